@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Configures and builds into build/<config>. Usage: build.sh [release|sanitize]
+# Configures and builds into build/<config>.
+# Usage: build.sh [release|sanitize|tsan]
+#   release   optimised with debug info (the default)
+#   sanitize  AddressSanitizer + UndefinedBehaviorSanitizer
+#   tsan      ThreadSanitizer (for the concurrency tests)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 CONFIG="${1:-release}"
 case "$CONFIG" in
   release)  EXTRA=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
-  sanitize) EXTRA=(-DCMAKE_BUILD_TYPE=Debug -DMIGRIX_SANITIZE=ON -DMIGRIX_BENCH=OFF) ;;
-  *) echo "unknown configuration '$CONFIG' (release or sanitize)" >&2; exit 2 ;;
+  sanitize) EXTRA=(-DCMAKE_BUILD_TYPE=Debug -DMIGRIX_SANITIZE=address -DMIGRIX_BENCH=OFF) ;;
+  tsan)     EXTRA=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIGRIX_SANITIZE=thread -DMIGRIX_BENCH=OFF) ;;
+  *) echo "unknown configuration '$CONFIG' (release, sanitize or tsan)" >&2; exit 2 ;;
 esac
 cmake -S "$ROOT" -B "$ROOT/build/$CONFIG" -G Ninja "${EXTRA[@]}" >/dev/null
 cmake --build "$ROOT/build/$CONFIG"

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs all tests. Usage: test.sh [release|sanitize]
+# Sets up, builds and runs the tests.
+# Usage: test.sh [release|sanitize|tsan]
+# The tsan configuration runs only the concurrency tests (names containing
+# "Concurrency" or "Stress").
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 CONFIG="${1:-release}"
 "$ROOT/scripts/setup.sh"
 "$ROOT/scripts/build.sh" "$CONFIG"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$ROOT/build/$CONFIG" --output-on-failure -j "$(nproc)"
+FILTER=()
+if [ "$CONFIG" = tsan ]; then FILTER=(-R 'Concurrency|Stress'); fi
+ctest --test-dir "$ROOT/build/$CONFIG" --output-on-failure -j "$(nproc)" "${FILTER[@]}"

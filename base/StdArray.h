@@ -372,6 +372,29 @@ public:
             pOut[j] = static_cast<int>(pointers[j] - m_pData);
     }
 
+    // Replaces the elements by copies of those at the given positions, in the
+    // order of the positions; the count becomes the number of positions (a
+    // position may repeat or be left out). `positions` may be this very array.
+    // A position outside the array raises CInvalidArgException before
+    // anything changes. False, and nothing changed, when no block could be
+    // had for the result.
+    bool Permute(const CStdArray<int>& positions)
+    {
+        const int nCount = positions.GetSize();
+        for (int i = 0; i < nCount; ++i)
+            CheckIndex(positions.GetData()[i]);
+        CStdArray result;
+        result.m_nGrowBy = m_nGrowBy;
+        if (nCount > 0 && result.SetSize(nCount) != STDARRAY_OK)
+            return false;
+        for (int i = 0; i < nCount; ++i)
+            result.m_pData[i] = m_pData[positions.GetData()[i]];
+        std::swap(m_pData, result.m_pData);
+        std::swap(m_nSize, result.m_nSize);
+        std::swap(m_nMaxSize, result.m_nMaxSize);
+        return true;
+    }
+
     // Copies the grow-by and every element of src. Raises CInvalidArgException
     // when the array cannot take src's count.
     CStdArray& operator=(const CStdArray& src)

@@ -1,0 +1,586 @@
+#include "base/StdStream.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+const char* const kNoFile = "File pointer not set!";
+const char* const kNoData = "Data pointer not set!";
+const char* const kBadSize = "Incorrect data size!";
+const char* const kNoBuffer = "Buffer pointer not set!";
+const char* const kNoMemory = "Could not allocate memory!";
+const char* const kWriteFailed = "Could not write data!";
+const char* const kCloseFailed = "Could not close file!";
+const char* const kNoMoreData = "Could not read data!";
+const char* const kShortElement = "Could not read element!";
+
+// The one place where the stream meets the file system, so that the
+// platform's file layer can take over here.
+std::FILE* OpenStdioFile(const char* path, bool bWrite)
+{
+    return std::fopen(path, bWrite ? "wb" : "rb");
+}
+
+// The serializer's own buffer is the only one: stdio passes whole blocks
+// straight through, and a failed write shows at once rather than at a
+// later flush that has already dropped the data.
+void Unbuffer(std::FILE* file)
+{
+    std::setvbuf(file, nullptr, _IONBF, 0);
+}
+
+// Size of an open regular file, -1 for anything else.
+long long RegularFileSize(std::FILE* file)
+{
+    struct stat st;
+    if (::fstat(::fileno(file), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return static_cast<long long>(st.st_size);
+}
+
+// Creates a new, empty file next to `path` under a name nobody else uses and
+// opens it for writing. Null when the directory refuses it.
+std::FILE* CreateTempBeside(const CStdString& path, CStdString& tempName)
+{
+    static unsigned int s_nCounter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const unsigned int n = __atomic_add_fetch(&s_nCounter, 1u, __ATOMIC_RELAXED);
+        tempName.Format("%s.~%ld.%u.tmp", path.GetString(), static_cast<long>(::getpid()), n);
+        const int fd = ::open(tempName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0)
+        {
+            if (errno == EEXIST)
+                continue;
+            return nullptr;
+        }
+        std::FILE* file = ::fdopen(fd, "wb");
+        if (file == nullptr)
+        {
+            ::close(fd);
+            ::unlink(tempName);
+        }
+        return file;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// --- CStdSerializableObject ----------------------------------------------------
+
+CStdSerializableObject::~CStdSerializableObject() = default;
+
+void CStdSerializableObject::SetIdentity()
+{
+    m_strObjectName.Empty();
+    m_nObjectVersion = -1;
+}
+
+// --- CStdSerializer: file ----------------------------------------------------------
+
+CStdSerializer::~CStdSerializer()
+{
+    CloseQuietly();
+    m_bWrite = false;
+    m_strError.Empty();
+}
+
+bool CStdSerializer::SetError(const char* text)
+{
+    m_strError = text;
+    return false;
+}
+
+// Closes whatever is open; the error text stays as it was.
+void CStdSerializer::CloseQuietly()
+{
+    if (m_pFile != nullptr)
+    {
+        const CStdString error = m_strError;
+        Close();
+        m_strError = error;
+    }
+    // A write buffer that could not be written out is given up here.
+    if (m_pFile != nullptr)
+    {
+        std::fclose(m_pFile);
+        m_pFile = nullptr;
+    }
+    std::free(m_pBuffer);
+    m_pBuffer = m_pCursor = m_pBufferEnd = nullptr;
+    m_nFileSize = -1;
+    m_nFileRead = 0;
+    m_bDataLost = false;
+}
+
+void CStdSerializer::Reset()
+{
+    CloseQuietly();
+    m_bWrite = false;
+    m_strError.Empty();
+}
+
+bool CStdSerializer::Open(const CStdString& path, bool bWrite)
+{
+    CloseQuietly();
+    m_strError.Empty();
+    m_bWrite = bWrite;
+
+    m_pFile = OpenStdioFile(path, bWrite);
+    if (m_pFile == nullptr)
+    {
+        m_strError.Format("Could not open file '%s'!", path.GetString());
+        return false;
+    }
+    Unbuffer(m_pFile);
+    return SetUpBuffer();
+}
+
+// Writing: a full buffer, cursor at its start. Reading: a buffer of the
+// file's length (at most BUFFER_SIZE), cursor at its end so that the first
+// read refills.
+bool CStdSerializer::SetUpBuffer()
+{
+    long long size = BUFFER_SIZE;
+    m_nFileRead = 0;
+    m_nFileSize = -1;
+    if (!m_bWrite)
+    {
+        m_nFileSize = RegularFileSize(m_pFile);
+        if (m_nFileSize >= 0 && m_nFileSize < size)
+            size = m_nFileSize;
+    }
+    // An empty file still gets a buffer, of capacity 0.
+    m_pBuffer = static_cast<char*>(std::malloc(size > 0 ? static_cast<std::size_t>(size) : 1u));
+    if (m_pBuffer == nullptr)
+        return SetError(kNoMemory);
+    m_pBufferEnd = m_pBuffer + size;
+    m_pCursor = m_bWrite ? m_pBuffer : m_pBufferEnd;
+    return true;
+}
+
+// Writes out the pending bytes. What a failed write did get out is dropped
+// from the buffer, so that a retry continues where it stopped.
+bool CStdSerializer::FlushBuffer()
+{
+    const std::size_t pending = static_cast<std::size_t>(m_pCursor - m_pBuffer);
+    if (pending > 0)
+    {
+        const std::size_t written = std::fwrite(m_pBuffer, 1, pending, m_pFile);
+        if (written != pending)
+        {
+            std::memmove(m_pBuffer, m_pBuffer + written, pending - written);
+            m_pCursor -= written;
+            return SetError(kWriteFailed);
+        }
+        m_pCursor = m_pBuffer;
+    }
+    return true;
+}
+
+bool CStdSerializer::Close()
+{
+    if (m_pFile == nullptr)
+        return SetError(kNoFile);
+    if (m_bWrite && m_pBuffer != nullptr)
+    {
+        if (!FlushBuffer())
+            return false;
+        if (std::fflush(m_pFile) != 0)
+            return SetError(kWriteFailed);
+    }
+    const bool lost = m_bDataLost;
+    m_bDataLost = false;
+    const int closed = std::fclose(m_pFile);
+    m_pFile = nullptr;
+    std::free(m_pBuffer);
+    m_pBuffer = m_pCursor = m_pBufferEnd = nullptr;
+    m_nFileSize = -1;
+    m_nFileRead = 0;
+    if (closed != 0)
+        return SetError(kCloseFailed);
+    // A value that an earlier write failed to deliver is missing from the
+    // file, whatever the caller did after that failure.
+    if (lost)
+        return SetError(kWriteFailed);
+    return true;
+}
+
+long long CStdSerializer::GetRemaining() const noexcept
+{
+    if (m_pFile == nullptr || m_bWrite || m_nFileSize < 0)
+        return -1;
+    const long long rest = m_nFileSize - m_nFileRead;
+    return (m_pBufferEnd - m_pCursor) + (rest > 0 ? rest : 0);
+}
+
+// --- buffered transfer ---------------------------------------------------------------
+
+bool CStdSerializer::ReadRaw(void* data, int count)
+{
+    if (m_pFile == nullptr)
+        return SetError(kNoFile);
+    if (data == nullptr)
+        return SetError(kNoData);
+    if (count <= 0)
+        return SetError(kBadSize);
+    if (m_pBuffer == nullptr)
+        return SetError(kNoBuffer);
+    // A file opened for writing holds nothing to read: the free part of its
+    // buffer is no data.
+    if (m_bWrite)
+        return SetError(kNoMoreData);
+
+    char* dest = static_cast<char*>(data);
+    std::size_t rest = static_cast<std::size_t>(count);
+    const std::size_t held = static_cast<std::size_t>(m_pBufferEnd - m_pCursor);
+    if (held >= rest)
+    {
+        std::memcpy(dest, m_pCursor, rest);
+        m_pCursor += rest;
+        return true;
+    }
+    if (held > 0)
+    {
+        std::memcpy(dest, m_pCursor, held);
+        m_pCursor += held;
+        dest += held;
+        rest -= held;
+    }
+
+    // Refills take the extent of the last fill (the whole buffer at first).
+    const std::size_t capacity = static_cast<std::size_t>(m_pBufferEnd - m_pBuffer);
+    if (rest > capacity)
+    {
+        const std::size_t got = std::fread(dest, 1, rest, m_pFile);
+        m_nFileRead += static_cast<long long>(got);
+        if (got != rest)
+            return SetError(kShortElement);
+        return true;
+    }
+
+    const std::size_t got = capacity > 0 ? std::fread(m_pBuffer, 1, capacity, m_pFile) : 0;
+    m_nFileRead += static_cast<long long>(got);
+    if (got == 0)
+        return SetError(kNoMoreData);
+    m_pCursor = m_pBuffer;
+    m_pBufferEnd = m_pBuffer + got;
+    if (got < rest)
+        return SetError(kShortElement);
+    std::memcpy(dest, m_pCursor, rest);
+    m_pCursor += rest;
+    return true;
+}
+
+bool CStdSerializer::WriteRaw(const void* data, int count)
+{
+    if (m_pFile == nullptr)
+        return SetError(kNoFile);
+    if (data == nullptr)
+        return SetError(kNoData);
+    if (count <= 0)
+        return SetError(kBadSize);
+    if (m_pBuffer == nullptr)
+        return SetError(kNoBuffer);
+    if (!m_bWrite)
+        return SetError(kWriteFailed);
+
+    const char* src = static_cast<const char*>(data);
+    std::size_t rest = static_cast<std::size_t>(count);
+    const std::size_t room = static_cast<std::size_t>(m_pBufferEnd - m_pCursor);
+    if (rest <= room)
+    {
+        std::memcpy(m_pCursor, src, rest);
+        m_pCursor += rest;
+        return true;
+    }
+    // Fill the buffer to its end and write it as one block.
+    std::memcpy(m_pCursor, src, room);
+    m_pCursor += room;
+    src += room;
+    rest -= room;
+    if (!FlushBuffer())
+    {
+        // The rest of this value cannot follow what is still buffered.
+        m_bDataLost = true;
+        return false;
+    }
+
+    const std::size_t capacity = static_cast<std::size_t>(m_pBufferEnd - m_pBuffer);
+    if (rest > capacity)
+    {
+        if (std::fwrite(src, 1, rest, m_pFile) != rest)
+        {
+            m_bDataLost = true;
+            return SetError(kWriteFailed);
+        }
+        return true;
+    }
+    std::memcpy(m_pCursor, src, rest);
+    m_pCursor += rest;
+    return true;
+}
+
+bool CStdSerializer::CheckAvailable(long long count)
+{
+    const long long remaining = GetRemaining();
+    if (remaining < 0 || count <= remaining)
+        return true;
+    // The text the transfer itself would give for this read.
+    const long long held = m_pBufferEnd - m_pCursor;
+    const long long capacity = m_pBufferEnd - m_pBuffer;
+    if (count - held <= capacity && m_nFileRead >= m_nFileSize)
+        return SetError(kNoMoreData);
+    return SetError(kShortElement);
+}
+
+bool CStdSerializer::SizeArray(int& size, int count, long long minBytes, int (*setSize)(void*, int), void* array)
+{
+    // Arrays whose elements have an unknown encoded size, or files of unknown
+    // size, are sized in steps, so that the memory taken follows the data
+    // that really arrives rather than a stored count.
+    constexpr int kFirstStep = 4096;
+    int wanted;
+    if (minBytes >= 0)
+    {
+        if (minBytes > 0 && !CheckAvailable(static_cast<long long>(count) * minBytes))
+            return false;
+        const bool known = minBytes > 0 && GetRemaining() >= 0;
+        wanted = known || count <= kFirstStep ? count : kFirstStep;
+    }
+    else
+    {
+        wanted = size > count / 2 ? count : size * 2;
+    }
+    int result;
+    try
+    {
+        result = setSize(array, wanted);
+    }
+    catch (const std::bad_alloc&)
+    {
+        result = NStdArrayArray::STDARRAY_NO_MEMORY;
+    }
+    if (result != NStdArrayArray::STDARRAY_OK)
+        return SetError(kNoMemory);
+    size = wanted;
+    return true;
+}
+
+// --- primitives --------------------------------------------------------------------
+
+bool CStdSerializer::ReadBit(unsigned int& word, int bit)
+{
+    if (bit < 0 || bit > 31)
+        return SetError(kBadSize);
+    bool set = false;
+    if (!ReadChar(set))
+        return false;
+    if (set)
+        word |= 1u << bit;
+    else
+        word &= ~(1u << bit);
+    return true;
+}
+
+bool CStdSerializer::ReadStringSlow(CStdString& text)
+{
+    text.Empty();
+    int length = 0;
+    if (!ReadInt32(length))
+        return false;
+    if (length <= 0)
+        return true;
+
+    if (!CheckAvailable(length))
+        return false;
+    try
+    {
+        if (GetRemaining() >= 0)
+        {
+            if (!ReadRaw(text.GetBufferSetLength(length), length))
+            {
+                text.Empty();
+                return false;
+            }
+        }
+        else
+        {
+            // Size unknown (not a regular file): grow with the data.
+            constexpr int kPiece = 1 << 24;
+            for (int done = 0; done < length;)
+            {
+                const int piece = length - done < kPiece ? length - done : kPiece;
+                char* p = text.GetBufferSetLength(done + piece);
+                if (!ReadRaw(p + done, piece))
+                {
+                    text.Empty();
+                    return false;
+                }
+                done += piece;
+            }
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Out of memory for the text: no message of its own.
+        text.Empty();
+        return false;
+    }
+    text.ReleaseBuffer(-1);
+    return true;
+}
+
+bool CStdSerializer::WriteStringSlow(const CStdString& text)
+{
+    const int length = text.GetLength();
+    if (!WriteInt32(length))
+        return false;
+    if (length == 0)
+        return true;
+    return WriteRaw(text.GetString(), length);
+}
+
+// --- whole objects ---------------------------------------------------------------------
+
+bool CStdSerializer::Save(CStdSerializableObject& object, const CStdString& path)
+{
+    CloseQuietly();
+    m_bWrite = false;
+    m_strError.Empty();
+    object.SetIdentity();
+
+    // Write beside the file and replace it at the end, so that a failure
+    // leaves the old file as it was. A link is followed so that its target is
+    // replaced, not the link.
+    CStdString target = path;
+    struct stat st;
+    if (::lstat(path, &st) == 0 && S_ISLNK(st.st_mode))
+    {
+        if (char* resolved = ::realpath(path, nullptr))
+        {
+            target = resolved;
+            std::free(resolved);
+        }
+    }
+    CStdString tempName;
+    std::FILE* temp = CreateTempBeside(target, tempName);
+    if (temp != nullptr)
+    {
+        Unbuffer(temp);
+        m_pFile = temp;
+        m_bWrite = true;
+        if (!SetUpBuffer())
+        {
+            CloseQuietly();
+            ::unlink(tempName);
+            return false;
+        }
+    }
+    else
+    {
+        // A directory that takes no new file: write the file in place.
+        tempName.Empty();
+        if (!Open(path, true))
+            return false;
+    }
+
+    bool ok = true;
+    if (object.HasHeader())
+        ok = WriteString(object.GetObjectName()) && WriteInt32(object.GetObjectVersion());
+    if (ok)
+        ok = object.Save(*this);
+    if (!ok)
+    {
+        CloseQuietly();
+        if (!tempName.IsEmpty())
+            ::unlink(tempName);
+        return false;
+    }
+    if (!Close())
+    {
+        CloseQuietly();
+        if (!tempName.IsEmpty())
+            ::unlink(tempName);
+        return false;
+    }
+    if (!tempName.IsEmpty() && std::rename(tempName, target) != 0)
+    {
+        const int error = errno;
+        ::unlink(tempName);
+        m_strError.Format("Could not replace file '%s': %s!", path.GetString(), std::strerror(error));
+        return false;
+    }
+    return true;
+}
+
+namespace
+{
+
+bool IsPlainName(const CStdString& name)
+{
+    for (const char ch : name.View())
+    {
+        const bool letter = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+        const bool digit = ch >= '0' && ch <= '9';
+        if (!letter && !digit)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CStdSerializer::Load(CStdSerializableObject& object, const CStdString& path)
+{
+    CloseQuietly();
+    m_bWrite = false;
+    m_strError.Empty();
+    object.SetIdentity();
+
+    if (!Open(path, false))
+        return false;
+
+    if (object.HasHeader())
+    {
+        CStdString name;
+        if (!ReadString(name))
+            name.Empty();
+        int version = 0;
+        const bool versionRead = ReadInt32(version);
+        if (!IsPlainName(name))
+            name.Empty();
+        if (name != object.GetObjectName())
+        {
+            m_strError.Format("Wrong object '%s' (expected '%s')!", name.IsEmpty() ? "<empty>" : name.GetString(),
+                              object.GetObjectName().GetString());
+            return false;
+        }
+        if (!versionRead)
+            return false;
+        if (version != object.GetObjectVersion())
+        {
+            m_strError.Format("Wrong version %d (expected %d)!", version, object.GetObjectVersion());
+            return false;
+        }
+    }
+
+    const bool loaded = object.Load(*this);
+    const CStdString error = m_strError;
+    if (!Close())
+    {
+        CloseQuietly();
+        return SetError(kCloseFailed);
+    }
+    m_strError = error;
+    return loaded;
+}

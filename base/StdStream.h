@@ -1,0 +1,583 @@
+// Binary object stream: CStdSerializableObject and CStdSerializer.
+//
+// Every object saved in binary form derives from CStdSerializableObject and
+// writes its fields through one CStdSerializer, which owns one stdio file and
+// one heap buffer of at most 10,000,000 bytes. A file is an optional header
+// (int32 name length, the name's bytes, int32 version) followed by the body
+// of the root object: nothing but the primitive values its Save writes, in
+// order. There are no tags and no framing, so Load must read exactly what
+// Save wrote; the header version is the only guard against a changed layout.
+//
+// Encodings (little-endian, unaligned, no padding):
+//   int32        4 bytes
+//   bool         1 byte, 1 or 0; any non-zero byte reads as true
+//   string       int32 length L, then L bytes without terminator
+//   byte block   the bytes as given, no length
+//   object       its body as its Save writes it, no header and no length
+//   arrays       int32 count C, then C elements in their own encoding
+//
+// Every operation returns false at the first failure and leaves the reason in
+// the error text (GetError). Counts and lengths read from a file are checked
+// against what the file still holds before anything is allocated, so a cut
+// or damaged file fails cleanly instead of asking for a huge block.
+#pragma once
+
+#include "base/StdArray.h"
+#include "base/StdString.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+class CStdSerializer;
+
+template <class TYPE, class ARG_TYPE>
+class CStdArrayEx;
+
+class CStdSerializableObject
+{
+public:
+    CStdSerializableObject() = default;
+    CStdSerializableObject(const CStdSerializableObject&) = default;
+    CStdSerializableObject& operator=(const CStdSerializableObject&) = default;
+    virtual ~CStdSerializableObject();
+
+    // Sets the name and version that the root object of a file carries in its
+    // header. The serializer calls it before every Load and Save, so the
+    // identity comes from the class, never from a file. The base gives the
+    // empty name and -1: no header.
+    virtual void SetIdentity();
+
+    // Read and write the object's body; false at the first failed primitive,
+    // the reason stays in the serializer's error text.
+    virtual bool Load(CStdSerializer& serializer) = 0;
+    virtual bool Save(CStdSerializer& serializer) const = 0;
+
+    const CStdString& GetObjectName() const noexcept { return m_strObjectName; }
+    int GetObjectVersion() const noexcept { return m_nObjectVersion; }
+    // True when the identity asks for a header (non-empty name, version not -1).
+    bool HasHeader() const noexcept { return !m_strObjectName.IsEmpty() && m_nObjectVersion != -1; }
+
+protected:
+    // For overrides of SetIdentity: SetObjectIdentity("LangModel", 20101203).
+    void SetObjectIdentity(const char* name, int version)
+    {
+        m_strObjectName = name;
+        m_nObjectVersion = version;
+    }
+
+    int m_nObjectVersion = -1;     // date YYYYMMDD; -1: no header
+    CStdString m_strObjectName;    // empty: no header
+};
+
+class CStdSerializer
+{
+public:
+    // Size of the one transfer buffer; a file read is given a buffer of its
+    // own length when that is smaller.
+    static constexpr int BUFFER_SIZE = 10000000;
+
+    CStdSerializer() = default;
+    CStdSerializer(const CStdSerializer&) = delete;
+    CStdSerializer& operator=(const CStdSerializer&) = delete;
+    // Closes an open file (writing out a write buffer).
+    virtual ~CStdSerializer();
+
+    // --- whole objects --------------------------------------------------------
+    // Writes header (when the identity has one) and body, replacing the file.
+    // The data goes to a temporary file next to it that replaces the file only
+    // once everything was written and closed, so a failed save leaves the old
+    // file as it was.
+    bool Save(CStdSerializableObject& object, const CStdString& path);
+    bool Save(CStdSerializableObject& object, const char* path) { return Save(object, CStdString(path)); }
+    // Checks the header against the object's identity and reads the body. A
+    // load that fails on the header leaves the file open until the next
+    // Open, Load, Save, Close, Reset or the destructor.
+    bool Load(CStdSerializableObject& object, const CStdString& path);
+    bool Load(CStdSerializableObject& object, const char* path) { return Load(object, CStdString(path)); }
+
+    // --- file ---------------------------------------------------------------
+    // Opens the file for writing ("wb", truncating it) or reading ("rb").
+    bool Open(const CStdString& path, bool bWrite);
+    bool Open(const char* path, bool bWrite) { return Open(CStdString(path), bWrite); }
+    // Writes out a write buffer, flushes and closes the file. When the write
+    // fails the file stays open with its buffer and the next Close retries.
+    bool Close();
+    // Closes any file ignoring errors, selects read mode, clears the error.
+    void Reset();
+
+    CStdString GetError() const { return m_strError; }
+    // For Load operations that find read data unusable (an index that names
+    // nothing): sets the error text and returns false. The text is used as
+    // it is, never as a format.
+    bool SetError(const char* text);
+    bool IsOpen() const noexcept { return m_pFile != nullptr; }
+    bool IsWriting() const noexcept { return m_bWrite; }
+
+    // --- primitives -----------------------------------------------------------
+    bool ReadInt32(int& value) { return ReadValue(value); }
+    bool WriteInt32(int value) { return WriteValue(value); }
+    // One byte; the program passes bool values through these.
+    bool ReadChar(bool& value);
+    bool WriteChar(bool value) { return WriteValue(static_cast<unsigned char>(value ? 1 : 0)); }
+    bool ReadBool(bool& value) { return ReadChar(value); }
+    bool WriteBool(bool value) { return WriteChar(value); }
+    // Further little-endian forms that no saved format uses today.
+    bool ReadInt8(char& value) { return ReadValue(value); }
+    bool WriteInt8(char value) { return WriteValue(value); }
+    bool ReadInt16(short& value) { return ReadValue(value); }
+    bool WriteInt16(short value) { return WriteValue(value); }
+    bool ReadInt64(long long& value) { return ReadValue(value); }
+    bool WriteInt64(long long value) { return WriteValue(value); }
+    bool ReadDouble(double& value) { return ReadValue(value); }
+    bool WriteDouble(double value) { return WriteValue(value); }
+    // Reads one byte into bit `bit` (0..31) of `word`: non-zero sets it, zero
+    // clears it.
+    bool ReadBit(unsigned int& word, int bit);
+
+    // Any arithmetic type (not bool) in its little-endian bytes.
+    template <class T>
+    bool ReadValue(T& value);
+    template <class T>
+    bool WriteValue(T value);
+
+    // int32 length, then the bytes. A stored length of 0 or less reads as
+    // the empty string; a zero byte inside the data ends the text there.
+    bool ReadString(CStdString& text);
+    bool WriteString(const CStdString& text);
+
+    // A raw block of `count` bytes (count must be positive).
+    bool ReadBytes(void* data, int count) { return ReadRaw(data, count); }
+    bool WriteBytes(const void* data, int count) { return WriteRaw(data, count); }
+
+    // An embedded object: its body only.
+    bool LoadObject(CStdSerializableObject& object) { return object.Load(*this); }
+    bool SaveObject(const CStdSerializableObject& object) { return object.Save(*this); }
+
+    // --- arrays ---------------------------------------------------------------
+    bool ReadIntArray(CStdArray<int>& array) { return ReadArray(array); }
+    bool WriteIntArray(const CStdArray<int>& array) { return WriteArray(array); }
+    bool ReadBoolArray(CStdArray<bool>& array) { return ReadArray(array); }
+    bool WriteBoolArray(const CStdArray<bool>& array) { return WriteArray(array); }
+    bool ReadIntArrayArray(CStdArray<CStdArray<int>>& array) { return ReadArray(array); }
+    bool WriteIntArrayArray(const CStdArray<CStdArray<int>>& array) { return WriteArray(array); }
+
+    // Sorted int array: order index, then elements, each as an int array.
+    // Defined with CStdArrayEx.
+    bool ReadIntArrayEx(CStdArrayEx<int, int>& array);
+    bool WriteIntArrayEx(const CStdArrayEx<int, int>& array);
+
+    // Generic arrays: int32 count, then each element. The element type is an
+    // arithmetic type (bool as one byte), CStdString, a class derived from
+    // CStdSerializableObject (its body) or again a CStdArray of these.
+    // A reader first empties the array; on a failed element the elements read
+    // so far stay.
+    template <class T, class A>
+    bool ReadArray(CStdArray<T, A>& array);
+    template <class T, class A>
+    bool WriteArray(const CStdArray<T, A>& array);
+
+    // --- buffered transfer under every read and write -------------------------
+    bool ReadRaw(void* data, int count);
+    bool WriteRaw(const void* data, int count);
+
+    // Bytes the open read file still holds (buffered and not yet read), or -1
+    // when the file's size is unknown or no file is open for reading.
+    long long GetRemaining() const noexcept;
+
+private:
+    template <class T>
+    static T SwapToLittle(T value) noexcept
+    {
+        if constexpr (std::endian::native == std::endian::little || sizeof(T) == 1)
+        {
+            return value;
+        }
+        else
+        {
+            unsigned char bytes[sizeof(T)];
+            std::memcpy(bytes, &value, sizeof(T));
+            for (std::size_t i = 0; i < sizeof(T) / 2; ++i)
+            {
+                const unsigned char b = bytes[i];
+                bytes[i] = bytes[sizeof(T) - 1 - i];
+                bytes[sizeof(T) - 1 - i] = b;
+            }
+            std::memcpy(&value, bytes, sizeof(T));
+            return value;
+        }
+    }
+
+    // Copies n bytes; small blocks, the common case, without a library call.
+    static void CopyBytes(char* dst, const char* src, std::size_t n) noexcept
+    {
+        if (n >= 8 && n <= 256)
+        {
+            for (std::size_t i = 0;; i += 8)
+            {
+                if (i > n - 8)
+                    i = n - 8;
+                std::uint64_t word;
+                std::memcpy(&word, src + i, 8);
+                std::memcpy(dst + i, &word, 8);
+                if (i == n - 8)
+                    return;
+            }
+        }
+        if (n >= 4 && n < 8)
+        {
+            std::uint32_t head, tail;
+            std::memcpy(&head, src, 4);
+            std::memcpy(&tail, src + n - 4, 4);
+            std::memcpy(dst, &head, 4);
+            std::memcpy(dst + n - 4, &tail, 4);
+            return;
+        }
+        if (n < 4)
+        {
+            for (std::size_t i = 0; i < n; ++i)
+                dst[i] = src[i];
+            return;
+        }
+        std::memcpy(dst, src, n);
+    }
+
+    // Copies n bytes and returns how many come before the first zero byte
+    // (n when there is none). Short texts, the common case, are copied and
+    // scanned in one pass of 8-byte words.
+    static int CopyText(char* dst, const char* src, int n) noexcept
+    {
+        if (n > 256)
+        {
+            std::memcpy(dst, src, static_cast<std::size_t>(n));
+            const void* zero = std::memchr(src, 0, static_cast<std::size_t>(n));
+            return zero != nullptr ? static_cast<int>(static_cast<const char*>(zero) - src) : n;
+        }
+        constexpr std::uint64_t kLow = 0x0101010101010101ULL;
+        constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+        if (n >= 8)
+        {
+            // Whole words, the last one overlapping its predecessor.
+            for (int i = 0;; i += 8)
+            {
+                if (i > n - 8)
+                    i = n - 8;
+                std::uint64_t word;
+                std::memcpy(&word, src + i, 8);
+                std::memcpy(dst + i, &word, 8);
+                if (((word - kLow) & ~word & kHigh) != 0)
+                {
+                    const void* zero = std::memchr(src, 0, static_cast<std::size_t>(i + 8));
+                    return static_cast<int>(static_cast<const char*>(zero) - src);
+                }
+                if (i == n - 8)
+                    return n;
+            }
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            dst[i] = src[i];
+            if (src[i] == 0)
+                return i;
+        }
+        return n;
+    }
+
+    template <class T>
+    struct IsStdArray : std::false_type {};
+    template <class T, class A>
+    struct IsStdArray<CStdArray<T, A>> : std::true_type {};
+
+    // Encoded size of an element that is known before reading it (0: varies).
+    template <class T>
+    static constexpr long long MinElementBytes() noexcept
+    {
+        if constexpr (std::is_arithmetic_v<T>)
+            return static_cast<long long>(sizeof(T));
+        else if constexpr (std::is_same_v<T, CStdString> || IsStdArray<T>::value)
+            return 4;
+        else
+            return 0;
+    }
+
+    template <class T>
+    bool ReadElement(T& element);
+    template <class T>
+    bool WriteElement(const T& element);
+
+    // Fails (with the text a read of `count` bytes would give) when the file
+    // cannot hold `count` more bytes; true when the size is unknown.
+    bool CheckAvailable(long long count);
+    // Sizes `array` for a stored count; 0 when the reader should fail.
+    bool ReadStringSlow(CStdString& text);
+    bool WriteStringSlow(const CStdString& text);
+    bool SizeArray(int& size, int count, long long minBytes, int (*setSize)(void*, int), void* array);
+
+    bool SetUpBuffer();
+    void CloseQuietly();
+    bool FlushBuffer();
+
+    bool m_bWrite = false;              // true while a file is open for writing
+    char* m_pBuffer = nullptr;          // start of the heap buffer
+    char* m_pCursor = nullptr;          // writing: end of pending data; reading: next byte
+    char* m_pBufferEnd = nullptr;       // writing: start + capacity; reading: end of last fill
+    std::FILE* m_pFile = nullptr;
+    CStdString m_strError;
+
+    long long m_nFileSize = -1;         // size of a read file; -1 unknown
+    long long m_nFileRead = 0;          // bytes taken from a read file so far
+    bool m_bDataLost = false;           // a write lost data: Close must fail
+};
+
+// --- inline and template members ---------------------------------------------
+
+template <class T>
+inline bool CStdSerializer::ReadValue(T& value)
+{
+    static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>, "arithmetic type expected");
+    if (!m_bWrite && m_pBufferEnd - m_pCursor >= static_cast<std::ptrdiff_t>(sizeof(T)))
+    {
+        std::memcpy(&value, m_pCursor, sizeof(T));
+        m_pCursor += sizeof(T);
+        value = SwapToLittle(value);
+        return true;
+    }
+    T read;
+    if (!ReadRaw(&read, static_cast<int>(sizeof(T))))
+        return false;
+    value = SwapToLittle(read);
+    return true;
+}
+
+template <class T>
+inline bool CStdSerializer::WriteValue(T value)
+{
+    static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>, "arithmetic type expected");
+    value = SwapToLittle(value);
+    if (m_bWrite && m_pBufferEnd - m_pCursor >= static_cast<std::ptrdiff_t>(sizeof(T)))
+    {
+        std::memcpy(m_pCursor, &value, sizeof(T));
+        m_pCursor += sizeof(T);
+        return true;
+    }
+    return WriteRaw(&value, static_cast<int>(sizeof(T)));
+}
+
+inline bool CStdSerializer::ReadChar(bool& value)
+{
+    unsigned char byte = 0;
+    if (!ReadValue(byte))
+        return false;
+    value = byte != 0;
+    return true;
+}
+
+template <class T>
+inline bool CStdSerializer::ReadElement(T& element)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return ReadChar(element);
+    else if constexpr (std::is_arithmetic_v<T>)
+        return ReadValue(element);
+    else if constexpr (std::is_same_v<T, CStdString>)
+        return ReadString(element);
+    else if constexpr (IsStdArray<T>::value)
+        return ReadArray(element);
+    else
+    {
+        static_assert(std::is_base_of_v<CStdSerializableObject, T>, "element type has no stream encoding");
+        return LoadObject(element);
+    }
+}
+
+template <class T>
+inline bool CStdSerializer::WriteElement(const T& element)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return WriteChar(element);
+    else if constexpr (std::is_arithmetic_v<T>)
+        return WriteValue(element);
+    else if constexpr (std::is_same_v<T, CStdString>)
+        return WriteString(element);
+    else if constexpr (IsStdArray<T>::value)
+        return WriteArray(element);
+    else
+    {
+        static_assert(std::is_base_of_v<CStdSerializableObject, T>, "element type has no stream encoding");
+        return SaveObject(element);
+    }
+}
+
+template <class T, class A>
+bool CStdSerializer::ReadArray(CStdArray<T, A>& array)
+{
+    int count = 0;
+    if (!ReadInt32(count))
+    {
+        array.RemoveAll();
+        return false;
+    }
+    if (count <= 0)
+    {
+        // Number arrays keep their block for the next read into them.
+        if constexpr (std::is_arithmetic_v<T>)
+            array.RemoveAt(0, array.GetSize());
+        else
+            array.RemoveAll();
+        return true;
+    }
+    if constexpr (std::is_arithmetic_v<T>)
+    {
+        // Numbers held whole by the buffer are copied in one go. The array's
+        // block is kept when it is large enough: a reader that loads many
+        // small arrays into one variable then allocates nothing.
+        const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(T);
+        if (!m_bWrite && static_cast<std::size_t>(m_pBufferEnd - m_pCursor) >= bytes)
+        {
+            if (array.GetCapacity() < count)
+                array.RemoveAll();
+            if (array.SetSize(count) != NStdArrayArray::STDARRAY_OK || array.GetSize() != count)
+            {
+                array.RemoveAll();
+                return SetError("Could not allocate memory!");
+            }
+            T* data = array.GetData();
+            if constexpr (std::is_same_v<T, bool>)
+            {
+                for (int i = 0; i < count; ++i)
+                    data[i] = m_pCursor[i] != 0;
+            }
+            else
+            {
+                CopyBytes(reinterpret_cast<char*>(data), m_pCursor, bytes);
+                if constexpr (std::endian::native != std::endian::little && sizeof(T) > 1)
+                {
+                    for (int i = 0; i < count; ++i)
+                        data[i] = SwapToLittle(data[i]);
+                }
+            }
+            m_pCursor += bytes;
+            return true;
+        }
+    }
+    array.RemoveAll();
+    // SizeArray checks the count against the file and chooses a first size;
+    // elements whose encoded size is not known in advance are sized in steps
+    // so that memory follows what the file really delivers.
+    int size = 0;
+    auto setSize = [](void* p, int n) { return static_cast<CStdArray<T, A>*>(p)->SetSize(n); };
+    if (!SizeArray(size, count, MinElementBytes<T>(), setSize, &array))
+        return false;
+    if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
+    {
+        if (size == count)
+        {
+            if (!ReadRaw(array.GetData(), static_cast<int>(static_cast<long long>(count) * sizeof(T))))
+                return false;
+            if constexpr (std::endian::native != std::endian::little && sizeof(T) > 1)
+            {
+                for (T& element : array)
+                    element = SwapToLittle(element);
+            }
+            return true;
+        }
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        if (i == size && !SizeArray(size, count, -1, setSize, &array))
+            return false;
+        if (!ReadElement(array.GetData()[i]))
+            return false;
+    }
+    return true;
+}
+
+template <class T, class A>
+bool CStdSerializer::WriteArray(const CStdArray<T, A>& array)
+{
+    const int count = array.GetSize();
+    if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool> &&
+                  (std::endian::native == std::endian::little || sizeof(T) == 1))
+    {
+        const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(T);
+        if (m_bWrite && static_cast<std::size_t>(m_pBufferEnd - m_pCursor) >= 4 + bytes)
+        {
+            const int stored = SwapToLittle(count);
+            std::memcpy(m_pCursor, &stored, 4);
+            CopyBytes(m_pCursor + 4, reinterpret_cast<const char*>(array.GetData()), bytes);
+            m_pCursor += 4 + bytes;
+            return true;
+        }
+    }
+    if (!WriteInt32(count))
+        return false;
+    if (count == 0)
+        return true;
+    if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool> &&
+                  (std::endian::native == std::endian::little || sizeof(T) == 1))
+    {
+        return WriteRaw(array.GetData(), static_cast<int>(static_cast<long long>(count) * sizeof(T)));
+    }
+    else
+    {
+        for (const T& element : array)
+        {
+            if (!WriteElement(element))
+                return false;
+        }
+        return true;
+    }
+}
+
+inline bool CStdSerializer::ReadString(CStdString& text)
+{
+    // The usual case: length and bytes both in the buffer.
+    if (!m_bWrite && m_pBufferEnd - m_pCursor >= 4)
+    {
+        int length;
+        std::memcpy(&length, m_pCursor, 4);
+        length = SwapToLittle(length);
+        if (length <= 0)
+        {
+            text.Empty();
+            m_pCursor += 4;
+            return true;
+        }
+        if (m_pBufferEnd - m_pCursor - 4 >= length)
+        {
+            const char* data = m_pCursor + 4;
+            // A zero byte inside the data ends the text; all bytes are consumed.
+            try
+            {
+                const int used = CopyText(text.GetBufferSetLength(length), data, length);
+                if (used < length)
+                    text.Truncate(used);
+            }
+            catch (const std::bad_alloc&)
+            {
+                text.Empty();
+                return false;
+            }
+            m_pCursor += 4 + static_cast<std::size_t>(length);
+            return true;
+        }
+    }
+    return ReadStringSlow(text);
+}
+
+inline bool CStdSerializer::WriteString(const CStdString& text)
+{
+    const int length = text.GetLength();
+    if (m_bWrite && m_pBufferEnd - m_pCursor >= 4 + static_cast<std::ptrdiff_t>(length))
+    {
+        const int stored = SwapToLittle(length);
+        std::memcpy(m_pCursor, &stored, 4);
+        CopyBytes(m_pCursor + 4, text.GetString(), static_cast<std::size_t>(length));
+        m_pCursor += 4 + static_cast<std::size_t>(length);
+        return true;
+    }
+    return WriteStringSlow(text);
+}

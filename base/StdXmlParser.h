@@ -1,0 +1,44 @@
+// CStdXmlParser: the program's XML reader.
+//
+// Reads a practical subset of XML into a CStdXmlTree whose root is a document
+// node named "root". It is forgiving where the program's files need it: end
+// tags are not matched against start tags, content inside a tag after the
+// attributes is skipped, and elements still open at the end are accepted.
+// It stops at the first error and keeps its message (GetError). Entity and
+// character references in texts and attribute values are resolved once;
+// a character reference to a character that Windows-1252 cannot hold is an
+// error. Elements nest at most MAX_DEPTH levels, so that no document can
+// drive the reader or the code that walks its tree out of bounds.
+#pragma once
+
+#include "base/StdString.h"
+#include "base/StdXml.h"
+
+class CStdPath;
+
+class CStdXmlParser
+{
+public:
+    static constexpr int MAX_DEPTH = 1000;
+
+    CStdXmlParser() = default;
+    // A copy takes the error text only; its tree is empty.
+    CStdXmlParser(const CStdXmlParser& other);
+    CStdXmlParser& operator=(const CStdXmlParser& other);
+    virtual ~CStdXmlParser();
+
+    // Reads the file (text mode, byte-order marks refused) and parses it. A
+    // file that cannot be read leaves the previous tree in place; the error
+    // text is then the text file's message.
+    bool ParseFile(const CStdPath& path);
+    // Parses the text; on failure the tree holds what was read before the error.
+    bool ParseText(const CStdString& text);
+
+    CStdString GetError() const { return m_strError; }
+    void GetTree(CStdXmlTree& tree) const { tree = m_tree; }
+    void Clear();
+
+private:
+    CStdString m_strError;
+    CStdXmlTree m_tree;
+};

@@ -1,0 +1,181 @@
+// LALR(1) table construction for a generated grammar of about 1,500 rules,
+// shaped like a large business language: a couple of hundred statements,
+// each led by its own keyword with an operand list, optional clauses and an
+// optional end keyword, over a shared expression grammar.
+
+#include "parser/RumaParserTables.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+class CGrammarMaker
+{
+public:
+    explicit CGrammarMaker(CRumaParserTables& tables) : m_tables(tables)
+    {
+        m_tables.ResetTables();
+        Symbol("$");
+        Symbol("error");
+        Symbol("$undefined.");
+    }
+
+    int Symbol(const std::string& name)
+    {
+        const auto it = m_numbers.find(name);
+        if (it != m_numbers.end())
+            return it->second;
+        const int n = m_tables.astrSymbols.GetSize();
+        m_tables.astrSymbols.FindOrAdd(CStdString(name.c_str()));
+        m_numbers[name] = n;
+        return n;
+    }
+
+    void Rule(const std::string& lhs, const std::vector<std::string>& rhs)
+    {
+        m_rules.push_back({lhs, rhs});
+    }
+
+    // Terminals are declared first; every left side becomes a nonterminal.
+    void Finish()
+    {
+        m_tables.nTokens = m_tables.astrSymbols.GetSize();
+        for (const auto& rule : m_rules)
+            Symbol(rule.first);
+        m_tables.nSymbols = m_tables.astrSymbols.GetSize();
+        m_tables.nNonterminals = m_tables.nSymbols - m_tables.nTokens;
+        for (const auto& rule : m_rules)
+        {
+            std::vector<int> rhs;
+            for (const auto& name : rule.second)
+                rhs.push_back(m_numbers.at(name));
+            m_tables.AddRule(m_numbers.at(rule.first), rhs.data(), static_cast<int>(rhs.size()));
+        }
+        m_tables.EndRules();
+    }
+
+private:
+    CRumaParserTables& m_tables;
+    std::map<std::string, int> m_numbers;
+    std::vector<std::pair<std::string, std::vector<std::string>>> m_rules;
+};
+
+void MakeLargeGrammar(CRumaParserTables& tables, int nStatements)
+{
+    CGrammarMaker g(tables);
+    for (const char* t : {".", ",", "(", ")", "=", "+", "-", "*", "/", "ident", "number", "literal", "DIVISION",
+                          "SECTION", "PARAGRAPH", "OF", "TO", "FROM", "BY", "GIVING", "NOT", "AND", "OR"})
+        g.Symbol(t);
+    for (int k = 0; k < nStatements; ++k)
+    {
+        g.Symbol("KW" + std::to_string(k));
+        g.Symbol("END-KW" + std::to_string(k));
+    }
+
+    g.Rule("#", {"program"});
+    g.Rule("program", {"division-list"});
+    g.Rule("division-list", {"division-list", "division"});
+    g.Rule("division-list", {"division"});
+    g.Rule("division", {"ident", "DIVISION", ".", "section-list"});
+    g.Rule("section-list", {"section-list", "section"});
+    g.Rule("section-list", {});
+    g.Rule("section", {"ident", "SECTION", ".", "paragraph-list"});
+    g.Rule("paragraph-list", {"paragraph-list", "paragraph"});
+    g.Rule("paragraph-list", {});
+    g.Rule("paragraph", {"ident", ".", "sentence-list"});
+    g.Rule("sentence-list", {"sentence-list", "sentence"});
+    g.Rule("sentence-list", {});
+    g.Rule("sentence", {"statement-list", "."});
+    g.Rule("statement-list", {"statement-list", "statement"});
+    g.Rule("statement-list", {"statement"});
+
+    g.Rule("expr", {"expr", "+", "term"});
+    g.Rule("expr", {"expr", "-", "term"});
+    g.Rule("expr", {"term"});
+    g.Rule("term", {"term", "*", "factor"});
+    g.Rule("term", {"term", "/", "factor"});
+    g.Rule("term", {"factor"});
+    g.Rule("factor", {"-", "factor"});
+    g.Rule("factor", {"(", "expr", ")"});
+    g.Rule("factor", {"operand"});
+    g.Rule("operand", {"qualified-name"});
+    g.Rule("operand", {"number"});
+    g.Rule("operand", {"literal"});
+    g.Rule("qualified-name", {"ident"});
+    g.Rule("qualified-name", {"ident", "OF", "qualified-name"});
+    g.Rule("qualified-name", {"ident", "(", "subscripts", ")"});
+    g.Rule("subscripts", {"subscripts", "expr"});
+    g.Rule("subscripts", {"expr"});
+    g.Rule("condition", {"condition", "OR", "and-condition"});
+    g.Rule("condition", {"and-condition"});
+    g.Rule("and-condition", {"and-condition", "AND", "simple-condition"});
+    g.Rule("and-condition", {"simple-condition"});
+    g.Rule("simple-condition", {"NOT", "simple-condition"});
+    g.Rule("simple-condition", {"expr", "=", "expr"});
+    g.Rule("simple-condition", {"expr"});
+    g.Rule("opt-comma", {","});
+    g.Rule("opt-comma", {});
+
+    for (int k = 0; k < nStatements; ++k)
+    {
+        const std::string n = std::to_string(k);
+        const std::string kw = "KW" + n;
+        const std::string stmt = "stmt-" + n;
+        const std::string operands = "operands-" + n;
+        const std::string clause = "clause-" + n;
+        g.Rule("statement", {stmt});
+        g.Rule(stmt, {kw, operands, clause});
+        g.Rule(stmt, {kw, operands, clause, "END-" + kw});
+        g.Rule(operands, {operands, "opt-comma", "operand"});
+        g.Rule(operands, {"operand"});
+        // Clauses vary by statement so that the states differ widely.
+        switch (k % 4)
+        {
+        case 0:
+            g.Rule(clause, {"TO", operands});
+            g.Rule(clause, {});
+            break;
+        case 1:
+            g.Rule(clause, {"GIVING", "qualified-name"});
+            g.Rule(clause, {"BY", "expr"});
+            break;
+        case 2:
+            g.Rule(clause, {"FROM", "expr", "TO", "expr"});
+            g.Rule(clause, {"statement-list"});
+            break;
+        default:
+            g.Rule(clause, {"condition", "KW" + std::to_string((k + 1) % nStatements)});
+            g.Rule(clause, {});
+            break;
+        }
+    }
+    g.Finish();
+}
+
+void BM_LalrBuildLargeGrammar(benchmark::State& state)
+{
+    CRumaParserTables grammar;
+    MakeLargeGrammar(grammar, 208);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        CRumaParserTables tables(grammar);
+        state.ResumeTiming();
+        CStdString message;
+        if (!tables.BuildTables(message))
+            state.SkipWithError(message.GetString());
+        benchmark::DoNotOptimize(tables.nTableSize);
+        state.counters["rules"] = tables.nRules;
+        state.counters["states"] = tables.nStates;
+        state.counters["table"] = tables.nTableSize;
+    }
+}
+BENCHMARK(BM_LalrBuildLargeGrammar)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

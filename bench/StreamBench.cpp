@@ -1,0 +1,315 @@
+// Object stream throughput: about 100 MB of mixed records written and read
+// back through CStdSerializer, beside a plain buffered fwrite/fread of the
+// very same bytes in the same run. The figure that matters is the ratio
+// (counter "ratio" of BM_StreamVsPlain: stream time / plain time; goal <= 1.5).
+#include "base/StdStream.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr long long kTargetBytes = 100LL * 1000 * 1000;
+constexpr std::size_t kPlainChunk = 1 << 20;
+
+struct Record
+{
+    int id = 0;
+    bool flag = false;
+    CStdString name;
+    double value = 0;
+    CStdArray<int> links;
+};
+
+// A pool of records of varied shape (names of 4..60 bytes, 0..7 links),
+// written over and over until the file holds about 100 MB. The pool stays in
+// the cache, so the figure is the stream's own cost, not that of gathering
+// scattered objects from memory.
+constexpr int kPoolSize = 4096;
+
+const std::vector<Record>& Pool()
+{
+    static const std::vector<Record> records = [] {
+        std::vector<Record> out;
+        std::mt19937 rng(7);
+        while (out.size() < kPoolSize)
+        {
+            Record r;
+            r.id = static_cast<int>(rng());
+            r.flag = (rng() & 1) != 0;
+            std::string name(4 + rng() % 57, 'x');
+            for (char& c : name)
+                c = static_cast<char>('A' + rng() % 58);
+            r.name = CStdString(name);
+            r.value = static_cast<double>(rng()) / 7.0;
+            for (int k = static_cast<int>(rng() % 8); k > 0; --k)
+                r.links.Add(static_cast<int>(rng()));
+            out.push_back(std::move(r));
+        }
+        return out;
+    }();
+    return records;
+}
+
+// Number of records that make about 100 MB.
+int RecordCount()
+{
+    static const int count = [] {
+        long long bytes = 0;
+        for (const Record& r : Pool())
+            bytes += 4 + 1 + 4 + r.name.GetLength() + 8 + 4 + 4LL * r.links.GetSize();
+        return static_cast<int>(kTargetBytes * kPoolSize / bytes);
+    }();
+    return count;
+}
+
+// The root object: a record count, then the records.
+class CRecordFile : public CStdSerializableObject
+{
+public:
+    void SetIdentity() override { SetObjectIdentity("StreamBench", 20240101); }
+
+    bool Save(CStdSerializer& s) const override
+    {
+        const std::vector<Record>& pool = Pool();
+        const int count = RecordCount();
+        if (!s.WriteInt32(count))
+            return false;
+        for (int i = 0; i < count; ++i)
+        {
+            const Record& r = pool[static_cast<std::size_t>(i % kPoolSize)];
+            if (!(s.WriteInt32(r.id) && s.WriteChar(r.flag) && s.WriteString(r.name) && s.WriteDouble(r.value) &&
+                  s.WriteIntArray(r.links)))
+                return false;
+        }
+        return true;
+    }
+
+    // A streaming reader: every record into the same scratch record.
+    bool Load(CStdSerializer& s) override
+    {
+        int count = 0;
+        if (!s.ReadInt32(count))
+            return false;
+        Record r;
+        checksum = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            if (!(s.ReadInt32(r.id) && s.ReadChar(r.flag) && s.ReadString(r.name) && s.ReadDouble(r.value) &&
+                  s.ReadIntArray(r.links)))
+                return false;
+            checksum += static_cast<unsigned>(r.id) + r.flag + static_cast<unsigned>(r.name.GetLength()) +
+                        static_cast<unsigned>(r.links.GetSize());
+        }
+        return true;
+    }
+
+    unsigned long long checksum = 0;
+};
+
+struct Files
+{
+    Files()
+    {
+        std::string pattern = (fs::temp_directory_path() / "streambench_XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        dir = pattern;
+        stream = CStdString((dir / "records.bin").string());
+        plain = (dir / "plain.bin").string();
+        // The plain copy writes exactly the bytes the stream writes.
+        CRecordFile file;
+        CStdSerializer s;
+        if (!s.Save(file, stream))
+            throw std::runtime_error(s.GetError().GetString());
+        std::FILE* f = std::fopen(stream, "rb");
+        bytes.resize(static_cast<std::size_t>(fs::file_size(dir / "records.bin")));
+        if (f == nullptr || std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size())
+            throw std::runtime_error("cannot read the stream file");
+        std::fclose(f);
+        back.resize(bytes.size());
+    }
+    ~Files()
+    {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    fs::path dir;
+    CStdString stream;
+    std::string plain;
+    std::vector<char> bytes; // the stream file's content
+    std::vector<char> back;  // where the plain read puts it
+};
+
+Files& TheFiles()
+{
+    static Files files;
+    return files;
+}
+
+void StreamWrite(Files& f)
+{
+    CRecordFile file;
+    CStdSerializer s;
+    if (!s.Save(file, f.stream))
+        throw std::runtime_error(s.GetError().GetString());
+}
+
+void StreamRead(Files& f)
+{
+    CRecordFile file;
+    CStdSerializer s;
+    if (!s.Load(file, f.stream))
+        throw std::runtime_error(s.GetError().GetString());
+    benchmark::DoNotOptimize(file.checksum);
+}
+
+void PlainWrite(Files& f)
+{
+    std::FILE* out = std::fopen(f.plain.c_str(), "wb");
+    if (out == nullptr)
+        throw std::runtime_error("cannot open the plain file");
+    for (std::size_t at = 0; at < f.bytes.size(); at += kPlainChunk)
+    {
+        const std::size_t n = std::min(kPlainChunk, f.bytes.size() - at);
+        if (std::fwrite(f.bytes.data() + at, 1, n, out) != n)
+            throw std::runtime_error("plain write failed");
+    }
+    if (std::fclose(out) != 0)
+        throw std::runtime_error("plain close failed");
+}
+
+void PlainRead(Files& f)
+{
+    std::FILE* in = std::fopen(f.plain.c_str(), "rb");
+    if (in == nullptr)
+        throw std::runtime_error("cannot open the plain file");
+    for (std::size_t at = 0; at < f.back.size(); at += kPlainChunk)
+    {
+        const std::size_t n = std::min(kPlainChunk, f.back.size() - at);
+        if (std::fread(f.back.data() + at, 1, n, in) != n)
+            throw std::runtime_error("plain read failed");
+    }
+    std::fclose(in);
+    benchmark::DoNotOptimize(f.back.data());
+}
+
+void SetBytes(benchmark::State& state, int passes)
+{
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * passes *
+                            static_cast<int64_t>(TheFiles().bytes.size()));
+}
+
+void BM_StreamWrite(benchmark::State& state)
+{
+    Files& f = TheFiles();
+    for (auto _ : state)
+        StreamWrite(f);
+    SetBytes(state, 1);
+}
+
+// The same records through Open/Close, in place, without the replacing
+// temporary file of Save: shows what the safe replace costs.
+void BM_StreamWriteInPlace(benchmark::State& state)
+{
+    Files& f = TheFiles();
+    for (auto _ : state)
+    {
+        CRecordFile file;
+        CStdSerializer s;
+        file.SetIdentity();
+        if (!(s.Open(f.stream, true) && s.WriteString(file.GetObjectName()) && s.WriteInt32(file.GetObjectVersion()) &&
+              file.Save(s) && s.Close()))
+            throw std::runtime_error(s.GetError().GetString());
+    }
+    SetBytes(state, 1);
+}
+
+void BM_PlainWrite(benchmark::State& state)
+{
+    Files& f = TheFiles();
+    for (auto _ : state)
+        PlainWrite(f);
+    SetBytes(state, 1);
+}
+
+void BM_StreamRead(benchmark::State& state)
+{
+    Files& f = TheFiles();
+    StreamWrite(f);
+    for (auto _ : state)
+        StreamRead(f);
+    SetBytes(state, 1);
+}
+
+void BM_PlainRead(benchmark::State& state)
+{
+    Files& f = TheFiles();
+    PlainWrite(f);
+    for (auto _ : state)
+        PlainRead(f);
+    SetBytes(state, 1);
+}
+
+// Write and read back through each path, timed side by side. The order
+// alternates, so that neither path always meets the write-back of the
+// other's 100 MB.
+void BM_StreamVsPlain(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    Files& f = TheFiles();
+    double seconds[4] = {}; // stream write, stream read, plain write, plain read
+    bool streamFirst = true;
+    auto timed = [](double& sum, auto&& step) {
+        const auto t0 = Clock::now();
+        step();
+        sum += std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    for (auto _ : state)
+    {
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            if ((pass == 0) == streamFirst)
+            {
+                timed(seconds[0], [&] { StreamWrite(f); });
+                timed(seconds[1], [&] { StreamRead(f); });
+            }
+            else
+            {
+                timed(seconds[2], [&] { PlainWrite(f); });
+                timed(seconds[3], [&] { PlainRead(f); });
+            }
+        }
+        streamFirst = !streamFirst;
+    }
+    const double n = static_cast<double>(state.iterations());
+    const double stream = seconds[0] + seconds[1];
+    const double plain = seconds[2] + seconds[3];
+    state.counters["stream_w_ms"] = 1000.0 * seconds[0] / n;
+    state.counters["stream_r_ms"] = 1000.0 * seconds[1] / n;
+    state.counters["plain_w_ms"] = 1000.0 * seconds[2] / n;
+    state.counters["plain_r_ms"] = 1000.0 * seconds[3] / n;
+    state.counters["ratio"] = plain > 0 ? stream / plain : 0;
+    state.counters["MB"] = static_cast<double>(f.bytes.size()) / 1e6;
+}
+
+BENCHMARK(BM_StreamWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StreamWriteInPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StreamRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StreamVsPlain)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4.0);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,151 @@
+// CHostFileSystem: the one place where the program's paths meet the host's.
+//
+// The program thinks in the paths of its portfolios: backslash separators,
+// drive letters and names whose case does not matter. Every file-system call
+// of the program goes through this layer, which translates such a path text
+// into the host's form just before the call:
+//  - '\' and '/' are both separators;
+//  - a drive letter maps to a configured host directory ("C:" is "/" unless
+//    configured otherwise, other letters are unmapped until configured, by
+//    SetDriveRoot or the environment variable MIGRIX_DRIVE_<letter>); an
+//    unmapped drive or any other drive text is an error with a clear reason;
+//  - a rooted path without drive ("\a\b", "/a/b") is a host path as it is,
+//    a relative path is relative to the working directory;
+//  - a name that does not exist with its exact case is looked up without
+//    regard to ASCII case, component by component. An exact match always
+//    wins; among several case variants the first in byte order is taken and
+//    a note (level 1) says so.
+//
+// Failures set the calling thread's last error: an errno value whose text
+// comes from strerror, or a text of this layer (for example an unmapped
+// drive). GetLastErrorText gives the text for the last failure.
+//
+// Notes for the user (for example an ambiguous case lookup) go to a hook
+// that the run-time message store connects; without a hook they are dropped.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// One entry of a directory listing.
+struct CHostDirEntry
+{
+    std::string name;
+    bool isDirectory = false;   // the entry is a directory (a link to one counts)
+    bool isLink = false;        // the entry itself is a symbolic link
+};
+
+// A file written under a temporary name and renamed over its target once it
+// is complete, so that a failed write never leaves a half-written target.
+struct CHostReplaceFile
+{
+    std::FILE* file = nullptr;
+    std::string tempPath;       // host path of the temporary file
+    std::string targetPath;     // host path that the file replaces
+};
+
+class CHostFileSystem
+{
+public:
+    // Receives notes for the user; level as in the run-time message store
+    // (0 automatic, 1 notification, 2 warning, 3 error, 4 fatal). The text is
+    // a complete sentence and never a format.
+    using NoteHook = void (*)(int level, const char* text);
+    static void SetNoteHook(NoteHook hook) noexcept;
+    static NoteHook GetNoteHook() noexcept;
+    static void Note(int level, const char* text);
+
+    // --- drive mapping ---------------------------------------------------------
+    // Maps drive letter (either case) to a host directory; an empty or null
+    // directory removes the mapping. False for a letter outside A..Z.
+    static bool SetDriveRoot(char letter, const char* hostDirectory);
+    // The mapped directory ("" when unmapped).
+    static std::string GetDriveRoot(char letter);
+    // Back to the default: only C: mapped, to "/".
+    static void ResetDriveRoots();
+
+    // --- translation -------------------------------------------------------------
+    // Host form of a program path text; with resolveCase the names are looked
+    // up without regard to case. False (last error set) for an unmapped
+    // drive or a network path.
+    static bool ToHostPath(const char* path, std::string& hostPath, bool resolveCase = true);
+
+    // --- last error of the calling thread ------------------------------------------
+    static int GetLastError() noexcept;          // errno value, 0 when none
+    static void SetLastError(int code);          // errno value; clears a layer text
+    static std::string GetLastErrorText();       // strerror or this layer's text
+    static std::string ErrorText(int code);      // strerror of code
+
+    // --- queries ------------------------------------------------------------------
+    static bool Exists(const char* path);
+    static bool IsDirectory(const char* path);
+    // Size of a regular file; -1 when it is missing or no regular file.
+    static int64_t GetFileSize(const char* path);
+    // The read-only attribute maps onto the owner's write permission.
+    static bool IsReadOnly(const char* path);
+    static bool SetReadOnly(const char* path, bool readOnly);
+
+    // --- changes ------------------------------------------------------------------
+    // Creates one directory. alreadyExists (optional) tells that the only
+    // failure was an existing entry of that name.
+    static bool MakeDirectory(const char* path, bool* alreadyExists = nullptr);
+    // Removes an empty directory; a symbolic link to a directory is removed
+    // as a link, never followed.
+    static bool RemoveDirectory(const char* path);
+    // Removes a file (never a directory).
+    static bool RemoveFile(const char* path);
+    // Renames a file or directory; fails when the new name exists already
+    // (a change of case only is a rename of the same entry).
+    static bool Rename(const char* from, const char* to);
+    // Copies a file with its permissions through a temporary file next to
+    // the target; with failIfExists an existing target is an error.
+    static bool CopyFile(const char* from, const char* to, bool failIfExists);
+    // Moves a file; fails when the target exists. Crosses file systems by
+    // copying and removing.
+    static bool MoveFile(const char* from, const char* to);
+
+    // --- files --------------------------------------------------------------------
+    // fopen with a stdio mode; a "t" in the mode is dropped (the host has no
+    // text mode; the callers convert line ends themselves).
+    static std::FILE* OpenFile(const char* path, const char* mode);
+    // Opens a temporary file next to path for a whole-file replacement.
+    static bool BeginReplace(const char* path, CHostReplaceFile& replace);
+    // Closes the temporary file and renames it over the target. On failure
+    // the temporary file is removed and the target is unchanged.
+    static bool CommitReplace(CHostReplaceFile& replace);
+    // Closes and removes the temporary file.
+    static void AbortReplace(CHostReplaceFile& replace) noexcept;
+
+    // --- directories ------------------------------------------------------------------
+    // Lists the entries of the directory named by searchText up to its last
+    // separator that match the wildcard pattern after it ('*', '?', ASCII case
+    // ignored; "*.*" and "*" take every name). "." and ".." are never listed.
+    // Entries come sorted by name, ASCII case ignored (ties in byte order).
+    // Result: 0 listed (possibly nothing), 1 the directory does not exist,
+    // -1 it could not be read (last error set).
+    static int FindEntries(const char* searchText, std::vector<CHostDirEntry>& entries);
+    static bool MatchFinderPattern(const char* pattern, const char* name);
+
+    // Why a directory tree must not be emptied or removed recursively.
+    enum TreeRefusal
+    {
+        TREE_OK = 0,
+        TREE_ROOT = 1,          // the root of the file system or of a mapped drive
+        TREE_HOME = 2,          // the user's home directory
+        TREE_WORKING_DIR = 3    // the working directory or one of its parents
+    };
+    static TreeRefusal CheckTreeRemoval(const char* path);
+
+    // --- process ------------------------------------------------------------------
+    static bool GetCurrentDir(std::string& hostPath);
+    static bool ChangeDir(const char* path);
+    static bool GetModulePath(std::string& hostPath);
+
+    // Text for a debugger; written to standard error.
+    static void DebugOutput(const char* text);
+
+private:
+    static void SetLayerError(int code, const std::string& text);
+};

@@ -1,0 +1,410 @@
+#include "base/StdPath.h"
+
+#include "platform/HostFileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <ftw.h>
+#include <unistd.h>
+
+namespace {
+
+// Removes a directory tree without following links.
+bool RemoveTree(const std::string& root)
+{
+    auto remove = [](const char* path, const struct stat*, int type, struct FTW*) -> int {
+        if (type == FTW_DP)
+            return rmdir(path);
+        return unlink(path);
+    };
+    return nftw(root.c_str(), remove, 16, FTW_DEPTH | FTW_PHYS) == 0;
+}
+
+// A unique temporary directory, removed with everything in it.
+class StdFileSystemTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/migrix-fs-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(name));
+        m_root = std::string(name) + "/";
+    }
+
+    void TearDown() override
+    {
+        CHostFileSystem::ResetDriveRoots();
+        EXPECT_TRUE(RemoveTree(m_root)) << "could not remove " << m_root;
+    }
+
+    std::string Host(const std::string& relative) const { return m_root + relative; }
+
+    CStdPath Path(const std::string& relative) const { return CStdPath(CStdString(Host(relative))); }
+
+    void MakeFile(const std::string& relative, const std::string& content = "x") const
+    {
+        FILE* file = std::fopen(Host(relative).c_str(), "wb");
+        ASSERT_NE(nullptr, file) << relative;
+        std::fwrite(content.data(), 1, content.size(), file);
+        std::fclose(file);
+    }
+
+    void MakeDir(const std::string& relative) const { ASSERT_EQ(0, mkdir(Host(relative).c_str(), 0777)) << relative; }
+
+    bool HostExists(const std::string& relative) const { return access(Host(relative).c_str(), F_OK) == 0; }
+
+    std::string ReadHost(const std::string& relative) const
+    {
+        std::string content;
+        if (FILE* file = std::fopen(Host(relative).c_str(), "rb"))
+        {
+            char buffer[256];
+            size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+                content.append(buffer, n);
+            std::fclose(file);
+        }
+        return content;
+    }
+
+    static std::vector<std::string> Texts(const CStdPathArray& items)
+    {
+        std::vector<std::string> texts;
+        for (const CStdPath& item : items)
+            texts.push_back(item.GetPath().Str());
+        return texts;
+    }
+
+    // The program's form of a host path below the root.
+    std::string Program(const std::string& relative) const { return Path(relative).GetPath().Str(); }
+
+    std::string m_root;
+};
+
+TEST_F(StdFileSystemTest, CreateDirMakesEveryMissingLevel)
+{
+    MakeDir("a");
+    CStdPath path = Path("a/b/c/x.txt");
+    EXPECT_TRUE(path.CreateDir());
+    EXPECT_TRUE(HostExists("a/b/c"));
+    EXPECT_FALSE(HostExists("a/b/c/x.txt"));
+    EXPECT_TRUE(path.CreateDir()) << "an existing directory is no error";
+    EXPECT_FALSE(path.CreateDir(true)) << "unless the caller asks for it";
+    EXPECT_STREQ("", path.GetError());
+    CStdPath noDir("x.txt");
+    EXPECT_TRUE(noDir.CreateDir());
+
+    MakeFile("file");
+    CStdPath blocked = Path("file/sub/");
+    EXPECT_FALSE(blocked.CreateDir());
+    EXPECT_STREQ(("Unable to create directory '" + Program("file/sub/") + "': Not a directory").c_str(),
+                 blocked.GetError());
+}
+
+TEST_F(StdFileSystemTest, CleanDirKeepsWhatItShould)
+{
+    MakeDir("d");
+    MakeDir("d/s");
+    MakeDir("d/s/t");
+    MakeFile("d/f1");
+    MakeFile("d/s/f2");
+    MakeFile("d/s/t/f3");
+
+    CStdPath dir = Path("d/");
+    EXPECT_TRUE(dir.CleanDir(true));
+    EXPECT_FALSE(HostExists("d/f1"));
+    EXPECT_FALSE(HostExists("d/s/t/f3"));
+    EXPECT_TRUE(HostExists("d/s/t")) << "files only: the sub-directories stay";
+
+    MakeFile("d/s/f4");
+    EXPECT_TRUE(dir.CleanDir(false));
+    EXPECT_FALSE(HostExists("d/s"));
+    EXPECT_TRUE(HostExists("d")) << "the directory itself stays";
+
+    CStdPath missing = Path("missing/");
+    EXPECT_FALSE(missing.CleanDir(false));
+    const std::string text = Program("missing/");
+    EXPECT_STREQ(("Unable to clean directory '" + text + "': Directory '" + text + "' does not exist!").c_str(),
+                 missing.GetError());
+}
+
+TEST_F(StdFileSystemTest, CleanDoesNotFollowLinksOutOfTheTree)
+{
+    MakeDir("outside");
+    MakeFile("outside/keep.txt");
+    MakeDir("d");
+    ASSERT_EQ(0, symlink(Host("outside").c_str(), Host("d/link").c_str()));
+    ASSERT_EQ(0, symlink(Host("outside/keep.txt").c_str(), Host("d/filelink").c_str()));
+    CStdPath dir = Path("d/");
+    EXPECT_TRUE(dir.CleanDir(false)) << dir.GetError().GetString();
+    EXPECT_FALSE(HostExists("d/link"));
+    EXPECT_FALSE(HostExists("d/filelink"));
+    EXPECT_TRUE(HostExists("outside/keep.txt"));
+}
+
+TEST_F(StdFileSystemTest, RecursiveCleanRefusesRootsHomeAndTheWorkingDirectory)
+{
+    // Each refused tree holds a file that must survive.
+    MakeDir("drive");
+    MakeFile("drive/keep.txt");
+    CHostFileSystem::SetDriveRoot('R', Host("drive").c_str());
+    CStdPath driveRoot("R:\\");
+    EXPECT_FALSE(driveRoot.CleanDir(false));
+    EXPECT_STREQ("Unable to clean directory 'R:\\': Directory 'R:\\' is the root of a file system and is not cleaned!",
+                 driveRoot.GetError());
+    EXPECT_FALSE(driveRoot.DeleteDir(true));
+    EXPECT_TRUE(HostExists("drive/keep.txt"));
+
+    MakeDir("home");
+    MakeFile("home/keep.txt");
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome != nullptr ? oldHome : "";
+    setenv("HOME", Host("home").c_str(), 1);
+    CStdPath home = Path("home/");
+    const bool cleaned = home.CleanDir(false);
+    const CStdString homeError = home.GetError();
+    if (oldHome != nullptr)
+        setenv("HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("HOME");
+    EXPECT_FALSE(cleaned);
+    EXPECT_NE(-1, homeError.Find("home directory of the user")) << homeError.GetString();
+    EXPECT_TRUE(HostExists("home/keep.txt"));
+
+    MakeDir("work");
+    MakeDir("work/inner");
+    MakeFile("work/keep.txt");
+    char cwd[4096];
+    ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
+    ASSERT_EQ(0, chdir(Host("work/inner").c_str()));
+    CStdPath work = Path("work/");
+    const bool workCleaned = work.Delete();
+    const CStdString workError = work.GetError();
+    CStdPath inner = Path("work/inner/");
+    const bool innerCleaned = inner.CleanDir(true);
+    ASSERT_EQ(0, chdir(cwd));
+    EXPECT_FALSE(workCleaned);
+    EXPECT_NE(-1, workError.Find("contains the current working directory")) << workError.GetString();
+    EXPECT_FALSE(innerCleaned);
+    EXPECT_TRUE(HostExists("work/keep.txt"));
+}
+
+TEST_F(StdFileSystemTest, DeleteDirAndDelete)
+{
+    MakeDir("full");
+    MakeFile("full/f");
+    CStdPath full = Path("full/");
+    EXPECT_FALSE(full.DeleteDir(false));
+    const std::string text = Program("full/");
+    EXPECT_STREQ(("Unable to delete directory '" + text + "': Unable to delete directory '" + text +
+                  "': Directory not empty").c_str(),
+                 full.GetError());
+    EXPECT_TRUE(full.DeleteDir(true));
+    EXPECT_FALSE(HostExists("full"));
+    EXPECT_FALSE(full.DeleteDir(false));
+    EXPECT_STREQ(("Directory '" + text + "' does not exist!").c_str(), full.GetError());
+
+    CStdPath raw(":unsplit");
+    EXPECT_TRUE(raw.Delete());
+    EXPECT_TRUE(CStdPath().Delete());
+
+    MakeFile("gone.txt");
+    CStdPath file = Path("gone.txt");
+    EXPECT_TRUE(file.Delete());
+    EXPECT_FALSE(HostExists("gone.txt"));
+    EXPECT_FALSE(file.RemoveFile());
+    EXPECT_STREQ(("Unable to remove file '" + Program("gone.txt") + "': No such file or directory").c_str(),
+                 file.GetError());
+    CStdPath noName = Path("");
+    EXPECT_FALSE(noName.RemoveFile());
+    EXPECT_STREQ("Filename missing!", noName.GetError());
+
+    CStdString error("old");
+    EXPECT_FALSE(CStdPath::DeleteDirText("", error));
+    EXPECT_STREQ("Invalid path!", error);
+}
+
+TEST_F(StdFileSystemTest, CopyMoveAndLength)
+{
+    MakeFile("src.txt", "hello");
+    ASSERT_EQ(0, chmod(Host("src.txt").c_str(), 0444));
+    CStdPath source = Path("src.txt");
+    CStdPath target = Path("copy.txt");
+    EXPECT_TRUE(source.CopyTo(target));
+    EXPECT_EQ("hello", ReadHost("copy.txt"));
+    struct stat st;
+    ASSERT_EQ(0, stat(Host("copy.txt").c_str(), &st));
+    EXPECT_NE(0u, st.st_mode & S_IWUSR) << "a copy of a read-only file is writable";
+    EXPECT_EQ(5, target.GetFileLength());
+
+    EXPECT_FALSE(source.CopyTo(target, true));
+    EXPECT_STREQ(("Failed to copy file into '" + Program("copy.txt") + "': File exists").c_str(), source.GetError());
+    EXPECT_FALSE(source.CopyTo(Path("nodir/copy.txt").GetPath()));
+
+    CStdPath notFile = Path("");
+    EXPECT_FALSE(notFile.CopyTo(target));
+    EXPECT_STREQ(("Source path '" + Program("") + "' is not a file!").c_str(), notFile.GetError());
+
+    EXPECT_FALSE(target.MoveTo(source)) << "a move never replaces a file";
+    EXPECT_STREQ(("Failed to move file '" + Program("src.txt") + "': File exists").c_str(), target.GetError());
+    EXPECT_TRUE(target.MoveTo(Path("moved.txt")));
+    EXPECT_FALSE(HostExists("copy.txt"));
+    EXPECT_EQ("hello", ReadHost("moved.txt"));
+
+    CStdPath missing = Path("missing.txt");
+    EXPECT_EQ(-1, missing.GetFileLength());
+    EXPECT_STREQ(("File '" + Program("missing.txt") + "' does not exist!").c_str(), missing.GetError());
+    CStdPath dir = Path("");
+    EXPECT_EQ(-1, dir.GetFileLength());
+    EXPECT_STREQ(("Cannot determine length, path '" + Program("") + "' is not a file!").c_str(), dir.GetError());
+}
+
+TEST_F(StdFileSystemTest, RenameFileAndDirectory)
+{
+    MakeFile("a.txt", "1");
+    CStdPath file = Path("a.txt");
+    EXPECT_TRUE(file.RenameFile("*.bak"));
+    EXPECT_TRUE(HostExists("a.bak"));
+    EXPECT_STREQ(Program("a.txt").c_str(), file.GetPath()) << "the path keeps naming the old file";
+    CStdPath bak = Path("a.bak");
+    EXPECT_TRUE(bak.RenameFile("b.*"));
+    EXPECT_TRUE(HostExists("b.bak"));
+    CStdPath b = Path("b.bak");
+    EXPECT_TRUE(b.RenameFile("B.BAK")) << "a change of case only";
+    EXPECT_TRUE(HostExists("B.BAK"));
+    EXPECT_FALSE(HostExists("b.bak"));
+
+    MakeFile("c.txt", "2");
+    CStdPath c = Path("c.txt");
+    EXPECT_FALSE(c.RenameFile("B.BAK")) << "an existing name is not replaced";
+    EXPECT_EQ("1", ReadHost("B.BAK"));
+    EXPECT_FALSE(c.RenameFile(""));
+    EXPECT_STREQ("Invalid rename name!", c.GetError());
+    CStdPath percent = Path("p%s.txt");
+    EXPECT_FALSE(percent.RenameFile("q.txt"));
+    EXPECT_NE(-1, percent.GetError().Find("'" + CStdString(Program("p%s.txt")) + "'"))
+        << "texts with % are kept as they are";
+    CStdPath dirAsFile = Path("");
+    EXPECT_FALSE(dirAsFile.RenameFile("x"));
+    EXPECT_STREQ(("'" + Program("") + "' is not a file!").c_str(), dirAsFile.GetError());
+
+    MakeDir("old");
+    MakeFile("old/f");
+    CStdPath dir = Path("old/");
+    EXPECT_TRUE(dir.RenameDir("new"));
+    EXPECT_STREQ(Program("new/").c_str(), dir.GetPath()) << "the path follows the directory";
+    EXPECT_TRUE(HostExists("new/f"));
+    CStdPath notDir = Path("new/f");
+    EXPECT_FALSE(notDir.RenameDir("x"));
+    EXPECT_STREQ(("Cannot rename directory '" + Program("new/f") + "'!").c_str(), notDir.GetError());
+    CStdPath gone = Path("gone/");
+    EXPECT_FALSE(gone.RenameDir("x"));
+    EXPECT_STREQ(("Cannot rename directory '" + Program("gone/") + "' into '" + Program("x/") +
+                  "': No such file or directory").c_str(),
+                 gone.GetError());
+    EXPECT_STREQ(Program("gone/").c_str(), gone.GetPath());
+}
+
+TEST_F(StdFileSystemTest, ScanDirListsInNameOrderAndPreOrder)
+{
+    MakeDir("s");
+    MakeDir("s/Beta");
+    MakeDir("s/alpha");
+    MakeFile("s/b.cbl");
+    MakeFile("s/A.CBL");
+    MakeFile("s/c.txt");
+    MakeFile("s/alpha/x.cbl");
+    MakeFile("s/Beta/y.cbl");
+    MakeFile("s/Beta/z.txt");
+
+    CStdPath dir = Path("s/");
+    CStdPathArray items;
+    ASSERT_TRUE(dir.ScanDir(items, "*.cbl", CStdPath::SCAN_FILES, false, CStdPath::SORT_NONE));
+    EXPECT_EQ((std::vector<std::string>{Program("s/A.CBL"), Program("s/b.cbl")}), Texts(items));
+
+    ASSERT_TRUE(dir.ScanDir(items, "*.CBL", CStdPath::SCAN_FILES, true, CStdPath::SORT_NONE));
+    EXPECT_EQ((std::vector<std::string>{Program("s/A.CBL"), Program("s/b.cbl"), Program("s/alpha/x.cbl"),
+                                        Program("s/Beta/y.cbl")}),
+              Texts(items));
+
+    ASSERT_TRUE(dir.ScanDir(items, "*.*", CStdPath::SCAN_DIRS, false, CStdPath::SORT_NONE));
+    EXPECT_EQ((std::vector<std::string>{Program("s/alpha/"), Program("s/Beta/")}), Texts(items));
+    for (const CStdPath& item : items)
+        EXPECT_TRUE(item.IsDirPath());
+
+    ASSERT_TRUE(dir.ScanDir(items, "*.*", CStdPath::SCAN_ALL, true, CStdPath::SORT_DEEPEST_FIRST));
+    ASSERT_EQ(8, items.GetSize());
+    EXPECT_EQ(dir.GetDirDepth() + 1, items[0].GetDirDepth());
+    EXPECT_STREQ(Program("s/Beta/z.txt").c_str(), items[0].GetPath()) << "equal depths in reverse scan order";
+    EXPECT_EQ(dir.GetDirDepth(), items[7].GetDirDepth());
+
+    CStdPath missing = Path("missing/");
+    items.Add(CStdPath("stale"));
+    EXPECT_TRUE(missing.ScanDir(items, "*.*", CStdPath::SCAN_FILES, false, CStdPath::SORT_NONE));
+    EXPECT_EQ(0, items.GetSize());
+    EXPECT_FALSE(missing.ScanDir(items, "*.*", CStdPath::SCAN_FILES, true, CStdPath::SORT_NONE));
+    EXPECT_STREQ(("Failed to scan directory '" + Program("missing/*.*") + "': No such file or directory").c_str(),
+                 missing.GetError());
+}
+
+TEST_F(StdFileSystemTest, NamesAreFoundWithoutRegardToCase)
+{
+    MakeDir("src");
+    MakeDir("src/Copy");
+    MakeFile("src/Copy/custrec.cpy", "01 CUSTREC.");
+    CStdPath upper = Path("SRC/COPY/CUSTREC.CPY");
+    EXPECT_TRUE(upper.Exists());
+    EXPECT_EQ(11, upper.GetFileLength());
+    CStdPath upperDir = Path("SRC/copy/NEW/");
+    EXPECT_TRUE(upperDir.CreateDir());
+    EXPECT_TRUE(HostExists("src/Copy/NEW"));
+}
+
+TEST_F(StdFileSystemTest, DrivesMapToHostDirectories)
+{
+    MakeDir("d");
+    MakeFile("d/f.txt", "abc");
+    CHostFileSystem::SetDriveRoot('D', Host("d").c_str());
+    CStdPath mapped("D:\\F.TXT");
+    EXPECT_TRUE(mapped.Exists());
+    EXPECT_EQ(3, mapped.GetFileLength());
+
+    CHostFileSystem::SetDriveRoot('Q', nullptr);
+    CStdPath unmapped("Q:\\out\\");
+    EXPECT_FALSE(unmapped.Exists());
+    EXPECT_FALSE(unmapped.CreateDir());
+    EXPECT_STREQ("Unable to create directory 'Q:\\out\\': drive Q: is not mapped to a host directory "
+                 "(set MIGRIX_DRIVE_Q to the directory that stands for it)",
+                 unmapped.GetError());
+}
+
+TEST_F(StdFileSystemTest, WorkingDirectoryAndModulePath)
+{
+    MakeDir("cwd");
+    char cwd[4096];
+    ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
+    CStdPath target = Path("cwd/");
+    ASSERT_TRUE(target.ChangeCurrentDir());
+    CStdPath now;
+    const bool read = now.SetToCurrentDir();
+    ASSERT_EQ(0, chdir(cwd));
+    ASSERT_TRUE(read);
+    EXPECT_STREQ("cwd", now.GetDirName(0));
+
+    CStdPath missing = Path("nowhere/");
+    EXPECT_FALSE(missing.ChangeCurrentDir());
+    EXPECT_STREQ(("Could not change current working directory to '" + Program("nowhere/") +
+                  "': No such file or directory").c_str(),
+                 missing.GetError());
+
+    CStdPath module;
+    ASSERT_TRUE(module.SetModulePath());
+    EXPECT_TRUE(module.IsFilePath());
+    EXPECT_TRUE(module.Exists());
+}
+
+} // namespace

@@ -1,0 +1,241 @@
+#include "platform/HostFileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ftw.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::vector<std::pair<int, std::string>> g_notes;
+
+void CollectNote(int level, const char* text)
+{
+    g_notes.emplace_back(level, text);
+}
+
+class HostFileSystemTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/migrix-host-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(name));
+        m_root = name;
+        g_notes.clear();
+        m_oldHook = CHostFileSystem::GetNoteHook();
+        CHostFileSystem::SetNoteHook(CollectNote);
+    }
+
+    void TearDown() override
+    {
+        CHostFileSystem::SetNoteHook(m_oldHook);
+        CHostFileSystem::ResetDriveRoots();
+        auto remove = [](const char* path, const struct stat*, int type, struct FTW*) -> int {
+            return type == FTW_DP ? rmdir(path) : unlink(path);
+        };
+        EXPECT_EQ(0, nftw(m_root.c_str(), remove, 16, FTW_DEPTH | FTW_PHYS));
+    }
+
+    std::string Host(const std::string& relative) const { return m_root + "/" + relative; }
+
+    void MakeFile(const std::string& relative, const std::string& content = "x") const
+    {
+        FILE* file = std::fopen(Host(relative).c_str(), "wb");
+        ASSERT_NE(nullptr, file);
+        std::fwrite(content.data(), 1, content.size(), file);
+        std::fclose(file);
+    }
+
+    void MakeDir(const std::string& relative) const { ASSERT_EQ(0, mkdir(Host(relative).c_str(), 0777)); }
+
+    std::string m_root;
+    CHostFileSystem::NoteHook m_oldHook = nullptr;
+};
+
+TEST_F(HostFileSystemTest, TranslatesProgramPathsToHostPaths)
+{
+    CHostFileSystem::SetDriveRoot('d', "/data/");
+    const struct
+    {
+        const char* path;
+        const char* host;
+    } cases[] = {
+        {"C:\\a\\b.txt", "/a/b.txt"},
+        {"c:/a/", "/a/"},
+        {"C:", "/"},
+        {"C:x", "/x"},
+        {"D:\\a\\b", "/data/a/b"},
+        {"D:", "/data"},
+        {"D:rel", "/data/rel"},
+        {"\\usr\\lib", "/usr/lib"},
+        {"/usr/lib", "/usr/lib"},
+        {"rel\\x", "rel/x"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        std::string host;
+        ASSERT_TRUE(CHostFileSystem::ToHostPath(c.path, host, false));
+        EXPECT_EQ(c.host, host);
+    }
+
+    std::string host;
+    EXPECT_FALSE(CHostFileSystem::ToHostPath("E:\\x", host, false));
+    EXPECT_EQ("drive E: is not mapped to a host directory (set MIGRIX_DRIVE_E to the directory that stands for it)",
+              CHostFileSystem::GetLastErrorText());
+    EXPECT_FALSE(CHostFileSystem::ToHostPath("\\\\server\\share\\x", host, false));
+    EXPECT_NE(std::string::npos, CHostFileSystem::GetLastErrorText().find("network path"));
+    EXPECT_FALSE(CHostFileSystem::ToHostPath("abc:\\x", host, false));
+
+    setenv("MIGRIX_DRIVE_F", "/from/env", 1);
+    EXPECT_TRUE(CHostFileSystem::ToHostPath("F:\\x", host, false));
+    EXPECT_EQ("/from/env/x", host);
+    CHostFileSystem::SetDriveRoot('F', "");
+    EXPECT_FALSE(CHostFileSystem::ToHostPath("F:\\x", host, false)) << "an explicit removal beats the environment";
+    unsetenv("MIGRIX_DRIVE_F");
+    EXPECT_FALSE(CHostFileSystem::SetDriveRoot('1', "/x"));
+}
+
+TEST_F(HostFileSystemTest, LooksUpNamesWithoutRegardToCase)
+{
+    MakeDir("Src");
+    MakeDir("Src/copy");
+    MakeFile("Src/copy/custrec.cpy");
+    std::string host;
+    ASSERT_TRUE(CHostFileSystem::ToHostPath((m_root + "\\SRC\\COPY\\CUSTREC.CPY").c_str(), host));
+    EXPECT_EQ(Host("Src/copy/custrec.cpy"), host);
+    ASSERT_TRUE(CHostFileSystem::ToHostPath((m_root + "/src/COPY/new/x.txt").c_str(), host));
+    EXPECT_EQ(Host("Src/copy/new/x.txt"), host) << "names after a missing one stay as given";
+    ASSERT_TRUE(CHostFileSystem::ToHostPath((m_root + "/src/").c_str(), host));
+    EXPECT_EQ(Host("Src/"), host);
+    EXPECT_TRUE(g_notes.empty());
+
+    // Relative paths are looked up from the working directory.
+    char cwd[4096];
+    ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
+    ASSERT_EQ(0, chdir(m_root.c_str()));
+    const bool relative = CHostFileSystem::ToHostPath("SRC\\Copy\\CUSTREC.cpy", host);
+    ASSERT_EQ(0, chdir(cwd));
+    ASSERT_TRUE(relative);
+    EXPECT_EQ("Src/copy/custrec.cpy", host);
+}
+
+TEST_F(HostFileSystemTest, AnExactNameWinsAndAmbiguityIsNoted)
+{
+    MakeFile("Ab.txt", "1");
+    MakeFile("aB.txt", "2");
+    std::string host;
+    ASSERT_TRUE(CHostFileSystem::ToHostPath((m_root + "/aB.txt").c_str(), host));
+    EXPECT_EQ(Host("aB.txt"), host);
+    EXPECT_TRUE(g_notes.empty());
+
+    ASSERT_TRUE(CHostFileSystem::ToHostPath((m_root + "/AB.TXT").c_str(), host));
+    EXPECT_EQ(Host("Ab.txt"), host) << "the first in byte order";
+    ASSERT_EQ(1u, g_notes.size());
+    EXPECT_EQ(1, g_notes[0].first);
+    EXPECT_NE(std::string::npos, g_notes[0].second.find("'AB.TXT'"));
+    EXPECT_NE(std::string::npos, g_notes[0].second.find("'Ab.txt' is used"));
+}
+
+TEST_F(HostFileSystemTest, FinderPatterns)
+{
+    const struct
+    {
+        const char* pattern;
+        const char* name;
+        bool match;
+    } cases[] = {
+        {"*.*", "Makefile", true},
+        {"*", "x.y", true},
+        {"*.cbl", "A.CBL", true},
+        {"*.cbl", "a.cbl.cbl", true},
+        {"*.cbl", "a.cpy", false},
+        {"a?c.*", "ABC.txt", true},
+        {"a?c.*", "abc", true},
+        {"a?c", "ac", false},
+        {"*x*y", "axxbyy", true},
+        {"", "a", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.name);
+        EXPECT_EQ(c.match, CHostFileSystem::MatchFinderPattern(c.pattern, c.name));
+    }
+}
+
+TEST_F(HostFileSystemTest, FindEntriesSortsAndReportsMissingDirectories)
+{
+    MakeFile("b.txt");
+    MakeFile("A.txt");
+    MakeFile("_x.txt");
+    MakeDir("Cdir");
+    ASSERT_EQ(0, symlink(Host("Cdir").c_str(), Host("dlink").c_str()));
+    std::vector<CHostDirEntry> entries;
+    ASSERT_EQ(0, CHostFileSystem::FindEntries((m_root + "\\*.*").c_str(), entries));
+    std::vector<std::string> names;
+    for (const CHostDirEntry& entry : entries)
+        names.push_back(entry.name);
+    EXPECT_EQ((std::vector<std::string>{"A.txt", "b.txt", "Cdir", "dlink", "_x.txt"}), names);
+    EXPECT_TRUE(entries[2].isDirectory);
+    EXPECT_FALSE(entries[2].isLink);
+    EXPECT_TRUE(entries[3].isDirectory);
+    EXPECT_TRUE(entries[3].isLink);
+    EXPECT_FALSE(entries[0].isDirectory);
+
+    ASSERT_EQ(0, CHostFileSystem::FindEntries((m_root + "/CDIR/*.*").c_str(), entries));
+    EXPECT_TRUE(entries.empty());
+    EXPECT_EQ(1, CHostFileSystem::FindEntries((m_root + "/missing/*.*").c_str(), entries));
+    EXPECT_EQ(1, CHostFileSystem::FindEntries((m_root + "/b.txt/*.*").c_str(), entries));
+}
+
+TEST_F(HostFileSystemTest, TreesThatMustNotBeRemoved)
+{
+    EXPECT_EQ(CHostFileSystem::TREE_ROOT, CHostFileSystem::CheckTreeRemoval("/"));
+    EXPECT_EQ(CHostFileSystem::TREE_ROOT, CHostFileSystem::CheckTreeRemoval("C:\\"));
+    EXPECT_EQ(CHostFileSystem::TREE_WORKING_DIR, CHostFileSystem::CheckTreeRemoval("."));
+    char cwd[4096];
+    ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
+    EXPECT_EQ(CHostFileSystem::TREE_WORKING_DIR, CHostFileSystem::CheckTreeRemoval((std::string(cwd) + "/..").c_str()));
+    MakeDir("plain");
+    EXPECT_EQ(CHostFileSystem::TREE_OK, CHostFileSystem::CheckTreeRemoval(Host("plain").c_str()));
+    EXPECT_EQ(CHostFileSystem::TREE_OK, CHostFileSystem::CheckTreeRemoval(Host("missing").c_str()));
+}
+
+TEST_F(HostFileSystemTest, RenameCopyAndMove)
+{
+    MakeFile("a.txt", "A");
+    MakeFile("b.txt", "B");
+    EXPECT_FALSE(CHostFileSystem::Rename(Host("a.txt").c_str(), Host("B.TXT").c_str()))
+        << "the target exists under another case";
+    EXPECT_EQ(EEXIST, CHostFileSystem::GetLastError());
+    EXPECT_TRUE(CHostFileSystem::Rename(Host("a.txt").c_str(), Host("A.TXT").c_str()));
+    EXPECT_EQ(0, access(Host("A.TXT").c_str(), F_OK));
+
+    EXPECT_TRUE(CHostFileSystem::CopyFile(Host("A.TXT").c_str(), Host("c.txt").c_str(), true));
+    EXPECT_FALSE(CHostFileSystem::CopyFile(Host("A.TXT").c_str(), Host("C.TXT").c_str(), true));
+    EXPECT_TRUE(CHostFileSystem::CopyFile(Host("A.TXT").c_str(), Host("C.TXT").c_str(), false))
+        << "overwrites c.txt, found without regard to case";
+    EXPECT_FALSE(CHostFileSystem::CopyFile(Host("missing").c_str(), Host("d.txt").c_str(), false));
+    EXPECT_NE(0, access(Host("d.txt").c_str(), F_OK));
+    EXPECT_FALSE(CHostFileSystem::CopyFile(Host("A.TXT").c_str(), Host("no/d.txt").c_str(), false));
+
+    EXPECT_FALSE(CHostFileSystem::MoveFile(Host("c.txt").c_str(), Host("b.txt").c_str()));
+    EXPECT_TRUE(CHostFileSystem::MoveFile(Host("c.txt").c_str(), Host("e.txt").c_str()));
+    EXPECT_NE(0, access(Host("c.txt").c_str(), F_OK));
+
+    EXPECT_FALSE(CHostFileSystem::RemoveFile(m_root.c_str())) << "a directory is no file";
+    EXPECT_TRUE(CHostFileSystem::SetReadOnly(Host("e.txt").c_str(), true));
+    EXPECT_TRUE(CHostFileSystem::IsReadOnly(Host("e.txt").c_str()));
+    EXPECT_TRUE(CHostFileSystem::SetReadOnly(Host("e.txt").c_str(), false));
+    EXPECT_FALSE(CHostFileSystem::IsReadOnly(Host("e.txt").c_str()));
+}
+
+} // namespace

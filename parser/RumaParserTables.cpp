@@ -1,0 +1,1039 @@
+#include "parser/RumaParserTables.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+// Flag sets are one byte per flag; unions go eight bytes at a time.
+void OrBytes(unsigned char* pDst, const unsigned char* pSrc, std::size_t n)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        std::uint64_t a;
+        std::uint64_t b;
+        std::memcpy(&a, pDst + i, 8);
+        std::memcpy(&b, pSrc + i, 8);
+        a |= b;
+        std::memcpy(pDst + i, &a, 8);
+    }
+    for (; i < n; ++i)
+        pDst[i] |= pSrc[i];
+}
+
+std::uint32_t HashKernel(const int* pItems, int nItems)
+{
+    std::uint32_t h = 2166136261u;
+    for (int i = 0; i < nItems; ++i)
+    {
+        h ^= static_cast<std::uint32_t>(pItems[i]);
+        h *= 16777619u;
+    }
+    return h ^ static_cast<std::uint32_t>(nItems);
+}
+
+// The digraph algorithm over a relation given as a list per vertex: every
+// row of F becomes the union of the rows of all vertices reachable from it;
+// the vertices of one strongly connected component end with equal rows.
+// Iterative, since the relations of large grammars form long chains.
+void Digraph(const std::vector<std::vector<int>>& aRelation, std::vector<unsigned char>& F, int nWidth)
+{
+    const int nVertices = static_cast<int>(aRelation.size());
+    const int nInfinity = nVertices + 2;
+    std::vector<int> aIndex(static_cast<std::size_t>(nVertices), 0);
+    std::vector<int> aVertexStack; // above the sentinel: the height of an entry is its position + 1
+    struct SFrame
+    {
+        int x;
+        int nHeight;
+        std::size_t iNext;
+    };
+    std::vector<SFrame> aFrames;
+    const auto row = [&](int v) { return F.data() + static_cast<std::size_t>(v) * static_cast<std::size_t>(nWidth); };
+    const auto enter = [&](int v) {
+        aVertexStack.push_back(v);
+        const int nHeight = static_cast<int>(aVertexStack.size());
+        aIndex[static_cast<std::size_t>(v)] = nHeight;
+        aFrames.push_back({v, nHeight, 0});
+    };
+
+    for (int x0 = 0; x0 < nVertices; ++x0)
+    {
+        if (aIndex[static_cast<std::size_t>(x0)] != 0 || aRelation[static_cast<std::size_t>(x0)].empty())
+            continue;
+        enter(x0);
+        while (!aFrames.empty())
+        {
+            SFrame& frame = aFrames.back();
+            const int x = frame.x;
+            const std::vector<int>& aNext = aRelation[static_cast<std::size_t>(x)];
+            if (frame.iNext < aNext.size())
+            {
+                const int y = aNext[frame.iNext];
+                if (aIndex[static_cast<std::size_t>(y)] == 0)
+                {
+                    // Visit y first; this edge is taken up again on return.
+                    enter(y);
+                    continue;
+                }
+                int& nIndexX = aIndex[static_cast<std::size_t>(x)];
+                nIndexX = std::min(nIndexX, aIndex[static_cast<std::size_t>(y)]);
+                if (x != y)
+                    OrBytes(row(x), row(y), static_cast<std::size_t>(nWidth));
+                ++frame.iNext;
+                continue;
+            }
+            if (aIndex[static_cast<std::size_t>(x)] == frame.nHeight)
+            {
+                for (;;)
+                {
+                    const int v = aVertexStack.back();
+                    aVertexStack.pop_back();
+                    aIndex[static_cast<std::size_t>(v)] = nInfinity;
+                    if (v == x)
+                        break;
+                    std::memcpy(row(v), row(x), static_cast<std::size_t>(nWidth));
+                }
+            }
+            aFrames.pop_back();
+        }
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Reset and grammar filling
+
+void CRumaParserTables::ResetTables()
+{
+    nTokens = 0;
+    nNonterminals = 0;
+    nSymbols = 0;
+    nRules = 0;
+    nItems = 0;
+    iStartSymbol = -1;
+    aTranslate.RemoveAll();
+    aItems.RemoveAll();
+    aRuleLhs.RemoveAll();
+    aRuleItem.RemoveAll();
+    astrSymbols.RemoveAll();
+    aRuleLength.RemoveAll();
+    aDerives.RemoveAll();
+    aNullable.RemoveAll();
+    nStates = 0;
+    aStates.RemoveAll();
+    abLookaheadNeeded.RemoveAll();
+    aLookaheadStart.RemoveAll();
+    aLookaheadRule.RemoveAll();
+    abLookaheads.RemoveAll();
+    aGotoMap.RemoveAll();
+    aGotoFrom.RemoveAll();
+    aGotoTo.RemoveAll();
+    nVectors = 0;
+    nTableSize = 0;
+    aVectorTally.RemoveAll();
+    aVectorWidth.RemoveAll();
+    aDefaultReduction.RemoveAll();
+    aDefaultGoto.RemoveAll();
+    aActionBase.RemoveAll();
+    aGotoBase.RemoveAll();
+    aCheck.RemoveAll();
+    aTable.RemoveAll();
+    aaVectorKeys.RemoveAll();
+    aaVectorValues.RemoveAll();
+}
+
+int CRumaParserTables::AddRule(int iLhs, const int* pRhs, int nRhs)
+{
+    const int nRule = aRuleLhs.GetSize() + 1;
+    aRuleLhs.Add(iLhs);
+    aRuleItem.Add(aItems.GetSize());
+    for (int i = 0; i < nRhs; ++i)
+        aItems.Add(pRhs[i]);
+    aItems.Add(-nRule);
+    nRules = nRule;
+    return nRule;
+}
+
+void CRumaParserTables::EndRules()
+{
+    nRules = aRuleLhs.GetSize();
+    nItems = aItems.GetSize();
+    aItems.Add(0);
+    iStartSymbol = nRules > 0 ? aRuleLhs[0] : -1;
+}
+
+// ---------------------------------------------------------------------------
+// Construction
+
+bool CRumaParserTables::BuildTables(CStdString& strMessage)
+{
+    ComputeRuleLengths();
+    ComputeDerives();
+    if (!ComputeNullable(strMessage))
+        return false;
+    BuildAutomaton();
+    if (nStates != 0)
+    {
+        ComputeLookaheadEntries();
+        ComputeGotos();
+        ComputeLookaheads();
+    }
+    nVectors = nStates + nNonterminals;
+    aVectorTally.SetSize(nVectors);
+    aVectorWidth.SetSize(nVectors);
+    aaVectorKeys.RemoveAll();
+    aaVectorValues.RemoveAll();
+    aaVectorKeys.SetSize(nVectors);
+    aaVectorValues.SetSize(nVectors);
+    BuildStateActions();
+    BuildGotoVectors();
+    PackVectors();
+    return true;
+}
+
+void CRumaParserTables::ComputeRuleLengths()
+{
+    aRuleLength.SetSize(nRules);
+    for (int r = 1; r <= nRules; ++r)
+    {
+        const int nEnd = r < nRules ? aRuleItem[r] : nItems;
+        aRuleLength[r - 1] = nEnd - aRuleItem[r - 1] - 1;
+    }
+}
+
+void CRumaParserTables::ComputeDerives()
+{
+    aDerives.RemoveAll();
+    aDerives.SetSize(nNonterminals);
+    for (int r = 1; r <= nRules; ++r)
+        aDerives[aRuleLhs[r - 1] - nTokens].Add(r);
+}
+
+bool CRumaParserTables::ComputeNullable(CStdString& strMessage)
+{
+    aNullable.SetSize(nNonterminals);
+    for (int i = 0; i < nNonterminals; ++i)
+        aNullable[i] = -1;
+    int nUndecided = nNonterminals;
+    if (nUndecided == 0)
+        return true;
+
+    const int* pItems = aItems.GetData();
+    int* pNullable = aNullable.GetData();
+    int nPass = 0;
+    for (;;)
+    {
+        for (int i = nNonterminals - 1; i >= 0; --i)
+        {
+            if (pNullable[i] != -1)
+                continue;
+            bool bEveryRuleEndedEarly = true;
+            bool bEmpty = false;
+            const CStdArray<int>& aRules = aDerives[i];
+            for (int k = 0; k < aRules.GetSize() && !bEmpty; ++k)
+            {
+                bool bUncertain = false;
+                bool bEndedEarly = false;
+                for (int item = aRuleItem[aRules[k] - 1]; pItems[item] > 0; ++item)
+                {
+                    const int iSymbol = pItems[item];
+                    if (iSymbol < nTokens || pNullable[iSymbol - nTokens] == 0)
+                    {
+                        bEndedEarly = true;
+                        break;
+                    }
+                    if (pNullable[iSymbol - nTokens] == -1)
+                        bUncertain = true;
+                }
+                if (!bEndedEarly)
+                {
+                    bEveryRuleEndedEarly = false;
+                    if (!bUncertain)
+                        bEmpty = true;
+                }
+            }
+            if (bEmpty)
+            {
+                pNullable[i] = 1;
+                --nUndecided;
+            }
+            else if (bEveryRuleEndedEarly)
+            {
+                pNullable[i] = 0;
+                --nUndecided;
+            }
+        }
+        ++nPass;
+        if (nPass > 1000)
+            break;
+        if (nUndecided == 0)
+            return true;
+    }
+
+    strMessage = "Error: internal (circular dependency)! Candidates are:\n";
+    for (int i = 0; i < nNonterminals; ++i)
+    {
+        if (pNullable[i] == -1)
+        {
+            strMessage += astrSymbols[nTokens + i];
+            strMessage += "\n";
+        }
+    }
+    return false;
+}
+
+int CRumaParserTables::NewState(int iAccessingSymbol, const int* pKernel, int nKernel)
+{
+    const int iState = nStates;
+    aStates.SetSize(iState + 1);
+    CRumaParserState& state = aStates[iState];
+    state.nNumber = iState;
+    state.iAccessingSymbol = iAccessingSymbol;
+    if (nKernel > 0)
+    {
+        state.aKernel.SetSize(nKernel);
+        std::memcpy(state.aKernel.GetData(), pKernel, static_cast<std::size_t>(nKernel) * sizeof(int));
+    }
+    ++nStates;
+    return iState;
+}
+
+void CRumaParserTables::BuildAutomaton()
+{
+    aStates.RemoveAll();
+    aStates.SetSize(0, 100);
+    nStates = 0;
+    if (nRules == 0)
+        return;
+
+    const int* pItems = aItems.GetData();
+    const std::size_t nRuleCount = static_cast<std::size_t>(nRules);
+    const std::size_t nNt = static_cast<std::size_t>(nNonterminals);
+
+    // First derives: row A flags every rule that can stand first in a
+    // leftmost derivation from A (A's own rules included).
+    std::vector<unsigned char> aFirstDerives(nNt * nRuleCount, 0);
+    {
+        std::vector<unsigned char> aClosure(nNt * nNt, 0);
+        for (int r = 0; r < nRules; ++r)
+        {
+            const int iFirst = pItems[aRuleItem[r]];
+            if (iFirst >= nTokens)
+                aClosure[static_cast<std::size_t>(aRuleLhs[r] - nTokens) * nNt +
+                         static_cast<std::size_t>(iFirst - nTokens)] = 1;
+        }
+        for (std::size_t m = 0; m < nNt; ++m)
+        {
+            for (std::size_t b = 0; b < nNt; ++b)
+            {
+                if (aClosure[b * nNt + m])
+                    OrBytes(&aClosure[b * nNt], &aClosure[m * nNt], nNt);
+            }
+        }
+        for (std::size_t a = 0; a < nNt; ++a)
+            aClosure[a * nNt + a] = 1;
+        for (std::size_t a = 0; a < nNt; ++a)
+        {
+            unsigned char* pRow = &aFirstDerives[a * nRuleCount];
+            for (std::size_t b = 0; b < nNt; ++b)
+            {
+                if (!aClosure[a * nNt + b])
+                    continue;
+                const CStdArray<int>& aRules = aDerives[static_cast<std::ptrdiff_t>(b)];
+                for (int k = 0; k < aRules.GetSize(); ++k)
+                    pRow[aRules[k] - 1] = 1;
+            }
+        }
+    }
+
+    // Kernel lists per symbol, sized by the symbol's occurrences and reused
+    // for every state.
+    std::vector<int> aKernelStart(static_cast<std::size_t>(nSymbols) + 1, 0);
+    for (int i = 0; i < nItems; ++i)
+    {
+        if (pItems[i] > 0)
+            ++aKernelStart[static_cast<std::size_t>(pItems[i]) + 1];
+    }
+    for (int s = 0; s < nSymbols; ++s)
+        aKernelStart[static_cast<std::size_t>(s) + 1] += aKernelStart[static_cast<std::size_t>(s)];
+    std::vector<int> aKernelItems(static_cast<std::size_t>(aKernelStart[static_cast<std::size_t>(nSymbols)]));
+    std::vector<int> aKernelFill(static_cast<std::size_t>(nSymbols), 0);
+
+    // States are found through a hash of their kernels: a chain of states
+    // per bucket, each state with its kernel's hash.
+    std::vector<int> aBucket(1024, -1);
+    std::vector<int> aChain;
+    std::vector<std::uint32_t> aHash;
+    const auto addToHash = [&](int iState, std::uint32_t h) {
+        if (static_cast<std::size_t>(iState) >= aBucket.size())
+        {
+            aBucket.assign(aBucket.size() * 4, -1);
+            for (int k = 0; k < iState; ++k)
+            {
+                int& head = aBucket[aHash[static_cast<std::size_t>(k)] & (aBucket.size() - 1)];
+                aChain[static_cast<std::size_t>(k)] = head;
+                head = k;
+            }
+        }
+        aHash.push_back(h);
+        aChain.push_back(-1);
+        int& head = aBucket[h & (aBucket.size() - 1)];
+        aChain[static_cast<std::size_t>(iState)] = head;
+        head = iState;
+    };
+
+    addToHash(NewState(0, nullptr, 0), HashKernel(nullptr, 0));
+
+    std::vector<unsigned char> aRuleSet(nRuleCount);
+    std::vector<int> aKernel;
+    std::vector<int> aClosureItems;
+    std::vector<int> aSymbolsMet;
+    std::vector<int> aTransitions;
+    std::vector<int> aReductions;
+
+    for (int i = 0; i < nStates; ++i)
+    {
+        // Closure: kernel items merged with the first items of every rule
+        // that the symbols after the dots can start with.
+        {
+            const CStdArray<int>& aStateKernel = aStates[i].aKernel;
+            aKernel.assign(aStateKernel.begin(), aStateKernel.end());
+        }
+        std::fill(aRuleSet.begin(), aRuleSet.end(), 0);
+        if (aKernel.empty())
+        {
+            OrBytes(aRuleSet.data(), &aFirstDerives[static_cast<std::size_t>(aRuleLhs[0] - nTokens) * nRuleCount],
+                    nRuleCount);
+        }
+        else
+        {
+            for (const int item : aKernel)
+            {
+                const int iSymbol = pItems[item];
+                if (iSymbol >= nTokens)
+                    OrBytes(aRuleSet.data(),
+                            &aFirstDerives[static_cast<std::size_t>(iSymbol - nTokens) * nRuleCount], nRuleCount);
+            }
+        }
+        aClosureItems.clear();
+        std::size_t k = 0;
+        for (int r = 0; r < nRules; ++r)
+        {
+            if (!aRuleSet[static_cast<std::size_t>(r)])
+                continue;
+            const int item = aRuleItem[r];
+            while (k < aKernel.size() && aKernel[k] < item)
+                aClosureItems.push_back(aKernel[k++]);
+            aClosureItems.push_back(item);
+        }
+        while (k < aKernel.size())
+            aClosureItems.push_back(aKernel[k++]);
+
+        // Successor kernels, one per symbol after a dot.
+        aSymbolsMet.clear();
+        for (const int item : aClosureItems)
+        {
+            const int iSymbol = pItems[item];
+            if (iSymbol <= 0)
+                continue;
+            int& nFill = aKernelFill[static_cast<std::size_t>(iSymbol)];
+            if (nFill == 0)
+                aSymbolsMet.push_back(iSymbol);
+            aKernelItems[static_cast<std::size_t>(aKernelStart[static_cast<std::size_t>(iSymbol)] + nFill)] = item + 1;
+            ++nFill;
+        }
+        std::sort(aSymbolsMet.begin(), aSymbolsMet.end());
+
+        aTransitions.clear();
+        for (const int iSymbol : aSymbolsMet)
+        {
+            const int* pKernel = &aKernelItems[static_cast<std::size_t>(aKernelStart[static_cast<std::size_t>(iSymbol)])];
+            const int nKernel = aKernelFill[static_cast<std::size_t>(iSymbol)];
+            aKernelFill[static_cast<std::size_t>(iSymbol)] = 0;
+            const std::uint32_t h = HashKernel(pKernel, nKernel);
+            int iFound = -1;
+            for (int s = aBucket[h & (aBucket.size() - 1)]; s != -1; s = aChain[static_cast<std::size_t>(s)])
+            {
+                if (aHash[static_cast<std::size_t>(s)] != h)
+                    continue;
+                const CStdArray<int>& aOther = aStates[s].aKernel;
+                if (aOther.GetSize() == nKernel &&
+                    std::memcmp(aOther.GetData(), pKernel, static_cast<std::size_t>(nKernel) * sizeof(int)) == 0)
+                {
+                    iFound = s;
+                    break;
+                }
+            }
+            if (iFound == -1)
+            {
+                iFound = NewState(iSymbol, pKernel, nKernel);
+                addToHash(iFound, h);
+            }
+            aTransitions.push_back(iFound);
+        }
+
+        aReductions.clear();
+        for (const int item : aClosureItems)
+        {
+            if (pItems[item] < 0)
+                aReductions.push_back(-pItems[item]);
+        }
+
+        CRumaParserState& state = aStates[i];
+        state.aReductions.SetSize(static_cast<int>(aReductions.size()));
+        std::copy(aReductions.begin(), aReductions.end(), state.aReductions.begin());
+        state.aTransitions.SetSize(static_cast<int>(aTransitions.size()));
+        std::copy(aTransitions.begin(), aTransitions.end(), state.aTransitions.begin());
+    }
+
+    AddFinalStates();
+}
+
+void CRumaParserTables::AddFinalStates()
+{
+    // The start state S: state 0's transition on the start symbol, made when
+    // there is none, at the place that keeps the transitions ordered.
+    int nPos = 0;
+    {
+        const CStdArray<int>& aTransitions0 = aStates[0].aTransitions;
+        while (nPos < aTransitions0.GetSize() && aStates[aTransitions0[nPos]].iAccessingSymbol < iStartSymbol)
+            ++nPos;
+    }
+    int iStart;
+    if (nPos < aStates[0].aTransitions.GetSize() &&
+        aStates[aStates[0].aTransitions[nPos]].iAccessingSymbol == iStartSymbol)
+    {
+        iStart = aStates[0].aTransitions[nPos];
+    }
+    else
+    {
+        iStart = NewState(iStartSymbol, nullptr, 0);
+        aStates[0].aTransitions.InsertAt(nPos, iStart);
+    }
+    // S shifts the end of input into F, F shifts it into T, where the parse
+    // is accepted. F's accessing symbol 0 is the smallest of all, so its
+    // transition goes first: S may already have transitions of its own, on
+    // nonterminals as well, and those must stay behind the terminal ones.
+    const int iFinal = NewState(0, nullptr, 0);
+    aStates[iStart].aTransitions.InsertAt(0, iFinal);
+    const int iTermination = NewState(0, nullptr, 0);
+    aStates[iFinal].aTransitions.Add(iTermination);
+}
+
+int CRumaParserTables::FindTransition(int iState, int iSymbol) const
+{
+    // Transitions are ordered by their targets' accessing symbols, each
+    // symbol at most once.
+    const CStdArray<int>& aTransitions = aStates[iState].aTransitions;
+    const int* pTargets = aTransitions.GetData();
+    int lo = 0;
+    int hi = aTransitions.GetSize() - 1;
+    while (lo <= hi)
+    {
+        const int mid = (lo + hi) / 2;
+        const int iMidSymbol = aStates[pTargets[mid]].iAccessingSymbol;
+        if (iMidSymbol < iSymbol)
+            lo = mid + 1;
+        else if (iMidSymbol > iSymbol)
+            hi = mid - 1;
+        else
+            return pTargets[mid];
+    }
+    return -1;
+}
+
+void CRumaParserTables::ComputeLookaheadEntries()
+{
+    abLookaheadNeeded.SetSize(nStates);
+    aLookaheadStart.SetSize(nStates + 1);
+    int nTotal = 0;
+    for (int s = 0; s < nStates; ++s)
+    {
+        aLookaheadStart[s] = nTotal;
+        const CRumaParserState& state = aStates[s];
+        const int nReductions = state.aReductions.GetSize();
+        const bool bNeeded =
+            nReductions > 1 || (nReductions == 1 && state.aTransitions.GetSize() > 0 &&
+                                aStates[state.aTransitions[0]].iAccessingSymbol < nTokens);
+        abLookaheadNeeded[s] = bNeeded ? 1 : 0;
+        if (bNeeded)
+            nTotal += nReductions;
+    }
+    aLookaheadStart[nStates] = nTotal;
+    aLookaheadRule.SetSize(nTotal);
+    int nEntry = 0;
+    for (int s = 0; s < nStates; ++s)
+    {
+        if (!abLookaheadNeeded[s])
+            continue;
+        const CStdArray<int>& aReductions = aStates[s].aReductions;
+        for (int k = 0; k < aReductions.GetSize(); ++k)
+            aLookaheadRule[nEntry++] = aReductions[k];
+    }
+}
+
+void CRumaParserTables::ComputeGotos()
+{
+    std::vector<int> aCount(static_cast<std::size_t>(nNonterminals), 0);
+    const auto walk = [&](auto&& visit) {
+        for (int s = 0; s < nStates; ++s)
+        {
+            const CStdArray<int>& aTransitions = aStates[s].aTransitions;
+            for (int k = aTransitions.GetSize() - 1; k >= 0; --k)
+            {
+                const int iSymbol = aStates[aTransitions[k]].iAccessingSymbol;
+                if (iSymbol < nTokens)
+                    break;
+                visit(s, aTransitions[k], iSymbol - nTokens);
+            }
+        }
+    };
+    walk([&](int, int, int i) { ++aCount[static_cast<std::size_t>(i)]; });
+
+    aGotoMap.SetSize(nNonterminals + 1);
+    int nGotos = 0;
+    for (int i = 0; i < nNonterminals; ++i)
+    {
+        aGotoMap[i] = nGotos;
+        nGotos += aCount[static_cast<std::size_t>(i)];
+    }
+    aGotoMap[nNonterminals] = nGotos;
+
+    aGotoFrom.SetSize(nGotos);
+    aGotoTo.SetSize(nGotos);
+    std::vector<int> aNext(aGotoMap.begin(), aGotoMap.end() - 1);
+    walk([&](int s, int t, int i) {
+        const int g = aNext[static_cast<std::size_t>(i)]++;
+        aGotoFrom[g] = s;
+        aGotoTo[g] = t;
+    });
+}
+
+int CRumaParserTables::FindGoto(int iState, int iSymbol) const
+{
+    const int i = iSymbol - nTokens;
+    if (i < 0 || i >= nNonterminals || aGotoMap.GetSize() != nNonterminals + 1)
+        return -1;
+    int lo = aGotoMap[i];
+    int hi = aGotoMap[i + 1] - 1;
+    const int* pFrom = aGotoFrom.GetData();
+    while (lo <= hi)
+    {
+        const int mid = (lo + hi) / 2;
+        if (pFrom[mid] < iState)
+            lo = mid + 1;
+        else if (pFrom[mid] > iState)
+            hi = mid - 1;
+        else
+            return mid;
+    }
+    return -1;
+}
+
+void CRumaParserTables::ComputeLookaheads()
+{
+    const int nGotos = aGotoMap[nNonterminals];
+    const std::size_t nWidth = static_cast<std::size_t>(nTokens);
+    std::vector<unsigned char> F(static_cast<std::size_t>(nGotos) * nWidth, 0);
+
+    // Direct reads, and the reads relation through nullable nonterminals.
+    {
+        std::vector<std::vector<int>> aReads(static_cast<std::size_t>(nGotos));
+        for (int g = 0; g < nGotos; ++g)
+        {
+            const int t = aGotoTo[g];
+            const CStdArray<int>& aTransitions = aStates[t].aTransitions;
+            for (int k = 0; k < aTransitions.GetSize(); ++k)
+            {
+                const int iSymbol = aStates[aTransitions[k]].iAccessingSymbol;
+                if (iSymbol < nTokens)
+                    F[static_cast<std::size_t>(g) * nWidth + static_cast<std::size_t>(iSymbol)] = 1;
+                else if (aNullable[iSymbol - nTokens] != 0)
+                {
+                    const int h = FindGoto(t, iSymbol);
+                    if (h >= 0)
+                        aReads[static_cast<std::size_t>(g)].push_back(h);
+                }
+            }
+        }
+        Digraph(aReads, F, nTokens);
+    }
+
+    // Includes and lookback.
+    const int nEntries = aLookaheadStart[nStates];
+    std::vector<std::vector<int>> aLookback(static_cast<std::size_t>(nEntries));
+    std::vector<std::vector<int>> aIncludes(static_cast<std::size_t>(nGotos));
+    std::vector<int> aPath;
+    const int* pItems = aItems.GetData();
+    for (int g = 0; g < nGotos; ++g)
+    {
+        const int p = aGotoFrom[g];
+        const int iLhs = aStates[aGotoTo[g]].iAccessingSymbol;
+        const CStdArray<int>& aRules = aDerives[iLhs - nTokens];
+        for (int k = 0; k < aRules.GetSize(); ++k)
+        {
+            const int r = aRules[k];
+            const int iFirstItem = aRuleItem[r - 1];
+            aPath.clear();
+            aPath.push_back(p);
+            int q = p;
+            for (int item = iFirstItem; pItems[item] > 0 && q >= 0; ++item)
+            {
+                q = FindTransition(q, pItems[item]);
+                aPath.push_back(q);
+            }
+            if (q < 0)
+                continue; // cannot happen for a consistent automaton
+
+            if (abLookaheadNeeded[q])
+            {
+                for (int e = aLookaheadStart[q]; e < aLookaheadStart[q + 1]; ++e)
+                {
+                    if (aLookaheadRule[e] == r)
+                    {
+                        aLookback[static_cast<std::size_t>(e)].push_back(g);
+                        break;
+                    }
+                }
+            }
+
+            for (int j = aRuleLength[r - 1] - 1; j >= 0; --j)
+            {
+                const int iSymbol = pItems[iFirstItem + j];
+                if (iSymbol < nTokens)
+                    break;
+                const int h = FindGoto(aPath[static_cast<std::size_t>(j)], iSymbol);
+                if (h >= 0)
+                    aIncludes[static_cast<std::size_t>(g)].push_back(h);
+                if (aNullable[iSymbol - nTokens] == 0)
+                    break;
+            }
+        }
+    }
+
+    {
+        std::vector<std::vector<int>> aTransposed(static_cast<std::size_t>(nGotos));
+        for (int g = 0; g < nGotos; ++g)
+        {
+            for (const int h : aIncludes[static_cast<std::size_t>(g)])
+                aTransposed[static_cast<std::size_t>(h)].push_back(g);
+        }
+        aIncludes.clear();
+        Digraph(aTransposed, F, nTokens);
+    }
+
+    abLookaheads.RemoveAll();
+    abLookaheads.SetSize(nEntries * nTokens);
+    unsigned char* pLookaheads = abLookaheads.GetData();
+    for (int e = 0; e < nEntries; ++e)
+    {
+        for (const int g : aLookback[static_cast<std::size_t>(e)])
+            OrBytes(pLookaheads + static_cast<std::size_t>(e) * nWidth, &F[static_cast<std::size_t>(g) * nWidth],
+                    nWidth);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Table vectors and packing
+
+void CRumaParserTables::BuildStateActions()
+{
+    aDefaultReduction.SetSize(nStates);
+    std::vector<int> aRow(static_cast<std::size_t>(nTokens));
+    std::vector<int> aCount(static_cast<std::size_t>(nRules) + 1, 0);
+    std::vector<int> aKeys;
+    std::vector<int> aValues;
+    const std::size_t nWidth = static_cast<std::size_t>(nTokens);
+
+    for (int s = 0; s < nStates; ++s)
+    {
+        aDefaultReduction[s] = 0;
+        std::fill(aRow.begin(), aRow.end(), 0);
+        const CRumaParserState& state = aStates[s];
+        const bool bLookahead = abLookaheadNeeded.GetSize() > s && abLookaheadNeeded[s] != 0;
+
+        // Reductions first; the entries are in ascending rule order and are
+        // visited from the last, so among equally long rules the lower
+        // number wins.
+        if (bLookahead)
+        {
+            for (int e = aLookaheadStart[s + 1] - 1; e >= aLookaheadStart[s]; --e)
+            {
+                const int r = aLookaheadRule[e];
+                const unsigned char* pFlags = abLookaheads.GetData() + static_cast<std::size_t>(e) * nWidth;
+                for (int t = 0; t < nTokens; ++t)
+                {
+                    if (!pFlags[t])
+                        continue;
+                    ++aCount[static_cast<std::size_t>(r)];
+                    int& v = aRow[static_cast<std::size_t>(t)];
+                    if (v >= 0 || aRuleLength[r - 1] >= aRuleLength[-v - 1])
+                        v = -r;
+                }
+            }
+        }
+
+        // Shifts last: a shift always beats a reduction.
+        for (int k = 0; k < state.aTransitions.GetSize(); ++k)
+        {
+            const int iTarget = state.aTransitions[k];
+            if (iTarget == 0)
+                continue;
+            const int iSymbol = aStates[iTarget].iAccessingSymbol;
+            if (iSymbol >= nTokens)
+                break;
+            aRow[static_cast<std::size_t>(iSymbol)] = iTarget;
+        }
+
+        int d = 0;
+        if (bLookahead || state.aReductions.GetSize() == 0)
+        {
+            int nBest = 0;
+            for (int k = 0; k < state.aReductions.GetSize(); ++k)
+            {
+                const int r = state.aReductions[k];
+                const int n = aCount[static_cast<std::size_t>(r)];
+                if (n > nBest || (n == nBest && n > 0 && r < d))
+                {
+                    nBest = n;
+                    d = r;
+                }
+            }
+        }
+        else
+        {
+            d = state.aReductions[0];
+        }
+        for (int k = 0; k < state.aReductions.GetSize(); ++k)
+            aCount[static_cast<std::size_t>(state.aReductions[k])] = 0;
+
+        aKeys.clear();
+        aValues.clear();
+        for (int t = 0; t < nTokens; ++t)
+        {
+            const int v = aRow[static_cast<std::size_t>(t)];
+            if (v != 0 && v != -d)
+            {
+                aKeys.push_back(t);
+                aValues.push_back(v);
+            }
+        }
+        if (!aKeys.empty())
+        {
+            CStdArray<int>& aVectorKeys = aaVectorKeys[s];
+            CStdArray<int>& aVectorValues = aaVectorValues[s];
+            aVectorKeys.SetSize(static_cast<int>(aKeys.size()));
+            aVectorValues.SetSize(static_cast<int>(aValues.size()));
+            std::copy(aKeys.begin(), aKeys.end(), aVectorKeys.begin());
+            std::copy(aValues.begin(), aValues.end(), aVectorValues.begin());
+        }
+        aDefaultReduction[s] = d;
+    }
+}
+
+void CRumaParserTables::BuildGotoVectors()
+{
+    aDefaultGoto.SetSize(nNonterminals);
+    std::vector<int> aCount(static_cast<std::size_t>(nStates), 0);
+    const bool bHaveGotos = aGotoMap.GetSize() == nNonterminals + 1;
+    for (int i = 0; i < nNonterminals; ++i)
+    {
+        aDefaultGoto[i] = -1;
+        if (!bHaveGotos || aGotoMap[i] == aGotoMap[i + 1])
+            continue;
+        const int nFirst = aGotoMap[i];
+        const int nLast = aGotoMap[i + 1];
+        int iDefault = -1;
+        int nBest = 0;
+        for (int g = nFirst; g < nLast; ++g)
+            ++aCount[static_cast<std::size_t>(aGotoTo[g])];
+        for (int g = nFirst; g < nLast; ++g)
+        {
+            const int t = aGotoTo[g];
+            const int n = aCount[static_cast<std::size_t>(t)];
+            if (n > nBest || (n == nBest && t < iDefault))
+            {
+                nBest = n;
+                iDefault = t;
+            }
+        }
+        for (int g = nFirst; g < nLast; ++g)
+            aCount[static_cast<std::size_t>(aGotoTo[g])] = 0;
+
+        int nEntries = 0;
+        for (int g = nFirst; g < nLast; ++g)
+        {
+            if (aGotoTo[g] != iDefault)
+                ++nEntries;
+        }
+        if (nEntries > 0)
+        {
+            CStdArray<int>& aKeys = aaVectorKeys[nStates + i];
+            CStdArray<int>& aValues = aaVectorValues[nStates + i];
+            aKeys.SetSize(nEntries);
+            aValues.SetSize(nEntries);
+            int n = 0;
+            for (int g = nFirst; g < nLast; ++g)
+            {
+                if (aGotoTo[g] == iDefault)
+                    continue;
+                aKeys[n] = aGotoFrom[g];
+                aValues[n] = aGotoTo[g];
+                ++n;
+            }
+        }
+        aDefaultGoto[i] = iDefault;
+    }
+}
+
+void CRumaParserTables::PackVectors()
+{
+    // Tally and width of every vector, and the order of packing: widest
+    // first, then most entries, then vector number.
+    std::vector<int> aOrder;
+    std::int64_t nSize = 1;
+    for (int v = 0; v < nVectors; ++v)
+    {
+        const CStdArray<int>& aKeys = aaVectorKeys[v];
+        const int nTally = aKeys.GetSize();
+        aVectorTally[v] = nTally;
+        aVectorWidth[v] = nTally > 0 ? aKeys[nTally - 1] - aKeys[0] + 1 : 0;
+        nSize += aVectorWidth[v];
+        if (nTally > 0)
+            aOrder.push_back(v);
+    }
+    std::sort(aOrder.begin(), aOrder.end(), [&](int a, int b) {
+        if (aVectorWidth[a] != aVectorWidth[b])
+            return aVectorWidth[a] > aVectorWidth[b];
+        if (aVectorTally[a] != aVectorTally[b])
+            return aVectorTally[a] > aVectorTally[b];
+        return a < b;
+    });
+
+    std::vector<int> aPackedTable(static_cast<std::size_t>(nSize), 0);
+    std::vector<int> aPackedCheck(static_cast<std::size_t>(nSize), -1);
+    std::vector<int> aBase(static_cast<std::size_t>(nVectors), NO_BASE);
+    std::unordered_set<int> aUsedBases;
+    std::size_t nLowestFree = 0;
+    std::size_t nHigh = 0;
+
+    for (std::size_t l = 0; l < aOrder.size(); ++l)
+    {
+        const int v = aOrder[l];
+        const CStdArray<int>& aKeys = aaVectorKeys[v];
+        const CStdArray<int>& aValues = aaVectorValues[v];
+        const int nTally = aVectorTally[v];
+        const int nWidth = aVectorWidth[v];
+        int nBase = NO_BASE;
+
+        // A state row equal to one packed before shares that one's base;
+        // equal rows are neighbours in the order.
+        if (v < nStates)
+        {
+            for (std::size_t p = l; p-- > 0;)
+            {
+                const int w = aOrder[p];
+                if (aVectorTally[w] != nTally || aVectorWidth[w] != nWidth)
+                    break;
+                const CStdArray<int>& aOtherKeys = aaVectorKeys[w];
+                const CStdArray<int>& aOtherValues = aaVectorValues[w];
+                const std::size_t nBytes = static_cast<std::size_t>(nTally) * sizeof(int);
+                if (std::memcmp(aOtherKeys.GetData(), aKeys.GetData(), nBytes) == 0 &&
+                    std::memcmp(aOtherValues.GetData(), aValues.GetData(), nBytes) == 0)
+                {
+                    nBase = aBase[static_cast<std::size_t>(w)];
+                    break;
+                }
+            }
+        }
+
+        if (nBase == NO_BASE)
+        {
+            // First fit from the lowest free slot, with a base no other
+            // vector has, so that the check entries keep lookups exact.
+            const int nFirstKey = aKeys[0];
+            std::size_t j = nLowestFree;
+            for (;; ++j)
+            {
+                if (aUsedBases.count(static_cast<int>(j) - nFirstKey))
+                    continue;
+                while (j + static_cast<std::size_t>(nWidth) > aPackedTable.size())
+                {
+                    aPackedTable.resize(aPackedTable.size() + 10, 0);
+                    aPackedCheck.resize(aPackedCheck.size() + 10, -1);
+                }
+                bool bFits = true;
+                for (int k = 0; k < nTally; ++k)
+                {
+                    if (aPackedTable[static_cast<std::size_t>(aKeys[k] - nFirstKey) + j] != 0)
+                    {
+                        bFits = false;
+                        break;
+                    }
+                }
+                if (bFits)
+                    break;
+            }
+            for (int k = 0; k < nTally; ++k)
+            {
+                const std::size_t nSlot = static_cast<std::size_t>(aKeys[k] - nFirstKey) + j;
+                aPackedTable[nSlot] = aValues[k];
+                aPackedCheck[nSlot] = aKeys[k];
+            }
+            while (nLowestFree < aPackedTable.size() && aPackedTable[nLowestFree] != 0)
+                ++nLowestFree;
+            nHigh = std::max(nHigh, j + static_cast<std::size_t>(nWidth));
+            nBase = static_cast<int>(j) - nFirstKey;
+            aUsedBases.insert(nBase);
+        }
+        aBase[static_cast<std::size_t>(v)] = nBase;
+    }
+
+    nTableSize = static_cast<int>(nHigh);
+    aTable.SetSize(nTableSize);
+    aCheck.SetSize(nTableSize);
+    if (nTableSize > 0)
+    {
+        std::copy(aPackedTable.begin(), aPackedTable.begin() + nTableSize, aTable.begin());
+        std::copy(aPackedCheck.begin(), aPackedCheck.begin() + nTableSize, aCheck.begin());
+    }
+    aActionBase.SetSize(nStates);
+    for (int s = 0; s < nStates; ++s)
+        aActionBase[s] = aBase[static_cast<std::size_t>(s)];
+    aGotoBase.SetSize(nNonterminals);
+    for (int i = 0; i < nNonterminals; ++i)
+        aGotoBase[i] = aBase[static_cast<std::size_t>(nStates + i)];
+}
+
+// ---------------------------------------------------------------------------
+// Lookups
+
+int CRumaParserTables::GetAction(int iState, int iToken) const
+{
+    const int nBase = aActionBase[iState];
+    if (nBase != NO_BASE)
+    {
+        const std::int64_t i = static_cast<std::int64_t>(nBase) + iToken;
+        if (i >= 0 && i < aTable.GetSize() && aCheck[static_cast<std::ptrdiff_t>(i)] == iToken)
+            return aTable[static_cast<std::ptrdiff_t>(i)];
+    }
+    return -aDefaultReduction[iState];
+}
+
+int CRumaParserTables::GetGoto(int iState, int iNonterminal) const
+{
+    const int nBase = aGotoBase[iNonterminal];
+    if (nBase != NO_BASE)
+    {
+        const std::int64_t i = static_cast<std::int64_t>(nBase) + iState;
+        if (i >= 0 && i < aTable.GetSize() && aCheck[static_cast<std::ptrdiff_t>(i)] == iState)
+            return aTable[static_cast<std::ptrdiff_t>(i)];
+    }
+    return aDefaultGoto[iNonterminal];
+}

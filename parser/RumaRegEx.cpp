@@ -1,0 +1,1380 @@
+#include "parser/RumaRegEx.h"
+
+#include <cstring>
+
+namespace {
+
+// ASCII-only folding: bytes from 0x80 up are never letters.
+inline unsigned char FoldLower(unsigned char c) noexcept
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
+inline unsigned char FoldUpper(unsigned char c) noexcept
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
+}
+
+inline bool SameChar(unsigned char a, unsigned char b, bool bCase) noexcept
+{
+    return a == b || (!bCase && FoldLower(a) == FoldLower(b));
+}
+
+inline bool SetHolds(const CStdString& set, unsigned char c) noexcept
+{
+    const int n = set.GetLength();
+    return n > 0 && std::memchr(set.GetString(), c, static_cast<size_t>(n)) != nullptr;
+}
+
+// Set test of a character; without case the lower- or upper-case form may be
+// the member.
+inline bool SetMatches(const CStdString& set, unsigned char c, bool bCase) noexcept
+{
+    if (SetHolds(set, c))
+        return true;
+    if (bCase)
+        return false;
+    const unsigned char lo = FoldLower(c);
+    const unsigned char up = FoldUpper(c);
+    return (lo != c && SetHolds(set, lo)) || (up != c && SetHolds(set, up));
+}
+
+// An ordered set of character codes (order of first insertion), as gathered
+// by the first-character walk.
+class CCharList
+{
+public:
+    void Add(unsigned char c) noexcept
+    {
+        if (!m_has[c])
+        {
+            m_has[c] = true;
+            m_order[m_n++] = c;
+        }
+    }
+
+    void All() noexcept
+    {
+        m_n = 0;
+        for (int c = 0; c < 256; ++c)
+        {
+            m_has[c] = true;
+            m_order[m_n++] = static_cast<unsigned char>(c);
+        }
+    }
+
+    void Complement() noexcept
+    {
+        bool had[256];
+        std::memcpy(had, m_has, sizeof had);
+        Reset();
+        for (int c = 0; c < 256; ++c)
+            if (!had[c])
+                Add(static_cast<unsigned char>(c));
+    }
+
+    // The lower-case forms of the codes followed by their upper-case forms.
+    void CaseFold() noexcept
+    {
+        unsigned char old[256];
+        const int n = m_n;
+        std::memcpy(old, m_order, static_cast<size_t>(n));
+        Reset();
+        for (int i = 0; i < n; ++i)
+            Add(FoldLower(old[i]));
+        for (int i = 0; i < n; ++i)
+            Add(FoldUpper(old[i]));
+    }
+
+    CStdString Text() const
+    {
+        return CStdString(reinterpret_cast<const char*>(m_order), m_n);
+    }
+
+private:
+    void Reset() noexcept
+    {
+        std::memset(m_has, 0, sizeof m_has);
+        m_n = 0;
+    }
+
+    bool m_has[256] = {};
+    unsigned char m_order[256] = {};
+    int m_n = 0;
+};
+
+// Text of one character in a label.
+CStdString CharLabel(unsigned char c)
+{
+    CStdString s;
+    if (c >= 32)
+        s.Format("'%c' (%u)", static_cast<char>(c), static_cast<unsigned>(c));
+    else
+        s.Format("' ' (%u)", static_cast<unsigned>(c));
+    return s;
+}
+
+CStdString OffsetText(int value, bool bFile)
+{
+    if (value == -1)
+        return CStdString(bFile ? "EOF" : "EOL");
+    return CStdString::StdFormat("%d", value);
+}
+
+// The compiler's state within the pattern or one group: the container that
+// receives the next item and the item completed last (-1: none).
+struct SScope
+{
+    int group = -1;     // the group node whose items are compiled; -1 top level
+    int container = -1;
+    int last = -1;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// CRumaRegExTree
+// ---------------------------------------------------------------------------
+
+CRumaRegExTree::~CRumaRegExTree() = default;
+
+void CRumaRegExTree::GetNodeLabel(int /*node*/, const CRumaRegExTreeNode& item, CStdString& label) const
+{
+    if (item.iLabel >= 0 && item.iLabel < astrLabels.GetSize())
+        label = astrLabels[item.iLabel];
+    else
+        label.Empty();
+}
+
+void CRumaRegExTree::RemoveAll()
+{
+    CStdTree<CRumaRegExTreeNode>::RemoveAll();
+    astrLabels.RemoveAll();
+}
+
+// ---------------------------------------------------------------------------
+// CRumaRegEx: assignment, escape decoding and compilation
+// ---------------------------------------------------------------------------
+
+CRumaRegEx::CRumaRegEx(const CStdString& text)
+{
+    *this = text;
+}
+
+CRumaRegEx::CRumaRegEx(const char* text)
+{
+    *this = CStdString(text);
+}
+
+CRumaRegEx& CRumaRegEx::operator=(const char* text)
+{
+    return *this = CStdString(text);
+}
+
+CRumaRegEx& CRumaRegEx::operator=(const CStdString& text)
+{
+    // The text may be one of our own members: keep a copy while resetting.
+    const CStdString source(text);
+    bCaseSensitive = true;
+    strPattern.Empty();
+    strEscapes.Empty();
+    tree.RemoveAll();
+    Decode(source);
+    Compile(source);
+    LabelNodes();
+    return *this;
+}
+
+void CRumaRegEx::Decode(const CStdString& text)
+{
+    const int n = text.GetLength();
+    strPattern.Preallocate(n);
+    strEscapes.Preallocate(n);
+    int i = 0;
+    while (i < n)
+    {
+        const char c = text.SafeGetAt(i);
+        if (c != '\\')
+        {
+            strPattern.AppendChar(c);
+            strEscapes.AppendChar(' ');
+            ++i;
+            continue;
+        }
+        if (i + 1 >= n)
+            break; // a trailing backslash is dropped
+        const char e = text.SafeGetAt(i + 1);
+        char ctl = 0;
+        switch (e)
+        {
+        case 'a': ctl = 7; break;
+        case 'b': ctl = 8; break;
+        case 'f': ctl = 12; break;
+        case 'n': ctl = 10; break;
+        case 'r': ctl = 13; break;
+        case 't': ctl = 9; break;
+        case 'v': ctl = 11; break;
+        default: break;
+        }
+        if (ctl != 0)
+        {
+            // A control character is ordinary text, never an operator.
+            strPattern.AppendChar(ctl);
+            strEscapes.AppendChar(' ');
+            i += 2;
+        }
+        else if (e >= '0' && e <= '9')
+        {
+            int used = 0;
+            const uint32_t value = text.ParseUnsigned(i + 1, used, 0);
+            strPattern.AppendChar(static_cast<char>(value & 0xFF));
+            strEscapes.AppendChar('\\');
+            i += 1 + (used > 0 ? used : 1);
+        }
+        else
+        {
+            strPattern.AppendChar(e);
+            strEscapes.AppendChar('\\');
+            i += 2;
+        }
+    }
+}
+
+void CRumaRegEx::Compile(const CStdString& text)
+{
+    const int n = strPattern.GetLength();
+    const char* pat = strPattern.GetString();
+    const char* esc = strEscapes.GetString();
+    auto marked = [&](int i) { return esc[i] == '\\'; };
+    // An unmarked character c at i (false past the end).
+    auto isOp = [&](int i, char c) { return i < n && pat[i] == c && !marked(i); };
+
+    CStdArray<SScope> stack;
+    SScope cur;
+
+    auto kindOf = [&](int node) { const CRumaRegExTreeNode* p = tree.Item(node); return p ? p->iKind : -1; };
+    // Parent within the scope being compiled; -1 at its top level.
+    auto parentOf = [&](int node) {
+        const int p = tree.GetParent(node);
+        return p == cur.group ? -1 : p;
+    };
+    auto newNode = [&](int kind) {
+        CRumaRegExTreeNode item;
+        item.bSet = true;
+        item.iKind = kind;
+        return tree.NewNode(item);
+    };
+    auto newTerm = [&](int termKind) {
+        CRumaRegExTreeNode item;
+        item.bSet = true;
+        item.iKind = RX_TERM;
+        item.iTermKind = termKind;
+        return item;
+    };
+    // Makes node the last child of target (-1: of the scope).
+    auto appendTo = [&](int node, int target) {
+        if (target < 0)
+            target = cur.group;
+        tree.LinkNode(node, target, TREE_LAST_CHILD);
+    };
+    // Places a completed item; it completes an operator container.
+    auto place = [&](int node) {
+        appendTo(node, cur.container);
+        if (cur.container >= 0 && CRumaRegExTreeNode::IsOperatorKind(kindOf(cur.container)))
+        {
+            cur.last = cur.container;
+            cur.container = parentOf(cur.container);
+        }
+        else
+        {
+            cur.last = node;
+        }
+    };
+    auto placeTerm = [&](const CRumaRegExTreeNode& item) { place(tree.NewNode(item)); };
+    // A new node takes the place of the last item, which becomes its child.
+    // At the start of a scope there is nothing to take in.
+    auto wrapLast = [&](int kind) {
+        const int node = newNode(kind);
+        if (cur.last >= 0)
+            tree.LinkNode(node, cur.last, TREE_PARENT);
+        else
+            appendTo(node, -1);
+        return node;
+    };
+    // Reads a number as strtoul does with base 0 at *pi; advances past it.
+    auto readNumber = [&](int& i) {
+        int used = 0;
+        const int value = static_cast<int>(strPattern.ParseUnsigned(i, used, 0));
+        i += used;
+        return value;
+    };
+
+    int i = 0;
+    while (i < n)
+    {
+        const char c = pat[i];
+        if (marked(i))
+        {
+            CRumaRegExTreeNode item = newTerm(RXT_CHAR);
+            item.nLength = 1;
+            item.iChar = static_cast<unsigned char>(c);
+            placeTerm(item);
+            ++i;
+            continue;
+        }
+        switch (c)
+        {
+        case '!':
+            if (cur.last >= 0 && kindOf(cur.last) == RX_NOT)
+            {
+                cur.container = cur.last;
+            }
+            else
+            {
+                const int node = newNode(RX_NOT);
+                appendTo(node, cur.container);
+                cur.container = cur.last = node;
+            }
+            ++i;
+            break;
+
+        case '"':
+        {
+            CRumaRegExTreeNode item = newTerm(RXT_STRING);
+            int j = i + 1;
+            while (j < n && !(pat[j] == '"' && !marked(j)))
+                ++j;
+            item.strText = CStdString(pat + i + 1, j - i - 1);
+            item.nLength = item.strText.GetLength();
+            placeTerm(item);
+            i = j < n ? j + 1 : n;
+            break;
+        }
+
+        case '$':
+        case '^':
+        {
+            const bool bFile = isOp(i + 1, c);
+            CRumaRegExTreeNode item = newTerm(bFile ? RXT_FILE_OFFSET : RXT_LINE_OFFSET);
+            item.iFrom = item.iTo = (c == '$') ? -1 : 0;
+            placeTerm(item);
+            i += bFile ? 2 : 1;
+            break;
+        }
+
+        case '&':
+        {
+            const bool bBalanced = isOp(i + 1, '&');
+            const int node = wrapLast(bBalanced ? RX_AREA_BALANCED : RX_AREA);
+            cur.container = cur.last = node;
+            i += bBalanced ? 2 : 1;
+            break;
+        }
+
+        case '(':
+        {
+            // The group's items are compiled under an unlinked group node,
+            // which is placed like a term once its ')' is read.
+            stack.Add(cur);
+            const int group = newNode(RX_GROUP);
+            cur = SScope();
+            cur.group = group;
+            ++i;
+            break;
+        }
+
+        case ')':
+            if (stack.IsEmpty())
+            {
+                i = n; // ends the pattern: the rest is ignored
+                break;
+            }
+            {
+                const int group = cur.group;
+                cur = stack[stack.GetSize() - 1];
+                stack.RemoveAt(stack.GetSize() - 1);
+                place(group);
+            }
+            ++i;
+            break;
+
+        case '*':
+        case '+':
+        case '?':
+        {
+            const int node = wrapLast(RX_REPEAT);
+            if (CRumaRegExTreeNode* item = tree.Item(node))
+            {
+                item->iFrom = (c == '+') ? 1 : 0;
+                item->iTo = (c == '?') ? 1 : -1;
+            }
+            cur.last = node;
+            cur.container = parentOf(node);
+            ++i;
+            break;
+        }
+
+        case '.':
+        {
+            CRumaRegExTreeNode item = newTerm(RXT_ANY);
+            item.nLength = 1;
+            placeTerm(item);
+            ++i;
+            break;
+        }
+
+        case '/':
+        case ':':
+        {
+            const int node = wrapLast(c == '/' ? RX_FOLLOW : RX_PRECEDE);
+            cur.container = cur.last = node;
+            ++i;
+            break;
+        }
+
+        case '<':
+        {
+            ++i;
+            const bool bFile = i < n && pat[i] == '<'; // marked or not
+            if (bFile)
+                ++i;
+            CRumaRegExTreeNode item = newTerm(bFile ? RXT_FILE_OFFSET : RXT_LINE_OFFSET);
+            int from = readNumber(i);
+            if (from < 0)
+                from = -1;
+            int to = 0; // not read when the pattern ends here
+            if (i < n)
+            {
+                if (pat[i] == ',')
+                {
+                    ++i;
+                    if (i < n)
+                    {
+                        if (pat[i] == '>')
+                            to = -1;
+                        else
+                        {
+                            const int value = readNumber(i);
+                            if (from == -1 || value < 0)
+                                to = -1;
+                            else
+                                to = value < from ? from : value;
+                        }
+                    }
+                }
+                else
+                {
+                    to = from;
+                }
+            }
+            item.iFrom = from;
+            item.iTo = to;
+            while (i < n && pat[i] != '>')
+                ++i;
+            if (i < n)
+                ++i;
+            if (bFile && i < n && pat[i] == '>')
+                ++i;
+            placeTerm(item);
+            break;
+        }
+
+        case '@':
+        {
+            const int node = newNode(RX_FIND);
+            appendTo(node, cur.container);
+            cur.container = cur.last = node;
+            ++i;
+            break;
+        }
+
+        case '[':
+        {
+            ++i;
+            const bool bNegated = isOp(i, '!');
+            if (bNegated)
+                ++i;
+            CRumaRegExTreeNode item = newTerm(bNegated ? RXT_NEGATED_SET : RXT_SET);
+            while (i < n)
+            {
+                if (isOp(i, ']'))
+                {
+                    ++i;
+                    break;
+                }
+                const unsigned char first = static_cast<unsigned char>(pat[i]);
+                if (isOp(i + 1, '-') && i + 2 < n && !isOp(i + 2, ']'))
+                {
+                    const unsigned char lastCode = static_cast<unsigned char>(pat[i + 2]);
+                    for (int code = first; code <= lastCode; ++code)
+                        item.strSet.AppendChar(static_cast<char>(code));
+                    i += 3;
+                }
+                else
+                {
+                    item.strSet.AppendChar(static_cast<char>(first));
+                    ++i;
+                }
+            }
+            item.nLength = item.strSet.GetLength();
+            placeTerm(item);
+            break;
+        }
+
+        case '{':
+        {
+            ++i;
+            int minimum = readNumber(i);
+            if (minimum < 0)
+                minimum = 0;
+            int maximum = 0; // not read when the pattern ends here
+            if (i < n)
+            {
+                if (pat[i] != ',')
+                    maximum = minimum;
+                else
+                {
+                    ++i;
+                    if (i < n)
+                    {
+                        if (pat[i] == '}')
+                            maximum = -1;
+                        else
+                        {
+                            const int value = readNumber(i);
+                            maximum = value < 0 ? -1 : (value < minimum ? minimum : value);
+                        }
+                    }
+                }
+            }
+            while (i < n && pat[i] != '}')
+                ++i;
+            if (i < n)
+                ++i;
+            const int node = wrapLast(RX_REPEAT);
+            if (CRumaRegExTreeNode* item = tree.Item(node))
+            {
+                item->iFrom = minimum;
+                item->iTo = maximum;
+            }
+            cur.last = node;
+            cur.container = parentOf(node);
+            break;
+        }
+
+        case '|':
+        {
+            const bool bFast = isOp(i + 1, '|');
+            const int kind = bFast ? RX_OR_FAST : RX_OR;
+            if (cur.last >= 0 && kindOf(cur.last) == kind)
+            {
+                cur.container = cur.last;
+            }
+            else
+            {
+                const int node = wrapLast(kind);
+                cur.container = cur.last = node;
+            }
+            i += bFast ? 2 : 1;
+            break;
+        }
+
+        default:
+        {
+            CRumaRegExTreeNode item = newTerm(RXT_CHAR);
+            item.nLength = 1;
+            item.iChar = static_cast<unsigned char>(c);
+            placeTerm(item);
+            ++i;
+            break;
+        }
+        }
+    }
+
+    // Groups still open at the end run to the end of the pattern.
+    while (!stack.IsEmpty())
+    {
+        const int group = cur.group;
+        cur = stack[stack.GetSize() - 1];
+        stack.RemoveAt(stack.GetSize() - 1);
+        place(group);
+    }
+
+    // The root takes in every top-level node.
+    CRumaRegExTreeNode rootItem;
+    rootItem.bSet = true;
+    rootItem.iKind = RX_EXPRESSION;
+    rootItem.strText = text;
+    const int root = tree.NewNode(rootItem);
+    tree.LinkNode(root, -1, TREE_PARENT);
+}
+
+void CRumaRegEx::LabelNodes()
+{
+    const int root = tree.GetRoot();
+    const int slots = tree.GetSlotCount();
+    for (int node = 0; node < slots; ++node)
+    {
+        if (node == root)
+            continue;
+        CRumaRegExTreeNode* item = tree.Item(node);
+        if (item != nullptr)
+            item->iLabel = tree.astrLabels.Add(MakeLabel(*item));
+    }
+    if (CRumaRegExTreeNode* item = tree.Item(root))
+        item->iLabel = tree.astrLabels.Add(MakeLabel(*item));
+}
+
+CStdString CRumaRegEx::MakeLabel(const CRumaRegExTreeNode& item) const
+{
+    CStdString label;
+    switch (item.iKind)
+    {
+    case RX_TERM:
+        switch (item.iTermKind)
+        {
+        case RXT_CHAR:
+            label = "Char: " + CharLabel(static_cast<unsigned char>(item.iChar));
+            break;
+        case RXT_ANY:
+            label = "Char: <any>";
+            break;
+        case RXT_LINE_OFFSET:
+        case RXT_FILE_OFFSET:
+        {
+            const bool bFile = item.iTermKind == RXT_FILE_OFFSET;
+            label = "Offset: " + OffsetText(item.iFrom, bFile);
+            if (item.iFrom != item.iTo)
+                label += " TO " + OffsetText(item.iTo, bFile);
+            label += bFile ? " (file)" : " (line)";
+            break;
+        }
+        case RXT_STRING:
+            label = "String: \"" + item.strText + "\"";
+            break;
+        case RXT_SET:
+        case RXT_NEGATED_SET:
+        {
+            label = "Range: ";
+            const unsigned char* m = reinterpret_cast<const unsigned char*>(item.strSet.GetString());
+            const int count = item.strSet.GetLength();
+            int i = 0;
+            while (i < count)
+            {
+                int j = i;
+                while (j + 1 < count && m[j + 1] == m[j] + 1)
+                    ++j;
+                if (i > 0)
+                    label += ", ";
+                label += CharLabel(m[i]);
+                if (j > i)
+                    label += " - " + CharLabel(m[j]);
+                i = j + 1;
+            }
+            if (item.iTermKind == RXT_NEGATED_SET)
+                label += " (Negated)";
+            break;
+        }
+        default:
+            break;
+        }
+        break;
+    case RX_EXPRESSION:
+        label = "Expression: " + item.strText;
+        break;
+    case RX_REPEAT:
+        if (item.iTo == -1)
+            label.Format("Operator: REPEAT (%d OR MORE)", item.iFrom);
+        else if (item.iFrom < item.iTo)
+            label.Format("Operator: REPEAT (%d TO %d)", item.iFrom, item.iTo);
+        else if (item.iFrom == item.iTo)
+            label.Format("Operator: REPEAT (%d)", item.iFrom);
+        break;
+    case RX_NOT: label = "Operator: NOT"; break;
+    case RX_FIND: label = "Operator: FIND"; break;
+    case RX_OR: label = "Operator: OR"; break;
+    case RX_OR_FAST: label = "Operator: OR (Fast)"; break;
+    case RX_AREA: label = "Operator: AREA"; break;
+    case RX_AREA_BALANCED: label = "Operator: AREA (Balanced)"; break;
+    case RX_FOLLOW: label = "Operator: FOLLOW"; break;
+    case RX_PRECEDE: label = "Operator: PRECEDE"; break;
+    case RX_GROUP: label = "Operator: GROUP"; break;
+    default: label = "Operator: UNKNOWN"; break;
+    }
+    return label;
+}
+
+// ---------------------------------------------------------------------------
+// Matching
+// ---------------------------------------------------------------------------
+
+// What one top-level match call carries through the item matcher.
+struct CRumaRegEx::SMatchContext
+{
+    const unsigned char* p = nullptr;
+    int L = 0;
+    bool bCase = true;
+    int depth = 0;
+    // NOT nodes (node * 2 + forward flag) whose search for their following
+    // item is under way. A NOT can reach itself again through that search
+    // (by way of x:y and x/y switching direction); the inner attempt fails
+    // instead of recursing without end.
+    CStdArray<int> aiActiveNots;
+};
+
+bool CRumaRegEx::MatchNode(const CStdString& text, int pos, int& length, int node, int direction) const
+{
+    length = 0;
+    if (pos < 0 || pos > text.GetLength())
+        return false;
+    SMatchContext ctx;
+    ctx.p = reinterpret_cast<const unsigned char*>(text.GetString());
+    ctx.L = text.GetLength();
+    ctx.bCase = bCaseSensitive;
+    return MatchSequence(ctx, pos, node, direction >= 0 ? RX_DIR_FORWARD : RX_DIR_REVERSE, length);
+}
+
+bool CRumaRegEx::MatchSequence(SMatchContext& ctx, int pos, int node, int dir, int& length) const
+{
+    length = 0;
+    if (node < 0)
+        return true;
+    if (ctx.depth >= MAX_MATCH_DEPTH)
+        return false;
+    ++ctx.depth;
+    bool ok = true;
+    int cur = node;
+    for (;;)
+    {
+        int len = 0;
+        if (!MatchItem(ctx, pos, cur, dir, len))
+        {
+            ok = false;
+            break;
+        }
+        pos += dir > 0 ? len : -len;
+        length += len;
+        const CRumaRegExTreeNode* parent = tree.Item(tree.GetParent(cur));
+        // The children of an operator are its operands, each matched alone.
+        if (parent != nullptr && CRumaRegExTreeNode::IsOperatorKind(parent->iKind))
+            break;
+        cur = dir > 0 ? tree.NextSibling(cur) : tree.PreviousSibling(cur);
+        if (cur < 0)
+            break;
+    }
+    --ctx.depth;
+    return ok;
+}
+
+bool CRumaRegEx::MatchItem(SMatchContext& ctx, int pos, int node, int dir, int& length) const
+{
+    length = 0;
+    const CRumaRegExTreeNode* item = tree.Item(node);
+    if (item == nullptr)
+        return false;
+    const bool fwd = dir > 0;
+    switch (item->iKind)
+    {
+    case RX_TERM:
+        return MatchTerm(ctx, pos, *item, dir, length);
+
+    case RX_REPEAT:
+        return MatchRepeat(ctx, pos, node, dir, length);
+
+    case RX_NOT:
+        return MatchNot(ctx, pos, node, dir, length);
+
+    case RX_FIND:
+    {
+        const int operand = tree.FirstChild(node);
+        if (operand < 0)
+            return false;
+        // Seek the operand from here on; the FIND covers the gap and the
+        // operand. In reverse the search runs towards the start.
+        for (int q = pos; fwd ? q <= ctx.L : q >= 0; q += dir)
+        {
+            int k = 0;
+            if (MatchSequence(ctx, q, operand, dir, k))
+            {
+                length = (fwd ? q - pos : pos - q) + k;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    case RX_OR:
+    case RX_OR_FAST:
+    {
+        int best = -1;
+        for (int c = fwd ? tree.FirstChild(node) : tree.LastChild(node); c >= 0;
+             c = fwd ? tree.NextSibling(c) : tree.PreviousSibling(c))
+        {
+            int k = 0;
+            if (MatchSequence(ctx, pos, c, dir, k))
+            {
+                if (item->iKind == RX_OR_FAST)
+                {
+                    length = k;
+                    return true;
+                }
+                if (k > best)
+                    best = k;
+            }
+        }
+        if (best < 0)
+            return false;
+        length = best;
+        return true;
+    }
+
+    case RX_AREA:
+    case RX_AREA_BALANCED:
+        return MatchArea(ctx, pos, node, dir, item->iKind == RX_AREA_BALANCED, length);
+
+    case RX_FOLLOW:
+    {
+        const int x = tree.FirstChild(node);
+        const int y = tree.NextSibling(x);
+        if (x < 0 || y < 0)
+            return false;
+        int kx = 0;
+        if (!MatchSequence(ctx, pos, x, dir, kx))
+            return false;
+        int ky = 0;
+        if (!MatchSequence(ctx, fwd ? pos + kx : pos, y, RX_DIR_FORWARD, ky))
+            return false;
+        length = kx;
+        return true;
+    }
+
+    case RX_PRECEDE:
+    {
+        const int x = tree.FirstChild(node);
+        const int y = tree.NextSibling(x);
+        if (x < 0 || y < 0)
+            return false;
+        int ky = 0;
+        if (!MatchSequence(ctx, pos, y, dir, ky))
+            return false;
+        int kx = 0;
+        if (!MatchSequence(ctx, fwd ? pos : pos - ky, x, RX_DIR_REVERSE, kx))
+            return false;
+        length = ky;
+        return true;
+    }
+
+    case RX_GROUP:
+    {
+        const int first = fwd ? tree.FirstChild(node) : tree.LastChild(node);
+        if (first < 0)
+            return false;
+        return MatchSequence(ctx, pos, first, dir, length);
+    }
+
+    default:
+        return false;
+    }
+}
+
+bool CRumaRegEx::MatchTerm(const SMatchContext& ctx, int pos, const CRumaRegExTreeNode& item, int dir,
+                           int& length) const
+{
+    const unsigned char* T = ctx.p;
+    const int L = ctx.L;
+    const bool fwd = dir > 0;
+    switch (item.iTermKind)
+    {
+    case RXT_CHAR:
+    case RXT_ANY:
+    case RXT_SET:
+    case RXT_NEGATED_SET:
+    {
+        const int at = fwd ? pos : pos - 1;
+        if (at < 0 || at >= L)
+            return false;
+        const unsigned char c = T[at];
+        bool ok = false;
+        switch (item.iTermKind)
+        {
+        case RXT_CHAR: ok = SameChar(c, static_cast<unsigned char>(item.iChar), ctx.bCase); break;
+        case RXT_ANY: ok = c != '\n'; break;
+        case RXT_SET: ok = SetMatches(item.strSet, c, ctx.bCase); break;
+        default: ok = !SetMatches(item.strSet, c, ctx.bCase); break;
+        }
+        if (!ok)
+            return false;
+        length = 1;
+        return true;
+    }
+
+    case RXT_STRING:
+    {
+        const unsigned char* s = reinterpret_cast<const unsigned char*>(item.strText.GetString());
+        const int n = item.strText.GetLength();
+        if (fwd)
+        {
+            if (pos < 0 || pos >= L || n > L - pos)
+                return false;
+            for (int j = 0; j < n; ++j)
+                if (!SameChar(T[pos + j], s[j], ctx.bCase))
+                    return false;
+        }
+        else
+        {
+            if (pos - 1 < 0 || pos - 1 >= L || n > pos)
+                return false;
+            for (int j = 0; j < n; ++j)
+                if (!SameChar(T[pos - 1 - j], s[n - 1 - j], ctx.bCase))
+                    return false;
+        }
+        length = n;
+        return true;
+    }
+
+    case RXT_LINE_OFFSET:
+    {
+        if (pos < 0 || pos > L)
+            return false;
+        int s = 0;
+        if (pos < L && T[pos] == '\n')
+            s = pos + 1;
+        else
+        {
+            for (int k = pos - 1; k >= 0; --k)
+                if (T[k] == '\n')
+                {
+                    s = k + 1;
+                    break;
+                }
+        }
+        int e = L;
+        if (pos < L)
+        {
+            const void* lf = std::memchr(T + pos, '\n', static_cast<size_t>(L - pos));
+            if (lf != nullptr)
+                e = static_cast<int>(static_cast<const unsigned char*>(lf) - T);
+        }
+        const int column = pos - s;
+        const int end = fwd ? e - s : e - s - 1;
+        const int from = item.iFrom == -1 ? end : item.iFrom;
+        const int to = item.iTo == -1 ? end : item.iTo;
+        length = 0;
+        return from <= column && column <= to;
+    }
+
+    case RXT_FILE_OFFSET:
+    {
+        if (pos < 0 || pos > L)
+            return false;
+        const int from = item.iFrom == -1 ? L : item.iFrom;
+        const int to = item.iTo == -1 ? L : item.iTo;
+        length = 0;
+        return from <= pos && pos <= to;
+    }
+
+    default:
+        return false;
+    }
+}
+
+bool CRumaRegEx::MatchRepeat(SMatchContext& ctx, int pos, int node, int dir, int& length) const
+{
+    const CRumaRegExTreeNode* item = tree.Item(node);
+    const int operand = dir > 0 ? tree.FirstChild(node) : tree.LastChild(node);
+    if (operand < 0)
+        return false;
+    const int64_t minimum = item->iFrom;
+    // The maximum counts as unsigned: -1 means no limit.
+    const int64_t maximum = static_cast<int64_t>(static_cast<uint32_t>(item->iTo));
+    int64_t count = 0;
+    int p = pos;
+    while (count < maximum)
+    {
+        int k = 0;
+        if (!MatchSequence(ctx, p, operand, dir, k))
+            break;
+        if (k == 0)
+        {
+            // An empty match repeats identically at the same position: it is
+            // counted up to the minimum at once rather than one by one.
+            if (count < minimum)
+                count = minimum < maximum ? minimum : maximum;
+            break;
+        }
+        ++count;
+        p += dir > 0 ? k : -k;
+    }
+    if (count < minimum)
+        return false;
+    length = dir > 0 ? p - pos : pos - p;
+    return true;
+}
+
+int CRumaRegEx::FollowingItem(int node, int dir) const
+{
+    int f = node;
+    for (;;)
+    {
+        const int s = dir > 0 ? tree.NextSibling(f) : tree.PreviousSibling(f);
+        if (s < 0)
+        {
+            f = tree.GetParent(f);
+            if (f < 0)
+                return -1;
+            continue;
+        }
+        const CRumaRegExTreeNode* parent = tree.Item(tree.GetParent(s));
+        if (parent != nullptr && CRumaRegExTreeNode::IsOperatorKind(parent->iKind))
+        {
+            f = s; // an operand is not what follows in sequence
+            continue;
+        }
+        return s;
+    }
+}
+
+bool CRumaRegEx::MatchNot(SMatchContext& ctx, int pos, int node, int dir, int& length) const
+{
+    if (tree.FirstChild(node) < 0)
+        return false;
+    const bool fwd = dir > 0;
+    const int following = FollowingItem(node, dir);
+    int p = -1;
+    if (following >= 0)
+    {
+        const int key = node * 2 + (fwd ? 1 : 0);
+        for (int i = 0; i < ctx.aiActiveNots.GetSize(); ++i)
+            if (ctx.aiActiveNots[i] == key)
+                return false;
+        ctx.aiActiveNots.Add(key);
+        for (int q = pos; fwd ? q <= ctx.L : q >= 0; q += dir)
+        {
+            int k = 0;
+            if (MatchSequence(ctx, q, following, dir, k))
+            {
+                p = q;
+                break;
+            }
+        }
+        ctx.aiActiveNots.RemoveAt(ctx.aiActiveNots.GetSize() - 1);
+        if (p < 0)
+        {
+            // What follows matches nowhere: the NOT has no effect.
+            length = 0;
+            return true;
+        }
+    }
+
+    bool all = true;
+    int e = pos;
+    for (int c = fwd ? tree.FirstChild(node) : tree.LastChild(node); c >= 0;
+         c = fwd ? tree.NextSibling(c) : tree.PreviousSibling(c))
+    {
+        int k = 0;
+        if (!MatchSequence(ctx, e, c, dir, k))
+        {
+            all = false;
+            break;
+        }
+        e += fwd ? k : -k;
+    }
+    if (all && (following < 0 || e == p))
+        return false;
+    length = following < 0 ? 0 : (fwd ? p - pos : pos - p);
+    return true;
+}
+
+bool CRumaRegEx::MatchArea(SMatchContext& ctx, int pos, int node, int dir, bool bBalanced, int& length) const
+{
+    const int first = tree.FirstChild(node);
+    const int second = tree.NextSibling(first);
+    if (first < 0 || second < 0)
+        return false;
+    const bool fwd = dir > 0;
+    // Matched from its end in reverse, so opener and closer swap.
+    const int opener = fwd ? first : second;
+    const int closer = fwd ? second : first;
+
+    int k = 0;
+    if (!MatchSequence(ctx, pos, opener, dir, k))
+        return false;
+    int n = fwd ? pos + k : pos - k;
+    int64_t depth = 1;
+    while (depth >= 1)
+    {
+        int q = -1;
+        int kc = 0;
+        for (int s = n; fwd ? s <= ctx.L : s >= 0; s += dir)
+        {
+            if (MatchSequence(ctx, s, closer, dir, kc))
+            {
+                q = s;
+                break;
+            }
+        }
+        if (q < 0)
+            return false;
+        --depth;
+        if (bBalanced)
+        {
+            // Openers between n and the closer (the closer's position
+            // excluded) each ask for one more closer.
+            int r = n;
+            for (;;)
+            {
+                int found = -1;
+                int j = 0;
+                for (int s = r; fwd ? s < q : s > q; s += dir)
+                {
+                    if (MatchSequence(ctx, s, opener, dir, j))
+                    {
+                        found = s;
+                        break;
+                    }
+                }
+                if (found < 0)
+                    break;
+                ++depth;
+                // An opener that matches empty still moves the search on.
+                const int step = j > 0 ? j : 1;
+                r = fwd ? found + step : found - step;
+            }
+        }
+        n = fwd ? q + kc : q - kc;
+    }
+    length = fwd ? n - pos : pos - n;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Public match operations
+// ---------------------------------------------------------------------------
+
+bool CRumaRegEx::MatchAt(const CStdString& text, int pos, int& length) const
+{
+    const int first = tree.FirstChild(tree.GetRoot());
+    if (!text.IsValidIndex(pos) || first < 0)
+        return false;
+    SMatchContext ctx;
+    ctx.p = reinterpret_cast<const unsigned char*>(text.GetString());
+    ctx.L = text.GetLength();
+    ctx.bCase = bCaseSensitive;
+    int k = 0;
+    if (!MatchSequence(ctx, pos, first, RX_DIR_FORWARD, k))
+    {
+        length = 0;
+        return false;
+    }
+    length = k;
+    return true;
+}
+
+bool CRumaRegEx::Find(const CStdString& text, int& start, int& length) const
+{
+    const int first = tree.FirstChild(tree.GetRoot());
+    if (!text.IsValidIndex(start) || first < 0)
+    {
+        start = -1;
+        length = 0;
+        return false;
+    }
+    SMatchContext ctx;
+    ctx.p = reinterpret_cast<const unsigned char*>(text.GetString());
+    ctx.L = text.GetLength();
+    ctx.bCase = bCaseSensitive;
+    for (int q = start; q <= ctx.L; ++q)
+    {
+        int k = 0;
+        if (MatchSequence(ctx, q, first, RX_DIR_FORWARD, k))
+        {
+            start = q;
+            length = k;
+            return true;
+        }
+    }
+    start = -1;
+    length = 0;
+    return false;
+}
+
+bool CRumaRegEx::MatchesWhole(const CStdString& text) const
+{
+    const int first = tree.FirstChild(tree.GetRoot());
+    if (first < 0)
+        return false;
+    SMatchContext ctx;
+    ctx.p = reinterpret_cast<const unsigned char*>(text.GetString());
+    ctx.L = text.GetLength();
+    ctx.bCase = bCaseSensitive;
+    int k = 0;
+    return MatchSequence(ctx, 0, first, RX_DIR_FORWARD, k) && k == ctx.L;
+}
+
+bool CRumaRegEx::Replace(CStdString& text, int& start, const CStdString& replacement) const
+{
+    int length = 0;
+    if (!Find(text, start, length))
+    {
+        start = -1;
+        return false;
+    }
+    if (length > 0)
+        text.Delete(start, length);
+    text.Insert(start, replacement.GetString());
+    return true;
+}
+
+bool CRumaRegEx::FindBackward(const CStdString& text, int& start, int& length) const
+{
+    const int last = tree.LastChild(tree.GetRoot());
+    if (start < 0 || start > text.GetLength() || last < 0)
+    {
+        start = -1;
+        length = 0;
+        return false;
+    }
+    SMatchContext ctx;
+    ctx.p = reinterpret_cast<const unsigned char*>(text.GetString());
+    ctx.L = text.GetLength();
+    ctx.bCase = bCaseSensitive;
+    for (int q = start; q >= 0; --q)
+    {
+        int k = 0;
+        if (MatchSequence(ctx, q, last, RX_DIR_REVERSE, k))
+        {
+            start = q;
+            length = k;
+            return true;
+        }
+    }
+    start = -1;
+    length = 0;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// First characters
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct SFirstCharWalk
+{
+    const CRumaRegExTree& tree;
+    bool bCase;
+    CCharList set;
+
+    void Walk(int node, int depth)
+    {
+        while (node >= 0)
+        {
+            const CRumaRegExTreeNode* item = tree.Item(node);
+            if (item == nullptr)
+                return;
+            if (depth >= CRumaRegEx::MAX_MATCH_DEPTH)
+            {
+                set.All(); // too deep to narrow: any character may start
+                return;
+            }
+            int next = -1;
+            switch (item->iKind)
+            {
+            case RX_REPEAT:
+                Walk(tree.FirstChild(node), depth + 1);
+                if (item->iFrom == 0)
+                    next = tree.NextSibling(node);
+                break;
+            case RX_NOT:
+                Walk(tree.FirstChild(node), depth + 1);
+                set.Complement();
+                break;
+            case RX_OR:
+            case RX_OR_FAST:
+                for (int c = tree.FirstChild(node); c >= 0; c = tree.NextSibling(c))
+                    Walk(c, depth + 1);
+                break;
+            case RX_AREA:
+            case RX_AREA_BALANCED:
+            case RX_GROUP:
+                Walk(tree.FirstChild(node), depth + 1);
+                break;
+            case RX_PRECEDE:
+                Walk(tree.NextSibling(tree.FirstChild(node)), depth + 1);
+                break;
+            case RX_TERM:
+                next = Term(node, *item);
+                break;
+            case RX_EXPRESSION:
+                break;
+            default: // FIND, FOLLOW and anything unknown
+                set.All();
+                break;
+            }
+            node = next;
+        }
+    }
+
+    // Adds what a term contributes; returns the node to go on with (zero-width
+    // terms hand over to their next sibling), or -1.
+    int Term(int node, const CRumaRegExTreeNode& item)
+    {
+        switch (item.iTermKind)
+        {
+        case RXT_CHAR:
+            set.Add(static_cast<unsigned char>(item.iChar));
+            break;
+        case RXT_ANY:
+            set.All();
+            break;
+        case RXT_LINE_OFFSET:
+        case RXT_FILE_OFFSET:
+        {
+            const int next = tree.NextSibling(node);
+            if (next < 0)
+                set.All();
+            return next;
+        }
+        case RXT_STRING:
+            if (item.strText.IsEmpty())
+            {
+                // An empty string is zero-width like an offset.
+                const int next = tree.NextSibling(node);
+                if (next < 0)
+                    set.All();
+                return next;
+            }
+            set.Add(static_cast<unsigned char>(item.strText.SafeGetAt(0)));
+            break;
+        case RXT_SET:
+        {
+            const unsigned char* m = reinterpret_cast<const unsigned char*>(item.strSet.GetString());
+            for (int i = 0; i < item.strSet.GetLength(); ++i)
+                set.Add(m[i]);
+            break;
+        }
+        case RXT_NEGATED_SET:
+            for (int c = 0; c < 256; ++c)
+                if (!SetHolds(item.strSet, static_cast<unsigned char>(c)))
+                    set.Add(static_cast<unsigned char>(c));
+            break;
+        default:
+            return -1;
+        }
+        if (!bCase)
+            set.CaseFold();
+        return -1;
+    }
+};
+
+} // namespace
+
+CStdString CRumaRegEx::GetFirstChars() const
+{
+    const int first = tree.FirstChild(tree.GetRoot());
+    if (first < 0)
+        return CStdString();
+    SFirstCharWalk walk{tree, bCaseSensitive, CCharList()};
+    walk.Walk(first, 0);
+    return walk.set.Text();
+}

@@ -1,0 +1,130 @@
+#include "parser/RumaTokenStream.h"
+
+#include "platform/PlatformErrors.h"
+
+// ---------------------------------------------------------------------------
+// CRumaTokElm
+// ---------------------------------------------------------------------------
+
+CRumaTokElm::~CRumaTokElm() = default;
+
+bool CRumaTokElm::Load(CStdSerializer& serializer)
+{
+    return serializer.ReadInt32(idToken) && serializer.ReadInt32(iOffset) && serializer.ReadInt32(nLength) &&
+           serializer.ReadInt32(iEndLine) && serializer.ReadInt32(iLine) && serializer.ReadInt32(iColumn);
+}
+
+bool CRumaTokElm::Save(CStdSerializer& serializer) const
+{
+    return serializer.WriteInt32(idToken) && serializer.WriteInt32(iOffset) && serializer.WriteInt32(nLength) &&
+           serializer.WriteInt32(iEndLine) && serializer.WriteInt32(iLine) && serializer.WriteInt32(iColumn);
+}
+
+// ---------------------------------------------------------------------------
+// CRumaTokenStream
+// ---------------------------------------------------------------------------
+
+CRumaTokenStream::~CRumaTokenStream() = default;
+
+void CRumaTokenStream::Reset()
+{
+    Clear();
+    tokenDefs.Clear();
+}
+
+void CRumaTokenStream::Clear()
+{
+    aTokens.RemoveAll();
+    strName.Empty();
+    strText.Empty();
+}
+
+int CRumaTokenStream::Add(const CRumaTokElm& element)
+{
+    const int index = aTokens.GetSize();
+    aTokens.SetAtGrow(index, element);
+    return index;
+}
+
+void CRumaTokenStream::SetAt(int index, const CRumaTokElm& element)
+{
+    if (index < 0)
+        return;
+    aTokens.SetAtGrow(index, element);
+}
+
+int CRumaTokenStream::GetTokenId(int index) const
+{
+    if (index == -1)
+        return -1;
+    return aTokens[index].idToken;
+}
+
+CStdString CRumaTokenStream::GetTokenText(int index) const
+{
+    if (index == -1)
+        return CStdString();
+    const CRumaTokElm& token = aTokens[index];
+    return strText.Mid(token.iOffset, token.nLength);
+}
+
+int CRumaTokenStream::GetSpanLength(int first, int last) const
+{
+    const CRumaTokElm& a = aTokens[first];
+    const CRumaTokElm& b = aTokens[last];
+    return b.iOffset + b.nLength - a.iOffset;
+}
+
+int CRumaTokenStream::GetTokenKind(int index) const
+{
+    if (index < 0 || index >= aTokens.GetSize())
+        return -1;
+    return GetDefinition(aTokens[index].idToken).iKind;
+}
+
+const CRumaTokenDef& CRumaTokenStream::GetDefinition(int idToken) const
+{
+    return tokenDefs.GetTokenDef(idToken);
+}
+
+CStdString CRumaTokenStream::GetTokenName(int idToken) const
+{
+    return tokenDefs.GetTokenName(idToken);
+}
+
+void CRumaTokenStream::GetTokenNames(CStdStringArrayEx& names) const
+{
+    tokenDefs.GetTokenNames(names);
+}
+
+bool CRumaTokenStream::Save(CStdSerializer& serializer) const
+{
+    if (!serializer.WriteString(strName) || !serializer.WriteString(strText) ||
+        !serializer.WriteInt32(aTokens.GetSize()))
+        return false;
+    for (const CRumaTokElm& token : aTokens)
+        if (!token.Save(serializer))
+            return false;
+    return serializer.SaveObject(tokenDefs);
+}
+
+bool CRumaTokenStream::Load(CStdSerializer& serializer)
+{
+    Reset();
+    int count = 0;
+    if (!serializer.ReadString(strName) || !serializer.ReadString(strText) || !serializer.ReadInt32(count))
+        return false;
+    if (count < 0)
+        return serializer.SetError("Invalid token count!");
+    // Six int32 per token: refuse a count the file cannot hold before the
+    // array is sized.
+    const long long remaining = serializer.GetRemaining();
+    if (remaining >= 0 && static_cast<long long>(count) * 24 > remaining)
+        return serializer.SetError("Could not read element!");
+    if (aTokens.SetSize(count) != NStdArrayArray::STDARRAY_OK)
+        return serializer.SetError("Could not allocate memory!");
+    for (int i = 0; i < count; ++i)
+        if (!aTokens[i].Load(serializer))
+            return false;
+    return serializer.LoadObject(tokenDefs);
+}

@@ -1,0 +1,270 @@
+#include "parser/RumaTokenStream.h"
+
+#include "platform/PlatformErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// Token definitions: the token set takes id 0; then comment 1, keyword 2,
+// identifier 3, literal 4 and the garbage token 5.
+enum : int
+{
+    ID_COMMENT = 1,
+    ID_KEYWORD = 2,
+    ID_IDENT = 3,
+    ID_LITERAL = 4,
+    ID_GARBAGE = 5
+};
+
+void MakeDefinitions(CRumaTokenDefTree& defs)
+{
+    auto add = [&](int kind, const char* text, int parent) {
+        CRumaTokenDef def;
+        def.iKind = kind;
+        def.strText = text;
+        const int node = defs.NewNode(def);
+        defs.LinkNode(node, parent, TREE_LAST_CHILD);
+        return node;
+    };
+    const int root = add(TD_CONFIGURATION, "Configuration", -1);
+    const int set = add(TD_TOKENS, "tokens", root);
+    add(TD_COMMENT, "c_comment", set);
+    add(TD_KEYWORD, "MOVE", set);
+    add(TD_IDENTIFIER, "t_identifier", set);
+    add(TD_LITERAL, "number", set);
+    defs.AssignTokenIds();
+    defs.AddGarbageToken();
+}
+
+CRumaTokElm Token(int id, int offset, int length, int line, int endLine, int column)
+{
+    CRumaTokElm t;
+    t.idToken = id;
+    t.iOffset = offset;
+    t.nLength = length;
+    t.iLine = line;
+    t.iEndLine = endLine;
+    t.iColumn = column;
+    return t;
+}
+
+// "MOVE a  TO 12 *> x\ny": MOVE, a, TO (as keyword), 12, comment, y.
+void MakeStream(CRumaTokenStream& s)
+{
+    MakeDefinitions(s.tokenDefs);
+    s.strText = "MOVE a  TO 12 *> x\ny";
+    s.Add(Token(ID_KEYWORD, 0, 4, 0, 0, 0));
+    s.Add(Token(ID_IDENT, 5, 1, 0, 0, 5));
+    s.Add(Token(ID_KEYWORD, 8, 2, 0, 0, 8));
+    s.Add(Token(ID_LITERAL, 11, 2, 0, 0, 11));
+    s.Add(Token(ID_COMMENT, 14, 4, 0, 0, 14));
+    s.Add(Token(ID_IDENT, 19, 1, 1, 1, 0));
+}
+
+class TempDir
+{
+public:
+    TempDir()
+    {
+        char pattern[] = "/tmp/ruma_tokens_XXXXXX";
+        const char* dir = mkdtemp(pattern);
+        path = dir ? dir : "";
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+};
+
+} // namespace
+
+TEST(RumaTokenStream, QueriesAndTheNoTokenIndex)
+{
+    CRumaTokenStream s;
+    MakeStream(s);
+    ASSERT_EQ(s.GetCount(), 6);
+
+    EXPECT_EQ(s.GetTokenText(-1).Str(), "");
+    EXPECT_EQ(s.GetTokenId(-1), -1);
+    EXPECT_EQ(s.GetTokenKind(-1), -1);
+    EXPECT_FALSE(s.IsComment(-1));
+    EXPECT_EQ(s.GetTokenKind(6), -1);
+    EXPECT_FALSE(s.IsKeyword(6));
+
+    EXPECT_EQ(s.GetTokenText(2).Str(), "TO");
+    EXPECT_EQ(s.GetTokenId(3), ID_LITERAL);
+    EXPECT_TRUE(s.IsKeyword(0));
+    EXPECT_TRUE(s.IsIdentifier(1));
+    EXPECT_TRUE(s.IsLiteral(3));
+    EXPECT_TRUE(s.IsComment(4));
+    EXPECT_FALSE(s.IsComment(3));
+    EXPECT_EQ(s.GetTokenName(ID_IDENT).Str(), "t_identifier");
+    EXPECT_EQ(s.GetDefinition(ID_GARBAGE).iKind, TD_GARBAGE);
+    EXPECT_THROW(s.GetDefinition(6), CInvalidArgException);
+
+    // Span of one token is its length; across tokens it includes the blanks.
+    EXPECT_EQ(s.GetSpanLength(2, 2), 2);
+    EXPECT_EQ(s.GetSpanLength(1, 2), 5);
+    EXPECT_EQ(s.GetSpanLength(0, 5), 20);
+
+    CStdStringArrayEx names;
+    s.GetTokenNames(names);
+    ASSERT_EQ(names.GetSize(), 6);
+    EXPECT_EQ(names[ID_LITERAL].Str(), "number");
+
+    EXPECT_THROW(s.GetAt(6), CInvalidArgException);
+    EXPECT_THROW(s.GetTokenId(-2), CInvalidArgException);
+    EXPECT_THROW(s.GetTokenText(6), CInvalidArgException);
+    EXPECT_THROW(s.GetSpanLength(-1, 2), CInvalidArgException);
+}
+
+TEST(RumaTokenStream, SetAtGrowsWithUnsetElements)
+{
+    CRumaTokenStream s;
+    s.SetAt(-1, Token(1, 0, 1, 0, 0, 0));
+    EXPECT_EQ(s.GetCount(), 0);
+    s.SetAt(2, Token(7, 3, 1, 0, 0, 3));
+    ASSERT_EQ(s.GetCount(), 3);
+    EXPECT_EQ(s.GetAt(0).idToken, -1);
+    EXPECT_EQ(s.GetAt(1).iColumn, -1);
+    EXPECT_EQ(s.GetAt(2).idToken, 7);
+    EXPECT_EQ(s.Add(Token(8, 4, 1, 0, 0, 4)), 3);
+}
+
+TEST(RumaTokenStream, ClearKeepsDefinitionsResetDoesNot)
+{
+    CRumaTokenStream s;
+    MakeStream(s);
+    s.strName = "name";
+    CRumaTokenStream copy(s);
+
+    s.Clear();
+    EXPECT_EQ(s.GetCount(), 0);
+    EXPECT_TRUE(s.strText.IsEmpty());
+    EXPECT_TRUE(s.strName.IsEmpty());
+    s.Add(Token(ID_COMMENT, 0, 1, 0, 0, 0));
+    EXPECT_TRUE(s.IsComment(0));
+
+    s.Reset();
+    EXPECT_EQ(s.GetCount(), 0);
+    EXPECT_EQ(s.tokenDefs.GetTokenCount(), 0);
+
+    // The copy kept everything.
+    EXPECT_EQ(copy.GetCount(), 6);
+    EXPECT_EQ(copy.strName.Str(), "name");
+    EXPECT_TRUE(copy.IsLiteral(3));
+}
+
+TEST(RumaTokenStream, SaveAndLoadRoundTrip)
+{
+    TempDir dir;
+    const std::string path = dir.path + "/stream.bin";
+    CRumaTokenStream s;
+    MakeStream(s);
+    s.strName = "src";
+    {
+        CStdSerializer out;
+        ASSERT_TRUE(out.Save(s, path.c_str())) << out.GetError().Str();
+    }
+
+    // Stored form: name, text, count, then per token id, offset, length,
+    // end line, line, column.
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto int32At = [&](size_t at) {
+        return static_cast<int>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8 |
+                                static_cast<unsigned char>(bytes[at + 2]) << 16 |
+                                static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 3])) << 24);
+    };
+    const size_t tokensAt = 4 + 3 + 4 + s.strText.GetLength() + 4;
+    ASSERT_GT(bytes.size(), tokensAt + 6 * 24);
+    EXPECT_EQ(int32At(tokensAt - 4), 6);
+    const size_t last = tokensAt + 5 * 24; // token 5: line 1, end line 1, column 0
+    EXPECT_EQ(int32At(last), ID_IDENT);
+    EXPECT_EQ(int32At(last + 4), 19);
+    EXPECT_EQ(int32At(last + 20), 0);
+
+    CRumaTokenStream loaded;
+    loaded.strText = "junk";
+    {
+        CStdSerializer reader;
+        ASSERT_TRUE(reader.Load(loaded, path.c_str())) << reader.GetError().Str();
+    }
+    EXPECT_EQ(loaded.strName.Str(), "src");
+    EXPECT_EQ(loaded.strText, s.strText);
+    ASSERT_EQ(loaded.GetCount(), 6);
+    for (int i = 0; i < 6; ++i)
+    {
+        const CRumaTokElm& a = s.GetAt(i);
+        const CRumaTokElm& b = loaded.GetAt(i);
+        EXPECT_EQ(a.idToken, b.idToken);
+        EXPECT_EQ(a.iOffset, b.iOffset);
+        EXPECT_EQ(a.nLength, b.nLength);
+        EXPECT_EQ(a.iLine, b.iLine);
+        EXPECT_EQ(a.iEndLine, b.iEndLine);
+        EXPECT_EQ(a.iColumn, b.iColumn);
+    }
+    EXPECT_EQ(loaded.GetTokenName(ID_LITERAL).Str(), "number");
+    EXPECT_TRUE(loaded.IsLiteral(3));
+}
+
+TEST(RumaTokenStream, ElementStoresEndLineBeforeLine)
+{
+    TempDir dir;
+    const std::string path = dir.path + "/elm.bin";
+    CRumaTokElm element = Token(1, 2, 3, 4, 5, 6);
+    {
+        CStdSerializer out;
+        ASSERT_TRUE(out.Save(element, path.c_str()));
+    }
+    std::ifstream in(path, std::ios::binary);
+    int values[6] = {};
+    in.read(reinterpret_cast<char*>(values), sizeof values);
+    ASSERT_TRUE(in.good());
+    EXPECT_EQ(values[3], 5);
+    EXPECT_EQ(values[4], 4);
+
+    CRumaTokElm unset;
+    {
+        CStdSerializer out;
+        ASSERT_TRUE(out.Save(unset, path.c_str()));
+    }
+    CRumaTokElm loaded = Token(9, 9, 9, 9, 9, 9);
+    CStdSerializer reader;
+    ASSERT_TRUE(reader.Load(loaded, path.c_str()));
+    EXPECT_EQ(loaded.idToken, -1);
+    EXPECT_EQ(loaded.iOffset, -1);
+    EXPECT_EQ(loaded.nLength, -1);
+    EXPECT_EQ(loaded.iLine, -1);
+    EXPECT_EQ(loaded.iEndLine, -1);
+    EXPECT_EQ(loaded.iColumn, -1);
+}
+
+TEST(RumaTokenStream, LoadRefusesCountBeyondTheFile)
+{
+    TempDir dir;
+    const std::string path = dir.path + "/cut.bin";
+    {
+        std::ofstream out(path, std::ios::binary);
+        const int header[] = {0, 1, 0x7FFFFFF0};
+        out.write(reinterpret_cast<const char*>(header), 4);
+        out.write(reinterpret_cast<const char*>(&header[1]), 4);
+        out.put('x');
+        out.write(reinterpret_cast<const char*>(&header[2]), 4);
+    }
+    CRumaTokenStream s;
+    CStdSerializer reader;
+    EXPECT_FALSE(reader.Load(s, path.c_str()));
+    EXPECT_EQ(s.GetCount(), 0);
+    EXPECT_EQ(s.strText.Str(), "x");
+}

@@ -3,6 +3,8 @@
 # Idempotent: packages already present are left alone.
 set -euo pipefail
 PKGS=(g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev)
+# "fuzz": also the clang toolchain with libFuzzer.
+if [ "${1:-}" = fuzz ]; then PKGS+=(clang libclang-rt-14-dev); fi
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

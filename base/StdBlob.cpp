@@ -1,5 +1,7 @@
 #include "base/StdBlob.h"
 
+#include "platform/HostFileSystem.h"
+
 #include <bit>
 #include <climits>
 #include <cstdio>
@@ -164,7 +166,7 @@ bool CStdBlob::LoadFile(const char* pszPath)
 {
     if (pszPath == nullptr || *pszPath == '\0')
         return false;
-    FILE* pFile = std::fopen(pszPath, "rb");
+    FILE* pFile = CHostFileSystem::OpenFile(pszPath, "rb");
     if (pFile == nullptr)
         return false;
 
@@ -188,7 +190,7 @@ bool CStdBlob::SaveFile(const char* pszPath) const
 {
     if (pszPath == nullptr || *pszPath == '\0')
         return false;
-    FILE* pFile = std::fopen(pszPath, "wb");
+    FILE* pFile = CHostFileSystem::OpenFile(pszPath, "wb");
     if (pFile == nullptr)
         return false;
     bool bOk = true;

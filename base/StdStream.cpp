@@ -1,5 +1,7 @@
 #include "base/StdStream.h"
 
+#include "platform/HostFileSystem.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,11 +24,11 @@ const char* const kCloseFailed = "Could not close file!";
 const char* const kNoMoreData = "Could not read data!";
 const char* const kShortElement = "Could not read element!";
 
-// The one place where the stream meets the file system, so that the
-// platform's file layer can take over here.
+// The one place where the stream meets the file system: program paths
+// (drives, backslashes, names in any case) go through the host file layer.
 std::FILE* OpenStdioFile(const char* path, bool bWrite)
 {
-    return std::fopen(path, bWrite ? "wb" : "rb");
+    return CHostFileSystem::OpenFile(path, bWrite ? "wb" : "rb");
 }
 
 // The serializer's own buffer is the only one: stdio passes whole blocks
@@ -462,11 +464,17 @@ bool CStdSerializer::Save(CStdSerializableObject& object, const CStdString& path
     // Write beside the file and replace it at the end, so that a failure
     // leaves the old file as it was. A link is followed so that its target is
     // replaced, not the link.
-    CStdString target = path;
-    struct stat st;
-    if (::lstat(path, &st) == 0 && S_ISLNK(st.st_mode))
+    std::string hostPath;
+    if (!CHostFileSystem::ToHostPath(path, hostPath))
     {
-        if (char* resolved = ::realpath(path, nullptr))
+        m_strError.Format("Could not open file '%s'!", path.GetString());
+        return false;
+    }
+    CStdString target(hostPath.c_str());
+    struct stat st;
+    if (::lstat(hostPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+    {
+        if (char* resolved = ::realpath(hostPath.c_str(), nullptr))
         {
             target = resolved;
             std::free(resolved);

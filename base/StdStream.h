@@ -312,6 +312,10 @@ private:
     // cannot hold `count` more bytes; true when the size is unknown.
     bool CheckAvailable(long long count);
     // Sizes `array` for a stored count; 0 when the reader should fail.
+    template <class T, class A>
+    bool ReadArrayItems(CStdArray<T, A>& array, int count);
+    template <class T, class A>
+    bool WriteArrayItems(const CStdArray<T, A>& array);
     bool ReadStringSlow(CStdString& text);
     bool WriteStringSlow(const CStdString& text);
     bool SizeArray(int& size, int count, long long minBytes, int (*setSize)(void*, int), void* array);
@@ -412,7 +416,7 @@ inline bool CStdSerializer::WriteElement(const T& element)
 }
 
 template <class T, class A>
-bool CStdSerializer::ReadArray(CStdArray<T, A>& array)
+inline bool CStdSerializer::ReadArray(CStdArray<T, A>& array)
 {
     int count = 0;
     if (!ReadInt32(count))
@@ -420,30 +424,15 @@ bool CStdSerializer::ReadArray(CStdArray<T, A>& array)
         array.RemoveAll();
         return false;
     }
-    if (count <= 0)
-    {
-        // Number arrays keep their block for the next read into them.
-        if constexpr (std::is_arithmetic_v<T>)
-            array.RemoveAt(0, array.GetSize());
-        else
-            array.RemoveAll();
-        return true;
-    }
     if constexpr (std::is_arithmetic_v<T>)
     {
         // Numbers held whole by the buffer are copied in one go. The array's
         // block is kept when it is large enough: a reader that loads many
         // small arrays into one variable then allocates nothing.
         const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(T);
-        if (!m_bWrite && static_cast<std::size_t>(m_pBufferEnd - m_pCursor) >= bytes)
+        if (count > 0 && count <= array.GetCapacity() && static_cast<std::size_t>(m_pBufferEnd - m_pCursor) >= bytes)
         {
-            if (array.GetCapacity() < count)
-                array.RemoveAll();
-            if (array.SetSize(count) != NStdArrayArray::STDARRAY_OK || array.GetSize() != count)
-            {
-                array.RemoveAll();
-                return SetError("Could not allocate memory!");
-            }
+            array.SetSize(count); // within the block: cannot fail
             T* data = array.GetData();
             if constexpr (std::is_same_v<T, bool>)
             {
@@ -462,6 +451,23 @@ bool CStdSerializer::ReadArray(CStdArray<T, A>& array)
             m_pCursor += bytes;
             return true;
         }
+        if (count <= 0)
+        {
+            // Number arrays keep their block for the next read into them.
+            array.RemoveAt(0, array.GetSize());
+            return true;
+        }
+    }
+    return ReadArrayItems(array, count);
+}
+
+template <class T, class A>
+bool CStdSerializer::ReadArrayItems(CStdArray<T, A>& array, int count)
+{
+    if (count <= 0)
+    {
+        array.RemoveAll();
+        return true;
     }
     array.RemoveAll();
     // SizeArray checks the count against the file and chooses a first size;
@@ -496,12 +502,12 @@ bool CStdSerializer::ReadArray(CStdArray<T, A>& array)
 }
 
 template <class T, class A>
-bool CStdSerializer::WriteArray(const CStdArray<T, A>& array)
+inline bool CStdSerializer::WriteArray(const CStdArray<T, A>& array)
 {
-    const int count = array.GetSize();
     if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool> &&
                   (std::endian::native == std::endian::little || sizeof(T) == 1))
     {
+        const int count = array.GetSize();
         const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(T);
         if (m_bWrite && static_cast<std::size_t>(m_pBufferEnd - m_pCursor) >= 4 + bytes)
         {
@@ -512,6 +518,13 @@ bool CStdSerializer::WriteArray(const CStdArray<T, A>& array)
             return true;
         }
     }
+    return WriteArrayItems(array);
+}
+
+template <class T, class A>
+bool CStdSerializer::WriteArrayItems(const CStdArray<T, A>& array)
+{
+    const int count = array.GetSize();
     if (!WriteInt32(count))
         return false;
     if (count == 0)

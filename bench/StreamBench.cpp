@@ -2,6 +2,10 @@
 // back through CStdSerializer, beside a plain buffered fwrite/fread of the
 // very same bytes in the same run. The figure that matters is the ratio
 // (counter "ratio" of BM_StreamVsPlain: stream time / plain time; goal <= 1.5).
+// BM_StdioValues* write and read the same values one fwrite/fread each, the
+// naive form, for context.
+// Run it on a quiet machine: the write half is bound by the page cache and
+// the disk's write-back, which other load disturbs.
 #include "base/StdStream.h"
 
 #include <benchmark/benchmark.h>
@@ -204,6 +208,83 @@ void PlainRead(Files& f)
     benchmark::DoNotOptimize(f.back.data());
 }
 
+// The naive form for comparison: the same values, one fwrite/fread each
+// through stdio's own buffer.
+void StdioValuesWrite(Files& f)
+{
+    std::FILE* out = std::fopen(f.plain.c_str(), "wb");
+    if (out == nullptr)
+        throw std::runtime_error("cannot open the plain file");
+    bool ok = true;
+    auto put = [&](const void* p, std::size_t n) { ok = ok && std::fwrite(p, 1, n, out) == n; };
+    CRecordFile file;
+    file.SetIdentity();
+    const int nameLength = file.GetObjectName().GetLength();
+    const int version = file.GetObjectVersion();
+    put(&nameLength, 4);
+    put(file.GetObjectName().GetString(), static_cast<std::size_t>(nameLength));
+    put(&version, 4);
+    const int count = RecordCount();
+    put(&count, 4);
+    for (int i = 0; i < count; ++i)
+    {
+        const Record& r = Pool()[static_cast<std::size_t>(i % kPoolSize)];
+        const unsigned char flag = r.flag ? 1 : 0;
+        const int length = r.name.GetLength();
+        const int links = r.links.GetSize();
+        put(&r.id, 4);
+        put(&flag, 1);
+        put(&length, 4);
+        put(r.name.GetString(), static_cast<std::size_t>(length));
+        put(&r.value, 8);
+        put(&links, 4);
+        if (links > 0)
+            put(r.links.GetData(), 4 * static_cast<std::size_t>(links));
+    }
+    if (std::fclose(out) != 0 || !ok)
+        throw std::runtime_error("stdio write failed");
+}
+
+void StdioValuesRead(Files& f)
+{
+    std::FILE* in = std::fopen(f.plain.c_str(), "rb");
+    if (in == nullptr)
+        throw std::runtime_error("cannot open the plain file");
+    bool ok = true;
+    auto get = [&](void* p, std::size_t n) { ok = ok && std::fread(p, 1, n, in) == n; };
+    int nameLength = 0, version = 0, count = 0;
+    get(&nameLength, 4);
+    std::string name(static_cast<std::size_t>(nameLength), ' ');
+    get(name.data(), name.size());
+    get(&version, 4);
+    get(&count, 4);
+    Record r;
+    unsigned long long checksum = 0;
+    for (int i = 0; i < count && ok; ++i)
+    {
+        unsigned char flag = 0;
+        int length = 0, links = 0;
+        get(&r.id, 4);
+        get(&flag, 1);
+        get(&length, 4);
+        if (!ok || length < 0 || length > 1000)
+            break;
+        get(r.name.GetBufferSetLength(length), static_cast<std::size_t>(length));
+        get(&r.value, 8);
+        get(&links, 4);
+        if (!ok || links < 0 || links > 1000)
+            break;
+        r.links.SetSize(links);
+        if (links > 0)
+            get(r.links.GetData(), 4 * static_cast<std::size_t>(links));
+        checksum += static_cast<unsigned>(r.id) + flag + static_cast<unsigned>(length) + static_cast<unsigned>(links);
+    }
+    std::fclose(in);
+    if (!ok)
+        throw std::runtime_error("stdio read failed");
+    benchmark::DoNotOptimize(checksum);
+}
+
 void SetBytes(benchmark::State& state, int passes)
 {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * passes *
@@ -261,20 +342,43 @@ void BM_PlainRead(benchmark::State& state)
     SetBytes(state, 1);
 }
 
-// Write and read back through each path, timed side by side. The order
-// alternates, so that neither path always meets the write-back of the
-// other's 100 MB.
+void BM_StdioValuesWrite(benchmark::State& state)
+{
+    Files& f = TheFiles();
+    for (auto _ : state)
+        StdioValuesWrite(f);
+    SetBytes(state, 1);
+}
+
+void BM_StdioValuesRead(benchmark::State& state)
+{
+    Files& f = TheFiles();
+    StdioValuesWrite(f);
+    for (auto _ : state)
+        StdioValuesRead(f);
+    SetBytes(state, 1);
+}
+
+// Write and read back through the stream and through the plain copy, timed
+// side by side in the same iterations; the order alternates so that neither
+// always meets the other's write-back. "ratio" = stream / plain.
 void BM_StreamVsPlain(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
     Files& f = TheFiles();
     double seconds[4] = {}; // stream write, stream read, plain write, plain read
-    bool streamFirst = true;
     auto timed = [](double& sum, auto&& step) {
         const auto t0 = Clock::now();
         step();
         sum += std::chrono::duration<double>(Clock::now() - t0).count();
     };
+    // One untimed round first: the first 100 MB a process writes pay for
+    // page-cache growth that later rounds do not see.
+    StreamWrite(f);
+    StreamRead(f);
+    PlainWrite(f);
+    PlainRead(f);
+    bool streamFirst = true;
     for (auto _ : state)
     {
         for (int pass = 0; pass < 2; ++pass)
@@ -308,6 +412,8 @@ BENCHMARK(BM_StreamWriteInPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StreamRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StdioValuesWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StdioValuesRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StreamVsPlain)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4.0);
 
 } // namespace

@@ -680,3 +680,32 @@ TEST(StdStream, RandomArraysRoundTrip)
 }
 
 } // namespace
+
+namespace {
+
+// Saved objects carry program paths: a drive and backslashes, and a name
+// whose case differs from the file on disk must still be found.
+TEST(StdStream, ProgramPathsReachTheHostFile)
+{
+    TempDir dir;
+    CAllKinds saved;
+    FillAllKinds(saved);
+    CStdString windowsForm = "C:" + CStdString(dir.Path().string());
+    windowsForm.Replace('/', '\\');
+    CStdSerializer s;
+    ASSERT_TRUE(s.Save(saved, windowsForm + "\\Model.BIN")) << s.GetError().GetString();
+    EXPECT_TRUE(fs::exists(dir.Path() / "Model.BIN"));
+
+    CAllKinds loaded;
+    ASSERT_TRUE(s.Load(loaded, windowsForm + "\\model.bin")) << s.GetError().GetString();
+    ExpectEqual(saved, loaded);
+
+    // Saving again under another case replaces the same file.
+    ASSERT_TRUE(s.Save(saved, windowsForm + "\\MODEL.bin")) << s.GetError().GetString();
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path()))
+        ++files;
+    EXPECT_EQ(1, files);
+}
+
+} // namespace

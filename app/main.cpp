@@ -1,17 +1,19 @@
-// Entry point of the workbench. Started with a project file it runs the
-// project in batch; the project runner is not part of this build yet, so
-// the program says what it can do and ends.
-#include <cstdio>
+// Entry point of the workbench.
+//
+// Started with a project file, the program runs the project in batch on the
+// console and ends with the project's exit code. The client edition's
+// application and project are not part of this build yet, so the shell's
+// generic application stands in: it carries the program's identity, and its
+// project has no jobs.
+#include "shell/core/KivGenericApp.h"
+
+namespace {
+
+CKivGenericApp theApp("Q7 | Velder Migrix", "Q7 Velder Cobol To Java Converter", "1.0", 128, 129);
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    std::fputs("Q7 | Velder Migrix 1.0 - Cobol To Java Converter\n", stdout);
-    std::fputs("This build contains the base library (strings, arrays, object stream, containers).\n"
-               "Running a project file is not available yet.\n", stdout);
-    if (argc > 1) {
-        std::fprintf(stderr, "Cannot run project '%s': the project runner is not built yet.\n", argv[1]);
-        return 2;
-    }
-    std::fputs("Usage: VelderMigrix [project.xml]\n", stdout);
-    return 0;
+    return theApp.Main(argc, argv);
 }

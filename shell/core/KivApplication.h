@@ -1,0 +1,73 @@
+// CKivApplication: the application object of the shell.
+//
+// An edition derives its application class from it, supplies the project
+// factory (CreateProject) and its identity (GetApplicationInfo), and defines
+// exactly one static instance; main() hands the process's arguments to Main.
+//
+// Start-up (InitInstance): the identity is asked for, the command line is
+// parsed (only the first argument that is not a flag counts: the project
+// file), the project is created and initialised as ExecPro and, when a file
+// was named, marked as a command-line project. A command-line project is run
+// in batch on the console (CKivBatchRun). Without a file the desktop window
+// opens (RunDesktop). The process exit code (ExitInstance) is the project's
+// exit code of its last execution, or the failure code of the start-up.
+#pragma once
+
+#include "base/StdString.h"
+
+class CKivProject;
+
+class CKivApplication
+{
+public:
+    CKivApplication();
+    CKivApplication(const CKivApplication&) = delete;
+    CKivApplication& operator=(const CKivApplication&) = delete;
+    // Deletes the project.
+    virtual ~CKivApplication();
+
+    // The program: keeps the arguments, InitInstance, then ExitInstance's
+    // result.
+    int Main(int argc, char** argv);
+
+    // ---- virtual operations, in slot order ---------------------------------------
+    // The start-up above; returns false (no message loop follows).
+    virtual bool InitInstance();
+    // The process exit code.
+    virtual int ExitInstance();
+    // The edition's project (new, default-constructed); the application owns it.
+    virtual CKivProject* CreateProject() = 0;
+    // The edition's name, description, version and the resource ids of its
+    // icon and of the bitmap the main window shows.
+    virtual void GetApplicationInfo(CStdString& name, CStdString& description, CStdString& version,
+                                    int& nIconId, int& nBitmapId) = 0;
+
+    CKivProject* GetProject() const noexcept { return m_pProject; }
+    // The executable's file name without its extension.
+    const CStdString& GetAppName() const noexcept { return m_appName; }
+    // The project file named on the command line; empty when none.
+    const CStdString& GetCommandLineFile() const noexcept { return m_commandLineFile; }
+
+    // The first argument after the program name that is not a flag (a flag
+    // starts with '-'); empty when there is none.
+    static CStdString ParseCommandLine(int argc, char** argv);
+
+protected:
+    // Runs the command-line project in batch.
+    virtual void RunCommandLine();
+    // Runs the desktop window for a start without a project file. This build
+    // has no window yet: it prints the usage line and ends with exit code 2.
+    virtual void RunDesktop(int nIconId, int nBitmapId);
+
+    // A process exit code that replaces the project's (start-up failures);
+    // -1 lets the project's exit code stand.
+    void SetExitCode(int nExitCode) noexcept { m_nExitCode = nExitCode; }
+
+private:
+    CKivProject* m_pProject = nullptr;
+    CStdString m_appName;
+    CStdString m_commandLineFile;
+    int m_argc = 0;
+    char** m_argv = nullptr;
+    int m_nExitCode = -1;
+};

@@ -1,0 +1,735 @@
+#include "shell/core/KivProject.h"
+
+#include "base/StdWildCard.h"
+#include "shell/core/KivJob.h"
+#include "shell/core/KivProjectFile.h"
+#include "shell/core/KivRunTimeInfo.h"
+
+#include <cstdio>
+
+namespace {
+
+const char kSubDirectories[] = "Sub-directories";
+const char kIncludeFilter[] = "Include Filter";
+const char kExcludeFilter[] = "Exclude Filter";
+const char kLanguage[] = "Language";
+const char kParserFile[] = "Parser File";
+const char kQuickLoad[] = "Quick-load";
+const char kCreatePath[] = "Create Path";
+const char kCleanupPath[] = "Cleanup Path";
+const char kLabel[] = "Label";
+
+CKivRunTimeInfo& Store()
+{
+    return CKivRunTimeInfo::GetShell();
+}
+
+} // namespace
+
+CKivProject::CKivProject()
+{
+    Reset();
+}
+
+CKivProject::~CKivProject()
+{
+    DeleteJobs();
+}
+
+void CKivProject::DeleteJobs()
+{
+    for (CKivJob* pJob : m_jobs)
+        delete pJob;
+    m_jobs.RemoveAll();
+}
+
+void CKivProject::AddJob(CKivJob* pJob)
+{
+    if (pJob != nullptr)
+        m_jobs.Add(pJob);
+}
+
+void CKivProject::AddRunWarning(const CStdString& text)
+{
+    m_runWarnings.Add(text);
+}
+
+// ---- lifecycle --------------------------------------------------------------------
+
+void CKivProject::Reset()
+{
+    m_bFromCommandLine = false;
+    m_bModified = false;
+    m_nExitCode = 0;
+    m_nType = KIVPRJ_UNDEFINED;
+    m_file = CStdPath();
+    m_name.Empty();
+    m_description.Empty();
+    m_version.Empty();
+    for (CStdString& text : m_aboutTexts)
+        text.Empty();
+    m_tree.RemoveAll();
+    DeleteJobs();
+    m_bStartFailed = false;
+    m_runWarnings.RemoveAll();
+    Store().ResetShell();
+}
+
+int CKivProject::Init(int type, const CStdString& name, const CStdString& description, const CStdString& version)
+{
+    Reset();
+    m_nType = type;
+    m_name = name;
+    m_description = description;
+    m_version = version;
+    // A console program always has its console; what a command-line run
+    // prints must reach it at once, also when it is piped or redirected.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::setvbuf(stdin, nullptr, _IONBF, 0);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+    return 0;
+}
+
+void CKivProject::SetCommandLineFile(const CStdString& text)
+{
+    m_bFromCommandLine = true;
+    m_file = CStdPath(text);
+    if (m_file.IsDirectoryEmpty() && !m_file.IsFileNameEmpty())
+    {
+        CStdPath module;
+        if (module.SetModulePath())
+            m_file = CStdPath(module.GetDirectory() + m_file.GetFileName());
+    }
+}
+
+bool CKivProject::Load(const CStdPath& pathIn, CStdString& report)
+{
+    // The caller may pass the project's own file, which SetDefaults empties.
+    const CStdPath path(pathIn);
+    report.Empty();
+    CKivOptionTree imported;
+    if (!CKivProjectFile::Read(path, m_nType, m_name, m_version, imported, report))
+        return false;
+    BuildOptionTree();
+    SetDefaults();
+    CKivProjectFile::Merge(m_tree, imported, report);
+    m_file = path;
+    return true;
+}
+
+bool CKivProject::Save(const CStdPath& path)
+{
+    if (!CKivProjectFile::Save(path, m_tree, m_nType, m_name, m_version, m_description))
+        return false;
+    m_file = path;
+    return true;
+}
+
+void CKivProject::BuildOptionTree()
+{
+    m_tree.CreateRoot();
+}
+
+void CKivProject::SetDefaults()
+{
+    m_bModified = false;
+    m_file = CStdPath();
+}
+
+void CKivProject::CreateJobs()
+{
+}
+
+void CKivProject::StartApplication(int nJobCount)
+{
+    Store().StartApplication(nJobCount);
+}
+
+void CKivProject::StopApplication(bool bCompleted)
+{
+    Store().StopApplication(bCompleted);
+}
+
+int CKivProject::GetExitCode() const
+{
+    return m_nExitCode;
+}
+
+void CKivProject::Execute()
+{
+    CKivRunTimeInfo& store = Store();
+    DeleteJobs();
+    store.ResetForRun();
+    m_bStartFailed = false;
+    for (const CStdString& warning : m_runWarnings)
+        store.AddMessage(warning, STDMSG_WARNING);
+    m_runWarnings.RemoveAll();
+
+    CreateJobs();
+    StartApplication(m_jobs.GetSize());
+    const int nState = store.GetRunState();
+    if (nState != CStdRunTimeInfo::Running && nState != CStdRunTimeInfo::CancelRequested)
+    {
+        // The start failed and stopped the application: nothing ran, and the
+        // run must not look like a success.
+        m_bStartFailed = true;
+        m_nExitCode = KIVEXIT_FAILED;
+        return;
+    }
+
+    m_nExitCode = KIVEXIT_SUCCESS;
+    for (CKivJob* pJob : m_jobs)
+    {
+        // A cancel request that arrives between two jobs ends the run here;
+        // the next job would otherwise start (the store no longer announces
+        // it) and run to its end if it does not poll the request.
+        if (store.IsCancelRequested())
+        {
+            m_nExitCode = KIVEXIT_CANCELLED;
+            StopApplication(false);
+            return;
+        }
+        const int nResult = pJob->Run();
+        if (nResult == KIVJOB_SUCCESS || nResult == KIVJOB_NOT_RUN)
+            continue;
+        m_nExitCode = nResult == KIVJOB_CANCELLED ? KIVEXIT_CANCELLED : KIVEXIT_FAILED;
+        StopApplication(false);
+        return;
+    }
+    if (store.IsCancelRequested())
+    {
+        m_nExitCode = KIVEXIT_CANCELLED;
+        StopApplication(false);
+        return;
+    }
+    const int nMaxLevel = store.GetMaxLevel();
+    if (nMaxLevel >= STDMSG_FATAL)
+        m_nExitCode = KIVEXIT_FAILED;
+    else if (nMaxLevel == STDMSG_ERROR)
+        m_nExitCode = KIVEXIT_ERRORS;
+    else
+        m_nExitCode = KIVEXIT_SUCCESS;
+    StopApplication(true);
+}
+
+// ---- identity ------------------------------------------------------------------------
+
+CStdString CKivProject::GetTypeText(bool bLower) const
+{
+    CStdString text = CKivProjectFile::TypeText(m_nType);
+    if (bLower)
+        text.MakeLower();
+    return text;
+}
+
+void CKivProject::SetAboutTexts(const CStdString& text1, const CStdString& text2, const CStdString& text3,
+                                const CStdString& text4)
+{
+    m_aboutTexts[0] = text1;
+    m_aboutTexts[1] = text2;
+    m_aboutTexts[2] = text3;
+    m_aboutTexts[3] = text4;
+}
+
+CStdString CKivProject::GetAboutText(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < 4 ? m_aboutTexts[nIndex] : CStdString();
+}
+
+// ---- tree building ---------------------------------------------------------------------
+
+CKivOptionPath CKivProject::AddGroup(const CKivOptionPath& parent, const CStdString& name, bool bArray)
+{
+    const int node = m_tree.AddGroup(name, KIVSUB_NORMAL, bArray, m_tree.FindNode(parent));
+    return node < 0 ? CKivOptionPath() : m_tree.GetPath(node);
+}
+
+CKivOptionPath CKivProject::AddIoGroup(const CKivOptionPath& parent, const CKivIoGroup& group, bool bArray)
+{
+    const int node = m_tree.AddIoGroup(group, bArray, m_tree.FindNode(parent));
+    return node < 0 ? CKivOptionPath() : m_tree.GetPath(node);
+}
+
+CKivOptionPath CKivProject::AddOption(const CKivOptionPath& parent, const CKivOption& option, bool bArray)
+{
+    int parentNode = m_tree.FindNode(parent);
+    if (parentNode < 0)
+        parentNode = m_tree.GetRoot();
+    if (parentNode < 0 || m_tree.IsEmpty())
+        return CKivOptionPath();
+    CKivOption copy(option);
+    copy.SetArray(bArray);
+    const int node = m_tree.AddChild(copy, parentNode);
+    return node < 0 ? CKivOptionPath() : m_tree.GetPath(node);
+}
+
+// ---- node helpers ------------------------------------------------------------------------
+
+template <class CHANGE>
+void CKivProject::ChangeNode(int node, CHANGE&& change)
+{
+    CKivOption option;
+    if (node < 0 || !m_tree.GetItem(node, option))
+        return;
+    change(option);
+    m_tree.SetItem(option, node);
+}
+
+int CKivProject::FindMember(const CKivOptionPath& group, const char* member) const
+{
+    return m_tree.FindNode(group + CKivOptionPath(member));
+}
+
+bool CKivProject::GetMemberBool(const CKivOptionPath& group, const char* member) const
+{
+    CKivOption option;
+    const int node = FindMember(group, member);
+    return node >= 0 && m_tree.GetItem(node, option) && option.GetValueBoolean();
+}
+
+CStdString CKivProject::GetMemberText(const CKivOptionPath& group, const char* member) const
+{
+    CKivOption option;
+    const int node = FindMember(group, member);
+    return node >= 0 && m_tree.GetItem(node, option) ? option.GetValueText() : CStdString();
+}
+
+// ---- I/O groups ------------------------------------------------------------------------------
+
+CStdPath CKivProject::GetGroupPath(const CKivOptionPath& group) const
+{
+    const int node = m_tree.FindNode(group);
+    const int pathNode = node < 0 ? -1 : m_tree.FirstChild(node);
+    return pathNode < 0 ? CStdPath() : CStdPath(m_tree.GetValueText(pathNode, KIVTEXT_ABSOLUTE));
+}
+
+CStdPath CKivProject::GetGroupPathValue(const CKivOptionPath& group) const
+{
+    const int node = m_tree.FindNode(group);
+    const int pathNode = node < 0 ? -1 : m_tree.FirstChild(node);
+    return pathNode < 0 ? CStdPath() : CStdPath(m_tree.GetValueText(pathNode, KIVTEXT_PLAIN));
+}
+
+bool CKivProject::GetSubDirectories(const CKivOptionPath& group) const { return GetMemberBool(group, kSubDirectories); }
+CStdString CKivProject::GetIncludeFilter(const CKivOptionPath& group) const { return GetMemberText(group, kIncludeFilter); }
+CStdString CKivProject::GetExcludeFilter(const CKivOptionPath& group) const { return GetMemberText(group, kExcludeFilter); }
+CStdString CKivProject::GetLabel(const CKivOptionPath& group) const { return GetMemberText(group, kLabel); }
+bool CKivProject::GetQuickLoad(const CKivOptionPath& group) const { return GetMemberBool(group, kQuickLoad); }
+bool CKivProject::GetCreatePath(const CKivOptionPath& group) const { return GetMemberBool(group, kCreatePath); }
+bool CKivProject::GetCleanupPath(const CKivOptionPath& group) const { return GetMemberBool(group, kCleanupPath); }
+CStdString CKivProject::GetLanguageName(const CKivOptionPath& group) const { return GetMemberText(group, kLanguage); }
+
+int CKivProject::GetLanguage(const CKivOptionPath& group) const
+{
+    CKivOption option;
+    const int node = FindMember(group, kLanguage);
+    return node >= 0 && m_tree.GetItem(node, option) ? option.GetValueInteger() : -1;
+}
+
+CStdPath CKivProject::GetParserFile(const CKivOptionPath& group) const
+{
+    const int node = FindMember(group, kParserFile);
+    if (node < 0)
+        return CStdPath();
+    CStdPath path(m_tree.GetValueText(node, KIVTEXT_ABSOLUTE));
+    if (!path.IsEmpty())
+        path.SetExtension("xml");
+    return path;
+}
+
+void CKivProject::SetGroupPath(const CKivOptionPath& group, const CStdPath& path)
+{
+    SetGroupPath(group, path.GetPath());
+}
+
+void CKivProject::SetGroupPath(const CKivOptionPath& group, const CStdString& text)
+{
+    const int node = m_tree.FindNode(group);
+    const int pathNode = node < 0 ? -1 : m_tree.FirstChild(node);
+    if (pathNode >= 0)
+        m_tree.SetValueText(pathNode, text, KIVTEXT_ABSOLUTE);
+}
+
+void CKivProject::SetSubDirectories(const CKivOptionPath& group, bool bValue)
+{
+    ChangeNode(FindMember(group, kSubDirectories), [bValue](CKivOption& o) { o.SetValueBoolean(bValue); });
+}
+
+void CKivProject::SetQuickLoad(const CKivOptionPath& group, bool bValue)
+{
+    ChangeNode(FindMember(group, kQuickLoad), [bValue](CKivOption& o) { o.SetValueBoolean(bValue); });
+}
+
+void CKivProject::SetCreatePath(const CKivOptionPath& group, bool bValue)
+{
+    ChangeNode(FindMember(group, kCreatePath), [bValue](CKivOption& o) { o.SetValueBoolean(bValue); });
+}
+
+void CKivProject::SetCleanupPath(const CKivOptionPath& group, bool bValue)
+{
+    ChangeNode(FindMember(group, kCleanupPath), [bValue](CKivOption& o) { o.SetValueBoolean(bValue); });
+}
+
+void CKivProject::SetIncludeFilter(const CKivOptionPath& group, const CStdString& text)
+{
+    ChangeNode(FindMember(group, kIncludeFilter), [&text](CKivOption& o) { o.SetValueText(text); });
+}
+
+void CKivProject::SetExcludeFilter(const CKivOptionPath& group, const CStdString& text)
+{
+    ChangeNode(FindMember(group, kExcludeFilter), [&text](CKivOption& o) { o.SetValueText(text); });
+}
+
+void CKivProject::SetLabel(const CKivOptionPath& group, const CStdString& text)
+{
+    ChangeNode(FindMember(group, kLabel), [&text](CKivOption& o) { o.SetValueText(text); });
+}
+
+void CKivProject::SetLanguage(const CKivOptionPath& group, int nLanguage)
+{
+    ChangeNode(FindMember(group, kLanguage), [nLanguage](CKivOption& o) { o.SetValueInteger(nLanguage); });
+}
+
+void CKivProject::SetLanguages(const CKivOptionPath& group, const CKivStringArray& names)
+{
+    ChangeNode(FindMember(group, kLanguage), [&names](CKivOption& o) { o.SetChoices(names); });
+}
+
+void CKivProject::SetParserFile(const CKivOptionPath& group, const CStdPath& path)
+{
+    SetParserFileText(group, path.GetPath());
+}
+
+void CKivProject::SetParserFileText(const CKivOptionPath& group, const CStdString& text)
+{
+    const int node = FindMember(group, kParserFile);
+    if (node >= 0)
+        m_tree.SetValueText(node, text, KIVTEXT_ABSOLUTE);
+}
+
+// ---- files of a group --------------------------------------------------------------------------
+
+bool CKivProject::CollectFiles(const CKivOptionPath& group, CStdPathArray& out, bool bClear) const
+{
+    if (bClear)
+        out.RemoveAll();
+    CStdPath path = GetGroupPath(group);
+    if (path.IsEmpty())
+        return false;
+    if (path.IsFileNameEmpty())
+    {
+        CStdPathArray found;
+        path.ScanDir(found, "*.*", CStdPath::SCAN_FILES, GetSubDirectories(group), CStdPath::SORT_NONE);
+        CStdWildCardEx::FilterPaths(found, GetIncludeFilter(group), GetExcludeFilter(group));
+        for (const CStdPath& file : found)
+            out.Add(file);
+    }
+    else
+        out.Add(path);
+    return true;
+}
+
+bool CKivProject::CollectDirectories(const CKivOptionPath& group, CStdPathArray& out, bool bClear) const
+{
+    if (bClear)
+        out.RemoveAll();
+    CStdPath path = GetGroupPath(group);
+    if (path.IsEmpty())
+        return false;
+    if (path.IsFileNameEmpty())
+    {
+        CStdPathArray found;
+        path.ScanDir(found, "*", CStdPath::SCAN_DIRS, GetSubDirectories(group), CStdPath::SORT_NONE);
+        for (const CStdPath& dir : found)
+            out.Add(dir);
+    }
+    return true;
+}
+
+int CKivProject::CountFiles(const CKivOptionPath& group) const
+{
+    CStdPathArray files;
+    CollectFiles(group, files, true);
+    return files.GetSize();
+}
+
+int CKivProject::CountDirectories(const CKivOptionPath& group) const
+{
+    CStdPathArray dirs;
+    CollectDirectories(group, dirs, true);
+    return dirs.GetSize();
+}
+
+bool CKivProject::InputExists(const CKivOptionPath& group) const
+{
+    const CStdPath path = GetGroupPath(group);
+    return !path.IsEmpty() && path.Exists();
+}
+
+bool CKivProject::PrepareOutput(const CKivOptionPath& group)
+{
+    m_lastError.Empty();
+    CStdPath path = GetGroupPath(group);
+    if (path.IsEmpty() || GetGroupPathValue(group).IsEmpty())
+    {
+        m_lastError = "Path is empty";
+        return false;
+    }
+    const CStdPath directory(path.GetDirectory());
+    if (directory.IsEmpty() || !directory.Exists())
+    {
+        if (!GetCreatePath(group))
+        {
+            m_lastError.Format("Path %s does not exist!", path.GetPath().GetString());
+            return false;
+        }
+        if (!path.CreateDir())
+        {
+            m_lastError = path.GetError();
+            return false;
+        }
+    }
+    if (GetCleanupPath(group))
+    {
+        // Cleaning deletes every file below the directory: a directory close
+        // to the root is refused.
+        if (path.GetDirDepth() <= 3)
+        {
+            m_lastError.Format("Path %s should have extra sub-directory!", path.GetPath().GetString());
+            return false;
+        }
+        if (!path.CleanDir(true))
+        {
+            m_lastError = path.GetError();
+            return false;
+        }
+        path.CleanDir(false);
+    }
+    return true;
+}
+
+// ---- single options --------------------------------------------------------------------------------
+
+bool CKivProject::GetOption(const CKivOptionPath& path, CKivOption& option) const
+{
+    const int node = m_tree.FindNode(path);
+    return node >= 0 && m_tree.GetItem(node, option);
+}
+
+bool CKivProject::HasOption(const CKivOptionPath& path) const
+{
+    return m_tree.FindNode(path) >= 0;
+}
+
+CStdString CKivProject::GetNodeName(const CKivOptionPath& path) const
+{
+    return m_tree.GetNodeName(m_tree.FindNode(path));
+}
+
+bool CKivProject::GetBoolOption(const CKivOptionPath& path) const
+{
+    CKivOption option;
+    return GetOption(path, option) && option.GetValueBoolean();
+}
+
+int CKivProject::GetIntOption(const CKivOptionPath& path) const
+{
+    CKivOption option;
+    return GetOption(path, option) ? option.GetValueInteger() : 0;
+}
+
+double CKivProject::GetFloatOption(const CKivOptionPath& path) const
+{
+    CKivOption option;
+    return GetOption(path, option) ? option.GetValueFloatingPoint() : 0.0;
+}
+
+CStdString CKivProject::GetStringOption(const CKivOptionPath& path) const
+{
+    CKivOption option;
+    return GetOption(path, option) ? option.GetValueText() : CStdString();
+}
+
+CStdPath CKivProject::GetPathOption(const CKivOptionPath& path) const
+{
+    const int node = m_tree.FindNode(path);
+    return node < 0 ? CStdPath() : CStdPath(m_tree.GetValueText(node, KIVTEXT_ABSOLUTE));
+}
+
+void CKivProject::GetChoicesOption(const CKivOptionPath& path, CKivStringArray& names) const
+{
+    names.RemoveAll();
+    CKivOption option;
+    if (GetOption(path, option))
+        option.GetChoices(names);
+}
+
+int CKivProject::GetArrayIndex(const CKivOptionPath& path) const
+{
+    int nPosition = -1;
+    int nCount = 0;
+    m_tree.GetArrayIndex(m_tree.FindNode(path), nPosition, nCount);
+    return nPosition;
+}
+
+int CKivProject::GetArrayCount(const CKivOptionPath& path) const
+{
+    int nPosition = -1;
+    int nCount = 0;
+    m_tree.GetArrayIndex(m_tree.FindNode(path), nPosition, nCount);
+    return nCount;
+}
+
+int CKivProject::InsertArrayElement(const CKivOptionPath& path)
+{
+    const int node = m_tree.FindNode(path);
+    if (node < 0 || !m_tree.IsArrayNode(node))
+        return -1;
+    const int copy = m_tree.DuplicateArrayElement(node);
+    if (copy < 0)
+        return -1;
+    int nPosition = -1;
+    int nCount = 0;
+    m_tree.GetArrayIndex(copy, nPosition, nCount);
+    return nPosition;
+}
+
+void CKivProject::DeleteArrayElement(const CKivOptionPath& path)
+{
+    const int node = m_tree.FindNode(path);
+    if (node >= 0 && m_tree.IsArrayNode(node))
+        m_tree.DeleteArrayElement(node);
+}
+
+void CKivProject::SetArrayCount(const CKivOptionPath& path, int nCount)
+{
+    const int node = m_tree.FindNode(path);
+    if (node < 0 || !m_tree.IsArrayNode(node) || nCount < 0)
+        return;
+    // The run of the array: its elements, then the end-of-array node.
+    CKivNodeArray nodes;
+    m_tree.GetArrayNodes(nodes, node);
+    int endNode = -1;
+    int nElements = 0;
+    for (int member : nodes)
+    {
+        int nPosition = -1;
+        int nTotal = 0;
+        m_tree.GetArrayIndex(member, nPosition, nTotal);
+        nElements = nTotal;
+        if (nPosition < 0)
+            endNode = member;
+    }
+    if (endNode < 0)
+        return;
+    // New elements are copies of the end-of-array node, so they carry the
+    // array's defaults; each goes just before that node, at the end.
+    for (; nElements < nCount; ++nElements)
+        if (m_tree.DuplicateArrayElement(endNode) < 0)
+            return;
+    while (nElements > nCount)
+    {
+        m_tree.GetArrayNodes(nodes, endNode);
+        int victim = -1;
+        for (int member : nodes)
+        {
+            int nPosition = -1;
+            int nTotal = 0;
+            m_tree.GetArrayIndex(member, nPosition, nTotal);
+            if (nPosition == nCount)
+                victim = member;
+        }
+        if (victim < 0 || m_tree.DeleteArrayElement(victim) < 0)
+            return;
+        --nElements;
+    }
+}
+
+void CKivProject::SetOption(const CKivOptionPath& path, const CKivOption& option)
+{
+    const int node = m_tree.FindNode(path);
+    if (node >= 0)
+        m_tree.SetItem(option, node);
+}
+
+void CKivProject::SetBoolOption(const CKivOptionPath& path, bool bValue)
+{
+    ChangeNode(m_tree.FindNode(path), [bValue](CKivOption& o) { o.SetValueBoolean(bValue); });
+}
+
+void CKivProject::SetIntOption(const CKivOptionPath& path, int nValue)
+{
+    ChangeNode(m_tree.FindNode(path), [nValue](CKivOption& o) { o.SetValueInteger(nValue); });
+}
+
+void CKivProject::SetFloatOption(const CKivOptionPath& path, double dValue)
+{
+    ChangeNode(m_tree.FindNode(path), [dValue](CKivOption& o) { o.SetValueFloatingPoint(dValue); });
+}
+
+void CKivProject::SetStringOption(const CKivOptionPath& path, const CStdString& text)
+{
+    ChangeNode(m_tree.FindNode(path), [&text](CKivOption& o) { o.SetValueText(text); });
+}
+
+void CKivProject::SetPathOption(const CKivOptionPath& path, const CStdPath& value)
+{
+    ChangeNode(m_tree.FindNode(path), [&value](CKivOption& o) { o.SetValueText(value.GetPath()); });
+}
+
+void CKivProject::SetChoicesOption(const CKivOptionPath& path, const CKivStringArray& names)
+{
+    ChangeNode(m_tree.FindNode(path), [&names](CKivOption& o) { o.SetChoices(names); });
+}
+
+// ---- path operations ------------------------------------------------------------------------------
+
+CStdPath CKivProject::MakeRelativePath(const CStdPath& base, const CStdPath& path)
+{
+    CStdPath result(path);
+    result.MakeRelative(base);
+    return result;
+}
+
+CStdString CKivProject::MakeRelativeText(const CStdPath& base, const CStdPath& path)
+{
+    return MakeRelativePath(base, path).GetPath();
+}
+
+CStdPath CKivProject::ReplaceFileName(const CStdPath& nameSource, const CStdPath& directory)
+{
+    CStdPath result(directory);
+    result.SetFileName(nameSource.GetFileName());
+    return result;
+}
+
+CStdPath CKivProject::MirrorPath(const CStdPath& sourceRoot, const CStdPath& file, const CStdPath& targetRoot)
+{
+    CStdPath relative(file);
+    relative.MakeRelative(sourceRoot);
+    CStdPath result = targetRoot + relative;
+    result.CreateDir();
+    return result;
+}
+
+// ---- job control --------------------------------------------------------------------------------------
+
+bool CKivProject::StartJob(const CKivOptionPath& switchPath)
+{
+    const bool bOn = GetBoolOption(switchPath);
+    if (bOn)
+        Store().StartJob(GetNodeName(switchPath));
+    return bOn;
+}
+
+void CKivProject::SkipJob(const CKivOptionPath& switchPath)
+{
+    Store().SkipJob(GetNodeName(switchPath));
+}
+
+void CKivProject::StopJob(bool bSuccess)
+{
+    Store().StopJob(bSuccess);
+}

@@ -1,0 +1,297 @@
+#include "shell/core/KivProjectFile.h"
+
+#include "base/StdTextFile.h"
+#include "base/StdXml.h"
+#include "base/StdXmlParser.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+const char* const s_projectTypes[] = {"NoExec", "Exec", "ExecPro"};
+
+// The most options a report lists by name per heading.
+constexpr int MAX_LISTED = 10;
+
+// Appends an attribute whose value is stored exactly as given: the values
+// are the program's own texts, which the writer escapes; unescaping them on
+// the way in would change a value that happens to look like an entity.
+void AddAttribute(CStdXmlNode& node, const char* name, const CStdString& value)
+{
+    CStdXmlAttribute attribute;
+    attribute.nKind = 2;
+    attribute.strName = name;
+    attribute.strValue = value;
+    node.InsertAttribute(attribute, node.aAttributes.GetSize());
+}
+
+// The drive of the file's absolute path ("C:", or "\\server" for a network
+// path); empty when the path has none.
+CStdString DriveOf(const CStdPath& path)
+{
+    CStdPath absolute(path);
+    if (!absolute.IsRooted())
+        absolute.MakeAbsolute(CStdPath());
+    return absolute.GetDrive();
+}
+
+CStdXmlNode OptionElement(const CKivOptionTree& tree, int node, const CStdString& drive)
+{
+    const CKivOption& option = tree.ItemAt(node);
+    CStdXmlNode element;
+    element.nKind = XMLNODE_ELEMENT_ATTRIBUTES;
+    element.strName = "option";
+    AddAttribute(element, "name", tree.GetNodeName(node));
+    AddAttribute(element, "type", option.GetTypeText(true));
+    if (option.GetSubtype() != -1)
+        AddAttribute(element, "subtype", option.GetSubtypeText(true));
+    if (option.IsReadOnly())
+        AddAttribute(element, "readonly", "true");
+    if (option.IsArray())
+        AddAttribute(element, "array", "true");
+    if (!option.IsGroup())
+    {
+        CStdString value = option.GetValueText();
+        // Paths on the file's own drive are kept drive-relative, so that the
+        // project directory can move to another drive letter.
+        if (option.IsPath() && !option.IsRelative() && !drive.IsEmpty() && value.StartsWith(drive, false))
+            value = CKivProjectFile::DRIVE_MARKER + value.Mid(drive.GetLength());
+        AddAttribute(element, "value", value);
+        if (option.IsRelative())
+        {
+            AddAttribute(element, "relpath", "true");
+            AddAttribute(element, "base", option.GetBasePath().GetText());
+        }
+    }
+    return element;
+}
+
+// Reads one "option" element into the node; false when the element is no
+// option element. An option that is not valid leaves the node undefined.
+bool ReadOption(const CStdXmlNode& element, const CStdString& drive, CKivOptionTree& tree, int node)
+{
+    if (element.nKind != XMLNODE_ELEMENT_ATTRIBUTES || element.strName != "option")
+        return false;
+    if (element.FindAttribute("name") < 0)
+        return false;
+    CStdString name = element.GetAttribute("name");
+    if (name.IsEmpty())
+        return false;
+    const int type = CKivOption::ParseType(element.GetAttribute("type"));
+    if (type < 0)
+        return false;
+
+    CKivOption option;
+    option.m_nType = type;
+    option.m_bReadOnly = element.GetAttribute("readonly") == "true";
+    option.m_bArray = element.GetAttribute("array") == "true";
+    if (option.m_bArray)
+    {
+        const int blank = name.ReverseFindChar(' ');
+        if (blank >= 0)
+            name.Truncate(blank);
+    }
+    option.m_strName = name;
+    if (element.FindAttribute("subtype") >= 0)
+        option.m_nSubtype = CKivOption::ParseSubtype(element.GetAttribute("subtype"));
+    if (type != KIVOPT_GROUP)
+    {
+        option.m_strValue = element.GetAttribute("value");
+        option.m_bRelative = element.GetAttribute("relpath") == "true";
+        if (option.m_bRelative)
+            option.m_basePath = element.GetAttribute("base");
+        else if (type == KIVOPT_PATH && option.m_strValue.StartsWith(CKivProjectFile::DRIVE_MARKER))
+            option.m_strValue = drive + option.m_strValue.Mid(static_cast<int>(sizeof("CONFDEV:") - 1));
+    }
+    tree.SetItem(option, node);
+    return true;
+}
+
+// Imports the chain of elements that starts at first (the children of
+// "kiv") into tree. Every element at the top level starts the tree afresh.
+bool ImportOptions(const CStdXmlTree& xml, int first, const CStdString& drive, CKivOptionTree& tree)
+{
+    if (first < 0)
+        return false;
+    // Pending chains: the next element of a chain and the option node its
+    // elements go under (-1: the top level).
+    std::vector<std::pair<int, int>> pending;
+    pending.emplace_back(first, -1);
+    while (!pending.empty())
+    {
+        auto& [element, parent] = pending.back();
+        if (element < 0)
+        {
+            pending.pop_back();
+            continue;
+        }
+        const int current = element;
+        const int parentNode = parent;
+        element = xml.NextSibling(current);
+
+        const int node = parentNode == -1 ? tree.CreateRoot() : tree.AddChild(CKivOption(), parentNode);
+        const CStdXmlNode* item = xml.GetXmlNode(current);
+        if (node < 0 || item == nullptr || !ReadOption(*item, drive, tree, node))
+            return false;
+        const int child = xml.FirstChild(current);
+        if (child >= 0)
+            pending.emplace_back(child, node);
+    }
+    return true;
+}
+
+void AppendList(CStdString& report, const char* heading, const CKivNodeArray& nodes, const CKivOptionTree& tree)
+{
+    if (nodes.IsEmpty())
+        return;
+    report += heading;
+    for (int i = 0; i < nodes.GetSize() && i < MAX_LISTED; ++i)
+    {
+        const int node = nodes[i];
+        report.AppendFormat("- '%s'%s\n", tree.GetPath(node).GetText().GetString(),
+                            tree.ItemAt(node).IsGroup() ? " (- group)" : "");
+    }
+    if (nodes.GetSize() > MAX_LISTED)
+        report += "- (...)\n";
+    report += "\n";
+}
+
+} // namespace
+
+CStdString CKivProjectFile::TypeText(int type)
+{
+    return CStdString(type >= 0 && type <= 2 ? s_projectTypes[type] : "Unknown");
+}
+
+int CKivProjectFile::ParseType(const CStdString& text)
+{
+    for (int i = 0; i <= 2; ++i)
+        if (text.CompareNoCase(s_projectTypes[i]) == 0)
+            return i;
+    return -1;
+}
+
+CStdString CKivProjectFile::Format(const CKivOptionTree& tree, int type, const CStdString& name,
+                                   const CStdString& version, const CStdString& description,
+                                   const CStdString& drivePrefix)
+{
+    CStdXmlTree xml;
+    xml.Reset(true, "utf-8", "1.0");
+
+    CStdXmlNode root;
+    root.nKind = XMLNODE_ELEMENT_ATTRIBUTES;
+    root.strName = "kiv";
+    CStdString typeText = TypeText(type);
+    typeText.MakeLower();
+    AddAttribute(root, "type", typeText);
+    AddAttribute(root, "name", name);
+    AddAttribute(root, "version", version);
+    AddAttribute(root, "description", description);
+    const int kiv = xml.AddNode(root, xml.GetRoot(), TREE_LAST_CHILD);
+
+    // Pre-order over the option tree; each option element goes under the
+    // element of its node's parent.
+    std::vector<std::pair<int, int>> pending;   // (next option node of a chain, its parent element)
+    pending.emplace_back(tree.GetRoot(), kiv);
+    while (!pending.empty())
+    {
+        auto& [node, parentElement] = pending.back();
+        if (node < 0)
+        {
+            pending.pop_back();
+            continue;
+        }
+        const int current = node;
+        const int parent = parentElement;
+        node = tree.NextSibling(current);
+        CStdXmlNode element = OptionElement(tree, current, drivePrefix);
+        const int index = xml.AddNode(element, parent, TREE_LAST_CHILD);
+        const int child = tree.FirstChild(current);
+        if (child >= 0 && index >= 0)
+            pending.emplace_back(child, index);
+    }
+
+    CStdString text;
+    CStdString indentation;
+    xml.Format(text, -1, indentation);
+    return text;
+}
+
+bool CKivProjectFile::Save(const CStdPath& path, const CKivOptionTree& tree, int type, const CStdString& name,
+                           const CStdString& version, const CStdString& description)
+{
+    if (path.IsEmpty() || !path.IsFilePath())
+        return false;
+    CStdTextFile file;
+    file.SetText(Format(tree, type, name, version, description, DriveOf(path)));
+    return file.Write(path, false, false, false);
+}
+
+bool CKivProjectFile::Read(const CStdPath& path, int type, const CStdString& name, const CStdString& version,
+                           CKivOptionTree& imported, CStdString& report)
+{
+    report.Empty();
+    if (path.IsEmpty() || !path.IsFilePath() || !path.Exists())
+    {
+        report = "Could not read settings!";
+        return false;
+    }
+
+    CStdXmlParser parser;
+    if (!parser.ParseFile(path))
+    {
+        report = parser.GetError();
+        return false;
+    }
+    CStdXmlTree xml;
+    parser.GetTree(xml);
+
+    // The root element follows the document's first node (the declaration),
+    // so a file without declaration is refused.
+    int kiv = xml.NextSibling(xml.FirstChild(xml.GetRoot()));
+    xml.FindNode("kiv", kiv);
+    const CStdXmlNode* root = xml.GetXmlNode(kiv);
+    if (root == nullptr || !root->IsElement())
+    {
+        report = "Could not find 'kiv' element!";
+        return false;
+    }
+
+    if (ParseType(root->GetAttribute("type")) != type)
+    {
+        report.Format("Invalid application type, '%s' expected!", TypeText(type).GetString());
+        return false;
+    }
+    if (!(root->GetAttribute("name") == name))
+    {
+        report.Format("Invalid application name, '%s' expected!", name.GetString());
+        return false;
+    }
+    if (!(root->GetAttribute("version") == version))
+    {
+        report.Format("Invalid application version, '%s' expected!", version.GetString());
+        return false;
+    }
+
+    CKivOptionTree options;
+    if (!ImportOptions(xml, xml.FirstChild(kiv), DriveOf(path), options))
+    {
+        report = "Could not import option tree!";
+        return false;
+    }
+    imported = std::move(options);
+    return true;
+}
+
+void CKivProjectFile::Merge(CKivOptionTree& tree, const CKivOptionTree& imported, CStdString& report)
+{
+    // Options whose value in the file does not fit their definition keep the
+    // project's value and are listed with the missing ones.
+    CKivNodeArray missing;
+    tree.Merge(imported, missing, -1, true);
+    CKivNodeArray obsolete;
+    tree.CollectObsolete(imported, obsolete, -1);
+    AppendList(report, "Missing options:\n", missing, tree);
+    AppendList(report, "Obsolete options:\n", obsolete, imported);
+}

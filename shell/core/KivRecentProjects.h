@@ -1,0 +1,56 @@
+// CKivRecentProjects: the list of recently used project files and its file.
+//
+// The project files that were opened or saved, most recent first, without a
+// limit; the menu offers the first ten. The list is kept between runs in the
+// recent-projects file in the working directory, named after the
+// application with the extension ".cfg": an optional first line "[Default]"
+// (the last run ended with a project that had never been saved, so the next
+// start uses the defaults), then one project path a line.
+#pragma once
+
+#include "base/StdArray.h"
+#include "base/StdPath.h"
+#include "base/StdString.h"
+
+class CKivRecentProjects
+{
+public:
+    // How many entries the menu offers.
+    static constexpr int MENU_ENTRIES = 10;
+
+    // The default marker: "[%s]" filled with "Default".
+    static CStdString GetDefaultMarker();
+
+    // The file: the current working directory with appName + ".cfg".
+    bool InitFilePath(const CStdString& appName);
+    void SetFilePath(const CStdPath& path) { m_filePath = path; }
+    const CStdPath& GetFilePath() const noexcept { return m_filePath; }
+
+    // Reads the file into the list (a missing or unreadable file is an
+    // empty list); bDefaultsFirst tells whether its first line is the
+    // default marker. The start project becomes entry 0.
+    void Read(bool& bDefaultsFirst);
+    // Writes the marker when the project in use has no file, then every
+    // entry. The result is for callers that care; the main window ignores it.
+    bool Write(const CStdPath& currentProject) const;
+    // Moves (or puts) the path to the top: the first equal entry is removed,
+    // the path inserted at 0. An empty path changes nothing.
+    void Add(const CStdPath& path);
+
+    const CStdPathArray& GetList() const noexcept { return m_list; }
+    int GetCount() const noexcept { return m_list.GetSize(); }
+    // Entry n, or the empty path.
+    CStdPath GetEntry(int n) const;
+    // Entry 0 as it was read; empty when the list was empty.
+    const CStdPath& GetStartProject() const noexcept { return m_startProject; }
+
+    // The menu's item texts "&%d %s" (position, file name) for the first
+    // ten entries; false and no texts when the list is empty (the menu then
+    // shows one grayed "Empty").
+    bool GetMenuTexts(CStdString::CStringArray& texts) const;
+
+private:
+    CStdPath m_filePath;
+    CStdPath m_startProject;
+    CStdPathArray m_list;
+};

@@ -1,0 +1,303 @@
+// End-to-end: the program started on a project file, as a user or a script
+// starts it. The shell with the test project (its jobs chosen by the file's
+// plan) and the real program are copied into a temporary directory, so the
+// summary file each leaves next to itself belongs to this test alone, and
+// started there with posix_spawn; the test reads what they printed and
+// wrote and their exit codes.
+#include "shell/core/KivGenericApp.h"
+#include "shell/core/KivRunTimeInfo.h"
+#include "tests/shell/KivShellTestUtil.h"
+#include "tests/shell/fixtures/KivTestProject.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+struct RunResult
+{
+    int nExitCode = -1;     // -1 when the program did not end normally
+    std::string out;
+    std::string err;
+};
+
+// Starts the program in directory cwd with its output in files; while it
+// runs, whileRunning may act on it (given its pid and the output path).
+RunResult Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                const std::function<void(pid_t, const std::string&)>& whileRunning = {})
+{
+    const std::string outPath = cwd + "/stdout.txt";
+    const std::string errPath = cwd + "/stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    RunResult result;
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+    {
+        ADD_FAILURE() << "posix_spawn failed: " << rc;
+        return result;
+    }
+    if (whileRunning)
+        whileRunning(pid, outPath);
+
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (::waitpid(pid, &status, WNOHANG) == 0)
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            ADD_FAILURE() << "the program did not end";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (WIFEXITED(status))
+        result.nExitCode = WEXITSTATUS(status);
+    result.out = kivtest::ReadText(outPath);
+    result.err = kivtest::ReadText(errPath);
+    return result;
+}
+
+// Waits until the output file holds the text (or a time-out).
+bool WaitForOutput(const std::string& path, const std::string& text)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        if (kivtest::Contains(kivtest::ReadText(path), text))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+std::string CopyProgram(const char* source, const kivtest::TempDir& temp, const std::string& name)
+{
+    const std::string target = temp / name;
+    std::filesystem::copy_file(source, target);
+    std::filesystem::permissions(target, std::filesystem::perms::owner_all);
+    return target;
+}
+
+class KivBatchRunE2ETest : public ::testing::Test
+{
+protected:
+    void SetUp() override { program = CopyProgram(KIV_E2E_APP, temp, "shell_e2e_app"); }
+    void TearDown() override { CKivRunTimeInfo::GetShell().ResetShell(); }
+
+    // Writes the project file with the plan; the logging directory exists
+    // unless told otherwise.
+    std::string WriteProject(const std::string& plan, bool bCreateLogDir = true)
+    {
+        if (bCreateLogDir)
+            std::filesystem::create_directories(temp / "log");
+        CKivTestProject project;
+        project.InitForTest();
+        project.SetStringOption(CKivTestProject::PlanOption(), plan.c_str());
+        project.SetGroupPath(CKivTestProject::LoggingGroup(), CStdString((temp / "log/").c_str()));
+        const std::string path = temp / "project.xml";
+        EXPECT_TRUE(project.Save(CStdPath(path.c_str())));
+        return path;
+    }
+    std::string Summary() const { return kivtest::ReadText(temp / "shell_e2e_app.out"); }
+    std::string CsvLog() const
+    {
+        std::string text;
+        for (const auto& entry : std::filesystem::directory_iterator(temp / "log"))
+            if (entry.path().filename().string().rfind("Log", 0) == 0)
+                text += kivtest::ReadText(entry.path().string());
+        return text;
+    }
+
+    kivtest::TempDir temp;
+    std::string program;
+};
+
+TEST_F(KivBatchRunE2ETest, RunsTheProjectAndReportsOnConsoleSummaryAndLog)
+{
+    struct Case
+    {
+        const char* plan;
+        int nExitCode;
+        const char* console;        // a line the console shows
+        const char* summary;        // the summary's last lines
+        const char* logLine;        // a line of the CSV log (after its level and time)
+    };
+    const Case cases[] = {
+        { "ok,warn", 0, "Warning [1] Job 'Step 2' skipped a file.\n",
+          "Stopping application...\nStopped (warnings: 1, errors: 0, fatals: 0).\n",
+          ";\"Job 'Step 2' skipped a file.\"\n" },
+        { "ok,error", 1, "Error [1] Job 'Step 2' could not convert a file!\n",
+          "Job 'Step 2' could not convert a file!\nStopping job 'Step 2'...\nStopping application...\n"
+          "Stopped (warnings: 0, errors: 1, fatals: 0).\n",
+          ";\"Job 'Step 2' could not convert a file!\"\n" },
+        { "fail,ok", 2, "Error [0] Job 'Step 1' failed!\n",
+          "Job 'Step 1' failed!\nStopping job 'Step 1'...\nStopping application...\n"
+          "Stopped (warnings: 0, errors: 1, fatals: 0).\n",
+          "3;\"@ 00:00:0" },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.plan);
+        std::filesystem::remove_all(temp / "log");
+        const std::string project = WriteProject(c.plan);
+        const RunResult run = Spawn(program, { project }, temp.Path());
+
+        EXPECT_EQ(run.nExitCode, c.nExitCode);
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(kivtest::Contains(run.out, "Notify [0] Job 'Step 1' did its work.\n") ==
+                    (c.plan[0] == 'o'));
+        EXPECT_TRUE(kivtest::Contains(run.out, c.console)) << run.out;
+        EXPECT_FALSE(kivtest::Contains(run.out, "Auto ["));     // progress messages are not shown
+
+        const std::string summary = Summary();
+        EXPECT_EQ(summary.rfind("Tool: Shell Test\nStarting application (2 jobs)...\nStarting job 'Step 1'...\n", 0),
+                  0u)
+            << summary;
+        EXPECT_TRUE(summary.size() >= std::string(c.summary).size() &&
+                    summary.compare(summary.size() - std::string(c.summary).size(), std::string::npos, c.summary) == 0)
+            << summary;
+
+        const std::string log = CsvLog();
+        EXPECT_EQ(log.rfind("Level;Time;Message\n0;\"@ 00:00:0", 0), 0u) << log;
+        EXPECT_TRUE(kivtest::Contains(log, c.logLine)) << log;
+    }
+    // The run remembered its project in the working directory.
+    EXPECT_EQ(kivtest::ReadText(temp / "shell_e2e_app.cfg"),
+              CStdPath((temp / "project.xml").c_str()).GetPath().Str() + "\n");
+}
+
+TEST_F(KivBatchRunE2ETest, InterruptCancelsTheRunningJob)
+{
+    const std::string project = WriteProject("cancel,ok");
+    const RunResult run = Spawn(program, { project }, temp.Path(), [](pid_t pid, const std::string& out) {
+        ASSERT_TRUE(WaitForOutput(out, "is waiting for cancel"));
+        ::kill(pid, SIGINT);
+    });
+    EXPECT_EQ(run.nExitCode, 3);
+    EXPECT_TRUE(kivtest::Contains(run.out, "Fatal [0] Application is cancelled!\n")) << run.out;
+    EXPECT_FALSE(kivtest::Contains(run.out, "Step 2"));
+    const std::string summary = Summary();
+    EXPECT_TRUE(kivtest::Contains(summary, "\nApplication is cancelled!\nPlease wait...\nStopping application...\n"))
+        << summary;
+    EXPECT_TRUE(kivtest::Contains(summary, "Stopped (warnings: 0, errors: 0, fatals: 1).\n"));
+    EXPECT_FALSE(kivtest::Contains(summary, "Step 2"));
+}
+
+TEST_F(KivBatchRunE2ETest, MissingDirectoriesAreCountedOnStandardErrorAndTheRunGoesOn)
+{
+    // Neither the logging directory (made by the run) nor the work directory exists.
+    CKivTestProject project;
+    project.InitForTest();
+    project.SetStringOption(CKivTestProject::PlanOption(), "ok");
+    project.SetGroupPath(CKivTestProject::LoggingGroup(), CStdString((temp / "log/").c_str()));
+    project.SetGroupPath(CKivTestProject::WorkGroup(), CStdString((temp / "work/").c_str()));
+    const std::string path = temp / "project.xml";
+    ASSERT_TRUE(project.Save(CStdPath(path.c_str())));
+
+    const RunResult run = Spawn(program, { path }, temp.Path());
+    EXPECT_EQ(run.err, "Found 2 missing directories. Continuing anyway.\n");
+    EXPECT_EQ(run.nExitCode, 0);
+    EXPECT_TRUE(kivtest::Contains(run.out, "Notify [0] Job 'Step 1' did its work.\n"));
+}
+
+TEST_F(KivBatchRunE2ETest, ProjectFileThatCannotBeOpenedEndsWithAnError)
+{
+    const std::string missing = temp / "missing.xml";
+    RunResult run = Spawn(program, { missing }, temp.Path());
+    EXPECT_EQ(run.nExitCode, 2);
+    EXPECT_EQ(run.err.rfind("File Open Error ('", 0), 0u) << run.err;
+    EXPECT_TRUE(kivtest::Contains(run.err, "'): Could not read settings!\n"));
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(std::filesystem::exists(temp / "shell_e2e_app.out"));
+    EXPECT_FALSE(std::filesystem::exists(temp / "shell_e2e_app.cfg"));
+
+    // A file of another application is refused as well.
+    ASSERT_TRUE(kivtest::WriteText(temp / "other.xml",
+                                   "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                   "<kiv type=\"execpro\" name=\"Other\" version=\"1.0\" description=\"\">\n"
+                                   "   <option name=\"Options\" type=\"group\" subtype=\"normal\"/>\n"
+                                   "</kiv>\n"));
+    run = Spawn(program, { temp / "other.xml" }, temp.Path());
+    EXPECT_EQ(run.nExitCode, 2);
+    EXPECT_TRUE(kivtest::Contains(run.err, "Invalid application name, 'Shell Test' expected!")) << run.err;
+}
+
+TEST_F(KivBatchRunE2ETest, ApplicationThatCannotStartEndsWithAnError)
+{
+    ASSERT_TRUE(kivtest::WriteText(temp / "blocker", "a file where the log directory should go"));
+    CKivTestProject project;
+    project.InitForTest();
+    project.SetStringOption(CKivTestProject::PlanOption(), "ok");
+    project.SetGroupPath(CKivTestProject::LoggingGroup(), CStdString((temp / "blocker/log/").c_str()));
+    const std::string path = temp / "project.xml";
+    ASSERT_TRUE(project.Save(CStdPath(path.c_str())));
+
+    const RunResult run = Spawn(program, { path }, temp.Path());
+    EXPECT_EQ(run.nExitCode, 2);
+    EXPECT_TRUE(kivtest::Contains(run.err, "Could not start the application: Could not create logging directory '"))
+        << run.err;
+    EXPECT_FALSE(kivtest::Contains(run.out, "did its work"));
+    EXPECT_TRUE(kivtest::Contains(Summary(), "Stopped (warnings: 0, errors: 1, fatals: 0).\n"));
+}
+
+TEST(KivProgramE2ETest, RealProgramShowsUsageRefusesMissingFilesAndRunsItsProject)
+{
+    kivtest::TempDir temp;
+    const std::string program = CopyProgram(KIV_MAIN_APP, temp, "VelderMigrix");
+
+    RunResult run = Spawn(program, {}, temp.Path());
+    EXPECT_EQ(run.nExitCode, 2);
+    EXPECT_EQ(run.err, "Usage: VelderMigrix PROJECT-FILE\n");
+    run = Spawn(program, { "-v" }, temp.Path());      // a flag names no project
+    EXPECT_EQ(run.nExitCode, 2);
+    EXPECT_EQ(run.err, "Usage: VelderMigrix PROJECT-FILE\n");
+
+    run = Spawn(program, { temp / "missing.xml" }, temp.Path());
+    EXPECT_EQ(run.nExitCode, 2);
+    EXPECT_TRUE(kivtest::Contains(run.err, "File Open Error ('")) << run.err;
+
+    // A project file of the program itself: the generic project has no jobs.
+    const std::string path = temp / "project.xml";
+    {
+        CKivGenericProject project;
+        project.Init(KIVPRJ_EXECPRO, "Q7 | Velder Migrix", "Q7 Velder Cobol To Java Converter", "1.0");
+        project.BuildOptionTree();
+        project.SetDefaults();
+        ASSERT_TRUE(project.Save(CStdPath(path.c_str())));
+    }
+    run = Spawn(program, { path }, temp.Path());
+    EXPECT_EQ(run.nExitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(kivtest::ReadText(temp / "VelderMigrix.out"), "Tool: Q7 | Velder Migrix\n"
+                                                             "Starting application (0 jobs)...\n"
+                                                             "Stopping application...\n"
+                                                             "Stopped (warnings: 0, errors: 0, fatals: 0).\n");
+    CKivRunTimeInfo::GetShell().ResetShell();
+}
+
+} // namespace

@@ -1,0 +1,281 @@
+// The project: execution and its exit code, the application start and stop,
+// output preparation, file collection and the command-line file.
+#include "shell/core/KivProject.h"
+#include "shell/core/KivRunTimeInfo.h"
+#include "tests/shell/KivShellTestUtil.h"
+#include "tests/shell/fixtures/KivTestProject.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+class KivProjectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        project.InitForTest();
+        store.SetProgressWindow(&receiver);
+    }
+    void TearDown() override { store.ResetShell(); }
+
+    // The message texts of the run without the time prefix of progress messages.
+    std::vector<std::string> Texts() const
+    {
+        CStdRunTimeMessageArray messages;
+        store.GetMessages(0, messages, true);
+        std::vector<std::string> texts;
+        for (const CStdRunTimeMessage& message : messages)
+        {
+            std::string text = message.GetText().Str();
+            const size_t close = message.GetLevel() == STDMSG_AUTO ? text.find("] ") : std::string::npos;
+            texts.push_back(close == std::string::npos ? text : text.substr(close + 2));
+        }
+        return texts;
+    }
+    // "1" for each job that was executed, "0" for the others.
+    std::string Executed() const
+    {
+        std::string result;
+        for (CKivJob* pJob : project.GetJobs())
+            result += static_cast<CKivTestJob*>(pJob)->m_nExecuted > 0 ? '1' : '0';
+        return result;
+    }
+    static CStdString Dir(const std::string& hostPath) { return CStdString((hostPath + "/").c_str()); }
+
+    CKivTestProject project;
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
+    kivtest::RecordingReceiver receiver;
+};
+
+TEST_F(KivProjectTest, ExitCodeFollowsTheHighestLevelOrTheJobThatEndedTheRun)
+{
+    struct Case
+    {
+        const char* plan;
+        int nSwitchedOff;       // step switched off, 0 for none
+        int nExitCode;
+        const char* executed;   // per job
+        std::int64_t nStopFlag;
+    };
+    const Case cases[] = {
+        { "", 0, KIVEXIT_SUCCESS, "", 1 },
+        { "ok,warn,warn", 0, KIVEXIT_SUCCESS, "111", 1 },
+        { "ok,error,ok", 0, KIVEXIT_ERRORS, "111", 1 },
+        { "fatal,ok", 0, KIVEXIT_FAILED, "11", 1 },
+        { "fail,ok", 0, KIVEXIT_FAILED, "10", 0 },
+        { "checkfail,ok", 0, KIVEXIT_FAILED, "00", 0 },
+        { "fail,ok", 1, KIVEXIT_SUCCESS, "01", 1 },          // a switched-off job changes nothing
+        { "ok,selfcancel,ok", 0, KIVEXIT_CANCELLED, "110", 0 }, // cancelled between jobs
+        { "ok,ok,selfcancel", 0, KIVEXIT_CANCELLED, "111", 0 }, // cancelled during the last job
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.plan);
+        project.SetDefaults();
+        project.SetStringOption(CKivTestProject::PlanOption(), c.plan);
+        if (c.nSwitchedOff > 0)
+            project.SetBoolOption(CKivTestProject::StepSwitch(c.nSwitchedOff), false);
+        receiver.Dispatch();
+        receiver.received.clear();
+
+        project.Execute();
+
+        EXPECT_EQ(project.GetExitCode(), c.nExitCode);
+        EXPECT_EQ(Executed(), c.executed);
+        EXPECT_FALSE(project.HasStartFailed());
+        EXPECT_EQ(store.GetRunState(), CStdRunTimeInfo::Stopped);
+        receiver.Dispatch();
+        ASSERT_FALSE(receiver.received.empty());
+        EXPECT_EQ(receiver.received.front().nMessage, KIVWM_RUN_START);
+        EXPECT_EQ(receiver.received.back().nMessage, KIVWM_RUN_STOP);
+        EXPECT_EQ(receiver.received.back().wParam, c.nStopFlag);
+    }
+}
+
+TEST_F(KivProjectTest, RunIsFramedByTheStartAndStopMessages)
+{
+    project.SetStringOption(CKivTestProject::PlanOption(), "warn,error");
+    project.AddRunWarning("Obsolete options: '\\Old\\'");
+    project.Execute();
+
+    const std::vector<std::string> texts = Texts();
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(texts[0], "Obsolete options: '\\Old\\'");    // added after the reset, before the start
+    EXPECT_EQ(texts[1], "Starting application (2 jobs)...");
+    EXPECT_EQ(texts[2], "Starting job 'Step 1'...");
+    EXPECT_EQ(texts[texts.size() - 2], "Stopping application...");
+    EXPECT_EQ(texts.back(), "Stopped (warnings: 2, errors: 1, fatals: 0).");
+    EXPECT_EQ(project.GetExitCode(), KIVEXIT_ERRORS);
+
+    // A second run starts from a clean store and builds its jobs again.
+    project.SetStringOption(CKivTestProject::PlanOption(), "ok");
+    project.Execute();
+    EXPECT_EQ(Texts()[0], "Starting application (1 job)...");
+    EXPECT_EQ(project.GetJobs().GetSize(), 1);
+    EXPECT_EQ(project.GetExitCode(), KIVEXIT_SUCCESS);
+}
+
+TEST_F(KivProjectTest, FailedApplicationStartRunsNoJobAndIsNoSuccess)
+{
+    kivtest::TempDir temp;
+    ASSERT_TRUE(kivtest::WriteText(temp / "blocker", "a file where the log directory should go"));
+    project.SetGroupPath(CKivTestProject::LoggingGroup(), Dir(temp / "blocker/log"));
+    project.SetStringOption(CKivTestProject::PlanOption(), "ok,ok");
+
+    project.Execute();
+
+    EXPECT_TRUE(project.HasStartFailed());
+    EXPECT_EQ(project.GetExitCode(), KIVEXIT_FAILED);
+    EXPECT_EQ(Executed(), "00");
+    EXPECT_EQ(store.GetRunState(), CStdRunTimeInfo::Stopped);
+    const std::vector<std::string> texts = Texts();
+    bool bReported = false;
+    for (const std::string& text : texts)
+        bReported = bReported || kivtest::Contains(text, "Could not create logging directory '");
+    EXPECT_TRUE(bReported);
+    EXPECT_EQ(texts.back(), "Stopped (warnings: 0, errors: 1, fatals: 0).");
+}
+
+TEST_F(KivProjectTest, RunWithALogWritesEveryMessageToTheCsvFile)
+{
+    kivtest::TempDir temp;
+    project.SetGroupPath(CKivTestProject::LoggingGroup(), Dir(temp / "log"));
+    project.SetStringOption(CKivTestProject::PlanOption(), "ok");
+    project.Execute();
+    ASSERT_TRUE(store.IsLogging());
+
+    std::string log;
+    for (const auto& entry : std::filesystem::directory_iterator(temp / "log"))
+        log = kivtest::ReadText(entry.path().string());
+    EXPECT_EQ(log.rfind("Level;Time;Message\n", 0), 0u);
+    EXPECT_TRUE(kivtest::Contains(log, "1;\"@ 00:00:0"));
+    EXPECT_TRUE(kivtest::Contains(log, "Starting application (1 job)..."));
+    EXPECT_TRUE(kivtest::Contains(log, "\"Job 'Step 1' did its work.\""));
+    EXPECT_TRUE(kivtest::Contains(log, "Stopped (warnings: 0, errors: 0, fatals: 0).\"\n"));
+}
+
+TEST_F(KivProjectTest, PrepareOutputCreatesCleansOrRefuses)
+{
+    kivtest::TempDir temp;
+    const CKivOptionPath logging = CKivTestProject::LoggingGroup();
+
+    project.SetGroupPath(logging, CStdString());
+    EXPECT_FALSE(project.PrepareOutput(logging));
+    EXPECT_EQ(project.GetLastError(), "Path is empty");
+
+    project.SetCreatePath(logging, false);
+    project.SetGroupPath(logging, Dir(temp / "out/x"));
+    EXPECT_FALSE(project.PrepareOutput(logging));
+    EXPECT_TRUE(kivtest::Contains(project.GetLastError().Str(), "out\\x\\ does not exist!"));
+
+    project.SetCreatePath(logging, true);
+    EXPECT_TRUE(project.PrepareOutput(logging));
+    EXPECT_TRUE(project.GetLastError().IsEmpty());
+    EXPECT_TRUE(std::filesystem::is_directory(temp / "out/x"));
+
+    // Cleaning empties the directory, files and sub-directories.
+    ASSERT_TRUE(kivtest::WriteText(temp / "out/x/a.txt", "a"));
+    ASSERT_TRUE(kivtest::WriteText(temp / "out/x/sub/b.txt", "b"));
+    project.SetCleanupPath(logging, true);
+    EXPECT_TRUE(project.PrepareOutput(logging)) << project.GetLastError().Str();
+    EXPECT_TRUE(std::filesystem::is_empty(temp / "out/x"));
+
+    // A directory close to the root is never cleaned: /tmp/kivshell-XXXXXX/
+    // has two levels.
+    ASSERT_TRUE(kivtest::WriteText(temp / "keep.txt", "k"));
+    project.SetGroupPath(logging, Dir(temp.Path()));
+    EXPECT_FALSE(project.PrepareOutput(logging));
+    EXPECT_TRUE(kivtest::Contains(project.GetLastError().Str(), "should have extra sub-directory!"));
+    EXPECT_TRUE(std::filesystem::exists(temp / "keep.txt"));
+}
+
+TEST_F(KivProjectTest, CollectFilesFiltersADirectoryButTakesANamedFileAsItIs)
+{
+    kivtest::TempDir temp;
+    ASSERT_TRUE(kivtest::WriteText(temp / "in/a.cbl", "a"));
+    ASSERT_TRUE(kivtest::WriteText(temp / "in/b.txt", "b"));
+    ASSERT_TRUE(kivtest::WriteText(temp / "in/sub/c.cbl", "c"));
+    const CKivOptionPath input = CKivTestProject::InputGroup();
+    project.SetGroupPath(input, Dir(temp / "in"));
+    project.SetIncludeFilter(input, "*.cbl");
+
+    CStdPathArray files;
+    ASSERT_TRUE(project.CollectFiles(input, files, true));
+    ASSERT_EQ(files.GetSize(), 1);
+    EXPECT_EQ(files[0].GetFileName(), "a.cbl");
+
+    project.SetSubDirectories(input, true);
+    EXPECT_EQ(project.CountFiles(input), 2);
+    EXPECT_EQ(project.CountDirectories(input), 1);
+    EXPECT_TRUE(project.InputExists(input));
+
+    project.SetGroupPath(input, CStdString((temp / "in/b.txt").c_str()));
+    ASSERT_TRUE(project.CollectFiles(input, files, true));
+    ASSERT_EQ(files.GetSize(), 1);
+    EXPECT_EQ(files[0].GetFileName(), "b.txt");
+
+    project.SetGroupPath(input, CStdString());
+    EXPECT_FALSE(project.CollectFiles(input, files, true));
+    EXPECT_FALSE(project.InputExists(input));
+    EXPECT_EQ(project.GetLanguage(input), -1);      // the group has no "Language"
+}
+
+TEST_F(KivProjectTest, BareCommandLineFileNameRefersToTheProgramDirectory)
+{
+    char buffer[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    ASSERT_GT(n, 0);
+    const std::string exe(buffer, static_cast<size_t>(n));
+    const CStdPath program(exe.c_str());
+
+    project.SetCommandLineFile("project.xml");
+    EXPECT_TRUE(project.IsFromCommandLine());
+    EXPECT_TRUE(project.GetFile().IsEqual(CStdPath(program.GetDirectory() + "project.xml")));
+
+    project.SetCommandLineFile("sub/project.xml");     // a relative directory stays relative
+    EXPECT_EQ(project.GetFile().GetPath(), "sub\\project.xml");
+    project.SetCommandLineFile("/data/p.xml");
+    EXPECT_EQ(project.GetFile().GetPath(), "\\data\\p.xml");
+}
+
+TEST_F(KivProjectTest, InitResetsTheProjectAndItsIdentity)
+{
+    project.SetModified(true);
+    project.SetCommandLineFile("/data/p.xml");
+    project.Init(KIVPRJ_EXECPRO, "Name", "Description", "2.0");
+    EXPECT_FALSE(project.IsModified());
+    EXPECT_FALSE(project.IsFromCommandLine());
+    EXPECT_TRUE(project.GetFile().IsEmpty());
+    EXPECT_EQ(project.GetTypeText(), "ExecPro");
+    EXPECT_EQ(project.GetTypeText(true), "execpro");
+    EXPECT_EQ(project.GetVersion(), "2.0");
+    EXPECT_EQ(project.GetOptionTree().GetCount(), 0);
+    project.Reset();
+    EXPECT_TRUE(project.IsUndefined());
+}
+
+TEST_F(KivProjectTest, ArrayCountGrowsWithDefaultsAndShrinksFromTheEnd)
+{
+    CKivOption option;
+    option.SetString("Command", "run");
+    const CKivOptionPath commands = project.AddOption("\\", option, true);
+    ASSERT_FALSE(commands.IsEmpty());
+    EXPECT_EQ(project.GetArrayCount(commands), 0);
+
+    project.SetArrayCount(commands, 3);
+    EXPECT_EQ(project.GetArrayCount(commands), 3);
+    EXPECT_EQ(project.GetStringOption("\\Command [2]\\"), "run");
+    project.SetStringOption("\\Command [0]\\", "first");
+    EXPECT_EQ(project.InsertArrayElement("\\Command [0]\\"), 0);   // copy inserted before it
+    EXPECT_EQ(project.GetArrayCount(commands), 4);
+
+    project.SetArrayCount(commands, 1);
+    EXPECT_EQ(project.GetArrayCount(commands), 1);
+    EXPECT_EQ(project.GetStringOption("\\Command [0]\\"), "first");
+    EXPECT_EQ(project.InsertArrayElement("\\Plan\\"), -1);          // no array
+}
+
+} // namespace

@@ -1,0 +1,231 @@
+// Index map files (".ixm"): the layout byte for byte, the round trip, and
+// refusal of every damaged or unreadable file with its reason.
+#include "QuarnTestSupport.h"
+
+#include "preprocessor/QuarnIndexMap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using quarn_test::EveryPositionMapped;
+using quarn_test::TempDir;
+
+namespace {
+
+// Little-endian writer for the expected bytes.
+class Bytes
+{
+public:
+    Bytes& Int(int32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            m_data += static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+        return *this;
+    }
+    Bytes& Byte(int v)
+    {
+        m_data += static_cast<char>(v);
+        return *this;
+    }
+    Bytes& Str(const std::string& s)
+    {
+        Int(static_cast<int32_t>(s.size()));
+        m_data += s;
+        return *this;
+    }
+    // One node record: used byte, six links, 8 reserved bytes, six fields.
+    Bytes& Node(int next, int prev, int first, int last, int parent, int srcStart, int expStart, int srcLength,
+                int expLength, int resource, int type)
+    {
+        Byte(1).Int(next).Int(prev).Int(first).Int(last).Int(parent).Int(-1);
+        m_data += std::string(8, '\0');
+        return Int(srcStart).Int(expStart).Int(srcLength).Int(expLength).Int(resource).Int(type);
+    }
+    const std::string& Data() const { return m_data; }
+
+private:
+    std::string m_data;
+};
+
+class IndexMapFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir.Write("src.cbl", "AB\nC");
+        map.SetBasePath(dir.Base());
+        ASSERT_EQ(map.Create(CStdPath(CStdString(dir.File("src.cbl"))), "AB\nC"), "");
+        // Root 0, "A" 1, "B\nC" 2; Inserted 3 with child 4; deleting the
+        // line feed splits off 5 and 6 and merges 5 into 7, freeing 5.
+        ASSERT_TRUE(map.InsertExp(1, "x"));
+        ASSERT_TRUE(map.DeleteExp(3, 1));
+        ASSERT_EQ(map.GetExpText(), "AxBC");
+    }
+    CStdPath IxmPath(const char* name) const { return CStdPath(CStdString(dir.File(name))); }
+
+    TempDir dir;
+    CQuarnIndexMap map;
+};
+
+} // namespace
+
+TEST_F(IndexMapFileTest, LayoutByteForByte)
+{
+    ASSERT_TRUE(map.Export(IxmPath("src.cbl"))) << map.GetMessage().GetString();
+    const std::string written = dir.Read("src.ixm");
+
+    Bytes b;
+    b.Str("QuarnIndexMap").Int(20101027);
+    b.Int(1);                                   // edit mode
+    b.Str("AxBC");                              // expanded text
+    // File paths: case flag, order index, strings (slot 0 empty, slot 1 the source).
+    b.Byte(1).Int(2).Int(0).Int(1).Int(2).Str("").Str("src.cbl");
+    // Intro texts.
+    b.Byte(1).Int(1).Int(0).Int(1).Str("x");
+    // Tree: root, used count, no free entries, 7 compacted records (old 6
+    // and 7 became 5 and 6).
+    b.Int(0).Int(7).Int(0).Int(7);
+    b.Node(-1, -1, 1, 5, -1, -1, -1, -1, -1, -1, 0);     // Root
+    b.Node(3, -1, -1, -1, 0, 0, 0, 1, 1, 0, 1);          // "A"
+    b.Node(6, 3, -1, -1, 0, 1, 2, 1, 1, 0, 1);           // "B"
+    b.Node(2, 1, 4, 4, 0, 1, 1, 0, 1, 0, 3);             // Inserted
+    b.Node(-1, -1, -1, -1, 3, 0, 1, 1, 1, 2, 1);         // "x"
+    b.Node(-1, 6, -1, -1, 0, 3, 3, 1, 1, 0, 1);          // "C"
+    b.Node(5, 2, -1, -1, 0, 2, 3, 1, 0, 0, 2);           // the deleted line feed
+    // Resources: base source, reserved slot 0, the intro text.
+    b.Int(3).Int(1).Int(0).Int(0).Int(0).Int(0).Int(1);
+    EXPECT_EQ(written, b.Data());
+}
+
+TEST_F(IndexMapFileTest, ExportSetsTheExtension)
+{
+    ASSERT_TRUE(map.Export(IxmPath("out.txt")));
+    ASSERT_TRUE(map.Export(IxmPath("plain")));
+    EXPECT_FALSE(dir.Read("out.ixm").empty());
+    EXPECT_FALSE(dir.Read("plain.ixm").empty());
+    EXPECT_TRUE(dir.Read("out.txt").empty());
+
+    EXPECT_FALSE(map.Export(IxmPath("no/such/dir/x")));
+    EXPECT_TRUE(map.GetMessage().StartsWith("Could not export '")) << map.GetMessage().GetString();
+}
+
+TEST_F(IndexMapFileTest, RoundTripKeepsTextNodesAndResources)
+{
+    ASSERT_TRUE(map.InsertSrc(0, "pre "));
+    ASSERT_TRUE(map.Export(IxmPath("src")));
+    CQuarnIndexMap loaded;
+    loaded.SetBasePath(dir.Base());
+    ASSERT_TRUE(loaded.Import(IxmPath("src.ixm"))) << loaded.GetMessage().GetString();
+    EXPECT_EQ(loaded.GetExpText(), map.GetExpText());
+    EXPECT_EQ(loaded.GetLastExpPos(), map.GetLastExpPos());
+    EXPECT_EQ(loaded.GetLastSrcPos(), map.GetLastSrcPos());
+    EXPECT_EQ(loaded.GetEditMode(), map.GetEditMode());
+    EXPECT_EQ(loaded.CheckConsistency(), "");
+    EXPECT_TRUE(EveryPositionMapped(loaded));
+    EXPECT_EQ(loaded.DumpResources(), map.DumpResources());
+    EXPECT_EQ(loaded.GetFileText(1), "AB\nC");
+    // Same mapping for every position.
+    for (int p = 0; p < map.GetExpLength(); ++p)
+    {
+        int s1 = p, l1 = 1, s2 = p, l2 = 1;
+        EXPECT_EQ(loaded.ExpToSrc(s1, l1), map.ExpToSrc(s2, l2));
+        EXPECT_EQ(s1, s2);
+        EXPECT_EQ(l1, l2);
+    }
+    // The loaded map can be edited further and saved again the same way.
+    ASSERT_TRUE(loaded.DeleteExp(0, 2));
+    ASSERT_TRUE(map.DeleteExp(0, 2));
+    ASSERT_TRUE(loaded.Export(IxmPath("a")));
+    ASSERT_TRUE(map.Export(IxmPath("b")));
+    EXPECT_EQ(dir.Read("a.ixm"), dir.Read("b.ixm"));
+    // Line and column queries are ready after loading.
+    int fl, fc, ll, lc;
+    ASSERT_TRUE(loaded.GetResourceLineColumns(0, 3, 1, fl, fc, ll, lc));
+    EXPECT_EQ(std::vector<int>({fl, fc, ll, lc}), std::vector<int>({1, 0, 1, 0}));
+    EXPECT_FALSE(loaded.GetResourceLineColumns(9, 0, 1, fl, fc, ll, lc));
+}
+
+TEST_F(IndexMapFileTest, EveryTruncationIsRefused)
+{
+    ASSERT_TRUE(map.Export(IxmPath("src")));
+    const std::string whole = dir.Read("src.ixm");
+    for (std::size_t n = 0; n < whole.size(); ++n)
+    {
+        dir.Write("cut.ixm", whole.substr(0, n));
+        CQuarnIndexMap loaded;
+        loaded.SetBasePath(dir.Base());
+        EXPECT_FALSE(loaded.Import(IxmPath("cut.ixm"))) << n;
+        EXPECT_TRUE(loaded.GetMessage().StartsWith("Could not import '")) << n;
+        // A reason follows the first line.
+        const int eol = loaded.GetMessage().Find('\n');
+        EXPECT_GT(loaded.GetMessage().GetLength(), eol + 1) << n;
+    }
+}
+
+TEST_F(IndexMapFileTest, UnreadableFilesFailWithTheirReason)
+{
+    ASSERT_TRUE(map.Export(IxmPath("src")));
+    struct Case
+    {
+        const char* what;
+        std::string content;
+        bool bBasePath;
+        const char* reason;
+    };
+    std::string whole = dir.Read("src.ixm");
+    std::string otherName = whole;
+    otherName[4] = 'X';
+    std::string otherVersion = whole;
+    otherVersion[17] = static_cast<char>(otherVersion[17] + 1);
+    std::string badNode = whole;
+    // The expanded start of the "A" record no longer follows from the lengths.
+    // header 21, edit mode 4, text 8, file paths 32, intro texts 18, tree
+    // head 16, root record 57, then 37 bytes into the "A" record.
+    const std::size_t nodeA = 21 + 4 + 8 + 32 + 18 + 16 + 57 + 37;
+    badNode[nodeA] = 5;
+    std::string badResource = whole;
+    badResource[whole.size() - 8] = 9;          // intro-text index 9 of 1
+    const Case cases[] = {
+        {"other object", otherName, true, "Wrong object '"},
+        {"other version", otherVersion, true, "Wrong version 20101028 (expected 20101027)!"},
+        {"inconsistent node", badNode, true, "Index map file holds inconsistent data!"},
+        {"resource outside its list", badResource, true, "Index map file holds inconsistent data!"},
+        {"no base path", whole, false, "Invalid base directory!"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        dir.Write("bad.ixm", c.content);
+        CQuarnIndexMap loaded;
+        if (c.bBasePath)
+            loaded.SetBasePath(dir.Base());
+        EXPECT_FALSE(loaded.Import(IxmPath("bad.ixm")));
+        EXPECT_NE(loaded.GetMessage().Find(c.reason), -1) << loaded.GetMessage().GetString();
+    }
+
+    // The source file is gone: the map cannot answer for it.
+    std::remove(dir.File("src.cbl").c_str());
+    CQuarnIndexMap loaded;
+    loaded.SetBasePath(dir.Base());
+    EXPECT_FALSE(loaded.Import(IxmPath("src.ixm")));
+    EXPECT_NE(loaded.GetMessage().Find("Failed to load file '"), -1) << loaded.GetMessage().GetString();
+    EXPECT_FALSE(loaded.Import(IxmPath("missing.ixm")));
+    EXPECT_NE(loaded.GetMessage().Find("Could not open file '"), -1) << loaded.GetMessage().GetString();
+}
+
+TEST_F(IndexMapFileTest, DumpWritesNodesAndResources)
+{
+    ASSERT_TRUE(map.DumpToFile(CStdString(dir.File("dump.txt").c_str()), false));
+    const std::string dump = dir.Read("dump.txt");
+    EXPECT_EQ(dump.find("id = 0\nType = Root\n"), 0u);
+    EXPECT_NE(dump.find("id = 3\nType = Inserted\nSrc: iStart = 1, iEnd = 0, len = 0\n"
+                        "Exp: iStart = 1, iEnd = 1, len = 1\nRes = 0\n\n"),
+              std::string::npos);
+    EXPECT_NE(dump.find("[2]: type: Text, lookup: 0, data: intro-text: 'x'\n"), std::string::npos);
+    CStdString label;
+    map.GetTree().GetNodeLabel(3, map.GetTree().GetNode(3).item, label);
+    EXPECT_EQ(label, "1,0 -> 1,1 (0)");
+}

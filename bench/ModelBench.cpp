@@ -1,0 +1,166 @@
+// Building a model of 1,000,000 objects and walking it, beside a plain
+// std::vector of the same object records filled and walked by hand. The model
+// pays for its bookkeeping (symbol user lists, the free list, one heap record
+// per slot reached through a pointer); the goal is at most three times the
+// time per object of the plain vector.
+#include "model/kernel/TorvaModel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+constexpr int kParagraphs = 1000;
+constexpr int kPerParagraph = 999; // with the root and the paragraphs: 1,000,000 objects
+constexpr int kObjects = 1 + kParagraphs * (1 + kPerParagraph);
+
+class CBenchModel : public CTorvaModel
+{
+public:
+    void GetSymbolNames(CStringArray& names) const override
+    {
+        for (const char* s : {"program", "para", "stat::move", "ref"})
+            names.Add(CStdString(s));
+    }
+};
+
+void BuildModel(CTorvaModel& m)
+{
+    m.Init("bench.cbl");
+    const int root = m.CreateScope(-1, 0);
+    for (int p = 0; p < kParagraphs; ++p)
+    {
+        const int para = m.CreateDefinition(root, 1);
+        for (int s = 0; s < kPerParagraph; ++s)
+            m.CreateDefinition(para, 2 + (s & 1));
+    }
+}
+
+// The same records in a vector: ids, kind and parent set by hand, each
+// parent's sub-object list appended to.
+void BuildVector(std::vector<CTorvaObject>& v)
+{
+    v.clear();
+    const auto add = [&v](int parent, int symbol) {
+        const int id = static_cast<int>(v.size());
+        v.emplace_back();
+        CTorvaObject& o = v.back();
+        o.SetObjectId(id);
+        o.SetSymbolId(symbol);
+        if (parent != -1)
+        {
+            o.SetParentId(parent);
+            v[static_cast<size_t>(parent)].InsertSubObjectId(-1, id);
+        }
+        return id;
+    };
+    const int root = add(-1, 0);
+    v[0].SetScope(true);
+    for (int p = 0; p < kParagraphs; ++p)
+    {
+        const int para = add(root, 1);
+        for (int s = 0; s < kPerParagraph; ++s)
+            add(para, 2 + (s & 1));
+    }
+}
+
+void PerObject(benchmark::State& state)
+{
+    state.counters["per_object"] = benchmark::Counter(
+        kObjects, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_ModelBuild(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        CBenchModel m;
+        BuildModel(m);
+        benchmark::DoNotOptimize(m.GetObjectCount());
+    }
+    PerObject(state);
+}
+BENCHMARK(BM_ModelBuild)->Unit(benchmark::kMillisecond);
+
+void BM_VectorBuild(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        std::vector<CTorvaObject> v;
+        BuildVector(v);
+        benchmark::DoNotOptimize(v.size());
+    }
+    PerObject(state);
+}
+BENCHMARK(BM_VectorBuild)->Unit(benchmark::kMillisecond);
+
+// The walk: pre-order from the root through the sub-object lists, reading
+// every object's symbol.
+void BM_ModelWalk(benchmark::State& state)
+{
+    CBenchModel m;
+    BuildModel(m);
+    std::vector<int> stack;
+    for (auto _ : state)
+    {
+        long long sum = 0;
+        stack.assign(1, m.GetRoot());
+        while (!stack.empty())
+        {
+            const int id = stack.back();
+            stack.pop_back();
+            sum += m.GetSymbolId(id);
+            for (int i = m.GetChildCount(id) - 1; i >= 0; --i)
+                stack.push_back(m.GetChild(id, i));
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    PerObject(state);
+}
+BENCHMARK(BM_ModelWalk)->Unit(benchmark::kMillisecond);
+
+void BM_ModelSubtreeList(benchmark::State& state)
+{
+    CBenchModel m;
+    BuildModel(m);
+    CStdArray<int> ids;
+    for (auto _ : state)
+    {
+        m.GetSubtreeObjects(m.GetRoot(), TORVA_ORDER_PRE, ids, true);
+        long long sum = 0;
+        for (int id : ids)
+            sum += m.GetSymbolId(id);
+        benchmark::DoNotOptimize(sum);
+    }
+    PerObject(state);
+}
+BENCHMARK(BM_ModelSubtreeList)->Unit(benchmark::kMillisecond);
+
+void BM_VectorWalk(benchmark::State& state)
+{
+    std::vector<CTorvaObject> v;
+    BuildVector(v);
+    std::vector<int> stack;
+    for (auto _ : state)
+    {
+        long long sum = 0;
+        stack.assign(1, 0);
+        while (!stack.empty())
+        {
+            const int id = stack.back();
+            stack.pop_back();
+            const CTorvaObject& o = v[static_cast<size_t>(id)];
+            sum += o.GetSymbolId();
+            for (int i = o.GetSubObjectCount() - 1; i >= 0; --i)
+                stack.push_back(o.GetSubObject(i));
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    PerObject(state);
+}
+BENCHMARK(BM_VectorWalk)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,529 @@
+// CTorvaLinker: the generic linking of a linker view.
+#include "model/kernel/TorvaLinker.h"
+
+#include "model/kernel/TorvaCompareSpec.h"
+#include "model/kernel/TorvaHyperPath.h"
+#include "model/kernel/TorvaLinkerView.h"
+#include "model/kernel/TorvaModel.h"
+#include "model/kernel/TorvaSymbolTable.h"
+#include "platform/PlatformErrors.h"
+
+#include <algorithm>
+#include <vector>
+
+CTorvaLinker& CTorvaLinker::operator=(const CTorvaLinker& other)
+{
+    if (this != &other)
+    {
+        m_abSearching = other.m_abSearching;
+        m_abVisited = other.m_abVisited;
+        m_matLink = other.m_matLink;
+        m_matLink.SetLinkerView(other.m_matLink.GetLinkerView());
+        m_aidSymAliasDecl = other.m_aidSymAliasDecl;
+        m_aidSymAliasRef = other.m_aidSymAliasRef;
+        m_aidSymListed = other.m_aidSymListed;
+        m_pView = other.m_pView;
+    }
+    return *this;
+}
+
+CTorvaLinker::~CTorvaLinker() = default;
+
+// ---- hooks and machinery --------------------------------------------------------------
+
+void CTorvaLinker::InitMarks(int nodeCount)
+{
+    const int n = nodeCount > 0 ? nodeCount : 0;
+    m_abSearching.RemoveAll();
+    m_abVisited.RemoveAll();
+    m_abSearching.SetSize(n);
+    m_abVisited.SetSize(n);
+}
+
+void CTorvaLinker::Init(CTorvaHyperModel* /*pHyperModel*/)
+{
+}
+
+void CTorvaLinker::SetLinkerView(CTorvaLinkerView* pView)
+{
+    m_pView = pView;
+    m_matLink.SetLinkerView(pView);
+}
+
+void CTorvaLinker::Link(CTorvaLinkerView* pView)
+{
+    SetLinkerView(pView);
+    if (pView == nullptr)
+        return;
+    ResolvePaths(pView);
+    LinkNodes();
+}
+
+void CTorvaLinker::DefineAliases()
+{
+}
+
+void CTorvaLinker::GetLinkSymbols(CStringArray& /*texts*/)
+{
+}
+
+void CTorvaLinker::OnViewCreated()
+{
+}
+
+void CTorvaLinker::Reset()
+{
+    m_pView = nullptr;
+    m_abSearching.RemoveAll();
+    m_abVisited.RemoveAll();
+    m_aidSymAliasDecl.RemoveAll();
+    m_aidSymAliasRef.RemoveAll();
+    m_aidSymListed.RemoveAll();
+    m_matLink.Clear();
+}
+
+void CTorvaLinker::SetListedSymbols(const CTorvaSymbolTable& symbols)
+{
+    CStringArray texts;
+    GetLinkSymbols(texts);
+    m_aidSymListed.RemoveAll();
+    symbols.FindSymbols(texts, m_aidSymListed);
+}
+
+void CTorvaLinker::PrepareGlobal(const CTorvaSymbolTable& symbols)
+{
+    Reset();
+    SetListedSymbols(symbols);
+    DefineAliases();
+}
+
+int CTorvaLinker::GetListedSymbol(int position) const noexcept
+{
+    return position >= 0 && position < m_aidSymListed.GetSize() ? m_aidSymListed.GetData()[position] : -1;
+}
+
+bool CTorvaLinker::HasListedSymbol(int node, int position) const
+{
+    if (m_pView == nullptr || position < 0 || position >= m_aidSymListed.GetSize())
+        return false;
+    return m_pView->GetNodeConst(node).idSym == m_aidSymListed[position];
+}
+
+void CTorvaLinker::AddSymbolAlias(int refPosition, int declPosition)
+{
+    // The array's range check raises for positions outside the list.
+    const int decl = m_aidSymListed[declPosition];
+    const int ref = m_aidSymListed[refPosition];
+    m_aidSymAliasDecl.Add(decl);
+    m_aidSymAliasRef.Add(ref);
+}
+
+void CTorvaLinker::ClearSearchMarks()
+{
+    for (bool& b : m_abSearching)
+        b = false;
+}
+
+bool& CTorvaLinker::SearchMark(int node)
+{
+    return m_abSearching[node];
+}
+
+void CTorvaLinker::RecordDeclaration(int node, int declaration)
+{
+    m_pView->GetNode(node).SetDeclaration(m_pView->GetNode(declaration));
+}
+
+bool CTorvaLinker::AcceptPair(int a, int b)
+{
+    return m_matLink.Accept(a, b);
+}
+
+bool CTorvaLinker::MarkPair(int a, int b)
+{
+    return m_matLink.Mark(a, b);
+}
+
+bool CTorvaLinker::CanSearchInto(int node, int candidate)
+{
+    return AcceptPair(candidate, node) && !m_pView->GetNodeConst(candidate).IsScope();
+}
+
+bool CTorvaLinker::NodesMatch(int candidate, int node)
+{
+    const CTorvaNode& c = m_pView->GetNodeConst(candidate);
+    const CTorvaNode& n = m_pView->GetNodeConst(node);
+    const int candSym = c.idSym;
+    const int candVal = c.idVal;
+    const int nodeSym = n.idSym;
+    if (candVal != n.idVal || !AcceptPair(candidate, node))
+        return false;
+    if (candSym == nodeSym)
+        return true;
+    // The pairs of one reference symbol stand one after the other.
+    const int count = m_aidSymAliasRef.GetSize();
+    int i = 0;
+    while (i < count && m_aidSymAliasRef[i] != nodeSym)
+        ++i;
+    for (; i < count && m_aidSymAliasRef[i] == nodeSym; ++i)
+    {
+        if (i < m_aidSymAliasDecl.GetSize() && m_aidSymAliasDecl[i] == candSym)
+            return true;
+    }
+    return false;
+}
+
+// ---- the local pass ----------------------------------------------------------------------
+
+void CTorvaLinker::LinkModel(CTorvaModel& model)
+{
+    Reset();
+    SetListedSymbols(model.GetSymbolTable());
+    DefineAliases();
+    CTorvaLinkerView* pView = model.GetLinkerView(false, false);
+    if (pView == nullptr)
+        return;
+    SetLinkerView(pView);
+    OnViewCreated();
+    Link(pView);
+    model.LinkFromLinkerView(*pView);
+    delete pView;
+    SetLinkerView(nullptr);
+}
+
+void CTorvaLinker::LinkNodes()
+{
+    if (m_pView == nullptr)
+        return;
+    InitMarks(m_pView->GetNodeCount());
+    if (m_pView->GetNodeCount() > 0)
+    {
+        ResolveIndirectReferences(0);
+        ResolveNode(0, -1);
+    }
+}
+
+// ---- connections -------------------------------------------------------------------------
+
+int CTorvaLinker::FindConnectionTarget(int connection)
+{
+    if (m_pView == nullptr)
+        return -1;
+    const CTorvaNode& conn = m_pView->GetNodeConst(connection);
+    CTorvaCompareSpec pattern;
+    pattern.SetEqual(TORVA_ATTR_KIND, TORVA_KIND_DEFINITION);
+    pattern.SetEqual(TORVA_ATTR_SYMBOL_ID, conn.idSym);
+    pattern.SetEqual(TORVA_ATTR_VALUE_ID, conn.idVal);
+    int current = connection;
+    for (int steps = m_pView->GetNodeCount(); steps > 0; --steps)
+    {
+        const int parent = m_pView->GetNodeConst(current).idNodeBase;
+        if (!m_pView->IsValidNodeId(parent))
+            return -1;
+        const CTorvaNode& p = m_pView->GetNodeConst(parent);
+        if (p.IsConnection())
+        {
+            // Below a connection only the definition it continues counts.
+            return p.HasDeclaration() ? m_pView->FindMatchingSubNode(p.idNodeDecl, pattern) : -1;
+        }
+        const int match = m_pView->FindMatchingSubNode(parent, pattern);
+        if (match != -1)
+            return match;
+        current = parent;
+    }
+    return -1;
+}
+
+void CTorvaLinker::ResolvePaths(CTorvaLinkerView* pView)
+{
+    SetLinkerView(pView);
+    if (pView == nullptr)
+        return;
+    std::vector<CTorvaHyperPath> paths;
+    for (int id = 0; id < pView->GetNodeCount(); ++id)
+    {
+        const CTorvaNode& node = pView->GetNodeConst(id);
+        if (!node.IsUsed() || !node.IsConnection())
+            continue;
+        if (node.HasDeclaration())
+        {
+            pView->MergeConnection(id);
+            continue;
+        }
+        CTorvaHyperPath path;
+        pView->GetPath(id, path);
+        paths.push_back(path);
+    }
+    // Shorter paths first: a connection is treated after those above it.
+    std::stable_sort(paths.begin(), paths.end(),
+                     [](const CTorvaHyperPath& a, const CTorvaHyperPath& b) { return a < b; });
+    for (const CTorvaHyperPath& path : paths)
+    {
+        const int connection = path.GetLastId();
+        const int target = FindConnectionTarget(connection);
+        if (target == -1)
+            continue;
+        RecordDeclaration(connection, target);
+        pView->MergeConnection(connection);
+    }
+}
+
+// ---- resolution -----------------------------------------------------------------------------
+
+void CTorvaLinker::ResolveIndirectReferences(int node)
+{
+    if (m_pView == nullptr)
+        return;
+    // Explicit stack: the sub-nodes of a node are passed in order.
+    std::vector<std::pair<int, int>> stack;
+    const auto visit = [&](int id) -> bool {
+        m_abVisited[id] = true;     // raises for a node outside the marks
+        const CTorvaNode& n = m_pView->GetNodeConst(id);
+        if (!n.IsUsed())
+            return false;
+        if (n.IsIndirectReference())
+        {
+            // Walk up the chain of qualifiers around the reference.
+            int outer = id;
+            int qualifier = -1;
+            for (int steps = m_pView->GetNodeCount(); steps > 0; --steps)
+            {
+                const int parent = m_pView->GetNodeConst(outer).idNodeBase;
+                if (!m_pView->IsValidNodeId(parent))
+                    break;
+                const CTorvaNode& p = m_pView->GetNodeConst(parent);
+                int q;
+                if (p.IsRightInLeftReference() || p.IsMultipleReference())
+                    q = p.GetSubNode(0);
+                else if (p.IsLeftInRightReference())
+                    q = p.GetSubNode(1);
+                else
+                    break;
+                outer = parent;
+                qualifier = q;
+            }
+            if (outer == id)
+            {
+                ResolveNode(id, -1);
+            }
+            else
+            {
+                const int decl = ResolveNode(qualifier, -1);
+                if (decl != -1)
+                {
+                    if (m_pView->IsValidNodeId(decl) && decl < m_abVisited.GetSize() && !m_abVisited[decl])
+                        ResolveIndirectReferences(decl);
+                    ResolveNode(outer, -1);
+                }
+            }
+        }
+        return true;
+    };
+    if (!visit(node))
+        return;
+    stack.emplace_back(node, 0);
+    while (!stack.empty())
+    {
+        const int id = stack.back().first;
+        const int pos = stack.back().second;
+        const CTorvaNode& n = m_pView->GetNodeConst(id);
+        if (pos >= n.GetSubNodeCount())
+        {
+            stack.pop_back();
+            continue;
+        }
+        ++stack.back().second;
+        const int sub = n.aidNodSub[pos];
+        if (visit(sub))
+            stack.emplace_back(sub, 0);
+    }
+}
+
+int CTorvaLinker::ResolveNode(int node, int scope)
+{
+    if (m_pView == nullptr)
+        return -1;
+    const CTorvaNode& n = m_pView->GetNodeConst(node);
+    if (!m_pView->IsValidNodeId(node) || !n.IsUsed())
+        return -1;
+    if (n.IsReference() && n.HasDeclaration() && !n.IsArrayReference())
+        return n.idNodeDecl;
+    // Operands are read up front: recording a declaration never moves nodes,
+    // but the node reference stays valid only while the table does not grow.
+    const CStdArray<int> subs = n.aidNodSub;
+    const int first = subs.IsEmpty() ? -1 : subs[0];
+    const int second = subs.GetSize() > 1 ? subs[1] : -1;
+    if (n.IsRightInLeftReference() || n.IsLeftInRightReference())
+    {
+        // A view without both operands gives no declaration (views are built
+        // without such references; a damaged one must not stop the pass).
+        if (first == -1 || second == -1)
+            return -1;
+        const bool rightInLeft = n.IsRightInLeftReference();
+        const int qualifierNode = rightInLeft ? first : second;
+        const int nameNode = rightInLeft ? second : first;
+        const int q = ResolveNode(qualifierNode, scope);
+        if (q == -1)
+            return -1;
+        const int d = ResolveNode(nameNode, q);
+        if (d == -1)
+            return -1;
+        RecordDeclaration(node, d);
+        return d;
+    }
+    if (n.IsArrayReference())
+    {
+        if (first == -1)
+            return -1;
+        for (int i = 1; i < subs.GetSize(); ++i)
+            ResolveNode(subs[i], -1);
+        const int d = ResolveNode(first, scope);
+        if (d == -1)
+            return -1;
+        if (!m_pView->GetNodeConst(node).HasDeclaration())
+            RecordDeclaration(node, d);
+        return d;
+    }
+    if (n.IsMultipleReference())
+    {
+        if (first == -1)
+            return -1;
+        const int d = ResolveNode(first, scope);
+        if (d == -1)
+            return -1;
+        bool all = true;
+        for (int i = 1; i < subs.GetSize(); ++i)
+        {
+            if (ResolveNode(subs[i], d) == -1)
+                all = false;
+        }
+        if (all)
+            RecordDeclaration(node, d);
+        return d;
+    }
+    if (!n.IsReference())
+    {
+        for (int sub : subs)
+            ResolveNode(sub, scope);
+        return -1;
+    }
+    const bool qualified = scope != -1;
+    if (!qualified)
+        scope = m_pView->FindEnclosingDeclarationOrScope(node);
+    ClearSearchMarks();
+    const int d = FindDeclaration(node, scope, qualified);
+    if (d == -1)
+        return -1;
+    RecordDeclaration(node, d);
+    return d;
+}
+
+bool CTorvaLinker::ScopeMayMatch(int node, int scope)
+{
+    int current = node;
+    for (int steps = m_pView->GetNodeCount(); steps > 0; --steps)
+    {
+        const int parent = m_pView->GetNodeConst(current).idNodeBase;
+        if (parent <= 0)
+            break;
+        const CTorvaNode& p = m_pView->GetNodeConst(parent);
+        if (!p.IsArrayReference() || p.GetSubNode(0) != current)
+            break;
+        current = parent;
+    }
+    const int parent = m_pView->GetNodeConst(current).idNodeBase;
+    const CTorvaNode& p = m_pView->GetNodeConst(parent);
+    if (!m_pView->IsValidNodeId(parent))
+        return true;
+    if (p.IsRightInLeftReference() && p.GetSubNode(1) == current)
+        return scope != m_pView->GetNodeConst(p.GetSubNode(0)).idNodeDecl;
+    if (p.IsLeftInRightReference() && p.GetSubNode(0) == current)
+        return scope != m_pView->GetNodeConst(p.GetSubNode(1)).idNodeDecl;
+    return true;
+}
+
+int CTorvaLinker::FindDeclaration(int node, int scope, bool bQualified)
+{
+    const int d = FindDeclarationInScope(node, scope, bQualified);
+    return d != -1 ? d : FindDeclarationFallback(node, scope, bQualified);
+}
+
+int CTorvaLinker::FindDeclarationInScope(int node, int scope, bool bQualified)
+{
+    if (scope == -1 || m_pView == nullptr)
+        return -1;
+    if (SearchMark(scope) || m_pView->GetNodeConst(scope).IsUnused())
+        return -1;
+    if (bQualified && ScopeMayMatch(node, scope) && NodesMatch(scope, node))
+        return scope;
+    CIntArray candidates;
+    m_pView->CollectDeclarations(scope, candidates);
+    for (int candidate : candidates)
+    {
+        if (NodesMatch(candidate, node))
+        {
+            const CTorvaNode& n = m_pView->GetNodeConst(node);
+            return n.HasDeclaration() ? n.idNodeDecl : candidate;
+        }
+    }
+    candidates.RemoveAll();
+    m_pView->CollectDeclarationsAndScopes(scope, candidates);
+    for (int candidate : candidates)
+    {
+        if (!CanSearchInto(node, candidate))
+            continue;
+        SearchMark(scope) = true;
+        const int d = FindDeclarationInScope(node, candidate, true);
+        SearchMark(scope) = false;
+        if (d != -1)
+            return d;
+    }
+    if (bQualified)
+        return -1;
+    return FindDeclarationInScope(node, m_pView->GetNodeConst(scope).idNodeBase, false);
+}
+
+int CTorvaLinker::FindDeclarationFallback(int node, int scope, bool bQualified)
+{
+    if (scope == -1 || m_pView == nullptr)
+        return -1;
+    if (SearchMark(scope) || m_pView->GetNodeConst(scope).IsUnused())
+        return -1;
+    if (bQualified && ScopeMayMatch(node, scope) && NodesMatch(scope, node))
+        return scope;
+    CIntArray candidates;
+    m_pView->CollectDeclarations(scope, candidates);
+    for (int candidate : candidates)
+    {
+        if (NodesMatch(candidate, node))
+            return candidate;
+        if (CanSearchInto(node, candidate))
+        {
+            SearchMark(scope) = true;
+            const int d = FindDeclarationInScope(node, candidate, true);
+            SearchMark(scope) = false;
+            if (d != -1)
+                return d;
+        }
+    }
+    // Names declared inside what an indirect reference of the scope points to.
+    candidates.RemoveAll();
+    m_pView->CollectIndirectReferences(scope, candidates);
+    for (int indirect : candidates)
+    {
+        const CTorvaNode& r = m_pView->GetNodeConst(indirect);
+        if (!r.HasDeclaration())
+            continue;
+        const int target = r.idNodeDecl;
+        SearchMark(scope) = true;
+        const int d = FindDeclaration(node, target, true);
+        SearchMark(scope) = false;
+        if (d != -1)
+            return d;
+    }
+    // The scope stays marked for the rest of this lookup.
+    SearchMark(scope) = true;
+    if (bQualified)
+        return -1;
+    return FindDeclarationFallback(node, m_pView->GetNodeConst(scope).idNodeBase, false);
+}

@@ -1,0 +1,123 @@
+// CTorvaLinker: resolves names on a linker view.
+//
+// For every reference node the linker finds the declaration node the
+// reference names and records it (CTorvaNode::SetDeclaration); connection
+// nodes are joined to the definition they continue. A plain linker performs
+// the generic local linking of one model; the language linkers and the
+// workspace linker derive from it and override the hooks and search rules.
+//
+// Search rules: an unqualified name is looked up in its enclosing
+// declaration or scope, then outward through the ancestors; a qualified name
+// (an operand of an inclusion reference) only inside its qualifier's
+// declaration and what can be searched from there. Names match when value
+// and symbol agree, or the symbol through an alias pair (reference-side
+// symbol -> declaration-side symbol, one direction only), and the link
+// matrix accepts the pair of models.
+//
+// Search marks (one per node) keep a lookup from entering a scope twice, so
+// cycles through indirect references end; visited marks do the same for the
+// first pass over indirect references.
+#pragma once
+
+#include "base/StdArray.h"
+#include "base/StdString.h"
+#include "model/kernel/TorvaLinkMatrix.h"
+
+class CTorvaHyperModel;
+class CTorvaLinkerView;
+class CTorvaModel;
+class CTorvaSymbolTable;
+
+class CTorvaLinker
+{
+public:
+    using CIntArray = CStdArray<int>;
+    using CStringArray = CStdArray<CStdString>;
+
+    CTorvaLinker() = default;
+    CTorvaLinker(const CTorvaLinker& other) = default;
+    CTorvaLinker& operator=(const CTorvaLinker& other);
+
+    // ---- virtual operations, in slot order ---------------------------------------------
+    virtual ~CTorvaLinker();
+    // Both mark lists get that many entries, all false.
+    virtual void InitMarks(int nodeCount);
+    // Hook at the start of the workspace pass; nothing here.
+    virtual void Init(CTorvaHyperModel* pHyperModel);
+    // The view to work on (also for the link matrix).
+    virtual void SetLinkerView(CTorvaLinkerView* pView);
+    // ResolvePaths, then LinkNodes.
+    virtual void Link(CTorvaLinkerView* pView);
+    // Local linking of one model: its complete view is built, linked and
+    // carried back into the objects.
+    virtual void LinkModel(CTorvaModel& model);
+    // Hook called once the listed symbols are known; nothing here.
+    virtual void DefineAliases();
+    // Hook: the symbol texts to be listed ("name" or "name::sub"); none here.
+    virtual void GetLinkSymbols(CStringArray& texts);
+    // Hook called once the view is in place, before linking; nothing here.
+    virtual void OnViewCreated();
+    // Joins connection nodes to the definitions they continue.
+    virtual void ResolvePaths(CTorvaLinkerView* pView);
+    // InitMarks, then the first pass and the resolution from the root.
+    virtual void LinkNodes();
+    // FindDeclarationInScope, then FindDeclarationFallback.
+    virtual int FindDeclaration(int node, int scope, bool bQualified);
+    virtual int FindDeclarationInScope(int node, int scope, bool bQualified);
+    virtual int FindDeclarationFallback(int node, int scope, bool bQualified);
+    // AcceptPair (candidate, node) and the candidate is no scope.
+    virtual bool CanSearchInto(int node, int candidate);
+    // Same value, accepted pair, same symbol or an alias pair.
+    virtual bool NodesMatch(int candidate, int node);
+    virtual bool AcceptPair(int a, int b);
+    virtual bool MarkPair(int a, int b);
+
+    // ---- machinery ---------------------------------------------------------------------
+    // No view; marks, alias lists and listed symbols emptied; matrix cleared.
+    void Reset();
+    // Reset, the listed symbols from the table, DefineAliases.
+    void PrepareGlobal(const CTorvaSymbolTable& symbols);
+    // GetLinkSymbols looked up in the table, nothing else.
+    void SetListedSymbols(const CTorvaSymbolTable& symbols);
+    // Copies the matrix rows.
+    void SetLinkMatrix(const CTorvaLinkMatrix& matrix) { m_matLink = matrix; }
+    const CTorvaLinkMatrix& GetLinkMatrix() const noexcept { return m_matLink; }
+    // -1 for a position outside the list.
+    int GetListedSymbol(int position) const noexcept;
+    int GetListedSymbolCount() const noexcept { return m_aidSymListed.GetSize(); }
+    bool HasListedSymbol(int node, int position) const;
+    // A reference named by the listed symbol at refPosition may be resolved
+    // by a declaration named by the one at declPosition. Positions outside
+    // the list raise CInvalidArgException.
+    void AddSymbolAlias(int refPosition, int declPosition);
+    // The first pass over a subtree: indirect references and the qualifier
+    // chains around them.
+    void ResolveIndirectReferences(int node);
+    // Resolves the node and its operands; the declaration or -1.
+    int ResolveNode(int node, int scope);
+    // False only when the scope is the declaration of the node's own
+    // qualifier operand.
+    bool ScopeMayMatch(int node, int scope);
+    // The definition a connection continues, found the way ResolvePaths
+    // does, without recording anything; -1.
+    int FindConnectionTarget(int connection);
+    // All search marks false.
+    void ClearSearchMarks();
+    CTorvaLinkerView* GetLinkerView() const noexcept { return m_pView; }
+    const CStdArray<bool>& GetSearchMarks() const noexcept { return m_abSearching; }
+    const CStdArray<bool>& GetVisitedMarks() const noexcept { return m_abVisited; }
+
+protected:
+    // The mark of a node; a node outside the marks raises
+    // CInvalidArgException (the marks are sized before any lookup).
+    bool& SearchMark(int node);
+    void RecordDeclaration(int node, int declaration);
+
+    CStdArray<bool> m_abSearching;
+    CStdArray<bool> m_abVisited;
+    CTorvaLinkMatrix m_matLink;
+    CIntArray m_aidSymAliasDecl;
+    CIntArray m_aidSymAliasRef;
+    CIntArray m_aidSymListed;
+    CTorvaLinkerView* m_pView = nullptr;
+};

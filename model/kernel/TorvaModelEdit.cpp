@@ -1,0 +1,726 @@
+// CTorvaModel: moves, links, symbols and values, include nodes, tree edits,
+// copies and deletion.
+#include "model/kernel/TorvaModel.h"
+
+#include "model/kernel/TorvaArrays.h"
+#include "model/kernel/TorvaHyperPath.h"
+
+#include <memory>
+#include <vector>
+
+// ---- moving objects ------------------------------------------------------------------------
+
+void CTorvaModel::MoveObject(int object, int parent, int position)
+{
+    if (!IsValidObjectId(object) || !IsValidObjectId(parent) || object == parent)
+        return;
+    CTorvaObject& o = *m_apObjects[object];
+    CTorvaObject& p = *m_apObjects[parent];
+    if (o.IsUnused() || p.IsUnused())
+        return;
+    if (p.GetParentId() == object)
+    {
+        // The new parent is a direct sub-object: it leaves the object's list
+        // first and hangs outside the tree until the caller places it.
+        o.RemoveSubObject(p);
+    }
+    else if (IsAncestor(object, parent))
+    {
+        // Under a deeper descendant the object would become its own ancestor.
+        return;
+    }
+    if (o.GetParentId() != -1)
+        GetObject(o.GetParentId()).RemoveSubObject(o);
+    p.AddSubObject(o, position);
+}
+
+void CTorvaModel::MoveObjectBefore(int object, int sibling)
+{
+    int parent, position;
+    GetParentAndIndex(sibling, parent, position);
+    if (parent == -1)
+        return;
+    if (GetParent(object) == parent && GetObjectConst(parent).FindSubObject(object) < position)
+        --position;
+    MoveObject(object, parent, position);
+}
+
+void CTorvaModel::MoveObjectAfter(int object, int sibling)
+{
+    int parent, position;
+    GetParentAndIndex(sibling, parent, position);
+    if (parent == -1)
+        return;
+    if (!(GetParent(object) == parent && GetObjectConst(parent).FindSubObject(object) < position))
+        ++position;
+    MoveObject(object, parent, position);
+}
+
+void CTorvaModel::MoveObjects(const CIntArray& objects, int parent, int position)
+{
+    const int at = position == -1 ? GetChildCount(parent) : position;
+    for (int i = objects.GetSize() - 1; i >= 0; --i)
+        MoveObject(objects[i], parent, at);
+}
+
+void CTorvaModel::MoveObjectsBefore(const CIntArray& objects, int sibling)
+{
+    int before = sibling;
+    for (int i = objects.GetSize() - 1; i >= 0; --i)
+    {
+        MoveObjectBefore(objects[i], before);
+        before = objects[i];
+    }
+}
+
+void CTorvaModel::MoveObjectsAfter(const CIntArray& objects, int sibling)
+{
+    for (int i = objects.GetSize() - 1; i >= 0; --i)
+        MoveObjectAfter(objects[i], sibling);
+}
+
+void CTorvaModel::DetachObject(int object)
+{
+    CTorvaObject& o = GetObject(object);
+    if (o.GetParentId() != -1)
+        GetObject(o.GetParentId()).RemoveSubObject(o);
+    o.SetParentId(-1);
+}
+
+void CTorvaModel::ReattachObject(int object, int parent)
+{
+    // A bad or deleted id would be listed under the parent; under its own
+    // subtree the object would become its own ancestor.
+    if (!IsValidObjectId(object) || m_apObjects[object]->IsUnused())
+        return;
+    if (parent != -1 &&
+        (!IsValidObjectId(parent) || m_apObjects[parent]->IsUnused() || parent == object || IsAncestor(object, parent)))
+        return;
+    DetachObject(object);
+    if (parent == -1)
+        return;
+    CTorvaObject& o = GetObject(object);
+    o.SetParentId(parent);
+    GetObject(parent).InsertSubObjectId(-1, o.GetObjectId());
+}
+
+// ---- links ---------------------------------------------------------------------------------------
+
+void CTorvaModel::LinkObject(int source, int target)
+{
+    // From the scratch object the target would get a back-link to id -1.
+    if (!IsValidObjectId(source))
+        return;
+    CTorvaObject& s = *m_apObjects[source];
+    const CTorvaHyperLink& up = s.GetUplink();
+    // A link to -1 names the model that holds it as well.
+    if (!up.IsEmpty() && up.IsInModel(m_idModel) && IsValidObjectId(up.GetObjectId()))
+        s.UnlinkFrom(*m_apObjects[up.GetObjectId()]);
+    if (!IsValidObjectId(target))
+    {
+        // A link to the scratch object would be lost: the source stays
+        // without uplink.
+        s.ResetUplink();
+        return;
+    }
+    s.LinkTo(*m_apObjects[target]);
+}
+
+void CTorvaModel::RemoveLinks(int object)
+{
+    if (!IsValidObjectId(object))
+        return;
+    CTorvaObject& o = *m_apObjects[object];
+    const CTorvaHyperLink& up = o.GetUplink();
+    if (!up.IsEmpty() && up.IsInModel(m_idModel) && IsValidObjectId(up.GetObjectId()))
+        o.UnlinkFrom(*m_apObjects[up.GetObjectId()]);
+    else
+        o.ResetUplink();
+    const CStdArray<CTorvaHyperLink> downlinks(o.GetDownlinks());
+    for (const CTorvaHyperLink& link : downlinks)
+    {
+        if (!link.IsInModel(m_idModel) || !IsValidObjectId(link.GetObjectId()))
+            continue;
+        CTorvaObject& linked = *m_apObjects[link.GetObjectId()];
+        if (linked.GetUplinkObjectId() == object && linked.GetUplink().IsInModel(m_idModel))
+        {
+            linked.UnlinkFrom(o);
+        }
+        else
+        {
+            // A back-link whose source points elsewhere: drop the back-link
+            // only, the source keeps its own uplink.
+            CStdArray<CTorvaHyperLink> rest(o.GetDownlinks());
+            for (int i = 0; i < rest.GetSize(); ++i)
+            {
+                if (rest[i] == link)
+                {
+                    rest.RemoveAt(i);
+                    break;
+                }
+            }
+            o.SetDownlinks(rest);
+        }
+    }
+}
+
+// ---- kinds, symbols and values ---------------------------------------------------------------
+
+void CTorvaModel::SetObjectKind(int object, int kind, int subKind)
+{
+    CTorvaObject& o = GetObject(object);
+    if (kind != -1)
+        o.SetKind(kind);
+    if (subKind != -1)
+        o.SetSubKind(subKind);
+}
+
+int CTorvaModel::SetSymbolByName(int object, const CStdString& name, const CStdString& subname)
+{
+    const int symbol = m_symbolTable.FindOrAddSymbol(name, subname);
+    m_symbolTable.SetObjectSymbol(GetObject(object), symbol);
+    return symbol;
+}
+
+void CTorvaModel::SetSymbolAndLinked(int object, int symbol)
+{
+    CTorvaObject& o = GetObject(object);
+    m_symbolTable.SetObjectSymbol(o, symbol);
+    const CStdArray<CTorvaHyperLink> downlinks(o.GetDownlinks());
+    for (const CTorvaHyperLink& link : downlinks)
+    {
+        if ((link.GetModelId() == -1 || link.GetModelId() == o.GetModelId()) &&
+            !link.GetElement().IsCompoundReference() && IsValidObjectId(link.GetObjectId()))
+            m_symbolTable.SetObjectSymbol(*m_apObjects[link.GetObjectId()], symbol);
+    }
+}
+
+int CTorvaModel::SetSymbolByNameAndLinked(int object, const CStdString& name, const CStdString& subname)
+{
+    const int symbol = m_symbolTable.FindOrAddSymbol(name, subname);
+    SetSymbolAndLinked(object, symbol);
+    return symbol;
+}
+
+bool CTorvaModel::IsBuiltInValueText(const CStdString& text)
+{
+    return text.StartsWith("<") && text.EndsWith(">");
+}
+
+void CTorvaModel::NormalizeCase(int object, CStdString& text)
+{
+    if (m_bCaseSensitive)
+        return;
+    const CTorvaObject& o = GetObject(object);
+    if (!o.IsReference() && !o.IsIdentifierValue())
+        return;
+    if (m_bLowerCase)
+        text.MakeLower();
+    else
+        text.MakeUpper();
+}
+
+int CTorvaModel::SetValueText(int object, const CStdString& text)
+{
+    if (!IsValidObjectId(object) || !m_apObjects[object]->CanHaveValue())
+        return -1;
+    CStdString value(text);
+    if (!IsBuiltInValueText(value))
+        NormalizeCase(object, value);
+    CTorvaObject& o = *m_apObjects[object];
+    m_valueTable.RemoveObjectValue(o);
+    const int id = m_valueTable.FindOrAddValue(value);
+    m_valueTable.SetObjectValue(o, id);
+    if (o.IsIdentifierValue() && IsValidObjectId(o.GetParentId()))
+    {
+        CTorvaObject& base = *m_apObjects[o.GetParentId()];
+        if (base.IsDeclaration() || base.IsConnection())
+            m_valueTable.SetObjectValue(base, id);
+    }
+    return id;
+}
+
+int CTorvaModel::SetValueTextAndLinked(int object, const CStdString& text)
+{
+    const int id = m_valueTable.FindOrAddValue(text);
+    SetValueAndLinked(object, id);
+    return id;
+}
+
+void CTorvaModel::SetValueAndLinked(int object, int value)
+{
+    CTorvaObject& o = GetObject(object);
+    m_valueTable.SetObjectValue(o, value);
+    if (!o.IsDeclaration())
+        return;
+    if (IsValidObjectId(o.GetIdentifierId()))
+        m_valueTable.SetObjectValue(*m_apObjects[o.GetIdentifierId()], value);
+    for (const CTorvaHyperLink& link : o.GetDownlinks())
+    {
+        if ((link.GetModelId() == -1 || link.GetModelId() == o.GetModelId()) && IsValidObjectId(link.GetObjectId()))
+            m_valueTable.SetObjectValue(*m_apObjects[link.GetObjectId()], value);
+    }
+}
+
+int CTorvaModel::ReplaceSymbol(int oldSymbol, int newSymbol)
+{
+    if (oldSymbol == newSymbol)
+        return 0;
+    const CIntArray users = m_symbolTable.GetUsers(oldSymbol);
+    for (int user : users)
+        m_symbolTable.SetObjectSymbol(GetObject(user), newSymbol);
+    return users.GetSize();
+}
+
+int CTorvaModel::ReplaceValueText(const CStdString& oldText, const CStdString& newText)
+{
+    const int oldId = m_valueTable.FindValue(oldText);
+    const int newId = m_valueTable.FindOrAddValue(newText);
+    if (oldId == -1 || oldId == newId)
+        return 0;
+    const CIntArray users = m_valueTable.GetUsers(oldId);
+    for (int user : users)
+        m_valueTable.SetObjectValue(GetObject(user), newId);
+    return users.GetSize();
+}
+
+// ---- include tree nodes ----------------------------------------------------------------------------
+
+void CTorvaModel::SetIncludeTreeNode(int object, int node, bool bRecursive)
+{
+    if (!bRecursive)
+    {
+        GetObject(object).SetIncludeTreeNode(node);
+        return;
+    }
+    if (!IsValidObjectId(object))
+        return;
+    WalkSubtree(object, TORVA_ORDER_PRE, [&](int id, int) {
+        if (IsValidObjectId(id))
+            m_apObjects[id]->SetIncludeTreeNode(node);
+        return true;
+    });
+}
+
+void CTorvaModel::SetIncludeNodeProperty(int node, const CStdString& property, const CStdString& value)
+{
+    CTorvaIncludeNode* item = m_includeTree.GetIncludeNode(node);
+    if (item != nullptr)
+        item->properties.SetValue(property, value);
+}
+
+void CTorvaModel::RepairIncludeNodes()
+{
+    // 1, 2: objects without node take their previous sibling's or parent's.
+    if (IsValidObjectId(m_idRoot))
+    {
+        CIntArray ids;
+        GetSubtreeObjects(m_idRoot, TORVA_ORDER_PRE, ids, true);
+        for (int id : ids)
+        {
+            if (!IsValidObjectId(id) || m_apObjects[id]->GetIncludeTreeNode() != -1)
+                continue;
+            const int previous = GetPreviousSibling(id);
+            const int from = previous != -1 ? previous : GetParent(id);
+            m_apObjects[id]->SetIncludeTreeNode(GetIncludeTreeNode(from));
+        }
+    }
+    // 3: an object whose node differs from its parent's and lies outside the
+    // nodes above its previous sibling's is where that include begins.
+    for (int id = 0; id < GetObjectCount(); ++id)
+    {
+        const CTorvaObject& o = *m_apObjects[id];
+        const int node = o.GetIncludeTreeNode();
+        if (o.IsUnused() || node == GetIncludeTreeNode(o.GetParentId()))
+            continue;
+        const int previous = GetPreviousSibling(id);
+        const int previousNode = previous == -1 ? -1 : GetIncludeTreeNode(previous);
+        if (node == previousNode || node == -1)
+            continue;
+        bool bMet = false;
+        int steps = m_includeTree.GetSlotCount() + 1;
+        for (int n = previousNode; n != -1 && steps-- > 0; n = m_includeTree.GetParent(n))
+        {
+            if (n == node)
+            {
+                bMet = true;
+                break;
+            }
+        }
+        CTorvaIncludeNode* item = m_includeTree.GetIncludeNode(node);
+        if (!bMet && item != nullptr)
+            item->idObj = id;
+    }
+    // 4: nodes whose first object is gone leave the tree with their subtrees.
+    for (int n = 0; n < m_includeTree.GetSlotCount(); ++n)
+    {
+        const CTorvaIncludeNode* item = m_includeTree.GetIncludeNode(n);
+        if (item == nullptr)
+            continue;
+        const int first = item->idObj;
+        if (!IsValidObjectId(first) || m_apObjects[first]->IsUnused())
+            m_includeTree.DeleteNode(n);
+    }
+}
+
+// ---- inserting a parent ------------------------------------------------------------------------
+
+int CTorvaModel::InsertParentObject(int object, int symbol)
+{
+    if (!IsValidObjectId(object))
+        return CreateDefinition(-1, symbol, -1, -1);
+    if (object == m_idRoot)
+    {
+        const int id = CreateDefinition(object, symbol, -1, -1);
+        m_idRoot = id;
+        MoveObject(object, id, -1);
+        m_apObjects[id]->SetIncludeTreeNode(m_apObjects[object]->GetIncludeTreeNode());
+        return id;
+    }
+    const int parent = GetParent(object);
+    const int position = GetChildIndex(object);
+    const int id = CreateDefinition(parent, symbol, -1, position);
+    if (id == -1)
+        return -1;
+    MoveObject(object, id, -1);
+    CTorvaObject& n = *m_apObjects[id];
+    const CTorvaObject& o = *m_apObjects[object];
+    n.SetTokenRange(o.GetTokenBegin(), o.GetTokenEnd());
+    n.SetIncludeTreeNode(o.GetIncludeTreeNode());
+    return id;
+}
+
+// ---- copying ---------------------------------------------------------------------------------------
+
+int CTorvaModel::CopyObject(int parent, int source, int position, bool bRecursive, bool bKeepIncludeNode)
+{
+    if (!IsValidObjectId(parent) || !IsValidObjectId(source))
+        return -1;
+    // A deleted slot is neither copied nor given sub-objects.
+    if (m_apObjects[parent]->IsUnused() || m_apObjects[source]->IsUnused())
+        return -1;
+    CTorvaHyperPath chain;
+    chain.Build(parent, *this, false);
+    if (chain.Contains(source))
+        return -1;
+
+    // The subtree as it is now, in pre-order with depths: the copies are made
+    // from this list, so nothing made during the copy is copied again.
+    std::vector<std::pair<int, int>> sources;
+    if (bRecursive)
+    {
+        WalkSubtree(source, TORVA_ORDER_PRE, [&](int id, int depth) {
+            sources.emplace_back(id, depth);
+            return true;
+        });
+    }
+    else
+    {
+        sources.emplace_back(source, 0);
+    }
+
+    std::vector<int> copyAtDepth;
+    int first = -1;
+    for (const auto& [id, depth] : sources)
+    {
+        if (!IsValidObjectId(id))
+            continue;
+        const int target = depth == 0 ? parent : copyAtDepth[static_cast<size_t>(depth - 1)];
+        // A copy of the record: the steps below must see the source as it was.
+        const CTorvaObject src(*m_apObjects[id]);
+        const int copy = CreateObject(target, src.GetKind(), src.GetSubKind(), src.GetSymbolId(),
+                                      src.GetValueId(), src.GetExternalId(), depth == 0 ? position : -1);
+        if (copy == -1)
+            return first;
+        CTorvaObject& c = *m_apObjects[copy];
+        const CTorvaHyperLink& up = src.GetUplink();
+        if (!up.IsEmpty())
+        {
+            if (!up.IsInModel(m_idModel))
+                c.SetUplink(up);
+            else if (IsValidObjectId(up.GetObjectId()))
+                c.LinkTo(*m_apObjects[up.GetObjectId()]);
+        }
+        c.SetFlags(src.GetFlags());
+        c.SetTokenRange(src.GetTokenBegin(), src.GetTokenEnd());
+        if (src.IsIdentifierValue())
+            m_apObjects[target]->SetIdentifierId(copy);
+        if (bKeepIncludeNode)
+            c.SetIncludeTreeNode(src.GetIncludeTreeNode());
+        if (static_cast<size_t>(depth) >= copyAtDepth.size())
+            copyAtDepth.resize(static_cast<size_t>(depth) + 1);
+        copyAtDepth[static_cast<size_t>(depth)] = copy;
+        if (depth == 0)
+            first = copy;
+    }
+    return first;
+}
+
+int CTorvaModel::CopyObjectAfter(int source, int sibling, bool bRecursive, bool bKeepIncludeNode)
+{
+    int parent, position;
+    GetParentAndIndex(sibling, parent, position);
+    return CopyObject(parent, source, position + 1, bRecursive, bKeepIncludeNode);
+}
+
+int CTorvaModel::CopyObjectBefore(int source, int sibling, bool bRecursive, bool bKeepIncludeNode)
+{
+    int parent, position;
+    GetParentAndIndex(sibling, parent, position);
+    return CopyObject(parent, source, position, bRecursive, bKeepIncludeNode);
+}
+
+void CTorvaModel::CopyObjectsAfter(const CIntArray& sources, int sibling, bool bRecursive, bool bKeepIncludeNode)
+{
+    int after = sibling;
+    for (int source : sources)
+    {
+        const int copy = CopyObjectAfter(source, after, bRecursive, bKeepIncludeNode);
+        if (copy != -1)
+            after = copy;
+    }
+}
+
+void CTorvaModel::CopyObjectsBefore(const CIntArray& sources, int sibling, bool bRecursive, bool bKeepIncludeNode)
+{
+    for (int source : sources)
+        CopyObjectBefore(source, sibling, bRecursive, bKeepIncludeNode);
+}
+
+void CTorvaModel::CopyTokenRange(int from, int to)
+{
+    const CTorvaObject src(GetObject(from));
+    CTorvaObject& dst = GetObject(to);
+    dst.SetTokenRange(src.GetTokenBegin(), src.GetTokenEnd());
+    dst.SetIncludeTreeNode(src.GetIncludeTreeNode());
+}
+
+int CTorvaModel::CopyObjectFromModel(const CTorvaModel& source, int sourceObject, int parent, bool bRecursive,
+                                     bool bKeepIncludeNode)
+{
+    std::vector<std::pair<int, int>> sources;
+    if (bRecursive)
+    {
+        source.WalkSubtree(sourceObject, TORVA_ORDER_PRE, [&](int id, int depth) {
+            sources.emplace_back(id, depth);
+            return true;
+        });
+    }
+    else
+    {
+        sources.emplace_back(sourceObject, 0);
+    }
+    std::vector<int> copyAtDepth;
+    int first = -1;
+    for (const auto& [id, depth] : sources)
+    {
+        const CTorvaObject& src = source.GetObjectConst(id);
+        const int sym = src.GetSymbolId();
+        const CStdString name = source.m_symbolTable.GetName(sym);
+        const CStdString subname = source.m_symbolTable.GetSubname(sym);
+        const CStdString valueText = source.m_valueTable.GetValueText(src.GetValueId());
+        const int kind = src.GetKind();
+        const int subKind = src.GetSubKind();
+        const bool bDeclaration = src.IsDeclaration();
+        const int userId = src.GetUserId();
+        const int sourceNode = src.GetIncludeTreeNode();
+        const bool bIdentifier = src.IsIdentifierValue();
+
+        const int symbol = m_symbolTable.FindOrAddSymbol(name, subname);
+        const int value = m_valueTable.FindOrAddValue(valueText);
+        const int target = depth == 0 ? parent : copyAtDepth[static_cast<size_t>(depth - 1)];
+        const int copy = AllocateObject(target, -1);
+        CTorvaObject& c = GetObject(copy);
+        c.SetKind(kind);
+        c.SetSubKind(subKind);
+        c.SetExternalId(id);
+        m_symbolTable.SetObjectSymbol(c, symbol);
+        if (value != -1)
+            m_valueTable.SetObjectValue(c, value);
+        if (target != -1)
+            c.SetIncludeTreeNode(GetIncludeTreeNode(target));
+        c.SetUserId(userId);
+        c.SetDeclaration(bDeclaration);
+        if (bIdentifier && target != -1)
+            GetObject(target).SetIdentifierId(copy);
+        if (bKeepIncludeNode)
+            c.SetIncludeTreeNode(sourceNode);
+        if (copy == -1)
+            return first;
+        if (static_cast<size_t>(depth) >= copyAtDepth.size())
+            copyAtDepth.resize(static_cast<size_t>(depth) + 1);
+        copyAtDepth[static_cast<size_t>(depth)] = copy;
+        if (depth == 0)
+            first = copy;
+    }
+    return first;
+}
+
+int CTorvaModel::InitFromObject(const CTorvaModel& other, int object, const CStdString& sourcePath)
+{
+    Init(sourcePath);
+    return CopyObjectFromModel(other, object, -1, true, false);
+}
+
+void CTorvaModel::InitFromModel(const CTorvaModel& other, const CStdString& sourcePath, bool bCopyTables)
+{
+    // The other model may be this one: then it is copied first.
+    std::unique_ptr<CTorvaModel> holder;
+    if (&other == this)
+        holder.reset(new CTorvaModel(other));
+    const CTorvaModel& copy = holder ? *holder : other;
+    Init(sourcePath.IsEmpty() ? copy.m_strSourcePath : sourcePath);
+    m_idModel = copy.m_idModel;
+    m_idRoot = copy.m_idRoot;
+    m_aiFreeIds = copy.GetFreeObjectIds();
+    m_nFreeHead = 0;
+    m_includeTree = copy.m_includeTree;
+    const int n = copy.GetObjectCount();
+    m_apObjects.SetSize(n);
+    for (int i = 0; i < n; ++i)
+    {
+        CTorvaObject* p = CreateObjectInstance();
+        *p = *copy.m_apObjects[i];
+        p->SetTokenRange(-1, -1);
+        p->SetExternalId(i);
+        m_apObjects[i] = p;
+    }
+    if (bCopyTables)
+    {
+        m_symbolTable = copy.m_symbolTable;
+        m_valueTable = copy.m_valueTable;
+        return;
+    }
+    // The objects keep their ids into the vocabulary Init interned: enter
+    // them as users there, so tables and objects agree. An id the
+    // vocabulary does not have is dropped.
+    for (CTorvaObject* p : m_apObjects)
+    {
+        const int symbol = p->GetSymbolId();
+        const int value = p->GetValueId();
+        p->SetSymbolId(-1);
+        p->SetValueId(-1);
+        if (p->IsUnused())
+            continue;
+        const int flags = p->GetFlags();
+        m_symbolTable.SetObjectSymbol(*p, symbol);
+        m_valueTable.SetObjectValue(*p, value);
+        // Taking a value clears the empty-value mark; the copy keeps its flags.
+        p->SetFlags(flags);
+    }
+}
+
+// ---- deletion ----------------------------------------------------------------------------------
+
+void CTorvaModel::FreeObjectSlot(int id)
+{
+    CTorvaObject& o = *m_apObjects[id];
+    RemoveLinks(id);
+    m_symbolTable.RemoveObjectSymbol(o);
+    m_valueTable.RemoveObjectValue(o);
+    o.SetParentId(-1);
+    o.RemoveAllSubObjects();
+    o.MarkUnused();
+    TorvaAppend(m_aiFreeIds, id);
+    // A deleted root leaves the model without root.
+    if (id == m_idRoot)
+        m_idRoot = -1;
+}
+
+void CTorvaModel::DeleteObjectRaw(int object)
+{
+    if (!IsValidObjectId(object) || m_apObjects[object]->IsUnused())
+        return;
+    CIntArray ids;
+    GetSubtreeObjects(object, TORVA_ORDER_PRE, ids, true);
+    CTorvaObject& o = *m_apObjects[object];
+    if (o.GetParentId() != -1)
+        GetObject(o.GetParentId()).RemoveSubObject(o);
+    for (int id : ids)
+    {
+        if (IsValidObjectId(id) && m_apObjects[id]->IsUsed())
+            FreeObjectSlot(id);
+    }
+}
+
+void CTorvaModel::DeleteObject(int object)
+{
+    if (IsValidObjectId(object))
+    {
+        const int node = m_apObjects[object]->GetIncludeTreeNode();
+        CTorvaIncludeNode* item = node > 0 ? m_includeTree.GetIncludeNode(node) : nullptr;
+        if (item != nullptr && item->idObj == object)
+        {
+            const int next = GetNextSibling(object);
+            item->idObj = next != -1 && GetIncludeTreeNode(next) == node ? next : -1;
+        }
+    }
+    DeleteObjectRaw(object);
+}
+
+bool CTorvaModel::DeleteKeepingChildren(int object, bool bViaInclude)
+{
+    if (!IsValidObjectId(object) || m_apObjects[object]->IsUnused())
+        return false;
+    CTorvaObject& o = *m_apObjects[object];
+    const int parent = o.GetParentId();
+    if (parent == -1)
+    {
+        // A root can only hand its place to a single sub-object: with several
+        // the model would get several roots. A detached object has no parent
+        // to take its sub-objects.
+        if (object != m_idRoot || o.GetSubObjectCount() != 1)
+            return false;
+        const int child = o.GetSubObject(0);
+        if (!IsValidObjectId(child))
+            return false;
+        m_apObjects[child]->SetParentId(-1);
+        o.RemoveAllSubObjects();
+        const bool bRoot = object == m_idRoot;
+        if (bViaInclude)
+            DeleteObject(object);
+        else
+            DeleteObjectRaw(object);
+        if (bRoot)
+            m_idRoot = child;
+        return true;
+    }
+    const int position = GetObjectConst(parent).FindSubObject(object);
+    const CIntArray children(o.GetSubObjects());
+    for (int i = 0; i < children.GetSize(); ++i)
+        MoveObject(children[i], parent, position + i);
+    if (bViaInclude)
+        DeleteObject(object);
+    else
+        DeleteObjectRaw(object);
+    return true;
+}
+
+bool CTorvaModel::DeleteObjectKeepChildren(int object)
+{
+    return DeleteKeepingChildren(object, false);
+}
+
+bool CTorvaModel::DeleteParentKeepChildren(int object)
+{
+    return DeleteKeepingChildren(GetParent(object), true);
+}
+
+bool CTorvaModel::DeleteChildKeepChildren(int object, int position)
+{
+    return DeleteKeepingChildren(GetChild(object, position), true);
+}
+
+void CTorvaModel::DeleteSingleObject(int object)
+{
+    if (!IsValidObjectId(object) || m_apObjects[object]->IsUnused())
+        return;
+    FreeObjectSlot(object);
+}
+
+void CTorvaModel::DeleteObjectsBySymbol(int symbol)
+{
+    const CIntArray users = m_symbolTable.GetUsers(symbol);
+    for (int user : users)
+        DeleteObjectRaw(user);
+}

@@ -1,0 +1,360 @@
+#include "model/kernel/TorvaSymbolTable.h"
+
+#include "model/kernel/TorvaObject.h"
+
+namespace {
+
+// The pair a name and sub-name stand for: an empty sub-name with a name that
+// holds "::" is the whole symbol text.
+void NormalizePair(const CStdString& name, const CStdString& subname, CStdString& outName, CStdString& outSub)
+{
+    if (subname.IsEmpty() && name.FindString("::") >= 0)
+    {
+        CTorvaSymbolTable::SplitSymbolText(name, outName, outSub);
+        return;
+    }
+    outName = name;
+    outSub = subname;
+}
+
+} // namespace
+
+CTorvaSymbolTable::CTorvaSymbolTable(const CTorvaSymbolTable& other)
+    : CStdSerializableObject(), m_aPool(other.m_aPool), m_aEntries(other.m_aEntries)
+{
+}
+
+CTorvaSymbolTable& CTorvaSymbolTable::operator=(const CTorvaSymbolTable& other)
+{
+    if (this != &other)
+    {
+        m_aPool = other.m_aPool;
+        m_aEntries = other.m_aEntries;
+    }
+    return *this;
+}
+
+CTorvaSymbolTable::~CTorvaSymbolTable() = default;
+
+void CTorvaSymbolTable::SplitSymbolText(const CStdString& text, CStdString& name, CStdString& subname)
+{
+    const int pos = text.FindString("::");
+    if (pos < 0)
+    {
+        name = text;
+        subname.Empty();
+        return;
+    }
+    // Copy first: the outputs may alias the text.
+    const CStdString whole(text);
+    name = whole.Left(pos);
+    subname = whole.MidToEnd(pos + 2);
+}
+
+int CTorvaSymbolTable::FindPair(int nameId, int subnameId) const noexcept
+{
+    const CTorvaSymbol* p = m_aEntries.GetData();
+    for (int i = 0, n = m_aEntries.GetSize(); i < n; ++i)
+    {
+        if (p[i].idName == nameId && p[i].idSubname == subnameId)
+            return i;
+    }
+    return -1;
+}
+
+int CTorvaSymbolTable::FindOrAddSymbol(const CStdString& name, const CStdString& subname)
+{
+    CStdString n, s;
+    NormalizePair(name, subname, n, s);
+    const int nameId = m_aPool.FindOrAdd(n);
+    const int subId = s.IsEmpty() ? -1 : m_aPool.FindOrAdd(s);
+    const int found = FindPair(nameId, subId);
+    if (found >= 0)
+        return found;
+    CTorvaSymbol entry;
+    entry.Init(nameId, subId);
+    entry.idSymbol = m_aEntries.GetSize();
+    return m_aEntries.Add(entry);
+}
+
+int CTorvaSymbolTable::FindSymbol(const CStdString& name, const CStdString& subname) const
+{
+    CStdString n, s;
+    NormalizePair(name, subname, n, s);
+    if (n.IsEmpty())
+        return -1;
+    const int nameId = m_aPool.Find(n);
+    if (nameId < 0)
+        return -1;
+    int subId = -1;
+    if (!s.IsEmpty())
+    {
+        subId = m_aPool.Find(s);
+        if (subId < 0)
+            return -1;
+    }
+    return FindPair(nameId, subId);
+}
+
+int CTorvaSymbolTable::FindSymbols(const CStringArray& texts, CStdArray<int>& ids) const
+{
+    int misses = 0;
+    CStdString name, sub;
+    for (const CStdString& text : texts)
+    {
+        SplitSymbolText(text, name, sub);
+        const int id = FindSymbol(name, sub);
+        if (id < 0)
+            ++misses;
+        ids.Add(id);
+    }
+    return misses;
+}
+
+int CTorvaSymbolTable::FindSymbolPairs(const CStringArray& names, const CStringArray& subnames,
+                                       CStdArray<int>& ids) const
+{
+    int misses = 0;
+    for (int i = 0; i < names.GetSize(); ++i)
+    {
+        const CStdString sub = i < subnames.GetSize() ? subnames[i] : CStdString();
+        int id = -1;
+        // Pairs are taken as they are: a name holding "::" is not split.
+        if (!names[i].IsEmpty())
+        {
+            const int nameId = m_aPool.Find(names[i]);
+            const int subId = sub.IsEmpty() ? -1 : m_aPool.Find(sub);
+            if (nameId >= 0 && (sub.IsEmpty() || subId >= 0))
+                id = FindPair(nameId, subId);
+        }
+        if (id < 0)
+            ++misses;
+        ids.Add(id);
+    }
+    return misses;
+}
+
+int CTorvaSymbolTable::FindSymbolsByName(const CStdString& name, CStdArray<int>& ids) const
+{
+    ids.RemoveAll();
+    const int nameId = m_aPool.Find(name);
+    return nameId < 0 ? 0 : FindSymbolsByNameId(nameId, ids);
+}
+
+int CTorvaSymbolTable::FindSymbolsByNameId(int nameId, CStdArray<int>& ids) const
+{
+    ids.RemoveAll();
+    if (nameId == -1)
+        return 0;
+    for (const CTorvaSymbol& entry : m_aEntries)
+    {
+        if (entry.idName == nameId)
+            ids.Add(entry.idSymbol);
+    }
+    return ids.GetSize();
+}
+
+CStdString CTorvaSymbolTable::GetName(int id) const
+{
+    if (!IsValidId(id))
+        return CStdString();
+    const int nameId = m_aEntries[id].idName;
+    return nameId >= 0 && nameId < m_aPool.GetSize() ? m_aPool[nameId] : CStdString();
+}
+
+CStdString CTorvaSymbolTable::GetSubname(int id) const
+{
+    if (!IsValidId(id))
+        return CStdString();
+    const int subId = m_aEntries[id].idSubname;
+    return subId >= 0 && subId < m_aPool.GetSize() ? m_aPool[subId] : CStdString();
+}
+
+CStdString CTorvaSymbolTable::GetSymbolText(int id) const
+{
+    CStdString text = GetName(id);
+    const CStdString sub = GetSubname(id);
+    if (!sub.IsEmpty())
+    {
+        text += "::";
+        text += sub;
+    }
+    return text;
+}
+
+CTorvaSymbol& CTorvaSymbolTable::GetSymbol(int id)
+{
+    if (IsValidId(id))
+        return m_aEntries[id];
+    m_scratch.Clear();
+    return m_scratch;
+}
+
+const CTorvaSymbol& CTorvaSymbolTable::GetSymbolConst(int id) const
+{
+    return IsValidId(id) ? m_aEntries[id] : m_scratch;
+}
+
+CStdArray<int> CTorvaSymbolTable::GetUsers(int id) const
+{
+    return IsValidId(id) ? m_aEntries[id].aiUsers : m_scratch.aiUsers;
+}
+
+void CTorvaSymbolTable::SetObjectSymbol(CTorvaObject& object, int id)
+{
+    if (object.GetObjectId() == -1 || object.GetSymbolId() == id)
+        return;
+    if (IsValidId(object.GetSymbolId()))
+        m_aEntries[object.GetSymbolId()].RemoveUser(object);
+    object.SetSymbolId(-1);
+    if (IsValidId(id))
+        m_aEntries[id].AddUser(object);
+}
+
+void CTorvaSymbolTable::RemoveObjectSymbol(CTorvaObject& object)
+{
+    if (object.GetObjectId() != -1 && IsValidId(object.GetSymbolId()))
+        m_aEntries[object.GetSymbolId()].RemoveUser(object);
+}
+
+bool CTorvaSymbolTable::RenameSymbol(int id, const CStdString& name, const CStdString& subname)
+{
+    if (!IsValidId(id))
+        return false;
+    CStdString n, s;
+    NormalizePair(name, subname, n, s);
+    const CTorvaSymbol& entry = m_aEntries[id];
+    // Look the pair up before interning so that a refused rename adds no text.
+    int nameId = m_aPool.Find(n);
+    int subId = entry.idSubname;
+    if (!s.IsEmpty() && entry.idSubname != -1)
+        subId = m_aPool.Find(s);
+    const bool bNewTexts = nameId < 0 || (!s.IsEmpty() && entry.idSubname != -1 && subId < 0);
+    if (!bNewTexts)
+    {
+        const int other = FindPair(nameId, subId);
+        if (other >= 0 && other != id)
+            return false;
+    }
+    nameId = m_aPool.FindOrAdd(n);
+    if (!s.IsEmpty() && entry.idSubname != -1)
+        subId = m_aPool.FindOrAdd(s);
+    m_aEntries[id].idName = nameId;
+    m_aEntries[id].idSubname = subId;
+    return true;
+}
+
+void CTorvaSymbolTable::SetSymbolNames(const CStringArray& texts)
+{
+    RemoveAll();
+    CStdString name, sub;
+    for (const CStdString& text : texts)
+    {
+        SplitSymbolText(text, name, sub);
+        FindOrAddSymbol(name, sub);
+    }
+}
+
+void CTorvaSymbolTable::RemoveAll()
+{
+    m_aPool.RemoveAll();
+    m_aEntries.RemoveAll();
+}
+
+CStdString CTorvaSymbolTable::Dump() const
+{
+    CStdString text;
+    text.Preallocate(50 * m_aEntries.GetSize() + 16);
+    text = "Symbol table:\n";
+    for (const CTorvaSymbol& entry : m_aEntries)
+    {
+        text.AppendFormat("%05d = %s (%d", entry.idSymbol, GetSymbolText(entry.idSymbol).GetString(), entry.idName);
+        if (entry.idSubname != -1)
+            text.AppendFormat("::%d", entry.idSubname);
+        text += ") [";
+        for (int i = 0; i < entry.aiUsers.GetSize(); ++i)
+        {
+            if (i > 0)
+                text += ",";
+            text.AppendFormat("%d", entry.aiUsers[i]);
+        }
+        text += "]\n";
+    }
+    text.FreeExtra();
+    return text;
+}
+
+int CTorvaSymbolTable::FindInvalidSymbolChar(const CStdString& text)
+{
+    const int n = text.GetLength();
+    for (int i = 0; i < n; ++i)
+    {
+        const char c = text.GetString()[i];
+        if (c >= 'a' && c <= 'z')
+            continue;
+        if (c >= '0' && c <= '9' && i > 0)
+            continue;
+        if (c == '-' && i > 0 && i < n - 1)
+            continue;
+        return i;
+    }
+    return -1;
+}
+
+CStdString CTorvaSymbolTable::CheckSymbol(const CStdString& name, const CStdString& subname)
+{
+    CStdString display = name;
+    if (!subname.IsEmpty())
+        display = CStdString::StdFormat("%s::%s", name.GetString(), subname.GetString());
+    if (name.IsEmpty())
+        return CStdString::StdFormat("Not a valid symbol: '%s'", display.GetString());
+    const int nLength = name.GetLength() + subname.GetLength();
+    if (nLength > MAX_SYMBOL_LENGTH)
+        return CStdString::StdFormat("Symbol must be at most 30 characters, not %d: '%s' (excluding ::)", nLength,
+                                     display.GetString());
+    for (const CStdString* part : {&name, &subname})
+    {
+        const int pos = FindInvalidSymbolChar(*part);
+        if (pos < 0)
+            continue;
+        const char c = part->GetString()[pos];
+        const unsigned char u = static_cast<unsigned char>(c);
+        const char shown = u >= 0x20 && u < 0x7F ? c : ' ';
+        const unsigned int code = static_cast<unsigned int>(static_cast<int>(static_cast<signed char>(c)));
+        return CStdString::StdFormat("Symbol contains deprecated character '%c' (0x%X): '%s'", shown, code,
+                                     display.GetString());
+    }
+    return CStdString();
+}
+
+bool CTorvaSymbolTable::Load(CStdSerializer& serializer)
+{
+    RemoveAll();
+    if (!m_aPool.Load(serializer))
+        return false;
+    int nCount = 0;
+    if (!serializer.ReadInt32(nCount))
+        return false;
+    if (nCount < 0 || (serializer.GetRemaining() >= 0 && serializer.GetRemaining() < 20LL * nCount))
+        return serializer.SetError("Could not read data!");
+    if (nCount > 0 && m_aEntries.SetSize(nCount) != NStdArrayArray::STDARRAY_OK)
+        return serializer.SetError("Could not allocate memory!");
+    for (int i = 0; i < nCount; ++i)
+    {
+        if (!m_aEntries[i].Load(serializer))
+            return false;
+    }
+    return true;
+}
+
+bool CTorvaSymbolTable::Save(CStdSerializer& serializer) const
+{
+    if (!m_aPool.Save(serializer) || !serializer.WriteInt32(m_aEntries.GetSize()))
+        return false;
+    for (const CTorvaSymbol& entry : m_aEntries)
+    {
+        if (!entry.Save(serializer))
+            return false;
+    }
+    return true;
+}

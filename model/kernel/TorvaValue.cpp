@@ -1,0 +1,74 @@
+#include "model/kernel/TorvaValue.h"
+
+#include "model/kernel/TorvaArrays.h"
+#include "model/kernel/TorvaObject.h"
+
+namespace {
+
+void RemoveFirst(CStdArray<int>& list, int id)
+{
+    const int* p = list.GetData();
+    for (int i = 0, n = list.GetSize(); i < n; ++i)
+    {
+        if (p[i] == id)
+        {
+            list.RemoveAt(i);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+CTorvaValue::~CTorvaValue() = default;
+
+CTorvaValue& CTorvaValue::operator=(const CTorvaValue& other)
+{
+    bFlag = other.bFlag;
+    idValue = other.idValue;
+    idSpare = other.idSpare;
+    aiUsers = other.aiUsers;
+    return *this;
+}
+
+void CTorvaValue::Init(int valueId)
+{
+    Clear();
+    idValue = valueId;
+}
+
+void CTorvaValue::Clear()
+{
+    bFlag = false;
+    idValue = -1;
+    idSpare = -1;
+    aiUsers.RemoveAll();
+}
+
+void CTorvaValue::AddUser(CTorvaObject& object)
+{
+    TorvaAppend(aiUsers, object.GetObjectId());
+    object.SetValueId(idValue);
+    object.SetErrorBit(TORVA_ERR_VAL_EMPTY, false);
+}
+
+void CTorvaValue::RemoveUser(CTorvaObject& object)
+{
+    if (object.GetValueId() == -1)
+        return;
+    RemoveFirst(aiUsers, object.GetObjectId());
+    object.SetValueId(-1);
+}
+
+bool CTorvaValue::Load(CStdSerializer& serializer)
+{
+    Clear();
+    return serializer.ReadChar(bFlag) && serializer.ReadInt32(idValue) && serializer.ReadInt32(idSpare) &&
+           serializer.ReadIntArray(aiUsers);
+}
+
+bool CTorvaValue::Save(CStdSerializer& serializer) const
+{
+    return serializer.WriteChar(bFlag) && serializer.WriteInt32(idValue) && serializer.WriteInt32(idSpare) &&
+           serializer.WriteIntArray(aiUsers);
+}

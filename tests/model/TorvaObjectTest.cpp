@@ -1,0 +1,311 @@
+#include "model/kernel/TorvaHyperLink.h"
+#include "model/kernel/TorvaObject.h"
+#include "model/kernel/TorvaSymbol.h"
+#include "model/kernel/TorvaValue.h"
+
+#include "ModelTestUtil.h"
+
+#include <gtest/gtest.h>
+
+using namespace modeltest;
+
+namespace {
+
+CTorvaObject Obj(int id, int kind = TORVA_KIND_DEFINITION, int sub = TORVA_SUB_DEFINITION, int model = -1)
+{
+    CTorvaObject o;
+    o.SetObjectId(id);
+    o.SetKind(kind);
+    o.SetSubKind(sub);
+    o.SetModelId(model);
+    return o;
+}
+
+TEST(TorvaObject, NewObjectRecordLayout)
+{
+    const CTorvaObject o;
+    EXPECT_FALSE(o.HasUplink());
+    EXPECT_EQ(o.CountDirectReferences(), 0);
+    std::string expected = Int32(0);
+    for (int i = 0; i < 12; ++i)
+        expected += Int32(-1);
+    expected += Int32(0);                             // no sub-objects
+    expected += Int32(0) + Int32(-1) + Int32(-1);     // empty uplink
+    expected += Int32(0);                             // no downlinks
+    EXPECT_EQ(SavedBytes(o), expected);
+}
+
+TEST(TorvaObject, RecordRoundTripKeepsEveryField)
+{
+    CTorvaObject a = Obj(4, TORVA_KIND_REFERENCE, TORVA_SUB_ARRAY, 9);
+    a.SetParentId(1);
+    a.SetExternalId(2);
+    a.SetIdentifierId(3);
+    a.SetLanguageId(12);
+    a.SetSymbolId(5);
+    a.SetValueId(6);
+    a.SetUserId(7);
+    a.SetTokenRange(8, 10);
+    a.SetIncludeTreeNode(11);
+    CTorvaObject child = Obj(20);
+    a.AddSubObject(child, -1);
+    CTorvaObject target = Obj(30, TORVA_KIND_DEFINITION, 0, 9);
+    target.SetDeclaration(true);
+    a.LinkTo(target);
+    CTorvaObject other = Obj(31, TORVA_KIND_REFERENCE, TORVA_SUB_REFERENCE, 9);
+    other.LinkTo(a);
+
+    const std::string bytes = SavedBytes(a);
+    // flags, twelve ids, one sub-object, uplink, one downlink
+    std::string expected = Int32(a.GetFlags()) + Int32(4) + Int32(1) + Int32(2) + Int32(3) + Int32(12) + Int32(9) +
+                           Int32(5) + Int32(6) + Int32(7) + Int32(8) + Int32(10) + Int32(11) + Int32(1) + Int32(20) +
+                           Int32(target.GetFlags()) + Int32(9) + Int32(30) + Int32(1) + Int32(other.GetFlags()) +
+                           Int32(9) + Int32(31);
+    EXPECT_EQ(bytes, expected);
+
+    CTorvaObject b = Obj(99);
+    b.AddSubObject(child, -1);
+    ASSERT_TRUE(RoundTrip(a, b));
+    EXPECT_EQ(SavedBytes(b), bytes);
+
+    // A cut record fails and keeps what was read.
+    CTorvaObject c;
+    EXPECT_FALSE(LoadBytes(bytes.substr(0, 4 * 4), c)); // flags and three ids
+    EXPECT_EQ(c.GetObjectId(), 4);
+    EXPECT_EQ(c.GetIdentifierId(), -1);
+}
+
+TEST(TorvaObject, SubObjectPositions)
+{
+    CTorvaObject p = Obj(0);
+    CTorvaObject a = Obj(1), b = Obj(2), c = Obj(3), d = Obj(4), e = Obj(5);
+    EXPECT_EQ(p.AddSubObject(a, -1), 0);
+    p.AddSubObject(b, 1);   // position equal to the count appends
+    p.AddSubObject(c, 17);  // beyond the count appends
+    p.AddSubObject(d, 0);   // first
+    p.AddSubObject(e, 2);
+    EXPECT_EQ(Ids(p.GetSubObjects()), (std::vector<int>{4, 1, 5, 2, 3}));
+    EXPECT_EQ(e.GetParentId(), 0);
+    EXPECT_EQ(p.GetSubObject(-1), -1);
+    EXPECT_EQ(p.GetSubObject(5), -1);
+    EXPECT_EQ(p.FindSubObject(2), 3);
+    EXPECT_EQ(p.FindSubObject(7), -1);
+
+    p.RemoveSubObject(e);
+    EXPECT_EQ(e.GetParentId(), -1);
+    EXPECT_EQ(Ids(p.GetSubObjects()), (std::vector<int>{4, 1, 2, 3}));
+    CTorvaObject stranger = Obj(8);
+    stranger.SetParentId(0);
+    p.RemoveSubObject(stranger); // not listed: only the parent id goes
+    EXPECT_EQ(stranger.GetParentId(), -1);
+    EXPECT_EQ(p.GetSubObjectCount(), 4);
+}
+
+TEST(TorvaObject, LinkAndUnlinkBothDirections)
+{
+    CTorvaObject a = Obj(1, TORVA_KIND_REFERENCE, TORVA_SUB_REFERENCE, 3);
+    CTorvaObject b = Obj(2, TORVA_KIND_DEFINITION, 0, 3);
+    CTorvaObject c = Obj(5, TORVA_KIND_DEFINITION, 0, 3);
+    b.SetDeclaration(true);
+
+    a.LinkTo(b);
+    a.LinkTo(b); // again: still one back-link
+    EXPECT_TRUE(a.IsLinkedReference());
+    EXPECT_EQ(a.GetUplinkObjectId(), 2);
+    EXPECT_EQ(a.GetUplink().GetFlags(), b.GetFlags());
+    ASSERT_EQ(b.GetDownlinkCount(), 1);
+    EXPECT_EQ(b.GetDownlinks()[0].GetObjectId(), 1);
+    EXPECT_EQ(b.GetDownlinks()[0].GetModelId(), 3);
+
+    // The object alone cannot reach an earlier, different target: B keeps
+    // its back-link (the model's LinkObject removes it).
+    a.LinkTo(c);
+    EXPECT_EQ(b.GetDownlinkCount(), 1);
+    EXPECT_EQ(c.GetDownlinkCount(), 1);
+
+    a.UnlinkFrom(c);
+    EXPECT_FALSE(a.HasUplink());
+    EXPECT_EQ(c.GetDownlinkCount(), 0);
+
+    // Back-links with model id -1 and with the own model id both count; one
+    // from another model with the same object id stays.
+    CStdArray<CTorvaHyperLink> links;
+    links.Add(CTorvaHyperLink(7, 1, 0));
+    links.Add(CTorvaHyperLink(-1, 1, 0));
+    links.Add(CTorvaHyperLink(3, 1, 0));
+    b.SetDownlinks(links);
+    a.UnlinkFrom(b);
+    a.UnlinkFrom(b);
+    a.UnlinkFrom(b); // nothing left to remove: no change
+    ASSERT_EQ(b.GetDownlinkCount(), 1);
+    EXPECT_EQ(b.GetDownlinks()[0].GetModelId(), 7);
+}
+
+TEST(TorvaObject, DirectReferencesAndDownlinkLists)
+{
+    CTorvaObject decl = Obj(0);
+    decl.SetDeclaration(true);
+    CTorvaObject r1 = Obj(1, TORVA_KIND_REFERENCE, TORVA_SUB_REFERENCE);
+    CTorvaObject r2 = Obj(2, TORVA_KIND_REFERENCE, TORVA_SUB_INDIRECT);
+    CTorvaObject r3 = Obj(3, TORVA_KIND_REFERENCE, TORVA_SUB_ARRAY);
+    r1.LinkTo(decl);
+    r2.LinkTo(decl);
+    r3.LinkTo(decl);
+    EXPECT_EQ(decl.GetDownlinkCount(), 3);
+    EXPECT_EQ(decl.CountDirectReferences(), 2);
+
+    CStdArray<int> ids;
+    ids.Add(42);
+    decl.GetDownlinkObjectIds(ids);
+    EXPECT_EQ(Ids(ids), (std::vector<int>{1, 2, 3}));
+    decl.GetDeclarationDownlinkIds(ids);
+    EXPECT_EQ(Ids(ids), (std::vector<int>{1, 2, 3}));
+    decl.GetConnectionDownlinkIds(ids); // not a connection
+    EXPECT_TRUE(ids.IsEmpty());
+}
+
+TEST(TorvaObject, MarkUnusedKeepsIdsAndLists)
+{
+    CTorvaObject o = Obj(4, TORVA_KIND_VALUE, TORVA_SUB_IDENTIFIER);
+    o.SetParentId(1);
+    o.SetExternalId(2);
+    o.SetIdentifierId(3);
+    o.SetSymbolId(5);
+    o.SetValueId(6);
+    o.SetUserId(7);
+    o.SetTokenRange(8, 9);
+    o.SetIncludeTreeNode(10);
+    o.SetErrorBit(TORVA_ERR_NO_SYMBOL, true);
+    o.MarkUnused();
+    EXPECT_EQ(o.GetFlags(), 1 << TORVA_BIT_UNUSED);
+    EXPECT_EQ(o.GetExternalId(), -1);
+    EXPECT_EQ(o.GetIdentifierId(), -1);
+    EXPECT_EQ(o.GetTokenBegin(), -1);
+    EXPECT_EQ(o.GetTokenEnd(), -1);
+    EXPECT_EQ(o.GetIncludeTreeNode(), -1);
+    EXPECT_EQ(o.GetParentId(), 1);
+    EXPECT_EQ(o.GetSymbolId(), 5);
+    EXPECT_EQ(o.GetValueId(), 6);
+    EXPECT_EQ(o.GetUserId(), 7);
+}
+
+TEST(TorvaObject, NotationText)
+{
+    CTorvaObject scope = Obj(0);
+    scope.SetSymbolId(1);
+    scope.SetDeclaration(true);
+    scope.SetScope(true);
+    EXPECT_EQ(scope.GetNotationText("para", "X"), "#para:");
+
+    CTorvaObject ref = Obj(1, TORVA_KIND_REFERENCE, TORVA_SUB_REFERENCE);
+    ref.SetSymbolId(2);
+    EXPECT_EQ(ref.GetNotationText("ref", "WS-A"), "ref& <WS-A>");
+    CTorvaObject ind = Obj(1, TORVA_KIND_REFERENCE, TORVA_SUB_INDIRECT);
+    EXPECT_EQ(ind.GetNotationText("x", "V"), "<empty>&^ <V>");
+    CTorvaObject arr = Obj(1, TORVA_KIND_REFERENCE, TORVA_SUB_ARRAY);
+    arr.SetSymbolId(0);
+    EXPECT_EQ(arr.GetNotationText("a", "V"), "a&[]");
+    CTorvaObject valref = Obj(1, TORVA_KIND_REFERENCE, TORVA_SUB_VALUE_REFERENCE);
+    valref.SetSymbolId(0);
+    EXPECT_EQ(valref.GetNotationText("a", "V"), "a");
+    CTorvaObject val = Obj(1, TORVA_KIND_VALUE, TORVA_SUB_VALUE);
+    val.SetSymbolId(0);
+    EXPECT_EQ(val.GetNotationText("lit", "12"), "lit=<12>");
+    CTorvaObject id = Obj(1, TORVA_KIND_VALUE, TORVA_SUB_IDENTIFIER);
+    id.SetSymbolId(0);
+    EXPECT_EQ(id.GetNotationText("name", "A"), "name=!<A>");
+    CTorvaObject con = Obj(1, TORVA_KIND_CONNECTION, TORVA_SUB_CONNECTION);
+    con.SetSymbolId(0);
+    EXPECT_EQ(con.GetNotationText("call", "A"), "call+");
+}
+
+TEST(TorvaObject, PropertiesOfAReference)
+{
+    CTorvaObject ref = Obj(3, TORVA_KIND_REFERENCE, TORVA_SUB_REFERENCE, 1);
+    CTorvaObject decl = Obj(8, TORVA_KIND_DEFINITION, 0, 1);
+    ref.LinkTo(decl);
+    ref.SetErrorBit(TORVA_ERR_REF_EMPTY, true);
+    ref.SetErrorBit(TORVA_ERR_INVALID_ID_VAL, true);
+    CStdArray<CStdString> labels, values;
+    ref.GetProperties(labels, values, "move");
+    ASSERT_EQ(labels.GetSize(), 24);
+    ASSERT_EQ(values.GetSize(), 24);
+    EXPECT_EQ(labels[0], "Object type");
+    EXPECT_EQ(values[0], "reference");
+    EXPECT_EQ(values[8], "\"???\""); // no symbol id
+    EXPECT_EQ(labels[14], "Uplink to");
+    EXPECT_EQ(values[14], "8");
+    EXPECT_EQ(values[15], "n.a.");
+    EXPECT_EQ(values[16], "n.a.");
+    EXPECT_EQ(labels[21], "Include tree node");
+    EXPECT_EQ(labels[22], "- Object reference is empty");
+    EXPECT_EQ(labels[23], "- Object is invalid identifier");
+    EXPECT_EQ(values[23], "true");
+
+    decl.SetSymbolId(4);
+    decl.GetProperties(labels, values, "stat::move");
+    ASSERT_EQ(labels.GetSize(), 22);
+    EXPECT_EQ(values[8], "\"stat::move\"");
+    EXPECT_EQ(values[14], "n.a.");
+    EXPECT_EQ(values[15], "1");
+    EXPECT_EQ(values[16], "0");
+}
+
+TEST(TorvaHyperLink, OrderEqualityAndRecord)
+{
+    const CTorvaHyperLink a(3, 7, 0x42), b(3, 7, 0), c(3, 9, 0), d(2, 100, 0), e(-1, 500, 0);
+    EXPECT_TRUE(a == b); // flags do not take part
+    EXPECT_TRUE(a < c);
+    EXPECT_TRUE(a > d);
+    EXPECT_TRUE(e < d);
+    EXPECT_EQ(CompareHyperLinks(a, c), -1);
+    EXPECT_EQ(CompareHyperLinks(a, b), 0);
+    EXPECT_EQ(CompareHyperLinks(&c, &a), 1);
+    EXPECT_TRUE(CTorvaHyperLink(5, -1, 0).IsEmpty());
+    EXPECT_EQ(SavedBytes(a), Int32(0x42) + Int32(3) + Int32(7));
+
+    CTorvaHyperLink cut(1, 1, 1);
+    EXPECT_FALSE(LoadBytes(Int32(0x42) + Int32(6), cut));
+    EXPECT_EQ(cut.GetModelId(), 6); // what was read stays
+    EXPECT_EQ(cut.GetObjectId(), -1);
+    EXPECT_EQ(cut.GetFlags(), 0);
+}
+
+TEST(TorvaEntries, SymbolAndValueUsers)
+{
+    CTorvaSymbol s;
+    s.Init(4, -1);
+    s.idSymbol = 2;
+    CTorvaObject o = Obj(7);
+    s.AddUser(o);
+    s.AddUser(o);
+    EXPECT_EQ(Ids(s.aiUsers), (std::vector<int>{7, 7}));
+    EXPECT_EQ(o.GetSymbolId(), 2);
+    s.RemoveUser(o);
+    EXPECT_EQ(Ids(s.aiUsers), (std::vector<int>{7}));
+    EXPECT_EQ(o.GetSymbolId(), -1);
+    s.RemoveUser(o); // carries no symbol: nothing
+    EXPECT_EQ(s.GetUserCount(), 1);
+    CTorvaObject none;
+    s.AddUser(none); // id -1: nothing
+    EXPECT_EQ(s.GetUserCount(), 1);
+    EXPECT_EQ(s.GetUser(3), -1);
+
+    CTorvaSymbol loaded;
+    ASSERT_TRUE(RoundTrip(s, loaded));
+    EXPECT_EQ(loaded.idSpare, -1);
+    EXPECT_EQ(loaded.idName, 4);
+    EXPECT_EQ(loaded.idSubname, -1);
+    EXPECT_EQ(Ids(loaded.aiUsers), (std::vector<int>{7}));
+
+    CTorvaValue v;
+    v.Init(3);
+    CTorvaObject w = Obj(9, TORVA_KIND_VALUE, TORVA_SUB_VALUE);
+    w.SetErrorBit(TORVA_ERR_VAL_EMPTY, true);
+    v.AddUser(w);
+    EXPECT_EQ(w.GetValueId(), 3);
+    EXPECT_TRUE(w.HasNoError());
+    EXPECT_EQ(SavedBytes(v), std::string(1, '\0') + Int32(3) + Int32(-1) + Int32(1) + Int32(9));
+}
+
+} // namespace

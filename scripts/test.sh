@@ -2,7 +2,7 @@
 # Sets up, builds and runs the tests.
 # Usage: test.sh [release|sanitize|tsan]
 # The tsan configuration runs only the concurrency tests (names containing
-# "Concurrency" or "Stress").
+# "Concurrency" or "Stress", and the batch runs on their worker thread).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 CONFIG="${1:-release}"
@@ -10,5 +10,5 @@ CONFIG="${1:-release}"
 "$ROOT/scripts/build.sh" "$CONFIG"
 export QT_QPA_PLATFORM=offscreen
 FILTER=()
-if [ "$CONFIG" = tsan ]; then FILTER=(-R 'Concurrency|Stress'); fi
+if [ "$CONFIG" = tsan ]; then FILTER=(-R 'Concurrency|Stress|KivBatchRun'); fi
 ctest --test-dir "$ROOT/build/$CONFIG" --output-on-failure -j "$(nproc)" "${FILTER[@]}"

@@ -94,7 +94,7 @@ std::vector<std::unique_ptr<CQueueWorker>> RunPool(const CStdThread& templ, int 
     return apWorkers;
 }
 
-TEST(StdThread, PoolTakesEveryItemOnceAndKeepsThreadNumbers)
+TEST(StdThread, ConcurrencyPoolTakesEveryItemOnceAndKeepsThreadNumbers)
 {
     ASSERT_GE(CStdThread::GetProcessorCount(), 1);
     // Pool sizes: a single worker, and the "processors + 1" of the jobs.
@@ -179,7 +179,7 @@ TEST(StdThread, StartWaitProtocol)
 
 // ---------------------------------------------------------------------------
 
-TEST(StdMultiReaderSingleWriter, WaitingWriterKeepsNewReadersOut)
+TEST(StdMultiReaderSingleWriter, ConcurrencyWaitingWriterKeepsNewReadersOut)
 {
     CStdMultiReaderSingleWriter lock;
     std::mutex mutexLog;
@@ -246,7 +246,7 @@ TEST(StdMultiReaderSingleWriter, WaitingWriterKeepsNewReadersOut)
     EXPECT_FALSE(lock.IsWriterActive());
 }
 
-TEST(StdMultiReaderSingleWriter, WritersAreSerialised)
+TEST(StdMultiReaderSingleWriter, ConcurrencyWritersAreSerialised)
 {
     CStdMultiReaderSingleWriter lock;
     lock.LockWrite();
@@ -277,7 +277,7 @@ TEST(StdMultiReaderSingleWriter, WritersAreSerialised)
     EXPECT_EQ(0, lock.GetReaderCount());
 }
 
-TEST(StdMultiReaderSingleWriter, ManyThreadsKeepExclusion)
+TEST(StdMultiReaderSingleWriter, StressManyThreadsKeepExclusion)
 {
     CStdMultiReaderSingleWriter lock;
     std::atomic<int> nReadersInside = 0;

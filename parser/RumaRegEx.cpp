@@ -1,6 +1,7 @@
 #include "parser/RumaRegEx.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -101,6 +102,83 @@ private:
     bool m_has[256] = {};
     unsigned char m_order[256] = {};
     int m_n = 0;
+};
+
+// The columns of positions within their lines, as one match operation asks
+// for them. A stretch [lo, hi) of the text is known to hold no line feed, and
+// bLineStart tells that lo begins a line; a column inside a stretch is read
+// off, and a stretch grows only over characters not yet read. So a search
+// along a long line reads each character about once instead of scanning back
+// to the line start at every position. Two stretches are kept, so that a scan
+// that runs on into the next line and the attempts that go on in the line
+// before it do not push each other out.
+class CLineColumns
+{
+public:
+    // The column of pos (the end of the text, or a position that holds no
+    // line feed), or cap when the column is cap or more: the text is read back
+    // no further than cap characters from pos.
+    int64_t ColumnUpTo(const unsigned char* T, int pos, int64_t cap) noexcept
+    {
+        SSpan* span = &m_spans[0];
+        if (!span->Holds(pos))
+        {
+            if (m_spans[1].Holds(pos))
+            {
+                std::swap(m_spans[0], m_spans[1]);
+            }
+            else if (span->lo <= span->hi && pos > span->hi && pos - span->hi <= cap)
+            {
+                // Onwards from the stretch: only the characters after it.
+                const void* lf = ::memrchr(T + span->hi, '\n', static_cast<size_t>(pos - span->hi));
+                if (lf != nullptr)
+                {
+                    m_spans[1] = *span;
+                    span->lo = static_cast<int>(static_cast<const unsigned char*>(lf) - T) + 1;
+                    span->bLineStart = true;
+                }
+                span->hi = pos;
+            }
+            else
+            {
+                m_spans[1] = *span;
+                *span = SSpan{pos, pos, false};
+            }
+        }
+        // No line feed lies in [lo, pos); look further back only as far as
+        // the cap needs.
+        if (!span->bLineStart && span->lo > 0 && span->lo > pos - cap)
+        {
+            const int stop = pos - cap > 0 ? static_cast<int>(pos - cap) : 0;
+            const void* lf = ::memrchr(T + stop, '\n', static_cast<size_t>(span->lo - stop));
+            if (lf != nullptr)
+            {
+                span->lo = static_cast<int>(static_cast<const unsigned char*>(lf) - T) + 1;
+                span->bLineStart = true;
+            }
+            else
+            {
+                span->lo = stop;
+            }
+        }
+        if (span->lo == 0)
+            span->bLineStart = true;
+        // Exact when lo starts the line; otherwise lo lies cap or more back.
+        const int64_t column = pos - span->lo;
+        return column < cap ? column : cap;
+    }
+
+private:
+    struct SSpan
+    {
+        int lo = 0;
+        int hi = -1; // hi < lo: nothing known
+        bool bLineStart = false;
+
+        bool Holds(int pos) const noexcept { return lo <= pos && pos <= hi; }
+    };
+
+    SSpan m_spans[2];
 };
 
 // Text of one character in a label.
@@ -720,6 +798,8 @@ struct CRumaRegEx::SMatchContext
     // (by way of x:y and x/y switching direction); the inner attempt fails
     // instead of recursing without end.
     CStdArray<int> aiActiveNots;
+    // Line columns learnt so far; a term test is otherwise read-only.
+    mutable CLineColumns lines;
 };
 
 bool CRumaRegEx::MatchNode(const CStdString& text, int pos, int& length, int node, int direction) const
@@ -936,31 +1016,46 @@ bool CRumaRegEx::MatchTerm(const SMatchContext& ctx, int pos, const CRumaRegExTr
     {
         if (pos < 0 || pos > L)
             return false;
-        int s = 0;
-        if (pos < L && T[pos] == '\n')
-            s = pos + 1;
-        else
-        {
-            for (int k = pos - 1; k >= 0; --k)
-                if (T[k] == '\n')
-                {
-                    s = k + 1;
-                    break;
-                }
-        }
-        int e = L;
-        if (pos < L)
-        {
-            const void* lf = std::memchr(T + pos, '\n', static_cast<size_t>(L - pos));
-            if (lf != nullptr)
-                e = static_cast<int>(static_cast<const unsigned char*>(lf) - T);
-        }
-        const int column = pos - s;
-        const int end = fwd ? e - s : e - s - 1;
-        const int from = item.iFrom == -1 ? end : item.iFrom;
-        const int to = item.iTo == -1 ? end : item.iTo;
         length = 0;
-        return from <= column && column <= to;
+        if (pos < L && T[pos] == '\n')
+        {
+            // On a line feed the line is the one after it: the line starts at
+            // pos + 1 and ends at pos, so the column and the end are -1 (the
+            // end -2 in reverse).
+            const int end = fwd ? -1 : -2;
+            const int from = item.iFrom == -1 ? end : item.iFrom;
+            const int to = item.iTo == -1 ? end : item.iTo;
+            return from <= -1 && -1 <= to;
+        }
+        // Elsewhere the line's end e lies at or after pos, and comparing the
+        // column (pos - s) with the end offset (e - s, in reverse e - s - 1)
+        // is comparing pos with e: no need to look along the line for it.
+        // Forward: column >= end only at the end of the text, column <= end
+        // always. Reverse: column >= end right before the line's end as well,
+        // column <= end everywhere but at the end of the text.
+        const bool bAtEnd = pos == L;
+        const bool bLastChar = pos + 1 == L || (pos + 1 < L && T[pos + 1] == '\n');
+        if (item.iFrom == -1 && !(bAtEnd || (!fwd && bLastChar)))
+            return false;
+        if (item.iTo == -1 && !fwd && bAtEnd)
+            return false;
+        // Numeric offsets need the column, but only up to the largest of them.
+        int64_t cap = 0;
+        if (item.iFrom != -1 && item.iFrom > cap)
+            cap = item.iFrom;
+        if (item.iTo != -1)
+        {
+            if (item.iTo < 0)
+                return false; // the column here is never negative
+            if (item.iTo + int64_t{1} > cap)
+                cap = item.iTo + int64_t{1};
+        }
+        if (cap == 0)
+            return true;
+        const int64_t column = ctx.lines.ColumnUpTo(T, pos, cap);
+        if (item.iFrom != -1 && column < item.iFrom)
+            return false;
+        return item.iTo == -1 || column <= item.iTo;
     }
 
     case RXT_FILE_OFFSET:

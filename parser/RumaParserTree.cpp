@@ -1,0 +1,588 @@
+// Tree building during reductions: every shifted token becomes a leaf value,
+// every reduction evaluates the rule's action tree against the values of its
+// right-side symbols. A value is an entry of the parse forest (its chain of
+// top-level nodes) or -1 for the empty value.
+#include "parser/RumaParser.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+namespace {
+
+// The forest grows its node pool by doubling, so that a large source does
+// not copy the pool over and over.
+void EnsureRoom(CRumaParseTreeList& forest)
+{
+    auto& nodes = forest.aNodes;
+    if (forest.aiFree.GetSize() > 0)
+        return;
+    if (nodes.GetSize() + 64 > nodes.GetCapacity())
+        nodes.AddCapacity(std::max(10000, nodes.GetCapacity()));
+}
+
+// Appends to a stack whose capacity doubles, so that deep stacks (long
+// right-recursive lists) are not copied over and over.
+void Push(CStdArray<int>& stack, int value)
+{
+    if (stack.GetSize() == stack.GetCapacity())
+        stack.AddCapacity(std::max(16, stack.GetCapacity()));
+    stack.Add(value);
+}
+
+} // namespace
+
+// ---- values -----------------------------------------------------------------------
+
+void CRumaParser::RecordValue(int entry)
+{
+    if (entry >= 0)
+        Push(aTempValues, entry);
+}
+
+// A value of one new node (not yet in any list of the reduction).
+int CRumaParser::NewValue(const CRumaParseTreeNode& item)
+{
+    EnsureRoom(lstForest);
+    const int entry = lstForest.NewEntry(item, -1);
+    SetTail(entry, lstForest.GetTreeRoot(entry));
+    RecordValue(entry);
+    return entry;
+}
+
+// A value for a chain of unlinked top-level nodes (-1: no nodes).
+int CRumaParser::AddValue(int firstNode)
+{
+    const int entry = lstForest.AddEntry(firstNode);
+    SetTail(entry, -1);
+    RecordValue(entry);
+    return entry;
+}
+
+void CRumaParser::DiscardValue(int value)
+{
+    if (lstForest.IsTree(value))
+        lstForest.DeleteEntry(value);
+}
+
+CStdString CRumaParser::NodeName(int node) const
+{
+    if (!lstForest.IsNode(node))
+        return CStdString();
+    const CRumaParseTreeNode& item = lstForest.ItemAt(node);
+    if (item.iName >= 0)
+        return item.iName < astrNodeNames.GetSize() ? astrNodeNames[item.iName] : CStdString();
+    if (item.iFirstToken >= 0 && item.iFirstToken < tokenizer.GetTokenCount())
+        return tokenizer.GetTokenText(item.iFirstToken);
+    return CStdString();
+}
+
+int CRumaParser::AddLeaf(int iName, int iFirst, int iLast)
+{
+    CRumaParseTreeNode item = nodeTemplate;
+    item.iName = iName;
+    item.iFirstToken = iFirst;
+    item.iLastToken = iLast;
+    EnsureRoom(lstForest);
+    const int entry = lstForest.NewEntry(item, -1);
+    SetTail(entry, lstForest.GetTreeRoot(entry));
+    return entry;
+}
+
+// The last top-level node of an entry's chain is remembered, so that
+// joining a long list with one more value does not walk the list again.
+void CRumaParser::SetTail(int entry, int tail)
+{
+    if (entry < 0)
+        return;
+    if (static_cast<int>(m_aTail.size()) <= entry)
+        m_aTail.resize(static_cast<std::size_t>(entry) + 1, -1);
+    m_aTail[static_cast<std::size_t>(entry)] = tail;
+}
+
+int CRumaParser::GetTail(int entry) const
+{
+    const int head = lstForest.GetTreeRoot(entry);
+    if (!lstForest.IsNode(head))
+        return -1;
+    if (entry < static_cast<int>(m_aTail.size()))
+    {
+        const int tail = m_aTail[static_cast<std::size_t>(entry)];
+        if (lstForest.IsNode(tail) && lstForest.NextSibling(tail) == -1 && lstForest.GetParent(tail) == -1)
+            return tail;
+    }
+    return lstForest.GetLastSibling(head);
+}
+
+int CRumaParser::Join(const int* pValues, int nValues)
+{
+    int result = -1;
+    int tail = -1;
+    for (int i = 0; i < nValues; ++i)
+    {
+        const int value = pValues[i];
+        if (value == -1 || !lstForest.IsTree(value) || value == result)
+            continue;
+        if (result == -1)
+        {
+            result = value;
+            tail = GetTail(result);
+            continue;
+        }
+        const int first = lstForest.GetTreeRoot(value);
+        if (lstForest.IsNode(first))
+        {
+            const int valueTail = GetTail(value);
+            if (tail == -1)
+            {
+                lstForest.aiEntryRoot[result] = first;
+            }
+            else
+            {
+                // Both are top-level chains: splice the later one behind.
+                auto* nodes = lstForest.aNodes.GetData();
+                nodes[tail].iNext = first;
+                nodes[first].iPrevious = tail;
+            }
+            tail = valueTail;
+        }
+        lstForest.RemoveEntry(value);
+    }
+    if (result != -1)
+        SetTail(result, tail);
+    return result;
+}
+
+int CRumaParser::JoinAll(int nLength)
+{
+    const int size = aValues.GetSize();
+    if (nLength <= 0 || nLength > size)
+        return -1;
+    return Join(aValues.GetData() + (size - nLength), nLength);
+}
+
+// ---- driver steps -----------------------------------------------------------------
+
+void CRumaParser::Shift(int iToken)
+{
+    CRumaParseTreeNode item = nodeTemplate;
+    item.iName = -1;
+    item.iFirstToken = iToken;
+    item.iLastToken = iToken;
+    EnsureRoom(lstForest);
+    const int entry = lstForest.NewEntry(item, -1);
+    SetTail(entry, lstForest.GetTreeRoot(entry));
+    Push(aValues, entry);
+    Push(aValueFirstToken, iToken);
+    Push(aValueLastToken, iToken);
+}
+
+void CRumaParser::Reduce(int iRule, int nLength)
+{
+    if (nLength <= 0)
+    {
+        Push(aValues, -1);
+        Push(aValueFirstToken, -1);
+        Push(aValueLastToken, -1);
+        return;
+    }
+    const int size = aValues.GetSize();
+    const int p0 = size - nLength;
+
+    aSymbolUses.SetSize(nLength);
+    int* pUses = aSymbolUses.GetData();
+    if (iRule >= 0 && iRule < aaSymbolUses.GetSize() && aaSymbolUses[iRule].GetSize() == nLength)
+        std::copy_n(aaSymbolUses[iRule].GetData(), nLength, pUses);
+    else
+        std::fill_n(pUses, nLength, 0);
+    m_aTaken.assign(static_cast<std::size_t>(nLength), 0);
+
+    int first = -1;
+    int last = -1;
+    for (int p = p0; p < size; ++p)
+    {
+        if (aValueFirstToken[p] != -1)
+        {
+            first = aValueFirstToken[p];
+            break;
+        }
+    }
+    if (first != -1)
+    {
+        for (int p = size - 1; p >= p0; --p)
+        {
+            if (aValueLastToken[p] != -1)
+            {
+                last = aValueLastToken[p];
+                break;
+            }
+        }
+    }
+
+    aTempValues.SetSize(0);
+    int value = -1;
+    if (iActionMode != ACTION_MODE_NONE)
+    {
+        int action = -1;
+        if (iRule >= 0 && iRule < aRuleActionIndex.GetSize())
+            action = lstParseActions.GetTreeRoot(aRuleActionIndex[iRule]);
+        if (action != -1)
+            RunLinkDirectives(action, nLength, first, last);
+        static const CStdArray<int> noParameters;
+        value = Evaluate(action, nLength, noParameters, first, last);
+    }
+
+    for (int p = size - 1; p >= p0; --p)
+    {
+        const int v = aValues[p];
+        if (v != -1 && v != value && lstForest.IsTree(v))
+            lstForest.DeleteEntry(v);
+    }
+    aValues.SetSize(p0);
+    aValueFirstToken.SetSize(p0);
+    aValueLastToken.SetSize(p0);
+    Push(aValues, value);
+    Push(aValueFirstToken, first);
+    Push(aValueLastToken, last);
+
+    // Every value made during the reduction that did not end up in the
+    // rule's value is unreachable now.
+    for (int i = 0; i < aTempValues.GetSize(); ++i)
+    {
+        const int v = aTempValues[i];
+        if (v != value && lstForest.IsTree(v))
+            lstForest.DeleteEntry(v);
+    }
+    aTempValues.SetSize(0);
+}
+
+// ---- evaluation -----------------------------------------------------------------------
+
+int CRumaParser::Evaluate(int node, int nLength, const CStdArray<int>& aParameters, int iFirst, int iLast)
+{
+    if (node == -1)
+        return JoinAll(nLength);
+    if (!lstParseActions.IsNode(node))
+        return -1;
+    switch (lstParseActions.ItemAt(node).iKind)
+    {
+    case ACT_ALL:
+    case ACT_LINK:
+        return JoinAll(nLength);
+    case ACT_JOIN:
+    {
+        std::vector<int> values;
+        for (int child = lstParseActions.FirstChild(node); child != -1; child = lstParseActions.NextSibling(child))
+            values.push_back(Evaluate(child, nLength, aParameters, iFirst, iLast));
+        return values.empty() ? -1 : Join(values.data(), static_cast<int>(values.size()));
+    }
+    case ACT_SYMBOL:
+        return EvaluateSymbolReference(node, nLength);
+    case ACT_NODE_NAME:
+    {
+        CRumaParseTreeNode item = nodeTemplate;
+        item.iName = node;
+        item.iFirstToken = iFirst;
+        item.iLastToken = iLast;
+        return NewValue(item);
+    }
+    case ACT_PARAMETER:
+        return EvaluateParameter(node, aParameters);
+    case ACT_NODE:
+        return EvaluateNode(node, nLength, aParameters, iFirst, iLast);
+    case ACT_CHILD:
+        return EvaluateChild(node, nLength, aParameters, iFirst, iLast);
+    case ACT_FIND:
+        return EvaluateFind(node, nLength, aParameters, iFirst, iLast);
+    case ACT_LOOP:
+        return EvaluateLoop(node, nLength, aParameters, iFirst, iLast);
+    default:
+        return -1;
+    }
+}
+
+int CRumaParser::EvaluateSymbolReference(int node, int nLength)
+{
+    if (!lstParseActions.IsNode(node))
+        return -1;
+    const int j = lstParseActions.ItemAt(node).iValue;
+    const int size = aValues.GetSize();
+    if (j < 0 || j >= nLength || nLength > size || j >= aSymbolUses.GetSize())
+        return -1;
+    const int value = aValues[size - nLength + j];
+    if (value == -1 || !lstForest.IsTree(value))
+        return -1;
+    if (--aSymbolUses[j] > 0)
+    {
+        const int copy = lstForest.CopyEntry(value);
+        SetTail(copy, -1);
+        RecordValue(copy);
+        return copy;
+    }
+    // The last reference takes the value itself; it is handed out once only,
+    // since whoever takes it may move its nodes away.
+    if (static_cast<std::size_t>(j) < m_aTaken.size())
+    {
+        if (m_aTaken[static_cast<std::size_t>(j)])
+            return -1;
+        m_aTaken[static_cast<std::size_t>(j)] = 1;
+    }
+    return value;
+}
+
+int CRumaParser::EvaluateParameter(int node, const CStdArray<int>& aParameters)
+{
+    if (!lstParseActions.IsNode(node))
+        return -1;
+    const int n = lstParseActions.ItemAt(node).iValue;
+    if (n < 0 || n >= aParameters.GetSize())
+        return -1;
+    const int copy = lstForest.CopyEntry(aParameters[n]);
+    SetTail(copy, -1);
+    RecordValue(copy);
+    return copy;
+}
+
+// Adds to the use counts the references that one more evaluation of the
+// subtree at `node` will make, so that all evaluations but the last copy.
+void CRumaParser::RaiseUses(int node, int nLength)
+{
+    if (!lstParseActions.IsNode(node))
+        return;
+    std::vector<int> pending{node};
+    while (!pending.empty())
+    {
+        const int n = pending.back();
+        pending.pop_back();
+        const CRumaActionTreeNode& item = lstParseActions.ItemAt(n);
+        if (item.iKind == ACT_SYMBOL && item.iValue >= 0 && item.iValue < nLength &&
+            item.iValue < aSymbolUses.GetSize())
+            ++aSymbolUses[item.iValue];
+        for (int c = lstParseActions.FirstChild(n); c != -1; c = lstParseActions.NextSibling(c))
+            pending.push_back(c);
+    }
+}
+
+int CRumaParser::EvaluateNode(int node, int nLength, const CStdArray<int>& aParameters, int iFirst, int iLast)
+{
+    const int head = lstParseActions.FirstChild(node);
+    const int group = lstParseActions.NextSibling(head);
+    const int parents = Evaluate(head, nLength, aParameters, iFirst, iLast);
+    if (parents == -1 || !lstForest.IsTree(parents))
+        return -1;
+    for (int x = lstForest.GetTreeRoot(parents); lstForest.IsNode(x);)
+    {
+        const int next = lstForest.NextSibling(x);
+        if (next != -1)
+            RaiseUses(group, nLength);
+        const int children = Evaluate(group, nLength, aParameters, iFirst, iLast);
+        if (children == -1 || !lstForest.IsTree(children))
+            break;
+        if (children != parents)
+        {
+            for (int c = lstForest.GetTreeRoot(children); lstForest.IsNode(c);)
+            {
+                const int following = lstForest.NextSibling(c);
+                lstForest.LinkNode(c, x, TREE_LAST_CHILD);
+                c = following;
+            }
+            lstForest.RemoveEntry(children);
+        }
+        x = next;
+    }
+    return parents;
+}
+
+int CRumaParser::EvaluateChild(int node, int nLength, const CStdArray<int>& aParameters, int iFirst, int iLast)
+{
+    const int treeNode = lstParseActions.FirstChild(node);
+    const int indexNode = lstParseActions.NextSibling(treeNode);
+    const int tree = Evaluate(treeNode, nLength, aParameters, iFirst, iLast);
+    if (tree == -1 || !lstForest.IsTree(tree))
+        return -1;
+    if (lstParseActions.GetKind(indexNode) != ACT_CHILD_INDEX)
+        return -1;
+    const int n = lstParseActions.ItemAt(indexNode).iValue;
+    std::vector<int> selections;
+    for (int x = lstForest.GetTreeRoot(tree); lstForest.IsNode(x); x = lstForest.NextSibling(x))
+    {
+        if (n >= 0)
+        {
+            int child = lstForest.FirstChild(x);
+            for (int i = 0; i < n && child != -1; ++i)
+                child = lstForest.NextSibling(child);
+            if (child == -1)
+                continue;
+            lstForest.UnlinkNode(child);
+            selections.push_back(AddValue(child));
+        }
+        else if (n == ACT_WILDCARD)
+        {
+            // All children of x, in order, as one value of their own.
+            const int firstChild = lstForest.FirstChild(x);
+            auto* nodes = lstForest.aNodes.GetData();
+            for (int c = firstChild; c != -1; c = nodes[c].iNext)
+                nodes[c].iParent = -1;
+            nodes[x].iFirstChild = -1;
+            nodes[x].iLastChild = -1;
+            selections.push_back(AddValue(firstChild));
+        }
+    }
+    if (selections.empty())
+        return -1;
+    return Join(selections.data(), static_cast<int>(selections.size()));
+}
+
+int CRumaParser::EvaluateFind(int node, int nLength, const CStdArray<int>& aParameters, int iFirst, int iLast)
+{
+    const int treeNode = lstParseActions.FirstChild(node);
+    const int tree = Evaluate(treeNode, nLength, aParameters, iFirst, iLast);
+    if (tree == -1 || !lstForest.IsTree(tree))
+        return -1;
+    CStdArray<CStdString> names;
+    for (int n = lstParseActions.NextSibling(treeNode); n != -1; n = lstParseActions.NextSibling(n))
+        names.Add(lstParseActions.ItemAt(n).strText);
+    const int head = lstForest.GetTreeRoot(tree);
+    if (!lstForest.IsNode(head))
+        return -1;
+    CStdArray<int> matches;
+    lstForest.FindNodesByNames(names, matches, head,
+                               [this](int n, const CRumaParseTreeNode&) { return NodeName(n); });
+    if (matches.IsEmpty())
+        return -1;
+    if (matches.GetSize() == 1)
+    {
+        const int match = matches[0];
+        if (match == head)
+        {
+            // The match heads the operand: it keeps the operand's entry,
+            // and what follows it is dropped.
+            const int rest = lstForest.NextSibling(head);
+            if (rest != -1)
+            {
+                lstForest.aNodes[head].iNext = -1;
+                lstForest.aNodes[rest].iPrevious = -1;
+                AddValue(rest);
+                SetTail(tree, head);
+            }
+            return tree;
+        }
+        lstForest.UnlinkNode(match);
+        const int value = AddValue(match);
+        DiscardValue(tree);
+        return value;
+    }
+    const int value = lstForest.CopyAsEntry(matches[0]);
+    SetTail(value, lstForest.GetTreeRoot(value));
+    RecordValue(value);
+    for (int i = 1; i < matches.GetSize(); ++i)
+    {
+        const int copy = lstForest.CopyAsEntry(matches[i]);
+        SetTail(copy, lstForest.GetTreeRoot(copy));
+        RecordValue(copy);
+        Join(value, copy);
+    }
+    DiscardValue(tree);
+    return value;
+}
+
+int CRumaParser::EvaluateLoop(int node, int nLength, const CStdArray<int>& aParameters, int iFirst, int iLast)
+{
+    const int body = lstParseActions.FirstChild(node);
+    const int firstArgument = lstParseActions.NextSibling(body);
+    if (body == -1 || firstArgument == -1)
+        return JoinAll(nLength);
+    (void)aParameters; // arguments are evaluated without parameters
+
+    static const CStdArray<int> noParameters;
+    std::vector<int> arguments;
+    for (int a = firstArgument; a != -1; a = lstParseActions.NextSibling(a))
+    {
+        const int value = Evaluate(a, nLength, noParameters, iFirst, iLast);
+        if (value == -1 || !lstForest.IsTree(value) || !lstForest.IsNode(lstForest.GetTreeRoot(value)))
+        {
+            DiscardValue(value);
+            for (const int v : arguments)
+                DiscardValue(v);
+            return -1;
+        }
+        arguments.push_back(value);
+    }
+
+    // One single-node value per node of each argument.
+    std::vector<std::vector<int>> lists(arguments.size());
+    for (std::size_t j = 0; j < arguments.size(); ++j)
+    {
+        const int entry = arguments[j];
+        int n = lstForest.GetTreeRoot(entry);
+        lists[j].push_back(entry);
+        n = lstForest.NextSibling(n);
+        while (n != -1)
+        {
+            const int next = lstForest.NextSibling(n);
+            lstForest.UnlinkNode(n);
+            lists[j].push_back(AddValue(n));
+            n = next;
+        }
+        SetTail(entry, lstForest.GetTreeRoot(entry));
+    }
+
+    std::vector<std::size_t> position(lists.size(), 0);
+    CStdArray<int> parameters;
+    parameters.SetSize(static_cast<int>(lists.size()));
+    std::vector<int> results;
+    for (;;)
+    {
+        RaiseUses(body, nLength);
+        for (std::size_t j = 0; j < lists.size(); ++j)
+            parameters[static_cast<int>(j)] = lists[j][position[j]];
+        results.push_back(Evaluate(body, nLength, parameters, iFirst, iLast));
+
+        // Odometer: the last list moves fastest.
+        std::size_t j = lists.size();
+        while (j > 0)
+        {
+            --j;
+            if (++position[j] < lists[j].size())
+                break;
+            position[j] = 0;
+            if (j == 0)
+            {
+                j = lists.size() + 1; // the first list is exhausted
+                break;
+            }
+        }
+        if (j > lists.size())
+            break;
+    }
+    const int value = Join(results.data(), static_cast<int>(results.size()));
+    for (const auto& list : lists)
+        for (const int v : list)
+            if (v != value)
+                DiscardValue(v);
+    return value;
+}
+
+void CRumaParser::RunLinkDirectives(int node, int nLength, int iFirst, int iLast)
+{
+    static const CStdArray<int> noParameters;
+    for (int root = node; lstParseActions.IsNode(root); root = lstParseActions.NextSibling(root))
+    {
+        if (lstParseActions.ItemAt(root).iKind != ACT_LINK)
+            continue;
+        const int treeNode = lstParseActions.FirstChild(root);
+        const int nameNode = lstParseActions.NextSibling(treeNode);
+        if (!lstParseActions.IsNode(nameNode))
+            continue;
+        const CStdString name = lstParseActions.ItemAt(nameNode).strText;
+        const int value = Evaluate(treeNode, nLength, noParameters, iFirst, iLast);
+        if (value == -1 || !lstForest.IsTree(value))
+            continue;
+        for (int x = lstForest.GetTreeRoot(value); lstForest.IsNode(x); x = lstForest.NextSibling(x))
+        {
+            const CRumaParseTreeNode& item = lstForest.ItemAt(x);
+            if (item.iName == -1 && item.iFirstToken >= 0)
+                tokenizer.RetypeTokens(item.iFirstToken, name);
+        }
+    }
+}

@@ -1,18 +1,19 @@
 #include "base/StdArrayEx.h"
 
+#include "tests/common/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
+using migrix_test::ReadBytes;
+using migrix_test::TempDir;
+using migrix_test::WriteBytes;
 
 std::vector<int> ToVector(const CStdArray<int>& a)
 {
@@ -25,46 +26,6 @@ std::vector<std::string> ToStrings(const CStdArray<CStdString>& a)
     for (const CStdString& s : a)
         out.push_back(s.Str());
     return out;
-}
-
-// A unique temporary directory, removed with everything in it.
-class TempDir
-{
-public:
-    TempDir()
-    {
-        std::string tmpl = (fs::temp_directory_path() / "arrayex-XXXXXX").string();
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        const char* made = mkdtemp(buf.data());
-        EXPECT_NE(made, nullptr);
-        m_path = made != nullptr ? made : "";
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    CStdString File(const char* name) const { return CStdString((fs::path(m_path) / name).string()); }
-
-private:
-    std::string m_path;
-};
-
-std::string ReadAll(const CStdString& path)
-{
-    std::ifstream in(path.Str(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const CStdString& path, const std::string& bytes)
-{
-    // A fresh file each time: truncating an existing one is slow on some
-    // file systems, and the cut loops write thousands of files.
-    std::error_code ec;
-    fs::remove(path.Str(), ec);
-    std::ofstream out(path.Str(), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string Int32(int v)
@@ -381,13 +342,13 @@ TEST(StdStringArrayExStreamTest, StoredLayout)
     ASSERT_TRUE(s.Save(a, dir.File("a.bin"))) << s.GetError().Str();
     const std::string expected =
         std::string(1, '\0') + Int32(2) + Int32(1) + Int32(0) + Int32(2) + Str("b") + Str("A");
-    EXPECT_EQ(ReadAll(dir.File("a.bin")), expected);
+    EXPECT_EQ(ReadBytes(dir.File("a.bin")), expected);
 }
 
 TEST(StdStringArrayExStreamTest, LoadedIndexIsKeptUnsorted)
 {
     TempDir dir;
-    WriteAll(dir.File("u.bin"),
+    WriteBytes(dir.File("u.bin"),
              std::string(1, '\1') + Int32(2) + Int32(0) + Int32(1) + Int32(2) + Str("z") + Str("a"));
     CStdStringArrayEx a;
     CStdSerializer s;
@@ -417,7 +378,7 @@ TEST(StdStringArrayExStreamTest, CraftedIndexIsRefused)
     };
     for (const Case& c : cases)
     {
-        WriteAll(dir.File("bad.bin"), c.bytes);
+        WriteBytes(dir.File("bad.bin"), c.bytes);
         CStdStringArrayEx a;
         a.AddSorted("keep me not");
         CStdSerializer s;
@@ -437,7 +398,7 @@ TEST(StdArrayExStreamTest, IntArrayExLayoutAndCraftedIndex)
         f.array.AddSorted(v);
     CStdSerializer s;
     ASSERT_TRUE(s.Save(f, dir.File("i.bin"))) << s.GetError().Str();
-    EXPECT_EQ(ReadAll(dir.File("i.bin")), Int32(2) + Int32(1) + Int32(0) + Int32(2) + Int32(4) + Int32(8));
+    EXPECT_EQ(ReadBytes(dir.File("i.bin")), Int32(2) + Int32(1) + Int32(0) + Int32(2) + Int32(4) + Int32(8));
 
     CIntArrayExFile g;
     g.array.SetCompare(&Reverse, &ReverseSort);
@@ -445,7 +406,7 @@ TEST(StdArrayExStreamTest, IntArrayExLayoutAndCraftedIndex)
     EXPECT_EQ(g.array.pfnFind, &Reverse) << "the loaded array keeps its compare pair";
     EXPECT_EQ(g.array.Find(4), 0);
 
-    WriteAll(dir.File("bad.bin"), Int32(2) + Int32(1) + Int32(5) + Int32(2) + Int32(4) + Int32(8));
+    WriteBytes(dir.File("bad.bin"), Int32(2) + Int32(1) + Int32(5) + Int32(2) + Int32(4) + Int32(8));
     EXPECT_FALSE(s.Load(g, dir.File("bad.bin")));
     EXPECT_FALSE(s.GetError().IsEmpty());
     EXPECT_TRUE(g.array.IsEmpty());
@@ -490,10 +451,10 @@ TEST(StdArrayExStreamTest, RoundTripAndEveryTruncationIsRefused)
 
         for (const char* name : {"s.bin", "i.bin"})
         {
-            const std::string bytes = ReadAll(dir.File(name));
+            const std::string bytes = ReadBytes(dir.File(name));
             for (size_t cut = 0; cut < bytes.size(); ++cut)
             {
-                WriteAll(dir.File("cut.bin"), bytes.substr(0, cut));
+                WriteBytes(dir.File("cut.bin"), bytes.substr(0, cut));
                 CStdStringArrayEx sa;
                 sa.AddSorted("old");
                 CIntArrayExFile ia;

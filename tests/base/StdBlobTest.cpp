@@ -1,12 +1,13 @@
 #include "base/StdBlob.h"
 
+#include "tests/common/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -423,16 +424,10 @@ TEST(StdBlob, BufferManagement)
 class StdBlobFile : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char szTemplate[] = "/tmp/stdblobtest-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(szTemplate));
-        m_dir = szTemplate;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    void SetUp() override { ASSERT_TRUE(m_dir.IsValid()); }
     std::string PathOf(const char* pszName) const { return (m_dir / pszName).string(); }
 
-    std::filesystem::path m_dir;
+    migrix_test::TempDir m_dir;
 };
 
 TEST_F(StdBlobFile, SaveAndLoad)
@@ -463,7 +458,7 @@ TEST_F(StdBlobFile, SaveAndLoad)
 TEST_F(StdBlobFile, FailuresAreReported)
 {
     const std::string strEmpty = PathOf("empty.bin");
-    std::ofstream(strEmpty).close();
+    ASSERT_TRUE(migrix_test::WriteBytes(strEmpty, ""));
     CStdBlob blob;
     EXPECT_FALSE(blob.LoadFile(strEmpty.c_str()));
     EXPECT_EQ(0, blob.GetSize());

@@ -2,27 +2,17 @@
 
 #include "platform/HostFileSystem.h"
 
+#include "tests/common/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
-#include <ftw.h>
 #include <unistd.h>
 
 namespace {
-
-// Removes a directory tree without following links.
-bool RemoveTree(const std::string& root)
-{
-    auto remove = [](const char* path, const struct stat*, int type, struct FTW*) -> int {
-        if (type == FTW_DP)
-            return rmdir(path);
-        return unlink(path);
-    };
-    return nftw(root.c_str(), remove, 16, FTW_DEPTH | FTW_PHYS) == 0;
-}
 
 // A unique temporary directory, removed with everything in it.
 class StdFileSystemTest : public ::testing::Test
@@ -30,15 +20,14 @@ class StdFileSystemTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char name[] = "/tmp/migrix-fs-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(name));
-        m_root = std::string(name) + "/";
+        ASSERT_TRUE(m_dir.IsValid());
+        m_root = m_dir.Path() + "/";
     }
 
     void TearDown() override
     {
         CHostFileSystem::ResetDriveRoots();
-        EXPECT_TRUE(RemoveTree(m_root)) << "could not remove " << m_root;
+        EXPECT_TRUE(m_dir.Remove()) << "could not remove " << m_root;
     }
 
     std::string Host(const std::string& relative) const { return m_root + relative; }
@@ -47,29 +36,14 @@ protected:
 
     void MakeFile(const std::string& relative, const std::string& content = "x") const
     {
-        FILE* file = std::fopen(Host(relative).c_str(), "wb");
-        ASSERT_NE(nullptr, file) << relative;
-        std::fwrite(content.data(), 1, content.size(), file);
-        std::fclose(file);
+        ASSERT_TRUE(migrix_test::WriteBytes(Host(relative), content)) << relative;
     }
 
     void MakeDir(const std::string& relative) const { ASSERT_EQ(0, mkdir(Host(relative).c_str(), 0777)) << relative; }
 
     bool HostExists(const std::string& relative) const { return access(Host(relative).c_str(), F_OK) == 0; }
 
-    std::string ReadHost(const std::string& relative) const
-    {
-        std::string content;
-        if (FILE* file = std::fopen(Host(relative).c_str(), "rb"))
-        {
-            char buffer[256];
-            size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-                content.append(buffer, n);
-            std::fclose(file);
-        }
-        return content;
-    }
+    std::string ReadHost(const std::string& relative) const { return migrix_test::ReadBytes(Host(relative)); }
 
     static std::vector<std::string> Texts(const CStdPathArray& items)
     {
@@ -82,6 +56,7 @@ protected:
     // The program's form of a host path below the root.
     std::string Program(const std::string& relative) const { return Path(relative).GetPath().Str(); }
 
+    migrix_test::TempDir m_dir;
     std::string m_root;
 };
 

@@ -1,10 +1,10 @@
 #include "base/StdPath.h"
 
 #include "fuzz/PathFuzzTarget.h"
+#include "tests/common/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -397,10 +397,9 @@ TEST(StdPath, SortPathsPutsTheDeepestFirst)
 
 TEST(StdPath, SavesItsFullTextOnTheObjectStream)
 {
-    char name[] = "/tmp/migrix-path-XXXXXX";
-    const int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    migrix_test::TempDir dir;
+    ASSERT_TRUE(dir.IsValid());
+    const CStdString name = dir.File("path.bin");
     for (const char* text : {"C:\\a\\b.txt", ":raw", ""})
     {
         SCOPED_TRACE(text);
@@ -414,14 +413,10 @@ TEST(StdPath, SavesItsFullTextOnTheObjectStream)
         EXPECT_EQ(saved.IsSplit(), loaded.IsSplit());
     }
     // A cut file fails the load.
-    FILE* file = std::fopen(name, "wb");
-    ASSERT_NE(nullptr, file);
-    std::fputs("\x09\x00", file);
-    std::fclose(file);
+    ASSERT_TRUE(migrix_test::WriteBytes(name, "\x09"));
     CStdPath loaded;
     CStdSerializer reader;
     EXPECT_FALSE(reader.Load(loaded, name));
-    unlink(name);
 }
 
 TEST(StdPath, FuzzPropertiesHoldForSeededInputs)

@@ -1,6 +1,8 @@
 #include "base/StdArray.h"
 #include "base/StdProcess.h"
 
+#include "tests/common/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -10,8 +12,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 #include <string>
 #include <vector>
@@ -20,37 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh directory under the system's temp directory, removed afterwards.
-class CTempDir
-{
-public:
-    CTempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "migrix-proc-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        if (made != nullptr)
-            m_path = made;
-    }
-    ~CTempDir()
-    {
-        std::error_code ec;
-        if (!m_path.empty())
-            fs::remove_all(m_path, ec);
-    }
-    const fs::path& Path() const { return m_path; }
-    std::string Str() const { return m_path.string(); }
-
-private:
-    fs::path m_path;
-};
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
+using migrix_test::ReadBytes;
+using migrix_test::TempDir;
+using migrix_test::WriteBytes;
 
 std::vector<std::string> Split(const CStdString& commandLine)
 {
@@ -213,15 +185,13 @@ TEST(StdProcessTest, JoinCommandLineQuotesBlanksAndEmptyArguments)
 // inside them is inert.
 TEST(StdProcessTest, ArgumentsReachTheProgramUnchanged)
 {
-    CTempDir dir;
+    TempDir dir;
     ASSERT_FALSE(dir.Path().empty());
-    const fs::path script = dir.Path() / "args.sh";
-    {
-        std::ofstream out(script);
-        out << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"$(dirname \"$0\")/out.txt\"\n";
-    }
+    const fs::path script = dir / "args.sh";
+    ASSERT_TRUE(WriteBytes(
+        script, "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"$(dirname \"$0\")/out.txt\"\n"));
     ASSERT_EQ(chmod(script.c_str(), 0755), 0);
-    const fs::path marker = dir.Path() / "MARK";
+    const fs::path marker = dir / "MARK";
 
     const CStdString commandLine = CStdString::StdFormat(
         "\"%s\" \"a b\" \"x; touch %s\" $(touch %s) '\"q\"' \\n", script.c_str(), marker.c_str(), marker.c_str());
@@ -229,7 +199,7 @@ TEST(StdProcessTest, ArgumentsReachTheProgramUnchanged)
     ASSERT_EQ(process.WaitForExitCode(), 0) << process.strError.GetString();
     const std::string expected = "[a b]\n[x; touch " + marker.string() + "]\n[$(touch]\n[" + marker.string() +
                                  ")]\n['q']\n[\\n]\n";
-    EXPECT_EQ(ReadAll(dir.Path() / "out.txt"), expected);
+    EXPECT_EQ(ReadBytes(dir / "out.txt"), expected);
     EXPECT_FALSE(fs::exists(marker));
 
     // A value with blanks and quotes substituted into an argument of the
@@ -239,30 +209,27 @@ TEST(StdProcessTest, ArgumentsReachTheProgramUnchanged)
     arguments[1].Replace("$value", "dir with \"quotes\"; rm");
     CStdProcess substituted = CStdProcessBuilder().WithArguments(arguments).Spawn();
     ASSERT_EQ(substituted.WaitForExitCode(), 0) << substituted.strError.GetString();
-    EXPECT_EQ(ReadAll(dir.Path() / "out.txt"), "[dir with \"quotes\"; rm/end]\n");
+    EXPECT_EQ(ReadBytes(dir / "out.txt"), "[dir with \"quotes\"; rm/end]\n");
 }
 
 TEST(StdProcessTest, WorkingDirectoryIsUsedAndRelativeProgramIsTheCallers)
 {
-    CTempDir dir;
+    TempDir dir;
     ASSERT_FALSE(dir.Path().empty());
     CStdProcess process =
-        CStdProcessBuilder().WithCommandLine("sh -c \"pwd > here.txt\"").WithWorkingDirectory(dir.Str().c_str()).Spawn();
+        CStdProcessBuilder().WithCommandLine("sh -c \"pwd > here.txt\"").WithWorkingDirectory(dir.Path().c_str()).Spawn();
     ASSERT_EQ(process.WaitForExitCode(), 0) << process.strError.GetString();
-    EXPECT_EQ(ReadAll(dir.Path() / "here.txt"), fs::canonical(dir.Path()).string() + "\n");
+    EXPECT_EQ(ReadBytes(dir / "here.txt"), fs::canonical(dir.Path()).string() + "\n");
 
     // A relative program path is resolved against the caller's directory.
     const fs::path cwd = fs::current_path();
     const fs::path script = cwd / ("migrix-proc-rel-" + std::to_string(getpid()) + ".sh");
-    {
-        std::ofstream out(script);
-        out << "#!/bin/sh\nexit 5\n";
-    }
+    ASSERT_TRUE(WriteBytes(script, "#!/bin/sh\nexit 5\n"));
     ASSERT_EQ(chmod(script.c_str(), 0755), 0);
     const std::string relative = "./" + script.filename().string();
     CStdProcess rel = CStdProcessBuilder()
                           .WithCommandLine(relative.c_str())
-                          .WithWorkingDirectory(dir.Str().c_str())
+                          .WithWorkingDirectory(dir.Path().c_str())
                           .Spawn();
     EXPECT_EQ(rel.WaitForExitCode(), 5) << rel.strError.GetString();
     fs::remove(script);
@@ -282,9 +249,9 @@ TEST(StdProcessTest, BuilderWithOperationsLeaveTheOriginalUnchanged)
 
 TEST(StdProcessTest, ProcessNotWaitedForRunsOnAndIsReleased)
 {
-    CTempDir dir;
+    TempDir dir;
     ASSERT_FALSE(dir.Path().empty());
-    const fs::path done = dir.Path() / "done";
+    const fs::path done = dir / "done";
     {
         CStdString::CStringArray arguments;
         arguments.Add("sh");

@@ -1,10 +1,9 @@
 #include "base/StdPropValueTable.h"
 
+#include "tests/common/TestFiles.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -12,36 +11,12 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
 using CStringArray = CStdPropValueTable::CStringArray;
 
-class TempDir
-{
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "stdprops_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    CStdString File(const char* name) const { return CStdString((m_path / name).string()); }
-
-private:
-    fs::path m_path;
-};
-
-Bytes ReadFileBytes(const CStdString& path)
-{
-    std::ifstream in(path.GetString(), std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using migrix_test::ReadBytes;
+using migrix_test::TempDir;
+using migrix_test::WriteBytes;
 
 CStringArray Strings(std::initializer_list<const char*> items)
 {
@@ -183,7 +158,7 @@ TEST(StdPropValueTable, StoredFormIsNamesThenValues)
         0x02, 0, 0, 0, 0x01, 0, 0, 0, 'B', 0x01, 0, 0, 0, 'A', // names
         0x02, 0, 0, 0, 0x01, 0, 0, 0, 'x', 0x00, 0, 0, 0,      // values
     };
-    EXPECT_EQ(expected, ReadFileBytes(dir.File("t.bin")));
+    EXPECT_EQ(expected, ReadBytes<Bytes>(dir.File("t.bin")));
 
     CStdPropValueTable back;
     back.SetValue("junk", "gone");
@@ -195,8 +170,7 @@ TEST(StdPropValueTable, StoredFormIsNamesThenValues)
     // Every cut of the file is refused.
     for (size_t n = 0; n < expected.size(); ++n)
     {
-        std::ofstream(dir.File("cut.bin").GetString(), std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(expected.data()), static_cast<std::streamsize>(n));
+        WriteBytes(dir.File("cut.bin"), expected, n);
         CStdPropValueTable cut;
         EXPECT_FALSE(s.Load(cut, dir.File("cut.bin"))) << n;
         EXPECT_FALSE(s.GetError().IsEmpty());

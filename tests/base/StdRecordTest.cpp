@@ -1,15 +1,15 @@
 #include "base/StdRecord.h"
 #include "base/StdRunTimeInfo.h"
 
+#include "tests/common/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,42 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CTempDir
-{
-public:
-    CTempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "migrix-rec-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        if (made != nullptr)
-            m_path = made;
-    }
-    ~CTempDir()
-    {
-        std::error_code ec;
-        if (!m_path.empty())
-            fs::remove_all(m_path, ec);
-    }
-    fs::path File(const char* name) const { return m_path / name; }
-    bool Ok() const { return !m_path.empty(); }
-
-private:
-    fs::path m_path;
-};
-
-void WriteBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
+using migrix_test::ReadBytes;
+using migrix_test::TempDir;
+using migrix_test::WriteBytes;
 
 CStdPath PathOf(const fs::path& path)
 {
@@ -107,9 +74,9 @@ private:
 
 TEST(StdRecordTest, LoadPadsToTheWidestLineAndNamesTheOddLine)
 {
-    CTempDir dir;
-    ASSERT_TRUE(dir.Ok());
-    const fs::path file = dir.File("t.csv");
+    TempDir dir;
+    ASSERT_TRUE(dir.IsValid());
+    const fs::path file = dir / "t.csv";
     WriteBytes(file, "a;b\n1;2;3\n4\n");
     CTestStore store;
     CStdRecordTable table;
@@ -136,9 +103,9 @@ TEST(StdRecordTest, LoadPadsToTheWidestLineAndNamesTheOddLine)
 
 TEST(StdRecordTest, LoadEdgeCases)
 {
-    CTempDir dir;
-    ASSERT_TRUE(dir.Ok());
-    const fs::path file = dir.File("e.csv");
+    TempDir dir;
+    ASSERT_TRUE(dir.IsValid());
+    const fs::path file = dir / "e.csv";
     CStdRecordTable table;
 
     // An empty line is a record of empty fields; CRLF line ends read as LF.
@@ -177,7 +144,7 @@ TEST(StdRecordTest, LoadEdgeCases)
 
     // A missing file fails and leaves the table empty.
     ASSERT_GT(table.GetRecordCount(), 0);
-    EXPECT_FALSE(table.LoadTextFile(PathOf(dir.File("missing.csv")), ';', true));
+    EXPECT_FALSE(table.LoadTextFile(PathOf(dir / "missing.csv"), ';', true));
     EXPECT_EQ(table.GetRecordCount(), 0);
     EXPECT_EQ(table.GetColumnNames().GetSize(), 0);
     EXPECT_NE(table.GetError().Find("missing.csv"), -1) << table.GetError().GetString();
@@ -189,32 +156,32 @@ TEST(StdRecordTest, LoadEdgeCases)
 
 TEST(StdRecordTest, SaveWritesHeaderRecordsAndRoundTripsWithoutQuoting)
 {
-    CTempDir dir;
-    ASSERT_TRUE(dir.Ok());
-    const fs::path file = dir.File("s.csv");
+    TempDir dir;
+    ASSERT_TRUE(dir.IsValid());
+    const fs::path file = dir / "s.csv";
     CStdRecordTable table;
 
     ASSERT_TRUE(table.SaveTextFile(PathOf(file), ';'));
-    EXPECT_EQ(ReadAll(file), "\n");
+    EXPECT_EQ(ReadBytes(file), "\n");
 
     table.SetColumnNames("k;v", ';');
     ASSERT_TRUE(table.SaveTextFile(PathOf(file), ';'));
-    EXPECT_EQ(ReadAll(file), "k;v\n");
+    EXPECT_EQ(ReadBytes(file), "k;v\n");
 
     ASSERT_EQ(table.AddRecord(Record({"b", "x;y"})), 0);
     ASSERT_EQ(table.AddRecord(Record({"a", "2"})), 1);
     ASSERT_TRUE(table.SaveTextFile(PathOf(file), ';'));
-    EXPECT_EQ(ReadAll(file), "k;v\nb;x;y\na;2\n");
+    EXPECT_EQ(ReadBytes(file), "k;v\nb;x;y\na;2\n");
 
     // In index order, and by positions (one outside: an empty line).
     const int nIndex = table.AddIndex(0, true);
     ASSERT_TRUE(table.SaveTextFile(PathOf(file), nIndex, ';'));
-    EXPECT_EQ(ReadAll(file), "k;v\na;2\nb;x;y\n");
+    EXPECT_EQ(ReadBytes(file), "k;v\na;2\nb;x;y\n");
     CStdArray<int> positions;
     positions.Add(1);
     positions.Add(7);
     ASSERT_TRUE(table.SaveTextFile(PathOf(file), positions, ';'));
-    EXPECT_EQ(ReadAll(file), "k;v\na;2\n\n");
+    EXPECT_EQ(ReadBytes(file), "k;v\na;2\n\n");
 
     // The separator inside a field splits it when loaded again.
     ASSERT_TRUE(table.SaveTextFile(PathOf(file), ';'));
@@ -226,9 +193,9 @@ TEST(StdRecordTest, SaveWritesHeaderRecordsAndRoundTripsWithoutQuoting)
     CStdRecordTable plain;
     ASSERT_EQ(plain.AddRecord(Record({"1", "2"})), 0);
     ASSERT_TRUE(plain.SaveTextFile(PathOf(file), ','));
-    EXPECT_EQ(ReadAll(file), "1,2\n");
+    EXPECT_EQ(ReadBytes(file), "1,2\n");
 
-    EXPECT_FALSE(table.SaveTextFile(PathOf(dir.File("no-dir/s.csv")), ';'));
+    EXPECT_FALSE(table.SaveTextFile(PathOf(dir / "no-dir/s.csv"), ';'));
     EXPECT_NE(table.GetError().Find("s.csv"), -1) << table.GetError().GetString();
 }
 

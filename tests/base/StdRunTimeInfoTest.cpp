@@ -1,6 +1,8 @@
 #include "base/StdRunTimeInfo.h"
 #include "platform/HostFileSystem.h"
 
+#include "tests/common/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,9 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +18,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using migrix_test::ReadBytes;
+using migrix_test::WriteBytes;
 
 // The store is abstract: the shell fills in the progress operations.
 class CTestRunTimeInfo : public CStdRunTimeInfo
@@ -40,14 +43,6 @@ std::string PathText(const CStdPath& path)
     if (path.IsEmpty() || !CHostFileSystem::ToHostPath(path.GetPath(), hostPath, false))
         return std::string();
     return hostPath;
-}
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 std::vector<std::string> SplitFileLines(const std::string& text)
@@ -76,19 +71,9 @@ std::vector<std::string> Texts(const CStdRunTimeInfo& store)
 class StdRunTimeInfoLog : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "rtinfo-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
+    void SetUp() override { ASSERT_TRUE(m_dir.IsValid()); }
 
-    fs::path m_dir;
+    migrix_test::TempDir m_dir;
 };
 
 // ---- messages ----------------------------------------------------------------
@@ -388,12 +373,12 @@ TEST_F(StdRunTimeInfoLog, StartLogWritesHeaderEarlierAndLaterMessages)
         "2," + elapsed(3) + ",\"after the log with \"\"quotes\"\".\"",
         "4," + elapsed(4) + ",\"\"",
     };
-    EXPECT_EQ(SplitFileLines(ReadFile(file)), expected);
+    EXPECT_EQ(SplitFileLines(ReadBytes(file)), expected);
 
     // Without the stamp a new start replaces the file.
     ASSERT_TRUE(store.StartLog(MakePath(file.string()), false, ';'));
-    EXPECT_EQ(SplitFileLines(ReadFile(file)).size(), 6u);
-    EXPECT_EQ(SplitFileLines(ReadFile(file))[0], "Level;Time;Message");
+    EXPECT_EQ(SplitFileLines(ReadBytes(file)).size(), 6u);
+    EXPECT_EQ(SplitFileLines(ReadBytes(file))[0], "Level;Time;Message");
 }
 
 TEST_F(StdRunTimeInfoLog, StartLogWithStampNamesTheFile)
@@ -408,7 +393,7 @@ TEST_F(StdRunTimeInfoLog, StartLogWithStampNamesTheFile)
     EXPECT_EQ(name.size(), 3u + 14u + 4u) << name;
     EXPECT_EQ(name.substr(0, 3), "Log");
     store.Notify("stamped");
-    const auto lines = SplitFileLines(ReadFile(logFile));
+    const auto lines = SplitFileLines(ReadBytes(logFile));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1].substr(lines[1].size() - 10), "\"stamped.\"");
 
@@ -429,7 +414,7 @@ TEST_F(StdRunTimeInfoLog, StartLogFailuresLeaveLoggingOff)
 
     // The directory cannot be made below a plain file.
     const fs::path plainFile = m_dir / "plain";
-    std::ofstream(plainFile) << "x";
+    ASSERT_TRUE(WriteBytes(plainFile, "x"));
     EXPECT_FALSE(store.StartLog(MakePath((plainFile / "logs" / "run.csv").string()), false, ';'));
     EXPECT_FALSE(store.IsLogging());
     EXPECT_TRUE(PathText(store.GetLogPath()).empty());
@@ -453,7 +438,7 @@ TEST_F(StdRunTimeInfoLog, FailedWritesLoseNoLine)
     fs::create_directories(logDir);
     store.Notify("C");
 
-    const auto lines = SplitFileLines(ReadFile(file));
+    const auto lines = SplitFileLines(ReadBytes(file));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].substr(lines[0].size() - 4), "\"B.\"");
     EXPECT_EQ(lines[1].substr(lines[1].size() - 4), "\"C.\"");
@@ -465,9 +450,9 @@ TEST_F(StdRunTimeInfoLog, SaveLogReplacesTheFile)
     store.Notify("one");
     store.Error("two");
     const fs::path file = m_dir / "saved.csv";
-    std::ofstream(file) << "old content that must go\nmore\nand more\n";
+    ASSERT_TRUE(WriteBytes(file, "old content that must go\nmore\nand more\n"));
     ASSERT_TRUE(store.SaveLog(MakePath(file.string())));
-    const auto lines = SplitFileLines(ReadFile(file));
+    const auto lines = SplitFileLines(ReadBytes(file));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "Level;Time;Message");
     EXPECT_EQ(lines[1].substr(0, 2), "1;");
@@ -500,7 +485,7 @@ TEST_F(StdRunTimeInfoLog, HostNotesReachTheCurrentStore)
     CStdRunTimeInfo::s_pCurrent = pOld;
 
     EXPECT_EQ(store.GetMessageCount(), nNotes + 2);
-    const auto lines = SplitFileLines(ReadFile(m_dir / "LOGS" / "run.csv"));
+    const auto lines = SplitFileLines(ReadBytes(m_dir / "LOGS" / "run.csv"));
     EXPECT_EQ(lines.size(), static_cast<size_t>(nNotes + 3));
     EXPECT_FALSE(fs::exists(m_dir / "Logs" / "run.csv"));
 }
@@ -561,7 +546,7 @@ TEST_F(StdRunTimeInfoLog, ConcurrencyEveryMessageStoredAndLoggedOnce)
         next[t] = m + 1;
     }
 
-    const auto lines = SplitFileLines(ReadFile(file));
+    const auto lines = SplitFileLines(ReadBytes(file));
     ASSERT_EQ(lines.size(), texts.size() + 1);
     EXPECT_EQ(lines[0], "Level;Time;Message");
     for (size_t i = 0; i < texts.size(); ++i)

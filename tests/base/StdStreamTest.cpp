@@ -1,12 +1,13 @@
 #include "base/StdStream.h"
 
+#include "tests/common/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -17,39 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
 
-class TempDir
-{
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "stdstream_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    CStdString File(const char* name) const { return CStdString((m_path / name).string()); }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-Bytes ReadFileBytes(const CStdString& path)
-{
-    std::ifstream in(path.GetString(), std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFileBytes(const CStdString& path, const Bytes& bytes)
-{
-    std::ofstream out(path.GetString(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using migrix_test::ReadBytes;
+using migrix_test::TempDir;
+using migrix_test::WriteBytes;
 
 void AppendInt32(Bytes& bytes, int value)
 {
@@ -235,14 +206,14 @@ TEST(StdStream, WrittenFileHasTheDocumentedBytes)
         0x02, 0x01,                                                                                  // int16
         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x3F,                                              // double 1.0
     };
-    EXPECT_EQ(expected, ReadFileBytes(dir.File("lang.mod")));
+    EXPECT_EQ(expected, ReadBytes<Bytes>(dir.File("lang.mod")));
 
     // No header for an identity without a name or with version -1.
     for (CTestObject* bare : {new CTestObject("", 20101203), new CTestObject("LangModel", -1)})
     {
         bare->save = [](CStdSerializer& s) { return s.WriteInt32(7); };
         ASSERT_TRUE(s.Save(*bare, dir.File("bare.bin")));
-        EXPECT_EQ((Bytes{7, 0, 0, 0}), ReadFileBytes(dir.File("bare.bin")));
+        EXPECT_EQ((Bytes{7, 0, 0, 0}), ReadBytes<Bytes>(dir.File("bare.bin")));
         delete bare;
     }
 }
@@ -287,7 +258,7 @@ TEST(StdStream, HeaderIsCheckedBeforeTheBody)
     };
     for (const Case& c : cases)
     {
-        WriteFileBytes(file, c.bytes);
+        WriteBytes(file, c.bytes);
         CTestObject model("LangModel", 20101203);
         int body = 0;
         model.load = [&body](CStdSerializer& s) { return s.ReadInt32(body); };
@@ -336,7 +307,7 @@ TEST(StdStream, StringAndArrayEdgeEncodings)
     AppendInt32(b, 3);  // bool array: any non-zero byte is true
     b.insert(b.end(), {0, 2, 0xFF});
     AppendInt32(b, 77);
-    WriteFileBytes(file, b);
+    WriteBytes(file, b);
 
     CStdSerializer s;
     ASSERT_TRUE(s.Open(file, false));
@@ -374,7 +345,7 @@ TEST(StdStream, StringAndArrayEdgeEncodings)
                 b.push_back(i == zero ? 0 : static_cast<unsigned char>('A' + i));
             AppendInt32(b, length * 1000 + zero);
         }
-    WriteFileBytes(file, b);
+    WriteBytes(file, b);
     ASSERT_TRUE(s.Open(file, false));
     for (const auto& [length, zero] : cuts)
     {
@@ -394,7 +365,7 @@ TEST(StdStream, StringAndArrayEdgeEncodings)
     EXPECT_TRUE(s.WriteIntArray(CStdArray<int>()));
     EXPECT_TRUE(s.WriteString(CStdString()));
     EXPECT_TRUE(s.Close());
-    EXPECT_EQ(Bytes(8, 0), ReadFileBytes(file));
+    EXPECT_EQ(Bytes(8, 0), ReadBytes<Bytes>(file));
 }
 
 TEST(StdStream, MisuseAndEndOfFileGiveTheirTexts)
@@ -415,7 +386,7 @@ TEST(StdStream, MisuseAndEndOfFileGiveTheirTexts)
     EXPECT_FALSE(s.IsOpen());
 
     const CStdString file = dir.File("four.bin");
-    WriteFileBytes(file, Bytes{1, 0, 0, 0});
+    WriteBytes(file, Bytes{1, 0, 0, 0});
     ASSERT_TRUE(s.Open(file, false));
     EXPECT_TRUE(s.GetError().IsEmpty());
     EXPECT_FALSE(s.ReadBytes(nullptr, 1));
@@ -438,7 +409,7 @@ TEST(StdStream, MisuseAndEndOfFileGiveTheirTexts)
     EXPECT_TRUE(s.Close());
 
     // An empty file read by an object without a header.
-    WriteFileBytes(file, Bytes{});
+    WriteBytes(file, Bytes{});
     CTestObject bare("", -1);
     bare.load = [&value](CStdSerializer& ser) { return ser.ReadInt32(value); };
     EXPECT_FALSE(s.Load(bare, file));
@@ -471,7 +442,7 @@ TEST(StdStream, FailedSaveKeepsTheOldFile)
     TempDir dir;
     const CStdString file = dir.File("keep.mod");
     const Bytes old = {1, 2, 3};
-    WriteFileBytes(file, old);
+    WriteBytes(file, old);
     CTestObject model("LangModel", 20101203);
     model.save = [](CStdSerializer& s) {
         std::vector<char> lots(CStdSerializer::BUFFER_SIZE / 2 * 3, 'x'); // one full buffer reaches the disk
@@ -481,7 +452,7 @@ TEST(StdStream, FailedSaveKeepsTheOldFile)
     EXPECT_FALSE(s.Save(model, file));
     EXPECT_STREQ("Data pointer not set!", s.GetError().GetString());
     EXPECT_FALSE(s.IsOpen());
-    EXPECT_EQ(old, ReadFileBytes(file));
+    EXPECT_EQ(old, ReadBytes<Bytes>(file));
     EXPECT_EQ(1, std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()));
 
     // A successful save replaces it; a link is followed, not replaced.
@@ -490,7 +461,7 @@ TEST(StdStream, FailedSaveKeepsTheOldFile)
     fs::create_symlink(file.GetString(), link.GetString());
     ASSERT_TRUE(s.Save(model, link)) << s.GetError().GetString();
     EXPECT_TRUE(fs::is_symlink(link.GetString()));
-    EXPECT_EQ(21u, ReadFileBytes(file).size());
+    EXPECT_EQ(21u, ReadBytes<Bytes>(file).size());
     EXPECT_EQ(2, std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()));
 
     // A file in a directory that does not exist.
@@ -553,13 +524,13 @@ TEST(StdStream, EveryTruncationIsRefusedCleanly)
     CStdSerializer s;
     const CStdString full = dir.File("full.bin");
     ASSERT_TRUE(s.Save(saved, full));
-    const Bytes bytes = ReadFileBytes(full);
+    const Bytes bytes = ReadBytes<Bytes>(full);
     const CStdString cut = dir.File("cut.bin");
     const std::vector<std::string> texts = {"Could not read data!", "Could not read element!",
                                             "Wrong object '<empty>' (expected 'AllKinds')!"};
     for (size_t length = 0; length < bytes.size(); ++length)
     {
-        WriteFileBytes(cut, Bytes(bytes.begin(), bytes.begin() + static_cast<long>(length)));
+        WriteBytes(cut, Bytes(bytes.begin(), bytes.begin() + static_cast<long>(length)));
         CAllKinds loaded;
         EXPECT_FALSE(s.Load(loaded, cut)) << "prefix " << length;
         const std::string error = s.GetError().GetString();
@@ -604,7 +575,7 @@ TEST(StdStream, CraftedCountsAndLengthsAllocateNothing)
         Bytes b;
         AppendInt32(b, c.stored);
         b.insert(b.end(), 32, 1); // 32 bytes of data: 8 ints of 1
-        WriteFileBytes(file, b);
+        WriteBytes(file, b);
         CStdSerializer s;
         ASSERT_TRUE(s.Open(file, false));
         EXPECT_FALSE(c.read(s));
@@ -690,11 +661,11 @@ TEST(StdStream, ProgramPathsReachTheHostFile)
     TempDir dir;
     CAllKinds saved;
     FillAllKinds(saved);
-    CStdString windowsForm = "C:" + CStdString(dir.Path().string());
+    CStdString windowsForm = "C:" + CStdString(dir.Path());
     windowsForm.Replace('/', '\\');
     CStdSerializer s;
     ASSERT_TRUE(s.Save(saved, windowsForm + "\\Model.BIN")) << s.GetError().GetString();
-    EXPECT_TRUE(fs::exists(dir.Path() / "Model.BIN"));
+    EXPECT_TRUE(fs::exists(dir / "Model.BIN"));
 
     CAllKinds loaded;
     ASSERT_TRUE(s.Load(loaded, windowsForm + "\\model.bin")) << s.GetError().GetString();

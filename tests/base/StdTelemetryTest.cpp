@@ -1,49 +1,28 @@
 #include "base/StdRunTimeInfo.h"
 #include "base/StdTelemetry.h"
 
+#include "tests/common/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class CTempDir
-{
-public:
-    CTempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "migrix-tele-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        if (made != nullptr)
-            m_path = made;
-    }
-    ~CTempDir()
-    {
-        std::error_code ec;
-        if (!m_path.empty())
-            fs::remove_all(m_path, ec);
-    }
-    const fs::path& Path() const { return m_path; }
-    CStdPath Folder() const { return CStdPath(m_path.string().c_str(), true); }
+using migrix_test::ReadBytes;
+using migrix_test::TempDir;
+using migrix_test::WriteBytes;
 
-private:
-    fs::path m_path;
-};
-
-std::string ReadAll(const fs::path& path)
+// The directory as the program's folder path.
+CStdPath Folder(const TempDir& dir)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
+    return CStdPath(dir.Path().c_str(), true);
 }
 
 // A message store that keeps what it is told; published while it lives.
@@ -77,16 +56,13 @@ const std::string kHeader = "ThreadId;GroupNr-StepNr;StepSec;GroupSec;TotalSec;"
 
 TEST(StdTelemetryTest, HeaderFileNameAndFirstSteps)
 {
-    CTempDir dir;
+    TempDir dir;
     ASSERT_FALSE(dir.Path().empty());
-    const fs::path file = dir.Path() / "model-0.csv";
-    {
-        std::ofstream old(file);
-        old << "old content that must go\n";
-    }
+    const fs::path file = dir / "model-0.csv";
+    ASSERT_TRUE(WriteBytes(file, "old content that must go\n"));
     CTestStore store;
-    CStdTelemetry telemetry(0, dir.Folder(), "model", "File;Lines");
-    EXPECT_EQ(ReadAll(file), kHeader + "File;Lines\n");
+    CStdTelemetry telemetry(0, Folder(dir), "model", "File;Lines");
+    EXPECT_EQ(ReadBytes(file), kHeader + "File;Lines\n");
     EXPECT_EQ(store.GetMessageCount(), 0);
 
     ASSERT_TRUE(telemetry.AddStepSeconds(2.5, "a.cbl;10"));
@@ -94,7 +70,7 @@ TEST(StdTelemetryTest, HeaderFileNameAndFirstSteps)
     // A new group: the group sum starts again, the total runs on.
     telemetry.m_nStepNr = 0;
     ASSERT_TRUE(telemetry.AddStepSeconds(1.0, "c.cbl;30"));
-    EXPECT_EQ(ReadAll(file), kHeader + "File;Lines\n"
+    EXPECT_EQ(ReadBytes(file), kHeader + "File;Lines\n"
                                        "0;001-001;2.500;2.500;2.500;a.cbl;10\n"
                                        "0;001-002;0.250;2.750;2.750;b.cbl;20\n"
                                        "0;002-001;1.000;1.000;3.750;c.cbl;30\n");
@@ -104,9 +80,9 @@ TEST(StdTelemetryTest, HeaderFileNameAndFirstSteps)
 
 TEST(StdTelemetryTest, NumbersAreZeroPaddedButNeverCut)
 {
-    CTempDir dir;
+    TempDir dir;
     ASSERT_FALSE(dir.Path().empty());
-    CStdTelemetry telemetry(12, dir.Folder(), "rules", "BatchNr-RuleNr;Rule;Model");
+    CStdTelemetry telemetry(12, Folder(dir), "rules", "BatchNr-RuleNr;Rule;Model");
     for (int nGroup = 1; nGroup <= 5; ++nGroup)
     {
         telemetry.m_nStepNr = 0;
@@ -115,27 +91,27 @@ TEST(StdTelemetryTest, NumbersAreZeroPaddedButNeverCut)
     telemetry.m_nStepNr = 122;
     ASSERT_TRUE(telemetry.AddStepSeconds(12345.6789, "y"));
 
-    CStdTelemetry second(3, dir.Folder(), "rules", "C");
+    CStdTelemetry second(3, Folder(dir), "rules", "C");
     ASSERT_TRUE(second.AddStepSeconds(0.0004, "first"));
     second.m_nStepNr = 999;
     ASSERT_TRUE(second.AddStepSeconds(0.0, "thousandth"));
 
-    const std::string text = ReadAll(dir.Path() / "rules-12.csv");
+    const std::string text = ReadBytes(dir / "rules-12.csv");
     EXPECT_NE(text.find("\n12;005-123;12345.679;12345.679;12345.679;y\n"), std::string::npos) << text;
-    EXPECT_EQ(ReadAll(dir.Path() / "rules-3.csv"), kHeader + "C\n"
+    EXPECT_EQ(ReadBytes(dir / "rules-3.csv"), kHeader + "C\n"
                                                              "3;001-001;0.000;0.000;0.000;first\n"
                                                              "3;001-1000;0.000;0.000;0.000;thousandth\n");
 }
 
 TEST(StdTelemetryTest, StopWatchTimesTheStep)
 {
-    CTempDir dir;
+    TempDir dir;
     ASSERT_FALSE(dir.Path().empty());
-    CStdTelemetry telemetry(1, dir.Folder(), "produce", "Model");
+    CStdTelemetry telemetry(1, Folder(dir), "produce", "Model");
     telemetry.m_timer.Restart();
     telemetry.m_timer.Stop();
     ASSERT_TRUE(telemetry.AddStep("m1"));
-    const std::string text = ReadAll(dir.Path() / "produce-1.csv");
+    const std::string text = ReadBytes(dir / "produce-1.csv");
     const std::string line = text.substr(text.find('\n') + 1);
     // "1;001-001;" then three non-negative numbers with three decimals.
     ASSERT_EQ(line.rfind("1;001-001;", 0), 0u) << line;
@@ -151,10 +127,10 @@ TEST(StdTelemetryTest, StopWatchTimesTheStep)
 
 TEST(StdTelemetryTest, UnwritableFolderWarnsAndStepsFail)
 {
-    CTempDir dir;
+    TempDir dir;
     ASSERT_FALSE(dir.Path().empty());
     CTestStore store;
-    const fs::path missing = dir.Path() / "no" / "such";
+    const fs::path missing = dir / "no" / "such";
     CStdTelemetry telemetry(4, CStdPath(missing.string().c_str(), true), "model", "File");
     EXPECT_FALSE(telemetry.AddStepSeconds(1.0, "a"));
     EXPECT_FALSE(fs::exists(missing));
@@ -166,7 +142,7 @@ TEST(StdTelemetryTest, UnwritableFolderWarnsAndStepsFail)
 
 TEST(StdTelemetryTest, FolderWithoutDirectoryWarnsOnceAndStillWritesTheHeader)
 {
-    CTempDir dir;
+    TempDir dir;
     ASSERT_FALSE(dir.Path().empty());
     const fs::path previous = fs::current_path();
     fs::current_path(dir.Path());
@@ -177,7 +153,7 @@ TEST(StdTelemetryTest, FolderWithoutDirectoryWarnsOnceAndStillWritesTheHeader)
         EXPECT_EQ(store.Texts(STDMSG_WARNING), "Cannot not write telemetry for 'plain-7': \n");
     }
     fs::current_path(previous);
-    EXPECT_EQ(ReadAll(dir.Path() / "plain-7.csv"), kHeader + "A\n7;001-001;1.000;1.000;1.000;s\n");
+    EXPECT_EQ(ReadBytes(dir / "plain-7.csv"), kHeader + "A\n7;001-001;1.000;1.000;1.000;s\n");
 }
 
 } // namespace

@@ -3,13 +3,14 @@
 #include "platform/HostFileSystem.h"
 #include "platform/PlatformErrors.h"
 
+#include "tests/common/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <csignal>
 #include <dirent.h>
 #include <sys/resource.h>
-#include <ftw.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,9 +31,8 @@ class StdTextFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char name[] = "/tmp/migrix-text-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(name));
-        m_root = std::string(name) + "/";
+        ASSERT_TRUE(m_dir.IsValid());
+        m_root = m_dir.Path() + "/";
         g_notes.clear();
         m_oldHook = CHostFileSystem::GetNoteHook();
         CHostFileSystem::SetNoteHook(CollectNote);
@@ -41,11 +41,7 @@ protected:
     void TearDown() override
     {
         CHostFileSystem::SetNoteHook(m_oldHook);
-        auto remove = [](const char* path, const struct stat*, int type, struct FTW*) -> int {
-            chmod(path, 0700);
-            return type == FTW_DP ? rmdir(path) : unlink(path);
-        };
-        EXPECT_EQ(0, nftw(m_root.c_str(), remove, 16, FTW_DEPTH | FTW_PHYS));
+        EXPECT_TRUE(m_dir.Remove()) << "could not remove " << m_root;
     }
 
     std::string Host(const std::string& relative) const { return m_root + relative; }
@@ -53,25 +49,10 @@ protected:
 
     void MakeFile(const std::string& relative, const std::string& content) const
     {
-        FILE* file = std::fopen(Host(relative).c_str(), "wb");
-        ASSERT_NE(nullptr, file);
-        std::fwrite(content.data(), 1, content.size(), file);
-        std::fclose(file);
+        ASSERT_TRUE(migrix_test::WriteBytes(Host(relative), content)) << relative;
     }
 
-    std::string ReadHost(const std::string& relative) const
-    {
-        std::string content;
-        if (FILE* file = std::fopen(Host(relative).c_str(), "rb"))
-        {
-            char buffer[256];
-            size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-                content.append(buffer, n);
-            std::fclose(file);
-        }
-        return content;
-    }
+    std::string ReadHost(const std::string& relative) const { return migrix_test::ReadBytes(Host(relative)); }
 
     std::vector<std::string> Listing(const std::string& relative) const
     {
@@ -88,6 +69,7 @@ protected:
         return names;
     }
 
+    migrix_test::TempDir m_dir;
     std::string m_root;
     CHostFileSystem::NoteHook m_oldHook = nullptr;
 };

@@ -1,18 +1,18 @@
 #include "base/StdTree.h"
 
+#include "tests/common/TestFiles.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
+using migrix_test::ReadBytes;
+using migrix_test::TempDir;
+using migrix_test::WriteBytes;
 
 using CIntTree = CStdTree<int>;
 
@@ -39,45 +39,6 @@ std::vector<int> Children(const TREE& t, int parent)
 int Node(CIntTree& t, int value)
 {
     return t.NewNode(value, -1);
-}
-
-class TempDir
-{
-public:
-    TempDir()
-    {
-        std::string tmpl = (fs::temp_directory_path() / "tree-XXXXXX").string();
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        const char* made = mkdtemp(buf.data());
-        EXPECT_NE(made, nullptr);
-        m_path = made != nullptr ? made : "";
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    CStdString File(const char* name) const { return CStdString((fs::path(m_path) / name).string()); }
-
-private:
-    std::string m_path;
-};
-
-std::string ReadAll(const CStdString& path)
-{
-    std::ifstream in(path.Str(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const CStdString& path, const std::string& bytes)
-{
-    // A fresh file each time: truncating an existing one is slow on some
-    // file systems, and the cut loops write thousands of files.
-    std::error_code ec;
-    fs::remove(path.Str(), ec);
-    std::ofstream out(path.Str(), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string Int32(int v)
@@ -543,7 +504,7 @@ TEST(StdTreeStreamTest, StoredLayoutKeepsFreeSlots)
     ASSERT_TRUE(s.Save(t, dir.File("t.bin"))) << s.GetError().Str();
     const std::string expected = Int32(0) + Int32(1) + Int32(1) + Int32(1) + Int32(2) +
                                  Slot(true, -1, -1, -1, -1, -1, -1, 7) + Slot(false, -1, -1, -1, -1, 0, -1, 8);
-    EXPECT_EQ(ReadAll(dir.File("t.bin")), expected);
+    EXPECT_EQ(ReadBytes(dir.File("t.bin")), expected);
 
     CIntTree u;
     ASSERT_TRUE(s.Load(u, dir.File("t.bin"))) << s.GetError().Str();
@@ -589,7 +550,7 @@ TEST(StdTreeStreamTest, CraftedTreesAreRefused)
     };
     for (const Case& c : cases)
     {
-        WriteAll(dir.File("bad.bin"), c.bytes);
+        WriteBytes(dir.File("bad.bin"), c.bytes);
         CIntTree t;
         t.AddNode(1, -1, TREE_LAST_CHILD);
         CStdSerializer s;
@@ -635,7 +596,7 @@ TEST(StdTreeStreamTest, CraftedTreeListEntriesAreRefused)
     };
     for (const Case& c : cases)
     {
-        WriteAll(dir.File("l.bin"), c.bytes);
+        WriteBytes(dir.File("l.bin"), c.bytes);
         CStdTreeList<int> t;
         CStdSerializer s;
         EXPECT_EQ(s.Load(t, dir.File("l.bin")), c.ok) << c.what;
@@ -693,10 +654,10 @@ TEST(StdTreeStreamTest, RoundTripAndEveryTruncationIsRefused)
         for (int e = 0; e < t.abEntryUsed.GetSize(); ++e)
             EXPECT_EQ(u.abEntryUsed[e], t.abEntryUsed[e]);
 
-        const std::string bytes = ReadAll(dir.File("t.bin"));
+        const std::string bytes = ReadBytes(dir.File("t.bin"));
         for (size_t cut = 0; cut < bytes.size(); ++cut)
         {
-            WriteAll(dir.File("cut.bin"), bytes.substr(0, cut));
+            WriteBytes(dir.File("cut.bin"), bytes.substr(0, cut));
             CTextTreeList v;
             v.AddTreeNode("old");
             EXPECT_FALSE(s.Load(v, dir.File("cut.bin"))) << "cut at " << cut;
@@ -715,10 +676,10 @@ TEST(StdTreeStreamTest, RoundTripAndEveryTruncationIsRefused)
         CIntTree plain2;
         ASSERT_TRUE(s.Load(plain2, dir.File("p.bin"))) << s.GetError().Str();
         ExpectSameTree(plain2, plain);
-        const std::string pbytes = ReadAll(dir.File("p.bin"));
+        const std::string pbytes = ReadBytes(dir.File("p.bin"));
         for (size_t cut = 0; cut < pbytes.size(); ++cut)
         {
-            WriteAll(dir.File("cut.bin"), pbytes.substr(0, cut));
+            WriteBytes(dir.File("cut.bin"), pbytes.substr(0, cut));
             CIntTree v;
             EXPECT_FALSE(s.Load(v, dir.File("cut.bin"))) << "cut at " << cut;
             EXPECT_FALSE(s.GetError().IsEmpty()) << "cut at " << cut;

@@ -3,15 +3,13 @@
 
 #include "base/StdPath.h"
 #include "fuzz/XmlFuzz.h"
+#include "tests/common/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -174,15 +172,12 @@ TEST(StdXmlWriter, CommentDashesAreShortenedInTheNode)
 
 TEST(StdXmlWriter, SaveFileWritesTheDocument)
 {
-    char szTemplate[] = "/tmp/stdxml_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(szTemplate));
-    const std::string dir = szTemplate;
+    migrix_test::TempDir temp;
+    ASSERT_TRUE(temp.IsValid());
+    const std::string& dir = temp.Path();
     CStdXmlTree tree = ExampleDocument();
     EXPECT_TRUE(tree.SaveFile(CStdPath((dir + "/doc.xml").c_str())));
-    std::ifstream in(dir + "/doc.xml", std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    EXPECT_EQ(content.str(), Write(tree));
+    EXPECT_EQ(migrix_test::ReadBytes(dir + "/doc.xml"), Write(tree));
 
     // Folders are not created.
     EXPECT_FALSE(tree.SaveFile(CStdPath((dir + "/missing/doc.xml").c_str())));
@@ -201,14 +196,9 @@ TEST(StdXmlWriter, SaveFileWritesTheDocument)
     EXPECT_EQ(Write(read), Write(tree));
 
     // A byte-order mark is refused.
-    {
-        std::ofstream bom(dir + "/bom.xml", std::ios::binary);
-        bom << "\xEF\xBB\xBF<a/>";
-    }
+    ASSERT_TRUE(migrix_test::WriteBytes(dir + "/bom.xml", "\xEF\xBB\xBF<a/>"));
     EXPECT_FALSE(parser.ParseFile(CStdPath((dir + "/bom.xml").c_str())));
     EXPECT_FALSE(parser.GetError().IsEmpty());
-
-    std::filesystem::remove_all(dir);
 }
 
 // --- escaping --------------------------------------------------------------------

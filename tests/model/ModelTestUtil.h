@@ -5,19 +5,17 @@
 #include "base/StdRunTimeInfo.h"
 #include "base/StdStream.h"
 #include "base/StdString.h"
+#include "tests/common/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace modeltest {
 
-namespace fs = std::filesystem;
+using migrix_test::ReadBytes;
+using migrix_test::TempDir;
 
 inline std::vector<int> Ids(const CStdArray<int>& a)
 {
@@ -32,35 +30,6 @@ inline std::vector<std::string> Texts(const CStdArray<CStdString>& a)
     return out;
 }
 
-class CTempDir
-{
-public:
-    CTempDir()
-    {
-        std::string tmpl = (fs::temp_directory_path() / "model-XXXXXX").string();
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        const char* made = mkdtemp(buf.data());
-        EXPECT_NE(made, nullptr);
-        m_path = made != nullptr ? made : "";
-    }
-    ~CTempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    CStdString File(const char* name) const { return CStdString((fs::path(m_path) / name).string()); }
-
-private:
-    std::string m_path;
-};
-
-inline std::string ReadAll(const CStdString& path)
-{
-    std::ifstream in(path.Str(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 inline std::string Int32(int v)
 {
     std::string s(4, '\0');
@@ -72,19 +41,19 @@ inline std::string Int32(int v)
 // The body an object writes on the object stream.
 inline std::string SavedBytes(const CStdSerializableObject& object)
 {
-    CTempDir dir;
+    TempDir dir;
     const CStdString path = dir.File("body.bin");
     CStdSerializer out;
     EXPECT_TRUE(out.Open(path, true));
     EXPECT_TRUE(object.Save(out));
     EXPECT_TRUE(out.Close());
-    return ReadAll(path);
+    return ReadBytes(path);
 }
 
 // Saves the source and loads the bytes back into the target.
 inline bool RoundTrip(const CStdSerializableObject& source, CStdSerializableObject& target)
 {
-    CTempDir dir;
+    TempDir dir;
     const CStdString path = dir.File("round.bin");
     CStdSerializer out;
     if (!out.Open(path, true) || !source.Save(out) || !out.Close())
@@ -100,12 +69,9 @@ inline bool RoundTrip(const CStdSerializableObject& source, CStdSerializableObje
 // Loads raw bytes into the target.
 inline bool LoadBytes(const std::string& bytes, CStdSerializableObject& target)
 {
-    CTempDir dir;
+    TempDir dir;
     const CStdString path = dir.File("raw.bin");
-    {
-        std::ofstream f(path.Str(), std::ios::binary);
-        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
+    migrix_test::WriteBytes(path, bytes);
     CStdSerializer in;
     if (!in.Open(path, false))
         return false;

@@ -1,6 +1,6 @@
 // Helpers of the model-building, model-file and linking tests: a parse tree
-// built by hand (labelled nodes over token leaves), a model class with a
-// fixed vocabulary and a unique temporary directory.
+// built by hand (labelled nodes over token leaves) and a model class with a
+// fixed vocabulary.
 #pragma once
 
 #include "base/StdString.h"
@@ -10,10 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace buildtest {
 
@@ -102,34 +99,6 @@ public:
     }
     CTorvaModel* CreateModel() const override { return new CFixedModel(); }
     CTorvaModel* Clone() const override { return new CFixedModel(*this); }
-};
-
-// A unique directory under the system's temporary directory, removed with
-// its contents at the end of the test.
-class CTempDir
-{
-public:
-    CTempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "model2-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            m_path = pattern;
-    }
-    ~CTempDir()
-    {
-        std::error_code ec;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ec);
-    }
-    CTempDir(const CTempDir&) = delete;
-    CTempDir& operator=(const CTempDir&) = delete;
-
-    bool IsValid() const { return !m_path.empty(); }
-    std::string File(const char* name) const { return m_path + "/" + name; }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
 };
 
 } // namespace buildtest

@@ -2,6 +2,8 @@
 // dump and the stored form with its checks.
 #include "ParseTreeBuilder.h"
 
+#include "tests/common/TestFiles.h"
+
 #include "model/kernel/TorvaCompareSpec.h"
 #include "model/kernel/TorvaHyperPath.h"
 #include "model/kernel/TorvaLinkerView.h"
@@ -12,13 +14,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
-using buildtest::CTempDir;
+using migrix_test::ReadBytes;
+using migrix_test::TempDir;
+using migrix_test::WriteBytes;
 
 namespace {
 
@@ -269,11 +271,10 @@ TEST(LinkerView, DumpWritesHeaderAndOneLinePerReachedNode)
         "      ref&[] [WS-A] (3, 1, 0:2, 0, 2) []\n";
     EXPECT_EQ(text.Str(), expected);
 
-    CTempDir dir;
+    TempDir dir;
     ASSERT_TRUE(dir.IsValid());
-    ASSERT_TRUE(view.Dump(CStdString(dir.File("view.txt").c_str()), &symbols, &values));
-    std::ifstream in(dir.File("view.txt"));
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), expected);
+    ASSERT_TRUE(view.Dump(dir.File("view.txt"), &symbols, &values));
+    EXPECT_EQ(ReadBytes(dir / "view.txt"), expected);
 
     // A view whose root is unused writes the header lines only.
     view.RemoveNode(0);
@@ -283,7 +284,7 @@ TEST(LinkerView, DumpWritesHeaderAndOneLinePerReachedNode)
 
 TEST(LinkerView, StoredFormRoundTripAndRefusedData)
 {
-    CTempDir dir;
+    TempDir dir;
     ASSERT_TRUE(dir.IsValid());
     CTorvaLinkerView view;
     view.Init();
@@ -292,7 +293,7 @@ TEST(LinkerView, StoredFormRoundTripAndRefusedData)
     const int c = view.AddNode(a, Reference(TORVA_SUB_REFERENCE, 0, 3, 1));
     view.GetNode(b).SetDeclaration(view.GetNode(a));
     view.RemoveNode(c);
-    const std::string path = dir.File("view.bin");
+    const std::string path = dir / "view.bin";
     CStdSerializer out;
     ASSERT_TRUE(out.Save(view, path.c_str())) << out.GetError().GetString();
     CTorvaLinkerView loaded;
@@ -303,16 +304,13 @@ TEST(LinkerView, StoredFormRoundTripAndRefusedData)
     EXPECT_EQ(loaded.GetNode(b).idNodeDecl, a);
 
     // Every truncation fails and leaves the view empty.
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<char> bytes = ReadBytes<std::vector<char>>(path);
     for (size_t n = 0; n < bytes.size(); ++n)
     {
-        std::ofstream cut(dir.File("cut.bin"), std::ios::binary | std::ios::trunc);
-        cut.write(bytes.data(), static_cast<std::streamsize>(n));
-        cut.close();
+        WriteBytes(dir / "cut.bin", bytes, n);
         CTorvaLinkerView part;
         CStdSerializer s;
-        EXPECT_FALSE(s.Load(part, dir.File("cut.bin").c_str())) << n;
+        EXPECT_FALSE(s.Load(part, dir.File("cut.bin"))) << n;
         EXPECT_EQ(part.GetNodeCount(), 0) << n;
     }
 

@@ -209,10 +209,10 @@ TEST(TorvaModelCheck, ReportLayout)
                   s.p2, s.s3, s.p2, s.p2)),
               -1);
 
-    CTempDir dir;
+    TempDir dir;
     const CStdString path = dir.File("report.txt");
     ASSERT_TRUE(m.WriteReportFile("%s", path.GetString()));
-    EXPECT_EQ(ReadAll(path), report.Str());
+    EXPECT_EQ(ReadBytes(path), report.Str());
     EXPECT_FALSE(m.WriteReportFile("%s/missing/dir/report.txt", dir.File("none").GetString()));
 }
 

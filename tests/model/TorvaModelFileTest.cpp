@@ -2,20 +2,22 @@
 // crafted ids that point outside the model.
 #include "ParseTreeBuilder.h"
 
+#include "tests/common/TestFiles.h"
+
 #include "base/StdStream.h"
 #include "model/kernel/TorvaModel.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 using buildtest::CFixedModel;
-using buildtest::CTempDir;
 using buildtest::CTreeBuilder;
+using migrix_test::ReadBytes;
+using migrix_test::TempDir;
+using migrix_test::WriteBytes;
 
 namespace {
 
@@ -60,18 +62,6 @@ void BuildSample(CTorvaModel& model)
     model.DeleteObject(model.GetObjectCount() - 1);
 }
 
-std::vector<char> ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::vector<char>& bytes, size_t count)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(count));
-}
-
 void ExpectCleared(const CTorvaModel& model)
 {
     EXPECT_EQ(model.GetObjectCount(), 0);
@@ -95,7 +85,7 @@ protected:
         return ok;
     }
 
-    CTempDir dir;
+    TempDir dir;
 };
 
 } // namespace
@@ -105,7 +95,7 @@ TEST_F(ModelFileTest, RoundTripKeepsTheWholeBody)
     CFixedModel model;
     BuildSample(model);
     ASSERT_FALSE(model.GetFreeObjectIds().IsEmpty());
-    const std::string first = dir.File("a.mod");
+    const std::string first = dir / "a.mod";
     ASSERT_TRUE(SaveModel(model, first));
 
     CFixedModel loaded;
@@ -125,16 +115,16 @@ TEST_F(ModelFileTest, RoundTripKeepsTheWholeBody)
     EXPECT_EQ(loaded.CheckConsistency(-1), model.CheckConsistency(-1));
 
     // Saving the loaded model writes the same bytes again.
-    const std::string second = dir.File("b.mod");
+    const std::string second = dir / "b.mod";
     ASSERT_TRUE(SaveModel(loaded, second));
     EXPECT_EQ(ReadBytes(second), ReadBytes(first));
 
     // An empty model loads back empty.
     CFixedModel empty;
     empty.Clear();
-    ASSERT_TRUE(SaveModel(empty, dir.File("e.mod")));
+    ASSERT_TRUE(SaveModel(empty, dir / "e.mod"));
     CFixedModel back;
-    ASSERT_TRUE(stream.Load(back, dir.File("e.mod").c_str())) << stream.GetError().GetString();
+    ASSERT_TRUE(stream.Load(back, (dir / "e.mod").c_str())) << stream.GetError().GetString();
     ExpectCleared(back);
 }
 
@@ -142,11 +132,11 @@ TEST_F(ModelFileTest, EveryTruncationIsRefusedAndLeavesNothing)
 {
     CFixedModel model;
     BuildSample(model);
-    const std::string path = dir.File("full.mod");
+    const std::string path = dir / "full.mod";
     ASSERT_TRUE(SaveModel(model, path));
-    const std::vector<char> bytes = ReadBytes(path);
+    const std::vector<char> bytes = ReadBytes<std::vector<char>>(path);
     ASSERT_GT(bytes.size(), 100u);
-    const std::string cut = dir.File("cut.mod");
+    const std::string cut = dir / "cut.mod";
     // The header: int32 length, "TorvaModel", int32 version.
     const size_t header = 4 + 10 + 4;
     for (size_t n = 0; n < bytes.size(); ++n)
@@ -182,18 +172,18 @@ TEST_F(ModelFileTest, ForeignOrOtherVersionHeaderIsRefused)
 {
     CIdentityModel lang("LangModel", CTorvaModel::IDENTITY_VERSION);
     BuildSample(lang);
-    ASSERT_TRUE(SaveModel(lang, dir.File("lang.mod")));
+    ASSERT_TRUE(SaveModel(lang, dir / "lang.mod"));
     CFixedModel loaded;
     CStdSerializer stream;
-    EXPECT_FALSE(stream.Load(loaded, dir.File("lang.mod").c_str()));
+    EXPECT_FALSE(stream.Load(loaded, (dir / "lang.mod").c_str()));
     EXPECT_EQ(stream.GetError(), "Wrong object 'LangModel' (expected 'TorvaModel')!");
     ExpectCleared(loaded);
 
     CIdentityModel newer("TorvaModel", 20110118);
     BuildSample(newer);
-    ASSERT_TRUE(SaveModel(newer, dir.File("newer.mod")));
+    ASSERT_TRUE(SaveModel(newer, dir / "newer.mod"));
     CStdSerializer stream2;
-    EXPECT_FALSE(stream2.Load(loaded, dir.File("newer.mod").c_str()));
+    EXPECT_FALSE(stream2.Load(loaded, (dir / "newer.mod").c_str()));
     EXPECT_EQ(stream2.GetError(), "Wrong version 20110118 (expected 20110117)!");
 }
 
@@ -238,7 +228,7 @@ TEST_F(ModelFileTest, IdsPointingOutsideTheModelAreRefused)
         CCraftModel model;
         BuildSample(model);
         c.craft(model);
-        const std::string path = dir.File("craft.mod");
+        const std::string path = dir / "craft.mod";
         ASSERT_TRUE(SaveModel(model, path));
         CFixedModel loaded;
         CStdSerializer stream;
@@ -250,9 +240,9 @@ TEST_F(ModelFileTest, IdsPointingOutsideTheModelAreRefused)
     CCraftModel model;
     BuildSample(model);
     model.GetObject(1).SetUplink(CTorvaHyperLink(7, bad, 0));
-    ASSERT_TRUE(SaveModel(model, dir.File("other.mod")));
+    ASSERT_TRUE(SaveModel(model, dir / "other.mod"));
     CFixedModel loaded;
     CStdSerializer stream;
-    EXPECT_TRUE(stream.Load(loaded, dir.File("other.mod").c_str())) << stream.GetError().GetString();
+    EXPECT_TRUE(stream.Load(loaded, (dir / "other.mod").c_str())) << stream.GetError().GetString();
     EXPECT_EQ(loaded.GetObjectConst(1).GetUplink().GetObjectId(), bad);
 }

@@ -1,17 +1,19 @@
 // Binding a model's objects to the include tree built from its index map.
 #include "ParseTreeBuilder.h"
 
+#include "tests/common/TestFiles.h"
+
 #include "model/kernel/TorvaModel.h"
 #include "preprocessor/QuarnIndexMap.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
-using buildtest::CTempDir;
 using buildtest::CTreeBuilder;
+using migrix_test::TempDir;
+using migrix_test::WriteBytes;
 
 namespace {
 
@@ -45,9 +47,9 @@ protected:
     std::string ExportIndexMap()
     {
         // Importing a map reads the files it names.
-        std::ofstream(dir.File("prog.cbl"), std::ios::binary) << "AAA COPY X. BBB\nCCC";
-        std::ofstream(dir.File("X.cpy"), std::ios::binary) << "xx COPY Y. xx";
-        std::ofstream(dir.File("Y.cpy"), std::ios::binary) << "yyy";
+        EXPECT_TRUE(WriteBytes(dir / "prog.cbl", "AAA COPY X. BBB\nCCC"));
+        EXPECT_TRUE(WriteBytes(dir / "X.cpy", "xx COPY Y. xx"));
+        EXPECT_TRUE(WriteBytes(dir / "Y.cpy", "yyy"));
         CQuarnIndexMap map, x, y;
         for (CQuarnIndexMap* m : {&map, &x, &y})
             m->SetBasePath(base);
@@ -57,7 +59,7 @@ protected:
         EXPECT_EQ(map.Create(CStdPath("prog.cbl"), "AAA COPY X. BBB\nCCC"), "");
         EXPECT_TRUE(map.ReplaceSrc(4, 7, x));
         EXPECT_EQ(map.GetExpText(), "AAA xx yyy xx BBB\nCCC");
-        const std::string path = dir.File("prog.ixm");
+        const std::string path = dir / "prog.ixm";
         EXPECT_TRUE(map.Export(CStdPath(CStdString(path)))) << map.GetMessage().GetString();
         return path;
     }
@@ -70,7 +72,7 @@ protected:
         return nodes;
     }
 
-    CTempDir dir;
+    TempDir dir;
     CStdPath base;
     CTorvaModel model;
 };
@@ -95,9 +97,9 @@ TEST_F(ModelIncludeTest, WithoutIndexMapEveryObjectComesFromTheSource)
 
 TEST_F(ModelIncludeTest, AnIndexMapThatCannotBeReadFailsWithItsReason)
 {
-    const std::string garbage = dir.File("bad.ixm");
-    std::ofstream(garbage) << "not an index map";
-    for (const std::string& path : {garbage, dir.File("missing.ixm")})
+    const std::string garbage = dir / "bad.ixm";
+    EXPECT_TRUE(WriteBytes(garbage, "not an index map"));
+    for (const std::string& path : {garbage, (dir / "missing.ixm").string()})
     {
         SCOPED_TRACE(path);
         model.SetIndexMapPath(CStdPath(CStdString(path)));
@@ -152,11 +154,11 @@ TEST_F(ModelIncludeTest, ObjectsGetTheDeepestFileThatHoldsTheirText)
 
 TEST(ModelIncludeTwice, EachInclusionHasItsOwnNodeAndFirstObject)
 {
-    CTempDir dir;
+    TempDir dir;
     ASSERT_TRUE(dir.IsValid());
     const CStdPath base(CStdString(dir.Path() + "/"));
-    std::ofstream(dir.File("two.cbl"), std::ios::binary) << "AAA COPY Z. BBB COPY Z. CCC";
-    std::ofstream(dir.File("Z.cpy"), std::ios::binary) << "zz";
+    EXPECT_TRUE(WriteBytes(dir / "two.cbl", "AAA COPY Z. BBB COPY Z. CCC"));
+    EXPECT_TRUE(WriteBytes(dir / "Z.cpy", "zz"));
     CQuarnIndexMap map, z;
     map.SetBasePath(base);
     z.SetBasePath(base);
@@ -165,7 +167,7 @@ TEST(ModelIncludeTwice, EachInclusionHasItsOwnNodeAndFirstObject)
     ASSERT_TRUE(map.ReplaceSrc(16, 7, z));
     ASSERT_TRUE(map.ReplaceSrc(4, 7, z));
     ASSERT_EQ(map.GetExpText(), "AAA zz BBB zz CCC");
-    const std::string path = dir.File("two.ixm");
+    const std::string path = dir / "two.ixm";
     ASSERT_TRUE(map.Export(CStdPath(CStdString(path)))) << map.GetMessage().GetString();
 
     // 0 prog, 1 a, 2 AAA, 3 z1, 4 zz, 5 b, 6 BBB, 7 z2, 8 zz, 9 c, 10 CCC

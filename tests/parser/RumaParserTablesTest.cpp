@@ -314,6 +314,82 @@ TEST(RumaParserTables, CircularDependencyFailsAndNamesTheCandidates)
     EXPECT_STREQ(message.GetString(), "Error: internal (circular dependency)! Candidates are:\na\nb\n");
 }
 
+// Nonterminals that wait on themselves through symbols that may be empty are
+// decided as not nullable; those of no use are refused with their names.
+TEST(RumaParserTables, SelfWaitingNonterminalsAreDecidedOrRefused)
+{
+    struct SBuilt
+    {
+        const char* grammar;
+        std::map<std::string, int> nullable;
+        Words accepted;
+        Words refused;
+    };
+    const SBuilt built[] = {
+        // (No refused input may start where the empty a is the default
+        // reduction: this plain driver has no loop guard.)
+        {"s : a s | b x ; a : ;", {{"#", 0}, {"s", 0}, {"a", 1}}, {"b x"}, {"b", "b x b x"}},
+        {"s : s a | b ; a : | x ;", {{"s", 0}, {"a", 1}}, {"b", "b x x"}, {"x b"}},
+        {"s : a t | b ; t : s e ; a : | x ; e : a a ;", {{"s", 0}, {"t", 0}, {"e", 1}}, {"b", "x x b"}, {"b x", "b b"}},
+        // Decided before as well: nullable unit cycle, unproductive left recursion.
+        {"s : t | x ; t : s | ;", {{"#", 1}, {"s", 1}, {"t", 1}}, {"", "x"}, {"x x"}},
+        {"s : x | u ; u : u y ;", {{"s", 0}, {"u", 0}}, {"x"}, {"y"}},
+    };
+    for (const SBuilt& c : built)
+    {
+        SCOPED_TRACE(c.grammar);
+        CRumaParserTables t;
+        MakeGrammar(t, {"b", "x", "y"}, c.grammar);
+        CStdString message;
+        ASSERT_TRUE(t.BuildTables(message)) << message.GetString();
+        for (const auto& [name, value] : c.nullable)
+            EXPECT_EQ(t.aNullable[SymbolOf(t, name) - t.nTokens], value) << name;
+        for (const auto& input : c.accepted)
+            EXPECT_TRUE(Accepts(t, Split(input))) << input;
+        for (const auto& input : c.refused)
+            EXPECT_FALSE(Accepts(t, Split(input))) << input;
+        ExpectPackedMatchesAutomaton(t);
+    }
+
+    const std::pair<const char*, const char*> refused[] = {
+        {"s : t | x ; t : s ;", "s\nt\n"},                 // unit cycle
+        {"s : s | x ;", "s\n"},                           // unit rule on itself
+        {"s : a s | x | t ; t : s ; a : ;", "s\nt\n"},    // unit cycle beside an empty prefix
+        {"s : x | u ; u : a u ; a : ;", "u\n"},           // derives no terminal string
+        {"s : x | u ; u : w ; w : u a ; a : ;", "u\nw\n"}, // the same through two symbols
+    };
+    for (const auto& [grammar, names] : refused)
+    {
+        CRumaParserTables t;
+        MakeGrammar(t, {"x"}, grammar);
+        CStdString message;
+        EXPECT_FALSE(t.BuildTables(message)) << grammar;
+        EXPECT_EQ(std::string(message.GetString()),
+                  std::string("Error: internal (circular dependency)! Candidates are:\n") + names)
+            << grammar;
+    }
+}
+
+TEST(RumaParserTables, LongDependencyChainsNeedNoPassLimit)
+{
+    // n0 : | x ; n1 : n0 ; ... each link is decided one pass after the one
+    // before it (passes go from the last nonterminal down), so 1100 links
+    // take 1100 passes.
+    const int nLinks = 1100;
+    std::string text = "s : n" + std::to_string(nLinks - 1) + " y ; n0 : | x ; ";
+    for (int k = 1; k < nLinks; ++k)
+        text += "n" + std::to_string(k) + " : n" + std::to_string(k - 1) + " ; ";
+    CRumaParserTables t;
+    MakeGrammar(t, {"x", "y"}, text);
+    CStdString message;
+    ASSERT_TRUE(t.BuildTables(message)) << message.GetString();
+    EXPECT_EQ(t.aNullable[SymbolOf(t, "n" + std::to_string(nLinks - 1)) - t.nTokens], 1);
+    EXPECT_EQ(t.aNullable[SymbolOf(t, "s") - t.nTokens], 0);
+    EXPECT_TRUE(Accepts(t, Split("y")));
+    EXPECT_TRUE(Accepts(t, Split("x y")));
+    EXPECT_FALSE(Accepts(t, Split("x")));
+}
+
 TEST(RumaParserTables, RuleLengthsDerivesAndNullable)
 {
     CRumaParserTables t;

@@ -287,6 +287,91 @@ TEST(RumaParser, ReductionLoopsEndWithAFailure)
     EXPECT_EQ(parser.GetMessage(), "Parse failure at line 1: tokens: 1\nParse error token signature: <lit>");
 }
 
+// Recursion that stands behind symbols which may be empty: each of these
+// nonterminals waits on itself while nullability is decided. The empty
+// prefixes make the grammars ambiguous (s : a s with an empty a derives s
+// again); shift beats reduce, so an empty prefix is only taken where no
+// token can start it.
+TEST(RumaParser, RecursionBehindEmptySymbolsBuildsAndParses)
+{
+    const char* const tokens = R"(<tokens name="n" language="n" casesensitivity="true">
+   <token name="b"><pattern regex='b'/></token>
+   <token name="c"><pattern regex='c'/></token>
+   <token name="d"><pattern regex='d'/></token>
+   <token name="t_num"><pattern regex='[0-9]+'/></token>
+   <token name="ws" type="comment"><pattern regex='[ \t\n]+'/></token>
+</tokens>)";
+    const char* const kFail = "FAIL";
+    struct SParse
+    {
+        const char* input;
+        const char* tree; // kFail: the parse fails
+    };
+    struct SCase
+    {
+        const char* grammar;
+        std::vector<SParse> parses;
+    };
+    const SCase cases[] = {
+        // Right recursion behind an always empty prefix.
+        {"s : a s {pre(0, 1)} | b t_num {stmt(1)} ;\na : ;",
+         {{"b 5", "stmt\n   5\n"}, {"5", kFail}, {"b", kFail}}},
+        // Right recursion behind an optional label.
+        {"s : a s {pre(0, 1)} | b t_num {stmt(1)} ;\na : | c {lab} ;",
+         {{"b 5", "stmt\n   5\n"},
+          {"c c b 5", "pre\n   lab\n   pre\n      lab\n      stmt\n         5\n"},
+          {"c", kFail},
+          {"b 5 c", kFail}}},
+        // Left recursion with a tail that may be empty.
+        {"s : s a {post(0, 1)} | b t_num {stmt(1)} ;\na : | c {lab} ;",
+         {{"b 5", "stmt\n   5\n"},
+          {"b 5 c c", "post\n   post\n      stmt\n         5\n      lab\n   lab\n"},
+          {"c b 5", kFail}}},
+        // Left recursion behind a prefix that may be empty (s derives s e);
+        // the empty prefix is never taken before b, so every e needs its c.
+        {"s : a s e {wrap(0, 1, 2)} | b t_num {stmt(1)} ;\na : | c {lab} ;\ne : | d {end} ;",
+         {{"b 5", "stmt\n   5\n"},
+          {"c b 5 d", "wrap\n   lab\n   stmt\n      5\n   end\n"},
+          {"c c b 5 d", "wrap\n   lab\n   wrap\n      lab\n      stmt\n         5\n      end\n"},
+          {"b 5 d", kFail}}},
+        // Mutual recursion through empty symbols: s : a t, t : s e.
+        {"s : a t {pre(0, 1)} | b t_num {stmt(1)} ;\nt : s e {post(0, 1)} ;\na : | c {lab} ;\ne : | d {end} ;",
+         {{"b 5", "stmt\n   5\n"},
+          {"c c b 5 d", "pre\n   lab\n   post\n      pre\n         lab\n         post\n            stmt\n               5\n"
+                        "            end\n"},
+          {"b 5 d", kFail}}},
+        // A chain of empty nonterminals before the recursion; the labels
+        // fill p, q and r from the left.
+        {"s : p q r s {pre(0, 1, 2, 3)} | b t_num {stmt(1)} ;\np : q ;\nq : r ;\nr : | c {lab} ;",
+         {{"b 5", "stmt\n   5\n"},
+          {"c c b 5", "pre\n   lab\n   lab\n   stmt\n      5\n"},
+          {"c c c c b 5", "pre\n   lab\n   lab\n   lab\n   pre\n      lab\n      stmt\n         5\n"},
+          {"c c c c", kFail}}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.grammar);
+        CRumaParser parser;
+        ASSERT_TRUE(parser.Create(tokens, c.grammar, ACTION_MODE_EXPLICIT, false)) << parser.GetMessage().Str();
+        for (const SParse& p : c.parses)
+        {
+            const std::string result = ParseDump(parser, p.input);
+            if (p.tree == kFail)
+                EXPECT_EQ(result.rfind("FAIL: ", 0), 0u) << p.input << ": " << result;
+            else
+                EXPECT_EQ(result, p.tree) << p.input;
+        }
+    }
+
+    // What waits on itself for no use is still refused: a cycle of rules of
+    // one symbol, and a nonterminal that derives no terminal string.
+    CRumaParser parser;
+    EXPECT_FALSE(parser.Create(tokens, "s : t | b t_num ;\nt : s ;", ACTION_MODE_EXPLICIT, false));
+    EXPECT_EQ(parser.GetMessage(), "Error: internal (circular dependency)! Candidates are:\ns\nt\n");
+    EXPECT_FALSE(parser.Create(tokens, "s : b t_num | u ;\nu : a u ;\na : ;", ACTION_MODE_EXPLICIT, false));
+    EXPECT_EQ(parser.GetMessage(), "Error: internal (circular dependency)! Candidates are:\nu\n");
+}
+
 TEST(RumaParser, CopiesParseAlikeAndKeepTheLastResult)
 {
     CRumaParser parser;

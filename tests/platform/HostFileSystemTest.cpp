@@ -1,10 +1,11 @@
 #include "platform/HostFileSystem.h"
 
+#include "tests/common/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <ftw.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,9 +26,8 @@ class HostFileSystemTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char name[] = "/tmp/migrix-host-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(name));
-        m_root = name;
+        ASSERT_TRUE(m_dir.IsValid());
+        m_root = m_dir.Path();
         g_notes.clear();
         m_oldHook = CHostFileSystem::GetNoteHook();
         CHostFileSystem::SetNoteHook(CollectNote);
@@ -37,24 +37,19 @@ protected:
     {
         CHostFileSystem::SetNoteHook(m_oldHook);
         CHostFileSystem::ResetDriveRoots();
-        auto remove = [](const char* path, const struct stat*, int type, struct FTW*) -> int {
-            return type == FTW_DP ? rmdir(path) : unlink(path);
-        };
-        EXPECT_EQ(0, nftw(m_root.c_str(), remove, 16, FTW_DEPTH | FTW_PHYS));
+        EXPECT_TRUE(m_dir.Remove()) << "could not remove " << m_root;
     }
 
     std::string Host(const std::string& relative) const { return m_root + "/" + relative; }
 
     void MakeFile(const std::string& relative, const std::string& content = "x") const
     {
-        FILE* file = std::fopen(Host(relative).c_str(), "wb");
-        ASSERT_NE(nullptr, file);
-        std::fwrite(content.data(), 1, content.size(), file);
-        std::fclose(file);
+        ASSERT_TRUE(migrix_test::WriteBytes(Host(relative), content)) << relative;
     }
 
     void MakeDir(const std::string& relative) const { ASSERT_EQ(0, mkdir(Host(relative).c_str(), 0777)); }
 
+    migrix_test::TempDir m_dir;
     std::string m_root;
     CHostFileSystem::NoteHook m_oldHook = nullptr;
 };

@@ -77,8 +77,8 @@ RunResult Spawn(const std::string& program, const std::vector<std::string>& args
     }
     if (WIFEXITED(status))
         result.nExitCode = WEXITSTATUS(status);
-    result.out = kivtest::ReadText(outPath);
-    result.err = kivtest::ReadText(errPath);
+    result.out = migrix_test::ReadBytes(outPath);
+    result.err = migrix_test::ReadBytes(errPath);
     return result;
 }
 
@@ -88,14 +88,14 @@ bool WaitForOutput(const std::string& path, const std::string& text)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline)
     {
-        if (kivtest::Contains(kivtest::ReadText(path), text))
+        if (kivtest::Contains(migrix_test::ReadBytes(path), text))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
 }
 
-std::string CopyProgram(const char* source, const kivtest::TempDir& temp, const std::string& name)
+std::string CopyProgram(const char* source, const migrix_test::TempDir& temp, const std::string& name)
 {
     const std::string target = temp / name;
     std::filesystem::copy_file(source, target);
@@ -123,17 +123,17 @@ protected:
         EXPECT_TRUE(project.Save(CStdPath(path.c_str())));
         return path;
     }
-    std::string Summary() const { return kivtest::ReadText(temp / "shell_e2e_app.out"); }
+    std::string Summary() const { return migrix_test::ReadBytes(temp / "shell_e2e_app.out"); }
     std::string CsvLog() const
     {
         std::string text;
         for (const auto& entry : std::filesystem::directory_iterator(temp / "log"))
             if (entry.path().filename().string().rfind("Log", 0) == 0)
-                text += kivtest::ReadText(entry.path().string());
+                text += migrix_test::ReadBytes(entry.path().string());
         return text;
     }
 
-    kivtest::TempDir temp;
+    migrix_test::TempDir temp;
     std::string program;
 };
 
@@ -187,7 +187,7 @@ TEST_F(KivBatchRunE2ETest, RunsTheProjectAndReportsOnConsoleSummaryAndLog)
         EXPECT_TRUE(kivtest::Contains(log, c.logLine)) << log;
     }
     // The run remembered its project in the working directory.
-    EXPECT_EQ(kivtest::ReadText(temp / "shell_e2e_app.cfg"),
+    EXPECT_EQ(migrix_test::ReadBytes(temp / "shell_e2e_app.cfg"),
               CStdPath((temp / "project.xml").c_str()).GetPath().Str() + "\n");
 }
 
@@ -237,7 +237,7 @@ TEST_F(KivBatchRunE2ETest, ProjectFileThatCannotBeOpenedEndsWithAnError)
     EXPECT_FALSE(std::filesystem::exists(temp / "shell_e2e_app.cfg"));
 
     // A file of another application is refused as well.
-    ASSERT_TRUE(kivtest::WriteText(temp / "other.xml",
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "other.xml",
                                    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                                    "<kiv type=\"execpro\" name=\"Other\" version=\"1.0\" description=\"\">\n"
                                    "   <option name=\"Options\" type=\"group\" subtype=\"normal\"/>\n"
@@ -249,7 +249,7 @@ TEST_F(KivBatchRunE2ETest, ProjectFileThatCannotBeOpenedEndsWithAnError)
 
 TEST_F(KivBatchRunE2ETest, ApplicationThatCannotStartEndsWithAnError)
 {
-    ASSERT_TRUE(kivtest::WriteText(temp / "blocker", "a file where the log directory should go"));
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "blocker", "a file where the log directory should go"));
     CKivTestProject project;
     project.InitForTest();
     project.SetStringOption(CKivTestProject::PlanOption(), "ok");
@@ -267,7 +267,7 @@ TEST_F(KivBatchRunE2ETest, ApplicationThatCannotStartEndsWithAnError)
 
 TEST(KivProgramE2ETest, RealProgramShowsUsageRefusesMissingFilesAndRunsItsProject)
 {
-    kivtest::TempDir temp;
+    migrix_test::TempDir temp;
     const std::string program = CopyProgram(KIV_MAIN_APP, temp, "VelderMigrix");
 
     RunResult run = Spawn(program, {}, temp.Path());
@@ -293,7 +293,7 @@ TEST(KivProgramE2ETest, RealProgramShowsUsageRefusesMissingFilesAndRunsItsProjec
     run = Spawn(program, { path }, temp.Path());
     EXPECT_EQ(run.nExitCode, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(kivtest::ReadText(temp / "VelderMigrix.out"), "Tool: Q7 | Velder Migrix\n"
+    EXPECT_EQ(migrix_test::ReadBytes(temp / "VelderMigrix.out"), "Tool: Q7 | Velder Migrix\n"
                                                              "Starting application (0 jobs)...\n"
                                                              "Stopping application...\n"
                                                              "Stopped (warnings: 0, errors: 0, fatals: 0).\n");

@@ -48,7 +48,7 @@ protected:
     CKivTestProject project;
     CapturedStream out;
     CapturedStream err;
-    kivtest::TempDir temp;
+    migrix_test::TempDir temp;
 };
 
 TEST_F(KivBatchRunTest, ConsoleShowsLevelJobAndSentenceFromNotificationsUp)
@@ -105,7 +105,7 @@ TEST_F(KivBatchRunTest, DifferencesOfTheFileBecomeWarningsAndTheFileStaysAsItIs)
         older.SetStringOption(CKivTestProject::PlanOption(), "ok");
         ASSERT_TRUE(older.Save(CStdPath(file.c_str())));
     }
-    const std::string before = kivtest::ReadText(file);
+    const std::string before = migrix_test::ReadBytes(file);
 
     CKivBatchRun run(project, "tool", out.Get(), err.Get());
     ASSERT_TRUE(run.LoadProject(CStdPath(file.c_str())));
@@ -117,7 +117,7 @@ TEST_F(KivBatchRunTest, DifferencesOfTheFileBecomeWarningsAndTheFileStaysAsItIs)
     EXPECT_TRUE(kivtest::Contains(text, "Warning [-] Project file '"));
     EXPECT_TRUE(kivtest::Contains(text, "Warning [-] Obsolete options: '\\Old Option\\'."));
     EXPECT_TRUE(kivtest::Contains(text, "Notify [0] Job 'Step 1' did its work."));
-    EXPECT_EQ(kivtest::ReadText(file), before);
+    EXPECT_EQ(migrix_test::ReadBytes(file), before);
     EXPECT_EQ(project.GetExitCode(), KIVEXIT_SUCCESS);
     EXPECT_EQ(run.GetRecentProjects().GetEntry(0).GetFileName(), "project.xml");
 }

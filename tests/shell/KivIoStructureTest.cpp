@@ -11,7 +11,7 @@ namespace {
 
 TEST(KivIoStructureTest, ListsInputIoAndOutputDirectoriesAndCountsTheMissingOnes)
 {
-    kivtest::TempDir temp;
+    migrix_test::TempDir temp;
     std::filesystem::create_directories(temp / "in");
     CKivTestProject project;
     project.InitForTest();

@@ -126,7 +126,7 @@ TEST_F(KivJobTest, InputsAndOutputsMustBeGroupsOfTheRightSubtype)
 
 TEST_F(KivJobTest, CheckIoReportsEveryMissingInputAndFailedOutput)
 {
-    kivtest::TempDir temp;
+    migrix_test::TempDir temp;
     project.SetGroupPath(CKivTestProject::InputGroup(), CStdString((temp / "missing-in/").c_str()));
     project.SetGroupPath(CKivTestProject::WorkGroup(), CStdString((temp / "missing-work/").c_str()));
     project.SetGroupPath(CKivTestProject::LoggingGroup(), CStdString((temp / "log/").c_str()));

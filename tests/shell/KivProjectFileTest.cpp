@@ -3,10 +3,10 @@
 
 #include "base/StdTextFile.h"
 #include "platform/HostFileSystem.h"
+#include "tests/common/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -78,17 +78,8 @@ void ExpectSameTree(const CKivOptionTree& expected, const CKivOptionTree& actual
 class KivProjectFile : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/kivprojectXXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        m_dir = pattern;
-    }
-    void TearDown() override
-    {
-        CHostFileSystem::ResetDriveRoots();
-        std::filesystem::remove_all(m_dir);
-    }
+    void SetUp() override { ASSERT_TRUE(m_dir.IsValid()); }
+    void TearDown() override { CHostFileSystem::ResetDriveRoots(); }
     CStdPath PathOf(const char* name) const { return CStdPath(CStdString((m_dir / name).string())); }
     void WriteText(const char* name, const CStdString& text) const
     {
@@ -114,7 +105,7 @@ protected:
         return true;
     }
 
-    std::filesystem::path m_dir;
+    migrix_test::TempDir m_dir;
 };
 
 // A file of the given body inside a well-formed "kiv" document.
@@ -343,7 +334,7 @@ TEST_F(KivProjectFile, SaveReplacesTheWholeFile)
     EXPECT_EQ(-1, ReadText(PathOf("p.xml")).Find("xxx"));
     // No temporary file is left next to it.
     int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(m_dir))
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
     {
         (void)entry;
         ++files;

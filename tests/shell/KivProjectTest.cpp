@@ -120,8 +120,8 @@ TEST_F(KivProjectTest, RunIsFramedByTheStartAndStopMessages)
 
 TEST_F(KivProjectTest, FailedApplicationStartRunsNoJobAndIsNoSuccess)
 {
-    kivtest::TempDir temp;
-    ASSERT_TRUE(kivtest::WriteText(temp / "blocker", "a file where the log directory should go"));
+    migrix_test::TempDir temp;
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "blocker", "a file where the log directory should go"));
     project.SetGroupPath(CKivTestProject::LoggingGroup(), Dir(temp / "blocker/log"));
     project.SetStringOption(CKivTestProject::PlanOption(), "ok,ok");
 
@@ -141,7 +141,7 @@ TEST_F(KivProjectTest, FailedApplicationStartRunsNoJobAndIsNoSuccess)
 
 TEST_F(KivProjectTest, RunWithALogWritesEveryMessageToTheCsvFile)
 {
-    kivtest::TempDir temp;
+    migrix_test::TempDir temp;
     project.SetGroupPath(CKivTestProject::LoggingGroup(), Dir(temp / "log"));
     project.SetStringOption(CKivTestProject::PlanOption(), "ok");
     project.Execute();
@@ -149,7 +149,7 @@ TEST_F(KivProjectTest, RunWithALogWritesEveryMessageToTheCsvFile)
 
     std::string log;
     for (const auto& entry : std::filesystem::directory_iterator(temp / "log"))
-        log = kivtest::ReadText(entry.path().string());
+        log = migrix_test::ReadBytes(entry.path().string());
     EXPECT_EQ(log.rfind("Level;Time;Message\n", 0), 0u);
     EXPECT_TRUE(kivtest::Contains(log, "1;\"@ 00:00:0"));
     EXPECT_TRUE(kivtest::Contains(log, "Starting application (1 job)..."));
@@ -159,7 +159,7 @@ TEST_F(KivProjectTest, RunWithALogWritesEveryMessageToTheCsvFile)
 
 TEST_F(KivProjectTest, PrepareOutputCreatesCleansOrRefuses)
 {
-    kivtest::TempDir temp;
+    migrix_test::TempDir temp;
     const CKivOptionPath logging = CKivTestProject::LoggingGroup();
 
     project.SetGroupPath(logging, CStdString());
@@ -177,15 +177,15 @@ TEST_F(KivProjectTest, PrepareOutputCreatesCleansOrRefuses)
     EXPECT_TRUE(std::filesystem::is_directory(temp / "out/x"));
 
     // Cleaning empties the directory, files and sub-directories.
-    ASSERT_TRUE(kivtest::WriteText(temp / "out/x/a.txt", "a"));
-    ASSERT_TRUE(kivtest::WriteText(temp / "out/x/sub/b.txt", "b"));
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "out/x/a.txt", "a"));
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "out/x/sub/b.txt", "b"));
     project.SetCleanupPath(logging, true);
     EXPECT_TRUE(project.PrepareOutput(logging)) << project.GetLastError().Str();
     EXPECT_TRUE(std::filesystem::is_empty(temp / "out/x"));
 
     // A directory close to the root is never cleaned: /tmp/kivshell-XXXXXX/
     // has two levels.
-    ASSERT_TRUE(kivtest::WriteText(temp / "keep.txt", "k"));
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "keep.txt", "k"));
     project.SetGroupPath(logging, Dir(temp.Path()));
     EXPECT_FALSE(project.PrepareOutput(logging));
     EXPECT_TRUE(kivtest::Contains(project.GetLastError().Str(), "should have extra sub-directory!"));
@@ -194,10 +194,10 @@ TEST_F(KivProjectTest, PrepareOutputCreatesCleansOrRefuses)
 
 TEST_F(KivProjectTest, CollectFilesFiltersADirectoryButTakesANamedFileAsItIs)
 {
-    kivtest::TempDir temp;
-    ASSERT_TRUE(kivtest::WriteText(temp / "in/a.cbl", "a"));
-    ASSERT_TRUE(kivtest::WriteText(temp / "in/b.txt", "b"));
-    ASSERT_TRUE(kivtest::WriteText(temp / "in/sub/c.cbl", "c"));
+    migrix_test::TempDir temp;
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "in/a.cbl", "a"));
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "in/b.txt", "b"));
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "in/sub/c.cbl", "c"));
     const CKivOptionPath input = CKivTestProject::InputGroup();
     project.SetGroupPath(input, Dir(temp / "in"));
     project.SetIncludeFilter(input, "*.cbl");

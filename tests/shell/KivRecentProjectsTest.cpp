@@ -22,7 +22,7 @@ protected:
         return names;
     }
 
-    kivtest::TempDir temp;
+    migrix_test::TempDir temp;
     CKivRecentProjects recent;
     bool bDefaults = true;
 };
@@ -40,20 +40,20 @@ TEST_F(KivRecentProjectsTest, MissingFileIsAnEmptyList)
 
 TEST_F(KivRecentProjectsTest, MarkerCountsOnlyOnTheFirstLine)
 {
-    ASSERT_TRUE(kivtest::WriteText(temp / "Tool.cfg", "[Default]\r\nC:\\p\\one.xml\r\n  \r\nC:\\p\\two.xml\r\n"));
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "Tool.cfg", "[Default]\r\nC:\\p\\one.xml\r\n  \r\nC:\\p\\two.xml\r\n"));
     recent.Read(bDefaults);
     EXPECT_TRUE(bDefaults);
     EXPECT_EQ(Names(), (std::vector<std::string> { "one.xml", "two.xml" }));
     EXPECT_EQ(recent.GetStartProject().GetFileName(), "one.xml");
 
-    ASSERT_TRUE(kivtest::WriteText(temp / "Tool.cfg", "C:\\p\\one.xml\n[Default]\n"));
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "Tool.cfg", "C:\\p\\one.xml\n[Default]\n"));
     recent.Read(bDefaults);
     EXPECT_FALSE(bDefaults);
     ASSERT_EQ(recent.GetCount(), 2);
     EXPECT_EQ(recent.GetEntry(1).GetPath(), "[Default]");   // a later marker is a path
 
     // A byte-order mark stays in front of the first line, which is then no marker.
-    ASSERT_TRUE(kivtest::WriteText(temp / "Tool.cfg", "\xEF\xBB\xBF[Default]\nC:\\p\\one.xml\n"));
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "Tool.cfg", "\xEF\xBB\xBF[Default]\nC:\\p\\one.xml\n"));
     recent.Read(bDefaults);
     EXPECT_FALSE(bDefaults);
     EXPECT_EQ(recent.GetCount(), 2);
@@ -64,7 +64,7 @@ TEST_F(KivRecentProjectsTest, TwelveEntriesGiveTenMenuItemsAndAreAllWrittenBack)
     std::string text;
     for (int i = 0; i < 12; ++i)
         text += "C:\\p\\p" + std::to_string(i) + ".xml\n";
-    ASSERT_TRUE(kivtest::WriteText(temp / "Tool.cfg", text));
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "Tool.cfg", text));
     recent.Read(bDefaults);
     ASSERT_EQ(recent.GetCount(), 12);
 
@@ -76,12 +76,12 @@ TEST_F(KivRecentProjectsTest, TwelveEntriesGiveTenMenuItemsAndAreAllWrittenBack)
 
     recent.Add(CStdPath("C:\\p\\new.xml"));
     ASSERT_TRUE(recent.Write(CStdPath("C:\\p\\new.xml")));
-    EXPECT_EQ(kivtest::ReadText(temp / "Tool.cfg"), "C:\\p\\new.xml\n" + text);
+    EXPECT_EQ(migrix_test::ReadBytes(temp / "Tool.cfg"), "C:\\p\\new.xml\n" + text);
 }
 
 TEST_F(KivRecentProjectsTest, AddMovesTheFirstEqualEntryToTheTop)
 {
-    ASSERT_TRUE(kivtest::WriteText(temp / "Tool.cfg", "C:\\a.xml\nC:\\b.xml\nC:\\c.xml\nC:\\d.xml\nC:\\b.xml\n"));
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "Tool.cfg", "C:\\a.xml\nC:\\b.xml\nC:\\c.xml\nC:\\d.xml\nC:\\b.xml\n"));
     recent.Read(bDefaults);
     recent.Add(CStdPath("c:\\D.XML"));     // paths compare without regard to case
     EXPECT_EQ(Names(), (std::vector<std::string> { "D.XML", "a.xml", "b.xml", "c.xml", "b.xml" }));
@@ -96,7 +96,7 @@ TEST_F(KivRecentProjectsTest, ANeverSavedProjectWritesTheMarkerFirst)
 {
     recent.Add(CStdPath("C:\\a.xml"));
     ASSERT_TRUE(recent.Write(CStdPath()));
-    EXPECT_EQ(kivtest::ReadText(temp / "Tool.cfg"), "[Default]\nC:\\a.xml\n");
+    EXPECT_EQ(migrix_test::ReadBytes(temp / "Tool.cfg"), "[Default]\nC:\\a.xml\n");
     recent.Read(bDefaults);
     EXPECT_TRUE(bDefaults);
 }

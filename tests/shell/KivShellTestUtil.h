@@ -1,61 +1,15 @@
-// Helpers of the shell's tests: a temporary directory that removes itself,
-// whole-file reading and writing on host paths, and a receiver that records
-// the run messages it is posted.
+// Helpers of the shell's tests: a text search and a receiver that records
+// the run messages it is posted. Temporary directories and whole-file access
+// come from the shared test helpers.
 #pragma once
 
 #include "shell/core/KivRunTimeReceiver.h"
+#include "tests/common/TestFiles.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace kivtest {
-
-class TempDir
-{
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/kivshell-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        m_path = made != nullptr ? made : "";
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    // The directory's host path, without trailing slash.
-    const std::string& Path() const { return m_path; }
-    // A path inside it.
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
-
-inline std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline bool WriteText(const std::string& path, const std::string& text)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    return static_cast<bool>(out);
-}
 
 inline bool Contains(const std::string& text, const std::string& part)
 {

@@ -18,10 +18,10 @@ TEST(KivSummaryFileTest, KeepsProgressErrorsAndFatalsWithoutTheTimePrefix)
     store.Fatal("lost");
     store.StopApplication(true);
 
-    kivtest::TempDir temp;
+    migrix_test::TempDir temp;
     const std::string path = temp / "tool.out";
     ASSERT_TRUE(CKivSummaryFile::Write(CStdPath(path.c_str()), "Tool X", store));
-    EXPECT_EQ(kivtest::ReadText(path), "Tool: Tool X\n"
+    EXPECT_EQ(migrix_test::ReadBytes(path), "Tool: Tool X\n"
                                        "Starting application (1 job)...\n"
                                        "Could not read 'a[1]b'!\n"
                                        "lost\n"

@@ -202,6 +202,13 @@ public:
     bool Load(CStdSerializer& serializer) override;
     bool Save(CStdSerializer& serializer) const override;
 
+    // ---- implosion of included files ----------------------------------------------
+    // Writes every included file of the map below the directory, identical
+    // instances once; returns the message, empty when every file was written.
+    CStdString Implode(const CStdPath& directory);
+    const CStdPath& GetImplosionDir() const { return m_pathImplosionDir; }
+    const CStdArray<CQuarnImplodedResource>& GetImplodedResources() const { return m_aImplodedResources; }
+
     // ---- naming hooks of the implosion ------------------------------------------
     // Each returns a message, empty for success.
     virtual CStdString ImplodeFirstFile(int resource, const CStdPath& directory, const CStdPath& path,

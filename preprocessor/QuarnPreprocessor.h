@@ -1,0 +1,157 @@
+// CQuarnPreprocessor: expands one source file before its language parses it.
+//
+// The file is parsed with the language's preprocessor grammar; the tokens the
+// grammar marks for removal ("x_" kinds) are deleted, REPLACE statements and
+// the REPLACING phrases of COPY statements are applied, and every COPY
+// statement is replaced by the expansion of the member it names, read from
+// the include directories. Every edit goes through an index map
+// (CQuarnIndexMap), so that later stages can point from the expanded text
+// back to the file and line a character came from; the expanded text and the
+// map file are written side by side.
+//
+// The grammar names what this class looks for by node labels: "copy",
+// "file", "library", "replace", "replacing" (first child: operand to replace,
+// second: replacement, optional third labelled "type" with the leaf
+// "leading" or "trailing"), "literal-text" (pseudo-text between "==") and
+// "delimited-text" (one word, literal or parenthesised text). Only named
+// nodes count: a token leaf whose text happens to be "copy" is not one.
+//
+// Scope of replacements (as COBOL has it): the REPLACING pairs of a COPY
+// statement apply to that member and what it copies, never to later COPY
+// statements of the including text. A REPLACE statement applies from its end
+// up to the next REPLACE statement of the same text (or its end), and to the
+// members copied in that stretch; a member inherits the REPLACE in effect at
+// its COPY statement until its own first REPLACE statement. The REPLACING
+// pairs of a member's text are applied before the REPLACE pairs, and a text
+// changed once is not matched again.
+//
+// Language preprocessors (COBOL, JCL, BMS) derive from this class and replace
+// some of its virtual operations. A preprocessor is used by one thread at a
+// time; the preprocess job clones a prototype for every worker.
+#pragma once
+
+#include "base/StdArray.h"
+#include "base/StdArrayEx.h"
+#include "base/StdPath.h"
+#include "base/StdPropValueTable.h"
+#include "base/StdString.h"
+#include "parser/RumaParser.h"
+#include "preprocessor/QuarnIndexMap.h"
+#include "preprocessor/QuarnReplacement.h"
+
+class CQuarnPreprocessor
+{
+public:
+    // ---- members (in the order of the preprocessor's data model) -------------
+    bool bAuxFlag = true;                        // option of the initialisers, read by language preprocessors
+    bool bWriteOnError = true;                   // write the results even when messages were collected
+    int iEditMode = 1;                           // edit mode of every index map made here
+    CStdPath pathBase;                           // base directory of the run (base path of the maps)
+    CStdPath pathAuxDir;                         // side files of language preprocessors
+    CStdPropValueTable tblSettings;              // settings of the preprocess job
+    CStdString strMessage;                       // messages of the current file, each ending with "\n"
+    CStdArray<CStdString> astrIncludeDirs;       // search order; each ends with a backslash
+    CStdArray<CStdArray<CStdString>> aastrLibraries; // library names per include directory
+    CStdStringArrayEx astrMissing;               // include names not found (sorted, no case)
+    CRumaParser parser;                          // parser of the preprocessor grammar
+    CQuarnIndexMap indexMap;                     // map of the file being preprocessed
+    CStdStringArrayEx astrIncludeChain;          // keys of the inclusions being expanded
+
+    // ---- construction and assignment -------------------------------------------
+    CQuarnPreprocessor();
+    CQuarnPreprocessor(const CQuarnPreprocessor& other);
+    // Copies every member but the recursion list.
+    CQuarnPreprocessor& operator=(const CQuarnPreprocessor& other);
+    virtual ~CQuarnPreprocessor();
+
+    // Back to the state after construction; the aux directory and the
+    // recursion list keep their contents.
+    void Reset();
+
+    // ---- initialisers (false, members unchanged, when the grammar fails) --------
+    bool Init(const CStdString& grammarPath, const CStdArray<CStdString>& includeDirs,
+              const CStdPropValueTable& settings, bool bCompiled, bool bAux, bool bWriteOnErrorFlag);
+    bool Init(const CStdString& grammarPath, const CStdArray<CStdString>& includeDirs,
+              const CStdArray<CStdArray<CStdString>>& libraries, const CStdPropValueTable& settings, bool bCompiled,
+              bool bAux, bool bWriteOnErrorFlag);
+    bool InitFromText(const CStdString& tokenDefinitionText, const CStdString& grammarText,
+                      const CStdArray<CStdString>& includeDirs, const CStdPropValueTable& settings, bool bAux,
+                      bool bWriteOnErrorFlag);
+
+    // ---- setters and other operations -------------------------------------------
+    void SetBasePath(const CStdPath& path);
+    void SetAuxDir(const CStdPath& path) { pathAuxDir = path; }
+    // An empty list of library lists gives one empty list per directory.
+    void SetIncludeDirs(const CStdArray<CStdString>& includeDirs, const CStdArray<CStdArray<CStdString>>& libraries);
+    // Appends "Error: <text>\n".
+    void AddError(const CStdString& text);
+    bool WriteResult(const CStdPath& outputPath, const CStdPath& indexMapPath, const CStdString& expandedText);
+    void ReportReplacingError(const CQuarnReplacementArray& pairs, const CStdString& pathText);
+    void ReportReplacingError(const CQuarnReplacement& pair, const CStdString& pathText);
+
+    const CStdString& GetMessage() const noexcept { return strMessage; }
+    const CStdStringArrayEx& GetMissing() const noexcept { return astrMissing; }
+    CQuarnIndexMap& GetIndexMap() noexcept { return indexMap; }
+
+    // ---- virtual operations --------------------------------------------------------
+    // A new preprocessor, owned by the caller, assigned from this one.
+    virtual CQuarnPreprocessor* Clone() const;
+    virtual bool UsesGrammar() const { return true; }
+    // Empties the missing includes and the messages.
+    virtual void ClearMessages();
+    // Expands one file and writes the result; true when it was written and no
+    // message was collected. sourcePath becomes the path under which the
+    // index map registered the source.
+    virtual bool Preprocess(CStdPath& sourcePath, const CStdPath& outputPath, const CStdPath& indexMapPath);
+    virtual void MergeInto(CQuarnPreprocessor& prototype) { (void)prototype; }
+    virtual void Finish() {}
+    virtual void Parse(const CStdString& pathText, const CStdString& text, CQuarnIndexMap& map,
+                       CQuarnReplacementArray& pairs, int depth);
+    virtual void CollectReplacements(const CRumaParseTree& tree, const CStdString& pathText, const CStdString& text,
+                                     CQuarnIndexMap& map);
+    virtual void DoReplace(const CRumaParseTree& tree, const CStdString& pathText, const CStdString& text,
+                           CQuarnIndexMap& map, CQuarnReplacementArray& pairs);
+    virtual void DoCopy(const CRumaParseTree& tree, const CStdString& pathText, const CStdString& text,
+                        CQuarnIndexMap& map, CQuarnReplacementArray& pairs, int depth);
+    virtual void DoInclude(const CRumaParseTree& tree, const CStdString& pathText, const CStdString& text,
+                           CQuarnIndexMap& map, int node, CQuarnReplacementArray& pairs, int depth);
+    virtual void DoReplacing(CQuarnReplacementArray& out, const CRumaParseTree& tree, int node,
+                             const CStdString& pathText, const CStdString& text, int start, int end);
+    virtual bool IsGeneratedName(const CRumaParseTree& tree, const CStdString& name) const;
+    virtual bool IsGeneratedNode(const CRumaParseTree& tree, int token) const;
+    virtual bool FindInIncludeDirs(CStdString& name, const CStdString& library);
+    virtual void NormalizeFileName(CStdString& name);
+    virtual void NormalizeDirName(CStdString& name);
+    virtual void FindInclude(const CStdString& includingPathText, const CStdString& name);
+
+    // ---- helpers for language preprocessors ---------------------------------------------
+    // True when a member or library name stays inside the directory it is
+    // joined to: no drive, not rooted, no ".." step, no wildcard.
+    static bool IsContainedName(const CStdString& name);
+    // Named nodes with the label, in pre-order over start (-1: the root), its
+    // subtree and its following siblings.
+    static void FindNamedNodes(const CRumaParseTree& tree, const char* label, CStdArray<int>& out, int start = -1);
+    // First such node, -1 when none.
+    static int FindFirstNamed(const CRumaParseTree& tree, const char* label, int start);
+
+    // Applies pairs to a map in source mode: the number of applications, or
+    // -1 when a pair could not be applied (the pairs before it stay applied).
+    // A replacement the map refuses counts as a failure, and a text that an
+    // earlier pair changed already is not matched again.
+    static int ApplySourcePairs(CQuarnIndexMap& map, CQuarnReplacementArray& pairs, const CStdString& pathText);
+    static int ApplySourcePair(CQuarnIndexMap& map, CQuarnReplacement& pair, const CStdString& pathText);
+
+protected:
+    // The REPLACE pairs in effect for the text being parsed (inherited from
+    // the COPY statement that included it), and for the member that the
+    // next DoInclude expands.
+    CQuarnReplacementArray m_aReplaceInEffect;
+
+private:
+    void CopyFrom(const CQuarnPreprocessor& other);
+    bool InitRest(const CStdArray<CStdString>& includeDirs, const CStdArray<CStdArray<CStdString>>& libraries,
+                  const CStdPropValueTable& settings, bool bAux, bool bWriteOnErrorFlag);
+    // A pair that deletes `length` characters at `offset` of the text.
+    static CQuarnReplacement MakeDeletePair(const CStdString& text, int offset, int length);
+    void ApplyOrReport(CQuarnIndexMap& map, CQuarnReplacement& pair, const CStdString& pathText);
+};

@@ -226,9 +226,12 @@ bool CRumaParserTables::ComputeNullable(CStdString& strMessage)
 
     const int* pItems = aItems.GetData();
     int* pNullable = aNullable.GetData();
-    int nPass = 0;
+    // Passes until one decides nothing more. A count limit would refuse long
+    // dependency chains that are merely listed in an unlucky order; a pass
+    // without progress is the real end, since the next one would repeat it.
     for (;;)
     {
+        const int nUndecidedBefore = nUndecided;
         for (int i = nNonterminals - 1; i >= 0; --i)
         {
             if (pNullable[i] != -1)
@@ -269,23 +272,89 @@ bool CRumaParserTables::ComputeNullable(CStdString& strMessage)
                 --nUndecided;
             }
         }
-        ++nPass;
-        if (nPass > 1000)
-            break;
         if (nUndecided == 0)
             return true;
+        if (nUndecided == nUndecidedBefore)
+            break;
     }
 
-    strMessage = "Error: internal (circular dependency)! Candidates are:\n";
+    // What is left waits on itself: each has a rule made only of nullable
+    // and undecided nonterminals, as s in "s : a s | b x" with an empty a.
+    // None of them is nullable: the rule of a shortest empty derivation uses
+    // only symbols with shorter ones, which are all decided 1 by now, so the
+    // last pass would have decided it. They are all 0. Refused are those
+    // that wait on themselves for no use: the ones that derive no terminal
+    // string, and the ones that derive themselves through rules of a single
+    // symbol ("a : b ; b : a"), which only repeat what they stand for.
+    const std::size_t nNt = static_cast<std::size_t>(nNonterminals);
+    std::vector<unsigned char> abProductive(nNt, 0);
+    for (bool bChanged = true; bChanged;)
+    {
+        bChanged = false;
+        for (int r = 0; r < nRules; ++r)
+        {
+            const std::size_t iLhs = static_cast<std::size_t>(aRuleLhs[r] - nTokens);
+            if (abProductive[iLhs])
+                continue;
+            bool bAll = true;
+            for (int item = aRuleItem[r]; pItems[item] > 0 && bAll; ++item)
+                bAll = pItems[item] < nTokens || abProductive[static_cast<std::size_t>(pItems[item] - nTokens)];
+            if (bAll)
+            {
+                abProductive[iLhs] = 1;
+                bChanged = true;
+            }
+        }
+    }
+
+    // Rules of one undecided nonterminal, between undecided nonterminals.
+    std::vector<std::vector<int>> aUnitTargets(nNt);
+    for (int r = 0; r < nRules; ++r)
+    {
+        const int iLhs = aRuleLhs[r] - nTokens;
+        const int iFirst = pItems[aRuleItem[r]];
+        if (pNullable[iLhs] == -1 && aRuleLength[r] == 1 && iFirst >= nTokens && pNullable[iFirst - nTokens] == -1)
+            aUnitTargets[static_cast<std::size_t>(iLhs)].push_back(iFirst - nTokens);
+    }
+    const auto onUnitCycle = [&](int iStart) {
+        std::vector<unsigned char> abSeen(nNt, 0);
+        std::vector<int> aPending(aUnitTargets[static_cast<std::size_t>(iStart)]);
+        while (!aPending.empty())
+        {
+            const int n = aPending.back();
+            aPending.pop_back();
+            if (n == iStart)
+                return true;
+            if (abSeen[static_cast<std::size_t>(n)])
+                continue;
+            abSeen[static_cast<std::size_t>(n)] = 1;
+            for (const int m : aUnitTargets[static_cast<std::size_t>(n)])
+                aPending.push_back(m);
+        }
+        return false;
+    };
+
+    CStdString strCandidates;
+    for (int i = 0; i < nNonterminals; ++i)
+    {
+        if (pNullable[i] == -1 && (!abProductive[static_cast<std::size_t>(i)] || onUnitCycle(i)))
+        {
+            strCandidates += astrSymbols[nTokens + i];
+            strCandidates += "\n";
+        }
+    }
+    if (!strCandidates.IsEmpty())
+    {
+        strMessage = "Error: internal (circular dependency)! Candidates are:\n";
+        strMessage += strCandidates;
+        return false;
+    }
     for (int i = 0; i < nNonterminals; ++i)
     {
         if (pNullable[i] == -1)
-        {
-            strMessage += astrSymbols[nTokens + i];
-            strMessage += "\n";
-        }
+            pNullable[i] = 0;
     }
-    return false;
+    return true;
 }
 
 int CRumaParserTables::NewState(int iAccessingSymbol, const int* pKernel, int nKernel)

@@ -63,8 +63,9 @@ public:
 
     // Builds everything from the grammar arrays: rule lengths, derives,
     // nullable flags, LR(0) automaton, lookahead sets, packed tables. False
-    // only when nullability cannot be decided; strMessage then holds the
-    // reason.
+    // only for nonterminals that wait on themselves and are of no use (they
+    // derive no terminal string, or derive themselves through rules of one
+    // symbol); strMessage then names them.
     bool BuildTables(CStdString& strMessage);
 
     // True while there are no states (nothing compiled or loaded).
@@ -98,7 +99,7 @@ public:
     // ---- construction outputs -------------------------------------------------
     CStdArray<int> aRuleLength;            // by rule - 1
     CStdArray<CStdArray<int>> aDerives;    // by nonterminal: rules, ascending
-    CStdArray<int> aNullable;              // by nonterminal: 1, 0, -1 undecided
+    CStdArray<int> aNullable;              // by nonterminal: 1 or 0 (-1 only while undecided)
     int nStates = 0;
     CStdArray<CRumaParserState> aStates;
     CStdArray<unsigned char> abLookaheadNeeded; // by state

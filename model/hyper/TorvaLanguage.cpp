@@ -1,6 +1,8 @@
 // CTorvaLanguage and CTorvaLanguageMgr.
 #include "model/hyper/TorvaLanguage.h"
 
+#include "preprocessor/QuarnPreprocessor.h"
+
 #include "model/hyper/TorvaLoader.h"
 #include "model/kernel/TorvaLinker.h"
 #include "model/kernel/TorvaModel.h"
@@ -112,6 +114,16 @@ CTorvaModel* CTorvaLanguage::CreateModel() const
 void CTorvaLanguage::DeleteModel(CTorvaModel* pModel) const
 {
     delete pModel;
+}
+
+CQuarnPreprocessor* CTorvaLanguage::CreatePreprocessor() const
+{
+    return new CQuarnPreprocessor();
+}
+
+void CTorvaLanguage::DeletePreprocessor(CQuarnPreprocessor* pPreprocessor) const
+{
+    delete pPreprocessor;
 }
 
 // ---- CTorvaLanguageMgr ------------------------------------------------------------------------

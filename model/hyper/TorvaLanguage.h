@@ -17,6 +17,8 @@
 // lookups answer -1 (or an empty name) and keep a message that names it.
 #pragma once
 
+class CQuarnPreprocessor;
+
 #include "base/StdArray.h"
 #include "base/StdStream.h"
 #include "base/StdString.h"
@@ -74,6 +76,10 @@ public:
     // A new empty model with the language's case options.
     virtual CTorvaModel* CreateModel() const;
     virtual void DeleteModel(CTorvaModel* pModel) const;
+    // A plain preprocessor in this class; languages with includes of their
+    // own return their preprocessor.
+    virtual CQuarnPreprocessor* CreatePreprocessor() const;
+    virtual void DeletePreprocessor(CQuarnPreprocessor* pPreprocessor) const;
 
     // ---- members ----------------------------------------------------------------------
     bool IsCaseSensitive() const noexcept { return m_bCaseSensitive; }

@@ -1,5 +1,6 @@
 // Language objects and the language manager.
 #include "model/hyper/TorvaLanguage.h"
+#include "preprocessor/QuarnPreprocessor.h"
 #include "model/hyper/TorvaLoader.h"
 #include "model/kernel/TorvaLinker.h"
 #include "model/kernel/TorvaModel.h"
@@ -82,6 +83,10 @@ TEST(Language, InitResetsAndFactoriesCarryTheCaseOptions)
     EXPECT_TRUE(loader->LoadModel(nullptr));
     EXPECT_TRUE(loader->Finish());
     language.DeleteLoader(loader);
+    CQuarnPreprocessor* preprocessor = language.CreatePreprocessor();
+    ASSERT_NE(preprocessor, nullptr);
+    language.DeletePreprocessor(preprocessor);
+    language.DeletePreprocessor(nullptr);
 }
 
 TEST(Language, ManagerRegistersLooksUpAndNamesUnknownIds)

@@ -119,6 +119,7 @@ void CStdSerializer::CloseQuietly()
     }
     std::free(m_pBuffer);
     m_pBuffer = m_pCursor = m_pBufferEnd = nullptr;
+    SetLimits();
     m_nFileSize = -1;
     m_nFileRead = 0;
     m_bDataLost = false;
@@ -167,6 +168,7 @@ bool CStdSerializer::SetUpBuffer()
         return SetError(kNoMemory);
     m_pBufferEnd = m_pBuffer + size;
     m_pCursor = m_bWrite ? m_pBuffer : m_pBufferEnd;
+    SetLimits();
     return true;
 }
 
@@ -206,6 +208,7 @@ bool CStdSerializer::Close()
     m_pFile = nullptr;
     std::free(m_pBuffer);
     m_pBuffer = m_pCursor = m_pBufferEnd = nullptr;
+    SetLimits();
     m_nFileSize = -1;
     m_nFileRead = 0;
     if (closed != 0)
@@ -276,6 +279,7 @@ bool CStdSerializer::ReadRaw(void* data, int count)
         return SetError(kNoMoreData);
     m_pCursor = m_pBuffer;
     m_pBufferEnd = m_pBuffer + got;
+    SetLimits();
     if (got < rest)
         return SetError(kShortElement);
     std::memcpy(dest, m_pCursor, rest);

@@ -32,6 +32,10 @@
 #include <new>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 class CStdSerializer;
 
 template <class TYPE, class ARG_TYPE>
@@ -211,79 +215,80 @@ private:
         }
     }
 
-    // Copies n bytes; small blocks, the common case, without a library call.
-    static void CopyBytes(char* dst, const char* src, std::size_t n) noexcept
+    // Copies n <= 64 bytes. Values of varying length cost more in
+    // mispredicted branches than in bytes, so the usual lengths of 16 to 64
+    // take one path of four overlapping 16-byte blocks.
+    static void CopySmall(char* dst, const char* src, std::size_t n) noexcept
     {
-        if (n >= 8 && n <= 256)
+        if (n >= 16)
         {
-            for (std::size_t i = 0;; i += 8)
-            {
-                if (i > n - 8)
-                    i = n - 8;
-                std::uint64_t word;
-                std::memcpy(&word, src + i, 8);
-                std::memcpy(dst + i, &word, 8);
-                if (i == n - 8)
-                    return;
-            }
+            const std::size_t last = n - 16;
+            const std::size_t second = last < 16 ? last : 16;
+            const std::size_t third = last > 16 ? last - 16 : 0;
+            char a[16], b[16], c[16], d[16];
+            std::memcpy(a, src, 16);
+            std::memcpy(b, src + second, 16);
+            std::memcpy(c, src + third, 16);
+            std::memcpy(d, src + last, 16);
+            std::memcpy(dst, a, 16);
+            std::memcpy(dst + second, b, 16);
+            std::memcpy(dst + third, c, 16);
+            std::memcpy(dst + last, d, 16);
         }
-        if (n >= 4 && n < 8)
+        else if (n >= 8)
+        {
+            std::uint64_t head, tail;
+            std::memcpy(&head, src, 8);
+            std::memcpy(&tail, src + n - 8, 8);
+            std::memcpy(dst, &head, 8);
+            std::memcpy(dst + n - 8, &tail, 8);
+        }
+        else if (n >= 4)
         {
             std::uint32_t head, tail;
             std::memcpy(&head, src, 4);
             std::memcpy(&tail, src + n - 4, 4);
             std::memcpy(dst, &head, 4);
             std::memcpy(dst + n - 4, &tail, 4);
-            return;
         }
-        if (n < 4)
+        else
         {
             for (std::size_t i = 0; i < n; ++i)
                 dst[i] = src[i];
-            return;
         }
-        std::memcpy(dst, src, n);
     }
 
-    // Copies n bytes and returns how many come before the first zero byte
-    // (n when there is none). Short texts, the common case, are copied and
-    // scanned in one pass of 8-byte words.
-    static int CopyText(char* dst, const char* src, int n) noexcept
+    // Copies n bytes, short blocks without a library call.
+    static void CopyBytes(char* dst, const char* src, std::size_t n) noexcept
     {
-        if (n > 256)
+        if (n <= 64)
+            CopySmall(dst, src, n);
+        else
+            std::memcpy(dst, src, n);
+    }
+
+    // How many of the n > 0 bytes at p come before the first zero byte (n
+    // when there is none); `limit` ends the memory that may be read. Short
+    // texts, the common case, are scanned in 16-byte blocks without a loop.
+    static int TextLength(const char* p, int n, const char* limit) noexcept
+    {
+#if defined(__SSE2__)
+        if (n <= 64 && limit - p >= 64)
         {
-            std::memcpy(dst, src, static_cast<std::size_t>(n));
-            const void* zero = std::memchr(src, 0, static_cast<std::size_t>(n));
-            return zero != nullptr ? static_cast<int>(static_cast<const char*>(zero) - src) : n;
+            const __m128i zero = _mm_setzero_si128();
+            auto zeros = [&](int at) {
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+                return static_cast<std::uint64_t>(static_cast<unsigned int>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, zero))));
+            };
+            std::uint64_t found = zeros(0) | zeros(16) << 16 | zeros(32) << 32 | zeros(48) << 48;
+            found &= ~0ULL >> (64 - n);
+            return found != 0 ? std::countr_zero(found) : n;
         }
-        constexpr std::uint64_t kLow = 0x0101010101010101ULL;
-        constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-        if (n >= 8)
-        {
-            // Whole words, the last one overlapping its predecessor.
-            for (int i = 0;; i += 8)
-            {
-                if (i > n - 8)
-                    i = n - 8;
-                std::uint64_t word;
-                std::memcpy(&word, src + i, 8);
-                std::memcpy(dst + i, &word, 8);
-                if (((word - kLow) & ~word & kHigh) != 0)
-                {
-                    const void* zero = std::memchr(src, 0, static_cast<std::size_t>(i + 8));
-                    return static_cast<int>(static_cast<const char*>(zero) - src);
-                }
-                if (i == n - 8)
-                    return n;
-            }
-        }
-        for (int i = 0; i < n; ++i)
-        {
-            dst[i] = src[i];
-            if (src[i] == 0)
-                return i;
-        }
-        return n;
+#else
+        (void)limit;
+#endif
+        const void* zero = std::memchr(p, 0, static_cast<std::size_t>(n));
+        return zero != nullptr ? static_cast<int>(static_cast<const char*>(zero) - p) : n;
     }
 
     template <class T>
@@ -323,6 +328,12 @@ private:
     bool SetUpBuffer();
     void CloseQuietly();
     bool FlushBuffer();
+    // Sets m_pReadEnd and m_pWriteEnd after the buffer or its end changed.
+    void SetLimits() noexcept
+    {
+        m_pReadEnd = m_bWrite ? m_pBuffer : m_pBufferEnd;
+        m_pWriteEnd = m_bWrite ? m_pBufferEnd : m_pBuffer;
+    }
 
     bool m_bWrite = false;              // true while a file is open for writing
     char* m_pBuffer = nullptr;          // start of the heap buffer
@@ -334,6 +345,12 @@ private:
     long long m_nFileSize = -1;         // size of a read file; -1 unknown
     long long m_nFileRead = 0;          // bytes taken from a read file so far
     bool m_bDataLost = false;           // a write lost data: Close must fail
+
+    // Ends of what the inline paths may read and write: the buffer end in the
+    // matching mode, the buffer start otherwise (no room), null when closed.
+    // One comparison then decides whether a value takes the fast path.
+    char* m_pReadEnd = nullptr;
+    char* m_pWriteEnd = nullptr;
 };
 
 // --- inline and template members ---------------------------------------------
@@ -342,7 +359,7 @@ template <class T>
 inline bool CStdSerializer::ReadValue(T& value)
 {
     static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>, "arithmetic type expected");
-    if (!m_bWrite && m_pBufferEnd - m_pCursor >= static_cast<std::ptrdiff_t>(sizeof(T)))
+    if (m_pReadEnd - m_pCursor >= static_cast<std::ptrdiff_t>(sizeof(T)))
     {
         std::memcpy(&value, m_pCursor, sizeof(T));
         m_pCursor += sizeof(T);
@@ -361,7 +378,7 @@ inline bool CStdSerializer::WriteValue(T value)
 {
     static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>, "arithmetic type expected");
     value = SwapToLittle(value);
-    if (m_bWrite && m_pBufferEnd - m_pCursor >= static_cast<std::ptrdiff_t>(sizeof(T)))
+    if (m_pWriteEnd - m_pCursor >= static_cast<std::ptrdiff_t>(sizeof(T)))
     {
         std::memcpy(m_pCursor, &value, sizeof(T));
         m_pCursor += sizeof(T);
@@ -418,6 +435,49 @@ inline bool CStdSerializer::WriteElement(const T& element)
 template <class T, class A>
 inline bool CStdSerializer::ReadArray(CStdArray<T, A>& array)
 {
+    if constexpr (std::is_arithmetic_v<T>)
+    {
+        // Numbers held whole by the buffer are copied in one go. The array's
+        // block is kept when it is large enough: a reader that loads many
+        // small arrays into one variable then allocates nothing.
+        char* const cursor = m_pCursor;
+        if (m_pReadEnd - cursor >= 4)
+        {
+            int count;
+            std::memcpy(&count, cursor, 4);
+            count = SwapToLittle(count);
+            if (count <= 0)
+            {
+                array.RemoveAt(0, array.GetSize());
+                m_pCursor = cursor + 4;
+                return true;
+            }
+            const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(T);
+            if (count <= array.GetCapacity() && static_cast<std::size_t>(m_pReadEnd - cursor - 4) >= bytes)
+            {
+                if (array.GetSize() != count)
+                    array.SetSize(count); // within the block: cannot fail
+                T* data = array.GetData();
+                const char* from = cursor + 4;
+                if constexpr (std::is_same_v<T, bool>)
+                {
+                    for (int i = 0; i < count; ++i)
+                        data[i] = from[i] != 0;
+                }
+                else
+                {
+                    CopyBytes(reinterpret_cast<char*>(data), from, bytes);
+                    if constexpr (std::endian::native != std::endian::little && sizeof(T) > 1)
+                    {
+                        for (int i = 0; i < count; ++i)
+                            data[i] = SwapToLittle(data[i]);
+                    }
+                }
+                m_pCursor = cursor + 4 + bytes;
+                return true;
+            }
+        }
+    }
     int count = 0;
     if (!ReadInt32(count))
     {
@@ -426,31 +486,6 @@ inline bool CStdSerializer::ReadArray(CStdArray<T, A>& array)
     }
     if constexpr (std::is_arithmetic_v<T>)
     {
-        // Numbers held whole by the buffer are copied in one go. The array's
-        // block is kept when it is large enough: a reader that loads many
-        // small arrays into one variable then allocates nothing.
-        const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(T);
-        if (count > 0 && count <= array.GetCapacity() && static_cast<std::size_t>(m_pBufferEnd - m_pCursor) >= bytes)
-        {
-            array.SetSize(count); // within the block: cannot fail
-            T* data = array.GetData();
-            if constexpr (std::is_same_v<T, bool>)
-            {
-                for (int i = 0; i < count; ++i)
-                    data[i] = m_pCursor[i] != 0;
-            }
-            else
-            {
-                CopyBytes(reinterpret_cast<char*>(data), m_pCursor, bytes);
-                if constexpr (std::endian::native != std::endian::little && sizeof(T) > 1)
-                {
-                    for (int i = 0; i < count; ++i)
-                        data[i] = SwapToLittle(data[i]);
-                }
-            }
-            m_pCursor += bytes;
-            return true;
-        }
         if (count <= 0)
         {
             // Number arrays keep their block for the next read into them.
@@ -509,12 +544,13 @@ inline bool CStdSerializer::WriteArray(const CStdArray<T, A>& array)
     {
         const int count = array.GetSize();
         const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(T);
-        if (m_bWrite && static_cast<std::size_t>(m_pBufferEnd - m_pCursor) >= 4 + bytes)
+        char* const cursor = m_pCursor;
+        if (m_pWriteEnd - cursor >= 4 && static_cast<std::size_t>(m_pWriteEnd - cursor - 4) >= bytes)
         {
             const int stored = SwapToLittle(count);
-            std::memcpy(m_pCursor, &stored, 4);
-            CopyBytes(m_pCursor + 4, reinterpret_cast<const char*>(array.GetData()), bytes);
-            m_pCursor += 4 + bytes;
+            std::memcpy(cursor, &stored, 4);
+            CopyBytes(cursor + 4, reinterpret_cast<const char*>(array.GetData()), bytes);
+            m_pCursor = cursor + 4 + bytes;
             return true;
         }
     }
@@ -548,33 +584,32 @@ bool CStdSerializer::WriteArrayItems(const CStdArray<T, A>& array)
 inline bool CStdSerializer::ReadString(CStdString& text)
 {
     // The usual case: length and bytes both in the buffer.
-    if (!m_bWrite && m_pBufferEnd - m_pCursor >= 4)
+    char* const cursor = m_pCursor;
+    if (m_pReadEnd - cursor >= 4)
     {
         int length;
-        std::memcpy(&length, m_pCursor, 4);
+        std::memcpy(&length, cursor, 4);
         length = SwapToLittle(length);
         if (length <= 0)
         {
             text.Empty();
-            m_pCursor += 4;
+            m_pCursor = cursor + 4;
             return true;
         }
-        if (m_pBufferEnd - m_pCursor - 4 >= length)
+        if (m_pReadEnd - cursor - 4 >= length)
         {
-            const char* data = m_pCursor + 4;
+            const char* data = cursor + 4;
             // A zero byte inside the data ends the text; all bytes are consumed.
             try
             {
-                const int used = CopyText(text.GetBufferSetLength(length), data, length);
-                if (used < length)
-                    text.Truncate(used);
+                text.Assign(data, TextLength(data, length, m_pReadEnd));
             }
             catch (const std::bad_alloc&)
             {
                 text.Empty();
                 return false;
             }
-            m_pCursor += 4 + static_cast<std::size_t>(length);
+            m_pCursor = cursor + 4 + length;
             return true;
         }
     }
@@ -584,12 +619,13 @@ inline bool CStdSerializer::ReadString(CStdString& text)
 inline bool CStdSerializer::WriteString(const CStdString& text)
 {
     const int length = text.GetLength();
-    if (m_bWrite && m_pBufferEnd - m_pCursor >= 4 + static_cast<std::ptrdiff_t>(length))
+    char* const cursor = m_pCursor;
+    if (m_pWriteEnd - cursor >= 4 + static_cast<std::ptrdiff_t>(length))
     {
         const int stored = SwapToLittle(length);
-        std::memcpy(m_pCursor, &stored, 4);
-        CopyBytes(m_pCursor + 4, text.GetString(), static_cast<std::size_t>(length));
-        m_pCursor += 4 + static_cast<std::size_t>(length);
+        std::memcpy(cursor, &stored, 4);
+        CopyBytes(cursor + 4, text.GetString(), static_cast<std::size_t>(length));
+        m_pCursor = cursor + 4 + length;
         return true;
     }
     return WriteStringSlow(text);

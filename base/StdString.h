@@ -48,6 +48,15 @@ public:
     CStdString& operator=(CStdString&&) noexcept = default;
     CStdString& operator=(const char* text);
     CStdString& operator=(char ch);
+    // Exactly length bytes, zero bytes included (null or length <= 0: empty).
+    // Reuses the string's block when it is large enough.
+    void Assign(const char* text, int length)
+    {
+        if (text != nullptr && length > 0)
+            m_text.assign(text, static_cast<size_t>(length));
+        else
+            m_text.clear();
+    }
 
     // --- access -----------------------------------------------------------
     int GetLength() const noexcept { return static_cast<int>(m_text.size()); }

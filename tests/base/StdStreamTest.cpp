@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -336,7 +337,7 @@ TEST(StdStream, StringAndArrayEdgeEncodings)
     // and the next value is read from behind the whole stored text.
     b.clear();
     std::vector<std::pair<int, int>> cuts; // (length, place of the zero or -1)
-    for (int length = 1; length <= 40; ++length)
+    for (int length = 1; length <= 70; ++length)
         for (int zero = -1; zero < length; ++zero)
         {
             cuts.emplace_back(length, zero);
@@ -352,8 +353,10 @@ TEST(StdStream, StringAndArrayEdgeEncodings)
         CStdString text("previous text that is long");
         ASSERT_TRUE(s.ReadString(text));
         EXPECT_EQ(zero < 0 ? length : zero, text.GetLength()) << length << " " << zero;
-        EXPECT_EQ(std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijk").substr(0, static_cast<size_t>(text.GetLength())),
-                  text.GetString());
+        std::string expected;
+        for (int i = 0; i < text.GetLength(); ++i)
+            expected += static_cast<char>('A' + i);
+        EXPECT_EQ(expected, text.Str());
         int marker = 0;
         ASSERT_TRUE(s.ReadInt32(marker));
         EXPECT_EQ(length * 1000 + zero, marker);
@@ -648,6 +651,77 @@ TEST(StdStream, RandomArraysRoundTrip)
         for (int i = 0; i < nestedStrings.GetSize(); ++i)
             EXPECT_EQ(ToVector(nestedStrings[i]), ToVector(nestedStrings2[i]));
     }
+}
+
+// Readers that load value after value into one variable keep its memory;
+// texts and number arrays of every short length, growing and shrinking in
+// turn, must come back exactly, also right at the end of the file.
+TEST(StdStream, ReusedTargetsTakeEveryLength)
+{
+    TempDir dir;
+    std::mt19937 rng(99);
+    std::vector<int> lengths;
+    for (int n = 0; n <= 100; ++n)
+        lengths.push_back(n);
+    std::shuffle(lengths.begin(), lengths.end(), rng);
+    lengths.push_back(3); // the last values lie at the very end of the buffer
+    lengths.push_back(1);
+
+    std::vector<CStdString> texts;
+    std::vector<CStdArray<int>> ints;
+    std::vector<CStdArray<double>> doubles;
+    std::vector<CStdArray<bool>> bools;
+    for (const int n : lengths)
+    {
+        std::string t(static_cast<std::size_t>(n), ' ');
+        for (char& ch : t)
+            ch = static_cast<char>(1 + rng() % 255);
+        texts.emplace_back(t);
+        ints.emplace_back();
+        doubles.emplace_back();
+        bools.emplace_back();
+        for (int i = 0; i < n / 2; ++i)
+        {
+            ints.back().Add(static_cast<int>(rng()));
+            doubles.back().Add(static_cast<double>(rng()) / 3.0);
+            bools.back().Add(rng() % 3 == 0);
+        }
+    }
+
+    CTestObject o("Reused", 20240103);
+    o.save = [&](CStdSerializer& s) {
+        for (std::size_t i = 0; i < lengths.size(); ++i)
+            if (!(s.WriteIntArray(ints[i]) && s.WriteArray(doubles[i]) && s.WriteBoolArray(bools[i]) &&
+                  s.WriteString(texts[i])))
+                return false;
+        return true;
+    };
+    std::size_t checked = 0;
+    o.load = [&](CStdSerializer& s) {
+        CStdString text;
+        CStdArray<int> intArray;
+        CStdArray<double> doubleArray;
+        CStdArray<bool> boolArray;
+        intArray.SetSize(64);
+        doubleArray.SetSize(64);
+        boolArray.SetSize(64);
+        for (std::size_t i = 0; i < lengths.size(); ++i)
+        {
+            if (!(s.ReadIntArray(intArray) && s.ReadArray(doubleArray) && s.ReadBoolArray(boolArray) &&
+                  s.ReadString(text)))
+                return false;
+            EXPECT_EQ(ToVector(ints[i]), ToVector(intArray)) << lengths[i];
+            EXPECT_EQ(ToVector(doubles[i]), ToVector(doubleArray)) << lengths[i];
+            EXPECT_EQ(ToVector(bools[i]), ToVector(boolArray)) << lengths[i];
+            EXPECT_EQ(texts[i], text) << lengths[i];
+            ++checked;
+        }
+        return true;
+    };
+    CStdSerializer s;
+    ASSERT_TRUE(s.Save(o, dir.File("reused.bin"))) << s.GetError().GetString();
+    ASSERT_TRUE(s.Load(o, dir.File("reused.bin"))) << s.GetError().GetString();
+    EXPECT_EQ(lengths.size(), checked);
 }
 
 } // namespace

@@ -311,6 +311,26 @@ TEST(StdString, BufferAccess)
     EXPECT_EQ(s, "H");
 }
 
+// Assign takes exactly the given bytes, zero bytes included, and keeps the
+// block it already has.
+TEST(StdString, AssignTakesExactBytes)
+{
+    CStdString s("a text long enough to live outside the string object");
+    const char* block = s.GetString();
+    s.Assign("ab\0cd", 5);
+    EXPECT_EQ(5, s.GetLength());
+    EXPECT_EQ(std::string("ab\0cd", 5), s.Str());
+    EXPECT_EQ(block, s.GetString());
+    s.Assign("xyz", 2);
+    EXPECT_EQ(s, "xy");
+    s.Assign("xyz", 0);
+    EXPECT_TRUE(s.IsEmpty());
+    s.Assign(nullptr, 3);
+    EXPECT_TRUE(s.IsEmpty());
+    s.Assign("q", -1);
+    EXPECT_TRUE(s.IsEmpty());
+}
+
 TEST(StdString, NoStringResources)
 {
     CStdString s("keep");

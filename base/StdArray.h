@@ -124,49 +124,11 @@ public:
     // memory raises std::bad_alloc and leaves the array unchanged.
     int SetSize(int nNewSize, int nGrowBy = -1)
     {
-        if (nNewSize < 0)
-            return STDARRAY_BAD_COUNT;
-        if (nGrowBy != -1)
-            m_nGrowBy = nGrowBy;
-
-        if (nNewSize == 0)
+        // The common case stays inline: a count change inside the block.
+        if (nNewSize > 0 && nNewSize <= m_nMaxSize)
         {
-            if (m_pData != nullptr)
-            {
-                DestroyRange(m_pData, m_nSize);
-                Release(m_pData);
-                m_pData = nullptr;
-            }
-            m_nSize = 0;
-            m_nMaxSize = 0;
-            return STDARRAY_OK;
-        }
-
-        if (m_pData == nullptr)
-        {
-            // The first block holds exactly the requested count.
-            if (nNewSize > ElementLimit())
-                return STDARRAY_LIMIT;
-            TYPE* pNew = Allocate(nNewSize, false);
-            if (pNew == nullptr)
-                return STDARRAY_NO_MEMORY;
-            try
-            {
-                ConstructRange(pNew, nNewSize);
-            }
-            catch (...)
-            {
-                Release(pNew);
-                throw;
-            }
-            m_pData = pNew;
-            m_nSize = nNewSize;
-            m_nMaxSize = nNewSize;
-            return STDARRAY_OK;
-        }
-
-        if (nNewSize <= m_nMaxSize)
-        {
+            if (nGrowBy != -1)
+                m_nGrowBy = nGrowBy;
             if (nNewSize > m_nSize)
                 ConstructRange(m_pData + m_nSize, nNewSize - m_nSize);
             else if (nNewSize < m_nSize)
@@ -174,39 +136,7 @@ public:
             m_nSize = nNewSize;
             return STDARRAY_OK;
         }
-
-        // Growth: add the grow-by (or an eighth of the count, 4..1024) unless
-        // the request reaches further.
-        std::int64_t nStep = m_nGrowBy;
-        if (nStep == 0)
-        {
-            nStep = m_nSize / 8;
-            if (nStep < 4)
-                nStep = 4;
-            else if (nStep > 1024)
-                nStep = 1024;
-        }
-        const std::int64_t nStepped = static_cast<std::int64_t>(m_nMaxSize) + nStep;
-        const std::int64_t nNewMax = nNewSize < nStepped ? nStepped : nNewSize;
-        if (nNewMax > ElementLimit())
-            return STDARRAY_LIMIT;
-
-        TYPE* pNew = Allocate(static_cast<int>(nNewMax), true);
-        try
-        {
-            ConstructRange(pNew + m_nSize, nNewSize - m_nSize);
-        }
-        catch (...)
-        {
-            Release(pNew);
-            throw;
-        }
-        Relocate(pNew, m_pData, m_nSize);
-        Release(m_pData);
-        m_pData = pNew;
-        m_nSize = nNewSize;
-        m_nMaxSize = static_cast<int>(nNewMax);
-        return STDARRAY_OK;
+        return Resize(nNewSize, nGrowBy);
     }
 
     // Destroys every element and releases the block; the grow-by stays.
@@ -254,6 +184,15 @@ public:
     int Add(const TYPE& newElement)
     {
         const int nIndex = m_nSize;
+        if (nIndex < m_nMaxSize)
+        {
+            // Room in the block: nothing moves, so the value may even live
+            // in this array. A copy is what a new element plus the assignment
+            // would give.
+            ::new (static_cast<void*>(m_pData + nIndex)) TYPE(newElement);
+            m_nSize = nIndex + 1;
+            return nIndex;
+        }
         return StoreAt(nIndex, newElement) ? nIndex : -1;
     }
 
@@ -411,6 +350,95 @@ public:
     }
 
 private:
+    // SetSize beyond the inline case: release, first block, growth. Kept out
+    // of line, so that every resize call stays small.
+    [[gnu::noinline]] int Resize(int nNewSize, int nGrowBy)
+    {
+        if (nNewSize < 0)
+            return STDARRAY_BAD_COUNT;
+        if (nGrowBy != -1)
+            m_nGrowBy = nGrowBy;
+
+        if (nNewSize == 0)
+        {
+            if (m_pData != nullptr)
+            {
+                DestroyRange(m_pData, m_nSize);
+                Release(m_pData);
+                m_pData = nullptr;
+            }
+            m_nSize = 0;
+            m_nMaxSize = 0;
+            return STDARRAY_OK;
+        }
+
+        if (m_pData == nullptr)
+        {
+            // The first block holds exactly the requested count.
+            if (nNewSize > ElementLimit())
+                return STDARRAY_LIMIT;
+            TYPE* pNew = Allocate(nNewSize, false);
+            if (pNew == nullptr)
+                return STDARRAY_NO_MEMORY;
+            try
+            {
+                ConstructRange(pNew, nNewSize);
+            }
+            catch (...)
+            {
+                Release(pNew);
+                throw;
+            }
+            m_pData = pNew;
+            m_nSize = nNewSize;
+            m_nMaxSize = nNewSize;
+            return STDARRAY_OK;
+        }
+
+        if (nNewSize <= m_nMaxSize)
+        {
+            if (nNewSize > m_nSize)
+                ConstructRange(m_pData + m_nSize, nNewSize - m_nSize);
+            else if (nNewSize < m_nSize)
+                DestroyRange(m_pData + nNewSize, m_nSize - nNewSize);
+            m_nSize = nNewSize;
+            return STDARRAY_OK;
+        }
+
+        // Growth: add the grow-by (or an eighth of the count, 4..1024) unless
+        // the request reaches further.
+        std::int64_t nStep = m_nGrowBy;
+        if (nStep == 0)
+        {
+            nStep = m_nSize / 8;
+            if (nStep < 4)
+                nStep = 4;
+            else if (nStep > 1024)
+                nStep = 1024;
+        }
+        const std::int64_t nStepped = static_cast<std::int64_t>(m_nMaxSize) + nStep;
+        const std::int64_t nNewMax = nNewSize < nStepped ? nStepped : nNewSize;
+        if (nNewMax > ElementLimit())
+            return STDARRAY_LIMIT;
+
+        TYPE* pNew = Allocate(static_cast<int>(nNewMax), true);
+        try
+        {
+            ConstructRange(pNew + m_nSize, nNewSize - m_nSize);
+        }
+        catch (...)
+        {
+            Release(pNew);
+            throw;
+        }
+        Relocate(pNew, m_pData, m_nSize);
+        Release(m_pData);
+        m_pData = pNew;
+        m_nSize = nNewSize;
+        m_nMaxSize = static_cast<int>(nNewMax);
+        return STDARRAY_OK;
+    }
+
     static constexpr bool kZeroIsNew =
         std::is_trivially_default_constructible_v<TYPE> && std::is_trivially_destructible_v<TYPE> &&
         !std::is_member_pointer_v<TYPE>;
@@ -485,7 +513,11 @@ private:
             return;
         if constexpr (kZeroIsNew)
         {
-            std::memset(static_cast<void*>(p), 0, static_cast<std::size_t>(nCount) * sizeof(TYPE));
+            // One element (the usual append) is a plain store.
+            if (nCount == 1)
+                std::memset(static_cast<void*>(p), 0, sizeof(TYPE));
+            else
+                std::memset(static_cast<void*>(p), 0, static_cast<std::size_t>(nCount) * sizeof(TYPE));
         }
         else
         {

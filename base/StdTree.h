@@ -275,6 +275,20 @@ protected:
     // beginning at the chain from `start`.
     static void Snapshot(const CStdTree& from, int start, std::vector<std::pair<int, int>>& list);
 
+    // Grows the slot array to nSlots slots in a large step; false when it
+    // could not grow.
+    bool GrowSlots(int nSlots);
+
+    // Pushes on an index stack that may grow large (the free stacks): its
+    // block doubles instead of growing by the array's small step.
+    static void PushIndex(CStdArray<int>& stack, int value)
+    {
+        const int nSize = stack.GetSize();
+        if (nSize == stack.GetCapacity())
+            stack.AddCapacity(nSize > 16 ? nSize : 16);
+        stack.Add(value);
+    }
+
     static bool IsPositionCode(int position) noexcept
     {
         return position == TREE_LAST_CHILD || position == TREE_FIRST_CHILD || position == TREE_PARENT ||
@@ -354,27 +368,37 @@ template <class T>
 int CStdTree<T>::NewNode(const T& item, int user)
 {
     int node;
-    if (!aiFree.IsEmpty())
+    const int nFree = aiFree.GetSize();
+    if (nFree > 0)
     {
-        node = aiFree[aiFree.GetSize() - 1];
-        aiFree.SetSize(aiFree.GetSize() - 1);
+        node = aiFree.GetData()[nFree - 1];
+        // Popped without a resize to 0, which would give the stack's block
+        // back only to ask for a new one at the next free.
+        aiFree.RemoveAt(nFree - 1);
         TreeNode& slot = aNodes[node];
         slot.item = item;
     }
     else
     {
         node = aNodes.GetSize();
-        // The item may live in this very array, which growing moves.
-        const TreeNode* pData = aNodes.GetData();
-        std::less<const void*> less;
-        if (pData != nullptr && !less(static_cast<const void*>(&item), pData) &&
-            less(static_cast<const void*>(&item), pData + aNodes.GetSize()))
+        if (node == aNodes.GetCapacity() && node > 0)
         {
-            const T copy(item);
-            return NewNode(copy, user);
+            // The item may live in this very array, which growing moves.
+            const TreeNode* pData = aNodes.GetData();
+            std::less<const void*> less;
+            if (!less(static_cast<const void*>(&item), pData) &&
+                less(static_cast<const void*>(&item), pData + aNodes.GetSize()))
+            {
+                const T copy(item);
+                return NewNode(copy, user);
+            }
+            if (node == 2147483647 || !GrowSlots(node + 1))
+                return -1;
         }
-        if (node == 2147483647 || aNodes.SetSize(node + 1) != NStdArrayArray::STDARRAY_OK)
+        else if (aNodes.SetSize(node + 1) != NStdArrayArray::STDARRAY_OK)
+        {
             return -1;
+        }
         aNodes.GetData()[node].item = item;
     }
     TreeNode& slot = aNodes.GetData()[node];
@@ -653,12 +677,43 @@ bool CStdTree<T>::IsInSubtree(int node, int ancestor) const
 }
 
 template <class T>
+bool CStdTree<T>::GrowSlots(int nSlots)
+{
+    // A full block grows by half its size at least (the array's own step of
+    // at most 1024 would copy a large tree over and over); the array keeps
+    // its grow-by.
+    const int nGrowBy = aNodes.GetGrowBy();
+    const int nCapacity = aNodes.GetCapacity();
+    const int nLimit = decltype(aNodes)::ElementLimit();
+    int nStep = nCapacity / 2 > 16 ? nCapacity / 2 : 16;
+    if (nGrowBy > nStep)
+        nStep = nGrowBy;
+    if (nStep > nLimit - nCapacity)
+        nStep = nLimit - nCapacity;
+    if (nSlots > nCapacity + nStep)
+    {
+        // A resize stops at the element limit, a reserve does not: from there
+        // on the pool keeps growing by reserves.
+        long long nMore = nCapacity / 2 > nSlots - nCapacity ? nCapacity / 2 : nSlots - nCapacity;
+        if (nMore > 2147483647LL - nCapacity)
+            nMore = 2147483647LL - nCapacity;
+        if (aNodes.AddCapacity(static_cast<int>(nMore)) != NStdArrayArray::STDARRAY_OK)
+            return false;
+        return aNodes.SetSize(nSlots) == NStdArrayArray::STDARRAY_OK;
+    }
+    aNodes.SetSize(aNodes.GetSize(), nStep);
+    const bool bOk = aNodes.SetSize(nSlots) == NStdArrayArray::STDARRAY_OK;
+    aNodes.SetSize(aNodes.GetSize(), nGrowBy);
+    return bOk;
+}
+
+template <class T>
 void CStdTree<T>::FreeNode(int node)
 {
     if (!IsNode(node))
         return;
     aNodes.GetData()[node].bUsed = false;
-    aiFree.Add(node);
+    PushIndex(aiFree, node);
     --nCount;
 }
 
@@ -1134,14 +1189,19 @@ template <class T>
 int CStdTreeList<T>::AddTree(int root)
 {
     int entry;
-    if (!aiFreeEntries.IsEmpty())
+    const int nFree = aiFreeEntries.GetSize();
+    if (nFree > 0)
     {
-        entry = aiFreeEntries[aiFreeEntries.GetSize() - 1];
-        aiFreeEntries.SetSize(aiFreeEntries.GetSize() - 1);
+        entry = aiFreeEntries.GetData()[nFree - 1];
+        aiFreeEntries.RemoveAt(nFree - 1);
     }
     else
     {
         entry = aiEntryRoot.GetSize();
+        if (entry == aiEntryRoot.GetCapacity())
+            aiEntryRoot.AddCapacity(entry > 16 ? entry : 16);
+        if (entry == abEntryUsed.GetCapacity())
+            abEntryUsed.AddCapacity(entry > 16 ? entry : 16);
         if (aiEntryRoot.Add(-1) < 0)
             return -1;
         if (abEntryUsed.Add(false) < 0)
@@ -1160,9 +1220,9 @@ void CStdTreeList<T>::RemoveTree(int entry)
 {
     if (!IsTree(entry))
         return;
-    aiEntryRoot[entry] = -1;
-    abEntryUsed[entry] = false;
-    aiFreeEntries.Add(entry);
+    aiEntryRoot.GetData()[entry] = -1;
+    abEntryUsed.GetData()[entry] = false;
+    CTree::PushIndex(aiFreeEntries, entry);
 }
 
 template <class T>

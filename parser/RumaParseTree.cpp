@@ -8,8 +8,6 @@
 // CRumaParseTreeNode
 // ---------------------------------------------------------------------------
 
-CRumaParseTreeNode::~CRumaParseTreeNode() = default;
-
 bool CRumaParseTreeNode::Load(CStdSerializer& serializer)
 {
     return serializer.ReadInt32(iName) && serializer.ReadInt32(iFirstToken) && serializer.ReadInt32(iLastToken);

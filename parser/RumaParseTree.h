@@ -25,9 +25,20 @@ public:
 
     CRumaParseTreeNode() = default;
     CRumaParseTreeNode(int name, int first, int last) : iName(name), iFirstToken(first), iLastToken(last) {}
-    CRumaParseTreeNode(const CRumaParseTreeNode&) = default;
-    CRumaParseTreeNode& operator=(const CRumaParseTreeNode&) = default;
-    ~CRumaParseTreeNode() override;
+    // Copying copies the three fields only: a node never has an identity of
+    // its own, and parses copy millions of nodes.
+    CRumaParseTreeNode(const CRumaParseTreeNode& other)
+        : CStdSerializableObject(), iName(other.iName), iFirstToken(other.iFirstToken), iLastToken(other.iLastToken)
+    {
+    }
+    CRumaParseTreeNode& operator=(const CRumaParseTreeNode& other)
+    {
+        iName = other.iName;
+        iFirstToken = other.iFirstToken;
+        iLastToken = other.iLastToken;
+        return *this;
+    }
+    ~CRumaParseTreeNode() override = default;
 
     // Three int32: name index, first token, last token.
     bool Load(CStdSerializer& serializer) override;

@@ -70,6 +70,10 @@ void CRumaParser::Reset()
     astrNodeNames.RemoveAll();
     lstParseActions.RemoveAll();
     lstForest.RemoveAll();
+    m_aFlat.clear();
+    m_aFlatPositions.clear();
+    m_aPassThrough.clear();
+    m_bNoReductionLoops = false;
     nodeTemplate = CRumaParseTreeNode();
     pfnProgress = nullptr;
     aRuleAction.RemoveAll();

@@ -218,7 +218,8 @@ private:
     const CRumaTokenizer* m_pGrammarTokens = nullptr;
 
     // Tree-building helpers.
-    int NewValue(const CRumaParseTreeNode& item);
+    int NewValue(int node);
+    int NewForestNode(int iName, int iFirst, int iLast);
     int AddValue(int firstNode);
     void RecordValue(int entry);
     int FirstNode(int value) const { return lstForest.GetTreeRoot(value); }
@@ -240,4 +241,39 @@ private:
     std::vector<int> m_aTail;            // by forest entry: last top-level node, -1 unknown
     void SetTail(int entry, int tail);
     int GetTail(int entry) const;
+
+    // Empties the forest for a parse of nTokens tokens. The node pool keeps
+    // its block unless the last parse suggests that this one needs far less;
+    // then it gets a fresh block of the expected size (reserved, not yet
+    // touched).
+    void ResetForest(int nTokens);
+    int m_nForestTokens = 0; // tokens of the parse that filled the forest
+
+    // Most actions only name a node and take some right-side values once
+    // each, in order (every default tree, a rule without action, "{x(0, 2)}",
+    // "{0, 1}"). Their reduction needs no evaluation: it moves the values'
+    // nodes straight to where the evaluation would put them.
+    struct SFlatAction
+    {
+        int nLength = -1;  // the rule's length; -1: the action needs the full evaluation
+        int iName = -1;    // node-name action node of the new parent, -1 for none
+        int iFirst = 0;    // the positions taken, at m_aFlatPositions[iFirst...]
+        int nPositions = 0;
+    };
+    std::vector<SFlatAction> m_aFlat;    // by rule - 1, made when the actions are installed
+    std::vector<int> m_aFlatPositions;
+    // By rule - 1: 1 for a rule of length 1 whose value is the value of its
+    // one symbol (no action, "{0}"): its reduction leaves the slot as it is.
+    std::vector<unsigned char> m_aPassThrough;
+    // True when reductions cannot repeat for ever between two shifts: the
+    // grammar has no empty rule and no cycle of rules of one nonterminal
+    // symbol (A : B ; B : A ;). The driver's loop guard is not needed then.
+    bool m_bNoReductionLoops = false;
+    void PrepareFlatActions();
+    void PrepareLoopCheck();
+    bool CollectFlatPositions(int node, std::vector<int>& positions) const;
+    int ReduceFlat(const SFlatAction& flat, int p0, int iFirst, int iLast);
+    // Moves the chain of top-level nodes from first under parent, behind its
+    // last child; returns the last node moved.
+    int AdoptChain(int parent, int first);
 };

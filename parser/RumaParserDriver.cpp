@@ -36,33 +36,56 @@ class CLoopGuard
 public:
     explicit CLoopGuard(int nStates) : m_aCount(static_cast<std::size_t>(nStates), 0) {}
 
-    // A shift pushed `state` at `position`: a new run.
+    // A shift pushed the top state: a new run.
     void StartRun(const std::vector<int>& stack)
     {
         const int top = static_cast<int>(stack.size()) - 1;
-        for (int p = std::max(m_iLow, 0); p < m_nCounted && p <= top; ++p)
-            --m_aCount[static_cast<std::size_t>(stack[static_cast<std::size_t>(p)])];
+        const int* pStack = stack.data();
+        int* pCount = m_aCount.data();
+        const int end = std::min(m_nCounted, top + 1);
+        for (int p = std::max(m_iLow, 0); p < end; ++p)
+            --pCount[pStack[p]];
         ++m_iRun;
         m_iLow = top;
         m_nCounted = top + 1;
-        ++m_aCount[static_cast<std::size_t>(stack[static_cast<std::size_t>(top)])];
+        ++pCount[pStack[top]];
     }
 
     // A reduction is about to pop the positions from `height` up to the top.
     void Pop(const std::vector<int>& stack, int height)
     {
         const int top = static_cast<int>(stack.size()) - 1;
-        for (int p = top; p >= height; --p)
-        {
-            if (p >= m_iLow && p < m_nCounted)
-                --m_aCount[static_cast<std::size_t>(stack[static_cast<std::size_t>(p)])];
-            // What was pushed above p saw p below it: that history is void.
-            ForgetAbove(p);
-        }
+        const int* pStack = stack.data();
+        int* pCount = m_aCount.data();
+        const int end = std::min(m_nCounted - 1, top);
+        for (int p = std::max(height, m_iLow); p <= end; ++p)
+            --pCount[pStack[p]];
+        // What was pushed above a popped position saw it below: that
+        // history is void.
+        const int last = std::min(top + 1, static_cast<int>(m_aPositions.size()) - 1);
+        for (int q = height + 1; q <= last; ++q)
+            m_aPositions[static_cast<std::size_t>(q)].iRun = -1;
         if (m_nCounted > height)
             m_nCounted = height;
         if (height < m_iLow)
             m_iLow = height;
+    }
+
+    // Pop of the top state and push of `state` in its place, for a
+    // reduction by a rule of length 1 (Pop, then Push). False: a loop; the
+    // top state is popped then, as by Pop alone.
+    bool ReplaceTop(const std::vector<int>& stack, int state)
+    {
+        const int top = static_cast<int>(stack.size()) - 1;
+        if (top >= m_iLow && top < m_nCounted)
+            --m_aCount[static_cast<std::size_t>(stack[static_cast<std::size_t>(top)])];
+        if (top + 1 < static_cast<int>(m_aPositions.size()))
+            m_aPositions[static_cast<std::size_t>(top) + 1].iRun = -1;
+        if (m_nCounted > top)
+            m_nCounted = top;
+        if (top < m_iLow)
+            m_iLow = top;
+        return Push(state, top);
     }
 
     // The goto state is about to be pushed at `position`. False: a loop.
@@ -70,40 +93,95 @@ public:
     {
         if (m_aCount[static_cast<std::size_t>(state)] > 0)
             return false;
-        if (static_cast<int>(m_aVisited.size()) <= position)
+        if (static_cast<int>(m_aPositions.size()) <= position)
+            m_aPositions.resize(std::max(static_cast<std::size_t>(position) + 1, m_aPositions.size() * 2));
+        SPosition& visited = m_aPositions[static_cast<std::size_t>(position)];
+        if (visited.iRun != m_iRun)
         {
-            m_aVisited.resize(static_cast<std::size_t>(position) + 1);
-            m_aVisitedRun.resize(static_cast<std::size_t>(position) + 1, -1);
+            visited.iRun = m_iRun;
+            visited.nStates = 0;
+            visited.aMore.clear();
         }
-        auto& visited = m_aVisited[static_cast<std::size_t>(position)];
-        int& run = m_aVisitedRun[static_cast<std::size_t>(position)];
-        if (run != m_iRun)
+        const int nInline = std::min(visited.nStates, kInline);
+        for (int i = 0; i < nInline; ++i)
+            if (visited.aStates[i] == state)
+                return false;
+        if (visited.nStates >= kInline)
         {
-            visited.clear();
-            run = m_iRun;
+            if (std::find(visited.aMore.begin(), visited.aMore.end(), state) != visited.aMore.end())
+                return false;
+            visited.aMore.push_back(state);
         }
-        if (std::find(visited.begin(), visited.end(), state) != visited.end())
-            return false;
-        visited.push_back(state);
+        else
+        {
+            visited.aStates[visited.nStates] = state;
+        }
+        ++visited.nStates;
         ++m_aCount[static_cast<std::size_t>(state)];
         m_nCounted = position + 1;
         return true;
     }
 
 private:
-    void ForgetAbove(int p)
-    {
-        const auto q = static_cast<std::size_t>(p) + 1;
-        if (q < m_aVisitedRun.size())
-            m_aVisitedRun[q] = -1;
-    }
+    // Runs of pass-on reductions push a dozen states at one position.
+    static constexpr int kInline = 16;
 
-    std::vector<int> m_aCount;              // by state: pushed in this run, still on the stack
-    std::vector<std::vector<int>> m_aVisited; // by position: states pushed there in this run
-    std::vector<int> m_aVisitedRun;         // by position: run the list belongs to
+    // The states pushed at one position in one run.
+    struct SPosition
+    {
+        int iRun = -1;              // the run the list belongs to; -1 none
+        int nStates = 0;
+        int aStates[kInline] = {};  // the first states
+        std::vector<int> aMore;     // the others, rarely any
+    };
+
+    std::vector<int> m_aCount;          // by state: pushed in this run, still on the stack
+    std::vector<SPosition> m_aPositions; // by position
     int m_iRun = 0;
     int m_iLow = 0;      // lowest position pushed (or the shifted one) in this run
     int m_nCounted = 0;  // positions below this one are counted when >= m_iLow
+};
+
+// Runs of reductions by rules that pass their one value on (e11 : prim ;
+// e10 : e11 ; ...) change nothing but the top state: from the state below,
+// the top state and the lookahead, the states of the whole run follow. A
+// small direct-mapped cache keeps these runs.
+class CChainCache
+{
+public:
+    static constexpr int kMaxSteps = 14;
+
+    struct SEntry
+    {
+        int iBelow = -1;
+        int iState = -1;
+        int iLookahead = -2;
+        int nSteps = -1;           // reductions in the run; -1 not known yet
+        int aStates[kMaxSteps] = {}; // the state after each of them
+    };
+
+    CChainCache() : m_aEntries(kSize) {}
+
+    // The entry of the run; nSteps -1 when the caller has to fill it in.
+    SEntry& Find(int below, int state, int lookahead)
+    {
+        unsigned hash = (static_cast<unsigned>(below) * 2654435761u) ^ (static_cast<unsigned>(state) * 40503u) ^
+                        static_cast<unsigned>(lookahead + 1);
+        hash ^= hash >> 15;
+        SEntry& entry = m_aEntries[hash & (kSize - 1)];
+        if (entry.iBelow != below || entry.iState != state || entry.iLookahead != lookahead)
+        {
+            entry.iBelow = below;
+            entry.iState = state;
+            entry.iLookahead = lookahead;
+            entry.nSteps = -1;
+        }
+        return entry;
+    }
+
+private:
+    static constexpr std::size_t kSize = 2048;
+    std::vector<SEntry> m_aEntries;
 };
 
 // The text of a token as the failure text shows it.
@@ -155,8 +233,7 @@ bool CRumaParser::Parse(const CStdString& text)
 
     // Working state.
     nodeTemplate = CRumaParseTreeNode();
-    lstForest.RemoveAll();
-    lstForest.aNodes.SetSize(0, 10000);
+    ResetForest(n);
     aValues.SetSize(0, 10);
     aValueFirstToken.SetSize(0, 10);
     aValueLastToken.SetSize(0, 10);
@@ -182,6 +259,40 @@ bool CRumaParser::Parse(const CStdString& text)
     std::vector<int> stack;
     stack.reserve(100);
     CLoopGuard guard(nStates);
+    const bool bGuard = !m_bNoReductionLoops;
+    // Rules that pass their one value on, handled here without a call.
+    const unsigned char* pPassThrough =
+        iActionMode != ACTION_MODE_NONE && static_cast<int>(m_aPassThrough.size()) == aRuleLength.GetSize()
+            ? m_aPassThrough.data()
+            : nullptr;
+
+    // The action of a state for a lookahead symbol (-1: not read); 0 for an
+    // error, and for a lookahead that is needed but not read.
+    auto actionOf = [&](int s, int symbol) {
+        const int base = pActionBase[s];
+        if (base == INT_MIN)
+            return -pDefaultReduction[s];
+        if (symbol < 0)
+            return 0;
+        const long long i = static_cast<long long>(base) + symbol;
+        int a = i >= 0 && i < nTable && pCheck[i] == symbol ? pTable[i] : -pDefaultReduction[s];
+        return a == INT_MIN ? 0 : a;
+    };
+    // The state after a reduction to the left side of rule r over the state
+    // below; -1 for inconsistent tables.
+    auto gotoOf = [&](int below, int r) {
+        const int A = pRuleLhs[r - 1] - nTokens;
+        const int gotoBase = pGotoBase[A];
+        int next = pDefaultGoto[A];
+        if (gotoBase != INT_MIN)
+        {
+            const long long i = static_cast<long long>(gotoBase) + below;
+            if (i >= 0 && i < nTable && pCheck[i] == below)
+                next = pTable[i];
+        }
+        return next < 0 || next >= nStates ? -1 : next;
+    };
+    CChainCache chains;
 
     int state = 0;
     int lookahead = -1;       // symbol of the current token; -1: none read
@@ -193,8 +304,37 @@ bool CRumaParser::Parse(const CStdString& text)
     bool bAccepted = false;
     bool bCancelled = false;
 
+    // Progress: about once per percent of the tokens, then while the final
+    // reductions shrink the stack.
+    auto progressStep = [&]() {
+        const int z = static_cast<int>(stack.size()) - 1;
+        if (read < n)
+        {
+            if (read >= threshold && n > 1)
+            {
+                const int p = std::clamp(static_cast<int>(static_cast<long long>(read) * 100 / n), 0, 100);
+                ReportProgress(2, p, z);
+                if (read < n - 1)
+                {
+                    long long next = static_cast<long long>(p + 1) * (n - 1) / 100;
+                    threshold = static_cast<int>(std::clamp<long long>(next, 0, n - 1));
+                }
+                else
+                {
+                    limit = z / 10;
+                }
+            }
+        }
+        else if (std::abs(z - threshold) > limit)
+        {
+            ReportProgress(2, 100, z);
+            threshold = z;
+        }
+    };
+
     stack.push_back(0);
-    guard.StartRun(stack);
+    if (bGuard)
+        guard.StartRun(stack);
     for (;;)
     {
         if (bPumpMessages && --pollCountdown <= 0)
@@ -207,34 +347,8 @@ bool CRumaParser::Parse(const CStdString& text)
             }
         }
 
-        // Progress: about once per percent of the tokens, then while the
-        // final reductions shrink the stack.
         if (pfnProgress != nullptr)
-        {
-            const int z = static_cast<int>(stack.size()) - 1;
-            if (read < n)
-            {
-                if (read >= threshold && n > 1)
-                {
-                    const int p = std::clamp(static_cast<int>(static_cast<long long>(read) * 100 / n), 0, 100);
-                    ReportProgress(2, p, z);
-                    if (read < n - 1)
-                    {
-                        long long next = static_cast<long long>(p + 1) * (n - 1) / 100;
-                        threshold = static_cast<int>(std::clamp<long long>(next, 0, n - 1));
-                    }
-                    else
-                    {
-                        limit = z / 10;
-                    }
-                }
-            }
-            else if (std::abs(z - threshold) > limit)
-            {
-                ReportProgress(2, 100, z);
-                threshold = z;
-            }
-        }
+            progressStep();
 
         // Action of the current state.
         int action;
@@ -252,6 +366,9 @@ bool CRumaParser::Parse(const CStdString& text)
                 while (read < n)
                 {
                     const int t = read++;
+                    // The token array is read once, front to back, long after
+                    // the tokenizer wrote it.
+                    __builtin_prefetch(pTokens + t + 16);
                     const int id = pTokens[t].idToken;
                     const int symbol = id >= 0 && id < nTranslate ? pTranslate[id] : -1;
                     if (symbol >= 0)
@@ -285,7 +402,8 @@ bool CRumaParser::Parse(const CStdString& text)
             if (lookahead != 0)
                 lookahead = -1;
             stack.push_back(state);
-            guard.StartRun(stack);
+            if (bGuard)
+                guard.StartRun(stack);
             continue;
         }
         if (action == 0)
@@ -296,9 +414,74 @@ bool CRumaParser::Parse(const CStdString& text)
         const int k = pRuleLength[r - 1];
         if (k >= static_cast<int>(stack.size()))
             break; // inconsistent tables: never pop the bottom state
-        Reduce(r - 1, k);
+        if (k == 1 && pPassThrough != nullptr && pPassThrough[r - 1] != 0)
+        {
+            // The value and the token range stay in their slot; a value no
+            // longer in use reads as empty, as the join would see it.
+            const int slot = aValues.GetSize() - 1;
+            int* pSlot = aValues.GetData() + slot;
+            if (*pSlot != -1 && !lstForest.IsTree(*pSlot))
+                *pSlot = -1;
+            if (aValueFirstToken.GetData()[slot] == -1)
+                aValueLastToken.GetData()[slot] = -1;
+            // The whole run of such reductions at once: the state below
+            // stays, only the top state changes.
+            const int top = static_cast<int>(stack.size()) - 1;
+            const int below = stack[static_cast<std::size_t>(top) - 1];
+            CChainCache::SEntry& chain = chains.Find(below, state, lookahead);
+            if (chain.nSteps < 0)
+            {
+                int steps = 0;
+                int a = action;
+                while (steps < CChainCache::kMaxSteps && a < 0 && pRuleLength[-a - 1] == 1 &&
+                       pPassThrough[-a - 1] != 0)
+                {
+                    const int next = gotoOf(below, -a);
+                    if (next < 0)
+                        break; // inconsistent tables: the single step fails
+                    chain.aStates[steps++] = next;
+                    a = actionOf(next, lookahead);
+                }
+                chain.nSteps = steps;
+            }
+            if (chain.nSteps > 0)
+            {
+                // Each step as the loop would take it: its polling count,
+                // its progress step, its loop guard.
+                bool bLoop = false;
+                for (int j = 0; j < chain.nSteps; ++j)
+                {
+                    if (j > 0)
+                    {
+                        if (bPumpMessages)
+                            --pollCountdown;
+                        if (pfnProgress != nullptr)
+                            progressStep();
+                    }
+                    if (bGuard)
+                    {
+                        if (!guard.ReplaceTop(stack, chain.aStates[j]))
+                        {
+                            stack.pop_back();
+                            bLoop = true;
+                            break;
+                        }
+                    }
+                    state = chain.aStates[j];
+                    stack[static_cast<std::size_t>(top)] = state;
+                }
+                if (bLoop)
+                    break; // the reductions would repeat for ever
+                continue;
+            }
+        }
+        else
+        {
+            Reduce(r - 1, k);
+        }
         const int height = static_cast<int>(stack.size()) - k;
-        guard.Pop(stack, height);
+        if (bGuard)
+            guard.Pop(stack, height);
         stack.resize(static_cast<std::size_t>(height));
         const int below = stack.back();
         const int A = pRuleLhs[r - 1] - nTokens;
@@ -312,7 +495,7 @@ bool CRumaParser::Parse(const CStdString& text)
         }
         if (next < 0 || next >= nStates)
             break; // inconsistent tables
-        if (!guard.Push(next, height))
+        if (bGuard && !guard.Push(next, height))
             break; // the reductions would repeat for ever
         state = next;
         stack.push_back(state);

@@ -349,6 +349,7 @@ void CRumaParser::InstallActionList(const CRumaActionTreeList& list, const CStdA
     aaSymbolUses.SetSize(aEntries.GetSize());
     for (int r = 0; r < aEntries.GetSize(); ++r)
         CountSymbolUses(r);
+    PrepareFlatActions();
 }
 
 void CRumaParser::CountSymbolUses(int iRule)

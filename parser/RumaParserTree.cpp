@@ -10,24 +10,21 @@
 
 namespace {
 
-// The forest grows its node pool by doubling, so that a large source does
-// not copy the pool over and over.
-void EnsureRoom(CRumaParseTreeList& forest)
-{
-    auto& nodes = forest.aNodes;
-    if (forest.aiFree.GetSize() > 0)
-        return;
-    if (nodes.GetSize() + 64 > nodes.GetCapacity())
-        nodes.AddCapacity(std::max(10000, nodes.GetCapacity()));
-}
-
 // Appends to a stack whose capacity doubles, so that deep stacks (long
 // right-recursive lists) are not copied over and over.
-void Push(CStdArray<int>& stack, int value)
+inline void Push(CStdArray<int>& stack, int value)
 {
     if (stack.GetSize() == stack.GetCapacity())
         stack.AddCapacity(std::max(16, stack.GetCapacity()));
     stack.Add(value);
+}
+
+// Empties an array but keeps its block (a resize to 0 would give it back),
+// for the lists that every reduction fills and empties again.
+inline void EmptyKeep(CStdArray<int>& array)
+{
+    if (array.GetSize() > 0)
+        array.RemoveAt(0, array.GetSize());
 }
 
 } // namespace
@@ -41,11 +38,10 @@ void CRumaParser::RecordValue(int entry)
 }
 
 // A value of one new node (not yet in any list of the reduction).
-int CRumaParser::NewValue(const CRumaParseTreeNode& item)
+int CRumaParser::NewValue(int node)
 {
-    EnsureRoom(lstForest);
-    const int entry = lstForest.NewEntry(item, -1);
-    SetTail(entry, lstForest.GetTreeRoot(entry));
+    const int entry = node < 0 ? -1 : lstForest.AddTree(node);
+    SetTail(entry, node);
     RecordValue(entry);
     return entry;
 }
@@ -83,7 +79,6 @@ int CRumaParser::AddLeaf(int iName, int iFirst, int iLast)
     item.iName = iName;
     item.iFirstToken = iFirst;
     item.iLastToken = iLast;
-    EnsureRoom(lstForest);
     const int entry = lstForest.NewEntry(item, -1);
     SetTail(entry, lstForest.GetTreeRoot(entry));
     return entry;
@@ -163,18 +158,346 @@ int CRumaParser::JoinAll(int nLength)
 
 // ---- driver steps -----------------------------------------------------------------
 
+void CRumaParser::ResetForest(int nTokens)
+{
+    auto& nodes = lstForest.aNodes;
+    // The last parse's slots per token; before that, one slot per token, or
+    // four where every reduction makes a node of its own.
+    long long expected = nTokens;
+    if (m_nForestTokens > 0 && nodes.GetSize() > 0)
+        expected = static_cast<long long>(nodes.GetSize()) * nTokens / m_nForestTokens;
+    else if (iActionMode == ACTION_MODE_DEFAULT || iActionMode == ACTION_MODE_MERGED)
+        expected *= 4;
+    expected += 1024;
+    if (expected > 2147483647LL)
+        expected = 2147483647LL;
+    m_nForestTokens = nTokens;
+
+    // A block that is not much larger than needed is kept even when it is
+    // short: growing it copies the slots in use once, a fresh block would
+    // have to be touched page by page all over again.
+    const long long capacity = nodes.GetCapacity();
+    if (capacity > 0 && capacity <= 4 * expected)
+    {
+        // Emptied in place: the pool keeps its block (and its pages).
+        lstForest.iRoot = -1;
+        lstForest.nCount = 0;
+        EmptyKeep(lstForest.aiFree);
+        nodes.RemoveAt(0, nodes.GetSize());
+        lstForest.abEntryUsed.RemoveAt(0, lstForest.abEntryUsed.GetSize());
+        EmptyKeep(lstForest.aiEntryRoot);
+        EmptyKeep(lstForest.aiFreeEntries);
+        return;
+    }
+    lstForest.RemoveAll();
+    nodes.SetSize(0, 10000);
+    // Reserved, not touched: pages come in as the nodes are made.
+    nodes.AddCapacity(static_cast<int>(std::min(expected + expected / 8, 2147483647LL)));
+}
+
+// A new node from nodeTemplate with that name and token range (no
+// temporary node: parses make millions of them).
+int CRumaParser::NewForestNode(int iName, int iFirst, int iLast)
+{
+    const int node = lstForest.NewNode(nodeTemplate, -1);
+    if (node >= 0)
+    {
+        CRumaParseTreeNode& item = lstForest.aNodes.GetData()[node].item;
+        item.iName = iName;
+        item.iFirstToken = iFirst;
+        item.iLastToken = iLast;
+    }
+    return node;
+}
+
 void CRumaParser::Shift(int iToken)
 {
-    CRumaParseTreeNode item = nodeTemplate;
-    item.iName = -1;
-    item.iFirstToken = iToken;
-    item.iLastToken = iToken;
-    EnsureRoom(lstForest);
-    const int entry = lstForest.NewEntry(item, -1);
-    SetTail(entry, lstForest.GetTreeRoot(entry));
+    const int node = NewForestNode(-1, iToken, iToken);
+    const int entry = node < 0 ? -1 : lstForest.AddTree(node);
+    SetTail(entry, node);
     Push(aValues, entry);
     Push(aValueFirstToken, iToken);
     Push(aValueLastToken, iToken);
+}
+
+// ---- flat actions -------------------------------------------------------------------
+
+// The positions of a symbol reference or of a join of symbol references, in
+// evaluation order; false for anything else.
+bool CRumaParser::CollectFlatPositions(int node, std::vector<int>& positions) const
+{
+    if (!lstParseActions.IsNode(node))
+        return false;
+    const CRumaActionTreeNode& item = lstParseActions.ItemAt(node);
+    if (item.iKind == ACT_SYMBOL)
+    {
+        positions.push_back(item.iValue);
+        return true;
+    }
+    if (item.iKind != ACT_JOIN)
+        return false;
+    for (int child = lstParseActions.FirstChild(node); child != -1; child = lstParseActions.NextSibling(child))
+        if (!CollectFlatPositions(child, positions))
+            return false;
+    return true;
+}
+
+void CRumaParser::PrepareLoopCheck()
+{
+    m_bNoReductionLoops = false;
+    const int nRules = aRuleLength.GetSize();
+    if (aRuleLhs.GetSize() != nRules || aRuleItem.GetSize() != nRules || nSymbols <= nTokens)
+        return;
+    // Unit rules as edges from the left side to the right-side nonterminal.
+    const int nNonterminals = nSymbols - nTokens;
+    std::vector<std::vector<int>> edges(static_cast<std::size_t>(nNonterminals));
+    for (int r = 0; r < nRules; ++r)
+    {
+        const int k = aRuleLength[r];
+        if (k <= 0)
+            return; // an empty rule: reductions may repeat without popping
+        if (k != 1)
+            continue;
+        const int item = aRuleItem[r];
+        if (item < 0 || item >= aItems.GetSize())
+            return;
+        const int lhs = aRuleLhs[r] - nTokens;
+        const int rhs = aItems[item] - nTokens;
+        if (lhs < 0 || lhs >= nNonterminals)
+            return;
+        if (rhs >= 0 && rhs < nNonterminals)
+            edges[static_cast<std::size_t>(lhs)].push_back(rhs);
+    }
+    // A cycle among them (depth-first, iteratively): 1 on the path, 2 done.
+    std::vector<unsigned char> mark(static_cast<std::size_t>(nNonterminals), 0);
+    std::vector<std::pair<int, std::size_t>> path;
+    for (int start = 0; start < nNonterminals; ++start)
+    {
+        if (mark[static_cast<std::size_t>(start)] != 0)
+            continue;
+        mark[static_cast<std::size_t>(start)] = 1;
+        path.emplace_back(start, 0);
+        while (!path.empty())
+        {
+            auto& [a, next] = path.back();
+            const auto& out = edges[static_cast<std::size_t>(a)];
+            if (next == out.size())
+            {
+                mark[static_cast<std::size_t>(a)] = 2;
+                path.pop_back();
+                continue;
+            }
+            const int b = out[next++];
+            if (mark[static_cast<std::size_t>(b)] == 1)
+                return;
+            if (mark[static_cast<std::size_t>(b)] == 0)
+            {
+                mark[static_cast<std::size_t>(b)] = 1;
+                path.emplace_back(b, 0);
+            }
+        }
+    }
+    m_bNoReductionLoops = true;
+}
+
+void CRumaParser::PrepareFlatActions()
+{
+    PrepareLoopCheck();
+    const int nRules = aRuleLength.GetSize();
+    m_aFlat.assign(static_cast<std::size_t>(nRules), SFlatAction());
+    m_aPassThrough.assign(static_cast<std::size_t>(nRules), 0);
+    m_aFlatPositions.clear();
+    std::vector<int> positions;
+    for (int r = 0; r < nRules; ++r)
+    {
+        const int k = aRuleLength[r];
+        if (k <= 0)
+            continue;
+        int action = -1;
+        if (r < aRuleActionIndex.GetSize())
+            action = lstParseActions.GetTreeRoot(aRuleActionIndex[r]);
+        int iName = -1;
+        bool bAll = false;  // all right-side values, as a join of every position
+        bool bRefs = false; // symbol references, which the use counts must agree with
+        positions.clear();
+        if (action == -1)
+        {
+            bAll = true;
+        }
+        else
+        {
+            // A further root is a link directive, which the full evaluation runs.
+            if (lstParseActions.NextSibling(action) != -1)
+                continue;
+            const CRumaActionTreeNode& item = lstParseActions.ItemAt(action);
+            switch (item.iKind)
+            {
+            case ACT_ALL:
+                bAll = true;
+                break;
+            case ACT_EMPTY:
+                break;
+            case ACT_NODE_NAME:
+                iName = action;
+                break;
+            case ACT_SYMBOL:
+            case ACT_JOIN:
+                if (!CollectFlatPositions(action, positions))
+                    continue;
+                bRefs = true;
+                break;
+            case ACT_NODE:
+            {
+                const int head = lstParseActions.FirstChild(action);
+                const int group = lstParseActions.NextSibling(head);
+                if (lstParseActions.GetKind(head) != ACT_NODE_NAME || lstParseActions.FirstChild(head) != -1 ||
+                    group == -1)
+                    continue;
+                iName = head;
+                if (lstParseActions.GetKind(group) == ACT_ALL)
+                {
+                    bAll = true;
+                    break;
+                }
+                if (!CollectFlatPositions(group, positions))
+                    continue;
+                bRefs = true;
+                // Operands after the group are never evaluated, but their
+                // references still count: the use counts below catch them.
+                break;
+            }
+            default:
+                continue;
+            }
+        }
+        if (bAll)
+        {
+            for (int j = 0; j < k; ++j)
+                positions.push_back(j);
+        }
+        if (bRefs)
+        {
+            // Each position once, and no reference anywhere else in the
+            // action: then every reference takes the value itself.
+            if (r >= aaSymbolUses.GetSize() || aaSymbolUses[r].GetSize() != k)
+                continue;
+            const int* pUses = aaSymbolUses[r].GetData();
+            std::vector<int> seen(static_cast<std::size_t>(k), 0);
+            bool bFlat = true;
+            for (const int j : positions)
+            {
+                if (j < 0 || j >= k || seen[static_cast<std::size_t>(j)]++ != 0 || pUses[j] != 1)
+                    bFlat = false;
+            }
+            int nUses = 0;
+            for (int j = 0; j < k; ++j)
+                nUses += pUses[j];
+            if (!bFlat || nUses != static_cast<int>(positions.size()))
+                continue;
+        }
+        SFlatAction& flat = m_aFlat[static_cast<std::size_t>(r)];
+        flat.nLength = k;
+        flat.iName = iName;
+        flat.iFirst = static_cast<int>(m_aFlatPositions.size());
+        flat.nPositions = static_cast<int>(positions.size());
+        m_aFlatPositions.insert(m_aFlatPositions.end(), positions.begin(), positions.end());
+        if (k == 1 && iName == -1 && positions.size() == 1)
+            m_aPassThrough[static_cast<std::size_t>(r)] = 1;
+    }
+}
+
+int CRumaParser::AdoptChain(int parent, int first)
+{
+    auto* nodes = lstForest.aNodes.GetData();
+    const int last = nodes[parent].iLastChild;
+    if (last == -1)
+        nodes[parent].iFirstChild = first;
+    else
+        nodes[last].iNext = first;
+    nodes[first].iPrevious = last;
+    int c = first;
+    for (;;)
+    {
+        nodes[c].iParent = parent;
+        const int next = nodes[c].iNext;
+        if (next == -1)
+            break;
+        c = next;
+    }
+    nodes[parent].iLastChild = c;
+    return c;
+}
+
+// The value of a flat action over the slots from p0 on: the values at the
+// positions joined in order, under a new named node when the action names
+// one. The values taken are removed, the others stay for the caller.
+int CRumaParser::ReduceFlat(const SFlatAction& flat, int p0, int iFirst, int iLast)
+{
+    const int* pSlots = aValues.GetData() + p0;
+    const int* pPositions = m_aFlatPositions.data() + flat.iFirst;
+    int value = -1;
+    int tail = -1;
+    if (flat.iName != -1)
+    {
+        const int parent = NewForestNode(flat.iName, iFirst, iLast);
+        if (parent < 0)
+            return -1;
+        // The values' nodes become the parent's children. The first value
+        // taken lends its entry to the result; the others are removed.
+        for (int i = 0; i < flat.nPositions; ++i)
+        {
+            const int v = pSlots[pPositions[i]];
+            if (v == -1 || !lstForest.IsTree(v) || v == value)
+                continue;
+            const int first = lstForest.aiEntryRoot.GetData()[v];
+            if (lstForest.IsNode(first))
+                AdoptChain(parent, first);
+            if (value == -1)
+                value = v;
+            else
+                lstForest.RemoveEntry(v);
+        }
+        if (value == -1)
+            value = lstForest.AddTree(parent);
+        else
+            lstForest.aiEntryRoot.GetData()[value] = parent;
+        SetTail(value, parent);
+        return value;
+    }
+    for (int i = 0; i < flat.nPositions; ++i)
+    {
+        const int v = pSlots[pPositions[i]];
+        if (v == -1 || !lstForest.IsTree(v) || v == value)
+            continue;
+        if (value == -1)
+        {
+            // The first value in use is the result (with or without nodes).
+            value = v;
+            tail = GetTail(v);
+            continue;
+        }
+        const int first = lstForest.aiEntryRoot.GetData()[v];
+        if (lstForest.IsNode(first))
+        {
+            // Both are top-level chains: the later one goes behind.
+            const int last = GetTail(v);
+            auto* nodes = lstForest.aNodes.GetData();
+            if (tail == -1)
+            {
+                lstForest.aiEntryRoot.GetData()[value] = first;
+            }
+            else
+            {
+                nodes[tail].iNext = first;
+                nodes[first].iPrevious = tail;
+            }
+            tail = last;
+        }
+        lstForest.RemoveEntry(v);
+    }
+    if (value != -1)
+        SetTail(value, tail);
+    return value;
 }
 
 void CRumaParser::Reduce(int iRule, int nLength)
@@ -188,72 +511,103 @@ void CRumaParser::Reduce(int iRule, int nLength)
     }
     const int size = aValues.GetSize();
     const int p0 = size - nLength;
-
-    aSymbolUses.SetSize(nLength);
-    int* pUses = aSymbolUses.GetData();
-    if (iRule >= 0 && iRule < aaSymbolUses.GetSize() && aaSymbolUses[iRule].GetSize() == nLength)
-        std::copy_n(aaSymbolUses[iRule].GetData(), nLength, pUses);
-    else
-        std::fill_n(pUses, nLength, 0);
-    m_aTaken.assign(static_cast<std::size_t>(nLength), 0);
+    (void)aValues[p0]; // a length beyond the stack is the caller's fault
 
     int first = -1;
     int last = -1;
-    for (int p = p0; p < size; ++p)
     {
-        if (aValueFirstToken[p] != -1)
+        const int* pFirst = aValueFirstToken.GetData();
+        const int* pLast = aValueLastToken.GetData();
+        for (int p = p0; p < size; ++p)
         {
-            first = aValueFirstToken[p];
-            break;
-        }
-    }
-    if (first != -1)
-    {
-        for (int p = size - 1; p >= p0; --p)
-        {
-            if (aValueLastToken[p] != -1)
+            if (pFirst[p] != -1)
             {
-                last = aValueLastToken[p];
+                first = pFirst[p];
                 break;
+            }
+        }
+        if (first != -1)
+        {
+            for (int p = size - 1; p >= p0; --p)
+            {
+                if (pLast[p] != -1)
+                {
+                    last = pLast[p];
+                    break;
+                }
             }
         }
     }
 
-    aTempValues.SetSize(0);
     int value = -1;
-    if (iActionMode != ACTION_MODE_NONE)
+    const SFlatAction* pFlat = nullptr;
+    if (iActionMode != ACTION_MODE_NONE && iRule >= 0 && static_cast<std::size_t>(iRule) < m_aFlat.size() &&
+        m_aFlat[static_cast<std::size_t>(iRule)].nLength == nLength)
+        pFlat = &m_aFlat[static_cast<std::size_t>(iRule)];
+
+    if (pFlat != nullptr && nLength == 1 && pFlat->iName == -1 && pFlat->nPositions == 1)
     {
-        int action = -1;
-        if (iRule >= 0 && iRule < aRuleActionIndex.GetSize())
-            action = lstParseActions.GetTreeRoot(aRuleActionIndex[iRule]);
-        if (action != -1)
-            RunLinkDirectives(action, nLength, first, last);
-        static const CStdArray<int> noParameters;
-        value = Evaluate(action, nLength, noParameters, first, last);
+        // A chain rule passes its value on: the slot keeps it.
+        int* pSlot = aValues.GetData() + p0;
+        if (*pSlot != -1 && !lstForest.IsTree(*pSlot))
+            *pSlot = -1;
+        aValueFirstToken.GetData()[p0] = first;
+        aValueLastToken.GetData()[p0] = last;
+        return;
+    }
+
+    if (pFlat != nullptr)
+    {
+        value = ReduceFlat(*pFlat, p0, first, last);
+    }
+    else
+    {
+        aSymbolUses.SetSize(nLength);
+        int* pUses = aSymbolUses.GetData();
+        if (iRule >= 0 && iRule < aaSymbolUses.GetSize() && aaSymbolUses[iRule].GetSize() == nLength)
+            std::copy_n(aaSymbolUses[iRule].GetData(), nLength, pUses);
+        else
+            std::fill_n(pUses, nLength, 0);
+        m_aTaken.assign(static_cast<std::size_t>(nLength), 0);
+
+        EmptyKeep(aTempValues);
+        if (iActionMode != ACTION_MODE_NONE)
+        {
+            int action = -1;
+            if (iRule >= 0 && iRule < aRuleActionIndex.GetSize())
+                action = lstParseActions.GetTreeRoot(aRuleActionIndex[iRule]);
+            if (action != -1)
+                RunLinkDirectives(action, nLength, first, last);
+            static const CStdArray<int> noParameters;
+            value = Evaluate(action, nLength, noParameters, first, last);
+        }
     }
 
     for (int p = size - 1; p >= p0; --p)
     {
-        const int v = aValues[p];
+        const int v = aValues.GetData()[p];
         if (v != -1 && v != value && lstForest.IsTree(v))
             lstForest.DeleteEntry(v);
     }
-    aValues.SetSize(p0);
-    aValueFirstToken.SetSize(p0);
-    aValueLastToken.SetSize(p0);
-    Push(aValues, value);
-    Push(aValueFirstToken, first);
-    Push(aValueLastToken, last);
+    if (nLength > 1)
+    {
+        aValues.SetSize(p0 + 1);
+        aValueFirstToken.SetSize(p0 + 1);
+        aValueLastToken.SetSize(p0 + 1);
+    }
+    aValues.GetData()[p0] = value;
+    aValueFirstToken.GetData()[p0] = first;
+    aValueLastToken.GetData()[p0] = last;
 
     // Every value made during the reduction that did not end up in the
     // rule's value is unreachable now.
     for (int i = 0; i < aTempValues.GetSize(); ++i)
     {
-        const int v = aTempValues[i];
+        const int v = aTempValues.GetData()[i];
         if (v != value && lstForest.IsTree(v))
             lstForest.DeleteEntry(v);
     }
-    aTempValues.SetSize(0);
+    EmptyKeep(aTempValues);
 }
 
 // ---- evaluation -----------------------------------------------------------------------
@@ -279,13 +633,7 @@ int CRumaParser::Evaluate(int node, int nLength, const CStdArray<int>& aParamete
     case ACT_SYMBOL:
         return EvaluateSymbolReference(node, nLength);
     case ACT_NODE_NAME:
-    {
-        CRumaParseTreeNode item = nodeTemplate;
-        item.iName = node;
-        item.iFirstToken = iFirst;
-        item.iLastToken = iLast;
-        return NewValue(item);
-    }
+        return NewValue(NewForestNode(node, iFirst, iLast));
     case ACT_PARAMETER:
         return EvaluateParameter(node, aParameters);
     case ACT_NODE:

@@ -239,6 +239,28 @@ TEST_F(StdArrayTest, AddReturnsIndexAndGrowsByStep)
     EXPECT_EQ(Values(b), (std::vector<int>{0, 8, 0, 7}));
 }
 
+TEST_F(StdArrayTest, AddWithRoomInTheBlockCopiesInPlace)
+{
+    CStdArray<Counted> a = CountedArray({1, 2, 3});
+    const int nCapacity = a.GetCapacity() + 4;
+    ASSERT_EQ(a.AddCapacity(4), 0);
+    const Counted* block = a.GetData();
+    EXPECT_EQ(a.Add(a[1]), 3);
+    EXPECT_EQ(a.GetData(), block);
+    EXPECT_EQ(a.GetCapacity(), nCapacity);
+    EXPECT_EQ(a[3].text, "value number 2");
+    EXPECT_EQ(a[1].text, "value number 2");
+    EXPECT_EQ(Counted::s_nLive, 4);
+    // A count change inside the block makes and destroys elements as ever.
+    ASSERT_EQ(a.SetSize(6), 0);
+    EXPECT_EQ(a.GetData(), block);
+    EXPECT_EQ(a[5].text, "");
+    ASSERT_EQ(a.SetSize(2, 3), 0);
+    EXPECT_EQ(Counted::s_nLive, 2);
+    EXPECT_EQ(a.GetGrowBy(), 3);
+    EXPECT_EQ(a.GetCapacity(), nCapacity);
+}
+
 TEST_F(StdArrayTest, ValueTakenFromTheArrayItselfSurvivesGrowth)
 {
     CStdArray<Counted> a = CountedArray({1, 2, 3});

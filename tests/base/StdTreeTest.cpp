@@ -237,6 +237,38 @@ TEST(StdTreeTest, DeleteRootAndReuseFreedSlotsLastFirst)
     EXPECT_EQ(t.FirstChild(r), -1) << "a reused slot starts unlinked";
 }
 
+TEST(StdTreeTest, LargeTreesGrowTheirSlotsInLargeSteps)
+{
+    // Slots taken one by one must not copy the whole array every few nodes;
+    // the array keeps the grow-by it was given.
+    CIntTree t;
+    t.aNodes.SetSize(0, 7);
+    int nBlocks = 0;
+    const void* block = nullptr;
+    for (int i = 0; i < 100000; ++i)
+    {
+        ASSERT_EQ(Node(t, i), i);
+        if (t.aNodes.GetData() != block)
+        {
+            block = t.aNodes.GetData();
+            ++nBlocks;
+        }
+    }
+    EXPECT_LT(nBlocks, 40);
+    EXPECT_EQ(t.aNodes.GetGrowBy(), 7);
+    EXPECT_EQ(t.GetCount(), 100000);
+    EXPECT_EQ(t.ItemAt(99999), 99999);
+    // Freed slots come back last first, also after the free stack ran empty.
+    t.DeleteNode(5);
+    EXPECT_EQ(Node(t, -5), 5);
+    t.DeleteNode(7);
+    t.DeleteNode(9);
+    EXPECT_EQ(Node(t, -9), 9);
+    EXPECT_EQ(Node(t, -7), 7);
+    EXPECT_EQ(Node(t, 100000), 100000);
+    EXPECT_TRUE(t.IsConsistent());
+}
+
 TEST(StdTreeTest, RemoveSiblingsAndFreeNode)
 {
     CIntTree t;

@@ -287,6 +287,29 @@ TEST(RumaParser, ReductionLoopsEndWithAFailure)
     EXPECT_EQ(parser.GetMessage(), "Parse failure at line 1: tokens: 1\nParse error token signature: <lit>");
 }
 
+TEST(RumaParser, ReparsingGivesTheTreesOfAFreshParser)
+{
+    // The forest keeps its node block from one parse to the next while the
+    // texts are of a like size, and gives it back otherwise.
+    std::string big = "1";
+    for (int i = 0; i < 800; ++i)
+        big += i % 2 != 0 ? " + a" : " * (b + 2)";
+    const std::vector<std::string> texts = {big, "a", big + " +", "(1)", big + big.substr(1), big};
+    for (const int mode : {ACTION_MODE_EXPLICIT, ACTION_MODE_DEFAULT})
+    {
+        CRumaParser reused;
+        ASSERT_TRUE(Created(reused, kExpressionGrammar, mode));
+        for (const std::string& text : texts)
+        {
+            CRumaParser fresh;
+            ASSERT_TRUE(Created(fresh, kExpressionGrammar, mode));
+            EXPECT_EQ(ParseDump(reused, text.c_str()), ParseDump(fresh, text.c_str())) << text.size();
+            EXPECT_EQ(reused.lstForest.GetCount(), fresh.lstForest.GetCount());
+            EXPECT_TRUE(reused.lstForest.IsListConsistent());
+        }
+    }
+}
+
 // Recursion that stands behind symbols which may be empty: each of these
 // nonterminals waits on itself while nullability is decided. The empty
 // prefixes make the grammars ambiguous (s : a s with an empty a derives s

@@ -929,6 +929,9 @@ int CStdTree<T>::CopyNodes(const CStdTree& other, int start, int target, int pos
     Snapshot(other, start, list);
     std::vector<int> last;
     int first = -1;
+    // Without a target the further top-level copies go after the last
+    // top-level node: found once, then followed, so a long chain is linear.
+    int lastTop = -1;
     for (const auto& [node, depth] : list)
     {
         const int copy = NewNode(other.aNodes[node].item, other.aNodes[node].iUser);
@@ -941,9 +944,20 @@ int CStdTree<T>::CopyNodes(const CStdTree& other, int start, int target, int pos
                 first = copy;
                 LinkNode(copy, target, position);
             }
-            else
+            else if (IsNode(target))
             {
                 LinkNode(copy, target, TREE_LAST_CHILD);
+            }
+            else
+            {
+                if (lastTop == -1)
+                {
+                    lastTop = iRoot;
+                    while (aNodes[lastTop].iNext != -1)
+                        lastTop = aNodes[lastTop].iNext;
+                }
+                LinkNode(copy, lastTop, TREE_AFTER);
+                lastTop = copy;
             }
         }
         else

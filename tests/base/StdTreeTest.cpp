@@ -472,6 +472,45 @@ TEST(StdTreeTest, CopyChildrenAndCopyNodes)
     EXPECT_TRUE(u.IsConsistent());
 }
 
+// Without a target the copied chain goes after the last top-level node, in
+// order, whatever position the first copy took.
+TEST(StdTreeTest, CopyNodesToTheTopLevelKeepsTheChainInOrder)
+{
+    CTextTree source;
+    for (int i = 0; i < 2000; ++i)
+        source.AddNode(CStdString::StdFormat("n%d", i), -1, TREE_LAST_CHILD);
+    source.AddNode("child", source.GetRoot(), TREE_LAST_CHILD);
+
+    for (const int position : {TREE_LAST_CHILD, TREE_FIRST_CHILD})
+    {
+        CTextTree u;
+        u.AddNode("old1", -1, TREE_LAST_CHILD);
+        u.AddNode("old2", -1, TREE_LAST_CHILD);
+        const int first = u.CopyNodes(source, -1, -1, position);
+        ASSERT_NE(first, -1);
+        std::vector<std::string> top;
+        for (int n = u.GetRoot(); n != -1; n = u.NextSibling(n))
+            top.push_back(u.ItemAt(n).Str());
+        ASSERT_EQ(top.size(), 2002u);
+        if (position == TREE_LAST_CHILD)
+        {
+            EXPECT_EQ(top[0], "old1");
+            EXPECT_EQ(top[1], "old2");
+            EXPECT_EQ(top[2], "n0");
+        }
+        else
+        {
+            EXPECT_EQ(top[0], "n0");
+            EXPECT_EQ(top[1], "old1");
+            EXPECT_EQ(top[2], "old2");
+        }
+        EXPECT_EQ(top.back(), "n1999");
+        EXPECT_EQ(top[top.size() - 2], "n1998");
+        EXPECT_EQ(u.ItemAt(u.FirstChild(first)), "child");
+        EXPECT_TRUE(u.IsConsistent());
+    }
+}
+
 TEST(StdTreeTest, CompactRenumbersDensely)
 {
     CIntTree t;

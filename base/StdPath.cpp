@@ -119,12 +119,7 @@ void CStdPath::Init()
     m_strSeparator = kMainSeparator;
     m_strSeparators = kSeparatorSet;
     m_bCaseSensitive = false;
-    m_strDrive.Empty();
-    m_strDir.Empty();
-    m_strFileName.Empty();
-    m_strError.Empty();
-    m_nKind = KIND_ORDINARY;
-    m_bSplit = true;
+    Clear();
 }
 
 void CStdPath::Clear()
@@ -146,12 +141,7 @@ void CStdPath::SetRaw(const CStdString& text)
 
 bool CStdPath::Parse(const CStdString& source)
 {
-    m_strDrive.Empty();
-    m_strDir.Empty();
-    m_strFileName.Empty();
-    m_strError.Empty();
-    m_nKind = KIND_ORDINARY;
-    m_bSplit = true;
+    Clear();
 
     CStdString text = source;
     NormalizeSeparators(text);
@@ -312,35 +302,34 @@ bool CStdPath::IsRooted() const
 
 // --- setters ---------------------------------------------------------------------------------
 
-bool CStdPath::SetDrive(const CStdString& text)
+bool CStdPath::ParseParts(const CStdString& drive, const CStdString& dir, const CStdString& fileName)
 {
     if (!m_bSplit)
         return Parse(m_strRaw);
-    return Parse(text + m_strDir + m_strFileName);
+    return Parse(drive + dir + fileName);
+}
+
+bool CStdPath::SetDrive(const CStdString& text)
+{
+    return ParseParts(text, m_strDir, m_strFileName);
 }
 
 bool CStdPath::SetDir(const CStdString& text)
 {
-    if (!m_bSplit)
-        return Parse(m_strRaw);
     CStdString dir = text;
     if (dir.IsEmpty() || !IsSeparator(dir.Str().back()))
         dir += m_strSeparators.Str()[0];
-    return Parse(m_strDrive + dir + m_strFileName);
+    return ParseParts(m_strDrive, dir, m_strFileName);
 }
 
 bool CStdPath::SetFileName(const CStdString& text)
 {
-    if (!m_bSplit)
-        return Parse(m_strRaw);
-    return Parse(m_strDrive + m_strDir + text);
+    return ParseParts(m_strDrive, m_strDir, text);
 }
 
 bool CStdPath::SetTitle(const CStdString& text)
 {
-    if (!m_bSplit)
-        return Parse(m_strRaw);
-    return Parse(m_strDrive + m_strDir + text + GetExtension(true));
+    return ParseParts(m_strDrive, m_strDir, text + GetExtension(true));
 }
 
 bool CStdPath::SetExtension(const CStdString& ext, bool onlyIfMissing)

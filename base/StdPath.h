@@ -190,6 +190,9 @@ public:
 
 private:
     bool IsSeparator(char ch) const noexcept;
+    // Reads the path again from the given parts; an unsplit path is read
+    // again from its raw text instead, as the setters cannot split it.
+    bool ParseParts(const CStdString& drive, const CStdString& dir, const CStdString& fileName);
     bool ScanOne(const CStdPath& dir, CStdPathArray& items, const CStdPath& pattern, int flags, bool recursive);
     // The base directory of MakeAbsolute and MakeRelative; false when refused.
     static bool GetBaseDir(const CStdPath& base, CStdPath& dir);

@@ -289,6 +289,22 @@ protected:
         stack.Add(value);
     }
 
+    // True when a free stack holds distinct indexes below nSlots, none of
+    // them in use.
+    template <class USED>
+    static bool IsFreeStackSound(const CStdArray<int>& stack, int nSlots, USED&& isUsed)
+    {
+        std::vector<unsigned char> seen(static_cast<std::size_t>(nSlots), 0);
+        for (int k = 0; k < stack.GetSize(); ++k)
+        {
+            const int f = stack.GetData()[k];
+            if (f < 0 || f >= nSlots || isUsed(f) || seen[static_cast<std::size_t>(f)])
+                return false;
+            seen[static_cast<std::size_t>(f)] = 1;
+        }
+        return true;
+    }
+
     static bool IsPositionCode(int position) noexcept
     {
         return position == TREE_LAST_CHILD || position == TREE_FIRST_CHILD || position == TREE_PARENT ||
@@ -1133,15 +1149,7 @@ bool CStdTree<T>::IsConsistent() const
         return false;
 
     // The free stack hands out free slots only, each once.
-    std::vector<unsigned char> free(static_cast<std::size_t>(nSlots), 0);
-    for (int k = 0; k < aiFree.GetSize(); ++k)
-    {
-        const int f = aiFree.GetData()[k];
-        if (f < 0 || f >= nSlots || p[f].bUsed || free[static_cast<std::size_t>(f)])
-            return false;
-        free[static_cast<std::size_t>(f)] = 1;
-    }
-    return true;
+    return IsFreeStackSound(aiFree, nSlots, [p](int f) { return p[f].bUsed; });
 }
 
 template <class T>
@@ -1296,15 +1304,7 @@ bool CStdTreeList<T>::IsListConsistent() const
             return false;
         rootSeen[static_cast<std::size_t>(root)] = 1;
     }
-    std::vector<unsigned char> freeSeen(static_cast<std::size_t>(nEntries), 0);
-    for (int k = 0; k < aiFreeEntries.GetSize(); ++k)
-    {
-        const int e = aiFreeEntries.GetData()[k];
-        if (e < 0 || e >= nEntries || abEntryUsed.GetData()[e] || freeSeen[static_cast<std::size_t>(e)])
-            return false;
-        freeSeen[static_cast<std::size_t>(e)] = 1;
-    }
-    return true;
+    return CTree::IsFreeStackSound(aiFreeEntries, nEntries, [this](int e) { return abEntryUsed.GetData()[e]; });
 }
 
 template <class T>

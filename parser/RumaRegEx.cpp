@@ -789,6 +789,11 @@ CStdString CRumaRegEx::MakeLabel(const CRumaRegExTreeNode& item) const
 // What one top-level match call carries through the item matcher.
 struct CRumaRegEx::SMatchContext
 {
+    SMatchContext(const CStdString& text, bool bCaseSensitive)
+        : p(reinterpret_cast<const unsigned char*>(text.GetString())), L(text.GetLength()), bCase(bCaseSensitive)
+    {
+    }
+
     const unsigned char* p = nullptr;
     int L = 0;
     bool bCase = true;
@@ -807,10 +812,7 @@ bool CRumaRegEx::MatchNode(const CStdString& text, int pos, int& length, int nod
     length = 0;
     if (pos < 0 || pos > text.GetLength())
         return false;
-    SMatchContext ctx;
-    ctx.p = reinterpret_cast<const unsigned char*>(text.GetString());
-    ctx.L = text.GetLength();
-    ctx.bCase = bCaseSensitive;
+    SMatchContext ctx(text, bCaseSensitive);
     return MatchSequence(ctx, pos, node, direction >= 0 ? RX_DIR_FORWARD : RX_DIR_REVERSE, length);
 }
 
@@ -1251,10 +1253,7 @@ bool CRumaRegEx::MatchAt(const CStdString& text, int pos, int& length) const
     const int first = tree.FirstChild(tree.GetRoot());
     if (!text.IsValidIndex(pos) || first < 0)
         return false;
-    SMatchContext ctx;
-    ctx.p = reinterpret_cast<const unsigned char*>(text.GetString());
-    ctx.L = text.GetLength();
-    ctx.bCase = bCaseSensitive;
+    SMatchContext ctx(text, bCaseSensitive);
     int k = 0;
     if (!MatchSequence(ctx, pos, first, RX_DIR_FORWARD, k))
     {
@@ -1265,29 +1264,27 @@ bool CRumaRegEx::MatchAt(const CStdString& text, int pos, int& length) const
     return true;
 }
 
-bool CRumaRegEx::Find(const CStdString& text, int& start, int& length) const
+bool CRumaRegEx::ScanForMatch(const CStdString& text, int node, int dir, int& start, int& length) const
 {
-    const int first = tree.FirstChild(tree.GetRoot());
-    if (!text.IsValidIndex(start) || first < 0)
-    {
-        start = -1;
-        length = 0;
-        return false;
-    }
-    SMatchContext ctx;
-    ctx.p = reinterpret_cast<const unsigned char*>(text.GetString());
-    ctx.L = text.GetLength();
-    ctx.bCase = bCaseSensitive;
-    for (int q = start; q <= ctx.L; ++q)
+    SMatchContext ctx(text, bCaseSensitive);
+    for (int q = start; q >= 0 && q <= ctx.L; q += dir > 0 ? 1 : -1)
     {
         int k = 0;
-        if (MatchSequence(ctx, q, first, RX_DIR_FORWARD, k))
+        if (MatchSequence(ctx, q, node, dir, k))
         {
             start = q;
             length = k;
             return true;
         }
     }
+    return false;
+}
+
+bool CRumaRegEx::Find(const CStdString& text, int& start, int& length) const
+{
+    const int first = tree.FirstChild(tree.GetRoot());
+    if (text.IsValidIndex(start) && first >= 0 && ScanForMatch(text, first, RX_DIR_FORWARD, start, length))
+        return true;
     start = -1;
     length = 0;
     return false;
@@ -1298,10 +1295,7 @@ bool CRumaRegEx::MatchesWhole(const CStdString& text) const
     const int first = tree.FirstChild(tree.GetRoot());
     if (first < 0)
         return false;
-    SMatchContext ctx;
-    ctx.p = reinterpret_cast<const unsigned char*>(text.GetString());
-    ctx.L = text.GetLength();
-    ctx.bCase = bCaseSensitive;
+    SMatchContext ctx(text, bCaseSensitive);
     int k = 0;
     return MatchSequence(ctx, 0, first, RX_DIR_FORWARD, k) && k == ctx.L;
 }
@@ -1323,26 +1317,8 @@ bool CRumaRegEx::Replace(CStdString& text, int& start, const CStdString& replace
 bool CRumaRegEx::FindBackward(const CStdString& text, int& start, int& length) const
 {
     const int last = tree.LastChild(tree.GetRoot());
-    if (start < 0 || start > text.GetLength() || last < 0)
-    {
-        start = -1;
-        length = 0;
-        return false;
-    }
-    SMatchContext ctx;
-    ctx.p = reinterpret_cast<const unsigned char*>(text.GetString());
-    ctx.L = text.GetLength();
-    ctx.bCase = bCaseSensitive;
-    for (int q = start; q >= 0; --q)
-    {
-        int k = 0;
-        if (MatchSequence(ctx, q, last, RX_DIR_REVERSE, k))
-        {
-            start = q;
-            length = k;
-            return true;
-        }
-    }
+    if (start >= 0 && start <= text.GetLength() && last >= 0 && ScanForMatch(text, last, RX_DIR_REVERSE, start, length))
+        return true;
     start = -1;
     length = 0;
     return false;

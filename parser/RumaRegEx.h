@@ -165,4 +165,7 @@ private:
     bool MatchNot(SMatchContext& ctx, int pos, int node, int dir, int& length) const;
     bool MatchArea(SMatchContext& ctx, int pos, int node, int dir, bool bBalanced, int& length) const;
     int FollowingItem(int node, int dir) const;
+    // Tries a match of the items from node at start, then at each position
+    // further in dir; the first that matches sets start and length.
+    bool ScanForMatch(const CStdString& text, int node, int dir, int& start, int& length) const;
 };

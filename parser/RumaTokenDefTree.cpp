@@ -357,10 +357,9 @@ void CRumaTokenDefTree::ConvertXml(const CStdXmlTree& xml, int xmlNode, int defN
     }
 }
 
-bool CRumaTokenDefTree::ParseXml(const CStdString& text)
+bool CRumaTokenDefTree::ConvertDocument(CStdXmlParser& parser, bool bParsed, int& rootNode)
 {
-    CStdXmlParser parser;
-    if (!parser.ParseText(text))
+    if (!bParsed)
     {
         strMessage = parser.GetError();
         return false;
@@ -370,8 +369,17 @@ bool CRumaTokenDefTree::ParseXml(const CStdString& text)
     CRumaTokenDef root;
     root.iKind = TD_CONFIGURATION;
     root.strText = "Configuration";
-    const int rootNode = AddNode(root, -1, TREE_LAST_CHILD);
+    rootNode = AddNode(root, -1, TREE_LAST_CHILD);
     ConvertXml(xml, xml.GetRoot(), rootNode);
+    return true;
+}
+
+bool CRumaTokenDefTree::ParseXml(const CStdString& text)
+{
+    CStdXmlParser parser;
+    int rootNode = -1;
+    if (!ConvertDocument(parser, parser.ParseText(text), rootNode))
+        return false;
     CompilePatterns(bCaseSensitive, -1);
     return true;
 }
@@ -402,18 +410,9 @@ bool CRumaTokenDefTree::LoadXmlNested(const CStdPath& path, CStdArray<CStdString
     }
 
     CStdXmlParser parser;
-    if (!parser.ParseFile(path))
-    {
-        strMessage = parser.GetError();
+    int rootNode = -1;
+    if (!ConvertDocument(parser, parser.ParseFile(path), rootNode))
         return false;
-    }
-    CStdXmlTree xml;
-    parser.GetTree(xml);
-    CRumaTokenDef root;
-    root.iKind = TD_CONFIGURATION;
-    root.strText = "Configuration";
-    const int rootNode = AddNode(root, -1, TREE_LAST_CHILD);
-    ConvertXml(xml, xml.GetRoot(), rootNode);
 
     CStdArray<int> nodes;
     PreOrder(rootNode, nodes);

@@ -29,6 +29,7 @@
 #include "parser/RumaRegEx.h"
 
 class CStdPath;
+class CStdXmlParser;
 class CStdXmlTree;
 
 // Definition kinds (CRumaTokenDef::iKind).
@@ -165,6 +166,9 @@ public:
 
 private:
     bool LoadXmlNested(const CStdPath& path, CStdArray<CStdString>& chain);
+    // Converts what the parser read under a new configuration root; false
+    // with the parser's message when the document did not parse.
+    bool ConvertDocument(CStdXmlParser& parser, bool bParsed, int& rootNode);
     bool SaveXmlNested(const CStdPath& path, int depth);
     void BuildXml(CStdXmlTree& xml) const;
     // Compiles without rebuilding lists and ids.

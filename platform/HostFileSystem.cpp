@@ -478,42 +478,50 @@ std::string CHostFileSystem::GetLastErrorText()
 
 // --- queries ------------------------------------------------------------------------------
 
-bool CHostFileSystem::Exists(const char* path)
+namespace {
+// Runs a host call that returns 0 on success on the path's host form; a
+// failing call leaves its errno as the last error.
+template <class Call>
+bool CallOnHostPath(const char* path, Call call)
 {
     std::string host;
-    if (!ToHostPath(path, host))
+    if (!CHostFileSystem::ToHostPath(path, host))
         return false;
-    if (::access(host.c_str(), F_OK) == 0)
+    if (call(host.c_str()) == 0)
         return true;
-    SetLastError(errno);
+    CHostFileSystem::SetLastError(errno);
     return false;
+}
+
+// stat() of the path's host form; a failure is left as the last error.
+bool StatHostPath(const char* path, struct stat& st)
+{
+    std::string host;
+    if (!CHostFileSystem::ToHostPath(path, host))
+        return false;
+    if (::stat(host.c_str(), &st) == 0)
+        return true;
+    CHostFileSystem::SetLastError(errno);
+    return false;
+}
+} // namespace
+
+bool CHostFileSystem::Exists(const char* path)
+{
+    return CallOnHostPath(path, [](const char* host) { return ::access(host, F_OK); });
 }
 
 bool CHostFileSystem::IsDirectory(const char* path)
 {
-    std::string host;
-    if (!ToHostPath(path, host))
-        return false;
     struct stat st;
-    if (::stat(host.c_str(), &st) != 0)
-    {
-        SetLastError(errno);
-        return false;
-    }
-    return S_ISDIR(st.st_mode);
+    return StatHostPath(path, st) && S_ISDIR(st.st_mode);
 }
 
 int64_t CHostFileSystem::GetFileSize(const char* path)
 {
-    std::string host;
-    if (!ToHostPath(path, host))
-        return -1;
     struct stat st;
-    if (::stat(host.c_str(), &st) != 0)
-    {
-        SetLastError(errno);
+    if (!StatHostPath(path, st))
         return -1;
-    }
     if (!S_ISREG(st.st_mode))
     {
         SetLastError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
@@ -524,16 +532,8 @@ int64_t CHostFileSystem::GetFileSize(const char* path)
 
 bool CHostFileSystem::IsReadOnly(const char* path)
 {
-    std::string host;
-    if (!ToHostPath(path, host))
-        return false;
     struct stat st;
-    if (::stat(host.c_str(), &st) != 0)
-    {
-        SetLastError(errno);
-        return false;
-    }
-    return (st.st_mode & S_IWUSR) == 0;
+    return StatHostPath(path, st) && (st.st_mode & S_IWUSR) == 0;
 }
 
 bool CHostFileSystem::SetReadOnly(const char* path, bool readOnly)
@@ -604,13 +604,7 @@ bool CHostFileSystem::RemoveDirectory(const char* path)
 
 bool CHostFileSystem::RemoveFile(const char* path)
 {
-    std::string host;
-    if (!ToHostPath(path, host))
-        return false;
-    if (::unlink(host.c_str()) == 0)
-        return true;
-    SetLastError(errno);
-    return false;
+    return CallOnHostPath(path, [](const char* host) { return ::unlink(host); });
 }
 
 bool CHostFileSystem::Rename(const char* from, const char* to)
@@ -932,13 +926,7 @@ bool CHostFileSystem::GetCurrentDir(std::string& hostPath)
 
 bool CHostFileSystem::ChangeDir(const char* path)
 {
-    std::string host;
-    if (!ToHostPath(path, host))
-        return false;
-    if (::chdir(host.c_str()) == 0)
-        return true;
-    SetLastError(errno);
-    return false;
+    return CallOnHostPath(path, [](const char* host) { return ::chdir(host); });
 }
 
 bool CHostFileSystem::GetModulePath(std::string& hostPath)

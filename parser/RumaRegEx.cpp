@@ -1,25 +1,14 @@
 #include "parser/RumaRegEx.h"
+#include "parser/RumaCharCase.h"
 
 #include <cstring>
 #include <utility>
 
 namespace {
 
-// ASCII-only folding: bytes from 0x80 up are never letters.
-inline unsigned char FoldLower(unsigned char c) noexcept
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
-}
-
-inline unsigned char FoldUpper(unsigned char c) noexcept
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
-}
-
-inline bool SameChar(unsigned char a, unsigned char b, bool bCase) noexcept
-{
-    return a == b || (!bCase && FoldLower(a) == FoldLower(b));
-}
+using RumaCharCase::FoldLower;
+using RumaCharCase::FoldUpper;
+using RumaCharCase::SameChar;
 
 inline bool SetHolds(const CStdString& set, unsigned char c) noexcept
 {

@@ -1,4 +1,5 @@
 #include "parser/RumaTokenizer.h"
+#include "parser/RumaCharCase.h"
 
 #include "base/StdRunTimeInfo.h"
 
@@ -15,20 +16,9 @@ constexpr int kSubListMin = 4;
 
 // The character tests of the pattern matcher, as 256-bit classes: ASCII-only
 // case folding; without case a set member matches in either letter case.
-inline unsigned char FoldLower(unsigned char c) noexcept
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
-}
-
-inline unsigned char FoldUpper(unsigned char c) noexcept
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
-}
-
-inline bool SameChar(unsigned char a, unsigned char b, bool bCase) noexcept
-{
-    return a == b || (!bCase && FoldLower(a) == FoldLower(b));
-}
+using RumaCharCase::FoldLower;
+using RumaCharCase::FoldUpper;
+using RumaCharCase::SameChar;
 
 } // namespace
 

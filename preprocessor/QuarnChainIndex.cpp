@@ -106,69 +106,60 @@ void CQuarnChainIndex::SetLengths(int chain, int node, int srcLength, int expLen
     Pull(node);
 }
 
-void CQuarnChainIndex::PushBack(int chain, int node)
+// The two ends, and the two sides of a target, mirror each other: `toward` is
+// the side of the new node that takes the nodes it joins (left when going
+// after them), `away` the other side.
+void CQuarnChainIndex::PushAtEnd(int chain, int node, int Slot::*toward, int Slot::*away)
 {
-    // The new node becomes the top with the whole chain on its left.
+    // The new node becomes the top with the whole chain on its `toward` side.
     Slot& s = m_slots[Index(node)];
     const int root = m_slots[Index(chain)].chainRoot;
-    s.left = root;
-    s.right = -1;
+    s.*toward = root;
+    s.*away = -1;
     s.up = -1;
     s.bLinked = true;
     if (root >= 0)
         m_slots[Index(root)].up = node;
     Pull(node);
     m_slots[Index(chain)].chainRoot = node;
+}
+
+void CQuarnChainIndex::InsertBeside(int chain, int target, int node, int Slot::*toward, int Slot::*away)
+{
+    Splay(chain, target);
+    Slot& t = m_slots[Index(target)];
+    Slot& s = m_slots[Index(node)];
+    s.*toward = target;
+    s.*away = t.*away;
+    s.up = -1;
+    s.bLinked = true;
+    if (t.*away >= 0)
+        m_slots[Index(t.*away)].up = node;
+    t.*away = -1;
+    t.up = node;
+    Pull(target);
+    Pull(node);
+    m_slots[Index(chain)].chainRoot = node;
+}
+
+void CQuarnChainIndex::PushBack(int chain, int node)
+{
+    PushAtEnd(chain, node, &Slot::left, &Slot::right);
 }
 
 void CQuarnChainIndex::PushFront(int chain, int node)
 {
-    Slot& s = m_slots[Index(node)];
-    const int root = m_slots[Index(chain)].chainRoot;
-    s.left = -1;
-    s.right = root;
-    s.up = -1;
-    s.bLinked = true;
-    if (root >= 0)
-        m_slots[Index(root)].up = node;
-    Pull(node);
-    m_slots[Index(chain)].chainRoot = node;
+    PushAtEnd(chain, node, &Slot::right, &Slot::left);
 }
 
 void CQuarnChainIndex::InsertAfter(int chain, int target, int node)
 {
-    Splay(chain, target);
-    Slot& t = m_slots[Index(target)];
-    Slot& s = m_slots[Index(node)];
-    s.left = target;
-    s.right = t.right;
-    s.up = -1;
-    s.bLinked = true;
-    if (t.right >= 0)
-        m_slots[Index(t.right)].up = node;
-    t.right = -1;
-    t.up = node;
-    Pull(target);
-    Pull(node);
-    m_slots[Index(chain)].chainRoot = node;
+    InsertBeside(chain, target, node, &Slot::left, &Slot::right);
 }
 
 void CQuarnChainIndex::InsertBefore(int chain, int target, int node)
 {
-    Splay(chain, target);
-    Slot& t = m_slots[Index(target)];
-    Slot& s = m_slots[Index(node)];
-    s.right = target;
-    s.left = t.left;
-    s.up = -1;
-    s.bLinked = true;
-    if (t.left >= 0)
-        m_slots[Index(t.left)].up = node;
-    t.left = -1;
-    t.up = node;
-    Pull(target);
-    Pull(node);
-    m_slots[Index(chain)].chainRoot = node;
+    InsertBeside(chain, target, node, &Slot::right, &Slot::left);
 }
 
 void CQuarnChainIndex::Remove(int chain, int node)

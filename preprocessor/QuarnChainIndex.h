@@ -93,6 +93,8 @@ private:
     void Splay(int chain, int x);
     int Find(int chain, int64_t offset, bool bExp);
     int Rightmost(int x) const;
+    void PushAtEnd(int chain, int node, int Slot::*toward, int Slot::*away);
+    void InsertBeside(int chain, int target, int node, int Slot::*toward, int Slot::*away);
 
     std::vector<Slot> m_slots;
 };

@@ -1093,11 +1093,8 @@ int CQuarnIndexMap::GetResourceFileIndex(int resource) const
 
 CStdPath CQuarnIndexMap::GetResourcePath(int resource) const
 {
-    if (resource < 0 || resource >= m_aResources.GetSize())
-        return CStdPath();
-    const CQuarnResource& r = m_aResources[resource];
-    const int slot = r.iType == QUARN_RESOURCE_FILE ? r.iLookup : 0;
-    return GetFilePath(slot);
+    // An unknown resource gives slot -1, which names no path.
+    return GetFilePath(GetResourceFileIndex(resource));
 }
 
 CStdPath CQuarnIndexMap::GetSourcePath() const
@@ -1147,6 +1144,19 @@ void CQuarnIndexMap::UpdateExpEnd()
     m_strExpText.Empty();
 }
 
+// The nearest sibling of n in the given direction that has expanded text;
+// -1 when there is none.
+int CQuarnIndexMap::NextSiblingWithExp(int n, bool bForward) const
+{
+    for (int m = bForward ? m_tree.NextSibling(n) : m_tree.PreviousSibling(n); m != -1;
+         m = bForward ? m_tree.NextSibling(m) : m_tree.PreviousSibling(m))
+    {
+        if (Item(m).iExpLength > 0)
+            return m;
+    }
+    return -1;
+}
+
 int CQuarnIndexMap::FindLeafAtExp(int position, bool bForward) const
 {
     const int root = m_tree.GetRoot();
@@ -1175,13 +1185,7 @@ int CQuarnIndexMap::FindLeafAtExp(int position, bool bForward) const
             }
             return item.iType == QUARN_NODE_NORMAL ? n : -1;
         }
-        for (int m = bForward ? m_tree.NextSibling(n) : m_tree.PreviousSibling(n); m != -1;
-             m = bForward ? m_tree.NextSibling(m) : m_tree.PreviousSibling(m))
-        {
-            if (Item(m).iExpLength > 0)
-                return m;
-        }
-        return -1;
+        return NextSiblingWithExp(n, bForward);
     }
 }
 
@@ -1198,13 +1202,7 @@ int CQuarnIndexMap::FindTopNodeAtExp(int position, bool bForward) const
         return -1;
     if (Item(n).iExpLength > 0)
         return n;
-    for (int m = bForward ? m_tree.NextSibling(n) : m_tree.PreviousSibling(n); m != -1;
-         m = bForward ? m_tree.NextSibling(m) : m_tree.PreviousSibling(m))
-    {
-        if (Item(m).iExpLength > 0)
-            return m;
-    }
-    return -1;
+    return NextSiblingWithExp(n, bForward);
 }
 
 bool CQuarnIndexMap::FindSrcRange(int start, int length, int& first, int& last) const
@@ -1232,28 +1230,30 @@ bool CQuarnIndexMap::FindSrcRange(int start, int length, int& first, int& last) 
     return true;
 }
 
-bool CQuarnIndexMap::SplitAtExp(int node, int position, int& left, int& right)
+bool CQuarnIndexMap::SplitAt(int node, int position, bool bExp, int& left, int& right)
 {
     left = right = -1;
     if (!m_tree.IsNode(node))
         return false;
     const CQuarnIndexMapNode item = GetNode(node);
-    if (position == item.iExpStart)
+    const int start = bExp ? item.iExpStart : item.iSrcStart;
+    const int end = bExp ? item.GetExpEnd() : item.GetSrcEnd();
+    if (position == start)
     {
         left = m_tree.PreviousSibling(node);
         right = node;
         return true;
     }
-    if (position == item.GetExpEnd() + 1)
+    if (position == end + 1)
     {
         left = node;
         right = m_tree.NextSibling(node);
         return true;
     }
     // Only a Normal node can be cut, and only inside itself.
-    if (item.iType != QUARN_NODE_NORMAL || position < item.iExpStart || position > item.GetExpEnd())
+    if (item.iType != QUARN_NODE_NORMAL || position < start || position > end)
         return false;
-    const int k = position - item.iExpStart;
+    const int k = position - start;
     CQuarnIndexMapNode rest;
     rest.Init(item.iType, item.iResource, item.iSrcStart + k, item.iSrcLength - k, item.iExpStart + k,
               item.iExpLength - k);
@@ -1267,38 +1267,14 @@ bool CQuarnIndexMap::SplitAtExp(int node, int position, int& left, int& right)
     return true;
 }
 
+bool CQuarnIndexMap::SplitAtExp(int node, int position, int& left, int& right)
+{
+    return SplitAt(node, position, true, left, right);
+}
+
 bool CQuarnIndexMap::SplitAtSrc(int node, int position, int& left, int& right)
 {
-    left = right = -1;
-    if (!m_tree.IsNode(node))
-        return false;
-    const CQuarnIndexMapNode item = GetNode(node);
-    if (position == item.iSrcStart)
-    {
-        left = m_tree.PreviousSibling(node);
-        right = node;
-        return true;
-    }
-    if (position == item.GetSrcEnd() + 1)
-    {
-        left = node;
-        right = m_tree.NextSibling(node);
-        return true;
-    }
-    if (item.iType != QUARN_NODE_NORMAL || position < item.iSrcStart || position > item.GetSrcEnd())
-        return false;
-    const int k = position - item.iSrcStart;
-    CQuarnIndexMapNode rest;
-    rest.Init(item.iType, item.iResource, item.iSrcStart + k, item.iSrcLength - k, item.iExpStart + k,
-              item.iExpLength - k);
-    SetNodeLengths(node, k, k);
-    const int n = NewNode(rest);
-    if (n < 0)
-        return false;
-    LinkNode(n, node, TREE_AFTER);
-    left = node;
-    right = n;
-    return true;
+    return SplitAt(node, position, false, left, right);
 }
 
 bool CQuarnIndexMap::LiftRange(int start, int end, int& first, int& last)
@@ -1621,12 +1597,12 @@ int CQuarnIndexMap::ReplaceExpRange(int start, int length, int newLength)
     return n;
 }
 
-int CQuarnIndexMap::ReplaceExpByResource(int start, int length, int resource)
+int CQuarnIndexMap::ReplaceByResource(int start, int length, int resource, bool bExp)
 {
     const int newLength = GetResourceLength(resource);
     if (newLength == -1)
         return -1;
-    const int n = ReplaceExpRange(start, length, newLength);
+    const int n = bExp ? ReplaceExpRange(start, length, newLength) : ReplaceSrcRange(start, length, newLength);
     if (n == -1)
         return -1;
     AddNormalChild(n, resource, newLength);
@@ -1634,36 +1610,39 @@ int CQuarnIndexMap::ReplaceExpByResource(int start, int length, int resource)
     return m_tree.FirstChild(n);
 }
 
+int CQuarnIndexMap::ReplaceExpByResource(int start, int length, int resource)
+{
+    return ReplaceByResource(start, length, resource, true);
+}
+
+// Splits the nodes at both ends of the source range so that it is covered by
+// whole sibling nodes, rangeFirst to rangeLast.
+bool CQuarnIndexMap::SplitSrcRange(int start, int length, int& rangeFirst, int& rangeLast)
+{
+    int first = -1;
+    int last = -1;
+    if (!FindSrcRange(start, length, first, last))
+        return false;
+    int left = -1;
+    int right = -1;
+    if (!SplitAtSrc(first, start, left, right) || right == -1)
+        return false;
+    rangeFirst = right;
+    // A range inside one node: its end lies in the part split off on the right.
+    if (!SplitAtSrc(first == last ? right : last, start + length, left, right) || left == -1)
+        return false;
+    rangeLast = left;
+    return true;
+}
+
 int CQuarnIndexMap::ReplaceSrcRange(int start, int length, int newLength)
 {
     if (start < 0 || start > m_iLastSrcPos || length <= 0 || start + length - 1 > m_iLastSrcPos || newLength <= 0)
         return -1;
-    int first = -1;
-    int last = -1;
-    if (!FindSrcRange(start, length, first, last))
-        return -1;
-    int left = -1;
-    int right = -1;
     int rangeFirst = -1;
     int rangeLast = -1;
-    if (first == last)
-    {
-        if (!SplitAtSrc(first, start, left, right) || right == -1)
-            return -1;
-        rangeFirst = right;
-        if (!SplitAtSrc(right, start + length, left, right) || left == -1)
-            return -1;
-        rangeLast = left;
-    }
-    else
-    {
-        if (!SplitAtSrc(first, start, left, right) || right == -1)
-            return -1;
-        rangeFirst = right;
-        if (!SplitAtSrc(last, start + length, left, right) || left == -1)
-            return -1;
-        rangeLast = left;
-    }
+    if (!SplitSrcRange(start, length, rangeFirst, rangeLast))
+        return -1;
     const int h = MergeSiblings(rangeFirst, rangeLast, m_iEditMode == 1 || m_iEditMode == 2);
     if (h == -1)
         return -1;
@@ -1674,20 +1653,57 @@ int CQuarnIndexMap::ReplaceSrcRange(int start, int length, int newLength)
 
 int CQuarnIndexMap::ReplaceSrcByResource(int start, int length, int resource)
 {
-    const int newLength = GetResourceLength(resource);
-    if (newLength == -1)
-        return -1;
-    const int h = ReplaceSrcRange(start, length, newLength);
-    if (h == -1)
-        return -1;
-    AddNormalChild(h, resource, newLength);
-    UpdateExpEnd();
-    return m_tree.FirstChild(h);
+    return ReplaceByResource(start, length, resource, false);
 }
 
 // ============================================================================
 // Edits
 // ============================================================================
+
+// An Inserted node of the given expanded length, linked in at the expanded
+// position; it takes the resource and source position of its neighbour.
+// -1 when there is no place for it.
+int CQuarnIndexMap::NewInsertedNode(int position, int length)
+{
+    int left = -1;
+    int right = -1;
+    if (!FindInsertPoint(position, left, right))
+        return -1;
+    const CQuarnIndexMapNode at = right != -1 ? Item(right) : Item(left);
+    const int srcStart = right != -1 ? at.iSrcStart : at.GetSrcEnd() + 1;
+    CQuarnIndexMapNode data;
+    data.InitInserted(at.iResource, srcStart, position, length);
+    const int n = NewNode(data);
+    if (n < 0)
+        return -1;
+    if (left != -1)
+        LinkNode(n, left, TREE_AFTER);
+    else
+        LinkNode(n, right, TREE_BEFORE);
+    return n;
+}
+
+void CQuarnIndexMap::ImportMapUnder(const CQuarnIndexMap& other, int target)
+{
+    CStdArray<int> mapping;
+    ImportResources(other, mapping);
+    const int copy = CopyTopNodesUnder(other, target);
+    if (copy != -1)
+        RemapResources(copy, mapping);
+}
+
+// Replaces an expanded (bExp) or source range by a copy of another map, which
+// is not this one.
+bool CQuarnIndexMap::ReplaceByMap(int start, int length, const CQuarnIndexMap& other, bool bExp)
+{
+    const int newLength = other.m_iLastExpPos + 1;
+    const int n = bExp ? ReplaceExpRange(start, length, newLength) : ReplaceSrcRange(start, length, newLength);
+    if (n == -1)
+        return false;
+    ImportMapUnder(other, n);
+    UpdateExpEnd();
+    return true;
+}
 
 bool CQuarnIndexMap::InsertExp(int position, const CStdString& text)
 {
@@ -1695,21 +1711,9 @@ bool CQuarnIndexMap::InsertExp(int position, const CStdString& text)
     if (position < 0 || position > m_iLastExpPos + 1 || text.IsEmpty())
         return false;
     const int r = AddIntroText(text);
-    int left = -1;
-    int right = -1;
-    if (!FindInsertPoint(position, left, right))
-        return false;
-    const CQuarnIndexMapNode at = right != -1 ? Item(right) : Item(left);
-    const int srcStart = right != -1 ? at.iSrcStart : at.GetSrcEnd() + 1;
-    CQuarnIndexMapNode data;
-    data.InitInserted(at.iResource, srcStart, position, text.GetLength());
-    const int n = NewNode(data);
+    const int n = NewInsertedNode(position, text.GetLength());
     if (n < 0)
         return false;
-    if (left != -1)
-        LinkNode(n, left, TREE_AFTER);
-    else
-        LinkNode(n, right, TREE_BEFORE);
     AddNormalChild(n, r, text.GetLength());
     GrowAncestors(n, text.GetLength());
     UpdateExpEnd();
@@ -1727,26 +1731,10 @@ bool CQuarnIndexMap::InsertExp(int position, const CQuarnIndexMap& other)
     const int length = other.m_iLastExpPos + 1;
     if (position < 0 || position > m_iLastExpPos + 1)
         return false;
-    int left = -1;
-    int right = -1;
-    if (!FindInsertPoint(position, left, right))
-        return false;
-    const CQuarnIndexMapNode at = right != -1 ? Item(right) : Item(left);
-    const int srcStart = right != -1 ? at.iSrcStart : at.GetSrcEnd() + 1;
-    CQuarnIndexMapNode data;
-    data.InitInserted(at.iResource, srcStart, position, length);
-    const int n = NewNode(data);
+    const int n = NewInsertedNode(position, length);
     if (n < 0)
         return false;
-    if (left != -1)
-        LinkNode(n, left, TREE_AFTER);
-    else
-        LinkNode(n, right, TREE_BEFORE);
-    CStdArray<int> mapping;
-    ImportResources(other, mapping);
-    const int copy = CopyTopNodesUnder(other, n);
-    if (copy != -1)
-        RemapResources(copy, mapping);
+    ImportMapUnder(other, n);
     GrowAncestors(n, length);
     UpdateExpEnd();
     return true;
@@ -1789,20 +1777,10 @@ bool CQuarnIndexMap::DeleteSrc(int start, int length)
     Trace("CQuarnIndexMap::DeleteSrc(%i, %i)\n", start, length);
     if (length <= 0 || start < 0)
         return false;
-    int first = -1;
-    int last = -1;
-    if (!FindSrcRange(start, length, first, last))
-        return false;
-    int left = -1;
-    int right = -1;
     int rangeFirst = -1;
     int rangeLast = -1;
-    if (!SplitAtSrc(first, start, left, right) || right == -1)
+    if (!SplitSrcRange(start, length, rangeFirst, rangeLast))
         return false;
-    rangeFirst = right;
-    if (!SplitAtSrc(first == last ? right : last, start + length, left, right) || left == -1)
-        return false;
-    rangeLast = left;
     if (!AreAllNormal(rangeFirst, rangeLast))
         return false;
     for (int n = rangeFirst; n != -1; n = m_tree.NextSibling(n))
@@ -1840,16 +1818,7 @@ bool CQuarnIndexMap::ReplaceExp(int start, int length, const CQuarnIndexMap& oth
         return ReplaceExp(start, length, copy);
     }
     Trace("CQuarnIndexMap::ReplaceExp(%i,%i,CQuarnIndexMap)\n", start, length);
-    const int n = ReplaceExpRange(start, length, other.m_iLastExpPos + 1);
-    if (n == -1)
-        return false;
-    CStdArray<int> mapping;
-    ImportResources(other, mapping);
-    const int copy = CopyTopNodesUnder(other, n);
-    if (copy != -1)
-        RemapResources(copy, mapping);
-    UpdateExpEnd();
-    return true;
+    return ReplaceByMap(start, length, other, true);
 }
 
 bool CQuarnIndexMap::ReplaceSrc(int start, int length, const CStdString& text)
@@ -1874,16 +1843,7 @@ bool CQuarnIndexMap::ReplaceSrc(int start, int length, const CQuarnIndexMap& oth
         return ReplaceSrc(start, length, copy);
     }
     Trace("CQuarnIndexMap::ReplaceSrc(%i, %i, CQuarnIndexMap)\n", start, length);
-    const int n = ReplaceSrcRange(start, length, other.m_iLastExpPos + 1);
-    if (n == -1)
-        return false;
-    CStdArray<int> mapping;
-    ImportResources(other, mapping);
-    const int copy = CopyTopNodesUnder(other, n);
-    if (copy != -1)
-        RemapResources(copy, mapping);
-    UpdateExpEnd();
-    return true;
+    return ReplaceByMap(start, length, other, false);
 }
 
 bool CQuarnIndexMap::DirectSubstSrc(int position, const CStdString& text, bool bCheck)

@@ -385,6 +385,8 @@ protected:
     int ComputeLastExpPos() const;
     bool SplitAtExp(int node, int position, int& left, int& right);
     bool SplitAtSrc(int node, int position, int& left, int& right);
+    // The two above, cutting at an expanded (bExp) or a source position.
+    bool SplitAt(int node, int position, bool bExp, int& left, int& right);
     bool LiftRange(int start, int end, int& first, int& last);
     int IsolateExpRange(int start, int length);
     int MergeSiblings(int first, int last, bool bAnyTypes);
@@ -397,6 +399,15 @@ protected:
     int ReplaceSrcByResource(int start, int length, int resource);
 
 private:
+    // The shared steps of the Exp and Src edits above and of the edits.
+    int ReplaceByResource(int start, int length, int resource, bool bExp);
+    bool SplitSrcRange(int start, int length, int& rangeFirst, int& rangeLast);
+    int NewInsertedNode(int position, int length);
+    int NextSiblingWithExp(int n, bool bForward) const;
+    // Copies the other map's top-level nodes, with the resources they use,
+    // under target (which has no children).
+    void ImportMapUnder(const CQuarnIndexMap& other, int target);
+    bool ReplaceByMap(int start, int length, const CQuarnIndexMap& other, bool bExp);
     // Tree changes, each keeping the position index in step.
     int NewNode(const CQuarnIndexMapNode& data);
     void LinkNode(int node, int target, int position);

@@ -2,6 +2,7 @@
 #include "model/kernel/TorvaLinkerView.h"
 
 #include "base/StdTextFile.h"
+#include "model/kernel/TorvaArrays.h"
 #include "model/kernel/TorvaCompareSpec.h"
 #include "model/kernel/TorvaHyperPath.h"
 #include "model/kernel/TorvaObject.h"
@@ -11,6 +12,43 @@
 
 #include <algorithm>
 #include <vector>
+
+namespace {
+
+// Walks the used sub-nodes below id in order. visit(sub, child, descend) sees
+// each one; calling descend(sub) enters its sub-nodes next and is false (and
+// enters nothing) once the walk has taken as many steps as the table has
+// nodes, so a damaged view cannot make it run on.
+template <class Visit>
+void WalkSubNodes(const CTorvaLinkerView& view, int id, Visit visit)
+{
+    // Explicit stack over the sub-node lists, in order.
+    std::vector<std::pair<int, int>> stack{{id, 0}};
+    long long budget = view.GetNodeCount() + 1LL;
+    const auto descend = [&](int sub) {
+        if (--budget < 0)
+            return false;
+        stack.emplace_back(sub, 0);
+        return true;
+    };
+    while (!stack.empty())
+    {
+        auto& [node, pos] = stack.back();
+        const CTorvaNode& current = view.GetNodeConst(node);
+        if (pos >= current.GetSubNodeCount())
+        {
+            stack.pop_back();
+            continue;
+        }
+        const int sub = current.aidNodSub[pos++];
+        const CTorvaNode& child = view.GetNodeConst(sub);
+        if (!view.IsValidNodeId(sub) || !child.IsUsed())
+            continue;
+        visit(sub, child, descend);
+    }
+}
+
+} // namespace
 
 // ============================================================================
 // CTorvaNode
@@ -99,14 +137,7 @@ void CTorvaNode::SetDeclaration(CTorvaNode& declaration)
 void CTorvaNode::ClearDeclaration(CTorvaNode& declaration)
 {
     idNodeDecl = -1;
-    for (int i = 0; i < declaration.aidNodeRef.GetSize(); ++i)
-    {
-        if (declaration.aidNodeRef[i] == idNode)
-        {
-            declaration.aidNodeRef.RemoveAt(i);
-            break;
-        }
-    }
+    TorvaRemoveFirst(declaration.aidNodeRef, idNode);
 }
 
 bool CTorvaNode::Matches(const CTorvaCompareSpec& pattern) const
@@ -397,17 +428,7 @@ void CTorvaLinkerView::DetachNode(int id)
     if (node == nullptr)
         return;
     if (CTorvaNode* parent = Entry(node->idNodeBase))
-    {
-        CIntArray& subs = parent->aidNodSub;
-        for (int i = 0; i < subs.GetSize(); ++i)
-        {
-            if (subs[i] == id)
-            {
-                subs.RemoveAt(i);
-                break;
-            }
-        }
-    }
+        TorvaRemoveFirst(parent->aidNodSub, id);
     node->idNodeBase = -1;
 }
 
@@ -640,53 +661,24 @@ void CTorvaLinkerView::CollectDeclarations(int id, CIntArray& ids) const
 {
     if (!IsValidNodeId(id))
         return;
-    // Explicit stack over the sub-node lists, in order.
-    std::vector<std::pair<int, int>> stack{{id, 0}};
-    long long budget = GetNodeCount() + 1LL;
-    while (!stack.empty())
-    {
-        auto& [node, pos] = stack.back();
-        const CTorvaNode& current = GetNodeConst(node);
-        if (pos >= current.GetSubNodeCount())
-        {
-            stack.pop_back();
-            continue;
-        }
-        const int sub = current.aidNodSub[pos++];
-        const CTorvaNode& child = GetNodeConst(sub);
-        if (!IsValidNodeId(sub) || !child.IsUsed())
-            continue;
+    WalkSubNodes(*this, id, [&](int sub, const CTorvaNode& child, const auto& descend) {
         if (child.IsDeclaration())
             ids.Add(sub);
-        else if (child.IsDefinition() && !child.IsScope() && --budget >= 0)
-            stack.emplace_back(sub, 0);
-    }
+        else if (child.IsDefinition() && !child.IsScope())
+            descend(sub);
+    });
 }
 
 void CTorvaLinkerView::CollectDeclarationsAndScopes(int id, CIntArray& ids) const
 {
     if (!IsValidNodeId(id))
         return;
-    std::vector<std::pair<int, int>> stack{{id, 0}};
-    long long budget = GetNodeCount() + 1LL;
-    while (!stack.empty())
-    {
-        auto& [node, pos] = stack.back();
-        const CTorvaNode& current = GetNodeConst(node);
-        if (pos >= current.GetSubNodeCount())
-        {
-            stack.pop_back();
-            continue;
-        }
-        const int sub = current.aidNodSub[pos++];
-        const CTorvaNode& child = GetNodeConst(sub);
-        if (!IsValidNodeId(sub) || !child.IsUsed())
-            continue;
+    WalkSubNodes(*this, id, [&](int sub, const CTorvaNode& child, const auto& descend) {
         if (child.IsDeclaration() || child.IsScope())
             ids.Add(sub);
-        else if (child.IsDefinition() && --budget >= 0)
-            stack.emplace_back(sub, 0);
-    }
+        else if (child.IsDefinition())
+            descend(sub);
+    });
 }
 
 void CTorvaLinkerView::CollectIndirectReferences(int id, CIntArray& ids) const
@@ -695,25 +687,12 @@ void CTorvaLinkerView::CollectIndirectReferences(int id, CIntArray& ids) const
         return;
     if (GetNodeConst(id).IsIndirectReference())
         ids.Add(id);
-    std::vector<std::pair<int, int>> stack{{id, 0}};
-    long long budget = GetNodeCount() + 1LL;
-    while (!stack.empty())
-    {
-        auto& [node, pos] = stack.back();
-        const CTorvaNode& current = GetNodeConst(node);
-        if (pos >= current.GetSubNodeCount())
-        {
-            stack.pop_back();
-            continue;
-        }
-        const int sub = current.aidNodSub[pos++];
-        const CTorvaNode& child = GetNodeConst(sub);
-        if (!IsValidNodeId(sub) || !child.IsUsed() || child.IsDeclaration() || child.IsScope() || --budget < 0)
-            continue;
+    WalkSubNodes(*this, id, [&](int sub, const CTorvaNode& child, const auto& descend) {
+        if (child.IsDeclaration() || child.IsScope() || !descend(sub))
+            return;
         if (child.IsIndirectReference())
             ids.Add(sub);
-        stack.emplace_back(sub, 0);
-    }
+    });
 }
 
 void CTorvaLinkerView::CollectNodes(int id, int order, CIntArray& ids, bool bClear) const

@@ -3,23 +3,6 @@
 #include "model/kernel/TorvaArrays.h"
 #include "model/kernel/TorvaObject.h"
 
-namespace {
-
-void RemoveFirst(CStdArray<int>& list, int id)
-{
-    const int* p = list.GetData();
-    for (int i = 0, n = list.GetSize(); i < n; ++i)
-    {
-        if (p[i] == id)
-        {
-            list.RemoveAt(i);
-            return;
-        }
-    }
-}
-
-} // namespace
-
 // ---- CTorvaSymbol ---------------------------------------------------------------
 
 CTorvaSymbol::~CTorvaSymbol() = default;
@@ -62,7 +45,7 @@ void CTorvaSymbol::RemoveUser(CTorvaObject& object)
 {
     if (object.GetSymbolId() == -1)
         return;
-    RemoveFirst(aiUsers, object.GetObjectId());
+    TorvaRemoveFirst(aiUsers, object.GetObjectId());
     object.SetSymbolId(-1);
 }
 

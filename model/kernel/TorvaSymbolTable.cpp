@@ -1,5 +1,6 @@
 #include "model/kernel/TorvaSymbolTable.h"
 
+#include "model/kernel/TorvaArrays.h"
 #include "model/kernel/TorvaObject.h"
 
 namespace {
@@ -330,31 +331,11 @@ CStdString CTorvaSymbolTable::CheckSymbol(const CStdString& name, const CStdStri
 bool CTorvaSymbolTable::Load(CStdSerializer& serializer)
 {
     RemoveAll();
-    if (!m_aPool.Load(serializer))
-        return false;
-    int nCount = 0;
-    if (!serializer.ReadInt32(nCount))
-        return false;
-    if (nCount < 0 || (serializer.GetRemaining() >= 0 && serializer.GetRemaining() < 20LL * nCount))
-        return serializer.SetError("Could not read data!");
-    if (nCount > 0 && m_aEntries.SetSize(nCount) != NStdArrayArray::STDARRAY_OK)
-        return serializer.SetError("Could not allocate memory!");
-    for (int i = 0; i < nCount; ++i)
-    {
-        if (!m_aEntries[i].Load(serializer))
-            return false;
-    }
-    return true;
+    // An entry takes at least 20 bytes in the stream.
+    return m_aPool.Load(serializer) && TorvaLoadEntries(serializer, m_aEntries, 20);
 }
 
 bool CTorvaSymbolTable::Save(CStdSerializer& serializer) const
 {
-    if (!m_aPool.Save(serializer) || !serializer.WriteInt32(m_aEntries.GetSize()))
-        return false;
-    for (const CTorvaSymbol& entry : m_aEntries)
-    {
-        if (!entry.Save(serializer))
-            return false;
-    }
-    return true;
+    return m_aPool.Save(serializer) && TorvaSaveEntries(serializer, m_aEntries);
 }

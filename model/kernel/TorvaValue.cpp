@@ -3,23 +3,6 @@
 #include "model/kernel/TorvaArrays.h"
 #include "model/kernel/TorvaObject.h"
 
-namespace {
-
-void RemoveFirst(CStdArray<int>& list, int id)
-{
-    const int* p = list.GetData();
-    for (int i = 0, n = list.GetSize(); i < n; ++i)
-    {
-        if (p[i] == id)
-        {
-            list.RemoveAt(i);
-            return;
-        }
-    }
-}
-
-} // namespace
-
 CTorvaValue::~CTorvaValue() = default;
 
 CTorvaValue& CTorvaValue::operator=(const CTorvaValue& other)
@@ -56,7 +39,7 @@ void CTorvaValue::RemoveUser(CTorvaObject& object)
 {
     if (object.GetValueId() == -1)
         return;
-    RemoveFirst(aiUsers, object.GetObjectId());
+    TorvaRemoveFirst(aiUsers, object.GetObjectId());
     object.SetValueId(-1);
 }
 

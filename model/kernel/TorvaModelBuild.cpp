@@ -27,11 +27,6 @@ namespace {
 // Characters that may not remain in a symbol text once its marks are gone.
 const char* const MARK_CHARACTERS = "#?:$+&[]^<>.=!";
 
-bool EndsWith(const CStdString& text, const char* suffix)
-{
-    return text.EndsWith(suffix, true);
-}
-
 } // namespace
 
 // ---- the build ------------------------------------------------------------------------------
@@ -154,12 +149,12 @@ void CTorvaModel::ParseDefinitionNotation(int object, const CStdString& label)
         o.SetDeclaration(true);
         text.DeleteLeft(1);
     }
-    if (EndsWith(text, "?"))
+    if (text.EndsWith("?", true))
     {
         o.SetDefault(true);
         text.DeleteRight(1);
     }
-    if (EndsWith(text, ":"))
+    if (text.EndsWith(":", true))
     {
         o.SetScope(true);
         text.DeleteRight(1);
@@ -173,7 +168,7 @@ void CTorvaModel::ParseConnectionNotation(int object, const CStdString& label)
     o.SetKind(TORVA_KIND_CONNECTION);
     o.SetSubKind(TORVA_SUB_CONNECTION);
     CStdString text(label);
-    if (EndsWith(text, "+"))
+    if (text.EndsWith("+", true))
         text.DeleteRight(1);
     SetSymbolFromText(object, text);
 }
@@ -194,7 +189,7 @@ void CTorvaModel::ParseReferenceNotation(int object, const CStdString& label, co
     CStdString text(label);
     for (const auto& m : marks)
     {
-        if (EndsWith(text, m.suffix))
+        if (text.EndsWith(m.suffix, true))
         {
             o.SetSubKind(m.subKind);
             text.DeleteRight(static_cast<int>(std::char_traits<char>::length(m.suffix)));
@@ -229,11 +224,11 @@ void CTorvaModel::ParseValueNotation(int object, const CStdString& label, const 
     o.SetKind(TORVA_KIND_VALUE);
     o.SetSubKind(TORVA_SUB_VALUE);
     CStdString text(label);
-    if (EndsWith(text, "="))
+    if (text.EndsWith("=", true))
     {
         text.DeleteRight(1);
     }
-    else if (EndsWith(text, "=!"))
+    else if (text.EndsWith("=!", true))
     {
         text.DeleteRight(2);
         o.SetSubKind(TORVA_SUB_IDENTIFIER);

@@ -4,11 +4,10 @@
 #include "base/StdStream.h"
 #include "base/StdTextFile.h"
 
+#include "tests/common/TestFiles.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <unistd.h>
-#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -249,10 +248,9 @@ TEST(RumaGrammarTree, CopySaveLoadAndExport)
     EXPECT_EQ(copy.aRuleNodes.GetSize(), tree.aRuleNodes.GetSize());
     EXPECT_EQ(copy.FindSymbol("s"), tree.FindSymbol("s"));
 
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("grammar-tree-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const CStdString treePath((dir / "tree.bin").string().c_str());
+    migrix_test::TempDir dir("grammar-tree-");
+    ASSERT_TRUE(dir.IsValid());
+    const CStdString treePath = dir.File("tree.bin");
     {
         CStdSerializer out;
         ASSERT_TRUE(out.Save(tree, treePath)) << out.GetError().GetString();
@@ -264,12 +262,12 @@ TEST(RumaGrammarTree, CopySaveLoadAndExport)
         EXPECT_EQ(loaded.ItemAt(node).nKind, GRAMMAR_NODE_ACTION_RULE);
         EXPECT_EQ(loaded.ItemAt(node).nId, 1);
     }
-    const CStdString textPath((dir / "tree.txt").string().c_str());
+    const CStdString textPath = dir.File("tree.txt");
     ASSERT_TRUE(tree.Export(textPath));
     CStdTextFile file;
     ASSERT_TRUE(file.ReadFile(textPath));
     EXPECT_STREQ(file.GetText().GetString(), dump.GetString());
-    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(dir.Remove());
 
     tree.Clear();
     EXPECT_EQ(tree.GetRoot(), -1);

@@ -1,43 +1,18 @@
 #include "parser/RumaParseTree.h"
 
+#include "tests/common/TestFiles.h"
+#include "tests/parser/ParserTestDefs.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-// Token definitions: the token set takes id 0; then comment 1, keyword 2,
-// identifier 3, literal 4 and the garbage token 5.
-enum : int
-{
-    ID_COMMENT = 1,
-    ID_KEYWORD = 2,
-    ID_IDENT = 3,
-    ID_LITERAL = 4,
-    ID_GARBAGE = 5
-};
+using namespace ruma_test;
+using migrix_test::TempDir;
 
-void MakeDefinitions(CRumaTokenDefTree& defs)
-{
-    auto add = [&](int kind, const char* text, int parent) {
-        CRumaTokenDef def;
-        def.iKind = kind;
-        def.strText = text;
-        const int node = defs.NewNode(def);
-        defs.LinkNode(node, parent, TREE_LAST_CHILD);
-        return node;
-    };
-    const int root = add(TD_CONFIGURATION, "Configuration", -1);
-    const int set = add(TD_TOKENS, "tokens", root);
-    add(TD_COMMENT, "c_comment", set);
-    add(TD_KEYWORD, "MOVE", set);
-    add(TD_IDENTIFIER, "t_identifier", set);
-    add(TD_LITERAL, "number", set);
-    defs.AssignTokenIds();
-    defs.AddGarbageToken();
-}
 
 CRumaTokElm Token(int id, int offset, int length, int line, int column)
 {
@@ -109,23 +84,6 @@ protected:
 
     CRumaParseTree tree;
     int prog = -1, stmt = -1, leaf0 = -1, leaf1 = -1, to = -1, leaf2 = -1, leaf3 = -1, empty = -1, hash = -1;
-};
-
-class TempDir
-{
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/ruma_tree_XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        path = dir ? dir : "";
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
 };
 
 } // namespace
@@ -233,7 +191,8 @@ TEST_F(RumaParseTreeFixture, DumpSaveAndLoad)
               "prog\n   stmt\n      MOVE\n      a\n      <to>\n         TO\n         12\n   empty\n   a#b\n");
 
     TempDir dir;
-    const CStdString path((dir.path + "/tree.bin").c_str());
+    ASSERT_TRUE(dir.IsValid());
+    const CStdString path = dir.File("tree.bin");
     ASSERT_TRUE(tree.Export(path));
     CRumaParseTree loaded;
     loaded.AddNamedNode("junk", -1, TREE_LAST_CHILD);
@@ -244,7 +203,7 @@ TEST_F(RumaParseTreeFixture, DumpSaveAndLoad)
     EXPECT_EQ(loaded.astrNodeNames.GetSize(), tree.astrNodeNames.GetSize());
     EXPECT_TRUE(loaded.IsConsistent());
 
-    const CStdString dumpPath((dir.path + "/dump.txt").c_str());
+    const CStdString dumpPath = dir.File("dump.txt");
     ASSERT_TRUE(tree.DumpToFile(dumpPath));
     EXPECT_EQ(std::filesystem::file_size(dumpPath.Str()), static_cast<uintmax_t>(tree.Dump(-1, 0).GetLength()));
 

@@ -4,15 +4,11 @@
 
 #include "base/StdPath.h"
 
+#include "tests/common/TestFiles.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -45,25 +41,14 @@ const char* const kInputs[] = {"1 + 2 * (a + 3);", "var q; q 1; 7 * 8 + 9;", "(x
 class RumaParserFile : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/rumaparserXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    void SetUp() override { ASSERT_TRUE(m_dir.IsValid()); }
 
-    std::string PathOf(const std::string& name) const { return m_dir + "/" + name; }
+    std::string PathOf(const std::string& name) const { return m_dir.Path() + "/" + name; }
     void WriteFile(const std::string& name, const std::string& text) const
     {
-        std::filesystem::create_directories(std::filesystem::path(PathOf(name)).parent_path());
-        std::ofstream(PathOf(name), std::ios::binary) << text;
+        ASSERT_TRUE(migrix_test::WriteBytes(PathOf(name), text)) << name;
     }
-    std::string ReadFile(const std::string& name) const
-    {
-        std::ifstream in(PathOf(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string ReadFile(const std::string& name) const { return migrix_test::ReadBytes(PathOf(name)); }
     // The path as the program shows it in messages.
     std::string Shown(const std::string& name) const { return CStdPath(PathOf(name).c_str()).GetPath().Str(); }
 
@@ -87,7 +72,7 @@ protected:
         return all;
     }
 
-    std::string m_dir;
+    migrix_test::TempDir m_dir{"rumaparser-"};
 };
 
 TEST_F(RumaParserFile, WrittenAndReadBackParsesAlike)

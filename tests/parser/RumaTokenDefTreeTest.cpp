@@ -6,40 +6,29 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include "tests/common/TestFiles.h"
+
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class CTempDir
+// A temporary directory whose Write hands back the written file's path.
+class CTempDir : public migrix_test::TempDir
 {
 public:
-    CTempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "migrix-tokdef-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            m_path = pattern;
-    }
-    ~CTempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
+    CTempDir() : migrix_test::TempDir("migrix-tokdef-") {}
     std::string Write(const std::string& name, const std::string& text) const
     {
-        const std::string path = (m_path / name).string();
-        std::ofstream(path, std::ios::binary) << text;
+        const std::string path = Path(name);
+        EXPECT_TRUE(migrix_test::WriteBytes(path, text)) << path;
         return path;
     }
-    std::string Path(const std::string& name) const { return (m_path / name).string(); }
-    bool Ok() const { return !m_path.empty(); }
-
-private:
-    fs::path m_path;
+    using migrix_test::TempDir::Path;
+    std::string Path(const std::string& name) const { return (*this / name).string(); }
+    bool Ok() const { return IsValid(); }
 };
 
 // Kinds and names of the token ids in id order.

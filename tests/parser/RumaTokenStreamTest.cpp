@@ -4,45 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include "tests/common/TestFiles.h"
+#include "tests/parser/ParserTestDefs.h"
+
+#include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-// Token definitions: the token set takes id 0; then comment 1, keyword 2,
-// identifier 3, literal 4 and the garbage token 5.
-enum : int
-{
-    ID_COMMENT = 1,
-    ID_KEYWORD = 2,
-    ID_IDENT = 3,
-    ID_LITERAL = 4,
-    ID_GARBAGE = 5
-};
+using namespace ruma_test;
+using migrix_test::TempDir;
 
-void MakeDefinitions(CRumaTokenDefTree& defs)
-{
-    auto add = [&](int kind, const char* text, int parent) {
-        CRumaTokenDef def;
-        def.iKind = kind;
-        def.strText = text;
-        const int node = defs.NewNode(def);
-        defs.LinkNode(node, parent, TREE_LAST_CHILD);
-        return node;
-    };
-    const int root = add(TD_CONFIGURATION, "Configuration", -1);
-    const int set = add(TD_TOKENS, "tokens", root);
-    add(TD_COMMENT, "c_comment", set);
-    add(TD_KEYWORD, "MOVE", set);
-    add(TD_IDENTIFIER, "t_identifier", set);
-    add(TD_LITERAL, "number", set);
-    defs.AssignTokenIds();
-    defs.AddGarbageToken();
-}
 
 CRumaTokElm Token(int id, int offset, int length, int line, int endLine, int column)
 {
@@ -68,23 +40,6 @@ void MakeStream(CRumaTokenStream& s)
     s.Add(Token(ID_COMMENT, 14, 4, 0, 0, 14));
     s.Add(Token(ID_IDENT, 19, 1, 1, 1, 0));
 }
-
-class TempDir
-{
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/ruma_tokens_XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        path = dir ? dir : "";
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
 
 } // namespace
 
@@ -168,7 +123,8 @@ TEST(RumaTokenStream, ClearKeepsDefinitionsResetDoesNot)
 TEST(RumaTokenStream, SaveAndLoadRoundTrip)
 {
     TempDir dir;
-    const std::string path = dir.path + "/stream.bin";
+    ASSERT_TRUE(dir.IsValid());
+    const std::string path = (dir / "stream.bin").string();
     CRumaTokenStream s;
     MakeStream(s);
     s.strName = "src";
@@ -179,8 +135,7 @@ TEST(RumaTokenStream, SaveAndLoadRoundTrip)
 
     // Stored form: name, text, count, then per token id, offset, length,
     // end line, line, column.
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = migrix_test::ReadBytes(path);
     auto int32At = [&](size_t at) {
         return static_cast<int>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8 |
                                 static_cast<unsigned char>(bytes[at + 2]) << 16 |
@@ -221,16 +176,17 @@ TEST(RumaTokenStream, SaveAndLoadRoundTrip)
 TEST(RumaTokenStream, ElementStoresEndLineBeforeLine)
 {
     TempDir dir;
-    const std::string path = dir.path + "/elm.bin";
+    ASSERT_TRUE(dir.IsValid());
+    const std::string path = (dir / "elm.bin").string();
     CRumaTokElm element = Token(1, 2, 3, 4, 5, 6);
     {
         CStdSerializer out;
         ASSERT_TRUE(out.Save(element, path.c_str()));
     }
-    std::ifstream in(path, std::ios::binary);
+    const std::string bytes = migrix_test::ReadBytes(path);
     int values[6] = {};
-    in.read(reinterpret_cast<char*>(values), sizeof values);
-    ASSERT_TRUE(in.good());
+    ASSERT_GE(bytes.size(), sizeof values);
+    std::memcpy(values, bytes.data(), sizeof values);
     EXPECT_EQ(values[3], 5);
     EXPECT_EQ(values[4], 4);
 
@@ -253,14 +209,14 @@ TEST(RumaTokenStream, ElementStoresEndLineBeforeLine)
 TEST(RumaTokenStream, LoadRefusesCountBeyondTheFile)
 {
     TempDir dir;
-    const std::string path = dir.path + "/cut.bin";
+    ASSERT_TRUE(dir.IsValid());
+    const std::string path = (dir / "cut.bin").string();
     {
-        std::ofstream out(path, std::ios::binary);
         const int header[] = {0, 1, 0x7FFFFFF0};
-        out.write(reinterpret_cast<const char*>(header), 4);
-        out.write(reinterpret_cast<const char*>(&header[1]), 4);
-        out.put('x');
-        out.write(reinterpret_cast<const char*>(&header[2]), 4);
+        std::string bytes(reinterpret_cast<const char*>(header), 8);
+        bytes += 'x';
+        bytes.append(reinterpret_cast<const char*>(&header[2]), 4);
+        ASSERT_TRUE(migrix_test::WriteBytes(path, bytes));
     }
     CRumaTokenStream s;
     CStdSerializer reader;

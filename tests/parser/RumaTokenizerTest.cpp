@@ -2,12 +2,11 @@
 
 #include "base/StdRunTimeInfo.h"
 
+#include "tests/common/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -428,16 +427,15 @@ TEST(RumaTokenizer, CopiesAndDefinitionsFromTreesAndFiles)
     EXPECT_EQ("Ident:iffy Num:12", Tokens(copy));
     EXPECT_EQ("If:if Ident:x", Tokens(tok));
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "migrix-tokenizer-XXXXXX").string();
-    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
-    const std::filesystem::path dir = pattern;
+    migrix_test::TempDir dir("migrix-tokenizer-");
+    ASSERT_TRUE(dir.IsValid());
     const std::string file = (dir / "defs.xml").string();
-    std::ofstream(file) << kDefs;
+    ASSERT_TRUE(migrix_test::WriteBytes(file, kDefs));
     CRumaTokenizer loaded;
     ASSERT_TRUE(loaded.LoadDefinitions(CStdPath(file.c_str()), false)) << loaded.GetMessage().GetString();
     loaded.Tokenize("if x");
     EXPECT_EQ("If:if Ident:x", Tokens(loaded));
-    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(dir.Remove());
 
     tok.Reset();
     EXPECT_TRUE(tok.IsEmpty());

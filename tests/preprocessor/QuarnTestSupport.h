@@ -8,55 +8,29 @@
 #include "base/StdTextFile.h"
 #include "preprocessor/QuarnIndexMap.h"
 
+#include "tests/common/TestFiles.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
 namespace quarn_test {
 
-// A unique directory under the system's temp directory, removed at the end.
-class TempDir
+// The shared temporary directory with host-text file names and whole-file
+// reads and writes relative to it.
+class TempDir : public migrix_test::TempDir
 {
 public:
-    TempDir()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "quarn-XXXXXX").string();
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        const char* made = mkdtemp(buf.data());
-        if (made != nullptr)
-            m_path = made;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+    TempDir() : migrix_test::TempDir("quarn-") {}
 
-    const std::string& Path() const { return m_path; }
     // The directory as a base path (trailing separator).
-    CStdPath Base() const { return CStdPath(CStdString(m_path + "/")); }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
+    CStdPath Base() const { return CStdPath(CStdString(Path() + "/")); }
+    std::string File(const std::string& name) const { return Path() + "/" + name; }
     void Write(const std::string& name, const std::string& text) const
     {
-        std::ofstream out(File(name), std::ios::binary);
-        out << text;
+        EXPECT_TRUE(migrix_test::WriteBytes(File(name), text)) << name;
     }
-    std::string Read(const std::string& name) const
-    {
-        std::ifstream in(File(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-private:
-    std::string m_path;
+    std::string Read(const std::string& name) const { return migrix_test::ReadBytes(File(name)); }
 };
 
 // Every expanded position lies in a Normal leaf whose resource holds, at the

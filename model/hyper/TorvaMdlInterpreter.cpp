@@ -289,7 +289,6 @@ bool CTorvaMdlInterpreter::LoadFile(const CStdPath& path)
     if (!file.Read(path, false, true))
     {
         m_mdl.Clear();
-        m_pTarget = nullptr;
         m_strMessage = file.GetError();
         return false;
     }
@@ -307,7 +306,6 @@ bool CTorvaMdlInterpreter::ParseMdl(const CStdString& text)
     // behind looking ready.
     const auto fail = [this](const CStdString& message) {
         m_mdl.Clear();
-        m_pTarget = nullptr;
         m_strMessage = message;
         return false;
     };
@@ -319,9 +317,11 @@ bool CTorvaMdlInterpreter::ParseMdl(const CStdString& text)
         return fail("MDL: " + m_parser.GetMessage());
     CRumaParseTree tree;
     m_parser.GetParseTree(tree);
-    m_pTarget = nullptr;
     if (!m_mdl.Build(tree))
         return fail("MDL: " + m_mdl.GetMessage());
+    // A bound model stays bound: the new definition is resolved against it.
+    if (m_pTarget != nullptr)
+        m_mdl.Bind(*m_pTarget);
     return true;
 }
 

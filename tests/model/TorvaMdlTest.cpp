@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -413,6 +414,31 @@ TEST(TorvaMdlInterpreter, RootRuleLookupsReportTheirErrors)
     const int named = interpreter.GetMdlModel().GetObjectConst(interpreter.GetMdlModel().GetRoot()).GetSubObject(1);
     EXPECT_EQ(interpreter.FindRuleMatches(matches, named), -1);
     EXPECT_EQ(interpreter.GetMessage(), "Rule 'x' is not a valid root");
+}
+
+} // namespace
+
+namespace {
+
+TEST(TorvaMdlInterpreter, ShippedDefinitionsLoadAndAcceptEveryRootedModel)
+{
+    // The test data folder is tests/model/data of the source tree.
+    const std::string folder =
+        (std::filesystem::path(MIGRIX_TEST_DATA).parent_path().parent_path().parent_path() / "production" /
+         "0.1 - Grammars")
+            .string() +
+        "/";
+    for (const char* name : {"Cobol", "Db2Plsql", "IbmJcl", "Bms", "Java"})
+    {
+        CTorvaMdlInterpreter interpreter(MasterInterpreter());
+        const std::string path = folder + name + ".mdl";
+        ASSERT_TRUE(interpreter.LoadFile(CStdPath(path.c_str()))) << path << ": " << interpreter.GetMessage().Str();
+        CTorvaModel model;
+        BuildModel(model, "program(para(stat::move))");
+        EXPECT_TRUE(interpreter.Validate(&model)) << name << ": " << interpreter.GetMessage().Str();
+        CTorvaModel empty;
+        EXPECT_FALSE(interpreter.Validate(&empty)) << name;
+    }
 }
 
 } // namespace

@@ -356,15 +356,45 @@ bool CTorvaMdlInterpreter::Validate(CTorvaModel* pModel)
     m_mdl.Bind(*pModel);
     CTorvaMdlMatchArray matches;
     const CStdArray<int> rules = m_mdl.GetRootRules();
-    for (int rule : rules)
+    bool ok = true;
+    for (int r = 0; ok && r < rules.GetSize(); ++r)
     {
-        if (FindRuleMatches(matches, rule) < 0)
-            return false;
+        if (FindRuleMatches(matches, rules[r]) < 0)
+        {
+            ok = false;
+            break;
+        }
+        if (!m_bPositions && matches.GetSize() > 1)
+            FillPositions();
         for (const CTorvaMdlMatch& match : matches)
-            if (!ApplyRule(rule, match.idObject))
-                return false;
+        {
+            if (!ApplyRule(rules[r], match.idObject))
+            {
+                ok = false;
+                break;
+            }
+        }
     }
-    return true;
+    m_bPositions = false;
+    m_aPositions.clear();
+    return ok;
+}
+
+void CTorvaMdlInterpreter::FillPositions()
+{
+    const CTorvaModel& target = *m_pTarget;
+    m_aPositions.assign(static_cast<size_t>(target.GetObjectCount()), 0);
+    for (int id = 0; id < target.GetObjectCount(); ++id)
+    {
+        const CTorvaObject& o = target.GetObjectConst(id);
+        if (o.IsUnused())
+            continue;
+        const CStdArray<int>& subs = o.GetSubObjects();
+        for (int i = 0; i < subs.GetSize(); ++i)
+            if (target.IsValidObjectId(subs[i]))
+                m_aPositions[static_cast<size_t>(subs[i])] = i;
+    }
+    m_bPositions = true;
 }
 
 // ============================================================================
@@ -500,7 +530,15 @@ bool CTorvaMdlInterpreter::ApplyRule(int rule, int object)
         return false;
     int parent = -1;
     int position = 0;
-    m_pTarget->GetParentAndIndex(object, parent, position);
+    if (m_bPositions && m_pTarget->IsValidObjectId(object))
+    {
+        parent = m_pTarget->GetParent(object);
+        position = m_aPositions[static_cast<size_t>(object)];
+    }
+    else
+    {
+        m_pTarget->GetParentAndIndex(object, parent, position);
+    }
     if (parent == -1)
         position = 0;
     CTorvaMdlMatch match;

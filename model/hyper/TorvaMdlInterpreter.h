@@ -28,6 +28,8 @@
 #include "model/hyper/TorvaMdlModel.h"
 #include "parser/RumaParser.h"
 
+#include <vector>
+
 // Failure codes of a trace.
 enum : int
 {
@@ -152,6 +154,14 @@ private:
     int GetCurrent(int parent, int position) const noexcept;
     bool MatchRun(int node, int parent, int& position, int& end, CTorvaMdlMatch& match, CRuleStack& stack);
     bool MatchRepetition(int operand, int parent, int& end, int from, CTorvaMdlMatch& match, CRuleStack& stack);
+
+    // Position of every object among its parent's sub-objects, filled once
+    // per Validate so that a rule's object is placed without a search of its
+    // siblings (a paragraph may hold thousands of statements). Only used
+    // while Validate runs: the target cannot change meanwhile.
+    void FillPositions();
+    std::vector<int> m_aPositions;
+    bool m_bPositions = false;
 
     CStdString m_strMessage;
     CRumaParser m_parser;

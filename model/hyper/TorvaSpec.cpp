@@ -232,6 +232,9 @@ int CTorvaSpec::InsertObjects(CTorvaModel& target, const CStdString& text, int p
         return -1;
     }
     const int countBefore = parent == -1 ? 0 : target.GetChildCount(parent);
+    // Where the first tree lands: a position past the end (or a negative
+    // one) appends, so the first tree is then the old count's sub-object.
+    const int first = position < 0 || position > countBefore ? countBefore : position;
     const int inserted = ReplayInto(target, parent, position);
     if (inserted < 0)
         return -1;
@@ -239,7 +242,7 @@ int CTorvaSpec::InsertObjects(CTorvaModel& target, const CStdString& text, int p
     if (parent == -1)
         result = target.GetRoot();
     else
-        result = target.GetObjectConst(parent).GetSubObject(position == -1 ? countBefore : position);
+        result = target.GetObjectConst(parent).GetSubObject(first);
     // A parent gets its kind and marks only after its sub-objects were made,
     // so identifier values are tied to their parents now, in every tree
     // inserted (not only the first).
@@ -248,7 +251,7 @@ int CTorvaSpec::InsertObjects(CTorvaModel& target, const CStdString& text, int p
     {
         const int top = parent == -1 ? (t == 0 ? target.GetRoot() : -1)
                                      : target.GetObjectConst(parent).GetSubObject(
-                                           (position == -1 ? countBefore : position) + t);
+                                           first + t);
         if (top == -1)
             continue;
         CIntArray ids;
@@ -304,7 +307,7 @@ int CTorvaSpec::ReplayInto(CTorvaModel& target, int parent, int position)
     const int n = root.GetSubObjectCount();
     for (int i = 0; i < n; ++i)
     {
-        const int at = position == -1 ? -1 : position + i;
+        const int at = position < 0 ? -1 : position + i;
         if (!InsertObject(target, parent, GetObjectConst(GetRoot()).GetSubObject(i), at))
             return -1;
     }

@@ -107,6 +107,9 @@ TEST(TorvaMdlCommand, PatternCommandsFindRunsOfSiblings)
     CTorvaMdlMatchArray matches;
     EXPECT_EQ(command.FindAllIn(matches, &model, -1, true), 1);
     EXPECT_EQ(Objects(matches), "2 ");
+    // The root matches the first spec but has no siblings to follow it.
+    ASSERT_TRUE(command.SetPatternCommand("\"p\" \"p\""));
+    EXPECT_EQ(command.FindAllIn(matches, &model, -1, true), 0);
     // A run that is not there.
     ASSERT_TRUE(command.SetPatternCommand("\"stat::call\" \"para\""));
     EXPECT_EQ(command.FindAllIn(matches, &model, -1, true), 0);

@@ -2,6 +2,8 @@
 // the id returned, the failure messages and the written form.
 #include "model/hyper/TorvaSpec.h"
 
+#include "model/hyper/TorvaQuotedFormat.h"
+
 #include "ModelFixture.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +123,10 @@ TEST(TorvaSpec, PositionsAndTheReturnedId)
     for (int sub : target.GetObjectConst(root).GetSubObjects())
         order += target.GetSymbolText(sub).Str() + " ";
     EXPECT_EQ(order, "a0 a1 p q r a2 a3 x y z ");
+    // A position past the end appends, and the first appended is returned.
+    const int past = spec.InsertObjects(target, "e1, e2", root, 99);
+    EXPECT_EQ(target.GetSymbolText(past), "e1");
+    EXPECT_EQ(target.GetObjectConst(root).GetSubObject(10), past);
     // An identifier in a later tree of the same text is tied too.
     const int decl = spec.InsertObjects(target, "u, #data(name=!<\"W\">)", root, -1);
     const int data = target.GetNextSibling(decl);
@@ -280,6 +286,45 @@ TEST(TorvaSpec, CopiesCarryTheParserAndParseIndependently)
     target.Init("t");
     EXPECT_TRUE(b.InsertChildren(target, -1, -1));
     EXPECT_EQ(target.GetSymbolText(target.GetRoot()), "y");
+}
+
+} // namespace
+
+namespace {
+
+CStdString Fill(CStdString& error, const char* format, ...)
+{
+    CStdString out;
+    va_list args;
+    va_start(args, format);
+    const bool ok = TorvaFormatQuoted(out, error, format, args);
+    va_end(args);
+    return ok ? out : CStdString("<refused>");
+}
+
+TEST(TorvaQuotedFormat, ArgumentsAreDataWhereverTheyStand)
+{
+    CStdString error;
+    // Inside double quotes: escaped; the format's own escapes stay.
+    EXPECT_EQ(Fill(error, "x=<\"%s\">", "a\"b\\c"), "x=<\"a\\\"b\\\\c\">");
+    EXPECT_EQ(Fill(error, "\"\\\"%s\"", "q\""), "\"\\\"q\\\"\"");
+    EXPECT_EQ(Fill(error, "\"%c\"", '"'), "\"\\\"\"");
+    // Outside strings: plain symbols only.
+    EXPECT_EQ(Fill(error, "%s::%s", "stat", "move-1_$"), "stat::move-1_$");
+    EXPECT_EQ(Fill(error, "%s", "a)"), "<refused>");
+    EXPECT_NE(error.Find("a)"), -1);
+    EXPECT_EQ(Fill(error, "%s", "a:b"), "<refused>");
+    EXPECT_EQ(Fill(error, "%c", ','), "<refused>");
+    // Single quotes have no escapes: a quote cannot stand inside.
+    EXPECT_EQ(Fill(error, "'%s'", "x\"y"), "'x\"y'");
+    EXPECT_EQ(Fill(error, "'%s'", "x'y"), "<refused>");
+    // Numbers and the rest as printf fills them; "%n" never.
+    EXPECT_EQ(Fill(error, "%d|%5d|%-3d|%ld|%lld|%u|%x|%.2f|%%|%*d", -7, 42, 1, 123456789L, 1LL << 40, 7u, 255u,
+                   2.5, 3, 9),
+              "-7|   42|1  |123456789|1099511627776|7|ff|2.50|%|  9");
+    int count = 0;
+    EXPECT_EQ(Fill(error, "%n", &count), "<refused>");
+    EXPECT_EQ(Fill(error, "abc%"), "<refused>");
 }
 
 } // namespace

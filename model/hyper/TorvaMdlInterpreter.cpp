@@ -354,30 +354,42 @@ bool CTorvaMdlInterpreter::Validate(CTorvaModel* pModel)
     }
     m_pTarget = pModel;
     m_mdl.Bind(*pModel);
-    CTorvaMdlMatchArray matches;
     const CStdArray<int> rules = m_mdl.GetRootRules();
     bool ok = true;
     for (int r = 0; ok && r < rules.GetSize(); ++r)
-    {
-        if (FindRuleMatches(matches, rules[r]) < 0)
-        {
-            ok = false;
-            break;
-        }
-        if (!m_bPositions && matches.GetSize() > 1)
-            FillPositions();
-        for (const CTorvaMdlMatch& match : matches)
-        {
-            if (!ApplyRule(rules[r], match.idObject))
-            {
-                ok = false;
-                break;
-            }
-        }
-    }
+        ok = ValidateRule(rules[r]);
     m_bPositions = false;
     m_aPositions.clear();
     return ok;
+}
+
+// FindRuleMatches and ApplyRule on each match, in the same order, with the
+// same result; but each object is tested against the left side and checked
+// against the right side at once, while its records are at hand, and no
+// list of match records is made.
+bool CTorvaMdlInterpreter::ValidateRule(int rule)
+{
+    const int left = m_mdl.GetObjectConst(rule).GetSubObject(0);
+    if (m_mdl.CTorvaModel::GetValueId(left) == CTorvaMdlModel::VALUE_ROOT)
+        return ApplyRule(rule, m_pTarget->GetRoot());
+    if (m_mdl.GetSymbolId(left) != CTorvaMdlModel::SYM_OBJECT)
+    {
+        m_strMessage.Format("Rule '%s' is not a valid root", m_mdl.GetValueText(left).GetString());
+        return false;
+    }
+    CStdArray<int> candidates;
+    GetCandidates(m_mdl.GetObjectSpecConst(m_mdl.GetObjectConst(left).GetSubObject(0)), -1, true, candidates);
+    if (!m_bPositions && candidates.GetSize() > 1)
+        FillPositions();
+    CTorvaMdlMatch match;
+    for (int candidate : candidates)
+    {
+        match.Clear();
+        match.trace.bEnabled = false;
+        if (MatchObject(left, candidate, match) && !ApplyRule(rule, candidate))
+            return false;
+    }
+    return true;
 }
 
 void CTorvaMdlInterpreter::FillPositions()

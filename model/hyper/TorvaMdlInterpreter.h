@@ -160,6 +160,7 @@ private:
     // siblings (a paragraph may hold thousands of statements). Only used
     // while Validate runs: the target cannot change meanwhile.
     void FillPositions();
+    bool ValidateRule(int rule);
     std::vector<int> m_aPositions;
     bool m_bPositions = false;
 

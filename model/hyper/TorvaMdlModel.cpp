@@ -79,12 +79,13 @@ bool CTorvaMdlObjectSpec::Parse(int object, const CStdString& text)
         m_bAnySymbol = true;
         return true;
     }
-    if ((name + subname).IsEmpty() || name.IsEmpty())
+    const CStdString whole = name + subname;
+    if (whole.IsEmpty() || name.IsEmpty())
     {
         m_strMessage.Format("Object spec '%s' has no symbol!", text.GetString());
         return false;
     }
-    for (char c : (name + subname).Str())
+    for (char c : whole.Str())
     {
         if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_'))
         {

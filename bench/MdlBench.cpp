@@ -8,6 +8,11 @@
 // shape (root, paragraphs, statements with one literal each) that walks
 // the model once and compares symbol ids, kinds and values directly.
 //
+// Machine noise aside, the time per object of both sizes differs by what the
+// memory hierarchy adds once the model (hundreds of megabytes at the larger
+// size) no longer fits the caches; the baseline shows that share. The
+// steps_per_object counter shows the algorithm's share, which is constant.
+//
 // "First" is a batch run meeting the work cold: a copy of the built
 // interpreter reads the definition text, then validates the model once.
 // "Warm" validates the same model again and again with one interpreter.
@@ -67,9 +72,13 @@ int Paragraphs(const benchmark::State& state)
     return static_cast<int>(state.range(0));
 }
 
-void SetCounters(benchmark::State& state, const CTorvaModel& model)
+void SetCounters(benchmark::State& state, const CTorvaModel& model, long long steps = 0)
 {
     state.counters["objects"] = model.GetObjectCount();
+    // Elements and objects matched per object of the model: the algorithm's
+    // share of the time, free of the machine's cache sizes.
+    if (steps > 0)
+        state.counters["steps_per_object"] = static_cast<double>(steps) / model.GetObjectCount();
     state.counters["time_per_object"] = benchmark::Counter(
         static_cast<double>(model.GetObjectCount()),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -80,13 +89,15 @@ void BM_ValidateFirst(benchmark::State& state)
     CBenchModel model;
     BuildModel(model, Paragraphs(state));
     const CStdString text = Definition();
+    long long steps = 0;
     for (auto _ : state)
     {
         CTorvaMdlInterpreter interpreter(BuiltInterpreter());
         if (!interpreter.ParseMdl(text) || !interpreter.Validate(&model))
             state.SkipWithError(interpreter.GetMessage().GetString());
+        steps = interpreter.GetMatchSteps();
     }
-    SetCounters(state, model);
+    SetCounters(state, model, steps);
 }
 
 void BM_ValidateWarm(benchmark::State& state)
@@ -101,7 +112,7 @@ void BM_ValidateWarm(benchmark::State& state)
         if (!interpreter.Validate(&model))
             state.SkipWithError(interpreter.GetMessage().GetString());
     }
-    SetCounters(state, model);
+    SetCounters(state, model, interpreter.GetMatchSteps());
 }
 
 // The same checks written by hand over the object records.

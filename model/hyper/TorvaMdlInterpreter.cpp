@@ -354,6 +354,7 @@ bool CTorvaMdlInterpreter::Validate(CTorvaModel* pModel)
     }
     m_pTarget = pModel;
     m_mdl.Bind(*pModel);
+    m_nSteps = 0;
     const CStdArray<int> rules = m_mdl.GetRootRules();
     bool ok = true;
     for (int r = 0; ok && r < rules.GetSize(); ++r)
@@ -632,6 +633,7 @@ bool CTorvaMdlInterpreter::MatchRepetition(int operand, int parent, int& end, in
 bool CTorvaMdlInterpreter::MatchElement(int node, int parent, int& position, int& end, CTorvaMdlMatch& match,
                                         CRuleStack& stack)
 {
+    ++m_nSteps;
     const bool bTrace = match.trace.bEnabled;
     const int count = GetCount(parent);
     const CTorvaObject& element = m_mdl.GetObjectConst(node);
@@ -850,6 +852,7 @@ bool CTorvaMdlInterpreter::MatchSubObjects(int node, int object, CTorvaMdlMatch&
 
 bool CTorvaMdlInterpreter::MatchObject(int node, int object, CTorvaMdlMatch& match)
 {
+    ++m_nSteps;
     match.bMatched = false;
     match.aCaptures.RemoveAll();
     for (int i = 0; i < m_mdl.GetIdCount(); ++i)

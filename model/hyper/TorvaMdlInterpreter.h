@@ -148,6 +148,10 @@ public:
     int SetTraceFailure(CTorvaMdlTrace& trace, int node, int parent, int position, int code) const;
     void DescribeTrace(CTorvaMdlTrace& trace) const;
     CTorvaMdlTrace GetTrace() const { return m_trace; }
+    // Elements and objects matched by the last Validate: the work a
+    // definition costs, independent of the machine (what makes a slow
+    // definition slow).
+    long long GetMatchSteps() const noexcept { return m_nSteps; }
 
 private:
     int GetCount(int parent) const noexcept;
@@ -163,6 +167,7 @@ private:
     bool ValidateRule(int rule);
     std::vector<int> m_aPositions;
     bool m_bPositions = false;
+    long long m_nSteps = 0;
 
     CStdString m_strMessage;
     CRumaParser m_parser;

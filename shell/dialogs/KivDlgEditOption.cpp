@@ -13,6 +13,15 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+namespace {
+
+// Room for a path of usual length in the value field (pixels).
+constexpr int MIN_WIDTH = 440;
+
+} // namespace
+
 CKivDlgEditOption::CKivDlgEditOption(QWidget* pParent) : QDialog(pParent), m_host(this)
 {
     m_logic.SetHost(&m_host);
@@ -57,16 +66,12 @@ CKivDlgEditOption::CKivDlgEditOption(QWidget* pParent) : QDialog(pParent), m_hos
     pLayout->addWidget(m_pCheck);
     pLayout->addWidget(m_pCombo);
     pLayout->addLayout(pBrowseRow);
-    pLayout->addStretch(1);
     pLayout->addLayout(pButtons);
-    pLayout->setSizeConstraint(QLayout::SetFixedSize);   // not resizable
 
     for (QWidget* pWidget : {static_cast<QWidget*>(m_pText), static_cast<QWidget*>(m_pCheck),
                              static_cast<QWidget*>(m_pCombo), static_cast<QWidget*>(m_pBrowseLabel),
                              static_cast<QWidget*>(m_pGroup), static_cast<QWidget*>(m_pBrowse)})
         pWidget->hide();
-    m_pText->setMinimumWidth(420);
-    m_pCombo->setMinimumWidth(420);
 
     connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_pApply, &QPushButton::clicked, this, &CKivDlgEditOption::OnApply);
@@ -131,6 +136,11 @@ void CKivDlgEditOption::Initialise()
     m_pDir->setEnabled(m_logic.m_bRadiosEnabled);
     m_pFile->setEnabled(m_logic.m_bRadiosEnabled);
     UpdateData(false);
+    // Only the width may change: the value field grows with the dialog.
+    const QSize hint = sizeHint();
+    setMinimumSize(std::max(hint.width(), MIN_WIDTH), hint.height());
+    setMaximumHeight(hint.height());
+    resize(minimumSize());
     m_bInitialised = true;
 }
 

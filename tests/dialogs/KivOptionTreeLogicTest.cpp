@@ -264,3 +264,45 @@ TEST_F(OptionTreeLogicTest, DeleteItemsClearsTheTableForWholeSiblingChains)
 }
 
 } // namespace
+
+namespace {
+
+// The item store under the views.
+TEST(ItemTreeTest, SortsSelectsAndForgetsDeletedItems)
+{
+    CKivItemTree items;
+    std::vector<int> selections;
+    int nChanges = 0;
+    items.SetSelectionHook([&](int nItem) { selections.push_back(nItem); });
+    items.SetChangeHook([&] { ++nChanges; });
+    const int nTop = items.InsertItem(KIVITEM_ROOT, "top", 0, 0, 7);
+    for (const char* text : {"beta", "Alpha", "gamma", "alpha"})
+        items.InsertItem(nTop, text, 0, 0, 0, KIVITEM_SORT);
+    std::vector<std::string> texts;
+    for (int nItem : items.GetChildren(nTop))
+        texts.push_back(items.GetText(nItem).GetString());
+    // Case is ignored; equal texts keep their insertion order.
+    EXPECT_EQ(texts, std::vector<std::string>({"Alpha", "alpha", "beta", "gamma"}));
+    EXPECT_EQ(items.InsertItem(999, "orphan", 0, 0, 0), 0);
+
+    const int nBeta = items.GetChildren(nTop)[2];
+    items.Select(nBeta);
+    items.Select(nBeta);
+    EXPECT_EQ(selections, std::vector<int>({nBeta}));
+    // Bracketed updates report one change.
+    nChanges = 0;
+    items.BeginUpdate();
+    items.Expand(nTop);
+    items.SetItem(nBeta, "Beta", 1, 2);
+    items.EndUpdate();
+    EXPECT_EQ(nChanges, 1);
+    // Deleting the branch with the selection deselects it; ids are not reused.
+    items.DeleteItem(nTop);
+    EXPECT_EQ(items.GetSelected(), 0);
+    EXPECT_EQ(items.GetCount(), 0);
+    EXPECT_FALSE(items.IsItem(nBeta));
+    EXPECT_GT(items.InsertItem(KIVITEM_ROOT, "again", 0, 0, 0), nBeta);
+    EXPECT_EQ(items.GetData(nBeta), -1);
+}
+
+} // namespace

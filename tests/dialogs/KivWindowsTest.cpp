@@ -133,6 +133,30 @@ TEST_F(SettingsWindowTest, SpaceInTheListFlipsABooleanAndMarksTheTitle)
     EXPECT_EQ(owner.Numbers(), std::vector<int>({KIVWM_FOCUS}));
 }
 
+TEST_F(SettingsWindowTest, ListMenuAndDoubleClickOpenTheEditor)
+{
+    CKivOptionListCtrl* pList = window->ListCtrl();
+    const int nRow = ListRow("Package");
+    pList->setCurrentItem(pList->topLevelItem(nRow));
+    CKivMenu shown;
+    pList->ExecMenu = [&shown](const CKivMenu& menu, const QPoint&) {
+        shown = menu;
+        return static_cast<int>(KIVCMD_MODIFY);
+    };
+    EXPECT_EQ(pList->ShowContextMenu(QPoint(5, 5)), KIVCMD_MODIFY);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].text, "&Modify...");
+    ASSERT_EQ(host.edits.size(), 1u);
+    EXPECT_EQ(host.edits[0].first, project.Node("\\Conversion\\Package\\"));
+    const QRect rect = pList->visualItemRect(pList->topLevelItem(ListRow("Line Length")));
+    QTest::mousePress(pList->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    QTest::mouseRelease(pList->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    QTest::mouseDClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    ASSERT_EQ(host.edits.size(), 2u);
+    EXPECT_EQ(host.edits[1].first, project.Node("\\Conversion\\Line Length\\"));
+    EXPECT_FALSE(host.edits[1].second);
+}
+
 TEST_F(SettingsWindowTest, ReadOnlyWindowRefusesChanges)
 {
     window->SetReadOnly(true);

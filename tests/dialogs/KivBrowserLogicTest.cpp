@@ -123,6 +123,20 @@ TEST_F(DirBrowserTest, AnEmptyDriveOpensToNothing)
     EXPECT_FALSE(browser.Items().HasChildren(nDrive));
 }
 
+TEST_F(DirBrowserTest, AHostPathIsFoundBelowTheDriveOfTheHostsRoot)
+{
+    // C: is the host's root unless configured otherwise.
+    ASSERT_EQ(CHostFileSystem::GetDriveRoot('C'), "/");
+    CKivDirBrowserLogic browser;
+    browser.m_path = (dir.Path() + "/Data/In").c_str();
+    browser.Init();
+    const CKivItemTree& items = browser.Items();
+    EXPECT_EQ(items.GetText(items.GetSelected()), "In");
+    CStdString expected = ("C:" + dir.Path() + "/Data/In/").c_str();
+    expected.Replace('/', '\\');
+    EXPECT_EQ(browser.m_path, expected);
+}
+
 TEST_F(DirBrowserTest, ATypedPathWins)
 {
     CKivDirBrowserLogic browser;

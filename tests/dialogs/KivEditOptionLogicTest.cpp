@@ -153,6 +153,9 @@ TEST_F(EditOptionLogicTest, ChoiceSelectsByPrefixAndAppliesTheIndex)
     dialog.m_nChoice = -1;
     EXPECT_TRUE(dialog.Apply());
     EXPECT_EQ(project.GetStringOption("\\Conversion\\Target\\"), "");
+    // An empty value selects no entry.
+    Open("\\Conversion\\Target\\");
+    EXPECT_EQ(dialog.m_nChoice, -1);
 }
 
 TEST_F(EditOptionLogicTest, PathRadioButtonsFollowTheSubtypeOrTheValue)

@@ -2,7 +2,7 @@
 # Installs the Debian packages that building and testing need.
 # Idempotent: packages already present are left alone.
 set -euo pipefail
-PKGS=(g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev)
+PKGS=(g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev)
 # "fuzz": also the clang toolchain with libFuzzer.
 if [ "${1:-}" = fuzz ]; then PKGS+=(clang libclang-rt-14-dev); fi
 missing=()

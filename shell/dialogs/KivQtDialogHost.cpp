@@ -1,0 +1,39 @@
+#include "shell/dialogs/KivQtDialogHost.h"
+
+#include "shell/dialogs/KivDlgDirBrowser.h"
+#include "shell/dialogs/KivDlgEditOption.h"
+#include "shell/dialogs/KivDlgFileBrowser.h"
+#include "shell/dialogs/KivQtText.h"
+
+#include <QMessageBox>
+
+void CKivQtDialogHost::ShowMessage(const CStdString& text, const CStdString& caption, int nIcon)
+{
+    QMessageBox box(nIcon == KIVMB_WARNING ? QMessageBox::Warning : QMessageBox::Information, KivToQt(caption),
+                    KivToQt(text), QMessageBox::Ok, m_pParent);
+    box.exec();
+}
+
+bool CKivQtDialogHost::EditOption(CKivOptionTree& tree, int nNode, bool bBrowseAtOnce)
+{
+    CKivDlgEditOption dialog(m_pParent);
+    dialog.SetOption(&tree, nNode, bBrowseAtOnce);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool CKivQtDialogHost::BrowseDirectory(CStdString& path, const CStdString& caption)
+{
+    CKivDlgDirBrowser dialog(m_pParent);
+    dialog.Logic().m_path = path;
+    dialog.Logic().m_caption = caption;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    path = dialog.Logic().m_path;
+    return true;
+}
+
+bool CKivQtDialogHost::BrowseFile(bool bOpen, const CStdString& title, const CStdPath& initial, CStdPath& chosen,
+                                  int nKinds)
+{
+    return CKivDlgFileBrowser::Browse(bOpen, title, initial, chosen, nKinds, m_pParent);
+}

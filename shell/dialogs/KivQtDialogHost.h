@@ -1,0 +1,24 @@
+// CKivQtDialogHost: the dialog host of the Qt windows (KivDialogHost.h).
+//
+// Message boxes, the edit-option dialog, the directory browser and the file
+// browser, each modal over the parent widget.
+#pragma once
+
+#include "shell/dialogs/KivDialogHost.h"
+
+class QWidget;
+
+class CKivQtDialogHost : public IKivDialogHost
+{
+public:
+    explicit CKivQtDialogHost(QWidget* pParent = nullptr) : m_pParent(pParent) {}
+
+    void ShowMessage(const CStdString& text, const CStdString& caption, int nIcon) override;
+    bool EditOption(CKivOptionTree& tree, int nNode, bool bBrowseAtOnce) override;
+    bool BrowseDirectory(CStdString& path, const CStdString& caption) override;
+    bool BrowseFile(bool bOpen, const CStdString& title, const CStdPath& initial, CStdPath& chosen,
+                    int nKinds) override;
+
+private:
+    QWidget* m_pParent;
+};

@@ -1,0 +1,87 @@
+#include "shell/dialogs/KivWndSettings.h"
+
+#include "shell/dialogs/KivIcons.h"
+#include "shell/dialogs/KivOptionListCtrl.h"
+#include "shell/dialogs/KivOptionTreeCtrl.h"
+#include "shell/dialogs/KivQtText.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+
+CKivWndSettings::CKivWndSettings(QWidget* pParent) : QMainWindow(pParent), m_host(this)
+{
+    setWindowTitle(CKivSettingsLogic::CAPTION);
+    setWindowIcon(KivIcon(CKivSettingsLogic::WINDOW_ICON));
+    resize(CKivSettingsLogic::WIDTH, CKivSettingsLogic::HEIGHT);
+    if (const QScreen* pScreen = QGuiApplication::primaryScreen())
+        move(pScreen->availableGeometry().center() - rect().center());
+
+    m_pStatus = new QLabel(this);
+    statusBar()->addWidget(m_pStatus, 1);
+
+    m_pSplitter = new QSplitter(Qt::Horizontal, this);
+    m_pTree = new CKivOptionTreeCtrl(m_pSplitter);
+    m_pList = new CKivOptionListCtrl(m_pSplitter);
+    m_pSplitter->addWidget(m_pTree);
+    m_pSplitter->addWidget(m_pList);
+    m_pSplitter->setStretchFactor(0, 0);
+    m_pSplitter->setStretchFactor(1, 1);
+    m_pSplitter->setChildrenCollapsible(false);
+    m_pSplitter->setSizes({CKivSettingsLogic::TREE_WIDTH, CKivSettingsLogic::WIDTH - CKivSettingsLogic::TREE_WIDTH});
+    setCentralWidget(m_pSplitter);
+
+    // The controls show the window's logic: its tree and list logic take the
+    // controls' places.
+    m_pTree->AttachLogic(&m_logic.Tree());
+    m_pList->AttachLogic(&m_logic.List());
+    m_pList->OnResized = [this](int nWidth) { m_logic.OnResize(nWidth); };
+    m_logic.SetHost(&m_host);
+    m_logic.SetChangeHook([this] { UpdateTitle(); });
+}
+
+CKivWndSettings::~CKivWndSettings()
+{
+    m_pTree->AttachLogic(nullptr);
+    m_pList->AttachLogic(nullptr);
+    m_logic.SetChangeHook(nullptr);
+}
+
+void CKivWndSettings::SetProject(CKivProject* pProject, CKivRunTimeReceiver* pOwner)
+{
+    m_logic.SetProject(pProject, pOwner);
+}
+
+void CKivWndSettings::InitImages()
+{
+    m_pTree->InitImages();
+    m_pList->Sync(KIVLIST_ROWS | KIVLIST_SELECTION);
+}
+
+void CKivWndSettings::UpdateTitle()
+{
+    setWindowTitle(KivToQt(m_logic.GetTitle()));
+    m_pStatus->setText(StatusText());
+}
+
+QString CKivWndSettings::StatusText() const
+{
+    return KivToQt(m_logic.GetStatusText());
+}
+
+void CKivWndSettings::closeEvent(QCloseEvent* pEvent)
+{
+    // The window is never destroyed by closing: it is hidden.
+    pEvent->ignore();
+    if (m_logic.OnClose())
+        hide();
+}
+
+void CKivWndSettings::showEvent(QShowEvent* pEvent)
+{
+    QMainWindow::showEvent(pEvent);
+    m_pStatus->setText(StatusText());
+}

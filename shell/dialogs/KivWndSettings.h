@@ -1,0 +1,56 @@
+// CKivWndSettings: the settings window ("Project Settings").
+//
+// A top-level window with the option tree control on the left and the
+// option list control on the right of a splitter, and a status bar with the
+// option path of the selected group. Its behaviour is CKivSettingsLogic's
+// (see there for the owner's side); this class only shows it. Closing the
+// window hides it (through the owner when there is one); it is destroyed
+// with its owner.
+#pragma once
+
+#include "shell/dialogs/KivQtDialogHost.h"
+#include "shell/dialogs/KivSettingsLogic.h"
+
+#include <QMainWindow>
+
+class QLabel;
+class QSplitter;
+class CKivOptionListCtrl;
+class CKivOptionTreeCtrl;
+
+class CKivWndSettings : public QMainWindow
+{
+public:
+    // Created hidden, 800 x 400, centred on the screen.
+    explicit CKivWndSettings(QWidget* pParent = nullptr);
+    ~CKivWndSettings() override;
+
+    CKivSettingsLogic& Logic() noexcept { return m_logic; }
+    CKivOptionTreeCtrl* TreeCtrl() const noexcept { return m_pTree; }
+    CKivOptionListCtrl* ListCtrl() const noexcept { return m_pList; }
+    QSplitter* Splitter() const noexcept { return m_pSplitter; }
+
+    // The owner's operations (CKivSettingsLogic).
+    void SetProject(CKivProject* pProject, CKivRunTimeReceiver* pOwner);
+    void InitImages();
+    void RefillTree() { m_logic.RefillTree(); }
+    void SelectNode(int nNode) { m_logic.SelectNode(nNode); }
+    void RefreshNode(int nNode) { m_logic.RefreshNode(nNode); }
+    void SetReadOnly(bool bReadOnly) { m_logic.SetReadOnly(bReadOnly); }
+    void UpdateTitle();
+    // Message boxes and dialogs of both controls go through the host.
+    void SetHost(IKivDialogHost* pHost) { m_logic.SetHost(pHost); }
+    QString StatusText() const;
+
+protected:
+    void closeEvent(QCloseEvent* pEvent) override;
+    void showEvent(QShowEvent* pEvent) override;
+
+private:
+    CKivSettingsLogic m_logic;
+    CKivQtDialogHost m_host;
+    QSplitter* m_pSplitter = nullptr;
+    CKivOptionTreeCtrl* m_pTree = nullptr;
+    CKivOptionListCtrl* m_pList = nullptr;
+    QLabel* m_pStatus = nullptr;
+};

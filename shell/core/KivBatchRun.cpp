@@ -207,7 +207,8 @@ bool CKivBatchRun::LoadProject(const CStdPath& path)
 
 void CKivBatchRun::ReportLoadDifferences(const CStdPath& path, const CStdString& report)
 {
-    // The report has a heading ("Missing options:") followed by lines
+    // The report has headings ("Missing options:", "Options with invalid
+    // values:", "Obsolete options:"), each followed by lines
     // "- '<option path>'"; each listed option becomes one warning that names
     // its heading. The file itself stays as the user wrote it.
     m_project.AddRunWarning(

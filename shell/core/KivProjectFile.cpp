@@ -287,11 +287,14 @@ bool CKivProjectFile::Read(const CStdPath& path, int type, const CStdString& nam
 void CKivProjectFile::Merge(CKivOptionTree& tree, const CKivOptionTree& imported, CStdString& report)
 {
     // Options whose value in the file does not fit their definition keep the
-    // project's value and are listed with the missing ones.
+    // project's value and are listed under a heading of their own, so that a
+    // bad value is not taken for a missing option.
     CKivNodeArray missing;
-    tree.Merge(imported, missing, -1, true);
+    CKivNodeArray refused;
+    tree.Merge(imported, missing, -1, &refused);
     CKivNodeArray obsolete;
     tree.CollectObsolete(imported, obsolete, -1);
     AppendList(report, "Missing options:\n", missing, tree);
+    AppendList(report, "Options with invalid values:\n", refused, tree);
     AppendList(report, "Obsolete options:\n", obsolete, imported);
 }

@@ -288,8 +288,12 @@ TEST_F(KivProjectFile, ValuesThatDoNotFitAreReportedAndNotTaken)
     EXPECT_EQ(CStdString("false"), tree.GetValueText(tree.FindNode("\\General\\Verbose\\"), KIVTEXT_PLAIN));
     EXPECT_EQ(CStdString("1"), tree.GetValueText(tree.FindNode("\\General\\Edition\\"), KIVTEXT_PLAIN));
     EXPECT_EQ(CStdString("Full"), tree.GetValueText(tree.FindNode("\\General\\Mode\\"), KIVTEXT_PLAIN));
-    EXPECT_NE(-1, report.Find("- '\\General\\Threads\\'\n"));
-    EXPECT_NE(-1, report.Find("- '\\General\\Verbose\\'\n"));
+    // A value that does not fit has a heading of its own, apart from the
+    // missing options (Threads of an unknown type counts as missing).
+    const int invalid = report.Find("Options with invalid values:\n- '\\General\\Verbose\\'\n\n");
+    EXPECT_NE(-1, invalid) << report.GetString();
+    EXPECT_GT(report.Find("Verbose"), invalid); // listed only there
+    EXPECT_NE(-1, report.Find("Missing options:\n- '\\General\\Threads\\'\n"));
     EXPECT_EQ(-1, report.Find("Edition"));   // read-only: kept without a word
     EXPECT_EQ(-1, report.Find("Obsolete"));
 }

@@ -87,8 +87,8 @@ TEST_F(KivBatchRunTest, FailedOpenKeepsTheProjectAsItWas)
     EXPECT_FALSE(run.LoadProject(CStdPath(missing.c_str())));
     EXPECT_EQ(project.GetStringOption(CKivTestProject::PlanOption()), "ok,ok");
     EXPECT_TRUE(project.IsModified());
-    EXPECT_EQ(err.Text(), "File Open Error ('" + CStdPath(missing.c_str()).GetPath().Str() +
-                              "'): Could not read settings!\n");
+    // The console shows the path as the host writes it, and why it failed.
+    EXPECT_EQ(err.Text(), "File Open Error ('" + missing + "'): Could not read settings! (no such file)\n");
     EXPECT_EQ(run.GetRecentProjects().GetCount(), 0);
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -219,12 +220,35 @@ TEST_F(KivProjectFile, RefusedFilesLeaveNothingBehind)
         EXPECT_EQ(1, imported.GetCount());
     }
 
-    CKivOptionTree imported;
-    CStdString report;
-    EXPECT_FALSE(CKivProjectFile::Read(PathOf("missing.xml"), EXEC_PRO, "App", "1.0", imported, report));
-    EXPECT_EQ(CStdString("Could not read settings!"), report);
-    EXPECT_FALSE(CKivProjectFile::Read(CStdPath(), EXEC_PRO, "App", "1.0", imported, report));
-    EXPECT_EQ(CStdString("Could not read settings!"), report);
+    // The system's texts carry the reason the user can act on.
+    ASSERT_TRUE(migrix_test::WriteBytes(m_dir / "binary.xml", std::string("\x7f" "ELF\0\0<kiv", 10)));
+    ASSERT_TRUE(migrix_test::WriteBytes(m_dir / "empty.xml", ""));
+    ASSERT_TRUE(migrix_test::WriteBytes(m_dir / "words.xml", "just some words\n"));
+    ASSERT_TRUE(std::filesystem::create_directory(m_dir / "folder.xml"));
+    const struct
+    {
+        CStdPath path;
+        const char* report;     // the report starts with this text
+        const char* reason;     // and ends with this one
+    } refusals[] = {
+        {PathOf("missing.xml"), "Could not read settings!", " (no such file)"},
+        {CStdPath(), "Could not read settings!", " (no file given)"},
+        {PathOf("folder.xml"), "Could not read settings!", " (a directory)"},
+        {PathOf("binary.xml"), "", " (not an XML file)"},
+        {PathOf("empty.xml"), "", " (not an XML file)"},
+        {PathOf("words.xml"), "Text element not allowed!", " (not an XML file)"},
+    };
+    for (const auto& r : refusals)
+    {
+        CKivOptionTree imported;
+        CStdString report;
+        EXPECT_FALSE(CKivProjectFile::Read(r.path, EXEC_PRO, "App", "1.0", imported, report));
+        const std::string text = report.Str();
+        EXPECT_EQ(text.rfind(r.report, 0), 0u) << text;
+        EXPECT_TRUE(text.size() > std::strlen(r.reason) &&
+                    text.compare(text.size() - std::strlen(r.reason), std::string::npos, r.reason) == 0)
+            << text;
+    }
 
     CKivOptionTree tree;
     BuildTree(tree);

@@ -246,6 +246,12 @@ TEST_F(StdTextFileTest, AFailedWriteLeavesTheOldContent)
         bool written = true;
         if (c.bRunOutOfDescriptors)
         {
+            // One write that succeeds first: run-time checkers (the sanitizers
+            // of the checked builds) need descriptors of their own the first
+            // time they see a path through the code.
+            CStdTextFile warm;
+            warm.SetText("warm");
+            ASSERT_TRUE(warm.Write(Path("warm.txt"))) << warm.GetError();
             // The lowest free descriptor becomes the limit, so no new one can
             // be had until the old limit is back.
             const int lowest = dup(2);
@@ -270,7 +276,7 @@ TEST_F(StdTextFileTest, AFailedWriteLeavesTheOldContent)
     }
     std::vector<std::string> left = Listing("");
     std::sort(left.begin(), left.end());
-    EXPECT_EQ((std::vector<std::string>{"keep.txt", "locked"}), left) << "no temporary file is left";
+    EXPECT_EQ((std::vector<std::string>{"keep.txt", "locked", "warm.txt"}), left) << "no temporary file is left";
 }
 
 TEST_F(StdTextFileTest, AWriteThatRunsOutOfSpaceLeavesTheOldContent)

@@ -4,21 +4,27 @@
 
 CStdTelemetry::CStdTelemetry(int nThreadNr, const CStdPath& folder, const CStdString& name,
                              const CStdString& columns)
-    : m_nThreadNr(nThreadNr), m_path(folder.GetPath(), true)
+    : m_nThreadNr(nThreadNr), m_path(folder.GetPath(), true), m_strName(name),
+      m_strHeader(CStdString(HEADER) + columns + "\n")
 {
     const bool bHasDirectory = !m_path.IsDirectoryEmpty();
     m_path.SetFileName(CStdString::StdFormat("%s-%d", name.GetString(), nThreadNr));
     m_path.SetExtension("csv");
 
-    m_file.SetText(CStdString(HEADER) + columns + "\n");
+    m_file.SetText(m_strHeader);
     m_bHeaderWritten = m_file.Write(m_path, false, false, false);
+    if (!bHasDirectory || !m_bHeaderWritten)
+        ReportOnce();
+}
 
+void CStdTelemetry::ReportOnce()
+{
     // One warning at most, with the reason of a failed write when there is one.
-    if ((!bHasDirectory || !m_bHeaderWritten) && CStdRunTimeInfo::s_pCurrent != nullptr)
-    {
-        CStdRunTimeInfo::s_pCurrent->Warning("Cannot not write telemetry for '%s-%d': %s", name.GetString(),
-                                             nThreadNr, m_file.GetError().GetString());
-    }
+    if (m_bReported || CStdRunTimeInfo::s_pCurrent == nullptr)
+        return;
+    m_bReported = true;
+    CStdRunTimeInfo::s_pCurrent->Warning("Cannot not write telemetry for '%s-%d': %s", m_strName.GetString(),
+                                         m_nThreadNr, m_file.GetError().GetString());
 }
 
 bool CStdTelemetry::AddStep(const CStdString& text)
@@ -37,11 +43,22 @@ bool CStdTelemetry::AddStepSeconds(double dStepSeconds, const CStdString& text)
     m_dGroupSeconds += dStepSeconds;
     m_dTotalSeconds += dStepSeconds;
 
-    // Without its header the file would be misread: keep counting, write
-    // nothing.
+    // Without its header the file would be misread: write it first, for as
+    // long as it has not been written (the folder may appear later).
     if (!m_bHeaderWritten)
-        return false;
+    {
+        m_file.SetText(m_strHeader);
+        m_bHeaderWritten = m_file.Write(m_path, false, false, false);
+        if (!m_bHeaderWritten)
+        {
+            ReportOnce();
+            return false;
+        }
+    }
     m_file.SetText(CStdString::StdFormat("%d;%03d-%03d;%5.3lf;%5.3lf;%5.3lf;%s\n", m_nThreadNr, m_nGroupNr, m_nStepNr,
                                          dStepSeconds, m_dGroupSeconds, m_dTotalSeconds, text.GetString()));
-    return m_file.Append(m_path, false, false);
+    const bool bAppended = m_file.Append(m_path, false, false);
+    if (!bAppended)
+        ReportOnce();
+    return bAppended;
 }

@@ -28,8 +28,9 @@ public:
     // the header: HEADER, the columns (';'-separated, no final ';'), "\n".
     // A folder without a directory part, or a header that cannot be
     // written, gives the warning "Cannot not write telemetry for '%s-%d': %s"
-    // in the run-time message store; a log whose header could not be written
-    // takes no steps (AddStep returns false).
+    // in the run-time message store. A log whose header could not be written
+    // tries again before each step, so that it starts with its header once
+    // the folder can be written; a failure is reported once per log.
     CStdTelemetry(int nThreadNr, const CStdPath& folder, const CStdString& name, const CStdString& columns);
 
     // Appends the line of the step just timed by the stop-watch:
@@ -63,6 +64,12 @@ private:
     double m_dGroupSeconds = 0.0;
     double m_dTotalSeconds = 0.0;
     CStdPath m_path;
+    CStdString m_strName;
+    CStdString m_strHeader;
     CStdTextFile m_file;
     bool m_bHeaderWritten = false;
+    bool m_bReported = false;
+
+    // The warning above, at most once per log.
+    void ReportOnce();
 };

@@ -283,77 +283,88 @@ void CRumaTokenDefTree::AssignTokenIds()
 
 void CRumaTokenDefTree::ConvertXml(const CStdXmlTree& xml, int xmlNode, int defNode)
 {
-    // Pairs of (XML node whose children are converted, definition node they
-    // go under), worked off with an explicit stack in document order.
-    std::vector<std::pair<int, int>> stack{{xmlNode, defNode}};
+    // Depth first in document order: a node's subtree is converted before its
+    // next sibling, so the nodes are created in document order and the token
+    // ids (which follow the node array) do too. One frame per open XML
+    // element: the next child to convert, the definition node it goes under
+    // and the definition made last at this level.
+    struct Frame
+    {
+        int xmlNext;
+        int defParent;
+        int lastMade;
+    };
+    std::vector<Frame> stack{{xml.FirstChild(xmlNode), defNode, -1}};
     while (!stack.empty())
     {
-        const auto [xmlParent, defParent] = stack.back();
-        stack.pop_back();
-        std::vector<std::pair<int, int>> children;
-        int lastMade = -1;
-        for (int x = xml.FirstChild(xmlParent); x >= 0; x = xml.NextSibling(x))
+        Frame& frame = stack.back();
+        const int x = frame.xmlNext;
+        if (x < 0)
         {
-            const CStdXmlNode* node = xml.GetXmlNode(x);
-            if (node == nullptr)
-                continue;
-            CRumaTokenDef def;
-            bool bMake = true;
-            if (node->IsElement() && node->strName == "tokens")
-            {
-                def.iKind = TD_TOKENS;
-                def.strText = node->GetAttribute("name");
-                bCaseSensitive = node->GetAttribute("casesensitivity") == "true";
-                strLanguage = node->GetAttribute("language");
-            }
-            else if (node->IsElement() && node->strName == "token")
-            {
-                def.strText = node->GetAttribute("name");
-                const CStdString type = node->GetAttribute("type");
-                if (type == "comment")
-                    def.iKind = TD_COMMENT;
-                else if (type == "identifier")
-                    def.iKind = TD_IDENTIFIER;
-                else if (type == "keyword")
-                    def.iKind = TD_KEYWORD;
-                else if (type == "literal")
-                    def.iKind = TD_LITERAL;
-                else
-                    def.iKind = TD_TOKEN;
-            }
-            else if (node->IsElement() && node->strName == "pattern")
-            {
-                def.iKind = TD_PATTERN;
-                def.strText = node->GetAttribute("regex");
-            }
-            else if (node->nKind == XMLNODE_COMMENT)
-            {
-                def.iKind = TD_XML_COMMENT;
-                def.strText = node->strText;
-            }
-            else
-            {
-                bMake = false;
-            }
-            if (bMake)
-            {
-                const int made = AddNode(def, defParent, TREE_LAST_CHILD);
-                if (made < 0)
-                    return;
-                lastMade = made;
-                children.emplace_back(x, made);
-            }
-            else if (xml.FirstChild(x) >= 0)
-            {
-                // Children of an element of no meaning here go under the
-                // definition made for the nearest earlier sibling, else under
-                // the definition of the enclosing element.
-                children.emplace_back(x, lastMade >= 0 ? lastMade : defParent);
-            }
+            stack.pop_back();
+            continue;
         }
-        // Reversed so that the first child is worked off first.
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            stack.push_back(*it);
+        frame.xmlNext = xml.NextSibling(x);
+        const int defParent = frame.defParent;
+        const CStdXmlNode* node = xml.GetXmlNode(x);
+        if (node == nullptr)
+            continue;
+        CRumaTokenDef def;
+        bool bMake = true;
+        if (node->IsElement() && node->strName == "tokens")
+        {
+            def.iKind = TD_TOKENS;
+            def.strText = node->GetAttribute("name");
+            bCaseSensitive = node->GetAttribute("casesensitivity") == "true";
+            strLanguage = node->GetAttribute("language");
+        }
+        else if (node->IsElement() && node->strName == "token")
+        {
+            def.strText = node->GetAttribute("name");
+            const CStdString type = node->GetAttribute("type");
+            if (type == "comment")
+                def.iKind = TD_COMMENT;
+            else if (type == "identifier")
+                def.iKind = TD_IDENTIFIER;
+            else if (type == "keyword")
+                def.iKind = TD_KEYWORD;
+            else if (type == "literal")
+                def.iKind = TD_LITERAL;
+            else
+                def.iKind = TD_TOKEN;
+        }
+        else if (node->IsElement() && node->strName == "pattern")
+        {
+            def.iKind = TD_PATTERN;
+            def.strText = node->GetAttribute("regex");
+        }
+        else if (node->nKind == XMLNODE_COMMENT)
+        {
+            def.iKind = TD_XML_COMMENT;
+            def.strText = node->strText;
+        }
+        else
+        {
+            bMake = false;
+        }
+        const int firstChild = xml.FirstChild(x);
+        if (bMake)
+        {
+            const int made = AddNode(def, defParent, TREE_LAST_CHILD);
+            if (made < 0)
+                return;
+            frame.lastMade = made;
+            if (firstChild >= 0)
+                stack.push_back({firstChild, made, -1});
+        }
+        else if (firstChild >= 0)
+        {
+            // Children of an element of no meaning here go under the
+            // definition made for the nearest earlier sibling, else under
+            // the definition of the enclosing element.
+            const int target = frame.lastMade >= 0 ? frame.lastMade : defParent;
+            stack.push_back({firstChild, target, -1});
+        }
     }
 }
 

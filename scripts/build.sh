@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Configures and builds into build/<config>.
-# Usage: build.sh [release|sanitize|tsan]
+# Usage: build.sh [release|sanitize|tsan] [TARGET...]
 #   release   optimised with debug info (the default)
 #   sanitize  AddressSanitizer + UndefinedBehaviorSanitizer
 #   tsan      ThreadSanitizer (for the concurrency tests)
+# With targets, only those (and what they need) are built; else everything.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 CONFIG="${1:-release}"
@@ -13,5 +14,8 @@ case "$CONFIG" in
   tsan)     EXTRA=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIGRIX_SANITIZE=thread -DMIGRIX_BENCH=OFF) ;;
   *) echo "unknown configuration '$CONFIG' (release, sanitize or tsan)" >&2; exit 2 ;;
 esac
+shift $(($# > 0 ? 1 : 0))
+TARGETS=()
+if (($#)); then TARGETS=(--target "$@"); fi
 cmake -S "$ROOT" -B "$ROOT/build/$CONFIG" -G Ninja "${EXTRA[@]}" >/dev/null
-cmake --build "$ROOT/build/$CONFIG"
+cmake --build "$ROOT/build/$CONFIG" "${TARGETS[@]}"

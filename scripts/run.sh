@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the workbench on the bundled sample portfolio.
-# Extra arguments replace the sample project file.
+# Sets up, builds the program (only the program) and runs it on the bundled
+# sample portfolio. Arguments replace the sample project file; they are the
+# program's own (a relative path is taken from where you are; --help).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 "$ROOT/scripts/setup.sh"
-"$ROOT/scripts/build.sh" release
-PROJECT="${1:-$ROOT/samples/portfolio/project.xml}"
-BIN="$ROOT/build/release/app"
-# The recent-projects file goes to the working directory: keep it in the build tree.
-cd "$ROOT/build/release"
+"$ROOT/scripts/build.sh" release VelderMigrix
+BIN="$ROOT/build/release/app/VelderMigrix"
+# The program writes its summary next to itself; only this run's is shown.
+SUMMARY="$ROOT/build/release/app/VelderMigrix.out"
+rm -f "$SUMMARY"
+if (($# == 0)); then set -- "$ROOT/samples/portfolio/project.xml"; fi
 rc=0
-"$BIN/VelderMigrix" "$PROJECT" || rc=$?
-if [ -f "$BIN/VelderMigrix.out" ]; then
-  echo "--- summary ($BIN/VelderMigrix.out)"
-  cat "$BIN/VelderMigrix.out"
+"$BIN" "$@" || rc=$?
+if [ -f "$SUMMARY" ]; then
+  echo "--- summary ($SUMMARY)"
+  cat "$SUMMARY"
 fi
 exit $rc

@@ -2,13 +2,24 @@
 # Sets up, builds and runs the tests.
 # Usage: test.sh [release|sanitize|tsan]
 # The tsan configuration runs only the concurrency tests (names containing
-# "Concurrency" or "Stress", and the batch runs on their worker thread).
+# "Concurrency" or "Stress", and the batch runs on their worker thread), and
+# builds only the test binaries that hold them.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 CONFIG="${1:-release}"
 "$ROOT/scripts/setup.sh"
-"$ROOT/scripts/build.sh" "$CONFIG"
-export QT_QPA_PLATFORM=offscreen
 FILTER=()
-if [ "$CONFIG" = tsan ]; then FILTER=(-R 'Concurrency|Stress|KivBatchRun'); fi
+TARGETS=()
+if [ "$CONFIG" = tsan ]; then
+  PATTERN='Concurrency|Stress|KivBatchRun'
+  FILTER=(-R "$PATTERN")
+  # tests/<folder>/ builds the test binary <folder>_tests.
+  while IFS= read -r file; do
+    TARGETS+=("$(basename "$(dirname "$file")")_tests")
+  done < <(grep -lE "^TEST(_F|_P)?\(.*($PATTERN)" "$ROOT"/tests/*/*.cpp)
+  mapfile -t TARGETS < <(printf '%s\n' "${TARGETS[@]}" | sort -u)
+  echo "tsan: building ${TARGETS[*]}"
+fi
+"$ROOT/scripts/build.sh" "$CONFIG" "${TARGETS[@]}"
+export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$ROOT/build/$CONFIG" --output-on-failure -j "$(nproc)" "${FILTER[@]}"

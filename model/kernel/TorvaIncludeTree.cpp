@@ -1,6 +1,11 @@
 #include "model/kernel/TorvaIncludeTree.h"
 
 #include "parser/RumaRegEx.h"
+#include "preprocessor/QuarnIncludeTree.h"
+#include "preprocessor/QuarnIndexMap.h"
+
+#include <utility>
+#include <vector>
 
 CTorvaIncludeTree::~CTorvaIncludeTree() = default;
 
@@ -190,4 +195,37 @@ CStdString CTorvaIncludeTree::Dump(int node, int depth) const
     CStdString text;
     DumpChain(text, node == -1 ? iRoot : node, depth);
     return text;
+}
+
+void CTorvaIncludeTree::BuildFromIndexMap(CQuarnIndexMap& map)
+{
+    RemoveAll();
+    SetBaseDir(map.GetBasePath());
+    CStdArray<CStdString> paths;
+    map.GetFilePaths(paths);
+    for (int i = 1; i < paths.GetSize(); ++i)
+        AddFile(CStdPath(paths[i]), true);
+    CQuarnIncludeTree source;
+    map.GetIncludeTree(source);
+    const int root = source.GetRoot();
+    if (!source.IsNode(root))
+        return;
+    // (source node, parent here) pairs; a node's next sibling waits below
+    // its subtree so that children keep the map's order. The budget stops a
+    // damaged link chain from looping.
+    std::vector<std::pair<int, int>> stack{{root, -1}};
+    long long budget = 2LL * source.GetSlotCount() + 2;
+    while (!stack.empty() && --budget >= 0)
+    {
+        const auto [node, parent] = stack.back();
+        stack.pop_back();
+        if (!source.IsNode(node))
+            continue;
+        if (node != root)
+            stack.emplace_back(source.NextSibling(node), parent);
+        const CQuarnIncludeNode& item = source.ItemAt(node);
+        const int file = map.GetResourceFileIndex(item.iResource) - 1;
+        const int copy = AddIncludeNode(parent, file < -1 ? -1 : file, item.iExpStart, item.iExpLength);
+        stack.emplace_back(source.FirstChild(node), copy);
+    }
 }

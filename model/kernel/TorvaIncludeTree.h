@@ -16,6 +16,8 @@
 #include "base/StdTree.h"
 #include "model/kernel/TorvaIncludeNode.h"
 
+class CQuarnIndexMap;
+
 class CTorvaIncludeTree : public CStdTree<CTorvaIncludeNode>
 {
 public:
@@ -39,6 +41,11 @@ public:
     // Clears nodes and files, keeps the base directory, registers the source
     // as file 0 and makes the root node for it.
     void InitRoot(const CStdPath& baseDir, const CStdPath& sourcePath);
+    // Rebuilds the tree from the index map's include hierarchy: the map's base
+    // directory, its files from position 1 on (file i here is file i + 1
+    // there), its include nodes copied depth first in the map's order with
+    // their expanded ranges; a resource that is not a file gives file -1.
+    void BuildFromIndexMap(CQuarnIndexMap& map);
     // Appends the path (made relative to the base directory when asked and
     // possible); no duplicate test. Returns the file index.
     int AddFile(const CStdPath& path, bool bRelative);

@@ -12,51 +12,10 @@
 #include "model/kernel/TorvaModel.h"
 
 #include "model/kernel/TorvaLinkerView.h"
-#include "preprocessor/QuarnIncludeTree.h"
 #include "preprocessor/QuarnIndexMap.h"
 
-#include <vector>
 
 // ---- include tree ----------------------------------------------------------------------------
-
-namespace {
-
-// Rebuilds the model's include tree from the index map's include hierarchy:
-// files from position 1 of the map's list on (file i here is file i + 1
-// there), nodes copied depth first in the map's order.
-void ImportIncludeTree(CTorvaIncludeTree& tree, CQuarnIndexMap& map)
-{
-    tree.RemoveAll();
-    tree.SetBaseDir(map.GetBasePath());
-    CStdArray<CStdString> paths;
-    map.GetFilePaths(paths);
-    for (int i = 1; i < paths.GetSize(); ++i)
-        tree.AddFile(CStdPath(paths[i]), true);
-    CQuarnIncludeTree source;
-    map.GetIncludeTree(source);
-    const int root = source.GetRoot();
-    if (!source.IsNode(root))
-        return;
-    // (source node, parent here) pairs; a node's next sibling waits below
-    // its subtree so that children keep the map's order.
-    std::vector<std::pair<int, int>> stack{{root, -1}};
-    long long budget = 2LL * source.GetSlotCount() + 2;
-    while (!stack.empty() && --budget >= 0)
-    {
-        const auto [node, parent] = stack.back();
-        stack.pop_back();
-        if (!source.IsNode(node))
-            continue;
-        if (node != root)
-            stack.emplace_back(source.NextSibling(node), parent);
-        const CQuarnIncludeNode& item = source.ItemAt(node);
-        const int file = map.GetResourceFileIndex(item.iResource) - 1;
-        const int copy = tree.AddIncludeNode(parent, file < -1 ? -1 : file, item.iExpStart, item.iExpLength);
-        stack.emplace_back(source.FirstChild(node), copy);
-    }
-}
-
-} // namespace
 
 bool CTorvaModel::BuildIncludeTree(const CStdPath& baseDir)
 {
@@ -73,7 +32,7 @@ bool CTorvaModel::BuildIncludeTree(const CStdPath& baseDir, CStdString& error)
         map.SetBasePath(baseDir);
         if (map.Import(m_indexMapPath))
         {
-            ImportIncludeTree(m_includeTree, map);
+            m_includeTree.BuildFromIndexMap(map);
             return AssignIncludeNodes();
         }
         error = map.GetMessage();

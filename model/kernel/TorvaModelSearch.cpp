@@ -271,7 +271,7 @@ int CTorvaModel::GetDescendants(int id, CIntArray& ids, bool bClear) const
         ids.RemoveAll();
     const int start = id == -1 ? m_idRoot : id;
     if (start == -1)
-        return ids.GetSize();
+        return 0; // an empty model: nothing found, whatever the list held
     WalkSubtree(start, TORVA_ORDER_PRE, [&](int object, int depth) {
         if (depth > 0)
             TorvaAppend(ids, object);
@@ -286,7 +286,7 @@ int CTorvaModel::FindDescendantsBySymbol(int id, int symbol, CIntArray& ids, boo
         ids.RemoveAll();
     const int start = id == -1 ? m_idRoot : id;
     if (start == -1)
-        return ids.GetSize();
+        return 0; // an empty model: nothing found, whatever the list held
     WalkSubtree(start, TORVA_ORDER_PRE, [&](int object, int depth) {
         if (depth > 0 && GetObjectConst(object).GetSymbolId() == symbol)
             TorvaAppend(ids, object);

@@ -5,17 +5,36 @@
 // exactly one static instance; main() hands the process's arguments to Main.
 //
 // Start-up (InitInstance): the identity is asked for, the command line is
-// parsed (only the first argument that is not a flag counts: the project
-// file), the project is created and initialised as ExecPro and, when a file
-// was named, marked as a command-line project. A command-line project is run
-// in batch on the console (CKivBatchRun). Without a file the desktop window
-// opens (RunDesktop). The process exit code (ExitInstance) is the project's
-// exit code of its last execution, or the failure code of the start-up.
+// read (ReadCommandLine: "--help", or one project file; anything else is
+// refused with the usage line and exit code 2), the project is created and
+// initialised as ExecPro and, when a file was named, marked as a
+// command-line project with the file's path resolved against the working
+// directory. A command-line project is run in batch on the console
+// (CKivBatchRun) after the summary of an earlier run has been removed, so
+// that a run that cannot start leaves none. Without a file the desktop
+// window opens (RunDesktop). The process exit code (ExitInstance) is the
+// project's exit code of its last execution, or the failure code of the
+// start-up.
 #pragma once
 
 #include "base/StdString.h"
 
 class CKivProject;
+
+// What the command line asks for.
+enum : int
+{
+    KIVCMD_RUN = 0,     // run the project file (none: the desktop)
+    KIVCMD_HELP = 1,    // print the help text on standard output, exit code 0
+    KIVCMD_REFUSED = 2  // print the reason and the usage line on standard error, exit code 2
+};
+
+struct SKivCommandLine
+{
+    int nAction = KIVCMD_RUN;
+    CStdString file;        // the project file as given; empty when none
+    CStdString strReason;   // why the command line was refused
+};
 
 class CKivApplication
 {
@@ -51,12 +70,27 @@ public:
     // The first argument after the program name that is not a flag (a flag
     // starts with '-'); empty when there is none.
     static CStdString ParseCommandLine(int argc, char** argv);
+    // The whole command line: "--help" (or "-h") asks for the help text;
+    // "--" ends the options; one project file; an unknown option or a second
+    // file refuses the command line.
+    static SKivCommandLine ReadCommandLine(int argc, char** argv);
+    // A relative host path joined onto the working directory (a path that
+    // starts with a separator or a drive letter is left as it is), with "."
+    // and ".." steps resolved, so the program's path names the file the user
+    // meant wherever the program lives.
+    static CStdString ResolveCommandLinePath(const CStdString& argument);
+    // "Usage: <name> [--help] PROJECT-FILE".
+    CStdString GetUsageLine() const;
+    // The usage line, what the program does, where the summary goes, where
+    // the recent projects are kept and the exit codes.
+    CStdString GetHelpText() const;
 
 protected:
     // Runs the command-line project in batch.
     virtual void RunCommandLine();
     // Runs the desktop window for a start without a project file. This build
-    // has no window yet: it prints the usage line and ends with exit code 2.
+    // has no window yet: it prints the usage line on standard error and ends
+    // with exit code 2.
     virtual void RunDesktop(int nIconId, int nBitmapId);
 
     // A process exit code that replaces the project's (start-up failures);

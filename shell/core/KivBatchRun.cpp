@@ -1,5 +1,6 @@
 #include "shell/core/KivBatchRun.h"
 
+#include "shell/core/KivConsole.h"
 #include "shell/core/KivIoStructure.h"
 #include "shell/core/KivOptionTree.h"
 #include "shell/core/KivProject.h"
@@ -195,7 +196,8 @@ bool CKivBatchRun::LoadProject(const CStdPath& path)
     {
         tree = backup;
         m_project.SetModified(bModified);
-        std::fprintf(m_pErr, "File Open Error ('%s'): %s\n", path.GetPath().GetString(), report.GetString());
+        std::fprintf(m_pErr, "File Open Error ('%s'): %s\n", CKivConsole::PathText(path).GetString(),
+                     report.GetString());
         return false;
     }
     if (!report.IsEmpty())
@@ -207,12 +209,13 @@ bool CKivBatchRun::LoadProject(const CStdPath& path)
 
 void CKivBatchRun::ReportLoadDifferences(const CStdPath& path, const CStdString& report)
 {
-    // The report has a heading ("Missing options:") followed by lines
+    // The report has headings ("Missing options:", "Options with invalid
+    // values:", "Obsolete options:"), each followed by lines
     // "- '<option path>'"; each listed option becomes one warning that names
     // its heading. The file itself stays as the user wrote it.
     m_project.AddRunWarning(
         CStdString::StdFormat("Project file '%s' does not match the options of the application:",
-                              path.GetPath().GetString()));
+                              CKivConsole::PathText(path).GetString()));
     CStdString::CStringArray lines;
     report.Split('\n', lines);
     CStdString heading;

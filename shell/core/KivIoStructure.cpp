@@ -1,5 +1,7 @@
 #include "shell/core/KivIoStructure.h"
 
+#include "shell/core/KivConsole.h"
+
 #include "shell/core/KivOption.h"
 #include "shell/core/KivOptionTree.h"
 #include "shell/core/KivProject.h"
@@ -79,6 +81,6 @@ bool CKivIoStructure::CreateDirectory(const SKivIoEntry& entry, CStdString& erro
     CStdPath directory(entry.directory);
     if (directory.CreateDir())
         return true;
-    error.Format("Could not create '%s'!", entry.directory.GetPath().GetString());
+    error.Format("Could not create '%s'!", CKivConsole::PathText(entry.directory).GetString());
     return false;
 }

@@ -1,5 +1,7 @@
 #include "shell/core/KivJob.h"
 
+#include "shell/core/KivConsole.h"
+
 #include "base/StdWildCard.h"
 #include "shell/core/KivProject.h"
 #include "shell/core/KivRunTimeInfo.h"
@@ -112,7 +114,7 @@ bool CKivJob::CheckInputs()
     {
         if (m_pProject->InputExists(input))
             continue;
-        store.Auto("Input path '%s' does not exist!", m_pProject->GetGroupPath(input).GetPath().GetString());
+        store.Auto("Input path '%s' does not exist!", CKivConsole::PathText(m_pProject->GetGroupPath(input)).GetString());
         bAll = false;
     }
     return bAll;
@@ -128,7 +130,7 @@ bool CKivJob::PrepareOutputs()
     {
         if (m_pProject->PrepareOutput(output))
             continue;
-        store.Auto("Failed to prepare '%s': %s.", m_pProject->GetGroupPath(output).GetPath().GetString(),
+        store.Auto("Failed to prepare '%s': %s.", CKivConsole::PathText(m_pProject->GetGroupPath(output)).GetString(),
                    m_pProject->GetLastError().GetString());
         bAll = false;
     }

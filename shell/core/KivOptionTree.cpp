@@ -416,9 +416,11 @@ bool CKivOptionTree::SetValueText(int node, const CStdString& text, int mode)
 
 // ---- comparing and merging ------------------------------------------------------------------------
 
-void CKivOptionTree::Merge(const CKivOptionTree& other, CKivNodeArray& missing, int start, bool listRefused)
+void CKivOptionTree::Merge(const CKivOptionTree& other, CKivNodeArray& missing, int start, CKivNodeArray* pRefused)
 {
     missing.RemoveAll();
+    if (pRefused != nullptr)
+        pRefused->RemoveAll();
     if (IsEmpty())
         return;
     if (start == -1)
@@ -491,8 +493,8 @@ void CKivOptionTree::Merge(const CKivOptionTree& other, CKivNodeArray& missing, 
             // A group of the other tree has no value to take.
             if (source.IsGroup() || !SetItem(copy, node))
             {
-                if (listRefused)
-                    missing.Add(node);
+                if (pRefused != nullptr)
+                    pRefused->Add(node);
             }
         }
         node = NextPreOrder(*this, node, descend, stopParent);

@@ -1,5 +1,7 @@
 #include "shell/core/KivProject.h"
 
+#include "shell/core/KivConsole.h"
+
 #include "base/StdWildCard.h"
 #include "shell/core/KivJob.h"
 #include "shell/core/KivProjectFile.h"
@@ -482,7 +484,7 @@ bool CKivProject::PrepareOutput(const CKivOptionPath& group)
     {
         if (!GetCreatePath(group))
         {
-            m_lastError.Format("Path %s does not exist!", path.GetPath().GetString());
+            m_lastError.Format("Path %s does not exist!", CKivConsole::PathText(path).GetString());
             return false;
         }
         if (!path.CreateDir())
@@ -497,7 +499,7 @@ bool CKivProject::PrepareOutput(const CKivOptionPath& group)
         // to the root is refused.
         if (path.GetDirDepth() <= 3)
         {
-            m_lastError.Format("Path %s should have extra sub-directory!", path.GetPath().GetString());
+            m_lastError.Format("Path %s should have extra sub-directory!", CKivConsole::PathText(path).GetString());
             return false;
         }
         if (!path.CleanDir(true))

@@ -3,7 +3,10 @@
 #include "base/StdTextFile.h"
 #include "base/StdXml.h"
 #include "base/StdXmlParser.h"
+#include "platform/HostFileSystem.h"
 
+#include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -157,6 +160,26 @@ void AppendList(CStdString& report, const char* heading, const CKivNodeArray& no
     report += "\n";
 }
 
+// Whether the file starts as an XML document does: after an optional byte
+// order mark and blanks the first character is '<', and its first block
+// holds no zero byte (which no text file has).
+bool LooksLikeXml(const CStdPath& path)
+{
+    std::FILE* file = CHostFileSystem::OpenFile(path.GetPath().GetString(), "rb");
+    if (file == nullptr)
+        return true; // unreadable: the parser's own text says why
+    constexpr size_t kProbeBytes = 4096;
+    unsigned char buffer[kProbeBytes];
+    const size_t n = std::fread(buffer, 1, sizeof buffer, file);
+    std::fclose(file);
+    if (std::memchr(buffer, 0, n) != nullptr)
+        return false;
+    size_t i = n >= 3 && buffer[0] == 0xEF && buffer[1] == 0xBB && buffer[2] == 0xBF ? 3 : 0;
+    while (i < n && (buffer[i] == ' ' || buffer[i] == '\t' || buffer[i] == '\r' || buffer[i] == '\n'))
+        ++i;
+    return i < n && buffer[i] == '<';
+}
+
 } // namespace
 
 CStdString CKivProjectFile::TypeText(int type)
@@ -232,9 +255,19 @@ bool CKivProjectFile::Read(const CStdPath& path, int type, const CStdString& nam
                            CKivOptionTree& imported, CStdString& report)
 {
     report.Empty();
-    if (path.IsEmpty() || !path.IsFilePath() || !path.Exists())
+    // The system's texts, with the reason the user can act on added.
+    const bool bDirectory = !path.IsEmpty() && CHostFileSystem::IsDirectory(path.GetPath().GetString());
+    if (path.IsEmpty() || !path.IsFilePath() || !path.Exists() || bDirectory)
     {
         report = "Could not read settings!";
+        if (path.IsEmpty())
+            report += " (no file given)";
+        else if (bDirectory)
+            report += " (a directory)";
+        else if (!path.IsFilePath())
+            report += " (no file name)";
+        else
+            report += " (no such file)";
         return false;
     }
 
@@ -242,6 +275,8 @@ bool CKivProjectFile::Read(const CStdPath& path, int type, const CStdString& nam
     if (!parser.ParseFile(path))
     {
         report = parser.GetError();
+        if (!LooksLikeXml(path))
+            report += " (not an XML file)";
         return false;
     }
     CStdXmlTree xml;
@@ -255,6 +290,8 @@ bool CKivProjectFile::Read(const CStdPath& path, int type, const CStdString& nam
     if (root == nullptr || !root->IsElement())
     {
         report = "Could not find 'kiv' element!";
+        if (!LooksLikeXml(path))
+            report += " (not an XML file)";
         return false;
     }
 
@@ -287,11 +324,14 @@ bool CKivProjectFile::Read(const CStdPath& path, int type, const CStdString& nam
 void CKivProjectFile::Merge(CKivOptionTree& tree, const CKivOptionTree& imported, CStdString& report)
 {
     // Options whose value in the file does not fit their definition keep the
-    // project's value and are listed with the missing ones.
+    // project's value and are listed under a heading of their own, so that a
+    // bad value is not taken for a missing option.
     CKivNodeArray missing;
-    tree.Merge(imported, missing, -1, true);
+    CKivNodeArray refused;
+    tree.Merge(imported, missing, -1, &refused);
     CKivNodeArray obsolete;
     tree.CollectObsolete(imported, obsolete, -1);
     AppendList(report, "Missing options:\n", missing, tree);
+    AppendList(report, "Options with invalid values:\n", refused, tree);
     AppendList(report, "Obsolete options:\n", obsolete, imported);
 }

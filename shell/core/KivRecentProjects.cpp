@@ -2,20 +2,33 @@
 
 #include "base/StdTextFile.h"
 
+#include <cstdlib>
+
 CStdString CKivRecentProjects::GetDefaultMarker()
 {
     return CStdString::StdFormat("[%s]", "Default");
 }
 
+CStdString CKivRecentProjects::GetConfigDirectory()
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg != nullptr && xdg[0] == '/')
+        return CStdString(xdg);
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/')
+        return CStdString(home) + "/.config";
+    return CStdString();
+}
+
 bool CKivRecentProjects::InitFilePath(const CStdString& appName)
 {
-    CStdPath directory;
-    if (!directory.SetToCurrentDir())
+    const CStdString config = GetConfigDirectory();
+    if (config.IsEmpty() || appName.IsEmpty())
     {
         m_filePath = CStdPath();
         return false;
     }
-    m_filePath = CStdPath(directory.GetDirectory() + appName + ".cfg");
+    m_filePath = CStdPath(config + "/" + appName + "/" + appName + ".cfg");
     return true;
 }
 
@@ -58,22 +71,25 @@ bool CKivRecentProjects::Write(const CStdPath& currentProject) const
         text += path.GetPath() + "\n";
     CStdTextFile file;
     file.SetText(text);
-    return file.Write(m_filePath, false, false, false);
+    return !m_filePath.IsEmpty() && file.Write(m_filePath, false, true, false);
 }
 
 void CKivRecentProjects::Add(const CStdPath& path)
 {
     if (path.IsEmpty())
         return;
+    CStdPath absolute(path);
+    if (!absolute.IsRooted() && !absolute.MakeAbsolute(CStdPath()))
+        return;
     for (int i = 0; i < m_list.GetSize(); ++i)
     {
-        if (m_list[i].IsEqual(path))
+        if (m_list[i].IsEqual(absolute))
         {
             m_list.RemoveAt(i);
             break;
         }
     }
-    m_list.InsertAt(0, path);
+    m_list.InsertAt(0, absolute);
 }
 
 CStdPath CKivRecentProjects::GetEntry(int n) const

@@ -2,10 +2,12 @@
 //
 // The project files that were opened or saved, most recent first, without a
 // limit; the menu offers the first ten. The list is kept between runs in the
-// recent-projects file in the working directory, named after the
-// application with the extension ".cfg": an optional first line "[Default]"
-// (the last run ended with a project that had never been saved, so the next
-// start uses the defaults), then one project path a line.
+// recent-projects file in the user's configuration folder
+// ($XDG_CONFIG_HOME, else ~/.config) in a folder named after the
+// application, the file named after it too with the extension ".cfg": an
+// optional first line "[Default]" (the last run ended with a project that
+// had never been saved, so the next start uses the defaults), then one
+// absolute project path a line.
 #pragma once
 
 #include "base/StdArray.h"
@@ -21,8 +23,13 @@ public:
     // The default marker: "[%s]" filled with "Default".
     static CStdString GetDefaultMarker();
 
-    // The file: the current working directory with appName + ".cfg".
+    // The file: "<configuration folder>/<appName>/<appName>.cfg". False (and
+    // no file) when there is no configuration folder.
     bool InitFilePath(const CStdString& appName);
+    // The user's configuration folder in the host's form: $XDG_CONFIG_HOME
+    // when it is an absolute path, else $HOME/.config; empty when neither
+    // is known.
+    static CStdString GetConfigDirectory();
     void SetFilePath(const CStdPath& path) { m_filePath = path; }
     const CStdPath& GetFilePath() const noexcept { return m_filePath; }
 
@@ -31,10 +38,12 @@ public:
     // default marker. The start project becomes entry 0.
     void Read(bool& bDefaultsFirst);
     // Writes the marker when the project in use has no file, then every
-    // entry. The result is for callers that care; the main window ignores it.
+    // entry, creating the file's folder when needed. The result is for
+    // callers that care; the main window ignores it.
     bool Write(const CStdPath& currentProject) const;
     // Moves (or puts) the path to the top: the first equal entry is removed,
-    // the path inserted at 0. An empty path changes nothing.
+    // the path inserted at 0. A relative path is made absolute against the
+    // working directory first. An empty path changes nothing.
     void Add(const CStdPath& path);
 
     const CStdPathArray& GetList() const noexcept { return m_list; }

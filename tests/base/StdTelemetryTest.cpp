@@ -140,6 +140,31 @@ TEST(StdTelemetryTest, UnwritableFolderWarnsAndStepsFail)
     EXPECT_EQ(store.GetMessageCount(), 1);
 }
 
+TEST(StdTelemetryTest, StepsAreWrittenOnceTheFolderCanBeWrittenAndTheFailureIsReportedOnce)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    CTestStore store;
+    const fs::path later = dir / "later";
+    CStdTelemetry telemetry(2, CStdPath((later.string() + "/").c_str(), true), "run", "File");
+    EXPECT_FALSE(telemetry.AddStepSeconds(1.0, "lost"));
+    EXPECT_FALSE(telemetry.AddStepSeconds(1.0, "lost too"));
+    EXPECT_EQ(store.GetMessageCount(), 1);
+
+    // The folder appears: the log starts with its header and goes on with
+    // the numbering it has reached.
+    ASSERT_TRUE(fs::create_directory(later));
+    EXPECT_TRUE(telemetry.AddStepSeconds(0.5, "a"));
+    EXPECT_TRUE(telemetry.AddStepSeconds(0.5, "b"));
+    EXPECT_EQ(ReadBytes(later / "run-2.csv"),
+              kHeader + "File\n2;001-003;0.500;2.500;2.500;a\n2;001-004;0.500;3.000;3.000;b\n");
+
+    // The folder goes again: steps fail without another warning.
+    fs::remove_all(later);
+    EXPECT_FALSE(telemetry.AddStepSeconds(1.0, "c"));
+    EXPECT_EQ(store.GetMessageCount(), 1);
+}
+
 TEST(StdTelemetryTest, FolderWithoutDirectoryWarnsOnceAndStillWritesTheHeader)
 {
     TempDir dir;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <csignal>
 #include <dirent.h>
@@ -218,18 +219,64 @@ TEST_F(StdTextFileTest, WritesReplaceWholeOrAppend)
 
 TEST_F(StdTextFileTest, AFailedWriteLeavesTheOldContent)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the super-user";
+    // Two ways to make the temporary file impossible to create: a folder
+    // without write permission (which does not bind the super-user, so it is
+    // left out when the tests run as root) and a process that has no file
+    // descriptor left (which binds everyone).
     ASSERT_EQ(0, mkdir(Host("locked").c_str(), 0777));
     MakeFile("locked/keep.txt", "old");
     ASSERT_EQ(0, chmod(Host("locked").c_str(), 0555));
-    CStdTextFile file;
-    file.SetText("new");
-    EXPECT_FALSE(file.Write(Path("locked/keep.txt")));
-    EXPECT_STREQ(("Failed to open file '" + Path("locked/keep.txt").GetPath().Str() +
-                  "' for writing: Permission denied").c_str(),
-                 file.GetError());
-    EXPECT_EQ("old", ReadHost("locked/keep.txt"));
+    MakeFile("keep.txt", "old");
+    struct SCase
+    {
+        const char* file;
+        const char* reason;
+        bool bRunOutOfDescriptors;
+    };
+    const SCase cases[] = {
+        {"locked/keep.txt", "Permission denied", false},
+        {"keep.txt", "Too many open files", true},
+    };
+    for (const SCase& c : cases)
+    {
+        if (!c.bRunOutOfDescriptors && geteuid() == 0)
+            continue;
+        CStdTextFile file;
+        file.SetText("new");
+        bool written = true;
+        if (c.bRunOutOfDescriptors)
+        {
+            // One write that succeeds first: run-time checkers (the sanitizers
+            // of the checked builds) need descriptors of their own the first
+            // time they see a path through the code.
+            CStdTextFile warm;
+            warm.SetText("warm");
+            ASSERT_TRUE(warm.Write(Path("warm.txt"))) << warm.GetError();
+            // The lowest free descriptor becomes the limit, so no new one can
+            // be had until the old limit is back.
+            const int lowest = dup(2);
+            ASSERT_GE(lowest, 0);
+            close(lowest);
+            struct rlimit old;
+            ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &old));
+            struct rlimit none = old;
+            none.rlim_cur = static_cast<rlim_t>(lowest);
+            ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &none));
+            written = file.Write(Path(c.file));
+            ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &old));
+        }
+        else
+        {
+            written = file.Write(Path(c.file));
+        }
+        EXPECT_FALSE(written) << c.file;
+        EXPECT_STREQ(("Failed to open file '" + Path(c.file).GetPath().Str() + "' for writing: " + c.reason).c_str(),
+                     file.GetError());
+        EXPECT_EQ("old", ReadHost(c.file)) << c.file;
+    }
+    std::vector<std::string> left = Listing("");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ((std::vector<std::string>{"keep.txt", "locked", "warm.txt"}), left) << "no temporary file is left";
 }
 
 TEST_F(StdTextFileTest, AWriteThatRunsOutOfSpaceLeavesTheOldContent)

@@ -38,11 +38,17 @@ TEST(StdTimeIt, SumsIntervalsAndIsReadOnlyWhenStopped)
     EXPECT_NEAR(watch.Milliseconds(), watch.Seconds() * 1000.0, 1e-6);
     EXPECT_NEAR(watch.Microseconds(), watch.Seconds() * 1000000.0, 1e-3);
 
-    // Restart begins a fresh measurement that is already running.
+    // Restart begins a fresh measurement that is already running. The
+    // reading is held against the same clock read around it, not against a
+    // fixed interval, so a descheduled thread cannot make it fail; a watch
+    // that kept the 40 ms before would read more than the outside interval.
+    const auto before = std::chrono::steady_clock::now();
     watch.Restart();
     EXPECT_TRUE(watch.IsRunning());
     watch.Stop();
-    EXPECT_LT(watch.Seconds(), first);
+    const double outside = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+    EXPECT_GE(watch.Seconds(), 0.0);
+    EXPECT_LE(watch.Seconds(), outside + 1e-6);
 }
 
 TEST(StdTimeIt, MisuseBreaksTheWatchUntilRestart)

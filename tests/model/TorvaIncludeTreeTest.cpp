@@ -1,5 +1,6 @@
 #include "model/kernel/TorvaIncludeTree.h"
 #include "model/kernel/TorvaMetaInfo.h"
+#include "preprocessor/QuarnIndexMap.h"
 
 #include "ModelTestUtil.h"
 
@@ -116,6 +117,63 @@ TEST(TorvaIncludeTree, RecordRoundTrip)
     EXPECT_EQ(init.idFile, 3);
     EXPECT_EQ(init.properties.GetCount(), 0);
     EXPECT_EQ(SavedBytes(init).substr(16), bytes.substr(16));
+}
+
+TEST(TorvaIncludeTree, BuildFromIndexMapCopiesTheIncludeHierarchy)
+{
+    // prog.cbl "AAA COPY X. BBB COPY Z." includes X.cpy "x COPY Y. x" (which
+    // includes Y.cpy "yy") and then Z.cpy "zzz".
+    const CStdPath base("C:\\src\\", true);
+    CQuarnIndexMap map, x, y, z;
+    for (CQuarnIndexMap* m : {&map, &x, &y, &z})
+        m->SetBasePath(base);
+    ASSERT_EQ(y.Create(CStdPath("cpy\\Y.cpy"), "yy"), "");
+    ASSERT_EQ(x.Create(CStdPath("cpy\\X.cpy"), "x COPY Y. x"), "");
+    ASSERT_TRUE(x.ReplaceSrc(2, 7, y));
+    ASSERT_EQ(z.Create(CStdPath("Z.cpy"), "zzz"), "");
+    ASSERT_EQ(map.Create(CStdPath("prog.cbl"), "AAA COPY X. BBB COPY Z."), "");
+    ASSERT_TRUE(map.ReplaceSrc(16, 7, z));
+    ASSERT_TRUE(map.ReplaceSrc(4, 7, x));
+    ASSERT_EQ(map.GetExpText(), "AAA x yy x BBB zzz");
+
+    CTorvaIncludeTree t;
+    t.InitRoot(CStdPath("D:\\old\\", true), CStdPath("D:\\old\\gone.cbl"));
+    t.BuildFromIndexMap(map);
+    EXPECT_EQ(t.GetBaseDir().GetPath(), "C:\\src\\");
+    // The map's files from position 1 on, in its order.
+    CStdArray<CStdString> paths;
+    map.GetFilePaths(paths);
+    ASSERT_EQ(t.GetFileCount(), paths.GetSize() - 1);
+    for (int i = 1; i < paths.GetSize(); ++i)
+        EXPECT_EQ(t.GetFilePath(i - 1, false).GetPath(), CStdPath(paths[i]).GetPath()) << i;
+
+    // Root, then X with Y under it, then Z: children in inclusion order,
+    // each with its file (the map's index minus one) and expanded range.
+    const int root = t.GetRoot();
+    const int nx = t.FirstChild(root);
+    const int ny = t.FirstChild(nx);
+    const int nz = t.NextSibling(nx);
+    ASSERT_TRUE(t.IsNode(nx) && t.IsNode(ny) && t.IsNode(nz));
+    EXPECT_EQ(t.NextSibling(nz), -1);
+    EXPECT_EQ(t.FirstChild(nz), -1);
+    EXPECT_EQ(t.GetNodeFileName(nx), "X.cpy");
+    EXPECT_EQ(t.GetNodeFileName(ny), "Y.cpy");
+    EXPECT_EQ(t.GetNodeFileName(nz), "Z.cpy");
+    const struct
+    {
+        int node, start, length;
+        const char* path;
+    } expected[] = {{nx, 4, 6, "cpy\\X.cpy"}, {ny, 6, 2, "cpy\\Y.cpy"}, {nz, 15, 3, "Z.cpy"}};
+    for (const auto& e : expected)
+    {
+        const CTorvaIncludeNode* node = t.GetIncludeNode(e.node);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->iStart, e.start) << e.path;
+        EXPECT_EQ(node->nLength, e.length) << e.path;
+        EXPECT_EQ(node->idObj, -1) << e.path;
+        EXPECT_EQ(node->properties.GetCount(), 0) << e.path;
+        EXPECT_EQ(map.GetFilePath(node->idFile + 1).GetPath(), e.path);
+    }
 }
 
 TEST(TorvaMetaInfo, DefaultsAndRecord)

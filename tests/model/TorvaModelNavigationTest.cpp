@@ -17,9 +17,14 @@ TEST(TorvaModelNavigation, EdgesOfAnEmptyModel)
     EXPECT_EQ(m.GetChildCount(-1), 0);
     CStdArray<int> ids;
     ids.Add(5);
-    EXPECT_EQ(m.GetDescendants(-1, ids, false), 1);
+    // No root: nothing found, so the count is 0 whatever the list held; the
+    // list is left as it was unless clearing was asked for.
+    EXPECT_EQ(m.GetDescendants(-1, ids, false), 0);
+    EXPECT_EQ(Ids(ids), (std::vector<int>{5}));
+    EXPECT_EQ(m.FindDescendantsBySymbol(-1, 0, ids, false), 0);
     EXPECT_EQ(Ids(ids), (std::vector<int>{5}));
     EXPECT_EQ(m.GetDescendants(-1, ids, true), 0);
+    EXPECT_TRUE(ids.IsEmpty());
     EXPECT_EQ(m.FindObject(CTorvaCompareSpec(), -1), -1);
     EXPECT_EQ(m.GetHeight(-1), 0);
     EXPECT_FALSE(m.WasScratchWritten());

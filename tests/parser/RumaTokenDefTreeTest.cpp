@@ -122,6 +122,32 @@ TEST(RumaTokenDefTree, ParseXmlBuildsKindsIdsAndPatterns)
     EXPECT_EQ(CStdString("Identifier"), names[4]);
 }
 
+TEST(RumaTokenDefTree, NestedTokensAreNumberedInDocumentOrderDepthFirst)
+{
+    // Tokens inside a token and inside a container pattern take their ids
+    // before the later siblings of their container; an unknown element's
+    // children go under the definition made just before it.
+    CRumaTokenDefTree tree;
+    ASSERT_TRUE(tree.ParseXml(R"(<tokens name="t">
+        <token name="A">
+            <token name="A1"><pattern regex="a1"/><token name="A1x"/></token>
+            <token name="A2"><pattern regex="a2"/></token>
+        </token>
+        <token name="B"><pattern regex="b"/></token>
+        <token name="Box"><pattern regex="&quot;{&quot;&amp;&quot;}&quot;">
+            <token name="Word"><pattern regex="[a-z]+"/></token>
+        </pattern></token>
+        <token name="C"/><group><token name="C1"/></group>
+        <token name="D"/>
+    </tokens>)"));
+    EXPECT_EQ("9:t 8:A 8:A1 8:A1x 8:A2 8:B 8:Box 8:Word 8:C 8:C1 8:D", IdList(tree));
+    // The id index follows the tree's pre-order, as the node array does.
+    for (int id = 1; id < tree.GetTokenCount(); ++id)
+        EXPECT_LT(tree.aTokenNodes[id - 1], tree.aTokenNodes[id]) << id;
+    EXPECT_EQ(tree.GetTokenDef(8).idToken, tree.GetParentTokenId(9)); // C1 under C
+    EXPECT_EQ(1, tree.GetParentTokenId(2));                            // A1 under A
+}
+
 TEST(RumaTokenDefTree, CaseSensitivityAttribute)
 {
     const struct

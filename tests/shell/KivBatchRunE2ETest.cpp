@@ -32,11 +32,32 @@ struct RunResult
     std::string err;
 };
 
-// Starts the program in directory cwd with its output in files; while it
-// runs, whileRunning may act on it (given its pid and the output path).
+// The environment of the started program: this one's, with the user's
+// configuration folder in the given directory, so that no test writes into
+// the real one.
+std::vector<std::string> ProgramEnvironment(const std::string& configDir)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e)
+    {
+        if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0)
+            env.emplace_back(*e);
+    }
+    env.push_back("XDG_CONFIG_HOME=" + configDir);
+    return env;
+}
+
+// Starts the program in directory cwd with its output in files and its
+// configuration folder at cwd/config; while it runs, whileRunning may act on
+// it (given its pid and the output path).
 RunResult Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
                 const std::function<void(pid_t, const std::string&)>& whileRunning = {})
 {
+    std::vector<std::string> env = ProgramEnvironment(cwd + "/config");
+    std::vector<char*> envp;
+    for (std::string& entry : env)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
     const std::string outPath = cwd + "/stdout.txt";
     const std::string errPath = cwd + "/stderr.txt";
     posix_spawn_file_actions_t actions;
@@ -52,7 +73,7 @@ RunResult Spawn(const std::string& program, const std::vector<std::string>& args
 
     RunResult result;
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
     {
@@ -186,9 +207,10 @@ TEST_F(KivBatchRunE2ETest, RunsTheProjectAndReportsOnConsoleSummaryAndLog)
         EXPECT_EQ(log.rfind("Level;Time;Message\n0;\"@ 00:00:0", 0), 0u) << log;
         EXPECT_TRUE(kivtest::Contains(log, c.logLine)) << log;
     }
-    // The run remembered its project in the working directory.
-    EXPECT_EQ(migrix_test::ReadBytes(temp / "shell_e2e_app.cfg"),
+    // The run remembered its project in the user's configuration folder.
+    EXPECT_EQ(migrix_test::ReadBytes(temp / "config/shell_e2e_app/shell_e2e_app.cfg"),
               CStdPath((temp / "project.xml").c_str()).GetPath().Str() + "\n");
+    EXPECT_FALSE(std::filesystem::exists(temp / "shell_e2e_app.cfg"));
 }
 
 TEST_F(KivBatchRunE2ETest, InterruptCancelsTheRunningJob)
@@ -230,11 +252,11 @@ TEST_F(KivBatchRunE2ETest, ProjectFileThatCannotBeOpenedEndsWithAnError)
     const std::string missing = temp / "missing.xml";
     RunResult run = Spawn(program, { missing }, temp.Path());
     EXPECT_EQ(run.nExitCode, 2);
-    EXPECT_EQ(run.err.rfind("File Open Error ('", 0), 0u) << run.err;
-    EXPECT_TRUE(kivtest::Contains(run.err, "'): Could not read settings!\n"));
+    // The path as the host writes it, and the reason.
+    EXPECT_EQ(run.err, "File Open Error ('" + missing + "'): Could not read settings! (no such file)\n");
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(std::filesystem::exists(temp / "shell_e2e_app.out"));
-    EXPECT_FALSE(std::filesystem::exists(temp / "shell_e2e_app.cfg"));
+    EXPECT_FALSE(std::filesystem::exists(temp / "config"));
 
     // A file of another application is refused as well.
     ASSERT_TRUE(migrix_test::WriteBytes(temp / "other.xml",
@@ -272,10 +294,7 @@ TEST(KivProgramE2ETest, RealProgramShowsUsageRefusesMissingFilesAndRunsItsProjec
 
     RunResult run = Spawn(program, {}, temp.Path());
     EXPECT_EQ(run.nExitCode, 2);
-    EXPECT_EQ(run.err, "Usage: VelderMigrix PROJECT-FILE\n");
-    run = Spawn(program, { "-v" }, temp.Path());      // a flag names no project
-    EXPECT_EQ(run.nExitCode, 2);
-    EXPECT_EQ(run.err, "Usage: VelderMigrix PROJECT-FILE\n");
+    EXPECT_EQ(run.err, "Usage: VelderMigrix [--help] PROJECT-FILE\n");
 
     run = Spawn(program, { temp / "missing.xml" }, temp.Path());
     EXPECT_EQ(run.nExitCode, 2);
@@ -297,6 +316,91 @@ TEST(KivProgramE2ETest, RealProgramShowsUsageRefusesMissingFilesAndRunsItsProjec
                                                              "Starting application (0 jobs)...\n"
                                                              "Stopping application...\n"
                                                              "Stopped (warnings: 0, errors: 0, fatals: 0).\n");
+    CKivRunTimeInfo::GetShell().ResetShell();
+}
+
+TEST(KivProgramE2ETest, CommandLineIsCheckedAndHelpTellsExitCodesAndWhereTheSummaryGoes)
+{
+    migrix_test::TempDir temp;
+    const std::string program = CopyProgram(KIV_MAIN_APP, temp, "VelderMigrix");
+    const std::string usage = "Usage: VelderMigrix [--help] PROJECT-FILE\n";
+    const struct
+    {
+        std::vector<std::string> args;
+        int nExitCode;
+        std::string err;        // standard error, exactly
+    } refusals[] = {
+        {{"-v"}, 2, "VelderMigrix: unknown option '-v'\n" + usage},
+        {{"--bogus", "project.xml"}, 2, "VelderMigrix: unknown option '--bogus'\n" + usage},
+        {{"project.xml", "--bogus"}, 2, "VelderMigrix: unknown option '--bogus'\n" + usage},
+        {{"a.xml", "b.xml"}, 2, "VelderMigrix: only one project file can be given ('b.xml' is one too many)\n" + usage},
+    };
+    for (const auto& r : refusals)
+    {
+        const RunResult run = Spawn(program, r.args, temp.Path());
+        EXPECT_EQ(run.nExitCode, r.nExitCode) << r.args[0];
+        EXPECT_EQ(run.err, r.err);
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(temp / "VelderMigrix.out"));
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"--bogus", "--help", "x.xml"}})
+    {
+        const RunResult run = Spawn(program, args, temp.Path());
+        EXPECT_EQ(run.nExitCode, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out.rfind(usage, 0), 0u) << run.out;
+        EXPECT_TRUE(kivtest::Contains(run.out, "The summary of a run is written to " + (temp / "VelderMigrix.out").string() + ".\n"))
+            << run.out;
+        EXPECT_TRUE(kivtest::Contains(run.out, "kept in " + (temp / "config/VelderMigrix/VelderMigrix.cfg").string() + ".\n"))
+            << run.out;
+        EXPECT_TRUE(kivtest::Contains(run.out, "Exit codes:\n  0 ")) << run.out;
+        EXPECT_TRUE(kivtest::Contains(run.out, "  3  the run was cancelled")) << run.out;
+    }
+    // A file named "-x.xml" after "--" is a file, not an option.
+    const RunResult dashed = Spawn(program, {"--", "-x.xml"}, temp.Path());
+    EXPECT_EQ(dashed.nExitCode, 2);
+    EXPECT_TRUE(kivtest::Contains(dashed.err, "/-x.xml'): Could not read settings! (no such file)\n")) << dashed.err;
+}
+
+TEST(KivProgramE2ETest, RelativeProjectPathIsTheUsersAndAFailedStartLeavesNoSummary)
+{
+    // The program lives in bin/, the user works in work/.
+    migrix_test::TempDir temp;
+    std::filesystem::create_directories(temp / "bin");
+    std::filesystem::create_directories(temp / "work/sub");
+    const std::string program = CopyProgram(KIV_MAIN_APP, temp, "bin/VelderMigrix");
+    {
+        CKivGenericProject project;
+        project.Init(KIVPRJ_EXECPRO, "Q7 | Velder Migrix", "Q7 Velder Cobol To Java Converter", "1.0");
+        project.BuildOptionTree();
+        project.SetDefaults();
+        ASSERT_TRUE(project.Save(CStdPath((temp / "work/project.xml").c_str())));
+    }
+    const std::string work = temp / "work";
+    const std::string summary = temp / "bin/VelderMigrix.out";
+    for (const char* relative : {"project.xml", "./project.xml", "sub/../project.xml"})
+    {
+        std::filesystem::remove(summary);
+        const RunResult run = Spawn(program, {relative}, work);
+        EXPECT_EQ(run.nExitCode, 0) << relative << ": " << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(std::filesystem::exists(summary)) << relative;
+        // The recent-projects file holds the absolute path of the file used.
+        EXPECT_EQ(migrix_test::ReadBytes(work + "/config/VelderMigrix/VelderMigrix.cfg"),
+                  CStdPath((work + "/project.xml").c_str()).GetPath().Str() + "\n")
+            << relative;
+    }
+    EXPECT_FALSE(std::filesystem::exists(temp / "bin/VelderMigrix.cfg"));
+    EXPECT_FALSE(std::filesystem::exists(work + "/VelderMigrix.cfg"));
+
+    // A run that cannot open its project leaves no summary of the run before.
+    ASSERT_TRUE(std::filesystem::exists(summary));
+    const RunResult failed = Spawn(program, {"missing.xml"}, work);
+    EXPECT_EQ(failed.nExitCode, 2);
+    EXPECT_EQ(failed.err, "File Open Error ('" + work + "/missing.xml'): Could not read settings! (no such file)\n");
+    EXPECT_FALSE(std::filesystem::exists(summary));
     CKivRunTimeInfo::GetShell().ResetShell();
 }
 

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -87,8 +90,8 @@ TEST_F(KivBatchRunTest, FailedOpenKeepsTheProjectAsItWas)
     EXPECT_FALSE(run.LoadProject(CStdPath(missing.c_str())));
     EXPECT_EQ(project.GetStringOption(CKivTestProject::PlanOption()), "ok,ok");
     EXPECT_TRUE(project.IsModified());
-    EXPECT_EQ(err.Text(), "File Open Error ('" + CStdPath(missing.c_str()).GetPath().Str() +
-                              "'): Could not read settings!\n");
+    // The console shows the path as the host writes it, and why it failed.
+    EXPECT_EQ(err.Text(), "File Open Error ('" + missing + "'): Could not read settings! (no such file)\n");
     EXPECT_EQ(run.GetRecentProjects().GetCount(), 0);
 }
 
@@ -150,6 +153,28 @@ TEST(KivApplicationTest, OnlyTheFirstArgumentThatIsNoFlagNamesTheProject)
     EXPECT_EQ(CKivApplication::ParseCommandLine(2, none), "");
     EXPECT_EQ(CKivApplication::ParseCommandLine(4, args), "/data/p.xml");
     EXPECT_EQ(CKivApplication::ParseCommandLine(0, nullptr), "");
+}
+
+TEST(KivApplicationTest, CommandLinePathIsResolvedAgainstTheWorkingDirectory)
+{
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    const std::string here(cwd);
+    const struct
+    {
+        const char* argument;
+        std::string expected;
+    } cases[] = {
+        {"p.xml", here + "/p.xml"},
+        {"./a/../p.xml", here + "/p.xml"},
+        {"a/b/", here + "/a/b/"},
+        {"/data/x/../p.xml", "/data/p.xml"},
+        {"\\data\\p.xml", "\\data\\p.xml"},    // rooted in the program's form: as it is
+        {"C:\\data\\p.xml", "C:\\data\\p.xml"},  // a drive: as it is
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CKivApplication::ResolveCommandLinePath(c.argument).Str(), c.expected) << c.argument;
 }
 
 } // namespace

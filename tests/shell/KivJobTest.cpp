@@ -143,9 +143,9 @@ TEST_F(KivJobTest, CheckIoReportsEveryMissingInputAndFailedOutput)
     ASSERT_EQ(messages.GetSize(), 2);
     EXPECT_EQ(messages[0].GetLevel(), STDMSG_AUTO);
     EXPECT_TRUE(kivtest::Contains(messages[0].GetText().Str(), "Input path '"));
-    EXPECT_TRUE(kivtest::Contains(messages[0].GetText().Str(), "missing-in\\' does not exist!"));
+    EXPECT_TRUE(kivtest::Contains(messages[0].GetText().Str(), "/missing-in/' does not exist!"));
     EXPECT_TRUE(kivtest::Contains(messages[1].GetText().Str(), "Failed to prepare '"));
-    EXPECT_TRUE(kivtest::Contains(messages[1].GetText().Str(), "missing-work\\ does not exist!."));
+    EXPECT_TRUE(kivtest::Contains(messages[1].GetText().Str(), "/missing-work/ does not exist!."));
     EXPECT_TRUE(std::filesystem::is_directory(temp / "log"));    // the later output was still prepared
 
     std::filesystem::create_directories(temp / "missing-in");

@@ -324,8 +324,12 @@ TEST(KivOptionTree, MergeRefusesValuesThatDoNotFit)
     built.tree.Merge(loaded.tree, missing);
     EXPECT_TRUE(missing.IsEmpty());
     EXPECT_EQ(CStdString("4"), Value(built.tree, "\\General\\Threads\\"));
-    built.tree.Merge(loaded.tree, missing, -1, true);
-    EXPECT_EQ(CStdString("\\General\\Threads\\;"), Paths(built.tree, missing));
+    // Refused values are listed apart from the missing options.
+    CKivNodeArray refused;
+    refused.Add(99);
+    built.tree.Merge(loaded.tree, missing, -1, &refused);
+    EXPECT_TRUE(missing.IsEmpty());
+    EXPECT_EQ(CStdString("\\General\\Threads\\;"), Paths(built.tree, refused));
 
     // Undefined nodes of the other tree are no options and not obsolete.
     loaded.tree.AddChild(CKivOption(), loaded.general);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -219,12 +220,35 @@ TEST_F(KivProjectFile, RefusedFilesLeaveNothingBehind)
         EXPECT_EQ(1, imported.GetCount());
     }
 
-    CKivOptionTree imported;
-    CStdString report;
-    EXPECT_FALSE(CKivProjectFile::Read(PathOf("missing.xml"), EXEC_PRO, "App", "1.0", imported, report));
-    EXPECT_EQ(CStdString("Could not read settings!"), report);
-    EXPECT_FALSE(CKivProjectFile::Read(CStdPath(), EXEC_PRO, "App", "1.0", imported, report));
-    EXPECT_EQ(CStdString("Could not read settings!"), report);
+    // The system's texts carry the reason the user can act on.
+    ASSERT_TRUE(migrix_test::WriteBytes(m_dir / "binary.xml", std::string("\x7f" "ELF\0\0<kiv", 10)));
+    ASSERT_TRUE(migrix_test::WriteBytes(m_dir / "empty.xml", ""));
+    ASSERT_TRUE(migrix_test::WriteBytes(m_dir / "words.xml", "just some words\n"));
+    ASSERT_TRUE(std::filesystem::create_directory(m_dir / "folder.xml"));
+    const struct
+    {
+        CStdPath path;
+        const char* report;     // the report starts with this text
+        const char* reason;     // and ends with this one
+    } refusals[] = {
+        {PathOf("missing.xml"), "Could not read settings!", " (no such file)"},
+        {CStdPath(), "Could not read settings!", " (no file given)"},
+        {PathOf("folder.xml"), "Could not read settings!", " (a directory)"},
+        {PathOf("binary.xml"), "", " (not an XML file)"},
+        {PathOf("empty.xml"), "", " (not an XML file)"},
+        {PathOf("words.xml"), "Text element not allowed!", " (not an XML file)"},
+    };
+    for (const auto& r : refusals)
+    {
+        CKivOptionTree imported;
+        CStdString report;
+        EXPECT_FALSE(CKivProjectFile::Read(r.path, EXEC_PRO, "App", "1.0", imported, report));
+        const std::string text = report.Str();
+        EXPECT_EQ(text.rfind(r.report, 0), 0u) << text;
+        EXPECT_TRUE(text.size() > std::strlen(r.reason) &&
+                    text.compare(text.size() - std::strlen(r.reason), std::string::npos, r.reason) == 0)
+            << text;
+    }
 
     CKivOptionTree tree;
     BuildTree(tree);
@@ -288,8 +312,12 @@ TEST_F(KivProjectFile, ValuesThatDoNotFitAreReportedAndNotTaken)
     EXPECT_EQ(CStdString("false"), tree.GetValueText(tree.FindNode("\\General\\Verbose\\"), KIVTEXT_PLAIN));
     EXPECT_EQ(CStdString("1"), tree.GetValueText(tree.FindNode("\\General\\Edition\\"), KIVTEXT_PLAIN));
     EXPECT_EQ(CStdString("Full"), tree.GetValueText(tree.FindNode("\\General\\Mode\\"), KIVTEXT_PLAIN));
-    EXPECT_NE(-1, report.Find("- '\\General\\Threads\\'\n"));
-    EXPECT_NE(-1, report.Find("- '\\General\\Verbose\\'\n"));
+    // A value that does not fit has a heading of its own, apart from the
+    // missing options (Threads of an unknown type counts as missing).
+    const int invalid = report.Find("Options with invalid values:\n- '\\General\\Verbose\\'\n\n");
+    EXPECT_NE(-1, invalid) << report.GetString();
+    EXPECT_GT(report.Find("Verbose"), invalid); // listed only there
+    EXPECT_NE(-1, report.Find("Missing options:\n- '\\General\\Threads\\'\n"));
     EXPECT_EQ(-1, report.Find("Edition"));   // read-only: kept without a word
     EXPECT_EQ(-1, report.Find("Obsolete"));
 }

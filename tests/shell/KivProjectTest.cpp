@@ -169,7 +169,7 @@ TEST_F(KivProjectTest, PrepareOutputCreatesCleansOrRefuses)
     project.SetCreatePath(logging, false);
     project.SetGroupPath(logging, Dir(temp / "out/x"));
     EXPECT_FALSE(project.PrepareOutput(logging));
-    EXPECT_TRUE(kivtest::Contains(project.GetLastError().Str(), "out\\x\\ does not exist!"));
+    EXPECT_TRUE(kivtest::Contains(project.GetLastError().Str(), "/out/x/ does not exist!"));
 
     project.SetCreatePath(logging, true);
     EXPECT_TRUE(project.PrepareOutput(logging));

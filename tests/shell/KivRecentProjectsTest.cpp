@@ -7,6 +7,9 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 class KivRecentProjectsTest : public ::testing::Test
@@ -101,13 +104,75 @@ TEST_F(KivRecentProjectsTest, ANeverSavedProjectWritesTheMarkerFirst)
     EXPECT_TRUE(bDefaults);
 }
 
-TEST_F(KivRecentProjectsTest, FileIsNamedAfterTheApplicationInTheWorkingDirectory)
+// Sets an environment variable (null: removes it) for the scope.
+class CScopedEnv
 {
+public:
+    CScopedEnv(const char* name, const char* value) : m_name(name)
+    {
+        const char* old = std::getenv(name);
+        m_bHad = old != nullptr;
+        if (m_bHad)
+            m_old = old;
+        if (value != nullptr)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~CScopedEnv()
+    {
+        if (m_bHad)
+            ::setenv(m_name.c_str(), m_old.c_str(), 1);
+        else
+            ::unsetenv(m_name.c_str());
+    }
+    CScopedEnv(const CScopedEnv&) = delete;
+    CScopedEnv& operator=(const CScopedEnv&) = delete;
+
+private:
+    std::string m_name;
+    std::string m_old;
+    bool m_bHad = false;
+};
+
+TEST_F(KivRecentProjectsTest, FileLivesInTheUsersConfigurationFolderNamedAfterTheApplication)
+{
+    const std::string xdg = temp / "xdg";
+    const std::string home = temp / "home";
+    const struct
+    {
+        const char* xdg;
+        const char* home;
+        std::string expected;   // empty: no file
+    } cases[] = {
+        {xdg.c_str(), home.c_str(), xdg + "/VelderMigrix/VelderMigrix.cfg"},
+        {"relative/config", home.c_str(), home + "/.config/VelderMigrix/VelderMigrix.cfg"},
+        {"", home.c_str(), home + "/.config/VelderMigrix/VelderMigrix.cfg"},
+        {nullptr, home.c_str(), home + "/.config/VelderMigrix/VelderMigrix.cfg"},
+        {nullptr, nullptr, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        CScopedEnv xdgEnv("XDG_CONFIG_HOME", c.xdg);
+        CScopedEnv homeEnv("HOME", c.home);
+        EXPECT_EQ(recent.InitFilePath("VelderMigrix"), !c.expected.empty());
+        EXPECT_TRUE(recent.GetFilePath().IsEqual(CStdPath(c.expected.c_str())))
+            << recent.GetFilePath().GetPath().GetString();
+    }
+
+    // Writing makes the folder; the entries are absolute, a relative one is
+    // taken from the working directory.
+    CScopedEnv xdgEnv("XDG_CONFIG_HOME", xdg.c_str());
+    ASSERT_TRUE(recent.InitFilePath("Tool"));
+    recent.Add(CStdPath("sub/p.xml"));
+    ASSERT_TRUE(recent.Write(recent.GetEntry(0)));
     char cwd[4096];
     ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-    ASSERT_TRUE(recent.InitFilePath("VelderMigrix"));
-    const std::string expected = std::string(cwd) + "/VelderMigrix.cfg";
-    EXPECT_TRUE(recent.GetFilePath().IsEqual(CStdPath(expected.c_str())));
+    EXPECT_EQ(migrix_test::ReadBytes(xdg + "/Tool/Tool.cfg"),
+              CStdPath((std::string(cwd) + "/sub/p.xml").c_str()).GetPath().Str() + "\n");
+    recent.Add(CStdPath((std::string(cwd) + "/sub/p.xml").c_str()));
+    EXPECT_EQ(recent.GetCount(), 1);
 }
 
 } // namespace

@@ -17,6 +17,9 @@ CTorvaLinker& CTorvaLinker::operator=(const CTorvaLinker& other)
     {
         m_abSearching = other.m_abSearching;
         m_abVisited = other.m_abVisited;
+        m_aidSearchSet = other.m_aidSearchSet;
+        m_aidVisitedSet = other.m_aidVisitedSet;
+        m_bMarksShown = true;
         m_matLink = other.m_matLink;
         m_matLink.SetLinkerView(other.m_matLink.GetLinkerView());
         m_aidSymAliasDecl = other.m_aidSymAliasDecl;
@@ -34,10 +37,49 @@ CTorvaLinker::~CTorvaLinker() = default;
 void CTorvaLinker::InitMarks(int nodeCount)
 {
     const int n = nodeCount > 0 ? nodeCount : 0;
-    m_abSearching.RemoveAll();
-    m_abVisited.RemoveAll();
+    // Only the marks set since the last clearing are reset, so the
+    // workspace pass, which sizes the marks once per model, pays for what
+    // it marked rather than for the whole view each time.
+    ResetMarks(m_abSearching, m_aidSearchSet);
+    ResetMarks(m_abVisited, m_aidVisitedSet);
+    m_bMarksShown = false;
     m_abSearching.SetSize(n);
     m_abVisited.SetSize(n);
+}
+
+void CTorvaLinker::ResetMarks(CStdArray<bool>& marks, CIntArray& set)
+{
+    if (m_bMarksShown)
+    {
+        // Handed out: they may have been written outside the set.
+        for (bool& b : marks)
+            b = false;
+    }
+    else
+    {
+        for (int id : set)
+        {
+            if (id >= 0 && id < marks.GetSize())
+                marks.GetData()[id] = false;
+        }
+    }
+    set.RemoveAll();
+}
+
+void CTorvaLinker::SetSearchMark(int node, bool bMark)
+{
+    bool& mark = m_abSearching[node];    // raises for a node outside the marks
+    if (bMark && !mark)
+        m_aidSearchSet.Add(node);
+    mark = bMark;
+}
+
+void CTorvaLinker::SetVisitedMark(int node)
+{
+    bool& mark = m_abVisited[node];    // raises for a node outside the marks
+    if (!mark)
+        m_aidVisitedSet.Add(node);
+    mark = true;
 }
 
 void CTorvaLinker::Init(CTorvaHyperModel* /*pHyperModel*/)
@@ -76,6 +118,9 @@ void CTorvaLinker::Reset()
     m_pView = nullptr;
     m_abSearching.RemoveAll();
     m_abVisited.RemoveAll();
+    m_aidSearchSet.RemoveAll();
+    m_aidVisitedSet.RemoveAll();
+    m_bMarksShown = false;
     m_aidSymAliasDecl.RemoveAll();
     m_aidSymAliasRef.RemoveAll();
     m_aidSymListed.RemoveAll();
@@ -120,11 +165,10 @@ void CTorvaLinker::AddSymbolAlias(int refPosition, int declPosition)
 
 void CTorvaLinker::ClearSearchMarks()
 {
-    for (bool& b : m_abSearching)
-        b = false;
+    ResetMarks(m_abSearching, m_aidSearchSet);
 }
 
-bool& CTorvaLinker::SearchMark(int node)
+bool CTorvaLinker::SearchMark(int node) const
 {
     return m_abSearching[node];
 }
@@ -277,7 +321,7 @@ void CTorvaLinker::ResolveIndirectReferences(int node)
     // Explicit stack: the sub-nodes of a node are passed in order.
     std::vector<std::pair<int, int>> stack;
     const auto visit = [&](int id) -> bool {
-        m_abVisited[id] = true;     // raises for a node outside the marks
+        SetVisitedMark(id);
         const CTorvaNode& n = m_pView->GetNodeConst(id);
         if (!n.IsUsed())
             return false;
@@ -472,9 +516,9 @@ int CTorvaLinker::FindDeclarationInScope(int node, int scope, bool bQualified)
     {
         if (!CanSearchInto(node, candidate))
             continue;
-        SearchMark(scope) = true;
+        SetSearchMark(scope, true);
         const int d = FindDeclarationInScope(node, candidate, true);
-        SearchMark(scope) = false;
+        SetSearchMark(scope, false);
         if (d != -1)
             return d;
     }
@@ -499,9 +543,9 @@ int CTorvaLinker::FindDeclarationFallback(int node, int scope, bool bQualified)
             return candidate;
         if (CanSearchInto(node, candidate))
         {
-            SearchMark(scope) = true;
+            SetSearchMark(scope, true);
             const int d = FindDeclarationInScope(node, candidate, true);
-            SearchMark(scope) = false;
+            SetSearchMark(scope, false);
             if (d != -1)
                 return d;
         }
@@ -515,14 +559,14 @@ int CTorvaLinker::FindDeclarationFallback(int node, int scope, bool bQualified)
         if (!r.HasDeclaration())
             continue;
         const int target = r.idNodeDecl;
-        SearchMark(scope) = true;
+        SetSearchMark(scope, true);
         const int d = FindDeclaration(node, target, true);
-        SearchMark(scope) = false;
+        SetSearchMark(scope, false);
         if (d != -1)
             return d;
     }
     // The scope stays marked for the rest of this lookup.
-    SearchMark(scope) = true;
+    SetSearchMark(scope, true);
     if (bQualified)
         return -1;
     return FindDeclarationFallback(node, m_pView->GetNodeConst(scope).idNodeBase, false);

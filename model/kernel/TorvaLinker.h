@@ -104,17 +104,35 @@ public:
     // All search marks false.
     void ClearSearchMarks();
     CTorvaLinkerView* GetLinkerView() const noexcept { return m_pView; }
-    const CStdArray<bool>& GetSearchMarks() const noexcept { return m_abSearching; }
-    const CStdArray<bool>& GetVisitedMarks() const noexcept { return m_abVisited; }
+    // The mark lists as they are. A caller may write into them (tests do),
+    // so the next clearing resets them in full.
+    const CStdArray<bool>& GetSearchMarks() const noexcept
+    {
+        m_bMarksShown = true;
+        return m_abSearching;
+    }
+    const CStdArray<bool>& GetVisitedMarks() const noexcept
+    {
+        m_bMarksShown = true;
+        return m_abVisited;
+    }
 
 protected:
     // The mark of a node; a node outside the marks raises
     // CInvalidArgException (the marks are sized before any lookup).
-    bool& SearchMark(int node);
+    bool SearchMark(int node) const;
+    // Marks are set through these, which remember what they set, so that
+    // clearing costs what was marked, not the node count.
+    void SetSearchMark(int node, bool bMark);
+    void SetVisitedMark(int node);
+    void ResetMarks(CStdArray<bool>& marks, CIntArray& set);
     void RecordDeclaration(int node, int declaration);
 
     CStdArray<bool> m_abSearching;
     CStdArray<bool> m_abVisited;
+    CIntArray m_aidSearchSet;      // nodes whose search mark was set since the last clearing
+    CIntArray m_aidVisitedSet;     // the same for the visited marks
+    mutable bool m_bMarksShown = false;    // a mark list was handed out: clear in full
     CTorvaLinkMatrix m_matLink;
     CIntArray m_aidSymAliasDecl;
     CIntArray m_aidSymAliasRef;

@@ -116,6 +116,7 @@ void CTorvaLinker::OnViewCreated()
 void CTorvaLinker::Reset()
 {
     m_pView = nullptr;
+    ForgetDeclarationIndexes();
     m_abSearching.RemoveAll();
     m_abVisited.RemoveAll();
     m_aidSearchSet.RemoveAll();
@@ -191,6 +192,69 @@ bool CTorvaLinker::MarkPair(int a, int b)
 bool CTorvaLinker::CanSearchInto(int node, int candidate)
 {
     return AcceptPair(candidate, node) && !m_pView->GetNodeConst(candidate).IsScope();
+}
+
+bool CTorvaLinker::MatchNeedsEqualValues() const
+{
+    return true;
+}
+
+void CTorvaLinker::ForgetDeclarationIndexes()
+{
+    m_mapDeclIndex.clear();
+    m_pIndexedView = nullptr;
+}
+
+const CTorvaLinker::SDeclarationIndex& CTorvaLinker::GetDeclarationIndex(int scope)
+{
+    if (m_pIndexedView != m_pView)
+    {
+        m_mapDeclIndex.clear();
+        m_pIndexedView = m_pView;
+    }
+    SDeclarationIndex& index = m_mapDeclIndex[scope];
+    bool valid = !index.containers.empty();
+    for (const auto& [id, stamp] : index.containers)
+    {
+        if (m_pView->GetSubStamp(id) != stamp)
+        {
+            valid = false;
+            break;
+        }
+    }
+    if (valid)
+        return index;
+    // The walk of CTorvaLinkerView::CollectDeclarations: used sub-nodes in
+    // order, declarations taken, plain definitions looked into.
+    index.containers.clear();
+    index.byValue.clear();
+    index.containers.emplace_back(scope, m_pView->GetSubStamp(scope));
+    std::vector<std::pair<int, int>> stack{{scope, 0}};
+    long long budget = m_pView->GetNodeCount() + 1LL;
+    while (!stack.empty())
+    {
+        auto& [id, pos] = stack.back();
+        const CTorvaNode& current = m_pView->GetNodeConst(id);
+        if (pos >= current.GetSubNodeCount())
+        {
+            stack.pop_back();
+            continue;
+        }
+        const int sub = current.aidNodSub[pos++];
+        const CTorvaNode& child = m_pView->GetNodeConst(sub);
+        if (!m_pView->IsValidNodeId(sub) || !child.IsUsed())
+            continue;
+        if (child.IsDeclaration())
+        {
+            index.byValue[child.idVal].push_back(sub);
+        }
+        else if (child.IsDefinition() && !child.IsScope() && --budget >= 0)
+        {
+            index.containers.emplace_back(sub, m_pView->GetSubStamp(sub));
+            stack.emplace_back(sub, 0);
+        }
+    }
+    return index;
 }
 
 bool CTorvaLinker::NodesMatch(int candidate, int node)
@@ -501,16 +565,36 @@ int CTorvaLinker::FindDeclarationInScope(int node, int scope, bool bQualified)
     if (bQualified && ScopeMayMatch(node, scope) && NodesMatch(scope, node))
         return scope;
     CIntArray candidates;
-    m_pView->CollectDeclarations(scope, candidates);
-    for (int candidate : candidates)
+    if (MatchNeedsEqualValues())
     {
-        if (NodesMatch(candidate, node))
+        // Only declarations of the node's value can match.
+        const SDeclarationIndex& index = GetDeclarationIndex(scope);
+        const auto it = index.byValue.find(m_pView->GetNodeConst(node).idVal);
+        if (it != index.byValue.end())
         {
-            const CTorvaNode& n = m_pView->GetNodeConst(node);
-            return n.HasDeclaration() ? n.idNodeDecl : candidate;
+            for (int candidate : it->second)
+            {
+                if (NodesMatch(candidate, node))
+                {
+                    const CTorvaNode& n = m_pView->GetNodeConst(node);
+                    return n.HasDeclaration() ? n.idNodeDecl : candidate;
+                }
+            }
         }
     }
-    candidates.RemoveAll();
+    else
+    {
+        m_pView->CollectDeclarations(scope, candidates);
+        for (int candidate : candidates)
+        {
+            if (NodesMatch(candidate, node))
+            {
+                const CTorvaNode& n = m_pView->GetNodeConst(node);
+                return n.HasDeclaration() ? n.idNodeDecl : candidate;
+            }
+        }
+        candidates.RemoveAll();
+    }
     m_pView->CollectDeclarationsAndScopes(scope, candidates);
     for (int candidate : candidates)
     {

@@ -23,6 +23,10 @@
 #include "base/StdString.h"
 #include "model/kernel/TorvaLinkMatrix.h"
 
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 class CTorvaHyperModel;
 class CTorvaLinkerView;
 class CTorvaModel;
@@ -71,6 +75,12 @@ public:
     virtual bool NodesMatch(int candidate, int node);
     virtual bool AcceptPair(int a, int b);
     virtual bool MarkPair(int a, int b);
+    // True when NodesMatch never accepts a candidate whose value differs
+    // from the node's (the base rule). The search within a scope then
+    // looks at the declarations of the node's value only, through an index
+    // kept per scope, instead of at every declaration of the scope; a
+    // derived linker whose NodesMatch accepts other values answers false.
+    virtual bool MatchNeedsEqualValues() const;
 
     // ---- machinery ---------------------------------------------------------------------
     // No view; marks, alias lists and listed symbols emptied; matrix cleared.
@@ -118,6 +128,18 @@ public:
     }
 
 protected:
+    // The declarations of a scope (in CollectDeclarations order) by value,
+    // with the change stamps of the nodes whose sub-nodes were read to
+    // collect them; valid while none of those stamps changed.
+    struct SDeclarationIndex
+    {
+        std::vector<std::pair<int, unsigned long long>> containers;
+        std::unordered_map<int, std::vector<int>> byValue;
+    };
+    // The index of the scope, built or rebuilt when needed.
+    const SDeclarationIndex& GetDeclarationIndex(int scope);
+    void ForgetDeclarationIndexes();
+
     // The mark of a node; a node outside the marks raises
     // CInvalidArgException (the marks are sized before any lookup).
     bool SearchMark(int node) const;
@@ -138,4 +160,6 @@ protected:
     CIntArray m_aidSymAliasRef;
     CIntArray m_aidSymListed;
     CTorvaLinkerView* m_pView = nullptr;
+    std::unordered_map<int, SDeclarationIndex> m_mapDeclIndex;    // per scope node, for m_pIndexedView
+    const CTorvaLinkerView* m_pIndexedView = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "model/kernel/TorvaLinkerView.h"
 
 #include <filesystem>
+#include <memory>
 
 using namespace hypertest;
 using modeltest::CTestStore;
@@ -293,4 +294,46 @@ TEST(HyperModelLink, SearchMarksAreClearedAfterALookupWithoutWalkingAllNodes)
     for (bool b : linker.GetSearchMarks())
         EXPECT_FALSE(b);
     EXPECT_EQ(linker.GetVisitedMarks().GetSize(), view.GetNodeCount());
+}
+
+TEST(HyperModelLink, ScopeIndexesFollowChangesOfTheView)
+{
+    // program PROG [ para [ #data A ], ref& A ]; the plain definition is
+    // made in the view, as models give nodes to linkable objects only.
+    M m;
+    m.Init("p.cbl");
+    const int program = Declare(m, -1, M::SYM_PROGRAM, "PROG", true);
+    const int data = Declare(m, program, M::SYM_DATA, "A");
+    const int ref = m.CreateReference(program, "A", M::SYM_DATA);
+    std::unique_ptr<CTorvaLinkerView> view(m.GetLinkerView(false, false));
+    const int nRef = view->FindNodeByObject(ref, -1);
+    const int nData = view->FindNodeByObject(data, -1);
+    const int nProgram = view->FindNodeByObject(program, -1);
+    const int nPara = view->AddNodeCopy(nProgram, view->GetNodeConst(nData));
+    static_cast<CTorvaElement&>(view->GetNode(nPara)).SetDeclaration(false);
+    view->GetNode(nPara).idVal = -1;
+    view->SetParent(nData, nPara);
+    ASSERT_TRUE(view->GetNodeConst(nPara).IsDefinition());
+    CTorvaLinker linker;
+    const auto resolve = [&] {
+        CTorvaNode& r = view->GetNode(nRef);
+        if (r.HasDeclaration())
+            r.ClearDeclaration(view->GetNode(r.idNodeDecl));
+        linker.InitMarks(view->GetNodeCount());
+        linker.SetLinkerView(view.get());
+        return linker.ResolveNode(nRef, -1);
+    };
+    EXPECT_EQ(resolve(), nData);
+    // The declaration goes: the index of the program must not keep it.
+    const CTorvaNode copy = view->GetNodeConst(nData);
+    view->RemoveNode(nData);
+    EXPECT_EQ(resolve(), -1);
+    // A new one with the same value below the plain definition is found.
+    const int nNew = view->AddNodeCopy(nPara, copy);
+    EXPECT_EQ(resolve(), nNew);
+    // Moved out of the definition into another scope: not found any more.
+    const int nOther = view->AddNodeCopy(0, view->GetNodeConst(nProgram));
+    view->GetNode(nOther).idVal = -7;
+    view->SetParent(nNew, nOther);
+    EXPECT_EQ(resolve(), -1);
 }

@@ -232,3 +232,38 @@ TEST(HyperLoader, OneLoaderPerLanguageAndOnlyThoseWithModelsActive)
         EXPECT_EQ(g_nDeleted, 9);
     }
 }
+
+#include "model/hyper/TorvaLinkGroups.h"
+#include "model/kernel/TorvaLinkMatrix.h"
+
+TEST(LinkGroups, GroupsFromAFileLetTheirModelsSeeEachOther)
+{
+    SWorkspace ws;
+    ASSERT_EQ(ws.Add("A.cbl", 1), 0);
+    ASSERT_EQ(ws.Add("B.cbl", 1), 1);
+    ASSERT_EQ(ws.Add("sub/C.cbl", 1), 2);
+    ASSERT_EQ(ws.Add("a.jcl", 1, 1), 3);    // same base name as A.cbl: the later id wins
+    CTorvaLinkGroups::CTitleIndex index;
+    CTorvaLinkGroups::BuildTitleIndex(ws.hm, index);
+    EXPECT_EQ(index.at("a"), 3);
+    EXPECT_EQ(index.at("c"), 2);
+
+    migrix_test::WriteBytes(ws.dir / "groups.csv", "g1;A;x\ng1;b\ng2;C\ng2;missing\n");
+    CTorvaLinkMatrix matrix;
+    EXPECT_EQ(CTorvaLinkGroups::LoadGroups(matrix, ws.hm, CStdPath(ws.dir.File("groups.csv"))), "");
+    ASSERT_EQ(matrix.GetModelCount(), 4);
+    const struct
+    {
+        int row, column;
+        bool linked;
+    } cases[] = {{3, 1, true}, {1, 3, true}, {3, 3, true}, {1, 1, true}, {2, 2, true},
+                 {0, 0, false}, {0, 1, false}, {1, 2, false}, {2, 3, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(matrix.Get(c.row, c.column), c.linked) << c.row << "," << c.column;
+
+    // An unreadable file: the reading error, every flag false.
+    const CStdString error = CTorvaLinkGroups::LoadGroups(matrix, ws.hm, CStdPath(ws.dir.File("none.csv")));
+    EXPECT_FALSE(error.IsEmpty());
+    EXPECT_EQ(matrix.GetModelCount(), 4);
+    EXPECT_FALSE(matrix.Get(3, 1));
+}

@@ -64,16 +64,19 @@ CStdString HostText(const char* path)
     return CStdString(path != nullptr ? path : "");
 }
 
-// A private folder: created with mode 0700, or an existing one that is a
-// real directory of this user and closed to others.
-bool IsPrivateDir(const std::string& dir)
+} // namespace
+
+bool IsPrivateFolder(const char* path)
 {
+    const std::string dir(path != nullptr ? path : "");
     if (::mkdir(dir.c_str(), 0700) == 0)
         return true;
     struct stat st{};
     return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
            (st.st_mode & 077) == 0;
 }
+
+namespace {
 
 // The host folder below which the run's folder goes.
 std::string BaseFolder()
@@ -86,7 +89,7 @@ std::string BaseFolder()
     if (ec || temp.empty())
         temp = "/tmp";
     const std::string own = temp + "/q7debug-" + std::to_string(static_cast<long>(::getuid()));
-    if (IsPrivateDir(own))
+    if (IsPrivateFolder(own.c_str()))
         return own;
     // Someone else's or an open folder: a fresh private one instead.
     std::string pattern = own + "-XXXXXX";

@@ -84,6 +84,9 @@ TORVA_DEBUG_EXPORT const char* ViewLinkerViewHm(int n);
 CStdString RunCommand(const CStdString& commandLine);
 // The same with the argument vector itself.
 CStdString RunArguments(const CStdString::CStringArray& arguments);
+// A folder (host path) fit for the log: made now with mode 0700, or an
+// existing real directory of this user that others cannot enter.
+bool IsPrivateFolder(const char* hostPath);
 // The diff command with that tool; true when it started.
 bool TryDiffTool(const char* tool);
 // The argument vectors the helpers start (for tests and for the record):

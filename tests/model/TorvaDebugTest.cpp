@@ -190,3 +190,22 @@ TEST(DebugHelpers, LinkerViewDumpsNameWhatIsMissing)
     EXPECT_STREQ(Debug::ViewLinkerView(nullptr), "no-linker-view");
     EXPECT_STREQ(Debug::ViewLinkerViewHm(5), "no-such-hypermodel");
 }
+
+TEST(DebugHelpers, OnlyAPrivateFolderOfTheUserIsUsedForTheLog)
+{
+    TempDir dir;
+    const std::string fresh = (dir / "fresh").string();
+    EXPECT_TRUE(Debug::IsPrivateFolder(fresh.c_str()));
+    EXPECT_EQ(std::filesystem::status(fresh).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    EXPECT_TRUE(Debug::IsPrivateFolder(fresh.c_str()));    // now existing and private
+    const std::string open = (dir / "open").string();
+    std::filesystem::create_directory(open);
+    std::filesystem::permissions(open, std::filesystem::perms::owner_all | std::filesystem::perms::others_all);
+    EXPECT_FALSE(Debug::IsPrivateFolder(open.c_str()));
+    const std::string link = (dir / "link").string();
+    std::filesystem::create_directory_symlink(fresh, link);
+    EXPECT_FALSE(Debug::IsPrivateFolder(link.c_str()));
+    migrix_test::WriteBytes(dir / "file", "x");
+    EXPECT_FALSE(Debug::IsPrivateFolder((dir / "file").string().c_str()));
+}

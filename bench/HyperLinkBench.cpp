@@ -218,7 +218,7 @@ void BM_BaselineReadSave(benchmark::State& state)
 
 BENCHMARK(BM_LinkNodesOnly)->Arg(500)->Arg(5000)->Arg(8000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaselineReadSave)->Arg(500)->Arg(5000)->Arg(8000)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LinkFirst)->Arg(500)->Arg(5000)->Arg(8000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinkFirst)->Arg(500)->Arg(5000)->Arg(8000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinkWarm)->Arg(500)->Arg(5000)->Arg(8000)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

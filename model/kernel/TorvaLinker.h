@@ -17,6 +17,14 @@
 // Search marks (one per node) keep a lookup from entering a scope twice, so
 // cycles through indirect references end; visited marks do the same for the
 // first pass over indirect references.
+//
+// Cost: a workspace view holds the nodes of thousands of models, and every
+// lookup clears the search marks and may reach the root, whose declarations
+// are those of every model. So the linker remembers which marks it set and
+// clears only those, and finds the declarations of a scope that carry the
+// reference's value through an index per scope (kept while the view's
+// change stamps of the scope and the plain definitions below it stay the
+// same). A lookup then costs what it visits, not the size of the view.
 #pragma once
 
 #include "base/StdArray.h"

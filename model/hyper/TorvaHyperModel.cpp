@@ -446,15 +446,20 @@ CTorvaObject& CTorvaHyperModel::GetObject(int modelId, int objectId)
 
 bool CTorvaHyperModel::HasSameGlobalSymbol(int modelA, int modelB, int objectA, int objectB)
 {
-    const int a = GetGlobalSymbolId(modelA, GetModel(modelA).GetSymbolId(objectA));
-    const int b = GetGlobalSymbolId(modelB, GetModel(modelB).GetSymbolId(objectB));
+    // Read only: the models do not count as changed.
+    const CTorvaModel* pA = AcquireModel(modelA, false);
+    const int a = pA != nullptr ? GetGlobalSymbolId(modelA, pA->GetSymbolId(objectA)) : -1;
+    const CTorvaModel* pB = AcquireModel(modelB, false);
+    const int b = pB != nullptr ? GetGlobalSymbolId(modelB, pB->GetSymbolId(objectB)) : -1;
     return a == b;
 }
 
 bool CTorvaHyperModel::HasSameGlobalValue(int modelA, int modelB, int objectA, int objectB)
 {
-    const int a = GetGlobalValueId(modelA, GetModel(modelA).GetValueId(objectA));
-    const int b = GetGlobalValueId(modelB, GetModel(modelB).GetValueId(objectB));
+    const CTorvaModel* pA = AcquireModel(modelA, false);
+    const int a = pA != nullptr ? GetGlobalValueId(modelA, pA->GetValueId(objectA)) : -1;
+    const CTorvaModel* pB = AcquireModel(modelB, false);
+    const int b = pB != nullptr ? GetGlobalValueId(modelB, pB->GetValueId(objectB)) : -1;
     return a == b;
 }
 

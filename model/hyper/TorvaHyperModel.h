@@ -234,6 +234,9 @@ public:
     static void InsertObjectNode(CObjectNodeMap& map, int modelId, int objectId, int nodeId);
 
 protected:
+    // The model loaded when needed, without counting it as changed; null
+    // (last error set) for an invalid or unreadable id.
+    CTorvaModel* AcquireModel(int id, bool refresh);
     void CopyFrom(const CTorvaHyperModel& other);
     // The model path of a source path; false (error set) when it would leave
     // the workspace directory.

@@ -12,31 +12,34 @@
 
 CTorvaModel& CTorvaHyperModel::GetModel(int id, bool refresh)
 {
+    CTorvaModel* p = AcquireModel(id, refresh);
+    if (p == nullptr)
+    {
+        modelScratch.Clear();
+        return modelScratch;
+    }
+    // Handed out for change: unloading saves it first.
+    abChanged[id] = true;
+    return *p;
+}
+
+CTorvaModel* CTorvaHyperModel::AcquireModel(int id, bool refresh)
+{
     if (!IsValidModelId(id))
     {
         strError.Format("Model id (%d) is invalid!\n", id);
-        modelScratch.Clear();
-        return modelScratch;
+        return nullptr;
     }
     if (apModel[id] != nullptr)
     {
         if (refresh)
             RefillModelTables(*apModel[id]);
         TouchModel(id);
+        return apModel[id];
     }
-    else
-    {
-        if (IsCacheFull())
-            EvictModel();
-        if (!ReadModel(id, refresh))
-        {
-            modelScratch.Clear();
-            return modelScratch;
-        }
-    }
-    // Handed out for change: unloading saves it first.
-    abChanged[id] = true;
-    return *apModel[id];
+    if (IsCacheFull())
+        EvictModel();
+    return ReadModel(id, refresh) ? apModel[id] : nullptr;
 }
 
 bool CTorvaHyperModel::ReadModel(int id, bool refresh)

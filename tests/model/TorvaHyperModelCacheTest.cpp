@@ -230,3 +230,15 @@ TEST(HyperModelCache, EmptiedTablesAreRefilledFromTheGlobalOnes)
     EXPECT_EQ(again.GetValueText(ref), "WS-R");
     EXPECT_EQ(again.GetSymbolTable().GetCount(), model.GetSymbolTable().GetCount());
 }
+
+TEST(HyperModelCache, QueriesDoNotCountAModelAsChanged)
+{
+    SSavedWorkspace ws;
+    EXPECT_TRUE(ws.hm.HasSameGlobalSymbol(0, 1, 0, 0));
+    EXPECT_TRUE(ws.hm.IsModelLoaded(0));
+    EXPECT_FALSE(ws.hm.IsModelChanged(0));
+    EXPECT_FALSE(ws.hm.IsModelChanged(1));
+    ws.hm.GetModel(0);
+    EXPECT_TRUE(ws.hm.IsModelChanged(0));
+    EXPECT_FALSE(ws.hm.SetModelChanged(2, true));    // not loaded
+}

@@ -99,6 +99,9 @@ struct SBenchWorkspace
     }
     ~SBenchWorkspace()
     {
+        // Models still counted as changed are written now, not after the
+        // folder is gone.
+        hm.Reset();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }

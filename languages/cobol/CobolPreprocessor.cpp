@@ -104,6 +104,7 @@ void CCobolPreprocessor::Reset()
     aIncludeStack.RemoveAll();
     strSourceName.Empty();
     astrNotes.RemoveAll();
+    m_lookups.clear();
 }
 
 CQuarnPreprocessor* CCobolPreprocessor::Clone() const
@@ -123,6 +124,7 @@ void CCobolPreprocessor::BeginSource(const CStdPath& sourcePath)
     strSourceName = sourcePath.GetFileName();
     aIncludeStack.RemoveAll();
     astrNotes.RemoveAll();
+    m_lookups.clear();
 }
 
 bool CCobolPreprocessor::Preprocess(CStdPath& sourcePath, const CStdPath& outputPath, const CStdPath& indexMapPath)
@@ -205,7 +207,7 @@ bool CCobolPreprocessor::ExpandPushed(const CStdPath& path, CStdString& text, CQ
     if (depth > 0)
         AddCopybookComments(map, work, path);
     text = work;
-    if (!parser.Parse(work))
+    if (!ParseStatements(work))
     {
         strMessage.AppendFormat("Parsing failed on '%s' ('%s')!\n", fullPath.GetString(), strSourceName.GetString());
         strMessage += parser.GetMessage();
@@ -268,6 +270,141 @@ bool CCobolPreprocessor::ExpandPushed(const CStdPath& path, CStdString& text, CQ
     out.append(source, static_cast<size_t>(copied), std::string::npos);
     text = CStdString(std::move(out));
     return true;
+}
+
+// ============================================================================
+// Statement windows
+// ============================================================================
+//
+// Only COPY, REPLACE and EXEC SQL INCLUDE statements matter to the parse, yet
+// every word of a program would become a token and a tree node. A statement
+// starts with its keyword (COPY, REPLACE, EXEC) and ends with a separator
+// period outside pseudo-text and literals; the lines from a keyword's line to
+// that period are its window (comment lines inside it included), and every
+// other line is blanked before parsing. The positions stay those of the text.
+// A window cut short cannot hide a statement: the statement's period would
+// be missing and the parse fail, which makes the whole text parsed.
+
+namespace {
+
+// Position of the first statement keyword (COPY, REPLACE, EXEC) that stands
+// as a word in [begin, end), -1 when none.
+int FindKeyword(const std::string& text, size_t begin, size_t end)
+{
+    for (size_t i = begin; i < end; ++i)
+    {
+        const char c = Upper(text[i]);
+        if ((c != 'C' && c != 'R' && c != 'E') || (i > 0 && IsWordChar(text[i - 1])))
+            continue;
+        size_t j = i;
+        while (j < end && IsWordChar(text[j]))
+            ++j;
+        const size_t n = j - i;
+        for (const char* word : {"COPY", "REPLACE", "EXEC"})
+        {
+            if (std::char_traits<char>::length(word) != n)
+                continue;
+            size_t k = 0;
+            while (k < n && Upper(text[i + k]) == word[k])
+                ++k;
+            if (k == n)
+                return static_cast<int>(i);
+        }
+        i = j;
+    }
+    return -1;
+}
+
+// Position of the separator period that ends a statement in [begin, end),
+// -1 when none; bPseudo carries an open pseudo-text from line to line.
+int FindStatementEnd(const std::string& text, size_t begin, size_t end, bool& bPseudo)
+{
+    char quote = 0;
+    for (size_t i = begin; i < end; ++i)
+    {
+        const char c = text[i];
+        if (quote != 0)
+        {
+            if (c == quote)
+                quote = 0;
+            continue;
+        }
+        if (c == '=' && i + 1 < end && text[i + 1] == '=')
+        {
+            bPseudo = !bPseudo;
+            ++i;
+            continue;
+        }
+        if (bPseudo)
+            continue;
+        if (c == '\'' || c == '"')
+            quote = c;
+        else if (c == '.' && (i + 1 >= end || IsWhite(text[i + 1])))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+} // namespace
+
+bool CCobolPreprocessor::MaskForStatements(const std::string& text, std::string& masked)
+{
+    masked.assign(text.size(), ' ');
+    bool bAny = false;
+    bool bOpen = false;     // a statement window is open
+    bool bPseudo = false;
+    for (size_t begin = 0; begin < text.size();)
+    {
+        size_t end = text.find('\n', begin);
+        if (end == std::string::npos)
+            end = text.size();
+        // A comment line (its indicator neither blank nor '-') holds no
+        // statement and ends none; inside a window it is kept.
+        const char indicator = begin < end ? text[begin] : ' ';
+        const bool bComment = indicator != ' ' && indicator != '-' && indicator != '\t' && indicator != '\r';
+        bool bKeep = bOpen;
+        if (!bComment)
+        {
+            size_t from = begin;
+            for (;;)
+            {
+                if (!bOpen)
+                {
+                    const int keyword = FindKeyword(text, from, end);
+                    if (keyword == -1)
+                        break;
+                    bOpen = true;
+                    bKeep = true;
+                    bPseudo = false;
+                    from = static_cast<size_t>(keyword);
+                }
+                const int period = FindStatementEnd(text, from, end, bPseudo);
+                if (period == -1)
+                    break;
+                bOpen = false;
+                from = static_cast<size_t>(period) + 1;
+            }
+        }
+        if (bKeep)
+        {
+            bAny = true;
+            masked.replace(begin, end - begin, text, begin, end - begin);
+        }
+        if (end < text.size())
+            masked[end] = '\n';
+        begin = end + 1;
+    }
+    return bAny;
+}
+
+bool CCobolPreprocessor::ParseStatements(const CStdString& text)
+{
+    std::string masked;
+    if (!MaskForStatements(text.Str(), masked))
+        masked.assign(text.GetLength(), ' ');
+    if (parser.Parse(CStdString(std::move(masked))))
+        return true;
+    return parser.Parse(text);
 }
 
 void CCobolPreprocessor::CollectStatements(const char* label, std::vector<SCopyStatement>& out) const
@@ -341,6 +478,22 @@ bool CCobolPreprocessor::FindCopybook(const CStdString& name, const CStdString& 
     path = CStdPath();
     if (name.IsEmpty())
         return false;
+    const std::string key = name.Str() + '\n' + library.Str();
+    const auto known = m_lookups.find(key);
+    if (known != m_lookups.end())
+    {
+        if (known->second.empty())
+            return false;
+        path = CStdPath(CStdString(known->second));
+        return true;
+    }
+    const bool bFound = LookUpCopybook(name, library, path);
+    m_lookups[key] = bFound ? path.GetPath().Str() : std::string();
+    return bFound;
+}
+
+bool CCobolPreprocessor::LookUpCopybook(const CStdString& name, const CStdString& library, CStdPath& path) const
+{
     // A name from the program text never leads outside the include directories.
     if (!IsContainedName(name) || (!library.IsEmpty() && !IsContainedName(library)))
         return false;
@@ -713,7 +866,7 @@ bool CCobolPreprocessor::ProcessReplaceStatements(const CStdPath& sourcePath, CS
     // the whole text would find none.
     if (!ContainsWordNoCase(text.Str(), "REPLACE"))
         return true;
-    if (!parser.Parse(text))
+    if (!ParseStatements(text))
     {
         strMessage.AppendFormat("Parsing failed on '%s' ('%s'): REPLACE statements are not applied!\n",
                                 sourcePath.GetPath().GetString(), strSourceName.GetString());

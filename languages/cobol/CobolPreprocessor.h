@@ -47,6 +47,8 @@
 #include "languages/cobol/CobolReplacement.h"
 #include "preprocessor/QuarnPreprocessor.h"
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 // Kinds of the recorded lines of NormalizeColumns.
@@ -138,6 +140,10 @@ public:
     static int SkipLiteral(const CStdString& text, int position);
     static int SkipWord(const CStdString& text, int position);
 
+    // The text with every line outside a statement window blanked (line
+    // breaks and lengths kept); false when no line can hold a statement.
+    static bool MaskForStatements(const std::string& text, std::string& masked);
+
 private:
     // One COPY statement (or EXEC SQL INCLUDE) of a parsed text.
     struct SCopyStatement
@@ -149,8 +155,13 @@ private:
         CStdString strLibrary;
         CCobolReplacementArray aPairs;
     };
+    bool LookUpCopybook(const CStdString& name, const CStdString& library, CStdPath& path) const;
     bool ExpandPushed(const CStdPath& path, CStdString& text, CQuarnIndexMap& map,
                       const CCobolReplacementArray& pairs, int depth);
+    // Parses a text for its statements: first only the lines that can hold
+    // one (statement windows), the others blanked; when that fails, the
+    // whole text, so that a failure reads as the text's own.
+    bool ParseStatements(const CStdString& text);
     // The statements named label among the top-level nodes of the last parse.
     void CollectStatements(const char* label, std::vector<SCopyStatement>& out) const;
     // Deletes sorted, disjoint-or-touching ranges (original positions) from
@@ -158,4 +169,11 @@ private:
     // then still matches the map).
     bool DeleteRanges(CQuarnIndexMap& map, CStdString& text, std::vector<std::pair<int, int>>& ranges);
     void AddReplacingError(const CCobolReplacement& pair, int position);
+
+    // Copybook lookups of the current program: name and library -> path
+    // ("" when not found). A program copies the same few copybooks many
+    // times, and every lookup asks the file system up to four times per
+    // include directory; the cache lives for one program only, so a file
+    // added between programs is seen.
+    mutable std::unordered_map<std::string, std::string> m_lookups;
 };

@@ -1,5 +1,6 @@
 // The "CobolPre" grammar: golden trees of every node shape the COBOL
 // preprocessor relies on (production/0.1 - Grammars/CobolPre.md).
+#include "languages/cobol/CobolPreprocessor.h"
 #include "parser/RumaParser.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,52 @@ TEST_F(CobolPreGrammar, UnfinishedStatementsDoNotParse)
         SCOPED_TRACE(text);
         EXPECT_EQ(Tree(text), "PARSE");
     }
+}
+
+// The preprocessor parses only the lines that can hold a statement, the
+// others blanked: every statement must come out exactly as from the whole text.
+TEST_F(CobolPreGrammar, StatementWindowsKeepEveryStatementWhole)
+{
+    // The statement nodes (with their subtrees) of a parse, one dump.
+    auto statements = [](const std::string& text) {
+        if (!s_parser->Parse(CStdString(text.c_str())))
+            return std::string("PARSE");
+        CRumaParseTree tree;
+        s_parser->GetParseTree(tree);
+        std::string out;
+        for (int n = tree.GetRoot(); n != -1; n = tree.NextSibling(n))
+        {
+            if (tree.GetNode(n).item.iName >= 0)
+                out += std::to_string(tree.GetNodeOffset(n)) + "+" + std::to_string(tree.GetNodeLength(n)) + " " +
+                       tree.Dump(n, 0).Str().substr(0, tree.Dump(n, 0).Str().find('\n') + 1);
+        }
+        return out;
+    };
+    const char* cases[] = {
+        " MOVE A TO B.\n COPY A\n   REPLACING ==X. Y== BY ==Z==\n   ==P== BY 'Q.R'.\n MOVE C TO D.\n",
+        " COPY X-FORMAT.CPY\n   REPLACING A BY B.\n MOVE 1.5 TO X.\n",
+        " MOVE A TO B.\n EXEC\n SQL\n INCLUDE DCL\n END-EXEC\n .\n MOVE C TO D.\n",
+        " EXEC SQL SELECT A INTO :B FROM T WHERE C = 'X.' END-EXEC.\n COPY B.\n",
+        " REPLACE ==A==\n*COMMENT. LINE\n BY ==B==.\n MOVE A TO B.\n REPLACE OFF.\n",
+        " MOVE 'COPY A' TO B.\n MOVE A TO B.\n",
+        " COPY A.\n COPY B. MOVE X TO Y. COPY C\n .\n",
+        // A statement window that reaches the end of the text.
+        " COPY A\n REPLACING ==.\n",
+        "",
+    };
+    for (const char* text : cases)
+    {
+        SCOPED_TRACE(text);
+        std::string masked;
+        CCobolPreprocessor::MaskForStatements(text, masked);
+        ASSERT_EQ(masked.size(), std::string(text).size());
+        EXPECT_EQ(statements(masked), statements(text));
+    }
+    // Lines without a statement are blanked, their line breaks kept.
+    std::string masked;
+    EXPECT_TRUE(CCobolPreprocessor::MaskForStatements(" MOVE A.\n COPY B.\n MOVE C.", masked));
+    EXPECT_EQ(masked, "        \n COPY B.\n        ");
+    EXPECT_FALSE(CCobolPreprocessor::MaskForStatements(" MOVE COPYBOOK.", masked));
 }
 
 } // namespace

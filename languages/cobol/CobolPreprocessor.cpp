@@ -517,6 +517,8 @@ bool CCobolPreprocessor::LookUpCopybook(const CStdString& name, const CStdString
         extensions.Add(fileName.Mid(dot + 1));
         fileName = fileName.Left(dot);
     }
+    // Portfolios also keep members as program files.
+    extensions.Add(CStdString(".cbl"));
     for (int d = 0; d < astrIncludeDirs.GetSize(); ++d)
     {
         CStdString dir = astrIncludeDirs[d];

@@ -25,7 +25,7 @@
 //
 // The copybook is looked for in the include directories in order; within a
 // directory the name as written (upper-cased) wins over the extensions
-// ".cpy", ".txt" and the name's own extension. Names of DCLGEN members
+// ".cpy", ".txt", the name's own extension and ".cbl", in that order. Names of DCLGEN members
 // (DD-, DDR-, DDSR-) map to DDS-, names ending in -FORMAT get an S.
 //
 // Failures are collected in the base's message text and never stop the

@@ -1,11 +1,11 @@
 #include "languages/cobol/CobolReplacement.h"
 
+#include "languages/cobol/CobolText.h"
+
 namespace {
 
-bool IsWhite(char c) noexcept
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+using cobol_text::IsWhite;
+using cobol_text::Upper;
 
 bool IsAlnum(char c) noexcept
 {
@@ -22,11 +22,6 @@ bool IsOperator(char c) noexcept
     default:
         return false;
     }
-}
-
-char Upper(char c) noexcept
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // The character in front of position i: data[i - 1], or before for i = 0.

@@ -12,12 +12,15 @@
 //    same files in the same run, started as a process per iteration.
 //
 // Counters: "lines_per_second" (program lines) and "time_per_line", which
-// must stay flat across the sizes (within 1.5x).
+// must stay flat across the sizes (within 1.5x). Both count processor time
+// on one core, so that a busy machine does not blur them: the process's own
+// for the preprocessor, the child's (user and system) for cobc.
 #include "base/StdProcess.h"
 #include "languages/cobol/CobolPreprocessor.h"
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -183,22 +186,31 @@ void BM_CobcE(benchmark::State& state)
                                    "-o" + Workload::Get().Dir() + "/src/OUT.cobc", program})
         args.Add(CStdString(arg.c_str()));
     const CStdProcessBuilder builder = CStdProcessBuilder().WithArguments(args);
+    auto childSeconds = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_CHILDREN, &usage);
+        return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
     for (auto _ : state)
     {
+        const double before = childSeconds();
         CStdProcess process = builder.Spawn();
         if (process.WaitForExitCode() != 0)
         {
             state.SkipWithError("cobc -E failed (is GnuCOBOL installed?)");
             return;
         }
+        state.SetIterationTime(childSeconds() - before);
     }
     SetCounters(state, lines);
 }
 
 } // namespace
 
-BENCHMARK(BM_CobolPreprocessWarm)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CobolPreprocessFirstUse)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_CobcE)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CobolPreprocessWarm)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CobolPreprocessFirstUse)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+// Manual time: the child's processor time.
+BENCHMARK(BM_CobcE)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 BENCHMARK_MAIN();

@@ -160,18 +160,20 @@ bool CCobolPreprocessor::ExpandPushed(const CStdPath& path, CStdString& text, CQ
     ApplyReplacements(map, work, pairs, 0, work.GetLength());
     if (depth > 0)
         AddCopybookComments(map, work, path);
-    text = work;
-    if (!ParseStatements(work))
+    std::vector<SCopyStatement> statements;
+    if (!FindStatements("copy", work, statements))
     {
+        text = std::move(work);   // the prepared text, its COPY statements unexpanded
         strMessage.AppendFormat("Parsing failed on '%s' ('%s')!\n", fullPath.GetString(), strSourceName.GetString());
         strMessage += parser.GetMessage();
         strMessage += "\n";
         return false;
     }
-    std::vector<SCopyStatement> statements;
-    CollectStatements("copy", statements);
     if (statements.empty())
+    {
+        text = std::move(work);
         return true;
+    }
 
     // The COPY statements are located in the text as parsed; the result is
     // built in one sweep, and a running shift moves each statement to its

@@ -158,10 +158,12 @@ private:
     bool LookUpCopybook(const CStdString& name, const CStdString& library, CStdPath& path) const;
     bool ExpandPushed(const CStdPath& path, CStdString& text, CQuarnIndexMap& map,
                       const CCobolReplacementArray& pairs, int depth);
-    // Parses a text for its statements: first only the lines that can hold
-    // one (statement windows), the others blanked; when that fails, the
-    // whole text, so that a failure reads as the text's own.
-    bool ParseStatements(const CStdString& text);
+    // The statements named label of a text: the parse reads only the lines
+    // that can hold a statement (statement windows), the others blanked;
+    // when that fails, the whole text, so that a failure reads as the
+    // text's own. False, with the parser's message, when the text does not
+    // parse; no parse at all for a text without a statement keyword.
+    bool FindStatements(const char* label, const CStdString& text, std::vector<SCopyStatement>& out);
     // The statements named label among the top-level nodes of the last parse.
     void CollectStatements(const char* label, std::vector<SCopyStatement>& out) const;
     // Deletes sorted, disjoint-or-touching ranges (original positions) from

@@ -5,6 +5,7 @@
 #include "languages/cobol/CobolText.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -19,8 +20,10 @@ bool CCobolPreprocessor::DeleteRanges(CQuarnIndexMap& map, CStdString& text, std
 {
     if (ranges.empty())
         return true;
-    // Sorted by start, then touching or overlapping ranges made one.
-    std::sort(ranges.begin(), ranges.end());
+    // Sorted by start (mostly sorted already: a check first), then touching
+    // or overlapping ranges made one.
+    if (!std::is_sorted(ranges.begin(), ranges.end()))
+        std::sort(ranges.begin(), ranges.end());
     std::vector<std::pair<int, int>> merged;   // start, end (exclusive)
     for (const auto& r : ranges)
     {
@@ -124,12 +127,17 @@ void CCobolPreprocessor::NormalizeColumns(CQuarnIndexMap& map, CStdString& text)
     std::vector<int> contentStart;
     std::vector<int> contentEnd;
     std::vector<std::pair<int, int>> deletions;
+    const size_t lineCount = static_cast<size_t>(std::count(source.begin(), source.end(), '\n')) + 1;
+    contentStart.reserve(lineCount);
+    contentEnd.reserve(lineCount);
+    deletions.reserve(2 * lineCount);
+    aiLineStarts.AddCapacity(static_cast<int>(lineCount));
+    aiLineKinds.AddCapacity(static_cast<int>(lineCount));
     const int width = iRightMargin < 0 ? -1 : iRightMargin - 1 - kSequenceColumns;   // columns 7 .. margin - 1
     for (int start = 0; start < size;)
     {
-        int end = start;
-        while (end < size && source[static_cast<size_t>(end)] != '\n')
-            ++end;
+        const size_t lineBreak = source.find('\n', static_cast<size_t>(start));
+        const int end = lineBreak == std::string::npos ? size : static_cast<int>(lineBreak);
         // Empty lines are recorded too, as "other" lines, so that a
         // continuation joins across them.
         int content = start;
@@ -152,7 +160,9 @@ void CCobolPreprocessor::NormalizeColumns(CQuarnIndexMap& map, CStdString& text)
         contentEnd.push_back(stop);
         start = end + 1;
     }
-    // Continuations, from the last line to the first.
+    // Continuations, from the last line to the first; their deletions are
+    // merged into the sorted ones of the first pass.
+    const size_t firstPass = deletions.size();
     const int lines = aiLineStarts.GetSize();
     for (int l = lines - 1; l >= 0; --l)
     {
@@ -182,5 +192,7 @@ void CCobolPreprocessor::NormalizeColumns(CQuarnIndexMap& map, CStdString& text)
             deletions.emplace_back(ws, contentEnd[static_cast<size_t>(k)]);
         }
     }
+    std::sort(deletions.begin() + static_cast<std::ptrdiff_t>(firstPass), deletions.end());
+    std::inplace_merge(deletions.begin(), deletions.begin() + static_cast<std::ptrdiff_t>(firstPass), deletions.end());
     DeleteRanges(map, text, deletions);
 }

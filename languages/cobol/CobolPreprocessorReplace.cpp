@@ -7,6 +7,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 using cobol_text::ContainsWordNoCase;
 using cobol_text::IsWhite;
@@ -138,14 +139,18 @@ bool CCobolPreprocessor::MaskForStatements(const std::string& text, std::string&
     return bAny;
 }
 
-bool CCobolPreprocessor::ParseStatements(const CStdString& text)
+bool CCobolPreprocessor::FindStatements(const char* label, const CStdString& text, std::vector<SCopyStatement>& out)
 {
+    out.clear();
     std::string masked;
+    // Without a statement keyword outside comment lines every token of the
+    // grammar is plain text: the parse could find nothing and cannot fail.
     if (!MaskForStatements(text.Str(), masked))
-        masked.assign(text.GetLength(), ' ');
-    if (parser.Parse(CStdString(std::move(masked))))
         return true;
-    return parser.Parse(text);
+    if (!parser.Parse(CStdString(std::move(masked))) && !parser.Parse(text))
+        return false;
+    CollectStatements(label, out);
+    return true;
 }
 
 // ============================================================================
@@ -173,7 +178,7 @@ int CCobolPreprocessor::ApplyReplacements(CQuarnIndexMap& map, CStdString& text,
     const char* data = source.c_str();
     std::vector<int> next(static_cast<size_t>(count), -1);    // original positions
     std::vector<int> length(static_cast<size_t>(count), 1);
-    std::string out;       // the region as replaced so far
+    std::string out;       // the text as replaced so far, from its start
     int copied = start;    // original text before this is in out
     int cursor = start;
     int delta = 0;         // change of length so far
@@ -226,6 +231,11 @@ int CCobolPreprocessor::ApplyReplacements(CQuarnIndexMap& map, CStdString& text,
             next[static_cast<size_t>(winner)] = -1;
             continue;
         }
+        if (out.empty())
+        {
+            out.reserve(source.size() + static_cast<size_t>(end - start) / 4);
+            out.append(source, 0, static_cast<size_t>(start));
+        }
         out.append(source, static_cast<size_t>(copied), static_cast<size_t>(at - copied));
         out.append(replacement.Str());
         copied = at + n;
@@ -239,12 +249,8 @@ int CCobolPreprocessor::ApplyReplacements(CQuarnIndexMap& map, CStdString& text,
     }
     if (copied == start)
         return end;   // nothing replaced
-    std::string whole;
-    whole.reserve(source.size() + out.size() + static_cast<size_t>(end - copied));
-    whole.append(source, 0, static_cast<size_t>(start));
-    whole.append(out);
-    whole.append(source, static_cast<size_t>(copied), std::string::npos);
-    text = CStdString(std::move(whole));
+    out.append(source, static_cast<size_t>(copied), std::string::npos);
+    text = CStdString(std::move(out));
     return end + delta;
 }
 
@@ -254,7 +260,8 @@ bool CCobolPreprocessor::ProcessReplaceStatements(const CStdPath& sourcePath, CS
     // the whole text would find none.
     if (!ContainsWordNoCase(text.Str(), "REPLACE"))
         return true;
-    if (!ParseStatements(text))
+    std::vector<SCopyStatement> statements;
+    if (!FindStatements("replace", text, statements))
     {
         strMessage.AppendFormat("Parsing failed on '%s' ('%s'): REPLACE statements are not applied!\n",
                                 sourcePath.GetPath().GetString(), strSourceName.GetString());
@@ -262,8 +269,6 @@ bool CCobolPreprocessor::ProcessReplaceStatements(const CStdPath& sourcePath, CS
         strMessage += "\n";
         return false;
     }
-    std::vector<SCopyStatement> statements;
-    CollectStatements("replace", statements);
     int shift = 0;
     int regionStart = -1;
     CCobolReplacementArray current;

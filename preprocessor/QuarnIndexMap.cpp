@@ -523,10 +523,6 @@ CStdString CQuarnIndexMap::CreateFromFile(const CStdPath& path)
 
 int CQuarnIndexMap::NewNode(const CQuarnIndexMapNode& data)
 {
-    // Grow the node array geometrically: one node at a time would copy it
-    // over and over for large maps.
-    if (m_tree.aiFree.IsEmpty() && m_tree.aNodes.GetSize() == m_tree.aNodes.GetCapacity())
-        m_tree.aNodes.AddCapacity(std::max(1024, m_tree.aNodes.GetSize()));
     const int node = m_tree.AddNode(data, -1);
     if (node < 0)
         return -1;
@@ -634,9 +630,6 @@ int CQuarnIndexMap::CopyTopNodesUnder(const CQuarnIndexMap& other, int target)
     const int first = other.GetFirstTopNode();
     if (first == -1)
         return -1;
-    const int needed = m_tree.aNodes.GetSize() + other.m_tree.GetCount();
-    if (needed > m_tree.aNodes.GetCapacity())
-        m_tree.aNodes.AddCapacity(std::max(needed - m_tree.aNodes.GetCapacity(), m_tree.aNodes.GetSize()));
     const int copy = m_tree.CopyNodes(other.m_tree, first, target, TREE_FIRST_CHILD);
     RebuildChainsBelow(target);
     return copy;

@@ -76,6 +76,9 @@ public:
     CStdTree() = default;
     CStdTree(const CStdTree&) = default;
     CStdTree& operator=(const CStdTree&) = default;
+    // Moving takes the slot arrays: no node is copied.
+    CStdTree(CStdTree&&) noexcept = default;
+    CStdTree& operator=(CStdTree&&) noexcept = default;
     ~CStdTree() override = default;
 
     // ---- virtual operations of derived trees ---------------------------------
@@ -320,6 +323,8 @@ public:
     CStdTreeList() = default;
     CStdTreeList(const CStdTreeList&) = default;
     CStdTreeList& operator=(const CStdTreeList&) = default;
+    CStdTreeList(CStdTreeList&&) noexcept = default;
+    CStdTreeList& operator=(CStdTreeList&&) noexcept = default;
     ~CStdTreeList() override = default;
 
     bool Load(CStdSerializer& serializer) override;

@@ -141,6 +141,7 @@ void CQuarnPreprocessor::CopyFrom(const CQuarnPreprocessor& other)
     astrMissing = other.astrMissing;
     parser = other.parser;
     indexMap = other.indexMap;
+    m_pIncludeCache = other.m_pIncludeCache;
     // The recursion list belongs to the expansion running in this object.
 }
 
@@ -159,6 +160,7 @@ void CQuarnPreprocessor::Reset()
     indexMap.Reset();
     iEditMode = 1;
     m_aReplaceInEffect.RemoveAll();
+    m_pIncludeCache = std::make_shared<CQuarnIncludeCache>();
 }
 
 // ============================================================================
@@ -170,6 +172,8 @@ bool CQuarnPreprocessor::InitRest(const CStdArray<CStdString>& includeDirs,
                                   const CStdPropValueTable& settings, bool bAux, bool bWriteOnErrorFlag)
 {
     SetIncludeDirs(includeDirs, libraries);
+    // The grammar may have changed: nothing parsed before applies.
+    m_pIncludeCache = std::make_shared<CQuarnIncludeCache>();
     tblSettings = settings;
     bAuxFlag = bAux;
     bWriteOnError = bWriteOnErrorFlag;
@@ -218,6 +222,7 @@ void CQuarnPreprocessor::SetIncludeDirs(const CStdArray<CStdString>& includeDirs
 {
     // Candidates are made by plain concatenation, so every directory ends
     // with a separator.
+    m_pIncludeCache = std::make_shared<CQuarnIncludeCache>();
     astrIncludeDirs.RemoveAll();
     for (int i = 0; i < includeDirs.GetSize(); ++i)
     {
@@ -342,13 +347,26 @@ bool CQuarnPreprocessor::Preprocess(CStdPath& sourcePath, const CStdPath& output
 void CQuarnPreprocessor::Parse(const CStdString& pathText, const CStdString& text, CQuarnIndexMap& map,
                                CQuarnReplacementArray& pairs, int depth)
 {
-    if (!parser.Parse(text))
+    // A member copied before is not parsed again: its tree depends on its
+    // text and the grammar alone (the pairs in force are applied to the map).
+    std::shared_ptr<const CRumaParseTree> parsed;
+    if (depth > 0)
+        parsed = m_pIncludeCache->FindTree(pathText, text);
+    if (!parsed)
     {
-        strMessage.AppendFormat("Failed to parse '%s': %s\n", pathText.GetString(), parser.GetMessage().GetString());
-        return;
+        if (!parser.Parse(text))
+        {
+            strMessage.AppendFormat("Failed to parse '%s': %s\n", pathText.GetString(),
+                                    parser.GetMessage().GetString());
+            return;
+        }
+        auto fresh = std::make_shared<CRumaParseTree>();
+        parser.GetParseTree(*fresh);
+        parsed = fresh;
+        if (depth > 0)
+            m_pIncludeCache->StoreTree(pathText, parsed);
     }
-    CRumaParseTree tree;
-    parser.GetParseTree(tree);
+    const CRumaParseTree& tree = *parsed;
     CollectReplacements(tree, pathText, text, map);
     DoReplace(tree, pathText, text, map, pairs);
     DoCopy(tree, pathText, text, map, pairs, depth);
@@ -541,20 +559,27 @@ void CQuarnPreprocessor::DoInclude(const CRumaParseTree& tree, const CStdString&
         else
         {
             astrIncludeChain.FindOrAdd(key);
-            CStdTextFile file;
-            if (!file.Read(CStdPath(name), false, true))
+            // A member's text is read once per run.
+            CStdString memberText;
+            bool bRead = m_pIncludeCache->FindText(name, memberText);
+            if (!bRead)
             {
-                strMessage.AppendFormat("Could not read '%s' (included from '%s'): %s\n", name.GetString(),
-                                        pathText.GetString(), file.GetError().GetString());
+                CStdTextFile file;
+                bRead = file.Read(CStdPath(name), false, true);
+                if (!bRead)
+                    strMessage.AppendFormat("Could not read '%s' (included from '%s'): %s\n", name.GetString(),
+                                            pathText.GetString(), file.GetError().GetString());
+                memberText = file.GetText();
+                if (bRead && !memberText.IsEmpty())
+                    m_pIncludeCache->StoreText(name, memberText);
             }
-            else if (file.GetText().IsEmpty())
+            if (bRead && memberText.IsEmpty())
             {
                 strMessage.AppendFormat("Included file '%s' is empty (included from '%s')\n", name.GetString(),
                                         pathText.GetString());
             }
-            else
+            else if (bRead)
             {
-                const CStdString memberText = file.GetText();
                 memberMap.SetEditMode(iEditMode);
                 memberMap.SetBasePath(pathBase);
                 const CStdString created = memberMap.Create(CStdPath(name), memberText);
@@ -691,6 +716,26 @@ bool CQuarnPreprocessor::FindInIncludeDirs(CStdString& name, const CStdString& l
 {
     if (name.IsEmpty() || !IsContainedName(name) || !IsContainedName(library))
         return false;
+    // Every name is looked up once per run and set of directories.
+    std::string key;
+    for (int i = 0; i < astrIncludeDirs.GetSize(); ++i)
+        key += astrIncludeDirs[i].Str() + '\n';
+    key += '\n' + library.Str() + '\n' + name.Str();
+    CStdString known;
+    bool bKnown = false;
+    if (m_pIncludeCache->FindPath(key, known, bKnown))
+    {
+        if (bKnown)
+            name = known;
+        return bKnown;
+    }
+    const bool bFound = FindInIncludeDirsUncached(name, library);
+    m_pIncludeCache->StorePath(key, name, bFound);
+    return bFound;
+}
+
+bool CQuarnPreprocessor::FindInIncludeDirsUncached(CStdString& name, const CStdString& library)
+{
     for (int i = 0; i < astrIncludeDirs.GetSize(); ++i)
     {
         const CStdString candidate = astrIncludeDirs[i] + library + name;

@@ -36,6 +36,7 @@
 #include "base/StdPropValueTable.h"
 #include "base/StdString.h"
 #include "parser/RumaParser.h"
+#include "preprocessor/QuarnIncludeCache.h"
 #include "preprocessor/QuarnIndexMap.h"
 #include "preprocessor/QuarnReplacement.h"
 
@@ -146,9 +147,15 @@ protected:
     // the COPY statement that included it), and for the member that the
     // next DoInclude expands.
     CQuarnReplacementArray m_aReplaceInEffect;
+    // Include lookups, member texts and parsed members of the run, shared
+    // with the copies of this preprocessor; a fresh one after every change
+    // of grammar or include directories.
+    std::shared_ptr<CQuarnIncludeCache> m_pIncludeCache = std::make_shared<CQuarnIncludeCache>();
 
 private:
     void CopyFrom(const CQuarnPreprocessor& other);
+    // The directory search of FindInIncludeDirs (the name already checked).
+    bool FindInIncludeDirsUncached(CStdString& name, const CStdString& library);
     bool InitRest(const CStdArray<CStdString>& includeDirs, const CStdArray<CStdArray<CStdString>>& libraries,
                   const CStdPropValueTable& settings, bool bAux, bool bWriteOnErrorFlag);
     // A pair that deletes `length` characters at `offset` of the text.

@@ -403,4 +403,34 @@ TEST(QuarnPreprocessor, ClonesCarryTheSetupButNotTheRecursionList)
     EXPECT_EQ(clone->indexMap.GetEditMode(), 2);
 }
 
+TEST(QuarnPreprocessor, MembersAreLookedUpReadAndParsedOncePerRun)
+{
+    PreprocessorRun run;
+    ASSERT_TRUE(run.IsReady()) << run.Message();
+    run.Write("inc1/M", "A B\n");
+    ASSERT_TRUE(run.Run("COPY M. COPY M REPLACING A BY Z.")) << run.Message();
+    EXPECT_EQ(run.Expanded(), "\nA B\n \nZ B\n");
+
+    // The copies of a preprocessor share what the run learnt: the member is
+    // neither looked up nor read again, so its removal goes unseen.
+    std::filesystem::remove(run.Dir().File("inc1/M"));
+    std::unique_ptr<CQuarnPreprocessor> clone(run.pre.Clone());
+    run.Write("src/prog.txt", "COPY M REPLACING B BY Y. COPY M.");
+    CStdPath source(run.Dir().File("src/prog.txt").c_str());
+    EXPECT_TRUE(clone->Preprocess(source, CStdPath(run.Dir().File("src/prog.exp").c_str()), CStdPath()))
+        << clone->strMessage.Str();
+    EXPECT_EQ(clone->indexMap.GetExpText().Str(), "\nA Y\n \nA B\n");
+    EXPECT_TRUE(MapIsSound(clone->indexMap));
+
+    // New include directories start a new run: the member is looked up again.
+    run.pre.SetIncludeDirs(CStdArray<CStdString>(run.pre.astrIncludeDirs), CStdArray<CStdArray<CStdString>>());
+    EXPECT_FALSE(run.Run("COPY M."));
+    EXPECT_NE(run.Message().find("Could not find 'M'"), std::string::npos) << run.Message();
+    // And a member written since is read with its new text.
+    run.Write("inc2/M", "NEW\n");
+    run.pre.SetIncludeDirs(CStdArray<CStdString>(run.pre.astrIncludeDirs), CStdArray<CStdArray<CStdString>>());
+    EXPECT_TRUE(run.Run("COPY M.")) << run.Message();
+    EXPECT_EQ(run.Expanded(), "\nNEW\n");
+}
+
 } // namespace

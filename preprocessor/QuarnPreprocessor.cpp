@@ -396,15 +396,18 @@ void CQuarnPreprocessor::CollectReplacements(const CRumaParseTree& tree, const C
         if (id >= 0 && id < nDefinitions && bucketOf[static_cast<size_t>(id)] >= 0)
             buckets[static_cast<size_t>(bucketOf[static_cast<size_t>(id)])].push_back(t);
     }
+    // One pair per token, made in place.
+    std::size_t nPairs = 0;
+    for (const std::vector<int>& bucket : buckets)
+        nPairs += bucket.size();
     CQuarnReplacementArray pairs;
+    if (nPairs > 0 && pairs.SetSize(static_cast<int>(nPairs)) != NStdArrayArray::STDARRAY_OK)
+        return;
+    int k = 0;
     for (const std::vector<int>& bucket : buckets)
     {
         for (const int t : bucket)
-        {
-            CQuarnReplacement pair;
-            pair.SetSourceAt(stream.aTokens.GetData()[t].iOffset, stream.GetTokenText(t));
-            pairs.Add(pair);
-        }
+            pairs[k++].SetSourceAt(stream.aTokens.GetData()[t].iOffset, stream.GetTokenText(t));
     }
     if (!pairs.IsEmpty() && ApplySourcePairs(map, pairs, pathText) == -1)
         ReportReplacingError(pairs, pathText);

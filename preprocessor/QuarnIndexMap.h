@@ -400,6 +400,9 @@ protected:
     int ReplaceSrcByResource(int start, int length, int resource);
 
 private:
+    // The tree part of Save: the compacted tree with current expanded
+    // starts, renumbered while it is written.
+    bool SaveCompactedTree(CStdSerializer& serializer) const;
     // The shared steps of the Exp and Src edits above and of the edits.
     int ReplaceByResource(int start, int length, int resource, bool bExp);
     bool SplitSrcRange(int start, int length, int& rangeFirst, int& rangeLast);

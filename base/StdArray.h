@@ -1,7 +1,10 @@
 // CStdArray: the program's growable array.
 //
 // One block of `capacity` elements, of which the first `count` are live.
-// Counts, indexes and capacities are 32-bit signed. Resizing and reserving
+// Counts, indexes and capacities are 32-bit signed. The first block holds
+// exactly the requested count; a full block grows by half the count (at least
+// 4 elements, or the grow-by when that is larger), so appending one element
+// at a time stays amortised constant at any size. Resizing and reserving
 // report failure by a result code; an element index outside the array is a
 // fault of the caller and raises CInvalidArgException.
 //

@@ -335,6 +335,8 @@ bool CQuarnPreprocessor::Preprocess(CStdPath& sourcePath, const CStdPath& output
     indexMap.SetEditMode(iEditMode);
 
     sourcePath = indexMap.GetSourcePath();
+    m_expansions.clear();
+    m_visitedKeys.clear();
     CQuarnReplacementArray pairs;
     m_aReplaceInEffect.RemoveAll();
     Parse(sourcePath.GetPath(), text, indexMap, pairs, 0);
@@ -555,13 +557,30 @@ void CQuarnPreprocessor::DoInclude(const CRumaParseTree& tree, const CStdString&
         const CStdString key = library.IsEmpty() ? name : library + "\\" + name;
         if (depth >= 1 && astrIncludeChain.GetSize() >= depth)
             astrIncludeChain.SetSize(depth);
+        std::string expansionKey;
+        const SExpansion* pKnown = nullptr;
+        if (ReusesExpansions() && MakeExpansionKey(name, memberPairs, expansionKey))
+            pKnown = FindExpansion(expansionKey);
         if (astrIncludeChain.Find(key) >= 0)
         {
             strMessage.AppendFormat("Endless recursion of '%s' ('%s')\n", key.GetString(), pathText.GetString());
         }
+        else if (pKnown != nullptr)
+        {
+            // The same member under the same pairs expanded before in this
+            // file, without a message: its map is put in as it was.
+            astrIncludeChain.FindOrAdd(key);
+            m_visitedKeys.insert(m_visitedKeys.end(), pKnown->keys.begin(), pKnown->keys.end());
+            if (pKnown->map.GetExpLength() > 0)
+                pair.SetSourceMapAt(f, text.Mid(f, g), const_cast<CQuarnIndexMap*>(&pKnown->map));
+        }
         else
         {
             astrIncludeChain.FindOrAdd(key);
+            const std::size_t nVisited = m_visitedKeys.size();
+            m_visitedKeys.push_back(key.Str());
+            const int nMessage = strMessage.GetLength();
+            const int nMissing = astrMissing.GetSize();
             // A member's text is read once per run.
             CStdString memberText;
             bool bRead = m_pIncludeCache->FindText(name, memberText);
@@ -593,6 +612,9 @@ void CQuarnPreprocessor::DoInclude(const CRumaParseTree& tree, const CStdString&
                 {
                     const CStdString memberPath = memberMap.GetSourcePath().GetPath();
                     Parse(memberPath, memberText, memberMap, memberPairs, depth + 1);
+                    if (!expansionKey.empty() && strMessage.GetLength() == nMessage &&
+                        astrMissing.GetSize() == nMissing)
+                        StoreExpansion(expansionKey, memberMap, nVisited);
                     // A member that expands to nothing leaves no text to
                     // put in: the statement is deleted.
                     if (memberMap.GetExpLength() > 0)
@@ -602,6 +624,95 @@ void CQuarnPreprocessor::DoInclude(const CRumaParseTree& tree, const CStdString&
         }
     }
     ApplyOrReport(map, pair, pathText);
+}
+
+// ---- expansions reused within a file ---------------------------------------------
+
+namespace {
+
+void AppendKeyText(std::string& key, const CStdString& text)
+{
+    key += std::to_string(text.GetLength());
+    key += ':';
+    key += text.Str();
+}
+
+void AppendKeyInts(std::string& key, const CStdArray<int>& values)
+{
+    key += std::to_string(values.GetSize());
+    for (const int v : values)
+    {
+        key += ',';
+        key += std::to_string(v);
+    }
+    key += ';';
+}
+
+// Every field of the pairs, in order; false for a pair that carries a map.
+bool AppendKeyPairs(std::string& key, const CQuarnReplacementArray& pairs)
+{
+    key += std::to_string(pairs.GetSize());
+    key += '[';
+    for (const CQuarnReplacement& p : pairs)
+    {
+        if (p.pMap != nullptr)
+            return false;
+        key += p.bMatchCase ? 'c' : 'n';
+        key += p.bAuxMark ? 'a' : 'n';
+        key += std::to_string(p.iMatchMode) + ',' + std::to_string(p.iStart) + ',' + std::to_string(p.iEnd) + ',';
+        AppendKeyText(key, p.strOrigin);
+        AppendKeyInts(key, p.aiPositions);
+        AppendKeyInts(key, p.aiToOffsets);
+        key += std::to_string(p.astrFrom.GetSize()) + '<';
+        for (const CStdString& t : p.astrFrom)
+            AppendKeyText(key, t);
+        key += std::to_string(p.astrTo.GetSize()) + '>';
+        for (const CStdString& t : p.astrTo)
+            AppendKeyText(key, t);
+    }
+    key += ']';
+    return true;
+}
+
+} // namespace
+
+bool CQuarnPreprocessor::MakeExpansionKey(const CStdString& path, const CQuarnReplacementArray& memberPairs,
+                                          std::string& key) const
+{
+    key.clear();
+    AppendKeyText(key, path);
+    AppendKeyText(key, pathBase.GetPath());
+    key += std::to_string(iEditMode) + '|';
+    if (!AppendKeyPairs(key, memberPairs) || !AppendKeyPairs(key, m_aReplaceInEffect))
+    {
+        key.clear();
+        return false;
+    }
+    return true;
+}
+
+const CQuarnPreprocessor::SExpansion* CQuarnPreprocessor::FindExpansion(const std::string& key) const
+{
+    const auto it = m_expansions.find(key);
+    if (it == m_expansions.end())
+        return nullptr;
+    // A member whose expansion reached a member being expanded now would
+    // recurse here: that case takes the ordinary road, which reports it.
+    for (const std::string& visited : it->second.keys)
+    {
+        if (astrIncludeChain.Find(CStdString(visited)) >= 0)
+            return nullptr;
+    }
+    return &it->second;
+}
+
+void CQuarnPreprocessor::StoreExpansion(const std::string& key, const CQuarnIndexMap& memberMap, std::size_t nVisited)
+{
+    if (m_expansions.size() >= kMaxExpansions)
+        return;
+    SExpansion& entry = m_expansions[key];
+    entry.map = memberMap;
+    entry.keys.assign(m_visitedKeys.begin() + static_cast<std::ptrdiff_t>(nVisited), m_visitedKeys.end());
 }
 
 void CQuarnPreprocessor::DoReplacing(CQuarnReplacementArray& out, const CRumaParseTree& tree, int node,

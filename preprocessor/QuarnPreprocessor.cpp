@@ -363,7 +363,7 @@ void CQuarnPreprocessor::Parse(const CStdString& pathText, const CStdString& tex
             return;
         }
         auto fresh = std::make_shared<CRumaParseTree>();
-        parser.GetParseTree(*fresh);
+        parser.TakeParseTree(*fresh);
         parsed = fresh;
         if (depth > 0)
             m_pIncludeCache->StoreTree(pathText, parsed);

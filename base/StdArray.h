@@ -1,7 +1,10 @@
 // CStdArray: the program's growable array.
 //
 // One block of `capacity` elements, of which the first `count` are live.
-// Counts, indexes and capacities are 32-bit signed. Resizing and reserving
+// Counts, indexes and capacities are 32-bit signed. The first block holds
+// exactly the requested count; a full block grows by half the count (at least
+// 4 elements, or the grow-by when that is larger), so appending one element
+// at a time stays amortised constant at any size. Resizing and reserving
 // report failure by a result code; an element index outside the array is a
 // fault of the caller and raises CInvalidArgException.
 //
@@ -193,7 +196,7 @@ public:
             m_nSize = nIndex + 1;
             return nIndex;
         }
-        return StoreAt(nIndex, newElement) ? nIndex : -1;
+        return AddBeyondCapacity(newElement);
     }
 
     // Appends every element of src in ascending order.
@@ -349,6 +352,36 @@ public:
         return *this;
     }
 
+    // Takes over src's block and grow-by; this array's own elements are
+    // destroyed and src is left empty (its grow-by stays).
+    CStdArray& operator=(CStdArray&& src) noexcept
+    {
+        if (&src == this)
+            return *this;
+        if (m_pData != nullptr)
+        {
+            DestroyRange(m_pData, m_nSize);
+            Release(m_pData);
+        }
+        m_pData = src.m_pData;
+        m_nSize = src.m_nSize;
+        m_nMaxSize = src.m_nMaxSize;
+        m_nGrowBy = src.m_nGrowBy;
+        src.m_pData = nullptr;
+        src.m_nSize = 0;
+        src.m_nMaxSize = 0;
+        return *this;
+    }
+
+    // Exchanges blocks, counts and grow-bys with the other array.
+    void Swap(CStdArray& other) noexcept
+    {
+        std::swap(m_pData, other.m_pData);
+        std::swap(m_nSize, other.m_nSize);
+        std::swap(m_nMaxSize, other.m_nMaxSize);
+        std::swap(m_nGrowBy, other.m_nGrowBy);
+    }
+
 private:
     // SetSize beyond the inline case: release, first block, growth. Kept out
     // of line, so that every resize call stays small.
@@ -405,21 +438,28 @@ private:
             return STDARRAY_OK;
         }
 
-        // Growth: add the grow-by (or an eighth of the count, 4..1024) unless
-        // the request reaches further.
-        std::int64_t nStep = m_nGrowBy;
-        if (nStep == 0)
+        // Growth: the capacity grows by the caller's grow-by or by the
+        // automatic step, whichever is larger, unless the request reaches
+        // further; a negative grow-by gives exactly the request.
+        std::int64_t nNewMax = nNewSize;
+        if (m_nGrowBy > 0)
         {
-            nStep = m_nSize / 8;
-            if (nStep < 4)
-                nStep = 4;
-            else if (nStep > 1024)
-                nStep = 1024;
+            const std::int64_t nStepped = static_cast<std::int64_t>(m_nMaxSize) + m_nGrowBy;
+            if (nStepped > nNewMax)
+                nNewMax = nStepped;
         }
-        const std::int64_t nStepped = static_cast<std::int64_t>(m_nMaxSize) + nStep;
-        const std::int64_t nNewMax = nNewSize < nStepped ? nStepped : nNewSize;
         if (nNewMax > ElementLimit())
             return STDARRAY_LIMIT;
+        if (m_nGrowBy >= 0)
+        {
+            // The automatic step is spare room only: near the element limit
+            // it shrinks to what is left.
+            std::int64_t nStepped = static_cast<std::int64_t>(m_nMaxSize) + AutomaticStep(m_nSize);
+            if (nStepped > ElementLimit())
+                nStepped = ElementLimit();
+            if (nStepped > nNewMax)
+                nNewMax = nStepped;
+        }
 
         TYPE* pNew = Allocate(static_cast<int>(nNewMax), true);
         try
@@ -437,6 +477,18 @@ private:
         m_nSize = nNewSize;
         m_nMaxSize = static_cast<int>(nNewMax);
         return STDARRAY_OK;
+    }
+
+    // The automatic growth step: half the current count, at least
+    // kMinAutomaticStep. Growing by a fixed fraction keeps appending one
+    // element at a time amortised constant (each element is moved about
+    // twice over the life of the array) at the price of at most half the
+    // count in spare capacity.
+    static constexpr int kMinAutomaticStep = 4;
+    static constexpr std::int64_t AutomaticStep(int nCount) noexcept
+    {
+        const std::int64_t nHalf = nCount / 2;
+        return nHalf < kMinAutomaticStep ? kMinAutomaticStep : nHalf;
     }
 
     static constexpr bool kZeroIsNew =
@@ -457,6 +509,14 @@ private:
             return false;
         std::less<const TYPE*> less;
         return !less(p, m_pData) && less(p, m_pData + m_nMaxSize);
+    }
+
+    // Add when the block is full: kept out of line, so that the common
+    // append stays a few instructions in the caller's loop.
+    [[gnu::noinline]] int AddBeyondCapacity(const TYPE& newElement)
+    {
+        const int nIndex = m_nSize;
+        return StoreAt(nIndex, newElement) ? nIndex : -1;
     }
 
     bool StoreAt(int nIndex, const TYPE& newElement)

@@ -47,6 +47,8 @@ public:
     CStdSerializableObject() = default;
     CStdSerializableObject(const CStdSerializableObject&) = default;
     CStdSerializableObject& operator=(const CStdSerializableObject&) = default;
+    CStdSerializableObject(CStdSerializableObject&&) noexcept = default;
+    CStdSerializableObject& operator=(CStdSerializableObject&&) noexcept = default;
     virtual ~CStdSerializableObject();
 
     // Sets the name and version that the root object of a file carries in its

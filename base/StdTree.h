@@ -76,6 +76,9 @@ public:
     CStdTree() = default;
     CStdTree(const CStdTree&) = default;
     CStdTree& operator=(const CStdTree&) = default;
+    // Moving takes the slot arrays: no node is copied.
+    CStdTree(CStdTree&&) noexcept = default;
+    CStdTree& operator=(CStdTree&&) noexcept = default;
     ~CStdTree() override = default;
 
     // ---- virtual operations of derived trees ---------------------------------
@@ -275,20 +278,6 @@ protected:
     // beginning at the chain from `start`.
     static void Snapshot(const CStdTree& from, int start, std::vector<std::pair<int, int>>& list);
 
-    // Grows the slot array to nSlots slots in a large step; false when it
-    // could not grow.
-    bool GrowSlots(int nSlots);
-
-    // Pushes on an index stack that may grow large (the free stacks): its
-    // block doubles instead of growing by the array's small step.
-    static void PushIndex(CStdArray<int>& stack, int value)
-    {
-        const int nSize = stack.GetSize();
-        if (nSize == stack.GetCapacity())
-            stack.AddCapacity(nSize > 16 ? nSize : 16);
-        stack.Add(value);
-    }
-
     // True when a free stack holds distinct indexes below nSlots, none of
     // them in use.
     template <class USED>
@@ -334,6 +323,8 @@ public:
     CStdTreeList() = default;
     CStdTreeList(const CStdTreeList&) = default;
     CStdTreeList& operator=(const CStdTreeList&) = default;
+    CStdTreeList(CStdTreeList&&) noexcept = default;
+    CStdTreeList& operator=(CStdTreeList&&) noexcept = default;
     ~CStdTreeList() override = default;
 
     bool Load(CStdSerializer& serializer) override;
@@ -408,7 +399,7 @@ int CStdTree<T>::NewNode(const T& item, int user)
                 const T copy(item);
                 return NewNode(copy, user);
             }
-            if (node == 2147483647 || !GrowSlots(node + 1))
+            if (node == 2147483647 || aNodes.SetSize(node + 1) != NStdArrayArray::STDARRAY_OK)
                 return -1;
         }
         else if (aNodes.SetSize(node + 1) != NStdArrayArray::STDARRAY_OK)
@@ -693,43 +684,12 @@ bool CStdTree<T>::IsInSubtree(int node, int ancestor) const
 }
 
 template <class T>
-bool CStdTree<T>::GrowSlots(int nSlots)
-{
-    // A full block grows by half its size at least (the array's own step of
-    // at most 1024 would copy a large tree over and over); the array keeps
-    // its grow-by.
-    const int nGrowBy = aNodes.GetGrowBy();
-    const int nCapacity = aNodes.GetCapacity();
-    const int nLimit = decltype(aNodes)::ElementLimit();
-    int nStep = nCapacity / 2 > 16 ? nCapacity / 2 : 16;
-    if (nGrowBy > nStep)
-        nStep = nGrowBy;
-    if (nStep > nLimit - nCapacity)
-        nStep = nLimit - nCapacity;
-    if (nSlots > nCapacity + nStep)
-    {
-        // A resize stops at the element limit, a reserve does not: from there
-        // on the pool keeps growing by reserves.
-        long long nMore = nCapacity / 2 > nSlots - nCapacity ? nCapacity / 2 : nSlots - nCapacity;
-        if (nMore > 2147483647LL - nCapacity)
-            nMore = 2147483647LL - nCapacity;
-        if (aNodes.AddCapacity(static_cast<int>(nMore)) != NStdArrayArray::STDARRAY_OK)
-            return false;
-        return aNodes.SetSize(nSlots) == NStdArrayArray::STDARRAY_OK;
-    }
-    aNodes.SetSize(aNodes.GetSize(), nStep);
-    const bool bOk = aNodes.SetSize(nSlots) == NStdArrayArray::STDARRAY_OK;
-    aNodes.SetSize(aNodes.GetSize(), nGrowBy);
-    return bOk;
-}
-
-template <class T>
 void CStdTree<T>::FreeNode(int node)
 {
     if (!IsNode(node))
         return;
     aNodes.GetData()[node].bUsed = false;
-    PushIndex(aiFree, node);
+    aiFree.Add(node);
     --nCount;
 }
 
@@ -1220,10 +1180,6 @@ int CStdTreeList<T>::AddTree(int root)
     else
     {
         entry = aiEntryRoot.GetSize();
-        if (entry == aiEntryRoot.GetCapacity())
-            aiEntryRoot.AddCapacity(entry > 16 ? entry : 16);
-        if (entry == abEntryUsed.GetCapacity())
-            abEntryUsed.AddCapacity(entry > 16 ? entry : 16);
         if (aiEntryRoot.Add(-1) < 0)
             return -1;
         if (abEntryUsed.Add(false) < 0)
@@ -1244,7 +1200,7 @@ void CStdTreeList<T>::RemoveTree(int entry)
         return;
     aiEntryRoot.GetData()[entry] = -1;
     abEntryUsed.GetData()[entry] = false;
-    CTree::PushIndex(aiFreeEntries, entry);
+    aiFreeEntries.Add(entry);
 }
 
 template <class T>

@@ -375,7 +375,6 @@ int CStdXmlTree::AddNode(CStdXmlNode& node, int parent, int position)
         node.SetAttribute("xsi", XSI_NAMESPACE, "xmlns", 2);
         node.SetAttribute("xsd", XSD_NAMESPACE, "xmlns", 2);
     }
-    ReserveSlot();
     const int index = NewNode(node, -1);
     if (index < 0)
         return -1;
@@ -387,22 +386,6 @@ int CStdXmlTree::AddNode(CStdXmlNode& node, int parent, int position)
     if (FirstChild(index) >= 0)
         aNodes[index].item.bHasContent = true;
     return index;
-}
-
-// The template grows the node array by at most 1024 slots at a time, which
-// makes reading a large document quadratic; growing it by half its size
-// keeps adding nodes linear. A refused reservation is left to NewNode.
-void CStdXmlTree::ReserveSlot()
-{
-    if (!aiFree.IsEmpty() || aNodes.GetSize() < aNodes.GetCapacity())
-        return;
-    const int limit = decltype(aNodes)::ElementLimit();
-    const int capacity = aNodes.GetCapacity();
-    int extra = capacity < 32 ? 16 : capacity / 2;
-    if (extra > limit - capacity)
-        extra = limit - capacity;
-    if (extra > 0)
-        aNodes.AddCapacity(extra);
 }
 
 // The node after `node` in document order within the subtrees of the

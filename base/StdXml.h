@@ -211,6 +211,5 @@ public:
     const CStdXmlNode* GetXmlNode(int index) const noexcept;
 
 private:
-    void ReserveSlot();
     int NextInDocumentOrder(int node, int stopParent) const noexcept;
 };

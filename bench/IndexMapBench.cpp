@@ -2,9 +2,13 @@
 // edit per five lines (the density of a program whose marked tokens, REPLACE
 // operands and COPY statements a preprocessor expands). The counter
 // "time_per_line" must stay flat across the sizes: an edit may not cost time
-// in proportion to the size of the map.
+// in proportion to the size of the map. Each size runs as first use (second
+// argument 1: memory given back to the system before every pass) and warm
+// (0: freed blocks stay in the process, as in a preprocess worker).
 #include "preprocessor/QuarnIndexMap.h"
 #include "preprocessor/QuarnReplacement.h"
+
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -102,7 +106,10 @@ void BM_SourceEdits(benchmark::State& state)
     if (!expand())
         state.SkipWithError("edits failed");
     for (auto _ : state)
+    {
+        bench::MaybeColdStart(state);
         expand();
+    }
     SetPerLine(state, lines);
 }
 
@@ -151,7 +158,10 @@ void BM_ExpandedEdits(benchmark::State& state)
     if (!expand())
         state.SkipWithError("edits failed");
     for (auto _ : state)
+    {
+        bench::MaybeColdStart(state);
         expand();
+    }
     SetPerLine(state, lines);
 }
 
@@ -169,15 +179,24 @@ void BM_CreateOnly(benchmark::State& state)
     };
     expand();
     for (auto _ : state)
+    {
+        bench::MaybeColdStart(state);
         expand();
+    }
     SetPerLine(state, lines);
 }
 
 } // namespace
 
-BENCHMARK(BM_CreateOnly)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SourceEdits)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExpandedEdits)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateOnly)
+    ->ArgsProduct({{10000, 100000, 1000000}, {bench::FIRST_USE, bench::WARM}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SourceEdits)
+    ->ArgsProduct({{10000, 100000, 1000000}, {bench::FIRST_USE, bench::WARM}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpandedEdits)
+    ->ArgsProduct({{10000, 100000, 1000000}, {bench::FIRST_USE, bench::WARM}})
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -1,9 +1,14 @@
 // LALR(1) table construction for a generated grammar of about 1,500 rules,
 // shaped like a large business language: a couple of hundred statements,
 // each led by its own keyword with an operand list, optional clauses and an
-// optional end keyword, over a shared expression grammar.
+// optional end keyword, over a shared expression grammar. Sizes: 13 and 208
+// statements (16x apart); first use (second argument 1: memory given back to
+// the system before the build) and warm (0). "time_per_rule" should stay
+// near flat.
 
 #include "parser/RumaParserTables.h"
+
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -159,12 +164,14 @@ void MakeLargeGrammar(CRumaParserTables& tables, int nStatements)
 void BM_LalrBuildLargeGrammar(benchmark::State& state)
 {
     CRumaParserTables grammar;
-    MakeLargeGrammar(grammar, 208);
+    MakeLargeGrammar(grammar, static_cast<int>(state.range(0)));
+    int rules = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
         CRumaParserTables tables(grammar);
         state.ResumeTiming();
+        bench::MaybeColdStart(state);
         CStdString message;
         if (!tables.BuildTables(message))
             state.SkipWithError(message.GetString());
@@ -172,9 +179,14 @@ void BM_LalrBuildLargeGrammar(benchmark::State& state)
         state.counters["rules"] = tables.nRules;
         state.counters["states"] = tables.nStates;
         state.counters["table"] = tables.nTableSize;
+        rules = tables.nRules;
     }
+    state.counters["time_per_rule"] =
+        benchmark::Counter(rules, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_LalrBuildLargeGrammar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LalrBuildLargeGrammar)
+    ->ArgsProduct({{13, 208}, {bench::FIRST_USE, bench::WARM}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

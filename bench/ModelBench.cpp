@@ -3,7 +3,12 @@
 // pays for its bookkeeping (symbol user lists, the free list, one heap record
 // per slot reached through a pointer); the goal is at most three times the
 // time per object of the plain vector.
+// Sizes: 62,063 and 1,000,000 objects (62 and 1,000 paragraphs). The builds
+// run as first use (second argument 1: memory given back to the system
+// before every pass) and warm (0); the walks read a model built before.
 #include "model/kernel/TorvaModel.h"
+
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,9 +16,12 @@
 
 namespace {
 
-constexpr int kParagraphs = 1000;
-constexpr int kPerParagraph = 999; // with the root and the paragraphs: 1,000,000 objects
-constexpr int kObjects = 1 + kParagraphs * (1 + kPerParagraph);
+constexpr int kPerParagraph = 999; // with the root and 1,000 paragraphs: 1,000,000 objects
+
+int Objects(int paragraphs)
+{
+    return 1 + paragraphs * (1 + kPerParagraph);
+}
 
 class CBenchModel : public CTorvaModel
 {
@@ -25,11 +33,11 @@ public:
     }
 };
 
-void BuildModel(CTorvaModel& m)
+void BuildModel(CTorvaModel& m, int paragraphs)
 {
     m.Init("bench.cbl");
     const int root = m.CreateScope(-1, 0);
-    for (int p = 0; p < kParagraphs; ++p)
+    for (int p = 0; p < paragraphs; ++p)
     {
         const int para = m.CreateDefinition(root, 1);
         for (int s = 0; s < kPerParagraph; ++s)
@@ -39,7 +47,7 @@ void BuildModel(CTorvaModel& m)
 
 // The same records in a vector: ids, kind and parent set by hand, each
 // parent's sub-object list appended to.
-void BuildVector(std::vector<CTorvaObject>& v)
+void BuildVector(std::vector<CTorvaObject>& v, int paragraphs)
 {
     v.clear();
     const auto add = [&v](int parent, int symbol) {
@@ -57,7 +65,7 @@ void BuildVector(std::vector<CTorvaObject>& v)
     };
     const int root = add(-1, 0);
     v[0].SetScope(true);
-    for (int p = 0; p < kParagraphs; ++p)
+    for (int p = 0; p < paragraphs; ++p)
     {
         const int para = add(root, 1);
         for (int s = 0; s < kPerParagraph; ++s)
@@ -67,40 +75,43 @@ void BuildVector(std::vector<CTorvaObject>& v)
 
 void PerObject(benchmark::State& state)
 {
-    state.counters["per_object"] = benchmark::Counter(
-        kObjects, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_object"] =
+        benchmark::Counter(Objects(static_cast<int>(state.range(0))),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_ModelBuild(benchmark::State& state)
 {
     for (auto _ : state)
     {
+        bench::MaybeColdStart(state);
         CBenchModel m;
-        BuildModel(m);
+        BuildModel(m, static_cast<int>(state.range(0)));
         benchmark::DoNotOptimize(m.GetObjectCount());
     }
     PerObject(state);
 }
-BENCHMARK(BM_ModelBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelBuild)->ArgsProduct({{62, 1000}, {bench::FIRST_USE, bench::WARM}})->Unit(benchmark::kMillisecond);
 
 void BM_VectorBuild(benchmark::State& state)
 {
     for (auto _ : state)
     {
+        bench::MaybeColdStart(state);
         std::vector<CTorvaObject> v;
-        BuildVector(v);
+        BuildVector(v, static_cast<int>(state.range(0)));
         benchmark::DoNotOptimize(v.size());
     }
     PerObject(state);
 }
-BENCHMARK(BM_VectorBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VectorBuild)->ArgsProduct({{62, 1000}, {bench::FIRST_USE, bench::WARM}})->Unit(benchmark::kMillisecond);
 
 // The walk: pre-order from the root through the sub-object lists, reading
 // every object's symbol.
 void BM_ModelWalk(benchmark::State& state)
 {
     CBenchModel m;
-    BuildModel(m);
+    BuildModel(m, static_cast<int>(state.range(0)));
     std::vector<int> stack;
     for (auto _ : state)
     {
@@ -118,12 +129,12 @@ void BM_ModelWalk(benchmark::State& state)
     }
     PerObject(state);
 }
-BENCHMARK(BM_ModelWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelWalk)->Arg(62)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_ModelSubtreeList(benchmark::State& state)
 {
     CBenchModel m;
-    BuildModel(m);
+    BuildModel(m, static_cast<int>(state.range(0)));
     CStdArray<int> ids;
     for (auto _ : state)
     {
@@ -135,12 +146,12 @@ void BM_ModelSubtreeList(benchmark::State& state)
     }
     PerObject(state);
 }
-BENCHMARK(BM_ModelSubtreeList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelSubtreeList)->Arg(62)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_VectorWalk(benchmark::State& state)
 {
     std::vector<CTorvaObject> v;
-    BuildVector(v);
+    BuildVector(v, static_cast<int>(state.range(0)));
     std::vector<int> stack;
     for (auto _ : state)
     {
@@ -159,7 +170,7 @@ void BM_VectorWalk(benchmark::State& state)
     }
     PerObject(state);
 }
-BENCHMARK(BM_VectorWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VectorWalk)->Arg(62)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

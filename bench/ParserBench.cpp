@@ -9,10 +9,18 @@
 //  - BM_Parse:        tokenizing, the shift/reduce loop and tree building
 //                     on the same source (tokens/s);
 //  - BM_ParseDefault: the same with one named node per reduction.
+// Tokenizing and parsing run on sources of about 0.6 and 10 MB, each as
+// first use (a fresh copy of the tokenizer or parser, memory given back to
+// the system before the pass) and warm (the same object pass after pass);
+// "time_per_token" must stay flat with the size.
 
 #include "parser/RumaParser.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
+
+#include <map>
 
 #include <random>
 #include <string>
@@ -214,10 +222,13 @@ const std::string& Grammar()
     return text;
 }
 
-const CStdString& Source()
+const CStdString& Source(std::size_t bytes)
 {
-    static const CStdString text(CSourceMaker().Make(kSourceSize));
-    return text;
+    static std::map<std::size_t, CStdString> texts;
+    auto it = texts.find(bytes);
+    if (it == texts.end())
+        it = texts.emplace(bytes, CStdString(CSourceMaker().Make(bytes))).first;
+    return it->second;
 }
 
 void BM_BuildParser(benchmark::State& state)
@@ -246,18 +257,33 @@ void BM_Tokenize(benchmark::State& state)
         state.SkipWithError(parser.GetMessage().GetString());
         return;
     }
-    CRumaTokenizer tokenizer = parser.GetTokenizer();
-    const CStdString& source = Source();
-    long long tokens = 0;
+    const CRumaTokenizer prototype = parser.GetTokenizer();
+    CRumaTokenizer tokenizer = prototype;
+    const CStdString& source = Source(static_cast<std::size_t>(state.range(0)));
+    int tokens = 0;
     for (auto _ : state)
     {
+        if (state.range(1) == bench::FIRST_USE)
+        {
+            state.PauseTiming();
+            tokenizer = CRumaTokenizer();
+            tokenizer = prototype;
+            state.ResumeTiming();
+            bench::ColdStart(state);
+        }
         tokenizer.Tokenize(source);
-        tokens += tokenizer.GetTokenCount();
+        tokens = tokenizer.GetTokenCount();
     }
-    state.counters["tokens/s"] = benchmark::Counter(static_cast<double>(tokens), benchmark::Counter::kIsRate);
-    state.counters["MB"] = static_cast<double>(source.GetLength()) / (1024.0 * 1024.0);
+    bench::SetPerUnit(state, tokens, "token");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * source.GetLength());
 }
-BENCHMARK(BM_Tokenize)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Tokenize)
+    ->Args({kSourceSize / 16, bench::FIRST_USE})
+    ->Args({kSourceSize, bench::FIRST_USE})
+    ->Args({kSourceSize / 16, bench::WARM})
+    ->Args({kSourceSize, bench::WARM})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void ParseWith(benchmark::State& state, int mode)
 {
@@ -267,18 +293,27 @@ void ParseWith(benchmark::State& state, int mode)
         state.SkipWithError(parser.GetMessage().GetString());
         return;
     }
-    const CStdString& source = Source();
-    long long tokens = 0;
+    const CRumaParser prototype = parser;
+    const CStdString& source = Source(static_cast<std::size_t>(state.range(0)));
+    int tokens = 0;
     for (auto _ : state)
     {
+        if (state.range(1) == bench::FIRST_USE)
+        {
+            state.PauseTiming();
+            parser = CRumaParser();
+            parser = prototype;
+            state.ResumeTiming();
+            bench::ColdStart(state);
+        }
         if (!parser.Parse(source))
         {
             state.SkipWithError(parser.GetMessage().GetString());
             return;
         }
-        tokens += parser.GetTokenizer().GetTokenCount();
+        tokens = parser.GetTokenizer().GetTokenCount();
     }
-    state.counters["tokens/s"] = benchmark::Counter(static_cast<double>(tokens), benchmark::Counter::kIsRate);
+    bench::SetPerUnit(state, tokens, "token");
     state.counters["nodes"] = parser.lstForest.GetCount();
 }
 
@@ -286,13 +321,25 @@ void BM_Parse(benchmark::State& state)
 {
     ParseWith(state, ACTION_MODE_EXPLICIT);
 }
-BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Parse)
+    ->Args({kSourceSize / 16, bench::FIRST_USE})
+    ->Args({kSourceSize, bench::FIRST_USE})
+    ->Args({kSourceSize / 16, bench::WARM})
+    ->Args({kSourceSize, bench::WARM})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_ParseDefault(benchmark::State& state)
 {
     ParseWith(state, ACTION_MODE_DEFAULT);
 }
-BENCHMARK(BM_ParseDefault)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ParseDefault)
+    ->Args({kSourceSize / 16, bench::FIRST_USE})
+    ->Args({kSourceSize, bench::FIRST_USE})
+    ->Args({kSourceSize / 16, bench::WARM})
+    ->Args({kSourceSize, bench::WARM})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 } // namespace
 

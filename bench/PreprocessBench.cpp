@@ -4,7 +4,16 @@
 // another, some with REPLACING) and write the expanded text and its index
 // map. The counter "time_per_line" must stay flat across the sizes (within
 // 1.5x): nothing may cost time in proportion to the size of the program.
+// Second argument: 1 first use (a fresh copy of the prototype with an empty
+// member cache, memory given back to the system before the pass: the first
+// file of a run), 0 warm (one preprocessor expanding file after file, as a
+// worker does). Goal: 500,000 lines per second of CPU time.
+// BM_ReadWriteOnly reads the program and writes it out unchanged, in the
+// same run: the floor that any preprocessor pays for its input and output.
+#include "base/StdTextFile.h"
 #include "preprocessor/QuarnPreprocessor.h"
+
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -143,9 +152,19 @@ void BM_Preprocess(benchmark::State& state)
     }
     const CStdPath output((dir.Path() + "/src/prog.exp").c_str());
     const CStdPath indexMap((dir.Path() + "/src/prog.ixm").c_str());
+    CQuarnPreprocessor pre(prototype);
     for (auto _ : state)
     {
-        CQuarnPreprocessor pre(prototype);
+        if (state.range(1) == bench::FIRST_USE)
+        {
+            state.PauseTiming();
+            pre = CQuarnPreprocessor();
+            pre = prototype;
+            // New include directories: a new run with nothing cached.
+            pre.SetIncludeDirs(includeDirs, CStdArray<CStdArray<CStdString>>());
+            state.ResumeTiming();
+            bench::ColdStart(state);
+        }
         CStdPath source((dir.Path() + "/src/prog.cbl").c_str());
         if (!pre.Preprocess(source, output, indexMap))
         {
@@ -159,7 +178,40 @@ void BM_Preprocess(benchmark::State& state)
         static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK(BM_Preprocess)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+void BM_ReadWriteOnly(benchmark::State& state)
+{
+    const int lines = static_cast<int>(state.range(0));
+    BenchDir dir;
+    dir.Write("src/prog.cbl", MakeProgram(lines));
+    const CStdPath source((dir.Path() + "/src/prog.cbl").c_str());
+    const CStdPath output((dir.Path() + "/src/prog.exp").c_str());
+    for (auto _ : state)
+    {
+        bench::MaybeColdStart(state);
+        CStdTextFile in;
+        if (!in.Read(source, false, true))
+        {
+            state.SkipWithError(in.GetError().GetString());
+            return;
+        }
+        CStdTextFile out;
+        out.SetText(in.GetText());
+        if (!out.Write(output, false, false))
+        {
+            state.SkipWithError(out.GetError().GetString());
+            return;
+        }
+    }
+    bench::SetPerUnit(state, lines, "line");
+}
+
+BENCHMARK(BM_ReadWriteOnly)
+    ->ArgsProduct({{10000, 160000}, {bench::FIRST_USE, bench::WARM}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Preprocess)
+    ->ArgsProduct({{10000, 160000}, {bench::FIRST_USE, bench::WARM}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Preprocess)->Args({1000000, bench::WARM})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -8,7 +8,12 @@
 //    Find after Find from position 1 through the end of the text.
 //  - BM_FindOneLineScaling/N: the lone `<` on a single line of N characters;
 //    the time per byte must stay flat.
+//  - BM_FindFirstUse/N/F: pattern 0 over the many-line text of N characters
+//    (10,000 and 160,000), with a pattern compiled for the pass after the
+//    memory went back to the system (F = 1) or compiled once (F = 0).
 #include "parser/RumaRegEx.h"
+
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -109,6 +114,30 @@ void BM_FindOneLineScaling(benchmark::State& state)
     RunFind(state, text, "<");
 }
 
+void BM_FindFirstUse(benchmark::State& state)
+{
+    const CStdString text(MakeText(static_cast<int>(state.range(0)), false).c_str());
+    const bool bFirstUse = state.range(1) == bench::FIRST_USE;
+    const CRumaRegEx compiled(kPatterns[0]);
+    for (auto _ : state)
+    {
+        bench::MaybeColdStart(state);
+        const CRumaRegEx fresh(bFirstUse ? kPatterns[0] : "x");
+        const CRumaRegEx& rx = bFirstUse ? fresh : compiled;
+        int64_t matches = 0;
+        int start = 1;
+        int length = 0;
+        while (start < text.GetLength() && rx.Find(text, start, length))
+        {
+            ++matches;
+            start += length > 0 ? length : 1;
+        }
+        benchmark::DoNotOptimize(matches);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * text.GetLength());
+    bench::SetPerUnit(state, text.GetLength(), "byte");
+}
+
 constexpr int kPatternCount = static_cast<int>(sizeof kPatterns / sizeof *kPatterns);
 
 } // namespace
@@ -116,5 +145,9 @@ constexpr int kPatternCount = static_cast<int>(sizeof kPatterns / sizeof *kPatte
 BENCHMARK(BM_FindOneLine)->DenseRange(0, kPatternCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindManyLines)->DenseRange(0, kPatternCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindOneLineScaling)->RangeMultiplier(4)->Range(10 * 1000, 640 * 1000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_FindFirstUse)
+    ->ArgsProduct({{10 * 1000, 160 * 1000}, {bench::FIRST_USE, bench::WARM}})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

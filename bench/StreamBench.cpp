@@ -4,6 +4,9 @@
 // (counter "ratio" of BM_StreamVsPlain: stream time / plain time; goal <= 1.5).
 // BM_StdioValues* write and read the same values one fwrite/fread each, the
 // naive form, for context.
+// BM_StreamVsPlain also splits each side's time into user CPU (encoding and
+// decoding, or none for the plain copy) and system CPU (the kernel's copying
+// to and from the page cache), from the thread's own usage counters.
 // Run it on a quiet machine: the write half is bound by the page cache and
 // the disk's write-back, which other load disturbs.
 #include "base/StdStream.h"
@@ -11,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <sys/resource.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -367,10 +371,24 @@ void BM_StreamVsPlain(benchmark::State& state)
     using Clock = std::chrono::steady_clock;
     Files& f = TheFiles();
     double seconds[4] = {}; // stream write, stream read, plain write, plain read
-    auto timed = [](double& sum, auto&& step) {
+    double user[4] = {};    // the thread's user CPU seconds of the same steps
+    double system[4] = {};  // and its system CPU seconds
+    auto usage = [](double& u, double& k) {
+        rusage r{};
+        getrusage(RUSAGE_THREAD, &r);
+        u = static_cast<double>(r.ru_utime.tv_sec) + 1e-6 * static_cast<double>(r.ru_utime.tv_usec);
+        k = static_cast<double>(r.ru_stime.tv_sec) + 1e-6 * static_cast<double>(r.ru_stime.tv_usec);
+    };
+    auto timed = [&](double& sum, auto&& work) {
+        const int i = static_cast<int>(&sum - seconds);
+        double u0 = 0, k0 = 0, u1 = 0, k1 = 0;
+        usage(u0, k0);
         const auto t0 = Clock::now();
-        step();
+        work();
         sum += std::chrono::duration<double>(Clock::now() - t0).count();
+        usage(u1, k1);
+        user[i] += u1 - u0;
+        system[i] += k1 - k0;
     };
     // One untimed round first: the first 100 MB a process writes pay for
     // page-cache growth that later rounds do not see.
@@ -404,6 +422,12 @@ void BM_StreamVsPlain(benchmark::State& state)
     state.counters["plain_w_ms"] = 1000.0 * seconds[2] / n;
     state.counters["plain_r_ms"] = 1000.0 * seconds[3] / n;
     state.counters["ratio"] = plain > 0 ? stream / plain : 0;
+    const char* const names[4] = {"stream_w", "stream_r", "plain_w", "plain_r"};
+    for (int i = 0; i < 4; ++i)
+    {
+        state.counters[std::string(names[i]) + "_user_ms"] = 1000.0 * user[i] / n;
+        state.counters[std::string(names[i]) + "_sys_ms"] = 1000.0 * system[i] / n;
+    }
     state.counters["MB"] = static_cast<double>(f.bytes.size()) / 1e6;
 }
 

@@ -9,8 +9,14 @@
 //  - BM_TokenizeMatcherOnly: every pattern through the pattern matcher (the
 //    scan plan switched off), to show what the plan buys.
 //  - BM_TokenizeOneLine: the statements as one line of 4 MB.
-//  - BM_TokenizeScaling/N: N MB of text; the time per byte must stay flat.
+//  - BM_TokenizeScaling/N/F: N MB of text (1 and 16), as first use (F = 1:
+//    a fresh copy of the tokenizer, memory given back to the system before
+//    the pass: what a batch run meets with every file) and warm (F = 0: the
+//    same tokenizer pass after pass); the time per byte must stay flat. The
+//    goal for first use is at least 50 MB/s too.
 #include "parser/RumaTokenizer.h"
+
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -217,17 +223,29 @@ void BM_TokenizeMatcherOnly(benchmark::State& state)
 
 void BM_TokenizeScaling(benchmark::State& state)
 {
-    static CRumaTokenizer tokenizer;
-    if (tokenizer.IsEmpty() && !tokenizer.CreateDefinitions(CStdString(Definitions()), false))
+    static CRumaTokenizer prototype;
+    if (prototype.IsEmpty() && !prototype.CreateDefinitions(CStdString(Definitions()), false))
         std::abort();
-    tokenizer.SetPumpMessages(false);
+    prototype.SetPumpMessages(false);
+    CRumaTokenizer tokenizer = prototype;
     const CStdString text(Source(static_cast<std::size_t>(state.range(0)) * 1000 * 1000));
     for (auto _ : state)
     {
+        if (state.range(1) == bench::FIRST_USE)
+        {
+            state.PauseTiming();
+            tokenizer = CRumaTokenizer();
+            tokenizer = prototype;
+            state.ResumeTiming();
+            bench::ColdStart(state);
+        }
         tokenizer.Tokenize(text);
         benchmark::DoNotOptimize(tokenizer.GetTokenCount());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * text.GetLength());
+    state.counters["time_per_byte"] = benchmark::Counter(static_cast<double>(text.GetLength()),
+                                                         benchmark::Counter::kIsIterationInvariantRate |
+                                                             benchmark::Counter::kInvert);
 }
 
 // The same statements as one line of 4 MB: column patterns and the line
@@ -251,6 +269,11 @@ BENCHMARK(BM_PlainScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tokenize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TokenizeMatcherOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TokenizeOneLine)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TokenizeScaling)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TokenizeScaling)
+    ->Args({1, bench::FIRST_USE})
+    ->Args({16, bench::FIRST_USE})
+    ->Args({1, bench::WARM})
+    ->Args({16, bench::WARM})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,7 +1,12 @@
 // Reading and writing XML documents of growing size: both must stay linear
-// in the number of nodes (the node array grows geometrically).
+// in the number of nodes (the node array grows geometrically). The ranges
+// run warm (one parser pass after pass); BM_XmlParseFirstUse reads with a
+// fresh parser after the memory went back to the system, as a run reads a
+// file it has not seen, at two sizes 16 times apart.
 #include "base/StdXml.h"
 #include "base/StdXmlParser.h"
+
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,6 +36,21 @@ void BM_XmlParse(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * text.GetLength());
 }
 BENCHMARK(BM_XmlParse)->RangeMultiplier(8)->Range(1 << 10, 1 << 19)->Complexity(benchmark::oN);
+
+void BM_XmlParseFirstUse(benchmark::State& state)
+{
+    const CStdString text = MakeDocument(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+    {
+        bench::ColdStart(state);
+        CStdXmlParser parser;
+        const bool ok = parser.ParseText(text);
+        benchmark::DoNotOptimize(ok);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * text.GetLength());
+    bench::SetPerUnit(state, static_cast<double>(state.range(0)), "element");
+}
+BENCHMARK(BM_XmlParseFirstUse)->Arg(1 << 12)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
 
 void BM_XmlFormat(benchmark::State& state)
 {

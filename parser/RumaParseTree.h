@@ -15,8 +15,9 @@
 
 #include <functional>
 
-// The data of one parse-tree node.
-class CRumaParseTreeNode : public CStdSerializableObject
+// The data of one parse-tree node: a plain record of three ints (no
+// serializable base), so that the node pool moves by plain byte copies.
+class CRumaParseTreeNode
 {
 public:
     int iName = -1;        // index into the tree's node-name table; -1 for a token leaf
@@ -25,25 +26,12 @@ public:
 
     CRumaParseTreeNode() = default;
     CRumaParseTreeNode(int name, int first, int last) : iName(name), iFirstToken(first), iLastToken(last) {}
-    // Copying copies the three fields only: a node never has an identity of
-    // its own, and parses copy millions of nodes.
-    CRumaParseTreeNode(const CRumaParseTreeNode& other)
-        : CStdSerializableObject(), iName(other.iName), iFirstToken(other.iFirstToken), iLastToken(other.iLastToken)
-    {
-    }
-    CRumaParseTreeNode& operator=(const CRumaParseTreeNode& other)
-    {
-        iName = other.iName;
-        iFirstToken = other.iFirstToken;
-        iLastToken = other.iLastToken;
-        return *this;
-    }
-    ~CRumaParseTreeNode() override = default;
 
     // Three int32: name index, first token, last token.
-    bool Load(CStdSerializer& serializer) override;
-    bool Save(CStdSerializer& serializer) const override;
+    bool Load(CStdSerializer& serializer);
+    bool Save(CStdSerializer& serializer) const;
 };
+static_assert(std::is_trivially_copyable_v<CRumaParseTreeNode> && sizeof(CRumaParseTreeNode) == 12);
 
 class CRumaParseTree : public CStdTree<CRumaParseTreeNode>
 {
@@ -54,6 +42,9 @@ public:
     CRumaParseTree() = default;
     CRumaParseTree(const CRumaParseTree&) = default;
     CRumaParseTree& operator=(const CRumaParseTree&) = default;
+    // Moving takes the node pool, the token stream and the name table.
+    CRumaParseTree(CRumaParseTree&&) noexcept = default;
+    CRumaParseTree& operator=(CRumaParseTree&&) noexcept = default;
     ~CRumaParseTree() override;
 
     // ---- stored form: names, token stream, node pool --------------------------
@@ -134,6 +125,8 @@ public:
     CRumaParseTreeList() = default;
     CRumaParseTreeList(const CRumaParseTreeList&) = default;
     CRumaParseTreeList& operator=(const CRumaParseTreeList&) = default;
+    CRumaParseTreeList(CRumaParseTreeList&&) noexcept = default;
+    CRumaParseTreeList& operator=(CRumaParseTreeList&&) noexcept = default;
     ~CRumaParseTreeList() override;
 
     int AddEntry(int first) { return AddTree(first); }

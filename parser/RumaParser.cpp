@@ -134,7 +134,9 @@ bool CRumaParser::Create(const CStdString& tokenDefinitionText, const CStdString
     return Compile(grammarText, actionMode, bNoStart);
 }
 
-void CRumaParser::GetParseTree(CRumaParseTree& tree) const
+// The nodes and node names of the tree of the last parse (the tokens are
+// left to the caller).
+void CRumaParser::BuildParseTree(CRumaParseTree& tree) const
 {
     tree.RemoveAll();
 
@@ -176,5 +178,19 @@ void CRumaParser::GetParseTree(CRumaParseTree& tree) const
     for (int i = 0; i < astrNodeNames.GetSize(); ++i)
         names[i] = astrNodeNames[i];
     tree.SetNodeNames(names);
+}
+
+void CRumaParser::GetParseTree(CRumaParseTree& tree) const
+{
+    BuildParseTree(tree);
     tree.SetTokenStream(tokenizer.GetTokenStream());
+}
+
+void CRumaParser::TakeParseTree(CRumaParseTree& tree)
+{
+    BuildParseTree(tree);
+    const CRumaTokenStream& stream = tokenizer.GetTokenStream();
+    tree.tokens.strName = stream.strName;
+    tree.tokens.tokenDefs = stream.tokenDefs;
+    tokenizer.TakeTokens(tree.tokens.strText, tree.tokens.aTokens);
 }

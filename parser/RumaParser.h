@@ -134,6 +134,10 @@ public:
     // The tree of the last parse: after success the start symbol's value,
     // after a failure the partial result. Empty before any parse.
     void GetParseTree(CRumaParseTree& tree) const;
+    // The same tree, but the tree takes the text and tokens of the parse
+    // instead of a copy of them: afterwards the parser holds no tokens until
+    // the next parse.
+    void TakeParseTree(CRumaParseTree& tree);
 
     // ---- parse driver --------------------------------------------------------------
     bool Parse(const CStdString& text);
@@ -205,6 +209,8 @@ public:
     bool CheckTables(CStdString& reason) const;
 
 private:
+    // The nodes and node names of GetParseTree and TakeParseTree.
+    void BuildParseTree(CRumaParseTree& tree) const;
     // Parse-driver helpers.
     void ReportProgress(int code, int a, int b) const
     {

@@ -10,15 +10,6 @@
 
 namespace {
 
-// Appends to a stack whose capacity doubles, so that deep stacks (long
-// right-recursive lists) are not copied over and over.
-inline void Push(CStdArray<int>& stack, int value)
-{
-    if (stack.GetSize() == stack.GetCapacity())
-        stack.AddCapacity(std::max(16, stack.GetCapacity()));
-    stack.Add(value);
-}
-
 // Empties an array but keeps its block (a resize to 0 would give it back),
 // for the lists that every reduction fills and empties again.
 inline void EmptyKeep(CStdArray<int>& array)
@@ -34,7 +25,7 @@ inline void EmptyKeep(CStdArray<int>& array)
 void CRumaParser::RecordValue(int entry)
 {
     if (entry >= 0)
-        Push(aTempValues, entry);
+        aTempValues.Add(entry);
 }
 
 // A value of one new node (not yet in any list of the reduction).
@@ -215,9 +206,9 @@ void CRumaParser::Shift(int iToken)
     const int node = NewForestNode(-1, iToken, iToken);
     const int entry = node < 0 ? -1 : lstForest.AddTree(node);
     SetTail(entry, node);
-    Push(aValues, entry);
-    Push(aValueFirstToken, iToken);
-    Push(aValueLastToken, iToken);
+    aValues.Add(entry);
+    aValueFirstToken.Add(iToken);
+    aValueLastToken.Add(iToken);
 }
 
 // ---- flat actions -------------------------------------------------------------------
@@ -504,9 +495,9 @@ void CRumaParser::Reduce(int iRule, int nLength)
 {
     if (nLength <= 0)
     {
-        Push(aValues, -1);
-        Push(aValueFirstToken, -1);
-        Push(aValueLastToken, -1);
+        aValues.Add(-1);
+        aValueFirstToken.Add(-1);
+        aValueLastToken.Add(-1);
         return;
     }
     const int size = aValues.GetSize();

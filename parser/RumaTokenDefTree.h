@@ -60,6 +60,8 @@ public:
     CRumaTokenDef() = default;
     CRumaTokenDef(const CRumaTokenDef&) = default;
     CRumaTokenDef& operator=(const CRumaTokenDef&) = default;
+    CRumaTokenDef(CRumaTokenDef&&) noexcept = default;
+    CRumaTokenDef& operator=(CRumaTokenDef&&) noexcept = default;
     ~CRumaTokenDef() override;
 
     // Kind and id -1, empty text, empty (case-sensitive) pattern, no lists.
@@ -90,6 +92,8 @@ public:
     CRumaTokenDefTree() = default;
     CRumaTokenDefTree(const CRumaTokenDefTree&) = default;
     CRumaTokenDefTree& operator=(const CRumaTokenDefTree&) = default;
+    CRumaTokenDefTree(CRumaTokenDefTree&&) noexcept = default;
+    CRumaTokenDefTree& operator=(CRumaTokenDefTree&&) noexcept = default;
     ~CRumaTokenDefTree() override;
 
     // ---- reading and writing XML ----------------------------------------------

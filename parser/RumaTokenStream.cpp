@@ -6,7 +6,6 @@
 // CRumaTokElm
 // ---------------------------------------------------------------------------
 
-CRumaTokElm::~CRumaTokElm() = default;
 
 bool CRumaTokElm::Load(CStdSerializer& serializer)
 {

@@ -13,8 +13,12 @@
 #include "base/StdString.h"
 #include "parser/RumaTokenDefTree.h"
 
-// One token. Every field is -1 until set.
-class CRumaTokElm : public CStdSerializableObject
+#include <type_traits>
+
+// One token. Every field is -1 until set. A plain record of six ints (no
+// serializable base, no virtual table): streams hold millions of them and
+// move them by plain byte copies; Load and Save give its stored form.
+class CRumaTokElm
 {
 public:
     int idToken = -1;   // id of the token definition that produced it
@@ -24,19 +28,16 @@ public:
     int iEndLine = -1;  // 0-based line of its last character
     int iColumn = -1;   // 0-based column of its first character
 
-    CRumaTokElm() = default;
-    CRumaTokElm(const CRumaTokElm&) = default;
-    CRumaTokElm& operator=(const CRumaTokElm&) = default;
-    ~CRumaTokElm() override;
 
     // All six fields back to -1.
     void Clear() noexcept { idToken = iOffset = nLength = iLine = iEndLine = iColumn = -1; }
 
     // Six int32: token id, offset, length, end line, line, column (the end
     // line is stored before the line).
-    bool Load(CStdSerializer& serializer) override;
-    bool Save(CStdSerializer& serializer) const override;
+    bool Load(CStdSerializer& serializer);
+    bool Save(CStdSerializer& serializer) const;
 };
+static_assert(std::is_trivially_copyable_v<CRumaTokElm> && sizeof(CRumaTokElm) == 24);
 
 class CRumaTokenStream : public CStdSerializableObject
 {
@@ -49,6 +50,9 @@ public:
     CRumaTokenStream() = default;
     CRumaTokenStream(const CRumaTokenStream&) = default;
     CRumaTokenStream& operator=(const CRumaTokenStream&) = default;
+    // Moving takes the text, the token array and the definitions.
+    CRumaTokenStream(CRumaTokenStream&&) noexcept = default;
+    CRumaTokenStream& operator=(CRumaTokenStream&&) noexcept = default;
     ~CRumaTokenStream() override;
 
     // Empties tokens, name, text and definitions.

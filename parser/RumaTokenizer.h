@@ -113,6 +113,15 @@ public:
         return m_stream;
     }
     const CRumaTokenDefTree& GetDefinitions() const noexcept { return m_stream.tokenDefs; }
+    // Hands the text and tokens of the last scan over to the caller without
+    // copying them; the tokenizer keeps its definitions and plan and holds
+    // no tokens until the next scan.
+    void TakeTokens(CStdString& text, CStdArray<CRumaTokElm>& tokens) noexcept
+    {
+        text = std::move(m_stream.strText);
+        m_stream.strText.Empty();
+        tokens = std::move(m_stream.aTokens);
+    }
 
     void SetPumpMessages(bool bPump) noexcept { m_bPumpMessages = bPump; }
     bool GetPumpMessages() const noexcept { return m_bPumpMessages; }

@@ -523,10 +523,6 @@ CStdString CQuarnIndexMap::CreateFromFile(const CStdPath& path)
 
 int CQuarnIndexMap::NewNode(const CQuarnIndexMapNode& data)
 {
-    // Grow the node array geometrically: one node at a time would copy it
-    // over and over for large maps.
-    if (m_tree.aiFree.IsEmpty() && m_tree.aNodes.GetSize() == m_tree.aNodes.GetCapacity())
-        m_tree.aNodes.AddCapacity(std::max(1024, m_tree.aNodes.GetSize()));
     const int node = m_tree.AddNode(data, -1);
     if (node < 0)
         return -1;
@@ -634,9 +630,6 @@ int CQuarnIndexMap::CopyTopNodesUnder(const CQuarnIndexMap& other, int target)
     const int first = other.GetFirstTopNode();
     if (first == -1)
         return -1;
-    const int needed = m_tree.aNodes.GetSize() + other.m_tree.GetCount();
-    if (needed > m_tree.aNodes.GetCapacity())
-        m_tree.aNodes.AddCapacity(std::max(needed - m_tree.aNodes.GetCapacity(), m_tree.aNodes.GetSize()));
     const int copy = m_tree.CopyNodes(other.m_tree, first, target, TREE_FIRST_CHILD);
     RebuildChainsBelow(target);
     return copy;
@@ -2250,20 +2243,73 @@ bool CQuarnIndexMap::DumpToFile(const CStdString& path, bool bDebugOutput)
 // Files
 // ============================================================================
 
+// Writes the tree as CStdTree::Save would write a compacted copy of it with
+// the current expanded starts, without making that copy: slots in use are
+// renumbered in order as they are written, free slots are left out.
+bool CQuarnIndexMap::SaveCompactedTree(CStdSerializer& serializer) const
+{
+    const int nSlots = m_tree.aNodes.GetSize();
+    const CQuarnIndexMapTree::TreeNode* nodes = m_tree.aNodes.GetData();
+    std::vector<int> renumbered(static_cast<std::size_t>(nSlots), -1);
+    std::vector<int> expStarts(static_cast<std::size_t>(nSlots), -1);
+    int nUsed = 0;
+    for (int i = 0; i < nSlots; ++i)
+    {
+        if (nodes[i].bUsed)
+            renumbered[static_cast<std::size_t>(i)] = nUsed++;
+        expStarts[static_cast<std::size_t>(i)] = nodes[i].item.iExpStart;
+    }
+    // The expanded starts, as WriteExpStarts would set them.
+    const int root = m_tree.GetRoot();
+    if (m_tree.IsNode(root))
+    {
+        std::vector<std::pair<int, int>> stack; // (parent, start of its chain)
+        stack.emplace_back(root, 0);
+        while (!stack.empty())
+        {
+            const auto [parent, start] = stack.back();
+            stack.pop_back();
+            int running = start;
+            for (int c = m_tree.FirstChild(parent); c != -1; c = m_tree.NextSibling(c))
+            {
+                expStarts[static_cast<std::size_t>(c)] = running;
+                if (m_tree.FirstChild(c) != -1)
+                    stack.emplace_back(c, running);
+                running += nodes[c].item.iExpLength;
+            }
+        }
+    }
+    const auto translate = [&](int link) {
+        return link >= 0 && link < nSlots ? renumbered[static_cast<std::size_t>(link)] : -1;
+    };
+    if (!serializer.WriteInt32(translate(root)) || !serializer.WriteInt32(nUsed) ||
+        !serializer.WriteIntArray(CStdArray<int>()) || !serializer.WriteInt32(nUsed))
+        return false;
+    for (int i = 0; i < nSlots; ++i)
+    {
+        const CQuarnIndexMapTree::TreeNode& n = nodes[i];
+        if (!n.bUsed)
+            continue;
+        CQuarnIndexMapNode item = n.item;
+        item.iExpStart = expStarts[static_cast<std::size_t>(i)];
+        if (!serializer.WriteChar(true) || !serializer.WriteInt32(translate(n.iNext)) ||
+            !serializer.WriteInt32(translate(n.iPrevious)) || !serializer.WriteInt32(translate(n.iFirstChild)) ||
+            !serializer.WriteInt32(translate(n.iLastChild)) || !serializer.WriteInt32(translate(n.iParent)) ||
+            !serializer.WriteInt32(n.iUser) || !m_tree.SaveItem(serializer, item))
+            return false;
+    }
+    return true;
+}
+
 bool CQuarnIndexMap::Save(CStdSerializer& serializer) const
 {
-    // A compacted copy of the tree, with the current expanded starts.
-    CQuarnIndexMapTree tree(m_tree);
-    WriteExpStarts(tree);
-    CStdArray<int> renumbered;
-    tree.Compact(renumbered);
     CStdString expanded;
     if (m_strExpText.IsEmpty())
         BuildExpTextInto(expanded);
     EnsureIntroOrder();
     if (!serializer.WriteInt32(m_iEditMode) ||
         !serializer.WriteString(m_strExpText.IsEmpty() ? expanded : m_strExpText) ||
-        !m_astrFilePaths.Save(serializer) || !m_astrIntroTexts.Save(serializer) || !tree.Save(serializer) ||
+        !m_astrFilePaths.Save(serializer) || !m_astrIntroTexts.Save(serializer) || !SaveCompactedTree(serializer) ||
         !serializer.WriteInt32(m_aResources.GetSize()))
         return false;
     for (const CQuarnResource& r : m_aResources)

@@ -74,6 +74,8 @@ struct CQuarnResource
     int iType = QUARN_RESOURCE_INVALID;
 };
 
+// A plain record of six ints: the node pool moves by plain byte copies. The
+// stored form (33 bytes a node) is written field by field by the tree.
 class CQuarnIndexMapNode
 {
 public:
@@ -83,11 +85,6 @@ public:
     int iExpLength = -1;
     int iResource = -1;
     int iType = -1;
-
-    CQuarnIndexMapNode() = default;
-    CQuarnIndexMapNode(const CQuarnIndexMapNode&) = default;
-    CQuarnIndexMapNode& operator=(const CQuarnIndexMapNode&) = default;
-    virtual ~CQuarnIndexMapNode() = default;
 
     void InitRoot();
     void InitNormal(int resource, int srcStart, int srcLength, int expStart, int expLength);
@@ -112,12 +109,16 @@ public:
     const char* GetTypeName() const noexcept { return GetTypeName(iType); }
 };
 
+static_assert(std::is_trivially_copyable_v<CQuarnIndexMapNode> && sizeof(CQuarnIndexMapNode) == 24);
+
 class CQuarnIndexMapTree : public CStdTree<CQuarnIndexMapNode>
 {
 public:
     CQuarnIndexMapTree() = default;
     CQuarnIndexMapTree(const CQuarnIndexMapTree&) = default;
     CQuarnIndexMapTree& operator=(const CQuarnIndexMapTree&) = default;
+    CQuarnIndexMapTree(CQuarnIndexMapTree&&) noexcept = default;
+    CQuarnIndexMapTree& operator=(CQuarnIndexMapTree&&) noexcept = default;
     ~CQuarnIndexMapTree() override = default;
 
     // "Root", or "%d,%d -> %d,%d (%d)": source start and length, expanded
@@ -399,6 +400,9 @@ protected:
     int ReplaceSrcByResource(int start, int length, int resource);
 
 private:
+    // The tree part of Save: the compacted tree with current expanded
+    // starts, renumbered while it is written.
+    bool SaveCompactedTree(CStdSerializer& serializer) const;
     // The shared steps of the Exp and Src edits above and of the edits.
     int ReplaceByResource(int start, int length, int resource, bool bExp);
     bool SplitSrcRange(int start, int length, int& rangeFirst, int& rangeLast);

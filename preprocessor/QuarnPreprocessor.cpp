@@ -141,6 +141,7 @@ void CQuarnPreprocessor::CopyFrom(const CQuarnPreprocessor& other)
     astrMissing = other.astrMissing;
     parser = other.parser;
     indexMap = other.indexMap;
+    m_pIncludeCache = other.m_pIncludeCache;
     // The recursion list belongs to the expansion running in this object.
 }
 
@@ -159,6 +160,7 @@ void CQuarnPreprocessor::Reset()
     indexMap.Reset();
     iEditMode = 1;
     m_aReplaceInEffect.RemoveAll();
+    m_pIncludeCache = std::make_shared<CQuarnIncludeCache>();
 }
 
 // ============================================================================
@@ -170,6 +172,8 @@ bool CQuarnPreprocessor::InitRest(const CStdArray<CStdString>& includeDirs,
                                   const CStdPropValueTable& settings, bool bAux, bool bWriteOnErrorFlag)
 {
     SetIncludeDirs(includeDirs, libraries);
+    // The grammar may have changed: nothing parsed before applies.
+    m_pIncludeCache = std::make_shared<CQuarnIncludeCache>();
     tblSettings = settings;
     bAuxFlag = bAux;
     bWriteOnError = bWriteOnErrorFlag;
@@ -218,6 +222,7 @@ void CQuarnPreprocessor::SetIncludeDirs(const CStdArray<CStdString>& includeDirs
 {
     // Candidates are made by plain concatenation, so every directory ends
     // with a separator.
+    m_pIncludeCache = std::make_shared<CQuarnIncludeCache>();
     astrIncludeDirs.RemoveAll();
     for (int i = 0; i < includeDirs.GetSize(); ++i)
     {
@@ -330,6 +335,8 @@ bool CQuarnPreprocessor::Preprocess(CStdPath& sourcePath, const CStdPath& output
     indexMap.SetEditMode(iEditMode);
 
     sourcePath = indexMap.GetSourcePath();
+    m_expansions.clear();
+    m_visitedKeys.clear();
     CQuarnReplacementArray pairs;
     m_aReplaceInEffect.RemoveAll();
     Parse(sourcePath.GetPath(), text, indexMap, pairs, 0);
@@ -342,13 +349,26 @@ bool CQuarnPreprocessor::Preprocess(CStdPath& sourcePath, const CStdPath& output
 void CQuarnPreprocessor::Parse(const CStdString& pathText, const CStdString& text, CQuarnIndexMap& map,
                                CQuarnReplacementArray& pairs, int depth)
 {
-    if (!parser.Parse(text))
+    // A member copied before is not parsed again: its tree depends on its
+    // text and the grammar alone (the pairs in force are applied to the map).
+    std::shared_ptr<const CRumaParseTree> parsed;
+    if (depth > 0)
+        parsed = m_pIncludeCache->FindTree(pathText, text);
+    if (!parsed)
     {
-        strMessage.AppendFormat("Failed to parse '%s': %s\n", pathText.GetString(), parser.GetMessage().GetString());
-        return;
+        if (!parser.Parse(text))
+        {
+            strMessage.AppendFormat("Failed to parse '%s': %s\n", pathText.GetString(),
+                                    parser.GetMessage().GetString());
+            return;
+        }
+        auto fresh = std::make_shared<CRumaParseTree>();
+        parser.TakeParseTree(*fresh);
+        parsed = fresh;
+        if (depth > 0)
+            m_pIncludeCache->StoreTree(pathText, parsed);
     }
-    CRumaParseTree tree;
-    parser.GetParseTree(tree);
+    const CRumaParseTree& tree = *parsed;
     CollectReplacements(tree, pathText, text, map);
     DoReplace(tree, pathText, text, map, pairs);
     DoCopy(tree, pathText, text, map, pairs, depth);
@@ -378,15 +398,18 @@ void CQuarnPreprocessor::CollectReplacements(const CRumaParseTree& tree, const C
         if (id >= 0 && id < nDefinitions && bucketOf[static_cast<size_t>(id)] >= 0)
             buckets[static_cast<size_t>(bucketOf[static_cast<size_t>(id)])].push_back(t);
     }
+    // One pair per token, made in place.
+    std::size_t nPairs = 0;
+    for (const std::vector<int>& bucket : buckets)
+        nPairs += bucket.size();
     CQuarnReplacementArray pairs;
+    if (nPairs > 0 && pairs.SetSize(static_cast<int>(nPairs)) != NStdArrayArray::STDARRAY_OK)
+        return;
+    int k = 0;
     for (const std::vector<int>& bucket : buckets)
     {
         for (const int t : bucket)
-        {
-            CQuarnReplacement pair;
-            pair.SetSourceAt(stream.aTokens.GetData()[t].iOffset, stream.GetTokenText(t));
-            pairs.Add(pair);
-        }
+            pairs[k++].SetSourceAt(stream.aTokens.GetData()[t].iOffset, stream.GetTokenText(t));
     }
     if (!pairs.IsEmpty() && ApplySourcePairs(map, pairs, pathText) == -1)
         ReportReplacingError(pairs, pathText);
@@ -534,27 +557,51 @@ void CQuarnPreprocessor::DoInclude(const CRumaParseTree& tree, const CStdString&
         const CStdString key = library.IsEmpty() ? name : library + "\\" + name;
         if (depth >= 1 && astrIncludeChain.GetSize() >= depth)
             astrIncludeChain.SetSize(depth);
+        std::string expansionKey;
+        const SExpansion* pKnown = nullptr;
+        if (ReusesExpansions() && MakeExpansionKey(name, memberPairs, expansionKey))
+            pKnown = FindExpansion(expansionKey);
         if (astrIncludeChain.Find(key) >= 0)
         {
             strMessage.AppendFormat("Endless recursion of '%s' ('%s')\n", key.GetString(), pathText.GetString());
         }
+        else if (pKnown != nullptr)
+        {
+            // The same member under the same pairs expanded before in this
+            // file, without a message: its map is put in as it was.
+            astrIncludeChain.FindOrAdd(key);
+            m_visitedKeys.insert(m_visitedKeys.end(), pKnown->keys.begin(), pKnown->keys.end());
+            if (pKnown->map.GetExpLength() > 0)
+                pair.SetSourceMapAt(f, text.Mid(f, g), const_cast<CQuarnIndexMap*>(&pKnown->map));
+        }
         else
         {
             astrIncludeChain.FindOrAdd(key);
-            CStdTextFile file;
-            if (!file.Read(CStdPath(name), false, true))
+            const std::size_t nVisited = m_visitedKeys.size();
+            m_visitedKeys.push_back(key.Str());
+            const int nMessage = strMessage.GetLength();
+            const int nMissing = astrMissing.GetSize();
+            // A member's text is read once per run.
+            CStdString memberText;
+            bool bRead = m_pIncludeCache->FindText(name, memberText);
+            if (!bRead)
             {
-                strMessage.AppendFormat("Could not read '%s' (included from '%s'): %s\n", name.GetString(),
-                                        pathText.GetString(), file.GetError().GetString());
+                CStdTextFile file;
+                bRead = file.Read(CStdPath(name), false, true);
+                if (!bRead)
+                    strMessage.AppendFormat("Could not read '%s' (included from '%s'): %s\n", name.GetString(),
+                                            pathText.GetString(), file.GetError().GetString());
+                memberText = file.GetText();
+                if (bRead && !memberText.IsEmpty())
+                    m_pIncludeCache->StoreText(name, memberText);
             }
-            else if (file.GetText().IsEmpty())
+            if (bRead && memberText.IsEmpty())
             {
                 strMessage.AppendFormat("Included file '%s' is empty (included from '%s')\n", name.GetString(),
                                         pathText.GetString());
             }
-            else
+            else if (bRead)
             {
-                const CStdString memberText = file.GetText();
                 memberMap.SetEditMode(iEditMode);
                 memberMap.SetBasePath(pathBase);
                 const CStdString created = memberMap.Create(CStdPath(name), memberText);
@@ -565,6 +612,9 @@ void CQuarnPreprocessor::DoInclude(const CRumaParseTree& tree, const CStdString&
                 {
                     const CStdString memberPath = memberMap.GetSourcePath().GetPath();
                     Parse(memberPath, memberText, memberMap, memberPairs, depth + 1);
+                    if (!expansionKey.empty() && strMessage.GetLength() == nMessage &&
+                        astrMissing.GetSize() == nMissing)
+                        StoreExpansion(expansionKey, memberMap, nVisited);
                     // A member that expands to nothing leaves no text to
                     // put in: the statement is deleted.
                     if (memberMap.GetExpLength() > 0)
@@ -574,6 +624,95 @@ void CQuarnPreprocessor::DoInclude(const CRumaParseTree& tree, const CStdString&
         }
     }
     ApplyOrReport(map, pair, pathText);
+}
+
+// ---- expansions reused within a file ---------------------------------------------
+
+namespace {
+
+void AppendKeyText(std::string& key, const CStdString& text)
+{
+    key += std::to_string(text.GetLength());
+    key += ':';
+    key += text.Str();
+}
+
+void AppendKeyInts(std::string& key, const CStdArray<int>& values)
+{
+    key += std::to_string(values.GetSize());
+    for (const int v : values)
+    {
+        key += ',';
+        key += std::to_string(v);
+    }
+    key += ';';
+}
+
+// Every field of the pairs, in order; false for a pair that carries a map.
+bool AppendKeyPairs(std::string& key, const CQuarnReplacementArray& pairs)
+{
+    key += std::to_string(pairs.GetSize());
+    key += '[';
+    for (const CQuarnReplacement& p : pairs)
+    {
+        if (p.pMap != nullptr)
+            return false;
+        key += p.bMatchCase ? 'c' : 'n';
+        key += p.bAuxMark ? 'a' : 'n';
+        key += std::to_string(p.iMatchMode) + ',' + std::to_string(p.iStart) + ',' + std::to_string(p.iEnd) + ',';
+        AppendKeyText(key, p.strOrigin);
+        AppendKeyInts(key, p.aiPositions);
+        AppendKeyInts(key, p.aiToOffsets);
+        key += std::to_string(p.astrFrom.GetSize()) + '<';
+        for (const CStdString& t : p.astrFrom)
+            AppendKeyText(key, t);
+        key += std::to_string(p.astrTo.GetSize()) + '>';
+        for (const CStdString& t : p.astrTo)
+            AppendKeyText(key, t);
+    }
+    key += ']';
+    return true;
+}
+
+} // namespace
+
+bool CQuarnPreprocessor::MakeExpansionKey(const CStdString& path, const CQuarnReplacementArray& memberPairs,
+                                          std::string& key) const
+{
+    key.clear();
+    AppendKeyText(key, path);
+    AppendKeyText(key, pathBase.GetPath());
+    key += std::to_string(iEditMode) + '|';
+    if (!AppendKeyPairs(key, memberPairs) || !AppendKeyPairs(key, m_aReplaceInEffect))
+    {
+        key.clear();
+        return false;
+    }
+    return true;
+}
+
+const CQuarnPreprocessor::SExpansion* CQuarnPreprocessor::FindExpansion(const std::string& key) const
+{
+    const auto it = m_expansions.find(key);
+    if (it == m_expansions.end())
+        return nullptr;
+    // A member whose expansion reached a member being expanded now would
+    // recurse here: that case takes the ordinary road, which reports it.
+    for (const std::string& visited : it->second.keys)
+    {
+        if (astrIncludeChain.Find(CStdString(visited)) >= 0)
+            return nullptr;
+    }
+    return &it->second;
+}
+
+void CQuarnPreprocessor::StoreExpansion(const std::string& key, const CQuarnIndexMap& memberMap, std::size_t nVisited)
+{
+    if (m_expansions.size() >= kMaxExpansions)
+        return;
+    SExpansion& entry = m_expansions[key];
+    entry.map = memberMap;
+    entry.keys.assign(m_visitedKeys.begin() + static_cast<std::ptrdiff_t>(nVisited), m_visitedKeys.end());
 }
 
 void CQuarnPreprocessor::DoReplacing(CQuarnReplacementArray& out, const CRumaParseTree& tree, int node,
@@ -691,6 +830,26 @@ bool CQuarnPreprocessor::FindInIncludeDirs(CStdString& name, const CStdString& l
 {
     if (name.IsEmpty() || !IsContainedName(name) || !IsContainedName(library))
         return false;
+    // Every name is looked up once per run and set of directories.
+    std::string key;
+    for (int i = 0; i < astrIncludeDirs.GetSize(); ++i)
+        key += astrIncludeDirs[i].Str() + '\n';
+    key += '\n' + library.Str() + '\n' + name.Str();
+    CStdString known;
+    bool bKnown = false;
+    if (m_pIncludeCache->FindPath(key, known, bKnown))
+    {
+        if (bKnown)
+            name = known;
+        return bKnown;
+    }
+    const bool bFound = FindInIncludeDirsUncached(name, library);
+    m_pIncludeCache->StorePath(key, name, bFound);
+    return bFound;
+}
+
+bool CQuarnPreprocessor::FindInIncludeDirsUncached(CStdString& name, const CStdString& library)
+{
     for (int i = 0; i < astrIncludeDirs.GetSize(); ++i)
     {
         const CStdString candidate = astrIncludeDirs[i] + library + name;

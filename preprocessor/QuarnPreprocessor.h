@@ -36,8 +36,13 @@
 #include "base/StdPropValueTable.h"
 #include "base/StdString.h"
 #include "parser/RumaParser.h"
+#include "preprocessor/QuarnIncludeCache.h"
 #include "preprocessor/QuarnIndexMap.h"
 #include "preprocessor/QuarnReplacement.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 class CQuarnPreprocessor
 {
@@ -124,6 +129,13 @@ public:
     virtual void NormalizeDirName(CStdString& name);
     virtual void FindInclude(const CStdString& includingPathText, const CStdString& name);
 
+    // True when DoInclude may put in the map of a member expanded before in
+    // the same file under the same pairs instead of expanding it again (only
+    // expansions that added no message are kept). A derived preprocessor
+    // whose expansion of a member has effects beyond the member's map and
+    // the messages returns false.
+    virtual bool ReusesExpansions() const { return true; }
+
     // ---- helpers for language preprocessors ---------------------------------------------
     // True when a member or library name stays inside the directory it is
     // joined to: no drive, not rooted, no ".." step, no wildcard.
@@ -146,9 +158,39 @@ protected:
     // the COPY statement that included it), and for the member that the
     // next DoInclude expands.
     CQuarnReplacementArray m_aReplaceInEffect;
+    // Include lookups, member texts and parsed members of the run, shared
+    // with the copies of this preprocessor; a fresh one after every change
+    // of grammar or include directories.
+    std::shared_ptr<CQuarnIncludeCache> m_pIncludeCache = std::make_shared<CQuarnIncludeCache>();
 
 private:
+    // A member's expansion kept for reuse within the file being expanded:
+    // its map, and the include keys its expansion went through.
+    struct SExpansion
+    {
+        CQuarnIndexMap map;
+        std::vector<std::string> keys;
+    };
+    // Bound of the kept expansions per file (each distinct member and pairs
+    // takes one; COPY statements with REPLACING pairs of their own rarely
+    // repeat).
+    static constexpr std::size_t kMaxExpansions = 512;
+
+    // The key of a member's expansion: path, base path, edit mode, the
+    // member's pairs and the REPLACE in effect; false (empty key) when a
+    // pair carries a map.
+    bool MakeExpansionKey(const CStdString& path, const CQuarnReplacementArray& memberPairs, std::string& key) const;
+    // The kept expansion of the key, unless it went through a member on the
+    // current include chain; null when none.
+    const SExpansion* FindExpansion(const std::string& key) const;
+    void StoreExpansion(const std::string& key, const CQuarnIndexMap& memberMap, std::size_t nVisited);
+
+    std::unordered_map<std::string, SExpansion> m_expansions; // of the file being expanded
+    std::vector<std::string> m_visitedKeys;                    // include keys in the order they were expanded
+
     void CopyFrom(const CQuarnPreprocessor& other);
+    // The directory search of FindInIncludeDirs (the name already checked).
+    bool FindInIncludeDirsUncached(CStdString& name, const CStdString& library);
     bool InitRest(const CStdArray<CStdString>& includeDirs, const CStdArray<CStdArray<CStdString>>& libraries,
                   const CStdPropValueTable& settings, bool bAux, bool bWriteOnErrorFlag);
     // A pair that deletes `length` characters at `offset` of the text.

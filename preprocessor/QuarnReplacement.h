@@ -41,6 +41,10 @@ public:
     CQuarnReplacement() = default;
     CQuarnReplacement(const CQuarnReplacement&) = default;
     CQuarnReplacement& operator=(const CQuarnReplacement&) = default;
+    // Moving (also when an array of pairs relocates) takes the strings and
+    // arrays instead of copying them.
+    CQuarnReplacement(CQuarnReplacement&&) noexcept = default;
+    CQuarnReplacement& operator=(CQuarnReplacement&&) noexcept = default;
     virtual ~CQuarnReplacement() = default;
 
     // Every field back to its default.

@@ -2,23 +2,10 @@
 // array, the user lists of symbols and values, the result lists of walks and
 // searches), and reading and writing the entry arrays of its symbol and value
 // tables.
-//
-// The array's own growth step is at most 1024 elements, which turns filling a
-// list of a million ids into a quadratic copy; these lists grow by doubling
-// instead, so appending stays amortised constant.
 #pragma once
 
 #include "base/StdArray.h"
 #include "base/StdStream.h"
-
-template <class T>
-inline int TorvaAppend(CStdArray<T>& a, const T& value)
-{
-    const int n = a.GetSize();
-    if (n == a.GetCapacity() && n >= 64)
-        a.AddCapacity(n);
-    return a.Add(value);
-}
 
 // Drops the first occurrence of value from the list.
 template <class T>

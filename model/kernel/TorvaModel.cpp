@@ -252,7 +252,7 @@ int CTorvaModel::TakeFreeObjectId()
 void CTorvaModel::AddFreeObjectId(int id)
 {
     if (id != -1)
-        TorvaAppend(m_aiFreeIds, id);
+        m_aiFreeIds.Add(id);
 }
 
 // ---- object creation ------------------------------------------------------------------------
@@ -265,7 +265,7 @@ int CTorvaModel::AllocateObject(int parent, int position)
     if (id < 0 || !IsValidObjectId(id))
     {
         id = m_apObjects.GetSize();
-        TorvaAppend(m_apObjects, CreateObjectInstance());
+        m_apObjects.Add(CreateObjectInstance());
     }
     CTorvaObject& o = *m_apObjects[id];
     o.Reset();

@@ -621,7 +621,7 @@ void CTorvaModel::FreeObjectSlot(int id)
     o.SetParentId(-1);
     o.RemoveAllSubObjects();
     o.MarkUnused();
-    TorvaAppend(m_aiFreeIds, id);
+    m_aiFreeIds.Add(id);
     // A deleted root leaves the model without root.
     if (id == m_idRoot)
         m_idRoot = -1;

@@ -40,7 +40,7 @@ int CTorvaModel::GetDownlinks(int id, CIntArray& ids, bool bClear) const
     {
         if (link.IsInModel(m_idModel))
         {
-            TorvaAppend(ids, link.GetObjectId());
+            ids.Add(link.GetObjectId());
             ++n;
         }
     }
@@ -212,7 +212,7 @@ int CTorvaModel::FindChildrenBySymbol(int id, int symbol, CIntArray& ids, bool b
     {
         if (GetObjectConst(child).GetSymbolId() == symbol)
         {
-            TorvaAppend(ids, child);
+            ids.Add(child);
             ++n;
         }
     }
@@ -260,7 +260,7 @@ void CTorvaModel::GetSubtreeObjects(int id, int order, CIntArray& ids, bool bCle
     if (bClear)
         ids.RemoveAll();
     WalkSubtree(id, order, [&](int object, int) {
-        TorvaAppend(ids, object);
+        ids.Add(object);
         return true;
     });
 }
@@ -274,7 +274,7 @@ int CTorvaModel::GetDescendants(int id, CIntArray& ids, bool bClear) const
         return 0; // an empty model: nothing found, whatever the list held
     WalkSubtree(start, TORVA_ORDER_PRE, [&](int object, int depth) {
         if (depth > 0)
-            TorvaAppend(ids, object);
+            ids.Add(object);
         return true;
     });
     return ids.GetSize();
@@ -289,7 +289,7 @@ int CTorvaModel::FindDescendantsBySymbol(int id, int symbol, CIntArray& ids, boo
         return 0; // an empty model: nothing found, whatever the list held
     WalkSubtree(start, TORVA_ORDER_PRE, [&](int object, int depth) {
         if (depth > 0 && GetObjectConst(object).GetSymbolId() == symbol)
-            TorvaAppend(ids, object);
+            ids.Add(object);
         return true;
     });
     return ids.GetSize();
@@ -304,7 +304,7 @@ void CTorvaModel::GetPositionPath(int id, CIntArray& path) const
         const int parent = m_apObjects.GetData()[x]->GetParentId();
         if (parent == -1)
             break;
-        TorvaAppend(path, GetObjectConst(parent).FindSubObject(x));
+        path.Add(GetObjectConst(parent).FindSubObject(x));
         x = parent;
     }
     const int n = path.GetSize();
@@ -339,7 +339,7 @@ void CTorvaModel::SearchObjects(const CTorvaCompareSpec& pattern, CIntArray& ids
         for (int i = from < 0 ? 0 : from; i < GetObjectCount() && !full(); ++i)
         {
             if (pattern.Matches(*m_apObjects.GetData()[i]))
-                TorvaAppend(ids, i);
+                ids.Add(i);
         }
         return;
     }
@@ -353,7 +353,7 @@ void CTorvaModel::SearchObjects(const CTorvaCompareSpec& pattern, CIntArray& ids
             if (full())
                 return;
             if (pattern.Matches(GetObjectConst(child)))
-                TorvaAppend(ids, child);
+                ids.Add(child);
         }
         return;
     }
@@ -363,7 +363,7 @@ void CTorvaModel::SearchObjects(const CTorvaCompareSpec& pattern, CIntArray& ids
         if (full())
             return false;
         if (pattern.Matches(GetObjectConst(object)))
-            TorvaAppend(ids, object);
+            ids.Add(object);
         return !full();
     });
 }
@@ -387,7 +387,7 @@ void CTorvaModel::FindMatchingChildren(const CTorvaCompareSpec& pattern, CIntArr
     for (int child : GetObjectConst(from).GetSubObjects())
     {
         if (pattern.Matches(GetObjectConst(child)))
-            TorvaAppend(ids, child);
+            ids.Add(child);
     }
 }
 
@@ -398,7 +398,7 @@ int CTorvaModel::FindMatchingSlots(const CTorvaCompareSpec& pattern, CIntArray& 
     for (int i = 0; i < GetObjectCount(); ++i)
     {
         if (pattern.Matches(*m_apObjects.GetData()[i]))
-            TorvaAppend(ids, i);
+            ids.Add(i);
     }
     return ids.GetSize();
 }
@@ -426,7 +426,7 @@ int CTorvaModel::FindObjects(const CTorvaCompareSpec& pattern, int id, CIntArray
         ids.RemoveAll();
     WalkSubtree(id, TORVA_ORDER_PRE, [&](int object, int) {
         if (pattern.Matches(GetObjectConst(object)))
-            TorvaAppend(ids, object);
+            ids.Add(object);
         return true;
     });
     return ids.GetSize();
@@ -439,7 +439,7 @@ int CTorvaModel::FindMatchingRelatives(const CTorvaCompareSpec& pattern, int id,
     if (parent == -1)
         return 0;
     if (pattern.Matches(GetObjectConst(parent)))
-        TorvaAppend(ids, parent);
+        ids.Add(parent);
     for (int sibling : GetObjectConst(parent).GetSubObjects())
     {
         if (sibling != id)

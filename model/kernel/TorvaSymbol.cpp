@@ -37,7 +37,7 @@ void CTorvaSymbol::AddUser(CTorvaObject& object)
 {
     if (object.GetObjectId() == -1)
         return;
-    TorvaAppend(aiUsers, object.GetObjectId());
+    aiUsers.Add(object.GetObjectId());
     object.SetSymbolId(idSymbol);
 }
 

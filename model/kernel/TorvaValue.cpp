@@ -30,7 +30,7 @@ void CTorvaValue::Clear()
 
 void CTorvaValue::AddUser(CTorvaObject& object)
 {
-    TorvaAppend(aiUsers, object.GetObjectId());
+    aiUsers.Add(object.GetObjectId());
     object.SetValueId(idValue);
     object.SetErrorBit(TORVA_ERR_VAL_EMPTY, false);
 }

@@ -18,13 +18,18 @@ struct Counted
 {
     static int s_nLive;
     static int s_nDestroyed;
+    static int s_nCopies;
 
     int nValue = 0;
     std::string text;
 
     Counted() { ++s_nLive; }
     explicit Counted(int n) : nValue(n), text("value number " + std::to_string(n)) { ++s_nLive; }
-    Counted(const Counted& other) : nValue(other.nValue), text(other.text) { ++s_nLive; }
+    Counted(const Counted& other) : nValue(other.nValue), text(other.text)
+    {
+        ++s_nLive;
+        ++s_nCopies;
+    }
     Counted(Counted&& other) noexcept : nValue(other.nValue), text(std::move(other.text)) { ++s_nLive; }
     Counted& operator=(const Counted&) = default;
     ~Counted()
@@ -36,6 +41,7 @@ struct Counted
 };
 int Counted::s_nLive = 0;
 int Counted::s_nDestroyed = 0;
+int Counted::s_nCopies = 0;
 
 class StdArrayTest : public ::testing::Test
 {
@@ -115,11 +121,12 @@ TEST_F(StdArrayTest, SetSizeFollowsGrowthRuleAndResultCodes)
     const Case cases[] = {
         {0, -1, 5, 0, 5, 5, 0},           // first block exactly as requested
         {5, -1, 6, 0, 6, 9, 0},           // step raised to 4
-        {10, -1, 11, 0, 11, 14, 0},
-        {100, -1, 101, 0, 101, 112, 0},   // step count / 8
-        {8192, -1, 8193, 0, 8193, 9216, 0}, // step capped at 1024
+        {10, -1, 11, 0, 11, 15, 0},       // step half the count
+        {100, -1, 101, 0, 101, 150, 0},
+        {8192, -1, 8193, 0, 8193, 12288, 0}, // no cap: growth stays geometric
         {10, -1, 100, 0, 100, 100, 0},    // request beyond the step
-        {10, 3, 11, 0, 11, 13, 3},        // explicit grow-by
+        {10, 3, 11, 0, 11, 15, 3},        // a smaller grow-by: the automatic step
+        {10, 9, 11, 0, 11, 19, 9},        // a larger grow-by is the step
         {10, -2, 11, 0, 11, 11, -2},      // negative grow-by: exact growth
         {10, 7, 10, 0, 10, 10, 7},        // same count: only the grow-by changes
         {10, -1, 4, 0, 4, 10, 0},         // shrinking keeps the capacity
@@ -177,9 +184,58 @@ TEST_F(StdArrayTest, ElementLimitAppliesToTheCapacityAResizeWouldAllocate)
     EXPECT_EQ(big.Add(Mega{}), -1); // refused growth: nothing written
     EXPECT_EQ(big.GetSize(), 10);
     EXPECT_EQ(big.SetSize(11, 0), 0);
-    EXPECT_EQ(big.GetCapacity(), 14);
+    EXPECT_EQ(big.GetCapacity(), 15);
     EXPECT_EQ(big[9].bytes[5], 'x');
     EXPECT_EQ(big[10].bytes[5], 0);
+}
+
+TEST_F(StdArrayTest, AppendingOneByOneReplacesTheBlockLogarithmicallyOften)
+{
+    // A million appends: with a fixed step the block would be replaced
+    // hundreds of times; growing by half the count replaces it a few dozen.
+    CStdArray<int> a;
+    int nBlocks = 0;
+    const int* pLast = nullptr;
+    for (int i = 0; i < 1000000; ++i)
+    {
+        ASSERT_EQ(a.Add(i), i);
+        if (a.GetData() != pLast)
+        {
+            ++nBlocks;
+            pLast = a.GetData();
+        }
+        ASSERT_LE(a.GetCapacity(), a.GetSize() + a.GetSize() / 2 + 4) << "spare room beyond half the count";
+    }
+    EXPECT_LE(nBlocks, 40);
+    for (int i = 0; i < a.GetSize(); i += 4099)
+        ASSERT_EQ(a[i], i);
+}
+
+TEST_F(StdArrayTest, AutomaticStepStopsAtTheElementLimit)
+{
+    // 256 MB elements (limit 7) that are never touched: the block is only
+    // reserved address space.
+    struct Huge
+    {
+        Huge() {}
+        Huge(Huge&&) noexcept {}
+        Huge& operator=(const Huge&) { return *this; }
+        char bytes[1 << 28];
+    };
+    CStdArray<Huge> a;
+    ASSERT_EQ(CStdArray<Huge>::ElementLimit(), 7);
+    ASSERT_EQ(a.SetSize(5), 0);
+    // The automatic step (4) would pass the limit; the spare room shrinks.
+    EXPECT_EQ(a.SetSize(6), 0);
+    EXPECT_EQ(a.GetSize(), 6);
+    EXPECT_EQ(a.GetCapacity(), 7);
+    EXPECT_EQ(a.SetSize(8), 1);
+    EXPECT_EQ(a.GetSize(), 6);
+    // A grow-by the caller chose is not shrunk.
+    CStdArray<Huge> b;
+    ASSERT_EQ(b.SetSize(5), 0);
+    EXPECT_EQ(b.SetSize(6, 4), 1);
+    EXPECT_EQ(b.GetCapacity(), 5);
 }
 
 TEST_F(StdArrayTest, ResizeMakesAndDestroysElements)
@@ -227,7 +283,7 @@ TEST_F(StdArrayTest, AddReturnsIndexAndGrowsByStep)
     ASSERT_EQ(a.SetSize(0), 0);
     ASSERT_EQ(a.SetSize(10), 0);
     EXPECT_EQ(a.Add(42), 10);
-    EXPECT_EQ(a.GetCapacity(), 14);
+    EXPECT_EQ(a.GetCapacity(), 15);
     EXPECT_EQ(a[10], 42);
 
     CStdArray<int> b;
@@ -498,6 +554,34 @@ TEST_F(StdArrayTest, AssignmentAndCopy)
     // Assigning an empty array releases the block.
     five = CStdArray<Counted>();
     EXPECT_EQ(five.GetData(), nullptr);
+}
+
+TEST_F(StdArrayTest, MovingAndGrowingNeverCopyElements)
+{
+    CStdArray<Counted> a = CountedArray({1, 2, 3});
+    ASSERT_EQ(a.SetSize(3, 7), 0);
+    Counted::s_nCopies = 0;
+    for (int i = 0; i < 1000; ++i) // many block replacements
+        a.SetSize(a.GetSize() + 1);
+    EXPECT_EQ(Counted::s_nCopies, 0);
+    EXPECT_EQ(a[2].text, "value number 3");
+
+    Counted* pBlock = a.GetData();
+    CStdArray<Counted> b(std::move(a));
+    EXPECT_EQ(b.GetData(), pBlock);
+    EXPECT_EQ(a.GetSize(), 0);
+    CStdArray<Counted> c = CountedArray({9});
+    c = std::move(b); // c's own element is destroyed, b's block taken over
+    EXPECT_EQ(c.GetData(), pBlock);
+    EXPECT_EQ(c.GetSize(), 1003);
+    EXPECT_EQ(c.GetGrowBy(), 7);
+    EXPECT_EQ(b.GetData(), nullptr);
+    EXPECT_EQ(b.GetCapacity(), 0);
+    EXPECT_EQ(Counted::s_nCopies, 0);
+    EXPECT_EQ(Counted::s_nLive, 1003);
+    c.Swap(b);
+    EXPECT_EQ(b.GetData(), pBlock);
+    EXPECT_EQ(c.GetSize(), 0);
 }
 
 TEST_F(StdArrayTest, NestedArraysGrowCopyAndDestroy)

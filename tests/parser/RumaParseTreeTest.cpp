@@ -134,6 +134,32 @@ TEST_F(RumaParseTreeFixture, NodeTextsAndExtents)
     EXPECT_EQ(tree.GetSourceText().Str(), "MOVE a  TO 12 *> x\ny");
 }
 
+TEST_F(RumaParseTreeFixture, MovingATreeTakesItsStorageWithoutCopying)
+{
+    const std::string dump = tree.Dump(-1, 0).Str();
+    const void* nodes = tree.aNodes.GetData();
+    const void* tokens = tree.tokens.aTokens.GetData();
+    const void* names = tree.astrNodeNames.GetData();
+    CRumaParseTree moved(std::move(tree));
+    EXPECT_EQ(moved.aNodes.GetData(), nodes);
+    EXPECT_EQ(moved.tokens.aTokens.GetData(), tokens);
+    EXPECT_EQ(moved.astrNodeNames.GetData(), names);
+    EXPECT_EQ(moved.Dump(-1, 0).Str(), dump);
+    EXPECT_EQ(tree.aNodes.GetSize(), 0);
+
+    CRumaParseTree target;
+    target = std::move(moved);
+    EXPECT_EQ(target.aNodes.GetData(), nodes);
+    EXPECT_EQ(target.tokens.aTokens.GetData(), tokens);
+    EXPECT_EQ(target.GetNodeName(stmt).Str(), "stmt");
+    EXPECT_EQ(target.GetLeafText(leaf1).Str(), "a");
+
+    CRumaTokenStream stream(std::move(target.tokens));
+    EXPECT_EQ(stream.aTokens.GetData(), tokens);
+    EXPECT_EQ(stream.GetTokenText(3).Str(), "12");
+    tree = std::move(target); // the fixture's tree back, now without tokens
+}
+
 TEST_F(RumaParseTreeFixture, Searches)
 {
     int node = prog;

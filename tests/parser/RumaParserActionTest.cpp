@@ -134,6 +134,34 @@ TEST(RumaParserActions, NamedNodesCoverTheirRulesTokens)
     EXPECT_EQ(tree.Dump(-1, 0), "n\n   1\n");
 }
 
+TEST(RumaParserActions, TakingTheTreeMovesTheTokensAndGivesTheSameTree)
+{
+    CRumaParser parser;
+    ASSERT_TRUE(parser.Create(kTokens, "s : x t_num {n(0, 1)} ; x : t_id {} ;", ACTION_MODE_EXPLICIT, false));
+    ASSERT_TRUE(parser.Parse("a /* c */ 1"));
+    CRumaParseTree copied;
+    parser.GetParseTree(copied);
+    const CRumaTokElm* block = parser.GetTokenizer().GetTokenStream().aTokens.GetData();
+    CRumaParseTree taken;
+    parser.TakeParseTree(taken);
+    EXPECT_EQ(taken.tokens.aTokens.GetData(), block);
+    EXPECT_EQ(taken.Dump(-1, 0), copied.Dump(-1, 0));
+    EXPECT_EQ(taken.GetSourceText(), "a /* c */ 1");
+    ASSERT_EQ(taken.tokens.GetCount(), copied.tokens.GetCount());
+    for (int t = 0; t < taken.tokens.GetCount(); ++t)
+    {
+        EXPECT_EQ(taken.GetTokenText(t), copied.GetTokenText(t));
+        EXPECT_EQ(taken.GetTokenName(t), copied.GetTokenName(t));
+    }
+    EXPECT_EQ(parser.GetTokenizer().GetTokenCount(), 0);
+    // The parser goes on as before.
+    ASSERT_TRUE(parser.Parse("b 2"));
+    CRumaParseTree next;
+    parser.TakeParseTree(next);
+    EXPECT_EQ(next.Dump(-1, 0), "n\n   2\n");
+    EXPECT_EQ(next.GetTokenText(0), "b");
+}
+
 TEST(RumaParserActions, ActionModes)
 {
     const char* const grammar = "s : t_id t_num {x(0)} | t_num ;";

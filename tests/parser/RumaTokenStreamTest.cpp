@@ -180,8 +180,12 @@ TEST(RumaTokenStream, ElementStoresEndLineBeforeLine)
     const std::string path = (dir / "elm.bin").string();
     CRumaTokElm element = Token(1, 2, 3, 4, 5, 6);
     {
+        // A token is a plain record: its stored form is written field by
+        // field into an open stream.
         CStdSerializer out;
-        ASSERT_TRUE(out.Save(element, path.c_str()));
+        ASSERT_TRUE(out.Open(path.c_str(), true));
+        ASSERT_TRUE(element.Save(out));
+        ASSERT_TRUE(out.Close());
     }
     const std::string bytes = migrix_test::ReadBytes(path);
     int values[6] = {};
@@ -192,12 +196,17 @@ TEST(RumaTokenStream, ElementStoresEndLineBeforeLine)
 
     CRumaTokElm unset;
     {
+        // A token is a plain record: its stored form is written field by
+        // field into an open stream.
         CStdSerializer out;
-        ASSERT_TRUE(out.Save(unset, path.c_str()));
+        ASSERT_TRUE(out.Open(path.c_str(), true));
+        ASSERT_TRUE(unset.Save(out));
+        ASSERT_TRUE(out.Close());
     }
     CRumaTokElm loaded = Token(9, 9, 9, 9, 9, 9);
     CStdSerializer reader;
-    ASSERT_TRUE(reader.Load(loaded, path.c_str()));
+    ASSERT_TRUE(reader.Open(path.c_str(), false));
+    ASSERT_TRUE(loaded.Load(reader));
     EXPECT_EQ(loaded.idToken, -1);
     EXPECT_EQ(loaded.iOffset, -1);
     EXPECT_EQ(loaded.nLength, -1);

@@ -423,4 +423,82 @@ TEST(QuarnPreprocessor, ClonesCarryTheSetupButNotTheRecursionList)
     EXPECT_EQ(clone->indexMap.GetEditMode(), 2);
 }
 
+TEST(QuarnPreprocessor, MembersAreLookedUpReadAndParsedOncePerRun)
+{
+    PreprocessorRun run;
+    ASSERT_TRUE(run.IsReady()) << run.Message();
+    run.Write("inc1/M", "A B\n");
+    ASSERT_TRUE(run.Run("COPY M. COPY M REPLACING A BY Z.")) << run.Message();
+    EXPECT_EQ(run.Expanded(), "\nA B\n \nZ B\n");
+
+    // The copies of a preprocessor share what the run learnt: the member is
+    // neither looked up nor read again, so its removal goes unseen.
+    std::filesystem::remove(run.Dir().File("inc1/M"));
+    std::unique_ptr<CQuarnPreprocessor> clone(run.pre.Clone());
+    run.Write("src/prog.txt", "COPY M REPLACING B BY Y. COPY M.");
+    CStdPath source(run.Dir().File("src/prog.txt").c_str());
+    EXPECT_TRUE(clone->Preprocess(source, CStdPath(run.Dir().File("src/prog.exp").c_str()), CStdPath()))
+        << clone->strMessage.Str();
+    EXPECT_EQ(clone->indexMap.GetExpText().Str(), "\nA Y\n \nA B\n");
+    EXPECT_TRUE(MapIsSound(clone->indexMap));
+
+    // New include directories start a new run: the member is looked up again.
+    run.pre.SetIncludeDirs(CStdArray<CStdString>(run.pre.astrIncludeDirs), CStdArray<CStdArray<CStdString>>());
+    EXPECT_FALSE(run.Run("COPY M."));
+    EXPECT_NE(run.Message().find("Could not find 'M'"), std::string::npos) << run.Message();
+    // And a member written since is read with its new text.
+    run.Write("inc2/M", "NEW\n");
+    run.pre.SetIncludeDirs(CStdArray<CStdString>(run.pre.astrIncludeDirs), CStdArray<CStdArray<CStdString>>());
+    EXPECT_TRUE(run.Run("COPY M.")) << run.Message();
+    EXPECT_EQ(run.Expanded(), "\nNEW\n");
+}
+
+// The base preprocessor with every member expanded afresh.
+class CNoReusePreprocessor : public CQuarnPreprocessor
+{
+public:
+    bool ReusesExpansions() const override { return false; }
+};
+
+TEST(QuarnPreprocessor, ReusedExpansionsGiveTheTextMapAndMessagesOfFreshOnes)
+{
+    struct Case
+    {
+        const char* name;
+        const char* program;
+    };
+    const Case cases[] = {
+        {"repeated members", "a COPY M. b COPY M. c COPY N. COPY N. COPY M.\n"},
+        {"under a REPLACE and REPLACING", "REPLACE ==A== BY ==Z==. COPY M. COPY N. COPY M REPLACING B BY Y. COPY M.\n"},
+        {"REPLACE switched off between", "REPLACE ==Q== BY ==R==. COPY N. REPLACE OFF. COPY N. COPY N.\n"},
+        {"recursion met through a kept expansion", "COPY R1. COPY R2. COPY R1.\n"},
+        {"missing members inside", "COPY X. COPY X. COPY M.\n"},
+    };
+    PreprocessorRun run;
+    ASSERT_TRUE(run.IsReady()) << run.Message();
+    run.Write("inc1/M", "A B A-1 Q *> note\n");
+    run.Write("inc1/N", "A COPY M. COPY M.\n");
+    run.Write("inc1/R1", "r1 COPY R2.\n");
+    run.Write("inc1/R2", "r2 COPY R1.\n");
+    run.Write("inc1/X", "x COPY NOPE.\n");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        run.Run(c.program);
+        const std::string reused = run.Expanded();
+        const std::string reusedMessage = run.Message();
+        const std::string reusedMap = run.Read("src/prog.ixm");
+        EXPECT_TRUE(MapIsSound(run.pre.indexMap));
+
+        CNoReusePreprocessor fresh;
+        static_cast<CQuarnPreprocessor&>(fresh) = run.pre;
+        CStdPath source(run.Dir().File("src/prog.txt").c_str());
+        fresh.Preprocess(source, CStdPath(run.Dir().File("src/prog.exp").c_str()),
+                         CStdPath(run.Dir().File("src/prog.ixm").c_str()));
+        EXPECT_EQ(reused, fresh.indexMap.GetExpText().Str());
+        EXPECT_EQ(reusedMessage, fresh.strMessage.Str());
+        EXPECT_EQ(reusedMap, run.Read("src/prog.ixm"));
+    }
+}
+
 } // namespace

@@ -48,6 +48,20 @@ protected:
 
 } // namespace
 
+TEST_F(ReplacementTest, PairArraysRelocateByMovingTheirPieces)
+{
+    CQuarnReplacementArray pairs;
+    pairs.Add(Pair({"OLD", "NAME"}, "NEW"));
+    const CStdString* pieces = pairs[0].astrFrom.GetData();
+    for (int i = 0; i < 100; ++i) // several block replacements
+        pairs.Add(Pair({"A"}, "B"));
+    EXPECT_EQ(pairs[0].astrFrom.GetData(), pieces);
+    EXPECT_EQ(pairs[0].GetToText().Str(), "NEW");
+    CQuarnReplacement taken(std::move(pairs[0]));
+    EXPECT_EQ(taken.astrFrom.GetData(), pieces);
+    EXPECT_EQ(taken.astrFrom.GetSize(), 2);
+}
+
 TEST_F(ReplacementTest, SixMatchModes)
 {
     struct Case

@@ -28,15 +28,30 @@ CTorvaNode* CLangNode::Clone() const
     return new CLangNode(*this);
 }
 
+void CLangNode::CopyNode(const CTorvaNode& other)
+{
+    CTorvaNode::CopyNode(other);
+    if (const CLangNode* p = dynamic_cast<const CLangNode*>(&other))
+    {
+        iCarrierOffset = p->iCarrierOffset;
+        nCarrierSize = p->nCarrierSize;
+    }
+    else
+    {
+        iCarrierOffset = -1;
+        nCarrierSize = 0;
+    }
+}
+
 CLangLinkerView::CLangLinkerView(const CLangLinkerView& other) : CTorvaLinkerView()
 {
-    CopyWhole(other);
+    // The base is built empty; copying from here makes nodes of this class.
+    Assign(other);
 }
 
 CLangLinkerView& CLangLinkerView::operator=(const CLangLinkerView& other)
 {
-    if (this != &other)
-        CopyWhole(other);
+    Assign(other);
     return *this;
 }
 
@@ -47,18 +62,7 @@ CTorvaNode* CLangLinkerView::NewNode() const
     return new CLangNode();
 }
 
-void CLangLinkerView::CopyWhole(const CTorvaLinkerView& other)
+CTorvaLinkerView* CLangLinkerView::Clone() const
 {
-    DeleteNodes();
-    m_aidNodeFree = other.GetFreeNodeIds();
-    SetTables(other.GetSymbolTable(), other.GetValueTable());
-    const int n = other.GetNodeCount();
-    m_apNode.SetSize(n);
-    for (int i = 0; i < n; ++i)
-    {
-        const CTorvaNode& q = other.GetNodeConst(i);
-        // Clone keeps the node's class and every field; an empty entry of
-        // the other view becomes a default node of this view's class.
-        m_apNode[i] = other.IsValidNodeId(i) && &q != &other.GetNodeConst(-1) ? q.Clone() : NewNode();
-    }
+    return new CLangLinkerView(*this);
 }

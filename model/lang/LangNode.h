@@ -30,6 +30,8 @@ public:
     // The CTorvaNode part cleared, offset -1, size 0.
     void Clear() override;
     CTorvaNode* Clone() const override;
+    // The CTorvaNode part, and both fields when the other node is a CLangNode.
+    void CopyNode(const CTorvaNode& other) override;
 };
 
 class CLangLinkerView : public CTorvaLinkerView
@@ -42,8 +44,5 @@ public:
 
     // A new, empty CLangNode.
     CTorvaNode* NewNode() const override;
-
-private:
-    // Tables, free list and a clone of every node.
-    void CopyWhole(const CTorvaLinkerView& other);
+    CTorvaLinkerView* Clone() const override;
 };

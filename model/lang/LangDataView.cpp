@@ -477,7 +477,8 @@ int CLangDataView::GetDataEnd() const
     long long best = 0;
     for (const CLangDataCarrier& c : m_aCarriers)
     {
-        const long long end = static_cast<long long>(c.iAddrAbs) + static_cast<long long>(c.nLength) * c.nArraySize;
+        // A laid-out length already counts every occurrence of an array.
+        const long long end = static_cast<long long>(c.iAddrAbs) + c.nLength;
         if (end > best)
             best = end;
     }

@@ -136,6 +136,9 @@ public:
     int GetNextSibling(int id) const;
     int GetPrevSibling(int id) const;
     bool IsAncestor(int idAncestor, int id) const;
+    // The largest end (address plus storage length) of any carrier; 0 when
+    // none ends above 0. The storage length of a laid-out array counts all
+    // its occurrences, so it is not multiplied by the array size again.
     int GetDataEnd() const;
     CStdString Dump(const CTorvaModel& model) const;
 

@@ -22,8 +22,15 @@ int CLangModel::LayoutDataView()
         return 0;
     for (int c = 1; c < n; ++c)
     {
-        m_dataView.GetCarrier(c).iAddrAbs = -1;
-        m_dataView.GetCarrier(c).iAddrRel = -1;
+        CLangDataCarrier& carrier = m_dataView.GetCarrier(c);
+        // An elementary array placed by an earlier layout holds the length of
+        // all its occurrences: back to one padded occurrence, so that laying
+        // out again (each linking pass does, and the view is stored) does not
+        // multiply it once more.
+        if (carrier.IsElementary() && carrier.nArraySize > 1 && carrier.iAddrAbs != -1)
+            carrier.nLength /= carrier.nArraySize;
+        carrier.iAddrAbs = -1;
+        carrier.iAddrRel = -1;
     }
     int p = 0;
     const CStdArray<int> top = m_dataView.GetCarrierConst(0).aidSubs;

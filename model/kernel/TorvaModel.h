@@ -87,7 +87,7 @@ public:
     virtual void DeleteModel(CTorvaModel* pModel) const;
     // A new empty object of the model's object class; every slot is made here.
     virtual CTorvaObject* CreateObjectInstance() const;
-    // Selected false; model id, root id and language id -1; texts and paths
+    // Selected false; model id, root id and language index -1; texts and paths
     // emptied; include tree, meta info, both tables and free list emptied;
     // every object deleted. The case options and the log sink stay.
     virtual void Clear();
@@ -440,11 +440,11 @@ public:
     static CStdString EscapeText(const CStdString& text);
 
     // ---- building from a parse tree (TorvaModelBuild.cpp) -------------------------------
-    // Clear, the vocabularies, language id, source path (the token stream's
+    // Clear, the vocabularies, language index, source path (the token stream's
     // name when empty), a copy of the tree's token stream, the objects from
     // the labelled nodes, the identifier pass; with bLink a local linker
     // links the model on its own.
-    virtual void CreateFromParser(const CRumaParseTree& tree, int languageId, const CStdString& sourcePath,
+    virtual void CreateFromParser(const CRumaParseTree& tree, int languageIndex, const CStdString& sourcePath,
                                   bool bLink);
     // Objects for the node (-1: the tree's root) and its following siblings
     // under the parent (-1: the root object); option nodes make none.

@@ -104,14 +104,22 @@ void CLangCodeView::SetParent(int id, int parent)
     GetStatement(parent).aidChildren.Add(id);
 }
 
+// The scratch statement is reset whenever it is handed out, so a write
+// through an invalid id never reaches a later reader.
 CLangCodeStatement& CLangCodeView::GetStatement(int id)
 {
-    return IsValidStatement(id) ? m_aStatements.GetData()[id] : m_scratch;
+    if (IsValidStatement(id))
+        return m_aStatements.GetData()[id];
+    m_scratch.Clear();
+    return m_scratch;
 }
 
 const CLangCodeStatement& CLangCodeView::GetStatementConst(int id) const
 {
-    return IsValidStatement(id) ? m_aStatements.GetData()[id] : m_scratch;
+    if (IsValidStatement(id))
+        return m_aStatements.GetData()[id];
+    m_scratch.Clear();
+    return m_scratch;
 }
 
 int CLangCodeView::FindStatement(int idObj) const

@@ -61,7 +61,8 @@ public:
     void SetParent(int id, int parent);
     // The first half of SetParent: unlinked, parent -1.
     void DetachStatement(int id);
-    // The statement, or the scratch statement for an id outside the view.
+    // The statement, or for an id outside the view the scratch statement,
+    // reset first.
     CLangCodeStatement& GetStatement(int id);
     const CLangCodeStatement& GetStatementConst(int id) const;
     // The lowest statement id standing for the object; -1.
@@ -76,5 +77,5 @@ public:
 private:
     CStdArray<CLangCodeStatement> m_aStatements;
     CStdArray<int> m_aidFree;
-    CLangCodeStatement m_scratch;
+    mutable CLangCodeStatement m_scratch;
 };

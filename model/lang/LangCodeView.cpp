@@ -95,10 +95,12 @@ void CLangCodeView::DetachStatement(int id)
 
 void CLangCodeView::SetParent(int id, int parent)
 {
-    if (id == 0)
+    // Statement 0 never moves; an id outside the view is linked nowhere (it
+    // would leave an id in a child list that names no statement).
+    if (id == 0 || !IsValidStatement(id))
         return;
     DetachStatement(id);
-    if (parent == -1)
+    if (parent == -1 || !IsValidStatement(parent))
         return;
     GetStatement(id).idParent = parent;
     GetStatement(parent).aidChildren.Add(id);

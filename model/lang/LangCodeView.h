@@ -56,8 +56,8 @@ public:
     void Clear();
     // A new statement under the parent (the last free id, else appended).
     int AddStatement(int parent, int idModel, int idObj, int iType);
-    // Moves the statement under the new parent (-1: detached). Statement 0
-    // never moves.
+    // Moves the statement under the new parent (-1, or a parent outside the
+    // view: detached). Statement 0 and ids outside the view never move.
     void SetParent(int id, int parent);
     // The first half of SetParent: unlinked, parent -1.
     void DetachStatement(int id);

@@ -37,6 +37,10 @@ TEST(LangCodeView, StatementsLinkUnderTheirParentAndTheRootNeverMoves)
     view.SetParent(9, 1);
     EXPECT_EQ(view.GetStatement(8).idObj, -1);
     EXPECT_EQ(view.GetStatementConst(8).idParent, -1);
+    EXPECT_EQ(Ids(view.GetStatement(1).aidChildren), (std::vector<int>{}));
+    view.SetParent(3, 9);
+    EXPECT_EQ(view.GetStatement(3).idParent, -1);
+    EXPECT_EQ(Ids(view.GetStatement(0).aidChildren), (std::vector<int>{1}));
 }
 
 TEST(LangCodeView, StoredFormKeepsFiveIntsPerStatementAndNoChildLists)

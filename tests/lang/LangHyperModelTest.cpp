@@ -86,6 +86,23 @@ TEST(LangHyperModel, BeforeSavingALinkedModelItsDataIsLaidOutAndTransfersBuilt)
     EXPECT_EQ(m.GetDataTransfers().GetSize(), 1);
 }
 
+TEST(LangHyperModel, TheLinkingPassLaysOutAndNumbersTransfersOfEverySavedModel)
+{
+    SLangWorkspace ws;
+    const int id = AddDataModel(ws, "P.cbl");
+    ASSERT_TRUE(ws.hm.UnloadModel(id));
+    ASSERT_EQ(ws.hm.LinkAll(), 0) << ws.hm.GetLastError().Str();
+    // What the pass saved: read the model file again.
+    ASSERT_TRUE(ws.hm.UnloadModel(id));
+    CLangModel& m = ws.hm.GetModel(id);
+    ASSERT_EQ(m.GetModelId(), id);
+    const CLangDataView& data = m.GetDataView();
+    ASSERT_EQ(data.GetCarrierCount(), 3);
+    EXPECT_EQ(data.GetCarrierConst(1).iAddrAbs, 0);
+    EXPECT_EQ(data.GetCarrierConst(2).iAddrAbs, 4);
+    EXPECT_EQ(data.GetCarrierConst(2).nLength, 6);
+}
+
 TEST(LangHyperModel, WorkspaceFileCarriesTheLanguageVersion)
 {
     SLangWorkspace ws;

@@ -86,8 +86,10 @@ void CKivApplication::RunCommandLine()
         SetExitCode(nExitCode);
 }
 
-void CKivApplication::RunDesktop(int, int)
+void CKivApplication::RunDesktop(int nIconId, int nBitmapId)
 {
+    if (s_desktopRunner != nullptr && s_desktopRunner(*this, m_argc, m_argv, nIconId, nBitmapId))
+        return;
     std::fprintf(stderr, "Usage: %s PROJECT-FILE\n", m_appName.IsEmpty() ? "program" : m_appName.GetString());
     SetExitCode(2);
 }

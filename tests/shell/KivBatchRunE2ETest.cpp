@@ -32,10 +32,27 @@ struct RunResult
     std::string err;
 };
 
+// This process's environment without the variables that name a display,
+// so that a program started without a project file finds none.
+std::vector<std::string> EnvironmentWithoutDisplay()
+{
+    std::vector<std::string> variables;
+    for (char** p = environ; *p != nullptr; ++p)
+    {
+        const std::string variable(*p);
+        if (variable.rfind("DISPLAY=", 0) != 0 && variable.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
+            variable.rfind("QT_QPA_PLATFORM=", 0) != 0)
+            variables.push_back(variable);
+    }
+    return variables;
+}
+
 // Starts the program in directory cwd with its output in files; while it
 // runs, whileRunning may act on it (given its pid and the output path).
+// pEnvironment replaces this process's environment when given.
 RunResult Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-                const std::function<void(pid_t, const std::string&)>& whileRunning = {})
+                const std::function<void(pid_t, const std::string&)>& whileRunning = {},
+                const std::vector<std::string>* pEnvironment = nullptr)
 {
     const std::string outPath = cwd + "/stdout.txt";
     const std::string errPath = cwd + "/stderr.txt";
@@ -50,9 +67,18 @@ RunResult Spawn(const std::string& program, const std::vector<std::string>& args
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
 
+    std::vector<char*> envp;
+    if (pEnvironment != nullptr)
+    {
+        for (const std::string& variable : *pEnvironment)
+            envp.push_back(const_cast<char*>(variable.c_str()));
+        envp.push_back(nullptr);
+    }
+
     RunResult result;
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc =
+        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), pEnvironment != nullptr ? envp.data() : environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
     {
@@ -270,10 +296,12 @@ TEST(KivProgramE2ETest, RealProgramShowsUsageRefusesMissingFilesAndRunsItsProjec
     migrix_test::TempDir temp;
     const std::string program = CopyProgram(KIV_MAIN_APP, temp, "VelderMigrix");
 
-    RunResult run = Spawn(program, {}, temp.Path());
+    // Without a display there is no main dialog: the usage line.
+    const std::vector<std::string> noDisplay = EnvironmentWithoutDisplay();
+    RunResult run = Spawn(program, {}, temp.Path(), {}, &noDisplay);
     EXPECT_EQ(run.nExitCode, 2);
     EXPECT_EQ(run.err, "Usage: VelderMigrix PROJECT-FILE\n");
-    run = Spawn(program, { "-v" }, temp.Path());      // a flag names no project
+    run = Spawn(program, { "-v" }, temp.Path(), {}, &noDisplay);      // a flag names no project
     EXPECT_EQ(run.nExitCode, 2);
     EXPECT_EQ(run.err, "Usage: VelderMigrix PROJECT-FILE\n");
 

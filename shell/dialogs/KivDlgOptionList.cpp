@@ -44,6 +44,13 @@ CKivDlgOptionList::CKivDlgOptionList(bool bTabs, QWidget* pParent) : QDialog(pPa
     connect(Button(1), &QPushButton::clicked, this, &QDialog::accept);
     connect(Button(30010), &QPushButton::clicked, this, [this] { m_logic.View(); });
     m_logic.SetHost(&m_host);
+    // Every resize fills the list again, so the columns share the new width.
+    m_pList->OnResized = [this](int) {
+        if (!m_bReady)
+            return;
+        m_logic.List().Refill(false);
+        m_pList->Sync(KIVLIST_ROWS | KIVLIST_SELECTION);
+    };
     resize(560, 260);
 }
 
@@ -81,6 +88,7 @@ bool CKivDlgOptionList::Init()
         });
     }
     m_pList->Sync(KIVLIST_ROWS | KIVLIST_SELECTION);
+    m_bReady = true;
     // The smallest size keeps the three buttons and the margins.
     const QPushButton* pApply = Button(1);
     const QMargins margins = layout()->contentsMargins();

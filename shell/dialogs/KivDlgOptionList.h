@@ -36,4 +36,5 @@ private:
     CKivQtDialogHost m_host;
     QTabBar* m_pTabs = nullptr;
     CKivOptionListCtrl* m_pList = nullptr;
+    bool m_bReady = false;
 };

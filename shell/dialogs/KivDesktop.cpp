@@ -134,6 +134,9 @@ bool KivRunDesktop(CKivApplication& app, int argc, char** argv, int nIconId, int
     qtApp.setQuitOnLastWindowClosed(false);
     CKivDlgMain main;
     main.SetProject(app.GetProject(), nIconId, nBitmapId);
+    // The command run after a run with Shutdown checked; none disables it.
+    if (const char* shutdown = std::getenv("KIV_SHUTDOWN_COMMAND"))
+        main.Progress()->Logic().SetShutdownCommand(shutdown);
     const char* script = std::getenv("KIV_GUI_SCRIPT");
     std::unique_ptr<CScriptHost> pHost;
     if (script != nullptr && script[0] != '\0')

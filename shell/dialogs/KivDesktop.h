@@ -6,6 +6,11 @@
 // application's project and returns true; without a display it returns
 // false, and the application prints its usage instead.
 //
+// The progress dialog's "Shutdown" runs the command line in the environment
+// variable KIV_SHUTDOWN_COMMAND after the run (split into arguments and
+// started without a shell, for example "/usr/bin/systemctl poweroff"); it
+// is disabled when the variable is not set.
+//
 // A demonstration script may drive the window without a person: the
 // environment variable KIV_GUI_SCRIPT holds steps separated by ';', run in
 // order on a 100 ms timer:

@@ -4,6 +4,7 @@
 #include "shell/dialogs/KivIcons.h"
 #include "shell/dialogs/KivQtText.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -18,6 +19,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -110,10 +112,15 @@ CKivDlgProgress::CKivDlgProgress(QWidget* pParent) : QDialog(pParent), m_host(th
     m_pList->setUniformRowHeights(true);
     m_pList->setToolTip("Run-time messages:\n- Internal [WHITE]\n- Normal [GREEN]\n- Warning [YELLOW]\n"
                         "- Error [RED]\n- Fatal [BLACK]\n");
-    m_pList->setColumnWidth(0, 25);
-    m_pList->setColumnWidth(1, 70);
-    m_pList->setColumnWidth(2, 25);
+    m_pList->header()->setStretchLastSection(false);
     pLayout->addWidget(m_pList, 1);
+    // A divider dragged or double-clicked by the user (the header also
+    // resizes sections itself, without a mouse button down).
+    connect(m_pList->header(), &QHeaderView::sectionResized, this, [this] {
+        if (!m_bSyncing && QApplication::mouseButtons() != Qt::NoButton)
+            m_bColumnsResized = true;
+    });
+    connect(m_pList->header(), &QHeaderView::sectionHandleDoubleClicked, this, [this] { m_bColumnsResized = true; });
     connect(m_pList, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (m_bSyncing)
             return;
@@ -190,6 +197,7 @@ QToolButton* CKivDlgProgress::LevelButton(int nLevel) const
 bool CKivDlgProgress::Start()
 {
     show();
+    SetColumnWidths();
     raise();
     return m_logic.Start();
 }
@@ -275,6 +283,37 @@ void CKivDlgProgress::OnSave()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     SaveTo(CKivDlgFileBrowser::FromHostPath(KivFromQt(dialog.selectedFiles().first())));
+}
+
+void CKivDlgProgress::SetColumnWidths()
+{
+    if (m_bColumnsResized)
+        return;
+    const int w = m_pList->viewport()->width();
+    m_bSyncing = true;
+    m_pList->setColumnWidth(0, 25);
+    m_pList->setColumnWidth(1, w / 8);
+    m_pList->setColumnWidth(2, 25);
+    m_pList->setColumnWidth(3, std::max(50, w - w / 8 - 50));
+    m_bSyncing = false;
+}
+
+void CKivDlgProgress::resizeEvent(QResizeEvent* pEvent)
+{
+    QDialog::resizeEvent(pEvent);
+    SetColumnWidths();
+}
+
+void CKivDlgProgress::changeEvent(QEvent* pEvent)
+{
+    QDialog::changeEvent(pEvent);
+    // Minimising the progress dialog minimises the main window with it; the
+    // main window shows it again when it is restored during a run.
+    if (pEvent->type() == QEvent::WindowStateChange && isMinimized() && parentWidget() != nullptr)
+    {
+        hide();
+        parentWidget()->showMinimized();
+    }
 }
 
 void CKivDlgProgress::reject()

@@ -47,11 +47,16 @@ public:
 protected:
     void reject() override;
     void closeEvent(QCloseEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+    void changeEvent(QEvent* pEvent) override;
 
 private:
     void Sync(int nWhat);
     void SyncRows(bool bScroll);
     void OnSave();
+    // Level and job columns narrow, time an eighth, the message the rest;
+    // once the user resized a column the widths are the user's.
+    void SetColumnWidths();
 
     CKivProgressLogic m_logic;
     CKivQtDialogHost m_host;
@@ -60,4 +65,5 @@ private:
     QTreeWidget* m_pList = nullptr;
     QTimer* m_pTimer = nullptr;
     bool m_bSyncing = false;
+    bool m_bColumnsResized = false;
 };

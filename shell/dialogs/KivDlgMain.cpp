@@ -9,6 +9,7 @@
 #include "shell/dialogs/KivDlgSwitchList.h"
 #include "shell/dialogs/KivHelpLogic.h"
 #include "shell/dialogs/KivIcons.h"
+#include "shell/dialogs/KivOptionListCtrl.h"
 #include "shell/dialogs/KivOptionTreeCtrl.h"
 #include "shell/dialogs/KivQtText.h"
 #include "shell/dialogs/KivWndSettings.h"
@@ -219,6 +220,18 @@ void CKivDlgMain::ShowSettingsWindow(bool bShow)
 bool CKivDlgMain::IsSettingsWindowVisible() const
 {
     return m_pSettings->isVisible();
+}
+
+void CKivDlgMain::FocusSettingsPane(int nPane)
+{
+    if (nPane == 0)
+    {
+        m_pSettings->TreeCtrl()->setFocus();
+        return;
+    }
+    m_pSettings->Logic().List().SelectRow(0);
+    m_pSettings->ListCtrl()->Sync(KIVLIST_SELECTION);
+    m_pSettings->ListCtrl()->setFocus();
 }
 
 bool CKivDlgMain::RunOptionDialog(bool bTabs, int nType, int nSubtype)

@@ -56,6 +56,7 @@ public:
     // ---- IKivMainView ----------------------------------------------------------------------
     void ShowSettingsWindow(bool bShow) override;
     bool IsSettingsWindowVisible() const override;
+    void FocusSettingsPane(int nPane) override;
     bool RunOptionDialog(bool bTabs, int nType, int nSubtype) override;
     bool RunSwitchList(CKivSwitchListLogic& list) override;
     void RunProperties(CKivPropertiesLogic& properties) override;

@@ -603,6 +603,10 @@ void CKivMainLogic::OnRunMessage(const SKivRunMessage& message)
     case KIVWM_DELETE_ELEMENT:
         ArrayElement(message.nMessage == KIVWM_INSERT_ELEMENT, nNode);
         break;
+    case KIVWM_FOCUS:
+        if (m_pView != nullptr)
+            m_pView->FocusSettingsPane(message.wParam != 0 ? 1 : 0);
+        break;
     case KIVWM_RUN_STOP:
         m_bWorkerActive = false;
         if (m_pSettings != nullptr)

@@ -108,6 +108,9 @@ public:
     virtual ~IKivMainView();
     virtual void ShowSettingsWindow(bool bShow) = 0;
     virtual bool IsSettingsWindowVisible() const = 0;
+    // Keyboard focus to the settings window's option tree (0) or to its
+    // option list with the first row selected (1).
+    virtual void FocusSettingsPane(int nPane) = 0;
     // Runs the tabbed option list dialog (bTabs) or the option list dialog
     // modally; true when it ended with Apply.
     virtual bool RunOptionDialog(bool bTabs, int nType, int nSubtype) = 0;

@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -182,6 +183,22 @@ TEST_F(MainDialogTest, MenusAcceleratorsAndButtonsReachTheirCommands)
     Action(KIVCMD_HELP)->trigger();
     EXPECT_TRUE(main->Help()->isVisible());
     main->Help()->hide();
+}
+
+TEST_F(MainDialogTest, EscapeRunsCancelAndTheCloseBoxRunsDone)
+{
+    // Escape on a changed project asks; Cancel stays.
+    main->Logic().SetModified(true);
+    QTest::keyClick(main.get(), Qt::Key_Escape);
+    EXPECT_EQ(host.questions.back(), "Confirm: Save changed project?");
+    EXPECT_TRUE(main->isVisible());
+    // The close box (Done): No to saving ends the dialog and writes the
+    // recent-projects file.
+    host.answers = {KIVANS_NO};
+    main->close();
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_EQ(main->result(), QDialog::Accepted);
+    EXPECT_EQ(migrix_test::ReadBytes(temp / "Migrix.cfg"), "[Default]\n");
 }
 
 TEST_F(SampleRunTest, RecentMenuListsTheOpenedProjects)
@@ -393,6 +410,19 @@ TEST(SmallWindowsTest, HelpViewerRendersTheMarkupAndHighlightsFinds)
     cursor.setPosition(1);
     EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
     EXPECT_EQ(cursor.charFormat().fontPointSize(), 12.0);
+
+    // Ctrl+F opens the find dialog; its text is searched on OK.
+    WhenModal([](QWidget* pDialog) {
+        auto* pEdit = pDialog->findChild<QLineEdit*>("30011");
+        if (pEdit == nullptr)
+            return;
+        pEdit->setText("OPTION");
+        static_cast<QDialog*>(pDialog)->accept();
+    });
+    QTest::keyClick(&help, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_GT(help.HighlightCount(), 3);
+    EXPECT_EQ(static_cast<size_t>(help.HighlightCount()),
+              CKivHelpLogic::FindAll(KivFromQt(text), "option").size());
 
     const int nHits = help.Find("ctrl-");
     EXPECT_EQ(nHits, 6);

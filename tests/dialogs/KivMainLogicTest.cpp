@@ -30,7 +30,10 @@ public:
     std::function<bool(bool, int, int)> onOptionDialog; // the "user" in the dialog
     std::vector<std::string> propertiesRows;
 
+    std::vector<int> focused;
+
     void ShowSettingsWindow(bool bShow) override { bSettingsVisible = bShow; }
+    void FocusSettingsPane(int nPane) override { focused.push_back(nPane); }
     bool IsSettingsWindowVisible() const override { return bSettingsVisible; }
     bool RunOptionDialog(bool bTabs, int nType, int nSubtype) override
     {
@@ -359,6 +362,24 @@ TEST_F(MainLogicTest, ARunLocksEveryChangeOfTheTreeUntilItEnds)
     KivSendToOwner(&logic, KIVWM_INSERT_ELEMENT, nElement);
     EXPECT_GT(project.GetOptionTree().GetCount(), nNodes);
     EXPECT_TRUE(project.IsModified());
+}
+
+TEST_F(MainLogicTest, RequestsOfTheSettingsWindowReachTheirTargets)
+{
+    ASSERT_TRUE(logic.Create("Migrix"));
+    KivSendToOwner(&logic, KIVWM_SHOW_SETTINGS, 1);
+    EXPECT_TRUE(view.bSettingsVisible);
+    KivSendToOwner(&logic, KIVWM_FOCUS, 1);
+    KivSendToOwner(&logic, KIVWM_FOCUS, 0);
+    EXPECT_EQ(view.focused, (std::vector<int>{1, 0}));
+    KivSendToOwner(&logic, KIVWM_SELECT_NODE, project.Node("\\Conversion\\"));
+    EXPECT_EQ(Text(settings.GetStatusText()), "\\Conversion\\");
+    KivSendToOwner(&logic, KIVWM_OPTION_CHANGED, project.Node("\\Conversion\\Package\\"));
+    EXPECT_TRUE(project.IsModified());
+    EXPECT_EQ(Text(settings.GetTitle()), "Q7 | Velder Migrix - Default *");
+    // Closing the settings window asks the owner to hide it.
+    EXPECT_FALSE(settings.OnClose());
+    EXPECT_FALSE(view.bSettingsVisible);
 }
 
 TEST_F(MainLogicTest, OptionDialogsWithoutAProjectOnlySayThereIsNone)

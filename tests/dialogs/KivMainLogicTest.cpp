@@ -40,7 +40,13 @@ public:
         optionDialogs.emplace_back(bTabs, nSubtype);
         return onOptionDialog ? onOptionDialog(bTabs, nType, nSubtype) : false;
     }
-    bool RunSwitchList(CKivSwitchListLogic&) override { return false; }
+    std::vector<CKivSwitchListLogic> switchLists;
+    bool bSwitchListOk = false;
+    bool RunSwitchList(CKivSwitchListLogic& list) override
+    {
+        switchLists.push_back(list);
+        return bSwitchListOk;
+    }
     void RunProperties(CKivPropertiesLogic& properties) override
     {
         for (int r = 0; r < properties.GetCount(); ++r)
@@ -380,6 +386,45 @@ TEST_F(MainLogicTest, RequestsOfTheSettingsWindowReachTheirTargets)
     // Closing the settings window asks the owner to hide it.
     EXPECT_FALSE(settings.OnClose());
     EXPECT_FALSE(view.bSettingsVisible);
+}
+
+TEST_F(MainLogicTest, IoStructureIsCheckedAndMissingDirectoriesCreated)
+{
+    ASSERT_TRUE(logic.Create("Migrix"));
+    std::filesystem::create_directories(temp / "logs");
+    project.SetGroupPath("\\Logging\\", CStdString((temp / "logs/").c_str()));
+    project.SetGroupPath("\\Work\\", CStdString((temp / "work/").c_str()));
+    project.SetGroupPath("\\Java Output\\", CStdString((temp / "java/deep/").c_str()));
+    EXPECT_EQ(logic.CheckIoStructure(2), 2);
+    EXPECT_TRUE(view.switchLists.empty());
+
+    // Check: existing ones on, switching off; the summary after OK.
+    view.bSwitchListOk = true;
+    EXPECT_EQ(logic.CheckIoStructure(0), 2);
+    ASSERT_EQ(view.switchLists.size(), 1u);
+    const CKivSwitchListLogic& check = view.switchLists[0];
+    EXPECT_EQ(Text(check.m_caption), "Check I/O Structure");
+    EXPECT_EQ(Text(check.m_columnTitle), "Directory exists:");
+    EXPECT_FALSE(check.m_bSwitching);
+    ASSERT_EQ(check.m_labels.size(), 3u);
+    EXPECT_EQ(Text(check.m_labels[0]).rfind("I/O: '", 0), 0u);   // input, I/O, output in this order
+    EXPECT_EQ(check.m_states, (std::vector<int>{0, 1, 0}));       // Work, Logging, Java Output
+    EXPECT_EQ(host.LastMessage(), "Existing directories: 1\nNon-existing directories: 2\nTotal number of directories: 3\n");
+
+    // Create: missing ones on; OK creates them with every level.
+    EXPECT_EQ(logic.CheckIoStructure(1), 2);
+    EXPECT_EQ(Text(view.switchLists[1].m_caption), "Create I/O Structure");
+    EXPECT_EQ(view.switchLists[1].m_states, (std::vector<int>{1, 0, 1}));
+    EXPECT_TRUE(std::filesystem::is_directory(temp / "java/deep"));
+    EXPECT_TRUE(std::filesystem::is_directory(temp / "work"));
+    EXPECT_NE(host.LastMessage().find("\nDirectories created: 2\n"), std::string::npos);
+    EXPECT_EQ(logic.CheckIoStructure(2), 0);
+
+    // Cancel shows no summary.
+    view.bSwitchListOk = false;
+    const size_t nMessages = host.messages.size();
+    logic.CheckIoStructure(0);
+    EXPECT_EQ(host.messages.size(), nMessages);
 }
 
 TEST_F(MainLogicTest, OptionDialogsWithoutAProjectOnlySayThereIsNone)

@@ -2,7 +2,8 @@
 # Sets up, builds and runs the tests.
 # Usage: test.sh [release|sanitize|tsan]
 # The tsan configuration runs only the concurrency tests (names containing
-# "Concurrency" or "Stress", and the batch runs on their worker thread).
+# "Concurrency" or "Stress", the batch runs on their worker thread and the
+# progress dialog's logic over real runs).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 CONFIG="${1:-release}"
@@ -10,5 +11,5 @@ CONFIG="${1:-release}"
 "$ROOT/scripts/build.sh" "$CONFIG"
 export QT_QPA_PLATFORM=offscreen
 FILTER=()
-if [ "$CONFIG" = tsan ]; then FILTER=(-R 'Concurrency|Stress|KivBatchRun'); fi
+if [ "$CONFIG" = tsan ]; then FILTER=(-R 'Concurrency|Stress|KivBatchRun|ProgressLogic'); fi
 ctest --test-dir "$ROOT/build/$CONFIG" --output-on-failure -j "$(nproc)" "${FILTER[@]}"

@@ -60,8 +60,13 @@ bool CKivMainLogic::Create(const CStdString& appName)
     bool bDefaultsFirst = false;
     m_recent.Read(bDefaultsFirst);
     Update(KIVMAIN_MENU);
-    if (m_pProject == nullptr)
+    if (m_pProject == nullptr || m_pProject->IsUndefined())
+    {
+        // Nothing to show: the dialog ends at once.
+        Message(NO_PROJECT, "Error", KIVMB_WARNING);
+        OnOK();
         return true;
+    }
     if (m_pProject->IsFromCommandLine())
         return LoadProject(m_pProject->GetFile());
     if (!bDefaultsFirst && m_recent.GetCount() > 0 && LoadProject(m_recent.GetEntry(0)))

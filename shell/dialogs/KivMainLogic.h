@@ -147,7 +147,8 @@ public:
     // The recent-projects file (the working directory's "<appName>.cfg"
     // unless SetRecentFile gave one), then the start-up project: the most
     // recent one unless the file asks for defaults, else the defaults.
-    // False when a command-line project could not be opened.
+    // False when a command-line project could not be opened. Without a
+    // defined project the message "No project defined!" ends the dialog.
     bool Create(const CStdString& appName);
     void SetRecentFile(const CStdPath& path) { m_recent.SetFilePath(path); }
     CKivRecentProjects& Recent() noexcept { return m_recent; }

@@ -432,6 +432,11 @@ TEST_F(MainLogicTest, OptionDialogsWithoutAProjectOnlySayThereIsNone)
     CKivMainLogic empty;
     empty.SetHost(&host);
     empty.SetView(&view);
+    empty.SetRecentFile(CStdPath((temp / "Migrix.cfg").c_str()));
+    EXPECT_TRUE(empty.Create("Migrix"));
+    EXPECT_EQ(host.LastMessage(), "No project defined!");
+    EXPECT_EQ(host.messages.back().caption, "Error");
+    EXPECT_EQ(view.nEnded, 1);
     empty.OnCommand(KIVCMD_OPTIONS);
     EXPECT_TRUE(view.optionDialogs.empty());
     EXPECT_EQ(host.LastMessage(), "No project defined!");

@@ -2,8 +2,9 @@
 # Sets up, builds and runs the tests.
 # Usage: test.sh [release|sanitize|tsan]
 # The tsan configuration runs only the concurrency tests (names containing
-# "Concurrency" or "Stress", and the batch runs on their worker thread), and
-# builds only the test binaries that hold them.
+# "Concurrency" or "Stress", the batch runs on their worker thread and the
+# progress dialog's logic over real runs), and builds only the test binaries
+# that hold them.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 CONFIG="${1:-release}"
@@ -11,7 +12,7 @@ CONFIG="${1:-release}"
 FILTER=()
 TARGETS=()
 if [ "$CONFIG" = tsan ]; then
-  PATTERN='Concurrency|Stress|KivBatchRun'
+  PATTERN='Concurrency|Stress|KivBatchRun|ProgressLogic'
   FILTER=(-R "$PATTERN")
   # tests/<folder>/ builds the test binary <folder>_tests.
   while IFS= read -r file; do

@@ -205,8 +205,10 @@ void CKivApplication::RunCommandLine()
         SetExitCode(nExitCode);
 }
 
-void CKivApplication::RunDesktop(int, int)
+void CKivApplication::RunDesktop(int nIconId, int nBitmapId)
 {
+    if (s_desktopRunner != nullptr && s_desktopRunner(*this, m_argc, m_argv, nIconId, nBitmapId))
+        return;
     std::fprintf(stderr, "%s\n", GetUsageLine().GetString());
     SetExitCode(KIVEXIT_FAILED);
 }

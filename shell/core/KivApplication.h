@@ -67,6 +67,12 @@ public:
     // The project file named on the command line; empty when none.
     const CStdString& GetCommandLineFile() const noexcept { return m_commandLineFile; }
 
+    // The desktop program: runs the main window for a start without a
+    // project file and returns true, or returns false when it cannot (no
+    // display). Set once by the program before Main.
+    using DesktopRunner = bool (*)(CKivApplication& app, int argc, char** argv, int nIconId, int nBitmapId);
+    static void SetDesktopRunner(DesktopRunner runner) noexcept { s_desktopRunner = runner; }
+
     // The first argument after the program name that is not a flag (a flag
     // starts with '-'); empty when there is none.
     static CStdString ParseCommandLine(int argc, char** argv);
@@ -88,9 +94,9 @@ public:
 protected:
     // Runs the command-line project in batch.
     virtual void RunCommandLine();
-    // Runs the desktop window for a start without a project file. This build
-    // has no window yet: it prints the usage line on standard error and ends
-    // with exit code 2.
+    // Runs the desktop window for a start without a project file. Without a
+    // desktop runner, or when it finds no display, it prints the usage line
+    // and ends with exit code 2.
     virtual void RunDesktop(int nIconId, int nBitmapId);
 
     // A process exit code that replaces the project's (start-up failures);
@@ -104,4 +110,5 @@ private:
     int m_argc = 0;
     char** m_argv = nullptr;
     int m_nExitCode = -1;
+    static inline DesktopRunner s_desktopRunner = nullptr;
 };

@@ -7,6 +7,11 @@ const char* const KIVTXT_TREE_READ_ONLY = "Settings tree is read-only!";
 
 IKivDialogHost::~IKivDialogHost() = default;
 
+int IKivDialogHost::Ask(const CStdString&, const CStdString&, int, bool bCancel)
+{
+    return bCancel ? KIVANS_CANCEL : KIVANS_NO;
+}
+
 void KivSendToOwner(CKivRunTimeReceiver* pOwner, int nMessage, std::int64_t wParam)
 {
     if (pOwner == nullptr)

@@ -29,7 +29,17 @@ class CKivRunTimeReceiver;
 enum KivMessageIcon : int
 {
     KIVMB_INFORMATION = 0,
-    KIVMB_WARNING = 1
+    KIVMB_WARNING = 1,
+    KIVMB_QUESTION = 2
+};
+
+// Answers of a question (IKivDialogHost::Ask).
+enum KivAnswer : int
+{
+    KIVANS_OK = 1,
+    KIVANS_CANCEL = 2,
+    KIVANS_YES = 6,
+    KIVANS_NO = 7
 };
 
 // Keys the controls act on; every other key is KIVKEY_OTHER.
@@ -75,6 +85,10 @@ public:
 
     // A modal message box with an OK button.
     virtual void ShowMessage(const CStdString& text, const CStdString& caption, int nIcon) = 0;
+    // A modal question with Yes and No (and Cancel when bCancel); returns
+    // KIVANS_YES, KIVANS_NO or KIVANS_CANCEL. A host that cannot ask
+    // answers Cancel, or No without a Cancel button.
+    virtual int Ask(const CStdString& text, const CStdString& caption, int nIcon, bool bCancel);
     // Runs the edit-option dialog on the node of the tree; true when it
     // ended with OK (a value was accepted and written into the tree).
     virtual bool EditOption(CKivOptionTree& tree, int nNode, bool bBrowseAtOnce) = 0;

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <cmath>
 #include <map>
 
 namespace {
@@ -291,8 +292,169 @@ void DrawRoot(QPainter& p)
     p.drawLine(QPointF(7, 11), QPointF(9, 11));
 }
 
+// A level of the progress dialog: a coloured disc; a hidden level is pale
+// and crossed out.
+void DrawLevel(QPainter& p, int nLevel, bool bHidden)
+{
+    static const QColor colours[5] = {QColor(250, 250, 250), QColor(60, 180, 70), QColor(240, 210, 40),
+                                      QColor(220, 50, 40), QColor(20, 20, 20)};
+    QColor fill = colours[nLevel];
+    if (bHidden)
+        fill.setAlpha(70);
+    p.setPen(QPen(QColor(90, 90, 90, bHidden ? 90 : 255), 1));
+    p.setBrush(fill);
+    p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+    if (bHidden)
+    {
+        p.setPen(QPen(QColor(120, 120, 120), 1.5));
+        p.drawLine(QPointF(3, 13), QPointF(13, 3));
+    }
+}
+
+// The progress dialog's window: a bar; while running a turning wheel
+// (frame 0..7), red while a cancel is requested; after the run a mark in
+// the colour of the highest message level.
+void DrawWheel(QPainter& p, int nFrame, const QColor& colour)
+{
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 8; ++i)
+    {
+        QColor c = colour;
+        c.setAlpha(i == nFrame ? 255 : 60 + 15 * ((i - nFrame + 8) % 8));
+        p.setBrush(c);
+        const double angle = i * 3.14159265 / 4;
+        p.drawEllipse(QPointF(8 + 5 * std::cos(angle), 8 + 5 * std::sin(angle)), 1.6, 1.6);
+    }
+}
+
+void DrawStopped(QPainter& p, const QColor& colour)
+{
+    p.setPen(QPen(colour.darker(150), 1));
+    p.setBrush(colour);
+    p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 3, 3);
+    p.setPen(QPen(Qt::white, 2));
+    p.drawLine(QPointF(4.5, 8), QPointF(7, 11));
+    p.drawLine(QPointF(7, 11), QPointF(11.5, 4.5));
+}
+
+void DrawSwitch(QPainter& p, int nState)
+{
+    p.setPen(QPen(QColor(80, 80, 80), 1));
+    p.setBrush(nState == 2 ? QColor(210, 210, 210) : Qt::white);
+    p.drawRect(QRectF(2.5, 2.5, 11, 11));
+    if (nState == 0)
+        return;
+    p.setPen(QPen(nState == 2 ? QColor(120, 120, 120) : QColor(30, 130, 40), 2));
+    p.drawLine(QPointF(4.5, 8), QPointF(7, 10.5));
+    p.drawLine(QPointF(7, 10.5), QPointF(11.5, 5));
+}
+
+void DrawSortMark(QPainter& p, int nState)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(90, 90, 90));
+    if (nState == 0)
+        p.drawEllipse(QPointF(8, 8), 1.5, 1.5);
+    else if (nState == 1)
+        p.drawPolygon(QPolygonF({QPointF(4, 11), QPointF(12, 11), QPointF(8, 5)}));
+    else
+        p.drawPolygon(QPolygonF({QPointF(4, 5), QPointF(12, 5), QPointF(8, 11)}));
+}
+
+// The program's own icon: a page with an arrow into a cup (the converter).
+void DrawAppIcon(QPainter& p, const QColor& colour)
+{
+    p.setPen(QPen(QColor(70, 70, 70), 1));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(1.5, 1.5, 8, 11));
+    p.setPen(QPen(QColor(140, 140, 140), 1));
+    for (int y = 4; y <= 10; y += 2)
+        p.drawLine(QPointF(3, y + 0.5), QPointF(8, y + 0.5));
+    p.setPen(QPen(colour.darker(140), 1));
+    p.setBrush(colour);
+    p.drawRoundedRect(QRectF(8.5, 8.5, 6, 6), 1.5, 1.5);
+}
+
+bool DrawExtra(QPainter& p, int nId)
+{
+    if (nId >= 3063 && nId <= 3072)
+    {
+        // 3063/3064 error, 3065/3066 fatal, 3067.. internal, normal, warning.
+        static const int levels[10] = {3, 3, 4, 4, 0, 0, 1, 1, 2, 2};
+        DrawLevel(p, levels[nId - 3063], (nId - 3063) % 2 == 1);
+        return true;
+    }
+    if (nId >= 3073 && nId <= 3080)
+    {
+        DrawWheel(p, nId - 3073, QColor(210, 50, 40));
+        return true;
+    }
+    if (nId >= 3082 && nId <= 3089)
+    {
+        DrawWheel(p, nId - 3082, QColor(40, 110, 200));
+        return true;
+    }
+    switch (nId)
+    {
+    case 3081:
+        DrawWheel(p, -1, QColor(140, 140, 140));
+        return true;
+    case 3090:
+        DrawStopped(p, QColor(60, 170, 70));
+        return true;
+    case 3091:
+        DrawStopped(p, QColor(230, 190, 30));
+        return true;
+    case 3092:
+        DrawStopped(p, QColor(210, 50, 40));
+        return true;
+    case 3095:
+        DrawSwitch(p, 1);
+        return true;
+    case 3096:
+        DrawSwitch(p, 0);
+        return true;
+    case 3097:
+        DrawSwitch(p, 2);
+        return true;
+    case 3001:
+        DrawSortMark(p, 1);
+        return true;
+    case 3002:
+        DrawSortMark(p, 2);
+        return true;
+    case 3003:
+        DrawSortMark(p, 0);
+        return true;
+    case 3049:
+        DrawAppIcon(p, QColor(240, 210, 60));
+        return true;
+    case 3050:
+    case 3051:
+    case 128:
+        DrawAppIcon(p, QColor(40, 110, 200));
+        return true;
+    case 3025:
+        DrawFolder(p, {NORMAL, false, false, true});
+        return true;
+    case 3032:
+        DrawFolder(p, {INPUT, false, false, true});
+        return true;
+    case 3041:
+        DrawFolder(p, {IO, false, false, true});
+        return true;
+    case 3048:
+        DrawFolder(p, {OUTPUT, false, false, true});
+        return true;
+    default:
+        return false;
+    }
+}
+
 void Draw(QPainter& p, int nId)
 {
+    if (DrawExtra(p, nId))
+        return;
     const auto& folders = Folders();
     const auto it = folders.find(nId);
     if (it != folders.end())

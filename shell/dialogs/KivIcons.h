@@ -6,7 +6,9 @@
 // orange output; a stack of two for an array; open when selected; a small
 // gear for a group with a parser file), value types for options (check box,
 // numbers, text, file, folder, choice), a lock for read-only options,
-// drives for the directory browser, and the settings window's icon.
+// drives for the directory browser, the settings window's icon, the
+// progress dialog's levels and run states, switches, sort marks and the
+// program's own icon.
 #pragma once
 
 #include <QIcon>

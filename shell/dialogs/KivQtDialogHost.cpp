@@ -14,6 +14,26 @@ void CKivQtDialogHost::ShowMessage(const CStdString& text, const CStdString& cap
     box.exec();
 }
 
+int CKivQtDialogHost::Ask(const CStdString& text, const CStdString& caption, int nIcon, bool bCancel)
+{
+    const QMessageBox::Icon icon = nIcon == KIVMB_WARNING    ? QMessageBox::Warning
+                                   : nIcon == KIVMB_QUESTION ? QMessageBox::Question
+                                                             : QMessageBox::Information;
+    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+    if (bCancel)
+        buttons |= QMessageBox::Cancel;
+    QMessageBox box(icon, KivToQt(caption), KivToQt(text), buttons, m_pParent);
+    switch (box.exec())
+    {
+    case QMessageBox::Yes:
+        return KIVANS_YES;
+    case QMessageBox::No:
+        return KIVANS_NO;
+    default:
+        return bCancel ? KIVANS_CANCEL : KIVANS_NO;
+    }
+}
+
 bool CKivQtDialogHost::EditOption(CKivOptionTree& tree, int nNode, bool bBrowseAtOnce)
 {
     CKivDlgEditOption dialog(m_pParent);

@@ -14,6 +14,7 @@ public:
     explicit CKivQtDialogHost(QWidget* pParent = nullptr) : m_pParent(pParent) {}
 
     void ShowMessage(const CStdString& text, const CStdString& caption, int nIcon) override;
+    int Ask(const CStdString& text, const CStdString& caption, int nIcon, bool bCancel) override;
     bool EditOption(CKivOptionTree& tree, int nNode, bool bBrowseAtOnce) override;
     bool BrowseDirectory(CStdString& path, const CStdString& caption) override;
     bool BrowseFile(bool bOpen, const CStdString& title, const CStdPath& initial, CStdPath& chosen,

@@ -121,6 +121,16 @@ void CRecordingHost::ShowMessage(const CStdString& text, const CStdString& capti
     messages.push_back({text.GetString(), caption.GetString(), nIcon});
 }
 
+int CRecordingHost::Ask(const CStdString& text, const CStdString& caption, int, bool bCancel)
+{
+    questions.push_back(std::string(caption.GetString()) + ": " + text.GetString());
+    if (answers.empty())
+        return bCancel ? KIVANS_CANCEL : KIVANS_NO;
+    const int nAnswer = answers.front();
+    answers.pop_front();
+    return nAnswer;
+}
+
 bool CRecordingHost::EditOption(CKivOptionTree& tree, int nNode, bool bBrowseAtOnce)
 {
     edits.emplace_back(nNode, bBrowseAtOnce);

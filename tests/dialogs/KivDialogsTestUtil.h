@@ -8,6 +8,7 @@
 #include "shell/core/KivRunTimeReceiver.h"
 #include "shell/dialogs/KivDialogHost.h"
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -63,7 +64,13 @@ public:
     CStdPath fileAnswer;
     std::vector<std::string> browsed;   // "dir:<caption>:<start>" or "file:<title>:<start>:<kinds>"
 
+    // Questions asked ("caption: text") and the answers to give, in order;
+    // without one a question is answered Cancel (No without Cancel).
+    std::vector<std::string> questions;
+    std::deque<int> answers;
+
     void ShowMessage(const CStdString& text, const CStdString& caption, int nIcon) override;
+    int Ask(const CStdString& text, const CStdString& caption, int nIcon, bool bCancel) override;
     bool EditOption(CKivOptionTree& tree, int nNode, bool bBrowseAtOnce) override;
     bool BrowseDirectory(CStdString& path, const CStdString& caption) override;
     bool BrowseFile(bool bOpen, const CStdString& title, const CStdPath& initial, CStdPath& chosen,

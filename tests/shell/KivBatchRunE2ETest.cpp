@@ -32,28 +32,54 @@ struct RunResult
     std::string err;
 };
 
-// The environment of the started program: this one's, with the user's
-// configuration folder in the given directory, so that no test writes into
-// the real one.
-std::vector<std::string> ProgramEnvironment(const std::string& configDir)
+// The environment of the started program: pBase (this process's environment
+// when null), with the user's configuration folder in the given directory, so
+// that no test writes into the real one.
+std::vector<std::string> ProgramEnvironment(const std::string& configDir, const std::vector<std::string>* pBase)
 {
     std::vector<std::string> env;
-    for (char** e = environ; e != nullptr && *e != nullptr; ++e)
+    auto keep = [&env](const std::string& entry) {
+        if (entry.rfind("XDG_CONFIG_HOME=", 0) != 0)
+            env.push_back(entry);
+    };
+    if (pBase != nullptr)
     {
-        if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0)
-            env.emplace_back(*e);
+        for (const std::string& entry : *pBase)
+            keep(entry);
+    }
+    else
+    {
+        for (char** e = environ; e != nullptr && *e != nullptr; ++e)
+            keep(*e);
     }
     env.push_back("XDG_CONFIG_HOME=" + configDir);
     return env;
 }
 
+// This process's environment without the variables that name a display,
+// so that a program started without a project file finds none.
+std::vector<std::string> EnvironmentWithoutDisplay()
+{
+    std::vector<std::string> variables;
+    for (char** p = environ; *p != nullptr; ++p)
+    {
+        const std::string variable(*p);
+        if (variable.rfind("DISPLAY=", 0) != 0 && variable.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
+            variable.rfind("QT_QPA_PLATFORM=", 0) != 0)
+            variables.push_back(variable);
+    }
+    return variables;
+}
+
 // Starts the program in directory cwd with its output in files and its
 // configuration folder at cwd/config; while it runs, whileRunning may act on
-// it (given its pid and the output path).
+// it (given its pid and the output path). pEnvironment replaces this
+// process's environment when given.
 RunResult Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-                const std::function<void(pid_t, const std::string&)>& whileRunning = {})
+                const std::function<void(pid_t, const std::string&)>& whileRunning = {},
+                const std::vector<std::string>* pEnvironment = nullptr)
 {
-    std::vector<std::string> env = ProgramEnvironment(cwd + "/config");
+    std::vector<std::string> env = ProgramEnvironment(cwd + "/config", pEnvironment);
     std::vector<char*> envp;
     for (std::string& entry : env)
         envp.push_back(entry.data());
@@ -292,7 +318,9 @@ TEST(KivProgramE2ETest, RealProgramShowsUsageRefusesMissingFilesAndRunsItsProjec
     migrix_test::TempDir temp;
     const std::string program = CopyProgram(KIV_MAIN_APP, temp, "VelderMigrix");
 
-    RunResult run = Spawn(program, {}, temp.Path());
+    // Without a display there is no main dialog: the usage line.
+    const std::vector<std::string> noDisplay = EnvironmentWithoutDisplay();
+    RunResult run = Spawn(program, {}, temp.Path(), {}, &noDisplay);
     EXPECT_EQ(run.nExitCode, 2);
     EXPECT_EQ(run.err, "Usage: VelderMigrix [--help] PROJECT-FILE\n");
 

@@ -1,0 +1,33 @@
+// CKivDlgHelp: the help viewer. A read-only text on the tooltip background
+// that shows the help markup (CKivHelpLogic::Render). Ctrl+F opens the find
+// dialog, which highlights every occurrence of its text; closing the
+// viewer hides it.
+#pragma once
+
+#include "base/StdString.h"
+
+#include <QDialog>
+
+class QTextEdit;
+
+class CKivDlgHelp : public QDialog
+{
+public:
+    explicit CKivDlgHelp(QWidget* pParent = nullptr);
+
+    // Title and markup; the text is rendered at once.
+    void SetHelp(const CStdString& title, const CStdString& markup);
+    QTextEdit* Text() const noexcept { return m_pText; }
+    // Highlights every occurrence (after removing the old highlights);
+    // returns how many were found.
+    int Find(const CStdString& search);
+    // The find dialog; runs Find on OK.
+    void RunFind();
+    int HighlightCount() const;
+
+protected:
+    void showEvent(QShowEvent* pEvent) override;
+
+private:
+    QTextEdit* m_pText = nullptr;
+};

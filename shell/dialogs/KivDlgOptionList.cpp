@@ -1,0 +1,108 @@
+#include "shell/dialogs/KivDlgOptionList.h"
+
+#include "shell/dialogs/KivIcons.h"
+#include "shell/dialogs/KivOptionListCtrl.h"
+#include "shell/dialogs/KivQtText.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+CKivDlgOptionList::CKivDlgOptionList(bool bTabs, QWidget* pParent) : QDialog(pParent), m_host(this)
+{
+    setWindowTitle(bTabs ? CKivOptionListDlgLogic::TABS_CAPTION : CKivOptionListDlgLogic::LIST_CAPTION);
+    auto* pLayout = new QVBoxLayout(this);
+    if (bTabs)
+    {
+        m_pTabs = new QTabBar(this);
+        m_pTabs->setObjectName("30068");
+        pLayout->addWidget(m_pTabs);
+        pLayout->setSpacing(0);
+    }
+    m_pList = new CKivOptionListCtrl(this);
+    m_pList->AttachLogic(&m_logic.List());
+    pLayout->addWidget(m_pList, 1);
+    auto* pButtons = new QHBoxLayout;
+    pButtons->setContentsMargins(0, 6, 0, 0);
+    const std::tuple<int, const char*, const char*> buttons[] = {
+        {2, "&Cancel", CKivOptionListDlgLogic::CANCEL_TIP},
+        {30010, "&View...", CKivOptionListDlgLogic::VIEW_TIP},
+        {1, "&Apply", CKivOptionListDlgLogic::APPLY_TIP}};
+    for (const auto& [nId, text, tip] : buttons)
+    {
+        auto* pButton = new QPushButton(text, this);
+        pButton->setObjectName(QString::number(nId));
+        pButton->setToolTip(tip);
+        pButton->setAutoDefault(false);
+        if (nId == 30010)
+            pButtons->addStretch(1);
+        pButtons->addWidget(pButton);
+    }
+    pLayout->addLayout(pButtons);
+    connect(Button(2), &QPushButton::clicked, this, &QDialog::reject);
+    connect(Button(1), &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button(30010), &QPushButton::clicked, this, [this] { m_logic.View(); });
+    m_logic.SetHost(&m_host);
+    // Every resize fills the list again, so the columns share the new width.
+    m_pList->OnResized = [this](int) {
+        if (!m_bReady)
+            return;
+        m_logic.List().Refill(false);
+        m_pList->Sync(KIVLIST_ROWS | KIVLIST_SELECTION);
+    };
+    resize(560, 260);
+}
+
+CKivDlgOptionList::~CKivDlgOptionList()
+{
+    m_pList->AttachLogic(nullptr);
+}
+
+QPushButton* CKivDlgOptionList::Button(int nId) const
+{
+    return findChild<QPushButton*>(QString::number(nId));
+}
+
+void CKivDlgOptionList::SetHost(IKivDialogHost* pHost)
+{
+    m_logic.SetHost(pHost);
+}
+
+bool CKivDlgOptionList::Init()
+{
+    m_logic.List().SetClientWidth(m_pList->ClientWidth());
+    if (!m_logic.Init())
+        return false;
+    setWindowTitle(KivToQt(m_logic.GetCaption()));
+    setWindowIcon(KivIcon(m_logic.GetIcon()));
+    if (m_pTabs != nullptr)
+    {
+        while (m_pTabs->count() > 0)
+            m_pTabs->removeTab(0);
+        for (const CStdString& name : m_logic.GetTabNames())
+            m_pTabs->addTab(KivToQt(name));
+        connect(m_pTabs, &QTabBar::currentChanged, this, [this](int nTab) {
+            m_logic.SelectTab(nTab);
+            m_pList->Sync(KIVLIST_ROWS | KIVLIST_SELECTION);
+        });
+    }
+    m_pList->Sync(KIVLIST_ROWS | KIVLIST_SELECTION);
+    m_bReady = true;
+    // The smallest size keeps the three buttons and the margins.
+    const QPushButton* pApply = Button(1);
+    const QMargins margins = layout()->contentsMargins();
+    int nWidth = 0;
+    int nHeight = 0;
+    CKivOptionListDlgLogic::MinimumSize(margins.left(), layout()->spacing(), pApply->sizeHint().width(),
+                                        pApply->sizeHint().height(), nWidth, nHeight);
+    setMinimumSize(nWidth, nHeight);
+    return true;
+}
+
+int CKivDlgOptionList::exec()
+{
+    if (!Init())
+        return QDialog::Accepted;
+    return QDialog::exec();
+}

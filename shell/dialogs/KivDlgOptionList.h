@@ -1,0 +1,40 @@
+// CKivDlgOptionList: the option list dialogs (CKivOptionListDlgLogic): the
+// option list control alone ("Option List") or under a tab per I/O group
+// ("Project Input Settings"), with Cancel, "&View..." and Apply. Apply
+// ends with Accepted, Cancel and the close box with Rejected; a dialog that
+// has nothing to show ends at once (Accepted) after its message.
+#pragma once
+
+#include "shell/dialogs/KivOptionListDlgLogic.h"
+#include "shell/dialogs/KivQtDialogHost.h"
+
+#include <QDialog>
+
+class QPushButton;
+class QTabBar;
+class CKivOptionListCtrl;
+
+class CKivDlgOptionList : public QDialog
+{
+public:
+    CKivDlgOptionList(bool bTabs, QWidget* pParent = nullptr);
+    ~CKivDlgOptionList() override;
+
+    CKivOptionListDlgLogic& Logic() noexcept { return m_logic; }
+    CKivOptionListCtrl* ListCtrl() const noexcept { return m_pList; }
+    QTabBar* Tabs() const noexcept { return m_pTabs; }
+    QPushButton* Button(int nId) const;
+    void SetHost(IKivDialogHost* pHost);
+    // After SetProject on the logic: caption, tabs, the list. False when the
+    // dialog has nothing to show (its message was shown).
+    bool Init();
+    // Init, then the modal loop (Accepted at once when Init failed).
+    int exec() override;
+
+private:
+    CKivOptionListDlgLogic m_logic;
+    CKivQtDialogHost m_host;
+    QTabBar* m_pTabs = nullptr;
+    CKivOptionListCtrl* m_pList = nullptr;
+    bool m_bReady = false;
+};

@@ -1,0 +1,30 @@
+// CKivDlgSwitchList: the switch list dialog over CKivSwitchListLogic: one
+// row per switch with its state picture, Select All, Clear All and Invert
+// All (disabled when switching is), OK and Cancel.
+#pragma once
+
+#include "shell/dialogs/KivSwitchListLogic.h"
+
+#include <QDialog>
+
+class QListWidget;
+class QPushButton;
+
+class CKivDlgSwitchList : public QDialog
+{
+public:
+    explicit CKivDlgSwitchList(QWidget* pParent = nullptr);
+
+    CKivSwitchListLogic& Logic() noexcept { return m_logic; }
+    QListWidget* List() const noexcept { return m_pList; }
+    QPushButton* Button(int nId) const;
+    // Texts, buttons and rows from the logic (after the opener filled it).
+    void Init();
+    void accept() override;
+
+private:
+    void Sync();
+
+    CKivSwitchListLogic m_logic;
+    QListWidget* m_pList = nullptr;
+};

@@ -1,0 +1,462 @@
+#include "shell/dialogs/KivProgressLogic.h"
+
+#include "base/StdProcess.h"
+#include "shell/core/KivProject.h"
+#include "shell/core/KivRunThread.h"
+#include "shell/core/KivRunTimeInfo.h"
+#include "shell/dialogs/KivDialogHost.h"
+
+#include <ctime>
+#include <mutex>
+
+namespace {
+
+CKivRunTimeInfo& Store()
+{
+    return CKivRunTimeInfo::GetShell();
+}
+
+const char* const CONFIRM = "Confirm";
+
+} // namespace
+
+CKivProgressLogic::CKivProgressLogic() = default;
+
+CKivProgressLogic::~CKivProgressLogic()
+{
+    if (Store().GetProgressWindow() == this)
+        Store().SetProgressWindow(nullptr);
+    WaitForWorker();
+}
+
+void CKivProgressLogic::SetProject(CKivProject* pProject, CKivRunTimeReceiver* pOwner)
+{
+    m_pProject = pProject;
+    m_pOwner = pOwner;
+}
+
+void CKivProgressLogic::Attach()
+{
+    Store().SetProgressWindow(this);
+}
+
+std::int64_t CKivProgressLogic::Now()
+{
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+CStdString CKivProgressLogic::FormatTime(std::int64_t nSeconds)
+{
+    if (nSeconds < 0)
+        nSeconds = 0;
+    const std::int64_t nHours = nSeconds / 3600;
+    const std::int64_t nMinutes = nSeconds / 60 - nHours * 60;
+    return CStdString::StdFormat("%02lld:%02lld:%02lld", static_cast<long long>(nHours),
+                                 static_cast<long long>(nMinutes), static_cast<long long>(nSeconds % 60));
+}
+
+CStdString CKivProgressLogic::FormatSize(std::int64_t nBytes)
+{
+    const std::int64_t nKilo = (nBytes + 1023) / 1024;
+    CStdString digits = CStdString::StdFormat("%lld", static_cast<long long>(nKilo < 0 ? 0 : nKilo));
+    CStdString text;
+    const int n = digits.GetLength();
+    for (int i = 0; i < n; ++i)
+    {
+        if (i > 0 && (n - i) % 3 == 0)
+            text += ".";
+        text += digits.Mid(i, 1);
+    }
+    return text;
+}
+
+void CKivProgressLogic::Notify(int nWhat) const
+{
+    if (m_changed)
+        m_changed(nWhat);
+}
+
+// ---- the run ----------------------------------------------------------------------------
+
+bool CKivProgressLogic::Start()
+{
+    if (m_pProject == nullptr)
+        return false;
+    // Only one run at a time: the previous worker has ended (its run
+    // stopped) before the owner can start another.
+    WaitForWorker();
+    Attach();
+    Store().SetStartTime();
+    m_nRunStart = Now();
+    m_rows.clear();
+    m_messages.clear();
+    m_nSelectedRow = -1;
+    m_anLevelCounts = {0, 0, 0, 0, 0};
+    m_bLogSaved = false;
+    m_bRunEnded = false;
+
+    m_caption = m_pProject->GetName() + " - " +
+                (m_pProject->GetFile().IsEmpty() ? CStdString("Default") : m_pProject->GetFile().GetFileName());
+    if (m_pProject->IsModified())
+        m_caption += " *";
+    m_nFrame = (m_nFrame + 1) % 8;
+    m_nIcon = IDLE_ICON;
+    m_nIconState = 0;
+    for (CStdString& count : m_countTexts)
+        count = "0";
+    m_bScrollEnabled = true;
+    m_bShutdownEnabled = HasShutdownCommand();
+    m_bSaveEnabled = false;
+    m_bDoneEnabled = false;
+    SetScroll(true);
+    Notify(CHANGED_TEXTS | CHANGED_ROWS);
+
+    m_pWorker = std::make_unique<CKivRunThread>(m_pProject, nullptr);
+    if (!m_pWorker->Start())
+    {
+        m_pWorker.reset();
+        m_bSaveEnabled = m_bDoneEnabled = true;
+        m_bScrollEnabled = m_bShutdownEnabled = false;
+        Notify(CHANGED_TEXTS);
+        return false;
+    }
+    return true;
+}
+
+void CKivProgressLogic::WaitForWorker()
+{
+    if (m_pWorker)
+    {
+        m_pWorker->Wait();
+        m_pWorker.reset();
+    }
+}
+
+bool CKivProgressLogic::IsWorkerFinished() const
+{
+    return !m_pWorker || m_pWorker->IsFinished();
+}
+
+void CKivProgressLogic::Tick()
+{
+    Dispatch();
+    const int nState = Store().GetRunState();
+    UpdateIcon(nState);
+    if (nState == CStdRunTimeInfo::Running || nState == CStdRunTimeInfo::CancelRequested)
+    {
+        const std::int64_t now = Now();
+        m_totalTime = FormatTime(now - m_nRunStart);
+        m_jobTime = FormatTime(now - m_nJobStart);
+        FetchFiles();
+        FetchMessages();
+        m_infoText = Store().GetInfoText();
+        m_jobName = m_infoText.IsEmpty() ? m_plainJobName : m_plainJobName + " - " + m_infoText;
+    }
+    else if (nState == CStdRunTimeInfo::Stopped && m_pProject != nullptr && m_pProject->IsFromCommandLine() &&
+             m_bRunEnded)
+        OnDone();
+    Notify(CHANGED_TEXTS);
+}
+
+void CKivProgressLogic::OnRunMessage(const SKivRunMessage& message)
+{
+    switch (message.nMessage)
+    {
+    case KIVWM_RUN_START:
+        OnRunStart(static_cast<int>(message.wParam));
+        break;
+    case KIVWM_JOB_START:
+        OnJobStart(message.text);
+        break;
+    case KIVWM_JOB_STOP:
+        OnJobStop(message.wParam != 0);
+        break;
+    case KIVWM_FILE_COUNT:
+        OnFileCount(static_cast<int>(message.wParam));
+        break;
+    case KIVWM_RUN_STOP:
+        OnRunStop(message.wParam != 0);
+        break;
+    default:
+        break;
+    }
+    Notify(CHANGED_TEXTS);
+}
+
+void CKivProgressLogic::OnRunStart(int nJobCount)
+{
+    m_nJobsStarted = 0;
+    m_nJobCount = nJobCount;
+    // The store was reset for this run: the copy starts again.
+    m_messages.clear();
+    m_rows.clear();
+    m_anLevelCounts = {0, 0, 0, 0, 0};
+    for (CStdString& count : m_countTexts)
+        count = "0";
+    m_totalTime = "00:00:00";
+    m_jobCounter = CStdString::StdFormat("0/%d", nJobCount);
+    m_jobBar = {nJobCount, 0};
+    Notify(CHANGED_ROWS);
+}
+
+void CKivProgressLogic::OnJobStart(const CStdString& name)
+{
+    ++m_nJobsStarted;
+    m_plainJobName = name;
+    m_jobName = name;
+    m_infoText.Empty();
+    m_nFilesProcessed = 0;
+    m_nFileCount = 0;
+    m_nFilesFetched = 0;
+    m_jobCounter = CStdString::StdFormat("%d/%d", m_nJobsStarted, m_nJobCount);
+    m_jobTime = "00:00:00";
+    m_nJobStart = Now();
+    m_fileCounter = "0/0";
+    ++m_jobBar.nPosition;
+    m_fileBar = {0, 0};
+}
+
+void CKivProgressLogic::ClearFileRow()
+{
+    m_fileName.Empty();
+    m_directory.Empty();
+    m_size.Empty();
+    m_nFilesProcessed = 0;
+    m_nFilesFetched = 0;
+}
+
+void CKivProgressLogic::OnJobStop(bool bSuccess)
+{
+    if (!bSuccess)
+        return;
+    ClearFileRow();
+    m_fileCounter = "-/-";
+    m_nFileCount = 0;
+}
+
+void CKivProgressLogic::OnFileCount(int nCount)
+{
+    m_nFileCount = nCount;
+    ClearFileRow();
+    m_fileCounter = CStdString::StdFormat("0/%d", nCount);
+    m_fileBar = {nCount, 0};
+}
+
+void CKivProgressLogic::OnRunStop(bool bCompleted)
+{
+    if (bCompleted)
+    {
+        m_totalTime.Empty();
+        m_jobName.Empty();
+        m_plainJobName.Empty();
+        m_infoText.Empty();
+        m_jobTime.Empty();
+        m_jobCounter = "-/-";
+        m_jobBar = {0, 0};
+        m_fileBar = {0, 0};
+    }
+    // The files and messages the run left since the last tick.
+    FetchFiles();
+    FetchMessages();
+    m_bScrollEnabled = false;
+    m_bShutdownEnabled = false;
+    m_bSaveEnabled = true;
+    m_bDoneEnabled = true;
+    m_bScroll = false;
+    m_bRunEnded = true;
+    KivSendToOwner(m_pOwner, KIVWM_RUN_STOP, bCompleted ? 1 : 0);
+    if (m_bShutdown)
+        RunShutdownCommand();
+}
+
+void CKivProgressLogic::RunShutdownCommand()
+{
+    CStdProcess process = CStdProcessBuilder().WithCommandLine(m_shutdownCommand).Spawn();
+    if (process.GetProcessId() <= 0 && m_pHost != nullptr)
+        m_pHost->ShowMessage("Could not shutdown system!", "Notification", KIVMB_WARNING);
+    process.CloseHandles();
+}
+
+void CKivProgressLogic::FetchFiles()
+{
+    CStdPathArray files;
+    {
+        std::lock_guard<std::recursive_mutex> lock(Store().GetMutex());
+        Store().GetFiles(m_nFilesFetched, files, true);
+    }
+    for (int i = 0; i < files.GetSize(); ++i)
+    {
+        CStdPath file = files[i];
+        ++m_fileBar.nPosition;
+        m_nFilesProcessed = m_nFilesFetched + i + 1;
+        m_size = FormatSize(file.GetFileLength()) + " kB";
+        m_fileName = file.GetFileName();
+        m_directory = file.GetDirectory();
+        m_fileCounter = CStdString::StdFormat("%d/%d", m_nFilesProcessed, m_nFileCount);
+    }
+    m_nFilesFetched += files.GetSize();
+}
+
+SKivProgressRow CKivProgressLogic::MakeRow(int nMessage) const
+{
+    const CStdRunTimeMessage& message = m_messages[nMessage];
+    SKivProgressRow row;
+    row.nMessage = nMessage;
+    row.nLevel = message.GetLevel();
+    row.time = message.GetElapsedText(Store().GetStartTime());
+    row.job = message.GetJob() < 0 ? CStdString("-") : CStdString::StdFormat("%d", message.GetJob());
+    row.text = message.GetSentence();
+    return row;
+}
+
+void CKivProgressLogic::FetchMessages()
+{
+    CStdRunTimeMessageArray fresh;
+    {
+        std::lock_guard<std::recursive_mutex> lock(Store().GetMutex());
+        Store().GetMessages(static_cast<int>(m_messages.size()), fresh, true);
+    }
+    if (m_nSelectedRow >= 0)
+        SetScroll(false);
+    bool bRows = false;
+    for (int i = 0; i < fresh.GetSize(); ++i)
+    {
+        m_messages.push_back(fresh[i]);
+        int nLevel = fresh[i].GetLevel();
+        if (nLevel < 0 || nLevel >= LEVELS)
+            continue;
+        ++m_anLevelCounts[nLevel];
+        m_countTexts[nLevel] = CStdString::StdFormat("%d", m_anLevelCounts[nLevel]);
+        if (m_abShown[nLevel])
+        {
+            m_rows.push_back(MakeRow(static_cast<int>(m_messages.size()) - 1));
+            bRows = true;
+        }
+    }
+    if (bRows)
+        Notify(CHANGED_ROWS | (m_bScroll ? CHANGED_SCROLL : 0));
+}
+
+void CKivProgressLogic::UpdateIcon(int nState)
+{
+    m_nFrame = (m_nFrame + 1) % 8;
+    switch (nState)
+    {
+    case CStdRunTimeInfo::Running:
+        if (m_nIconState != nState)
+            m_nFrame = 0;
+        m_nIcon = RUNNING_ICON + m_nFrame;
+        break;
+    case CStdRunTimeInfo::CancelRequested:
+        if (m_nIconState != nState)
+            m_nFrame = 0;
+        m_nIcon = CANCEL_ICON + m_nFrame;
+        break;
+    case CStdRunTimeInfo::Stopped:
+    {
+        const int nMax = Store().GetMaxLevel();
+        m_nIcon = STOPPED_ICONS[nMax >= STDMSG_ERROR ? 2 : nMax == STDMSG_WARNING ? 1 : 0];
+        break;
+    }
+    default:
+        if (m_nIconState != nState)
+            m_nIcon = IDLE_ICON;
+        break;
+    }
+    m_nIconState = nState;
+}
+
+// ---- user input ---------------------------------------------------------------------------
+
+void CKivProgressLogic::OnCancel()
+{
+    if (Store().GetRunState() == CStdRunTimeInfo::Stopped)
+    {
+        OnDone();
+        return;
+    }
+    if (m_pHost == nullptr || m_pHost->Ask(CANCEL_QUESTION, CONFIRM, KIVMB_WARNING, false) != KIVANS_YES)
+        return;
+    CKivRunTimeInfo& store = Store();
+    std::lock_guard<std::recursive_mutex> lock(store.GetMutex());
+    if (store.GetRunState() != CStdRunTimeInfo::Running)
+        return;
+    store.Fatal("%s", CANCELLED);
+    store.Auto("%s", PLEASE_WAIT);
+    store.RequestCancel();
+}
+
+bool CKivProgressLogic::OnDone()
+{
+    if (!m_bLogSaved && !Store().IsLogging())
+    {
+        if (m_pHost == nullptr || m_pHost->Ask(QUIT_QUESTION, CONFIRM, KIVMB_WARNING, false) != KIVANS_YES)
+            return false;
+    }
+    WaitForWorker();
+    Notify(CHANGED_VISIBLE);
+    KivSendToOwner(m_pOwner, KIVWM_PROGRESS_DONE, 0);
+    return true;
+}
+
+bool CKivProgressLogic::SaveLog(const CStdPath& path)
+{
+    if (path.IsEmpty())
+        return false;
+    // A failed write is reported and leaves the log unsaved, so Done still
+    // asks before the messages are lost.
+    m_bLogSaved = Store().SaveLog(path);
+    if (!m_bLogSaved && m_pHost != nullptr)
+        m_pHost->ShowMessage(CStdString("Could not save the log file '") + path.GetFullPath() + "'!", "Error",
+                             KIVMB_WARNING);
+    return m_bLogSaved;
+}
+
+void CKivProgressLogic::OnShutdownClicked()
+{
+    if (!HasShutdownCommand())
+        m_bShutdown = false;
+    else if (m_bShutdown)
+        m_bShutdown = false;
+    else if (m_pHost != nullptr)
+    {
+        CStdString question = "Shutdown system after completion?";
+        question += Store().IsLogging() ? "\n\nNote: logging will be saved automatically."
+                                        : "\n\nNote: logging will NOT be saved.";
+        m_bShutdown = m_pHost->Ask(question, CONFIRM, KIVMB_WARNING, false) == KIVANS_YES;
+    }
+    Notify(CHANGED_TEXTS);
+}
+
+void CKivProgressLogic::ToggleLevel(int nLevel)
+{
+    if (nLevel < 0 || nLevel >= LEVELS)
+        return;
+    m_abShown[nLevel] = !m_abShown[nLevel];
+    if (m_abShown[nLevel])
+    {
+        // Merge the level's messages back in message order.
+        std::vector<SKivProgressRow> rows;
+        size_t nRow = 0;
+        for (int m = 0; m < static_cast<int>(m_messages.size()); ++m)
+        {
+            if (nRow < m_rows.size() && m_rows[nRow].nMessage == m)
+                rows.push_back(m_rows[nRow++]);
+            else if (m_messages[m].GetLevel() == nLevel)
+                rows.push_back(MakeRow(m));
+        }
+        m_rows.swap(rows);
+    }
+    else
+        std::erase_if(m_rows, [nLevel](const SKivProgressRow& row) { return row.nLevel == nLevel; });
+    m_nSelectedRow = -1;
+    Notify(CHANGED_ROWS | CHANGED_TEXTS);
+}
+
+void CKivProgressLogic::SetScroll(bool bScroll)
+{
+    m_bScroll = bScroll;
+    if (bScroll)
+        m_nSelectedRow = -1;
+    Notify(CHANGED_TEXTS | (bScroll ? CHANGED_SCROLL : 0));
+}

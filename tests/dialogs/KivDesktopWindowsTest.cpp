@@ -1,0 +1,521 @@
+// The second half of the desktop windows on Qt: the main dialog's menus,
+// accelerators and buttons, a run from it in the progress dialog, the
+// option list dialogs, the properties and switch lists, the help viewer and
+// the about box, each with a picture in the build's screenshots/; and the
+// program itself started without arguments.
+#include "shell/core/KivGenericApp.h"
+#include "shell/core/KivRunTimeInfo.h"
+#include "shell/dialogs/KivDlgAbout.h"
+#include "shell/dialogs/KivDlgHelp.h"
+#include "shell/dialogs/KivDlgMain.h"
+#include "shell/dialogs/KivDlgOptionList.h"
+#include "shell/dialogs/KivDlgProgress.h"
+#include "shell/dialogs/KivDlgProperties.h"
+#include "shell/dialogs/KivDlgSwitchList.h"
+#include "shell/dialogs/KivHelpLogic.h"
+#include "shell/dialogs/KivOptionListCtrl.h"
+#include "shell/dialogs/KivQtText.h"
+#include "shell/dialogs/KivWndSettings.h"
+#include "tests/common/TestFiles.h"
+#include "tests/dialogs/KivDialogsTestUtil.h"
+#include "tests/shell/fixtures/KivTestProject.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+extern char** environ;
+
+using namespace kivdlg;
+
+namespace {
+
+std::string Q(const QString& text)
+{
+    return text.toStdString();
+}
+
+// Runs the event loop until the condition holds (or a time-out).
+bool PumpUntil(const std::function<bool()>& condition, int nSeconds = 20)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(nSeconds);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+bool HasRow(const QTreeWidget& list, const std::string& text)
+{
+    for (int i = 0; i < list.topLevelItemCount(); ++i)
+        if (Q(list.topLevelItem(i)->text(3)).find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Acts on the next modal dialog once it is shown.
+void WhenModal(const std::function<void(QWidget*)>& action)
+{
+    QTimer::singleShot(0, [action] {
+        if (!PumpUntil([] { return QApplication::activeModalWidget() != nullptr; }, 10))
+            return;
+        action(QApplication::activeModalWidget());
+    });
+}
+
+template <class PROJECT>
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureApp();
+        CKivRunTimeInfo::GetShell().ResetShell();
+        main = std::make_unique<CKivDlgMain>();
+        main->SetProject(&project, 128, 129);
+        main->SetHost(&host);
+        main->Logic().SetRecentFile(CStdPath((temp / "Migrix.cfg").c_str()));
+        ASSERT_TRUE(main->Create("Migrix"));
+        main->show();
+        main->activateWindow();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        main.reset();
+        CKivRunTimeInfo::GetShell().ResetShell();
+    }
+
+    QAction* Action(int nCommand) const { return main->Action(nCommand); }
+    void Key(int nKey) { QTest::keyClick(main.get(), static_cast<Qt::Key>(nKey), Qt::ControlModifier); }
+
+    migrix_test::TempDir temp;
+    PROJECT project;
+    CRecordingHost host;
+    std::unique_ptr<CKivDlgMain> main;
+};
+
+using MainDialogTest = MainWindowTest<CSampleProject>;
+
+// The program's own project, whose options the sample project file holds.
+class CProgramProject : public CKivGenericProject
+{
+public:
+    CProgramProject()
+    {
+        Init(KIVPRJ_EXECPRO, "Q7 | Velder Migrix", "Q7 Velder Cobol To Java Converter", "1.0");
+        BuildOptionTree();
+        SetDefaults();
+    }
+};
+using SampleRunTest = MainWindowTest<CProgramProject>;
+
+TEST_F(MainDialogTest, MenusAcceleratorsAndButtonsReachTheirCommands)
+{
+    QStringList titles;
+    for (QAction* pMenu : main->MenuBar()->actions())
+        titles << pMenu->text();
+    EXPECT_EQ(titles, QStringList({"&File", "&View", "&Settings", "&Project", "&Tools", "&Help"}));
+    ASSERT_NE(Action(KIVCMD_OPEN_PROJECT), nullptr);
+    EXPECT_EQ(Q(Action(KIVCMD_OPEN_PROJECT)->text()), "&Open Project...");
+    EXPECT_EQ(Action(KIVCMD_OPEN_PROJECT)->shortcut(), QKeySequence("Ctrl+O"));
+    EXPECT_EQ(Action(KIVCMD_EXECUTE)->shortcut(), QKeySequence("Ctrl+G"));
+    ASSERT_NE(Action(KIVCMD_RECENT_FIRST), nullptr);
+    EXPECT_EQ(Q(Action(KIVCMD_RECENT_FIRST)->text()), "Empty");
+    EXPECT_FALSE(Action(KIVCMD_RECENT_FIRST)->isEnabled());
+    EXPECT_EQ(Q(main->windowTitle()), "Q7 | Velder Migrix - Default");
+    EXPECT_EQ(Q(main->Button(KIVBTN_EXECUTE)->toolTip()), "Execute: Q7 | Velder Migrix");
+    EXPECT_EQ(Q(main->Button(KIVID_OK)->text()), "&Done");
+    EXPECT_TRUE(main->Button(KIVBTN_EXECUTE)->isDefault());
+    SaveScreenshot(*main, "main_dialog");
+
+    // Ctrl+V toggles the settings window and the menu's check mark.
+    Key(Qt::Key_V);
+    EXPECT_TRUE(main->Settings()->isVisible());
+    EXPECT_TRUE(Action(KIVCMD_SETTINGS)->isChecked());
+    Key(Qt::Key_V);
+    EXPECT_FALSE(main->Settings()->isVisible());
+
+    // Ctrl+D on a changed project asks first; Cancel keeps the change.
+    main->Logic().SetModified(true);
+    EXPECT_EQ(Q(main->windowTitle()), "Q7 | Velder Migrix - Default *");
+    Key(Qt::Key_D);
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(host.questions[0], "Confirm: Save changed project?");
+    EXPECT_TRUE(project.IsModified());
+    // The Defaults button does the same; No resets.
+    host.answers = {KIVANS_NO};
+    QTest::mouseClick(main->Button(KIVBTN_DEFAULTS), Qt::LeftButton);
+    EXPECT_EQ(host.questions.size(), 2u);
+    EXPECT_FALSE(project.IsModified());
+
+    // A menu item runs its command: Help > General shows the viewer.
+    Action(KIVCMD_HELP)->trigger();
+    EXPECT_TRUE(main->Help()->isVisible());
+    main->Help()->hide();
+}
+
+TEST_F(MainDialogTest, EscapeRunsCancelAndTheCloseBoxRunsDone)
+{
+    // Escape on a changed project asks; Cancel stays.
+    main->Logic().SetModified(true);
+    QTest::keyClick(main.get(), Qt::Key_Escape);
+    EXPECT_EQ(host.questions.back(), "Confirm: Save changed project?");
+    EXPECT_TRUE(main->isVisible());
+    // The close box (Done): No to saving ends the dialog and writes the
+    // recent-projects file.
+    host.answers = {KIVANS_NO};
+    main->close();
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_EQ(main->result(), QDialog::Accepted);
+    EXPECT_EQ(migrix_test::ReadBytes(temp / "Migrix.cfg"), "[Default]\n");
+}
+
+TEST_F(SampleRunTest, RecentMenuListsTheOpenedProjects)
+{
+    const std::string path = std::string(KIV_SAMPLES_DIR) + "/portfolio/project.xml";
+    ASSERT_TRUE(main->Logic().LoadProject(CStdPath(path.c_str())));
+    EXPECT_EQ(Q(Action(KIVCMD_RECENT_FIRST)->text()), "&0 project.xml");
+    EXPECT_TRUE(Action(KIVCMD_RECENT_FIRST)->isEnabled());
+    EXPECT_EQ(Q(main->windowTitle()), "Q7 | Velder Migrix - project.xml");
+}
+
+TEST_F(SampleRunTest, ARunOfTheSampleProjectFromTheMainDialog)
+{
+    const std::string path = std::string(KIV_SAMPLES_DIR) + "/portfolio/project.xml";
+    ASSERT_TRUE(main->Logic().LoadProject(CStdPath(path.c_str())));
+    QTest::mouseClick(main->Button(KIVBTN_EXECUTE), Qt::LeftButton);
+    CKivDlgProgress* pProgress = main->Progress();
+    EXPECT_TRUE(pProgress->isVisible());
+    EXPECT_EQ(Q(pProgress->windowTitle()), "Q7 | Velder Migrix - project.xml");
+    EXPECT_FALSE(main->Button(KIVID_OK)->isEnabled());
+    EXPECT_FALSE(main->Button(KIVID_CANCEL)->isEnabled());
+    ASSERT_TRUE(PumpUntil([pProgress] { return pProgress->Logic().IsRunEnded(); }));
+    PumpUntil([pProgress] { return pProgress->Button(1)->isEnabled(); });
+
+    EXPECT_TRUE(HasRow(*pProgress->Messages(), "Starting application (0 jobs)..."));
+    EXPECT_TRUE(HasRow(*pProgress->Messages(), "Stopped (warnings: 0, errors: 0, fatals: 0)."));
+    EXPECT_EQ(Q(pProgress->Label(30059)->text()), "3");
+    EXPECT_TRUE(main->Button(KIVBTN_EXECUTE)->isEnabled());
+    EXPECT_FALSE(main->Button(KIVID_OK)->isEnabled());
+
+    host.answers = {KIVANS_YES};
+    QTest::mouseClick(pProgress->Button(1), Qt::LeftButton);
+    EXPECT_EQ(host.questions.back(), "Confirm: Quit without saving log file?");
+    EXPECT_FALSE(pProgress->isVisible());
+    EXPECT_TRUE(main->Button(KIVID_OK)->isEnabled());
+}
+
+using ProgressDialogTest = MainWindowTest<CKivTestProject>;
+
+TEST_F(ProgressDialogTest, ShowsJobFileCountsAndMessagesAndCancelsOnRequest)
+{
+    std::filesystem::create_directories(temp / "in");
+    migrix_test::WriteBytes(temp / "in/ORDERS.cbl", std::string(5000, 'x'));
+    migrix_test::WriteBytes(temp / "in/STOCK.cbl", "12345");
+    project.InitForTest();
+    project.SetGroupPath(CKivTestProject::InputGroup(), CStdString((temp / "in/").c_str()));
+    project.SetStringOption(CKivTestProject::PlanOption(), "warn,fileswait,ok");
+    main->Logic().SetModified(false);
+
+    Key(Qt::Key_G);
+    CKivDlgProgress* pProgress = main->Progress();
+    ASSERT_TRUE(pProgress->isVisible());
+    ASSERT_TRUE(PumpUntil([pProgress] { return Q(pProgress->Label(30047)->text()) == "2/2"; }));
+    PumpUntil([pProgress] { return Q(pProgress->Label(30050)->text()) == "2/3"; });
+
+    EXPECT_EQ(Q(pProgress->Label(30049)->text()), "Step 2");
+    EXPECT_EQ(Q(pProgress->Label(30050)->text()), "2/3");
+    EXPECT_EQ(pProgress->JobBar()->maximum(), 3);
+    EXPECT_EQ(pProgress->JobBar()->value(), 2);
+    EXPECT_EQ(pProgress->FileBar()->value(), 2);
+    EXPECT_EQ(Q(pProgress->Label(30061)->text()), "2");   // notifications: two files read
+    EXPECT_EQ(Q(pProgress->Label(30063)->text()), "1");   // one warning
+    EXPECT_TRUE(HasRow(*pProgress->Messages(), "Read 'STOCK.cbl'."));
+    EXPECT_FALSE(pProgress->Button(1)->isEnabled());
+    EXPECT_TRUE(pProgress->Check(30012)->isChecked());
+    // While the worker runs, nothing may change the tree.
+    EXPECT_FALSE(Action(KIVCMD_OPTIONS)->isEnabled());
+    EXPECT_FALSE(main->Button(KIVBTN_DEFAULTS)->isEnabled());
+    EXPECT_TRUE(main->Settings()->Logic().IsReadOnly());
+    SaveScreenshot(*pProgress, "progress_dialog_running");
+
+    // Level filter: hiding the warnings removes their row, and back.
+    const int nRows = pProgress->Messages()->topLevelItemCount();
+    QTest::mouseClick(pProgress->LevelButton(STDMSG_WARNING), Qt::LeftButton);
+    EXPECT_EQ(pProgress->Messages()->topLevelItemCount(), nRows - 1);
+    QTest::mouseClick(pProgress->LevelButton(STDMSG_WARNING), Qt::LeftButton);
+    EXPECT_EQ(pProgress->Messages()->topLevelItemCount(), nRows);
+
+    // Escape asks; Yes cancels the running job.
+    host.answers = {KIVANS_YES};
+    QTest::keyClick(pProgress, Qt::Key_Escape);
+    EXPECT_EQ(host.questions.back(), "Confirm: Cancel application?");
+    ASSERT_TRUE(PumpUntil([pProgress] { return pProgress->Logic().IsRunEnded(); }));
+    PumpUntil([pProgress] { return HasRow(*pProgress->Messages(), "Stopped ("); });
+    EXPECT_TRUE(HasRow(*pProgress->Messages(), "Application is cancelled!"));
+    EXPECT_TRUE(HasRow(*pProgress->Messages(), "Please wait..."));
+    EXPECT_EQ(Q(pProgress->Label(30057)->text()), "1");
+    // Ended by a job: the job row keeps where it stopped.
+    EXPECT_EQ(Q(pProgress->Label(30050)->text()), "2/3");
+    EXPECT_TRUE(pProgress->Button(1)->isEnabled());
+    EXPECT_TRUE(Action(KIVCMD_OPTIONS)->isEnabled());
+    SaveScreenshot(*pProgress, "progress_dialog_cancelled");
+    host.answers = {KIVANS_YES};
+    QTest::mouseClick(pProgress->Button(1), Qt::LeftButton);
+    EXPECT_FALSE(pProgress->isVisible());
+}
+
+TEST_F(MainDialogTest, OptionListDialogsRestoreTheTreeOnCancel)
+{
+    const int nPackage = project.Node("\\Conversion\\Package\\");
+    const std::string before = project.GetOptionTree().GetValueText(nPackage, 0).GetString();
+    auto editAndPress = [this, nPackage](int nButton, const char* picture) {
+        WhenModal([this, nPackage, nButton, picture](QWidget* pWidget) {
+            auto* pDialog = dynamic_cast<CKivDlgOptionList*>(pWidget);
+            if (pDialog == nullptr)
+                return;
+            project.GetOptionTree().SetValueText(nPackage, "org.edited", 0);
+            KivSendToOwner(&main->Logic(), KIVWM_OPTION_CHANGED, nPackage);
+            pDialog->ListCtrl()->Logic().RefreshRows(-1);
+            pDialog->ListCtrl()->Sync(KIVLIST_ROWS);
+            SaveScreenshot(*pDialog, picture);
+            QTest::mouseClick(pDialog->Button(nButton), Qt::LeftButton);
+        });
+    };
+    editAndPress(KIVID_CANCEL, "option_list_dialog");
+    Action(KIVCMD_OPTIONS)->trigger();
+    EXPECT_EQ(project.GetOptionTree().GetValueText(nPackage, 0).GetString(), before);
+    EXPECT_FALSE(project.IsModified());
+
+    editAndPress(KIVID_OK, "option_list_tabs_dialog");
+    Action(KIVCMD_OUTPUT)->trigger();
+    EXPECT_EQ(std::string(project.GetOptionTree().GetValueText(nPackage, 0).GetString()), "org.edited");
+    EXPECT_TRUE(project.IsModified());
+}
+
+TEST_F(MainDialogTest, TabbedOptionListShowsOneTabPerGroupAndViewShowsTheSettings)
+{
+    CKivDlgOptionList dialog(true, main.get());
+    dialog.SetHost(&host);
+    dialog.Logic().SetProject(&project, &main->Logic(), KIVOPT_GROUP, KIVSUB_OUTPUT, true);
+    ASSERT_TRUE(dialog.Init());
+    EXPECT_EQ(Q(dialog.windowTitle()), "Q7 | Velder Migrix - Output Settings");
+    ASSERT_EQ(dialog.Tabs()->count(), 2);
+    EXPECT_EQ(Q(dialog.Tabs()->tabText(1)), "Java Output");
+    dialog.Tabs()->setCurrentIndex(1);
+    EXPECT_EQ(Q(dialog.ListCtrl()->topLevelItem(0)->text(2)), "Java Output Directory");
+    QTest::mouseClick(dialog.Button(30010), Qt::LeftButton);
+    EXPECT_TRUE(main->Settings()->isVisible());
+    EXPECT_GE(dialog.minimumWidth(), 3 * dialog.Button(1)->sizeHint().width());
+}
+
+TEST(SmallWindowsTest, PropertiesSortCycleShowsInTheList)
+{
+    EnsureApp();
+    CKivDlgProperties dialog;
+    dialog.Logic().SetTitle("Project Properties");
+    dialog.Logic().SetItems({"Configuration", "Path", "Home"}, {"\"a.xml\"", "\"C:\\Work\\\"", "\"C:\\\""});
+    dialog.Logic().SetColumnWeights(1, 3);
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_EQ(Q(dialog.windowTitle()), "Project Properties");
+    QTreeWidget* pList = dialog.List();
+    auto firstColumn = [pList] {
+        std::vector<std::string> names;
+        for (int i = 0; i < pList->topLevelItemCount(); ++i)
+            names.push_back(Q(pList->topLevelItem(i)->text(0)));
+        return names;
+    };
+    const std::vector<std::string> own = {"Configuration", "Path", "Home"};
+    EXPECT_EQ(firstColumn(), own);
+    emit pList->header()->sectionClicked(0);
+    EXPECT_EQ(firstColumn(), own);
+    EXPECT_FALSE(pList->headerItem()->icon(0).isNull());
+    emit pList->header()->sectionClicked(0);
+    EXPECT_EQ(firstColumn(), (std::vector<std::string>{"Configuration", "Home", "Path"}));
+    emit pList->header()->sectionClicked(0);
+    EXPECT_EQ(firstColumn(), (std::vector<std::string>{"Path", "Home", "Configuration"}));
+    SaveScreenshot(dialog, "properties_dialog");
+    // A double-click picks the row's property.
+    pList->setCurrentItem(pList->topLevelItem(0));
+    emit pList->itemDoubleClicked(pList->topLevelItem(0), 0);
+    EXPECT_EQ(dialog.Logic().GetSelectedProperty(), 1);
+    emit pList->header()->sectionClicked(0);
+    EXPECT_EQ(firstColumn(), own);
+}
+
+TEST(SmallWindowsTest, SwitchListButtonsAndClicks)
+{
+    EnsureApp();
+    CKivDlgSwitchList dialog;
+    dialog.Logic().m_labels = {"Input: 'C:\\Portfolio\\Cobol\\' (\\Sources [0]\\)",
+                               "Output: 'C:\\Portfolio\\Java\\' (\\Java Output\\)", "I/O: 'C:\\Work\\' (\\Work\\)"};
+    dialog.Logic().m_states = {0, 1, 2};
+    dialog.Logic().m_caption = "Create I/O Structure";
+    dialog.Init();
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_EQ(Q(dialog.windowTitle()), "Create I/O Structure");
+    EXPECT_EQ(Q(dialog.Button(30004)->toolTip()), "Invert all switches on/off");
+    QTest::mouseClick(dialog.Button(30004), Qt::LeftButton);
+    EXPECT_EQ(dialog.Logic().GetShown(), (std::vector<int>{1, 0, 2}));
+    SaveScreenshot(dialog, "switch_list_dialog");
+    QTest::mouseClick(dialog.Button(KIVID_OK), Qt::LeftButton);
+    EXPECT_EQ(dialog.Logic().m_states, (std::vector<int>{1, 0, 2}));
+}
+
+TEST(SmallWindowsTest, HelpViewerRendersTheMarkupAndHighlightsFinds)
+{
+    EnsureApp();
+    CKivDlgHelp help;
+    help.SetHelp(CKivHelpLogic::TITLE, CKivHelpLogic::BuildHelpText("Q7 | Velder Migrix", "VelderMigrix.cfg"));
+    help.show();
+    QApplication::processEvents();
+    EXPECT_EQ(Q(help.windowTitle()), "General Help");
+    const QString text = help.Text()->toPlainText();
+    EXPECT_TRUE(text.startsWith("KIV - "));
+    EXPECT_FALSE(text.contains("<h>"));
+    QTextCursor cursor(help.Text()->document());
+    cursor.setPosition(1);
+    EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
+    EXPECT_EQ(cursor.charFormat().fontPointSize(), 12.0);
+
+    // Ctrl+F opens the find dialog; its text is searched on OK.
+    WhenModal([](QWidget* pDialog) {
+        auto* pEdit = pDialog->findChild<QLineEdit*>("30011");
+        if (pEdit == nullptr)
+            return;
+        pEdit->setText("OPTION");
+        static_cast<QDialog*>(pDialog)->accept();
+    });
+    QTest::keyClick(&help, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_GT(help.HighlightCount(), 3);
+    EXPECT_EQ(static_cast<size_t>(help.HighlightCount()),
+              CKivHelpLogic::FindAll(KivFromQt(text), "option").size());
+
+    const int nHits = help.Find("ctrl-");
+    EXPECT_EQ(nHits, 6);
+    EXPECT_EQ(help.HighlightCount(), 6);
+    SaveScreenshot(help, "help_viewer");
+    EXPECT_EQ(help.Find("Progress Dialog"), 1);
+    EXPECT_EQ(help.Find(""), 0);
+    EXPECT_EQ(help.HighlightCount(), 0);
+}
+
+TEST(SmallWindowsTest, AboutBoxShowsItsLines)
+{
+    EnsureApp();
+    CKivDlgAbout about;
+    about.Logic().m_applicationName = "Q7 | Velder Migrix";
+    about.Logic().m_version = "1.0";
+    about.Logic().m_nIconId = 128;
+    about.Init();
+    about.show();
+    QApplication::processEvents();
+    EXPECT_EQ(Q(about.windowTitle()), "About Q7 | Velder Migrix");
+    EXPECT_EQ(Q(about.Line(30036)->text()), "Q7 | Velder Migrix");
+    EXPECT_EQ(Q(about.Line(30037)->text()), "Version 1.0");
+    EXPECT_EQ(Q(about.Line(30052)->text()), "Built on:");
+    EXPECT_EQ(Q(about.Line(30053)->text()), "Q7 Software Platform");
+    EXPECT_EQ(Q(about.Line(30064)->text()), "[KIV 1.3]");
+    EXPECT_TRUE(about.Line(30038)->text().startsWith("BuildNr: UNKNOWN "));
+    SaveScreenshot(about, "about_box");
+}
+
+// The program without arguments, under the offscreen platform: the main
+// dialog opens the sample project, runs it and closes, driven by its
+// demonstration script.
+TEST(DesktopProgramE2ETest, StartsWithoutArgumentsOpensRunsAndClosesTheSampleProject)
+{
+    migrix_test::TempDir temp;
+    std::string program = temp / "VelderMigrix";
+    std::filesystem::copy_file(KIV_MAIN_APP, program);
+    const std::string sample = std::string(KIV_SAMPLES_DIR) + "/portfolio/project.xml";
+    const std::string picture = temp / "progress.png";
+
+    std::vector<std::string> variables;
+    for (char** p = environ; *p != nullptr; ++p)
+    {
+        const std::string variable(*p);
+        if (variable.rfind("QT_QPA_PLATFORM=", 0) != 0 && variable.rfind("KIV_GUI_SCRIPT=", 0) != 0)
+            variables.push_back(variable);
+    }
+    variables.push_back("QT_QPA_PLATFORM=offscreen");
+    variables.push_back("KIV_GUI_SCRIPT=open=" + sample + ";command=30521;wait;progress-screenshot=" + picture +
+                        ";print;answer=yes;progress-done;command=1");
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    const std::string outPath = temp / "stdout.txt";
+    const std::string errPath = temp / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, temp.Path().c_str());
+    char* argv[] = {program.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (::waitpid(pid, &status, WNOHANG) == 0)
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            FAIL() << "the program did not end";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string out = migrix_test::ReadBytes(outPath);
+    const std::string err = migrix_test::ReadBytes(errPath);
+    EXPECT_NE(out.find("Title: Q7 | Velder Migrix - project.xml\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Starting application (0 jobs)...\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Stopped (warnings: 0, errors: 0, fatals: 0).\n"), std::string::npos) << out;
+    EXPECT_NE(err.find("Confirm: Quit without saving log file? -> Yes"), std::string::npos) << err;
+    EXPECT_TRUE(std::filesystem::exists(picture));
+    // Done wrote the recent-projects file with the opened project.
+    const std::string recent = migrix_test::ReadBytes(temp / "VelderMigrix.cfg");
+    EXPECT_NE(recent.find("project.xml"), std::string::npos) << recent;
+    EXPECT_EQ(recent.find("[Default]"), std::string::npos);
+}
+
+} // namespace

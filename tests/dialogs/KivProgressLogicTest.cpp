@@ -1,0 +1,328 @@
+// The progress dialog's logic: the job and file rows, counts and message
+// rows as a run fills the store, level filters, cancelling, Done and Save,
+// and real runs of the shell's test project on the worker thread.
+#include "shell/core/KivRunTimeInfo.h"
+#include "shell/dialogs/KivProgressLogic.h"
+#include "tests/common/TestFiles.h"
+#include "tests/dialogs/KivDialogsTestUtil.h"
+#include "tests/shell/fixtures/KivTestProject.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+using namespace kivdlg;
+
+namespace {
+
+CKivRunTimeInfo& Store()
+{
+    return CKivRunTimeInfo::GetShell();
+}
+
+class ProgressLogicTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Store().ResetShell();
+        project.InitForTest();
+        logic.SetProject(&project, &owner);
+        logic.SetHost(&host);
+        logic.Attach();
+    }
+    void TearDown() override
+    {
+        logic.WaitForWorker();
+        Store().ResetShell();
+    }
+
+    // Ticks as the dialog's timer does until the condition holds.
+    bool TickUntil(const std::function<bool()>& condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            logic.Tick();
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    std::vector<std::string> RowTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const SKivProgressRow& row : logic.GetRows())
+            texts.push_back(row.text.GetString());
+        return texts;
+    }
+    bool HasRow(const std::string& text) const
+    {
+        for (const std::string& row : RowTexts())
+            if (row.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    // Input files of the "files" jobs.
+    void MakeInput()
+    {
+        std::filesystem::create_directories(temp / "in");
+        migrix_test::WriteBytes(temp / "in/a.cbl", "12345");
+        migrix_test::WriteBytes(temp / "in/b.cbl", std::string(3000, 'x'));
+        project.SetGroupPath(CKivTestProject::InputGroup(), CStdString((temp / "in/").c_str()));
+    }
+
+    migrix_test::TempDir temp;
+    CKivTestProject project;
+    CRecordingHost host;
+    COwner owner;
+    CKivProgressLogic logic;
+};
+
+TEST_F(ProgressLogicTest, JobAndFileRowsFollowTheStoreAsTheWorkerFillsIt)
+{
+    // This thread plays the worker: it fills the store as jobs do.
+    const std::string big = temp / "big.dat";
+    migrix_test::WriteBytes(big, std::string(2500000, 'x'));
+    CKivRunTimeInfo& store = Store();
+    store.ResetForRun();
+    ASSERT_TRUE(store.StartApplication(2));
+    ASSERT_TRUE(store.StartJob("Reader"));
+    ASSERT_TRUE(store.SetFileCount(2));
+    store.AddFile(CStdPath((temp / "small.txt").c_str()));   // missing: 0 kB
+    store.AddFile(CStdPath(big.c_str()));
+    store.Notify("Read two files.");
+    store.Warning("One file was empty.");
+    logic.Tick();
+
+    EXPECT_EQ(std::string(logic.m_jobName.GetString()), "Reader");
+    EXPECT_EQ(std::string(logic.m_jobCounter.GetString()), "1/2");
+    EXPECT_EQ(logic.m_jobBar.nRange, 2);
+    EXPECT_EQ(logic.m_jobBar.nPosition, 1);
+    EXPECT_EQ(std::string(logic.m_fileCounter.GetString()), "2/2");
+    EXPECT_EQ(logic.m_fileBar.nPosition, 2);
+    EXPECT_EQ(std::string(logic.m_fileName.GetString()), "big.dat");
+    EXPECT_EQ(std::string(logic.m_size.GetString()), "2.442 kB");
+    EXPECT_EQ(std::string(logic.m_directory.GetString()), CStdPath(big.c_str()).GetDirectory().GetString());
+    EXPECT_EQ(std::string(logic.m_countTexts[STDMSG_NOTIFY].GetString()), "1");
+    EXPECT_EQ(std::string(logic.m_countTexts[STDMSG_WARNING].GetString()), "1");
+    EXPECT_TRUE(HasRow("Read two files."));
+    EXPECT_EQ(logic.m_nIcon, CKivProgressLogic::RUNNING_ICON + 0);
+
+    store.SetInfoText("pass 2");
+    logic.Tick();
+    EXPECT_EQ(std::string(logic.m_jobName.GetString()), "Reader - pass 2");
+
+    // A skipped job moves the job row on and clears the file row.
+    ASSERT_TRUE(store.StopJob(true));
+    ASSERT_TRUE(store.SkipJob("Writer"));
+    logic.Tick();
+    EXPECT_EQ(std::string(logic.m_jobCounter.GetString()), "2/2");
+    EXPECT_EQ(logic.m_jobBar.nPosition, 2);
+    EXPECT_EQ(std::string(logic.m_fileCounter.GetString()), "-/-");
+    EXPECT_EQ(std::string(logic.m_fileName.GetString()), "");
+
+    ASSERT_TRUE(store.StopApplication(true));
+    logic.Tick();
+    EXPECT_EQ(std::string(logic.m_jobCounter.GetString()), "-/-");
+    EXPECT_TRUE(logic.m_bSaveEnabled);
+    EXPECT_TRUE(logic.m_bDoneEnabled);
+    EXPECT_FALSE(logic.m_bScrollEnabled);
+    EXPECT_EQ(owner.Numbers(), std::vector<int>{KIVWM_RUN_STOP});
+    EXPECT_EQ(logic.m_nIcon, CKivProgressLogic::STOPPED_ICONS[1]);   // a warning was the worst
+}
+
+TEST_F(ProgressLogicTest, HiddenLevelsLeaveTheListAndComeBackInMessageOrder)
+{
+    CKivRunTimeInfo& store = Store();
+    store.ResetForRun();
+    ASSERT_TRUE(store.StartApplication(1));
+    store.Notify("first");
+    store.Warning("second");
+    store.Notify("third");
+    store.Error("fourth");
+    logic.Tick();
+    const std::vector<std::string> all = RowTexts();
+    ASSERT_GE(all.size(), 5u);
+
+    logic.ToggleLevel(STDMSG_NOTIFY);
+    EXPECT_FALSE(logic.IsLevelShown(STDMSG_NOTIFY));
+    EXPECT_EQ(logic.GetLevelIcon(STDMSG_NOTIFY), 3070);
+    EXPECT_FALSE(HasRow("first"));
+    EXPECT_FALSE(HasRow("third"));
+    EXPECT_TRUE(HasRow("second"));
+    logic.ToggleLevel(STDMSG_AUTO);
+    for (const SKivProgressRow& row : logic.GetRows())
+        EXPECT_GE(row.nLevel, STDMSG_WARNING);
+
+    // A message of a hidden level is counted but not listed.
+    store.Notify("fifth");
+    logic.Tick();
+    EXPECT_EQ(std::string(logic.m_countTexts[STDMSG_NOTIFY].GetString()), "3");
+    EXPECT_FALSE(HasRow("fifth"));
+
+    logic.ToggleLevel(STDMSG_AUTO);
+    logic.ToggleLevel(STDMSG_NOTIFY);
+    std::vector<std::string> expected = all;
+    expected.push_back("fifth.");
+    EXPECT_EQ(RowTexts(), expected);
+    store.StopApplication(true);
+}
+
+TEST_F(ProgressLogicTest, SelectingARowStopsScrollingAndScrollDeselects)
+{
+    CKivRunTimeInfo& store = Store();
+    store.ResetForRun();
+    ASSERT_TRUE(store.StartApplication(1));
+    logic.Tick();
+    logic.SetScroll(true);
+    logic.SetSelectedRow(0);
+    store.Notify("more");
+    logic.Tick();
+    EXPECT_FALSE(logic.m_bScroll);
+    logic.SetScroll(true);
+    EXPECT_TRUE(logic.m_bScroll);
+    store.Notify("again");
+    logic.Tick();
+    EXPECT_TRUE(logic.m_bScroll);
+    store.StopApplication(true);
+}
+
+TEST_F(ProgressLogicTest, BarsTakeCountsBeyondSixteenBits)
+{
+    logic.Post(KIVWM_RUN_START, 70000);
+    logic.Post(KIVWM_JOB_START, 1, "Huge");
+    logic.Post(KIVWM_FILE_COUNT, 100000);
+    logic.Tick();
+    EXPECT_EQ(logic.m_jobBar.nRange, 70000);
+    EXPECT_EQ(logic.m_fileBar.nRange, 100000);
+    EXPECT_EQ(std::string(logic.m_jobCounter.GetString()), "1/70000");
+    EXPECT_EQ(std::string(logic.m_fileCounter.GetString()), "0/100000");
+}
+
+TEST_F(ProgressLogicTest, ARunOfTheProjectShowsItsJobsFilesAndMessages)
+{
+    MakeInput();
+    project.SetStringOption(CKivTestProject::PlanOption(), "ok,files,warn");
+    ASSERT_TRUE(logic.Start());
+    EXPECT_FALSE(logic.m_bDoneEnabled);
+    EXPECT_TRUE(logic.m_bScroll);
+    EXPECT_EQ(std::string(logic.m_caption.GetString()), "Shell Test - Default");
+    ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }));
+
+    EXPECT_TRUE(HasRow("Starting application (3 jobs)..."));
+    EXPECT_TRUE(HasRow("Starting job 'Step 2'..."));
+    EXPECT_TRUE(HasRow("Setting job 'Step 2' (2 files)..."));
+    EXPECT_TRUE(HasRow("Read 'a.cbl'."));
+    EXPECT_TRUE(HasRow("Read 'b.cbl'."));
+    EXPECT_EQ(std::string(logic.m_countTexts[STDMSG_WARNING].GetString()), "1");
+    EXPECT_EQ(logic.GetLevelCount(STDMSG_ERROR) + logic.GetLevelCount(STDMSG_FATAL), 0);
+    // Job numbers: "-" outside jobs, the job's number inside.
+    bool bJobRow = false;
+    for (const SKivProgressRow& row : logic.GetRows())
+        bJobRow |= std::string(row.text.GetString()) == "Read 'a.cbl'." && std::string(row.job.GetString()) == "1";
+    EXPECT_TRUE(bJobRow);
+    EXPECT_EQ(std::string(logic.GetRows().front().job.GetString()), "-");
+    EXPECT_EQ(owner.Numbers(), std::vector<int>{KIVWM_RUN_STOP});
+
+    // Done without a log asks; No stays, Yes closes and tells the owner.
+    EXPECT_FALSE(logic.OnDone());
+    EXPECT_EQ(host.questions.back(), "Confirm: Quit without saving log file?");
+    host.answers = {KIVANS_YES};
+    EXPECT_TRUE(logic.OnDone());
+    EXPECT_EQ(owner.Numbers(), (std::vector<int>{KIVWM_RUN_STOP, KIVWM_PROGRESS_DONE}));
+}
+
+TEST_F(ProgressLogicTest, CancelAsksThenLogsTheCancelAndWaitsForTheRunToStop)
+{
+    project.SetStringOption(CKivTestProject::PlanOption(), "cancel,ok");
+    ASSERT_TRUE(logic.Start());
+    ASSERT_TRUE(TickUntil([this] { return HasRow("is waiting for cancel"); }));
+
+    host.answers = {KIVANS_NO};
+    logic.OnCancel();
+    EXPECT_EQ(host.questions.back(), "Confirm: Cancel application?");
+    EXPECT_EQ(Store().GetRunState(), CStdRunTimeInfo::Running);
+
+    host.answers = {KIVANS_YES};
+    logic.OnCancel();
+    ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }));
+    const std::vector<std::string> rows = RowTexts();
+    const auto cancelled = std::find(rows.begin(), rows.end(), "Application is cancelled!");
+    ASSERT_NE(cancelled, rows.end());
+    ASSERT_NE(cancelled + 1, rows.end());
+    EXPECT_NE(cancelled[1].find("Please wait..."), std::string::npos);
+    EXPECT_FALSE(HasRow("Starting job 'Step 2'"));
+    EXPECT_EQ(logic.GetLevelCount(STDMSG_FATAL), 1);
+    logic.Tick();
+    EXPECT_EQ(logic.m_nIcon, CKivProgressLogic::STOPPED_ICONS[2]);
+
+    // After the stop, Cancel is Done: it asks about the log.
+    host.questions.clear();
+    logic.OnCancel();
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(host.questions[0], "Confirm: Quit without saving log file?");
+}
+
+TEST_F(ProgressLogicTest, ALogThatFailsToSaveIsReportedAndDoneStillAsks)
+{
+    project.SetStringOption(CKivTestProject::PlanOption(), "ok");
+    ASSERT_TRUE(logic.Start());
+    ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }));
+
+    EXPECT_FALSE(logic.SaveLog(CStdPath((temp / "no-such-dir/log.csv").c_str())));
+    EXPECT_FALSE(logic.IsLogSaved());
+    EXPECT_EQ(host.messages.back().caption, "Error");
+    EXPECT_FALSE(logic.OnDone());
+    EXPECT_EQ(host.questions.back(), "Confirm: Quit without saving log file?");
+
+    const std::string path = temp / "log.csv";
+    EXPECT_TRUE(logic.SaveLog(CStdPath(path.c_str())));
+    EXPECT_NE(migrix_test::ReadBytes(path).find("Job 'Step 1' did its work."), std::string::npos);
+    host.questions.clear();
+    EXPECT_TRUE(logic.OnDone());
+    EXPECT_TRUE(host.questions.empty());
+}
+
+TEST_F(ProgressLogicTest, ShutdownNeedsACommandAndAConfirmation)
+{
+    project.SetStringOption(CKivTestProject::PlanOption(), "ok");
+    ASSERT_TRUE(logic.Start());
+    EXPECT_FALSE(logic.m_bShutdownEnabled);
+    logic.OnShutdownClicked();
+    EXPECT_FALSE(logic.m_bShutdown);
+    ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }));
+
+    // With a command: asked, and run after the run.
+    const std::string marker = temp / "shutdown.txt";
+    logic.SetShutdownCommand(CStdString("/usr/bin/touch ") + marker.c_str());
+    host.answers = {KIVANS_YES};
+    ASSERT_TRUE(logic.Start());
+    EXPECT_TRUE(logic.m_bShutdownEnabled);
+    logic.OnShutdownClicked();
+    EXPECT_EQ(host.questions.back(),
+              "Confirm: Shutdown system after completion?\n\nNote: logging will NOT be saved.");
+    EXPECT_TRUE(logic.m_bShutdown);
+    ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(marker) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(std::filesystem::exists(marker));
+}
+
+TEST(ProgressTextsTest, SizesAndTimesAreFormatted)
+{
+    const std::pair<std::int64_t, const char*> sizes[] = {
+        {-1, "0"}, {0, "0"}, {5, "1"}, {1024, "1"}, {1025, "2"}, {1024000, "1.000"}, {2500000, "2.442"},
+        {1024LL * 1234567, "1.234.567"}};
+    for (const auto& [nBytes, text] : sizes)
+        EXPECT_EQ(std::string(CKivProgressLogic::FormatSize(nBytes).GetString()), text) << nBytes;
+    EXPECT_EQ(std::string(CKivProgressLogic::FormatTime(0).GetString()), "00:00:00");
+    EXPECT_EQ(std::string(CKivProgressLogic::FormatTime(3725).GetString()), "01:02:05");
+    EXPECT_EQ(std::string(CKivProgressLogic::FormatTime(100 * 3600 + 59).GetString()), "100:00:59");
+}
+
+} // namespace

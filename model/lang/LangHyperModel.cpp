@@ -125,7 +125,6 @@ void CLangHyperModel::BeforeSaveLinkedModel(int modelId)
     CTorvaHyperModel::BeforeSaveLinkedModel(modelId);
 }
 
-#if LANG_HAS_MDL
 int CLangHyperModel::AddModel(CTorvaModel& model, const CStdPath& sourcePath)
 {
     const int id = CTorvaHyperModel::AddModel(model, sourcePath);
@@ -160,7 +159,6 @@ void CLangHyperModel::ApplyMdlToModel(int modelId)
         p->GetSpec() = m_spec;
     }
 }
-#endif
 
 int CLangHyperModel::GetSubtreeChecksum(const CStdArray<int>& weights, int modelId, int objectId)
 {

@@ -44,7 +44,6 @@ public:
     // LayoutDataView and RebuildDataTransfers, then the workspace behaviour.
     void BeforeSaveLinkedModel(int modelId) override;
 
-#if LANG_HAS_MDL
     // The workspace registration; the registered model receives copies of
     // the MDL command and the spec.
     int AddModel(CTorvaModel& model, const CStdPath& sourcePath) override;
@@ -56,7 +55,6 @@ public:
     void GetMdlCommand(CTorvaMdlCommand& out) const { out = m_mdlCommand; }
     // Copies of the MDL command and the spec into the model.
     void ApplyMdlToModel(int modelId);
-#endif
 
     CLangDataView& GetGlobalDataView() noexcept { return m_globalDataView; }
     // A fingerprint of a subtree: global symbol and value ids weighted by
@@ -68,10 +66,8 @@ private:
     // the base's class) by a CLangLinkerView holding the same nodes.
     void InitLinkerViewClass();
 
-#if LANG_HAS_MDL
     CTorvaMdlCommand m_mdlCommand;
     CTorvaSpec m_spec;
-#endif
     CLangDataView m_globalDataView;
     CLangModel m_scratchModel;
 };

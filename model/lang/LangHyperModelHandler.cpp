@@ -347,7 +347,6 @@ void CLangHyperModelHandler::CopyLanguageMgr(CTorvaLanguageMgr& target)
         m_pHyperModel->CopyLanguageMgr(target);
 }
 
-#if LANG_HAS_MDL
 void CLangHyperModelHandler::GetMdlCommand(CTorvaMdlCommand& out)
 {
     CReadHold hold(m_lock);
@@ -356,7 +355,6 @@ void CLangHyperModelHandler::GetMdlCommand(CTorvaMdlCommand& out)
     else
         out = CTorvaMdlCommand();
 }
-#endif
 
 CTorvaLinkerView* CLangHyperModelHandler::GetLinkerView() const
 {

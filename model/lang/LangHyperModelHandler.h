@@ -125,11 +125,9 @@ public:
     CStdString GetGlobalValueText(int idGlobalValue);
     CStdPath GetWorkspacePath();
     void CopyLanguageMgr(CTorvaLanguageMgr& target);
-#if LANG_HAS_MDL
     // A copy of the workspace's MDL command (an empty one when the workspace
     // is no language hyper model).
     void GetMdlCommand(CTorvaMdlCommand& out);
-#endif
     CTorvaHyperModel* GetHyperModel() const noexcept { return m_pHyperModel; }
     CTorvaLinkerView* GetLinkerView() const;
     // Number of model locks (for checks).

@@ -19,16 +19,12 @@ CLangModel& CLangModel::operator=(const CLangModel& other)
     if (this != &other)
     {
         CTorvaModel::operator=(other);
-#if LANG_HAS_MDL
         m_mdlCommand = other.m_mdlCommand;
-#endif
         m_commentView = other.m_commentView;
         m_codeView = other.m_codeView;
         m_dataView = other.m_dataView;
         m_aTransfers = other.m_aTransfers;
-#if LANG_HAS_MDL
         m_spec = other.m_spec;
-#endif
     }
     return *this;
 }
@@ -117,19 +113,14 @@ int CLangModel::InitFromSubtree(const CTorvaModel& other, int object, const CStd
 void CLangModel::CopyFrom(const CLangModel& other, const CStdString& sourcePath, bool bCopyTables)
 {
     CTorvaModel::InitFromModel(other, sourcePath, bCopyTables);
-#if LANG_HAS_MDL
     m_mdlCommand = other.m_mdlCommand;
-#endif
     m_commentView = other.m_commentView;
     m_codeView = other.m_codeView;
     m_dataView = other.m_dataView;
     m_aTransfers = other.m_aTransfers;
-#if LANG_HAS_MDL
     m_spec = other.m_spec;
-#endif
 }
 
-#if LANG_HAS_MDL
 int CLangModel::InsertObjects(int parent, const CStdString& text, int position)
 {
     m_strInsertError.Empty();
@@ -156,7 +147,6 @@ CStdString CLangModel::GetInsertMessage() const
 {
     return m_strInsertError.IsEmpty() ? m_spec.GetMessage() : m_strInsertError;
 }
-#endif
 
 // ---- default hooks ----------------------------------------------------------------------
 

@@ -146,7 +146,6 @@ public:
     CLangSeqList& GetSeqList() noexcept { return m_seqList; }
     const CLangSeqList& GetSeqList() const noexcept { return m_seqList; }
 
-#if LANG_HAS_MDL
     // ---- model definition command and object specifications ----------------------------
     // Copies of the hyper model's (it copies them in whenever it adds or
     // loads the model); not stored, not emptied by Clear.
@@ -160,7 +159,6 @@ public:
     // string is escaped, one outside must be a plain symbol.
     int InsertObjectsF(int parent, int position, const char* format, ...) __attribute__((format(printf, 4, 5)));
     CStdString GetInsertMessage() const;
-#endif
 
     // ---- building the views ---------------------------------------------------------------
     // A comment string appended to the object's row (created when missing).
@@ -188,11 +186,9 @@ private:
     int GetLevelOf(int object, int levelSymbol);
     void DumpStructureAt(int object, CStdString& text, int depth) const;
 
-#if LANG_HAS_MDL
     CTorvaMdlCommand m_mdlCommand;
     CTorvaSpec m_spec;
     CStdString m_strInsertError;   // a format InsertObjectsF refused
-#endif
     CLangCommentView m_commentView;
     CLangCodeView m_codeView;
     CLangDataView m_dataView;

@@ -269,7 +269,6 @@ TEST(LangModelHandler, AThreadHoldingAModelForWritingMayReadItToo)
     EXPECT_FALSE(handler.GetModelLock(0).IsHeldForWritingByMe());
 }
 
-#if LANG_HAS_MDL
 TEST(LangHyperModel, ModelsAddedAndLoadedCarryTheSharedSpecAndCommand)
 {
     SLangWorkspace ws;
@@ -311,4 +310,3 @@ TEST(LangHyperModel, ModelsAddedAndLoadedCarryTheSharedSpecAndCommand)
     EXPECT_EQ(fresh.InsertObjects(fresh.GetRoot(), "para", -1), -1);
     EXPECT_FALSE(fresh.GetInsertMessage().IsEmpty());
 }
-#endif

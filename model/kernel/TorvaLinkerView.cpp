@@ -94,6 +94,11 @@ CTorvaNode* CTorvaNode::Clone() const
     return new CTorvaNode(*this);
 }
 
+void CTorvaNode::CopyNode(const CTorvaNode& other)
+{
+    *this = other;
+}
+
 bool CTorvaNode::Load(CStdSerializer& serializer)
 {
     Clear();
@@ -156,14 +161,25 @@ CTorvaLinkerView::CTorvaLinkerView() : m_pNodeScratch(new CTorvaNode())
 CTorvaLinkerView::CTorvaLinkerView(const CTorvaLinkerView& other)
     : CStdSerializableObject(), m_pNodeScratch(new CTorvaNode())
 {
-    CopyFrom(other);
+    CopyFrom(other, other);
 }
 
 CTorvaLinkerView& CTorvaLinkerView::operator=(const CTorvaLinkerView& other)
 {
     if (this != &other)
-        CopyFrom(other);
+        CopyFrom(other, *this);
     return *this;
+}
+
+CTorvaLinkerView* CTorvaLinkerView::Clone() const
+{
+    return new CTorvaLinkerView(*this);
+}
+
+void CTorvaLinkerView::Assign(const CTorvaLinkerView& other)
+{
+    if (this != &other)
+        CopyFrom(other, *this);
 }
 
 CTorvaLinkerView::~CTorvaLinkerView()
@@ -173,7 +189,7 @@ CTorvaLinkerView::~CTorvaLinkerView()
     m_pNodeScratch = nullptr;
 }
 
-void CTorvaLinkerView::CopyFrom(const CTorvaLinkerView& other)
+void CTorvaLinkerView::CopyFrom(const CTorvaLinkerView& other, const CTorvaLinkerView& maker)
 {
     DeleteNodes();
     m_aidNodeFree = other.m_aidNodeFree;
@@ -183,10 +199,11 @@ void CTorvaLinkerView::CopyFrom(const CTorvaLinkerView& other)
     m_apNode.SetSize(n);
     for (int i = 0; i < n; ++i)
     {
-        // The view's own node class, so a derived view keeps its nodes.
-        CTorvaNode* p = NewNode();
+        // The view's own node class, filled whole, so a derived view keeps
+        // its nodes and their fields.
+        CTorvaNode* p = maker.NewNode();
         if (const CTorvaNode* q = other.Entry(i))
-            *p = *q;
+            p->CopyNode(*q);
         m_apNode[i] = p;
     }
 }
@@ -501,8 +518,10 @@ void CTorvaLinkerView::AppendView(const CTorvaLinkerView& other)
     const int n = other.GetNodeCount();
     for (int i = 0; i < n; ++i)
     {
-        const CTorvaNode* q = other.Entry(i);
-        CTorvaNode* p = q != nullptr ? q->Clone() : NewNode();
+        // Nodes of this view's class, so a derived view holds only its own.
+        CTorvaNode* p = NewNode();
+        if (const CTorvaNode* q = other.Entry(i))
+            p->CopyNode(*q);
         m_apNode.Add(p);
     }
     for (int i = 0; i < n; ++i)

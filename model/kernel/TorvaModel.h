@@ -135,8 +135,10 @@ public:
     void SetLowerCase(bool bLower) noexcept { m_bLowerCase = bLower; }
     int GetModelId() const noexcept { return m_idModel; }
     int GetRoot() const noexcept { return m_idRoot; }
-    int GetLanguageId() const noexcept { return m_idLanguage; }
-    void SetLanguageId(int id) noexcept { m_idLanguage = id; }
+    // The position of the model's language in the language manager (not the
+    // language id: the workspace answers that, GetModelLanguageId).
+    int GetLanguageIndex() const noexcept { return m_idLanguage; }
+    void SetLanguageIndex(int index) noexcept { m_idLanguage = index; }
     const CStdString& GetSourcePath() const noexcept { return m_strSourcePath; }
     void SetSourcePath(const CStdString& path) { m_strSourcePath = path; }
     const CStdString& GetModelText() const noexcept { return m_strModelText; }
@@ -565,7 +567,10 @@ protected:
     bool IsScratchDirty() const noexcept;
     // The token element, null for -1 and indexes outside the stream.
     const CRumaTokElm* GetToken(int token) const noexcept;
-    void CopyFrom(const CTorvaModel& other);
+    // Every member and a copy of every object (the assignment's work). Named
+    // apart from the language model's CopyFrom (other, path, flag), which
+    // would otherwise hide it.
+    void CopyModelMembers(const CTorvaModel& other);
     void DeleteAllObjects();
 
     // Helpers of LoadBody and BuildLinkerView.

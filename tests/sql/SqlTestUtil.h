@@ -41,3 +41,26 @@ inline std::string Tree(const char* text)
 }
 
 } // namespace sql_test
+
+#include "languages/sql/SqlModel.h"
+
+namespace sql_test {
+
+// A linked SQL model of a text that must parse.
+inline void Build(CSqlModel& model, const char* text, bool bLink = true)
+{
+    CRumaParseTree tree;
+    CStdArray<CSqlParseError> errors;
+    const bool ok = Grammar().Parse(text, "test.sql", tree, errors);
+    EXPECT_TRUE(ok) << (errors.IsEmpty() ? std::string() : Text(errors[0].Format()));
+    model.CreateFromParser(tree, 0, "test.sql", bLink);
+}
+
+inline std::string Dump(const CSqlModel& model)
+{
+    CStdString text;
+    model.DumpTree(text, model.GetRoot(), -1);
+    return Text(text);
+}
+
+} // namespace sql_test

@@ -311,7 +311,6 @@ bool CSqlLinker::NodesMatch(int candidate, int node)
         const bool bQualifiedPart = view.IsValidNodeId(base) && view.GetNodeConst(base).IsInclusionReference();
         if (!bQualifiedPart && !IsOnPath(candidate, node) && c.GetSubNodeCount() > 0)
         {
-            const int first = c.GetSubNode(0);
             const int decl = AliasTarget(candidate);
             if (decl != -1)
             {

@@ -64,3 +64,39 @@ inline std::string Dump(const CSqlModel& model)
 }
 
 } // namespace sql_test
+
+#include "languages/sql/SqlProducer.h"
+
+namespace sql_test {
+
+// The model as structure only: per object its kind, sub-kind, declaration
+// and scope marks, symbol and value, indented by depth (no token ranges,
+// links or ids), so two builds of equal sources compare equal.
+inline void Shape(const CTorvaModel& model, int object, int depth, std::string& out)
+{
+    const CTorvaObject& o = model.GetObjectConst(object);
+    out += std::string(static_cast<size_t>(depth) * 2, ' ');
+    out += std::to_string(o.GetKind()) + "/" + std::to_string(o.GetSubKind()) + (o.IsDeclaration() ? "#" : "") +
+           (o.IsScope() ? ":" : "") + " " + Text(model.GetSymbolText(object));
+    if (model.GetValueId(object) != -1)
+        out += " <" + Text(model.GetValueText(object)) + ">";
+    out += "\n";
+    for (int i = 0; i < model.GetChildCount(object); ++i)
+        Shape(model, model.GetChild(object, i), depth + 1, out);
+}
+
+inline std::string Shape(const CTorvaModel& model)
+{
+    std::string out;
+    if (model.GetRoot() != -1)
+        Shape(model, model.GetRoot(), 0, out);
+    return out;
+}
+
+inline std::string Produce(CTorvaModel& model)
+{
+    CSqlProducer producer;
+    return Text(producer.ProduceModelText(model));
+}
+
+} // namespace sql_test

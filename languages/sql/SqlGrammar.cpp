@@ -240,7 +240,7 @@ CStdString CSqlGrammar::FindExpected(int errorToken) const
         if (!step(trial, symbol))
             continue;
         const CStdString text = ShowTerminal(symbol);
-        if (text == "t_garbage")
+        if (text == "t_garbage" || text == "t_labelspace" || (", " + list + ",").Find((", " + text + ",").GetString()) != -1)
             continue;
         if (shown == kMaxExpectedShown)
         {

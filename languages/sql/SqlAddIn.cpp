@@ -348,13 +348,13 @@ bool CSqlAddIn::CollectDataTransfers(CTorvaModel& model, int object, CStdArray<C
         const int symbol = model.GetSymbolId(object);
         const CTorvaSymbolTable& table = model.GetSymbolTable();
         if (symbol != -1 && symbol == FindSymbol(model, "select"))
-            CollectSelectTransfers(model, object, out);
+            CollectSelectTransfers(model, object, object, out);
         else if (symbol != -1 && symbol == table.FindSymbol(CStdString("sql-stat"), CStdString("select")))
         {
             // The statement stands for its query.
             const int select = model.FindChildBySymbol(object, FindSymbol(model, "select"));
             if (select != -1)
-                CollectSelectTransfers(model, select, out);
+                CollectSelectTransfers(model, object, select, out);
         }
         else if (symbol != -1 && symbol == table.FindSymbol(CStdString("sql-stat"), CStdString("update")))
             CollectUpdateTransfers(model, object, out);
@@ -366,12 +366,16 @@ bool CSqlAddIn::CollectDataTransfers(CTorvaModel& model, int object, CStdArray<C
     return !out.IsEmpty();
 }
 
-void CSqlAddIn::CollectSelectTransfers(CTorvaModel& model, int stat, CStdArray<CLangDataTransfer>& out)
+// A select column moves its value whether or not it names itself: a plain
+// column reference stops being a declaration after the parse, yet
+// SELECT A INTO :H moves A to H (only named columns used to count).
+void CSqlAddIn::CollectSelectTransfers(CTorvaModel& model, int stat, int select,
+                                       CStdArray<CLangDataTransfer>& out)
 {
     const int symAttribute = FindSymbol(model, "attribute");
     const int symHost = FindSymbol(model, "host");
-    const int into = model.FindChildBySymbol(stat, FindSymbol(model, "into"));
-    const int columns = model.FindChildBySymbol(stat, FindSymbol(model, "columns"));
+    const int into = model.FindChildBySymbol(select, FindSymbol(model, "into"));
+    const int columns = model.FindChildBySymbol(select, FindSymbol(model, "columns"));
     if (into == -1 || columns == -1)
         return;
     const int n = std::min(model.GetChildCount(into), model.GetChildCount(columns));
@@ -380,7 +384,7 @@ void CSqlAddIn::CollectSelectTransfers(CTorvaModel& model, int stat, CStdArray<C
         const int column = model.GetChild(columns, i);
         const int host = HostTarget(model, model.GetChild(into, i), symHost);
         const int expression = model.GetChild(column, 1);
-        if (model.IsDeclaration(column) && model.GetSymbolId(column) == symAttribute && IsLinked(model, host) &&
+        if (model.GetSymbolId(column) == symAttribute && IsLinked(model, host) &&
             IsLinked(model, expression))
             AddTransfer(model, stat, expression, host, out);
     }
@@ -423,7 +427,8 @@ void CSqlAddIn::CollectInsertTransfers(CTorvaModel& model, int stat, CStdArray<C
     }
 }
 
-// As for INSERT, an unlinked host variable skips its pair only.
+// As for INSERT, an unlinked host variable skips its pair only; as for
+// SELECT INTO, plain column references count.
 void CSqlAddIn::CollectFetchTransfers(CTorvaModel& model, int stat, CStdArray<CLangDataTransfer>& out)
 {
     const int into = model.FindChildBySymbol(stat, FindSymbol(model, "into"));
@@ -444,7 +449,7 @@ void CSqlAddIn::CollectFetchTransfers(CTorvaModel& model, int stat, CStdArray<CL
     for (int i = 0; i < n; ++i)
     {
         const int column = model.GetChild(columns, i);
-        if (!model.IsDeclaration(column) || model.GetSymbolId(column) != symAttribute)
+        if (model.GetSymbolId(column) != symAttribute)
             continue;
         const int expression = model.GetChild(column, 1);
         const int host = HostTarget(model, model.GetChild(into, i), symHost);

@@ -232,26 +232,37 @@ CStdString CSqlGrammar::FindExpected(int errorToken) const
         if (symbol >= 0 && !step(stack, symbol))
             break;
     }
+    // Classes of tokens and delimiters first, then the keywords.
     CStdString list;
     int shown = 0;
-    for (int symbol = 0; symbol < m_parser.nTokens; ++symbol)
+    bool bMore = false;
+    for (int pass = 0; pass < 2 && !bMore; ++pass)
     {
-        std::vector<int> trial(stack);
-        if (!step(trial, symbol))
-            continue;
-        const CStdString text = ShowTerminal(symbol);
-        if (text == "t_garbage" || text == "t_labelspace" || (", " + list + ",").Find((", " + text + ",").GetString()) != -1)
-            continue;
-        if (shown == kMaxExpectedShown)
+        for (int symbol = 0; symbol < m_parser.nTokens; ++symbol)
         {
-            list += ", ...";
-            break;
+            const bool bKeyword = symbol != 0 && m_parser.astrSymbols.GetAt(symbol).StartsWith("K_", true);
+            if (bKeyword != (pass == 1))
+                continue;
+            std::vector<int> trial(stack);
+            if (!step(trial, symbol))
+                continue;
+            const CStdString text = ShowTerminal(symbol);
+            if (text == "t_garbage" || text == "t_labelspace" ||
+                (", " + list + ",").Find((", " + text + ",").GetString()) != -1)
+                continue;
+            if (shown == kMaxExpectedShown)
+            {
+                bMore = true;
+                break;
+            }
+            if (!list.IsEmpty())
+                list += ", ";
+            list += text;
+            ++shown;
         }
-        if (!list.IsEmpty())
-            list += ", ";
-        list += text;
-        ++shown;
     }
+    if (bMore)
+        list += ", ...";
     return list.IsEmpty() ? CStdString("nothing more") : list;
 }
 

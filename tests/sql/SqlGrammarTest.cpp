@@ -3,6 +3,8 @@
 // of the nesting breaks the stages that walk the model, so it must show here.
 #include "SqlTestUtil.h"
 
+#include "languages/sql/SqlModel.h"
+
 namespace {
 
 struct SShapeCase
@@ -132,4 +134,68 @@ TEST(SqlGrammar, EveryShapeGivesItsGoldenTree)
 {
     for (const SShapeCase& c : kShapes)
         EXPECT_EQ(sql_test::Tree(c.source), c.tree) << c.name;
+}
+
+// A statement the grammar does not know is reported with file, line,
+// column, the token found and what was expected there; the statements
+// around it are still modelled.
+TEST(SqlGrammar, UnknownStatementsAreReportedAndSkipped)
+{
+    const char* text = "CREATE TABLE T (A CHAR(10));\n"
+                       "CREATE TABLE U (A CHAR(10) NOT NOT);\n"
+                       "  FROB THE TABLE;\n"
+                       "-- a comment; with a semicolon\n"
+                       "CREATE TABLE V (B INT);\n"
+                       "SELECT A FROM";
+    CRumaParseTree tree;
+    CStdArray<CSqlParseError> errors;
+    EXPECT_FALSE(sql_test::Grammar().Parse(text, "DDL.sql", tree, errors));
+    ASSERT_EQ(errors.GetSize(), 3);
+    const struct
+    {
+        int line;
+        int column;
+        const char* found;
+        const char* expectedPart;
+    } cases[] = {{2, 32, "NOT", "NULL"}, {3, 3, "FROB", "CREATE"}, {6, 14, "end of file", "a name"}};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(sql_test::Text(errors[i].strFile), "DDL.sql");
+        EXPECT_EQ(errors[i].nLine, cases[i].line) << i;
+        EXPECT_EQ(errors[i].nColumn, cases[i].column) << i;
+        EXPECT_EQ(sql_test::Text(errors[i].strFound), cases[i].found) << i;
+        EXPECT_NE(sql_test::Text(errors[i].strExpected).find(cases[i].expectedPart), std::string::npos)
+            << sql_test::Text(errors[i].Format());
+    }
+    EXPECT_EQ(sql_test::Text(errors[1].Format()).rfind("DDL.sql(3,3): unexpected 'FROB', expected ", 0), 0u)
+        << sql_test::Text(errors[1].Format());
+
+    CSqlModel model;
+    model.CreateFromParser(tree, 0, "DDL.sql", true);
+    std::string tables;
+    for (int i = 0; i < model.GetObjectCount(); ++i)
+        if (model.IsDeclaration(i) && model.GetSymbolId(i) == SQL_SYM_TABLE)
+            tables += sql_test::Text(model.GetValueText(i)) + " ";
+    EXPECT_EQ(tables, "T V ");
+}
+
+TEST(SqlGrammar, KeywordsIgnoreCaseAndCommentsAreSkipped)
+{
+    EXPECT_EQ(sql_test::Tree("select a /* x; */ from t -- y;\n where a = 'it''s'"),
+              sql_test::Tree("SELECT a FROM t WHERE a = 'it''s'"));
+    EXPECT_EQ(sql_test::Tree(""), "sql");
+    // A name that is also a keyword of another statement is still a name.
+    EXPECT_EQ(sql_test::Tree("SELECT DATE, KEY FROM T"),
+              "sql(sql-stat::select(select:(columns(#attribute(name=!, ident&(DATE)), #attribute(name=!, "
+              "ident&(KEY))), from(table-item(#alias(name=!, table&(T)))))))");
+}
+
+TEST(SqlGrammar, MissingGrammarFilesAreNamed)
+{
+    CSqlGrammar grammar;
+    EXPECT_FALSE(grammar.Load("/nonexistent/folder"));
+    EXPECT_NE(sql_test::Text(grammar.GetMessage()).find("Db2Plsql.xml"), std::string::npos);
+    CRumaParseTree tree;
+    CStdArray<CSqlParseError> errors;
+    EXPECT_FALSE(grammar.Parse("SELECT A FROM T", "x.sql", tree, errors));
 }

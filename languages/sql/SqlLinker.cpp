@@ -181,11 +181,103 @@ int CSqlLinker::AliasTarget(int alias)
     return view.GetNodeConst(first).idNodeDecl;
 }
 
+const CSqlLinker::SScopeIndex& CSqlLinker::GetScopeIndex(int scope)
+{
+    auto it = m_scopeIndex.find(scope);
+    if (it != m_scopeIndex.end())
+        return it->second;
+    const CTorvaLinkerView& view = *GetLinkerView();
+    SScopeIndex& index = m_scopeIndex[scope];
+    CIntArray ids;
+    view.CollectDeclarations(scope, ids);
+    for (int id : ids)
+        index.decls.emplace_back(view.GetNodeConst(id).idVal, id);
+    std::stable_sort(index.decls.begin(), index.decls.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    ids.RemoveAll();
+    view.CollectDeclarationsAndScopes(scope, ids);
+    for (int id : ids)
+    {
+        CIntArray inner;
+        view.CollectDeclarationsAndScopes(id, inner);
+        if (inner.IsEmpty())
+            continue;
+        if (view.GetNodeConst(id).IsScope())
+            index.nestedScopes.Add(id);
+        else
+            index.nested.Add(id);
+    }
+    view.CollectIndirectReferences(scope, index.indirect);
+    return index;
+}
+
+// The search of the base linker over a database scope, with the candidates
+// of the node's value taken from the index. The nested scopes (tables,
+// views) are entered only by the lookups the SQL rules let in.
+int CSqlLinker::FindInDatabase(int node, int scope, bool bQualified, bool bFallback)
+{
+    CTorvaLinkerView& view = *GetLinkerView();
+    if (SearchMark(scope) || view.GetNodeConst(scope).IsUnused())
+        return -1;
+    if (bQualified && ScopeMayMatch(node, scope) && NodesMatch(scope, node))
+        return scope;
+    const SScopeIndex& index = GetScopeIndex(scope);
+    const int value = view.GetNodeConst(node).idVal;
+    auto it = std::lower_bound(index.decls.begin(), index.decls.end(), value,
+                               [](const auto& entry, int v) { return entry.first < v; });
+    for (; it != index.decls.end() && it->first == value; ++it)
+    {
+        if (NodesMatch(it->second, node))
+        {
+            const CTorvaNode& n = view.GetNodeConst(node);
+            return !bFallback && n.HasDeclaration() ? n.idNodeDecl : it->second;
+        }
+    }
+    // Of the scopes below a database only tables for a constraint and scopes
+    // of another language for a cursor can be entered (CanSearchInto).
+    const bool bScopesOpen = Is(node, SQL_LINK_CONSTRAINT) || Is(node, SQL_LINK_CURSOR);
+    for (const CIntArray* pList : {&index.nested, &index.nestedScopes})
+    {
+        if (pList == &index.nestedScopes && !bScopesOpen)
+            continue;
+        for (int candidate : *pList)
+        {
+            if (!CanSearchInto(node, candidate))
+                continue;
+            SearchMark(scope) = true;
+            const int d = FindDeclarationInScope(node, candidate, true);
+            SearchMark(scope) = false;
+            if (d != -1)
+                return d;
+        }
+    }
+    if (bFallback)
+    {
+        for (int indirect : index.indirect)
+        {
+            const CTorvaNode& r = view.GetNodeConst(indirect);
+            if (!r.HasDeclaration())
+                continue;
+            SearchMark(scope) = true;
+            const int d = FindDeclaration(node, r.idNodeDecl, true);
+            SearchMark(scope) = false;
+            if (d != -1)
+                return d;
+        }
+        SearchMark(scope) = true;
+    }
+    if (bQualified)
+        return -1;
+    const int base = view.GetNodeConst(scope).idNodeBase;
+    return bFallback ? FindDeclarationFallback(node, base, false) : FindDeclarationInScope(node, base, false);
+}
+
 int CSqlLinker::FindDeclarationInScope(int node, int scope, bool bQualified)
 {
     if (scope == 0)
         return FindGlobalDeclaration(node);
-    const int found = CTorvaLinker::FindDeclarationInScope(node, scope, bQualified);
+    const int found = Is(scope, SQL_LINK_DATABASE) ? FindInDatabase(node, scope, bQualified, false)
+                                                     : CTorvaLinker::FindDeclarationInScope(node, scope, bQualified);
     if (found != -1)
         return found;
     const CTorvaLinkerView& view = *GetLinkerView();
@@ -212,7 +304,9 @@ int CSqlLinker::FindDeclarationInScope(int node, int scope, bool bQualified)
 int CSqlLinker::FindThroughAliases(int node, int scope)
 {
     CTorvaLinkerView& view = *GetLinkerView();
-    if (!Is(node, SQL_LINK_IDENT) || !view.IsValidNodeId(scope))
+    // FROM aliases live in queries and changes, never in a database or at
+    // the root (an alias made by CREATE ALIAS is no correlation name).
+    if (!Is(node, SQL_LINK_IDENT) || !view.IsValidNodeId(scope) || scope == 0 || Is(scope, SQL_LINK_DATABASE))
         return -1;
     const int base = view.GetNodeConst(node).idNodeBase;
     if (view.IsValidNodeId(base) && view.GetNodeConst(base).IsInclusionReference())
@@ -233,6 +327,8 @@ int CSqlLinker::FindDeclarationFallback(int node, int scope, bool bQualified)
 {
     if (scope == 0)
         return FindGlobalDeclaration(node);
+    if (Is(scope, SQL_LINK_DATABASE))
+        return FindInDatabase(node, scope, bQualified, true);
     return CTorvaLinker::FindDeclarationFallback(node, scope, bQualified);
 }
 

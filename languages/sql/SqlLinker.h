@@ -13,6 +13,10 @@
 #include "base/StdArray.h"
 #include "model/kernel/TorvaLinker.h"
 
+#include <map>
+#include <utility>
+#include <vector>
+
 // Positions of the listed symbols (GetLinkSymbols).
 enum : int
 {
@@ -90,6 +94,20 @@ private:
     int AliasTarget(int alias);
     int FindThroughAliases(int node, int scope);
 
+    // A database holds every table of its creator: thousands of
+    // declarations in a catalogue. Its lookups go through an index by value
+    // instead of a walk over all of them.
+    struct SScopeIndex
+    {
+        std::vector<std::pair<int, int>> decls; // (value, node), sorted
+        CIntArray nested;                        // non-scope sub-nodes holding declarations
+        CIntArray nestedScopes;                  // scopes below it
+        CIntArray indirect;                      // indirect references of the scope
+    };
+    const SScopeIndex& GetScopeIndex(int scope);
+    int FindInDatabase(int node, int scope, bool bQualified, bool bFallback);
+
+    std::map<int, SScopeIndex> m_scopeIndex;
     CIntArray m_aidAliasesResolving; // aliases whose table is being resolved
     bool m_bGlobalDecls = false;
     CStdArray<CSqlGlobalDecl> m_aGlobalDecls;

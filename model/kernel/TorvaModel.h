@@ -87,7 +87,7 @@ public:
     virtual void DeleteModel(CTorvaModel* pModel) const;
     // A new empty object of the model's object class; every slot is made here.
     virtual CTorvaObject* CreateObjectInstance() const;
-    // Selected false; model id, root id and language id -1; texts and paths
+    // Selected false; model id, root id and language index -1; texts and paths
     // emptied; include tree, meta info, both tables and free list emptied;
     // every object deleted. The case options and the log sink stay.
     virtual void Clear();
@@ -440,11 +440,11 @@ public:
     static CStdString EscapeText(const CStdString& text);
 
     // ---- building from a parse tree (TorvaModelBuild.cpp) -------------------------------
-    // Clear, the vocabularies, language id, source path (the token stream's
+    // Clear, the vocabularies, language index, source path (the token stream's
     // name when empty), a copy of the tree's token stream, the objects from
     // the labelled nodes, the identifier pass; with bLink a local linker
     // links the model on its own.
-    virtual void CreateFromParser(const CRumaParseTree& tree, int languageId, const CStdString& sourcePath,
+    virtual void CreateFromParser(const CRumaParseTree& tree, int languageIndex, const CStdString& sourcePath,
                                   bool bLink);
     // Objects for the node (-1: the tree's root) and its following siblings
     // under the parent (-1: the root object); option nodes make none.
@@ -550,6 +550,17 @@ public:
     // Writes the declarations a local linking pass found into the objects
     // (uplinks, and the target's symbol for direct links).
     void LinkFromLinkerView(CTorvaLinkerView& view);
+    // Writes the results of a workspace linking pass into the objects of
+    // this model: uplinks of its resolved nodes that have none yet, and as
+    // downlinks the links of extra (one list per node) and of every node
+    // that refers to the node, merged into the object's downlinks without
+    // repeats. Every node of the view is looked at.
+    virtual void ApplyLinkerView(CTorvaLinkerView& view, const CStdArray<CStdArray<CTorvaHyperLink>>& extra);
+    // The same for the listed nodes only (the workspace pass passes the
+    // nodes of this model). A model class that changes the write-back
+    // overrides this form; the other calls it.
+    virtual void ApplyLinkerView(CTorvaLinkerView& view, const CStdArray<CStdArray<CTorvaHyperLink>>& extra,
+                                 const CIntArray& nodes);
 
 protected:
     // Walks the subtree of id in the order (TORVA_ORDER_PRE/IN/POST); visit

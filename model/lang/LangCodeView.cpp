@@ -95,23 +95,33 @@ void CLangCodeView::DetachStatement(int id)
 
 void CLangCodeView::SetParent(int id, int parent)
 {
-    if (id == 0)
+    // Statement 0 never moves; an id outside the view is linked nowhere (it
+    // would leave an id in a child list that names no statement).
+    if (id == 0 || !IsValidStatement(id))
         return;
     DetachStatement(id);
-    if (parent == -1)
+    if (parent == -1 || !IsValidStatement(parent))
         return;
     GetStatement(id).idParent = parent;
     GetStatement(parent).aidChildren.Add(id);
 }
 
+// The scratch statement is reset whenever it is handed out, so a write
+// through an invalid id never reaches a later reader.
 CLangCodeStatement& CLangCodeView::GetStatement(int id)
 {
-    return IsValidStatement(id) ? m_aStatements.GetData()[id] : m_scratch;
+    if (IsValidStatement(id))
+        return m_aStatements.GetData()[id];
+    m_scratch.Clear();
+    return m_scratch;
 }
 
 const CLangCodeStatement& CLangCodeView::GetStatementConst(int id) const
 {
-    return IsValidStatement(id) ? m_aStatements.GetData()[id] : m_scratch;
+    if (IsValidStatement(id))
+        return m_aStatements.GetData()[id];
+    m_scratch.Clear();
+    return m_scratch;
 }
 
 int CLangCodeView::FindStatement(int idObj) const

@@ -56,12 +56,13 @@ public:
     void Clear();
     // A new statement under the parent (the last free id, else appended).
     int AddStatement(int parent, int idModel, int idObj, int iType);
-    // Moves the statement under the new parent (-1: detached). Statement 0
-    // never moves.
+    // Moves the statement under the new parent (-1, or a parent outside the
+    // view: detached). Statement 0 and ids outside the view never move.
     void SetParent(int id, int parent);
     // The first half of SetParent: unlinked, parent -1.
     void DetachStatement(int id);
-    // The statement, or the scratch statement for an id outside the view.
+    // The statement, or for an id outside the view the scratch statement,
+    // reset first.
     CLangCodeStatement& GetStatement(int id);
     const CLangCodeStatement& GetStatementConst(int id) const;
     // The lowest statement id standing for the object; -1.
@@ -76,5 +77,5 @@ public:
 private:
     CStdArray<CLangCodeStatement> m_aStatements;
     CStdArray<int> m_aidFree;
-    CLangCodeStatement m_scratch;
+    mutable CLangCodeStatement m_scratch;
 };

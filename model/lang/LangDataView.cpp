@@ -166,6 +166,9 @@ bool CLangDataView::WouldMakeCycle(int id, int idBase) const
 
 bool CLangDataView::MoveCarrier(int id, int idBase, int iPos)
 {
+    // The root never moves; a carrier or base outside the view is no move.
+    if (id <= 0 || !IsValidCarrier(id) || (idBase != -1 && !IsValidCarrier(idBase)))
+        return false;
     if (WouldMakeCycle(id, idBase))
     {
         if (CStdRunTimeInfo::s_pCurrent != nullptr)
@@ -240,6 +243,8 @@ void CLangDataView::RemoveCarrier(int id)
 
 void CLangDataView::DissolveGroup(int id)
 {
+    if (id <= 0)
+        return;
     const CLangDataCarrier& c = GetCarrierConst(id);
     if (!c.IsAttached())
         return;

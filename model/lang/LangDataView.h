@@ -105,14 +105,15 @@ public:
     int AddCarrierById(int idModel, int idObj, int idBase, int iPos);
     // Moves the carrier under the base at the position; base -1 detaches.
     // Refused, with an error message, when the new base is the carrier
-    // itself or lies below it. False when refused.
+    // itself or lies below it; refused silently for the root and for ids
+    // outside the view. False when refused.
     bool MoveCarrier(int id, int idBase, int iPos);
     void DetachCarrier(int id);
     // Clears the carrier and every carrier below it, unhooking redefinitions
     // on both sides; the slots stay. -1 clears the scratch carrier.
     void RemoveCarrier(int id);
     // The sub-carriers take the group's place in its base; then the group
-    // goes.
+    // goes. Nothing for the root.
     void DissolveGroup(int id);
 
     // The carrier; the scratch carrier for -1 and ids past the end. An id

@@ -140,10 +140,12 @@ void CLangSeqList::UnlinkEntry(int index)
 
 void CLangSeqList::LinkEntry(int index, int idSeqBase)
 {
-    if (index == 0)
+    // An index or base outside the list is linked nowhere: no sub-entry list
+    // may name an entry that does not exist.
+    if (index == 0 || !IsValidIndex(index))
         return;
     UnlinkEntry(index);
-    if (idSeqBase == -1)
+    if (idSeqBase == -1 || !IsValidIndex(idSeqBase))
         return;
     GetStatement(index).idSeqBase = idSeqBase;
     GetStatement(idSeqBase).aidSubs.Add(index);

@@ -271,3 +271,20 @@ TEST(LangDataView, StoredFormRestoresEveryField)
     EXPECT_EQ(back.FindCarrier(9, 3), 1);
     EXPECT_FALSE(LoadBytes(Int32(2) + root, back));
 }
+
+TEST(LangDataView, TheRootAndIdsOutsideTheViewDoNotMove)
+{
+    SView s;
+    CLangDataView& v = s.view;
+    const struct
+    {
+        int id, base;
+    } cases[] = {{0, 1}, {9, 1}, {-1, 1}, {2, 9}};
+    for (const auto& c : cases)
+        EXPECT_FALSE(v.MoveCarrier(c.id, c.base, -1)) << c.id << " under " << c.base;
+    EXPECT_EQ(Pre(v), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(v.GetCarrier(0).idBase, -1);
+    v.DissolveGroup(0);
+    EXPECT_EQ(v.GetCarrier(0).idCarrier, 0);
+    EXPECT_EQ(Pre(v), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}

@@ -32,6 +32,15 @@ TEST(LangCodeView, StatementsLinkUnderTheirParentAndTheRootNeverMoves)
     EXPECT_EQ(view.FindStatement(99), -1);
     EXPECT_EQ(view.GetStatement(-1).idObj, -1);
     EXPECT_EQ(view.GetStatement(7).idObj, -1);
+    // A write through an invalid id is not seen by the next reader.
+    view.GetStatement(-1).idObj = 5;
+    view.SetParent(9, 1);
+    EXPECT_EQ(view.GetStatement(8).idObj, -1);
+    EXPECT_EQ(view.GetStatementConst(8).idParent, -1);
+    EXPECT_EQ(Ids(view.GetStatement(1).aidChildren), (std::vector<int>{}));
+    view.SetParent(3, 9);
+    EXPECT_EQ(view.GetStatement(3).idParent, -1);
+    EXPECT_EQ(Ids(view.GetStatement(0).aidChildren), (std::vector<int>{1}));
 }
 
 TEST(LangCodeView, StoredFormKeepsFiveIntsPerStatementAndNoChildLists)

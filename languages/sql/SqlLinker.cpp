@@ -244,9 +244,9 @@ int CSqlLinker::FindInDatabase(int node, int scope, bool bQualified, bool bFallb
         {
             if (!CanSearchInto(node, candidate))
                 continue;
-            SearchMark(scope) = true;
+            SetSearchMark(scope, true);
             const int d = FindDeclarationInScope(node, candidate, true);
-            SearchMark(scope) = false;
+            SetSearchMark(scope, false);
             if (d != -1)
                 return d;
         }
@@ -258,13 +258,13 @@ int CSqlLinker::FindInDatabase(int node, int scope, bool bQualified, bool bFallb
             const CTorvaNode& r = view.GetNodeConst(indirect);
             if (!r.HasDeclaration())
                 continue;
-            SearchMark(scope) = true;
+            SetSearchMark(scope, true);
             const int d = FindDeclaration(node, r.idNodeDecl, true);
-            SearchMark(scope) = false;
+            SetSearchMark(scope, false);
             if (d != -1)
                 return d;
         }
-        SearchMark(scope) = true;
+        SetSearchMark(scope, true);
     }
     if (bQualified)
         return -1;
@@ -330,6 +330,11 @@ int CSqlLinker::FindDeclarationFallback(int node, int scope, bool bQualified)
     if (Is(scope, SQL_LINK_DATABASE))
         return FindInDatabase(node, scope, bQualified, true);
     return CTorvaLinker::FindDeclarationFallback(node, scope, bQualified);
+}
+
+bool CSqlLinker::MatchNeedsEqualValues() const
+{
+    return false;
 }
 
 bool CSqlLinker::IsGlobalDeclaration(int node, int languageIndex)

@@ -79,6 +79,9 @@ public:
     int FindDeclarationFallback(int node, int scope, bool bQualified) override;
     bool CanSearchInto(int node, int candidate) override;
     bool NodesMatch(int candidate, int node) override;
+    // False: a column name matches an alias of another name (through the
+    // alias's table), so the base search may not skip other values.
+    bool MatchNeedsEqualValues() const override;
     virtual bool IsGlobalDeclaration(int node, int languageIndex);
 
     int FindGlobalDeclaration(int node);

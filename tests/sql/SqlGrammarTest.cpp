@@ -5,6 +5,9 @@
 
 #include "languages/sql/SqlModel.h"
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 struct SShapeCase
@@ -198,4 +201,40 @@ TEST(SqlGrammar, MissingGrammarFilesAreNamed)
     CRumaParseTree tree;
     CStdArray<CSqlParseError> errors;
     EXPECT_FALSE(grammar.Parse("SELECT A FROM T", "x.sql", tree, errors));
+}
+
+// The EXEC SQL blocks of the sample portfolio's COBOL programs and
+// copybooks (program text of columns 8 to 72, comment lines left out) are
+// statements of the grammar.
+TEST(SqlGrammar, EveryExecSqlBlockOfTheSamplePortfolioParses)
+{
+    int blocks = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(MIGRIX_SAMPLES_DIR "/portfolio"))
+    {
+        const std::string ext = entry.path().extension().string();
+        if (!entry.is_regular_file() || (ext != ".cbl" && ext != ".cpy"))
+            continue;
+        std::ifstream in(entry.path());
+        std::string program;
+        std::string line;
+        while (std::getline(in, line))
+        {
+            if (line.size() > 6 && (line[6] == '*' || line[6] == '/'))
+                continue;
+            program += (line.size() > 7 ? line.substr(7, 65) : std::string()) + "\n";
+        }
+        for (size_t at = program.find("EXEC SQL"); at != std::string::npos; at = program.find("EXEC SQL", at))
+        {
+            const size_t end = program.find("END-EXEC", at);
+            ASSERT_NE(end, std::string::npos) << entry.path();
+            const std::string block = program.substr(at + 8, end - at - 8);
+            CRumaParseTree tree;
+            CStdArray<CSqlParseError> errors;
+            EXPECT_TRUE(sql_test::Grammar().Parse(block.c_str(), entry.path().string().c_str(), tree, errors))
+                << block << (errors.IsEmpty() ? std::string() : sql_test::Text(errors[0].Format()));
+            ++blocks;
+            at = end;
+        }
+    }
+    EXPECT_GE(blocks, 10);
 }

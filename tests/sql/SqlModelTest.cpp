@@ -7,6 +7,7 @@
 #include "languages/sql/SqlLanguage.h"
 #include "languages/sql/SqlLinker.h"
 #include "model/kernel/TorvaLinkerView.h"
+#include "model/lang/LangNode.h"
 
 #include <memory>
 
@@ -251,4 +252,28 @@ TEST(SqlModel, SampleDdlBuildsTablesViewsAndLinks)
     for (int i = 0; i < model.GetObjectCount(); ++i)
         linked += model.IsReference(i) && model.GetLinkedObject(i) == status ? 1 : 0;
     EXPECT_EQ(linked, 1);
+}
+
+// After linking, a view column gets the length of the table column its
+// query selects (the carrier size of that column's node).
+TEST(SqlModel, ViewColumnsTakeTheLengthOfTheirTableColumns)
+{
+    CSqlModel model;
+    Build(model, "CREATE TABLE T (A CHAR(10), B INT); CREATE VIEW V (X, Y) AS SELECT A, B + 1 FROM T");
+    model.CreateDataView();
+    std::unique_ptr<CTorvaLinkerView> view(model.GetLinkerView(false, false));
+    const int a = FindObject(model, "field", "A");
+    auto* pNode = dynamic_cast<CLangNode*>(&view->GetNode(view->FindNodeByObject(a, model.GetModelId())));
+    ASSERT_NE(pNode, nullptr);
+    pNode->nCarrierSize = 123;
+    model.OnLinked(view.get());
+    auto lengthOf = [&](int object) {
+        for (int i = 0; i < model.GetDataView().GetCarrierCount(); ++i)
+            if (model.GetDataView().GetCarrier(i).idObj == object)
+                return model.GetDataView().GetCarrier(i).nLength;
+        return -1;
+    };
+    EXPECT_EQ(lengthOf(FindObject(model, "attribute", "X")), 123);
+    EXPECT_EQ(lengthOf(FindObject(model, "attribute", "Y")), 32); // a computed column keeps its own
+    EXPECT_EQ(lengthOf(a), 80);
 }

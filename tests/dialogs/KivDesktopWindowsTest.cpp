@@ -468,10 +468,13 @@ TEST(DesktopProgramE2ETest, StartsWithoutArgumentsOpensRunsAndClosesTheSamplePro
     for (char** p = environ; *p != nullptr; ++p)
     {
         const std::string variable(*p);
-        if (variable.rfind("QT_QPA_PLATFORM=", 0) != 0 && variable.rfind("KIV_GUI_SCRIPT=", 0) != 0)
+        if (variable.rfind("QT_QPA_PLATFORM=", 0) != 0 && variable.rfind("KIV_GUI_SCRIPT=", 0) != 0 &&
+            variable.rfind("XDG_CONFIG_HOME=", 0) != 0)
             variables.push_back(variable);
     }
     variables.push_back("QT_QPA_PLATFORM=offscreen");
+    // The recent-projects file goes to the test's own configuration folder.
+    variables.push_back("XDG_CONFIG_HOME=" + std::string(temp / "config"));
     variables.push_back("KIV_GUI_SCRIPT=open=" + sample + ";command=30521;wait;progress-screenshot=" + picture +
                         ";print;answer=yes;progress-done;command=1");
     std::vector<char*> envp;
@@ -513,7 +516,7 @@ TEST(DesktopProgramE2ETest, StartsWithoutArgumentsOpensRunsAndClosesTheSamplePro
     EXPECT_NE(err.find("Confirm: Quit without saving log file? -> Yes"), std::string::npos) << err;
     EXPECT_TRUE(std::filesystem::exists(picture));
     // Done wrote the recent-projects file with the opened project.
-    const std::string recent = migrix_test::ReadBytes(temp / "VelderMigrix.cfg");
+    const std::string recent = migrix_test::ReadBytes(temp / "config/VelderMigrix/VelderMigrix.cfg");
     EXPECT_NE(recent.find("project.xml"), std::string::npos) << recent;
     EXPECT_EQ(recent.find("[Default]"), std::string::npos);
 }

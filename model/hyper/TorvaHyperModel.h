@@ -275,4 +275,7 @@ protected:
     CTorvaModel modelScratch;
     // Per model: loaded and possibly different from its file.
     CStdArray<bool> abChanged;
+    // The object-node map of a running linking pass: per-model steps find
+    // the nodes of their model through it instead of walking the view.
+    const CObjectNodeMap* m_pNodeMap = nullptr;
 };

@@ -20,6 +20,8 @@
 #include "base/StdString.h"
 #include "model/kernel/TorvaElement.h"
 
+#include <vector>
+
 class CTorvaCompareSpec;
 class CTorvaHyperPath;
 class CTorvaObject;
@@ -225,6 +227,20 @@ public:
     bool HasIndirectReference(int id) const;
     // The ids from the root down to the node.
     void GetPath(int id, CTorvaHyperPath& path) const;
+
+    // ---- change stamps ---------------------------------------------------------------
+    // A number that changes whenever the node's sub-node list changes (and
+    // for every node when the whole table is replaced); stamps are unique
+    // across views and never repeat, so a cache that noted a stamp sees any
+    // later change. The view's own operations keep them; code that edits a
+    // node's aidNodSub directly calls TouchSubNodes afterwards.
+    unsigned long long GetSubStamp(int id) const noexcept
+    {
+        const unsigned long long own =
+            id >= 0 && static_cast<size_t>(id) < m_anSubStamp.size() ? m_anSubStamp[static_cast<size_t>(id)] : 0;
+        return own > m_nEpoch ? own : m_nEpoch;
+    }
+    void TouchSubNodes(int id);
     // Linear search by model id (-1: any model) and object id.
     int FindNodeByObject(int objectId, int modelId) const;
     // Every entry's id, ordered by model id, then object id.
@@ -260,4 +276,6 @@ protected:
     const CTorvaValueTable* m_pValTab = nullptr;
     CIntArray m_aidNodeFree;
     CTorvaNode* m_pNodeScratch = nullptr;
+    std::vector<unsigned long long> m_anSubStamp;    // per node id, see GetSubStamp
+    unsigned long long m_nEpoch = 0;                 // stamp of the last whole-table change
 };

@@ -550,6 +550,17 @@ public:
     // Writes the declarations a local linking pass found into the objects
     // (uplinks, and the target's symbol for direct links).
     void LinkFromLinkerView(CTorvaLinkerView& view);
+    // Writes the results of a workspace linking pass into the objects of
+    // this model: uplinks of its resolved nodes that have none yet, and as
+    // downlinks the links of extra (one list per node) and of every node
+    // that refers to the node, merged into the object's downlinks without
+    // repeats. Every node of the view is looked at.
+    virtual void ApplyLinkerView(CTorvaLinkerView& view, const CStdArray<CStdArray<CTorvaHyperLink>>& extra);
+    // The same for the listed nodes only (the workspace pass passes the
+    // nodes of this model). A model class that changes the write-back
+    // overrides this form; the other calls it.
+    virtual void ApplyLinkerView(CTorvaLinkerView& view, const CStdArray<CStdArray<CTorvaHyperLink>>& extra,
+                                 const CIntArray& nodes);
 
 protected:
     // Walks the subtree of id in the order (TORVA_ORDER_PRE/IN/POST); visit

@@ -231,6 +231,20 @@ public:
         return Append(value, r);
     }
 
+    // Appends every value of the array and inserts each position at its
+    // sorted place, as AddSorted does (equal values are kept). Returns
+    // false when the array could not grow.
+    template <class A>
+    bool AddAll(const CStdArray<TYPE, A>& values)
+    {
+        for (const TYPE& value : values)
+        {
+            if (AddSorted(value) < 0)
+                return false;
+        }
+        return true;
+    }
+
     // Element position of an equal value; when there is none the value is
     // added as by AddSorted.
     int FindOrAdd(const TYPE& value)

@@ -4,6 +4,7 @@
 #include "preprocessor/QuarnPreprocessor.h"
 
 #include "model/hyper/TorvaLoader.h"
+#include "model/hyper/TorvaProducer.h"
 #include "model/kernel/TorvaLinker.h"
 #include "model/kernel/TorvaModel.h"
 
@@ -101,6 +102,16 @@ CTorvaLoader* CTorvaLanguage::CreateLoader() const
 void CTorvaLanguage::DeleteLoader(CTorvaLoader* pLoader) const
 {
     delete pLoader;
+}
+
+CTorvaProducer* CTorvaLanguage::CreateProducer() const
+{
+    return new CTorvaProducer();
+}
+
+void CTorvaLanguage::DeleteProducer(CTorvaProducer* pProducer) const
+{
+    delete pProducer;
 }
 
 CTorvaModel* CTorvaLanguage::CreateModel() const

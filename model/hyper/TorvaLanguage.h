@@ -26,6 +26,7 @@ class CQuarnPreprocessor;
 class CTorvaLinker;
 class CTorvaLoader;
 class CTorvaModel;
+class CTorvaProducer;
 
 enum : int
 {
@@ -80,6 +81,11 @@ public:
     // own return their preprocessor.
     virtual CQuarnPreprocessor* CreatePreprocessor() const;
     virtual void DeletePreprocessor(CQuarnPreprocessor* pPreprocessor) const;
+    // A plain producer in this class; languages that write source text
+    // return their own.
+    virtual CTorvaProducer* CreateProducer() const;
+    // Releases a producer made by CreateProducer; null is ignored.
+    virtual void DeleteProducer(CTorvaProducer* pProducer) const;
 
     // ---- members ----------------------------------------------------------------------
     bool IsCaseSensitive() const noexcept { return m_bCaseSensitive; }

@@ -1,5 +1,7 @@
 #include "model/kernel/TorvaHyperLink.h"
 
+#include "model/kernel/TorvaLinkerView.h"
+
 #include "model/kernel/TorvaObject.h"
 
 CTorvaHyperLink::~CTorvaHyperLink() = default;
@@ -9,6 +11,13 @@ void CTorvaHyperLink::SetTarget(const CTorvaObject& object)
     m_idModel = object.GetModelId();
     m_idObject = object.GetObjectId();
     m_element.SetFlags(object.GetFlags());
+}
+
+void CTorvaHyperLink::SetTarget(const CTorvaNode& node)
+{
+    m_idModel = node.idMod;
+    m_idObject = node.idObj;
+    m_element.SetFlags(node.GetFlags());
 }
 
 bool CTorvaHyperLink::Load(CStdSerializer& serializer)

@@ -10,6 +10,7 @@
 
 #include "model/kernel/TorvaElement.h"
 
+class CTorvaNode;
 class CTorvaObject;
 
 class CTorvaHyperLink : public CStdSerializableObject
@@ -36,6 +37,9 @@ public:
 
     // Model id, object id and flags of the object.
     void SetTarget(const CTorvaObject& object);
+    // Model id and object id that the linker-view node stands for, and the
+    // node's flags.
+    void SetTarget(const CTorvaNode& node);
     void Set(int idModel, int idObject, const CTorvaElement& element)
     {
         m_idModel = idModel;

@@ -17,6 +17,9 @@ CTorvaLinker& CTorvaLinker::operator=(const CTorvaLinker& other)
     {
         m_abSearching = other.m_abSearching;
         m_abVisited = other.m_abVisited;
+        m_aidSearchSet = other.m_aidSearchSet;
+        m_aidVisitedSet = other.m_aidVisitedSet;
+        m_bMarksShown = true;
         m_matLink = other.m_matLink;
         m_matLink.SetLinkerView(other.m_matLink.GetLinkerView());
         m_aidSymAliasDecl = other.m_aidSymAliasDecl;
@@ -34,10 +37,49 @@ CTorvaLinker::~CTorvaLinker() = default;
 void CTorvaLinker::InitMarks(int nodeCount)
 {
     const int n = nodeCount > 0 ? nodeCount : 0;
-    m_abSearching.RemoveAll();
-    m_abVisited.RemoveAll();
+    // Only the marks set since the last clearing are reset, so the
+    // workspace pass, which sizes the marks once per model, pays for what
+    // it marked rather than for the whole view each time.
+    ResetMarks(m_abSearching, m_aidSearchSet);
+    ResetMarks(m_abVisited, m_aidVisitedSet);
+    m_bMarksShown = false;
     m_abSearching.SetSize(n);
     m_abVisited.SetSize(n);
+}
+
+void CTorvaLinker::ResetMarks(CStdArray<bool>& marks, CIntArray& set)
+{
+    if (m_bMarksShown)
+    {
+        // Handed out: they may have been written outside the set.
+        for (bool& b : marks)
+            b = false;
+    }
+    else
+    {
+        for (int id : set)
+        {
+            if (id >= 0 && id < marks.GetSize())
+                marks.GetData()[id] = false;
+        }
+    }
+    set.RemoveAll();
+}
+
+void CTorvaLinker::SetSearchMark(int node, bool bMark)
+{
+    bool& mark = m_abSearching[node];    // raises for a node outside the marks
+    if (bMark && !mark)
+        m_aidSearchSet.Add(node);
+    mark = bMark;
+}
+
+void CTorvaLinker::SetVisitedMark(int node)
+{
+    bool& mark = m_abVisited[node];    // raises for a node outside the marks
+    if (!mark)
+        m_aidVisitedSet.Add(node);
+    mark = true;
 }
 
 void CTorvaLinker::Init(CTorvaHyperModel* /*pHyperModel*/)
@@ -74,8 +116,12 @@ void CTorvaLinker::OnViewCreated()
 void CTorvaLinker::Reset()
 {
     m_pView = nullptr;
+    ForgetDeclarationIndexes();
     m_abSearching.RemoveAll();
     m_abVisited.RemoveAll();
+    m_aidSearchSet.RemoveAll();
+    m_aidVisitedSet.RemoveAll();
+    m_bMarksShown = false;
     m_aidSymAliasDecl.RemoveAll();
     m_aidSymAliasRef.RemoveAll();
     m_aidSymListed.RemoveAll();
@@ -120,11 +166,10 @@ void CTorvaLinker::AddSymbolAlias(int refPosition, int declPosition)
 
 void CTorvaLinker::ClearSearchMarks()
 {
-    for (bool& b : m_abSearching)
-        b = false;
+    ResetMarks(m_abSearching, m_aidSearchSet);
 }
 
-bool& CTorvaLinker::SearchMark(int node)
+bool CTorvaLinker::SearchMark(int node) const
 {
     return m_abSearching[node];
 }
@@ -147,6 +192,69 @@ bool CTorvaLinker::MarkPair(int a, int b)
 bool CTorvaLinker::CanSearchInto(int node, int candidate)
 {
     return AcceptPair(candidate, node) && !m_pView->GetNodeConst(candidate).IsScope();
+}
+
+bool CTorvaLinker::MatchNeedsEqualValues() const
+{
+    return true;
+}
+
+void CTorvaLinker::ForgetDeclarationIndexes()
+{
+    m_mapDeclIndex.clear();
+    m_pIndexedView = nullptr;
+}
+
+const CTorvaLinker::SDeclarationIndex& CTorvaLinker::GetDeclarationIndex(int scope)
+{
+    if (m_pIndexedView != m_pView)
+    {
+        m_mapDeclIndex.clear();
+        m_pIndexedView = m_pView;
+    }
+    SDeclarationIndex& index = m_mapDeclIndex[scope];
+    bool valid = !index.containers.empty();
+    for (const auto& [id, stamp] : index.containers)
+    {
+        if (m_pView->GetSubStamp(id) != stamp)
+        {
+            valid = false;
+            break;
+        }
+    }
+    if (valid)
+        return index;
+    // The walk of CTorvaLinkerView::CollectDeclarations: used sub-nodes in
+    // order, declarations taken, plain definitions looked into.
+    index.containers.clear();
+    index.byValue.clear();
+    index.containers.emplace_back(scope, m_pView->GetSubStamp(scope));
+    std::vector<std::pair<int, int>> stack{{scope, 0}};
+    long long budget = m_pView->GetNodeCount() + 1LL;
+    while (!stack.empty())
+    {
+        auto& [id, pos] = stack.back();
+        const CTorvaNode& current = m_pView->GetNodeConst(id);
+        if (pos >= current.GetSubNodeCount())
+        {
+            stack.pop_back();
+            continue;
+        }
+        const int sub = current.aidNodSub[pos++];
+        const CTorvaNode& child = m_pView->GetNodeConst(sub);
+        if (!m_pView->IsValidNodeId(sub) || !child.IsUsed())
+            continue;
+        if (child.IsDeclaration())
+        {
+            index.byValue[child.idVal].push_back(sub);
+        }
+        else if (child.IsDefinition() && !child.IsScope() && --budget >= 0)
+        {
+            index.containers.emplace_back(sub, m_pView->GetSubStamp(sub));
+            stack.emplace_back(sub, 0);
+        }
+    }
+    return index;
 }
 
 bool CTorvaLinker::NodesMatch(int candidate, int node)
@@ -277,7 +385,7 @@ void CTorvaLinker::ResolveIndirectReferences(int node)
     // Explicit stack: the sub-nodes of a node are passed in order.
     std::vector<std::pair<int, int>> stack;
     const auto visit = [&](int id) -> bool {
-        m_abVisited[id] = true;     // raises for a node outside the marks
+        SetVisitedMark(id);
         const CTorvaNode& n = m_pView->GetNodeConst(id);
         if (!n.IsUsed())
             return false;
@@ -457,24 +565,44 @@ int CTorvaLinker::FindDeclarationInScope(int node, int scope, bool bQualified)
     if (bQualified && ScopeMayMatch(node, scope) && NodesMatch(scope, node))
         return scope;
     CIntArray candidates;
-    m_pView->CollectDeclarations(scope, candidates);
-    for (int candidate : candidates)
+    if (MatchNeedsEqualValues())
     {
-        if (NodesMatch(candidate, node))
+        // Only declarations of the node's value can match.
+        const SDeclarationIndex& index = GetDeclarationIndex(scope);
+        const auto it = index.byValue.find(m_pView->GetNodeConst(node).idVal);
+        if (it != index.byValue.end())
         {
-            const CTorvaNode& n = m_pView->GetNodeConst(node);
-            return n.HasDeclaration() ? n.idNodeDecl : candidate;
+            for (int candidate : it->second)
+            {
+                if (NodesMatch(candidate, node))
+                {
+                    const CTorvaNode& n = m_pView->GetNodeConst(node);
+                    return n.HasDeclaration() ? n.idNodeDecl : candidate;
+                }
+            }
         }
     }
-    candidates.RemoveAll();
+    else
+    {
+        m_pView->CollectDeclarations(scope, candidates);
+        for (int candidate : candidates)
+        {
+            if (NodesMatch(candidate, node))
+            {
+                const CTorvaNode& n = m_pView->GetNodeConst(node);
+                return n.HasDeclaration() ? n.idNodeDecl : candidate;
+            }
+        }
+        candidates.RemoveAll();
+    }
     m_pView->CollectDeclarationsAndScopes(scope, candidates);
     for (int candidate : candidates)
     {
         if (!CanSearchInto(node, candidate))
             continue;
-        SearchMark(scope) = true;
+        SetSearchMark(scope, true);
         const int d = FindDeclarationInScope(node, candidate, true);
-        SearchMark(scope) = false;
+        SetSearchMark(scope, false);
         if (d != -1)
             return d;
     }
@@ -499,9 +627,9 @@ int CTorvaLinker::FindDeclarationFallback(int node, int scope, bool bQualified)
             return candidate;
         if (CanSearchInto(node, candidate))
         {
-            SearchMark(scope) = true;
+            SetSearchMark(scope, true);
             const int d = FindDeclarationInScope(node, candidate, true);
-            SearchMark(scope) = false;
+            SetSearchMark(scope, false);
             if (d != -1)
                 return d;
         }
@@ -515,14 +643,14 @@ int CTorvaLinker::FindDeclarationFallback(int node, int scope, bool bQualified)
         if (!r.HasDeclaration())
             continue;
         const int target = r.idNodeDecl;
-        SearchMark(scope) = true;
+        SetSearchMark(scope, true);
         const int d = FindDeclaration(node, target, true);
-        SearchMark(scope) = false;
+        SetSearchMark(scope, false);
         if (d != -1)
             return d;
     }
     // The scope stays marked for the rest of this lookup.
-    SearchMark(scope) = true;
+    SetSearchMark(scope, true);
     if (bQualified)
         return -1;
     return FindDeclarationFallback(node, m_pView->GetNodeConst(scope).idNodeBase, false);

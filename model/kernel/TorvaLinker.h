@@ -23,6 +23,10 @@
 #include "base/StdString.h"
 #include "model/kernel/TorvaLinkMatrix.h"
 
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 class CTorvaHyperModel;
 class CTorvaLinkerView;
 class CTorvaModel;
@@ -71,6 +75,12 @@ public:
     virtual bool NodesMatch(int candidate, int node);
     virtual bool AcceptPair(int a, int b);
     virtual bool MarkPair(int a, int b);
+    // True when NodesMatch never accepts a candidate whose value differs
+    // from the node's (the base rule). The search within a scope then
+    // looks at the declarations of the node's value only, through an index
+    // kept per scope, instead of at every declaration of the scope; a
+    // derived linker whose NodesMatch accepts other values answers false.
+    virtual bool MatchNeedsEqualValues() const;
 
     // ---- machinery ---------------------------------------------------------------------
     // No view; marks, alias lists and listed symbols emptied; matrix cleared.
@@ -104,20 +114,52 @@ public:
     // All search marks false.
     void ClearSearchMarks();
     CTorvaLinkerView* GetLinkerView() const noexcept { return m_pView; }
-    const CStdArray<bool>& GetSearchMarks() const noexcept { return m_abSearching; }
-    const CStdArray<bool>& GetVisitedMarks() const noexcept { return m_abVisited; }
+    // The mark lists as they are. A caller may write into them (tests do),
+    // so the next clearing resets them in full.
+    const CStdArray<bool>& GetSearchMarks() const noexcept
+    {
+        m_bMarksShown = true;
+        return m_abSearching;
+    }
+    const CStdArray<bool>& GetVisitedMarks() const noexcept
+    {
+        m_bMarksShown = true;
+        return m_abVisited;
+    }
 
 protected:
+    // The declarations of a scope (in CollectDeclarations order) by value,
+    // with the change stamps of the nodes whose sub-nodes were read to
+    // collect them; valid while none of those stamps changed.
+    struct SDeclarationIndex
+    {
+        std::vector<std::pair<int, unsigned long long>> containers;
+        std::unordered_map<int, std::vector<int>> byValue;
+    };
+    // The index of the scope, built or rebuilt when needed.
+    const SDeclarationIndex& GetDeclarationIndex(int scope);
+    void ForgetDeclarationIndexes();
+
     // The mark of a node; a node outside the marks raises
     // CInvalidArgException (the marks are sized before any lookup).
-    bool& SearchMark(int node);
+    bool SearchMark(int node) const;
+    // Marks are set through these, which remember what they set, so that
+    // clearing costs what was marked, not the node count.
+    void SetSearchMark(int node, bool bMark);
+    void SetVisitedMark(int node);
+    void ResetMarks(CStdArray<bool>& marks, CIntArray& set);
     void RecordDeclaration(int node, int declaration);
 
     CStdArray<bool> m_abSearching;
     CStdArray<bool> m_abVisited;
+    CIntArray m_aidSearchSet;      // nodes whose search mark was set since the last clearing
+    CIntArray m_aidVisitedSet;     // the same for the visited marks
+    mutable bool m_bMarksShown = false;    // a mark list was handed out: clear in full
     CTorvaLinkMatrix m_matLink;
     CIntArray m_aidSymAliasDecl;
     CIntArray m_aidSymAliasRef;
     CIntArray m_aidSymListed;
     CTorvaLinkerView* m_pView = nullptr;
+    std::unordered_map<int, SDeclarationIndex> m_mapDeclIndex;    // per scope node, for m_pIndexedView
+    const CTorvaLinkerView* m_pIndexedView = nullptr;
 };

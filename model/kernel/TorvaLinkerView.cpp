@@ -11,9 +11,19 @@
 #include "platform/PlatformErrors.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace {
+
+// Source of the change stamps of every view: a new stamp is always larger
+// than every stamp handed out before.
+std::atomic<unsigned long long> s_nNextStamp{1};
+
+unsigned long long NewStamp()
+{
+    return s_nNextStamp.fetch_add(1, std::memory_order_relaxed);
+}
 
 // Walks the used sub-nodes below id in order. visit(sub, child, descend) sees
 // each one; calling descend(sub) enters its sub-nodes next and is false (and
@@ -94,6 +104,11 @@ CTorvaNode* CTorvaNode::Clone() const
     return new CTorvaNode(*this);
 }
 
+void CTorvaNode::CopyNode(const CTorvaNode& other)
+{
+    *this = other;
+}
+
 bool CTorvaNode::Load(CStdSerializer& serializer)
 {
     Clear();
@@ -149,21 +164,32 @@ bool CTorvaNode::Matches(const CTorvaCompareSpec& pattern) const
 // CTorvaLinkerView: construction
 // ============================================================================
 
-CTorvaLinkerView::CTorvaLinkerView() : m_pNodeScratch(new CTorvaNode())
+CTorvaLinkerView::CTorvaLinkerView() : m_pNodeScratch(new CTorvaNode()), m_nEpoch(NewStamp())
 {
 }
 
 CTorvaLinkerView::CTorvaLinkerView(const CTorvaLinkerView& other)
-    : CStdSerializableObject(), m_pNodeScratch(new CTorvaNode())
+    : CStdSerializableObject(), m_pNodeScratch(new CTorvaNode()), m_nEpoch(NewStamp())
 {
-    CopyFrom(other);
+    CopyFrom(other, other);
 }
 
 CTorvaLinkerView& CTorvaLinkerView::operator=(const CTorvaLinkerView& other)
 {
     if (this != &other)
-        CopyFrom(other);
+        CopyFrom(other, *this);
     return *this;
+}
+
+CTorvaLinkerView* CTorvaLinkerView::Clone() const
+{
+    return new CTorvaLinkerView(*this);
+}
+
+void CTorvaLinkerView::Assign(const CTorvaLinkerView& other)
+{
+    if (this != &other)
+        CopyFrom(other, *this);
 }
 
 CTorvaLinkerView::~CTorvaLinkerView()
@@ -173,7 +199,7 @@ CTorvaLinkerView::~CTorvaLinkerView()
     m_pNodeScratch = nullptr;
 }
 
-void CTorvaLinkerView::CopyFrom(const CTorvaLinkerView& other)
+void CTorvaLinkerView::CopyFrom(const CTorvaLinkerView& other, const CTorvaLinkerView& maker)
 {
     DeleteNodes();
     m_aidNodeFree = other.m_aidNodeFree;
@@ -183,10 +209,11 @@ void CTorvaLinkerView::CopyFrom(const CTorvaLinkerView& other)
     m_apNode.SetSize(n);
     for (int i = 0; i < n; ++i)
     {
-        // The view's own node class, so a derived view keeps its nodes.
-        CTorvaNode* p = NewNode();
+        // The view's own node class, filled whole, so a derived view keeps
+        // its nodes and their fields.
+        CTorvaNode* p = maker.NewNode();
         if (const CTorvaNode* q = other.Entry(i))
-            *p = *q;
+            p->CopyNode(*q);
         m_apNode[i] = p;
     }
 }
@@ -196,6 +223,17 @@ void CTorvaLinkerView::DeleteNodes()
     for (CTorvaNode* p : m_apNode)
         delete p;
     m_apNode.RemoveAll();
+    m_anSubStamp.clear();
+    m_nEpoch = NewStamp();
+}
+
+void CTorvaLinkerView::TouchSubNodes(int id)
+{
+    if (id < 0)
+        return;
+    if (m_anSubStamp.size() <= static_cast<size_t>(id))
+        m_anSubStamp.resize(static_cast<size_t>(id) + 1, 0);
+    m_anSubStamp[static_cast<size_t>(id)] = NewStamp();
 }
 
 void CTorvaLinkerView::Clear()
@@ -418,6 +456,7 @@ void CTorvaLinkerView::SetParent(int id, int parentId)
         return;
     node->idNodeBase = parentId;
     parent->aidNodSub.Add(id);
+    TouchSubNodes(parentId);
 }
 
 void CTorvaLinkerView::DetachNode(int id)
@@ -428,7 +467,10 @@ void CTorvaLinkerView::DetachNode(int id)
     if (node == nullptr)
         return;
     if (CTorvaNode* parent = Entry(node->idNodeBase))
+    {
         TorvaRemoveFirst(parent->aidNodSub, id);
+        TouchSubNodes(node->idNodeBase);
+    }
     node->idNodeBase = -1;
 }
 
@@ -467,6 +509,7 @@ void CTorvaLinkerView::RemoveNode(int id)
         stack.pop_back();
         DetachNode(current);
         node.Clear();
+        TouchSubNodes(current);
         m_aidNodeFree.Add(current);
     }
 }
@@ -484,6 +527,8 @@ void CTorvaLinkerView::MoveSubNodes(int fromId, int toId)
         to->aidNodSub.Add(sub);
     }
     from->aidNodSub.RemoveAll();
+    TouchSubNodes(fromId);
+    TouchSubNodes(toId);
 }
 
 void CTorvaLinkerView::MergeConnection(int id)
@@ -501,8 +546,10 @@ void CTorvaLinkerView::AppendView(const CTorvaLinkerView& other)
     const int n = other.GetNodeCount();
     for (int i = 0; i < n; ++i)
     {
-        const CTorvaNode* q = other.Entry(i);
-        CTorvaNode* p = q != nullptr ? q->Clone() : NewNode();
+        // Nodes of this view's class, so a derived view holds only its own.
+        CTorvaNode* p = NewNode();
+        if (const CTorvaNode* q = other.Entry(i))
+            p->CopyNode(*q);
         m_apNode.Add(p);
     }
     for (int i = 0; i < n; ++i)
@@ -517,7 +564,10 @@ void CTorvaLinkerView::AppendView(const CTorvaLinkerView& other)
         if (node.idNodeBase == 0)
         {
             if (CTorvaNode* root = Entry(0))
+            {
                 root->aidNodSub.Add(base + i);
+                TouchSubNodes(0);
+            }
         }
         else
         {

@@ -20,6 +20,8 @@
 #include "base/StdString.h"
 #include "model/kernel/TorvaElement.h"
 
+#include <vector>
+
 class CTorvaCompareSpec;
 class CTorvaHyperPath;
 class CTorvaObject;
@@ -60,6 +62,10 @@ public:
     }
     // A new node of the same class with the same content; the caller owns it.
     virtual CTorvaNode* Clone() const;
+    // Copies the other node into this one. operator= copies the fields of
+    // this class only; a derived node overrides this to copy its own fields
+    // too (when the other node is of its class), so that views copy whole.
+    virtual void CopyNode(const CTorvaNode& other);
 
     // Clear, then flags, language, model, object, symbol and value of the
     // object, with the id and the parent id.
@@ -124,6 +130,14 @@ public:
     virtual void Init();
     // A new default node of the view's node class.
     virtual CTorvaNode* NewNode() const;
+    // A new view of the same class holding a copy of this one; the caller
+    // owns it. Every view class overrides it.
+    virtual CTorvaLinkerView* Clone() const;
+    // Makes this view a copy of the other: nodes of this view's node class
+    // filled by CopyNode, free list and tables. A derived view overrides it
+    // to copy its own fields too and calls this first; copying through a
+    // base pointer (the workspace does) then copies whole.
+    virtual void Assign(const CTorvaLinkerView& other);
 
     // ---- table ---------------------------------------------------------------------------
     int GetNodeCount() const noexcept { return m_apNode.GetSize(); }
@@ -169,8 +183,9 @@ public:
     // A resolved connection hands its sub-nodes to its declaration and is
     // detached; other nodes are left alone.
     void MergeConnection(int id);
-    // Appends copies of another view's nodes, renumbered; the other view's
-    // top-level nodes become sub-nodes of this view's root.
+    // Appends copies of another view's nodes (as nodes of this view's class),
+    // renumbered; the other view's top-level nodes become sub-nodes of this
+    // view's root.
     void AppendView(const CTorvaLinkerView& other);
     // Removes array and multiple references without sub-nodes and inclusion
     // references without exactly two; returns how many were removed.
@@ -212,6 +227,20 @@ public:
     bool HasIndirectReference(int id) const;
     // The ids from the root down to the node.
     void GetPath(int id, CTorvaHyperPath& path) const;
+
+    // ---- change stamps ---------------------------------------------------------------
+    // A number that changes whenever the node's sub-node list changes (and
+    // for every node when the whole table is replaced); stamps are unique
+    // across views and never repeat, so a cache that noted a stamp sees any
+    // later change. The view's own operations keep them; code that edits a
+    // node's aidNodSub directly calls TouchSubNodes afterwards.
+    unsigned long long GetSubStamp(int id) const noexcept
+    {
+        const unsigned long long own =
+            id >= 0 && static_cast<size_t>(id) < m_anSubStamp.size() ? m_anSubStamp[static_cast<size_t>(id)] : 0;
+        return own > m_nEpoch ? own : m_nEpoch;
+    }
+    void TouchSubNodes(int id);
     // Linear search by model id (-1: any model) and object id.
     int FindNodeByObject(int objectId, int modelId) const;
     // Every entry's id, ordered by model id, then object id.
@@ -235,7 +264,10 @@ protected:
     // The next id for a new node: the last freed one, else a new entry.
     int TakeNodeId();
     void DeleteNodes();
-    void CopyFrom(const CTorvaLinkerView& other);
+    // The other's nodes copied into new nodes made by maker.NewNode. The
+    // copy constructor passes the other view as maker: while the base part
+    // is built, this view's own NewNode is not yet the derived one.
+    void CopyFrom(const CTorvaLinkerView& other, const CTorvaLinkerView& maker);
     // The structural checks of Load.
     bool IsSound() const;
 
@@ -244,4 +276,6 @@ protected:
     const CTorvaValueTable* m_pValTab = nullptr;
     CIntArray m_aidNodeFree;
     CTorvaNode* m_pNodeScratch = nullptr;
+    std::vector<unsigned long long> m_anSubStamp;    // per node id, see GetSubStamp
+    unsigned long long m_nEpoch = 0;                 // stamp of the last whole-table change
 };

@@ -11,6 +11,8 @@
 // objects, with the links the model already holds inside itself.
 #include "model/kernel/TorvaModel.h"
 
+#include "base/StdArrayEx.h"
+
 #include "model/kernel/TorvaLinkerView.h"
 #include "preprocessor/QuarnIndexMap.h"
 
@@ -392,5 +394,64 @@ void CTorvaModel::LinkFromLinkerView(CTorvaLinkerView& view)
         const int symbol = m_apObjects[up.GetObjectId()]->GetSymbolId();
         if (symbol != o.GetSymbolId())
             m_symbolTable.SetObjectSymbol(o, symbol);
+    }
+}
+
+void CTorvaModel::ApplyLinkerView(CTorvaLinkerView& view, const CStdArray<CStdArray<CTorvaHyperLink>>& extra)
+{
+    CIntArray nodes;
+    nodes.SetSize(view.GetNodeCount());
+    for (int i = 0; i < nodes.GetSize(); ++i)
+        nodes[i] = i;
+    ApplyLinkerView(view, extra, nodes);
+}
+
+void CTorvaModel::ApplyLinkerView(CTorvaLinkerView& view, const CStdArray<CStdArray<CTorvaHyperLink>>& extra,
+                                  const CIntArray& nodes)
+{
+    for (int i : nodes)
+    {
+        if (!view.IsValidNodeId(i) || i >= extra.GetSize())
+            continue;
+        const CTorvaNode& node = view.GetNodeConst(i);
+        if (!node.IsUsed() || node.idMod != m_idModel || !IsValidObjectId(node.idObj))
+            continue;
+        CTorvaObject& object = *m_apObjects[node.idObj];
+        if (node.HasDeclaration() && !object.HasUplink())
+        {
+            const CTorvaNode& decl = view.GetNodeConst(node.idNodeDecl);
+            CTorvaHyperLink up;
+            up.SetTarget(decl);
+            object.SetUplink(up);
+        }
+        // An ordered set of links by model id and object id; the elements
+        // keep the order in which they were added.
+        CStdArrayEx<CTorvaHyperLink> set;
+        const CStdArray<CTorvaHyperLink>& extraLinks = extra[i];
+        if (object.GetDownlinkCount() > 0)
+        {
+            set.AddAll(object.GetDownlinks());
+            for (const CTorvaHyperLink& link : extraLinks)
+            {
+                if (set.FindSorted(link) < 0)
+                    set.AddSorted(link);
+            }
+        }
+        else
+        {
+            set.AddAll(extraLinks);
+        }
+        for (int ref : node.aidNodeRef)
+        {
+            const CTorvaNode& r = view.GetNodeConst(ref);
+            if (!view.IsValidNodeId(ref) || !r.IsUsed())
+                continue;
+            CTorvaHyperLink link;
+            link.SetTarget(r);
+            if (set.FindSorted(link) < 0)
+                set.AddSorted(link);
+        }
+        if (set.GetSize() > 0 || object.GetDownlinkCount() > 0)
+            object.SetDownlinks(set.aElements);
     }
 }

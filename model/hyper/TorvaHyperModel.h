@@ -1,0 +1,281 @@
+// CTorvaHyperModel: the workspace of all models of one project run.
+//
+// The workspace registers every saved model under its model file path and
+// gives it a model id (0, 1, ... in registration order; ids are never
+// removed, only Reset empties the workspace). Per model it keeps the
+// language id, the object count, a global object offset (model i starts
+// where model i-1 ends, so (model, object) pairs number all objects of the
+// portfolio), the selected flag and two maps that translate the model's
+// local symbol and value ids into the ids of one global symbol table and one
+// global value table. One workspace linker view holds the linkable nodes of
+// all models with global ids; the linking pass resolves references across
+// models on it.
+//
+// A model path is the source path relative to the workspace directory with
+// ".mod" appended to the whole file name (PROG1.cbl gives PROG1.cbl.mod). A
+// path that would leave the workspace directory ("..", a root, a drive) is
+// refused, both when a model is registered and when a workspace file is
+// read, so nothing is ever read from or written to a file outside it.
+//
+// Models are kept in memory only while needed (TorvaHyperModelCache.cpp):
+// GetModel loads a model file on demand; an optional cache limit evicts the
+// least recently used model that is not kept loaded. A model that was
+// handed out for change (GetModel) or registered and not yet written counts
+// as changed: unloading, eviction and Reset save it first, and unloading
+// fails (the model stays) when that save fails. A model whose file cannot
+// be read is released at once, so it can never be saved over its file.
+//
+// The workspace file "Workspace.hm" (binary object stream, header
+// "TorvaHyperModel" 20161124) holds, in order: selected flags, object
+// counts, offsets, the workspace directory, the sorted path index, the
+// paths, the model language ids, the manager's language ids, the linker
+// view, the global symbol and value tables, the symbol maps and the value
+// maps. Loaded models, keep-loaded flags, the recently-used list, the cache
+// settings and the last error are not stored.
+//
+// The workspace has no lock; callers on several threads serialise through
+// the language layer's handler. Every instance is listed in s_aphm so the
+// debugging helpers can address a workspace by its position.
+#pragma once
+
+#include "base/StdArray.h"
+#include "base/StdPath.h"
+#include "base/StdStream.h"
+#include "base/StdString.h"
+#include "model/hyper/TorvaLanguage.h"
+#include "model/kernel/TorvaHyperLink.h"
+#include "model/kernel/TorvaModel.h"
+#include "model/kernel/TorvaObject.h"
+#include "model/kernel/TorvaSymbolTable.h"
+#include "model/kernel/TorvaValueTable.h"
+
+#include <cstdint>
+
+class CTorvaLinkerGlobal;
+class CTorvaLinkerView;
+
+class CTorvaHyperModel : public CStdSerializableObject
+{
+public:
+    using CIntArray = CStdArray<int>;
+    // Per model id, (node id, object id) pairs sorted by object id; each
+    // pair is one 64-bit value, node id in the low, object id in the high
+    // 32 bits.
+    using CObjectNodeMap = CStdArray<CStdArray<std::int64_t>>;
+    // Per node of the workspace view, links to reference objects of other
+    // models that were found to refer to it.
+    using CDownlinkLists = CStdArray<CStdArray<CTorvaHyperLink>>;
+
+    static constexpr const char* IDENTITY_NAME = "TorvaHyperModel";
+    static constexpr int IDENTITY_VERSION = 20161124;
+    // File name of the workspace in the workspace directory.
+    static constexpr const char* WORKSPACE_FILE = "Workspace.hm";
+
+    // Every live instance in construction order (debugging helpers).
+    static CStdArray<CTorvaHyperModel*> s_aphm;
+
+    CTorvaHyperModel();
+    // Everything but the loaded models; the linker view is a new one of this
+    // workspace's view class holding a copy of the other's.
+    CTorvaHyperModel(const CTorvaHyperModel& other);
+    CTorvaHyperModel& operator=(const CTorvaHyperModel& other);
+
+    // ---- virtual operations, in slot order ------------------------------------------
+    ~CTorvaHyperModel() override;
+    // "TorvaHyperModel", 20161124.
+    void SetIdentity() override;
+    // The body of the workspace file.
+    bool Load(CStdSerializer& serializer) override;
+    bool Save(CStdSerializer& serializer) const override;
+    // A new empty view of the workspace's view class.
+    virtual CTorvaLinkerView* NewLinkerView() const;
+    // Changed models are saved (a failure is reported), then every model is
+    // released and every list, the manager, the tables and the view emptied;
+    // cache limit off, cache maximum 1.
+    virtual void Reset();
+    // The model, loaded on demand; the reset scratch model (model id -1) for
+    // an invalid or unreadable id. The model counts as changed from now on.
+    virtual CTorvaModel& GetModel(int id, bool refresh = false);
+    // Registers a clone of the model under the source path; the id, the id
+    // registered before for the same path, or -1 (no language, or a path
+    // that leaves the workspace directory).
+    virtual int AddModel(CTorvaModel& model, const CStdPath& sourcePath);
+    // Registers an empty model of the language for the file; -1 without a
+    // language.
+    virtual int AddModelFile(int languageId, const CStdPath& sourcePath);
+    // Registers the file named fileName next to the given model's file.
+    virtual int AddSiblingModel(int modelId, const CStdString& fileName);
+    // LoadModel and, on success, marks the model most recently used.
+    virtual bool ReadModel(int id, bool refresh);
+    // Saves a changed model, then releases it and drops it from the
+    // recently-used list; false (the model stays) for an invalid id or when
+    // the save fails.
+    virtual bool UnloadModel(int id);
+    // Refreshes the bookkeeping from the model and writes its file.
+    virtual bool SaveModel(int id);
+    // Discards a loaded copy and reads the model file again; a file that
+    // cannot be read leaves the model not loaded.
+    virtual bool LoadModel(int id, bool refresh);
+    // Linking pass (TorvaHyperModelLink.cpp).
+    virtual void AddModelNodes(int modelId, CObjectNodeMap& map, CIntArray& newNodes);
+    virtual void MergeModelNodes(int modelId);
+    virtual bool AdoptDeclarationSymbol(int modelId, int nodeId);
+    virtual void OnModelLinked(int modelId);
+    virtual void BeforeSaveLinkedModel(int modelId);
+
+    // ---- workspace --------------------------------------------------------------------
+    // Reset, the directory, a new view with its root on the global tables.
+    void InitWorkspace(const CStdPath& dir);
+    void SetLanguageMgr(const CTorvaLanguageMgr& mgr);
+    void CopyLanguageMgr(CTorvaLanguageMgr& target) const;
+    CTorvaLanguageMgr& GetLanguageMgr() noexcept { return mgrLanguage; }
+    const CTorvaLanguageMgr& GetLanguageMgr() const noexcept { return mgrLanguage; }
+    void GetLanguageIds(CIntArray& out) const { out = aidLanguage; }
+    // Every registered model's language id is one of the manager's.
+    bool MatchesLanguageMgr(const CTorvaLanguageMgr& mgr) const;
+    // The registered id of the path ("as passed": ".mod" is not added); with
+    // makeRelative the path is first made relative to the workspace
+    // directory. -1 when none.
+    int FindModel(const CStdPath& path, bool makeRelative) const;
+    int GetModelCount() const noexcept { return apathModel.GetSize(); }
+    bool IsValidModelId(int id) const noexcept { return id >= 0 && id < GetModelCount(); }
+    // The workspace directory joined with the model path.
+    bool GetModelPath(int id, CStdPath& out) const;
+    // The stored relative model path; empty for an invalid id.
+    CStdPath GetRelativeModelPath(int id) const;
+    int GetModelLanguageId(int id) const;
+    int GetModelLanguageIndex(int id) const;
+    CTorvaLanguage* GetModelLanguage(int id) const;
+    int GetObjectCount(int id) const;
+    int GetObjectOffset(int id) const;
+    const CStdPath& GetWorkspaceDir() const noexcept { return pathWorkspace; }
+    bool IsWorkspaceDirEmpty() const { return pathWorkspace.IsEmpty(); }
+    CTorvaLinkerView* GetLinkerView() const noexcept { return pLinkerView; }
+    CTorvaSymbolTable& GetSymbolTable() noexcept { return tabSymbols; }
+    const CTorvaSymbolTable& GetSymbolTable() const noexcept { return tabSymbols; }
+    CTorvaValueTable& GetValueTable() noexcept { return tabValues; }
+    const CTorvaValueTable& GetValueTable() const noexcept { return tabValues; }
+
+    // ---- global numbering ------------------------------------------------------------------
+    int GetGlobalObjectId(int modelId, int objectId) const;
+    int GetGlobalSymbolId(int modelId, int localSymbolId) const;
+    int GetGlobalValueId(int modelId, int localValueId) const;
+    int GetLocalSymbolId(int modelId, int globalSymbolId) const;
+    int GetLocalValueId(int modelId, int globalValueId) const;
+    // Of models sharing an offset (models without objects) the last one,
+    // the one that can hold objects, is given.
+    bool GetLocalObjectId(int globalObjectId, int& modelId, int& objectId) const;
+    CTorvaObject& GetObjectByGlobalId(int globalObjectId);
+    CTorvaObject& GetObject(int modelId, int objectId);
+    bool HasSameGlobalSymbol(int modelA, int modelB, int objectA, int objectB);
+    bool HasSameGlobalValue(int modelA, int modelB, int objectA, int objectB);
+
+    // ---- workspace file ------------------------------------------------------------------------
+    CStdString GetLastError() const { return strError; }
+    // "Workspace.hm" in the directory, else the only "*.hm" file; an empty
+    // path when several "*.hm" files leave the choice open.
+    CStdPath FindWorkspaceFile(const CStdPath& dir);
+    bool OpenWorkspace(const CTorvaLanguageMgr& mgr, const CStdPath& dir);
+    bool SaveWorkspace(const CStdPath& dir);
+
+    // ---- models on demand (TorvaHyperModelCache.cpp) -----------------------------------
+    bool WriteModel(int id) { return SaveModel(id); }
+    // Deletes a loaded model without saving it; false for an invalid id.
+    bool ReleaseModel(int id);
+    bool EvictModel();
+    void TouchModel(int id);
+    void RemoveFromRecent(int id);
+    bool UnloadAll();
+    bool SaveLoadedModels();
+    // Saves every loaded model that counts as changed; false when any
+    // failed (all are attempted).
+    bool SaveChangedModels();
+    bool IsModelLoaded(int id) const;
+    // A loaded model that was handed out for change or never written.
+    bool IsModelChanged(int id) const;
+    // For callers that only read a model they got from GetModel: false
+    // marks it as unchanged again. False for a model that is not loaded.
+    bool SetModelChanged(int id, bool changed);
+    bool IsKeptLoaded(int id) const;
+    bool SetKeepLoaded(int id, bool keep);
+    bool IsSelected(int id) const;
+    void SetCacheLimit(bool on) noexcept { bCacheLimit = on; }
+    bool IsCacheLimitOn() const noexcept { return bCacheLimit; }
+    int GetCacheMax() const noexcept { return nCacheMax; }
+    bool SetCacheMax(int max);
+    bool IsCacheFull() const noexcept { return bCacheLimit && aidRecent.GetSize() >= nCacheMax; }
+    const CIntArray& GetRecentModelIds() const noexcept { return aidRecent; }
+    bool UpdateModelInfo(int id);
+    void UpdateSymbolMap(int id);
+    void UpdateValueMap(int id);
+    void RefillModelTables(CTorvaModel& model);
+    void GetModelIds(CIntArray& out, int languageId, bool byPath) const;
+    void GetSelectedModelIds(CIntArray& out, int languageId) const;
+
+    // ---- linking pass (TorvaHyperModelLink.cpp) -----------------------------------------
+    // 0 done, 1 nothing to link, 2 error (a failed save included) or
+    // cancelled.
+    int LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dumpDir, bool dump);
+    int LinkAll();
+    void WriteLinkerView(const CStdPath& dumpDir, bool dump, const CStdString& stage);
+    void ApplyNewNodeLinks(int modelId, const CIntArray& newNodes, CDownlinkLists& downlinks);
+    void CollectDeclarationValues(int modelId, CIntArray& values);
+    void AdoptDeclarationValues(int modelId, const CIntArray& values);
+    // One-loop write-back of the whole view; false at the first failed load
+    // or save.
+    bool ApplyLinkerViewToModels();
+    // True when the model's language is not case-sensitive and adopts values.
+    bool AdoptsValues(int modelId) const;
+
+    static void BuildObjectNodeMap(const CTorvaLinkerView& view, CObjectNodeMap& map);
+    static int CompareObjectNode(const void* a, const void* b);
+    static bool SearchObjectNode(const CObjectNodeMap& map, int modelId, int objectId, int& position);
+    static int FindObjectNode(const CObjectNodeMap& map, int modelId, int objectId);
+    static void InsertObjectNode(CObjectNodeMap& map, int modelId, int objectId, int nodeId);
+
+protected:
+    void CopyFrom(const CTorvaHyperModel& other);
+    // The model path of a source path; false (error set) when it would leave
+    // the workspace directory.
+    bool MakeModelPath(const CStdPath& sourcePath, CStdPath& modelPath);
+    // A relative path that stays below its base: no drive, no root, no ".."
+    // step that climbs above the start.
+    static bool StaysInside(const CStdPath& relative);
+    // Binary search of the path index: the place of an equal path, or the
+    // ones' complement of the insertion place.
+    int FindPathPlace(const CStdPath& path) const;
+    // Offsets of the models after id recomputed from the counts.
+    void RecomputeOffsets(int fromId);
+    // The local id of an entry of a map (symbol or value), -1 beyond it.
+    static int MapEntry(const CStdArray<CIntArray>& maps, int modelId, int localId);
+    void SetError(const CStdString& text) { strError = text; }
+
+    CIntArray aidLanguage;
+    CIntArray aidModelLanguage;
+    CIntArray anObjects;
+    CIntArray aiOffset;
+    CStdArray<CIntArray> aaidSymbol;
+    CStdArray<CIntArray> aaidValue;
+    CStdPath pathWorkspace;
+    // Model paths by id, and their ids in ascending path order.
+    CStdArray<CStdPath> apathModel;
+    CIntArray aiPathIndex;
+    CTorvaLinkerView* pLinkerView = nullptr;
+    CTorvaSymbolTable tabSymbols;
+    CTorvaValueTable tabValues;
+    CStdString strError;
+    CStdArray<CTorvaModel*> apModel;
+    CTorvaLanguageMgr mgrLanguage;
+    bool bCacheLimit = false;
+    int nCacheMax = 1;
+    CStdArray<bool> abSelected;
+    CStdArray<bool> abKeepLoaded;
+    CIntArray aidRecent;
+    CTorvaObject objScratch;
+    CTorvaModel modelScratch;
+    // Per model: loaded and possibly different from its file.
+    CStdArray<bool> abChanged;
+    // The object-node map of a running linking pass: per-model steps find
+    // the nodes of their model through it instead of walking the view.
+    const CObjectNodeMap* m_pNodeMap = nullptr;
+};

@@ -1,0 +1,460 @@
+// CTorvaHyperModel: the linking pass of the workspace.
+//
+// The workspace view holds the merged (relevant) nodes of every model. The
+// pass links that view once, then walks the models: each one is loaded, the
+// nodes the merge left out are added for it, linked, their links written
+// into the model, removed again, and the model is saved and unloaded. A
+// second walk writes the downlinks collected for declarations of other
+// models and the adopted values. Only one model is in memory at a time, and
+// every per-model step touches only the nodes of that model (found through
+// the object-node map), so the pass grows with the number of references,
+// not with models times nodes.
+#include "model/hyper/TorvaHyperModel.h"
+
+#include "base/StdRunTimeInfo.h"
+#include "model/hyper/TorvaLinkerGlobal.h"
+#include "model/kernel/TorvaLinkerView.h"
+
+namespace {
+
+CStdRunTimeInfo* Store()
+{
+    return CStdRunTimeInfo::s_pCurrent;
+}
+
+bool CancelRequested()
+{
+    return Store() != nullptr && Store()->IsCancelRequested();
+}
+
+} // namespace
+
+int CTorvaHyperModel::LinkAll()
+{
+    CTorvaLinkerGlobal linker;
+    linker.PrepareLanguages(mgrLanguage, tabSymbols);
+    return LinkModels(linker, CStdPath(), false);
+}
+
+void CTorvaHyperModel::WriteLinkerView(const CStdPath& dumpDir, bool dump, const CStdString& stage)
+{
+    if (!dump || pLinkerView == nullptr)
+        return;
+    if (Store() != nullptr)
+        Store()->Notify("Write linkerview %s...", stage.GetString());
+    CStdPath dir = dumpDir;
+    dir.AddDir("Linkerview");
+    if (!dir.Exists())
+        dir.CreateDir();
+    const CStdPath file = dir + (stage + ".txt");
+    pLinkerView->Dump(file.GetPath(), &tabSymbols, &tabValues);
+}
+
+bool CTorvaHyperModel::AdoptsValues(int modelId) const
+{
+    const CTorvaLanguage* pLanguage = GetModelLanguage(modelId);
+    return pLanguage != nullptr && !pLanguage->IsCaseSensitive() && pLanguage->IsValueFolding();
+}
+
+int CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dumpDir, bool dump)
+{
+    CStdRunTimeInfo* store = Store();
+    if (pLinkerView == nullptr)
+    {
+        if (store != nullptr)
+            store->Error("No linkerview is set!");
+        return 2;
+    }
+    if (GetModelCount() == 0)
+    {
+        if (store != nullptr)
+            store->Error("The hyper model contains no models!");
+        return 2;
+    }
+    CTorvaLinkerView& view = *pLinkerView;
+    if (view.GetNodeCount() == 0)
+        return 1;
+
+    linker.Init(this);
+    if (store != nullptr)
+        store->Notify("Initialize global linker...");
+    const int nodeCount = view.GetNodeCount();
+    CDownlinkLists downlinks;
+    downlinks.SetSize(nodeCount);
+    if (store != nullptr)
+        store->Notify("GetObjectToNodeMapping...");
+    CObjectNodeMap map;
+    BuildObjectNodeMap(view, map);
+
+    CIntArray values;
+    values.SetSize(nodeCount);
+    CIntArray open;
+    for (int n = 0; n < nodeCount; ++n)
+    {
+        const CTorvaNode& node = view.GetNodeConst(n);
+        values[n] = -1;
+        if (!node.IsUsed())
+            continue;
+        if (node.IsReference() && !node.HasDeclaration())
+            open.Add(n);
+        if (node.IsDeclaration())
+            values[n] = node.idVal;
+    }
+    WriteLinkerView(dumpDir, dump, "before");
+    if (store != nullptr)
+        store->Notify("Link connections...");
+    linker.Link(&view);
+    CIntArray adopting;
+    for (int n : open)
+    {
+        CTorvaNode& node = view.GetNode(n);
+        if (node.HasDeclaration())
+        {
+            adopting.Add(n);
+            node.idSym = view.GetNodeConst(node.idNodeDecl).idSym;
+        }
+    }
+    // The adopting nodes of each model, so that a model's step does not
+    // walk the nodes of every other model.
+    CStdArray<CIntArray> adoptingByModel;
+    for (int n : adopting)
+    {
+        const int m = view.GetNodeConst(n).idMod;
+        if (!IsValidModelId(m))
+            continue;
+        if (adoptingByModel.GetSize() <= m)
+            adoptingByModel.SetSize(m + 1);
+        adoptingByModel[m].Add(n);
+    }
+    WriteLinkerView(dumpDir, dump, "main");
+
+    m_pNodeMap = &map;
+    bool saveFailed = false;
+    const auto failSave = [&](int id) {
+        saveFailed = true;
+        if (store != nullptr)
+            store->Error("Can't save linked model %d: %s", id, strError.GetString());
+    };
+    if (store != nullptr)
+    {
+        store->SetFileCount(GetModelCount());
+        store->Notify("Link models...");
+    }
+    int previousLanguage = -2;
+    CIntArray newNodes;
+    for (int id = 0; id < GetModelCount(); ++id)
+    {
+        if (CancelRequested())
+        {
+            m_pNodeMap = nullptr;
+            return 2;
+        }
+        newNodes.RemoveAll();
+        CStdPath path;
+        if (!GetModelPath(id, path))
+        {
+            if (store != nullptr)
+                store->Warning("Can't get path for model (%d)", id);
+            continue;
+        }
+        if (store != nullptr)
+            store->AddFile(path);
+        if (!ReadModel(id, false))
+        {
+            if (store != nullptr)
+                store->Warning("Can't read model %s", path.GetPath().GetString());
+            continue;
+        }
+        const int language = GetModelLanguageId(id);
+        if (language != previousLanguage)
+        {
+            previousLanguage = language;
+            const CTorvaLanguage* pLanguage = GetModelLanguage(id);
+            if (store != nullptr && pLanguage != nullptr)
+                store->Auto("Linking language %s", pLanguage->GetDisplayName().GetString());
+        }
+        const CStdString sourceName = CStdPath(apModel[id]->GetSourcePath()).GetFileName();
+        AddModelNodes(id, map, newNodes);
+        WriteLinkerView(dumpDir, dump, sourceName + "_1");
+        linker.LinkNodeList(&view, newNodes);
+        WriteLinkerView(dumpDir, dump, sourceName + "_2");
+        ApplyNewNodeLinks(id, newNodes, downlinks);
+        if (id < adoptingByModel.GetSize())
+        {
+            for (int n : adoptingByModel[id])
+                AdoptDeclarationSymbol(id, n);
+        }
+        // The new nodes are removed again, deepest first, so that every
+        // removal finds its node still in use.
+        for (int i = newNodes.GetSize() - 1; i >= 0; --i)
+        {
+            const int c = newNodes[i];
+            if (view.IsValidNodeId(c) && view.GetNodeConst(c).IsUsed())
+                view.RemoveNode(c);
+        }
+        CollectDeclarationValues(id, values);
+        OnModelLinked(id);
+        if (!SaveModel(id))
+            failSave(id);
+        else
+            UnloadModel(id);
+    }
+
+    if (store != nullptr)
+        store->SetFileCount(GetModelCount());
+    for (int id = 0; id < GetModelCount(); ++id)
+    {
+        if (CancelRequested())
+        {
+            m_pNodeMap = nullptr;
+            return 2;
+        }
+        CStdPath path;
+        if (!GetModelPath(id, path))
+        {
+            if (store != nullptr)
+                store->Warning("Can't get path for model (%d)", id);
+            continue;
+        }
+        if (store != nullptr)
+            store->AddFile(path);
+        CTorvaModel& model = GetModel(id);
+        if (model.GetModelId() == -1)
+        {
+            if (store != nullptr)
+                store->Warning("Can't read model %s", path.GetPath().GetString());
+            continue;
+        }
+        CIntArray nodes;
+        if (id < map.GetSize())
+        {
+            for (std::int64_t pair : map[id])
+            {
+                const int n = static_cast<int>(static_cast<std::uint32_t>(pair & 0xFFFFFFFF));
+                const int o = static_cast<int>(pair >> 32);
+                const CTorvaNode& node = view.GetNodeConst(n);
+                if (view.IsValidNodeId(n) && node.IsUsed() && node.idMod == id && node.idObj == o)
+                    nodes.Add(n);
+            }
+        }
+        model.ApplyLinkerView(view, downlinks, nodes);
+        AdoptDeclarationValues(id, values);
+        BeforeSaveLinkedModel(id);
+        if (!SaveModel(id))
+            failSave(id);
+        else
+            UnloadModel(id);
+    }
+    m_pNodeMap = nullptr;
+
+    // Value pass: references that carry their declaration's value take the
+    // declaration's adopted value, and so does the declaration.
+    for (int d = 0; d < view.GetNodeCount() && d < values.GetSize(); ++d)
+    {
+        CTorvaNode& decl = view.GetNode(d);
+        if (!decl.IsUsed() || !decl.IsDeclaration())
+            continue;
+        for (int r : decl.aidNodeRef)
+        {
+            if (!view.IsValidNodeId(r))
+                continue;
+            CTorvaNode& ref = view.GetNode(r);
+            if (ref.IsUsed() && ref.idVal == decl.idVal)
+                ref.idVal = values[d];
+        }
+        decl.idVal = values[d];
+        if (decl.GetSubNodeCount() > 0)
+        {
+            const int first = decl.GetSubNode(0);
+            if (view.IsValidNodeId(first) && view.GetNodeConst(first).IsIdentifierValue())
+                view.GetNode(first).idVal = values[d];
+        }
+    }
+
+    if (saveFailed)
+        return 2;
+    CStdPath last;
+    if (GetModelPath(GetModelCount() - 1, last) && last.Exists())
+    {
+        const CStdPath file = FindWorkspaceFile(CStdPath());
+        CStdSerializer serializer;
+        if (file.IsEmpty() || !serializer.Save(*this, file.GetPath()))
+        {
+            if (!file.IsEmpty())
+                strError = serializer.GetError();
+            if (store != nullptr)
+                store->Error("Can't save the workspace: %s", strError.GetString());
+            return 2;
+        }
+    }
+    return 0;
+}
+
+void CTorvaHyperModel::ApplyNewNodeLinks(int modelId, const CIntArray& newNodes, CDownlinkLists& downlinks)
+{
+    if (pLinkerView == nullptr || !IsModelLoaded(modelId))
+        return;
+    CTorvaModel& model = *apModel[modelId];
+    for (int p : newNodes)
+    {
+        const CTorvaNode& node = pLinkerView->GetNodeConst(p);
+        if (node.idMod != modelId || !node.HasDeclaration() || !model.IsValidObjectId(node.idObj))
+            continue;
+        CTorvaObject& r = model.GetObject(node.idObj);
+        if (r.HasUplink())
+            continue;
+        const CTorvaNode& q = pLinkerView->GetNodeConst(node.idNodeDecl);
+        CTorvaHyperLink up;
+        up.SetTarget(q);
+        r.SetUplink(up);
+        CTorvaHyperLink down;
+        down.SetTarget(r);
+        if (q.idMod == modelId && model.IsValidObjectId(q.idObj))
+        {
+            CTorvaObject& target = model.GetObject(q.idObj);
+            bool present = false;
+            for (const CTorvaHyperLink& link : target.GetDownlinks())
+                present = present || (link.GetModelId() == down.GetModelId() && link.GetObjectId() == down.GetObjectId());
+            if (!present)
+            {
+                CStdArray<CTorvaHyperLink> links(target.GetDownlinks());
+                links.Add(down);
+                target.SetDownlinks(links);
+            }
+        }
+        else if (q.idNode >= 0)
+        {
+            if (downlinks.GetSize() <= q.idNode)
+                downlinks.SetSize(q.idNode + 1);
+            downlinks[q.idNode].Add(down);
+        }
+        AdoptDeclarationSymbol(modelId, p);
+    }
+}
+
+void CTorvaHyperModel::CollectDeclarationValues(int modelId, CIntArray& values)
+{
+    if (pLinkerView == nullptr || !AdoptsValues(modelId) || !IsModelLoaded(modelId))
+        return;
+    CTorvaModel& model = *apModel[modelId];
+    model.RestoreSourceCase();
+    UpdateValueMap(modelId);
+    const auto take = [&](int n) {
+        if (n < 0 || n >= values.GetSize())
+            return;
+        const CTorvaNode& node = pLinkerView->GetNodeConst(n);
+        if (!node.IsUsed() || !node.IsDeclaration() || node.idMod != modelId)
+            return;
+        values[n] = tabValues.FindOrAddValue(model.GetValueText(node.idObj));
+    };
+    if (m_pNodeMap != nullptr)
+    {
+        if (modelId < m_pNodeMap->GetSize())
+        {
+            for (std::int64_t pair : (*m_pNodeMap)[modelId])
+            {
+                const int n = static_cast<int>(static_cast<std::uint32_t>(pair & 0xFFFFFFFF));
+                if (pLinkerView->GetNodeConst(n).idObj == static_cast<int>(pair >> 32))
+                    take(n);
+            }
+        }
+        return;
+    }
+    for (int n = 0; n < pLinkerView->GetNodeCount(); ++n)
+        take(n);
+}
+
+void CTorvaHyperModel::AdoptDeclarationValues(int modelId, const CIntArray& values)
+{
+    if (pLinkerView == nullptr || !AdoptsValues(modelId) || !IsModelLoaded(modelId))
+        return;
+    CTorvaModel& model = *apModel[modelId];
+    CIntArray sorted;
+    if (m_pNodeMap == nullptr)
+        pLinkerView->SortNodeArray(sorted);
+    const auto findNode = [&](int m, int o) -> int {
+        if (m_pNodeMap == nullptr)
+            return pLinkerView->FindNode(sorted, m, o);
+        const int n = FindObjectNode(*m_pNodeMap, m, o);
+        const CTorvaNode& node = pLinkerView->GetNodeConst(n);
+        return node.IsUsed() && node.idMod == m && node.idObj == o ? n : -1;
+    };
+    for (int q = 0; q < model.GetObjectCount(); ++q)
+    {
+        CTorvaObject& object = model.GetObject(q);
+        if (object.IsUnused() || !object.HasUplink())
+            continue;
+        const int upModel = object.GetUplink().GetModelId();
+        if (upModel == modelId || upModel == -1)
+            continue;
+        const int n = findNode(upModel, object.GetUplink().GetObjectId());
+        if (n < 0 || n >= values.GetSize() || values[n] == -1)
+            continue;
+        if (values[n] == GetGlobalValueId(modelId, object.GetValueId()))
+            continue;
+        const int local = model.GetValueTable().FindOrAddValue(tabValues.GetValueText(values[n]));
+        if (local < 0)
+            continue;
+        if (aaidValue.GetSize() <= modelId)
+            aaidValue.SetSize(modelId + 1);
+        CIntArray& map = aaidValue[modelId];
+        if (map.GetSize() <= local)
+        {
+            const int old = map.GetSize();
+            map.SetSize(local + 1);
+            for (int k = old; k < local; ++k)
+                map[k] = -1;
+        }
+        map[local] = values[n];
+        model.GetValueTable().SetObjectValue(object, local);
+    }
+}
+
+bool CTorvaHyperModel::ApplyLinkerViewToModels()
+{
+    if (pLinkerView == nullptr)
+        return false;
+    CTorvaLinkerView& view = *pLinkerView;
+    int current = -1;
+    for (int n = 0; n < view.GetNodeCount(); ++n)
+    {
+        const CTorvaNode& node = view.GetNodeConst(n);
+        if (!node.IsUsed() || node.idMod < 0 || (!node.HasDeclaration() && node.aidNodeRef.IsEmpty()))
+            continue;
+        if (node.idMod != current)
+        {
+            if (current != -1 && !SaveModel(current))
+                return false;
+            if (!LoadModel(node.idMod, false))
+                return false;
+            current = node.idMod;
+        }
+        CTorvaModel& model = *apModel[current];
+        if (!model.IsValidObjectId(node.idObj))
+            continue;
+        CTorvaObject& object = model.GetObject(node.idObj);
+        if (node.HasDeclaration())
+        {
+            const CTorvaNode& decl = view.GetNodeConst(node.idNodeDecl);
+            CTorvaHyperLink up;
+            up.SetTarget(decl);
+            object.SetUplink(up);
+            if (!node.IsInclusionReference() && decl.idSym != node.idSym)
+            {
+                const int local = GetLocalSymbolId(current, decl.idSym);
+                if (local != -1)
+                    model.GetSymbolTable().SetObjectSymbol(object, local);
+            }
+        }
+        CStdArray<CTorvaHyperLink> links(object.GetDownlinks());
+        for (int r : node.aidNodeRef)
+        {
+            CTorvaHyperLink link;
+            link.SetTarget(view.GetNodeConst(r));
+            links.Add(link);
+        }
+        object.SetDownlinks(links);
+        abChanged[current] = true;
+    }
+    return current == -1 || SaveModel(current);
+}

@@ -1,0 +1,92 @@
+// CTorvaProducer: base of the producers that turn a model back into source
+// text.
+//
+// A model keeps the include structure of its source in its include tree:
+// one include node per file (the main source and every included copybook),
+// and every object knows the node it came from. The producer writes one
+// output file per include node holding the text of the objects of that
+// file, with a reference in place of each nested include, so produced
+// copybooks stay separate files; "Produced-copybooks.csv" lists every
+// produced copybook beside its source. Derived producers supply the text of
+// single objects and of include references.
+//
+// Files are written only below the include tree's base directory: an
+// include file whose registered path climbs out of it, is rooted or names a
+// drive is refused with a warning and nothing is written for it.
+#pragma once
+
+#include "base/StdArray.h"
+#include "base/StdPath.h"
+#include "base/StdString.h"
+
+class CTorvaModel;
+
+class CTorvaProducer
+{
+public:
+    // Name of the list of produced copybooks in its folder.
+    static constexpr const char* PRODUCED_COPYBOOKS = "Produced-copybooks.csv";
+    // Indentation per level unless set otherwise.
+    static constexpr int DEFAULT_INDENT = 3;
+
+    CTorvaProducer() = default;
+    // Settings copied, lists and path left empty.
+    CTorvaProducer(const CTorvaProducer& other);
+    CTorvaProducer& operator=(const CTorvaProducer& other) = delete;
+
+    // ---- virtual operations, in slot order --------------------------------------
+    virtual ~CTorvaProducer();
+    // Writes include node a of the model to its file.
+    virtual bool ProduceModel(CTorvaModel& model, int includeNode);
+    // Every include node of the model; false without registered files or
+    // when any node failed (all are tried).
+    virtual bool ProduceAll(CTorvaModel& model);
+    // The text of one object of the producer's model; here the model's
+    // consistency report for it.
+    virtual CStdString ProduceObject(int objectId);
+    // Sets the model, then ProduceObject.
+    virtual CStdString ProduceObjectOf(CTorvaModel& model, int objectId);
+    // The banner lines of a generated file. The description is text, never a
+    // format.
+    virtual CStdString Banner(const CStdString& description, const CStdString& tool, bool withDate, bool upperCase);
+    // The text as a comment line; here unchanged.
+    virtual CStdString FormatCommentLine(const CStdString& text, int kind);
+    // What stands for a nested include; here nothing.
+    virtual CStdString ProduceIncludeReference(int includeNode, int firstChild);
+    // The text of an include node without objects; here nothing.
+    virtual CStdString ProduceEmptyInclude(int includeNode);
+
+    // ---- settings and helpers --------------------------------------------------------
+    void ResetSettings();
+    void CopySettings(const CTorvaProducer& other);
+    // Every line of the text indented by level x the indentation width.
+    CStdString IndentLines(const CStdString& text, int level) const;
+    // The object's include node is another used node of the model's tree.
+    bool IsFromSeparateInclude(int objectId) const;
+    // Starts the list of produced copybooks in the folder.
+    bool InitProducedCopybooks(const CStdPath& dir);
+    // Lines without trailing blanks, trailing blank lines dropped, every
+    // line ended by a line feed.
+    static CStdString TidyLines(const CStdString& text);
+    // A relative path that stays below its base folder.
+    static bool StaysInside(const CStdPath& relative);
+
+    int GetIncludeNode() const noexcept { return m_iIncludeNode; }
+    void SetIncludeNode(int node) noexcept { m_iIncludeNode = node; }
+    int GetIndent() const noexcept { return m_nIndent; }
+    void SetIndent(int n) noexcept { m_nIndent = n; }
+    CTorvaModel* GetModel() const noexcept { return m_pModel; }
+    void SetModel(CTorvaModel* pModel) noexcept { m_pModel = pModel; }
+    const CStdPath& GetProducedCopybooksPath() const noexcept { return m_pathProduced; }
+    const CStdArray<int>& GetInconsistentObjects() const noexcept { return m_aidInconsistent; }
+    const CStdArray<CStdString>& GetInconsistencies() const noexcept { return m_astrInconsistent; }
+
+protected:
+    CStdArray<bool> m_abInconsistent;
+    CStdArray<int> m_aidInconsistent;
+    CStdArray<CStdString> m_astrInconsistent;
+    CStdPath m_pathProduced;
+    int m_iIncludeNode = -1;
+    int m_nIndent = DEFAULT_INDENT;
+    CTorvaModel* m_pModel = nullptr;
+};

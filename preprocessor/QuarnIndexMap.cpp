@@ -1591,7 +1591,9 @@ int CQuarnIndexMap::ReplaceExpRange(int start, int length, int newLength)
         return -1;
     const CQuarnIndexMapNode& item = Item(n);
     const int delta = newLength - item.iExpLength;
-    SetNodeType(n, QUARN_NODE_REPLACED);
+    // A range of inserted text only stands for no source: what replaces it
+    // is inserted text as well.
+    SetNodeType(n, item.iSrcLength == 0 ? QUARN_NODE_INSERTED : QUARN_NODE_REPLACED);
     SetNodeLengths(n, item.iSrcLength, newLength);
     GrowAncestors(n, delta);
     return n;
@@ -1697,6 +1699,8 @@ void CQuarnIndexMap::ImportMapUnder(const CQuarnIndexMap& other, int target)
 bool CQuarnIndexMap::ReplaceByMap(int start, int length, const CQuarnIndexMap& other, bool bExp)
 {
     const int newLength = other.m_iLastExpPos + 1;
+    if (bExp && newLength == 0)
+        return DeleteExp(start, length);
     const int n = bExp ? ReplaceExpRange(start, length, newLength) : ReplaceSrcRange(start, length, newLength);
     if (n == -1)
         return false;
@@ -1768,8 +1772,38 @@ bool CQuarnIndexMap::DeleteExp(int start, int length)
     SetNodeType(n, QUARN_NODE_DELETED);
     SetNodeLengths(n, Item(n).iSrcLength, 0);
     GrowAncestors(n, -removed);
+    DropEmptiedNodes(n);
     UpdateExpEnd();
     return true;
+}
+
+// A deletion can leave nodes without expanded text that a map may not hold:
+// a Deleted node without source (it merged inserted text only), an Inserted
+// node whose text is gone, a Replaced node whose replacement is gone. The
+// first two are removed (they stand for no source), the last becomes a
+// Deleted node; the same then holds one level up.
+void CQuarnIndexMap::DropEmptiedNodes(int node)
+{
+    const int root = m_tree.GetRoot();
+    while (node != -1 && node != root && Item(node).iExpLength == 0)
+    {
+        const int parent = m_tree.GetParent(node);
+        if (Item(node).iSrcLength == 0)
+        {
+            // The top-level chain keeps at least one node: it carries the base source.
+            if (parent == root && m_tree.PreviousSibling(node) == -1 && m_tree.NextSibling(node) == -1)
+                return;
+            RemoveSiblingRange(node, node);
+        }
+        else
+        {
+            const int child = m_tree.FirstChild(node);
+            if (child != -1)
+                RemoveSiblingRange(child, m_tree.LastChild(node));
+            SetNodeType(node, QUARN_NODE_DELETED);
+        }
+        node = parent;
+    }
 }
 
 bool CQuarnIndexMap::DeleteSrc(int start, int length)
@@ -1797,6 +1831,10 @@ bool CQuarnIndexMap::DeleteSrc(int start, int length)
 bool CQuarnIndexMap::ReplaceExp(int start, int length, const CStdString& text)
 {
     Trace("CQuarnIndexMap::ReplaceExp(%i,%i, Length(string) = %i)\n", start, length, text.GetLength());
+    // Nothing in place of the range is a deletion: a Replaced node without
+    // text is no valid node.
+    if (text.IsEmpty())
+        return DeleteExp(start, length);
     return ReplaceExpByResource(start, length, AddIntroText(text)) != -1;
 }
 
@@ -1824,15 +1862,15 @@ bool CQuarnIndexMap::ReplaceExp(int start, int length, const CQuarnIndexMap& oth
 bool CQuarnIndexMap::ReplaceSrc(int start, int length, const CStdString& text)
 {
     Trace("CQuarnIndexMap::ReplaceSrc(%i, %i, Lenght(string) = %i)\n", start, length, text.GetLength());
-    const int r = ReplaceSrcByResource(start, length, AddIntroText(text));
-    return m_iEditMode == 1 || m_iEditMode == 2 || r != -1;
+    // In every edit mode the result says whether the edit was made.
+    return ReplaceSrcByResource(start, length, AddIntroText(text)) != -1;
 }
 
 bool CQuarnIndexMap::ReplaceSrc(int start, int length, const CStdPath& path)
 {
     Trace("CQuarnIndexMap::ReplaceSrc(%i, %i, '%s')\n", start, length, path.GetPath().GetString());
-    const int r = ReplaceSrcByResource(start, length, AddFile(path, CStdString(), -1));
-    return m_iEditMode == 1 || m_iEditMode == 2 || r != -1;
+    // In every edit mode the result says whether the edit was made.
+    return ReplaceSrcByResource(start, length, AddFile(path, CStdString(), -1)) != -1;
 }
 
 bool CQuarnIndexMap::ReplaceSrc(int start, int length, const CQuarnIndexMap& other)

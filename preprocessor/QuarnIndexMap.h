@@ -402,6 +402,9 @@ private:
     // The shared steps of the Exp and Src edits above and of the edits.
     int ReplaceByResource(int start, int length, int resource, bool bExp);
     bool SplitSrcRange(int start, int length, int& rangeFirst, int& rangeLast);
+    // Removes or turns into Deleted nodes the node and its ancestors that an
+    // Exp deletion left without expanded text.
+    void DropEmptiedNodes(int node);
     int NewInsertedNode(int position, int length);
     int NextSiblingWithExp(int n, bool bForward) const;
     // Copies the other map's top-level nodes, with the resources they use,

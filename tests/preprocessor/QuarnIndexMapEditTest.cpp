@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <random>
 #include <string>
@@ -143,17 +145,28 @@ TEST_F(IndexMapTest, ConsistencyCheckNamesTheFault)
 
     Create("ABCDEF");
     EXPECT_EQ(map.CheckConsistency(), "");
-    // A Replaced node with children but no expanded length.
+    // An empty replacement is a deletion, which leaves a sound tree.
     ASSERT_TRUE(map.ReplaceExp(1, 2, ""));
     EXPECT_EQ(Text(), "ADEF");
-    const std::vector<int> top = TopNodes();
-    ASSERT_EQ(TopTypes(), std::vector<int>({N, R, N}));
-    const int child = map.GetTree().FirstChild(top[1]);
+    EXPECT_EQ(TopTypes(), std::vector<int>({N, D, N}));
+    EXPECT_EQ(map.CheckConsistency(), "");
+
+    // A Replaced node with children but no expanded length, made with the
+    // building block under the edits, is named by the check.
+    struct RawMap : CQuarnIndexMap
+    {
+        using CQuarnIndexMap::ReplaceExpByResource;
+    } raw;
+    raw.SetBasePath(dir.Base());
+    ASSERT_EQ(raw.Create(CStdPath(CStdString(dir.File("prog.cbl"))), "ABCDEF"), "");
+    const int replaced = raw.GetTree().GetParent(raw.ReplaceExpByResource(1, 2, raw.AddIntroText("")));
+    ASSERT_NE(replaced, -1);
+    const int child = raw.GetTree().FirstChild(replaced);
     ASSERT_NE(child, -1);
-    EXPECT_EQ(map.GetNode(child).iExpLength, 0);
+    EXPECT_EQ(raw.GetNode(child).iExpLength, 0);
     CStdString expected;
-    expected.Format("Node %i is an invalid Normal node!", top[1]);
-    EXPECT_EQ(map.CheckConsistency(), expected);
+    expected.Format("Node %i is an invalid Normal node!", replaced);
+    EXPECT_EQ(raw.CheckConsistency(), expected);
 }
 
 // ---- edits: the documented examples ----------------------------------------------
@@ -302,8 +315,9 @@ TEST_F(IndexMapTest, ReplaceSrcReportsSuccessByEditMode)
         const char* text;
         bool result;
     } cases[] = {
-        {1, 5, 10, "x", true}, {2, 5, 10, "x", true}, {0, 5, 10, "x", false},   // beyond the source
-        {1, 1, 2, "", true},   {2, 1, 2, "", true},   {0, 1, 2, "", false},     // empty text
+        // The result says whether the edit was made, in every mode.
+        {1, 5, 10, "x", false}, {2, 5, 10, "x", false}, {0, 5, 10, "x", false},   // beyond the source
+        {1, 1, 2, "", false},   {2, 1, 2, "", false},   {0, 1, 2, "", false},     // empty text
     };
     for (const Case& c : cases)
     {
@@ -322,6 +336,56 @@ TEST_F(IndexMapTest, ReplaceSrcReportsSuccessByEditMode)
     map.SetEditMode(0);
     ASSERT_TRUE(map.InsertSrc(6, "++"));
     EXPECT_FALSE(map.ReplaceSrc(5, 3, "#"));
+}
+
+TEST_F(IndexMapTest, EditsThatMakeNothingSayNoAndEmptiedTextLeavesASoundTree)
+{
+    // A source replacement over text a deletion took already is not made,
+    // in the merging modes as in mode 0.
+    for (int mode : {0, 1, 2})
+    {
+        SCOPED_TRACE(mode);
+        Create("abcdef", mode);
+        ASSERT_TRUE(map.DeleteSrc(2, 2));
+        EXPECT_FALSE(map.ReplaceSrc(3, 2, "Q"));
+        EXPECT_EQ(Text(), "abef");
+        EXPECT_EQ(map.CheckConsistency(), "");
+    }
+    struct Case
+    {
+        const char* what;
+        std::function<bool(CQuarnIndexMap&)> edit;
+        const char* text;
+    } cases[] = {
+        {"empty replacement", [](CQuarnIndexMap& m) { return m.ReplaceExp(2, 3, ""); }, "ABFGH"},
+        {"empty map replacement", [](CQuarnIndexMap& m) { return m.ReplaceExp(2, 3, CQuarnIndexMap()); }, "ABFGH"},
+        {"whole inserted text",
+         [](CQuarnIndexMap& m) { return m.InsertExp(3, "xy") && m.DeleteExp(3, 2); }, "ABCDEFGH"},
+        {"inserted text with its neighbours",
+         [](CQuarnIndexMap& m) { return m.InsertExp(3, "xy") && m.DeleteExp(2, 4); }, "ABEFGH"},
+        {"whole replacement text",
+         [](CQuarnIndexMap& m) { return m.ReplaceExp(3, 2, "xyz") && m.DeleteExp(3, 3); }, "ABCFGH"},
+        {"nested inserted texts",
+         [](CQuarnIndexMap& m) { return m.InsertExp(3, "xy") && m.InsertExp(4, "q") && m.DeleteExp(3, 3); },
+         "ABCDEFGH"},
+        {"inserted text at the end", [](CQuarnIndexMap& m) { return m.InsertExp(8, "xy") && m.DeleteExp(8, 2); },
+         "ABCDEFGH"},
+    };
+    for (int mode : {1, 2, 0})
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.what << " mode " << mode);
+            Create("ABCDEFGH", mode);
+            const bool ok = c.edit(map);
+            if (mode == 0 && !ok)
+                continue;   // mode 0 refuses ranges over inserted text
+            EXPECT_TRUE(ok);
+            EXPECT_EQ(Text(), c.text);
+            EXPECT_EQ(map.CheckConsistency(), "");
+            EXPECT_TRUE(EveryPositionMapped(map));
+        }
+    }
 }
 
 TEST_F(IndexMapTest, ReplaceAndInsertWithAnotherMap)
@@ -510,23 +574,6 @@ private:
             c.push_back(a[i]);
         return c;
     }
-    // A deletion that takes all of the innermost common group's text would
-    // leave an inserted node without text, which the check reports.
-    bool EmptiesGroup(int s, int e) const
-    {
-        const std::vector<int> common = Common(m_model[static_cast<std::size_t>(s)].groups,
-                                               m_model[static_cast<std::size_t>(e)].groups);
-        if (common.empty())
-            return false;
-        const int g = common.back();
-        for (int i = 0; i < static_cast<int>(m_model.size()); ++i)
-        {
-            const auto& gs = m_model[static_cast<std::size_t>(i)].groups;
-            if ((i < s || i > e) && std::find(gs.begin(), gs.end(), g) != gs.end())
-                return false;
-        }
-        return true;
-    }
     // Index of base character p when p..p+n-1 stand together in the text.
     int BaseRun(int p, int n) const
     {
@@ -567,8 +614,8 @@ private:
         {
             const int s = Rand(0, len - 1);
             const int n = Rand(1, std::min(6, len - s));
-            if (EmptiesGroup(s, s + n - 1))
-                return;
+            // Deleting the whole text of an inserted or replacing group
+            // removes the group: the map keeps no node without text.
             ok = m_map.DeleteExp(s, n);
             if (ok)
                 m_model.erase(m_model.begin() + s, m_model.begin() + s + n);
@@ -579,10 +626,13 @@ private:
             const int n = Rand(1, std::min(6, len - s));
             const bool bMember = Rand(0, 3) == 0;
             const int which = Rand(0, 1);
-            const std::string t = bMember ? MemberText(which == 0 ? "m1.cpy" : "m2.cpy") : RandomText();
+            // An empty replacement text is a deletion.
+            const std::string t = bMember ? MemberText(which == 0 ? "m1.cpy" : "m2.cpy")
+                                  : Rand(0, 5) == 0 ? std::string() : RandomText();
             ok = bMember ? m_map.ReplaceExp(s, n, m_members[which]) : m_map.ReplaceExp(s, n, t.c_str());
             if (ok)
             {
+                EXPECT_TRUE(ok || !t.empty()) << "an empty replacement is a deletion";
                 std::vector<int> groups = Common(m_model[static_cast<std::size_t>(s)].groups,
                                                  m_model[static_cast<std::size_t>(s + n - 1)].groups);
                 groups.push_back(++m_group);
@@ -621,9 +671,23 @@ private:
             const int p = Rand(0, m_map.GetLastSrcPos());
             const int n = Rand(1, 4);
             const int at = BaseRun(p, n);
-            if (at == -1 && m_mode != 0)
-                return;     // merges whatever stands there: not modelled
             const std::string t = RandomText();
+            if (at == -1 && m_mode != 0)
+            {
+                // Merges whatever stands there (not modelled): on a copy, the
+                // result must say whether the text changed, and the copy
+                // must stay sound.
+                CQuarnIndexMap probe(m_map);
+                const bool made = probe.ReplaceSrc(p, n, t.c_str());
+                const std::string probed = probe.GetExpText().Str();
+                if (made)
+                    EXPECT_NE(probed.find(t), std::string::npos) << "a made replacement shows its text";
+                else
+                    EXPECT_EQ(probed, before) << "a refused replacement changed the text";
+                ASSERT_EQ(probe.CheckConsistency(), "");
+                ASSERT_TRUE(EveryPositionMapped(probe));
+                return;
+            }
             ok = m_map.ReplaceSrc(p, n, t.c_str());
             EXPECT_EQ(ok, at != -1);
             if (ok)
@@ -654,7 +718,7 @@ private:
         }
         ASSERT_EQ(after, ModelText());
         ASSERT_EQ(m_map.GetLastSrcPos(), 119);
-        ASSERT_EQ(m_map.CheckConsistency(), "");
+        ASSERT_EQ(m_map.CheckConsistency(), "") << "after edit kind " << op;
         ASSERT_TRUE(EveryPositionMapped(m_map));
         CheckOrigins();
     }

@@ -343,6 +343,26 @@ TEST(QuarnPreprocessor, RefusedReplacementIsAFailureAndKeepsTheText)
     pairs.Add(pair);
     pre.ReportReplacingError(pairs, "p.txt");
     EXPECT_EQ(pre.strMessage, "Error in replacing:\n- ef -> Q\nIn p.txt\n");
+
+    // In the merging edit modes too: a source edit over text that a
+    // deletion took already is refused, not counted and lost.
+    for (int mode : {1, 2})
+    {
+        SCOPED_TRACE(mode);
+        CQuarnIndexMap merging;
+        merging.SetBasePath(dir.Base());
+        ASSERT_EQ(merging.Create(CStdPath("p.txt"), CStdString("abcdef")), "");
+        merging.SetEditMode(mode);
+        ASSERT_TRUE(merging.DeleteSrc(2, 2));
+        CQuarnReplacement lost;
+        lost.SetSourceAt(3, "de");
+        lost.astrTo.Add("Q");
+        CQuarnReplacementArray list;
+        list.Add(lost);
+        EXPECT_EQ(CQuarnPreprocessor::ApplySourcePairs(merging, list, "p.txt"), -1);
+        EXPECT_EQ(merging.GetExpText(), "abef");
+        EXPECT_TRUE(MapIsSound(merging));
+    }
 }
 
 TEST(QuarnPreprocessor, WithoutWriteOnErrorAFaultyFileWritesNothing)

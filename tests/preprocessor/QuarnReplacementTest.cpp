@@ -165,7 +165,7 @@ TEST_F(ReplacementTest, ScanReplacesEveryMatchWithoutLetterCase)
     EXPECT_EQ(map.CheckConsistency(), "");
 }
 
-TEST_F(ReplacementTest, RefusedReplacementCountsInEditModesOneAndTwo)
+TEST_F(ReplacementTest, RefusedReplacementFailsInEveryEditMode)
 {
     for (int mode = 0; mode <= 2; ++mode)
     {
@@ -173,9 +173,10 @@ TEST_F(ReplacementTest, RefusedReplacementCountsInEditModesOneAndTwo)
         Create("abcdef", mode);
         ASSERT_TRUE(map.DeleteSrc(2, 3));
         // Matching reads the source text, where "de" still stands; its range
-        // cuts the deleted node, which the replacement refuses.
+        // cuts the deleted node, which the replacement refuses: the pair is
+        // not counted as applied, whatever the mode.
         CQuarnReplacement pair = Pair({"de"}, "XY");
-        EXPECT_EQ(map.ApplyReplacement(pair, false, "prog.cbl"), mode == 0 ? -1 : 1);
+        EXPECT_EQ(map.ApplyReplacement(pair, false, "prog.cbl"), -1);
         EXPECT_EQ(Text(), "abf");
         EXPECT_NE(map.FindTextResource("XY"), -1);
     }

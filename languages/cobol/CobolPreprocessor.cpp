@@ -1,0 +1,513 @@
+// CCobolPreprocessor: the object, the expansion of one file, the statement
+// nodes, copybook lookup and frame, the CICS rule, paired edits and text
+// scanning. Columns: CobolPreprocessorColumns.cpp; replacements, REPLACE
+// and statement windows: CobolPreprocessorReplace.cpp.
+#include "languages/cobol/CobolPreprocessor.h"
+
+#include "base/StdTextFile.h"
+#include "languages/cobol/CobolText.h"
+#include "parser/RumaRegEx.h"
+
+#include <string>
+#include <utility>
+
+using cobol_text::FindNoCase;
+using cobol_text::IsWhite;
+
+namespace {
+
+using cobol_text::IsBlankOrTab;
+
+bool IsNamedNode(const CRumaParseTree& tree, int node, const char* name)
+{
+    return tree.IsNode(node) && tree.GetNode(node).item.iName >= 0 && tree.GetNodeName(node) == name;
+}
+
+CStdString TrimQuotes(CStdString text)
+{
+    text.TrimLeft("'\"");
+    text.TrimRight("'\"");
+    return text;
+}
+
+// The communication areas of the SQL precompiler: an EXEC SQL INCLUDE of
+// these names that finds no member is left to the SQL grammar.
+bool IsSqlArea(const CStdString& name)
+{
+    return name.CompareNoCase("SQLCA") == 0 || name.CompareNoCase("SQLDA") == 0;
+}
+
+} // namespace
+
+
+CCobolPreprocessor::CCobolPreprocessor()
+{
+    Reset();
+}
+
+CCobolPreprocessor::~CCobolPreprocessor() = default;
+
+void CCobolPreprocessor::Reset()
+{
+    CQuarnPreprocessor::Reset();
+    bFixedFormat = true;
+    iRightMargin = kDefaultRightMargin;
+    nTabWidth = kDefaultTabWidth;
+    aiLineStarts.RemoveAll();
+    aiLineKinds.RemoveAll();
+    aIncludeStack.RemoveAll();
+    strSourceName.Empty();
+    astrNotes.RemoveAll();
+    m_lookups.clear();
+}
+
+CQuarnPreprocessor* CCobolPreprocessor::Clone() const
+{
+    CCobolPreprocessor* clone = new CCobolPreprocessor();
+    *clone = *this;
+    return clone;
+}
+
+// ============================================================================
+// The program
+// ============================================================================
+
+void CCobolPreprocessor::BeginSource(const CStdPath& sourcePath)
+{
+    strMessage.Empty();
+    strSourceName = sourcePath.GetFileName();
+    aIncludeStack.RemoveAll();
+    astrNotes.RemoveAll();
+    m_lookups.clear();
+}
+
+bool CCobolPreprocessor::Preprocess(CStdPath& sourcePath, const CStdPath& outputPath, const CStdPath& indexMapPath)
+{
+    BeginSource(sourcePath);
+    if (pathBase.IsEmpty())
+    {
+        CStdPath dir(sourcePath);
+        dir.SetFileName(CStdString());
+        pathBase = dir;
+    }
+    indexMap.SetBasePath(pathBase);
+    CStdString text;
+    const CCobolReplacementArray noPairs;
+    const bool bExpanded = ExpandFile(sourcePath, text, indexMap, noPairs, 0);
+    const bool bReplaced = ProcessReplaceStatements(sourcePath, text, indexMap);
+    const bool bWritten = WriteResult(outputPath, indexMapPath, text);
+    return bWritten && bExpanded && bReplaced && strMessage.IsEmpty();
+}
+
+int CCobolPreprocessor::CountOnIncludeStack(const CStdPath& path) const
+{
+    int count = 0;
+    for (int i = 0; i < aIncludeStack.GetSize(); ++i)
+        count += aIncludeStack[i].IsEqual(path) ? 1 : 0;
+    return count;
+}
+
+void CCobolPreprocessor::PopInclude()
+{
+    if (aIncludeStack.GetSize() > 0)
+        aIncludeStack.SetSize(aIncludeStack.GetSize() - 1);
+}
+
+bool CCobolPreprocessor::ExpandFile(const CStdPath& path, CStdString& text, CQuarnIndexMap& map,
+                                    const CCobolReplacementArray& pairs, int depth)
+{
+    map.Reset();
+    if (CountOnIncludeStack(path) > 0)
+    {
+        strMessage.AppendFormat("Possible circular inclusion of '%s' ('%s')!\n", path.GetPath().GetString(),
+                                strSourceName.GetString());
+        return false;
+    }
+    PushInclude(path);
+    const bool bOk = ExpandPushed(path, text, map, pairs, depth);
+    // The stack holds exactly the chain of files being expanded.
+    PopInclude();
+    return bOk;
+}
+
+bool CCobolPreprocessor::ExpandPushed(const CStdPath& path, CStdString& text, CQuarnIndexMap& map,
+                                      const CCobolReplacementArray& pairs, int depth)
+{
+    const CStdString fullPath = path.GetPath();
+    CStdTextFile file;
+    if (!file.Read(path, false, true))
+    {
+        AddError(file.GetError());
+        return false;
+    }
+    CStdString work = file.GetText();
+    file.ClearText();
+    if (depth == 0)
+        InsertCicsCopy(work);
+    map.SetBasePath(pathBase);
+    const CStdString created = map.Create(path, work);
+    if (!created.IsEmpty())
+    {
+        strMessage += created;
+        strMessage += "\n";
+        strMessage.AppendFormat("Could not create index map for '%s'!\n", fullPath.GetString());
+        map.Reset();
+        return false;
+    }
+    map.SetEditMode(iEditMode);
+    ExpandTabs(map, work, path);
+    NormalizeColumns(map, work);
+    ApplyReplacements(map, work, pairs, 0, work.GetLength());
+    if (depth > 0)
+        AddCopybookComments(map, work, path);
+    std::vector<SCopyStatement> statements;
+    if (!FindStatements("copy", work, statements))
+    {
+        text = std::move(work);   // the prepared text, its COPY statements unexpanded
+        strMessage.AppendFormat("Parsing failed on '%s' ('%s')!\n", fullPath.GetString(), strSourceName.GetString());
+        strMessage += parser.GetMessage();
+        strMessage += "\n";
+        return false;
+    }
+    if (statements.empty())
+    {
+        text = std::move(work);
+        return true;
+    }
+
+    // The COPY statements are located in the text as parsed; the result is
+    // built in one sweep, and a running shift moves each statement to its
+    // place in the map's current expanded text.
+    const std::string& source = work.Str();
+    std::string out;
+    out.reserve(source.size() + source.size() / 2);
+    int copied = 0;   // source text up to here is in out
+    int shift = 0;
+    for (SCopyStatement& statement : statements)
+    {
+        CStdPath copybook;
+        if (!FindCopybook(statement.strFile, statement.strLibrary, copybook))
+        {
+            if (!(statement.bSqlInclude && IsSqlArea(statement.strFile)))
+                FindInclude(fullPath, statement.strFile);
+            continue;
+        }
+        int start = statement.iOffset;
+        int end = statement.iOffset + statement.iLength;
+        while (start > copied && IsBlankOrTab(source[static_cast<size_t>(start) - 1]))
+            --start;
+        while (end < static_cast<int>(source.size()) && IsBlankOrTab(source[static_cast<size_t>(end)]))
+            ++end;
+        if (end < static_cast<int>(source.size()) && source[static_cast<size_t>(end)] == '.' &&
+            IsBlankOrTab(source[static_cast<size_t>(end) - 1]) && end - 1 >= statement.iOffset + statement.iLength)
+            --end;   // the period keeps one blank in front of it
+
+        // The statement's own pairs first, then the inherited ones.
+        CCobolReplacementArray nestedPairs = statement.aPairs;
+        nestedPairs.Append(pairs);
+        CQuarnIndexMap nested;
+        CStdString nestedText;
+        ExpandFile(copybook, nestedText, nested, nestedPairs, depth + 1);
+        const int length = end - start;
+        // An expansion that stopped before the copybook's text entered its
+        // map replaces the statement by nothing.
+        const CStdString& inserted = nested.IsEmpty() ? CStdString() : nestedText;
+        if (!map.ReplaceExp(start + shift, length, nested))
+        {
+            strMessage.AppendFormat("Could not record the expansion of '%s' in '%s'!\n", copybook.GetPath().GetString(),
+                                    fullPath.GetString());
+            continue;
+        }
+        out.append(source, static_cast<size_t>(copied), static_cast<size_t>(start - copied));
+        out.append(inserted.Str());
+        copied = end;
+        shift += inserted.GetLength() - length;
+    }
+    out.append(source, static_cast<size_t>(copied), std::string::npos);
+    text = CStdString(std::move(out));
+    return true;
+}
+
+void CCobolPreprocessor::CollectStatements(const char* label, std::vector<SCopyStatement>& out) const
+{
+    CRumaParseTree tree;
+    parser.GetParseTree(tree);
+    for (int node = tree.GetRoot(); node != -1; node = tree.NextSibling(node))
+    {
+        if (!IsNamedNode(tree, node, label))
+            continue;
+        SCopyStatement statement;
+        statement.iOffset = tree.GetNodeOffset(node);
+        statement.iLength = tree.GetNodeLength(node);
+        const int first = tree.FirstChild(node);
+        statement.bSqlInclude = first != -1 && tree.GetNodeName(first).Left(4).CompareNoCase("EXEC") == 0;
+        ParseCopyStatement(tree, node, statement.strFile, statement.strLibrary, statement.aPairs);
+        out.push_back(std::move(statement));
+    }
+}
+
+void CCobolPreprocessor::ParseCopyStatement(const CRumaParseTree& tree, int node, CStdString& file,
+                                            CStdString& library, CCobolReplacementArray& pairs) const
+{
+    file.Empty();
+    library.Empty();
+    pairs.RemoveAll();
+    const CStdString& source = tree.GetSourceText();
+    for (int child = tree.FirstChild(node); child != -1; child = tree.NextSibling(child))
+    {
+        if (IsNamedNode(tree, child, "file"))
+            file = TrimQuotes(tree.GetLeafText(child));
+        else if (IsNamedNode(tree, child, "library"))
+            library = TrimQuotes(tree.GetLeafText(child));
+        else if (IsNamedNode(tree, child, "replacing"))
+        {
+            const int from = tree.FirstChild(child);
+            const int to = tree.NextSibling(from);
+            if (from == -1 || to == -1)
+                continue;   // not from the grammar: no pair
+            int last = to;
+            int mode = COBOL_MATCH_TOKENS;
+            for (int k = to; k != -1; k = tree.NextSibling(k))
+            {
+                if (IsNamedNode(tree, k, "type"))
+                {
+                    const CStdString kind = tree.GetLeafText(k);
+                    mode = kind.CompareNoCase("LEADING") == 0    ? COBOL_MATCH_LEADING
+                           : kind.CompareNoCase("TRAILING") == 0 ? COBOL_MATCH_TRAILING
+                                                                 : COBOL_MATCH_TOKENS;
+                }
+                else
+                    last = k;
+            }
+            const int toStart = tree.GetNodeOffset(to);
+            const int toEnd = tree.GetNodeOffset(last) + tree.GetNodeLength(last);
+            CCobolReplacement pair;
+            pair.Reset();
+            pair.SetMode(mode);
+            pair.Set(tree.GetNodeName(from), source.Mid(toStart, toEnd - toStart));
+            pairs.Add(pair);
+        }
+    }
+}
+
+// ============================================================================
+// Copybook lookup and frame
+// ============================================================================
+
+bool CCobolPreprocessor::FindCopybook(const CStdString& name, const CStdString& library, CStdPath& path) const
+{
+    path = CStdPath();
+    if (name.IsEmpty())
+        return false;
+    const std::string key = name.Str() + '\n' + library.Str();
+    const auto known = m_lookups.find(key);
+    if (known != m_lookups.end())
+    {
+        if (known->second.empty())
+            return false;
+        path = CStdPath(CStdString(known->second));
+        return true;
+    }
+    const bool bFound = LookUpCopybook(name, library, path);
+    m_lookups[key] = bFound ? path.GetPath().Str() : std::string();
+    return bFound;
+}
+
+bool CCobolPreprocessor::LookUpCopybook(const CStdString& name, const CStdString& library, CStdPath& path) const
+{
+    // A name from the program text never leads outside the include directories.
+    if (!IsContainedName(name) || (!library.IsEmpty() && !IsContainedName(library)))
+        return false;
+    CStdArray<CStdString> extensions;
+    extensions.Add(CStdString(".cpy"));
+    extensions.Add(CStdString(".txt"));
+    CStdString upper = name;
+    upper.MakeUpper();
+    if (upper.Left(3) == "DD-")
+        upper = CStdString("DDS-") + upper.Mid(3);
+    else if (upper.Left(4) == "DDR-")
+        upper = CStdString("DDS-") + upper.Mid(4);
+    else if (upper.Left(5) == "DDSR-")
+        upper = CStdString("DDS-") + upper.Mid(5);
+    if (upper.GetLength() >= 7 && upper.Right(7) == "-FORMAT")
+        upper += "S";
+    CStdString fileName = library.IsEmpty() ? upper : library + "\\" + upper;
+    const int dot = fileName.Find('.');
+    if (dot >= 0)
+    {
+        extensions.Add(fileName.Mid(dot + 1));
+        fileName = fileName.Left(dot);
+    }
+    // Portfolios also keep members as program files.
+    extensions.Add(CStdString(".cbl"));
+    for (int d = 0; d < astrIncludeDirs.GetSize(); ++d)
+    {
+        CStdString dir = astrIncludeDirs[d];
+        if (dir.IsEmpty())
+            continue;
+        const char lastChar = dir[dir.GetLength() - 1];
+        if (lastChar != '\\' && lastChar != '/')
+            dir += "\\";
+        CStdPath candidate(dir + fileName);
+        if (candidate.Exists())
+        {
+            path = candidate;
+            return true;
+        }
+        for (int e = 0; e < extensions.GetSize(); ++e)
+        {
+            candidate.SetExtension(extensions[e]);
+            if (candidate.Exists())
+            {
+                path = candidate;
+                return true;
+            }
+        }
+    }
+    path = CStdPath();
+    return false;
+}
+
+void CCobolPreprocessor::AddCopybookComments(CQuarnIndexMap& map, CStdString& text, const CStdPath& copybookPath)
+{
+    CStdString comment = CStdString("COPYBOOK ") + copybookPath.GetFileName();
+    const int levels = copybookPath.GetDirDepth() - pathBase.GetDirDepth() - 1;
+    CStdString library;
+    for (int level = levels - 1; level >= 0; --level)
+    {
+        if (!library.IsEmpty())
+            library += ".";
+        library += copybookPath.GetDirName(level);
+    }
+    if (!library.IsEmpty())
+        comment += CStdString(" OF ") + library;
+    comment += ".";
+    CStdString line;
+    line.Format("\n* %s\n", comment.GetString());
+    InsertText(map, text, 0, line);
+    line.Format("\n* (%s)\n", comment.GetString());
+    InsertText(map, text, text.GetLength(), line);
+}
+
+void CCobolPreprocessor::InsertCicsCopy(CStdString& text) const
+{
+    const std::string& raw = text.Str();
+    if (FindNoCase(raw, " CICS") == -1 || FindNoCase(raw, " EIB") == -1)
+        return;
+    CRumaRegEx copy("COPY +DFHEIBLC");
+    copy.bCaseSensitive = false;
+    int start = 0;
+    int length = 0;
+    if (copy.Find(text, start, length))
+        return;
+    const int storage = FindNoCase(raw, "WORKING-STORAGE");
+    if (storage == -1)
+        return;
+    const int section = FindNoCase(raw, "SECTION.", static_cast<size_t>(storage));
+    if (section == -1)
+        return;
+    text.Insert(section + 8, "\n\n       COPY  DFHEIBLC.");
+}
+
+// ============================================================================
+// Paired edits
+// ============================================================================
+
+bool CCobolPreprocessor::DeleteText(CQuarnIndexMap& map, CStdString& text, int position, int length)
+{
+    if (length <= 0)
+        return true;
+    if (!map.DeleteExp(position, length))
+        return false;
+    text.Delete(position, length);
+    return true;
+}
+
+bool CCobolPreprocessor::InsertText(CQuarnIndexMap& map, CStdString& text, int position, const CStdString& insert)
+{
+    if (insert.IsEmpty())
+        return true;
+    if (!map.InsertExp(position, insert))
+        return false;
+    text.Insert(position, insert.GetString());
+    return true;
+}
+
+bool CCobolPreprocessor::InsertExpansion(CQuarnIndexMap& map, CStdString& text, int position, CQuarnIndexMap& other)
+{
+    if (other.IsEmpty() || other.GetExpLength() == 0)
+        return true;
+    if (!map.InsertExp(position, other))
+        return false;
+    text.Insert(position, other.GetExpText().GetString());
+    return true;
+}
+
+bool CCobolPreprocessor::ReplaceByText(CQuarnIndexMap& map, CStdString& text, int position, int length,
+                                       const CStdString& insert, int offset)
+{
+    const bool bMade = insert.IsEmpty() ? map.DeleteExp(position, length) : map.ReplaceExp(position, length, insert);
+    if (!bMade)
+        return false;
+    text.Delete(position - offset, length);
+    text.Insert(position - offset, insert.GetString());
+    return true;
+}
+
+bool CCobolPreprocessor::ReplaceByExpansion(CQuarnIndexMap& map, CStdString& text, int position, int length,
+                                            CQuarnIndexMap& other)
+{
+    const CStdString inserted = other.IsEmpty() ? CStdString() : other.GetExpText();
+    if (!map.ReplaceExp(position, length, other))
+        return false;
+    text.Delete(position, length);
+    text.Insert(position, inserted.GetString());
+    return true;
+}
+
+// ============================================================================
+// Text scanning
+// ============================================================================
+
+int CCobolPreprocessor::SkipPseudoText(const CStdString& text, int position)
+{
+    if (text.SafeGetAt(position) != '=' || text.SafeGetAt(position + 1) != '=')
+        return position;
+    const int close = text.Find("==", position + 2);
+    return close == -1 ? text.GetLength() : close + 2;
+}
+
+int CCobolPreprocessor::SkipBlanks(const CStdString& text, int position)
+{
+    while (IsWhite(text.SafeGetAt(position)))
+        ++position;
+    return position;
+}
+
+int CCobolPreprocessor::SkipLiteral(const CStdString& text, int position)
+{
+    const char quote = text.SafeGetAt(position);
+    if (quote != '\'' && quote != '"')
+        return position;
+    for (int p = position + 1; p < text.GetLength(); ++p)
+    {
+        if (text[p] != quote)
+            continue;
+        if (text.SafeGetAt(p + 1) == quote)
+        {
+            ++p;   // a doubled quote stays inside
+            continue;
+        }
+        return p + 1;
+    }
+    return text.GetLength();
+}
+
+int CCobolPreprocessor::SkipWord(const CStdString& text, int position)
+{
+    if (position < 0)
+        position = 0;
+    while (position < text.GetLength() && !IsWhite(text[position]) && text[position] != '.')
+        ++position;
+    return position;
+}

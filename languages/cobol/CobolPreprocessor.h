@@ -1,0 +1,181 @@
+// CCobolPreprocessor: the first step of every COBOL program. It turns one
+// program file into the expanded text that the COBOL grammar parses, and
+// records every change in the index map of the preprocessor base, so that
+// each character of the expanded text leads back to its file, line and
+// column.
+//
+// One file is expanded in this order (ExpandFile):
+//  1. read it whole (LF or CRLF); the program only: add COPY DFHEIBLC after
+//     WORKING-STORAGE SECTION. when a CICS program uses EIB fields without it;
+//  2. create its index map; tabs become blanks up to the next tab stop;
+//  3. reduce every line to the columns that carry program text: the sequence
+//     area (columns 1-6) and everything from the right margin on (column 73)
+//     go, so each line starts with its indicator column; continuation lines
+//     ('-' indicator) are joined to the line they continue, comment lines
+//     between them disappear;
+//  4. apply the REPLACING pairs the file was copied with (its own COPY's pairs
+//     first, then the inherited ones);
+//  5. a copybook only: frame its text with the comment lines
+//     "* COPYBOOK name[ OF lib]." and "* (COPYBOOK name[ OF lib].)";
+//  6. parse it with the "CobolPre" grammar and replace every COPY statement
+//     (and every EXEC SQL INCLUDE) by the expansion of the copybook it names,
+//     together with the blanks around it.
+// After the program is expanded, the REPLACE statements of the whole text are
+// applied, each from its end to the next REPLACE statement, and removed.
+//
+// The copybook is looked for in the include directories in order; within a
+// directory the name as written (upper-cased) wins over the extensions
+// ".cpy", ".txt", the name's own extension and ".cbl", in that order. Names of DCLGEN members
+// (DD-, DDR-, DDSR-) map to DDS-, names ending in -FORMAT get an S.
+//
+// Failures are collected in the base's message text and never stop the
+// program's expansion: a copybook that cannot be found stays a COPY
+// statement, a circular COPY is replaced by nothing, a text that cannot be
+// parsed is used with its COPY statements unexpanded.
+//
+// Speed: every pass over a text builds its result in one sweep and records
+// the map's edits from the back, so the work grows with the length of the
+// text, not with the number of edits times that length.
+//
+// A preprocessor is used by one thread at a time; the preprocess job gives
+// every worker a clone.
+#pragma once
+
+#include "base/StdArray.h"
+#include "base/StdPath.h"
+#include "base/StdString.h"
+#include "languages/cobol/CobolReplacement.h"
+#include "preprocessor/QuarnPreprocessor.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// Kinds of the recorded lines of NormalizeColumns.
+enum ECobolLineKind : int
+{
+    COBOL_LINE_NORMAL = 0,        // indicator blank
+    COBOL_LINE_CONTINUATION = 1,  // indicator '-'
+    COBOL_LINE_OTHER = 2          // comment, debugging line, other indicator, emptied line
+};
+
+class CCobolPreprocessor : public CQuarnPreprocessor
+{
+public:
+    static constexpr int kDefaultRightMargin = 73;  // first column cut off (columns 73-80: identification)
+    static constexpr int kSequenceColumns = 6;      // columns 1-6: sequence number area
+    static constexpr int kDefaultTabWidth = 8;      // tab stops every 8 columns, as the editors of the sources set them
+
+    bool bFixedFormat = true;                 // remove the sequence area, cut at the right margin
+    int iRightMargin = kDefaultRightMargin;   // -1: no margin
+    CStdArray<int> aiLineStarts;              // scratch of NormalizeColumns: start of each recorded line
+    CStdArray<int> aiLineKinds;               // scratch of NormalizeColumns: ECobolLineKind of each
+    CStdArray<CStdPath> aIncludeStack;        // files being expanded, outermost first
+    CStdString strSourceName;                 // file name of the program being preprocessed
+    int nTabWidth = kDefaultTabWidth;         // 0: tabs stay
+    CStdArray<CStdString> astrNotes;          // notes of the current program (not failures)
+
+    CCobolPreprocessor();
+    CCobolPreprocessor(const CCobolPreprocessor&) = default;
+    CCobolPreprocessor& operator=(const CCobolPreprocessor&) = default;
+    ~CCobolPreprocessor() override;
+
+    // Base reset, fixed format, margin 73, tab width 8, lists and name empty.
+    void Reset();
+
+    bool GetFixedFormat() const noexcept { return bFixedFormat; }
+    void SetFixedFormat(bool bFixed) noexcept { bFixedFormat = bFixed; }
+    int GetRightMargin() const noexcept { return iRightMargin; }
+    void SetRightMargin(int margin) noexcept { iRightMargin = margin; }
+    int GetTabWidth() const noexcept { return nTabWidth; }
+    void SetTabWidth(int width) noexcept { nTabWidth = width; }
+    const CStdArray<CStdString>& GetNotes() const noexcept { return astrNotes; }
+
+    // ---- virtual operations of the base ---------------------------------------------
+    CQuarnPreprocessor* Clone() const override;
+    // Expands the program, applies its REPLACE statements, writes the text and
+    // the map; true when written and no message was collected.
+    bool Preprocess(CStdPath& sourcePath, const CStdPath& outputPath, const CStdPath& indexMapPath) override;
+
+    // ---- steps -------------------------------------------------------------------------
+    // Message empty, source name from the path, include stack and notes empty.
+    void BeginSource(const CStdPath& sourcePath);
+    // Reads and expands one file into text and map (depth 0: the program).
+    bool ExpandFile(const CStdPath& path, CStdString& text, CQuarnIndexMap& map,
+                    const CCobolReplacementArray& pairs, int depth);
+    // The REPLACE pass over the whole expanded text.
+    bool ProcessReplaceStatements(const CStdPath& sourcePath, CStdString& text, CQuarnIndexMap& map);
+    // Reads a "copy" or "replace" node: file and library names (quotes
+    // trimmed) and one pair per "replacing" child.
+    void ParseCopyStatement(const CRumaParseTree& tree, int node, CStdString& file, CStdString& library,
+                            CCobolReplacementArray& pairs) const;
+    // Copybook lookup; false (path empty) when nothing exists.
+    bool FindCopybook(const CStdString& name, const CStdString& library, CStdPath& path) const;
+    // Tabs to blanks (fixed format), with a note for a tab in the indicator area.
+    void ExpandTabs(CQuarnIndexMap& map, CStdString& text, const CStdPath& path);
+    void NormalizeColumns(CQuarnIndexMap& map, CStdString& text);
+    void AddCopybookComments(CQuarnIndexMap& map, CStdString& text, const CStdPath& copybookPath);
+    // The CICS rule, on the raw program text.
+    void InsertCicsCopy(CStdString& text) const;
+    // Applies the pairs to [start, end) of the text; returns the region's new end.
+    int ApplyReplacements(CQuarnIndexMap& map, CStdString& text, const CCobolReplacementArray& pairs, int start,
+                          int end);
+
+    int CountOnIncludeStack(const CStdPath& path) const;
+    void PushInclude(const CStdPath& path) { aIncludeStack.Add(path); }
+    void PopInclude();
+
+    // ---- paired edits: the text and the map change together ---------------------------
+    // Each returns false, text unchanged, when the map refuses the edit.
+    bool DeleteText(CQuarnIndexMap& map, CStdString& text, int position, int length);
+    bool InsertText(CQuarnIndexMap& map, CStdString& text, int position, const CStdString& insert);
+    bool InsertExpansion(CQuarnIndexMap& map, CStdString& text, int position, CQuarnIndexMap& other);
+    bool ReplaceByText(CQuarnIndexMap& map, CStdString& text, int position, int length, const CStdString& insert,
+                       int offset = 0);
+    bool ReplaceByExpansion(CQuarnIndexMap& map, CStdString& text, int position, int length, CQuarnIndexMap& other);
+
+    // ---- text scanning (a position past the end reads as character 0) ----------------------
+    static int SkipPseudoText(const CStdString& text, int position);
+    static int SkipBlanks(const CStdString& text, int position);
+    static int SkipLiteral(const CStdString& text, int position);
+    static int SkipWord(const CStdString& text, int position);
+
+    // The text with every line outside a statement window blanked (line
+    // breaks and lengths kept); false when no line can hold a statement.
+    static bool MaskForStatements(const std::string& text, std::string& masked);
+
+private:
+    // One COPY statement (or EXEC SQL INCLUDE) of a parsed text.
+    struct SCopyStatement
+    {
+        int iOffset = 0;
+        int iLength = 0;
+        bool bSqlInclude = false;
+        CStdString strFile;
+        CStdString strLibrary;
+        CCobolReplacementArray aPairs;
+    };
+    bool LookUpCopybook(const CStdString& name, const CStdString& library, CStdPath& path) const;
+    bool ExpandPushed(const CStdPath& path, CStdString& text, CQuarnIndexMap& map,
+                      const CCobolReplacementArray& pairs, int depth);
+    // The statements named label of a text: the parse reads only the lines
+    // that can hold a statement (statement windows), the others blanked;
+    // when that fails, the whole text, so that a failure reads as the
+    // text's own. False, with the parser's message, when the text does not
+    // parse; no parse at all for a text without a statement keyword.
+    bool FindStatements(const char* label, const CStdString& text, std::vector<SCopyStatement>& out);
+    // The statements named label among the top-level nodes of the last parse.
+    void CollectStatements(const char* label, std::vector<SCopyStatement>& out) const;
+    // Deletes sorted, disjoint-or-touching ranges (original positions) from
+    // text and map in one sweep; false when the map refused one (the text
+    // then still matches the map).
+    bool DeleteRanges(CQuarnIndexMap& map, CStdString& text, std::vector<std::pair<int, int>>& ranges);
+    void AddReplacingError(const CCobolReplacement& pair, int position);
+
+    // Copybook lookups of the current program: name and library -> path
+    // ("" when not found). A program copies the same few copybooks many
+    // times, and every lookup asks the file system up to four times per
+    // include directory; the cache lives for one program only, so a file
+    // added between programs is seen.
+    mutable std::unordered_map<std::string, std::string> m_lookups;
+};

@@ -1,0 +1,198 @@
+// CCobolPreprocessor: tabs and columns (sequence area, right margin,
+// continuation lines), each pass in one sweep over the text.
+#include "languages/cobol/CobolPreprocessor.h"
+
+#include "languages/cobol/CobolText.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <utility>
+
+using cobol_text::IsBlankOrTab;
+using cobol_text::IsWhite;
+
+// ============================================================================
+// Columns
+// ============================================================================
+
+bool CCobolPreprocessor::DeleteRanges(CQuarnIndexMap& map, CStdString& text, std::vector<std::pair<int, int>>& ranges)
+{
+    if (ranges.empty())
+        return true;
+    // Sorted by start (mostly sorted already: a check first), then touching
+    // or overlapping ranges made one.
+    if (!std::is_sorted(ranges.begin(), ranges.end()))
+        std::sort(ranges.begin(), ranges.end());
+    std::vector<std::pair<int, int>> merged;   // start, end (exclusive)
+    for (const auto& r : ranges)
+    {
+        if (r.second <= r.first)
+            continue;
+        if (!merged.empty() && r.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, r.second);
+        else
+            merged.push_back(r);
+    }
+    // From the back, so that every position is still the original one.
+    std::vector<char> accepted(merged.size(), 0);
+    bool bAll = true;
+    for (size_t i = merged.size(); i-- > 0;)
+    {
+        accepted[i] = map.DeleteExp(merged[i].first, merged[i].second - merged[i].first) ? 1 : 0;
+        bAll = bAll && accepted[i];
+    }
+    const std::string& source = text.Str();
+    std::string out;
+    out.reserve(source.size());
+    size_t copied = 0;
+    for (size_t i = 0; i < merged.size(); ++i)
+    {
+        if (!accepted[i])
+            continue;
+        out.append(source, copied, static_cast<size_t>(merged[i].first) - copied);
+        copied = static_cast<size_t>(merged[i].second);
+    }
+    out.append(source, copied, std::string::npos);
+    text = CStdString(std::move(out));
+    if (!bAll)
+        AddError(CStdString("Could not record a deletion in the index map"));
+    return bAll;
+}
+
+void CCobolPreprocessor::ExpandTabs(CQuarnIndexMap& map, CStdString& text, const CStdPath& path)
+{
+    if (!bFixedFormat || nTabWidth <= 0 || text.Find('\t') == -1)
+        return;
+    const std::string& source = text.Str();
+    struct STab
+    {
+        int position;
+        int blanks;
+    };
+    std::vector<STab> tabs;
+    int line = 1;
+    int column = 0;   // zero-based column in the expanded line
+    const int indicator = kSequenceColumns;   // zero-based column of the indicator
+    for (size_t i = 0; i < source.size(); ++i)
+    {
+        const char c = source[i];
+        if (c == '\n')
+        {
+            ++line;
+            column = 0;
+            continue;
+        }
+        if (c != '\t')
+        {
+            ++column;
+            continue;
+        }
+        const int blanks = nTabWidth - column % nTabWidth;
+        if (column <= indicator && column + blanks > indicator)
+        {
+            CStdString note;
+            note.Format("Tab in the indicator area of line %d of '%s'.", line, path.GetPath().GetString());
+            astrNotes.Add(note);
+        }
+        tabs.push_back(STab{static_cast<int>(i), blanks});
+        column += blanks;
+    }
+    std::vector<char> made(tabs.size(), 0);
+    for (size_t k = tabs.size(); k-- > 0;)
+        made[k] = map.ReplaceExp(tabs[k].position, 1, CStdString(' ', tabs[k].blanks)) ? 1 : 0;
+    std::string out;
+    out.reserve(source.size() + tabs.size() * static_cast<size_t>(nTabWidth));
+    size_t copied = 0;
+    for (size_t k = 0; k < tabs.size(); ++k)
+    {
+        if (!made[k])
+            continue;
+        out.append(source, copied, static_cast<size_t>(tabs[k].position) - copied);
+        out.append(static_cast<size_t>(tabs[k].blanks), ' ');
+        copied = static_cast<size_t>(tabs[k].position) + 1;
+    }
+    out.append(source, copied, std::string::npos);
+    text = CStdString(std::move(out));
+}
+
+void CCobolPreprocessor::NormalizeColumns(CQuarnIndexMap& map, CStdString& text)
+{
+    aiLineStarts.RemoveAll();
+    aiLineKinds.RemoveAll();
+    const std::string& source = text.Str();
+    const int size = static_cast<int>(source.size());
+    // Per recorded line (original positions): the line start, where its
+    // program text starts (the indicator) and where it ends after the cut.
+    std::vector<int> contentStart;
+    std::vector<int> contentEnd;
+    std::vector<std::pair<int, int>> deletions;
+    const size_t lineCount = static_cast<size_t>(std::count(source.begin(), source.end(), '\n')) + 1;
+    contentStart.reserve(lineCount);
+    contentEnd.reserve(lineCount);
+    deletions.reserve(2 * lineCount);
+    aiLineStarts.AddCapacity(static_cast<int>(lineCount));
+    aiLineKinds.AddCapacity(static_cast<int>(lineCount));
+    const int width = iRightMargin < 0 ? -1 : iRightMargin - 1 - kSequenceColumns;   // columns 7 .. margin - 1
+    for (int start = 0; start < size;)
+    {
+        const size_t lineBreak = source.find('\n', static_cast<size_t>(start));
+        const int end = lineBreak == std::string::npos ? size : static_cast<int>(lineBreak);
+        // Empty lines are recorded too, as "other" lines, so that a
+        // continuation joins across them.
+        int content = start;
+        int stop = end;
+        if (bFixedFormat)
+        {
+            content = std::min(start + kSequenceColumns, end);
+            if (content > start)
+                deletions.emplace_back(start, content);
+            if (width >= 0 && stop - content > width)
+            {
+                deletions.emplace_back(content + width, stop);
+                stop = content + width;
+            }
+        }
+        const char c = content < end ? source[static_cast<size_t>(content)] : '\n';
+        aiLineStarts.Add(start);
+        aiLineKinds.Add(c == ' ' ? COBOL_LINE_NORMAL : c == '-' ? COBOL_LINE_CONTINUATION : COBOL_LINE_OTHER);
+        contentStart.push_back(content);
+        contentEnd.push_back(stop);
+        start = end + 1;
+    }
+    // Continuations, from the last line to the first; their deletions are
+    // merged into the sorted ones of the first pass.
+    const size_t firstPass = deletions.size();
+    const int lines = aiLineStarts.GetSize();
+    for (int l = lines - 1; l >= 0; --l)
+    {
+        if (aiLineKinds[l] != COBOL_LINE_CONTINUATION)
+            continue;
+        const int lineStart = aiLineStarts[l];
+        int p = contentStart[static_cast<size_t>(l)] + 1;
+        while (p < contentEnd[static_cast<size_t>(l)] && IsBlankOrTab(source[static_cast<size_t>(p)]))
+            ++p;
+        bool bLiteral = false;
+        if (p < contentEnd[static_cast<size_t>(l)] &&
+            (source[static_cast<size_t>(p)] == '\'' || source[static_cast<size_t>(p)] == '"'))
+        {
+            ++p;
+            bLiteral = true;
+        }
+        // The indicator and the blanks (and the quote), and the line break before.
+        deletions.emplace_back(lineStart > 0 ? lineStart - 1 : lineStart, p);
+        int k = l - 1;
+        for (; k >= 0 && aiLineKinds[k] == COBOL_LINE_OTHER; --k)
+            deletions.emplace_back(aiLineStarts[k] > 0 ? aiLineStarts[k] - 1 : aiLineStarts[k], aiLineStarts[k + 1]);
+        if (k >= 0 && !bLiteral)
+        {
+            int ws = contentEnd[static_cast<size_t>(k)];
+            while (ws > contentStart[static_cast<size_t>(k)] + 1 && IsWhite(source[static_cast<size_t>(ws) - 1]))
+                --ws;
+            deletions.emplace_back(ws, contentEnd[static_cast<size_t>(k)]);
+        }
+    }
+    std::sort(deletions.begin() + static_cast<std::ptrdiff_t>(firstPass), deletions.end());
+    std::inplace_merge(deletions.begin(), deletions.begin() + static_cast<std::ptrdiff_t>(firstPass), deletions.end());
+    DeleteRanges(map, text, deletions);
+}

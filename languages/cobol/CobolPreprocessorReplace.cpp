@@ -1,0 +1,293 @@
+// CCobolPreprocessor: the replacement pass of COPY REPLACING and REPLACE,
+// the REPLACE statements of the expanded program, and the statement windows
+// that keep the preprocessor's parses small.
+#include "languages/cobol/CobolPreprocessor.h"
+
+#include "languages/cobol/CobolText.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+using cobol_text::ContainsWordNoCase;
+using cobol_text::IsWhite;
+using cobol_text::IsWordChar;
+using cobol_text::Upper;
+
+// ============================================================================
+// Statement windows
+// ============================================================================
+//
+// Only COPY, REPLACE and EXEC SQL INCLUDE statements matter to the parse, yet
+// every word of a program would become a token and a tree node. A statement
+// starts with its keyword (COPY, REPLACE, EXEC) and ends with a separator
+// period outside pseudo-text and literals; the lines from a keyword's line to
+// that period are its window (comment lines inside it included), and every
+// other line is blanked before parsing. The positions stay those of the text.
+// A window cut short cannot hide a statement: the statement's period would
+// be missing and the parse fail, which makes the whole text parsed.
+
+namespace {
+
+// Position of the first statement keyword (COPY, REPLACE, EXEC) that stands
+// as a word in [begin, end), -1 when none.
+int FindKeyword(const std::string& text, size_t begin, size_t end)
+{
+    for (size_t i = begin; i < end; ++i)
+    {
+        const char c = Upper(text[i]);
+        if ((c != 'C' && c != 'R' && c != 'E') || (i > 0 && IsWordChar(text[i - 1])))
+            continue;
+        size_t j = i;
+        while (j < end && IsWordChar(text[j]))
+            ++j;
+        const size_t n = j - i;
+        for (const char* word : {"COPY", "REPLACE", "EXEC"})
+        {
+            if (std::char_traits<char>::length(word) != n)
+                continue;
+            size_t k = 0;
+            while (k < n && Upper(text[i + k]) == word[k])
+                ++k;
+            if (k == n)
+                return static_cast<int>(i);
+        }
+        i = j;
+    }
+    return -1;
+}
+
+// Position of the separator period that ends a statement in [begin, end),
+// -1 when none; bPseudo carries an open pseudo-text from line to line.
+int FindStatementEnd(const std::string& text, size_t begin, size_t end, bool& bPseudo)
+{
+    char quote = 0;
+    for (size_t i = begin; i < end; ++i)
+    {
+        const char c = text[i];
+        if (quote != 0)
+        {
+            if (c == quote)
+                quote = 0;
+            continue;
+        }
+        if (c == '=' && i + 1 < end && text[i + 1] == '=')
+        {
+            bPseudo = !bPseudo;
+            ++i;
+            continue;
+        }
+        if (bPseudo)
+            continue;
+        if (c == '\'' || c == '"')
+            quote = c;
+        else if (c == '.' && (i + 1 >= end || IsWhite(text[i + 1])))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+} // namespace
+
+bool CCobolPreprocessor::MaskForStatements(const std::string& text, std::string& masked)
+{
+    masked.assign(text.size(), ' ');
+    bool bAny = false;
+    bool bOpen = false;     // a statement window is open
+    bool bPseudo = false;
+    for (size_t begin = 0; begin < text.size();)
+    {
+        size_t end = text.find('\n', begin);
+        if (end == std::string::npos)
+            end = text.size();
+        // A comment line (its indicator neither blank nor '-') holds no
+        // statement and ends none; inside a window it is kept.
+        const char indicator = begin < end ? text[begin] : ' ';
+        const bool bComment = indicator != ' ' && indicator != '-' && indicator != '\t' && indicator != '\r';
+        bool bKeep = bOpen;
+        if (!bComment)
+        {
+            size_t from = begin;
+            for (;;)
+            {
+                if (!bOpen)
+                {
+                    const int keyword = FindKeyword(text, from, end);
+                    if (keyword == -1)
+                        break;
+                    bOpen = true;
+                    bKeep = true;
+                    bPseudo = false;
+                    from = static_cast<size_t>(keyword);
+                }
+                const int period = FindStatementEnd(text, from, end, bPseudo);
+                if (period == -1)
+                    break;
+                bOpen = false;
+                from = static_cast<size_t>(period) + 1;
+            }
+        }
+        if (bKeep)
+        {
+            bAny = true;
+            masked.replace(begin, end - begin, text, begin, end - begin);
+        }
+        if (end < text.size())
+            masked[end] = '\n';
+        begin = end + 1;
+    }
+    return bAny;
+}
+
+bool CCobolPreprocessor::FindStatements(const char* label, const CStdString& text, std::vector<SCopyStatement>& out)
+{
+    out.clear();
+    std::string masked;
+    // Without a statement keyword outside comment lines every token of the
+    // grammar is plain text: the parse could find nothing and cannot fail.
+    if (!MaskForStatements(text.Str(), masked))
+        return true;
+    if (!parser.Parse(CStdString(std::move(masked))) && !parser.Parse(text))
+        return false;
+    CollectStatements(label, out);
+    return true;
+}
+
+// ============================================================================
+// Replacements
+// ============================================================================
+
+void CCobolPreprocessor::AddReplacingError(const CCobolReplacement& pair, int position)
+{
+    strMessage.AppendFormat("Error in replacing '%s' at %d in '%s'!\n", pair.strFrom.GetString(), position,
+                            strSourceName.GetString());
+}
+
+int CCobolPreprocessor::ApplyReplacements(CQuarnIndexMap& map, CStdString& text, const CCobolReplacementArray& pairs,
+                                          int start, int end)
+{
+    const int count = pairs.GetSize();
+    if (count == 0 || start < 0 || end > text.GetLength() || start >= end)
+        return end;
+    // Matching reads the unchanged text: replaced text lies before the
+    // cursor and is never searched again, so only the character in front of
+    // the cursor can differ, and it is handed to the search. Every match is
+    // recorded in the map on its own, in a region as in a whole text, so
+    // that the text around the matches keeps its place in its file.
+    const std::string& source = text.Str();
+    const char* data = source.c_str();
+    std::vector<int> next(static_cast<size_t>(count), -1);    // original positions
+    std::vector<int> length(static_cast<size_t>(count), 1);
+    std::string out;       // the text as replaced so far, from its start
+    int copied = start;    // original text before this is in out
+    int cursor = start;
+    int delta = 0;         // change of length so far
+    while (cursor < end)
+    {
+        // The character in front of the cursor in the text as replaced so far.
+        char before = '\0';
+        if (cursor != copied)
+            before = data[cursor - 1];
+        else if (!out.empty())
+            before = out.back();
+        else if (start > 0)
+            before = data[start - 1];
+        for (int i = 0; i < count; ++i)
+        {
+            if (next[static_cast<size_t>(i)] >= cursor)
+                continue;
+            int at = -1;
+            int n = 0;
+            if (pairs[i].Find(data, end, cursor, before, at, n) && n > 0)
+            {
+                next[static_cast<size_t>(i)] = at;
+                length[static_cast<size_t>(i)] = n;
+            }
+            else
+            {
+                next[static_cast<size_t>(i)] = end;
+                length[static_cast<size_t>(i)] = 0;
+            }
+        }
+        int winner = -1;
+        for (int i = 0; i < count; ++i)
+        {
+            if (next[static_cast<size_t>(i)] < end && length[static_cast<size_t>(i)] >= 1 &&
+                (winner == -1 || next[static_cast<size_t>(i)] < next[static_cast<size_t>(winner)]))
+                winner = i;
+        }
+        if (winner == -1)
+            break;
+        const int at = next[static_cast<size_t>(winner)];
+        const int n = length[static_cast<size_t>(winner)];
+        const CStdString& replacement = pairs[winner].strTo;
+        const bool bMade = replacement.IsEmpty() ? map.DeleteExp(at + delta, n)
+                                                 : map.ReplaceExp(at + delta, n, replacement);
+        cursor = at + n;
+        if (!bMade)
+        {
+            // The match stays; the search goes on behind it.
+            AddReplacingError(pairs[winner], at + delta);
+            next[static_cast<size_t>(winner)] = -1;
+            continue;
+        }
+        if (out.empty())
+        {
+            out.reserve(source.size() + static_cast<size_t>(end - start) / 4);
+            out.append(source, 0, static_cast<size_t>(start));
+        }
+        out.append(source, static_cast<size_t>(copied), static_cast<size_t>(at - copied));
+        out.append(replacement.Str());
+        copied = at + n;
+        delta += replacement.GetLength() - n;
+        // Pairs whose match overlaps the replaced text search again.
+        for (int i = 0; i < count; ++i)
+        {
+            if (next[static_cast<size_t>(i)] < cursor)
+                next[static_cast<size_t>(i)] = -1;
+        }
+    }
+    if (copied == start)
+        return end;   // nothing replaced
+    out.append(source, static_cast<size_t>(copied), std::string::npos);
+    text = CStdString(std::move(out));
+    return end + delta;
+}
+
+bool CCobolPreprocessor::ProcessReplaceStatements(const CStdPath& sourcePath, CStdString& text, CQuarnIndexMap& map)
+{
+    // Without the word REPLACE there is no REPLACE statement: the parse of
+    // the whole text would find none.
+    if (!ContainsWordNoCase(text.Str(), "REPLACE"))
+        return true;
+    std::vector<SCopyStatement> statements;
+    if (!FindStatements("replace", text, statements))
+    {
+        strMessage.AppendFormat("Parsing failed on '%s' ('%s'): REPLACE statements are not applied!\n",
+                                sourcePath.GetPath().GetString(), strSourceName.GetString());
+        strMessage += parser.GetMessage();
+        strMessage += "\n";
+        return false;
+    }
+    int shift = 0;
+    int regionStart = -1;
+    CCobolReplacementArray current;
+    for (SCopyStatement& statement : statements)
+    {
+        int e = statement.iOffset + shift;
+        const int h = statement.iLength;
+        if (regionStart >= 0 && current.GetSize() > 0)
+        {
+            const int newEnd = ApplyReplacements(map, text, current, regionStart, e);
+            shift += newEnd - e;
+            e = newEnd;
+        }
+        current = statement.aPairs;
+        if (DeleteText(map, text, e, h))
+            shift -= h;
+        regionStart = e;
+    }
+    if (regionStart >= 0 && current.GetSize() > 0)
+        ApplyReplacements(map, text, current, regionStart, text.GetLength());
+    return true;
+}

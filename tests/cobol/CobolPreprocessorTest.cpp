@@ -1,0 +1,374 @@
+// The COBOL preprocessor: columns and continuations, copybook lookup and
+// frames, COPY with REPLACING, REPLACE, the CICS rule, EXEC SQL INCLUDE,
+// failures that never stop a program, and the index map behind it all:
+// every expanded character leads back to its file, line and column.
+#include "CobolTestSupport.h"
+
+#include "languages/cobol/CobolPreprocessor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using cobol_test::CobolRun;
+using cobol_test::Line;
+using cobol_test::MapIsSound;
+using cobol_test::Where;
+
+int Count(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(CobolPreprocessor, ColumnsContinuationsAndTabs)
+{
+    const std::string pad66 = std::string(66, 'A');
+    std::string code = " MOVE A TO B.";
+    code.resize(66, ' ');
+    code.back() = 'X';
+    struct Case
+    {
+        const char* what;
+        std::string program;
+        std::string expanded;
+    } cases[] = {
+        {"sequence area and right margin", "000100" + code + "SEQ00100\n", code + "\n"},
+        {"text after column 72", "000100 " + pad66 + "BEYOND\n", " " + pad66.substr(0, 65) + "\n"},
+        {"short lines become empty", "12345\n123456\n\n000100 A.\n", "\n\n\n A.\n"},
+        {"literal continuation keeps the blanks",
+         Line("    DISPLAY 'ABC   ") + Line("    'DEF'.", '-'), "     DISPLAY 'ABC   DEF'.\n"},
+        {"word continuation drops the blanks",
+         Line("    MOVE WS-LONG-NA   ") + Line("    ME TO X.", '-'), "     MOVE WS-LONG-NAME TO X.\n"},
+        {"comment and empty lines between continued lines disappear",
+         Line("    MOVE WS-A") + Line(" NOTE", '*') + "\n" + Line("    BC TO X.", '-'), "     MOVE WS-ABC TO X.\n"},
+        {"continuation of a continuation",
+         Line("    MOVE 'AB") + Line("    'CD", '-') + Line("    'EF' TO X.", '-'), "     MOVE 'ABCDEF' TO X.\n"},
+        {"CRLF lines", "000100 MOVE A.\r\n000200*NOTE\r\n", " MOVE A.\n*NOTE\n"},
+        {"tab before the indicator", "000100\tMOVE A.\n\tB.\n", "  MOVE A.\n  B.\n"},
+        {"tab in the text", "000100 MOVE\tA.\n", " MOVE     A.\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CobolRun run;
+        EXPECT_TRUE(run.Run(c.program)) << run.Message();
+        EXPECT_EQ(run.Expanded(), c.expanded);
+        EXPECT_TRUE(MapIsSound(run.pre.indexMap));
+    }
+    // A tab that lands in the indicator area is noted, nothing fails.
+    CobolRun run;
+    EXPECT_TRUE(run.Run("000100\tMOVE A.\n000200 MOVE\tB.\n\tC.\n"));
+    ASSERT_EQ(run.pre.GetNotes().GetSize(), 2);
+    EXPECT_NE(run.pre.GetNotes()[0].Find("line 1 of"), -1);
+    EXPECT_NE(run.pre.GetNotes()[1].Find("line 3 of"), -1);
+    // Free format: no column is cut, the first character is the indicator.
+    run.pre.SetFixedFormat(false);
+    EXPECT_TRUE(run.Run(" MOVE A\n-    B.\n"));
+    EXPECT_EQ(run.Expanded(), " MOVE AB.\n");
+}
+
+TEST(CobolPreprocessor, CopybookLookupOrder)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> files;   // inc1/... and inc2/...
+        const char* statement;
+        const char* found;                // path below the run directory, "" for none
+    } cases[] = {
+        {"name without extension wins", {"inc1/ABC", "inc1/ABC.cpy"}, "COPY abc.", "inc1/ABC"},
+        {"earlier directory wins", {"inc1/ABC.cpy", "inc2/ABC"}, "COPY ABC.", "inc1/ABC.cpy"},
+        {".cpy before .txt", {"inc1/ABC.txt", "inc1/ABC.cpy"}, "COPY ABC.", "inc1/ABC.cpy"},
+        {".txt before .cbl", {"inc1/ABC.cbl", "inc1/ABC.txt"}, "COPY ABC.", "inc1/ABC.txt"},
+        {".cbl last", {"inc1/ABC.cbl"}, "COPY ABC.", "inc1/ABC.cbl"},
+        {"upper-case extension", {"inc1/ABC.CPY"}, "COPY ABC.", "inc1/ABC.CPY"},
+        {"mixed case on disk", {"inc2/MyBook.Cpy"}, "COPY MYBOOK.", "inc2/MyBook.Cpy"},
+        {"DD- is DDS-", {"inc1/DDS-CUST"}, "COPY DD-CUST.", "inc1/DDS-CUST"},
+        {"DDR- is DDS-", {"inc1/DDS-CUST"}, "COPY DDR-CUST.", "inc1/DDS-CUST"},
+        {"DDSR- is DDS-", {"inc1/DDS-CUST"}, "COPY DDSR-CUST.", "inc1/DDS-CUST"},
+        {"-FORMAT gets an S", {"inc1/X-FORMATS.cpy"}, "COPY X-FORMAT.", "inc1/X-FORMATS.cpy"},
+        {"own extension, without", {"inc1/X-FORMAT", "inc1/X-FORMAT.CPY"}, "COPY X-FORMAT.CPY.", "inc1/X-FORMAT"},
+        {"own extension", {"inc1/X-FORMAT.CPY"}, "COPY X-FORMAT.CPY.", "inc1/X-FORMAT.CPY"},
+        {"quoted name", {"inc1/ABC.cpy"}, "COPY 'abc'.", "inc1/ABC.cpy"},
+        {"library", {"inc1/ABC.cpy", "inc2/LIB/ABC.cpy"}, "COPY ABC OF LIB.", "inc2/LIB/ABC.cpy"},
+        {"library with IN", {"inc2/LIB/ABC.cpy"}, "COPY ABC IN LIB.", "inc2/LIB/ABC.cpy"},
+        {"names that leave the directories", {"src/ABC.cpy"}, "COPY '../src/ABC'.", ""},
+        {"not there", {"inc1/ABD.cpy"}, "COPY ABC.", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CobolRun run;
+        for (const std::string& file : c.files)
+            run.Write(file, Line("    05 FROM-" + file.substr(0, 4) + " PIC X."));
+        const bool ok = run.Run(Line(c.statement));
+        if (*c.found == '\0')
+        {
+            EXPECT_FALSE(ok);
+            EXPECT_NE(run.Message().find("Could not find '"), std::string::npos) << run.Message();
+            EXPECT_NE(run.Expanded().find(c.statement), std::string::npos);
+            continue;
+        }
+        EXPECT_TRUE(ok) << run.Message();
+        CStdPath path;
+        CStdString name;
+        CStdString library;
+        CCobolReplacementArray pairs;
+        // The statement's names as the parse reads them, then the lookup.
+        ASSERT_TRUE(run.pre.parser.Parse(CStdString((std::string(" ") + c.statement).c_str())));
+        CRumaParseTree tree;
+        run.pre.parser.GetParseTree(tree);
+        run.pre.ParseCopyStatement(tree, tree.GetRoot(), name, library, pairs);
+        ASSERT_TRUE(run.pre.FindCopybook(name, library, path));
+        EXPECT_TRUE(path.IsEqual(CStdPath(run.File(c.found).c_str()))) << path.GetPath().Str();
+        EXPECT_NE(run.Expanded().find("FROM-" + std::string(c.found).substr(0, 4)), std::string::npos);
+    }
+}
+
+TEST(CobolPreprocessor, CopybooksAreFramedByCommentLines)
+{
+    CobolRun run;
+    run.Write("inc2/LIB/A.cpy", Line("    05 A-FIELD PIC X."));
+    run.Write("inc1/B.cpy", Line("    05 B-FIELD PIC X."));
+    EXPECT_TRUE(run.Run(Line("    COPY A OF LIB.") + Line("    COPY B .") + Line("    COPY B  .  ")))
+        << run.Message();
+    EXPECT_EQ(run.Expanded(), "\n* COPYBOOK A.cpy OF LIB.\n     05 A-FIELD PIC X.\n\n* (COPYBOOK A.cpy OF LIB.)\n\n"
+                              "\n* COPYBOOK B.cpy.\n     05 B-FIELD PIC X.\n\n* (COPYBOOK B.cpy.)\n\n"
+                              "\n* COPYBOOK B.cpy.\n     05 B-FIELD PIC X.\n\n* (COPYBOOK B.cpy.)\n\n");
+    EXPECT_TRUE(MapIsSound(run.pre.indexMap));
+}
+
+TEST(CobolPreprocessor, CopyInCommentsAndLiteralsIsLeftAlone)
+{
+    CobolRun run;
+    run.Write("inc1/A.cpy", Line("    05 A-FIELD PIC X."));
+    const std::string program =
+        Line("COPY A.", '*') + Line("    DISPLAY 'COPY A.'.") + Line("    COPY A.", 'D') + Line("    MOVE COPY-A TO B.");
+    EXPECT_TRUE(run.Run(program)) << run.Message();
+    EXPECT_EQ(run.Expanded(), "*COPY A.\n     DISPLAY 'COPY A.'.\nD    COPY A.\n     MOVE COPY-A TO B.\n");
+}
+
+TEST(CobolPreprocessor, ReplacingPairsApplyToTheCopybookAndWhatItCopies)
+{
+    CobolRun run;
+    run.Write("inc1/OUTER.cpy", Line("    05 (TAG)-KEY PIC X.") + Line("    COPY INNER REPLACING LEADING ==AM== BY ==OWN-==.") +
+                                    Line("    05 XX-NAME PIC X."));
+    run.Write("inc1/INNER.cpy", Line("    05 (TAG)-QTY PIC X. 05 AMT PIC 9."));
+    EXPECT_TRUE(run.Run(Line("    COPY OUTER REPLACING ==(TAG)== BY ==WS-ACCT==,") +
+                        Line("         LEADING ==XX-== BY ==YY-==") +
+                        Line("         ==AMT== BY ==INHERITED==.") + Line("    05 XX-OWN PIC X. 05 AMT PIC 9.")))
+        << run.Message();
+    const std::string text = run.Expanded();
+    // The tag is replaced inside the name, in the copybook and in the one it copies.
+    EXPECT_NE(text.find("05 WS-ACCT-KEY PIC X."), std::string::npos) << text;
+    EXPECT_NE(text.find("05 WS-ACCT-QTY PIC X."), std::string::npos) << text;
+    EXPECT_NE(text.find("05 YY-NAME PIC X."), std::string::npos) << text;
+    // Both the nested COPY's own pair and the inherited one match AMT at the
+    // same place: the own pair comes first and wins.
+    EXPECT_NE(text.find("05 OWN-T PIC 9."), std::string::npos) << text;
+    EXPECT_EQ(text.find("INHERITED"), std::string::npos) << text;
+    // The program's own text is not replaced.
+    EXPECT_NE(text.find("05 XX-OWN PIC X. 05 AMT PIC 9."), std::string::npos) << text;
+    EXPECT_TRUE(MapIsSound(run.pre.indexMap));
+}
+
+TEST(CobolPreprocessor, ReplaceAppliesUpToTheNextReplace)
+{
+    CobolRun run;
+    run.Write("inc1/A.cpy", Line("    MOVE OLD TO A."));
+    const std::string program = Line("    MOVE OLD TO F0.") + Line("    REPLACE ==OLD== BY ==NEW==.") +
+                                Line("    MOVE OLD TO F1.") + Line("    COPY A.") +
+                                Line("    REPLACE ==OLD== BY ==MID== ==TO== BY ==INTO==.") +
+                                Line("    MOVE OLD TO F2.") + Line("    REPLACE OFF.") + Line("    MOVE OLD TO F3.");
+    EXPECT_TRUE(run.Run(program)) << run.Message();
+    EXPECT_EQ(run.Expanded(), "     MOVE OLD TO F0.\n     \n     MOVE NEW TO F1.\n\n* COPYBOOK A.cpy.\n"
+                              "     MOVE NEW TO A.\n\n* (COPYBOOK A.cpy.)\n\n     \n     MOVE MID INTO F2.\n"
+                              "     \n     MOVE OLD TO F3.\n");
+    EXPECT_TRUE(MapIsSound(run.pre.indexMap));
+}
+
+TEST(CobolPreprocessor, CicsProgramsGetTheEibCopybook)
+{
+    const std::string head = Line("WORKING-STORAGE SECTION.") + Line("01 A PIC X.") + Line("PROCEDURE DIVISION.");
+    const std::string cics = Line("    EXEC CICS RETURN END-EXEC.") + Line("    MOVE EIBCALEN TO A.");
+    struct Case
+    {
+        const char* what;
+        std::string program;
+        bool inserted;
+    } cases[] = {
+        {"CICS and EIB", head + cics, true},
+        {"lower case", Line("working-storage section.") + Line("    exec cics return end-exec.") +
+                           Line("    move eibcalen to a."), true},
+        {"has the copybook", Line("WORKING-STORAGE SECTION.") + Line("    COPY    DFHEIBLC.") + cics, false},
+        {"no EIB", head + Line("    EXEC CICS RETURN END-EXEC."), false},
+        {"no WORKING-STORAGE", Line("LINKAGE SECTION.") + cics, false},
+        {"WORKING-STORAGE without SECTION.", Line("WORKING-STORAGE") + cics, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CobolRun run;
+        run.Write("inc1/DFHEIBLC.cpy", Line("01 DFHEIBLK."));
+        CStdString raw(c.program.c_str());
+        run.pre.InsertCicsCopy(raw);
+        EXPECT_EQ(raw.Str() != c.program, c.inserted);
+        if (!c.inserted)
+            continue;
+        const size_t at = raw.Str().find("\n\n       COPY  DFHEIBLC.");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(raw.Str().substr(at - 8, 8), c.what[0] == 'l' ? "section." : "SECTION.");
+        // In the program the new line has a blank indicator and is expanded.
+        EXPECT_TRUE(run.Run(c.program)) << run.Message();
+        EXPECT_NE(run.Expanded().find(".\n\n\n* COPYBOOK DFHEIBLC.cpy.\n 01 DFHEIBLK."), std::string::npos)
+            << run.Expanded();
+        EXPECT_TRUE(MapIsSound(run.pre.indexMap));
+    }
+}
+
+TEST(CobolPreprocessor, SqlIncludeBringsInAMember)
+{
+    CobolRun run;
+    run.Write("inc1/DCLCUST.cpy", Line("    EXEC SQL DECLARE CUST TABLE (ID INT) END-EXEC."));
+    const std::string program = Line("    EXEC SQL INCLUDE SQLCA END-EXEC.") + Line("    EXEC SQL") +
+                                Line("      INCLUDE DCLCUST") + Line("    END-EXEC.");
+    EXPECT_TRUE(run.Run(program)) << run.Message();
+    const std::string text = run.Expanded();
+    // SQLCA is no member of the portfolio: the statement stays for the SQL grammar.
+    EXPECT_EQ(text.find("     EXEC SQL INCLUDE SQLCA END-EXEC.\n"), 0u) << text;
+    EXPECT_NE(text.find("* COPYBOOK DCLCUST.cpy.\n     EXEC SQL DECLARE CUST"), std::string::npos) << text;
+    EXPECT_EQ(text.find("INCLUDE DCLCUST"), std::string::npos) << text;
+    // A member that is missing is reported like a copybook.
+    EXPECT_FALSE(run.Run(Line("    EXEC SQL INCLUDE DCLNONE END-EXEC.")));
+    EXPECT_NE(run.Message().find("Could not find 'DCLNONE'"), std::string::npos);
+}
+
+TEST(CobolPreprocessor, FailuresAreReportedAndTheProgramGoesOn)
+{
+    CobolRun run;
+    run.Write("inc1/SELF.cpy", Line("    05 SELF-1 PIC X.") + Line("    COPY SELF.") + Line("    05 SELF-2 PIC X."));
+    run.Write("inc1/PING.cpy", Line("    05 PING-1 PIC X.") + Line("    EXEC SQL INCLUDE PONG END-EXEC."));
+    run.Write("inc1/PONG.cpy", Line("    COPY PING.") + Line("    05 PONG-1 PIC X."));
+    run.Write("inc1/BAD.cpy", Line("    05 BAD-1 PIC X.") + Line("    COPY SELF"));
+    run.Write("inc1/OK.cpy", Line("    05 OK-1 PIC X."));
+    const std::string program = Line("    COPY SELF.") + Line("    COPY MISSING.") + Line("    COPY PING.") +
+                                Line("    COPY BAD.") + Line("    COPY OK.") + Line("    COPY OK.") + Line("    COPY BAD.");
+    EXPECT_FALSE(run.Run(program));
+    const std::string message = run.Message();
+    const std::string text = run.Expanded();
+    const std::string self = run.File("inc1/SELF.cpy");
+    // A copybook that copies itself: reported once, the inner COPY becomes
+    // nothing, the rest of the copybook is there.
+    const std::string circular = "Possible circular inclusion of '" + CStdPath(self.c_str()).GetPath().Str() + "' ('PROG.cbl')!\n";
+    EXPECT_NE(message.find(circular), std::string::npos) << message;
+    EXPECT_EQ(message.find(circular), message.rfind(circular));
+    EXPECT_NE(text.find("SELF-1 PIC X.\n\n     05 SELF-2"), std::string::npos) << text;
+    // A circle through EXEC SQL INCLUDE is reported too.
+    EXPECT_NE(message.find("Possible circular inclusion of '" + CStdPath(run.File("inc1/PING.cpy").c_str()).GetPath().Str()),
+              std::string::npos) << message;
+    // A missing copybook stays a COPY statement and is listed once.
+    EXPECT_NE(message.find("Could not find 'MISSING' (included from '"), std::string::npos);
+    EXPECT_NE(text.find("     COPY MISSING.\n"), std::string::npos);
+    EXPECT_EQ(run.pre.GetMissing().GetSize(), 1);
+    // A copybook that does not parse is used with its COPY unexpanded.
+    EXPECT_NE(message.find("Parsing failed on '" + CStdPath(run.File("inc1/BAD.cpy").c_str()).GetPath().Str() +
+                           "' ('PROG.cbl')!"), std::string::npos) << message;
+    EXPECT_NE(text.find("BAD-1 PIC X.\n     COPY SELF\n"), std::string::npos) << text;
+    // Copied twice in a row: expanded twice; a copybook whose expansion
+    // failed is expanded again when it is copied again.
+    EXPECT_EQ(Count(text, "OK-1 PIC X."), 2);
+    EXPECT_EQ(Count(text, "BAD-1 PIC X."), 2);
+    EXPECT_TRUE(MapIsSound(run.pre.indexMap));
+    // The result is written all the same (write-always is on).
+    EXPECT_EQ(run.Read("src/PROG.exp"), text);
+}
+
+TEST(CobolPreprocessor, AReplaceThatCannotBeParsedIsReported)
+{
+    CobolRun run;
+    run.Write("inc1/A.cpy", Line("    REPLACE ==A== BY"));
+    EXPECT_FALSE(run.Run(Line("    COPY A.") + Line("    MOVE A TO B.")));
+    EXPECT_NE(run.Message().find("REPLACE statements are not applied!"), std::string::npos) << run.Message();
+}
+
+TEST(CobolPreprocessor, ExpandedPositionsLeadBackToFileLineAndColumn)
+{
+    CobolRun run;
+    run.Write("inc1/CUST.cpy", Line("    05 CUST-ID PIC 9.") + Line("    COPY ADDR OF LIB REPLACING ==:P:== BY ==CUST==."));
+    run.Write("inc2/LIB/ADDR.cpy", "000100\t05 :P:-STREET PIC X.\r\n000200 ignored-sequence\r\n");
+    const std::string program = Line("IDENTIFICATION DIVISION.") + Line("    MOVE 'A LONG") +
+                                Line("    'LITERAL' TO X.", '-') + Line("    COPY CUST.") +
+                                Line("    REPLACE ==X== BY ==Y==.") + Line("    MOVE X TO Z.");
+    ASSERT_TRUE(run.Run(program)) << run.Message();
+    CQuarnIndexMap& map = run.pre.indexMap;
+    ASSERT_TRUE(MapIsSound(map));
+    const std::string text = run.Expanded();
+    struct Case
+    {
+        const char* word;
+        const char* where;
+    } cases[] = {
+        {"IDENTIFICATION", "PROG.cbl:1:8"},
+        {"LITERAL'", "PROG.cbl:3:13"},   // the continued literal
+        {"CUST-ID", "CUST.cpy:1:15"},
+        {"-STREET", "ADDR.cpy:1:14"},    // after the replaced :P: and the expanded tab
+        {"CUST-STREET", "text"},         // the replacement text
+        {"COPYBOOK ADDR.cpy OF LIB.", "text"},
+        {"TO Z", "PROG.cbl:6:19"},
+        {"Y TO Z", "text"},              // the REPLACE region
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.word);
+        const size_t at = text.find(c.word);
+        ASSERT_NE(at, std::string::npos) << text;
+        EXPECT_EQ(Where(map, static_cast<int>(at)), c.where);
+    }
+    // Every expanded position of a file lies on that file's line and column
+    // with the same character; the map survives its file.
+    CQuarnIndexMap loaded;
+    loaded.SetBasePath(run.pre.pathBase);
+    ASSERT_TRUE(loaded.Import(CStdPath(run.File("src/PROG.ixm").c_str()))) << loaded.GetMessage().Str();
+    EXPECT_EQ(loaded.GetExpText().Str(), text);
+    for (int p = 0; p < static_cast<int>(text.size()); ++p)
+        ASSERT_EQ(Where(loaded, p), Where(map, p)) << p;
+}
+
+TEST(CobolPreprocessor, ClonesCarryTheSettings)
+{
+    CobolRun run;
+    run.pre.SetRightMargin(20);
+    run.pre.SetTabWidth(4);
+    std::unique_ptr<CQuarnPreprocessor> clone(run.pre.Clone());
+    auto* cobol = dynamic_cast<CCobolPreprocessor*>(clone.get());
+    ASSERT_NE(cobol, nullptr);
+    EXPECT_EQ(cobol->GetRightMargin(), 20);
+    EXPECT_EQ(cobol->GetTabWidth(), 4);
+    EXPECT_EQ(cobol->astrIncludeDirs.GetSize(), 2);
+    run.pre.Reset();
+    EXPECT_EQ(run.pre.GetRightMargin(), CCobolPreprocessor::kDefaultRightMargin);
+    EXPECT_EQ(run.pre.GetTabWidth(), CCobolPreprocessor::kDefaultTabWidth);
+}
+
+TEST(CobolPreprocessor, TextScanning)
+{
+    const CStdString text("==A B== 'it''s' WORD. x");
+    EXPECT_EQ(CCobolPreprocessor::SkipPseudoText(text, 0), 7);
+    EXPECT_EQ(CCobolPreprocessor::SkipPseudoText(text, 1), 1);
+    EXPECT_EQ(CCobolPreprocessor::SkipPseudoText(CStdString("==open"), 0), 6);
+    EXPECT_EQ(CCobolPreprocessor::SkipBlanks(text, 7), 8);
+    EXPECT_EQ(CCobolPreprocessor::SkipLiteral(text, 8), 15);
+    EXPECT_EQ(CCobolPreprocessor::SkipLiteral(CStdString("'open"), 0), 5);
+    EXPECT_EQ(CCobolPreprocessor::SkipWord(text, 16), 20);
+    EXPECT_EQ(CCobolPreprocessor::SkipWord(text, 22), 23);
+    EXPECT_EQ(CCobolPreprocessor::SkipBlanks(text, 99), 99);
+}
+
+} // namespace

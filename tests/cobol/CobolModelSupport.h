@@ -6,6 +6,7 @@
 
 #include "languages/cobol/CobolModel.h"
 
+#include "parser/RumaTokenDefTree.h"
 #include "tests/model/ParseTreeBuilder.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,24 @@ inline CRumaParseTree ParseShape(const std::string& text)
         open.emplace_back(indent, node);
     }
     builder.Finish();
+    // Token definitions as a grammar has them: every leaf is an identifier.
+    CRumaTokenDefTree& defs = builder.tree.tokens.tokenDefs;
+    const auto add = [&](int kind, const char* name, int parent) {
+        CRumaTokenDef def;
+        def.iKind = kind;
+        def.strText = name;
+        const int node = defs.NewNode(def);
+        defs.LinkNode(node, parent, TREE_LAST_CHILD);
+        return node;
+    };
+    const int root = add(TD_CONFIGURATION, "Configuration", -1);
+    const int set = add(TD_TOKENS, "tokens", root);
+    add(TD_COMMENT, "t_comment", set);
+    add(TD_IDENTIFIER, "t_identifier", set);
+    defs.AssignTokenIds();
+    defs.AddGarbageToken();
+    for (int i = 0; i < builder.tree.tokens.GetCount(); ++i)
+        builder.tree.tokens.aTokens[i].idToken = 2;
     return builder.tree;
 }
 

@@ -127,7 +127,7 @@ void CCobolMemoryHandler::ComputeStorage(CCobolModel& model, int carrierId)
                     // negative one; the item is named for the user.
                     CStdString message;
                     message.Format("%s, line %d: PICTURE '%s' cannot be analysed!",
-                                   model.GetSourceFileName().GetString(), model.GetBeginLine(sub) + 1,
+                                   model.GetSourceFilePath().GetString(), model.GetBeginLine(sub) + 1,
                                    text.GetString());
                     if (model.GetLogSink())
                         model.GetLogSink()(message);

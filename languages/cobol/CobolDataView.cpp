@@ -22,11 +22,14 @@ void CCobolModel::CreateDataView()
         InitDataCarrier(carrier);
     }
     // The records of a file description share the first record's storage.
+    // Only records do: the carrier of a later file entry would otherwise
+    // redefine the first record of the file before it.
     for (int i = 1; i < view.GetCarrierCount(); ++i)
     {
         const int object = view.GetCarrierConst(i).idObj;
         const int parent = GetParent(object);
-        if (!HasSymbol(parent, SYM_FILE) && !HasSymbol(parent, SYM_SECTION_FILE))
+        if (!HasSymbol(object, SYM_VARIABLE) ||
+            (!HasSymbol(parent, SYM_FILE) && !HasSymbol(parent, SYM_SECTION_FILE)))
             continue;
         int fileEntry = -1;
         for (int s = GetPreviousSibling(object); s != -1; s = GetPreviousSibling(s))
@@ -235,6 +238,7 @@ bool CCobolModel::CollectMoveTransfers(int s, CStdArray<CLangDataTransfer>& tran
     }
     if (GetChildCount(s) == 0)
         return false;
+    const int start = transfers.GetSize();
     int source = -1;
     for (int sub : GetObjectConst(s).GetSubObjects())
     {
@@ -254,9 +258,15 @@ bool CCobolModel::CollectMoveTransfers(int s, CStdArray<CLangDataTransfer>& tran
         }
     }
     if (source == -1)
-        return false;
-    for (CLangDataTransfer& t : transfers)
     {
+        // A move from a literal or an unknown item moves no data item:
+        // the half-made transfers go again.
+        transfers.SetSize(start);
+        return false;
+    }
+    for (int i = start; i < transfers.GetSize(); ++i)
+    {
+        CLangDataTransfer& t = transfers[i];
         t.idStat = s;
         t.idModelFrom = GetModelId();
         t.idObjFrom = source;

@@ -74,7 +74,13 @@ void CCobolModel::AddSuccessors(int a)
         if (HasSymbol(r, SYM_PARAGRAPH) && IsReference(r))
             t = unwrap(FirstStatementOf(GetLinkedObject(r)));
         else if (HasSymbol(r, SYM_SECTION) && IsReference(r))
-            t = FirstStatementOf(GetLinkedObject(r));
+        {
+            // A section starts with its first paragraph's first statement
+            // when it opens with a paragraph.
+            const int section = GetLinkedObject(r);
+            if (section != -1)
+                AddSectionStart(a, section);
+        }
         if (t != -1 && IsStatement(t))
             AddEdge(a, t);
         break;
@@ -390,12 +396,31 @@ void CCobolModel::AddReturnFlow(int a)
         return;
     // The exits of the range: the entries that run into D, or, at the end
     // of a section or program, the range's last statement.
+    // Only statements inside the performed range are exits: a GO TO
+    // elsewhere that jumps to D does not return to the PERFORM.
+    CStdArray<int> range;
+    const int bParent = GetParent(b);
+    if (bParent == q)
+        for (int k = FindChildPosition(q, b); k >= 0 && k <= FindChildPosition(q, e); ++k)
+            range.Add(GetChild(q, k));
+    else
+    {
+        range.Add(b);
+        range.Add(e);
+    }
+    const auto inRange = [&](int object) {
+        for (int root : range)
+            if (root == object || IsAncestor(root, object))
+                return true;
+        return false;
+    };
     CStdArray<int> exits;
     if (d != -1 && IsStatement(d))
     {
         const int target = EntryOf(d);
         for (int i = 1; i < seq.GetCount(); ++i)
-            if (target != -1 && LangFind(seq.GetStatementConst(i).aidNext, target) != -1)
+            if (target != -1 && LangFind(seq.GetStatementConst(i).aidNext, target) != -1 &&
+                inRange(seq.GetStatementConst(i).idObj))
                 exits.Add(i);
     }
     else if (next == -1)

@@ -70,11 +70,11 @@ inline std::unique_ptr<CCobolModel> BuildModel(const std::string& text, bool bLi
     return model;
 }
 
-// The first object with the symbol whose value text is the text; -1.
+// The n-th declaration with the symbol whose name is the text; -1.
 inline int Find(const CCobolModel& model, int symbol, const char* value, int nth = 0)
 {
     for (int id : model.GetSymbolTable().GetUsers(symbol))
-        if (model.GetValueText(id) == value && nth-- == 0)
+        if (model.IsDeclaration(id) && model.GetValueText(id) == value && nth-- == 0)
             return id;
     return -1;
 }

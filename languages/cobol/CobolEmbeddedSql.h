@@ -3,10 +3,11 @@
 // The SQL language models the EXEC SQL blocks of a COBOL program: it turns
 // them into SQL objects of the COBOL model, tells statements of embedded SQL
 // apart, reports their data transfers and links their names. The COBOL
-// model reaches that support only through this interface, so it builds and
-// runs without it: the base class is the "no embedded SQL" answer (nothing
-// processed, no SQL statement, no transfer, nothing linked). The SQL
-// language installs its helper with CCobolModel::SetEmbeddedSql.
+// model reaches that support through this interface; the base class answers
+// with the SQL language's add-in (CSqlAddIn) and linker (CSqlLinker), each
+// made for the one call. A model can be given another support
+// (CCobolModel::SetEmbeddedSql), which tests use to see what the model
+// asks.
 #pragma once
 
 #include "base/StdArray.h"
@@ -29,6 +30,6 @@ public:
     // Links the SQL names of the model by the SQL linker's rules.
     virtual void LinkModel(CLangModel& model) const;
 
-    // The shared "no embedded SQL" instance.
-    static const CCobolEmbeddedSql& None();
+    // The shared instance of the SQL language's support.
+    static const CCobolEmbeddedSql& Standard();
 };

@@ -32,7 +32,7 @@ bool Unquote(const CStdString& text, CStdString& inner)
 
 // ---- lifecycle ----------------------------------------------------------------------------------
 
-CCobolModel::CCobolModel() : m_pSql(&CCobolEmbeddedSql::None())
+CCobolModel::CCobolModel() : m_pSql(&CCobolEmbeddedSql::Standard())
 {
     CLangModel::Clear();
     SetCaseSensitive(false);
@@ -67,7 +67,7 @@ CCobolModel::~CCobolModel() = default;
 
 void CCobolModel::SetEmbeddedSql(const CCobolEmbeddedSql* pSql)
 {
-    m_pSql = pSql != nullptr ? pSql : &CCobolEmbeddedSql::None();
+    m_pSql = pSql != nullptr ? pSql : &CCobolEmbeddedSql::Standard();
 }
 
 bool CCobolModel::Load(CStdSerializer& serializer)

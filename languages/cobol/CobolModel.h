@@ -159,7 +159,8 @@ public:
     int GetSqlLanguage() const noexcept { return m_iSqlLanguage; }
 
     // The embedded-SQL support the model uses (not stored, copied with the
-    // model); the "no embedded SQL" answers until one is installed.
+    // model): the SQL language's unless another is installed; null installs
+    // the SQL language's again.
     void SetEmbeddedSql(const CCobolEmbeddedSql* pSql);
     const CCobolEmbeddedSql& GetEmbeddedSql() const noexcept { return *m_pSql; }
 

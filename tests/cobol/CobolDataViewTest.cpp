@@ -279,7 +279,7 @@ TEST(CobolDataView, EmbeddedSqlObjectsAreAnsweredByTheSqlSupport)
                                                       "            from\n" +
                                                           Ref(14, "HV") + "            into\n" + Ref(14, "HV")));
     const int select = Nth(*model, 114);
-    EXPECT_FALSE(model->IsStatement(select)) << "without SQL support";
+    EXPECT_TRUE(model->IsStatement(select)) << "the SQL language's answer";
     model->SetEmbeddedSql(&sql);
     EXPECT_TRUE(model->IsStatement(select));
     EXPECT_EQ("", Transfers(*model, select)) << "until the SQL language is known";

@@ -296,3 +296,33 @@ TEST(CobolModelBuild, AbbreviatedOperandUnderARelationReplacesTheRelation)
     EXPECT_EQ("expr::or(expr::equal(A,lit::integer(1)),expr::equal(A,lit::integer(2)))",
               ConditionText(*model, model->GetFirstChild(ifStat)));
 }
+
+TEST(CobolModelBuild, IdmsAndDliObjectsTakeTheirLanguages)
+{
+    const std::string text = Program(Item("01", "HOST") + Item("01", "LINKED"),
+                                     "        dli::exec\n          dli-expr::where\n            variable& SEGFLD\n"
+                                     "            variable& HOST\n"
+                                     "        idms::get\n          variable& LINKED\n          record& EMPREC\n");
+    auto model = BuildModel(text);
+    CTorvaLanguageMgr languages;
+    languages.Add(CCobolLanguage());
+    languages.Add(CLangLanguage(26, CStdString("Idms"), 1));
+    languages.Add(CLangLanguage(28, CStdString("Dli"), 1));
+    model->OnModelCreated(languages);
+    EXPECT_EQ(2, model->GetDliLanguage());
+    const int exec = Nth(*model, M::SYM_DLI_EXEC);
+    const int expr = model->GetFirstChild(exec);
+    const int field = model->GetChild(expr, 0);
+    const int host = model->GetChild(expr, 1);
+    EXPECT_EQ(2, model->GetObjectConst(exec).GetLanguageId());
+    EXPECT_EQ(2, model->GetObjectConst(expr).GetLanguageId());
+    EXPECT_EQ(M::SYM_FIELD, model->GetSymbolId(field)) << "a DL/I field name, no COBOL item";
+    EXPECT_EQ(2, model->GetObjectConst(field).GetLanguageId());
+    EXPECT_EQ(0, model->GetObjectConst(host).GetLanguageId()) << "the host variable stays COBOL";
+
+    const int get = model->GetChild(Find(*model, M::SYM_PARAGRAPH, "MAIN"), 2);
+    ASSERT_EQ("idms::get", model->GetSymbolText(get).Str());
+    EXPECT_EQ(1, model->GetObjectConst(get).GetLanguageId());
+    EXPECT_EQ(0, model->GetObjectConst(model->GetChild(get, 0)).GetLanguageId()) << "linked objects keep theirs";
+    EXPECT_EQ(1, model->GetObjectConst(model->GetChild(get, 1)).GetLanguageId());
+}

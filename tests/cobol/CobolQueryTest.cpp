@@ -3,6 +3,7 @@
 #include "CobolModelSupport.h"
 
 #include "model/kernel/TorvaLinkerView.h"
+#include "model/lang/LangLanguage.h"
 
 #include <string>
 
@@ -246,4 +247,47 @@ TEST(CobolQueries, FilteredLinkerViewKeepsProgramsEntriesAndFiles)
     EXPECT_NE(std::string::npos, kept.find("program ")) << kept;
     EXPECT_NE(std::string::npos, kept.find("log-file ")) << kept;
     EXPECT_EQ(std::string::npos, kept.find("paragraph ")) << kept;
+}
+
+TEST(CobolQueries, RelevantNodesOfAnUnfilteredView)
+{
+    auto model = BuildModel(kProgram);
+    M& m = *model;
+    CTorvaLinkerView view;
+    view.Init();
+    const auto node = [&](int kind, int symbol, int language) {
+        CTorvaObject o;
+        o.SetKind(kind);
+        o.SetDeclaration(kind == TORVA_KIND_DEFINITION);
+        o.SetSymbolId(symbol);
+        o.SetLanguageId(language);
+        return view.AddNode(0, o);
+    };
+    const int R = TORVA_KIND_REFERENCE;
+    const int program = node(R, M::SYM_PROGRAM, 0);
+    const int resolved = node(R, M::SYM_PROGRAM, 0);
+    view.GetNode(resolved).SetDeclaration(view.GetNode(program));
+    const int item = node(R, M::SYM_VARIABLE, 0);
+    const int paragraph = node(R, M::SYM_PARAGRAPH, 0);
+    const int declaration = node(TORVA_KIND_DEFINITION, M::SYM_PROGRAM, 0);
+    const int foreign = node(TORVA_KIND_DEFINITION, M::SYM_VARIABLE, 5);
+
+    EXPECT_TRUE(m.IsNodeRelevant(view, program, false));
+    EXPECT_FALSE(m.IsNodeRelevant(view, resolved, false)) << "already resolved";
+    EXPECT_FALSE(m.IsNodeRelevant(view, item, false)) << "data names only in models with a schema";
+    EXPECT_FALSE(m.IsNodeRelevant(view, paragraph, false));
+    EXPECT_FALSE(m.IsNodeRelevant(view, declaration, false));
+    EXPECT_FALSE(m.IsNodeRelevant(view, foreign, false));
+
+    CTorvaLanguageMgr languages;
+    for (int id : {12, 33, 6, 32, 21, 54})
+        languages.Add(CLangLanguage(id, CStdString("L"), 1));
+    m.OnModelCreated(languages);
+    ASSERT_EQ(5, m.GetSqlLanguage());
+    EXPECT_TRUE(m.IsNodeRelevant(view, foreign, false)) << "embedded SQL nodes stay";
+
+    m.CreateDefinition(Find(m, M::SYM_PROGRAM, "PROG1"), M::SYM_SCHEMA);
+    EXPECT_TRUE(m.IsNodeRelevant(view, item, false));
+    EXPECT_TRUE(m.IsNodeRelevant(view, declaration, true)) << "filtered: program declarations";
+    EXPECT_FALSE(m.IsNodeRelevant(view, program, true));
 }

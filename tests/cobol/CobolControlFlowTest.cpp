@@ -99,10 +99,15 @@ TEST(CobolControlFlow, SuccessorsAndDeadCodeOfGoToPerformIfAndStopRun)
                                Show(14, "T1") + "              stat::goto\n                paragraph& P3\n" +
                                Show(14, "T2") + "          else\n            code-block\n" + Show(14, "E1");
     auto model = Flow(Para("MAIN", Show(8, "A1") + "        stat::perform\n          paragraph& P2\n" + ifStat +
-                                       Show(8, "A2") + "        stat::stop-run\n" + Show(8, "DEAD1")) +
+                                       Show(8, "A2") + "        stat::stop-run\n" + Show(8, "DEAD1") +
+                                       "        stat::if\n          variable& C\n          then\n"
+                                       "            code-block\n" +
+                                       Show(14, "DEAD3")) +
                       Para("P2", Show(8, "B1")) +
                       Para("P3", Show(8, "C1") + "        stat::go-back\n" + Show(8, "DEAD2")) +
-                      Para("P4", Show(8, "D1")));
+                      Para("P4", Show(8, "D1") + "        stat::if\n          variable& C\n          then\n"
+                                                   "            code-block\n" +
+                                                   Show(14, "D2")));
     const M& m = *model;
     const int perform = Nth(m, M::SYM_STAT_PERFORM);
     const int goTo = Nth(m, M::SYM_STAT_GOTO);
@@ -120,8 +125,12 @@ TEST(CobolControlFlow, SuccessorsAndDeadCodeOfGoToPerformIfAndStopRun)
     EXPECT_TRUE(Dead(m, "T2")) << "after GO TO in the same branch";
     EXPECT_FALSE(Dead(m, "A2")) << "the GO TO ends its branch only";
     EXPECT_TRUE(Dead(m, "DEAD1"));
+    EXPECT_TRUE(Dead(m, Nth(m, M::SYM_STAT_IF, 1))) << "after STOP RUN the compound statement itself";
+    EXPECT_FALSE(Dead(m, "DEAD3")) << "but not its leaves";
     EXPECT_TRUE(Dead(m, "DEAD2")) << "after GOBACK";
     EXPECT_TRUE(Dead(m, "D1")) << "an unreferenced paragraph after STOP RUN";
+    EXPECT_TRUE(Dead(m, "D2"));
+    EXPECT_FALSE(Dead(m, Nth(m, M::SYM_STAT_IF, 2))) << "a dead paragraph flags the leaves of a compound statement";
     EXPECT_FALSE(Dead(m, "B1")) << "performed";
     EXPECT_FALSE(Dead(m, "C1")) << "reached by GO TO";
     EXPECT_FALSE(Dead(m, "A1"));

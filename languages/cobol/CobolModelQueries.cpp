@@ -170,7 +170,17 @@ void CCobolModel::GetOwnerNodes(CTorvaLinkerView* pLinkerView, int node, CStdArr
         owners.Add(-1);
         return;
     }
-    switch (pLinkerView->GetNodeConst(node).idSym)
+    // The workspace's view numbers its symbols in its own table: compare by
+    // text there, by position in a view of this model.
+    const CTorvaSymbolTable* pTable = pLinkerView->GetSymbolTable();
+    const bool bOwnTable = pTable == nullptr || pTable == &GetSymbolTable();
+    const int viewSymbol = pLinkerView->GetNodeConst(node).idSym;
+    const int symbol =
+        bOwnTable ? viewSymbol
+                  : GetSymbolTable().FindSymbol(pTable->GetName(viewSymbol), pTable->GetSubname(viewSymbol));
+    const int program =
+        bOwnTable ? static_cast<int>(SYM_PROGRAM) : pTable->FindSymbol(CStdString("program"), CStdString());
+    switch (viewSymbol == -1 ? -1 : symbol)
     {
     case SYM_VARIABLE:
     case SYM_FILE:
@@ -178,7 +188,7 @@ void CCobolModel::GetOwnerNodes(CTorvaLinkerView* pLinkerView, int node, CStdArr
     case SYM_PARAGRAPH:
     case SYM_SECTION:
     case SYM_SYMB_COND:
-        owners.Add(pLinkerView->FindAncestorWithSymbol(node, SYM_PROGRAM));
+        owners.Add(program == -1 ? -1 : pLinkerView->FindAncestorWithSymbol(node, program));
         break;
     default:
         owners.Add(-1);

@@ -291,3 +291,43 @@ TEST(CobolQueries, RelevantNodesOfAnUnfilteredView)
     EXPECT_TRUE(m.IsNodeRelevant(view, declaration, true)) << "filtered: program declarations";
     EXPECT_FALSE(m.IsNodeRelevant(view, program, true));
 }
+
+TEST(CobolQueries, OwnerNodesInTheModelsViewAndInAViewWithItsOwnTable)
+{
+    auto model = BuildModel(kProgram);
+    M& m = *model;
+    // A table that numbers the symbols differently, as the workspace's does.
+    CTorvaSymbolTable other;
+    other.FindOrAddSymbol(CStdString("stat"), CStdString("move"));
+    for (CTorvaSymbolTable* pTable : {&m.GetSymbolTable(), &other})
+    {
+        SCOPED_TRACE(pTable == &other ? "other table" : "model's table");
+        CTorvaLinkerView view;
+        view.Init();
+        view.SetTables(pTable, &m.GetValueTable());
+        const auto node = [&](int parent, const char* name, const char* subname) {
+            CTorvaObject o;
+            o.SetKind(TORVA_KIND_DEFINITION);
+            o.SetDeclaration(true);
+            o.SetSymbolId(pTable->FindOrAddSymbol(CStdString(name), CStdString(subname)));
+            return view.AddNode(parent, o);
+        };
+        const int program = node(0, "program", "");
+        const int section = node(program, "section", "");
+        const int paragraph = node(section, "paragraph", "");
+        const int move = node(paragraph, "stat", "move");
+        const int item = node(program, "variable", "");
+        CStdArray<int> owners;
+        for (int n : {section, paragraph, item})
+        {
+            m.GetOwnerNodes(&view, n, owners);
+            ASSERT_EQ(1, owners.GetSize());
+            EXPECT_EQ(program, owners[0]) << n;
+        }
+        m.GetOwnerNodes(&view, move, owners);
+        ASSERT_EQ(1, owners.GetSize());
+        EXPECT_EQ(-1, owners[0]);
+        m.GetOwnerNodes(&view, program, owners);
+        EXPECT_EQ(-1, owners[0]);
+    }
+}

@@ -25,17 +25,22 @@
 //
 // The copybook is looked for in the include directories in order; within a
 // directory the name as written (upper-cased) wins over the extensions
-// ".cpy", ".txt", the name's own extension and ".cbl", in that order. Names of DCLGEN members
-// (DD-, DDR-, DDSR-) map to DDS-, names ending in -FORMAT get an S.
+// ".cpy", ".txt", the name's own extension and ".cbl", in that order. Names
+// of DCLGEN members (DD-, DDR-, DDSR-) map to DDS-, names ending in -FORMAT
+// get an S. A name that would lead outside an include directory is refused.
 //
 // Failures are collected in the base's message text and never stop the
 // program's expansion: a copybook that cannot be found stays a COPY
 // statement, a circular COPY is replaced by nothing, a text that cannot be
 // parsed is used with its COPY statements unexpanded.
 //
-// Speed: every pass over a text builds its result in one sweep and records
-// the map's edits from the back, so the work grows with the length of the
-// text, not with the number of edits times that length.
+// Every replacement (REPLACING and REPLACE alike) is recorded in the map on
+// its own, so the text around it keeps its file positions.
+//
+// Speed: every pass over a text builds its result in one sweep (the map's
+// edits in one order, the text copied once), so the work grows with the
+// length of the text, not with the number of edits times that length. The
+// parses read only the lines that can hold a statement.
 //
 // A preprocessor is used by one thread at a time; the preprocess job gives
 // every worker a clone.

@@ -13,6 +13,9 @@
 // later position stays where it was) and the text is parsed again. The rest
 // of the file is therefore still modelled. Each round removes at least one
 // statement, so the loop ends after at most one round per statement.
+//
+// A grammar object parses one text at a time (it holds the parser's working
+// state); every thread uses a copy of its own.
 #pragma once
 
 #include "base/StdArray.h"

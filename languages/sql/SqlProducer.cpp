@@ -322,7 +322,7 @@ CStdString CSqlProducer::ProduceOrderBy(int orderBy)
     return text;
 }
 
-// The spec of a list part: "KEYWORD line" for one entry, "KEYWORD\n" and
+// A list part of a query: "KEYWORD line" for one entry, "KEYWORD\n" and
 // the indented lines for more.
 static CStdString ListPart(const char* keyword, const CStdString& lines, int count)
 {

@@ -277,3 +277,34 @@ TEST(SqlModel, ViewColumnsTakeTheLengthOfTheirTableColumns)
     EXPECT_EQ(lengthOf(FindObject(model, "attribute", "Y")), 32); // a computed column keeps its own
     EXPECT_EQ(lengthOf(a), 80);
 }
+
+// Variables and constants count for linking inside packages and types, or
+// when a property marks them as system variables.
+TEST(SqlModel, SystemVariablesAndPackageMembersAreRelevant)
+{
+    CSqlModel model;
+    model.InternSymbolNames();
+    model.InternValueNames();
+    const int root = model.CreateDefinition(-1, SQL_SYM_SQL);
+    const int procedure = model.CreateScopeDeclaration(root, SQL_SYM_PROCEDURE);
+    const int local = model.CreateDeclaration(procedure, SQL_SYM_VARIABLE);
+    const int system = model.CreateDeclaration(procedure, SQL_SYM_VARIABLE);
+    model.CreateValueById(system, SQL_VAL_SYSTEM_VARIABLE, SQL_SYM_PROPERTY);
+    const int package = model.CreateScopeDeclaration(root, SQL_SYM_PACKAGE);
+    const int member = model.CreateDeclaration(package, SQL_SYM_CONSTANT);
+    const int index = model.CreateDeclaration(root, SQL_SYM_INDEX);
+    std::unique_ptr<CTorvaLinkerView> view(model.GetLinkerView(false, false));
+    auto node = [&](int object) { return view->FindNodeByObject(object, model.GetModelId()); };
+    const struct
+    {
+        int object;
+        bool relevant;
+    } cases[] = {{local, false}, {system, true}, {member, true}, {procedure, true}, {index, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(model.IsNodeRelevant(*view, node(c.object), true), c.relevant) << c.object;
+    CStdArray<int> owners;
+    model.GetOwnerNodes(view.get(), node(local), owners);
+    EXPECT_EQ(owners[0], -1);
+    model.GetOwnerNodes(view.get(), node(member), owners);
+    EXPECT_EQ(owners[0], node(package));
+}

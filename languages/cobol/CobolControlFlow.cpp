@@ -425,7 +425,11 @@ void CCobolModel::AddReturnFlow(int a)
     }
     else if (next == -1)
     {
-        const int last = GetChild(e, GetChildCount(e) - 1);
+        // The range's last statement, inside its last paragraph for a
+        // section.
+        int last = GetChild(e, GetChildCount(e) - 1);
+        while (GetChildCount(last) > 1 && (HasSymbol(last, SYM_PARAGRAPH) || HasSymbol(last, SYM_SECTION)))
+            last = GetChild(last, GetChildCount(last) - 1);
         if (IsStatement(last) && EntryOf(last) != -1)
             exits.Add(EntryOf(last));
     }

@@ -248,3 +248,14 @@ TEST(CobolControlFlow, ProgramsWithEntryPointsMarkWhatFollowsTheirEnd)
     EXPECT_FALSE(Dead(m, "X3")) << "performed";
     EXPECT_FALSE(Dead(m, "M1"));
 }
+
+TEST(CobolControlFlow, APerformOfASectionEntersItsFirstParagraph)
+{
+    auto model = Flow("      #section:\n        name=! S0\n        #paragraph:\n          name=! MAIN\n" +
+                      Show(10, "A") + "          stat::perform\n            section& S1\n" + Show(10, "B") +
+                      "          stat::stop-run\n      #section:\n        name=! S1\n"
+                      "        #paragraph:\n          name=! P1\n" +
+                      Show(10, "X1"));
+    EXPECT_EQ("X1,B", Next(*model, Nth(*model, M::SYM_STAT_PERFORM)));
+    EXPECT_EQ("stat::perform S1", Next(*model, "X1")) << "the section's end returns to the PERFORM";
+}

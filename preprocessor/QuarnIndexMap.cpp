@@ -2249,11 +2249,14 @@ bool CQuarnIndexMap::ValidateLoaded(CStdString& error)
     const int nFiles = m_astrFilePaths.GetSize();
     const int nTexts = m_astrIntroTexts.GetSize();
     const int nResources = m_aResources.GetSize();
+    // Each (type, lookup) pair at most once, every lookup within its list.
+    std::vector<char> fileSeen(static_cast<size_t>(nFiles), 0);
+    std::vector<char> textSeen(static_cast<size_t>(nTexts), 0);
     for (const CQuarnResource& r : m_aResources)
     {
-        if (r.iType == QUARN_RESOURCE_FILE && (r.iLookup < 0 || r.iLookup >= nFiles))
+        if (r.iType == QUARN_RESOURCE_FILE && (r.iLookup < 0 || r.iLookup >= nFiles || fileSeen[r.iLookup]++))
             return false;
-        if (r.iType == QUARN_RESOURCE_TEXT && (r.iLookup < 0 || r.iLookup >= nTexts))
+        if (r.iType == QUARN_RESOURCE_TEXT && (r.iLookup < 0 || r.iLookup >= nTexts || textSeen[r.iLookup]++))
             return false;
         if (r.iType < QUARN_RESOURCE_INVALID || r.iType > QUARN_RESOURCE_TEXT)
             return false;
@@ -2266,14 +2269,28 @@ bool CQuarnIndexMap::ValidateLoaded(CStdString& error)
     }
     if (Item(root).iType != QUARN_NODE_ROOT || m_tree.NextSibling(root) != -1)
         return false;
+    // Resource 0 is the base source (file slot 1), resource 1 file slot 0.
+    const auto isFile = [this](int resource, int slot) {
+        return m_aResources[resource].iType == QUARN_RESOURCE_FILE && m_aResources[resource].iLookup == slot;
+    };
+    if (nResources < 2 || !isFile(0, 1) || !isFile(1, 0))
+        return false;
+    // The shape of every node: lengths that fit its type (a Normal node
+    // shows its source range unchanged, so both lengths are equal), a
+    // resource that names a file or text (the base source for a top-level
+    // node), and a source range whose end is a position.
     for (int i = 0; i < m_tree.GetSlotCount(); ++i)
     {
         if (!m_tree.IsNode(i) || i == root)
             continue;
         const CQuarnIndexMapNode& item = Item(i);
         if (!IsValidNodeType(item.iType) || item.iSrcLength < 0 || item.iExpLength < 0 || item.iSrcStart < 0 ||
-            static_cast<int64_t>(item.iSrcStart) + item.iSrcLength > INT_MAX || item.iResource < -1 ||
-            item.iResource >= nResources)
+            static_cast<int64_t>(item.iSrcStart) + item.iSrcLength > INT_MAX || item.iResource < 0 ||
+            item.iResource >= nResources || m_aResources[item.iResource].iType == QUARN_RESOURCE_INVALID)
+            return false;
+        if (item.iType == QUARN_NODE_NORMAL && item.iSrcLength != item.iExpLength)
+            return false;
+        if (m_tree.GetParent(i) == root && item.iResource != 0)
             return false;
     }
     // Expanded starts must follow from the lengths, the chain below a node

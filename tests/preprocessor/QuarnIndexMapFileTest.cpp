@@ -234,6 +234,7 @@ enum NodeField : std::size_t
     EXP_START = 37,
     SRC_LENGTH = 41,
     EXP_LENGTH = 45,
+    RESOURCE = 49,
     TYPE = 53
 };
 
@@ -274,6 +275,10 @@ TEST_F(IndexMapFileTest, AMapFailingItsOwnCheckIsRefused)
         {"a source end past the largest position", 2, SRC_LENGTH, INT32_MAX,
          "Index map file holds inconsistent data!"},
         {"a Deleted node with expanded text", 1, TYPE, QUARN_NODE_DELETED, "Node 1 is an invalid Delete node!"},
+        // Shapes of the node table that the check leaves to the loader.
+        {"a Normal node whose lengths differ", 5, SRC_LENGTH, 2, "Index map file holds inconsistent data!"},
+        {"a top-level node outside the base source", 1, RESOURCE, 1, "Index map file holds inconsistent data!"},
+        {"a node without resource", 4, RESOURCE, -1, "Index map file holds inconsistent data!"},
     };
     for (const Case& c : cases)
     {

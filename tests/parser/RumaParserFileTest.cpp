@@ -191,6 +191,10 @@ TEST_F(RumaParserFile, InconsistentTablesAreRefused)
         {"base count", [](CRumaParser& p) { p.aActionBase.SetSize(p.aActionBase.GetSize() - 1); }},
         {"check count", [](CRumaParser& p) { p.aCheck.Add(0); }},
         {"action entry", [](CRumaParser& p) { p.aRuleAction[1] = 999; }},
+        // Counts the others are computed from (no overflow under the
+        // sanitizers).
+        {"token count far below zero", [](CRumaParser& p) { p.nTokens = -2147483635; }},
+        {"token count above the symbols", [](CRumaParser& p) { p.nTokens = p.astrSymbols.GetSize() + 1; }},
         {"symbol reference",
          [](CRumaParser& p) {
              for (int n = 0; n < p.lstActions.GetSlotCount(); ++n)

@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets with clang (ASan + UBSan) and runs them side
 # by side, each for a bounded time, so that the whole run takes about the
 # time of one target. The loader targets start from seeds that the program
-# writes (fuzz/FuzzSeeds). Each input may take at most 10 s and 512 MB in one
+# writes (fuzz/FuzzSeeds). Each input may take at most 10 s and 128 MB in one
 # allocation, each process 2 GB.
 # Usage: fuzz.sh [seconds per target, default 20]
 set -euo pipefail
@@ -28,7 +28,7 @@ for t in "${targets[@]}"; do
   dirs=("$corpus")
   [ -d "$B/seeds-$t" ] && dirs+=("$B/seeds-$t")
   (cd "$B" && exec "./fuzz/$t" -max_total_time="$SECS" -timeout=10 -rss_limit_mb=2048 \
-     -malloc_limit_mb=512 -print_final_stats=1 -artifact_prefix="$B/$t-" "${dirs[@]}" \
+     -malloc_limit_mb=128 -print_final_stats=1 -artifact_prefix="$B/$t-" "${dirs[@]}" \
      >"$B/fuzz-$t.log" 2>&1) &
   pids+=($!)
 done

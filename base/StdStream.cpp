@@ -26,9 +26,35 @@ const char* const kShortElement = "Could not read element!";
 
 // The one place where the stream meets the file system: program paths
 // (drives, backslashes, names in any case) go through the host file layer.
-std::FILE* OpenStdioFile(const char* path, bool bWrite)
+// Reading takes regular files only: a pipe would wait for its writer (the
+// open does not wait, O_NONBLOCK) and a device would never end. bNotRegular
+// tells such a refusal from a failed open.
+std::FILE* OpenStdioFile(const char* path, bool bWrite, bool& bNotRegular)
 {
-    return CHostFileSystem::OpenFile(path, bWrite ? "wb" : "rb");
+    bNotRegular = false;
+    if (bWrite)
+        return CHostFileSystem::OpenFile(path, "wb");
+    std::string host;
+    if (!CHostFileSystem::ToHostPath(path, host))
+        return nullptr;
+    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+    {
+        CHostFileSystem::SetLastError(errno);
+        return nullptr;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        bNotRegular = true;
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (file == nullptr)
+        ::close(fd);
+    return file;
 }
 
 // The serializer's own buffer is the only one: stdio passes whole blocks
@@ -138,10 +164,12 @@ bool CStdSerializer::Open(const CStdString& path, bool bWrite)
     m_strError.Empty();
     m_bWrite = bWrite;
 
-    m_pFile = OpenStdioFile(path, bWrite);
+    bool bNotRegular = false;
+    m_pFile = OpenStdioFile(path, bWrite, bNotRegular);
     if (m_pFile == nullptr)
     {
-        m_strError.Format("Could not open file '%s'!", path.GetString());
+        m_strError.Format(bNotRegular ? "Could not open file '%s'! It is not a regular file." : "Could not open file '%s'!",
+                          path.GetString());
         return false;
     }
     Unbuffer(m_pFile);

@@ -8,7 +8,9 @@
 #include <new>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,9 +36,9 @@ long long FileLength(std::FILE* file)
     return static_cast<long long>(st.st_size);
 }
 
-// Reads up to length + 1 bytes (a file without a length: everything) into
-// data. False when the stream did not reach its end; code then holds the
-// reason (0: the file grew while it was read).
+// Reads up to length + 1 bytes (a file without a length: everything, up to
+// CStdTextFile::MAX_READ_SIZE) into data. False when the stream did not reach
+// its end; code then holds the reason (0: the file grew while it was read).
 bool ReadAll(std::FILE* file, long long length, std::string& data, int& code)
 {
     code = 0;
@@ -51,12 +53,80 @@ bool ReadAll(std::FILE* file, long long length, std::string& data, int& code)
         char buffer[65536];
         size_t got;
         while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        {
             data.append(buffer, got);
+            if (static_cast<long long>(data.size()) > CStdTextFile::MAX_READ_SIZE)
+            {
+                code = EFBIG;
+                return false;
+            }
+        }
     }
     if (std::feof(file))
         return true;
     code = std::ferror(file) ? errno : 0;
     return false;
+}
+
+// Why a file of this kind is not read as a text, empty for a regular file.
+// Devices and pipes never end (/dev/zero) or wait for a writer (a FIFO).
+CStdString NotRegularReason(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return CStdString();
+    if (S_ISDIR(mode))
+        return Reason(EISDIR);
+    if (S_ISFIFO(mode))
+        return CStdString("it is a pipe (FIFO), not a regular file");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return CStdString("it is a device, not a regular file");
+    if (S_ISSOCK(mode))
+        return CStdString("it is a socket, not a regular file");
+    return CStdString("it is not a regular file");
+}
+
+// Opens a regular file for reading and gives its length. Anything else is
+// refused before a byte is read: the open does not wait (O_NONBLOCK) for the
+// writer of a FIFO, and the kind is taken from the open descriptor, so the
+// file cannot be swapped between the test and the read.
+std::FILE* OpenRegularFile(const CStdString& name, long long& length, CStdString& reason)
+{
+    length = -1;
+    std::string host;
+    if (!CHostFileSystem::ToHostPath(name, host))
+    {
+        reason = LastReason();
+        return nullptr;
+    }
+    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+    {
+        reason = Reason(errno);
+        return nullptr;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+    {
+        reason = Reason(errno);
+        ::close(fd);
+        return nullptr;
+    }
+    reason = NotRegularReason(st.st_mode);
+    if (!reason.IsEmpty())
+    {
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (file == nullptr)
+    {
+        reason = Reason(errno);
+        ::close(fd);
+        return nullptr;
+    }
+    length = static_cast<long long>(st.st_size);
+    return file;
 }
 
 CStdString ReadFailureReason(int code)
@@ -235,11 +305,21 @@ bool CStdTextFile::Read(const CStdPath& path, bool binary, bool allowBom)
         m_strError.Format("Cannot read file '%s' because it does not exist!", name.GetString());
         return false;
     }
-    std::FILE* file = CHostFileSystem::OpenFile(name, binary ? "rb" : "rt");
+    long long length = -1;
+    CStdString reason;
+    std::FILE* file = OpenRegularFile(name, length, reason);
     if (file == nullptr)
     {
         ClearText();
-        m_strError.Format("Unable to open file '%s' for reading: %s", name.GetString(), LastReason().GetString());
+        m_strError.Format("Unable to open file '%s' for reading: %s", name.GetString(), reason.GetString());
+        return false;
+    }
+    if (length > MAX_READ_SIZE)
+    {
+        std::fclose(file);
+        ClearText();
+        m_strError.Format("Unable to read file '%s': it holds %lld bytes, more than the %lld a text file may have",
+                          name.GetString(), length, MAX_READ_SIZE);
         return false;
     }
     std::string data;
@@ -247,7 +327,7 @@ bool CStdTextFile::Read(const CStdPath& path, bool binary, bool allowBom)
     bool complete = false;
     try
     {
-        complete = ReadAll(file, FileLength(file), data, code);
+        complete = ReadAll(file, length, data, code);
     }
     catch (const std::bad_alloc&)
     {

@@ -17,6 +17,10 @@
 // Lines end at a line feed, which belongs to no line; a final line feed
 // starts no further line, and an empty text has no lines.
 //
+// Whole-file reads take regular files only, of at most MAX_READ_SIZE bytes: a
+// directory, a device (/dev/zero) or a pipe is refused with a message naming
+// the file, before anything is read.
+//
 // Failures are reported by the result; the message stays in the error text.
 #pragma once
 
@@ -39,6 +43,12 @@ public:
         MODE_WRITE = 6,             // "w"
         MODE_WRITE_READ = 4         // "w+" (any other value too)
     };
+
+    // The most bytes a whole-file read takes. Text positions are int, and the
+    // largest sources and listings the system reads are some tens of MB; a
+    // larger file is refused before it is read rather than allowed to take
+    // memory without bound.
+    static constexpr long long MAX_READ_SIZE = 512LL << 20;
 
     CStdTextFile();
     CStdTextFile(const CStdTextFile&) = default;

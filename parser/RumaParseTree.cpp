@@ -37,11 +37,67 @@ bool CRumaParseTree::Save(CStdSerializer& serializer) const
            CStdTree<CRumaParseTreeNode>::Save(serializer);
 }
 
+namespace {
+
+// A loaded token lies in the text: an offset and length within it, or unset
+// (offset -1, length -1 or 0), with line and column no larger than the text
+// is long; so no query can step outside the text or overflow a sum of
+// offsets and lengths. The first token that does not, -1 when every token
+// does.
+int FirstTokenOutsideText(const CRumaTokenStream& stream)
+{
+    const long long nText = stream.strText.GetLength();
+    const auto isSmall = [nText](int value) { return value >= -1 && value <= nText; };
+    for (int i = 0; i < stream.GetCount(); ++i)
+    {
+        const CRumaTokElm& t = stream.GetAt(i);
+        const bool bPlaced = t.iOffset == -1 ? t.nLength == -1 || t.nLength == 0
+                                             : t.iOffset >= 0 && t.nLength >= 0 &&
+                                                   static_cast<long long>(t.iOffset) + t.nLength <= nText;
+        if (!bPlaced || !isSmall(t.iLine) || !isSmall(t.iEndLine) || !isSmall(t.iColumn))
+            return i;
+    }
+    return -1;
+}
+
+// A loaded node names a name of the table or none, and its first and last
+// token are tokens of the stream or none. The first node that does not, -1
+// when every node does.
+int FirstNodeOutsideTokens(const CRumaParseTree& tree)
+{
+    const int nNames = tree.astrNodeNames.GetSize();
+    const int nTokens = tree.tokens.GetCount();
+    for (int node = 0; node < tree.GetSlotCount(); ++node)
+    {
+        if (!tree.IsNode(node))
+            continue;
+        const CRumaParseTreeNode& item = tree.ItemAt(node);
+        const auto isToken = [nTokens](int token) { return token >= -1 && token < nTokens; };
+        if (item.iName < -1 || item.iName >= nNames || !isToken(item.iFirstToken) || !isToken(item.iLastToken))
+            return node;
+    }
+    return -1;
+}
+
+} // namespace
+
 bool CRumaParseTree::Load(CStdSerializer& serializer)
 {
     RemoveAll();
-    return serializer.ReadArray(astrNodeNames) && serializer.LoadObject(tokens) &&
-           CStdTree<CRumaParseTreeNode>::Load(serializer);
+    if (!serializer.ReadArray(astrNodeNames) || !serializer.LoadObject(tokens) ||
+        !CStdTree<CRumaParseTreeNode>::Load(serializer))
+        return false;
+    CStdString message;
+    const int badToken = FirstTokenOutsideText(tokens);
+    const int badNode = badToken == -1 ? FirstNodeOutsideTokens(*this) : -1;
+    if (badToken != -1)
+        message.Format("Token %d lies outside its text!", badToken);
+    else if (badNode != -1)
+        message.Format("Parse-tree node %d names a token or name outside the tree!", badNode);
+    if (message.IsEmpty())
+        return true;
+    RemoveAll();
+    return serializer.SetError(message.GetString());
 }
 
 bool CRumaParseTree::LoadItem(CStdSerializer& serializer, CRumaParseTreeNode& item)

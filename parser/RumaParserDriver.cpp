@@ -260,6 +260,14 @@ bool CRumaParser::Parse(const CStdString& text)
     stack.reserve(100);
     CLoopGuard guard(nStates);
     const bool bGuard = !m_bNoReductionLoops;
+    // Without the guard (no empty rules, no cycle of unit rules) a run of
+    // reductions is bounded: each one either shrinks the stack or is a unit
+    // reduction, and unit reductions at one height follow the acyclic unit
+    // rules, so a run takes at most (stack size + 1) x (nonterminals + 1).
+    // That holds for tables built from the grammar; tables read from a file
+    // that break it would loop, and are stopped by this budget instead.
+    const long long runFactor = static_cast<long long>(nSymbols - nTokens) + 1;
+    long long reductionBudget = runFactor;
     // Rules that pass their one value on, handled here without a call.
     const unsigned char* pPassThrough =
         iActionMode != ACTION_MODE_NONE && static_cast<int>(m_aPassThrough.size()) == aRuleLength.GetSize()
@@ -404,6 +412,7 @@ bool CRumaParser::Parse(const CStdString& text)
             stack.push_back(state);
             if (bGuard)
                 guard.StartRun(stack);
+            reductionBudget = (static_cast<long long>(stack.size()) + 1) * runFactor;
             continue;
         }
         if (action == 0)
@@ -458,14 +467,11 @@ bool CRumaParser::Parse(const CStdString& text)
                         if (pfnProgress != nullptr)
                             progressStep();
                     }
-                    if (bGuard)
+                    if (bGuard ? !guard.ReplaceTop(stack, chain.aStates[j]) : --reductionBudget < 0)
                     {
-                        if (!guard.ReplaceTop(stack, chain.aStates[j]))
-                        {
-                            stack.pop_back();
-                            bLoop = true;
-                            break;
-                        }
+                        stack.pop_back();
+                        bLoop = true;
+                        break;
                     }
                     state = chain.aStates[j];
                     stack[static_cast<std::size_t>(top)] = state;
@@ -495,7 +501,7 @@ bool CRumaParser::Parse(const CStdString& text)
         }
         if (next < 0 || next >= nStates)
             break; // inconsistent tables
-        if (bGuard && !guard.Push(next, height))
+        if (bGuard ? !guard.Push(next, height) : --reductionBudget < 0)
             break; // the reductions would repeat for ever
         state = next;
         stack.push_back(state);

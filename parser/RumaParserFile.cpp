@@ -139,6 +139,9 @@ bool CRumaParser::Read(CStdSerializer& serializer)
     for (int i = 0; i < placement.GetSize(); ++i)
         aRuleLhs[placement[i]] = values[i];
 
+    // The counts the others follow from come first.
+    if (nTokens < 0 || nTokens > astrSymbols.GetSize())
+        return refuse("Invalid parser tables!");
     nSymbols = astrSymbols.GetSize();
     nNonterminals = nSymbols - nTokens;
     nRules = aRuleLhs.GetSize();

@@ -5,6 +5,7 @@
 #include "preprocessor/QuarnIncludeTree.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <unordered_set>
 #include <utility>
@@ -1944,6 +1945,13 @@ CStdString CQuarnIndexMap::BuildTextProps()
     const CStdString message = LoadFileTexts();
     if (!message.IsEmpty())
         return message;
+    BuildTextPropsOfTexts();
+    return CStdString();
+}
+
+void CQuarnIndexMap::BuildTextPropsOfTexts()
+{
+    m_aResTextProps.RemoveAll();
     m_aResTextProps.SetSize(m_aResources.GetSize());
     for (int i = 0; i < m_aResources.GetSize(); ++i)
     {
@@ -1954,7 +1962,6 @@ CStdString CQuarnIndexMap::BuildTextProps()
     }
     RefreshExpText();
     m_expTextProp.Assign(m_strExpText);
-    return CStdString();
 }
 
 bool CQuarnIndexMap::GetExpLineColumns(int start, int length, int& firstLine, int& firstColumn, int& lastLine,
@@ -2326,11 +2333,14 @@ bool CQuarnIndexMap::ValidateLoaded(CStdString& error)
     const int nFiles = m_astrFilePaths.GetSize();
     const int nTexts = m_astrIntroTexts.GetSize();
     const int nResources = m_aResources.GetSize();
+    // Each (type, lookup) pair at most once, every lookup within its list.
+    std::vector<char> fileSeen(static_cast<size_t>(nFiles), 0);
+    std::vector<char> textSeen(static_cast<size_t>(nTexts), 0);
     for (const CQuarnResource& r : m_aResources)
     {
-        if (r.iType == QUARN_RESOURCE_FILE && (r.iLookup < 0 || r.iLookup >= nFiles))
+        if (r.iType == QUARN_RESOURCE_FILE && (r.iLookup < 0 || r.iLookup >= nFiles || fileSeen[r.iLookup]++))
             return false;
-        if (r.iType == QUARN_RESOURCE_TEXT && (r.iLookup < 0 || r.iLookup >= nTexts))
+        if (r.iType == QUARN_RESOURCE_TEXT && (r.iLookup < 0 || r.iLookup >= nTexts || textSeen[r.iLookup]++))
             return false;
         if (r.iType < QUARN_RESOURCE_INVALID || r.iType > QUARN_RESOURCE_TEXT)
             return false;
@@ -2343,29 +2353,57 @@ bool CQuarnIndexMap::ValidateLoaded(CStdString& error)
     }
     if (Item(root).iType != QUARN_NODE_ROOT || m_tree.NextSibling(root) != -1)
         return false;
+    // Resource 0 is the base source (file slot 1), resource 1 file slot 0.
+    const auto isFile = [this](int resource, int slot) {
+        return m_aResources[resource].iType == QUARN_RESOURCE_FILE && m_aResources[resource].iLookup == slot;
+    };
+    if (nResources < 2 || !isFile(0, 1) || !isFile(1, 0))
+        return false;
+    // The shape of every node: lengths that fit its type (a Normal node
+    // shows its source range unchanged, so both lengths are equal), a
+    // resource that names a file or text (the base source for a top-level
+    // node), and a source range whose end is a position.
     for (int i = 0; i < m_tree.GetSlotCount(); ++i)
     {
         if (!m_tree.IsNode(i) || i == root)
             continue;
         const CQuarnIndexMapNode& item = Item(i);
         if (!IsValidNodeType(item.iType) || item.iSrcLength < 0 || item.iExpLength < 0 || item.iSrcStart < 0 ||
-            item.iResource < -1 || item.iResource >= nResources)
+            static_cast<int64_t>(item.iSrcStart) + item.iSrcLength > INT_MAX || item.iResource < 0 ||
+            item.iResource >= nResources || m_aResources[item.iResource].iType == QUARN_RESOURCE_INVALID)
+            return false;
+        if (item.iType == QUARN_NODE_NORMAL && item.iSrcLength != item.iExpLength)
+            return false;
+        if (m_tree.GetParent(i) == root && item.iResource != 0)
             return false;
     }
-    // Expanded starts must follow from the lengths, and the expanded text
-    // must be as long as the tree says.
-    CQuarnIndexMapTree derived(m_tree);
-    WriteExpStarts(derived);
-    for (int i = 0; i < m_tree.GetSlotCount(); ++i)
+    // Expanded starts must follow from the lengths, the chain below a node
+    // must be as long as the node (the expanded text is built from the
+    // chains), and the expanded text as long as the tree says. Sums are
+    // taken wide, so that no length in the file can overflow them.
+    std::vector<std::pair<int, int64_t>> stack;  // (parent, start of its chain)
+    stack.emplace_back(root, 0);
+    while (!stack.empty())
     {
-        if (m_tree.IsNode(i) && i != root && derived.ItemAt(i).iExpStart != Item(i).iExpStart)
+        const auto [parent, start] = stack.back();
+        stack.pop_back();
+        int64_t running = start;
+        for (int c = m_tree.FirstChild(parent); c != -1; c = m_tree.NextSibling(c))
+        {
+            const CQuarnIndexMapNode& item = Item(c);
+            if (item.iExpStart != running)
+                return false;
+            if (m_tree.FirstChild(c) != -1)
+                stack.emplace_back(c, running);
+            running += item.iExpLength;
+            if (running > INT_MAX)
+                return false;
+        }
+        // Only the root and nodes with children are on the stack.
+        const int64_t length = parent == root ? m_strExpText.GetLength() : Item(parent).iExpLength;
+        if (running - start != length)
             return false;
     }
-    int64_t total = 0;
-    for (int c = m_tree.FirstChild(root); c != -1; c = m_tree.NextSibling(c))
-        total += Item(c).iExpLength;
-    if (total != m_strExpText.GetLength())
-        return false;
     error.Empty();
     return true;
 }
@@ -2395,10 +2433,11 @@ bool CQuarnIndexMap::Load(CStdSerializer& serializer)
     m_astrFileTexts.RemoveAll();
     m_astrFileTexts.SetSize(m_astrFilePaths.GetSize());
     m_bIntroOrderStale = false;
-    RebuildLookups();
     CStdString error;
     if (!ValidateLoaded(error))
         return serializer.SetError(error.GetString());
+    // The lookups are sized by the values they index: only validated values.
+    RebuildLookups();
     RebuildAllChains();
     m_iLastExpPos = ComputeLastExpPos();
     // The base source's length is the sum of the top-level source lengths.
@@ -2408,9 +2447,18 @@ bool CQuarnIndexMap::Load(CStdSerializer& serializer)
     MaterializeExpStarts();
     // The source files are read again; without them the map cannot answer
     // for its resources, and the reason goes to the caller.
-    const CStdString message = BuildTextProps();
+    CStdString message = LoadFileTexts();
     if (!message.IsEmpty())
         return serializer.SetError(message.GetString());
+    // A map is taken only when it passes its own check (with the texts
+    // read, source ranges are checked against them too).
+    message = CheckConsistency();
+    if (!message.IsEmpty())
+    {
+        const CStdString text = CStdString(kLoadInconsistent) + "\n" + message;
+        return serializer.SetError(text.GetString());
+    }
+    BuildTextPropsOfTexts();
     return true;
 }
 

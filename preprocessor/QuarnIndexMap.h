@@ -445,6 +445,8 @@ private:
     bool FindInsertPoint(int position, int& left, int& right);
     void AddNormalChild(int parent, int resource, int length);
     bool ValidateLoaded(CStdString& error);
+    // The text properties of the texts in hand (BuildTextProps without reading).
+    void BuildTextPropsOfTexts();
     void CopyFrom(const CQuarnIndexMap& other);
 
     CStdString m_strMessage;

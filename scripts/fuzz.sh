@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (ASan + UBSan) and runs each for a
-# bounded time. Usage: fuzz.sh [seconds per target, default 20]
+# Builds the libFuzzer targets with clang (ASan + UBSan) and runs them side
+# by side, each for a bounded time, so that the whole run takes about the
+# time of one target. The loader targets start from seeds that the program
+# writes (fuzz/FuzzSeeds). Each input may take at most 10 s and 128 MB in one
+# allocation, each process 2 GB.
+# Usage: fuzz.sh [seconds per target, default 20]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 SECS="${1:-20}"
@@ -11,9 +15,32 @@ CXX=clang++ cmake -S "$ROOT" -B "$B" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
   -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
 targets=()
 for f in "$ROOT"/fuzz/*Fuzz.cpp; do targets+=("$(basename "$f" .cpp)"); done
-cmake --build "$B" --target "${targets[@]}"
+cmake --build "$B" --target FuzzSeeds "${targets[@]}"
+
+# Seeds: the program's own files, and the shipped sample project.
+"$B/fuzz/FuzzSeeds" "$B"
+cp "$ROOT/samples/portfolio/project.xml" "$B/seeds-ProjectFuzz/sample-project.xml"
+
+echo "--- fuzzing ${#targets[@]} targets for ${SECS}s each, side by side"
+pids=()
 for t in "${targets[@]}"; do
-  echo "--- fuzzing $t for ${SECS}s"
   corpus="$B/corpus-$t"; mkdir -p "$corpus"
-  (cd "$B" && "./fuzz/$t" -max_total_time="$SECS" -rss_limit_mb=2048 -print_final_stats=1 "$corpus" 2>&1 | tail -4)
+  dirs=("$corpus")
+  [ -d "$B/seeds-$t" ] && dirs+=("$B/seeds-$t")
+  (cd "$B" && exec "./fuzz/$t" -max_total_time="$SECS" -timeout=10 -rss_limit_mb=2048 \
+     -malloc_limit_mb=128 -print_final_stats=1 -artifact_prefix="$B/$t-" "${dirs[@]}" \
+     >"$B/fuzz-$t.log" 2>&1) &
+  pids+=($!)
 done
+failed=0
+for i in "${!targets[@]}"; do
+  t="${targets[$i]}"
+  if wait "${pids[$i]}"; then
+    echo "--- $t: $(grep -m1 '^Done' "$B/fuzz-$t.log" || echo 'done')"
+  else
+    echo "--- $t FAILED (log: $B/fuzz-$t.log)"
+    tail -60 "$B/fuzz-$t.log"
+    failed=1
+  fi
+done
+exit "$failed"

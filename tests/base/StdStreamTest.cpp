@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -417,6 +419,24 @@ TEST(StdStream, MisuseAndEndOfFileGiveTheirTexts)
     bare.load = [&value](CStdSerializer& ser) { return ser.ReadInt32(value); };
     EXPECT_FALSE(s.Load(bare, file));
     EXPECT_STREQ("Could not read element!", s.GetError().GetString());
+}
+
+// A pipe would make the open wait for a writer and a device never ends:
+// reading takes regular files only and says why it refused one.
+TEST(StdStream, OnlyRegularFilesAreRead)
+{
+    TempDir dir;
+    const CStdString fifo = dir.File("fifo.bin");
+    ASSERT_EQ(0, mkfifo(fifo.GetString(), 0666));
+    std::filesystem::create_directory(dir.File("folder").Str());
+    for (const CStdString& path : {fifo, CStdString("/dev/zero"), dir.File("folder")})
+    {
+        SCOPED_TRACE(path.Str());
+        CStdSerializer s;
+        EXPECT_FALSE(s.Open(path, false));
+        EXPECT_EQ("Could not open file '" + path + "'! It is not a regular file.", s.GetError());
+        EXPECT_FALSE(s.IsOpen());
+    }
 }
 
 TEST(StdStream, FailedWritesAreReportedNotSwallowed)

@@ -153,6 +153,44 @@ TEST_F(StdTextFileTest, ReadFailures)
     EXPECT_NE(-1, file.GetError().Find("Is a directory")) << file.GetError().GetString();
 }
 
+// A device or a pipe named where a source is expected would be read without
+// end or wait for a writer: each is refused at once, naming the file, and an
+// oversized regular file is refused before it is read.
+TEST_F(StdTextFileTest, OnlyRegularFilesOfASourceSizeAreRead)
+{
+    ASSERT_EQ(0, mkfifo(Host("fifo").c_str(), 0666));
+    ASSERT_EQ(0, mkdir(Host("dir").c_str(), 0777));
+    // Sparse: the size is there without the bytes.
+    MakeFile("huge.txt", "");
+    ASSERT_EQ(0, truncate(Host("huge.txt").c_str(), CStdTextFile::MAX_READ_SIZE + 1));
+    MakeFile("limit.txt", "");
+    ASSERT_EQ(0, truncate(Host("limit.txt").c_str(), 3));
+    const struct
+    {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {"/dev/zero", "it is a device, not a regular file"},
+        {Host("fifo"), "it is a pipe (FIFO), not a regular file"},
+        {Host("dir"), "Is a directory"},
+        {Host("huge.txt"), "more than the 536870912 a text file may have"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        CStdTextFile file;
+        file.SetText("kept");
+        EXPECT_FALSE(file.Read(CStdPath(CStdString(c.path))));
+        EXPECT_NE(-1, file.GetError().Find(c.reason)) << file.GetError().GetString();
+        EXPECT_NE(-1, file.GetError().Find(CStdPath(CStdString(c.path)).GetPath())) << file.GetError().GetString();
+        EXPECT_TRUE(file.GetText().IsEmpty());
+    }
+    // A regular file within the limit is read as before.
+    CStdTextFile file;
+    ASSERT_TRUE(file.Read(Path("limit.txt"), true)) << file.GetError().GetString();
+    EXPECT_EQ(3, file.GetText().GetLength());
+}
+
 TEST_F(StdTextFileTest, LinesAndPositions)
 {
     struct

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace {
@@ -236,6 +238,65 @@ TEST_F(RumaParseTreeFixture, DumpSaveAndLoad)
     // A cut file fails.
     std::filesystem::resize_file(path.Str(), 30);
     EXPECT_FALSE(loaded.Import(path));
+}
+
+// Token indexes, offsets and lengths are bounded on loading, so that no
+// later query walks far outside the tree or overflows a sum of offsets.
+TEST_F(RumaParseTreeFixture, TokensAndNodesOutsideTheirTextAreRefusedOnLoading)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.IsValid());
+    const CStdString path = dir.File("tree.bin");
+    struct Case
+    {
+        const char* what;
+        std::function<void(CRumaParseTree&)> craft;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"offset past the text", [](CRumaParseTree& t) { t.tokens.aTokens[1].iOffset = 21; },
+         "Token 1 lies outside its text!"},
+        {"negative offset", [](CRumaParseTree& t) { t.tokens.aTokens[0].iOffset = -7; },
+         "Token 0 lies outside its text!"},
+        {"unset offset with a length", [](CRumaParseTree& t) { t.tokens.aTokens[0].iOffset = -1; },
+         "Token 0 lies outside its text!"},
+        {"length running past the text", [](CRumaParseTree& t) { t.tokens.aTokens[5].nLength = 2; },
+         "Token 5 lies outside its text!"},
+        {"length overflowing the offset", [](CRumaParseTree& t) { t.tokens.aTokens[3].nLength = INT32_MAX; },
+         "Token 3 lies outside its text!"},
+        {"line far past the text", [](CRumaParseTree& t) { t.tokens.aTokens[2].iLine = 1700000000; },
+         "Token 2 lies outside its text!"},
+        {"first token far past the stream",
+         [this](CRumaParseTree& t) { t.ItemAt(stmt).iFirstToken = 1700000000; },
+         "names a token or name outside the tree!"},
+        {"last token one past the stream", [this](CRumaParseTree& t) { t.ItemAt(to).iLastToken = 6; },
+         "names a token or name outside the tree!"},
+        {"name outside the table", [this](CRumaParseTree& t) { t.ItemAt(hash).iName = 99; },
+         "names a token or name outside the tree!"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CRumaParseTree crafted(tree);
+        c.craft(crafted);
+        ASSERT_TRUE(crafted.Export(path));
+        CRumaParseTree loaded;
+        CStdSerializer serializer;
+        EXPECT_FALSE(serializer.Load(loaded, path));
+        EXPECT_NE(serializer.GetError().Find(c.reason), -1) << serializer.GetError().GetString();
+        EXPECT_EQ(loaded.GetCount(), 0);
+        EXPECT_EQ(loaded.tokens.GetCount(), 0);
+    }
+    // The bounds themselves are allowed: a token ending at the text's end,
+    // an unset token, a node without a last token.
+    CRumaParseTree edge(tree);
+    edge.tokens.aTokens[5].nLength = 1;
+    edge.tokens.Add(CRumaTokElm());
+    ASSERT_TRUE(edge.Export(path));
+    CRumaParseTree loaded;
+    CStdSerializer serializer;
+    EXPECT_TRUE(serializer.Load(loaded, path)) << serializer.GetError().GetString();
+    EXPECT_EQ(loaded.GetNodeLength(hash), 1);
 }
 
 TEST_F(RumaParseTreeFixture, CopyLabelsMakesNamedNodesWithoutTokens)

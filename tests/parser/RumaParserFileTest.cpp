@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -191,6 +196,10 @@ TEST_F(RumaParserFile, InconsistentTablesAreRefused)
         {"base count", [](CRumaParser& p) { p.aActionBase.SetSize(p.aActionBase.GetSize() - 1); }},
         {"check count", [](CRumaParser& p) { p.aCheck.Add(0); }},
         {"action entry", [](CRumaParser& p) { p.aRuleAction[1] = 999; }},
+        // Counts the others are computed from (no overflow under the
+        // sanitizers).
+        {"token count far below zero", [](CRumaParser& p) { p.nTokens = -2147483635; }},
+        {"token count above the symbols", [](CRumaParser& p) { p.nTokens = p.astrSymbols.GetSize() + 1; }},
         {"symbol reference",
          [](CRumaParser& p) {
              for (int n = 0; n < p.lstActions.GetSlotCount(); ++n)
@@ -209,6 +218,48 @@ TEST_F(RumaParserFile, InconsistentTablesAreRefused)
             << d.what;
         EXPECT_TRUE(parser.IsEmpty()) << d.what;
     }
+}
+
+// The parser keeps no loop guard for a grammar without empty rules and
+// without a cycle of unit rules, since its tables cannot reduce in a circle.
+// Tables read from a file can (here expr -> term and term -> factor send
+// each other's left side back): the parse still ends, with a failure.
+TEST_F(RumaParserFile, TablesThatReduceInACircleStillEndTheParse)
+{
+    CRumaParser bad;
+    ASSERT_TRUE(bad.Create(kTokens, kGrammar, ACTION_MODE_EXPLICIT, false));
+    const auto symbol = [&](const char* name) { return bad.astrSymbols.Find(CStdString(name)); };
+    const auto unitRule = [&](int lhs, int rhs) {
+        for (int r = 0; r < bad.nRules; ++r)
+            if (bad.aRuleLhs[r] == lhs && bad.aRuleLength[r] == 1 && bad.aItems[bad.aRuleItem[r]] == rhs)
+                return r + 1;
+        return -1;
+    };
+    const int expr = symbol("expr");
+    const int term = symbol("term");
+    const int termFromFactor = unitRule(term, symbol("factor"));
+    const int exprFromTerm = unitRule(expr, term);
+    ASSERT_GE(std::min({expr, term, termFromFactor, exprFromTerm}), 0);
+    // After expr a state that reduces term -> factor, after term one that
+    // reduces expr -> term, whatever the lookahead.
+    const int afterExpr = 1;
+    const int afterTerm = 2;
+    bad.aActionBase[afterExpr] = bad.aActionBase[afterTerm] = INT_MIN;
+    bad.aDefaultReduction[afterExpr] = termFromFactor;
+    bad.aDefaultReduction[afterTerm] = exprFromTerm;
+    bad.aGotoBase[expr - bad.nTokens] = bad.aGotoBase[term - bad.nTokens] = INT_MIN;
+    bad.aDefaultGoto[expr - bad.nTokens] = afterExpr;
+    bad.aDefaultGoto[term - bad.nTokens] = afterTerm;
+    ASSERT_TRUE(bad.Export(PathOf("circle.par").c_str()));
+
+    const auto parseOnce = [&] {
+        alarm(10);
+        CRumaParser parser;
+        const bool loaded = parser.Import(PathOf("circle.par").c_str());
+        const bool failed = loaded && !parser.Parse("1;") && !parser.GetMessage().IsEmpty();
+        std::_Exit(failed ? 0 : 1);
+    };
+    EXPECT_EXIT(parseOnce(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(RumaParserFile, GrammarFilesWithIncludeLines)

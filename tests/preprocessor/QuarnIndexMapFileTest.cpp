@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using quarn_test::EveryPositionMapped;
 using quarn_test::TempDir;
@@ -215,6 +219,118 @@ TEST_F(IndexMapFileTest, UnreadableFilesFailWithTheirReason)
     EXPECT_FALSE(loaded.Import(IxmPath("missing.ixm")));
     EXPECT_NE(loaded.GetMessage().Find("Could not open file '"), -1) << loaded.GetMessage().GetString();
 }
+
+namespace {
+
+// Byte offsets in the file that SetUp's map exports: the node records
+// follow a 99-byte head (header 21, edit mode 4, text 8, file paths 32,
+// intro texts 18, tree head 16) and take 57 bytes each, whose six fields
+// start 33 bytes in; the resources are the last 24 bytes.
+constexpr std::size_t kNodeRecords = 99;
+constexpr std::size_t kNodeRecord = 57;
+enum NodeField : std::size_t
+{
+    SRC_START = 33,
+    EXP_START = 37,
+    SRC_LENGTH = 41,
+    EXP_LENGTH = 45,
+    RESOURCE = 49,
+    TYPE = 53
+};
+
+void SetInt(std::string& data, std::size_t offset, int32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        data[offset + static_cast<std::size_t>(i)] = static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF);
+}
+
+std::size_t NodeField(int record, NodeField field)
+{
+    return kNodeRecords + kNodeRecord * static_cast<std::size_t>(record) + field;
+}
+
+} // namespace
+
+// A map that its own consistency check would reject is refused on loading,
+// with the check's finding; so is one whose numbers would size memory or
+// text beyond what the file holds.
+TEST_F(IndexMapFileTest, AMapFailingItsOwnCheckIsRefused)
+{
+    ASSERT_TRUE(map.Export(IxmPath("src")));
+    const std::string whole = dir.Read("src.ixm");
+    struct Case
+    {
+        const char* what;
+        int record;
+        enum NodeField field;
+        int32_t value;
+        const char* reason;
+    };
+    // Records: 1 "A", 2 "B", 3 Inserted, 4 its child "x", 5 "C", 6 the
+    // deleted line feed (chain order 1 3 2 6 5).
+    const Case cases[] = {
+        {"source positions not following on", 5, SRC_START, 4, "Node 6 and 5 do not concatenate!"},
+        {"a chain longer than its node", 4, EXP_LENGTH, 1000000, "Index map file holds inconsistent data!"},
+        {"a source range past the end of its text", 4, SRC_START, 7, "Node 4 has invalid source boundaries!"},
+        {"a source end past the largest position", 2, SRC_LENGTH, INT32_MAX,
+         "Index map file holds inconsistent data!"},
+        {"a Deleted node with expanded text", 1, TYPE, QUARN_NODE_DELETED, "Node 1 is an invalid Delete node!"},
+        // Shapes of the node table that the check leaves to the loader.
+        {"a Normal node whose lengths differ", 5, SRC_LENGTH, 2, "Index map file holds inconsistent data!"},
+        {"a top-level node outside the base source", 1, RESOURCE, 1, "Index map file holds inconsistent data!"},
+        {"a node without resource", 4, RESOURCE, -1, "Index map file holds inconsistent data!"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string bad = whole;
+        SetInt(bad, NodeField(c.record, c.field), c.value);
+        dir.Write("bad.ixm", bad);
+        CQuarnIndexMap loaded;
+        loaded.SetBasePath(dir.Base());
+        EXPECT_FALSE(loaded.Import(IxmPath("bad.ixm")));
+        EXPECT_NE(loaded.GetMessage().Find(c.reason), -1) << loaded.GetMessage().GetString();
+    }
+}
+
+// The source files are read again on loading: one replaced by a pipe, which
+// would wait for a writer, is refused at once with its name.
+TEST_F(IndexMapFileTest, ASourceThatIsNotARegularFileIsRefused)
+{
+    ASSERT_TRUE(map.Export(IxmPath("src")));
+    ASSERT_EQ(std::remove(dir.File("src.cbl").c_str()), 0);
+    ASSERT_EQ(mkfifo(dir.File("src.cbl").c_str(), 0666), 0);
+    CQuarnIndexMap loaded;
+    loaded.SetBasePath(dir.Base());
+    EXPECT_FALSE(loaded.Import(IxmPath("src.ixm")));
+    EXPECT_NE(loaded.GetMessage().Find("src.cbl' for reading: it is a pipe (FIFO), not a regular file"), -1)
+        << loaded.GetMessage().GetString();
+}
+
+#ifndef MIGRIX_SANITIZED
+// A resource's lookup value (a file slot) far beyond the file list is
+// refused before any table is sized by it: the load stays within a memory
+// limit that the table (2.9 GB) would break. (Sanitizers reserve more
+// address space than the limit allows, so they skip this test.)
+TEST_F(IndexMapFileTest, ALookupValueSizesNothingBeforeItIsValidated)
+{
+    ASSERT_TRUE(map.Export(IxmPath("src")));
+    std::string bad = dir.Read("src.ixm");
+    SetInt(bad, bad.size() - 24, 721420287);    // the base source's file slot
+    dir.Write("bad.ixm", bad);
+    const auto loadWithinLimit = [&] {
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = 512L << 20;
+        setrlimit(RLIMIT_AS, &limit);
+        CQuarnIndexMap loaded;
+        loaded.SetBasePath(dir.Base());
+        const bool refused = !loaded.Import(IxmPath("bad.ixm")) &&
+                             loaded.GetMessage().Find("Index map file holds inconsistent data!") != -1;
+        std::_Exit(refused ? 0 : 1);
+    };
+    EXPECT_EXIT(loadWithinLimit(), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST_F(IndexMapFileTest, DumpWritesNodesAndResources)
 {

@@ -71,6 +71,66 @@ void CJclModel::CreateFromParser(const CRumaParseTree& tree, int languageIndex, 
 {
     (void)bLink;
     CLangModel::CreateFromParser(tree, languageIndex, sourcePath, false);
+    AddImsPrograms();
+}
+
+void CJclModel::AddImsPrograms()
+{
+    const CStdArray<int> programs = UsersOf(JCL_SYM_PROGRAM);
+    for (int program : programs)
+    {
+        if (GetValueId(program) != JCL_VAL_DFSRRC00 || !IsReference(program))
+            continue;
+        const int exec = GetParent(program);
+        CIntArray parms;
+        FindChildrenBySymbol(exec, JCL_SYM_PARM, parms, true);
+        for (int parm : parms)
+        {
+            if (GetChildValueText(parm, JCL_SYM_NAME).CompareNoCase("PARM") != 0)
+                continue;
+            // The operands of PARM='DLI,PGM,PSB' or PARM=(DLI,PGM,PSB).
+            CStdArray<CStdString> items;
+            int source = FindChildBySymbol(parm, JCL_SYM_OPERAND);
+            if (source != -1)
+            {
+                CStdString text = GetValueText(source);
+                text.TrimChar('\'');
+                int start = 0;
+                for (int i = 0; i <= text.GetLength(); ++i)
+                    if (i == text.GetLength() || text[i] == ',')
+                    {
+                        items.Add(text.Mid(start, i - start));
+                        start = i + 1;
+                    }
+            }
+            else if ((source = FindChildBySymbol(parm, JCL_SYM_PARMS)) != -1)
+            {
+                CIntArray operands;
+                FindChildrenBySymbol(source, JCL_SYM_OPERAND, operands, true);
+                for (int operand : operands)
+                    items.Add(GetValueText(operand));
+            }
+            if (source == -1)
+                break;
+            const CTorvaObject& from = GetObjectConst(source);
+            const int first = from.GetTokenBegin();
+            const int last = from.GetTokenEnd();
+            int position = GetChildIndex(program) + 1;
+            if (items.GetSize() > 1 && !items[1].IsEmpty())
+            {
+                const int id = CreateReference(exec, items[1], JCL_SYM_PROGRAM, -1, position++);
+                if (id != -1)
+                    GetObject(id).SetTokenRange(first, last);
+            }
+            if (items.GetSize() > 2 && !items[2].IsEmpty())
+            {
+                const int id = CreateValue(exec, items[2], JCL_SYM_PSB, -1, position);
+                if (id != -1)
+                    GetObject(id).SetTokenRange(first, last);
+            }
+            break;
+        }
+    }
 }
 
 bool CJclModel::IsNodeRelevant(CTorvaLinkerView& view, int node, bool bFilter)

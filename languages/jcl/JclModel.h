@@ -3,7 +3,8 @@
 // Built from the parse tree of the "IbmJcl" grammar, never linked while it is
 // built (the link job links it with the rest of the workspace). The class
 // fixes the JCL vocabulary: the 41 symbol names below are the symbol ids of
-// every JCL model in this order, and value id 0 is "DFSRRC00".
+// every JCL model in this order, and value id 0 is "DFSRRC00". An IMS step
+// (EXEC PGM=DFSRRC00) also refers to the program and PSB its PARM names.
 //
 // Object structure the lookups expect: a DD statement ("stat::dd") whose
 // first sub-object is what linking connects to another model, with an
@@ -21,13 +22,22 @@ enum : int
     JCL_SYM_JOB = 0,
     JCL_SYM_LOG_FILE = 15,
     JCL_SYM_NAME = 16,
+    JCL_SYM_OPERAND = 17,
     JCL_SYM_PARM = 18,
+    JCL_SYM_PARMS = 19,
     JCL_SYM_PHYS_FILE = 20,
     JCL_SYM_PROGRAM = 25,
+    JCL_SYM_PSB = 26,
     JCL_SYM_STAT_DD = 27,
     JCL_SYM_STAT_EXEC = 30,
     JCL_SYM_STEP = 34,
     JCL_SYMBOL_COUNT = 41
+};
+
+// Value 0 of every JCL model: the IMS region controller.
+enum : int
+{
+    JCL_VAL_DFSRRC00 = 0
 };
 
 class CJclModel : public CLangModel
@@ -68,6 +78,9 @@ public:
     static void AssignCarrierOffsets(CLangDataView& view);
 
 protected:
+    // EXEC PGM=DFSRRC00,PARM='DLI,program,psb': a "program" reference and a
+    // "psb" value after the DFSRRC00 reference, at the PARM operand.
+    void AddImsPrograms();
     // The users of a symbol, in the symbol's user list order.
     CStdArray<int> UsersOf(int symbol) const;
 };

@@ -4,27 +4,7 @@
 
 namespace {
 
-// The dump with three blanks per level written as one dot.
-std::string Compact(const std::string& tree)
-{
-    std::string out;
-    size_t i = 0;
-    while (i < tree.size())
-    {
-        if (tree.compare(i, 3, "   ") == 0)
-        {
-            out += '.';
-            i += 3;
-        }
-        else
-        {
-            const size_t nl = tree.find('\n', i);
-            out += tree.substr(i, nl - i) + (nl == std::string::npos ? "" : "|");
-            i = nl == std::string::npos ? tree.size() : nl + 1;
-        }
-    }
-    return out;
-}
+using jcl_test::Compact;
 
 TEST(JclGrammar, ObjectShapes)
 {

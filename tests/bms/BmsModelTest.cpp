@@ -2,6 +2,7 @@
 // and every sample map set of the portfolio preprocessed, parsed and modelled.
 #include "languages/bms/BmsModel.h"
 #include "languages/bms/BmsPreprocessor.h"
+#include "model/hyper/TorvaMdlInterpreter.h"
 #include "tests/jcl/JclGrammarSupport.h"
 #include "tests/jcl/JclTestSupport.h"
 
@@ -96,6 +97,11 @@ TEST(BmsModel, NoLinkingAndMapUnits)
 
 TEST(BmsModel, SampleMapSetsPreprocessParseAndModel)
 {
+    CTorvaMdlInterpreter mdl;
+    ASSERT_TRUE(mdl.CreateParser()) << mdl.GetMessage().Str();
+    ASSERT_TRUE(mdl.LoadFile(CStdPath(MIGRIX_GRAMMAR_DIR "/Bms.mdl"))) << mdl.GetMessage().Str();
+    auto fixture = Build(kMapSet);
+    EXPECT_TRUE(mdl.Validate(fixture.get())) << mdl.GetMessage().Str();
     const std::filesystem::path dir = std::filesystem::path(MIGRIX_SAMPLES_DIR) / "1.6 - BMS Sources";
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
@@ -108,6 +114,7 @@ TEST(BmsModel, SampleMapSetsPreprocessParseAndModel)
         auto model = Build(run.Normalised());
         EXPECT_EQ(model->GetSymbolId(model->GetRoot()), BMS_SYM_MAP);
         EXPECT_GT(model->GetSymbolTable().GetUsers(BMS_SYM_SCREEN).GetSize(), 0);
+        EXPECT_TRUE(mdl.Validate(model.get())) << mdl.GetMessage().Str();
         ++count;
     }
     EXPECT_GT(count, 0);

@@ -3,6 +3,7 @@
 #include "languages/jcl/JclModel.h"
 #include "tests/jcl/JclGrammarSupport.h"
 
+#include "model/hyper/TorvaMdlInterpreter.h"
 #include "model/kernel/TorvaLinkerView.h"
 
 #include <memory>
@@ -102,6 +103,15 @@ TEST(JclModel, ObjectsOfAJobAtTheirPositions)
     EXPECT_EQ(model->GetValueId(model->GetSymbolTable().GetUsers(JCL_SYM_PROGRAM)[3]), 0);  // DFSRRC00
     // The job is named by its card; a member without one by its file name.
     EXPECT_EQ(model->GetChildValueText(model->GetRoot(), model->GetSymbolTable().FindSymbol("name", "")).Str(), "PAYJOB");
+    CTorvaMdlInterpreter mdl;
+    ASSERT_TRUE(mdl.CreateParser()) << mdl.GetMessage().Str();
+    ASSERT_TRUE(mdl.LoadFile(CStdPath(MIGRIX_GRAMMAR_DIR "/IbmJcl.mdl"))) << mdl.GetMessage().Str();
+    EXPECT_TRUE(mdl.Validate(model.get())) << mdl.GetMessage().Str();
+    // The definition does hold something: a map set's definition rejects a job.
+    CTorvaMdlInterpreter other;
+    ASSERT_TRUE(other.CreateParser());
+    ASSERT_TRUE(other.LoadFile(CStdPath(MIGRIX_GRAMMAR_DIR "/Bms.mdl"))) << other.GetMessage().Str();
+    EXPECT_FALSE(other.Validate(model.get()));
     auto proc = Build("//NIGHTLY PROC\n//S1 EXEC PGM=A\n//  PEND\n", "C:\\jcl\\NIGHTLY.prc");
     EXPECT_EQ(proc->GetChildValueText(proc->GetRoot(), proc->GetSymbolTable().FindSymbol("name", "")).Str(), "NIGHTLY");
     EXPECT_EQ(Objects(*proc, 38).size(), 1u);  // stat::proc

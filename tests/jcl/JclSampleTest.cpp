@@ -2,6 +2,7 @@
 // index map, its data sets gathered, parsed and modelled.
 #include "languages/jcl/JclModel.h"
 #include "languages/jcl/JclPreprocessor.h"
+#include "model/hyper/TorvaMdlInterpreter.h"
 #include "tests/jcl/JclGrammarSupport.h"
 #include "tests/jcl/JclTestSupport.h"
 
@@ -12,6 +13,9 @@ namespace {
 
 TEST(JclSamples, EveryMemberNormalisesParsesAndModels)
 {
+    CTorvaMdlInterpreter mdl;
+    ASSERT_TRUE(mdl.CreateParser()) << mdl.GetMessage().Str();
+    ASSERT_TRUE(mdl.LoadFile(CStdPath(MIGRIX_GRAMMAR_DIR "/IbmJcl.mdl"))) << mdl.GetMessage().Str();
     int count = 0;
     for (const char* folder : {"1.3 - JCL Jobs", "1.3.1 - JCL Procedures", "1.3.2 - JCL Includes", "1.3.3 - JCL Members"})
     {
@@ -46,6 +50,7 @@ TEST(JclSamples, EveryMemberNormalisesParsesAndModels)
             CJclModel model;
             model.CreateFromParser(tree, 0, CStdString(entry.path().filename().string().c_str()), false);
             EXPECT_EQ(model.GetSymbolId(model.GetRoot()), JCL_SYM_JOB);
+            EXPECT_TRUE(mdl.Validate(&model)) << mdl.GetMessage().Str();
             ++count;
         }
     }

@@ -233,97 +233,145 @@ CStdString CJclPreprocessor::Normalize(const CStdPath& sourcePath)
     std::string text;
     if (!ReadForNormalize(*this, sourcePath, text) || text.empty())
         return CStdString();
+    // Both passes build their result front to back: everything before the
+    // current line is final, so an edit of the current line (or of the
+    // lines it joins) sits at the result's length plus its offset there,
+    // and the text is never shifted as a whole.
+    text = ColumnPass(text);
+    text = StatementPass(text);
+    return CStdString(text.c_str());
+}
 
-    // Column pass: cut to 72 columns, join lines marked by an X in column 72.
+std::string CJclPreprocessor::ColumnPass(const std::string& in)
+{
+    std::string out;
+    out.reserve(in.size());
     bool bPrevMarked = false;
-    int p = 0;
-    while (p < static_cast<int>(text.size()))
+    size_t pos = 0;
+    while (pos < in.size())
     {
-        int end = CutLine(*this, text, p);
-        const bool bMark = end - p == 72 && text[static_cast<size_t>(p + 71)] == 'X';
-        if (bPrevMarked && p > 0)
+        size_t nl = in.find('\n', pos);
+        if (nl == std::string::npos)
+            nl = in.size();
+        size_t length = nl - pos;
+        const int base = static_cast<int>(out.size());
+        if (length > 72)
         {
-            DeleteRange(*this, text, p - 1, 2);
-            end -= 2;
+            indexMap.DeleteExp(base + 72, static_cast<int>(length - 72));
+            length = 72;
         }
+        const bool bMark = length == 72 && in[pos + 71] == 'X';
+        size_t from = pos;
+        if (bPrevMarked && !out.empty())
+        {
+            // The previous line's "\n" and this line's first character.
+            indexMap.DeleteExp(base - 1, 2);
+            out.pop_back();
+            ++from;
+        }
+        if (from < pos + length)
+            out.append(in, from, pos + length - from);
+        if (nl < in.size())
+            out += '\n';
         bPrevMarked = bMark;
-        p = end + 1;
+        pos = nl + 1;
     }
+    return out;
+}
 
-    // Statement pass.
-    p = 0;
-    while (p < static_cast<int>(text.size()))
+std::string CJclPreprocessor::StatementPass(const std::string& in)
+{
+    std::string out;
+    out.reserve(in.size());
+    size_t pos = 0;
+    const auto nextLineEnd = [&in](size_t p) {
+        const size_t nl = in.find('\n', p);
+        return nl == std::string::npos ? in.size() : nl + 1;
+    };
+    while (pos < in.size())
     {
-        const int lineEnd = static_cast<int>(text.find('\n', static_cast<size_t>(p)));
-        const int nextLine = lineEnd + 1;
-        if (GetLineKind(text, p) != JCL_LINE_STATEMENT)
+        size_t end = nextLineEnd(pos);
+        std::string line = in.substr(pos, end - pos);
+        pos = end;
+        if (GetLineKind(line, 0) != JCL_LINE_STATEMENT)
         {
-            p = nextLine;
+            out += line;
             continue;
         }
-        int i = p + 2;
-        while (!IsKeywordEnd(text[static_cast<size_t>(i)]))
-            ++i; // name field
-        while (text[static_cast<size_t>(i)] == ' ')
-            ++i;
-        const int opStart = i;
-        while (!IsKeywordEnd(text[static_cast<size_t>(i)]))
-            ++i;
-        const int keyword = GetStatementKind(text.substr(static_cast<size_t>(opStart), static_cast<size_t>(i - opStart)));
-        if (keyword == -1)
+        const int base = static_cast<int>(out.size());
+        for (;;)
         {
-            p = nextLine;
-            continue;
-        }
-        if (keyword == JCL_STMT_EEND || keyword == JCL_STMT_ELSE || keyword == JCL_STMT_ENDIF ||
-            keyword == JCL_STMT_PEND)
-        {
-            DeleteRange(*this, text, i, lineEnd - i);
-            p = i + 1;
-            continue;
-        }
-        while (text[static_cast<size_t>(i)] == ' ')
-            ++i;
-        int continuation = JCL_CONT_NONE;
-        const int operandEnd = ScanOperand(text, i, keyword, continuation);
-        DeleteRange(*this, text, operandEnd, lineEnd - operandEnd);
-        if (continuation == JCL_CONT_NONE)
-        {
-            p = operandEnd + 1;
-            continue;
-        }
-        // Pass over comment, delimiter and data lines to the next statement line.
-        int q = operandEnd + 1;
-        while (q < static_cast<int>(text.size()) && GetLineKind(text, q) != JCL_LINE_STATEMENT)
-            q = static_cast<int>(text.find('\n', static_cast<size_t>(q))) + 1;
-        const int remaining = static_cast<int>(text.size()) - q;
-        int skipEnd = -1;
-        if (q < static_cast<int>(text.size()))
-        {
+            const int lineEnd = static_cast<int>(line.size()) - 1; // the "\n"
+            int i = 2;
+            while (!IsKeywordEnd(line[static_cast<size_t>(i)]))
+                ++i; // name field
+            while (line[static_cast<size_t>(i)] == ' ')
+                ++i;
+            const int opStart = i;
+            while (!IsKeywordEnd(line[static_cast<size_t>(i)]))
+                ++i;
+            const int keyword =
+                GetStatementKind(line.substr(static_cast<size_t>(opStart), static_cast<size_t>(i - opStart)));
+            if (keyword == -1)
+                break;
+            if (keyword == JCL_STMT_EEND || keyword == JCL_STMT_ELSE || keyword == JCL_STMT_ENDIF ||
+                keyword == JCL_STMT_PEND)
+            {
+                if (lineEnd > i)
+                {
+                    indexMap.DeleteExp(base + i, lineEnd - i);
+                    line.erase(static_cast<size_t>(i), static_cast<size_t>(lineEnd - i));
+                }
+                break;
+            }
+            while (line[static_cast<size_t>(i)] == ' ')
+                ++i;
+            int continuation = JCL_CONT_NONE;
+            const int operandEnd = ScanOperand(line, i, keyword, continuation, pos >= in.size());
+            if (lineEnd > operandEnd)
+            {
+                indexMap.DeleteExp(base + operandEnd, lineEnd - operandEnd);
+                line.erase(static_cast<size_t>(operandEnd), static_cast<size_t>(lineEnd - operandEnd));
+            }
+            if (continuation == JCL_CONT_NONE)
+                break;
+            // Pass over comment, delimiter and data lines to the next statement line.
+            size_t q = pos;
+            while (q < in.size() && GetLineKind(in, static_cast<int>(q)) != JCL_LINE_STATEMENT)
+                q = nextLineEnd(q);
+            const size_t remaining = in.size() - q;
+            size_t skipEnd = 0;
+            if (q >= in.size())
+                break;
             if (continuation == JCL_CONT_STRING)
             {
-                if (remaining >= 16)
-                    skipEnd = q + 15;
+                if (remaining < 16)
+                    break;
+                skipEnd = q + 15;
             }
-            else if (remaining >= 3)
+            else
             {
+                if (remaining < 3)
+                    break;
                 skipEnd = q + 2;
                 if (continuation == JCL_CONT_COMMA)
-                    while (skipEnd < static_cast<int>(text.size()) && text[static_cast<size_t>(skipEnd)] == ' ')
+                    while (skipEnd < in.size() && in[skipEnd] == ' ')
                         ++skipEnd;
             }
+            // The continuation line's characters before skipEnd lie on it
+            // (a continuation line of blanks only keeps its "\n").
+            const size_t contEnd = nextLineEnd(q);
+            if (skipEnd >= contEnd)
+                skipEnd = contEnd - 1;
+            indexMap.DeleteExp(base + operandEnd, static_cast<int>(1 + (skipEnd - pos)));
+            line.erase(static_cast<size_t>(operandEnd));
+            line.append(in, skipEnd, contEnd - skipEnd);
+            pos = contEnd;
+            // The joined statement is scanned again.
         }
-        if (skipEnd == -1)
-        {
-            // No continuation line follows: the statement ends here and the
-            // lines after it stay as they are.
-            p = operandEnd + 1;
-            continue;
-        }
-        DeleteRange(*this, text, operandEnd, skipEnd - operandEnd);
-        // p stays: the joined statement is scanned again.
+        out += line;
     }
-    return CStdString(text.c_str());
+    return out;
 }
 
 int CJclPreprocessor::GetLineKind(const std::string& text, int position)
@@ -356,6 +404,11 @@ int CJclPreprocessor::GetStatementKind(const std::string& word)
 
 int CJclPreprocessor::ScanOperand(const std::string& text, int start, int keyword, int& continuation)
 {
+    return ScanOperand(text, start, keyword, continuation, true);
+}
+
+int CJclPreprocessor::ScanOperand(const std::string& text, int start, int keyword, int& continuation, bool bTextEnds)
+{
     size_t nl = text.find('\n', static_cast<size_t>(start));
     if (nl == std::string::npos)
         nl = text.size();
@@ -383,7 +436,7 @@ int CJclPreprocessor::ScanOperand(const std::string& text, int start, int keywor
         }
     }
     continuation = JCL_CONT_NONE;
-    if (end >= static_cast<int>(text.size()) - 1)
+    if (bTextEnds && end >= static_cast<int>(text.size()) - 1)
         return end;
     if (keyword == JCL_STMT_IF)
     {

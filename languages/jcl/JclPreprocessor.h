@@ -109,6 +109,9 @@ public:
     static int GetStatementKind(const std::string& word);
     // The operand's end (one past its last character) and the continuation kind.
     static int ScanOperand(const std::string& text, int start, int keyword, int& continuation);
+    // The same on a text that may go on after its end (bTextEnds false:
+    // an operand at the end of the text can still continue).
+    static int ScanOperand(const std::string& text, int start, int keyword, int& continuation, bool bTextEnds);
 
     // ---- data sets ------------------------------------------------------------------------
     void CollectDataSets(const CStdString& text, const CStdPath& outputPath);
@@ -120,6 +123,8 @@ public:
     bool IsLabelCheckPending() const noexcept { return m_bLabelCheckPending; }
 
 private:
+    std::string ColumnPass(const std::string& in);
+    std::string StatementPass(const std::string& in);
     void CopyOwn(const CJclPreprocessor& other);
 
     bool m_bHeaderWritten = false;

@@ -38,7 +38,9 @@ TEST(JclSamples, EveryMemberNormalisesParsesAndModels)
             {
                 const size_t nl = normalised.find('\n', p);
                 if (normalised.compare(p, 2, "//") == 0 && normalised.compare(p, 3, "//*") != 0)
+                {
                     EXPECT_NE(normalised[nl - 1], ',') << normalised.substr(p, nl - p);
+                }
                 p = nl + 1;
             }
             EXPECT_TRUE(jcl_test::Grammar("IbmJclPre").Parse(CStdString(normalised.c_str())))

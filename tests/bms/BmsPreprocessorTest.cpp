@@ -42,6 +42,11 @@ TEST(BmsPreprocess, ContinuedLiteralsAreJoined)
         // Two apostrophes, or a continuation of other operands: unchanged.
         {twoQuotes, twoQuotes},
         {plainCont, plainCont},
+        // A short line whose next 72 characters reach into a literal that
+        // starts on the next line starts nothing: the literal's own line does,
+        // and no character of it is lost.
+        {"         DFHMDF POS=(1,1),\n" + Pad(blanks15 + "INITIAL='ABC DEF", 71) + "X\n" + blanks15 + "GHI'\n",
+         "         DFHMDF POS=(1,1),\n" + Pad(blanks15 + "INITIAL='ABC DEF", 71) + "\nGHI'\n"},
         // A literal still open at the end of the text.
         {kHead + "X\n" + Pad(blanks15 + "MORE", 71) + "X\n", kHead + "\n" + Pad("MORE", 56) + "\n"},
         // Without a final line end one is added.
@@ -55,7 +60,10 @@ TEST(BmsPreprocess, ContinuedLiteralsAreJoined)
         EXPECT_TRUE(run.Run(c.source)) << run.Message();
         EXPECT_EQ(run.Output(), c.normalised);
         if (!c.normalised.empty())
+        {
             EXPECT_EQ(run.Normalised(), c.normalised);
+            EXPECT_TRUE(quarn_test::EveryPositionMapped(run.pre.indexMap) || c.normalised == "* COMMENT\n");
+        }
     }
 }
 

@@ -125,6 +125,43 @@ void CLangHyperModel::BeforeSaveLinkedModel(int modelId)
     CTorvaHyperModel::BeforeSaveLinkedModel(modelId);
 }
 
+#if LANG_HAS_MDL
+int CLangHyperModel::AddModel(CTorvaModel& model, const CStdPath& sourcePath)
+{
+    const int id = CTorvaHyperModel::AddModel(model, sourcePath);
+    if (id != -1)
+        ApplyMdlToModel(id);
+    return id;
+}
+
+bool CLangHyperModel::LoadModel(int id, bool refresh)
+{
+    if (!CTorvaHyperModel::LoadModel(id, refresh))
+        return false;
+    ApplyMdlToModel(id);
+    return true;
+}
+
+bool CLangHyperModel::CreateParsers()
+{
+    m_mdlCommand.CreateParser();
+    return m_spec.CreateParser();
+}
+
+void CLangHyperModel::ApplyMdlToModel(int modelId)
+{
+    // The loaded model itself: fetching it through GetModel would mark it
+    // changed, and a model that was only loaded is not.
+    if (!IsModelLoaded(modelId))
+        return;
+    if (CLangModel* p = dynamic_cast<CLangModel*>(apModel[modelId]))
+    {
+        p->GetMdlCommand() = m_mdlCommand;
+        p->GetSpec() = m_spec;
+    }
+}
+#endif
+
 int CLangHyperModel::GetSubtreeChecksum(const CStdArray<int>& weights, int modelId, int objectId)
 {
     const int n = weights.GetSize();

@@ -21,8 +21,8 @@ public:
     static constexpr int LANG_IDENTITY_VERSION = 20150623;
 
     CLangHyperModel();
-    // The workspace part and the global data view; the scratch model is the
-    // copy's own.
+    // The workspace part and the global data view; the MDL command, the spec
+    // and the scratch model are the copy's own (empty).
     CLangHyperModel(const CLangHyperModel& other);
     CLangHyperModel& operator=(const CLangHyperModel& other);
     ~CLangHyperModel() override;
@@ -44,6 +44,20 @@ public:
     // LayoutDataView and RebuildDataTransfers, then the workspace behaviour.
     void BeforeSaveLinkedModel(int modelId) override;
 
+#if LANG_HAS_MDL
+    // The workspace registration; the registered model receives copies of
+    // the MDL command and the spec.
+    int AddModel(CTorvaModel& model, const CStdPath& sourcePath) override;
+    // The workspace load; the loaded model receives the copies too.
+    bool LoadModel(int id, bool refresh) override;
+    // Builds the parsers of the shared MDL command and spec, so that the
+    // copies models receive can parse; the spec's answer.
+    bool CreateParsers();
+    void GetMdlCommand(CTorvaMdlCommand& out) const { out = m_mdlCommand; }
+    // Copies of the MDL command and the spec into the model.
+    void ApplyMdlToModel(int modelId);
+#endif
+
     CLangDataView& GetGlobalDataView() noexcept { return m_globalDataView; }
     // A fingerprint of a subtree: global symbol and value ids weighted by
     // the first n - 1 weights in turn (the sum wraps at 32 bits).
@@ -54,6 +68,10 @@ private:
     // the base's class) by a CLangLinkerView holding the same nodes.
     void InitLinkerViewClass();
 
+#if LANG_HAS_MDL
+    CTorvaMdlCommand m_mdlCommand;
+    CTorvaSpec m_spec;
+#endif
     CLangDataView m_globalDataView;
     CLangModel m_scratchModel;
 };

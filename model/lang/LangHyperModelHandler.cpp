@@ -2,6 +2,7 @@
 #include "model/lang/LangHyperModelHandler.h"
 
 #include "model/hyper/TorvaHyperModel.h"
+#include "model/lang/LangHyperModel.h"
 #include "platform/PlatformErrors.h"
 
 // ============================================================================
@@ -345,6 +346,17 @@ void CLangHyperModelHandler::CopyLanguageMgr(CTorvaLanguageMgr& target)
     if (m_pHyperModel != nullptr)
         m_pHyperModel->CopyLanguageMgr(target);
 }
+
+#if LANG_HAS_MDL
+void CLangHyperModelHandler::GetMdlCommand(CTorvaMdlCommand& out)
+{
+    CReadHold hold(m_lock);
+    if (const CLangHyperModel* p = dynamic_cast<const CLangHyperModel*>(m_pHyperModel))
+        p->GetMdlCommand(out);
+    else
+        out = CTorvaMdlCommand();
+}
+#endif
 
 CTorvaLinkerView* CLangHyperModelHandler::GetLinkerView() const
 {

@@ -39,6 +39,7 @@
 #include "base/StdPath.h"
 #include "base/StdString.h"
 #include "base/StdThread.h"
+#include "model/lang/LangMdl.h"
 
 #include <mutex>
 #include <thread>
@@ -124,6 +125,11 @@ public:
     CStdString GetGlobalValueText(int idGlobalValue);
     CStdPath GetWorkspacePath();
     void CopyLanguageMgr(CTorvaLanguageMgr& target);
+#if LANG_HAS_MDL
+    // A copy of the workspace's MDL command (an empty one when the workspace
+    // is no language hyper model).
+    void GetMdlCommand(CTorvaMdlCommand& out);
+#endif
     CTorvaHyperModel* GetHyperModel() const noexcept { return m_pHyperModel; }
     CTorvaLinkerView* GetLinkerView() const;
     // Number of model locks (for checks).

@@ -5,6 +5,8 @@
 
 #include "model/lang/LangNode.h"
 
+#include <cstdarg>
+
 CLangModel::CLangModel() = default;
 
 CLangModel::CLangModel(const CLangModel& other) : CTorvaModel()
@@ -17,10 +19,16 @@ CLangModel& CLangModel::operator=(const CLangModel& other)
     if (this != &other)
     {
         CTorvaModel::operator=(other);
+#if LANG_HAS_MDL
+        m_mdlCommand = other.m_mdlCommand;
+#endif
         m_commentView = other.m_commentView;
         m_codeView = other.m_codeView;
         m_dataView = other.m_dataView;
         m_aTransfers = other.m_aTransfers;
+#if LANG_HAS_MDL
+        m_spec = other.m_spec;
+#endif
     }
     return *this;
 }
@@ -109,11 +117,46 @@ int CLangModel::InitFromSubtree(const CTorvaModel& other, int object, const CStd
 void CLangModel::CopyFrom(const CLangModel& other, const CStdString& sourcePath, bool bCopyTables)
 {
     CTorvaModel::InitFromModel(other, sourcePath, bCopyTables);
+#if LANG_HAS_MDL
+    m_mdlCommand = other.m_mdlCommand;
+#endif
     m_commentView = other.m_commentView;
     m_codeView = other.m_codeView;
     m_dataView = other.m_dataView;
     m_aTransfers = other.m_aTransfers;
+#if LANG_HAS_MDL
+    m_spec = other.m_spec;
+#endif
 }
+
+#if LANG_HAS_MDL
+int CLangModel::InsertObjects(int parent, const CStdString& text, int position)
+{
+    m_strInsertError.Empty();
+    return m_spec.InsertObjects(*this, text, parent, position);
+}
+
+int CLangModel::InsertObjectsF(int parent, int position, const char* format, ...)
+{
+    CStdString text;
+    CStdString error;
+    va_list args;
+    va_start(args, format);
+    const bool ok = TorvaFormatQuoted(text, error, format, args);
+    va_end(args);
+    if (!ok)
+    {
+        m_strInsertError = error;
+        return -1;
+    }
+    return InsertObjects(parent, text, position);
+}
+
+CStdString CLangModel::GetInsertMessage() const
+{
+    return m_strInsertError.IsEmpty() ? m_spec.GetMessage() : m_strInsertError;
+}
+#endif
 
 // ---- default hooks ----------------------------------------------------------------------
 

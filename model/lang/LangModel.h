@@ -30,6 +30,7 @@
 #include "model/lang/LangCodeView.h"
 #include "model/lang/LangCommentView.h"
 #include "model/lang/LangDataView.h"
+#include "model/lang/LangMdl.h"
 #include "model/lang/LangSeqList.h"
 
 class CLangParmActual;
@@ -63,8 +64,8 @@ public:
     CLangModel();
     // Constructs the members, then assignment.
     CLangModel(const CLangModel& other);
-    // The kernel assignment, then comment, code and data views and the
-    // transfers. The sequence list is not copied.
+    // The kernel assignment, then the MDL command, comment, code and data
+    // views, the transfers and the spec. The sequence list is not copied.
     CLangModel& operator=(const CLangModel& other);
 
     // ---- operations of CTorvaModel replaced here, in slot order ----------------------
@@ -92,8 +93,9 @@ public:
     virtual void UpdateViews();
     // The kernel InitFromObject; the views stay as they are.
     virtual int InitFromSubtree(const CTorvaModel& other, int object, const CStdString& sourcePath);
-    // The kernel InitFromModel, then the other model's comment, code and data
-    // views and transfers. The sequence list is not copied.
+    // The kernel InitFromModel, then the other model's MDL command, comment,
+    // code and data views, transfers and spec. The sequence list is not
+    // copied.
     virtual void CopyFrom(const CLangModel& other, const CStdString& sourcePath, bool bCopyTables);
     // The comment pass.
     virtual void UpdateCommentView();
@@ -144,6 +146,22 @@ public:
     CLangSeqList& GetSeqList() noexcept { return m_seqList; }
     const CLangSeqList& GetSeqList() const noexcept { return m_seqList; }
 
+#if LANG_HAS_MDL
+    // ---- model definition command and object specifications ----------------------------
+    // Copies of the hyper model's (it copies them in whenever it adds or
+    // loads the model); not stored, not emptied by Clear.
+    CTorvaMdlCommand& GetMdlCommand() noexcept { return m_mdlCommand; }
+    CTorvaSpec& GetSpec() noexcept { return m_spec; }
+    // The objects of the object-specification text under the parent at the
+    // position; the id of the first new object, -1 with the reason in
+    // GetInsertMessage.
+    int InsertObjects(int parent, const CStdString& text, int position);
+    // The same with the text made from the format: a "%s" inside a quoted
+    // string is escaped, one outside must be a plain symbol.
+    int InsertObjectsF(int parent, int position, const char* format, ...) __attribute__((format(printf, 4, 5)));
+    CStdString GetInsertMessage() const;
+#endif
+
     // ---- building the views ---------------------------------------------------------------
     // A comment string appended to the object's row (created when missing).
     int AddComment(int object, const CStdString& text, int kind);
@@ -170,6 +188,11 @@ private:
     int GetLevelOf(int object, int levelSymbol);
     void DumpStructureAt(int object, CStdString& text, int depth) const;
 
+#if LANG_HAS_MDL
+    CTorvaMdlCommand m_mdlCommand;
+    CTorvaSpec m_spec;
+    CStdString m_strInsertError;   // a format InsertObjectsF refused
+#endif
     CLangCommentView m_commentView;
     CLangCodeView m_codeView;
     CLangDataView m_dataView;

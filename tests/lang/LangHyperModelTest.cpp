@@ -268,3 +268,47 @@ TEST(LangModelHandler, AThreadHoldingAModelForWritingMayReadItToo)
     EXPECT_TRUE(other.get());
     EXPECT_FALSE(handler.GetModelLock(0).IsHeldForWritingByMe());
 }
+
+#if LANG_HAS_MDL
+TEST(LangHyperModel, ModelsAddedAndLoadedCarryTheSharedSpecAndCommand)
+{
+    SLangWorkspace ws;
+    ASSERT_TRUE(ws.hm.CreateParsers());
+    const int id = AddDataModel(ws, "P.cbl");
+    {
+        CLangModel& m = ws.hm.GetModel(id);
+        const int para = m.InsertObjects(m.GetRoot(), "para", -1);
+        ASSERT_NE(para, -1) << m.GetInsertMessage().Str();
+        EXPECT_EQ(m.GetSymbolId(para), M::SYM_PARA);
+        EXPECT_EQ(m.GetParent(para), m.GetRoot());
+    }
+    // After unloading and loading again the model has the copies too.
+    ASSERT_TRUE(ws.hm.UnloadModel(id));
+    CLangModel& m = ws.hm.GetModel(id);
+    const int count = m.GetObjectCount();
+    // A name that tries to close the value and add objects stays a value.
+    const int data = m.InsertObjectsF(m.GetRoot(), -1, "#data(name=!<\"%s\">)", "X\">), para(name=<\"Y");
+    ASSERT_NE(data, -1) << m.GetInsertMessage().Str();
+    EXPECT_EQ(m.GetObjectCount(), count + 2);
+    EXPECT_EQ(m.GetValueText(m.GetChild(data, 0)).Str(), "X\">), para(name=<\"Y");
+    // Outside a string only a plain symbol is accepted.
+    EXPECT_EQ(m.InsertObjectsF(m.GetRoot(), -1, "%s", "para(x)"), -1);
+    EXPECT_FALSE(m.GetInsertMessage().IsEmpty());
+    EXPECT_EQ(m.GetObjectCount(), count + 2);
+
+    // The handler hands out copies of the command, ready for a query.
+    CLangHyperModelHandler handler(&ws.hm);
+    CTorvaMdlCommand command;
+    handler.GetMdlCommand(command);
+    ASSERT_TRUE(command.SetCommand("\"#data\"")) << command.GetMessage().Str();
+    CTorvaMdlMatchArray matches;
+    EXPECT_EQ(command.FindAllIn(matches, &m, -1, true), 3);
+
+    // A model outside the workspace has no parser: nothing is inserted.
+    M fresh;
+    fresh.Init("C:\\src\\f.cbl");
+    fresh.CreateScope(-1, M::SYM_PROGRAM);
+    EXPECT_EQ(fresh.InsertObjects(fresh.GetRoot(), "para", -1), -1);
+    EXPECT_FALSE(fresh.GetInsertMessage().IsEmpty());
+}
+#endif

@@ -153,6 +153,41 @@ void BM_JclCold(benchmark::State& state)
     Report(state, fx.Lines());
 }
 
+// The three stages apart, warm, to see which one sets the pace.
+void BM_JclStage(benchmark::State& state)
+{
+    JclFixture fx(static_cast<int>(state.range(0)));
+    Loaded loaded;
+    if (!loaded.Load())
+    {
+        state.SkipWithError("grammar not loaded");
+        return;
+    }
+    loaded.pre.SetBasePath(CStdPath(fx.Base().c_str()));
+    CStdPath source(fx.Path("src/JOB").c_str());
+    const CStdString text = loaded.pre.Normalize(source);
+    CRumaParseTree tree;
+    if (state.range(1) == 2)
+    {
+        loaded.parser.Parse(text);
+        loaded.parser.GetParseTree(tree);
+    }
+    for (auto _ : state)
+    {
+        if (state.range(1) == 0)
+            benchmark::DoNotOptimize(loaded.pre.Normalize(source).GetLength());
+        else if (state.range(1) == 1)
+            benchmark::DoNotOptimize(loaded.parser.Parse(text));
+        else
+        {
+            CJclModel model;
+            model.CreateFromParser(tree, 0, CStdString("JOB"), false);
+            benchmark::DoNotOptimize(model.GetObjectCount());
+        }
+    }
+    Report(state, fx.Lines());
+}
+
 // Baseline: read the member and count its lines.
 void BM_JclReadBaseline(benchmark::State& state)
 {
@@ -173,6 +208,8 @@ void BM_JclReadBaseline(benchmark::State& state)
 BENCHMARK(BM_JclReadBaseline)->Arg(6250)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JclCold)->Arg(6250)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_JclWarm)->Arg(6250)->Arg(100000)->Unit(benchmark::kMillisecond);
+// Second argument: 0 normalise, 1 parse, 2 build the model.
+BENCHMARK(BM_JclStage)->ArgsProduct({{6250, 100000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

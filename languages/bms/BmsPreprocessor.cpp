@@ -4,24 +4,12 @@
 
 namespace {
 
-// The next 72 characters from p (fewer at the text's end).
-std::string Window(const std::string& text, int p)
-{
-    return text.substr(static_cast<size_t>(p), 72);
-}
-
 int CountQuotes(const std::string& s)
 {
     int n = 0;
     for (char c : s)
         n += c == '\'' ? 1 : 0;
     return n;
-}
-
-int NextLine(const std::string& text, int p)
-{
-    const size_t nl = text.find('\n', static_cast<size_t>(p));
-    return nl == std::string::npos ? static_cast<int>(text.size()) : static_cast<int>(nl) + 1;
 }
 
 } // namespace
@@ -56,50 +44,70 @@ CStdString CBmsPreprocessor::Normalize(const CStdPath& sourcePath)
     return CStdString(text.c_str());
 }
 
-int CBmsPreprocessor::StripLeadingBlanks(std::string& text, int q)
-{
-    // Only blanks of this line: the line break stays, and a literal that
-    // goes on in an odd column keeps its first character.
-    int j = q;
-    while (j < static_cast<int>(text.size()) && (text[static_cast<size_t>(j)] == ' ' || text[static_cast<size_t>(j)] == '\t'))
-        ++j;
-    CJclPreprocessor::DeleteRange(*this, text, q, j - q);
-    return j - q;
-}
-
 void CBmsPreprocessor::JoinContinuedLiterals(std::string& text)
 {
-    int p = 0;
-    while (p < static_cast<int>(text.size()))
+    // Built front to back: every edit lies on the current line, at the
+    // result's length plus its offset in the line.
+    const std::string in(text);
+    std::string out;
+    out.reserve(in.size());
+    bool bInLiteral = false;
+    size_t pos = 0;
+    while (pos < in.size())
     {
-        const int end = CJclPreprocessor::CutLine(*this, text, p);
-        const std::string window = Window(text, p);
-        const size_t initial = window.find("INITIAL='");
-        const bool bHasColumn72 = end - p >= 72;
-        if (initial == std::string::npos || initial == 0 || !bHasColumn72 || CountQuotes(window) != 1)
+        size_t nl = in.find('\n', pos);
+        const bool bHasBreak = nl != std::string::npos;
+        if (!bHasBreak)
+            nl = in.size();
+        std::string line = in.substr(pos, nl - pos);
+        pos = bHasBreak ? nl + 1 : nl;
+        const int base = static_cast<int>(out.size());
+        if (line.size() > 72)
         {
-            p = NextLine(text, p);
-            continue;
+            indexMap.DeleteExp(base + 72, static_cast<int>(line.size() - 72));
+            line.resize(72);
         }
-        CJclPreprocessor::DeleteRange(*this, text, p + 71, 1);
-        int q = NextLine(text, p);
-        while (q < static_cast<int>(text.size()))
+        const bool bHasColumn72 = line.size() == 72;
+        if (!bInLiteral)
         {
-            CJclPreprocessor::CutLine(*this, text, q);
-            const std::string next = Window(text, q);
-            const size_t quote = next.find('\'', 1);
-            if (quote != std::string::npos)
+            // A continued literal starts on a line with a column 72, INITIAL='
+            // after its start and one apostrophe in all.
+            const size_t initial = line.find("INITIAL='");
+            if (bHasColumn72 && initial != std::string::npos && initial != 0 && CountQuotes(line) == 1)
             {
-                StripLeadingBlanks(text, q);
-                q = NextLine(text, q);
-                break;
+                indexMap.DeleteExp(base + 71, 1);
+                line.erase(71);
+                bInLiteral = true;
             }
-            const int lineEnd = NextLine(text, q) - 1;
-            if (lineEnd - q >= 72)
-                CJclPreprocessor::DeleteRange(*this, text, q + 71, 1);
-            StripLeadingBlanks(text, q);
-            q = NextLine(text, q);
         }
-        p = q;
+        else
+        {
+            // The next 72 characters from the line's start, into the
+            // following lines when it is shorter.
+            std::string window = line;
+            if (window.size() < 72 && bHasBreak)
+                window += "\n" + in.substr(pos, 72 - window.size() - 1);
+            const bool bLast = window.find('\'', 1) != std::string::npos;
+            if (!bLast && bHasColumn72)
+            {
+                indexMap.DeleteExp(base + 71, 1);
+                line.erase(71);
+            }
+            // Only the blanks of this line go: the line break stays, and a
+            // literal that goes on in an odd column keeps its first character.
+            size_t blanks = 0;
+            while (blanks < line.size() && (line[blanks] == ' ' || line[blanks] == '\t'))
+                ++blanks;
+            if (blanks > 0)
+            {
+                indexMap.DeleteExp(base, static_cast<int>(blanks));
+                line.erase(0, blanks);
+            }
+            bInLiteral = !bLast;
+        }
+        out += line;
+        if (bHasBreak)
+            out += '\n';
     }
+    text = out;
 }

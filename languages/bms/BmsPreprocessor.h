@@ -30,8 +30,4 @@ public:
     CStdString Normalize(const CStdPath& sourcePath);
     // The line pass over a text that ends with a line feed.
     void JoinContinuedLiterals(std::string& text);
-
-private:
-    // Deletes the blanks that start the line at q; returns how many.
-    int StripLeadingBlanks(std::string& text, int q);
 };

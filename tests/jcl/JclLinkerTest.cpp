@@ -44,6 +44,7 @@ protected:
         const int other = b.Node("#job:", job);
         b.Leaf("K", b.Node("name=!", other));
         b.Leaf("Z.Z", b.Node("name=!", b.Node("#phys-file", other)));
+        b.Leaf("OUTFILE", b.Node("name=!", b.Node("#variable", job)));
         const int dd3 = b.Node("stat::dd", b.Node("step:", job));
         b.Leaf("Z.Z", b.Node("phys-file&", dd3));
         b.Leaf("MISSING", b.Node("phys-file&", dd3));
@@ -86,6 +87,20 @@ TEST_F(JclLinking, LinkableKindsAndAlias)
     linker.PrepareGlobal(model.GetSymbolTable());
     EXPECT_EQ(linker.GetListedSymbol(JCL_LINK_PHYS_FILE), JCL_SYM_PHYS_FILE);
     EXPECT_EQ(linker.GetListedSymbol(JCL_LINK_PROGRAM), JCL_SYM_PROGRAM);
+    // Where the base linker compares nodes, a logical-file reference also
+    // matches a variable of the same name, not the other way round.
+    linker.SetLinkerView(view.get());
+    linker.InitMarks(view->GetNodeCount());
+    const int variable = NodeOf(model.GetSymbolTable().FindSymbol("variable", ""), "OUTFILE");
+    const int logRef = NodeOf(JCL_SYM_LOG_FILE, "OUTFILE", 1);
+    const int logDecl = NodeOf(JCL_SYM_LOG_FILE, "OUTFILE", 0);
+    EXPECT_TRUE(linker.NodesMatch(variable, logRef));
+    EXPECT_TRUE(linker.NodesMatch(logDecl, logRef));
+    EXPECT_FALSE(linker.NodesMatch(NodeOf(JCL_SYM_PHYS_FILE, "A.A", 0), logRef));
+    CTorvaLinker plain;  // without the alias
+    plain.SetLinkerView(view.get());
+    plain.InitMarks(view->GetNodeCount());
+    EXPECT_FALSE(plain.NodesMatch(variable, logRef));
 }
 
 TEST_F(JclLinking, DataSetsProgramsAndLogicalFiles)

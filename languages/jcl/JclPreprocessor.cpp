@@ -463,11 +463,21 @@ void CJclPreprocessor::CollectDataSets(const CStdString& text, const CStdPath& o
     if (m_pathPrototype.IsEmpty())
     {
         CStdPath relative(outputPath);
-        relative.MakeRelative(pathBase);
-        CStdString rel = relative.GetPath();
-        const int slash = rel.Find('\\');
-        CStdString top = slash >= 0 ? rel.Left(slash + 1) : CStdString();
-        m_pathPrototype = pathBase + (top + PROTOTYPE_NAME);
+        const bool bBelowBase = relative.MakeRelative(pathBase) && !relative.GetPath().StartsWith("..", true);
+        if (bBelowBase)
+        {
+            const CStdString rel = relative.GetPath();
+            const int slash = rel.Find('\\');
+            const CStdString top = slash >= 0 ? rel.Left(slash + 1) : CStdString();
+            m_pathPrototype = pathBase + (top + PROTOTYPE_NAME);
+        }
+        else
+        {
+            // An output outside the base directory: the job goes beside it
+            // rather than above the base directory.
+            m_pathPrototype = outputPath;
+            m_pathPrototype.SetFileName(PROTOTYPE_NAME);
+        }
     }
 
     for (int i = 0; i < dds.GetSize(); ++i)

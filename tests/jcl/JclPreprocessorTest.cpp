@@ -231,6 +231,20 @@ TEST_F(JclDataSets, PrototypeJobListsSortedUniqueNamesBesideTheTopFolder)
     EXPECT_NE(proto.find("//* Time      :\t"), std::string::npos) << proto;
 }
 
+TEST_F(JclDataSets, OutputOutsideTheBaseDirectoryKeepsThePrototypeBesideIt)
+{
+    JclRun run;
+    Init(run.pre, {"members"});
+    quarn_test::TempDir elsewhere;
+    run.Dir().Write("src/A", "//A DD DSN=X.Y\n");
+    run.pre.SetBasePath(run.Dir().Base());
+    CStdPath source(run.File("src/A").c_str());
+    ASSERT_TRUE(run.pre.Preprocess(source, CStdPath(elsewhere.File("A").c_str()), CStdPath())) << run.Message();
+    run.pre.Finish();
+    EXPECT_TRUE(run.pre.FinishSucceeded());
+    EXPECT_NE(elsewhere.Read("HOLLOWBROOK").find("// CREATE X.Y\n"), std::string::npos);
+}
+
 TEST_F(JclDataSets, ClonesMergeIntoTheJobsPreprocessor)
 {
     CJclPreprocessor main;

@@ -1,0 +1,3 @@
+#include "languages/bms/BmsLinker.h"
+
+CBmsLinker::~CBmsLinker() = default;

@@ -1,0 +1,551 @@
+#include "languages/jcl/JclPreprocessor.h"
+
+#include "base/StdRunTimeInfo.h"
+#include "base/StdTextFile.h"
+#include "parser/RumaParseTree.h"
+
+#include <cctype>
+
+namespace {
+
+const char* const KNOWN_LABELS[] = {"copybooks", "procedures", "members"};
+
+// The notice of the prototype job's first line.
+const char* const PROTOTYPE_NOTICE = "Data sets named by the JCL members of this project (generated)";
+
+bool IsKeywordEnd(char c)
+{
+    return c == ' ' || c == '\n';
+}
+
+} // namespace
+
+CJclPreprocessor::CJclPreprocessor()
+{
+    Reset();
+}
+
+CJclPreprocessor::CJclPreprocessor(const CJclPreprocessor& other) : CQuarnPreprocessor(other)
+{
+    CopyOwn(other);
+}
+
+CJclPreprocessor& CJclPreprocessor::operator=(const CJclPreprocessor& other)
+{
+    if (this != &other)
+    {
+        CQuarnPreprocessor::operator=(other);
+        CopyOwn(other);
+    }
+    return *this;
+}
+
+CJclPreprocessor::~CJclPreprocessor() = default;
+
+void CJclPreprocessor::CopyOwn(const CJclPreprocessor& other)
+{
+    m_bHeaderWritten = other.m_bHeaderWritten;
+    m_bLabelCheckPending = other.m_bLabelCheckPending;
+    m_pathPrototype = other.m_pathPrototype;
+    m_astrDataSets = other.m_astrDataSets;
+    m_bFinishOk = other.m_bFinishOk;
+}
+
+void CJclPreprocessor::Reset()
+{
+    m_bHeaderWritten = false;
+    m_bLabelCheckPending = true;
+    m_pathPrototype = CStdPath();
+    m_astrDataSets.RemoveAll();
+    m_bFinishOk = true;
+}
+
+CQuarnPreprocessor* CJclPreprocessor::Clone() const
+{
+    CJclPreprocessor* p = new CJclPreprocessor();
+    *p = *this;
+    return p;
+}
+
+bool CJclPreprocessor::Preprocess(CStdPath& sourcePath, const CStdPath& outputPath, const CStdPath& indexMapPath)
+{
+    if (m_bLabelCheckPending)
+    {
+        CheckIncludeLabels();
+        m_bLabelCheckPending = false;
+    }
+    strMessage.Empty();
+    const CStdString text = Normalize(sourcePath);
+    const bool bWritten = WriteResult(outputPath, indexMapPath, text);
+    if (bWritten)
+        CollectDataSets(text, outputPath);
+    return bWritten && strMessage.IsEmpty();
+}
+
+void CJclPreprocessor::MergeInto(CQuarnPreprocessor& main)
+{
+    if (CJclPreprocessor* p = dynamic_cast<CJclPreprocessor*>(&main))
+        MergeInto(*p);
+}
+
+void CJclPreprocessor::MergeInto(CJclPreprocessor& main)
+{
+    if (&main == this)
+        return;
+    if (!m_pathPrototype.IsEmpty())
+        main.m_pathPrototype = m_pathPrototype;
+    if (main.m_astrDataSets.IsEmpty())
+    {
+        main.m_astrDataSets = m_astrDataSets;
+        return;
+    }
+    for (int i = 0; i < m_astrDataSets.GetSize(); ++i)
+        main.m_astrDataSets.FindOrAdd(m_astrDataSets.GetSortedAt(i));
+}
+
+void CJclPreprocessor::Finish()
+{
+    CStdString text;
+    if (!m_bHeaderWritten)
+    {
+        text.AppendFormat("%s* %s\n", "//", PROTOTYPE_NOTICE);
+        text.AppendFormat("%s* \n", "//");
+        text.AppendFormat("%s* %-10s:\t%s\n", "//", "Date", __DATE__);
+        text.AppendFormat("%s* %-10s:\t%s\n", "//", "Time", __TIME__);
+        text.AppendFormat("%s* \n", "//");
+        text.AppendFormat("%sJOBPROTO JOB(GENERATED)\n", "//");
+        text += "//* \n";
+        m_bHeaderWritten = true;
+    }
+    for (int i = 0; i < m_astrDataSets.GetSize(); ++i)
+        text.AppendFormat("%s CREATE %s\n", "//", m_astrDataSets.GetSortedAt(i).GetString());
+    CStdTextFile file;
+    file.SetText(text);
+    m_bFinishOk = file.Write(m_pathPrototype, false, false, false);
+    if (!m_bFinishOk)
+    {
+        CStdString reason;
+        reason.Format("Failed to write the data-set prototype job '%s': %s", m_pathPrototype.GetPath().GetString(),
+                      file.GetError().GetString());
+        AddError(reason);
+        if (CStdRunTimeInfo::s_pCurrent != nullptr)
+            CStdRunTimeInfo::s_pCurrent->Error("%s", reason.GetString());
+    }
+}
+
+void CJclPreprocessor::CheckIncludeLabels()
+{
+    CStdArray<CStdString> labels;
+    bool bAnyNonEmpty = false;
+    for (int i = 0; i < aastrLibraries.GetSize(); ++i)
+        for (int j = 0; j < aastrLibraries[i].GetSize(); ++j)
+        {
+            labels.Add(aastrLibraries[i][j]);
+            if (!aastrLibraries[i][j].IsEmpty())
+                bAnyNonEmpty = true;
+        }
+    CStdRunTimeInfo* pInfo = CStdRunTimeInfo::s_pCurrent;
+    if (pInfo == nullptr)
+        return;
+    if (!bAnyNonEmpty)
+    {
+        pInfo->Warning("No include location has any of the expected labels: %s, %s, %s", KNOWN_LABELS[0],
+                       KNOWN_LABELS[1], KNOWN_LABELS[2]);
+        return;
+    }
+    CStdString previous;
+    bool bHavePrevious = false;
+    for (int i = 0; i < labels.GetSize(); ++i)
+    {
+        const CStdString& label = labels[i];
+        if (label.IsEmpty())
+            continue;
+        bool bKnown = false;
+        for (const char* k : KNOWN_LABELS)
+            bKnown = bKnown || label == k;
+        if (bKnown)
+            continue;
+        if (bHavePrevious && previous == label)
+            continue;
+        pInfo->Warning("Include location with unknown label: '%s'", label.GetString());
+        previous = label;
+        bHavePrevious = true;
+    }
+}
+
+// ---- normalisation ------------------------------------------------------------------------------
+
+void CJclPreprocessor::DeleteRange(CQuarnPreprocessor& pre, std::string& text, int start, int length)
+{
+    if (length <= 0)
+        return;
+    text.erase(static_cast<size_t>(start), static_cast<size_t>(length));
+    pre.indexMap.DeleteExp(start, length);
+}
+
+bool CJclPreprocessor::ReadForNormalize(CQuarnPreprocessor& pre, const CStdPath& sourcePath, std::string& text)
+{
+    pre.indexMap.Reset();
+    text.clear();
+    CStdTextFile file;
+    if (!file.Read(sourcePath, false, true))
+    {
+        pre.AddError(file.GetError());
+        return false;
+    }
+    text = file.GetText().Str();
+    if (text.empty())
+        return true;
+    pre.indexMap.SetBasePath(pre.pathBase);
+    const CStdString message = pre.indexMap.Create(sourcePath, CStdString(text.c_str()));
+    if (!message.IsEmpty())
+    {
+        pre.strMessage += message;
+        pre.strMessage += "\n";
+        pre.strMessage.AppendFormat("Could not create index map for '%s'!\n", sourcePath.GetPath().GetString());
+        text.clear();
+        return false;
+    }
+    if (text.back() != '\n')
+    {
+        pre.indexMap.InsertExp(static_cast<int>(text.size()), "\n");
+        text += '\n';
+    }
+    return true;
+}
+
+int CJclPreprocessor::CutLine(CQuarnPreprocessor& pre, std::string& text, int start)
+{
+    size_t nl = text.find('\n', static_cast<size_t>(start));
+    if (nl == std::string::npos)
+        nl = text.size();
+    const int end = static_cast<int>(nl);
+    if (end - start > 72)
+    {
+        DeleteRange(pre, text, start + 72, end - start - 72);
+        return start + 72;
+    }
+    return end;
+}
+
+CStdString CJclPreprocessor::Normalize(const CStdPath& sourcePath)
+{
+    std::string text;
+    if (!ReadForNormalize(*this, sourcePath, text) || text.empty())
+        return CStdString();
+    // Both passes build their result front to back: everything before the
+    // current line is final, so an edit of the current line (or of the
+    // lines it joins) sits at the result's length plus its offset there,
+    // and the text is never shifted as a whole.
+    text = ColumnPass(text);
+    text = StatementPass(text);
+    return CStdString(text.c_str());
+}
+
+std::string CJclPreprocessor::ColumnPass(const std::string& in)
+{
+    std::string out;
+    out.reserve(in.size());
+    bool bPrevMarked = false;
+    size_t pos = 0;
+    while (pos < in.size())
+    {
+        size_t nl = in.find('\n', pos);
+        if (nl == std::string::npos)
+            nl = in.size();
+        size_t length = nl - pos;
+        const int base = static_cast<int>(out.size());
+        if (length > 72)
+        {
+            indexMap.DeleteExp(base + 72, static_cast<int>(length - 72));
+            length = 72;
+        }
+        const bool bMark = length == 72 && in[pos + 71] == 'X';
+        size_t from = pos;
+        if (bPrevMarked && !out.empty())
+        {
+            // The previous line's "\n" and this line's first character.
+            indexMap.DeleteExp(base - 1, 2);
+            out.pop_back();
+            ++from;
+        }
+        if (from < pos + length)
+            out.append(in, from, pos + length - from);
+        if (nl < in.size())
+            out += '\n';
+        bPrevMarked = bMark;
+        pos = nl + 1;
+    }
+    return out;
+}
+
+std::string CJclPreprocessor::StatementPass(const std::string& in)
+{
+    std::string out;
+    out.reserve(in.size());
+    size_t pos = 0;
+    const auto nextLineEnd = [&in](size_t p) {
+        const size_t nl = in.find('\n', p);
+        return nl == std::string::npos ? in.size() : nl + 1;
+    };
+    while (pos < in.size())
+    {
+        size_t end = nextLineEnd(pos);
+        std::string line = in.substr(pos, end - pos);
+        pos = end;
+        if (GetLineKind(line, 0) != JCL_LINE_STATEMENT)
+        {
+            out += line;
+            continue;
+        }
+        const int base = static_cast<int>(out.size());
+        for (;;)
+        {
+            const int lineEnd = static_cast<int>(line.size()) - 1; // the "\n"
+            int i = 2;
+            while (!IsKeywordEnd(line[static_cast<size_t>(i)]))
+                ++i; // name field
+            while (line[static_cast<size_t>(i)] == ' ')
+                ++i;
+            const int opStart = i;
+            while (!IsKeywordEnd(line[static_cast<size_t>(i)]))
+                ++i;
+            const int keyword =
+                GetStatementKind(line.substr(static_cast<size_t>(opStart), static_cast<size_t>(i - opStart)));
+            if (keyword == -1)
+                break;
+            if (keyword == JCL_STMT_EEND || keyword == JCL_STMT_ELSE || keyword == JCL_STMT_ENDIF ||
+                keyword == JCL_STMT_PEND)
+            {
+                if (lineEnd > i)
+                {
+                    indexMap.DeleteExp(base + i, lineEnd - i);
+                    line.erase(static_cast<size_t>(i), static_cast<size_t>(lineEnd - i));
+                }
+                break;
+            }
+            while (line[static_cast<size_t>(i)] == ' ')
+                ++i;
+            int continuation = JCL_CONT_NONE;
+            const int operandEnd = ScanOperand(line, i, keyword, continuation, pos >= in.size());
+            if (lineEnd > operandEnd)
+            {
+                indexMap.DeleteExp(base + operandEnd, lineEnd - operandEnd);
+                line.erase(static_cast<size_t>(operandEnd), static_cast<size_t>(lineEnd - operandEnd));
+            }
+            if (continuation == JCL_CONT_NONE)
+                break;
+            // Pass over comment, delimiter and data lines to the next statement line.
+            size_t q = pos;
+            while (q < in.size() && GetLineKind(in, static_cast<int>(q)) != JCL_LINE_STATEMENT)
+                q = nextLineEnd(q);
+            const size_t remaining = in.size() - q;
+            size_t skipEnd = 0;
+            if (q >= in.size())
+                break;
+            if (continuation == JCL_CONT_STRING)
+            {
+                if (remaining < 16)
+                    break;
+                skipEnd = q + 15;
+            }
+            else
+            {
+                if (remaining < 3)
+                    break;
+                skipEnd = q + 2;
+                if (continuation == JCL_CONT_COMMA)
+                    while (skipEnd < in.size() && in[skipEnd] == ' ')
+                        ++skipEnd;
+            }
+            // The continuation line's characters before skipEnd lie on it
+            // (a continuation line of blanks only keeps its "\n").
+            const size_t contEnd = nextLineEnd(q);
+            if (skipEnd >= contEnd)
+                skipEnd = contEnd - 1;
+            indexMap.DeleteExp(base + operandEnd, static_cast<int>(1 + (skipEnd - pos)));
+            line.erase(static_cast<size_t>(operandEnd));
+            line.append(in, skipEnd, contEnd - skipEnd);
+            pos = contEnd;
+            // The joined statement is scanned again.
+        }
+        out += line;
+    }
+    return out;
+}
+
+int CJclPreprocessor::GetLineKind(const std::string& text, int position)
+{
+    if (position < 0 || position >= static_cast<int>(text.size()))
+        return JCL_LINE_EMPTY;
+    const char* s = text.c_str() + position;
+    const size_t rest = text.size() - static_cast<size_t>(position);
+    if (rest >= 3 && s[0] == '/' && s[1] == '/' && s[2] == '*')
+        return JCL_LINE_COMMENT;
+    if (rest >= 2 && s[0] == '/' && s[1] == '*')
+        return JCL_LINE_DELIMITER;
+    if (rest >= 2 && s[0] == '/' && s[1] == '/')
+        return JCL_LINE_STATEMENT;
+    return JCL_LINE_DATA;
+}
+
+int CJclPreprocessor::GetStatementKind(const std::string& word)
+{
+    static const char* const KEYWORDS[] = {"COMMAND", "DD",      "EEND",   "ELSE", "ENDIF", "EXEC", "IF",  "INCLUDE",
+                                           "JOB",     "JCLLIB",  "OUTPUT", "PEND", "PROC",  "SET",  "THEN"};
+    std::string upper(word);
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (int i = 0; i < static_cast<int>(sizeof(KEYWORDS) / sizeof(KEYWORDS[0])); ++i)
+        if (upper == KEYWORDS[i])
+            return i;
+    return -1;
+}
+
+int CJclPreprocessor::ScanOperand(const std::string& text, int start, int keyword, int& continuation)
+{
+    return ScanOperand(text, start, keyword, continuation, true);
+}
+
+int CJclPreprocessor::ScanOperand(const std::string& text, int start, int keyword, int& continuation, bool bTextEnds)
+{
+    size_t nl = text.find('\n', static_cast<size_t>(start));
+    if (nl == std::string::npos)
+        nl = text.size();
+    const int lineEnd = static_cast<int>(nl);
+    int end = lineEnd;
+    bool bInside = false;
+    if (keyword == JCL_STMT_IF)
+    {
+        const size_t then = text.find("THEN", static_cast<size_t>(start));
+        if (then != std::string::npos && static_cast<int>(then) + 4 <= lineEnd)
+            end = static_cast<int>(then) + 4;
+    }
+    else
+    {
+        for (int i = start; i < lineEnd; ++i)
+        {
+            const char c = text[static_cast<size_t>(i)];
+            if (c == '\'')
+                bInside = !bInside;
+            else if (c == ' ' && !bInside)
+            {
+                end = i;
+                break;
+            }
+        }
+    }
+    continuation = JCL_CONT_NONE;
+    if (bTextEnds && end >= static_cast<int>(text.size()) - 1)
+        return end;
+    if (keyword == JCL_STMT_IF)
+    {
+        if (!(end - start >= 4 && text.compare(static_cast<size_t>(end - 4), 4, "THEN") == 0))
+            continuation = JCL_CONT_IF;
+    }
+    else if (bInside)
+        continuation = JCL_CONT_STRING;
+    else if (end > start && text[static_cast<size_t>(end - 1)] == ',')
+        continuation = JCL_CONT_COMMA;
+    return end;
+}
+
+// ---- data sets ------------------------------------------------------------------------------
+
+void CJclPreprocessor::CollectDataSets(const CStdString& text, const CStdPath& outputPath)
+{
+    parser.Parse(text);
+    CRumaParseTree tree;
+    parser.GetParseTree(tree);
+    CStdArray<int> dds;
+    FindNamedNodes(tree, "dd", dds);
+
+    if (m_pathPrototype.IsEmpty())
+    {
+        CStdPath relative(outputPath);
+        const bool bBelowBase = relative.MakeRelative(pathBase) && !relative.GetPath().StartsWith("..", true);
+        if (bBelowBase)
+        {
+            const CStdString rel = relative.GetPath();
+            const int slash = rel.Find('\\');
+            const CStdString top = slash >= 0 ? rel.Left(slash + 1) : CStdString();
+            m_pathPrototype = pathBase + (top + PROTOTYPE_NAME);
+        }
+        else
+        {
+            // An output outside the base directory: the job goes beside it
+            // rather than above the base directory.
+            m_pathPrototype = outputPath;
+            m_pathPrototype.SetFileName(PROTOTYPE_NAME);
+        }
+    }
+
+    for (int i = 0; i < dds.GetSize(); ++i)
+    {
+        CStdPropValueTable table;
+        CollectParms(tree, dds[i], table);
+        CStdString dsn;
+        table.GetValue("DSN", dsn);
+        if (dsn.IsEmpty())
+            continue;
+        const int paren = dsn.ReverseFind('(');
+        if (paren >= 0)
+            dsn = dsn.Left(paren);
+        if (!dsn.IsEmpty())
+            m_astrDataSets.FindOrAdd(dsn);
+    }
+}
+
+void CJclPreprocessor::CollectParms(const CRumaParseTree& tree, int node, CStdPropValueTable& table)
+{
+    table.Clear();
+    for (int c = tree.FirstChild(node); c != -1; c = tree.NextSibling(c))
+    {
+        if (tree.GetNodeName(c) != "parm")
+            continue;
+        CStdString name;
+        CStdString value;
+        if (GetParmValue(tree, c, name, value))
+            table.SetValue(name, value);
+    }
+}
+
+bool CJclPreprocessor::GetParmValue(const CRumaParseTree& tree, int parm, CStdString& name, CStdString& value)
+{
+    int nameNode = -1;
+    int valueNode = -1;
+    int groupNode = -1;
+    int versionNode = -1;
+    for (int c = tree.FirstChild(parm); c != -1; c = tree.NextSibling(c))
+    {
+        const CStdString label = tree.GetNodeName(c);
+        if (label == "name" && nameNode == -1)
+            nameNode = c;
+        else if (label == "value" && valueNode == -1)
+            valueNode = c;
+        else if (label == "value-group" && groupNode == -1)
+            groupNode = c;
+        else if (label == "version" && versionNode == -1)
+            versionNode = c;
+    }
+    if (nameNode == -1)
+        return false;
+    name = tree.GetLeafText(nameNode);
+    if (name == "DSNAME")
+        name = "DSN";
+    if (valueNode != -1)
+        value = tree.GetLeafText(valueNode);
+    else if (groupNode != -1)
+    {
+        const int offset = tree.GetNodeOffset(groupNode);
+        const int length = tree.GetNodeLength(groupNode);
+        value = tree.GetSourceText().Mid(offset, length);
+    }
+    else
+        return false;
+    if (value == "<empty>")
+        value.Empty();
+    if (versionNode != -1)
+        value += "(" + tree.GetLeafText(versionNode) + ")";
+    return true;
+}

@@ -1,0 +1,135 @@
+// CJclPreprocessor: the preprocessor of JCL members.
+//
+// A JCL member is normalised into one statement per line (Normalize: columns
+// 73 and beyond, comment fields and continuation lines go; every edit is
+// recorded in the index map), written with its index map, and the data sets
+// that its DD statements name are gathered. Nothing is expanded: INCLUDE
+// statements, procedure calls, symbolic parameters and referbacks stay as
+// written. After the workers of a preprocess job have been merged into the
+// job's preprocessor, Finish writes one generated job that names every data
+// set of every member ("HOLLOWBROOK" beside the first member's top folder).
+//
+// Data sets are read from the parse tree of the "IbmJclPre" grammar: nodes
+// "dd" with "parm" children, each with "name" and "value" (or "value-group"),
+// optionally "version"; a value "<empty>" stands for the empty text.
+#pragma once
+
+#include "base/StdArrayEx.h"
+#include "base/StdPath.h"
+#include "base/StdPropValueTable.h"
+#include "base/StdString.h"
+#include "preprocessor/QuarnPreprocessor.h"
+
+#include <string>
+
+// Line kinds of a normalised or raw JCL text.
+enum : int
+{
+    JCL_LINE_EMPTY = 0,
+    JCL_LINE_COMMENT = 1,
+    JCL_LINE_DELIMITER = 2,
+    JCL_LINE_STATEMENT = 3,
+    JCL_LINE_DATA = 4
+};
+
+// Continuation kinds of an operand field.
+enum : int
+{
+    JCL_CONT_NONE = -1,
+    JCL_CONT_COMMA = 0,
+    JCL_CONT_STRING = 1,
+    JCL_CONT_IF = 2
+};
+
+// Statement keywords.
+enum : int
+{
+    JCL_STMT_COMMAND = 0,
+    JCL_STMT_DD = 1,
+    JCL_STMT_EEND = 2,
+    JCL_STMT_ELSE = 3,
+    JCL_STMT_ENDIF = 4,
+    JCL_STMT_EXEC = 5,
+    JCL_STMT_IF = 6,
+    JCL_STMT_INCLUDE = 7,
+    JCL_STMT_JOB = 8,
+    JCL_STMT_JCLLIB = 9,
+    JCL_STMT_OUTPUT = 10,
+    JCL_STMT_PEND = 11,
+    JCL_STMT_PROC = 12,
+    JCL_STMT_SET = 13,
+    JCL_STMT_THEN = 14
+};
+
+class CJclPreprocessor : public CQuarnPreprocessor
+{
+public:
+    static constexpr const char* PROTOTYPE_NAME = "HOLLOWBROOK";
+
+    CJclPreprocessor();
+    CJclPreprocessor(const CJclPreprocessor& other);
+    CJclPreprocessor& operator=(const CJclPreprocessor& other);
+    ~CJclPreprocessor() override;
+
+    // Flags to their initial values, prototype path and data sets emptied.
+    void Reset();
+
+    CQuarnPreprocessor* Clone() const override;
+    // Normalises one member, writes it with its index map and gathers its
+    // data sets; true when written and no message was collected.
+    bool Preprocess(CStdPath& sourcePath, const CStdPath& outputPath, const CStdPath& indexMapPath) override;
+    // Hands a worker's prototype path and data sets to the job's preprocessor
+    // (a preprocessor of another class is left alone).
+    void MergeInto(CQuarnPreprocessor& main) override;
+    void MergeInto(CJclPreprocessor& main);
+    // Writes the prototype job. A failed write is reported as an error
+    // through the run-time message store and in the message text, and
+    // makes FinishSucceeded answer false.
+    void Finish() override;
+    bool FinishSucceeded() const noexcept { return m_bFinishOk; }
+
+    // Warnings about include-location labels other than "copybooks",
+    // "procedures" and "members".
+    void CheckIncludeLabels();
+
+    // ---- normalisation ------------------------------------------------------------------
+    // The normalised text, or empty on failure (reason in the message).
+    CStdString Normalize(const CStdPath& sourcePath);
+    // Steps shared with the BMS preprocessor: index map emptied, the source
+    // read and the map created over it, a final line end ensured. False
+    // when the source is unusable; an empty text is a success with an
+    // empty result.
+    static bool ReadForNormalize(CQuarnPreprocessor& pre, const CStdPath& sourcePath, std::string& text);
+    // Deletes in the text and the preprocessor's index map alike.
+    static void DeleteRange(CQuarnPreprocessor& pre, std::string& text, int start, int length);
+    // Cuts the line starting at start to 72 columns; returns its line end.
+    static int CutLine(CQuarnPreprocessor& pre, std::string& text, int start);
+
+    static int GetLineKind(const std::string& text, int position);
+    static int GetStatementKind(const std::string& word);
+    // The operand's end (one past its last character) and the continuation kind.
+    static int ScanOperand(const std::string& text, int start, int keyword, int& continuation);
+    // The same on a text that may go on after its end (bTextEnds false:
+    // an operand at the end of the text can still continue).
+    static int ScanOperand(const std::string& text, int start, int keyword, int& continuation, bool bTextEnds);
+
+    // ---- data sets ------------------------------------------------------------------------
+    void CollectDataSets(const CStdString& text, const CStdPath& outputPath);
+    static void CollectParms(const CRumaParseTree& tree, int node, CStdPropValueTable& table);
+    static bool GetParmValue(const CRumaParseTree& tree, int parm, CStdString& name, CStdString& value);
+
+    const CStdStringArrayEx& GetDataSets() const noexcept { return m_astrDataSets; }
+    const CStdPath& GetPrototypePath() const noexcept { return m_pathPrototype; }
+    bool IsLabelCheckPending() const noexcept { return m_bLabelCheckPending; }
+
+private:
+    std::string ColumnPass(const std::string& in);
+    std::string StatementPass(const std::string& in);
+    void CopyOwn(const CJclPreprocessor& other);
+
+    bool m_bHeaderWritten = false;
+    bool m_bLabelCheckPending = true;
+    CStdPath m_pathPrototype;
+    CStdStringArrayEx m_astrDataSets;
+    bool m_bFinishOk = true;
+};

@@ -1,0 +1,63 @@
+// The "IbmJcl" grammar: golden trees of the object shapes the JCL model and
+// its linker read (production/0.1 - Grammars/IbmJcl.md).
+#include "tests/jcl/JclGrammarSupport.h"
+
+namespace {
+
+using jcl_test::Compact;
+
+TEST(JclGrammar, ObjectShapes)
+{
+    struct Case
+    {
+        const char* text;
+        const char* tree;
+    } cases[] = {
+        // An empty member gives no tree (and the model no root).
+        {"", ""},
+        // The job card names the job; operands become values and parms.
+        {"//J JOB (A,1),'X',CLASS=A\n",
+         "#job:|.name=!|..J|.stat::job|..label=|...J|..parms|...operand=|....A|...operand=|....1|..operand=|...'X'|"
+         "..parm|...name=|....CLASS|...operand=|....A|"},
+        // A step: its label, the EXEC statement with the program, its DD
+        // statements with logical file, data set and parameters.
+        {"//S1 EXEC PGM=P,REGION=0M\n//IN DD DSN=A.B(MEM),DISP=SHR\n// DD DSNAME=C.D(+1)\n",
+         "#job:|.name=!|..<file-name>|.step:|..label=|...S1|..stat::exec|...program&|....P|...parm|....name=|.....REGION|"
+         "....operand=|.....0M|..stat::dd|...log-file&|....IN|...parm|....name=|.....DSN|...phys-file&|....A.B|...label=|"
+         "....MEM|...parm|....name=|.....DISP|....operand=|.....SHR|..stat::dd|...parm|....name=|.....DSNAME|"
+         "...phys-file&|....C.D|...label=|....+1|"},
+        // Procedure calls, with and without PROC=.
+        {"//S1 EXEC PROC=X\n//S2 EXEC Y\n",
+         "#job:|.name=!|..<file-name>|.step:|..label=|...S1|..stat::exec|...job&|....X|.step:|..label=|...S2|"
+         "..stat::exec|...job&|....Y|"},
+        // IF/THEN/ELSE/ENDIF end steps; the condition's terms are values.
+        {"// IF (RC < 4) THEN\n// ELSE\n// ENDIF\n",
+         "#job:|.name=!|..<file-name>|.stat::if|..condition|...operand=|....RC|...operand=|....<|...operand=|....4|"
+         "..stat::then|.stat::else|.stat::endif|"},
+        // In-stream data: one value per line, RUN PROGRAM(X) a program.
+        {"//T DD *\n  DSN SYSTEM(D)\n  RUN PROGRAM(PAY) PLAN(Q)\n/*\n",
+         "#job:|.name=!|..<file-name>|.stat::dd|..log-file&|...T|..operand=|...*|..here-document|...text::data=|"
+         "....  DSN SYSTEM(D)|...program&|....PAY|"},
+        // The prototype job's data sets are declarations.
+        {"//JOBPROTO JOB(GENERATED)\n//* X\n// CREATE A.B\n",
+         "#job:|.name=!|..JOBPROTO|.stat::job|..label=|...JOBPROTO|..parms|...operand=|....GENERATED|.#phys-file|..name=!|...A.B|"},
+        // PROC/PEND, SET, INCLUDE; other statements give nothing.
+        {"//P PROC A=1\n//  SET B=2\n//  INCLUDE MEMBER=M\n//  JCLLIB ORDER=L\n//  PEND\n",
+         "#job:|.name=!|..<file-name>|.stat::proc|..label=|...P|..parm|...name=|....A|...operand=|....1|.stat::set|..parm|"
+         "...name=|....B|...operand=|....2|.stat::include|..parm|...name=|....MEMBER|...operand=|....M|.stat::pend|"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Compact(jcl_test::Tree("IbmJcl", c.text)), c.tree);
+    }
+}
+
+TEST(JclGrammar, CommentsAreCommentTokens)
+{
+    EXPECT_EQ(Compact(jcl_test::Tree("IbmJcl", "//* X\n/* Y\n//S EXEC PGM=A\n")),
+              "#job:|.name=!|..<file-name>|.step:|..label=|...S|..stat::exec|...program&|....A|");
+    EXPECT_EQ(jcl_test::Tree("IbmJcl", "//J JOB 1\n//J2 JOB 2\n"), "PARSE");
+}
+
+} // namespace

@@ -1,0 +1,308 @@
+// The JCL preprocessor: statement normalisation with its index map, the data
+// sets of DD statements, the prototype job and the include-label check.
+#include "languages/jcl/JclLanguage.h"
+#include "languages/jcl/JclPreprocessor.h"
+#include "tests/jcl/JclTestSupport.h"
+
+#include "base/StdRunTimeInfo.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+using jcl_test::SourceOf;
+using JclRun = jcl_test::PreRun<CJclPreprocessor>;
+
+std::string Pad(const std::string& text, size_t width)
+{
+    std::string s(text);
+    s.resize(width, ' ');
+    return s;
+}
+
+class TestStore : public CStdRunTimeInfo
+{
+public:
+    TestStore() : m_pPrevious(s_pCurrent) { s_pCurrent = this; }
+    ~TestStore() override { s_pCurrent = m_pPrevious; }
+    bool SetFileCount(int) override { return true; }
+    void AddFile(const CStdPath&) override {}
+    void SetInfoText(const CStdString&) override {}
+    // The texts of the messages of a level, in order.
+    std::vector<std::string> Texts(int level) const
+    {
+        CStdRunTimeMessageArray messages;
+        GetMessages(0, messages, false);
+        std::vector<std::string> out;
+        for (int i = 0; i < messages.GetSize(); ++i)
+            if (messages[i].GetLevel() == level)
+                out.push_back(messages[i].GetText().Str());
+        return out;
+    }
+
+private:
+    CStdRunTimeInfo* m_pPrevious;
+};
+
+TEST(JclNormalize, StatementsBecomeOneLineEach)
+{
+    const std::string dataLine72 = std::string(72, 'A');
+    const std::string stringLine = Pad("//S1 EXEC PGM=X,PARM='ONE TWO", 71);
+    struct Case
+    {
+        std::string source;
+        std::string normalised;
+    } cases[] = {
+        // Columns 73 and beyond go; a line of exactly 72 stays.
+        {Pad("//S1 EXEC PGM=IEFBR14", 72) + "SEQ00010\n", "//S1 EXEC PGM=IEFBR14\n"},
+        {dataLine72 + "12345678\n" + dataLine72 + "\n", dataLine72 + "\n" + dataLine72 + "\n"},
+        // The comment field goes.
+        {"//STEP1 EXEC PGM=IEFBR14 THIS IS A COMMENT\n", "//STEP1 EXEC PGM=IEFBR14\n"},
+        // Comma continuation across a comment line.
+        {"//IN   DD DSN=A.B.C,     FIRST\n//* NOTE\n//             DISP=SHR   SECOND\n", "//IN   DD DSN=A.B.C,DISP=SHR\n"},
+        {"//IN DD DSN=A,\n//   UNIT=SYSDA,\n//   DISP=OLD\n", "//IN DD DSN=A,UNIT=SYSDA,DISP=OLD\n"},
+        // An open string goes on with column 16.
+        {stringLine + "\n//             THREE'\n", stringLine + "THREE'\n"},
+        // IF conditions.
+        {"// IF (RC = 0) THEN\n", "// IF (RC = 0) THEN\n"},
+        {"// IF (RC = 0 |\n// RC = 4) THEN   COMMENT\n", "// IF (RC = 0 | RC = 4) THEN\n"},
+        // Everything after ELSE, ENDIF, PEND, EEND goes.
+        {"//  ENDIF   END OF TEST\n//  ELSE X\n//  PEND  Y\n", "//  ENDIF\n//  ELSE\n//  PEND\n"},
+        // Comment, delimiter, data lines and unknown operations stay.
+        {"//* A COMMENT  X\n/* END\n  DATA  LINE ,\n//S1 FOO BAR, BAZ\n//\n",
+         "//* A COMMENT  X\n/* END\n  DATA  LINE ,\n//S1 FOO BAR, BAZ\n//\n"},
+        // No operand.
+        {"//IN DD\n", "//IN DD\n"},
+        // An X in column 72 joins the next line without its first character.
+        {Pad("DATA ONE", 71) + "X\nZTWO\n", Pad("DATA ONE", 71) + "XTWO\n"},
+        // Lower-case keywords count.
+        {"//s1 exec pgm=a   c\n", "//s1 exec pgm=a\n"},
+        // A continued statement with no statement line after it keeps the
+        // lines that follow it.
+        {"//IN DD DSN=A,\n SOME DATA\n", "//IN DD DSN=A,\n SOME DATA\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.source);
+        JclRun run;
+        EXPECT_TRUE(run.Run(c.source)) << run.Message();
+        EXPECT_EQ(run.Output(), c.normalised);
+        EXPECT_EQ(run.Normalised(), c.normalised);
+        EXPECT_TRUE(quarn_test::EveryPositionMapped(run.pre.indexMap));
+    }
+}
+
+TEST(JclNormalize, PositionsMapBackToFileLineAndColumn)
+{
+    JclRun run;
+    ASSERT_TRUE(run.Run("//JOB1 JOB 1\n//IN   DD DSN=A.B.C,     C1\n//* NOTE\n//             DISP=SHR\n"));
+    const std::string text = run.Normalised();
+    ASSERT_EQ(text, "//JOB1 JOB 1\n//IN   DD DSN=A.B.C,DISP=SHR\n");
+    EXPECT_EQ(SourceOf(run.pre.indexMap, static_cast<int>(text.find("DISP"))), "4:16");
+    EXPECT_EQ(SourceOf(run.pre.indexMap, static_cast<int>(text.find("DSN"))), "2:11");
+    EXPECT_EQ(SourceOf(run.pre.indexMap, static_cast<int>(text.size()) - 1), "4:24");
+    EXPECT_EQ(run.pre.indexMap.GetSourcePath().GetPath().Str(), "src\\MEMBER");
+    // The map written beside the output reads back to the same text.
+    CQuarnIndexMap loaded;
+    loaded.SetBasePath(run.Dir().Base());
+    ASSERT_TRUE(loaded.Import(CStdPath(run.File("out/MEMBER.ixm").c_str()))) << loaded.GetMessage().Str();
+    EXPECT_EQ(loaded.GetExpText().Str(), text);
+}
+
+TEST(JclNormalize, MissingFinalLineEndIsInsertedAndEmptyFileStaysEmpty)
+{
+    JclRun run;
+    ASSERT_TRUE(run.Run("//S1 EXEC PGM=A  X"));
+    EXPECT_EQ(run.Output(), "//S1 EXEC PGM=A\n");
+    EXPECT_EQ(SourceOf(run.pre.indexMap, 15), "inserted");
+    EXPECT_EQ(SourceOf(run.pre.indexMap, 14), "1:15");
+
+    JclRun empty;
+    EXPECT_TRUE(empty.Run(""));
+    EXPECT_EQ(empty.Output(), "");
+    EXPECT_EQ(empty.Message(), "");
+    EXPECT_TRUE(empty.pre.indexMap.IsEmpty());
+    EXPECT_EQ(empty.pre.GetDataSets().GetSize(), 0);
+}
+
+TEST(JclNormalize, UnreadableSourceIsAnError)
+{
+    JclRun run;
+    CStdPath missing(run.File("src/NOPE").c_str());
+    EXPECT_FALSE(run.pre.Preprocess(missing, CStdPath(run.File("out/NOPE.exp").c_str()), CStdPath()));
+    EXPECT_EQ(run.Message().rfind("Error: ", 0), 0u) << run.Message();
+}
+
+TEST(JclNormalize, LineAndStatementKinds)
+{
+    EXPECT_EQ(CJclPreprocessor::GetLineKind("//* x\n", 0), JCL_LINE_COMMENT);
+    EXPECT_EQ(CJclPreprocessor::GetLineKind("/* x\n", 0), JCL_LINE_DELIMITER);
+    EXPECT_EQ(CJclPreprocessor::GetLineKind("//S EXEC\n", 0), JCL_LINE_STATEMENT);
+    EXPECT_EQ(CJclPreprocessor::GetLineKind("\n", 0), JCL_LINE_DATA);
+    EXPECT_EQ(CJclPreprocessor::GetLineKind("/", 0), JCL_LINE_DATA);
+    EXPECT_EQ(CJclPreprocessor::GetLineKind("x\n", 2), JCL_LINE_EMPTY);
+    EXPECT_EQ(CJclPreprocessor::GetStatementKind("dd"), JCL_STMT_DD);
+    EXPECT_EQ(CJclPreprocessor::GetStatementKind("Then"), JCL_STMT_THEN);
+    EXPECT_EQ(CJclPreprocessor::GetStatementKind("COMMAND"), JCL_STMT_COMMAND);
+    EXPECT_EQ(CJclPreprocessor::GetStatementKind("DDX"), -1);
+    EXPECT_EQ(CJclPreprocessor::GetStatementKind(""), -1);
+    int cont = 0;
+    const std::string text = "A='X Y',B C\nZ";
+    EXPECT_EQ(CJclPreprocessor::ScanOperand(text, 0, JCL_STMT_DD, cont), 9);
+    EXPECT_EQ(cont, JCL_CONT_NONE);
+    EXPECT_EQ(CJclPreprocessor::ScanOperand("A='X Y\nZ", 0, JCL_STMT_DD, cont), 6);
+    EXPECT_EQ(cont, JCL_CONT_STRING);
+    EXPECT_EQ(CJclPreprocessor::ScanOperand("A,\nZ", 0, JCL_STMT_DD, cont), 2);
+    EXPECT_EQ(cont, JCL_CONT_COMMA);
+    EXPECT_EQ(CJclPreprocessor::ScanOperand("(A = 1) THEN X\nZ", 0, JCL_STMT_IF, cont), 12);
+    EXPECT_EQ(cont, JCL_CONT_NONE);
+    EXPECT_EQ(CJclPreprocessor::ScanOperand("(A = 1 &\nZ", 0, JCL_STMT_IF, cont), 8);
+    EXPECT_EQ(cont, JCL_CONT_IF);
+    // At the text's last character nothing continues.
+    EXPECT_EQ(CJclPreprocessor::ScanOperand("A,\n", 0, JCL_STMT_DD, cont), 2);
+    EXPECT_EQ(cont, JCL_CONT_NONE);
+}
+
+// ---- data sets and the prototype job -------------------------------------------------------
+
+class JclDataSets : public ::testing::Test
+{
+protected:
+    static void Init(CJclPreprocessor& pre, const std::vector<std::string>& labels)
+    {
+        CStdArray<CStdString> dirs;
+        CStdArray<CStdArray<CStdString>> libraries;
+        for (const std::string& label : labels)
+        {
+            dirs.Add(CStdString("inc"));
+            CStdArray<CStdString> one;
+            one.Add(CStdString(label.c_str()));
+            libraries.Add(one);
+        }
+        ASSERT_TRUE(pre.Init(MIGRIX_GRAMMAR_DIR "/IbmJclPre", dirs, libraries, CStdPropValueTable(), false, true,
+                             true))
+            << pre.GetMessage().Str();
+    }
+    static std::vector<std::string> Names(const CJclPreprocessor& pre)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < pre.GetDataSets().GetSize(); ++i)
+            out.push_back(pre.GetDataSets().GetSortedAt(i).Str());
+        return out;
+    }
+    TestStore store;
+};
+
+TEST_F(JclDataSets, MemberGenerationAndDsnameGiveTheDataSetName)
+{
+    JclRun run;
+    Init(run.pre, {"procedures"});
+    ASSERT_TRUE(run.Run("//J JOB 1\n//S1 EXEC PGM=P\n//A DD DSN=A.B.C(MEMBER),DISP=SHR\n"
+                        "//B DD DSN=A.B.C(+1),\n//  DISP=(NEW,CATLG)\n//C DD DSNAME=A.B.C\n"
+                        "//D DD DSN=&&TEMP\n//E DD DSN=*.STEP1.DD1\n//F DD SYSOUT=*\n//G DD *\n DSN=NOT.A.DD\n/*\n"
+                        "//H DD DSN=,DISP=SHR\n//I DD DISP=SHR,DSN='Q.R'\n"))
+        << run.Message();
+    EXPECT_EQ(Names(run.pre), (std::vector<std::string>{"&&TEMP", "'Q.R'", "*.STEP1.DD1", "A.B.C"}));
+    EXPECT_TRUE(store.Texts(STDMSG_WARNING).empty());
+}
+
+TEST_F(JclDataSets, PrototypeJobListsSortedUniqueNamesBesideTheTopFolder)
+{
+    JclRun run;
+    Init(run.pre, {"members"});
+    std::filesystem::create_directories(run.File("2.3 - JCL Expanded/SUB"));
+    const auto runAt = [&run](const std::string& text, const std::string& name) {
+        run.Dir().Write("src/" + name, text);
+        run.pre.SetBasePath(run.Dir().Base());
+        CStdPath source(run.File("src/" + name).c_str());
+        return run.pre.Preprocess(source, CStdPath(run.File("2.3 - JCL Expanded/SUB/" + name).c_str()), CStdPath());
+    };
+    ASSERT_TRUE(runAt("//A DD DSN=Z.LAST\n//B DD DSN=M.MID\n", "JOB1")) << run.Message();
+    ASSERT_TRUE(runAt("//A DD DSN=M.MID(0)\n//B DD DSN=A.FIRST\n", "JOB2")) << run.Message();
+    run.pre.Finish();
+    EXPECT_TRUE(run.pre.FinishSucceeded());
+    const std::string proto = run.Dir().Read("2.3 - JCL Expanded/HOLLOWBROOK");
+    const size_t card = proto.find("//JOBPROTO JOB(GENERATED)\n//* \n");
+    ASSERT_NE(card, std::string::npos) << proto;
+    EXPECT_EQ(proto.substr(card + 31), "// CREATE A.FIRST\n// CREATE M.MID\n// CREATE Z.LAST\n");
+    EXPECT_EQ(proto.rfind("//* ", 0), 0u);
+    EXPECT_NE(proto.find("//* Date      :\t"), std::string::npos) << proto;
+    EXPECT_NE(proto.find("//* Time      :\t"), std::string::npos) << proto;
+}
+
+TEST_F(JclDataSets, OutputOutsideTheBaseDirectoryKeepsThePrototypeBesideIt)
+{
+    JclRun run;
+    Init(run.pre, {"members"});
+    quarn_test::TempDir elsewhere;
+    run.Dir().Write("src/A", "//A DD DSN=X.Y\n");
+    run.pre.SetBasePath(run.Dir().Base());
+    CStdPath source(run.File("src/A").c_str());
+    ASSERT_TRUE(run.pre.Preprocess(source, CStdPath(elsewhere.File("A").c_str()), CStdPath())) << run.Message();
+    run.pre.Finish();
+    EXPECT_TRUE(run.pre.FinishSucceeded());
+    EXPECT_NE(elsewhere.Read("HOLLOWBROOK").find("// CREATE X.Y\n"), std::string::npos);
+}
+
+TEST_F(JclDataSets, ClonesMergeIntoTheJobsPreprocessor)
+{
+    CJclPreprocessor main;
+    Init(main, {"copybooks", "MACROS"});
+    JclRun a;
+    JclRun b;
+    a.pre = main;
+    b.pre = main;
+    std::unique_ptr<CQuarnPreprocessor> c(main.Clone());
+    ASSERT_TRUE(a.Run("//X DD DSN=B.B\n//Y DD DSN=D.D\n"));
+    ASSERT_TRUE(b.Run("//X DD DSN=A.A\n//Y DD DSN=B.B\n"));
+    a.pre.MergeInto(main);
+    b.pre.MergeInto(static_cast<CQuarnPreprocessor&>(main));
+    c->MergeInto(main);  // a clone that saw nothing changes nothing
+    EXPECT_EQ(Names(main), (std::vector<std::string>{"A.A", "B.B", "D.D"}));
+    EXPECT_EQ(main.GetPrototypePath().GetPath(), b.pre.GetPrototypePath().GetPath());
+    // Each clone checks the labels once: MACROS is reported by each.
+    EXPECT_EQ(store.Texts(STDMSG_WARNING),
+              (std::vector<std::string>{"Include location with unknown label: 'MACROS'",
+                                        "Include location with unknown label: 'MACROS'"}));
+    EXPECT_TRUE(main.IsLabelCheckPending());
+}
+
+TEST_F(JclDataSets, LabelCheck)
+{
+    struct Case
+    {
+        std::vector<std::string> labels;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {{}, {"No include location has any of the expected labels: copybooks, procedures, members"}},
+        {{"", ""}, {"No include location has any of the expected labels: copybooks, procedures, members"}},
+        {{"procedures", "members", "copybooks"}, {}},
+        {{"X", "X", "Y", "X"},
+         {"Include location with unknown label: 'X'", "Include location with unknown label: 'Y'",
+          "Include location with unknown label: 'X'"}},
+    };
+    for (const Case& c : cases)
+    {
+        TestStore local;
+        CJclPreprocessor pre;
+        Init(pre, c.labels);
+        pre.CheckIncludeLabels();
+        EXPECT_EQ(local.Texts(STDMSG_WARNING), c.warnings);
+    }
+}
+
+TEST_F(JclDataSets, FailedPrototypeWriteIsReported)
+{
+    JclRun run;
+    Init(run.pre, {"members"});
+    ASSERT_TRUE(run.Run("//A DD DSN=A.B\n"));
+    std::filesystem::remove_all(run.File("out"));
+    run.pre.Finish();
+    EXPECT_FALSE(run.pre.FinishSucceeded());
+    ASSERT_EQ(store.Texts(STDMSG_ERROR).size(), 1u);
+    EXPECT_NE(store.Texts(STDMSG_ERROR)[0].find("HOLLOWBROOK"), std::string::npos);
+    EXPECT_NE(run.Message().find("Error: Failed to write the data-set prototype job"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,461 @@
+#include "jobs/JobModel.h"
+
+#include "model/lang/LangLanguage.h"
+#include "shell/core/KivProject.h"
+#include "shell/core/KivRunTimeInfo.h"
+#include "base/StdTelemetry.h"
+
+namespace {
+
+CKivRunTimeInfo& Store()
+{
+    return CKivRunTimeInfo::GetShell();
+}
+
+constexpr int kLanguageReadsItself = 62;   // a language whose model reads its file itself
+
+} // namespace
+
+// ============================================================================
+// CJobModelThread
+// ============================================================================
+
+CJobModelThread::~CJobModelThread()
+{
+    Wait();
+}
+
+void CJobModelThread::Reset()
+{
+    CStdThread::Reset();
+    m_bVerbose = false;
+    m_nParseFailures = 0;
+    m_nTreated = 0;
+    m_loggingDir.Clear();
+}
+
+CStdThread* CJobModelThread::Clone() const
+{
+    auto* pCopy = new CJobModelThread();
+    pCopy->m_bXmlInput = m_bXmlInput;
+    pCopy->m_bVerbose = m_bVerbose;
+    pCopy->m_nLanguage = m_nLanguage;
+    pCopy->m_baseDir = m_baseDir;
+    pCopy->m_loggingDir = m_loggingDir;
+    pCopy->m_parser = m_parser;
+    pCopy->m_languages = m_languages;
+#if LANG_HAS_MDL
+    pCopy->m_mdlCommand = m_mdlCommand;
+#endif
+    pCopy->m_interpreter = m_interpreter;
+    pCopy->m_pInfo = m_pInfo;
+    pCopy->m_pJob = m_pJob;
+    pCopy->m_pQueue = m_pQueue;
+    return pCopy;
+}
+
+uint32_t CJobModelThread::Run()
+{
+    CKivRunTimeInfo& store = m_pInfo != nullptr ? *m_pInfo : Store();
+    CTorvaLanguage* pLanguage = m_languages.GetLanguage(m_nLanguage);
+    if (dynamic_cast<CLangLanguage*>(pLanguage) == nullptr)
+    {
+        store.Error("Language should be derived from CLangLanguage!");
+        return 0;
+    }
+    CTorvaModel* pCreated = pLanguage->CreateModel();
+    m_pModel = dynamic_cast<CLangModel*>(pCreated);
+    if (m_pModel == nullptr)
+    {
+        store.Error("Model should be derived from CLangModel!");
+        pLanguage->DeleteModel(pCreated);
+        return 0;
+    }
+    if (m_baseDir.IsEmpty())
+    {
+        store.Error("Model job has no valid base path!");
+        pLanguage->DeleteModel(m_pModel);
+        m_pModel = nullptr;
+        return 0;
+    }
+    CStdTelemetry telemetry(GetThreadNr(), m_loggingDir, "model", "ModelName");
+    CStdPath path;
+    while (m_pQueue != nullptr && m_pQueue->TakeNext(path))
+    {
+        if (store.IsCancelRequested())
+            break;
+        telemetry.m_timer.Restart();
+        ProcessFile(path);
+        telemetry.m_timer.Stop();
+        telemetry.AddStep(m_pModel->GetSourceFileName());
+        ++m_nTreated;
+    }
+    pLanguage->DeleteModel(m_pModel);
+    m_pModel = nullptr;
+    return 1;
+}
+
+void CJobModelThread::ProcessFile(const CStdPath& path)
+{
+    CKivRunTimeInfo& store = m_pInfo != nullptr ? *m_pInfo : Store();
+    store.AddFile(path);
+    CLangModel& model = *m_pModel;
+#if LANG_HAS_MDL
+    model.GetMdlCommand() = m_mdlCommand;
+#endif
+    if (m_bVerbose)
+    {
+        CStdPath dir(m_loggingDir);
+        dir.AddDir("Modelling");
+        dir.AddDir(path.GetFileName());
+        dir.CreateDir();
+    }
+    model.SetLogSink(CTorvaModel::CLogSink());
+    const CStdString fullPath = path.GetPath();
+    const int languageId = m_languages.GetLanguageId(m_nLanguage);
+    if (languageId == kLanguageReadsItself)
+    {
+        model.CreateFromParser(CRumaParseTree(), m_nLanguage, fullPath, true);
+        if (model.GetRoot() < 0)
+            return;
+    }
+    else
+    {
+        CStdPath hostPath(path);
+        if (!m_parser.ParseFile(fullPath))
+        {
+            store.Error("Could not parse '%s': %s\n", fullPath.GetString(), m_parser.GetMessage().GetString());
+            ++m_nParseFailures;
+            return;
+        }
+        CRumaParseTree tree;
+        m_parser.GetParseTree(tree);
+        if (tree.GetRoot() < 0)
+        {
+            store.Warning("Parse tree is empty '%s'!\n", fullPath.GetString());
+            return;
+        }
+        model.CreateFromParser(tree, m_nLanguage, fullPath, true);
+    }
+    model.OnModelCreated(m_languages);
+    CheckConsistency();
+    if (m_interpreter.IsReady() && !m_interpreter.Validate(&model))
+    {
+        store.Error("Model is not valid: '%s'!", fullPath.GetString());
+        store.Notify("%s", m_interpreter.GetMessage().GetString());
+    }
+    if (m_pJob != nullptr)
+        m_pJob->ExportModel(model);
+    model.SetLogSink(CTorvaModel::CLogSink());
+}
+
+bool CJobModelThread::CheckConsistency()
+{
+    CKivRunTimeInfo& store = m_pInfo != nullptr ? *m_pInfo : Store();
+    CTorvaModel::CBoolArray fatal;
+    CTorvaModel::CIntArray objects;
+    CTorvaModel::CStringArray messages;
+    const bool bConsistent = m_pModel->IsConsistent(fatal, objects, messages);
+    const CStdString name = m_pModel->GetSourceFileName();
+    for (int i = 0; i < messages.GetSize(); ++i)
+    {
+        const CStdString text = CStdString::StdFormat("JobModelThread: Model %s: %d: %s\n", name.GetString(),
+                                                      i < objects.GetSize() ? objects[i] : -1,
+                                                      messages[i].GetString());
+        if (i < fatal.GetSize() && fatal[i])
+            store.Error("%s", text.GetString());
+        else
+            store.Warning("%s", text.GetString());
+    }
+    if (!messages.IsEmpty())
+        store.Auto("JobModelThread: Model %s contained %d consistency errors.", name.GetString(), messages.GetSize());
+    return bConsistent;
+}
+
+// ============================================================================
+// CJobModel
+// ============================================================================
+
+CJobModel::CJobModel(int nThreadCount) : m_nWorkers(nThreadCount)
+{
+    CJobModel::Reset();
+}
+
+CJobModel::~CJobModel() = default;
+
+void CJobModel::Reset()
+{
+    CKivJob::Reset();
+    m_bXmlInput = false;
+    m_nFailed = 0;
+    m_nTreated = 0;
+    m_explicitFiles.RemoveAll();
+    m_requiredFiles.RemoveAll();
+    m_pLanguages = nullptr;
+    m_pHyperModel = nullptr;
+}
+
+void CJobModel::SetIo(const CKivOptionPath& output, const CKivOptionPath& input, const CKivOptionPath& indexMaps)
+{
+    AddInput(input);
+    if (!indexMaps.IsEmpty())
+        AddInput(indexMaps);
+    AddOutput(output);
+}
+
+void CJobModel::SetUp(CTorvaLanguageMgr* pLanguages, CLangHyperModel* pHyperModel,
+                      const CStdArray<CStdPath>& explicitFiles, bool bXmlInput)
+{
+    m_bXmlInput = bXmlInput;
+    m_pLanguages = pLanguages;
+    m_pHyperModel = pHyperModel;
+    m_explicitFiles.Append(explicitFiles);
+}
+
+void CJobModel::SetUp(CTorvaLanguageMgr* pLanguages, CLangHyperModel* pHyperModel, const CStdPath& path)
+{
+    m_pLanguages = pLanguages;
+    m_pHyperModel = pHyperModel;
+    if (path.IsEmpty())
+        return;
+    CStdPath dir(path);
+    dir.MakeDirPath();
+    if (dir.Exists() && path.IsDirPath())
+        AddInputPath(path);
+    else if (path.Exists())
+        m_explicitFiles.Add(path);
+}
+
+void CJobModel::AddInputPath(const CStdPath& path)
+{
+    if (path.IsDirPath())
+    {
+        CStdPath dir(path);
+        CStdPathArray files;
+        dir.ScanDir(files, "*.*", CStdPath::SCAN_FILES, true);
+        m_explicitFiles.Append(files);
+        return;
+    }
+    m_explicitFiles.Add(path);
+}
+
+bool CJobModel::CheckSetup()
+{
+    CKivRunTimeInfo& store = Store();
+    if (GetInputCount() < 1)
+    {
+        store.Error("No input is specified!");
+        return false;
+    }
+    if (GetOutputCount() < 1)
+    {
+        store.Error("No output is specified!");
+        return false;
+    }
+    if (!CheckInputs())
+    {
+        store.Error("I/O integrity error!");
+        return false;
+    }
+    const CStdPath dump = GetGroupPath(GetOutput(0));
+    if (!dump.Exists())
+    {
+        store.Error("Dump directory '%s' does not exist!\n", dump.GetPath().GetString());
+        return false;
+    }
+    if (m_pHyperModel == nullptr || m_pHyperModel->IsWorkspaceDirEmpty() || m_pLanguages == nullptr)
+    {
+        store.Error("Internal: hyper model was not created!\n");
+        return false;
+    }
+    return true;
+}
+
+bool CJobModel::CreateParser(CRumaParser& parser, CTorvaMdlInterpreter& interpreter)
+{
+    CKivRunTimeInfo& store = Store();
+    const CKivOptionPath source = GetInput(0);
+    store.Notify("Creating parser (language: '%s')...", GetLanguageName(source).GetString());
+    const CStdPath parserFile = GetParserFile(source);
+    const bool bQuick = GetQuickLoad(source);
+    CStdPath mdlFile(parserFile);
+    mdlFile.SetExtension("mdl");
+    const int index = GetLanguageId(source);
+    if (m_pLanguages->GetLanguageId(index) == kLanguageReadsItself)
+        return true;
+    if (!parser.Load(parserFile.GetPath(), bQuick))
+    {
+        store.Error("%s", parser.GetMessage().GetString());
+        return false;
+    }
+    store.Notify("Parser created (language: '%s').", GetLanguageName(source).GetString());
+    if (!mdlFile.Exists())
+    {
+        store.Auto("MDL file '%s' doesn't exist!", mdlFile.GetFileName().GetString());
+        return true;
+    }
+    if (!interpreter.Init())
+    {
+        store.Error("Can't creat MDL interpreter: %s", interpreter.GetMessage().GetString());
+        return false;
+    }
+    if (!interpreter.LoadFile(mdlFile))
+    {
+        store.Error("%s", interpreter.GetMessage().GetString());
+        return false;
+    }
+    return true;
+}
+
+int CJobModel::Execute()
+{
+    CKivRunTimeInfo& store = Store();
+    m_nTreated = 0;
+    if (!CheckSetup())
+        return KIVJOB_ERROR;
+    const CKivOptionPath source = GetInput(0);
+    CStdPathArray files;
+    CollectInputFiles(source, files, true);
+    files.Append(m_explicitFiles);
+    if (files.IsEmpty())
+    {
+        store.Warning("Nothing to do!");
+        return KIVJOB_SUCCESS;
+    }
+    for (const CStdString& name : m_requiredFiles)
+    {
+        CStdPath required = GetGroupPath(source);
+        required.SetFileName(name);
+        if (!required.Exists())
+        {
+            store.Error("Could not find required '%s'!", required.GetPath().GetString());
+            return KIVJOB_ERROR;
+        }
+    }
+    if (m_bXmlInput)
+    {
+        store.Error("Reading models stored as XML is not supported by this job!");
+        return KIVJOB_ERROR;
+    }
+    CJobModelThread prototype;
+    if (!CreateParser(prototype.m_parser, prototype.m_interpreter))
+        return KIVJOB_ERROR;
+    const int language = GetLanguageId(source);
+    if (language < 0 || m_pLanguages->GetLanguage(language) == nullptr)
+    {
+        store.Error("Unknown language id (language: '%s')!", GetLanguageName(source).GetString());
+        return KIVJOB_ERROR;
+    }
+
+    // The base directory: the dump folder's full text without the option's
+    // own (relative) text.
+    const CStdString full = GetGroupPath(GetOutput(0)).GetPath();
+    const CStdString raw = GetProject() != nullptr ? GetProject()->GetGroupPathValue(GetOutput(0)).GetPath()
+                                                   : CStdString();
+    m_baseDir.Clear();
+    if (raw.GetLength() < full.GetLength() && !CStdPath(raw).IsRooted())
+        m_baseDir = CStdPath(full.Left(full.GetLength() - raw.GetLength()), true);
+
+    SJobWorkQueue queue;
+    prototype.m_bXmlInput = m_bXmlInput;
+    prototype.m_bVerbose = GetDump();
+    prototype.m_loggingDir = GetDumpPath();
+    prototype.m_nLanguage = language;
+    prototype.m_baseDir = m_baseDir;
+#if LANG_HAS_MDL
+    m_pHyperModel->GetMdlCommand(prototype.m_mdlCommand);
+#endif
+    prototype.m_languages = *m_pLanguages;
+    prototype.m_pInfo = &store;
+    prototype.m_pJob = this;
+    prototype.m_pQueue = &queue;
+    CStdString error;
+    const int nRan = queue.Run(*this, prototype, m_nWorkers, files, error);
+    if (!error.IsEmpty())
+        store.Error("%s", error.GetString());
+    for (int i = 0; i < queue.GetWorkerCount(); ++i)
+    {
+        auto* pWorker = static_cast<CJobModelThread*>(queue.GetThread(i));
+        m_nFailed += pWorker->m_nParseFailures;
+        m_nTreated += pWorker->m_nTreated;
+    }
+    if (nRan == 0)
+        return KIVJOB_ERROR;
+    if (store.IsCancelRequested())
+        return KIVJOB_CANCELLED;
+    if (!m_pHyperModel->SaveWorkspace(GetGroupPath(GetOutput(0))))
+    {
+        store.Error("%s", m_pHyperModel->GetLastError().GetString());
+        return KIVJOB_ERROR;
+    }
+    if (m_nFailed > 0)
+    {
+        store.Error("%d of %d files could not be modelled!", m_nFailed, files.GetSize());
+        return KIVJOB_ERROR;
+    }
+    return KIVJOB_SUCCESS;
+}
+
+int CJobModel::ExportModel(CLangModel& model)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    CKivRunTimeInfo& store = Store();
+    CStdString language = m_pLanguages->GetLanguage(model.GetLanguageIndex()) != nullptr
+                              ? m_pLanguages->GetLanguage(model.GetLanguageIndex())->GetName()
+                              : CStdString();
+    language.MakeUpper();
+    const CStdPath sourcePath(model.GetSourcePath());
+    const CStdString source = sourcePath.GetPath();
+    bool bExplicit = false;
+    for (const CStdPath& file : m_explicitFiles)
+    {
+        if (file.GetPath().StartsWith(source.GetString()))
+        {
+            bExplicit = true;
+            break;
+        }
+    }
+    model.SetSelected(bExplicit);
+    CStdPath relative;
+    if (bExplicit)
+    {
+        if (source.StartsWith(m_baseDir.GetPath().GetString()) && !m_baseDir.IsEmpty())
+        {
+            relative = MakeRelativePath(m_baseDir, sourcePath);
+            relative.RemoveLeadingDirs(1);
+        }
+        else
+        {
+            relative = CStdPath(sourcePath.GetDirName(0) + "\\" + sourcePath.GetFileName());
+        }
+        relative = CStdPath("Builtins\\") + relative;
+    }
+    else
+    {
+        relative = MakeRelativePath(GetGroupPath(GetInput(0)), sourcePath);
+    }
+    model.SetModelText(language + ":" + relative.GetPath());
+    if (GetInputCount() > 1)
+    {
+        CStdPath indexMap = GetGroupPath(GetInput(1)) + relative;
+        indexMap.SetExtension("ixm");
+        model.SetIndexMapPath(indexMap.Exists() ? indexMap : CStdPath());
+    }
+    CStdPath target = GetGroupPath(GetOutput(0));
+    target.AddDir(language);
+    target = target + CStdPath(relative.GetDirectory(), true);
+    if (!target.Exists() && !target.CreateDir())
+        store.Error("Could not create directory '%s'!", target.GetPath().GetString());
+    target.SetFileName(sourcePath.GetFileName());
+    const int id = m_pHyperModel->AddModel(model, target);
+    if (id < 0)
+    {
+        store.Warning("Could not export model to '%s'!", target.GetPath().GetString());
+        return id;
+    }
+    if (!m_pHyperModel->WriteModel(id))
+        store.Warning("Could not export model to '%s'!", target.GetPath().GetString());
+    else if (!m_pHyperModel->IsKeptLoaded(id))
+        m_pHyperModel->UnloadModel(id);
+    return id;
+}

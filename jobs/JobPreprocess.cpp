@@ -53,7 +53,7 @@ CStdThread* CJobPreprocessThread::Clone() const
 uint32_t CJobPreprocessThread::Run()
 {
     CStdPath source;
-    while (m_pQueue != nullptr && m_pQueue->TakeNext(source))
+    while (m_pQueue != nullptr && m_pQueue->TakeNext(source, &m_nItem))
     {
         if (m_pInfo != nullptr && m_pInfo->IsCancelRequested())
             break;
@@ -79,7 +79,7 @@ void CJobPreprocessThread::ProcessFile(const CStdPath& source)
         m_pInfo->Notify("%s", m_pPreprocessor->GetMessage().GetString());
     }
     if (m_pJob != nullptr)
-        m_pJob->AddLog(m_pPreprocessor->GetMessage(), m_pPreprocessor->GetMissing());
+        m_pJob->AddLog(m_pPreprocessor->GetMessage(), m_pPreprocessor->GetMissing(), m_nItem);
 }
 
 // ============================================================================
@@ -177,7 +177,9 @@ bool CJobPreprocess::CreatePreprocessor()
         if (GetSubDirectories(group))
         {
             CStdPath top = GetGroupPath(group);
-            top.ScanDir(groupDirs, "*", CStdPath::SCAN_DIRS, true);
+            CStdPathArray below;
+            top.ScanDir(below, "*", CStdPath::SCAN_DIRS, true);
+            groupDirs.Append(below);
         }
         for (const CStdPath& dir : groupDirs)
         {
@@ -201,15 +203,20 @@ bool CJobPreprocess::CreatePreprocessor()
     return false;
 }
 
-void CJobPreprocess::AddLog(const CStdString& text, const CStdStringArrayEx& missing)
+void CJobPreprocess::AddLog(const CStdString& text, const CStdStringArrayEx& missing, int nItem)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_log.IsOpen() && !text.IsEmpty())
         m_log.WriteString(text);
+    if (nItem >= 0 && nItem < m_logTexts.GetSize())
+        m_logTexts[nItem] = text;
     for (int i = 0; i < missing.GetSize(); ++i)
     {
-        if (m_missing.Find(missing[i]) < 0)
+        const int at = m_missing.Find(missing[i]);
+        if (at < 0)
             m_missing.AddSorted(missing[i]);
+        else if (missing[i].Compare(m_missing[at].GetString()) < 0)
+            m_missing.SetAt(at, missing[i]);   // the same spelling whichever worker came first
     }
 }
 
@@ -241,6 +248,8 @@ int CJobPreprocess::Execute()
         logPath.RemoveFile();
     m_log.Reset();
     m_log.Open(logPath, CStdTextFile::MODE_WRITE_READ);
+    m_logTexts.RemoveAll();
+    m_logTexts.SetSize(files.GetSize());
 
     int nResult = KIVJOB_SUCCESS;
     {
@@ -266,6 +275,15 @@ int CJobPreprocess::Execute()
         if (readBack.Read(logPath))
             logText = readBack.GetText();
         logPath.RemoveFile();
+        // The scratch file holds the sources' messages in the order the
+        // workers finished them; the report lists them in source order, so
+        // that every run with any number of workers writes the same report.
+        if (readBack.GetText().GetLength() == TotalLogLength())
+        {
+            logText.Empty();
+            for (const CStdString& part : m_logTexts)
+                logText += part;
+        }
 
         for (int i = 0; i < queue.GetWorkerCount(); ++i)
             m_nTreated += static_cast<CJobPreprocessThread*>(queue.GetThread(i))->m_nTreated;
@@ -290,6 +308,14 @@ int CJobPreprocess::Execute()
             nResult = WriteIncludeUsageReport(includes, counts);
     }
     return nResult;
+}
+
+int CJobPreprocess::TotalLogLength() const
+{
+    int n = 0;
+    for (const CStdString& part : m_logTexts)
+        n += part.GetLength();
+    return n;
 }
 
 // ---- reports -------------------------------------------------------------------------------------

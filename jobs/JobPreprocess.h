@@ -49,6 +49,7 @@ public:
     CJobPreprocess* m_pJob = nullptr;
     SJobWorkQueue* m_pQueue = nullptr;
     int m_nTreated = 0;                              // sources this worker treated
+    int m_nItem = -1;                                // list index of the current source
 
 private:
     CJobPreprocessThread(const CJobPreprocessThread&) = delete;
@@ -89,7 +90,9 @@ public:
     int GetTreatedCount() const { return m_nTreated; }
 
     bool CreatePreprocessor();
-    void AddLog(const CStdString& text, const CStdStringArrayEx& missing);
+    // nItem: the source's index in the run's list (its log text is kept
+    // there as well, for the report's source order).
+    void AddLog(const CStdString& text, const CStdStringArrayEx& missing, int nItem = -1);
     int WriteMissingIncludesReport(const CStdString& logText);
     int WriteIncludeTreeReport(CStdArray<CStdString>& includes, CStdArray<int>& counts);
     int WriteIncludeUsageReport(const CStdArray<CStdString>& includes, const CStdArray<int>& counts);
@@ -100,6 +103,7 @@ private:
     bool WriteReport(const char* suffix, const char* announce, const CStdString& text);
     CStdString ReportPath(const char* suffix) const;
     static CStdString DoublePercent(const CStdString& text);
+    int TotalLogLength() const;
 
     bool m_bReports = true;
     bool m_bOutputSwitch = false;
@@ -110,6 +114,7 @@ private:
     CStdPropValueTable m_settings;
     CIncludeSet m_missing;
     CStdTextFile m_log;
+    CStdArray<CStdString> m_logTexts;                // per source, in list order
     CQuarnPreprocessor* m_pPreprocessor = nullptr;   // owned
     CTorvaLanguage* m_pLanguage = nullptr;           // not owned
     std::mutex m_lock;

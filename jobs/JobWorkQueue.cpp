@@ -35,7 +35,7 @@ CStdThread* SJobWorkQueue::GetThread(int i)
     return pPrototype;
 }
 
-bool SJobWorkQueue::TakeNext(CStdPath& out)
+bool SJobWorkQueue::TakeNext(CStdPath& out, int* pIndex)
 {
     std::lock_guard<std::mutex> lock(mutex);
     const int i = nNextIndex;
@@ -43,6 +43,8 @@ bool SJobWorkQueue::TakeNext(CStdPath& out)
         return false;
     nNextIndex = i + 1;
     out = aItems[i];
+    if (pIndex != nullptr)
+        *pIndex = i;
     return true;
 }
 

@@ -46,7 +46,8 @@ struct SJobWorkQueue
 
     // The take step: under the mutex, copies the next item into out and
     // advances; false when the items are used up.
-    bool TakeNext(CStdPath& out);
+    // pIndex, when given, receives the item's index in the list.
+    bool TakeNext(CStdPath& out, int* pIndex = nullptr);
 
     // The whole pool run for a job: stores a clone of the prototype, makes
     // the workers (-1 means processors + 1), loads the items, tells the job

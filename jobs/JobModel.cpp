@@ -80,7 +80,7 @@ uint32_t CJobModelThread::Run()
     }
     CStdTelemetry telemetry(GetThreadNr(), m_loggingDir, "model", "ModelName");
     CStdPath path;
-    while (m_pQueue != nullptr && m_pQueue->TakeNext(path))
+    while (m_pQueue != nullptr && m_pQueue->TakeNext(path, &m_nItem))
     {
         if (store.IsCancelRequested())
             break;
@@ -117,7 +117,10 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
     {
         model.CreateFromParser(CRumaParseTree(), m_nLanguage, fullPath, true);
         if (model.GetRoot() < 0)
+        {
+            Commit(nullptr);
             return;
+        }
     }
     else
     {
@@ -126,6 +129,7 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
         {
             store.Error("Could not parse '%s': %s\n", fullPath.GetString(), m_parser.GetMessage().GetString());
             ++m_nParseFailures;
+            Commit(nullptr);
             return;
         }
         CRumaParseTree tree;
@@ -133,6 +137,7 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
         if (tree.GetRoot() < 0)
         {
             store.Warning("Parse tree is empty '%s'!\n", fullPath.GetString());
+            Commit(nullptr);
             return;
         }
         model.CreateFromParser(tree, m_nLanguage, fullPath, true);
@@ -144,9 +149,14 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
         store.Error("Model is not valid: '%s'!", fullPath.GetString());
         store.Notify("%s", m_interpreter.GetMessage().GetString());
     }
-    if (m_pJob != nullptr)
-        m_pJob->ExportModel(model);
+    Commit(&model);
     model.SetLogSink(CTorvaModel::CLogSink());
+}
+
+void CJobModelThread::Commit(const CLangModel* pModel)
+{
+    if (m_pJob != nullptr)
+        m_pJob->CommitModel(pModel, m_nItem);
 }
 
 bool CJobModelThread::CheckConsistency()
@@ -181,7 +191,10 @@ CJobModel::CJobModel(int nThreadCount) : m_nWorkers(nThreadCount)
     CJobModel::Reset();
 }
 
-CJobModel::~CJobModel() = default;
+CJobModel::~CJobModel()
+{
+    DropPending();
+}
 
 void CJobModel::Reset()
 {
@@ -356,6 +369,7 @@ int CJobModel::Execute()
     if (raw.GetLength() < full.GetLength() && !CStdPath(raw).IsRooted())
         m_baseDir = CStdPath(full.Left(full.GetLength() - raw.GetLength()), true);
 
+    DropPending();
     SJobWorkQueue queue;
     prototype.m_bXmlInput = m_bXmlInput;
     prototype.m_bVerbose = GetDump();
@@ -379,6 +393,7 @@ int CJobModel::Execute()
         m_nFailed += pWorker->m_nParseFailures;
         m_nTreated += pWorker->m_nTreated;
     }
+    DropPending();   // left only by a cancelled run
     if (nRan == 0)
         return KIVJOB_ERROR;
     if (store.IsCancelRequested())
@@ -396,9 +411,41 @@ int CJobModel::Execute()
     return KIVJOB_SUCCESS;
 }
 
+void CJobModel::CommitModel(const CLangModel* pModel, int nItem)
+{
+    CLangModel* pCopy = nullptr;
+    if (pModel != nullptr)
+        pCopy = static_cast<CLangModel*>(pModel->Clone());
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_pending[nItem] = pCopy;
+    for (auto it = m_pending.find(m_nNextExport); it != m_pending.end(); it = m_pending.find(m_nNextExport))
+    {
+        if (it->second != nullptr)
+        {
+            ExportLocked(*it->second);
+            delete it->second;
+        }
+        m_pending.erase(it);
+        ++m_nNextExport;
+    }
+}
+
+void CJobModel::DropPending()
+{
+    for (auto& entry : m_pending)
+        delete entry.second;
+    m_pending.clear();
+    m_nNextExport = 0;
+}
+
 int CJobModel::ExportModel(CLangModel& model)
 {
     std::lock_guard<std::mutex> lock(m_lock);
+    return ExportLocked(model);
+}
+
+int CJobModel::ExportLocked(CLangModel& model)
+{
     CKivRunTimeInfo& store = Store();
     CStdString language = m_pLanguages->GetLanguage(model.GetLanguageIndex()) != nullptr
                               ? m_pLanguages->GetLanguage(model.GetLanguageIndex())->GetName()

@@ -32,6 +32,7 @@
 #include "parser/RumaParser.h"
 #include "shell/core/KivJob.h"
 
+#include <map>
 #include <mutex>
 
 class CKivRunTimeInfo;
@@ -47,12 +48,14 @@ public:
     uint32_t Run() override;
     void ProcessFile(const CStdPath& path);
     bool CheckConsistency();
+    void Commit(const CLangModel* pModel);
 
     bool m_bXmlInput = false;
     bool m_bVerbose = false;
     int m_nParseFailures = 0;
     int m_nLanguage = -1;
     int m_nTreated = 0;
+    int m_nItem = -1;
     CStdPath m_baseDir;
     CStdPath m_loggingDir;
     CRumaParser m_parser;
@@ -101,9 +104,19 @@ public:
     bool CreateParser(CRumaParser& parser, CTorvaMdlInterpreter& interpreter);
     // Registers and writes the model; its id, -1 when it could not be registered.
     int ExportModel(CLangModel& model);
+    // The worker's model of list item nItem is finished: a copy waits until
+    // every earlier item is exported, so that model ids (and the workspace
+    // file) follow the file list whatever the number of workers. A null model
+    // marks an item that gives none (a failed file).
+    void CommitModel(const CLangModel* pModel, int nItem);
 
 private:
+    int ExportLocked(CLangModel& model);
+    void DropPending();
+
     std::mutex m_lock;
+    std::map<int, CLangModel*> m_pending;   // finished models waiting for their turn (null: none)
+    int m_nNextExport = 0;
     bool m_bXmlInput = false;
     int m_nFailed = 0;
     int m_nTreated = 0;

@@ -121,6 +121,8 @@ public:
             CKivIoGroup group;
             if (kind == 0)
                 group.DefineInputDirectory(name, members);
+            else if (kind == 2)
+                group.DefineIoDirectory(name, members);
             else
                 group.DefineOutputDirectory(name, members);
             group.SetBasePath(Prod());
@@ -131,8 +133,9 @@ public:
                               KIVIO_QUICK_LOAD);
         add("Copybooks", 0, KIVIO_SUBDIRS | KIVIO_LABEL);
         add("More Copybooks", 0, KIVIO_SUBDIRS | KIVIO_LABEL);
-        for (const char* name : {"Expanded", "Index Maps", "Logging", "Dump", "Output"})
+        for (const char* name : {"Expanded", "Logging", "Dump", "Output"})
             add(name, 1, KIVIO_CREATE_PATH | KIVIO_CLEANUP_PATH);
+        add("Index Maps", 2, KIVIO_CREATE_PATH);
         {
             CKivIoGroup group;
             group.DefineInputDirectory("Workspace", KIVIO_INCLUDE | KIVIO_EXCLUDE);

@@ -6,7 +6,8 @@
 // "CobolPre" grammar and writes its three reports. The model half runs the
 // model job over as many small programs of a test language (its grammar is
 // written by the benchmark: the COBOL grammar is not part of this build),
-// registering and saving every model in a workspace.
+// registering and saving every model in a workspace. Five of six names in
+// those programs are copybook fields shared across the portfolio.
 //
 //  - BM_PipelineFirstUse/T/N: one run on a portfolio written just before it
 //    (grammars loaded, outputs created for the first time).
@@ -153,7 +154,7 @@ private:
               "regex='[a-z][a-z0-9]*'/></token>\n<token name=\"semi\"><pattern regex=';'/></token>\n"
               "<token name=\"ws\" type=\"comment\"><pattern regex='[ \\t\\r\\n]+'/></token>\n</tokens>\n");
         Write(fs::path(m_root) / "grammar/mini.bnf",
-              "prog : stmts {program(0)} ;\nstmts : stmts stmt {0, 1} | stmt ;\nstmt : t_id semi {para(0)} ;\n");
+              "prog : stmts {program(0)} ;\nstmts : stmts stmt {0, 1} | stmt ;\nstmt : t_id semi {name=(0)} ;\n");
         for (int i = 0; i < programs; ++i)
         {
             const std::string n = std::to_string(i);
@@ -167,14 +168,25 @@ private:
             for (int l = 10; l <= 60; ++l)
                 text += Fixed(l, "    MOVE WS-A-" + std::to_string(l) + " TO WS-B-" + std::to_string(l) + ".");
             Write(fs::path(m_root) / "cobol" / dir / ("P" + n + ".cbl"), text);
+            // Most names are copybook fields shared across the portfolio,
+            // a few are the program's own.
             std::string mini;
             for (int l = 0; l < 60; ++l)
-                mini += "s" + std::to_string(l) + "x" + n + ";\n";
+                mini += l % 6 == 0 ? "own" + std::to_string(l) + "x" + n + ";\n"
+                                   : "cb" + std::to_string((i + l) % 20) + "f" + std::to_string(l % 12) + ";\n";
             Write(fs::path(m_root) / "mini" / dir / ("M" + n + ".cbl"), mini);
         }
     }
     std::string m_root;
 };
+
+double g_preSeconds = 0.0;     // time of the preprocess job in the last run
+double g_modelSeconds = 0.0;   // time of the model job in the last run
+
+double Since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 // Runs both jobs once; false when either failed.
 bool RunPipeline(const std::string& root, int threads)
@@ -194,8 +206,10 @@ bool RunPipeline(const std::string& root, int threads)
     includes.Add("\\Copybooks\\");
     pre.SetGroups("\\Cobol\\", includes, "\\Expanded\\", "\\Index Maps\\", "\\Logging\\");
     pre.SetUp(languages, project.GetPathOption("\\Production Environment\\"), true);
+    const auto preStart = std::chrono::steady_clock::now();
     if (pre.Run() != KIVJOB_SUCCESS)
         return false;
+    g_preSeconds = Since(preStart);
 
     CLangHyperModel hm;
     hm.InitWorkspace(project.GetGroupPath("\\Dump\\"));
@@ -205,7 +219,9 @@ bool RunPipeline(const std::string& root, int threads)
     model.SetDumpPath(project.GetGroupPath("\\Logging\\"));
     model.SetIo("\\Dump\\", "\\Mini\\", CKivOptionPath());
     model.SetUp(&languages, &hm, CStdArray<CStdPath>(), false);
+    const auto modelStart = std::chrono::steady_clock::now();
     const bool ok = model.Run() == KIVJOB_SUCCESS;
+    g_modelSeconds = Since(modelStart);
     CKivRunTimeInfo::GetShell().ResetShell();
     return ok;
 }
@@ -216,7 +232,7 @@ void Measure(benchmark::State& state, bool bFirstUse)
 {
     const int threads = static_cast<int>(state.range(0));
     const int programs = static_cast<int>(state.range(1));
-    double total = 0.0;
+    double total = 0.0, pre = 0.0, model = 0.0;
     int runs = 0;
     for (auto _ : state)
     {
@@ -239,11 +255,15 @@ void Measure(benchmark::State& state, bool bFirstUse)
             state.SkipWithError("a job failed");
             return;
         }
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        total += Since(start);
+        pre += g_preSeconds;
+        model += g_modelSeconds;
         ++runs;
     }
     const double perRun = total / runs;
     state.counters["programs_per_second"] = programs / perRun;
+    state.counters["preprocess_s"] = pre / runs;
+    state.counters["model_s"] = model / runs;
     if (threads == 1 && !bFirstUse)
         g_singleSeconds[programs] = perRun;
     else if (!bFirstUse && g_singleSeconds.count(programs) != 0)

@@ -54,7 +54,7 @@ inline const char* Grammar()
 {
     return "prog : stmts {program(0)} ;\n"
            "stmts : stmts stmt {0, 1} | stmt ;\n"
-           "stmt : t_id semi {para(0)} ;\n";
+           "stmt : t_id semi {name=(0)} ;\n";
 }
 
 class CJobTestProject : public CKivProject

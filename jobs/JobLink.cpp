@@ -84,7 +84,12 @@ int CJobLink::Execute()
     linker.Setup(languages, m_pHyperModel->GetSymbolTable());
     if (!PrepareLinker(linker))
         return KIVJOB_ERROR;
-    return m_pHyperModel->LinkModels(linker, GetDumpPath(), GetDump());
+    const int nResult = m_pHyperModel->LinkModels(linker, GetDumpPath(), GetDump());
+    // The pass gives 2 when it sees the cancel request; the run was
+    // cancelled, not failed.
+    if (nResult != KIVJOB_SUCCESS && CKivRunTimeInfo::GetShell().IsCancelRequested())
+        return KIVJOB_CANCELLED;
+    return nResult;
 }
 
 void CJobLink::Finish(int nResult)

@@ -4,7 +4,8 @@
 // unless models are registered already); Execute gives the global linker one
 // language linker per language and runs the hyper model's linking pass;
 // Finish saves the workspace only when the pass returned 0. A run cancelled
-// during the pass ends with the pass's result 2.
+// during the pass returns 3 (the pass itself reports 2), like every other
+// job that sees the cancel request.
 #pragma once
 
 #include "base/StdArray.h"

@@ -88,8 +88,24 @@ TEST_F(JobLinkProduceTest, LinkSavesTheWorkspaceOnlyAfterASuccessfulPass)
     std::filesystem::remove(project.temp / "Dump/Workspace.hm");
     const int nResult = job.Execute();
     job.Finish(nResult);
-    EXPECT_TRUE(nResult == KIVJOB_SUCCESS || nResult == KIVJOB_NOT_RUN || nResult == KIVJOB_ERROR) << nResult;
-    EXPECT_EQ(project.Exists("Dump/Workspace.hm"), nResult == KIVJOB_SUCCESS) << nResult;
+    EXPECT_EQ(nResult, KIVJOB_SUCCESS) << jobtest::Messages();
+    EXPECT_TRUE(project.Exists("Dump/Workspace.hm"));
+}
+
+TEST_F(JobLinkProduceTest, LinkCancelledGivesThreeAndSavesNothing)
+{
+    CLangHyperModel fresh;
+    CJobLink job;
+    ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
+    job.SetOutput(CJobTestProject::Dump());
+    job.SetUp(&languages, &fresh, nullptr);
+    ASSERT_EQ(job.Check(), KIVJOB_SUCCESS);
+    std::filesystem::remove(project.temp / "Dump/Workspace.hm");
+    CKivRunTimeInfo::GetShell().RequestCancel();
+    const int nResult = job.Execute();
+    job.Finish(nResult);
+    EXPECT_EQ(nResult, KIVJOB_CANCELLED);
+    EXPECT_FALSE(project.Exists("Dump/Workspace.hm"));
 }
 
 TEST_F(JobLinkProduceTest, LinkCheckErrorsAndSwitchedOffJob)

@@ -177,6 +177,23 @@ TEST_F(JobModelTest, SetupErrorsEndTheJobBeforeAnyModel)
     }
 }
 
+TEST_F(JobModelTest, VerboseRunGivesEveryFileItsFolderUnderModelling)
+{
+    for (bool bVerbose : {false, true})
+    {
+        SCOPED_TRACE(bVerbose);
+        hm.InitWorkspace(project.Dir("Dump"));
+        hm.SetLanguageMgr(languages);
+        CJobModel job(2);
+        ASSERT_EQ(Run(job, false, CStdArray<CStdPath>(), [bVerbose](CJobModel& j) { j.SetDump(bVerbose); }),
+                  KIVJOB_SUCCESS);
+        EXPECT_EQ(project.Exists("Logging/Modelling/PROG.cbl"), bVerbose);
+        EXPECT_EQ(project.Exists("Logging/Modelling/A.cbl"), bVerbose);
+        // One telemetry file per worker, one row per file it modelled.
+        EXPECT_TRUE(project.Exists("Logging/model-0.csv"));
+    }
+}
+
 TEST_F(JobModelTest, EmptySourceFolderHasNothingToDo)
 {
     std::filesystem::remove_all(project.temp / "Sources");

@@ -5,6 +5,8 @@
 #include "shell/core/KivRunTimeInfo.h"
 #include "base/StdTelemetry.h"
 
+#include <optional>
+
 namespace {
 
 CKivRunTimeInfo& Store()
@@ -78,16 +80,24 @@ uint32_t CJobModelThread::Run()
         m_pModel = nullptr;
         return 0;
     }
-    CStdTelemetry telemetry(GetThreadNr(), m_loggingDir, "model", "ModelName");
+    // Without a logging directory there is no telemetry (it would land in
+    // the current directory).
+    std::optional<CStdTelemetry> telemetry;
+    if (!m_loggingDir.IsEmpty())
+        telemetry.emplace(GetThreadNr(), m_loggingDir, "model", "ModelName");
     CStdPath path;
     while (m_pQueue != nullptr && m_pQueue->TakeNext(path, &m_nItem))
     {
         if (store.IsCancelRequested())
             break;
-        telemetry.m_timer.Restart();
+        if (telemetry)
+            telemetry->m_timer.Restart();
         ProcessFile(path);
-        telemetry.m_timer.Stop();
-        telemetry.AddStep(m_pModel->GetSourceFileName());
+        if (telemetry)
+        {
+            telemetry->m_timer.Stop();
+            telemetry->AddStep(m_pModel->GetSourceFileName());
+        }
         ++m_nTreated;
     }
     pLanguage->DeleteModel(m_pModel);

@@ -6,6 +6,8 @@
 #include "model/hyper/TorvaProducer.h"
 #include "shell/core/KivRunTimeInfo.h"
 
+#include <optional>
+
 namespace {
 
 CKivRunTimeInfo& Store()
@@ -123,8 +125,11 @@ int CJobProduce::ProduceLanguage(int languageId, const CStdArray<int>& ids)
         store.Error("No producer for language '%s'!", m_pLanguages->GetName(languageId).GetString());
         return KIVJOB_ERROR;
     }
-    pProducer->InitProducedCopybooks(GetDumpPath());
-    CStdTelemetry telemetry(0, GetDumpPath(), "producer", "FileName;ModelName");
+    if (!GetDumpPath().IsEmpty())
+        pProducer->InitProducedCopybooks(GetDumpPath());
+    std::optional<CStdTelemetry> telemetry;
+    if (!GetDumpPath().IsEmpty())
+        telemetry.emplace(0, GetDumpPath(), "producer", "FileName;ModelName");
     int nResult = KIVJOB_SUCCESS;
     int nFailed = 0;
     for (int id : ids)
@@ -138,15 +143,18 @@ int CJobProduce::ProduceLanguage(int languageId, const CStdArray<int>& ids)
         m_pHyperModel->GetModelPath(id, path);
         AddFile(path);
         CTorvaModel& model = m_pHyperModel->GetModel(id, false);
-        telemetry.m_timer.Restart();
+        if (telemetry)
+            telemetry->m_timer.Restart();
         if (!pProducer->ProduceAll(model))
             ++nFailed;
-        telemetry.m_timer.Stop();
+        if (telemetry)
+            telemetry->m_timer.Stop();
         CStdString first;
         const CTorvaIncludeTree& tree = model.GetIncludeTree();
         if (tree.GetFileCount() > 0)
             first = tree.GetFilePath(0, true).GetFileName();
-        telemetry.AddStep(first + ";" + model.GetSourceFileName());
+        if (telemetry)
+            telemetry->AddStep(first + ";" + model.GetSourceFileName());
         m_pHyperModel->UnloadModel(id);
     }
     if (pProducer != m_pProducer && pLanguage != nullptr)

@@ -80,6 +80,10 @@ public:
     void SetReports(bool b) { m_bReports = b; }
     void SetWriteAlways(bool b) { m_bWriteAlways = b; }
     void SetOutputSwitch(bool b) { m_bOutputSwitch = b; }
+    // The same from the value of a Path or Boolean option of the project.
+    void SetBasePath(const CKivOptionPath& option) { m_basePath = GetPathOption(option); }
+    void SetWriteAlways(const CKivOptionPath& option) { m_bWriteAlways = GetBoolOption(option); }
+    void SetOutputSwitch(const CKivOptionPath& option) { m_bOutputSwitch = GetBoolOption(option); }
     // Takes ownership; the previous one is deleted.
     void SetPreprocessor(CQuarnPreprocessor* pPreprocessor);
     CQuarnPreprocessor* GetPreprocessor() const { return m_pPreprocessor; }

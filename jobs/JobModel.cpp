@@ -5,6 +5,7 @@
 #include "shell/core/KivRunTimeInfo.h"
 #include "base/StdTelemetry.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -123,7 +124,28 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
     model.SetLogSink(CTorvaModel::CLogSink());
     const CStdString fullPath = path.GetPath();
     const int languageId = m_languages.GetLanguageId(m_nLanguage);
-    if (languageId == kLanguageReadsItself)
+    if (m_bXmlInput)
+    {
+        CTorvaXmlModelReader reader(m_parser.GetTokenizer().GetDefinitions(), m_nLanguage);
+        if (!reader.Read(m_baseDir, path, model))
+        {
+            store.Error("%s", reader.GetError().GetString());
+            Commit(nullptr);
+            return;
+        }
+        // The records name the list item; the job maps it to the model id.
+        for (CTorvaXmlId id : reader.GetDeclarations())
+        {
+            id.idModel = m_nItem;
+            m_aDefinitions.Add(id);
+        }
+        for (CTorvaXmlId id : reader.GetUnresolvedReferences())
+        {
+            id.idModel = m_nItem;
+            m_aUnresolved.Add(id);
+        }
+    }
+    else if (languageId == kLanguageReadsItself)
     {
         model.CreateFromParser(CRumaParseTree(), m_nLanguage, fullPath, true);
         if (model.GetRoot() < 0)
@@ -355,11 +377,6 @@ int CJobModel::Execute()
             return KIVJOB_ERROR;
         }
     }
-    if (m_bXmlInput)
-    {
-        store.Error("Reading models stored as XML is not supported by this job!");
-        return KIVJOB_ERROR;
-    }
     CJobModelThread prototype;
     if (!CreateParser(prototype.m_parser, prototype.m_interpreter))
         return KIVJOB_ERROR;
@@ -380,6 +397,10 @@ int CJobModel::Execute()
         m_baseDir = CStdPath(full.Left(full.GetLength() - raw.GetLength()), true);
 
     DropPending();
+    m_itemModelIds.RemoveAll();
+    m_itemModelIds.SetSize(files.GetSize());
+    for (int i = 0; i < files.GetSize(); ++i)
+        m_itemModelIds[i] = -1;
     SJobWorkQueue queue;
     prototype.m_bXmlInput = m_bXmlInput;
     prototype.m_bVerbose = GetDump();
@@ -408,6 +429,7 @@ int CJobModel::Execute()
         return KIVJOB_ERROR;
     if (store.IsCancelRequested())
         return KIVJOB_CANCELLED;
+    LinkImportedModels(queue);
     if (!m_pHyperModel->SaveWorkspace(GetGroupPath(GetOutput(0))))
     {
         store.Error("%s", m_pHyperModel->GetLastError().GetString());
@@ -432,7 +454,9 @@ void CJobModel::CommitModel(const CLangModel* pModel, int nItem)
     {
         if (it->second != nullptr)
         {
-            ExportLocked(*it->second);
+            const int id = ExportLocked(*it->second);
+            if (it->first >= 0 && it->first < m_itemModelIds.GetSize())
+                m_itemModelIds[it->first] = id;
             delete it->second;
         }
         m_pending.erase(it);
@@ -515,4 +539,113 @@ int CJobModel::ExportLocked(CLangModel& model)
     else if (!m_pHyperModel->IsKeptLoaded(id))
         m_pHyperModel->UnloadModel(id);
     return id;
+}
+
+// ---- linking of imported (XML) models ----------------------------------------------------------
+
+namespace {
+
+bool ByName(const CTorvaXmlId& a, const CTorvaXmlId& b)
+{
+    return a.strSymbol.Compare(b.strSymbol.GetString()) < 0;
+}
+
+} // namespace
+
+void CJobModel::LinkImportedModels(SJobWorkQueue& queue)
+{
+    CKivRunTimeInfo& store = Store();
+    bool bAnyDefinition = false;
+    for (int w = 0; w < queue.GetWorkerCount(); ++w)
+    {
+        auto* pWorker = static_cast<CJobModelThread*>(queue.GetThread(w));
+        for (CStdArray<CTorvaXmlId>* pTable : {&pWorker->m_aDefinitions, &pWorker->m_aUnresolved})
+        {
+            CStdArray<CTorvaXmlId> kept;
+            for (CTorvaXmlId id : *pTable)
+            {
+                id.idModel = id.idModel >= 0 && id.idModel < m_itemModelIds.GetSize() ? m_itemModelIds[id.idModel] : -1;
+                id.reserved = 0;
+                if (id.idModel >= 0)
+                    kept.Add(id);
+            }
+            std::stable_sort(kept.begin(), kept.end(), ByName);
+            *pTable = kept;
+        }
+        bAnyDefinition = bAnyDefinition || !pWorker->m_aDefinitions.IsEmpty();
+    }
+    if (!bAnyDefinition)
+        return;
+    store.Notify("Link imported models...");
+    store.SetFileCount(m_pHyperModel->GetModelCount());
+    for (int k = 0; k < m_pHyperModel->GetModelCount(); ++k)
+    {
+        CStdPath path;
+        m_pHyperModel->GetModelPath(k, path);
+        store.AddFile(path);
+        for (int w = 0; w < queue.GetWorkerCount(); ++w)
+        {
+            auto* pWorker = static_cast<CJobModelThread*>(queue.GetThread(w));
+            for (const CTorvaXmlId& reference : pWorker->m_aUnresolved)
+                if (reference.idModel == k)
+                    LinkReference(queue, reference);
+            for (const CTorvaXmlId& definition : pWorker->m_aDefinitions)
+                if (definition.idModel == k)
+                    LinkDefinition(queue, definition);
+        }
+        if (!m_pHyperModel->WriteModel(k))
+            store.Warning("Could not export model to '%s': %s!", path.GetPath().GetString(),
+                          m_pHyperModel->GetLastError().GetString());
+        else if (!m_pHyperModel->IsKeptLoaded(k))
+            m_pHyperModel->UnloadModel(k);
+    }
+}
+
+void CJobModel::LinkReference(SJobWorkQueue& queue, const CTorvaXmlId& reference)
+{
+    for (int w = 0; w < queue.GetWorkerCount(); ++w)
+    {
+        auto* pWorker = static_cast<CJobModelThread*>(queue.GetThread(w));
+        const CStdArray<CTorvaXmlId>& definitions = pWorker->m_aDefinitions;
+        auto it = std::lower_bound(definitions.begin(), definitions.end(), reference, ByName);
+        if (it == definitions.end() || it->strSymbol != reference.strSymbol)
+            continue;
+        CTorvaModel& model = m_pHyperModel->GetModel(reference.idModel);
+        CTorvaObject& object = model.GetObject(reference.idObject);
+        object.SetUplink(CTorvaHyperLink(it->idModel, it->idObject, 0));
+        const int global = m_pHyperModel->GetGlobalSymbolId(it->idModel, it->idSymbol);
+        if (global < 0)
+            return;
+        int local = m_pHyperModel->GetLocalSymbolId(reference.idModel, global);
+        if (local < 0)
+        {
+            const CTorvaSymbolTable& symbols = m_pHyperModel->GetSymbolTable();
+            local = model.GetSymbolTable().FindOrAddSymbol(symbols.GetName(global), symbols.GetSubname(global));
+        }
+        model.GetSymbolTable().SetObjectSymbol(object, local);
+        return;
+    }
+}
+
+void CJobModel::LinkDefinition(SJobWorkQueue& queue, const CTorvaXmlId& definition)
+{
+    CTorvaModel& model = m_pHyperModel->GetModel(definition.idModel);
+    CTorvaObject& object = model.GetObject(definition.idObject);
+    CStdArray<CTorvaHyperLink> downlinks = object.GetDownlinks();
+    const int before = downlinks.GetSize();
+    for (int w = 0; w < queue.GetWorkerCount(); ++w)
+    {
+        auto* pWorker = static_cast<CJobModelThread*>(queue.GetThread(w));
+        CStdArray<CTorvaXmlId>& references = pWorker->m_aUnresolved;
+        for (auto it = std::lower_bound(references.begin(), references.end(), definition, ByName);
+             it != references.end() && it->strSymbol == definition.strSymbol; ++it)
+        {
+            if (it->reserved != 0)
+                continue;
+            downlinks.Add(CTorvaHyperLink(it->idModel, it->idObject, 0));
+            it->reserved = 1;
+        }
+    }
+    if (downlinks.GetSize() != before)
+        object.SetDownlinks(downlinks);
 }

@@ -15,6 +15,11 @@
 // model file lies under "<LANGUAGE>\" in the workspace; explicit files are
 // registered under "<LANGUAGE>\Builtins\" and marked selected.
 //
+// With the XML-input flag, each file is a model stored as XML
+// (CTorvaXmlModelReader); after the pool the references those models left
+// unresolved are linked to the named declarations of the others
+// ("Link imported models...").
+//
 // Unlike the job it descends from, a run in which files failed to parse
 // returns 2 (after every other file was modelled and the workspace saved) and
 // says how many failed.
@@ -28,6 +33,7 @@
 #include "model/hyper/TorvaLanguage.h"
 #include "model/hyper/TorvaMdlInterpreter.h"
 #include "model/lang/LangHyperModel.h"
+#include "model/kernel/TorvaXmlModelReader.h"
 #include "model/lang/LangModel.h"
 #include "parser/RumaParser.h"
 #include "shell/core/KivJob.h"
@@ -68,6 +74,10 @@ public:
     CJobModel* m_pJob = nullptr;
     SJobWorkQueue* m_pQueue = nullptr;
     CLangModel* m_pModel = nullptr;
+    // Named declarations and unresolved references of the XML models this
+    // worker read; their model ids are list indices until the job maps them.
+    CStdArray<CTorvaXmlId> m_aDefinitions;
+    CStdArray<CTorvaXmlId> m_aUnresolved;
 
 private:
     CJobModelThread(const CJobModelThread&) = delete;
@@ -109,13 +119,21 @@ public:
     // file) follow the file list whatever the number of workers. A null model
     // marks an item that gives none (a failed file).
     void CommitModel(const CLangModel* pModel, int nItem);
+    // After the pool: links the references that XML models left unresolved
+    // to the named declarations of other XML models (by symbol text) and
+    // saves every model again.
+    void LinkImportedModels(SJobWorkQueue& queue);
 
 private:
     int ExportLocked(CLangModel& model);
     void DropPending();
 
     std::mutex m_lock;
-    std::map<int, CLangModel*> m_pending;   // finished models waiting for their turn (null: none)
+    void LinkReference(SJobWorkQueue& queue, const CTorvaXmlId& reference);
+    void LinkDefinition(SJobWorkQueue& queue, const CTorvaXmlId& definition);
+
+    std::map<int, CLangModel*> m_pending;
+    CStdArray<int> m_itemModelIds;          // model id of each list item, -1 for none   // finished models waiting for their turn (null: none)
     int m_nNextExport = 0;
     bool m_bXmlInput = false;
     int m_nFailed = 0;

@@ -203,3 +203,42 @@ TEST_F(JobModelTest, EmptySourceFolderHasNothingToDo)
     EXPECT_TRUE(Has(jobtest::Messages(), "Nothing to do!"));
     EXPECT_FALSE(project.Exists("Dump/Workspace.hm"));
 }
+
+TEST_F(JobModelTest, XmlModelsAreLinkedToEachOtherByTheirSymbols)
+{
+    std::filesystem::remove_all(project.temp / "Sources");
+    project.Write("Src/one.txt", "one two\n");
+    project.Write("Src/two.txt", "two one\n");
+    const char* const model =
+        "<model source=\"Src/%s.txt\">\n"
+        "  <object name=\"program\" type=\"definition\" decl=\"true\" scope=\"true\" position=\"0\" length=\"3\""
+        " symbol=\"%s\">\n"
+        "    <object name=\"ref\" type=\"reference\" value=\"%s\" symbol=\"%s\" position=\"4\" length=\"3\"/>\n"
+        "  </object>\n</model>\n";
+    project.Write("Sources/X1.xml", CStdString::StdFormat(model, "one", "ONE", "TWO", "TWO").Str());
+    project.Write("Sources/X2.xml", CStdString::StdFormat(model, "two", "TWO", "NONE", "NONE").Str());
+    CJobModel job(2);
+    EXPECT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
+    job.SetDumpPath(project.Dir("Logging"));
+    job.SetIo(CJobTestProject::Dump(), CJobTestProject::Sources(), CKivOptionPath());
+    job.SetUp(&languages, &hm, CStdArray<CStdPath>(), true);
+    ASSERT_EQ(job.Run(), KIVJOB_SUCCESS) << jobtest::Messages();
+    ASSERT_EQ(hm.GetModelCount(), 2);
+    EXPECT_TRUE(Has(jobtest::Messages(), "Link imported models...")) << jobtest::Messages();
+    // X1's reference to TWO points at X2's declaration, which points back.
+    CLangModel& one = hm.GetModel(0);
+    int reference = -1;
+    for (int id = 0; id < one.GetObjectCount(); ++id)
+        if (one.GetObjectConst(id).IsReference())
+            reference = id;
+    ASSERT_GE(reference, 0);
+    const CTorvaHyperLink up = one.GetObjectConst(reference).GetUplink();
+    EXPECT_EQ(up.GetModelId(), 1);
+    hm.UnloadModel(0);
+    CLangModel& two = hm.GetModel(1);
+    ASSERT_GE(up.GetObjectId(), 0);
+    const CStdArray<CTorvaHyperLink>& down = two.GetObjectConst(up.GetObjectId()).GetDownlinks();
+    ASSERT_EQ(down.GetSize(), 1);
+    EXPECT_EQ(down[0].GetModelId(), 0);
+    EXPECT_EQ(down[0].GetObjectId(), reference);
+}

@@ -1,0 +1,100 @@
+#include "jobs/JobLink.h"
+
+#include "model/hyper/TorvaHyperModel.h"
+#include "model/hyper/TorvaLinkerGlobal.h"
+#include "shell/core/KivRunTimeInfo.h"
+
+CJobLink::CJobLink()
+{
+    CJobLink::Reset();
+}
+
+CJobLink::~CJobLink() = default;
+
+void CJobLink::Reset()
+{
+    CKivJob::Reset();
+    m_pLanguages = nullptr;
+    m_pLinker = nullptr;
+    m_pHyperModel = nullptr;
+    m_pairTables.RemoveAll();
+}
+
+void CJobLink::SetUp(CTorvaLanguageMgr* pLanguages, CTorvaHyperModel* pHyperModel, CTorvaLinkerGlobal* pLinker)
+{
+    m_pLanguages = pLanguages;
+    m_pHyperModel = pHyperModel;
+    m_pLinker = pLinker;
+}
+
+void CJobLink::SetPairTable(int languageIndex, const CTorvaLinkMatrix& table)
+{
+    if (languageIndex < 0)
+        return;
+    if (languageIndex >= m_pairTables.GetSize())
+        m_pairTables.SetSize(languageIndex + 1);
+    m_pairTables[languageIndex] = table;
+}
+
+int CJobLink::Check()
+{
+    const int nResult = CKivJob::Check();
+    if (nResult != KIVJOB_SUCCESS)
+        return nResult;
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
+    if (m_pHyperModel == nullptr)
+    {
+        store.Error("No hyper model is set!");
+        return KIVJOB_ERROR;
+    }
+    if (GetOutputCount() < 1 || m_pLanguages == nullptr)
+    {
+        store.Error("No output is specified!");
+        return KIVJOB_ERROR;
+    }
+    if (!m_pHyperModel->OpenWorkspace(*m_pLanguages, GetGroupPath(GetOutput(0))))
+    {
+        store.Error("%s", m_pHyperModel->GetLastError().GetString());
+        return KIVJOB_ERROR;
+    }
+    return KIVJOB_SUCCESS;
+}
+
+bool CJobLink::PrepareLinker(CTorvaLinkerGlobal& linker)
+{
+    for (int i = 0; i < m_pairTables.GetSize(); ++i)
+    {
+        if (i < linker.GetLanguageLinkerCount() && m_pairTables[i].HasRows())
+            linker.SetLanguageLinkFlags(i, m_pairTables[i]);
+    }
+    return true;
+}
+
+int CJobLink::Execute()
+{
+    if (m_pHyperModel == nullptr)
+    {
+        CKivRunTimeInfo::GetShell().Error("No hyper model is set!");
+        return KIVJOB_ERROR;
+    }
+    CTorvaLinkerGlobal local;
+    CTorvaLinkerGlobal& linker = m_pLinker != nullptr ? *m_pLinker : local;
+    CTorvaLanguageMgr languages;
+    m_pHyperModel->CopyLanguageMgr(languages);
+    linker.Setup(languages, m_pHyperModel->GetSymbolTable());
+    if (!PrepareLinker(linker))
+        return KIVJOB_ERROR;
+    const int nResult = m_pHyperModel->LinkModels(linker, GetDumpPath(), GetDump());
+    // The pass gives 2 when it sees the cancel request; the run was
+    // cancelled, not failed.
+    if (nResult != KIVJOB_SUCCESS && CKivRunTimeInfo::GetShell().IsCancelRequested())
+        return KIVJOB_CANCELLED;
+    return nResult;
+}
+
+void CJobLink::Finish(int nResult)
+{
+    CKivJob::Finish(nResult);
+    if (nResult == KIVJOB_SUCCESS && m_pHyperModel != nullptr && GetOutputCount() > 0)
+        m_pHyperModel->SaveWorkspace(GetGroupPath(GetOutput(0)));
+}

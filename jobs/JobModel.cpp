@@ -1,0 +1,651 @@
+#include "jobs/JobModel.h"
+
+#include "model/lang/LangLanguage.h"
+#include "shell/core/KivProject.h"
+#include "shell/core/KivRunTimeInfo.h"
+#include "base/StdTelemetry.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+CKivRunTimeInfo& Store()
+{
+    return CKivRunTimeInfo::GetShell();
+}
+
+constexpr int kLanguageReadsItself = 62;   // a language whose model reads its file itself
+
+} // namespace
+
+// ============================================================================
+// CJobModelThread
+// ============================================================================
+
+CJobModelThread::~CJobModelThread()
+{
+    Wait();
+}
+
+void CJobModelThread::Reset()
+{
+    CStdThread::Reset();
+    m_bVerbose = false;
+    m_nParseFailures = 0;
+    m_nTreated = 0;
+    m_loggingDir.Clear();
+}
+
+CStdThread* CJobModelThread::Clone() const
+{
+    auto* pCopy = new CJobModelThread();
+    pCopy->m_bXmlInput = m_bXmlInput;
+    pCopy->m_bVerbose = m_bVerbose;
+    pCopy->m_nLanguage = m_nLanguage;
+    pCopy->m_baseDir = m_baseDir;
+    pCopy->m_loggingDir = m_loggingDir;
+    pCopy->m_parser = m_parser;
+    pCopy->m_languages = m_languages;
+#if LANG_HAS_MDL
+    pCopy->m_mdlCommand = m_mdlCommand;
+#endif
+    pCopy->m_interpreter = m_interpreter;
+    pCopy->m_pInfo = m_pInfo;
+    pCopy->m_pJob = m_pJob;
+    pCopy->m_pQueue = m_pQueue;
+    return pCopy;
+}
+
+uint32_t CJobModelThread::Run()
+{
+    CKivRunTimeInfo& store = m_pInfo != nullptr ? *m_pInfo : Store();
+    CTorvaLanguage* pLanguage = m_languages.GetLanguage(m_nLanguage);
+    if (dynamic_cast<CLangLanguage*>(pLanguage) == nullptr)
+    {
+        store.Error("Language should be derived from CLangLanguage!");
+        return 0;
+    }
+    CTorvaModel* pCreated = pLanguage->CreateModel();
+    m_pModel = dynamic_cast<CLangModel*>(pCreated);
+    if (m_pModel == nullptr)
+    {
+        store.Error("Model should be derived from CLangModel!");
+        pLanguage->DeleteModel(pCreated);
+        return 0;
+    }
+    if (m_baseDir.IsEmpty())
+    {
+        store.Error("Model job has no valid base path!");
+        pLanguage->DeleteModel(m_pModel);
+        m_pModel = nullptr;
+        return 0;
+    }
+    // Without a logging directory there is no telemetry (it would land in
+    // the current directory).
+    std::optional<CStdTelemetry> telemetry;
+    if (!m_loggingDir.IsEmpty())
+        telemetry.emplace(GetThreadNr(), m_loggingDir, "model", "ModelName");
+    CStdPath path;
+    while (m_pQueue != nullptr && m_pQueue->TakeNext(path, &m_nItem))
+    {
+        if (store.IsCancelRequested())
+            break;
+        if (telemetry)
+            telemetry->m_timer.Restart();
+        ProcessFile(path);
+        if (telemetry)
+        {
+            telemetry->m_timer.Stop();
+            telemetry->AddStep(m_pModel->GetSourceFileName());
+        }
+        ++m_nTreated;
+    }
+    pLanguage->DeleteModel(m_pModel);
+    m_pModel = nullptr;
+    return 1;
+}
+
+void CJobModelThread::ProcessFile(const CStdPath& path)
+{
+    CKivRunTimeInfo& store = m_pInfo != nullptr ? *m_pInfo : Store();
+    store.AddFile(path);
+    CLangModel& model = *m_pModel;
+#if LANG_HAS_MDL
+    model.GetMdlCommand() = m_mdlCommand;
+#endif
+    if (m_bVerbose)
+    {
+        CStdPath dir(m_loggingDir);
+        dir.AddDir("Modelling");
+        dir.AddDir(path.GetFileName());
+        dir.CreateDir();
+    }
+    model.SetLogSink(CTorvaModel::CLogSink());
+    const CStdString fullPath = path.GetPath();
+    const int languageId = m_languages.GetLanguageId(m_nLanguage);
+    if (m_bXmlInput)
+    {
+        CTorvaXmlModelReader reader(m_parser.GetTokenizer().GetDefinitions(), m_nLanguage);
+        if (!reader.Read(m_baseDir, path, model))
+        {
+            store.Error("%s", reader.GetError().GetString());
+            Commit(nullptr);
+            return;
+        }
+        // The records name the list item; the job maps it to the model id.
+        for (CTorvaXmlId id : reader.GetDeclarations())
+        {
+            id.idModel = m_nItem;
+            m_aDefinitions.Add(id);
+        }
+        for (CTorvaXmlId id : reader.GetUnresolvedReferences())
+        {
+            id.idModel = m_nItem;
+            m_aUnresolved.Add(id);
+        }
+    }
+    else if (languageId == kLanguageReadsItself)
+    {
+        model.CreateFromParser(CRumaParseTree(), m_nLanguage, fullPath, true);
+        if (model.GetRoot() < 0)
+        {
+            Commit(nullptr);
+            return;
+        }
+    }
+    else
+    {
+        CStdPath hostPath(path);
+        if (!m_parser.ParseFile(fullPath))
+        {
+            store.Error("Could not parse '%s': %s\n", fullPath.GetString(), m_parser.GetMessage().GetString());
+            ++m_nParseFailures;
+            Commit(nullptr);
+            return;
+        }
+        CRumaParseTree tree;
+        m_parser.GetParseTree(tree);
+        if (tree.GetRoot() < 0)
+        {
+            store.Warning("Parse tree is empty '%s'!\n", fullPath.GetString());
+            Commit(nullptr);
+            return;
+        }
+        model.CreateFromParser(tree, m_nLanguage, fullPath, true);
+    }
+    model.OnModelCreated(m_languages);
+    CheckConsistency();
+    if (m_interpreter.IsReady() && !m_interpreter.Validate(&model))
+    {
+        store.Error("Model is not valid: '%s'!", fullPath.GetString());
+        store.Notify("%s", m_interpreter.GetMessage().GetString());
+    }
+    Commit(&model);
+    model.SetLogSink(CTorvaModel::CLogSink());
+}
+
+void CJobModelThread::Commit(const CLangModel* pModel)
+{
+    if (m_pJob != nullptr)
+        m_pJob->CommitModel(pModel, m_nItem);
+}
+
+bool CJobModelThread::CheckConsistency()
+{
+    CKivRunTimeInfo& store = m_pInfo != nullptr ? *m_pInfo : Store();
+    CTorvaModel::CBoolArray fatal;
+    CTorvaModel::CIntArray objects;
+    CTorvaModel::CStringArray messages;
+    const bool bConsistent = m_pModel->IsConsistent(fatal, objects, messages);
+    const CStdString name = m_pModel->GetSourceFileName();
+    for (int i = 0; i < messages.GetSize(); ++i)
+    {
+        const CStdString text = CStdString::StdFormat("JobModelThread: Model %s: %d: %s\n", name.GetString(),
+                                                      i < objects.GetSize() ? objects[i] : -1,
+                                                      messages[i].GetString());
+        if (i < fatal.GetSize() && fatal[i])
+            store.Error("%s", text.GetString());
+        else
+            store.Warning("%s", text.GetString());
+    }
+    if (!messages.IsEmpty())
+        store.Auto("JobModelThread: Model %s contained %d consistency errors.", name.GetString(), messages.GetSize());
+    return bConsistent;
+}
+
+// ============================================================================
+// CJobModel
+// ============================================================================
+
+CJobModel::CJobModel(int nThreadCount) : m_nWorkers(nThreadCount)
+{
+    CJobModel::Reset();
+}
+
+CJobModel::~CJobModel()
+{
+    DropPending();
+}
+
+void CJobModel::Reset()
+{
+    CKivJob::Reset();
+    m_bXmlInput = false;
+    m_nFailed = 0;
+    m_nTreated = 0;
+    m_explicitFiles.RemoveAll();
+    m_requiredFiles.RemoveAll();
+    m_pLanguages = nullptr;
+    m_pHyperModel = nullptr;
+}
+
+void CJobModel::SetIo(const CKivOptionPath& output, const CKivOptionPath& input, const CKivOptionPath& indexMaps)
+{
+    AddInput(input);
+    if (!indexMaps.IsEmpty())
+        AddInput(indexMaps);
+    AddOutput(output);
+}
+
+void CJobModel::SetUp(CTorvaLanguageMgr* pLanguages, CLangHyperModel* pHyperModel,
+                      const CStdArray<CStdPath>& explicitFiles, bool bXmlInput)
+{
+    m_bXmlInput = bXmlInput;
+    m_pLanguages = pLanguages;
+    m_pHyperModel = pHyperModel;
+    m_explicitFiles.Append(explicitFiles);
+}
+
+void CJobModel::SetUp(CTorvaLanguageMgr* pLanguages, CLangHyperModel* pHyperModel, const CStdPath& path)
+{
+    m_pLanguages = pLanguages;
+    m_pHyperModel = pHyperModel;
+    if (path.IsEmpty())
+        return;
+    CStdPath dir(path);
+    dir.MakeDirPath();
+    if (dir.Exists() && path.IsDirPath())
+        AddInputPath(path);
+    else if (path.Exists())
+        m_explicitFiles.Add(path);
+}
+
+void CJobModel::AddInputPath(const CStdPath& path)
+{
+    if (path.IsDirPath())
+    {
+        CStdPath dir(path);
+        CStdPathArray files;
+        dir.ScanDir(files, "*.*", CStdPath::SCAN_FILES, true);
+        m_explicitFiles.Append(files);
+        return;
+    }
+    m_explicitFiles.Add(path);
+}
+
+bool CJobModel::CheckSetup()
+{
+    CKivRunTimeInfo& store = Store();
+    if (GetInputCount() < 1)
+    {
+        store.Error("No input is specified!");
+        return false;
+    }
+    if (GetOutputCount() < 1)
+    {
+        store.Error("No output is specified!");
+        return false;
+    }
+    if (!CheckInputs())
+    {
+        store.Error("I/O integrity error!");
+        return false;
+    }
+    const CStdPath dump = GetGroupPath(GetOutput(0));
+    if (!dump.Exists())
+    {
+        store.Error("Dump directory '%s' does not exist!\n", dump.GetPath().GetString());
+        return false;
+    }
+    if (m_pHyperModel == nullptr || m_pHyperModel->IsWorkspaceDirEmpty() || m_pLanguages == nullptr)
+    {
+        store.Error("Internal: hyper model was not created!\n");
+        return false;
+    }
+    return true;
+}
+
+bool CJobModel::CreateParser(CRumaParser& parser, CTorvaMdlInterpreter& interpreter)
+{
+    CKivRunTimeInfo& store = Store();
+    const CKivOptionPath source = GetInput(0);
+    store.Notify("Creating parser (language: '%s')...", GetLanguageName(source).GetString());
+    const CStdPath parserFile = GetParserFile(source);
+    const bool bQuick = GetQuickLoad(source);
+    CStdPath mdlFile(parserFile);
+    mdlFile.SetExtension("mdl");
+    const int index = GetLanguageId(source);
+    if (m_pLanguages->GetLanguageId(index) == kLanguageReadsItself)
+        return true;
+    if (!parser.Load(parserFile.GetPath(), bQuick))
+    {
+        store.Error("%s", parser.GetMessage().GetString());
+        return false;
+    }
+    store.Notify("Parser created (language: '%s').", GetLanguageName(source).GetString());
+    if (!mdlFile.Exists())
+    {
+        store.Auto("MDL file '%s' doesn't exist!", mdlFile.GetFileName().GetString());
+        return true;
+    }
+    if (!interpreter.Init())
+    {
+        store.Error("Can't creat MDL interpreter: %s", interpreter.GetMessage().GetString());
+        return false;
+    }
+    if (!interpreter.LoadFile(mdlFile))
+    {
+        store.Error("%s", interpreter.GetMessage().GetString());
+        return false;
+    }
+    return true;
+}
+
+int CJobModel::Execute()
+{
+    CKivRunTimeInfo& store = Store();
+    m_nTreated = 0;
+    if (!CheckSetup())
+        return KIVJOB_ERROR;
+    const CKivOptionPath source = GetInput(0);
+    CStdPathArray files;
+    CollectInputFiles(source, files, true);
+    files.Append(m_explicitFiles);
+    if (files.IsEmpty())
+    {
+        store.Warning("Nothing to do!");
+        return KIVJOB_SUCCESS;
+    }
+    for (const CStdString& name : m_requiredFiles)
+    {
+        CStdPath required = GetGroupPath(source);
+        required.SetFileName(name);
+        if (!required.Exists())
+        {
+            store.Error("Could not find required '%s'!", required.GetPath().GetString());
+            return KIVJOB_ERROR;
+        }
+    }
+    CJobModelThread prototype;
+    if (!CreateParser(prototype.m_parser, prototype.m_interpreter))
+        return KIVJOB_ERROR;
+    const int language = GetLanguageId(source);
+    if (language < 0 || m_pLanguages->GetLanguage(language) == nullptr)
+    {
+        store.Error("Unknown language id (language: '%s')!", GetLanguageName(source).GetString());
+        return KIVJOB_ERROR;
+    }
+
+    // The base directory: the dump folder's full text without the option's
+    // own (relative) text.
+    const CStdString full = GetGroupPath(GetOutput(0)).GetPath();
+    const CStdString raw = GetProject() != nullptr ? GetProject()->GetGroupPathValue(GetOutput(0)).GetPath()
+                                                   : CStdString();
+    m_baseDir.Clear();
+    if (raw.GetLength() < full.GetLength() && !CStdPath(raw).IsRooted())
+        m_baseDir = CStdPath(full.Left(full.GetLength() - raw.GetLength()), true);
+
+    DropPending();
+    m_itemModelIds.RemoveAll();
+    m_itemModelIds.SetSize(files.GetSize());
+    for (int i = 0; i < files.GetSize(); ++i)
+        m_itemModelIds[i] = -1;
+    SJobWorkQueue queue;
+    prototype.m_bXmlInput = m_bXmlInput;
+    prototype.m_bVerbose = GetDump();
+    prototype.m_loggingDir = GetDumpPath();
+    prototype.m_nLanguage = language;
+    prototype.m_baseDir = m_baseDir;
+#if LANG_HAS_MDL
+    m_pHyperModel->GetMdlCommand(prototype.m_mdlCommand);
+#endif
+    prototype.m_languages = *m_pLanguages;
+    prototype.m_pInfo = &store;
+    prototype.m_pJob = this;
+    prototype.m_pQueue = &queue;
+    CStdString error;
+    const int nRan = queue.Run(*this, prototype, m_nWorkers, files, error);
+    if (!error.IsEmpty())
+        store.Error("%s", error.GetString());
+    for (int i = 0; i < queue.GetWorkerCount(); ++i)
+    {
+        auto* pWorker = static_cast<CJobModelThread*>(queue.GetThread(i));
+        m_nFailed += pWorker->m_nParseFailures;
+        m_nTreated += pWorker->m_nTreated;
+    }
+    DropPending();   // left only by a cancelled run
+    if (nRan == 0)
+        return KIVJOB_ERROR;
+    if (store.IsCancelRequested())
+        return KIVJOB_CANCELLED;
+    LinkImportedModels(queue);
+    if (!m_pHyperModel->SaveWorkspace(GetGroupPath(GetOutput(0))))
+    {
+        store.Error("%s", m_pHyperModel->GetLastError().GetString());
+        return KIVJOB_ERROR;
+    }
+    if (m_nFailed > 0)
+    {
+        store.Error("%d of %d files could not be modelled!", m_nFailed, files.GetSize());
+        return KIVJOB_ERROR;
+    }
+    return KIVJOB_SUCCESS;
+}
+
+void CJobModel::CommitModel(const CLangModel* pModel, int nItem)
+{
+    CLangModel* pCopy = nullptr;
+    if (pModel != nullptr)
+        pCopy = static_cast<CLangModel*>(pModel->Clone());
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_pending[nItem] = pCopy;
+    for (auto it = m_pending.find(m_nNextExport); it != m_pending.end(); it = m_pending.find(m_nNextExport))
+    {
+        if (it->second != nullptr)
+        {
+            const int id = ExportLocked(*it->second);
+            if (it->first >= 0 && it->first < m_itemModelIds.GetSize())
+                m_itemModelIds[it->first] = id;
+            delete it->second;
+        }
+        m_pending.erase(it);
+        ++m_nNextExport;
+    }
+}
+
+void CJobModel::DropPending()
+{
+    for (auto& entry : m_pending)
+        delete entry.second;
+    m_pending.clear();
+    m_nNextExport = 0;
+}
+
+int CJobModel::ExportModel(CLangModel& model)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return ExportLocked(model);
+}
+
+int CJobModel::ExportLocked(CLangModel& model)
+{
+    CKivRunTimeInfo& store = Store();
+    CStdString language = m_pLanguages->GetLanguage(model.GetLanguageIndex()) != nullptr
+                              ? m_pLanguages->GetLanguage(model.GetLanguageIndex())->GetName()
+                              : CStdString();
+    language.MakeUpper();
+    const CStdPath sourcePath(model.GetSourcePath());
+    const CStdString source = sourcePath.GetPath();
+    bool bExplicit = false;
+    for (const CStdPath& file : m_explicitFiles)
+    {
+        if (file.GetPath().StartsWith(source.GetString()))
+        {
+            bExplicit = true;
+            break;
+        }
+    }
+    model.SetSelected(bExplicit);
+    CStdPath relative;
+    if (bExplicit)
+    {
+        if (source.StartsWith(m_baseDir.GetPath().GetString()) && !m_baseDir.IsEmpty())
+        {
+            relative = MakeRelativePath(m_baseDir, sourcePath);
+            relative.RemoveLeadingDirs(1);
+        }
+        else
+        {
+            relative = CStdPath(sourcePath.GetDirName(0) + "\\" + sourcePath.GetFileName());
+        }
+        relative = CStdPath("Builtins\\") + relative;
+    }
+    else
+    {
+        relative = MakeRelativePath(GetGroupPath(GetInput(0)), sourcePath);
+    }
+    model.SetModelText(language + ":" + relative.GetPath());
+    if (GetInputCount() > 1)
+    {
+        CStdPath indexMap = GetGroupPath(GetInput(1)) + relative;
+        indexMap.SetExtension("ixm");
+        model.SetIndexMapPath(indexMap.Exists() ? indexMap : CStdPath());
+    }
+    CStdPath target = GetGroupPath(GetOutput(0));
+    target.AddDir(language);
+    target = target + CStdPath(relative.GetDirectory(), true);
+    if (!target.Exists() && !target.CreateDir())
+        store.Error("Could not create directory '%s'!", target.GetPath().GetString());
+    target.SetFileName(sourcePath.GetFileName());
+    const int id = m_pHyperModel->AddModel(model, target);
+    if (id < 0)
+    {
+        store.Warning("Could not export model to '%s'!", target.GetPath().GetString());
+        return id;
+    }
+    if (!m_pHyperModel->WriteModel(id))
+        store.Warning("Could not export model to '%s'!", target.GetPath().GetString());
+    else if (!m_pHyperModel->IsKeptLoaded(id))
+        m_pHyperModel->UnloadModel(id);
+    return id;
+}
+
+// ---- linking of imported (XML) models ----------------------------------------------------------
+
+namespace {
+
+bool ByName(const CTorvaXmlId& a, const CTorvaXmlId& b)
+{
+    return a.strSymbol.Compare(b.strSymbol.GetString()) < 0;
+}
+
+} // namespace
+
+void CJobModel::LinkImportedModels(SJobWorkQueue& queue)
+{
+    CKivRunTimeInfo& store = Store();
+    bool bAnyDefinition = false;
+    for (int w = 0; w < queue.GetWorkerCount(); ++w)
+    {
+        auto* pWorker = static_cast<CJobModelThread*>(queue.GetThread(w));
+        for (CStdArray<CTorvaXmlId>* pTable : {&pWorker->m_aDefinitions, &pWorker->m_aUnresolved})
+        {
+            CStdArray<CTorvaXmlId> kept;
+            for (CTorvaXmlId id : *pTable)
+            {
+                id.idModel = id.idModel >= 0 && id.idModel < m_itemModelIds.GetSize() ? m_itemModelIds[id.idModel] : -1;
+                id.reserved = 0;
+                if (id.idModel >= 0)
+                    kept.Add(id);
+            }
+            std::stable_sort(kept.begin(), kept.end(), ByName);
+            *pTable = kept;
+        }
+        bAnyDefinition = bAnyDefinition || !pWorker->m_aDefinitions.IsEmpty();
+    }
+    if (!bAnyDefinition)
+        return;
+    store.Notify("Link imported models...");
+    store.SetFileCount(m_pHyperModel->GetModelCount());
+    for (int k = 0; k < m_pHyperModel->GetModelCount(); ++k)
+    {
+        CStdPath path;
+        m_pHyperModel->GetModelPath(k, path);
+        store.AddFile(path);
+        for (int w = 0; w < queue.GetWorkerCount(); ++w)
+        {
+            auto* pWorker = static_cast<CJobModelThread*>(queue.GetThread(w));
+            for (const CTorvaXmlId& reference : pWorker->m_aUnresolved)
+                if (reference.idModel == k)
+                    LinkReference(queue, reference);
+            for (const CTorvaXmlId& definition : pWorker->m_aDefinitions)
+                if (definition.idModel == k)
+                    LinkDefinition(queue, definition);
+        }
+        if (!m_pHyperModel->WriteModel(k))
+            store.Warning("Could not export model to '%s': %s!", path.GetPath().GetString(),
+                          m_pHyperModel->GetLastError().GetString());
+        else if (!m_pHyperModel->IsKeptLoaded(k))
+            m_pHyperModel->UnloadModel(k);
+    }
+}
+
+void CJobModel::LinkReference(SJobWorkQueue& queue, const CTorvaXmlId& reference)
+{
+    for (int w = 0; w < queue.GetWorkerCount(); ++w)
+    {
+        auto* pWorker = static_cast<CJobModelThread*>(queue.GetThread(w));
+        const CStdArray<CTorvaXmlId>& definitions = pWorker->m_aDefinitions;
+        auto it = std::lower_bound(definitions.begin(), definitions.end(), reference, ByName);
+        if (it == definitions.end() || it->strSymbol != reference.strSymbol)
+            continue;
+        CTorvaModel& model = m_pHyperModel->GetModel(reference.idModel);
+        CTorvaObject& object = model.GetObject(reference.idObject);
+        object.SetUplink(CTorvaHyperLink(it->idModel, it->idObject, 0));
+        const int global = m_pHyperModel->GetGlobalSymbolId(it->idModel, it->idSymbol);
+        if (global < 0)
+            return;
+        int local = m_pHyperModel->GetLocalSymbolId(reference.idModel, global);
+        if (local < 0)
+        {
+            const CTorvaSymbolTable& symbols = m_pHyperModel->GetSymbolTable();
+            local = model.GetSymbolTable().FindOrAddSymbol(symbols.GetName(global), symbols.GetSubname(global));
+        }
+        model.GetSymbolTable().SetObjectSymbol(object, local);
+        return;
+    }
+}
+
+void CJobModel::LinkDefinition(SJobWorkQueue& queue, const CTorvaXmlId& definition)
+{
+    CTorvaModel& model = m_pHyperModel->GetModel(definition.idModel);
+    CTorvaObject& object = model.GetObject(definition.idObject);
+    CStdArray<CTorvaHyperLink> downlinks = object.GetDownlinks();
+    const int before = downlinks.GetSize();
+    for (int w = 0; w < queue.GetWorkerCount(); ++w)
+    {
+        auto* pWorker = static_cast<CJobModelThread*>(queue.GetThread(w));
+        CStdArray<CTorvaXmlId>& references = pWorker->m_aUnresolved;
+        for (auto it = std::lower_bound(references.begin(), references.end(), definition, ByName);
+             it != references.end() && it->strSymbol == definition.strSymbol; ++it)
+        {
+            if (it->reserved != 0)
+                continue;
+            downlinks.Add(CTorvaHyperLink(it->idModel, it->idObject, 0));
+            it->reserved = 1;
+        }
+    }
+    if (downlinks.GetSize() != before)
+        object.SetDownlinks(downlinks);
+}

@@ -1,0 +1,147 @@
+// CJobModel: turns every source file of one language into a language model,
+// checks and validates it and registers and saves it in the workspace.
+//
+// Groups: input 0 the source folder ("Language", "Parser File",
+// "Quick-load" and the file filters), input 1 (optional) the index-map folder
+// of the preprocess job; output 0 the dump folder that holds the workspace.
+//
+// Files run on a pool of CJobModelThread clones (SJobWorkQueue); each worker
+// owns its parser, language manager, model definition interpreter and model.
+// The only shared step, ExportModel, runs under the job's lock, so the
+// workspace is changed by one worker at a time. Every file is announced to
+// the shell as it is taken.
+//
+// Model names are "<LANGUAGE>:<path relative to the source folder>", the
+// model file lies under "<LANGUAGE>\" in the workspace; explicit files are
+// registered under "<LANGUAGE>\Builtins\" and marked selected.
+//
+// With the XML-input flag, each file is a model stored as XML
+// (CTorvaXmlModelReader); after the pool the references those models left
+// unresolved are linked to the named declarations of the others
+// ("Link imported models...").
+//
+// Unlike the job it descends from, a run in which files failed to parse
+// returns 2 (after every other file was modelled and the workspace saved) and
+// says how many failed.
+#pragma once
+
+#include "base/StdArray.h"
+#include "base/StdPath.h"
+#include "base/StdString.h"
+#include "base/StdThread.h"
+#include "jobs/JobWorkQueue.h"
+#include "model/hyper/TorvaLanguage.h"
+#include "model/hyper/TorvaMdlInterpreter.h"
+#include "model/lang/LangHyperModel.h"
+#include "model/kernel/TorvaXmlModelReader.h"
+#include "model/lang/LangModel.h"
+#include "parser/RumaParser.h"
+#include "shell/core/KivJob.h"
+
+#include <map>
+#include <mutex>
+
+class CKivRunTimeInfo;
+class CJobModel;
+
+class CJobModelThread : public CStdThread
+{
+public:
+    CJobModelThread() = default;
+    ~CJobModelThread() override;
+    void Reset() override;
+    CStdThread* Clone() const override;
+    uint32_t Run() override;
+    void ProcessFile(const CStdPath& path);
+    bool CheckConsistency();
+    void Commit(const CLangModel* pModel);
+
+    bool m_bXmlInput = false;
+    bool m_bVerbose = false;
+    int m_nParseFailures = 0;
+    int m_nLanguage = -1;
+    int m_nTreated = 0;
+    int m_nItem = -1;
+    CStdPath m_baseDir;
+    CStdPath m_loggingDir;
+    CRumaParser m_parser;
+    CTorvaLanguageMgr m_languages;
+#if LANG_HAS_MDL
+    CTorvaMdlCommand m_mdlCommand;
+#endif
+    CTorvaMdlInterpreter m_interpreter;
+    CKivRunTimeInfo* m_pInfo = nullptr;
+    CJobModel* m_pJob = nullptr;
+    SJobWorkQueue* m_pQueue = nullptr;
+    CLangModel* m_pModel = nullptr;
+    // Named declarations and unresolved references of the XML models this
+    // worker read; their model ids are list indices until the job maps them.
+    CStdArray<CTorvaXmlId> m_aDefinitions;
+    CStdArray<CTorvaXmlId> m_aUnresolved;
+
+private:
+    CJobModelThread(const CJobModelThread&) = delete;
+    CJobModelThread& operator=(const CJobModelThread&) = delete;
+};
+
+class CJobModel : public CKivJob
+{
+public:
+    explicit CJobModel(int nThreadCount = -1);
+    ~CJobModel() override;
+    CJobModel(const CJobModel&) = delete;
+    CJobModel& operator=(const CJobModel&) = delete;
+
+    void Reset() override;
+    int Execute() override;
+
+    void SetIo(const CKivOptionPath& output, const CKivOptionPath& input, const CKivOptionPath& indexMaps);
+    void SetUp(CTorvaLanguageMgr* pLanguages, CLangHyperModel* pHyperModel, const CStdArray<CStdPath>& explicitFiles,
+               bool bXmlInput);
+    void SetUp(CTorvaLanguageMgr* pLanguages, CLangHyperModel* pHyperModel, const CStdPath& path);
+    void AddInputFiles(const CStdArray<CStdPath>& files) { m_explicitFiles.Append(files); }
+    void AddInputPath(const CStdPath& path);
+    void SetRequiredFiles(const CStdArray<CStdString>& names) { m_requiredFiles = names; }
+    void AddRequiredFile(const CStdString& name) { m_requiredFiles.Add(name); }
+    void SetHyperModel(CLangHyperModel* p) { m_pHyperModel = p; }
+    void SetLanguageMgr(CTorvaLanguageMgr* p) { m_pLanguages = p; }
+    void SetThreadCount(int n) { m_nWorkers = n; }
+    int GetFailedFileCount() const { return m_nFailed; }
+    int GetTreatedCount() const { return m_nTreated; }
+    const CStdPath& GetBaseDirectory() const { return m_baseDir; }
+
+    bool CheckSetup();
+    bool CreateParser(CRumaParser& parser, CTorvaMdlInterpreter& interpreter);
+    // Registers and writes the model; its id, -1 when it could not be registered.
+    int ExportModel(CLangModel& model);
+    // The worker's model of list item nItem is finished: a copy waits until
+    // every earlier item is exported, so that model ids (and the workspace
+    // file) follow the file list whatever the number of workers. A null model
+    // marks an item that gives none (a failed file).
+    void CommitModel(const CLangModel* pModel, int nItem);
+    // After the pool: links the references that XML models left unresolved
+    // to the named declarations of other XML models (by symbol text) and
+    // saves every model again.
+    void LinkImportedModels(SJobWorkQueue& queue);
+
+private:
+    int ExportLocked(CLangModel& model);
+    void DropPending();
+
+    std::mutex m_lock;
+    void LinkReference(SJobWorkQueue& queue, const CTorvaXmlId& reference);
+    void LinkDefinition(SJobWorkQueue& queue, const CTorvaXmlId& definition);
+
+    std::map<int, CLangModel*> m_pending;
+    CStdArray<int> m_itemModelIds;          // model id of each list item, -1 for none   // finished models waiting for their turn (null: none)
+    int m_nNextExport = 0;
+    bool m_bXmlInput = false;
+    int m_nFailed = 0;
+    int m_nTreated = 0;
+    int m_nWorkers = -1;
+    CStdPath m_baseDir;
+    CStdArray<CStdPath> m_explicitFiles;
+    CStdArray<CStdString> m_requiredFiles;
+    CTorvaLanguageMgr* m_pLanguages = nullptr;
+    CLangHyperModel* m_pHyperModel = nullptr;
+};

@@ -1,0 +1,479 @@
+#include "jobs/JobPreprocess.h"
+
+#include "model/hyper/TorvaLanguage.h"
+#include "preprocessor/QuarnIncludeTree.h"
+#include "preprocessor/QuarnIndexMap.h"
+#include "preprocessor/QuarnPreprocessor.h"
+#include "shell/core/KivRunTimeInfo.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+CKivRunTimeInfo& Store()
+{
+    return CKivRunTimeInfo::GetShell();
+}
+
+// The text of a path relative to a base; a relative path stays as it is.
+CStdString RelativeText(const CStdPath& base, const CStdPath& path)
+{
+    if (!path.IsRooted() && path.IsDriveEmpty())
+        return path.GetPath();
+    return CKivJob::MakeRelativeText(base, path);
+}
+
+} // namespace
+
+// ============================================================================
+// CJobPreprocessThread
+// ============================================================================
+
+CJobPreprocessThread::~CJobPreprocessThread()
+{
+    Wait();
+    delete m_pPreprocessor;
+}
+
+CStdThread* CJobPreprocessThread::Clone() const
+{
+    auto* pCopy = new CJobPreprocessThread();
+    pCopy->m_expandedDir = m_expandedDir;
+    pCopy->m_sourceDir = m_sourceDir;
+    pCopy->m_indexMapDir = m_indexMapDir;
+    pCopy->m_pPreprocessor = m_pPreprocessor != nullptr ? m_pPreprocessor->Clone() : nullptr;
+    pCopy->m_pInfo = m_pInfo;
+    pCopy->m_pJob = m_pJob;
+    pCopy->m_pQueue = m_pQueue;
+    return pCopy;
+}
+
+uint32_t CJobPreprocessThread::Run()
+{
+    CStdPath source;
+    while (m_pQueue != nullptr && m_pQueue->TakeNext(source, &m_nItem))
+    {
+        if (m_pInfo != nullptr && m_pInfo->IsCancelRequested())
+            break;
+        ProcessFile(source);
+        ++m_nTreated;
+    }
+    return 1;
+}
+
+void CJobPreprocessThread::ProcessFile(const CStdPath& source)
+{
+    if (m_pInfo != nullptr)
+        m_pInfo->AddFile(source);
+    if (m_pPreprocessor == nullptr)
+        return;
+    const CStdPath expanded = CKivJob::MirrorPath(m_sourceDir, source, m_expandedDir);
+    const CStdPath indexMap = CKivJob::MirrorPath(m_sourceDir, source, m_indexMapDir);
+    m_pPreprocessor->ClearMessages();
+    CStdPath sourcePath(source);
+    if (!m_pPreprocessor->Preprocess(sourcePath, expanded, indexMap) && m_pInfo != nullptr)
+    {
+        m_pInfo->Warning("Preprocessing failed on '%s'!", CKivJob::MakeRelativeText(m_sourceDir, source).GetString());
+        m_pInfo->Notify("%s", m_pPreprocessor->GetMessage().GetString());
+    }
+    if (m_pJob != nullptr)
+        m_pJob->AddLog(m_pPreprocessor->GetMessage(), m_pPreprocessor->GetMissing(), m_nItem);
+}
+
+// ============================================================================
+// CJobPreprocess
+// ============================================================================
+
+CJobPreprocess::CJobPreprocess(int nThreadCount) : m_nWorkers(nThreadCount)
+{
+    CJobPreprocess::Reset();
+}
+
+CJobPreprocess::~CJobPreprocess()
+{
+    delete m_pPreprocessor;
+}
+
+void CJobPreprocess::Reset()
+{
+    CKivJob::Reset();
+    m_bReports = true;
+    m_bOutputSwitch = false;
+    m_bWriteAlways = true;
+    m_basePath.Clear();
+    m_settings = CStdPropValueTable();
+    m_pPreprocessor = nullptr;   // a job that owned one deletes it in its destructor only
+    m_pLanguage = nullptr;
+    m_log.Reset();
+    m_nTreated = 0;
+}
+
+void CJobPreprocess::SetPreprocessor(CQuarnPreprocessor* pPreprocessor)
+{
+    if (pPreprocessor != m_pPreprocessor)
+        delete m_pPreprocessor;
+    m_pPreprocessor = pPreprocessor;
+}
+
+void CJobPreprocess::SetGroups(const CKivOptionPath& source, const CStdArray<CKivOptionPath>& includes,
+                               const CKivOptionPath& expanded, const CKivOptionPath& indexMaps,
+                               const CKivOptionPath& logging)
+{
+    AddInput(source);
+    for (const CKivOptionPath& group : includes)
+        AddInput(group);
+    AddOutput(expanded);
+    AddOutput(indexMaps);
+    AddOutput(logging);
+}
+
+void CJobPreprocess::SetUp(CTorvaLanguageMgr& languages, const CStdPath& basePath, bool bReports)
+{
+    m_basePath = basePath;
+    m_bReports = bReports;
+    int index = GetLanguageId(GetInput(0));
+    if (index < 0)
+        index = 0;
+    m_pLanguage = languages.GetLanguage(index);
+    if (m_pLanguage != nullptr)
+        SetPreprocessor(m_pLanguage->CreatePreprocessor());
+}
+
+bool CJobPreprocess::CreatePreprocessor()
+{
+    CKivRunTimeInfo& store = Store();
+    if (m_pLanguage == nullptr && m_pPreprocessor == nullptr)
+    {
+        store.AddFormat(STDMSG_NOTIFY, "No language!");
+        return false;
+    }
+    if (m_pPreprocessor == nullptr)
+    {
+        store.AddFormat(STDMSG_NOTIFY, "No preprocessor!");
+        return false;
+    }
+    const CKivOptionPath source = GetInput(0);
+    store.Notify("Creating preprocessor (language: '%s')...", GetLanguageName(source).GetString());
+    CStdPath parserPath = GetParserFile(source);
+    parserPath.SetExtension("xml");
+    const bool bQuick = GetQuickLoad(source);
+
+    CStdArray<CStdString> dirs;
+    CStdArray<CStdArray<CStdString>> labels;
+    for (int g = 1; g < GetInputCount(); ++g)
+    {
+        const CKivOptionPath group = GetInput(g);
+        CStdString::CStringArray groupLabels;
+        const CStdString labelText = GetLabel(group);
+        if (!labelText.IsEmpty())
+            labelText.Split(';', groupLabels);
+        CStdArray<CStdString> list;
+        for (const CStdString& label : groupLabels)
+            list.Add(label);
+        CStdPathArray groupDirs;
+        groupDirs.Add(GetGroupPath(group));
+        if (GetSubDirectories(group))
+        {
+            CStdPath top = GetGroupPath(group);
+            CStdPathArray below;
+            top.ScanDir(below, "*", CStdPath::SCAN_DIRS, true);
+            groupDirs.Append(below);
+        }
+        for (const CStdPath& dir : groupDirs)
+        {
+            CStdPath d(dir);
+            d.MakeDirPath();
+            dirs.Add(d.GetPath());
+            labels.Add(list);
+        }
+    }
+    m_pPreprocessor->SetAuxDir(GetGroupPath(GetOutput(2)));
+    m_pPreprocessor->SetBasePath(m_basePath);
+    CStdString grammar = parserPath.GetPath();
+    if (m_pPreprocessor->Init(grammar, dirs, labels, m_settings, bQuick, !m_bOutputSwitch, m_bWriteAlways))
+    {
+        m_pPreprocessor->SetBasePath(m_basePath);
+        store.Notify("Preprocessor created");
+        return true;
+    }
+    store.Error("Preprocessor creation failed ('%s')!", parserPath.GetFileName().GetString());
+    store.Notify("%s", m_pPreprocessor->parser.GetMessage().GetString());
+    return false;
+}
+
+void CJobPreprocess::AddLog(const CStdString& text, const CStdStringArrayEx& missing, int nItem)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_log.IsOpen() && !text.IsEmpty())
+        m_log.WriteString(text);
+    if (nItem >= 0 && nItem < m_logTexts.GetSize())
+        m_logTexts[nItem] = text;
+    for (int i = 0; i < missing.GetSize(); ++i)
+    {
+        const int at = m_missing.Find(missing[i]);
+        if (at < 0)
+            m_missing.AddSorted(missing[i]);
+        else if (missing[i].Compare(m_missing[at].GetString()) < 0)
+            m_missing.SetAt(at, missing[i]);   // the same spelling whichever worker came first
+    }
+}
+
+int CJobPreprocess::Execute()
+{
+    CKivRunTimeInfo& store = Store();
+    m_missing.RemoveAll();
+    m_missing.SetCaseSensitive(false);
+    m_nTreated = 0;
+    if (GetInputCount() < 1 || GetOutputCount() < 3 || !CheckIo())
+    {
+        store.Error("I/O integrity error!");
+        return KIVJOB_ERROR;
+    }
+    CStdPathArray files;
+    CollectInputFiles(GetInput(0), files, true);
+    if (files.IsEmpty())
+    {
+        // An empty source folder is no failure of the run: said as a warning.
+        store.Warning("Nothing to do!");
+        return KIVJOB_SUCCESS;
+    }
+    if (!CreatePreprocessor())
+        return KIVJOB_ERROR;
+
+    CStdPath logPath = GetGroupPath(GetOutput(2));
+    logPath.SetFileName("PreLogging.txt");
+    if (logPath.Exists())
+        logPath.RemoveFile();
+    m_log.Reset();
+    m_log.Open(logPath, CStdTextFile::MODE_WRITE_READ);
+    m_logTexts.RemoveAll();
+    m_logTexts.SetSize(files.GetSize());
+
+    int nResult = KIVJOB_SUCCESS;
+    {
+        SJobWorkQueue queue;
+        CJobPreprocessThread prototype;
+        prototype.m_expandedDir = GetGroupPath(GetOutput(0));
+        prototype.m_sourceDir = GetGroupPath(GetInput(0));
+        prototype.m_indexMapDir = GetGroupPath(GetOutput(1));
+        prototype.m_pPreprocessor = m_pPreprocessor->Clone();
+        prototype.m_pInfo = &store;
+        prototype.m_pJob = this;
+        prototype.m_pQueue = &queue;
+        CStdString error;
+        const int nRan = queue.Run(*this, prototype, m_nWorkers, files, error);
+        if (!error.IsEmpty())
+            store.Error("%s", error.GetString());
+        if (nRan == 0)
+            nResult = KIVJOB_ERROR;
+
+        m_log.Close();
+        CStdTextFile readBack;
+        CStdString logText;
+        if (readBack.Read(logPath))
+            logText = readBack.GetText();
+        logPath.RemoveFile();
+        // The scratch file holds the sources' messages in the order the
+        // workers finished them; the report lists them in source order, so
+        // that every run with any number of workers writes the same report.
+        if (readBack.GetText().GetLength() == TotalLogLength())
+        {
+            logText.Empty();
+            for (const CStdString& part : m_logTexts)
+                logText += part;
+        }
+
+        for (int i = 0; i < queue.GetWorkerCount(); ++i)
+            m_nTreated += static_cast<CJobPreprocessThread*>(queue.GetThread(i))->m_nTreated;
+        if (nResult != KIVJOB_SUCCESS)
+            return nResult;
+        if (store.IsCancelRequested())
+            return KIVJOB_CANCELLED;
+        for (int i = 0; i < queue.GetWorkerCount(); ++i)
+        {
+            auto* pWorker = static_cast<CJobPreprocessThread*>(queue.GetThread(i));
+            if (pWorker->m_pPreprocessor != nullptr)
+                pWorker->m_pPreprocessor->MergeInto(*m_pPreprocessor);
+        }
+        m_pPreprocessor->Finish();
+
+        nResult = WriteMissingIncludesReport(logText);
+        CStdArray<CStdString> includes;
+        CStdArray<int> counts;
+        if (nResult == KIVJOB_SUCCESS)
+            nResult = WriteIncludeTreeReport(includes, counts);
+        if (nResult == KIVJOB_SUCCESS)
+            nResult = WriteIncludeUsageReport(includes, counts);
+    }
+    return nResult;
+}
+
+int CJobPreprocess::TotalLogLength() const
+{
+    int n = 0;
+    for (const CStdString& part : m_logTexts)
+        n += part.GetLength();
+    return n;
+}
+
+// ---- reports -------------------------------------------------------------------------------------
+
+CStdString CJobPreprocess::DoublePercent(const CStdString& text)
+{
+    CStdString copy(text);
+    copy.Replace("%", "%%");
+    return copy;
+}
+
+CStdString CJobPreprocess::ReportPath(const char* suffix) const
+{
+    CStdPath path = GetGroupPath(GetOutput(2));
+    path.SetFileName(GetLanguageName(GetInput(0)) + suffix);
+    return path.GetPath();
+}
+
+bool CJobPreprocess::WriteReport(const char* suffix, const char* announce, const CStdString& text)
+{
+    const CStdPath path(ReportPath(suffix));
+    CStdTextFile file;
+    file.SetText(text);
+    if (!file.Write(path))
+    {
+        Store().Warning("Could not write report '%s'!", DoublePercent(path.GetPath()).GetString());
+        return false;
+    }
+    Store().Notify("%s -> '%s'", announce, MakeRelativeText(GetGroupPath(GetOutput(2)), path).GetString());
+    return true;
+}
+
+int CJobPreprocess::WriteMissingIncludesReport(const CStdString& logText)
+{
+    if (!m_bReports)
+        return KIVJOB_SUCCESS;
+    Store().Notify("Generate missing includes report");
+    const CKivOptionPath source = GetInput(0);
+    CStdString text = "Report: MI (Missing Includes)\n\n";
+    text += CStdString::StdFormat("Option name: '%s'\n", GetOptionName(source).GetString());
+    text += CStdString::StdFormat("Source path: '%s'\n\n", DoublePercent(GetGroupPath(source).GetPath()).GetString());
+    text += CStdString::StdFormat("Number of missing includes: %d\n\n[Missing Includes]\n", m_missing.GetSize());
+    for (int i = 0; i < m_missing.GetSize(); ++i)
+        text += m_missing.GetSortedAt(i) + "\n";
+    text += "\n[Logging]\n";
+    text += logText;
+    WriteReport("_MIR.txt", "Missing includes report", text);
+    return KIVJOB_SUCCESS;
+}
+
+CStdString CJobPreprocess::FormatIncludeTree(const CQuarnIncludeTree& tree, int node, int level,
+                                             const CStdPath& basePath, const CStdArray<CStdString>& includes,
+                                             CStdArray<int>& counts)
+{
+    CStdString text;
+    for (int n = node; n >= 0; n = tree.NextSibling(n))
+    {
+        CQuarnIncludeNode item;
+        if (!tree.GetItem(item, n))
+            break;
+        const CStdString name = RelativeText(basePath, item.path);
+        text += CStdString::StdFormat("%*s%s\n", 3 * level + 3, " ", name.GetString());
+        for (int i = 0; i < includes.GetSize(); ++i)
+        {
+            if (includes[i].CompareNoCase(name.GetString()) == 0)
+            {
+                ++counts[i];
+                break;
+            }
+        }
+        const int child = tree.FirstChild(n);
+        if (child >= 0)
+            text += FormatIncludeTree(tree, child, level + 1, basePath, includes, counts);
+    }
+    return text;
+}
+
+int CJobPreprocess::WriteIncludeTreeReport(CStdArray<CStdString>& includes, CStdArray<int>& counts)
+{
+    if (!m_bReports)
+        return KIVJOB_SUCCESS;
+    CKivRunTimeInfo& store = Store();
+    store.Notify("Generate include trees report");
+    includes.RemoveAll();
+    counts.RemoveAll();
+    for (int g = 1; g < GetInputCount(); ++g)
+    {
+        CStdPathArray files;
+        CollectInputFiles(GetInput(g), files, true);
+        for (const CStdPath& file : files)
+        {
+            includes.Add(MakeRelativeText(m_basePath, file));
+            counts.Add(0);
+        }
+    }
+    CStdPath mapDir = GetGroupPath(GetOutput(1));
+    CStdPathArray maps;
+    mapDir.ScanDir(maps, "*.ixm", CStdPath::SCAN_FILES, true);
+    // The scan's order is the file system's; sorted so that every run lists
+    // the sources alike.
+    std::sort(maps.begin(), maps.end(), [](const CStdPath& a, const CStdPath& b) {
+        return a.GetPath().Str() < b.GetPath().Str();
+    });
+
+    const CKivOptionPath source = GetInput(0);
+    CStdString text = "Report: IT (Include Tree)\n\n";
+    text += CStdString::StdFormat("Option name: '%s'\n", GetOptionName(source).GetString());
+    text += CStdString::StdFormat("Source path: '%s'\n", DoublePercent(GetGroupPath(source).GetPath()).GetString());
+    text += CStdString::StdFormat("Number of sources: %d\n\n[Include Trees]\n", maps.GetSize());
+    SetFileCount(maps.GetSize());
+    for (const CStdPath& file : maps)
+    {
+        if (store.IsCancelRequested())
+            return KIVJOB_CANCELLED;
+        store.AddFile(file);
+        CQuarnIndexMap map;
+        map.SetBasePath(m_basePath);
+        if (!map.Import(file))
+        {
+            store.Warning("Could not read '%s'!", MakeRelativeText(mapDir, file).GetString());
+            continue;
+        }
+        CQuarnIncludeTree tree;
+        map.GetIncludeTree(tree);
+        text += FormatIncludeTree(tree, tree.GetRoot(), 0, m_basePath, includes, counts);
+        text += "\n";
+    }
+    WriteReport("_ITR.txt", "Include tree report", text);
+    return KIVJOB_SUCCESS;
+}
+
+int CJobPreprocess::WriteIncludeUsageReport(const CStdArray<CStdString>& includes, const CStdArray<int>& counts)
+{
+    if (!m_bReports)
+        return KIVJOB_SUCCESS;
+    Store().Notify("Generate include usage report");
+    CStdString text = "Report: IU (Include Usage)\n\nOption names:\n";
+    for (int g = 1; g < GetInputCount(); ++g)
+        text += CStdString::StdFormat("   '%s'\n", GetOptionName(GetInput(g)).GetString());
+    text += "Include paths:\n";
+    for (int g = 1; g < GetInputCount(); ++g)
+        text += CStdString::StdFormat("   '%s'\n", DoublePercent(GetGroupPath(GetInput(g)).GetPath()).GetString());
+    text += "Include counts:\n";
+    for (int g = 1; g < GetInputCount(); ++g)
+    {
+        CStdPathArray files;
+        CollectInputFiles(GetInput(g), files, true);
+        text += CStdString::StdFormat("   %d\n", files.GetSize());
+    }
+    int nUsed = 0;
+    for (int c : counts)
+        nUsed += c != 0 ? 1 : 0;
+    text += CStdString::StdFormat("\nTotal number of includes: %d\n", includes.GetSize());
+    text += CStdString::StdFormat("Total number of used includes: %d\n", nUsed);
+    text += CStdString::StdFormat("Total number of ununsed includes: %d\n\n", includes.GetSize() - nUsed);
+    text += "[Relative Path];[Usage Count]\n";
+    for (int i = 0; i < includes.GetSize(); ++i)
+        text += CStdString::StdFormat("\"%s\";%d\n", includes[i].GetString(), counts[i]);
+    WriteReport("_IUR.txt", "Include usage report", text);
+    return KIVJOB_SUCCESS;
+}

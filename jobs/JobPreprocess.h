@@ -1,0 +1,125 @@
+// CJobPreprocess: expands every source of one source kind on a pool of
+// workers and writes the include reports.
+//
+// Groups (SetGroups): input 0 the sources, inputs 1.. the include folders;
+// output 0 the expanded sources, output 1 the index maps, output 2 the
+// logging folder (scratch log "PreLogging.txt" and the reports
+// "<Language>_MIR.txt", "<Language>_ITR.txt", "<Language>_IUR.txt").
+//
+// Each worker (CJobPreprocessThread) owns a clone of the job's preprocessor;
+// the workers share only the queue, the message store and, through AddLog,
+// the job's scratch log and missing-include set under the job's lock. Every
+// source is announced to the shell as it is taken.
+#pragma once
+
+#include "base/StdArray.h"
+#include "base/StdArrayEx.h"
+#include "base/StdPath.h"
+#include "base/StdPropValueTable.h"
+#include "base/StdString.h"
+#include "base/StdTextFile.h"
+#include "base/StdThread.h"
+#include "jobs/JobWorkQueue.h"
+#include "shell/core/KivJob.h"
+
+#include <mutex>
+
+class CQuarnPreprocessor;
+class CQuarnIncludeTree;
+class CTorvaLanguage;
+class CTorvaLanguageMgr;
+class CKivRunTimeInfo;
+class CJobPreprocess;
+
+class CJobPreprocessThread : public CStdThread
+{
+public:
+    CJobPreprocessThread() = default;
+    ~CJobPreprocessThread() override;
+    void Reset() override {}
+    CStdThread* Clone() const override;
+    uint32_t Run() override;
+    void ProcessFile(const CStdPath& source);
+
+    CStdPath m_expandedDir;
+    CStdPath m_sourceDir;
+    CStdPath m_indexMapDir;
+    CQuarnPreprocessor* m_pPreprocessor = nullptr;   // owned
+    CKivRunTimeInfo* m_pInfo = nullptr;
+    CJobPreprocess* m_pJob = nullptr;
+    SJobWorkQueue* m_pQueue = nullptr;
+    int m_nTreated = 0;                              // sources this worker treated
+    int m_nItem = -1;                                // list index of the current source
+
+private:
+    CJobPreprocessThread(const CJobPreprocessThread&) = delete;
+    CJobPreprocessThread& operator=(const CJobPreprocessThread&) = delete;
+};
+
+class CJobPreprocess : public CKivJob
+{
+public:
+    // The set of include names: sorted, unique, compared without case.
+    using CIncludeSet = CStdStringArrayEx;
+
+    explicit CJobPreprocess(int nThreadCount = -1);
+    ~CJobPreprocess() override;
+    CJobPreprocess(const CJobPreprocess&) = delete;
+    CJobPreprocess& operator=(const CJobPreprocess&) = delete;
+
+    void Reset() override;
+    int Execute() override;
+
+    void SetGroups(const CKivOptionPath& source, const CStdArray<CKivOptionPath>& includes,
+                   const CKivOptionPath& expanded, const CKivOptionPath& indexMaps, const CKivOptionPath& logging);
+    // Language from input group 0's "Language" option; its preprocessor is
+    // created here and owned by the job.
+    void SetUp(CTorvaLanguageMgr& languages, const CStdPath& basePath, bool bReports);
+    void SetBasePath(const CStdPath& path) { m_basePath = path; }
+    void SetSettings(const CStdPropValueTable& settings) { m_settings = settings; }
+    void SetReports(bool b) { m_bReports = b; }
+    void SetWriteAlways(bool b) { m_bWriteAlways = b; }
+    void SetOutputSwitch(bool b) { m_bOutputSwitch = b; }
+    // The same from the value of a Path or Boolean option of the project.
+    void SetBasePath(const CKivOptionPath& option) { m_basePath = GetPathOption(option); }
+    void SetWriteAlways(const CKivOptionPath& option) { m_bWriteAlways = GetBoolOption(option); }
+    void SetOutputSwitch(const CKivOptionPath& option) { m_bOutputSwitch = GetBoolOption(option); }
+    // Takes ownership; the previous one is deleted.
+    void SetPreprocessor(CQuarnPreprocessor* pPreprocessor);
+    CQuarnPreprocessor* GetPreprocessor() const { return m_pPreprocessor; }
+    void SetThreadCount(int n) { m_nWorkers = n; }
+    int GetMissingCount() const { return m_missing.GetSize(); }
+    const CIncludeSet& GetMissing() const { return m_missing; }
+    // Sources treated by the workers of the last run.
+    int GetTreatedCount() const { return m_nTreated; }
+
+    bool CreatePreprocessor();
+    // nItem: the source's index in the run's list (its log text is kept
+    // there as well, for the report's source order).
+    void AddLog(const CStdString& text, const CStdStringArrayEx& missing, int nItem = -1);
+    int WriteMissingIncludesReport(const CStdString& logText);
+    int WriteIncludeTreeReport(CStdArray<CStdString>& includes, CStdArray<int>& counts);
+    int WriteIncludeUsageReport(const CStdArray<CStdString>& includes, const CStdArray<int>& counts);
+    static CStdString FormatIncludeTree(const CQuarnIncludeTree& tree, int node, int level, const CStdPath& basePath,
+                                        const CStdArray<CStdString>& includes, CStdArray<int>& counts);
+
+private:
+    bool WriteReport(const char* suffix, const char* announce, const CStdString& text);
+    CStdString ReportPath(const char* suffix) const;
+    static CStdString DoublePercent(const CStdString& text);
+    int TotalLogLength() const;
+
+    bool m_bReports = true;
+    bool m_bOutputSwitch = false;
+    bool m_bWriteAlways = true;
+    int m_nWorkers = -1;
+    int m_nTreated = 0;
+    CStdPath m_basePath;
+    CStdPropValueTable m_settings;
+    CIncludeSet m_missing;
+    CStdTextFile m_log;
+    CStdArray<CStdString> m_logTexts;                // per source, in list order
+    CQuarnPreprocessor* m_pPreprocessor = nullptr;   // owned
+    CTorvaLanguage* m_pLanguage = nullptr;           // not owned
+    std::mutex m_lock;
+};

@@ -1,0 +1,186 @@
+// The link job (workspace opened in Check, saved only after a linking pass
+// that returned 0, a switched-off job) and the produce job (models in path
+// order through the include and exclude filters, a failing producer, cancel).
+#include "jobs/JobLink.h"
+#include "jobs/JobModel.h"
+#include "jobs/JobProduce.h"
+#include "JobTestProject.h"
+
+#include "base/StdTelemetry.h"
+#include "model/hyper/TorvaProducer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using jobtest::CJobTestProject;
+using jobtest::Has;
+
+namespace {
+
+// Records the models it is given; fails for sources named in `failing`,
+// cancels the run after the first model when asked.
+class CRecordingProducer : public CTorvaProducer
+{
+public:
+    std::vector<std::string> produced;
+    std::string failing;
+    bool bCancel = false;
+
+    bool ProduceAll(CTorvaModel& model) override
+    {
+        produced.push_back(model.GetSourceFileName().Str());
+        if (bCancel)
+            CKivRunTimeInfo::GetShell().RequestCancel();
+        return model.GetSourceFileName().Str() != failing;
+    }
+};
+
+class JobLinkProduceTest : public ::testing::Test
+{
+protected:
+    CJobTestProject project;
+    CTorvaLanguageMgr languages = jobtest::Languages();
+    CLangHyperModel hm;
+
+    // A workspace of models B, C, A (registered in that order) made by the
+    // model job.
+    void SetUp() override
+    {
+        project.Write("Sources/B.cbl", "b;\n");
+        project.Write("Sources/C.cbl", "c;\n");
+        project.Write("Sources/A.cbl", "a;\n");
+        std::filesystem::create_directories(project.temp / "Dump");
+        std::filesystem::create_directories(project.temp / "Logging");
+        hm.InitWorkspace(project.Dir("Dump"));
+        hm.SetLanguageMgr(languages);
+        CJobModel job(1);
+        ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
+        job.SetIo(CJobTestProject::Dump(), CJobTestProject::Sources(), CKivOptionPath());
+        job.SetUp(&languages, &hm, CStdArray<CStdPath>(), false);
+        ASSERT_EQ(job.Run(), KIVJOB_SUCCESS) << jobtest::Messages();
+        project.SetGroupPath("\\Workspace\\", CStdString("Dump\\"));
+    }
+
+    int Produce(CTorvaHyperModel& workspace, CRecordingProducer& producer)
+    {
+        CJobProduce job;
+        EXPECT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
+        job.SetDumpPath(project.Dir("Logging"));
+        job.SetUp(&languages, &workspace, &producer, TORVA_LANGUAGE_COBOL);
+        job.AddInput("\\Workspace\\");
+        job.AddOutput(CJobTestProject::Output());
+        return job.Run();
+    }
+};
+
+} // namespace
+
+TEST_F(JobLinkProduceTest, LinkSavesTheWorkspaceOnlyAfterASuccessfulPass)
+{
+    CLangHyperModel fresh;   // reads the workspace in Check
+    CJobLink job;
+    ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
+    job.SetOutput(CJobTestProject::Dump());
+    job.SetUp(&languages, &fresh, nullptr);
+    ASSERT_EQ(job.Check(), KIVJOB_SUCCESS) << jobtest::Messages();
+    EXPECT_EQ(fresh.GetModelCount(), 3);
+    std::filesystem::remove(project.temp / "Dump/Workspace.hm");
+    const int nResult = job.Execute();
+    job.Finish(nResult);
+    EXPECT_EQ(nResult, KIVJOB_SUCCESS) << jobtest::Messages();
+    EXPECT_TRUE(project.Exists("Dump/Workspace.hm"));
+}
+
+TEST_F(JobLinkProduceTest, LinkCancelledGivesThreeAndSavesNothing)
+{
+    CLangHyperModel fresh;
+    CJobLink job;
+    ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
+    job.SetOutput(CJobTestProject::Dump());
+    job.SetUp(&languages, &fresh, nullptr);
+    ASSERT_EQ(job.Check(), KIVJOB_SUCCESS);
+    std::filesystem::remove(project.temp / "Dump/Workspace.hm");
+    CKivRunTimeInfo::GetShell().RequestCancel();
+    const int nResult = job.Execute();
+    job.Finish(nResult);
+    EXPECT_EQ(nResult, KIVJOB_CANCELLED);
+    EXPECT_FALSE(project.Exists("Dump/Workspace.hm"));
+}
+
+TEST_F(JobLinkProduceTest, LinkCheckErrorsAndSwitchedOffJob)
+{
+    {
+        CJobLink job;
+        ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
+        job.SetOutput(CJobTestProject::Dump());
+        EXPECT_EQ(job.Run(), KIVJOB_ERROR);
+        EXPECT_TRUE(Has(jobtest::Messages(), "No hyper model is set!"));
+    }
+    {
+        CLangHyperModel fresh;
+        CJobLink job;
+        ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
+        job.SetOutput(CJobTestProject::Expanded());   // no workspace there
+        job.SetUp(&languages, &fresh, nullptr);
+        EXPECT_EQ(job.Run(), KIVJOB_ERROR);
+    }
+    project.SetBoolOption(CJobTestProject::Switch(), false);
+    CLangHyperModel fresh;
+    CJobLink job;
+    ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
+    job.SetOutput(CJobTestProject::Dump());
+    job.SetUp(&languages, &fresh, nullptr);
+    EXPECT_EQ(job.Run(), KIVJOB_NOT_RUN);
+    EXPECT_EQ(fresh.GetModelCount(), 0);   // the workspace was not opened
+    CTorvaLinkMatrix table;
+    job.SetPairTable(-1, table);
+    EXPECT_EQ(job.GetPairTableCount(), 0);
+    job.SetPairTable(2, table);
+    EXPECT_EQ(job.GetPairTableCount(), 3);
+}
+
+TEST_F(JobLinkProduceTest, ProduceTakesModelsInPathOrderThroughTheFilters)
+{
+    struct Case
+    {
+        const char* include;
+        const char* exclude;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"", "", {"A", "B", "C"}},
+        {"*", "B*", {"A", "C"}},
+        {"C*", "", {"C"}},
+        {"", "*.mod", {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.include) + " / " + c.exclude);
+        project.SetIncludeFilter("\\Workspace\\", CStdString(c.include));
+        project.SetExcludeFilter("\\Workspace\\", CStdString(c.exclude));
+        CRecordingProducer producer;
+        EXPECT_EQ(Produce(hm, producer), KIVJOB_SUCCESS) << jobtest::Messages();
+        EXPECT_EQ(producer.produced, c.expected);
+        EXPECT_EQ(CKivRunTimeInfo::GetShell().GetFileCount(), static_cast<int>(c.expected.size()));
+    }
+    EXPECT_TRUE(Has(jobtest::Messages(), "Produce Cobol..."));
+    const std::string telemetry = project.Read("Logging/producer-0.csv");
+    EXPECT_EQ(telemetry.substr(0, telemetry.find('\n')),
+              std::string(CStdTelemetry::HEADER) + "FileName;ModelName");
+}
+
+TEST_F(JobLinkProduceTest, FailingModelFailsTheJobAndCancelStopsBeforeTheNext)
+{
+    {
+        CRecordingProducer producer;
+        producer.failing = "B";
+        EXPECT_EQ(Produce(hm, producer), KIVJOB_ERROR);
+        EXPECT_EQ(producer.produced.size(), 3u);   // the others were still produced
+        EXPECT_TRUE(Has(jobtest::Messages(), "1 of 3 models could not be produced!"));
+    }
+    CRecordingProducer producer;
+    producer.bCancel = true;
+    EXPECT_EQ(Produce(hm, producer), KIVJOB_CANCELLED);
+    EXPECT_EQ(producer.produced, std::vector<std::string>{"A"});
+}

@@ -1,0 +1,244 @@
+// The model job: model names and workspace paths, explicit (built-in)
+// files, index-map paths, parse failures with file and line, the same
+// workspace with 1, N and processors + 1 workers, set-up errors.
+#include "jobs/JobModel.h"
+#include "JobTestProject.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+
+using jobtest::CJobTestProject;
+using jobtest::Has;
+
+namespace {
+
+class JobModelTest : public ::testing::Test
+{
+protected:
+    CJobTestProject project;
+    CTorvaLanguageMgr languages = jobtest::Languages();
+    CLangHyperModel hm;
+
+    void SetUp() override
+    {
+        project.Write("Sources/sub/PROG.cbl", "alpha;\nbeta;\n");
+        project.Write("Sources/A.cbl", "one;\n");
+        project.Write("Sources/B.cbl", "two; three;\n");
+        std::filesystem::create_directories(project.temp / "Dump");
+        hm.InitWorkspace(project.Dir("Dump"));
+        hm.SetLanguageMgr(languages);
+    }
+
+    int Run(CJobModel& job, bool bIndexMaps = false, const CStdArray<CStdPath>& builtins = CStdArray<CStdPath>(),
+            const std::function<void(CJobModel&)>& prepare = nullptr)
+    {
+        EXPECT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
+        job.SetDumpPath(project.Dir("Logging"));
+        std::filesystem::create_directories(project.temp / "Logging");
+        if (prepare)
+            prepare(job);
+        job.SetIo(CJobTestProject::Dump(), CJobTestProject::Sources(),
+                  bIndexMaps ? CJobTestProject::IndexMaps() : CKivOptionPath());
+        job.SetUp(&languages, &hm, builtins, false);
+        return job.Run();
+    }
+
+    // Model name -> relative model path, for every registered model.
+    std::map<std::string, std::string> Registered()
+    {
+        std::map<std::string, std::string> out;
+        for (int id = 0; id < hm.GetModelCount(); ++id)
+        {
+            CLangModel& model = hm.GetModel(id);
+            out[model.GetModelText().Str()] = hm.GetRelativeModelPath(id).GetPath().Str();
+            hm.UnloadModel(id);
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(JobModelTest, ModelsAreNamedByLanguageAndRelativePath)
+{
+    std::filesystem::create_directories(project.temp / "Maps" / "sub");
+    project.Write("Maps/sub/PROG.ixm", "not read here");
+    CJobModel job(2);
+    ASSERT_EQ(Run(job, true), KIVJOB_SUCCESS) << jobtest::Messages();
+    EXPECT_EQ(job.GetTreatedCount(), 3);
+    EXPECT_EQ(job.GetBaseDirectory().GetPath(), project.GetPathOption(CJobTestProject::Prod()).GetPath());
+    const std::map<std::string, std::string> expected = {
+        {"COBOL:A.cbl", "COBOL\\A.cbl.mod"},
+        {"COBOL:B.cbl", "COBOL\\B.cbl.mod"},
+        {"COBOL:sub\\PROG.cbl", "COBOL\\sub\\PROG.cbl.mod"},
+    };
+    EXPECT_EQ(Registered(), expected);
+    for (int id = 0; id < hm.GetModelCount(); ++id)
+    {
+        CLangModel& model = hm.GetModel(id);
+        const bool bProg = model.GetModelText() == "COBOL:sub\\PROG.cbl";
+        EXPECT_EQ(model.GetIndexMapPath().IsEmpty(), !bProg) << model.GetModelText().Str();
+        EXPECT_FALSE(hm.IsSelected(id));
+        EXPECT_GT(model.GetObjectCount(), 1);
+    }
+    EXPECT_TRUE(project.Exists("Dump/Workspace.hm"));
+    EXPECT_TRUE(project.Exists("Dump/COBOL/sub/PROG.cbl.mod"));
+}
+
+TEST_F(JobModelTest, BuiltinFilesAreRegisteredUnderBuiltinsAndSelected)
+{
+    project.Write("Builtin/LIB.cbl", "lib;\n");
+    CStdArray<CStdPath> builtins;
+    builtins.Add(CStdPath(project.Dir("Builtin").GetPath() + "LIB.cbl"));
+    CJobModel job(3);
+    ASSERT_EQ(Run(job, false, builtins), KIVJOB_SUCCESS) << jobtest::Messages();
+    const std::map<std::string, std::string> names = Registered();
+    ASSERT_EQ(names.count("COBOL:Builtins\\LIB.cbl"), 1u) << jobtest::Messages();
+    EXPECT_EQ(names.at("COBOL:Builtins\\LIB.cbl"), "COBOL\\Builtins\\LIB.cbl.mod");
+    int selected = 0;
+    for (int id = 0; id < hm.GetModelCount(); ++id)
+        selected += hm.IsSelected(id) ? 1 : 0;
+    EXPECT_EQ(selected, 1);
+}
+
+TEST_F(JobModelTest, ParseFailuresAreCountedReportedAndFailTheJob)
+{
+    project.Write("Sources/BAD.cbl", "fine;\nnot fine;\n");
+    CJobModel job(2);
+    EXPECT_EQ(Run(job), KIVJOB_ERROR);
+    EXPECT_EQ(job.GetFailedFileCount(), 1);
+    EXPECT_EQ(hm.GetModelCount(), 3);   // the others were modelled and saved
+    EXPECT_TRUE(project.Exists("Dump/Workspace.hm"));
+    const std::string messages = jobtest::Messages();
+    const std::string bad = project.Dir("Sources").GetPath().Str() + "BAD.cbl";
+    EXPECT_TRUE(Has(messages, "Could not parse '" + bad + "': ")) << messages;
+    EXPECT_TRUE(Has(messages, "lines 1 and 2")) << messages;
+    EXPECT_TRUE(Has(messages, "1 of 4 files could not be modelled!")) << messages;
+}
+
+TEST_F(JobModelTest, WorkspaceIsTheSameWithAnyNumberOfWorkers)
+{
+    for (int i = 0; i < 20; ++i)
+        project.Write("Sources/gen/G" + std::to_string(i) + ".cbl", "g" + std::to_string(i) + "; x;\n");
+    std::map<std::string, std::string> first;
+    std::string workspace, model;
+    for (int threads : {1, 4, -1})
+    {
+        SCOPED_TRACE(threads);
+        hm.InitWorkspace(project.Dir("Dump"));
+        hm.SetLanguageMgr(languages);
+        CJobModel job(threads);
+        ASSERT_EQ(Run(job), KIVJOB_SUCCESS) << jobtest::Messages();
+        EXPECT_EQ(job.GetTreatedCount(), 23);
+        const std::map<std::string, std::string> names = Registered();
+        EXPECT_EQ(names.size(), 23u);
+        if (first.empty())
+        {
+            first = names;
+            workspace = project.Read("Dump/Workspace.hm");
+            model = project.Read("Dump/COBOL/gen/G7.cbl.mod");
+            ASSERT_FALSE(workspace.empty());
+        }
+        EXPECT_EQ(names, first);
+        // Model ids follow the file list: the files are the same bytes.
+        EXPECT_EQ(project.Read("Dump/Workspace.hm"), workspace);
+        EXPECT_EQ(project.Read("Dump/COBOL/gen/G7.cbl.mod"), model);
+    }
+}
+
+TEST_F(JobModelTest, SetupErrorsEndTheJobBeforeAnyModel)
+{
+    struct Case
+    {
+        const char* name;
+        int nThreads;
+        std::function<void(CJobModel&)> prepare;
+        const char* message;
+        int nResult;
+    };
+    const Case cases[] = {
+        {"zero threads", 0, [](CJobModel&) {}, "Thread count 0 is not valid!", KIVJOB_ERROR},
+        {"required file", 2, [](CJobModel& job) { job.AddRequiredFile("MISSING.cbl"); }, "Could not find required '",
+         KIVJOB_ERROR},
+        {"no workspace", 2, [this](CJobModel&) { hm.Reset(); }, "Internal: hyper model was not created!",
+         KIVJOB_ERROR},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CKivRunTimeInfo::GetShell().ResetForRun();
+        CJobModel job(c.nThreads);
+        EXPECT_EQ(Run(job, false, CStdArray<CStdPath>(), c.prepare), c.nResult);
+        EXPECT_TRUE(Has(jobtest::Messages(), c.message)) << jobtest::Messages();
+        EXPECT_EQ(hm.GetModelCount(), 0);
+    }
+}
+
+TEST_F(JobModelTest, VerboseRunGivesEveryFileItsFolderUnderModelling)
+{
+    for (bool bVerbose : {false, true})
+    {
+        SCOPED_TRACE(bVerbose);
+        hm.InitWorkspace(project.Dir("Dump"));
+        hm.SetLanguageMgr(languages);
+        CJobModel job(2);
+        ASSERT_EQ(Run(job, false, CStdArray<CStdPath>(), [bVerbose](CJobModel& j) { j.SetDump(bVerbose); }),
+                  KIVJOB_SUCCESS);
+        EXPECT_EQ(project.Exists("Logging/Modelling/PROG.cbl"), bVerbose);
+        EXPECT_EQ(project.Exists("Logging/Modelling/A.cbl"), bVerbose);
+        // One telemetry file per worker, one row per file it modelled.
+        EXPECT_TRUE(project.Exists("Logging/model-0.csv"));
+    }
+}
+
+TEST_F(JobModelTest, EmptySourceFolderHasNothingToDo)
+{
+    std::filesystem::remove_all(project.temp / "Sources");
+    std::filesystem::create_directories(project.temp / "Sources");
+    CJobModel job(2);
+    EXPECT_EQ(Run(job), KIVJOB_SUCCESS);
+    EXPECT_TRUE(Has(jobtest::Messages(), "Nothing to do!"));
+    EXPECT_FALSE(project.Exists("Dump/Workspace.hm"));
+}
+
+TEST_F(JobModelTest, XmlModelsAreLinkedToEachOtherByTheirSymbols)
+{
+    std::filesystem::remove_all(project.temp / "Sources");
+    project.Write("Src/one.txt", "one two\n");
+    project.Write("Src/two.txt", "two one\n");
+    const char* const model =
+        "<model source=\"Src/%s.txt\">\n"
+        "  <object name=\"program\" type=\"definition\" decl=\"true\" scope=\"true\" position=\"0\" length=\"3\""
+        " symbol=\"%s\">\n"
+        "    <object name=\"ref\" type=\"reference\" value=\"%s\" symbol=\"%s\" position=\"4\" length=\"3\"/>\n"
+        "  </object>\n</model>\n";
+    project.Write("Sources/X1.xml", CStdString::StdFormat(model, "one", "ONE", "TWO", "TWO").Str());
+    project.Write("Sources/X2.xml", CStdString::StdFormat(model, "two", "TWO", "NONE", "NONE").Str());
+    CJobModel job(2);
+    EXPECT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
+    job.SetDumpPath(project.Dir("Logging"));
+    job.SetIo(CJobTestProject::Dump(), CJobTestProject::Sources(), CKivOptionPath());
+    job.SetUp(&languages, &hm, CStdArray<CStdPath>(), true);
+    ASSERT_EQ(job.Run(), KIVJOB_SUCCESS) << jobtest::Messages();
+    ASSERT_EQ(hm.GetModelCount(), 2);
+    EXPECT_TRUE(Has(jobtest::Messages(), "Link imported models...")) << jobtest::Messages();
+    // X1's reference to TWO points at X2's declaration, which points back.
+    CLangModel& one = hm.GetModel(0);
+    int reference = -1;
+    for (int id = 0; id < one.GetObjectCount(); ++id)
+        if (one.GetObjectConst(id).IsReference())
+            reference = id;
+    ASSERT_GE(reference, 0);
+    const CTorvaHyperLink up = one.GetObjectConst(reference).GetUplink();
+    EXPECT_EQ(up.GetModelId(), 1);
+    hm.UnloadModel(0);
+    CLangModel& two = hm.GetModel(1);
+    ASSERT_GE(up.GetObjectId(), 0);
+    const CStdArray<CTorvaHyperLink>& down = two.GetObjectConst(up.GetObjectId()).GetDownlinks();
+    ASSERT_EQ(down.GetSize(), 1);
+    EXPECT_EQ(down[0].GetModelId(), 0);
+    EXPECT_EQ(down[0].GetObjectId(), reference);
+}

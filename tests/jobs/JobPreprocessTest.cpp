@@ -1,0 +1,163 @@
+// The preprocess job: expanded sources and index maps mirrored below the
+// output folders, the same output with 1, N and processors + 1 workers, the
+// three include reports, missing includes, failures and cancel.
+#include "jobs/JobPreprocess.h"
+#include "JobTestProject.h"
+
+#include <gtest/gtest.h>
+
+using jobtest::CJobTestProject;
+using jobtest::Cobol;
+using jobtest::Has;
+
+namespace {
+
+class JobPreprocessTest : public ::testing::Test
+{
+protected:
+    CJobTestProject project;
+    CTorvaLanguageMgr languages = jobtest::Languages();
+
+    void SetUp() override
+    {
+        project.Write("Sources/PROG1.cbl", Cobol("IDENTIFICATION DIVISION.") + Cobol("PROGRAM-ID. PROG1.") +
+                                               Cobol("DATA DIVISION.") + Cobol("WORKING-STORAGE SECTION.") +
+                                               Cobol("    COPY CPYA.") + Cobol("    COPY NOWHERE."));
+        project.Write("Sources/sub/PROG2.cbl", Cobol("IDENTIFICATION DIVISION.") + Cobol("PROGRAM-ID. PROG2.") +
+                                                   Cobol("DATA DIVISION.") + Cobol("WORKING-STORAGE SECTION.") +
+                                                   Cobol("    COPY CPYA.") + Cobol("    COPY CPYA.") +
+                                                   Cobol("    COPY nowhere."));
+        project.Write("Copy/CPYA.cpy", Cobol("       01 A PIC X."));
+        project.Write("Copy/deep/CPYB.cpy", Cobol("       01 B PIC X."));
+        project.Write("Copy2/CPYC.cpy", Cobol("       01 C PIC X."));
+        project.SetParserFileText(CJobTestProject::Sources(), CStdString(MIGRIX_GRAMMAR_DIR "/CobolPre.xml"));
+    }
+
+    int Run(CJobPreprocess& job, bool bReports = true)
+    {
+        EXPECT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
+        CStdArray<CKivOptionPath> includes;
+        includes.Add(CJobTestProject::Copybooks());
+        includes.Add(CJobTestProject::Copybooks2());
+        job.SetGroups(CJobTestProject::Sources(), includes, CJobTestProject::Expanded(),
+                      CJobTestProject::IndexMaps(), CJobTestProject::Logging());
+        job.SetUp(languages, project.GetPathOption(CJobTestProject::Prod()), bReports);
+        EXPECT_NE(job.GetPreprocessor(), nullptr);
+        return job.Run();
+    }
+};
+
+} // namespace
+
+TEST_F(JobPreprocessTest, WritesMirroredOutputsAndTheSameFilesWithAnyWorkerCount)
+{
+    std::string expanded1, expanded2, map1, reports;
+    for (int threads : {1, 3, -1})
+    {
+        SCOPED_TRACE(threads);
+        CJobPreprocess job(threads);
+        EXPECT_EQ(Run(job), KIVJOB_SUCCESS) << jobtest::Messages();
+        EXPECT_EQ(job.GetTreatedCount(), 2);
+        ASSERT_TRUE(project.Exists("Expanded/sub/PROG2.cbl"));
+        ASSERT_TRUE(project.Exists("Maps/sub/PROG2.ixm"));
+        EXPECT_FALSE(project.Exists("Logging/PreLogging.txt"));   // read back and deleted
+        const std::string all = project.Read("Logging/Cobol_MIR.txt") + project.Read("Logging/Cobol_ITR.txt") +
+                                project.Read("Logging/Cobol_IUR.txt");
+        if (expanded1.empty())
+        {
+            expanded1 = project.Read("Expanded/PROG1.cbl");
+            expanded2 = project.Read("Expanded/sub/PROG2.cbl");
+            map1 = project.Read("Maps/PROG1.ixm");
+            reports = all;
+            EXPECT_TRUE(Has(expanded1, "01 A PIC X.")) << expanded1;
+        }
+        else
+        {
+            EXPECT_EQ(project.Read("Expanded/PROG1.cbl"), expanded1);
+            EXPECT_EQ(project.Read("Expanded/sub/PROG2.cbl"), expanded2);
+            EXPECT_EQ(project.Read("Maps/PROG1.ixm"), map1);
+            EXPECT_EQ(all, reports);
+        }
+        CKivRunTimeInfo::GetShell().ResetForRun();
+    }
+}
+
+TEST_F(JobPreprocessTest, ReportsListMissingIncludesTreesAndUsage)
+{
+    CJobPreprocess job(2);
+    ASSERT_EQ(Run(job), KIVJOB_SUCCESS);
+    EXPECT_EQ(job.GetMissingCount(), 1);   // NOWHERE and nowhere are one name
+    const std::string prod = project.GetPathOption(CJobTestProject::Prod()).GetPath().Str();
+
+    const std::string mir = project.Read("Logging/Cobol_MIR.txt");
+    const std::string mirHead = "Report: MI (Missing Includes)\n\nOption name: 'Sources'\nSource path: '" + prod +
+                                "Sources\\'\n\nNumber of missing includes: 1\n\n[Missing Includes]\n";
+    EXPECT_EQ(mir.substr(0, mirHead.size()), mirHead) << mir;
+    EXPECT_TRUE(Has(mir, "\n\n[Logging]\n")) << mir;
+    EXPECT_TRUE(Has(mir.substr(mir.find("[Logging]")), "NOWHERE")) << mir;
+
+    const std::string itr = project.Read("Logging/Cobol_ITR.txt");
+    const std::string itrHead = "Report: IT (Include Tree)\n\nOption name: 'Sources'\nSource path: '" + prod +
+                                "Sources\\'\nNumber of sources: 2\n\n[Include Trees]\n";
+    EXPECT_EQ(itr.substr(0, itrHead.size()), itrHead) << itr;
+    EXPECT_TRUE(Has(itr, "   Sources\\PROG1.cbl\n      Copy\\CPYA.cpy\n\n")) << itr;
+    EXPECT_TRUE(Has(itr, "   Sources\\sub\\PROG2.cbl\n      Copy\\CPYA.cpy\n      Copy\\CPYA.cpy\n\n")) << itr;
+
+    const std::string iur = project.Read("Logging/Cobol_IUR.txt");
+    const std::string expected = "Report: IU (Include Usage)\n\nOption names:\n   'Copybooks'\n   'More Copybooks'\n"
+                                 "Include paths:\n   '" + prod + "Copy\\'\n   '" + prod + "Copy2\\'\n"
+                                 "Include counts:\n   2\n   1\n\n"
+                                 "Total number of includes: 3\nTotal number of used includes: 1\n"
+                                 "Total number of ununsed includes: 2\n\n[Relative Path];[Usage Count]\n";
+    ASSERT_EQ(iur.substr(0, expected.size()), expected) << iur;
+    const std::string rows = iur.substr(expected.size());
+    EXPECT_TRUE(Has(rows, "\"Copy\\CPYA.cpy\";3\n")) << rows;
+    EXPECT_TRUE(Has(rows, "\"Copy\\deep\\CPYB.cpy\";0\n")) << rows;
+    EXPECT_TRUE(Has(rows, "\"Copy2\\CPYC.cpy\";0\n")) << rows;
+
+    const std::string messages = jobtest::Messages();
+    EXPECT_TRUE(Has(messages, "Missing includes report -> 'Cobol_MIR.txt'")) << messages;
+    EXPECT_TRUE(Has(messages, "Include usage report -> 'Cobol_IUR.txt'")) << messages;
+}
+
+TEST_F(JobPreprocessTest, ReportsSwitchedOffWriteNoReportButDropTheScratchLog)
+{
+    CJobPreprocess job(2);
+    ASSERT_EQ(Run(job, false), KIVJOB_SUCCESS);
+    EXPECT_FALSE(project.Exists("Logging/Cobol_MIR.txt"));
+    EXPECT_FALSE(project.Exists("Logging/Cobol_ITR.txt"));
+    EXPECT_FALSE(project.Exists("Logging/Cobol_IUR.txt"));
+    EXPECT_FALSE(project.Exists("Logging/PreLogging.txt"));
+    EXPECT_TRUE(project.Exists("Expanded/PROG1.cbl"));
+}
+
+TEST_F(JobPreprocessTest, EmptySourceFolderIsAWarningAndThreadCountZeroAnError)
+{
+    {
+        CJobPreprocess job(0);
+        EXPECT_EQ(Run(job), KIVJOB_ERROR);
+        EXPECT_TRUE(Has(jobtest::Messages(), "Thread count 0 is not valid!")) << jobtest::Messages();
+        EXPECT_FALSE(project.Exists("Logging/Cobol_MIR.txt"));
+    }
+    std::filesystem::remove_all(project.temp / "Sources");
+    std::filesystem::create_directories(project.temp / "Sources");
+    CJobPreprocess job(2);
+    EXPECT_EQ(Run(job), KIVJOB_SUCCESS);
+    EXPECT_TRUE(Has(jobtest::Messages(), "Nothing to do!"));
+    EXPECT_FALSE(project.Exists("Logging/Cobol_MIR.txt"));
+}
+
+TEST_F(JobPreprocessTest, MissingGrammarFailsTheJob)
+{
+    CJobPreprocess job(2);
+    ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
+    CStdArray<CKivOptionPath> includes;
+    job.SetGroups(CJobTestProject::Sources(), includes, CJobTestProject::Expanded(), CJobTestProject::IndexMaps(),
+                  CJobTestProject::Logging());
+    job.SetUp(languages, project.GetPathOption(CJobTestProject::Prod()), true);
+    // The parser file names the job tests' own mini grammar, not the
+    // preprocessor's: the preprocessor cannot be made from it.
+    project.SetParserFileText(CJobTestProject::Sources(), CStdString((project.temp.Path() + "/none/x.xml").c_str()));
+    EXPECT_EQ(job.Run(), KIVJOB_ERROR);
+    EXPECT_TRUE(Has(jobtest::Messages(), "Preprocessor creation failed ('x.xml')!")) << jobtest::Messages();
+}

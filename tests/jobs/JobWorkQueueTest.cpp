@@ -1,0 +1,174 @@
+// The worker pool: every item taken exactly once whatever the number of
+// workers, list order with one worker, invalid thread counts and cancel.
+#include "jobs/JobWorkQueue.h"
+#include "JobTestProject.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SSeen
+{
+    std::mutex mutex;
+    std::vector<std::string> items;
+    std::vector<int> threads;
+};
+
+class CCountingThread : public CStdThread
+{
+public:
+    SJobWorkQueue* pQueue = nullptr;
+    SSeen* pSeen = nullptr;
+    int nCancelAfter = -1;   // requests cancel after treating that many items (all workers together)
+    std::atomic<int>* pTreated = nullptr;
+
+    CStdThread* Clone() const override
+    {
+        auto* p = new CCountingThread();
+        p->pQueue = pQueue;
+        p->pSeen = pSeen;
+        p->nCancelAfter = nCancelAfter;
+        p->pTreated = pTreated;
+        return p;
+    }
+    uint32_t Run() override
+    {
+        CStdPath item;
+        while (pQueue->TakeNext(item))
+        {
+            if (CKivRunTimeInfo::GetShell().IsCancelRequested())
+                break;
+            {
+                std::lock_guard<std::mutex> lock(pSeen->mutex);
+                pSeen->items.push_back(item.GetPath().Str());
+                pSeen->threads.push_back(GetThreadNr());
+            }
+            if (pTreated != nullptr && ++*pTreated == nCancelAfter)
+                CKivRunTimeInfo::GetShell().RequestCancel();
+        }
+        return 1;
+    }
+};
+
+CStdArray<CStdPath> Items(int n)
+{
+    CStdArray<CStdPath> items;
+    for (int i = 0; i < n; ++i)
+        items.Add(CStdPath(CStdString::StdFormat("\\src\\P%04d.cbl", i)));
+    return items;
+}
+
+class JobWorkQueueTest : public ::testing::Test
+{
+protected:
+    jobtest::CJobTestProject project;
+    CKivJob job;
+    void SetUp() override { ASSERT_TRUE(job.Init(&project, jobtest::CJobTestProject::Switch(), -1)); }
+};
+
+} // namespace
+
+TEST_F(JobWorkQueueTest, EveryItemIsTakenExactlyOnceForEachThreadCount)
+{
+    const int processors = CStdThread::GetProcessorCount();
+    struct Case
+    {
+        int nThreads;
+        int nItems;
+        int nWorkers;
+    };
+    const Case cases[] = {{1, 50, 1}, {4, 200, 4}, {-1, 97, processors + 1}, {16, 3, 16}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.nThreads);
+        SSeen seen;
+        SJobWorkQueue queue;
+        CCountingThread prototype;
+        prototype.pQueue = &queue;
+        prototype.pSeen = &seen;
+        CStdString error;
+        EXPECT_EQ(queue.Run(job, prototype, c.nThreads, Items(c.nItems), error), c.nWorkers);
+        EXPECT_TRUE(error.IsEmpty()) << error.Str();
+        EXPECT_EQ(queue.GetWorkerCount(), c.nWorkers);
+        EXPECT_EQ(CKivRunTimeInfo::GetShell().GetFileCount(), c.nItems);
+        std::map<std::string, int> counts;
+        for (const std::string& item : seen.items)
+            ++counts[item];
+        EXPECT_EQ(static_cast<int>(seen.items.size()), c.nItems);
+        EXPECT_EQ(static_cast<int>(counts.size()), c.nItems);
+        for (const auto& entry : counts)
+            EXPECT_EQ(entry.second, 1) << entry.first;
+        for (int t : seen.threads)
+            EXPECT_TRUE(t >= 0 && t < c.nWorkers) << t;
+        if (c.nThreads == 1)
+        {
+            const CStdArray<CStdPath> items = Items(c.nItems);
+            for (int i = 0; i < c.nItems; ++i)
+                EXPECT_EQ(seen.items[i], items[i].GetPath().Str());
+        }
+    }
+}
+
+TEST_F(JobWorkQueueTest, ThreadCountsBelowOneOtherThanMinusOneAreErrors)
+{
+    for (int n : {0, -2, -7})
+    {
+        SCOPED_TRACE(n);
+        SSeen seen;
+        SJobWorkQueue queue;
+        CCountingThread prototype;
+        prototype.pQueue = &queue;
+        prototype.pSeen = &seen;
+        CStdString error;
+        EXPECT_EQ(queue.Run(job, prototype, n, Items(5), error), 0);
+        EXPECT_EQ(error.Str(), "Thread count " + std::to_string(n) + " is not valid!");
+        EXPECT_TRUE(seen.items.empty());
+        EXPECT_EQ(queue.GetWorkerCount(), 0);
+    }
+    EXPECT_EQ(SJobWorkQueue::ResolveThreadCount(-1), CStdThread::GetProcessorCount() + 1);
+    EXPECT_EQ(SJobWorkQueue::ResolveThreadCount(3), 3);
+}
+
+TEST_F(JobWorkQueueTest, CancelStopsEveryWorkerAfterItsNextTake)
+{
+    SSeen seen;
+    SJobWorkQueue queue;
+    std::atomic<int> treated{0};
+    CCountingThread prototype;
+    prototype.pQueue = &queue;
+    prototype.pSeen = &seen;
+    prototype.pTreated = &treated;
+    prototype.nCancelAfter = 10;
+    CStdString error;
+    EXPECT_EQ(queue.Run(job, prototype, 4, Items(1000), error), 4);
+    EXPECT_TRUE(CKivRunTimeInfo::GetShell().IsCancelRequested());
+    // Each of the other three workers may finish the item it had started.
+    EXPECT_GE(static_cast<int>(seen.items.size()), 10);
+    EXPECT_LE(static_cast<int>(seen.items.size()), 13);
+    // The index moved on by at most one item per worker after the cancel.
+    EXPECT_LE(queue.nNextIndex, 13 + 4);
+}
+
+TEST_F(JobWorkQueueTest, GetThreadOutsideTheWorkersGivesThePrototype)
+{
+    SSeen seen;
+    SJobWorkQueue queue;
+    CCountingThread prototype;
+    prototype.pQueue = &queue;
+    prototype.pSeen = &seen;
+    CStdString error;
+    queue.Run(job, prototype, 2, Items(2), error);
+    EXPECT_NE(queue.GetThread(0), queue.GetThread(1));
+    EXPECT_EQ(queue.GetThread(2), queue.pPrototype);
+    EXPECT_EQ(queue.GetThread(-1), queue.pPrototype);
+    queue.Clear();
+    EXPECT_EQ(queue.GetWorkerCount(), 0);
+    EXPECT_EQ(queue.nNextIndex, 0);
+    EXPECT_NE(queue.pPrototype, nullptr);   // the prototype stays
+}

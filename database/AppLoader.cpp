@@ -168,14 +168,15 @@ void CAppLoader::StartApplication(int nJobCount)
 {
     CAppProject::StartApplication(nJobCount);
     CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
-    if (!PrepareOutput(m_loggingOption))
+    // A log that cannot start (a file where the folder should be) fails the
+    // start like a folder that cannot be made.
+    if (!PrepareOutput(m_loggingOption) || !store.StartLog(GetGroupPath(m_loggingOption), true, ';'))
     {
         store.Error("Could not create logging directory '%s'!",
                     CKivConsole::PathText(GetGroupPath(m_loggingOption)).GetString());
         StopApplication(false);
         return;
     }
-    store.StartLog(GetGroupPath(m_loggingOption), true, ';');
     if (!PrepareDumpDirectory())
         StopApplication(false);
 }

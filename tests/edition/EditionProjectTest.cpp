@@ -553,4 +553,31 @@ TEST(EditionDatabaseTest, OverwriteCleansOnlyADatabaseThatCarriesTheMarkerTable)
     }
 }
 
+
+TEST(EditionSampleTest, TheBundledSampleLoadsWithoutDifferencesAndFindsItsFolders)
+{
+    const std::filesystem::path root = std::filesystem::path(MIGRIX_TEST_DATA) / ".." / ".." / "..";
+    const CStdPath file(CStdString((root / "samples" / "portfolio" / "project.xml").lexically_normal().string()));
+    CPrjVelderMigrix project;
+    project.Init(KIVPRJ_EXECPRO, "Q7 | Velder Migrix", "Q7 Velder Cobol To Java Converter", "1.0");
+    CStdString report;
+    ASSERT_TRUE(project.Load(file, report)) << report.GetString();
+    EXPECT_EQ(report, "");
+    project.LoadSettings();
+    EXPECT_TRUE(CStdPath(project.GetGrammarDirectory().GetPath() + "CobolPre.xml").Exists())
+        << project.GetGrammarDirectory().GetPath().GetString();
+    for (int group : {PRJPATH_COBOL_SOURCES, PRJPATH_COBOL_COPYBOOKS, PRJPATH_COBOL_DB2_COPYBOOKS,
+                      PRJPATH_COBOL_BMS_COPYBOOKS, PRJPATH_JCL_JOBS, PRJPATH_JCL_PROCEDURES, PRJPATH_JCL_INCLUDES,
+                      PRJPATH_JCL_PARAMETERS, PRJPATH_SQL, PRJPATH_BMS})
+        EXPECT_GT(project.CountFiles(project.GetPath(group)), 0) << project.GetPath(group).GetText().GetString();
+}
+
+TEST(EditionRunSummaryTest, WithoutAWritableProgramFolderTheSummaryGoesNextToTheProjectFile)
+{
+    auto project = NewProject();
+    project->SetCommandLineFile("/srv/projects/p.xml");
+    const CStdPath fallback = project->GetFallbackSummaryPath();
+    EXPECT_EQ(CKivConsole::PathText(fallback), "/srv/projects/edition_tests.out");
+}
+
 } // namespace

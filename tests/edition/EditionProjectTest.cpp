@@ -549,7 +549,9 @@ TEST(EditionDatabaseTest, OverwriteCleansOnlyADatabaseThatCarriesTheMarkerTable)
         EXPECT_EQ(project->CheckOverwrite(tables, reason), c.bAllowed) << c.reasonPart;
         EXPECT_NE(reason.Find(c.reasonPart), -1) << reason.GetString();
         if (!c.bAllowed)
+        {
             EXPECT_NE(reason.Find("WRZ_20191017_MF"), -1);
+        }
     }
 }
 

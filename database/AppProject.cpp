@@ -83,13 +83,25 @@ void CAppProject::SetDirectories(const CStdString& production, const CStdString&
 
 bool CAppProject::SetLanguageById(const CKivOptionPath& group, int idLanguage)
 {
+    if (!HasOption(group + CKivOptionPath("Language")))
+        return true;  // nothing to set
     const int index = m_languageMgr.FindIndexById(idLanguage);
     SetLanguage(group, index);  // -1 leaves the choice empty
-    if (index >= 0)
-        return true;
-    m_astrLanguageErrors.Add(CStdString::StdFormat("Unknown language id %d in '%s'!", idLanguage,
-                                                   group.GetText().GetString()));
-    return false;
+    if (index < 0)
+    {
+        m_astrLanguageErrors.Add(CStdString::StdFormat("Unknown language id %d in '%s'!", idLanguage,
+                                                       group.GetText().GetString()));
+        return false;
+    }
+    if (GetLanguage(group) != index)
+    {
+        // A group built before the language was registered has no choice
+        // for it.
+        m_astrLanguageErrors.Add(CStdString::StdFormat("No choice for language id %d in '%s'!", idLanguage,
+                                                       group.GetText().GetString()));
+        return false;
+    }
+    return true;
 }
 
 bool CAppProject::SetSourceGroup(const CKivOptionPath& group, const CStdString& directory,

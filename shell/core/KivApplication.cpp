@@ -59,23 +59,23 @@ SKivCommandLine CKivApplication::ReadCommandLine(int argc, char** argv)
             }
             if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0)
             {
-                line.nAction = KIVLINE_HELP;
+                line.nAction = KIVCMDLINE_HELP;
                 line.strReason.Empty();
                 return line;
             }
             // The first refusal is the one reported; a later "--help" still wins.
-            if (line.nAction != KIVLINE_REFUSED)
+            if (line.nAction != KIVCMDLINE_REFUSED)
             {
-                line.nAction = KIVLINE_REFUSED;
+                line.nAction = KIVCMDLINE_REFUSED;
                 line.strReason.Format("unknown option '%s'", argument);
             }
             continue;
         }
         if (line.file.IsEmpty())
             line.file = argument;
-        else if (line.nAction != KIVLINE_REFUSED)
+        else if (line.nAction != KIVCMDLINE_REFUSED)
         {
-            line.nAction = KIVLINE_REFUSED;
+            line.nAction = KIVCMDLINE_REFUSED;
             line.strReason.Format("only one project file can be given ('%s' is one too many)", argument);
         }
     }
@@ -148,14 +148,14 @@ bool CKivApplication::InitInstance()
     else if (m_argc > 0 && m_argv != nullptr && m_argv[0] != nullptr)
         m_appName = CStdPath(m_argv[0]).GetTitle();
     const SKivCommandLine line = ReadCommandLine(m_argc, m_argv);
-    if (line.nAction == KIVLINE_HELP)
+    if (line.nAction == KIVCMDLINE_HELP)
     {
         std::fputs(GetHelpText().GetString(), stdout);
         std::fflush(stdout);
         SetExitCode(0);
         return false;
     }
-    if (line.nAction == KIVLINE_REFUSED)
+    if (line.nAction == KIVCMDLINE_REFUSED)
     {
         std::fprintf(stderr, "%s: %s\n%s\n", m_appName.IsEmpty() ? "program" : m_appName.GetString(),
                      line.strReason.GetString(), GetUsageLine().GetString());

@@ -24,14 +24,14 @@ class CKivProject;
 // What the command line asks for.
 enum : int
 {
-    KIVLINE_RUN = 0,     // run the project file (none: the desktop)
-    KIVLINE_HELP = 1,    // print the help text on standard output, exit code 0
-    KIVLINE_REFUSED = 2  // print the reason and the usage line on standard error, exit code 2
+    KIVCMDLINE_RUN = 0,     // run the project file (none: the desktop)
+    KIVCMDLINE_HELP = 1,    // print the help text on standard output, exit code 0
+    KIVCMDLINE_REFUSED = 2  // print the reason and the usage line on standard error, exit code 2
 };
 
 struct SKivCommandLine
 {
-    int nAction = KIVLINE_RUN;
+    int nAction = KIVCMDLINE_RUN;
     CStdString file;        // the project file as given; empty when none
     CStdString strReason;   // why the command line was refused
 };

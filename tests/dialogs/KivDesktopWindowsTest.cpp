@@ -3,6 +3,7 @@
 // option list dialogs, the properties and switch lists, the help viewer and
 // the about box, each with a picture in the build's screenshots/; and the
 // program itself started without arguments.
+#include "edition/PrjVelderMigrix.h"
 #include "shell/core/KivGenericApp.h"
 #include "shell/core/KivRunTimeInfo.h"
 #include "shell/dialogs/KivDlgAbout.h"
@@ -128,7 +129,7 @@ protected:
 using MainDialogTest = MainWindowTest<CSampleProject>;
 
 // The program's own project, whose options the sample project file holds.
-class CProgramProject : public CKivGenericProject
+class CProgramProject : public CPrjVelderMigrix
 {
 public:
     CProgramProject()
@@ -214,6 +215,8 @@ TEST_F(SampleRunTest, ARunOfTheSampleProjectFromTheMainDialog)
 {
     const std::string path = std::string(KIV_SAMPLES_DIR) + "/portfolio/project.xml";
     ASSERT_TRUE(main->Logic().LoadProject(CStdPath(path.c_str())));
+    // The output folders the jobs would make are missing: run without them.
+    host.answers.push_back(KIVANS_NO);
     QTest::mouseClick(main->Button(KIVBTN_EXECUTE), Qt::LeftButton);
     CKivDlgProgress* pProgress = main->Progress();
     EXPECT_TRUE(pProgress->isVisible());
@@ -229,9 +232,10 @@ TEST_F(SampleRunTest, ARunOfTheSampleProjectFromTheMainDialog)
     EXPECT_TRUE(main->Button(KIVBTN_EXECUTE)->isEnabled());
     EXPECT_FALSE(main->Button(KIVID_OK)->isEnabled());
 
-    host.answers = {KIVANS_YES};
+    // The client project writes its CSV log: Done closes without a question.
+    const size_t nQuestions = host.questions.size();
     QTest::mouseClick(pProgress->Button(1), Qt::LeftButton);
-    EXPECT_EQ(host.questions.back(), "Confirm: Quit without saving log file?");
+    EXPECT_EQ(host.questions.size(), nQuestions);
     EXPECT_FALSE(pProgress->isVisible());
     EXPECT_TRUE(main->Button(KIVID_OK)->isEnabled());
 }
@@ -473,10 +477,9 @@ TEST(DesktopProgramE2ETest, StartsWithoutArgumentsOpensRunsAndClosesTheSamplePro
             variables.push_back(variable);
     }
     variables.push_back("QT_QPA_PLATFORM=offscreen");
-    // The recent-projects file goes to the test's own configuration folder.
-    variables.push_back("XDG_CONFIG_HOME=" + std::string(temp / "config"));
-    variables.push_back("KIV_GUI_SCRIPT=open=" + sample + ";command=30521;wait;progress-screenshot=" + picture +
-                        ";print;answer=yes;progress-done;command=1");
+    variables.push_back("XDG_CONFIG_HOME=" + (temp / "config").string());
+    variables.push_back("KIV_GUI_SCRIPT=open=" + sample + ";answer=no;command=30521;wait;progress-screenshot=" + picture +
+                        ";print;progress-done;wait;command=1");
     std::vector<char*> envp;
     for (std::string& variable : variables)
         envp.push_back(variable.data());
@@ -513,10 +516,11 @@ TEST(DesktopProgramE2ETest, StartsWithoutArgumentsOpensRunsAndClosesTheSamplePro
     EXPECT_NE(out.find("Title: Q7 | Velder Migrix - project.xml\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Starting application (0 jobs)...\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Stopped (warnings: 0, errors: 0, fatals: 0).\n"), std::string::npos) << out;
-    EXPECT_NE(err.find("Confirm: Quit without saving log file? -> Yes"), std::string::npos) << err;
+    // The client project writes its CSV log, so Done asks nothing.
+    EXPECT_EQ(err.find("Quit without saving log file?"), std::string::npos) << err;
     EXPECT_TRUE(std::filesystem::exists(picture));
     // Done wrote the recent-projects file with the opened project.
-    const std::string recent = migrix_test::ReadBytes(temp / "config/VelderMigrix/VelderMigrix.cfg");
+    const std::string recent = migrix_test::ReadBytes(temp / "config" / "VelderMigrix" / "VelderMigrix.cfg");
     EXPECT_NE(recent.find("project.xml"), std::string::npos) << recent;
     EXPECT_EQ(recent.find("[Default]"), std::string::npos);
 }

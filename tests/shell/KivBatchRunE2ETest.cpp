@@ -1,6 +1,8 @@
 // End-to-end: the program started on a project file, as a user or a script
 // starts it. The shell with the test project (its jobs chosen by the file's
-// plan) and the real program are copied into a temporary directory, so the
+// plan) and the shell's generic program (the program's name and identity,
+// a project without jobs; the client edition's program is tested with the
+// edition) are copied into a temporary directory, so the
 // summary file each leaves next to itself belongs to this test alone, and
 // started there with posix_spawn; the test reads what they printed and
 // wrote and their exit codes.
@@ -316,7 +318,7 @@ TEST_F(KivBatchRunE2ETest, ApplicationThatCannotStartEndsWithAnError)
 TEST(KivProgramE2ETest, RealProgramShowsUsageRefusesMissingFilesAndRunsItsProject)
 {
     migrix_test::TempDir temp;
-    const std::string program = CopyProgram(KIV_MAIN_APP, temp, "VelderMigrix");
+    const std::string program = CopyProgram(KIV_GENERIC_APP, temp, "VelderMigrix");
 
     // Without a display there is no main dialog: the usage line.
     const std::vector<std::string> noDisplay = EnvironmentWithoutDisplay();
@@ -350,7 +352,7 @@ TEST(KivProgramE2ETest, RealProgramShowsUsageRefusesMissingFilesAndRunsItsProjec
 TEST(KivProgramE2ETest, CommandLineIsCheckedAndHelpTellsExitCodesAndWhereTheSummaryGoes)
 {
     migrix_test::TempDir temp;
-    const std::string program = CopyProgram(KIV_MAIN_APP, temp, "VelderMigrix");
+    const std::string program = CopyProgram(KIV_GENERIC_APP, temp, "VelderMigrix");
     const std::string usage = "Usage: VelderMigrix [--help] PROJECT-FILE\n";
     const struct
     {
@@ -398,7 +400,7 @@ TEST(KivProgramE2ETest, RelativeProjectPathIsTheUsersAndAFailedStartLeavesNoSumm
     migrix_test::TempDir temp;
     std::filesystem::create_directories(temp / "bin");
     std::filesystem::create_directories(temp / "work/sub");
-    const std::string program = CopyProgram(KIV_MAIN_APP, temp, "bin/VelderMigrix");
+    const std::string program = CopyProgram(KIV_GENERIC_APP, temp, "bin/VelderMigrix");
     {
         CKivGenericProject project;
         project.Init(KIVPRJ_EXECPRO, "Q7 | Velder Migrix", "Q7 Velder Cobol To Java Converter", "1.0");

@@ -1,0 +1,179 @@
+// CAppLoader: the application project with the settings of the analysis
+// database.
+//
+// It holds the dump, upload and database settings (each in a member and,
+// where the edition's tree has it, in an option; an empty option path means
+// the member alone is the setting), builds those options for an edition's
+// tree, and wraps every run: the start prepares the logging directory,
+// starts the run-time CSV log there and prepares the dump directory; the
+// stop writes, for a command-line run, the summary file next to the program
+// (or next to the project file when the program's folder is not writable).
+//
+// The database is reached through ODBC. "Database Server Name" holds a data
+// source name or a whole connection string (anything with a '='); the
+// default is the embedded database, an SQLite file below the production
+// environment reached through the SQLite ODBC driver, so a fresh project
+// needs no set-up. "$proddir" in a connection string stands for the
+// production environment directory.
+//
+// "Overwrite Database" never drops a database this system did not create:
+// only a database that holds the marker table (MARKER_TABLE) may be
+// cleaned; CheckOverwrite says why it refuses.
+#pragma once
+
+#include "database/AppProject.h"
+
+class CLangHyperModel;
+class CDbDatabase;
+class CDbLoader;
+
+class CAppLoader : public CAppProject
+{
+public:
+    // The table every database this system creates carries.
+    static constexpr const char* MARKER_TABLE = "Tbl_VelderMigrixMarker";
+    // The choices of "Industry", in order.
+    static CKivStringArray GetIndustryChoices();
+
+    CAppLoader();
+    ~CAppLoader() override;
+
+    void StartApplication(int nJobCount) override;
+    void StopApplication(bool bCompleted) override;
+    void SaveSettings() override;
+    void LoadSettings() override;
+    virtual void SetContext(CLangHyperModel* pHyperModel, CDbDatabase* pDatabase, CDbLoader* pLoader);
+    // Appends the dump, upload and enhance jobs (none of them exists in
+    // this build yet: only the settings are read).
+    virtual void CreateDatabaseJobs();
+    // True when the run may go on.
+    virtual bool PrepareDumpDirectory();
+
+    void Reset();
+
+    // ---- option builders ----
+    CKivOptionPath AddDumpGroup(const CKivOptionPath& parent);
+    CKivOptionPath AddUploadGroup(const CKivOptionPath& parent);
+    CKivOptionPath AddCsvsOption(const CKivOptionPath& parent);
+    CKivOptionPath AddQueriesOption(const CKivOptionPath& parent);
+    void AddDatabaseJobSwitches(const CKivOptionPath& parent);
+    void AddProjectInfoOptions(const CKivOptionPath& parent);
+    void AddDatabaseOptions(const CKivOptionPath& parent, bool bEncrypt, bool bDuplication, bool bPropagation,
+                            bool bSaveUnusedCopybooks, bool bTrend, bool bOnlyUploadCsvs);
+
+    // ---- default setters (the option when it exists, else the member) ----
+    void SetLoaderPaths(const CStdString& queries, const CStdString& dump, const CStdString& upload);
+    void SetDatabaseJobSwitches(bool bDump, bool bUpload, bool bEnhance);
+    void SetDatabaseSettings(const CStdString& serverName, const CStdString& databaseName, bool bOverwrite,
+                             bool bEncrypt, bool bDuplication, bool bPropagation, bool bSaveUnusedCopybooks,
+                             const CStdString& serverPath, const CStdString& trendDatabase, bool bOnlyUploadCsvs,
+                             const CStdString& databaseDirectory);
+    void SetProjectInfo(int nNumber, const CStdString& name, int nIndustry);
+    void SetCsvsPath(const CStdString& text);
+
+    // ---- the database as the upload job will reach it ----
+    // The ODBC connection string: a server name with '=' is one already
+    // ("$proddir" replaced by the production environment directory), any
+    // other is a data source name ("DSN=<name>;").
+    CStdString GetConnectionString() const;
+    // May the upload clean the database whose tables are listed? True when
+    // the database is empty (nothing to lose) or holds the marker table;
+    // false with the reason when "Overwrite Database" is off and tables
+    // exist, or when the tables lack the marker.
+    bool CheckOverwrite(const CStdString::CStringArray& tableNames, CStdString& reason) const;
+
+    // Where the summary goes when the program's folder is not writable:
+    // the program's summary file name next to the project file. Empty
+    // without a project file.
+    CStdPath GetFallbackSummaryPath() const;
+
+    // ---- members ----
+    const CStdPath& GetDumpDirectory() const noexcept { return m_dumpDir; }
+    const CStdPath& GetUploadDirectory() const noexcept { return m_uploadDir; }
+    const CStdPath& GetCsvsPath() const noexcept { return m_csvsPath; }
+    const CStdPath& GetQueriesFile() const noexcept { return m_queriesFile; }
+    bool IsDumpOn() const noexcept { return m_bDump; }
+    bool IsEnhanceOn() const noexcept { return m_bEnhance; }
+    bool IsUploadOn() const noexcept { return m_bUpload; }
+    bool IsDuplicationData() const noexcept { return m_bDuplicationData; }
+    bool IsEncryptDatabase() const noexcept { return m_bEncryptDatabase; }
+    bool IsOnlyUploadCsvs() const noexcept { return m_bOnlyUploadCsvs; }
+    bool IsPropagationData() const noexcept { return m_bPropagationData; }
+    bool IsOverwriteDatabase() const noexcept { return m_bOverwriteDatabase; }
+    bool IsSaveUnusedCopybooks() const noexcept { return m_bSaveUnusedCopybooks; }
+    const CStdPath& GetServerPath() const noexcept { return m_serverPath; }
+    const CStdString& GetDatabaseServerName() const noexcept { return m_strServerName; }
+    const CStdString& GetDatabaseDirectory() const noexcept { return m_strDatabaseDirectory; }
+    const CStdString& GetDatabaseName() const noexcept { return m_strDatabaseName; }
+    const CStdString& GetTrendDatabase() const noexcept { return m_strTrendDatabase; }
+    int GetIndustry() const noexcept { return m_nIndustry; }
+    int GetNumber() const noexcept { return m_nNumber; }
+    const CStdString& GetProjectInfoName() const noexcept { return m_strProjectName; }
+
+    const CKivOptionPath& GetDumpOption() const noexcept { return m_pathDump; }
+    const CKivOptionPath& GetUploadOption() const noexcept { return m_pathUpload; }
+    const CKivOptionPath& GetQueriesOption() const noexcept { return m_pathQueries; }
+    const CKivOptionPath& GetDumpSwitch() const noexcept { return m_pathDumpSwitch; }
+    const CKivOptionPath& GetUploadSwitch() const noexcept { return m_pathUploadSwitch; }
+    const CKivOptionPath& GetEnhanceSwitch() const noexcept { return m_pathEnhanceSwitch; }
+    const CKivOptionPath& GetServerNameOption() const noexcept { return m_pathServerName; }
+    const CKivOptionPath& GetDatabaseNameOption() const noexcept { return m_pathDatabaseName; }
+    const CKivOptionPath& GetOverwriteOption() const noexcept { return m_pathOverwrite; }
+
+    CLangHyperModel* GetHyperModelContext() const noexcept { return m_pHyperModel; }
+    CDbDatabase* GetDatabaseContext() const noexcept { return m_pDatabase; }
+    CDbLoader* GetLoaderContext() const noexcept { return m_pLoader; }
+
+protected:
+    // Is the job a model job (the jobs that fill the workspace)? None of the
+    // shell's jobs is; the edition answers for its own.
+    virtual bool IsModelJob(const CKivJob* pJob) const;
+
+    CStdPath m_dumpDir;
+    CStdPath m_uploadDir;
+    CStdPath m_csvsPath;
+    CStdPath m_queriesFile;
+    bool m_bDump = false;
+    bool m_bEnhance = false;
+    bool m_bUpload = false;
+    bool m_bDuplicationData = false;
+    bool m_bEncryptDatabase = false;
+    bool m_bOnlyUploadCsvs = false;
+    bool m_bPropagationData = false;
+    bool m_bOverwriteDatabase = false;
+    bool m_bSaveUnusedCopybooks = false;
+    CStdPath m_serverPath;
+    CStdString m_strServerName;
+    CStdString m_strDatabaseDirectory;
+    CStdString m_strDatabaseName;
+    CStdString m_strTrendDatabase;
+    int m_nIndustry = -1;
+    int m_nNumber = -1;
+    CStdString m_strProjectName;
+
+    CKivOptionPath m_pathDump;
+    CKivOptionPath m_pathUpload;
+    CKivOptionPath m_pathCsvs;
+    CKivOptionPath m_pathQueries;
+    CKivOptionPath m_pathDumpSwitch;
+    CKivOptionPath m_pathEnhanceSwitch;
+    CKivOptionPath m_pathUploadSwitch;
+    CKivOptionPath m_pathDuplication;
+    CKivOptionPath m_pathEncrypt;
+    CKivOptionPath m_pathOnlyUploadCsvs;
+    CKivOptionPath m_pathPropagation;
+    CKivOptionPath m_pathOverwrite;
+    CKivOptionPath m_pathSaveUnusedCopybooks;
+    CKivOptionPath m_pathServerPath;
+    CKivOptionPath m_pathServerName;
+    CKivOptionPath m_pathDatabaseDirectory;
+    CKivOptionPath m_pathDatabaseName;
+    CKivOptionPath m_pathTrendDatabase;
+    CKivOptionPath m_pathIndustry;
+    CKivOptionPath m_pathNumber;
+    CKivOptionPath m_pathName;
+
+    CLangHyperModel* m_pHyperModel = nullptr;
+    CDbDatabase* m_pDatabase = nullptr;
+    CDbLoader* m_pLoader = nullptr;
+};

@@ -1,0 +1,285 @@
+#include "database/AppProject.h"
+
+#include "model/lang/LangLanguage.h"
+#include "shell/core/KivOption.h"
+
+CAppProject::CAppProject()
+{
+    Reset();
+}
+
+CAppProject::~CAppProject() = default;
+
+void CAppProject::Reset()
+{
+    m_productionDir = CStdPath();
+    m_grammarDir = CStdPath();
+    m_loggingDir = CStdPath();
+    m_productionOption.Clear();
+    m_grammarsOption.Clear();
+    m_loggingOption.Clear();
+    m_languageMgr.RemoveAll();
+    m_astrLanguageErrors.RemoveAll();
+}
+
+void CAppProject::StartApplication(int nJobCount)
+{
+    CKivProject::StartApplication(nJobCount);
+}
+
+void CAppProject::StopApplication(bool bCompleted)
+{
+    CKivProject::StopApplication(bCompleted);
+}
+
+namespace {
+
+// The stored text of a group's directory member (its first child).
+void SetGroupDirectoryText(CKivOptionTree& tree, const CKivOptionPath& group, const CStdString& text)
+{
+    const int node = tree.FindNode(group);
+    const int pathNode = node < 0 ? -1 : tree.FirstChild(node);
+    if (pathNode >= 0)
+        tree.SetValueText(pathNode, text, KIVTEXT_PLAIN);
+}
+
+} // namespace
+
+void CAppProject::SaveSettings()
+{
+    if (!m_productionOption.IsEmpty())
+        SetStringOption(m_productionOption, m_productionDir.GetPath());
+    if (!m_grammarsOption.IsEmpty())
+        m_tree.SetValueText(m_tree.FindNode(m_grammarsOption), m_grammarDir.GetPath(), KIVTEXT_ABSOLUTE);
+    if (!m_loggingOption.IsEmpty())
+        SetGroupPath(m_loggingOption, m_loggingDir);
+}
+
+void CAppProject::LoadSettings()
+{
+    if (!m_productionOption.IsEmpty())
+        m_productionDir = GetPathOption(m_productionOption);
+    if (!m_grammarsOption.IsEmpty())
+        m_grammarDir = GetPathOption(m_grammarsOption);
+    if (!m_loggingOption.IsEmpty())
+        m_loggingDir = GetGroupPath(m_loggingOption);
+}
+
+void CAppProject::SetDirectories(const CStdString& production, const CStdString& grammars, const CStdString& logging)
+{
+    if (m_productionOption.IsEmpty())
+        m_productionDir = CStdPath(production);
+    else
+        SetStringOption(m_productionOption, production);
+    if (m_grammarsOption.IsEmpty())
+        m_grammarDir = CStdPath(grammars);
+    else
+        SetStringOption(m_grammarsOption, grammars);
+    if (m_loggingOption.IsEmpty())
+        m_loggingDir = CStdPath(logging);
+    else
+        SetGroupDirectory(m_loggingOption, logging, true, false);
+}
+
+bool CAppProject::SetLanguageById(const CKivOptionPath& group, int idLanguage)
+{
+    if (!HasOption(group + CKivOptionPath("Language")))
+        return true;  // nothing to set
+    const int index = m_languageMgr.FindIndexById(idLanguage);
+    SetLanguage(group, index);  // -1 leaves the choice empty
+    if (index < 0)
+    {
+        m_astrLanguageErrors.Add(CStdString::StdFormat("Unknown language id %d in '%s'!", idLanguage,
+                                                       group.GetText().GetString()));
+        return false;
+    }
+    if (GetLanguage(group) != index)
+    {
+        // A group built before the language was registered has no choice
+        // for it.
+        m_astrLanguageErrors.Add(CStdString::StdFormat("No choice for language id %d in '%s'!", idLanguage,
+                                                       group.GetText().GetString()));
+        return false;
+    }
+    return true;
+}
+
+bool CAppProject::SetSourceGroup(const CKivOptionPath& group, const CStdString& directory,
+                                 const CStdString& parserFile, int idLanguage, bool bQuickLoad, bool bSubDirectories)
+{
+    SetGroupDirectoryText(m_tree, group, directory);
+    SetParserFileText(group, parserFile);
+    SetSubDirectories(group, bSubDirectories);
+    const bool bKnown = SetLanguageById(group, idLanguage);
+    SetQuickLoad(group, bQuickLoad);
+    return bKnown;
+}
+
+bool CAppProject::SetExpandedGroup(const CKivOptionPath& group, const CStdString& directory,
+                                   const CStdString& parserFile, int idLanguage, bool bQuickLoad,
+                                   bool bSubDirectories, bool bCreate, bool bCleanup)
+{
+    const bool bKnown = SetSourceGroup(group, directory, parserFile, idLanguage, bQuickLoad, bSubDirectories);
+    SetCreatePath(group, bCreate);
+    SetCleanupPath(group, bCleanup);
+    return bKnown;
+}
+
+void CAppProject::SetIncludeGroup(const CKivOptionPath& group, const CStdString& directory, bool bSubDirectories)
+{
+    SetGroupDirectoryText(m_tree, group, directory);
+    SetSubDirectories(group, bSubDirectories);
+}
+
+void CAppProject::SetOutputGroup(const CKivOptionPath& group, const CStdString& directory, bool bSubDirectories,
+                                 bool bCreate, bool bCleanup)
+{
+    SetGroupDirectoryText(m_tree, group, directory);
+    SetSubDirectories(group, bSubDirectories);
+    SetCreatePath(group, bCreate);
+    SetCleanupPath(group, bCleanup);
+}
+
+void CAppProject::SetGroupDirectory(const CKivOptionPath& group, const CStdString& directory, bool bCreate,
+                                    bool bCleanup)
+{
+    SetGroupDirectoryText(m_tree, group, directory);
+    SetCreatePath(group, bCreate);
+    SetCleanupPath(group, bCleanup);
+}
+
+CKivStringArray CAppProject::GetLanguageChoices() const
+{
+    CKivStringArray names;
+    for (int i = 0; i < m_languageMgr.GetCount(); ++i)
+        names.Add(m_languageMgr.GetLanguage(i)->GetDisplayName());
+    return names;
+}
+
+// ---- option builders ----------------------------------------------------------------------------
+
+CKivOptionPath CAppProject::AddSwitch(const CKivOptionPath& parent, const CStdString& name, bool bReadOnly)
+{
+    CKivOption option;
+    option.SetBoolean(name, false);
+    option.SetReadOnly(bReadOnly);
+    return AddOption(parent, option, false);
+}
+
+CKivOptionPath CAppProject::AddIntegerOption(const CKivOptionPath& parent, const CStdString& name)
+{
+    CKivOption option;
+    option.SetInteger(name, 0);
+    return AddOption(parent, option, false);
+}
+
+CKivOptionPath CAppProject::AddStringOption(const CKivOptionPath& parent, const CStdString& name)
+{
+    CKivOption option;
+    option.SetString(name, CStdString());
+    return AddOption(parent, option, false);
+}
+
+CKivOptionPath CAppProject::AddChoiceOption(const CKivOptionPath& parent, const CStdString& name,
+                                            const CKivStringArray& choices)
+{
+    CKivOption option;
+    option.SetChoice(name, choices, choices.IsEmpty() ? CStdString() : choices[0]);
+    return AddOption(parent, option, false);
+}
+
+CKivOptionPath CAppProject::AddPathOption(const CKivOptionPath& parent, const CStdString& name,
+                                          const CKivOptionPath& base)
+{
+    CKivOption option;
+    option.SetPath(name, base, CStdString());
+    return AddOption(parent, option, false);
+}
+
+CKivOptionPath CAppProject::AddDirectoryOption(const CKivOptionPath& parent, const CStdString& name,
+                                               const CKivOptionPath& base)
+{
+    CKivOption option;
+    option.SetDirectory(name, base, CStdString());
+    return AddOption(parent, option, false);
+}
+
+CKivOptionPath CAppProject::AddFileOption(const CKivOptionPath& parent, const CStdString& name,
+                                          const CKivOptionPath& base)
+{
+    CKivOption option;
+    option.SetFile(name, base, CStdString());
+    return AddOption(parent, option, false);
+}
+
+CKivOptionPath CAppProject::AddProductionEnvironment(const CKivOptionPath& parent)
+{
+    m_productionOption = AddDirectoryOption(parent, "Production Environment", CKivOptionPath());
+    return m_productionOption;
+}
+
+CKivOptionPath CAppProject::AddGrammarsOption(const CKivOptionPath& parent)
+{
+    m_grammarsOption = AddDirectoryOption(parent, "Grammars", m_productionOption);
+    return m_grammarsOption;
+}
+
+CKivOptionPath CAppProject::AddLoggingGroup(const CKivOptionPath& parent)
+{
+    CKivIoGroup group;
+    group.DefineOutputDirectory("Logging", KIVIO_CREATE_PATH | KIVIO_CLEANUP_PATH);
+    m_loggingOption = InsertIoGroup(parent, group, -1, -1, false);
+    return m_loggingOption;
+}
+
+CKivOptionPath CAppProject::InsertIoGroup(const CKivOptionPath& parent, CKivIoGroup& group, int readOnlyAdd,
+                                          int readOnlyRemove, bool bArray)
+{
+    group.SetBasePath(m_productionOption);
+    if (group.HasMember(KIVIO_LANGUAGE))
+        group.SetLanguages(GetLanguageChoices());
+    if (group.HasMember(KIVIO_PARSER_FILE) || group.HasMember(KIVIO_QUICK_LOAD))
+        group.SetParserBasePath(m_grammarsOption);
+    if (readOnlyAdd != -1)
+        group.SetMemberReadOnly(readOnlyAdd);
+    if (readOnlyRemove != -1)
+        group.ClearMemberReadOnly(readOnlyRemove);
+    return AddIoGroup(parent, group, bArray);
+}
+
+CKivOptionPath CAppProject::AddInputDirectory(const CKivOptionPath& parent, const CStdString& name, int members,
+                                              int readOnlyAdd, int readOnlyRemove, bool bArray)
+{
+    CKivIoGroup group;
+    group.DefineInputDirectory(name, members);
+    return InsertIoGroup(parent, group, readOnlyAdd, readOnlyRemove, bArray);
+}
+
+CKivOptionPath CAppProject::AddSourceDirectory(const CKivOptionPath& parent, const CStdString& name, bool bFull)
+{
+    if (bFull)
+        return AddInputDirectory(parent, name, SOURCE_MEMBERS, SOURCE_READ_ONLY, -1, false);
+    return AddInputDirectory(parent, name, KIVIO_SUBDIRS | KIVIO_INCLUDE | KIVIO_EXCLUDE | KIVIO_LANGUAGE,
+                             KIVIO_LANGUAGE, -1, false);
+}
+
+CKivOptionPath CAppProject::AddIoDirectory(const CKivOptionPath& parent, const CStdString& name, int members,
+                                           int readOnlyAdd, int readOnlyRemove)
+{
+    CKivIoGroup group;
+    group.DefineIoDirectory(name, members);
+    return InsertIoGroup(parent, group, readOnlyAdd, readOnlyRemove, false);
+}
+
+CKivOptionPath CAppProject::AddExpandedDirectory(const CKivOptionPath& parent, const CStdString& name)
+{
+    return AddIoDirectory(parent, name, EXPANDED_MEMBERS, SOURCE_READ_ONLY, -1);
+}
+
+CKivOptionPath CAppProject::AddOutputDirectory(const CKivOptionPath& parent, const CStdString& name, int members,
+                                               int readOnlyAdd, int readOnlyRemove)
+{
+    CKivIoGroup group;
+    group.DefineOutputDirectory(name, members);
+    return InsertIoGroup(parent, group, readOnlyAdd, readOnlyRemove, false);
+}

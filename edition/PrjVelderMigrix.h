@@ -1,0 +1,106 @@
+// CPrjVelderMigrix: the project of the client edition.
+//
+// An application project with database settings (CAppLoader) that makes the
+// edition concrete: the five registered languages (COBOL 12, JCL 33, Java
+// 32, SQL 54, BMS 6, in that index order), the option tree of groups and
+// options whose names are the keys of the project file (BuildOptionTree,
+// PrjVelderMigrixTree.cpp), the default of every option with the numbered
+// folder layout under one production environment (SetDefaults,
+// PrjVelderMigrixDefaults.cpp) and the job chain (CreateJobs).
+//
+// The tree's option paths are kept in one array indexed by the PRJPATH_*
+// names below, in the order the project reads them. A "Production
+// Environment" given relative in a project file is taken from the project
+// file's folder, so a project can travel with its sources.
+//
+// The pipeline jobs (preprocess, model, link, convert, produce, command) and
+// the database jobs are not part of this build yet: CreateJobs reads the
+// settings and builds the jobs that exist, which is none, so a run starts,
+// prepares its logging folder and stops.
+#pragma once
+
+#include "database/AppLoader.h"
+
+// Option paths of the client tree, in declaration order.
+enum : int
+{
+    PRJPATH_BUILTIN_DIRECTORY,
+    PRJPATH_CONFIGURATION_TABLES,
+    PRJPATH_JCL_JOBS,
+    PRJPATH_JCL_PROCEDURES,
+    PRJPATH_JCL_INCLUDES,
+    PRJPATH_JCL_PARAMETERS,
+    PRJPATH_MASM_SOURCES,
+    PRJPATH_MASM_INCLUDES,
+    PRJPATH_COBOL_COPYBOOKS,
+    PRJPATH_COBOL_DB2_COPYBOOKS,
+    PRJPATH_COBOL_BMS_COPYBOOKS,
+    PRJPATH_COBOL_SOURCES,
+    PRJPATH_EASYTRIEVE_SOURCES,
+    PRJPATH_EASYTRIEVE_COPYBOOKS,
+    PRJPATH_SQL,
+    PRJPATH_BMS,
+    PRJPATH_JCL_EXPANDED,
+    PRJPATH_JCL_INDEX_MAPS,
+    PRJPATH_MASM_EXPANDED,
+    PRJPATH_MASM_INDEX_MAPS,
+    PRJPATH_COBOL_EXPANDED,
+    PRJPATH_COBOL_INDEX_MAPS,
+    PRJPATH_EASYTRIEVE_EXPANDED,
+    PRJPATH_EASYTRIEVE_INDEX_MAPS,
+    PRJPATH_DUMP_CONVERSION,
+    PRJPATH_JAVA_SOURCES,
+    PRJPATH_BMS_EXPANDED,
+    PRJPATH_BMS_INDEX_MAPS,
+    PRJPATH_PREPROCESS_COBOL,
+    PRJPATH_PREPROCESS_EASYTRIEVE,
+    PRJPATH_PREPROCESS_JCL,
+    PRJPATH_PREPROCESS_MASM,
+    PRJPATH_MODEL_SQL,
+    PRJPATH_MODEL_COBOL,
+    PRJPATH_MODEL_EASYTRIEVE,
+    PRJPATH_MODEL_JCL,
+    PRJPATH_MODEL_MASM,
+    PRJPATH_LINK_MODELS,
+    PRJPATH_CONVERT_COBOL,
+    PRJPATH_CONVERT_JCL,
+    PRJPATH_PRODUCE_JAVA,
+    PRJPATH_PATCH_JAVA,
+    PRJPATH_PREPROCESS_BMS,
+    PRJPATH_MODEL_BMS,
+    PRJPATH_CONVERT_BMS,
+    PRJPATH_VERBOSE_MODELLING,
+    PRJPATH_VERBOSE_CONVERSION,
+    PRJPATH_VERBOSE_LINKING,
+    PRJPATH_DEBUGGING_OPTIONS,
+    PRJPATH_PATCH_COMMAND,
+    PRJPATH_COUNT
+};
+
+class CPrjVelderMigrix : public CAppLoader
+{
+public:
+    // The default database: the embedded one, an SQLite file below the
+    // production environment reached through the SQLite ODBC driver.
+    static constexpr const char* DEFAULT_SERVER_NAME =
+        "Driver=SQLite3;Database=$proddir/6 - Database/WRZ_20191017_MF.db";
+
+    // The CAppLoader part, the members, then RegisterLanguages.
+    CPrjVelderMigrix();
+    ~CPrjVelderMigrix() override;
+
+    // The shell's load; then a relative "Production Environment" is taken
+    // from the project file's folder.
+    bool Load(const CStdPath& path, CStdString& report) override;
+    void BuildOptionTree() override;
+    void SetDefaults() override;
+    void CreateJobs() override;
+
+    // Empties the language manager and registers the five languages.
+    void RegisterLanguages();
+
+    const CKivOptionPath& GetPath(int index) const { return m_aPaths[index]; }
+
+private:
+    CKivOptionPath m_aPaths[PRJPATH_COUNT];
+};

@@ -1,0 +1,26 @@
+// The five languages of the client edition, as language descriptors.
+//
+// Each entry carries what the project, its option tree and the analysis
+// database need of a language: id, registration name, display name and the
+// metrics (code architecture, category, data architecture, lines of code
+// and hours per function point). Until the COBOL, JCL, Java, SQL and BMS
+// language classes are part of this build, plain CLangLanguage objects with
+// these values stand in; each real class replaces its line in
+// MakeVelderLanguage and nothing else changes.
+#pragma once
+
+#include "model/lang/LangLanguage.h"
+
+// Registration order: the position is the language's index.
+enum : int
+{
+    VELDER_LANG_COBOL = 0,
+    VELDER_LANG_JCL = 1,
+    VELDER_LANG_JAVA = 2,
+    VELDER_LANG_SQL = 3,
+    VELDER_LANG_BMS = 4,
+    VELDER_LANG_COUNT = 5
+};
+
+// The language at the registration index (0..4), with its values set.
+CLangLanguage MakeVelderLanguage(int index);

@@ -1,0 +1,585 @@
+// The client edition: application information, languages, option tree,
+// defaults, project files and the run's summary.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "edition/PrjVelderMigrix.h"
+#include "edition/Q7VelderMigrixApp.h"
+#include "edition/VelderLanguages.h"
+#include "model/lang/LangLanguage.h"
+#include "shell/core/KivConsole.h"
+#include "shell/core/KivRunTimeInfo.h"
+#include "shell/core/KivSummaryFile.h"
+#include "tests/common/TestFiles.h"
+#include "tests/edition/EditionTestUtil.h"
+
+namespace {
+
+using edition_test::DumpTree;
+
+// A new project as the shell makes one: identity, tree, defaults.
+std::unique_ptr<CPrjVelderMigrix> NewProject()
+{
+    auto project = std::make_unique<CPrjVelderMigrix>();
+    project->Init(KIVPRJ_EXECPRO, "Q7 | Velder Migrix", "Q7 Velder Cobol To Java Converter", "1.0");
+    project->BuildOptionTree();
+    project->SetDefaults();
+    return project;
+}
+
+std::string GroupDirectory(const CPrjVelderMigrix& project, const CKivOptionPath& group)
+{
+    const CKivOptionTree& tree = project.GetOptionTree();
+    return tree.GetValueText(tree.FirstChild(tree.FindNode(group)), KIVTEXT_PLAIN).GetString();
+}
+
+std::string Member(const CPrjVelderMigrix& project, const CKivOptionPath& group, const char* member)
+{
+    const CKivOptionTree& tree = project.GetOptionTree();
+    const int node = tree.FindNode(group + CKivOptionPath(member));
+    return node < 0 ? "<none>" : tree.GetValueText(node, KIVTEXT_PLAIN).GetString();
+}
+
+TEST(EditionApplicationTest, TellsTheShellItsIdentityAndMakesTheClientProject)
+{
+    CQ7VelderMigrixApp app;
+    CStdString name, description, version;
+    int nIcon = 0, nBitmap = 0;
+    app.GetApplicationInfo(name, description, version, nIcon, nBitmap);
+    EXPECT_EQ(name, "Q7 | Velder Migrix");
+    EXPECT_EQ(description, "Q7 Velder Cobol To Java Converter");
+    EXPECT_EQ(version, "1.0");
+    EXPECT_EQ(nIcon, 128);
+    EXPECT_EQ(nBitmap, 129);
+    std::unique_ptr<CKivProject> project(app.CreateProject());
+    EXPECT_NE(dynamic_cast<CPrjVelderMigrix*>(project.get()), nullptr);
+}
+
+TEST(EditionLanguagesTest, FiveLanguagesInIndexOrderWithTheirIdsNamesAndMetrics)
+{
+    struct SCase
+    {
+        int id;
+        const char* name;
+        const char* display;
+        int code, category, data, loc;
+        double hours;
+    };
+    const SCase cases[] = {
+        {12, "Cobol", "COBOL", 2, 1, 0, 107, 16.0},     {33, "Jcl", "IBM JCL", 7, 2, 1, 221, 26.7},
+        {32, "Java", "Java", 3, 1, 0, 53, 160.0 / 15.0}, {54, "Sql", "SQL", 4, 1, 4, 45, 5.0},
+        {6, "Bms", "IBM BMS", 7, 2, 1, 221, 26.7},
+    };
+    CPrjVelderMigrix project;
+    // A second registration empties the manager first.
+    project.RegisterLanguages();
+    const CTorvaLanguageMgr& mgr = project.GetLanguageMgr();
+    ASSERT_EQ(mgr.GetCount(), 5);
+    for (int i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE(cases[i].display);
+        const auto* p = dynamic_cast<const CLangLanguage*>(mgr.GetLanguage(i));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetIndex(), i);
+        EXPECT_EQ(p->GetLanguageId(), cases[i].id);
+        EXPECT_EQ(p->GetName(), cases[i].name);
+        EXPECT_EQ(p->GetDisplayName(), cases[i].display);
+        EXPECT_EQ(p->GetCodeArchitecture(), cases[i].code);
+        EXPECT_EQ(p->GetCategory(), cases[i].category);
+        EXPECT_EQ(p->GetDataArchitecture(), cases[i].data);
+        EXPECT_EQ(p->GetLocPerFunctionPoint(), cases[i].loc);
+        EXPECT_NEAR(p->GetHoursPerFunctionPoint(), cases[i].hours, 1e-9);
+    }
+    CKivOption language;
+    auto fresh = NewProject();
+    ASSERT_TRUE(fresh->GetOption(fresh->GetPath(PRJPATH_COBOL_SOURCES) + CKivOptionPath("Language"), language));
+    EXPECT_EQ(language.GetChoicesText('|'), "COBOL|IBM JCL|Java|SQL|IBM BMS");
+}
+
+TEST(EditionOptionTreeTest, HasExactlyTheClientKeysKindsAndNesting)
+{
+    auto project = NewProject();
+    const std::string expected =
+        "Options <group>\n"
+        "  Production Environment <path dir>\n"
+        "  Configuration <group>\n"
+        "    Grammars <path dir rel>\n"
+        "    Queries <path file rel>\n"
+        "    Builtin Directory <path dir rel>\n"
+        "    Configuration Tables <path dir rel>\n"
+        "  Input <group>\n"
+        "    COBOL <group>\n"
+        "      COBOL Sources <group input> [COBOL Sources Directory, Sub-directories, Include Filter, Exclude Filter, Language*, Parser File*, Quick-load*]\n"
+        "      COBOL Copybooks <group input> [COBOL Copybooks Directory, Sub-directories, Include Filter, Exclude Filter]\n"
+        "      COBOL DB2 Copybooks <group input> [COBOL DB2 Copybooks Directory, Sub-directories, Include Filter, Exclude Filter]\n"
+        "      COBOL BMS Copybooks <group input> [COBOL BMS Copybooks Directory, Sub-directories, Include Filter, Exclude Filter]\n"
+        "    Easytrieve <group>\n"
+        "      Easytrieve Sources <group input> [Easytrieve Sources Directory, Sub-directories, Include Filter, Exclude Filter, Language*, Parser File*, Quick-load*]\n"
+        "      Easytrieve Copybooks <group input> [Easytrieve Copybooks Directory, Sub-directories, Include Filter, Exclude Filter]\n"
+        "    JCL <group>\n"
+        "      Jobs <group input> [Jobs Directory, Sub-directories, Include Filter, Exclude Filter, Language*, Parser File*, Quick-load*]\n"
+        "      Procedures <group input> [Procedures Directory, Sub-directories, Include Filter, Exclude Filter]\n"
+        "        Label <string>\n"
+        "          Label Directory <path dir rel>\n"
+        "          Sub-directories <bool>\n"
+        "          Include Filter <string>\n"
+        "          Exclude Filter <string>\n"
+        "      Includes <group input> [Includes Directory, Sub-directories, Include Filter, Exclude Filter]\n"
+        "        Label <string>\n"
+        "          Label Directory <path dir rel>\n"
+        "          Sub-directories <bool>\n"
+        "          Include Filter <string>\n"
+        "          Exclude Filter <string>\n"
+        "      Parameters <group input> [Parameters Directory, Sub-directories, Include Filter, Exclude Filter]\n"
+        "        Label <string>\n"
+        "          Label Directory <path dir rel>\n"
+        "          Sub-directories <bool>\n"
+        "          Include Filter <string>\n"
+        "          Exclude Filter <string>\n"
+        "    MASM <group>\n"
+        "      Sources <group input> [Sources Directory, Sub-directories, Include Filter, Exclude Filter, Language*, Parser File*, Quick-load*]\n"
+        "      Includes <group input> [Includes Directory, Sub-directories, Include Filter, Exclude Filter]\n"
+        "    SQL <group>\n"
+        "      SQL <group input> [SQL Directory, Sub-directories, Include Filter, Exclude Filter, Language*, Parser File*, Quick-load*]\n"
+        "    BMS <group>\n"
+        "      BMS <group input> [BMS Directory, Sub-directories, Include Filter, Exclude Filter, Language*, Parser File*, Quick-load*]\n"
+        "  Input/Output <group>\n"
+        "    COBOL <group>\n"
+        "      COBOL Expanded <group io> [COBOL Expanded Directory, Sub-directories, Include Filter, Exclude Filter, Language*, Parser File*, Quick-load*, Create Path, Cleanup Path]\n"
+        "      COBOL Index Maps <group io> [COBOL Index Maps Directory, Sub-directories, Include Filter, Exclude Filter, Create Path, Cleanup Path]\n"
+        "    Easytrieve <group>\n"
+        "      Easytrieve Expanded <group io> [Easytrieve Expanded Directory, Sub-directories, Include Filter, Exclude Filter, Language*, Parser File*, Quick-load*, Create Path, Cleanup Path]\n"
+        "      Easytrieve Index Maps <group io> [Easytrieve Index Maps Directory, Sub-directories, Include Filter, Exclude Filter, Create Path, Cleanup Path]\n"
+        "    JCL <group>\n"
+        "      JCL Expanded <group io> [JCL Expanded Directory, Sub-directories, Include Filter, Exclude Filter, Language, Parser File, Quick-load, Create Path, Cleanup Path]\n"
+        "      JCL Index Maps <group io> [JCL Index Maps Directory, Sub-directories, Include Filter, Exclude Filter, Create Path, Cleanup Path]\n"
+        "    MASM <group>\n"
+        "      MASM Expanded <group io> [MASM Expanded Directory, Sub-directories, Include Filter, Exclude Filter, Language*, Parser File*, Quick-load*, Create Path, Cleanup Path]\n"
+        "      MASM Index Maps <group io> [MASM Index Maps Directory, Sub-directories, Include Filter, Exclude Filter, Create Path, Cleanup Path]\n"
+        "    BMS <group>\n"
+        "      BMS Expanded <group io> [BMS Expanded Directory, Sub-directories, Include Filter, Exclude Filter, Language*, Parser File*, Quick-load*, Create Path, Cleanup Path]\n"
+        "      BMS Index Maps <group io> [BMS Index Maps Directory, Sub-directories, Include Filter, Exclude Filter, Create Path, Cleanup Path]\n"
+        "    General <group>\n"
+        "      Dump <group io> [Dump Directory, Sub-directories, Include Filter, Exclude Filter, Create Path*, Cleanup Path*]\n"
+        "      Dump Conversion <group io> [Dump Conversion Directory, Sub-directories, Include Filter, Exclude Filter, Create Path, Cleanup Path]\n"
+        "      Upload <group io> [Upload Directory, Sub-directories, Include Filter*, Exclude Filter*, Create Path, Cleanup Path]\n"
+        "  Output <group>\n"
+        "    Java <group>\n"
+        "      Sources <group io> [Sources Directory, Sub-directories, Include Filter, Exclude Filter, Create Path, Cleanup Path]\n"
+        "    General <group>\n"
+        "      Logging <group output> [Logging Directory, Create Path, Cleanup Path]\n"
+        "  Jobs <group>\n"
+        "    Preprocessing <group>\n"
+        "      Preprocess COBOL <bool>\n"
+        "      Preprocess Easytrieve <bool>\n"
+        "      Preprocess JCL <bool>\n"
+        "      Preprocess Masm <bool>\n"
+        "      Preprocess Bms <bool>\n"
+        "    Parsing And Modelling <group>\n"
+        "      Model COBOL <bool>\n"
+        "      Model Easytrieve <bool>\n"
+        "      Model JCL <bool>\n"
+        "      Model MASM <bool>\n"
+        "      Model SQL <bool>\n"
+        "      Model BMS <bool>\n"
+        "      Link Models <bool>\n"
+        "    Conversion <group>\n"
+        "      Convert COBOL <bool>\n"
+        "      Convert JCL <bool>\n"
+        "      Convert BMS <bool>\n"
+        "      Produce Java <bool>\n"
+        "      Patch Java <bool>\n"
+        "    Uploading <group>\n"
+        "      Dump <bool>\n"
+        "      Upload <bool>\n"
+        "      Enhance <bool>\n"
+        "  Options <group>\n"
+        "    Conversion <group>\n"
+        "      Verbose modelling <bool>\n"
+        "      Verbose linking <bool>\n"
+        "      Verbose conversion <bool>\n"
+        "      Debugging options <string>\n"
+        "      Converter output patch Command <string>\n"
+        "    Database <group>\n"
+        "      Database Server Name <string>\n"
+        "      Database Name <string>\n"
+        "      Overwrite Database <bool>\n"
+        "      Server Path <path dir>\n"
+        "      Database Directory <path dir>\n";
+    EXPECT_EQ(DumpTree(project->GetOptionTree()), expected);
+    // Two groups named "Sources" and two named "Includes", told apart by
+    // their parents; the inner "Options" group lies below the root group.
+    EXPECT_EQ(project->GetPath(PRJPATH_MASM_SOURCES).GetText(), "\\Input\\MASM\\Sources\\");
+    EXPECT_EQ(project->GetPath(PRJPATH_JAVA_SOURCES).GetText(), "\\Output\\Java\\Sources\\");
+    EXPECT_EQ(project->GetPath(PRJPATH_PATCH_COMMAND).GetText(),
+              "\\Options\\Conversion\\Converter output patch Command\\");
+}
+
+
+TEST(EditionDefaultsTest, EveryFolderOfTheNumberedLayout)
+{
+    auto project = NewProject();
+    const CKivOptionTree& tree = project->GetOptionTree();
+    EXPECT_EQ(tree.GetValueText(tree.FindNode(project->GetProductionOption()), KIVTEXT_PLAIN), "D:\\Projects\\");
+    EXPECT_EQ(tree.GetValueText(tree.FindNode(project->GetGrammarsOption()), KIVTEXT_PLAIN), "0.1 - Grammars\\");
+    EXPECT_EQ(tree.GetValueText(tree.FindNode(project->GetQueriesOption()), KIVTEXT_PLAIN),
+              "0.2 - Queries\\Torva.sql");
+    EXPECT_EQ(project->GetStringOption(project->GetPath(PRJPATH_BUILTIN_DIRECTORY)), "0.3 - Builtins\\");
+    EXPECT_EQ(project->GetStringOption(project->GetPath(PRJPATH_CONFIGURATION_TABLES)),
+              "0.5 - Configuration Tables\\");
+    struct SCase
+    {
+        int path;  // -1, -2, -3: Dump, Upload, Logging
+        const char* directory;
+        const char* subdirs;
+        const char* quickLoad;
+        const char* create;
+        const char* cleanup;
+    };
+    const char* none = "<none>";
+    const SCase cases[] = {
+        {PRJPATH_COBOL_SOURCES, "1.1 - COBOL Programs\\", "true", "true", none, none},
+        {PRJPATH_COBOL_COPYBOOKS, "1.1.1 - COBOL Copybooks\\", "true", none, none, none},
+        {PRJPATH_COBOL_DB2_COPYBOOKS, "1.1.2 - COBOL DB2 Copybooks\\", "true", none, none, none},
+        {PRJPATH_COBOL_BMS_COPYBOOKS, "1.1.3 - COBOL BMS Copybooks\\", "true", none, none, none},
+        {PRJPATH_EASYTRIEVE_SOURCES, "1.2 - Easytrieve Programs\\", "true", "true", none, none},
+        {PRJPATH_EASYTRIEVE_COPYBOOKS, "1.2.1 - Easytrieve Macros\\", "true", none, none, none},
+        {PRJPATH_JCL_JOBS, "1.3 - JCL Jobs\\", "true", "true", none, none},
+        {PRJPATH_JCL_PROCEDURES, "1.3.1 - JCL Procedures\\", "true", none, none, none},
+        {PRJPATH_JCL_INCLUDES, "1.3.2 - JCL Includes\\", "true", none, none, none},
+        {PRJPATH_JCL_PARAMETERS, "1.3.3 - JCL Members\\", "true", none, none, none},
+        {PRJPATH_SQL, "1.4 - DDL\\", "true", "true", none, none},
+        {PRJPATH_MASM_SOURCES, "1.5 - ASM Sources\\", "true", "true", none, none},
+        {PRJPATH_MASM_INCLUDES, "1.5.1 - ASM Includes\\", "true", none, none, none},
+        {PRJPATH_BMS, "1.6 - BMS Sources\\", "true", "true", none, none},
+        {PRJPATH_COBOL_EXPANDED, "2.1 - COBOL Expanded\\", "true", "true", "true", "true"},
+        {PRJPATH_COBOL_INDEX_MAPS, "2.1.1 - COBOL Index Maps\\", "true", none, "true", "true"},
+        {PRJPATH_EASYTRIEVE_EXPANDED, "2.2 - Easytrieve Expanded\\", "true", "true", "true", "true"},
+        {PRJPATH_EASYTRIEVE_INDEX_MAPS, "2.2.1 - Easytrieve Index Maps\\", "true", none, "true", "true"},
+        {PRJPATH_JCL_EXPANDED, "2.3 - JCL Expanded\\", "true", "true", "true", "true"},
+        {PRJPATH_JCL_INDEX_MAPS, "2.3.1 - JCL Index Maps\\", "true", none, "true", "true"},
+        {PRJPATH_MASM_EXPANDED, "2.5 - ASM Expanded\\", "true", "true", "true", "true"},
+        {PRJPATH_MASM_INDEX_MAPS, "2.5.1 - ASM Index Maps\\", "true", none, "true", "true"},
+        {PRJPATH_BMS_EXPANDED, "2.6 - BMS Expanded\\", "true", "true", "true", "true"},
+        {PRJPATH_BMS_INDEX_MAPS, "2.6.1 - BMS Index Maps\\", "true", none, "true", "true"},
+        {-1, "3 - Dump\\", "true", none, "true", "true"},
+        {PRJPATH_DUMP_CONVERSION, "3.1 - Dump Conversion\\", "true", none, "true", "true"},
+        {PRJPATH_JAVA_SOURCES, "4 - Java Sources\\", "true", none, "true", "true"},
+        {-2, "5 - Upload\\", "true", none, "true", "true"},
+        {-3, "9 - Logging\\", none, none, "true", "false"},
+    };
+    for (const SCase& c : cases)
+    {
+        const CKivOptionPath group = c.path == -1   ? project->GetDumpOption()
+                                     : c.path == -2 ? project->GetUploadOption()
+                                     : c.path == -3 ? project->GetLoggingOption()
+                                                    : project->GetPath(c.path);
+        SCOPED_TRACE(group.GetText().GetString());
+        EXPECT_EQ(GroupDirectory(*project, group), c.directory);
+        EXPECT_EQ(Member(*project, group, "Sub-directories"), c.subdirs);
+        EXPECT_EQ(Member(*project, group, "Quick-load"), c.quickLoad);
+        EXPECT_EQ(Member(*project, group, "Create Path"), c.create);
+        EXPECT_EQ(Member(*project, group, "Cleanup Path"), c.cleanup);
+    }
+    EXPECT_EQ(Member(*project, project->GetUploadOption(), "Include Filter"), "*.bin");
+}
+
+TEST(EditionDefaultsTest, GrammarLanguageAndLabelOfEverySourceKind)
+{
+    auto project = NewProject();
+    struct SCase
+    {
+        int path;
+        const char* parser;
+        const char* language;
+    };
+    // Easytrieve (21) and MASM (38) have no registered language: no choice.
+    const SCase cases[] = {
+        {PRJPATH_COBOL_SOURCES, "CobolPre", "COBOL"},   {PRJPATH_EASYTRIEVE_SOURCES, "EasytrievePre", ""},
+        {PRJPATH_JCL_JOBS, "IbmJclPre", "IBM JCL"},     {PRJPATH_SQL, "Db2Plsql", "SQL"},
+        {PRJPATH_MASM_SOURCES, "MasmPre", ""},          {PRJPATH_BMS, "Bms", "IBM BMS"},
+        {PRJPATH_COBOL_EXPANDED, "Cobol", "COBOL"},     {PRJPATH_EASYTRIEVE_EXPANDED, "Easytrieve", ""},
+        {PRJPATH_JCL_EXPANDED, "IbmJcl", "IBM JCL"},    {PRJPATH_MASM_EXPANDED, "Masm", ""},
+        {PRJPATH_BMS_EXPANDED, "Bms", "IBM BMS"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(project->GetPath(c.path).GetText().GetString());
+        EXPECT_EQ(Member(*project, project->GetPath(c.path), "Parser File"), c.parser);
+        EXPECT_EQ(Member(*project, project->GetPath(c.path), "Language"), c.language);
+    }
+    const std::pair<int, const char*> labels[] = {
+        {PRJPATH_JCL_PROCEDURES, "procedures"}, {PRJPATH_JCL_INCLUDES, "copybooks"}, {PRJPATH_JCL_PARAMETERS, "members"}};
+    for (const auto& [path, label] : labels)
+    {
+        CKivOption option;
+        ASSERT_TRUE(project->GetOption(project->GetPath(path) + CKivOptionPath("Label"), option));
+        EXPECT_TRUE(option.IsString());
+        EXPECT_EQ(option.GetValueText(), label);
+    }
+}
+
+TEST(EditionDefaultsTest, JobSwitchesTextsAndDatabaseSettings)
+{
+    auto project = NewProject();
+    for (int i = PRJPATH_PREPROCESS_COBOL; i <= PRJPATH_CONVERT_BMS; ++i)
+    {
+        const bool bBmsFront = i == PRJPATH_PREPROCESS_BMS || i == PRJPATH_MODEL_BMS;
+        EXPECT_EQ(project->GetBoolOption(project->GetPath(i)), !bBmsFront) << project->GetPath(i).GetText().GetString();
+    }
+    for (int i : {PRJPATH_VERBOSE_MODELLING, PRJPATH_VERBOSE_LINKING, PRJPATH_VERBOSE_CONVERSION})
+        EXPECT_FALSE(project->GetBoolOption(project->GetPath(i)));
+    for (const CKivOptionPath& p : {project->GetDumpSwitch(), project->GetUploadSwitch(), project->GetEnhanceSwitch()})
+        EXPECT_TRUE(project->GetBoolOption(p));
+    EXPECT_EQ(project->GetStringOption(project->GetPath(PRJPATH_DEBUGGING_OPTIONS)), "");
+    EXPECT_EQ(project->GetStringOption(project->GetPath(PRJPATH_PATCH_COMMAND)),
+              "\"$proddir/apply_output_patches.bat\"");
+
+    project->LoadSettings();
+    EXPECT_EQ(project->GetDatabaseServerName(), CPrjVelderMigrix::DEFAULT_SERVER_NAME);
+    EXPECT_EQ(project->GetDatabaseName(), "WRZ_20191017_MF");
+    EXPECT_TRUE(project->IsOverwriteDatabase());
+    EXPECT_TRUE(project->GetServerPath().IsEmpty());
+    EXPECT_EQ(project->GetDatabaseDirectory(), "");
+    EXPECT_FALSE(project->IsEncryptDatabase());
+    EXPECT_TRUE(project->IsDuplicationData());
+    EXPECT_FALSE(project->IsPropagationData());
+    EXPECT_FALSE(project->IsSaveUnusedCopybooks());
+    EXPECT_FALSE(project->IsOnlyUploadCsvs());
+    EXPECT_EQ(project->GetTrendDatabase(), "");
+    EXPECT_EQ(project->GetNumber(), 20191017);
+    EXPECT_EQ(project->GetProjectInfoName(), "Velder");
+    EXPECT_EQ(project->GetIndustry(), 3);
+    EXPECT_EQ(CAppLoader::GetIndustryChoices()[3], "Other");
+}
+
+TEST(EditionLanguagesTest, AnUnknownLanguageIdIsAnErrorThatNamesIt)
+{
+    auto project = NewProject();
+    // The defaults name the two ids without a language.
+    const CStdString::CStringArray& errors = project->GetLanguageErrors();
+    ASSERT_EQ(errors.GetSize(), 4);  // Easytrieve and MASM, sources and expanded
+    EXPECT_NE(errors[0].Find("21"), -1);
+    EXPECT_NE(errors[0].Find("Easytrieve Sources"), -1);
+    EXPECT_NE(errors[1].Find("38"), -1);
+
+    const CKivOptionPath group = project->GetPath(PRJPATH_COBOL_SOURCES);
+    EXPECT_FALSE(project->SetSourceGroup(group, "x\\", "CobolPre", 99, true, true));
+    EXPECT_NE(errors[errors.GetSize() - 1].Find("99"), -1);
+    EXPECT_EQ(project->GetLanguage(group), -1);  // no language, not the first one
+    EXPECT_TRUE(project->SetSourceGroup(group, "x\\", "CobolPre", 6, true, true));
+    EXPECT_EQ(Member(*project, group, "Language"), "IBM BMS");
+}
+
+TEST(EditionProjectFileTest, ANewProjectSavedAndLoadedBackIsEqual)
+{
+    migrix_test::TempDir temp;
+    auto project = NewProject();
+    const CStdPath file(temp.File("new.xml"));
+    ASSERT_TRUE(project->Save(file));
+    CPrjVelderMigrix loaded;
+    loaded.Init(KIVPRJ_EXECPRO, "Q7 | Velder Migrix", "Q7 Velder Cobol To Java Converter", "1.0");
+    CStdString report;
+    ASSERT_TRUE(loaded.Load(file, report)) << report.GetString();
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(DumpTree(loaded.GetOptionTree(), true), DumpTree(project->GetOptionTree(), true));
+}
+
+TEST(EditionProjectFileTest, AFileThatChangesOneOptionChangesOnlyThatSetting)
+{
+    migrix_test::TempDir temp;
+    auto project = NewProject();
+    const CStdPath file(temp.File("one.xml"));
+    ASSERT_TRUE(project->Save(file));
+    std::string text = migrix_test::ReadBytes(temp / "one.xml");
+    const std::string from = "value=\"WRZ_20191017_MF\"";
+    ASSERT_NE(text.find(from), std::string::npos);
+    text.replace(text.find(from), from.size(), "value=\"Portfolio\"");
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "one.xml", text));
+
+    CPrjVelderMigrix loaded;
+    loaded.Init(KIVPRJ_EXECPRO, "Q7 | Velder Migrix", "Q7 Velder Cobol To Java Converter", "1.0");
+    CStdString report;
+    ASSERT_TRUE(loaded.Load(file, report)) << report.GetString();
+    loaded.LoadSettings();
+    EXPECT_EQ(loaded.GetDatabaseName(), "Portfolio");
+    // Settings without an option keep their defaults whatever the file says.
+    EXPECT_TRUE(loaded.IsDuplicationData());
+    project->SetStringOption(project->GetDatabaseNameOption(), "Portfolio");
+    EXPECT_EQ(DumpTree(loaded.GetOptionTree(), true), DumpTree(project->GetOptionTree(), true));
+}
+
+TEST(EditionProjectFileTest, ARelativeProductionEnvironmentIsTakenFromTheProjectFilesFolder)
+{
+    migrix_test::TempDir temp;
+    auto project = NewProject();
+    project->SetStringOption(project->GetProductionOption(), ".\\");
+    const CStdPath file(temp.File("rel.xml"));
+    ASSERT_TRUE(project->Save(file));
+    CPrjVelderMigrix loaded;
+    loaded.Init(KIVPRJ_EXECPRO, "Q7 | Velder Migrix", "Q7 Velder Cobol To Java Converter", "1.0");
+    CStdString report;
+    ASSERT_TRUE(loaded.Load(file, report)) << report.GetString();
+    loaded.LoadSettings();
+    CStdPath expected(temp.File("1.1 - COBOL Programs/"), true);
+    EXPECT_EQ(loaded.GetGroupPath(loaded.GetPath(PRJPATH_COBOL_SOURCES)).GetPath(), expected.GetPath());
+}
+
+TEST(EditionProjectFileTest, AFileOfAnotherApplicationOrVersionIsRefused)
+{
+    migrix_test::TempDir temp;
+    auto project = NewProject();
+    const CStdPath file(temp.File("p.xml"));
+    ASSERT_TRUE(project->Save(file));
+    const std::string text = migrix_test::ReadBytes(temp / "p.xml");
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"Migrix\" version=\"1.0\"", "Migrix\" version=\"2.0\""},
+                                   {"name=\"Q7 | Velder Migrix\"", "name=\"Other\""}})
+    {
+        std::string changed = text;
+        changed.replace(changed.find(from), from.size(), to);
+        ASSERT_TRUE(migrix_test::WriteBytes(temp / "p.xml", changed));
+        CPrjVelderMigrix loaded;
+        loaded.Init(KIVPRJ_EXECPRO, "Q7 | Velder Migrix", "Q7 Velder Cobol To Java Converter", "1.0");
+        CStdString report;
+        EXPECT_FALSE(loaded.Load(file, report)) << to;
+        EXPECT_FALSE(report.IsEmpty());
+    }
+}
+
+// A command-line run of a fresh project in a temporary production
+// environment; the summary goes next to the test program.
+class EditionRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CKivRunTimeInfo::GetShell().ResetShell();
+        std::remove(CKivConsole::PathText(CKivSummaryFile::GetDefaultPath()).GetString());
+    }
+    void TearDown() override
+    {
+        std::remove(CKivConsole::PathText(CKivSummaryFile::GetDefaultPath()).GetString());
+        CKivRunTimeInfo::GetShell().ResetShell();
+    }
+};
+
+TEST_F(EditionRunTest, TheSummaryHasTheToolLineAndTheLevelLinesWithWholeMessages)
+{
+    migrix_test::TempDir temp;
+    // A production environment whose logging folder cannot be made (a file
+    // stands in its way) and whose name holds brackets.
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "env[1]x", "a file"));
+    auto project = NewProject();
+    project->SetStringOption(project->GetProductionOption(), CStdPath(temp.File("env[1]x/in/"), true).GetPath());
+    project->SetCommandLineFile(temp.File("p.xml"));
+    project->AddRunWarning("a warning is left out");
+    project->Execute();
+    EXPECT_TRUE(project->HasStartFailed());
+
+    const std::string summary = migrix_test::ReadBytes(CKivConsole::PathText(CKivSummaryFile::GetDefaultPath()).GetString());
+    const std::string logging = CKivConsole::PathText(CStdPath(temp.File("env[1]x/in/9 - Logging/"), true)).GetString();
+    EXPECT_EQ(summary, "Tool: Q7 | Velder Migrix\n"
+                       "Starting application (0 jobs)...\n"
+                       "Could not create logging directory '" + logging + "'!\n"
+                       "Stopping application...\n"
+                       "Stopped (warnings: 1, errors: 1, fatals: 0).\n");
+}
+
+TEST_F(EditionRunTest, AStartPreparesTheLoggingFolderAndItsLogAndAGuiRunWritesNoSummary)
+{
+    migrix_test::TempDir temp;
+    auto project = NewProject();
+    project->SetStringOption(project->GetProductionOption(), CStdPath(temp.File("env/"), true).GetPath());
+    project->Execute();
+    EXPECT_FALSE(project->HasStartFailed());
+    EXPECT_EQ(project->GetExitCode(), KIVEXIT_SUCCESS);
+    bool bLog = false;
+    for (const auto& entry : std::filesystem::directory_iterator(temp / "env" / "9 - Logging"))
+        bLog = bLog || entry.path().extension() == ".csv";
+    EXPECT_TRUE(bLog);
+    EXPECT_FALSE(std::filesystem::exists(CKivConsole::PathText(CKivSummaryFile::GetDefaultPath()).GetString()));
+}
+
+TEST(EditionDatabaseTest, TheServerNameIsADataSourceOrAConnectionString)
+{
+    auto project = NewProject();
+    project->SetStringOption(project->GetProductionOption(), "\\srv\\portfolio\\");
+    project->LoadSettings();
+    const CStdString embedded = project->GetConnectionString();
+    EXPECT_EQ(embedded.Find("$proddir"), -1);
+    EXPECT_NE(embedded.Find("Driver=SQLite3;Database="), -1);
+    EXPECT_NE(embedded.Find("portfolio/6 - Database/WRZ_20191017_MF.db"), -1) << embedded.GetString();
+
+    project->SetStringOption(project->GetServerNameOption(), "LocalServer");
+    project->LoadSettings();
+    EXPECT_EQ(project->GetConnectionString(), "DSN=LocalServer;");
+}
+
+TEST(EditionDatabaseTest, OverwriteCleansOnlyADatabaseThatCarriesTheMarkerTable)
+{
+    struct SCase
+    {
+        bool bOverwrite;
+        std::vector<const char*> tables;
+        bool bAllowed;
+        const char* reasonPart;
+    };
+    const SCase cases[] = {
+        {true, {}, true, ""},
+        {false, {}, true, ""},
+        {true, {"Tbl_Objects", CAppLoader::MARKER_TABLE}, true, ""},
+        {true, {"tbl_veldermigrixmarker"}, true, ""},
+        {true, {"Customers", "Orders"}, false, "not created by this program"},
+        {false, {"Tbl_Objects", CAppLoader::MARKER_TABLE}, false, "\"Overwrite Database\" is off"},
+    };
+    auto project = NewProject();
+    for (const SCase& c : cases)
+    {
+        project->SetBoolOption(project->GetOverwriteOption(), c.bOverwrite);
+        project->LoadSettings();
+        CStdString::CStringArray tables;
+        for (const char* t : c.tables)
+            tables.Add(t);
+        CStdString reason;
+        EXPECT_EQ(project->CheckOverwrite(tables, reason), c.bAllowed) << c.reasonPart;
+        EXPECT_NE(reason.Find(c.reasonPart), -1) << reason.GetString();
+        if (!c.bAllowed)
+        {
+            EXPECT_NE(reason.Find("WRZ_20191017_MF"), -1);
+        }
+    }
+}
+
+
+TEST(EditionSampleTest, TheBundledSampleLoadsWithoutDifferencesAndFindsItsFolders)
+{
+    const std::filesystem::path root = std::filesystem::path(MIGRIX_TEST_DATA) / ".." / ".." / "..";
+    const CStdPath file(CStdString((root / "samples" / "portfolio" / "project.xml").lexically_normal().string()));
+    CPrjVelderMigrix project;
+    project.Init(KIVPRJ_EXECPRO, "Q7 | Velder Migrix", "Q7 Velder Cobol To Java Converter", "1.0");
+    CStdString report;
+    ASSERT_TRUE(project.Load(file, report)) << report.GetString();
+    EXPECT_EQ(report, "");
+    project.LoadSettings();
+    EXPECT_TRUE(CStdPath(project.GetGrammarDirectory().GetPath() + "CobolPre.xml").Exists())
+        << project.GetGrammarDirectory().GetPath().GetString();
+    for (int group : {PRJPATH_COBOL_SOURCES, PRJPATH_COBOL_COPYBOOKS, PRJPATH_COBOL_DB2_COPYBOOKS,
+                      PRJPATH_COBOL_BMS_COPYBOOKS, PRJPATH_JCL_JOBS, PRJPATH_JCL_PROCEDURES, PRJPATH_JCL_INCLUDES,
+                      PRJPATH_JCL_PARAMETERS, PRJPATH_SQL, PRJPATH_BMS})
+        EXPECT_GT(project.CountFiles(project.GetPath(group)), 0) << project.GetPath(group).GetText().GetString();
+}
+
+TEST(EditionRunSummaryTest, WithoutAWritableProgramFolderTheSummaryGoesNextToTheProjectFile)
+{
+    auto project = NewProject();
+    project->SetCommandLineFile("/srv/projects/p.xml");
+    const CStdPath fallback = project->GetFallbackSummaryPath();
+    EXPECT_EQ(CKivConsole::PathText(fallback), "/srv/projects/edition_tests.out");
+}
+
+} // namespace

@@ -16,10 +16,13 @@ using namespace hypertest;
 
 namespace {
 
-// The log folder of this test process, fixed before any helper runs.
+// The log folder of this test process, fixed before any helper runs. The
+// text lives until the process ends (never destroyed), because the exit
+// handler that removes the folder runs after static destructors of objects
+// whose construction registered it.
 const std::string& DebugRoot()
 {
-    static const std::string root = [] {
+    static const std::string& root = *new std::string([] {
         std::string pattern = (std::filesystem::temp_directory_path() / "migrix-debug-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             std::abort();
@@ -29,7 +32,7 @@ const std::string& DebugRoot()
             std::filesystem::remove_all(DebugRoot(), ec);
         });
         return pattern;
-    }();
+    }());
     return root;
 }
 const bool g_bRootSet = !DebugRoot().empty();

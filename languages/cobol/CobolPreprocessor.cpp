@@ -7,7 +7,10 @@
 #include "base/StdTextFile.h"
 #include "languages/cobol/CobolText.h"
 #include "parser/RumaRegEx.h"
+#include "platform/HostMemory.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -85,6 +88,9 @@ void CCobolPreprocessor::BeginSource(const CStdPath& sourcePath)
 
 bool CCobolPreprocessor::Preprocess(CStdPath& sourcePath, const CStdPath& outputPath, const CStdPath& indexMapPath)
 {
+    // The worker goes on with the next program: the large blocks of this one
+    // serve it again.
+    host_memory::KeepFreedBlocks();
     BeginSource(sourcePath);
     if (pathBase.IsEmpty())
     {
@@ -165,6 +171,13 @@ bool CCobolPreprocessor::ExpandPushed(const CStdPath& path, CStdString& text, CQ
         return false;
     }
     map.SetEditMode(iEditMode);
+    // The column pass leaves about four nodes a line, a program's copybooks
+    // one more: room for them now, so that the node array is not moved as
+    // it grows.
+    const std::string& raw = work.Str();
+    const std::size_t lines = static_cast<std::size_t>(std::count(raw.begin(), raw.end(), '\n')) + 1;
+    if (lines < 100000000)
+        map.ReserveNodes(static_cast<int>(lines) * (depth == 0 ? 5 : 4) + 16);
     ExpandTabs(map, work, path);
     NormalizeColumns(map, work);
     ApplyReplacements(map, work, pairs, 0, work.GetLength());

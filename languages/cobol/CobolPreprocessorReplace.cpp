@@ -147,6 +147,15 @@ bool CCobolPreprocessor::FindStatements(const char* label, const CStdString& tex
     // grammar is plain text: the parse could find nothing and cannot fail.
     if (!MaskForStatements(text.Str(), masked))
         return true;
+    // The blank lines after the last window hold nothing: the parse ends
+    // with the last window's line (the positions before it stay).
+    const size_t last = masked.find_last_not_of(" \n");
+    if (last != std::string::npos)
+    {
+        const size_t lineEnd = masked.find('\n', last);
+        if (lineEnd != std::string::npos)
+            masked.resize(lineEnd + 1);
+    }
     if (!parser.Parse(CStdString(std::move(masked))) && !parser.Parse(text))
         return false;
     CollectStatements(label, out);

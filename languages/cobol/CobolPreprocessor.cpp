@@ -371,8 +371,10 @@ bool CCobolPreprocessor::FindCopybook(const CStdString& name, const CStdString& 
     if (name.IsEmpty())
         return false;
     // Every name is looked up once per run and list of include directories,
-    // in the run's cache (under its own mark: the rules are COBOL's).
-    std::string key = "COBOL\n";
+    // in the run's cache (under its own mark, which no directory name can
+    // start with: the rules are COBOL's, not the base's).
+    std::string key(1, '\0');
+    key += "COBOL\n";
     for (int i = 0; i < astrIncludeDirs.GetSize(); ++i)
         key += astrIncludeDirs[i].Str() + '\n';
     key += '\n' + library.Str() + '\n' + name.Str();

@@ -40,7 +40,14 @@
 // Speed: every pass over a text builds its result in one sweep (the map's
 // edits in one order, the text copied once), so the work grows with the
 // length of the text, not with the number of edits times that length. The
-// parses read only the lines that can hold a statement.
+// parses read only the lines that can hold a statement, and take the parse
+// tree instead of a copy. A run looks up every copybook name and reads every
+// copybook once (the base's run-wide include cache, shared with the
+// workers' clones; a copybook added during a run is seen by the next run),
+// and a copybook copied again in a program under the same pairs takes its
+// earlier expansion when that one reported nothing. The program's map gets
+// room for its nodes before its edits, and a worker keeps its freed large
+// blocks for the next program (host_memory::KeepFreedBlocks).
 //
 // A preprocessor is used by one thread at a time; the preprocess job gives
 // every worker a clone.

@@ -290,6 +290,21 @@ TEST(CobolPreprocessor, FailuresAreReportedAndTheProgramGoesOn)
     EXPECT_EQ(run.Read("src/PROG.exp"), text);
 }
 
+// A copybook copied again under the same pairs may take its earlier
+// expansion, but what that expansion reported is reported for every copy.
+TEST(CobolPreprocessor, ACopybookCopiedAgainReportsAgain)
+{
+    CobolRun run;
+    run.Write("inc1/TAB.cpy", "\t05 TAB-1 PIC X.\n");
+    run.Write("inc1/BAD.cpy", Line("    05 BAD-1 PIC X.") + Line("    COPY TAB"));
+    EXPECT_FALSE(run.Run(Line("    COPY TAB.") + Line("    COPY BAD.") + Line("    COPY TAB.") + Line("    COPY BAD.")));
+    EXPECT_EQ(run.pre.GetNotes().GetSize(), 2);
+    EXPECT_EQ(Count(run.Message(), "Parsing failed on '"), 2) << run.Message();
+    EXPECT_EQ(Count(run.Expanded(), "05 TAB-1 PIC X."), 2);
+    EXPECT_EQ(Count(run.Expanded(), "05 BAD-1 PIC X."), 2);
+    EXPECT_TRUE(MapIsSound(run.pre.indexMap));
+}
+
 TEST(CobolPreprocessor, AReplaceThatCannotBeParsedIsReported)
 {
     CobolRun run;

@@ -29,11 +29,26 @@ using cobol_text::Upper;
 
 namespace {
 
+// IsWordChar of every byte, looked up: the statement windows read every
+// character of a program twice.
+struct SWordTable
+{
+    bool abWord[256] = {};
+    SWordTable()
+    {
+        for (int c = 0; c < 256; ++c)
+            abWord[c] = IsWordChar(static_cast<char>(c));
+    }
+    bool operator()(char c) const noexcept { return abWord[static_cast<unsigned char>(c)]; }
+};
+const SWordTable kIsWordChar;
+
 // Position of the first statement keyword (COPY, REPLACE, EXEC) that stands
 // as a word in [begin, end), -1 when none. Goes word by word: only a word's
 // first character and length decide whether it is compared.
 int FindKeyword(const std::string& text, size_t begin, size_t end)
 {
+    const auto& IsWordChar = kIsWordChar;
     const char* data = text.data();
     size_t i = begin;
     // The rest of a word that began before the range starts no keyword.

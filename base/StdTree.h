@@ -128,6 +128,12 @@ public:
         ClearTree();
     }
     void Clear() { RemoveAll(); }
+    // Room for n slots in all, so that adding nodes up to there moves none.
+    void ReserveSlots(int n)
+    {
+        if (n > aNodes.GetCapacity())
+            aNodes.AddCapacity(n - aNodes.GetCapacity());
+    }
     // Renumbers the nodes in use densely in slot order, cuts the slot array
     // to them and empties the free stack. map receives, for every old slot,
     // its new index (-1 for a free slot).

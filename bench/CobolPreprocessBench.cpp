@@ -7,7 +7,8 @@
 //  - BM_CobolPreprocessWarm/N: a configured preprocessor, one program per
 //    iteration (the job's workers after their first file).
 //  - BM_CobolPreprocessFirstUse/N: a new preprocessor per iteration that
-//    first loads the "CobolPre" grammar (the first file of a run).
+//    first loads the "CobolPre" grammar (the first file of a run), on a
+//    heap that has given its free blocks back to the system.
 //  - BM_CobcE/N, the baseline: GnuCOBOL's preprocessor ("cobc -E") on the
 //    same files in the same run, started as a process per iteration.
 //
@@ -21,6 +22,9 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 #include <cstdio>
@@ -167,6 +171,13 @@ void BM_CobolPreprocessFirstUse(benchmark::State& state)
     const std::string program = Workload::Get().Program(lines);
     for (auto _ : state)
     {
+#if defined(__GLIBC__)
+        // A fresh worker: the blocks that earlier programs left in the heap
+        // go back to the system first, so that this one meets a cold heap.
+        state.PauseTiming();
+        ::malloc_trim(0);
+        state.ResumeTiming();
+#endif
         auto pre = std::make_unique<CCobolPreprocessor>();
         if (!Configure(*pre) || !RunOnce(*pre, program))
         {

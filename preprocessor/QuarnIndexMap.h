@@ -237,6 +237,9 @@ public:
     CStdString Create(const CStdPath& sourcePath, const CStdString& sourceText);
     // Create from a file read relative to the base path.
     CStdString CreateFromFile(const CStdPath& path);
+    // Room for n nodes in all, for a caller that knows how many its edits
+    // will make: the node array then grows (and moves) no more.
+    void ReserveNodes(int n) { m_tree.ReserveSlots(n); }
 
     // ---- edits (false on failure) ---------------------------------------------
     bool InsertExp(int position, const CStdString& text);

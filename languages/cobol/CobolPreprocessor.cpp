@@ -7,7 +7,10 @@
 #include "base/StdTextFile.h"
 #include "languages/cobol/CobolText.h"
 #include "parser/RumaRegEx.h"
+#include "platform/HostMemory.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -58,7 +61,8 @@ void CCobolPreprocessor::Reset()
     aIncludeStack.RemoveAll();
     strSourceName.Empty();
     astrNotes.RemoveAll();
-    m_lookups.clear();
+    m_expansions.clear();
+    m_aFilesRead.clear();
 }
 
 CQuarnPreprocessor* CCobolPreprocessor::Clone() const
@@ -78,11 +82,15 @@ void CCobolPreprocessor::BeginSource(const CStdPath& sourcePath)
     strSourceName = sourcePath.GetFileName();
     aIncludeStack.RemoveAll();
     astrNotes.RemoveAll();
-    m_lookups.clear();
+    m_expansions.clear();
+    m_aFilesRead.clear();
 }
 
 bool CCobolPreprocessor::Preprocess(CStdPath& sourcePath, const CStdPath& outputPath, const CStdPath& indexMapPath)
 {
+    // The worker goes on with the next program: the large blocks of this one
+    // serve it again.
+    host_memory::KeepFreedBlocks();
     BeginSource(sourcePath);
     if (pathBase.IsEmpty())
     {
@@ -134,14 +142,22 @@ bool CCobolPreprocessor::ExpandPushed(const CStdPath& path, CStdString& text, CQ
                                       const CCobolReplacementArray& pairs, int depth)
 {
     const CStdString fullPath = path.GetPath();
-    CStdTextFile file;
-    if (!file.Read(path, false, true))
+    m_aFilesRead.push_back(path);
+    // A copybook's text is read once per run; the program's every time.
+    CStdString work;
+    if (depth == 0 || !m_pIncludeCache->FindText(fullPath, work))
     {
-        AddError(file.GetError());
-        return false;
+        CStdTextFile file;
+        if (!file.Read(path, false, true))
+        {
+            AddError(file.GetError());
+            return false;
+        }
+        work = file.GetText();
+        file.ClearText();
+        if (depth > 0 && !work.IsEmpty())
+            m_pIncludeCache->StoreText(fullPath, work);
     }
-    CStdString work = file.GetText();
-    file.ClearText();
     if (depth == 0)
         InsertCicsCopy(work);
     map.SetBasePath(pathBase);
@@ -155,6 +171,13 @@ bool CCobolPreprocessor::ExpandPushed(const CStdPath& path, CStdString& text, CQ
         return false;
     }
     map.SetEditMode(iEditMode);
+    // The column pass leaves about four nodes a line, a program's copybooks
+    // one more: room for them now, so that the node array is not moved as
+    // it grows.
+    const std::string& raw = work.Str();
+    const std::size_t lines = static_cast<std::size_t>(std::count(raw.begin(), raw.end(), '\n')) + 1;
+    if (lines < 100000000)
+        map.ReserveNodes(static_cast<int>(lines) * (depth == 0 ? 5 : 4) + 16);
     ExpandTabs(map, work, path);
     NormalizeColumns(map, work);
     ApplyReplacements(map, work, pairs, 0, work.GetLength());
@@ -205,13 +228,15 @@ bool CCobolPreprocessor::ExpandPushed(const CStdPath& path, CStdString& text, CQ
         // The statement's own pairs first, then the inherited ones.
         CCobolReplacementArray nestedPairs = statement.aPairs;
         nestedPairs.Append(pairs);
-        CQuarnIndexMap nested;
-        CStdString nestedText;
-        ExpandFile(copybook, nestedText, nested, nestedPairs, depth + 1);
+        CQuarnIndexMap fresh;
+        CStdString freshText;
+        const SExpansion* known = ExpandCopybook(copybook, nestedPairs, depth + 1, freshText, fresh);
+        const CQuarnIndexMap& nested = known != nullptr ? known->map : fresh;
         const int length = end - start;
         // An expansion that stopped before the copybook's text entered its
         // map replaces the statement by nothing.
-        const CStdString& inserted = nested.IsEmpty() ? CStdString() : nestedText;
+        static const CStdString noText;
+        const CStdString& inserted = nested.IsEmpty() ? noText : known != nullptr ? known->strText : freshText;
         if (!map.ReplaceExp(start + shift, length, nested))
         {
             strMessage.AppendFormat("Could not record the expansion of '%s' in '%s'!\n", copybook.GetPath().GetString(),
@@ -228,10 +253,56 @@ bool CCobolPreprocessor::ExpandPushed(const CStdPath& path, CStdString& text, CQ
     return true;
 }
 
-void CCobolPreprocessor::CollectStatements(const char* label, std::vector<SCopyStatement>& out) const
+std::string CCobolPreprocessor::ExpansionKey(const CStdPath& path, const CCobolReplacementArray& pairs)
+{
+    std::string key = path.GetPath().Str();
+    for (int i = 0; i < pairs.GetSize(); ++i)
+    {
+        key += '\0';
+        key += static_cast<char>('0' + pairs[i].GetMode());
+        key += pairs[i].strFrom.Str();
+        key += '\0';
+        key += pairs[i].strTo.Str();
+    }
+    return key;
+}
+
+const CCobolPreprocessor::SExpansion* CCobolPreprocessor::ExpandCopybook(const CStdPath& path,
+                                                                         const CCobolReplacementArray& pairs,
+                                                                         int depth, CStdString& text,
+                                                                         CQuarnIndexMap& map)
+{
+    std::string key = ExpansionKey(path, pairs);
+    const auto known = m_expansions.find(key);
+    if (known != m_expansions.end())
+    {
+        bool bCircular = false;
+        for (const CStdPath& file : known->second.aFiles)
+            bCircular = bCircular || CountOnIncludeStack(file) > 0;
+        if (!bCircular)
+        {
+            m_aFilesRead.insert(m_aFilesRead.end(), known->second.aFiles.begin(), known->second.aFiles.end());
+            return &known->second;
+        }
+    }
+    const int nMessage = strMessage.GetLength();
+    const int nNotes = astrNotes.GetSize();
+    const size_t nRead = m_aFilesRead.size();
+    const bool bOk = ExpandFile(path, text, map, pairs, depth);
+    if (known != m_expansions.end() || strMessage.GetLength() != nMessage || astrNotes.GetSize() != nNotes)
+        return nullptr;
+    SExpansion& entry = m_expansions[std::move(key)];
+    entry.strText = std::move(text);
+    entry.map = std::move(map);
+    entry.aFiles.assign(m_aFilesRead.begin() + static_cast<std::ptrdiff_t>(nRead), m_aFilesRead.end());
+    entry.bOk = bOk;
+    return &entry;
+}
+
+void CCobolPreprocessor::CollectStatements(const char* label, std::vector<SCopyStatement>& out)
 {
     CRumaParseTree tree;
-    parser.GetParseTree(tree);
+    parser.TakeParseTree(tree);
     for (int node = tree.GetRoot(); node != -1; node = tree.NextSibling(node))
     {
         if (!IsNamedNode(tree, node, label))
@@ -299,17 +370,24 @@ bool CCobolPreprocessor::FindCopybook(const CStdString& name, const CStdString& 
     path = CStdPath();
     if (name.IsEmpty())
         return false;
-    const std::string key = name.Str() + '\n' + library.Str();
-    const auto known = m_lookups.find(key);
-    if (known != m_lookups.end())
+    // Every name is looked up once per run and list of include directories,
+    // in the run's cache (under its own mark, which no directory name can
+    // start with: the rules are COBOL's, not the base's).
+    std::string key(1, '\0');
+    key += "COBOL\n";
+    for (int i = 0; i < astrIncludeDirs.GetSize(); ++i)
+        key += astrIncludeDirs[i].Str() + '\n';
+    key += '\n' + library.Str() + '\n' + name.Str();
+    CStdString known;
+    bool bKnown = false;
+    if (m_pIncludeCache->FindPath(key, known, bKnown))
     {
-        if (known->second.empty())
-            return false;
-        path = CStdPath(CStdString(known->second));
-        return true;
+        if (bKnown)
+            path = CStdPath(known);
+        return bKnown;
     }
     const bool bFound = LookUpCopybook(name, library, path);
-    m_lookups[key] = bFound ? path.GetPath().Str() : std::string();
+    m_pIncludeCache->StorePath(key, bFound ? path.GetPath() : CStdString(), bFound);
     return bFound;
 }
 

@@ -40,7 +40,14 @@
 // Speed: every pass over a text builds its result in one sweep (the map's
 // edits in one order, the text copied once), so the work grows with the
 // length of the text, not with the number of edits times that length. The
-// parses read only the lines that can hold a statement.
+// parses read only the lines that can hold a statement, and take the parse
+// tree instead of a copy. A run looks up every copybook name and reads every
+// copybook once (the base's run-wide include cache, shared with the
+// workers' clones; a copybook added during a run is seen by the next run),
+// and a copybook copied again in a program under the same pairs takes its
+// earlier expansion when that one reported nothing. The program's map gets
+// room for its nodes before its edits, and a worker keeps its freed large
+// blocks for the next program (host_memory::KeepFreedBlocks).
 //
 // A preprocessor is used by one thread at a time; the preprocess job gives
 // every worker a clone.
@@ -170,17 +177,32 @@ private:
     // parse; no parse at all for a text without a statement keyword.
     bool FindStatements(const char* label, const CStdString& text, std::vector<SCopyStatement>& out);
     // The statements named label among the top-level nodes of the last parse.
-    void CollectStatements(const char* label, std::vector<SCopyStatement>& out) const;
+    void CollectStatements(const char* label, std::vector<SCopyStatement>& out);
     // Deletes sorted, disjoint-or-touching ranges (original positions) from
     // text and map in one sweep; false when the map refused one (the text
     // then still matches the map).
     bool DeleteRanges(CQuarnIndexMap& map, CStdString& text, std::vector<std::pair<int, int>>& ranges);
     void AddReplacingError(const CCobolReplacement& pair, int position);
 
-    // Copybook lookups of the current program: name and library -> path
-    // ("" when not found). A program copies the same few copybooks many
-    // times, and every lookup asks the file system up to four times per
-    // include directory; the cache lives for one program only, so a file
-    // added between programs is seen.
-    mutable std::unordered_map<std::string, std::string> m_lookups;
+    // A copybook expanded in the current program under one list of pairs:
+    // its text and map, and every file that went into it (the copybook and
+    // what it copies). Another COPY of it under the same pairs takes them,
+    // unless one of those files is being expanded (that COPY is circular).
+    struct SExpansion
+    {
+        CStdString strText;
+        CQuarnIndexMap map;
+        std::vector<CStdPath> aFiles;
+        bool bOk = false;
+    };
+    static std::string ExpansionKey(const CStdPath& path, const CCobolReplacementArray& pairs);
+    // Expands the copybook, or takes its earlier expansion in this program.
+    // Null when the expansion added a message or a note: such a one is made
+    // again every time (then text and map hold it).
+    const SExpansion* ExpandCopybook(const CStdPath& path, const CCobolReplacementArray& pairs, int depth,
+                                     CStdString& text, CQuarnIndexMap& map);
+    // The earlier expansions of the current program, by path and pairs.
+    std::unordered_map<std::string, SExpansion> m_expansions;
+    // The files read by the expansions of the current program, in order.
+    std::vector<CStdPath> m_aFilesRead;
 };

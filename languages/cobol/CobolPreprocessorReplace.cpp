@@ -29,28 +29,56 @@ using cobol_text::Upper;
 
 namespace {
 
+// IsWordChar of every byte, looked up: the statement windows read every
+// character of a program twice.
+struct SWordTable
+{
+    bool abWord[256] = {};
+    SWordTable()
+    {
+        for (int c = 0; c < 256; ++c)
+            abWord[c] = IsWordChar(static_cast<char>(c));
+    }
+    bool operator()(char c) const noexcept { return abWord[static_cast<unsigned char>(c)]; }
+};
+const SWordTable kIsWordChar;
+
 // Position of the first statement keyword (COPY, REPLACE, EXEC) that stands
-// as a word in [begin, end), -1 when none.
+// as a word in [begin, end), -1 when none. Goes word by word: only a word's
+// first character and length decide whether it is compared.
 int FindKeyword(const std::string& text, size_t begin, size_t end)
 {
-    for (size_t i = begin; i < end; ++i)
+    const auto& IsWordChar = kIsWordChar;
+    const char* data = text.data();
+    size_t i = begin;
+    // The rest of a word that began before the range starts no keyword.
+    if (i > 0 && IsWordChar(data[i - 1]))
+        while (i < end && IsWordChar(data[i]))
+            ++i;
+    while (i < end)
     {
-        const char c = Upper(text[i]);
-        if ((c != 'C' && c != 'R' && c != 'E') || (i > 0 && IsWordChar(text[i - 1])))
+        if (!IsWordChar(data[i]))
+        {
+            ++i;
             continue;
-        size_t j = i;
-        while (j < end && IsWordChar(text[j]))
+        }
+        size_t j = i + 1;
+        while (j < end && IsWordChar(data[j]))
             ++j;
         const size_t n = j - i;
-        for (const char* word : {"COPY", "REPLACE", "EXEC"})
+        const char c = Upper(data[i]);
+        if ((c == 'C' || c == 'R' || c == 'E') && (n == 4 || n == 7))
         {
-            if (std::char_traits<char>::length(word) != n)
-                continue;
-            size_t k = 0;
-            while (k < n && Upper(text[i + k]) == word[k])
-                ++k;
-            if (k == n)
-                return static_cast<int>(i);
+            for (const char* word : {"COPY", "REPLACE", "EXEC"})
+            {
+                if (std::char_traits<char>::length(word) != n)
+                    continue;
+                size_t k = 0;
+                while (k < n && Upper(data[i + k]) == word[k])
+                    ++k;
+                if (k == n)
+                    return static_cast<int>(i);
+            }
         }
         i = j;
     }
@@ -147,6 +175,15 @@ bool CCobolPreprocessor::FindStatements(const char* label, const CStdString& tex
     // grammar is plain text: the parse could find nothing and cannot fail.
     if (!MaskForStatements(text.Str(), masked))
         return true;
+    // The blank lines after the last window hold nothing: the parse ends
+    // with the last window's line (the positions before it stay).
+    const size_t last = masked.find_last_not_of(" \n");
+    if (last != std::string::npos)
+    {
+        const size_t lineEnd = masked.find('\n', last);
+        if (lineEnd != std::string::npos)
+            masked.resize(lineEnd + 1);
+    }
     if (!parser.Parse(CStdString(std::move(masked))) && !parser.Parse(text))
         return false;
     CollectStatements(label, out);

@@ -128,6 +128,8 @@ TEST_F(CobolPreGrammar, StatementWindowsKeepEveryStatementWhole)
         " REPLACE ==A==\n*COMMENT. LINE\n BY ==B==.\n MOVE A TO B.\n REPLACE OFF.\n",
         " MOVE 'COPY A' TO B.\n MOVE A TO B.\n",
         " COPY A.\n COPY B. MOVE X TO Y. COPY C\n .\n",
+        // Keywords only as whole words: inside, at the end of or after another word.
+        " MOVE XCOPY TO COPY-A RE-EXEC.\n MOVE A TO REPLACED. CREPLACE COPY B.\n",
         // A statement window that reaches the end of the text.
         " COPY A\n REPLACING ==.\n",
         "",

@@ -290,6 +290,21 @@ TEST(CobolPreprocessor, FailuresAreReportedAndTheProgramGoesOn)
     EXPECT_EQ(run.Read("src/PROG.exp"), text);
 }
 
+// A copybook copied again under the same pairs may take its earlier
+// expansion, but what that expansion reported is reported for every copy.
+TEST(CobolPreprocessor, ACopybookCopiedAgainReportsAgain)
+{
+    CobolRun run;
+    run.Write("inc1/TAB.cpy", "\t05 TAB-1 PIC X.\n");
+    run.Write("inc1/BAD.cpy", Line("    05 BAD-1 PIC X.") + Line("    COPY TAB"));
+    EXPECT_FALSE(run.Run(Line("    COPY TAB.") + Line("    COPY BAD.") + Line("    COPY TAB.") + Line("    COPY BAD.")));
+    EXPECT_EQ(run.pre.GetNotes().GetSize(), 2);
+    EXPECT_EQ(Count(run.Message(), "Parsing failed on '"), 2) << run.Message();
+    EXPECT_EQ(Count(run.Expanded(), "05 TAB-1 PIC X."), 2);
+    EXPECT_EQ(Count(run.Expanded(), "05 BAD-1 PIC X."), 2);
+    EXPECT_TRUE(MapIsSound(run.pre.indexMap));
+}
+
 TEST(CobolPreprocessor, AReplaceThatCannotBeParsedIsReported)
 {
     CobolRun run;
@@ -372,3 +387,48 @@ TEST(CobolPreprocessor, TextScanning)
 }
 
 } // namespace
+
+// The exact bytes of the expanded text and of the index map file for a
+// program with nested COPY REPLACING (the same member copied under other
+// pairs, a member copied twice, a copybook in a library folder) and REPLACE
+// statements, kept in data/pinned/. They stay the same for a second program
+// on the same preprocessor (what it keeps between files changes nothing) and
+// for a clone (which shares the run's caches).
+TEST(CobolPreprocessor, ExpandedTextAndMapBytesArePinned)
+{
+    CobolRun run;
+    run.Write("inc1/OUTER.cpy", Line("    05 (TAG)-KEY PIC X.") +
+                                    Line("    COPY INNER REPLACING LEADING ==AM== BY ==OWN-==.") +
+                                    Line("    05 XX-NAME PIC X.") + Line("    COPY INNER."));
+    run.Write("inc1/INNER.cpy", Line("    05 (TAG)-QTY PIC X. 05 AMT PIC 9.") + Line("    COPY ADDR OF LIB."));
+    run.Write("inc2/LIB/ADDR.cpy", "000100\t05 XX-STREET PIC X.\r\n000200 05 OLD-CITY PIC X.      TRAILING\r\n");
+    const std::string program =
+        Line("IDENTIFICATION DIVISION.") + Line("DATA DIVISION.") + Line("    REPLACE ==OLD-CITY== BY ==TOWN==.") +
+        Line("    COPY OUTER REPLACING ==(TAG)== BY ==WS-ACCT==,") + Line("         LEADING ==XX-== BY ==YY-==") +
+        Line("         ==AMT== BY ==INHERITED==.") + Line("* A COMMENT NAMING COPY OUTER.", '*') +
+        Line("    COPY INNER REPLACING TRAILING ==-QTY== BY ==-COUNT==.") +
+        Line("    REPLACE ==PIC X== BY ==PIC Y== ==TOWN== BY ==VILLAGE==.") + Line("    COPY OUTER.") +
+        Line("    MOVE 'A LONG") + Line("    'LITERAL' TO OLD-CITY.", '-') + Line("    REPLACE OFF.") +
+        Line("    COPY INNER.");
+    const std::string dir = MIGRIX_TEST_DATA "/pinned/";
+    const std::string wantText = migrix_test::ReadBytes(dir + "PROG.exp");
+    const std::string wantMap = migrix_test::ReadBytes(dir + "PROG.ixm");
+    ASSERT_FALSE(wantText.empty());
+    ASSERT_FALSE(wantMap.empty());
+
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        ASSERT_TRUE(run.Run(program)) << run.Message();
+        EXPECT_EQ(run.Read("src/PROG.exp"), wantText);
+        EXPECT_TRUE(run.Read("src/PROG.ixm") == wantMap) << "index map bytes differ";
+        EXPECT_TRUE(MapIsSound(run.pre.indexMap));
+    }
+    std::unique_ptr<CQuarnPreprocessor> clone(run.pre.Clone());
+    CStdPath source(run.File("src/PROG.cbl").c_str());
+    ASSERT_TRUE(clone->Preprocess(source, CStdPath(run.File("src/CLONE.exp").c_str()),
+                                  CStdPath(run.File("src/CLONE.ixm").c_str())))
+        << clone->GetMessage().Str();
+    EXPECT_EQ(run.Read("src/CLONE.exp"), wantText);
+    EXPECT_TRUE(run.Read("src/CLONE.ixm") == wantMap) << "index map bytes differ";
+}

@@ -23,4 +23,7 @@ if [ "$CONFIG" = tsan ]; then
 fi
 "$ROOT/scripts/build.sh" "$CONFIG" "${TARGETS[@]}"
 export QT_QPA_PLATFORM=offscreen
+if [ "$CONFIG" = sanitize ]; then
+  export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+fi
 ctest --test-dir "$ROOT/build/$CONFIG" --output-on-failure -j "$(nproc)" "${FILTER[@]}"

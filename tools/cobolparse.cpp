@@ -1,0 +1,78 @@
+// cobolparse: preprocesses and parses COBOL programs with the "Cobol" grammar.
+//
+//   cobolparse [-g grammar-dir] [-I copybook-dir]... [--tree] program...
+//
+// Prints one line per program ("OK name lines" or the syntax error with its
+// source file, line and column), then "parsed N of M programs, L lines in S
+// seconds, R lines/s". Exit code 1 when a program does not parse, 2 on bad
+// usage or when the grammar cannot be loaded.
+#include "languages/cobol/CobolParser.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    std::string grammarDir = "production/0.1 - Grammars";
+    CStdArray<CStdString> includeDirs;
+    std::vector<std::string> programs;
+    bool bTree = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "-g") == 0 && i + 1 < argc)
+            grammarDir = argv[++i];
+        else if (std::strcmp(argv[i], "-I") == 0 && i + 1 < argc)
+            includeDirs.Add(CStdString(argv[++i]));
+        else if (std::strcmp(argv[i], "--tree") == 0)
+            bTree = true;
+        else
+            programs.emplace_back(argv[i]);
+    }
+    if (programs.empty())
+    {
+        std::fputs("usage: cobolparse [-g grammar-dir] [-I copybook-dir]... [--tree] program...\n", stderr);
+        return 2;
+    }
+    CCobolParser parser;
+    if (!parser.Init(CStdString(grammarDir.c_str()), includeDirs))
+    {
+        std::fprintf(stderr, "cobolparse: %s\n", parser.GetMessage().c_str());
+        return 2;
+    }
+    std::error_code ec;
+    const std::filesystem::path work = std::filesystem::temp_directory_path() /
+                                       ("cobolparse-" + std::to_string(static_cast<long>(::getpid())));
+    std::filesystem::create_directories(work, ec);
+
+    int parsed = 0;
+    long lines = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (const std::string& program : programs)
+    {
+        CRumaParseTree tree;
+        SCobolSyntaxError error;
+        const bool ok = parser.ParseProgram(CStdString(std::filesystem::absolute(program).string().c_str()), CStdString(work.string().c_str()), tree, error);
+        lines += parser.GetExpandedLines();
+        if (ok)
+        {
+            ++parsed;
+            std::printf("OK %s %d\n", program.c_str(), parser.GetExpandedLines());
+            if (bTree)
+                std::fputs(tree.Dump(-1, 0).GetString(), stdout);
+        }
+        else
+            std::printf("FAIL %s\n", error.Format().c_str());
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::filesystem::remove_all(work, ec);
+    std::printf("parsed %d of %zu programs, %ld lines in %.3f seconds, %.0f lines/s\n", parsed, programs.size(),
+                lines, seconds, seconds > 0 ? static_cast<double>(lines) / seconds : 0.0);
+    return parsed == static_cast<int>(programs.size()) ? 0 : 1;
+}

@@ -132,6 +132,10 @@ TEST_F(CobolGrammar, ProgramFrameAndDivisions)
                    " ENVIRONMENT DIVISION.\n DATA DIVISION.\n PROCEDURE DIVISION.\n STOP RUN.\n"),
               "source(#program:(name=!(PROG1) division::identification division::environment division::data "
               "division::procedure:(stat::stop-run)))");
+    // A PROGRAM-ID without its period; comment entries over several lines.
+    EXPECT_EQ(Tree(" IDENTIFICATION DIVISION.\n PROGRAM-ID. P2\n AUTHOR. A (1) - B.\n   MORE TEXT.\n"
+                   " PROCEDURE DIVISION.\n EXIT.\n"),
+              "source(#program:(name=!(P2) division::identification division::procedure:(stat::exit)))");
     // Nested programs stand inside their parent; the divisions are optional.
     EXPECT_EQ(Tree(" ID DIVISION.\n PROGRAM-ID. 'A'.\n PROCEDURE DIVISION.\n GOBACK.\n"
                    " IDENTIFICATION DIVISION.\n PROGRAM-ID. B IS COMMON.\n END PROGRAM B.\n END PROGRAM A.\n"),
@@ -336,6 +340,10 @@ TEST_F(CobolGrammar, ConditionShapes)
          "expr::less-equal(variable&(B) lit::integer(integer=(2)))))"},
         {" IF A IS NUMERIC AND B NOT POSITIVE EXIT.",
          "expr::and(expr::is(variable&(A) NUMERIC) expr::is-not(variable&(B) POSITIVE))"},
+        // A chain of full relations after AND nests to the right.
+        {" IF A NOT = 1 AND B NOT = 2 AND C NOT = 3 EXIT.",
+         "expr::and(expr::not-equal(variable&(A) lit::integer(integer=(1))) expr::and(expr::not-equal(variable&(B) "
+         "lit::integer(integer=(2))) expr::not-equal(variable&(C) lit::integer(integer=(3)))))"},
         {" IF (A + 1) * 2 < B EXIT.",
          "expr::less-than(expr::multiply(expr::add(variable&(A) lit::integer(integer=(1))) lit::integer(integer=(2))) "
          "variable&(B))"},

@@ -2,8 +2,9 @@
 //
 //   cobolparse [-g grammar-dir] [-I copybook-dir]... [--tree] program...
 //
-// Prints one line per program ("OK name lines" or the syntax error with its
-// source file, line and column), then "parsed N of M programs, L lines in S
+// Prints one line per program, fields separated by tabs: "OK", the program
+// and its expanded lines, or "FAIL", the program and the syntax error with
+// its source file, line and column, then "parsed N of M programs, L lines in S
 // seconds, R lines/s". Exit code 1 when a program does not parse, 2 on bad
 // usage or when the grammar cannot be loaded.
 #include "languages/cobol/CobolParser.h"
@@ -62,12 +63,12 @@ int main(int argc, char** argv)
         if (ok)
         {
             ++parsed;
-            std::printf("OK %s %d\n", program.c_str(), parser.GetExpandedLines());
+            std::printf("OK\t%s\t%d\n", program.c_str(), parser.GetExpandedLines());
             if (bTree)
                 std::fputs(tree.Dump(-1, 0).GetString(), stdout);
         }
         else
-            std::printf("FAIL %s\n", error.Format().c_str());
+            std::printf("FAIL\t%s\t%s\n", program.c_str(), error.Format().c_str());
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -45,28 +45,65 @@ bool CCobolParser::ParseProgram(const CStdString& programPath, const CStdString&
     m_pre.Preprocess(source, CStdPath((base + name + ".exp").c_str()), CStdPath((base + name + ".ixm").c_str()));
     const CStdString text = m_pre.indexMap.GetExpText();
     m_nExpandedLines = static_cast<int>(std::count(text.GetString(), text.GetString() + text.GetLength(), '\n')) + 1;
-    if (m_parser.Parse(text))
-    {
-        m_parser.TakeParseTree(tree);
-        return true;
-    }
-    FillError(programPath.Str(), text, &m_pre.indexMap, error);
-    m_parser.GetParseTree(tree);
-    return false;
+    const bool ok = ParseWithRecovery(text, programPath.Str(), &m_pre.indexMap, tree);
+    if (!ok)
+        error = m_aErrors.front();
+    return ok;
 }
 
 bool CCobolParser::ParseText(const CStdString& text, const std::string& name, CRumaParseTree& tree,
                              SCobolSyntaxError& error)
 {
     m_nExpandedLines = static_cast<int>(std::count(text.GetString(), text.GetString() + text.GetLength(), '\n')) + 1;
-    if (m_parser.Parse(text))
+    const bool ok = ParseWithRecovery(text, name, nullptr, tree);
+    if (!ok)
+        error = m_aErrors.front();
+    return ok;
+}
+
+bool CCobolParser::ParseWithRecovery(CStdString text, const std::string& name, CQuarnIndexMap* pMap,
+                                     CRumaParseTree& tree)
+{
+    m_aErrors.clear();
+    for (;;)
     {
-        m_parser.TakeParseTree(tree);
-        return true;
+        if (m_parser.Parse(text))
+        {
+            m_parser.TakeParseTree(tree);
+            return m_aErrors.empty();
+        }
+        SCobolSyntaxError error;
+        FillError(name, text, pMap, error);
+        m_aErrors.push_back(error);
+        const int token = m_parser.GetErrorToken();
+        const CRumaTokenStream& stream = m_parser.GetTokenizer().GetTokenStream();
+        if (token < 0 || token >= stream.GetCount() || static_cast<int>(m_aErrors.size()) >= kMaxErrors)
+        {
+            m_parser.GetParseTree(tree);
+            return false;
+        }
+        // The sentence around the failing token: after the period before it
+        // up to and including the period after it.
+        auto isPeriod = [&](int t) {
+            const CStdString tokenText = stream.GetTokenText(t);
+            return tokenText.GetLength() >= 1 && tokenText[tokenText.GetLength() - 1] == '.' &&
+                   m_parser.GetTokenizer().GetTokenIdKind(stream.GetTokenId(t)) != TD_COMMENT &&
+                   m_parser.GetTokenizer().GetTokenIdKind(stream.GetTokenId(t)) != TD_LITERAL;
+        };
+        int first = token;
+        while (first > 0 && !isPeriod(first - 1))
+            --first;
+        int last = token;
+        while (last < stream.GetCount() - 1 && !isPeriod(last))
+            ++last;
+        const int start = stream.GetAt(first).iOffset;
+        const int end = stream.GetAt(last).iOffset + stream.GetAt(last).nLength;
+        char* p = text.GetBuffer(text.GetLength());
+        for (int i = start; i < end && i < text.GetLength(); ++i)
+            if (p[i] != '\n' && p[i] != '\r')
+                p[i] = ' ';
+        text.ReleaseBuffer(text.GetLength());
     }
-    FillError(name, text, nullptr, error);
-    m_parser.GetParseTree(tree);
-    return false;
 }
 
 void CCobolParser::FillError(const std::string& name, const CStdString& text, CQuarnIndexMap* pMap,

@@ -3,8 +3,11 @@
 //
 // A syntax error is reported at the source position of the failing token:
 // the index map of the preprocessor leads it back through copybooks and
-// replacements to its file, line and column. The parse stops at the first
-// error; the result then holds what was parsed up to it.
+// replacements to its file, line and column. After an error the parse goes
+// on at the next sentence: the sentence holding the failing token (from the
+// period before it to the period after it) is blanked out, line breaks kept,
+// and the text parsed again, so one bad sentence does not hide the rest of
+// the program. At most kMaxErrors errors are collected.
 #pragma once
 
 #include "base/StdArray.h"
@@ -14,6 +17,7 @@
 #include "parser/RumaParser.h"
 
 #include <string>
+#include <vector>
 
 // Where a syntax error lies in the sources, and what was read there.
 struct SCobolSyntaxError
@@ -36,25 +40,34 @@ public:
     bool Init(const CStdString& grammarDir, const CStdArray<CStdString>& includeDirs, bool bCompiled = false);
     const std::string& GetMessage() const { return m_strMessage; }
 
+    static constexpr int kMaxErrors = 100;
+
     // Preprocesses the program into workDir (NAME.exp and NAME.ixm) and
-    // parses the expanded text. False with the error filled when it does
-    // not parse; the preprocessor's messages (missing copybooks) do not fail it.
+    // parses the expanded text. False with the first error filled when it
+    // does not parse (GetErrors has all of them); the tree then holds the
+    // parse of the text without the failing sentences when that parse
+    // succeeded, else the partial result. The preprocessor's messages
+    // (missing copybooks) do not fail it.
     bool ParseProgram(const CStdString& programPath, const CStdString& workDir, CRumaParseTree& tree,
                       SCobolSyntaxError& error);
     // Parses an expanded text directly (no index map: positions are those of
     // the text, the file is given by name).
     bool ParseText(const CStdString& text, const std::string& name, CRumaParseTree& tree, SCobolSyntaxError& error);
 
+    // The syntax errors of the last parse, in the order found.
+    const std::vector<SCobolSyntaxError>& GetErrors() const { return m_aErrors; }
     // Lines of the last program's expanded text.
     int GetExpandedLines() const { return m_nExpandedLines; }
     CCobolPreprocessor& GetPreprocessor() { return m_pre; }
     CRumaParser& GetParser() { return m_parser; }
 
 private:
+    bool ParseWithRecovery(CStdString text, const std::string& name, CQuarnIndexMap* pMap, CRumaParseTree& tree);
     void FillError(const std::string& name, const CStdString& text, CQuarnIndexMap* pMap, SCobolSyntaxError& error);
 
     CRumaParser m_parser;
     CCobolPreprocessor m_pre;
     std::string m_strMessage;
     int m_nExpandedLines = 0;
+    std::vector<SCobolSyntaxError> m_aErrors;
 };

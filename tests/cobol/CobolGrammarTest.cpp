@@ -419,3 +419,31 @@ TEST(CobolGrammarSamples, SamplePortfolioProgramsParse)
 }
 
 } // namespace
+
+namespace {
+
+// After an error the parse goes on at the next sentence: every bad sentence
+// is reported, and the statements around them stay in the tree.
+TEST(CobolGrammarErrors, RecoveryAtTheNextSentence)
+{
+    CCobolParser parser;
+    ASSERT_TRUE(parser.Init(MIGRIX_GRAMMAR_DIR, CStdArray<CStdString>())) << parser.GetMessage();
+    CRumaParseTree tree;
+    SCobolSyntaxError error;
+    const std::string text = " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n DATA DIVISION.\n WORKING-STORAGE SECTION.\n"
+                             " 01 A PIC X VALUE.\n 01 B PIC X.\n PROCEDURE DIVISION.\n P1.\n MOVE A TO B.\n"
+                             " MOVE A B\n   TO C.\n P2.\n IF THEN EXIT.\n GOBACK.\n";
+    EXPECT_FALSE(parser.ParseText(CStdString(text.c_str()), "T.cbl", tree, error));
+    const std::vector<SCobolSyntaxError>& errors = parser.GetErrors();
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0].Format().substr(0, 29), "T.cbl:5:18: syntax error at '");
+    EXPECT_EQ(errors[1].iLine, 10);
+    EXPECT_EQ(errors[1].strToken, "B");
+    EXPECT_EQ(errors[2].iLine, 13);
+    EXPECT_EQ(Compact(tree.Dump(-1, 0).Str()),
+              "source(#program:(name=!(T) division::identification division::data(section::working-storage("
+              "#variable(name=!(B) level=(01) picture=(X)))) division::procedure:(#paragraph:(name=!(P1) "
+              "stat::move(from(variable&(A)) to(variable&(B)))) #paragraph:(name=!(P2) stat::go-back))))");
+}
+
+} // namespace

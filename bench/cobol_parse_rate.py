@@ -11,6 +11,10 @@ processes) in the same run:
     cobc_syntax_check.py does (EXEC blocks left to our side).
 Lines are the physical lines of the program files, the same for both.
 
+The "Cobol" grammar is compiled once with rumagen (beside cobolparse) into a
+parser file in a temporary folder, and cobolparse imports it, as the product
+loads its grammars.
+
 Usage: cobol_parse_rate.py --cobolparse BIN [--grammar DIR] [--cpu N]
                            [-I copybook-dir]... folder...
 Prints the programs cobc accepts that we reject (with our error), the parse
@@ -52,8 +56,8 @@ def copybooks_of(dirs):
                 yield os.path.join(d, f)
 
 
-def run_ours(binary, grammar, includes, programs, cpu):
-    cmd = [binary, "-g", grammar]
+def run_ours(binary, grammar, parser_file, includes, programs, cpu):
+    cmd = [binary, "-g", grammar, "-p", parser_file]
     for d in includes:
         cmd += ["-I", d]
     cmd += programs
@@ -100,12 +104,17 @@ def main():
     args = ap.parse_args()
 
     total_accepted = total_parsed = 0
+    work = tempfile.TemporaryDirectory()
+    parser_file = os.path.join(work.name, "Cobol.par")
+    rumagen = os.path.join(os.path.dirname(os.path.abspath(args.cobolparse)), "rumagen")
+    subprocess.run([rumagen, os.path.join(args.grammar, "Cobol.xml"), os.path.join(args.grammar, "Cobol.bnf"),
+                    parser_file], check=True, capture_output=True)
     for folder in args.folders:
         programs = [os.path.abspath(p) for p in programs_of(folder)]
         includes = [os.path.abspath(folder)] + [os.path.abspath(d) for d in args.includes]
         lines = sum(read(p).count("\n") for p in programs)
 
-        ours_seconds, out = run_ours(args.cobolparse, args.grammar, includes, programs, args.cpu)
+        ours_seconds, out = run_ours(args.cobolparse, args.grammar, parser_file, includes, programs, args.cpu)
         parsed = {}
         for line in out.splitlines():
             fields = line.split("\t")

@@ -1,6 +1,9 @@
 // cobolparse: preprocesses and parses COBOL programs with the "Cobol" grammar.
 //
-//   cobolparse [-g grammar-dir] [-I copybook-dir]... [--tree] program...
+//   cobolparse [-g grammar-dir] [-p parser-file] [-I copybook-dir]... [--tree] program...
+//
+// With -p the "Cobol" grammar is imported from a parser file written by
+// rumagen instead of being compiled from its token definitions and BNF.
 //
 // Prints one line per program, fields separated by tabs: "OK", the program
 // and its expanded lines, or "FAIL", the program and the syntax error with
@@ -23,11 +26,14 @@ int main(int argc, char** argv)
     std::string grammarDir = "production/0.1 - Grammars";
     CStdArray<CStdString> includeDirs;
     std::vector<std::string> programs;
+    std::string parserFile;
     bool bTree = false;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "-g") == 0 && i + 1 < argc)
             grammarDir = argv[++i];
+        else if (std::strcmp(argv[i], "-p") == 0 && i + 1 < argc)
+            parserFile = argv[++i];
         else if (std::strcmp(argv[i], "-I") == 0 && i + 1 < argc)
             includeDirs.Add(CStdString(argv[++i]));
         else if (std::strcmp(argv[i], "--tree") == 0)
@@ -37,11 +43,11 @@ int main(int argc, char** argv)
     }
     if (programs.empty())
     {
-        std::fputs("usage: cobolparse [-g grammar-dir] [-I copybook-dir]... [--tree] program...\n", stderr);
+        std::fputs("usage: cobolparse [-g grammar-dir] [-p parser-file] [-I copybook-dir]... [--tree] program...\n", stderr);
         return 2;
     }
     CCobolParser parser;
-    if (!parser.Init(CStdString(grammarDir.c_str()), includeDirs))
+    if (!parser.Init(CStdString(grammarDir.c_str()), includeDirs, CStdString(parserFile.c_str())))
     {
         std::fprintf(stderr, "cobolparse: %s\n", parser.GetMessage().c_str());
         return 2;

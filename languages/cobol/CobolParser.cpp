@@ -14,13 +14,15 @@ std::string SCobolSyntaxError::Format() const
     return text;
 }
 
-bool CCobolParser::Init(const CStdString& grammarDir, const CStdArray<CStdString>& includeDirs, bool bCompiled)
+bool CCobolParser::Init(const CStdString& grammarDir, const CStdArray<CStdString>& includeDirs,
+                        const CStdString& parserFile)
 {
     m_parser.SetPumpMessages(false);
     CStdString dir = grammarDir;
     if (!dir.IsEmpty() && dir[dir.GetLength() - 1] != '/' && dir[dir.GetLength() - 1] != '\\')
         dir += "/";
-    if (!m_parser.Load(dir + "Cobol", bCompiled))
+    const bool loaded = parserFile.IsEmpty() ? m_parser.Load(dir + "Cobol", false) : m_parser.Import(parserFile);
+    if (!loaded)
     {
         m_strMessage = m_parser.GetMessage().Str();
         return false;

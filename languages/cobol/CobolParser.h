@@ -35,9 +35,11 @@ struct SCobolSyntaxError
 class CCobolParser
 {
 public:
-    // Loads the grammar (path without extension; compiled: the ".par" file)
-    // and the "CobolPre" grammar of the preprocessor from grammarDir.
-    bool Init(const CStdString& grammarDir, const CStdArray<CStdString>& includeDirs, bool bCompiled = false);
+    // Loads the "Cobol" grammar and the preprocessor's "CobolPre" grammar from
+    // grammarDir (token definitions and BNF); with a parser file given, the
+    // "Cobol" grammar is imported from it instead (quick load).
+    bool Init(const CStdString& grammarDir, const CStdArray<CStdString>& includeDirs,
+              const CStdString& parserFile = CStdString());
     const std::string& GetMessage() const { return m_strMessage; }
 
     static constexpr int kMaxErrors = 100;

@@ -81,7 +81,7 @@ struct SBenchWorkspace
             CBenchModel m;
             const std::string source = (dir / (ProgramName(i) + ".cbl")).string();
             m.Init(CStdString(source));
-            m.SetLanguageId(0);
+            m.SetLanguageIndex(0);
             const int program = m.CreateScopeDeclaration(-1, 0);
             m.CreateIdentifier(program, ProgramName(i).c_str(), 3);
             const int data = m.CreateDeclaration(program, 1);

@@ -231,7 +231,7 @@ int CTorvaHyperModel::FindPathPlace(const CStdPath& path) const
 
 int CTorvaHyperModel::AddModel(CTorvaModel& model, const CStdPath& sourcePath)
 {
-    if (model.GetLanguageId() == -1)
+    if (model.GetLanguageIndex() == -1)
     {
         strError.Format("Model '%s' has no language!", sourcePath.GetPath().GetString());
         return -1;
@@ -260,7 +260,7 @@ int CTorvaHyperModel::AddModel(CTorvaModel& model, const CStdPath& sourcePath)
     apModel.Add(pClone);
     abChanged.Add(true);    // the clone is not yet in its model file
     pClone->SetModelId(id);
-    aidModelLanguage.Add(mgrLanguage.GetLanguageId(model.GetLanguageId()));
+    aidModelLanguage.Add(mgrLanguage.GetLanguageId(model.GetLanguageIndex()));
     abKeepLoaded.Add(false);
     abSelected.Add(model.IsSelected());
     UpdateSymbolMap(id);
@@ -281,7 +281,7 @@ int CTorvaHyperModel::AddModelFile(int languageId, const CStdPath& sourcePath)
     }
     CTorvaModel* pModel = pLanguage->CreateModel();
     pModel->Init(CStdString());
-    pModel->SetLanguageId(index);
+    pModel->SetLanguageIndex(index);
     pModel->SetSourcePath(sourcePath.GetPath());
     const int id = AddModel(*pModel, sourcePath);
     pLanguage->DeleteModel(pModel);

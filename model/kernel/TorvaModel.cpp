@@ -15,7 +15,7 @@ CTorvaModel::CTorvaModel() : m_pScratch(new CTorvaObject())
 
 CTorvaModel::CTorvaModel(const CTorvaModel& other) : CTorvaModel()
 {
-    CopyFrom(other);
+    CopyModelMembers(other);
 }
 
 CTorvaModel& CTorvaModel::operator=(const CTorvaModel& other)
@@ -23,12 +23,12 @@ CTorvaModel& CTorvaModel::operator=(const CTorvaModel& other)
     if (this != &other)
     {
         Clear();
-        CopyFrom(other);
+        CopyModelMembers(other);
     }
     return *this;
 }
 
-void CTorvaModel::CopyFrom(const CTorvaModel& other)
+void CTorvaModel::CopyModelMembers(const CTorvaModel& other)
 {
     m_bSelected = other.m_bSelected;
     m_bCaseSensitive = other.m_bCaseSensitive;

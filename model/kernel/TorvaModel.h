@@ -87,7 +87,7 @@ public:
     virtual void DeleteModel(CTorvaModel* pModel) const;
     // A new empty object of the model's object class; every slot is made here.
     virtual CTorvaObject* CreateObjectInstance() const;
-    // Selected false; model id, root id and language id -1; texts and paths
+    // Selected false; model id, root id and language index -1; texts and paths
     // emptied; include tree, meta info, both tables and free list emptied;
     // every object deleted. The case options and the log sink stay.
     virtual void Clear();
@@ -135,8 +135,10 @@ public:
     void SetLowerCase(bool bLower) noexcept { m_bLowerCase = bLower; }
     int GetModelId() const noexcept { return m_idModel; }
     int GetRoot() const noexcept { return m_idRoot; }
-    int GetLanguageId() const noexcept { return m_idLanguage; }
-    void SetLanguageId(int id) noexcept { m_idLanguage = id; }
+    // The position of the model's language in the language manager (not the
+    // language id: the workspace answers that, GetModelLanguageId).
+    int GetLanguageIndex() const noexcept { return m_idLanguage; }
+    void SetLanguageIndex(int index) noexcept { m_idLanguage = index; }
     const CStdString& GetSourcePath() const noexcept { return m_strSourcePath; }
     void SetSourcePath(const CStdString& path) { m_strSourcePath = path; }
     const CStdString& GetModelText() const noexcept { return m_strModelText; }
@@ -438,11 +440,11 @@ public:
     static CStdString EscapeText(const CStdString& text);
 
     // ---- building from a parse tree (TorvaModelBuild.cpp) -------------------------------
-    // Clear, the vocabularies, language id, source path (the token stream's
+    // Clear, the vocabularies, language index, source path (the token stream's
     // name when empty), a copy of the tree's token stream, the objects from
     // the labelled nodes, the identifier pass; with bLink a local linker
     // links the model on its own.
-    virtual void CreateFromParser(const CRumaParseTree& tree, int languageId, const CStdString& sourcePath,
+    virtual void CreateFromParser(const CRumaParseTree& tree, int languageIndex, const CStdString& sourcePath,
                                   bool bLink);
     // Objects for the node (-1: the tree's root) and its following siblings
     // under the parent (-1: the root object); option nodes make none.
@@ -576,7 +578,10 @@ protected:
     bool IsScratchDirty() const noexcept;
     // The token element, null for -1 and indexes outside the stream.
     const CRumaTokElm* GetToken(int token) const noexcept;
-    void CopyFrom(const CTorvaModel& other);
+    // Every member and a copy of every object (the assignment's work). Named
+    // apart from the language model's CopyFrom (other, path, flag), which
+    // would otherwise hide it.
+    void CopyModelMembers(const CTorvaModel& other);
     void DeleteAllObjects();
 
     // Helpers of LoadBody and BuildLinkerView.

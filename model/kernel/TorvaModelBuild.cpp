@@ -31,7 +31,7 @@ const char* const MARK_CHARACTERS = "#?:$+&[]^<>.=!";
 
 // ---- the build ------------------------------------------------------------------------------
 
-void CTorvaModel::CreateFromParser(const CRumaParseTree& tree, int languageId, const CStdString& sourcePath,
+void CTorvaModel::CreateFromParser(const CRumaParseTree& tree, int languageIndex, const CStdString& sourcePath,
                                    bool bLink)
 {
     // The path may be this model's own text, which Clear empties.
@@ -40,7 +40,7 @@ void CTorvaModel::CreateFromParser(const CRumaParseTree& tree, int languageId, c
     InternSymbolNames();
     InternValueNames();
     m_valueTable.Reserve(tree.GetCount() / 2);
-    m_idLanguage = languageId;
+    m_idLanguage = languageIndex;
     m_strSourcePath = path.IsEmpty() ? tree.tokens.strName : path;
     m_tokenStream = tree.tokens;
     m_apObjects.SetSize(0, tree.GetCount() > 0 ? tree.GetCount() : -1);

@@ -339,3 +339,8 @@ bool CTorvaSymbolTable::Save(CStdSerializer& serializer) const
 {
     return m_aPool.Save(serializer) && TorvaSaveEntries(serializer, m_aEntries);
 }
+
+int CTorvaSymbolTable::FindNameId(const CStdString& text) const
+{
+    return m_aPool.Find(text);
+}

@@ -67,6 +67,8 @@ public:
     const CTorvaSymbol& GetSymbolConst(int id) const;
     CStdArray<int> GetUsers(int id) const;
     const CStringArray& GetPool() const noexcept { return m_aPool.aElements; }
+    // Position of the text in the name pool (binary search); -1 when absent.
+    int FindNameId(const CStdString& text) const;
 
     // Gives the object the symbol, moving it from its old symbol's users to
     // the new one's. Nothing for an object without id or for an unchanged

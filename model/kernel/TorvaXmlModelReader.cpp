@@ -112,7 +112,7 @@ bool CTorvaXmlModelReader::Read(const CStdPath& baseDirectory, const CStdPath& x
     }
     const CStdPath sourcePath = baseDirectory + relative;
     model.Init(sourcePath.GetPath());
-    model.SetLanguageId(m_iLanguage);
+    model.SetLanguageIndex(m_iLanguage);
     CStdString bodyError;
     if (!ReadBody(tree, modelNode, sourcePath, model))
     {

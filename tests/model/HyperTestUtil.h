@@ -48,7 +48,7 @@ inline CTorvaLanguageMgr ThreeLanguages()
 inline void FillModel(CTorvaModel& model, const std::string& source, int languageIndex, int objects)
 {
     model.Init(CStdString(source));
-    model.SetLanguageId(languageIndex);
+    model.SetLanguageIndex(languageIndex);
     if (objects <= 0)
         return;
     const int root = model.CreateScope(-1, CVocabularyModel::SYM_PROGRAM);

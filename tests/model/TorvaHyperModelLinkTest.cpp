@@ -86,7 +86,7 @@ struct SLinkWorkspace
 
         M p1;
         p1.Init(dir.File("P1.cbl"));
-        p1.SetLanguageId(0);
+        p1.SetLanguageIndex(0);
         p1Program = Declare(p1, -1, M::SYM_PROGRAM, "PROG1", true);
         p1Data = Declare(p1, p1Program, M::SYM_DATA, "WS-A");
         p1Ref = p1.CreateReference(p1Program, "WS-A", M::SYM_REF);
@@ -96,7 +96,7 @@ struct SLinkWorkspace
 
         M p2;
         p2.Init(dir.File("P2.cbl"));
-        p2.SetLanguageId(0);
+        p2.SetLanguageIndex(0);
         p2Program = Declare(p2, -1, M::SYM_PROGRAM, "PROG2", true);
         p2Call = p2.CreateReference(p2Program, "PROG1", M::SYM_PROGRAM);
         p2Emp = p2.CreateReference(p2Program, "EMP", M::SYM_DATA);
@@ -104,14 +104,14 @@ struct SLinkWorkspace
 
         M j1;
         j1.Init(dir.File("J1.jcl"));
-        j1.SetLanguageId(1);
+        j1.SetLanguageIndex(1);
         const int job = Declare(j1, -1, M::SYM_PROGRAM, "JOB1", true);
         j1Exec = j1.CreateReference(job, "PROG1", M::SYM_REF);
         Register(j1, "J1.jcl");
 
         M t1;
         t1.Init(dir.File("T1.sql"));
-        t1.SetLanguageId(2);
+        t1.SetLanguageIndex(2);
         t1Emp = Declare(t1, -1, M::SYM_DATA, "EMP");
         Register(t1, "T1.sql");
     }

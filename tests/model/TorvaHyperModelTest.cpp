@@ -128,7 +128,7 @@ TEST(HyperModel, AddModelFileAndSiblingsTakeTheLanguageOfTheirId)
     EXPECT_EQ(ws.hm.AddSiblingModel(0, "T2.sql.mod"), 1);
     EXPECT_EQ(ws.hm.GetModelLanguageId(1), TORVA_LANGUAGE_SQL);
     EXPECT_EQ(ws.hm.GetRelativeModelPath(1).GetPath(), "db\\T2.sql.mod.mod");
-    EXPECT_EQ(ws.hm.GetModel(0).GetLanguageId(), 2);
+    EXPECT_EQ(ws.hm.GetModel(0).GetLanguageIndex(), 2);
     EXPECT_EQ(ws.hm.AddSiblingModel(9, "V.cbl"), -1);
 }
 

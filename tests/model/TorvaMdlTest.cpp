@@ -428,7 +428,7 @@ TEST(TorvaMdlInterpreter, ShippedDefinitionsLoadAndAcceptEveryRootedModel)
          "0.1 - Grammars")
             .string() +
         "/";
-    for (const char* name : {"Cobol", "Db2Plsql", "IbmJcl", "Bms", "Java"})
+    for (const char* name : {"Cobol", "IbmJcl", "Bms", "Java"})
     {
         CTorvaMdlInterpreter interpreter(MasterInterpreter());
         const std::string path = folder + name + ".mdl";
@@ -439,6 +439,19 @@ TEST(TorvaMdlInterpreter, ShippedDefinitionsLoadAndAcceptEveryRootedModel)
         CTorvaModel empty;
         EXPECT_FALSE(interpreter.Validate(&empty)) << name;
     }
+    // The SQL definition is written out (the SQL tests check it against the
+    // grammar's models): it loads and accepts SQL trees only.
+    CTorvaMdlInterpreter sql(MasterInterpreter());
+    const std::string path = folder + "Db2Plsql.mdl";
+    ASSERT_TRUE(sql.LoadFile(CStdPath(path.c_str()))) << path << ": " << sql.GetMessage().Str();
+    CTorvaModel sqlModel;
+    BuildModel(sqlModel, "sql(sql-stat::commit)");
+    EXPECT_TRUE(sql.Validate(&sqlModel)) << sql.GetMessage().Str();
+    CTorvaModel cobol;
+    BuildModel(cobol, "program(para(stat::move))");
+    EXPECT_FALSE(sql.Validate(&cobol));
+    CTorvaModel empty;
+    EXPECT_FALSE(sql.Validate(&empty));
 }
 
 } // namespace

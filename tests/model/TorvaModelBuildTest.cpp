@@ -209,7 +209,7 @@ TEST(ModelBuild, TreeOfObjectsOptionsIdentifiersAndLocalLinks)
     ASSERT_EQ(model.GetObjectCount(), 12);
     EXPECT_EQ(model.GetRoot(), 0);
     EXPECT_EQ(Text(model.GetSourcePath()), "C:\\src\\prog.cbl");
-    EXPECT_EQ(model.GetLanguageId(), 12);
+    EXPECT_EQ(model.GetLanguageIndex(), 12);
     EXPECT_EQ(model.GetChildCount(0), 5);
     EXPECT_EQ(model.GetSymbolId(0), CFixedModel::SYM_PROGRAM);
     EXPECT_EQ(model.GetSymbolId(2), CFixedModel::SYM_VAR);

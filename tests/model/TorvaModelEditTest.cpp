@@ -286,7 +286,7 @@ TEST(TorvaModelEdit, InitFromModel)
     copy.InitFromModel(src, "", true);
     EXPECT_EQ(copy.GetSourcePath(), src.GetSourcePath());
     EXPECT_EQ(copy.GetRoot(), src.GetRoot());
-    EXPECT_EQ(copy.GetLanguageId(), -1);
+    EXPECT_EQ(copy.GetLanguageIndex(), -1);
     EXPECT_EQ(Ids(copy.GetFreeObjectIds()), (std::vector<int>{s.s3}));
     for (int id = 0; id < copy.GetObjectCount(); ++id)
     {

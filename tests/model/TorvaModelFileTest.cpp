@@ -102,7 +102,7 @@ TEST_F(ModelFileTest, RoundTripKeepsTheWholeBody)
     CStdSerializer stream;
     ASSERT_TRUE(stream.Load(loaded, first.c_str())) << stream.GetError().GetString();
     EXPECT_EQ(loaded.GetModelId(), 3);
-    EXPECT_EQ(loaded.GetLanguageId(), 12);
+    EXPECT_EQ(loaded.GetLanguageIndex(), 12);
     EXPECT_EQ(loaded.GetModelText(), model.GetModelText());
     EXPECT_EQ(loaded.GetIndexMapPath().GetPath(), model.GetIndexMapPath().GetPath());
     EXPECT_EQ(loaded.GetObjectCount(), model.GetObjectCount());

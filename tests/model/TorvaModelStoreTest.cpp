@@ -15,7 +15,7 @@ TEST(TorvaModelStore, NewModelIsEmpty)
     CTorvaModel m;
     EXPECT_EQ(m.GetRoot(), -1);
     EXPECT_EQ(m.GetModelId(), -1);
-    EXPECT_EQ(m.GetLanguageId(), -1);
+    EXPECT_EQ(m.GetLanguageIndex(), -1);
     EXPECT_TRUE(m.IsCaseSensitive());
     EXPECT_TRUE(m.IsLowerCase());
     EXPECT_FALSE(m.IsSelected());

@@ -61,7 +61,7 @@ TEST(XmlModelReader, ObjectsKindsTokenRangesAndLinks)
     M model;
     ASSERT_TRUE(reader.Read(f.base, f.xml, model)) << reader.GetError().Str();
     EXPECT_EQ(model.GetSourcePath(), (f.base + CStdString("src\\P.cbl")).GetPath());
-    EXPECT_EQ(model.GetLanguageId(), 4);
+    EXPECT_EQ(model.GetLanguageIndex(), 4);
     const int root = model.GetRoot();
     EXPECT_EQ(model.GetSymbolText(root), "source");
     const int program = model.GetObjectConst(root).GetSubObject(0);

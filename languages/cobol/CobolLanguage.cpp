@@ -1,0 +1,80 @@
+// CCobolLanguage.
+#include "languages/cobol/CobolLanguage.h"
+
+#include "languages/cobol/CobolLinker.h"
+#include "languages/cobol/CobolModel.h"
+#include "languages/cobol/CobolPreprocessor.h"
+
+namespace {
+
+const char* const kStorageTypes[CCobolLanguage::STORAGE_TYPE_COUNT] = {
+    "Binary", "Comp", "Comp1", "Comp2", "Comp3", "Comp4", "Comp5", "Comp6", "Comp7",
+    "Comp11", "Comp12", "Display", "Index", "Packed", "Pointer", "Native2", "Native4", "Native8"};
+
+} // namespace
+
+CCobolLanguage::CCobolLanguage(int idLanguage, const CStdString& name, int value, int compSizeMode)
+    : CLangLanguage(-1, CStdString(), -1)
+{
+    CCobolLanguage::Reset();
+    CTorvaLanguage::Init(idLanguage, name, -1);
+    SetDisplayName(CStdString("COBOL"));
+    SetCodeArchitecture(2);
+    SetCategory(1);
+    SetDataArchitecture(0);
+    SetLocPerFunctionPoint(107);
+    SetHoursPerFunctionPoint(HoursPerFunctionPoint(3));
+    SetValue(value);
+    m_iCompSizeMode = compSizeMode;
+}
+
+CCobolLanguage::CCobolLanguage(const CCobolLanguage& other) = default;
+
+CCobolLanguage& CCobolLanguage::operator=(const CCobolLanguage& other)
+{
+    if (this != &other)
+    {
+        CLangLanguage::operator=(other);
+        m_iCompSizeMode = other.m_iCompSizeMode;
+    }
+    return *this;
+}
+
+CCobolLanguage::~CCobolLanguage() = default;
+
+const char* CCobolLanguage::GetStorageTypeName(int position) noexcept
+{
+    return position >= 0 && position < STORAGE_TYPE_COUNT ? kStorageTypes[position] : nullptr;
+}
+
+CTorvaLanguage* CCobolLanguage::Clone() const
+{
+    CCobolLanguage* pClone = new CCobolLanguage(12, CStdString("Cobol"), 1, 0);
+    *pClone = *this;
+    return pClone;
+}
+
+void CCobolLanguage::Reset()
+{
+    CLangLanguage::Reset();
+    for (const char* name : kStorageTypes)
+        GetNames().Add(CStdString(name));
+}
+
+CTorvaLinker* CCobolLanguage::CreateLinker() const
+{
+    return new CCobolLinker();
+}
+
+CTorvaModel* CCobolLanguage::CreateModel() const
+{
+    CCobolModel* pModel = new CCobolModel();
+    pModel->SetLanguageValue(GetValue());
+    pModel->SetCompSizeMode(m_iCompSizeMode);
+    return pModel;
+}
+
+CQuarnPreprocessor* CCobolLanguage::CreatePreprocessor() const
+{
+    return new CCobolPreprocessor();
+}

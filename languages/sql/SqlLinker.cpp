@@ -1,0 +1,457 @@
+// CSqlLinker: SQL name resolution.
+#include "languages/sql/SqlLinker.h"
+
+#include "model/kernel/TorvaCompareSpec.h"
+#include "model/kernel/TorvaLinkerView.h"
+
+#include <algorithm>
+
+namespace {
+
+const char* const kLinkSymbols[SQL_LINK_SYMBOL_COUNT] = {
+    "alias",     "attribute", "column",  "columns",   "constant",  "constraint",    "cursor",        "datatype",
+    "database",  "database-link", "field", "function", "ident",    "index",         "label",         "op::remote",
+    "order-by",  "package",   "parm",    "procedure", "record",    "role",          "segment",       "select",
+    "sequence",  "sql-statement", "subtype", "system-variable", "table", "type",     "user",          "variable",
+    "view"};
+
+const struct
+{
+    int ref;
+    int decl;
+} kAliasPairs[] = {
+    {SQL_LINK_COLUMN, SQL_LINK_ALIAS},
+    {SQL_LINK_CURSOR, SQL_LINK_VARIABLE},
+    {SQL_LINK_DATABASE, SQL_LINK_DATABASE_LINK},
+    {SQL_LINK_FIELD, SQL_LINK_ALIAS},
+    {SQL_LINK_FIELD, SQL_LINK_ATTRIBUTE},
+    {SQL_LINK_FIELD, SQL_LINK_CONSTANT},
+    {SQL_LINK_FIELD, SQL_LINK_DATABASE},
+    {SQL_LINK_FUNCTION, SQL_LINK_PROCEDURE},
+    {SQL_LINK_FUNCTION, SQL_LINK_VARIABLE},
+    {SQL_LINK_IDENT, SQL_LINK_ALIAS},
+    {SQL_LINK_IDENT, SQL_LINK_ATTRIBUTE},
+    {SQL_LINK_IDENT, SQL_LINK_CONSTANT},
+    {SQL_LINK_IDENT, SQL_LINK_CURSOR},
+    {SQL_LINK_IDENT, SQL_LINK_DATABASE},
+    {SQL_LINK_IDENT, SQL_LINK_FIELD},
+    {SQL_LINK_IDENT, SQL_LINK_FUNCTION},
+    {SQL_LINK_IDENT, SQL_LINK_INDEX},
+    {SQL_LINK_IDENT, SQL_LINK_PACKAGE},
+    {SQL_LINK_IDENT, SQL_LINK_PARM},
+    {SQL_LINK_IDENT, SQL_LINK_PROCEDURE},
+    {SQL_LINK_IDENT, SQL_LINK_RECORD},
+    {SQL_LINK_IDENT, SQL_LINK_SEQUENCE},
+    {SQL_LINK_IDENT, SQL_LINK_SUBTYPE},
+    {SQL_LINK_IDENT, SQL_LINK_SYSTEM_VARIABLE},
+    {SQL_LINK_IDENT, SQL_LINK_TABLE},
+    {SQL_LINK_IDENT, SQL_LINK_TYPE},
+    {SQL_LINK_IDENT, SQL_LINK_VARIABLE},
+    {SQL_LINK_IDENT, SQL_LINK_VIEW},
+    {SQL_LINK_TABLE, SQL_LINK_VIEW},
+    {SQL_LINK_USER, SQL_LINK_ROLE},
+    {SQL_LINK_VARIABLE, SQL_LINK_ALIAS},
+    {SQL_LINK_VARIABLE, SQL_LINK_FIELD},
+    {SQL_LINK_VARIABLE, SQL_LINK_PARM},
+    {SQL_LINK_VARIABLE, SQL_LINK_SQL_STATEMENT}};
+
+} // namespace
+
+CSqlLinker::~CSqlLinker() = default;
+
+
+void CSqlLinker::GetLinkSymbols(CStringArray& texts)
+{
+    for (const char* s : kLinkSymbols)
+        texts.Add(CStdString(s));
+}
+
+void CSqlLinker::DefineAliases()
+{
+    for (const auto& pair : kAliasPairs)
+        AddSymbolAlias(pair.ref, pair.decl);
+}
+
+bool CSqlLinker::IsOnPath(int candidate, int node) const
+{
+    const CTorvaLinkerView& view = *GetLinkerView();
+    for (int n = node, guard = view.GetNodeCount(); view.IsValidNodeId(n) && guard >= 0;
+         n = view.GetNodeConst(n).idNodeBase, --guard)
+        if (n == candidate)
+            return true;
+    return false;
+}
+
+void CSqlLinker::OnViewCreated()
+{
+    CTorvaLinkerView* pView = GetLinkerView();
+    const int symDatabase = GetListedSymbol(SQL_LINK_DATABASE);
+    if (pView == nullptr || symDatabase == -1)
+        return;
+    CTorvaCompareSpec pattern;
+    pattern.SetEqual(TORVA_ATTR_SYMBOL_ID, symDatabase)
+        .SetNotEqual(TORVA_ATTR_KIND, TORVA_KIND_REFERENCE)
+        .SetNotEqual(TORVA_ATTR_VALUE_ID, -1);
+    CIntArray candidates;
+    pView->CollectMatching(pattern, 0, candidates, true);
+    CIntArray firstConnections;
+    CIntArray connectionValues;
+    CIntArray declaredValues;
+    for (int node : candidates)
+    {
+        const CTorvaNode& n = pView->GetNodeConst(node);
+        if (n.IsConnection())
+        {
+            if (std::find(connectionValues.begin(), connectionValues.end(), n.idVal) == connectionValues.end())
+            {
+                connectionValues.Add(n.idVal);
+                firstConnections.Add(node);
+            }
+        }
+        else if (n.IsDeclaration())
+        {
+            declaredValues.Add(n.idVal);
+        }
+    }
+    for (int node : firstConnections)
+    {
+        CTorvaNode& n = pView->GetNode(node);
+        if (std::find(declaredValues.begin(), declaredValues.end(), n.idVal) != declaredValues.end())
+            continue;
+        n.SetKind(TORVA_KIND_DEFINITION);
+        n.SetSubKind(TORVA_SUB_DEFINITION);
+        n.CTorvaElement::SetDeclaration(true);
+    }
+    // Later declarations of a name are merged into the first.
+    CIntArray firstDecl; // by position in values
+    CIntArray values;
+    for (int node : candidates)
+    {
+        if (!pView->GetNodeConst(node).IsDeclaration())
+            continue;
+        const int value = pView->GetNodeConst(node).idVal;
+        auto it = std::find(values.begin(), values.end(), value);
+        if (it == values.end())
+        {
+            values.Add(value);
+            firstDecl.Add(node);
+            continue;
+        }
+        const int keep = firstDecl[static_cast<int>(it - values.begin())];
+        for (int other : candidates)
+        {
+            CTorvaNode& o = pView->GetNode(other);
+            if (o.IsConnection() && o.idNodeDecl == node)
+                o.SetDeclaration(pView->GetNode(keep));
+        }
+        const CIntArray subs = pView->GetNodeConst(node).aidNodSub;
+        for (int sub : subs)
+            pView->SetParent(sub, keep);
+        pView->DetachNode(node);
+    }
+}
+
+int CSqlLinker::FindDeclaration(int node, int scope, bool bQualified)
+{
+    if (scope == 0)
+        return FindGlobalDeclaration(node);
+    return CTorvaLinker::FindDeclaration(node, scope, bQualified);
+}
+
+int CSqlLinker::AliasTarget(int alias)
+{
+    CTorvaLinkerView& view = *GetLinkerView();
+    const CTorvaNode& a = view.GetNodeConst(alias);
+    if (a.GetSubNodeCount() == 0)
+        return -1;
+    const int first = a.GetSubNode(0);
+    const CTorvaNode& f = view.GetNodeConst(first);
+    // A FROM item may stand before the table it names is resolved (the
+    // select list comes first): resolve it now.
+    if (f.idNodeDecl == -1 && f.IsReference())
+    {
+        // The table's own lookup may meet the alias again: resolve once.
+        if (std::find(m_aidAliasesResolving.begin(), m_aidAliasesResolving.end(), alias) !=
+            m_aidAliasesResolving.end())
+            return -1;
+        m_aidAliasesResolving.Add(alias);
+        ResolveNode(first, -1);
+        m_aidAliasesResolving.RemoveAt(m_aidAliasesResolving.GetSize() - 1);
+    }
+    return view.GetNodeConst(first).idNodeDecl;
+}
+
+const CSqlLinker::SScopeIndex& CSqlLinker::GetScopeIndex(int scope)
+{
+    auto it = m_scopeIndex.find(scope);
+    if (it != m_scopeIndex.end())
+        return it->second;
+    const CTorvaLinkerView& view = *GetLinkerView();
+    SScopeIndex& index = m_scopeIndex[scope];
+    CIntArray ids;
+    view.CollectDeclarations(scope, ids);
+    for (int id : ids)
+        index.decls.emplace_back(view.GetNodeConst(id).idVal, id);
+    std::stable_sort(index.decls.begin(), index.decls.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    ids.RemoveAll();
+    view.CollectDeclarationsAndScopes(scope, ids);
+    for (int id : ids)
+    {
+        CIntArray inner;
+        view.CollectDeclarationsAndScopes(id, inner);
+        if (inner.IsEmpty())
+            continue;
+        if (view.GetNodeConst(id).IsScope())
+            index.nestedScopes.Add(id);
+        else
+            index.nested.Add(id);
+    }
+    view.CollectIndirectReferences(scope, index.indirect);
+    return index;
+}
+
+// The search of the base linker over a database scope, with the candidates
+// of the node's value taken from the index. The nested scopes (tables,
+// views) are entered only by the lookups the SQL rules let in.
+int CSqlLinker::FindInDatabase(int node, int scope, bool bQualified, bool bFallback)
+{
+    CTorvaLinkerView& view = *GetLinkerView();
+    if (SearchMark(scope) || view.GetNodeConst(scope).IsUnused())
+        return -1;
+    if (bQualified && ScopeMayMatch(node, scope) && NodesMatch(scope, node))
+        return scope;
+    const SScopeIndex& index = GetScopeIndex(scope);
+    const int value = view.GetNodeConst(node).idVal;
+    auto it = std::lower_bound(index.decls.begin(), index.decls.end(), value,
+                               [](const auto& entry, int v) { return entry.first < v; });
+    for (; it != index.decls.end() && it->first == value; ++it)
+    {
+        if (NodesMatch(it->second, node))
+        {
+            const CTorvaNode& n = view.GetNodeConst(node);
+            return !bFallback && n.HasDeclaration() ? n.idNodeDecl : it->second;
+        }
+    }
+    // Of the scopes below a database only tables for a constraint and scopes
+    // of another language for a cursor can be entered (CanSearchInto).
+    const bool bScopesOpen = Is(node, SQL_LINK_CONSTRAINT) || Is(node, SQL_LINK_CURSOR);
+    for (const CIntArray* pList : {&index.nested, &index.nestedScopes})
+    {
+        if (pList == &index.nestedScopes && !bScopesOpen)
+            continue;
+        for (int candidate : *pList)
+        {
+            if (!CanSearchInto(node, candidate))
+                continue;
+            SetSearchMark(scope, true);
+            const int d = FindDeclarationInScope(node, candidate, true);
+            SetSearchMark(scope, false);
+            if (d != -1)
+                return d;
+        }
+    }
+    if (bFallback)
+    {
+        for (int indirect : index.indirect)
+        {
+            const CTorvaNode& r = view.GetNodeConst(indirect);
+            if (!r.HasDeclaration())
+                continue;
+            SetSearchMark(scope, true);
+            const int d = FindDeclaration(node, r.idNodeDecl, true);
+            SetSearchMark(scope, false);
+            if (d != -1)
+                return d;
+        }
+        SetSearchMark(scope, true);
+    }
+    if (bQualified)
+        return -1;
+    const int base = view.GetNodeConst(scope).idNodeBase;
+    return bFallback ? FindDeclarationFallback(node, base, false) : FindDeclarationInScope(node, base, false);
+}
+
+int CSqlLinker::FindDeclarationInScope(int node, int scope, bool bQualified)
+{
+    if (scope == 0)
+        return FindGlobalDeclaration(node);
+    const int found = Is(scope, SQL_LINK_DATABASE) ? FindInDatabase(node, scope, bQualified, false)
+                                                     : CTorvaLinker::FindDeclarationInScope(node, scope, bQualified);
+    if (found != -1)
+        return found;
+    const CTorvaLinkerView& view = *GetLinkerView();
+    // A column qualified by a correlation name: the alias stands for its
+    // table, whose columns it offers.
+    const int viaAlias = FindThroughAliases(node, scope);
+    if (viaAlias != -1)
+        return viaAlias;
+    if (Is(scope, SQL_LINK_ALIAS) && !IsOnPath(scope, node))
+    {
+        const int target = AliasTarget(scope);
+        if (target != -1 && target != scope)
+            return CTorvaLinker::FindDeclarationInScope(node, target, bQualified);
+    }
+    const int base = view.GetNodeConst(node).idNodeBase;
+    if (Is(node, SQL_LINK_TABLE) && view.IsValidNodeId(base) && view.GetNodeConst(base).IsRightInLeftReference())
+        return FindGlobalDeclaration(node);
+    return -1;
+}
+
+// An unqualified column name is looked up in the tables of the FROM
+// aliases declared in the scope, in their order (the base search offers
+// only candidates with the name's value, never an alias of another name).
+int CSqlLinker::FindThroughAliases(int node, int scope)
+{
+    CTorvaLinkerView& view = *GetLinkerView();
+    // FROM aliases live in queries and changes, never in a database or at
+    // the root (an alias made by CREATE ALIAS is no correlation name).
+    if (!Is(node, SQL_LINK_IDENT) || !view.IsValidNodeId(scope) || scope == 0 || Is(scope, SQL_LINK_DATABASE))
+        return -1;
+    const int base = view.GetNodeConst(node).idNodeBase;
+    if (view.IsValidNodeId(base) && view.GetNodeConst(base).IsInclusionReference())
+        return -1;
+    const CIntArray subs = view.GetNodeConst(scope).aidNodSub;
+    for (int alias : subs)
+    {
+        if (!Is(alias, SQL_LINK_ALIAS) || !view.GetNodeConst(alias).IsDeclaration() || IsOnPath(alias, node))
+            continue;
+        if (NodesMatch(alias, node) && view.GetNodeConst(node).idNodeDecl != -1 &&
+            view.GetNodeConst(node).idNodeDecl != alias)
+            return view.GetNodeConst(node).idNodeDecl;
+    }
+    return -1;
+}
+
+int CSqlLinker::FindDeclarationFallback(int node, int scope, bool bQualified)
+{
+    if (scope == 0)
+        return FindGlobalDeclaration(node);
+    if (Is(scope, SQL_LINK_DATABASE))
+        return FindInDatabase(node, scope, bQualified, true);
+    return CTorvaLinker::FindDeclarationFallback(node, scope, bQualified);
+}
+
+bool CSqlLinker::MatchNeedsEqualValues() const
+{
+    return false;
+}
+
+bool CSqlLinker::IsGlobalDeclaration(int node, int languageIndex)
+{
+    const CTorvaNode& n = GetLinkerView()->GetNodeConst(node);
+    return n.idLang == languageIndex && n.IsDeclaration();
+}
+
+void CSqlLinker::CollectGlobalDeclarations(int node, int languageIndex)
+{
+    const CTorvaLinkerView& view = *GetLinkerView();
+    const CIntArray subs = view.GetNodeConst(node).aidNodSub;
+    for (int sub : subs)
+    {
+        if (!IsGlobalDeclaration(sub, languageIndex))
+            continue;
+        m_aGlobalDecls.Add(CSqlGlobalDecl{sub, view.GetNodeConst(sub).idVal});
+        if (Is(sub, SQL_LINK_DATABASE))
+            CollectGlobalDeclarations(sub, languageIndex);
+    }
+}
+
+int CSqlLinker::FindGlobalDeclaration(int node)
+{
+    CTorvaLinkerView* pView = GetLinkerView();
+    if (pView == nullptr || !pView->IsValidNodeId(node))
+        return -1;
+    if (!m_bGlobalDecls)
+    {
+        CollectGlobalDeclarations(0, pView->GetNodeConst(node).idLang);
+        std::sort(m_aGlobalDecls.begin(), m_aGlobalDecls.end(),
+                  [](const CSqlGlobalDecl& a, const CSqlGlobalDecl& b) { return a.idVal < b.idVal; });
+        m_bGlobalDecls = true;
+    }
+    const int value = pView->GetNodeConst(node).idVal;
+    auto it = std::lower_bound(m_aGlobalDecls.begin(), m_aGlobalDecls.end(), value,
+                               [](const CSqlGlobalDecl& d, int v) { return d.idVal < v; });
+    for (; it != m_aGlobalDecls.end() && it->idVal == value; ++it)
+        if (NodesMatch(it->idNode, node))
+            return it->idNode;
+    return -1;
+}
+
+bool CSqlLinker::CanSearchInto(int node, int candidate)
+{
+    const CTorvaLinkerView& view = *GetLinkerView();
+    const CTorvaNode& c = view.GetNodeConst(candidate);
+    if (Is(candidate, SQL_LINK_DATABASE))
+        return true;
+    if (c.IsScope() && Is(candidate, SQL_LINK_TABLE) && Is(node, SQL_LINK_CONSTRAINT))
+        return true;
+    if (Is(candidate, SQL_LINK_SELECT) && Is(node, SQL_LINK_IDENT))
+    {
+        const int base = c.idNodeBase;
+        return view.IsValidNodeId(base) && (Is(base, SQL_LINK_ALIAS) || Is(base, SQL_LINK_CURSOR) ||
+                                            Is(base, SQL_LINK_VARIABLE) || Is(base, SQL_LINK_VIEW));
+    }
+    if (Is(node, SQL_LINK_CURSOR) && c.IsScope() && c.idLang != view.GetNodeConst(node).idLang)
+        return true;
+    return !c.IsScope();
+}
+
+bool CSqlLinker::NodesMatch(int candidate, int node)
+{
+    CTorvaLinkerView& view = *GetLinkerView();
+    const CTorvaNode& c = view.GetNodeConst(candidate);
+    const CTorvaNode& n = view.GetNodeConst(node);
+    if (c.idLang != n.idLang || c.idVal == -1 || c.IsConnection())
+        return false;
+    const bool bIdent = Is(node, SQL_LINK_IDENT);
+    const bool bAlias = Is(candidate, SQL_LINK_ALIAS);
+    if (bIdent && bAlias)
+    {
+        const int base = n.idNodeBase;
+        const bool bQualifiedPart = view.IsValidNodeId(base) && view.GetNodeConst(base).IsInclusionReference();
+        if (!bQualifiedPart && !IsOnPath(candidate, node) && c.GetSubNodeCount() > 0)
+        {
+            const int decl = AliasTarget(candidate);
+            if (decl != -1)
+            {
+                const int found = FindDeclarationInScope(node, decl, true);
+                if (found != -1)
+                {
+                    view.GetNode(node).SetDeclaration(view.GetNode(found));
+                    return true;
+                }
+            }
+            else
+            {
+                const int select = view.FindSubNode(candidate, GetListedSymbol(SQL_LINK_SELECT));
+                if (select != -1)
+                {
+                    for (int sub : view.GetNodeConst(select).aidNodSub)
+                    {
+                        const CTorvaNode& s = view.GetNodeConst(sub);
+                        if (Is(sub, SQL_LINK_ATTRIBUTE) && s.idVal == n.idVal)
+                        {
+                            view.GetNode(node).SetDeclaration(view.GetNode(sub));
+                            return true;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    if (c.idVal != n.idVal)
+        return false;
+    const bool bAttribute = Is(candidate, SQL_LINK_ATTRIBUTE);
+    if (((bIdent && bAttribute) || (bIdent && bAlias) || (Is(node, SQL_LINK_TABLE) && bAlias)) &&
+        IsOnPath(candidate, node))
+        return false;
+    if (bIdent && bAttribute)
+    {
+        if (view.FindAncestorWithSymbol(node, GetListedSymbol(SQL_LINK_ORDER_BY)) != -1)
+            return true;
+        const int select = view.FindAncestorWithSymbol(candidate, GetListedSymbol(SQL_LINK_SELECT));
+        return !(select != -1 && IsOnPath(select, node));
+    }
+    return CTorvaLinker::NodesMatch(candidate, node);
+}

@@ -1,0 +1,117 @@
+// CSqlLinker: the SQL language's linker.
+//
+// A CTorvaLinker with SQL name resolution: 33 listed symbols and 34 alias
+// pairs (a column reference may name an alias, an identifier a table, view,
+// variable, procedure ...); after the view is built one declaration per
+// database name, duplicates merged into the first; a global declaration list
+// (top-level declarations of the node's language and those inside
+// databases), sorted by value and searched when a name is looked up at the
+// root scope; and the resolution of unqualified column names through the
+// aliases of a FROM clause.
+#pragma once
+
+#include "base/StdArray.h"
+#include "model/kernel/TorvaLinker.h"
+
+#include <map>
+#include <utility>
+#include <vector>
+
+// Positions of the listed symbols (GetLinkSymbols).
+enum : int
+{
+    SQL_LINK_ALIAS = 0,
+    SQL_LINK_ATTRIBUTE = 1,
+    SQL_LINK_COLUMN = 2,
+    SQL_LINK_COLUMNS = 3,
+    SQL_LINK_CONSTANT = 4,
+    SQL_LINK_CONSTRAINT = 5,
+    SQL_LINK_CURSOR = 6,
+    SQL_LINK_DATATYPE = 7,
+    SQL_LINK_DATABASE = 8,
+    SQL_LINK_DATABASE_LINK = 9,
+    SQL_LINK_FIELD = 10,
+    SQL_LINK_FUNCTION = 11,
+    SQL_LINK_IDENT = 12,
+    SQL_LINK_INDEX = 13,
+    SQL_LINK_LABEL = 14,
+    SQL_LINK_OP_REMOTE = 15,
+    SQL_LINK_ORDER_BY = 16,
+    SQL_LINK_PACKAGE = 17,
+    SQL_LINK_PARM = 18,
+    SQL_LINK_PROCEDURE = 19,
+    SQL_LINK_RECORD = 20,
+    SQL_LINK_ROLE = 21,
+    SQL_LINK_SEGMENT = 22,
+    SQL_LINK_SELECT = 23,
+    SQL_LINK_SEQUENCE = 24,
+    SQL_LINK_SQL_STATEMENT = 25,
+    SQL_LINK_SUBTYPE = 26,
+    SQL_LINK_SYSTEM_VARIABLE = 27,
+    SQL_LINK_TABLE = 28,
+    SQL_LINK_TYPE = 29,
+    SQL_LINK_USER = 30,
+    SQL_LINK_VARIABLE = 31,
+    SQL_LINK_VIEW = 32,
+    SQL_LINK_SYMBOL_COUNT = 33
+};
+
+class CSqlLinker : public CTorvaLinker
+{
+public:
+    struct CSqlGlobalDecl
+    {
+        int idNode = -1;
+        int idVal = -1;
+    };
+
+    CSqlLinker() = default;
+    CSqlLinker(const CSqlLinker& other) = default;
+    CSqlLinker& operator=(const CSqlLinker& other) = default;
+    ~CSqlLinker() override;
+
+    void DefineAliases() override;
+    void GetLinkSymbols(CStringArray& texts) override;
+    // One declaration per database name (see the header comment).
+    void OnViewCreated() override;
+    int FindDeclaration(int node, int scope, bool bQualified) override;
+    int FindDeclarationInScope(int node, int scope, bool bQualified) override;
+    int FindDeclarationFallback(int node, int scope, bool bQualified) override;
+    bool CanSearchInto(int node, int candidate) override;
+    bool NodesMatch(int candidate, int node) override;
+    // False: a column name matches an alias of another name (through the
+    // alias's table), so the base search may not skip other values.
+    bool MatchNeedsEqualValues() const override;
+    virtual bool IsGlobalDeclaration(int node, int languageIndex);
+
+    int FindGlobalDeclaration(int node);
+    void CollectGlobalDeclarations(int node, int languageIndex);
+    const CStdArray<CSqlGlobalDecl>& GetGlobalDeclarations() const noexcept { return m_aGlobalDecls; }
+
+private:
+    bool Is(int node, int position) const { return HasListedSymbol(node, position); }
+    // True when candidate is the node itself or one of its base nodes.
+    bool IsOnPath(int candidate, int node) const;
+    // The declaration of the table an alias stands for, resolving the
+    // alias's first sub-node when it is not resolved yet; -1 for none.
+    int AliasTarget(int alias);
+    int FindThroughAliases(int node, int scope);
+
+    // A database holds every table of its creator: thousands of
+    // declarations in a catalogue. Its lookups go through an index by value
+    // instead of a walk over all of them.
+    struct SScopeIndex
+    {
+        std::vector<std::pair<int, int>> decls; // (value, node), sorted
+        CIntArray nested;                        // non-scope sub-nodes holding declarations
+        CIntArray nestedScopes;                  // scopes below it
+        CIntArray indirect;                      // indirect references of the scope
+    };
+    const SScopeIndex& GetScopeIndex(int scope);
+    int FindInDatabase(int node, int scope, bool bQualified, bool bFallback);
+
+    std::map<int, SScopeIndex> m_scopeIndex;
+    CIntArray m_aidAliasesResolving; // aliases whose table is being resolved
+    bool m_bGlobalDecls = false;
+    CStdArray<CSqlGlobalDecl> m_aGlobalDecls;
+};

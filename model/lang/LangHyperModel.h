@@ -1,0 +1,77 @@
+// CLangHyperModel: the workspace class the system instantiates.
+//
+// A CTorvaHyperModel that knows its models are CLangModels: it hands out
+// CLangModel references (its own scratch model for an invalid or unreadable
+// id), makes its linker views of CLangLinkerView, hooks the linking pass so
+// that each linked model gets OnLinked, its data layout and its data
+// transfers before it is saved back, and gives the workspace nodes of
+// declarations the address and length of their data carriers.
+//
+// Identity "TorvaHyperModel", 20150623: a workspace file written by this
+// class is read back only by this class.
+#pragma once
+
+#include "model/hyper/TorvaHyperModel.h"
+#include "model/lang/LangDataView.h"
+#include "model/lang/LangModel.h"
+
+class CLangHyperModel : public CTorvaHyperModel
+{
+public:
+    static constexpr int LANG_IDENTITY_VERSION = 20150623;
+
+    CLangHyperModel();
+    // The workspace part and the global data view; the MDL command, the spec
+    // and the scratch model are the copy's own (empty).
+    CLangHyperModel(const CLangHyperModel& other);
+    CLangHyperModel& operator=(const CLangHyperModel& other);
+    ~CLangHyperModel() override;
+
+    // "TorvaHyperModel", 20150623.
+    void SetIdentity() override;
+    // A new, empty CLangLinkerView.
+    CTorvaLinkerView* NewLinkerView() const override;
+    // The workspace reset, then the global data view is emptied.
+    void Reset() override;
+    // The model as a CLangModel; the scratch model for an invalid or
+    // unreadable id (or a model of another class).
+    CLangModel& GetModel(int id, bool refresh = false) override;
+    // The workspace merge with each declaration node carrying its data
+    // carrier's address and length.
+    void MergeModelNodes(int modelId) override;
+    // The model's OnLinked with the workspace linker view.
+    void OnModelLinked(int modelId) override;
+    // LayoutDataView and RebuildDataTransfers, then the workspace behaviour.
+    void BeforeSaveLinkedModel(int modelId) override;
+
+#if LANG_HAS_MDL
+    // The workspace registration; the registered model receives copies of
+    // the MDL command and the spec.
+    int AddModel(CTorvaModel& model, const CStdPath& sourcePath) override;
+    // The workspace load; the loaded model receives the copies too.
+    bool LoadModel(int id, bool refresh) override;
+    // Builds the parsers of the shared MDL command and spec, so that the
+    // copies models receive can parse; the spec's answer.
+    bool CreateParsers();
+    void GetMdlCommand(CTorvaMdlCommand& out) const { out = m_mdlCommand; }
+    // Copies of the MDL command and the spec into the model.
+    void ApplyMdlToModel(int modelId);
+#endif
+
+    CLangDataView& GetGlobalDataView() noexcept { return m_globalDataView; }
+    // A fingerprint of a subtree: global symbol and value ids weighted by
+    // the first n - 1 weights in turn (the sum wraps at 32 bits).
+    int GetSubtreeChecksum(const CStdArray<int>& weights, int modelId, int objectId);
+
+private:
+    // Replaces a workspace view made while the base was being built (of
+    // the base's class) by a CLangLinkerView holding the same nodes.
+    void InitLinkerViewClass();
+
+#if LANG_HAS_MDL
+    CTorvaMdlCommand m_mdlCommand;
+    CTorvaSpec m_spec;
+#endif
+    CLangDataView m_globalDataView;
+    CLangModel m_scratchModel;
+};

@@ -1,0 +1,60 @@
+// CLangLanguage.
+#include "model/lang/LangLanguage.h"
+
+#include "model/lang/LangModel.h"
+
+CLangLanguage::CLangLanguage(int idLanguage, const CStdString& name, int value) : CTorvaLanguage()
+{
+    // Virtual calls from the constructor reach this class's Reset, which is
+    // what a language object under construction needs.
+    CLangLanguage::Reset();
+    CTorvaLanguage::Init(idLanguage, name, value);
+}
+
+CLangLanguage::CLangLanguage(const CLangLanguage& other) = default;
+
+CLangLanguage& CLangLanguage::operator=(const CLangLanguage& other)
+{
+    if (this != &other)
+    {
+        CTorvaLanguage::operator=(other);
+        m_aNames = other.m_aNames;
+        m_iCodeArchitecture = other.m_iCodeArchitecture;
+        m_iCategory = other.m_iCategory;
+        m_iDataArchitecture = other.m_iDataArchitecture;
+        m_nLocPerFp = other.m_nLocPerFp;
+        m_dHoursPerFp = other.m_dHoursPerFp;
+    }
+    return *this;
+}
+
+CLangLanguage::~CLangLanguage() = default;
+
+CTorvaLanguage* CLangLanguage::Clone() const
+{
+    return new CLangLanguage(*this);
+}
+
+void CLangLanguage::Reset()
+{
+    CTorvaLanguage::Reset();
+    m_aNames.RemoveAll();
+    m_iCodeArchitecture = 0;
+    m_iCategory = 1;
+    m_iDataArchitecture = 0;
+    m_nLocPerFp = 0;
+    m_dHoursPerFp = 0.0;
+}
+
+CTorvaModel* CLangLanguage::CreateModel() const
+{
+    CLangModel* pModel = new CLangModel();
+    pModel->SetCaseSensitive(IsCaseSensitive());
+    pModel->SetLowerCase(IsLowerCase());
+    return pModel;
+}
+
+void CLangLanguage::DeleteModel(CTorvaModel* pModel) const
+{
+    delete pModel;
+}

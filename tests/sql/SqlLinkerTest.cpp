@@ -1,0 +1,161 @@
+// The SQL linker: database merge, the global declaration list, and column
+// names through the aliases of a FROM clause.
+#include "SqlTestUtil.h"
+
+#include "languages/sql/SqlLinker.h"
+#include "model/kernel/TorvaLinkerView.h"
+
+#include <memory>
+
+using sql_test::Build;
+using sql_test::Text;
+
+namespace {
+
+int FindObject(const CTorvaModel& model, const char* symbol, const char* value = "", int after = -1)
+{
+    for (int i = after + 1; i < model.GetObjectCount(); ++i)
+        if (!model.IsReference(i) && model.GetSymbolText(i) == symbol && (*value == '\0' || model.GetValueText(i) == value))
+            return i;
+    return -1;
+}
+
+// The "symbol <value>" of the declaration the n-th reference with the value
+// is linked to (references take their declaration's symbol), "-" when it is
+// not linked.
+std::string LinkOf(const CTorvaModel& model, const char* value, int nth = 0)
+{
+    for (int i = 0; i < model.GetObjectCount(); ++i)
+    {
+        if (!model.IsReference(i) || model.GetValueText(i) != value || nth-- > 0)
+            continue;
+        const int target = model.GetLinkedObject(i);
+        if (target == -1)
+            return "-";
+        return Text(model.GetSymbolText(target)) + " <" + Text(model.GetValueText(target)) + ">@" +
+               std::to_string(target);
+    }
+    return "no reference";
+}
+
+// References take the symbol of their declaration, so the declarations
+// are looked for among the other objects.
+
+// The linker view after the database step, with the linker prepared as the
+// local pass prepares it.
+std::unique_ptr<CTorvaLinkerView> ViewAfterDatabaseStep(CSqlModel& model, CSqlLinker& linker)
+{
+    linker.SetListedSymbols(model.GetSymbolTable());
+    linker.DefineAliases();
+    std::unique_ptr<CTorvaLinkerView> view(model.GetLinkerView(false, false));
+    linker.SetLinkerView(view.get());
+    linker.OnViewCreated();
+    return view;
+}
+
+} // namespace
+
+TEST(SqlLinker, DatabasesAreMergedIntoTheirFirstDeclaration)
+{
+    // X is used by two tables' connections (the first becomes the
+    // declaration), D is declared twice, Y is only used by references.
+    CSqlModel model;
+    Build(model, "CREATE TABLE X.T1 (A INT); CREATE DATABASE D STOGROUP SG1; CREATE TABLE X.T2 (B INT);"
+                 "CREATE DATABASE D STOGROUP SG2; SELECT C FROM Y.T3; SELECT C FROM Y.T4", false);
+    CSqlLinker linker;
+    std::unique_ptr<CTorvaLinkerView> view = ViewAfterDatabaseStep(model, linker);
+    CStdArray<int> nodes;
+    view->CollectNodes(0, 0, nodes, true);
+    std::string declared;
+    for (int node : nodes)
+    {
+        const CTorvaNode& n = view->GetNodeConst(node);
+        if (n.idSym == SQL_SYM_DATABASE && n.IsDeclaration())
+            declared += Text(model.GetValueText(n.idObj)) + "@" + std::to_string(n.idObj) + " ";
+    }
+    const int x = FindObject(model, "database", "X");
+    const int d = FindObject(model, "database", "D");
+    int y = -1;
+    for (int i = 0; i < model.GetObjectCount(); ++i)
+        if (model.GetObjectConst(i).IsConnection() && model.GetValueText(i) == "Y")
+            y = i;
+    EXPECT_EQ(declared, "X@" + std::to_string(x) + " D@" + std::to_string(d) + " Y@" + std::to_string(y) + " ");
+    // The second D is detached and what it held stands in the first D.
+    const int d2 = view->FindNodeByObject(FindObject(model, "database", "D", d), model.GetModelId());
+    EXPECT_EQ(view->GetNodeConst(d2).idNodeBase, -1);
+    EXPECT_EQ(view->GetNodeConst(d2).GetSubNodeCount(), 0);
+    const int dNode = view->FindNodeByObject(d, model.GetModelId());
+    ASSERT_EQ(view->GetNodeConst(dNode).GetSubNodeCount(), 2);
+    EXPECT_EQ(Text(model.GetValueText(view->GetNodeConst(view->GetNodeConst(dNode).GetSubNode(1)).idObj)), "SG2");
+    // The second X connection stays a connection under the root.
+    const int x2 = view->FindNodeByObject(FindObject(model, "database", "X", x), model.GetModelId());
+    EXPECT_TRUE(view->GetNodeConst(x2).IsConnection());
+}
+
+TEST(SqlLinker, ColumnNamesResolveThroughTheirFromAliases)
+{
+    CSqlModel model;
+    Build(model, "CREATE TABLE T1 (A INT, B INT, C INT); CREATE TABLE T2 (D INT);"
+                 "SELECT A, E.B INTO :H FROM T1 E, T2 WHERE C = D AND E.C = 1");
+    const int a = FindObject(model, "field", "A");
+    const int b = FindObject(model, "field", "B");
+    const int c = FindObject(model, "field", "C");
+    const int d = FindObject(model, "field", "D");
+    EXPECT_EQ(LinkOf(model, "A"), "field <A>@" + std::to_string(a));
+    EXPECT_EQ(LinkOf(model, "B"), "field <B>@" + std::to_string(b));
+    EXPECT_EQ(LinkOf(model, "C"), "field <C>@" + std::to_string(c));
+    EXPECT_EQ(LinkOf(model, "C", 1), "field <C>@" + std::to_string(c));
+    EXPECT_EQ(LinkOf(model, "D"), "field <D>@" + std::to_string(d));
+    EXPECT_EQ(LinkOf(model, "E"), "alias <E>@" + std::to_string(FindObject(model, "alias", "E")));
+    EXPECT_EQ(LinkOf(model, "H"), "-"); // a host variable is the host program's
+}
+
+TEST(SqlLinker, SelectColumnNamesAreSeenFromOrderByOnly)
+{
+    CSqlModel model;
+    Build(model, "CREATE TABLE T (A INT);"
+                 "DECLARE C1 CURSOR FOR SELECT A + 1 AS Q FROM T WHERE Q > 0 ORDER BY Q");
+    const int q = FindObject(model, "attribute", "Q");
+    EXPECT_EQ(LinkOf(model, "Q"), "-");                                  // WHERE of the same select
+    EXPECT_EQ(LinkOf(model, "Q", 1), "attribute <Q>@" + std::to_string(q)); // ORDER BY
+}
+
+TEST(SqlLinker, QualifiedTableIsFoundGloballyWhenItsQualifierLacksIt)
+{
+    CSqlModel model;
+    Build(model, "CREATE DATABASE Q; CREATE TABLE T (A INT); CREATE TABLE Q.U (B INT);"
+                 "SELECT A FROM Q.T; SELECT B FROM Q.U");
+    const int t = FindObject(model, "table", "T");
+    const int u = FindObject(model, "table", "U");
+    EXPECT_EQ(LinkOf(model, "T"), "table <T>@" + std::to_string(t));
+    EXPECT_EQ(LinkOf(model, "U"), "table <U>@" + std::to_string(u));
+    EXPECT_EQ(LinkOf(model, "A"), "field <A>@" + std::to_string(FindObject(model, "field", "A")));
+}
+
+TEST(SqlLinker, CursorsViewsAndStatementsLinkByName)
+{
+    CSqlModel model;
+    Build(model, "CREATE TABLE T (A INT); CREATE VIEW V (X) AS SELECT A FROM T;"
+                 "DECLARE C1 CURSOR FOR SELECT X FROM V; OPEN C1; FETCH C1 INTO :H; CLOSE C1;"
+                 "PREPARE S1 FROM :TXT; DECLARE C2 CURSOR FOR S1");
+    const int c1 = FindObject(model, "cursor", "C1");
+    EXPECT_EQ(LinkOf(model, "C1"), "cursor <C1>@" + std::to_string(c1));
+    EXPECT_EQ(LinkOf(model, "C1", 2), "cursor <C1>@" + std::to_string(c1));
+    EXPECT_EQ(LinkOf(model, "V"), "view <V>@" + std::to_string(FindObject(model, "view", "V")));
+    EXPECT_EQ(LinkOf(model, "X"), "attribute <X>@" + std::to_string(FindObject(model, "attribute", "X")));
+    EXPECT_EQ(LinkOf(model, "S1"), "sql-statement <S1>@" + std::to_string(FindObject(model, "sql-statement", "S1")));
+}
+
+TEST(SqlLinker, NothingDeclaredLinksNothing)
+{
+    CSqlModel model;
+    Build(model, "SELECT A FROM T WHERE B = 1");
+    CSqlLinker linker;
+    std::unique_ptr<CTorvaLinkerView> view = ViewAfterDatabaseStep(model, linker);
+    linker.InitMarks(view->GetNodeCount());
+    for (int node = 1; node < view->GetNodeCount(); ++node)
+        EXPECT_EQ(linker.FindGlobalDeclaration(node), -1) << node;
+    EXPECT_TRUE(linker.GetGlobalDeclarations().IsEmpty());
+    EXPECT_EQ(LinkOf(model, "T"), "-");
+    EXPECT_EQ(LinkOf(model, "A"), "-");
+}

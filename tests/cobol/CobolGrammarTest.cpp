@@ -447,3 +447,77 @@ TEST(CobolGrammarErrors, RecoveryAtTheNextSentence)
 }
 
 } // namespace
+
+#include "languages/cobol/CobolModel.h"
+#include "model/hyper/TorvaMdlInterpreter.h"
+
+namespace {
+
+// A model of the parse tree, as the model job builds it; "" when it passes
+// the consistency check and the MDL validation, else what failed.
+std::string ModelFindings(const CRumaParseTree& tree, const std::string& path, CCobolModel& model)
+{
+    model.CreateFromParser(tree, 0, CStdString(path.c_str()), true);
+    CTorvaModel::CBoolArray fatal;
+    CTorvaModel::CIntArray objects;
+    CTorvaModel::CStringArray messages;
+    std::string out;
+    if (!model.IsConsistent(fatal, objects, messages))
+        for (int i = 0; i < messages.GetSize(); ++i)
+            out += messages[i].Str() + "\n";
+    CTorvaMdlInterpreter mdl;
+    if (!mdl.Init() || !mdl.LoadFile(CStdPath(MIGRIX_GRAMMAR_DIR "/Cobol.mdl")))
+        return out + "MDL: " + mdl.GetMessage().Str();
+    if (!mdl.Validate(&model))
+        out += "MDL validation: " + mdl.GetMessage().Str();
+    return out;
+}
+
+// Models built from the grammar's trees of the sample programs pass the
+// consistency check and the MDL validation, and hold their declarations.
+TEST(CobolGrammarSamples, SampleProgramsBuildConsistentModels)
+{
+    const std::filesystem::path portfolio = MIGRIX_SAMPLES_DIR "/portfolio";
+    CStdArray<CStdString> includes;
+    for (const char* folder : {"1.1.1 - COBOL Copybooks", "1.1.2 - COBOL DB2 Copybooks", "1.1.3 - COBOL BMS Copybooks"})
+        includes.Add(CStdString((portfolio / folder).string().c_str()));
+    CCobolParser parser;
+    ASSERT_TRUE(parser.Init(MIGRIX_GRAMMAR_DIR, includes)) << parser.GetMessage();
+    quarn_test::TempDir work;
+    const std::filesystem::path program = portfolio / "1.1 - COBOL Programs" / "batch" / "ACCTUPDT.cbl";
+    CRumaParseTree tree;
+    SCobolSyntaxError error;
+    ASSERT_TRUE(parser.ParseProgram(CStdString(program.string().c_str()), CStdString(work.File("").c_str()), tree,
+                                    error))
+        << error.Format();
+    CCobolModel model;
+    EXPECT_EQ(ModelFindings(tree, program.string(), model), "");
+    int programs = 0;
+    int sections = 0;
+    int moves = 0;
+    for (int id = 0; id < model.GetObjectCount(); ++id)
+    {
+        const std::string symbol = model.GetSymbolText(id).Str();
+        programs += symbol == "program" && model.IsDeclaration(id) ? 1 : 0;
+        sections += symbol == "section" && model.IsDeclaration(id) ? 1 : 0;
+        moves += symbol == "stat::move" ? 1 : 0;
+    }
+    EXPECT_EQ(programs, 1);
+    EXPECT_GE(sections, 6);
+    EXPECT_GT(moves, 0);
+
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(portfolio / "1.1 - COBOL Programs"))
+    {
+        if (!entry.is_regular_file() || entry.path().extension() != ".cbl")
+            continue;
+        SCOPED_TRACE(entry.path().string());
+        CRumaParseTree other;
+        ASSERT_TRUE(parser.ParseProgram(CStdString(entry.path().string().c_str()), CStdString(work.File("").c_str()),
+                                        other, error))
+            << error.Format();
+        CCobolModel otherModel;
+        EXPECT_EQ(ModelFindings(other, entry.path().string(), otherModel), "");
+    }
+}
+
+} // namespace

@@ -1,7 +1,9 @@
 // The "Cobol" grammar: golden trees of the shapes the COBOL model is built
 // from (production/0.1 - Grammars/Cobol-shapes.md), syntax errors with their
 // source positions, and the sample portfolio's programs.
+#include "languages/cobol/CobolModel.h"
 #include "languages/cobol/CobolParser.h"
+#include "model/hyper/TorvaMdlInterpreter.h"
 
 #include "tests/preprocessor/QuarnTestSupport.h"
 
@@ -12,6 +14,26 @@
 #include <vector>
 
 namespace {
+
+// A model of the parse tree, as the model job builds it; "" when it passes
+// the consistency check and the MDL validation, else what failed.
+std::string ModelFindings(const CRumaParseTree& tree, const std::string& path, CCobolModel& model)
+{
+    model.CreateFromParser(tree, 0, CStdString(path.c_str()), true);
+    CTorvaModel::CBoolArray fatal;
+    CTorvaModel::CIntArray objects;
+    CTorvaModel::CStringArray messages;
+    std::string out;
+    if (!model.IsConsistent(fatal, objects, messages))
+        for (int i = 0; i < messages.GetSize(); ++i)
+            out += messages[i].Str() + "\n";
+    CTorvaMdlInterpreter mdl;
+    if (!mdl.Init() || !mdl.LoadFile(CStdPath(MIGRIX_GRAMMAR_DIR "/Cobol.mdl")))
+        return out + "MDL: " + mdl.GetMessage().Str();
+    if (!mdl.Validate(&model))
+        out += "MDL validation: " + mdl.GetMessage().Str();
+    return out;
+}
 
 // A dump (depth x 3 blanks, label) as one line: "label(child child)".
 std::string Compact(const std::string& dump)
@@ -102,18 +124,35 @@ protected:
         }
         return "NO " + name;
     }
+    // "" when a model of the text's tree passes the consistency check and the
+    // MDL validation, else the findings.
+    static std::string ModelOf(const std::string& text)
+    {
+        CRumaParseTree tree;
+        SCobolSyntaxError error;
+        if (!s_parser->ParseText(CStdString(text.c_str()), "TEST", tree, error))
+            return "ERROR " + error.Format();
+        CCobolModel model;
+        return ModelFindings(tree, "C:\\src\\TEST.cbl", model);
+    }
+    static std::string StatementProgram(const std::string& sentence)
+    {
+        return " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n PROCEDURE DIVISION.\n P1.\n" + sentence + "\n";
+    }
+    static std::string EntryProgram(const std::string& entries)
+    {
+        return " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n DATA DIVISION.\n WORKING-STORAGE SECTION.\n" + entries +
+               "\n";
+    }
     // The statements of one paragraph holding the sentence text.
     static std::string Statements(const std::string& sentence)
     {
-        return Below(" IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n PROCEDURE DIVISION.\n P1.\n" + sentence + "\n",
-                     "#paragraph:", true);
+        return Below(StatementProgram(sentence), "#paragraph:", true);
     }
     // The entries of a WORKING-STORAGE SECTION.
     static std::string Entries(const std::string& entries)
     {
-        return Below(" IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n DATA DIVISION.\n WORKING-STORAGE SECTION.\n" +
-                         entries + "\n",
-                     "section::working-storage", false);
+        return Below(EntryProgram(entries), "section::working-storage", false);
     }
     static CCobolParser* s_parser;
 };
@@ -161,7 +200,7 @@ TEST_F(CobolGrammar, DataDescriptionEntries)
 {
     const Case cases[] = {
         {" 01 WS-A PIC S9(4)V99 COMP-3 VALUE ZERO.",
-         "#variable(name=!(WS-A) level=(01) picture=(S9(4)V99) type=(computational-3) expr::init(lit::constant(ZERO)))"},
+         "#variable(name=!(WS-A) level=(01) picture=(S9(4)V99) type=(computational-3) expr::init(lit::constant(constant=(ZERO))))"},
         // Periods and commas inside a picture; the clause period stays outside.
         {" 05 A PICTURE IS ZZ,ZZ9.99-. 05 B PIC X.",
          "#variable(name=!(A) level=(05) picture=(ZZ,ZZ9.99-)) #variable(name=!(B) level=(05) picture=(X))"},
@@ -191,6 +230,7 @@ TEST_F(CobolGrammar, DataDescriptionEntries)
     {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Entries(c.text), c.tree);
+        EXPECT_EQ(ModelOf(EntryProgram(c.text)), "");
     }
 }
 
@@ -228,7 +268,7 @@ TEST_F(CobolGrammar, StatementShapes)
          "stat::add(add(variable&(A) lit::integer(integer=(1))) to(variable&(C)) to(variable&(D)))"},
         {" ADD A B GIVING E ON SIZE ERROR CONTINUE NOT ON SIZE ERROR EXIT END-ADD.",
          "stat::add(add(variable&(A) variable&(B)) giving(variable&(E)) exception::size-error(code-block(stat::continue)) "
-         "exception::size-error(not code-block(stat::exit)))"},
+         "exception::size-error(else(code-block(stat::exit))))"},
         {" SUBTRACT 1 FROM A GIVING B.",
          "stat::subtract(subtract(lit::integer(integer=(1))) from(variable&(A)) giving(variable&(B)))"},
         {" MULTIPLY A BY B.", "stat::multiply(multiply(variable&(A)) by(variable&(B)))"},
@@ -241,15 +281,15 @@ TEST_F(CobolGrammar, StatementShapes)
          "stat::if(expr::equal(variable&(A) lit::integer(integer=(1))) then(code-block(stat::display(lit::string(string=('X'))))) "
          "else(code-block(stat::if(variable&(B) then(code-block(stat::next-sentence))))))"},
         {" EVALUATE X ALSO TRUE WHEN 1 WHEN 2 THRU 4 ALSO ANY CONTINUE WHEN OTHER EXIT END-EVALUATE.",
-         "stat::evaluate(variable&(X) lit::constant(TRUE) when(lit::integer(integer=(1))) "
-         "when(expr::interval(lit::integer(integer=(2)) lit::integer(integer=(4))) lit::constant(ANY) "
+         "stat::evaluate(variable&(X) lit::constant(constant=(TRUE)) when(lit::integer(integer=(1))) "
+         "when(expr::interval(lit::integer(integer=(2)) lit::integer(integer=(4))) lit::constant(constant=(ANY)) "
          "code-block(stat::continue)) when-other(code-block(stat::exit)))"},
         {" PERFORM P1 THRU P3. PERFORM S1 3 TIMES. PERFORM P2 IN S2 UNTIL A > 1.",
          "stat::perform(paragraph&(P1) through(paragraph&(P3))) stat::perform(paragraph&(S1) "
          "times(lit::integer(integer=(3)))) stat::perform(op::access&>(paragraph&(P2) section&(S2)) "
          "until(expr::greater-than(variable&(A) lit::integer(integer=(1)))))"},
         {" PERFORM WITH TEST AFTER UNTIL A CONTINUE END-PERFORM.",
-         "stat::perform(perform::test(AFTER) until(variable&(A)) code-block(stat::continue))"},
+         "stat::perform(perform::test(test=(AFTER)) until(variable&(A)) code-block(stat::continue))"},
         {" PERFORM VARYING I FROM 1 BY 1 UNTIL I > N AFTER J FROM 1 BY 1 UNTIL J > 2 EXIT END-PERFORM.",
          "stat::perform(varying(variable&(I) from(lit::integer(integer=(1))) by(lit::integer(integer=(1))) "
          "until(expr::greater-than(variable&(I) variable&(N)))) varying(variable&(J) from(lit::integer(integer=(1))) "
@@ -262,7 +302,7 @@ TEST_F(CobolGrammar, StatementShapes)
          "stat::open(file&(F1) file&(F2)) stat::close(file&(F1) file&(F2))"},
         {" READ F1 INTO WS-REC AT END MOVE 1 TO E NOT AT END CONTINUE END-READ.",
          "stat::read(file&(F1) into(variable&(WS-REC)) exception::at-end(code-block(stat::move(from(lit::integer(integer=(1))) "
-         "to(variable&(E))))) exception::at-end(not code-block(stat::continue)))"},
+         "to(variable&(E))))) exception::at-end(else(code-block(stat::continue))))"},
         {" WRITE OUT-REC FROM WS-REC AFTER ADVANCING 2 LINES.",
          "stat::write(variable&(OUT-REC) from(variable&(WS-REC)))"},
         {" REWRITE R INVALID KEY CONTINUE END-REWRITE. DELETE F1 RECORD. START F1 KEY >= K.",
@@ -270,33 +310,34 @@ TEST_F(CobolGrammar, StatementShapes)
          "stat::start(file&(F1) key(variable&(K)))"},
         {" SET IX UP BY 1. SET FLAG-ON TO TRUE. SET ADDRESS OF L TO P.",
          "stat::set(variable&(IX) expr::up-by(lit::integer(integer=(1)))) stat::set(variable&(FLAG-ON) "
-         "to(lit::constant(TRUE))) stat::set(expr::address(variable&(L)) to(variable&(P)))"},
+         "to(lit::constant(constant=(TRUE)))) stat::set(expr::address(variable&(L)) to(variable&(P)))"},
         {" INITIALIZE A B REPLACING NUMERIC DATA BY 0.", "stat::initialize(variable&(A) variable&(B))"},
         {" STRING A DELIMITED BY SIZE ' ' DELIMITED BY SPACE INTO B WITH POINTER P ON OVERFLOW CONTINUE END-STRING.",
-         "stat::string(variable&(A) delimited(size) lit::string(string=(' ')) delimited(lit::constant(SPACE)) "
+         "stat::string(variable&(A) delimited(size) lit::string(string=(' ')) delimited(lit::constant(constant=(SPACE))) "
          "into(variable&(B)) pointer(variable&(P)) exception::overflow(code-block(stat::continue)))"},
         {" UNSTRING A DELIMITED BY ',' OR ALL SPACE INTO B C COUNT IN N TALLYING IN T END-UNSTRING.",
-         "stat::unstring(variable&(A) delimited(lit::string(string=(',')) lit::constant(SPACE)) into(variable&(B)) "
+         "stat::unstring(variable&(A) delimited(lit::string(string=(',')) lit::constant(constant=(SPACE))) into(variable&(B)) "
          "into(variable&(C)) tallying(variable&(T)))"},
         {" INSPECT A TALLYING N FOR ALL 'X' REPLACING LEADING ZERO BY SPACE.",
          "stat::inspect(variable&(A) tallying variable&(N) lit::constant(all lit::string(string=('X'))) replacing "
-         "lit::constant(ZERO) lit::constant(SPACE))"},
+         "lit::constant(constant=(ZERO)) lit::constant(constant=(SPACE)))"},
         {" SEARCH ALL T AT END CONTINUE WHEN K(IX) = 1 EXIT END-SEARCH.",
          "stat::search(all variable&(T) exception::at-end(code-block(stat::continue)) "
          "when(expr::equal(op::array&[](variable&(K) variable&(IX)) lit::integer(integer=(1))) code-block(stat::exit)))"},
         {" DISPLAY 'A' B UPON CONSOLE. ACCEPT D FROM DATE.",
-         "stat::display(lit::string(string=('A')) variable&(B)) stat::accept(variable&(D) from(DATE))"},
+         "stat::display(lit::string(string=('A')) variable&(B)) stat::accept(variable&(D) from(lit::constant(constant=(DATE))))"},
         {" EXEC SQL SELECT A INTO :B FROM T END-EXEC. EXEC CICS RETURN END-EXEC.",
-         "exec-sql(EXEC SQL SELECT A INTO :B FROM T END-EXEC) exec-cics(EXEC CICS RETURN END-EXEC)"},
+         "exec-sql(command=(EXEC SQL SELECT A INTO :B FROM T END-EXEC)) exec-cics(command=(EXEC CICS RETURN END-EXEC))"},
         {" MOVE A OF B IN C (I, J + 1) TO FUNCTION UPPER-CASE(X) LENGTH OF Y.",
          "stat::move(from(op::array&[](op::access&>(op::access&>(variable&(A) variable&(B)) variable&(C)) variable&(I) "
-         "expr::add(variable&(J) lit::integer(integer=(1))))) to(function(UPPER-CASE variable&(X))) "
+         "expr::add(variable&(J) lit::integer(integer=(1))))) to(function(name=(UPPER-CASE) variable&(X))) "
          "to(expr::length(variable&(Y))))"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Statements(c.text), c.tree);
+        EXPECT_EQ(ModelOf(StatementProgram(c.text)), "");
     }
 }
 
@@ -314,12 +355,13 @@ TEST_F(CobolGrammar, ScopeTerminatorsAndNesting)
         // NOT AT END after an imperative statement in AT END closes that statement.
         {" READ F AT END ADD 1 TO N NOT AT END EXIT.",
          "stat::read(file&(F) exception::at-end(code-block(stat::add(add(lit::integer(integer=(1))) to(variable&(N))))) "
-         "exception::at-end(not code-block(stat::exit)))"},
+         "exception::at-end(else(code-block(stat::exit))))"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Statements(c.text), c.tree);
+        EXPECT_EQ(ModelOf(StatementProgram(c.text)), "");
     }
 }
 
@@ -339,7 +381,7 @@ TEST_F(CobolGrammar, ConditionShapes)
          "expr::not(expr::and(expr::greater-equal(variable&(A) lit::integer(integer=(1))) "
          "expr::less-equal(variable&(B) lit::integer(integer=(2)))))"},
         {" IF A IS NUMERIC AND B NOT POSITIVE EXIT.",
-         "expr::and(expr::is(variable&(A) NUMERIC) expr::is-not(variable&(B) POSITIVE))"},
+         "expr::and(expr::is(variable&(A) lit::constant(constant=(NUMERIC))) expr::is-not(variable&(B) lit::constant(constant=(POSITIVE))))"},
         // A chain of full relations after AND nests to the right.
         {" IF A NOT = 1 AND B NOT = 2 AND C NOT = 3 EXIT.",
          "expr::and(expr::not-equal(variable&(A) lit::integer(integer=(1))) expr::and(expr::not-equal(variable&(B) "
@@ -448,30 +490,7 @@ TEST(CobolGrammarErrors, RecoveryAtTheNextSentence)
 
 } // namespace
 
-#include "languages/cobol/CobolModel.h"
-#include "model/hyper/TorvaMdlInterpreter.h"
-
 namespace {
-
-// A model of the parse tree, as the model job builds it; "" when it passes
-// the consistency check and the MDL validation, else what failed.
-std::string ModelFindings(const CRumaParseTree& tree, const std::string& path, CCobolModel& model)
-{
-    model.CreateFromParser(tree, 0, CStdString(path.c_str()), true);
-    CTorvaModel::CBoolArray fatal;
-    CTorvaModel::CIntArray objects;
-    CTorvaModel::CStringArray messages;
-    std::string out;
-    if (!model.IsConsistent(fatal, objects, messages))
-        for (int i = 0; i < messages.GetSize(); ++i)
-            out += messages[i].Str() + "\n";
-    CTorvaMdlInterpreter mdl;
-    if (!mdl.Init() || !mdl.LoadFile(CStdPath(MIGRIX_GRAMMAR_DIR "/Cobol.mdl")))
-        return out + "MDL: " + mdl.GetMessage().Str();
-    if (!mdl.Validate(&model))
-        out += "MDL validation: " + mdl.GetMessage().Str();
-    return out;
-}
 
 // Models built from the grammar's trees of the sample programs pass the
 // consistency check and the MDL validation, and hold their declarations.

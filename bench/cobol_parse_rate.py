@@ -5,7 +5,8 @@ Fetches nothing: it reads the folders it is given. Every *.cbl/*.CBL file of
 a folder is a program; its copybooks are looked for in the folder itself and
 in the -I folders. Both sides run on one core (CPU affinity of the child
 processes) in the same run:
-  - ours: tools/cobolparse over all programs (preprocessing and parsing);
+  - ours: tools/cobolparse -m over all programs (preprocessing, parsing and
+    building and linking each program's COBOL model);
   - cobc: `cobc -fsyntax-only`, first with -std=ibm and, where that fails,
     with the default dialect, each program rewritten for cobc as
     cobc_syntax_check.py does (EXEC blocks left to our side).
@@ -57,7 +58,7 @@ def copybooks_of(dirs):
 
 
 def run_ours(binary, grammar, parser_file, includes, programs, cpu):
-    cmd = [binary, "-g", grammar, "-p", parser_file]
+    cmd = [binary, "-g", grammar, "-p", parser_file, "-m"]
     for d in includes:
         cmd += ["-I", d]
     cmd += programs

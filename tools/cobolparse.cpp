@@ -1,15 +1,18 @@
 // cobolparse: preprocesses and parses COBOL programs with the "Cobol" grammar.
 //
-//   cobolparse [-g grammar-dir] [-p parser-file] [-I copybook-dir]... [--tree] program...
+//   cobolparse [-g grammar-dir] [-p parser-file] [-I copybook-dir]... [-m] [--tree] program...
 //
 // With -p the "Cobol" grammar is imported from a parser file written by
 // rumagen instead of being compiled from its token definitions and BNF.
+// With -m a COBOL model is built (and linked) from every tree that parsed,
+// as the model job does.
 //
 // Prints one line per program, fields separated by tabs: "OK", the program
 // and its expanded lines, or "FAIL", the program and the syntax error with
 // its source file, line and column, then "parsed N of M programs, L lines in S
 // seconds, R lines/s". Exit code 1 when a program does not parse, 2 on bad
 // usage or when the grammar cannot be loaded.
+#include "languages/cobol/CobolModel.h"
 #include "languages/cobol/CobolParser.h"
 
 #include <chrono>
@@ -28,6 +31,7 @@ int main(int argc, char** argv)
     std::vector<std::string> programs;
     std::string parserFile;
     bool bTree = false;
+    bool bModel = false;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "-g") == 0 && i + 1 < argc)
@@ -36,6 +40,8 @@ int main(int argc, char** argv)
             parserFile = argv[++i];
         else if (std::strcmp(argv[i], "-I") == 0 && i + 1 < argc)
             includeDirs.Add(CStdString(argv[++i]));
+        else if (std::strcmp(argv[i], "-m") == 0)
+            bModel = true;
         else if (std::strcmp(argv[i], "--tree") == 0)
             bTree = true;
         else
@@ -43,7 +49,7 @@ int main(int argc, char** argv)
     }
     if (programs.empty())
     {
-        std::fputs("usage: cobolparse [-g grammar-dir] [-p parser-file] [-I copybook-dir]... [--tree] program...\n", stderr);
+        std::fputs("usage: cobolparse [-g grammar-dir] [-p parser-file] [-I copybook-dir]... [-m] [--tree] program...\n", stderr);
         return 2;
     }
     CCobolParser parser;
@@ -70,6 +76,11 @@ int main(int argc, char** argv)
         {
             ++parsed;
             std::printf("OK\t%s\t%d\n", program.c_str(), parser.GetExpandedLines());
+            if (bModel)
+            {
+                CCobolModel model;
+                model.CreateFromParser(tree, 0, CStdString(program.c_str()), true);
+            }
             if (bTree)
                 std::fputs(tree.Dump(-1, 0).GetString(), stdout);
         }

@@ -245,6 +245,21 @@ TEST_F(CobolGrammar, FileSectionKeepsRecordsBesideTheirFile)
               "#variable(name=!(S-REC) level=(01) picture=(X))");
 }
 
+// REPORT and COMMUNICATION sections are read and left out of the tree.
+TEST_F(CobolGrammar, ReportAndCommunicationSectionsAreRead)
+{
+    const std::string text = " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n DATA DIVISION.\n FILE SECTION.\n"
+                             " FD F2 REPORT IS R1.\n WORKING-STORAGE SECTION.\n 01 K PIC 9.\n"
+                             " COMMUNICATION SECTION.\n CD C1 FOR INITIAL INPUT.\n 01 CREC PIC X(8).\n"
+                             " REPORT SECTION.\n RD R1.\n 01 D1 TYPE IS DETAIL.\n   02 PIC 9(8) SOURCE IS K\n"
+                             "      COLUMN NUMBER IS 1 LINE NUMBER IS PLUS 1.\n"
+                             " PROCEDURE DIVISION.\n INITIATE R1. GENERATE D1. TERMINATE R1.\n";
+    EXPECT_EQ(Below(text, "division::data", false),
+              "section::file(#file(name=!(F2))) section::working-storage(#variable(name=!(K) level=(01) picture=(9)))");
+    EXPECT_EQ(Below(text, "division::procedure:", false),
+              "stat::initiate(file&(R1)) stat::generate(variable&(D1)) stat::terminate(file&(R1))");
+}
+
 TEST_F(CobolGrammar, ProcedureDivisionFrame)
 {
     const std::string text = " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n PROCEDURE DIVISION USING LS-A BY VALUE LS-B.\n"

@@ -4,15 +4,55 @@
 #include "base/StdPath.h"
 
 #include <algorithm>
+#include <cctype>
+#include <utility>
 
 std::string SCobolSyntaxError::Format() const
 {
     std::string text = strFile + ":" + std::to_string(iLine) + ":" + std::to_string(iColumn) + ": syntax error";
     text += strToken.empty() ? std::string(" at the end of the text") : " at '" + strToken + "'";
-    if (!strReason.empty())
+    if (!strExpected.empty())
+    {
+        // A long list is cut after its first names.
+        constexpr size_t kShownLength = 120;
+        const size_t cut = strExpected.size() > kShownLength ? strExpected.find(", ", kShownLength) : std::string::npos;
+        text += ", expected " + (cut == std::string::npos ? strExpected : strExpected.substr(0, cut) + ", ...");
+    }
+    else if (!strReason.empty())
         text += ": " + strReason;
     return text;
 }
+
+namespace {
+
+// How an error message names a terminal symbol of the grammar.
+std::string ShownSymbol(const std::string& name)
+{
+    static const std::pair<const char*, const char*> kShown[] = {
+        {"t_word", "a name"}, {"t_integer", "an integer"}, {"t_literal", "a literal"}, {"t_decimal", "a number"},
+        {"t_signed", "a number"}, {"t_dot", "'.'"}, {"t_lparen", "'('"}, {"t_rparen", "')'"}, {"t_colon", "':'"},
+        {"t_eq", "'='"}, {"t_gt", "'>'"}, {"t_lt", "'<'"}, {"t_ge", "'>='"}, {"t_le", "'<='"}, {"t_ne", "'<>'"},
+        {"t_plus", "'+'"}, {"t_minus", "'-'"}, {"t_star", "'*'"}, {"t_slash", "'/'"}, {"t_power", "'**'"},
+        {"t_pic_keyword", "PICTURE"}, {"t_pic_is", "IS"}, {"t_pic", "a picture string"},
+        {"t_section_name", "a section name"}, {"t_section_keyword", "SECTION"}, {"t_section_dot", "'.'"},
+        {"t_exec_sql", "EXEC SQL"}, {"t_exec_cics", "EXEC CICS"}, {"t_exec_dli", "EXEC DLI"},
+        {"t_comment_entry", "a comment entry"}, {"t_not_at_end", "NOT AT END"}, {"t_not_size", "NOT ON SIZE ERROR"},
+        {"t_not_invalid", "NOT INVALID KEY"}, {"t_not_overflow", "NOT ON OVERFLOW"},
+        {"t_not_exception", "NOT ON EXCEPTION"}, {"t_exit_section", "EXIT SECTION"}};
+    for (const auto& shown : kShown)
+        if (name == shown.first)
+            return shown.second;
+    if (name.rfind("t_sec_", 0) == 0)
+    {
+        std::string section = name.substr(6);
+        for (char& c : section)
+            c = c == '_' ? '-' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return section + " SECTION";
+    }
+    return name;
+}
+
+} // namespace
 
 bool CCobolParser::Init(const CStdString& grammarDir, const CStdArray<CStdString>& includeDirs,
                         const CStdString& parserFile)
@@ -117,6 +157,27 @@ void CCobolParser::FillError(const std::string& name, const CStdString& text, CQ
     std::string reason = message.Str();
     const size_t cut = reason.find('\n');
     error.strReason = cut == std::string::npos ? reason : reason.substr(0, cut);
+
+    // What the parser could have read there, each name once, at most 12.
+    CStdArray<CStdString> symbols;
+    m_parser.GetExpectedSymbols(symbols);
+    std::vector<std::string> expected;
+    for (int i = 0; i < symbols.GetSize(); ++i)
+    {
+        const std::string shown = ShownSymbol(symbols[i].Str());
+        if (std::find(expected.begin(), expected.end(), shown) == expected.end())
+            expected.push_back(shown);
+    }
+    // Classes of tokens (a name, a literal, '(') before single keywords.
+    std::stable_partition(expected.begin(), expected.end(), [](const std::string& shown) {
+        return !shown.empty() && !std::isupper(static_cast<unsigned char>(shown[0]));
+    });
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        if (i > 0)
+            error.strExpected += i + 1 == expected.size() ? " or " : ", ";
+        error.strExpected += expected[i];
+    }
 
     const int token = m_parser.GetErrorToken();
     const CRumaTokenStream& stream = m_parser.GetTokenizer().GetTokenStream();

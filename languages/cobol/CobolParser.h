@@ -26,9 +26,12 @@ struct SCobolSyntaxError
     int iLine = 0;         // 1-based
     int iColumn = 0;       // 1-based, in the original line (sequence area included)
     std::string strToken;  // the failing token's text, empty at the end of the text
-    std::string strReason; // the parser's message
+    std::string strExpected; // what could have stood there: "a name, a literal or '('"
+    std::string strReason;   // the parser's message
 
-    // "FILE:LINE:COLUMN: syntax error at 'TOKEN': REASON"
+    // "FILE:LINE:COLUMN: syntax error at 'TOKEN', expected EXPECTED" (a long
+    // list cut after its first names); the parser's message instead of the
+    // expectation when there is none.
     std::string Format() const;
 };
 

@@ -446,7 +446,11 @@ TEST(CobolGrammarErrors, ErrorsNameTheSourceFileLineAndColumn)
     EXPECT_EQ(error.iLine, 5);
     EXPECT_EQ(error.iColumn, 20);
     EXPECT_EQ(error.strToken, ".");
-    EXPECT_NE(error.Format().find(":5:20: syntax error at '.'"), std::string::npos) << error.Format();
+    EXPECT_NE(error.Format().find(":5:20: syntax error at '.', expected a literal, "), std::string::npos) << error.Format();
+    // What was expected is what the grammar allows there: a condition after IF.
+    for (const char* shown : {"a literal", "'('", "NOT", "FUNCTION"})
+        EXPECT_NE(error.strExpected.find(shown), std::string::npos) << shown << " in " << error.strExpected;
+    EXPECT_EQ(error.strExpected.find("MOVE"), std::string::npos) << error.strExpected;
 }
 
 // The programs of the sample portfolio, expanded with their copybook folders.

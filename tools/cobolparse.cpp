@@ -9,7 +9,8 @@
 //
 // Prints one line per program, fields separated by tabs: "OK", the program
 // and its expanded lines, or "FAIL", the program and the syntax error with
-// its source file, line and column, then "parsed N of M programs, L lines in S
+// its source file, line and column; "NOTE", the program and a finding of the
+// preprocessor (a copybook not found, ...); then "parsed N of M programs, L lines in S
 // seconds, R lines/s". Exit code 1 when a program does not parse, 2 on bad
 // usage or when the grammar cannot be loaded.
 #include "languages/cobol/CobolModel.h"
@@ -72,6 +73,17 @@ int main(int argc, char** argv)
         SCobolSyntaxError error;
         const bool ok = parser.ParseProgram(CStdString(std::filesystem::absolute(program).string().c_str()), CStdString(work.string().c_str()), tree, error);
         lines += parser.GetExpandedLines();
+        // The preprocessor's findings (a copybook not found, ...), one line each.
+        const std::string notes = parser.GetPreprocessor().GetMessage().Str();
+        for (size_t pos = 0; pos < notes.size();)
+        {
+            size_t end = notes.find('\n', pos);
+            if (end == std::string::npos)
+                end = notes.size();
+            if (end > pos)
+                std::printf("NOTE\t%s\t%s\n", program.c_str(), notes.substr(pos, end - pos).c_str());
+            pos = end + 1;
+        }
         if (ok)
         {
             ++parsed;

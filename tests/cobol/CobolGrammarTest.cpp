@@ -210,9 +210,10 @@ TEST_F(CobolGrammar, DataDescriptionEntries)
         {" 88 OK VALUE '00' '02' THRU '04'.",
          "#variable(name=!(OK) level=(88) expr::init(lit::string(string=('00')) "
          "expr::interval(lit::string(string=('02')) lit::string(string=('04')))))"},
-        {" 05 E OCCURS 5 TIMES INDEXED BY IX.",
+        // An INDEXED BY name is an entry of its own inside the table's OCCURS.
+        {" 05 E OCCURS 5 TIMES INDEXED BY IX JX PIC X.",
          "#variable(name=!(E) level=(05) expr::occurs(lit::integer(integer=(5)) "
-         "#variable(name=!(IX) property=(indexed))))"},
+         "#variable(name=!(IX) property=(indexed)) #variable(name=!(JX) property=(indexed))) picture=(X))"},
         {" 05 E OCCURS 1 TO 20 DEPENDING ON N.",
          "#variable(name=!(E) level=(05) expr::occurs(expr::interval(lit::integer(integer=(1)) "
          "lit::integer(integer=(20))) depending(variable&(N))))"},
@@ -232,6 +233,35 @@ TEST_F(CobolGrammar, DataDescriptionEntries)
         EXPECT_EQ(Entries(c.text), c.tree);
         EXPECT_EQ(ModelOf(EntryProgram(c.text)), "");
     }
+}
+
+// The model nests the flat entries by level; an index entry between a table
+// and its items does not cut them off from the table.
+TEST_F(CobolGrammar, ModelNestsItemsBelowTablesWithIndexes)
+{
+    const std::string text = EntryProgram(" 01 T.\n 05 E OCCURS 5 INDEXED BY IX.\n 10 F PIC X.\n 10 G PIC X.\n 01 H PIC X.");
+    CRumaParseTree tree;
+    SCobolSyntaxError error;
+    ASSERT_TRUE(s_parser->ParseText(CStdString(text.c_str()), "TEST", tree, error)) << error.Format();
+    CCobolModel model;
+    ASSERT_EQ(ModelFindings(tree, "C:\\src\\TEST.cbl", model), "");
+    // The name of the declaration holding the named item, "" for none.
+    auto parentName = [&](const char* name) {
+        for (int id = 0; id < model.GetObjectCount(); ++id)
+        {
+            if (model.GetSymbolText(id).Str() != "variable" || !model.IsDeclaration(id) ||
+                model.GetValueText(id).Str() != name)
+                continue;
+            const int parent = model.GetParent(id);
+            return parent == -1 || model.GetSymbolText(parent).Str() != "variable" ? std::string()
+                                                                                   : model.GetValueText(parent).Str();
+        }
+        return std::string("?");
+    };
+    EXPECT_EQ(parentName("E"), "T");
+    EXPECT_EQ(parentName("F"), "E");
+    EXPECT_EQ(parentName("G"), "E");
+    EXPECT_EQ(parentName("H"), "");
 }
 
 TEST_F(CobolGrammar, FileSectionKeepsRecordsBesideTheirFile)

@@ -175,6 +175,13 @@ TEST_F(CobolGrammar, ProgramFrameAndDivisions)
     EXPECT_EQ(Tree(" IDENTIFICATION DIVISION.\n PROGRAM-ID. P2\n AUTHOR. A (1) - B.\n   MORE TEXT.\n"
                    " PROCEDURE DIVISION.\n EXIT.\n"),
               "source(#program:(name=!(P2) division::identification division::procedure:(stat::exit)))");
+    // A PROCESS card is no statement; DECLARATIVES hold their sections.
+    EXPECT_EQ(Tree(" PROCESS APOST,NOSEQ\n ID DIVISION.\n PROGRAM-ID. D.\n PROCEDURE DIVISION.\n DECLARATIVES.\n"
+                   " E1 SECTION.\n     USE AFTER STANDARD ERROR PROCEDURE ON F1.\n E1-P.\n     DISPLAY 'E'.\n"
+                   " END DECLARATIVES.\n M SECTION.\n     EXIT.\n"),
+              "source(#program:(name=!(D) division::identification division::procedure:(declaratives(#section:("
+              "name=!(E1) #paragraph:(name=!(E1-P) stat::display(lit::string(string=('E')))))) "
+              "#section:(name=!(M) stat::exit))))");
     // Nested programs stand inside their parent; the divisions are optional.
     EXPECT_EQ(Tree(" ID DIVISION.\n PROGRAM-ID. 'A'.\n PROCEDURE DIVISION.\n GOBACK.\n"
                    " IDENTIFICATION DIVISION.\n PROGRAM-ID. B IS COMMON.\n END PROGRAM B.\n END PROGRAM A.\n"),

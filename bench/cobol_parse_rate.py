@@ -20,6 +20,16 @@ Usage: cobol_parse_rate.py --cobolparse BIN [--grammar DIR] [--cpu N]
                            [-I copybook-dir]... folder...
 Prints the programs cobc accepts that we reject (with our error), the parse
 rate over the programs cobc accepts, and lines per second of both.
+
+The measured programs are public ones brought onto the machine beforehand
+and never committed: the NIST COBOL-85 test programs (folder
+src/test/resources/gov/nist of uwol/proleap-cobol-parser, copybooks beside
+them) and the GenApp CICS programs (folder base/src of cicsdev/cics-genapp;
+give -I with the folder holding DFHEIBLC, e.g. the sample portfolio's
+"1.1.1 - COBOL Copybooks"). For example:
+
+  bench/cobol_parse_rate.py --cobolparse build/release/tools/cobolparse \
+      -I "samples/portfolio/1.1.1 - COBOL Copybooks" genapp/base/src nist
 """
 import argparse
 import os

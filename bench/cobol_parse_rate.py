@@ -6,7 +6,8 @@ a folder is a program; its copybooks are looked for in the folder itself and
 in the -I folders. Both sides run on one core (CPU affinity of the child
 processes) in the same run:
   - ours: tools/cobolparse -m over all programs (preprocessing, parsing and
-    building and linking each program's COBOL model);
+    building and linking each program's COBOL model), and once more without
+    -m (preprocessing and parsing only);
   - cobc: `cobc -fsyntax-only`, first with -std=ibm and, where that fails,
     with the default dialect, each program rewritten for cobc as
     cobc_syntax_check.py does (EXEC blocks left to our side).
@@ -67,8 +68,8 @@ def copybooks_of(dirs):
                 yield os.path.join(d, f)
 
 
-def run_ours(binary, grammar, parser_file, includes, programs, cpu):
-    cmd = [binary, "-g", grammar, "-p", parser_file, "-m"]
+def run_ours(binary, grammar, parser_file, includes, programs, cpu, model=True):
+    cmd = [binary, "-g", grammar, "-p", parser_file] + (["-m"] if model else [])
     for d in includes:
         cmd += ["-I", d]
     cmd += programs
@@ -131,6 +132,7 @@ def main():
             fields = line.split("\t")
             if len(fields) == 3 and fields[0] in ("OK", "FAIL"):
                 parsed[fields[1]] = "" if fields[0] == "OK" else fields[2]
+        parse_seconds, _ = run_ours(args.cobolparse, args.grammar, parser_file, includes, programs, args.cpu, False)
         accepted, cobc_seconds = run_cobc(includes, programs, args.cpu)
 
         acc = [p for p in programs if accepted.get(p)]
@@ -144,9 +146,11 @@ def main():
         print(f"   cobc accepts {len(acc)}; we parse {len(ok_of_acc)} of them"
               f" ({100.0 * len(ok_of_acc) / len(acc) if acc else 0:.1f}%),"
               f" {sum(1 for p in programs if parsed.get(p) == '')} of all {len(programs)}")
-        print(f"   lines/s on one core: ours {ours_rate:.0f} ({ours_seconds:.3f} s),"
+        parse_rate = lines / parse_seconds if parse_seconds else 0
+        print(f"   lines/s on one core: ours {ours_rate:.0f} ({ours_seconds:.3f} s) with models,"
+              f" {parse_rate:.0f} ({parse_seconds:.3f} s, {parse_rate / cobc_rate if cobc_rate else 0:.1f}x) parse only,"
               f" cobc -fsyntax-only {cobc_rate:.0f} ({cobc_seconds:.3f} s),"
-              f" ratio {ours_rate / cobc_rate if cobc_rate else 0:.1f}x")
+              f" ratio with models {ours_rate / cobc_rate if cobc_rate else 0:.1f}x")
         total_accepted += len(acc)
         total_parsed += len(ok_of_acc)
     if len(args.folders) > 1:

@@ -221,6 +221,8 @@ TEST_F(CobolGrammar, DataDescriptionEntries)
         {" 05 E OCCURS 5 TIMES INDEXED BY IX JX PIC X.",
          "#variable(name=!(E) level=(05) expr::occurs(lit::integer(integer=(5)) "
          "#variable(name=!(IX) property=(indexed)) #variable(name=!(JX) property=(indexed))) picture=(X))"},
+        {" 05 E OCCURS 2 INDEXED IX.",
+         "#variable(name=!(E) level=(05) expr::occurs(lit::integer(integer=(2)) #variable(name=!(IX) property=(indexed))))"},
         {" 05 E OCCURS 1 TO 20 DEPENDING ON N.",
          "#variable(name=!(E) level=(05) expr::occurs(expr::interval(lit::integer(integer=(1)) "
          "lit::integer(integer=(20))) depending(variable&(N))))"},
@@ -233,6 +235,9 @@ TEST_F(CobolGrammar, DataDescriptionEntries)
          "#variable(name=!(P) level=(01) type=(pointer)) #variable(name=!(X) level=(01) type=(computational-5)) "
          "#variable(name=!(Y) level=(01) type=(packed-decimal)) #variable(name=!(Z) level=(01) type=(index))"},
         {" 01 G.\n   05 H PIC X.", "#variable(name=!(G) level=(01)) #variable(name=!(H) level=(05) picture=(X))"},
+        {" 01 G.\n   05 H PIC X.\n   05 I PIC X.\n 66 R RENAMES H THRU I.",
+         "#variable(name=!(G) level=(01)) #variable(name=!(H) level=(05) picture=(X)) "
+         "#variable(name=!(I) level=(05) picture=(X)) #variable(name=!(R) level=(66) variable&(H) variable&(I))"},
     };
     for (const Case& c : cases)
     {
@@ -376,8 +381,11 @@ TEST_F(CobolGrammar, StatementShapes)
         {" SEARCH ALL T AT END CONTINUE WHEN K(IX) = 1 EXIT END-SEARCH.",
          "stat::search(all variable&(T) exception::at-end(code-block(stat::continue)) "
          "when(expr::equal(op::array&[](variable&(K) variable&(IX)) lit::integer(integer=(1))) code-block(stat::exit)))"},
-        {" DISPLAY 'A' B UPON CONSOLE. ACCEPT D FROM DATE.",
-         "stat::display(lit::string(string=('A')) variable&(B)) stat::accept(variable&(D) from(lit::constant(constant=(DATE))))"},
+        {" DISPLAY 'A' B UPON CONSOLE. ACCEPT D FROM DATE. ACCEPT E.",
+         "stat::display(lit::string(string=('A')) variable&(B)) stat::accept(variable&(D) from(lit::constant(constant=(DATE)))) "
+         "stat::accept(variable&(E))"},
+        {" RELEASE S-REC FROM W. RELEASE S-REC.",
+         "stat::release(variable&(S-REC) from(variable&(W))) stat::release(variable&(S-REC))"},
         {" EXEC SQL SELECT A INTO :B FROM T END-EXEC. EXEC CICS RETURN END-EXEC.",
          "exec-sql(command=(EXEC SQL SELECT A INTO :B FROM T END-EXEC)) exec-cics(command=(EXEC CICS RETURN END-EXEC))"},
         {" MOVE A OF B IN C (I, J + 1) TO FUNCTION UPPER-CASE(X) LENGTH OF Y.",

@@ -211,6 +211,10 @@ TEST_F(CobolGrammar, DataDescriptionEntries)
         // Periods and commas inside a picture; the clause period stays outside.
         {" 05 A PICTURE IS ZZ,ZZ9.99-. 05 B PIC X.",
          "#variable(name=!(A) level=(05) picture=(ZZ,ZZ9.99-)) #variable(name=!(B) level=(05) picture=(X))"},
+        // A picture ending in a period right before the separator period.
+        {" 05 A PIC 9(3).. 05 B VALUE 1 PIC IS .99..",
+         "#variable(name=!(A) level=(05) picture=(9(3).)) #variable(name=!(B) level=(05) "
+         "expr::init(lit::integer(integer=(1))) picture=(.99.))"},
         {" 05 FILLER PIC X(3) VALUE 'ABC'. 05 PIC 9 USAGE IS BINARY.",
          "#variable(name=!(FILLER) level=(05) picture=(X(3)) expr::init(lit::string(string=('ABC')))) "
          "#variable(name=!(FILLER) level=(05) picture=(9) type=(BINARY))"},

@@ -82,6 +82,7 @@ public:
     bool bPumpMessages = true;               // keep the thread responsive while working
     int iActionMode = ACTION_MODE_NONE_INSTALLED;
     int iErrorToken = -1;                    // token at which the last parse failed
+    int iErrorState = -1;                    // LR state in which it failed; -1 none
     CStdArray<CStdArray<int>> aaSymbolUses;  // by rule - 1: references per right-side position
     CStdArray<int> aSymbolUses;              // counts of the current reduction
     CStdArray<int> aValueFirstToken;         // by value-stack slot
@@ -125,6 +126,10 @@ public:
     bool IsEmpty() const noexcept { return nStates == 0; }
     CStdString GetMessage() const { return strMessage; }
     int GetErrorToken() const noexcept { return iErrorToken; }
+    // The names of the terminal symbols the parser could have read where the
+    // last parse failed (the grammar's order); empty when it did not fail on
+    // a token mismatch.
+    void GetExpectedSymbols(CStdArray<CStdString>& names) const;
     void SetPumpMessages(bool bPump);
     void SetProgressCallback(PFNRUMAPARSEPROGRESS pfn) noexcept { pfnProgress = pfn; }
     // The case flag of the tokenizer's definitions.

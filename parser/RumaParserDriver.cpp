@@ -218,6 +218,7 @@ bool CRumaParser::Parse(const CStdString& text)
 {
     strMessage.Empty();
     iErrorToken = -1;
+    iErrorState = -1;
     if (IsEmpty())
     {
         strMessage = "The parser has no grammar!";
@@ -239,6 +240,7 @@ bool CRumaParser::Parse(const CStdString& text)
     aValueLastToken.SetSize(0, 10);
     aTempValues.SetSize(0, 10);
     iErrorToken = -1;
+    iErrorState = -1;
     ReportProgress(1, -1, 0);
 
     const CRumaTokenStream& stream = tokenizer.GetTokenStream();
@@ -523,9 +525,23 @@ bool CRumaParser::Parse(const CStdString& text)
     if (lookaheadToken != -1)
         Shift(lookaheadToken);
     iErrorToken = lookaheadToken;
+    iErrorState = state;
     ReportProgress(5, -1, z);
     strMessage = FormatParseFailure();
     return false;
+}
+
+void CRumaParser::GetExpectedSymbols(CStdArray<CStdString>& names) const
+{
+    names.RemoveAll();
+    if (iErrorState < 0 || iErrorState >= nStates)
+        return;
+    for (int t = 1; t < nTokens && t < astrSymbols.GetSize(); ++t)
+    {
+        const int action = GetAction(iErrorState, t);
+        if (action != 0 && action != INT_MIN)
+            names.Add(astrSymbols[t]);
+    }
 }
 
 CStdString CRumaParser::FormatParseFailure()

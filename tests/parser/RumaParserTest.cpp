@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -462,6 +463,43 @@ TEST(RumaParser, GrammarTreeShowsRulesAndActions)
                         "               [term]\n"),
               std::string::npos)
         << dump;
+}
+
+// Where a parse fails, the expected symbols are those the failing state
+// can act on; a successful parse has none.
+TEST(RumaParser, ExpectedSymbolsAtTheFailure)
+{
+    CRumaParser parser;
+    parser.SetPumpMessages(false);
+    ASSERT_TRUE(parser.Create(kTokens, "stat : IF t_id THEN t_id | IF t_id ELSE t_num | t_id eq t_num ;",
+                              ACTION_MODE_EXPLICIT, false))
+        << parser.GetMessage().Str();
+    CStdArray<CStdString> names;
+    struct Case
+    {
+        const char* text;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"if a 1", {"THEN", "ELSE"}},
+        {"if 1", {"t_id"}},
+        {"a = b", {"t_num"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(parser.Parse(CStdString(c.text)));
+        parser.GetExpectedSymbols(names);
+        std::vector<std::string> got;
+        for (int i = 0; i < names.GetSize(); ++i)
+            got.push_back(names[i].Str());
+        std::sort(got.begin(), got.end());
+        std::vector<std::string> want = c.expected;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want);
+    }
+    EXPECT_TRUE(parser.Parse(CStdString("a = 1")));
+    parser.GetExpectedSymbols(names);
+    EXPECT_EQ(names.GetSize(), 0);
 }
 
 } // namespace

@@ -1,0 +1,78 @@
+// CCobolParser: preprocesses a COBOL program and parses its expanded text
+// with the "Cobol" grammar into the parse tree the COBOL model is built from.
+//
+// A syntax error is reported at the source position of the failing token:
+// the index map of the preprocessor leads it back through copybooks and
+// replacements to its file, line and column. After an error the parse goes
+// on at the next sentence: the sentence holding the failing token (from the
+// period before it to the period after it) is blanked out, line breaks kept,
+// and the text parsed again, so one bad sentence does not hide the rest of
+// the program. At most kMaxErrors errors are collected.
+#pragma once
+
+#include "base/StdArray.h"
+#include "base/StdString.h"
+#include "languages/cobol/CobolPreprocessor.h"
+#include "parser/RumaParseTree.h"
+#include "parser/RumaParser.h"
+
+#include <string>
+#include <vector>
+
+// Where a syntax error lies in the sources, and what was read there.
+struct SCobolSyntaxError
+{
+    std::string strFile;   // the file holding the failing token (a copybook, possibly)
+    int iLine = 0;         // 1-based
+    int iColumn = 0;       // 1-based, in the original line (sequence area included)
+    std::string strToken;  // the failing token's text, empty at the end of the text
+    std::string strExpected; // what could have stood there: "a name, a literal or '('"
+    std::string strReason;   // the parser's message
+
+    // "FILE:LINE:COLUMN: syntax error at 'TOKEN', expected EXPECTED" (a long
+    // list cut after its first names); the parser's message instead of the
+    // expectation when there is none.
+    std::string Format() const;
+};
+
+class CCobolParser
+{
+public:
+    // Loads the "Cobol" grammar and the preprocessor's "CobolPre" grammar from
+    // grammarDir (token definitions and BNF); with a parser file given, the
+    // "Cobol" grammar is imported from it instead (quick load).
+    bool Init(const CStdString& grammarDir, const CStdArray<CStdString>& includeDirs,
+              const CStdString& parserFile = CStdString());
+    const std::string& GetMessage() const { return m_strMessage; }
+
+    static constexpr int kMaxErrors = 100;
+
+    // Preprocesses the program into workDir (NAME.exp and NAME.ixm) and
+    // parses the expanded text. False with the first error filled when it
+    // does not parse (GetErrors has all of them); the tree then holds the
+    // parse of the text without the failing sentences when that parse
+    // succeeded, else the partial result. The preprocessor's messages
+    // (missing copybooks) do not fail it.
+    bool ParseProgram(const CStdString& programPath, const CStdString& workDir, CRumaParseTree& tree,
+                      SCobolSyntaxError& error);
+    // Parses an expanded text directly (no index map: positions are those of
+    // the text, the file is given by name).
+    bool ParseText(const CStdString& text, const std::string& name, CRumaParseTree& tree, SCobolSyntaxError& error);
+
+    // The syntax errors of the last parse, in the order found.
+    const std::vector<SCobolSyntaxError>& GetErrors() const { return m_aErrors; }
+    // Lines of the last program's expanded text.
+    int GetExpandedLines() const { return m_nExpandedLines; }
+    CCobolPreprocessor& GetPreprocessor() { return m_pre; }
+    CRumaParser& GetParser() { return m_parser; }
+
+private:
+    bool ParseWithRecovery(CStdString text, const std::string& name, CQuarnIndexMap* pMap, CRumaParseTree& tree);
+    void FillError(const std::string& name, const CStdString& text, CQuarnIndexMap* pMap, SCobolSyntaxError& error);
+
+    CRumaParser m_parser;
+    CCobolPreprocessor m_pre;
+    std::string m_strMessage;
+    int m_nExpandedLines = 0;
+    std::vector<SCobolSyntaxError> m_aErrors;
+};

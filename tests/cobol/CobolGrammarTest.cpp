@@ -1,0 +1,610 @@
+// The "Cobol" grammar: golden trees of the shapes the COBOL model is built
+// from (production/0.1 - Grammars/Cobol-shapes.md), syntax errors with their
+// source positions, and the sample portfolio's programs.
+#include "languages/cobol/CobolModel.h"
+#include "languages/cobol/CobolParser.h"
+#include "model/hyper/TorvaMdlInterpreter.h"
+
+#include "tests/preprocessor/QuarnTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A model of the parse tree, as the model job builds it; "" when it passes
+// the consistency check and the MDL validation, else what failed.
+std::string ModelFindings(const CRumaParseTree& tree, const std::string& path, CCobolModel& model)
+{
+    model.CreateFromParser(tree, 0, CStdString(path.c_str()), true);
+    CTorvaModel::CBoolArray fatal;
+    CTorvaModel::CIntArray objects;
+    CTorvaModel::CStringArray messages;
+    std::string out;
+    if (!model.IsConsistent(fatal, objects, messages))
+        for (int i = 0; i < messages.GetSize(); ++i)
+            out += messages[i].Str() + "\n";
+    CTorvaMdlInterpreter mdl;
+    if (!mdl.Init() || !mdl.LoadFile(CStdPath(MIGRIX_GRAMMAR_DIR "/Cobol.mdl")))
+        return out + "MDL: " + mdl.GetMessage().Str();
+    if (!mdl.Validate(&model))
+        out += "MDL validation: " + mdl.GetMessage().Str();
+    return out;
+}
+
+// A dump (depth x 3 blanks, label) as one line: "label(child child)".
+std::string Compact(const std::string& dump)
+{
+    std::vector<std::pair<int, std::string>> lines;
+    size_t pos = 0;
+    while (pos < dump.size())
+    {
+        size_t end = dump.find('\n', pos);
+        if (end == std::string::npos)
+            end = dump.size();
+        const std::string line = dump.substr(pos, end - pos);
+        const size_t text = line.find_first_not_of(' ');
+        if (text != std::string::npos)
+            lines.emplace_back(static_cast<int>(text / 3), line.substr(text));
+        pos = end + 1;
+    }
+    std::string out;
+    std::vector<int> open;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        const int depth = lines[i].first;
+        while (!open.empty() && open.back() >= depth)
+        {
+            out += ")";
+            open.pop_back();
+        }
+        if (!out.empty() && out.back() != '(')
+            out += " ";
+        out += lines[i].second;
+        if (i + 1 < lines.size() && lines[i + 1].first > depth)
+        {
+            out += "(";
+            open.push_back(depth);
+        }
+    }
+    out.append(open.size(), ')');
+    return out;
+}
+
+class CobolGrammar : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_parser = new CCobolParser();
+        ASSERT_TRUE(s_parser->Init(MIGRIX_GRAMMAR_DIR, CStdArray<CStdString>())) << s_parser->GetMessage();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_parser;
+        s_parser = nullptr;
+    }
+
+    // The whole tree of an expanded text, compact; "ERROR <message>" when it
+    // does not parse.
+    static std::string Tree(const std::string& text)
+    {
+        CRumaParseTree tree;
+        SCobolSyntaxError error;
+        if (!s_parser->ParseText(CStdString(text.c_str()), "TEST", tree, error))
+            return "ERROR " + error.Format();
+        return Compact(tree.Dump(-1, 0).Str());
+    }
+    // The nodes below the first node of that name (and their siblings).
+    static std::string Below(const std::string& text, const std::string& name, bool bSkipName)
+    {
+        CRumaParseTree tree;
+        SCobolSyntaxError error;
+        if (!s_parser->ParseText(CStdString(text.c_str()), "TEST", tree, error))
+            return "ERROR " + error.Format();
+        std::vector<int> stack{tree.GetRoot()};
+        while (!stack.empty())
+        {
+            const int node = stack.back();
+            stack.pop_back();
+            if (node == -1)
+                continue;
+            if (tree.GetNodeName(node).Str() == name)
+            {
+                int first = tree.FirstChild(node);
+                if (bSkipName && first != -1)
+                    first = tree.NextSibling(first);
+                return first == -1 ? std::string() : Compact(tree.Dump(first, 0).Str());
+            }
+            stack.push_back(tree.NextSibling(node));
+            stack.push_back(tree.FirstChild(node));
+        }
+        return "NO " + name;
+    }
+    // "" when a model of the text's tree passes the consistency check and the
+    // MDL validation, else the findings.
+    static std::string ModelOf(const std::string& text)
+    {
+        CRumaParseTree tree;
+        SCobolSyntaxError error;
+        if (!s_parser->ParseText(CStdString(text.c_str()), "TEST", tree, error))
+            return "ERROR " + error.Format();
+        CCobolModel model;
+        return ModelFindings(tree, "C:\\src\\TEST.cbl", model);
+    }
+    static std::string StatementProgram(const std::string& sentence)
+    {
+        return " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n PROCEDURE DIVISION.\n P1.\n" + sentence + "\n";
+    }
+    static std::string EntryProgram(const std::string& entries)
+    {
+        return " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n DATA DIVISION.\n WORKING-STORAGE SECTION.\n" + entries +
+               "\n";
+    }
+    // The statements of one paragraph holding the sentence text.
+    static std::string Statements(const std::string& sentence)
+    {
+        return Below(StatementProgram(sentence), "#paragraph:", true);
+    }
+    // The entries of a WORKING-STORAGE SECTION.
+    static std::string Entries(const std::string& entries)
+    {
+        return Below(EntryProgram(entries), "section::working-storage", false);
+    }
+    static CCobolParser* s_parser;
+};
+
+CCobolParser* CobolGrammar::s_parser = nullptr;
+
+struct Case
+{
+    const char* text;
+    const char* tree;
+};
+
+TEST_F(CobolGrammar, ProgramFrameAndDivisions)
+{
+    EXPECT_EQ(Tree(" IDENTIFICATION DIVISION.\n PROGRAM-ID. PROG1.\n AUTHOR. A PERSON.\n"
+                   " ENVIRONMENT DIVISION.\n DATA DIVISION.\n PROCEDURE DIVISION.\n STOP RUN.\n"),
+              "source(#program:(name=!(PROG1) division::identification division::environment division::data "
+              "division::procedure:(stat::stop-run)))");
+    // A PROGRAM-ID without its period; comment entries over several lines.
+    EXPECT_EQ(Tree(" IDENTIFICATION DIVISION.\n PROGRAM-ID. P2\n AUTHOR. A (1) - B.\n   MORE TEXT.\n"
+                   " PROCEDURE DIVISION.\n EXIT.\n"),
+              "source(#program:(name=!(P2) division::identification division::procedure:(stat::exit)))");
+    // A PROCESS card is no statement; DECLARATIVES hold their sections.
+    EXPECT_EQ(Tree(" PROCESS APOST,NOSEQ\n ID DIVISION.\n PROGRAM-ID. D.\n PROCEDURE DIVISION.\n DECLARATIVES.\n"
+                   " E1 SECTION.\n     USE AFTER STANDARD ERROR PROCEDURE ON F1.\n E1-P.\n     DISPLAY 'E'.\n"
+                   " END DECLARATIVES.\n M SECTION.\n     EXIT.\n"),
+              "source(#program:(name=!(D) division::identification division::procedure:(declaratives(#section:("
+              "name=!(E1) #paragraph:(name=!(E1-P) stat::display(lit::string(string=('E')))))) "
+              "#section:(name=!(M) stat::exit))))");
+    // Nested programs stand inside their parent; the divisions are optional.
+    EXPECT_EQ(Tree(" ID DIVISION.\n PROGRAM-ID. 'A'.\n PROCEDURE DIVISION.\n GOBACK.\n"
+                   " IDENTIFICATION DIVISION.\n PROGRAM-ID. B IS COMMON.\n END PROGRAM B.\n END PROGRAM A.\n"),
+              "source(#program:(name=!('A') division::identification division::procedure:(stat::go-back) "
+              "#program:(name=!(B) division::identification)))");
+}
+
+TEST_F(CobolGrammar, EnvironmentDivision)
+{
+    const std::string text =
+        " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n ENVIRONMENT DIVISION.\n CONFIGURATION SECTION.\n"
+        " SOURCE-COMPUTER. IBM-370 WITH DEBUGGING MODE.\n SPECIAL-NAMES. C01 IS TOP-PAGE\n"
+        "     DECIMAL-POINT IS COMMA.\n INPUT-OUTPUT SECTION.\n FILE-CONTROL.\n"
+        "     SELECT INFILE ASSIGN TO INDD ORGANIZATION IS INDEXED\n       ACCESS MODE IS DYNAMIC\n"
+        "       RECORD KEY IS IN-KEY FILE STATUS IS WS-FS.\n     SELECT OPTIONAL OUTFILE ASSIGN TO 'OUT'.\n";
+    EXPECT_EQ(Below(text, "division::environment", false),
+              "section::configuration(special-names(decimal-point=(COMMA))) "
+              "section::input-output(file::control(#log-file(name=!(INFILE)) file&(INFILE)) "
+              "file::control(#log-file(name=!(OUTFILE)) file&(OUTFILE)))");
+}
+
+TEST_F(CobolGrammar, DataDescriptionEntries)
+{
+    const Case cases[] = {
+        {" 01 WS-A PIC S9(4)V99 COMP-3 VALUE ZERO.",
+         "#variable(name=!(WS-A) level=(01) picture=(S9(4)V99) type=(computational-3) expr::init(lit::constant(constant=(ZERO))))"},
+        // Periods and commas inside a picture; the clause period stays outside.
+        {" 05 A PICTURE IS ZZ,ZZ9.99-. 05 B PIC X.",
+         "#variable(name=!(A) level=(05) picture=(ZZ,ZZ9.99-)) #variable(name=!(B) level=(05) picture=(X))"},
+        // A picture ending in a period right before the separator period.
+        {" 05 A PIC 9(3).. 05 B VALUE 1 PIC IS .99..",
+         "#variable(name=!(A) level=(05) picture=(9(3).)) #variable(name=!(B) level=(05) "
+         "expr::init(lit::integer(integer=(1))) picture=(.99.))"},
+        {" 05 FILLER PIC X(3) VALUE 'ABC'. 05 PIC 9 USAGE IS BINARY.",
+         "#variable(name=!(FILLER) level=(05) picture=(X(3)) expr::init(lit::string(string=('ABC')))) "
+         "#variable(name=!(FILLER) level=(05) picture=(9) type=(BINARY))"},
+        {" 88 OK VALUE '00' '02' THRU '04'.",
+         "#variable(name=!(OK) level=(88) expr::init(lit::string(string=('00')) "
+         "expr::interval(lit::string(string=('02')) lit::string(string=('04')))))"},
+        // An INDEXED BY name is an entry of its own inside the table's OCCURS.
+        {" 05 E OCCURS 5 TIMES INDEXED BY IX JX PIC X.",
+         "#variable(name=!(E) level=(05) expr::occurs(lit::integer(integer=(5)) "
+         "#variable(name=!(IX) property=(indexed)) #variable(name=!(JX) property=(indexed))) picture=(X))"},
+        {" 05 E OCCURS 2 INDEXED IX.",
+         "#variable(name=!(E) level=(05) expr::occurs(lit::integer(integer=(2)) #variable(name=!(IX) property=(indexed))))"},
+        {" 05 E OCCURS 1 TO 20 DEPENDING ON N.",
+         "#variable(name=!(E) level=(05) expr::occurs(expr::interval(lit::integer(integer=(1)) "
+         "lit::integer(integer=(20))) depending(variable&(N))))"},
+        {" 01 B REDEFINES A PIC X(2) COMP.",
+         "#variable(name=!(B) level=(01) redefines(variable&(A)) picture=(X(2)) type=(computational))"},
+        {" 77 C PIC 9 VALUE ALL '*' SIGN LEADING SEPARATE SYNC JUST RIGHT EXTERNAL GLOBAL.",
+         "#variable(name=!(C) level=(77) picture=(9) expr::init(lit::constant(all lit::string(string=('*')))) "
+         "external global)"},
+        {" 01 P USAGE POINTER. 01 X COMP-5. 01 Y PACKED-DECIMAL. 01 Z INDEX.",
+         "#variable(name=!(P) level=(01) type=(pointer)) #variable(name=!(X) level=(01) type=(computational-5)) "
+         "#variable(name=!(Y) level=(01) type=(packed-decimal)) #variable(name=!(Z) level=(01) type=(index))"},
+        {" 01 G.\n   05 H PIC X.", "#variable(name=!(G) level=(01)) #variable(name=!(H) level=(05) picture=(X))"},
+        {" 01 G.\n   05 H PIC X.\n   05 I PIC X.\n 66 R RENAMES H THRU I.",
+         "#variable(name=!(G) level=(01)) #variable(name=!(H) level=(05) picture=(X)) "
+         "#variable(name=!(I) level=(05) picture=(X)) #variable(name=!(R) level=(66) variable&(H) variable&(I))"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Entries(c.text), c.tree);
+        EXPECT_EQ(ModelOf(EntryProgram(c.text)), "");
+    }
+}
+
+// The model nests the flat entries by level; an index entry between a table
+// and its items does not cut them off from the table.
+TEST_F(CobolGrammar, ModelNestsItemsBelowTablesWithIndexes)
+{
+    const std::string text = EntryProgram(" 01 T.\n 05 E OCCURS 5 INDEXED BY IX.\n 10 F PIC X.\n 10 G PIC X.\n 01 H PIC X.");
+    CRumaParseTree tree;
+    SCobolSyntaxError error;
+    ASSERT_TRUE(s_parser->ParseText(CStdString(text.c_str()), "TEST", tree, error)) << error.Format();
+    CCobolModel model;
+    ASSERT_EQ(ModelFindings(tree, "C:\\src\\TEST.cbl", model), "");
+    // The name of the declaration holding the named item, "" for none.
+    auto parentName = [&](const char* name) {
+        for (int id = 0; id < model.GetObjectCount(); ++id)
+        {
+            if (model.GetSymbolText(id).Str() != "variable" || !model.IsDeclaration(id) ||
+                model.GetValueText(id).Str() != name)
+                continue;
+            const int parent = model.GetParent(id);
+            return parent == -1 || model.GetSymbolText(parent).Str() != "variable" ? std::string()
+                                                                                   : model.GetValueText(parent).Str();
+        }
+        return std::string("?");
+    };
+    EXPECT_EQ(parentName("E"), "T");
+    EXPECT_EQ(parentName("F"), "E");
+    EXPECT_EQ(parentName("G"), "E");
+    EXPECT_EQ(parentName("H"), "");
+}
+
+TEST_F(CobolGrammar, FileSectionKeepsRecordsBesideTheirFile)
+{
+    const std::string text = " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n DATA DIVISION.\n FILE SECTION.\n"
+                             " FD INFILE RECORDING MODE IS F\n     LABEL RECORDS ARE STANDARD.\n"
+                             " 01 IN-REC1 PIC X(80).\n 01 IN-REC2 PIC X(80).\n SD SORTF.\n 01 S-REC PIC X.\n";
+    EXPECT_EQ(Below(text, "section::file", false),
+              "#file(name=!(INFILE)) #variable(name=!(IN-REC1) level=(01) picture=(X(80))) "
+              "#variable(name=!(IN-REC2) level=(01) picture=(X(80))) #file(name=!(SORTF)) "
+              "#variable(name=!(S-REC) level=(01) picture=(X))");
+}
+
+// REPORT and COMMUNICATION sections are read and left out of the tree.
+TEST_F(CobolGrammar, ReportAndCommunicationSectionsAreRead)
+{
+    const std::string text = " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n DATA DIVISION.\n FILE SECTION.\n"
+                             " FD F2 REPORT IS R1.\n WORKING-STORAGE SECTION.\n 01 K PIC 9.\n"
+                             " COMMUNICATION SECTION.\n CD C1 FOR INITIAL INPUT.\n 01 CREC PIC X(8).\n"
+                             " REPORT SECTION.\n RD R1.\n 01 D1 TYPE IS DETAIL.\n   02 PIC 9(8) SOURCE IS K\n"
+                             "      COLUMN NUMBER IS 1 LINE NUMBER IS PLUS 1.\n"
+                             " PROCEDURE DIVISION.\n INITIATE R1. GENERATE D1. TERMINATE R1.\n";
+    EXPECT_EQ(Below(text, "division::data", false),
+              "section::file(#file(name=!(F2))) section::working-storage(#variable(name=!(K) level=(01) picture=(9)))");
+    EXPECT_EQ(Below(text, "division::procedure:", false),
+              "stat::initiate(file&(R1)) stat::generate(variable&(D1)) stat::terminate(file&(R1))");
+}
+
+TEST_F(CobolGrammar, ProcedureDivisionFrame)
+{
+    const std::string text = " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n PROCEDURE DIVISION USING LS-A BY VALUE LS-B.\n"
+                             " ENTRY 'E1' USING LS-A.\n S1 SECTION.\n P1.\n EXIT.\n P2.\n CONTINUE.\n"
+                             " S2 SECTION.\n MOVE 1 TO A.\n";
+    EXPECT_EQ(Below(text, "division::procedure:", false),
+              "parm-formal(variable&(LS-A)) parm-formal(variable&(LS-B)) "
+              "#entry(name=!('E1') using(reference(variable&(LS-A)))) "
+              "#section:(name=!(S1) #paragraph:(name=!(P1) stat::exit) #paragraph:(name=!(P2) stat::continue)) "
+              "#section:(name=!(S2) stat::move(from(lit::integer(integer=(1))) to(variable&(A))))");
+}
+
+TEST_F(CobolGrammar, StatementShapes)
+{
+    const Case cases[] = {
+        {" MOVE B TO A C(1:2).",
+         "stat::move(from(variable&(B)) to(variable&(A)) to(op::substring(variable&(C) lit::integer(integer=(1)) "
+         "lit::integer(integer=(2)))))"},
+        {" MOVE CORR G1 TO G2.", "stat::move(corresponding from(variable&(G1)) to(variable&(G2)))"},
+        {" ADD A 1 TO C D ROUNDED.",
+         "stat::add(add(variable&(A) lit::integer(integer=(1))) to(variable&(C)) to(variable&(D)))"},
+        {" ADD A B GIVING E ON SIZE ERROR CONTINUE NOT ON SIZE ERROR EXIT END-ADD.",
+         "stat::add(add(variable&(A) variable&(B)) giving(variable&(E)) exception::size-error(code-block(stat::continue)) "
+         "exception::size-error(else(code-block(stat::exit))))"},
+        {" SUBTRACT 1 FROM A GIVING B.",
+         "stat::subtract(subtract(lit::integer(integer=(1))) from(variable&(A)) giving(variable&(B)))"},
+        {" MULTIPLY A BY B.", "stat::multiply(multiply(variable&(A)) by(variable&(B)))"},
+        {" DIVIDE A INTO B GIVING C REMAINDER R.",
+         "stat::divide(divide(variable&(A)) into(variable&(B)) giving(variable&(C)) remainder(variable&(R)))"},
+        {" COMPUTE X Y ROUNDED = (A + B) * -C ** 2.",
+         "stat::compute(expr::lhs(variable&(X)) expr::lhs(variable&(Y)) expr::rhs(expr::multiply(expr::add(variable&(A) "
+         "variable&(B)) expr::negative(expr::power(variable&(C) lit::integer(integer=(2)))))))"},
+        {" IF A = 1 THEN DISPLAY 'X' ELSE IF B NEXT SENTENCE END-IF.",
+         "stat::if(expr::equal(variable&(A) lit::integer(integer=(1))) then(code-block(stat::display(lit::string(string=('X'))))) "
+         "else(code-block(stat::if(variable&(B) then(code-block(stat::next-sentence))))))"},
+        {" EVALUATE X ALSO TRUE WHEN 1 WHEN 2 THRU 4 ALSO ANY CONTINUE WHEN OTHER EXIT END-EVALUATE.",
+         "stat::evaluate(variable&(X) lit::constant(constant=(TRUE)) when(lit::integer(integer=(1))) "
+         "when(expr::interval(lit::integer(integer=(2)) lit::integer(integer=(4))) lit::constant(constant=(ANY)) "
+         "code-block(stat::continue)) when-other(code-block(stat::exit)))"},
+        {" PERFORM P1 THRU P3. PERFORM S1 3 TIMES. PERFORM P2 IN S2 UNTIL A > 1.",
+         "stat::perform(paragraph&(P1) through(paragraph&(P3))) stat::perform(paragraph&(S1) "
+         "times(lit::integer(integer=(3)))) stat::perform(op::access&>(paragraph&(P2) section&(S2)) "
+         "until(expr::greater-than(variable&(A) lit::integer(integer=(1)))))"},
+        {" PERFORM WITH TEST AFTER UNTIL A CONTINUE END-PERFORM.",
+         "stat::perform(perform::test(test=(AFTER)) until(variable&(A)) code-block(stat::continue))"},
+        {" PERFORM VARYING I FROM 1 BY 1 UNTIL I > N AFTER J FROM 1 BY 1 UNTIL J > 2 EXIT END-PERFORM.",
+         "stat::perform(varying(variable&(I) from(lit::integer(integer=(1))) by(lit::integer(integer=(1))) "
+         "until(expr::greater-than(variable&(I) variable&(N)))) varying(variable&(J) from(lit::integer(integer=(1))) "
+         "by(lit::integer(integer=(1))) until(expr::greater-than(variable&(J) lit::integer(integer=(2))))) "
+         "code-block(stat::exit))"},
+        {" CALL 'PGMA' USING A BY CONTENT B. CALL WS-PGM.",
+         "stat::call(program&('PGMA') using(reference(variable&(A)) content(variable&(B)))) stat::call(variable&(WS-PGM))"},
+        {" GO TO P9. STOP RUN. GOBACK.", "stat::goto(paragraph&(P9)) stat::stop-run stat::go-back"},
+        {" OPEN INPUT F1 OUTPUT F2. CLOSE F1 F2.",
+         "stat::open(file&(F1) file&(F2)) stat::close(file&(F1) file&(F2))"},
+        {" READ F1 INTO WS-REC AT END MOVE 1 TO E NOT AT END CONTINUE END-READ.",
+         "stat::read(file&(F1) into(variable&(WS-REC)) exception::at-end(code-block(stat::move(from(lit::integer(integer=(1))) "
+         "to(variable&(E))))) exception::at-end(else(code-block(stat::continue))))"},
+        {" WRITE OUT-REC FROM WS-REC AFTER ADVANCING 2 LINES.",
+         "stat::write(variable&(OUT-REC) from(variable&(WS-REC)))"},
+        {" REWRITE R INVALID KEY CONTINUE END-REWRITE. DELETE F1 RECORD. START F1 KEY >= K.",
+         "stat::rewrite(variable&(R) exception::invalid(code-block(stat::continue))) stat::delete(file&(F1)) "
+         "stat::start(file&(F1) key(variable&(K)))"},
+        {" SET IX UP BY 1. SET FLAG-ON TO TRUE. SET ADDRESS OF L TO P.",
+         "stat::set(variable&(IX) expr::up-by(lit::integer(integer=(1)))) stat::set(variable&(FLAG-ON) "
+         "to(lit::constant(constant=(TRUE)))) stat::set(expr::address(variable&(L)) to(variable&(P)))"},
+        {" INITIALIZE A B REPLACING NUMERIC DATA BY 0.", "stat::initialize(variable&(A) variable&(B))"},
+        {" STRING A DELIMITED BY SIZE ' ' DELIMITED BY SPACE INTO B WITH POINTER P ON OVERFLOW CONTINUE END-STRING.",
+         "stat::string(variable&(A) delimited(size) lit::string(string=(' ')) delimited(lit::constant(constant=(SPACE))) "
+         "into(variable&(B)) pointer(variable&(P)) exception::overflow(code-block(stat::continue)))"},
+        {" UNSTRING A DELIMITED BY ',' OR ALL SPACE INTO B C COUNT IN N TALLYING IN T END-UNSTRING.",
+         "stat::unstring(variable&(A) delimited(lit::string(string=(',')) lit::constant(constant=(SPACE))) into(variable&(B)) "
+         "into(variable&(C)) tallying(variable&(T)))"},
+        {" INSPECT A TALLYING N FOR ALL 'X' REPLACING LEADING ZERO BY SPACE.",
+         "stat::inspect(variable&(A) tallying variable&(N) lit::constant(all lit::string(string=('X'))) replacing "
+         "lit::constant(constant=(ZERO)) lit::constant(constant=(SPACE)))"},
+        {" SEARCH ALL T AT END CONTINUE WHEN K(IX) = 1 EXIT END-SEARCH.",
+         "stat::search(all variable&(T) exception::at-end(code-block(stat::continue)) "
+         "when(expr::equal(op::array&[](variable&(K) variable&(IX)) lit::integer(integer=(1))) code-block(stat::exit)))"},
+        {" DISPLAY 'A' B UPON CONSOLE. ACCEPT D FROM DATE. ACCEPT E.",
+         "stat::display(lit::string(string=('A')) variable&(B)) stat::accept(variable&(D) from(lit::constant(constant=(DATE)))) "
+         "stat::accept(variable&(E))"},
+        {" RELEASE S-REC FROM W. RELEASE S-REC.",
+         "stat::release(variable&(S-REC) from(variable&(W))) stat::release(variable&(S-REC))"},
+        {" EXEC SQL SELECT A INTO :B FROM T END-EXEC. EXEC CICS RETURN END-EXEC.",
+         "exec-sql(command=(EXEC SQL SELECT A INTO :B FROM T END-EXEC)) exec-cics(command=(EXEC CICS RETURN END-EXEC))"},
+        {" MOVE A OF B IN C (I, J + 1) TO FUNCTION UPPER-CASE(X) LENGTH OF Y.",
+         "stat::move(from(op::array&[](op::access&>(op::access&>(variable&(A) variable&(B)) variable&(C)) variable&(I) "
+         "expr::add(variable&(J) lit::integer(integer=(1))))) to(function(name=(UPPER-CASE) variable&(X))) "
+         "to(expr::length(variable&(Y))))"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Statements(c.text), c.tree);
+        EXPECT_EQ(ModelOf(StatementProgram(c.text)), "");
+    }
+}
+
+// Scope: a conditional statement without terminator takes every statement up
+// to the period; ELSE and END-x belong to the nearest open statement.
+TEST_F(CobolGrammar, ScopeTerminatorsAndNesting)
+{
+    const Case cases[] = {
+        {" IF A IF B EXIT ELSE CONTINUE. GOBACK.",
+         "stat::if(variable&(A) then(code-block(stat::if(variable&(B) then(code-block(stat::exit)) "
+         "else(code-block(stat::continue)))))) stat::go-back"},
+        {" IF A IF B EXIT END-IF ELSE CONTINUE END-IF GOBACK.",
+         "stat::if(variable&(A) then(code-block(stat::if(variable&(B) then(code-block(stat::exit))))) "
+         "else(code-block(stat::continue))) stat::go-back"},
+        // NOT AT END after an imperative statement in AT END closes that statement.
+        {" READ F AT END ADD 1 TO N NOT AT END EXIT.",
+         "stat::read(file&(F) exception::at-end(code-block(stat::add(add(lit::integer(integer=(1))) to(variable&(N))))) "
+         "exception::at-end(else(code-block(stat::exit))))"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Statements(c.text), c.tree);
+        EXPECT_EQ(ModelOf(StatementProgram(c.text)), "");
+    }
+}
+
+TEST_F(CobolGrammar, ConditionShapes)
+{
+    const Case cases[] = {
+        {" IF A = 1 OR 2 EXIT.",
+         "expr::or-equal(expr::equal(variable&(A) lit::integer(integer=(1))) lit::integer(integer=(2)))"},
+        {" IF A = 1 OR 2 OR 3 EXIT.",
+         "expr::or-equal(expr::or-equal(expr::equal(variable&(A) lit::integer(integer=(1))) lit::integer(integer=(2))) "
+         "lit::integer(integer=(3)))"},
+        {" IF A > B AND NOT < C EXIT.",
+         "expr::and-greater-equal(expr::greater-than(variable&(A) variable&(B)) variable&(C))"},
+        {" IF A IS NOT GREATER THAN B OR C NOT EQUAL D EXIT.",
+         "expr::or(expr::less-equal(variable&(A) variable&(B)) expr::not-equal(variable&(C) variable&(D)))"},
+        {" IF NOT (A >= 1 AND B <= 2) EXIT.",
+         "expr::not(expr::and(expr::greater-equal(variable&(A) lit::integer(integer=(1))) "
+         "expr::less-equal(variable&(B) lit::integer(integer=(2)))))"},
+        {" IF A IS NUMERIC AND B NOT POSITIVE EXIT.",
+         "expr::and(expr::is(variable&(A) lit::constant(constant=(NUMERIC))) expr::is-not(variable&(B) lit::constant(constant=(POSITIVE))))"},
+        // A chain of full relations after AND nests to the right.
+        {" IF A NOT = 1 AND B NOT = 2 AND C NOT = 3 EXIT.",
+         "expr::and(expr::not-equal(variable&(A) lit::integer(integer=(1))) expr::and(expr::not-equal(variable&(B) "
+         "lit::integer(integer=(2))) expr::not-equal(variable&(C) lit::integer(integer=(3)))))"},
+        {" IF (A + 1) * 2 < B EXIT.",
+         "expr::less-than(expr::multiply(expr::add(variable&(A) lit::integer(integer=(1))) lit::integer(integer=(2))) "
+         "variable&(B))"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const std::string tree = Statements(c.text);
+        const std::string head = "stat::if(";
+        ASSERT_EQ(tree.rfind(head, 0), 0u) << tree;
+        EXPECT_EQ(tree.substr(head.size(), tree.find(" then(") - head.size()), c.tree);
+    }
+}
+
+// A syntax error names the file and line where the failing token was
+// written: the program, or the copybook it came from.
+TEST(CobolGrammarErrors, ErrorsNameTheSourceFileLineAndColumn)
+{
+    quarn_test::TempDir dir;
+    std::filesystem::create_directories(dir.File("inc"));
+    dir.Write("inc/BADCPY.cpy", "      * A COPYBOOK\n           MOVE A TO TO B.\n");
+    dir.Write("PROG.cbl", "000100 IDENTIFICATION DIVISION.\n000200 PROGRAM-ID. PROG.\n000300 PROCEDURE DIVISION.\n"
+                          "000400     COPY BADCPY.\n000500     MOVE A B.\n");
+    dir.Write("PROG2.cbl", "000100 IDENTIFICATION DIVISION.\n000200 PROGRAM-ID. PROG2.\n000300 PROCEDURE DIVISION.\n"
+                           "000400     MOVE A TO B\n000500         C IF.\n");
+    CStdArray<CStdString> includes;
+    includes.Add(CStdString(dir.File("inc").c_str()));
+    CCobolParser parser;
+    ASSERT_TRUE(parser.Init(MIGRIX_GRAMMAR_DIR, includes)) << parser.GetMessage();
+    CRumaParseTree tree;
+    SCobolSyntaxError error;
+
+    EXPECT_FALSE(parser.ParseProgram(CStdString(dir.File("PROG.cbl").c_str()), CStdString(dir.File("").c_str()), tree,
+                                     error));
+    EXPECT_NE(error.strFile.find("BADCPY"), std::string::npos) << error.Format();
+    EXPECT_EQ(error.iLine, 2);
+    EXPECT_EQ(error.iColumn, 22);
+    EXPECT_EQ(error.strToken, "TO");
+
+    EXPECT_FALSE(parser.ParseProgram(CStdString(dir.File("PROG2.cbl").c_str()), CStdString(dir.File("").c_str()), tree,
+                                     error));
+    EXPECT_NE(error.strFile.find("PROG2.cbl"), std::string::npos) << error.Format();
+    EXPECT_EQ(error.iLine, 5);
+    EXPECT_EQ(error.iColumn, 20);
+    EXPECT_EQ(error.strToken, ".");
+    EXPECT_NE(error.Format().find(":5:20: syntax error at '.', expected a literal, "), std::string::npos) << error.Format();
+    // What was expected is what the grammar allows there: a condition after IF.
+    for (const char* shown : {"a literal", "'('", "NOT", "FUNCTION"})
+        EXPECT_NE(error.strExpected.find(shown), std::string::npos) << shown << " in " << error.strExpected;
+    EXPECT_EQ(error.strExpected.find("MOVE"), std::string::npos) << error.strExpected;
+}
+
+// The programs of the sample portfolio, expanded with their copybook folders.
+TEST(CobolGrammarSamples, SamplePortfolioProgramsParse)
+{
+    const std::filesystem::path portfolio = MIGRIX_SAMPLES_DIR "/portfolio";
+    CStdArray<CStdString> includes;
+    for (const char* folder : {"1.1.1 - COBOL Copybooks", "1.1.2 - COBOL DB2 Copybooks", "1.1.3 - COBOL BMS Copybooks"})
+        includes.Add(CStdString((portfolio / folder).string().c_str()));
+    CCobolParser parser;
+    ASSERT_TRUE(parser.Init(MIGRIX_GRAMMAR_DIR, includes)) << parser.GetMessage();
+    quarn_test::TempDir work;
+    int programs = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(portfolio / "1.1 - COBOL Programs"))
+    {
+        if (!entry.is_regular_file() || entry.path().extension() != ".cbl")
+            continue;
+        ++programs;
+        CRumaParseTree tree;
+        SCobolSyntaxError error;
+        EXPECT_TRUE(parser.ParseProgram(CStdString(entry.path().string().c_str()), CStdString(work.File("").c_str()),
+                                        tree, error))
+            << error.Format();
+        EXPECT_EQ(tree.GetNodeName(tree.GetRoot()).Str(), "source");
+    }
+    EXPECT_GE(programs, 4);
+}
+
+} // namespace
+
+namespace {
+
+// After an error the parse goes on at the next sentence: every bad sentence
+// is reported, and the statements around them stay in the tree.
+TEST(CobolGrammarErrors, RecoveryAtTheNextSentence)
+{
+    CCobolParser parser;
+    ASSERT_TRUE(parser.Init(MIGRIX_GRAMMAR_DIR, CStdArray<CStdString>())) << parser.GetMessage();
+    CRumaParseTree tree;
+    SCobolSyntaxError error;
+    const std::string text = " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n DATA DIVISION.\n WORKING-STORAGE SECTION.\n"
+                             " 01 A PIC X VALUE.\n 01 B PIC X.\n PROCEDURE DIVISION.\n P1.\n MOVE A TO B.\n"
+                             " MOVE A B\n   TO C.\n P2.\n IF THEN EXIT.\n GOBACK.\n";
+    EXPECT_FALSE(parser.ParseText(CStdString(text.c_str()), "T.cbl", tree, error));
+    const std::vector<SCobolSyntaxError>& errors = parser.GetErrors();
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0].Format().substr(0, 29), "T.cbl:5:18: syntax error at '");
+    EXPECT_EQ(errors[1].iLine, 10);
+    EXPECT_EQ(errors[1].strToken, "B");
+    EXPECT_EQ(errors[2].iLine, 13);
+    EXPECT_EQ(Compact(tree.Dump(-1, 0).Str()),
+              "source(#program:(name=!(T) division::identification division::data(section::working-storage("
+              "#variable(name=!(B) level=(01) picture=(X)))) division::procedure:(#paragraph:(name=!(P1) "
+              "stat::move(from(variable&(A)) to(variable&(B)))) #paragraph:(name=!(P2) stat::go-back))))");
+}
+
+} // namespace
+
+namespace {
+
+// Models built from the grammar's trees of the sample programs pass the
+// consistency check and the MDL validation, and hold their declarations.
+TEST(CobolGrammarSamples, SampleProgramsBuildConsistentModels)
+{
+    const std::filesystem::path portfolio = MIGRIX_SAMPLES_DIR "/portfolio";
+    CStdArray<CStdString> includes;
+    for (const char* folder : {"1.1.1 - COBOL Copybooks", "1.1.2 - COBOL DB2 Copybooks", "1.1.3 - COBOL BMS Copybooks"})
+        includes.Add(CStdString((portfolio / folder).string().c_str()));
+    CCobolParser parser;
+    ASSERT_TRUE(parser.Init(MIGRIX_GRAMMAR_DIR, includes)) << parser.GetMessage();
+    quarn_test::TempDir work;
+    const std::filesystem::path program = portfolio / "1.1 - COBOL Programs" / "batch" / "ACCTUPDT.cbl";
+    CRumaParseTree tree;
+    SCobolSyntaxError error;
+    ASSERT_TRUE(parser.ParseProgram(CStdString(program.string().c_str()), CStdString(work.File("").c_str()), tree,
+                                    error))
+        << error.Format();
+    CCobolModel model;
+    EXPECT_EQ(ModelFindings(tree, program.string(), model), "");
+    int programs = 0;
+    int sections = 0;
+    int moves = 0;
+    for (int id = 0; id < model.GetObjectCount(); ++id)
+    {
+        const std::string symbol = model.GetSymbolText(id).Str();
+        programs += symbol == "program" && model.IsDeclaration(id) ? 1 : 0;
+        sections += symbol == "section" && model.IsDeclaration(id) ? 1 : 0;
+        moves += symbol == "stat::move" ? 1 : 0;
+    }
+    EXPECT_EQ(programs, 1);
+    EXPECT_GE(sections, 6);
+    EXPECT_GT(moves, 0);
+
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(portfolio / "1.1 - COBOL Programs"))
+    {
+        if (!entry.is_regular_file() || entry.path().extension() != ".cbl")
+            continue;
+        SCOPED_TRACE(entry.path().string());
+        CRumaParseTree other;
+        ASSERT_TRUE(parser.ParseProgram(CStdString(entry.path().string().c_str()), CStdString(work.File("").c_str()),
+                                        other, error))
+            << error.Format();
+        CCobolModel otherModel;
+        EXPECT_EQ(ModelFindings(other, entry.path().string(), otherModel), "");
+    }
+}
+
+} // namespace

@@ -11,6 +11,11 @@
 #include "edition/PrjVelderMigrix.h"
 #include "edition/Q7VelderMigrixApp.h"
 #include "edition/VelderLanguages.h"
+#include "languages/bms/BmsLanguage.h"
+#include "languages/cobol/CobolLanguage.h"
+#include "languages/jcl/JclLanguage.h"
+#include "languages/sql/SqlLanguage.h"
+#include "preprocessor/QuarnPreprocessor.h"
 #include "model/lang/LangLanguage.h"
 #include "shell/core/KivConsole.h"
 #include "shell/core/KivRunTimeInfo.h"
@@ -94,6 +99,17 @@ TEST(EditionLanguagesTest, FiveLanguagesInIndexOrderWithTheirIdsNamesAndMetrics)
         EXPECT_EQ(p->GetDataArchitecture(), cases[i].data);
         EXPECT_EQ(p->GetLocPerFunctionPoint(), cases[i].loc);
         EXPECT_NEAR(p->GetHoursPerFunctionPoint(), cases[i].hours, 1e-9);
+    }
+    // The language classes themselves, so that the jobs get their
+    // preprocessors, models and linkers; Java has no class yet.
+    EXPECT_NE(dynamic_cast<const CCobolLanguage*>(mgr.GetLanguage(0)), nullptr);
+    EXPECT_NE(dynamic_cast<const CJclLanguage*>(mgr.GetLanguage(1)), nullptr);
+    EXPECT_NE(dynamic_cast<const CSqlLanguage*>(mgr.GetLanguage(3)), nullptr);
+    EXPECT_NE(dynamic_cast<const CBmsLanguage*>(mgr.GetLanguage(4)), nullptr);
+    for (int i : {0, 1, 4})
+    {
+        std::unique_ptr<CQuarnPreprocessor> preprocessor(mgr.GetLanguage(i)->CreatePreprocessor());
+        EXPECT_NE(preprocessor, nullptr) << i;
     }
     CKivOption language;
     auto fresh = NewProject();
@@ -484,7 +500,7 @@ TEST_F(EditionRunTest, TheSummaryHasTheToolLineAndTheLevelLinesWithWholeMessages
     const std::string summary = migrix_test::ReadBytes(CKivConsole::PathText(CKivSummaryFile::GetDefaultPath()).GetString());
     const std::string logging = CKivConsole::PathText(CStdPath(temp.File("env[1]x/in/9 - Logging/"), true)).GetString();
     EXPECT_EQ(summary, "Tool: Q7 | Velder Migrix\n"
-                       "Starting application (0 jobs)...\n"
+                       "Starting application (10 jobs)...\n"
                        "Could not create logging directory '" + logging + "'!\n"
                        "Stopping application...\n"
                        "Stopped (warnings: 1, errors: 1, fatals: 0).\n");
@@ -495,6 +511,9 @@ TEST_F(EditionRunTest, AStartPreparesTheLoggingFolderAndItsLogAndAGuiRunWritesNo
     migrix_test::TempDir temp;
     auto project = NewProject();
     project->SetStringOption(project->GetProductionOption(), CStdPath(temp.File("env/"), true).GetPath());
+    // The start and the stop alone: every job of the chain switched off.
+    for (int i = PRJPATH_PREPROCESS_COBOL; i <= PRJPATH_CONVERT_BMS; ++i)
+        project->SetBoolOption(project->GetPath(i), false);
     project->Execute();
     EXPECT_FALSE(project->HasStartFailed());
     EXPECT_EQ(project->GetExitCode(), KIVEXIT_SUCCESS);

@@ -672,6 +672,13 @@ TEST(EditionJobChainTest, TheJobsInChainOrderWithTheirSwitchesAndGroups)
     for (int i = 0; i < 3; ++i)
         EXPECT_NE(static_cast<const CJobPreprocess*>(jobs[i])->GetPreprocessor(), nullptr) << i;
     EXPECT_EQ(project->GetHyperModelContext(), &project->GetHyperModel());
+
+    // Verbose linking makes only the link job dump.
+    auto linking = NewProject();
+    linking->SetBoolOption(linking->GetPath(PRJPATH_VERBOSE_LINKING), true);
+    linking->CreateJobs();
+    for (const CKivJob* pJob : linking->GetJobs())
+        EXPECT_EQ(pJob->GetDump(), pJob->GetName() == "Link Models") << pJob->GetName().GetString();
 }
 
 TEST(EditionJobChainTest, AModelJobWithoutItsGrammarNamesTheMissingFile)

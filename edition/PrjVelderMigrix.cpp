@@ -1,22 +1,45 @@
 #include "edition/PrjVelderMigrix.h"
 
 #include "edition/VelderLanguages.h"
+#include "edition/VelderModelJob.h"
+#include "jobs/JobLink.h"
+#include "jobs/JobModel.h"
+#include "jobs/JobPreprocess.h"
+#include "jobs/JobProduce.h"
+#include "jobs/JobSpawn.h"
+#include "languages/bms/BmsLanguage.h"
+#include "languages/cobol/CobolLanguage.h"
+#include "languages/jcl/JclLanguage.h"
+#include "languages/sql/SqlLanguage.h"
+#include "model/hyper/TorvaLanguage.h"
+#include "model/kernel/TorvaModel.h"
+#include "shell/core/KivConsole.h"
+#include "shell/core/KivRunTimeInfo.h"
+
+#include <cstdio>
+#include <new>
 
 CPrjVelderMigrix::CPrjVelderMigrix()
 {
     RegisterLanguages();
 }
 
-CPrjVelderMigrix::~CPrjVelderMigrix() = default;
+CPrjVelderMigrix::~CPrjVelderMigrix()
+{
+    // The jobs point into the members: they go first.
+    DeleteJobs();
+}
 
 void CPrjVelderMigrix::RegisterLanguages()
 {
     m_languageMgr.RemoveAll();
-    for (int i = 0; i < VELDER_LANG_COUNT; ++i)
-        m_languageMgr.Add(MakeVelderLanguage(i));
-    // The hyper model, the database connection and the loader join the
-    // project with the jobs that use them.
-    SetContext(nullptr, nullptr, nullptr);
+    m_languageMgr.Add(CCobolLanguage(TORVA_LANGUAGE_COBOL, CStdString("Cobol")));
+    m_languageMgr.Add(CJclLanguage(TORVA_LANGUAGE_JCL, CStdString("Jcl")));
+    m_languageMgr.Add(MakeVelderLanguage(VELDER_LANG_JAVA));
+    m_languageMgr.Add(CSqlLanguage(TORVA_LANGUAGE_SQL, CStdString("Sql")));
+    m_languageMgr.Add(CBmsLanguage(TORVA_LANGUAGE_BMS, CStdString("Bms")));
+    // The database connection and the loader join with the database jobs.
+    SetContext(&m_hyperModel, nullptr, nullptr);
 }
 
 bool CPrjVelderMigrix::Load(const CStdPath& path, CStdString& report)
@@ -36,10 +59,223 @@ bool CPrjVelderMigrix::Load(const CStdPath& path, CStdString& report)
     return true;
 }
 
+bool CPrjVelderMigrix::IsModelJob(const CKivJob* pJob) const
+{
+    return dynamic_cast<const CJobModel*>(pJob) != nullptr;
+}
+
+bool CPrjVelderMigrix::PrepareDumpDirectory()
+{
+    if (!CAppLoader::PrepareDumpDirectory())
+        return false;
+    bool bModelJob = false;
+    for (const CKivJob* pJob : m_jobs)
+        bModelJob = bModelJob || (IsModelJob(pJob) && GetBoolOption(pJob->GetSwitch()));
+    if (bModelJob)
+    {
+        m_hyperModel.InitWorkspace(GetGroupPath(m_pathDump));
+        m_hyperModel.SetLanguageMgr(m_languageMgr);
+    }
+    return true;
+}
+
+void CPrjVelderMigrix::AddPreprocessJob(int iSwitch, int iSource, const CStdArray<CKivOptionPath>& includes,
+                                        int iExpanded, int iIndexMaps)
+{
+    CJobPreprocess* pJob = new (std::nothrow) CJobPreprocess(-1);
+    if (pJob == nullptr)
+        return;
+    pJob->Init(this, m_aPaths[iSwitch], -1);
+    pJob->SetGroups(m_aPaths[iSource], includes, m_aPaths[iExpanded], m_aPaths[iIndexMaps], m_loggingOption);
+    pJob->SetUp(m_languageMgr, GetPathOption(m_productionOption), true);
+    AddJob(pJob);
+}
+
+void CPrjVelderMigrix::AddModelJob(int iSwitch, int iSource, int iIndexMaps, const CStdArray<CStdPath>& builtins,
+                                   bool bDump)
+{
+    CJobModel* pJob = new (std::nothrow) CVelderModelJob(-1);
+    if (pJob == nullptr)
+        return;
+    pJob->Init(this, m_aPaths[iSwitch], -1);
+    pJob->SetIo(m_pathDump, m_aPaths[iSource], iIndexMaps >= 0 ? m_aPaths[iIndexMaps] : CKivOptionPath());
+    pJob->SetUp(&m_languageMgr, &m_hyperModel, builtins, false);
+    pJob->SetDump(bDump);
+    pJob->SetDumpPath(GetGroupPath(m_loggingOption));
+    AddJob(pJob);
+}
+
 void CPrjVelderMigrix::CreateJobs()
 {
+    const CKivOptionPath* p = m_aPaths;
     LoadSettings();
-    // The preprocess, model, link, convert, produce and command jobs join
-    // here in chain order once they are part of the build.
+
+    CStdArray<CKivOptionPath> cobolIncludes;
+    for (int i : {PRJPATH_COBOL_COPYBOOKS, PRJPATH_COBOL_DB2_COPYBOOKS, PRJPATH_COBOL_BMS_COPYBOOKS})
+        cobolIncludes.Add(p[i]);
+    // Includes, Procedures, Parameters: the search order, not the tree's.
+    CStdArray<CKivOptionPath> jclIncludes;
+    for (int i : {PRJPATH_JCL_INCLUDES, PRJPATH_JCL_PROCEDURES, PRJPATH_JCL_PARAMETERS})
+        jclIncludes.Add(p[i]);
+
+    CStdPathArray builtinFiles;
+    CStdPath builtinDir = GetPathOption(p[PRJPATH_BUILTIN_DIRECTORY]);
+    if (!builtinDir.IsEmpty())
+        builtinDir.ScanDir(builtinFiles, "*.cbl", CStdPath::SCAN_FILES, true);
+
+    const bool bVerboseLinking = GetBoolOption(p[PRJPATH_VERBOSE_LINKING]);
+    const bool bVerboseModelling = GetBoolOption(p[PRJPATH_VERBOSE_MODELLING]);
+
+    // The chain in its fixed order. The Easytrieve and MASM jobs (their
+    // languages are not registered), the convert jobs (after the link job)
+    // and the dump, upload and enhance jobs (CreateDatabaseJobs) take their
+    // places here as they become part of the build.
+    AddPreprocessJob(PRJPATH_PREPROCESS_COBOL, PRJPATH_COBOL_SOURCES, cobolIncludes, PRJPATH_COBOL_EXPANDED,
+                     PRJPATH_COBOL_INDEX_MAPS);
+    AddPreprocessJob(PRJPATH_PREPROCESS_JCL, PRJPATH_JCL_JOBS, jclIncludes, PRJPATH_JCL_EXPANDED,
+                     PRJPATH_JCL_INDEX_MAPS);
+    AddPreprocessJob(PRJPATH_PREPROCESS_BMS, PRJPATH_BMS, jclIncludes, PRJPATH_BMS_EXPANDED, PRJPATH_BMS_INDEX_MAPS);
+
+    const CStdArray<CStdPath> none;
+    AddModelJob(PRJPATH_MODEL_SQL, PRJPATH_SQL, -1, none, false);
+    AddModelJob(PRJPATH_MODEL_COBOL, PRJPATH_COBOL_EXPANDED, PRJPATH_COBOL_INDEX_MAPS, builtinFiles,
+                bVerboseModelling);
+    AddModelJob(PRJPATH_MODEL_JCL, PRJPATH_JCL_EXPANDED, PRJPATH_JCL_INDEX_MAPS, none, false);
+    AddModelJob(PRJPATH_MODEL_BMS, PRJPATH_BMS_EXPANDED, PRJPATH_BMS_INDEX_MAPS, none, false);
+
+    if (CJobLink* pLink = new (std::nothrow) CJobLink())
+    {
+        pLink->Init(this, p[PRJPATH_LINK_MODELS], -1);
+        pLink->SetOutput(m_pathDump);
+        pLink->AddOutput(m_loggingOption);
+        pLink->SetUp(&m_languageMgr, &m_hyperModel, &m_globalLinker);
+        pLink->SetDump(bVerboseLinking);
+        pLink->SetDumpPath(GetGroupPath(m_loggingOption));
+        AddJob(pLink);
+    }
+
+    if (CJobProduce* pProduce = new (std::nothrow) CVelderProduceJob())
+    {
+        pProduce->Init(this, p[PRJPATH_PRODUCE_JAVA], -1);
+        pProduce->AddInput(p[PRJPATH_DUMP_CONVERSION]);
+        pProduce->AddOutput(p[PRJPATH_JAVA_SOURCES]);
+        pProduce->SetUp(&m_languageMgr, &m_hyperModel, TORVA_LANGUAGE_JAVA);
+        AddJob(pProduce);
+    }
+
+    if (CJobSpawn* pSpawn = new (std::nothrow) CJobSpawn())
+    {
+        pSpawn->Init(this, p[PRJPATH_PATCH_JAVA], -1);
+        pSpawn->AddOutput(m_loggingOption);
+        pSpawn->SetCommand(m_productionOption, GetStringOption(p[PRJPATH_PATCH_COMMAND]));
+        AddJob(pSpawn);
+    }
+
     CreateDatabaseJobs();
+}
+
+namespace {
+
+struct SFoundKind
+{
+    int iGroup;
+    const char* pszName;
+};
+
+const SFoundKind s_foundKinds[] = {
+    {PRJPATH_COBOL_SOURCES, "COBOL programs"},
+    {PRJPATH_COBOL_COPYBOOKS, "COBOL copybooks"},
+    {PRJPATH_COBOL_DB2_COPYBOOKS, "COBOL DB2 copybooks"},
+    {PRJPATH_COBOL_BMS_COPYBOOKS, "COBOL BMS copybooks"},
+    {PRJPATH_JCL_JOBS, "JCL jobs"},
+    {PRJPATH_JCL_PROCEDURES, "JCL procedures"},
+    {PRJPATH_JCL_INCLUDES, "JCL includes"},
+    {PRJPATH_JCL_PARAMETERS, "JCL members"},
+    {PRJPATH_BMS, "BMS maps"},
+    {PRJPATH_SQL, "DDL"},
+};
+
+} // namespace
+
+CStdString CPrjVelderMigrix::BuildRunReport()
+{
+    CStdString report("Run report:\n  Found:\n");
+    CStdString line;
+    for (const SFoundKind& kind : s_foundKinds)
+    {
+        CStdPathArray files;
+        const CStdPath dir = GetGroupPath(m_aPaths[kind.iGroup]);
+        if (!dir.IsEmpty() && dir.Exists())
+            CollectFiles(m_aPaths[kind.iGroup], files, true);
+        line.Format("    %s: %d\n", kind.pszName, files.GetSize());
+        report += line;
+    }
+
+    report += "  Models:\n";
+    for (const CKivJob* pJob : m_jobs)
+    {
+        const auto* pModelJob = dynamic_cast<const CVelderModelJob*>(pJob);
+        if (pModelJob == nullptr || !pModelJob->HasRun() || pModelJob->GetInputCount() < 1)
+            continue;
+        const int idLanguage = m_languageMgr.GetLanguageId(GetLanguage(pModelJob->GetInput(0)));
+        int nBuilt = 0;
+        for (int id = 0; id < m_hyperModel.GetModelCount(); ++id)
+            nBuilt += m_hyperModel.GetModelLanguageId(id) == idLanguage ? 1 : 0;
+        line.Format("    %s: %d built, %d failed\n", GetLanguageName(pModelJob->GetInput(0)).GetString(), nBuilt,
+                    pModelJob->GetUnmodelledCount());
+        report += line;
+    }
+
+    // Every reference of the workspace: linked (to a declaration of its own
+    // or of another model) or not.
+    int nLinked = 0, nAcross = 0, nUnresolved = 0;
+    for (int id = 0; id < m_hyperModel.GetModelCount(); ++id)
+    {
+        const CTorvaModel& model = m_hyperModel.GetModel(id);
+        for (int o = 0; o < model.GetObjectCount(); ++o)
+        {
+            const CTorvaObject& object = model.GetObjectConst(o);
+            if (!object.IsReference())
+                continue;
+            if (!object.HasUplink())
+            {
+                ++nUnresolved;
+                continue;
+            }
+            ++nLinked;
+            const int target = object.GetUplink().GetModelId();
+            nAcross += target >= 0 && target != id ? 1 : 0;
+        }
+        m_hyperModel.UnloadModel(id);
+    }
+    line.Format("  Links: %d made (%d to other models), %d unresolved\n", nLinked, nAcross, nUnresolved);
+    report += line;
+
+    report += "  Results:\n";
+    line.Format("    Workspace: %s\n", CKivConsole::PathText(GetGroupPath(m_pathDump)).GetString());
+    report += line;
+    line.Format("    Logging: %s\n", CKivConsole::PathText(GetGroupPath(m_loggingOption)).GetString());
+    report += line;
+    return report;
+}
+
+void CPrjVelderMigrix::StartApplication(int nJobCount)
+{
+    m_bReport = false;
+    CAppLoader::StartApplication(nJobCount);
+    const int nState = CKivRunTimeInfo::GetShell().GetRunState();
+    m_bReport = nState == CStdRunTimeInfo::Running || nState == CStdRunTimeInfo::CancelRequested;
+}
+
+void CPrjVelderMigrix::StopApplication(bool bCompleted)
+{
+    const bool bReport = m_bReport;
+    m_bReport = false;
+    if (bReport && IsFromCommandLine() && !m_jobs.IsEmpty())
+    {
+        const CStdString report = BuildRunReport();
+        std::fputs(report.GetString(), stdout);
+        std::fflush(stdout);
+    }
+    CAppLoader::StopApplication(bCompleted);
 }

@@ -13,13 +13,18 @@
 // Environment" given relative in a project file is taken from the project
 // file's folder, so a project can travel with its sources.
 //
-// The pipeline jobs (preprocess, model, link, convert, produce, command) and
-// the database jobs are not part of this build yet: CreateJobs reads the
-// settings and builds the jobs that exist, which is none, so a run starts,
-// prepares its logging folder and stops.
+// The project owns the objects the jobs of a run share: the language
+// manager (of CAppProject), the global linker and the hyper model (the
+// workspace of every model of a run, reset in the dump folder at the start
+// of a run that models). CreateJobs builds the chain in its fixed order;
+// the places of the jobs this build does not have yet (the Easytrieve and
+// MASM jobs, whose languages are not registered, the convert jobs and the
+// database jobs) are kept in order in CreateJobs.
 #pragma once
 
 #include "database/AppLoader.h"
+#include "model/hyper/TorvaLinkerGlobal.h"
+#include "model/lang/LangHyperModel.h"
 
 // Option paths of the client tree, in declaration order.
 enum : int
@@ -100,7 +105,35 @@ public:
     void RegisterLanguages();
 
     const CKivOptionPath& GetPath(int index) const { return m_aPaths[index]; }
+    CLangHyperModel& GetHyperModel() noexcept { return m_hyperModel; }
+    CTorvaLinkerGlobal& GetGlobalLinker() noexcept { return m_globalLinker; }
+
+    // A run that models starts from an empty workspace in the dump folder.
+    bool PrepareDumpDirectory() override;
+    // A run from the command line whose jobs started ends with the run
+    // report on the console.
+    void StartApplication(int nJobCount) override;
+    void StopApplication(bool bCompleted) override;
+
+    // What the run found and did: the files of every source kind, the
+    // models built and failed per model job that ran, the references of the
+    // workspace linked (and how many to another model) and unresolved, and
+    // where the workspace and the logs are.
+    CStdString BuildRunReport();
+
+protected:
+    bool IsModelJob(const CKivJob* pJob) const override;
 
 private:
+    // Appends a preprocess job: the source group, its include groups in the
+    // given order, and the expanded, index-map and logging outputs.
+    void AddPreprocessJob(int iSwitch, int iSource, const CStdArray<CKivOptionPath>& includes, int iExpanded,
+                          int iIndexMaps);
+    // Appends a model job over the source group (and its index maps).
+    void AddModelJob(int iSwitch, int iSource, int iIndexMaps, const CStdArray<CStdPath>& builtins, bool bDump);
+
     CKivOptionPath m_aPaths[PRJPATH_COUNT];
+    CTorvaLinkerGlobal m_globalLinker;
+    CLangHyperModel m_hyperModel;
+    bool m_bReport = false;
 };

@@ -3,10 +3,11 @@
 // Each entry carries what the project, its option tree and the analysis
 // database need of a language: id, registration name, display name and the
 // metrics (code architecture, category, data architecture, lines of code
-// and hours per function point). Until the COBOL, JCL, Java, SQL and BMS
-// language classes are part of this build, plain CLangLanguage objects with
-// these values stand in; each real class replaces its line in
-// MakeVelderLanguage and nothing else changes.
+// and hours per function point). The project registers the COBOL, JCL, SQL
+// and BMS language classes themselves; Java, which has no language class in
+// this build yet, is registered as the plain CLangLanguage made here. The
+// table keeps every language's values, so the classes can be checked
+// against it.
 #pragma once
 
 #include "model/lang/LangLanguage.h"

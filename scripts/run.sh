@@ -5,7 +5,7 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 "$ROOT/scripts/setup.sh"
-"$ROOT/scripts/build.sh" release VelderMigrix
+"$ROOT/scripts/build.sh" release VelderMigrix grammars
 BIN="$ROOT/build/release/app/VelderMigrix"
 # The program writes its summary next to itself; only this run's is shown.
 SUMMARY="$ROOT/build/release/app/VelderMigrix.out"

@@ -1,5 +1,6 @@
 // End-to-end: the client program started on a copy of the bundled sample
-// portfolio, as ./scripts/run.sh starts it.
+// portfolio, as ./scripts/run.sh starts it, with the shipped grammars beside
+// it as in the checkout.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -7,23 +8,50 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <regex>
+#include <map>
+#include <set>
+#include <vector>
 #include <string>
 
+#include "edition/PrjVelderMigrix.h"
+#include "model/kernel/TorvaModel.h"
+#include "model/lang/LangHyperModel.h"
 #include "tests/common/TestFiles.h"
 
 extern char** environ;
 
 namespace {
 
-TEST(EditionProgramE2ETest, RunsTheSamplePortfolioInBatchAndLeavesItsLogAndSummary)
+namespace fs = std::filesystem;
+
+struct SProgramRun
 {
-    namespace fs = std::filesystem;
-    migrix_test::TempDir temp;
+    int exitCode = -1;
+    std::string out, err, summary;
+};
+
+// Copies the program, the sample portfolio and the grammars into the
+// checkout's layout below the temporary folder and runs the program there on
+// the portfolio's project file (given relative to the working directory).
+SProgramRun RunSample(const migrix_test::TempDir& temp)
+{
+    SProgramRun run;
     fs::create_directories(temp / "bin");
     const std::string program = temp / "bin" / "VelderMigrix";
     fs::copy_file(KIV_MAIN_APP, program);
-    fs::copy(fs::path(KIV_SAMPLES_DIR) / "portfolio", temp / "portfolio", fs::copy_options::recursive);
-    fs::remove_all(temp / "portfolio" / "9 - Logging");  // of an earlier run in the checkout
+    const fs::path portfolio = temp / "samples" / "portfolio";
+    fs::create_directories(portfolio.parent_path());
+    fs::copy(fs::path(KIV_SAMPLES_DIR) / "portfolio", portfolio, fs::copy_options::recursive);
+    // What an earlier run in the checkout left there.
+    for (const auto& entry : fs::directory_iterator(portfolio))
+    {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_directory() && !name.empty() && name[0] >= '2' && name[0] <= '9')
+            fs::remove_all(entry.path());
+    }
+    fs::create_directories(temp / "production");
+    fs::copy(fs::path(KIV_GRAMMARS_DIR), temp / "production" / "0.1 - Grammars", fs::copy_options::recursive);
 
     const std::string outPath = temp / "out.txt";
     const std::string errPath = temp / "err.txt";
@@ -32,29 +60,160 @@ TEST(EditionProgramE2ETest, RunsTheSamplePortfolioInBatchAndLeavesItsLogAndSumma
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, temp.Path().c_str());
-    std::string project = "portfolio/project.xml";  // relative to the working directory
+    std::string project = "samples/portfolio/project.xml";
     char* argv[] = {const_cast<char*>(program.c_str()), project.data(), nullptr};
     pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return run;
     int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    const std::string err = migrix_test::ReadBytes(errPath);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
-    // The project file matches the program's options: nothing to report
-    // but the folders that the jobs would create.
-    EXPECT_EQ(err.find("does not match"), std::string::npos) << err;
-    EXPECT_EQ(migrix_test::ReadBytes(temp / "bin" / "VelderMigrix.out"),
-              "Tool: Q7 | Velder Migrix\n"
-              "Starting application (0 jobs)...\n"
-              "Stopping application...\n"
-              "Stopped (warnings: 0, errors: 0, fatals: 0).\n");
-    // The logging folder lies in the project's own production environment.
+    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        run.exitCode = WEXITSTATUS(status);
+    run.out = migrix_test::ReadBytes(outPath);
+    run.err = migrix_test::ReadBytes(errPath);
+    run.summary = migrix_test::ReadBytes(temp / "bin" / "VelderMigrix.out");
+    return run;
+}
+
+// One run of the sample for every test of this file.
+class EditionProgramE2ETest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_temp = new migrix_test::TempDir();
+        s_run = new SProgramRun(RunSample(*s_temp));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_run;
+        delete s_temp;
+        s_run = nullptr;
+        s_temp = nullptr;
+    }
+    static fs::path Portfolio() { return *s_temp / "samples" / "portfolio"; }
+
+    static migrix_test::TempDir* s_temp;
+    static SProgramRun* s_run;
+};
+
+migrix_test::TempDir* EditionProgramE2ETest::s_temp = nullptr;
+SProgramRun* EditionProgramE2ETest::s_run = nullptr;
+
+TEST_F(EditionProgramE2ETest, RunsTheWholeChainOnTheSampleAndReportsTheMissingCobolGrammar)
+{
+    const SProgramRun& run = *s_run;
+    // The COBOL models are not built (no COBOL grammar yet): errors, not a
+    // failed run; every job after the COBOL model job still ran.
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    // The project file matches the program's options.
+    EXPECT_EQ(run.err.find("does not match"), std::string::npos) << run.err;
+    EXPECT_EQ(run.summary.rfind("Tool: Q7 | Velder Migrix\nStarting application (10 jobs)...\n", 0), 0u)
+        << run.summary;
+    for (const char* job : {"Preprocess COBOL", "Preprocess JCL", "Preprocess Bms", "Model SQL", "Model COBOL",
+                            "Model JCL", "Model BMS", "Link Models", "Produce Java", "Patch Java"})
+    {
+        SCOPED_TRACE(job);
+        EXPECT_NE(run.summary.find(std::string("Starting job '") + job + "'..."), std::string::npos);
+        EXPECT_NE(run.summary.find(std::string("Stopping job '") + job + "'..."), std::string::npos);
+    }
+    EXPECT_NE(run.summary.find("Grammar file '"), std::string::npos) << run.summary;
+    EXPECT_NE(run.summary.find("0.1 - Grammars/Cobol.xml' does not exist: 4 COBOL source(s) are not modelled!"),
+              std::string::npos)
+        << run.summary;
+    EXPECT_NE(run.summary.find("Stopping application...\nStopped (warnings: "), std::string::npos);
+}
+
+TEST_F(EditionProgramE2ETest, ReportsTheFilesModelsLinksAndResultFolders)
+{
+    const std::string& out = s_run->out;
+    // Files per kind, models per model job.
+    for (const char* line : {"    COBOL programs: 4\n", "    COBOL copybooks: 6\n", "    COBOL DB2 copybooks: 1\n",
+                             "    COBOL BMS copybooks: 1\n", "    JCL jobs: 2\n", "    JCL procedures: 1\n",
+                             "    JCL includes: 1\n", "    JCL members: 1\n", "    BMS maps: 1\n", "    DDL: 1\n",
+                             "    COBOL: 0 built, 4 failed\n", "    IBM BMS: 1 built, 0 failed\n"})
+    {
+        EXPECT_NE(out.find(line), std::string::npos) << line << out;
+    }
+    // The JCL preprocessor adds the data-set prototype job to the two jobs.
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(out, match, std::regex(R"(    IBM JCL: (\d+) built, 0 failed\n)"))) << out;
+    EXPECT_GE(std::stoi(match[1]), 2);
+    ASSERT_TRUE(std::regex_search(out, match, std::regex(R"(    SQL: 1 built, \d+ failed\n)"))) << out;
+    ASSERT_TRUE(std::regex_search(out, match, std::regex(R"(  Links: (\d+) made \((\d+) to other models\), (\d+) unresolved\n)")))
+        << out;
+    EXPECT_GT(std::stoi(match[1]), 0);
+    EXPECT_GT(std::stoi(match[2]), 0);
+    const std::string workspace = (Portfolio() / "3 - Dump/").string();
+    EXPECT_NE(out.find("    Workspace: " + workspace + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("    Logging: " + (Portfolio() / "9 - Logging/").string() + "\n"), std::string::npos) << out;
+    // The run's log lies in the project's own production environment.
     bool bLog = false;
-    for (const auto& entry : fs::directory_iterator(temp / "portfolio" / "9 - Logging"))
+    for (const auto& entry : fs::directory_iterator(Portfolio() / "9 - Logging"))
         bLog = bLog || entry.path().extension() == ".csv";
     EXPECT_TRUE(bLog);
+}
+
+TEST_F(EditionProgramE2ETest, TheSavedWorkspaceHoldsLinkedSqlAndJclReferences)
+{
+    CPrjVelderMigrix project;
+    CLangHyperModel workspace;
+    ASSERT_TRUE(workspace.OpenWorkspace(project.GetLanguageMgr(),
+                                        CStdPath(CStdString((Portfolio() / "3 - Dump/").c_str()), true)));
+    // Models per language: SQL, the JCL jobs with the data-set prototype
+    // job, BMS; no COBOL.
+    std::map<int, int> models;
+    for (int id = 0; id < workspace.GetModelCount(); ++id)
+        ++models[workspace.GetModelLanguageId(id)];
+    EXPECT_EQ(models[TORVA_LANGUAGE_SQL], 1);
+    EXPECT_EQ(models[TORVA_LANGUAGE_BMS], 1);
+    EXPECT_EQ(models[TORVA_LANGUAGE_JCL], 3);
+    EXPECT_EQ(models.count(TORVA_LANGUAGE_COBOL), 0u);
+
+    // Every linked reference: "<language> <symbol> <value> -> <same|other>
+    // <target symbol> <target value>".
+    struct SEdge
+    {
+        int idModel, idLanguage, idTarget, idTargetObject;
+        std::string text;
+    };
+    std::vector<SEdge> edges;
+    for (int id = 0; id < workspace.GetModelCount(); ++id)
+    {
+        const CTorvaModel& model = workspace.GetModel(id);
+        for (int o = 0; o < model.GetObjectCount(); ++o)
+        {
+            const CTorvaObject& object = model.GetObjectConst(o);
+            if (object.IsReference() && object.HasUplink())
+                edges.push_back({id, workspace.GetModelLanguageId(id), object.GetUplink().GetModelId(),
+                                 object.GetUplink().GetObjectId(),
+                                 std::string(model.GetSymbolText(o).GetString()) + " " +
+                                     model.GetValueText(o).GetString()});
+        }
+    }
+    std::set<std::string> found;
+    for (SEdge& edge : edges)
+    {
+        const int target = edge.idTarget < 0 ? edge.idModel : edge.idTarget;
+        const CTorvaModel& model = workspace.GetModel(target);
+        found.insert(std::to_string(edge.idLanguage) + " " + edge.text + " -> " +
+                     (target == edge.idModel ? "same " : "other ") +
+                     model.GetSymbolText(edge.idTargetObject).GetString() + " " +
+                     model.GetValueText(edge.idTargetObject).GetString());
+    }
+    std::string all;
+    for (const std::string& edge : found)
+        all += edge + "\n";
+    // The index and the view of the DDL use the table declared there; a
+    // job's data set is the one the data-set prototype job declares.
+    for (const std::string& edge : {std::string("54 table ACCOUNT -> same table ACCOUNT"),
+                                    std::string("54 table TXN_HISTORY -> same table TXN_HISTORY"),
+                                    std::string("33 phys-file BANK.PROD.ACCT.BACKUP -> other phys-file "
+                                                "BANK.PROD.ACCT.BACKUP")})
+    {
+        EXPECT_EQ(found.count(edge), 1u) << edge << "\nlinked:\n" << all;
+    }
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <memory>
+#include <typeinfo>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +13,15 @@
 #include "edition/PrjVelderMigrix.h"
 #include "edition/Q7VelderMigrixApp.h"
 #include "edition/VelderLanguages.h"
+#include "edition/VelderModelJob.h"
+#include "jobs/JobLink.h"
+#include "jobs/JobPreprocess.h"
+#include "jobs/JobSpawn.h"
+#include "languages/bms/BmsLanguage.h"
+#include "languages/cobol/CobolLanguage.h"
+#include "languages/jcl/JclLanguage.h"
+#include "languages/sql/SqlLanguage.h"
+#include "preprocessor/QuarnPreprocessor.h"
 #include "model/lang/LangLanguage.h"
 #include "shell/core/KivConsole.h"
 #include "shell/core/KivRunTimeInfo.h"
@@ -94,6 +105,17 @@ TEST(EditionLanguagesTest, FiveLanguagesInIndexOrderWithTheirIdsNamesAndMetrics)
         EXPECT_EQ(p->GetDataArchitecture(), cases[i].data);
         EXPECT_EQ(p->GetLocPerFunctionPoint(), cases[i].loc);
         EXPECT_NEAR(p->GetHoursPerFunctionPoint(), cases[i].hours, 1e-9);
+    }
+    // The language classes themselves, so that the jobs get their
+    // preprocessors, models and linkers; Java has no class yet.
+    EXPECT_NE(dynamic_cast<const CCobolLanguage*>(mgr.GetLanguage(0)), nullptr);
+    EXPECT_NE(dynamic_cast<const CJclLanguage*>(mgr.GetLanguage(1)), nullptr);
+    EXPECT_NE(dynamic_cast<const CSqlLanguage*>(mgr.GetLanguage(3)), nullptr);
+    EXPECT_NE(dynamic_cast<const CBmsLanguage*>(mgr.GetLanguage(4)), nullptr);
+    for (int i : {0, 1, 4})
+    {
+        std::unique_ptr<CQuarnPreprocessor> preprocessor(mgr.GetLanguage(i)->CreatePreprocessor());
+        EXPECT_NE(preprocessor, nullptr) << i;
     }
     CKivOption language;
     auto fresh = NewProject();
@@ -484,7 +506,7 @@ TEST_F(EditionRunTest, TheSummaryHasTheToolLineAndTheLevelLinesWithWholeMessages
     const std::string summary = migrix_test::ReadBytes(CKivConsole::PathText(CKivSummaryFile::GetDefaultPath()).GetString());
     const std::string logging = CKivConsole::PathText(CStdPath(temp.File("env[1]x/in/9 - Logging/"), true)).GetString();
     EXPECT_EQ(summary, "Tool: Q7 | Velder Migrix\n"
-                       "Starting application (0 jobs)...\n"
+                       "Starting application (10 jobs)...\n"
                        "Could not create logging directory '" + logging + "'!\n"
                        "Stopping application...\n"
                        "Stopped (warnings: 1, errors: 1, fatals: 0).\n");
@@ -495,6 +517,9 @@ TEST_F(EditionRunTest, AStartPreparesTheLoggingFolderAndItsLogAndAGuiRunWritesNo
     migrix_test::TempDir temp;
     auto project = NewProject();
     project->SetStringOption(project->GetProductionOption(), CStdPath(temp.File("env/"), true).GetPath());
+    // The start and the stop alone: every job of the chain switched off.
+    for (int i = PRJPATH_PREPROCESS_COBOL; i <= PRJPATH_CONVERT_BMS; ++i)
+        project->SetBoolOption(project->GetPath(i), false);
     project->Execute();
     EXPECT_FALSE(project->HasStartFailed());
     EXPECT_EQ(project->GetExitCode(), KIVEXIT_SUCCESS);
@@ -583,3 +608,101 @@ TEST(EditionRunSummaryTest, WithoutAWritableProgramFolderTheSummaryGoesNextToThe
 }
 
 } // namespace
+
+namespace {
+
+// "<input>, ... | <output>, ..." of a job, by the groups' names.
+std::string GroupNames(const CKivJob& job)
+{
+    std::string text;
+    for (int i = 0; i < job.GetInputCount(); ++i)
+        text += std::string(i > 0 ? ", " : "") + job.GetOptionName(job.GetInput(i)).GetString();
+    text += " |";
+    for (int i = 0; i < job.GetOutputCount(); ++i)
+        text += std::string(i > 0 ? ", " : " ") + job.GetOptionName(job.GetOutput(i)).GetString();
+    return text;
+}
+
+} // namespace
+
+TEST(EditionJobChainTest, TheJobsInChainOrderWithTheirSwitchesAndGroups)
+{
+    struct SCase
+    {
+        const char* name;
+        const char* groups;
+        const std::type_info& type;
+    };
+    const SCase cases[] = {
+        {"Preprocess COBOL",
+         "COBOL Sources, COBOL Copybooks, COBOL DB2 Copybooks, COBOL BMS Copybooks | COBOL Expanded, COBOL Index "
+         "Maps, Logging",
+         typeid(CJobPreprocess)},
+        // Includes, Procedures, Parameters: not the tree's order.
+        {"Preprocess JCL", "Jobs, Includes, Procedures, Parameters | JCL Expanded, JCL Index Maps, Logging",
+         typeid(CJobPreprocess)},
+        // BMS has no include group: the JCL ones stand in.
+        {"Preprocess Bms", "BMS, Includes, Procedures, Parameters | BMS Expanded, BMS Index Maps, Logging",
+         typeid(CJobPreprocess)},
+        {"Model SQL", "SQL | Dump", typeid(CVelderModelJob)},
+        {"Model COBOL", "COBOL Expanded, COBOL Index Maps | Dump", typeid(CVelderModelJob)},
+        {"Model JCL", "JCL Expanded, JCL Index Maps | Dump", typeid(CVelderModelJob)},
+        {"Model BMS", "BMS Expanded, BMS Index Maps | Dump", typeid(CVelderModelJob)},
+        {"Link Models", " | Dump, Logging", typeid(CJobLink)},
+        {"Produce Java", "Dump Conversion | Sources", typeid(CVelderProduceJob)},
+        {"Patch Java", " | Logging", typeid(CJobSpawn)},
+    };
+    auto project = NewProject();
+    project->SetBoolOption(project->GetPath(PRJPATH_VERBOSE_MODELLING), true);
+    project->CreateJobs();
+    const CKivJobArray& jobs = project->GetJobs();
+    ASSERT_EQ(jobs.GetSize(), static_cast<int>(std::size(cases)));
+    for (int i = 0; i < jobs.GetSize(); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        const CKivJob& job = *jobs[i];
+        EXPECT_EQ(job.GetName(), cases[i].name);
+        EXPECT_EQ(GroupNames(job), cases[i].groups);
+        EXPECT_EQ(typeid(job), cases[i].type);
+        EXPECT_EQ(job.GetProject(), project.get());
+        // Verbose modelling makes only the COBOL model job dump.
+        EXPECT_EQ(job.GetDump(), std::string(cases[i].name) == "Model COBOL");
+    }
+    // The preprocess jobs have their language's preprocessor.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(static_cast<const CJobPreprocess*>(jobs[i])->GetPreprocessor(), nullptr) << i;
+    EXPECT_EQ(project->GetHyperModelContext(), &project->GetHyperModel());
+
+    // Verbose linking makes only the link job dump.
+    auto linking = NewProject();
+    linking->SetBoolOption(linking->GetPath(PRJPATH_VERBOSE_LINKING), true);
+    linking->CreateJobs();
+    for (const CKivJob* pJob : linking->GetJobs())
+        EXPECT_EQ(pJob->GetDump(), pJob->GetName() == "Link Models") << pJob->GetName().GetString();
+}
+
+TEST(EditionJobChainTest, AModelJobWithoutItsGrammarNamesTheMissingFile)
+{
+    migrix_test::TempDir temp;
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "g" / "Only.xml", "<tokens/>"));
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "g" / "Both.xml", "<tokens/>"));
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "g" / "Both.bnf", "x : y ;"));
+    auto project = NewProject();
+    project->SetStringOption(project->GetProductionOption(), CStdPath(temp.File(""), true).GetPath());
+    project->SetStringOption(project->GetGrammarsOption(), "g\\");
+    const CKivOptionPath group = project->GetPath(PRJPATH_COBOL_EXPANDED);
+    struct SCase
+    {
+        const char* grammar;
+        const char* missing;   // file name, "" for none
+    };
+    for (const SCase& c : {SCase{"Nowhere", "Nowhere.xml"}, SCase{"Only", "Only.bnf"}, SCase{"Both", ""}})
+    {
+        SCOPED_TRACE(c.grammar);
+        project->SetParserFileText(group, CStdString(c.grammar));
+        CVelderModelJob job(1);
+        ASSERT_TRUE(job.Init(project.get(), project->GetPath(PRJPATH_MODEL_COBOL), -1));
+        job.SetIo(project->GetDumpOption(), group, CKivOptionPath());
+        EXPECT_EQ(job.FindMissingGrammarFile().GetFileName(), c.missing);
+    }
+}

@@ -1,0 +1,45 @@
+#include "edition/VelderModelJob.h"
+
+#include "shell/core/KivConsole.h"
+#include "shell/core/KivRunTimeInfo.h"
+
+CStdPath CVelderModelJob::FindMissingGrammarFile() const
+{
+    if (GetInputCount() < 1)
+        return CStdPath();
+    const CStdPath tokens = GetParserFile(GetInput(0));
+    if (tokens.IsEmpty())
+        return CStdPath();
+    if (!tokens.Exists())
+        return tokens;
+    CStdPath bnf(tokens);
+    bnf.SetExtension("bnf");
+    return bnf.Exists() ? CStdPath() : bnf;
+}
+
+int CVelderModelJob::Execute()
+{
+    m_bRan = true;
+    m_nNoGrammar = 0;
+    const CStdPath missing = FindMissingGrammarFile();
+    if (missing.IsEmpty())
+        return CJobModel::Execute();
+    CStdPathArray files;
+    CollectInputFiles(GetInput(0), files, true);
+    m_nNoGrammar = files.GetSize();
+    CKivRunTimeInfo::GetShell().Error("Grammar file '%s' does not exist: %d %s source(s) are not modelled!",
+                                      CKivConsole::PathText(missing).GetString(), files.GetSize(),
+                                      GetLanguageName(GetInput(0)).GetString());
+    return KIVJOB_NOT_RUN;
+}
+
+int CVelderProduceJob::Execute()
+{
+    if (GetInputCount() > 0 && !GetGroupPath(GetInput(0)).Exists())
+    {
+        CKivRunTimeInfo::GetShell().Warning("No converted models in '%s': nothing to produce!",
+                                            CKivConsole::PathText(GetGroupPath(GetInput(0))).GetString());
+        return KIVJOB_SUCCESS;
+    }
+    return CJobProduce::Execute();
+}

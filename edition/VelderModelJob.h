@@ -1,0 +1,44 @@
+// CVelderModelJob: the model job of the client chain.
+//
+// A language whose grammar is not installed (the token file "X.xml" or the
+// BNF "X.bnf" named by the source group's "Parser File" is missing) cannot
+// be modelled; that is an error of this job that names the missing file, but
+// it does not stop the chain: the job ends as not run, so the models of the
+// other languages are still built, linked and produced. Everything else is
+// the model job's.
+#pragma once
+
+#include "jobs/JobModel.h"
+#include "jobs/JobProduce.h"
+
+class CVelderModelJob : public CJobModel
+{
+public:
+    using CJobModel::CJobModel;
+
+    int Execute() override;
+
+    // The grammar file of the source group that does not exist; empty when
+    // both exist (or the group names no grammar, which the job reports).
+    CStdPath FindMissingGrammarFile() const;
+
+    // Sources of the last run that gave no model: those that failed and
+    // those left out for a missing grammar.
+    int GetUnmodelledCount() const { return GetFailedFileCount() + m_nNoGrammar; }
+    bool HasRun() const noexcept { return m_bRan; }
+
+private:
+    int m_nNoGrammar = 0;
+    bool m_bRan = false;
+};
+
+// CVelderProduceJob: the Java producer of the client chain. Until the
+// conversion jobs fill the conversion workspace, a run finds none: that is
+// nothing to produce (a warning), not a failure that would stop the chain
+// before the output patch command. A workspace that exists is produced as
+// the producer job does.
+class CVelderProduceJob : public CJobProduce
+{
+public:
+    int Execute() override;
+};

@@ -251,6 +251,39 @@ void ResolveCase(std::string& path)
         pos = next + 1;
     }
 
+    // Mostly only the last name is missing: when the directory holding it
+    // exists as given (so every name before it does) and the path is already
+    // in the form the walk below gives, only that name is looked up, which
+    // saves testing each leading directory.
+    if (parts.size() > 1 && parts.back() != "." && parts.back() != "..")
+    {
+        std::string parent = absolute ? "/" : "";
+        for (size_t i = 0; i + 1 < parts.size(); ++i)
+            parent = JoinHost(parent, parts[i]);
+        std::string whole = JoinHost(parent, parts.back());
+        if (trailing)
+            whole += '/';
+        if (whole == path && ::lstat(parent.c_str(), &st) == 0)
+        {
+            std::vector<std::string> matches;
+            if (::lstat(JoinHost(parent, parts.back()).c_str(), &st) != 0 && errno == ENOENT &&
+                CListingCache::Get().FindNoCase(parent, parts.back(), matches) && !matches.empty())
+            {
+                if (matches.size() > 1)
+                {
+                    std::string note = "Name '" + parts.back() + "' matches " + std::to_string(matches.size()) +
+                                       " entries of '" + parent + "' that differ only in case; '" +
+                                       matches.front() + "' is used.";
+                    CHostFileSystem::Note(1, note.c_str());
+                }
+                path = JoinHost(parent, matches.front());
+                if (trailing)
+                    path += '/';
+            }
+            return;
+        }
+    }
+
     std::string current = absolute ? "/" : "";
     bool resolving = true;
     for (const std::string& part : parts)

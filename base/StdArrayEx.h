@@ -275,14 +275,12 @@ public:
         {
             const int oPos = other.aiIndex[j];
             const TYPE& oValue = other.aElements[oPos];
-            int r = 1;
-            while (i < aiIndex.GetSize())
-            {
-                r = pfnFind(aElements[aiIndex[i]], oValue);
-                if (r >= 0)
-                    break;
-                ++i;
-            }
+            // First place from i on whose value is not less than the
+            // other's: a galloping search, so that merging a few values into
+            // a large array costs their count times its logarithm, not its
+            // size.
+            i = LowerBoundFrom(i, oValue);
+            const int r = i < aiIndex.GetSize() ? pfnFind(aElements[aiIndex[i]], oValue) : 1;
             if (i < aiIndex.GetSize())
             {
                 if (r == 0)
@@ -336,6 +334,34 @@ public:
     }
 
 protected:
+    // First place of the order index at or after `from` whose value compares
+    // not less than the key (the size when there is none). Steps of doubling
+    // length, then a binary search inside the last step.
+    int LowerBoundFrom(int from, const TYPE& key) const
+    {
+        const int n = aiIndex.GetSize();
+        const int* index = aiIndex.GetData();
+        int lo = from;   // every place before lo is less than the key
+        int step = 1;
+        int hi = from;
+        while (hi < n && pfnFind(aElements[index[hi]], key) < 0)
+        {
+            lo = hi + 1;
+            hi = lo + step - 1 < n ? lo + step - 1 : n;
+            step *= 2;
+        }
+        // Places before lo are less; hi is n or not less.
+        while (lo < hi)
+        {
+            const int mid = lo + (hi - lo) / 2;
+            if (pfnFind(aElements[index[mid]], key) < 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+
     void SetDefaultCompare()
     {
         pfnFind = &StdCompareDefault<TYPE>;

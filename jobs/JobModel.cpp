@@ -448,20 +448,41 @@ void CJobModel::CommitModel(const CLangModel* pModel, int nItem)
     CLangModel* pCopy = nullptr;
     if (pModel != nullptr)
         pCopy = static_cast<CLangModel*>(pModel->Clone());
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_pending[nItem] = pCopy;
-    for (auto it = m_pending.find(m_nNextExport); it != m_pending.end(); it = m_pending.find(m_nNextExport))
+    std::vector<SModelWrite> writes;
     {
-        if (it->second != nullptr)
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_pending[nItem] = pCopy;
+        for (auto it = m_pending.find(m_nNextExport); it != m_pending.end(); it = m_pending.find(m_nNextExport))
         {
-            const int id = ExportLocked(*it->second);
-            if (it->first >= 0 && it->first < m_itemModelIds.GetSize())
-                m_itemModelIds[it->first] = id;
-            delete it->second;
+            if (it->second != nullptr)
+            {
+                const int id = ExportLocked(*it->second, &writes);
+                if (it->first >= 0 && it->first < m_itemModelIds.GetSize())
+                    m_itemModelIds[it->first] = id;
+                delete it->second;
+            }
+            m_pending.erase(it);
+            ++m_nNextExport;
         }
-        m_pending.erase(it);
-        ++m_nNextExport;
     }
+    WriteModels(writes);
+}
+
+void CJobModel::WriteModels(std::vector<SModelWrite>& writes)
+{
+    for (SModelWrite& write : writes)
+    {
+        CStdString error;
+        if (CTorvaHyperModel::WriteTakenModel(*write.pModel, write.path, error))
+        {
+            write.pModel->DeleteModel(write.pModel);
+            continue;
+        }
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_pHyperModel->ReturnModel(write.id, write.pModel);
+        Store().Warning("Could not export model to '%s'!", write.target.GetPath().GetString());
+    }
+    writes.clear();
 }
 
 void CJobModel::DropPending()
@@ -474,11 +495,17 @@ void CJobModel::DropPending()
 
 int CJobModel::ExportModel(CLangModel& model)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return ExportLocked(model);
+    std::vector<SModelWrite> writes;
+    int id;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        id = ExportLocked(model, &writes);
+    }
+    WriteModels(writes);
+    return id;
 }
 
-int CJobModel::ExportLocked(CLangModel& model)
+int CJobModel::ExportLocked(CLangModel& model, std::vector<SModelWrite>* pWrites)
 {
     CKivRunTimeInfo& store = Store();
     CStdString language = m_pLanguages->GetLanguage(model.GetLanguageIndex()) != nullptr
@@ -533,6 +560,18 @@ int CJobModel::ExportLocked(CLangModel& model)
     {
         store.Warning("Could not export model to '%s'!", target.GetPath().GetString());
         return id;
+    }
+    if (pWrites != nullptr)
+    {
+        SModelWrite write;
+        write.pModel = m_pHyperModel->TakeModel(id, write.path);
+        if (write.pModel != nullptr)
+        {
+            write.id = id;
+            write.target = target;
+            pWrites->push_back(std::move(write));
+            return id;
+        }
     }
     if (!m_pHyperModel->WriteModel(id))
         store.Warning("Could not export model to '%s'!", target.GetPath().GetString());

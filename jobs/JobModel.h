@@ -8,7 +8,8 @@
 // Files run on a pool of CJobModelThread clones (SJobWorkQueue); each worker
 // owns its parser, language manager, model definition interpreter and model.
 // The only shared step, ExportModel, runs under the job's lock, so the
-// workspace is changed by one worker at a time. Every file is announced to
+// workspace is changed by one worker at a time; the model files are written
+// after the lock is released, by the worker that registered them. Every file is announced to
 // the shell as it is taken.
 //
 // Model names are "<LANGUAGE>:<path relative to the source folder>", the
@@ -39,6 +40,7 @@
 #include "shell/core/KivJob.h"
 
 #include <map>
+#include <vector>
 #include <mutex>
 
 class CKivRunTimeInfo;
@@ -125,7 +127,20 @@ public:
     void LinkImportedModels(SJobWorkQueue& queue);
 
 private:
-    int ExportLocked(CLangModel& model);
+    // A registered model whose file is written after the lock is released.
+    struct SModelWrite
+    {
+        int id = -1;
+        CTorvaModel* pModel = nullptr;
+        CStdPath path;      // the model file
+        CStdPath target;    // the name the warnings give
+    };
+    // Registers the model; with pWrites its file is left to WriteModels
+    // (a model kept loaded is still written at once).
+    int ExportLocked(CLangModel& model, std::vector<SModelWrite>* pWrites);
+    // Writes the files outside the lock; a model whose file cannot be
+    // written goes back to the workspace, loaded and changed.
+    void WriteModels(std::vector<SModelWrite>& writes);
     void DropPending();
 
     std::mutex m_lock;

@@ -7,6 +7,8 @@
 #include "shell/core/KivRunTimeInfo.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 #include <string>
 #include <unordered_map>
 
@@ -393,6 +395,49 @@ CStdString CJobPreprocess::FormatIncludeTree(const CQuarnIncludeTree& tree, int 
     return text;
 }
 
+namespace {
+
+// Reads index maps for the include tree report on a pool: each worker
+// imports the maps it takes and keeps the include tree of each (by list
+// position), so that the report is then written in list order.
+class CIncludeTreeReader : public CStdThread
+{
+public:
+    SJobWorkQueue* pQueue = nullptr;
+    std::vector<std::unique_ptr<CQuarnIncludeTree>>* pTrees = nullptr;   // null entry: not readable
+    CStdPath basePath;
+    CKivRunTimeInfo* pInfo = nullptr;
+
+    CStdThread* Clone() const override
+    {
+        auto* p = new CIncludeTreeReader;
+        p->pQueue = pQueue;
+        p->pTrees = pTrees;
+        p->basePath = basePath;
+        p->pInfo = pInfo;
+        return p;
+    }
+
+    uint32_t Run() override
+    {
+        CStdPath file;
+        int index = -1;
+        while (!pInfo->IsCancelRequested() && pQueue->TakeNext(file, &index))
+        {
+            CQuarnIndexMap map;
+            map.SetBasePath(basePath);
+            if (!map.Import(file))
+                continue;
+            auto tree = std::make_unique<CQuarnIncludeTree>();
+            map.GetIncludeTree(*tree);
+            (*pTrees)[static_cast<size_t>(index)] = std::move(tree);
+        }
+        return 0;
+    }
+};
+
+} // namespace
+
 int CJobPreprocess::WriteIncludeTreeReport(CStdArray<CStdString>& includes, CStdArray<int>& counts)
 {
     if (!m_bReports)
@@ -425,22 +470,35 @@ int CJobPreprocess::WriteIncludeTreeReport(CStdArray<CStdString>& includes, CStd
     text += CStdString::StdFormat("Option name: '%s'\n", GetOptionName(source).GetString());
     text += CStdString::StdFormat("Source path: '%s'\n", DoublePercent(GetGroupPath(source).GetPath()).GetString());
     text += CStdString::StdFormat("Number of sources: %d\n\n[Include Trees]\n", maps.GetSize());
-    SetFileCount(maps.GetSize());
-    for (const CStdPath& file : maps)
+    std::vector<std::unique_ptr<CQuarnIncludeTree>> trees(static_cast<size_t>(maps.GetSize()));
+    SJobWorkQueue queue;
+    CIncludeTreeReader reader;
+    reader.pQueue = &queue;
+    reader.pTrees = &trees;
+    reader.basePath = m_basePath;
+    reader.pInfo = &store;
+    CStdString error;
+    // Sets the file count too.
+    if (queue.Run(*this, reader, m_nWorkers, maps, error) == 0)
+    {
+        store.Error("%s", error.GetString());
+        return KIVJOB_ERROR;
+    }
+    if (!error.IsEmpty())
+        store.Warning("%s", error.GetString());
+    for (int i = 0; i < maps.GetSize(); ++i)
     {
         if (store.IsCancelRequested())
             return KIVJOB_CANCELLED;
+        const CStdPath& file = maps[i];
         store.AddFile(file);
-        CQuarnIndexMap map;
-        map.SetBasePath(m_basePath);
-        if (!map.Import(file))
+        const CQuarnIncludeTree* pTree = trees[static_cast<size_t>(i)].get();
+        if (pTree == nullptr)
         {
             store.Warning("Could not read '%s'!", MakeRelativeText(mapDir, file).GetString());
             continue;
         }
-        CQuarnIncludeTree tree;
-        map.GetIncludeTree(tree);
-        text += FormatIncludeTree(tree, tree.GetRoot(), 0, m_basePath, includes, counts);
+        text += FormatIncludeTree(*pTree, pTree->GetRoot(), 0, m_basePath, includes, counts);
         text += "\n";
     }
     WriteReport("_ITR.txt", "Include tree report", text);

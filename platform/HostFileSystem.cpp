@@ -6,12 +6,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -84,6 +88,146 @@ std::string JoinHost(const std::string& dir, const std::string& name)
     return dir + "/" + name;
 }
 
+std::string UpperName(std::string_view name)
+{
+    std::string up(name);
+    for (char& c : up)
+        c = UpperAscii(c);
+    return up;
+}
+
+// Case-insensitive lookups of names in directories, kept per directory so
+// that a directory is listed once and not for every name looked up in it.
+//
+// A directory is known by device and inode; its listing stays valid while
+// its change and modification times stay as they were when it was listed.
+// Any entry created, removed or renamed in it (by this program or another)
+// moves both times, so the next lookup lists it again. Time stamps of a file
+// system can be coarse (down to seconds), so that a change soon after the
+// listing could keep the times: a directory changed less than
+// kSettleSeconds before it is listed is not kept, only used for that lookup.
+class CListingCache
+{
+public:
+    static constexpr int kSettleSeconds = 2;
+    static constexpr size_t kMaxDirectories = 4096;
+    static std::atomic<int> s_settleSeconds;
+
+    static CListingCache& Get()
+    {
+        static CListingCache cache;
+        return cache;
+    }
+
+    // The entries of the directory whose names equal `name` without regard
+    // to ASCII case, in byte order. False when the directory cannot be read.
+    bool FindNoCase(const std::string& directory, const std::string& name, std::vector<std::string>& matches)
+    {
+        matches.clear();
+        const char* host = directory.empty() ? "." : directory.c_str();
+        struct stat st;
+        if (::stat(host, &st) != 0 || !S_ISDIR(st.st_mode))
+            return ReadMatches(host, name, matches);
+        const Key key{st.st_dev, st.st_ino};
+        const std::string upper = UpperName(name);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            auto it = m_listings.find(key);
+            if (it != m_listings.end())
+            {
+                if (SameTimes(it->second, st))
+                {
+                    auto hit = it->second.names.find(upper);
+                    if (hit != it->second.names.end())
+                        matches = hit->second;
+                    return true;
+                }
+                m_listings.erase(it);
+            }
+        }
+        if (!IsSettled(st))
+            return ReadMatches(host, name, matches);
+        Listing listing;
+        listing.mtime = st.st_mtim;
+        listing.ctime = st.st_ctim;
+        DIR* dir = ::opendir(host);
+        if (dir == nullptr)
+            return false;
+        while (const dirent* entry = ::readdir(dir))
+            listing.names[UpperName(entry->d_name)].emplace_back(entry->d_name);
+        ::closedir(dir);
+        for (auto& named : listing.names)
+            std::sort(named.second.begin(), named.second.end());
+        auto hit = listing.names.find(upper);
+        if (hit != listing.names.end())
+            matches = hit->second;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_listings.size() >= kMaxDirectories)
+            m_listings.clear();
+        m_listings[key] = std::move(listing);
+        return true;
+    }
+
+private:
+    struct Key
+    {
+        dev_t dev;
+        ino_t ino;
+        bool operator==(const Key& other) const noexcept { return dev == other.dev && ino == other.ino; }
+    };
+    struct KeyHash
+    {
+        size_t operator()(const Key& key) const noexcept
+        {
+            return std::hash<unsigned long long>()(static_cast<unsigned long long>(key.ino) * 1000003ULL ^
+                                                   static_cast<unsigned long long>(key.dev));
+        }
+    };
+    struct Listing
+    {
+        timespec mtime{};
+        timespec ctime{};
+        std::unordered_map<std::string, std::vector<std::string>> names;   // upper-case name -> entries
+    };
+
+    static bool SameTime(const timespec& a, const timespec& b) noexcept
+    {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    }
+    static bool SameTimes(const Listing& listing, const struct stat& st) noexcept
+    {
+        return SameTime(listing.mtime, st.st_mtim) && SameTime(listing.ctime, st.st_ctim);
+    }
+    static bool IsSettled(const struct stat& st) noexcept
+    {
+        timespec now{};
+        if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
+            return false;
+        const time_t limit = now.tv_sec - s_settleSeconds.load();
+        return st.st_mtim.tv_sec < limit && st.st_ctim.tv_sec < limit;
+    }
+    // One listing read for this lookup only.
+    static bool ReadMatches(const char* host, const std::string& name, std::vector<std::string>& matches)
+    {
+        DIR* dir = ::opendir(host);
+        if (dir == nullptr)
+            return false;
+        while (const dirent* entry = ::readdir(dir))
+        {
+            if (EqualNoCase(name, entry->d_name))
+                matches.emplace_back(entry->d_name);
+        }
+        ::closedir(dir);
+        std::sort(matches.begin(), matches.end());
+        return true;
+    }
+
+    std::mutex m_mutex;
+    std::unordered_map<Key, Listing, KeyHash> m_listings;
+};
+
+std::atomic<int> CListingCache::s_settleSeconds{CListingCache::kSettleSeconds};
+
 // Looks up every component that does not exist with its exact case without
 // regard to ASCII case. Components after the first one that cannot be found
 // stay as they are (they may be about to be created).
@@ -107,6 +251,39 @@ void ResolveCase(std::string& path)
         pos = next + 1;
     }
 
+    // Mostly only the last name is missing: when the directory holding it
+    // exists as given (so every name before it does) and the path is already
+    // in the form the walk below gives, only that name is looked up, which
+    // saves testing each leading directory.
+    if (parts.size() > 1 && parts.back() != "." && parts.back() != "..")
+    {
+        std::string parent = absolute ? "/" : "";
+        for (size_t i = 0; i + 1 < parts.size(); ++i)
+            parent = JoinHost(parent, parts[i]);
+        std::string whole = JoinHost(parent, parts.back());
+        if (trailing)
+            whole += '/';
+        if (whole == path && ::lstat(parent.c_str(), &st) == 0)
+        {
+            std::vector<std::string> matches;
+            if (::lstat(JoinHost(parent, parts.back()).c_str(), &st) != 0 && errno == ENOENT &&
+                CListingCache::Get().FindNoCase(parent, parts.back(), matches) && !matches.empty())
+            {
+                if (matches.size() > 1)
+                {
+                    std::string note = "Name '" + parts.back() + "' matches " + std::to_string(matches.size()) +
+                                       " entries of '" + parent + "' that differ only in case; '" +
+                                       matches.front() + "' is used.";
+                    CHostFileSystem::Note(1, note.c_str());
+                }
+                path = JoinHost(parent, matches.front());
+                if (trailing)
+                    path += '/';
+            }
+            return;
+        }
+    }
+
     std::string current = absolute ? "/" : "";
     bool resolving = true;
     for (const std::string& part : parts)
@@ -119,19 +296,11 @@ void ResolveCase(std::string& path)
                 resolving = false;
                 if (errno == ENOENT)
                 {
-                    DIR* dir = ::opendir(current.empty() ? "." : current.c_str());
-                    if (dir != nullptr)
+                    std::vector<std::string> matches;
+                    if (CListingCache::Get().FindNoCase(current, part, matches))
                     {
-                        std::vector<std::string> matches;
-                        while (const dirent* entry = ::readdir(dir))
-                        {
-                            if (EqualNoCase(part, entry->d_name))
-                                matches.emplace_back(entry->d_name);
-                        }
-                        ::closedir(dir);
                         if (!matches.empty())
                         {
-                            std::sort(matches.begin(), matches.end());
                             if (matches.size() > 1)
                             {
                                 std::string note = "Name '" + part + "' matches " + std::to_string(matches.size()) +
@@ -440,6 +609,11 @@ bool CHostFileSystem::ToHostPath(const char* path, std::string& hostPath, bool r
         ResolveCase(text);
     hostPath = std::move(text);
     return true;
+}
+
+void CHostFileSystem::SetListingSettleSeconds(int seconds) noexcept
+{
+    CListingCache::s_settleSeconds = seconds < 0 ? CListingCache::kSettleSeconds : seconds;
 }
 
 // --- last error -------------------------------------------------------------------------

@@ -71,6 +71,12 @@ public:
     // up without regard to case. False (last error set) for an unmapped
     // drive or a network path.
     static bool ToHostPath(const char* path, std::string& hostPath, bool resolveCase = true);
+    // Case lookups keep each directory's listing until the directory changes
+    // (its change or modification time moves). A directory changed less than
+    // this many seconds before its listing is not kept, as a coarse time
+    // stamp could miss a change right after it; a negative value restores
+    // the default (2).
+    static void SetListingSettleSeconds(int seconds) noexcept;
 
     // --- last error of the calling thread ------------------------------------------
     static int GetLastError() noexcept;          // errno value, 0 when none

@@ -180,6 +180,18 @@ public:
 
     // ---- models on demand (TorvaHyperModelCache.cpp) -----------------------------------
     bool WriteModel(int id) { return SaveModel(id); }
+    // Writing a new model's file outside the caller's lock, in three steps.
+    // TakeModel refreshes the bookkeeping of a loaded model that is not kept
+    // loaded, gives its file path and hands the model over: from then on it
+    // counts as saved and not loaded, as after SaveModel and UnloadModel.
+    // Null (nothing changed) for any other id. WriteTakenModel writes the
+    // file (creating its directory) and touches no member, so it needs no
+    // lock; then the caller deletes the model (DeleteModel) or, when the
+    // write failed, gives it back with ReturnModel (loaded and changed, so
+    // that a later save writes it).
+    CTorvaModel* TakeModel(int id, CStdPath& path);
+    static bool WriteTakenModel(CTorvaModel& model, const CStdPath& path, CStdString& error);
+    void ReturnModel(int id, CTorvaModel* pModel);
     // Deletes a loaded model without saving it; false for an invalid id.
     bool ReleaseModel(int id);
     bool EvictModel();

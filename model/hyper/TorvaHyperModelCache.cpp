@@ -123,6 +123,49 @@ bool CTorvaHyperModel::SaveModel(int id)
     return true;
 }
 
+CTorvaModel* CTorvaHyperModel::TakeModel(int id, CStdPath& path)
+{
+    strError.Empty();
+    if (!IsValidModelId(id) || apModel[id] == nullptr || IsKeptLoaded(id) || !UpdateModelInfo(id))
+        return nullptr;
+    GetModelPath(id, path);
+    CTorvaModel* pModel = apModel[id];
+    apModel[id] = nullptr;
+    abChanged[id] = false;
+    RemoveFromRecent(id);
+    return pModel;
+}
+
+bool CTorvaHyperModel::WriteTakenModel(CTorvaModel& model, const CStdPath& path, CStdString& error)
+{
+    CStdPath dir(path.GetDirectory(), true);
+    if (!dir.IsEmpty() && !dir.Exists())
+        dir.CreateDir();
+    CStdSerializer serializer;
+    if (!serializer.Save(model, path.GetPath()))
+    {
+        error = serializer.GetError();
+        return false;
+    }
+    return true;
+}
+
+void CTorvaHyperModel::ReturnModel(int id, CTorvaModel* pModel)
+{
+    if (pModel == nullptr)
+        return;
+    if (!IsValidModelId(id) || apModel[id] != nullptr)
+    {
+        pModel->DeleteModel(pModel);
+        return;
+    }
+    if (IsCacheFull())
+        EvictModel();
+    apModel[id] = pModel;
+    abChanged[id] = true;
+    TouchModel(id);
+}
+
 bool CTorvaHyperModel::UpdateModelInfo(int id)
 {
     if (!IsValidModelId(id))

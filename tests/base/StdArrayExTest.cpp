@@ -170,6 +170,42 @@ TEST(StdArrayExTest, MergeAddsMissingValuesAndMapsPositions)
     }
 }
 
+// A merge gives what adding the other's values one by one in its sorted
+// order gives, whatever the sizes (a few values into many, many into few,
+// values before, between and after this array's, repeats on either side).
+TEST(StdArrayExTest, MergeMatchesAddingEachValueInOrder)
+{
+    struct Case
+    {
+        int mine, other, range;
+    };
+    const Case cases[] = {{2000, 5, 4000}, {2000, 40, 100}, {5, 2000, 4000}, {300, 300, 400},
+                          {1, 50, 60},     {50, 1, 60},     {0, 30, 20},     {700, 700, 50}};
+    std::mt19937 random(7);
+    for (const Case& c : cases)
+    {
+        std::uniform_int_distribution<int> value(0, c.range - 1);
+        CStdArrayEx<CStdString, CStdString&> mine, other;
+        for (int k = 0; k < c.mine; ++k)
+            mine.FindOrAdd(CStdString::StdFormat("v%05d", value(random)));
+        for (int k = 0; k < c.other; ++k)
+            other.AddSorted(CStdString::StdFormat("v%05d", value(random)));   // keeps repeats
+        CStdArrayEx<CStdString, CStdString&> expected(mine);
+        std::vector<int> expectedMap(other.GetSize());
+        for (int r = 0; r < other.aiIndex.GetSize(); ++r)
+        {
+            const int pos = other.aiIndex[r];
+            expectedMap[pos] = expected.FindOrAdd(other.aElements[pos]);
+        }
+        CStdArray<int> map;
+        mine.Merge(other, map);
+        SCOPED_TRACE(testing::Message() << c.mine << " + " << c.other << " of " << c.range);
+        EXPECT_EQ(ToStrings(mine.aElements), ToStrings(expected.aElements));
+        EXPECT_EQ(ToVector(mine.aiIndex), ToVector(expected.aiIndex));
+        EXPECT_EQ(ToVector(map), expectedMap);
+    }
+}
+
 TEST(StdArrayExTest, MergeWithItselfMapsEachPositionToItself)
 {
     CStdArrayEx<int, int> a;

@@ -120,6 +120,25 @@ TEST_F(JobPreprocessTest, ReportsListMissingIncludesTreesAndUsage)
     EXPECT_TRUE(Has(messages, "Include usage report -> 'Cobol_IUR.txt'")) << messages;
 }
 
+// The include tree report reads the maps on the workers but reports them in
+// path order: a map that cannot be read is warned about in its place and the
+// others are listed as always.
+TEST_F(JobPreprocessTest, AnUnreadableMapIsWarnedAboutAndTheTreeReportGoesOn)
+{
+    project.Write("Maps/AAA.ixm", "not an index map");
+    CJobPreprocess job(3);
+    ASSERT_EQ(Run(job), KIVJOB_SUCCESS) << jobtest::Messages();
+    const std::string messages = jobtest::Messages();
+    EXPECT_TRUE(Has(messages, "Could not read 'AAA.ixm'!")) << messages;
+    const std::string itr = project.Read("Logging/Cobol_ITR.txt");
+    EXPECT_TRUE(Has(itr, "Number of sources: 3\n")) << itr;
+    const size_t first = itr.find("   Sources\\PROG1.cbl\n      Copy\\CPYA.cpy\n\n");
+    const size_t second = itr.find("   Sources\\sub\\PROG2.cbl\n");
+    EXPECT_NE(first, std::string::npos) << itr;
+    EXPECT_NE(second, std::string::npos) << itr;
+    EXPECT_LT(first, second) << itr;
+}
+
 TEST_F(JobPreprocessTest, ReportsSwitchedOffWriteNoReportButDropTheScratchLog)
 {
     CJobPreprocess job(2);

@@ -242,3 +242,57 @@ TEST(HyperModelCache, QueriesDoNotCountAModelAsChanged)
     EXPECT_TRUE(ws.hm.IsModelChanged(0));
     EXPECT_FALSE(ws.hm.SetModelChanged(2, true));    // not loaded
 }
+
+// A model taken out for writing outside a lock ends as after SaveModel and
+// UnloadModel: the same file bytes, not loaded, not changed. A failed write
+// gives it back loaded and changed, and a later save writes it.
+TEST(HyperModelCache, ATakenModelIsWrittenAsSaveModelWritesIt)
+{
+    SWorkspace direct, taken;
+    for (SWorkspace* ws : {&direct, &taken})
+        for (int i = 0; i < 2; ++i)
+            ASSERT_EQ(ws->Add("M" + std::to_string(i) + ".cbl", 3 + i), i);
+    ASSERT_TRUE(direct.hm.SaveModel(1));
+    ASSERT_TRUE(direct.hm.UnloadModel(1));
+
+    CStdPath path;
+    CTorvaModel* p = taken.hm.TakeModel(1, path);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(taken.hm.IsModelLoaded(1));
+    EXPECT_FALSE(taken.hm.IsModelChanged(1));
+    EXPECT_TRUE(taken.hm.IsModelLoaded(0)) << "other models untouched";
+    EXPECT_EQ(taken.hm.TakeModel(1, path), nullptr) << "taken once";
+    EXPECT_EQ(taken.hm.TakeModel(7, path), nullptr);
+    CStdString error;
+    ASSERT_TRUE(CTorvaHyperModel::WriteTakenModel(*p, path, error)) << error.Str();
+    p->DeleteModel(p);
+    // The file names its source: the workspace folders (of equal length)
+    // are put aside.
+    const auto file = [](SWorkspace& ws) {
+        std::string bytes = migrix_test::ReadBytes(ws.dir.File("M1.cbl.mod"));
+        const std::string folder = ws.dir.File("").Str();
+        for (size_t at = bytes.find(folder); at != std::string::npos; at = bytes.find(folder, at))
+            bytes.replace(at, folder.size(), std::string(folder.size(), '*'));
+        return bytes;
+    };
+    EXPECT_FALSE(file(direct).empty());
+    EXPECT_EQ(file(taken), file(direct));
+    EXPECT_EQ(taken.hm.GetModel(1).GetObjectCount(), 4) << "read back from its file";
+
+    // A kept model is not handed over.
+    ASSERT_TRUE(taken.hm.SetKeepLoaded(1, true));
+    EXPECT_EQ(taken.hm.TakeModel(1, path), nullptr);
+
+    // The write fails (a directory where the file goes): the model comes back.
+    p = taken.hm.TakeModel(0, path);
+    ASSERT_NE(p, nullptr);
+    std::filesystem::create_directory(taken.dir.File("M0.cbl.mod").Str());
+    EXPECT_FALSE(CTorvaHyperModel::WriteTakenModel(*p, path, error));
+    EXPECT_FALSE(error.IsEmpty());
+    taken.hm.ReturnModel(0, p);
+    EXPECT_TRUE(taken.hm.IsModelLoaded(0));
+    EXPECT_TRUE(taken.hm.IsModelChanged(0));
+    std::filesystem::remove(taken.dir.File("M0.cbl.mod").Str());
+    EXPECT_TRUE(taken.hm.SaveChangedModels());
+    EXPECT_FALSE(migrix_test::ReadBytes(taken.dir.File("M0.cbl.mod")).empty());
+}

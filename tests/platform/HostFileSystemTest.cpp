@@ -123,6 +123,56 @@ TEST_F(HostFileSystemTest, LooksUpNamesWithoutRegardToCase)
     EXPECT_EQ("Src/copy/custrec.cpy", host);
 }
 
+// Listings kept for case lookups follow every change of their directory:
+// entries added, removed or renamed after a lookup, by any means, and a
+// directory replaced under the same name. With no settle time each listing
+// is kept; the pauses let the directory's time stamps move on between steps.
+TEST_F(HostFileSystemTest, CaseLookupsFollowChangesOfTheDirectory)
+{
+    struct Restore
+    {
+        ~Restore() { CHostFileSystem::SetListingSettleSeconds(-1); }
+    } restore;
+    CHostFileSystem::SetListingSettleSeconds(0);
+    const auto pause = [] { usleep(30 * 1000); };
+    const auto lookUp = [&](const std::string& name) {
+        std::string host;
+        EXPECT_TRUE(CHostFileSystem::ToHostPath((m_root + "/" + name).c_str(), host));
+        return host;
+    };
+    MakeDir("Copy");
+    MakeFile("Copy/Rec1.cpy");
+    pause();
+    EXPECT_EQ(Host("Copy/Rec1.cpy"), lookUp("COPY/REC1.CPY"));
+    EXPECT_EQ(Host("Copy/REC2.CPY"), lookUp("COPY/REC2.CPY")) << "not there yet";
+    EXPECT_EQ(Host("Copy/REC2.CPY"), lookUp("copy/REC2.CPY")) << "a miss answered from the listing";
+    pause();
+    MakeFile("Copy/Rec2.cpy");
+    EXPECT_EQ(Host("Copy/Rec2.cpy"), lookUp("COPY/REC2.CPY")) << "added after the listing";
+    pause();
+    ASSERT_EQ(0, std::rename(Host("Copy/Rec1.cpy").c_str(), Host("Copy/rec1.txt").c_str()));
+    EXPECT_EQ(Host("Copy/REC1.CPY"), lookUp("COPY/REC1.CPY")) << "renamed away";
+    EXPECT_EQ(Host("Copy/rec1.txt"), lookUp("COPY/REC1.TXT"));
+    pause();
+    ASSERT_EQ(0, std::remove(Host("Copy/Rec2.cpy").c_str()));
+    EXPECT_EQ(Host("Copy/REC2.CPY"), lookUp("COPY/REC2.CPY")) << "removed";
+    pause();
+    MakeFile("Copy/rec2.CPY");
+    MakeFile("Copy/REC2.cpy");
+    g_notes.clear();
+    EXPECT_EQ(Host("Copy/REC2.cpy"), lookUp("COPY/Rec2.Cpy")) << "two variants: the first in byte order";
+    EXPECT_EQ(1u, g_notes.size());
+    pause();
+    // The directory replaced by another of the same name.
+    for (const char* name : {"Copy/rec1.txt", "Copy/rec2.CPY", "Copy/REC2.cpy"})
+        ASSERT_EQ(0, std::remove(Host(name).c_str())) << name;
+    ASSERT_EQ(0, rmdir(Host("Copy").c_str()));
+    MakeDir("copy");
+    MakeFile("copy/Other.cpy");
+    EXPECT_EQ(Host("copy/Other.cpy"), lookUp("COPY/OTHER.CPY"));
+    EXPECT_EQ(Host("copy/REC1.TXT"), lookUp("COPY/REC1.TXT"));
+}
+
 TEST_F(HostFileSystemTest, AnExactNameWinsAndAmbiguityIsNoted)
 {
     MakeFile("Ab.txt", "1");

@@ -226,10 +226,11 @@ TEST_F(SampleRunTest, ARunOfTheSampleProjectFromTheMainDialog)
     ASSERT_TRUE(PumpUntil([pProgress] { return pProgress->Logic().IsRunEnded(); }));
     PumpUntil([pProgress] { return pProgress->Button(1)->isEnabled(); });
 
-    // The client chain runs; without the COBOL grammar its COBOL model job
-    // reports errors and the others go on.
+    // The client chain runs: the COBOL model job parses with the shipped
+    // grammar, and the jobs after it go on.
     EXPECT_TRUE(HasRow(*pProgress->Messages(), "Starting application (10 jobs)..."));
-    EXPECT_TRUE(HasRow(*pProgress->Messages(), "Cobol.xml' does not exist"));
+    EXPECT_TRUE(HasRow(*pProgress->Messages(), "Parser created (language: 'COBOL')."));
+    EXPECT_FALSE(HasRow(*pProgress->Messages(), "does not exist:"));
     EXPECT_TRUE(HasRow(*pProgress->Messages(), "Starting job 'Link Models'..."));
     EXPECT_TRUE(HasRow(*pProgress->Messages(), "Stopping job 'Patch Java'..."));
     EXPECT_NE(Q(pProgress->Label(30055)->text()), "0");

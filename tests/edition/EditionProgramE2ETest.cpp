@@ -101,11 +101,10 @@ protected:
 migrix_test::TempDir* EditionProgramE2ETest::s_temp = nullptr;
 SProgramRun* EditionProgramE2ETest::s_run = nullptr;
 
-TEST_F(EditionProgramE2ETest, RunsTheWholeChainOnTheSampleAndReportsTheMissingCobolGrammar)
+TEST_F(EditionProgramE2ETest, RunsTheWholeChainOnTheSample)
 {
     const SProgramRun& run = *s_run;
-    // The COBOL models are not built (no COBOL grammar yet): errors, not a
-    // failed run; every job after the COBOL model job still ran.
+    // Errors of a model job do not stop the run: every job after it ran.
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
     // The project file matches the program's options.
     EXPECT_EQ(run.err.find("does not match"), std::string::npos) << run.err;
@@ -118,10 +117,9 @@ TEST_F(EditionProgramE2ETest, RunsTheWholeChainOnTheSampleAndReportsTheMissingCo
         EXPECT_NE(run.summary.find(std::string("Starting job '") + job + "'..."), std::string::npos);
         EXPECT_NE(run.summary.find(std::string("Stopping job '") + job + "'..."), std::string::npos);
     }
-    EXPECT_NE(run.summary.find("Grammar file '"), std::string::npos) << run.summary;
-    EXPECT_NE(run.summary.find("0.1 - Grammars/Cobol.xml' does not exist: 4 COBOL source(s) are not modelled!"),
-              std::string::npos)
-        << run.summary;
+    // Every grammar is shipped: the COBOL sources are modelled too.
+    EXPECT_EQ(run.summary.find("Grammar file '"), std::string::npos) << run.summary;
+    EXPECT_EQ(run.summary.find("are not modelled!"), std::string::npos) << run.summary;
     EXPECT_NE(run.summary.find("Stopping application...\nStopped (warnings: "), std::string::npos);
 }
 
@@ -132,7 +130,7 @@ TEST_F(EditionProgramE2ETest, ReportsTheFilesModelsLinksAndResultFolders)
     for (const char* line : {"    COBOL programs: 4\n", "    COBOL copybooks: 6\n", "    COBOL DB2 copybooks: 1\n",
                              "    COBOL BMS copybooks: 1\n", "    JCL jobs: 2\n", "    JCL procedures: 1\n",
                              "    JCL includes: 1\n", "    JCL members: 1\n", "    BMS maps: 1\n", "    DDL: 1\n",
-                             "    COBOL: 0 built, 4 failed\n", "    IBM BMS: 1 built, 0 failed\n"})
+                             "    COBOL: 4 built, 0 failed\n", "    IBM BMS: 1 built, 0 failed\n"})
     {
         EXPECT_NE(out.find(line), std::string::npos) << line << out;
     }
@@ -162,14 +160,14 @@ TEST_F(EditionProgramE2ETest, TheSavedWorkspaceHoldsLinkedSqlAndJclReferences)
     ASSERT_TRUE(workspace.OpenWorkspace(project.GetLanguageMgr(),
                                         CStdPath(CStdString((Portfolio() / "3 - Dump/").c_str()), true)));
     // Models per language: SQL, the JCL jobs with the data-set prototype
-    // job, BMS; no COBOL.
+    // job, BMS, every COBOL program.
     std::map<int, int> models;
     for (int id = 0; id < workspace.GetModelCount(); ++id)
         ++models[workspace.GetModelLanguageId(id)];
     EXPECT_EQ(models[TORVA_LANGUAGE_SQL], 1);
     EXPECT_EQ(models[TORVA_LANGUAGE_BMS], 1);
     EXPECT_EQ(models[TORVA_LANGUAGE_JCL], 3);
-    EXPECT_EQ(models.count(TORVA_LANGUAGE_COBOL), 0u);
+    EXPECT_EQ(models[TORVA_LANGUAGE_COBOL], 4);
 
     // Every linked reference: "<language> <symbol> <value> -> <same|other>
     // <target symbol> <target value>".

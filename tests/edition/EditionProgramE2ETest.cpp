@@ -104,8 +104,12 @@ SProgramRun* EditionProgramE2ETest::s_run = nullptr;
 TEST_F(EditionProgramE2ETest, RunsTheWholeChainOnTheSample)
 {
     const SProgramRun& run = *s_run;
-    // Errors of a model job do not stop the run: every job after it ran.
-    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    // Every source models and links without error: warnings only (nothing
+    // converted to produce, no patch script), exit code 0.
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.summary.find("Stopped (warnings: 2, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
+    EXPECT_NE(run.out.find("apply_output_patches.sh' does not exist; the job is skipped."), std::string::npos)
+        << run.out;
     // The project file matches the program's options.
     EXPECT_EQ(run.err.find("does not match"), std::string::npos) << run.err;
     EXPECT_EQ(run.summary.rfind("Tool: Q7 | Velder Migrix\nStarting application (10 jobs)...\n", 0), 0u)

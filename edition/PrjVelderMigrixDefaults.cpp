@@ -94,7 +94,7 @@ void CPrjVelderMigrix::SetDefaults()
         SetBoolOption(p[i], false);
 
     SetStringOption(p[PRJPATH_DEBUGGING_OPTIONS], "");
-    SetStringOption(p[PRJPATH_PATCH_COMMAND], "\"$proddir/apply_output_patches.bat\"");
+    SetStringOption(p[PRJPATH_PATCH_COMMAND], "\"$proddir/apply_output_patches.sh\"");
 
     CAppLoader::SetDefaults();
 }

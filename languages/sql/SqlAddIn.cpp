@@ -171,6 +171,11 @@ void CSqlAddIn::ResolveAttributeNames(CTorvaModel& model)
             c.SetIdentifierId(name);
         }
         c.SetErrorBit(TORVA_ERR_NO_ID_VAL, false);
+        // A plain column is named by the column it selects, an expression
+        // without a value (A + 1) leaves its column unnamed: either way the
+        // empty name is no fault of the source.
+        if (model.GetValueId(name) == -1)
+            model.GetObject(name).SetErrorBit(TORVA_ERR_VAL_EMPTY, false);
     }
 }
 

@@ -226,13 +226,15 @@ TEST_F(SampleRunTest, ARunOfTheSampleProjectFromTheMainDialog)
     ASSERT_TRUE(PumpUntil([pProgress] { return pProgress->Logic().IsRunEnded(); }));
     PumpUntil([pProgress] { return pProgress->Button(1)->isEnabled(); });
 
-    // The client chain runs; without the COBOL grammar its COBOL model job
-    // reports errors and the others go on.
+    // The client chain runs: the COBOL model job parses with the shipped
+    // grammar, and the jobs after it go on.
     EXPECT_TRUE(HasRow(*pProgress->Messages(), "Starting application (10 jobs)..."));
-    EXPECT_TRUE(HasRow(*pProgress->Messages(), "Cobol.xml' does not exist"));
+    EXPECT_TRUE(HasRow(*pProgress->Messages(), "Parser created (language: 'COBOL')."));
+    EXPECT_FALSE(HasRow(*pProgress->Messages(), "does not exist:"));
     EXPECT_TRUE(HasRow(*pProgress->Messages(), "Starting job 'Link Models'..."));
     EXPECT_TRUE(HasRow(*pProgress->Messages(), "Stopping job 'Patch Java'..."));
-    EXPECT_NE(Q(pProgress->Label(30055)->text()), "0");
+    // The sample has no errors: the error count stays 0.
+    EXPECT_EQ(Q(pProgress->Label(30055)->text()), "0");
     EXPECT_TRUE(main->Button(KIVBTN_EXECUTE)->isEnabled());
     EXPECT_FALSE(main->Button(KIVID_OK)->isEnabled());
 
@@ -514,8 +516,8 @@ TEST(DesktopProgramE2ETest, StartsWithoutArgumentsOpensRunsAndClosesTheSamplePro
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_TRUE(WIFEXITED(status));
-    // The run had errors (no COBOL grammar yet): exit code 1.
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    // The sample runs without errors (warnings only): exit code 0.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     const std::string out = migrix_test::ReadBytes(outPath);
     const std::string err = migrix_test::ReadBytes(errPath);
     EXPECT_NE(out.find("Title: Q7 | Velder Migrix - project.xml\n"), std::string::npos) << out;

@@ -101,12 +101,15 @@ protected:
 migrix_test::TempDir* EditionProgramE2ETest::s_temp = nullptr;
 SProgramRun* EditionProgramE2ETest::s_run = nullptr;
 
-TEST_F(EditionProgramE2ETest, RunsTheWholeChainOnTheSampleAndReportsTheMissingCobolGrammar)
+TEST_F(EditionProgramE2ETest, RunsTheWholeChainOnTheSample)
 {
     const SProgramRun& run = *s_run;
-    // The COBOL models are not built (no COBOL grammar yet): errors, not a
-    // failed run; every job after the COBOL model job still ran.
-    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    // Every source models and links without error: warnings only (nothing
+    // converted to produce, no patch script), exit code 0.
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.summary.find("Stopped (warnings: 2, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
+    EXPECT_NE(run.out.find("apply_output_patches.sh' does not exist; the job is skipped."), std::string::npos)
+        << run.out;
     // The project file matches the program's options.
     EXPECT_EQ(run.err.find("does not match"), std::string::npos) << run.err;
     EXPECT_EQ(run.summary.rfind("Tool: Q7 | Velder Migrix\nStarting application (10 jobs)...\n", 0), 0u)
@@ -118,10 +121,9 @@ TEST_F(EditionProgramE2ETest, RunsTheWholeChainOnTheSampleAndReportsTheMissingCo
         EXPECT_NE(run.summary.find(std::string("Starting job '") + job + "'..."), std::string::npos);
         EXPECT_NE(run.summary.find(std::string("Stopping job '") + job + "'..."), std::string::npos);
     }
-    EXPECT_NE(run.summary.find("Grammar file '"), std::string::npos) << run.summary;
-    EXPECT_NE(run.summary.find("0.1 - Grammars/Cobol.xml' does not exist: 4 COBOL source(s) are not modelled!"),
-              std::string::npos)
-        << run.summary;
+    // Every grammar is shipped: the COBOL sources are modelled too.
+    EXPECT_EQ(run.summary.find("Grammar file '"), std::string::npos) << run.summary;
+    EXPECT_EQ(run.summary.find("are not modelled!"), std::string::npos) << run.summary;
     EXPECT_NE(run.summary.find("Stopping application...\nStopped (warnings: "), std::string::npos);
 }
 
@@ -132,7 +134,8 @@ TEST_F(EditionProgramE2ETest, ReportsTheFilesModelsLinksAndResultFolders)
     for (const char* line : {"    COBOL programs: 4\n", "    COBOL copybooks: 6\n", "    COBOL DB2 copybooks: 1\n",
                              "    COBOL BMS copybooks: 1\n", "    JCL jobs: 2\n", "    JCL procedures: 1\n",
                              "    JCL includes: 1\n", "    JCL members: 1\n", "    BMS maps: 1\n", "    DDL: 1\n",
-                             "    COBOL: 0 built, 4 failed\n", "    IBM BMS: 1 built, 0 failed\n"})
+                             "    COBOL: 4 built, 0 failed\n", "    IBM BMS: 1 built, 0 failed\n",
+                             "    SQL: 1 built, 0 failed\n", "    IBM JCL: 3 built, 0 failed\n"})
     {
         EXPECT_NE(out.find(line), std::string::npos) << line << out;
     }
@@ -155,65 +158,128 @@ TEST_F(EditionProgramE2ETest, ReportsTheFilesModelsLinksAndResultFolders)
     EXPECT_TRUE(bLog);
 }
 
-TEST_F(EditionProgramE2ETest, TheSavedWorkspaceHoldsLinkedSqlAndJclReferences)
+// Every linked reference of the saved workspace as "<language> <symbol>
+// <value> -> <same|other> <target symbol> <target value>", with the source
+// names of the models it was found in; and, for the COBOL models, every
+// reference into a copybook as "<program> <value> -> <copybook file>".
+struct SWorkspaceEdges
+{
+    std::map<std::string, std::set<std::string>> edges;
+    std::set<std::string> intoCopybooks;
+    int nLinked = 0, nAcross = 0, nUnresolved = 0;
+
+    std::string All() const
+    {
+        std::string all;
+        for (const auto& [edge, from] : edges)
+            all += edge + "\n";
+        return all;
+    }
+};
+
+SWorkspaceEdges CollectEdges(CLangHyperModel& workspace, const fs::path& portfolio)
+{
+    SWorkspaceEdges result;
+    for (int id = 0; id < workspace.GetModelCount(); ++id)
+    {
+        CTorvaModel& model = workspace.GetModel(id);
+        const int idLanguage = workspace.GetModelLanguageId(id);
+        // The include tree comes from the model's index map (the workspace
+        // keeps only its path).
+        const bool bIncludes =
+            idLanguage == TORVA_LANGUAGE_COBOL && model.BuildIncludeTree(CStdPath(CStdString(portfolio.c_str()), true));
+        const std::string source = model.GetSourceFileName().GetString();
+        for (int o = 0; o < model.GetObjectCount(); ++o)
+        {
+            const CTorvaObject& object = model.GetObjectConst(o);
+            if (!object.IsReference())
+                continue;
+            if (!object.HasUplink())
+            {
+                ++result.nUnresolved;
+                continue;
+            }
+            ++result.nLinked;
+            const int target = object.GetUplink().GetModelId() < 0 ? id : object.GetUplink().GetModelId();
+            result.nAcross += target != id ? 1 : 0;
+            const int idTarget = object.GetUplink().GetObjectId();
+            const CTorvaModel& targetModel = target == id ? model : workspace.GetModel(target);
+            const std::string value = model.GetValueText(o).GetString();
+            result.edges[std::to_string(idLanguage) + " " + model.GetSymbolText(o).GetString() + " " + value +
+                         " -> " + (target == id ? "same " : "other ") +
+                         targetModel.GetSymbolText(idTarget).GetString() + " " +
+                         targetModel.GetValueText(idTarget).GetString()]
+                .insert(source);
+            if (bIncludes && target == id)
+            {
+                const CTorvaIncludeTree& tree = model.GetIncludeTree();
+                const std::string file = tree.GetNodeFileName(model.GetIncludeTreeNode(idTarget)).GetString();
+                if (file != tree.GetNodeFileName(model.GetIncludeTreeNode(o)).GetString())
+                    result.intoCopybooks.insert(source + " " + value + " -> " + file);
+            }
+        }
+    }
+    return result;
+}
+
+TEST_F(EditionProgramE2ETest, TheSavedWorkspaceHoldsTheLinkedReferencesOfEveryKind)
 {
     CPrjVelderMigrix project;
     CLangHyperModel workspace;
     ASSERT_TRUE(workspace.OpenWorkspace(project.GetLanguageMgr(),
                                         CStdPath(CStdString((Portfolio() / "3 - Dump/").c_str()), true)));
     // Models per language: SQL, the JCL jobs with the data-set prototype
-    // job, BMS; no COBOL.
+    // job, BMS, every COBOL program.
     std::map<int, int> models;
     for (int id = 0; id < workspace.GetModelCount(); ++id)
         ++models[workspace.GetModelLanguageId(id)];
     EXPECT_EQ(models[TORVA_LANGUAGE_SQL], 1);
     EXPECT_EQ(models[TORVA_LANGUAGE_BMS], 1);
     EXPECT_EQ(models[TORVA_LANGUAGE_JCL], 3);
-    EXPECT_EQ(models.count(TORVA_LANGUAGE_COBOL), 0u);
+    EXPECT_EQ(models[TORVA_LANGUAGE_COBOL], 4);
 
-    // Every linked reference: "<language> <symbol> <value> -> <same|other>
-    // <target symbol> <target value>".
-    struct SEdge
+    const SWorkspaceEdges found = CollectEdges(workspace, Portfolio());
+    const std::string all = found.All();
+    // Linked references, with the models they come from:
+    struct SCase
     {
-        int idModel, idLanguage, idTarget, idTargetObject;
-        std::string text;
+        const char* edge;
+        std::set<std::string> from;
     };
-    std::vector<SEdge> edges;
-    for (int id = 0; id < workspace.GetModelCount(); ++id)
+    for (const SCase& c : std::initializer_list<SCase>{
+             // CALL of the subprogram from a batch and a CICS program;
+             {"12 program ACCTCALC -> other program ACCTCALC", {"ACCTINQ", "ACCTUPDT"}},
+             // the program that IKJEFT01 runs (RUN PROGRAM in SYSTSIN);
+             {"33 program ACCTRPT -> other program ACCTRPT", {"ACCTJOB"}},
+             // a job's data set and the one the data-set prototype job declares;
+             {"33 phys-file BANK.PROD.ACCT.BACKUP -> other phys-file BANK.PROD.ACCT.BACKUP", {"ACCTDEF"}},
+             {"33 phys-file *.STEP020.UPDATE.ACCTMAST -> other phys-file *.STEP020.UPDATE.ACCTMAST", {"ACCTJOB"}},
+             // the index and the view of the DDL use the tables declared there;
+             {"54 table ACCOUNT -> same table ACCOUNT", {"BANK"}},
+             {"54 table TXN_HISTORY -> same table TXN_HISTORY", {"BANK"}},
+             // a file of a program, a PERFORM of a section and a paragraph.
+             {"12 file ACCT-MASTER -> same file ACCT-MASTER", {"ACCTUPDT"}},
+             {"12 section 2200-APPLY-TXN -> same section 2200-APPLY-TXN", {"ACCTUPDT"}},
+             {"12 paragraph FETCH-ACCOUNT -> same paragraph FETCH-ACCOUNT", {"ACCTRPT"}}})
     {
-        const CTorvaModel& model = workspace.GetModel(id);
-        for (int o = 0; o < model.GetObjectCount(); ++o)
-        {
-            const CTorvaObject& object = model.GetObjectConst(o);
-            if (object.IsReference() && object.HasUplink())
-                edges.push_back({id, workspace.GetModelLanguageId(id), object.GetUplink().GetModelId(),
-                                 object.GetUplink().GetObjectId(),
-                                 std::string(model.GetSymbolText(o).GetString()) + " " +
-                                     model.GetValueText(o).GetString()});
-        }
+        const auto it = found.edges.find(c.edge);
+        ASSERT_NE(it, found.edges.end()) << c.edge << "\nlinked:\n" << all;
+        EXPECT_EQ(it->second, c.from) << c.edge;
     }
-    std::set<std::string> found;
-    for (SEdge& edge : edges)
+    // Data items of copybooks used by the programs: a record, a nested COPY
+    // (ACCTRC inside ACCTCONS) and the DCLGEN member.
+    for (const char* edge : {"ACCTUPDT ACM-BALANCE -> ACCTREC.cpy", "ACCTUPDT RC-OK -> ACCTRC.cpy",
+                             "ACCTCALC INTEREST-RATE -> ACCTCONS.cpy", "ACCTRPT BALANCE -> DCLACCT.cpy"})
     {
-        const int target = edge.idTarget < 0 ? edge.idModel : edge.idTarget;
-        const CTorvaModel& model = workspace.GetModel(target);
-        found.insert(std::to_string(edge.idLanguage) + " " + edge.text + " -> " +
-                     (target == edge.idModel ? "same " : "other ") +
-                     model.GetSymbolText(edge.idTargetObject).GetString() + " " +
-                     model.GetValueText(edge.idTargetObject).GetString());
+        EXPECT_EQ(found.intoCopybooks.count(edge), 1u) << edge;
     }
-    std::string all;
-    for (const std::string& edge : found)
-        all += edge + "\n";
-    // The index and the view of the DDL use the table declared there; a
-    // job's data set is the one the data-set prototype job declares.
-    for (const std::string& edge : {std::string("54 table ACCOUNT -> same table ACCOUNT"),
-                                    std::string("54 table TXN_HISTORY -> same table TXN_HISTORY"),
-                                    std::string("33 phys-file BANK.PROD.ACCT.BACKUP -> other phys-file "
-                                                "BANK.PROD.ACCT.BACKUP")})
-    {
-        EXPECT_EQ(found.count(edge), 1u) << edge << "\nlinked:\n" << all;
-    }
+    // The run's report counts the references of the saved workspace.
+    EXPECT_NE(s_run->out.find("  Links: " + std::to_string(found.nLinked) + " made (" +
+                              std::to_string(found.nAcross) + " to other models), " +
+                              std::to_string(found.nUnresolved) + " unresolved\n"),
+              std::string::npos)
+        << s_run->out;
+    EXPECT_GE(found.nAcross, 5);
 }
 
 } // namespace

@@ -360,7 +360,7 @@ TEST(EditionDefaultsTest, JobSwitchesTextsAndDatabaseSettings)
         EXPECT_TRUE(project->GetBoolOption(p));
     EXPECT_EQ(project->GetStringOption(project->GetPath(PRJPATH_DEBUGGING_OPTIONS)), "");
     EXPECT_EQ(project->GetStringOption(project->GetPath(PRJPATH_PATCH_COMMAND)),
-              "\"$proddir/apply_output_patches.bat\"");
+              "\"$proddir/apply_output_patches.sh\"");
 
     project->LoadSettings();
     EXPECT_EQ(project->GetDatabaseServerName(), CPrjVelderMigrix::DEFAULT_SERVER_NAME);

@@ -308,3 +308,27 @@ TEST(SqlModel, SystemVariablesAndPackageMembersAreRelevant)
     model.GetOwnerNodes(view.get(), node(member), owners);
     EXPECT_EQ(owners[0], node(package));
 }
+
+// Select columns without AS: a plain column keeps an empty name, a computed
+// one takes its expression's value; neither leaves an object in error, so
+// the model job's consistency check passes.
+TEST(SqlModel, SelectColumnsWithoutAsLeaveNoObjectInError)
+{
+    for (const char* text : {"CREATE TABLE T (A INT, B INT); CREATE VIEW V (X, Y) AS SELECT A, B FROM T",
+                             "CREATE TABLE T (A INT); CREATE VIEW V (X) AS SELECT T.A FROM T",
+                             "CREATE TABLE T (A INT); CREATE VIEW V (X, Y) AS SELECT A, A + 1 FROM T",
+                             "SELECT A, B AS C FROM T WHERE A = 1"})
+    {
+        SCOPED_TRACE(text);
+        CSqlModel model;
+        Build(model, text);
+        CTorvaModel::CBoolArray fatal;
+        CTorvaModel::CIntArray objects;
+        CTorvaModel::CStringArray messages;
+        model.IsConsistent(fatal, objects, messages);
+        std::string found;
+        for (int i = 0; i < messages.GetSize(); ++i)
+            found += Text(messages[i]) + "\n";
+        EXPECT_EQ(found, "") << sql_test::Dump(model);
+    }
+}

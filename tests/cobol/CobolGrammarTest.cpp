@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -432,11 +433,31 @@ TEST_F(CobolGrammar, ScopeTerminatorsAndNesting)
 TEST_F(CobolGrammar, ConditionShapes)
 {
     const Case cases[] = {
+        // A lone operand after OR or AND stays an operand of the combination:
+        // the model expands it with the relation before it, unless it is a
+        // condition name.
         {" IF A = 1 OR 2 EXIT.",
-         "expr::or-equal(expr::equal(variable&(A) lit::integer(integer=(1))) lit::integer(integer=(2)))"},
+         "expr::or(expr::equal(variable&(A) lit::integer(integer=(1))) lit::integer(integer=(2)))"},
         {" IF A = 1 OR 2 OR 3 EXIT.",
-         "expr::or-equal(expr::or-equal(expr::equal(variable&(A) lit::integer(integer=(1))) lit::integer(integer=(2))) "
+         "expr::or(expr::or(expr::equal(variable&(A) lit::integer(integer=(1))) lit::integer(integer=(2))) "
          "lit::integer(integer=(3)))"},
+        {" IF A = 1 OR > 5 EXIT.",
+         "expr::or-greater-than(expr::equal(variable&(A) lit::integer(integer=(1))) lit::integer(integer=(5)))"},
+        // NOT binds tighter than AND, AND tighter than OR.
+        {" IF A = 1 AND B = 2 OR C = 3 EXIT.",
+         "expr::or(expr::and(expr::equal(variable&(A) lit::integer(integer=(1))) expr::equal(variable&(B) "
+         "lit::integer(integer=(2)))) expr::equal(variable&(C) lit::integer(integer=(3))))"},
+        {" IF A = 1 OR B = 2 AND C = 3 EXIT.",
+         "expr::or(expr::equal(variable&(A) lit::integer(integer=(1))) expr::and(expr::equal(variable&(B) "
+         "lit::integer(integer=(2))) expr::equal(variable&(C) lit::integer(integer=(3)))))"},
+        {" IF NOT A = 1 AND B OR C EXIT.",
+         "expr::or(expr::and(expr::not(expr::equal(variable&(A) lit::integer(integer=(1)))) variable&(B)) variable&(C))"},
+        {" IF A = 1 OR FLAG-X AND B > 2 EXIT.",
+         "expr::or(expr::equal(variable&(A) lit::integer(integer=(1))) expr::and(variable&(FLAG-X) "
+         "expr::greater-than(variable&(B) lit::integer(integer=(2)))))"},
+        {" IF A = 1 OR > 5 AND B = 2 EXIT.",
+         "expr::or-greater-than(expr::equal(variable&(A) lit::integer(integer=(1))) expr::and(lit::integer(integer=(5)) "
+         "expr::equal(variable&(B) lit::integer(integer=(2)))))"},
         {" IF A > B AND NOT < C EXIT.",
          "expr::and-greater-equal(expr::greater-than(variable&(A) variable&(B)) variable&(C))"},
         {" IF A IS NOT GREATER THAN B OR C NOT EQUAL D EXIT.",
@@ -461,6 +482,49 @@ TEST_F(CobolGrammar, ConditionShapes)
         const std::string head = "stat::if(";
         ASSERT_EQ(tree.rfind(head, 0), 0u) << tree;
         EXPECT_EQ(tree.substr(head.size(), tree.find(" then(") - head.size()), c.tree);
+    }
+}
+
+// The model's expansion of abbreviated conditions reads the grammar's trees:
+// an operand standing alone becomes a relation with the subject and operator
+// before it, a condition name stays a condition.
+TEST_F(CobolGrammar, AbbreviatedConditionsExpandInTheModel)
+{
+    const std::string data = " DATA DIVISION.\n WORKING-STORAGE SECTION.\n 01 A PIC 9.\n 01 B PIC 9.\n"
+                             " 01 C PIC 9.\n 01 F PIC X.\n 88 FLAG-X VALUE 'Y'.\n";
+    const Case cases[] = {
+        {"A = 1 OR 2 OR 3", "expr::or(expr::or(expr::equal(A,lit::integer(1)),expr::equal(A,lit::integer(2))),expr::equal(A,lit::integer(3)))"},
+        {"A = 1 OR FLAG-X", "expr::or(expr::equal(A,lit::integer(1)),FLAG-X)"},
+        {"A = 1 OR C", "expr::or(expr::equal(A,lit::integer(1)),expr::equal(A,C))"},
+        {"A = 1 AND B = 2 OR 3", "expr::or(expr::and(expr::equal(A,lit::integer(1)),expr::equal(B,lit::integer(2))),expr::equal(B,lit::integer(3)))"},
+        {"A = 1 OR > 5 AND < 8",
+         "expr::or(expr::equal(A,lit::integer(1)),expr::and(expr::greater-than(A,lit::integer(5)),expr::less-than(A,lit::integer(8))))"},
+        {"A NOT = 1 AND 2 AND FLAG-X",
+         "expr::and(expr::not-equal(A,lit::integer(1)),expr::and(expr::not-equal(A,lit::integer(2)),FLAG-X))"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const std::string text = " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n" + data + " PROCEDURE DIVISION.\n P1.\n IF " +
+                                 c.text + " EXIT.\n";
+        CRumaParseTree tree;
+        SCobolSyntaxError error;
+        ASSERT_TRUE(s_parser->ParseText(CStdString(text.c_str()), "TEST", tree, error)) << error.Format();
+        CCobolModel model;
+        EXPECT_EQ(ModelFindings(tree, "C:\\src\\TEST.cbl", model), "");
+        model.ExpandAbbreviatedConditions();
+        const auto& ifs = model.GetSymbolTable().GetUsers(CCobolModel::SYM_STAT_IF);
+        ASSERT_EQ(ifs.GetSize(), 1);
+        std::function<std::string(int)> text_of = [&](int object) {
+            const CTorvaObject& o = model.GetObjectConst(object);
+            if (o.GetSubObjectCount() == 0)
+                return std::string(model.GetValueText(object).Str());
+            std::string out = model.GetSymbolText(object).Str() + "(";
+            for (int i = 0; i < o.GetSubObjectCount(); ++i)
+                out += (i ? "," : "") + text_of(o.GetSubObject(i));
+            return out + ")";
+        };
+        EXPECT_EQ(text_of(model.GetFirstChild(ifs[0])), c.tree);
     }
 }
 

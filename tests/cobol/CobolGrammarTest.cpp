@@ -392,7 +392,7 @@ TEST_F(CobolGrammar, StatementShapes)
         {" RELEASE S-REC FROM W. RELEASE S-REC.",
          "stat::release(variable&(S-REC) from(variable&(W))) stat::release(variable&(S-REC))"},
         {" EXEC SQL SELECT A INTO :B FROM T END-EXEC. EXEC CICS RETURN END-EXEC.",
-         "exec-sql(command=(EXEC SQL SELECT A INTO :B FROM T END-EXEC)) exec-cics(command=(EXEC CICS RETURN END-EXEC))"},
+         "exec-sql(command=(EXEC SQL SELECT A INTO :B FROM T END-EXEC)) exec-cics(cics-stat::return)"},
         {" MOVE A OF B IN C (I, J + 1) TO FUNCTION UPPER-CASE(X) LENGTH OF Y.",
          "stat::move(from(op::array&[](op::access&>(op::access&>(variable&(A) variable&(B)) variable&(C)) variable&(I) "
          "expr::add(variable&(J) lit::integer(integer=(1))))) to(function(name=(UPPER-CASE) variable&(X))) "
@@ -421,6 +421,39 @@ TEST_F(CobolGrammar, ScopeTerminatorsAndNesting)
         {" READ F AT END ADD 1 TO N NOT AT END EXIT.",
          "stat::read(file&(F) exception::at-end(code-block(stat::add(add(lit::integer(integer=(1))) to(variable&(N))))) "
          "exception::at-end(else(code-block(stat::exit))))"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Statements(c.text), c.tree);
+        EXPECT_EQ(ModelOf(StatementProgram(c.text)), "");
+    }
+}
+
+// EXEC CICS: the command with its options in source order, each option over
+// its argument; procedure names under HANDLE CONDITION, program names under
+// PROGRAM, other arguments as data references or literals.
+TEST_F(CobolGrammar, CicsCommandShapes)
+{
+    const Case cases[] = {
+        {" EXEC CICS LINK PROGRAM('PGMB') COMMAREA(WS-A OF WS-G)\n LENGTH(LENGTH OF WS-A) NOHANDLE END-EXEC.",
+         "exec-cics(cics-stat::link(program(program&('PGMB')) commarea(op::access&>(variable&(WS-A) variable&(WS-G))) "
+         "cics::length(expr::length(variable&(WS-A))) nohandle))"},
+        {" EXEC CICS XCTL PROGRAM(WS-PGM) END-EXEC.", "exec-cics(cics-stat::xctl(program(variable&(WS-PGM))))"},
+        {" EXEC CICS HANDLE CONDITION NOTFND(P-NF) MAPFAIL(P-MF) ERROR END-EXEC.",
+         "exec-cics(cics-stat::handle-condition(notfnd(paragraph&(P-NF)) mapfail(paragraph&(P-MF)) error))"},
+        // An option the grammar has no node for keeps its name beside its argument.
+        {" EXEC CICS READ FILE('F1') INTO(REC) RIDFLD(K)\n KEYLENGTH(8) XYZ(T(2)) END-EXEC.",
+         "exec-cics(cics-stat::read(dataset(lit::string(string=('F1'))) into(variable&(REC)) ridfld(variable&(K)) "
+         "keylength(lit::integer(integer=(8))) option(op::array&[](variable&(T) lit::integer(integer=(2))) name=(XYZ))))"},
+        {" EXEC CICS SEND MAP('M1') MAPSET('S1') ERASE END-EXEC.",
+         "exec-cics(cics-stat::send-map(map(lit::string(string=('M1'))) mapset(lit::string(string=('S1'))) erase))"},
+        // A command the grammar has no node for keeps its name.
+        {" EXEC CICS ASKTIME ABSTIME(WS-T) END-EXEC.",
+         "exec-cics(cics-stat::command(name=(ASKTIME) abstime(variable&(WS-T))))"},
+        {" EXEC CICS WRITEQ TS QUEUE(Q)\n*   A COMMENT LINE\n FROM(D) END-EXEC.",
+         "exec-cics(cics-stat::write-queue(ts queue(variable&(Q)) from(variable&(D))))"},
+        {" EXEC CICS RETURN END-EXEC.", "exec-cics(cics-stat::return)"},
     };
     for (const Case& c : cases)
     {

@@ -392,7 +392,7 @@ TEST_F(CobolGrammar, StatementShapes)
         {" RELEASE S-REC FROM W. RELEASE S-REC.",
          "stat::release(variable&(S-REC) from(variable&(W))) stat::release(variable&(S-REC))"},
         {" EXEC SQL SELECT A INTO :B FROM T END-EXEC. EXEC CICS RETURN END-EXEC.",
-         "exec-sql(command=(EXEC SQL SELECT A INTO :B FROM T END-EXEC)) exec-cics(cics-stat::return)"},
+         "exec-sql(sql-stat::select(select:(columns(#attribute(name=! ident&(A))) into(variable&(B)) from(table-item(#alias(name=! table&(T))))))) exec-cics(cics-stat::return)"},
         {" MOVE A OF B IN C (I, J + 1) TO FUNCTION UPPER-CASE(X) LENGTH OF Y.",
          "stat::move(from(op::array&[](op::access&>(op::access&>(variable&(A) variable&(B)) variable&(C)) variable&(I) "
          "expr::add(variable&(J) lit::integer(integer=(1))))) to(function(name=(UPPER-CASE) variable&(X))) "
@@ -461,6 +461,37 @@ TEST_F(CobolGrammar, CicsCommandShapes)
         EXPECT_EQ(Statements(c.text), c.tree);
         EXPECT_EQ(ModelOf(StatementProgram(c.text)), "");
     }
+}
+
+// EXEC SQL: the statement in the SQL grammar's shapes below exec-sql, host
+// variables as COBOL data references; in the data division as well.
+TEST_F(CobolGrammar, EmbeddedSqlShapes)
+{
+    const Case cases[] = {
+        {" EXEC SQL DELETE FROM T WHERE K = :WS-K END-EXEC.",
+         "exec-sql(sql-stat::delete:(table-item(#alias(name=! table&(T))) where(sql-expr::equal(ident&(K) "
+         "variable&(WS-K)))))"},
+        // A comment line inside the block; DEFAULT among the values.
+        {" EXEC SQL INSERT INTO T (A, B)\n* A COMMENT LINE\n VALUES (DEFAULT, :X) END-EXEC.",
+         "exec-sql(sql-stat::insert(into&...(table&(T) ident&(A) ident&(B)) values(lit::constant(constant=(DEFAULT)) "
+         "variable&(X))))"},
+        // Cursor attributes before CURSOR are read and dropped.
+        {" EXEC SQL DECLARE C1 INSENSITIVE SCROLL CURSOR FOR SELECT A FROM T END-EXEC.",
+         "exec-sql(plsql-stat::declare(#cursor:(name=!(C1) select:(columns(#attribute(name=! ident&(A))) "
+         "from(table-item(#alias(name=! table&(T))))))))"},
+        {" EXEC SQL OPEN C1 END-EXEC EXEC SQL FETCH C1 INTO :A, :B END-EXEC.",
+         "exec-sql(plsql-stat::open(cursor&(C1))) exec-sql(plsql-stat::fetch(from(cursor&(C1)) "
+         "into(variable&(A) variable&(B))))"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Statements(c.text), c.tree);
+        EXPECT_EQ(ModelOf(StatementProgram(c.text)), "");
+    }
+    EXPECT_EQ(Entries(" EXEC SQL INCLUDE SQLCA END-EXEC.\n 01 A PIC X."),
+              "exec-sql(sql-stat::include(source=(SQLCA))) #variable(name=!(A) level=(01) picture=(X))");
+    EXPECT_EQ(ModelOf(EntryProgram(" EXEC SQL INCLUDE SQLCA END-EXEC.\n 01 A PIC X.")), "");
 }
 
 TEST_F(CobolGrammar, ConditionShapes)

@@ -592,6 +592,32 @@ TEST_F(CobolGrammar, AbbreviatedConditionsExpandInTheModel)
     }
 }
 
+// The model definition holds the frame the grammar builds: a statement
+// where a statement stands, a level on every data item.
+TEST_F(CobolGrammar, ModelDefinitionRejectsBrokenFrames)
+{
+    const std::string text = EntryProgram(" 01 A PIC 9.") + " PROCEDURE DIVISION.\n P1.\n EXIT.\n";
+    for (int variant = 0; variant < 3; ++variant)
+    {
+        SCOPED_TRACE(variant);
+        CRumaParseTree tree;
+        SCobolSyntaxError error;
+        ASSERT_TRUE(s_parser->ParseText(CStdString(text.c_str()), "TEST", tree, error)) << error.Format();
+        CCobolModel model;
+        ASSERT_EQ(ModelFindings(tree, "C:\\src\\TEST.cbl", model), "");
+        const auto& exits = model.GetSymbolTable().GetUsers(CCobolModel::SYM_STAT_EXIT);
+        ASSERT_EQ(exits.GetSize(), 1);
+        const int item = model.GetSymbolTable().GetUsers(CCobolModel::SYM_VARIABLE)[0];
+        if (variant == 1) // a data item where a statement stands
+            model.GetSymbolTable().SetObjectSymbol(model.GetObject(exits[0]), CCobolModel::SYM_VARIABLE);
+        else if (variant == 2) // an item without its level
+            model.DeleteObject(model.FindChildBySymbol(item, CCobolModel::SYM_LEVEL));
+        CTorvaMdlInterpreter mdl;
+        ASSERT_TRUE(mdl.Init() && mdl.LoadFile(CStdPath(MIGRIX_GRAMMAR_DIR "/Cobol.mdl"))) << mdl.GetMessage().Str();
+        EXPECT_EQ(mdl.Validate(&model), variant == 0);
+    }
+}
+
 // A syntax error names the file and line where the failing token was
 // written: the program, or the copybook it came from.
 TEST(CobolGrammarErrors, ErrorsNameTheSourceFileLineAndColumn)

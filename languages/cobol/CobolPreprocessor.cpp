@@ -355,7 +355,18 @@ void CCobolPreprocessor::ParseCopyStatement(const CRumaParseTree& tree, int node
             CCobolReplacement pair;
             pair.Reset();
             pair.SetMode(mode);
-            pair.Set(tree.GetNodeName(from), source.Mid(toStart, toEnd - toStart));
+            // A qualified or subscripted from-operand is a node over its
+            // tokens: its text is the whole operand.
+            CStdString fromText = tree.GetNodeName(from);
+            if (tree.FirstChild(from) != -1)
+            {
+                const int fromStart = tree.GetNodeOffset(tree.FirstChild(from));
+                int fromLast = tree.FirstChild(from);
+                for (int k = fromLast; k != -1; k = tree.NextSibling(k))
+                    fromLast = k;
+                fromText = source.Mid(fromStart, tree.GetNodeOffset(fromLast) + tree.GetNodeLength(fromLast) - fromStart);
+            }
+            pair.Set(fromText, source.Mid(toStart, toEnd - toStart));
             pairs.Add(pair);
         }
     }
@@ -386,7 +397,10 @@ bool CCobolPreprocessor::FindCopybook(const CStdString& name, const CStdString& 
             path = CStdPath(known);
         return bKnown;
     }
-    const bool bFound = LookUpCopybook(name, library, path);
+    // A library that is no directory of the include directories leaves the
+    // name to be found among them as it stands.
+    const bool bFound = LookUpCopybook(name, library, path) ||
+                        (!library.IsEmpty() && LookUpCopybook(name, CStdString(), path));
     m_pIncludeCache->StorePath(key, bFound ? path.GetPath() : CStdString(), bFound);
     return bFound;
 }

@@ -158,7 +158,10 @@ void CSqlAddIn::ResolveAttributeNames(CTorvaModel& model)
         CTorvaObject& c = model.GetObject(column);
         if (current == -1 || model.GetObjectConst(current).IsReference())
         {
+            // A plain column keeps the column's name: its own empty name is
+            // no error.
             c.SetDeclaration(false);
+            model.GetObject(name).SetErrorBit(TORVA_ERR_VAL_EMPTY, false);
         }
         else
         {

@@ -21,8 +21,8 @@ const struct
                    {"T_CONCAT", "||"}, {"T_PLUS", "+"}, {"T_MINUS", "-"}, {"T_STAR", "*"}, {"T_SLASH", "/"},
                    {"T_NE", "<>"}, {"T_NE2", "!="},     {"T_LE", "<="},   {"T_GE", ">="},  {"T_LT", "<"},
                    {"T_GT", ">"},  {"T_EQ", "="},       {"T_HOST", ":"},  {"t_ident", "a name"},
-                   {"t_hostname", "a host variable name"}, {"t_integer", "an integer"},
-                   {"t_decimal", "a number"}, {"t_string", "a string"}, {"t_eof", "end of file"}};
+                   {"t_hostname", "a host variable name"}, {"t_sql_integer", "an integer"},
+                   {"t_sql_decimal", "a number"}, {"t_string", "a string"}, {"t_eof", "end of file"}};
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -391,7 +392,7 @@ TEST_F(CobolGrammar, StatementShapes)
         {" RELEASE S-REC FROM W. RELEASE S-REC.",
          "stat::release(variable&(S-REC) from(variable&(W))) stat::release(variable&(S-REC))"},
         {" EXEC SQL SELECT A INTO :B FROM T END-EXEC. EXEC CICS RETURN END-EXEC.",
-         "exec-sql(command=(EXEC SQL SELECT A INTO :B FROM T END-EXEC)) exec-cics(command=(EXEC CICS RETURN END-EXEC))"},
+         "exec-sql(sql-stat::select(select:(columns(#attribute(name=! ident&(A))) into(variable&(B)) from(table-item(#alias(name=! table&(T))))))) exec-cics(cics-stat::return)"},
         {" MOVE A OF B IN C (I, J + 1) TO FUNCTION UPPER-CASE(X) LENGTH OF Y.",
          "stat::move(from(op::array&[](op::access&>(op::access&>(variable&(A) variable&(B)) variable&(C)) variable&(I) "
          "expr::add(variable&(J) lit::integer(integer=(1))))) to(function(name=(UPPER-CASE) variable&(X))) "
@@ -429,14 +430,98 @@ TEST_F(CobolGrammar, ScopeTerminatorsAndNesting)
     }
 }
 
+// EXEC CICS: the command with its options in source order, each option over
+// its argument; procedure names under HANDLE CONDITION, program names under
+// PROGRAM, other arguments as data references or literals.
+TEST_F(CobolGrammar, CicsCommandShapes)
+{
+    const Case cases[] = {
+        {" EXEC CICS LINK PROGRAM('PGMB') COMMAREA(WS-A OF WS-G)\n LENGTH(LENGTH OF WS-A) NOHANDLE END-EXEC.",
+         "exec-cics(cics-stat::link(program(program&('PGMB')) commarea(op::access&>(variable&(WS-A) variable&(WS-G))) "
+         "cics::length(expr::length(variable&(WS-A))) nohandle))"},
+        {" EXEC CICS XCTL PROGRAM(WS-PGM) END-EXEC.", "exec-cics(cics-stat::xctl(program(variable&(WS-PGM))))"},
+        {" EXEC CICS HANDLE CONDITION NOTFND(P-NF) MAPFAIL(P-MF) ERROR END-EXEC.",
+         "exec-cics(cics-stat::handle-condition(notfnd(paragraph&(P-NF)) mapfail(paragraph&(P-MF)) error))"},
+        // An option the grammar has no node for keeps its name beside its argument.
+        {" EXEC CICS READ FILE('F1') INTO(REC) RIDFLD(K)\n KEYLENGTH(8) XYZ(T(2)) END-EXEC.",
+         "exec-cics(cics-stat::read(dataset(lit::string(string=('F1'))) into(variable&(REC)) ridfld(variable&(K)) "
+         "keylength(lit::integer(integer=(8))) option(op::array&[](variable&(T) lit::integer(integer=(2))) name=(XYZ))))"},
+        {" EXEC CICS SEND MAP('M1') MAPSET('S1') ERASE END-EXEC.",
+         "exec-cics(cics-stat::send-map(map(lit::string(string=('M1'))) mapset(lit::string(string=('S1'))) erase))"},
+        // A command the grammar has no node for keeps its name.
+        {" EXEC CICS ASKTIME ABSTIME(WS-T) END-EXEC.",
+         "exec-cics(cics-stat::command(name=(ASKTIME) abstime(variable&(WS-T))))"},
+        {" EXEC CICS WRITEQ TS QUEUE(Q)\n*   A COMMENT LINE\n FROM(D) END-EXEC.",
+         "exec-cics(cics-stat::write-queue(ts queue(variable&(Q)) from(variable&(D))))"},
+        {" EXEC CICS RETURN END-EXEC.", "exec-cics(cics-stat::return)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Statements(c.text), c.tree);
+        EXPECT_EQ(ModelOf(StatementProgram(c.text)), "");
+    }
+}
+
+// EXEC SQL: the statement in the SQL grammar's shapes below exec-sql, host
+// variables as COBOL data references; in the data division as well.
+TEST_F(CobolGrammar, EmbeddedSqlShapes)
+{
+    const Case cases[] = {
+        {" EXEC SQL DELETE FROM T WHERE K = :WS-K END-EXEC.",
+         "exec-sql(sql-stat::delete:(table-item(#alias(name=! table&(T))) where(sql-expr::equal(ident&(K) "
+         "variable&(WS-K)))))"},
+        // A comment line inside the block; DEFAULT among the values.
+        {" EXEC SQL INSERT INTO T (A, B)\n* A COMMENT LINE\n VALUES (DEFAULT, :X) END-EXEC.",
+         "exec-sql(sql-stat::insert(into&...(table&(T) ident&(A) ident&(B)) values(lit::constant(constant=(DEFAULT)) "
+         "variable&(X))))"},
+        // Cursor attributes before CURSOR are read and dropped.
+        {" EXEC SQL DECLARE C1 INSENSITIVE SCROLL CURSOR FOR SELECT A FROM T END-EXEC.",
+         "exec-sql(plsql-stat::declare(#cursor:(name=!(C1) select:(columns(#attribute(name=! ident&(A))) "
+         "from(table-item(#alias(name=! table&(T))))))))"},
+        {" EXEC SQL OPEN C1 END-EXEC EXEC SQL FETCH C1 INTO :A, :B END-EXEC.",
+         "exec-sql(plsql-stat::open(cursor&(C1))) exec-sql(plsql-stat::fetch(from(cursor&(C1)) "
+         "into(variable&(A) variable&(B))))"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Statements(c.text), c.tree);
+        EXPECT_EQ(ModelOf(StatementProgram(c.text)), "");
+    }
+    EXPECT_EQ(Entries(" EXEC SQL INCLUDE SQLCA END-EXEC.\n 01 A PIC X."),
+              "exec-sql(sql-stat::include(source=(SQLCA))) #variable(name=!(A) level=(01) picture=(X))");
+    EXPECT_EQ(ModelOf(EntryProgram(" EXEC SQL INCLUDE SQLCA END-EXEC.\n 01 A PIC X.")), "");
+}
+
 TEST_F(CobolGrammar, ConditionShapes)
 {
     const Case cases[] = {
+        // A lone operand after OR or AND stays an operand of the combination:
+        // the model expands it with the relation before it, unless it is a
+        // condition name.
         {" IF A = 1 OR 2 EXIT.",
-         "expr::or-equal(expr::equal(variable&(A) lit::integer(integer=(1))) lit::integer(integer=(2)))"},
+         "expr::or(expr::equal(variable&(A) lit::integer(integer=(1))) lit::integer(integer=(2)))"},
         {" IF A = 1 OR 2 OR 3 EXIT.",
-         "expr::or-equal(expr::or-equal(expr::equal(variable&(A) lit::integer(integer=(1))) lit::integer(integer=(2))) "
+         "expr::or(expr::or(expr::equal(variable&(A) lit::integer(integer=(1))) lit::integer(integer=(2))) "
          "lit::integer(integer=(3)))"},
+        {" IF A = 1 OR > 5 EXIT.",
+         "expr::or-greater-than(expr::equal(variable&(A) lit::integer(integer=(1))) lit::integer(integer=(5)))"},
+        // NOT binds tighter than AND, AND tighter than OR.
+        {" IF A = 1 AND B = 2 OR C = 3 EXIT.",
+         "expr::or(expr::and(expr::equal(variable&(A) lit::integer(integer=(1))) expr::equal(variable&(B) "
+         "lit::integer(integer=(2)))) expr::equal(variable&(C) lit::integer(integer=(3))))"},
+        {" IF A = 1 OR B = 2 AND C = 3 EXIT.",
+         "expr::or(expr::equal(variable&(A) lit::integer(integer=(1))) expr::and(expr::equal(variable&(B) "
+         "lit::integer(integer=(2))) expr::equal(variable&(C) lit::integer(integer=(3)))))"},
+        {" IF NOT A = 1 AND B OR C EXIT.",
+         "expr::or(expr::and(expr::not(expr::equal(variable&(A) lit::integer(integer=(1)))) variable&(B)) variable&(C))"},
+        {" IF A = 1 OR FLAG-X AND B > 2 EXIT.",
+         "expr::or(expr::equal(variable&(A) lit::integer(integer=(1))) expr::and(variable&(FLAG-X) "
+         "expr::greater-than(variable&(B) lit::integer(integer=(2)))))"},
+        {" IF A = 1 OR > 5 AND B = 2 EXIT.",
+         "expr::or-greater-than(expr::equal(variable&(A) lit::integer(integer=(1))) expr::and(lit::integer(integer=(5)) "
+         "expr::equal(variable&(B) lit::integer(integer=(2)))))"},
         {" IF A > B AND NOT < C EXIT.",
          "expr::and-greater-equal(expr::greater-than(variable&(A) variable&(B)) variable&(C))"},
         {" IF A IS NOT GREATER THAN B OR C NOT EQUAL D EXIT.",
@@ -461,6 +546,75 @@ TEST_F(CobolGrammar, ConditionShapes)
         const std::string head = "stat::if(";
         ASSERT_EQ(tree.rfind(head, 0), 0u) << tree;
         EXPECT_EQ(tree.substr(head.size(), tree.find(" then(") - head.size()), c.tree);
+    }
+}
+
+// The model's expansion of abbreviated conditions reads the grammar's trees:
+// an operand standing alone becomes a relation with the subject and operator
+// before it, a condition name stays a condition.
+TEST_F(CobolGrammar, AbbreviatedConditionsExpandInTheModel)
+{
+    const std::string data = " DATA DIVISION.\n WORKING-STORAGE SECTION.\n 01 A PIC 9.\n 01 B PIC 9.\n"
+                             " 01 C PIC 9.\n 01 F PIC X.\n 88 FLAG-X VALUE 'Y'.\n";
+    const Case cases[] = {
+        {"A = 1 OR 2 OR 3", "expr::or(expr::or(expr::equal(A,lit::integer(1)),expr::equal(A,lit::integer(2))),expr::equal(A,lit::integer(3)))"},
+        {"A = 1 OR FLAG-X", "expr::or(expr::equal(A,lit::integer(1)),FLAG-X)"},
+        {"A = 1 OR C", "expr::or(expr::equal(A,lit::integer(1)),expr::equal(A,C))"},
+        {"A = 1 AND B = 2 OR 3", "expr::or(expr::and(expr::equal(A,lit::integer(1)),expr::equal(B,lit::integer(2))),expr::equal(B,lit::integer(3)))"},
+        {"A = 1 OR > 5 AND < 8",
+         "expr::or(expr::equal(A,lit::integer(1)),expr::and(expr::greater-than(A,lit::integer(5)),expr::less-than(A,lit::integer(8))))"},
+        {"A NOT = 1 AND 2 AND FLAG-X",
+         "expr::and(expr::not-equal(A,lit::integer(1)),expr::and(expr::not-equal(A,lit::integer(2)),FLAG-X))"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const std::string text = " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n" + data + " PROCEDURE DIVISION.\n P1.\n IF " +
+                                 c.text + " EXIT.\n";
+        CRumaParseTree tree;
+        SCobolSyntaxError error;
+        ASSERT_TRUE(s_parser->ParseText(CStdString(text.c_str()), "TEST", tree, error)) << error.Format();
+        CCobolModel model;
+        EXPECT_EQ(ModelFindings(tree, "C:\\src\\TEST.cbl", model), "");
+        model.ExpandAbbreviatedConditions();
+        const auto& ifs = model.GetSymbolTable().GetUsers(CCobolModel::SYM_STAT_IF);
+        ASSERT_EQ(ifs.GetSize(), 1);
+        std::function<std::string(int)> text_of = [&](int object) {
+            const CTorvaObject& o = model.GetObjectConst(object);
+            if (o.GetSubObjectCount() == 0)
+                return std::string(model.GetValueText(object).Str());
+            std::string out = model.GetSymbolText(object).Str() + "(";
+            for (int i = 0; i < o.GetSubObjectCount(); ++i)
+                out += (i ? "," : "") + text_of(o.GetSubObject(i));
+            return out + ")";
+        };
+        EXPECT_EQ(text_of(model.GetFirstChild(ifs[0])), c.tree);
+    }
+}
+
+// The model definition holds the frame the grammar builds: a statement
+// where a statement stands, a level on every data item.
+TEST_F(CobolGrammar, ModelDefinitionRejectsBrokenFrames)
+{
+    const std::string text = EntryProgram(" 01 A PIC 9.") + " PROCEDURE DIVISION.\n P1.\n EXIT.\n";
+    for (int variant = 0; variant < 3; ++variant)
+    {
+        SCOPED_TRACE(variant);
+        CRumaParseTree tree;
+        SCobolSyntaxError error;
+        ASSERT_TRUE(s_parser->ParseText(CStdString(text.c_str()), "TEST", tree, error)) << error.Format();
+        CCobolModel model;
+        ASSERT_EQ(ModelFindings(tree, "C:\\src\\TEST.cbl", model), "");
+        const auto& exits = model.GetSymbolTable().GetUsers(CCobolModel::SYM_STAT_EXIT);
+        ASSERT_EQ(exits.GetSize(), 1);
+        const int item = model.GetSymbolTable().GetUsers(CCobolModel::SYM_VARIABLE)[0];
+        if (variant == 1) // a data item where a statement stands
+            model.GetSymbolTable().SetObjectSymbol(model.GetObject(exits[0]), CCobolModel::SYM_VARIABLE);
+        else if (variant == 2) // an item without its level
+            model.DeleteObject(model.FindChildBySymbol(item, CCobolModel::SYM_LEVEL));
+        CTorvaMdlInterpreter mdl;
+        ASSERT_TRUE(mdl.Init() && mdl.LoadFile(CStdPath(MIGRIX_GRAMMAR_DIR "/Cobol.mdl"))) << mdl.GetMessage().Str();
+        EXPECT_EQ(mdl.Validate(&model), variant == 0);
     }
 }
 

@@ -99,6 +99,8 @@ TEST(CobolPreprocessor, CopybookLookupOrder)
         {"quoted name", {"inc1/ABC.cpy"}, "COPY 'abc'.", "inc1/ABC.cpy"},
         {"library", {"inc1/ABC.cpy", "inc2/LIB/ABC.cpy"}, "COPY ABC OF LIB.", "inc2/LIB/ABC.cpy"},
         {"library with IN", {"inc2/LIB/ABC.cpy"}, "COPY ABC IN LIB.", "inc2/LIB/ABC.cpy"},
+        {"library that is no directory", {"inc2/ABC.cpy"}, "COPY ABC OF NOLIB.", "inc2/ABC.cpy"},
+        {"library directory first", {"inc1/ABC.cpy", "inc2/LIB/ABC.cpy"}, "COPY ABC IN LIB.", "inc2/LIB/ABC.cpy"},
         {"names that leave the directories", {"src/ABC.cpy"}, "COPY '../src/ABC'.", ""},
         {"not there", {"inc1/ABD.cpy"}, "COPY ABC.", ""},
     };
@@ -176,6 +178,22 @@ TEST(CobolPreprocessor, ReplacingPairsApplyToTheCopybookAndWhatItCopies)
     EXPECT_EQ(text.find("INHERITED"), std::string::npos) << text;
     // The program's own text is not replaced.
     EXPECT_NE(text.find("05 XX-OWN PIC X. 05 AMT PIC 9."), std::string::npos) << text;
+    EXPECT_TRUE(MapIsSound(run.pre.indexMap));
+}
+
+// Identifier operands of REPLACING may be qualified and subscripted, and
+// numbers signed, on either side.
+TEST(CobolPreprocessor, ReplacingOperandsOfSeveralWords)
+{
+    CobolRun run;
+    run.Write("inc1/BOOK.cpy", Line("    MOVE A IN G (1) TO B. MOVE Z TO C OF D.") + Line("    MOVE +1 TO E."));
+    EXPECT_TRUE(run.Run(Line("    COPY BOOK REPLACING A IN G (1) BY X OF Y (2)") + Line("         Z BY -000004.99") +
+                        Line("         +1 BY F IN H.")))
+        << run.Message();
+    const std::string text = run.Expanded();
+    EXPECT_NE(text.find("MOVE X OF Y (2) TO B."), std::string::npos) << text;
+    EXPECT_NE(text.find("MOVE -000004.99 TO C OF D."), std::string::npos) << text;
+    EXPECT_NE(text.find("MOVE F IN H TO E."), std::string::npos) << text;
     EXPECT_TRUE(MapIsSound(run.pre.indexMap));
 }
 

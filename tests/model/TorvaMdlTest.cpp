@@ -435,10 +435,11 @@ TEST(TorvaMdlInterpreter, ShippedDefinitionsLoadAndAcceptEveryRootedModel)
         ASSERT_TRUE(interpreter.LoadFile(CStdPath(path.c_str()))) << path << ": " << interpreter.GetMessage().Str();
         CTorvaModel model;
         BuildModel(model, "program(para(stat::move))");
-        // The JCL and BMS definitions describe their own models (checked
-        // on those in tests/jcl and tests/bms); the others still accept
-        // every model with a root.
-        const bool bOwnShape = std::string(name) == "IbmJcl" || std::string(name) == "Bms";
+        // The COBOL, JCL and BMS definitions describe their own models
+        // (checked on those in tests/cobol, tests/jcl and tests/bms); the
+        // others still accept every model with a root.
+        const bool bOwnShape =
+            std::string(name) == "IbmJcl" || std::string(name) == "Bms" || std::string(name) == "Cobol";
         EXPECT_EQ(interpreter.Validate(&model), !bOwnShape) << name << ": " << interpreter.GetMessage().Str();
         CTorvaModel empty;
         EXPECT_FALSE(interpreter.Validate(&empty)) << name;

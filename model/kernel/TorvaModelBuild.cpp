@@ -375,7 +375,9 @@ void CTorvaModel::ApplyBuiltInValue(int object)
         m_valueTable.RemoveObjectValue(o);
         return;
     }
-    CStdPath path(m_tokenStream.strName);
+    // The token stream's name when it has one; the parser leaves it empty,
+    // so a model built from a parsed file takes its own source path.
+    CStdPath path(m_tokenStream.strName.IsEmpty() ? m_strSourcePath : m_tokenStream.strName);
     CStdString value;
     if (name == "file-dir")
         value = path.GetDirPart();

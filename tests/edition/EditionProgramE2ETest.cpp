@@ -132,17 +132,17 @@ TEST_F(EditionProgramE2ETest, ReportsTheFilesModelsLinksAndResultFolders)
     const std::string& out = s_run->out;
     // Files per kind, models per model job.
     for (const char* line : {"    COBOL programs: 4\n", "    COBOL copybooks: 6\n", "    COBOL DB2 copybooks: 1\n",
-                             "    COBOL BMS copybooks: 1\n", "    JCL jobs: 2\n", "    JCL procedures: 1\n",
+                             "    COBOL BMS copybooks: 1\n", "    JCL jobs: 3\n", "    JCL procedures: 1\n",
                              "    JCL includes: 1\n", "    JCL members: 1\n", "    BMS maps: 1\n", "    DDL: 1\n",
                              "    COBOL: 4 built, 0 failed\n", "    IBM BMS: 1 built, 0 failed\n",
-                             "    SQL: 1 built, 0 failed\n", "    IBM JCL: 3 built, 0 failed\n"})
+                             "    SQL: 1 built, 0 failed\n", "    IBM JCL: 4 built, 0 failed\n"})
     {
         EXPECT_NE(out.find(line), std::string::npos) << line << out;
     }
-    // The JCL preprocessor adds the data-set prototype job to the two jobs.
+    // The JCL preprocessor adds the data-set prototype job to the three jobs.
     std::smatch match;
     ASSERT_TRUE(std::regex_search(out, match, std::regex(R"(    IBM JCL: (\d+) built, 0 failed\n)"))) << out;
-    EXPECT_GE(std::stoi(match[1]), 2);
+    EXPECT_GE(std::stoi(match[1]), 3);
     ASSERT_TRUE(std::regex_search(out, match, std::regex(R"(    SQL: 1 built, \d+ failed\n)"))) << out;
     ASSERT_TRUE(std::regex_search(out, match, std::regex(R"(  Links: (\d+) made \((\d+) to other models\), (\d+) unresolved\n)")))
         << out;
@@ -235,7 +235,7 @@ TEST_F(EditionProgramE2ETest, TheSavedWorkspaceHoldsTheLinkedReferencesOfEveryKi
         ++models[workspace.GetModelLanguageId(id)];
     EXPECT_EQ(models[TORVA_LANGUAGE_SQL], 1);
     EXPECT_EQ(models[TORVA_LANGUAGE_BMS], 1);
-    EXPECT_EQ(models[TORVA_LANGUAGE_JCL], 3);
+    EXPECT_EQ(models[TORVA_LANGUAGE_JCL], 4);
     EXPECT_EQ(models[TORVA_LANGUAGE_COBOL], 4);
 
     const SWorkspaceEdges found = CollectEdges(workspace, Portfolio());
@@ -251,6 +251,8 @@ TEST_F(EditionProgramE2ETest, TheSavedWorkspaceHoldsTheLinkedReferencesOfEveryKi
              {"12 program ACCTCALC -> other program ACCTCALC", {"ACCTINQ", "ACCTUPDT"}},
              // the program that IKJEFT01 runs (RUN PROGRAM in SYSTSIN);
              {"33 program ACCTRPT -> other program ACCTRPT", {"ACCTJOB"}},
+             // the program of a job step (EXEC PGM=);
+             {"33 program ACCTUPDT -> other program ACCTUPDT", {"ACCTRUN"}},
              // a job's data set and the one the data-set prototype job declares;
              {"33 phys-file BANK.PROD.ACCT.BACKUP -> other phys-file BANK.PROD.ACCT.BACKUP", {"ACCTDEF"}},
              {"33 phys-file *.STEP020.UPDATE.ACCTMAST -> other phys-file *.STEP020.UPDATE.ACCTMAST", {"ACCTJOB"}},

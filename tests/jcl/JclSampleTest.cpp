@@ -6,6 +6,7 @@
 #include "tests/jcl/JclGrammarSupport.h"
 #include "tests/jcl/JclTestSupport.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -52,6 +53,13 @@ TEST(JclSamples, EveryMemberNormalisesParsesAndModels)
             CJclModel model;
             model.CreateFromParser(tree, 0, CStdString(entry.path().filename().string().c_str()), false);
             EXPECT_EQ(model.GetSymbolId(model.GetRoot()), JCL_SYM_JOB);
+            // Named by the JOB card, else (procedures, includes, members) by
+            // the member's file: so an EXEC of a procedure can find it. The
+            // sample's jobs are named as their files.
+            std::string stem = entry.path().stem().string();
+            for (char& c : stem)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            EXPECT_EQ(std::string(model.GetValueText(model.GetRoot()).GetString()), stem);
             EXPECT_TRUE(mdl.Validate(&model)) << mdl.GetMessage().Str();
             ++count;
         }

@@ -276,6 +276,17 @@ TEST(ModelBuild, BuiltInValuesFollowTheCaseOptions)
     // The path of the built-in values is that of the token stream.
     EXPECT_EQ(Text(model.GetValueText(1)), "Cbl");
     EXPECT_EQ(Text(model.GetSourcePath()), "D:\\other\\x.y");
+    // A token stream without a name (as the parser leaves it): the model's
+    // source path, so a member without a name of its own is named by its file.
+    CTreeBuilder unnamed("");
+    unnamed.Leaf("<file-name>", unnamed.Node("name=!", unnamed.Node("#job:")));
+    unnamed.Finish();
+    CTorvaModel member;
+    member.SetCaseSensitive(false);
+    member.SetLowerCase(false);
+    member.CreateFromParser(unnamed.tree, -1, CStdString("D:\\exp\\AcctProc.prc"), false);
+    EXPECT_EQ(Text(member.GetValueText(1)), "ACCTPROC");
+    EXPECT_EQ(Text(member.GetValueText(0)), "ACCTPROC");
 }
 
 TEST(ModelBuild, SpecPairsAndGroups)

@@ -7,9 +7,15 @@
 
 #include <algorithm>
 
-CStdArray<CTorvaHyperModel*> CTorvaHyperModel::s_aphm;
-
 namespace {
+
+// Created on first use, so that a workspace constructed during another file's
+// static initialisation finds it, and never destroyed (see s_aphm).
+CStdArray<CTorvaHyperModel*>& LiveWorkspaces()
+{
+    static CStdArray<CTorvaHyperModel*>* const pList = new CStdArray<CTorvaHyperModel*>;
+    return *pList;
+}
 
 int ComparePaths(const CStdPath& a, const CStdPath& b)
 {
@@ -19,6 +25,8 @@ int ComparePaths(const CStdPath& a, const CStdPath& b)
 
 } // namespace
 
+CStdArray<CTorvaHyperModel*>& CTorvaHyperModel::s_aphm = LiveWorkspaces();
+
 // ============================================================================
 // Construction
 // ============================================================================
@@ -26,13 +34,13 @@ int ComparePaths(const CStdPath& a, const CStdPath& b)
 CTorvaHyperModel::CTorvaHyperModel()
 {
     Reset();
-    s_aphm.Add(this);
+    LiveWorkspaces().Add(this);
 }
 
 CTorvaHyperModel::CTorvaHyperModel(const CTorvaHyperModel& other) : CStdSerializableObject(other)
 {
     CopyFrom(other);
-    s_aphm.Add(this);
+    LiveWorkspaces().Add(this);
 }
 
 CTorvaHyperModel& CTorvaHyperModel::operator=(const CTorvaHyperModel& other)
@@ -49,11 +57,12 @@ CTorvaHyperModel::~CTorvaHyperModel()
 {
     // Not the virtual one: a derived workspace is already gone.
     CTorvaHyperModel::Reset();
-    for (int i = 0; i < s_aphm.GetSize(); ++i)
+    CStdArray<CTorvaHyperModel*>& live = LiveWorkspaces();
+    for (int i = 0; i < live.GetSize(); ++i)
     {
-        if (s_aphm[i] == this)
+        if (live[i] == this)
         {
-            s_aphm.RemoveAt(i);
+            live.RemoveAt(i);
             break;
         }
     }

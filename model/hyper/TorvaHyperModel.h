@@ -71,8 +71,11 @@ public:
     // File name of the workspace in the workspace directory.
     static constexpr const char* WORKSPACE_FILE = "Workspace.hm";
 
-    // Every live instance in construction order (debugging helpers).
-    static CStdArray<CTorvaHyperModel*> s_aphm;
+    // Every live instance in construction order (debugging helpers). The list
+    // is never destroyed: a workspace owned by a global object (the
+    // application's project) may outlive this file's statics, and its
+    // destructor still takes itself off the list.
+    static CStdArray<CTorvaHyperModel*>& s_aphm;
 
     CTorvaHyperModel();
     // Everything but the loaded models; the linker view is a new one of this

@@ -259,6 +259,12 @@ TEST_F(EditionProgramE2ETest, TheSavedWorkspaceHoldsTheLinkedReferencesOfEveryKi
              // the index and the view of the DDL use the tables declared there;
              {"54 table ACCOUNT -> same table ACCOUNT", {"BANK"}},
              {"54 table TXN_HISTORY -> same table TXN_HISTORY", {"BANK"}},
+             // a table of the DDL and its column used in a program's embedded
+             // SQL (tables the program declares itself, with a DCLGEN member,
+             // stay with that declaration);
+             {"12 table TXN_HISTORY -> other table TXN_HISTORY", {"ACCTRPT"}},
+             {"12 field ACCT_ID -> other field ACCT_ID", {"ACCTRPT"}},
+             {"12 table ACCOUNT -> same table ACCOUNT", {"ACCTINQ", "ACCTRPT"}},
              // a file of a program, a PERFORM of a section and a paragraph.
              {"12 file ACCT-MASTER -> same file ACCT-MASTER", {"ACCTUPDT"}},
              {"12 section 2200-APPLY-TXN -> same section 2200-APPLY-TXN", {"ACCTUPDT"}},

@@ -1,8 +1,9 @@
        IDENTIFICATION DIVISION.
        PROGRAM-ID. ACCTRPT.
       *----------------------------------------------------------------
-      * DB2 BATCH REPORT: ONE LINE PER ACTIVE ACCOUNT OF A TYPE, AND
-      * A TOTAL. RUN UNDER IKJEFT01 (SEE JOB ACCTJOB).
+      * DB2 BATCH REPORT: ONE LINE PER ACTIVE ACCOUNT OF A TYPE WITH
+      * ITS NUMBER OF TRANSACTIONS, AND A TOTAL. RUN UNDER IKJEFT01
+      * (SEE JOB ACCTJOB).
       *----------------------------------------------------------------
        ENVIRONMENT DIVISION.
        INPUT-OUTPUT SECTION.
@@ -19,13 +20,16 @@
        01  WS-SELECTED-TYPE            PIC X VALUE 'C'.
        01  WS-NULL-DATE                PIC S9(4) COMP.
        01  WS-TOTAL                    PIC S9(11)V99 COMP-3 VALUE 0.
+       01  WS-TXN-COUNT                PIC S9(9) COMP.
        01  WS-DETAIL.
            05  WS-D-ACCT-ID            PIC X(10).
            05  FILLER                  PIC X(2) VALUE SPACES.
            05  WS-D-HOLDER             PIC X(30).
            05  FILLER                  PIC X(2) VALUE SPACES.
            05  WS-D-BALANCE            PIC -ZZZ,ZZZ,ZZ9.99.
-           05  FILLER                  PIC X(21) VALUE SPACES.
+           05  FILLER                  PIC X(2) VALUE SPACES.
+           05  WS-D-TXN-COUNT          PIC ZZZ,ZZ9.
+           05  FILLER                  PIC X(12) VALUE SPACES.
        01  WS-TOTAL-LINE.
            05  FILLER                  PIC X(44) VALUE 'TOTAL'.
            05  WS-T-BALANCE            PIC -ZZ,ZZZ,ZZZ,ZZ9.99.
@@ -48,6 +52,13 @@
                MOVE HOLDER-NAME-TEXT TO WS-D-HOLDER
                MOVE BALANCE TO WS-D-BALANCE
                ADD BALANCE TO WS-TOTAL
+               EXEC SQL
+                   SELECT COUNT(*)
+                     INTO :WS-TXN-COUNT
+                     FROM BANK.TXN_HISTORY
+                    WHERE ACCT_ID = :ACCT-ID
+               END-EXEC
+               MOVE WS-TXN-COUNT TO WS-D-TXN-COUNT
                WRITE REPORT-LINE FROM WS-DETAIL
                PERFORM FETCH-ACCOUNT
            END-PERFORM

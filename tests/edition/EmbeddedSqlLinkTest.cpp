@@ -1,0 +1,145 @@
+// Embedded SQL across models: a COBOL program's EXEC SQL names a table that
+// the DDL of an SQL model declares; the workspace's linking pass joins the
+// two, with the client's own languages and shipped grammars.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "edition/PrjVelderMigrix.h"
+#include "languages/cobol/CobolParser.h"
+#include "languages/sql/SqlGrammar.h"
+#include "model/hyper/TorvaLanguage.h"
+#include "model/lang/LangHyperModel.h"
+#include "tests/common/TestFiles.h"
+
+namespace {
+
+const char* const kDdl = "CREATE TABLE C.T\n"
+                         "      (K CHAR(4) NOT NULL,\n"
+                         "       A CHAR(8));\n";
+
+std::string Program(const std::string& workingStorage, const std::string& from)
+{
+    return " IDENTIFICATION DIVISION.\n PROGRAM-ID. P.\n DATA DIVISION.\n WORKING-STORAGE SECTION.\n" +
+           workingStorage + " 01 WS-A PIC X(8).\n 01 WS-K PIC X(4).\n PROCEDURE DIVISION.\n P1.\n"
+           " EXEC SQL SELECT A INTO :WS-A FROM " + from + " WHERE K = :WS-K END-EXEC.\n";
+}
+
+// Where a reference of the model with the symbol and value points: "model
+// id:object id", "" when unlinked, "none" when there is no such reference.
+std::string Target(const CTorvaModel& model, const char* symbol, const char* value)
+{
+    const int sym = model.GetSymbolTable().FindSymbol(CStdString(symbol), CStdString());
+    if (sym < 0)
+        return "none";
+    for (int id : model.GetSymbolTable().GetUsers(sym))
+    {
+        const CTorvaObject& o = model.GetObjectConst(id);
+        if (!o.IsReference() || model.GetValueText(id) != value)
+            continue;
+        if (!o.HasUplink())
+            return "";
+        return std::to_string(o.GetUplink().GetModelId()) + ":" + std::to_string(o.GetUplink().GetObjectId());
+    }
+    return "none";
+}
+
+// The declaration of the model with the symbol and value, as "model id:object id".
+std::string Declaration(int modelId, const CTorvaModel& model, const char* symbol, const char* value)
+{
+    const int sym = model.GetSymbolTable().FindSymbol(CStdString(symbol), CStdString());
+    for (int id : model.GetSymbolTable().GetUsers(sym))
+        if (model.IsDeclaration(id) && model.GetValueText(id) == value)
+            return std::to_string(modelId) + ":" + std::to_string(id);
+    return "none";
+}
+
+struct SLinked
+{
+    std::string table, column, sqlTable, sqlColumn, ownTable;
+};
+
+// Builds the SQL model of the DDL and the COBOL model of the program as the
+// model job does, registers both in a workspace, links it and reads the
+// targets back from the saved models.
+SLinked LinkProgramAndDdl(const std::string& program)
+{
+    SLinked out;
+    migrix_test::TempDir dir;
+    CPrjVelderMigrix project;
+    CTorvaLanguageMgr& languages = project.GetLanguageMgr();
+    const int cobol = languages.FindIndexById(TORVA_LANGUAGE_COBOL);
+    const int sql = languages.FindIndexById(TORVA_LANGUAGE_SQL);
+
+    CLangHyperModel workspace;
+    workspace.InitWorkspace(CStdPath(CStdString((dir.Path() + "/").c_str()), true));
+    workspace.SetLanguageMgr(languages);
+
+    CSqlGrammar grammar;
+    EXPECT_TRUE(grammar.Load(CStdString(KIV_GRAMMARS_DIR))) << grammar.GetMessage().Str();
+    CRumaParseTree ddlTree;
+    CStdArray<CSqlParseError> errors;
+    EXPECT_TRUE(grammar.Parse(CStdString(kDdl), CStdString("C.sql"), ddlTree, errors));
+    CTorvaModel* pSql = languages.GetLanguage(sql)->CreateModel();
+    migrix_test::WriteBytes(dir / "C.sql", kDdl);
+    pSql->CreateFromParser(ddlTree, sql, dir.File("C.sql"), true);
+    pSql->OnModelCreated(languages);
+    const int sqlId = workspace.AddModel(*pSql, CStdPath(dir.File("C.sql")));
+    languages.GetLanguage(sql)->DeleteModel(pSql);
+
+    CCobolParser parser;
+    EXPECT_TRUE(parser.Init(CStdString(KIV_GRAMMARS_DIR), CStdArray<CStdString>())) << parser.GetMessage();
+    CRumaParseTree tree;
+    SCobolSyntaxError error;
+    EXPECT_TRUE(parser.ParseText(CStdString(program.c_str()), "P", tree, error)) << error.Format();
+    CTorvaModel* pCobol = languages.GetLanguage(cobol)->CreateModel();
+    migrix_test::WriteBytes(dir / "P.cbl", program);
+    pCobol->CreateFromParser(tree, cobol, dir.File("P.cbl"), true);
+    pCobol->OnModelCreated(languages);
+    const int cobolId = workspace.AddModel(*pCobol, CStdPath(dir.File("P.cbl")));
+    languages.GetLanguage(cobol)->DeleteModel(pCobol);
+    for (int id : {sqlId, cobolId})
+    {
+        EXPECT_TRUE(workspace.SaveModel(id)) << workspace.GetLastError().Str();
+        EXPECT_TRUE(workspace.UnloadModel(id));
+    }
+
+    EXPECT_EQ(workspace.LinkAll(), 0);
+    const CTorvaModel& ddl = workspace.GetModel(sqlId);
+    out.sqlTable = Declaration(sqlId, ddl, "table", "T");
+    out.sqlColumn = Declaration(sqlId, ddl, "field", "A");
+    const CTorvaModel& linked = workspace.GetModel(cobolId);
+    out.table = Target(linked, "table", "T");
+    // A linked reference takes the symbol of its declaration.
+    out.column = Target(linked, "field", "A");
+    out.ownTable = Declaration(cobolId, linked, "table", "T");
+    return out;
+}
+
+} // namespace
+
+TEST(EmbeddedSqlLink, ATableUsedInEmbeddedSqlLinksToTheTableOfTheDdl)
+{
+    // Qualified by its creator, and without one (found among the tables of
+    // every database of the DDL).
+    for (const char* from : {"C.T", "T"})
+    {
+        const SLinked r = LinkProgramAndDdl(Program("", from));
+        EXPECT_NE(r.sqlTable, "none") << from;
+        EXPECT_EQ(r.table, r.sqlTable) << from;
+        // The selected column is the table's column.
+        EXPECT_EQ(r.column, r.sqlColumn) << from;
+        EXPECT_EQ(r.ownTable, "none") << from;
+    }
+}
+
+TEST(EmbeddedSqlLink, AProgramThatDeclaresTheTableUsesItsOwnDeclaration)
+{
+    // EXEC SQL DECLARE TABLE (a DCLGEN member) declares the table in the
+    // program: its embedded SQL finds that declaration first.
+    const SLinked r = LinkProgramAndDdl(
+        Program(" EXEC SQL DECLARE C.T TABLE (K CHAR(4) NOT NULL, A CHAR(8)) END-EXEC.\n", "C.T"));
+    EXPECT_NE(r.ownTable, "none");
+    EXPECT_EQ(r.table, r.ownTable);
+    EXPECT_NE(r.table, r.sqlTable);
+}

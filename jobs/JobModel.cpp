@@ -47,9 +47,7 @@ CStdThread* CJobModelThread::Clone() const
     pCopy->m_loggingDir = m_loggingDir;
     pCopy->m_parser = m_parser;
     pCopy->m_languages = m_languages;
-#if LANG_HAS_MDL
     pCopy->m_mdlCommand = m_mdlCommand;
-#endif
     pCopy->m_interpreter = m_interpreter;
     pCopy->m_pInfo = m_pInfo;
     pCopy->m_pJob = m_pJob;
@@ -111,9 +109,7 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
     CKivRunTimeInfo& store = m_pInfo != nullptr ? *m_pInfo : Store();
     store.AddFile(path);
     CLangModel& model = *m_pModel;
-#if LANG_HAS_MDL
     model.GetMdlCommand() = m_mdlCommand;
-#endif
     if (m_bVerbose)
     {
         CStdPath dir(m_loggingDir);
@@ -407,9 +403,7 @@ int CJobModel::Execute()
     prototype.m_loggingDir = GetDumpPath();
     prototype.m_nLanguage = language;
     prototype.m_baseDir = m_baseDir;
-#if LANG_HAS_MDL
     m_pHyperModel->GetMdlCommand(prototype.m_mdlCommand);
-#endif
     prototype.m_languages = *m_pLanguages;
     prototype.m_pInfo = &store;
     prototype.m_pJob = this;

@@ -68,9 +68,7 @@ public:
     CStdPath m_loggingDir;
     CRumaParser m_parser;
     CTorvaLanguageMgr m_languages;
-#if LANG_HAS_MDL
     CTorvaMdlCommand m_mdlCommand;
-#endif
     CTorvaMdlInterpreter m_interpreter;
     CKivRunTimeInfo* m_pInfo = nullptr;
     CJobModel* m_pJob = nullptr;

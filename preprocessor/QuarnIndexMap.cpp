@@ -1800,6 +1800,96 @@ void CQuarnIndexMap::DropEmptiedNodes(int node)
     }
 }
 
+bool CQuarnIndexMap::DeleteExpRanges(const std::vector<std::pair<int, int>>& ranges, std::vector<char>& accepted)
+{
+    accepted.assign(ranges.size(), 0);
+    if (!DeleteExpRangesOfWhole(ranges, accepted))
+    {
+        for (size_t i = ranges.size(); i-- > 0;)
+            accepted[i] = DeleteExp(ranges[i].first, ranges[i].second - ranges[i].first) ? 1 : 0;
+    }
+    return std::all_of(accepted.begin(), accepted.end(), [](char a) { return a != 0; });
+}
+
+// The tree steps of DeleteExp on the first top-level node, made in the same
+// order (so that the node slots, and with them the stored map, are the
+// same), without the position index, which is built once at the end. The
+// node to cut always starts at 0: every range after it is already gone.
+bool CQuarnIndexMap::DeleteExpRangesOfWhole(const std::vector<std::pair<int, int>>& ranges,
+                                            std::vector<char>& accepted)
+{
+    if (ranges.empty() || m_bTrace || m_iEditMode < 0 || m_iEditMode > 2)
+        return false;
+    const int root = m_tree.GetRoot();
+    if (!m_tree.IsNode(root))
+        return false;
+    const int top = m_tree.FirstChild(root);
+    if (top == -1 || m_tree.NextSibling(top) != -1 || m_tree.FirstChild(top) != -1)
+        return false;
+    const CQuarnIndexMapNode whole = Item(top);
+    const int total = m_iLastExpPos + 1;
+    if (whole.iType != QUARN_NODE_NORMAL || whole.iSrcLength != total || whole.iExpLength != total || total <= 0)
+        return false;
+    for (size_t i = 0; i < ranges.size(); ++i)
+    {
+        const auto [s, e] = ranges[i];
+        if (s < 0 || e <= s || e > total || (i + 1 < ranges.size() && e > ranges[i + 1].first))
+            return false;
+    }
+    const int resource = whole.iResource;
+    const int srcBase = whole.iSrcStart;
+    const int cur = top;
+    int curLength = total;
+    for (size_t i = ranges.size(); i-- > 0;)
+    {
+        const auto [s, e] = ranges[i];
+        int cut = cur;
+        if (s > 0)
+        {
+            CQuarnIndexMapNode rest;
+            rest.Init(QUARN_NODE_NORMAL, resource, srcBase + s, curLength - s, s, curLength - s);
+            CQuarnIndexMapNode& item = m_tree.ItemAt(cur);
+            item.iSrcLength = item.iExpLength = s;
+            cut = m_tree.AddNode(rest, -1);
+            if (cut < 0)
+            {
+                m_strMessage = kInternalError;
+                break;
+            }
+            m_tree.Insert(cut, cur, TREE_AFTER);
+        }
+        if (e < curLength)
+        {
+            CQuarnIndexMapNode rest;
+            rest.Init(QUARN_NODE_NORMAL, resource, srcBase + e, curLength - e, e, curLength - e);
+            CQuarnIndexMapNode& item = m_tree.ItemAt(cut);
+            item.iSrcLength = item.iExpLength = e - s;
+            const int after = m_tree.AddNode(rest, -1);
+            if (after < 0)
+            {
+                m_strMessage = kInternalError;
+                break;
+            }
+            m_tree.Insert(after, cut, TREE_AFTER);
+        }
+        CQuarnIndexMapNode gone;
+        gone.Init(QUARN_NODE_DELETED, resource, srcBase + s, e - s, s, 0);
+        const int deleted = m_tree.AddNode(gone, -1);
+        if (deleted < 0)
+        {
+            m_strMessage = kInternalError;
+            break;
+        }
+        m_tree.Insert(deleted, cut, TREE_AFTER);
+        m_tree.RemoveSiblings(cut, cut);
+        accepted[i] = 1;
+        curLength = s;
+    }
+    RebuildAllChains();
+    UpdateExpEnd();
+    return true;
+}
+
 bool CQuarnIndexMap::DeleteSrc(int start, int length)
 {
     Trace("CQuarnIndexMap::DeleteSrc(%i, %i)\n", start, length);

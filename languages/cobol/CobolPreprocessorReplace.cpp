@@ -177,10 +177,13 @@ bool CCobolPreprocessor::FindStatements(const char* label, const CStdString& tex
         return true;
     // The blank lines after the last window hold nothing: the parse ends
     // with the last window's line (the positions before it stay).
-    const size_t last = masked.find_last_not_of(" \n");
-    if (last != std::string::npos)
+    // (A plain loop: find_last_not_of looks each byte up in its set.)
+    size_t kept = masked.size();
+    while (kept > 0 && (masked[kept - 1] == ' ' || masked[kept - 1] == '\n'))
+        --kept;
+    if (kept > 0)
     {
-        const size_t lineEnd = masked.find('\n', last);
+        const size_t lineEnd = masked.find('\n', kept - 1);
         if (lineEnd != std::string::npos)
             masked.resize(lineEnd + 1);
     }

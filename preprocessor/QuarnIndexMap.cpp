@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdarg>
+#include <cstdint>
+#include <cstring>
 #include <unordered_set>
 #include <utility>
 
@@ -174,14 +176,37 @@ bool CQuarnIndexMapTree::LoadItem(CStdSerializer& serializer, CQuarnIndexMapNode
            serializer.ReadInt32(item.iType);
 }
 
+namespace {
+
+unsigned char* PackInt32(unsigned char* out, int value) noexcept
+{
+    const auto v = static_cast<uint32_t>(value);
+    out[0] = static_cast<unsigned char>(v);
+    out[1] = static_cast<unsigned char>(v >> 8);
+    out[2] = static_cast<unsigned char>(v >> 16);
+    out[3] = static_cast<unsigned char>(v >> 24);
+    return out + 4;
+}
+
+} // namespace
+
+void CQuarnIndexMapTree::PackItem(const CQuarnIndexMapNode& item, unsigned char* out) noexcept
+{
+    // Readers skip the first 8 bytes; they are written as zeros.
+    std::memset(out, 0, 8);
+    out = PackInt32(out + 8, item.iSrcStart);
+    out = PackInt32(out, item.iExpStart);
+    out = PackInt32(out, item.iSrcLength);
+    out = PackInt32(out, item.iExpLength);
+    out = PackInt32(out, item.iResource);
+    PackInt32(out, item.iType);
+}
+
 bool CQuarnIndexMapTree::SaveItem(CStdSerializer& serializer, const CQuarnIndexMapNode& item) const
 {
-    // Readers skip these 8 bytes; they are written as zeros.
-    const unsigned char reserved[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    return serializer.WriteBytes(reserved, 8) && serializer.WriteInt32(item.iSrcStart) &&
-           serializer.WriteInt32(item.iExpStart) && serializer.WriteInt32(item.iSrcLength) &&
-           serializer.WriteInt32(item.iExpLength) && serializer.WriteInt32(item.iResource) &&
-           serializer.WriteInt32(item.iType);
+    unsigned char bytes[kStoredItemSize];
+    PackItem(item, bytes);
+    return serializer.WriteBytes(bytes, kStoredItemSize);
 }
 
 void CQuarnIndexMapTree::GetNodeDetails(const CQuarnIndexMapNode& item, CStdArray<CStdString>& lines)
@@ -2382,6 +2407,17 @@ bool CQuarnIndexMap::SaveCompactedTree(CStdSerializer& serializer) const
     if (!serializer.WriteInt32(translate(root)) || !serializer.WriteInt32(nUsed) ||
         !serializer.WriteIntArray(CStdArray<int>()) || !serializer.WriteInt32(nUsed))
         return false;
+    // Each node: the used flag, five links, the user value, the record;
+    // packed into blocks of nodes, each block written at once.
+    constexpr int kNodeSize = 1 + 6 * 4 + CQuarnIndexMapTree::kStoredItemSize;
+    constexpr int kBlockNodes = 256;
+    std::vector<unsigned char> block(static_cast<std::size_t>(kNodeSize * kBlockNodes));
+    unsigned char* out = block.data();
+    const auto flush = [&]() {
+        const int bytes = static_cast<int>(out - block.data());
+        out = block.data();
+        return bytes == 0 || serializer.WriteBytes(block.data(), bytes);
+    };
     for (int i = 0; i < nSlots; ++i)
     {
         const CQuarnIndexMapTree::TreeNode& n = nodes[i];
@@ -2389,13 +2425,19 @@ bool CQuarnIndexMap::SaveCompactedTree(CStdSerializer& serializer) const
             continue;
         CQuarnIndexMapNode item = n.item;
         item.iExpStart = expStarts[static_cast<std::size_t>(i)];
-        if (!serializer.WriteChar(true) || !serializer.WriteInt32(translate(n.iNext)) ||
-            !serializer.WriteInt32(translate(n.iPrevious)) || !serializer.WriteInt32(translate(n.iFirstChild)) ||
-            !serializer.WriteInt32(translate(n.iLastChild)) || !serializer.WriteInt32(translate(n.iParent)) ||
-            !serializer.WriteInt32(n.iUser) || !m_tree.SaveItem(serializer, item))
+        *out++ = 1;
+        out = PackInt32(out, translate(n.iNext));
+        out = PackInt32(out, translate(n.iPrevious));
+        out = PackInt32(out, translate(n.iFirstChild));
+        out = PackInt32(out, translate(n.iLastChild));
+        out = PackInt32(out, translate(n.iParent));
+        out = PackInt32(out, n.iUser);
+        CQuarnIndexMapTree::PackItem(item, out);
+        out += CQuarnIndexMapTree::kStoredItemSize;
+        if (out == block.data() + block.size() && !flush())
             return false;
     }
-    return true;
+    return flush();
 }
 
 bool CQuarnIndexMap::Save(CStdSerializer& serializer) const

@@ -127,6 +127,9 @@ public:
     // 33 bytes per node: 8 reserved bytes, then the six fields.
     bool LoadItem(CStdSerializer& serializer, CQuarnIndexMapNode& item) override;
     bool SaveItem(CStdSerializer& serializer, const CQuarnIndexMapNode& item) const override;
+    // The 32 stored bytes of a record, as SaveItem writes them.
+    static constexpr int kStoredItemSize = 32;
+    static void PackItem(const CQuarnIndexMapNode& item, unsigned char* out) noexcept;
     // Every node in use: "id = %d", the four detail lines, an empty line.
     bool DumpToFile(CStdString path) const override;
     void DumpNode(const TreeNode& node, CStdArray<CStdString>& lines) const override;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -254,22 +255,31 @@ bool CStdTextFile::HasBom(const char* data, int length)
 
 void CStdTextFile::ConvertRead(std::string& data, bool binary, const CStdString& path)
 {
+    // Both passes jump from one byte of interest to the next (most texts
+    // have no NUL, and LF texts no CR).
     int nulCount = 0;
-    for (char& ch : data)
+    char* const p = data.data();
+    const size_t n = data.size();
+    for (char* z = static_cast<char*>(std::memchr(p, '\0', n)); z != nullptr;
+         z = static_cast<char*>(std::memchr(z + 1, '\0', static_cast<size_t>(p + n - (z + 1)))))
     {
-        if (ch == '\0')
-        {
-            ch = ' ';
-            ++nulCount;
-        }
+        *z = ' ';
+        ++nulCount;
     }
     // CR LF pairs become LF; a CR on its own stays.
-    size_t out = 0;
-    for (size_t i = 0; i < data.size(); ++i)
+    const char* firstCr = static_cast<const char*>(std::memchr(p, '\r', n));
+    size_t out = firstCr == nullptr ? n : static_cast<size_t>(firstCr - p);
+    for (size_t i = out; i < n;)
     {
-        if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n')
-            continue;
-        data[out++] = data[i];
+        // data[i] is a CR: dropped before a LF, else kept.
+        if (i + 1 >= n || p[i + 1] != '\n')
+            p[out++] = '\r';
+        ++i;
+        const char* next = static_cast<const char*>(std::memchr(p + i, '\r', n - i));
+        const size_t stop = next == nullptr ? n : static_cast<size_t>(next - p);
+        std::memmove(p + out, p + i, stop - i);
+        out += stop - i;
+        i = stop;
     }
     data.resize(out);
     if (binary)

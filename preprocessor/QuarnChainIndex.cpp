@@ -194,48 +194,27 @@ void CQuarnChainIndex::Remove(int chain, int node)
 
 void CQuarnChainIndex::Build(int chain, const std::vector<int>& nodes)
 {
-    for (const int x : nodes)
-    {
-        Slot& s = m_slots[Index(x)];
-        s.left = s.right = s.up = -1;
-        s.bLinked = true;
-    }
-    m_slots[Index(chain)].chainRoot = -1;
-    if (nodes.empty())
-        return;
-    // A balanced tree over the sequence: the middle of each range on top.
-    struct Range
-    {
-        int lo, hi;     // [lo, hi)
-        int parent;
-        bool bLeft;
-    };
-    std::vector<Range> ranges;
-    std::vector<int> order;     // nodes from the top down, for the sums
-    order.reserve(nodes.size());
-    ranges.push_back({0, static_cast<int>(nodes.size()), -1, false});
-    while (!ranges.empty())
-    {
-        const Range r = ranges.back();
-        ranges.pop_back();
-        if (r.lo >= r.hi)
-            continue;
-        const int mid = r.lo + (r.hi - r.lo) / 2;
-        const int x = nodes[static_cast<std::size_t>(mid)];
-        m_slots[Index(x)].up = r.parent;
-        if (r.parent < 0)
-            m_slots[Index(chain)].chainRoot = x;
-        else if (r.bLeft)
-            m_slots[Index(r.parent)].left = x;
-        else
-            m_slots[Index(r.parent)].right = x;
-        order.push_back(x);
-        ranges.push_back({r.lo, mid, x, true});
-        ranges.push_back({mid + 1, r.hi, x, false});
-    }
-    // Every node comes after its parent in `order`: sum from the back.
-    for (auto it = order.rbegin(); it != order.rend(); ++it)
-        Pull(*it);
+    // A balanced tree over the sequence, the middle of each range on top,
+    // made and summed in one walk.
+    m_slots[Index(chain)].chainRoot = BuildRange(nodes.data(), 0, static_cast<int>(nodes.size()), -1);
+}
+
+int CQuarnChainIndex::BuildRange(const int* nodes, int lo, int hi, int parent)
+{
+    if (lo >= hi)
+        return -1;
+    const int mid = lo + (hi - lo) / 2;
+    const int x = nodes[mid];
+    const int left = BuildRange(nodes, lo, mid, x);
+    const int right = BuildRange(nodes, mid + 1, hi, x);
+    Slot& s = m_slots[Index(x)];
+    s.left = left;
+    s.right = right;
+    s.up = parent;
+    s.bLinked = true;
+    s.sumExp = s.ownExp + SumExp(left) + SumExp(right);
+    s.sumSrc = s.ownSrc + SumSrc(left) + SumSrc(right);
+    return x;
 }
 
 int64_t CQuarnChainIndex::PrefixExp(int chain, int node)

@@ -88,6 +88,8 @@ private:
     int64_t SumExp(int x) const { return x < 0 ? 0 : m_slots[Index(x)].sumExp; }
     int64_t SumSrc(int x) const { return x < 0 ? 0 : m_slots[Index(x)].sumSrc; }
     void Pull(int x);
+    // Build's balanced tree over nodes[lo, hi) below parent; its top.
+    int BuildRange(const int* nodes, int lo, int hi, int parent);
     void RotateUp(int chain, int x);
     // Moves x to the top of its chain's tree.
     void Splay(int chain, int x);

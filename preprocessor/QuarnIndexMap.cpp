@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdarg>
+#include <cstdint>
+#include <cstring>
 #include <unordered_set>
 #include <utility>
 
@@ -174,14 +176,37 @@ bool CQuarnIndexMapTree::LoadItem(CStdSerializer& serializer, CQuarnIndexMapNode
            serializer.ReadInt32(item.iType);
 }
 
+namespace {
+
+unsigned char* PackInt32(unsigned char* out, int value) noexcept
+{
+    const auto v = static_cast<uint32_t>(value);
+    out[0] = static_cast<unsigned char>(v);
+    out[1] = static_cast<unsigned char>(v >> 8);
+    out[2] = static_cast<unsigned char>(v >> 16);
+    out[3] = static_cast<unsigned char>(v >> 24);
+    return out + 4;
+}
+
+} // namespace
+
+void CQuarnIndexMapTree::PackItem(const CQuarnIndexMapNode& item, unsigned char* out) noexcept
+{
+    // Readers skip the first 8 bytes; they are written as zeros.
+    std::memset(out, 0, 8);
+    out = PackInt32(out + 8, item.iSrcStart);
+    out = PackInt32(out, item.iExpStart);
+    out = PackInt32(out, item.iSrcLength);
+    out = PackInt32(out, item.iExpLength);
+    out = PackInt32(out, item.iResource);
+    PackInt32(out, item.iType);
+}
+
 bool CQuarnIndexMapTree::SaveItem(CStdSerializer& serializer, const CQuarnIndexMapNode& item) const
 {
-    // Readers skip these 8 bytes; they are written as zeros.
-    const unsigned char reserved[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    return serializer.WriteBytes(reserved, 8) && serializer.WriteInt32(item.iSrcStart) &&
-           serializer.WriteInt32(item.iExpStart) && serializer.WriteInt32(item.iSrcLength) &&
-           serializer.WriteInt32(item.iExpLength) && serializer.WriteInt32(item.iResource) &&
-           serializer.WriteInt32(item.iType);
+    unsigned char bytes[kStoredItemSize];
+    PackItem(item, bytes);
+    return serializer.WriteBytes(bytes, kStoredItemSize);
 }
 
 void CQuarnIndexMapTree::GetNodeDetails(const CQuarnIndexMapNode& item, CStdArray<CStdString>& lines)
@@ -1800,6 +1825,96 @@ void CQuarnIndexMap::DropEmptiedNodes(int node)
     }
 }
 
+bool CQuarnIndexMap::DeleteExpRanges(const std::vector<std::pair<int, int>>& ranges, std::vector<char>& accepted)
+{
+    accepted.assign(ranges.size(), 0);
+    if (!DeleteExpRangesOfWhole(ranges, accepted))
+    {
+        for (size_t i = ranges.size(); i-- > 0;)
+            accepted[i] = DeleteExp(ranges[i].first, ranges[i].second - ranges[i].first) ? 1 : 0;
+    }
+    return std::all_of(accepted.begin(), accepted.end(), [](char a) { return a != 0; });
+}
+
+// The tree steps of DeleteExp on the first top-level node, made in the same
+// order (so that the node slots, and with them the stored map, are the
+// same), without the position index, which is built once at the end. The
+// node to cut always starts at 0: every range after it is already gone.
+bool CQuarnIndexMap::DeleteExpRangesOfWhole(const std::vector<std::pair<int, int>>& ranges,
+                                            std::vector<char>& accepted)
+{
+    if (ranges.empty() || m_bTrace || m_iEditMode < 0 || m_iEditMode > 2)
+        return false;
+    const int root = m_tree.GetRoot();
+    if (!m_tree.IsNode(root))
+        return false;
+    const int top = m_tree.FirstChild(root);
+    if (top == -1 || m_tree.NextSibling(top) != -1 || m_tree.FirstChild(top) != -1)
+        return false;
+    const CQuarnIndexMapNode whole = Item(top);
+    const int total = m_iLastExpPos + 1;
+    if (whole.iType != QUARN_NODE_NORMAL || whole.iSrcLength != total || whole.iExpLength != total || total <= 0)
+        return false;
+    for (size_t i = 0; i < ranges.size(); ++i)
+    {
+        const auto [s, e] = ranges[i];
+        if (s < 0 || e <= s || e > total || (i + 1 < ranges.size() && e > ranges[i + 1].first))
+            return false;
+    }
+    const int resource = whole.iResource;
+    const int srcBase = whole.iSrcStart;
+    const int cur = top;
+    int curLength = total;
+    for (size_t i = ranges.size(); i-- > 0;)
+    {
+        const auto [s, e] = ranges[i];
+        int cut = cur;
+        if (s > 0)
+        {
+            CQuarnIndexMapNode rest;
+            rest.Init(QUARN_NODE_NORMAL, resource, srcBase + s, curLength - s, s, curLength - s);
+            CQuarnIndexMapNode& item = m_tree.ItemAt(cur);
+            item.iSrcLength = item.iExpLength = s;
+            cut = m_tree.AddNode(rest, -1);
+            if (cut < 0)
+            {
+                m_strMessage = kInternalError;
+                break;
+            }
+            m_tree.Insert(cut, cur, TREE_AFTER);
+        }
+        if (e < curLength)
+        {
+            CQuarnIndexMapNode rest;
+            rest.Init(QUARN_NODE_NORMAL, resource, srcBase + e, curLength - e, e, curLength - e);
+            CQuarnIndexMapNode& item = m_tree.ItemAt(cut);
+            item.iSrcLength = item.iExpLength = e - s;
+            const int after = m_tree.AddNode(rest, -1);
+            if (after < 0)
+            {
+                m_strMessage = kInternalError;
+                break;
+            }
+            m_tree.Insert(after, cut, TREE_AFTER);
+        }
+        CQuarnIndexMapNode gone;
+        gone.Init(QUARN_NODE_DELETED, resource, srcBase + s, e - s, s, 0);
+        const int deleted = m_tree.AddNode(gone, -1);
+        if (deleted < 0)
+        {
+            m_strMessage = kInternalError;
+            break;
+        }
+        m_tree.Insert(deleted, cut, TREE_AFTER);
+        m_tree.RemoveSiblings(cut, cut);
+        accepted[i] = 1;
+        curLength = s;
+    }
+    RebuildAllChains();
+    UpdateExpEnd();
+    return true;
+}
+
 bool CQuarnIndexMap::DeleteSrc(int start, int length)
 {
     Trace("CQuarnIndexMap::DeleteSrc(%i, %i)\n", start, length);
@@ -2292,6 +2407,17 @@ bool CQuarnIndexMap::SaveCompactedTree(CStdSerializer& serializer) const
     if (!serializer.WriteInt32(translate(root)) || !serializer.WriteInt32(nUsed) ||
         !serializer.WriteIntArray(CStdArray<int>()) || !serializer.WriteInt32(nUsed))
         return false;
+    // Each node: the used flag, five links, the user value, the record;
+    // packed into blocks of nodes, each block written at once.
+    constexpr int kNodeSize = 1 + 6 * 4 + CQuarnIndexMapTree::kStoredItemSize;
+    constexpr int kBlockNodes = 256;
+    std::vector<unsigned char> block(static_cast<std::size_t>(kNodeSize * kBlockNodes));
+    unsigned char* out = block.data();
+    const auto flush = [&]() {
+        const int bytes = static_cast<int>(out - block.data());
+        out = block.data();
+        return bytes == 0 || serializer.WriteBytes(block.data(), bytes);
+    };
     for (int i = 0; i < nSlots; ++i)
     {
         const CQuarnIndexMapTree::TreeNode& n = nodes[i];
@@ -2299,13 +2425,19 @@ bool CQuarnIndexMap::SaveCompactedTree(CStdSerializer& serializer) const
             continue;
         CQuarnIndexMapNode item = n.item;
         item.iExpStart = expStarts[static_cast<std::size_t>(i)];
-        if (!serializer.WriteChar(true) || !serializer.WriteInt32(translate(n.iNext)) ||
-            !serializer.WriteInt32(translate(n.iPrevious)) || !serializer.WriteInt32(translate(n.iFirstChild)) ||
-            !serializer.WriteInt32(translate(n.iLastChild)) || !serializer.WriteInt32(translate(n.iParent)) ||
-            !serializer.WriteInt32(n.iUser) || !m_tree.SaveItem(serializer, item))
+        *out++ = 1;
+        out = PackInt32(out, translate(n.iNext));
+        out = PackInt32(out, translate(n.iPrevious));
+        out = PackInt32(out, translate(n.iFirstChild));
+        out = PackInt32(out, translate(n.iLastChild));
+        out = PackInt32(out, translate(n.iParent));
+        out = PackInt32(out, n.iUser);
+        CQuarnIndexMapTree::PackItem(item, out);
+        out += CQuarnIndexMapTree::kStoredItemSize;
+        if (out == block.data() + block.size() && !flush())
             return false;
     }
-    return true;
+    return flush();
 }
 
 bool CQuarnIndexMap::Save(CStdSerializer& serializer) const

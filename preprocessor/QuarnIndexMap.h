@@ -127,6 +127,9 @@ public:
     // 33 bytes per node: 8 reserved bytes, then the six fields.
     bool LoadItem(CStdSerializer& serializer, CQuarnIndexMapNode& item) override;
     bool SaveItem(CStdSerializer& serializer, const CQuarnIndexMapNode& item) const override;
+    // The 32 stored bytes of a record, as SaveItem writes them.
+    static constexpr int kStoredItemSize = 32;
+    static void PackItem(const CQuarnIndexMapNode& item, unsigned char* out) noexcept;
     // Every node in use: "id = %d", the four detail lines, an empty line.
     bool DumpToFile(CStdString path) const override;
     void DumpNode(const TreeNode& node, CStdArray<CStdString>& lines) const override;
@@ -249,6 +252,12 @@ public:
     bool InsertSrc(int position, const char* text) { return InsertSrc(position, CStdString(text)); }
     bool DeleteExp(int start, int length);
     bool DeleteSrc(int start, int length);
+    // Deletes several expanded ranges (start, end exclusive), each given in
+    // the positions before any of them is deleted: sorted, none overlapping
+    // the next. The result, text and map, is that of DeleteExp on each range
+    // from the last to the first; accepted receives whether each was made.
+    // A map still one Normal node over its source is cut in one walk.
+    bool DeleteExpRanges(const std::vector<std::pair<int, int>>& ranges, std::vector<char>& accepted);
     bool ReplaceExp(int start, int length, const CStdString& text);
     bool ReplaceExp(int start, int length, const char* text) { return ReplaceExp(start, length, CStdString(text)); }
     bool ReplaceExp(int start, int length, const CStdPath& path);
@@ -412,6 +421,9 @@ private:
     // Removes or turns into Deleted nodes the node and its ancestors that an
     // Exp deletion left without expanded text.
     void DropEmptiedNodes(int node);
+    // DeleteExpRanges on a map that is one Normal node: false (nothing
+    // changed) when the map or the ranges do not allow the one walk.
+    bool DeleteExpRangesOfWhole(const std::vector<std::pair<int, int>>& ranges, std::vector<char>& accepted);
     int NewInsertedNode(int position, int length);
     int NextSiblingWithExp(int n, bool bForward) const;
     // Copies the other map's top-level nodes, with the resources they use,

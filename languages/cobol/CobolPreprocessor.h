@@ -154,7 +154,9 @@ public:
 
     // The text with every line outside a statement window blanked (line
     // breaks and lengths kept); false when no line can hold a statement.
-    static bool MaskForStatements(const std::string& text, std::string& masked);
+    // keptEnd, when given, receives the end of the last kept line (0 when
+    // none): the masked text after it is blank.
+    static bool MaskForStatements(const std::string& text, std::string& masked, size_t* keptEnd = nullptr);
 
 private:
     // One COPY statement (or EXEC SQL INCLUDE) of a parsed text.

@@ -34,14 +34,9 @@ bool CCobolPreprocessor::DeleteRanges(CQuarnIndexMap& map, CStdString& text, std
         else
             merged.push_back(r);
     }
-    // From the back, so that every position is still the original one.
-    std::vector<char> accepted(merged.size(), 0);
-    bool bAll = true;
-    for (size_t i = merged.size(); i-- > 0;)
-    {
-        accepted[i] = map.DeleteExp(merged[i].first, merged[i].second - merged[i].first) ? 1 : 0;
-        bAll = bAll && accepted[i];
-    }
+    // Applied from the back, so that every position is still the original one.
+    std::vector<char> accepted;
+    const bool bAll = map.DeleteExpRanges(merged, accepted);
     const std::string& source = text.Str();
     std::string out;
     out.reserve(source.size());

@@ -117,8 +117,9 @@ int FindStatementEnd(const std::string& text, size_t begin, size_t end, bool& bP
 
 } // namespace
 
-bool CCobolPreprocessor::MaskForStatements(const std::string& text, std::string& masked)
+bool CCobolPreprocessor::MaskForStatements(const std::string& text, std::string& masked, size_t* keptEnd)
 {
+    size_t lastKeptEnd = 0;
     masked.assign(text.size(), ' ');
     bool bAny = false;
     bool bOpen = false;     // a statement window is open
@@ -159,11 +160,14 @@ bool CCobolPreprocessor::MaskForStatements(const std::string& text, std::string&
         {
             bAny = true;
             masked.replace(begin, end - begin, text, begin, end - begin);
+            lastKeptEnd = end;
         }
         if (end < text.size())
             masked[end] = '\n';
         begin = end + 1;
     }
+    if (keptEnd != nullptr)
+        *keptEnd = lastKeptEnd;
     return bAny;
 }
 
@@ -173,14 +177,18 @@ bool CCobolPreprocessor::FindStatements(const char* label, const CStdString& tex
     std::string masked;
     // Without a statement keyword outside comment lines every token of the
     // grammar is plain text: the parse could find nothing and cannot fail.
-    if (!MaskForStatements(text.Str(), masked))
+    size_t keptEnd = 0;
+    if (!MaskForStatements(text.Str(), masked, &keptEnd))
         return true;
     // The blank lines after the last window hold nothing: the parse ends
     // with the last window's line (the positions before it stay).
-    const size_t last = masked.find_last_not_of(" \n");
-    if (last != std::string::npos)
+    // Only blanks follow the last kept line.
+    size_t kept = keptEnd;
+    while (kept > 0 && (masked[kept - 1] == ' ' || masked[kept - 1] == '\n'))
+        --kept;
+    if (kept > 0)
     {
-        const size_t lineEnd = masked.find('\n', last);
+        const size_t lineEnd = masked.find('\n', kept - 1);
         if (lineEnd != std::string::npos)
             masked.resize(lineEnd + 1);
     }

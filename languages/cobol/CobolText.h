@@ -32,18 +32,24 @@ inline int FindNoCase(const std::string& text, const char* word, size_t start = 
     const size_t n = std::char_traits<char>::length(word);
     if (n == 0 || text.size() < n)
         return -1;
-    const char first = word[0];
-    const char firstLower = static_cast<char>(first >= 'A' && first <= 'Z' ? first - 'A' + 'a' : first);
-    for (size_t i = start; i + n <= text.size(); ++i)
+    // Candidates are found by the word's first character other than a blank
+    // (blanks are the commonest character of a program).
+    size_t a = 0;
+    while (a + 1 < n && word[a] == ' ')
+        ++a;
+    const char anchor = word[a];
+    const char anchorLower = static_cast<char>(anchor >= 'A' && anchor <= 'Z' ? anchor - 'A' + 'a' : anchor);
+    for (size_t i = start + a; i + (n - a) <= text.size(); ++i)
     {
         const char c = text[i];
-        if (c != first && c != firstLower)
+        if (c != anchor && c != anchorLower)
             continue;
-        size_t k = 1;
-        while (k < n && Upper(text[i + k]) == word[k])
+        const size_t at = i - a;
+        size_t k = 0;
+        while (k < n && (k == a || Upper(text[at + k]) == word[k]))
             ++k;
         if (k == n)
-            return static_cast<int>(i);
+            return static_cast<int>(at);
     }
     return -1;
 }

@@ -144,9 +144,14 @@ TEST_F(CobolPreGrammar, StatementWindowsKeepEveryStatementWhole)
     }
     // Lines without a statement are blanked, their line breaks kept.
     std::string masked;
-    EXPECT_TRUE(CCobolPreprocessor::MaskForStatements(" MOVE A.\n COPY B.\n MOVE C.", masked));
+    size_t keptEnd = 99;
+    EXPECT_TRUE(CCobolPreprocessor::MaskForStatements(" MOVE A.\n COPY B.\n MOVE C.", masked, &keptEnd));
     EXPECT_EQ(masked, "        \n COPY B.\n        ");
-    EXPECT_FALSE(CCobolPreprocessor::MaskForStatements(" MOVE COPYBOOK.", masked));
+    EXPECT_EQ(keptEnd, 17u);   // the line break of the COPY line
+    EXPECT_TRUE(CCobolPreprocessor::MaskForStatements(" MOVE A.\n COPY B.", masked, &keptEnd));
+    EXPECT_EQ(keptEnd, 17u);   // the text's end
+    EXPECT_FALSE(CCobolPreprocessor::MaskForStatements(" MOVE COPYBOOK.", masked, &keptEnd));
+    EXPECT_EQ(keptEnd, 0u);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "CobolTestSupport.h"
 
 #include "languages/cobol/CobolPreprocessor.h"
+#include "languages/cobol/CobolText.h"
 
 #include <gtest/gtest.h>
 
@@ -449,4 +450,36 @@ TEST(CobolPreprocessor, ExpandedTextAndMapBytesArePinned)
         << clone->GetMessage().Str();
     EXPECT_EQ(run.Read("src/CLONE.exp"), wantText);
     EXPECT_TRUE(run.Read("src/CLONE.ixm") == wantMap) << "index map bytes differ";
+}
+
+// The case-blind search of the preprocessor's pre-scans, against a plain
+// search over every start: words led by blanks, starts inside the text, ends.
+TEST(CobolText, FindNoCaseFindsTheFirstOccurrence)
+{
+    const auto reference = [](const std::string& text, const std::string& word, size_t start) {
+        for (size_t i = start; i + word.size() <= text.size(); ++i)
+        {
+            size_t k = 0;
+            while (k < word.size() && cobol_text::Upper(text[i + k]) == word[k])
+                ++k;
+            if (k == word.size())
+                return static_cast<int>(i);
+        }
+        return -1;
+    };
+    const char* texts[] = {" CICS", "cics EIB", "  x cIcS  eib.", "WORKING-STORAGE SECTION.", "ab", "", "C", " C"};
+    const char* words[] = {" CICS", " EIB", "CICS", "SECTION.", "  C", " ", "B"};
+    for (const char* text : texts)
+    {
+        for (const char* word : words)
+        {
+            for (size_t start = 0; start <= std::string(text).size(); ++start)
+            {
+                SCOPED_TRACE(std::string(text) + "|" + word + "|" + std::to_string(start));
+                EXPECT_EQ(cobol_text::FindNoCase(text, word, start), reference(text, word, start));
+            }
+        }
+    }
+    EXPECT_EQ(cobol_text::FindNoCase("      CICS", " CICS"), 5);
+    EXPECT_EQ(cobol_text::FindNoCase("CICS CICS", " CICS", 1), 4);
 }

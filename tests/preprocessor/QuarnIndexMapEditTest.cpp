@@ -831,3 +831,74 @@ TEST_F(IndexMapTest, MembersLongerThanTheirIncludingFileAreConsistent)
     EXPECT_EQ(map.CheckConsistency(), "");
     EXPECT_TRUE(EveryPositionMapped(map));
 }
+
+// Several deletions at once make exactly what DeleteExp makes on each range
+// from the last to the first: the same text, the same stored map (node slots
+// included), a sound tree. Touching ranges, ranges at either end, the whole
+// text, maps already edited and overlapping ranges (taken one by one) included.
+TEST(QuarnIndexMapRandom, DeleteExpRangesEqualsDeletionsFromTheBack)
+{
+    TempDir dir;
+    std::mt19937 rng(4711);
+    const auto pick = [&rng](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+    const CStdPath source(CStdString(dir.File("prog.cbl")));
+    for (int round = 0; round < 400; ++round)
+    {
+        SCOPED_TRACE(round);
+        std::string text;
+        for (int n = pick(1, 160); n > 0; --n)
+            text += pick(0, 9) == 0 ? '\n' : pick(0, 4) == 0 ? ' ' : static_cast<char>('A' + pick(0, 25));
+        const int mode = pick(0, 2);
+        const bool bEdited = pick(0, 5) == 0;
+        const bool bOverlapping = pick(0, 7) == 0;
+        CQuarnIndexMap bulk;
+        CQuarnIndexMap single;
+        for (CQuarnIndexMap* m : {&bulk, &single})
+        {
+            m->SetBasePath(dir.Base());
+            ASSERT_EQ(m->Create(source, CStdString(text.c_str())), "");
+            m->SetEditMode(mode);
+            if (bEdited)
+            {
+                ASSERT_TRUE(m->InsertExp(static_cast<int>(text.size()) / 2, "  ins  "));
+            }
+        }
+        const int length = bulk.GetExpLength();
+        std::vector<std::pair<int, int>> ranges;
+        if (pick(0, 20) == 0)
+            ranges.emplace_back(0, length);
+        else
+        {
+            for (int p = pick(0, 1) == 0 ? 0 : pick(0, 8); p < length;)
+            {
+                const int end = std::min(length, p + pick(1, 12));
+                ranges.emplace_back(p, end);
+                p = end + (bOverlapping ? -pick(0, 2) : pick(0, 1) == 0 ? 0 : pick(1, 15));
+                if (bOverlapping && p <= ranges.back().first)
+                    p = ranges.back().first + 1;
+            }
+        }
+        std::vector<char> accepted;
+        const bool bAll = bulk.DeleteExpRanges(ranges, accepted);
+        std::vector<char> expected(ranges.size(), 0);
+        for (size_t i = ranges.size(); i-- > 0;)
+            expected[i] = single.DeleteExp(ranges[i].first, ranges[i].second - ranges[i].first) ? 1 : 0;
+        ASSERT_EQ(accepted, expected);
+        ASSERT_EQ(bAll, std::all_of(expected.begin(), expected.end(), [](char a) { return a != 0; }));
+        ASSERT_EQ(bulk.GetExpText(), single.GetExpText());
+        ASSERT_EQ(bulk.GetLastExpPos(), single.GetLastExpPos());
+        ASSERT_EQ(bulk.CheckConsistency(), "");
+        ASSERT_TRUE(EveryPositionMapped(bulk));
+        ASSERT_TRUE(bulk.Export(CStdPath(CStdString(dir.File("bulk").c_str()))));
+        ASSERT_TRUE(single.Export(CStdPath(CStdString(dir.File("single").c_str()))));
+        ASSERT_EQ(dir.Read("bulk.ixm"), dir.Read("single.ixm"));
+        // The map stays editable: the position index was rebuilt.
+        if (bulk.GetExpLength() > 2)
+        {
+            ASSERT_TRUE(bulk.InsertExp(1, "z"));
+            ASSERT_TRUE(single.InsertExp(1, "z"));
+            ASSERT_EQ(bulk.GetExpText(), single.GetExpText());
+            ASSERT_EQ(bulk.CheckConsistency(), "");
+        }
+    }
+}

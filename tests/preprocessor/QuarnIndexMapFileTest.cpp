@@ -345,3 +345,43 @@ TEST_F(IndexMapFileTest, DumpWritesNodesAndResources)
     map.GetTree().GetNodeLabel(3, map.GetTree().GetNode(3).item, label);
     EXPECT_EQ(label, "1,0 -> 1,1 (0)");
 }
+
+// A map of some thousand nodes (more than one block of the writer, and not a
+// whole number of blocks) reads back with every node as it was written.
+TEST(IndexMapFileLarge, ManyNodesReadBackNodeForNode)
+{
+    TempDir dir;
+    std::string text;
+    for (int i = 0; i < 3001; ++i)
+        text += i % 50 == 49 ? '\n' : static_cast<char>('A' + i % 26);
+    dir.Write("big.cbl", text);
+    CQuarnIndexMap map;
+    map.SetBasePath(dir.Base());
+    ASSERT_EQ(map.Create(CStdPath(CStdString(dir.File("big.cbl"))), CStdString(text.c_str())), "");
+    for (int p = map.GetLastExpPos() - 2; p > 0; p -= 3)
+        ASSERT_TRUE(map.DeleteExp(p, 1)) << p;
+    ASSERT_TRUE(map.InsertExp(5, "inserted"));
+    const CStdPath path(CStdString(dir.File("big").c_str()));
+    ASSERT_TRUE(map.Export(path));
+    CQuarnIndexMap loaded;
+    loaded.SetBasePath(dir.Base());
+    ASSERT_TRUE(loaded.Import(CStdPath(CStdString(dir.File("big.ixm").c_str())))) << loaded.GetMessage().GetString();
+    EXPECT_EQ(loaded.CheckConsistency(), "");
+    EXPECT_EQ(loaded.GetExpText(), map.GetExpText());
+    const CQuarnIndexMapTree& a = map.GetTree();
+    const CQuarnIndexMapTree& b = loaded.GetTree();
+    int count = 0;
+    for (int n = a.GetNextLeaf(a.GetRoot()), m = b.GetNextLeaf(b.GetRoot()); n != -1 || m != -1;
+         n = a.GetNextLeaf(n), m = b.GetNextLeaf(m), ++count)
+    {
+        ASSERT_TRUE(n != -1 && m != -1) << count;
+        const CQuarnIndexMapNode& x = a.GetNode(n).item;
+        const CQuarnIndexMapNode& y = b.GetNode(m).item;
+        ASSERT_EQ(std::vector<int>({x.iType, x.iResource, x.iSrcStart, x.iSrcLength, x.iExpStart, x.iExpLength}),
+                  std::vector<int>({y.iType, y.iResource, y.iSrcStart, y.iSrcLength, y.iExpStart, y.iExpLength}))
+            << count;
+    }
+    EXPECT_GT(count, 1500);
+    ASSERT_TRUE(loaded.Export(CStdPath(CStdString(dir.File("again").c_str()))));
+    EXPECT_EQ(dir.Read("again.ixm"), dir.Read("big.ixm"));
+}

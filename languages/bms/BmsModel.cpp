@@ -17,8 +17,7 @@ const char* const CBmsModel::SYMBOL_NAMES[BMS_SYMBOL_COUNT] = {
 
 CBmsModel::CBmsModel()
 {
-    SetCaseSensitive(false);
-    SetLowerCase(false);
+    CJclModel::SetCaseOptionsOff(*this);
 }
 
 CBmsModel::CBmsModel(const CBmsModel& other) : CLangModel(other) {}
@@ -46,20 +45,12 @@ CTorvaModel* CBmsModel::Clone() const
 void CBmsModel::Clear()
 {
     CLangModel::Clear();
-    SetCaseSensitive(false);
-    SetLowerCase(false);
+    CJclModel::SetCaseOptionsOff(*this);
 }
 
 void CBmsModel::GetSymbolNames(CStringArray& names) const
 {
-    for (const char* name : SYMBOL_NAMES)
-    {
-        bool bFound = false;
-        for (int i = 0; i < names.GetSize() && !bFound; ++i)
-            bFound = names[i] == name;
-        if (!bFound)
-            names.Add(CStdString(name));
-    }
+    CJclModel::AddMissingNames(SYMBOL_NAMES, BMS_SYMBOL_COUNT, names);
 }
 
 void CBmsModel::GetValueNames(CStringArray& names) const

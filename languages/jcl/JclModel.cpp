@@ -16,8 +16,7 @@ const char* const CJclModel::SYMBOL_NAMES[JCL_SYMBOL_COUNT] = {
 
 CJclModel::CJclModel()
 {
-    SetCaseSensitive(false);
-    SetLowerCase(false);
+    SetCaseOptionsOff(*this);
 }
 
 CJclModel::CJclModel(const CJclModel& other) : CLangModel(other) {}
@@ -45,20 +44,30 @@ CTorvaModel* CJclModel::Clone() const
 void CJclModel::Clear()
 {
     CLangModel::Clear();
-    SetCaseSensitive(false);
-    SetLowerCase(false);
+    SetCaseOptionsOff(*this);
+}
+
+void CJclModel::SetCaseOptionsOff(CLangModel& model)
+{
+    model.SetCaseSensitive(false);
+    model.SetLowerCase(false);
+}
+
+void CJclModel::AddMissingNames(const char* const* symbols, int count, CStringArray& names)
+{
+    for (int k = 0; k < count; ++k)
+    {
+        bool bFound = false;
+        for (int i = 0; i < names.GetSize() && !bFound; ++i)
+            bFound = names[i] == symbols[k];
+        if (!bFound)
+            names.Add(CStdString(symbols[k]));
+    }
 }
 
 void CJclModel::GetSymbolNames(CStringArray& names) const
 {
-    for (const char* name : SYMBOL_NAMES)
-    {
-        bool bFound = false;
-        for (int i = 0; i < names.GetSize() && !bFound; ++i)
-            bFound = names[i] == name;
-        if (!bFound)
-            names.Add(CStdString(name));
-    }
+    AddMissingNames(SYMBOL_NAMES, JCL_SYMBOL_COUNT, names);
 }
 
 void CJclModel::GetValueNames(CStringArray& names) const

@@ -76,6 +76,10 @@ public:
     bool HasPhysFileDeclaration() const;
     void BuildPhysFileDataView(CLangDataView& view) const;
     static void AssignCarrierOffsets(CLangDataView& view);
+    // Both case options off: the state of a new or cleared JCL or BMS model.
+    static void SetCaseOptionsOff(CLangModel& model);
+    // Each of the count symbol names not yet in names added, in order.
+    static void AddMissingNames(const char* const* symbols, int count, CStringArray& names);
 
 protected:
     // EXEC PGM=DFSRRC00,PARM='DLI,program,psb': a "program" reference and a

@@ -4,6 +4,7 @@
 #include "base/StdArrayEx.h"
 #include "base/StdRunTimeInfo.h"
 #include "model/kernel/TorvaLinkerView.h"
+#include "model/kernel/TorvaRelativePath.h"
 
 #include <algorithm>
 
@@ -192,28 +193,7 @@ bool CTorvaHyperModel::MatchesLanguageMgr(const CTorvaLanguageMgr& mgr) const
 
 bool CTorvaHyperModel::StaysInside(const CStdPath& relative)
 {
-    if (!relative.IsSplit() || !relative.IsDriveEmpty() || relative.IsRooted())
-        return false;
-    // Every ".." step must close a level opened before it.
-    int depth = 0;
-    CStdString::CStringArray parts;
-    CStdString dir = relative.GetDirPart();
-    dir.Replace("/", "\\");
-    dir.Split('\\', parts);
-    for (const CStdString& part : parts)
-    {
-        if (part == "..")
-        {
-            if (--depth < 0)
-                return false;
-        }
-        else if (!part.IsEmpty() && part != ".")
-        {
-            ++depth;
-        }
-    }
-    const CStdString name = relative.GetFileName();
-    return name != ".." && !name.IsEmpty();
+    return TorvaStaysInside(relative);
 }
 
 bool CTorvaHyperModel::MakeModelPath(const CStdPath& sourcePath, CStdPath& modelPath)

@@ -50,6 +50,7 @@
 #include "model/kernel/TorvaValueTable.h"
 
 #include <cstdint>
+#include <memory>
 
 class CTorvaLinkerGlobal;
 class CTorvaLinkerView;
@@ -249,6 +250,10 @@ public:
     static void InsertObjectNode(CObjectNodeMap& map, int modelId, int objectId, int nodeId);
 
 protected:
+    // The model's linker view (two levels, with links) with its used nodes'
+    // symbol and value ids made workspace-wide, ready to append to the
+    // workspace view; null when the model gives none.
+    std::unique_ptr<CTorvaLinkerView> GlobalModelView(CTorvaModel& model) const;
     // The model loaded when needed, without counting it as changed; null
     // (last error set) for an invalid or unreadable id.
     CTorvaModel* AcquireModel(int id, bool refresh);

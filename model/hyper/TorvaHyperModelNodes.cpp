@@ -115,9 +115,17 @@ void CTorvaHyperModel::MergeModelNodes(int modelId)
     CTorvaModel& model = GetModel(modelId);
     if (model.GetModelId() == -1)
         return;
-    std::unique_ptr<CTorvaLinkerView> view(model.GetLinkerView(true, true));
+    std::unique_ptr<CTorvaLinkerView> view = GlobalModelView(model);
     if (!view)
         return;
+    pLinkerView->AppendView(*view);
+}
+
+std::unique_ptr<CTorvaLinkerView> CTorvaHyperModel::GlobalModelView(CTorvaModel& model) const
+{
+    std::unique_ptr<CTorvaLinkerView> view(model.GetLinkerView(true, true));
+    if (!view)
+        return view;
     for (int n = 0; n < view->GetNodeCount(); ++n)
     {
         CTorvaNode& node = view->GetNode(n);
@@ -127,7 +135,7 @@ void CTorvaHyperModel::MergeModelNodes(int modelId)
         node.idSym = idMod < 0 ? -1 : GetGlobalSymbolId(idMod, node.idSym);
         node.idVal = idMod < 0 ? -1 : GetGlobalValueId(idMod, node.idVal);
     }
-    pLinkerView->AppendView(*view);
+    return view;
 }
 
 void CTorvaHyperModel::AddModelNodes(int modelId, CObjectNodeMap& map, CIntArray& newNodes)

@@ -4,6 +4,7 @@
 #include "base/StdRunTimeInfo.h"
 #include "base/StdTextFile.h"
 #include "model/kernel/TorvaModel.h"
+#include "model/kernel/TorvaRelativePath.h"
 
 #include <cctype>
 #include <ctime>
@@ -160,27 +161,7 @@ bool CTorvaProducer::InitProducedCopybooks(const CStdPath& dir)
 
 bool CTorvaProducer::StaysInside(const CStdPath& relative)
 {
-    if (!relative.IsSplit() || !relative.IsDriveEmpty() || relative.IsRooted())
-        return false;
-    CStdString dir = relative.GetDirPart();
-    dir.Replace('/', '\\');
-    CStdString::CStringArray parts;
-    dir.Split('\\', parts);
-    int depth = 0;
-    for (const CStdString& part : parts)
-    {
-        if (part == "..")
-        {
-            if (--depth < 0)
-                return false;
-        }
-        else if (!part.IsEmpty() && part != ".")
-        {
-            ++depth;
-        }
-    }
-    const CStdString name = relative.GetFileName();
-    return !name.IsEmpty() && name != "..";
+    return TorvaStaysInside(relative);
 }
 
 bool CTorvaProducer::ProduceAll(CTorvaModel& model)

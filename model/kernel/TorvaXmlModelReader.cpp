@@ -4,6 +4,7 @@
 #include "base/StdTextFile.h"
 #include "base/StdXmlParser.h"
 #include "model/kernel/TorvaModel.h"
+#include "model/kernel/TorvaRelativePath.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,31 +12,6 @@
 
 namespace {
 
-// A relative path that stays below its base folder.
-bool StaysInside(const CStdPath& relative)
-{
-    if (!relative.IsSplit() || !relative.IsDriveEmpty() || relative.IsRooted())
-        return false;
-    CStdString dir = relative.GetDirPart();
-    dir.Replace('/', '\\');
-    CStdString::CStringArray parts;
-    dir.Split('\\', parts);
-    int depth = 0;
-    for (const CStdString& part : parts)
-    {
-        if (part == "..")
-        {
-            if (--depth < 0)
-                return false;
-        }
-        else if (!part.IsEmpty() && part != ".")
-        {
-            ++depth;
-        }
-    }
-    const CStdString name = relative.GetFileName();
-    return !name.IsEmpty() && name != "..";
-}
 
 // A decimal attribute; false when absent or not a number.
 bool ReadNumber(const CStdXmlNode& node, const char* name, int& value)
@@ -104,7 +80,7 @@ bool CTorvaXmlModelReader::Read(const CStdPath& baseDirectory, const CStdPath& x
     }
     // The source must lie below the base folder.
     const CStdPath relative(source);
-    if (!StaysInside(relative))
+    if (!TorvaStaysInside(relative))
     {
         m_strError.Format("Model '%s' names a source outside its base folder: '%s'!", xmlPath.GetString(),
                           source.GetString());

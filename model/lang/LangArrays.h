@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/StdArray.h"
+#include "base/StdStream.h"
 
 // Removes the first element equal to the value; false when there is none.
 inline bool LangRemoveFirst(CStdArray<int>& list, int value)
@@ -31,4 +32,22 @@ inline void LangInsertOrAppend(CStdArray<int>& list, int position, int value)
         list.InsertAt(position, value);
     else
         list.Add(value);
+}
+
+// Reads a view's element list: the count, then each element. A count of zero
+// or less leaves the list empty.
+template <class T>
+bool LangLoadList(CStdSerializer& serializer, CStdArray<T>& list)
+{
+    int n = 0;
+    if (!serializer.ReadInt32(n))
+        return false;
+    if (n <= 0)
+        return true;
+    if (list.SetSize(n) != 0)
+        return serializer.SetError("Could not allocate memory!");
+    for (T& element : list)
+        if (!element.Load(serializer))
+            return false;
+    return true;
 }

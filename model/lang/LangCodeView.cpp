@@ -1,6 +1,7 @@
 // CLangCodeStatement and CLangCodeView.
 #include "model/lang/LangCodeView.h"
 
+#include "model/kernel/TorvaArrays.h"
 #include "model/lang/LangArrays.h"
 
 CLangCodeStatement::~CLangCodeStatement() = default;
@@ -135,25 +136,10 @@ int CLangCodeView::FindStatement(int idObj) const
 bool CLangCodeView::Load(CStdSerializer& serializer)
 {
     Clear();
-    int n = 0;
-    if (!serializer.ReadInt32(n))
-        return false;
-    if (n <= 0)
-        return true;
-    if (m_aStatements.SetSize(n) != 0)
-        return serializer.SetError("Could not allocate memory!");
-    for (CLangCodeStatement& s : m_aStatements)
-        if (!s.Load(serializer))
-            return false;
-    return true;
+    return LangLoadList(serializer, m_aStatements);
 }
 
 bool CLangCodeView::Save(CStdSerializer& serializer) const
 {
-    if (!serializer.WriteInt32(m_aStatements.GetSize()))
-        return false;
-    for (const CLangCodeStatement& s : m_aStatements)
-        if (!s.Save(serializer))
-            return false;
-    return true;
+    return TorvaSaveEntries(serializer, m_aStatements);
 }

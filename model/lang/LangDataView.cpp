@@ -4,6 +4,7 @@
 #include "base/StdRunTimeInfo.h"
 #include "model/kernel/TorvaModel.h"
 #include "model/kernel/TorvaObject.h"
+#include "model/kernel/TorvaArrays.h"
 #include "model/lang/LangArrays.h"
 #include "platform/PlatformErrors.h"
 
@@ -523,25 +524,10 @@ CStdString CLangDataView::Dump(const CTorvaModel& model) const
 bool CLangDataView::Load(CStdSerializer& serializer)
 {
     Clear();
-    int n = 0;
-    if (!serializer.ReadInt32(n))
-        return false;
-    if (n <= 0)
-        return true;
-    if (m_aCarriers.SetSize(n) != 0)
-        return serializer.SetError("Could not allocate memory!");
-    for (CLangDataCarrier& c : m_aCarriers)
-        if (!c.Load(serializer))
-            return false;
-    return true;
+    return LangLoadList(serializer, m_aCarriers);
 }
 
 bool CLangDataView::Save(CStdSerializer& serializer) const
 {
-    if (!serializer.WriteInt32(m_aCarriers.GetSize()))
-        return false;
-    for (const CLangDataCarrier& c : m_aCarriers)
-        if (!c.Save(serializer))
-            return false;
-    return true;
+    return TorvaSaveEntries(serializer, m_aCarriers);
 }

@@ -80,7 +80,7 @@ void CLangHyperModel::MergeModelNodes(int modelId)
     CLangModel& model = GetModel(modelId);
     if (model.GetModelId() == -1)
         return;
-    std::unique_ptr<CTorvaLinkerView> view(model.GetLinkerView(true, true));
+    std::unique_ptr<CTorvaLinkerView> view = GlobalModelView(model);
     if (!view)
         return;
     model.CreateDataView();
@@ -90,9 +90,6 @@ void CLangHyperModel::MergeModelNodes(int modelId)
         CTorvaNode& node = view->GetNode(n);
         if (!node.IsUsed())
             continue;
-        const int idMod = node.idMod;
-        node.idSym = idMod < 0 ? -1 : GetGlobalSymbolId(idMod, node.idSym);
-        node.idVal = idMod < 0 ? -1 : GetGlobalValueId(idMod, node.idVal);
         if (node.IsDeclaration())
             if (CLangNode* pNode = dynamic_cast<CLangNode*>(&node))
             {

@@ -316,15 +316,7 @@ CKivMenu CKivOptionListLogic::ContextMenu() const
     CKivMenu menu = {{KIVCMD_MODIFY, option.IsGroup() ? "&Open" : "&Modify...", true},
                      {KIVCMD_INSERT, "&Insert", true},
                      {KIVCMD_DELETE, "&Delete", true}};
-    if (option.IsArray())
-    {
-        int nPosition = -1;
-        int nCount = 0;
-        m_pProject->GetOptionTree().GetArrayIndex(nNode, nPosition, nCount);
-        menu[2].bEnabled = nPosition >= 0;
-    }
-    else
-        menu[1].bEnabled = menu[2].bEnabled = false;
+    KivEnableArrayCommands(m_pProject->GetOptionTree(), nNode, option, menu);
     return menu;
 }
 

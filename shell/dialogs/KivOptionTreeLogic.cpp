@@ -16,6 +16,19 @@ bool KivGroupHasParser(const CKivOptionTree& tree, int nNode)
     return false;
 }
 
+void KivEnableArrayCommands(const CKivOptionTree& tree, int nNode, const CKivOption& option, CKivMenu& menu)
+{
+    if (option.IsArray())
+    {
+        int nPosition = -1;
+        int nCount = 0;
+        tree.GetArrayIndex(nNode, nPosition, nCount);
+        menu[2].bEnabled = nPosition >= 0;
+    }
+    else
+        menu[1].bEnabled = menu[2].bEnabled = false;
+}
+
 CKivOptionTreeLogic::CKivOptionTreeLogic()
 {
     m_items.SetSelectionHook([this](int) {
@@ -248,15 +261,7 @@ CKivMenu CKivOptionTreeLogic::ContextMenu(int nHitItem)
     CKivMenu menu = {{KIVCMD_MODIFY, "&Open", true}, {KIVCMD_INSERT, "&Insert", true}, {KIVCMD_DELETE, "&Delete", true}};
     CKivOption option;
     tree.GetItem(m_nContextNode, option);
-    if (option.IsArray())
-    {
-        int nPosition = -1;
-        int nCount = 0;
-        tree.GetArrayIndex(m_nContextNode, nPosition, nCount);
-        menu[2].bEnabled = nPosition >= 0;
-    }
-    else
-        menu[1].bEnabled = menu[2].bEnabled = false;
+    KivEnableArrayCommands(tree, m_nContextNode, option, menu);
     return menu;
 }
 

@@ -120,3 +120,8 @@ private:
 // True when one of the node's direct children is named "Parser File"
 // (case-sensitive), which gives a group the parser pictures.
 bool KivGroupHasParser(const CKivOptionTree& tree, int nNode);
+
+// Enables the Insert (entry 1) and Delete (entry 2) commands of an option's
+// context menu: Insert for an array option, Delete for an array option that
+// has a position in its array; both off otherwise.
+void KivEnableArrayCommands(const CKivOptionTree& tree, int nNode, const CKivOption& option, CKivMenu& menu);

@@ -4,6 +4,7 @@
 
 #include "model/lang/LangModel.h"
 #include "parser/RumaTokenDefTree.h"
+#include "tests/common/TokenDefTestUtil.h"
 
 #include "tests/model/ModelTestUtil.h"
 
@@ -119,22 +120,10 @@ enum : int
 
 inline void MakeDefinitions(CRumaTokenDefTree& defs)
 {
-    auto add = [&](int kind, const char* text, int parent) {
-        CRumaTokenDef def;
-        def.iKind = kind;
-        def.strText = text;
-        const int node = defs.NewNode(def);
-        defs.LinkNode(node, parent, TREE_LAST_CHILD);
-        return node;
-    };
-    const int root = add(TD_CONFIGURATION, "Configuration", -1);
-    const int set = add(TD_TOKENS, "tokens", root);
-    add(TD_COMMENT, "c_comment", set);
-    add(TD_KEYWORD, "keyword", set);
-    add(TD_IDENTIFIER, "t_identifier", set);
-    add(TD_KEYWORD, "T_SEMI", set);
-    defs.AssignTokenIds();
-    defs.AddGarbageToken();
+    migrix_test::MakeTokenDefinitions(defs, {{TD_COMMENT, "c_comment"},
+                                             {TD_KEYWORD, "keyword"},
+                                             {TD_IDENTIFIER, "t_identifier"},
+                                             {TD_KEYWORD, "T_SEMI"}});
 }
 
 // Tokenises a tiny source: words are identifiers, upper-case words

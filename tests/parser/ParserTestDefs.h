@@ -3,6 +3,7 @@
 #pragma once
 
 #include "parser/RumaTokenDefTree.h"
+#include "tests/common/TokenDefTestUtil.h"
 
 namespace ruma_test {
 
@@ -19,22 +20,10 @@ enum : int
 
 inline void MakeDefinitions(CRumaTokenDefTree& defs)
 {
-    auto add = [&](int kind, const char* text, int parent) {
-        CRumaTokenDef def;
-        def.iKind = kind;
-        def.strText = text;
-        const int node = defs.NewNode(def);
-        defs.LinkNode(node, parent, TREE_LAST_CHILD);
-        return node;
-    };
-    const int root = add(TD_CONFIGURATION, "Configuration", -1);
-    const int set = add(TD_TOKENS, "tokens", root);
-    add(TD_COMMENT, "c_comment", set);
-    add(TD_KEYWORD, "MOVE", set);
-    add(TD_IDENTIFIER, "t_identifier", set);
-    add(TD_LITERAL, "number", set);
-    defs.AssignTokenIds();
-    defs.AddGarbageToken();
+    migrix_test::MakeTokenDefinitions(defs, {{TD_COMMENT, "c_comment"},
+                                             {TD_KEYWORD, "MOVE"},
+                                             {TD_IDENTIFIER, "t_identifier"},
+                                             {TD_LITERAL, "number"}});
 }
 
 } // namespace ruma_test

@@ -610,12 +610,11 @@ void CJobModel::LinkImportedModels(SJobWorkQueue& queue)
     if (!bAnyDefinition)
         return;
     store.Notify("Link imported models...");
-    store.SetFileCount(m_pHyperModel->GetModelCount());
+    // The models were counted as the job's files by the parse pool already.
     for (int k = 0; k < m_pHyperModel->GetModelCount(); ++k)
     {
         CStdPath path;
         m_pHyperModel->GetModelPath(k, path);
-        store.AddFile(path);
         for (int w = 0; w < queue.GetWorkerCount(); ++w)
         {
             auto* pWorker = static_cast<CJobModelThread*>(queue.GetThread(w));

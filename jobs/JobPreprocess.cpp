@@ -472,13 +472,15 @@ int CJobPreprocess::WriteIncludeTreeReport(CStdArray<CStdString>& includes, CStd
     text += CStdString::StdFormat("Number of sources: %d\n\n[Include Trees]\n", maps.GetSize());
     std::vector<std::unique_ptr<CQuarnIncludeTree>> trees(static_cast<size_t>(maps.GetSize()));
     SJobWorkQueue queue;
+    // The maps are no files of the job: its file list was announced by the
+    // preprocess pool and its progress stays that of the sources.
+    queue.bAnnounceFiles = false;
     CIncludeTreeReader reader;
     reader.pQueue = &queue;
     reader.pTrees = &trees;
     reader.basePath = m_basePath;
     reader.pInfo = &store;
     CStdString error;
-    // Sets the file count too.
     if (queue.Run(*this, reader, m_nWorkers, maps, error) == 0)
     {
         store.Error("%s", error.GetString());
@@ -491,7 +493,6 @@ int CJobPreprocess::WriteIncludeTreeReport(CStdArray<CStdString>& includes, CStd
         if (store.IsCancelRequested())
             return KIVJOB_CANCELLED;
         const CStdPath& file = maps[i];
-        store.AddFile(file);
         const CQuarnIncludeTree* pTree = trees[static_cast<size_t>(i)].get();
         if (pTree == nullptr)
         {

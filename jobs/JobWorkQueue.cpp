@@ -76,7 +76,8 @@ int SJobWorkQueue::Run(CKivJob& job, const CStdThread& prototype, int nThreadCou
         abStarted.Add(false);
     }
     aItems = items;
-    job.SetFileCount(aItems.GetSize());
+    if (bAnnounceFiles)
+        job.SetFileCount(aItems.GetSize());
 
     int nStarted = 0;
     CStdString failures;

@@ -31,6 +31,10 @@ struct SJobWorkQueue
     CStdArray<CStdThread*> apWorkers;        // owned, by thread number
     CStdArray<bool> abStarted;               // per worker: its thread runs or ran
     std::mutex mutex;
+    // Whether Run tells the job the item count as its file list. A job
+    // announces its files once; an internal pool over other items (index maps
+    // read for a report) leaves the job's file list and progress alone.
+    bool bAnnounceFiles = true;
 
     SJobWorkQueue() = default;
     SJobWorkQueue(const SJobWorkQueue&) = delete;
@@ -51,7 +55,7 @@ struct SJobWorkQueue
 
     // The whole pool run for a job: stores a clone of the prototype, makes
     // the workers (-1 means processors + 1), loads the items, tells the job
-    // the file count, starts every worker and waits for those that started.
+    // the file count (when bAnnounceFiles), starts every worker and waits for those that started.
     // Returns the number of workers that ran; 0 with the reason in error when
     // the thread count is not valid or no worker could be started.
     int Run(CKivJob& job, const CStdThread& prototype, int nThreadCount, const CStdArray<CStdPath>& items,

@@ -200,8 +200,8 @@ int CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dum
             UnloadModel(id);
     }
 
-    if (store != nullptr)
-        store->SetFileCount(GetModelCount());
+    // The second walk over the same models is no new file list: the job's
+    // files were announced and counted by the link walk above.
     for (int id = 0; id < GetModelCount(); ++id)
     {
         if (CancelRequested())
@@ -216,8 +216,6 @@ int CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dum
                 store->Warning("Can't get path for model (%d)", id);
             continue;
         }
-        if (store != nullptr)
-            store->AddFile(path);
         CTorvaModel& model = GetModel(id);
         if (model.GetModelId() == -1)
         {

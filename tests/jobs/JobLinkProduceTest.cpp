@@ -92,6 +92,29 @@ TEST_F(JobLinkProduceTest, LinkSavesTheWorkspaceOnlyAfterASuccessfulPass)
     EXPECT_TRUE(project.Exists("Dump/Workspace.hm"));
 }
 
+// The link walks the models twice (links, then declaration values); the
+// job's file list is announced once and every model counted once.
+TEST_F(JobLinkProduceTest, LinkAnnouncesItsModelsOnce)
+{
+    CLangHyperModel fresh;
+    CJobLink job;
+    ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
+    job.SetOutput(CJobTestProject::Dump());
+    job.SetUp(&languages, &fresh, nullptr);
+    ASSERT_EQ(job.Run(), KIVJOB_SUCCESS) << jobtest::Messages();
+    const std::string all = jobtest::Messages();
+    const size_t start = all.rfind("Starting job '");
+    ASSERT_NE(start, std::string::npos) << all;
+    const std::string messages = all.substr(start);
+    size_t announced = 0;
+    for (size_t at = messages.find("Setting job '"); at != std::string::npos;
+         at = messages.find("Setting job '", at + 1))
+        ++announced;
+    EXPECT_EQ(announced, 1u) << messages;
+    EXPECT_TRUE(Has(messages, "' (3 files)...")) << messages;
+    EXPECT_EQ(CKivRunTimeInfo::GetShell().GetProcessedFiles(), 3);
+}
+
 TEST_F(JobLinkProduceTest, LinkCancelledGivesThreeAndSavesNothing)
 {
     CLangHyperModel fresh;

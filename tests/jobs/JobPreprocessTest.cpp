@@ -123,6 +123,24 @@ TEST_F(JobPreprocessTest, ReportsListMissingIncludesTreesAndUsage)
 // The include tree report reads the maps on the workers but reports them in
 // path order: a map that cannot be read is warned about in its place and the
 // others are listed as always.
+// The tree report reads the index maps with a pool of its own; the job's
+// file list (the sources) is announced once and its progress stays complete.
+TEST_F(JobPreprocessTest, TheFileListIsAnnouncedOnceWhenTheTreeReportReadsTheMaps)
+{
+    CJobPreprocess job(2);
+    ASSERT_EQ(Run(job), KIVJOB_SUCCESS) << jobtest::Messages();
+    ASSERT_TRUE(project.Exists("Logging/Cobol_ITR.txt"));
+    const std::string messages = jobtest::Messages();
+    size_t announced = 0;
+    for (size_t at = messages.find("Setting job '"); at != std::string::npos;
+         at = messages.find("Setting job '", at + 1))
+        ++announced;
+    EXPECT_EQ(announced, 1u) << messages;
+    EXPECT_TRUE(Has(messages, "' (2 files)...")) << messages;
+    EXPECT_EQ(CKivRunTimeInfo::GetShell().GetFileCount(), 2);
+    EXPECT_EQ(CKivRunTimeInfo::GetShell().GetProcessedFiles(), 2);
+}
+
 TEST_F(JobPreprocessTest, AnUnreadableMapIsWarnedAboutAndTheTreeReportGoesOn)
 {
     project.Write("Maps/AAA.ixm", "not an index map");

@@ -17,10 +17,13 @@ function(migrix_subsystem target)
   endif()
 endfunction()
 
-# migrix_test(<target> DEPS <libs...>)
+# migrix_test(<target> DEPS <libs...> [RESOURCE_LOCK <name>])
 # One test binary per subsystem from every .cpp in tests/<subsystem>/.
+# RESOURCE_LOCK keeps the binary's tests from running at the same time as
+# each other (and as other tests holding the same lock), for tests that
+# share a file outside their temporary folders.
 function(migrix_test target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _sources)
     return()
@@ -28,6 +31,9 @@ function(migrix_test target)
   add_executable(${target} ${_sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${target} PRIVATE MIGRIX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set(_properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND _properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${_properties})
 endfunction()

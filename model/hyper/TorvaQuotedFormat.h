@@ -1,9 +1,9 @@
 // TorvaFormatQuoted: fills a format whose result is a text of the object
-// specification language or of the model definition language.
+// notation language or of the model definition language.
 //
 // Such texts are often made from names read from a source (a paragraph, a
 // data item, a table). A name is data: it must never change the tree an
-// object specification describes or the query a model definition states. So
+// object notation describes or the query a model definition states. So
 // a "%s" argument that stands inside a double-quoted string of the format is
 // escaped as the strings of both languages read it (backslash before a
 // double quote or backslash, C escapes for control characters), and one that

@@ -1,4 +1,4 @@
-// CTorvaSpec: reading the object specification language into a model and
+// CTorvaSpec: reading the object notation language into a model and
 // writing subtrees back in it.
 #include "model/hyper/TorvaSpec.h"
 

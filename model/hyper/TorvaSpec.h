@@ -1,4 +1,4 @@
-// CTorvaSpec: the object specification language ("osl").
+// CTorvaSpec: the object notation language ("osl").
 //
 // A compact text notation for trees of model objects. Conversion rules and
 // model builders write whole subtrees of a target model as such texts; this

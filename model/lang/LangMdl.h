@@ -1,4 +1,4 @@
-// The model definition command and the object-specification reader that
+// The model definition command and the object-notation reader that
 // every language model and the language hyper model carry.
 //
 // Both come with the model definition language (CTorvaMdlCommand,

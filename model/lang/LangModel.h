@@ -146,12 +146,12 @@ public:
     CLangSeqList& GetSeqList() noexcept { return m_seqList; }
     const CLangSeqList& GetSeqList() const noexcept { return m_seqList; }
 
-    // ---- model definition command and object specifications ----------------------------
+    // ---- model definition command and object notations ----------------------------
     // Copies of the hyper model's (it copies them in whenever it adds or
     // loads the model); not stored, not emptied by Clear.
     CTorvaMdlCommand& GetMdlCommand() noexcept { return m_mdlCommand; }
     CTorvaSpec& GetSpec() noexcept { return m_spec; }
-    // The objects of the object-specification text under the parent at the
+    // The objects of the object-notation text under the parent at the
     // position; the id of the first new object, -1 with the reason in
     // GetInsertMessage.
     int InsertObjects(int parent, const CStdString& text, int position);

@@ -146,7 +146,7 @@ void CLangModel::BuildDataView(const CStdArray<int>& symbols, int linkSymbol)
 
 void CLangModel::CollectReferencedObjects(int object, CStdArray<int>& objects) const
 {
-    // The walk of the Part: normal references end it, inclusion and array
+    // The walk: normal references end it, inclusion and array
     // references continue with one child, anything else with every child.
     std::vector<int> pending{object};
     long long budget = GetObjectCount() + 1LL;

@@ -49,7 +49,7 @@ const char* const HELP_TEXT =
     "folder icons with green arrows.\n"
     "<i>Input Group</i>\n"
     "\tThe path option, Sub-directories, Include Filter and Exclude Filter (comma-separated wild-card "
-    "expressions), the parser specification file and Quick-load.\n"
+    "expressions), the parser file and Quick-load.\n"
     "<i>Output Group</i>\n"
     "\tCreate Path and Cleanup Path.\n"
     "<i>Input/Output Group</i>\n"

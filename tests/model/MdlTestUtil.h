@@ -1,5 +1,5 @@
 // Helpers of the model definition tests: models written in the object
-// specification language, and one built interpreter to copy from.
+// notation language, and one built interpreter to copy from.
 #pragma once
 
 #include "model/hyper/TorvaMdlCommand.h"

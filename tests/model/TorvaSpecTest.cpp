@@ -1,4 +1,4 @@
-// The object specification language: every notation form, positions and
+// The object notation language: every notation form, positions and
 // the id returned, the failure messages and the written form.
 #include "model/hyper/TorvaSpec.h"
 

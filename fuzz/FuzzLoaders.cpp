@@ -178,6 +178,21 @@ bool MakeParser(CRumaParser& parser, std::string& error)
     return true;
 }
 
+// The parse tree of the sample program under the sample grammar.
+bool ParseSample(CRumaParseTree& tree, std::string& error)
+{
+    CRumaParser parser;
+    if (!MakeParser(parser, error))
+        return false;
+    if (!parser.Parse(kProgram))
+    {
+        error = "the sample program does not parse: " + parser.GetMessage().Str();
+        return false;
+    }
+    parser.GetParseTree(tree);
+    return true;
+}
+
 const char* RunParserFile(const uint8_t* data, size_t size)
 {
     const std::string path = WriteInput("input.par", data, size);
@@ -276,16 +291,9 @@ const char* RunParseTree(const uint8_t* data, size_t size)
 
 bool SeedParseTrees(const std::string& folder, std::string& error)
 {
-    CRumaParser parser;
-    if (!MakeParser(parser, error))
-        return false;
-    if (!parser.Parse(kProgram))
-    {
-        error = "the sample program does not parse: " + parser.GetMessage().Str();
-        return false;
-    }
     CRumaParseTree tree;
-    parser.GetParseTree(tree);
+    if (!ParseSample(tree, error))
+        return false;
     CRumaParseTree empty;
     if (!tree.Export(CStdString(folder + "calc.tree")) || !empty.Export(CStdString(folder + "empty.tree")))
     {
@@ -436,16 +444,9 @@ const char* RunModel(const uint8_t* data, size_t size)
 
 bool SeedModels(const std::string& folder, std::string& error)
 {
-    CRumaParser parser;
-    if (!MakeParser(parser, error))
-        return false;
-    if (!parser.Parse(kProgram))
-    {
-        error = "the sample program does not parse: " + parser.GetMessage().Str();
-        return false;
-    }
     CRumaParseTree tree;
-    parser.GetParseTree(tree);
+    if (!ParseSample(tree, error))
+        return false;
     CFuzzModel model;
     model.CreateFromParser(tree, 1, CStdString("C:\\src\\calc.txt"), true);
     model.SetModelText("sample");

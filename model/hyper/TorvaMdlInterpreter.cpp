@@ -325,14 +325,19 @@ bool CTorvaMdlInterpreter::ParseMdl(const CStdString& text)
     return true;
 }
 
-bool CTorvaMdlInterpreter::SetModel(CTorvaModel* pModel)
+bool CTorvaMdlInterpreter::CheckDefinition()
 {
     m_strMessage.Empty();
-    if (m_mdl.IsEmpty())
-    {
-        m_strMessage = "Interpreter was not created with a valid spec!";
+    if (!m_mdl.IsEmpty())
+        return true;
+    m_strMessage = "Interpreter was not created with a valid spec!";
+    return false;
+}
+
+bool CTorvaMdlInterpreter::SetModel(CTorvaModel* pModel)
+{
+    if (!CheckDefinition())
         return false;
-    }
     m_pTarget = pModel;
     if (pModel != nullptr)
         m_mdl.Bind(*pModel);
@@ -341,12 +346,8 @@ bool CTorvaMdlInterpreter::SetModel(CTorvaModel* pModel)
 
 bool CTorvaMdlInterpreter::Validate(CTorvaModel* pModel)
 {
-    m_strMessage.Empty();
-    if (m_mdl.IsEmpty())
-    {
-        m_strMessage = "Interpreter was not created with a valid spec!";
+    if (!CheckDefinition())
         return false;
-    }
     if (pModel == nullptr)
     {
         m_strMessage = "No model to validate!";

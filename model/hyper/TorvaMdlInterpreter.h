@@ -154,6 +154,8 @@ public:
     long long GetMatchSteps() const noexcept { return m_nSteps; }
 
 private:
+    // Clears the message; false with the message when no definition is loaded.
+    bool CheckDefinition();
     int GetCount(int parent) const noexcept;
     int GetCurrent(int parent, int position) const noexcept;
     bool MatchRun(int node, int parent, int& position, int& end, CTorvaMdlMatch& match, CRuleStack& stack);

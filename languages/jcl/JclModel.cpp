@@ -81,6 +81,33 @@ void CJclModel::CreateFromParser(const CRumaParseTree& tree, int languageIndex, 
     (void)bLink;
     CLangModel::CreateFromParser(tree, languageIndex, sourcePath, false);
     AddImsPrograms();
+    AddInStreamProcedures();
+}
+
+void CJclModel::AddInStreamProcedures()
+{
+    if (UsersOf(JCL_SYM_STAT_JOB).IsEmpty())
+        return;
+    for (int proc : UsersOf(JCL_SYM_STAT_PROC))
+    {
+        const int label = FindChildBySymbol(proc, JCL_SYM_LABEL);
+        if (label == -1)
+            continue;
+        CStdString name = GetValueText(label);
+        name.MakeUpper();
+        if (name.IsEmpty())
+            continue;
+        const CTorvaObject& from = GetObjectConst(label);
+        const int first = from.GetTokenBegin();
+        const int last = from.GetTokenEnd();
+        const int declaration = CreateDeclaration(proc, JCL_SYM_JOB, -1, 0);
+        if (declaration == -1)
+            continue;
+        GetObject(declaration).SetTokenRange(first, last);
+        const int identifier = CreateIdentifier(declaration, name, JCL_SYM_NAME);
+        if (identifier != -1)
+            GetObject(identifier).SetTokenRange(first, last);
+    }
 }
 
 void CJclModel::AddImsPrograms()

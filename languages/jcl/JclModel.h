@@ -10,6 +10,11 @@
 // first sub-object is what linking connects to another model, with an
 // optional "phys-file" sub-object (the data set) and "parm" sub-objects,
 // each with a "name" sub-object holding the keyword; the job is "job".
+//
+// Procedures are "job" declarations too, so that the "job" reference of an
+// EXEC statement that calls one links to it: a procedure member is its own
+// model, named by its file; an in-stream procedure (PROC ... PEND inside a
+// job) declares its name at its PROC statement.
 #pragma once
 
 #include "base/StdArray.h"
@@ -20,6 +25,7 @@
 enum : int
 {
     JCL_SYM_JOB = 0,
+    JCL_SYM_LABEL = 14,
     JCL_SYM_LOG_FILE = 15,
     JCL_SYM_NAME = 16,
     JCL_SYM_OPERAND = 17,
@@ -30,7 +36,9 @@ enum : int
     JCL_SYM_PSB = 26,
     JCL_SYM_STAT_DD = 27,
     JCL_SYM_STAT_EXEC = 30,
+    JCL_SYM_STAT_JOB = 32,
     JCL_SYM_STEP = 34,
+    JCL_SYM_STAT_PROC = 38,
     JCL_SYMBOL_COUNT = 41
 };
 
@@ -85,6 +93,9 @@ protected:
     // EXEC PGM=DFSRRC00,PARM='DLI,program,psb': a "program" reference and a
     // "psb" value after the DFSRRC00 reference, at the PARM operand.
     void AddImsPrograms();
+    // In a member with a JOB statement: every named PROC statement gets a
+    // "job" declaration with the procedure's name as its first sub-object.
+    void AddInStreamProcedures();
     // The users of a symbol, in the symbol's user list order.
     CStdArray<int> UsersOf(int symbol) const;
 };

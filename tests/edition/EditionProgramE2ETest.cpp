@@ -253,6 +253,8 @@ TEST_F(EditionProgramE2ETest, TheSavedWorkspaceHoldsTheLinkedReferencesOfEveryKi
              {"33 program ACCTRPT -> other program ACCTRPT", {"ACCTJOB"}},
              // the program of a job step (EXEC PGM=);
              {"33 program ACCTUPDT -> other program ACCTUPDT", {"ACCTRUN"}},
+             // the in-stream procedure that a step of the job calls (EXEC name);
+             {"33 job SORTTXN -> same job SORTTXN", {"ACCTJOB"}},
              // a job's data set and the one the data-set prototype job declares;
              {"33 phys-file BANK.PROD.ACCT.BACKUP -> other phys-file BANK.PROD.ACCT.BACKUP", {"ACCTDEF"}},
              {"33 phys-file *.STEP020.UPDATE.ACCTMAST -> other phys-file *.STEP020.UPDATE.ACCTMAST", {"ACCTJOB"}},

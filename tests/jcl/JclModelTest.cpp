@@ -1,5 +1,6 @@
 // The JCL model: vocabulary, objects built by the "IbmJcl" grammar at their
 // positions, data definitions, the data-set data view and unit kinds.
+#include "languages/jcl/JclLinker.h"
 #include "languages/jcl/JclModel.h"
 #include "tests/jcl/JclGrammarSupport.h"
 
@@ -116,6 +117,46 @@ TEST(JclModel, ObjectsOfAJobAtTheirPositions)
     EXPECT_EQ(proc->GetChildValueText(proc->GetRoot(), proc->GetSymbolTable().FindSymbol("name", "")).Str(), "NIGHTLY");
     EXPECT_EQ(Objects(*proc, 38).size(), 1u);  // stat::proc
     EXPECT_EQ(Objects(*proc, 39).size(), 1u);  // stat::pend
+}
+
+// An in-stream procedure declares its name at its PROC statement, so the
+// step that calls it links to it; a procedure member is declared by its
+// root alone, and a PROC without a name declares nothing.
+TEST(JclModel, InStreamProceduresAreDeclaredAndCalled)
+{
+    auto model = Build("//J JOB 1\n//sorttxn PROC IN=A.B\n//SORT EXEC PGM=SORT\n//SORTIN DD DSN=&IN\n//  PEND\n"
+                       "//  PROC\n//  PEND\n//S1 EXEC SORTTXN\n//S2 EXEC PROC=OTHER\n");
+    // The job, the two calls, the in-stream procedure.
+    EXPECT_EQ(Objects(*model, JCL_SYM_JOB),
+              (std::vector<std::string>{"job J @1", "job SORTTXN @8", "job OTHER @9", "job SORTTXN @2"}));
+    const int declaration = model->GetSymbolTable().GetUsers(JCL_SYM_JOB)[3];
+    EXPECT_TRUE(model->IsDeclaration(declaration));
+    EXPECT_EQ(model->GetSymbolId(model->GetParent(declaration)), JCL_SYM_STAT_PROC);
+    EXPECT_EQ(model->GetUnitKind(declaration, true), 0);
+    CTorvaMdlInterpreter mdl;
+    ASSERT_TRUE(mdl.CreateParser()) << mdl.GetMessage().Str();
+    ASSERT_TRUE(mdl.LoadFile(CStdPath(MIGRIX_GRAMMAR_DIR "/IbmJcl.mdl"))) << mdl.GetMessage().Str();
+    EXPECT_TRUE(mdl.Validate(model.get())) << mdl.GetMessage().Str();
+
+    std::unique_ptr<CTorvaLinkerView> view(model->BuildLinkerView());
+    CJclLinker linker;
+    linker.PrepareGlobal(model->GetSymbolTable());
+    linker.SetLinkerView(view.get());
+    linker.InitMarks(view->GetNodeCount());
+    std::vector<int> targets;
+    for (int id : model->GetSymbolTable().GetUsers(JCL_SYM_JOB))
+    {
+        if (!model->IsReference(id))
+            continue;
+        const int node = view->FindNodeByObject(id, -1);
+        const int found = linker.FindDeclaration(node, view->FindScopeNode(view->GetNodeConst(node).idNodeBase), false);
+        targets.push_back(found < 0 ? -1 : view->GetNodeConst(found).idObj);
+    }
+    EXPECT_EQ(targets, (std::vector<int>{declaration, -1}));
+
+    auto member = Build("//SORTTXN PROC\n//SORT EXEC PGM=SORT\n//  PEND\n", "C:\\jcl\\SORTTXN.prc");
+    EXPECT_EQ(Objects(*member, JCL_SYM_JOB), (std::vector<std::string>{"job SORTTXN @1"}));
+    EXPECT_EQ(member->GetParent(member->GetSymbolTable().GetUsers(JCL_SYM_JOB)[0]), -1);
 }
 
 TEST(JclModel, DataDefinitionsOfLinkedDdStatements)

@@ -197,11 +197,15 @@ TEST_F(CobolGrammar, EnvironmentDivision)
         " SOURCE-COMPUTER. IBM-370 WITH DEBUGGING MODE.\n SPECIAL-NAMES. C01 IS TOP-PAGE\n"
         "     DECIMAL-POINT IS COMMA.\n INPUT-OUTPUT SECTION.\n FILE-CONTROL.\n"
         "     SELECT INFILE ASSIGN TO INDD ORGANIZATION IS INDEXED\n       ACCESS MODE IS DYNAMIC\n"
-        "       RECORD KEY IS IN-KEY FILE STATUS IS WS-FS.\n     SELECT OPTIONAL OUTFILE ASSIGN TO 'OUT'.\n";
+        "       RECORD KEY IS IN-KEY FILE STATUS IS WS-FS.\n     SELECT OPTIONAL OUTFILE ASSIGN TO 'OUT'.\n"
+        "     SELECT F3 ORGANIZATION IS LINE SEQUENTIAL ASSIGN TO EXTERNAL F3DD.\n     SELECT F4 ASSIGN UT-S-F4DD.\n";
+    // The logical file of a SELECT is its ASSIGN name, wherever the clause
+    // stands.
     EXPECT_EQ(Below(text, "division::environment", false),
               "section::configuration(special-names(decimal-point=(COMMA))) "
-              "section::input-output(file::control(#log-file(name=!(INFILE)) file&(INFILE)) "
-              "file::control(#log-file(name=!(OUTFILE)) file&(OUTFILE)))");
+              "section::input-output(file::control(#log-file(name=!(INDD)) file&(INFILE)) "
+              "file::control(#log-file(name=!('OUT')) file&(OUTFILE)) "
+              "file::control(#log-file(name=!(F3DD)) file&(F3)) file::control(#log-file(name=!(UT-S-F4DD)) file&(F4)))");
 }
 
 TEST_F(CobolGrammar, DataDescriptionEntries)

@@ -251,8 +251,11 @@ TEST_F(EditionProgramE2ETest, TheSavedWorkspaceHoldsTheLinkedReferencesOfEveryKi
              {"12 program ACCTCALC -> other program ACCTCALC", {"ACCTINQ", "ACCTUPDT"}},
              // the program that IKJEFT01 runs (RUN PROGRAM in SYSTSIN);
              {"33 program ACCTRPT -> other program ACCTRPT", {"ACCTJOB"}},
-             // the program of a job step (EXEC PGM=);
+             // the program of a job step (EXEC PGM=) and the files that its
+             // DD statements give it (SELECT ... ASSIGN TO the DD name);
              {"33 program ACCTUPDT -> other program ACCTUPDT", {"ACCTRUN"}},
+             {"33 log-file TXNIN -> other log-file TXNIN", {"ACCTRUN"}},
+             {"33 log-file ACCTMAST -> other log-file ACCTMAST", {"ACCTRUN"}},
              // the in-stream procedure that a step of the job calls (EXEC name);
              {"33 job SORTTXN -> same job SORTTXN", {"ACCTJOB"}},
              // a job's data set and the one the data-set prototype job declares;

@@ -79,16 +79,17 @@ bool CPrjVelderMigrix::PrepareDumpDirectory()
     return true;
 }
 
-void CPrjVelderMigrix::AddPreprocessJob(int iSwitch, int iSource, const CStdArray<CKivOptionPath>& includes,
-                                        int iExpanded, int iIndexMaps)
+CJobPreprocess* CPrjVelderMigrix::AddPreprocessJob(int iSwitch, int iSource, const CStdArray<CKivOptionPath>& includes,
+                                                   int iExpanded, int iIndexMaps)
 {
     CJobPreprocess* pJob = new (std::nothrow) CJobPreprocess(-1);
     if (pJob == nullptr)
-        return;
+        return nullptr;
     pJob->Init(this, m_aPaths[iSwitch], -1);
     pJob->SetGroups(m_aPaths[iSource], includes, m_aPaths[iExpanded], m_aPaths[iIndexMaps], m_loggingOption);
     pJob->SetUp(m_languageMgr, GetPathOption(m_productionOption), true);
     AddJob(pJob);
+    return pJob;
 }
 
 void CPrjVelderMigrix::AddModelJob(int iSwitch, int iSource, int iIndexMaps, const CStdArray<CStdPath>& builtins,
@@ -132,8 +133,14 @@ void CPrjVelderMigrix::CreateJobs()
     // places here as they become part of the build.
     AddPreprocessJob(PRJPATH_PREPROCESS_COBOL, PRJPATH_COBOL_SOURCES, cobolIncludes, PRJPATH_COBOL_EXPANDED,
                      PRJPATH_COBOL_INDEX_MAPS);
-    AddPreprocessJob(PRJPATH_PREPROCESS_JCL, PRJPATH_JCL_JOBS, jclIncludes, PRJPATH_JCL_EXPANDED,
-                     PRJPATH_JCL_INDEX_MAPS);
+    // A cataloged procedure is a JCL member of its own: the members of the
+    // procedure library are modelled beside the jobs (below a folder named
+    // like the library's in the expanded and index-map folders), so that
+    // `EXEC proc` links to the procedure and its steps to their programs.
+    // The library stays an include location of the job as well.
+    if (CJobPreprocess* pJcl = AddPreprocessJob(PRJPATH_PREPROCESS_JCL, PRJPATH_JCL_JOBS, jclIncludes,
+                                                PRJPATH_JCL_EXPANDED, PRJPATH_JCL_INDEX_MAPS))
+        pJcl->AddSourceGroup(p[PRJPATH_JCL_PROCEDURES]);
     AddPreprocessJob(PRJPATH_PREPROCESS_BMS, PRJPATH_BMS, jclIncludes, PRJPATH_BMS_EXPANDED, PRJPATH_BMS_INDEX_MAPS);
 
     const CStdArray<CStdPath> none;

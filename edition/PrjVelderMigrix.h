@@ -26,6 +26,8 @@
 #include "model/hyper/TorvaLinkerGlobal.h"
 #include "model/lang/LangHyperModel.h"
 
+class CJobPreprocess;
+
 // Option paths of the client tree, in declaration order.
 enum : int
 {
@@ -126,9 +128,10 @@ protected:
 
 private:
     // Appends a preprocess job: the source group, its include groups in the
-    // given order, and the expanded, index-map and logging outputs.
-    void AddPreprocessJob(int iSwitch, int iSource, const CStdArray<CKivOptionPath>& includes, int iExpanded,
-                          int iIndexMaps);
+    // given order, and the expanded, index-map and logging outputs; the job,
+    // or null when it could not be made.
+    CJobPreprocess* AddPreprocessJob(int iSwitch, int iSource, const CStdArray<CKivOptionPath>& includes,
+                                     int iExpanded, int iIndexMaps);
     // Appends a model job over the source group (and its index maps).
     void AddModelJob(int iSwitch, int iSource, int iIndexMaps, const CStdArray<CStdPath>& builtins, bool bDump);
 

@@ -45,6 +45,10 @@ CStdThread* CJobPreprocessThread::Clone() const
     pCopy->m_expandedDir = m_expandedDir;
     pCopy->m_sourceDir = m_sourceDir;
     pCopy->m_indexMapDir = m_indexMapDir;
+    pCopy->m_aGroupStarts = m_aGroupStarts;
+    pCopy->m_aGroupSourceDirs = m_aGroupSourceDirs;
+    pCopy->m_aGroupExpandedDirs = m_aGroupExpandedDirs;
+    pCopy->m_aGroupIndexMapDirs = m_aGroupIndexMapDirs;
     pCopy->m_pPreprocessor = m_pPreprocessor != nullptr ? m_pPreprocessor->Clone() : nullptr;
     pCopy->m_pInfo = m_pInfo;
     pCopy->m_pJob = m_pJob;
@@ -71,13 +75,20 @@ void CJobPreprocessThread::ProcessFile(const CStdPath& source)
         m_pInfo->AddFile(source);
     if (m_pPreprocessor == nullptr)
         return;
-    const CStdPath expanded = CKivJob::MirrorPath(m_sourceDir, source, m_expandedDir);
-    const CStdPath indexMap = CKivJob::MirrorPath(m_sourceDir, source, m_indexMapDir);
+    int group = -1;
+    for (int g = 0; g < m_aGroupStarts.GetSize(); ++g)
+        if (m_nItem >= m_aGroupStarts[g])
+            group = g;
+    const CStdPath& sourceDir = group < 0 ? m_sourceDir : m_aGroupSourceDirs[group];
+    const CStdPath expanded =
+        CKivJob::MirrorPath(sourceDir, source, group < 0 ? m_expandedDir : m_aGroupExpandedDirs[group]);
+    const CStdPath indexMap =
+        CKivJob::MirrorPath(sourceDir, source, group < 0 ? m_indexMapDir : m_aGroupIndexMapDirs[group]);
     m_pPreprocessor->ClearMessages();
     CStdPath sourcePath(source);
     if (!m_pPreprocessor->Preprocess(sourcePath, expanded, indexMap) && m_pInfo != nullptr)
     {
-        m_pInfo->Warning("Preprocessing failed on '%s'!", CKivJob::MakeRelativeText(m_sourceDir, source).GetString());
+        m_pInfo->Warning("Preprocessing failed on '%s'!", CKivJob::MakeRelativeText(sourceDir, source).GetString());
         m_pInfo->Notify("%s", m_pPreprocessor->GetMessage().GetString());
     }
     if (m_pJob != nullptr)
@@ -108,6 +119,7 @@ void CJobPreprocess::Reset()
     m_settings = CStdPropValueTable();
     m_pPreprocessor = nullptr;   // a job that owned one deletes it in its destructor only
     m_pLanguage = nullptr;
+    m_moreSources.RemoveAll();
     m_log.Reset();
     m_nTreated = 0;
 }
@@ -235,6 +247,21 @@ int CJobPreprocess::Execute()
     }
     CStdPathArray files;
     CollectInputFiles(GetInput(0), files, true);
+    CStdArray<int> groupStarts;
+    CStdPathArray groupDirs;
+    for (const CKivOptionPath& group : m_moreSources)
+    {
+        const CStdPath dir = GetGroupPath(group);
+        if (dir.IsEmpty() || !dir.Exists())
+            continue;
+        CStdPathArray more;
+        CollectInputFiles(group, more, true);
+        if (more.IsEmpty())
+            continue;
+        groupStarts.Add(files.GetSize());
+        groupDirs.Add(dir);
+        files.Append(more);
+    }
     if (files.IsEmpty())
     {
         // An empty source folder is no failure of the run: said as a warning.
@@ -260,6 +287,19 @@ int CJobPreprocess::Execute()
         prototype.m_expandedDir = GetGroupPath(GetOutput(0));
         prototype.m_sourceDir = GetGroupPath(GetInput(0));
         prototype.m_indexMapDir = GetGroupPath(GetOutput(1));
+        prototype.m_aGroupStarts = groupStarts;
+        prototype.m_aGroupSourceDirs = groupDirs;
+        for (const CStdPath& dir : groupDirs)
+        {
+            for (const CStdPath* pTop : {&prototype.m_expandedDir, &prototype.m_indexMapDir})
+            {
+                CStdPath below(*pTop);
+                below.MakeDirPath();
+                below = CStdPath(below.GetPath() + dir.GetDirName() + "\\", true);
+                (pTop == &prototype.m_expandedDir ? prototype.m_aGroupExpandedDirs : prototype.m_aGroupIndexMapDirs)
+                    .Add(below);
+            }
+        }
         prototype.m_pPreprocessor = m_pPreprocessor->Clone();
         prototype.m_pInfo = &store;
         prototype.m_pJob = this;

@@ -6,6 +6,10 @@
 // logging folder (scratch log "PreLogging.txt" and the reports
 // "<Language>_MIR.txt", "<Language>_ITR.txt", "<Language>_IUR.txt").
 //
+// Further source groups (AddSourceGroup) are no inputs of the job: their
+// files are preprocessed after those of input 0, each group's into a folder
+// of the expanded and index-map folders named like the group's own folder.
+//
 // Each worker (CJobPreprocessThread) owns a clone of the job's preprocessor;
 // the workers share only the queue, the message store and, through AddLog,
 // the job's scratch log and missing-include set under the job's lock. Every
@@ -44,6 +48,10 @@ public:
     CStdPath m_expandedDir;
     CStdPath m_sourceDir;
     CStdPath m_indexMapDir;
+    // Sources of further groups: the list index of each group's first
+    // source, and the group's source, expanded and index-map folders.
+    CStdArray<int> m_aGroupStarts;
+    CStdPathArray m_aGroupSourceDirs, m_aGroupExpandedDirs, m_aGroupIndexMapDirs;
     CQuarnPreprocessor* m_pPreprocessor = nullptr;   // owned
     CKivRunTimeInfo* m_pInfo = nullptr;
     CJobPreprocess* m_pJob = nullptr;
@@ -88,6 +96,10 @@ public:
     void SetPreprocessor(CQuarnPreprocessor* pPreprocessor);
     CQuarnPreprocessor* GetPreprocessor() const { return m_pPreprocessor; }
     void SetThreadCount(int n) { m_nWorkers = n; }
+    // Another group whose files are sources of the job as well (not an input:
+    // it may be an include location of the job too).
+    void AddSourceGroup(const CKivOptionPath& group) { m_moreSources.Add(group); }
+    const CStdArray<CKivOptionPath>& GetSourceGroups() const { return m_moreSources; }
     int GetMissingCount() const { return m_missing.GetSize(); }
     const CIncludeSet& GetMissing() const { return m_missing; }
     // Sources treated by the workers of the last run.
@@ -119,6 +131,7 @@ private:
     CIncludeSet m_missing;
     CStdTextFile m_log;
     CStdArray<CStdString> m_logTexts;                // per source, in list order
+    CStdArray<CKivOptionPath> m_moreSources;         // source groups after input 0
     CQuarnPreprocessor* m_pPreprocessor = nullptr;   // owned
     CTorvaLanguage* m_pLanguage = nullptr;           // not owned
     std::mutex m_lock;

@@ -135,7 +135,7 @@ TEST_F(EditionProgramE2ETest, ReportsTheFilesModelsLinksAndResultFolders)
                              "    COBOL BMS copybooks: 1\n", "    JCL jobs: 3\n", "    JCL procedures: 1\n",
                              "    JCL includes: 1\n", "    JCL members: 1\n", "    BMS maps: 1\n", "    DDL: 1\n",
                              "    COBOL: 4 built, 0 failed\n", "    IBM BMS: 1 built, 0 failed\n",
-                             "    SQL: 1 built, 0 failed\n", "    IBM JCL: 4 built, 0 failed\n"})
+                             "    SQL: 1 built, 0 failed\n", "    IBM JCL: 5 built, 0 failed\n"})
     {
         EXPECT_NE(out.find(line), std::string::npos) << line << out;
     }
@@ -228,14 +228,14 @@ TEST_F(EditionProgramE2ETest, TheSavedWorkspaceHoldsTheLinkedReferencesOfEveryKi
     CLangHyperModel workspace;
     ASSERT_TRUE(workspace.OpenWorkspace(project.GetLanguageMgr(),
                                         CStdPath(CStdString((Portfolio() / "3 - Dump/").c_str()), true)));
-    // Models per language: SQL, the JCL jobs with the data-set prototype
-    // job, BMS, every COBOL program.
+    // Models per language: SQL, the JCL jobs and the cataloged procedure
+    // with the data-set prototype job, BMS, every COBOL program.
     std::map<int, int> models;
     for (int id = 0; id < workspace.GetModelCount(); ++id)
         ++models[workspace.GetModelLanguageId(id)];
     EXPECT_EQ(models[TORVA_LANGUAGE_SQL], 1);
     EXPECT_EQ(models[TORVA_LANGUAGE_BMS], 1);
-    EXPECT_EQ(models[TORVA_LANGUAGE_JCL], 4);
+    EXPECT_EQ(models[TORVA_LANGUAGE_JCL], 5);
     EXPECT_EQ(models[TORVA_LANGUAGE_COBOL], 4);
 
     const SWorkspaceEdges found = CollectEdges(workspace, Portfolio());
@@ -251,13 +251,16 @@ TEST_F(EditionProgramE2ETest, TheSavedWorkspaceHoldsTheLinkedReferencesOfEveryKi
              {"12 program ACCTCALC -> other program ACCTCALC", {"ACCTINQ", "ACCTUPDT"}},
              // the program that IKJEFT01 runs (RUN PROGRAM in SYSTSIN);
              {"33 program ACCTRPT -> other program ACCTRPT", {"ACCTJOB"}},
-             // the program of a job step (EXEC PGM=) and the files that its
-             // DD statements give it (SELECT ... ASSIGN TO the DD name);
-             {"33 program ACCTUPDT -> other program ACCTUPDT", {"ACCTRUN"}},
-             {"33 log-file TXNIN -> other log-file TXNIN", {"ACCTRUN"}},
-             {"33 log-file ACCTMAST -> other log-file ACCTMAST", {"ACCTRUN"}},
-             // the in-stream procedure that a step of the job calls (EXEC name);
+             // the program of a step (EXEC PGM=) of a job and of the
+             // procedure, and the files that its DD statements give it
+             // (SELECT ... ASSIGN TO the DD name);
+             {"33 program ACCTUPDT -> other program ACCTUPDT", {"ACCTPROC", "ACCTRUN"}},
+             {"33 log-file TXNIN -> other log-file TXNIN", {"ACCTPROC", "ACCTRUN"}},
+             {"33 log-file ACCTMAST -> other log-file ACCTMAST", {"ACCTPROC", "ACCTRUN"}},
+             // the in-stream and the cataloged procedure that steps of the job
+             // call (EXEC name);
              {"33 job SORTTXN -> same job SORTTXN", {"ACCTJOB"}},
+             {"33 job ACCTPROC -> other job ACCTPROC", {"ACCTJOB"}},
              // a job's data set and the one the data-set prototype job declares;
              {"33 phys-file BANK.PROD.ACCT.BACKUP -> other phys-file BANK.PROD.ACCT.BACKUP", {"ACCTDEF"}},
              {"33 phys-file *.STEP020.UPDATE.ACCTMAST -> other phys-file *.STEP020.UPDATE.ACCTMAST", {"ACCTJOB"}},

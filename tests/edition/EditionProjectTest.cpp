@@ -668,9 +668,17 @@ TEST(EditionJobChainTest, TheJobsInChainOrderWithTheirSwitchesAndGroups)
         // Verbose modelling makes only the COBOL model job dump.
         EXPECT_EQ(job.GetDump(), std::string(cases[i].name) == "Model COBOL");
     }
-    // The preprocess jobs have their language's preprocessor.
+    // The preprocess jobs have their language's preprocessor; the JCL job
+    // preprocesses the procedure library's members as well.
     for (int i = 0; i < 3; ++i)
-        EXPECT_NE(static_cast<const CJobPreprocess*>(jobs[i])->GetPreprocessor(), nullptr) << i;
+    {
+        const auto& preprocess = static_cast<const CJobPreprocess&>(*jobs[i]);
+        EXPECT_NE(preprocess.GetPreprocessor(), nullptr) << i;
+        std::string more;
+        for (const CKivOptionPath& group : preprocess.GetSourceGroups())
+            more += std::string(preprocess.GetOptionName(group).GetString()) + ";";
+        EXPECT_EQ(more, i == 1 ? "Procedures;" : "") << i;
+    }
     EXPECT_EQ(project->GetHyperModelContext(), &project->GetHyperModel());
 
     // Verbose linking makes only the link job dump.

@@ -33,7 +33,7 @@ protected:
         project.SetParserFileText(CJobTestProject::Sources(), CStdString(MIGRIX_GRAMMAR_DIR "/CobolPre.xml"));
     }
 
-    int Run(CJobPreprocess& job, bool bReports = true)
+    int Run(CJobPreprocess& job, bool bReports = true, std::initializer_list<CKivOptionPath> moreSources = {})
     {
         EXPECT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
         CStdArray<CKivOptionPath> includes;
@@ -41,6 +41,8 @@ protected:
         includes.Add(CJobTestProject::Copybooks2());
         job.SetGroups(CJobTestProject::Sources(), includes, CJobTestProject::Expanded(),
                       CJobTestProject::IndexMaps(), CJobTestProject::Logging());
+        for (const CKivOptionPath& group : moreSources)
+            job.AddSourceGroup(group);
         job.SetUp(languages, project.GetPathOption(CJobTestProject::Prod()), bReports);
         EXPECT_NE(job.GetPreprocessor(), nullptr);
         return job.Run();
@@ -80,6 +82,31 @@ TEST_F(JobPreprocessTest, WritesMirroredOutputsAndTheSameFilesWithAnyWorkerCount
         }
         CKivRunTimeInfo::GetShell().ResetForRun();
     }
+}
+
+// A further source group (here an include folder as well) is preprocessed
+// after the sources, below a folder of the outputs named like its own, so a
+// file of the same name as a source keeps its own output; the job's inputs
+// stay the source and include groups, and an empty group adds nothing.
+TEST_F(JobPreprocessTest, FurtherSourceGroupsMirrorBelowTheirFolderName)
+{
+    project.Write("Copy2/PROG1.cbl", Cobol("IDENTIFICATION DIVISION.") + Cobol("PROGRAM-ID. OTHER1.") +
+                                         Cobol("DATA DIVISION.") + Cobol("WORKING-STORAGE SECTION.") +
+                                         Cobol("    COPY CPYA."));
+    CJobPreprocess job(2);
+    // The second group is an empty folder.
+    EXPECT_EQ(Run(job, true, {CJobTestProject::Copybooks2(), CJobTestProject::Output()}), KIVJOB_SUCCESS)
+        << jobtest::Messages();
+    EXPECT_EQ(job.GetInputCount(), 3);
+    EXPECT_EQ(job.GetTreatedCount(), 4);
+    EXPECT_TRUE(Has(project.Read("Expanded/PROG1.cbl"), "PROGRAM-ID. PROG1."));
+    const std::string other = project.Read("Expanded/Copy2/PROG1.cbl");
+    EXPECT_TRUE(Has(other, "PROGRAM-ID. OTHER1.")) << other;
+    EXPECT_TRUE(Has(other, "01 A PIC X.")) << other;
+    EXPECT_TRUE(project.Exists("Expanded/Copy2/CPYC.cpy"));
+    EXPECT_TRUE(project.Exists("Maps/Copy2/PROG1.ixm"));
+    EXPECT_TRUE(project.Exists("Maps/Copy2/CPYC.ixm"));
+    EXPECT_TRUE(project.Exists("Maps/PROG1.ixm"));
 }
 
 TEST_F(JobPreprocessTest, ReportsListMissingIncludesTreesAndUsage)

@@ -235,12 +235,41 @@ void CCobolModel::ResolveProgramNames()
     for (int id : Users(SYM_CICS_XCTL))
         statements.Add(id);
     for (int statement : statements)
-        AddCalledPrograms(statement);
+        AddCalledPrograms(statement, statement);
+    // A CICS LINK, XCTL or LOAD whose PROGRAM option names a data item calls
+    // the programs the item may hold, as a CALL of the item does; the names
+    // stand in the option after the item, the moves that count are those
+    // before the EXEC CICS block.
+    for (int command : Users(SYM_CICS_LINK))
+        AddCicsProgramCall(command);
+    for (int command : Users(SYM_CICS_XCTL))
+        AddCicsProgramCall(command);
+    const int other = GetSymbolTable().FindSymbol(CStdString("cics-stat"), CStdString("command"));
+    if (other != -1)
+        for (int command : Users(other))
+            AddCicsProgramCall(command);
 }
 
-void CCobolModel::AddCalledPrograms(int statement)
+void CCobolModel::AddCicsProgramCall(int command)
 {
-    const int item = FindChildBySymbol(statement, SYM_VARIABLE);
+    if (FindChildBySymbol(command, SYM_VARIABLE) != -1)
+        return;
+    if (!HasSymbol(command, SYM_CICS_LINK) && !HasSymbol(command, SYM_CICS_XCTL))
+    {
+        const int name = FindChildBySymbol(command, SYM_NAME);
+        if (name == -1 || GetValueText(name).CompareNoCase("LOAD") != 0)
+            return;
+    }
+    const int option = FindChildBySymbol(command, SYM_PROGRAM);
+    if (option == -1 || !GetObjectConst(option).IsDefinition())
+        return;
+    const int block = GetParent(command);
+    AddCalledPrograms(option, HasSymbol(block, SYM_EXEC_CICS) ? block : command);
+}
+
+void CCobolModel::AddCalledPrograms(int holder, int walk)
+{
+    const int item = FindChildBySymbol(holder, SYM_VARIABLE);
     if (item == -1)
         return;
     if (!GetObjectConst(item).HasUplink())
@@ -254,7 +283,7 @@ void CCobolModel::AddCalledPrograms(int statement)
     // The moves that run just before the call: only moves and statements
     // without a category of their own (or file I/O) may stand between.
     CStdArray<int> preceding;
-    for (int sibling = GetPreviousSibling(statement); sibling != -1; sibling = GetPreviousSibling(sibling))
+    for (int sibling = GetPreviousSibling(walk); sibling != -1; sibling = GetPreviousSibling(sibling))
     {
         if (HasSymbol(sibling, SYM_STAT_MOVE))
         {
@@ -308,7 +337,7 @@ void CCobolModel::AddCalledPrograms(int statement)
     const int end = v.GetTokenEnd();
     for (const CStdString& name : names)
     {
-        const int reference = CreateReference(statement, name, SYM_PROGRAM);
+        const int reference = CreateReference(holder, name, SYM_PROGRAM);
         GetObject(reference).SetTokenRange(begin, end);
     }
 }

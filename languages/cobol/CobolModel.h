@@ -188,7 +188,14 @@ protected:
 private:
     void RunIdmsPass(int languageIndex);
     void RunDliPass(int languageIndex);
-    void AddCalledPrograms(int statement);
+    // The called programs from the first data item reference below the
+    // holder (a CALL statement, or the PROGRAM option of a CICS command),
+    // added to the holder; the moves that count are those just before the
+    // statement "walk".
+    void AddCalledPrograms(int holder, int walk);
+    // A CICS LINK, XCTL or LOAD command whose PROGRAM option names a data
+    // item: the called programs of that item.
+    void AddCicsProgramCall(int command);
     // Expansion of abbreviated conditions.
     bool IsCondition(int object) const;
     bool ExpandOperand(int c, int x, CStdArray<int>& work);

@@ -463,6 +463,53 @@ TEST_F(CobolGrammar, CicsCommandShapes)
     }
 }
 
+// PROGRAM(data-item) of LINK, XCTL and LOAD is a call of the programs the
+// item may hold, as CALL of the item is: the names from its VALUE and the
+// moves that count stand in the PROGRAM option after the item; an item that
+// is not declared is the program name itself; a literal stays as it was.
+TEST_F(CobolGrammar, CicsProgramOfADataItemIsACall)
+{
+    const std::string text = " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n DATA DIVISION.\n WORKING-STORAGE SECTION.\n"
+                             " 01 WS-PGM PIC X(8) VALUE 'PGMA'.\n 01 WS-AREA PIC X(10).\n PROCEDURE DIVISION.\n P1.\n"
+                             " MOVE 'PGMB' TO WS-PGM.\n P2.\n"
+                             " EXEC CICS LINK PROGRAM(WS-PGM) COMMAREA(WS-AREA) END-EXEC.\n"
+                             " MOVE 'pgmc' TO WS-PGM\n EXEC CICS XCTL PROGRAM(WS-PGM) END-EXEC.\n"
+                             " EXEC CICS LOAD PROGRAM(WS-PGM) SET(WS-AREA) END-EXEC.\n"
+                             " EXEC CICS XCTL PROGRAM(WS-NONE) END-EXEC.\n"
+                             " EXEC CICS LINK PROGRAM('PGMD') END-EXEC.\n"
+                             " EXEC CICS INQUIRE PROGRAM(WS-PGM) END-EXEC.\n";
+    CRumaParseTree tree;
+    SCobolSyntaxError error;
+    ASSERT_TRUE(s_parser->ParseText(CStdString(text.c_str()), "TEST", tree, error)) << error.Format();
+    CCobolModel model;
+    ASSERT_EQ(ModelFindings(tree, "C:\\src\\TEST.cbl", model), "");
+    std::vector<std::string> options;
+    for (int block : model.GetSymbolTable().GetUsers(CCobolModel::SYM_EXEC_CICS))
+    {
+        const int command = model.GetFirstChild(block);
+        const int option = model.FindChildBySymbol(command, CCobolModel::SYM_PROGRAM);
+        ASSERT_NE(option, -1);
+        std::string line = model.GetSymbolText(command).Str() + ":";
+        for (int sub : model.GetObjectConst(option).GetSubObjects())
+            line += " " + model.GetSymbolText(sub).Str() + (model.GetObjectConst(sub).IsReference() ? "&" : "") + " " +
+                    model.GetValueText(sub).Str();
+        options.push_back(line);
+        // The option's first sub-object is still the argument the CICS
+        // conversion hands on; nothing new stands beside the options.
+        EXPECT_EQ(model.FindChildBySymbol(command, CCobolModel::SYM_VARIABLE), -1);
+    }
+    // LINK: no move just before it, so every move of the item counts; XCTL
+    // and LOAD: only the move just before them (EXEC blocks between) counts.
+    EXPECT_EQ(options, (std::vector<std::string>{
+                           "cics-stat::link: variable& WS-PGM program& PGMA program& PGMB program& PGMC",
+                           "cics-stat::xctl: variable& WS-PGM program& PGMA program& PGMC",
+                           "cics-stat::command: variable& WS-PGM program& PGMA program& PGMC",
+                           "cics-stat::xctl: program& WS-NONE",
+                           "cics-stat::link: program& PGMD",
+                           "cics-stat::command: variable& WS-PGM",
+                       }));
+}
+
 // EXEC SQL: the statement in the SQL grammar's shapes below exec-sql, host
 // variables as COBOL data references; in the data division as well.
 TEST_F(CobolGrammar, EmbeddedSqlShapes)

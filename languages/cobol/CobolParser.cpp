@@ -38,7 +38,8 @@ std::string ShownSymbol(const std::string& name)
         {"t_exec_sql", "EXEC SQL"}, {"t_exec_cics", "EXEC CICS"}, {"t_exec_dli", "EXEC DLI"},
         {"t_comment_entry", "a comment entry"}, {"t_not_at_end", "NOT AT END"}, {"t_not_size", "NOT ON SIZE ERROR"},
         {"t_not_invalid", "NOT INVALID KEY"}, {"t_not_overflow", "NOT ON OVERFLOW"},
-        {"t_not_exception", "NOT ON EXCEPTION"}, {"t_exit_section", "EXIT SECTION"}};
+        {"t_not_exception", "NOT ON EXCEPTION"}, {"t_exit_section", "EXIT SECTION"},
+        {"t_builtin_name", "DFHRESP"}};
     for (const auto& shown : kShown)
         if (name == shown.first)
             return shown.second;

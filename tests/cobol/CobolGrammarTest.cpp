@@ -463,6 +463,36 @@ TEST_F(CobolGrammar, CicsCommandShapes)
     }
 }
 
+// DFHRESP(x) and DFHVALUE(x) are CICS built-ins wherever an operand stands:
+// cics-stat::call over the built-in's name and its argument as a constant,
+// whatever the argument's word (ERROR and OPEN are COBOL words too).
+TEST_F(CobolGrammar, CicsBuiltinShapes)
+{
+    const Case cases[] = {
+        {" IF WS-RESP = DFHRESP(NORMAL) EXIT.",
+         "stat::if(expr::equal(variable&(WS-RESP) cics-stat::call(name=(DFHRESP) lit::constant(constant=(NORMAL)))) "
+         "then(code-block(stat::exit)))"},
+        {" IF WS-RESP NOT = DFHRESP ( ERROR ) AND WS-RESP2 > 0 EXIT.",
+         "stat::if(expr::and(expr::not-equal(variable&(WS-RESP) cics-stat::call(name=(DFHRESP) "
+         "lit::constant(constant=(ERROR)))) expr::greater-than(variable&(WS-RESP2) lit::integer(integer=(0)))) "
+         "then(code-block(stat::exit)))"},
+        {" EVALUATE WS-RESP WHEN DFHRESP(NOTFND) EXIT WHEN OTHER CONTINUE END-EVALUATE.",
+         "stat::evaluate(variable&(WS-RESP) when(cics-stat::call(name=(DFHRESP) lit::constant(constant=(NOTFND))) "
+         "code-block(stat::exit)) when-other(code-block(stat::continue)))"},
+        {" MOVE dfhvalue(OPEN) TO WS-STATE.",
+         "stat::move(from(cics-stat::call(name=(dfhvalue) lit::constant(constant=(OPEN)))) to(variable&(WS-STATE)))"},
+        // A name that only begins like a built-in stays a data reference.
+        {" MOVE DFHRESP-X(1) TO A.",
+         "stat::move(from(op::array&[](variable&(DFHRESP-X) lit::integer(integer=(1)))) to(variable&(A)))"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Statements(c.text), c.tree);
+        EXPECT_EQ(ModelOf(StatementProgram(c.text)), "");
+    }
+}
+
 // PROGRAM(data-item) of LINK, XCTL and LOAD is a call of the programs the
 // item may hold, as CALL of the item is: the names from its VALUE and the
 // moves that count stand in the PROGRAM option after the item; an item that

@@ -454,6 +454,20 @@ TEST_F(CobolGrammar, CicsCommandShapes)
         {" EXEC CICS WRITEQ TS QUEUE(Q)\n*   A COMMENT LINE\n FROM(D) END-EXEC.",
          "exec-cics(cics-stat::write-queue(ts queue(variable&(Q)) from(variable&(D))))"},
         {" EXEC CICS RETURN END-EXEC.", "exec-cics(cics-stat::return)"},
+        // Arguments with arithmetic and reference modification, in the
+        // shapes of the rest of the program.
+        {" EXEC CICS WRITEQ TS QUEUE(Q) FROM(WS-A(1:5))\n LENGTH(LENGTH OF WS-A + 2) END-EXEC.",
+         "exec-cics(cics-stat::write-queue(ts queue(variable&(Q)) from(op::substring(variable&(WS-A) "
+         "lit::integer(integer=(1)) lit::integer(integer=(5)))) cics::length(expr::add(expr::length(variable&(WS-A)) "
+         "lit::integer(integer=(2))))))"},
+        {" EXEC CICS SEND TEXT FROM(T(I)(2:)) LENGTH((N - 1) * 2) END-EXEC.",
+         "exec-cics(cics-stat::command(name=(SEND) text from(op::substring(op::array&[](variable&(T) variable&(I)) "
+         "lit::integer(integer=(2)))) cics::length(expr::multiply(expr::subtract(variable&(N) "
+         "lit::integer(integer=(1))) lit::integer(integer=(2))))))"},
+        {" EXEC CICS READ FILE('F1') INTO(R OF G (3:L)) RIDFLD(K) KEYLENGTH(M / 2 - 1) END-EXEC.",
+         "exec-cics(cics-stat::read(dataset(lit::string(string=('F1'))) into(op::substring(op::access&>(variable&(R) "
+         "variable&(G)) lit::integer(integer=(3)) variable&(L))) ridfld(variable&(K)) "
+         "keylength(expr::subtract(expr::divide(variable&(M) lit::integer(integer=(2))) lit::integer(integer=(1))))))"},
     };
     for (const Case& c : cases)
     {

@@ -482,6 +482,11 @@ void CCobolModel::ExpandAbbreviatedConditions()
 
 bool CCobolModel::ExpandOperand(int c, int x, CStdArray<int>& work)
 {
+    // NOT before an abbreviated object negates the relation the object
+    // stands for: A = 1 OR NOT 2 is A = 1 OR NOT A = 2. The relation takes
+    // the object's place below the NOT.
+    if (x != -1 && HasSymbol(x, SYM_EXPR_NOT) && GetChildCount(x) == 1 && !IsCondition(GetFirstChild(x)))
+        x = GetFirstChild(x);
     if (c == -1 || x == -1 || IsCondition(x))
         return false;
     // The subject relation, from C's first sub-object upwards.

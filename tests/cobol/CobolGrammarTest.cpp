@@ -656,6 +656,14 @@ TEST_F(CobolGrammar, AbbreviatedConditionsExpandInTheModel)
          "expr::or(expr::equal(A,lit::integer(1)),expr::and(expr::greater-than(A,lit::integer(5)),expr::less-than(A,lit::integer(8))))"},
         {"A NOT = 1 AND 2 AND FLAG-X",
          "expr::and(expr::not-equal(A,lit::integer(1)),expr::and(expr::not-equal(A,lit::integer(2)),FLAG-X))"},
+        // NOT before an abbreviated object negates its relation; the subject
+        // and operator go on to the next object without the NOT.
+        {"A = 1 OR NOT 2", "expr::or(expr::equal(A,lit::integer(1)),expr::not(expr::equal(A,lit::integer(2))))"},
+        {"A = 1 OR NOT C", "expr::or(expr::equal(A,lit::integer(1)),expr::not(expr::equal(A,C)))"},
+        {"A > 1 AND NOT 5 OR 3",
+         "expr::or(expr::and(expr::greater-than(A,lit::integer(1)),expr::not(expr::greater-than(A,lit::integer(5)))),"
+         "expr::greater-than(A,lit::integer(3)))"},
+        {"A = 1 OR NOT FLAG-X", "expr::or(expr::equal(A,lit::integer(1)),expr::not(FLAG-X))"},
     };
     for (const Case& c : cases)
     {

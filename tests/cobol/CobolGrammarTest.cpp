@@ -861,3 +861,49 @@ TEST(CobolGrammarSamples, SampleProgramsBuildConsistentModels)
 }
 
 } // namespace
+
+namespace {
+
+// An EXEC SQL statement the SQL grammar does not read is an error of that
+// statement, at its file and line (a copybook's too): the block stays an
+// empty exec-sql in its place, and the statements around it in the same
+// sentence are read.
+TEST(CobolGrammarErrors, AnUnreadableSqlStatementIsAnErrorOfThatStatement)
+{
+    quarn_test::TempDir dir;
+    dir.Write("SQLCPY.cpy", "      * A COPYBOOK\n           EXEC SQL DECLARE C1 CURSOR FOR SELEKT A FROM T\n"
+                            "           END-EXEC.\n");
+    dir.Write("BADSQL.cbl", "000100 IDENTIFICATION DIVISION.\n000200 PROGRAM-ID. BADSQL.\n000300 DATA DIVISION.\n"
+                            "000400 WORKING-STORAGE SECTION.\n000500 01 WS-A PIC X(10).\n000600     COPY SQLCPY.\n"
+                            "000700 01 WS-B PIC X(10).\n000800 PROCEDURE DIVISION.\n000900 P1.\n"
+                            "001000     MOVE WS-A TO WS-B\n001100     EXEC SQL\n"
+                            "001200        SELECT A INTO :WS-A FROM T WHERE B = = 1\n001300     END-EXEC\n"
+                            "001400     MOVE WS-B TO WS-A.\n001500 P2.\n001600     GOBACK.\n");
+    CStdArray<CStdString> includes;
+    includes.Add(CStdString(dir.File("").c_str()));
+    CCobolParser parser;
+    ASSERT_TRUE(parser.Init(MIGRIX_GRAMMAR_DIR, includes)) << parser.GetMessage();
+    quarn_test::TempDir work;
+    CRumaParseTree tree;
+    SCobolSyntaxError error;
+    EXPECT_FALSE(parser.ParseProgram(CStdString(dir.File("BADSQL.cbl").c_str()), CStdString(work.File("").c_str()),
+                                     tree, error));
+    const std::vector<SCobolSyntaxError>& errors = parser.GetErrors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].strFile.find("SQLCPY"), std::string::npos) << errors[0].Format();
+    EXPECT_EQ(errors[0].iLine, 2);
+    EXPECT_NE(errors[1].strFile.find("BADSQL.cbl"), std::string::npos) << errors[1].Format();
+    EXPECT_EQ(errors[1].iLine, 12);
+    EXPECT_EQ(errors[1].iColumn, 52);
+    EXPECT_EQ(errors[1].strToken, "=");
+    EXPECT_EQ(Compact(tree.Dump(-1, 0).Str()),
+              "source(#program:(name=!(BADSQL) division::identification division::data(section::working-storage("
+              "#variable(name=!(WS-A) level=(01) picture=(X(10))) exec-sql #variable(name=!(WS-B) level=(01) "
+              "picture=(X(10))))) division::procedure:(#paragraph:(name=!(P1) stat::move(from(variable&(WS-A)) "
+              "to(variable&(WS-B))) exec-sql stat::move(from(variable&(WS-B)) to(variable&(WS-A)))) "
+              "#paragraph:(name=!(P2) stat::go-back))))");
+    CCobolModel model;
+    EXPECT_EQ(ModelFindings(tree, dir.File("BADSQL.cbl"), model), "");
+}
+
+} // namespace

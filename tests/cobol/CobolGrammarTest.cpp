@@ -200,8 +200,40 @@ TEST_F(CobolGrammar, EnvironmentDivision)
         "       RECORD KEY IS IN-KEY FILE STATUS IS WS-FS.\n     SELECT OPTIONAL OUTFILE ASSIGN TO 'OUT'.\n";
     EXPECT_EQ(Below(text, "division::environment", false),
               "section::configuration(special-names(decimal-point=(COMMA))) "
-              "section::input-output(file::control(#log-file(name=!(INFILE)) file&(INFILE)) "
-              "file::control(#log-file(name=!(OUTFILE)) file&(OUTFILE)))");
+              "section::input-output(file::control(stat::select(file&(INFILE) #log-file(name=!(INDD)) "
+              "organization=(indexed) access-mode=(dynamic) record-key(variable&(IN-KEY)) "
+              "file-status(variable&(WS-FS))) stat::select(file&(OUTFILE) #log-file(name=!('OUT')))))");
+}
+
+// The clauses of SELECT in their other forms; clauses the model does not
+// keep are read and dropped.
+TEST_F(CobolGrammar, SelectClauses)
+{
+    const Case cases[] = {
+        {"SELECT F1 ASSIGN TO DD1 DISK RESERVE 2 AREAS LINE SEQUENTIAL ACCESS SEQUENTIAL STATUS FS OF G.",
+         "stat::select(file&(F1) #log-file(name=!(DD1)) organization=(sequential) access-mode=(sequential) "
+         "file-status(op::access&>(variable&(FS) variable&(G))))"},
+        {"SELECT F2 ASSIGN DD2 ORGANIZATION RELATIVE ACCESS RANDOM RELATIVE RK FILE STATUS IS FS1 FS2.",
+         "stat::select(file&(F2) #log-file(name=!(DD2)) organization=(relative) access-mode=(random) "
+         "relative-key(variable&(RK)) file-status(variable&(FS1)))"},
+        {"SELECT F3 ASSIGN TO DD3 INDEXED RECORD K1 ALTERNATE RECORD KEY IS K2 WITH DUPLICATES\n"
+         "     ALTERNATE RECORD K3 PADDING CHARACTER IS 'P' RECORD DELIMITER IS STANDARD-1 ACCESS MODE DYNAMIC.",
+         "stat::select(file&(F3) #log-file(name=!(DD3)) organization=(indexed) record-key(variable&(K1)) "
+         "access-mode=(dynamic))"},
+        {"SELECT F4.", "stat::select(file&(F4))"},
+        // Two files on one device: two logical files of the same name.
+        {"SELECT F5 ASSIGN TO PRINTER.\n SELECT F6 ASSIGN TO PRINTER.",
+         "stat::select(file&(F5) #log-file(name=!(PRINTER))) stat::select(file&(F6) #log-file(name=!(PRINTER)))"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const std::string text = " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n ENVIRONMENT DIVISION.\n"
+                                 " INPUT-OUTPUT SECTION.\n FILE-CONTROL.\n " +
+                                 std::string(c.text) + "\n";
+        EXPECT_EQ(Below(text, "file::control", false), c.tree);
+        EXPECT_EQ(ModelOf(text), "");
+    }
 }
 
 TEST_F(CobolGrammar, DataDescriptionEntries)

@@ -253,6 +253,9 @@ TEST_F(EditionProgramE2ETest, TheSavedWorkspaceHoldsTheLinkedReferencesOfEveryKi
              {"33 program ACCTRPT -> other program ACCTRPT", {"ACCTJOB"}},
              // the program of a job step (EXEC PGM=);
              {"33 program ACCTUPDT -> other program ACCTUPDT", {"ACCTRUN"}},
+             // the DD names of a step and the files its program assigns to them;
+             {"33 log-file TXNIN -> other log-file TXNIN", {"ACCTRUN"}},
+             {"33 log-file ACCTMAST -> other log-file ACCTMAST", {"ACCTRUN"}},
              // a job's data set and the one the data-set prototype job declares;
              {"33 phys-file BANK.PROD.ACCT.BACKUP -> other phys-file BANK.PROD.ACCT.BACKUP", {"ACCTDEF"}},
              {"33 phys-file *.STEP020.UPDATE.ACCTMAST -> other phys-file *.STEP020.UPDATE.ACCTMAST", {"ACCTJOB"}},

@@ -152,6 +152,9 @@ void CCobolModel::CreateFromParser(const CRumaParseTree& tree, int languageIndex
 {
     CTorvaModel::CreateFromParser(tree, languageIndex, sourcePath, false);
     NestDeclarationsByLevel(SYM_VARIABLE, SYM_LEVEL, 1);
+    // The groups of a report nest by level as data items do.
+    if (!GetSymbolTable().GetUsers(SYM_REPORT_GROUP).IsEmpty())
+        NestDeclarationsByLevel(SYM_REPORT_GROUP, SYM_LEVEL, 1);
     MarkConditionNames();
     m_pSql->ProcessModel(*this, -2, false);
     AttributeEmbeddedSql(-2);

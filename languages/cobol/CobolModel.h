@@ -67,6 +67,11 @@ public:
         SYM_DLI_EXEC = 362, SYM_AREA = 364, SYM_SCHEMA = 374, SYM_SET = 375, SYM_SUBSCHEMA = 376,
         SYM_MAP = 377, SYM_SUPRA_DELETE = 396
     };
+    // Symbol ids of the report writer's entries.
+    enum : int
+    {
+        SYM_REPORT = 261, SYM_REPORT_GROUP = 262, SYM_SECTION_REPORT = 270
+    };
     // Predefined value ids (positions in the value list).
     enum : int
     {

@@ -334,9 +334,61 @@ TEST_F(CobolGrammar, ReportAndCommunicationSectionsAreRead)
                              "      COLUMN NUMBER IS 1 LINE NUMBER IS PLUS 1.\n"
                              " PROCEDURE DIVISION.\n INITIATE R1. GENERATE D1. TERMINATE R1.\n";
     EXPECT_EQ(Below(text, "division::data", false),
-              "section::file(#file(name=!(F2))) section::working-storage(#variable(name=!(K) level=(01) picture=(9)))");
+              "section::file(#file(name=!(F2))) section::working-storage(#variable(name=!(K) level=(01) picture=(9))) "
+              "section::report(#report(name=!(R1) #report-group-description-entry(name=!(D1) level=(01) "
+              "type=(detail)) #report-group-description-entry(name=!(FILLER) level=(02) picture=(9(8)) "
+              "source(variable&(K)) column=(1) line=(1))))");
     EXPECT_EQ(Below(text, "division::procedure:", false),
-              "stat::initiate(file&(R1)) stat::generate(variable&(D1)) stat::terminate(file&(R1))");
+              "stat::initiate(report&(R1)) stat::generate(report&(D1)) stat::terminate(report&(R1))");
+    EXPECT_EQ(ModelOf(text), "");
+}
+
+// A report description keeps what the producer writes back: CONTROL, PAGE
+// with its limits, and the groups with their lines, columns, types,
+// pictures, sources, sums and values; in the model the groups nest by level.
+TEST_F(CobolGrammar, ReportDescriptions)
+{
+    const std::string text =
+        " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n DATA DIVISION.\n WORKING-STORAGE SECTION.\n"
+        " 01 K PIC 9.\n 01 A PIC 9(4).\n REPORT SECTION.\n"
+        " RD R1 CONTROLS ARE FINAL K PAGE LIMITS ARE 60 LINES HEADING 1\n"
+        "    FIRST DETAIL 5 LAST DETAIL 50 FOOTING 55.\n"
+        " 01 TYPE IS PAGE HEADING.\n   05 LINE 1 COLUMN 10 PIC X(5) VALUE 'TITLE'.\n"
+        " 01 D1 TYPE DE LINE NUMBER IS PLUS 1.\n   05 COLUMN NUMBER IS 2 PIC 9(4) SOURCE IS A.\n"
+        " 01 TYPE CONTROL FOOTING K NEXT GROUP NEXT PAGE.\n   05 COLUMN 2 PIC 9(6) SUM A UPON D1 RESET ON FINAL.\n"
+        " RD R2.\n 01 D2 TYPE DETAIL LINE NEXT PAGE.\n"
+        " PROCEDURE DIVISION.\n P1.\n INITIATE R1 R2.\n";
+    EXPECT_EQ(Below(text, "section::report", false),
+              "#report(name=!(R1) control(lit::constant(constant=(FINAL)) variable&(K)) page(lines=(60) heading=(1) "
+              "first-detail=(5) footing=(55)) "
+              "#report-group-description-entry(name=!(FILLER) level=(01) type=(page-heading)) "
+              "#report-group-description-entry(name=!(FILLER) level=(05) line=(1) column=(10) picture=(X(5)) "
+              "expr::init(lit::string(string=('TITLE')))) "
+              "#report-group-description-entry(name=!(D1) level=(01) type=(DE) line=(1)) "
+              "#report-group-description-entry(name=!(FILLER) level=(05) column=(2) picture=(9(4)) "
+              "source(variable&(A))) "
+              "#report-group-description-entry(name=!(FILLER) level=(01) type=(control-footing) control(variable&(K))) "
+              "#report-group-description-entry(name=!(FILLER) level=(05) column=(2) picture=(9(6)) "
+              "sum(variable&(A)))) "
+              "#report(name=!(R2) #report-group-description-entry(name=!(D2) level=(01) type=(detail) next-page))");
+    CRumaParseTree tree;
+    SCobolSyntaxError error;
+    ASSERT_TRUE(s_parser->ParseText(CStdString(text.c_str()), "TEST", tree, error)) << error.Format();
+    CCobolModel model;
+    ASSERT_EQ(ModelFindings(tree, "C:\\src\\TEST.cbl", model), "");
+    // Each level-05 group stands below the level-01 group before it.
+    const auto& groups = model.GetSymbolTable().GetUsers(CCobolModel::SYM_REPORT_GROUP);
+    ASSERT_EQ(groups.GetSize(), 7);
+    std::string nesting;
+    for (int group : groups)
+        nesting += model.GetSymbolText(model.GetParent(group)).Str() + " ";
+    EXPECT_EQ(nesting, "report report-group-description-entry report report-group-description-entry report "
+                       "report-group-description-entry report ");
+    // INITIATE names the reports, linked to their descriptions.
+    const int initiate =
+        model.GetSymbolTable().GetUsers(model.GetSymbolTable().FindSymbol(CStdString("stat"), CStdString("initiate")))[0];
+    for (int ref : model.GetObjectConst(initiate).GetSubObjects())
+        EXPECT_EQ(model.GetSymbolId(model.GetLinkedObject(ref)), CCobolModel::SYM_REPORT);
 }
 
 TEST_F(CobolGrammar, ProcedureDivisionFrame)

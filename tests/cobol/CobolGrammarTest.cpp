@@ -319,9 +319,38 @@ TEST_F(CobolGrammar, FileSectionKeepsRecordsBesideTheirFile)
                              " FD INFILE RECORDING MODE IS F\n     LABEL RECORDS ARE STANDARD.\n"
                              " 01 IN-REC1 PIC X(80).\n 01 IN-REC2 PIC X(80).\n SD SORTF.\n 01 S-REC PIC X.\n";
     EXPECT_EQ(Below(text, "section::file", false),
-              "#file(name=!(INFILE)) #variable(name=!(IN-REC1) level=(01) picture=(X(80))) "
-              "#variable(name=!(IN-REC2) level=(01) picture=(X(80))) #file(name=!(SORTF)) "
+              "#file(name=!(INFILE) recording-mode=(F) label-record=(STANDARD)) "
+              "#variable(name=!(IN-REC1) level=(01) picture=(X(80))) "
+              "#variable(name=!(IN-REC2) level=(01) picture=(X(80))) #file(name=!(SORTF) type=(sort-description)) "
               "#variable(name=!(S-REC) level=(01) picture=(X))");
+}
+
+// The FD clauses the producer writes back, in their other forms; the
+// others (BLOCK, DATA RECORDS, VALUE OF, LINAGE, ...) are read and dropped.
+TEST_F(CobolGrammar, FileDescriptionClauses)
+{
+    const Case cases[] = {
+        {"FD F1 BLOCK CONTAINS 10 RECORDS RECORD CONTAINS 80 CHARACTERS LABEL RECORD STANDARD\n"
+         "     VALUE OF FILE-ID IS 'X' DATA RECORD IS R1.",
+         "#file(name=!(F1) record(integer=(80)) label-record=(STANDARD))"},
+        {"FD F2 RECORD 20 TO 80 DATA RECORDS ARE R1 R2 LABEL RECORDS OMITTED REPORTS ARE RP1 RP2.",
+         "#file(name=!(F2) record(expr::interval(integer=(20) integer=(80))) label-record=(OMITTED) report=(RP1))"},
+        {"FD F3 RECORD IS VARYING IN SIZE FROM 1 TO 80 CHARACTERS DEPENDING ON RL\n"
+         "     LINAGE IS 60 LINES WITH FOOTING AT 55 LINES AT TOP 2 RECORDING V.",
+         "#file(name=!(F3) record(varying variable&(RL)) recording-mode=(V))"},
+        {"FD F4 IS EXTERNAL RECORD VARYING.", "#file(name=!(F4) record(varying))"},
+        {"SD F5 RECORD CONTAINS 12 DATA RECORD S1.",
+         "#file(name=!(F5) type=(sort-description) record(integer=(12)))"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const std::string text = " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n DATA DIVISION.\n FILE SECTION.\n " +
+                                 std::string(c.text) + "\n 01 R1 PIC X(80).\n";
+        const std::string tree = Below(text, "section::file", false);
+        EXPECT_EQ(tree.substr(0, tree.find(" #variable(")), c.tree);
+        EXPECT_EQ(ModelOf(text), "");
+    }
 }
 
 // REPORT and COMMUNICATION sections are read and left out of the tree.
@@ -334,7 +363,8 @@ TEST_F(CobolGrammar, ReportAndCommunicationSectionsAreRead)
                              "      COLUMN NUMBER IS 1 LINE NUMBER IS PLUS 1.\n"
                              " PROCEDURE DIVISION.\n INITIATE R1. GENERATE D1. TERMINATE R1.\n";
     EXPECT_EQ(Below(text, "division::data", false),
-              "section::file(#file(name=!(F2))) section::working-storage(#variable(name=!(K) level=(01) picture=(9))) "
+              "section::file(#file(name=!(F2) report=(R1))) section::working-storage(#variable(name=!(K) level=(01) "
+              "picture=(9))) "
               "section::report(#report(name=!(R1) #report-group-description-entry(name=!(D1) level=(01) "
               "type=(detail)) #report-group-description-entry(name=!(FILLER) level=(02) picture=(9(8)) "
               "source(variable&(K)) column=(1) line=(1))))");

@@ -194,15 +194,18 @@ TEST_F(CobolGrammar, EnvironmentDivision)
 {
     const std::string text =
         " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n ENVIRONMENT DIVISION.\n CONFIGURATION SECTION.\n"
-        " SOURCE-COMPUTER. IBM-370 WITH DEBUGGING MODE.\n SPECIAL-NAMES. C01 IS TOP-PAGE\n"
+        " SOURCE-COMPUTER. IBM-370 WITH DEBUGGING MODE.\n OBJECT-COMPUTER. X-1 MEMORY SIZE 8000 WORDS.\n"
+        " SPECIAL-NAMES. C01 IS TOP-PAGE\n"
         "     DECIMAL-POINT IS COMMA.\n INPUT-OUTPUT SECTION.\n FILE-CONTROL.\n"
         "     SELECT INFILE ASSIGN TO INDD ORGANIZATION IS INDEXED\n       ACCESS MODE IS DYNAMIC\n"
         "       RECORD KEY IS IN-KEY FILE STATUS IS WS-FS.\n     SELECT OPTIONAL OUTFILE ASSIGN TO 'OUT'.\n";
     EXPECT_EQ(Below(text, "division::environment", false),
-              "section::configuration(special-names(decimal-point=(COMMA))) "
+              "section::configuration(source-computer(name=(IBM-370)) object-computer(name=(X-1)) "
+              "special-names(decimal-point=(COMMA))) "
               "section::input-output(file::control(stat::select(file&(INFILE) #log-file(name=!(INDD)) "
               "organization=(indexed) access-mode=(dynamic) record-key(variable&(IN-KEY)) "
               "file-status(variable&(WS-FS))) stat::select(file&(OUTFILE) #log-file(name=!('OUT')))))");
+    EXPECT_EQ(ModelOf(text), "");
 }
 
 // The clauses of SELECT in their other forms; clauses the model does not

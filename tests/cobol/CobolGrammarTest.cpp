@@ -581,6 +581,9 @@ TEST_F(CobolGrammar, CicsCommandShapes)
          "exec-cics(cics-stat::command(name=(SEND) text from(op::substring(op::array&[](variable&(T) variable&(I)) "
          "lit::integer(integer=(2)))) cics::length(expr::multiply(expr::subtract(variable&(N) "
          "lit::integer(integer=(1))) lit::integer(integer=(2))))))"},
+        {" EXEC CICS WRITEQ TD QUEUE(Q) FROM(T(I + 1 J)) END-EXEC.",
+         "exec-cics(cics-stat::write-queue(td queue(variable&(Q)) from(op::array&[](variable&(T) "
+         "expr::add(variable&(I) lit::integer(integer=(1))) variable&(J)))))"},
         {" EXEC CICS READ FILE('F1') INTO(R OF G (3:L)) RIDFLD(K) KEYLENGTH(M / 2 - 1) END-EXEC.",
          "exec-cics(cics-stat::read(dataset(lit::string(string=('F1'))) into(op::substring(op::access&>(variable&(R) "
          "variable&(G)) lit::integer(integer=(3)) variable&(L))) ridfld(variable&(K)) "

@@ -198,13 +198,18 @@ TEST_F(CobolGrammar, EnvironmentDivision)
         " SPECIAL-NAMES. C01 IS TOP-PAGE\n"
         "     DECIMAL-POINT IS COMMA.\n INPUT-OUTPUT SECTION.\n FILE-CONTROL.\n"
         "     SELECT INFILE ASSIGN TO INDD ORGANIZATION IS INDEXED\n       ACCESS MODE IS DYNAMIC\n"
-        "       RECORD KEY IS IN-KEY FILE STATUS IS WS-FS.\n     SELECT OPTIONAL OUTFILE ASSIGN TO 'OUT'.\n";
+        "       RECORD KEY IS IN-KEY FILE STATUS IS WS-FS.\n     SELECT OPTIONAL OUTFILE ASSIGN TO 'OUT'.\n"
+        "     SELECT F3 ORGANIZATION IS LINE SEQUENTIAL ASSIGN TO EXTERNAL F3DD.\n     SELECT F4 ASSIGN UT-S-F4DD.\n";
+    // The logical file of a SELECT is its ASSIGN name, wherever the clause
+    // stands.
     EXPECT_EQ(Below(text, "division::environment", false),
               "section::configuration(source-computer(name=(IBM-370)) object-computer(name=(X-1)) "
               "special-names(decimal-point=(COMMA))) "
               "section::input-output(file::control(stat::select(file&(INFILE) #log-file(name=!(INDD)) "
               "organization=(indexed) access-mode=(dynamic) record-key(variable&(IN-KEY)) "
-              "file-status(variable&(WS-FS))) stat::select(file&(OUTFILE) #log-file(name=!('OUT')))))");
+              "file-status(variable&(WS-FS))) stat::select(file&(OUTFILE) #log-file(name=!('OUT'))) "
+              "stat::select(file&(F3) organization=(sequential) #log-file(name=!(F3DD))) "
+              "stat::select(file&(F4) #log-file(name=!(UT-S-F4DD)))))");
     EXPECT_EQ(ModelOf(text), "");
 }
 

@@ -152,6 +152,9 @@ void CCobolModel::CreateFromParser(const CRumaParseTree& tree, int languageIndex
 {
     CTorvaModel::CreateFromParser(tree, languageIndex, sourcePath, false);
     NestDeclarationsByLevel(SYM_VARIABLE, SYM_LEVEL, 1);
+    // The groups of a report nest by level as data items do.
+    if (!GetSymbolTable().GetUsers(SYM_REPORT_GROUP).IsEmpty())
+        NestDeclarationsByLevel(SYM_REPORT_GROUP, SYM_LEVEL, 1);
     MarkConditionNames();
     m_pSql->ProcessModel(*this, -2, false);
     AttributeEmbeddedSql(-2);
@@ -235,12 +238,41 @@ void CCobolModel::ResolveProgramNames()
     for (int id : Users(SYM_CICS_XCTL))
         statements.Add(id);
     for (int statement : statements)
-        AddCalledPrograms(statement);
+        AddCalledPrograms(statement, statement);
+    // A CICS LINK, XCTL or LOAD whose PROGRAM option names a data item calls
+    // the programs the item may hold, as a CALL of the item does; the names
+    // stand in the option after the item, the moves that count are those
+    // before the EXEC CICS block.
+    for (int command : Users(SYM_CICS_LINK))
+        AddCicsProgramCall(command);
+    for (int command : Users(SYM_CICS_XCTL))
+        AddCicsProgramCall(command);
+    const int other = GetSymbolTable().FindSymbol(CStdString("cics-stat"), CStdString("command"));
+    if (other != -1)
+        for (int command : Users(other))
+            AddCicsProgramCall(command);
 }
 
-void CCobolModel::AddCalledPrograms(int statement)
+void CCobolModel::AddCicsProgramCall(int command)
 {
-    const int item = FindChildBySymbol(statement, SYM_VARIABLE);
+    if (FindChildBySymbol(command, SYM_VARIABLE) != -1)
+        return;
+    if (!HasSymbol(command, SYM_CICS_LINK) && !HasSymbol(command, SYM_CICS_XCTL))
+    {
+        const int name = FindChildBySymbol(command, SYM_NAME);
+        if (name == -1 || GetValueText(name).CompareNoCase("LOAD") != 0)
+            return;
+    }
+    const int option = FindChildBySymbol(command, SYM_PROGRAM);
+    if (option == -1 || !GetObjectConst(option).IsDefinition())
+        return;
+    const int block = GetParent(command);
+    AddCalledPrograms(option, HasSymbol(block, SYM_EXEC_CICS) ? block : command);
+}
+
+void CCobolModel::AddCalledPrograms(int holder, int walk)
+{
+    const int item = FindChildBySymbol(holder, SYM_VARIABLE);
     if (item == -1)
         return;
     if (!GetObjectConst(item).HasUplink())
@@ -254,7 +286,7 @@ void CCobolModel::AddCalledPrograms(int statement)
     // The moves that run just before the call: only moves and statements
     // without a category of their own (or file I/O) may stand between.
     CStdArray<int> preceding;
-    for (int sibling = GetPreviousSibling(statement); sibling != -1; sibling = GetPreviousSibling(sibling))
+    for (int sibling = GetPreviousSibling(walk); sibling != -1; sibling = GetPreviousSibling(sibling))
     {
         if (HasSymbol(sibling, SYM_STAT_MOVE))
         {
@@ -308,7 +340,7 @@ void CCobolModel::AddCalledPrograms(int statement)
     const int end = v.GetTokenEnd();
     for (const CStdString& name : names)
     {
-        const int reference = CreateReference(statement, name, SYM_PROGRAM);
+        const int reference = CreateReference(holder, name, SYM_PROGRAM);
         GetObject(reference).SetTokenRange(begin, end);
     }
 }
@@ -453,6 +485,11 @@ void CCobolModel::ExpandAbbreviatedConditions()
 
 bool CCobolModel::ExpandOperand(int c, int x, CStdArray<int>& work)
 {
+    // NOT before an abbreviated object negates the relation the object
+    // stands for: A = 1 OR NOT 2 is A = 1 OR NOT A = 2. The relation takes
+    // the object's place below the NOT.
+    if (x != -1 && HasSymbol(x, SYM_EXPR_NOT) && GetChildCount(x) == 1 && !IsCondition(GetFirstChild(x)))
+        x = GetFirstChild(x);
     if (c == -1 || x == -1 || IsCondition(x))
         return false;
     // The subject relation, from C's first sub-object upwards.

@@ -67,6 +67,11 @@ public:
         SYM_DLI_EXEC = 362, SYM_AREA = 364, SYM_SCHEMA = 374, SYM_SET = 375, SYM_SUBSCHEMA = 376,
         SYM_MAP = 377, SYM_SUPRA_DELETE = 396
     };
+    // Symbol ids of the report writer's entries.
+    enum : int
+    {
+        SYM_REPORT = 261, SYM_REPORT_GROUP = 262, SYM_SECTION_REPORT = 270
+    };
     // Predefined value ids (positions in the value list).
     enum : int
     {
@@ -188,7 +193,14 @@ protected:
 private:
     void RunIdmsPass(int languageIndex);
     void RunDliPass(int languageIndex);
-    void AddCalledPrograms(int statement);
+    // The called programs from the first data item reference below the
+    // holder (a CALL statement, or the PROGRAM option of a CICS command),
+    // added to the holder; the moves that count are those just before the
+    // statement "walk".
+    void AddCalledPrograms(int holder, int walk);
+    // A CICS LINK, XCTL or LOAD command whose PROGRAM option names a data
+    // item: the called programs of that item.
+    void AddCicsProgramCall(int command);
     // Expansion of abbreviated conditions.
     bool IsCondition(int object) const;
     bool ExpandOperand(int c, int x, CStdArray<int>& work);

@@ -38,7 +38,8 @@ std::string ShownSymbol(const std::string& name)
         {"t_exec_sql", "EXEC SQL"}, {"t_exec_cics", "EXEC CICS"}, {"t_exec_dli", "EXEC DLI"},
         {"t_comment_entry", "a comment entry"}, {"t_not_at_end", "NOT AT END"}, {"t_not_size", "NOT ON SIZE ERROR"},
         {"t_not_invalid", "NOT INVALID KEY"}, {"t_not_overflow", "NOT ON OVERFLOW"},
-        {"t_not_exception", "NOT ON EXCEPTION"}, {"t_exit_section", "EXIT SECTION"}};
+        {"t_not_exception", "NOT ON EXCEPTION"}, {"t_exit_section", "EXIT SECTION"},
+        {"t_builtin_name", "DFHRESP"}, {"x_sql_end_exec", "END-EXEC"}, {"x_end_exec", "END-EXEC"}};
     for (const auto& shown : kShown)
         if (name == shown.first)
             return shown.second;
@@ -124,6 +125,16 @@ bool CCobolParser::ParseWithRecovery(CStdString text, const std::string& name, C
             m_parser.GetParseTree(tree);
             return false;
         }
+        // A failing token inside an EXEC SQL block: only the statement in the
+        // block is blanked, so the block stays (an empty exec-sql) and the
+        // rest of its sentence is read.
+        int sqlFirst = -1;
+        int sqlLast = -1;
+        if (FindSqlStatement(stream, token, sqlFirst, sqlLast))
+        {
+            Blank(text, stream.GetAt(sqlFirst).iOffset, stream.GetAt(sqlLast).iOffset + stream.GetAt(sqlLast).nLength);
+            continue;
+        }
         // The sentence around the failing token: after the period before it
         // up to and including the period after it.
         auto isPeriod = [&](int t) {
@@ -138,14 +149,57 @@ bool CCobolParser::ParseWithRecovery(CStdString text, const std::string& name, C
         int last = token;
         while (last < stream.GetCount() - 1 && !isPeriod(last))
             ++last;
-        const int start = stream.GetAt(first).iOffset;
-        const int end = stream.GetAt(last).iOffset + stream.GetAt(last).nLength;
-        char* p = text.GetBuffer(text.GetLength());
-        for (int i = start; i < end && i < text.GetLength(); ++i)
-            if (p[i] != '\n' && p[i] != '\r')
-                p[i] = ' ';
-        text.ReleaseBuffer(text.GetLength());
+        Blank(text, stream.GetAt(first).iOffset, stream.GetAt(last).iOffset + stream.GetAt(last).nLength);
     }
+}
+
+void CCobolParser::Blank(CStdString& text, int start, int end)
+{
+    char* p = text.GetBuffer(text.GetLength());
+    for (int i = std::max(0, start); i < end && i < text.GetLength(); ++i)
+        if (p[i] != '\n' && p[i] != '\r')
+            p[i] = ' ';
+    text.ReleaseBuffer(text.GetLength());
+}
+
+bool CCobolParser::FindSqlStatement(const CRumaTokenStream& stream, int token, int& first, int& last)
+{
+    CStdStringArrayEx names;
+    stream.GetTokenNames(names);
+    int idSql = -1;
+    int idEnd = -1;
+    for (int i = 0; i < names.GetSize(); ++i)
+    {
+        if (names[i] == "x_sql")
+            idSql = i;
+        else if (names[i] == "x_sql_end_exec")
+            idEnd = i;
+    }
+    if (idSql == -1 || idEnd == -1)
+        return false;
+    // Back to the SQL keyword of the block, not past the end of another one.
+    int begin = -1;
+    for (int t = token; t >= 0 && begin == -1; --t)
+    {
+        const int id = stream.GetTokenId(t);
+        if (id == idSql)
+            begin = t + 1;
+        else if (id == idEnd && t != token)
+            return false;
+    }
+    if (begin == -1)
+        return false;
+    for (int t = token; t < stream.GetCount(); ++t)
+        if (stream.GetTokenId(t) == idEnd)
+        {
+            // Nothing left to blank: the empty block itself failed.
+            if (t <= begin)
+                return false;
+            first = begin;
+            last = t - 1;
+            return true;
+        }
+    return false;
 }
 
 void CCobolParser::FillError(const std::string& name, const CStdString& text, CQuarnIndexMap* pMap,

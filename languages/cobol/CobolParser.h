@@ -7,7 +7,9 @@
 // on at the next sentence: the sentence holding the failing token (from the
 // period before it to the period after it) is blanked out, line breaks kept,
 // and the text parsed again, so one bad sentence does not hide the rest of
-// the program. At most kMaxErrors errors are collected.
+// the program. An error inside an EXEC SQL block blanks only the statement
+// in the block: the block stays in its sentence as an empty exec-sql. At
+// most kMaxErrors errors are collected.
 #pragma once
 
 #include "base/StdArray.h"
@@ -69,6 +71,12 @@ public:
 private:
     bool ParseWithRecovery(CStdString text, const std::string& name, CQuarnIndexMap* pMap, CRumaParseTree& tree);
     void FillError(const std::string& name, const CStdString& text, CQuarnIndexMap* pMap, SCobolSyntaxError& error);
+    // Blanks the characters from start to end (line breaks kept).
+    static void Blank(CStdString& text, int start, int end);
+    // The tokens of the SQL statement in the EXEC SQL block that holds the
+    // token (after EXEC SQL, before END-EXEC); false when the token stands
+    // in no such block or the block holds nothing else.
+    static bool FindSqlStatement(const CRumaTokenStream& stream, int token, int& first, int& last);
 
     CRumaParser m_parser;
     CCobolPreprocessor m_pre;

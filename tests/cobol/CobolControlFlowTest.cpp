@@ -259,3 +259,22 @@ TEST(CobolControlFlow, APerformOfASectionEntersItsFirstParagraph)
     EXPECT_EQ("X1,B", Next(*model, Nth(*model, M::SYM_STAT_PERFORM)));
     EXPECT_EQ("stat::perform S1", Next(*model, "X1")) << "the section's end returns to the PERFORM";
 }
+
+// DFHRESP(NORMAL) in a condition is a CICS built-in below the IF, not a
+// statement of the flow: the IF's branches and what follows keep their
+// successors, and nothing after it turns dead.
+TEST(CobolControlFlow, ACicsBuiltinInAConditionLeavesTheFlowAlone)
+{
+    const std::string ifStat = "        stat::if\n          expr::equal\n            variable& R\n"
+                               "            cics-stat::call\n              name= DFHRESP\n"
+                               "              lit::constant\n                constant= NORMAL\n"
+                               "          then\n            code-block\n" +
+                               Show(14, "T1") + "          else\n            code-block\n" + Show(14, "E1");
+    auto model = Flow(Para("MAIN", Show(8, "A1") + ifStat + Show(8, "A2") + "        stat::go-back\n"));
+    const M& m = *model;
+    EXPECT_EQ("T1,E1", Next(m, "A1"));
+    EXPECT_EQ("A2", Next(m, "T1"));
+    EXPECT_EQ("A2", Next(m, "E1"));
+    for (const char* label : {"A1", "T1", "E1", "A2"})
+        EXPECT_FALSE(Dead(m, label)) << label;
+}

@@ -194,7 +194,8 @@ TEST_F(CobolGrammar, EnvironmentDivision)
 {
     const std::string text =
         " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n ENVIRONMENT DIVISION.\n CONFIGURATION SECTION.\n"
-        " SOURCE-COMPUTER. IBM-370 WITH DEBUGGING MODE.\n SPECIAL-NAMES. C01 IS TOP-PAGE\n"
+        " SOURCE-COMPUTER. IBM-370 WITH DEBUGGING MODE.\n OBJECT-COMPUTER. X-1 MEMORY SIZE 8000 WORDS.\n"
+        " SPECIAL-NAMES. C01 IS TOP-PAGE\n"
         "     DECIMAL-POINT IS COMMA.\n INPUT-OUTPUT SECTION.\n FILE-CONTROL.\n"
         "     SELECT INFILE ASSIGN TO INDD ORGANIZATION IS INDEXED\n       ACCESS MODE IS DYNAMIC\n"
         "       RECORD KEY IS IN-KEY FILE STATUS IS WS-FS.\n     SELECT OPTIONAL OUTFILE ASSIGN TO 'OUT'.\n"
@@ -202,10 +203,45 @@ TEST_F(CobolGrammar, EnvironmentDivision)
     // The logical file of a SELECT is its ASSIGN name, wherever the clause
     // stands.
     EXPECT_EQ(Below(text, "division::environment", false),
-              "section::configuration(special-names(decimal-point=(COMMA))) "
-              "section::input-output(file::control(#log-file(name=!(INDD)) file&(INFILE)) "
-              "file::control(#log-file(name=!('OUT')) file&(OUTFILE)) "
-              "file::control(#log-file(name=!(F3DD)) file&(F3)) file::control(#log-file(name=!(UT-S-F4DD)) file&(F4)))");
+              "section::configuration(source-computer(name=(IBM-370)) object-computer(name=(X-1)) "
+              "special-names(decimal-point=(COMMA))) "
+              "section::input-output(file::control(stat::select(file&(INFILE) #log-file(name=!(INDD)) "
+              "organization=(indexed) access-mode=(dynamic) record-key(variable&(IN-KEY)) "
+              "file-status(variable&(WS-FS))) stat::select(file&(OUTFILE) #log-file(name=!('OUT'))) "
+              "stat::select(file&(F3) organization=(sequential) #log-file(name=!(F3DD))) "
+              "stat::select(file&(F4) #log-file(name=!(UT-S-F4DD)))))");
+    EXPECT_EQ(ModelOf(text), "");
+}
+
+// The clauses of SELECT in their other forms; clauses the model does not
+// keep are read and dropped.
+TEST_F(CobolGrammar, SelectClauses)
+{
+    const Case cases[] = {
+        {"SELECT F1 ASSIGN TO DD1 DISK RESERVE 2 AREAS LINE SEQUENTIAL ACCESS SEQUENTIAL STATUS FS OF G.",
+         "stat::select(file&(F1) #log-file(name=!(DD1)) organization=(sequential) access-mode=(sequential) "
+         "file-status(op::access&>(variable&(FS) variable&(G))))"},
+        {"SELECT F2 ASSIGN DD2 ORGANIZATION RELATIVE ACCESS RANDOM RELATIVE RK FILE STATUS IS FS1 FS2.",
+         "stat::select(file&(F2) #log-file(name=!(DD2)) organization=(relative) access-mode=(random) "
+         "relative-key(variable&(RK)) file-status(variable&(FS1)))"},
+        {"SELECT F3 ASSIGN TO DD3 INDEXED RECORD K1 ALTERNATE RECORD KEY IS K2 WITH DUPLICATES\n"
+         "     ALTERNATE RECORD K3 PADDING CHARACTER IS 'P' RECORD DELIMITER IS STANDARD-1 ACCESS MODE DYNAMIC.",
+         "stat::select(file&(F3) #log-file(name=!(DD3)) organization=(indexed) record-key(variable&(K1)) "
+         "access-mode=(dynamic))"},
+        {"SELECT F4.", "stat::select(file&(F4))"},
+        // Two files on one device: two logical files of the same name.
+        {"SELECT F5 ASSIGN TO PRINTER.\n SELECT F6 ASSIGN TO PRINTER.",
+         "stat::select(file&(F5) #log-file(name=!(PRINTER))) stat::select(file&(F6) #log-file(name=!(PRINTER)))"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const std::string text = " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n ENVIRONMENT DIVISION.\n"
+                                 " INPUT-OUTPUT SECTION.\n FILE-CONTROL.\n " +
+                                 std::string(c.text) + "\n";
+        EXPECT_EQ(Below(text, "file::control", false), c.tree);
+        EXPECT_EQ(ModelOf(text), "");
+    }
 }
 
 TEST_F(CobolGrammar, DataDescriptionEntries)
@@ -291,9 +327,38 @@ TEST_F(CobolGrammar, FileSectionKeepsRecordsBesideTheirFile)
                              " FD INFILE RECORDING MODE IS F\n     LABEL RECORDS ARE STANDARD.\n"
                              " 01 IN-REC1 PIC X(80).\n 01 IN-REC2 PIC X(80).\n SD SORTF.\n 01 S-REC PIC X.\n";
     EXPECT_EQ(Below(text, "section::file", false),
-              "#file(name=!(INFILE)) #variable(name=!(IN-REC1) level=(01) picture=(X(80))) "
-              "#variable(name=!(IN-REC2) level=(01) picture=(X(80))) #file(name=!(SORTF)) "
+              "#file(name=!(INFILE) recording-mode=(F) label-record=(STANDARD)) "
+              "#variable(name=!(IN-REC1) level=(01) picture=(X(80))) "
+              "#variable(name=!(IN-REC2) level=(01) picture=(X(80))) #file(name=!(SORTF) type=(sort-description)) "
               "#variable(name=!(S-REC) level=(01) picture=(X))");
+}
+
+// The FD clauses the producer writes back, in their other forms; the
+// others (BLOCK, DATA RECORDS, VALUE OF, LINAGE, ...) are read and dropped.
+TEST_F(CobolGrammar, FileDescriptionClauses)
+{
+    const Case cases[] = {
+        {"FD F1 BLOCK CONTAINS 10 RECORDS RECORD CONTAINS 80 CHARACTERS LABEL RECORD STANDARD\n"
+         "     VALUE OF FILE-ID IS 'X' DATA RECORD IS R1.",
+         "#file(name=!(F1) record(integer=(80)) label-record=(STANDARD))"},
+        {"FD F2 RECORD 20 TO 80 DATA RECORDS ARE R1 R2 LABEL RECORDS OMITTED REPORTS ARE RP1 RP2.",
+         "#file(name=!(F2) record(expr::interval(integer=(20) integer=(80))) label-record=(OMITTED) report=(RP1))"},
+        {"FD F3 RECORD IS VARYING IN SIZE FROM 1 TO 80 CHARACTERS DEPENDING ON RL\n"
+         "     LINAGE IS 60 LINES WITH FOOTING AT 55 LINES AT TOP 2 RECORDING V.",
+         "#file(name=!(F3) record(varying variable&(RL)) recording-mode=(V))"},
+        {"FD F4 IS EXTERNAL RECORD VARYING.", "#file(name=!(F4) record(varying))"},
+        {"SD F5 RECORD CONTAINS 12 DATA RECORD S1.",
+         "#file(name=!(F5) type=(sort-description) record(integer=(12)))"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const std::string text = " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n DATA DIVISION.\n FILE SECTION.\n " +
+                                 std::string(c.text) + "\n 01 R1 PIC X(80).\n";
+        const std::string tree = Below(text, "section::file", false);
+        EXPECT_EQ(tree.substr(0, tree.find(" #variable(")), c.tree);
+        EXPECT_EQ(ModelOf(text), "");
+    }
 }
 
 // REPORT and COMMUNICATION sections are read and left out of the tree.
@@ -306,9 +371,62 @@ TEST_F(CobolGrammar, ReportAndCommunicationSectionsAreRead)
                              "      COLUMN NUMBER IS 1 LINE NUMBER IS PLUS 1.\n"
                              " PROCEDURE DIVISION.\n INITIATE R1. GENERATE D1. TERMINATE R1.\n";
     EXPECT_EQ(Below(text, "division::data", false),
-              "section::file(#file(name=!(F2))) section::working-storage(#variable(name=!(K) level=(01) picture=(9)))");
+              "section::file(#file(name=!(F2) report=(R1))) section::working-storage(#variable(name=!(K) level=(01) "
+              "picture=(9))) "
+              "section::report(#report(name=!(R1) #report-group-description-entry(name=!(D1) level=(01) "
+              "type=(detail)) #report-group-description-entry(name=!(FILLER) level=(02) picture=(9(8)) "
+              "source(variable&(K)) column=(1) line=(1))))");
     EXPECT_EQ(Below(text, "division::procedure:", false),
-              "stat::initiate(file&(R1)) stat::generate(variable&(D1)) stat::terminate(file&(R1))");
+              "stat::initiate(report&(R1)) stat::generate(report&(D1)) stat::terminate(report&(R1))");
+    EXPECT_EQ(ModelOf(text), "");
+}
+
+// A report description keeps what the producer writes back: CONTROL, PAGE
+// with its limits, and the groups with their lines, columns, types,
+// pictures, sources, sums and values; in the model the groups nest by level.
+TEST_F(CobolGrammar, ReportDescriptions)
+{
+    const std::string text =
+        " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n DATA DIVISION.\n WORKING-STORAGE SECTION.\n"
+        " 01 K PIC 9.\n 01 A PIC 9(4).\n REPORT SECTION.\n"
+        " RD R1 CONTROLS ARE FINAL K PAGE LIMITS ARE 60 LINES HEADING 1\n"
+        "    FIRST DETAIL 5 LAST DETAIL 50 FOOTING 55.\n"
+        " 01 TYPE IS PAGE HEADING.\n   05 LINE 1 COLUMN 10 PIC X(5) VALUE 'TITLE'.\n"
+        " 01 D1 TYPE DE LINE NUMBER IS PLUS 1.\n   05 COLUMN NUMBER IS 2 PIC 9(4) SOURCE IS A.\n"
+        " 01 TYPE CONTROL FOOTING K NEXT GROUP NEXT PAGE.\n   05 COLUMN 2 PIC 9(6) SUM A UPON D1 RESET ON FINAL.\n"
+        " RD R2.\n 01 D2 TYPE DETAIL LINE NEXT PAGE.\n"
+        " PROCEDURE DIVISION.\n P1.\n INITIATE R1 R2.\n";
+    EXPECT_EQ(Below(text, "section::report", false),
+              "#report(name=!(R1) control(lit::constant(constant=(FINAL)) variable&(K)) page(lines=(60) heading=(1) "
+              "first-detail=(5) footing=(55)) "
+              "#report-group-description-entry(name=!(FILLER) level=(01) type=(page-heading)) "
+              "#report-group-description-entry(name=!(FILLER) level=(05) line=(1) column=(10) picture=(X(5)) "
+              "expr::init(lit::string(string=('TITLE')))) "
+              "#report-group-description-entry(name=!(D1) level=(01) type=(DE) line=(1)) "
+              "#report-group-description-entry(name=!(FILLER) level=(05) column=(2) picture=(9(4)) "
+              "source(variable&(A))) "
+              "#report-group-description-entry(name=!(FILLER) level=(01) type=(control-footing) control(variable&(K))) "
+              "#report-group-description-entry(name=!(FILLER) level=(05) column=(2) picture=(9(6)) "
+              "sum(variable&(A)))) "
+              "#report(name=!(R2) #report-group-description-entry(name=!(D2) level=(01) type=(detail) next-page))");
+    CRumaParseTree tree;
+    SCobolSyntaxError error;
+    ASSERT_TRUE(s_parser->ParseText(CStdString(text.c_str()), "TEST", tree, error)) << error.Format();
+    CCobolModel model;
+    ASSERT_EQ(ModelFindings(tree, "C:\\src\\TEST.cbl", model), "");
+    // Each level-05 group stands below the level-01 group before it.
+    const auto& groups = model.GetSymbolTable().GetUsers(CCobolModel::SYM_REPORT_GROUP);
+    ASSERT_EQ(groups.GetSize(), 7);
+    std::string nesting;
+    for (int group : groups)
+        nesting += model.GetSymbolText(model.GetParent(group)).Str() + " ";
+    EXPECT_EQ(nesting, "report report-group-description-entry report report-group-description-entry report "
+                       "report-group-description-entry report ");
+    // INITIATE names the reports, linked to their descriptions.
+    const int initiate =
+        model.GetSymbolTable().GetUsers(model.GetSymbolTable().FindSymbol(CStdString("stat"), CStdString("initiate")))[0];
+    for (int ref : model.GetObjectConst(initiate).GetSubObjects())
+        EXPECT_EQ(model.GetSymbolId(model.GetLinkedObject(ref)), CCobolModel::SYM_REPORT);
 }
 
 TEST_F(CobolGrammar, ProcedureDivisionFrame)
@@ -458,6 +576,23 @@ TEST_F(CobolGrammar, CicsCommandShapes)
         {" EXEC CICS WRITEQ TS QUEUE(Q)\n*   A COMMENT LINE\n FROM(D) END-EXEC.",
          "exec-cics(cics-stat::write-queue(ts queue(variable&(Q)) from(variable&(D))))"},
         {" EXEC CICS RETURN END-EXEC.", "exec-cics(cics-stat::return)"},
+        // Arguments with arithmetic and reference modification, in the
+        // shapes of the rest of the program.
+        {" EXEC CICS WRITEQ TS QUEUE(Q) FROM(WS-A(1:5))\n LENGTH(LENGTH OF WS-A + 2) END-EXEC.",
+         "exec-cics(cics-stat::write-queue(ts queue(variable&(Q)) from(op::substring(variable&(WS-A) "
+         "lit::integer(integer=(1)) lit::integer(integer=(5)))) cics::length(expr::add(expr::length(variable&(WS-A)) "
+         "lit::integer(integer=(2))))))"},
+        {" EXEC CICS SEND TEXT FROM(T(I)(2:)) LENGTH((N - 1) * 2) END-EXEC.",
+         "exec-cics(cics-stat::command(name=(SEND) text from(op::substring(op::array&[](variable&(T) variable&(I)) "
+         "lit::integer(integer=(2)))) cics::length(expr::multiply(expr::subtract(variable&(N) "
+         "lit::integer(integer=(1))) lit::integer(integer=(2))))))"},
+        {" EXEC CICS WRITEQ TD QUEUE(Q) FROM(T(I + 1 J)) END-EXEC.",
+         "exec-cics(cics-stat::write-queue(td queue(variable&(Q)) from(op::array&[](variable&(T) "
+         "expr::add(variable&(I) lit::integer(integer=(1))) variable&(J)))))"},
+        {" EXEC CICS READ FILE('F1') INTO(R OF G (3:L)) RIDFLD(K) KEYLENGTH(M / 2 - 1) END-EXEC.",
+         "exec-cics(cics-stat::read(dataset(lit::string(string=('F1'))) into(op::substring(op::access&>(variable&(R) "
+         "variable&(G)) lit::integer(integer=(3)) variable&(L))) ridfld(variable&(K)) "
+         "keylength(expr::subtract(expr::divide(variable&(M) lit::integer(integer=(2))) lit::integer(integer=(1))))))"},
     };
     for (const Case& c : cases)
     {
@@ -465,6 +600,83 @@ TEST_F(CobolGrammar, CicsCommandShapes)
         EXPECT_EQ(Statements(c.text), c.tree);
         EXPECT_EQ(ModelOf(StatementProgram(c.text)), "");
     }
+}
+
+// DFHRESP(x) and DFHVALUE(x) are CICS built-ins wherever an operand stands:
+// cics-stat::call over the built-in's name and its argument as a constant,
+// whatever the argument's word (ERROR and OPEN are COBOL words too).
+TEST_F(CobolGrammar, CicsBuiltinShapes)
+{
+    const Case cases[] = {
+        {" IF WS-RESP = DFHRESP(NORMAL) EXIT.",
+         "stat::if(expr::equal(variable&(WS-RESP) cics-stat::call(name=(DFHRESP) lit::constant(constant=(NORMAL)))) "
+         "then(code-block(stat::exit)))"},
+        {" IF WS-RESP NOT = DFHRESP ( ERROR ) AND WS-RESP2 > 0 EXIT.",
+         "stat::if(expr::and(expr::not-equal(variable&(WS-RESP) cics-stat::call(name=(DFHRESP) "
+         "lit::constant(constant=(ERROR)))) expr::greater-than(variable&(WS-RESP2) lit::integer(integer=(0)))) "
+         "then(code-block(stat::exit)))"},
+        {" EVALUATE WS-RESP WHEN DFHRESP(NOTFND) EXIT WHEN OTHER CONTINUE END-EVALUATE.",
+         "stat::evaluate(variable&(WS-RESP) when(cics-stat::call(name=(DFHRESP) lit::constant(constant=(NOTFND))) "
+         "code-block(stat::exit)) when-other(code-block(stat::continue)))"},
+        {" MOVE dfhvalue(OPEN) TO WS-STATE.",
+         "stat::move(from(cics-stat::call(name=(dfhvalue) lit::constant(constant=(OPEN)))) to(variable&(WS-STATE)))"},
+        // A name that only begins like a built-in stays a data reference.
+        {" MOVE DFHRESP-X(1) TO A.",
+         "stat::move(from(op::array&[](variable&(DFHRESP-X) lit::integer(integer=(1)))) to(variable&(A)))"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Statements(c.text), c.tree);
+        EXPECT_EQ(ModelOf(StatementProgram(c.text)), "");
+    }
+}
+
+// PROGRAM(data-item) of LINK, XCTL and LOAD is a call of the programs the
+// item may hold, as CALL of the item is: the names from its VALUE and the
+// moves that count stand in the PROGRAM option after the item; an item that
+// is not declared is the program name itself; a literal stays as it was.
+TEST_F(CobolGrammar, CicsProgramOfADataItemIsACall)
+{
+    const std::string text = " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n DATA DIVISION.\n WORKING-STORAGE SECTION.\n"
+                             " 01 WS-PGM PIC X(8) VALUE 'PGMA'.\n 01 WS-AREA PIC X(10).\n PROCEDURE DIVISION.\n P1.\n"
+                             " MOVE 'PGMB' TO WS-PGM.\n P2.\n"
+                             " EXEC CICS LINK PROGRAM(WS-PGM) COMMAREA(WS-AREA) END-EXEC.\n"
+                             " MOVE 'pgmc' TO WS-PGM\n EXEC CICS XCTL PROGRAM(WS-PGM) END-EXEC.\n"
+                             " EXEC CICS LOAD PROGRAM(WS-PGM) SET(WS-AREA) END-EXEC.\n"
+                             " EXEC CICS XCTL PROGRAM(WS-NONE) END-EXEC.\n"
+                             " EXEC CICS LINK PROGRAM('PGMD') END-EXEC.\n"
+                             " EXEC CICS INQUIRE PROGRAM(WS-PGM) END-EXEC.\n";
+    CRumaParseTree tree;
+    SCobolSyntaxError error;
+    ASSERT_TRUE(s_parser->ParseText(CStdString(text.c_str()), "TEST", tree, error)) << error.Format();
+    CCobolModel model;
+    ASSERT_EQ(ModelFindings(tree, "C:\\src\\TEST.cbl", model), "");
+    std::vector<std::string> options;
+    for (int block : model.GetSymbolTable().GetUsers(CCobolModel::SYM_EXEC_CICS))
+    {
+        const int command = model.GetFirstChild(block);
+        const int option = model.FindChildBySymbol(command, CCobolModel::SYM_PROGRAM);
+        ASSERT_NE(option, -1);
+        std::string line = model.GetSymbolText(command).Str() + ":";
+        for (int sub : model.GetObjectConst(option).GetSubObjects())
+            line += " " + model.GetSymbolText(sub).Str() + (model.GetObjectConst(sub).IsReference() ? "&" : "") + " " +
+                    model.GetValueText(sub).Str();
+        options.push_back(line);
+        // The option's first sub-object is still the argument the CICS
+        // conversion hands on; nothing new stands beside the options.
+        EXPECT_EQ(model.FindChildBySymbol(command, CCobolModel::SYM_VARIABLE), -1);
+    }
+    // LINK: no move just before it, so every move of the item counts; XCTL
+    // and LOAD: only the move just before them (EXEC blocks between) counts.
+    EXPECT_EQ(options, (std::vector<std::string>{
+                           "cics-stat::link: variable& WS-PGM program& PGMA program& PGMB program& PGMC",
+                           "cics-stat::xctl: variable& WS-PGM program& PGMA program& PGMC",
+                           "cics-stat::command: variable& WS-PGM program& PGMA program& PGMC",
+                           "cics-stat::xctl: program& WS-NONE",
+                           "cics-stat::link: program& PGMD",
+                           "cics-stat::command: variable& WS-PGM",
+                       }));
 }
 
 // EXEC SQL: the statement in the SQL grammar's shapes below exec-sql, host
@@ -569,6 +781,14 @@ TEST_F(CobolGrammar, AbbreviatedConditionsExpandInTheModel)
          "expr::or(expr::equal(A,lit::integer(1)),expr::and(expr::greater-than(A,lit::integer(5)),expr::less-than(A,lit::integer(8))))"},
         {"A NOT = 1 AND 2 AND FLAG-X",
          "expr::and(expr::not-equal(A,lit::integer(1)),expr::and(expr::not-equal(A,lit::integer(2)),FLAG-X))"},
+        // NOT before an abbreviated object negates its relation; the subject
+        // and operator go on to the next object without the NOT.
+        {"A = 1 OR NOT 2", "expr::or(expr::equal(A,lit::integer(1)),expr::not(expr::equal(A,lit::integer(2))))"},
+        {"A = 1 OR NOT C", "expr::or(expr::equal(A,lit::integer(1)),expr::not(expr::equal(A,C)))"},
+        {"A > 1 AND NOT 5 OR 3",
+         "expr::or(expr::and(expr::greater-than(A,lit::integer(1)),expr::not(expr::greater-than(A,lit::integer(5)))),"
+         "expr::greater-than(A,lit::integer(3)))"},
+        {"A = 1 OR NOT FLAG-X", "expr::or(expr::equal(A,lit::integer(1)),expr::not(FLAG-X))"},
     };
     for (const Case& c : cases)
     {
@@ -763,6 +983,52 @@ TEST(CobolGrammarSamples, SampleProgramsBuildConsistentModels)
         CCobolModel otherModel;
         EXPECT_EQ(ModelFindings(other, entry.path().string(), otherModel), "");
     }
+}
+
+} // namespace
+
+namespace {
+
+// An EXEC SQL statement the SQL grammar does not read is an error of that
+// statement, at its file and line (a copybook's too): the block stays an
+// empty exec-sql in its place, and the statements around it in the same
+// sentence are read.
+TEST(CobolGrammarErrors, AnUnreadableSqlStatementIsAnErrorOfThatStatement)
+{
+    quarn_test::TempDir dir;
+    dir.Write("SQLCPY.cpy", "      * A COPYBOOK\n           EXEC SQL DECLARE C1 CURSOR FOR SELEKT A FROM T\n"
+                            "           END-EXEC.\n");
+    dir.Write("BADSQL.cbl", "000100 IDENTIFICATION DIVISION.\n000200 PROGRAM-ID. BADSQL.\n000300 DATA DIVISION.\n"
+                            "000400 WORKING-STORAGE SECTION.\n000500 01 WS-A PIC X(10).\n000600     COPY SQLCPY.\n"
+                            "000700 01 WS-B PIC X(10).\n000800 PROCEDURE DIVISION.\n000900 P1.\n"
+                            "001000     MOVE WS-A TO WS-B\n001100     EXEC SQL\n"
+                            "001200        SELECT A INTO :WS-A FROM T WHERE B = = 1\n001300     END-EXEC\n"
+                            "001400     MOVE WS-B TO WS-A.\n001500 P2.\n001600     GOBACK.\n");
+    CStdArray<CStdString> includes;
+    includes.Add(CStdString(dir.File("").c_str()));
+    CCobolParser parser;
+    ASSERT_TRUE(parser.Init(MIGRIX_GRAMMAR_DIR, includes)) << parser.GetMessage();
+    quarn_test::TempDir work;
+    CRumaParseTree tree;
+    SCobolSyntaxError error;
+    EXPECT_FALSE(parser.ParseProgram(CStdString(dir.File("BADSQL.cbl").c_str()), CStdString(work.File("").c_str()),
+                                     tree, error));
+    const std::vector<SCobolSyntaxError>& errors = parser.GetErrors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].strFile.find("SQLCPY"), std::string::npos) << errors[0].Format();
+    EXPECT_EQ(errors[0].iLine, 2);
+    EXPECT_NE(errors[1].strFile.find("BADSQL.cbl"), std::string::npos) << errors[1].Format();
+    EXPECT_EQ(errors[1].iLine, 12);
+    EXPECT_EQ(errors[1].iColumn, 52);
+    EXPECT_EQ(errors[1].strToken, "=");
+    EXPECT_EQ(Compact(tree.Dump(-1, 0).Str()),
+              "source(#program:(name=!(BADSQL) division::identification division::data(section::working-storage("
+              "#variable(name=!(WS-A) level=(01) picture=(X(10))) exec-sql #variable(name=!(WS-B) level=(01) "
+              "picture=(X(10))))) division::procedure:(#paragraph:(name=!(P1) stat::move(from(variable&(WS-A)) "
+              "to(variable&(WS-B))) exec-sql stat::move(from(variable&(WS-B)) to(variable&(WS-A)))) "
+              "#paragraph:(name=!(P2) stat::go-back))))");
+    CCobolModel model;
+    EXPECT_EQ(ModelFindings(tree, dir.File("BADSQL.cbl"), model), "");
 }
 
 } // namespace

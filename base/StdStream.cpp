@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -150,6 +151,46 @@ struct CStdSerializer::SAsyncIo
     std::size_t nDone = 0;        // bytes the thread moved
 };
 
+namespace
+{
+
+// One second buffer kept for the next large file of the process: taking a
+// fresh one each time would have the allocator hand the pages back and the
+// next file fault them in again, 2,442 pages a buffer.
+std::mutex g_spareLock;
+char* g_pSpare = nullptr;
+
+char* TakeSpareBuffer()
+{
+    {
+        const std::lock_guard<std::mutex> lock(g_spareLock);
+        if (g_pSpare != nullptr)
+        {
+            char* const p = g_pSpare;
+            g_pSpare = nullptr;
+            return p;
+        }
+    }
+    return static_cast<char*>(std::malloc(CStdSerializer::BUFFER_SIZE));
+}
+
+void GiveBackSpareBuffer(char* p)
+{
+    if (p == nullptr)
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(g_spareLock);
+        if (g_pSpare == nullptr)
+        {
+            g_pSpare = p;
+            return;
+        }
+    }
+    std::free(p);
+}
+
+} // namespace
+
 bool CStdSerializer::WaitAsync()
 {
     if (m_pAsync == nullptr || !m_pAsync->thread.joinable())
@@ -179,10 +220,13 @@ bool CStdSerializer::StartAsyncWrite()
         return false;
     if (m_pAsync->pOther == nullptr)
     {
-        m_pAsync->pOther = static_cast<char*>(std::malloc(capacity));
+        // The two buffers trade places, so both have the full size.
+        if (capacity != static_cast<std::size_t>(BUFFER_SIZE))
+            return false;
+        m_pAsync->pOther = TakeSpareBuffer();
         if (m_pAsync->pOther == nullptr)
             return false;
-        m_pAsync->nCapacity = capacity;
+        m_pAsync->nCapacity = BUFFER_SIZE;
     }
     char* const full = m_pBuffer;
     const std::size_t pending = static_cast<std::size_t>(m_pCursor - m_pBuffer);
@@ -209,6 +253,10 @@ bool CStdSerializer::StartAsyncWrite()
 
 void CStdSerializer::StartReadAhead(std::size_t count)
 {
+    // The two buffers trade places, so both have the full size: the first
+    // has it for a file larger than that.
+    if (m_nFileSize <= BUFFER_SIZE)
+        return;
     if (m_pAsync == nullptr)
     {
         m_pAsync = new (std::nothrow) SAsyncIo;
@@ -218,13 +266,10 @@ void CStdSerializer::StartReadAhead(std::size_t count)
     SAsyncIo* const io = m_pAsync;
     if (io->pOther == nullptr)
     {
-        // As large as the first buffer: its capacity is the file's length
-        // or the buffer size, whichever is smaller.
-        const long long size = m_nFileSize < BUFFER_SIZE ? m_nFileSize : BUFFER_SIZE;
-        io->pOther = static_cast<char*>(std::malloc(static_cast<std::size_t>(size)));
+        io->pOther = TakeSpareBuffer();
         if (io->pOther == nullptr)
             return;
-        io->nCapacity = static_cast<std::size_t>(size);
+        io->nCapacity = BUFFER_SIZE;
     }
     if (count > io->nCapacity)
         return;
@@ -266,7 +311,7 @@ void CStdSerializer::ReleaseAsync()
         return;
     if (m_pAsync->thread.joinable())
         m_pAsync->thread.join();
-    std::free(m_pAsync->pOther);
+    GiveBackSpareBuffer(m_pAsync->pOther);
     delete m_pAsync;
     m_pAsync = nullptr;
 }

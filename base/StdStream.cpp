@@ -5,7 +5,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -101,6 +104,27 @@ std::FILE* CreateTempBeside(const CStdString& path, CStdString& tempName)
     return nullptr;
 }
 
+// Closes the descriptor of a file that a save replaced, the last reference
+// to it: a large file on a detached thread, so that the kernel frees it
+// while the program goes on.
+void ReleaseReplacedFile(int fd)
+{
+    constexpr long long kLargeFile = 4LL << 20;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<long long>(st.st_size) >= kLargeFile)
+    {
+        try
+        {
+            std::thread([fd] { ::close(fd); }).detach();
+            return;
+        }
+        catch (const std::system_error&)
+        {
+        }
+    }
+    ::close(fd);
+}
+
 } // namespace
 
 // --- CStdSerializableObject ----------------------------------------------------
@@ -114,6 +138,183 @@ void CStdSerializableObject::SetIdentity()
 }
 
 // --- CStdSerializer: file ----------------------------------------------------------
+
+struct CStdSerializer::SAsyncIo
+{
+    std::thread thread;           // the transfer under way, if joinable
+    char* pOther = nullptr;       // the second buffer: in transfer while the thread runs
+    std::size_t nCapacity = 0;    // its size, that of the first buffer
+    bool bWrite = false;          // what the thread does
+    bool bReadAhead = false;      // a read ahead waits to be taken
+    bool bSynchronous = false;    // writes stay on the caller's thread (not a regular file)
+    std::size_t nRequested = 0;
+    std::size_t nDone = 0;        // bytes the thread moved
+};
+
+namespace
+{
+
+// One second buffer kept for the next large file of the process: taking a
+// fresh one each time would have the allocator hand the pages back and the
+// next file fault them in again, 2,442 pages a buffer.
+std::mutex g_spareLock;
+char* g_pSpare = nullptr;
+
+char* TakeSpareBuffer()
+{
+    {
+        const std::lock_guard<std::mutex> lock(g_spareLock);
+        if (g_pSpare != nullptr)
+        {
+            char* const p = g_pSpare;
+            g_pSpare = nullptr;
+            return p;
+        }
+    }
+    return static_cast<char*>(std::malloc(CStdSerializer::BUFFER_SIZE));
+}
+
+void GiveBackSpareBuffer(char* p)
+{
+    if (p == nullptr)
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(g_spareLock);
+        if (g_pSpare == nullptr)
+        {
+            g_pSpare = p;
+            return;
+        }
+    }
+    std::free(p);
+}
+
+} // namespace
+
+bool CStdSerializer::WaitAsync()
+{
+    if (m_pAsync == nullptr || !m_pAsync->thread.joinable())
+        return true;
+    m_pAsync->thread.join();
+    if (m_pAsync->bWrite && m_pAsync->nDone != m_pAsync->nRequested)
+    {
+        m_bDataLost = true;
+        return SetError(kWriteFailed);
+    }
+    return true;
+}
+
+bool CStdSerializer::StartAsyncWrite()
+{
+    const std::size_t capacity = static_cast<std::size_t>(m_pBufferEnd - m_pBuffer);
+    if (m_pAsync == nullptr)
+    {
+        m_pAsync = new (std::nothrow) SAsyncIo;
+        if (m_pAsync == nullptr)
+            return false;
+        // A device or pipe takes its blocks here, so that a refusal shows
+        // at the write that met it.
+        m_pAsync->bSynchronous = RegularFileSize(m_pFile) < 0;
+    }
+    if (m_pAsync->bSynchronous)
+        return false;
+    if (m_pAsync->pOther == nullptr)
+    {
+        // The two buffers trade places, so both have the full size.
+        if (capacity != static_cast<std::size_t>(BUFFER_SIZE))
+            return false;
+        m_pAsync->pOther = TakeSpareBuffer();
+        if (m_pAsync->pOther == nullptr)
+            return false;
+        m_pAsync->nCapacity = BUFFER_SIZE;
+    }
+    char* const full = m_pBuffer;
+    const std::size_t pending = static_cast<std::size_t>(m_pCursor - m_pBuffer);
+    SAsyncIo* const io = m_pAsync;
+    std::FILE* const file = m_pFile;
+    io->bWrite = true;
+    io->nRequested = pending;
+    io->nDone = 0;
+    try
+    {
+        io->thread = std::thread([io, file, full, pending] { io->nDone = std::fwrite(full, 1, pending, file); });
+    }
+    catch (const std::system_error&)
+    {
+        return false;
+    }
+    m_pBuffer = io->pOther;
+    io->pOther = full;
+    m_pBufferEnd = m_pBuffer + capacity;
+    m_pCursor = m_pBuffer;
+    SetLimits();
+    return true;
+}
+
+void CStdSerializer::StartReadAhead(std::size_t count)
+{
+    // The two buffers trade places, so both have the full size: the first
+    // has it for a file larger than that.
+    if (m_nFileSize <= BUFFER_SIZE)
+        return;
+    if (m_pAsync == nullptr)
+    {
+        m_pAsync = new (std::nothrow) SAsyncIo;
+        if (m_pAsync == nullptr)
+            return;
+    }
+    SAsyncIo* const io = m_pAsync;
+    if (io->pOther == nullptr)
+    {
+        io->pOther = TakeSpareBuffer();
+        if (io->pOther == nullptr)
+            return;
+        io->nCapacity = BUFFER_SIZE;
+    }
+    if (count > io->nCapacity)
+        return;
+    std::FILE* const file = m_pFile;
+    char* const into = io->pOther;
+    io->bWrite = false;
+    io->nRequested = count;
+    io->nDone = 0;
+    try
+    {
+        io->thread = std::thread([io, file, into, count] { io->nDone = std::fread(into, 1, count, file); });
+    }
+    catch (const std::system_error&)
+    {
+        return;
+    }
+    io->bReadAhead = true;
+}
+
+std::size_t CStdSerializer::ReadAheadBytes()
+{
+    if (m_pAsync == nullptr || !m_pAsync->bReadAhead)
+        return 0;
+    WaitAsync();
+    return m_pAsync->nDone;
+}
+
+void CStdSerializer::TakeReadAhead()
+{
+    char* const spent = m_pBuffer;
+    m_pBuffer = m_pAsync->pOther;
+    m_pAsync->pOther = spent;
+    m_pAsync->bReadAhead = false;
+}
+
+void CStdSerializer::ReleaseAsync()
+{
+    if (m_pAsync == nullptr)
+        return;
+    if (m_pAsync->thread.joinable())
+        m_pAsync->thread.join();
+    GiveBackSpareBuffer(m_pAsync->pOther);
+    delete m_pAsync;
+    m_pAsync = nullptr;
+}
 
 CStdSerializer::~CStdSerializer()
 {
@@ -138,6 +339,7 @@ void CStdSerializer::CloseQuietly()
         m_strError = error;
     }
     // A write buffer that could not be written out is given up here.
+    ReleaseAsync();
     if (m_pFile != nullptr)
     {
         std::fclose(m_pFile);
@@ -223,6 +425,9 @@ bool CStdSerializer::Close()
 {
     if (m_pFile == nullptr)
         return SetError(kNoFile);
+    // A block under way first; a failed one marks the data lost, which is
+    // reported once the file is closed.
+    WaitAsync();
     if (m_bWrite && m_pBuffer != nullptr)
     {
         if (!FlushBuffer())
@@ -232,6 +437,7 @@ bool CStdSerializer::Close()
     }
     const bool lost = m_bDataLost;
     m_bDataLost = false;
+    ReleaseAsync();
     const int closed = std::fclose(m_pFile);
     m_pFile = nullptr;
     std::free(m_pBuffer);
@@ -294,6 +500,19 @@ bool CStdSerializer::ReadRaw(void* data, int count)
     const std::size_t capacity = static_cast<std::size_t>(m_pBufferEnd - m_pBuffer);
     if (rest > capacity)
     {
+        // The bytes read ahead come first, then the rest straight from the
+        // file; the buffer stays empty.
+        const std::size_t ahead = ReadAheadBytes();
+        if (ahead > 0)
+        {
+            std::memcpy(dest, m_pAsync->pOther, ahead);
+            m_pAsync->bReadAhead = false;
+            m_nFileRead += static_cast<long long>(ahead);
+            dest += ahead;
+            rest -= ahead;
+        }
+        else if (m_pAsync != nullptr)
+            m_pAsync->bReadAhead = false;
         const std::size_t got = std::fread(dest, 1, rest, m_pFile);
         m_nFileRead += static_cast<long long>(got);
         if (got != rest)
@@ -301,13 +520,29 @@ bool CStdSerializer::ReadRaw(void* data, int count)
         return true;
     }
 
-    const std::size_t got = capacity > 0 ? std::fread(m_pBuffer, 1, capacity, m_pFile) : 0;
+    const bool bAhead = m_pAsync != nullptr && m_pAsync->bReadAhead;
+    std::size_t got;
+    if (bAhead)
+    {
+        got = ReadAheadBytes();
+        m_pAsync->bReadAhead = false;
+    }
+    else
+    {
+        got = capacity > 0 ? std::fread(m_pBuffer, 1, capacity, m_pFile) : 0;
+    }
     m_nFileRead += static_cast<long long>(got);
     if (got == 0)
         return SetError(kNoMoreData);
+    if (bAhead)
+        TakeReadAhead();
     m_pCursor = m_pBuffer;
     m_pBufferEnd = m_pBuffer + got;
     SetLimits();
+    // A file larger than the buffer: the next block is read while this one
+    // is worked on.
+    if (got == capacity && m_nFileSize > static_cast<long long>(capacity) && m_nFileRead < m_nFileSize)
+        StartReadAhead(got);
     if (got < rest)
         return SetError(kShortElement);
     std::memcpy(dest, m_pCursor, rest);
@@ -337,12 +572,14 @@ bool CStdSerializer::WriteRaw(const void* data, int count)
         m_pCursor += rest;
         return true;
     }
-    // Fill the buffer to its end and write it as one block.
+    // Fill the buffer to its end and write it as one block, on the I/O
+    // thread while the next buffer fills (after the block before it is
+    // out), or here when no thread can be had.
     std::memcpy(m_pCursor, src, room);
     m_pCursor += room;
     src += room;
     rest -= room;
-    if (!FlushBuffer())
+    if (!WaitAsync() || (!StartAsyncWrite() && !FlushBuffer()))
     {
         // The rest of this value cannot follow what is still buffered.
         m_bDataLost = true;
@@ -352,6 +589,8 @@ bool CStdSerializer::WriteRaw(const void* data, int count)
     const std::size_t capacity = static_cast<std::size_t>(m_pBufferEnd - m_pBuffer);
     if (rest > capacity)
     {
+        if (!WaitAsync())
+            return false;
         if (std::fwrite(src, 1, rest, m_pFile) != rest)
         {
             m_bDataLost = true;
@@ -553,13 +792,24 @@ bool CStdSerializer::Save(CStdSerializableObject& object, const CStdString& path
             ::unlink(tempName);
         return false;
     }
-    if (!tempName.IsEmpty() && std::rename(tempName, target) != 0)
+    if (tempName.IsEmpty())
+        return true;
+    // The file replaced is released after the rename, and a large one on a
+    // thread of its own: freeing its cached pages and disk blocks takes as
+    // long as writing a good part of it again, and the save is complete
+    // without waiting for that.
+    const int replaced = ::open(target, O_PATH | O_CLOEXEC | O_NOFOLLOW);
+    if (std::rename(tempName, target) != 0)
     {
         const int error = errno;
         ::unlink(tempName);
+        if (replaced >= 0)
+            ::close(replaced);
         m_strError.Format("Could not replace file '%s': %s!", path.GetString(), std::strerror(error));
         return false;
     }
+    if (replaced >= 0)
+        ReleaseReplacedFile(replaced);
     return true;
 }
 

@@ -2,7 +2,9 @@
 //
 // Every object saved in binary form derives from CStdSerializableObject and
 // writes its fields through one CStdSerializer, which owns one stdio file and
-// one heap buffer of at most 10,000,000 bytes. A file is an optional header
+// one heap buffer of at most 10,000,000 bytes (a file larger than that gets a
+// second one while it is open, so that one block moves on an I/O thread while
+// the other is filled or taken apart). A file is an optional header
 // (int32 name length, the name's bytes, int32 version) followed by the body
 // of the root object: nothing but the primitive values its Save writes, in
 // order. There are no tags and no framing, so Load must read exactly what
@@ -330,6 +332,27 @@ private:
     bool SetUpBuffer();
     void CloseQuietly();
     bool FlushBuffer();
+
+    // Files larger than the buffer overlap the transfer with the work on
+    // the values: a full write buffer goes to the file on a thread of its
+    // own while the next one fills, and a reader has the block after the
+    // current one read ahead, each in a second buffer of the same size.
+    struct SAsyncIo;
+    // Hands the full buffer to the thread and continues in the other one;
+    // false (nothing started) when no thread or buffer can be had.
+    bool StartAsyncWrite();
+    // Starts reading the next `count` bytes into the other buffer.
+    void StartReadAhead(std::size_t count);
+    // Waits for the thread's transfer. A failed write sets the error, marks
+    // the data lost and gives false; a read's bytes stay in the other
+    // buffer (TakeReadAhead).
+    bool WaitAsync();
+    // The read-ahead bytes (0 when none), after waiting for them.
+    std::size_t ReadAheadBytes();
+    // Makes the read-ahead buffer the current one (the caller sets the
+    // cursor and end).
+    void TakeReadAhead();
+    void ReleaseAsync();
     // Sets m_pReadEnd and m_pWriteEnd after the buffer or its end changed.
     void SetLimits() noexcept
     {
@@ -347,6 +370,7 @@ private:
     long long m_nFileSize = -1;         // size of a read file; -1 unknown
     long long m_nFileRead = 0;          // bytes taken from a read file so far
     bool m_bDataLost = false;           // a write lost data: Close must fail
+    SAsyncIo* m_pAsync = nullptr;       // thread and second buffer, for large files only
 
     // Ends of what the inline paths may read and write: the buffer end in the
     // matching mode, the buffer start otherwise (no room), null when closed.

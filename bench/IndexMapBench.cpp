@@ -186,9 +186,39 @@ void BM_CreateOnly(benchmark::State& state)
     SetPerLine(state, lines);
 }
 
+// Baseline of BM_CreateOnly in the same run: the three copies of the text
+// that creation cannot do without, made with plain strings. The map keeps
+// the source text, builds the expanded text from it, and GetExpText hands
+// out a copy; at 10k lines the text (320 KB) stays in the cache, at 1M lines
+// (32 MB) every copy goes to memory, so both rows grow alike with the size.
+void BM_CreateOnlyBaseline(benchmark::State& state)
+{
+    const int lines = static_cast<int>(state.range(0));
+    const std::string program(MakeProgram(lines));
+    auto copy = [&]() {
+        std::string kept(program);
+        std::string expanded;
+        expanded.reserve(kept.size());
+        expanded.append(kept);
+        std::string handed(expanded);
+        benchmark::DoNotOptimize(handed.data());
+        benchmark::DoNotOptimize(kept.data());
+    };
+    copy();
+    for (auto _ : state)
+    {
+        bench::MaybeColdStart(state);
+        copy();
+    }
+    SetPerLine(state, lines);
+}
+
 } // namespace
 
 BENCHMARK(BM_CreateOnly)
+    ->ArgsProduct({{10000, 100000, 1000000}, {bench::FIRST_USE, bench::WARM}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateOnlyBaseline)
     ->ArgsProduct({{10000, 100000, 1000000}, {bench::FIRST_USE, bench::WARM}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SourceEdits)

@@ -3,8 +3,13 @@
 // each led by its own keyword with an operand list, optional clauses and an
 // optional end keyword, over a shared expression grammar. Sizes: 13 and 208
 // statements (16x apart); first use (second argument 1: memory given back to
-// the system before the build) and warm (0). "time_per_rule" should stay
-// near flat.
+// the system before the build) and warm (0).
+// The LR(0) automaton of this grammar grows faster than its rules: every
+// state where a statement may start (more of them as more statements nest a
+// statement list) has a transition on every statement keyword and statement
+// symbol, so 11x the rules give 64x the transitions. The construction's work
+// follows the automaton: "time_per_transition" is the figure that must stay
+// flat; "time_per_rule" shows the grammar's own growth on top.
 
 #include "parser/RumaParserTables.h"
 
@@ -166,6 +171,7 @@ void BM_LalrBuildLargeGrammar(benchmark::State& state)
     CRumaParserTables grammar;
     MakeLargeGrammar(grammar, static_cast<int>(state.range(0)));
     int rules = 0;
+    long long transitions = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -180,9 +186,17 @@ void BM_LalrBuildLargeGrammar(benchmark::State& state)
         state.counters["states"] = tables.nStates;
         state.counters["table"] = tables.nTableSize;
         rules = tables.nRules;
+        if (transitions == 0) // the same for every pass
+        {
+            for (int s = 0; s < tables.nStates; ++s)
+                transitions += tables.aStates[s].aTransitions.GetSize();
+        }
     }
+    state.counters["transitions"] = static_cast<double>(transitions);
     state.counters["time_per_rule"] =
         benchmark::Counter(rules, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["time_per_transition"] = benchmark::Counter(
+        static_cast<double>(transitions), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LalrBuildLargeGrammar)
     ->ArgsProduct({{13, 208}, {bench::FIRST_USE, bench::WARM}})

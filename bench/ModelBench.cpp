@@ -73,6 +73,36 @@ void BuildVector(std::vector<CTorvaObject>& v, int paragraphs)
     }
 }
 
+// The model's own layout by hand: every record on the heap behind a pointer,
+// each parent's sub-object list and each symbol's user list appended to.
+// What the model adds on top of this is its bookkeeping; what this grows by
+// with the size is the memory's (1M records of this size leave the caches).
+void BuildHeapRecords(std::vector<CTorvaObject*>& v, std::vector<int> (&users)[4], int paragraphs)
+{
+    const auto add = [&v, &users](int parent, int symbol) {
+        const int id = static_cast<int>(v.size());
+        v.push_back(new CTorvaObject());
+        CTorvaObject& o = *v.back();
+        o.SetObjectId(id);
+        o.SetSymbolId(symbol);
+        users[symbol].push_back(id);
+        if (parent != -1)
+        {
+            o.SetParentId(parent);
+            v[static_cast<size_t>(parent)]->InsertSubObjectId(-1, id);
+        }
+        return id;
+    };
+    const int root = add(-1, 0);
+    v[0]->SetScope(true);
+    for (int p = 0; p < paragraphs; ++p)
+    {
+        const int para = add(root, 1);
+        for (int s = 0; s < kPerParagraph; ++s)
+            add(para, 2 + (s & 1));
+    }
+}
+
 void PerObject(benchmark::State& state)
 {
     state.counters["per_object"] =
@@ -105,6 +135,24 @@ void BM_VectorBuild(benchmark::State& state)
     PerObject(state);
 }
 BENCHMARK(BM_VectorBuild)->ArgsProduct({{62, 1000}, {bench::FIRST_USE, bench::WARM}})->Unit(benchmark::kMillisecond);
+
+void BM_HeapRecordsBuild(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        bench::MaybeColdStart(state);
+        std::vector<CTorvaObject*> v;
+        std::vector<int> users[4];
+        BuildHeapRecords(v, users, static_cast<int>(state.range(0)));
+        benchmark::DoNotOptimize(v.size());
+        for (CTorvaObject* p : v)
+            delete p;
+    }
+    PerObject(state);
+}
+BENCHMARK(BM_HeapRecordsBuild)
+    ->ArgsProduct({{62, 1000}, {bench::FIRST_USE, bench::WARM}})
+    ->Unit(benchmark::kMillisecond);
 
 // The walk: pre-order from the root through the sub-object lists, reading
 // every object's symbol.

@@ -6,7 +6,10 @@
 // naive form, for context.
 // BM_StreamVsPlain also splits each side's time into user CPU (encoding and
 // decoding, or none for the plain copy) and system CPU (the kernel's copying
-// to and from the page cache), from the thread's own usage counters.
+// to and from the page cache), from the process's usage counters: the
+// stream moves the blocks of a large file on a thread of its own while it
+// encodes or decodes the next, and releases a replaced file on another, so
+// the CPU of every thread counts.
 // Run it on a quiet machine: the write half is bound by the page cache and
 // the disk's write-back, which other load disturbs.
 #include "base/StdStream.h"
@@ -371,11 +374,11 @@ void BM_StreamVsPlain(benchmark::State& state)
     using Clock = std::chrono::steady_clock;
     Files& f = TheFiles();
     double seconds[4] = {}; // stream write, stream read, plain write, plain read
-    double user[4] = {};    // the thread's user CPU seconds of the same steps
+    double user[4] = {};    // the process's user CPU seconds of the same steps
     double system[4] = {};  // and its system CPU seconds
     auto usage = [](double& u, double& k) {
         rusage r{};
-        getrusage(RUSAGE_THREAD, &r);
+        getrusage(RUSAGE_SELF, &r);
         u = static_cast<double>(r.ru_utime.tv_sec) + 1e-6 * static_cast<double>(r.ru_utime.tv_usec);
         k = static_cast<double>(r.ru_stime.tv_sec) + 1e-6 * static_cast<double>(r.ru_stime.tv_usec);
     };

@@ -1,29 +1,13 @@
 #include "parser/RumaParserTables.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace {
-
-// Flag sets are one byte per flag; unions go eight bytes at a time.
-void OrBytes(unsigned char* pDst, const unsigned char* pSrc, std::size_t n)
-{
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8)
-    {
-        std::uint64_t a;
-        std::uint64_t b;
-        std::memcpy(&a, pDst + i, 8);
-        std::memcpy(&b, pSrc + i, 8);
-        a |= b;
-        std::memcpy(pDst + i, &a, 8);
-    }
-    for (; i < n; ++i)
-        pDst[i] |= pSrc[i];
-}
 
 std::uint32_t HashKernel(const int* pItems, int nItems)
 {
@@ -36,11 +20,18 @@ std::uint32_t HashKernel(const int* pItems, int nItems)
     return h ^ static_cast<std::uint32_t>(nItems);
 }
 
+// Token sets of the lookahead computation are bit rows of 64-bit words.
+void OrWords(std::uint64_t* pDst, const std::uint64_t* pSrc, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        pDst[i] |= pSrc[i];
+}
+
 // The digraph algorithm over a relation given as a list per vertex: every
-// row of F becomes the union of the rows of all vertices reachable from it;
+// row of F (nWidth words) becomes the union of the rows of all vertices reachable from it;
 // the vertices of one strongly connected component end with equal rows.
 // Iterative, since the relations of large grammars form long chains.
-void Digraph(const std::vector<std::vector<int>>& aRelation, std::vector<unsigned char>& F, int nWidth)
+void Digraph(const std::vector<std::vector<int>>& aRelation, std::vector<std::uint64_t>& F, int nWidth)
 {
     const int nVertices = static_cast<int>(aRelation.size());
     const int nInfinity = nVertices + 2;
@@ -83,7 +74,7 @@ void Digraph(const std::vector<std::vector<int>>& aRelation, std::vector<unsigne
                 int& nIndexX = aIndex[static_cast<std::size_t>(x)];
                 nIndexX = std::min(nIndexX, aIndex[static_cast<std::size_t>(y)]);
                 if (x != y)
-                    OrBytes(row(x), row(y), static_cast<std::size_t>(nWidth));
+                    OrWords(row(x), row(y), static_cast<std::size_t>(nWidth));
                 ++frame.iNext;
                 continue;
             }
@@ -96,7 +87,7 @@ void Digraph(const std::vector<std::vector<int>>& aRelation, std::vector<unsigne
                     aIndex[static_cast<std::size_t>(v)] = nInfinity;
                     if (v == x)
                         break;
-                    std::memcpy(row(v), row(x), static_cast<std::size_t>(nWidth));
+                    std::memcpy(row(v), row(x), static_cast<std::size_t>(nWidth) * sizeof(std::uint64_t));
                 }
             }
             aFrames.pop_back();
@@ -382,44 +373,7 @@ void CRumaParserTables::BuildAutomaton()
         return;
 
     const int* pItems = aItems.GetData();
-    const std::size_t nRuleCount = static_cast<std::size_t>(nRules);
     const std::size_t nNt = static_cast<std::size_t>(nNonterminals);
-
-    // First derives: row A flags every rule that can stand first in a
-    // leftmost derivation from A (A's own rules included).
-    std::vector<unsigned char> aFirstDerives(nNt * nRuleCount, 0);
-    {
-        std::vector<unsigned char> aClosure(nNt * nNt, 0);
-        for (int r = 0; r < nRules; ++r)
-        {
-            const int iFirst = pItems[aRuleItem[r]];
-            if (iFirst >= nTokens)
-                aClosure[static_cast<std::size_t>(aRuleLhs[r] - nTokens) * nNt +
-                         static_cast<std::size_t>(iFirst - nTokens)] = 1;
-        }
-        for (std::size_t m = 0; m < nNt; ++m)
-        {
-            for (std::size_t b = 0; b < nNt; ++b)
-            {
-                if (aClosure[b * nNt + m])
-                    OrBytes(&aClosure[b * nNt], &aClosure[m * nNt], nNt);
-            }
-        }
-        for (std::size_t a = 0; a < nNt; ++a)
-            aClosure[a * nNt + a] = 1;
-        for (std::size_t a = 0; a < nNt; ++a)
-        {
-            unsigned char* pRow = &aFirstDerives[a * nRuleCount];
-            for (std::size_t b = 0; b < nNt; ++b)
-            {
-                if (!aClosure[a * nNt + b])
-                    continue;
-                const CStdArray<int>& aRules = aDerives[static_cast<std::ptrdiff_t>(b)];
-                for (int k = 0; k < aRules.GetSize(); ++k)
-                    pRow[aRules[k] - 1] = 1;
-            }
-        }
-    }
 
     // Kernel lists per symbol, sized by the symbol's occurrences and reused
     // for every state.
@@ -459,7 +413,11 @@ void CRumaParserTables::BuildAutomaton()
 
     addToHash(NewState(0, nullptr, 0), HashKernel(nullptr, 0));
 
-    std::vector<unsigned char> aRuleSet(nRuleCount);
+    // Closure marks: a nonterminal or rule belongs to the closure being
+    // built when its stamp is the state's number + 1.
+    std::vector<int> aNtStamp(nNt, 0);
+    std::vector<int> aPendingNts;
+    std::vector<int> aClosureRules;
     std::vector<int> aKernel;
     std::vector<int> aClosureItems;
     std::vector<int> aSymbolsMet;
@@ -469,33 +427,49 @@ void CRumaParserTables::BuildAutomaton()
     for (int i = 0; i < nStates; ++i)
     {
         // Closure: kernel items merged with the first items of every rule
-        // that the symbols after the dots can start with.
+        // that the symbols after the dots can start with, found by walking
+        // from those symbols through the first symbols of their rules, so
+        // that the work follows the closure's size, not the grammar's.
         {
             const CStdArray<int>& aStateKernel = aStates[i].aKernel;
             aKernel.assign(aStateKernel.begin(), aStateKernel.end());
         }
-        std::fill(aRuleSet.begin(), aRuleSet.end(), 0);
+        const int nStamp = i + 1;
+        aPendingNts.clear();
+        aClosureRules.clear();
+        const auto reach = [&](int iSymbol) {
+            if (iSymbol < nTokens)
+                return;
+            int& nMark = aNtStamp[static_cast<std::size_t>(iSymbol - nTokens)];
+            if (nMark == nStamp)
+                return;
+            nMark = nStamp;
+            aPendingNts.push_back(iSymbol - nTokens);
+        };
         if (aKernel.empty())
-        {
-            OrBytes(aRuleSet.data(), &aFirstDerives[static_cast<std::size_t>(aRuleLhs[0] - nTokens) * nRuleCount],
-                    nRuleCount);
-        }
+            reach(aRuleLhs[0]);
         else
         {
             for (const int item : aKernel)
+                reach(pItems[item]);
+        }
+        while (!aPendingNts.empty())
+        {
+            const int iNt = aPendingNts.back();
+            aPendingNts.pop_back();
+            const CStdArray<int>& aRules = aDerives[iNt];
+            for (int k = 0; k < aRules.GetSize(); ++k)
             {
-                const int iSymbol = pItems[item];
-                if (iSymbol >= nTokens)
-                    OrBytes(aRuleSet.data(),
-                            &aFirstDerives[static_cast<std::size_t>(iSymbol - nTokens) * nRuleCount], nRuleCount);
+                const int r = aRules[k] - 1;
+                aClosureRules.push_back(r);
+                reach(pItems[aRuleItem[r]]);
             }
         }
+        std::sort(aClosureRules.begin(), aClosureRules.end());
         aClosureItems.clear();
         std::size_t k = 0;
-        for (int r = 0; r < nRules; ++r)
+        for (const int r : aClosureRules)
         {
-            if (!aRuleSet[static_cast<std::size_t>(r)])
-                continue;
             const int item = aRuleItem[r];
             while (k < aKernel.size() && aKernel[k] < item)
                 aClosureItems.push_back(aKernel[k++]);
@@ -595,28 +569,6 @@ void CRumaParserTables::AddFinalStates()
     aStates[iFinal].aTransitions.Add(iTermination);
 }
 
-int CRumaParserTables::FindTransition(int iState, int iSymbol) const
-{
-    // Transitions are ordered by their targets' accessing symbols, each
-    // symbol at most once.
-    const CStdArray<int>& aTransitions = aStates[iState].aTransitions;
-    const int* pTargets = aTransitions.GetData();
-    int lo = 0;
-    int hi = aTransitions.GetSize() - 1;
-    while (lo <= hi)
-    {
-        const int mid = (lo + hi) / 2;
-        const int iMidSymbol = aStates[pTargets[mid]].iAccessingSymbol;
-        if (iMidSymbol < iSymbol)
-            lo = mid + 1;
-        else if (iMidSymbol > iSymbol)
-            hi = mid - 1;
-        else
-            return pTargets[mid];
-    }
-    return -1;
-}
-
 void CRumaParserTables::ComputeLookaheadEntries()
 {
     abLookaheadNeeded.SetSize(nStates);
@@ -709,7 +661,59 @@ void CRumaParserTables::ComputeLookaheads()
 {
     const int nGotos = aGotoMap[nNonterminals];
     const std::size_t nWidth = static_cast<std::size_t>(nTokens);
-    std::vector<unsigned char> F(static_cast<std::size_t>(nGotos) * nWidth, 0);
+    const std::size_t nWords = (nWidth + 63) / 64;
+    std::vector<std::uint64_t> F(static_cast<std::size_t>(nGotos) * nWords, 0);
+
+    // Transitions as one flat list of (accessing symbol, target) per state,
+    // and an open-addressed table of all of them keyed by (state, symbol), so
+    // that following a rule's symbols from a state reads no state record and
+    // costs the same in a state of a thousand transitions as in one of two.
+    std::vector<int> aTransStart(static_cast<std::size_t>(nStates) + 1, 0);
+    std::vector<int> aTransSymbol;
+    for (int s = 0; s < nStates; ++s)
+    {
+        const CStdArray<int>& aTransitions = aStates[s].aTransitions;
+        for (int k = 0; k < aTransitions.GetSize(); ++k)
+            aTransSymbol.push_back(aStates[aTransitions[k]].iAccessingSymbol);
+        aTransStart[static_cast<std::size_t>(s) + 1] = static_cast<int>(aTransSymbol.size());
+    }
+    struct STransitionSlot
+    {
+        std::uint64_t nKey; // state << 32 | symbol; ~0 empty
+        int iTarget;
+    };
+    std::size_t nSlots = 16;
+    int nSlotBits = 4;
+    while (nSlots < aTransSymbol.size() * 2)
+    {
+        nSlots *= 2;
+        ++nSlotBits;
+    }
+    std::vector<STransitionSlot> aTransTable(nSlots, STransitionSlot{~std::uint64_t{0}, -1});
+    const auto slotOf = [&](std::uint64_t nKey) {
+        std::size_t i = static_cast<std::size_t>((nKey * 0x9E3779B97F4A7C15ull) >> (64 - nSlotBits));
+        while (aTransTable[i].nKey != nKey && aTransTable[i].nKey != ~std::uint64_t{0})
+            i = (i + 1) & (nSlots - 1);
+        return i;
+    };
+    const auto keyOf = [](int iState, int iSymbol) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(iState)) << 32 | static_cast<std::uint32_t>(iSymbol);
+    };
+    for (int s = 0; s < nStates; ++s)
+    {
+        const CStdArray<int>& aTransitions = aStates[s].aTransitions;
+        for (int k = 0; k < aTransitions.GetSize(); ++k)
+        {
+            const std::uint64_t nKey =
+                keyOf(s, aTransSymbol[static_cast<std::size_t>(aTransStart[static_cast<std::size_t>(s)] + k)]);
+            STransitionSlot& slot = aTransTable[slotOf(nKey)];
+            if (slot.nKey != nKey) // each symbol once per state; the first counts
+                slot = STransitionSlot{nKey, aTransitions[k]};
+        }
+    }
+    const auto transition = [&](int iState, int iSymbol) {
+        return aTransTable[slotOf(keyOf(iState, iSymbol))].iTarget;
+    };
 
     // Direct reads, and the reads relation through nullable nonterminals.
     {
@@ -717,12 +721,12 @@ void CRumaParserTables::ComputeLookaheads()
         for (int g = 0; g < nGotos; ++g)
         {
             const int t = aGotoTo[g];
-            const CStdArray<int>& aTransitions = aStates[t].aTransitions;
-            for (int k = 0; k < aTransitions.GetSize(); ++k)
+            for (int k = aTransStart[static_cast<std::size_t>(t)]; k < aTransStart[static_cast<std::size_t>(t) + 1]; ++k)
             {
-                const int iSymbol = aStates[aTransitions[k]].iAccessingSymbol;
+                const int iSymbol = aTransSymbol[static_cast<std::size_t>(k)];
                 if (iSymbol < nTokens)
-                    F[static_cast<std::size_t>(g) * nWidth + static_cast<std::size_t>(iSymbol)] = 1;
+                    F[static_cast<std::size_t>(g) * nWords + static_cast<std::size_t>(iSymbol) / 64] |=
+                        std::uint64_t{1} << (iSymbol % 64);
                 else if (aNullable[iSymbol - nTokens] != 0)
                 {
                     const int h = FindGoto(t, iSymbol);
@@ -731,7 +735,7 @@ void CRumaParserTables::ComputeLookaheads()
                 }
             }
         }
-        Digraph(aReads, F, nTokens);
+        Digraph(aReads, F, static_cast<int>(nWords));
     }
 
     // Includes and lookback.
@@ -754,7 +758,7 @@ void CRumaParserTables::ComputeLookaheads()
             int q = p;
             for (int item = iFirstItem; pItems[item] > 0 && q >= 0; ++item)
             {
-                q = FindTransition(q, pItems[item]);
+                q = transition(q, pItems[item]);
                 aPath.push_back(q);
             }
             if (q < 0)
@@ -794,17 +798,24 @@ void CRumaParserTables::ComputeLookaheads()
                 aTransposed[static_cast<std::size_t>(h)].push_back(g);
         }
         aIncludes.clear();
-        Digraph(aTransposed, F, nTokens);
+        Digraph(aTransposed, F, static_cast<int>(nWords));
     }
 
     abLookaheads.RemoveAll();
     abLookaheads.SetSize(nEntries * nTokens);
     unsigned char* pLookaheads = abLookaheads.GetData();
+    std::vector<std::uint64_t> aRow(nWords);
     for (int e = 0; e < nEntries; ++e)
     {
+        std::fill(aRow.begin(), aRow.end(), 0);
         for (const int g : aLookback[static_cast<std::size_t>(e)])
-            OrBytes(pLookaheads + static_cast<std::size_t>(e) * nWidth, &F[static_cast<std::size_t>(g) * nWidth],
-                    nWidth);
+            OrWords(aRow.data(), &F[static_cast<std::size_t>(g) * nWords], nWords);
+        unsigned char* pFlags = pLookaheads + static_cast<std::size_t>(e) * nWidth;
+        for (std::size_t w = 0; w < nWords; ++w)
+        {
+            for (std::uint64_t bits = aRow[w]; bits != 0; bits &= bits - 1)
+                pFlags[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))] = 1;
+        }
     }
 }
 
@@ -988,9 +999,63 @@ void CRumaParserTables::PackVectors()
     std::vector<int> aPackedTable(static_cast<std::size_t>(nSize), 0);
     std::vector<int> aPackedCheck(static_cast<std::size_t>(nSize), -1);
     std::vector<int> aBase(static_cast<std::size_t>(nVectors), NO_BASE);
-    std::unordered_set<int> aUsedBases;
     std::size_t nLowestFree = 0;
     std::size_t nHigh = 0;
+
+    // Bases taken so far, by base + nBaseOffset: a base is at least minus
+    // the largest key (a state or a token number).
+    const int nBaseOffset = std::max(nStates, nTokens) + 1;
+    std::vector<unsigned char> abUsedBase(aPackedTable.size() + static_cast<std::size_t>(nBaseOffset), 0);
+    // Free slots: aNextFree[j] == j for a free slot; a taken slot points
+    // towards the next free one (path halving keeps the chains short).
+    // Slots past the table's end are free.
+    std::vector<std::size_t> aNextFree(aPackedTable.size());
+    for (std::size_t j = 0; j < aNextFree.size(); ++j)
+        aNextFree[j] = j;
+    const auto nextFree = [&](std::size_t j) {
+        while (j < aNextFree.size() && aNextFree[j] != j)
+        {
+            const std::size_t n = aNextFree[j];
+            if (n < aNextFree.size())
+                aNextFree[j] = aNextFree[n];
+            j = n;
+        }
+        return j;
+    };
+    const auto growTo = [&](std::size_t nNeeded) {
+        while (nNeeded > aPackedTable.size())
+        {
+            aPackedTable.resize(aPackedTable.size() + 10, 0);
+            aPackedCheck.resize(aPackedCheck.size() + 10, -1);
+        }
+        for (std::size_t j = aNextFree.size(); j < aPackedTable.size(); ++j)
+            aNextFree.push_back(j);
+        abUsedBase.resize(aPackedTable.size() + static_cast<std::size_t>(nBaseOffset), 0);
+    };
+
+    // Packed vectors by content, for sharing a base: a state row equal to
+    // one packed before takes the base of the latest equal one.
+    const auto contentHash = [&](int v) {
+        std::uint64_t h = 1469598103934665603ull;
+        const CStdArray<int>& aKeys = aaVectorKeys[v];
+        const CStdArray<int>& aValues = aaVectorValues[v];
+        for (int k = 0; k < aKeys.GetSize(); ++k)
+        {
+            h = (h ^ static_cast<std::uint32_t>(aKeys[k])) * 1099511628211ull;
+            h = (h ^ static_cast<std::uint32_t>(aValues[k])) * 1099511628211ull;
+        }
+        return h;
+    };
+    const auto sameContent = [&](int v, int w) {
+        const CStdArray<int>& aKeys = aaVectorKeys[v];
+        const CStdArray<int>& aOtherKeys = aaVectorKeys[w];
+        if (aKeys.GetSize() != aOtherKeys.GetSize())
+            return false;
+        const std::size_t nBytes = static_cast<std::size_t>(aKeys.GetSize()) * sizeof(int);
+        return std::memcmp(aOtherKeys.GetData(), aKeys.GetData(), nBytes) == 0 &&
+               std::memcmp(aaVectorValues[w].GetData(), aaVectorValues[v].GetData(), nBytes) == 0;
+    };
+    std::unordered_map<std::uint64_t, std::vector<int>> aPackedByContent;
 
     for (std::size_t l = 0; l < aOrder.size(); ++l)
     {
@@ -1001,48 +1066,44 @@ void CRumaParserTables::PackVectors()
         const int nWidth = aVectorWidth[v];
         int nBase = NO_BASE;
 
-        // A state row equal to one packed before shares that one's base;
-        // equal rows are neighbours in the order.
-        if (v < nStates)
+        std::vector<int>& aSameHash = aPackedByContent[contentHash(v)];
+        int* pEqual = nullptr;
+        for (int& w : aSameHash)
         {
-            for (std::size_t p = l; p-- > 0;)
+            if (sameContent(v, w))
             {
-                const int w = aOrder[p];
-                if (aVectorTally[w] != nTally || aVectorWidth[w] != nWidth)
-                    break;
-                const CStdArray<int>& aOtherKeys = aaVectorKeys[w];
-                const CStdArray<int>& aOtherValues = aaVectorValues[w];
-                const std::size_t nBytes = static_cast<std::size_t>(nTally) * sizeof(int);
-                if (std::memcmp(aOtherKeys.GetData(), aKeys.GetData(), nBytes) == 0 &&
-                    std::memcmp(aOtherValues.GetData(), aValues.GetData(), nBytes) == 0)
-                {
-                    nBase = aBase[static_cast<std::size_t>(w)];
-                    break;
-                }
+                pEqual = &w;
+                break;
             }
         }
+        if (v < nStates && pEqual != nullptr)
+            nBase = aBase[static_cast<std::size_t>(*pEqual)];
 
         if (nBase == NO_BASE)
         {
             // First fit from the lowest free slot, with a base no other
             // vector has, so that the check entries keep lookups exact.
             const int nFirstKey = aKeys[0];
+            // A taken slot under key k rules out every start up to the one
+            // that puts k on the next free slot, so the search skips there.
             std::size_t j = nLowestFree;
-            for (;; ++j)
+            for (;;)
             {
-                if (aUsedBases.count(static_cast<int>(j) - nFirstKey))
-                    continue;
-                while (j + static_cast<std::size_t>(nWidth) > aPackedTable.size())
+                j = nextFree(j);
+                growTo(j + static_cast<std::size_t>(nWidth));
+                if (abUsedBase[j + static_cast<std::size_t>(nBaseOffset - nFirstKey)])
                 {
-                    aPackedTable.resize(aPackedTable.size() + 10, 0);
-                    aPackedCheck.resize(aPackedCheck.size() + 10, -1);
+                    ++j;
+                    continue;
                 }
                 bool bFits = true;
-                for (int k = 0; k < nTally; ++k)
+                for (int k = 1; k < nTally; ++k)
                 {
-                    if (aPackedTable[static_cast<std::size_t>(aKeys[k] - nFirstKey) + j] != 0)
+                    const std::size_t nOffset = static_cast<std::size_t>(aKeys[k] - nFirstKey);
+                    if (aPackedTable[nOffset + j] != 0)
                     {
                         bFits = false;
+                        j = nextFree(nOffset + j) - nOffset;
                         break;
                     }
                 }
@@ -1054,14 +1115,18 @@ void CRumaParserTables::PackVectors()
                 const std::size_t nSlot = static_cast<std::size_t>(aKeys[k] - nFirstKey) + j;
                 aPackedTable[nSlot] = aValues[k];
                 aPackedCheck[nSlot] = aKeys[k];
+                aNextFree[nSlot] = nSlot + 1;
             }
-            while (nLowestFree < aPackedTable.size() && aPackedTable[nLowestFree] != 0)
-                ++nLowestFree;
+            nLowestFree = std::min(nextFree(nLowestFree), aPackedTable.size());
             nHigh = std::max(nHigh, j + static_cast<std::size_t>(nWidth));
             nBase = static_cast<int>(j) - nFirstKey;
-            aUsedBases.insert(nBase);
+            abUsedBase[j + static_cast<std::size_t>(nBaseOffset - nFirstKey)] = 1;
         }
         aBase[static_cast<std::size_t>(v)] = nBase;
+        if (pEqual != nullptr)
+            *pEqual = v;
+        else
+            aSameHash.push_back(v);
     }
 
     nTableSize = static_cast<int>(nHigh);

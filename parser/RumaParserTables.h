@@ -137,5 +137,4 @@ private:
     void BuildStateActions();
     void BuildGotoVectors();
     void PackVectors();
-    int FindTransition(int iState, int iSymbol) const;
 };

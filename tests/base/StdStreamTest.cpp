@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -536,6 +539,105 @@ TEST(StdStream, BlocksBeyondTheBufferAndTwoFills)
     EXPECT_EQ(expectedSum, sum);
     EXPECT_FALSE(s.ReadInt8(ch));
     EXPECT_STREQ("Could not read data!", s.GetError().GetString());
+}
+
+// A file of several buffers: blocks are written while the next buffer fills
+// and read ahead while the one before is taken apart. Values cross every
+// block border, and a block larger than the buffer is read straight after
+// bytes that were read ahead.
+TEST(StdStream, FilesOfSeveralBuffersRoundTrip)
+{
+    TempDir dir;
+    const CStdString file = dir.File("large.bin");
+    const int bigBlock = 2 * CStdSerializer::BUFFER_SIZE + 12345; // larger than a buffer whatever is held
+    std::vector<unsigned char> big(static_cast<size_t>(bigBlock));
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<unsigned char>(i * 13 + i / 4093);
+    const int records = 700000; // about 1.4 buffers of values on each side of the block
+    auto text = [](int i) { return CStdString(std::string(static_cast<size_t>(i % 23), static_cast<char>('a' + i % 26)).c_str()); };
+
+    CTestObject object("Large", 1);
+    object.save = [&](CStdSerializer& s) {
+        for (int i = 0; i < records; ++i)
+            if (!(s.WriteInt32(i) && s.WriteString(text(i)) && s.WriteInt8(static_cast<char>(i))))
+                return false;
+        if (!s.WriteBytes(big.data(), bigBlock))
+            return false;
+        for (int i = 0; i < records; ++i)
+            if (!(s.WriteInt32(-i) && s.WriteString(text(i))))
+                return false;
+        return true;
+    };
+    CStdSerializer s;
+    ASSERT_TRUE(s.Save(object, file)) << s.GetError().GetString();
+    const long long size = static_cast<long long>(fs::file_size(file.GetString()));
+    ASSERT_GT(size, 3LL * CStdSerializer::BUFFER_SIZE);
+
+    int mismatches = 0;
+    std::vector<unsigned char> back(big.size());
+    object.load = [&](CStdSerializer& ser) {
+        int value = 0;
+        char c = 0;
+        CStdString t;
+        for (int i = 0; i < records; ++i)
+        {
+            if (!(ser.ReadInt32(value) && ser.ReadString(t) && ser.ReadInt8(c)))
+                return false;
+            mismatches += value != i || t != text(i) || c != static_cast<char>(i);
+        }
+        if (!ser.ReadBytes(back.data(), bigBlock))
+            return false;
+        for (int i = 0; i < records; ++i)
+        {
+            if (!(ser.ReadInt32(value) && ser.ReadString(t)))
+                return false;
+            mismatches += value != -i || t != text(i);
+        }
+        mismatches += ser.GetRemaining() != 0;
+        // Past the end: the stream's own text, as for a small file.
+        return !ser.ReadInt32(value) && ser.GetError() == "Could not read data!";
+    };
+    EXPECT_TRUE(s.Load(object, file)) << s.GetError().GetString();
+    EXPECT_EQ(0, mismatches);
+    EXPECT_TRUE(big == back);
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()));
+}
+
+// A block that the file refuses while the next one fills fails the save,
+// though the refusal is met only after the write that handed the block
+// over: the old file stays and no temporary file is left. The file size
+// limit makes the refusal, for root as well.
+TEST(StdStream, RefusedBlockOfALargeFileFailsTheSave)
+{
+    TempDir dir;
+    const CStdString file = dir.File("keep.bin");
+    const Bytes old = {7, 7, 7};
+    WriteBytes(file, old);
+
+    CTestObject object("Large", 1);
+    object.save = [](CStdSerializer& s) {
+        std::vector<char> chunk(1 << 20, 'z');
+        for (int i = 0; i < 40; ++i)
+            if (!s.WriteBytes(chunk.data(), static_cast<int>(chunk.size())))
+                return false;
+        return true;
+    };
+    rlimit saved{};
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+    rlimit limited = saved;
+    limited.rlim_cur = 15u << 20; // the second block crosses it
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limited));
+    CStdSerializer s;
+    const bool saved_ok = s.Save(object, file);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(saved_ok);
+    EXPECT_STREQ("Could not write data!", s.GetError().GetString());
+    EXPECT_FALSE(s.IsOpen());
+    EXPECT_EQ(old, ReadBytes<Bytes>(file));
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()));
 }
 
 // Every cut of a saved file is refused with one of the stream's texts.

@@ -418,6 +418,7 @@ int CJobModel::Execute()
 {
     CKivRunTimeInfo& store = Store();
     m_nTreated = 0;
+    m_bOnlyFilesFailed = false;
     if (!CheckSetup())
         return KIVJOB_ERROR;
     const CKivOptionPath source = GetInput(0);
@@ -501,6 +502,7 @@ int CJobModel::Execute()
     if (m_nFailed > 0)
     {
         store.Error("%d of %d files could not be modelled!", m_nFailed, files.GetSize());
+        m_bOnlyFilesFailed = true;
         return KIVJOB_ERROR;
     }
     return KIVJOB_SUCCESS;

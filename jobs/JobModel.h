@@ -125,6 +125,9 @@ public:
     // maps name their files relative to it. Empty: the job's base directory.
     void SetIndexMapBase(const CStdPath& path) { m_indexMapBase = path; }
     int GetFailedFileCount() const { return m_nFailed; }
+    // Whether the last run's error result comes only from files that failed:
+    // every other file was modelled and the workspace saved.
+    bool HasOnlyFileFailures() const { return m_bOnlyFilesFailed; }
     int GetTreatedCount() const { return m_nTreated; }
     const CStdPath& GetBaseDirectory() const { return m_baseDir; }
 
@@ -167,6 +170,7 @@ private:
     CStdArray<int> m_itemModelIds;          // model id of each list item, -1 for none   // finished models waiting for their turn (null: none)
     int m_nNextExport = 0;
     bool m_bXmlInput = false;
+    bool m_bOnlyFilesFailed = false;
     int m_nFailed = 0;
     int m_nTreated = 0;
     int m_nWorkers = -1;

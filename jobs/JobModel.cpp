@@ -214,10 +214,13 @@ bool CJobModelThread::ParseRecovering(const CLangLanguage& language, const CStdP
         ++m_nParseFailures;
         return false;
     }
-    // The program's index map lies at the same place below the index-map
-    // folder as the expanded file below the source folder.
-    CQuarnIndexMap map;
-    bool bMap = false;
+    CStdArray<CStdString> errors;
+    if (language.ParseRecovering(m_parser, file.GetText(), fullPath, nullptr, tree, errors))
+        return true;
+    // Errors are named through the program's index map, which lies at the
+    // same place below the index-map folder as the expanded file below the
+    // source folder; it is read only for a file with errors, which is parsed
+    // again with it.
     if (!m_indexMapDir.IsEmpty())
     {
         CStdPath relative(path);
@@ -227,17 +230,16 @@ bool CJobModelThread::ParseRecovering(const CLangLanguage& language, const CStdP
             mapPath.SetExtension("ixm");
             if (mapPath.Exists())
             {
+                CQuarnIndexMap map;
                 map.SetBasePath(m_indexMapBase);
-                bMap = map.Import(mapPath);
-                if (!bMap)
+                if (map.Import(mapPath))
+                    language.ParseRecovering(m_parser, file.GetText(), fullPath, &map, tree, errors);
+                else
                     store.Warning("Could not read index map '%s': %s", mapPath.GetPath().GetString(),
                                   map.GetMessage().GetString());
             }
         }
     }
-    CStdArray<CStdString> errors;
-    if (language.ParseRecovering(m_parser, file.GetText(), fullPath, bMap ? &map : nullptr, tree, errors))
-        return true;
     for (const CStdString& error : errors)
         store.Error("%s", error.GetString());
     if (tree.GetRoot() >= 0)

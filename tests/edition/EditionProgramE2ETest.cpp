@@ -326,8 +326,8 @@ TEST(EditionProgramBadInput, AProgramWithASyntaxErrorIsModelledCountedFailedAndF
     EXPECT_NE(run.out.find("    IBM JCL: 5 built, 0 failed\n"), std::string::npos) << run.out;
     const std::string all = run.out + run.err + run.summary;
     std::smatch match;
-    ASSERT_TRUE(std::regex_search(all, match, std::regex(R"(([^\n']*)BADPROG\.cbl:9:22: syntax error at 'WS-B', expected )")))
-        << all;
+    const std::regex error(R"(([^\n']*)BADPROG\.cbl:9:22: syntax error at 'WS-B', expected )");
+    ASSERT_TRUE(std::regex_search(all, match, error)) << all;
     EXPECT_NE(match[1].str().find("1.1 - COBOL Programs"), std::string::npos) << match[0];
     EXPECT_EQ(match[1].str().find("Expanded"), std::string::npos) << match[0];
 

@@ -123,8 +123,10 @@ TEST_F(JobModelRecoveryTest, ProgramsWithSyntaxErrorsAreModelledAndNamedAtTheirS
     ASSERT_EQ(errors.size(), 2u) << messages;
     // The copybook by its own name, the program by the source folder's; not
     // the expanded files.
-    const std::string copybook = project.Dir("Copy").GetPath().Str() + "BADCPY.cpy:2:22: syntax error at 'TO', expected ";
-    const std::string program = project.Dir("Sources").GetPath().Str() + "BADSTMT.cbl:10:19: syntax error at 'B', expected ";
+    const std::string copybook =
+        project.Dir("Copy").GetPath().Str() + "BADCPY.cpy:2:22: syntax error at 'TO', expected ";
+    const std::string program =
+        project.Dir("Sources").GetPath().Str() + "BADSTMT.cbl:10:19: syntax error at 'B', expected ";
     EXPECT_EQ(errors[0].rfind(copybook, 0), 0u) << messages;
     EXPECT_EQ(errors[1].rfind(program, 0), 0u) << messages;
     EXPECT_TRUE(Has(errors[1], "TO")) << errors[1];
@@ -155,4 +157,18 @@ TEST_F(JobModelRecoveryTest, SeveralWorkersGiveTheSameModelsAndMessages)
     EXPECT_EQ(SyntaxErrors(jobtest::Messages()), errors);
     EXPECT_EQ(project.Read("Dump/Workspace.hm"), workspace);
     EXPECT_EQ(project.Read("Dump/COBOL/WITHCPY.cbl.mod"), model);
+}
+
+// A program whose index map is missing: its error stands at its line and
+// column in the expanded file (without the sequence area).
+TEST_F(JobModelRecoveryTest, WithoutItsIndexMapAnErrorIsNamedInTheExpandedFile)
+{
+    std::filesystem::remove(project.temp / "Maps" / "BADSTMT.ixm");
+    ASSERT_EQ(Model(2), KIVJOB_ERROR);
+    const std::string messages = jobtest::Messages();
+    const std::vector<std::string> errors = SyntaxErrors(messages);
+    ASSERT_EQ(errors.size(), 2u) << messages;
+    const std::string expanded = project.Dir("Expanded").GetPath().Str() + "BADSTMT.cbl:10:13: syntax error at 'B'";
+    EXPECT_EQ(errors[1].rfind(expanded, 0), 0u) << messages;
+    EXPECT_EQ(errors[0].rfind(project.Dir("Copy").GetPath().Str() + "BADCPY.cpy:2:22: ", 0), 0u) << messages;
 }

@@ -101,6 +101,8 @@ void CPrjVelderMigrix::AddModelJob(int iSwitch, int iSource, int iIndexMaps, con
     pJob->Init(this, m_aPaths[iSwitch], -1);
     pJob->SetIo(m_pathDump, m_aPaths[iSource], iIndexMaps >= 0 ? m_aPaths[iIndexMaps] : CKivOptionPath());
     pJob->SetUp(&m_languageMgr, &m_hyperModel, builtins, false);
+    // The index maps name their files as the preprocess jobs wrote them.
+    pJob->SetIndexMapBase(GetPathOption(m_productionOption));
     pJob->SetDump(bDump);
     pJob->SetDumpPath(GetGroupPath(m_loggingOption));
     AddJob(pJob);

@@ -23,7 +23,13 @@ int CVelderModelJob::Execute()
     m_nNoGrammar = 0;
     const CStdPath missing = FindMissingGrammarFile();
     if (missing.IsEmpty())
-        return CJobModel::Execute();
+    {
+        // Sources that failed to parse are errors of the run (its exit code
+        // says so) but do not stop the chain: the other languages are still
+        // modelled and every model, a partial one too, is linked.
+        const int nResult = CJobModel::Execute();
+        return nResult == KIVJOB_ERROR && HasOnlyFileFailures() ? KIVJOB_SUCCESS : nResult;
+    }
     CStdPathArray files;
     CollectInputFiles(GetInput(0), files, true);
     m_nNoGrammar = files.GetSize();

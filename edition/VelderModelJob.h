@@ -4,8 +4,10 @@
 // BNF "X.bnf" named by the source group's "Parser File" is missing) cannot
 // be modelled; that is an error of this job that names the missing file, but
 // it does not stop the chain: the job ends as not run, so the models of the
-// other languages are still built, linked and produced. Everything else is
-// the model job's.
+// other languages are still built, linked and produced. Sources that fail to
+// parse (counted, reported as errors, so the run's exit code is not 0) do
+// not stop the chain either: the job then ends as a success. Everything else
+// is the model job's.
 #pragma once
 
 #include "jobs/JobModel.h"

@@ -1,6 +1,8 @@
 #include "jobs/JobModel.h"
 
 #include "model/lang/LangLanguage.h"
+#include "preprocessor/QuarnIndexMap.h"
+#include "base/StdTextFile.h"
 #include "shell/core/KivProject.h"
 #include "shell/core/KivRunTimeInfo.h"
 #include "base/StdTelemetry.h"
@@ -45,6 +47,9 @@ CStdThread* CJobModelThread::Clone() const
     pCopy->m_nLanguage = m_nLanguage;
     pCopy->m_baseDir = m_baseDir;
     pCopy->m_loggingDir = m_loggingDir;
+    pCopy->m_sourceDir = m_sourceDir;
+    pCopy->m_indexMapDir = m_indexMapDir;
+    pCopy->m_indexMapBase = m_indexMapBase;
     pCopy->m_parser = m_parser;
     pCopy->m_languages = m_languages;
     pCopy->m_mdlCommand = m_mdlCommand;
@@ -150,9 +155,25 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
             return;
         }
     }
+    else if (const auto* pLanguage = dynamic_cast<const CLangLanguage*>(m_languages.GetLanguage(m_nLanguage));
+             pLanguage != nullptr && pLanguage->HasParseRecovery())
+    {
+        CRumaParseTree tree;
+        if (!ParseRecovering(*pLanguage, path, tree))
+        {
+            Commit(nullptr);
+            return;
+        }
+        if (tree.GetRoot() < 0)
+        {
+            store.Warning("Parse tree is empty '%s'!\n", fullPath.GetString());
+            Commit(nullptr);
+            return;
+        }
+        model.CreateFromParser(tree, m_nLanguage, fullPath, true);
+    }
     else
     {
-        CStdPath hostPath(path);
         if (!m_parser.ParseFile(fullPath))
         {
             store.Error("Could not parse '%s': %s\n", fullPath.GetString(), m_parser.GetMessage().GetString());
@@ -179,6 +200,52 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
     }
     Commit(&model);
     model.SetLogSink(CTorvaModel::CLogSink());
+}
+
+bool CJobModelThread::ParseRecovering(const CLangLanguage& language, const CStdPath& path, CRumaParseTree& tree)
+{
+    CKivRunTimeInfo& store = m_pInfo != nullptr ? *m_pInfo : Store();
+    const CStdString fullPath = path.GetPath();
+    CStdTextFile file;
+    if (!file.ReadFile(fullPath))
+    {
+        store.Error("Could not parse '%s': %s\n", fullPath.GetString(),
+                    CStdString::StdFormat("Could not read source file '%s'!", fullPath.GetString()).GetString());
+        ++m_nParseFailures;
+        return false;
+    }
+    CStdArray<CStdString> errors;
+    if (language.ParseRecovering(m_parser, file.GetText(), fullPath, nullptr, tree, errors))
+        return true;
+    // Errors are named through the program's index map, which lies at the
+    // same place below the index-map folder as the expanded file below the
+    // source folder; it is read only for a file with errors, which is parsed
+    // again with it.
+    if (!m_indexMapDir.IsEmpty())
+    {
+        CStdPath relative(path);
+        if (relative.MakeRelative(m_sourceDir) && !relative.GetPath().StartsWith(".."))
+        {
+            CStdPath mapPath = m_indexMapDir + relative;
+            mapPath.SetExtension("ixm");
+            if (mapPath.Exists())
+            {
+                CQuarnIndexMap map;
+                map.SetBasePath(m_indexMapBase);
+                if (map.Import(mapPath))
+                    language.ParseRecovering(m_parser, file.GetText(), fullPath, &map, tree, errors);
+                else
+                    store.Warning("Could not read index map '%s': %s", mapPath.GetPath().GetString(),
+                                  map.GetMessage().GetString());
+            }
+        }
+    }
+    for (const CStdString& error : errors)
+        store.Error("%s", error.GetString());
+    if (tree.GetRoot() >= 0)
+        store.Notify("'%s': %d syntax error(s); the model holds what parsed.", fullPath.GetString(), errors.GetSize());
+    ++m_nParseFailures;
+    return true;
 }
 
 void CJobModelThread::Commit(const CLangModel* pModel)
@@ -232,6 +299,7 @@ void CJobModel::Reset()
     m_nTreated = 0;
     m_explicitFiles.RemoveAll();
     m_requiredFiles.RemoveAll();
+    m_indexMapBase.Clear();
     m_pLanguages = nullptr;
     m_pHyperModel = nullptr;
 }
@@ -352,6 +420,7 @@ int CJobModel::Execute()
 {
     CKivRunTimeInfo& store = Store();
     m_nTreated = 0;
+    m_bOnlyFilesFailed = false;
     if (!CheckSetup())
         return KIVJOB_ERROR;
     const CKivOptionPath source = GetInput(0);
@@ -403,6 +472,9 @@ int CJobModel::Execute()
     prototype.m_loggingDir = GetDumpPath();
     prototype.m_nLanguage = language;
     prototype.m_baseDir = m_baseDir;
+    prototype.m_sourceDir = GetGroupPath(source);
+    prototype.m_indexMapDir = GetInputCount() > 1 ? GetGroupPath(GetInput(1)) : CStdPath();
+    prototype.m_indexMapBase = m_indexMapBase.IsEmpty() ? m_baseDir : m_indexMapBase;
     m_pHyperModel->GetMdlCommand(prototype.m_mdlCommand);
     prototype.m_languages = *m_pLanguages;
     prototype.m_pInfo = &store;
@@ -432,6 +504,7 @@ int CJobModel::Execute()
     if (m_nFailed > 0)
     {
         store.Error("%d of %d files could not be modelled!", m_nFailed, files.GetSize());
+        m_bOnlyFilesFailed = true;
         return KIVJOB_ERROR;
     }
     return KIVJOB_SUCCESS;

@@ -21,6 +21,12 @@
 // unresolved are linked to the named declarations of the others
 // ("Link imported models...").
 //
+// A language that offers it (CLangLanguage::HasParseRecovery) parses on
+// after a syntax error: each error is reported at its source file, line and
+// column through the program's index map (input group 1), and the model of
+// what parsed is still built and saved; the file counts as failed all the
+// same.
+//
 // Unlike the job it descends from, a run in which files failed to parse
 // returns 2 (after every other file was modelled and the workspace saved) and
 // says how many failed.
@@ -44,6 +50,7 @@
 #include <mutex>
 
 class CKivRunTimeInfo;
+class CLangLanguage;
 class CJobModel;
 
 class CJobModelThread : public CStdThread
@@ -55,6 +62,11 @@ public:
     CStdThread* Clone() const override;
     uint32_t Run() override;
     void ProcessFile(const CStdPath& path);
+    // Parses an expanded file with the language's recovery, its errors named
+    // through the file's index map; false when no tree can be had (the
+    // file unreadable). A file with syntax errors counts as a parse failure
+    // and still gives the tree of what parsed.
+    bool ParseRecovering(const CLangLanguage& language, const CStdPath& path, CRumaParseTree& tree);
     bool CheckConsistency();
     void Commit(const CLangModel* pModel);
 
@@ -66,6 +78,9 @@ public:
     int m_nItem = -1;
     CStdPath m_baseDir;
     CStdPath m_loggingDir;
+    CStdPath m_sourceDir;        // input group 0
+    CStdPath m_indexMapDir;      // input group 1, empty without one
+    CStdPath m_indexMapBase;     // the directory the index maps name their files from
     CRumaParser m_parser;
     CTorvaLanguageMgr m_languages;
     CTorvaMdlCommand m_mdlCommand;
@@ -106,7 +121,13 @@ public:
     void SetHyperModel(CLangHyperModel* p) { m_pHyperModel = p; }
     void SetLanguageMgr(CTorvaLanguageMgr* p) { m_pLanguages = p; }
     void SetThreadCount(int n) { m_nWorkers = n; }
+    // The base directory of the preprocessor that wrote the index maps: the
+    // maps name their files relative to it. Empty: the job's base directory.
+    void SetIndexMapBase(const CStdPath& path) { m_indexMapBase = path; }
     int GetFailedFileCount() const { return m_nFailed; }
+    // Whether the last run's error result comes only from files that failed:
+    // every other file was modelled and the workspace saved.
+    bool HasOnlyFileFailures() const { return m_bOnlyFilesFailed; }
     int GetTreatedCount() const { return m_nTreated; }
     const CStdPath& GetBaseDirectory() const { return m_baseDir; }
 
@@ -149,10 +170,12 @@ private:
     CStdArray<int> m_itemModelIds;          // model id of each list item, -1 for none   // finished models waiting for their turn (null: none)
     int m_nNextExport = 0;
     bool m_bXmlInput = false;
+    bool m_bOnlyFilesFailed = false;
     int m_nFailed = 0;
     int m_nTreated = 0;
     int m_nWorkers = -1;
     CStdPath m_baseDir;
+    CStdPath m_indexMapBase;
     CStdArray<CStdPath> m_explicitFiles;
     CStdArray<CStdString> m_requiredFiles;
     CTorvaLanguageMgr* m_pLanguages = nullptr;

@@ -31,6 +31,13 @@ public:
     CTorvaModel* CreateModel() const override;
     CQuarnPreprocessor* CreatePreprocessor() const override;
 
+    // The parse goes on at the next sentence after a syntax error
+    // (CCobolParser::ParseWithRecovery); a file named relative to the
+    // map's base directory is named by its full path.
+    bool HasParseRecovery() const override { return true; }
+    bool ParseRecovering(CRumaParser& parser, const CStdString& text, const CStdString& name, CQuarnIndexMap* pMap,
+                         CRumaParseTree& tree, CStdArray<CStdString>& errors) const override;
+
     int GetCompSizeMode() const noexcept { return m_iCompSizeMode; }
 
     // The storage-type name at the position; null outside 0..17.

@@ -88,7 +88,7 @@ bool CCobolParser::ParseProgram(const CStdString& programPath, const CStdString&
     m_pre.Preprocess(source, CStdPath((base + name + ".exp").c_str()), CStdPath((base + name + ".ixm").c_str()));
     const CStdString text = m_pre.indexMap.GetExpText();
     m_nExpandedLines = static_cast<int>(std::count(text.GetString(), text.GetString() + text.GetLength(), '\n')) + 1;
-    const bool ok = ParseWithRecovery(text, programPath.Str(), &m_pre.indexMap, tree);
+    const bool ok = ParseWithRecovery(m_parser, text, programPath.Str(), &m_pre.indexMap, tree, m_aErrors);
     if (!ok)
         error = m_aErrors.front();
     return ok;
@@ -98,31 +98,32 @@ bool CCobolParser::ParseText(const CStdString& text, const std::string& name, CR
                              SCobolSyntaxError& error)
 {
     m_nExpandedLines = static_cast<int>(std::count(text.GetString(), text.GetString() + text.GetLength(), '\n')) + 1;
-    const bool ok = ParseWithRecovery(text, name, nullptr, tree);
+    const bool ok = ParseWithRecovery(m_parser, text, name, nullptr, tree, m_aErrors);
     if (!ok)
         error = m_aErrors.front();
     return ok;
 }
 
-bool CCobolParser::ParseWithRecovery(CStdString text, const std::string& name, CQuarnIndexMap* pMap,
-                                     CRumaParseTree& tree)
+bool CCobolParser::ParseWithRecovery(CRumaParser& parser, CStdString text, const std::string& name,
+                                     CQuarnIndexMap* pMap, CRumaParseTree& tree,
+                                     std::vector<SCobolSyntaxError>& errors)
 {
-    m_aErrors.clear();
+    errors.clear();
     for (;;)
     {
-        if (m_parser.Parse(text))
+        if (parser.Parse(text))
         {
-            m_parser.TakeParseTree(tree);
-            return m_aErrors.empty();
+            parser.TakeParseTree(tree);
+            return errors.empty();
         }
         SCobolSyntaxError error;
-        FillError(name, text, pMap, error);
-        m_aErrors.push_back(error);
-        const int token = m_parser.GetErrorToken();
-        const CRumaTokenStream& stream = m_parser.GetTokenizer().GetTokenStream();
-        if (token < 0 || token >= stream.GetCount() || static_cast<int>(m_aErrors.size()) >= kMaxErrors)
+        FillError(parser, name, text, pMap, error);
+        errors.push_back(error);
+        const int token = parser.GetErrorToken();
+        const CRumaTokenStream& stream = parser.GetTokenizer().GetTokenStream();
+        if (token < 0 || token >= stream.GetCount() || static_cast<int>(errors.size()) >= kMaxErrors)
         {
-            m_parser.GetParseTree(tree);
+            parser.GetParseTree(tree);
             return false;
         }
         // A failing token inside an EXEC SQL block: only the statement in the
@@ -140,8 +141,8 @@ bool CCobolParser::ParseWithRecovery(CStdString text, const std::string& name, C
         auto isPeriod = [&](int t) {
             const CStdString tokenText = stream.GetTokenText(t);
             return tokenText.GetLength() >= 1 && tokenText[tokenText.GetLength() - 1] == '.' &&
-                   m_parser.GetTokenizer().GetTokenIdKind(stream.GetTokenId(t)) != TD_COMMENT &&
-                   m_parser.GetTokenizer().GetTokenIdKind(stream.GetTokenId(t)) != TD_LITERAL;
+                   parser.GetTokenizer().GetTokenIdKind(stream.GetTokenId(t)) != TD_COMMENT &&
+                   parser.GetTokenizer().GetTokenIdKind(stream.GetTokenId(t)) != TD_LITERAL;
         };
         int first = token;
         while (first > 0 && !isPeriod(first - 1))
@@ -202,19 +203,19 @@ bool CCobolParser::FindSqlStatement(const CRumaTokenStream& stream, int token, i
     return false;
 }
 
-void CCobolParser::FillError(const std::string& name, const CStdString& text, CQuarnIndexMap* pMap,
-                             SCobolSyntaxError& error)
+void CCobolParser::FillError(const CRumaParser& parser, const std::string& name, const CStdString& text,
+                             CQuarnIndexMap* pMap, SCobolSyntaxError& error)
 {
     error = SCobolSyntaxError();
     error.strFile = name;
-    const CStdString message = m_parser.GetMessage();
+    const CStdString message = parser.GetMessage();
     std::string reason = message.Str();
     const size_t cut = reason.find('\n');
     error.strReason = cut == std::string::npos ? reason : reason.substr(0, cut);
 
     // What the parser could have read there, each name once, at most 12.
     CStdArray<CStdString> symbols;
-    m_parser.GetExpectedSymbols(symbols);
+    parser.GetExpectedSymbols(symbols);
     std::vector<std::string> expected;
     for (int i = 0; i < symbols.GetSize(); ++i)
     {
@@ -233,8 +234,8 @@ void CCobolParser::FillError(const std::string& name, const CStdString& text, CQ
         error.strExpected += expected[i];
     }
 
-    const int token = m_parser.GetErrorToken();
-    const CRumaTokenStream& stream = m_parser.GetTokenizer().GetTokenStream();
+    const int token = parser.GetErrorToken();
+    const CRumaTokenStream& stream = parser.GetTokenizer().GetTokenStream();
     int offset = text.GetLength();
     if (token >= 0 && token < stream.GetCount())
     {

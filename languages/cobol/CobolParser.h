@@ -61,6 +61,15 @@ public:
     // the text, the file is given by name).
     bool ParseText(const CStdString& text, const std::string& name, CRumaParseTree& tree, SCobolSyntaxError& error);
 
+    // Parses an expanded text with a parser that has the "Cobol" grammar
+    // loaded, going on after each syntax error as described above; the
+    // errors are named through the map (null: positions of the text, the
+    // file named by name). False when there was any error; the tree then
+    // holds the parse without the failing sentences.
+    static bool ParseWithRecovery(CRumaParser& parser, CStdString text, const std::string& name,
+                                  CQuarnIndexMap* pMap, CRumaParseTree& tree,
+                                  std::vector<SCobolSyntaxError>& errors);
+
     // The syntax errors of the last parse, in the order found.
     const std::vector<SCobolSyntaxError>& GetErrors() const { return m_aErrors; }
     // Lines of the last program's expanded text.
@@ -69,8 +78,8 @@ public:
     CRumaParser& GetParser() { return m_parser; }
 
 private:
-    bool ParseWithRecovery(CStdString text, const std::string& name, CQuarnIndexMap* pMap, CRumaParseTree& tree);
-    void FillError(const std::string& name, const CStdString& text, CQuarnIndexMap* pMap, SCobolSyntaxError& error);
+    static void FillError(const CRumaParser& parser, const std::string& name, const CStdString& text,
+                          CQuarnIndexMap* pMap, SCobolSyntaxError& error);
     // Blanks the characters from start to end (line breaks kept).
     static void Blank(CStdString& text, int start, int end);
     // The tokens of the SQL statement in the EXEC SQL block that holds the

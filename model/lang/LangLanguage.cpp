@@ -2,6 +2,7 @@
 #include "model/lang/LangLanguage.h"
 
 #include "model/lang/LangModel.h"
+#include "parser/RumaParser.h"
 
 CLangLanguage::CLangLanguage(int idLanguage, const CStdString& name, int value) : CTorvaLanguage()
 {
@@ -57,4 +58,16 @@ CTorvaModel* CLangLanguage::CreateModel() const
 void CLangLanguage::DeleteModel(CTorvaModel* pModel) const
 {
     delete pModel;
+}
+
+bool CLangLanguage::ParseRecovering(CRumaParser& parser, const CStdString& text, const CStdString& name,
+                                    CQuarnIndexMap* /*pMap*/, CRumaParseTree& tree,
+                                    CStdArray<CStdString>& errors) const
+{
+    errors.RemoveAll();
+    const bool ok = parser.Parse(text);
+    parser.GetParseTree(tree);
+    if (!ok)
+        errors.Add(name + ": " + parser.GetMessage());
+    return ok;
 }

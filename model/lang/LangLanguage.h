@@ -17,6 +17,10 @@
 #include "base/StdString.h"
 #include "model/hyper/TorvaLanguage.h"
 
+class CQuarnIndexMap;
+class CRumaParser;
+class CRumaParseTree;
+
 class CLangLanguage : public CTorvaLanguage
 {
 public:
@@ -34,6 +38,20 @@ public:
     // A new empty CLangModel with the language's two case options.
     CTorvaModel* CreateModel() const override;
     void DeleteModel(CTorvaModel* pModel) const override;
+
+    // ---- parsing that goes on after syntax errors -------------------------------
+    // Whether the language's parse goes on after a syntax error, so that a
+    // program with a bad statement still gives a model of what parsed.
+    virtual bool HasParseRecovery() const { return false; }
+    // Parses the expanded text with the parser (the language's grammar
+    // loaded) and, for a language that has a recovery, goes on after each
+    // syntax error. errors receives one message per error naming the source
+    // file, line and column through the index map (null: the positions of
+    // the text, the file named by name), the failing token and what was
+    // expected. True when the text parsed without error; else the tree holds
+    // what parsed. Without a recovery: one parse, the parser's message.
+    virtual bool ParseRecovering(CRumaParser& parser, const CStdString& text, const CStdString& name,
+                                 CQuarnIndexMap* pMap, CRumaParseTree& tree, CStdArray<CStdString>& errors) const;
 
     int GetCodeArchitecture() const noexcept { return m_iCodeArchitecture; }
     void SetCodeArchitecture(int v) noexcept { m_iCodeArchitecture = v; }

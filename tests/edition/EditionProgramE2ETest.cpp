@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <regex>
 #include <map>
 #include <set>
@@ -33,8 +35,10 @@ struct SProgramRun
 
 // Copies the program, the sample portfolio and the grammars into the
 // checkout's layout below the temporary folder and runs the program there on
-// the portfolio's project file (given relative to the working directory).
-SProgramRun RunSample(const migrix_test::TempDir& temp)
+// the portfolio's project file (given relative to the working directory);
+// change may alter the copy of the portfolio first.
+SProgramRun RunSample(const migrix_test::TempDir& temp,
+                      const std::function<void(const fs::path&)>& change = nullptr)
 {
     SProgramRun run;
     fs::create_directories(temp / "bin");
@@ -50,6 +54,8 @@ SProgramRun RunSample(const migrix_test::TempDir& temp)
         if (entry.is_directory() && !name.empty() && name[0] >= '2' && name[0] <= '9')
             fs::remove_all(entry.path());
     }
+    if (change)
+        change(portfolio);
     fs::create_directories(temp / "production");
     fs::copy(fs::path(KIV_GRAMMARS_DIR), temp / "production" / "0.1 - Grammars", fs::copy_options::recursive);
 
@@ -296,6 +302,44 @@ TEST_F(EditionProgramE2ETest, TheSavedWorkspaceHoldsTheLinkedReferencesOfEveryKi
               std::string::npos)
         << s_run->out;
     EXPECT_GE(found.nAcross, 5);
+}
+
+// A copy of the sample with one more program whose procedure division holds
+// a bad statement: the error names the program's source file and line, the
+// program still gets its model (its CALL after the bad statement is linked),
+// the run report counts it failed and the run's exit code is not 0.
+TEST(EditionProgramBadInput, AProgramWithASyntaxErrorIsModelledCountedFailedAndFailsTheRun)
+{
+    migrix_test::TempDir temp;
+    const SProgramRun run = RunSample(temp, [](const fs::path& portfolio) {
+        std::ofstream out(portfolio / "1.1 - COBOL Programs" / "batch" / "BADPROG.cbl", std::ios::binary);
+        out << "000100 IDENTIFICATION DIVISION.\n000200 PROGRAM-ID. BADPROG.\n000300 DATA DIVISION.\n"
+               "000400 WORKING-STORAGE SECTION.\n000500 01 WS-A PIC X.\n000600 01 WS-B PIC X.\n"
+               "000700 PROCEDURE DIVISION.\n000800 MAIN-PARA.\n000900     MOVE WS-A WS-B.\n"
+               "001000     CALL 'ACCTCALC' USING WS-A.\n001100     GOBACK.\n";
+    });
+    // The run gave errors (1), but the chain went on to the end.
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    for (const char* job : {"Model JCL", "Model BMS", "Link Models", "Produce Java"})
+        EXPECT_NE(run.summary.find(std::string("Stopping job '") + job + "'..."), std::string::npos) << job;
+    EXPECT_NE(run.out.find("    COBOL: 5 built, 1 failed\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("    IBM JCL: 5 built, 0 failed\n"), std::string::npos) << run.out;
+    const std::string all = run.out + run.err + run.summary;
+    std::smatch match;
+    const std::regex error(R"(([^\n']*)BADPROG\.cbl:9:22: syntax error at 'WS-B', expected )");
+    ASSERT_TRUE(std::regex_search(all, match, error)) << all;
+    EXPECT_NE(match[1].str().find("1.1 - COBOL Programs"), std::string::npos) << match[0];
+    EXPECT_EQ(match[1].str().find("Expanded"), std::string::npos) << match[0];
+
+    CPrjVelderMigrix project;
+    CLangHyperModel workspace;
+    const fs::path portfolio = temp / "samples" / "portfolio";
+    ASSERT_TRUE(workspace.OpenWorkspace(project.GetLanguageMgr(),
+                                        CStdPath(CStdString((portfolio / "3 - Dump/").c_str()), true)));
+    const SWorkspaceEdges found = CollectEdges(workspace, portfolio);
+    const auto it = found.edges.find("12 program ACCTCALC -> other program ACCTCALC");
+    ASSERT_NE(it, found.edges.end()) << found.All();
+    EXPECT_EQ(it->second.count("BADPROG"), 1u) << found.All();
 }
 
 } // namespace

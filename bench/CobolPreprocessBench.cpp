@@ -2,7 +2,8 @@
 // 1M lines: sequence numbers and text beyond column 72, comment lines,
 // continued literals, a COPY statement every 40 lines (eight copybooks, every
 // third COPY with REPLACING), one REPLACE statement; the expanded text and
-// its index map are written as the preprocess job writes them.
+// its index map are written as the preprocess job writes them, beside the
+// program.
 //
 //  - BM_CobolPreprocessWarm/N: a configured preprocessor, one program per
 //    iteration (the job's workers after their first file).
@@ -129,11 +130,15 @@ bool Configure(CCobolPreprocessor& pre)
     return true;
 }
 
+// Every program writes its own outputs, as the preprocess job writes them:
+// a run replaces the results of the same program, never those of another
+// size (dropping the hundreds of megabytes of a million-line program's
+// outputs is no part of preprocessing a small one).
 bool RunOnce(CCobolPreprocessor& pre, const std::string& program)
 {
     pre.ClearMessages();
     CStdPath source(program.c_str());
-    const std::string out = Workload::Get().Dir() + "/src/OUT";
+    const std::string out = program.substr(0, program.size() - 4) + "-OUT";
     return pre.Preprocess(source, CStdPath((out + ".exp").c_str()), CStdPath((out + ".ixm").c_str()));
 }
 

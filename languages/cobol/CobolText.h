@@ -1,6 +1,7 @@
 // Character and word tests shared by the sources of the COBOL preprocessor.
 #pragma once
 
+#include <cstring>
 #include <string>
 
 namespace cobol_text {
@@ -25,31 +26,63 @@ inline char Upper(char c) noexcept
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// Rank of a character as the anchor of a search: letters by how seldom they
+// occur in program text (the rarest first), every other character after
+// them, blanks last.
+inline int AnchorRank(char c) noexcept
+{
+    static constexpr const char* kRarestFirst = "QZJXKVBYWGPHFUMCDLNRSTIOAE";
+    if (c == ' ')
+        return 100;
+    for (int r = 0; kRarestFirst[r] != '\0'; ++r)
+    {
+        if (kRarestFirst[r] == c)
+            return r;
+    }
+    return 50;
+}
+
 // First position at or after start where the upper-case word occurs without
 // regard to case, -1 when none.
 inline int FindNoCase(const std::string& text, const char* word, size_t start = 0)
 {
     const size_t n = std::char_traits<char>::length(word);
-    if (n == 0 || text.size() < n)
+    if (n == 0 || text.size() < n || start > text.size() - n)
         return -1;
-    // Candidates are found by the word's first character other than a blank
-    // (blanks are the commonest character of a program).
+    // Candidates are found by the word's rarest character (blanks are the
+    // commonest character of a program, E the commonest letter), each case
+    // by the library's block search.
     size_t a = 0;
-    while (a + 1 < n && word[a] == ' ')
-        ++a;
+    for (size_t k = 1; k < n; ++k)
+    {
+        if (AnchorRank(word[k]) < AnchorRank(word[a]))
+            a = k;
+    }
     const char anchor = word[a];
     const char anchorLower = static_cast<char>(anchor >= 'A' && anchor <= 'Z' ? anchor - 'A' + 'a' : anchor);
-    for (size_t i = start + a; i + (n - a) <= text.size(); ++i)
+    const char* data = text.data();
+    const char* const last = data + (text.size() - n) + a;   // last place of the anchor
+    const auto next = [last](const char* from, char c) -> const char* {
+        if (from > last)
+            return nullptr;
+        return static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(last - from) + 1));
+    };
+    const char* upper = next(data + start + a, anchor);
+    const char* lower = anchorLower == anchor ? nullptr : next(data + start + a, anchorLower);
+    while (upper != nullptr || lower != nullptr)
     {
-        const char c = text[i];
-        if (c != anchor && c != anchorLower)
-            continue;
-        const size_t at = i - a;
+        const bool bUpper = lower == nullptr || (upper != nullptr && upper < lower);
+        const char* hit = bUpper ? upper : lower;
+        const size_t at = static_cast<size_t>(hit - data) - a;
         size_t k = 0;
-        while (k < n && (k == a || Upper(text[at + k]) == word[k]))
+        while (k < n && (k == a || Upper(data[at + k]) == word[k]))
             ++k;
         if (k == n)
             return static_cast<int>(at);
+        if (bUpper)
+            upper = next(hit + 1, anchor);
+        else
+            lower = next(hit + 1, anchorLower);
     }
     return -1;
 }

@@ -175,7 +175,7 @@ bool CCobolPreprocessor::ExpandPushed(const CStdPath& path, CStdString& text, CQ
     // one more: room for them now, so that the node array is not moved as
     // it grows.
     const std::string& raw = work.Str();
-    const std::size_t lines = static_cast<std::size_t>(std::count(raw.begin(), raw.end(), '\n')) + 1;
+    const std::size_t lines = cobol_text::CountLineBreaks(raw) + 1;
     if (lines < 100000000)
         map.ReserveNodes(static_cast<int>(lines) * (depth == 0 ? 5 : 4) + 16);
     ExpandTabs(map, work, path);

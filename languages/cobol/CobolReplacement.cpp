@@ -31,20 +31,28 @@ char Before(const char* data, int i, char before) noexcept
 }
 
 // What a token that can begin a match holds: its first character and, when
-// it has one, its second (upper-cased; 0: none).
+// it has one, its second (upper-cased; 0: none); and the characters a scan
+// for such a place stops at (line breaks, quotation marks, the first
+// character in either case), looked up.
 struct SAnchor
 {
     char c0 = 0;
     char c1 = 0;
+    bool abStop[256] = {};
+
+    SAnchor(char first, char second)
+        : c0(first), c1(second)
+    {
+        const char lower = static_cast<char>(first >= 'A' && first <= 'Z' ? first - 'A' + 'a' : first);
+        for (const char c : {'\n', '\'', '"', first, lower})
+            abStop[static_cast<unsigned char>(c)] = true;
+    }
 };
 
 SAnchor MakeAnchor(const CStdString& token)
 {
-    SAnchor anchor;
-    anchor.c0 = token.SafeGetAt(0);
-    if (anchor.c0 != '\'' && anchor.c0 != '"')
-        anchor.c1 = token.SafeGetAt(1);
-    return anchor;
+    const char first = token.SafeGetAt(0);
+    return SAnchor(first, first != '\'' && first != '"' ? token.SafeGetAt(1) : '\0');
 }
 
 // Where the token scan at a (a token start) goes on: a itself when the rest
@@ -54,15 +62,16 @@ SAnchor MakeAnchor(const CStdString& token)
 // without a quotation mark no literal starts in it; the break itself lies in
 // a separator, which ends at the same place wherever it started. -1 when
 // the rest of the text holds no such place.
-int NextCandidateLine(const char* data, int length, int a, SAnchor anchor, int& candidate)
+int NextCandidateLine(const char* data, int length, int a, const SAnchor& anchor, int& candidate)
 {
     for (int j = a; j < length; ++j)
     {
         const char c = data[j];
+        if (!anchor.abStop[static_cast<unsigned char>(c)])
+            continue;
         if (c == '\n')
             return j;
-        if (c == '\'' || c == '"' ||
-            (Upper(c) == anchor.c0 && (anchor.c1 == 0 || (j + 1 < length && Upper(data[j + 1]) == anchor.c1))))
+        if (c == '\'' || c == '"' || anchor.c1 == 0 || (j + 1 < length && Upper(data[j + 1]) == anchor.c1))
         {
             candidate = j;
             return a;
@@ -304,7 +313,7 @@ bool CCobolReplacement::FindPartial(const char* data, int length, int start, cha
     const CStdString& from = m_strPartial;
     const int n = from.GetLength();
     // A word that holds the operand holds its first characters side by side.
-    const SAnchor anchor{from.SafeGetAt(0), from.SafeGetAt(1)};
+    const SAnchor anchor(from.SafeGetAt(0), from.SafeGetAt(1));
     int candidate = -1;
     for (int a = 0; a < rest;)
     {

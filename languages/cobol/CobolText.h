@@ -26,6 +26,20 @@ inline char Upper(char c) noexcept
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// Number of line breaks in the text (the library's block search finds each).
+inline size_t CountLineBreaks(const std::string& text) noexcept
+{
+    size_t count = 0;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end && (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr)
+    {
+        ++count;
+        ++p;
+    }
+    return count;
+}
+
 // Rank of a character as the anchor of a search: letters by how seldom they
 // occur in program text (the rarest first), every other character after
 // them, blanks last.

@@ -103,7 +103,7 @@ bool CCobolPreprocessor::Preprocess(CStdPath& sourcePath, const CStdPath& output
     const CCobolReplacementArray noPairs;
     const bool bExpanded = ExpandFile(sourcePath, text, indexMap, noPairs, 0);
     const bool bReplaced = ProcessReplaceStatements(sourcePath, text, indexMap);
-    const bool bWritten = WriteResult(outputPath, indexMapPath, text);
+    const bool bWritten = WriteResult(outputPath, indexMapPath, std::move(text));
     return bWritten && bExpanded && bReplaced && strMessage.IsEmpty();
 }
 
@@ -153,8 +153,7 @@ bool CCobolPreprocessor::ExpandPushed(const CStdPath& path, CStdString& text, CQ
             AddError(file.GetError());
             return false;
         }
-        work = file.GetText();
-        file.ClearText();
+        work = file.TakeText();
         if (depth > 0 && !work.IsEmpty())
             m_pIncludeCache->StoreText(fullPath, work);
     }

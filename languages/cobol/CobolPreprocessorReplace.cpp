@@ -61,7 +61,7 @@ int FindKeyword(const std::string& text, size_t begin, size_t end)
     {
         if (!IsWordChar(data[i]))
         {
-            ++i;
+            i = cobol_text::SkipBlankBlocks(data, i + 1, end);
             continue;
         }
         size_t j = i + 1;

@@ -68,7 +68,12 @@ int NextCandidateLine(const char* data, int length, int a, const SAnchor& anchor
     {
         const char c = data[j];
         if (!anchor.abStop[static_cast<unsigned char>(c)])
+        {
+            if (c == ' ')   // the loop goes on after the blanks
+                j = static_cast<int>(cobol_text::SkipBlankBlocks(data, static_cast<size_t>(j) + 1,
+                                                                 static_cast<size_t>(length))) - 1;
             continue;
+        }
         if (c == '\n')
             return j;
         if (c == '\'' || c == '"' || anchor.c1 == 0 || (j + 1 < length && Upper(data[j + 1]) == anchor.c1))

@@ -1,6 +1,7 @@
 // Character and word tests shared by the sources of the COBOL preprocessor.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -24,6 +25,24 @@ inline bool IsWordChar(char c) noexcept
 inline char Upper(char c) noexcept
 {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The end of the run of blanks from i on, read eight at a time; stops
+// before end at the latest, and may stop short of the run's end (the caller
+// reads on character by character). Programs are mostly blanks: the fixed
+// format pads its lines.
+inline size_t SkipBlankBlocks(const char* data, size_t i, size_t end) noexcept
+{
+    constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+    while (i + 8 <= end)
+    {
+        std::uint64_t block;
+        std::memcpy(&block, data + i, sizeof block);
+        if (block != kBlanks)
+            break;
+        i += 8;
+    }
+    return i;
 }
 
 // Number of line breaks in the text (the library's block search finds each).

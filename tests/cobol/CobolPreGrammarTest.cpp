@@ -134,6 +134,8 @@ TEST_F(CobolPreGrammar, StatementWindowsKeepEveryStatementWhole)
         " COPY A.\n COPY B. MOVE X TO Y. COPY C\n .\n",
         // Keywords only as whole words: inside, at the end of or after another word.
         " MOVE XCOPY TO COPY-A RE-EXEC.\n MOVE A TO REPLACED. CREPLACE COPY B.\n",
+        // Padded lines: keywords after long runs of blanks.
+        " MOVE A TO B.                      \n                   COPY A.        \n                REPLACE OFF.\n",
         // A statement window that reaches the end of the text.
         " COPY A\n REPLACING ==.\n",
         "",

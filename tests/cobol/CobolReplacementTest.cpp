@@ -115,6 +115,9 @@ TEST(CobolReplacement, FindOverManyLinesKeepsTheTokensOfEachLine)
         {"OLD-VALUE", COBOL_MATCH_TOKENS, "MOVE A TO B.\n MOVE 'X\n OLD-VALUE' TO Y\n OLD-VALUE.", 40, 9},
         {"OLD-VALUE", COBOL_MATCH_TOKENS, " A\n*OLD-VALUE\n OLD-VALUE", 15, 9},
         {"OLD-VALUE", COBOL_MATCH_TOKENS, " A\n B\n C", -1, 0},
+        // Long runs of blanks, as fixed-format lines have them.
+        {"OLD-VALUE", COBOL_MATCH_TOKENS, " A                   \n                  OLD-VALUE", 40, 9},
+        {"OLD-VALUE", COBOL_MATCH_TOKENS, " A          'B             \n OLD-VALUE'  OLD-VALUE", 41, 9},
         {"==A B==", COBOL_MATCH_TOKENS, "X\n C\n A\n B", 6, 4},
         {"AB", COBOL_MATCH_TOKENS, "XA\n B AB", 6, 2},
         {"AB", COBOL_MATCH_TOKENS, "XA\nB AB", -1, 0},   // a line led by B is a comment line

@@ -16,7 +16,11 @@
 // Counters: "lines_per_second" (program lines) and "time_per_line", which
 // must stay flat across the sizes (within 1.5x). Both count processor time
 // on one core, so that a busy machine does not blur them: the process's own
-// for the preprocessor, the child's (user and system) for cobc.
+// for the preprocessor, the child's (user and system) for cobc. The
+// system's part holds the copy of the outputs into the page cache (some
+// 420 bytes a line, expanded text and index map): on a virtual machine that
+// hands freed memory back to its host, the fresh pages of a million-line
+// program's outputs cost several times more per byte than a small one's.
 #include "base/StdProcess.h"
 #include "languages/cobol/CobolPreprocessor.h"
 
@@ -225,7 +229,11 @@ void BM_CobcE(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_CobolPreprocessWarm)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CobolPreprocessFirstUse)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+// Every iteration is a first use; the smaller programs take more of them, so
+// that their figures are not one short run's chance.
+BENCHMARK(BM_CobolPreprocessFirstUse)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CobolPreprocessFirstUse)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_CobolPreprocessFirstUse)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 // Manual time: the child's processor time.
 BENCHMARK(BM_CobcE)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();
 

@@ -136,6 +136,9 @@ TEST_F(CobolPreGrammar, StatementWindowsKeepEveryStatementWhole)
         " MOVE XCOPY TO COPY-A RE-EXEC.\n MOVE A TO REPLACED. CREPLACE COPY B.\n",
         // Padded lines: keywords after long runs of blanks.
         " MOVE A TO B.                      \n                   COPY A.        \n                REPLACE OFF.\n",
+        // Keywords in either case, and words that hold a keyword without being one.
+        " move a to b. copy x.\n   xxxxxxxxcopy y.\n  zzzz Replace ==A== BY ==B==.\n 12345 eXeC SQL\n"
+        " INCLUDE D END-EXEC.\n 12345 COPY W.\n ABCDEFGHI-COPY ABCDEFGHIJCOPY 12345678COPY Z.\n",
         // A statement window that reaches the end of the text.
         " COPY A\n REPLACING ==.\n",
         "",

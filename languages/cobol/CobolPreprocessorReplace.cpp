@@ -31,60 +31,25 @@ using cobol_text::Upper;
 
 namespace {
 
-// IsWordChar of every byte, looked up: the statement windows read every
-// character of a program twice.
-struct SWordTable
+// The places of the statement keywords (COPY, REPLACE, EXEC) that stand as
+// words of their own in the text, in text order. Each keyword is searched by
+// its rarest letter (cobol_text::ForEachNoCase), so that the text is not
+// read word by word: most of a program holds none of them.
+std::vector<size_t> FindKeywords(const std::string& text)
 {
-    bool abWord[256] = {};
-    SWordTable()
+    std::vector<size_t> places;
+    for (const char* word : {"COPY", "REPLACE", "EXEC"})
     {
-        for (int c = 0; c < 256; ++c)
-            abWord[c] = IsWordChar(static_cast<char>(c));
+        const size_t n = std::char_traits<char>::length(word);
+        cobol_text::ForEachNoCase(text, word, 0, [&](size_t at) {
+            const size_t end = at + n;
+            if ((at == 0 || !IsWordChar(text[at - 1])) && (end >= text.size() || !IsWordChar(text[end])))
+                places.push_back(at);
+            return true;
+        });
     }
-    bool operator()(char c) const noexcept { return abWord[static_cast<unsigned char>(c)]; }
-};
-const SWordTable kIsWordChar;
-
-// Position of the first statement keyword (COPY, REPLACE, EXEC) that stands
-// as a word in [begin, end), -1 when none. Goes word by word: only a word's
-// first character and length decide whether it is compared.
-int FindKeyword(const std::string& text, size_t begin, size_t end)
-{
-    const auto& IsWordChar = kIsWordChar;
-    const char* data = text.data();
-    size_t i = begin;
-    // The rest of a word that began before the range starts no keyword.
-    if (i > 0 && IsWordChar(data[i - 1]))
-        while (i < end && IsWordChar(data[i]))
-            ++i;
-    while (i < end)
-    {
-        if (!IsWordChar(data[i]))
-        {
-            i = cobol_text::SkipBlankBlocks(data, i + 1, end);
-            continue;
-        }
-        size_t j = i + 1;
-        while (j < end && IsWordChar(data[j]))
-            ++j;
-        const size_t n = j - i;
-        const char c = Upper(data[i]);
-        if ((c == 'C' || c == 'R' || c == 'E') && (n == 4 || n == 7))
-        {
-            for (const char* word : {"COPY", "REPLACE", "EXEC"})
-            {
-                if (std::char_traits<char>::length(word) != n)
-                    continue;
-                size_t k = 0;
-                while (k < n && Upper(data[i + k]) == word[k])
-                    ++k;
-                if (k == n)
-                    return static_cast<int>(i);
-            }
-        }
-        i = j;
-    }
-    return -1;
+    std::sort(places.begin(), places.end());
+    return places;
 }
 
 // Position of the separator period that ends a statement in [begin, end),
@@ -126,6 +91,15 @@ namespace {
 template <typename Keep>
 bool ForEachWindowLine(const std::string& text, Keep keep)
 {
+    // The first keyword in [from, end), -1 when none; from never goes back.
+    const std::vector<size_t> keywords = FindKeywords(text);
+    size_t nextKeyword = 0;
+    const auto FindKeyword = [&](size_t from, size_t end) {
+        while (nextKeyword < keywords.size() && keywords[nextKeyword] < from)
+            ++nextKeyword;
+        return nextKeyword < keywords.size() && keywords[nextKeyword] < end ? static_cast<int>(keywords[nextKeyword])
+                                                                            : -1;
+    };
     bool bAny = false;
     bool bOpen = false;     // a statement window is open
     bool bPseudo = false;
@@ -146,7 +120,7 @@ bool ForEachWindowLine(const std::string& text, Keep keep)
             {
                 if (!bOpen)
                 {
-                    const int keyword = FindKeyword(text, from, end);
+                    const int keyword = FindKeyword(from, end);
                     if (keyword == -1)
                         break;
                     bOpen = true;

@@ -75,16 +75,18 @@ inline int AnchorRank(char c) noexcept
     return 50;
 }
 
-// First position at or after start where the upper-case word occurs without
-// regard to case, -1 when none.
-inline int FindNoCase(const std::string& text, const char* word, size_t start = 0)
+// Calls found(position) for every position at or after start where the
+// upper-case word occurs without regard to case, in text order, until found
+// returns false. Candidates are found by the word's rarest character (blanks
+// are the commonest character of a program, E the commonest letter), each
+// case by the library's block search, which reads the text once for all of
+// them.
+template <typename Found>
+void ForEachNoCase(const std::string& text, const char* word, size_t start, Found found)
 {
     const size_t n = std::char_traits<char>::length(word);
     if (n == 0 || text.size() < n || start > text.size() - n)
-        return -1;
-    // Candidates are found by the word's rarest character (blanks are the
-    // commonest character of a program, E the commonest letter), each case
-    // by the library's block search.
+        return;
     size_t a = 0;
     for (size_t k = 1; k < n; ++k)
     {
@@ -110,28 +112,38 @@ inline int FindNoCase(const std::string& text, const char* word, size_t start = 
         size_t k = 0;
         while (k < n && (k == a || Upper(data[at + k]) == word[k]))
             ++k;
-        if (k == n)
-            return static_cast<int>(at);
+        if (k == n && !found(at))
+            return;
         if (bUpper)
             upper = next(hit + 1, anchor);
         else
             lower = next(hit + 1, anchorLower);
     }
-    return -1;
+}
+
+// First position at or after start where the upper-case word occurs without
+// regard to case, -1 when none.
+inline int FindNoCase(const std::string& text, const char* word, size_t start = 0)
+{
+    int first = -1;
+    ForEachNoCase(text, word, start, [&first](size_t at) {
+        first = static_cast<int>(at);
+        return false;
+    });
+    return first;
 }
 
 // Whether the upper-case word stands in the text as a word of its own.
 inline bool ContainsWordNoCase(const std::string& text, const char* word)
 {
     const size_t n = std::char_traits<char>::length(word);
-    for (int at = FindNoCase(text, word); at != -1; at = FindNoCase(text, word, static_cast<size_t>(at) + 1))
-    {
-        const size_t end = static_cast<size_t>(at) + n;
-        if ((at == 0 || !IsWordChar(text[static_cast<size_t>(at) - 1])) &&
-            (end >= text.size() || !IsWordChar(text[end])))
-            return true;
-    }
-    return false;
+    bool bFound = false;
+    ForEachNoCase(text, word, 0, [&](size_t at) {
+        const size_t end = at + n;
+        bFound = (at == 0 || !IsWordChar(text[at - 1])) && (end >= text.size() || !IsWordChar(text[end]));
+        return !bFound;
+    });
+    return bFound;
 }
 
 } // namespace cobol_text

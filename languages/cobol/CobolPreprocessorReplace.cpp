@@ -105,6 +105,18 @@ bool ForEachWindowLine(const std::string& text, Keep keep)
     bool bPseudo = false;
     for (size_t begin = 0; begin < text.size();)
     {
+        if (!bOpen)
+        {
+            // Outside a window the lines before the next keyword's line hold
+            // nothing to keep: the walk goes on at that line.
+            while (nextKeyword < keywords.size() && keywords[nextKeyword] < begin)
+                ++nextKeyword;
+            if (nextKeyword == keywords.size())
+                break;
+            const size_t lineBreak = text.rfind('\n', keywords[nextKeyword]);
+            if (lineBreak != std::string::npos && lineBreak >= begin)
+                begin = lineBreak + 1;
+        }
         size_t end = text.find('\n', begin);
         if (end == std::string::npos)
             end = text.size();

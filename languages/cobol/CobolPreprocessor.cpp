@@ -483,7 +483,8 @@ void CCobolPreprocessor::AddCopybookComments(CQuarnIndexMap& map, CStdString& te
 void CCobolPreprocessor::InsertCicsCopy(CStdString& text) const
 {
     const std::string& raw = text.Str();
-    if (FindNoCase(raw, " CICS") == -1 || FindNoCase(raw, " EIB") == -1)
+    // EIB first: its B is the rarer letter, and most programs use no EIB field.
+    if (FindNoCase(raw, " EIB") == -1 || FindNoCase(raw, " CICS") == -1)
         return;
     CRumaRegEx copy("COPY +DFHEIBLC");
     copy.bCaseSensitive = false;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -158,6 +159,20 @@ void CStdTextFile::SetText(const CStdString& text)
 {
     m_strText = text;
     m_bIndexStale = true;
+}
+
+void CStdTextFile::SetText(CStdString&& text)
+{
+    m_strText = std::move(text);
+    m_bIndexStale = true;
+}
+
+CStdString CStdTextFile::TakeText()
+{
+    CStdString text = std::move(m_strText);
+    m_strText.Empty();
+    m_bIndexStale = true;
+    return text;
 }
 
 void CStdTextFile::ClearText()

@@ -61,6 +61,10 @@ public:
 
     const CStdString& GetText() const noexcept { return m_strText; }
     void SetText(const CStdString& text);
+    // Takes the text without copying it.
+    void SetText(CStdString&& text);
+    // Hands the text over without copying it; the file's text is empty after.
+    CStdString TakeText();
     void ClearText();
     CStdString GetError() const { return m_strError; }
     void ClearError() { m_strError.Empty(); }

@@ -2,7 +2,8 @@
 // 1M lines: sequence numbers and text beyond column 72, comment lines,
 // continued literals, a COPY statement every 40 lines (eight copybooks, every
 // third COPY with REPLACING), one REPLACE statement; the expanded text and
-// its index map are written as the preprocess job writes them.
+// its index map are written as the preprocess job writes them, beside the
+// program.
 //
 //  - BM_CobolPreprocessWarm/N: a configured preprocessor, one program per
 //    iteration (the job's workers after their first file).
@@ -15,7 +16,11 @@
 // Counters: "lines_per_second" (program lines) and "time_per_line", which
 // must stay flat across the sizes (within 1.5x). Both count processor time
 // on one core, so that a busy machine does not blur them: the process's own
-// for the preprocessor, the child's (user and system) for cobc.
+// for the preprocessor, the child's (user and system) for cobc. The
+// system's part holds the copy of the outputs into the page cache (some
+// 420 bytes a line, expanded text and index map): on a virtual machine that
+// hands freed memory back to its host, the fresh pages of a million-line
+// program's outputs cost several times more per byte than a small one's.
 #include "base/StdProcess.h"
 #include "languages/cobol/CobolPreprocessor.h"
 
@@ -129,11 +134,15 @@ bool Configure(CCobolPreprocessor& pre)
     return true;
 }
 
+// Every program writes its own outputs, as the preprocess job writes them:
+// a run replaces the results of the same program, never those of another
+// size (dropping the hundreds of megabytes of a million-line program's
+// outputs is no part of preprocessing a small one).
 bool RunOnce(CCobolPreprocessor& pre, const std::string& program)
 {
     pre.ClearMessages();
     CStdPath source(program.c_str());
-    const std::string out = Workload::Get().Dir() + "/src/OUT";
+    const std::string out = program.substr(0, program.size() - 4) + "-OUT";
     return pre.Preprocess(source, CStdPath((out + ".exp").c_str()), CStdPath((out + ".ixm").c_str()));
 }
 
@@ -220,7 +229,11 @@ void BM_CobcE(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_CobolPreprocessWarm)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CobolPreprocessFirstUse)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+// Every iteration is a first use; the smaller programs take more of them, so
+// that their figures are not one short run's chance.
+BENCHMARK(BM_CobolPreprocessFirstUse)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CobolPreprocessFirstUse)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_CobolPreprocessFirstUse)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 // Manual time: the child's processor time.
 BENCHMARK(BM_CobcE)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();
 

@@ -22,6 +22,7 @@
 // resources; the map keeps it in step with its node tree.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +37,12 @@ public:
     // of no chain, both lengths 0.
     void ResetSlot(int node);
     int GetSlotCount() const noexcept { return static_cast<int>(m_slots.size()); }
+    // Room for n slots in all, so that adding slots up to there moves none.
+    void Reserve(int n)
+    {
+        if (n > 0 && static_cast<std::size_t>(n) > m_slots.capacity())
+            m_slots.reserve(static_cast<std::size_t>(n));
+    }
 
     // Sets a node's own lengths; when it is in a chain (named by its
     // parent; -1 for a node in none) the sums above it follow.

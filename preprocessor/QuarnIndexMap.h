@@ -241,8 +241,13 @@ public:
     // Create from a file read relative to the base path.
     CStdString CreateFromFile(const CStdPath& path);
     // Room for n nodes in all, for a caller that knows how many its edits
-    // will make: the node array then grows (and moves) no more.
-    void ReserveNodes(int n) { m_tree.ReserveSlots(n); }
+    // will make: the node array and the chain index then grow (and move) no
+    // more.
+    void ReserveNodes(int n)
+    {
+        m_tree.ReserveSlots(n);
+        m_chains.Reserve(n);
+    }
 
     // ---- edits (false on failure) ---------------------------------------------
     bool InsertExp(int position, const CStdString& text);

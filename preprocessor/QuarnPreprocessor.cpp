@@ -4,6 +4,7 @@
 #include "platform/HostFileSystem.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -266,10 +267,16 @@ void CQuarnPreprocessor::ReportReplacingError(const CQuarnReplacement& pair, con
 bool CQuarnPreprocessor::WriteResult(const CStdPath& outputPath, const CStdPath& indexMapPath,
                                      const CStdString& expandedText)
 {
+    return WriteResult(outputPath, indexMapPath, CStdString(expandedText));
+}
+
+bool CQuarnPreprocessor::WriteResult(const CStdPath& outputPath, const CStdPath& indexMapPath,
+                                     CStdString&& expandedText)
+{
     if (!bWriteOnError && !strMessage.IsEmpty())
         return true;
     CStdTextFile output;
-    output.SetText(expandedText);
+    output.SetText(std::move(expandedText));
     if (!output.Write(outputPath, false, false))
     {
         CStdString text;

@@ -91,6 +91,8 @@ public:
     // Appends "Error: <text>\n".
     void AddError(const CStdString& text);
     bool WriteResult(const CStdPath& outputPath, const CStdPath& indexMapPath, const CStdString& expandedText);
+    // The same for a text the caller no longer needs: it is written without a copy.
+    bool WriteResult(const CStdPath& outputPath, const CStdPath& indexMapPath, CStdString&& expandedText);
     void ReportReplacingError(const CQuarnReplacementArray& pairs, const CStdString& pathText);
     void ReportReplacingError(const CQuarnReplacement& pair, const CStdString& pathText);
 

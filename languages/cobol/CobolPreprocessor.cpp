@@ -103,7 +103,7 @@ bool CCobolPreprocessor::Preprocess(CStdPath& sourcePath, const CStdPath& output
     const CCobolReplacementArray noPairs;
     const bool bExpanded = ExpandFile(sourcePath, text, indexMap, noPairs, 0);
     const bool bReplaced = ProcessReplaceStatements(sourcePath, text, indexMap);
-    const bool bWritten = WriteResult(outputPath, indexMapPath, text);
+    const bool bWritten = WriteResult(outputPath, indexMapPath, std::move(text));
     return bWritten && bExpanded && bReplaced && strMessage.IsEmpty();
 }
 
@@ -153,8 +153,7 @@ bool CCobolPreprocessor::ExpandPushed(const CStdPath& path, CStdString& text, CQ
             AddError(file.GetError());
             return false;
         }
-        work = file.GetText();
-        file.ClearText();
+        work = file.TakeText();
         if (depth > 0 && !work.IsEmpty())
             m_pIncludeCache->StoreText(fullPath, work);
     }
@@ -175,7 +174,7 @@ bool CCobolPreprocessor::ExpandPushed(const CStdPath& path, CStdString& text, CQ
     // one more: room for them now, so that the node array is not moved as
     // it grows.
     const std::string& raw = work.Str();
-    const std::size_t lines = static_cast<std::size_t>(std::count(raw.begin(), raw.end(), '\n')) + 1;
+    const std::size_t lines = cobol_text::CountLineBreaks(raw) + 1;
     if (lines < 100000000)
         map.ReserveNodes(static_cast<int>(lines) * (depth == 0 ? 5 : 4) + 16);
     ExpandTabs(map, work, path);
@@ -484,7 +483,8 @@ void CCobolPreprocessor::AddCopybookComments(CQuarnIndexMap& map, CStdString& te
 void CCobolPreprocessor::InsertCicsCopy(CStdString& text) const
 {
     const std::string& raw = text.Str();
-    if (FindNoCase(raw, " CICS") == -1 || FindNoCase(raw, " EIB") == -1)
+    // EIB first: its B is the rarer letter, and most programs use no EIB field.
+    if (FindNoCase(raw, " EIB") == -1 || FindNoCase(raw, " CICS") == -1)
         return;
     CRumaRegEx copy("COPY +DFHEIBLC");
     copy.bCaseSensitive = false;

@@ -157,6 +157,12 @@ public:
     // keptEnd, when given, receives the end of the last kept line (0 when
     // none): the masked text after it is blank.
     static bool MaskForStatements(const std::string& text, std::string& masked, size_t* keptEnd = nullptr);
+    // The lines of the statement windows alone, each run of consecutive
+    // lines as it stands in the text, runs apart by a line break; runs holds
+    // for every run its start in compact and in the text. False when no line
+    // can hold a statement.
+    static bool CompactForStatements(const std::string& text, std::string& compact,
+                                     std::vector<std::pair<size_t, size_t>>& runs);
 
 private:
     // One COPY statement (or EXEC SQL INCLUDE) of a parsed text.
@@ -173,7 +179,7 @@ private:
     bool ExpandPushed(const CStdPath& path, CStdString& text, CQuarnIndexMap& map,
                       const CCobolReplacementArray& pairs, int depth);
     // The statements named label of a text: the parse reads only the lines
-    // that can hold a statement (statement windows), the others blanked;
+    // that can hold a statement (statement windows), the others left out;
     // when that fails, the whole text, so that a failure reads as the
     // text's own. False, with the parser's message, when the text does not
     // parse; no parse at all for a text without a statement keyword.

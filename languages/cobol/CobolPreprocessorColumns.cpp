@@ -122,7 +122,7 @@ void CCobolPreprocessor::NormalizeColumns(CQuarnIndexMap& map, CStdString& text)
     std::vector<int> contentStart;
     std::vector<int> contentEnd;
     std::vector<std::pair<int, int>> deletions;
-    const size_t lineCount = static_cast<size_t>(std::count(source.begin(), source.end(), '\n')) + 1;
+    const size_t lineCount = cobol_text::CountLineBreaks(source) + 1;
     contentStart.reserve(lineCount);
     contentEnd.reserve(lineCount);
     deletions.reserve(2 * lineCount);

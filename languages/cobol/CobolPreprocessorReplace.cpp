@@ -5,6 +5,7 @@
 
 #include "languages/cobol/CobolText.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,67 +23,33 @@ using cobol_text::Upper;
 // every word of a program would become a token and a tree node. A statement
 // starts with its keyword (COPY, REPLACE, EXEC) and ends with a separator
 // period outside pseudo-text and literals; the lines from a keyword's line to
-// that period are its window (comment lines inside it included), and every
-// other line is blanked before parsing. The positions stay those of the text.
+// that period are its window (comment lines inside it included), and only
+// the window lines are parsed, each run of consecutive ones as it stands;
+// the statements found are placed back at their positions in the text.
 // A window cut short cannot hide a statement: the statement's period would
 // be missing and the parse fail, which makes the whole text parsed.
 
 namespace {
 
-// IsWordChar of every byte, looked up: the statement windows read every
-// character of a program twice.
-struct SWordTable
+// The places of the statement keywords (COPY, REPLACE, EXEC) that stand as
+// words of their own in the text, in text order. Each keyword is searched by
+// its rarest letter (cobol_text::ForEachNoCase), so that the text is not
+// read word by word: most of a program holds none of them.
+std::vector<size_t> FindKeywords(const std::string& text)
 {
-    bool abWord[256] = {};
-    SWordTable()
+    std::vector<size_t> places;
+    for (const char* word : {"COPY", "REPLACE", "EXEC"})
     {
-        for (int c = 0; c < 256; ++c)
-            abWord[c] = IsWordChar(static_cast<char>(c));
+        const size_t n = std::char_traits<char>::length(word);
+        cobol_text::ForEachNoCase(text, word, 0, [&](size_t at) {
+            const size_t end = at + n;
+            if ((at == 0 || !IsWordChar(text[at - 1])) && (end >= text.size() || !IsWordChar(text[end])))
+                places.push_back(at);
+            return true;
+        });
     }
-    bool operator()(char c) const noexcept { return abWord[static_cast<unsigned char>(c)]; }
-};
-const SWordTable kIsWordChar;
-
-// Position of the first statement keyword (COPY, REPLACE, EXEC) that stands
-// as a word in [begin, end), -1 when none. Goes word by word: only a word's
-// first character and length decide whether it is compared.
-int FindKeyword(const std::string& text, size_t begin, size_t end)
-{
-    const auto& IsWordChar = kIsWordChar;
-    const char* data = text.data();
-    size_t i = begin;
-    // The rest of a word that began before the range starts no keyword.
-    if (i > 0 && IsWordChar(data[i - 1]))
-        while (i < end && IsWordChar(data[i]))
-            ++i;
-    while (i < end)
-    {
-        if (!IsWordChar(data[i]))
-        {
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        while (j < end && IsWordChar(data[j]))
-            ++j;
-        const size_t n = j - i;
-        const char c = Upper(data[i]);
-        if ((c == 'C' || c == 'R' || c == 'E') && (n == 4 || n == 7))
-        {
-            for (const char* word : {"COPY", "REPLACE", "EXEC"})
-            {
-                if (std::char_traits<char>::length(word) != n)
-                    continue;
-                size_t k = 0;
-                while (k < n && Upper(data[i + k]) == word[k])
-                    ++k;
-                if (k == n)
-                    return static_cast<int>(i);
-            }
-        }
-        i = j;
-    }
-    return -1;
+    std::sort(places.begin(), places.end());
+    return places;
 }
 
 // Position of the separator period that ends a statement in [begin, end),
@@ -117,15 +84,39 @@ int FindStatementEnd(const std::string& text, size_t begin, size_t end, bool& bP
 
 } // namespace
 
-bool CCobolPreprocessor::MaskForStatements(const std::string& text, std::string& masked, size_t* keptEnd)
+namespace {
+
+// Calls keep(begin, end) for every line [begin, end) of the text that lies
+// in a statement window, in text order; false when there is none.
+template <typename Keep>
+bool ForEachWindowLine(const std::string& text, Keep keep)
 {
-    size_t lastKeptEnd = 0;
-    masked.assign(text.size(), ' ');
+    // The first keyword in [from, end), -1 when none; from never goes back.
+    const std::vector<size_t> keywords = FindKeywords(text);
+    size_t nextKeyword = 0;
+    const auto FindKeyword = [&](size_t from, size_t end) {
+        while (nextKeyword < keywords.size() && keywords[nextKeyword] < from)
+            ++nextKeyword;
+        return nextKeyword < keywords.size() && keywords[nextKeyword] < end ? static_cast<int>(keywords[nextKeyword])
+                                                                            : -1;
+    };
     bool bAny = false;
     bool bOpen = false;     // a statement window is open
     bool bPseudo = false;
     for (size_t begin = 0; begin < text.size();)
     {
+        if (!bOpen)
+        {
+            // Outside a window the lines before the next keyword's line hold
+            // nothing to keep: the walk goes on at that line.
+            while (nextKeyword < keywords.size() && keywords[nextKeyword] < begin)
+                ++nextKeyword;
+            if (nextKeyword == keywords.size())
+                break;
+            const size_t lineBreak = text.rfind('\n', keywords[nextKeyword]);
+            if (lineBreak != std::string::npos && lineBreak >= begin)
+                begin = lineBreak + 1;
+        }
         size_t end = text.find('\n', begin);
         if (end == std::string::npos)
             end = text.size();
@@ -141,7 +132,7 @@ bool CCobolPreprocessor::MaskForStatements(const std::string& text, std::string&
             {
                 if (!bOpen)
                 {
-                    const int keyword = FindKeyword(text, from, end);
+                    const int keyword = FindKeyword(from, end);
                     if (keyword == -1)
                         break;
                     bOpen = true;
@@ -159,40 +150,76 @@ bool CCobolPreprocessor::MaskForStatements(const std::string& text, std::string&
         if (bKeep)
         {
             bAny = true;
-            masked.replace(begin, end - begin, text, begin, end - begin);
-            lastKeptEnd = end;
+            keep(begin, end);
         }
-        if (end < text.size())
-            masked[end] = '\n';
         begin = end + 1;
     }
+    return bAny;
+}
+
+} // namespace
+
+bool CCobolPreprocessor::MaskForStatements(const std::string& text, std::string& masked, size_t* keptEnd)
+{
+    size_t lastKeptEnd = 0;
+    masked.assign(text.size(), ' ');
+    // Line breaks stay where they are.
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+        masked[at] = '\n';
+    const bool bAny = ForEachWindowLine(text, [&](size_t begin, size_t end) {
+        masked.replace(begin, end - begin, text, begin, end - begin);
+        lastKeptEnd = end;
+    });
     if (keptEnd != nullptr)
         *keptEnd = lastKeptEnd;
+    return bAny;
+}
+
+bool CCobolPreprocessor::CompactForStatements(const std::string& text, std::string& compact,
+                                             std::vector<std::pair<size_t, size_t>>& runs)
+{
+    compact.clear();
+    runs.clear();
+    size_t runEnd = std::string::npos;   // end of the last kept line
+    const bool bAny = ForEachWindowLine(text, [&](size_t begin, size_t end) {
+        if (runEnd != std::string::npos)
+            compact += '\n';
+        // A line that follows the last kept one directly continues its run.
+        if (runEnd == std::string::npos || begin != runEnd + 1)
+            runs.emplace_back(compact.size(), begin);
+        compact.append(text, begin, end - begin);
+        runEnd = end;
+    });
+    // The last line keeps its line break.
+    if (bAny && runEnd < text.size())
+        compact += '\n';
     return bAny;
 }
 
 bool CCobolPreprocessor::FindStatements(const char* label, const CStdString& text, std::vector<SCopyStatement>& out)
 {
     out.clear();
-    std::string masked;
     // Without a statement keyword outside comment lines every token of the
     // grammar is plain text: the parse could find nothing and cannot fail.
-    size_t keptEnd = 0;
-    if (!MaskForStatements(text.Str(), masked, &keptEnd))
+    std::string compact;
+    std::vector<std::pair<size_t, size_t>> runs;
+    if (!CompactForStatements(text.Str(), compact, runs))
         return true;
-    // The blank lines after the last window hold nothing: the parse ends
-    // with the last window's line (the positions before it stay).
-    // Only blanks follow the last kept line.
-    size_t kept = keptEnd;
-    while (kept > 0 && (masked[kept - 1] == ' ' || masked[kept - 1] == '\n'))
-        --kept;
-    if (kept > 0)
+    if (parser.Parse(CStdString(std::move(compact))))
     {
-        const size_t lineEnd = masked.find('\n', kept - 1);
-        if (lineEnd != std::string::npos)
-            masked.resize(lineEnd + 1);
+        CollectStatements(label, out);
+        // Back to the places in the text: a statement lies within one run.
+        for (SCopyStatement& statement : out)
+        {
+            auto run = std::upper_bound(runs.begin(), runs.end(),
+                                        std::make_pair(static_cast<size_t>(statement.iOffset), std::string::npos));
+            if (run != runs.begin())
+                --run;
+            statement.iOffset = static_cast<int>(run->second + (static_cast<size_t>(statement.iOffset) - run->first));
+        }
+        return true;
     }
-    if (!parser.Parse(CStdString(std::move(masked))) && !parser.Parse(text))
+    if (!parser.Parse(text))
         return false;
     CollectStatements(label, out);
     return true;

@@ -30,6 +30,61 @@ char Before(const char* data, int i, char before) noexcept
     return i > 0 ? data[i - 1] : before;
 }
 
+// What a token that can begin a match holds: its first character and, when
+// it has one, its second (upper-cased; 0: none); and the characters a scan
+// for such a place stops at (line breaks, quotation marks, the first
+// character in either case), looked up.
+struct SAnchor
+{
+    char c0 = 0;
+    char c1 = 0;
+    bool abStop[256] = {};
+
+    SAnchor(char first, char second)
+        : c0(first), c1(second)
+    {
+        const char lower = static_cast<char>(first >= 'A' && first <= 'Z' ? first - 'A' + 'a' : first);
+        for (const char c : {'\n', '\'', '"', first, lower})
+            abStop[static_cast<unsigned char>(c)] = true;
+    }
+};
+
+SAnchor MakeAnchor(const CStdString& token)
+{
+    const char first = token.SafeGetAt(0);
+    return SAnchor(first, first != '\'' && first != '"' ? token.SafeGetAt(1) : '\0');
+}
+
+// Where the token scan at a (a token start) goes on: a itself when the rest
+// of its line holds a place where a match could begin (its first one in
+// candidate), or else the line break that ends it. Nothing in such a line
+// can begin a match: its words and operators end before the break, and
+// without a quotation mark no literal starts in it; the break itself lies in
+// a separator, which ends at the same place wherever it started. -1 when
+// the rest of the text holds no such place.
+int NextCandidateLine(const char* data, int length, int a, const SAnchor& anchor, int& candidate)
+{
+    for (int j = a; j < length; ++j)
+    {
+        const char c = data[j];
+        if (!anchor.abStop[static_cast<unsigned char>(c)])
+        {
+            if (c == ' ')   // the loop goes on after the blanks
+                j = static_cast<int>(cobol_text::SkipBlankBlocks(data, static_cast<size_t>(j) + 1,
+                                                                 static_cast<size_t>(length))) - 1;
+            continue;
+        }
+        if (c == '\n')
+            return j;
+        if (c == '\'' || c == '"' || anchor.c1 == 0 || (j + 1 < length && Upper(data[j + 1]) == anchor.c1))
+        {
+            candidate = j;
+            return a;
+        }
+    }
+    return -1;
+}
+
 // A pseudo-text operand loses its "==" delimiters.
 CStdString StripPseudo(const CStdString& text)
 {
@@ -209,6 +264,10 @@ bool CCobolReplacement::Find(const char* data, int length, int start, char befor
     int a = 0;
     int position = -1;
     int matched = 0;
+    // Lines where no match can begin are passed over (first tokens only).
+    const bool bSkipLines = m_aiFromKinds[0] != COBOL_TOKEN_SEPARATOR;
+    const SAnchor anchor = MakeAnchor(astrFromTokens[0]);
+    int candidate = -1;
     for (;;)
     {
         if (matched == n)
@@ -216,6 +275,12 @@ bool CCobolReplacement::Find(const char* data, int length, int start, char befor
             matchPosition = start + position;
             matchLength = a - position;
             return true;
+        }
+        if (matched == 0 && bSkipLines && a > candidate)
+        {
+            a = NextCandidateLine(base, rest, a, anchor, candidate);
+            if (a < 0)
+                break;
         }
         int tokenLength = 0;
         const int kind = ScanToken(base, rest, a, before, tokenLength);
@@ -252,8 +317,17 @@ bool CCobolReplacement::FindPartial(const char* data, int length, int start, cha
     const int rest = length - start;
     const CStdString& from = m_strPartial;
     const int n = from.GetLength();
+    // A word that holds the operand holds its first characters side by side.
+    const SAnchor anchor(from.SafeGetAt(0), from.SafeGetAt(1));
+    int candidate = -1;
     for (int a = 0; a < rest;)
     {
+        if (a > candidate)
+        {
+            a = NextCandidateLine(base, rest, a, anchor, candidate);
+            if (a < 0)
+                break;
+        }
         int tokenLength = 0;
         const int kind = ScanToken(base, rest, a, before, tokenLength);
         if (kind == COBOL_TOKEN_WORD && tokenLength >= n)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -102,11 +103,13 @@ TEST_F(CobolPreGrammar, UnfinishedStatementsDoNotParse)
 }
 
 // The preprocessor parses only the lines that can hold a statement, the
-// others blanked: every statement must come out exactly as from the whole text.
+// others blanked or left out: every statement must come out exactly as from
+// the whole text, at its place in the text.
 TEST_F(CobolPreGrammar, StatementWindowsKeepEveryStatementWhole)
 {
-    // The statement nodes (with their subtrees) of a parse, one dump.
-    auto statements = [](const std::string& text) {
+    // The statement nodes (with their subtrees) of a parse, one dump; place
+    // turns an offset of the parsed text into one of the whole text.
+    auto statements = [](const std::string& text, const std::function<size_t(size_t)>& place = nullptr) {
         if (!s_parser->Parse(CStdString(text.c_str())))
             return std::string("PARSE");
         CRumaParseTree tree;
@@ -114,8 +117,9 @@ TEST_F(CobolPreGrammar, StatementWindowsKeepEveryStatementWhole)
         std::string out;
         for (int n = tree.GetRoot(); n != -1; n = tree.NextSibling(n))
         {
+            const size_t offset = static_cast<size_t>(tree.GetNodeOffset(n));
             if (tree.GetNode(n).item.iName >= 0)
-                out += std::to_string(tree.GetNodeOffset(n)) + "+" + std::to_string(tree.GetNodeLength(n)) + " " +
+                out += std::to_string(place ? place(offset) : offset) + "+" + std::to_string(tree.GetNodeLength(n)) + " " +
                        tree.Dump(n, 0).Str().substr(0, tree.Dump(n, 0).Str().find('\n') + 1);
         }
         return out;
@@ -130,6 +134,11 @@ TEST_F(CobolPreGrammar, StatementWindowsKeepEveryStatementWhole)
         " COPY A.\n COPY B. MOVE X TO Y. COPY C\n .\n",
         // Keywords only as whole words: inside, at the end of or after another word.
         " MOVE XCOPY TO COPY-A RE-EXEC.\n MOVE A TO REPLACED. CREPLACE COPY B.\n",
+        // Padded lines: keywords after long runs of blanks.
+        " MOVE A TO B.                      \n                   COPY A.        \n                REPLACE OFF.\n",
+        // Keywords in either case, and words that hold a keyword without being one.
+        " move a to b. copy x.\n   xxxxxxxxcopy y.\n  zzzz Replace ==A== BY ==B==.\n 12345 eXeC SQL\n"
+        " INCLUDE D END-EXEC.\n 12345 COPY W.\n ABCDEFGHI-COPY ABCDEFGHIJCOPY 12345678COPY Z.\n",
         // A statement window that reaches the end of the text.
         " COPY A\n REPLACING ==.\n",
         "",
@@ -141,7 +150,26 @@ TEST_F(CobolPreGrammar, StatementWindowsKeepEveryStatementWhole)
         CCobolPreprocessor::MaskForStatements(text, masked);
         ASSERT_EQ(masked.size(), std::string(text).size());
         EXPECT_EQ(statements(masked), statements(text));
+        // The window lines alone, each run of them at its start in the text.
+        std::string compact;
+        std::vector<std::pair<size_t, size_t>> runs;
+        if (!CCobolPreprocessor::CompactForStatements(text, compact, runs))
+            continue;
+        const auto place = [&runs](size_t offset) {
+            size_t at = 0;
+            for (const auto& run : runs)
+                at = run.first <= offset ? run.second + (offset - run.first) : at;
+            return at;
+        };
+        EXPECT_EQ(statements(compact, place), statements(text));
     }
+    // Runs of consecutive window lines; the lines between them left out.
+    std::string compact;
+    std::vector<std::pair<size_t, size_t>> runs;
+    EXPECT_TRUE(CCobolPreprocessor::CompactForStatements(" COPY A.\n MOVE B.\n COPY C\n  X.\n COPY D.\n MOVE E.",
+                                                         compact, runs));
+    EXPECT_EQ(compact, " COPY A.\n COPY C\n  X.\n COPY D.\n");
+    EXPECT_EQ(runs, (std::vector<std::pair<size_t, size_t>>{{0, 0}, {9, 18}}));
     // Lines without a statement are blanked, their line breaks kept.
     std::string masked;
     size_t keptEnd = 99;

@@ -99,6 +99,44 @@ TEST(CobolReplacement, LeadingAndTrailingReplacePartOfAWord)
     EXPECT_FALSE(Pair("==XX-==", "==YY-==", COBOL_MATCH_LEADING).Find(CStdString("A-XX-B"), 0, position, length));
 }
 
+// A search passes over lines where no match can begin; literals that run
+// over lines, comment lines, first characters split by a line break and
+// partial-word pairs still read as the token walk reads them.
+TEST(CobolReplacement, FindOverManyLinesKeepsTheTokensOfEachLine)
+{
+    struct Case
+    {
+        const char* from;
+        int mode;
+        const char* text;
+        int position;   // -1: no match
+        int length;
+    } cases[] = {
+        {"OLD-VALUE", COBOL_MATCH_TOKENS, "MOVE A TO B.\n MOVE 'X\n OLD-VALUE' TO Y\n OLD-VALUE.", 40, 9},
+        {"OLD-VALUE", COBOL_MATCH_TOKENS, " A\n*OLD-VALUE\n OLD-VALUE", 15, 9},
+        {"OLD-VALUE", COBOL_MATCH_TOKENS, " A\n B\n C", -1, 0},
+        // Long runs of blanks, as fixed-format lines have them.
+        {"OLD-VALUE", COBOL_MATCH_TOKENS, " A                   \n                  OLD-VALUE", 40, 9},
+        {"OLD-VALUE", COBOL_MATCH_TOKENS, " A          'B             \n OLD-VALUE'  OLD-VALUE", 41, 9},
+        {"==A B==", COBOL_MATCH_TOKENS, "X\n C\n A\n B", 6, 4},
+        {"AB", COBOL_MATCH_TOKENS, "XA\n B AB", 6, 2},
+        {"AB", COBOL_MATCH_TOKENS, "XA\nB AB", -1, 0},   // a line led by B is a comment line
+        {"=='A B'==", COBOL_MATCH_TOKENS, "X\n MOVE 'a b' TO Y", 8, 5},
+        {"==XX-==", COBOL_MATCH_LEADING, "A\n 'XX-A\n B' XX-NAME", 13, 3},
+        {"==-IN==", COBOL_MATCH_TRAILING, "A-B\n C\n REC-IN", 11, 3},
+        {"==-IN==", COBOL_MATCH_TRAILING, "A-B\n C\n 'REC-IN'", -1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.from << " in '" << c.text << "'");
+        int position = 0;
+        int length = 0;
+        EXPECT_EQ(Pair(c.from, "==X==", c.mode).Find(CStdString(c.text), 0, position, length), c.position != -1);
+        EXPECT_EQ(position, c.position);
+        EXPECT_EQ(length, c.length);
+    }
+}
+
 // The pass over a text with its map.
 class ReplacementPass : public ::testing::Test
 {

@@ -202,14 +202,73 @@ bool CTorvaLinker::MatchNeedsEqualValues() const
 void CTorvaLinker::ForgetDeclarationIndexes()
 {
     m_mapDeclIndex.clear();
+    m_mapScopeLists[0].clear();
+    m_mapScopeLists[1].clear();
     m_pIndexedView = nullptr;
+}
+
+std::shared_ptr<const std::vector<int>> CTorvaLinker::GetScopeList(int scope, bool bScopes)
+{
+    if (m_pIndexedView != m_pView)
+    {
+        ForgetDeclarationIndexes();
+        m_pIndexedView = m_pView;
+    }
+    SScopeList& list = m_mapScopeLists[bScopes ? 1 : 0][scope];
+    bool valid = list.ids != nullptr;
+    for (const auto& [id, stamp] : list.containers)
+    {
+        if (m_pView->GetSubStamp(id) != stamp)
+        {
+            valid = false;
+            break;
+        }
+    }
+    if (valid)
+        return list.ids;
+    // The walk of the view's collection: used sub-nodes in order;
+    // declarations (and scopes) taken, other definitions (not scopes, when
+    // only declarations are collected) looked into.
+    auto ids = std::make_shared<std::vector<int>>();
+    list.containers.clear();
+    if (m_pView->IsValidNodeId(scope))
+    {
+        list.containers.emplace_back(scope, m_pView->GetSubStamp(scope));
+        std::vector<std::pair<int, int>> stack{{scope, 0}};
+        long long budget = m_pView->GetNodeCount() + 1LL;
+        while (!stack.empty())
+        {
+            auto& [id, pos] = stack.back();
+            const CTorvaNode& current = m_pView->GetNodeConst(id);
+            if (pos >= current.GetSubNodeCount())
+            {
+                stack.pop_back();
+                continue;
+            }
+            const int sub = current.aidNodSub[pos++];
+            const CTorvaNode& child = m_pView->GetNodeConst(sub);
+            if (!m_pView->IsValidNodeId(sub) || !child.IsUsed())
+                continue;
+            if (child.IsDeclaration() || (bScopes && child.IsScope()))
+            {
+                ids->push_back(sub);
+            }
+            else if (child.IsDefinition() && (bScopes || !child.IsScope()) && --budget >= 0)
+            {
+                list.containers.emplace_back(sub, m_pView->GetSubStamp(sub));
+                stack.emplace_back(sub, 0);
+            }
+        }
+    }
+    list.ids = std::move(ids);
+    return list.ids;
 }
 
 const CTorvaLinker::SDeclarationIndex& CTorvaLinker::GetDeclarationIndex(int scope)
 {
     if (m_pIndexedView != m_pView)
     {
-        m_mapDeclIndex.clear();
+        ForgetDeclarationIndexes();
         m_pIndexedView = m_pView;
     }
     SDeclarationIndex& index = m_mapDeclIndex[scope];
@@ -564,7 +623,6 @@ int CTorvaLinker::FindDeclarationInScope(int node, int scope, bool bQualified)
         return -1;
     if (bQualified && ScopeMayMatch(node, scope) && NodesMatch(scope, node))
         return scope;
-    CIntArray candidates;
     if (MatchNeedsEqualValues())
     {
         // Only declarations of the node's value can match.
@@ -584,8 +642,8 @@ int CTorvaLinker::FindDeclarationInScope(int node, int scope, bool bQualified)
     }
     else
     {
-        m_pView->CollectDeclarations(scope, candidates);
-        for (int candidate : candidates)
+        const auto declarations = GetScopeList(scope, false);
+        for (int candidate : *declarations)
         {
             if (NodesMatch(candidate, node))
             {
@@ -593,10 +651,9 @@ int CTorvaLinker::FindDeclarationInScope(int node, int scope, bool bQualified)
                 return n.HasDeclaration() ? n.idNodeDecl : candidate;
             }
         }
-        candidates.RemoveAll();
     }
-    m_pView->CollectDeclarationsAndScopes(scope, candidates);
-    for (int candidate : candidates)
+    const auto inner = GetScopeList(scope, true);
+    for (int candidate : *inner)
     {
         if (!CanSearchInto(node, candidate))
             continue;
@@ -619,9 +676,8 @@ int CTorvaLinker::FindDeclarationFallback(int node, int scope, bool bQualified)
         return -1;
     if (bQualified && ScopeMayMatch(node, scope) && NodesMatch(scope, node))
         return scope;
-    CIntArray candidates;
-    m_pView->CollectDeclarations(scope, candidates);
-    for (int candidate : candidates)
+    const auto declarations = GetScopeList(scope, false);
+    for (int candidate : *declarations)
     {
         if (NodesMatch(candidate, node))
             return candidate;
@@ -635,7 +691,7 @@ int CTorvaLinker::FindDeclarationFallback(int node, int scope, bool bQualified)
         }
     }
     // Names declared inside what an indirect reference of the scope points to.
-    candidates.RemoveAll();
+    CIntArray candidates;
     m_pView->CollectIndirectReferences(scope, candidates);
     for (int indirect : candidates)
     {

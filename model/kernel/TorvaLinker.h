@@ -31,6 +31,7 @@
 #include "base/StdString.h"
 #include "model/kernel/TorvaLinkMatrix.h"
 
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -147,6 +148,11 @@ protected:
     // The index of the scope, built or rebuilt when needed.
     const SDeclarationIndex& GetDeclarationIndex(int scope);
     void ForgetDeclarationIndexes();
+    // What CollectDeclarations (bScopes false) or CollectDeclarationsAndScopes
+    // (bScopes true) of the view give for the scope, kept with the change
+    // stamps of the nodes read, like the index. The list stays alive while
+    // the caller holds it, even when a lookup made meanwhile rebuilds it.
+    std::shared_ptr<const std::vector<int>> GetScopeList(int scope, bool bScopes);
 
     // The mark of a node; a node outside the marks raises
     // CInvalidArgException (the marks are sized before any lookup).
@@ -169,5 +175,11 @@ protected:
     CIntArray m_aidSymListed;
     CTorvaLinkerView* m_pView = nullptr;
     std::unordered_map<int, SDeclarationIndex> m_mapDeclIndex;    // per scope node, for m_pIndexedView
+    struct SScopeList
+    {
+        std::vector<std::pair<int, unsigned long long>> containers;
+        std::shared_ptr<const std::vector<int>> ids;
+    };
+    std::unordered_map<int, SScopeList> m_mapScopeLists[2];        // per scope node, for m_pIndexedView
     const CTorvaLinkerView* m_pIndexedView = nullptr;
 };

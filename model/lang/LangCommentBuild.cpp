@@ -220,17 +220,21 @@ void CLangCommentView::AddCommentsInRange(CLangModel& model, int row, int baseKi
 
 void CLangCommentView::Compact()
 {
-    CStdArray<CLangComment> kept;
-    for (const CLangComment& c : m_aComments)
+    // The rows with strings move to the front in order.
+    int kept = 0;
+    for (int i = 0; i < m_aComments.GetSize(); ++i)
     {
+        CLangComment& c = m_aComments[i];
         if (c.aStrings.IsEmpty())
             continue;
-        const int index = kept.Add(c);
-        CLangComment& k = kept[index];
-        k.idCom = index;
+        if (kept != i)
+            m_aComments[kept] = std::move(c);
+        CLangComment& k = m_aComments[kept];
+        k.idCom = kept;
         k.idComBase = -1;
         k.aidSubComs.RemoveAll();
+        ++kept;
     }
-    m_aComments = kept;
+    m_aComments.SetSize(kept);
     m_aidFree.RemoveAll();
 }

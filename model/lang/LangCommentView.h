@@ -92,6 +92,8 @@ public:
     CLangCommentString() = default;
     CLangCommentString(const CLangCommentString&) = default;
     CLangCommentString& operator=(const CLangCommentString&) = default;
+    CLangCommentString(CLangCommentString&&) noexcept = default;
+    CLangCommentString& operator=(CLangCommentString&&) noexcept = default;
     ~CLangCommentString() override;
 
     void Clear();
@@ -120,6 +122,10 @@ public:
     CLangComment() = default;
     CLangComment(const CLangComment&) = default;
     CLangComment& operator=(const CLangComment&) = default;
+    // Moving takes the sub-row list and the strings (rows move when the
+    // view grows).
+    CLangComment(CLangComment&&) noexcept = default;
+    CLangComment& operator=(CLangComment&&) noexcept = default;
     ~CLangComment() override;
 
     void Clear();

@@ -46,9 +46,9 @@ bool CRumaTokenizer::LoadDefinitions(const CStdPath& path, bool bGarbage)
 {
     m_stream.Reset();
     m_bPlanValid = false;
-    if (!m_stream.tokenDefs.LoadXml(path))
+    if (!m_stream.tokenDefs.Edit().LoadXml(path))
     {
-        m_strMessage = m_stream.tokenDefs.GetMessage();
+        m_strMessage = m_stream.tokenDefs->GetMessage();
         return false;
     }
     return Prepare(bGarbage);
@@ -58,9 +58,9 @@ bool CRumaTokenizer::CreateDefinitions(const CStdString& xml, bool bGarbage)
 {
     m_stream.Reset();
     m_bPlanValid = false;
-    if (!m_stream.tokenDefs.ParseXml(xml))
+    if (!m_stream.tokenDefs.Edit().ParseXml(xml))
     {
-        m_strMessage = m_stream.tokenDefs.GetMessage();
+        m_strMessage = m_stream.tokenDefs->GetMessage();
         return false;
     }
     return Prepare(bGarbage);
@@ -79,16 +79,16 @@ bool CRumaTokenizer::Prepare(bool bGarbage)
     m_idGarbage = -1;
     if (bGarbage)
     {
-        m_idGarbage = m_stream.tokenDefs.AddGarbageToken();
+        m_idGarbage = m_stream.tokenDefs.Edit().AddGarbageToken();
         if (m_idGarbage == -1)
         {
             m_strMessage = "Garbage token id is -1";
-            m_iRootNode = m_stream.tokenDefs.FindTokensNode();
+            m_iRootNode = m_stream.tokenDefs->FindTokensNode();
             m_bPlanValid = false;
             return false;
         }
     }
-    m_iRootNode = m_stream.tokenDefs.FindTokensNode();
+    m_iRootNode = m_stream.tokenDefs->FindTokensNode();
     m_stream.Clear();
     BuildPlan();
     return true;
@@ -276,7 +276,7 @@ bool CRumaTokenizer::MakeSteps(const CRumaRegEx& rx, std::vector<SStep>& steps, 
 
 void CRumaTokenizer::BuildPlan()
 {
-    const CRumaTokenDefTree& tree = m_stream.tokenDefs;
+    const CRumaTokenDefTree& tree = m_stream.tokenDefs.Get();
     const int slots = tree.GetSlotCount();
     m_aOwnerOf.assign(static_cast<size_t>(slots), -1);
     m_aListStart.clear();
@@ -610,7 +610,7 @@ inline int CRumaTokenizer::MatchCandidate(const SCandidate& cand, const CStdStri
         return MatchSteps(m_aSteps.data() + cand.iFirstStep, cand.nSteps,
                           reinterpret_cast<const unsigned char*>(fragment.GetString()), fragment.GetLength(), p, lines);
     }
-    const CRumaTokenDef* def = m_stream.tokenDefs.Def(cand.node);
+    const CRumaTokenDef* def = m_stream.tokenDefs->Def(cand.node);
     int length = 0;
     if (def == nullptr || !def->rx.MatchAt(fragment, p, length))
         return -1;
@@ -697,7 +697,7 @@ bool CRumaTokenizer::Tokenize(const CStdString& text, int startOffset, int maxTo
 
     const int length = m_stream.strText.GetLength();
     bool bOk = true;
-    if (length > 0 && (m_iRootNode < 0 || !m_stream.tokenDefs.HasCandidateLists(m_iRootNode)))
+    if (length > 0 && (m_iRootNode < 0 || !m_stream.tokenDefs->HasCandidateLists(m_iRootNode)))
     {
         m_strMessage = "The token definitions have no 'tokens' node!";
         return false;
@@ -902,7 +902,7 @@ void CRumaTokenizer::RetypeTokens(int tokenIndex, const CStdString& name)
     const int count = m_stream.GetCount();
     if (tokenIndex < 0 || tokenIndex >= count)
         return;
-    const CRumaTokenDefTree& defs = m_stream.tokenDefs;
+    const CRumaTokenDefTree& defs = m_stream.tokenDefs.Get();
     int newId = -1;
     for (int id = 0; id < defs.GetTokenCount(); ++id)
     {

@@ -94,10 +94,10 @@ public:
     const CRumaTokElm& GetToken(int index) const { return m_stream.GetAt(index); }
     int GetTokenId(int index) const { return m_stream.GetTokenId(index); }
     CStdString GetTokenText(int index) const { return m_stream.GetTokenText(index); }
-    int GetTokenIdCount() const noexcept { return m_stream.tokenDefs.GetTokenCount(); }
-    int GetTokenIdKind(int idToken) const { return m_stream.tokenDefs.GetTokenKind(idToken); }
-    bool IsCaseSensitive() const noexcept { return m_stream.tokenDefs.IsCaseSensitive(); }
-    bool IsEmpty() const noexcept { return m_stream.tokenDefs.GetRoot() < 0; }
+    int GetTokenIdCount() const noexcept { return m_stream.tokenDefs->GetTokenCount(); }
+    int GetTokenIdKind(int idToken) const { return m_stream.tokenDefs->GetTokenKind(idToken); }
+    bool IsCaseSensitive() const noexcept { return m_stream.tokenDefs->IsCaseSensitive(); }
+    bool IsEmpty() const noexcept { return m_stream.tokenDefs->GetRoot() < 0; }
     bool HasGarbage() const noexcept { return m_idGarbage != -1; }
     int GetGarbageTokenId() const noexcept { return m_idGarbage; }
     int GetRootNode() const noexcept { return m_iRootNode; }
@@ -112,7 +112,7 @@ public:
         m_bPlanValid = false;
         return m_stream;
     }
-    const CRumaTokenDefTree& GetDefinitions() const noexcept { return m_stream.tokenDefs; }
+    const CRumaTokenDefTree& GetDefinitions() const noexcept { return m_stream.tokenDefs.Get(); }
     // Hands the text and tokens of the last scan over to the caller without
     // copying them; the tokenizer keeps its definitions and plan and holds
     // no tokens until the next scan.

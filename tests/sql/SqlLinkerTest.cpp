@@ -4,6 +4,7 @@
 
 #include "languages/sql/SqlLinker.h"
 #include "model/kernel/TorvaLinkerView.h"
+#include "tests/model/ParseTreeBuilder.h"
 
 #include <memory>
 
@@ -158,4 +159,55 @@ TEST(SqlLinker, NothingDeclaredLinksNothing)
     EXPECT_TRUE(linker.GetGlobalDeclarations().IsEmpty());
     EXPECT_EQ(LinkOf(model, "T"), "-");
     EXPECT_EQ(LinkOf(model, "A"), "-");
+}
+
+TEST(SqlLinker, NamesInsideADeclarationOfAnotherLanguageAreFoundOnlyInTheirOwnLanguage)
+{
+    // A program scope holding a declaration G of another language (a host
+    // language's group item) with two fields: X of G's language and Y of the
+    // statement's. The identifiers X and Y of a statement in the scope look
+    // for their fields inside G.
+    struct SCase
+    {
+        int groupLanguage;
+        int xLanguage;
+        const char* x;  // the link of identifier X
+        const char* y;  // the link of identifier Y
+    } cases[] = {
+        {0, 0, "field <X>", "field <Y>"},   // one language throughout
+        {5, 5, "-", "field <Y>"},           // X is of G's language
+        {5, 0, "field <X>", "field <Y>"},   // G alone is foreign
+    };
+    for (const SCase& c : cases)
+    {
+        buildtest::CTreeBuilder b;
+        const int root = b.Node("source");
+        const int program = b.Node("#program:", root);
+        b.Leaf("P", b.Node("name=!", program));
+        const int group = b.Node("#group", program);
+        b.Leaf("G", b.Node("name=!", group));
+        for (const char* name : {"X", "Y"})
+        {
+            const int field = b.Node("#field", group);
+            b.Leaf(name, b.Node("name=!", field));
+        }
+        const int stat = b.Node("sql-stat::select", program);
+        b.Leaf("X", b.Node("ident&", stat));
+        b.Leaf("Y", b.Node("ident&", stat));
+        b.Finish();
+        CSqlModel model;
+        model.CreateFromParser(b.tree, 0, CStdString("C:\\src\\p.sql"), false);
+        const int g = FindObject(model, "group", "G");
+        const int fieldX = FindObject(model, "field", "X");
+        ASSERT_NE(g, -1);
+        ASSERT_NE(fieldX, -1);
+        model.GetObject(g).SetLanguageId(c.groupLanguage);
+        model.GetObject(fieldX).SetLanguageId(c.xLanguage);
+        CSqlLinker linker;
+        linker.CTorvaLinker::LinkModel(model);
+        const std::string linkX = LinkOf(model, "X");
+        EXPECT_EQ(linkX.substr(0, linkX.find('@')), c.x) << c.groupLanguage << c.xLanguage;
+        const std::string linkY = LinkOf(model, "Y");
+        EXPECT_EQ(linkY.substr(0, linkY.find('@')), c.y) << c.groupLanguage << c.xLanguage;
+    }
 }

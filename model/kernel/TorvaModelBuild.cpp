@@ -571,10 +571,14 @@ void CTorvaModel::ApplyBuiltInValue(int object)
 
 void CTorvaModel::AssignIdentifiers()
 {
-    CTorvaCompareSpec pattern;
-    pattern.SetEqual(TORVA_ATTR_KIND, TORVA_KIND_VALUE).SetEqual(TORVA_ATTR_SUBKIND, TORVA_SUB_IDENTIFIER);
+    // The identifier values, every slot in id order.
     CIntArray identifiers;
-    FindMatchingSlots(pattern, identifiers, true);
+    for (int i = 0; i < GetObjectCount(); ++i)
+    {
+        const CTorvaObject& o = *m_apObjects.GetData()[i];
+        if (o.GetKind() == TORVA_KIND_VALUE && o.GetSubKind() == TORVA_SUB_IDENTIFIER)
+            identifiers.Add(i);
+    }
     for (int id : identifiers)
     {
         CTorvaObject& value = *m_apObjects[id];

@@ -202,19 +202,24 @@ bool CTorvaLinker::MatchNeedsEqualValues() const
 void CTorvaLinker::ForgetDeclarationIndexes()
 {
     m_mapDeclIndex.clear();
-    m_mapScopeLists[0].clear();
-    m_mapScopeLists[1].clear();
+    for (std::vector<SScopeList>& lists : m_aScopeLists)
+        lists.clear();
     m_pIndexedView = nullptr;
 }
 
-std::shared_ptr<const std::vector<int>> CTorvaLinker::GetScopeList(int scope, bool bScopes)
+std::shared_ptr<const std::vector<int>> CTorvaLinker::GetScopeList(int scope, EScopeList kind)
 {
     if (m_pIndexedView != m_pView)
     {
         ForgetDeclarationIndexes();
         m_pIndexedView = m_pView;
     }
-    SScopeList& list = m_mapScopeLists[bScopes ? 1 : 0][scope];
+    if (!m_pView->IsValidNodeId(scope))
+        return std::make_shared<const std::vector<int>>();
+    std::vector<SScopeList>& lists = m_aScopeLists[kind];
+    if (lists.size() < static_cast<size_t>(m_pView->GetNodeCount()))
+        lists.resize(static_cast<size_t>(m_pView->GetNodeCount()));
+    SScopeList& list = lists[static_cast<size_t>(scope)];
     bool valid = list.ids != nullptr;
     for (const auto& [id, stamp] : list.containers)
     {
@@ -226,38 +231,49 @@ std::shared_ptr<const std::vector<int>> CTorvaLinker::GetScopeList(int scope, bo
     }
     if (valid)
         return list.ids;
-    // The walk of the view's collection: used sub-nodes in order;
-    // declarations (and scopes) taken, other definitions (not scopes, when
-    // only declarations are collected) looked into.
+    // The walk of the view's collection: used sub-nodes in order.
+    // Declarations (and scopes) are taken and other definitions (not scopes,
+    // when only declarations are collected) looked into; indirect references
+    // are taken from everything below that is neither declaration nor scope.
     auto ids = std::make_shared<std::vector<int>>();
     list.containers.clear();
-    if (m_pView->IsValidNodeId(scope))
+    list.containers.emplace_back(scope, m_pView->GetSubStamp(scope));
+    if (kind == SCOPE_INDIRECT_REFERENCES && m_pView->GetNodeConst(scope).IsIndirectReference())
+        ids->push_back(scope);
+    std::vector<std::pair<int, int>> stack{{scope, 0}};
+    long long budget = m_pView->GetNodeCount() + 1LL;
+    while (!stack.empty())
     {
-        list.containers.emplace_back(scope, m_pView->GetSubStamp(scope));
-        std::vector<std::pair<int, int>> stack{{scope, 0}};
-        long long budget = m_pView->GetNodeCount() + 1LL;
-        while (!stack.empty())
+        auto& [id, pos] = stack.back();
+        const CTorvaNode& current = m_pView->GetNodeConst(id);
+        if (pos >= current.GetSubNodeCount())
         {
-            auto& [id, pos] = stack.back();
-            const CTorvaNode& current = m_pView->GetNodeConst(id);
-            if (pos >= current.GetSubNodeCount())
-            {
-                stack.pop_back();
+            stack.pop_back();
+            continue;
+        }
+        const int sub = current.aidNodSub[pos++];
+        const CTorvaNode& child = m_pView->GetNodeConst(sub);
+        if (!m_pView->IsValidNodeId(sub) || !child.IsUsed())
+            continue;
+        if (kind == SCOPE_INDIRECT_REFERENCES)
+        {
+            if (child.IsDeclaration() || child.IsScope() || --budget < 0)
                 continue;
-            }
-            const int sub = current.aidNodSub[pos++];
-            const CTorvaNode& child = m_pView->GetNodeConst(sub);
-            if (!m_pView->IsValidNodeId(sub) || !child.IsUsed())
-                continue;
-            if (child.IsDeclaration() || (bScopes && child.IsScope()))
-            {
+            list.containers.emplace_back(sub, m_pView->GetSubStamp(sub));
+            stack.emplace_back(sub, 0);
+            if (child.IsIndirectReference())
                 ids->push_back(sub);
-            }
-            else if (child.IsDefinition() && (bScopes || !child.IsScope()) && --budget >= 0)
-            {
-                list.containers.emplace_back(sub, m_pView->GetSubStamp(sub));
-                stack.emplace_back(sub, 0);
-            }
+            continue;
+        }
+        const bool bScopes = kind == SCOPE_DECLARATIONS_AND_SCOPES;
+        if (child.IsDeclaration() || (bScopes && child.IsScope()))
+        {
+            ids->push_back(sub);
+        }
+        else if (child.IsDefinition() && (bScopes || !child.IsScope()) && --budget >= 0)
+        {
+            list.containers.emplace_back(sub, m_pView->GetSubStamp(sub));
+            stack.emplace_back(sub, 0);
         }
     }
     list.ids = std::move(ids);
@@ -642,7 +658,7 @@ int CTorvaLinker::FindDeclarationInScope(int node, int scope, bool bQualified)
     }
     else
     {
-        const auto declarations = GetScopeList(scope, false);
+        const auto declarations = GetScopeList(scope, SCOPE_DECLARATIONS);
         for (int candidate : *declarations)
         {
             if (NodesMatch(candidate, node))
@@ -652,7 +668,7 @@ int CTorvaLinker::FindDeclarationInScope(int node, int scope, bool bQualified)
             }
         }
     }
-    const auto inner = GetScopeList(scope, true);
+    const auto inner = GetScopeList(scope, SCOPE_DECLARATIONS_AND_SCOPES);
     for (int candidate : *inner)
     {
         if (!CanSearchInto(node, candidate))
@@ -676,7 +692,7 @@ int CTorvaLinker::FindDeclarationFallback(int node, int scope, bool bQualified)
         return -1;
     if (bQualified && ScopeMayMatch(node, scope) && NodesMatch(scope, node))
         return scope;
-    const auto declarations = GetScopeList(scope, false);
+    const auto declarations = GetScopeList(scope, SCOPE_DECLARATIONS);
     for (int candidate : *declarations)
     {
         if (NodesMatch(candidate, node))
@@ -691,9 +707,8 @@ int CTorvaLinker::FindDeclarationFallback(int node, int scope, bool bQualified)
         }
     }
     // Names declared inside what an indirect reference of the scope points to.
-    CIntArray candidates;
-    m_pView->CollectIndirectReferences(scope, candidates);
-    for (int indirect : candidates)
+    const auto indirects = GetScopeList(scope, SCOPE_INDIRECT_REFERENCES);
+    for (int indirect : *indirects)
     {
         const CTorvaNode& r = m_pView->GetNodeConst(indirect);
         if (!r.HasDeclaration())

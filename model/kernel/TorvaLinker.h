@@ -148,11 +148,17 @@ protected:
     // The index of the scope, built or rebuilt when needed.
     const SDeclarationIndex& GetDeclarationIndex(int scope);
     void ForgetDeclarationIndexes();
-    // What CollectDeclarations (bScopes false) or CollectDeclarationsAndScopes
-    // (bScopes true) of the view give for the scope, kept with the change
+    // What the view's CollectDeclarations, CollectDeclarationsAndScopes or
+    // CollectIndirectReferences give for the scope, kept with the change
     // stamps of the nodes read, like the index. The list stays alive while
     // the caller holds it, even when a lookup made meanwhile rebuilds it.
-    std::shared_ptr<const std::vector<int>> GetScopeList(int scope, bool bScopes);
+    enum EScopeList
+    {
+        SCOPE_DECLARATIONS = 0,
+        SCOPE_DECLARATIONS_AND_SCOPES = 1,
+        SCOPE_INDIRECT_REFERENCES = 2
+    };
+    std::shared_ptr<const std::vector<int>> GetScopeList(int scope, EScopeList kind);
 
     // The mark of a node; a node outside the marks raises
     // CInvalidArgException (the marks are sized before any lookup).
@@ -180,6 +186,6 @@ protected:
         std::vector<std::pair<int, unsigned long long>> containers;
         std::shared_ptr<const std::vector<int>> ids;
     };
-    std::unordered_map<int, SScopeList> m_mapScopeLists[2];        // per scope node, for m_pIndexedView
+    std::vector<SScopeList> m_aScopeLists[3];                      // per list kind by scope node, for m_pIndexedView
     const CTorvaLinkerView* m_pIndexedView = nullptr;
 };

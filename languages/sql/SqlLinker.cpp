@@ -86,6 +86,7 @@ void CSqlLinker::OnViewCreated()
 {
     m_mayHoldCandidate.clear();
     m_pCandidateView = nullptr;
+    m_failedAliases.clear();
     CTorvaLinkerView* pView = GetLinkerView();
     const int symDatabase = GetListedSymbol(SQL_LINK_DATABASE);
     if (pView == nullptr || symDatabase == -1)
@@ -176,9 +177,31 @@ int CSqlLinker::AliasTarget(int alias)
         if (std::find(m_aidAliasesResolving.begin(), m_aidAliasesResolving.end(), alias) !=
             m_aidAliasesResolving.end())
             return -1;
+        const bool bOutermost = m_aidAliasesResolving.IsEmpty();
+        if (bOutermost)
+        {
+            const auto known = m_failedAliases.find(alias);
+            if (known != m_failedAliases.end() && known->second.nDeclarations == m_nDeclarationsRecorded)
+            {
+                // The attempt would start by clearing the marks and end with these.
+                ClearSearchMarks();
+                for (int id : known->second.marks)
+                    SetSearchMark(id, true);
+                return -1;
+            }
+        }
+        const unsigned long long nDeclarations = m_nDeclarationsRecorded;
+        const unsigned long long nClearings = m_nMarkClearings;
         m_aidAliasesResolving.Add(alias);
         ResolveNode(first, -1);
         m_aidAliasesResolving.RemoveAt(m_aidAliasesResolving.GetSize() - 1);
+        SFailedAlias failed;
+        if (bOutermost && m_nDeclarationsRecorded == nDeclarations && m_nMarkClearings != nClearings &&
+            view.GetNodeConst(first).idNodeDecl == -1 && ListSearchMarks(failed.marks))
+        {
+            failed.nDeclarations = nDeclarations;
+            m_failedAliases[alias] = std::move(failed);
+        }
     }
     return view.GetNodeConst(first).idNodeDecl;
 }
@@ -477,6 +500,7 @@ bool CSqlLinker::NodesMatch(int candidate, int node)
                 const int found = FindDeclarationInScope(node, decl, true);
                 if (found != -1)
                 {
+                    ++m_nDeclarationsRecorded;
                     view.GetNode(node).SetDeclaration(view.GetNode(found));
                     return true;
                 }
@@ -491,6 +515,7 @@ bool CSqlLinker::NodesMatch(int candidate, int node)
                         const CTorvaNode& s = view.GetNodeConst(sub);
                         if (Is(sub, SQL_LINK_ATTRIBUTE) && s.idVal == n.idVal)
                         {
+                            ++m_nDeclarationsRecorded;
                             view.GetNode(node).SetDeclaration(view.GetNode(sub));
                             return true;
                         }

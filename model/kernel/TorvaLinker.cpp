@@ -166,7 +166,22 @@ void CTorvaLinker::AddSymbolAlias(int refPosition, int declPosition)
 
 void CTorvaLinker::ClearSearchMarks()
 {
+    ++m_nMarkClearings;
     ResetMarks(m_abSearching, m_aidSearchSet);
+}
+
+bool CTorvaLinker::ListSearchMarks(std::vector<int>& nodes) const
+{
+    nodes.clear();
+    if (m_bMarksShown)
+        return false;
+    for (int id : m_aidSearchSet)
+    {
+        if (id >= 0 && id < m_abSearching.GetSize() && m_abSearching.GetData()[id] &&
+            std::find(nodes.begin(), nodes.end(), id) == nodes.end())
+            nodes.push_back(id);
+    }
+    return true;
 }
 
 bool CTorvaLinker::SearchMark(int node) const
@@ -176,6 +191,7 @@ bool CTorvaLinker::SearchMark(int node) const
 
 void CTorvaLinker::RecordDeclaration(int node, int declaration)
 {
+    ++m_nDeclarationsRecorded;
     m_pView->GetNode(node).SetDeclaration(m_pView->GetNode(declaration));
 }
 

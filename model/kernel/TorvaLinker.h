@@ -169,6 +169,16 @@ protected:
     void SetVisitedMark(int node);
     void ResetMarks(CStdArray<bool>& marks, CIntArray& set);
     void RecordDeclaration(int node, int declaration);
+    // The nodes whose search mark is set; false (and nothing listed) when
+    // the marks were handed out and may have been written from outside.
+    bool ListSearchMarks(std::vector<int>& nodes) const;
+
+    // Counters a linker may compare to learn that nothing changed between
+    // two moments: declarations recorded on nodes of the view (a linker
+    // that sets a declaration itself counts it too), and search mark
+    // clearings.
+    unsigned long long m_nDeclarationsRecorded = 0;
+    unsigned long long m_nMarkClearings = 0;
 
     CStdArray<bool> m_abSearching;
     CStdArray<bool> m_abVisited;

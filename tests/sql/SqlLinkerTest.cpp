@@ -111,6 +111,27 @@ TEST(SqlLinker, ColumnNamesResolveThroughTheirFromAliases)
     EXPECT_EQ(LinkOf(model, "H"), "-"); // a host variable is the host program's
 }
 
+TEST(SqlLinker, AnAliasOfAnUnknownTableFailsEveryColumnWhileItsNeighbourResolves)
+{
+    // Every column name asks both FROM aliases for their tables: T, never
+    // declared, fails each time; U resolves the first time and stays.
+    CSqlModel model;
+    Build(model, "CREATE TABLE U (B INT, C INT);"
+                 "SELECT A, B, X.A, C FROM T X, U WHERE B = 1 AND A = C AND X.B = 2");
+    const std::string b = "field <B>@" + std::to_string(FindObject(model, "field", "B"));
+    const std::string c = "field <C>@" + std::to_string(FindObject(model, "field", "C"));
+    EXPECT_EQ(LinkOf(model, "T"), "-");
+    EXPECT_EQ(LinkOf(model, "U"), "table <U>@" + std::to_string(FindObject(model, "table", "U")));
+    EXPECT_EQ(LinkOf(model, "X"), "alias <X>@" + std::to_string(FindObject(model, "alias", "X")));
+    for (int nth = 0; nth < 3; ++nth)
+        EXPECT_EQ(LinkOf(model, "A", nth), "-") << nth;
+    EXPECT_EQ(LinkOf(model, "B"), b);
+    EXPECT_EQ(LinkOf(model, "B", 1), b);
+    EXPECT_EQ(LinkOf(model, "B", 2), "-");   // X.B: T has no declaration
+    EXPECT_EQ(LinkOf(model, "C"), c);
+    EXPECT_EQ(LinkOf(model, "C", 1), c);
+}
+
 TEST(SqlLinker, SelectColumnNamesAreSeenFromOrderByOnly)
 {
     CSqlModel model;

@@ -29,7 +29,10 @@
 #include "base/StdStream.h"
 #include "base/StdString.h"
 
+#include <vector>
+
 class CLangModel;
+class CRumaTokenStream;
 
 // Position kinds of a comment string.
 enum LangCommentKind : int
@@ -240,4 +243,8 @@ private:
     CStdArray<int> m_aidFree;
     CStdArray<int> m_aidIgnoredTokens;
     mutable CLangComment m_scratch;
+    // While the comment pass runs: the comment tokens of the model's stream
+    // in order, so that a range is searched for its comments, not walked.
+    std::vector<int> m_aCommentTokens;
+    const CRumaTokenStream* m_pCommentStream = nullptr;
 };

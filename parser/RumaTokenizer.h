@@ -30,6 +30,7 @@
 #include "parser/RumaTokenStream.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Progress callback: (code, value). Codes: 0 before the scan, 1 when it
@@ -197,6 +198,11 @@ private:
         bool bClassesOnly = false; // every step is a character class
         bool bNeedSecond = false; // every match is 2+ long and its 2nd character is in `second`
         SClass second;
+        // A pattern matched by CRumaRegEx whose every match starts with one
+        // of the literal texts m_aPrefixes[iPrefixes] (compared as the
+        // pattern compares); -1 when that cannot be told.
+        int iPrefixes = -1;
+        bool bPrefixCase = true;
     };
 
     struct SRawToken
@@ -214,6 +220,11 @@ private:
     void FlushTokens(bool bLines);
     void BuildPlan();
     bool MakeSteps(const CRumaRegEx& rx, std::vector<SStep>& steps, std::vector<SStep>& sub) const;
+    // The literal texts one of which starts every match of the pattern: a
+    // leading run of characters, or a leading group of alternatives each
+    // made of characters only (zero-width offsets before them skipped).
+    // False when the pattern does not start so.
+    static bool LiteralPrefixes(const CRumaRegEx& rx, std::vector<std::string>& prefixes);
     int MatchCandidate(const SCandidate& cand, const CStdString& fragment, int p, SLineCache& lines) const;
     int MatchSteps(const SStep* st, int count, const unsigned char* s, int n, int pos, SLineCache& lines) const;
     static int LineStartOf(const unsigned char* s, int pos, SLineCache& lines);
@@ -241,6 +252,7 @@ private:
     std::vector<int> m_aSubStart;    // per table: 257 sub-list starts and the end
     std::vector<int> m_aSubEntries;  // candidate numbers of the sub-lists
     std::vector<SCandidate> m_aCandidates;
+    std::vector<std::vector<std::string>> m_aPrefixes;    // see SCandidate::iPrefixes
     std::vector<SStep> m_aSteps;
     // The line and column pass: where it stands in the text.
     struct SLinePass

@@ -378,7 +378,7 @@ void CRumaParseTree::GetLeadingComments(int node, CStdArray<CStdString>& out) co
     if (item == nullptr || item->iFirstToken < 0)
         return;
     CStdArray<int> found;
-    const int nIds = tokens.tokenDefs.GetTokenCount();
+    const int nIds = tokens.tokenDefs->GetTokenCount();
     for (int t = item->iFirstToken - 1; t >= 0; --t)
     {
         if (t >= tokens.GetCount())

@@ -20,6 +20,25 @@ bool CRumaTokElm::Save(CStdSerializer& serializer) const
 }
 
 // ---------------------------------------------------------------------------
+// CRumaTokenDefsRef
+// ---------------------------------------------------------------------------
+
+CRumaTokenDefTree& CRumaTokenDefsRef::Edit()
+{
+    if (!m_pTree)
+        m_pTree = std::make_shared<CRumaTokenDefTree>();
+    else if (m_pTree.use_count() > 1)
+        m_pTree = std::make_shared<CRumaTokenDefTree>(*m_pTree);
+    return *m_pTree;
+}
+
+const CRumaTokenDefTree& CRumaTokenDefsRef::Empty() noexcept
+{
+    static const CRumaTokenDefTree empty;
+    return empty;
+}
+
+// ---------------------------------------------------------------------------
 // CRumaTokenStream
 // ---------------------------------------------------------------------------
 
@@ -83,17 +102,17 @@ int CRumaTokenStream::GetTokenKind(int index) const
 
 const CRumaTokenDef& CRumaTokenStream::GetDefinition(int idToken) const
 {
-    return tokenDefs.GetTokenDef(idToken);
+    return tokenDefs->GetTokenDef(idToken);
 }
 
 CStdString CRumaTokenStream::GetTokenName(int idToken) const
 {
-    return tokenDefs.GetTokenName(idToken);
+    return tokenDefs->GetTokenName(idToken);
 }
 
 void CRumaTokenStream::GetTokenNames(CStdStringArrayEx& names) const
 {
-    tokenDefs.GetTokenNames(names);
+    tokenDefs->GetTokenNames(names);
 }
 
 bool CRumaTokenStream::Save(CStdSerializer& serializer) const
@@ -104,7 +123,7 @@ bool CRumaTokenStream::Save(CStdSerializer& serializer) const
     for (const CRumaTokElm& token : aTokens)
         if (!token.Save(serializer))
             return false;
-    return serializer.SaveObject(tokenDefs);
+    return serializer.SaveObject(tokenDefs.Get());
 }
 
 bool CRumaTokenStream::Load(CStdSerializer& serializer)
@@ -125,5 +144,5 @@ bool CRumaTokenStream::Load(CStdSerializer& serializer)
     for (int i = 0; i < count; ++i)
         if (!aTokens[i].Load(serializer))
             return false;
-    return serializer.LoadObject(tokenDefs);
+    return serializer.LoadObject(tokenDefs.Edit());
 }

@@ -3,8 +3,10 @@
 // The tokenizer fills it; the parser reads tokens from it; every parse tree
 // and every model keeps a copy. Tokens do not store their text: it is cut
 // from the stream's text on demand, so a stream costs its text plus six
-// integers per token. Token indexes are positions in the token array; -1
-// means no token.
+// integers per token. The definitions are shared by the copies (a grammar's
+// definitions are the same for every source it reads): a copy that changes
+// them gets its own first. Token indexes are positions in the token array;
+// -1 means no token.
 #pragma once
 
 #include "base/StdArray.h"
@@ -13,6 +15,7 @@
 #include "base/StdString.h"
 #include "parser/RumaTokenDefTree.h"
 
+#include <memory>
 #include <type_traits>
 
 // One token. Every field is -1 until set. A plain record of six ints (no
@@ -39,13 +42,49 @@ public:
 };
 static_assert(std::is_trivially_copyable_v<CRumaTokElm> && sizeof(CRumaTokElm) == 24);
 
+// Token definitions shared between copies, copied on the first change.
+// Reading goes through -> or the conversion to a const tree; Edit gives
+// the tree to change, of this handle alone.
+class CRumaTokenDefsRef
+{
+public:
+    CRumaTokenDefsRef() = default;
+    CRumaTokenDefsRef(const CRumaTokenDefsRef&) = default;
+    CRumaTokenDefsRef& operator=(const CRumaTokenDefsRef&) = default;
+    CRumaTokenDefsRef(CRumaTokenDefsRef&&) noexcept = default;
+    CRumaTokenDefsRef& operator=(CRumaTokenDefsRef&&) noexcept = default;
+    // A copy of the tree, of this handle alone.
+    CRumaTokenDefsRef& operator=(const CRumaTokenDefTree& tree)
+    {
+        m_pTree = std::make_shared<CRumaTokenDefTree>(tree);
+        return *this;
+    }
+
+    const CRumaTokenDefTree& Get() const noexcept { return m_pTree ? *m_pTree : Empty(); }
+    const CRumaTokenDefTree* operator->() const noexcept { return &Get(); }
+    operator const CRumaTokenDefTree&() const noexcept { return Get(); }
+    // The tree to change: made when there is none, copied when shared.
+    CRumaTokenDefTree& Edit();
+    // No definitions (the empty tree).
+    void Clear() noexcept { m_pTree.reset(); }
+    // True when both name the same definitions object.
+    bool IsSharedWith(const CRumaTokenDefsRef& other) const noexcept
+    {
+        return m_pTree != nullptr && m_pTree == other.m_pTree;
+    }
+
+private:
+    static const CRumaTokenDefTree& Empty() noexcept;
+    std::shared_ptr<CRumaTokenDefTree> m_pTree;
+};
+
 class CRumaTokenStream : public CStdSerializableObject
 {
 public:
     CStdString strName;                 // kept and saved, never set by the engine
     CStdString strText;                 // the whole source text
     CStdArray<CRumaTokElm> aTokens;     // ascending offsets, no overlaps
-    CRumaTokenDefTree tokenDefs;        // the definitions the token ids name
+    CRumaTokenDefsRef tokenDefs;        // the definitions the token ids name (shared)
 
     CRumaTokenStream() = default;
     CRumaTokenStream(const CRumaTokenStream&) = default;

@@ -46,9 +46,9 @@ bool CRumaTokenizer::LoadDefinitions(const CStdPath& path, bool bGarbage)
 {
     m_stream.Reset();
     m_bPlanValid = false;
-    if (!m_stream.tokenDefs.LoadXml(path))
+    if (!m_stream.tokenDefs.Edit().LoadXml(path))
     {
-        m_strMessage = m_stream.tokenDefs.GetMessage();
+        m_strMessage = m_stream.tokenDefs->GetMessage();
         return false;
     }
     return Prepare(bGarbage);
@@ -58,9 +58,9 @@ bool CRumaTokenizer::CreateDefinitions(const CStdString& xml, bool bGarbage)
 {
     m_stream.Reset();
     m_bPlanValid = false;
-    if (!m_stream.tokenDefs.ParseXml(xml))
+    if (!m_stream.tokenDefs.Edit().ParseXml(xml))
     {
-        m_strMessage = m_stream.tokenDefs.GetMessage();
+        m_strMessage = m_stream.tokenDefs->GetMessage();
         return false;
     }
     return Prepare(bGarbage);
@@ -79,16 +79,16 @@ bool CRumaTokenizer::Prepare(bool bGarbage)
     m_idGarbage = -1;
     if (bGarbage)
     {
-        m_idGarbage = m_stream.tokenDefs.AddGarbageToken();
+        m_idGarbage = m_stream.tokenDefs.Edit().AddGarbageToken();
         if (m_idGarbage == -1)
         {
             m_strMessage = "Garbage token id is -1";
-            m_iRootNode = m_stream.tokenDefs.FindTokensNode();
+            m_iRootNode = m_stream.tokenDefs->FindTokensNode();
             m_bPlanValid = false;
             return false;
         }
     }
-    m_iRootNode = m_stream.tokenDefs.FindTokensNode();
+    m_iRootNode = m_stream.tokenDefs->FindTokensNode();
     m_stream.Clear();
     BuildPlan();
     return true;
@@ -274,13 +274,84 @@ bool CRumaTokenizer::MakeSteps(const CRumaRegEx& rx, std::vector<SStep>& steps, 
     return !steps.empty();
 }
 
+bool CRumaTokenizer::LiteralPrefixes(const CRumaRegEx& rx, std::vector<std::string>& prefixes)
+{
+    prefixes.clear();
+    const CRumaRegExTree& tree = rx.tree;
+    const int root = tree.GetRoot();
+    const CRumaRegExTreeNode* rootItem = tree.Item(root);
+    if (rootItem == nullptr || rootItem->iKind != RX_EXPRESSION || tree.NextSibling(root) >= 0)
+        return false;
+    const auto isChar = [&](int node) {
+        const CRumaRegExTreeNode* item = tree.Item(node);
+        return item != nullptr && item->iKind == RX_TERM && item->iTermKind == RXT_CHAR && tree.FirstChild(node) < 0;
+    };
+    // The characters of a group made of character terms only; false else.
+    const auto groupText = [&](int node, std::string& text) {
+        const CRumaRegExTreeNode* item = tree.Item(node);
+        if (item == nullptr || item->iKind != RX_GROUP)
+            return false;
+        text.clear();
+        for (int c = tree.FirstChild(node); c >= 0; c = tree.NextSibling(c))
+        {
+            if (!isChar(c))
+                return false;
+            text += static_cast<char>(tree.Item(c)->iChar);
+        }
+        return !text.empty();
+    };
+    int node = tree.FirstChild(root);
+    // Offsets take no characters: what follows them starts at the position.
+    while (node >= 0)
+    {
+        const CRumaRegExTreeNode* item = tree.Item(node);
+        if (item == nullptr || item->iKind != RX_TERM ||
+            (item->iTermKind != RXT_LINE_OFFSET && item->iTermKind != RXT_FILE_OFFSET))
+            break;
+        node = tree.NextSibling(node);
+    }
+    if (node < 0)
+        return false;
+    std::string run;
+    for (int c = node; c >= 0 && isChar(c); c = tree.NextSibling(c))
+        run += static_cast<char>(tree.Item(c)->iChar);
+    if (!run.empty())
+    {
+        prefixes.push_back(run);
+        return true;
+    }
+    // A group holding one OR whose operands are single characters or
+    // groups of characters.
+    const CRumaRegExTreeNode* group = tree.Item(node);
+    if (group == nullptr || group->iKind != RX_GROUP)
+        return false;
+    const int op = tree.FirstChild(node);
+    const CRumaRegExTreeNode* opItem = tree.Item(op);
+    if (opItem == nullptr || (opItem->iKind != RX_OR && opItem->iKind != RX_OR_FAST) || tree.NextSibling(op) >= 0)
+        return false;
+    for (int alt = tree.FirstChild(op); alt >= 0; alt = tree.NextSibling(alt))
+    {
+        std::string text;
+        if (isChar(alt))
+            text = std::string(1, static_cast<char>(tree.Item(alt)->iChar));
+        else if (!groupText(alt, text))
+        {
+            prefixes.clear();
+            return false;
+        }
+        prefixes.push_back(text);
+    }
+    return !prefixes.empty();
+}
+
 void CRumaTokenizer::BuildPlan()
 {
-    const CRumaTokenDefTree& tree = m_stream.tokenDefs;
+    const CRumaTokenDefTree& tree = m_stream.tokenDefs.Get();
     const int slots = tree.GetSlotCount();
     m_aOwnerOf.assign(static_cast<size_t>(slots), -1);
     m_aListStart.clear();
     m_aCandidates.clear();
+    m_aPrefixes.clear();
     m_aSteps.clear();
     std::vector<int> entries;
     std::vector<int> candidateOf(static_cast<size_t>(slots), -1);
@@ -351,6 +422,16 @@ void CRumaTokenizer::BuildPlan()
             for (const SStep& st : steps)
                 cand.bClassesOnly = cand.bClassesOnly && st.iKind == STEP_CLASS;
             cand.second = second;
+        }
+        else if (def != nullptr)
+        {
+            std::vector<std::string> prefixes;
+            if (LiteralPrefixes(def->rx, prefixes))
+            {
+                cand.iPrefixes = static_cast<int>(m_aPrefixes.size());
+                cand.bPrefixCase = def->rx.bCaseSensitive;
+                m_aPrefixes.push_back(std::move(prefixes));
+            }
         }
         candidateOf[static_cast<size_t>(node)] = static_cast<int>(m_aCandidates.size());
         m_aCandidates.push_back(cand);
@@ -610,7 +691,30 @@ inline int CRumaTokenizer::MatchCandidate(const SCandidate& cand, const CStdStri
         return MatchSteps(m_aSteps.data() + cand.iFirstStep, cand.nSteps,
                           reinterpret_cast<const unsigned char*>(fragment.GetString()), fragment.GetLength(), p, lines);
     }
-    const CRumaTokenDef* def = m_stream.tokenDefs.Def(cand.node);
+    if (cand.iPrefixes >= 0 && m_bUsePlan)
+    {
+        // No match can start here unless one of the literal texts does.
+        const unsigned char* s = reinterpret_cast<const unsigned char*>(fragment.GetString());
+        const int n = fragment.GetLength();
+        bool bAny = false;
+        for (const std::string& prefix : m_aPrefixes[static_cast<size_t>(cand.iPrefixes)])
+        {
+            const int k = static_cast<int>(prefix.size());
+            if (k > n - p)
+                continue;
+            int i = 0;
+            while (i < k && SameChar(s[p + i], static_cast<unsigned char>(prefix[static_cast<size_t>(i)]), cand.bPrefixCase))
+                ++i;
+            if (i == k)
+            {
+                bAny = true;
+                break;
+            }
+        }
+        if (!bAny)
+            return -1;
+    }
+    const CRumaTokenDef* def = m_stream.tokenDefs->Def(cand.node);
     int length = 0;
     if (def == nullptr || !def->rx.MatchAt(fragment, p, length))
         return -1;
@@ -697,7 +801,7 @@ bool CRumaTokenizer::Tokenize(const CStdString& text, int startOffset, int maxTo
 
     const int length = m_stream.strText.GetLength();
     bool bOk = true;
-    if (length > 0 && (m_iRootNode < 0 || !m_stream.tokenDefs.HasCandidateLists(m_iRootNode)))
+    if (length > 0 && (m_iRootNode < 0 || !m_stream.tokenDefs->HasCandidateLists(m_iRootNode)))
     {
         m_strMessage = "The token definitions have no 'tokens' node!";
         return false;
@@ -902,7 +1006,7 @@ void CRumaTokenizer::RetypeTokens(int tokenIndex, const CStdString& name)
     const int count = m_stream.GetCount();
     if (tokenIndex < 0 || tokenIndex >= count)
         return;
-    const CRumaTokenDefTree& defs = m_stream.tokenDefs;
+    const CRumaTokenDefTree& defs = m_stream.tokenDefs.Get();
     int newId = -1;
     for (int id = 0; id < defs.GetTokenCount(); ++id)
     {

@@ -30,6 +30,7 @@
 #include "parser/RumaTokenStream.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Progress callback: (code, value). Codes: 0 before the scan, 1 when it
@@ -94,10 +95,10 @@ public:
     const CRumaTokElm& GetToken(int index) const { return m_stream.GetAt(index); }
     int GetTokenId(int index) const { return m_stream.GetTokenId(index); }
     CStdString GetTokenText(int index) const { return m_stream.GetTokenText(index); }
-    int GetTokenIdCount() const noexcept { return m_stream.tokenDefs.GetTokenCount(); }
-    int GetTokenIdKind(int idToken) const { return m_stream.tokenDefs.GetTokenKind(idToken); }
-    bool IsCaseSensitive() const noexcept { return m_stream.tokenDefs.IsCaseSensitive(); }
-    bool IsEmpty() const noexcept { return m_stream.tokenDefs.GetRoot() < 0; }
+    int GetTokenIdCount() const noexcept { return m_stream.tokenDefs->GetTokenCount(); }
+    int GetTokenIdKind(int idToken) const { return m_stream.tokenDefs->GetTokenKind(idToken); }
+    bool IsCaseSensitive() const noexcept { return m_stream.tokenDefs->IsCaseSensitive(); }
+    bool IsEmpty() const noexcept { return m_stream.tokenDefs->GetRoot() < 0; }
     bool HasGarbage() const noexcept { return m_idGarbage != -1; }
     int GetGarbageTokenId() const noexcept { return m_idGarbage; }
     int GetRootNode() const noexcept { return m_iRootNode; }
@@ -112,7 +113,7 @@ public:
         m_bPlanValid = false;
         return m_stream;
     }
-    const CRumaTokenDefTree& GetDefinitions() const noexcept { return m_stream.tokenDefs; }
+    const CRumaTokenDefTree& GetDefinitions() const noexcept { return m_stream.tokenDefs.Get(); }
     // Hands the text and tokens of the last scan over to the caller without
     // copying them; the tokenizer keeps its definitions and plan and holds
     // no tokens until the next scan.
@@ -197,6 +198,11 @@ private:
         bool bClassesOnly = false; // every step is a character class
         bool bNeedSecond = false; // every match is 2+ long and its 2nd character is in `second`
         SClass second;
+        // A pattern matched by CRumaRegEx whose every match starts with one
+        // of the literal texts m_aPrefixes[iPrefixes] (compared as the
+        // pattern compares); -1 when that cannot be told.
+        int iPrefixes = -1;
+        bool bPrefixCase = true;
     };
 
     struct SRawToken
@@ -214,6 +220,11 @@ private:
     void FlushTokens(bool bLines);
     void BuildPlan();
     bool MakeSteps(const CRumaRegEx& rx, std::vector<SStep>& steps, std::vector<SStep>& sub) const;
+    // The literal texts one of which starts every match of the pattern: a
+    // leading run of characters, or a leading group of alternatives each
+    // made of characters only (zero-width offsets before them skipped).
+    // False when the pattern does not start so.
+    static bool LiteralPrefixes(const CRumaRegEx& rx, std::vector<std::string>& prefixes);
     int MatchCandidate(const SCandidate& cand, const CStdString& fragment, int p, SLineCache& lines) const;
     int MatchSteps(const SStep* st, int count, const unsigned char* s, int n, int pos, SLineCache& lines) const;
     static int LineStartOf(const unsigned char* s, int pos, SLineCache& lines);
@@ -241,6 +252,7 @@ private:
     std::vector<int> m_aSubStart;    // per table: 257 sub-list starts and the end
     std::vector<int> m_aSubEntries;  // candidate numbers of the sub-lists
     std::vector<SCandidate> m_aCandidates;
+    std::vector<std::vector<std::string>> m_aPrefixes;    // see SCandidate::iPrefixes
     std::vector<SStep> m_aSteps;
     // The line and column pass: where it stands in the text.
     struct SLinePass

@@ -386,14 +386,14 @@ void CQuarnPreprocessor::CollectReplacements(const CRumaParseTree& tree, const C
 {
     (void)text;
     const CRumaTokenStream& stream = tree.tokens;
-    const int nDefinitions = stream.tokenDefs.GetTokenCount();
+    const int nDefinitions = stream.tokenDefs->GetTokenCount();
     // Bucket of each generated definition, in definition order; the pairs
     // go by definition, and within one by stream order.
     std::vector<int> bucketOf(static_cast<size_t>(nDefinitions), -1);
     int nBuckets = 0;
     for (int id = 0; id < nDefinitions; ++id)
     {
-        if (IsGeneratedName(tree, stream.tokenDefs.GetTokenName(id)))
+        if (IsGeneratedName(tree, stream.tokenDefs->GetTokenName(id)))
             bucketOf[static_cast<size_t>(id)] = nBuckets++;
     }
     if (nBuckets == 0)

@@ -1,11 +1,12 @@
 // cobolparse: preprocesses and parses COBOL programs with the "Cobol" grammar.
 //
-//   cobolparse [-g grammar-dir] [-p parser-file] [-I copybook-dir]... [-m] [--tree] program...
+//   cobolparse [-g grammar-dir] [-p parser-file] [-I copybook-dir]... [-m] [--save dir] [--tree] program...
 //
 // With -p the "Cobol" grammar is imported from a parser file written by
 // rumagen instead of being compiled from its token definitions and BNF.
 // With -m a COBOL model is built (and linked) from every tree that parsed,
-// as the model job does.
+// as the model job does; with --save dir each model is also written as an
+// object file "dir/<program file name>.model".
 //
 // Prints one line per program, fields separated by tabs: "OK", the program
 // and its expanded lines, or "FAIL", the program and the syntax error with
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     CStdArray<CStdString> includeDirs;
     std::vector<std::string> programs;
     std::string parserFile;
+    std::string saveDir;
     bool bTree = false;
     bool bModel = false;
     for (int i = 1; i < argc; ++i)
@@ -43,6 +45,11 @@ int main(int argc, char** argv)
             includeDirs.Add(CStdString(argv[++i]));
         else if (std::strcmp(argv[i], "-m") == 0)
             bModel = true;
+        else if (std::strcmp(argv[i], "--save") == 0 && i + 1 < argc)
+        {
+            saveDir = argv[++i];
+            bModel = true;
+        }
         else if (std::strcmp(argv[i], "--tree") == 0)
             bTree = true;
         else
@@ -50,7 +57,7 @@ int main(int argc, char** argv)
     }
     if (programs.empty())
     {
-        std::fputs("usage: cobolparse [-g grammar-dir] [-p parser-file] [-I copybook-dir]... [-m] [--tree] program...\n", stderr);
+        std::fputs("usage: cobolparse [-g grammar-dir] [-p parser-file] [-I copybook-dir]... [-m] [--save dir] [--tree] program...\n", stderr);
         return 2;
     }
     CCobolParser parser;
@@ -73,6 +80,12 @@ int main(int argc, char** argv)
         SCobolSyntaxError error;
         const bool ok = parser.ParseProgram(CStdString(std::filesystem::absolute(program).string().c_str()), CStdString(work.string().c_str()), tree, error);
         lines += parser.GetExpandedLines();
+        // The expanded text and its index map are read back from the
+        // preprocessor, not from these files: they go at once, so that the
+        // work folder stays small.
+        const std::string written = (work / std::filesystem::absolute(program).filename()).string();
+        std::filesystem::remove(written + ".exp", ec);
+        std::filesystem::remove(written + ".ixm", ec);
         // The preprocessor's findings (a copybook not found, ...), one line each.
         const std::string notes = parser.GetPreprocessor().GetMessage().Str();
         for (size_t pos = 0; pos < notes.size();)
@@ -92,6 +105,14 @@ int main(int argc, char** argv)
             {
                 CCobolModel model;
                 model.CreateFromParser(tree, 0, CStdString(program.c_str()), true);
+                if (!saveDir.empty())
+                {
+                    const std::string file =
+                        (std::filesystem::path(saveDir) / std::filesystem::path(program).filename()).string() + ".model";
+                    CStdSerializer serializer;
+                    if (!serializer.Save(model, CStdString(file.c_str())))
+                        std::fprintf(stderr, "cobolparse: cannot write %s\n", file.c_str());
+                }
             }
             if (bTree)
                 std::fputs(tree.Dump(-1, 0).GetString(), stdout);

@@ -111,7 +111,7 @@ bool CCobolModel::HasSymbolName(int object, const char* name) const
 {
     const CTorvaSymbolTable& table = GetSymbolTable();
     const int nameId = table.GetSymbolConst(GetSymbolId(object)).idName;
-    return nameId != -1 && nameId == table.FindNameId(CStdString(name));
+    return table.IsNameText(nameId, name);
 }
 
 int CCobolModel::FindStatementAncestor(int object) const

@@ -59,9 +59,17 @@ bool CCobolModel::IsStatement(int object) const
         return true;
     if (s == SYM_WHEN || s == SYM_WHEN_OTHER)
         return false;
-    if (s != -1 && (HasSymbolName(object, "stat") || HasSymbolName(object, "cics-stat") || s == SYM_DLI_EXEC ||
-                    HasSymbolName(object, "idms") || HasSymbolName(object, "supra")))
-        return true;
+    if (s != -1)
+    {
+        if (s == SYM_DLI_EXEC)
+            return true;
+        // The symbol's name looked up once for the four names.
+        const CTorvaSymbolTable& table = GetSymbolTable();
+        const int nameId = table.GetSymbolConst(s).idName;
+        if (table.IsNameText(nameId, "stat") || table.IsNameText(nameId, "cics-stat") ||
+            table.IsNameText(nameId, "idms") || table.IsNameText(nameId, "supra"))
+            return true;
+    }
     return m_pSql->IsSqlStatement(*this, object);
 }
 

@@ -486,12 +486,19 @@ void CCobolPreprocessor::InsertCicsCopy(CStdString& text) const
     // EIB first: its B is the rarer letter, and most programs use no EIB field.
     if (FindNoCase(raw, " EIB") == -1 || FindNoCase(raw, " CICS") == -1)
         return;
-    CRumaRegEx copy("COPY +DFHEIBLC");
-    copy.bCaseSensitive = false;
-    int start = 0;
-    int length = 0;
-    if (copy.Find(text, start, length))
-        return;
+    // "COPY", one or more blanks, "DFHEIBLC", in any case, anywhere.
+    for (int at = FindNoCase(raw, "COPY "); at != -1; at = FindNoCase(raw, "COPY ", static_cast<size_t>(at) + 1))
+    {
+        size_t name = static_cast<size_t>(at) + 5;
+        while (name < raw.size() && raw[name] == ' ')
+            ++name;
+        static const char kName[] = "DFHEIBLC";
+        size_t k = 0;
+        while (k < 8 && name + k < raw.size() && cobol_text::Upper(raw[name + k]) == kName[k])
+            ++k;
+        if (k == 8)
+            return;
+    }
     const int storage = FindNoCase(raw, "WORKING-STORAGE");
     if (storage == -1)
         return;

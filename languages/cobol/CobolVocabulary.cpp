@@ -108,6 +108,19 @@ const char* CCobolModel::GetCobolValueName(int position) noexcept
 
 void CCobolModel::GetSymbolNames(CStringArray& names) const
 {
+    // The vocabulary is fixed: the list for an empty start is made once.
+    static const CStringArray s_all = [this] {
+        CStringArray all;
+        CLegacyModel::GetSymbolNames(all);
+        for (const char* name : kCobolSymbols)
+            AppendMissing(all, name);
+        return all;
+    }();
+    if (names.IsEmpty())
+    {
+        names = s_all;
+        return;
+    }
     CLegacyModel::GetSymbolNames(names);
     for (const char* name : kCobolSymbols)
         AppendMissing(names, name);
@@ -115,6 +128,18 @@ void CCobolModel::GetSymbolNames(CStringArray& names) const
 
 void CCobolModel::GetValueNames(CStringArray& names) const
 {
+    static const CStringArray s_all = [this] {
+        CStringArray all;
+        CLegacyModel::GetValueNames(all);
+        for (const char* name : kCobolValues)
+            AppendMissing(all, name);
+        return all;
+    }();
+    if (names.IsEmpty())
+    {
+        names = s_all;
+        return;
+    }
     CLegacyModel::GetValueNames(names);
     for (const char* name : kCobolValues)
         AppendMissing(names, name);

@@ -98,7 +98,15 @@ bool CSqlAddIn::IsSqlStatement(const CTorvaModel& model, int object)
 {
     if (!model.IsValidObjectId(object))
         return false;
-    const CStdString name = model.GetSymbolTable().GetName(model.GetSymbolId(object));
+    // The name read in the table's pool, not copied: this runs for every object.
+    const CTorvaSymbolTable& table = model.GetSymbolTable();
+    const int symbol = model.GetSymbolId(object);
+    if (!table.IsValidId(symbol))
+        return false;
+    const int nameId = table.GetSymbolConst(symbol).idName;
+    if (nameId < 0 || nameId >= table.GetPool().GetSize())
+        return false;
+    const CStdString& name = table.GetPool()[nameId];
     return name.CompareNoCase("sql-stat") == 0 || name.CompareNoCase("plsql-stat") == 0;
 }
 

@@ -84,6 +84,9 @@ bool CSqlLinker::IsOnPath(int candidate, int node) const
 
 void CSqlLinker::OnViewCreated()
 {
+    m_mayHoldCandidate.clear();
+    m_pCandidateView = nullptr;
+    m_failedAliases.clear();
     CTorvaLinkerView* pView = GetLinkerView();
     const int symDatabase = GetListedSymbol(SQL_LINK_DATABASE);
     if (pView == nullptr || symDatabase == -1)
@@ -174,9 +177,31 @@ int CSqlLinker::AliasTarget(int alias)
         if (std::find(m_aidAliasesResolving.begin(), m_aidAliasesResolving.end(), alias) !=
             m_aidAliasesResolving.end())
             return -1;
+        const bool bOutermost = m_aidAliasesResolving.IsEmpty();
+        if (bOutermost)
+        {
+            const auto known = m_failedAliases.find(alias);
+            if (known != m_failedAliases.end() && known->second.nDeclarations == m_nDeclarationsRecorded)
+            {
+                // The attempt would start by clearing the marks and end with these.
+                ClearSearchMarks();
+                for (int id : known->second.marks)
+                    SetSearchMark(id, true);
+                return -1;
+            }
+        }
+        const unsigned long long nDeclarations = m_nDeclarationsRecorded;
+        const unsigned long long nClearings = m_nMarkClearings;
         m_aidAliasesResolving.Add(alias);
         ResolveNode(first, -1);
         m_aidAliasesResolving.RemoveAt(m_aidAliasesResolving.GetSize() - 1);
+        SFailedAlias failed;
+        if (bOutermost && m_nDeclarationsRecorded == nDeclarations && m_nMarkClearings != nClearings &&
+            view.GetNodeConst(first).idNodeDecl == -1 && ListSearchMarks(failed.marks))
+        {
+            failed.nDeclarations = nDeclarations;
+            m_failedAliases[alias] = std::move(failed);
+        }
     }
     return view.GetNodeConst(first).idNodeDecl;
 }
@@ -272,15 +297,75 @@ int CSqlLinker::FindInDatabase(int node, int scope, bool bQualified, bool bFallb
     return bFallback ? FindDeclarationFallback(node, base, false) : FindDeclarationInScope(node, base, false);
 }
 
+bool CSqlLinker::MayHoldCandidate(int scope, int language)
+{
+    const CTorvaLinkerView& view = *GetLinkerView();
+    if (m_pCandidateView != &view || m_nCandidateViewNodes != view.GetNodeCount())
+    {
+        m_mayHoldCandidate.clear();
+        m_pCandidateView = &view;
+        m_nCandidateViewNodes = view.GetNodeCount();
+    }
+    if (!view.IsValidNodeId(scope))
+        return true;
+    std::vector<unsigned char>& flags = m_mayHoldCandidate[language];
+    if (flags.empty())
+    {
+        // Post-order over the sub-node lists from the root; a node not
+        // reached (or reached twice) keeps the flag set.
+        const int count = view.GetNodeCount();
+        flags.assign(static_cast<size_t>(count), 1);
+        std::vector<unsigned char> state(static_cast<size_t>(count), 0);    // 1 open, 2 done
+        std::vector<std::pair<int, int>> stack{{0, 0}};
+        state[0] = 1;
+        while (!stack.empty())
+        {
+            auto& [id, pos] = stack.back();
+            const CTorvaNode& n = view.GetNodeConst(id);
+            if (pos < n.GetSubNodeCount())
+            {
+                const int sub = n.aidNodSub[pos++];
+                if (view.IsValidNodeId(sub) && state[static_cast<size_t>(sub)] == 0)
+                {
+                    state[static_cast<size_t>(sub)] = 1;
+                    stack.emplace_back(sub, 0);
+                }
+                continue;
+            }
+            bool bMay = n.idLang == language || Is(id, SQL_LINK_ALIAS) || Is(id, SQL_LINK_DATABASE);
+            for (int i = 0; i < n.GetSubNodeCount() && !bMay; ++i)
+            {
+                const int sub = n.aidNodSub[i];
+                bMay = !view.IsValidNodeId(sub) || state[static_cast<size_t>(sub)] != 2 ||
+                       flags[static_cast<size_t>(sub)] != 0;
+            }
+            flags[static_cast<size_t>(id)] = bMay ? 1 : 0;
+            state[static_cast<size_t>(id)] = 2;
+            stack.pop_back();
+        }
+    }
+    return flags[static_cast<size_t>(scope)] != 0;
+}
+
+int CSqlLinker::QualifiedTableFallback(int node)
+{
+    const CTorvaLinkerView& view = *GetLinkerView();
+    const int base = view.GetNodeConst(node).idNodeBase;
+    if (Is(node, SQL_LINK_TABLE) && view.IsValidNodeId(base) && view.GetNodeConst(base).IsRightInLeftReference())
+        return FindGlobalDeclaration(node);
+    return -1;
+}
+
 int CSqlLinker::FindDeclarationInScope(int node, int scope, bool bQualified)
 {
     if (scope == 0)
         return FindGlobalDeclaration(node);
+    if (bQualified && !MayHoldCandidate(scope, GetLinkerView()->GetNodeConst(node).idLang))
+        return QualifiedTableFallback(node);
     const int found = Is(scope, SQL_LINK_DATABASE) ? FindInDatabase(node, scope, bQualified, false)
                                                      : CTorvaLinker::FindDeclarationInScope(node, scope, bQualified);
     if (found != -1)
         return found;
-    const CTorvaLinkerView& view = *GetLinkerView();
     // A column qualified by a correlation name: the alias stands for its
     // table, whose columns it offers.
     const int viaAlias = FindThroughAliases(node, scope);
@@ -292,10 +377,7 @@ int CSqlLinker::FindDeclarationInScope(int node, int scope, bool bQualified)
         if (target != -1 && target != scope)
             return CTorvaLinker::FindDeclarationInScope(node, target, bQualified);
     }
-    const int base = view.GetNodeConst(node).idNodeBase;
-    if (Is(node, SQL_LINK_TABLE) && view.IsValidNodeId(base) && view.GetNodeConst(base).IsRightInLeftReference())
-        return FindGlobalDeclaration(node);
-    return -1;
+    return QualifiedTableFallback(node);
 }
 
 // An unqualified column name is looked up in the tables of the FROM
@@ -418,6 +500,7 @@ bool CSqlLinker::NodesMatch(int candidate, int node)
                 const int found = FindDeclarationInScope(node, decl, true);
                 if (found != -1)
                 {
+                    ++m_nDeclarationsRecorded;
                     view.GetNode(node).SetDeclaration(view.GetNode(found));
                     return true;
                 }
@@ -432,6 +515,7 @@ bool CSqlLinker::NodesMatch(int candidate, int node)
                         const CTorvaNode& s = view.GetNodeConst(sub);
                         if (Is(sub, SQL_LINK_ATTRIBUTE) && s.idVal == n.idVal)
                         {
+                            ++m_nDeclarationsRecorded;
                             view.GetNode(node).SetDeclaration(view.GetNode(sub));
                             return true;
                         }

@@ -110,6 +110,28 @@ private:
     const SScopeIndex& GetScopeIndex(int scope);
     int FindInDatabase(int node, int scope, bool bQualified, bool bFallback);
 
+    // A qualified search in a scope whose sub-tree holds no node of the
+    // looked-up node's language, no alias and no database meets no
+    // candidate (names match within one language only) and resolves
+    // nothing on the way: its outcome is that of the qualified table rule
+    // alone. The flags per node (true: the sub-tree may hold a candidate)
+    // are made once per view and language.
+    bool MayHoldCandidate(int scope, int language);
+    int QualifiedTableFallback(int node);
+    std::map<int, std::vector<unsigned char>> m_mayHoldCandidate;    // per language, by node
+
+    // An alias whose table did not resolve, looked at with no other alias
+    // being resolved: while no declaration has been recorded since, the
+    // same attempt fails the same way and leaves the same search marks.
+    struct SFailedAlias
+    {
+        unsigned long long nDeclarations = 0;
+        std::vector<int> marks;     // the search marks the attempt left
+    };
+    std::map<int, SFailedAlias> m_failedAliases;
+    const CTorvaLinkerView* m_pCandidateView = nullptr;
+    int m_nCandidateViewNodes = -1;
+
     std::map<int, SScopeIndex> m_scopeIndex;
     CIntArray m_aidAliasesResolving; // aliases whose table is being resolved
     bool m_bGlobalDecls = false;

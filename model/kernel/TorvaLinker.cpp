@@ -166,7 +166,22 @@ void CTorvaLinker::AddSymbolAlias(int refPosition, int declPosition)
 
 void CTorvaLinker::ClearSearchMarks()
 {
+    ++m_nMarkClearings;
     ResetMarks(m_abSearching, m_aidSearchSet);
+}
+
+bool CTorvaLinker::ListSearchMarks(std::vector<int>& nodes) const
+{
+    nodes.clear();
+    if (m_bMarksShown)
+        return false;
+    for (int id : m_aidSearchSet)
+    {
+        if (id >= 0 && id < m_abSearching.GetSize() && m_abSearching.GetData()[id] &&
+            std::find(nodes.begin(), nodes.end(), id) == nodes.end())
+            nodes.push_back(id);
+    }
+    return true;
 }
 
 bool CTorvaLinker::SearchMark(int node) const
@@ -176,6 +191,7 @@ bool CTorvaLinker::SearchMark(int node) const
 
 void CTorvaLinker::RecordDeclaration(int node, int declaration)
 {
+    ++m_nDeclarationsRecorded;
     m_pView->GetNode(node).SetDeclaration(m_pView->GetNode(declaration));
 }
 
@@ -202,14 +218,89 @@ bool CTorvaLinker::MatchNeedsEqualValues() const
 void CTorvaLinker::ForgetDeclarationIndexes()
 {
     m_mapDeclIndex.clear();
+    for (std::vector<SScopeList>& lists : m_aScopeLists)
+        lists.clear();
     m_pIndexedView = nullptr;
+}
+
+std::shared_ptr<const std::vector<int>> CTorvaLinker::GetScopeList(int scope, EScopeList kind)
+{
+    if (m_pIndexedView != m_pView)
+    {
+        ForgetDeclarationIndexes();
+        m_pIndexedView = m_pView;
+    }
+    if (!m_pView->IsValidNodeId(scope))
+        return std::make_shared<const std::vector<int>>();
+    std::vector<SScopeList>& lists = m_aScopeLists[kind];
+    if (lists.size() < static_cast<size_t>(m_pView->GetNodeCount()))
+        lists.resize(static_cast<size_t>(m_pView->GetNodeCount()));
+    SScopeList& list = lists[static_cast<size_t>(scope)];
+    bool valid = list.ids != nullptr;
+    for (const auto& [id, stamp] : list.containers)
+    {
+        if (m_pView->GetSubStamp(id) != stamp)
+        {
+            valid = false;
+            break;
+        }
+    }
+    if (valid)
+        return list.ids;
+    // The walk of the view's collection: used sub-nodes in order.
+    // Declarations (and scopes) are taken and other definitions (not scopes,
+    // when only declarations are collected) looked into; indirect references
+    // are taken from everything below that is neither declaration nor scope.
+    auto ids = std::make_shared<std::vector<int>>();
+    list.containers.clear();
+    list.containers.emplace_back(scope, m_pView->GetSubStamp(scope));
+    if (kind == SCOPE_INDIRECT_REFERENCES && m_pView->GetNodeConst(scope).IsIndirectReference())
+        ids->push_back(scope);
+    std::vector<std::pair<int, int>> stack{{scope, 0}};
+    long long budget = m_pView->GetNodeCount() + 1LL;
+    while (!stack.empty())
+    {
+        auto& [id, pos] = stack.back();
+        const CTorvaNode& current = m_pView->GetNodeConst(id);
+        if (pos >= current.GetSubNodeCount())
+        {
+            stack.pop_back();
+            continue;
+        }
+        const int sub = current.aidNodSub[pos++];
+        const CTorvaNode& child = m_pView->GetNodeConst(sub);
+        if (!m_pView->IsValidNodeId(sub) || !child.IsUsed())
+            continue;
+        if (kind == SCOPE_INDIRECT_REFERENCES)
+        {
+            if (child.IsDeclaration() || child.IsScope() || --budget < 0)
+                continue;
+            list.containers.emplace_back(sub, m_pView->GetSubStamp(sub));
+            stack.emplace_back(sub, 0);
+            if (child.IsIndirectReference())
+                ids->push_back(sub);
+            continue;
+        }
+        const bool bScopes = kind == SCOPE_DECLARATIONS_AND_SCOPES;
+        if (child.IsDeclaration() || (bScopes && child.IsScope()))
+        {
+            ids->push_back(sub);
+        }
+        else if (child.IsDefinition() && (bScopes || !child.IsScope()) && --budget >= 0)
+        {
+            list.containers.emplace_back(sub, m_pView->GetSubStamp(sub));
+            stack.emplace_back(sub, 0);
+        }
+    }
+    list.ids = std::move(ids);
+    return list.ids;
 }
 
 const CTorvaLinker::SDeclarationIndex& CTorvaLinker::GetDeclarationIndex(int scope)
 {
     if (m_pIndexedView != m_pView)
     {
-        m_mapDeclIndex.clear();
+        ForgetDeclarationIndexes();
         m_pIndexedView = m_pView;
     }
     SDeclarationIndex& index = m_mapDeclIndex[scope];
@@ -564,7 +655,6 @@ int CTorvaLinker::FindDeclarationInScope(int node, int scope, bool bQualified)
         return -1;
     if (bQualified && ScopeMayMatch(node, scope) && NodesMatch(scope, node))
         return scope;
-    CIntArray candidates;
     if (MatchNeedsEqualValues())
     {
         // Only declarations of the node's value can match.
@@ -584,8 +674,8 @@ int CTorvaLinker::FindDeclarationInScope(int node, int scope, bool bQualified)
     }
     else
     {
-        m_pView->CollectDeclarations(scope, candidates);
-        for (int candidate : candidates)
+        const auto declarations = GetScopeList(scope, SCOPE_DECLARATIONS);
+        for (int candidate : *declarations)
         {
             if (NodesMatch(candidate, node))
             {
@@ -593,10 +683,9 @@ int CTorvaLinker::FindDeclarationInScope(int node, int scope, bool bQualified)
                 return n.HasDeclaration() ? n.idNodeDecl : candidate;
             }
         }
-        candidates.RemoveAll();
     }
-    m_pView->CollectDeclarationsAndScopes(scope, candidates);
-    for (int candidate : candidates)
+    const auto inner = GetScopeList(scope, SCOPE_DECLARATIONS_AND_SCOPES);
+    for (int candidate : *inner)
     {
         if (!CanSearchInto(node, candidate))
             continue;
@@ -619,9 +708,8 @@ int CTorvaLinker::FindDeclarationFallback(int node, int scope, bool bQualified)
         return -1;
     if (bQualified && ScopeMayMatch(node, scope) && NodesMatch(scope, node))
         return scope;
-    CIntArray candidates;
-    m_pView->CollectDeclarations(scope, candidates);
-    for (int candidate : candidates)
+    const auto declarations = GetScopeList(scope, SCOPE_DECLARATIONS);
+    for (int candidate : *declarations)
     {
         if (NodesMatch(candidate, node))
             return candidate;
@@ -635,9 +723,8 @@ int CTorvaLinker::FindDeclarationFallback(int node, int scope, bool bQualified)
         }
     }
     // Names declared inside what an indirect reference of the scope points to.
-    candidates.RemoveAll();
-    m_pView->CollectIndirectReferences(scope, candidates);
-    for (int indirect : candidates)
+    const auto indirects = GetScopeList(scope, SCOPE_INDIRECT_REFERENCES);
+    for (int indirect : *indirects)
     {
         const CTorvaNode& r = m_pView->GetNodeConst(indirect);
         if (!r.HasDeclaration())

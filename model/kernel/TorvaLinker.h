@@ -31,6 +31,7 @@
 #include "base/StdString.h"
 #include "model/kernel/TorvaLinkMatrix.h"
 
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -147,6 +148,17 @@ protected:
     // The index of the scope, built or rebuilt when needed.
     const SDeclarationIndex& GetDeclarationIndex(int scope);
     void ForgetDeclarationIndexes();
+    // What the view's CollectDeclarations, CollectDeclarationsAndScopes or
+    // CollectIndirectReferences give for the scope, kept with the change
+    // stamps of the nodes read, like the index. The list stays alive while
+    // the caller holds it, even when a lookup made meanwhile rebuilds it.
+    enum EScopeList
+    {
+        SCOPE_DECLARATIONS = 0,
+        SCOPE_DECLARATIONS_AND_SCOPES = 1,
+        SCOPE_INDIRECT_REFERENCES = 2
+    };
+    std::shared_ptr<const std::vector<int>> GetScopeList(int scope, EScopeList kind);
 
     // The mark of a node; a node outside the marks raises
     // CInvalidArgException (the marks are sized before any lookup).
@@ -157,6 +169,16 @@ protected:
     void SetVisitedMark(int node);
     void ResetMarks(CStdArray<bool>& marks, CIntArray& set);
     void RecordDeclaration(int node, int declaration);
+    // The nodes whose search mark is set; false (and nothing listed) when
+    // the marks were handed out and may have been written from outside.
+    bool ListSearchMarks(std::vector<int>& nodes) const;
+
+    // Counters a linker may compare to learn that nothing changed between
+    // two moments: declarations recorded on nodes of the view (a linker
+    // that sets a declaration itself counts it too), and search mark
+    // clearings.
+    unsigned long long m_nDeclarationsRecorded = 0;
+    unsigned long long m_nMarkClearings = 0;
 
     CStdArray<bool> m_abSearching;
     CStdArray<bool> m_abVisited;
@@ -169,5 +191,11 @@ protected:
     CIntArray m_aidSymListed;
     CTorvaLinkerView* m_pView = nullptr;
     std::unordered_map<int, SDeclarationIndex> m_mapDeclIndex;    // per scope node, for m_pIndexedView
+    struct SScopeList
+    {
+        std::vector<std::pair<int, unsigned long long>> containers;
+        std::shared_ptr<const std::vector<int>> ids;
+    };
+    std::vector<SScopeList> m_aScopeLists[3];                      // per list kind by scope node, for m_pIndexedView
     const CTorvaLinkerView* m_pIndexedView = nullptr;
 };

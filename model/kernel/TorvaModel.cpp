@@ -3,6 +3,8 @@
 
 #include "model/kernel/TorvaArrays.h"
 
+#include <vector>
+
 CTorvaModel::CTorvaModel() : m_pScratch(new CTorvaObject())
 {
     // Clear is virtual, but inside the constructor this class's runs, which
@@ -153,7 +155,34 @@ void CTorvaModel::InternSymbolNames()
 {
     CStringArray names;
     GetSymbolNames(names);
+    // Every model of a language interns the same vocabulary: the table a
+    // list gives is kept per thread and copied when the list comes again.
+    struct SInterned
+    {
+        CStringArray names;
+        CTorvaSymbolTable table;
+    };
+    static thread_local std::vector<SInterned> t_interned;
+    const auto same = [&names](const CStringArray& other) {
+        if (other.GetSize() != names.GetSize())
+            return false;
+        for (int i = 0; i < names.GetSize(); ++i)
+            if (!(other[i] == names[i]))
+                return false;
+        return true;
+    };
+    for (const SInterned& entry : t_interned)
+    {
+        if (same(entry.names))
+        {
+            m_symbolTable = entry.table;
+            return;
+        }
+    }
     m_symbolTable.SetSymbolNames(names);
+    if (t_interned.size() >= 8)
+        t_interned.erase(t_interned.begin());
+    t_interned.push_back(SInterned{names, m_symbolTable});
 }
 
 void CTorvaModel::InternValueNames()

@@ -480,6 +480,11 @@ public:
     // Splits at the first "::", interns and sets the symbol; error bits for
     // no symbol and for mark characters left in the text.
     void SetSymbolFromText(int object, const CStdString& text);
+    // The token range of a new object from its node; true when the node's
+    // sub-nodes become sub-objects.
+    bool SetObjectTokenRange(const CRumaParseTree& tree, int object, int node);
+    // The text of a reference or value from the content type of its node.
+    void ApplyContent(int object, bool bReference, int contentType, const CStdString& leafText);
     // 0 no sub-node, 1 one leaf, 2 a single chain, 3 branching.
     static int GetNodeContentType(const CRumaParseTree& tree, int node);
     static int GetLeafShape(const CRumaParseTree& tree, int node) { return GetNodeContentType(tree, node); }
@@ -563,6 +568,11 @@ public:
                                  const CIntArray& nodes);
 
 protected:
+    // A label of the parse tree's name table as the build reads it once.
+    struct SNodeLabel;
+    // InitObjectFromNode for a named node whose label has been read.
+    bool InitObjectFromLabel(const CRumaParseTree& tree, int object, int node, const CStdString& name,
+                             SNodeLabel& label);
     // Walks the subtree of id in the order (TORVA_ORDER_PRE/IN/POST); visit
     // (id, depth) returns false to stop. An invalid id is visited itself and
     // its sub-objects are those of the scratch object. At most one visit per

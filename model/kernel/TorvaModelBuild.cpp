@@ -27,7 +27,207 @@ namespace {
 // Characters that may not remain in a symbol text once its marks are gone.
 const char* const MARK_CHARACTERS = "#?:$+&[]^<>.=!";
 
+// What a label says, marks taken off: the form of object, its sub-kind mark,
+// the definition flags and the symbol text.
+enum ELabelForm
+{
+    LABEL_DEFINITION,
+    LABEL_CONNECTION,
+    LABEL_REFERENCE,
+    LABEL_VALUE
+};
+
+struct SLabelForm
+{
+    ELabelForm form = LABEL_DEFINITION;
+    int markSubKind = -1;       // the sub-kind a reference or value mark sets; -1 none
+    bool bDeclaration = false;
+    bool bDefault = false;
+    bool bScope = false;
+    CStdString text;            // the symbol text
+};
+
+// "&" reference, else "=" value, else "+" connection, else definition.
+ELabelForm ClassifyLabel(const CStdString& label)
+{
+    if (label.FindChar('&') != -1)
+        return LABEL_REFERENCE;
+    if (label.FindChar('=') != -1)
+        return LABEL_VALUE;
+    if (label.FindChar('+') != -1)
+        return LABEL_CONNECTION;
+    return LABEL_DEFINITION;
+}
+
+// The label read as the form: its marks taken off the text.
+SLabelForm DescribeLabel(const CStdString& label, ELabelForm form)
+{
+    SLabelForm f;
+    f.text = label;
+    CStdString& text = f.text;
+    if (form == LABEL_REFERENCE)
+    {
+        static const struct
+        {
+            const char* suffix;
+            int subKind;
+        } marks[] = {{"&", TORVA_SUB_REFERENCE},       {"&[]", TORVA_SUB_ARRAY},    {"&^", TORVA_SUB_INDIRECT},
+                     {"&<", TORVA_SUB_RIGHT_IN_LEFT},  {"&>", TORVA_SUB_LEFT_IN_RIGHT}, {"&...", TORVA_SUB_MULTIPLE},
+                     {"&$", TORVA_SUB_TYPE},           {"&=", TORVA_SUB_VALUE_REFERENCE}};
+        f.form = LABEL_REFERENCE;
+        for (const auto& m : marks)
+        {
+            if (text.EndsWith(m.suffix, true))
+            {
+                f.markSubKind = m.subKind;
+                text.DeleteRight(static_cast<int>(std::char_traits<char>::length(m.suffix)));
+                break;
+            }
+        }
+    }
+    else if (form == LABEL_VALUE)
+    {
+        f.form = LABEL_VALUE;
+        if (text.EndsWith("=", true))
+        {
+            text.DeleteRight(1);
+        }
+        else if (text.EndsWith("=!", true))
+        {
+            text.DeleteRight(2);
+            f.markSubKind = TORVA_SUB_IDENTIFIER;
+        }
+    }
+    else if (form == LABEL_CONNECTION)
+    {
+        f.form = LABEL_CONNECTION;
+        if (text.EndsWith("+", true))
+            text.DeleteRight(1);
+    }
+    else
+    {
+        f.form = LABEL_DEFINITION;
+        if (text.StartsWith("#", true))
+        {
+            f.bDeclaration = true;
+            text.DeleteLeft(1);
+        }
+        if (text.EndsWith("?", true))
+        {
+            f.bDefault = true;
+            text.DeleteRight(1);
+        }
+        if (text.EndsWith(":", true))
+        {
+            f.bScope = true;
+            text.DeleteRight(1);
+        }
+    }
+    return f;
+}
+
+// Kind, sub-kind and flags of the form on a new object (not its symbol).
+void ApplyLabelForm(CTorvaObject& o, const SLabelForm& f)
+{
+    switch (f.form)
+    {
+    case LABEL_DEFINITION:
+        o.SetKind(TORVA_KIND_DEFINITION);
+        o.SetSubKind(TORVA_SUB_DEFINITION);
+        if (f.bDeclaration)
+            o.SetDeclaration(true);
+        if (f.bDefault)
+            o.SetDefault(true);
+        if (f.bScope)
+            o.SetScope(true);
+        break;
+    case LABEL_CONNECTION:
+        o.SetKind(TORVA_KIND_CONNECTION);
+        o.SetSubKind(TORVA_SUB_CONNECTION);
+        break;
+    case LABEL_REFERENCE:
+        o.SetKind(TORVA_KIND_REFERENCE);
+        o.SetSubKind(TORVA_SUB_REFERENCE);
+        if (f.markSubKind != -1)
+            o.SetSubKind(f.markSubKind);
+        break;
+    case LABEL_VALUE:
+        o.SetKind(TORVA_KIND_VALUE);
+        o.SetSubKind(TORVA_SUB_VALUE);
+        if (f.markSubKind != -1)
+            o.SetSubKind(f.markSubKind);
+        break;
+    }
+}
+
+
+// Splits at the first "::" and interns; the outcome goes into the label.
+struct SSymbolOutcome
+{
+    bool bNoSymbol = false;
+    bool bInvalidSymbol = false;
+    int symbol = -1;
+};
+
+void ResolveSymbolText(CTorvaSymbolTable& table, const CStdString& text, SSymbolOutcome& label)
+{
+    label.bNoSymbol = false;
+    label.bInvalidSymbol = false;
+    label.symbol = -1;
+    if (text.IsEmpty())
+    {
+        label.bNoSymbol = true;
+        return;
+    }
+    CStdString name;
+    CStdString subname;
+    CTorvaSymbolTable::SplitSymbolText(text, name, subname);
+    if (name.IsEmpty() && subname.IsEmpty())
+    {
+        // "::" alone names nothing: no empty symbol goes into the table.
+        label.bNoSymbol = true;
+        return;
+    }
+    label.symbol = table.FindOrAddSymbol(name, subname);
+    label.bInvalidSymbol = name.FindOneOf(MARK_CHARACTERS) != -1 || subname.FindOneOf(MARK_CHARACTERS) != -1;
+}
+
+void ApplySymbol(CTorvaSymbolTable& table, CTorvaObject& o, const SSymbolOutcome& label)
+{
+    if (label.bNoSymbol)
+    {
+        o.SetErrorBit(TORVA_ERR_NO_SYMBOL, true);
+        return;
+    }
+    table.SetObjectSymbol(o, label.symbol);
+    if (label.bInvalidSymbol)
+        o.SetErrorBit(TORVA_ERR_INVALID_SYMBOL, true);
+}
+
+// A label applied to a new object: kind, flags, symbol and, for references
+// and values, the text of the content.
+void ApplyLabelText(CTorvaModel& model, int object, const SLabelForm& form, const CStdString& leafText, int contentType)
+{
+    CTorvaObject& o = model.GetObject(object);
+    ApplyLabelForm(o, form);
+    model.SetSymbolFromText(object, form.text);
+    if (form.form == LABEL_REFERENCE || form.form == LABEL_VALUE)
+        model.ApplyContent(object, form.form == LABEL_REFERENCE, contentType, leafText);
+}
+
 } // namespace
+
+// A node label once read: its form and the outcome of its symbol text.
+// Labels repeat through a tree, so the build reads each name of the tree's
+// name table once.
+struct CTorvaModel::SNodeLabel
+{
+    bool bRead = false;         // bOption known
+    bool bOption = false;       // an option node: no object
+    bool bDescribed = false;    // form and symbol known
+    SLabelForm form;
+    SSymbolOutcome symbol;
+};
 
 // ---- the build ------------------------------------------------------------------------------
 
@@ -58,6 +258,8 @@ void CTorvaModel::BuildFromParseTree(const CRumaParseTree& tree, int parent, int
 {
     if (node == -1)
         node = tree.GetRoot();
+    // The labels of named nodes by name index, read on first use.
+    std::vector<SNodeLabel> labels(static_cast<size_t>(tree.astrNodeNames.GetSize()));
     // Pre-order with an explicit stack: (parent object, node) pairs; a node's
     // next sibling waits below its subtree, so object ids follow the
     // document order of the nodes.
@@ -70,19 +272,55 @@ void CTorvaModel::BuildFromParseTree(const CRumaParseTree& tree, int parent, int
         if (!tree.IsNode(n))
             continue;
         stack.emplace_back(idParent, tree.NextSibling(n));
-        if (!HandleSpecNode(tree, n))
+        const int iName = tree.ItemAt(n).iName;
+        SNodeLabel* label = iName >= 0 && iName < static_cast<int>(labels.size()) ? &labels[iName] : nullptr;
+        if (label != nullptr && !label->bRead)
+        {
+            label->bRead = true;
+            label->bOption = IsBuiltInValueText(tree.astrNodeNames[iName]);
+        }
+        if (label != nullptr ? label->bOption && !HandleSpecNode(tree, n) : !HandleSpecNode(tree, n))
             continue;
         const int id = AllocateObject(idParent, -1);
         if (id == -1)
             continue;   // a second top-level node: the model has its root
-        if (InitObjectFromNode(tree, id, n) && tree.FirstChild(n) != -1)
+        const bool bDescend = label != nullptr ? InitObjectFromLabel(tree, id, n, tree.astrNodeNames[iName], *label)
+                                               : InitObjectFromNode(tree, id, n);
+        if (bDescend && tree.FirstChild(n) != -1)
             stack.emplace_back(id, tree.FirstChild(n));
     }
+}
+
+bool CTorvaModel::InitObjectFromLabel(const CRumaParseTree& tree, int object, int node, const CStdString& name,
+                                      SNodeLabel& label)
+{
+    if (!label.bDescribed)
+    {
+        label.bDescribed = true;
+        label.form = DescribeLabel(name, ClassifyLabel(name));
+        ResolveSymbolText(m_symbolTable, label.form.text, label.symbol);
+    }
+    CTorvaObject& o = GetObject(object);
+    ApplyLabelForm(o, label.form);
+    ApplySymbol(m_symbolTable, o, label.symbol);
+    if (label.form.form == LABEL_REFERENCE || label.form.form == LABEL_VALUE)
+    {
+        const int contentType = GetNodeContentType(tree, node);
+        ApplyContent(object, label.form.form == LABEL_REFERENCE, contentType,
+                     contentType == 1 || contentType == 2 ? tree.GetLeafText(node) : CStdString());
+    }
+    ApplyBuiltInValue(object);
+    return SetObjectTokenRange(tree, object, node);
 }
 
 bool CTorvaModel::InitObjectFromNode(const CRumaParseTree& tree, int object, int node)
 {
     ApplyNodeNotation(tree, node, object);
+    return SetObjectTokenRange(tree, object, node);
+}
+
+bool CTorvaModel::SetObjectTokenRange(const CRumaParseTree& tree, int object, int node)
+{
     CTorvaObject& o = GetObject(object);
     // Values, normal and indirect references take their text from below, so
     // their range is that of the first sub-node when there is one.
@@ -124,91 +362,56 @@ int CTorvaModel::GetNodeContentType(const CRumaParseTree& tree, int node)
     return 2;
 }
 
-// ---- notation ---------------------------------------------------------------------------------
-
 void CTorvaModel::ApplyNotation(int object, const CStdString& label, const CStdString& leafText, int contentType)
 {
-    if (label.FindChar('&') != -1)
-        ParseReferenceNotation(object, label, leafText, contentType);
-    else if (label.FindChar('=') != -1)
-        ParseValueNotation(object, label, leafText, contentType);
-    else if (label.FindChar('+') != -1)
-        ParseConnectionNotation(object, label);
-    else
-        ParseDefinitionNotation(object, label);
+    ApplyLabelText(*this, object, DescribeLabel(label, ClassifyLabel(label)), leafText, contentType);
 }
+
+// ---- notation ---------------------------------------------------------------------------------
 
 void CTorvaModel::ParseDefinitionNotation(int object, const CStdString& label)
 {
-    CTorvaObject& o = GetObject(object);
-    o.SetKind(TORVA_KIND_DEFINITION);
-    o.SetSubKind(TORVA_SUB_DEFINITION);
-    CStdString text(label);
-    if (text.StartsWith("#", true))
-    {
-        o.SetDeclaration(true);
-        text.DeleteLeft(1);
-    }
-    if (text.EndsWith("?", true))
-    {
-        o.SetDefault(true);
-        text.DeleteRight(1);
-    }
-    if (text.EndsWith(":", true))
-    {
-        o.SetScope(true);
-        text.DeleteRight(1);
-    }
-    SetSymbolFromText(object, text);
+    ApplyLabelText(*this, object, DescribeLabel(label, LABEL_DEFINITION), CStdString(), -1);
 }
 
 void CTorvaModel::ParseConnectionNotation(int object, const CStdString& label)
 {
-    CTorvaObject& o = GetObject(object);
-    o.SetKind(TORVA_KIND_CONNECTION);
-    o.SetSubKind(TORVA_SUB_CONNECTION);
-    CStdString text(label);
-    if (text.EndsWith("+", true))
-        text.DeleteRight(1);
-    SetSymbolFromText(object, text);
+    ApplyLabelText(*this, object, DescribeLabel(label, LABEL_CONNECTION), CStdString(), -1);
 }
 
 void CTorvaModel::ParseReferenceNotation(int object, const CStdString& label, const CStdString& leafText,
                                          int contentType)
 {
-    static const struct
-    {
-        const char* suffix;
-        int subKind;
-    } marks[] = {{"&", TORVA_SUB_REFERENCE},       {"&[]", TORVA_SUB_ARRAY},    {"&^", TORVA_SUB_INDIRECT},
-                 {"&<", TORVA_SUB_RIGHT_IN_LEFT},  {"&>", TORVA_SUB_LEFT_IN_RIGHT}, {"&...", TORVA_SUB_MULTIPLE},
-                 {"&$", TORVA_SUB_TYPE},           {"&=", TORVA_SUB_VALUE_REFERENCE}};
-    CTorvaObject& o = GetObject(object);
-    o.SetKind(TORVA_KIND_REFERENCE);
-    o.SetSubKind(TORVA_SUB_REFERENCE);
-    CStdString text(label);
-    for (const auto& m : marks)
-    {
-        if (text.EndsWith(m.suffix, true))
-        {
-            o.SetSubKind(m.subKind);
-            text.DeleteRight(static_cast<int>(std::char_traits<char>::length(m.suffix)));
-            break;
-        }
-    }
-    SetSymbolFromText(object, text);
+    ApplyLabelText(*this, object, DescribeLabel(label, LABEL_REFERENCE), leafText, contentType);
+}
+
+void CTorvaModel::ParseValueNotation(int object, const CStdString& label, const CStdString& leafText,
+                                     int contentType)
+{
+    ApplyLabelText(*this, object, DescribeLabel(label, LABEL_VALUE), leafText, contentType);
+}
+
+
+void CTorvaModel::ApplyContent(int object, bool bReference, int contentType, const CStdString& leafText)
+{
     switch (contentType)
     {
     case 0:
         SetValueText(object, "<empty>");
-        GetObject(object).SetErrorBit(TORVA_ERR_REF_EMPTY, true);
+        GetObject(object).SetErrorBit(bReference ? TORVA_ERR_REF_EMPTY : TORVA_ERR_VAL_EMPTY, true);
         break;
     case 1:
     case 2:
         SetValueText(object, leafText);
         break;
     default:
-        if (GetObject(object).GetSubKind() == TORVA_SUB_REFERENCE)
+        if (!bReference)
+        {
+            SetValueText(object, "<compound>");
+            GetObject(object).SetErrorBit(TORVA_ERR_VAL_EMPTY, true);
+            GetObject(object).SetErrorBit(TORVA_ERR_VAL_COMPOUND, true);
+        }
+        else if (GetObject(object).GetSubKind() == TORVA_SUB_REFERENCE)
         {
             SetValueText(object, "<compound>");
             GetObject(object).SetErrorBit(TORVA_ERR_REF_COMPOUND, true);
@@ -217,61 +420,11 @@ void CTorvaModel::ParseReferenceNotation(int object, const CStdString& label, co
     }
 }
 
-void CTorvaModel::ParseValueNotation(int object, const CStdString& label, const CStdString& leafText,
-                                     int contentType)
-{
-    CTorvaObject& o = GetObject(object);
-    o.SetKind(TORVA_KIND_VALUE);
-    o.SetSubKind(TORVA_SUB_VALUE);
-    CStdString text(label);
-    if (text.EndsWith("=", true))
-    {
-        text.DeleteRight(1);
-    }
-    else if (text.EndsWith("=!", true))
-    {
-        text.DeleteRight(2);
-        o.SetSubKind(TORVA_SUB_IDENTIFIER);
-    }
-    SetSymbolFromText(object, text);
-    switch (contentType)
-    {
-    case 0:
-        SetValueText(object, "<empty>");
-        GetObject(object).SetErrorBit(TORVA_ERR_VAL_EMPTY, true);
-        break;
-    case 1:
-    case 2:
-        SetValueText(object, leafText);
-        break;
-    default:
-        SetValueText(object, "<compound>");
-        GetObject(object).SetErrorBit(TORVA_ERR_VAL_EMPTY, true);
-        GetObject(object).SetErrorBit(TORVA_ERR_VAL_COMPOUND, true);
-        break;
-    }
-}
-
 void CTorvaModel::SetSymbolFromText(int object, const CStdString& text)
 {
-    CTorvaObject& o = GetObject(object);
-    if (text.IsEmpty())
-    {
-        o.SetErrorBit(TORVA_ERR_NO_SYMBOL, true);
-        return;
-    }
-    CStdString name;
-    CStdString subname;
-    CTorvaSymbolTable::SplitSymbolText(text, name, subname);
-    if (name.IsEmpty() && subname.IsEmpty())
-    {
-        // "::" alone names nothing: no empty symbol goes into the table.
-        o.SetErrorBit(TORVA_ERR_NO_SYMBOL, true);
-        return;
-    }
-    m_symbolTable.SetObjectSymbol(o, m_symbolTable.FindOrAddSymbol(name, subname));
-    if (name.FindOneOf(MARK_CHARACTERS) != -1 || subname.FindOneOf(MARK_CHARACTERS) != -1)
-        o.SetErrorBit(TORVA_ERR_INVALID_SYMBOL, true);
+    SSymbolOutcome label;
+    ResolveSymbolText(m_symbolTable, text, label);
+    ApplySymbol(m_symbolTable, GetObject(object), label);
 }
 
 // ---- option nodes -------------------------------------------------------------------------------
@@ -418,10 +571,14 @@ void CTorvaModel::ApplyBuiltInValue(int object)
 
 void CTorvaModel::AssignIdentifiers()
 {
-    CTorvaCompareSpec pattern;
-    pattern.SetEqual(TORVA_ATTR_KIND, TORVA_KIND_VALUE).SetEqual(TORVA_ATTR_SUBKIND, TORVA_SUB_IDENTIFIER);
+    // The identifier values, every slot in id order.
     CIntArray identifiers;
-    FindMatchingSlots(pattern, identifiers, true);
+    for (int i = 0; i < GetObjectCount(); ++i)
+    {
+        const CTorvaObject& o = *m_apObjects.GetData()[i];
+        if (o.GetKind() == TORVA_KIND_VALUE && o.GetSubKind() == TORVA_SUB_IDENTIFIER)
+            identifiers.Add(i);
+    }
     for (int id : identifiers)
     {
         CTorvaObject& value = *m_apObjects[id];

@@ -278,8 +278,8 @@ void CTorvaModel::AddObjectToLinkerView(CTorvaLinkerView& view, CIntArray& table
     }
     // Objects that do not link are transparent: their sub-objects hang
     // under the node of the nearest linkable ancestor.
-    const CIntArray subs = o.GetSubObjects();
-    for (int sub : subs)
+    // Building the view changes no object: the list is read in place.
+    for (int sub : o.GetSubObjects())
         AddObjectToLinkerView(view, table, node, sub);
 }
 

@@ -69,6 +69,12 @@ public:
     const CStringArray& GetPool() const noexcept { return m_aPool.aElements; }
     // Position of the text in the name pool (binary search); -1 when absent.
     int FindNameId(const CStdString& text) const;
+    // True when the name id is that of the text: FindNameId(text) == nameId
+    // for a valid id, without a search.
+    bool IsNameText(int nameId, const char* text) const noexcept
+    {
+        return nameId >= 0 && nameId < m_aPool.GetSize() && m_aPool.aElements.GetData()[nameId] == text;
+    }
 
     // Gives the object the symbol, moving it from its old symbol's users to
     // the new one's. Nothing for an object without id or for an unchanged

@@ -14,6 +14,7 @@
 
 #include "model/lang/LangModel.h"
 
+#include <algorithm>
 #include <vector>
 
 void CLangCommentView::Build(CLangModel& model)
@@ -26,7 +27,16 @@ void CLangCommentView::Build(CLangModel& model)
     m_aComments.Add(root);
     BuildRows(model, 0, model.GetRoot());
     model.AddIgnoredCommentTokens();
+    const CRumaTokenStream& stream = model.GetTokenStream();
+    m_aCommentTokens.clear();
+    for (int t = 0; t < stream.GetCount(); ++t)
+        if (IsCommentToken(model, t))
+            m_aCommentTokens.push_back(t);
+    m_pCommentStream = &stream;
     AssignComments(model, 0);
+    m_pCommentStream = nullptr;
+    m_aCommentTokens.clear();
+    m_aCommentTokens.shrink_to_fit();
     Compact();
 }
 
@@ -210,6 +220,19 @@ void CLangCommentView::AddCommentsInRange(CLangModel& model, int row, int baseKi
         AddCommentString(model, row, stream.GetTokenText(t), -1, baseKind, compound, t);
     }
     // Inside and after parts.
+    if (m_pCommentStream == &stream)
+    {
+        // The comment tokens of the pass, from t on.
+        auto it = std::lower_bound(m_aCommentTokens.begin(), m_aCommentTokens.end(), t);
+        for (; it != m_aCommentTokens.end() && *it <= range.iObjEnd && *it < count; ++it)
+            AddCommentString(model, row, stream.GetTokenText(*it), -1, baseKind + 1, compound, *it);
+        if (t <= range.iObjEnd && t < count)
+            t = range.iObjEnd + 1 < count ? range.iObjEnd + 1 : count;
+        it = std::lower_bound(it, m_aCommentTokens.end(), t);
+        for (; it != m_aCommentTokens.end() && *it <= range.iZoneEnd && *it < count; ++it)
+            AddCommentString(model, row, stream.GetTokenText(*it), -1, baseKind + 2, compound, *it);
+        return;
+    }
     for (; t <= range.iObjEnd && t < count; ++t)
         if (IsCommentToken(model, t))
             AddCommentString(model, row, stream.GetTokenText(t), -1, baseKind + 1, compound, t);
@@ -220,17 +243,21 @@ void CLangCommentView::AddCommentsInRange(CLangModel& model, int row, int baseKi
 
 void CLangCommentView::Compact()
 {
-    CStdArray<CLangComment> kept;
-    for (const CLangComment& c : m_aComments)
+    // The rows with strings move to the front in order.
+    int kept = 0;
+    for (int i = 0; i < m_aComments.GetSize(); ++i)
     {
+        CLangComment& c = m_aComments[i];
         if (c.aStrings.IsEmpty())
             continue;
-        const int index = kept.Add(c);
-        CLangComment& k = kept[index];
-        k.idCom = index;
+        if (kept != i)
+            m_aComments[kept] = std::move(c);
+        CLangComment& k = m_aComments[kept];
+        k.idCom = kept;
         k.idComBase = -1;
         k.aidSubComs.RemoveAll();
+        ++kept;
     }
-    m_aComments = kept;
+    m_aComments.SetSize(kept);
     m_aidFree.RemoveAll();
 }

@@ -29,7 +29,10 @@
 #include "base/StdStream.h"
 #include "base/StdString.h"
 
+#include <vector>
+
 class CLangModel;
+class CRumaTokenStream;
 
 // Position kinds of a comment string.
 enum LangCommentKind : int
@@ -92,6 +95,8 @@ public:
     CLangCommentString() = default;
     CLangCommentString(const CLangCommentString&) = default;
     CLangCommentString& operator=(const CLangCommentString&) = default;
+    CLangCommentString(CLangCommentString&&) noexcept = default;
+    CLangCommentString& operator=(CLangCommentString&&) noexcept = default;
     ~CLangCommentString() override;
 
     void Clear();
@@ -120,6 +125,10 @@ public:
     CLangComment() = default;
     CLangComment(const CLangComment&) = default;
     CLangComment& operator=(const CLangComment&) = default;
+    // Moving takes the sub-row list and the strings (rows move when the
+    // view grows).
+    CLangComment(CLangComment&&) noexcept = default;
+    CLangComment& operator=(CLangComment&&) noexcept = default;
     ~CLangComment() override;
 
     void Clear();
@@ -234,4 +243,8 @@ private:
     CStdArray<int> m_aidFree;
     CStdArray<int> m_aidIgnoredTokens;
     mutable CLangComment m_scratch;
+    // While the comment pass runs: the comment tokens of the model's stream
+    // in order, so that a range is searched for its comments, not walked.
+    std::vector<int> m_aCommentTokens;
+    const CRumaTokenStream* m_pCommentStream = nullptr;
 };

@@ -167,9 +167,7 @@ bool CLangModel::IsStatement(int object) const
 {
     const CTorvaSymbolTable& table = GetSymbolTable();
     const int nameId = table.GetSymbolConst(GetSymbolId(object)).idName;
-    if (nameId == -1)
-        return false;
-    return nameId == table.FindNameId(CStdString("stat"));
+    return table.IsNameText(nameId, "stat");
 }
 
 void CLangModel::CreateDataView()

@@ -212,12 +212,13 @@ int CLangModel::GetLevelOf(int object, int levelSymbol)
 
 bool CLangModel::NestDeclarationsByLevel(int symbol, int levelSymbol, int lowestLevel)
 {
-    CStdArray<int> all;
-    GetSubtreeObjects(GetRoot(), TORVA_ORDER_PRE, all, true);
+    // The declarations of the symbol in pre-order, picked out during the walk.
     CStdArray<int> declarations;
-    for (int id : all)
+    WalkSubtree(GetRoot(), TORVA_ORDER_PRE, [&](int id, int) {
         if (GetObjectConst(id).IsDeclaration() && GetSymbolId(id) == symbol)
             declarations.Add(id);
+        return true;
+    });
     for (int object : declarations)
     {
         const int level = GetLevelOf(object, levelSymbol);

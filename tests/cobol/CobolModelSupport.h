@@ -42,7 +42,7 @@ inline CRumaParseTree ParseShape(const std::string& text)
     }
     builder.Finish();
     // Token definitions as a grammar has them: every leaf is an identifier.
-    CRumaTokenDefTree& defs = builder.tree.tokens.tokenDefs;
+    CRumaTokenDefTree& defs = builder.tree.tokens.tokenDefs.Edit();
     const auto add = [&](int kind, const char* name, int parent) {
         CRumaTokenDef def;
         def.iKind = kind;

@@ -227,6 +227,9 @@ TEST(CobolPreprocessor, CicsProgramsGetTheEibCopybook)
         {"lower case", Line("working-storage section.") + Line("    exec cics return end-exec.") +
                            Line("    move eibcalen to a."), true},
         {"has the copybook", Line("WORKING-STORAGE SECTION.") + Line("    COPY    DFHEIBLC.") + cics, false},
+        {"has the copybook in lower case", Line("WORKING-STORAGE SECTION.") + Line("    copy dfheiblc.") + cics,
+         false},
+        {"COPY without a blank before the name", head + Line("    DISPLAY 'COPYDFHEIBLC'.") + cics, true},
         {"no EIB", head + Line("    EXEC CICS RETURN END-EXEC."), false},
         {"no WORKING-STORAGE", Line("LINKAGE SECTION.") + cics, false},
         {"WORKING-STORAGE without SECTION.", Line("WORKING-STORAGE") + cics, false},

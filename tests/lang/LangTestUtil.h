@@ -132,7 +132,7 @@ inline void MakeDefinitions(CRumaTokenDefTree& defs)
 inline int Tokenize(CRumaTokenStream& stream, const std::string& text)
 {
     stream.Clear();
-    MakeDefinitions(stream.tokenDefs);
+    MakeDefinitions(stream.tokenDefs.Edit());
     stream.strText = CStdString(text.c_str());
     int line = 0;
     int lineStart = 0;

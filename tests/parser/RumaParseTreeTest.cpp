@@ -47,7 +47,7 @@ protected:
     void SetUp() override
     {
         CRumaTokenStream& s = tree.tokens;
-        MakeDefinitions(s.tokenDefs);
+        MakeDefinitions(s.tokenDefs.Edit());
         s.strText = "MOVE a  TO 12 *> x\ny";
         s.Add(Token(ID_KEYWORD, 0, 4, 0, 0));
         s.Add(Token(ID_IDENT, 5, 1, 0, 5));

@@ -31,7 +31,7 @@ CRumaTokElm Token(int id, int offset, int length, int line, int endLine, int col
 // "MOVE a  TO 12 *> x\ny": MOVE, a, TO (as keyword), 12, comment, y.
 void MakeStream(CRumaTokenStream& s)
 {
-    MakeDefinitions(s.tokenDefs);
+    MakeDefinitions(s.tokenDefs.Edit());
     s.strText = "MOVE a  TO 12 *> x\ny";
     s.Add(Token(ID_KEYWORD, 0, 4, 0, 0, 0));
     s.Add(Token(ID_IDENT, 5, 1, 0, 0, 5));
@@ -112,12 +112,41 @@ TEST(RumaTokenStream, ClearKeepsDefinitionsResetDoesNot)
 
     s.Reset();
     EXPECT_EQ(s.GetCount(), 0);
-    EXPECT_EQ(s.tokenDefs.GetTokenCount(), 0);
+    EXPECT_EQ(s.tokenDefs->GetTokenCount(), 0);
 
     // The copy kept everything.
     EXPECT_EQ(copy.GetCount(), 6);
     EXPECT_EQ(copy.strName.Str(), "name");
     EXPECT_TRUE(copy.IsLiteral(3));
+}
+
+TEST(RumaTokenStream, CopiesShareDefinitionsUntilOneChangesThem)
+{
+    CRumaTokenStream s;
+    MakeStream(s);
+    const int count = s.tokenDefs->GetTokenCount();
+    ASSERT_GT(count, 0);
+
+    CRumaTokenStream copy(s);
+    EXPECT_TRUE(copy.tokenDefs.IsSharedWith(s.tokenDefs));
+    EXPECT_EQ(&copy.tokenDefs.Get(), &s.tokenDefs.Get());
+
+    // A change to the copy's definitions is its own: the source keeps its
+    // definitions and its tokens still read their kinds.
+    ASSERT_NE(copy.tokenDefs.Edit().AddGarbageToken(), -1);
+    EXPECT_FALSE(copy.tokenDefs.IsSharedWith(s.tokenDefs));
+    EXPECT_EQ(copy.tokenDefs->GetTokenCount(), count + 1);
+    EXPECT_EQ(s.tokenDefs->GetTokenCount(), count);
+    EXPECT_TRUE(s.IsLiteral(3));
+    EXPECT_TRUE(copy.IsLiteral(3));
+
+    // Reset of the source leaves the copy's (now separate) definitions, and
+    // a reset copy of a shared stream leaves the source's.
+    CRumaTokenStream second(s);
+    second.Reset();
+    EXPECT_EQ(second.tokenDefs->GetTokenCount(), 0);
+    EXPECT_EQ(s.tokenDefs->GetTokenCount(), count);
+    EXPECT_TRUE(s.IsComment(4));
 }
 
 TEST(RumaTokenStream, SaveAndLoadRoundTrip)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -440,4 +441,56 @@ TEST(RumaTokenizer, CopiesAndDefinitionsFromTreesAndFiles)
     tok.Reset();
     EXPECT_TRUE(tok.IsEmpty());
     EXPECT_EQ(0, tok.GetTokenCount());
+}
+
+TEST(RumaTokenizer, PatternsThatStartWithLiteralTextsTokenizeAsWithoutThePlan)
+{
+    // Patterns left to the matcher whose matches start with literal texts
+    // (a run of characters, or alternatives of characters after a column
+    // offset): the plan passes over positions where no such text starts,
+    // and must find what the matcher alone finds.
+    const char defs[] = R"x(<tokens name="t" casesensitivity="%s">
+            <token name="Card"><pattern regex="&lt;1&gt;((ab)|(c))[ x][!\n]*"/></token>
+            <token name="Entry"><pattern regex="((ab)|(ba)|(a-c))[ ]*\.[!\n]*"/></token>
+            <token name="Pic"><pattern regex="ab(c)?[ ]+(b[ ]+)?([.]?[!\n .]+)+"/></token>
+            <token name="Alt"><pattern regex="(a|(bc))x+"/></token>
+            <token name="Id"><pattern regex="[a-c][a-c0-9-]*"/></token>
+            <token name="Sep"><pattern regex="[ .x\n]"/></token>
+        </tokens>)x";
+    const char alphabet[] = "abcABx .-\n1";
+    uint32_t seed = 4242;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    for (const char* flag : {"true", "false"})
+    {
+        std::string text = defs;
+        text.replace(text.find("%s"), 2, flag);
+        CRumaTokenizer fast;
+        CRumaTokenizer slow;
+        ASSERT_TRUE(fast.CreateDefinitions(CStdString(text), true));
+        ASSERT_TRUE(slow.CreateDefinitions(CStdString(text), true));
+        slow.SetUsePlan(false);
+        std::set<std::string> seen;
+        for (int round = 0; round < 600; ++round)
+        {
+            std::string input;
+            const int length = 1 + static_cast<int>(next() % 60);
+            for (int i = 0; i < length; ++i)
+                input += alphabet[next() % (sizeof alphabet - 1)];
+            fast.Tokenize(CStdString(input));
+            slow.Tokenize(CStdString(input));
+            ASSERT_EQ(slow.GetTokenCount(), fast.GetTokenCount()) << flag << " [" << input << "]";
+            for (int i = 0; i < fast.GetTokenCount(); ++i)
+            {
+                ASSERT_EQ(slow.GetToken(i).idToken, fast.GetToken(i).idToken) << flag << " [" << input << "] " << i;
+                ASSERT_EQ(slow.GetToken(i).nLength, fast.GetToken(i).nLength) << flag << " [" << input << "] " << i;
+                seen.insert(fast.GetTokenStream().GetTokenName(fast.GetToken(i).idToken).Str());
+            }
+        }
+        // The inputs reach the literal-text patterns, not only the names.
+        for (const char* name : {"Card", "Entry", "Pic", "Alt"})
+            EXPECT_EQ(seen.count(name), 1u) << flag << " " << name;
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "languages/sql/SqlLinker.h"
 #include "model/kernel/TorvaLinkerView.h"
+#include "tests/model/ParseTreeBuilder.h"
 
 #include <memory>
 
@@ -110,6 +111,27 @@ TEST(SqlLinker, ColumnNamesResolveThroughTheirFromAliases)
     EXPECT_EQ(LinkOf(model, "H"), "-"); // a host variable is the host program's
 }
 
+TEST(SqlLinker, AnAliasOfAnUnknownTableFailsEveryColumnWhileItsNeighbourResolves)
+{
+    // Every column name asks both FROM aliases for their tables: T, never
+    // declared, fails each time; U resolves the first time and stays.
+    CSqlModel model;
+    Build(model, "CREATE TABLE U (B INT, C INT);"
+                 "SELECT A, B, X.A, C FROM T X, U WHERE B = 1 AND A = C AND X.B = 2");
+    const std::string b = "field <B>@" + std::to_string(FindObject(model, "field", "B"));
+    const std::string c = "field <C>@" + std::to_string(FindObject(model, "field", "C"));
+    EXPECT_EQ(LinkOf(model, "T"), "-");
+    EXPECT_EQ(LinkOf(model, "U"), "table <U>@" + std::to_string(FindObject(model, "table", "U")));
+    EXPECT_EQ(LinkOf(model, "X"), "alias <X>@" + std::to_string(FindObject(model, "alias", "X")));
+    for (int nth = 0; nth < 3; ++nth)
+        EXPECT_EQ(LinkOf(model, "A", nth), "-") << nth;
+    EXPECT_EQ(LinkOf(model, "B"), b);
+    EXPECT_EQ(LinkOf(model, "B", 1), b);
+    EXPECT_EQ(LinkOf(model, "B", 2), "-");   // X.B: T has no declaration
+    EXPECT_EQ(LinkOf(model, "C"), c);
+    EXPECT_EQ(LinkOf(model, "C", 1), c);
+}
+
 TEST(SqlLinker, SelectColumnNamesAreSeenFromOrderByOnly)
 {
     CSqlModel model;
@@ -158,4 +180,55 @@ TEST(SqlLinker, NothingDeclaredLinksNothing)
     EXPECT_TRUE(linker.GetGlobalDeclarations().IsEmpty());
     EXPECT_EQ(LinkOf(model, "T"), "-");
     EXPECT_EQ(LinkOf(model, "A"), "-");
+}
+
+TEST(SqlLinker, NamesInsideADeclarationOfAnotherLanguageAreFoundOnlyInTheirOwnLanguage)
+{
+    // A program scope holding a declaration G of another language (a host
+    // language's group item) with two fields: X of G's language and Y of the
+    // statement's. The identifiers X and Y of a statement in the scope look
+    // for their fields inside G.
+    struct SCase
+    {
+        int groupLanguage;
+        int xLanguage;
+        const char* x;  // the link of identifier X
+        const char* y;  // the link of identifier Y
+    } cases[] = {
+        {0, 0, "field <X>", "field <Y>"},   // one language throughout
+        {5, 5, "-", "field <Y>"},           // X is of G's language
+        {5, 0, "field <X>", "field <Y>"},   // G alone is foreign
+    };
+    for (const SCase& c : cases)
+    {
+        buildtest::CTreeBuilder b;
+        const int root = b.Node("source");
+        const int program = b.Node("#program:", root);
+        b.Leaf("P", b.Node("name=!", program));
+        const int group = b.Node("#group", program);
+        b.Leaf("G", b.Node("name=!", group));
+        for (const char* name : {"X", "Y"})
+        {
+            const int field = b.Node("#field", group);
+            b.Leaf(name, b.Node("name=!", field));
+        }
+        const int stat = b.Node("sql-stat::select", program);
+        b.Leaf("X", b.Node("ident&", stat));
+        b.Leaf("Y", b.Node("ident&", stat));
+        b.Finish();
+        CSqlModel model;
+        model.CreateFromParser(b.tree, 0, CStdString("C:\\src\\p.sql"), false);
+        const int g = FindObject(model, "group", "G");
+        const int fieldX = FindObject(model, "field", "X");
+        ASSERT_NE(g, -1);
+        ASSERT_NE(fieldX, -1);
+        model.GetObject(g).SetLanguageId(c.groupLanguage);
+        model.GetObject(fieldX).SetLanguageId(c.xLanguage);
+        CSqlLinker linker;
+        linker.CTorvaLinker::LinkModel(model);
+        const std::string linkX = LinkOf(model, "X");
+        EXPECT_EQ(linkX.substr(0, linkX.find('@')), c.x) << c.groupLanguage << c.xLanguage;
+        const std::string linkY = LinkOf(model, "Y");
+        EXPECT_EQ(linkY.substr(0, linkY.find('@')), c.y) << c.groupLanguage << c.xLanguage;
+    }
 }

@@ -393,6 +393,7 @@ int CJobModel::Execute()
         m_baseDir = CStdPath(full.Left(full.GetLength() - raw.GetLength()), true);
 
     DropPending();
+    TakeGroupPaths();
     m_itemModelIds.RemoveAll();
     m_itemModelIds.SetSize(files.GetSize());
     for (int i = 0; i < files.GetSize(); ++i)
@@ -439,21 +440,27 @@ int CJobModel::Execute()
 
 void CJobModel::CommitModel(const CLangModel* pModel, int nItem)
 {
-    CLangModel* pCopy = nullptr;
+    // The copy and everything that depends only on the model (its name, its
+    // index map, its file's folder) are made by the calling worker; the lock
+    // covers only the registration, which takes the copy over.
+    SPendingModel pending;
     if (pModel != nullptr)
-        pCopy = static_cast<CLangModel*>(pModel->Clone());
+    {
+        pending.pModel = static_cast<CLangModel*>(pModel->Clone());
+        PrepareExport(*pending.pModel, pending.target);
+    }
     std::vector<SModelWrite> writes;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_pending[nItem] = pCopy;
+        m_pending[nItem] = pending;
         for (auto it = m_pending.find(m_nNextExport); it != m_pending.end(); it = m_pending.find(m_nNextExport))
         {
-            if (it->second != nullptr)
+            if (CLangModel* pCopy = it->second.pModel)
             {
-                const int id = ExportLocked(*it->second, &writes);
+                it->second.pModel = nullptr;
+                const int id = RegisterLocked(*pCopy, pCopy, it->second.target, &writes);
                 if (it->first >= 0 && it->first < m_itemModelIds.GetSize())
                     m_itemModelIds[it->first] = id;
-                delete it->second;
             }
             m_pending.erase(it);
             ++m_nNextExport;
@@ -482,24 +489,34 @@ void CJobModel::WriteModels(std::vector<SModelWrite>& writes)
 void CJobModel::DropPending()
 {
     for (auto& entry : m_pending)
-        delete entry.second;
+        delete entry.second.pModel;
     m_pending.clear();
     m_nNextExport = 0;
 }
 
+void CJobModel::TakeGroupPaths()
+{
+    m_sourceDir = GetGroupPath(GetInput(0));
+    m_indexMapDir = GetInputCount() > 1 ? GetGroupPath(GetInput(1)) : CStdPath();
+    m_dumpDir = GetGroupPath(GetOutput(0));
+}
+
 int CJobModel::ExportModel(CLangModel& model)
 {
+    TakeGroupPaths();
+    CStdPath target;
+    PrepareExport(model, target);
     std::vector<SModelWrite> writes;
     int id;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        id = ExportLocked(model, &writes);
+        id = RegisterLocked(model, nullptr, target, &writes);
     }
     WriteModels(writes);
     return id;
 }
 
-int CJobModel::ExportLocked(CLangModel& model, std::vector<SModelWrite>* pWrites)
+void CJobModel::PrepareExport(CLangModel& model, CStdPath& target) const
 {
     CKivRunTimeInfo& store = Store();
     CStdString language = m_pLanguages->GetLanguage(model.GetLanguageIndex()) != nullptr
@@ -534,22 +551,29 @@ int CJobModel::ExportLocked(CLangModel& model, std::vector<SModelWrite>* pWrites
     }
     else
     {
-        relative = MakeRelativePath(GetGroupPath(GetInput(0)), sourcePath);
+        relative = MakeRelativePath(m_sourceDir, sourcePath);
     }
     model.SetModelText(language + ":" + relative.GetPath());
-    if (GetInputCount() > 1)
+    if (!m_indexMapDir.IsEmpty())
     {
-        CStdPath indexMap = GetGroupPath(GetInput(1)) + relative;
+        CStdPath indexMap = m_indexMapDir + relative;
         indexMap.SetExtension("ixm");
         model.SetIndexMapPath(indexMap.Exists() ? indexMap : CStdPath());
     }
-    CStdPath target = GetGroupPath(GetOutput(0));
+    target = m_dumpDir;
     target.AddDir(language);
     target = target + CStdPath(relative.GetDirectory(), true);
     if (!target.Exists() && !target.CreateDir())
         store.Error("Could not create directory '%s'!", target.GetPath().GetString());
     target.SetFileName(sourcePath.GetFileName());
-    const int id = m_pHyperModel->AddModel(model, target);
+}
+
+int CJobModel::RegisterLocked(CLangModel& model, CLangModel* pOwned, const CStdPath& target,
+                              std::vector<SModelWrite>* pWrites)
+{
+    CKivRunTimeInfo& store = Store();
+    const int id = pOwned != nullptr ? m_pHyperModel->AddTakenModel(pOwned, target)
+                                     : m_pHyperModel->AddModel(model, target);
     if (id < 0)
     {
         store.Warning("Could not export model to '%s'!", target.GetPath().GetString());

@@ -7,8 +7,9 @@
 //
 // Files run on a pool of CJobModelThread clones (SJobWorkQueue); each worker
 // owns its parser, language manager, model definition interpreter and model.
-// The only shared step, ExportModel, runs under the job's lock, so the
-// workspace is changed by one worker at a time; the model files are written
+// The only shared step, the registration in the workspace, runs under the
+// job's lock, so the workspace is changed by one worker at a time; the
+// worker copies and names its model before, and the model files are written
 // after the lock is released, by the worker that registered them. Every file is announced to
 // the shell as it is taken.
 //
@@ -133,9 +134,23 @@ private:
         CStdPath path;      // the model file
         CStdPath target;    // the name the warnings give
     };
-    // Registers the model; with pWrites its file is left to WriteModels
-    // (a model kept loaded is still written at once).
-    int ExportLocked(CLangModel& model, std::vector<SModelWrite>* pWrites);
+    // A finished model waiting for its turn, with its model file's name.
+    struct SPendingModel
+    {
+        CLangModel* pModel = nullptr;   // null: the item gives none
+        CStdPath target;
+    };
+    // The group folders, read once before the workers start.
+    void TakeGroupPaths();
+    // Names the model, marks it selected when explicit, finds its index map
+    // and creates the folder of its model file (target); touches nothing
+    // shared, so it runs without the lock.
+    void PrepareExport(CLangModel& model, CStdPath& target) const;
+    // Registers the model (pOwned: the model itself, handed over; otherwise
+    // a clone); with pWrites its file is left to WriteModels (a model kept
+    // loaded is still written at once).
+    int RegisterLocked(CLangModel& model, CLangModel* pOwned, const CStdPath& target,
+                       std::vector<SModelWrite>* pWrites);
     // Writes the files outside the lock; a model whose file cannot be
     // written goes back to the workspace, loaded and changed.
     void WriteModels(std::vector<SModelWrite>& writes);
@@ -145,8 +160,11 @@ private:
     void LinkReference(SJobWorkQueue& queue, const CTorvaXmlId& reference);
     void LinkDefinition(SJobWorkQueue& queue, const CTorvaXmlId& definition);
 
-    std::map<int, CLangModel*> m_pending;
-    CStdArray<int> m_itemModelIds;          // model id of each list item, -1 for none   // finished models waiting for their turn (null: none)
+    std::map<int, SPendingModel> m_pending;   // finished models waiting for their turn
+    CStdArray<int> m_itemModelIds;          // model id of each list item, -1 for none
+    CStdPath m_sourceDir;                   // input 0
+    CStdPath m_indexMapDir;                 // input 1, empty without
+    CStdPath m_dumpDir;                     // output 0
     int m_nNextExport = 0;
     bool m_bXmlInput = false;
     int m_nFailed = 0;

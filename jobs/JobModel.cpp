@@ -4,6 +4,7 @@
 #include "shell/core/KivProject.h"
 #include "shell/core/KivRunTimeInfo.h"
 #include "base/StdTelemetry.h"
+#include "base/StdTextFile.h"
 
 #include <algorithm>
 #include <optional>
@@ -116,8 +117,12 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
         dir.AddDir("Modelling");
         dir.AddDir(path.GetFileName());
         dir.CreateDir();
+        model.SetLogSink(CLogWriter(&model, dir));
     }
-    model.SetLogSink(CTorvaModel::CLogSink());
+    else
+    {
+        model.SetLogSink(CTorvaModel::CLogSink());
+    }
     const CStdString fullPath = path.GetPath();
     const int languageId = m_languages.GetLanguageId(m_nLanguage);
     if (m_bXmlInput)
@@ -208,6 +213,29 @@ bool CJobModelThread::CheckConsistency()
     if (!messages.IsEmpty())
         store.Auto("JobModelThread: Model %s contained %d consistency errors.", name.GetString(), messages.GetSize());
     return bConsistent;
+}
+
+// ============================================================================
+// CLogWriter
+// ============================================================================
+
+void CLogWriter::operator()(const CStdString& step)
+{
+    std::string name = step.Str();
+    for (char& c : name)
+    {
+        if (c == '\\' || c == '/' || c == ':')
+            c = '_';
+    }
+    CStdPath file(m_directory);
+    file.SetFileName(CStdString::StdFormat("%03d - %s.txt", m_nCounter, name.c_str()));
+    ++m_nCounter;
+    if (m_pModel == nullptr)
+        return;
+    CStdTextFile text;
+    text.SetText(m_pModel->CheckConsistency(-1));
+    if (!text.Write(file))
+        Store().Warning("Could not write '%s'!", file.GetPath().GetString());
 }
 
 // ============================================================================
@@ -447,6 +475,9 @@ void CJobModel::CommitModel(const CLangModel* pModel, int nItem)
     if (pModel != nullptr)
     {
         pending.pModel = static_cast<CLangModel*>(pModel->Clone());
+        // The step log writes for the worker's model only: the copy that
+        // the workspace keeps outlives it.
+        pending.pModel->SetLogSink(CTorvaModel::CLogSink());
         PrepareExport(*pending.pModel, pending.target);
     }
     std::vector<SModelWrite> writes;

@@ -47,6 +47,24 @@
 class CKivRunTimeInfo;
 class CJobModel;
 
+// The step log of a model in the verbose mode, held as the model's step-log
+// callback: every step the model reports writes the file "NNN - <step>.txt"
+// (NNN counting from 000) into the directory, with the model's consistency
+// report and dump of the whole model. A separator or drive colon in a step
+// name becomes '_', so the file stays in the directory.
+class CLogWriter
+{
+public:
+    CLogWriter(CLangModel* pModel, const CStdPath& directory) : m_pModel(pModel), m_directory(directory) {}
+    void operator()(const CStdString& step);
+    int GetCounter() const noexcept { return m_nCounter; }
+
+private:
+    CLangModel* m_pModel = nullptr;   // not owned
+    CStdPath m_directory;
+    int m_nCounter = 0;
+};
+
 class CJobModelThread : public CStdThread
 {
 public:

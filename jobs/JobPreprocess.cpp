@@ -112,6 +112,19 @@ void CJobPreprocess::Reset()
     m_nTreated = 0;
 }
 
+void CJobPreprocess::SetSettings(const CKivOptionPath& array, const CStdString& nameOption,
+                                 const CStdString& valueOption)
+{
+    m_settings = CStdPropValueTable();
+    const int count = GetArrayCount(array);
+    for (int i = 0; i < count; ++i)
+    {
+        const CKivOptionPath element = array.WithArrayIndex(i);
+        m_settings.SetValue(GetStringOption(element + CKivOptionPath(nameOption)),
+                            GetStringOption(element + CKivOptionPath(valueOption)));
+    }
+}
+
 void CJobPreprocess::SetPreprocessor(CQuarnPreprocessor* pPreprocessor)
 {
     if (pPreprocessor != m_pPreprocessor)

@@ -439,6 +439,11 @@ int CJobModel::Execute()
     prototype.m_pQueue = &queue;
     CStdString error;
     const int nRan = queue.Run(*this, prototype, m_nWorkers, files, error);
+    // What the workers left: models whose turn came after the last commit
+    // found the workspace free, and files not yet written.
+    if (!store.IsCancelRequested())
+        RegisterReady(true);
+    WriteQueued();
     if (!error.IsEmpty())
         store.Error("%s", error.GetString());
     for (int i = 0; i < queue.GetWorkerCount(); ++i)
@@ -469,8 +474,8 @@ int CJobModel::Execute()
 void CJobModel::CommitModel(const CLangModel* pModel, int nItem)
 {
     // The copy and everything that depends only on the model (its name, its
-    // index map, its file's folder) are made by the calling worker; the lock
-    // covers only the registration, which takes the copy over.
+    // index map, its file's folder) are made by the calling worker; only the
+    // registration needs the workspace.
     SPendingModel pending;
     if (pModel != nullptr)
     {
@@ -480,22 +485,68 @@ void CJobModel::CommitModel(const CLangModel* pModel, int nItem)
         pending.pModel->SetLogSink(CTorvaModel::CLogSink());
         PrepareExport(*pending.pModel, pending.target);
     }
+    {
+        std::lock_guard<std::mutex> lock(m_pendingLock);
+        m_pending[nItem] = pending;
+    }
+    RegisterReady(false);
+    WriteQueued();
+}
+
+void CJobModel::RegisterReady(bool bWait)
+{
+    // A worker that finds the workspace taken leaves its model waiting and
+    // goes on with its next file: the worker that holds the workspace
+    // registers every model whose turn has come. Having let go, it looks
+    // once more, as a model left while it held the workspace would otherwise
+    // wait for the next commit.
+    for (;;)
+    {
+        std::unique_lock<std::mutex> workspace(m_lock, std::defer_lock);
+        if (bWait)
+            workspace.lock();
+        else if (!workspace.try_lock())
+            return;
+        for (;;)
+        {
+            SPendingModel next;
+            int item;
+            {
+                std::lock_guard<std::mutex> lock(m_pendingLock);
+                auto it = m_pending.find(m_nNextExport);
+                if (it == m_pending.end())
+                    break;
+                item = it->first;
+                next = it->second;
+                m_pending.erase(it);
+                ++m_nNextExport;
+            }
+            if (next.pModel == nullptr)
+                continue;
+            std::vector<SModelWrite> writes;
+            const int id = RegisterLocked(*next.pModel, next.pModel, next.target, &writes);
+            if (item >= 0 && item < m_itemModelIds.GetSize())
+                m_itemModelIds[item] = id;
+            if (!writes.empty())
+            {
+                std::lock_guard<std::mutex> lock(m_pendingLock);
+                for (SModelWrite& write : writes)
+                    m_writes.push_back(std::move(write));
+            }
+        }
+        workspace.unlock();
+        std::lock_guard<std::mutex> lock(m_pendingLock);
+        if (m_pending.find(m_nNextExport) == m_pending.end())
+            return;
+    }
+}
+
+void CJobModel::WriteQueued()
+{
     std::vector<SModelWrite> writes;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_pending[nItem] = pending;
-        for (auto it = m_pending.find(m_nNextExport); it != m_pending.end(); it = m_pending.find(m_nNextExport))
-        {
-            if (CLangModel* pCopy = it->second.pModel)
-            {
-                it->second.pModel = nullptr;
-                const int id = RegisterLocked(*pCopy, pCopy, it->second.target, &writes);
-                if (it->first >= 0 && it->first < m_itemModelIds.GetSize())
-                    m_itemModelIds[it->first] = id;
-            }
-            m_pending.erase(it);
-            ++m_nNextExport;
-        }
+        std::lock_guard<std::mutex> lock(m_pendingLock);
+        writes.swap(m_writes);
     }
     WriteModels(writes);
 }

@@ -8,10 +8,13 @@
 // Files run on a pool of CJobModelThread clones (SJobWorkQueue); each worker
 // owns its parser, language manager, model definition interpreter and model.
 // The only shared step, the registration in the workspace, runs under the
-// job's lock, so the workspace is changed by one worker at a time; the
-// worker copies and names its model before, and the model files are written
-// after the lock is released, by the worker that registered them. Every file is announced to
-// the shell as it is taken.
+// job's workspace lock in file-list order, so the workspace is changed by one
+// worker at a time and model ids follow the list. A worker copies and names
+// its model first and leaves it waiting; the worker that finds the workspace
+// free registers every model whose turn has come, and the others go on with
+// their next file meanwhile. The model files are written outside the lock,
+// by whichever worker commits next. Every file is announced to the shell as
+// it is taken.
 //
 // Model names are "<LANGUAGE>:<path relative to the source folder>", the
 // model file lies under "<LANGUAGE>\" in the workspace; explicit files are
@@ -172,9 +175,16 @@ private:
     // Writes the files outside the lock; a model whose file cannot be
     // written goes back to the workspace, loaded and changed.
     void WriteModels(std::vector<SModelWrite>& writes);
+    // Registers the models whose turn has come, when the workspace is free
+    // (bWait: once it is free); their files are queued for WriteQueued.
+    void RegisterReady(bool bWait);
+    // Writes the queued model files (any worker, outside the workspace lock).
+    void WriteQueued();
     void DropPending();
 
-    std::mutex m_lock;
+    std::mutex m_lock;          // the workspace: registration and a failed write's return
+    std::mutex m_pendingLock;   // m_pending, m_nNextExport and m_writes
+    std::vector<SModelWrite> m_writes;   // registered models whose files are not yet written
     void LinkReference(SJobWorkQueue& queue, const CTorvaXmlId& reference);
     void LinkDefinition(SJobWorkQueue& queue, const CTorvaXmlId& definition);
 

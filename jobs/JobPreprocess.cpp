@@ -269,6 +269,9 @@ int CJobPreprocess::Execute()
     int nResult = KIVJOB_SUCCESS;
     {
         SJobWorkQueue queue;
+        // Each source gives its own files: taken folder by folder in turn,
+        // the workers write into different output folders at a time.
+        queue.bSpreadFolders = true;
         CJobPreprocessThread prototype;
         prototype.m_expandedDir = GetGroupPath(GetOutput(0));
         prototype.m_sourceDir = GetGroupPath(GetInput(0));

@@ -142,6 +142,7 @@ public:
         const Key key{st.st_dev, st.st_ino};
         const std::string upper = UpperName(name);
         const Clock::time_point now = Clock::now();
+        Listing stale;   // an outdated listing, freed after the lock is let go
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             auto it = m_listings.find(key);
@@ -154,6 +155,7 @@ public:
                         matches = hit->second;
                     return true;
                 }
+                stale = std::move(it->second);
                 m_listings.erase(it);
             }
         }
@@ -175,7 +177,7 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_listings.size() >= kMaxDirectories)
             m_listings.clear();
-        m_listings[key] = std::move(listing);
+        std::swap(m_listings[key], listing);   // a listing stored meanwhile is freed after the lock
         return true;
     }
 
@@ -200,6 +202,7 @@ public:
             return false;
         struct stat after;
         const bool known = ::stat(directory.c_str(), &after) == 0 && after.st_dev == key.dev && after.st_ino == key.ino;
+        Listing stale;   // freed after the lock is let go
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_listings.find(key);
         if (it == m_listings.end())
@@ -208,6 +211,7 @@ public:
             return true;   // listed again since the link, with the new name
         if (!known || !SameTimes(it->second, before))
         {
+            stale = std::move(it->second);
             m_listings.erase(it);
             return true;
         }

@@ -385,14 +385,27 @@ bool CStdPath::ScanOne(const CStdPath& dir, CStdPathArray& items, const CStdPath
     CStdPath search(dir);
     search.AppendPath(pattern);
     const CStdString searchText = search.GetPath();
+    // A recursive scan for a plain name pattern lists each directory once:
+    // the one listing gives the matching items and the directories to
+    // descend into.
+    const bool bOneListing = recursive && pattern.GetDirectory().IsEmpty();
+    CStdPath all(dir);
+    all.AppendPath(CStdPath("*.*"));
+    const CStdString allText = all.GetPath();
+    const std::string namePattern = pattern.GetFileName().Str();
     std::vector<CHostDirEntry> entries;
-    if (CHostFileSystem::FindEntries(searchText, entries) < 0)
+    if (bOneListing ? CHostFileSystem::FindEntries(allText, entries) != 0
+                    : CHostFileSystem::FindEntries(searchText, entries) < 0)
     {
-        m_strError.Format("Failed to scan directory '%s': %s", searchText.GetString(), SystemReason().GetString());
+        m_strError.Format("Failed to scan directory '%s': %s", (bOneListing ? allText : searchText).GetString(),
+                          SystemReason().GetString());
         return false;
     }
     for (const CHostDirEntry& entry : entries)
     {
+        if (bOneListing &&
+            (namePattern.empty() || !CHostFileSystem::MatchFinderPattern(namePattern.c_str(), entry.name.c_str())))
+            continue;
         if (entry.isDirectory)
         {
             if ((flags & SCAN_DIRS) != 0)
@@ -413,10 +426,7 @@ bool CStdPath::ScanOne(const CStdPath& dir, CStdPathArray& items, const CStdPath
     if (!recursive)
         return true;
 
-    CStdPath all(dir);
-    all.AppendPath(CStdPath("*.*"));
-    const CStdString allText = all.GetPath();
-    if (CHostFileSystem::FindEntries(allText, entries) != 0)
+    if (!bOneListing && CHostFileSystem::FindEntries(allText, entries) != 0)
     {
         m_strError.Format("Failed to scan directory '%s': %s", allText.GetString(), SystemReason().GetString());
         return false;

@@ -77,33 +77,6 @@ long long RegularFileSize(std::FILE* file)
     return static_cast<long long>(st.st_size);
 }
 
-// Creates a new, empty file next to `path` under a name nobody else uses and
-// opens it for writing. Null when the directory refuses it.
-std::FILE* CreateTempBeside(const CStdString& path, CStdString& tempName)
-{
-    static unsigned int s_nCounter = 0;
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        const unsigned int n = __atomic_add_fetch(&s_nCounter, 1u, __ATOMIC_RELAXED);
-        tempName.Format("%s.~%ld.%u.tmp", path.GetString(), static_cast<long>(::getpid()), n);
-        const int fd = ::open(tempName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0)
-        {
-            if (errno == EEXIST)
-                continue;
-            return nullptr;
-        }
-        std::FILE* file = ::fdopen(fd, "wb");
-        if (file == nullptr)
-        {
-            ::close(fd);
-            ::unlink(tempName);
-        }
-        return file;
-    }
-    return nullptr;
-}
-
 // Closes the descriptor of a file that a save replaced, the last reference
 // to it: a large file on a detached thread, so that the kernel frees it
 // while the program goes on.
@@ -732,43 +705,27 @@ bool CStdSerializer::Save(CStdSerializableObject& object, const CStdString& path
     m_strError.Empty();
     object.SetIdentity();
 
-    // Write beside the file and replace it at the end, so that a failure
-    // leaves the old file as it was. A link is followed so that its target is
-    // replaced, not the link.
-    std::string hostPath;
-    if (!CHostFileSystem::ToHostPath(path, hostPath))
+    // Write beside the file and put it in place at the end, so that a
+    // failure leaves the old file as it was. A link is followed so that its
+    // target is replaced, not the link.
+    CHostReplaceFile replace;
+    if (CHostFileSystem::BeginReplace(path, replace))
     {
-        m_strError.Format("Could not open file '%s'!", path.GetString());
-        return false;
-    }
-    CStdString target(hostPath.c_str());
-    struct stat st;
-    if (::lstat(hostPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-    {
-        if (char* resolved = ::realpath(hostPath.c_str(), nullptr))
-        {
-            target = resolved;
-            std::free(resolved);
-        }
-    }
-    CStdString tempName;
-    std::FILE* temp = CreateTempBeside(target, tempName);
-    if (temp != nullptr)
-    {
-        Unbuffer(temp);
-        m_pFile = temp;
+        Unbuffer(replace.file);
+        m_pFile = replace.file;
         m_bWrite = true;
         if (!SetUpBuffer())
         {
+            m_pFile = nullptr;
+            CHostFileSystem::AbortReplace(replace);
             CloseQuietly();
-            ::unlink(tempName);
             return false;
         }
     }
     else
     {
         // A directory that takes no new file: write the file in place.
-        tempName.Empty();
+        replace = CHostReplaceFile();
         if (!Open(path, true))
             return false;
     }
@@ -778,34 +735,41 @@ bool CStdSerializer::Save(CStdSerializableObject& object, const CStdString& path
         ok = WriteString(object.GetObjectName()) && WriteInt32(object.GetObjectVersion());
     if (ok)
         ok = object.Save(*this);
+    if (replace.file == nullptr)
+    {
+        if (!ok || !Close())
+        {
+            CloseQuietly();
+            return false;
+        }
+        return true;
+    }
+    // Everything written out (a block under way first), the file handed
+    // back to the replacement, which closes it and puts it in place.
+    const bool blockDone = WaitAsync();
+    if (ok)
+        ok = blockDone && FlushBuffer() && (std::fflush(m_pFile) == 0 || SetError(kWriteFailed)) &&
+             (!m_bDataLost || SetError(kWriteFailed));
+    ReleaseAsync();
+    m_pFile = nullptr;
+    CloseQuietly();
     if (!ok)
     {
-        CloseQuietly();
-        if (!tempName.IsEmpty())
-            ::unlink(tempName);
+        CHostFileSystem::AbortReplace(replace);
         return false;
     }
-    if (!Close())
-    {
-        CloseQuietly();
-        if (!tempName.IsEmpty())
-            ::unlink(tempName);
-        return false;
-    }
-    if (tempName.IsEmpty())
-        return true;
     // The file replaced is released after the rename, and a large one on a
     // thread of its own: freeing its cached pages and disk blocks takes as
     // long as writing a good part of it again, and the save is complete
     // without waiting for that.
-    const int replaced = ::open(target, O_PATH | O_CLOEXEC | O_NOFOLLOW);
-    if (std::rename(tempName, target) != 0)
+    const int replaced =
+        replace.tempPath.empty() ? -1 : ::open(replace.targetPath.c_str(), O_PATH | O_CLOEXEC | O_NOFOLLOW);
+    if (!CHostFileSystem::CommitReplace(replace))
     {
-        const int error = errno;
-        ::unlink(tempName);
         if (replaced >= 0)
             ::close(replaced);
-        m_strError.Format("Could not replace file '%s': %s!", path.GetString(), std::strerror(error));
+        m_strError.Format("Could not replace file '%s': %s!", path.GetString(),
+                          CHostFileSystem::GetLastErrorText().c_str());
         return false;
     }
     if (replaced >= 0)

@@ -14,9 +14,11 @@
 //  - BM_PipelineWarm/T/N: repeated runs over the same portfolio (outputs
 //    replaced).
 // T is the worker count: 1 is the baseline, and the all-cores figure is the
-// processor count. Counters: "programs_per_second" (wall clock), and
-// "speedup" on the all-cores rows: its time against the same-size one-worker
-// row measured before it in this run (goal: at least 0.8 x cores).
+// processor count. Counters: "programs_per_second" (wall clock),
+// "preprocess_s" and "model_s" (each job's share), and "speedup" on the
+// all-cores rows: their time against the one-worker row of the same size and
+// kind measured before them in this run (goal: at least 0.8 x cores). A
+// first-use row is a single run, so its speed-up swings more than a warm one.
 #include "base/StdThread.h"
 #include "jobs/JobModel.h"
 #include "jobs/JobPreprocess.h"
@@ -231,7 +233,9 @@ bool RunPipeline(const std::string& root, int threads)
     return ok;
 }
 
-std::map<int, double> g_singleSeconds;   // programs -> seconds per run on one worker, this run
+// Seconds per run on one worker in this run, by programs (warm) and
+// -programs (first use).
+std::map<int, double> g_singleSeconds;
 
 void Measure(benchmark::State& state, bool bFirstUse)
 {
@@ -270,11 +274,12 @@ void Measure(benchmark::State& state, bool bFirstUse)
     state.counters["programs_per_second"] = programs / perRun;
     state.counters["preprocess_s"] = pre / runs;
     state.counters["model_s"] = model / runs;
-    if (threads == 1 && !bFirstUse)
-        g_singleSeconds[programs] = perRun;
-    else if (!bFirstUse && g_singleSeconds.count(programs) != 0)
+    auto& single = g_singleSeconds[bFirstUse ? -programs : programs];
+    if (threads == 1)
+        single = perRun;
+    else if (single > 0.0)
     {
-        state.counters["speedup"] = g_singleSeconds[programs] / perRun;
+        state.counters["speedup"] = single / perRun;
         state.counters["cores"] = CStdThread::GetProcessorCount();
     }
 }

@@ -6,6 +6,7 @@
 #include "shell/core/KivProject.h"
 #include "shell/core/KivRunTimeInfo.h"
 #include "base/StdTelemetry.h"
+#include "base/StdTextFile.h"
 
 #include <algorithm>
 #include <optional>
@@ -121,8 +122,12 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
         dir.AddDir("Modelling");
         dir.AddDir(path.GetFileName());
         dir.CreateDir();
+        model.SetLogSink(CLogWriter(&model, dir));
     }
-    model.SetLogSink(CTorvaModel::CLogSink());
+    else
+    {
+        model.SetLogSink(CTorvaModel::CLogSink());
+    }
     const CStdString fullPath = path.GetPath();
     const int languageId = m_languages.GetLanguageId(m_nLanguage);
     if (m_bXmlInput)
@@ -275,6 +280,29 @@ bool CJobModelThread::CheckConsistency()
     if (!messages.IsEmpty())
         store.Auto("JobModelThread: Model %s contained %d consistency errors.", name.GetString(), messages.GetSize());
     return bConsistent;
+}
+
+// ============================================================================
+// CLogWriter
+// ============================================================================
+
+void CLogWriter::operator()(const CStdString& step)
+{
+    std::string name = step.Str();
+    for (char& c : name)
+    {
+        if (c == '\\' || c == '/' || c == ':')
+            c = '_';
+    }
+    CStdPath file(m_directory);
+    file.SetFileName(CStdString::StdFormat("%03d - %s.txt", m_nCounter, name.c_str()));
+    ++m_nCounter;
+    if (m_pModel == nullptr)
+        return;
+    CStdTextFile text;
+    text.SetText(m_pModel->CheckConsistency(-1));
+    if (!text.Write(file))
+        Store().Warning("Could not write '%s'!", file.GetPath().GetString());
 }
 
 // ============================================================================
@@ -462,6 +490,7 @@ int CJobModel::Execute()
         m_baseDir = CStdPath(full.Left(full.GetLength() - raw.GetLength()), true);
 
     DropPending();
+    TakeGroupPaths();
     m_itemModelIds.RemoveAll();
     m_itemModelIds.SetSize(files.GetSize());
     for (int i = 0; i < files.GetSize(); ++i)
@@ -482,6 +511,11 @@ int CJobModel::Execute()
     prototype.m_pQueue = &queue;
     CStdString error;
     const int nRan = queue.Run(*this, prototype, m_nWorkers, files, error);
+    // What the workers left: models whose turn came after the last commit
+    // found the workspace free, and files not yet written.
+    if (!store.IsCancelRequested())
+        RegisterReady(true);
+    WriteQueued();
     if (!error.IsEmpty())
         store.Error("%s", error.GetString());
     for (int i = 0; i < queue.GetWorkerCount(); ++i)
@@ -512,25 +546,80 @@ int CJobModel::Execute()
 
 void CJobModel::CommitModel(const CLangModel* pModel, int nItem)
 {
-    CLangModel* pCopy = nullptr;
+    // The copy and everything that depends only on the model (its name, its
+    // index map, its file's folder) are made by the calling worker; only the
+    // registration needs the workspace.
+    SPendingModel pending;
     if (pModel != nullptr)
-        pCopy = static_cast<CLangModel*>(pModel->Clone());
+    {
+        pending.pModel = static_cast<CLangModel*>(pModel->Clone());
+        // The step log writes for the worker's model only: the copy that
+        // the workspace keeps outlives it.
+        pending.pModel->SetLogSink(CTorvaModel::CLogSink());
+        PrepareExport(*pending.pModel, pending.target);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_pendingLock);
+        m_pending[nItem] = pending;
+    }
+    RegisterReady(false);
+    WriteQueued();
+}
+
+void CJobModel::RegisterReady(bool bWait)
+{
+    // A worker that finds the workspace taken leaves its model waiting and
+    // goes on with its next file: the worker that holds the workspace
+    // registers every model whose turn has come. Having let go, it looks
+    // once more, as a model left while it held the workspace would otherwise
+    // wait for the next commit.
+    for (;;)
+    {
+        std::unique_lock<std::mutex> workspace(m_lock, std::defer_lock);
+        if (bWait)
+            workspace.lock();
+        else if (!workspace.try_lock())
+            return;
+        for (;;)
+        {
+            SPendingModel next;
+            int item;
+            {
+                std::lock_guard<std::mutex> lock(m_pendingLock);
+                auto it = m_pending.find(m_nNextExport);
+                if (it == m_pending.end())
+                    break;
+                item = it->first;
+                next = it->second;
+                m_pending.erase(it);
+                ++m_nNextExport;
+            }
+            if (next.pModel == nullptr)
+                continue;
+            std::vector<SModelWrite> writes;
+            const int id = RegisterLocked(*next.pModel, next.pModel, next.target, &writes);
+            if (item >= 0 && item < m_itemModelIds.GetSize())
+                m_itemModelIds[item] = id;
+            if (!writes.empty())
+            {
+                std::lock_guard<std::mutex> lock(m_pendingLock);
+                for (SModelWrite& write : writes)
+                    m_writes.push_back(std::move(write));
+            }
+        }
+        workspace.unlock();
+        std::lock_guard<std::mutex> lock(m_pendingLock);
+        if (m_pending.find(m_nNextExport) == m_pending.end())
+            return;
+    }
+}
+
+void CJobModel::WriteQueued()
+{
     std::vector<SModelWrite> writes;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_pending[nItem] = pCopy;
-        for (auto it = m_pending.find(m_nNextExport); it != m_pending.end(); it = m_pending.find(m_nNextExport))
-        {
-            if (it->second != nullptr)
-            {
-                const int id = ExportLocked(*it->second, &writes);
-                if (it->first >= 0 && it->first < m_itemModelIds.GetSize())
-                    m_itemModelIds[it->first] = id;
-                delete it->second;
-            }
-            m_pending.erase(it);
-            ++m_nNextExport;
-        }
+        std::lock_guard<std::mutex> lock(m_pendingLock);
+        writes.swap(m_writes);
     }
     WriteModels(writes);
 }
@@ -555,24 +644,34 @@ void CJobModel::WriteModels(std::vector<SModelWrite>& writes)
 void CJobModel::DropPending()
 {
     for (auto& entry : m_pending)
-        delete entry.second;
+        delete entry.second.pModel;
     m_pending.clear();
     m_nNextExport = 0;
 }
 
+void CJobModel::TakeGroupPaths()
+{
+    m_sourceDir = GetGroupPath(GetInput(0));
+    m_indexMapDir = GetInputCount() > 1 ? GetGroupPath(GetInput(1)) : CStdPath();
+    m_dumpDir = GetGroupPath(GetOutput(0));
+}
+
 int CJobModel::ExportModel(CLangModel& model)
 {
+    TakeGroupPaths();
+    CStdPath target;
+    PrepareExport(model, target);
     std::vector<SModelWrite> writes;
     int id;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        id = ExportLocked(model, &writes);
+        id = RegisterLocked(model, nullptr, target, &writes);
     }
     WriteModels(writes);
     return id;
 }
 
-int CJobModel::ExportLocked(CLangModel& model, std::vector<SModelWrite>* pWrites)
+void CJobModel::PrepareExport(CLangModel& model, CStdPath& target) const
 {
     CKivRunTimeInfo& store = Store();
     CStdString language = m_pLanguages->GetLanguage(model.GetLanguageIndex()) != nullptr
@@ -607,22 +706,29 @@ int CJobModel::ExportLocked(CLangModel& model, std::vector<SModelWrite>* pWrites
     }
     else
     {
-        relative = MakeRelativePath(GetGroupPath(GetInput(0)), sourcePath);
+        relative = MakeRelativePath(m_sourceDir, sourcePath);
     }
     model.SetModelText(language + ":" + relative.GetPath());
-    if (GetInputCount() > 1)
+    if (!m_indexMapDir.IsEmpty())
     {
-        CStdPath indexMap = GetGroupPath(GetInput(1)) + relative;
+        CStdPath indexMap = m_indexMapDir + relative;
         indexMap.SetExtension("ixm");
         model.SetIndexMapPath(indexMap.Exists() ? indexMap : CStdPath());
     }
-    CStdPath target = GetGroupPath(GetOutput(0));
+    target = m_dumpDir;
     target.AddDir(language);
     target = target + CStdPath(relative.GetDirectory(), true);
     if (!target.Exists() && !target.CreateDir())
         store.Error("Could not create directory '%s'!", target.GetPath().GetString());
     target.SetFileName(sourcePath.GetFileName());
-    const int id = m_pHyperModel->AddModel(model, target);
+}
+
+int CJobModel::RegisterLocked(CLangModel& model, CLangModel* pOwned, const CStdPath& target,
+                              std::vector<SModelWrite>* pWrites)
+{
+    CKivRunTimeInfo& store = Store();
+    const int id = pOwned != nullptr ? m_pHyperModel->AddTakenModel(pOwned, target)
+                                     : m_pHyperModel->AddModel(model, target);
     if (id < 0)
     {
         store.Warning("Could not export model to '%s'!", target.GetPath().GetString());

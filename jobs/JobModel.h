@@ -7,10 +7,14 @@
 //
 // Files run on a pool of CJobModelThread clones (SJobWorkQueue); each worker
 // owns its parser, language manager, model definition interpreter and model.
-// The only shared step, ExportModel, runs under the job's lock, so the
-// workspace is changed by one worker at a time; the model files are written
-// after the lock is released, by the worker that registered them. Every file is announced to
-// the shell as it is taken.
+// The only shared step, the registration in the workspace, runs under the
+// job's workspace lock in file-list order, so the workspace is changed by one
+// worker at a time and model ids follow the list. A worker copies and names
+// its model first and leaves it waiting; the worker that finds the workspace
+// free registers every model whose turn has come, and the others go on with
+// their next file meanwhile. The model files are written outside the lock,
+// by whichever worker commits next. Every file is announced to the shell as
+// it is taken.
 //
 // Model names are "<LANGUAGE>:<path relative to the source folder>", the
 // model file lies under "<LANGUAGE>\" in the workspace; explicit files are
@@ -52,6 +56,24 @@
 class CKivRunTimeInfo;
 class CLangLanguage;
 class CJobModel;
+
+// The step log of a model in the verbose mode, held as the model's step-log
+// callback: every step the model reports writes the file "NNN - <step>.txt"
+// (NNN counting from 000) into the directory, with the model's consistency
+// report and dump of the whole model. A separator or drive colon in a step
+// name becomes '_', so the file stays in the directory.
+class CLogWriter
+{
+public:
+    CLogWriter(CLangModel* pModel, const CStdPath& directory) : m_pModel(pModel), m_directory(directory) {}
+    void operator()(const CStdString& step);
+    int GetCounter() const noexcept { return m_nCounter; }
+
+private:
+    CLangModel* m_pModel = nullptr;   // not owned
+    CStdPath m_directory;
+    int m_nCounter = 0;
+};
 
 class CJobModelThread : public CStdThread
 {
@@ -154,20 +176,44 @@ private:
         CStdPath path;      // the model file
         CStdPath target;    // the name the warnings give
     };
-    // Registers the model; with pWrites its file is left to WriteModels
-    // (a model kept loaded is still written at once).
-    int ExportLocked(CLangModel& model, std::vector<SModelWrite>* pWrites);
+    // A finished model waiting for its turn, with its model file's name.
+    struct SPendingModel
+    {
+        CLangModel* pModel = nullptr;   // null: the item gives none
+        CStdPath target;
+    };
+    // The group folders, read once before the workers start.
+    void TakeGroupPaths();
+    // Names the model, marks it selected when explicit, finds its index map
+    // and creates the folder of its model file (target); touches nothing
+    // shared, so it runs without the lock.
+    void PrepareExport(CLangModel& model, CStdPath& target) const;
+    // Registers the model (pOwned: the model itself, handed over; otherwise
+    // a clone); with pWrites its file is left to WriteModels (a model kept
+    // loaded is still written at once).
+    int RegisterLocked(CLangModel& model, CLangModel* pOwned, const CStdPath& target,
+                       std::vector<SModelWrite>* pWrites);
     // Writes the files outside the lock; a model whose file cannot be
     // written goes back to the workspace, loaded and changed.
     void WriteModels(std::vector<SModelWrite>& writes);
+    // Registers the models whose turn has come, when the workspace is free
+    // (bWait: once it is free); their files are queued for WriteQueued.
+    void RegisterReady(bool bWait);
+    // Writes the queued model files (any worker, outside the workspace lock).
+    void WriteQueued();
     void DropPending();
 
-    std::mutex m_lock;
+    std::mutex m_lock;          // the workspace: registration and a failed write's return
+    std::mutex m_pendingLock;   // m_pending, m_nNextExport and m_writes
+    std::vector<SModelWrite> m_writes;   // registered models whose files are not yet written
     void LinkReference(SJobWorkQueue& queue, const CTorvaXmlId& reference);
     void LinkDefinition(SJobWorkQueue& queue, const CTorvaXmlId& definition);
 
-    std::map<int, CLangModel*> m_pending;
-    CStdArray<int> m_itemModelIds;          // model id of each list item, -1 for none   // finished models waiting for their turn (null: none)
+    std::map<int, SPendingModel> m_pending;   // finished models waiting for their turn
+    CStdArray<int> m_itemModelIds;          // model id of each list item, -1 for none
+    CStdPath m_sourceDir;                   // input 0
+    CStdPath m_indexMapDir;                 // input 1, empty without
+    CStdPath m_dumpDir;                     // output 0
     int m_nNextExport = 0;
     bool m_bXmlInput = false;
     bool m_bOnlyFilesFailed = false;

@@ -7,6 +7,7 @@
 #include "shell/core/KivRunTimeInfo.h"
 
 #include <algorithm>
+#include <optional>
 #include <memory>
 #include <vector>
 #include <string>
@@ -122,6 +123,19 @@ void CJobPreprocess::Reset()
     m_moreSources.RemoveAll();
     m_log.Reset();
     m_nTreated = 0;
+}
+
+void CJobPreprocess::SetSettings(const CKivOptionPath& array, const CStdString& nameOption,
+                                 const CStdString& valueOption)
+{
+    m_settings = CStdPropValueTable();
+    const int count = GetArrayCount(array);
+    for (int i = 0; i < count; ++i)
+    {
+        const CKivOptionPath element = array.WithArrayIndex(i);
+        m_settings.SetValue(GetStringOption(element + CKivOptionPath(nameOption)),
+                            GetStringOption(element + CKivOptionPath(valueOption)));
+    }
 }
 
 void CJobPreprocess::SetPreprocessor(CQuarnPreprocessor* pPreprocessor)
@@ -283,6 +297,9 @@ int CJobPreprocess::Execute()
     int nResult = KIVJOB_SUCCESS;
     {
         SJobWorkQueue queue;
+        // Each source gives its own files: taken folder by folder in turn,
+        // the workers write into different output folders at a time.
+        queue.bSpreadFolders = true;
         CJobPreprocessThread prototype;
         prototype.m_expandedDir = GetGroupPath(GetOutput(0));
         prototype.m_sourceDir = GetGroupPath(GetInput(0));
@@ -438,13 +455,16 @@ CStdString CJobPreprocess::FormatIncludeTree(const CQuarnIncludeTree& tree, int 
 namespace {
 
 // Reads index maps for the include tree report on a pool: each worker
-// imports the maps it takes and keeps the include tree of each (by list
-// position), so that the report is then written in list order.
+// imports the maps it takes and formats the include tree of each (kept by
+// list position, so that the report is then put together in list order),
+// counting the uses of each include in its own counts.
 class CIncludeTreeReader : public CStdThread
 {
 public:
     SJobWorkQueue* pQueue = nullptr;
-    std::vector<std::unique_ptr<CQuarnIncludeTree>>* pTrees = nullptr;   // null entry: not readable
+    std::vector<std::optional<CStdString>>* pTexts = nullptr;   // empty entry: not readable
+    const CStdArray<CStdString>* pIncludes = nullptr;
+    CStdArray<int> counts;   // this worker's uses of each include
     CStdPath basePath;
     CKivRunTimeInfo* pInfo = nullptr;
 
@@ -452,7 +472,9 @@ public:
     {
         auto* p = new CIncludeTreeReader;
         p->pQueue = pQueue;
-        p->pTrees = pTrees;
+        p->pTexts = pTexts;
+        p->pIncludes = pIncludes;
+        p->counts = counts;
         p->basePath = basePath;
         p->pInfo = pInfo;
         return p;
@@ -468,9 +490,10 @@ public:
             map.SetBasePath(basePath);
             if (!map.Import(file))
                 continue;
-            auto tree = std::make_unique<CQuarnIncludeTree>();
-            map.GetIncludeTree(*tree);
-            (*pTrees)[static_cast<size_t>(index)] = std::move(tree);
+            CQuarnIncludeTree tree;
+            map.GetIncludeTree(tree);
+            (*pTexts)[static_cast<size_t>(index)] =
+                CJobPreprocess::FormatIncludeTree(tree, tree.GetRoot(), 0, basePath, *pIncludes, counts);
         }
         return 0;
     }
@@ -501,23 +524,33 @@ int CJobPreprocess::WriteIncludeTreeReport(CStdArray<CStdString>& includes, CStd
     mapDir.ScanDir(maps, "*.ixm", CStdPath::SCAN_FILES, true);
     // The scan's order is the file system's; sorted so that every run lists
     // the sources alike.
-    std::sort(maps.begin(), maps.end(), [](const CStdPath& a, const CStdPath& b) {
-        return a.GetPath().Str() < b.GetPath().Str();
-    });
+    {
+        std::vector<std::pair<std::string, int>> keys;
+        keys.reserve(static_cast<size_t>(maps.GetSize()));
+        for (int i = 0; i < maps.GetSize(); ++i)
+            keys.emplace_back(maps[i].GetPath().Str(), i);
+        std::sort(keys.begin(), keys.end());
+        CStdPathArray sorted;
+        for (const auto& key : keys)
+            sorted.Add(maps[key.second]);
+        maps = sorted;
+    }
 
     const CKivOptionPath source = GetInput(0);
     CStdString text = "Report: IT (Include Tree)\n\n";
     text += CStdString::StdFormat("Option name: '%s'\n", GetOptionName(source).GetString());
     text += CStdString::StdFormat("Source path: '%s'\n", DoublePercent(GetGroupPath(source).GetPath()).GetString());
     text += CStdString::StdFormat("Number of sources: %d\n\n[Include Trees]\n", maps.GetSize());
-    std::vector<std::unique_ptr<CQuarnIncludeTree>> trees(static_cast<size_t>(maps.GetSize()));
+    std::vector<std::optional<CStdString>> texts(static_cast<size_t>(maps.GetSize()));
     SJobWorkQueue queue;
     // The maps are no files of the job: its file list was announced by the
     // preprocess pool and its progress stays that of the sources.
     queue.bAnnounceFiles = false;
     CIncludeTreeReader reader;
     reader.pQueue = &queue;
-    reader.pTrees = &trees;
+    reader.pTexts = &texts;
+    reader.pIncludes = &includes;
+    reader.counts = counts;
     reader.basePath = m_basePath;
     reader.pInfo = &store;
     CStdString error;
@@ -528,18 +561,23 @@ int CJobPreprocess::WriteIncludeTreeReport(CStdArray<CStdString>& includes, CStd
     }
     if (!error.IsEmpty())
         store.Warning("%s", error.GetString());
+    for (int w = 0; w < queue.GetWorkerCount(); ++w)
+    {
+        const CStdArray<int>& used = static_cast<CIncludeTreeReader*>(queue.GetThread(w))->counts;
+        for (int i = 0; i < counts.GetSize() && i < used.GetSize(); ++i)
+            counts[i] += used[i];
+    }
     for (int i = 0; i < maps.GetSize(); ++i)
     {
         if (store.IsCancelRequested())
             return KIVJOB_CANCELLED;
-        const CStdPath& file = maps[i];
-        const CQuarnIncludeTree* pTree = trees[static_cast<size_t>(i)].get();
-        if (pTree == nullptr)
+        const std::optional<CStdString>& tree = texts[static_cast<size_t>(i)];
+        if (!tree)
         {
-            store.Warning("Could not read '%s'!", MakeRelativeText(mapDir, file).GetString());
+            store.Warning("Could not read '%s'!", MakeRelativeText(mapDir, maps[i]).GetString());
             continue;
         }
-        text += FormatIncludeTree(*pTree, pTree->GetRoot(), 0, m_basePath, includes, counts);
+        text += *tree;
         text += "\n";
     }
     WriteReport("_ITR.txt", "Include tree report", text);

@@ -85,6 +85,11 @@ public:
     void SetUp(CTorvaLanguageMgr& languages, const CStdPath& basePath, bool bReports);
     void SetBasePath(const CStdPath& path) { m_basePath = path; }
     void SetSettings(const CStdPropValueTable& settings) { m_settings = settings; }
+    // The settings from an array option of the project: for each element in
+    // order, the value of its sub-option nameOption becomes a property with
+    // the value of its sub-option valueOption as value.
+    void SetSettings(const CKivOptionPath& array, const CStdString& nameOption, const CStdString& valueOption);
+    const CStdPropValueTable& GetSettings() const noexcept { return m_settings; }
     void SetReports(bool b) { m_bReports = b; }
     void SetWriteAlways(bool b) { m_bWriteAlways = b; }
     void SetOutputSwitch(bool b) { m_bOutputSwitch = b; }

@@ -2,6 +2,10 @@
 
 #include "shell/core/KivJob.h"
 
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 SJobWorkQueue::~SJobWorkQueue()
 {
     delete pPrototype;
@@ -22,6 +26,7 @@ void SJobWorkQueue::Clear()
         delete pWorker;
     }
     aItems.RemoveAll();
+    aTakeOrder.RemoveAll();
     apWorkers.RemoveAll();
     abStarted.RemoveAll();
 }
@@ -38,14 +43,38 @@ CStdThread* SJobWorkQueue::GetThread(int i)
 bool SJobWorkQueue::TakeNext(CStdPath& out, int* pIndex)
 {
     std::lock_guard<std::mutex> lock(mutex);
-    const int i = nNextIndex;
-    if (i < 0 || i >= aItems.GetSize())
+    const int position = nNextIndex;
+    if (position < 0 || position >= aItems.GetSize())
         return false;
-    nNextIndex = i + 1;
+    nNextIndex = position + 1;
+    const int i = aTakeOrder.IsEmpty() ? position : aTakeOrder[position];
     out = aItems[i];
     if (pIndex != nullptr)
         *pIndex = i;
     return true;
+}
+
+CStdArray<int> SJobWorkQueue::SpreadOverFolders(const CStdArray<CStdPath>& items)
+{
+    std::vector<std::vector<int>> folders;
+    std::unordered_map<std::string, size_t> folderOf;   // folder text -> its place in folders
+    for (int i = 0; i < items.GetSize(); ++i)
+    {
+        const auto found = folderOf.emplace(items[i].GetDirectory().Str(), folders.size());
+        if (found.second)
+            folders.emplace_back();
+        folders[found.first->second].push_back(i);
+    }
+    CStdArray<int> order;
+    for (size_t round = 0; order.GetSize() < items.GetSize(); ++round)
+    {
+        for (const std::vector<int>& folder : folders)
+        {
+            if (round < folder.size())
+                order.Add(folder[round]);
+        }
+    }
+    return order;
 }
 
 int SJobWorkQueue::ResolveThreadCount(int nThreadCount)
@@ -76,6 +105,8 @@ int SJobWorkQueue::Run(CKivJob& job, const CStdThread& prototype, int nThreadCou
         abStarted.Add(false);
     }
     aItems = items;
+    if (bSpreadFolders)
+        aTakeOrder = SpreadOverFolders(items);
     if (bAnnounceFiles)
         job.SetFileCount(aItems.GetSize());
 

@@ -35,6 +35,15 @@ struct SJobWorkQueue
     // announces its files once; an internal pool over other items (index maps
     // read for a report) leaves the job's file list and progress alone.
     bool bAnnounceFiles = true;
+    // Whether the workers take the items folder by folder in turn (the first
+    // item of each folder, then the second of each, and so on; folders in
+    // the order the list first names them) instead of in list order. The
+    // index TakeNext gives stays the item's list position. For jobs whose
+    // results do not depend on the order of taking: their workers then write
+    // into different folders at a time, where a file system makes the
+    // changes of one folder one after another.
+    bool bSpreadFolders = false;
+    CStdArray<int> aTakeOrder;               // list positions in taking order; empty: list order
 
     SJobWorkQueue() = default;
     SJobWorkQueue(const SJobWorkQueue&) = delete;
@@ -64,4 +73,6 @@ struct SJobWorkQueue
     // The number of workers a thread count gives: -1 is processors + 1, a
     // count below 1 is not valid (-1 returned).
     static int ResolveThreadCount(int nThreadCount);
+    // The list positions in the order bSpreadFolders takes them.
+    static CStdArray<int> SpreadOverFolders(const CStdArray<CStdPath>& items);
 };

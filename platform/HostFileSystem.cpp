@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -96,6 +97,8 @@ std::string UpperName(std::string_view name)
     return up;
 }
 
+bool LinkUnnamed(int fd, const std::string& hostPath);
+
 // Case-insensitive lookups of names in directories, kept per directory so
 // that a directory is listed once and not for every name looked up in it.
 //
@@ -104,8 +107,16 @@ std::string UpperName(std::string_view name)
 // Any entry created, removed or renamed in it (by this program or another)
 // moves both times, so the next lookup lists it again. Time stamps of a file
 // system can be coarse (down to seconds), so that a change soon after the
-// listing could keep the times: a directory changed less than
-// kSettleSeconds before it is listed is not kept, only used for that lookup.
+// listing could keep the times: the listing of a directory changed less than
+// kSettleSeconds before it is listed is kept only for kSettleSeconds, then
+// read again.
+//
+// A new file that this layer links into a directory (CommitReplace) is added
+// to the directory's listing instead of dropping it, when the directory had
+// not changed since the listing; otherwise a folder that many workers write
+// into would be listed again for every file. Such a listing too is read
+// again kSettleSeconds after the first addition, as a change by another
+// program in the moment of the link could have been missed.
 class CListingCache
 {
 public:
@@ -130,26 +141,28 @@ public:
             return ReadMatches(host, name, matches);
         const Key key{st.st_dev, st.st_ino};
         const std::string upper = UpperName(name);
+        const Clock::time_point now = Clock::now();
+        Listing stale;   // an outdated listing, freed after the lock is let go
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             auto it = m_listings.find(key);
             if (it != m_listings.end())
             {
-                if (SameTimes(it->second, st))
+                if (SameTimes(it->second, st) && now < it->second.expires)
                 {
                     auto hit = it->second.names.find(upper);
                     if (hit != it->second.names.end())
                         matches = hit->second;
                     return true;
                 }
+                stale = std::move(it->second);
                 m_listings.erase(it);
             }
         }
-        if (!IsSettled(st))
-            return ReadMatches(host, name, matches);
         Listing listing;
         listing.mtime = st.st_mtim;
         listing.ctime = st.st_ctim;
+        listing.expires = IsSettled(st) ? Clock::time_point::max() : now + SettleTime();
         DIR* dir = ::opendir(host);
         if (dir == nullptr)
             return false;
@@ -164,11 +177,57 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_listings.size() >= kMaxDirectories)
             m_listings.clear();
-        m_listings[key] = std::move(listing);
+        std::swap(m_listings[key], listing);   // a listing stored meanwhile is freed after the lock
+        return true;
+    }
+
+    // Links the unnamed file fd as hostPath (LinkUnnamed) and adds the name
+    // to its directory's listing. Links into one directory are made one at a
+    // time (the host makes them so anyway), so that each sees the times the
+    // one before left.
+    bool LinkNew(int fd, const std::string& hostPath)
+    {
+        const size_t slash = hostPath.find_last_of('/');
+        const std::string directory =
+            slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : hostPath.substr(0, slash));
+        const std::string name = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+        struct stat before;
+        if (::stat(directory.c_str(), &before) != 0)
+            return LinkUnnamed(fd, hostPath);
+        const Key key{before.st_dev, before.st_ino};
+        std::lock_guard<std::mutex> linking(m_linkLocks[KeyHash()(key) % kLinkLocks]);
+        if (::stat(directory.c_str(), &before) != 0 || before.st_dev != key.dev || before.st_ino != key.ino)
+            return LinkUnnamed(fd, hostPath);
+        if (!LinkUnnamed(fd, hostPath))
+            return false;
+        struct stat after;
+        const bool known = ::stat(directory.c_str(), &after) == 0 && after.st_dev == key.dev && after.st_ino == key.ino;
+        Listing stale;   // freed after the lock is let go
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_listings.find(key);
+        if (it == m_listings.end())
+            return true;
+        if (known && SameTimes(it->second, after))
+            return true;   // listed again since the link, with the new name
+        if (!known || !SameTimes(it->second, before))
+        {
+            stale = std::move(it->second);
+            m_listings.erase(it);
+            return true;
+        }
+        Listing& listing = it->second;
+        std::vector<std::string>& named = listing.names[UpperName(name)];
+        named.insert(std::upper_bound(named.begin(), named.end(), name), name);
+        listing.mtime = after.st_mtim;
+        listing.ctime = after.st_ctim;
+        listing.expires = std::min(listing.expires, Clock::now() + SettleTime());
         return true;
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr size_t kLinkLocks = 64;   // directories hashed onto them
+
     struct Key
     {
         dev_t dev;
@@ -187,9 +246,11 @@ private:
     {
         timespec mtime{};
         timespec ctime{};
+        Clock::time_point expires;   // read again from then on
         std::unordered_map<std::string, std::vector<std::string>> names;   // upper-case name -> entries
     };
 
+    static Clock::duration SettleTime() noexcept { return std::chrono::seconds(s_settleSeconds.load()); }
     static bool SameTime(const timespec& a, const timespec& b) noexcept
     {
         return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -224,6 +285,7 @@ private:
 
     std::mutex m_mutex;
     std::unordered_map<Key, Listing, KeyHash> m_listings;
+    std::mutex m_linkLocks[kLinkLocks];
 };
 
 std::atomic<int> CListingCache::s_settleSeconds{CListingCache::kSettleSeconds};
@@ -389,6 +451,54 @@ int CreateTempNextTo(const std::string& hostTarget, std::string& tempPath)
     }
     errno = EEXIST;
     return -1;
+}
+
+// A new file without a name in the directory of hostTarget, to be linked
+// under its name once complete (LinkUnnamed); -1 where the host offers no
+// such files (then a named temporary file is used). The link goes through
+// /proc/self/fd, which needs no privilege; without /proc they are not used.
+int CreateUnnamedNextTo(const std::string& hostTarget)
+{
+#ifdef O_TMPFILE
+    static const bool usable = ::access("/proc/self/fd", X_OK) == 0;
+    if (!usable)
+        return -1;
+    const size_t slash = hostTarget.find_last_of('/');
+    const std::string dir =
+        slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : hostTarget.substr(0, slash));
+    return ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+#else
+    (void)hostTarget;
+    return -1;
+#endif
+}
+
+bool LinkUnnamed(int fd, const std::string& hostPath)
+{
+    char proc[48];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, proc, AT_FDCWD, hostPath.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Links an unnamed file under a fresh temporary name next to hostTarget.
+bool LinkUnnamedAsTemp(int fd, const std::string& hostTarget, std::string& tempPath)
+{
+    static std::atomic<unsigned> counter{0};
+    const size_t slash = hostTarget.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? std::string() : hostTarget.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? hostTarget : hostTarget.substr(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        char suffix[48];
+        std::snprintf(suffix, sizeof suffix, ".tmp%ld.u%u", static_cast<long>(::getpid()), counter.fetch_add(1));
+        tempPath = dir + "." + name + suffix;
+        if (LinkUnnamed(fd, tempPath))
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    tempPath.clear();
+    return false;
 }
 
 // A target that is a symbolic link is replaced where the link points.
@@ -869,7 +979,11 @@ bool CHostFileSystem::BeginReplace(const char* path, CHostReplaceFile& replace)
         return false;
     }
     replace.targetPath = ReplaceTarget(host);
-    const int fd = CreateTempNextTo(replace.targetPath, replace.tempPath);
+    int fd = -1;
+    if (::lstat(replace.targetPath.c_str(), &st) != 0 && errno == ENOENT)
+        fd = CreateUnnamedNextTo(replace.targetPath);
+    if (fd < 0)
+        fd = CreateTempNextTo(replace.targetPath, replace.tempPath);
     if (fd < 0)
     {
         SetLastError(errno);
@@ -880,7 +994,8 @@ bool CHostFileSystem::BeginReplace(const char* path, CHostReplaceFile& replace)
     {
         const int code = errno;
         ::close(fd);
-        ::unlink(replace.tempPath.c_str());
+        if (!replace.tempPath.empty())
+            ::unlink(replace.tempPath.c_str());
         SetLastError(code);
         return false;
     }
@@ -893,6 +1008,44 @@ bool CHostFileSystem::CommitReplace(CHostReplaceFile& replace)
     {
         SetLastError(EBADF);
         return false;
+    }
+    if (replace.tempPath.empty())
+    {
+        // An unnamed file: everything written out, then linked under the
+        // target's name; a target that appeared meanwhile is replaced
+        // through a temporary name, as an existing one would be.
+        bool ok = std::fflush(replace.file) == 0;
+        bool linked = false;
+        const int fd = ::fileno(replace.file);
+        if (ok)
+        {
+            linked = CListingCache::Get().LinkNew(fd, replace.targetPath);
+            if (!linked && errno == EEXIST)
+            {
+                std::string temp;
+                linked = LinkUnnamedAsTemp(fd, replace.targetPath, temp) &&
+                         ::rename(temp.c_str(), replace.targetPath.c_str()) == 0;
+                if (!linked && !temp.empty())
+                {
+                    const int code = errno;
+                    ::unlink(temp.c_str());
+                    errno = code;
+                }
+            }
+            ok = linked;
+        }
+        int code = ok ? 0 : errno;
+        if (std::fclose(replace.file) != 0 && ok)
+        {
+            // The data may not have reached the file: no target at all.
+            code = errno;
+            ok = false;
+            ::unlink(replace.targetPath.c_str());
+        }
+        replace.file = nullptr;
+        if (!ok)
+            SetLastError(code);
+        return ok;
     }
     const int closed = std::fclose(replace.file);
     replace.file = nullptr;

@@ -37,12 +37,17 @@ struct CHostDirEntry
     bool isLink = false;        // the entry itself is a symbolic link
 };
 
-// A file written under a temporary name and renamed over its target once it
-// is complete, so that a failed write never leaves a half-written target.
+// A file written beside its target and put in its place once it is
+// complete, so that a failed write never leaves a half-written target.
+// A target that exists is replaced through a temporary name and a rename. A
+// new target is written as a file without a name (where the host allows)
+// and linked under the target's name at the end: one change of the
+// directory instead of two, which matters when many workers write into one
+// folder, as every change of a directory waits for the one before.
 struct CHostReplaceFile
 {
     std::FILE* file = nullptr;
-    std::string tempPath;       // host path of the temporary file
+    std::string tempPath;       // host path of the temporary file; empty for a file without a name
     std::string targetPath;     // host path that the file replaces
 };
 
@@ -72,8 +77,10 @@ public:
     // drive or a network path.
     static bool ToHostPath(const char* path, std::string& hostPath, bool resolveCase = true);
     // Case lookups keep each directory's listing until the directory changes
-    // (its change or modification time moves). A directory changed less than
-    // this many seconds before its listing is not kept, as a coarse time
+    // (its change or modification time moves); a new file this layer puts
+    // in place (CommitReplace) is added to the listing instead. The listing
+    // of a directory changed less than this many seconds before it was read,
+    // or added to, is read again after this many seconds, as a coarse time
     // stamp could miss a change right after it; a negative value restores
     // the default (2).
     static void SetListingSettleSeconds(int seconds) noexcept;

@@ -220,20 +220,41 @@ int CTorvaHyperModel::FindPathPlace(const CStdPath& path) const
 
 int CTorvaHyperModel::AddModel(CTorvaModel& model, const CStdPath& sourcePath)
 {
+    return RegisterModel(model, sourcePath, nullptr);
+}
+
+int CTorvaHyperModel::AddTakenModel(CTorvaModel* pModel, const CStdPath& sourcePath)
+{
+    if (pModel == nullptr)
+    {
+        strError.Format("No model for '%s'!", sourcePath.GetPath().GetString());
+        return -1;
+    }
+    return RegisterModel(*pModel, sourcePath, pModel);
+}
+
+int CTorvaHyperModel::RegisterModel(CTorvaModel& model, const CStdPath& sourcePath, CTorvaModel* pOwned)
+{
+    // A model handed over is deleted on every path that does not keep it.
+    auto drop = [pOwned](int id) {
+        if (pOwned != nullptr)
+            pOwned->DeleteModel(pOwned);
+        return id;
+    };
     if (model.GetLanguageIndex() == -1)
     {
         strError.Format("Model '%s' has no language!", sourcePath.GetPath().GetString());
-        return -1;
+        return drop(-1);
     }
     CStdPath modelPath;
     if (!MakeModelPath(sourcePath, modelPath))
-        return -1;
+        return drop(-1);
     int place = FindPathPlace(modelPath);
     if (place >= 0)
     {
         // Registered before: one id per path keeps the per-model lists in
         // step with the path list.
-        return aiPathIndex[place];
+        return drop(aiPathIndex[place]);
     }
     place = ~place;
 
@@ -245,13 +266,13 @@ int CTorvaHyperModel::AddModel(CTorvaModel& model, const CStdPath& sourcePath)
     aiPathIndex.InsertAt(place, id);
     anObjects.Add(model.GetObjectCount());
     aiOffset.Add(id == 0 ? 0 : aiOffset[id - 1] + anObjects[id - 1]);
-    CTorvaModel* pClone = model.Clone();
-    apModel.Add(pClone);
-    abChanged.Add(true);    // the clone is not yet in its model file
-    pClone->SetModelId(id);
-    aidModelLanguage.Add(mgrLanguage.GetLanguageId(model.GetLanguageIndex()));
+    CTorvaModel* pStored = pOwned != nullptr ? pOwned : model.Clone();
+    apModel.Add(pStored);
+    abChanged.Add(true);    // the stored model is not yet in its model file
+    pStored->SetModelId(id);
+    aidModelLanguage.Add(mgrLanguage.GetLanguageId(pStored->GetLanguageIndex()));
     abKeepLoaded.Add(false);
-    abSelected.Add(model.IsSelected());
+    abSelected.Add(pStored->IsSelected());
     UpdateSymbolMap(id);
     UpdateValueMap(id);
     MergeModelNodes(id);

@@ -104,6 +104,10 @@ public:
     // registered before for the same path, or -1 (no language, or a path
     // that leaves the workspace directory).
     virtual int AddModel(CTorvaModel& model, const CStdPath& sourcePath);
+    // AddModel for a model the caller built for the workspace: the model
+    // itself is registered, without a clone. The workspace owns it in every
+    // case: it is deleted when the path was registered before or on failure.
+    virtual int AddTakenModel(CTorvaModel* pModel, const CStdPath& sourcePath);
     // Registers an empty model of the language for the file; -1 without a
     // language.
     virtual int AddModelFile(int languageId, const CStdPath& sourcePath);
@@ -261,6 +265,9 @@ protected:
     // The model path of a source path; false (error set) when it would leave
     // the workspace directory.
     bool MakeModelPath(const CStdPath& sourcePath, CStdPath& modelPath);
+    // AddModel and AddTakenModel: registers pOwned itself when given (and
+    // deletes it when it is not kept), a clone of model otherwise.
+    int RegisterModel(CTorvaModel& model, const CStdPath& sourcePath, CTorvaModel* pOwned);
     // A relative path that stays below its base: no drive, no root, no ".."
     // step that climbs above the start.
     static bool StaysInside(const CStdPath& relative);

@@ -130,6 +130,14 @@ int CLangHyperModel::AddModel(CTorvaModel& model, const CStdPath& sourcePath)
     return id;
 }
 
+int CLangHyperModel::AddTakenModel(CTorvaModel* pModel, const CStdPath& sourcePath)
+{
+    const int id = CTorvaHyperModel::AddTakenModel(pModel, sourcePath);
+    if (id != -1)
+        ApplyMdlToModel(id);
+    return id;
+}
+
 bool CLangHyperModel::LoadModel(int id, bool refresh)
 {
     if (!CTorvaHyperModel::LoadModel(id, refresh))

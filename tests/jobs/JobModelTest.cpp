@@ -242,3 +242,22 @@ TEST_F(JobModelTest, XmlModelsAreLinkedToEachOtherByTheirSymbols)
     EXPECT_EQ(down[0].GetModelId(), 0);
     EXPECT_EQ(down[0].GetObjectId(), reference);
 }
+
+// Each step a model reports writes the next numbered file with the model's
+// report and dump; a step name cannot lead out of the folder.
+TEST_F(JobModelTest, TheStepLogWritesOneNumberedFilePerStep)
+{
+    CLangModel model;
+    model.Init(CStdString("PROG.cbl"));
+    model.SetLanguageIndex(0);
+    model.CreateScope(-1, 0);
+    const CStdPath dir = project.Dir("Logging") + CStdPath("Modelling\\PROG.cbl\\", true);
+    ASSERT_TRUE(CStdPath(dir).CreateDir());
+    model.SetLogSink(CLogWriter(&model, dir));
+    model.GetLogSink()("Build");
+    model.GetLogSink()("..\\up/and:away");
+    EXPECT_TRUE(project.Exists("Logging/Modelling/PROG.cbl/000 - Build.txt"));
+    EXPECT_TRUE(project.Exists("Logging/Modelling/PROG.cbl/001 - .._up_and_away.txt"));
+    EXPECT_EQ(project.Read("Logging/Modelling/PROG.cbl/000 - Build.txt"), model.CheckConsistency(-1).Str());
+    EXPECT_FALSE(project.Exists("Logging/Modelling/up"));
+}

@@ -225,3 +225,43 @@ TEST_F(JobPreprocessTest, MissingGrammarFailsTheJob)
     EXPECT_EQ(job.Run(), KIVJOB_ERROR);
     EXPECT_TRUE(Has(jobtest::Messages(), "Preprocessor creation failed ('x.xml')!")) << jobtest::Messages();
 }
+
+// The settings taken from an array option: one property per element, named
+// by one sub-option and valued by the other, the last of equal names winning.
+TEST_F(JobPreprocessTest, SettingsComeFromTheElementsOfAnArrayOption)
+{
+    const CKivOptionPath defines = project.AddGroup("\\", "Defines", true);
+    ASSERT_FALSE(defines.IsEmpty());
+    for (const char* name : {"Name", "Value"})
+    {
+        CKivOption option;
+        option.SetString(name, "");
+        ASSERT_FALSE(project.AddOption(defines, option, false).IsEmpty()) << name;
+    }
+    const char* const elements[][2] = {{"LEVEL", "2"}, {"MODE", "batch"}, {"LEVEL", "3"}};
+    project.SetArrayCount(defines, 3);
+    for (int i = 0; i < 3; ++i)
+    {
+        project.SetStringOption(defines.WithArrayIndex(i) + CKivOptionPath("Name"), elements[i][0]);
+        project.SetStringOption(defines.WithArrayIndex(i) + CKivOptionPath("Value"), elements[i][1]);
+    }
+    CJobPreprocess job(1);
+    ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
+    CStdPropValueTable earlier;
+    earlier.SetValue("OLD", "x");
+    job.SetSettings(earlier);
+    job.SetSettings(defines, "Name", "Value");
+    const CStdPropValueTable& settings = job.GetSettings();
+    ASSERT_EQ(settings.GetCount(), 2);
+    CStdString name, value;
+    ASSERT_TRUE(settings.GetAt(0, name, value));
+    EXPECT_EQ(name, "LEVEL");
+    EXPECT_EQ(value, "3");
+    ASSERT_TRUE(settings.GetAt(1, name, value));
+    EXPECT_EQ(name, "MODE");
+    EXPECT_EQ(value, "batch");
+
+    project.SetArrayCount(defines, 0);
+    job.SetSettings(defines, "Name", "Value");
+    EXPECT_EQ(job.GetSettings().GetCount(), 0);
+}

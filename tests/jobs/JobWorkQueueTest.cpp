@@ -172,3 +172,59 @@ TEST_F(JobWorkQueueTest, GetThreadOutsideTheWorkersGivesThePrototype)
     EXPECT_EQ(queue.nNextIndex, 0);
     EXPECT_NE(queue.pPrototype, nullptr);   // the prototype stays
 }
+
+namespace {
+
+// Records each item with the index TakeNext gives for it.
+class CIndexThread : public CStdThread
+{
+public:
+    SJobWorkQueue* pQueue = nullptr;
+    std::vector<std::pair<std::string, int>>* pTaken = nullptr;
+    CStdThread* Clone() const override
+    {
+        auto* p = new CIndexThread();
+        p->pQueue = pQueue;
+        p->pTaken = pTaken;
+        return p;
+    }
+    uint32_t Run() override
+    {
+        CStdPath item;
+        int index = -1;
+        while (pQueue->TakeNext(item, &index))
+            pTaken->emplace_back(item.GetPath().Str(), index);
+        return 1;
+    }
+};
+
+} // namespace
+
+TEST_F(JobWorkQueueTest, SpreadItemsAreTakenFolderByFolderInTurnWithTheirListIndex)
+{
+    CStdArray<CStdPath> items;
+    for (const char* path : {"\\a\\1", "\\a\\2", "\\b\\1", "\\a\\3", "\\c\\1", "\\b\\2", "\\1"})
+        items.Add(CStdPath(path));
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"\\a\\1", 0}, {"\\b\\1", 2}, {"\\c\\1", 4}, {"\\1", 6}, {"\\a\\2", 1}, {"\\b\\2", 5}, {"\\a\\3", 3}};
+    for (bool bSpread : {false, true})
+    {
+        SCOPED_TRACE(bSpread);
+        std::vector<std::pair<std::string, int>> taken;
+        SJobWorkQueue queue;
+        queue.bSpreadFolders = bSpread;
+        CIndexThread prototype;
+        prototype.pQueue = &queue;
+        prototype.pTaken = &taken;
+        CStdString error;
+        ASSERT_EQ(queue.Run(job, prototype, 1, items, error), 1);
+        ASSERT_EQ(taken.size(), expected.size());
+        for (size_t i = 0; i < taken.size(); ++i)
+        {
+            if (bSpread)
+                EXPECT_EQ(taken[i], expected[i]) << i;
+            else
+                EXPECT_EQ(taken[i], std::make_pair(items[static_cast<int>(i)].GetPath().Str(), static_cast<int>(i)));
+        }
+    }
+}

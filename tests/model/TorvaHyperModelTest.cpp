@@ -89,6 +89,55 @@ TEST(HyperModel, RegisteringAPathTwiceGivesTheFirstIdAndKeepsTheListsInStep)
     EXPECT_EQ(ws.hm.GetModel(2).GetModelId(), 2);
 }
 
+namespace {
+
+// A model that counts its deletions.
+class CCountedModel : public CVocabularyModel
+{
+public:
+    static int s_deleted;
+    ~CCountedModel() override { ++s_deleted; }
+};
+int CCountedModel::s_deleted = 0;
+
+} // namespace
+
+// A model handed over is registered itself and written as a registered
+// clone would be; one the workspace does not keep is deleted.
+TEST(HyperModel, AHandedOverModelIsRegisteredWithoutACopy)
+{
+    SWorkspace cloned;
+    SWorkspace ws;
+    ASSERT_EQ(cloned.Add("A.cbl", 2), 0);
+    ASSERT_EQ(ws.Add("A.cbl", 2), 0);
+    CVocabularyModel original;
+    FillModel(original, "B.cbl", 0, 4);
+    ASSERT_EQ(cloned.hm.AddModel(original, cloned.Source("B.cbl")), 1);
+    auto* pTaken = new CCountedModel;
+    FillModel(*pTaken, "B.cbl", 0, 4);
+    ASSERT_EQ(ws.hm.AddTakenModel(pTaken, ws.Source("B.cbl")), 1);
+    EXPECT_EQ(&ws.hm.GetModel(1), pTaken);
+    EXPECT_EQ(ws.hm.GetObjectOffset(1), 2);
+    ASSERT_TRUE(cloned.hm.SaveModel(1));
+    ASSERT_TRUE(ws.hm.SaveModel(1));
+    const std::string expected = modeltest::ReadBytes((cloned.dir / "B.cbl.mod").string());
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(expected, modeltest::ReadBytes((ws.dir / "B.cbl.mod").string()));
+
+    CCountedModel::s_deleted = 0;
+    auto* pAgain = new CCountedModel;
+    FillModel(*pAgain, ws.dir.File("b.CBL").Str(), 0, 9);
+    EXPECT_EQ(ws.hm.AddTakenModel(pAgain, ws.Source("b.CBL")), 1) << "registered before";
+    EXPECT_EQ(CCountedModel::s_deleted, 1);
+    auto* pOutside = new CCountedModel;
+    FillModel(*pOutside, "x", 0, 1);
+    EXPECT_EQ(ws.hm.AddTakenModel(pOutside, CStdPath("..\\..\\EVIL.cbl")), -1);
+    EXPECT_EQ(CCountedModel::s_deleted, 2);
+    EXPECT_EQ(ws.hm.AddTakenModel(nullptr, ws.Source("C.cbl")), -1);
+    EXPECT_EQ(ws.hm.GetModelCount(), 2);
+    EXPECT_EQ(ws.hm.GetObjectCount(1), 4);
+}
+
 TEST(HyperModel, ModelPathsThatLeaveTheWorkspaceAreRefused)
 {
     TempDir outside;

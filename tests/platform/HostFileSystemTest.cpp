@@ -173,6 +173,46 @@ TEST_F(HostFileSystemTest, CaseLookupsFollowChangesOfTheDirectory)
     EXPECT_EQ(Host("copy/REC1.TXT"), lookUp("COPY/REC1.TXT"));
 }
 
+// A new file put in place by a replacement joins the kept listing of its
+// folder; a change by anyone else still makes the folder listed again.
+TEST_F(HostFileSystemTest, CaseLookupsSeeReplacementsAndOtherChanges)
+{
+    struct Restore
+    {
+        ~Restore() { CHostFileSystem::SetListingSettleSeconds(-1); }
+    } restore;
+    CHostFileSystem::SetListingSettleSeconds(60);   // every listing kept
+    const auto pause = [] { usleep(30 * 1000); };
+    const auto lookUp = [&](const std::string& name) {
+        std::string host;
+        EXPECT_TRUE(CHostFileSystem::ToHostPath((m_root + "/" + name).c_str(), host));
+        return host;
+    };
+    const auto replace = [&](const std::string& name) {
+        CHostReplaceFile file;
+        ASSERT_TRUE(CHostFileSystem::BeginReplace((m_root + "/" + name).c_str(), file));
+        ASSERT_TRUE(CHostFileSystem::CommitReplace(file)) << CHostFileSystem::GetLastErrorText();
+    };
+    MakeDir("Out");
+    EXPECT_EQ(Host("Out/A.TXT"), lookUp("OUT/A.TXT")) << "listed, not there";
+    replace("Out/a.txt");
+    EXPECT_EQ(Host("Out/a.txt"), lookUp("OUT/A.TXT")) << "added to the listing";
+    replace("OUT/B.txt");
+    replace("out/b.TXT");
+    EXPECT_EQ(Host("Out/B.txt"), lookUp("OUT/B.TXT")) << "the second replaced the first";
+    pause();
+    MakeFile("Out/Other.txt");
+    pause();
+    replace("OUT/C.TXT");
+    EXPECT_EQ(Host("Out/Other.txt"), lookUp("OUT/OTHER.TXT")) << "created by another writer before the link";
+    pause();
+    ASSERT_EQ(0, std::remove(Host("Out/a.txt").c_str()));
+    EXPECT_EQ(Host("Out/A.TXT"), lookUp("OUT/A.TXT")) << "removed by another writer";
+    std::vector<CHostDirEntry> found;
+    EXPECT_EQ(0, CHostFileSystem::FindEntries(Host("Out/*").c_str(), found));
+    EXPECT_EQ(3u, found.size()) << "B.txt, C.TXT, Other.txt";
+}
+
 TEST_F(HostFileSystemTest, AnExactNameWinsAndAmbiguityIsNoted)
 {
     MakeFile("Ab.txt", "1");
@@ -281,6 +321,78 @@ TEST_F(HostFileSystemTest, RenameCopyAndMove)
     EXPECT_TRUE(CHostFileSystem::IsReadOnly(Host("e.txt").c_str()));
     EXPECT_TRUE(CHostFileSystem::SetReadOnly(Host("e.txt").c_str(), false));
     EXPECT_FALSE(CHostFileSystem::IsReadOnly(Host("e.txt").c_str()));
+}
+
+// Every way a replacement ends: the target holds the whole new text or is as
+// it was, and no temporary file is left beside it.
+TEST_F(HostFileSystemTest, ReplacementsLeaveTheWholeFileOrNone)
+{
+    auto write = [](CHostReplaceFile& replace, const std::string& text) {
+        return std::fwrite(text.data(), 1, text.size(), replace.file) == text.size();
+    };
+    auto entries = [this] {
+        std::vector<CHostDirEntry> found;
+        EXPECT_EQ(0, CHostFileSystem::FindEntries(Host("*").c_str(), found));
+        std::string names;
+        for (const CHostDirEntry& e : found)
+            names += e.name + ";";
+        return names;
+    };
+    const mode_t mask = umask(022);
+    CHostReplaceFile replace;
+
+    // A new file appears only when committed, with the permissions a
+    // created file gets.
+    ASSERT_TRUE(CHostFileSystem::BeginReplace(Host("new.txt").c_str(), replace));
+    ASSERT_TRUE(write(replace, "new text"));
+    EXPECT_NE(0, access(Host("new.txt").c_str(), F_OK)) << "visible before it is complete";
+    ASSERT_TRUE(CHostFileSystem::CommitReplace(replace)) << CHostFileSystem::GetLastErrorText();
+    EXPECT_EQ("new text", migrix_test::ReadBytes<std::string>(Host("new.txt")));
+    struct stat st;
+    ASSERT_EQ(0, stat(Host("new.txt").c_str(), &st));
+    EXPECT_EQ(0644u, st.st_mode & 0777u);
+
+    // An existing file keeps its permissions; it is found without regard to case.
+    ASSERT_EQ(0, chmod(Host("new.txt").c_str(), 0600));
+    ASSERT_TRUE(CHostFileSystem::BeginReplace(Host("NEW.TXT").c_str(), replace));
+    ASSERT_TRUE(write(replace, "second"));
+    EXPECT_EQ("new text", migrix_test::ReadBytes<std::string>(Host("new.txt")));
+    ASSERT_TRUE(CHostFileSystem::CommitReplace(replace));
+    EXPECT_EQ("second", migrix_test::ReadBytes<std::string>(Host("new.txt")));
+    ASSERT_EQ(0, stat(Host("new.txt").c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777u);
+
+    // A target that another writer created meanwhile is replaced, not refused.
+    ASSERT_TRUE(CHostFileSystem::BeginReplace(Host("race.txt").c_str(), replace));
+    ASSERT_TRUE(write(replace, "ours"));
+    MakeFile("race.txt", "theirs");
+    ASSERT_TRUE(CHostFileSystem::CommitReplace(replace)) << CHostFileSystem::GetLastErrorText();
+    EXPECT_EQ("ours", migrix_test::ReadBytes<std::string>(Host("race.txt")));
+
+    // An abandoned replacement leaves nothing, new or old.
+    ASSERT_TRUE(CHostFileSystem::BeginReplace(Host("gone.txt").c_str(), replace));
+    ASSERT_TRUE(write(replace, "half"));
+    CHostFileSystem::AbortReplace(replace);
+    ASSERT_TRUE(CHostFileSystem::BeginReplace(Host("race.txt").c_str(), replace));
+    ASSERT_TRUE(write(replace, "half"));
+    CHostFileSystem::AbortReplace(replace);
+    EXPECT_EQ("ours", migrix_test::ReadBytes<std::string>(Host("race.txt")));
+
+    // A link is replaced where it points; a directory is no target.
+    ASSERT_EQ(0, symlink(Host("race.txt").c_str(), Host("link.txt").c_str()));
+    ASSERT_TRUE(CHostFileSystem::BeginReplace(Host("link.txt").c_str(), replace));
+    ASSERT_TRUE(write(replace, "through the link"));
+    ASSERT_TRUE(CHostFileSystem::CommitReplace(replace));
+    EXPECT_EQ("through the link", migrix_test::ReadBytes<std::string>(Host("race.txt")));
+    EXPECT_EQ(0, lstat(Host("link.txt").c_str(), &st));
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    MakeDir("sub");
+    EXPECT_FALSE(CHostFileSystem::BeginReplace(Host("sub").c_str(), replace));
+    EXPECT_EQ(EISDIR, CHostFileSystem::GetLastError());
+    EXPECT_FALSE(CHostFileSystem::BeginReplace(Host("no/such.txt").c_str(), replace));
+
+    EXPECT_EQ("link.txt;new.txt;race.txt;sub;", entries());
+    umask(mask);
 }
 
 } // namespace

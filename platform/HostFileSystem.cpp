@@ -114,9 +114,12 @@ bool LinkUnnamed(int fd, const std::string& hostPath);
 // A new file that this layer links into a directory (CommitReplace) is added
 // to the directory's listing instead of dropping it, when the directory had
 // not changed since the listing; otherwise a folder that many workers write
-// into would be listed again for every file. Such a listing too is read
-// again kSettleSeconds after the first addition, as a change by another
-// program in the moment of the link could have been missed.
+// into would be listed again for every file. Links into one directory are
+// not made one at a time: while any is under way the listing is trusted
+// whatever the times say, and the last to end gives it the directory's
+// times. Such a listing too is read again kSettleSeconds after the first
+// link, as a change by another program while links were under way could
+// have been missed.
 class CListingCache
 {
 public:
@@ -148,7 +151,9 @@ public:
             auto it = m_listings.find(key);
             if (it != m_listings.end())
             {
-                if (SameTimes(it->second, st) && now < it->second.expires)
+                // While links of ours are under way the times move with
+                // them, and the names are added by the links.
+                if ((IsLinking(key) || SameTimes(it->second, st)) && now < it->second.expires)
                 {
                     auto hit = it->second.names.find(upper);
                     if (hit != it->second.names.end())
@@ -158,23 +163,44 @@ public:
                 stale = std::move(it->second);
                 m_listings.erase(it);
             }
+            ++m_links[key].readers;   // links ending from now on are noted for this listing
         }
         Listing listing;
         listing.mtime = st.st_mtim;
         listing.ctime = st.st_ctim;
         listing.expires = IsSettled(st) ? Clock::time_point::max() : now + SettleTime();
         DIR* dir = ::opendir(host);
+        if (dir != nullptr)
+        {
+            while (const dirent* entry = ::readdir(dir))
+                listing.names[UpperName(entry->d_name)].emplace_back(entry->d_name);
+            ::closedir(dir);
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // Links of ours that ended while the directory was read, or are
+        // still under way, may be missing from what was read: their names
+        // are added.
+        Links& links = m_links[key];
+        if (!links.ended.empty() || !links.underWay.empty())
+            listing.expires = std::min(listing.expires, now + SettleTime());
+        for (const std::vector<std::string>* pNames : {&links.ended, &links.underWay})
+        {
+            for (const std::string& added : *pNames)
+                AddName(listing, added);
+        }
+        if (--links.readers == 0)
+        {
+            links.ended.clear();
+            if (links.underWay.empty())
+                m_links.erase(key);
+        }
         if (dir == nullptr)
             return false;
-        while (const dirent* entry = ::readdir(dir))
-            listing.names[UpperName(entry->d_name)].emplace_back(entry->d_name);
-        ::closedir(dir);
         for (auto& named : listing.names)
             std::sort(named.second.begin(), named.second.end());
         auto hit = listing.names.find(upper);
         if (hit != listing.names.end())
             matches = hit->second;
-        std::lock_guard<std::mutex> lock(m_mutex);
         if (m_listings.size() >= kMaxDirectories)
             m_listings.clear();
         std::swap(m_listings[key], listing);   // a listing stored meanwhile is freed after the lock
@@ -182,9 +208,12 @@ public:
     }
 
     // Links the unnamed file fd as hostPath (LinkUnnamed) and adds the name
-    // to its directory's listing. Links into one directory are made one at a
-    // time (the host makes them so anyway), so that each sees the times the
-    // one before left.
+    // to its directory's listing. Links into one directory run side by side:
+    // a listing that matched the directory when the first of them began
+    // stays trusted while any is under way (each adds its name), and takes
+    // the directory's times when the last has ended. A change by another
+    // program meanwhile is seen once the listing expires, kSettleSeconds
+    // after the first link.
     bool LinkNew(int fd, const std::string& hostPath)
     {
         const size_t slash = hostPath.find_last_of('/');
@@ -195,38 +224,39 @@ public:
         if (::stat(directory.c_str(), &before) != 0)
             return LinkUnnamed(fd, hostPath);
         const Key key{before.st_dev, before.st_ino};
-        std::lock_guard<std::mutex> linking(m_linkLocks[KeyHash()(key) % kLinkLocks]);
-        if (::stat(directory.c_str(), &before) != 0 || before.st_dev != key.dev || before.st_ino != key.ino)
-            return LinkUnnamed(fd, hostPath);
-        if (!LinkUnnamed(fd, hostPath))
-            return false;
-        struct stat after;
-        const bool known = ::stat(directory.c_str(), &after) == 0 && after.st_dev == key.dev && after.st_ino == key.ino;
-        Listing stale;   // freed after the lock is let go
-        std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = m_listings.find(key);
-        if (it == m_listings.end())
-            return true;
-        if (known && SameTimes(it->second, after))
-            return true;   // listed again since the link, with the new name
-        if (!known || !SameTimes(it->second, before))
+        BeginLink(key, before, name);
+        const bool linked = LinkUnnamed(fd, hostPath);
+        const int code = errno;
+        if (EndLink(key, name, linked))
         {
-            stale = std::move(it->second);
-            m_listings.erase(it);
-            return true;
+            // The last link under way: the listing takes the times the
+            // directory has now.
+            struct stat after;
+            const bool known =
+                ::stat(directory.c_str(), &after) == 0 && after.st_dev == key.dev && after.st_ino == key.ino;
+            Listing stale;   // freed after the lock is let go
+            std::lock_guard<std::mutex> lock(m_mutex);
+            auto it = m_listings.find(key);
+            if (it != m_listings.end() && !IsLinking(key))
+            {
+                if (known)
+                {
+                    it->second.mtime = after.st_mtim;
+                    it->second.ctime = after.st_ctim;
+                }
+                else
+                {
+                    stale = std::move(it->second);
+                    m_listings.erase(it);
+                }
+            }
         }
-        Listing& listing = it->second;
-        std::vector<std::string>& named = listing.names[UpperName(name)];
-        named.insert(std::upper_bound(named.begin(), named.end(), name), name);
-        listing.mtime = after.st_mtim;
-        listing.ctime = after.st_ctim;
-        listing.expires = std::min(listing.expires, Clock::now() + SettleTime());
-        return true;
+        errno = code;
+        return linked;
     }
 
 private:
     using Clock = std::chrono::steady_clock;
-    static constexpr size_t kLinkLocks = 64;   // directories hashed onto them
 
     struct Key
     {
@@ -249,6 +279,85 @@ private:
         Clock::time_point expires;   // read again from then on
         std::unordered_map<std::string, std::vector<std::string>> names;   // upper-case name -> entries
     };
+
+    // Links of ours into one directory: those under way, and those ended
+    // while the directory was being listed.
+    struct Links
+    {
+        std::vector<std::string> underWay;
+        std::vector<std::string> ended;   // kept while readers > 0
+        int readers = 0;                  // listings of the directory being read
+    };
+
+    bool IsLinking(const Key& key) const
+    {
+        auto it = m_links.find(key);
+        return it != m_links.end() && !it->second.underWay.empty();
+    }
+
+    static void AddName(Listing& listing, const std::string& name)
+    {
+        std::vector<std::string>& named = listing.names[UpperName(name)];
+        const auto place = std::lower_bound(named.begin(), named.end(), name);
+        if (place == named.end() || *place != name)
+            named.insert(place, name);
+    }
+
+    // Notes a link under way; a listing that no longer matches the directory
+    // (with no link of ours under way to explain it) is dropped.
+    void BeginLink(const Key& key, const struct stat& before, const std::string& name)
+    {
+        Listing stale;   // freed after the lock is let go
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Links& links = m_links[key];
+        auto it = m_listings.find(key);
+        if (it != m_listings.end())
+        {
+            if (links.underWay.empty() && !SameTimes(it->second, before))
+            {
+                stale = std::move(it->second);
+                m_listings.erase(it);
+            }
+            else
+            {
+                it->second.expires = std::min(it->second.expires, Clock::now() + SettleTime());
+            }
+        }
+        links.underWay.push_back(name);
+    }
+
+    // Ends a link noted by BeginLink: its name joins the listing (one
+    // failed drops it); true when no other link is under way and there is
+    // a listing to take the directory's times.
+    bool EndLink(const Key& key, const std::string& name, bool bLinked)
+    {
+        Listing stale;   // freed after the lock is let go
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Links& links = m_links[key];
+        auto mine = std::find(links.underWay.begin(), links.underWay.end(), name);
+        if (mine != links.underWay.end())
+            links.underWay.erase(mine);
+        if (bLinked && links.readers > 0)
+            links.ended.push_back(name);
+        auto it = m_listings.find(key);
+        if (it != m_listings.end())
+        {
+            if (bLinked)
+            {
+                AddName(it->second, name);
+            }
+            else
+            {
+                stale = std::move(it->second);
+                m_listings.erase(it);
+                it = m_listings.end();
+            }
+        }
+        const bool bLast = links.underWay.empty();
+        if (bLast && links.readers == 0)
+            m_links.erase(key);
+        return bLast && it != m_listings.end();
+    }
 
     static Clock::duration SettleTime() noexcept { return std::chrono::seconds(s_settleSeconds.load()); }
     static bool SameTime(const timespec& a, const timespec& b) noexcept
@@ -285,7 +394,7 @@ private:
 
     std::mutex m_mutex;
     std::unordered_map<Key, Listing, KeyHash> m_listings;
-    std::mutex m_linkLocks[kLinkLocks];
+    std::unordered_map<Key, Links, KeyHash> m_links;
 };
 
 std::atomic<int> CListingCache::s_settleSeconds{CListingCache::kSettleSeconds};

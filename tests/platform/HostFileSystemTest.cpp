@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -393,6 +394,61 @@ TEST_F(HostFileSystemTest, ReplacementsLeaveTheWholeFileOrNone)
 
     EXPECT_EQ("link.txt;new.txt;race.txt;sub;", entries());
     umask(mask);
+}
+
+// Workers putting new files into one folder side by side, each looking up
+// its earlier files in another case meanwhile: every lookup finds the file,
+// and once all are done a change by anyone else is seen again.
+TEST_F(HostFileSystemTest, ConcurrencyOfReplacementsIntoOneFolder)
+{
+    struct Restore
+    {
+        ~Restore() { CHostFileSystem::SetListingSettleSeconds(-1); }
+    } restore;
+    CHostFileSystem::SetListingSettleSeconds(60);   // every listing kept
+    const auto lookUp = [&](const std::string& name) {
+        std::string host;
+        EXPECT_TRUE(CHostFileSystem::ToHostPath((m_root + "/" + name).c_str(), host));
+        return host;
+    };
+    MakeDir("Out");
+    usleep(30 * 1000);
+    EXPECT_EQ(Host("Out/NONE.TXT"), lookUp("OUT/NONE.TXT")) << "listed before the workers start";
+    constexpr int kWorkers = 8;
+    constexpr int kFiles = 40;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kWorkers; ++t)
+    {
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < kFiles; ++i)
+            {
+                const std::string name = "T" + std::to_string(t) + "_" + std::to_string(i) + ".txt";
+                CHostReplaceFile file;
+                if (!CHostFileSystem::BeginReplace(Host("OUT/" + name).c_str(), file))
+                {
+                    ADD_FAILURE() << name;
+                    return;
+                }
+                std::fputs(name.c_str(), file.file);
+                EXPECT_TRUE(CHostFileSystem::CommitReplace(file)) << name;
+                const std::string earlier = "t" + std::to_string(t) + "_" + std::to_string(i / 2) + ".TXT";
+                EXPECT_EQ(Host("Out/T" + std::to_string(t) + "_" + std::to_string(i / 2) + ".txt"),
+                          lookUp("OUT/" + earlier));
+            }
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    std::vector<CHostDirEntry> found;
+    EXPECT_EQ(0, CHostFileSystem::FindEntries(Host("Out/*").c_str(), found));
+    EXPECT_EQ(static_cast<size_t>(kWorkers * kFiles), found.size());
+    for (int t = 0; t < kWorkers; ++t)
+        EXPECT_EQ(Host("Out/T" + std::to_string(t) + "_39.txt"), lookUp("out/t" + std::to_string(t) + "_39.TXT"));
+    usleep(30 * 1000);
+    ASSERT_EQ(0, std::remove(Host("Out/T3_7.txt").c_str()));
+    MakeFile("Out/Late.txt");
+    EXPECT_EQ(Host("Out/T3_7.TXT"), lookUp("OUT/T3_7.TXT")) << "removed by another writer";
+    EXPECT_EQ(Host("Out/Late.txt"), lookUp("OUT/LATE.TXT")) << "created by another writer";
 }
 
 } // namespace

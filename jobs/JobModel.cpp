@@ -9,6 +9,7 @@
 #include "base/StdTextFile.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -256,7 +257,7 @@ bool CJobModelThread::ParseRecovering(const CLangLanguage& language, const CStdP
 void CJobModelThread::Commit(const CLangModel* pModel)
 {
     if (m_pJob != nullptr)
-        m_pJob->CommitModel(pModel, m_nItem);
+        m_pJob->CommitModel(pModel, m_nItem, GetThreadNr());
 }
 
 bool CJobModelThread::CheckConsistency()
@@ -515,7 +516,7 @@ int CJobModel::Execute()
     // found the workspace free, and files not yet written.
     if (!store.IsCancelRequested())
         RegisterReady(true);
-    WriteQueued();
+    WriteQueued(kEveryWorker);
     if (!error.IsEmpty())
         store.Error("%s", error.GetString());
     for (int i = 0; i < queue.GetWorkerCount(); ++i)
@@ -544,12 +545,13 @@ int CJobModel::Execute()
     return KIVJOB_SUCCESS;
 }
 
-void CJobModel::CommitModel(const CLangModel* pModel, int nItem)
+void CJobModel::CommitModel(const CLangModel* pModel, int nItem, int nWorker)
 {
     // The copy and everything that depends only on the model (its name, its
     // index map, its file's folder) are made by the calling worker; only the
     // registration needs the workspace.
     SPendingModel pending;
+    pending.nWorker = nWorker;
     if (pModel != nullptr)
     {
         pending.pModel = static_cast<CLangModel*>(pModel->Clone());
@@ -563,7 +565,7 @@ void CJobModel::CommitModel(const CLangModel* pModel, int nItem)
         m_pending[nItem] = pending;
     }
     RegisterReady(false);
-    WriteQueued();
+    WriteQueued(nWorker);
 }
 
 void CJobModel::RegisterReady(bool bWait)
@@ -603,8 +605,12 @@ void CJobModel::RegisterReady(bool bWait)
             if (!writes.empty())
             {
                 std::lock_guard<std::mutex> lock(m_pendingLock);
+                std::vector<SModelWrite>& queued = m_writes[next.nWorker];
                 for (SModelWrite& write : writes)
-                    m_writes.push_back(std::move(write));
+                {
+                    write.nWorker = next.nWorker;
+                    queued.push_back(std::move(write));
+                }
             }
         }
         workspace.unlock();
@@ -614,12 +620,26 @@ void CJobModel::RegisterReady(bool bWait)
     }
 }
 
-void CJobModel::WriteQueued()
+void CJobModel::WriteQueued(int nWorker)
 {
     std::vector<SModelWrite> writes;
     {
         std::lock_guard<std::mutex> lock(m_pendingLock);
-        writes.swap(m_writes);
+        if (nWorker == kEveryWorker)
+        {
+            for (auto& queued : m_writes)
+            {
+                writes.insert(writes.end(), std::make_move_iterator(queued.second.begin()),
+                              std::make_move_iterator(queued.second.end()));
+            }
+            m_writes.clear();
+        }
+        else
+        {
+            auto it = m_writes.find(nWorker);
+            if (it != m_writes.end())
+                writes.swap(it->second);
+        }
     }
     WriteModels(writes);
 }

@@ -160,8 +160,11 @@ public:
     // The worker's model of list item nItem is finished: a copy waits until
     // every earlier item is exported, so that model ids (and the workspace
     // file) follow the file list whatever the number of workers. A null model
-    // marks an item that gives none (a failed file).
-    void CommitModel(const CLangModel* pModel, int nItem);
+    // marks an item that gives none (a failed file). nWorker: the calling
+    // worker's number; the copy is written and freed by that worker (its
+    // next commit, or the job at its end), as memory freed by the thread
+    // that took it costs no wait on another thread's allocator.
+    void CommitModel(const CLangModel* pModel, int nItem, int nWorker = -1);
     // After the pool: links the references that XML models left unresolved
     // to the named declarations of other XML models (by symbol text) and
     // saves every model again.
@@ -175,12 +178,14 @@ private:
         CTorvaModel* pModel = nullptr;
         CStdPath path;      // the model file
         CStdPath target;    // the name the warnings give
+        int nWorker = -1;   // the worker that made the model (CommitModel)
     };
     // A finished model waiting for its turn, with its model file's name.
     struct SPendingModel
     {
         CLangModel* pModel = nullptr;   // null: the item gives none
         CStdPath target;
+        int nWorker = -1;
     };
     // The group folders, read once before the workers start.
     void TakeGroupPaths();
@@ -199,13 +204,15 @@ private:
     // Registers the models whose turn has come, when the workspace is free
     // (bWait: once it is free); their files are queued for WriteQueued.
     void RegisterReady(bool bWait);
-    // Writes the queued model files (any worker, outside the workspace lock).
-    void WriteQueued();
+    // Writes the queued model files of the worker (kEveryWorker: all of
+    // them), outside the workspace lock.
+    static constexpr int kEveryWorker = -2;
+    void WriteQueued(int nWorker);
     void DropPending();
 
     std::mutex m_lock;          // the workspace: registration and a failed write's return
     std::mutex m_pendingLock;   // m_pending, m_nNextExport and m_writes
-    std::vector<SModelWrite> m_writes;   // registered models whose files are not yet written
+    std::map<int, std::vector<SModelWrite>> m_writes;   // by worker: registered models whose files are not yet written
     void LinkReference(SJobWorkQueue& queue, const CTorvaXmlId& reference);
     void LinkDefinition(SJobWorkQueue& queue, const CTorvaXmlId& definition);
 

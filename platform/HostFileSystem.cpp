@@ -143,17 +143,18 @@ public:
         if (::stat(host, &st) != 0 || !S_ISDIR(st.st_mode))
             return ReadMatches(host, name, matches);
         const Key key{st.st_dev, st.st_ino};
+        Shard& shard = ShardOf(key);
         const std::string upper = UpperName(name);
         const Clock::time_point now = Clock::now();
         Listing stale;   // an outdated listing, freed after the lock is let go
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            auto it = m_listings.find(key);
-            if (it != m_listings.end())
+            std::lock_guard<std::mutex> lock(shard.mutex);
+            auto it = shard.listings.find(key);
+            if (it != shard.listings.end())
             {
                 // While links of ours are under way the times move with
                 // them, and the names are added by the links.
-                if ((IsLinking(key) || SameTimes(it->second, st)) && now < it->second.expires)
+                if ((IsLinking(shard, key) || SameTimes(it->second, st)) && now < it->second.expires)
                 {
                     auto hit = it->second.names.find(upper);
                     if (hit != it->second.names.end())
@@ -161,9 +162,9 @@ public:
                     return true;
                 }
                 stale = std::move(it->second);
-                m_listings.erase(it);
+                shard.listings.erase(it);
             }
-            ++m_links[key].readers;   // links ending from now on are noted for this listing
+            ++shard.links[key].readers;   // links ending from now on are noted for this listing
         }
         Listing listing;
         listing.mtime = st.st_mtim;
@@ -176,11 +177,11 @@ public:
                 listing.names[UpperName(entry->d_name)].emplace_back(entry->d_name);
             ::closedir(dir);
         }
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::lock_guard<std::mutex> lock(shard.mutex);
         // Links of ours that ended while the directory was read, or are
         // still under way, may be missing from what was read: their names
         // are added.
-        Links& links = m_links[key];
+        Links& links = shard.links[key];
         if (!links.ended.empty() || !links.underWay.empty())
             listing.expires = std::min(listing.expires, now + SettleTime());
         for (const std::vector<std::string>* pNames : {&links.ended, &links.underWay})
@@ -192,7 +193,7 @@ public:
         {
             links.ended.clear();
             if (links.underWay.empty())
-                m_links.erase(key);
+                shard.links.erase(key);
         }
         if (dir == nullptr)
             return false;
@@ -201,9 +202,9 @@ public:
         auto hit = listing.names.find(upper);
         if (hit != listing.names.end())
             matches = hit->second;
-        if (m_listings.size() >= kMaxDirectories)
-            m_listings.clear();
-        std::swap(m_listings[key], listing);   // a listing stored meanwhile is freed after the lock
+        if (shard.listings.size() >= kMaxDirectories / kShards)
+            shard.listings.clear();
+        std::swap(shard.listings[key], listing);   // a listing stored meanwhile is freed after the lock
         return true;
     }
 
@@ -224,6 +225,7 @@ public:
         if (::stat(directory.c_str(), &before) != 0)
             return LinkUnnamed(fd, hostPath);
         const Key key{before.st_dev, before.st_ino};
+        Shard& shard = ShardOf(key);
         BeginLink(key, before, name);
         const bool linked = LinkUnnamed(fd, hostPath);
         const int code = errno;
@@ -235,9 +237,9 @@ public:
             const bool known =
                 ::stat(directory.c_str(), &after) == 0 && after.st_dev == key.dev && after.st_ino == key.ino;
             Listing stale;   // freed after the lock is let go
-            std::lock_guard<std::mutex> lock(m_mutex);
-            auto it = m_listings.find(key);
-            if (it != m_listings.end() && !IsLinking(key))
+            std::lock_guard<std::mutex> lock(shard.mutex);
+            auto it = shard.listings.find(key);
+            if (it != shard.listings.end() && !IsLinking(shard, key))
             {
                 if (known)
                 {
@@ -247,7 +249,7 @@ public:
                 else
                 {
                     stale = std::move(it->second);
-                    m_listings.erase(it);
+                    shard.listings.erase(it);
                 }
             }
         }
@@ -289,10 +291,21 @@ private:
         int readers = 0;                  // listings of the directory being read
     };
 
-    bool IsLinking(const Key& key) const
+    // Directories are spread over shards, each with its own lock, so that
+    // workers writing into different directories do not wait for each other.
+    struct Shard
     {
-        auto it = m_links.find(key);
-        return it != m_links.end() && !it->second.underWay.empty();
+        std::mutex mutex;
+        std::unordered_map<Key, Listing, KeyHash> listings;
+        std::unordered_map<Key, Links, KeyHash> links;
+    };
+    static constexpr size_t kShards = 16;
+    Shard& ShardOf(const Key& key) { return m_shards[KeyHash()(key) % kShards]; }
+
+    static bool IsLinking(const Shard& shard, const Key& key)
+    {
+        auto it = shard.links.find(key);
+        return it != shard.links.end() && !it->second.underWay.empty();
     }
 
     static void AddName(Listing& listing, const std::string& name)
@@ -307,16 +320,17 @@ private:
     // (with no link of ours under way to explain it) is dropped.
     void BeginLink(const Key& key, const struct stat& before, const std::string& name)
     {
+        Shard& shard = ShardOf(key);
         Listing stale;   // freed after the lock is let go
-        std::lock_guard<std::mutex> lock(m_mutex);
-        Links& links = m_links[key];
-        auto it = m_listings.find(key);
-        if (it != m_listings.end())
+        std::lock_guard<std::mutex> lock(shard.mutex);
+        Links& links = shard.links[key];
+        auto it = shard.listings.find(key);
+        if (it != shard.listings.end())
         {
             if (links.underWay.empty() && !SameTimes(it->second, before))
             {
                 stale = std::move(it->second);
-                m_listings.erase(it);
+                shard.listings.erase(it);
             }
             else
             {
@@ -331,16 +345,17 @@ private:
     // a listing to take the directory's times.
     bool EndLink(const Key& key, const std::string& name, bool bLinked)
     {
+        Shard& shard = ShardOf(key);
         Listing stale;   // freed after the lock is let go
-        std::lock_guard<std::mutex> lock(m_mutex);
-        Links& links = m_links[key];
+        std::lock_guard<std::mutex> lock(shard.mutex);
+        Links& links = shard.links[key];
         auto mine = std::find(links.underWay.begin(), links.underWay.end(), name);
         if (mine != links.underWay.end())
             links.underWay.erase(mine);
         if (bLinked && links.readers > 0)
             links.ended.push_back(name);
-        auto it = m_listings.find(key);
-        if (it != m_listings.end())
+        auto it = shard.listings.find(key);
+        if (it != shard.listings.end())
         {
             if (bLinked)
             {
@@ -349,14 +364,14 @@ private:
             else
             {
                 stale = std::move(it->second);
-                m_listings.erase(it);
-                it = m_listings.end();
+                shard.listings.erase(it);
+                it = shard.listings.end();
             }
         }
         const bool bLast = links.underWay.empty();
         if (bLast && links.readers == 0)
-            m_links.erase(key);
-        return bLast && it != m_listings.end();
+            shard.links.erase(key);
+        return bLast && it != shard.listings.end();
     }
 
     static Clock::duration SettleTime() noexcept { return std::chrono::seconds(s_settleSeconds.load()); }
@@ -392,9 +407,7 @@ private:
         return true;
     }
 
-    std::mutex m_mutex;
-    std::unordered_map<Key, Listing, KeyHash> m_listings;
-    std::unordered_map<Key, Links, KeyHash> m_links;
+    Shard m_shards[kShards];
 };
 
 std::atomic<int> CListingCache::s_settleSeconds{CListingCache::kSettleSeconds};

@@ -106,6 +106,8 @@ uint32_t CJobModelThread::Run()
         }
         ++m_nTreated;
     }
+    if (m_pJob != nullptr)
+        m_pJob->FinishWorker(GetThreadNr());
     pLanguage->DeleteModel(m_pModel);
     m_pModel = nullptr;
     return 1;
@@ -515,7 +517,7 @@ int CJobModel::Execute()
     // What the workers left: models whose turn came after the last commit
     // found the workspace free, and files not yet written.
     if (!store.IsCancelRequested())
-        RegisterReady(true);
+        RegisterReady(true, kEveryWorker);
     WriteQueued(kEveryWorker);
     if (!error.IsEmpty())
         store.Error("%s", error.GetString());
@@ -564,11 +566,22 @@ void CJobModel::CommitModel(const CLangModel* pModel, int nItem, int nWorker)
         std::lock_guard<std::mutex> lock(m_pendingLock);
         m_pending[nItem] = pending;
     }
-    RegisterReady(false);
+    RegisterReady(false, nWorker);
     WriteQueued(nWorker);
 }
 
-void CJobModel::RegisterReady(bool bWait)
+void CJobModel::FinishWorker(int nWorker)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_pendingLock);
+        m_finishedWorkers.insert(nWorker);
+    }
+    if (!Store().IsCancelRequested())
+        RegisterReady(true, nWorker);
+    WriteQueued(nWorker);
+}
+
+void CJobModel::RegisterReady(bool bWait, int nWorker)
 {
     // A worker that finds the workspace taken leaves its model waiting and
     // goes on with its next file: the worker that holds the workspace
@@ -605,10 +618,11 @@ void CJobModel::RegisterReady(bool bWait)
             if (!writes.empty())
             {
                 std::lock_guard<std::mutex> lock(m_pendingLock);
-                std::vector<SModelWrite>& queued = m_writes[next.nWorker];
+                const int owner = m_finishedWorkers.count(next.nWorker) != 0 ? nWorker : next.nWorker;
+                std::vector<SModelWrite>& queued = m_writes[owner];
                 for (SModelWrite& write : writes)
                 {
-                    write.nWorker = next.nWorker;
+                    write.nWorker = owner;
                     queued.push_back(std::move(write));
                 }
             }
@@ -667,6 +681,7 @@ void CJobModel::DropPending()
         delete entry.second.pModel;
     m_pending.clear();
     m_nNextExport = 0;
+    m_finishedWorkers.clear();
 }
 
 void CJobModel::TakeGroupPaths()

@@ -50,6 +50,7 @@
 #include "shell/core/KivJob.h"
 
 #include <map>
+#include <set>
 #include <vector>
 #include <mutex>
 
@@ -165,6 +166,10 @@ public:
     // next commit, or the job at its end), as memory freed by the thread
     // that took it costs no wait on another thread's allocator.
     void CommitModel(const CLangModel* pModel, int nItem, int nWorker = -1);
+    // The worker has no more files: it registers what it can (waiting for
+    // the workspace) and writes its own models; models of its registered
+    // later are written by whoever registers them.
+    void FinishWorker(int nWorker);
     // After the pool: links the references that XML models left unresolved
     // to the named declarations of other XML models (by symbol text) and
     // saves every model again.
@@ -202,8 +207,10 @@ private:
     // written goes back to the workspace, loaded and changed.
     void WriteModels(std::vector<SModelWrite>& writes);
     // Registers the models whose turn has come, when the workspace is free
-    // (bWait: once it is free); their files are queued for WriteQueued.
-    void RegisterReady(bool bWait);
+    // (bWait: once it is free); their files are queued for WriteQueued, for
+    // the worker that made each model or, when that one has finished, for
+    // the caller (nWorker).
+    void RegisterReady(bool bWait, int nWorker);
     // Writes the queued model files of the worker (kEveryWorker: all of
     // them), outside the workspace lock.
     static constexpr int kEveryWorker = -2;
@@ -212,6 +219,7 @@ private:
 
     std::mutex m_lock;          // the workspace: registration and a failed write's return
     std::mutex m_pendingLock;   // m_pending, m_nNextExport and m_writes
+    std::set<int> m_finishedWorkers;   // workers that called FinishWorker
     std::map<int, std::vector<SModelWrite>> m_writes;   // by worker: registered models whose files are not yet written
     void LinkReference(SJobWorkQueue& queue, const CTorvaXmlId& reference);
     void LinkDefinition(SJobWorkQueue& queue, const CTorvaXmlId& definition);

@@ -74,6 +74,10 @@ void CRumaParser::Reset()
     m_aFlatPositions.clear();
     m_aPassThrough.clear();
     m_bNoReductionLoops = false;
+    m_aCheckpointTokens.clear();
+    m_aCheckpoints.clear();
+    m_aCheckpointStack.clear();
+    m_bBuildTree = true;
     nodeTemplate = CRumaParseTreeNode();
     pfnProgress = nullptr;
     aRuleAction.RemoveAll();

@@ -118,18 +118,19 @@ struct SRecoveryTokens
 SRecoveryTokens FindRecoveryTokens(const CRumaParser& parser)
 {
     SRecoveryTokens ids;
-    CStdStringArrayEx names;
-    parser.GetTokenizer().GetTokenStream().GetTokenNames(names);
-    ids.aPeriods.assign(static_cast<std::size_t>(names.GetSize()), 0);
-    for (int i = 0; i < names.GetSize(); ++i)
+    const CRumaTokenDefTree& definitions = parser.GetTokenizer().GetDefinitions();
+    const int count = definitions.GetTokenCount();
+    ids.aPeriods.assign(static_cast<std::size_t>(std::max(count, 0)), 0);
+    for (int i = 0; i < count; ++i)
     {
-        if (names[i] == "x_sql")
+        const CStdString name = definitions.GetTokenName(i);
+        if (name == "x_sql")
             ids.idSql = i;
-        else if (names[i] == "x_sql_end_exec")
+        else if (name == "x_sql_end_exec")
             ids.idSqlEnd = i;
-        else if (names[i] == "c_blank")
+        else if (name == "c_blank")
             ids.idBlank = i;
-        else if (names[i] == "t_dot" || names[i] == "t_section_dot" || names[i] == "t_pic_end_dot")
+        else if (name == "t_dot" || name == "t_section_dot" || name == "t_pic_end_dot")
             ids.aPeriods[static_cast<std::size_t>(i)] = 1;
     }
     return ids;

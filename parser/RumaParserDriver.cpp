@@ -279,7 +279,10 @@ bool CRumaParser::RunParse(int iCheckpoint, bool bTree)
 
     // Working state.
     nodeTemplate = CRumaParseTreeNode();
-    ResetForest(n);
+    // A check leaves the forest as it is (its size guides the next parse's
+    // node pool); without values the tree is empty all the same.
+    if (bTree)
+        ResetForest(n);
     aValues.SetSize(0, 10);
     aValueFirstToken.SetSize(0, 10);
     aValueLastToken.SetSize(0, 10);

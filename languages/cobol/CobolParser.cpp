@@ -123,7 +123,11 @@ SRecoveryTokens FindRecoveryTokens(const CRumaParser& parser)
     ids.aPeriods.assign(static_cast<std::size_t>(std::max(count, 0)), 0);
     for (int i = 0; i < count; ++i)
     {
-        const CStdString name = definitions.GetTokenName(i);
+        const CStdString& name = definitions.GetTokenDef(i).strText;
+        // Each name looked for is "c_", "t_" or "x_" and at least three more.
+        const char* text = name.GetString();
+        if (name.GetLength() < 5 || text[1] != '_' || (text[0] != 'c' && text[0] != 't' && text[0] != 'x'))
+            continue;
         if (name == "x_sql")
             ids.idSql = i;
         else if (name == "x_sql_end_exec")

@@ -170,10 +170,19 @@ bool CCobolParser::ParseWithRecovery(CRumaParser& parser, CStdString text, const
     // the ones made; else everything is done again from the start, one full
     // parse per error.
     errors.clear();
-    SRecoveryTokens ids = FindRecoveryTokens(parser);
+    // A text without errors is parsed once, as ever.
+    parser.SetCheckpointTokens({});
+    bool bOk = parser.Parse(text);
+    if (bOk)
+    {
+        parser.TakeParseTree(tree);
+        return true;
+    }
+    // The states of the automaton are kept from the first check on (it
+    // starts from the beginning).
+    const SRecoveryTokens ids = FindRecoveryTokens(parser);
     const CStdString original = text;
     parser.SetCheckpointTokens(ids.aPeriods);
-    bool bOk = parser.Parse(text);
     bool bChecked = false; // the last run had no tree (a check over made tokens)
     while (!bOk)
     {

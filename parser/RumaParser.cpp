@@ -74,6 +74,10 @@ void CRumaParser::Reset()
     m_aFlatPositions.clear();
     m_aPassThrough.clear();
     m_bNoReductionLoops = false;
+    m_aCheckpointTokens.clear();
+    m_aCheckpoints.clear();
+    m_aCheckpointStack.clear();
+    m_bBuildTree = true;
     nodeTemplate = CRumaParseTreeNode();
     pfnProgress = nullptr;
     aRuleAction.RemoveAll();
@@ -173,11 +177,11 @@ void CRumaParser::BuildParseTree(CRumaParseTree& tree) const
         }
     }
 
-    CStdArray<CStdString> names;
+    // The names straight into the tree's table (one copy of each).
+    CStdArray<CStdString>& names = tree.astrNodeNames;
     names.SetSize(astrNodeNames.GetSize());
     for (int i = 0; i < astrNodeNames.GetSize(); ++i)
         names[i] = astrNodeNames[i];
-    tree.SetNodeNames(names);
 }
 
 void CRumaParser::GetParseTree(CRumaParseTree& tree) const

@@ -147,6 +147,21 @@ public:
     // ---- parse driver --------------------------------------------------------------
     bool Parse(const CStdString& text);
     bool ParseFile(const CStdString& path);
+
+    // ---- going on after a change of the tokens ---------------------------------
+    // While a parse runs, the state stack is kept after each shift of a token
+    // whose id is flagged here (by token id; empty: none kept).
+    void SetCheckpointTokens(std::vector<unsigned char> byTokenId);
+    // Takes the text and its tokens in place of the last parse's stream.
+    void SetTokens(CStdString& text, CStdArray<CRumaTokElm>& tokens);
+    // Runs the automaton alone (no tree: the parse tree is empty afterwards)
+    // over the current token stream, from the state kept at the last flagged
+    // token before iBeforeToken of the last parse or check; from the start
+    // when none was kept there. The tokens before that one must be those the
+    // state was kept for. The result, the failing token and state, the
+    // expected symbols and the message are those a parse of the stream
+    // would give.
+    bool CheckFrom(int iBeforeToken);
     // Iterates the tokens of a BNF token stream: from index on, the next
     // token whose id is 2..7 or 9 gives its text and id and the result id-2;
     // at the end of the stream id becomes 0 (result -2).
@@ -223,6 +238,21 @@ private:
             pfnProgress(code, a, b);
     }
     CStdString FormatParseFailure();
+    // The shift/reduce loop over the current token stream; from the kept
+    // state iCheckpoint (-1: from the start), with or without the tree.
+    bool RunParse(int iCheckpoint, bool bTree);
+    // Kept states: the token shifted and where its stack lies in
+    // m_aCheckpointStack.
+    struct SCheckpoint
+    {
+        int iToken = -1;
+        int iStart = 0;
+        int nStates = 0;
+    };
+    std::vector<unsigned char> m_aCheckpointTokens;
+    std::vector<SCheckpoint> m_aCheckpoints;
+    std::vector<int> m_aCheckpointStack;
+    bool m_bBuildTree = true; // false while a check runs
     bool ReadBnfNested(const CStdPath& path, CStdString& text, int depth);
     CStdString FormatGrammarErrorIn(const CRumaTokenizer* pTokens, int iToken, int iRule, int iKind) const;
     // The grammar's tokens while ReadGrammar runs (for FormatGrammarError).

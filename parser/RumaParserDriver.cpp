@@ -229,12 +229,60 @@ bool CRumaParser::Parse(const CStdString& text)
         strMessage = tokenizer.GetMessage();
         return false;
     }
+    m_aCheckpoints.clear();
+    m_aCheckpointStack.clear();
+    return RunParse(-1, true);
+}
+
+void CRumaParser::SetCheckpointTokens(std::vector<unsigned char> byTokenId)
+{
+    m_aCheckpointTokens = std::move(byTokenId);
+    m_aCheckpoints.clear();
+    m_aCheckpointStack.clear();
+}
+
+void CRumaParser::SetTokens(CStdString& text, CStdArray<CRumaTokElm>& tokens)
+{
+    tokenizer.PutTokens(text, tokens);
+}
+
+bool CRumaParser::CheckFrom(int iBeforeToken)
+{
+    strMessage.Empty();
+    iErrorToken = -1;
+    iErrorState = -1;
+    if (IsEmpty())
+    {
+        strMessage = "The parser has no grammar!";
+        return false;
+    }
+    // The last kept state before the token; those after it belong to the
+    // tokens that changed.
+    int checkpoint = -1;
+    for (int i = static_cast<int>(m_aCheckpoints.size()) - 1; i >= 0 && checkpoint == -1; --i)
+        if (m_aCheckpoints[static_cast<std::size_t>(i)].iToken < iBeforeToken)
+            checkpoint = i;
+    m_aCheckpoints.resize(static_cast<std::size_t>(checkpoint + 1));
+    m_aCheckpointStack.resize(
+        checkpoint == -1 ? 0
+                         : static_cast<std::size_t>(m_aCheckpoints.back().iStart + m_aCheckpoints.back().nStates));
+    m_bBuildTree = false;
+    const bool bOk = RunParse(checkpoint, false);
+    m_bBuildTree = true;
+    return bOk;
+}
+
+bool CRumaParser::RunParse(int iCheckpoint, bool bTree)
+{
     const int n = tokenizer.GetTokenCount();
     ReportProgress(0, -1, -1);
 
     // Working state.
     nodeTemplate = CRumaParseTreeNode();
-    ResetForest(n);
+    // A check leaves the forest as it is (its size guides the next parse's
+    // node pool); without values the tree is empty all the same.
+    if (bTree)
+        ResetForest(n);
     aValues.SetSize(0, 10);
     aValueFirstToken.SetSize(0, 10);
     aValueLastToken.SetSize(0, 10);
@@ -342,7 +390,24 @@ bool CRumaParser::Parse(const CStdString& text)
         }
     };
 
-    stack.push_back(0);
+    // States kept after the flagged tokens.
+    const unsigned char* pCheckpointTokens = m_aCheckpointTokens.empty() ? nullptr : m_aCheckpointTokens.data();
+    const int nCheckpointTokens = static_cast<int>(m_aCheckpointTokens.size());
+
+    if (iCheckpoint >= 0)
+    {
+        // As right after the shift of the kept token.
+        const SCheckpoint& kept = m_aCheckpoints[static_cast<std::size_t>(iCheckpoint)];
+        stack.assign(m_aCheckpointStack.begin() + kept.iStart,
+                     m_aCheckpointStack.begin() + kept.iStart + kept.nStates);
+        state = stack.back();
+        read = kept.iToken + 1;
+        reductionBudget = (static_cast<long long>(stack.size()) + 1) * runFactor;
+    }
+    else
+    {
+        stack.push_back(0);
+    }
     if (bGuard)
         guard.StartRun(stack);
     for (;;)
@@ -406,12 +471,22 @@ bool CRumaParser::Parse(const CStdString& text)
                 bAccepted = true;
                 break;
             }
-            if (lookaheadToken != -1)
+            if (lookaheadToken != -1 && bTree)
                 Shift(lookaheadToken);
             state = action;
             if (lookahead != 0)
                 lookahead = -1;
             stack.push_back(state);
+            if (pCheckpointTokens != nullptr && lookaheadToken != -1)
+            {
+                const int id = pTokens[lookaheadToken].idToken;
+                if (id >= 0 && id < nCheckpointTokens && pCheckpointTokens[id] != 0)
+                {
+                    m_aCheckpoints.push_back(SCheckpoint{lookaheadToken, static_cast<int>(m_aCheckpointStack.size()),
+                                                         static_cast<int>(stack.size())});
+                    m_aCheckpointStack.insert(m_aCheckpointStack.end(), stack.begin(), stack.end());
+                }
+            }
             if (bGuard)
                 guard.StartRun(stack);
             reductionBudget = (static_cast<long long>(stack.size()) + 1) * runFactor;
@@ -429,12 +504,15 @@ bool CRumaParser::Parse(const CStdString& text)
         {
             // The value and the token range stay in their slot; a value no
             // longer in use reads as empty, as the join would see it.
-            const int slot = aValues.GetSize() - 1;
-            int* pSlot = aValues.GetData() + slot;
-            if (*pSlot != -1 && !lstForest.IsTree(*pSlot))
-                *pSlot = -1;
-            if (aValueFirstToken.GetData()[slot] == -1)
-                aValueLastToken.GetData()[slot] = -1;
+            if (bTree)
+            {
+                const int slot = aValues.GetSize() - 1;
+                int* pSlot = aValues.GetData() + slot;
+                if (*pSlot != -1 && !lstForest.IsTree(*pSlot))
+                    *pSlot = -1;
+                if (aValueFirstToken.GetData()[slot] == -1)
+                    aValueLastToken.GetData()[slot] = -1;
+            }
             // The whole run of such reductions at once: the state below
             // stays, only the top state changes.
             const int top = static_cast<int>(stack.size()) - 1;
@@ -483,7 +561,7 @@ bool CRumaParser::Parse(const CStdString& text)
                 continue;
             }
         }
-        else
+        else if (bTree)
         {
             Reduce(r - 1, k);
         }
@@ -522,7 +600,7 @@ bool CRumaParser::Parse(const CStdString& text)
         ReportProgress(5, -1, z);
         return false;
     }
-    if (lookaheadToken != -1)
+    if (lookaheadToken != -1 && bTree)
         Shift(lookaheadToken);
     iErrorToken = lookaheadToken;
     iErrorState = state;
@@ -547,7 +625,7 @@ void CRumaParser::GetExpectedSymbols(CStdArray<CStdString>& names) const
 CStdString CRumaParser::FormatParseFailure()
 {
     // The partial result: all values joined in stack order.
-    if (aValues.GetSize() != 1)
+    if (m_bBuildTree && aValues.GetSize() != 1)
         Join(aValues.GetData(), aValues.GetSize());
 
     if (iErrorToken == -1)

@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Progress callback: (code, value). Codes: 0 before the scan, 1 when it
@@ -122,6 +123,14 @@ public:
         text = std::move(m_stream.strText);
         m_stream.strText.Empty();
         tokens = std::move(m_stream.aTokens);
+    }
+
+    // Takes a text and its tokens in place of those of the last scan (the
+    // caller's are swapped out).
+    void PutTokens(CStdString& text, CStdArray<CRumaTokElm>& tokens) noexcept
+    {
+        std::swap(m_stream.strText, text);
+        std::swap(m_stream.aTokens, tokens);
     }
 
     void SetPumpMessages(bool bPump) noexcept { m_bPumpMessages = bPump; }

@@ -104,11 +104,199 @@ bool CCobolParser::ParseText(const CStdString& text, const std::string& name, CR
     return ok;
 }
 
+namespace {
+
+// The ids of the token definitions the recovery needs (-1 where missing).
+struct SRecoveryTokens
+{
+    int idSql = -1;
+    int idSqlEnd = -1;
+    int idBlank = -1;
+    std::vector<unsigned char> aPeriods; // by token id: a period that ends a sentence
+};
+
+SRecoveryTokens FindRecoveryTokens(const CRumaParser& parser)
+{
+    SRecoveryTokens ids;
+    const CRumaTokenDefTree& definitions = parser.GetTokenizer().GetDefinitions();
+    const int count = definitions.GetTokenCount();
+    ids.aPeriods.assign(static_cast<std::size_t>(std::max(count, 0)), 0);
+    for (int i = 0; i < count; ++i)
+    {
+        const CStdString& name = definitions.GetTokenDef(i).strText;
+        // Each name looked for is "c_", "t_" or "x_" and at least three more.
+        const char* text = name.GetString();
+        if (name.GetLength() < 5 || text[1] != '_' || (text[0] != 'c' && text[0] != 't' && text[0] != 'x'))
+            continue;
+        if (name == "x_sql")
+            ids.idSql = i;
+        else if (name == "x_sql_end_exec")
+            ids.idSqlEnd = i;
+        else if (name == "c_blank")
+            ids.idBlank = i;
+        else if (name == "t_dot" || name == "t_section_dot" || name == "t_pic_end_dot")
+            ids.aPeriods[static_cast<std::size_t>(i)] = 1;
+    }
+    return ids;
+}
+
+bool SameTokens(const CStdArray<CRumaTokElm>& a, const CStdArray<CRumaTokElm>& b)
+{
+    if (a.GetSize() != b.GetSize())
+        return false;
+    for (int i = 0; i < a.GetSize(); ++i)
+    {
+        const CRumaTokElm& x = a.GetData()[i];
+        const CRumaTokElm& y = b.GetData()[i];
+        if (x.idToken != y.idToken || x.iOffset != y.iOffset || x.nLength != y.nLength || x.iLine != y.iLine ||
+            x.iEndLine != y.iEndLine || x.iColumn != y.iColumn)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool CCobolParser::ParseWithRecovery(CRumaParser& parser, CStdString text, const std::string& name,
                                      CQuarnIndexMap* pMap, CRumaParseTree& tree,
                                      std::vector<SCobolSyntaxError>& errors)
 {
+    // Each failing sentence is blanked and the text parsed again, as if it
+    // had never held the sentence. The blanks make one blank token in place
+    // of the sentence's tokens, so the tokens of the blanked text are made
+    // from those before, and the automaton alone goes on from its state
+    // after the period before the sentence. Only the text without all the
+    // failing sentences is parsed with its tree, and its tokens must then be
+    // the ones made; else everything is done again from the start, one full
+    // parse per error.
     errors.clear();
+    // A text without errors is parsed once, as ever.
+    parser.SetCheckpointTokens({});
+    bool bOk = parser.Parse(text);
+    if (bOk)
+    {
+        parser.TakeParseTree(tree);
+        return true;
+    }
+    // The states of the automaton are kept from the first check on (it
+    // starts from the beginning).
+    const SRecoveryTokens ids = FindRecoveryTokens(parser);
+    const CStdString original = text;
+    parser.SetCheckpointTokens(ids.aPeriods);
+    bool bChecked = false; // the last run had no tree (a check over made tokens)
+    while (!bOk)
+    {
+        SCobolSyntaxError error;
+        FillError(parser, name, text, pMap, error);
+        errors.push_back(error);
+        const int token = parser.GetErrorToken();
+        const CRumaTokenStream& stream = parser.GetTokenizer().GetTokenStream();
+        if (token < 0 || token >= stream.GetCount() || static_cast<int>(errors.size()) >= kMaxErrors)
+            break;
+        int sqlFirst = -1;
+        int sqlLast = -1;
+        if (FindSqlStatement(stream, ids.idSql, ids.idSqlEnd, token, sqlFirst, sqlLast))
+        {
+            // After made tokens, the plain way keeps it simple.
+            if (bChecked)
+            {
+                parser.SetCheckpointTokens({});
+                return RecoverFromStart(parser, original, name, pMap, tree, errors);
+            }
+            Blank(text, stream.GetAt(sqlFirst).iOffset, stream.GetAt(sqlLast).iOffset + stream.GetAt(sqlLast).nLength);
+            bOk = parser.Parse(text);
+            continue;
+        }
+        int first = -1;
+        int last = -1;
+        FindSentence(parser, token, first, last);
+        const CRumaTokElm* pOld = stream.aTokens.GetData();
+        const int count = stream.GetCount();
+        const int start = pOld[first].iOffset;
+        const int end = pOld[last].iOffset + pOld[last].nLength;
+        Blank(text, start, end);
+        if (ids.idBlank < 0)
+        {
+            bOk = parser.Parse(text);
+            bChecked = false;
+            continue;
+        }
+        // The blank token: the sentence and the blanks after it.
+        CRumaTokElm blank;
+        blank.idToken = ids.idBlank;
+        blank.iOffset = start;
+        blank.iLine = pOld[first].iLine;
+        blank.iColumn = pOld[first].iColumn;
+        blank.iEndLine = pOld[last].iEndLine;
+        int blankEnd = end;
+        int after = last + 1;
+        if (after < count && pOld[after].idToken == ids.idBlank && pOld[after].iOffset == end)
+        {
+            blankEnd = end + pOld[after].nLength;
+            blank.iEndLine = pOld[after].iEndLine;
+            ++after;
+        }
+        blank.nLength = blankEnd - start;
+        CStdArray<CRumaTokElm> tokens;
+        tokens.SetSize(first + 1 + count - after);
+        CRumaTokElm* pNew = tokens.GetData();
+        std::copy(pOld, pOld + first, pNew);
+        pNew[first] = blank;
+        std::copy(pOld + after, pOld + count, pNew + first + 1);
+        CStdString streamText = text;
+        parser.SetTokens(streamText, tokens);
+        bOk = parser.CheckFrom(first);
+        bChecked = true;
+    }
+    if (bChecked)
+    {
+        // The tree, from the tokens of the text itself.
+        const bool bChecks = bOk;
+        const int iErrorToken = parser.GetErrorToken();
+        const CStdArray<CRumaTokElm> made = parser.GetTokenizer().GetTokenStream().aTokens;
+        bOk = parser.Parse(text);
+        if (bOk != bChecks || parser.GetErrorToken() != iErrorToken ||
+            !SameTokens(made, parser.GetTokenizer().GetTokenStream().aTokens))
+        {
+            parser.SetCheckpointTokens({});
+            return RecoverFromStart(parser, original, name, pMap, tree, errors);
+        }
+    }
+    parser.SetCheckpointTokens({});
+    if (bOk)
+    {
+        parser.TakeParseTree(tree);
+        return errors.empty();
+    }
+    parser.GetParseTree(tree);
+    return false;
+}
+
+void CCobolParser::FindSentence(const CRumaParser& parser, int token, int& first, int& last)
+{
+    // After the period before the token up to and including the period
+    // after it.
+    const CRumaTokenStream& stream = parser.GetTokenizer().GetTokenStream();
+    auto isPeriod = [&](int t) {
+        const CStdString tokenText = stream.GetTokenText(t);
+        return tokenText.GetLength() >= 1 && tokenText[tokenText.GetLength() - 1] == '.' &&
+               parser.GetTokenizer().GetTokenIdKind(stream.GetTokenId(t)) != TD_COMMENT &&
+               parser.GetTokenizer().GetTokenIdKind(stream.GetTokenId(t)) != TD_LITERAL;
+    };
+    first = token;
+    while (first > 0 && !isPeriod(first - 1))
+        --first;
+    last = token;
+    while (last < stream.GetCount() - 1 && !isPeriod(last))
+        ++last;
+}
+
+bool CCobolParser::RecoverFromStart(CRumaParser& parser, CStdString text, const std::string& name,
+                                    CQuarnIndexMap* pMap, CRumaParseTree& tree,
+                                    std::vector<SCobolSyntaxError>& errors)
+{
+    errors.clear();
+    const SRecoveryTokens ids = FindRecoveryTokens(parser);
     for (;;)
     {
         if (parser.Parse(text))
@@ -131,25 +319,14 @@ bool CCobolParser::ParseWithRecovery(CRumaParser& parser, CStdString text, const
         // rest of its sentence is read.
         int sqlFirst = -1;
         int sqlLast = -1;
-        if (FindSqlStatement(stream, token, sqlFirst, sqlLast))
+        if (FindSqlStatement(stream, ids.idSql, ids.idSqlEnd, token, sqlFirst, sqlLast))
         {
             Blank(text, stream.GetAt(sqlFirst).iOffset, stream.GetAt(sqlLast).iOffset + stream.GetAt(sqlLast).nLength);
             continue;
         }
-        // The sentence around the failing token: after the period before it
-        // up to and including the period after it.
-        auto isPeriod = [&](int t) {
-            const CStdString tokenText = stream.GetTokenText(t);
-            return tokenText.GetLength() >= 1 && tokenText[tokenText.GetLength() - 1] == '.' &&
-                   parser.GetTokenizer().GetTokenIdKind(stream.GetTokenId(t)) != TD_COMMENT &&
-                   parser.GetTokenizer().GetTokenIdKind(stream.GetTokenId(t)) != TD_LITERAL;
-        };
-        int first = token;
-        while (first > 0 && !isPeriod(first - 1))
-            --first;
-        int last = token;
-        while (last < stream.GetCount() - 1 && !isPeriod(last))
-            ++last;
+        int first = -1;
+        int last = -1;
+        FindSentence(parser, token, first, last);
         Blank(text, stream.GetAt(first).iOffset, stream.GetAt(last).iOffset + stream.GetAt(last).nLength);
     }
 }
@@ -163,19 +340,9 @@ void CCobolParser::Blank(CStdString& text, int start, int end)
     text.ReleaseBuffer(text.GetLength());
 }
 
-bool CCobolParser::FindSqlStatement(const CRumaTokenStream& stream, int token, int& first, int& last)
+bool CCobolParser::FindSqlStatement(const CRumaTokenStream& stream, int idSql, int idEnd, int token, int& first,
+                                    int& last)
 {
-    CStdStringArrayEx names;
-    stream.GetTokenNames(names);
-    int idSql = -1;
-    int idEnd = -1;
-    for (int i = 0; i < names.GetSize(); ++i)
-    {
-        if (names[i] == "x_sql")
-            idSql = i;
-        else if (names[i] == "x_sql_end_exec")
-            idEnd = i;
-    }
     if (idSql == -1 || idEnd == -1)
         return false;
     // Back to the SQL keyword of the block, not past the end of another one.

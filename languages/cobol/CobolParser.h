@@ -85,7 +85,14 @@ private:
     // The tokens of the SQL statement in the EXEC SQL block that holds the
     // token (after EXEC SQL, before END-EXEC); false when the token stands
     // in no such block or the block holds nothing else.
-    static bool FindSqlStatement(const CRumaTokenStream& stream, int token, int& first, int& last);
+    static bool FindSqlStatement(const CRumaTokenStream& stream, int idSql, int idEnd, int token, int& first,
+                                 int& last);
+    // The tokens of the sentence around the token: after the period before
+    // it up to and including the period after it.
+    static void FindSentence(const CRumaParser& parser, int token, int& first, int& last);
+    // The recovery with one full parse after each error.
+    static bool RecoverFromStart(CRumaParser& parser, CStdString text, const std::string& name, CQuarnIndexMap* pMap,
+                                 CRumaParseTree& tree, std::vector<SCobolSyntaxError>& errors);
 
     CRumaParser m_parser;
     CCobolPreprocessor m_pre;

@@ -938,6 +938,51 @@ TEST(CobolGrammarErrors, RecoveryAtTheNextSentence)
 
 namespace {
 
+// Each error is the first one of the text without the failing sentences
+// before it, and the tree is that of the text without all of them: bad
+// sentences side by side, one before a comment line, one in the data
+// division, the last one at the end of the text.
+TEST(CobolGrammarErrors, RecoveryGivesWhatTheTextWithoutTheBadSentencesGives)
+{
+    CCobolParser parser;
+    ASSERT_TRUE(parser.Init(MIGRIX_GRAMMAR_DIR, CStdArray<CStdString>())) << parser.GetMessage();
+    const std::string text = " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n DATA DIVISION.\n WORKING-STORAGE SECTION.\n"
+                             " 01 A PIC X VALUE.\n 01 B PIC X.\n 01 C PIC 9 USAGE.\n PROCEDURE DIVISION.\n P1.\n"
+                             " MOVE A TO B.\n MOVE A B TO C. ADD TO C. MOVE B TO A.\n IF A = B MOVE.\n*A COMMENT\n"
+                             " P2. DISPLAY A.\n MOVE A TO\n   B C D.\n DISPLAY B. COMPUTE C = .";
+    const std::vector<std::string> bad = {"01 A PIC X VALUE.", "01 C PIC 9 USAGE.", "MOVE A B TO C.", "ADD TO C.",
+                                          "IF A = B MOVE.", "COMPUTE C = ."};
+    CRumaParseTree tree;
+    SCobolSyntaxError error;
+    EXPECT_FALSE(parser.ParseText(CStdString(text.c_str()), "T.cbl", tree, error));
+    const std::vector<SCobolSyntaxError> errors = parser.GetErrors();
+    const std::string recovered = tree.Dump(-1, 0).Str();
+    ASSERT_EQ(errors.size(), bad.size());
+    std::string blanked = text;
+    for (size_t i = 0; i <= bad.size(); ++i)
+    {
+        CRumaParseTree plain;
+        const bool bOk = parser.ParseText(CStdString(blanked.c_str()), "T.cbl", plain, error);
+        if (i == bad.size())
+        {
+            EXPECT_TRUE(bOk) << error.Format();
+            EXPECT_EQ(plain.Dump(-1, 0).Str(), recovered);
+            break;
+        }
+        SCOPED_TRACE(bad[i]);
+        ASSERT_FALSE(bOk);
+        EXPECT_EQ(errors[i].Format(), error.Format());
+        EXPECT_EQ(errors[i].strReason, error.strReason);
+        const size_t at = blanked.find(bad[i]);
+        ASSERT_NE(at, std::string::npos);
+        blanked.replace(at, bad[i].size(), std::string(bad[i].size(), ' '));
+    }
+}
+
+} // namespace
+
+namespace {
+
 // Models built from the grammar's trees of the sample programs pass the
 // consistency check and the MDL validation, and hold their declarations.
 TEST(CobolGrammarSamples, SampleProgramsBuildConsistentModels)

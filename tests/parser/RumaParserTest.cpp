@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <algorithm>
 #include <vector>
@@ -500,6 +501,105 @@ TEST(RumaParser, ExpectedSymbolsAtTheFailure)
     EXPECT_TRUE(parser.Parse(CStdString("a = 1")));
     parser.GetExpectedSymbols(names);
     EXPECT_EQ(names.GetSize(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Statements ended by ';', with the expression grammar on the right.
+const char* const kStatementGrammar = R"(
+prog : prog stat {0, 1} | stat ;
+stat : t_id eq expr semi {set(0, 2)} | IF t_id THEN t_id semi {if(1, 3)} ;
+expr : expr plus term {add(0, 2)} | term ;
+term : term times factor {mul(0, 2)} | factor ;
+factor : t_num | t_id | lp expr rp {1} ;
+)";
+
+// What a parse reports, to compare a check with a full parse.
+struct SOutcome
+{
+    bool bOk = false;
+    int iErrorToken = -1;
+    std::string expected;
+    std::string message;
+    bool operator==(const SOutcome&) const = default;
+};
+
+SOutcome OutcomeOf(const CRumaParser& parser, bool bOk)
+{
+    SOutcome outcome;
+    outcome.bOk = bOk;
+    outcome.iErrorToken = parser.GetErrorToken();
+    CStdArray<CStdString> names;
+    parser.GetExpectedSymbols(names);
+    for (int i = 0; i < names.GetSize(); ++i)
+        outcome.expected += names[i].Str() + " ";
+    outcome.message = parser.GetMessage().Str();
+    return outcome;
+}
+
+// A check from the state kept before a changed statement gives what a full
+// parse of the changed text gives, and checks go on from the states they
+// kept themselves; the changed parts are blanked out one by one.
+TEST(RumaParser, ChecksFromKeptStatesMatchFullParses)
+{
+    CRumaParser parser;
+    parser.SetPumpMessages(false);
+    ASSERT_TRUE(parser.Create(kTokens, kStatementGrammar, ACTION_MODE_EXPLICIT, false)) << parser.GetMessage().Str();
+    CRumaParser fresh = parser;
+    CStdStringArrayEx names;
+    parser.GetTokenizer().GetTokenStream().GetTokenNames(names);
+    std::vector<unsigned char> semis(static_cast<std::size_t>(names.GetSize()), 0);
+    for (int i = 0; i < names.GetSize(); ++i)
+        semis[static_cast<std::size_t>(i)] = names[i] == "semi" ? 1 : 0;
+    parser.SetCheckpointTokens(semis);
+
+    struct Case
+    {
+        const char* text;
+        std::vector<const char*> blanked; // in order
+    } cases[] = {
+        {"a = 1; b = (2 +; c = 3;", {"b = (2 +;"}},
+        {"a = 1; b = = 2; c = 3 d = 4; e = 5", {"b = = 2;", "c = 3 d = 4;", "e = 5"}},
+        {"x x; a = 1;", {"x x;"}},
+        {"a = 1; if b then c; if d d; if e then f;", {"if d d;"}},
+        {"a = 1; b = 2 +", {"b = 2 +"}},
+        // Not a whole statement; no blanks between the tokens.
+        {"a=1;b=2;c=3 4;", {"4"}},
+        // A state kept after the change is not used.
+        {"a=1;b=2;c==3;", {"b=2;"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        std::string text = c.text;
+        EXPECT_EQ(OutcomeOf(parser, parser.Parse(CStdString(text.c_str()))),
+                  OutcomeOf(fresh, fresh.Parse(CStdString(text.c_str()))));
+        for (const char* part : c.blanked)
+        {
+            SCOPED_TRACE(part);
+            const size_t at = text.find(part);
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, std::strlen(part), std::string(std::strlen(part), ' '));
+            // The changed statement's first token in the last stream.
+            const CRumaTokenStream& stream = parser.GetTokenizer().GetTokenStream();
+            int first = 0;
+            while (first < stream.GetCount() && stream.GetAt(first).iOffset < static_cast<int>(at))
+                ++first;
+            // The reference, and its tokens handed to the checking parser.
+            const SOutcome want = OutcomeOf(fresh, fresh.Parse(CStdString(text.c_str())));
+            CStdString streamText(text.c_str());
+            CStdArray<CRumaTokElm> tokens = fresh.GetTokenizer().GetTokenStream().aTokens;
+            parser.SetTokens(streamText, tokens);
+            EXPECT_EQ(OutcomeOf(parser, parser.CheckFrom(first)), want);
+            CRumaParseTree tree;
+            parser.GetParseTree(tree);
+            EXPECT_EQ(tree.GetCount(), 0);
+        }
+    }
+    // A full parse afterwards builds its tree as ever.
+    EXPECT_EQ(ParseDump(parser, "a = 1; b = 2;"), ParseDump(fresh, "a = 1; b = 2;"));
 }
 
 } // namespace

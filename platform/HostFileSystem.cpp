@@ -547,32 +547,47 @@ bool RenameNoReplace(const std::string& from, const std::string& to)
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-// Creates a new temporary file next to hostTarget (mode 0666 less the
-// umask, or the mode of an existing target). Returns the descriptor or -1.
-int CreateTempNextTo(const std::string& hostTarget, std::string& tempPath)
+// Tries fresh hidden names next to hostTarget (".name.tmp<pid>.<tag><n>")
+// with `attempt` until one is taken; `attempt` answers true when it took
+// the name and leaves errno EEXIST when the name was in use. The name
+// taken is left in tempPath (empty when none was).
+template <class Attempt>
+bool TakeTempNameNextTo(const std::string& hostTarget, const char* tag, std::string& tempPath, Attempt attempt)
 {
     static std::atomic<unsigned> counter{0};
     const size_t slash = hostTarget.find_last_of('/');
     const std::string dir = slash == std::string::npos ? std::string() : hostTarget.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? hostTarget : hostTarget.substr(slash + 1);
-    for (int attempt = 0; attempt < 100; ++attempt)
+    for (int tries = 0; tries < 100; ++tries)
     {
         char suffix[48];
-        std::snprintf(suffix, sizeof suffix, ".tmp%ld.%u", static_cast<long>(::getpid()), counter.fetch_add(1));
+        std::snprintf(suffix, sizeof suffix, ".tmp%ld.%s%u", static_cast<long>(::getpid()), tag,
+                      counter.fetch_add(1));
         tempPath = dir + "." + name + suffix;
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0)
-        {
-            struct stat st;
-            if (::stat(hostTarget.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-                (void)::fchmod(fd, st.st_mode & 07777);
-            return fd;
-        }
+        if (attempt(tempPath))
+            return true;
         if (errno != EEXIST)
-            return -1;
+            break;
     }
-    errno = EEXIST;
-    return -1;
+    tempPath.clear();
+    return false;
+}
+
+// Creates a new temporary file next to hostTarget (mode 0666 less the
+// umask, or the mode of an existing target). Returns the descriptor or -1.
+int CreateTempNextTo(const std::string& hostTarget, std::string& tempPath)
+{
+    int fd = -1;
+    const bool taken = TakeTempNameNextTo(hostTarget, "", tempPath, [&](const std::string& path) {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        return fd >= 0;
+    });
+    if (!taken)
+        return -1;
+    struct stat st;
+    if (::stat(hostTarget.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        (void)::fchmod(fd, st.st_mode & 07777);
+    return fd;
 }
 
 // A new file without a name in the directory of hostTarget, to be linked
@@ -605,22 +620,8 @@ bool LinkUnnamed(int fd, const std::string& hostPath)
 // Links an unnamed file under a fresh temporary name next to hostTarget.
 bool LinkUnnamedAsTemp(int fd, const std::string& hostTarget, std::string& tempPath)
 {
-    static std::atomic<unsigned> counter{0};
-    const size_t slash = hostTarget.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? std::string() : hostTarget.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? hostTarget : hostTarget.substr(slash + 1);
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        char suffix[48];
-        std::snprintf(suffix, sizeof suffix, ".tmp%ld.u%u", static_cast<long>(::getpid()), counter.fetch_add(1));
-        tempPath = dir + "." + name + suffix;
-        if (LinkUnnamed(fd, tempPath))
-            return true;
-        if (errno != EEXIST)
-            break;
-    }
-    tempPath.clear();
-    return false;
+    return TakeTempNameNextTo(hostTarget, "u", tempPath,
+                              [fd](const std::string& path) { return LinkUnnamed(fd, path); });
 }
 
 // A target that is a symbolic link is replaced where the link points.

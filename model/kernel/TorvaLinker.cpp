@@ -298,53 +298,16 @@ std::shared_ptr<const std::vector<int>> CTorvaLinker::GetScopeList(int scope, ES
 
 const CTorvaLinker::SDeclarationIndex& CTorvaLinker::GetDeclarationIndex(int scope)
 {
-    if (m_pIndexedView != m_pView)
-    {
-        ForgetDeclarationIndexes();
-        m_pIndexedView = m_pView;
-    }
+    // The scope's declaration list (kept while its nodes stand still), by
+    // value; rebuilt when the list was.
+    std::shared_ptr<const std::vector<int>> ids = GetScopeList(scope, SCOPE_DECLARATIONS);
     SDeclarationIndex& index = m_mapDeclIndex[scope];
-    bool valid = !index.containers.empty();
-    for (const auto& [id, stamp] : index.containers)
-    {
-        if (m_pView->GetSubStamp(id) != stamp)
-        {
-            valid = false;
-            break;
-        }
-    }
-    if (valid)
+    if (index.source == ids)
         return index;
-    // The walk of CTorvaLinkerView::CollectDeclarations: used sub-nodes in
-    // order, declarations taken, plain definitions looked into.
-    index.containers.clear();
     index.byValue.clear();
-    index.containers.emplace_back(scope, m_pView->GetSubStamp(scope));
-    std::vector<std::pair<int, int>> stack{{scope, 0}};
-    long long budget = m_pView->GetNodeCount() + 1LL;
-    while (!stack.empty())
-    {
-        auto& [id, pos] = stack.back();
-        const CTorvaNode& current = m_pView->GetNodeConst(id);
-        if (pos >= current.GetSubNodeCount())
-        {
-            stack.pop_back();
-            continue;
-        }
-        const int sub = current.aidNodSub[pos++];
-        const CTorvaNode& child = m_pView->GetNodeConst(sub);
-        if (!m_pView->IsValidNodeId(sub) || !child.IsUsed())
-            continue;
-        if (child.IsDeclaration())
-        {
-            index.byValue[child.idVal].push_back(sub);
-        }
-        else if (child.IsDefinition() && !child.IsScope() && --budget >= 0)
-        {
-            index.containers.emplace_back(sub, m_pView->GetSubStamp(sub));
-            stack.emplace_back(sub, 0);
-        }
-    }
+    for (const int id : *ids)
+        index.byValue[m_pView->GetNodeConst(id).idVal].push_back(id);
+    index.source = std::move(ids);
     return index;
 }
 

@@ -138,11 +138,11 @@ public:
 
 protected:
     // The declarations of a scope (in CollectDeclarations order) by value,
-    // with the change stamps of the nodes whose sub-nodes were read to
-    // collect them; valid while none of those stamps changed.
+    // made from the scope's declaration list (GetScopeList) and valid while
+    // that list is.
     struct SDeclarationIndex
     {
-        std::vector<std::pair<int, unsigned long long>> containers;
+        std::shared_ptr<const std::vector<int>> source;
         std::unordered_map<int, std::vector<int>> byValue;
     };
     // The index of the scope, built or rebuilt when needed.

@@ -1,5 +1,7 @@
 #include "base/StdArrayEx.h"
 
+#include <cstring>
+
 namespace {
 
 const char kBadIndex[] = "Invalid order index!";
@@ -22,6 +24,13 @@ int CompareBytes(const CStdString& a, const CStdString& b) noexcept
     const std::string& x = a.Str();
     const std::string& y = b.Str();
     const std::size_t n = x.size() < y.size() ? x.size() : y.size();
+    if constexpr (!FOLD)
+    {
+        // memcmp orders as unsigned bytes, as the loop below does.
+        if (const int r = n == 0 ? 0 : std::memcmp(x.data(), y.data(), n); r != 0)
+            return r < 0 ? -1 : 1;
+        return Clamp(static_cast<int>(x.size() > y.size()) - static_cast<int>(x.size() < y.size()));
+    }
     for (std::size_t i = 0; i < n; ++i)
     {
         unsigned char cx = static_cast<unsigned char>(x[i]);

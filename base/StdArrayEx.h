@@ -16,6 +16,7 @@
 #include "base/StdString.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <unordered_set>
 #include <utility>
 
@@ -259,7 +260,9 @@ public:
     // for every element position of `other`, the position of the equal value
     // here. Added values get positions from the old count upward, in the
     // other's sorted order. One pass over both orders, compared with this
-    // array's pfnFind.
+    // array's pfnFind; the order index then takes every new position in one
+    // backward pass, so that merging many values into a large array moves
+    // its index once, not once per value.
     void Merge(const CStdArrayEx& other, CStdArray<int>& map)
     {
         const int nOther = other.aElements.GetSize();
@@ -270,6 +273,11 @@ public:
                 map[k] = k;
             return;
         }
+        const int nOld = aiIndex.GetSize();
+        const int nOldElements = aElements.GetSize();
+        // Each new value: its place in the old order (it goes before the
+        // value there) and its element position.
+        CStdArray<std::pair<int, int>> added;
         int i = 0;
         for (int j = 0; j < other.aiIndex.GetSize(); ++j)
         {
@@ -280,29 +288,47 @@ public:
             // a large array costs their count times its logarithm, not its
             // size.
             i = LowerBoundFrom(i, oValue);
-            const int r = i < aiIndex.GetSize() ? pfnFind(aElements[aiIndex[i]], oValue) : 1;
-            if (i < aiIndex.GetSize())
+            if (i < nOld && pfnFind(aElements[aiIndex[i]], oValue) == 0)
             {
-                if (r == 0)
-                {
-                    map[oPos] = aiIndex[i];
-                    continue;
-                }
-                // This value is greater: the other's value goes before it, and
-                // i names the new entry from now on.
-                map[oPos] = Append(oValue, i);
+                map[oPos] = aiIndex[i];
                 continue;
             }
-            // This order is exhausted: the other's values go at the end. A
-            // repeat of the value appended last maps to it instead of being
-            // appended again.
-            if (aiIndex.GetSize() > 0 && i > 0 && pfnFind(aElements[aiIndex[i - 1]], oValue) == 0)
+            // A repeat of the value added last maps to it instead of being
+            // added again.
+            if (!added.IsEmpty() && pfnFind(aElements[added[added.GetSize() - 1].second], oValue) == 0)
             {
-                map[oPos] = aiIndex[i - 1];
+                map[oPos] = added[added.GetSize() - 1].second;
                 continue;
             }
-            map[oPos] = Append(oValue, aiIndex.GetSize());
-            ++i;
+            const int nPos = aElements.Add(oValue);
+            map[oPos] = nPos;
+            if (nPos < 0)
+                continue;
+            added.Add(std::make_pair(i, nPos));
+        }
+        const int nAdded = added.GetSize();
+        if (nAdded == 0)
+            return;
+        if (aiIndex.SetSize(nOld + nAdded) != NStdArrayArray::STDARRAY_OK)
+        {
+            // The index could not grow: take the values back so that index
+            // and elements still match.
+            aElements.SetSize(nOldElements);
+            for (int k = 0; k < nOther; ++k)
+            {
+                if (map[k] >= nOldElements)
+                    map[k] = -1;
+            }
+            return;
+        }
+        int* index = aiIndex.GetData();
+        int end = nOld;    // old places [0, end) are still where they were
+        for (int k = nAdded - 1; k >= 0; --k)
+        {
+            const int at = added[k].first;
+            std::memmove(index + at + k + 1, index + at, static_cast<std::size_t>(end - at) * sizeof(int));
+            index[at + k] = added[k].second;
+            end = at;
         }
     }
 

@@ -238,6 +238,9 @@ private:
             pfnProgress(code, a, b);
     }
     CStdString FormatParseFailure();
+    // Clears the last run's message and error; false (with the message)
+    // when there is no grammar to run.
+    bool StartRun();
     // The shift/reduce loop over the current token stream; from the kept
     // state iCheckpoint (-1: from the start), with or without the tree.
     bool RunParse(int iCheckpoint, bool bTree);

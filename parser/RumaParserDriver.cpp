@@ -214,7 +214,7 @@ bool CRumaParser::ParseFile(const CStdString& path)
     return Parse(file.GetText());
 }
 
-bool CRumaParser::Parse(const CStdString& text)
+bool CRumaParser::StartRun()
 {
     strMessage.Empty();
     iErrorToken = -1;
@@ -224,6 +224,13 @@ bool CRumaParser::Parse(const CStdString& text)
         strMessage = "The parser has no grammar!";
         return false;
     }
+    return true;
+}
+
+bool CRumaParser::Parse(const CStdString& text)
+{
+    if (!StartRun())
+        return false;
     if (!tokenizer.Tokenize(text, 0, CRumaTokenizer::MAX_TOKENS))
     {
         strMessage = tokenizer.GetMessage();
@@ -248,14 +255,8 @@ void CRumaParser::SetTokens(CStdString& text, CStdArray<CRumaTokElm>& tokens)
 
 bool CRumaParser::CheckFrom(int iBeforeToken)
 {
-    strMessage.Empty();
-    iErrorToken = -1;
-    iErrorState = -1;
-    if (IsEmpty())
-    {
-        strMessage = "The parser has no grammar!";
+    if (!StartRun())
         return false;
-    }
     // The last kept state before the token; those after it belong to the
     // tokens that changed.
     int checkpoint = -1;

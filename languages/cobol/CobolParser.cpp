@@ -186,12 +186,9 @@ bool CCobolParser::ParseWithRecovery(CRumaParser& parser, CStdString text, const
     bool bChecked = false; // the last run had no tree (a check over made tokens)
     while (!bOk)
     {
-        SCobolSyntaxError error;
-        FillError(parser, name, text, pMap, error);
-        errors.push_back(error);
-        const int token = parser.GetErrorToken();
+        const int token = RecordError(parser, name, text, pMap, errors);
         const CRumaTokenStream& stream = parser.GetTokenizer().GetTokenStream();
-        if (token < 0 || token >= stream.GetCount() || static_cast<int>(errors.size()) >= kMaxErrors)
+        if (token < 0)
             break;
         int sqlFirst = -1;
         int sqlLast = -1;
@@ -304,12 +301,9 @@ bool CCobolParser::RecoverFromStart(CRumaParser& parser, CStdString text, const 
             parser.TakeParseTree(tree);
             return errors.empty();
         }
-        SCobolSyntaxError error;
-        FillError(parser, name, text, pMap, error);
-        errors.push_back(error);
-        const int token = parser.GetErrorToken();
+        const int token = RecordError(parser, name, text, pMap, errors);
         const CRumaTokenStream& stream = parser.GetTokenizer().GetTokenStream();
-        if (token < 0 || token >= stream.GetCount() || static_cast<int>(errors.size()) >= kMaxErrors)
+        if (token < 0)
         {
             parser.GetParseTree(tree);
             return false;
@@ -368,6 +362,19 @@ bool CCobolParser::FindSqlStatement(const CRumaTokenStream& stream, int idSql, i
             return true;
         }
     return false;
+}
+
+int CCobolParser::RecordError(const CRumaParser& parser, const std::string& name, const CStdString& text,
+                              CQuarnIndexMap* pMap, std::vector<SCobolSyntaxError>& errors)
+{
+    SCobolSyntaxError error;
+    FillError(parser, name, text, pMap, error);
+    errors.push_back(error);
+    const int token = parser.GetErrorToken();
+    if (token < 0 || token >= parser.GetTokenizer().GetTokenStream().GetCount() ||
+        static_cast<int>(errors.size()) >= kMaxErrors)
+        return -1;
+    return token;
 }
 
 void CCobolParser::FillError(const CRumaParser& parser, const std::string& name, const CStdString& text,

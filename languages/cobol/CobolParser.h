@@ -78,6 +78,10 @@ public:
     CRumaParser& GetParser() { return m_parser; }
 
 private:
+    // Adds the parser's last error to the list; the failing token, or -1
+    // when recovery must stop there (no token, or enough errors).
+    static int RecordError(const CRumaParser& parser, const std::string& name, const CStdString& text,
+                           CQuarnIndexMap* pMap, std::vector<SCobolSyntaxError>& errors);
     static void FillError(const CRumaParser& parser, const std::string& name, const CStdString& text,
                           CQuarnIndexMap* pMap, SCobolSyntaxError& error);
     // Blanks the characters from start to end (line breaks kept).

@@ -1,7 +1,9 @@
 // Object stream throughput: about 100 MB of mixed records written and read
 // back through CStdSerializer, beside a plain buffered fwrite/fread of the
 // very same bytes in the same run. The figure that matters is the ratio
-// (counter "ratio" of BM_StreamVsPlain: stream time / plain time; goal <= 1.5).
+// (counter "ratio" of BM_StreamVsPlain: stream time / plain time; goal <= 1.5),
+// taken at 6 and 100 MB, with each side's time per MB
+// ("stream_ms_per_MB", "plain_ms_per_MB"), which stays flat across the sizes.
 // BM_StdioValues* write and read the same values one fwrite/fread each, the
 // naive form, for context.
 // BM_StreamVsPlain also splits each side's time into user CPU (encoding and
@@ -21,6 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -72,28 +76,29 @@ const std::vector<Record>& Pool()
     return records;
 }
 
-// Number of records that make about 100 MB.
-int RecordCount()
+// Number of records that make about targetBytes.
+int RecordCount(long long targetBytes)
 {
-    static const int count = [] {
+    static const long long poolBytes = [] {
         long long bytes = 0;
         for (const Record& r : Pool())
             bytes += 4 + 1 + 4 + r.name.GetLength() + 8 + 4 + 4LL * r.links.GetSize();
-        return static_cast<int>(kTargetBytes * kPoolSize / bytes);
+        return bytes;
     }();
-    return count;
+    return static_cast<int>(targetBytes * kPoolSize / poolBytes);
 }
 
 // The root object: a record count, then the records.
 class CRecordFile : public CStdSerializableObject
 {
 public:
+    explicit CRecordFile(int records) : count(records) {}
+
     void SetIdentity() override { SetObjectIdentity("StreamBench", 20240101); }
 
     bool Save(CStdSerializer& s) const override
     {
         const std::vector<Record>& pool = Pool();
-        const int count = RecordCount();
         if (!s.WriteInt32(count))
             return false;
         for (int i = 0; i < count; ++i)
@@ -109,12 +114,12 @@ public:
     // A streaming reader: every record into the same scratch record.
     bool Load(CStdSerializer& s) override
     {
-        int count = 0;
-        if (!s.ReadInt32(count))
+        int stored = 0;
+        if (!s.ReadInt32(stored))
             return false;
         Record r;
         checksum = 0;
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < stored; ++i)
         {
             if (!(s.ReadInt32(r.id) && s.ReadChar(r.flag) && s.ReadString(r.name) && s.ReadDouble(r.value) &&
                   s.ReadIntArray(r.links)))
@@ -125,12 +130,13 @@ public:
         return true;
     }
 
+    int count = 0;
     unsigned long long checksum = 0;
 };
 
 struct Files
 {
-    Files()
+    explicit Files(long long targetBytes) : count(RecordCount(targetBytes))
     {
         std::string pattern = (fs::temp_directory_path() / "streambench_XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
@@ -139,7 +145,7 @@ struct Files
         stream = CStdString((dir / "records.bin").string());
         plain = (dir / "plain.bin").string();
         // The plain copy writes exactly the bytes the stream writes.
-        CRecordFile file;
+        CRecordFile file(count);
         CStdSerializer s;
         if (!s.Save(file, stream))
             throw std::runtime_error(s.GetError().GetString());
@@ -155,6 +161,7 @@ struct Files
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
+    int count = 0; // records in the file
     fs::path dir;
     CStdString stream;
     std::string plain;
@@ -162,15 +169,19 @@ struct Files
     std::vector<char> back;  // where the plain read puts it
 };
 
-Files& TheFiles()
+// The files of one size, made on first use and kept for the run.
+Files& TheFiles(long long targetBytes = kTargetBytes)
 {
-    static Files files;
-    return files;
+    static std::map<long long, std::unique_ptr<Files>> files;
+    std::unique_ptr<Files>& slot = files[targetBytes];
+    if (!slot)
+        slot = std::make_unique<Files>(targetBytes);
+    return *slot;
 }
 
 void StreamWrite(Files& f)
 {
-    CRecordFile file;
+    CRecordFile file(f.count);
     CStdSerializer s;
     if (!s.Save(file, f.stream))
         throw std::runtime_error(s.GetError().GetString());
@@ -178,7 +189,7 @@ void StreamWrite(Files& f)
 
 void StreamRead(Files& f)
 {
-    CRecordFile file;
+    CRecordFile file(f.count);
     CStdSerializer s;
     if (!s.Load(file, f.stream))
         throw std::runtime_error(s.GetError().GetString());
@@ -224,14 +235,14 @@ void StdioValuesWrite(Files& f)
         throw std::runtime_error("cannot open the plain file");
     bool ok = true;
     auto put = [&](const void* p, std::size_t n) { ok = ok && std::fwrite(p, 1, n, out) == n; };
-    CRecordFile file;
+    CRecordFile file(f.count);
     file.SetIdentity();
     const int nameLength = file.GetObjectName().GetLength();
     const int version = file.GetObjectVersion();
     put(&nameLength, 4);
     put(file.GetObjectName().GetString(), static_cast<std::size_t>(nameLength));
     put(&version, 4);
-    const int count = RecordCount();
+    const int count = f.count;
     put(&count, 4);
     for (int i = 0; i < count; ++i)
     {
@@ -313,7 +324,7 @@ void BM_StreamWriteInPlace(benchmark::State& state)
     Files& f = TheFiles();
     for (auto _ : state)
     {
-        CRecordFile file;
+        CRecordFile file(f.count);
         CStdSerializer s;
         file.SetIdentity();
         if (!(s.Open(f.stream, true) && s.WriteString(file.GetObjectName()) && s.WriteInt32(file.GetObjectVersion()) &&
@@ -372,7 +383,7 @@ void BM_StdioValuesRead(benchmark::State& state)
 void BM_StreamVsPlain(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
-    Files& f = TheFiles();
+    Files& f = TheFiles(state.range(0) * 1000 * 1000);
     double seconds[4] = {}; // stream write, stream read, plain write, plain read
     double user[4] = {};    // the process's user CPU seconds of the same steps
     double system[4] = {};  // and its system CPU seconds
@@ -393,7 +404,7 @@ void BM_StreamVsPlain(benchmark::State& state)
         user[i] += u1 - u0;
         system[i] += k1 - k0;
     };
-    // One untimed round first: the first 100 MB a process writes pay for
+    // One untimed round first: the first bytes a process writes pay for
     // page-cache growth that later rounds do not see.
     StreamWrite(f);
     StreamRead(f);
@@ -431,7 +442,11 @@ void BM_StreamVsPlain(benchmark::State& state)
         state.counters[std::string(names[i]) + "_user_ms"] = 1000.0 * user[i] / n;
         state.counters[std::string(names[i]) + "_sys_ms"] = 1000.0 * system[i] / n;
     }
-    state.counters["MB"] = static_cast<double>(f.bytes.size()) / 1e6;
+    const double mb = static_cast<double>(f.bytes.size()) / 1e6;
+    state.counters["MB"] = mb;
+    // Time per unit, to compare the sizes: write and read of one MB.
+    state.counters["stream_ms_per_MB"] = 1000.0 * stream / n / mb;
+    state.counters["plain_ms_per_MB"] = 1000.0 * plain / n / mb;
 }
 
 BENCHMARK(BM_StreamWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -441,7 +456,8 @@ BENCHMARK(BM_StreamRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StdioValuesWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StdioValuesRead)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_StreamVsPlain)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4.0);
+// 6 and 100 MB: one file below the stream's 10 MB buffer, one of ten blocks.
+BENCHMARK(BM_StreamVsPlain)->Arg(6)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4.0);
 
 } // namespace
 

@@ -32,6 +32,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -185,6 +186,15 @@ private:
 double g_preSeconds = 0.0;     // time of the preprocess job in the last run
 double g_modelSeconds = 0.0;   // time of the model job in the last run
 
+// Processor time of the process so far (user and system), in seconds.
+double ProcessorSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double Since(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -241,7 +251,7 @@ void Measure(benchmark::State& state, bool bFirstUse)
 {
     const int threads = static_cast<int>(state.range(0));
     const int programs = static_cast<int>(state.range(1));
-    double total = 0.0, pre = 0.0, model = 0.0;
+    double total = 0.0, pre = 0.0, model = 0.0, busy = 0.0;
     int runs = 0;
     for (auto _ : state)
     {
@@ -260,12 +270,14 @@ void Measure(benchmark::State& state, bool bFirstUse)
         Clean(root);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ProcessorSeconds();
         if (!RunPipeline(root, threads))
         {
             state.SkipWithError("a job failed");
             return;
         }
         total += Since(start);
+        busy += ProcessorSeconds() - cpuStart;
         pre += g_preSeconds;
         model += g_modelSeconds;
         ++runs;
@@ -274,6 +286,7 @@ void Measure(benchmark::State& state, bool bFirstUse)
     state.counters["programs_per_second"] = programs / perRun;
     state.counters["preprocess_s"] = pre / runs;
     state.counters["model_s"] = model / runs;
+    state.counters["busy_cores"] = busy / total;
     auto& single = g_singleSeconds[bFirstUse ? -programs : programs];
     if (threads == 1)
         single = perRun;

@@ -208,6 +208,31 @@ public:
         return true;
     }
 
+    // Like FindNoCase, but only from a listing that is kept and still valid:
+    // false when there is none (the directory is not read then). A name
+    // about to be created is looked up this way, as asking the host for a
+    // name it does not know waits for every link under way into the
+    // directory.
+    bool FindKept(const std::string& directory, const std::string& name, std::vector<std::string>& matches)
+    {
+        matches.clear();
+        struct stat st;
+        if (::stat(directory.empty() ? "." : directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return false;
+        const Key key{st.st_dev, st.st_ino};
+        Shard& shard = ShardOf(key);
+        const std::string upper = UpperName(name);
+        std::lock_guard<std::mutex> lock(shard.mutex);
+        auto it = shard.listings.find(key);
+        if (it == shard.listings.end() || Clock::now() >= it->second.expires ||
+            !(IsLinking(shard, key) || SameTimes(it->second, st)))
+            return false;
+        auto hit = it->second.names.find(upper);
+        if (hit != it->second.names.end())
+            matches = hit->second;
+        return true;
+    }
+
     // Links the unnamed file fd as hostPath (LinkUnnamed) and adds the name
     // to its directory's listing. Links into one directory run side by side:
     // a listing that matched the directory when the first of them began
@@ -414,12 +439,36 @@ std::atomic<int> CListingCache::s_settleSeconds{CListingCache::kSettleSeconds};
 
 // Looks up every component that does not exist with its exact case without
 // regard to ASCII case. Components after the first one that cannot be found
-// stay as they are (they may be about to be created).
-void ResolveCase(std::string& path)
+// stay as they are (they may be about to be created). With pNew, a path
+// whose directory has a kept listing is resolved from that listing alone,
+// and *pNew tells whether the listing holds the name in no case at all.
+void ResolveCase(std::string& path, bool* pNew = nullptr)
 {
     struct stat st;
+    if (pNew != nullptr)
+    {
+        *pNew = false;
+        const size_t slash = path.find_last_of('/');
+        if (slash != std::string::npos && slash > 0 && slash + 1 < path.size())
+        {
+            const std::string name = path.substr(slash + 1);
+            std::vector<std::string> matches;
+            if (name != "." && name != ".." &&
+                CListingCache::Get().FindKept(path.substr(0, slash), name, matches))
+            {
+                if (matches.empty())
+                {
+                    *pNew = true;
+                    return;
+                }
+                if (std::find(matches.begin(), matches.end(), name) != matches.end())
+                    return;
+            }
+        }
+    }
     if (path.empty() || ::lstat(path.c_str(), &st) == 0)
         return;
+    const int missing = errno;
     const bool absolute = path[0] == '/';
     const bool trailing = path.size() > 1 && path.back() == '/';
 
@@ -450,8 +499,8 @@ void ResolveCase(std::string& path)
         if (whole == path && ::lstat(parent.c_str(), &st) == 0)
         {
             std::vector<std::string> matches;
-            if (::lstat(JoinHost(parent, parts.back()).c_str(), &st) != 0 && errno == ENOENT &&
-                CListingCache::Get().FindNoCase(parent, parts.back(), matches) && !matches.empty())
+            if (missing == ENOENT && CListingCache::Get().FindNoCase(parent, parts.back(), matches) &&
+                !matches.empty())
             {
                 if (matches.size() > 1)
                 {
@@ -803,6 +852,11 @@ void CHostFileSystem::ResetDriveRoots()
 
 bool CHostFileSystem::ToHostPath(const char* path, std::string& hostPath, bool resolveCase)
 {
+    return ToHostPathOf(path, hostPath, resolveCase, nullptr);
+}
+
+bool CHostFileSystem::ToHostPathOf(const char* path, std::string& hostPath, bool resolveCase, bool* pNew)
+{
     std::string text = path != nullptr ? path : "";
     std::replace(text.begin(), text.end(), '\\', '/');
     if (text.size() >= 2 && text[0] == '/' && text[1] == '/')
@@ -839,7 +893,9 @@ bool CHostFileSystem::ToHostPath(const char* path, std::string& hostPath, bool r
             text = (root == "/" ? std::string("/") : root + "/") + rest;
     }
     if (resolveCase)
-        ResolveCase(text);
+        ResolveCase(text, pNew);
+    else if (pNew != nullptr)
+        *pNew = false;
     hostPath = std::move(text);
     return true;
 }
@@ -1093,18 +1149,29 @@ bool CHostFileSystem::BeginReplace(const char* path, CHostReplaceFile& replace)
 {
     replace = CHostReplaceFile();
     std::string host;
-    if (!ToHostPath(path, host))
+    bool bNew = false;
+    if (!ToHostPathOf(path, host, true, &bNew))
         return false;
-    struct stat st;
-    if (::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    {
-        SetLastError(EISDIR);
-        return false;
-    }
-    replace.targetPath = ReplaceTarget(host);
     int fd = -1;
-    if (::lstat(replace.targetPath.c_str(), &st) != 0 && errno == ENOENT)
+    if (bNew)
+    {
+        // Its directory's listing knows no such name: a new file (one that
+        // appears meanwhile is still replaced whole, see CommitReplace).
+        replace.targetPath = std::move(host);
         fd = CreateUnnamedNextTo(replace.targetPath);
+    }
+    else
+    {
+        struct stat st;
+        if (::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        {
+            SetLastError(EISDIR);
+            return false;
+        }
+        replace.targetPath = ReplaceTarget(host);
+        if (::lstat(replace.targetPath.c_str(), &st) != 0 && errno == ENOENT)
+            fd = CreateUnnamedNextTo(replace.targetPath);
+    }
     if (fd < 0)
         fd = CreateTempNextTo(replace.targetPath, replace.tempPath);
     if (fd < 0)

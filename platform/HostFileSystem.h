@@ -161,4 +161,7 @@ public:
 
 private:
     static void SetLayerError(int code, const std::string& text);
+    // ToHostPath; with pNew (and resolveCase), *pNew is true when a kept
+    // listing of the path's directory shows that no such name exists.
+    static bool ToHostPathOf(const char* path, std::string& hostPath, bool resolveCase, bool* pNew);
 };

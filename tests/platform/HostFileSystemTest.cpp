@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -394,6 +395,61 @@ TEST_F(HostFileSystemTest, ReplacementsLeaveTheWholeFileOrNone)
 
     EXPECT_EQ("link.txt;new.txt;race.txt;sub;", entries());
     umask(mask);
+}
+
+// A folder whose listing is kept: replacements are decided from the listing,
+// which must still find each kind of entry that is already there.
+TEST_F(HostFileSystemTest, ReplacementsIntoAListedFolder)
+{
+    struct Restore
+    {
+        ~Restore() { CHostFileSystem::SetListingSettleSeconds(-1); }
+    } restore;
+    CHostFileSystem::SetListingSettleSeconds(60);   // every listing kept
+    MakeFile("old.txt", "old");
+    MakeFile("Mixed.Txt", "mixed");
+    MakeDir("dir");
+    ASSERT_EQ(0, symlink(Host("old.txt").c_str(), Host("link.txt").c_str()));
+    std::string host;
+    ASSERT_TRUE(CHostFileSystem::ToHostPath(Host("NOTHING").c_str(), host));   // lists the folder
+
+    const struct
+    {
+        const char* name;
+        const char* text;
+        const char* file;   // where the text must end up; null: refused
+    } cases[] = {
+        {"new.txt", "a new file", "new.txt"},
+        {"old.txt", "replaced", "old.txt"},
+        {"MIXED.TXT", "in the other case", "Mixed.Txt"},
+        {"link.txt", "through the link", "old.txt"},
+        {"dir", "a directory", nullptr},
+        {"NEW.TXT", "the new file again", "new.txt"},
+    };
+    for (const auto& c : cases)
+    {
+        CHostReplaceFile replace;
+        const bool begun = CHostFileSystem::BeginReplace(Host(c.name).c_str(), replace);
+        if (c.file == nullptr)
+        {
+            EXPECT_FALSE(begun) << c.name;
+            EXPECT_EQ(EISDIR, CHostFileSystem::GetLastError()) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(begun) << c.name;
+        ASSERT_EQ(std::strlen(c.text), std::fwrite(c.text, 1, std::strlen(c.text), replace.file));
+        ASSERT_TRUE(CHostFileSystem::CommitReplace(replace)) << c.name << ": " << CHostFileSystem::GetLastErrorText();
+        EXPECT_EQ(c.text, migrix_test::ReadBytes<std::string>(Host(c.file))) << c.name;
+    }
+    struct stat st;
+    ASSERT_EQ(0, lstat(Host("link.txt").c_str(), &st));
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+    std::vector<CHostDirEntry> found;
+    EXPECT_EQ(0, CHostFileSystem::FindEntries(Host("*").c_str(), found));
+    std::string names;
+    for (const CHostDirEntry& e : found)
+        names += e.name + ";";
+    EXPECT_EQ("dir;link.txt;Mixed.Txt;new.txt;old.txt;", names);
 }
 
 // Workers putting new files into one folder side by side, each looking up

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -560,11 +561,71 @@ bool CStdPath::SetToCurrentDir()
     return Parse(text);
 }
 
+namespace {
+
+// The text GetPath gives, as up to three pieces read in turn.
+struct SPathPieces
+{
+    std::string_view piece[3];
+    int nPiece = 0;
+    int nAt = 0;       // piece being read
+    size_t nPos = 0;   // position in it
+
+    void Add(const CStdString& text)
+    {
+        // As a C string: the text ends at its first NUL byte.
+        const char* p = text.GetString();
+        if (p != nullptr && *p != '\0')
+            piece[nPiece++] = std::string_view(p);
+    }
+    // The next byte, or -1 at the end.
+    int Next() noexcept
+    {
+        while (nAt < nPiece && nPos == piece[nAt].size())
+        {
+            ++nAt;
+            nPos = 0;
+        }
+        return nAt < nPiece ? static_cast<unsigned char>(piece[nAt][nPos++]) : -1;
+    }
+};
+
+int LowerAscii(int c) noexcept
+{
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
+
+} // namespace
+
 int CStdPath::Compare(const CStdPath& other) const
 {
-    const CStdString mine = GetPath();
-    const CStdString theirs = other.GetPath();
-    return m_bCaseSensitive ? mine.Compare(theirs) : mine.CompareNoCase(theirs);
+    // Compares the path texts byte by byte without putting them together.
+    SPathPieces mine, theirs;
+    for (auto [pPath, pPieces] : {std::pair(this, &mine), std::pair(&other, &theirs)})
+    {
+        if (!pPath->m_bSplit)
+        {
+            pPieces->Add(pPath->m_strRaw);
+            continue;
+        }
+        pPieces->Add(pPath->m_strDrive);
+        pPieces->Add(pPath->m_strDir);
+        pPieces->Add(pPath->m_strFileName);
+    }
+    for (;;)
+    {
+        int a = mine.Next();
+        int b = theirs.Next();
+        if (!m_bCaseSensitive)
+        {
+            a = LowerAscii(a);
+            b = LowerAscii(b);
+        }
+        if (a != b)
+            return a < b ? -1 : 1;
+        if (a < 0)
+            return 0;
+    }
 }
 
 // --- separator-aware text helpers --------------------------------------------------------------------

@@ -310,6 +310,23 @@ TEST(StdPath, ComparesAsTextsWithoutCase)
     EXPECT_TRUE(CStdPath("C:\\a") < CStdPath("C:\\B"));
     EXPECT_TRUE(CStdPath("C:\\b") >= CStdPath("C:\\B"));
     EXPECT_TRUE(CStdPath(":x").IsEqual(CStdPath(":X")));
+
+    // The order is that of the whole texts, wherever drive, folder and name
+    // meet; letters fold to lower case, so '_' sorts before them.
+    const char* const paths[] = {"C:\\a",  "C:\\a\\b", "C:\\a.b", "c:\\A\\",  "C:\\a_", "C:\\aB",
+                                 "a\\b",   "a.b",      "ab",      "D:x",       ":x",     "",
+                                 "C:\\A\\B", "C:ab",     "C:\\ab\\", "C:\\a\\b.c"};
+    const auto sign = [](int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
+    for (const char* a : paths)
+    {
+        for (const char* b : paths)
+        {
+            const CStdPath pa(a), pb(b);
+            EXPECT_EQ(sign(pa.GetPath().CompareNoCase(pb.GetPath())), sign(pa.Compare(pb))) << a << " / " << b;
+        }
+    }
+    EXPECT_LT(CStdPath("C:\\a_").Compare(CStdPath("C:\\aB")), 0);
+    EXPECT_LT(CStdPath("C:\\a").Compare(CStdPath("C:\\a\\b")), 0);
 }
 
 TEST(StdPath, SeparatorHelpers)

@@ -561,6 +561,9 @@ void CJobModel::CommitModel(const CLangModel* pModel, int nItem, int nWorker)
         // the workspace keeps outlives it.
         pending.pModel->SetLogSink(CTorvaModel::CLogSink());
         PrepareExport(*pending.pModel, pending.target);
+        CStdString error;   // given again when the model is registered
+        if (!m_pHyperModel->GetModelPathFor(pending.target, pending.modelPath, error))
+            pending.modelPath = CStdPath();
     }
     {
         std::lock_guard<std::mutex> lock(m_pendingLock);
@@ -612,7 +615,8 @@ void CJobModel::RegisterReady(bool bWait, int nWorker)
             if (next.pModel == nullptr)
                 continue;
             std::vector<SModelWrite> writes;
-            const int id = RegisterLocked(*next.pModel, next.pModel, next.target, &writes);
+            const int id = RegisterLocked(*next.pModel, next.pModel, next.target, &writes,
+                                          next.modelPath.IsEmpty() ? nullptr : &next.modelPath);
             if (item >= 0 && item < m_itemModelIds.GetSize())
                 m_itemModelIds[item] = id;
             if (!writes.empty())
@@ -759,10 +763,10 @@ void CJobModel::PrepareExport(CLangModel& model, CStdPath& target) const
 }
 
 int CJobModel::RegisterLocked(CLangModel& model, CLangModel* pOwned, const CStdPath& target,
-                              std::vector<SModelWrite>* pWrites)
+                              std::vector<SModelWrite>* pWrites, const CStdPath* pModelPath)
 {
     CKivRunTimeInfo& store = Store();
-    const int id = pOwned != nullptr ? m_pHyperModel->AddTakenModel(pOwned, target)
+    const int id = pOwned != nullptr ? m_pHyperModel->AddTakenModel(pOwned, target, pModelPath)
                                      : m_pHyperModel->AddModel(model, target);
     if (id < 0)
     {

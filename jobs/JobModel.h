@@ -190,6 +190,7 @@ private:
     {
         CLangModel* pModel = nullptr;   // null: the item gives none
         CStdPath target;
+        CStdPath modelPath;             // its path in the workspace; empty: found when registered
         int nWorker = -1;
     };
     // The group folders, read once before the workers start.
@@ -202,7 +203,7 @@ private:
     // a clone); with pWrites its file is left to WriteModels (a model kept
     // loaded is still written at once).
     int RegisterLocked(CLangModel& model, CLangModel* pOwned, const CStdPath& target,
-                       std::vector<SModelWrite>* pWrites);
+                       std::vector<SModelWrite>* pWrites, const CStdPath* pModelPath = nullptr);
     // Writes the files outside the lock; a model whose file cannot be
     // written goes back to the workspace, loaded and changed.
     void WriteModels(std::vector<SModelWrite>& writes);

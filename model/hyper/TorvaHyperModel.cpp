@@ -198,6 +198,11 @@ bool CTorvaHyperModel::StaysInside(const CStdPath& relative)
 
 bool CTorvaHyperModel::MakeModelPath(const CStdPath& sourcePath, CStdPath& modelPath)
 {
+    return GetModelPathFor(sourcePath, modelPath, strError);
+}
+
+bool CTorvaHyperModel::GetModelPathFor(const CStdPath& sourcePath, CStdPath& modelPath, CStdString& error) const
+{
     modelPath = sourcePath;
     if (!pathWorkspace.IsEmpty() && !modelPath.MakeRelative(pathWorkspace))
         modelPath = sourcePath;
@@ -206,8 +211,8 @@ bool CTorvaHyperModel::MakeModelPath(const CStdPath& sourcePath, CStdPath& model
     modelPath.SetExtension("mod");
     if (!StaysInside(modelPath))
     {
-        strError.Format("Model path '%s' lies outside the workspace directory '%s'!", modelPath.GetPath().GetString(),
-                        pathWorkspace.GetPath().GetString());
+        error.Format("Model path '%s' lies outside the workspace directory '%s'!", modelPath.GetPath().GetString(),
+                     pathWorkspace.GetPath().GetString());
         return false;
     }
     return true;
@@ -223,17 +228,18 @@ int CTorvaHyperModel::AddModel(CTorvaModel& model, const CStdPath& sourcePath)
     return RegisterModel(model, sourcePath, nullptr);
 }
 
-int CTorvaHyperModel::AddTakenModel(CTorvaModel* pModel, const CStdPath& sourcePath)
+int CTorvaHyperModel::AddTakenModel(CTorvaModel* pModel, const CStdPath& sourcePath, const CStdPath* pModelPath)
 {
     if (pModel == nullptr)
     {
         strError.Format("No model for '%s'!", sourcePath.GetPath().GetString());
         return -1;
     }
-    return RegisterModel(*pModel, sourcePath, pModel);
+    return RegisterModel(*pModel, sourcePath, pModel, pModelPath);
 }
 
-int CTorvaHyperModel::RegisterModel(CTorvaModel& model, const CStdPath& sourcePath, CTorvaModel* pOwned)
+int CTorvaHyperModel::RegisterModel(CTorvaModel& model, const CStdPath& sourcePath, CTorvaModel* pOwned,
+                                    const CStdPath* pModelPath)
 {
     // A model handed over is deleted on every path that does not keep it.
     auto drop = [pOwned](int id) {
@@ -247,7 +253,9 @@ int CTorvaHyperModel::RegisterModel(CTorvaModel& model, const CStdPath& sourcePa
         return drop(-1);
     }
     CStdPath modelPath;
-    if (!MakeModelPath(sourcePath, modelPath))
+    if (pModelPath != nullptr)
+        modelPath = *pModelPath;
+    else if (!MakeModelPath(sourcePath, modelPath))
         return drop(-1);
     int place = FindPathPlace(modelPath);
     if (place >= 0)

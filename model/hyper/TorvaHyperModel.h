@@ -107,7 +107,15 @@ public:
     // AddModel for a model the caller built for the workspace: the model
     // itself is registered, without a clone. The workspace owns it in every
     // case: it is deleted when the path was registered before or on failure.
-    virtual int AddTakenModel(CTorvaModel* pModel, const CStdPath& sourcePath);
+    // pModelPath: the model path GetModelPathFor gave for sourcePath, when
+    // the caller made it beforehand.
+    virtual int AddTakenModel(CTorvaModel* pModel, const CStdPath& sourcePath, const CStdPath* pModelPath = nullptr);
+    // The model path a source path is registered under: made relative to
+    // the workspace directory, with ".mod" appended to the file name. False,
+    // with the error text, when it would leave the workspace directory. It
+    // reads only the workspace directory, so workers may ask side by side
+    // while another thread registers models.
+    bool GetModelPathFor(const CStdPath& sourcePath, CStdPath& modelPath, CStdString& error) const;
     // Registers an empty model of the language for the file; -1 without a
     // language.
     virtual int AddModelFile(int languageId, const CStdPath& sourcePath);
@@ -267,7 +275,8 @@ protected:
     bool MakeModelPath(const CStdPath& sourcePath, CStdPath& modelPath);
     // AddModel and AddTakenModel: registers pOwned itself when given (and
     // deletes it when it is not kept), a clone of model otherwise.
-    int RegisterModel(CTorvaModel& model, const CStdPath& sourcePath, CTorvaModel* pOwned);
+    int RegisterModel(CTorvaModel& model, const CStdPath& sourcePath, CTorvaModel* pOwned,
+                      const CStdPath* pModelPath = nullptr);
     // A relative path that stays below its base: no drive, no root, no ".."
     // step that climbs above the start.
     static bool StaysInside(const CStdPath& relative);

@@ -130,9 +130,9 @@ int CLangHyperModel::AddModel(CTorvaModel& model, const CStdPath& sourcePath)
     return id;
 }
 
-int CLangHyperModel::AddTakenModel(CTorvaModel* pModel, const CStdPath& sourcePath)
+int CLangHyperModel::AddTakenModel(CTorvaModel* pModel, const CStdPath& sourcePath, const CStdPath* pModelPath)
 {
-    const int id = CTorvaHyperModel::AddTakenModel(pModel, sourcePath);
+    const int id = CTorvaHyperModel::AddTakenModel(pModel, sourcePath, pModelPath);
     if (id != -1)
         ApplyMdlToModel(id);
     return id;

@@ -47,7 +47,7 @@ public:
     // The workspace registration; the registered model receives copies of
     // the MDL command and the spec.
     int AddModel(CTorvaModel& model, const CStdPath& sourcePath) override;
-    int AddTakenModel(CTorvaModel* pModel, const CStdPath& sourcePath) override;
+    int AddTakenModel(CTorvaModel* pModel, const CStdPath& sourcePath, const CStdPath* pModelPath = nullptr) override;
     // The workspace load; the loaded model receives the copies too.
     bool LoadModel(int id, bool refresh) override;
     // Builds the parsers of the shared MDL command and spec, so that the

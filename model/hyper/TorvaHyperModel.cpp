@@ -34,12 +34,15 @@ CStdArray<CTorvaHyperModel*>& CTorvaHyperModel::s_aphm = LiveWorkspaces();
 
 CTorvaHyperModel::CTorvaHyperModel()
 {
+    // Every registered model's values are looked up in the workspace's.
+    tabValues.SetHashed(true);
     Reset();
     LiveWorkspaces().Add(this);
 }
 
 CTorvaHyperModel::CTorvaHyperModel(const CTorvaHyperModel& other) : CStdSerializableObject(other)
 {
+    tabValues.SetHashed(true);
     CopyFrom(other);
     LiveWorkspaces().Add(this);
 }

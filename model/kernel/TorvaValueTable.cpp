@@ -3,6 +3,10 @@
 #include "model/kernel/TorvaArrays.h"
 #include "model/kernel/TorvaObject.h"
 
+#include <algorithm>
+#include <functional>
+#include <string_view>
+
 namespace {
 
 const CStdString s_strEmpty;
@@ -22,18 +26,130 @@ void Shrink(CStdArray<T>& a)
 } // namespace
 
 CTorvaValueTable::CTorvaValueTable(const CTorvaValueTable& other)
-    : CStdSerializableObject(), m_aPool(other.m_aPool), m_aEntries(other.m_aEntries)
+    : CStdSerializableObject(), m_aPool((other.SortIndex(), other.m_aPool)), m_aEntries(other.m_aEntries),
+      m_bHashed(other.m_bHashed), m_aHash(other.m_aHash)
 {
 }
 
+// A table keeps its own choice of hashing: a copy of another table is hashed
+// when this one is.
 CTorvaValueTable& CTorvaValueTable::operator=(const CTorvaValueTable& other)
 {
     if (this != &other)
     {
+        other.SortIndex();
         m_aPool = other.m_aPool;
         m_aEntries = other.m_aEntries;
+        m_bUnsorted = false;
+        if (m_bHashed && other.m_bHashed)
+            m_aHash = other.m_aHash;
+        else
+            Rehash();
     }
     return *this;
+}
+
+void CTorvaValueTable::SetHashed(bool bHashed)
+{
+    SortIndex();
+    m_bHashed = bHashed;
+    Rehash();
+}
+
+int CTorvaValueTable::AppendHashed(const CStdString& text)
+{
+    const int id = m_aPool.aElements.Add(text);
+    if (id < 0)
+        return -1;
+    m_bUnsorted = true;
+    CTorvaValue entry;
+    entry.Init(id);
+    m_aEntries.Add(entry);
+    AddHashed(id);
+    return id;
+}
+
+void CTorvaValueTable::SortIndex() const
+{
+    if (!m_bUnsorted)
+        return;
+    // The texts are distinct, so their order is one and the same however it
+    // is reached.
+    CStdArray<int>& index = const_cast<CStdStringArrayEx&>(m_aPool).aiIndex;
+    const CStdString* texts = m_aPool.aElements.GetData();
+    const int n = m_aPool.aElements.GetSize();
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int id = 0; id < n; ++id)
+        order[static_cast<size_t>(id)] = id;
+    std::sort(order.begin(), order.end(),
+              [texts](int a, int b) { return CStdStringArrayEx::CompareCase(texts[a], texts[b]) < 0; });
+    index.SetSize(n);
+    std::copy(order.begin(), order.end(), index.GetData());
+    m_bUnsorted = false;
+}
+
+namespace {
+
+size_t HashOf(const CStdString& text)
+{
+    return std::hash<std::string_view>()(std::string_view(text.GetString(), static_cast<size_t>(text.GetLength())));
+}
+
+} // namespace
+
+int CTorvaValueTable::FindHashed(const CStdString& text) const
+{
+    if (m_aHash.empty())
+        return -1;
+    const size_t mask = m_aHash.size() - 1;
+    const CStdString* texts = m_aPool.aElements.GetData();
+    for (size_t slot = HashOf(text) & mask;; slot = (slot + 1) & mask)
+    {
+        const int id = m_aHash[slot];
+        if (id < 0)
+            return -1;
+        if (CStdStringArrayEx::CompareCase(texts[id], text) == 0)
+            return id;
+    }
+}
+
+void CTorvaValueTable::AddHashed(int from)
+{
+    const int n = m_aPool.GetSize();
+    if (2 * static_cast<size_t>(n) > m_aHash.size())
+    {
+        Rehash();   // takes every value
+        return;
+    }
+    const size_t mask = m_aHash.size() - 1;
+    const CStdString* texts = m_aPool.aElements.GetData();
+    for (int id = from; id < n; ++id)
+    {
+        size_t slot = HashOf(texts[id]) & mask;
+        while (m_aHash[slot] >= 0)
+            slot = (slot + 1) & mask;
+        m_aHash[slot] = id;
+    }
+}
+
+void CTorvaValueTable::Rehash()
+{
+    m_aHash.clear();
+    if (!m_bHashed)
+        return;
+    const int n = m_aPool.GetSize();
+    size_t size = 64;
+    while (size < 4 * static_cast<size_t>(n))
+        size *= 2;
+    m_aHash.assign(size, -1);
+    const CStdString* texts = m_aPool.aElements.GetData();
+    for (int id = 0; id < n; ++id)
+    {
+        size_t slot = HashOf(texts[id]) & (size - 1);
+        while (m_aHash[slot] >= 0)
+            slot = (slot + 1) & (size - 1);
+        m_aHash[slot] = id;
+    }
 }
 
 CTorvaValueTable::~CTorvaValueTable() = default;
@@ -42,6 +158,11 @@ int CTorvaValueTable::FindOrAddValue(const CStdString& text)
 {
     if (text.IsEmpty())
         return -1;
+    if (m_bHashed)
+    {
+        const int known = FindHashed(text);
+        return known >= 0 ? known : AppendHashed(text);
+    }
     const int nOld = m_aPool.GetSize();
     const int id = m_aPool.FindOrAdd(text);
     if (id >= nOld)
@@ -55,7 +176,9 @@ int CTorvaValueTable::FindOrAddValue(const CStdString& text)
 
 int CTorvaValueTable::FindValue(const CStdString& text) const
 {
-    return text.IsEmpty() ? -1 : m_aPool.Find(text);
+    if (text.IsEmpty())
+        return -1;
+    return m_bHashed ? FindHashed(text) : m_aPool.Find(text);
 }
 
 int CTorvaValueTable::FindValues(const CStringArray& texts, CStdArray<int>& ids) const
@@ -168,6 +291,22 @@ void CTorvaValueTable::Merge(const CTorvaValueTable& other, CStdArray<int>& map)
             map[i] = i;
         return;
     }
+    if (m_bHashed)
+    {
+        // New texts get ids from the count upward in the other's sorted
+        // order, as the merge of two sorted pools gives them.
+        other.SortIndex();
+        const int nOther = other.m_aPool.GetSize();
+        map.SetSize(nOther);
+        const CStdString* texts = other.m_aPool.aElements.GetData();
+        for (const int oPos : other.m_aPool.aiIndex)
+        {
+            const int id = FindHashed(texts[oPos]);
+            map[oPos] = id >= 0 ? id : AppendHashed(texts[oPos]);
+        }
+        return;
+    }
+    other.SortIndex();
     const int nOld = m_aPool.GetSize();
     m_aPool.Merge(other.m_aPool, map);
     for (int id = nOld; id < m_aPool.GetSize(); ++id)
@@ -198,6 +337,8 @@ void CTorvaValueTable::RemoveAll()
 {
     m_aPool.RemoveAll();
     m_aEntries.RemoveAll();
+    m_aHash.clear();
+    m_bUnsorted = false;
 }
 
 CStdString CTorvaValueTable::Dump() const
@@ -224,10 +365,13 @@ bool CTorvaValueTable::Load(CStdSerializer& serializer)
 {
     RemoveAll();
     // An entry takes at least 13 bytes in the stream.
-    return m_aPool.Load(serializer) && TorvaLoadEntries(serializer, m_aEntries, 13);
+    const bool ok = m_aPool.Load(serializer) && TorvaLoadEntries(serializer, m_aEntries, 13);
+    Rehash();
+    return ok;
 }
 
 bool CTorvaValueTable::Save(CStdSerializer& serializer) const
 {
+    SortIndex();
     return m_aPool.Save(serializer) && TorvaSaveEntries(serializer, m_aEntries);
 }

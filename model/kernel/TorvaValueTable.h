@@ -15,6 +15,8 @@
 #include "base/StdString.h"
 #include "model/kernel/TorvaValue.h"
 
+#include <vector>
+
 class CTorvaObject;
 
 class CTorvaValueTable : public CStdSerializableObject
@@ -70,6 +72,15 @@ public:
     // is copied whole (users included); otherwise new texts get new entries
     // without users.
     void Merge(const CTorvaValueTable& other, CStdArray<int>& map);
+    // Keeps a hash of the texts, so that finding a text, and merging another
+    // table in, looks each text up directly instead of searching the sorted
+    // pool, and the pool's order index is brought up to date only when it
+    // is read (saved, copied, merged elsewhere): for a large table that many
+    // lookups and merges go to, such as the workspace's. Ids, texts and the
+    // stored form are the same either way. Not for tables that threads read
+    // side by side while one saves or copies it.
+    void SetHashed(bool bHashed);
+    bool IsHashed() const noexcept { return m_bHashed; }
     // Room for n more values; FreeExtra gives unused room back.
     void Reserve(int n);
     void FreeExtra();
@@ -83,7 +94,23 @@ public:
     bool Save(CStdSerializer& serializer) const override;
 
 private:
+    // The id of the text from the hash, -1 when absent.
+    int FindHashed(const CStdString& text) const;
+    // Enters the pool's values from id `from` to its end into the hash
+    // (grown when half full).
+    void AddHashed(int from);
+    // The hash of every value of the pool anew (none when not hashed).
+    void Rehash();
+    // Appends a text that is not in the pool yet with its entry (hashed
+    // tables only; the order index is left for SortIndex).
+    int AppendHashed(const CStdString& text);
+    // Brings the pool's order index up to date after appends.
+    void SortIndex() const;
+
     CStdStringArrayEx m_aPool;
     CStdArray<CTorvaValue> m_aEntries;
     mutable CTorvaValue m_scratch;
+    bool m_bHashed = false;
+    mutable bool m_bUnsorted = false;   // values appended that the order index lacks
+    std::vector<int> m_aHash;   // open addressing: value ids, -1 free; a power of two long
 };

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace modeltest;
 
 namespace {
@@ -267,6 +269,88 @@ TEST(TorvaValueTable, MergeAndDump)
     CTorvaValueTable loaded;
     ASSERT_TRUE(RoundTrip(d, loaded));
     EXPECT_EQ(loaded.Dump(), d.Dump());
+}
+
+// A hashed table gives the same ids, maps and texts as a plain one through
+// merges, additions, copies and a stream round trip.
+TEST(TorvaValueTable, HashedLookupsGiveThePlainTablesIds)
+{
+    CTorvaValueTable plain, hashed;
+    hashed.SetHashed(true);
+    unsigned seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % 5000;
+    };
+    auto text = [](unsigned n) {
+        // Case variants and a text with a zero byte are different values.
+        CStdString t = CStdString::StdFormat(n % 7 == 0 ? "NAME%u" : "name%u", n / 2);
+        if (n % 11 == 0)
+            t = CStdString(std::string("nul\0", 4) + std::to_string(n / 2));
+        return t;
+    };
+    for (int round = 0; round < 40; ++round)
+    {
+        CTorvaValueTable other;
+        for (int k = 0; k < 150; ++k)
+            other.FindOrAddValue(text(next()));
+        CStdArray<int> plainMap, hashedMap;
+        plain.Merge(other, plainMap);
+        hashed.Merge(other, hashedMap);
+        ASSERT_EQ(Ids(plainMap), Ids(hashedMap)) << "round " << round;
+        for (int k = 0; k < 20; ++k)
+        {
+            const CStdString t = text(next());
+            ASSERT_EQ(plain.FindValue(t), hashed.FindValue(t)) << t.GetString();
+            ASSERT_EQ(plain.FindOrAddValue(t), hashed.FindOrAddValue(t)) << t.GetString();
+        }
+    }
+    EXPECT_GT(hashed.GetCount(), 2000);
+    EXPECT_EQ(plain.Dump(), hashed.Dump());
+    EXPECT_EQ(-1, hashed.FindValue(CStdString("no such value")));
+
+    // Stored alike: the order index of the hashed table is brought up to date.
+    CTorvaValueTable fromHashed, fromPlain;
+    ASSERT_TRUE(RoundTrip(hashed, fromHashed));
+    ASSERT_TRUE(RoundTrip(plain, fromPlain));
+    EXPECT_EQ(fromPlain.Dump(), fromHashed.Dump());
+    for (unsigned n = 1; n < 5000; n += 7)
+    {
+        if (n % 11 != 0)
+        {
+            ASSERT_EQ(plain.FindValue(text(n)), fromHashed.FindValue(text(n))) << n;
+        }
+    }
+    // A plain table merging the hashed one reads its order.
+    CTorvaValueTable into;
+    into.FindOrAddValue(CStdString("name1"));
+    CStdArray<int> intoMap, intoPlainMap;
+    CTorvaValueTable intoPlain(into);
+    hashed.FindOrAddValue(CStdString("added after the merges"));
+    plain.FindOrAddValue(CStdString("added after the merges"));
+    into.Merge(hashed, intoMap);
+    intoPlain.Merge(plain, intoPlainMap);
+    EXPECT_EQ(Ids(intoPlainMap), Ids(intoMap));
+
+    CTorvaValueTable copied;
+    copied.SetHashed(true);
+    copied = plain;
+    CTorvaValueTable loaded;
+    loaded.SetHashed(true);
+    ASSERT_TRUE(RoundTrip(plain, loaded));
+    for (unsigned n = 0; n < 5000; n += 3)
+    {
+        const int id = plain.FindValue(text(n));
+        ASSERT_EQ(id, copied.FindValue(text(n))) << n;
+        if (n % 11 != 0)   // the stream keeps a text up to its first zero byte
+        {
+            ASSERT_EQ(id, loaded.FindValue(text(n))) << n;
+        }
+    }
+    loaded.RemoveAll();
+    EXPECT_EQ(-1, loaded.FindValue(text(0)));
+    EXPECT_EQ(0, loaded.FindOrAddValue(text(1)));
+    EXPECT_EQ(0, loaded.FindValue(text(1)));
 }
 
 } // namespace

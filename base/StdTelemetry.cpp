@@ -17,6 +17,12 @@ CStdTelemetry::CStdTelemetry(int nThreadNr, const CStdPath& folder, const CStdSt
         ReportOnce();
 }
 
+CStdTelemetry::~CStdTelemetry()
+{
+    if (m_file.IsOpen())
+        m_file.Close();
+}
+
 void CStdTelemetry::ReportOnce()
 {
     // One warning at most, with the reason of a failed write when there is one.
@@ -55,9 +61,15 @@ bool CStdTelemetry::AddStepSeconds(double dStepSeconds, const CStdString& text)
             return false;
         }
     }
-    m_file.SetText(CStdString::StdFormat("%d;%03d-%03d;%5.3lf;%5.3lf;%5.3lf;%s\n", m_nThreadNr, m_nGroupNr, m_nStepNr,
-                                         dStepSeconds, m_dGroupSeconds, m_dTotalSeconds, text.GetString()));
-    const bool bAppended = m_file.Append(m_path, false, false);
+    const CStdString line = CStdString::StdFormat("%d;%03d-%03d;%5.3lf;%5.3lf;%5.3lf;%s\n", m_nThreadNr, m_nGroupNr,
+                                                  m_nStepNr, dStepSeconds, m_dGroupSeconds, m_dTotalSeconds,
+                                                  text.GetString());
+    // A failed write closes the log; the next step opens it again, as it
+    // does when the log was removed meanwhile.
+    if (m_file.IsOpenFileRemoved())
+        m_file.Close();
+    const bool bAppended = (m_file.IsOpen() || m_file.Open(m_path, CStdTextFile::MODE_APPEND, false, false)) &&
+                           m_file.WriteString(line) && m_file.Flush();
     if (!bAppended)
         ReportOnce();
     return bAppended;

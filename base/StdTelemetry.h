@@ -6,9 +6,10 @@
 // caller starts a new one by setting the step number back to 0.
 //
 // The caller times each step with the stop-watch member (Restart before the
-// step, Stop after it) and then calls AddStep. Every step is appended to the
-// file at once (open, append, close), so the log is complete up to the last
-// finished step even when the run is cancelled.
+// step, Stop after it) and then calls AddStep. Every step reaches the file
+// at once (the log stays open for appending between steps and each line is
+// flushed), so the log is complete up to the last finished step even when
+// the run is cancelled.
 //
 // Each object belongs to one thread; threads write different files.
 #pragma once
@@ -32,6 +33,9 @@ public:
     // tries again before each step, so that it starts with its header once
     // the folder can be written; a failure is reported once per log.
     CStdTelemetry(int nThreadNr, const CStdPath& folder, const CStdString& name, const CStdString& columns);
+    ~CStdTelemetry();
+    CStdTelemetry(const CStdTelemetry&) = delete;
+    CStdTelemetry& operator=(const CStdTelemetry&) = delete;
 
     // Appends the line of the step just timed by the stop-watch:
     // "%d;%03d-%03d;%5.3lf;%5.3lf;%5.3lf;%s\n" with thread, group and step

@@ -501,6 +501,12 @@ bool CStdTextFile::Open(const CStdPath& path, int mode, bool binary, bool create
     return true;
 }
 
+bool CStdTextFile::IsOpenFileRemoved() const
+{
+    struct stat st;
+    return m_pStream != nullptr && ::fstat(::fileno(m_pStream), &st) == 0 && st.st_nlink == 0;
+}
+
 bool CStdTextFile::WriteString(const CStdString& text)
 {
     if (m_pStream == nullptr)

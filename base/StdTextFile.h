@@ -97,6 +97,9 @@ public:
     bool Flush();
     bool Close();
     bool IsOpen() const noexcept { return m_pStream != nullptr; }
+    // True when the open file no longer has a name (it was removed, or its
+    // folder was, since it was opened): what is written to it is lost.
+    bool IsOpenFileRemoved() const;
 
 private:
     // Turns the bytes read into the program's text (see the class comment);

@@ -70,6 +70,35 @@ bool ReadAll(std::FILE* file, long long length, std::string& data, int& code)
     return false;
 }
 
+// Reads an open regular file of the given length into data: up to length + 1
+// bytes, the one more telling whether the file grew. False when the file did
+// not end there; code then holds the reason (0: it grew while it was read).
+bool ReadWholeFile(int fd, long long length, std::string& data, int& code)
+{
+    code = 0;
+    data.resize(static_cast<size_t>(length) + 1);
+    size_t got = 0;
+    while (got < data.size())
+    {
+        const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+        {
+            code = errno;
+            data.resize(got);
+            return false;
+        }
+        if (n == 0)
+        {
+            data.resize(got);
+            return true;
+        }
+        got += static_cast<size_t>(n);
+    }
+    return false;
+}
+
 // Why a file of this kind is not read as a text, empty for a regular file.
 // Devices and pipes never end (/dev/zero) or wait for a writer (a FIFO).
 CStdString NotRegularReason(mode_t mode)
@@ -87,48 +116,44 @@ CStdString NotRegularReason(mode_t mode)
     return CStdString("it is not a regular file");
 }
 
-// Opens a regular file for reading and gives its length. Anything else is
-// refused before a byte is read: the open does not wait (O_NONBLOCK) for the
-// writer of a FIFO, and the kind is taken from the open descriptor, so the
-// file cannot be swapped between the test and the read.
-std::FILE* OpenRegularFile(const CStdString& name, long long& length, CStdString& reason)
+// Opens a regular file for reading and gives its descriptor and length (-1
+// on failure). Anything else is refused before a byte is read: the open does
+// not wait (O_NONBLOCK) for the writer of a FIFO, and the kind is taken from
+// the open descriptor, so the file cannot be swapped between the test and
+// the read. The file is read through the descriptor, not a stdio stream:
+// opening and closing a stream takes the process-wide lock of the stream
+// list, which the workers reading files side by side would contend for.
+int OpenRegularFile(const CStdString& name, long long& length, CStdString& reason)
 {
     length = -1;
     std::string host;
     if (!CHostFileSystem::ToHostPath(name, host))
     {
         reason = LastReason();
-        return nullptr;
+        return -1;
     }
     const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
     {
         reason = Reason(errno);
-        return nullptr;
+        return -1;
     }
     struct stat st;
     if (::fstat(fd, &st) != 0)
     {
         reason = Reason(errno);
         ::close(fd);
-        return nullptr;
+        return -1;
     }
     reason = NotRegularReason(st.st_mode);
     if (!reason.IsEmpty())
     {
         ::close(fd);
-        return nullptr;
+        return -1;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::FILE* file = ::fdopen(fd, "rb");
-    if (file == nullptr)
-    {
-        reason = Reason(errno);
-        ::close(fd);
-        return nullptr;
-    }
     length = static_cast<long long>(st.st_size);
-    return file;
+    return fd;
 }
 
 CStdString ReadFailureReason(int code)
@@ -332,8 +357,8 @@ bool CStdTextFile::Read(const CStdPath& path, bool binary, bool allowBom)
     }
     long long length = -1;
     CStdString reason;
-    std::FILE* file = OpenRegularFile(name, length, reason);
-    if (file == nullptr)
+    const int fd = OpenRegularFile(name, length, reason);
+    if (fd < 0)
     {
         ClearText();
         m_strError.Format("Unable to open file '%s' for reading: %s", name.GetString(), reason.GetString());
@@ -341,7 +366,7 @@ bool CStdTextFile::Read(const CStdPath& path, bool binary, bool allowBom)
     }
     if (length > MAX_READ_SIZE)
     {
-        std::fclose(file);
+        ::close(fd);
         ClearText();
         m_strError.Format("Unable to read file '%s': it holds %lld bytes, more than the %lld a text file may have",
                           name.GetString(), length, MAX_READ_SIZE);
@@ -352,11 +377,11 @@ bool CStdTextFile::Read(const CStdPath& path, bool binary, bool allowBom)
     bool complete = false;
     try
     {
-        complete = ReadAll(file, length, data, code);
+        complete = ReadWholeFile(fd, length, data, code);
     }
     catch (const std::bad_alloc&)
     {
-        std::fclose(file);
+        ::close(fd);
         ClearText();
         m_strError = "Could not allocate memory!";
         return false;
@@ -364,10 +389,10 @@ bool CStdTextFile::Read(const CStdPath& path, bool binary, bool allowBom)
     if (!complete)
     {
         m_strError.Format("Failed to read from file '%s': %s", name.GetString(), ReadFailureReason(code).GetString());
-        std::fclose(file);
+        ::close(fd);
         return false;
     }
-    if (std::fclose(file) != 0)
+    if (::close(fd) != 0)
     {
         m_strError.Format("Failed to close file '%s': %s", name.GetString(), Reason(errno).GetString());
         return false;

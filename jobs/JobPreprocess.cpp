@@ -87,7 +87,12 @@ void CJobPreprocessThread::ProcessFile(const CStdPath& source)
         CKivJob::MirrorPath(sourceDir, source, group < 0 ? m_indexMapDir : m_aGroupIndexMapDirs[group]);
     m_pPreprocessor->ClearMessages();
     CStdPath sourcePath(source);
-    if (!m_pPreprocessor->Preprocess(sourcePath, expanded, indexMap) && m_pInfo != nullptr)
+    const int nExported = m_pPreprocessor->GetExportedMapCount();
+    const bool bDone = m_pPreprocessor->Preprocess(sourcePath, expanded, indexMap);
+    // A map written now: its include tree is taken from the map in hand.
+    if (m_pJob != nullptr && m_pPreprocessor->GetExportedMapCount() != nExported)
+        m_pJob->KeepIncludeTree(m_nItem, m_pPreprocessor->GetExportedMapPath(), m_pPreprocessor->GetIndexMap());
+    if (!bDone && m_pInfo != nullptr)
     {
         m_pInfo->Warning("Preprocessing failed on '%s'!", CKivJob::MakeRelativeText(sourceDir, source).GetString());
         m_pInfo->Notify("%s", m_pPreprocessor->GetMessage().GetString());
@@ -254,6 +259,13 @@ int CJobPreprocess::Execute()
     m_missing.RemoveAll();
     m_missing.SetCaseSensitive(false);
     m_nTreated = 0;
+    // The trees kept by the workers serve this run's tree report only.
+    struct SDropKeptTrees
+    {
+        std::vector<SKeptTree>& trees;
+        ~SDropKeptTrees() { std::vector<SKeptTree>().swap(trees); }
+    } dropKeptTrees{m_keptTrees};
+    m_keptTrees.clear();
     if (GetInputCount() < 1 || GetOutputCount() < 3 || !CheckIo())
     {
         store.Error("I/O integrity error!");
@@ -293,6 +305,10 @@ int CJobPreprocess::Execute()
     m_log.Open(logPath, CStdTextFile::MODE_WRITE_READ);
     m_logTexts.RemoveAll();
     m_logTexts.SetSize(files.GetSize());
+    // Without a base path the report cannot read any map (nor place the
+    // files a map names): nothing is kept for it.
+    if (m_bReports && !m_basePath.IsEmpty())
+        m_keptTrees.resize(static_cast<size_t>(files.GetSize()));
 
     int nResult = KIVJOB_SUCCESS;
     {
@@ -429,42 +445,93 @@ CStdString CJobPreprocess::FormatIncludeTree(const CQuarnIncludeTree& tree, int 
                                              const CStdPath& basePath, const CStdArray<CStdString>& includes,
                                              CStdArray<int>& counts)
 {
-    CStdString text;
+    CJobIncludeOutline lines;
+    OutlineIncludeTree(tree, node, level, basePath, lines);
+    return FormatIncludeOutline(lines, includes, counts);
+}
+
+void CJobPreprocess::OutlineIncludeTree(const CQuarnIncludeTree& tree, int node, int level, const CStdPath& basePath,
+                                        CJobIncludeOutline& lines)
+{
     for (int n = node; n >= 0; n = tree.NextSibling(n))
     {
         CQuarnIncludeNode item;
         if (!tree.GetItem(item, n))
             break;
-        const CStdString name = RelativeText(basePath, item.path);
-        text += CStdString::StdFormat("%*s%s\n", 3 * level + 3, " ", name.GetString());
+        lines.push_back(SJobIncludeLine{level, RelativeText(basePath, item.path)});
+        const int child = tree.FirstChild(n);
+        if (child >= 0)
+            OutlineIncludeTree(tree, child, level + 1, basePath, lines);
+    }
+}
+
+CStdString CJobPreprocess::FormatIncludeOutline(const CJobIncludeOutline& lines, const CStdArray<CStdString>& includes,
+                                                CStdArray<int>& counts)
+{
+    CStdString text;
+    for (const SJobIncludeLine& line : lines)
+    {
+        text += CStdString::StdFormat("%*s%s\n", 3 * line.level + 3, " ", line.name.GetString());
         for (int i = 0; i < includes.GetSize(); ++i)
         {
-            if (includes[i].CompareNoCase(name.GetString()) == 0)
+            if (includes[i].CompareNoCase(line.name.GetString()) == 0)
             {
                 ++counts[i];
                 break;
             }
         }
-        const int child = tree.FirstChild(n);
-        if (child >= 0)
-            text += FormatIncludeTree(tree, child, level + 1, basePath, includes, counts);
     }
     return text;
 }
 
+std::string CJobPreprocess::MapKey(const CStdPath& path)
+{
+    std::string key = path.GetPath().Str();
+    for (char& ch : key)
+    {
+        if (ch >= 'a' && ch <= 'z')
+            ch = static_cast<char>(ch - 'a' + 'A');
+    }
+    return key;
+}
+
+void CJobPreprocess::KeepIncludeTree(int nItem, const CStdPath& mapPath, CQuarnIndexMap& map)
+{
+    if (nItem < 0 || static_cast<size_t>(nItem) >= m_keptTrees.size())
+        return;
+    // The report gives every map it imports the job's base path: the paths
+    // the map holds mean the same only when the map was made with it.
+    if (map.GetBasePath().GetPath() != m_basePath.GetPath())
+        return;
+    CQuarnIncludeTree tree;
+    map.GetIncludeTree(tree);
+    // A map that its own check refuses is not read by the import either.
+    if (!map.CheckConsistency().IsEmpty())
+        return;
+    SKeptTree& kept = m_keptTrees[static_cast<size_t>(nItem)];
+    kept.key = MapKey(mapPath);
+    kept.lines.clear();
+    OutlineIncludeTree(tree, tree.GetRoot(), 0, m_basePath, kept.lines);
+    kept.lines.shrink_to_fit();
+    kept.bKept = true;
+}
+
 namespace {
 
-// Reads index maps for the include tree report on a pool: each worker
-// imports the maps it takes and formats the include tree of each (kept by
-// list position, so that the report is then put together in list order),
+// Formats the include trees for the include tree report on a pool: each
+// worker takes the next index map, imports it unless the tree of the map
+// was kept when it was exported, and formats the tree (kept by list
+// position, so that the report is then put together in list order),
 // counting the uses of each include in its own counts.
 class CIncludeTreeReader : public CStdThread
 {
 public:
     SJobWorkQueue* pQueue = nullptr;
     std::vector<std::optional<CStdString>>* pTexts = nullptr;   // empty entry: not readable
+    const std::vector<const CJobIncludeOutline*>* pKept = nullptr; // per map; null: import it
     const CStdArray<CStdString>* pIncludes = nullptr;
     CStdArray<int> counts;   // this worker's uses of each include
+    int nImported = 0;       // maps this worker imported
     CStdPath basePath;
     CKivRunTimeInfo* pInfo = nullptr;
 
@@ -473,6 +540,7 @@ public:
         auto* p = new CIncludeTreeReader;
         p->pQueue = pQueue;
         p->pTexts = pTexts;
+        p->pKept = pKept;
         p->pIncludes = pIncludes;
         p->counts = counts;
         p->basePath = basePath;
@@ -486,14 +554,21 @@ public:
         int index = -1;
         while (!pInfo->IsCancelRequested() && pQueue->TakeNext(file, &index))
         {
-            CQuarnIndexMap map;
-            map.SetBasePath(basePath);
-            if (!map.Import(file))
-                continue;
-            CQuarnIncludeTree tree;
-            map.GetIncludeTree(tree);
-            (*pTexts)[static_cast<size_t>(index)] =
-                CJobPreprocess::FormatIncludeTree(tree, tree.GetRoot(), 0, basePath, *pIncludes, counts);
+            const CJobIncludeOutline* pLines = (*pKept)[static_cast<size_t>(index)];
+            CJobIncludeOutline imported;
+            if (pLines == nullptr)
+            {
+                ++nImported;
+                CQuarnIndexMap map;
+                map.SetBasePath(basePath);
+                if (!map.Import(file))
+                    continue;
+                CQuarnIncludeTree tree;
+                map.GetIncludeTree(tree);
+                CJobPreprocess::OutlineIncludeTree(tree, tree.GetRoot(), 0, basePath, imported);
+                pLines = &imported;
+            }
+            (*pTexts)[static_cast<size_t>(index)] = CJobPreprocess::FormatIncludeOutline(*pLines, *pIncludes, counts);
         }
         return 0;
     }
@@ -542,6 +617,29 @@ int CJobPreprocess::WriteIncludeTreeReport(CStdArray<CStdString>& includes, CStd
     text += CStdString::StdFormat("Source path: '%s'\n", DoublePercent(GetGroupPath(source).GetPath()).GetString());
     text += CStdString::StdFormat("Number of sources: %d\n\n[Include Trees]\n", maps.GetSize());
     std::vector<std::optional<CStdString>> texts(static_cast<size_t>(maps.GetSize()));
+    // The trees kept from this run's exports, by the files the scan found.
+    // Two sources that wrote the same file leave it to be imported: which
+    // of them wrote last is not known.
+    std::vector<const CJobIncludeOutline*> kept(static_cast<size_t>(maps.GetSize()), nullptr);
+    if (!m_keptTrees.empty())
+    {
+        std::unordered_map<std::string, int> byKey;   // -1: written twice
+        for (size_t k = 0; k < m_keptTrees.size(); ++k)
+        {
+            if (!m_keptTrees[k].bKept)
+                continue;
+            const auto [at, bNew] = byKey.emplace(m_keptTrees[k].key, static_cast<int>(k));
+            if (!bNew)
+                at->second = -1;
+        }
+        for (int i = 0; i < maps.GetSize(); ++i)
+        {
+            const auto at = byKey.find(MapKey(maps[i]));
+            if (at != byKey.end() && at->second >= 0)
+                kept[static_cast<size_t>(i)] = &m_keptTrees[static_cast<size_t>(at->second)].lines;
+        }
+    }
+    m_nImportedMaps = 0;
     SJobWorkQueue queue;
     // The maps are no files of the job: its file list was announced by the
     // preprocess pool and its progress stays that of the sources.
@@ -549,6 +647,7 @@ int CJobPreprocess::WriteIncludeTreeReport(CStdArray<CStdString>& includes, CStd
     CIncludeTreeReader reader;
     reader.pQueue = &queue;
     reader.pTexts = &texts;
+    reader.pKept = &kept;
     reader.pIncludes = &includes;
     reader.counts = counts;
     reader.basePath = m_basePath;
@@ -563,7 +662,9 @@ int CJobPreprocess::WriteIncludeTreeReport(CStdArray<CStdString>& includes, CStd
         store.Warning("%s", error.GetString());
     for (int w = 0; w < queue.GetWorkerCount(); ++w)
     {
-        const CStdArray<int>& used = static_cast<CIncludeTreeReader*>(queue.GetThread(w))->counts;
+        const auto* pReader = static_cast<CIncludeTreeReader*>(queue.GetThread(w));
+        m_nImportedMaps += pReader->nImported;
+        const CStdArray<int>& used = pReader->counts;
         for (int i = 0; i < counts.GetSize() && i < used.GetSize(); ++i)
             counts[i] += used[i];
     }

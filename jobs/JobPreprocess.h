@@ -27,9 +27,12 @@
 #include "shell/core/KivJob.h"
 
 #include <mutex>
+#include <string>
+#include <vector>
 
 class CQuarnPreprocessor;
 class CQuarnIncludeTree;
+class CQuarnIndexMap;
 class CTorvaLanguage;
 class CTorvaLanguageMgr;
 class CKivRunTimeInfo;
@@ -63,6 +66,16 @@ private:
     CJobPreprocessThread(const CJobPreprocessThread&) = delete;
     CJobPreprocessThread& operator=(const CJobPreprocessThread&) = delete;
 };
+
+// One line of the include tree report: a node's level in its tree and its
+// file's path relative to the base path.
+struct SJobIncludeLine
+{
+    int level = 0;
+    CStdString name;
+};
+// The lines of one include tree, depth first (the order they are printed in).
+using CJobIncludeOutline = std::vector<SJobIncludeLine>;
 
 class CJobPreprocess : public CKivJob
 {
@@ -119,12 +132,43 @@ public:
     int WriteIncludeUsageReport(const CStdArray<CStdString>& includes, const CStdArray<int>& counts);
     static CStdString FormatIncludeTree(const CQuarnIncludeTree& tree, int node, int level, const CStdPath& basePath,
                                         const CStdArray<CStdString>& includes, CStdArray<int>& counts);
+    // The lines FormatIncludeTree prints, without the include counts.
+    static void OutlineIncludeTree(const CQuarnIncludeTree& tree, int node, int level, const CStdPath& basePath,
+                                   CJobIncludeOutline& lines);
+    // The text of the lines; every name found in the include set (without
+    // regard to case) raises the counter of its first element.
+    static CStdString FormatIncludeOutline(const CJobIncludeOutline& lines, const CStdArray<CStdString>& includes,
+                                           CStdArray<int>& counts);
+
+    // Called by a worker right after its preprocessor exported the index map
+    // of the source with list index nItem to mapPath: keeps the lines of the
+    // map's include tree, so that the tree report need not read that map
+    // again. A map whose file would not be read as it is kept (another base
+    // path, a map its own check refuses) is left to the report to import.
+    void KeepIncludeTree(int nItem, const CStdPath& mapPath, CQuarnIndexMap& map);
+    // Index maps the last tree report read from their files (those it had no
+    // kept tree for). The kept trees serve one report only: Execute drops
+    // them when its reports are written.
+    int GetImportedMapCount() const { return m_nImportedMaps; }
 
 private:
     bool WriteReport(const char* suffix, const char* announce, const CStdString& text);
     CStdString ReportPath(const char* suffix) const;
     static CStdString DoublePercent(const CStdString& text);
     int TotalLogLength() const;
+    // The key of an index-map file in the kept trees: its path text, ASCII
+    // letters in upper case (paths compare without case).
+    static std::string MapKey(const CStdPath& path);
+
+    // The include tree of each source's map as exported in this run, by the
+    // source's list index (each entry written by the one worker that took
+    // the source, read after the pool has ended).
+    struct SKeptTree
+    {
+        bool bKept = false;
+        std::string key;
+        CJobIncludeOutline lines;
+    };
 
     bool m_bReports = true;
     bool m_bOutputSwitch = false;
@@ -136,6 +180,8 @@ private:
     CIncludeSet m_missing;
     CStdTextFile m_log;
     CStdArray<CStdString> m_logTexts;                // per source, in list order
+    std::vector<SKeptTree> m_keptTrees;              // per source, in list order; empty: none kept
+    int m_nImportedMaps = 0;
     CStdArray<CKivOptionPath> m_moreSources;         // source groups after input 0
     CQuarnPreprocessor* m_pPreprocessor = nullptr;   // owned
     CTorvaLanguage* m_pLanguage = nullptr;           // not owned

@@ -285,13 +285,19 @@ bool CQuarnPreprocessor::WriteResult(const CStdPath& outputPath, const CStdPath&
         AddError(text);
         return false;
     }
-    if (!indexMapPath.IsEmpty() && !indexMap.Export(indexMapPath))
+    if (indexMapPath.IsEmpty())
+        return true;
+    if (!indexMap.Export(indexMapPath))
     {
         CStdString text;
         text.Format("Failed export index map '%s'", indexMapPath.GetPath().GetString());
         AddError(text);
         return false;
     }
+    // The file as Export names it.
+    m_pathExportedMap = indexMapPath;
+    m_pathExportedMap.SetExtension("ixm");
+    ++m_nExportedMaps;
     return true;
 }
 

@@ -99,6 +99,10 @@ public:
     const CStdString& GetMessage() const noexcept { return strMessage; }
     const CStdStringArrayEx& GetMissing() const noexcept { return astrMissing; }
     CQuarnIndexMap& GetIndexMap() noexcept { return indexMap; }
+    // The index maps this object exported (WriteResult), and the file of the
+    // last one: a caller tells by the count whether a call wrote a map.
+    int GetExportedMapCount() const noexcept { return m_nExportedMaps; }
+    const CStdPath& GetExportedMapPath() const noexcept { return m_pathExportedMap; }
 
     // ---- virtual operations --------------------------------------------------------
     // A new preprocessor, owned by the caller, assigned from this one.
@@ -188,6 +192,8 @@ private:
     void StoreExpansion(const std::string& key, const CQuarnIndexMap& memberMap, std::size_t nVisited);
 
     std::unordered_map<std::string, SExpansion> m_expansions; // of the file being expanded
+    int m_nExportedMaps = 0;                                   // exports of this object (not copied)
+    CStdPath m_pathExportedMap;                                // the last one's file
     std::vector<std::string> m_visitedKeys;                    // include keys in the order they were expanded
 
     void CopyFrom(const CQuarnPreprocessor& other);

@@ -265,3 +265,94 @@ TEST_F(JobPreprocessTest, SettingsComeFromTheElementsOfAnArrayOption)
     job.SetSettings(defines, "Name", "Value");
     EXPECT_EQ(job.GetSettings().GetCount(), 0);
 }
+
+// The tree report takes the include trees of the maps written in the run
+// from the workers and reads only the other maps found in the folder (one
+// left from an earlier run, one that is no map, one that two sources wrote).
+// Its text and the usage counts come out as when every map is read back
+// (the job's report functions called after the run read every map), with
+// the production folder as base path and with a base path that the include
+// folders lie outside of.
+TEST_F(JobPreprocessTest, TreesKeptFromTheRunGiveTheSameReportsAsReadingEveryMap)
+{
+    project.Write("Copy/CPYN.cpy", Cobol("       01 N PIC X.") + Cobol("    COPY CPYB.") + Cobol("    COPY NOWHERE."));
+    project.Write("Sources/sub/deeper/PROG3.cbl", Cobol("IDENTIFICATION DIVISION.") + Cobol("PROGRAM-ID. PROG3.") +
+                                                      Cobol("DATA DIVISION.") + Cobol("WORKING-STORAGE SECTION.") +
+                                                      Cobol("    COPY CPYN.") + Cobol("    COPY cpya.") +
+                                                      Cobol("    COPY CPYC."));
+    project.Write("Copy2/PROG4.cbl", Cobol("IDENTIFICATION DIVISION.") + Cobol("PROGRAM-ID. PROG4.") +
+                                         Cobol("DATA DIVISION.") + Cobol("WORKING-STORAGE SECTION.") +
+                                         Cobol("    COPY CPYN."));
+    // Two sources whose maps are one file.
+    project.Write("Sources/TWICE.cbl", Cobol("IDENTIFICATION DIVISION.") + Cobol("    COPY CPYA."));
+    project.Write("Sources/TWICE.cob", Cobol("IDENTIFICATION DIVISION.") + Cobol("    COPY CPYN."));
+
+    const struct
+    {
+        const char* name;
+        CStdPath base;
+        const char* nested;   // a nested inclusion as the tree report shows it
+    } cases[] = {
+        {"production folder", project.GetPathOption(CJobTestProject::Prod()),
+         "      Copy\\CPYN.cpy\n         Copy\\deep\\CPYB.cpy\n"},
+        {"sources folder", project.Dir("Sources"), "      ..\\Copy\\CPYN.cpy\n         ..\\Copy\\deep\\CPYB.cpy\n"},
+    };
+    const auto setUp = [&](CJobPreprocess& job, const CStdPath& base) {
+        ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
+        CStdArray<CKivOptionPath> includes;
+        includes.Add(CJobTestProject::Copybooks());
+        includes.Add(CJobTestProject::Copybooks2());
+        job.SetGroups(CJobTestProject::Sources(), includes, CJobTestProject::Expanded(),
+                      CJobTestProject::IndexMaps(), CJobTestProject::Logging());
+        job.AddSourceGroup(CJobTestProject::Copybooks2());
+        job.SetUp(languages, base, true);
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(project.temp / "Maps");
+        // A map of an earlier run whose source is no source of this one.
+        project.Write("Sources/OLD.cbl", Cobol("IDENTIFICATION DIVISION.") + Cobol("    COPY CPYN."));
+        project.SetExcludeFilter(CJobTestProject::Sources(), CStdString());
+        {
+            CJobPreprocess earlier(2);
+            setUp(earlier, c.base);
+            ASSERT_EQ(earlier.Run(), KIVJOB_SUCCESS) << jobtest::Messages();
+            ASSERT_TRUE(project.Exists("Maps/OLD.ixm"));
+        }
+        project.SetExcludeFilter(CJobTestProject::Sources(), CStdString("OLD.cbl"));
+        project.Write("Maps/AAA.ixm", "not an index map");
+        CKivRunTimeInfo::GetShell().ResetForRun();
+
+        CJobPreprocess job(3);
+        setUp(job, c.base);
+        ASSERT_EQ(job.Run(), KIVJOB_SUCCESS) << jobtest::Messages();
+        const std::string kept = project.Read("Logging/Cobol_ITR.txt");
+        const std::string keptUsage = project.Read("Logging/Cobol_IUR.txt");
+        // OLD, AAA and TWICE are read; the five others were kept.
+        EXPECT_EQ(job.GetImportedMapCount(), 3);
+        EXPECT_TRUE(Has(kept, "Number of sources: 8\n")) << kept;
+        EXPECT_TRUE(Has(kept, c.nested)) << kept;
+        EXPECT_TRUE(Has(kept, "PROG4.cbl\n" + std::string(c.nested))) << kept;
+        EXPECT_TRUE(Has(kept, "OLD.cbl\n" + std::string(c.nested))) << kept;
+        EXPECT_TRUE(Has(jobtest::Messages(), "Could not read 'AAA.ixm'!")) << jobtest::Messages();
+
+        CStdArray<CStdString> names;
+        CStdArray<int> counts;
+        ASSERT_EQ(job.WriteIncludeTreeReport(names, counts), KIVJOB_SUCCESS);
+        ASSERT_EQ(job.WriteIncludeUsageReport(names, counts), KIVJOB_SUCCESS);
+        EXPECT_EQ(job.GetImportedMapCount(), 8);
+        EXPECT_EQ(project.Read("Logging/Cobol_ITR.txt"), kept);
+        EXPECT_EQ(project.Read("Logging/Cobol_IUR.txt"), keptUsage);
+        // Included by PROG3, PROG4, TWICE.cob and OLD, each through CPYN.
+        EXPECT_TRUE(Has(keptUsage, "Copy\\deep\\CPYB.cpy\";4\n")) << keptUsage;
+
+        // Cancelled: no tree report.
+        std::filesystem::remove(project.temp / "Logging/Cobol_ITR.txt");
+        CKivRunTimeInfo::GetShell().RequestCancel();
+        EXPECT_EQ(job.WriteIncludeTreeReport(names, counts), KIVJOB_CANCELLED);
+        EXPECT_FALSE(project.Exists("Logging/Cobol_ITR.txt"));
+        CKivRunTimeInfo::GetShell().ResetShell();
+        CKivRunTimeInfo::GetShell().StartApplication(1);
+    }
+}

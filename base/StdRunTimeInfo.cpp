@@ -13,7 +13,7 @@ namespace {
 
 std::int64_t Now() noexcept
 {
-    return static_cast<std::int64_t>(std::time(nullptr));
+    return CStdRunTimeMessage::Now();
 }
 
 // Local time of t, either as the log-name stamp "%Y%m%d%H%M%S" or as the
@@ -89,6 +89,16 @@ CStdString CStdRunTimeMessage::GetTimeText() const
     return FormatLocalTime(m_nTime, false);
 }
 
+CStdString CStdRunTimeMessage::FormatTimeText(std::int64_t nTime)
+{
+    return FormatLocalTime(nTime, false);
+}
+
+std::int64_t CStdRunTimeMessage::Now() noexcept
+{
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
 // ============================================================================
 // CStdRunTimeInfo
 // ============================================================================
@@ -121,7 +131,7 @@ void CStdRunTimeInfo::CopyFrom(const CStdRunTimeInfo& src)
 {
     m_bLogging = src.m_bLogging;
     m_cSeparator = src.m_cSeparator;
-    m_nRunState = src.m_nRunState;
+    m_nRunState.store(src.m_nRunState.load(std::memory_order_acquire), std::memory_order_release);
     m_logPath = src.m_logPath;
     m_messages = src.m_messages;
     m_nStartTime = src.m_nStartTime;
@@ -133,7 +143,7 @@ void CStdRunTimeInfo::Reset()
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_bLogging = false;
     m_cSeparator = ';';
-    m_nRunState = Idle;
+    m_nRunState.store(Idle, std::memory_order_release);
     m_logPath = CStdPath();
     m_messages.RemoveAll();
     m_pendingLog.Empty();
@@ -147,6 +157,22 @@ void CStdRunTimeInfo::SplitLines(const CStdString& text, CStdString::CStringArra
     text.Split('\n', lines);
 }
 
+void CStdRunTimeInfo::BuildMessages(const CStdString& text, int nLevel, std::vector<CStdRunTimeMessage>& messages)
+{
+    // Most messages are one line: they need no split.
+    if (text.FindChar('\n') < 0)
+    {
+        if (!text.IsEmpty())
+            messages.emplace_back().Set(nLevel, text);
+        return;
+    }
+    CStdString::CStringArray lines;
+    SplitLines(text, lines);
+    messages.reserve(messages.size() + static_cast<size_t>(lines.GetSize()));
+    for (const CStdString& line : lines)
+        messages.emplace_back().Set(nLevel, line);
+}
+
 void CStdRunTimeInfo::StoreMessage(const CStdRunTimeMessage& message)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -155,24 +181,39 @@ void CStdRunTimeInfo::StoreMessage(const CStdRunTimeMessage& message)
     m_messages.Add(message);
 }
 
-void CStdRunTimeInfo::AddMessage(const CStdString& text, int nLevel)
+void CStdRunTimeInfo::StoreMessage(CStdRunTimeMessage&& message)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    CStdString::CStringArray lines;
-    SplitLines(text, lines);
-    for (const CStdString& line : lines)
+    if (m_bLogging)
+        WriteLogLine(message);
+    // An empty message costs no allocation to add; the text then moves in.
+    const int nIndex = m_messages.Add(CStdRunTimeMessage());
+    if (nIndex >= 0)
+        m_messages[nIndex] = std::move(message);
+}
+
+void CStdRunTimeInfo::AddMessage(const CStdString& text, int nLevel)
+{
+    std::vector<CStdRunTimeMessage> messages;
+    BuildMessages(text, nLevel, messages);
+    if (messages.empty())
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    // Stamped under the lock, so that times never go backwards in the
+    // stored order.
+    const std::int64_t nTime = Now();
+    for (CStdRunTimeMessage& message : messages)
     {
-        CStdRunTimeMessage message;
-        message.Set(nLevel, line);
-        StoreMessage(message);
+        message.SetTime(nTime);
+        StoreMessage(std::move(message));
     }
 }
 
 void CStdRunTimeInfo::AddFormatV(int nLevel, const char* format, va_list args)
 {
+    // AddMessage takes the lock once it has built the messages.
     CStdString text;
     text.FormatV(format, args);
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     AddMessage(text, nLevel);
 }
 
@@ -251,28 +292,26 @@ CStdString CStdRunTimeInfo::FormatLine(const CStdRunTimeMessage& message)
 
 // ---- state -----------------------------------------------------------------
 
-bool CStdRunTimeInfo::IsCancelRequested() const
+bool CStdRunTimeInfo::IsCancelRequested() const noexcept
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_nRunState == CancelRequested;
+    return m_nRunState.load(std::memory_order_acquire) == CancelRequested;
+}
+
+int CStdRunTimeInfo::GetRunState() const noexcept
+{
+    return m_nRunState.load(std::memory_order_acquire);
 }
 
 void CStdRunTimeInfo::RequestCancel()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_nRunState = CancelRequested;
-}
-
-int CStdRunTimeInfo::GetRunState() const
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_nRunState;
+    m_nRunState.store(CancelRequested, std::memory_order_release);
 }
 
 void CStdRunTimeInfo::SetRunState(int nState)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_nRunState = nState;
+    m_nRunState.store(nState, std::memory_order_release);
 }
 
 int CStdRunTimeInfo::GetMaxLevel() const

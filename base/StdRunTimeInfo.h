@@ -9,19 +9,28 @@
 // and fills in the progress operations; it publishes that object through
 // CStdRunTimeInfo::s_pCurrent, which code that cannot name the shell uses.
 //
-// Thread safety: every public operation takes the store's recursive mutex, so
-// any number of threads may add messages at once; lines reach the log file in
-// the order of the message array. Outside text is never a format: pass it
-// with "%s" to the level operations, or to AddMessage directly.
+// Thread safety: any number of threads may add messages at once. A message is
+// split into its lines and built before the store's recursive mutex is taken;
+// the lock covers only what must follow the order of the calls (the time
+// stamp, the job number of the shell's store, the log line and the append),
+// so the stored order is the order in which the calls took the lock, the
+// lines of one call stay together, times never go backwards in it, and lines
+// reach the log file in the order of the message array. The run state is
+// written under the lock but read without it (IsCancelRequested and
+// GetRunState are polled by every worker). Every other operation takes the
+// lock. Outside text is never a format: pass it with "%s" to the level
+// operations, or to AddMessage directly.
 #pragma once
 
 #include "base/StdArray.h"
 #include "base/StdPath.h"
 #include "base/StdString.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 // Message levels.
 enum : int
@@ -67,6 +76,9 @@ public:
     static CStdString FormatElapsed(std::int64_t nSeconds);
     // The message time in local time as "%Y-%m-%d %H:%M:%S".
     CStdString GetTimeText() const;
+    static CStdString FormatTimeText(std::int64_t nTime);
+    // The clock of Set: seconds since 1970-01-01 UTC.
+    static std::int64_t Now() noexcept;
 
 private:
     int m_nJob = -1;            // running job, -1 outside jobs
@@ -110,7 +122,9 @@ public:
     // ---- messages ------------------------------------------------------------
     // Stores the text as one message per line (split at line feeds; an empty
     // text adds nothing) and logs each line when logging is on. The text is
-    // never used as a format. Overrides must take the store's mutex.
+    // never used as a format. The lines of one call share the time at which
+    // the call took the lock. Overrides build their messages with
+    // BuildMessages and store them under the store's mutex.
     virtual void AddMessage(const CStdString& text, int nLevel);
 
     // printf-style messages of level 0 to 4.
@@ -137,9 +151,10 @@ public:
     // emptied, start time now.
     void Reset();
 
-    bool IsCancelRequested() const;
+    // Read without the lock; the state is written under it.
+    bool IsCancelRequested() const noexcept;
+    int GetRunState() const noexcept;
     void RequestCancel();
-    int GetRunState() const;
     void SetRunState(int nState);
 
     // The highest level among the stored messages; -1 when there are none.
@@ -184,13 +199,21 @@ public:
 protected:
     // Splits a message text into its lines.
     static void SplitLines(const CStdString& text, CStdString::CStringArray& lines);
+    // Appends one message per line of the text (SplitLines), each Set with
+    // the level. Needs no lock: the work of a message that does not depend
+    // on the order of the calls is done here, before the lock is taken.
+    static void BuildMessages(const CStdString& text, int nLevel, std::vector<CStdRunTimeMessage>& messages);
     // Logs the message (when logging) and appends it to the message array.
     // Called with the lock held.
     void StoreMessage(const CStdRunTimeMessage& message);
+    // As above, moving the message into the array.
+    void StoreMessage(CStdRunTimeMessage&& message);
 
     bool m_bLogging = false;
     char m_cSeparator = ';';
-    int m_nRunState = Idle;
+    // Written under the lock, so that the shell's check-then-set transitions
+    // keep their meaning; read with acquire loads and no lock.
+    std::atomic<int> m_nRunState = Idle;
     CStdPath m_logPath;
     CStdRunTimeMessageArray m_messages;
     std::int64_t m_nStartTime = 0;

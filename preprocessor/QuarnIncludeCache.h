@@ -15,15 +15,19 @@
 // are applied to the member's index map after the parse, as before.
 //
 // A preprocessor and its copies share one cache (workers of one run clone the
-// prototype), so every operation locks. Changing a preprocessor's grammar or
-// include directories gives it a fresh cache.
+// prototype), so every operation locks. The cache is read far more often than
+// it is written (a member is stored once and found for every later COPY of
+// it), so lookups share the lock and only stores take it alone. A store of a
+// key that another worker stored meanwhile replaces it with the same result.
+// Changing a preprocessor's grammar or include directories gives it a fresh
+// cache.
 #pragma once
 
 #include "base/StdString.h"
 #include "parser/RumaParseTree.h"
 
 #include <memory>
-#include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 
@@ -51,7 +55,7 @@ private:
         CStdString path;
         bool bFound = false;
     };
-    mutable std::mutex m_mutex;
+    mutable std::shared_mutex m_mutex;
     std::unordered_map<std::string, SLookup> m_lookups;
     std::unordered_map<std::string, CStdString> m_texts;
     std::unordered_map<std::string, std::shared_ptr<const CRumaParseTree>> m_trees;

@@ -1,6 +1,8 @@
 #include "shell/core/KivRunTimeInfo.h"
 
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -119,7 +121,8 @@ bool CKivRunTimeInfo::StartApplication(int nCount)
     Lock lock(GetMutex());
     if (m_nRunState != Idle && m_nRunState != Stopped)
         return false;
-    m_nRunState = Idle;
+    // The state goes straight to Running below: it is read without the lock,
+    // so a passing Idle would be seen.
     m_nJob = -1;
     m_nJobCount = nCount;
     Auto("Starting application (%d job%s)...", nCount, PluralS(nCount));
@@ -218,19 +221,50 @@ void CKivRunTimeInfo::SetInfoText(const CStdString& text)
 
 // ---- messages ------------------------------------------------------------------------
 
+namespace {
+
+// "[%s] " with the local time of nTime: what a level-0 line is prefixed with.
+CStdString TimePrefix(std::int64_t nTime)
+{
+    return "[" + CStdRunTimeMessage::FormatTimeText(nTime) + "] ";
+}
+
+} // namespace
+
 void CKivRunTimeInfo::AddMessage(const CStdString& text, int nLevel)
 {
-    Lock lock(GetMutex());
-    CStdString::CStringArray lines;
-    SplitLines(text, lines);
-    for (const CStdString& line : lines)
+    // The lines and their texts are made before the lock is taken; the lock
+    // covers the time stamp, the job number and the store only.
+    std::vector<CStdRunTimeMessage> messages;
+    BuildMessages(text, nLevel, messages);
+    if (messages.empty())
+        return;
+    const bool bAuto = nLevel == STDMSG_AUTO;
+    const std::int64_t nBuilt = messages.front().GetTime();
+    CStdString prefix;
+    if (bAuto)
     {
-        CStdRunTimeMessage message;
-        message.Set(nLevel, line);
+        prefix = TimePrefix(nBuilt);
+        for (CStdRunTimeMessage& message : messages)
+            message.SetText(prefix + message.GetText());
+    }
+
+    Lock lock(GetMutex());
+    // Stamped under the lock, so that times never go backwards in the stored
+    // order. A level-0 text shows the stored time: when the clock has turned
+    // to the next second since the text was made, it is made again.
+    const std::int64_t nTime = CStdRunTimeMessage::Now();
+    if (bAuto && nTime != nBuilt)
+    {
+        const CStdString stamped = TimePrefix(nTime);
+        for (CStdRunTimeMessage& message : messages)
+            message.SetText(stamped + message.GetText().Mid(prefix.GetLength()));
+    }
+    for (CStdRunTimeMessage& message : messages)
+    {
+        message.SetTime(nTime);
         message.SetJob(m_nJob);
-        if (nLevel == STDMSG_AUTO)
-            message.SetText(CStdString::StdFormat("[%s] %s", message.GetTimeText().GetString(), line.GetString()));
-        StoreMessage(message);
+        StoreMessage(std::move(message));
     }
 }
 

@@ -12,8 +12,11 @@
 // CStdRunTimeInfo::s_pCurrent, so code that cannot name the shell reaches it.
 //
 // Every operation takes the store's mutex except ResetShell, the constructor
-// and SetProgressWindow, which run while no execution is active. Messages are
-// posted while the mutex is held; posting never blocks.
+// and SetProgressWindow, which run while no execution is active, and the run
+// state reads of the base (GetRunState, IsCancelRequested), which need none.
+// The run state changes only under the mutex, so each check-then-set below
+// sees no other change between its check and its set. Messages are posted
+// while the mutex is held; posting never blocks.
 #pragma once
 
 #include "base/StdPath.h"
@@ -71,7 +74,9 @@ public:
     void SetInfoText(const CStdString& text) override;
 
     // As the base, and each line carries the current job number; a level-0
-    // line is stored as "[%s] %s" with its local time.
+    // line is stored as "[%s] %s" with its local time. The texts are made
+    // before the lock is taken; the time and the job number are stamped
+    // under it.
     void AddMessage(const CStdString& text, int nLevel) override;
 
     // ---- queries -------------------------------------------------------------

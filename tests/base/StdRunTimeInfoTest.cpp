@@ -311,6 +311,7 @@ TEST(StdRunTimeInfo, CopyTakesStateAndMessages)
     store.Notify("only in the original");
     EXPECT_EQ(Texts(assigned), std::vector<std::string> {"kept"});
     EXPECT_EQ(assigned.GetStartTime(), 1234);
+    EXPECT_TRUE(assigned.IsCancelRequested());
     EXPECT_NE(&assigned.GetMutex(), &store.GetMutex());
 }
 

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <map>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -202,6 +207,138 @@ TEST_F(KivRunTimeInfoTest, ResetForRunClearsTheRunButKeepsTheStateAndTheReceiver
     EXPECT_TRUE(store.StartApplication(4));
     receiver.Dispatch();
     EXPECT_EQ(receiver.received.size(), nPosted);
+}
+
+// Workers add messages of every level (some of two lines) and poll the cancel
+// request while the run steps through jobs and is then cancelled. Every line
+// is stored once, the two lines of one call side by side, each with its level
+// and the number of the job that was running when it was stored (the job whose
+// "Starting job" message precedes it); times never go backwards and a level-0
+// text shows its own stored time. Every worker sees the cancel request.
+TEST_F(KivRunTimeInfoTest, ConcurrencyMessagesKeepLevelAndJobWhileACancelArrives)
+{
+    constexpr int nWorkers = 4;
+    constexpr int nJobs = 6;
+    constexpr int nPerJob = 200;        // messages landed before a job stops
+    constexpr int nTwoLineEvery = 7;
+    constexpr int nMostPerWorker = 5000;  // then the worker only polls
+    ASSERT_TRUE(store.StartApplication(nJobs));
+
+    std::atomic<int> sent {0};
+    std::vector<int> sentBy(nWorkers, 0);
+    std::vector<std::thread> workers;
+    for (int w = 0; w < nWorkers; ++w)
+        workers.emplace_back([&, w] {
+            int m = 0;
+            while (!store.IsCancelRequested())
+            {
+                if (m == nMostPerWorker)
+                {
+                    std::this_thread::yield();
+                    continue;
+                }
+                const int nLevel = m % 5;
+                if (m % nTwoLineEvery == 0)
+                    store.AddFormat(nLevel, "W%d M%d a\nW%d M%d b", w, m, w, m);
+                else if (m % 2 == 0)
+                    store.AddFormat(nLevel, "W%d M%d", w, m);
+                else
+                    store.AddMessage(CStdString::StdFormat("W%d M%d", w, m), nLevel);
+                ++m;
+                sent.fetch_add(1);
+            }
+            sentBy[static_cast<size_t>(w)] = m;
+        });
+
+    // The run: jobs start and stop while the workers write; the cancel comes
+    // once every job has run and the clock has turned at least once.
+    const std::int64_t nStart = CStdRunTimeMessage::Now();
+    for (int j = 0; j < nJobs; ++j)
+    {
+        ASSERT_TRUE(store.StartJob(CStdString::StdFormat("J%d", j)));
+        const int nTarget = sent.load() + nPerJob;
+        while (sent.load() < nTarget)
+            std::this_thread::yield();
+        ASSERT_TRUE(store.StopJob(true));
+    }
+    while (CStdRunTimeMessage::Now() == nStart)
+        std::this_thread::yield();
+    store.RequestCancel();
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_FALSE(store.StartJob("late"));
+    EXPECT_TRUE(store.StopApplication(false));
+    EXPECT_EQ(store.GetRunState(), CStdRunTimeInfo::Stopped);
+
+    CStdRunTimeMessageArray messages;
+    store.GetMessages(0, messages, true);
+    std::map<std::pair<int, int>, int> seen;   // (worker, message) -> lines
+    std::vector<int> next(nWorkers, 0);
+    int nJob = -1;
+    int nJobsSeen = 0;
+    std::int64_t nLastTime = 0;
+    // The text of a line without the time prefix a level-0 line must carry.
+    const auto Line = [](const CStdRunTimeMessage& message) {
+        const std::string text = message.GetText().Str();
+        if (message.GetLevel() != STDMSG_AUTO)
+            return text;
+        const std::string prefix = "[" + message.GetTimeText().Str() + "] ";
+        EXPECT_EQ(text.substr(0, prefix.size()), prefix) << text;
+        return text.substr(std::min(prefix.size(), text.size()));
+    };
+    for (int i = 0; i < messages.GetSize(); ++i)
+    {
+        const CStdRunTimeMessage& message = messages[i];
+        ASSERT_GE(message.GetTime(), nLastTime) << "message " << i;
+        nLastTime = message.GetTime();
+        const std::string text = Line(message);
+        int w = -1, m = -1;
+        char part = 0;
+        const int nFields = std::sscanf(text.c_str(), "W%d M%d %c", &w, &m, &part);
+        if (nFields < 2)
+        {
+            // One of the run's own messages: a job start moves the job on.
+            int j = -1;
+            if (std::sscanf(text.c_str(), "Starting job 'J%d'", &j) == 1)
+            {
+                EXPECT_EQ(j, nJobsSeen++);
+                nJob = j;
+            }
+            const bool bRunEnd = text.rfind("Stopping application", 0) == 0 || text.rfind("Stopped", 0) == 0;
+            EXPECT_EQ(message.GetJob(), bRunEnd ? -1 : nJob) << text;
+            continue;
+        }
+        ASSERT_TRUE(w >= 0 && w < nWorkers) << text;
+        EXPECT_EQ(message.GetLevel(), m % 5) << text;
+        EXPECT_EQ(message.GetJob(), nJob) << text;
+        EXPECT_EQ(m % nTwoLineEvery == 0, nFields == 3) << text;
+        if (nFields == 3)
+        {
+            // The second line follows the first at once.
+            ASSERT_EQ(part, 'a') << text;
+            ASSERT_LT(i + 1, messages.GetSize());
+            EXPECT_EQ(Line(messages[i + 1]), CStdString::StdFormat("W%d M%d b", w, m).Str());
+            EXPECT_EQ(messages[i + 1].GetTime(), message.GetTime());
+            EXPECT_EQ(messages[i + 1].GetJob(), nJob);
+            EXPECT_EQ(messages[i + 1].GetLevel(), m % 5);
+            ++i;
+        }
+        // Each worker's messages arrive once, in its order.
+        EXPECT_EQ(m, next[static_cast<size_t>(w)]) << text;
+        next[static_cast<size_t>(w)] = m + 1;
+        ++seen[{w, m}];
+    }
+    EXPECT_EQ(nJobsSeen, nJobs);
+    for (int w = 0; w < nWorkers; ++w)
+    {
+        EXPECT_EQ(next[static_cast<size_t>(w)], sentBy[static_cast<size_t>(w)]) << "worker " << w;
+        EXPECT_GT(sentBy[static_cast<size_t>(w)], 0) << "worker " << w;
+    }
+    int nSent = 0;
+    for (int n : sentBy)
+        nSent += n;
+    EXPECT_EQ(seen.size(), static_cast<size_t>(nSent));
+    EXPECT_GT(nLastTime, nStart) << "the run crossed a second";
 }
 
 TEST(KivRunTimeReceiverTest, MessagesFromAnotherThreadArriveInOrder)

@@ -564,6 +564,7 @@ void CJobModel::CommitModel(const CLangModel* pModel, int nItem, int nWorker)
         CStdString error;   // given again when the model is registered
         if (!m_pHyperModel->GetModelPathFor(pending.target, pending.modelPath, error))
             pending.modelPath = CStdPath();
+        m_pHyperModel->GiveMdl(*pending.pModel);
     }
     {
         std::lock_guard<std::mutex> lock(m_pendingLock);
@@ -766,7 +767,8 @@ int CJobModel::RegisterLocked(CLangModel& model, CLangModel* pOwned, const CStdP
                               std::vector<SModelWrite>* pWrites, const CStdPath* pModelPath)
 {
     CKivRunTimeInfo& store = Store();
-    const int id = pOwned != nullptr ? m_pHyperModel->AddTakenModel(pOwned, target, pModelPath)
+    // A model handed over got the workspace's MDL from its worker.
+    const int id = pOwned != nullptr ? m_pHyperModel->AddTakenModelWithMdl(pOwned, target, pModelPath)
                                      : m_pHyperModel->AddModel(model, target);
     if (id < 0)
     {

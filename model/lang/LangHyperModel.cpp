@@ -138,6 +138,21 @@ int CLangHyperModel::AddTakenModel(CTorvaModel* pModel, const CStdPath& sourcePa
     return id;
 }
 
+int CLangHyperModel::AddTakenModelWithMdl(CTorvaModel* pModel, const CStdPath& sourcePath,
+                                          const CStdPath* pModelPath)
+{
+    return CTorvaHyperModel::AddTakenModel(pModel, sourcePath, pModelPath);
+}
+
+void CLangHyperModel::GiveMdl(CTorvaModel& model) const
+{
+    if (CLangModel* p = dynamic_cast<CLangModel*>(&model))
+    {
+        p->GetMdlCommand() = m_mdlCommand;
+        p->GetSpec() = m_spec;
+    }
+}
+
 bool CLangHyperModel::LoadModel(int id, bool refresh)
 {
     if (!CTorvaHyperModel::LoadModel(id, refresh))

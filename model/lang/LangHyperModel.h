@@ -48,6 +48,12 @@ public:
     // the MDL command and the spec.
     int AddModel(CTorvaModel& model, const CStdPath& sourcePath) override;
     int AddTakenModel(CTorvaModel* pModel, const CStdPath& sourcePath, const CStdPath* pModelPath = nullptr) override;
+    // AddTakenModel for a model that already holds the copies (GiveMdl).
+    int AddTakenModelWithMdl(CTorvaModel* pModel, const CStdPath& sourcePath, const CStdPath* pModelPath = nullptr);
+    // Copies of the MDL command and the spec into a model not registered yet.
+    // It only reads the workspace, so workers may prepare their models side
+    // by side while another thread registers models.
+    void GiveMdl(CTorvaModel& model) const;
     // The workspace load; the loaded model receives the copies too.
     bool LoadModel(int id, bool refresh) override;
     // Builds the parsers of the shared MDL command and spec, so that the

@@ -401,6 +401,11 @@ bool CStdPath::ScanOne(const CStdPath& dir, CStdPathArray& items, const CStdPath
                           SystemReason().GetString());
         return false;
     }
+    // The folder in the form a parse gives: a file item is then that folder
+    // with the name put in, the same as parsing the whole text again, as
+    // long as the name holds no separator and no drive colon.
+    CStdPath parsed(dir);
+    parsed.Reparse();
     for (const CHostDirEntry& entry : entries)
     {
         if (bOneListing &&
@@ -417,9 +422,11 @@ bool CStdPath::ScanOne(const CStdPath& dir, CStdPathArray& items, const CStdPath
         }
         else if ((flags & SCAN_FILES) != 0)
         {
-            CStdPath item(dir);
+            CStdPath item(parsed);
             item.m_strFileName = CStdString(entry.name);
-            item.Reparse();
+            if (!parsed.m_bSplit || entry.name.find(':') != std::string::npos ||
+                entry.name.find_first_of(parsed.m_strSeparators.Str()) != std::string::npos)
+                item.Reparse();
             items.Add(item);
         }
     }

@@ -326,6 +326,30 @@ TEST_F(StdFileSystemTest, ScanDirListsInNameOrderAndPreOrder)
                  missing.GetError());
 }
 
+// A scanned item is what parsing its text gives, whatever the name holds.
+TEST_F(StdFileSystemTest, ScannedItemsAreTheirParsedTexts)
+{
+    MakeDir("odd");
+    MakeDir("odd/sub.d");
+    for (const char* name : {"a.b.c", "x:y.cbl", "back\\slash.cbl", ".hidden", "sub.d/...", "plain"})
+        MakeFile(std::string("odd/") + name);
+    CStdPathArray items;
+    for (const char* start : {"odd/", "odd/./sub.d/../"})
+    {
+        ASSERT_TRUE(Path(start).ScanDir(items, "*", CStdPath::SCAN_FILES, true, CStdPath::SORT_NONE));
+        ASSERT_EQ(6, items.GetSize()) << start;
+        for (const CStdPath& item : items)
+        {
+            const CStdPath parsed(CStdString(item.GetPath()));
+            EXPECT_STREQ(parsed.GetPath(), item.GetPath());
+            EXPECT_STREQ(parsed.GetFileName(), item.GetFileName()) << item.GetPath();
+            EXPECT_STREQ(parsed.GetDirectory(), item.GetDirectory()) << item.GetPath();
+            EXPECT_STREQ(parsed.GetDrive(), item.GetDrive()) << item.GetPath();
+            EXPECT_STREQ(parsed.GetExtension(), item.GetExtension()) << item.GetPath();
+        }
+    }
+}
+
 TEST_F(StdFileSystemTest, NamesAreFoundWithoutRegardToCase)
 {
     MakeDir("src");

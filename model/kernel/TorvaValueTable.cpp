@@ -4,8 +4,10 @@
 #include "model/kernel/TorvaObject.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -75,16 +77,30 @@ void CTorvaValueTable::SortIndex() const
         return;
     // The texts are distinct, so their order is one and the same however it
     // is reached.
+    // Sorted by the first eight bytes as one number (zeros after the end),
+    // and by the whole texts only where those are equal.
     CStdArray<int>& index = const_cast<CStdStringArrayEx&>(m_aPool).aiIndex;
     const CStdString* texts = m_aPool.aElements.GetData();
     const int n = m_aPool.aElements.GetSize();
-    std::vector<int> order(static_cast<size_t>(n));
+    std::vector<std::pair<uint64_t, int>> order(static_cast<size_t>(n));
     for (int id = 0; id < n; ++id)
-        order[static_cast<size_t>(id)] = id;
-    std::sort(order.begin(), order.end(),
-              [texts](int a, int b) { return CStdStringArrayEx::CompareCase(texts[a], texts[b]) < 0; });
+    {
+        const CStdString& text = texts[id];
+        const size_t length = static_cast<size_t>(text.GetLength());
+        uint64_t key = 0;
+        for (size_t k = 0; k < 8; ++k)
+            key = (key << 8) | (k < length ? static_cast<unsigned char>(text.GetString()[k]) : 0u);
+        order[static_cast<size_t>(id)] = {key, id};
+    }
+    std::sort(order.begin(), order.end(), [texts](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return CStdStringArrayEx::CompareCase(texts[a.second], texts[b.second]) < 0;
+    });
     index.SetSize(n);
-    std::copy(order.begin(), order.end(), index.GetData());
+    int* out = index.GetData();
+    for (const auto& entry : order)
+        *out++ = entry.second;
     m_bUnsorted = false;
 }
 

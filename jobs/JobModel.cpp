@@ -92,7 +92,7 @@ uint32_t CJobModelThread::Run()
     if (!m_loggingDir.IsEmpty())
         telemetry.emplace(GetThreadNr(), m_loggingDir, "model", "ModelName");
     CStdPath path;
-    while (m_pQueue != nullptr && m_pQueue->TakeNext(path, &m_nItem))
+    while (m_pQueue != nullptr && m_pQueue->TakeNext(path, &m_nItem, &m_nTurn))
     {
         if (store.IsCancelRequested())
             break;
@@ -259,7 +259,7 @@ bool CJobModelThread::ParseRecovering(const CLangLanguage& language, const CStdP
 void CJobModelThread::Commit(const CLangModel* pModel)
 {
     if (m_pJob != nullptr)
-        m_pJob->CommitModel(pModel, m_nItem, GetThreadNr());
+        m_pJob->CommitModel(pModel, m_nTurn, m_nItem, GetThreadNr());
 }
 
 bool CJobModelThread::CheckConsistency()
@@ -499,6 +499,9 @@ int CJobModel::Execute()
     for (int i = 0; i < files.GetSize(); ++i)
         m_itemModelIds[i] = -1;
     SJobWorkQueue queue;
+    // Folder by folder in turn: the workers put their model files into
+    // different folders at a time.
+    queue.bSpreadFolders = true;
     prototype.m_bXmlInput = m_bXmlInput;
     prototype.m_bVerbose = GetDump();
     prototype.m_loggingDir = GetDumpPath();
@@ -547,13 +550,14 @@ int CJobModel::Execute()
     return KIVJOB_SUCCESS;
 }
 
-void CJobModel::CommitModel(const CLangModel* pModel, int nItem, int nWorker)
+void CJobModel::CommitModel(const CLangModel* pModel, int nTurn, int nItem, int nWorker)
 {
     // The copy and everything that depends only on the model (its name, its
     // index map, its file's folder) are made by the calling worker; only the
     // registration needs the workspace.
     SPendingModel pending;
     pending.nWorker = nWorker;
+    pending.nItem = nItem;
     if (pModel != nullptr)
     {
         pending.pModel = static_cast<CLangModel*>(pModel->Clone());
@@ -568,7 +572,7 @@ void CJobModel::CommitModel(const CLangModel* pModel, int nItem, int nWorker)
     }
     {
         std::lock_guard<std::mutex> lock(m_pendingLock);
-        m_pending[nItem] = pending;
+        m_pending[nTurn] = pending;
     }
     RegisterReady(false, nWorker);
     WriteQueued(nWorker);
@@ -608,8 +612,8 @@ void CJobModel::RegisterReady(bool bWait, int nWorker)
                 auto it = m_pending.find(m_nNextExport);
                 if (it == m_pending.end())
                     break;
-                item = it->first;
                 next = it->second;
+                item = next.nItem;
                 m_pending.erase(it);
                 ++m_nNextExport;
             }

@@ -99,6 +99,7 @@ public:
     int m_nLanguage = -1;
     int m_nTreated = 0;
     int m_nItem = -1;
+    int m_nTurn = -1;   // the place of the item in the taking order
     CStdPath m_baseDir;
     CStdPath m_loggingDir;
     CStdPath m_sourceDir;        // input group 0
@@ -158,14 +159,15 @@ public:
     bool CreateParser(CRumaParser& parser, CTorvaMdlInterpreter& interpreter);
     // Registers and writes the model; its id, -1 when it could not be registered.
     int ExportModel(CLangModel& model);
-    // The worker's model of list item nItem is finished: a copy waits until
-    // every earlier item is exported, so that model ids (and the workspace
-    // file) follow the file list whatever the number of workers. A null model
+    // The worker's model of list item nItem, taken as the nTurn-th item, is
+    // finished: a copy waits until every item taken earlier is exported, so
+    // that model ids (and the workspace file) follow the taking order (the
+    // files folder by folder in turn), whatever the number of workers. A null model
     // marks an item that gives none (a failed file). nWorker: the calling
     // worker's number; the copy is written and freed by that worker (its
     // next commit, or the job at its end), as memory freed by the thread
     // that took it costs no wait on another thread's allocator.
-    void CommitModel(const CLangModel* pModel, int nItem, int nWorker = -1);
+    void CommitModel(const CLangModel* pModel, int nTurn, int nItem, int nWorker = -1);
     // The worker has no more files: it registers what it can (waiting for
     // the workspace) and writes its own models; models of its registered
     // later are written by whoever registers them.
@@ -191,6 +193,7 @@ private:
         CLangModel* pModel = nullptr;   // null: the item gives none
         CStdPath target;
         CStdPath modelPath;             // its path in the workspace; empty: found when registered
+        int nItem = -1;                 // its place in the file list
         int nWorker = -1;
     };
     // The group folders, read once before the workers start.
@@ -225,7 +228,7 @@ private:
     void LinkReference(SJobWorkQueue& queue, const CTorvaXmlId& reference);
     void LinkDefinition(SJobWorkQueue& queue, const CTorvaXmlId& definition);
 
-    std::map<int, SPendingModel> m_pending;   // finished models waiting for their turn
+    std::map<int, SPendingModel> m_pending;   // finished models waiting for their turn, by taking order
     CStdArray<int> m_itemModelIds;          // model id of each list item, -1 for none
     CStdPath m_sourceDir;                   // input 0
     CStdPath m_indexMapDir;                 // input 1, empty without

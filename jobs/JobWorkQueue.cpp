@@ -40,7 +40,7 @@ CStdThread* SJobWorkQueue::GetThread(int i)
     return pPrototype;
 }
 
-bool SJobWorkQueue::TakeNext(CStdPath& out, int* pIndex)
+bool SJobWorkQueue::TakeNext(CStdPath& out, int* pIndex, int* pTurn)
 {
     std::lock_guard<std::mutex> lock(mutex);
     const int position = nNextIndex;
@@ -51,6 +51,8 @@ bool SJobWorkQueue::TakeNext(CStdPath& out, int* pIndex)
     out = aItems[i];
     if (pIndex != nullptr)
         *pIndex = i;
+    if (pTurn != nullptr)
+        *pTurn = position;
     return true;
 }
 

@@ -38,10 +38,11 @@ struct SJobWorkQueue
     // Whether the workers take the items folder by folder in turn (the first
     // item of each folder, then the second of each, and so on; folders in
     // the order the list first names them) instead of in list order. The
-    // index TakeNext gives stays the item's list position. For jobs whose
-    // results do not depend on the order of taking: their workers then write
-    // into different folders at a time, where a file system makes the
-    // changes of one folder one after another.
+    // index TakeNext gives stays the item's list position. Their workers then
+    // write into different folders at a time, where a file system makes the
+    // changes of one folder one after another. The taking order depends only
+    // on the list, so results kept in that order are the same with any
+    // number of workers.
     bool bSpreadFolders = false;
     CStdArray<int> aTakeOrder;               // list positions in taking order; empty: list order
 
@@ -59,8 +60,9 @@ struct SJobWorkQueue
 
     // The take step: under the mutex, copies the next item into out and
     // advances; false when the items are used up.
-    // pIndex, when given, receives the item's index in the list.
-    bool TakeNext(CStdPath& out, int* pIndex = nullptr);
+    // pIndex, when given, receives the item's index in the list; pTurn its
+    // place in the taking order (0 for the first item taken, and so on).
+    bool TakeNext(CStdPath& out, int* pIndex = nullptr, int* pTurn = nullptr);
 
     // The whole pool run for a job: stores a clone of the prototype, makes
     // the workers (-1 means processors + 1), loads the items, tells the job

@@ -143,7 +143,14 @@ TEST_F(JobModelTest, WorkspaceIsTheSameWithAnyNumberOfWorkers)
             ASSERT_FALSE(workspace.empty());
         }
         EXPECT_EQ(names, first);
-        // Model ids follow the file list: the files are the same bytes.
+        // Model ids follow the taking order, the files of the three folders
+        // in turn: the files are the same bytes.
+        std::vector<std::string> firstIds;
+        for (int id = 0; id < 6; ++id)
+            firstIds.push_back(hm.GetRelativeModelPath(id).GetPath().Str());
+        EXPECT_EQ(firstIds, (std::vector<std::string>{"COBOL\\A.cbl.mod", "COBOL\\gen\\G0.cbl.mod",
+                                                      "COBOL\\sub\\PROG.cbl.mod", "COBOL\\B.cbl.mod",
+                                                      "COBOL\\gen\\G1.cbl.mod", "COBOL\\gen\\G10.cbl.mod"}));
         EXPECT_EQ(project.Read("Dump/Workspace.hm"), workspace);
         EXPECT_EQ(project.Read("Dump/COBOL/gen/G7.cbl.mod"), model);
     }

@@ -19,6 +19,17 @@
 // all-cores rows: their time against the one-worker row of the same size and
 // kind measured before them in this run (goal: at least 0.8 x cores). A
 // first-use row is a single run, so its speed-up swings more than a warm one.
+//
+//  - BM_PipelineIndependent/T/N: what the machine allows for the same work
+//    without any sharing: N programs split into T portfolios, each run by a
+//    one-worker pipeline in its own process (this executable started with
+//    "--one-pipeline <root> <start-ns>"), all started at the same moment after
+//    an untimed warm-up. Its time is the span from the first start to the last
+//    end; "ceiling" is the one-worker warm time of size N in this run against
+//    that span. Read the warm "speedup" against "ceiling": the gap between
+//    them is the pipeline's own, the gap between "ceiling" and the processor
+//    count the machine's (memory, caches, clock).
+#include "base/StdProcess.h"
 #include "base/StdThread.h"
 #include "jobs/JobModel.h"
 #include "jobs/JobPreprocess.h"
@@ -33,13 +44,19 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -315,10 +332,238 @@ void Sizes(benchmark::internal::Benchmark* b)
             b->Args({threads, programs});
 }
 
+// The system-wide monotonic clock, in nanoseconds (the same in every process).
+long long MonotonicNs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+const char kOnePipeline[] = "--one-pipeline";
+const char kSpanFile[] = "span.txt";
+// How late a process may start its timed run before the span means nothing.
+constexpr long long kLateNs = 5000000;
+// How often a round with a late start is run again before the row gives up.
+constexpr int kAttempts = 5;
+// How long before the start a waiting process stops sleeping and spins.
+constexpr long long kSpinNs = 50000000;
+
+// A child of BM_PipelineIndependent: one untimed warm-up run on root with one
+// worker, then the timed run, started when CLOCK_MONOTONIC reaches startNs.
+// Writes "<start_ns> <end_ns>" to root/span.txt. Returns the exit code: 0, or
+// 1 when a job failed or the span could not be written.
+int RunOnePipeline(const std::string& root, long long startNs)
+{
+    Clean(root);
+    if (!RunPipeline(root, 1))
+    {
+        std::fprintf(stderr, "%s %s: a job failed in the warm-up run\n", kOnePipeline, root.c_str());
+        return 1;
+    }
+    Clean(root);
+    // Sleeps until shortly before the start, then spins: a sleeping
+    // processor of a virtual machine can take milliseconds to wake up.
+    if (MonotonicNs() > startNs)
+        std::fprintf(stderr, "%s %s: the warm-up ended after the start time\n", kOnePipeline, root.c_str());
+    const long long wakeNs = startNs - kSpinNs;
+    const timespec wake{static_cast<time_t>(wakeNs / 1000000000LL), static_cast<long>(wakeNs % 1000000000LL)};
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR)
+    {
+    }
+    while (MonotonicNs() < startNs)
+    {
+    }
+    const long long start = MonotonicNs();
+    const bool ok = RunPipeline(root, 1);
+    const long long end = MonotonicNs();
+    if (!ok)
+    {
+        std::fprintf(stderr, "%s %s: a job failed in the timed run\n", kOnePipeline, root.c_str());
+        return 1;
+    }
+    const fs::path span = fs::path(root) / kSpanFile;
+    const fs::path temp = fs::path(root) / (std::string(kSpanFile) + ".tmp");
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << start << ' ' << end << '\n';
+        if (!out.flush())
+        {
+            std::fprintf(stderr, "%s: cannot write\n", temp.c_str());
+            return 1;
+        }
+    }
+    std::error_code error;
+    fs::rename(temp, span, error);
+    if (error)
+    {
+        std::fprintf(stderr, "%s: cannot rename to %s: %s\n", temp.c_str(), span.c_str(), error.message().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// One round of BM_PipelineIndependent: a process per root, all told to start
+// their timed run at the same moment. Returns false with failure set when a
+// process could not be started or did not succeed; otherwise the span from the
+// first start to the last end and how late the last process started.
+bool RunIndependent(const std::string& self, const std::vector<std::string>& roots, long long warmUpNs,
+                    double& span, long long& lateNs, std::string& failure)
+{
+    std::error_code error;
+    for (const auto& root : roots)
+        fs::remove(fs::path(root) / kSpanFile, error);
+    const long long startNs = MonotonicNs() + warmUpNs;
+    std::vector<CStdProcess> children;
+    for (const auto& root : roots)
+    {
+        CStdString::CStringArray arguments;
+        arguments.Add(CStdString(self.c_str()));
+        arguments.Add(CStdString(kOnePipeline));
+        arguments.Add(CStdString(root.c_str()));
+        arguments.Add(CStdString(std::to_string(startNs).c_str()));
+        CStdProcess child =
+            CStdProcessBuilder().WithApplication(CStdString(self.c_str())).WithArguments(arguments).Spawn();
+        if (!child.GetError().IsEmpty() && failure.empty())
+            failure = child.GetError().GetString();
+        children.push_back(std::move(child));
+    }
+    // Every child is waited for before the roots are read (or removed).
+    for (auto& child : children)
+    {
+        if (child.GetProcessId() == 0)
+            continue;
+        const std::int64_t code = child.WaitForExitCode(std::function<bool()>());
+        if (code != 0 && failure.empty())
+            failure = code < 0 ? std::string(child.GetError().GetString())
+                               : "a pipeline process ended with code " + std::to_string(code);
+    }
+    if (!failure.empty())
+        return false;
+    long long first = 0, last = 0, latest = 0;
+    for (const auto& root : roots)
+    {
+        long long start = 0, end = 0;
+        std::ifstream in(fs::path(root) / kSpanFile);
+        if (!(in >> start >> end) || start <= 0 || end < start)
+        {
+            failure = root + "/" + kSpanFile + ": no span";
+            return false;
+        }
+        first = first == 0 ? start : std::min(first, start);
+        last = std::max(last, end);
+        latest = std::max(latest, start);
+    }
+    span = (last - first) / 1e9;
+    lateNs = latest - startNs;
+    return true;
+}
+
+// The same work as BM_PipelineWarm/1/N split into T one-worker pipelines in T
+// processes running at the same time; the row's time is the span of all.
+void BM_PipelineIndependent(benchmark::State& state)
+{
+    const int processes = static_cast<int>(state.range(0));
+    const int programs = static_cast<int>(state.range(1));
+    std::vector<std::string> roots;
+    int largestShare = 0;
+    for (int t = 0; t < processes; ++t)
+    {
+        const int share = programs / processes + (t < programs % processes ? 1 : 0);
+        largestShare = std::max(largestShare, share);
+        roots.push_back(CPortfolio::Get(1000000 + programs * 100 + t, share).Root());
+    }
+    std::error_code error;
+    const std::string self = fs::read_symlink("/proc/self/exe", error).string();
+    if (error)
+    {
+        state.SkipWithError(("cannot find this executable: " + error.message()).c_str());
+        return;
+    }
+    // Every process must be through its warm-up before the common start:
+    // starting the process and loading the grammars, then one run over its
+    // share on a core that the others are also using (about 0.3 s for 250
+    // programs; the margin is for a busy machine).
+    const long long warmUpNs = 1500000000LL + 2000000LL * largestShare;
+    double total = 0.0;
+    int runs = 0;
+    for (auto _ : state)
+    {
+        // A process that other work kept from starting on time spoils the
+        // round: tried again a few times before the row gives up.
+        double span = 0.0;
+        long long lateNs = 0;
+        for (int attempt = 0; attempt < kAttempts; ++attempt)
+        {
+            std::string failure;
+            if (!RunIndependent(self, roots, warmUpNs, span, lateNs, failure))
+            {
+                state.SkipWithError(failure.c_str());
+                return;
+            }
+            if (lateNs <= kLateNs)
+                break;
+        }
+        if (lateNs > kLateNs)
+        {
+            const std::string message = "a pipeline process started its timed run " +
+                                        std::to_string(lateNs / 1000000) + " ms late in " + std::to_string(kAttempts) +
+                                        " tries (a busy machine, or a warm-up longer than its margin); the span "
+                                        "would be wrong";
+            state.SkipWithError(message.c_str());
+            return;
+        }
+        state.SetIterationTime(span);
+        total += span;
+        ++runs;
+    }
+    const double perRun = total / runs;
+    state.counters["programs_per_second"] = programs / perRun;
+    state.counters["cores"] = CStdThread::GetProcessorCount();
+    const auto single = g_singleSeconds.find(programs);
+    if (single != g_singleSeconds.end() && single->second > 0.0)
+        state.counters["ceiling"] = single->second / perRun;
+}
+
+void Processes(benchmark::internal::Benchmark* b)
+{
+    for (int programs : {125, 2000})
+        b->Args({CStdThread::GetProcessorCount(), programs});
+}
+
 } // namespace
 
 // Programs are generated by the portfolio on first use (outside the timing).
 BENCHMARK(BM_PipelineWarm)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_PipelineFirstUse)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+// After the warm rows: its ceiling needs their one-worker time.
+BENCHMARK(BM_PipelineIndependent)->Apply(Processes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && std::strcmp(argv[1], kOnePipeline) == 0)
+    {
+        char* end = nullptr;
+        const long long startNs = argc == 4 ? std::strtoll(argv[3], &end, 10) : 0;
+        if (argc != 4 || end == argv[3] || *end != '\0' || startNs <= 0)
+        {
+            std::fprintf(stderr, "usage: %s %s <root> <start-deadline-ns>\n", argv[0], kOnePipeline);
+            return 2;
+        }
+        try
+        {
+            return RunOnePipeline(argv[2], startNs);
+        }
+        catch (const std::exception& e)
+        {
+            std::fprintf(stderr, "%s %s: %s\n", kOnePipeline, argv[2], e.what());
+            return 1;
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -33,7 +33,9 @@ protected:
         project.SetParserFileText(CJobTestProject::Sources(), CStdString(MIGRIX_GRAMMAR_DIR "/CobolPre.xml"));
     }
 
-    int Run(CJobPreprocess& job, bool bReports = true, std::initializer_list<CKivOptionPath> moreSources = {})
+    // The project's groups given to the job, which is set up with the base path.
+    void SetUpJob(CJobPreprocess& job, const CStdPath& base, bool bReports = true,
+                  std::initializer_list<CKivOptionPath> moreSources = {})
     {
         EXPECT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
         CStdArray<CKivOptionPath> includes;
@@ -43,7 +45,12 @@ protected:
                       CJobTestProject::IndexMaps(), CJobTestProject::Logging());
         for (const CKivOptionPath& group : moreSources)
             job.AddSourceGroup(group);
-        job.SetUp(languages, project.GetPathOption(CJobTestProject::Prod()), bReports);
+        job.SetUp(languages, base, bReports);
+    }
+
+    int Run(CJobPreprocess& job, bool bReports = true, std::initializer_list<CKivOptionPath> moreSources = {})
+    {
+        SetUpJob(job, project.GetPathOption(CJobTestProject::Prod()), bReports, moreSources);
         EXPECT_NE(job.GetPreprocessor(), nullptr);
         return job.Run();
     }
@@ -298,14 +305,7 @@ TEST_F(JobPreprocessTest, TreesKeptFromTheRunGiveTheSameReportsAsReadingEveryMap
         {"sources folder", project.Dir("Sources"), "      ..\\Copy\\CPYN.cpy\n         ..\\Copy\\deep\\CPYB.cpy\n"},
     };
     const auto setUp = [&](CJobPreprocess& job, const CStdPath& base) {
-        ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
-        CStdArray<CKivOptionPath> includes;
-        includes.Add(CJobTestProject::Copybooks());
-        includes.Add(CJobTestProject::Copybooks2());
-        job.SetGroups(CJobTestProject::Sources(), includes, CJobTestProject::Expanded(),
-                      CJobTestProject::IndexMaps(), CJobTestProject::Logging());
-        job.AddSourceGroup(CJobTestProject::Copybooks2());
-        job.SetUp(languages, base, true);
+        SetUpJob(job, base, true, {CJobTestProject::Copybooks2()});
     };
     for (const auto& c : cases)
     {

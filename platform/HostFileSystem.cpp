@@ -126,6 +126,7 @@ public:
     static constexpr int kSettleSeconds = 2;
     static constexpr size_t kMaxDirectories = 4096;
     static std::atomic<int> s_settleSeconds;
+    static std::atomic<unsigned long> s_reads;   // listings read into the cache
 
     static CListingCache& Get()
     {
@@ -154,7 +155,7 @@ public:
             {
                 // While links of ours are under way the times move with
                 // them, and the names are added by the links.
-                if ((IsLinking(shard, key) || SameTimes(it->second, st)) && now < it->second.expires)
+                if (IsTrusted(shard, key, it->second, st) && now < it->second.expires)
                 {
                     auto hit = it->second.names.find(upper);
                     if (hit != it->second.names.end())
@@ -166,10 +167,17 @@ public:
             }
             ++shard.links[key].readers;   // links ending from now on are noted for this listing
         }
+        // The times the listing starts from are taken once links ending
+        // are noted: a link that ended before is in the times and in what
+        // is read, one that ends after is noted.
+        struct stat read;
+        if (::stat(host, &read) != 0 || read.st_dev != st.st_dev || read.st_ino != st.st_ino)
+            read = st;
         Listing listing;
-        listing.mtime = st.st_mtim;
-        listing.ctime = st.st_ctim;
-        listing.expires = IsSettled(st) ? Clock::time_point::max() : now + SettleTime();
+        listing.mtime = read.st_mtim;
+        listing.ctime = read.st_ctim;
+        listing.expires = IsSettled(read) ? Clock::time_point::max() : now + SettleTime();
+        s_reads.fetch_add(1, std::memory_order_relaxed);
         DIR* dir = ::opendir(host);
         if (dir != nullptr)
         {
@@ -183,7 +191,13 @@ public:
         // are added.
         Links& links = shard.links[key];
         if (!links.ended.empty() || !links.underWay.empty())
+        {
+            // The times read before the listing may already be behind
+            // those links: they explain the difference until the next last
+            // link gives the listing the directory's times.
             listing.expires = std::min(listing.expires, now + SettleTime());
+            listing.bLinksEnded = true;
+        }
         for (const std::vector<std::string>* pNames : {&links.ended, &links.underWay})
         {
             for (const std::string& added : *pNames)
@@ -225,7 +239,7 @@ public:
         std::lock_guard<std::mutex> lock(shard.mutex);
         auto it = shard.listings.find(key);
         if (it == shard.listings.end() || Clock::now() >= it->second.expires ||
-            !(IsLinking(shard, key) || SameTimes(it->second, st)))
+            !IsTrusted(shard, key, it->second, st))
             return false;
         auto hit = it->second.names.find(upper);
         if (hit != it->second.names.end())
@@ -254,22 +268,25 @@ public:
         BeginLink(key, before, name);
         const bool linked = LinkUnnamed(fd, hostPath);
         const int code = errno;
-        if (EndLink(key, name, linked))
+        unsigned long ends = 0;
+        if (EndLink(key, name, linked, ends))
         {
             // The last link under way: the listing takes the times the
-            // directory has now.
+            // directory has now, unless a link ended after this one (its
+            // times are newer, and it gives them).
             struct stat after;
             const bool known =
                 ::stat(directory.c_str(), &after) == 0 && after.st_dev == key.dev && after.st_ino == key.ino;
             Listing stale;   // freed after the lock is let go
             std::lock_guard<std::mutex> lock(shard.mutex);
             auto it = shard.listings.find(key);
-            if (it != shard.listings.end() && !IsLinking(shard, key))
+            if (it != shard.listings.end() && !IsLinking(shard, key) && it->second.nLinkEnds == ends)
             {
                 if (known)
                 {
                     it->second.mtime = after.st_mtim;
                     it->second.ctime = after.st_ctim;
+                    it->second.bLinksEnded = false;
                 }
                 else
                 {
@@ -304,6 +321,10 @@ private:
         timespec mtime{};
         timespec ctime{};
         Clock::time_point expires;   // read again from then on
+        // Links of ours have ended whose change of the directory's times the
+        // listing has not taken yet (the last of them takes it next).
+        bool bLinksEnded = false;
+        unsigned long nLinkEnds = 0;   // last links ended so far (EndLink)
         std::unordered_map<std::string, std::vector<std::string>> names;   // upper-case name -> entries
     };
 
@@ -333,6 +354,18 @@ private:
         return it != shard.links.end() && !it->second.underWay.empty();
     }
 
+    // A listing stands for the directory while its times are the
+    // directory's, or while links of ours explain the change: under way, or
+    // ended a moment ago with the times not taken yet. Otherwise, with many
+    // workers linking into one directory, the listing of a large directory
+    // would be read again whenever one link ended just before another began.
+    // st may be older than the listing: taken before the last link of ours
+    // gave the listing the directory's newer times.
+    static bool IsTrusted(const Shard& shard, const Key& key, const Listing& listing, const struct stat& st)
+    {
+        return listing.bLinksEnded || IsLinking(shard, key) || IsNotOlder(listing, st);
+    }
+
     static void AddName(Listing& listing, const std::string& name)
     {
         std::vector<std::string>& named = listing.names[UpperName(name)];
@@ -352,7 +385,7 @@ private:
         auto it = shard.listings.find(key);
         if (it != shard.listings.end())
         {
-            if (links.underWay.empty() && !SameTimes(it->second, before))
+            if (links.underWay.empty() && !it->second.bLinksEnded && !IsNotOlder(it->second, before))
             {
                 stale = std::move(it->second);
                 shard.listings.erase(it);
@@ -367,8 +400,9 @@ private:
 
     // Ends a link noted by BeginLink: its name joins the listing (one
     // failed drops it); true when no other link is under way and there is
-    // a listing to take the directory's times.
-    bool EndLink(const Key& key, const std::string& name, bool bLinked)
+    // a listing to take the directory's times, with ends set to the
+    // listing's count of such ends, this one included.
+    bool EndLink(const Key& key, const std::string& name, bool bLinked, unsigned long& ends)
     {
         Shard& shard = ShardOf(key);
         Listing stale;   // freed after the lock is let go
@@ -394,19 +428,27 @@ private:
             }
         }
         const bool bLast = links.underWay.empty();
+        if (bLast && it != shard.listings.end())
+        {
+            it->second.bLinksEnded = true;
+            ends = ++it->second.nLinkEnds;
+        }
         if (bLast && links.readers == 0)
             shard.links.erase(key);
         return bLast && it != shard.listings.end();
     }
 
     static Clock::duration SettleTime() noexcept { return std::chrono::seconds(s_settleSeconds.load()); }
-    static bool SameTime(const timespec& a, const timespec& b) noexcept
+    static bool NotBefore(const timespec& a, const timespec& b) noexcept
     {
-        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+        return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec >= b.tv_nsec);
     }
-    static bool SameTimes(const Listing& listing, const struct stat& st) noexcept
+    // The listing's times are those of st or later ones. A listing that
+    // took later times did so after links of ours, so it is kept for
+    // kSettleSeconds at most.
+    static bool IsNotOlder(const Listing& listing, const struct stat& st) noexcept
     {
-        return SameTime(listing.mtime, st.st_mtim) && SameTime(listing.ctime, st.st_ctim);
+        return NotBefore(listing.mtime, st.st_mtim) && NotBefore(listing.ctime, st.st_ctim);
     }
     static bool IsSettled(const struct stat& st) noexcept
     {
@@ -436,6 +478,7 @@ private:
 };
 
 std::atomic<int> CListingCache::s_settleSeconds{CListingCache::kSettleSeconds};
+std::atomic<unsigned long> CListingCache::s_reads{0};
 
 // Looks up every component that does not exist with its exact case without
 // regard to ASCII case. Components after the first one that cannot be found
@@ -903,6 +946,11 @@ bool CHostFileSystem::ToHostPathOf(const char* path, std::string& hostPath, bool
 void CHostFileSystem::SetListingSettleSeconds(int seconds) noexcept
 {
     CListingCache::s_settleSeconds = seconds < 0 ? CListingCache::kSettleSeconds : seconds;
+}
+
+unsigned long CHostFileSystem::GetListingReadCount() noexcept
+{
+    return CListingCache::s_reads.load(std::memory_order_relaxed);
 }
 
 // --- last error -------------------------------------------------------------------------

@@ -84,6 +84,8 @@ public:
     // stamp could miss a change right after it; a negative value restores
     // the default (2).
     static void SetListingSettleSeconds(int seconds) noexcept;
+    // How many directory listings the case lookups have read so far.
+    static unsigned long GetListingReadCount() noexcept;
 
     // --- last error of the calling thread ------------------------------------------
     static int GetLastError() noexcept;          // errno value, 0 when none

@@ -472,6 +472,7 @@ TEST_F(HostFileSystemTest, ConcurrencyOfReplacementsIntoOneFolder)
     EXPECT_EQ(Host("Out/NONE.TXT"), lookUp("OUT/NONE.TXT")) << "listed before the workers start";
     constexpr int kWorkers = 8;
     constexpr int kFiles = 40;
+    const unsigned long readsBefore = CHostFileSystem::GetListingReadCount();
     std::vector<std::thread> workers;
     for (int t = 0; t < kWorkers; ++t)
     {
@@ -495,6 +496,9 @@ TEST_F(HostFileSystemTest, ConcurrencyOfReplacementsIntoOneFolder)
     }
     for (std::thread& worker : workers)
         worker.join();
+    // The links explain every change of the folder: its listing is not read
+    // again however their ends and beginnings interleave.
+    EXPECT_LE(CHostFileSystem::GetListingReadCount() - readsBefore, 2u);
     std::vector<CHostDirEntry> found;
     EXPECT_EQ(0, CHostFileSystem::FindEntries(Host("Out/*").c_str(), found));
     EXPECT_EQ(static_cast<size_t>(kWorkers * kFiles), found.size());

@@ -221,10 +221,13 @@ TEST_F(KivRunTimeInfoTest, ConcurrencyMessagesKeepLevelAndJobWhileACancelArrives
     constexpr int nJobs = 6;
     constexpr int nPerJob = 200;        // messages landed before a job stops
     constexpr int nTwoLineEvery = 7;
-    constexpr int nMostPerWorker = 5000;  // then the worker only polls
     ASSERT_TRUE(store.StartApplication(nJobs));
 
     std::atomic<int> sent {0};
+    // The workers write while sent is below this, then only poll: however
+    // fast they are, each job still sees its messages, and the run stays small.
+    std::atomic<int> allowed {0};
+    std::atomic<int> writers {0};   // workers that have written
     std::vector<int> sentBy(nWorkers, 0);
     std::vector<std::thread> workers;
     for (int w = 0; w < nWorkers; ++w)
@@ -232,7 +235,7 @@ TEST_F(KivRunTimeInfoTest, ConcurrencyMessagesKeepLevelAndJobWhileACancelArrives
             int m = 0;
             while (!store.IsCancelRequested())
             {
-                if (m == nMostPerWorker)
+                if (sent.load() >= allowed.load())
                 {
                     std::this_thread::yield();
                     continue;
@@ -244,7 +247,8 @@ TEST_F(KivRunTimeInfoTest, ConcurrencyMessagesKeepLevelAndJobWhileACancelArrives
                     store.AddFormat(nLevel, "W%d M%d", w, m);
                 else
                     store.AddMessage(CStdString::StdFormat("W%d M%d", w, m), nLevel);
-                ++m;
+                if (m++ == 0)
+                    writers.fetch_add(1);
                 sent.fetch_add(1);
             }
             sentBy[static_cast<size_t>(w)] = m;
@@ -257,9 +261,18 @@ TEST_F(KivRunTimeInfoTest, ConcurrencyMessagesKeepLevelAndJobWhileACancelArrives
     {
         ASSERT_TRUE(store.StartJob(CStdString::StdFormat("J%d", j)));
         const int nTarget = sent.load() + nPerJob;
+        // Room for more than the job waits for: the workers go on writing
+        // while the job stops and the next one starts.
+        allowed.store(nTarget + nPerJob);
         while (sent.load() < nTarget)
             std::this_thread::yield();
         ASSERT_TRUE(store.StopJob(true));
+    }
+    // Every worker writes at least once, however the threads were scheduled.
+    while (writers.load() < nWorkers)
+    {
+        allowed.store(sent.load() + nWorkers);
+        std::this_thread::yield();
     }
     while (CStdRunTimeMessage::Now() == nStart)
         std::this_thread::yield();

@@ -748,6 +748,12 @@ void CJobModel::PrepareExport(CLangModel& model, CStdPath& target) const
         }
         relative = CStdPath("Builtins\\") + relative;
     }
+    else if (m_bXmlInput)
+    {
+        // A model read from XML names its source below the base folder.
+        relative = MakeRelativePath(m_baseDir, sourcePath);
+        relative.RemoveLeadingDirs(1);
+    }
     else
     {
         relative = MakeRelativePath(m_sourceDir, sourcePath);

@@ -232,6 +232,12 @@ TEST_F(JobModelTest, XmlModelsAreLinkedToEachOtherByTheirSymbols)
     ASSERT_EQ(job.Run(), KIVJOB_SUCCESS) << jobtest::Messages();
     ASSERT_EQ(hm.GetModelCount(), 2);
     EXPECT_TRUE(Has(jobtest::Messages(), "Link imported models...")) << jobtest::Messages();
+    // Named by their sources below the base folder, without its first level.
+    const std::map<std::string, std::string> expected = {
+        {"COBOL:one.txt", "COBOL\\one.txt.mod"},
+        {"COBOL:two.txt", "COBOL\\two.txt.mod"},
+    };
+    EXPECT_EQ(Registered(), expected);
     // X1's reference to TWO points at X2's declaration, which points back.
     CLangModel& one = hm.GetModel(0);
     int reference = -1;

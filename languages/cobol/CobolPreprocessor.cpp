@@ -487,18 +487,20 @@ void CCobolPreprocessor::InsertCicsCopy(CStdString& text) const
     if (FindNoCase(raw, " EIB") == -1 || FindNoCase(raw, " CICS") == -1)
         return;
     // "COPY", one or more blanks, "DFHEIBLC", in any case, anywhere.
-    for (int at = FindNoCase(raw, "COPY "); at != -1; at = FindNoCase(raw, "COPY ", static_cast<size_t>(at) + 1))
-    {
-        size_t name = static_cast<size_t>(at) + 5;
+    bool bCopied = false;
+    cobol_text::ForEachNoCase(raw, "COPY ", 0, [&](size_t at) {
+        size_t name = at + 5;
         while (name < raw.size() && raw[name] == ' ')
             ++name;
         static const char kName[] = "DFHEIBLC";
         size_t k = 0;
         while (k < 8 && name + k < raw.size() && cobol_text::Upper(raw[name + k]) == kName[k])
             ++k;
-        if (k == 8)
-            return;
-    }
+        bCopied = k == 8;
+        return !bCopied;
+    });
+    if (bCopied)
+        return;
     const int storage = FindNoCase(raw, "WORKING-STORAGE");
     if (storage == -1)
         return;

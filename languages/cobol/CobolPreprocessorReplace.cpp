@@ -12,7 +12,6 @@
 
 using cobol_text::ContainsWordNoCase;
 using cobol_text::IsWhite;
-using cobol_text::IsWordChar;
 using cobol_text::Upper;
 
 // ============================================================================
@@ -42,8 +41,7 @@ std::vector<size_t> FindKeywords(const std::string& text)
     {
         const size_t n = std::char_traits<char>::length(word);
         cobol_text::ForEachNoCase(text, word, 0, [&](size_t at) {
-            const size_t end = at + n;
-            if ((at == 0 || !IsWordChar(text[at - 1])) && (end >= text.size() || !IsWordChar(text[end])))
+            if (cobol_text::IsWholeWordAt(text, at, n))
                 places.push_back(at);
             return true;
         });

@@ -133,14 +133,20 @@ inline int FindNoCase(const std::string& text, const char* word, size_t start = 
     return first;
 }
 
+// Whether the n characters at `at` stand in the text as a word of their own.
+inline bool IsWholeWordAt(const std::string& text, size_t at, size_t n)
+{
+    const size_t end = at + n;
+    return (at == 0 || !IsWordChar(text[at - 1])) && (end >= text.size() || !IsWordChar(text[end]));
+}
+
 // Whether the upper-case word stands in the text as a word of its own.
 inline bool ContainsWordNoCase(const std::string& text, const char* word)
 {
     const size_t n = std::char_traits<char>::length(word);
     bool bFound = false;
     ForEachNoCase(text, word, 0, [&](size_t at) {
-        const size_t end = at + n;
-        bFound = (at == 0 || !IsWordChar(text[at - 1])) && (end >= text.size() || !IsWordChar(text[end]));
+        bFound = IsWholeWordAt(text, at, n);
         return !bFound;
     });
     return bFound;

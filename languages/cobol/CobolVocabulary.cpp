@@ -90,6 +90,19 @@ void AppendMissing(CTorvaModel::CStringArray& names, const char* name)
     names.Add(CStdString(name));
 }
 
+// Appends the names of `all` that names lacks, in order (all of them to an
+// empty list).
+void AppendAllMissing(CTorvaModel::CStringArray& names, const CTorvaModel::CStringArray& all)
+{
+    if (names.IsEmpty())
+    {
+        names = all;
+        return;
+    }
+    for (const CStdString& name : all)
+        AppendMissing(names, name.GetString());
+}
+
 } // namespace
 
 const char* CCobolModel::GetCobolSymbolName(int position) noexcept
@@ -108,7 +121,7 @@ const char* CCobolModel::GetCobolValueName(int position) noexcept
 
 void CCobolModel::GetSymbolNames(CStringArray& names) const
 {
-    // The vocabulary is fixed: the list for an empty start is made once.
+    // The vocabulary is fixed: the whole list is made once.
     static const CStringArray s_all = [this] {
         CStringArray all;
         CLegacyModel::GetSymbolNames(all);
@@ -116,14 +129,7 @@ void CCobolModel::GetSymbolNames(CStringArray& names) const
             AppendMissing(all, name);
         return all;
     }();
-    if (names.IsEmpty())
-    {
-        names = s_all;
-        return;
-    }
-    CLegacyModel::GetSymbolNames(names);
-    for (const char* name : kCobolSymbols)
-        AppendMissing(names, name);
+    AppendAllMissing(names, s_all);
 }
 
 void CCobolModel::GetValueNames(CStringArray& names) const
@@ -135,12 +141,5 @@ void CCobolModel::GetValueNames(CStringArray& names) const
             AppendMissing(all, name);
         return all;
     }();
-    if (names.IsEmpty())
-    {
-        names = s_all;
-        return;
-    }
-    CLegacyModel::GetValueNames(names);
-    for (const char* name : kCobolValues)
-        AppendMissing(names, name);
+    AppendAllMissing(names, s_all);
 }

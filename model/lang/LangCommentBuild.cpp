@@ -32,9 +32,7 @@ void CLangCommentView::Build(CLangModel& model)
     for (int t = 0; t < stream.GetCount(); ++t)
         if (IsCommentToken(model, t))
             m_aCommentTokens.push_back(t);
-    m_pCommentStream = &stream;
     AssignComments(model, 0);
-    m_pCommentStream = nullptr;
     m_aCommentTokens.clear();
     m_aCommentTokens.shrink_to_fit();
     Compact();
@@ -219,26 +217,15 @@ void CLangCommentView::AddCommentsInRange(CLangModel& model, int row, int baseKi
             break;
         AddCommentString(model, row, stream.GetTokenText(t), -1, baseKind, compound, t);
     }
-    // Inside and after parts.
-    if (m_pCommentStream == &stream)
-    {
-        // The comment tokens of the pass, from t on.
-        auto it = std::lower_bound(m_aCommentTokens.begin(), m_aCommentTokens.end(), t);
-        for (; it != m_aCommentTokens.end() && *it <= range.iObjEnd && *it < count; ++it)
-            AddCommentString(model, row, stream.GetTokenText(*it), -1, baseKind + 1, compound, *it);
-        if (t <= range.iObjEnd && t < count)
-            t = range.iObjEnd + 1 < count ? range.iObjEnd + 1 : count;
-        it = std::lower_bound(it, m_aCommentTokens.end(), t);
-        for (; it != m_aCommentTokens.end() && *it <= range.iZoneEnd && *it < count; ++it)
-            AddCommentString(model, row, stream.GetTokenText(*it), -1, baseKind + 2, compound, *it);
-        return;
-    }
-    for (; t <= range.iObjEnd && t < count; ++t)
-        if (IsCommentToken(model, t))
-            AddCommentString(model, row, stream.GetTokenText(t), -1, baseKind + 1, compound, t);
-    for (; t <= range.iZoneEnd && t < count; ++t)
-        if (IsCommentToken(model, t))
-            AddCommentString(model, row, stream.GetTokenText(t), -1, baseKind + 2, compound, t);
+    // Inside and after parts: the comment tokens of the pass, from t on.
+    auto it = std::lower_bound(m_aCommentTokens.begin(), m_aCommentTokens.end(), t);
+    for (; it != m_aCommentTokens.end() && *it <= range.iObjEnd && *it < count; ++it)
+        AddCommentString(model, row, stream.GetTokenText(*it), -1, baseKind + 1, compound, *it);
+    if (t <= range.iObjEnd && t < count)
+        t = range.iObjEnd + 1 < count ? range.iObjEnd + 1 : count;
+    it = std::lower_bound(it, m_aCommentTokens.end(), t);
+    for (; it != m_aCommentTokens.end() && *it <= range.iZoneEnd && *it < count; ++it)
+        AddCommentString(model, row, stream.GetTokenText(*it), -1, baseKind + 2, compound, *it);
 }
 
 void CLangCommentView::Compact()

@@ -246,5 +246,4 @@ private:
     // While the comment pass runs: the comment tokens of the model's stream
     // in order, so that a range is searched for its comments, not walked.
     std::vector<int> m_aCommentTokens;
-    const CRumaTokenStream* m_pCommentStream = nullptr;
 };

@@ -199,11 +199,6 @@ bool CTorvaHyperModel::StaysInside(const CStdPath& relative)
     return TorvaStaysInside(relative);
 }
 
-bool CTorvaHyperModel::MakeModelPath(const CStdPath& sourcePath, CStdPath& modelPath)
-{
-    return GetModelPathFor(sourcePath, modelPath, strError);
-}
-
 bool CTorvaHyperModel::GetModelPathFor(const CStdPath& sourcePath, CStdPath& modelPath, CStdString& error) const
 {
     modelPath = sourcePath;
@@ -258,7 +253,7 @@ int CTorvaHyperModel::RegisterModel(CTorvaModel& model, const CStdPath& sourcePa
     CStdPath modelPath;
     if (pModelPath != nullptr)
         modelPath = *pModelPath;
-    else if (!MakeModelPath(sourcePath, modelPath))
+    else if (!GetModelPathFor(sourcePath, modelPath, strError))
         return drop(-1);
     int place = FindPathPlace(modelPath);
     if (place >= 0)

@@ -270,9 +270,6 @@ protected:
     // (last error set) for an invalid or unreadable id.
     CTorvaModel* AcquireModel(int id, bool refresh);
     void CopyFrom(const CTorvaHyperModel& other);
-    // The model path of a source path; false (error set) when it would leave
-    // the workspace directory.
-    bool MakeModelPath(const CStdPath& sourcePath, CStdPath& modelPath);
     // AddModel and AddTakenModel: registers pOwned itself when given (and
     // deletes it when it is not kept), a clone of model otherwise.
     int RegisterModel(CTorvaModel& model, const CStdPath& sourcePath, CTorvaModel* pOwned,

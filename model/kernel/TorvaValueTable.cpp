@@ -134,8 +134,12 @@ void CTorvaValueTable::AddHashed(int from)
     const int n = m_aPool.GetSize();
     if (2 * static_cast<size_t>(n) > m_aHash.size())
     {
-        Rehash();   // takes every value
-        return;
+        // Grown to four slots a value, and every value entered anew.
+        size_t size = 64;
+        while (size < 4 * static_cast<size_t>(n))
+            size *= 2;
+        m_aHash.assign(size, -1);
+        from = 0;
     }
     const size_t mask = m_aHash.size() - 1;
     const CStdString* texts = m_aPool.aElements.GetData();
@@ -151,21 +155,8 @@ void CTorvaValueTable::AddHashed(int from)
 void CTorvaValueTable::Rehash()
 {
     m_aHash.clear();
-    if (!m_bHashed)
-        return;
-    const int n = m_aPool.GetSize();
-    size_t size = 64;
-    while (size < 4 * static_cast<size_t>(n))
-        size *= 2;
-    m_aHash.assign(size, -1);
-    const CStdString* texts = m_aPool.aElements.GetData();
-    for (int id = 0; id < n; ++id)
-    {
-        size_t slot = HashOf(texts[id]) & (size - 1);
-        while (m_aHash[slot] >= 0)
-            slot = (slot + 1) & (size - 1);
-        m_aHash[slot] = id;
-    }
+    if (m_bHashed)
+        AddHashed(0);
 }
 
 CTorvaValueTable::~CTorvaValueTable() = default;

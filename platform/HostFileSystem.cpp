@@ -136,13 +136,18 @@ public:
 
     // The entries of the directory whose names equal `name` without regard
     // to ASCII case, in byte order. False when the directory cannot be read.
-    bool FindNoCase(const std::string& directory, const std::string& name, std::vector<std::string>& matches)
+    // bKeptOnly: only from a listing that is kept and still valid, false when
+    // there is none (the directory is not read then). A name about to be
+    // created is looked up this way, as asking the host for a name it does
+    // not know waits for every link under way into the directory.
+    bool FindNoCase(const std::string& directory, const std::string& name, std::vector<std::string>& matches,
+                    bool bKeptOnly = false)
     {
         matches.clear();
         const char* host = directory.empty() ? "." : directory.c_str();
         struct stat st;
         if (::stat(host, &st) != 0 || !S_ISDIR(st.st_mode))
-            return ReadMatches(host, name, matches);
+            return !bKeptOnly && ReadMatches(host, name, matches);
         const Key key{st.st_dev, st.st_ino};
         Shard& shard = ShardOf(key);
         const std::string upper = UpperName(name);
@@ -162,9 +167,13 @@ public:
                         matches = hit->second;
                     return true;
                 }
+                if (bKeptOnly)
+                    return false;
                 stale = std::move(it->second);
                 shard.listings.erase(it);
             }
+            if (bKeptOnly)
+                return false;
             ++shard.links[key].readers;   // links ending from now on are noted for this listing
         }
         // The times the listing starts from are taken once links ending
@@ -219,31 +228,6 @@ public:
         if (shard.listings.size() >= kMaxDirectories / kShards)
             shard.listings.clear();
         std::swap(shard.listings[key], listing);   // a listing stored meanwhile is freed after the lock
-        return true;
-    }
-
-    // Like FindNoCase, but only from a listing that is kept and still valid:
-    // false when there is none (the directory is not read then). A name
-    // about to be created is looked up this way, as asking the host for a
-    // name it does not know waits for every link under way into the
-    // directory.
-    bool FindKept(const std::string& directory, const std::string& name, std::vector<std::string>& matches)
-    {
-        matches.clear();
-        struct stat st;
-        if (::stat(directory.empty() ? "." : directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-            return false;
-        const Key key{st.st_dev, st.st_ino};
-        Shard& shard = ShardOf(key);
-        const std::string upper = UpperName(name);
-        std::lock_guard<std::mutex> lock(shard.mutex);
-        auto it = shard.listings.find(key);
-        if (it == shard.listings.end() || Clock::now() >= it->second.expires ||
-            !IsTrusted(shard, key, it->second, st))
-            return false;
-        auto hit = it->second.names.find(upper);
-        if (hit != it->second.names.end())
-            matches = hit->second;
         return true;
     }
 
@@ -497,7 +481,7 @@ void ResolveCase(std::string& path, bool* pNew = nullptr)
             const std::string name = path.substr(slash + 1);
             std::vector<std::string> matches;
             if (name != "." && name != ".." &&
-                CListingCache::Get().FindKept(path.substr(0, slash), name, matches))
+                CListingCache::Get().FindNoCase(path.substr(0, slash), name, matches, true))
             {
                 if (matches.empty())
                 {

@@ -2,7 +2,6 @@
 
 #include "model/lang/LangLanguage.h"
 #include "preprocessor/QuarnIndexMap.h"
-#include "base/StdTextFile.h"
 #include "shell/core/KivProject.h"
 #include "shell/core/KivRunTimeInfo.h"
 #include "base/StdTelemetry.h"
@@ -20,6 +19,15 @@ CKivRunTimeInfo& Store()
 }
 
 constexpr int kLanguageReadsItself = 62;   // a language whose model reads its file itself
+
+// The index map of a source at the relative path below the source folder:
+// the same place below the index-map folder, with the extension "ixm".
+CStdPath IndexMapPathOf(const CStdPath& indexMapDir, const CStdPath& relative)
+{
+    CStdPath path = indexMapDir + relative;
+    path.SetExtension("ixm");
+    return path;
+}
 
 } // namespace
 
@@ -234,8 +242,7 @@ bool CJobModelThread::ParseRecovering(const CLangLanguage& language, const CStdP
         CStdPath relative(path);
         if (relative.MakeRelative(m_sourceDir) && !relative.GetPath().StartsWith(".."))
         {
-            CStdPath mapPath = m_indexMapDir + relative;
-            mapPath.SetExtension("ixm");
+            const CStdPath mapPath = IndexMapPathOf(m_indexMapDir, relative);
             if (mapPath.Exists())
             {
                 CQuarnIndexMap map;
@@ -507,8 +514,8 @@ int CJobModel::Execute()
     prototype.m_loggingDir = GetDumpPath();
     prototype.m_nLanguage = language;
     prototype.m_baseDir = m_baseDir;
-    prototype.m_sourceDir = GetGroupPath(source);
-    prototype.m_indexMapDir = GetInputCount() > 1 ? GetGroupPath(GetInput(1)) : CStdPath();
+    prototype.m_sourceDir = m_sourceDir;
+    prototype.m_indexMapDir = m_indexMapDir;
     prototype.m_indexMapBase = m_indexMapBase.IsEmpty() ? m_baseDir : m_indexMapBase;
     m_pHyperModel->GetMdlCommand(prototype.m_mdlCommand);
     prototype.m_languages = *m_pLanguages;
@@ -630,10 +637,7 @@ void CJobModel::RegisterReady(bool bWait, int nWorker)
                 const int owner = m_finishedWorkers.count(next.nWorker) != 0 ? nWorker : next.nWorker;
                 std::vector<SModelWrite>& queued = m_writes[owner];
                 for (SModelWrite& write : writes)
-                {
-                    write.nWorker = owner;
                     queued.push_back(std::move(write));
-                }
             }
         }
         workspace.unlock();
@@ -761,8 +765,7 @@ void CJobModel::PrepareExport(CLangModel& model, CStdPath& target) const
     model.SetModelText(language + ":" + relative.GetPath());
     if (!m_indexMapDir.IsEmpty())
     {
-        CStdPath indexMap = m_indexMapDir + relative;
-        indexMap.SetExtension("ixm");
+        const CStdPath indexMap = IndexMapPathOf(m_indexMapDir, relative);
         model.SetIndexMapPath(indexMap.Exists() ? indexMap : CStdPath());
     }
     target = m_dumpDir;
@@ -778,7 +781,7 @@ int CJobModel::RegisterLocked(CLangModel& model, CLangModel* pOwned, const CStdP
 {
     CKivRunTimeInfo& store = Store();
     // A model handed over got the workspace's MDL from its worker.
-    const int id = pOwned != nullptr ? m_pHyperModel->AddTakenModelWithMdl(pOwned, target, pModelPath)
+    const int id = pOwned != nullptr ? m_pHyperModel->AddTakenModel(pOwned, target, pModelPath)
                                      : m_pHyperModel->AddModel(model, target);
     if (id < 0)
     {

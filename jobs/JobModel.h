@@ -185,7 +185,6 @@ private:
         CTorvaModel* pModel = nullptr;
         CStdPath path;      // the model file
         CStdPath target;    // the name the warnings give
-        int nWorker = -1;   // the worker that made the model (CommitModel)
     };
     // A finished model waiting for its turn, with its model file's name.
     struct SPendingModel

@@ -108,8 +108,10 @@ public:
     // itself is registered, without a clone. The workspace owns it in every
     // case: it is deleted when the path was registered before or on failure.
     // pModelPath: the model path GetModelPathFor gave for sourcePath, when
-    // the caller made it beforehand.
-    virtual int AddTakenModel(CTorvaModel* pModel, const CStdPath& sourcePath, const CStdPath* pModelPath = nullptr);
+    // the caller made it beforehand. The model is taken as it is: in a
+    // language workspace the caller gives it the workspace's MDL first
+    // (CLangHyperModel::GiveMdl).
+    int AddTakenModel(CTorvaModel* pModel, const CStdPath& sourcePath, const CStdPath* pModelPath = nullptr);
     // The model path a source path is registered under: made relative to
     // the workspace directory, with ".mod" appended to the file name. False,
     // with the error text, when it would leave the workspace directory. It

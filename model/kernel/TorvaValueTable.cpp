@@ -290,6 +290,8 @@ void CTorvaValueTable::Merge(const CTorvaValueTable& other, CStdArray<int>& map)
             map[i] = i;
         return;
     }
+    // Both ways below read the other's order.
+    other.SortIndex();
     if (m_aEntries.IsEmpty())
     {
         *this = other;
@@ -302,7 +304,6 @@ void CTorvaValueTable::Merge(const CTorvaValueTable& other, CStdArray<int>& map)
     {
         // New texts get ids from the count upward in the other's sorted
         // order, as the merge of two sorted pools gives them.
-        other.SortIndex();
         const int nOther = other.m_aPool.GetSize();
         map.SetSize(nOther);
         const CStdString* texts = other.m_aPool.aElements.GetData();
@@ -313,7 +314,6 @@ void CTorvaValueTable::Merge(const CTorvaValueTable& other, CStdArray<int>& map)
         }
         return;
     }
-    other.SortIndex();
     const int nOld = m_aPool.GetSize();
     m_aPool.Merge(other.m_aPool, map);
     for (int id = nOld; id < m_aPool.GetSize(); ++id)

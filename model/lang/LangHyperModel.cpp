@@ -130,20 +130,6 @@ int CLangHyperModel::AddModel(CTorvaModel& model, const CStdPath& sourcePath)
     return id;
 }
 
-int CLangHyperModel::AddTakenModel(CTorvaModel* pModel, const CStdPath& sourcePath, const CStdPath* pModelPath)
-{
-    const int id = CTorvaHyperModel::AddTakenModel(pModel, sourcePath, pModelPath);
-    if (id != -1)
-        ApplyMdlToModel(id);
-    return id;
-}
-
-int CLangHyperModel::AddTakenModelWithMdl(CTorvaModel* pModel, const CStdPath& sourcePath,
-                                          const CStdPath* pModelPath)
-{
-    return CTorvaHyperModel::AddTakenModel(pModel, sourcePath, pModelPath);
-}
-
 void CLangHyperModel::GiveMdl(CTorvaModel& model) const
 {
     if (CLangModel* p = dynamic_cast<CLangModel*>(&model))
@@ -171,13 +157,8 @@ void CLangHyperModel::ApplyMdlToModel(int modelId)
 {
     // The loaded model itself: fetching it through GetModel would mark it
     // changed, and a model that was only loaded is not.
-    if (!IsModelLoaded(modelId))
-        return;
-    if (CLangModel* p = dynamic_cast<CLangModel*>(apModel[modelId]))
-    {
-        p->GetMdlCommand() = m_mdlCommand;
-        p->GetSpec() = m_spec;
-    }
+    if (IsModelLoaded(modelId))
+        GiveMdl(*apModel[modelId]);
 }
 
 int CLangHyperModel::GetSubtreeChecksum(const CStdArray<int>& weights, int modelId, int objectId)

@@ -47,9 +47,6 @@ public:
     // The workspace registration; the registered model receives copies of
     // the MDL command and the spec.
     int AddModel(CTorvaModel& model, const CStdPath& sourcePath) override;
-    int AddTakenModel(CTorvaModel* pModel, const CStdPath& sourcePath, const CStdPath* pModelPath = nullptr) override;
-    // AddTakenModel for a model that already holds the copies (GiveMdl).
-    int AddTakenModelWithMdl(CTorvaModel* pModel, const CStdPath& sourcePath, const CStdPath* pModelPath = nullptr);
     // Copies of the MDL command and the spec into a model not registered yet.
     // It only reads the workspace, so workers may prepare their models side
     // by side while another thread registers models.

@@ -500,8 +500,7 @@ bool CSqlLinker::NodesMatch(int candidate, int node)
                 const int found = FindDeclarationInScope(node, decl, true);
                 if (found != -1)
                 {
-                    ++m_nDeclarationsRecorded;
-                    view.GetNode(node).SetDeclaration(view.GetNode(found));
+                    RecordDeclaration(node, found);
                     return true;
                 }
             }
@@ -515,8 +514,7 @@ bool CSqlLinker::NodesMatch(int candidate, int node)
                         const CTorvaNode& s = view.GetNodeConst(sub);
                         if (Is(sub, SQL_LINK_ATTRIBUTE) && s.idVal == n.idVal)
                         {
-                            ++m_nDeclarationsRecorded;
-                            view.GetNode(node).SetDeclaration(view.GetNode(sub));
+                            RecordDeclaration(node, sub);
                             return true;
                         }
                     }

@@ -104,12 +104,8 @@ protected:
     }
     int Preprocess(CJobPreprocess& job)
     {
-        EXPECT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
-        CStdArray<CKivOptionPath> includes;
-        includes.Add(CJobTestProject::Copybooks());
-        job.SetGroups(CJobTestProject::Sources(), includes, CJobTestProject::Expanded(),
-                      CJobTestProject::IndexMaps(), CJobTestProject::Logging());
-        job.SetUp(languages, project.GetPathOption(CJobTestProject::Prod()), true);
+        EXPECT_TRUE(
+            jobtest::SetUpPreprocess(job, project, languages, project.GetPathOption(CJobTestProject::Prod()), true));
         return job.Run();
     }
     void WriteMiniSources()

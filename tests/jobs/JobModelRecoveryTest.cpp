@@ -48,12 +48,8 @@ protected:
         std::filesystem::create_directories(project.temp / "Logging");
         project.SetParserFileText(CJobTestProject::Sources(), CStdString(MIGRIX_GRAMMAR_DIR "/CobolPre.xml"));
         CJobPreprocess preprocess(2);
-        ASSERT_TRUE(preprocess.Init(&project, CJobTestProject::Switch(), -1));
-        CStdArray<CKivOptionPath> includes;
-        includes.Add(CJobTestProject::Copybooks());
-        preprocess.SetGroups(CJobTestProject::Sources(), includes, CJobTestProject::Expanded(),
-                             CJobTestProject::IndexMaps(), CJobTestProject::Logging());
-        preprocess.SetUp(languages, project.GetPathOption(CJobTestProject::Prod()), false);
+        ASSERT_TRUE(jobtest::SetUpPreprocess(preprocess, project, languages,
+                                             project.GetPathOption(CJobTestProject::Prod()), false));
         ASSERT_EQ(preprocess.Run(), KIVJOB_SUCCESS) << jobtest::Messages();
         ASSERT_TRUE(project.Exists("Expanded/WITHCPY.cbl"));
         ASSERT_TRUE(project.Exists("Maps/WITHCPY.ixm"));

@@ -37,15 +37,11 @@ protected:
     void SetUpJob(CJobPreprocess& job, const CStdPath& base, bool bReports = true,
                   std::initializer_list<CKivOptionPath> moreSources = {})
     {
-        EXPECT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
-        CStdArray<CKivOptionPath> includes;
-        includes.Add(CJobTestProject::Copybooks());
-        includes.Add(CJobTestProject::Copybooks2());
-        job.SetGroups(CJobTestProject::Sources(), includes, CJobTestProject::Expanded(),
-                      CJobTestProject::IndexMaps(), CJobTestProject::Logging());
+        EXPECT_TRUE(jobtest::SetUpPreprocess(job, project, languages, base, bReports,
+                                             {CJobTestProject::Copybooks(), CJobTestProject::Copybooks2()}));
+        // More sources join before the run (SetUp reads no group).
         for (const CKivOptionPath& group : moreSources)
             job.AddSourceGroup(group);
-        job.SetUp(languages, base, bReports);
     }
 
     int Run(CJobPreprocess& job, bool bReports = true, std::initializer_list<CKivOptionPath> moreSources = {})

@@ -5,6 +5,7 @@
 // with a small grammar written by the fixture.
 #pragma once
 
+#include "jobs/JobPreprocess.h"
 #include "languages/cobol/CobolPreprocessor.h"
 #include "model/lang/LangLanguage.h"
 #include "shell/core/KivIoGroup.h"
@@ -165,6 +166,23 @@ public:
         return CStdPath(CStdString((temp.Path() + "/" + relative + "/").c_str()), true);
     }
 };
+
+// A preprocess job over the project's sources with the given include groups,
+// writing into its expanded, index-map and logging folders, set up with the
+// base path; false when the job does not take the project's run switch.
+inline bool SetUpPreprocess(CJobPreprocess& job, CJobTestProject& project, CTorvaLanguageMgr& languages,
+                            const CStdPath& base, bool bReports,
+                            std::initializer_list<CKivOptionPath> includeGroups = {CJobTestProject::Copybooks()})
+{
+    const bool bInit = job.Init(&project, CJobTestProject::Switch(), -1);
+    CStdArray<CKivOptionPath> includes;
+    for (const CKivOptionPath& group : includeGroups)
+        includes.Add(group);
+    job.SetGroups(CJobTestProject::Sources(), includes, CJobTestProject::Expanded(), CJobTestProject::IndexMaps(),
+                  CJobTestProject::Logging());
+    job.SetUp(languages, base, bReports);
+    return bInit;
+}
 
 // Every message text of the shell's store, one per line, without time stamps.
 inline std::string Messages()

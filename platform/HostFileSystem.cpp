@@ -80,6 +80,13 @@ int LetterIndex(char letter) noexcept
     return (up >= 'A' && up <= 'Z') ? up - 'A' : -1;
 }
 
+// The directory a host path names its file in ("." for a bare name).
+std::string HostDirOf(const std::string& hostPath)
+{
+    const size_t slash = hostPath.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : hostPath.substr(0, slash));
+}
+
 std::string JoinHost(const std::string& dir, const std::string& name)
 {
     if (dir.empty())
@@ -241,8 +248,7 @@ public:
     bool LinkNew(int fd, const std::string& hostPath)
     {
         const size_t slash = hostPath.find_last_of('/');
-        const std::string directory =
-            slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : hostPath.substr(0, slash));
+        const std::string directory = HostDirOf(hostPath);
         const std::string name = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
         struct stat before;
         if (::stat(directory.c_str(), &before) != 0)
@@ -464,6 +470,20 @@ private:
 std::atomic<int> CListingCache::s_settleSeconds{CListingCache::kSettleSeconds};
 std::atomic<unsigned long> CListingCache::s_reads{0};
 
+// The first of the entries of directory that match name in another case;
+// more than one is noted for the user.
+std::string FirstMatch(const std::string& directory, const std::string& name, const std::vector<std::string>& matches)
+{
+    if (matches.size() > 1)
+    {
+        const std::string note = "Name '" + name + "' matches " + std::to_string(matches.size()) + " entries of '" +
+                                 (directory.empty() ? std::string(".") : directory) +
+                                 "' that differ only in case; '" + matches.front() + "' is used.";
+        CHostFileSystem::Note(1, note.c_str());
+    }
+    return JoinHost(directory, matches.front());
+}
+
 // Looks up every component that does not exist with its exact case without
 // regard to ASCII case. Components after the first one that cannot be found
 // stay as they are (they may be about to be created). With pNew, a path
@@ -478,18 +498,15 @@ void ResolveCase(std::string& path, bool* pNew = nullptr)
         const size_t slash = path.find_last_of('/');
         if (slash != std::string::npos && slash > 0 && slash + 1 < path.size())
         {
+            const std::string parent = path.substr(0, slash);
             const std::string name = path.substr(slash + 1);
             std::vector<std::string> matches;
-            if (name != "." && name != ".." &&
-                CListingCache::Get().FindNoCase(path.substr(0, slash), name, matches, true))
+            if (name != "." && name != ".." && CListingCache::Get().FindNoCase(parent, name, matches, true))
             {
-                if (matches.empty())
-                {
-                    *pNew = true;
-                    return;
-                }
-                if (std::find(matches.begin(), matches.end(), name) != matches.end())
-                    return;
+                *pNew = matches.empty();
+                if (!matches.empty() && std::find(matches.begin(), matches.end(), name) == matches.end())
+                    path = FirstMatch(parent, name, matches);
+                return;
             }
         }
     }
@@ -529,14 +546,7 @@ void ResolveCase(std::string& path, bool* pNew = nullptr)
             if (missing == ENOENT && CListingCache::Get().FindNoCase(parent, parts.back(), matches) &&
                 !matches.empty())
             {
-                if (matches.size() > 1)
-                {
-                    std::string note = "Name '" + parts.back() + "' matches " + std::to_string(matches.size()) +
-                                       " entries of '" + parent + "' that differ only in case; '" +
-                                       matches.front() + "' is used.";
-                    CHostFileSystem::Note(1, note.c_str());
-                }
-                path = JoinHost(parent, matches.front());
+                path = FirstMatch(parent, parts.back(), matches);
                 if (trailing)
                     path += '/';
             }
@@ -561,14 +571,7 @@ void ResolveCase(std::string& path, bool* pNew = nullptr)
                     {
                         if (!matches.empty())
                         {
-                            if (matches.size() > 1)
-                            {
-                                std::string note = "Name '" + part + "' matches " + std::to_string(matches.size()) +
-                                                   " entries of '" + (current.empty() ? std::string(".") : current) +
-                                                   "' that differ only in case; '" + matches.front() + "' is used.";
-                                CHostFileSystem::Note(1, note.c_str());
-                            }
-                            candidate = JoinHost(current, matches.front());
+                            candidate = FirstMatch(current, part, matches);
                             resolving = true;
                         }
                     }
@@ -676,10 +679,7 @@ int CreateUnnamedNextTo(const std::string& hostTarget)
     static const bool usable = ::access("/proc/self/fd", X_OK) == 0;
     if (!usable)
         return -1;
-    const size_t slash = hostTarget.find_last_of('/');
-    const std::string dir =
-        slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : hostTarget.substr(0, slash));
-    return ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    return ::open(HostDirOf(hostTarget).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
 #else
     (void)hostTarget;
     return -1;
@@ -1184,25 +1184,29 @@ bool CHostFileSystem::BeginReplace(const char* path, CHostReplaceFile& replace)
     bool bNew = false;
     if (!ToHostPathOf(path, host, true, &bNew))
         return false;
+    // A name its directory's listing does not know, or the host does not,
+    // is a new file (one that appears meanwhile is still replaced whole, see
+    // CommitReplace); a directory, or a link to one, is no target; a link is
+    // replaced where it points.
     int fd = -1;
-    if (bNew)
+    struct stat st;
+    if (bNew || ::lstat(host.c_str(), &st) != 0)
     {
-        // Its directory's listing knows no such name: a new file (one that
-        // appears meanwhile is still replaced whole, see CommitReplace).
+        const bool bMissing = bNew || errno == ENOENT;
         replace.targetPath = std::move(host);
-        fd = CreateUnnamedNextTo(replace.targetPath);
+        if (bMissing)
+            fd = CreateUnnamedNextTo(replace.targetPath);
     }
     else
     {
-        struct stat st;
-        if (::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        struct stat pointed;
+        if (S_ISDIR(st.st_mode) ||
+            (S_ISLNK(st.st_mode) && ::stat(host.c_str(), &pointed) == 0 && S_ISDIR(pointed.st_mode)))
         {
             SetLastError(EISDIR);
             return false;
         }
-        replace.targetPath = ReplaceTarget(host);
-        if (::lstat(replace.targetPath.c_str(), &st) != 0 && errno == ENOENT)
-            fd = CreateUnnamedNextTo(replace.targetPath);
+        replace.targetPath = S_ISLNK(st.st_mode) ? ReplaceTarget(host) : std::move(host);
     }
     if (fd < 0)
         fd = CreateTempNextTo(replace.targetPath, replace.tempPath);

@@ -37,6 +37,7 @@ protected:
 
     void TearDown() override
     {
+        CHostFileSystem::SetListingSettleSeconds(-1);
         CHostFileSystem::SetNoteHook(m_oldHook);
         CHostFileSystem::ResetDriveRoots();
         EXPECT_TRUE(m_dir.Remove()) << "could not remove " << m_root;
@@ -50,6 +51,29 @@ protected:
     }
 
     void MakeDir(const std::string& relative) const { ASSERT_EQ(0, mkdir(Host(relative).c_str(), 0777)); }
+
+    // Listings are kept that many seconds after a change (back to the
+    // default when the test ends).
+    static void KeepListings(int seconds) { CHostFileSystem::SetListingSettleSeconds(seconds); }
+
+    // The host path a name below the test folder resolves to.
+    std::string LookUp(const std::string& relative) const
+    {
+        std::string host;
+        EXPECT_TRUE(CHostFileSystem::ToHostPath((m_root + "/" + relative).c_str(), host));
+        return host;
+    }
+
+    // The entries of the test folder, in the finder's order, each with ';'.
+    std::string EntryNames() const
+    {
+        std::vector<CHostDirEntry> found;
+        EXPECT_EQ(0, CHostFileSystem::FindEntries(Host("*").c_str(), found));
+        std::string names;
+        for (const CHostDirEntry& e : found)
+            names += e.name + ";";
+        return names;
+    }
 
     migrix_test::TempDir m_dir;
     std::string m_root;
@@ -131,38 +155,29 @@ TEST_F(HostFileSystemTest, LooksUpNamesWithoutRegardToCase)
 // is kept; the pauses let the directory's time stamps move on between steps.
 TEST_F(HostFileSystemTest, CaseLookupsFollowChangesOfTheDirectory)
 {
-    struct Restore
-    {
-        ~Restore() { CHostFileSystem::SetListingSettleSeconds(-1); }
-    } restore;
-    CHostFileSystem::SetListingSettleSeconds(0);
+    KeepListings(0);
     const auto pause = [] { usleep(30 * 1000); };
-    const auto lookUp = [&](const std::string& name) {
-        std::string host;
-        EXPECT_TRUE(CHostFileSystem::ToHostPath((m_root + "/" + name).c_str(), host));
-        return host;
-    };
     MakeDir("Copy");
     MakeFile("Copy/Rec1.cpy");
     pause();
-    EXPECT_EQ(Host("Copy/Rec1.cpy"), lookUp("COPY/REC1.CPY"));
-    EXPECT_EQ(Host("Copy/REC2.CPY"), lookUp("COPY/REC2.CPY")) << "not there yet";
-    EXPECT_EQ(Host("Copy/REC2.CPY"), lookUp("copy/REC2.CPY")) << "a miss answered from the listing";
+    EXPECT_EQ(Host("Copy/Rec1.cpy"), LookUp("COPY/REC1.CPY"));
+    EXPECT_EQ(Host("Copy/REC2.CPY"), LookUp("COPY/REC2.CPY")) << "not there yet";
+    EXPECT_EQ(Host("Copy/REC2.CPY"), LookUp("copy/REC2.CPY")) << "a miss answered from the listing";
     pause();
     MakeFile("Copy/Rec2.cpy");
-    EXPECT_EQ(Host("Copy/Rec2.cpy"), lookUp("COPY/REC2.CPY")) << "added after the listing";
+    EXPECT_EQ(Host("Copy/Rec2.cpy"), LookUp("COPY/REC2.CPY")) << "added after the listing";
     pause();
     ASSERT_EQ(0, std::rename(Host("Copy/Rec1.cpy").c_str(), Host("Copy/rec1.txt").c_str()));
-    EXPECT_EQ(Host("Copy/REC1.CPY"), lookUp("COPY/REC1.CPY")) << "renamed away";
-    EXPECT_EQ(Host("Copy/rec1.txt"), lookUp("COPY/REC1.TXT"));
+    EXPECT_EQ(Host("Copy/REC1.CPY"), LookUp("COPY/REC1.CPY")) << "renamed away";
+    EXPECT_EQ(Host("Copy/rec1.txt"), LookUp("COPY/REC1.TXT"));
     pause();
     ASSERT_EQ(0, std::remove(Host("Copy/Rec2.cpy").c_str()));
-    EXPECT_EQ(Host("Copy/REC2.CPY"), lookUp("COPY/REC2.CPY")) << "removed";
+    EXPECT_EQ(Host("Copy/REC2.CPY"), LookUp("COPY/REC2.CPY")) << "removed";
     pause();
     MakeFile("Copy/rec2.CPY");
     MakeFile("Copy/REC2.cpy");
     g_notes.clear();
-    EXPECT_EQ(Host("Copy/REC2.cpy"), lookUp("COPY/Rec2.Cpy")) << "two variants: the first in byte order";
+    EXPECT_EQ(Host("Copy/REC2.cpy"), LookUp("COPY/Rec2.Cpy")) << "two variants: the first in byte order";
     EXPECT_EQ(1u, g_notes.size());
     pause();
     // The directory replaced by another of the same name.
@@ -171,45 +186,36 @@ TEST_F(HostFileSystemTest, CaseLookupsFollowChangesOfTheDirectory)
     ASSERT_EQ(0, rmdir(Host("Copy").c_str()));
     MakeDir("copy");
     MakeFile("copy/Other.cpy");
-    EXPECT_EQ(Host("copy/Other.cpy"), lookUp("COPY/OTHER.CPY"));
-    EXPECT_EQ(Host("copy/REC1.TXT"), lookUp("COPY/REC1.TXT"));
+    EXPECT_EQ(Host("copy/Other.cpy"), LookUp("COPY/OTHER.CPY"));
+    EXPECT_EQ(Host("copy/REC1.TXT"), LookUp("COPY/REC1.TXT"));
 }
 
 // A new file put in place by a replacement joins the kept listing of its
 // folder; a change by anyone else still makes the folder listed again.
 TEST_F(HostFileSystemTest, CaseLookupsSeeReplacementsAndOtherChanges)
 {
-    struct Restore
-    {
-        ~Restore() { CHostFileSystem::SetListingSettleSeconds(-1); }
-    } restore;
-    CHostFileSystem::SetListingSettleSeconds(60);   // every listing kept
+    KeepListings(60);   // every listing kept
     const auto pause = [] { usleep(30 * 1000); };
-    const auto lookUp = [&](const std::string& name) {
-        std::string host;
-        EXPECT_TRUE(CHostFileSystem::ToHostPath((m_root + "/" + name).c_str(), host));
-        return host;
-    };
     const auto replace = [&](const std::string& name) {
         CHostReplaceFile file;
         ASSERT_TRUE(CHostFileSystem::BeginReplace((m_root + "/" + name).c_str(), file));
         ASSERT_TRUE(CHostFileSystem::CommitReplace(file)) << CHostFileSystem::GetLastErrorText();
     };
     MakeDir("Out");
-    EXPECT_EQ(Host("Out/A.TXT"), lookUp("OUT/A.TXT")) << "listed, not there";
+    EXPECT_EQ(Host("Out/A.TXT"), LookUp("OUT/A.TXT")) << "listed, not there";
     replace("Out/a.txt");
-    EXPECT_EQ(Host("Out/a.txt"), lookUp("OUT/A.TXT")) << "added to the listing";
+    EXPECT_EQ(Host("Out/a.txt"), LookUp("OUT/A.TXT")) << "added to the listing";
     replace("OUT/B.txt");
     replace("out/b.TXT");
-    EXPECT_EQ(Host("Out/B.txt"), lookUp("OUT/B.TXT")) << "the second replaced the first";
+    EXPECT_EQ(Host("Out/B.txt"), LookUp("OUT/B.TXT")) << "the second replaced the first";
     pause();
     MakeFile("Out/Other.txt");
     pause();
     replace("OUT/C.TXT");
-    EXPECT_EQ(Host("Out/Other.txt"), lookUp("OUT/OTHER.TXT")) << "created by another writer before the link";
+    EXPECT_EQ(Host("Out/Other.txt"), LookUp("OUT/OTHER.TXT")) << "created by another writer before the link";
     pause();
     ASSERT_EQ(0, std::remove(Host("Out/a.txt").c_str()));
-    EXPECT_EQ(Host("Out/A.TXT"), lookUp("OUT/A.TXT")) << "removed by another writer";
+    EXPECT_EQ(Host("Out/A.TXT"), LookUp("OUT/A.TXT")) << "removed by another writer";
     std::vector<CHostDirEntry> found;
     EXPECT_EQ(0, CHostFileSystem::FindEntries(Host("Out/*").c_str(), found));
     EXPECT_EQ(3u, found.size()) << "B.txt, C.TXT, Other.txt";
@@ -332,14 +338,6 @@ TEST_F(HostFileSystemTest, ReplacementsLeaveTheWholeFileOrNone)
     auto write = [](CHostReplaceFile& replace, const std::string& text) {
         return std::fwrite(text.data(), 1, text.size(), replace.file) == text.size();
     };
-    auto entries = [this] {
-        std::vector<CHostDirEntry> found;
-        EXPECT_EQ(0, CHostFileSystem::FindEntries(Host("*").c_str(), found));
-        std::string names;
-        for (const CHostDirEntry& e : found)
-            names += e.name + ";";
-        return names;
-    };
     const mode_t mask = umask(022);
     CHostReplaceFile replace;
 
@@ -393,7 +391,7 @@ TEST_F(HostFileSystemTest, ReplacementsLeaveTheWholeFileOrNone)
     EXPECT_EQ(EISDIR, CHostFileSystem::GetLastError());
     EXPECT_FALSE(CHostFileSystem::BeginReplace(Host("no/such.txt").c_str(), replace));
 
-    EXPECT_EQ("link.txt;new.txt;race.txt;sub;", entries());
+    EXPECT_EQ("link.txt;new.txt;race.txt;sub;", EntryNames());
     umask(mask);
 }
 
@@ -401,11 +399,7 @@ TEST_F(HostFileSystemTest, ReplacementsLeaveTheWholeFileOrNone)
 // which must still find each kind of entry that is already there.
 TEST_F(HostFileSystemTest, ReplacementsIntoAListedFolder)
 {
-    struct Restore
-    {
-        ~Restore() { CHostFileSystem::SetListingSettleSeconds(-1); }
-    } restore;
-    CHostFileSystem::SetListingSettleSeconds(60);   // every listing kept
+    KeepListings(60);   // every listing kept
     MakeFile("old.txt", "old");
     MakeFile("Mixed.Txt", "mixed");
     MakeDir("dir");
@@ -444,12 +438,7 @@ TEST_F(HostFileSystemTest, ReplacementsIntoAListedFolder)
     struct stat st;
     ASSERT_EQ(0, lstat(Host("link.txt").c_str(), &st));
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
-    std::vector<CHostDirEntry> found;
-    EXPECT_EQ(0, CHostFileSystem::FindEntries(Host("*").c_str(), found));
-    std::string names;
-    for (const CHostDirEntry& e : found)
-        names += e.name + ";";
-    EXPECT_EQ("dir;link.txt;Mixed.Txt;new.txt;old.txt;", names);
+    EXPECT_EQ("dir;link.txt;Mixed.Txt;new.txt;old.txt;", EntryNames());
 }
 
 // Workers putting new files into one folder side by side, each looking up
@@ -457,19 +446,10 @@ TEST_F(HostFileSystemTest, ReplacementsIntoAListedFolder)
 // and once all are done a change by anyone else is seen again.
 TEST_F(HostFileSystemTest, ConcurrencyOfReplacementsIntoOneFolder)
 {
-    struct Restore
-    {
-        ~Restore() { CHostFileSystem::SetListingSettleSeconds(-1); }
-    } restore;
-    CHostFileSystem::SetListingSettleSeconds(60);   // every listing kept
-    const auto lookUp = [&](const std::string& name) {
-        std::string host;
-        EXPECT_TRUE(CHostFileSystem::ToHostPath((m_root + "/" + name).c_str(), host));
-        return host;
-    };
+    KeepListings(60);   // every listing kept
     MakeDir("Out");
     usleep(30 * 1000);
-    EXPECT_EQ(Host("Out/NONE.TXT"), lookUp("OUT/NONE.TXT")) << "listed before the workers start";
+    EXPECT_EQ(Host("Out/NONE.TXT"), LookUp("OUT/NONE.TXT")) << "listed before the workers start";
     constexpr int kWorkers = 8;
     constexpr int kFiles = 40;
     const unsigned long readsBefore = CHostFileSystem::GetListingReadCount();
@@ -490,7 +470,7 @@ TEST_F(HostFileSystemTest, ConcurrencyOfReplacementsIntoOneFolder)
                 EXPECT_TRUE(CHostFileSystem::CommitReplace(file)) << name;
                 const std::string earlier = "t" + std::to_string(t) + "_" + std::to_string(i / 2) + ".TXT";
                 EXPECT_EQ(Host("Out/T" + std::to_string(t) + "_" + std::to_string(i / 2) + ".txt"),
-                          lookUp("OUT/" + earlier));
+                          LookUp("OUT/" + earlier));
             }
         });
     }
@@ -503,12 +483,12 @@ TEST_F(HostFileSystemTest, ConcurrencyOfReplacementsIntoOneFolder)
     EXPECT_EQ(0, CHostFileSystem::FindEntries(Host("Out/*").c_str(), found));
     EXPECT_EQ(static_cast<size_t>(kWorkers * kFiles), found.size());
     for (int t = 0; t < kWorkers; ++t)
-        EXPECT_EQ(Host("Out/T" + std::to_string(t) + "_39.txt"), lookUp("out/t" + std::to_string(t) + "_39.TXT"));
+        EXPECT_EQ(Host("Out/T" + std::to_string(t) + "_39.txt"), LookUp("out/t" + std::to_string(t) + "_39.TXT"));
     usleep(30 * 1000);
     ASSERT_EQ(0, std::remove(Host("Out/T3_7.txt").c_str()));
     MakeFile("Out/Late.txt");
-    EXPECT_EQ(Host("Out/T3_7.TXT"), lookUp("OUT/T3_7.TXT")) << "removed by another writer";
-    EXPECT_EQ(Host("Out/Late.txt"), lookUp("OUT/LATE.TXT")) << "created by another writer";
+    EXPECT_EQ(Host("Out/T3_7.TXT"), LookUp("OUT/T3_7.TXT")) << "removed by another writer";
+    EXPECT_EQ(Host("Out/Late.txt"), LookUp("OUT/LATE.TXT")) << "created by another writer";
 }
 
 } // namespace

@@ -173,14 +173,6 @@ void CStdRunTimeInfo::BuildMessages(const CStdString& text, int nLevel, std::vec
         messages.emplace_back().Set(nLevel, line);
 }
 
-void CStdRunTimeInfo::StoreMessage(const CStdRunTimeMessage& message)
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (m_bLogging)
-        WriteLogLine(message);
-    m_messages.Add(message);
-}
-
 void CStdRunTimeInfo::StoreMessage(CStdRunTimeMessage&& message)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);

@@ -203,10 +203,8 @@ protected:
     // the level. Needs no lock: the work of a message that does not depend
     // on the order of the calls is done here, before the lock is taken.
     static void BuildMessages(const CStdString& text, int nLevel, std::vector<CStdRunTimeMessage>& messages);
-    // Logs the message (when logging) and appends it to the message array.
+    // Logs the message (when logging) and moves it into the message array.
     // Called with the lock held.
-    void StoreMessage(const CStdRunTimeMessage& message);
-    // As above, moving the message into the array.
     void StoreMessage(CStdRunTimeMessage&& message);
 
     bool m_bLogging = false;

@@ -115,8 +115,7 @@ void CStdSerializableObject::SetIdentity()
 struct CStdSerializer::SAsyncIo
 {
     std::thread thread;           // the transfer under way, if joinable
-    char* pOther = nullptr;       // the second buffer: in transfer while the thread runs
-    std::size_t nCapacity = 0;    // its size, that of the first buffer
+    char* pOther = nullptr;       // the second buffer (BUFFER_SIZE): in transfer while the thread runs
     bool bWrite = false;          // what the thread does
     bool bReadAhead = false;      // a read ahead waits to be taken
     bool bSynchronous = false;    // writes stay on the caller's thread (not a regular file)
@@ -199,7 +198,6 @@ bool CStdSerializer::StartAsyncWrite()
         m_pAsync->pOther = TakeSpareBuffer();
         if (m_pAsync->pOther == nullptr)
             return false;
-        m_pAsync->nCapacity = BUFFER_SIZE;
     }
     char* const full = m_pBuffer;
     const std::size_t pending = static_cast<std::size_t>(m_pCursor - m_pBuffer);
@@ -242,9 +240,8 @@ void CStdSerializer::StartReadAhead(std::size_t count)
         io->pOther = TakeSpareBuffer();
         if (io->pOther == nullptr)
             return;
-        io->nCapacity = BUFFER_SIZE;
     }
-    if (count > io->nCapacity)
+    if (count > static_cast<std::size_t>(BUFFER_SIZE))
         return;
     std::FILE* const file = m_pFile;
     char* const into = io->pOther;

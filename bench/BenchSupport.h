@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 
@@ -48,6 +49,16 @@ inline void SetPerUnit(benchmark::State& state, double units, const char* unit)
     state.SetItemsProcessed(static_cast<int64_t>(static_cast<double>(state.iterations()) * units));
     state.counters[std::string("time_per_") + unit] =
         benchmark::Counter(units, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The processor seconds the process has used so far, in user and in system
+// mode.
+inline void ProcessorSeconds(double& user, double& system)
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    user = static_cast<double>(usage.ru_utime.tv_sec) + 1e-6 * static_cast<double>(usage.ru_utime.tv_usec);
+    system = static_cast<double>(usage.ru_stime.tv_sec) + 1e-6 * static_cast<double>(usage.ru_stime.tv_usec);
 }
 
 // The usual benchmark main after a benchmark's own preparations.

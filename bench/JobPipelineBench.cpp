@@ -48,7 +48,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -212,10 +211,9 @@ double g_modelSeconds = 0.0;   // time of the model job in the last run
 // Processor time of the process so far (user and system), in seconds.
 double ProcessorSeconds()
 {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    double user = 0.0, system = 0.0;
+    bench::ProcessorSeconds(user, system);
+    return user + system;
 }
 
 double Since(std::chrono::steady_clock::time_point start)
@@ -398,22 +396,13 @@ int RunOnePipeline(const std::string& root, long long startNs)
         std::fprintf(stderr, "%s %s: a job failed in the timed run\n", kOnePipeline, root.c_str());
         return 1;
     }
+    // The parent reads it only after this process has ended with 0.
     const fs::path span = fs::path(root) / kSpanFile;
-    const fs::path temp = fs::path(root) / (std::string(kSpanFile) + ".tmp");
+    std::ofstream out(span, std::ios::binary | std::ios::trunc);
+    out << start << ' ' << end << '\n';
+    if (!out.flush())
     {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << start << ' ' << end << '\n';
-        if (!out.flush())
-        {
-            std::fprintf(stderr, "%s: cannot write\n", temp.c_str());
-            return 1;
-        }
-    }
-    std::error_code error;
-    fs::rename(temp, span, error);
-    if (error)
-    {
-        std::fprintf(stderr, "%s: cannot rename to %s: %s\n", temp.c_str(), span.c_str(), error.message().c_str());
+        std::fprintf(stderr, "%s: cannot write\n", span.c_str());
         return 1;
     }
     return 0;

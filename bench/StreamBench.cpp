@@ -16,10 +16,11 @@
 // the disk's write-back, which other load disturbs.
 #include "base/StdStream.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <sys/resource.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -387,12 +388,7 @@ void BM_StreamVsPlain(benchmark::State& state)
     double seconds[4] = {}; // stream write, stream read, plain write, plain read
     double user[4] = {};    // the process's user CPU seconds of the same steps
     double system[4] = {};  // and its system CPU seconds
-    auto usage = [](double& u, double& k) {
-        rusage r{};
-        getrusage(RUSAGE_SELF, &r);
-        u = static_cast<double>(r.ru_utime.tv_sec) + 1e-6 * static_cast<double>(r.ru_utime.tv_usec);
-        k = static_cast<double>(r.ru_stime.tv_sec) + 1e-6 * static_cast<double>(r.ru_stime.tv_usec);
-    };
+    const auto usage = bench::ProcessorSeconds;
     auto timed = [&](double& sum, auto&& work) {
         const int i = static_cast<int>(&sum - seconds);
         double u0 = 0, k0 = 0, u1 = 0, k1 = 0;

@@ -265,6 +265,51 @@ TEST(RumaTokenizer, RetypeTokens)
     EXPECT_EQ("Ident:foo Ident:bar TypeName:foo TypeName:Foo TypeName:foo Ident:fo", Tokens(tok));
 }
 
+// Tokenizes random texts over the alphabet with the scan plan and with every
+// pattern left to the pattern matcher (case sensitivity `flag` put into the
+// definitions): the tokens must be the same. seen collects the names of the
+// tokens found; pUnplanned, when given, receives how many patterns the plan
+// leaves to the matcher.
+static void CompareWithTheMatcher(const char* defs, const char* flag, const std::string& alphabet, uint32_t& seed,
+                           int rounds, int maxLength, std::set<std::string>& seen, int* pUnplanned = nullptr)
+{
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    std::string text = defs;
+    text.replace(text.find("%s"), 2, flag);
+    CRumaTokenizer fast;
+    CRumaTokenizer slow;
+    ASSERT_TRUE(fast.CreateDefinitions(CStdString(text), true));
+    ASSERT_TRUE(slow.CreateDefinitions(CStdString(text), true));
+    slow.SetUsePlan(false);
+    if (pUnplanned != nullptr)
+    {
+        int planned = 0;
+        int total = 0;
+        fast.GetPlanCoverage(planned, total);
+        *pUnplanned = total - planned;
+    }
+    for (int round = 0; round < rounds; ++round)
+    {
+        std::string input;
+        const int length = 1 + static_cast<int>(next() % static_cast<uint32_t>(maxLength));
+        for (int i = 0; i < length; ++i)
+            input += alphabet[next() % alphabet.size()];
+        fast.Tokenize(CStdString(input));
+        slow.Tokenize(CStdString(input));
+        ASSERT_EQ(slow.GetTokenCount(), fast.GetTokenCount()) << flag << " [" << input << "]";
+        for (int i = 0; i < fast.GetTokenCount(); ++i)
+        {
+            ASSERT_EQ(slow.GetToken(i).idToken, fast.GetToken(i).idToken) << flag << " [" << input << "] " << i;
+            ASSERT_EQ(slow.GetToken(i).iOffset, fast.GetToken(i).iOffset) << flag << " [" << input << "] " << i;
+            ASSERT_EQ(slow.GetToken(i).nLength, fast.GetToken(i).nLength) << flag << " [" << input << "] " << i;
+            seen.insert(fast.GetTokenStream().GetTokenName(fast.GetToken(i).idToken).Str());
+        }
+    }
+}
+
 TEST(RumaTokenizer, PlanMatchesThePatternMatcher)
 {
     // Plain patterns are matched by the scan plan; the same tokens must come
@@ -292,41 +337,14 @@ TEST(RumaTokenizer, PlanMatchesThePatternMatcher)
         </tokens>)x";
     const char alphabet[] = "abcABC01239-.'\"xy<>=()#*/ \n\n\t\x80\xe9";
     uint32_t seed = 12345;
-    auto next = [&seed]() {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) & 0x7fff;
-    };
     for (const char* flag : {"true", "false"})
     {
-        std::string text = defs;
-        text.replace(text.find("%s"), 2, flag);
-        CRumaTokenizer fast;
-        CRumaTokenizer slow;
-        ASSERT_TRUE(fast.CreateDefinitions(CStdString(text), true));
-        ASSERT_TRUE(slow.CreateDefinitions(CStdString(text), true));
-        slow.SetUsePlan(false);
         // Only the group in Num and the repeated area `[ab]&[0-9]+` stay
         // with the matcher: the comparison covers every kind of the plan.
-        int planned = 0;
-        int total = 0;
-        fast.GetPlanCoverage(planned, total);
-        EXPECT_EQ(total - 2, planned);
-        for (int round = 0; round < 400; ++round)
-        {
-            std::string input;
-            const int length = 1 + static_cast<int>(next() % 120);
-            for (int i = 0; i < length; ++i)
-                input += alphabet[next() % (sizeof alphabet - 1)];
-            fast.Tokenize(CStdString(input));
-            slow.Tokenize(CStdString(input));
-            ASSERT_EQ(slow.GetTokenCount(), fast.GetTokenCount()) << flag << " [" << input << "]";
-            for (int i = 0; i < fast.GetTokenCount(); ++i)
-            {
-                ASSERT_EQ(slow.GetToken(i).idToken, fast.GetToken(i).idToken) << flag << " [" << input << "] " << i;
-                ASSERT_EQ(slow.GetToken(i).iOffset, fast.GetToken(i).iOffset) << flag << " [" << input << "] " << i;
-                ASSERT_EQ(slow.GetToken(i).nLength, fast.GetToken(i).nLength) << flag << " [" << input << "] " << i;
-            }
-        }
+        int unplanned = -1;
+        std::set<std::string> seen;
+        ASSERT_NO_FATAL_FAILURE(CompareWithTheMatcher(defs, flag, alphabet, seed, 400, 120, seen, &unplanned));
+        EXPECT_EQ(2, unplanned) << flag;
     }
 }
 
@@ -459,36 +477,10 @@ TEST(RumaTokenizer, PatternsThatStartWithLiteralTextsTokenizeAsWithoutThePlan)
         </tokens>)x";
     const char alphabet[] = "abcABx .-\n1";
     uint32_t seed = 4242;
-    auto next = [&seed]() {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) & 0x7fff;
-    };
     for (const char* flag : {"true", "false"})
     {
-        std::string text = defs;
-        text.replace(text.find("%s"), 2, flag);
-        CRumaTokenizer fast;
-        CRumaTokenizer slow;
-        ASSERT_TRUE(fast.CreateDefinitions(CStdString(text), true));
-        ASSERT_TRUE(slow.CreateDefinitions(CStdString(text), true));
-        slow.SetUsePlan(false);
         std::set<std::string> seen;
-        for (int round = 0; round < 600; ++round)
-        {
-            std::string input;
-            const int length = 1 + static_cast<int>(next() % 60);
-            for (int i = 0; i < length; ++i)
-                input += alphabet[next() % (sizeof alphabet - 1)];
-            fast.Tokenize(CStdString(input));
-            slow.Tokenize(CStdString(input));
-            ASSERT_EQ(slow.GetTokenCount(), fast.GetTokenCount()) << flag << " [" << input << "]";
-            for (int i = 0; i < fast.GetTokenCount(); ++i)
-            {
-                ASSERT_EQ(slow.GetToken(i).idToken, fast.GetToken(i).idToken) << flag << " [" << input << "] " << i;
-                ASSERT_EQ(slow.GetToken(i).nLength, fast.GetToken(i).nLength) << flag << " [" << input << "] " << i;
-                seen.insert(fast.GetTokenStream().GetTokenName(fast.GetToken(i).idToken).Str());
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(CompareWithTheMatcher(defs, flag, alphabet, seed, 600, 60, seen));
         // The inputs reach the literal-text patterns, not only the names.
         for (const char* name : {"Card", "Entry", "Pic", "Alt"})
             EXPECT_EQ(seen.count(name), 1u) << flag << " " << name;

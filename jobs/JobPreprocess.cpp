@@ -503,11 +503,11 @@ void CJobPreprocess::KeepIncludeTree(int nItem, const CStdPath& mapPath, CQuarnI
     // the map holds mean the same only when the map was made with it.
     if (map.GetBasePath().GetPath() != m_basePath.GetPath())
         return;
-    CQuarnIncludeTree tree;
-    map.GetIncludeTree(tree);
     // A map that its own check refuses is not read by the import either.
     if (!map.CheckConsistency().IsEmpty())
         return;
+    CQuarnIncludeTree tree;
+    map.GetIncludeTree(tree);
     SKeptTree& kept = m_keptTrees[static_cast<size_t>(nItem)];
     kept.key = MapKey(mapPath);
     kept.lines.clear();

@@ -90,6 +90,14 @@ void AppendMissing(CTorvaModel::CStringArray& names, const char* name)
     names.Add(CStdString(name));
 }
 
+// The same for each name of a list.
+template <size_t N>
+void AppendMissing(CTorvaModel::CStringArray& names, const char* const (&list)[N])
+{
+    for (const char* name : list)
+        AppendMissing(names, name);
+}
+
 // Appends the names of `all` that names lacks, in order (all of them to an
 // empty list).
 void AppendAllMissing(CTorvaModel::CStringArray& names, const CTorvaModel::CStringArray& all)
@@ -125,8 +133,7 @@ void CCobolModel::GetSymbolNames(CStringArray& names) const
     static const CStringArray s_all = [this] {
         CStringArray all;
         CLegacyModel::GetSymbolNames(all);
-        for (const char* name : kCobolSymbols)
-            AppendMissing(all, name);
+        AppendMissing(all, kCobolSymbols);
         return all;
     }();
     AppendAllMissing(names, s_all);
@@ -137,8 +144,7 @@ void CCobolModel::GetValueNames(CStringArray& names) const
     static const CStringArray s_all = [this] {
         CStringArray all;
         CLegacyModel::GetValueNames(all);
-        for (const char* name : kCobolValues)
-            AppendMissing(all, name);
+        AppendMissing(all, kCobolValues);
         return all;
     }();
     AppendAllMissing(names, s_all);

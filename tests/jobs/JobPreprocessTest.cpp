@@ -286,8 +286,11 @@ TEST_F(JobPreprocessTest, TreesKeptFromTheRunGiveTheSameReportsAsReadingEveryMap
     project.Write("Copy2/PROG4.cbl", Cobol("IDENTIFICATION DIVISION.") + Cobol("PROGRAM-ID. PROG4.") +
                                          Cobol("DATA DIVISION.") + Cobol("WORKING-STORAGE SECTION.") +
                                          Cobol("    COPY CPYN."));
-    // Two sources whose maps are one file.
-    project.Write("Sources/TWICE.cbl", Cobol("IDENTIFICATION DIVISION.") + Cobol("    COPY CPYA."));
+    // Two sources whose maps are one file. Which of them writes it last
+    // depends on the workers' timing; both include CPYN, so the usage of
+    // CPYB does not.
+    project.Write("Sources/TWICE.cbl",
+                  Cobol("IDENTIFICATION DIVISION.") + Cobol("    COPY CPYA.") + Cobol("    COPY CPYN."));
     project.Write("Sources/TWICE.cob", Cobol("IDENTIFICATION DIVISION.") + Cobol("    COPY CPYN."));
 
     const struct
@@ -340,7 +343,8 @@ TEST_F(JobPreprocessTest, TreesKeptFromTheRunGiveTheSameReportsAsReadingEveryMap
         EXPECT_EQ(job.GetImportedMapCount(), 8);
         EXPECT_EQ(project.Read("Logging/Cobol_ITR.txt"), kept);
         EXPECT_EQ(project.Read("Logging/Cobol_IUR.txt"), keptUsage);
-        // Included by PROG3, PROG4, TWICE.cob and OLD, each through CPYN.
+        // Included by PROG3, PROG4, the TWICE source whose map was written
+        // last and OLD, each through CPYN.
         EXPECT_TRUE(Has(keptUsage, "Copy\\deep\\CPYB.cpy\";4\n")) << keptUsage;
 
         // Cancelled: no tree report.

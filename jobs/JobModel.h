@@ -68,7 +68,6 @@ class CLogWriter
 public:
     CLogWriter(CLangModel* pModel, const CStdPath& directory) : m_pModel(pModel), m_directory(directory) {}
     void operator()(const CStdString& step);
-    int GetCounter() const noexcept { return m_nCounter; }
 
 private:
     CLangModel* m_pModel = nullptr;   // not owned

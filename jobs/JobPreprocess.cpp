@@ -265,7 +265,6 @@ int CJobPreprocess::Execute()
         std::vector<SKeptTree>& trees;
         ~SDropKeptTrees() { std::vector<SKeptTree>().swap(trees); }
     } dropKeptTrees{m_keptTrees};
-    m_keptTrees.clear();
     if (GetInputCount() < 1 || GetOutputCount() < 3 || !CheckIo())
     {
         store.Error("I/O integrity error!");
@@ -465,6 +464,13 @@ void CJobPreprocess::OutlineIncludeTree(const CQuarnIncludeTree& tree, int node,
     }
 }
 
+void CJobPreprocess::OutlineIndexMap(CQuarnIndexMap& map, const CStdPath& basePath, CJobIncludeOutline& lines)
+{
+    CQuarnIncludeTree tree;
+    map.GetIncludeTree(tree);
+    OutlineIncludeTree(tree, tree.GetRoot(), 0, basePath, lines);
+}
+
 CStdString CJobPreprocess::FormatIncludeOutline(const CJobIncludeOutline& lines, const CStdArray<CStdString>& includes,
                                                 CStdArray<int>& counts)
 {
@@ -486,13 +492,7 @@ CStdString CJobPreprocess::FormatIncludeOutline(const CJobIncludeOutline& lines,
 
 std::string CJobPreprocess::MapKey(const CStdPath& path)
 {
-    std::string key = path.GetPath().Str();
-    for (char& ch : key)
-    {
-        if (ch >= 'a' && ch <= 'z')
-            ch = static_cast<char>(ch - 'a' + 'A');
-    }
-    return key;
+    return path.GetPath().MakeUpper().Str();
 }
 
 void CJobPreprocess::KeepIncludeTree(int nItem, const CStdPath& mapPath, CQuarnIndexMap& map)
@@ -506,14 +506,11 @@ void CJobPreprocess::KeepIncludeTree(int nItem, const CStdPath& mapPath, CQuarnI
     // A map that its own check refuses is not read by the import either.
     if (!map.CheckConsistency().IsEmpty())
         return;
-    CQuarnIncludeTree tree;
-    map.GetIncludeTree(tree);
     SKeptTree& kept = m_keptTrees[static_cast<size_t>(nItem)];
     kept.key = MapKey(mapPath);
     kept.lines.clear();
-    OutlineIncludeTree(tree, tree.GetRoot(), 0, m_basePath, kept.lines);
+    OutlineIndexMap(map, m_basePath, kept.lines);
     kept.lines.shrink_to_fit();
-    kept.bKept = true;
 }
 
 namespace {
@@ -563,9 +560,7 @@ public:
                 map.SetBasePath(basePath);
                 if (!map.Import(file))
                     continue;
-                CQuarnIncludeTree tree;
-                map.GetIncludeTree(tree);
-                CJobPreprocess::OutlineIncludeTree(tree, tree.GetRoot(), 0, basePath, imported);
+                CJobPreprocess::OutlineIndexMap(map, basePath, imported);
                 pLines = &imported;
             }
             (*pTexts)[static_cast<size_t>(index)] = CJobPreprocess::FormatIncludeOutline(*pLines, *pIncludes, counts);
@@ -626,7 +621,7 @@ int CJobPreprocess::WriteIncludeTreeReport(CStdArray<CStdString>& includes, CStd
         std::unordered_map<std::string, int> byKey;   // -1: written twice
         for (size_t k = 0; k < m_keptTrees.size(); ++k)
         {
-            if (!m_keptTrees[k].bKept)
+            if (m_keptTrees[k].key.empty())
                 continue;
             const auto [at, bNew] = byKey.emplace(m_keptTrees[k].key, static_cast<int>(k));
             if (!bNew)

@@ -135,6 +135,8 @@ public:
     // The lines FormatIncludeTree prints, without the include counts.
     static void OutlineIncludeTree(const CQuarnIncludeTree& tree, int node, int level, const CStdPath& basePath,
                                    CJobIncludeOutline& lines);
+    // The lines of the include tree of an index map, from its root on.
+    static void OutlineIndexMap(CQuarnIndexMap& map, const CStdPath& basePath, CJobIncludeOutline& lines);
     // The text of the lines; every name found in the include set (without
     // regard to case) raises the counter of its first element.
     static CStdString FormatIncludeOutline(const CJobIncludeOutline& lines, const CStdArray<CStdString>& includes,
@@ -162,10 +164,10 @@ private:
 
     // The include tree of each source's map as exported in this run, by the
     // source's list index (each entry written by the one worker that took
-    // the source, read after the pool has ended).
+    // the source, read after the pool has ended). An empty key: no tree
+    // kept for that source.
     struct SKeptTree
     {
-        bool bKept = false;
         std::string key;
         CJobIncludeOutline lines;
     };

@@ -2,6 +2,8 @@
 // output folders, the same output with 1, N and processors + 1 workers, the
 // three include reports, missing includes, failures and cancel.
 #include "jobs/JobPreprocess.h"
+#include "preprocessor/QuarnIncludeTree.h"
+#include "preprocessor/QuarnIndexMap.h"
 #include "JobTestProject.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +150,44 @@ TEST_F(JobPreprocessTest, ReportsListMissingIncludesTreesAndUsage)
     const std::string messages = jobtest::Messages();
     EXPECT_TRUE(Has(messages, "Missing includes report -> 'Cobol_MIR.txt'")) << messages;
     EXPECT_TRUE(Has(messages, "Include usage report -> 'Cobol_IUR.txt'")) << messages;
+}
+
+// FormatIncludeTree prints a tree from any node on, at the level given, as
+// the tree report does, and counts each name in the first element of the
+// include set that matches it without regard to case.
+TEST_F(JobPreprocessTest, FormatIncludeTreePrintsTheReportLinesFromANode)
+{
+    CJobPreprocess job(1);
+    ASSERT_EQ(Run(job), KIVJOB_SUCCESS) << jobtest::Messages();
+    const CStdPath base = project.GetPathOption(CJobTestProject::Prod());
+    CStdPath mapPath = project.Dir("Maps/sub");
+    mapPath.SetFileName("PROG2.ixm");
+    CQuarnIndexMap map;
+    map.SetBasePath(base);
+    ASSERT_TRUE(map.Import(mapPath));
+    CQuarnIncludeTree tree;
+    map.GetIncludeTree(tree);
+
+    CStdArray<CStdString> includes;
+    CStdArray<int> counts;
+    for (const char* name : {"Copy\\deep\\CPYB.cpy", "copy\\cpya.CPY", "Copy\\CPYA.cpy"})
+    {
+        includes.Add(CStdString(name));
+        counts.Add(0);
+    }
+    const std::string all =
+        CJobPreprocess::FormatIncludeTree(tree, tree.GetRoot(), 0, base, includes, counts).GetString();
+    EXPECT_EQ(all, "   Sources\\sub\\PROG2.cbl\n      Copy\\CPYA.cpy\n      Copy\\CPYA.cpy\n");
+    EXPECT_TRUE(Has(project.Read("Logging/Cobol_ITR.txt"), all + "\n"));
+    EXPECT_EQ(counts[0], 0);
+    EXPECT_EQ(counts[1], 2);
+    EXPECT_EQ(counts[2], 0);
+
+    const int child = tree.FirstChild(tree.GetRoot());
+    ASSERT_GE(child, 0);
+    EXPECT_EQ(std::string(CJobPreprocess::FormatIncludeTree(tree, child, 2, base, includes, counts).GetString()),
+              "         Copy\\CPYA.cpy\n         Copy\\CPYA.cpy\n");
+    EXPECT_EQ(counts[1], 4);
 }
 
 // The include tree report reads the maps on the workers but reports them in

@@ -17,6 +17,7 @@ struct SSeen
 {
     std::mutex mutex;
     std::vector<std::string> items;
+    std::vector<int> indices;   // the list index TakeNext gave for each item
     std::vector<int> threads;
 };
 
@@ -40,13 +41,15 @@ public:
     uint32_t Run() override
     {
         CStdPath item;
-        while (pQueue->TakeNext(item))
+        int index = -1;
+        while (pQueue->TakeNext(item, &index))
         {
             if (CKivRunTimeInfo::GetShell().IsCancelRequested())
                 break;
             {
                 std::lock_guard<std::mutex> lock(pSeen->mutex);
                 pSeen->items.push_back(item.GetPath().Str());
+                pSeen->indices.push_back(index);
                 pSeen->threads.push_back(GetThreadNr());
             }
             if (pTreated != nullptr && ++*pTreated == nCancelAfter)
@@ -173,58 +176,55 @@ TEST_F(JobWorkQueueTest, GetThreadOutsideTheWorkersGivesThePrototype)
     EXPECT_NE(queue.pPrototype, nullptr);   // the prototype stays
 }
 
-namespace {
-
-// Records each item with the index TakeNext gives for it.
-class CIndexThread : public CStdThread
-{
-public:
-    SJobWorkQueue* pQueue = nullptr;
-    std::vector<std::pair<std::string, int>>* pTaken = nullptr;
-    CStdThread* Clone() const override
-    {
-        auto* p = new CIndexThread();
-        p->pQueue = pQueue;
-        p->pTaken = pTaken;
-        return p;
-    }
-    uint32_t Run() override
-    {
-        CStdPath item;
-        int index = -1;
-        while (pQueue->TakeNext(item, &index))
-            pTaken->emplace_back(item.GetPath().Str(), index);
-        return 1;
-    }
-};
-
-} // namespace
-
+// Spread: the first item of each folder (folders in the order the list first
+// names them), then the second of each, and so on, each with its list index;
+// not spread: list order.
 TEST_F(JobWorkQueueTest, SpreadItemsAreTakenFolderByFolderInTurnWithTheirListIndex)
 {
-    CStdArray<CStdPath> items;
-    for (const char* path : {"\\a\\1", "\\a\\2", "\\b\\1", "\\a\\3", "\\c\\1", "\\b\\2", "\\1"})
-        items.Add(CStdPath(path));
-    const std::vector<std::pair<std::string, int>> expected = {
-        {"\\a\\1", 0}, {"\\b\\1", 2}, {"\\c\\1", 4}, {"\\1", 6}, {"\\a\\2", 1}, {"\\b\\2", 5}, {"\\a\\3", 3}};
-    for (bool bSpread : {false, true})
+    using STaken = std::pair<std::string, int>;
+    const struct
     {
-        SCOPED_TRACE(bSpread);
-        std::vector<std::pair<std::string, int>> taken;
-        SJobWorkQueue queue;
-        queue.bSpreadFolders = bSpread;
-        CIndexThread prototype;
-        prototype.pQueue = &queue;
-        prototype.pTaken = &taken;
-        CStdString error;
-        ASSERT_EQ(queue.Run(job, prototype, 1, items, error), 1);
-        ASSERT_EQ(taken.size(), expected.size());
-        for (size_t i = 0; i < taken.size(); ++i)
+        const char* name;
+        std::vector<const char*> paths;
+        std::vector<STaken> expected;   // spread
+    } cases[] = {
+        {"mixed folders",
+         {"\\a\\1", "\\a\\2", "\\b\\1", "\\a\\3", "\\c\\1", "\\b\\2", "\\1"},
+         {{"\\a\\1", 0}, {"\\b\\1", 2}, {"\\c\\1", 4}, {"\\1", 6}, {"\\a\\2", 1}, {"\\b\\2", 5}, {"\\a\\3", 3}}},
+        // One large folder beside one-item folders; b's second item comes
+        // before a's in the list but after it in the turn.
+        {"uneven folders",
+         {"\\a\\1", "\\b\\1", "\\b\\2", "\\b\\3", "\\c\\1", "\\a\\2", "\\d\\1", "\\b\\4"},
+         {{"\\a\\1", 0}, {"\\b\\1", 1}, {"\\c\\1", 4}, {"\\d\\1", 6}, {"\\a\\2", 5}, {"\\b\\2", 2}, {"\\b\\3", 3},
+          {"\\b\\4", 7}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CStdArray<CStdPath> items;
+        for (const char* path : c.paths)
+            items.Add(CStdPath(path));
+        for (bool bSpread : {false, true})
         {
-            if (bSpread)
-                EXPECT_EQ(taken[i], expected[i]) << i;
-            else
-                EXPECT_EQ(taken[i], std::make_pair(items[static_cast<int>(i)].GetPath().Str(), static_cast<int>(i)));
+            SCOPED_TRACE(bSpread);
+            SSeen seen;
+            SJobWorkQueue queue;
+            queue.bSpreadFolders = bSpread;
+            CCountingThread prototype;
+            prototype.pQueue = &queue;
+            prototype.pSeen = &seen;
+            CStdString error;
+            ASSERT_EQ(queue.Run(job, prototype, 1, items, error), 1);
+            ASSERT_EQ(seen.items.size(), c.expected.size());
+            ASSERT_EQ(seen.indices.size(), c.expected.size());
+            for (size_t i = 0; i < seen.items.size(); ++i)
+            {
+                const STaken taken(seen.items[i], seen.indices[i]);
+                if (bSpread)
+                    EXPECT_EQ(taken, c.expected[i]) << i;
+                else
+                    EXPECT_EQ(taken, std::make_pair(items[static_cast<int>(i)].GetPath().Str(), static_cast<int>(i)));
+            }
         }
     }
 }

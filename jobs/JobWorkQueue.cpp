@@ -4,6 +4,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 SJobWorkQueue::~SJobWorkQueue()
@@ -67,14 +68,27 @@ CStdArray<int> SJobWorkQueue::SpreadOverFolders(const CStdArray<CStdPath>& items
             folders.emplace_back();
         folders[found.first->second].push_back(i);
     }
-    CStdArray<int> order;
-    for (size_t round = 0; order.GetSize() < items.GetSize(); ++round)
+    // An item's place in its folder is its turn: the items of turn r follow
+    // every item of the turns before, in folder order. Counting the items of
+    // each turn gives where each turn starts; one pass over the folders in
+    // their order then puts every item in place, however uneven the folders.
+    std::vector<int> starts;   // by turn: items of that turn, then where it starts
+    for (const std::vector<int>& folder : folders)
     {
-        for (const std::vector<int>& folder : folders)
-        {
-            if (round < folder.size())
-                order.Add(folder[round]);
-        }
+        if (starts.size() < folder.size())
+            starts.resize(folder.size(), 0);
+        for (size_t turn = 0; turn < folder.size(); ++turn)
+            ++starts[turn];
+    }
+    int start = 0;
+    for (int& at : starts)
+        start += std::exchange(at, start);
+    CStdArray<int> order;
+    order.SetSize(items.GetSize());
+    for (const std::vector<int>& folder : folders)
+    {
+        for (size_t turn = 0; turn < folder.size(); ++turn)
+            order[starts[turn]++] = folder[turn];
     }
     return order;
 }

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -226,5 +228,47 @@ TEST_F(JobWorkQueueTest, SpreadItemsAreTakenFolderByFolderInTurnWithTheirListInd
                     EXPECT_EQ(taken, std::make_pair(items[static_cast<int>(i)].GetPath().Str(), static_cast<int>(i)));
             }
         }
+    }
+}
+
+// Against a plain model: round after round over the folders in the order the
+// list first names them, each round taking a folder's next item, on random
+// lists of even and very uneven folders.
+TEST(JobWorkQueueSpreadTest, SpreadOrderIsTheRoundRobinOverTheFolders)
+{
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 200; ++trial)
+    {
+        SCOPED_TRACE(trial);
+        const int nFolders = 1 + static_cast<int>(random() % 12);
+        const int nItems = static_cast<int>(random() % 60);
+        CStdArray<CStdPath> items;
+        std::vector<int> folderOf;
+        for (int i = 0; i < nItems; ++i)
+        {
+            // Folder 0 takes about half of the items when the trial is uneven.
+            int folder = static_cast<int>(random() % static_cast<unsigned>(nFolders));
+            if (trial % 2 == 1 && random() % 2 == 0)
+                folder = 0;
+            folderOf.push_back(folder);
+            items.Add(CStdPath(CStdString::StdFormat("\\d%d\\f%d", folder, i)));
+        }
+        std::vector<int> firstNamed;   // folders in the order the list first names them
+        for (int f : folderOf)
+            if (std::find(firstNamed.begin(), firstNamed.end(), f) == firstNamed.end())
+                firstNamed.push_back(f);
+        std::vector<int> expected;
+        for (int round = 0; static_cast<int>(expected.size()) < nItems; ++round)
+            for (int f : firstNamed)
+            {
+                int seen = 0;
+                for (int i = 0; i < nItems; ++i)
+                    if (folderOf[static_cast<size_t>(i)] == f && seen++ == round)
+                        expected.push_back(i);
+            }
+        const CStdArray<int> order = SJobWorkQueue::SpreadOverFolders(items);
+        ASSERT_EQ(order.GetSize(), nItems);
+        for (int i = 0; i < nItems; ++i)
+            EXPECT_EQ(order[i], expected[static_cast<size_t>(i)]) << i;
     }
 }

@@ -33,16 +33,27 @@ public:
     }
 };
 
+// The shape every builder makes: a root, then each paragraph and its
+// statements (alternately of two symbols), in that order. add(parent, symbol)
+// makes one object (parent -1: the root) and returns its id.
+template <typename Add>
+void BuildShape(int paragraphs, Add add)
+{
+    const int root = add(-1, 0);
+    for (int p = 0; p < paragraphs; ++p)
+    {
+        const int para = add(root, 1);
+        for (int s = 0; s < kPerParagraph; ++s)
+            add(para, 2 + (s & 1));
+    }
+}
+
 void BuildModel(CTorvaModel& m, int paragraphs)
 {
     m.Init("bench.cbl");
-    const int root = m.CreateScope(-1, 0);
-    for (int p = 0; p < paragraphs; ++p)
-    {
-        const int para = m.CreateDefinition(root, 1);
-        for (int s = 0; s < kPerParagraph; ++s)
-            m.CreateDefinition(para, 2 + (s & 1));
-    }
+    BuildShape(paragraphs, [&m](int parent, int symbol) {
+        return parent == -1 ? m.CreateScope(-1, symbol) : m.CreateDefinition(parent, symbol);
+    });
 }
 
 // The same records in a vector: ids, kind and parent set by hand, each
@@ -50,7 +61,7 @@ void BuildModel(CTorvaModel& m, int paragraphs)
 void BuildVector(std::vector<CTorvaObject>& v, int paragraphs)
 {
     v.clear();
-    const auto add = [&v](int parent, int symbol) {
+    BuildShape(paragraphs, [&v](int parent, int symbol) {
         const int id = static_cast<int>(v.size());
         v.emplace_back();
         CTorvaObject& o = v.back();
@@ -61,16 +72,10 @@ void BuildVector(std::vector<CTorvaObject>& v, int paragraphs)
             o.SetParentId(parent);
             v[static_cast<size_t>(parent)].InsertSubObjectId(-1, id);
         }
+        else
+            o.SetScope(true);
         return id;
-    };
-    const int root = add(-1, 0);
-    v[0].SetScope(true);
-    for (int p = 0; p < paragraphs; ++p)
-    {
-        const int para = add(root, 1);
-        for (int s = 0; s < kPerParagraph; ++s)
-            add(para, 2 + (s & 1));
-    }
+    });
 }
 
 // The model's own layout by hand: every record on the heap behind a pointer,
@@ -79,7 +84,7 @@ void BuildVector(std::vector<CTorvaObject>& v, int paragraphs)
 // with the size is the memory's (1M records of this size leave the caches).
 void BuildHeapRecords(std::vector<CTorvaObject*>& v, std::vector<int> (&users)[4], int paragraphs)
 {
-    const auto add = [&v, &users](int parent, int symbol) {
+    BuildShape(paragraphs, [&v, &users](int parent, int symbol) {
         const int id = static_cast<int>(v.size());
         v.push_back(new CTorvaObject());
         CTorvaObject& o = *v.back();
@@ -91,16 +96,10 @@ void BuildHeapRecords(std::vector<CTorvaObject*>& v, std::vector<int> (&users)[4
             o.SetParentId(parent);
             v[static_cast<size_t>(parent)]->InsertSubObjectId(-1, id);
         }
+        else
+            o.SetScope(true);
         return id;
-    };
-    const int root = add(-1, 0);
-    v[0]->SetScope(true);
-    for (int p = 0; p < paragraphs; ++p)
-    {
-        const int para = add(root, 1);
-        for (int s = 0; s < kPerParagraph; ++s)
-            add(para, 2 + (s & 1));
-    }
+    });
 }
 
 void PerObject(benchmark::State& state)

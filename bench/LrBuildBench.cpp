@@ -9,7 +9,9 @@
 // statement list) has a transition on every statement keyword and statement
 // symbol, so 11x the rules give 64x the transitions. The construction's work
 // follows the automaton: "time_per_transition" is the figure that must stay
-// flat; "time_per_rule" shows the grammar's own growth on top.
+// flat; "time_per_rule" shows the grammar's own growth on top. The baseline
+// (BM_LalrBaselineTransitionMap) puts the same transitions into a hash map
+// and reads them back, per transition, in the same run.
 
 #include "parser/RumaParserTables.h"
 
@@ -19,6 +21,8 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -166,39 +170,90 @@ void MakeLargeGrammar(CRumaParserTables& tables, int nStatements)
     g.Finish();
 }
 
+// The grammar of a size with its tables built once, outside any timing: the
+// counts every pass of the same grammar reproduces, and its transitions as
+// (state, symbol) -> state.
+struct SBuiltGrammar
+{
+    CRumaParserTables grammar;   // rules only
+    CRumaParserTables tables;    // built
+    std::vector<std::pair<unsigned long long, int>> transitions;
+    CStdString error;
+
+    explicit SBuiltGrammar(int nStatements)
+    {
+        MakeLargeGrammar(grammar, nStatements);
+        tables = grammar;
+        if (!tables.BuildTables(error))
+            return;
+        for (int s = 0; s < tables.nStates; ++s)
+        {
+            for (int target : tables.aStates[s].aTransitions)
+            {
+                const auto symbol = static_cast<unsigned>(tables.aStates[target].iAccessingSymbol);
+                transitions.emplace_back((static_cast<unsigned long long>(s) << 32) | symbol, target);
+            }
+        }
+    }
+};
+
 void BM_LalrBuildLargeGrammar(benchmark::State& state)
 {
-    CRumaParserTables grammar;
-    MakeLargeGrammar(grammar, static_cast<int>(state.range(0)));
-    int rules = 0;
-    long long transitions = 0;
+    const SBuiltGrammar built(static_cast<int>(state.range(0)));
+    if (!built.error.IsEmpty())
+    {
+        state.SkipWithError(built.error.GetString());
+        return;
+    }
     for (auto _ : state)
     {
         state.PauseTiming();
-        CRumaParserTables tables(grammar);
+        CRumaParserTables tables(built.grammar);
         state.ResumeTiming();
         bench::MaybeColdStart(state);
         CStdString message;
         if (!tables.BuildTables(message))
             state.SkipWithError(message.GetString());
         benchmark::DoNotOptimize(tables.nTableSize);
-        state.counters["rules"] = tables.nRules;
-        state.counters["states"] = tables.nStates;
-        state.counters["table"] = tables.nTableSize;
-        rules = tables.nRules;
-        if (transitions == 0) // the same for every pass
-        {
-            for (int s = 0; s < tables.nStates; ++s)
-                transitions += tables.aStates[s].aTransitions.GetSize();
-        }
     }
-    state.counters["transitions"] = static_cast<double>(transitions);
-    state.counters["time_per_rule"] =
-        benchmark::Counter(rules, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["time_per_transition"] = benchmark::Counter(
-        static_cast<double>(transitions), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["rules"] = built.tables.nRules;
+    state.counters["states"] = built.tables.nStates;
+    state.counters["table"] = built.tables.nTableSize;
+    state.counters["transitions"] = static_cast<double>(built.transitions.size());
+    state.counters["time_per_rule"] = benchmark::Counter(
+        built.tables.nRules, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    bench::SetPerUnit(state, static_cast<double>(built.transitions.size()), "transition");
 }
 BENCHMARK(BM_LalrBuildLargeGrammar)
+    ->ArgsProduct({{13, 208}, {bench::FIRST_USE, bench::WARM}})
+    ->Unit(benchmark::kMillisecond);
+
+// Baseline: the same automaton's transitions put into a std::unordered_map
+// keyed by (state, symbol) and each read back, the least a construction that
+// records its transitions does per transition.
+void BM_LalrBaselineTransitionMap(benchmark::State& state)
+{
+    const SBuiltGrammar built(static_cast<int>(state.range(0)));
+    if (!built.error.IsEmpty())
+    {
+        state.SkipWithError(built.error.GetString());
+        return;
+    }
+    for (auto _ : state)
+    {
+        bench::MaybeColdStart(state);
+        std::unordered_map<unsigned long long, int> map;
+        for (const auto& [key, target] : built.transitions)
+            map.emplace(key, target);
+        long long sum = 0;
+        for (const auto& transition : built.transitions)
+            sum += map.find(transition.first)->second;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["transitions"] = static_cast<double>(built.transitions.size());
+    bench::SetPerUnit(state, static_cast<double>(built.transitions.size()), "transition");
+}
+BENCHMARK(BM_LalrBaselineTransitionMap)
     ->ArgsProduct({{13, 208}, {bench::FIRST_USE, bench::WARM}})
     ->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,10 @@
 // stream moves the blocks of a large file on a thread of its own while it
 // encodes or decodes the next, and releases a replaced file on another, so
 // the CPU of every thread counts.
+// BM_StreamVsPlain runs each size as first use (second argument 1: before
+// every pass the files are removed and freed memory is given back, so both
+// sides write new files from fresh memory) and warm (0: after an untimed
+// round, the files replaced pass after pass).
 // Run it on a quiet machine: the write half is bound by the page cache and
 // the disk's write-back, which other load disturbs.
 #include "base/StdStream.h"
@@ -400,17 +404,34 @@ void BM_StreamVsPlain(benchmark::State& state)
         user[i] += u1 - u0;
         system[i] += k1 - k0;
     };
-    // One untimed round first: the first bytes a process writes pay for
-    // page-cache growth that later rounds do not see.
-    StreamWrite(f);
-    StreamRead(f);
-    PlainWrite(f);
-    PlainRead(f);
+    const bool bFirstUse = state.range(1) == bench::FIRST_USE;
+    // First use: before each side's pass the files of earlier passes are
+    // removed and freed memory is given back to the system (outside the
+    // timing), so that each pass writes new files from fresh memory as a
+    // batch run does. Warm: one untimed round first, since the first bytes a
+    // process writes pay for page-cache growth that later rounds do not see.
+    const auto fresh = [&] {
+        state.PauseTiming();
+        std::error_code ec;
+        fs::remove(f.dir / "records.bin", ec);
+        fs::remove(f.plain, ec);
+        malloc_trim(0);
+        state.ResumeTiming();
+    };
+    if (!bFirstUse)
+    {
+        StreamWrite(f);
+        StreamRead(f);
+        PlainWrite(f);
+        PlainRead(f);
+    }
     bool streamFirst = true;
     for (auto _ : state)
     {
         for (int pass = 0; pass < 2; ++pass)
         {
+            if (bFirstUse)
+                fresh();
             if ((pass == 0) == streamFirst)
             {
                 timed(seconds[0], [&] { StreamWrite(f); });
@@ -452,8 +473,13 @@ BENCHMARK(BM_StreamRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StdioValuesWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StdioValuesRead)->Unit(benchmark::kMillisecond)->UseRealTime();
-// 6 and 100 MB: one file below the stream's 10 MB buffer, one of ten blocks.
-BENCHMARK(BM_StreamVsPlain)->Arg(6)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4.0);
+// 6 and 100 MB: one file below the stream's 10 MB buffer, one of ten blocks;
+// each as first use (second argument 1) and warm (0).
+BENCHMARK(BM_StreamVsPlain)
+    ->ArgsProduct({{6, 100}, {bench::FIRST_USE, bench::WARM}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(4.0);
 
 } // namespace
 

@@ -9,14 +9,19 @@
 //    system before the run). Counters: "ns_per_message" over all threads,
 //    and beside it "baseline_ns_per_message": the same messages, formatted
 //    alike, appended to a vector under a plain mutex in the same iteration.
-//  - BM_CancelPolls/threads:T: cancel polls alone (every worker loop and the
-//    tokenizer poll between files, batches and lines).
+//  - BM_CancelPolls/polls:P/real_time/threads:T: cancel polls alone (every
+//    worker loop and the tokenizer poll between files, batches and lines),
+//    P polls a pass (1,000 and 16,000) on each of T threads (1 and 8);
+//    beside it BM_CancelPollsBaseline with the same arguments: acquire
+//    loads of a plain std::atomic<int>. Counters "time_per_poll" (on one
+//    thread) and "polls_per_second" (over all threads).
 #include "shell/core/KivRunTimeInfo.h"
 
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -97,17 +102,47 @@ void Sizes(benchmark::internal::Benchmark* b)
 }
 BENCHMARK(BM_StoreWorkers)->Apply(Sizes)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
+// A pass of polls on each thread; "polls_per_second" over all threads and
+// "time_per_poll" on one thread (a pass's time over its polls).
+template <class Poll>
+void PollPasses(benchmark::State& state, Poll poll)
+{
+    const int polls = static_cast<int>(state.range(0));
+    int nCancelled = 0;
+    for (auto _ : state)
+    {
+        for (int p = 0; p < polls; ++p)
+            nCancelled += poll() ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(nCancelled);
+    const double done = static_cast<double>(state.iterations()) * polls;
+    state.counters["polls_per_second"] = benchmark::Counter(done, benchmark::Counter::kIsRate);
+    state.counters["time_per_poll"] = benchmark::Counter(
+        done, benchmark::Counter::kIsRate | benchmark::Counter::kAvgThreads | benchmark::Counter::kInvert);
+}
+
 void BM_CancelPolls(benchmark::State& state)
 {
     const CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
-    int nCancelled = 0;
-    for (auto _ : state)
-        nCancelled += store.IsCancelRequested() ? 1 : 0;
-    benchmark::DoNotOptimize(nCancelled);
-    state.counters["polls_per_second"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    PollPasses(state, [&store] { return store.IsCancelRequested(); });
 }
-BENCHMARK(BM_CancelPolls)->Threads(1)->Threads(8)->UseRealTime();
+
+// The baseline: the same number of acquire loads of a plain atomic run state
+// on the same threads, what a poll cannot do with less.
+std::atomic<int> g_baselineRunState{0};
+
+void BM_CancelPollsBaseline(benchmark::State& state)
+{
+    PollPasses(state, [] { return g_baselineRunState.load(std::memory_order_acquire) == 1; });
+}
+
+// 1,000 and 16,000 polls a pass, on one thread and on eight.
+void PollSizes(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("polls")->Arg(1000)->Arg(16000)->Threads(1)->Threads(8)->UseRealTime();
+}
+BENCHMARK(BM_CancelPolls)->Apply(PollSizes);
+BENCHMARK(BM_CancelPollsBaseline)->Apply(PollSizes);
 
 } // namespace
 

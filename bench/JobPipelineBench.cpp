@@ -54,12 +54,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <compare>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -142,28 +144,49 @@ public:
     }
 };
 
-// One portfolio per size, written on first request.
+// The kinds of row: the portfolios they run and the one-worker times they keep.
+enum class EKind
+{
+    Warm,        // repeated runs over one portfolio of a size
+    FirstUse,    // a fresh portfolio for every run
+    OneFolder,   // as warm, every program in one folder
+    Share        // one process's share of BM_PipelineIndependent
+};
+
+// Which portfolio: its kind, its programs and folders, and which one of its
+// kind and size (a first-use run's generation, a process's share).
+struct SPortfolioKey
+{
+    EKind kind = EKind::Warm;
+    int programs = 0;
+    int folders = 16;
+    int part = 0;
+    auto operator<=>(const SPortfolioKey&) const = default;
+};
+
+// One portfolio per key, written on first request.
 class CPortfolio
 {
 public:
-    // The portfolio of the key (a fresh one for a new key) with that many
-    // programs spread over that many folders.
-    static CPortfolio& Get(int key, int programs, int folders = 16)
+    // The portfolio of the key (a fresh one for a new key).
+    static CPortfolio& Get(const SPortfolioKey& key)
     {
-        static std::map<int, std::unique_ptr<CPortfolio>> portfolios;
+        static std::map<SPortfolioKey, std::unique_ptr<CPortfolio>> portfolios;
         auto& p = portfolios[key];
         if (!p)
-            p.reset(new CPortfolio(key, programs, folders));
+            p.reset(new CPortfolio(static_cast<int>(portfolios.size()), key.programs, key.folders));
         return *p;
     }
     ~CPortfolio() { fs::remove_all(m_root); }
     const std::string& Root() const { return m_root; }
 
 private:
-    CPortfolio(int key, int programs, int folders)
+    // number: the portfolio's place in the order they were made, which
+    // names its folder.
+    CPortfolio(int number, int programs, int folders)
     {
         m_root = (fs::temp_directory_path() /
-                  ("migrix-pipeline-bench-" + std::to_string(::getpid()) + "-" + std::to_string(key)))
+                  ("migrix-pipeline-bench-" + std::to_string(::getpid()) + "-" + std::to_string(number)))
                      .string();
         fs::remove_all(m_root);
         for (int k = 0; k < 20; ++k)
@@ -264,12 +287,10 @@ bool RunPipeline(const std::string& root, int threads)
     return ok;
 }
 
-// Seconds per run on one worker in this run, by programs (warm),
-// -programs (first use) and programs + kOneFolderKey (one folder).
-std::map<int, double> g_singleSeconds;
-constexpr int kOneFolderKey = 500000;
+// Seconds per run on one worker in this run, by kind of row and programs.
+std::map<std::pair<EKind, int>, double> g_singleSeconds;
 
-void Measure(benchmark::State& state, bool bFirstUse, bool bOneFolder = false)
+void Measure(benchmark::State& state, EKind kind)
 {
     const int threads = static_cast<int>(state.range(0));
     const int programs = static_cast<int>(state.range(1));
@@ -279,19 +300,15 @@ void Measure(benchmark::State& state, bool bFirstUse, bool bOneFolder = false)
     {
         state.PauseTiming();
         std::string root;
-        if (bFirstUse)
+        if (kind == EKind::FirstUse)
         {
             // A portfolio nobody has read yet in this process.
             static int generation = 0;
-            root = CPortfolio::Get(-(++generation), programs).Root();
-        }
-        else if (bOneFolder)
-        {
-            root = CPortfolio::Get(kOneFolderKey + programs, programs, 1).Root();
+            root = CPortfolio::Get({kind, programs, 16, ++generation}).Root();
         }
         else
         {
-            root = CPortfolio::Get(programs, programs).Root();
+            root = CPortfolio::Get({kind, programs, kind == EKind::OneFolder ? 1 : 16}).Root();
         }
         Clean(root);
         state.ResumeTiming();
@@ -313,7 +330,7 @@ void Measure(benchmark::State& state, bool bFirstUse, bool bOneFolder = false)
     state.counters["preprocess_s"] = pre / runs;
     state.counters["model_s"] = model / runs;
     state.counters["busy_cores"] = busy / total;
-    auto& single = g_singleSeconds[bFirstUse ? -programs : (bOneFolder ? kOneFolderKey + programs : programs)];
+    auto& single = g_singleSeconds[{kind, programs}];
     if (threads == 1)
         single = perRun;
     else if (single > 0.0)
@@ -325,17 +342,17 @@ void Measure(benchmark::State& state, bool bFirstUse, bool bOneFolder = false)
 
 void BM_PipelineWarm(benchmark::State& state)
 {
-    Measure(state, false);
+    Measure(state, EKind::Warm);
 }
 
 void BM_PipelineFirstUse(benchmark::State& state)
 {
-    Measure(state, true);
+    Measure(state, EKind::FirstUse);
 }
 
 void BM_PipelineOneFolder(benchmark::State& state)
 {
-    Measure(state, false, true);
+    Measure(state, EKind::OneFolder);
 }
 
 void Sizes(benchmark::internal::Benchmark* b)
@@ -476,7 +493,7 @@ void BM_PipelineIndependent(benchmark::State& state)
     {
         const int share = programs / processes + (t < programs % processes ? 1 : 0);
         largestShare = std::max(largestShare, share);
-        roots.push_back(CPortfolio::Get(1000000 + programs * 100 + t, share).Root());
+        roots.push_back(CPortfolio::Get({EKind::Share, share, 16, t}).Root());
     }
     std::error_code error;
     const std::string self = fs::read_symlink("/proc/self/exe", error).string();
@@ -525,7 +542,7 @@ void BM_PipelineIndependent(benchmark::State& state)
     const double perRun = total / runs;
     state.counters["programs_per_second"] = programs / perRun;
     state.counters["cores"] = CStdThread::GetProcessorCount();
-    const auto single = g_singleSeconds.find(programs);
+    const auto single = g_singleSeconds.find({EKind::Warm, programs});
     if (single != g_singleSeconds.end() && single->second > 0.0)
         state.counters["ceiling"] = single->second / perRun;
 }

@@ -237,7 +237,9 @@ private:
         if (pfnProgress != nullptr)
             pfnProgress(code, a, b);
     }
-    CStdString FormatParseFailure();
+    // The failure message; with bTree the values left on the stack are
+    // joined first into the partial result.
+    CStdString FormatParseFailure(bool bTree);
     // Clears the last run's message and error; false (with the message)
     // when there is no grammar to run.
     bool StartRun();
@@ -255,7 +257,6 @@ private:
     std::vector<unsigned char> m_aCheckpointTokens;
     std::vector<SCheckpoint> m_aCheckpoints;
     std::vector<int> m_aCheckpointStack;
-    bool m_bBuildTree = true; // false while a check runs
     bool ReadBnfNested(const CStdPath& path, CStdString& text, int depth);
     CStdString FormatGrammarErrorIn(const CRumaTokenizer* pTokens, int iToken, int iRule, int iKind) const;
     // The grammar's tokens while ReadGrammar runs (for FormatGrammarError).

@@ -48,11 +48,6 @@ static_assert(std::is_trivially_copyable_v<CRumaTokElm> && sizeof(CRumaTokElm) =
 class CRumaTokenDefsRef
 {
 public:
-    CRumaTokenDefsRef() = default;
-    CRumaTokenDefsRef(const CRumaTokenDefsRef&) = default;
-    CRumaTokenDefsRef& operator=(const CRumaTokenDefsRef&) = default;
-    CRumaTokenDefsRef(CRumaTokenDefsRef&&) noexcept = default;
-    CRumaTokenDefsRef& operator=(CRumaTokenDefsRef&&) noexcept = default;
     // A copy of the tree, of this handle alone.
     CRumaTokenDefsRef& operator=(const CRumaTokenDefTree& tree)
     {

@@ -1077,3 +1077,60 @@ TEST(CobolGrammarErrors, AnUnreadableSqlStatementIsAnErrorOfThatStatement)
 }
 
 } // namespace
+
+namespace {
+
+// A grammar whose blank token has another name gets no blank tokens made in
+// place of a bad sentence: its recovery parses each blanked text in full,
+// and must give the errors and the tree the shipped grammar gives (bad
+// sentences in both divisions, a bad SQL statement in a sentence).
+TEST(CobolGrammarErrors, RecoveryWithoutABlankTokenGivesWhatTheBlankTokenGives)
+{
+    const std::filesystem::path grammars = MIGRIX_GRAMMAR_DIR;
+    quarn_test::TempDir dir;
+    for (const char* file : {"Cobol.bnf", "Db2Plsql.xml", "Db2Plsql.bnf"})
+        dir.Write(file, migrix_test::ReadBytes((grammars / file).string()));
+    std::string tokens = migrix_test::ReadBytes((grammars / "Cobol.xml").string());
+    const size_t at = tokens.find("\"c_blank\"");
+    ASSERT_NE(at, std::string::npos);
+    tokens.replace(at, 9, "\"c_space\"");
+    dir.Write("Cobol.xml", tokens);
+
+    const std::string text = " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n DATA DIVISION.\n WORKING-STORAGE SECTION.\n"
+                             " 01 A PIC X VALUE.\n 01 B PIC X.\n PROCEDURE DIVISION.\n P1.\n MOVE A TO B.\n"
+                             " MOVE A B TO C. ADD TO C.\n MOVE A TO B\n EXEC SQL SELECT A INTO :B FROM T WHERE = 1\n"
+                             " END-EXEC\n MOVE B TO A.\n P2.\n IF THEN EXIT.\n GOBACK.\n";
+    struct SResult
+    {
+        bool bOk = true;
+        std::vector<std::string> errors;
+        std::string tree;
+    };
+    auto recover = [&](const std::string& grammar) {
+        CRumaParser parser;
+        parser.SetPumpMessages(false);
+        SResult result;
+        if (!parser.Load(CStdString(grammar.c_str()), false))
+        {
+            ADD_FAILURE() << grammar << ": " << parser.GetMessage().Str();
+            return result;
+        }
+        CRumaParseTree tree;
+        std::vector<SCobolSyntaxError> errors;
+        result.bOk = CCobolParser::ParseWithRecovery(parser, CStdString(text.c_str()), "T.cbl", nullptr, tree, errors);
+        for (const SCobolSyntaxError& error : errors)
+            result.errors.push_back(error.Format() + " / " + error.strReason);
+        result.tree = tree.Dump(-1, 0).Str();
+        return result;
+    };
+    const SResult shipped = recover((grammars / "Cobol").string());
+    const SResult renamed = recover(dir.File("Cobol"));
+    EXPECT_FALSE(shipped.bOk);
+    ASSERT_EQ(shipped.errors.size(), 5u);
+    EXPECT_NE(shipped.tree.find("exec-sql"), std::string::npos);
+    EXPECT_EQ(renamed.bOk, shipped.bOk);
+    EXPECT_EQ(renamed.errors, shipped.errors);
+    EXPECT_EQ(renamed.tree, shipped.tree);
+}
+
+} // namespace

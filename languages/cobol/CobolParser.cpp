@@ -178,10 +178,14 @@ bool CCobolParser::ParseWithRecovery(CRumaParser& parser, CStdString text, const
         parser.TakeParseTree(tree);
         return true;
     }
+    const SRecoveryTokens ids = FindRecoveryTokens(parser);
+    // Without a blank token no tokens can be made for the blanked text: it
+    // is parsed in full after each error.
+    if (ids.idBlank < 0)
+        return RecoverFromStart(parser, ids.idSql, ids.idSqlEnd, text, name, pMap, tree, errors, true);
+    const CStdString original = text;
     // The states of the automaton are kept from the first check on (it
     // starts from the beginning).
-    const SRecoveryTokens ids = FindRecoveryTokens(parser);
-    const CStdString original = text;
     parser.SetCheckpointTokens(ids.aPeriods);
     bool bChecked = false; // the last run had no tree (a check over made tokens)
     while (!bOk)
@@ -198,7 +202,7 @@ bool CCobolParser::ParseWithRecovery(CRumaParser& parser, CStdString text, const
             if (bChecked)
             {
                 parser.SetCheckpointTokens({});
-                return RecoverFromStart(parser, original, name, pMap, tree, errors);
+                return RecoverFromStart(parser, ids.idSql, ids.idSqlEnd, original, name, pMap, tree, errors);
             }
             Blank(text, stream.GetAt(sqlFirst).iOffset, stream.GetAt(sqlLast).iOffset + stream.GetAt(sqlLast).nLength);
             bOk = parser.Parse(text);
@@ -212,12 +216,6 @@ bool CCobolParser::ParseWithRecovery(CRumaParser& parser, CStdString text, const
         const int start = pOld[first].iOffset;
         const int end = pOld[last].iOffset + pOld[last].nLength;
         Blank(text, start, end);
-        if (ids.idBlank < 0)
-        {
-            bOk = parser.Parse(text);
-            bChecked = false;
-            continue;
-        }
         // The blank token: the sentence and the blanks after it.
         CRumaTokElm blank;
         blank.idToken = ids.idBlank;
@@ -256,7 +254,7 @@ bool CCobolParser::ParseWithRecovery(CRumaParser& parser, CStdString text, const
             !SameTokens(made, parser.GetTokenizer().GetTokenStream().aTokens))
         {
             parser.SetCheckpointTokens({});
-            return RecoverFromStart(parser, original, name, pMap, tree, errors);
+            return RecoverFromStart(parser, ids.idSql, ids.idSqlEnd, original, name, pMap, tree, errors);
         }
     }
     parser.SetCheckpointTokens({});
@@ -288,19 +286,13 @@ void CCobolParser::FindSentence(const CRumaParser& parser, int token, int& first
         ++last;
 }
 
-bool CCobolParser::RecoverFromStart(CRumaParser& parser, CStdString text, const std::string& name,
-                                    CQuarnIndexMap* pMap, CRumaParseTree& tree,
-                                    std::vector<SCobolSyntaxError>& errors)
+bool CCobolParser::RecoverFromStart(CRumaParser& parser, int idSql, int idSqlEnd, CStdString text,
+                                    const std::string& name, CQuarnIndexMap* pMap, CRumaParseTree& tree,
+                                    std::vector<SCobolSyntaxError>& errors, bool bFailed)
 {
     errors.clear();
-    const SRecoveryTokens ids = FindRecoveryTokens(parser);
-    for (;;)
+    for (bool bOk = !bFailed && parser.Parse(text); !bOk; bOk = parser.Parse(text))
     {
-        if (parser.Parse(text))
-        {
-            parser.TakeParseTree(tree);
-            return errors.empty();
-        }
         const int token = RecordError(parser, name, text, pMap, errors);
         const CRumaTokenStream& stream = parser.GetTokenizer().GetTokenStream();
         if (token < 0)
@@ -313,7 +305,7 @@ bool CCobolParser::RecoverFromStart(CRumaParser& parser, CStdString text, const 
         // rest of its sentence is read.
         int sqlFirst = -1;
         int sqlLast = -1;
-        if (FindSqlStatement(stream, ids.idSql, ids.idSqlEnd, token, sqlFirst, sqlLast))
+        if (FindSqlStatement(stream, idSql, idSqlEnd, token, sqlFirst, sqlLast))
         {
             Blank(text, stream.GetAt(sqlFirst).iOffset, stream.GetAt(sqlLast).iOffset + stream.GetAt(sqlLast).nLength);
             continue;
@@ -323,6 +315,8 @@ bool CCobolParser::RecoverFromStart(CRumaParser& parser, CStdString text, const 
         FindSentence(parser, token, first, last);
         Blank(text, stream.GetAt(first).iOffset, stream.GetAt(last).iOffset + stream.GetAt(last).nLength);
     }
+    parser.TakeParseTree(tree);
+    return errors.empty();
 }
 
 void CCobolParser::Blank(CStdString& text, int start, int end)

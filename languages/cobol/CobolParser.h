@@ -94,9 +94,12 @@ private:
     // The tokens of the sentence around the token: after the period before
     // it up to and including the period after it.
     static void FindSentence(const CRumaParser& parser, int token, int& first, int& last);
-    // The recovery with one full parse after each error.
-    static bool RecoverFromStart(CRumaParser& parser, CStdString text, const std::string& name, CQuarnIndexMap* pMap,
-                                 CRumaParseTree& tree, std::vector<SCobolSyntaxError>& errors);
+    // The recovery with one full parse after each error (idSql and idSqlEnd:
+    // the ids of the EXEC SQL block's tokens, -1 where missing). With
+    // bFailed the parser holds the failed parse of the text already.
+    static bool RecoverFromStart(CRumaParser& parser, int idSql, int idSqlEnd, CStdString text,
+                                 const std::string& name, CQuarnIndexMap* pMap, CRumaParseTree& tree,
+                                 std::vector<SCobolSyntaxError>& errors, bool bFailed = false);
 
     CRumaParser m_parser;
     CCobolPreprocessor m_pre;

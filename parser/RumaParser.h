@@ -152,7 +152,8 @@ public:
     // While a parse runs, the state stack is kept after each shift of a token
     // whose id is flagged here (by token id; empty: none kept).
     void SetCheckpointTokens(std::vector<unsigned char> byTokenId);
-    // Takes the text and its tokens in place of the last parse's stream.
+    // Takes the text and its tokens in place of the last parse's stream; the
+    // caller's text and tokens are swapped with the stream's.
     void SetTokens(CStdString& text, CStdArray<CRumaTokElm>& tokens);
     // Runs the automaton alone (no tree: the parse tree is empty afterwards)
     // over the current token stream, from the state kept at the last flagged

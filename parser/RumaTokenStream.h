@@ -31,9 +31,10 @@ public:
     int iEndLine = -1;  // 0-based line of its last character
     int iColumn = -1;   // 0-based column of its first character
 
-
     // All six fields back to -1.
     void Clear() noexcept { idToken = iOffset = nLength = iLine = iEndLine = iColumn = -1; }
+    // All six fields equal.
+    bool operator==(const CRumaTokElm&) const noexcept = default;
 
     // Six int32: token id, offset, length, end line, line, column (the end
     // line is stored before the line).

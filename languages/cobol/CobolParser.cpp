@@ -142,17 +142,7 @@ SRecoveryTokens FindRecoveryTokens(const CRumaParser& parser)
 
 bool SameTokens(const CStdArray<CRumaTokElm>& a, const CStdArray<CRumaTokElm>& b)
 {
-    if (a.GetSize() != b.GetSize())
-        return false;
-    for (int i = 0; i < a.GetSize(); ++i)
-    {
-        const CRumaTokElm& x = a.GetData()[i];
-        const CRumaTokElm& y = b.GetData()[i];
-        if (x.idToken != y.idToken || x.iOffset != y.iOffset || x.nLength != y.nLength || x.iLine != y.iLine ||
-            x.iEndLine != y.iEndLine || x.iColumn != y.iColumn)
-            return false;
-    }
-    return true;
+    return a.GetSize() == b.GetSize() && std::equal(a.GetData(), a.GetData() + a.GetSize(), b.GetData());
 }
 
 } // namespace
@@ -248,7 +238,11 @@ bool CCobolParser::ParseWithRecovery(CRumaParser& parser, CStdString text, const
         // The tree, from the tokens of the text itself.
         const bool bChecks = bOk;
         const int iErrorToken = parser.GetErrorToken();
-        const CStdArray<CRumaTokElm> made = parser.GetTokenizer().GetTokenStream().aTokens;
+        // The made tokens are swapped out (with their text): the parse
+        // scans the text anew.
+        CStdString madeText;
+        CStdArray<CRumaTokElm> made;
+        parser.SetTokens(madeText, made);
         bOk = parser.Parse(text);
         if (bOk != bChecks || parser.GetErrorToken() != iErrorToken ||
             !SameTokens(made, parser.GetTokenizer().GetTokenStream().aTokens))

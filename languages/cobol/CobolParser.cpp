@@ -85,13 +85,26 @@ bool CCobolParser::ParseProgram(const CStdString& programPath, const CStdString&
     if (!base.empty() && base.back() != '/')
         base += '/';
     m_pre.ClearMessages();
-    m_pre.Preprocess(source, CStdPath((base + name + ".exp").c_str()), CStdPath((base + name + ".ixm").c_str()));
+    m_pathExpanded = CStdPath((base + name + ".exp").c_str());
+    m_pathIndexMap = CStdPath((base + name + ".ixm").c_str());
+    m_pre.Preprocess(source, m_pathExpanded, m_pathIndexMap);
     const CStdString text = m_pre.indexMap.GetExpText();
     m_nExpandedLines = static_cast<int>(std::count(text.GetString(), text.GetString() + text.GetLength(), '\n')) + 1;
     const bool ok = ParseWithRecovery(m_parser, text, programPath.Str(), &m_pre.indexMap, tree, m_aErrors);
     if (!ok)
         error = m_aErrors.front();
     return ok;
+}
+
+void CCobolParser::RemoveWorkFiles()
+{
+    // A file not written (or gone already) is no fault here.
+    for (CStdPath* path : {&m_pathExpanded, &m_pathIndexMap})
+    {
+        if (!path->IsEmpty())
+            path->RemoveFile();
+        *path = CStdPath();
+    }
 }
 
 bool CCobolParser::ParseText(const CStdString& text, const std::string& name, CRumaParseTree& tree,

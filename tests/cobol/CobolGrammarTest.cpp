@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -1131,6 +1132,41 @@ TEST(CobolGrammarErrors, RecoveryWithoutABlankTokenGivesWhatTheBlankTokenGives)
     EXPECT_EQ(renamed.bOk, shipped.bOk);
     EXPECT_EQ(renamed.errors, shipped.errors);
     EXPECT_EQ(renamed.tree, shipped.tree);
+}
+
+} // namespace
+
+namespace {
+
+// ParseProgram leaves the expanded text and the index map in the work folder
+// (NAME.exp, NAME.ixm); RemoveWorkFiles takes them away again, and a second
+// call finds nothing to do.
+TEST(CobolGrammarSamples, RemoveWorkFilesTakesAwayWhatParseProgramWrote)
+{
+    quarn_test::TempDir dir;
+    dir.Write("SMALL.cbl", "       IDENTIFICATION DIVISION.\n       PROGRAM-ID. SMALL.\n"
+                           "       PROCEDURE DIVISION.\n           GOBACK.\n");
+    CCobolParser parser;
+    ASSERT_TRUE(parser.Init(MIGRIX_GRAMMAR_DIR, CStdArray<CStdString>())) << parser.GetMessage();
+    quarn_test::TempDir work;
+    CRumaParseTree tree;
+    SCobolSyntaxError error;
+    ASSERT_TRUE(parser.ParseProgram(CStdString(dir.File("SMALL.cbl").c_str()), CStdString(work.File("").c_str()),
+                                    tree, error))
+        << error.Format();
+    auto listed = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(work.Path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(listed(), (std::vector<std::string>{"SMALL.cbl.exp", "SMALL.cbl.ixm"}));
+    parser.RemoveWorkFiles();
+    EXPECT_TRUE(listed().empty());
+    parser.RemoveWorkFiles();
+    EXPECT_TRUE(listed().empty());
+    EXPECT_EQ(Compact(tree.Dump(-1, 0).Str()).substr(0, 30), "source(#program:(name=!(SMALL)");
 }
 
 } // namespace

@@ -105,7 +105,6 @@ public:
     // Copies the source node (-1: its root), its following siblings and their
     // subtrees as named nodes without tokens; returns the first copy.
     int CopyLabels(const CRumaParseTree& source, int sourceNode, int relative, int position);
-    void SetNodeNames(const CStdArray<CStdString>& names) { astrNodeNames = names; }
     void SetTokenStream(const CRumaTokenStream& stream) { tokens = stream; }
 
     // One line per node from node (-1: the root), its subtree and following

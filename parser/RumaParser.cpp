@@ -77,7 +77,6 @@ void CRumaParser::Reset()
     m_aCheckpointTokens.clear();
     m_aCheckpoints.clear();
     m_aCheckpointStack.clear();
-    m_bBuildTree = true;
     nodeTemplate = CRumaParseTreeNode();
     pfnProgress = nullptr;
     aRuleAction.RemoveAll();

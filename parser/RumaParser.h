@@ -152,7 +152,8 @@ public:
     // While a parse runs, the state stack is kept after each shift of a token
     // whose id is flagged here (by token id; empty: none kept).
     void SetCheckpointTokens(std::vector<unsigned char> byTokenId);
-    // Takes the text and its tokens in place of the last parse's stream.
+    // Takes the text and its tokens in place of the last parse's stream; the
+    // caller's text and tokens are swapped with the stream's.
     void SetTokens(CStdString& text, CStdArray<CRumaTokElm>& tokens);
     // Runs the automaton alone (no tree: the parse tree is empty afterwards)
     // over the current token stream, from the state kept at the last flagged
@@ -237,7 +238,9 @@ private:
         if (pfnProgress != nullptr)
             pfnProgress(code, a, b);
     }
-    CStdString FormatParseFailure();
+    // The failure message; with bTree the values left on the stack are
+    // joined first into the partial result.
+    CStdString FormatParseFailure(bool bTree);
     // Clears the last run's message and error; false (with the message)
     // when there is no grammar to run.
     bool StartRun();
@@ -255,7 +258,6 @@ private:
     std::vector<unsigned char> m_aCheckpointTokens;
     std::vector<SCheckpoint> m_aCheckpoints;
     std::vector<int> m_aCheckpointStack;
-    bool m_bBuildTree = true; // false while a check runs
     bool ReadBnfNested(const CStdPath& path, CStdString& text, int depth);
     CStdString FormatGrammarErrorIn(const CRumaTokenizer* pTokens, int iToken, int iRule, int iKind) const;
     // The grammar's tokens while ReadGrammar runs (for FormatGrammarError).

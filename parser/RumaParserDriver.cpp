@@ -267,10 +267,7 @@ bool CRumaParser::CheckFrom(int iBeforeToken)
     m_aCheckpointStack.resize(
         checkpoint == -1 ? 0
                          : static_cast<std::size_t>(m_aCheckpoints.back().iStart + m_aCheckpoints.back().nStates));
-    m_bBuildTree = false;
-    const bool bOk = RunParse(checkpoint, false);
-    m_bBuildTree = true;
-    return bOk;
+    return RunParse(checkpoint, false);
 }
 
 bool CRumaParser::RunParse(int iCheckpoint, bool bTree)
@@ -606,7 +603,7 @@ bool CRumaParser::RunParse(int iCheckpoint, bool bTree)
     iErrorToken = lookaheadToken;
     iErrorState = state;
     ReportProgress(5, -1, z);
-    strMessage = FormatParseFailure();
+    strMessage = FormatParseFailure(bTree);
     return false;
 }
 
@@ -623,10 +620,10 @@ void CRumaParser::GetExpectedSymbols(CStdArray<CStdString>& names) const
     }
 }
 
-CStdString CRumaParser::FormatParseFailure()
+CStdString CRumaParser::FormatParseFailure(bool bTree)
 {
     // The partial result: all values joined in stack order.
-    if (m_bBuildTree && aValues.GetSize() != 1)
+    if (bTree && aValues.GetSize() != 1)
         Join(aValues.GetData(), aValues.GetSize());
 
     if (iErrorToken == -1)

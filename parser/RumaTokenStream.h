@@ -31,9 +31,10 @@ public:
     int iEndLine = -1;  // 0-based line of its last character
     int iColumn = -1;   // 0-based column of its first character
 
-
     // All six fields back to -1.
     void Clear() noexcept { idToken = iOffset = nLength = iLine = iEndLine = iColumn = -1; }
+    // All six fields equal.
+    bool operator==(const CRumaTokElm&) const noexcept = default;
 
     // Six int32: token id, offset, length, end line, line, column (the end
     // line is stored before the line).
@@ -48,11 +49,6 @@ static_assert(std::is_trivially_copyable_v<CRumaTokElm> && sizeof(CRumaTokElm) =
 class CRumaTokenDefsRef
 {
 public:
-    CRumaTokenDefsRef() = default;
-    CRumaTokenDefsRef(const CRumaTokenDefsRef&) = default;
-    CRumaTokenDefsRef& operator=(const CRumaTokenDefsRef&) = default;
-    CRumaTokenDefsRef(CRumaTokenDefsRef&&) noexcept = default;
-    CRumaTokenDefsRef& operator=(CRumaTokenDefsRef&&) noexcept = default;
     // A copy of the tree, of this handle alone.
     CRumaTokenDefsRef& operator=(const CRumaTokenDefTree& tree)
     {

@@ -2594,11 +2594,17 @@ bool CQuarnIndexMap::Load(CStdSerializer& serializer)
     return true;
 }
 
+CStdPath CQuarnIndexMap::ExportPath(const CStdPath& path)
+{
+    CStdPath target(path);
+    target.SetExtension("ixm");
+    return target;
+}
+
 bool CQuarnIndexMap::Export(const CStdPath& path)
 {
     m_strMessage.Empty();
-    CStdPath target(path);
-    target.SetExtension("ixm");
+    const CStdPath target = ExportPath(path);
     CStdSerializer serializer;
     if (serializer.Save(*this, target.GetPath()))
         return true;

@@ -389,8 +389,10 @@ public:
     bool DumpToFile(const CStdString& path, bool bDebugOutput);
 
     // ---- files ----------------------------------------------------------------------
-    // Writes the map with the extension "ixm".
+    // Writes the map to ExportPath(path).
     bool Export(const CStdPath& path);
+    // The file Export writes for the path: the path with the extension "ixm".
+    static CStdPath ExportPath(const CStdPath& path);
     // Reads a map file; the base path must be set first, since the source
     // files are read again relative to it.
     bool Import(const CStdPath& path);

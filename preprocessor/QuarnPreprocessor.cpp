@@ -265,13 +265,7 @@ void CQuarnPreprocessor::ReportReplacingError(const CQuarnReplacement& pair, con
 }
 
 bool CQuarnPreprocessor::WriteResult(const CStdPath& outputPath, const CStdPath& indexMapPath,
-                                     const CStdString& expandedText)
-{
-    return WriteResult(outputPath, indexMapPath, CStdString(expandedText));
-}
-
-bool CQuarnPreprocessor::WriteResult(const CStdPath& outputPath, const CStdPath& indexMapPath,
-                                     CStdString&& expandedText)
+                                     CStdString expandedText)
 {
     if (!bWriteOnError && !strMessage.IsEmpty())
         return true;
@@ -294,9 +288,7 @@ bool CQuarnPreprocessor::WriteResult(const CStdPath& outputPath, const CStdPath&
         AddError(text);
         return false;
     }
-    // The file as Export names it.
-    m_pathExportedMap = indexMapPath;
-    m_pathExportedMap.SetExtension("ixm");
+    m_pathExportedMap = CQuarnIndexMap::ExportPath(indexMapPath);
     ++m_nExportedMaps;
     return true;
 }

@@ -90,9 +90,10 @@ public:
     void SetIncludeDirs(const CStdArray<CStdString>& includeDirs, const CStdArray<CStdArray<CStdString>>& libraries);
     // Appends "Error: <text>\n".
     void AddError(const CStdString& text);
-    bool WriteResult(const CStdPath& outputPath, const CStdPath& indexMapPath, const CStdString& expandedText);
-    // The same for a text the caller no longer needs: it is written without a copy.
-    bool WriteResult(const CStdPath& outputPath, const CStdPath& indexMapPath, CStdString&& expandedText);
+    // Writes the expanded text and exports the index map (none for an empty
+    // path). A text the caller no longer needs is moved in: written without
+    // a copy.
+    bool WriteResult(const CStdPath& outputPath, const CStdPath& indexMapPath, CStdString expandedText);
     void ReportReplacingError(const CQuarnReplacementArray& pairs, const CStdString& pathText);
     void ReportReplacingError(const CQuarnReplacement& pair, const CStdString& pathText);
 

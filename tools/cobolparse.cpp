@@ -81,11 +81,9 @@ int main(int argc, char** argv)
         const bool ok = parser.ParseProgram(CStdString(std::filesystem::absolute(program).string().c_str()), CStdString(work.string().c_str()), tree, error);
         lines += parser.GetExpandedLines();
         // The expanded text and its index map are read back from the
-        // preprocessor, not from these files: they go at once, so that the
-        // work folder stays small.
-        const std::string written = (work / std::filesystem::absolute(program).filename()).string();
-        std::filesystem::remove(written + ".exp", ec);
-        std::filesystem::remove(written + ".ixm", ec);
+        // preprocessor, not from the work files: they go at once, so that
+        // the work folder stays small.
+        parser.RemoveWorkFiles();
         // The preprocessor's findings (a copybook not found, ...), one line each.
         const std::string notes = parser.GetPreprocessor().GetMessage().Str();
         for (size_t pos = 0; pos < notes.size();)

@@ -85,13 +85,26 @@ bool CCobolParser::ParseProgram(const CStdString& programPath, const CStdString&
     if (!base.empty() && base.back() != '/')
         base += '/';
     m_pre.ClearMessages();
-    m_pre.Preprocess(source, CStdPath((base + name + ".exp").c_str()), CStdPath((base + name + ".ixm").c_str()));
+    m_pathExpanded = CStdPath((base + name + ".exp").c_str());
+    m_pathIndexMap = CStdPath((base + name + ".ixm").c_str());
+    m_pre.Preprocess(source, m_pathExpanded, m_pathIndexMap);
     const CStdString text = m_pre.indexMap.GetExpText();
     m_nExpandedLines = static_cast<int>(std::count(text.GetString(), text.GetString() + text.GetLength(), '\n')) + 1;
     const bool ok = ParseWithRecovery(m_parser, text, programPath.Str(), &m_pre.indexMap, tree, m_aErrors);
     if (!ok)
         error = m_aErrors.front();
     return ok;
+}
+
+void CCobolParser::RemoveWorkFiles()
+{
+    // A file not written (or gone already) is no fault here.
+    for (CStdPath* path : {&m_pathExpanded, &m_pathIndexMap})
+    {
+        if (!path->IsEmpty())
+            path->RemoveFile();
+        *path = CStdPath();
+    }
 }
 
 bool CCobolParser::ParseText(const CStdString& text, const std::string& name, CRumaParseTree& tree,
@@ -142,17 +155,7 @@ SRecoveryTokens FindRecoveryTokens(const CRumaParser& parser)
 
 bool SameTokens(const CStdArray<CRumaTokElm>& a, const CStdArray<CRumaTokElm>& b)
 {
-    if (a.GetSize() != b.GetSize())
-        return false;
-    for (int i = 0; i < a.GetSize(); ++i)
-    {
-        const CRumaTokElm& x = a.GetData()[i];
-        const CRumaTokElm& y = b.GetData()[i];
-        if (x.idToken != y.idToken || x.iOffset != y.iOffset || x.nLength != y.nLength || x.iLine != y.iLine ||
-            x.iEndLine != y.iEndLine || x.iColumn != y.iColumn)
-            return false;
-    }
-    return true;
+    return a.GetSize() == b.GetSize() && std::equal(a.GetData(), a.GetData() + a.GetSize(), b.GetData());
 }
 
 } // namespace
@@ -178,10 +181,14 @@ bool CCobolParser::ParseWithRecovery(CRumaParser& parser, CStdString text, const
         parser.TakeParseTree(tree);
         return true;
     }
+    const SRecoveryTokens ids = FindRecoveryTokens(parser);
+    // Without a blank token no tokens can be made for the blanked text: it
+    // is parsed in full after each error.
+    if (ids.idBlank < 0)
+        return RecoverFromStart(parser, ids.idSql, ids.idSqlEnd, text, name, pMap, tree, errors, true);
+    const CStdString original = text;
     // The states of the automaton are kept from the first check on (it
     // starts from the beginning).
-    const SRecoveryTokens ids = FindRecoveryTokens(parser);
-    const CStdString original = text;
     parser.SetCheckpointTokens(ids.aPeriods);
     bool bChecked = false; // the last run had no tree (a check over made tokens)
     while (!bOk)
@@ -198,7 +205,7 @@ bool CCobolParser::ParseWithRecovery(CRumaParser& parser, CStdString text, const
             if (bChecked)
             {
                 parser.SetCheckpointTokens({});
-                return RecoverFromStart(parser, original, name, pMap, tree, errors);
+                return RecoverFromStart(parser, ids.idSql, ids.idSqlEnd, original, name, pMap, tree, errors);
             }
             Blank(text, stream.GetAt(sqlFirst).iOffset, stream.GetAt(sqlLast).iOffset + stream.GetAt(sqlLast).nLength);
             bOk = parser.Parse(text);
@@ -212,12 +219,6 @@ bool CCobolParser::ParseWithRecovery(CRumaParser& parser, CStdString text, const
         const int start = pOld[first].iOffset;
         const int end = pOld[last].iOffset + pOld[last].nLength;
         Blank(text, start, end);
-        if (ids.idBlank < 0)
-        {
-            bOk = parser.Parse(text);
-            bChecked = false;
-            continue;
-        }
         // The blank token: the sentence and the blanks after it.
         CRumaTokElm blank;
         blank.idToken = ids.idBlank;
@@ -250,13 +251,17 @@ bool CCobolParser::ParseWithRecovery(CRumaParser& parser, CStdString text, const
         // The tree, from the tokens of the text itself.
         const bool bChecks = bOk;
         const int iErrorToken = parser.GetErrorToken();
-        const CStdArray<CRumaTokElm> made = parser.GetTokenizer().GetTokenStream().aTokens;
+        // The made tokens are swapped out (with their text): the parse
+        // scans the text anew.
+        CStdString madeText;
+        CStdArray<CRumaTokElm> made;
+        parser.SetTokens(madeText, made);
         bOk = parser.Parse(text);
         if (bOk != bChecks || parser.GetErrorToken() != iErrorToken ||
             !SameTokens(made, parser.GetTokenizer().GetTokenStream().aTokens))
         {
             parser.SetCheckpointTokens({});
-            return RecoverFromStart(parser, original, name, pMap, tree, errors);
+            return RecoverFromStart(parser, ids.idSql, ids.idSqlEnd, original, name, pMap, tree, errors);
         }
     }
     parser.SetCheckpointTokens({});
@@ -288,19 +293,13 @@ void CCobolParser::FindSentence(const CRumaParser& parser, int token, int& first
         ++last;
 }
 
-bool CCobolParser::RecoverFromStart(CRumaParser& parser, CStdString text, const std::string& name,
-                                    CQuarnIndexMap* pMap, CRumaParseTree& tree,
-                                    std::vector<SCobolSyntaxError>& errors)
+bool CCobolParser::RecoverFromStart(CRumaParser& parser, int idSql, int idSqlEnd, CStdString text,
+                                    const std::string& name, CQuarnIndexMap* pMap, CRumaParseTree& tree,
+                                    std::vector<SCobolSyntaxError>& errors, bool bFailed)
 {
     errors.clear();
-    const SRecoveryTokens ids = FindRecoveryTokens(parser);
-    for (;;)
+    for (bool bOk = !bFailed && parser.Parse(text); !bOk; bOk = parser.Parse(text))
     {
-        if (parser.Parse(text))
-        {
-            parser.TakeParseTree(tree);
-            return errors.empty();
-        }
         const int token = RecordError(parser, name, text, pMap, errors);
         const CRumaTokenStream& stream = parser.GetTokenizer().GetTokenStream();
         if (token < 0)
@@ -313,7 +312,7 @@ bool CCobolParser::RecoverFromStart(CRumaParser& parser, CStdString text, const 
         // rest of its sentence is read.
         int sqlFirst = -1;
         int sqlLast = -1;
-        if (FindSqlStatement(stream, ids.idSql, ids.idSqlEnd, token, sqlFirst, sqlLast))
+        if (FindSqlStatement(stream, idSql, idSqlEnd, token, sqlFirst, sqlLast))
         {
             Blank(text, stream.GetAt(sqlFirst).iOffset, stream.GetAt(sqlLast).iOffset + stream.GetAt(sqlLast).nLength);
             continue;
@@ -323,6 +322,8 @@ bool CCobolParser::RecoverFromStart(CRumaParser& parser, CStdString text, const 
         FindSentence(parser, token, first, last);
         Blank(text, stream.GetAt(first).iOffset, stream.GetAt(last).iOffset + stream.GetAt(last).nLength);
     }
+    parser.TakeParseTree(tree);
+    return errors.empty();
 }
 
 void CCobolParser::Blank(CStdString& text, int start, int end)

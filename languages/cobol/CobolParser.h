@@ -13,6 +13,7 @@
 #pragma once
 
 #include "base/StdArray.h"
+#include "base/StdPath.h"
 #include "base/StdString.h"
 #include "languages/cobol/CobolPreprocessor.h"
 #include "parser/RumaParseTree.h"
@@ -57,6 +58,10 @@ public:
     // (missing copybooks) do not fail it.
     bool ParseProgram(const CStdString& programPath, const CStdString& workDir, CRumaParseTree& tree,
                       SCobolSyntaxError& error);
+    // Removes the work files of the last ParseProgram (NAME.exp and
+    // NAME.ixm), for a caller that reads the expanded text and the index
+    // map from the preprocessor alone.
+    void RemoveWorkFiles();
     // Parses an expanded text directly (no index map: positions are those of
     // the text, the file is given by name).
     bool ParseText(const CStdString& text, const std::string& name, CRumaParseTree& tree, SCobolSyntaxError& error);
@@ -94,13 +99,19 @@ private:
     // The tokens of the sentence around the token: after the period before
     // it up to and including the period after it.
     static void FindSentence(const CRumaParser& parser, int token, int& first, int& last);
-    // The recovery with one full parse after each error.
-    static bool RecoverFromStart(CRumaParser& parser, CStdString text, const std::string& name, CQuarnIndexMap* pMap,
-                                 CRumaParseTree& tree, std::vector<SCobolSyntaxError>& errors);
+    // The recovery with one full parse after each error (idSql and idSqlEnd:
+    // the ids of the EXEC SQL block's tokens, -1 where missing). With
+    // bFailed the parser holds the failed parse of the text already.
+    static bool RecoverFromStart(CRumaParser& parser, int idSql, int idSqlEnd, CStdString text,
+                                 const std::string& name, CQuarnIndexMap* pMap, CRumaParseTree& tree,
+                                 std::vector<SCobolSyntaxError>& errors, bool bFailed = false);
 
     CRumaParser m_parser;
     CCobolPreprocessor m_pre;
     std::string m_strMessage;
     int m_nExpandedLines = 0;
+    // The work files of the last ParseProgram.
+    CStdPath m_pathExpanded;
+    CStdPath m_pathIndexMap;
     std::vector<SCobolSyntaxError> m_aErrors;
 };

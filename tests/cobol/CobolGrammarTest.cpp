@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -1074,6 +1075,98 @@ TEST(CobolGrammarErrors, AnUnreadableSqlStatementIsAnErrorOfThatStatement)
               "#paragraph:(name=!(P2) stat::go-back))))");
     CCobolModel model;
     EXPECT_EQ(ModelFindings(tree, dir.File("BADSQL.cbl"), model), "");
+}
+
+} // namespace
+
+namespace {
+
+// A grammar whose blank token has another name gets no blank tokens made in
+// place of a bad sentence: its recovery parses each blanked text in full,
+// and must give the errors and the tree the shipped grammar gives (bad
+// sentences in both divisions, a bad SQL statement in a sentence).
+TEST(CobolGrammarErrors, RecoveryWithoutABlankTokenGivesWhatTheBlankTokenGives)
+{
+    const std::filesystem::path grammars = MIGRIX_GRAMMAR_DIR;
+    quarn_test::TempDir dir;
+    for (const char* file : {"Cobol.bnf", "Db2Plsql.xml", "Db2Plsql.bnf"})
+        dir.Write(file, migrix_test::ReadBytes((grammars / file).string()));
+    std::string tokens = migrix_test::ReadBytes((grammars / "Cobol.xml").string());
+    const size_t at = tokens.find("\"c_blank\"");
+    ASSERT_NE(at, std::string::npos);
+    tokens.replace(at, 9, "\"c_space\"");
+    dir.Write("Cobol.xml", tokens);
+
+    const std::string text = " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n DATA DIVISION.\n WORKING-STORAGE SECTION.\n"
+                             " 01 A PIC X VALUE.\n 01 B PIC X.\n PROCEDURE DIVISION.\n P1.\n MOVE A TO B.\n"
+                             " MOVE A B TO C. ADD TO C.\n MOVE A TO B\n EXEC SQL SELECT A INTO :B FROM T WHERE = 1\n"
+                             " END-EXEC\n MOVE B TO A.\n P2.\n IF THEN EXIT.\n GOBACK.\n";
+    struct SResult
+    {
+        bool bOk = true;
+        std::vector<std::string> errors;
+        std::string tree;
+    };
+    auto recover = [&](const std::string& grammar) {
+        CRumaParser parser;
+        parser.SetPumpMessages(false);
+        SResult result;
+        if (!parser.Load(CStdString(grammar.c_str()), false))
+        {
+            ADD_FAILURE() << grammar << ": " << parser.GetMessage().Str();
+            return result;
+        }
+        CRumaParseTree tree;
+        std::vector<SCobolSyntaxError> errors;
+        result.bOk = CCobolParser::ParseWithRecovery(parser, CStdString(text.c_str()), "T.cbl", nullptr, tree, errors);
+        for (const SCobolSyntaxError& error : errors)
+            result.errors.push_back(error.Format() + " / " + error.strReason);
+        result.tree = tree.Dump(-1, 0).Str();
+        return result;
+    };
+    const SResult shipped = recover((grammars / "Cobol").string());
+    const SResult renamed = recover(dir.File("Cobol"));
+    EXPECT_FALSE(shipped.bOk);
+    ASSERT_EQ(shipped.errors.size(), 5u);
+    EXPECT_NE(shipped.tree.find("exec-sql"), std::string::npos);
+    EXPECT_EQ(renamed.bOk, shipped.bOk);
+    EXPECT_EQ(renamed.errors, shipped.errors);
+    EXPECT_EQ(renamed.tree, shipped.tree);
+}
+
+} // namespace
+
+namespace {
+
+// ParseProgram leaves the expanded text and the index map in the work folder
+// (NAME.exp, NAME.ixm); RemoveWorkFiles takes them away again, and a second
+// call finds nothing to do.
+TEST(CobolGrammarSamples, RemoveWorkFilesTakesAwayWhatParseProgramWrote)
+{
+    quarn_test::TempDir dir;
+    dir.Write("SMALL.cbl", "       IDENTIFICATION DIVISION.\n       PROGRAM-ID. SMALL.\n"
+                           "       PROCEDURE DIVISION.\n           GOBACK.\n");
+    CCobolParser parser;
+    ASSERT_TRUE(parser.Init(MIGRIX_GRAMMAR_DIR, CStdArray<CStdString>())) << parser.GetMessage();
+    quarn_test::TempDir work;
+    CRumaParseTree tree;
+    SCobolSyntaxError error;
+    ASSERT_TRUE(parser.ParseProgram(CStdString(dir.File("SMALL.cbl").c_str()), CStdString(work.File("").c_str()),
+                                    tree, error))
+        << error.Format();
+    auto listed = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(work.Path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(listed(), (std::vector<std::string>{"SMALL.cbl.exp", "SMALL.cbl.ixm"}));
+    parser.RemoveWorkFiles();
+    EXPECT_TRUE(listed().empty());
+    parser.RemoveWorkFiles();
+    EXPECT_TRUE(listed().empty());
+    EXPECT_EQ(Compact(tree.Dump(-1, 0).Str()).substr(0, 30), "source(#program:(name=!(SMALL)");
 }
 
 } // namespace

@@ -111,6 +111,9 @@ TEST_F(IndexMapFileTest, ExportSetsTheExtension)
     EXPECT_FALSE(dir.Read("out.ixm").empty());
     EXPECT_FALSE(dir.Read("plain.ixm").empty());
     EXPECT_TRUE(dir.Read("out.txt").empty());
+    // ExportPath names the files written.
+    EXPECT_EQ(CQuarnIndexMap::ExportPath(IxmPath("out.txt")).GetPath(), IxmPath("out.ixm").GetPath());
+    EXPECT_EQ(CQuarnIndexMap::ExportPath(IxmPath("plain")).GetPath(), IxmPath("plain.ixm").GetPath());
 
     EXPECT_FALSE(map.Export(IxmPath("no/such/dir/x")));
     EXPECT_TRUE(map.GetMessage().StartsWith("Could not export '")) << map.GetMessage().GetString();

@@ -176,46 +176,54 @@ bool CStdSerializer::WaitAsync()
     return true;
 }
 
-bool CStdSerializer::StartAsyncWrite()
+CStdSerializer::SAsyncIo* CStdSerializer::AsyncIo()
 {
-    const std::size_t capacity = static_cast<std::size_t>(m_pBufferEnd - m_pBuffer);
     if (m_pAsync == nullptr)
     {
         m_pAsync = new (std::nothrow) SAsyncIo;
         if (m_pAsync == nullptr)
-            return false;
+            return nullptr;
         // A device or pipe takes its blocks here, so that a refusal shows
         // at the write that met it.
-        m_pAsync->bSynchronous = RegularFileSize(m_pFile) < 0;
+        m_pAsync->bSynchronous = m_bWrite && RegularFileSize(m_pFile) < 0;
     }
     if (m_pAsync->bSynchronous)
-        return false;
+        return nullptr;
     if (m_pAsync->pOther == nullptr)
-    {
-        // The two buffers trade places, so both have the full size.
-        if (capacity != static_cast<std::size_t>(BUFFER_SIZE))
-            return false;
         m_pAsync->pOther = TakeSpareBuffer();
-        if (m_pAsync->pOther == nullptr)
-            return false;
-    }
-    char* const full = m_pBuffer;
-    const std::size_t pending = static_cast<std::size_t>(m_pCursor - m_pBuffer);
+    return m_pAsync->pOther != nullptr ? m_pAsync : nullptr;
+}
+
+bool CStdSerializer::LaunchIo(bool bWrite, char* p, std::size_t n)
+{
     SAsyncIo* const io = m_pAsync;
     std::FILE* const file = m_pFile;
-    io->bWrite = true;
-    io->nRequested = pending;
+    io->bWrite = bWrite;
+    io->nRequested = n;
     io->nDone = 0;
     try
     {
-        io->thread = std::thread([io, file, full, pending] { io->nDone = std::fwrite(full, 1, pending, file); });
+        io->thread = std::thread([io, file, bWrite, p, n] {
+            io->nDone = bWrite ? std::fwrite(p, 1, n, file) : std::fread(p, 1, n, file);
+        });
     }
     catch (const std::system_error&)
     {
         return false;
     }
-    m_pBuffer = io->pOther;
-    io->pOther = full;
+    return true;
+}
+
+bool CStdSerializer::StartAsyncWrite()
+{
+    // Both buffers have the full size (SetUpBuffer, TakeSpareBuffer): they
+    // trade places.
+    const std::size_t capacity = static_cast<std::size_t>(m_pBufferEnd - m_pBuffer);
+    char* const full = m_pBuffer;
+    if (AsyncIo() == nullptr || !LaunchIo(true, full, static_cast<std::size_t>(m_pCursor - m_pBuffer)))
+        return false;
+    m_pBuffer = m_pAsync->pOther;
+    m_pAsync->pOther = full;
     m_pBufferEnd = m_pBuffer + capacity;
     m_pCursor = m_pBuffer;
     SetLimits();
@@ -225,38 +233,11 @@ bool CStdSerializer::StartAsyncWrite()
 void CStdSerializer::StartReadAhead(std::size_t count)
 {
     // The two buffers trade places, so both have the full size: the first
-    // has it for a file larger than that.
-    if (m_nFileSize <= BUFFER_SIZE)
+    // has it for a file larger than that, and no fill is larger.
+    if (m_nFileSize <= BUFFER_SIZE || AsyncIo() == nullptr)
         return;
-    if (m_pAsync == nullptr)
-    {
-        m_pAsync = new (std::nothrow) SAsyncIo;
-        if (m_pAsync == nullptr)
-            return;
-    }
-    SAsyncIo* const io = m_pAsync;
-    if (io->pOther == nullptr)
-    {
-        io->pOther = TakeSpareBuffer();
-        if (io->pOther == nullptr)
-            return;
-    }
-    if (count > static_cast<std::size_t>(BUFFER_SIZE))
-        return;
-    std::FILE* const file = m_pFile;
-    char* const into = io->pOther;
-    io->bWrite = false;
-    io->nRequested = count;
-    io->nDone = 0;
-    try
-    {
-        io->thread = std::thread([io, file, into, count] { io->nDone = std::fread(into, 1, count, file); });
-    }
-    catch (const std::system_error&)
-    {
-        return;
-    }
-    io->bReadAhead = true;
+    if (LaunchIo(false, m_pAsync->pOther, count))
+        m_pAsync->bReadAhead = true;
 }
 
 std::size_t CStdSerializer::ReadAheadBytes()

@@ -338,6 +338,11 @@ private:
     // own while the next one fills, and a reader has the block after the
     // current one read ahead, each in a second buffer of the same size.
     struct SAsyncIo;
+    // The transfer state, its second buffer taken; null when none can be
+    // had or writes stay on the caller's thread.
+    SAsyncIo* AsyncIo();
+    // Starts the thread moving n bytes between p and the file.
+    bool LaunchIo(bool bWrite, char* p, std::size_t n);
     // Hands the full buffer to the thread and continues in the other one;
     // false (nothing started) when no thread or buffer can be had.
     bool StartAsyncWrite();

@@ -245,6 +245,7 @@ std::size_t CStdSerializer::ReadAheadBytes()
     if (m_pAsync == nullptr || !m_pAsync->bReadAhead)
         return 0;
     WaitAsync();
+    m_pAsync->bReadAhead = false;
     return m_pAsync->nDone;
 }
 
@@ -253,7 +254,6 @@ void CStdSerializer::TakeReadAhead()
     char* const spent = m_pBuffer;
     m_pBuffer = m_pAsync->pOther;
     m_pAsync->pOther = spent;
-    m_pAsync->bReadAhead = false;
 }
 
 void CStdSerializer::ReleaseAsync()
@@ -457,13 +457,10 @@ bool CStdSerializer::ReadRaw(void* data, int count)
         if (ahead > 0)
         {
             std::memcpy(dest, m_pAsync->pOther, ahead);
-            m_pAsync->bReadAhead = false;
             m_nFileRead += static_cast<long long>(ahead);
             dest += ahead;
             rest -= ahead;
         }
-        else if (m_pAsync != nullptr)
-            m_pAsync->bReadAhead = false;
         const std::size_t got = std::fread(dest, 1, rest, m_pFile);
         m_nFileRead += static_cast<long long>(got);
         if (got != rest)
@@ -472,16 +469,9 @@ bool CStdSerializer::ReadRaw(void* data, int count)
     }
 
     const bool bAhead = m_pAsync != nullptr && m_pAsync->bReadAhead;
-    std::size_t got;
-    if (bAhead)
-    {
-        got = ReadAheadBytes();
-        m_pAsync->bReadAhead = false;
-    }
-    else
-    {
-        got = capacity > 0 ? std::fread(m_pBuffer, 1, capacity, m_pFile) : 0;
-    }
+    const std::size_t got = bAhead         ? ReadAheadBytes()
+                            : capacity > 0 ? std::fread(m_pBuffer, 1, capacity, m_pFile)
+                                           : 0;
     m_nFileRead += static_cast<long long>(got);
     if (got == 0)
         return SetError(kNoMoreData);

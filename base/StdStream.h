@@ -352,7 +352,8 @@ private:
     // the data lost and gives false; a read's bytes stay in the other
     // buffer (TakeReadAhead).
     bool WaitAsync();
-    // The read-ahead bytes (0 when none), after waiting for them.
+    // The read-ahead bytes (0 when none), after waiting for them; they are
+    // then no longer pending.
     std::size_t ReadAheadBytes();
     // Makes the read-ahead buffer the current one (the caller sets the
     // cursor and end).

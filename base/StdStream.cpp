@@ -372,12 +372,10 @@ bool CStdSerializer::FlushBuffer()
     return true;
 }
 
-bool CStdSerializer::Close()
+// A block under way first; a failed one only marks the data lost, which
+// the caller reports.
+bool CStdSerializer::WriteOut()
 {
-    if (m_pFile == nullptr)
-        return SetError(kNoFile);
-    // A block under way first; a failed one marks the data lost, which is
-    // reported once the file is closed.
     WaitAsync();
     if (m_bWrite && m_pBuffer != nullptr)
     {
@@ -386,6 +384,16 @@ bool CStdSerializer::Close()
         if (std::fflush(m_pFile) != 0)
             return SetError(kWriteFailed);
     }
+    return true;
+}
+
+bool CStdSerializer::Close()
+{
+    if (m_pFile == nullptr)
+        return SetError(kNoFile);
+    // Data lost is reported once the file is closed.
+    if (!WriteOut())
+        return false;
     const bool lost = m_bDataLost;
     m_bDataLost = false;
     ReleaseAsync();
@@ -712,13 +720,13 @@ bool CStdSerializer::Save(CStdSerializableObject& object, const CStdString& path
         }
         return true;
     }
-    // Everything written out (a block under way first), the file handed
-    // back to the replacement, which closes it and puts it in place.
-    const bool blockDone = WaitAsync();
+    // Everything written out, the file handed back to the replacement,
+    // which closes it and puts it in place. A failed save only waits for
+    // the block under way.
     if (ok)
-        ok = blockDone && FlushBuffer() && (std::fflush(m_pFile) == 0 || SetError(kWriteFailed)) &&
-             (!m_bDataLost || SetError(kWriteFailed));
-    ReleaseAsync();
+        ok = WriteOut() && (!m_bDataLost || SetError(kWriteFailed));
+    else
+        WaitAsync();
     m_pFile = nullptr;
     CloseQuietly();
     if (!ok)

@@ -332,6 +332,9 @@ private:
     bool SetUpBuffer();
     void CloseQuietly();
     bool FlushBuffer();
+    // Writes out what a write file still holds and flushes it; false with
+    // the error set when that fails.
+    bool WriteOut();
 
     // Files larger than the buffer overlap the transfer with the work on
     // the values: a full write buffer goes to the file on a thread of its

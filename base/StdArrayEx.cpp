@@ -23,23 +23,15 @@ int CompareBytes(const CStdString& a, const CStdString& b) noexcept
     // only behind an embedded NUL are different values.
     const std::string& x = a.Str();
     const std::string& y = b.Str();
-    const std::size_t n = x.size() < y.size() ? x.size() : y.size();
+    // std::string orders as unsigned bytes, then by length, as the loop
+    // below does.
     if constexpr (!FOLD)
-    {
-        // memcmp orders as unsigned bytes, as the loop below does.
-        if (const int r = n == 0 ? 0 : std::memcmp(x.data(), y.data(), n); r != 0)
-            return r < 0 ? -1 : 1;
-        return Clamp(static_cast<int>(x.size() > y.size()) - static_cast<int>(x.size() < y.size()));
-    }
+        return Clamp(x.compare(y));
+    const std::size_t n = x.size() < y.size() ? x.size() : y.size();
     for (std::size_t i = 0; i < n; ++i)
     {
-        unsigned char cx = static_cast<unsigned char>(x[i]);
-        unsigned char cy = static_cast<unsigned char>(y[i]);
-        if constexpr (FOLD)
-        {
-            cx = FoldAscii(cx);
-            cy = FoldAscii(cy);
-        }
+        const unsigned char cx = FoldAscii(static_cast<unsigned char>(x[i]));
+        const unsigned char cy = FoldAscii(static_cast<unsigned char>(y[i]));
         if (cx != cy)
             return cx < cy ? -1 : 1;
     }

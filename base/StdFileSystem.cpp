@@ -382,17 +382,18 @@ bool CStdPath::ChangeCurrentDir()
 
 bool CStdPath::ScanOne(const CStdPath& dir, CStdPathArray& items, const CStdPath& pattern, int flags, bool recursive)
 {
-    CStdPath search(dir);
-    search.AppendPath(pattern);
-    const CStdString searchText = search.GetPath();
+    const auto inDir = [&dir](const CStdPath& name) {
+        CStdPath path(dir);
+        path.AppendPath(name);
+        return path.GetPath();
+    };
     // A recursive scan for a plain name pattern lists each directory once:
     // the one listing gives the matching items and the directories to
-    // descend into.
+    // descend into. Every entry is listed for a recursive scan only.
     const bool bOneListing = recursive && pattern.GetDirectory().IsEmpty();
-    CStdPath all(dir);
-    all.AppendPath(CStdPath("*.*"));
-    const CStdString allText = all.GetPath();
-    const std::string namePattern = pattern.GetFileName().Str();
+    const CStdString searchText = bOneListing ? CStdString() : inDir(pattern);
+    const CStdString allText = recursive ? inDir(CStdPath("*.*")) : CStdString();
+    const std::string namePattern = bOneListing ? pattern.GetFileName().Str() : std::string();
     std::vector<CHostDirEntry> entries;
     if (bOneListing ? CHostFileSystem::FindEntries(allText, entries) != 0
                     : CHostFileSystem::FindEntries(searchText, entries) < 0)

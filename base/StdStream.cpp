@@ -176,46 +176,54 @@ bool CStdSerializer::WaitAsync()
     return true;
 }
 
-bool CStdSerializer::StartAsyncWrite()
+CStdSerializer::SAsyncIo* CStdSerializer::AsyncIo()
 {
-    const std::size_t capacity = static_cast<std::size_t>(m_pBufferEnd - m_pBuffer);
     if (m_pAsync == nullptr)
     {
         m_pAsync = new (std::nothrow) SAsyncIo;
         if (m_pAsync == nullptr)
-            return false;
+            return nullptr;
         // A device or pipe takes its blocks here, so that a refusal shows
         // at the write that met it.
-        m_pAsync->bSynchronous = RegularFileSize(m_pFile) < 0;
+        m_pAsync->bSynchronous = m_bWrite && RegularFileSize(m_pFile) < 0;
     }
     if (m_pAsync->bSynchronous)
-        return false;
+        return nullptr;
     if (m_pAsync->pOther == nullptr)
-    {
-        // The two buffers trade places, so both have the full size.
-        if (capacity != static_cast<std::size_t>(BUFFER_SIZE))
-            return false;
         m_pAsync->pOther = TakeSpareBuffer();
-        if (m_pAsync->pOther == nullptr)
-            return false;
-    }
-    char* const full = m_pBuffer;
-    const std::size_t pending = static_cast<std::size_t>(m_pCursor - m_pBuffer);
+    return m_pAsync->pOther != nullptr ? m_pAsync : nullptr;
+}
+
+bool CStdSerializer::LaunchIo(bool bWrite, char* p, std::size_t n)
+{
     SAsyncIo* const io = m_pAsync;
     std::FILE* const file = m_pFile;
-    io->bWrite = true;
-    io->nRequested = pending;
+    io->bWrite = bWrite;
+    io->nRequested = n;
     io->nDone = 0;
     try
     {
-        io->thread = std::thread([io, file, full, pending] { io->nDone = std::fwrite(full, 1, pending, file); });
+        io->thread = std::thread([io, file, bWrite, p, n] {
+            io->nDone = bWrite ? std::fwrite(p, 1, n, file) : std::fread(p, 1, n, file);
+        });
     }
     catch (const std::system_error&)
     {
         return false;
     }
-    m_pBuffer = io->pOther;
-    io->pOther = full;
+    return true;
+}
+
+bool CStdSerializer::StartAsyncWrite()
+{
+    // Both buffers have the full size (SetUpBuffer, TakeSpareBuffer): they
+    // trade places.
+    const std::size_t capacity = static_cast<std::size_t>(m_pBufferEnd - m_pBuffer);
+    char* const full = m_pBuffer;
+    if (AsyncIo() == nullptr || !LaunchIo(true, full, static_cast<std::size_t>(m_pCursor - m_pBuffer)))
+        return false;
+    m_pBuffer = m_pAsync->pOther;
+    m_pAsync->pOther = full;
     m_pBufferEnd = m_pBuffer + capacity;
     m_pCursor = m_pBuffer;
     SetLimits();
@@ -225,38 +233,11 @@ bool CStdSerializer::StartAsyncWrite()
 void CStdSerializer::StartReadAhead(std::size_t count)
 {
     // The two buffers trade places, so both have the full size: the first
-    // has it for a file larger than that.
-    if (m_nFileSize <= BUFFER_SIZE)
+    // has it for a file larger than that, and no fill is larger.
+    if (m_nFileSize <= BUFFER_SIZE || AsyncIo() == nullptr)
         return;
-    if (m_pAsync == nullptr)
-    {
-        m_pAsync = new (std::nothrow) SAsyncIo;
-        if (m_pAsync == nullptr)
-            return;
-    }
-    SAsyncIo* const io = m_pAsync;
-    if (io->pOther == nullptr)
-    {
-        io->pOther = TakeSpareBuffer();
-        if (io->pOther == nullptr)
-            return;
-    }
-    if (count > static_cast<std::size_t>(BUFFER_SIZE))
-        return;
-    std::FILE* const file = m_pFile;
-    char* const into = io->pOther;
-    io->bWrite = false;
-    io->nRequested = count;
-    io->nDone = 0;
-    try
-    {
-        io->thread = std::thread([io, file, into, count] { io->nDone = std::fread(into, 1, count, file); });
-    }
-    catch (const std::system_error&)
-    {
-        return;
-    }
-    io->bReadAhead = true;
+    if (LaunchIo(false, m_pAsync->pOther, count))
+        m_pAsync->bReadAhead = true;
 }
 
 std::size_t CStdSerializer::ReadAheadBytes()
@@ -264,6 +245,7 @@ std::size_t CStdSerializer::ReadAheadBytes()
     if (m_pAsync == nullptr || !m_pAsync->bReadAhead)
         return 0;
     WaitAsync();
+    m_pAsync->bReadAhead = false;
     return m_pAsync->nDone;
 }
 
@@ -272,7 +254,6 @@ void CStdSerializer::TakeReadAhead()
     char* const spent = m_pBuffer;
     m_pBuffer = m_pAsync->pOther;
     m_pAsync->pOther = spent;
-    m_pAsync->bReadAhead = false;
 }
 
 void CStdSerializer::ReleaseAsync()
@@ -391,12 +372,10 @@ bool CStdSerializer::FlushBuffer()
     return true;
 }
 
-bool CStdSerializer::Close()
+// A block under way first; a failed one only marks the data lost, which
+// the caller reports.
+bool CStdSerializer::WriteOut()
 {
-    if (m_pFile == nullptr)
-        return SetError(kNoFile);
-    // A block under way first; a failed one marks the data lost, which is
-    // reported once the file is closed.
     WaitAsync();
     if (m_bWrite && m_pBuffer != nullptr)
     {
@@ -405,6 +384,16 @@ bool CStdSerializer::Close()
         if (std::fflush(m_pFile) != 0)
             return SetError(kWriteFailed);
     }
+    return true;
+}
+
+bool CStdSerializer::Close()
+{
+    if (m_pFile == nullptr)
+        return SetError(kNoFile);
+    // Data lost is reported once the file is closed.
+    if (!WriteOut())
+        return false;
     const bool lost = m_bDataLost;
     m_bDataLost = false;
     ReleaseAsync();
@@ -476,13 +465,10 @@ bool CStdSerializer::ReadRaw(void* data, int count)
         if (ahead > 0)
         {
             std::memcpy(dest, m_pAsync->pOther, ahead);
-            m_pAsync->bReadAhead = false;
             m_nFileRead += static_cast<long long>(ahead);
             dest += ahead;
             rest -= ahead;
         }
-        else if (m_pAsync != nullptr)
-            m_pAsync->bReadAhead = false;
         const std::size_t got = std::fread(dest, 1, rest, m_pFile);
         m_nFileRead += static_cast<long long>(got);
         if (got != rest)
@@ -491,16 +477,9 @@ bool CStdSerializer::ReadRaw(void* data, int count)
     }
 
     const bool bAhead = m_pAsync != nullptr && m_pAsync->bReadAhead;
-    std::size_t got;
-    if (bAhead)
-    {
-        got = ReadAheadBytes();
-        m_pAsync->bReadAhead = false;
-    }
-    else
-    {
-        got = capacity > 0 ? std::fread(m_pBuffer, 1, capacity, m_pFile) : 0;
-    }
+    const std::size_t got = bAhead         ? ReadAheadBytes()
+                            : capacity > 0 ? std::fread(m_pBuffer, 1, capacity, m_pFile)
+                                           : 0;
     m_nFileRead += static_cast<long long>(got);
     if (got == 0)
         return SetError(kNoMoreData);
@@ -741,13 +720,13 @@ bool CStdSerializer::Save(CStdSerializableObject& object, const CStdString& path
         }
         return true;
     }
-    // Everything written out (a block under way first), the file handed
-    // back to the replacement, which closes it and puts it in place.
-    const bool blockDone = WaitAsync();
+    // Everything written out, the file handed back to the replacement,
+    // which closes it and puts it in place. A failed save only waits for
+    // the block under way.
     if (ok)
-        ok = blockDone && FlushBuffer() && (std::fflush(m_pFile) == 0 || SetError(kWriteFailed)) &&
-             (!m_bDataLost || SetError(kWriteFailed));
-    ReleaseAsync();
+        ok = WriteOut() && (!m_bDataLost || SetError(kWriteFailed));
+    else
+        WaitAsync();
     m_pFile = nullptr;
     CloseQuietly();
     if (!ok)

@@ -332,12 +332,20 @@ private:
     bool SetUpBuffer();
     void CloseQuietly();
     bool FlushBuffer();
+    // Writes out what a write file still holds and flushes it; false with
+    // the error set when that fails.
+    bool WriteOut();
 
     // Files larger than the buffer overlap the transfer with the work on
     // the values: a full write buffer goes to the file on a thread of its
     // own while the next one fills, and a reader has the block after the
     // current one read ahead, each in a second buffer of the same size.
     struct SAsyncIo;
+    // The transfer state, its second buffer taken; null when none can be
+    // had or writes stay on the caller's thread.
+    SAsyncIo* AsyncIo();
+    // Starts the thread moving n bytes between p and the file.
+    bool LaunchIo(bool bWrite, char* p, std::size_t n);
     // Hands the full buffer to the thread and continues in the other one;
     // false (nothing started) when no thread or buffer can be had.
     bool StartAsyncWrite();
@@ -347,7 +355,8 @@ private:
     // the data lost and gives false; a read's bytes stay in the other
     // buffer (TakeReadAhead).
     bool WaitAsync();
-    // The read-ahead bytes (0 when none), after waiting for them.
+    // The read-ahead bytes (0 when none), after waiting for them; they are
+    // then no longer pending.
     std::size_t ReadAheadBytes();
     // Makes the read-ahead buffer the current one (the caller sets the
     // cursor and end).

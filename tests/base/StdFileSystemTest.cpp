@@ -407,3 +407,27 @@ TEST_F(StdFileSystemTest, WorkingDirectoryAndModulePath)
 }
 
 } // namespace
+
+// A pattern with a folder in it is looked for below every folder of a
+// recursive scan, and below the scanned one only otherwise.
+TEST_F(StdFileSystemTest, AFolderPatternIsLookedForBelowEveryFolderOfARecursiveScan)
+{
+    MakeDir("s");
+    MakeDir("s/sub");
+    MakeDir("s/a");
+    MakeDir("s/a/sub");
+    MakeFile("s/sub/x.cbl");
+    MakeFile("s/a/sub/y.cbl");
+    MakeFile("s/a/z.cbl");
+    const auto names = [](const CStdPathArray& items) {
+        std::vector<std::string> found;
+        for (const CStdPath& item : items)
+            found.push_back(item.GetFileName().Str());
+        return found;
+    };
+    CStdPathArray items;
+    ASSERT_TRUE(Path("s/").ScanDir(items, "sub/*.cbl", CStdPath::SCAN_FILES, true, CStdPath::SORT_NONE));
+    EXPECT_EQ((std::vector<std::string>{"x.cbl", "y.cbl"}), names(items));
+    ASSERT_TRUE(Path("s/").ScanDir(items, "sub/*.cbl", CStdPath::SCAN_FILES, false, CStdPath::SORT_NONE));
+    EXPECT_EQ((std::vector<std::string>{"x.cbl"}), names(items));
+}

@@ -64,13 +64,23 @@ protected:
         return host;
     }
 
-    // The entries of the test folder, in the finder's order, each with ';'.
-    std::string EntryNames() const
+    // Lets the time stamps of a directory move on before its next change.
+    static void Pause() { usleep(30 * 1000); }
+
+    // The entries of a folder below the test folder (of the test folder when
+    // empty), in the finder's order.
+    std::vector<CHostDirEntry> Entries(const std::string& folder = "") const
     {
         std::vector<CHostDirEntry> found;
-        EXPECT_EQ(0, CHostFileSystem::FindEntries(Host("*").c_str(), found));
+        EXPECT_EQ(0, CHostFileSystem::FindEntries(Host(folder.empty() ? "*" : folder + "/*").c_str(), found)) << folder;
+        return found;
+    }
+
+    // Their names, each with ';'.
+    std::string EntryNames(const std::string& folder = "") const
+    {
         std::string names;
-        for (const CHostDirEntry& e : found)
+        for (const CHostDirEntry& e : Entries(folder))
             names += e.name + ";";
         return names;
     }
@@ -156,30 +166,29 @@ TEST_F(HostFileSystemTest, LooksUpNamesWithoutRegardToCase)
 TEST_F(HostFileSystemTest, CaseLookupsFollowChangesOfTheDirectory)
 {
     KeepListings(0);
-    const auto pause = [] { usleep(30 * 1000); };
     MakeDir("Copy");
     MakeFile("Copy/Rec1.cpy");
-    pause();
+    Pause();
     EXPECT_EQ(Host("Copy/Rec1.cpy"), LookUp("COPY/REC1.CPY"));
     EXPECT_EQ(Host("Copy/REC2.CPY"), LookUp("COPY/REC2.CPY")) << "not there yet";
     EXPECT_EQ(Host("Copy/REC2.CPY"), LookUp("copy/REC2.CPY")) << "a miss answered from the listing";
-    pause();
+    Pause();
     MakeFile("Copy/Rec2.cpy");
     EXPECT_EQ(Host("Copy/Rec2.cpy"), LookUp("COPY/REC2.CPY")) << "added after the listing";
-    pause();
+    Pause();
     ASSERT_EQ(0, std::rename(Host("Copy/Rec1.cpy").c_str(), Host("Copy/rec1.txt").c_str()));
     EXPECT_EQ(Host("Copy/REC1.CPY"), LookUp("COPY/REC1.CPY")) << "renamed away";
     EXPECT_EQ(Host("Copy/rec1.txt"), LookUp("COPY/REC1.TXT"));
-    pause();
+    Pause();
     ASSERT_EQ(0, std::remove(Host("Copy/Rec2.cpy").c_str()));
     EXPECT_EQ(Host("Copy/REC2.CPY"), LookUp("COPY/REC2.CPY")) << "removed";
-    pause();
+    Pause();
     MakeFile("Copy/rec2.CPY");
     MakeFile("Copy/REC2.cpy");
     g_notes.clear();
     EXPECT_EQ(Host("Copy/REC2.cpy"), LookUp("COPY/Rec2.Cpy")) << "two variants: the first in byte order";
     EXPECT_EQ(1u, g_notes.size());
-    pause();
+    Pause();
     // The directory replaced by another of the same name.
     for (const char* name : {"Copy/rec1.txt", "Copy/rec2.CPY", "Copy/REC2.cpy"})
         ASSERT_EQ(0, std::remove(Host(name).c_str())) << name;
@@ -195,7 +204,6 @@ TEST_F(HostFileSystemTest, CaseLookupsFollowChangesOfTheDirectory)
 TEST_F(HostFileSystemTest, CaseLookupsSeeReplacementsAndOtherChanges)
 {
     KeepListings(60);   // every listing kept
-    const auto pause = [] { usleep(30 * 1000); };
     const auto replace = [&](const std::string& name) {
         CHostReplaceFile file;
         ASSERT_TRUE(CHostFileSystem::BeginReplace((m_root + "/" + name).c_str(), file));
@@ -208,17 +216,15 @@ TEST_F(HostFileSystemTest, CaseLookupsSeeReplacementsAndOtherChanges)
     replace("OUT/B.txt");
     replace("out/b.TXT");
     EXPECT_EQ(Host("Out/B.txt"), LookUp("OUT/B.TXT")) << "the second replaced the first";
-    pause();
+    Pause();
     MakeFile("Out/Other.txt");
-    pause();
+    Pause();
     replace("OUT/C.TXT");
     EXPECT_EQ(Host("Out/Other.txt"), LookUp("OUT/OTHER.TXT")) << "created by another writer before the link";
-    pause();
+    Pause();
     ASSERT_EQ(0, std::remove(Host("Out/a.txt").c_str()));
     EXPECT_EQ(Host("Out/A.TXT"), LookUp("OUT/A.TXT")) << "removed by another writer";
-    std::vector<CHostDirEntry> found;
-    EXPECT_EQ(0, CHostFileSystem::FindEntries(Host("Out/*").c_str(), found));
-    EXPECT_EQ(3u, found.size()) << "B.txt, C.TXT, Other.txt";
+    EXPECT_EQ("B.txt;C.TXT;Other.txt;", EntryNames("Out"));
 }
 
 TEST_F(HostFileSystemTest, AnExactNameWinsAndAmbiguityIsNoted)
@@ -448,7 +454,7 @@ TEST_F(HostFileSystemTest, ConcurrencyOfReplacementsIntoOneFolder)
 {
     KeepListings(60);   // every listing kept
     MakeDir("Out");
-    usleep(30 * 1000);
+    Pause();
     EXPECT_EQ(Host("Out/NONE.TXT"), LookUp("OUT/NONE.TXT")) << "listed before the workers start";
     constexpr int kWorkers = 8;
     constexpr int kFiles = 40;
@@ -479,12 +485,10 @@ TEST_F(HostFileSystemTest, ConcurrencyOfReplacementsIntoOneFolder)
     // The links explain every change of the folder: its listing is not read
     // again however their ends and beginnings interleave.
     EXPECT_LE(CHostFileSystem::GetListingReadCount() - readsBefore, 2u);
-    std::vector<CHostDirEntry> found;
-    EXPECT_EQ(0, CHostFileSystem::FindEntries(Host("Out/*").c_str(), found));
-    EXPECT_EQ(static_cast<size_t>(kWorkers * kFiles), found.size());
+    EXPECT_EQ(static_cast<size_t>(kWorkers * kFiles), Entries("Out").size());
     for (int t = 0; t < kWorkers; ++t)
         EXPECT_EQ(Host("Out/T" + std::to_string(t) + "_39.txt"), LookUp("out/t" + std::to_string(t) + "_39.TXT"));
-    usleep(30 * 1000);
+    Pause();
     ASSERT_EQ(0, std::remove(Host("Out/T3_7.txt").c_str()));
     MakeFile("Out/Late.txt");
     EXPECT_EQ(Host("Out/T3_7.TXT"), LookUp("OUT/T3_7.TXT")) << "removed by another writer";

@@ -27,20 +27,20 @@ namespace {
 // Characters that may not remain in a symbol text once its marks are gone.
 const char* const MARK_CHARACTERS = "#?:$+&[]^<>.=!";
 
-// What a label says, marks taken off: the form of object, its sub-kind mark,
-// the definition flags and the symbol text.
+// What a label says, marks taken off: the form of object (which is its
+// kind), its sub-kind, the definition flags and the symbol text.
 enum ELabelForm
 {
-    LABEL_DEFINITION,
-    LABEL_CONNECTION,
-    LABEL_REFERENCE,
-    LABEL_VALUE
+    LABEL_DEFINITION = TORVA_KIND_DEFINITION,
+    LABEL_CONNECTION = TORVA_KIND_CONNECTION,
+    LABEL_REFERENCE = TORVA_KIND_REFERENCE,
+    LABEL_VALUE = TORVA_KIND_VALUE
 };
 
 struct SLabelForm
 {
     ELabelForm form = LABEL_DEFINITION;
-    int markSubKind = -1;       // the sub-kind a reference or value mark sets; -1 none
+    int subKind = TORVA_SUB_DEFINITION;     // the form's own, or the one a reference or value mark sets
     bool bDeclaration = false;
     bool bDefault = false;
     bool bScope = false;
@@ -62,7 +62,12 @@ ELabelForm ClassifyLabel(const CStdString& label)
 // The label read as the form: its marks taken off the text.
 SLabelForm DescribeLabel(const CStdString& label, ELabelForm form)
 {
+    // The sub-kind of each form when no mark says otherwise, by kind.
+    static const int formSubKinds[] = {TORVA_SUB_DEFINITION, TORVA_SUB_CONNECTION, TORVA_SUB_REFERENCE,
+                                       TORVA_SUB_VALUE};
     SLabelForm f;
+    f.form = form;
+    f.subKind = formSubKinds[form];
     f.text = label;
     CStdString& text = f.text;
     if (form == LABEL_REFERENCE)
@@ -74,12 +79,11 @@ SLabelForm DescribeLabel(const CStdString& label, ELabelForm form)
         } marks[] = {{"&", TORVA_SUB_REFERENCE},       {"&[]", TORVA_SUB_ARRAY},    {"&^", TORVA_SUB_INDIRECT},
                      {"&<", TORVA_SUB_RIGHT_IN_LEFT},  {"&>", TORVA_SUB_LEFT_IN_RIGHT}, {"&...", TORVA_SUB_MULTIPLE},
                      {"&$", TORVA_SUB_TYPE},           {"&=", TORVA_SUB_VALUE_REFERENCE}};
-        f.form = LABEL_REFERENCE;
         for (const auto& m : marks)
         {
             if (text.EndsWith(m.suffix, true))
             {
-                f.markSubKind = m.subKind;
+                f.subKind = m.subKind;
                 text.DeleteRight(static_cast<int>(std::char_traits<char>::length(m.suffix)));
                 break;
             }
@@ -87,7 +91,6 @@ SLabelForm DescribeLabel(const CStdString& label, ELabelForm form)
     }
     else if (form == LABEL_VALUE)
     {
-        f.form = LABEL_VALUE;
         if (text.EndsWith("=", true))
         {
             text.DeleteRight(1);
@@ -95,18 +98,16 @@ SLabelForm DescribeLabel(const CStdString& label, ELabelForm form)
         else if (text.EndsWith("=!", true))
         {
             text.DeleteRight(2);
-            f.markSubKind = TORVA_SUB_IDENTIFIER;
+            f.subKind = TORVA_SUB_IDENTIFIER;
         }
     }
     else if (form == LABEL_CONNECTION)
     {
-        f.form = LABEL_CONNECTION;
         if (text.EndsWith("+", true))
             text.DeleteRight(1);
     }
     else
     {
-        f.form = LABEL_DEFINITION;
         if (text.StartsWith("#", true))
         {
             f.bDeclaration = true;
@@ -129,37 +130,15 @@ SLabelForm DescribeLabel(const CStdString& label, ELabelForm form)
 // Kind, sub-kind and flags of the form on a new object (not its symbol).
 void ApplyLabelForm(CTorvaObject& o, const SLabelForm& f)
 {
-    switch (f.form)
-    {
-    case LABEL_DEFINITION:
-        o.SetKind(TORVA_KIND_DEFINITION);
-        o.SetSubKind(TORVA_SUB_DEFINITION);
-        if (f.bDeclaration)
-            o.SetDeclaration(true);
-        if (f.bDefault)
-            o.SetDefault(true);
-        if (f.bScope)
-            o.SetScope(true);
-        break;
-    case LABEL_CONNECTION:
-        o.SetKind(TORVA_KIND_CONNECTION);
-        o.SetSubKind(TORVA_SUB_CONNECTION);
-        break;
-    case LABEL_REFERENCE:
-        o.SetKind(TORVA_KIND_REFERENCE);
-        o.SetSubKind(TORVA_SUB_REFERENCE);
-        if (f.markSubKind != -1)
-            o.SetSubKind(f.markSubKind);
-        break;
-    case LABEL_VALUE:
-        o.SetKind(TORVA_KIND_VALUE);
-        o.SetSubKind(TORVA_SUB_VALUE);
-        if (f.markSubKind != -1)
-            o.SetSubKind(f.markSubKind);
-        break;
-    }
+    o.SetKind(f.form);
+    o.SetSubKind(f.subKind);
+    if (f.bDeclaration)
+        o.SetDeclaration(true);
+    if (f.bDefault)
+        o.SetDefault(true);
+    if (f.bScope)
+        o.SetScope(true);
 }
-
 
 // Splits at the first "::" and interns; the outcome goes into the label.
 struct SSymbolOutcome

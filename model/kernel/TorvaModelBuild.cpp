@@ -183,22 +183,33 @@ void ApplySymbol(CTorvaSymbolTable& table, CTorvaObject& o, const SSymbolOutcome
         o.SetErrorBit(TORVA_ERR_INVALID_SYMBOL, true);
 }
 
-// A label applied to a new object: kind, flags, symbol and, for references
-// and values, the text of the content.
-void ApplyLabelText(CTorvaModel& model, int object, const SLabelForm& form, const CStdString& leafText, int contentType)
+// A read label applied to a new object: kind, flags, symbol and, for
+// references and values, the text of the content.
+void ApplyLabelText(CTorvaModel& model, int object, const SLabelForm& form, const SSymbolOutcome& symbol,
+                    const CStdString& leafText, int contentType)
 {
     CTorvaObject& o = model.GetObject(object);
     ApplyLabelForm(o, form);
-    model.SetSymbolFromText(object, form.text);
+    ApplySymbol(model.GetSymbolTable(), o, symbol);
     if (form.form == LABEL_REFERENCE || form.form == LABEL_VALUE)
         model.ApplyContent(object, form.form == LABEL_REFERENCE, contentType, leafText);
+}
+
+// The label read as the form, its symbol text interned, and applied.
+void ApplyLabelAs(CTorvaModel& model, int object, const CStdString& label, ELabelForm formOfLabel,
+                  const CStdString& leafText, int contentType)
+{
+    const SLabelForm form = DescribeLabel(label, formOfLabel);
+    SSymbolOutcome symbol;
+    ResolveSymbolText(model.GetSymbolTable(), form.text, symbol);
+    ApplyLabelText(model, object, form, symbol, leafText, contentType);
 }
 
 } // namespace
 
 // A node label once read: its form and the outcome of its symbol text.
 // Labels repeat through a tree, so the build reads each name of the tree's
-// name table once.
+// name table once; a node without one (a token's text) gets a fresh label.
 struct CTorvaModel::SNodeLabel
 {
     bool bRead = false;         // bOption known
@@ -239,6 +250,8 @@ void CTorvaModel::BuildFromParseTree(const CRumaParseTree& tree, int parent, int
         node = tree.GetRoot();
     // The labels of named nodes by name index, read on first use.
     std::vector<SNodeLabel> labels(static_cast<size_t>(tree.astrNodeNames.GetSize()));
+    SNodeLabel unnamedLabel;
+    CStdString unnamedText;
     // Pre-order with an explicit stack: (parent object, node) pairs; a node's
     // next sibling waits below its subtree, so object ids follow the
     // document order of the nodes.
@@ -252,20 +265,23 @@ void CTorvaModel::BuildFromParseTree(const CRumaParseTree& tree, int parent, int
             continue;
         stack.emplace_back(idParent, tree.NextSibling(n));
         const int iName = tree.ItemAt(n).iName;
-        SNodeLabel* label = iName >= 0 && iName < static_cast<int>(labels.size()) ? &labels[iName] : nullptr;
-        if (label != nullptr && !label->bRead)
+        const bool bNamed = iName >= 0 && iName < static_cast<int>(labels.size());
+        SNodeLabel& label = bNamed ? labels[static_cast<size_t>(iName)] : (unnamedLabel = SNodeLabel());
+        const CStdString& text = bNamed ? tree.astrNodeNames[iName] : (unnamedText = tree.GetNodeName(n));
+        if (!label.bRead)
         {
-            label->bRead = true;
-            label->bOption = IsBuiltInValueText(tree.astrNodeNames[iName]);
+            label.bRead = true;
+            label.bOption = IsBuiltInValueText(text);
         }
-        if (label != nullptr ? label->bOption && !HandleSpecNode(tree, n) : !HandleSpecNode(tree, n))
+        if (label.bOption)
+        {
+            ReadSpecOptions(tree, n, true);
             continue;
+        }
         const int id = AllocateObject(idParent, -1);
         if (id == -1)
             continue;   // a second top-level node: the model has its root
-        const bool bDescend = label != nullptr ? InitObjectFromLabel(tree, id, n, tree.astrNodeNames[iName], *label)
-                                               : InitObjectFromNode(tree, id, n);
-        if (bDescend && tree.FirstChild(n) != -1)
+        if (InitObjectFromLabel(tree, id, n, text, label) && tree.FirstChild(n) != -1)
             stack.emplace_back(id, tree.FirstChild(n));
     }
 }
@@ -279,23 +295,25 @@ bool CTorvaModel::InitObjectFromLabel(const CRumaParseTree& tree, int object, in
         label.form = DescribeLabel(name, ClassifyLabel(name));
         ResolveSymbolText(m_symbolTable, label.form.text, label.symbol);
     }
-    CTorvaObject& o = GetObject(object);
-    ApplyLabelForm(o, label.form);
-    ApplySymbol(m_symbolTable, o, label.symbol);
+    // Only references and values read their content; the leaf text only
+    // when the content is one.
+    int contentType = -1;
+    CStdString leafText;
     if (label.form.form == LABEL_REFERENCE || label.form.form == LABEL_VALUE)
     {
-        const int contentType = GetNodeContentType(tree, node);
-        ApplyContent(object, label.form.form == LABEL_REFERENCE, contentType,
-                     contentType == 1 || contentType == 2 ? tree.GetLeafText(node) : CStdString());
+        contentType = GetNodeContentType(tree, node);
+        if (contentType == 1 || contentType == 2)
+            leafText = tree.GetLeafText(node);
     }
+    ApplyLabelText(*this, object, label.form, label.symbol, leafText, contentType);
     ApplyBuiltInValue(object);
     return SetObjectTokenRange(tree, object, node);
 }
 
 bool CTorvaModel::InitObjectFromNode(const CRumaParseTree& tree, int object, int node)
 {
-    ApplyNodeNotation(tree, node, object);
-    return SetObjectTokenRange(tree, object, node);
+    SNodeLabel label;
+    return InitObjectFromLabel(tree, object, node, tree.GetNodeName(node), label);
 }
 
 bool CTorvaModel::SetObjectTokenRange(const CRumaParseTree& tree, int object, int node)
@@ -343,31 +361,31 @@ int CTorvaModel::GetNodeContentType(const CRumaParseTree& tree, int node)
 
 void CTorvaModel::ApplyNotation(int object, const CStdString& label, const CStdString& leafText, int contentType)
 {
-    ApplyLabelText(*this, object, DescribeLabel(label, ClassifyLabel(label)), leafText, contentType);
+    ApplyLabelAs(*this, object, label, ClassifyLabel(label), leafText, contentType);
 }
 
 // ---- notation ---------------------------------------------------------------------------------
 
 void CTorvaModel::ParseDefinitionNotation(int object, const CStdString& label)
 {
-    ApplyLabelText(*this, object, DescribeLabel(label, LABEL_DEFINITION), CStdString(), -1);
+    ApplyLabelAs(*this, object, label, LABEL_DEFINITION, CStdString(), -1);
 }
 
 void CTorvaModel::ParseConnectionNotation(int object, const CStdString& label)
 {
-    ApplyLabelText(*this, object, DescribeLabel(label, LABEL_CONNECTION), CStdString(), -1);
+    ApplyLabelAs(*this, object, label, LABEL_CONNECTION, CStdString(), -1);
 }
 
 void CTorvaModel::ParseReferenceNotation(int object, const CStdString& label, const CStdString& leafText,
                                          int contentType)
 {
-    ApplyLabelText(*this, object, DescribeLabel(label, LABEL_REFERENCE), leafText, contentType);
+    ApplyLabelAs(*this, object, label, LABEL_REFERENCE, leafText, contentType);
 }
 
 void CTorvaModel::ParseValueNotation(int object, const CStdString& label, const CStdString& leafText,
                                      int contentType)
 {
-    ApplyLabelText(*this, object, DescribeLabel(label, LABEL_VALUE), leafText, contentType);
+    ApplyLabelAs(*this, object, label, LABEL_VALUE, leafText, contentType);
 }
 
 

@@ -569,16 +569,11 @@ void CTorvaModel::ApplyBuiltInValue(int object)
 void CTorvaModel::AssignIdentifiers()
 {
     // The identifier values, every slot in id order.
-    CIntArray identifiers;
-    for (int i = 0; i < GetObjectCount(); ++i)
+    for (int id = 0; id < GetObjectCount(); ++id)
     {
-        const CTorvaObject& o = *m_apObjects.GetData()[i];
-        if (o.GetKind() == TORVA_KIND_VALUE && o.GetSubKind() == TORVA_SUB_IDENTIFIER)
-            identifiers.Add(i);
-    }
-    for (int id : identifiers)
-    {
-        CTorvaObject& value = *m_apObjects[id];
+        CTorvaObject& value = *m_apObjects.GetData()[id];
+        if (value.GetKind() != TORVA_KIND_VALUE || value.GetSubKind() != TORVA_SUB_IDENTIFIER)
+            continue;
         const int idParent = value.GetParentId();
         if (!IsValidObjectId(idParent))
         {

@@ -1,6 +1,10 @@
 #include "base/StdArrayEx.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -116,7 +120,37 @@ void CStdStringArrayEx::RemoveAll()
 
 void CStdStringArrayEx::Sort()
 {
-    aElements.Sort(aiIndex, bCaseSensitive ? &SortCase : &SortNoCase);
+    if (!bCaseSensitive)
+    {
+        aElements.Sort(aiIndex, &SortNoCase);
+        return;
+    }
+    // Sorted by the first eight bytes as one number (zeros after the end),
+    // by the whole texts only where those are equal, and equal texts by
+    // position: the order of a stable sort with SortCase, reached mostly by
+    // comparing numbers, which counts for the large pools of a workspace.
+    const CStdString* texts = aElements.GetData();
+    const int n = aElements.GetSize();
+    std::vector<std::pair<uint64_t, int>> order(static_cast<size_t>(n));
+    for (int pos = 0; pos < n; ++pos)
+    {
+        const std::string& text = texts[pos].Str();
+        uint64_t key = 0;
+        for (size_t k = 0; k < 8; ++k)
+            key = (key << 8) | (k < text.size() ? static_cast<unsigned char>(text[k]) : 0u);
+        order[static_cast<size_t>(pos)] = {key, pos};
+    }
+    std::sort(order.begin(), order.end(), [texts](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        const int r = CompareCase(texts[a.second], texts[b.second]);
+        return r != 0 ? r < 0 : a.second < b.second;
+    });
+    aiIndex.SetSize(n);
+    const int nFill = aiIndex.GetSize() < n ? aiIndex.GetSize() : n;
+    int* out = aiIndex.GetData();
+    for (int j = 0; j < nFill; ++j)
+        out[j] = order[static_cast<size_t>(j)].second;
 }
 
 void CStdStringArrayEx::SetCaseSensitive(bool bCase)

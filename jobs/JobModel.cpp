@@ -627,7 +627,7 @@ void CJobModel::RegisterReady(bool bWait, int nWorker)
             if (next.pModel == nullptr)
                 continue;
             std::vector<SModelWrite> writes;
-            const int id = RegisterLocked(*next.pModel, next.pModel, next.target, &writes,
+            const int id = RegisterLocked(*next.pModel, true, next.target, &writes,
                                           next.modelPath.IsEmpty() ? nullptr : &next.modelPath);
             if (item >= 0 && item < m_itemModelIds.GetSize())
                 m_itemModelIds[item] = id;
@@ -713,7 +713,7 @@ int CJobModel::ExportModel(CLangModel& model)
     int id;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        id = RegisterLocked(model, nullptr, target, &writes);
+        id = RegisterLocked(model, false, target, &writes);
     }
     WriteModels(writes);
     return id;
@@ -776,13 +776,13 @@ void CJobModel::PrepareExport(CLangModel& model, CStdPath& target) const
     target.SetFileName(sourcePath.GetFileName());
 }
 
-int CJobModel::RegisterLocked(CLangModel& model, CLangModel* pOwned, const CStdPath& target,
+int CJobModel::RegisterLocked(CLangModel& model, bool bTake, const CStdPath& target,
                               std::vector<SModelWrite>* pWrites, const CStdPath* pModelPath)
 {
     CKivRunTimeInfo& store = Store();
     // A model handed over got the workspace's MDL from its worker.
-    const int id = pOwned != nullptr ? m_pHyperModel->AddTakenModel(pOwned, target, pModelPath)
-                                     : m_pHyperModel->AddModel(model, target);
+    const int id = bTake ? m_pHyperModel->AddTakenModel(&model, target, pModelPath)
+                         : m_pHyperModel->AddModel(model, target);
     if (id < 0)
     {
         store.Warning("Could not export model to '%s'!", target.GetPath().GetString());

@@ -200,10 +200,10 @@ private:
     // and creates the folder of its model file (target); touches nothing
     // shared, so it runs without the lock.
     void PrepareExport(CLangModel& model, CStdPath& target) const;
-    // Registers the model (pOwned: the model itself, handed over; otherwise
-    // a clone); with pWrites its file is left to WriteModels (a model kept
-    // loaded is still written at once).
-    int RegisterLocked(CLangModel& model, CLangModel* pOwned, const CStdPath& target,
+    // Registers the model (with bTake the model itself, handed over: a heap
+    // model; otherwise a clone); with pWrites its file is left to
+    // WriteModels (a model kept loaded is still written at once).
+    int RegisterLocked(CLangModel& model, bool bTake, const CStdPath& target,
                        std::vector<SModelWrite>* pWrites, const CStdPath* pModelPath = nullptr);
     // Writes the files outside the lock; a model whose file cannot be
     // written goes back to the workspace, loaded and changed.

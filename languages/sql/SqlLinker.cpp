@@ -311,37 +311,21 @@ bool CSqlLinker::MayHoldCandidate(int scope, int language)
     std::vector<unsigned char>& flags = m_mayHoldCandidate[language];
     if (flags.empty())
     {
-        // Post-order over the sub-node lists from the root; a node not
-        // reached (or reached twice) keeps the flag set.
-        const int count = view.GetNodeCount();
-        flags.assign(static_cast<size_t>(count), 1);
-        std::vector<unsigned char> state(static_cast<size_t>(count), 0);    // 1 open, 2 done
-        std::vector<std::pair<int, int>> stack{{0, 0}};
-        state[0] = 1;
-        while (!stack.empty())
+        // Sub-nodes before their nodes; a node the walk does not reach,
+        // and a sub-node it does not enter, keep the flag set.
+        flags.assign(static_cast<size_t>(view.GetNodeCount()), 1);
+        CIntArray order;
+        view.CollectNodes(0, TORVA_NODES_POST, order, true);
+        for (const int id : order)
         {
-            auto& [id, pos] = stack.back();
             const CTorvaNode& n = view.GetNodeConst(id);
-            if (pos < n.GetSubNodeCount())
-            {
-                const int sub = n.aidNodSub[pos++];
-                if (view.IsValidNodeId(sub) && state[static_cast<size_t>(sub)] == 0)
-                {
-                    state[static_cast<size_t>(sub)] = 1;
-                    stack.emplace_back(sub, 0);
-                }
-                continue;
-            }
             bool bMay = n.idLang == language || Is(id, SQL_LINK_ALIAS) || Is(id, SQL_LINK_DATABASE);
             for (int i = 0; i < n.GetSubNodeCount() && !bMay; ++i)
             {
                 const int sub = n.aidNodSub[i];
-                bMay = !view.IsValidNodeId(sub) || state[static_cast<size_t>(sub)] != 2 ||
-                       flags[static_cast<size_t>(sub)] != 0;
+                bMay = !view.IsValidNodeId(sub) || flags[static_cast<size_t>(sub)] != 0;
             }
             flags[static_cast<size_t>(id)] = bMay ? 1 : 0;
-            state[static_cast<size_t>(id)] = 2;
-            stack.pop_back();
         }
     }
     return flags[static_cast<size_t>(scope)] != 0;

@@ -223,7 +223,7 @@ int CTorvaHyperModel::FindPathPlace(const CStdPath& path) const
 
 int CTorvaHyperModel::AddModel(CTorvaModel& model, const CStdPath& sourcePath)
 {
-    return RegisterModel(model, sourcePath, nullptr);
+    return RegisterModel(model, sourcePath, false);
 }
 
 int CTorvaHyperModel::AddTakenModel(CTorvaModel* pModel, const CStdPath& sourcePath, const CStdPath* pModelPath)
@@ -233,16 +233,16 @@ int CTorvaHyperModel::AddTakenModel(CTorvaModel* pModel, const CStdPath& sourceP
         strError.Format("No model for '%s'!", sourcePath.GetPath().GetString());
         return -1;
     }
-    return RegisterModel(*pModel, sourcePath, pModel, pModelPath);
+    return RegisterModel(*pModel, sourcePath, true, pModelPath);
 }
 
-int CTorvaHyperModel::RegisterModel(CTorvaModel& model, const CStdPath& sourcePath, CTorvaModel* pOwned,
+int CTorvaHyperModel::RegisterModel(CTorvaModel& model, const CStdPath& sourcePath, bool bTake,
                                     const CStdPath* pModelPath)
 {
     // A model handed over is deleted on every path that does not keep it.
-    auto drop = [pOwned](int id) {
-        if (pOwned != nullptr)
-            pOwned->DeleteModel(pOwned);
+    auto drop = [&model, bTake](int id) {
+        if (bTake)
+            model.DeleteModel(&model);
         return id;
     };
     if (model.GetLanguageIndex() == -1)
@@ -272,7 +272,7 @@ int CTorvaHyperModel::RegisterModel(CTorvaModel& model, const CStdPath& sourcePa
     aiPathIndex.InsertAt(place, id);
     anObjects.Add(model.GetObjectCount());
     aiOffset.Add(id == 0 ? 0 : aiOffset[id - 1] + anObjects[id - 1]);
-    CTorvaModel* pStored = pOwned != nullptr ? pOwned : model.Clone();
+    CTorvaModel* pStored = bTake ? &model : model.Clone();
     apModel.Add(pStored);
     abChanged.Add(true);    // the stored model is not yet in its model file
     pStored->SetModelId(id);

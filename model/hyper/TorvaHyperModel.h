@@ -272,9 +272,9 @@ protected:
     // (last error set) for an invalid or unreadable id.
     CTorvaModel* AcquireModel(int id, bool refresh);
     void CopyFrom(const CTorvaHyperModel& other);
-    // AddModel and AddTakenModel: registers pOwned itself when given (and
-    // deletes it when it is not kept), a clone of model otherwise.
-    int RegisterModel(CTorvaModel& model, const CStdPath& sourcePath, CTorvaModel* pOwned,
+    // AddModel and AddTakenModel: with bTake registers the model itself (a
+    // heap model, deleted when it is not kept), a clone of it otherwise.
+    int RegisterModel(CTorvaModel& model, const CStdPath& sourcePath, bool bTake,
                       const CStdPath* pModelPath = nullptr);
     // A relative path that stays below its base: no drive, no root, no ".."
     // step that climbs above the start.

@@ -247,52 +247,16 @@ std::shared_ptr<const std::vector<int>> CTorvaLinker::GetScopeList(int scope, ES
     }
     if (valid)
         return list.ids;
-    // The walk of the view's collection: used sub-nodes in order.
-    // Declarations (and scopes) are taken and other definitions (not scopes,
-    // when only declarations are collected) looked into; indirect references
-    // are taken from everything below that is neither declaration nor scope.
-    auto ids = std::make_shared<std::vector<int>>();
+    // The view's walk, noting the stamps of the nodes it reads.
+    CIntArray found;
     list.containers.clear();
-    list.containers.emplace_back(scope, m_pView->GetSubStamp(scope));
-    if (kind == SCOPE_INDIRECT_REFERENCES && m_pView->GetNodeConst(scope).IsIndirectReference())
-        ids->push_back(scope);
-    std::vector<std::pair<int, int>> stack{{scope, 0}};
-    long long budget = m_pView->GetNodeCount() + 1LL;
-    while (!stack.empty())
-    {
-        auto& [id, pos] = stack.back();
-        const CTorvaNode& current = m_pView->GetNodeConst(id);
-        if (pos >= current.GetSubNodeCount())
-        {
-            stack.pop_back();
-            continue;
-        }
-        const int sub = current.aidNodSub[pos++];
-        const CTorvaNode& child = m_pView->GetNodeConst(sub);
-        if (!m_pView->IsValidNodeId(sub) || !child.IsUsed())
-            continue;
-        if (kind == SCOPE_INDIRECT_REFERENCES)
-        {
-            if (child.IsDeclaration() || child.IsScope() || --budget < 0)
-                continue;
-            list.containers.emplace_back(sub, m_pView->GetSubStamp(sub));
-            stack.emplace_back(sub, 0);
-            if (child.IsIndirectReference())
-                ids->push_back(sub);
-            continue;
-        }
-        const bool bScopes = kind == SCOPE_DECLARATIONS_AND_SCOPES;
-        if (child.IsDeclaration() || (bScopes && child.IsScope()))
-        {
-            ids->push_back(sub);
-        }
-        else if (child.IsDefinition() && (bScopes || !child.IsScope()) && --budget >= 0)
-        {
-            list.containers.emplace_back(sub, m_pView->GetSubStamp(sub));
-            stack.emplace_back(sub, 0);
-        }
-    }
-    list.ids = std::move(ids);
+    if (kind == SCOPE_DECLARATIONS)
+        m_pView->CollectDeclarations(scope, found, &list.containers);
+    else if (kind == SCOPE_DECLARATIONS_AND_SCOPES)
+        m_pView->CollectDeclarationsAndScopes(scope, found, &list.containers);
+    else
+        m_pView->CollectIndirectReferences(scope, found, &list.containers);
+    list.ids = std::make_shared<const std::vector<int>>(found.begin(), found.end());
     return list.ids;
 }
 

@@ -193,7 +193,7 @@ protected:
     std::unordered_map<int, SDeclarationIndex> m_mapDeclIndex;    // per scope node, for m_pIndexedView
     struct SScopeList
     {
-        std::vector<std::pair<int, unsigned long long>> containers;
+        std::vector<std::pair<int, unsigned long long>> containers;    // CTorvaLinkerView::CWalkedNodes
         std::shared_ptr<const std::vector<int>> ids;
     };
     std::vector<SScopeList> m_aScopeLists[3];                      // per list kind by scope node, for m_pIndexedView

@@ -28,16 +28,21 @@ unsigned long long NewStamp()
 // Walks the used sub-nodes below id in order. visit(sub, child, descend) sees
 // each one; calling descend(sub) enters its sub-nodes next and is false (and
 // enters nothing) once the walk has taken as many steps as the table has
-// nodes, so a damaged view cannot make it run on.
+// nodes, so a damaged view cannot make it run on. pWalked, when given,
+// receives id and every node entered with its stamp.
 template <class Visit>
-void WalkSubNodes(const CTorvaLinkerView& view, int id, Visit visit)
+void WalkSubNodes(const CTorvaLinkerView& view, int id, CTorvaLinkerView::CWalkedNodes* pWalked, Visit visit)
 {
     // Explicit stack over the sub-node lists, in order.
     std::vector<std::pair<int, int>> stack{{id, 0}};
     long long budget = view.GetNodeCount() + 1LL;
+    if (pWalked != nullptr)
+        pWalked->emplace_back(id, view.GetSubStamp(id));
     const auto descend = [&](int sub) {
         if (--budget < 0)
             return false;
+        if (pWalked != nullptr)
+            pWalked->emplace_back(sub, view.GetSubStamp(sub));
         stack.emplace_back(sub, 0);
         return true;
     };
@@ -707,11 +712,11 @@ int CTorvaLinkerView::FindEnclosing(int id, int flags) const
     return 0;
 }
 
-void CTorvaLinkerView::CollectDeclarations(int id, CIntArray& ids) const
+void CTorvaLinkerView::CollectDeclarations(int id, CIntArray& ids, CWalkedNodes* pWalked) const
 {
     if (!IsValidNodeId(id))
         return;
-    WalkSubNodes(*this, id, [&](int sub, const CTorvaNode& child, const auto& descend) {
+    WalkSubNodes(*this, id, pWalked, [&](int sub, const CTorvaNode& child, const auto& descend) {
         if (child.IsDeclaration())
             ids.Add(sub);
         else if (child.IsDefinition() && !child.IsScope())
@@ -719,11 +724,11 @@ void CTorvaLinkerView::CollectDeclarations(int id, CIntArray& ids) const
     });
 }
 
-void CTorvaLinkerView::CollectDeclarationsAndScopes(int id, CIntArray& ids) const
+void CTorvaLinkerView::CollectDeclarationsAndScopes(int id, CIntArray& ids, CWalkedNodes* pWalked) const
 {
     if (!IsValidNodeId(id))
         return;
-    WalkSubNodes(*this, id, [&](int sub, const CTorvaNode& child, const auto& descend) {
+    WalkSubNodes(*this, id, pWalked, [&](int sub, const CTorvaNode& child, const auto& descend) {
         if (child.IsDeclaration() || child.IsScope())
             ids.Add(sub);
         else if (child.IsDefinition())
@@ -731,13 +736,13 @@ void CTorvaLinkerView::CollectDeclarationsAndScopes(int id, CIntArray& ids) cons
     });
 }
 
-void CTorvaLinkerView::CollectIndirectReferences(int id, CIntArray& ids) const
+void CTorvaLinkerView::CollectIndirectReferences(int id, CIntArray& ids, CWalkedNodes* pWalked) const
 {
     if (!IsValidNodeId(id))
         return;
     if (GetNodeConst(id).IsIndirectReference())
         ids.Add(id);
-    WalkSubNodes(*this, id, [&](int sub, const CTorvaNode& child, const auto& descend) {
+    WalkSubNodes(*this, id, pWalked, [&](int sub, const CTorvaNode& child, const auto& descend) {
         if (child.IsDeclaration() || child.IsScope() || !descend(sub))
             return;
         if (child.IsIndirectReference())

@@ -20,6 +20,7 @@
 #include "base/StdString.h"
 #include "model/kernel/TorvaElement.h"
 
+#include <utility>
 #include <vector>
 
 class CTorvaCompareSpec;
@@ -213,13 +214,18 @@ public:
         return FindEnclosing(id, TORVA_ENCLOSING_DECLARATION | TORVA_ENCLOSING_SCOPE);
     }
     int FindEnclosing(int id, int flags) const;
+    // The nodes a walk read the sub-node lists of, the start node first,
+    // each with its change stamp (GetSubStamp) then: what the walk gave
+    // holds while none of these stamps has changed.
+    using CWalkedNodes = std::vector<std::pair<int, unsigned long long>>;
     // Appends used sub-nodes that are declarations, looking through plain
-    // definitions (neither declarations nor scopes).
-    void CollectDeclarations(int id, CIntArray& ids) const;
-    void CollectDeclarationsAndScopes(int id, CIntArray& ids) const;
+    // definitions (neither declarations nor scopes); with pWalked the nodes
+    // read are appended there.
+    void CollectDeclarations(int id, CIntArray& ids, CWalkedNodes* pWalked = nullptr) const;
+    void CollectDeclarationsAndScopes(int id, CIntArray& ids, CWalkedNodes* pWalked = nullptr) const;
     // Appends the node when it is an indirect reference, then looks into
     // sub-nodes that are neither declarations nor scopes.
-    void CollectIndirectReferences(int id, CIntArray& ids) const;
+    void CollectIndirectReferences(int id, CIntArray& ids, CWalkedNodes* pWalked = nullptr) const;
     // The used nodes of the subtree in the order (TORVA_NODES_*); other
     // orders walk without appending.
     void CollectNodes(int id, int order, CIntArray& ids, bool bClear) const;

@@ -570,7 +570,8 @@ public:
 protected:
     // A label of the parse tree's name table as the build reads it once.
     struct SNodeLabel;
-    // InitObjectFromNode for a named node whose label has been read.
+    // InitObjectFromNode with the node's label text and what is known of it
+    // (its form and symbol are read into the label when not yet).
     bool InitObjectFromLabel(const CRumaParseTree& tree, int object, int node, const CStdString& name,
                              SNodeLabel& label);
     // Walks the subtree of id in the order (TORVA_ORDER_PRE/IN/POST); visit

@@ -27,20 +27,20 @@ namespace {
 // Characters that may not remain in a symbol text once its marks are gone.
 const char* const MARK_CHARACTERS = "#?:$+&[]^<>.=!";
 
-// What a label says, marks taken off: the form of object, its sub-kind mark,
-// the definition flags and the symbol text.
+// What a label says, marks taken off: the form of object (which is its
+// kind), its sub-kind, the definition flags and the symbol text.
 enum ELabelForm
 {
-    LABEL_DEFINITION,
-    LABEL_CONNECTION,
-    LABEL_REFERENCE,
-    LABEL_VALUE
+    LABEL_DEFINITION = TORVA_KIND_DEFINITION,
+    LABEL_CONNECTION = TORVA_KIND_CONNECTION,
+    LABEL_REFERENCE = TORVA_KIND_REFERENCE,
+    LABEL_VALUE = TORVA_KIND_VALUE
 };
 
 struct SLabelForm
 {
     ELabelForm form = LABEL_DEFINITION;
-    int markSubKind = -1;       // the sub-kind a reference or value mark sets; -1 none
+    int subKind = TORVA_SUB_DEFINITION;     // the form's own, or the one a reference or value mark sets
     bool bDeclaration = false;
     bool bDefault = false;
     bool bScope = false;
@@ -62,7 +62,12 @@ ELabelForm ClassifyLabel(const CStdString& label)
 // The label read as the form: its marks taken off the text.
 SLabelForm DescribeLabel(const CStdString& label, ELabelForm form)
 {
+    // The sub-kind of each form when no mark says otherwise, by kind.
+    static const int formSubKinds[] = {TORVA_SUB_DEFINITION, TORVA_SUB_CONNECTION, TORVA_SUB_REFERENCE,
+                                       TORVA_SUB_VALUE};
     SLabelForm f;
+    f.form = form;
+    f.subKind = formSubKinds[form];
     f.text = label;
     CStdString& text = f.text;
     if (form == LABEL_REFERENCE)
@@ -74,12 +79,11 @@ SLabelForm DescribeLabel(const CStdString& label, ELabelForm form)
         } marks[] = {{"&", TORVA_SUB_REFERENCE},       {"&[]", TORVA_SUB_ARRAY},    {"&^", TORVA_SUB_INDIRECT},
                      {"&<", TORVA_SUB_RIGHT_IN_LEFT},  {"&>", TORVA_SUB_LEFT_IN_RIGHT}, {"&...", TORVA_SUB_MULTIPLE},
                      {"&$", TORVA_SUB_TYPE},           {"&=", TORVA_SUB_VALUE_REFERENCE}};
-        f.form = LABEL_REFERENCE;
         for (const auto& m : marks)
         {
             if (text.EndsWith(m.suffix, true))
             {
-                f.markSubKind = m.subKind;
+                f.subKind = m.subKind;
                 text.DeleteRight(static_cast<int>(std::char_traits<char>::length(m.suffix)));
                 break;
             }
@@ -87,7 +91,6 @@ SLabelForm DescribeLabel(const CStdString& label, ELabelForm form)
     }
     else if (form == LABEL_VALUE)
     {
-        f.form = LABEL_VALUE;
         if (text.EndsWith("=", true))
         {
             text.DeleteRight(1);
@@ -95,18 +98,16 @@ SLabelForm DescribeLabel(const CStdString& label, ELabelForm form)
         else if (text.EndsWith("=!", true))
         {
             text.DeleteRight(2);
-            f.markSubKind = TORVA_SUB_IDENTIFIER;
+            f.subKind = TORVA_SUB_IDENTIFIER;
         }
     }
     else if (form == LABEL_CONNECTION)
     {
-        f.form = LABEL_CONNECTION;
         if (text.EndsWith("+", true))
             text.DeleteRight(1);
     }
     else
     {
-        f.form = LABEL_DEFINITION;
         if (text.StartsWith("#", true))
         {
             f.bDeclaration = true;
@@ -129,37 +130,15 @@ SLabelForm DescribeLabel(const CStdString& label, ELabelForm form)
 // Kind, sub-kind and flags of the form on a new object (not its symbol).
 void ApplyLabelForm(CTorvaObject& o, const SLabelForm& f)
 {
-    switch (f.form)
-    {
-    case LABEL_DEFINITION:
-        o.SetKind(TORVA_KIND_DEFINITION);
-        o.SetSubKind(TORVA_SUB_DEFINITION);
-        if (f.bDeclaration)
-            o.SetDeclaration(true);
-        if (f.bDefault)
-            o.SetDefault(true);
-        if (f.bScope)
-            o.SetScope(true);
-        break;
-    case LABEL_CONNECTION:
-        o.SetKind(TORVA_KIND_CONNECTION);
-        o.SetSubKind(TORVA_SUB_CONNECTION);
-        break;
-    case LABEL_REFERENCE:
-        o.SetKind(TORVA_KIND_REFERENCE);
-        o.SetSubKind(TORVA_SUB_REFERENCE);
-        if (f.markSubKind != -1)
-            o.SetSubKind(f.markSubKind);
-        break;
-    case LABEL_VALUE:
-        o.SetKind(TORVA_KIND_VALUE);
-        o.SetSubKind(TORVA_SUB_VALUE);
-        if (f.markSubKind != -1)
-            o.SetSubKind(f.markSubKind);
-        break;
-    }
+    o.SetKind(f.form);
+    o.SetSubKind(f.subKind);
+    if (f.bDeclaration)
+        o.SetDeclaration(true);
+    if (f.bDefault)
+        o.SetDefault(true);
+    if (f.bScope)
+        o.SetScope(true);
 }
-
 
 // Splits at the first "::" and interns; the outcome goes into the label.
 struct SSymbolOutcome
@@ -204,22 +183,33 @@ void ApplySymbol(CTorvaSymbolTable& table, CTorvaObject& o, const SSymbolOutcome
         o.SetErrorBit(TORVA_ERR_INVALID_SYMBOL, true);
 }
 
-// A label applied to a new object: kind, flags, symbol and, for references
-// and values, the text of the content.
-void ApplyLabelText(CTorvaModel& model, int object, const SLabelForm& form, const CStdString& leafText, int contentType)
+// A read label applied to a new object: kind, flags, symbol and, for
+// references and values, the text of the content.
+void ApplyLabelText(CTorvaModel& model, int object, const SLabelForm& form, const SSymbolOutcome& symbol,
+                    const CStdString& leafText, int contentType)
 {
     CTorvaObject& o = model.GetObject(object);
     ApplyLabelForm(o, form);
-    model.SetSymbolFromText(object, form.text);
+    ApplySymbol(model.GetSymbolTable(), o, symbol);
     if (form.form == LABEL_REFERENCE || form.form == LABEL_VALUE)
         model.ApplyContent(object, form.form == LABEL_REFERENCE, contentType, leafText);
+}
+
+// The label read as the form, its symbol text interned, and applied.
+void ApplyLabelAs(CTorvaModel& model, int object, const CStdString& label, ELabelForm formOfLabel,
+                  const CStdString& leafText, int contentType)
+{
+    const SLabelForm form = DescribeLabel(label, formOfLabel);
+    SSymbolOutcome symbol;
+    ResolveSymbolText(model.GetSymbolTable(), form.text, symbol);
+    ApplyLabelText(model, object, form, symbol, leafText, contentType);
 }
 
 } // namespace
 
 // A node label once read: its form and the outcome of its symbol text.
 // Labels repeat through a tree, so the build reads each name of the tree's
-// name table once.
+// name table once; a node without one (a token's text) gets a fresh label.
 struct CTorvaModel::SNodeLabel
 {
     bool bRead = false;         // bOption known
@@ -260,6 +250,8 @@ void CTorvaModel::BuildFromParseTree(const CRumaParseTree& tree, int parent, int
         node = tree.GetRoot();
     // The labels of named nodes by name index, read on first use.
     std::vector<SNodeLabel> labels(static_cast<size_t>(tree.astrNodeNames.GetSize()));
+    SNodeLabel unnamedLabel;
+    CStdString unnamedText;
     // Pre-order with an explicit stack: (parent object, node) pairs; a node's
     // next sibling waits below its subtree, so object ids follow the
     // document order of the nodes.
@@ -273,20 +265,23 @@ void CTorvaModel::BuildFromParseTree(const CRumaParseTree& tree, int parent, int
             continue;
         stack.emplace_back(idParent, tree.NextSibling(n));
         const int iName = tree.ItemAt(n).iName;
-        SNodeLabel* label = iName >= 0 && iName < static_cast<int>(labels.size()) ? &labels[iName] : nullptr;
-        if (label != nullptr && !label->bRead)
+        const bool bNamed = iName >= 0 && iName < static_cast<int>(labels.size());
+        SNodeLabel& label = bNamed ? labels[static_cast<size_t>(iName)] : (unnamedLabel = SNodeLabel());
+        const CStdString& text = bNamed ? tree.astrNodeNames[iName] : (unnamedText = tree.GetNodeName(n));
+        if (!label.bRead)
         {
-            label->bRead = true;
-            label->bOption = IsBuiltInValueText(tree.astrNodeNames[iName]);
+            label.bRead = true;
+            label.bOption = IsBuiltInValueText(text);
         }
-        if (label != nullptr ? label->bOption && !HandleSpecNode(tree, n) : !HandleSpecNode(tree, n))
+        if (label.bOption)
+        {
+            ReadSpecOptions(tree, n, true);
             continue;
+        }
         const int id = AllocateObject(idParent, -1);
         if (id == -1)
             continue;   // a second top-level node: the model has its root
-        const bool bDescend = label != nullptr ? InitObjectFromLabel(tree, id, n, tree.astrNodeNames[iName], *label)
-                                               : InitObjectFromNode(tree, id, n);
-        if (bDescend && tree.FirstChild(n) != -1)
+        if (InitObjectFromLabel(tree, id, n, text, label) && tree.FirstChild(n) != -1)
             stack.emplace_back(id, tree.FirstChild(n));
     }
 }
@@ -300,23 +295,25 @@ bool CTorvaModel::InitObjectFromLabel(const CRumaParseTree& tree, int object, in
         label.form = DescribeLabel(name, ClassifyLabel(name));
         ResolveSymbolText(m_symbolTable, label.form.text, label.symbol);
     }
-    CTorvaObject& o = GetObject(object);
-    ApplyLabelForm(o, label.form);
-    ApplySymbol(m_symbolTable, o, label.symbol);
+    // Only references and values read their content; the leaf text only
+    // when the content is one.
+    int contentType = -1;
+    CStdString leafText;
     if (label.form.form == LABEL_REFERENCE || label.form.form == LABEL_VALUE)
     {
-        const int contentType = GetNodeContentType(tree, node);
-        ApplyContent(object, label.form.form == LABEL_REFERENCE, contentType,
-                     contentType == 1 || contentType == 2 ? tree.GetLeafText(node) : CStdString());
+        contentType = GetNodeContentType(tree, node);
+        if (contentType == 1 || contentType == 2)
+            leafText = tree.GetLeafText(node);
     }
+    ApplyLabelText(*this, object, label.form, label.symbol, leafText, contentType);
     ApplyBuiltInValue(object);
     return SetObjectTokenRange(tree, object, node);
 }
 
 bool CTorvaModel::InitObjectFromNode(const CRumaParseTree& tree, int object, int node)
 {
-    ApplyNodeNotation(tree, node, object);
-    return SetObjectTokenRange(tree, object, node);
+    SNodeLabel label;
+    return InitObjectFromLabel(tree, object, node, tree.GetNodeName(node), label);
 }
 
 bool CTorvaModel::SetObjectTokenRange(const CRumaParseTree& tree, int object, int node)
@@ -364,31 +361,31 @@ int CTorvaModel::GetNodeContentType(const CRumaParseTree& tree, int node)
 
 void CTorvaModel::ApplyNotation(int object, const CStdString& label, const CStdString& leafText, int contentType)
 {
-    ApplyLabelText(*this, object, DescribeLabel(label, ClassifyLabel(label)), leafText, contentType);
+    ApplyLabelAs(*this, object, label, ClassifyLabel(label), leafText, contentType);
 }
 
 // ---- notation ---------------------------------------------------------------------------------
 
 void CTorvaModel::ParseDefinitionNotation(int object, const CStdString& label)
 {
-    ApplyLabelText(*this, object, DescribeLabel(label, LABEL_DEFINITION), CStdString(), -1);
+    ApplyLabelAs(*this, object, label, LABEL_DEFINITION, CStdString(), -1);
 }
 
 void CTorvaModel::ParseConnectionNotation(int object, const CStdString& label)
 {
-    ApplyLabelText(*this, object, DescribeLabel(label, LABEL_CONNECTION), CStdString(), -1);
+    ApplyLabelAs(*this, object, label, LABEL_CONNECTION, CStdString(), -1);
 }
 
 void CTorvaModel::ParseReferenceNotation(int object, const CStdString& label, const CStdString& leafText,
                                          int contentType)
 {
-    ApplyLabelText(*this, object, DescribeLabel(label, LABEL_REFERENCE), leafText, contentType);
+    ApplyLabelAs(*this, object, label, LABEL_REFERENCE, leafText, contentType);
 }
 
 void CTorvaModel::ParseValueNotation(int object, const CStdString& label, const CStdString& leafText,
                                      int contentType)
 {
-    ApplyLabelText(*this, object, DescribeLabel(label, LABEL_VALUE), leafText, contentType);
+    ApplyLabelAs(*this, object, label, LABEL_VALUE, leafText, contentType);
 }
 
 
@@ -572,16 +569,11 @@ void CTorvaModel::ApplyBuiltInValue(int object)
 void CTorvaModel::AssignIdentifiers()
 {
     // The identifier values, every slot in id order.
-    CIntArray identifiers;
-    for (int i = 0; i < GetObjectCount(); ++i)
+    for (int id = 0; id < GetObjectCount(); ++id)
     {
-        const CTorvaObject& o = *m_apObjects.GetData()[i];
-        if (o.GetKind() == TORVA_KIND_VALUE && o.GetSubKind() == TORVA_SUB_IDENTIFIER)
-            identifiers.Add(i);
-    }
-    for (int id : identifiers)
-    {
-        CTorvaObject& value = *m_apObjects[id];
+        CTorvaObject& value = *m_apObjects.GetData()[id];
+        if (value.GetKind() != TORVA_KIND_VALUE || value.GetSubKind() != TORVA_SUB_IDENTIFIER)
+            continue;
         const int idParent = value.GetParentId();
         if (!IsValidObjectId(idParent))
         {

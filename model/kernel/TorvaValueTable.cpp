@@ -3,11 +3,9 @@
 #include "model/kernel/TorvaArrays.h"
 #include "model/kernel/TorvaObject.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
-#include <utility>
 
 namespace {
 
@@ -75,40 +73,28 @@ void CTorvaValueTable::SortIndex() const
 {
     if (!m_bUnsorted)
         return;
-    // The texts are distinct, so their order is one and the same however it
-    // is reached.
-    // Sorted by the first eight bytes as one number (zeros after the end),
-    // and by the whole texts only where those are equal.
-    CStdArray<int>& index = const_cast<CStdStringArrayEx&>(m_aPool).aiIndex;
-    const CStdString* texts = m_aPool.aElements.GetData();
-    const int n = m_aPool.aElements.GetSize();
-    std::vector<std::pair<uint64_t, int>> order(static_cast<size_t>(n));
-    for (int id = 0; id < n; ++id)
-    {
-        const CStdString& text = texts[id];
-        const size_t length = static_cast<size_t>(text.GetLength());
-        uint64_t key = 0;
-        for (size_t k = 0; k < 8; ++k)
-            key = (key << 8) | (k < length ? static_cast<unsigned char>(text.GetString()[k]) : 0u);
-        order[static_cast<size_t>(id)] = {key, id};
-    }
-    std::sort(order.begin(), order.end(), [texts](const auto& a, const auto& b) {
-        if (a.first != b.first)
-            return a.first < b.first;
-        return CStdStringArrayEx::CompareCase(texts[a.second], texts[b.second]) < 0;
-    });
-    index.SetSize(n);
-    int* out = index.GetData();
-    for (const auto& entry : order)
-        *out++ = entry.second;
+    const_cast<CStdStringArrayEx&>(m_aPool).Sort();
     m_bUnsorted = false;
 }
 
 namespace {
 
-size_t HashOf(const CStdString& text)
+// The hash of a text as the pool compares it: with ASCII letters folded to
+// lower case when the pool ignores case (a pool read from a stream keeps the
+// case flag stored there), so that texts the pool calls equal meet in one
+// chain.
+size_t HashOf(const CStdString& text, bool bCaseSensitive)
 {
-    return std::hash<std::string_view>()(std::string_view(text.GetString(), static_cast<size_t>(text.GetLength())));
+    const std::string& bytes = text.Str();
+    if (bCaseSensitive)
+        return std::hash<std::string_view>()(bytes);
+    std::string folded(bytes);
+    for (char& c : folded)
+    {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + ('a' - 'A'));
+    }
+    return std::hash<std::string_view>()(folded);
 }
 
 } // namespace
@@ -119,12 +105,14 @@ int CTorvaValueTable::FindHashed(const CStdString& text) const
         return -1;
     const size_t mask = m_aHash.size() - 1;
     const CStdString* texts = m_aPool.aElements.GetData();
-    for (size_t slot = HashOf(text) & mask;; slot = (slot + 1) & mask)
+    const bool bCase = m_aPool.IsCaseSensitive();
+    const auto compare = bCase ? &CStdStringArrayEx::CompareCase : &CStdStringArrayEx::CompareNoCase;
+    for (size_t slot = HashOf(text, bCase) & mask;; slot = (slot + 1) & mask)
     {
         const int id = m_aHash[slot];
         if (id < 0)
             return -1;
-        if (CStdStringArrayEx::CompareCase(texts[id], text) == 0)
+        if (compare(texts[id], text) == 0)
             return id;
     }
 }
@@ -143,9 +131,10 @@ void CTorvaValueTable::AddHashed(int from)
     }
     const size_t mask = m_aHash.size() - 1;
     const CStdString* texts = m_aPool.aElements.GetData();
+    const bool bCase = m_aPool.IsCaseSensitive();
     for (int id = from; id < n; ++id)
     {
-        size_t slot = HashOf(texts[id]) & mask;
+        size_t slot = HashOf(texts[id], bCase) & mask;
         while (m_aHash[slot] >= 0)
             slot = (slot + 1) & mask;
         m_aHash[slot] = id;

@@ -6,7 +6,9 @@
 // text pool, and entry i keeps the objects that carry value i (its users), so
 // finding every object that refers to a name is one lookup. The empty text is
 // never a value. Texts compare case-sensitively; models of case-insensitive
-// languages fold their texts before they store them.
+// languages fold their texts before they store them. A pool read from a
+// stream keeps the case flag stored with it, and every lookup, hashed or
+// not, compares as that flag says.
 #pragma once
 
 #include "base/StdArray.h"

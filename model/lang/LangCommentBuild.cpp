@@ -217,14 +217,13 @@ void CLangCommentView::AddCommentsInRange(CLangModel& model, int row, int baseKi
             break;
         AddCommentString(model, row, stream.GetTokenText(t), -1, baseKind, compound, t);
     }
-    // Inside and after parts: the comment tokens of the pass, from t on.
+    // Inside and after parts: the comment tokens of the pass (all in the
+    // stream), from t on; the inside loop stops at the first one after the
+    // object's code, which is where the after part starts.
     auto it = std::lower_bound(m_aCommentTokens.begin(), m_aCommentTokens.end(), t);
-    for (; it != m_aCommentTokens.end() && *it <= range.iObjEnd && *it < count; ++it)
+    for (; it != m_aCommentTokens.end() && *it <= range.iObjEnd; ++it)
         AddCommentString(model, row, stream.GetTokenText(*it), -1, baseKind + 1, compound, *it);
-    if (t <= range.iObjEnd && t < count)
-        t = range.iObjEnd + 1 < count ? range.iObjEnd + 1 : count;
-    it = std::lower_bound(it, m_aCommentTokens.end(), t);
-    for (; it != m_aCommentTokens.end() && *it <= range.iZoneEnd && *it < count; ++it)
+    for (; it != m_aCommentTokens.end() && *it <= range.iZoneEnd; ++it)
         AddCommentString(model, row, stream.GetTokenText(*it), -1, baseKind + 2, compound, *it);
 }
 

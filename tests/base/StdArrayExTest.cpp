@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -303,6 +304,34 @@ TEST(StdStringArrayExTest, BuildingAndRemoveAllReturnToCaseSensitive)
     a.RemoveAll();
     EXPECT_TRUE(a.IsCaseSensitive());
     EXPECT_TRUE(a.IsEmpty());
+}
+
+// The case-sensitive sort orders by the leading bytes as one number first:
+// its order must be that of a stable sort by the whole bytes, for texts
+// that differ beyond eight bytes, behind a zero byte, in bytes above 127,
+// and for repeats.
+TEST(StdStringArrayExTest, CaseSensitiveSortIsTheStableByteOrder)
+{
+    std::mt19937 random(77);
+    const std::string alphabet("aAz\0\x7f\x80\xff", 7);
+    CStdStringArrayEx a;
+    for (int i = 0; i < 3000; ++i)
+    {
+        std::string text(random() % 12, 'a');
+        for (char& c : text)
+            c = alphabet[random() % alphabet.size()];
+        a.aElements.Add(CStdString(text));
+    }
+    a.Sort();
+    std::vector<int> expected(static_cast<size_t>(a.GetSize()));
+    for (int i = 0; i < a.GetSize(); ++i)
+        expected[static_cast<size_t>(i)] = i;
+    std::stable_sort(expected.begin(), expected.end(), [&a](int x, int y) {
+        return CStdStringArrayEx::CompareCase(a.aElements[x], a.aElements[y]) < 0;
+    });
+    EXPECT_EQ(ToVector(a.aiIndex), expected);
+    for (int i = 0; i < a.GetSize(); i += 37)
+        EXPECT_EQ(a.aElements[a.Find(a.aElements[i])], a.aElements[i]) << i;
 }
 
 TEST(StdStringArrayExTest, CopyAndAssignmentTakeOverCaseMode)

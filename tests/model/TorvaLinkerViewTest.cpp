@@ -153,6 +153,54 @@ TEST(LinkerView, QueriesWalkTheNodeTree)
     EXPECT_EQ(view.FindMatchingSubNode(para, pattern), var);
 }
 
+// A walk names every node whose sub-nodes it read, with the stamp it read:
+// a cache of its result (the linker's scope lists) sees a node added below
+// any of them, and only those.
+TEST(LinkerView, CollectionsNameTheNodesTheyRead)
+{
+    // 1 #program: > 2 para > {3 #var > 7 x, 4 ref& > 5 ref&^}, 6 #group: > 8 y
+    CTorvaLinkerView view;
+    view.Init();
+    const int prog = view.AddNode(0, Declaration(0, 1, 1, -1, true));
+    const int para = view.AddNode(prog, MakeObject(TORVA_KIND_DEFINITION, 0, 0, 2, 4));
+    const int var = view.AddNode(para, Declaration(0, 3, 2));
+    const int ref = view.AddNode(para, Reference(TORVA_SUB_REFERENCE, 0, 4, 2));
+    const int ind = view.AddNode(ref, Reference(TORVA_SUB_INDIRECT, 0, 5, 3));
+    const int group = view.AddNode(prog, Declaration(0, 6, 2, -1, true));
+    view.AddNode(var, MakeObject(TORVA_KIND_DEFINITION, 0, 0, 7, 5));
+    view.AddNode(group, MakeObject(TORVA_KIND_DEFINITION, 0, 0, 8, 5));
+
+    using Collect = void (CTorvaLinkerView::*)(int, CStdArray<int>&, CTorvaLinkerView::CWalkedNodes*) const;
+    const struct
+    {
+        Collect collect;
+        std::vector<int> read;
+    } cases[] = {
+        {&CTorvaLinkerView::CollectDeclarations, {prog, para}},
+        {&CTorvaLinkerView::CollectDeclarationsAndScopes, {prog, para}},
+        {&CTorvaLinkerView::CollectIndirectReferences, {prog, para, ref, ind}},
+    };
+    for (const auto& c : cases)
+    {
+        CStdArray<int> plain, ids;
+        (view.*c.collect)(prog, plain, nullptr);
+        CTorvaLinkerView::CWalkedNodes walked;
+        (view.*c.collect)(prog, ids, &walked);
+        EXPECT_EQ(Ids(ids), Ids(plain));
+        std::vector<int> read;
+        for (const auto& [id, stamp] : walked)
+        {
+            read.push_back(id);
+            EXPECT_EQ(stamp, view.GetSubStamp(id)) << id;
+        }
+        EXPECT_EQ(read, c.read);
+    }
+    CTorvaLinkerView::CWalkedNodes none;
+    CStdArray<int> ids;
+    view.CollectDeclarations(view.GetNodeCount() + 5, ids, &none);
+    EXPECT_TRUE(none.empty()) << "an invalid start reads nothing";
+}
+
 TEST(LinkerView, SortedLookupByModelAndObject)
 {
     CTorvaLinkerView view;

@@ -158,6 +158,64 @@ TEST(ModelBuild, ContentTypeDecidesValuesAndErrorBits)
     EXPECT_TRUE(model.GetObjectConst(7).HasNoError()) << Text(model.GetObjectConst(7).GetFlagsText());
 }
 
+// A token leaf that becomes an object is read by its own text, each leaf
+// anew: one in angle brackets is an option node, the others carry their
+// marks. Filling an object from one node alone gives what the build gives.
+TEST(ModelBuild, TokenLeavesAreReadByTheirOwnText)
+{
+    CTreeBuilder b;
+    const int root = b.Node("field&[]");
+    for (const char* text : {"ref&", "NAME", "<opt>", "lit=", "#decl:", "ref&"})
+        b.Leaf(text, root);
+    b.Finish();
+    CTorvaModel model;
+    model.CreateFromParser(b.tree, -1, CStdString(), false);
+    struct Expected
+    {
+        int kind;
+        int subKind;
+        const char* symbol;
+        bool declaration;
+        bool descend;   // a definition's sub-nodes would be built
+    };
+    const Expected expected[] = {
+        {TORVA_KIND_REFERENCE, TORVA_SUB_REFERENCE, "ref", false, false},
+        {TORVA_KIND_DEFINITION, TORVA_SUB_DEFINITION, "NAME", false, true},
+        {TORVA_KIND_VALUE, TORVA_SUB_VALUE, "lit", false, false},
+        {TORVA_KIND_DEFINITION, TORVA_SUB_DEFINITION, "decl", true, true},
+        {TORVA_KIND_REFERENCE, TORVA_SUB_REFERENCE, "ref", false, false},
+    };
+    ASSERT_EQ(model.GetChildCount(0), 5) << "no object for the option leaf";
+    CTorvaModel single;
+    single.CreateFromParser(b.tree, -1, CStdString(), false);
+    int alone[5];
+    int leaf = b.tree.FirstChild(b.tree.GetRoot());
+    for (int i = 0; i < 5; ++i, leaf = b.tree.NextSibling(leaf))
+    {
+        if (b.tree.GetNodeName(leaf) == "<opt>")
+            leaf = b.tree.NextSibling(leaf);
+        alone[i] = single.AllocateObject(0, -1);
+        EXPECT_EQ(single.InitObjectFromNode(b.tree, alone[i], leaf), expected[i].descend) << i;
+    }
+    single.AssignIdentifiers();
+    for (int i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE(i);
+        const int id = model.GetChild(0, i);
+        const CTorvaObject& o = model.GetObjectConst(id);
+        EXPECT_EQ(o.GetKind(), expected[i].kind);
+        EXPECT_EQ(o.GetSubKind(), expected[i].subKind);
+        EXPECT_EQ(o.IsDeclaration(), expected[i].declaration);
+        EXPECT_EQ(Text(model.GetSymbolText(id)), expected[i].symbol);
+
+        const CTorvaObject& a = single.GetObjectConst(alone[i]);
+        EXPECT_EQ(Text(a.GetFlagsText()), Text(o.GetFlagsText()));
+        EXPECT_EQ(Text(single.GetSymbolText(alone[i])), Text(model.GetSymbolText(id)));
+        EXPECT_EQ(Text(single.GetValueText(alone[i])), Text(model.GetValueText(id)));
+        EXPECT_EQ(a.GetTokenBegin(), o.GetTokenBegin());
+    }
+}
+
 TEST(ModelBuild, TreeOfObjectsOptionsIdentifiersAndLocalLinks)
 {
     // #program:                       root scope declaration, identifier PROGA

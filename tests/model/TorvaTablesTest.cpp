@@ -353,4 +353,54 @@ TEST(TorvaValueTable, HashedLookupsGiveThePlainTablesIds)
     EXPECT_EQ(0, loaded.FindValue(text(1)));
 }
 
+// A stored pool keeps its case flag: a table read from a stream whose pool
+// ignores case finds, adds, merges and stores alike whether it is hashed or
+// not.
+TEST(TorvaValueTable, HashedTableFollowsAStoredCaseInsensitivePool)
+{
+    CTorvaValueTable source;
+    source.SetValueNames(List({"beta", "alpha", "gamma"}));
+    std::string bytes = SavedBytes(source);
+    ASSERT_EQ(bytes[0], '\1') << "the pool's case flag opens the body";
+    bytes[0] = '\0';
+    CTorvaValueTable plain, hashed;
+    hashed.SetHashed(true);
+    ASSERT_TRUE(LoadBytes(bytes, plain));
+    ASSERT_TRUE(LoadBytes(bytes, hashed));
+
+    struct Step
+    {
+        const char* text;
+        bool add;
+        int id;
+    };
+    const Step steps[] = {
+        {"ALPHA", false, 1}, {"Beta", false, 0}, {"delta", false, -1}, {"Delta", true, 3},
+        {"DELTA", true, 3},  {"Zeta", true, 4},  {"zETA", false, 4},    {"Aardvark", true, 5},
+    };
+    for (const Step& step : steps)
+    {
+        const CStdString text(step.text);
+        EXPECT_EQ(step.add ? plain.FindOrAddValue(text) : plain.FindValue(text), step.id) << step.text;
+        EXPECT_EQ(step.add ? hashed.FindOrAddValue(text) : hashed.FindValue(text), step.id) << step.text;
+    }
+
+    CTorvaValueTable other;
+    other.SetValueNames(List({"GAMMA", "omega", "ZETA"}));
+    CStdArray<int> plainMap, hashedMap;
+    plain.Merge(other, plainMap);
+    hashed.Merge(other, hashedMap);
+    EXPECT_EQ(Ids(plainMap), (std::vector<int>{2, 6, 4}));
+    EXPECT_EQ(Ids(hashedMap), Ids(plainMap));
+
+    // "Zeta" sorts after "omega" when case is ignored, before "alpha" when
+    // it is not: the stored order index is the pool's own.
+    EXPECT_EQ(SavedBytes(hashed), SavedBytes(plain));
+    CTorvaValueTable copied;
+    copied.SetHashed(true);
+    copied = hashed;
+    EXPECT_EQ(copied.FindValue(CStdString("OMEGA")), 6);
+    EXPECT_EQ(copied.FindOrAddValue(CStdString("Omega")), 6);
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,6 +127,21 @@ struct CStdSerializer::SAsyncIo
 namespace
 {
 
+// A buffer of several megabytes is asked for in huge pages where the system
+// gives them: a fresh 10 MB buffer would otherwise fault in 2,442 pages one
+// by one as the first file fills it.
+char* AllocateBuffer(std::size_t size)
+{
+    constexpr std::size_t kHuge = 2u << 20;
+    if (size < kHuge)
+        return static_cast<char*>(std::malloc(size));
+    const std::size_t rounded = (size + kHuge - 1) / kHuge * kHuge;
+    void* const p = std::aligned_alloc(kHuge, rounded);
+    if (p != nullptr)
+        madvise(p, rounded, MADV_HUGEPAGE);
+    return static_cast<char*>(p);
+}
+
 // One second buffer kept for the next large file of the process: taking a
 // fresh one each time would have the allocator hand the pages back and the
 // next file fault them in again, 2,442 pages a buffer.
@@ -143,7 +159,7 @@ char* TakeSpareBuffer()
             return p;
         }
     }
-    return static_cast<char*>(std::malloc(CStdSerializer::BUFFER_SIZE));
+    return AllocateBuffer(CStdSerializer::BUFFER_SIZE);
 }
 
 void GiveBackSpareBuffer(char* p)
@@ -344,7 +360,7 @@ bool CStdSerializer::SetUpBuffer()
             size = m_nFileSize;
     }
     // An empty file still gets a buffer, of capacity 0.
-    m_pBuffer = static_cast<char*>(std::malloc(size > 0 ? static_cast<std::size_t>(size) : 1u));
+    m_pBuffer = AllocateBuffer(size > 0 ? static_cast<std::size_t>(size) : 1u);
     if (m_pBuffer == nullptr)
         return SetError(kNoMemory);
     m_pBufferEnd = m_pBuffer + size;

@@ -541,6 +541,36 @@ TEST(StdStream, BlocksBeyondTheBufferAndTwoFills)
     EXPECT_STREQ("Could not read data!", s.GetError().GetString());
 }
 
+// A file of a few megabytes gets a read buffer of its own length, though
+// the memory behind it is taken in larger steps: the reading ends at the
+// file's last byte.
+TEST(StdStream, FileOfAFewMegabytesEndsAtItsLastByte)
+{
+    TempDir dir;
+    const CStdString file = dir.File("medium.bin");
+    const int n = 3 * 1000 * 1000 + 3;
+    std::vector<unsigned char> data(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        data[static_cast<size_t>(i)] = static_cast<unsigned char>(i * 11 + i / 509);
+    CStdSerializer s;
+    ASSERT_TRUE(s.Open(file, true));
+    for (int at = 0; at < n; at += 1000)
+        ASSERT_TRUE(s.WriteBytes(data.data() + at, std::min(1000, n - at)));
+    ASSERT_TRUE(s.Close());
+
+    std::vector<unsigned char> back(static_cast<size_t>(n));
+    ASSERT_TRUE(s.Open(file, false));
+    EXPECT_EQ(n, s.GetRemaining());
+    ASSERT_TRUE(s.ReadBytes(back.data(), n - 1));
+    char last = 0;
+    ASSERT_TRUE(s.ReadInt8(last));
+    back.back() = static_cast<unsigned char>(last);
+    EXPECT_EQ(0, s.GetRemaining());
+    EXPECT_FALSE(s.ReadInt8(last));
+    EXPECT_STREQ("Could not read data!", s.GetError().GetString());
+    EXPECT_TRUE(data == back);
+}
+
 // A file of several buffers: blocks are written while the next buffer fills
 // and read ahead while the one before is taken apart. Values cross every
 // block border, and a block larger than the buffer is read straight after

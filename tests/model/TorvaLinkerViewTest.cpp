@@ -54,6 +54,30 @@ std::vector<int> Ids(const CStdArray<int>& a)
     return std::vector<int>(a.begin(), a.end());
 }
 
+// A program with a paragraph and a group:
+// 0 root
+//   1 #program: (sym 1)
+//     2 para (sym 4, plain definition)
+//       3 #var (sym 2)
+//       4 ref& (sym 2) -> indirect 5
+//         5 ref&^ (sym 3)
+//     6 #group: (sym 2, scope)
+struct SProgramNodes
+{
+    int prog, para, var, ref, ind, group;
+
+    explicit SProgramNodes(CTorvaLinkerView& view)
+    {
+        view.Init();
+        prog = view.AddNode(0, Declaration(0, 1, 1, -1, true));
+        para = view.AddNode(prog, MakeObject(TORVA_KIND_DEFINITION, 0, 0, 2, 4));
+        var = view.AddNode(para, Declaration(0, 3, 2));
+        ref = view.AddNode(para, Reference(TORVA_SUB_REFERENCE, 0, 4, 2));
+        ind = view.AddNode(ref, Reference(TORVA_SUB_INDIRECT, 0, 5, 3));
+        group = view.AddNode(prog, Declaration(0, 6, 2, -1, true));
+    }
+};
+
 } // namespace
 
 TEST(LinkerView, NodesAreAddedRemovedAndTheirIdsReused)
@@ -93,21 +117,8 @@ TEST(LinkerView, NodesAreAddedRemovedAndTheirIdsReused)
 
 TEST(LinkerView, QueriesWalkTheNodeTree)
 {
-    // 0 root
-    //   1 #program: (sym 1)
-    //     2 para (sym 4, plain definition)
-    //       3 #var (sym 2)
-    //       4 ref& (sym 2) -> indirect 5
-    //         5 ref&^ (sym 3)
-    //     6 #group: (sym 2, scope)
     CTorvaLinkerView view;
-    view.Init();
-    const int prog = view.AddNode(0, Declaration(0, 1, 1, -1, true));
-    const int para = view.AddNode(prog, MakeObject(TORVA_KIND_DEFINITION, 0, 0, 2, 4));
-    const int var = view.AddNode(para, Declaration(0, 3, 2));
-    const int ref = view.AddNode(para, Reference(TORVA_SUB_REFERENCE, 0, 4, 2));
-    const int ind = view.AddNode(ref, Reference(TORVA_SUB_INDIRECT, 0, 5, 3));
-    const int group = view.AddNode(prog, Declaration(0, 6, 2, -1, true));
+    const auto [prog, para, var, ref, ind, group] = SProgramNodes(view);
 
     EXPECT_EQ(view.FindScopeNode(ind), prog);
     EXPECT_EQ(view.FindScopeNode(0), 0);
@@ -158,15 +169,9 @@ TEST(LinkerView, QueriesWalkTheNodeTree)
 // any of them, and only those.
 TEST(LinkerView, CollectionsNameTheNodesTheyRead)
 {
-    // 1 #program: > 2 para > {3 #var > 7 x, 4 ref& > 5 ref&^}, 6 #group: > 8 y
+    // The program's nodes, with 7 x below #var and 8 y below #group.
     CTorvaLinkerView view;
-    view.Init();
-    const int prog = view.AddNode(0, Declaration(0, 1, 1, -1, true));
-    const int para = view.AddNode(prog, MakeObject(TORVA_KIND_DEFINITION, 0, 0, 2, 4));
-    const int var = view.AddNode(para, Declaration(0, 3, 2));
-    const int ref = view.AddNode(para, Reference(TORVA_SUB_REFERENCE, 0, 4, 2));
-    const int ind = view.AddNode(ref, Reference(TORVA_SUB_INDIRECT, 0, 5, 3));
-    const int group = view.AddNode(prog, Declaration(0, 6, 2, -1, true));
+    const auto [prog, para, var, ref, ind, group] = SProgramNodes(view);
     view.AddNode(var, MakeObject(TORVA_KIND_DEFINITION, 0, 0, 7, 5));
     view.AddNode(group, MakeObject(TORVA_KIND_DEFINITION, 0, 0, 8, 5));
 

@@ -1,0 +1,194 @@
+#!/usr/bin/env python3
+"""The whole batch run as a user starts it, beside GnuCOBOL's syntax check.
+
+For each size (units of bench/portfolio_gen.py; the default sizes are 16x
+apart) the benchmark writes a generated portfolio with its project file and
+measures, in the same run:
+  - ours: `VelderMigrix project.xml` (preprocess, model, link, report: the
+    project's whole job chain), on one core (the process pinned to CPU 0)
+    and on all cores; "first use" runs on a portfolio whose output folders
+    do not exist yet, "warm" runs again over the outputs of the run before;
+  - cobc: `cobc -fsyntax-only -std=ibm` on every program (EXEC blocks stubbed
+    as cobc_syntax_check.py does, prepared before the timing), one process
+    after the other pinned to CPU 0, and as many processes side by side as
+    there are processors;
+  - ceiling: the same number of units split into one portfolio per
+    processor, each run by its own one-core program pinned to its own CPU,
+    all started together: what the machine gives for this work with nothing
+    shared. Its time is the span from the first start to the last end.
+Lines are the physical lines of the COBOL programs and copybooks, the same
+count for every row. Each row gives wall seconds, lines per second, the
+ratio to cobc's lines per second in the same mode, the peak resident memory
+of the process (the largest one for the ceiling) and the bytes it wrote to
+files (the kernel's count of the process's writes, and per line).
+
+Usage: whole_run.py [--bin PATH] [--units N ...] [--work DIR] [--repeat K]
+The work folder (default build/bench-whole/) is emptied first.
+"""
+import argparse
+import concurrent.futures
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(HERE)
+sys.path.insert(0, HERE)
+
+import cobc_syntax_check  # noqa: E402
+import portfolio_gen  # noqa: E402
+
+# What a run writes below the production environment (emptied for a first use).
+OUTPUT_PREFIXES = ("2.", "3 - ", "3.", "4 - ", "5 - ", "6 - ", "9 - ")
+
+
+def cpu_count():
+    try:
+        return len(os.sched_getaffinity(0))
+    except AttributeError:
+        return os.cpu_count() or 1
+
+
+def run_measured(argv, cwd, cpus=None):
+    """Runs argv; returns (seconds, exit code, peak RSS in MB, MB written)."""
+    preexec = (lambda: os.sched_setaffinity(0, cpus)) if cpus is not None else None
+    start = time.perf_counter()
+    proc = subprocess.Popen(argv, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            preexec_fn=preexec)
+    _, status, usage = os.wait4(proc.pid, 0)
+    seconds = time.perf_counter() - start
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    return seconds, proc.returncode, usage.ru_maxrss / 1024.0, usage.ru_oublock * 512 / 1e6
+
+
+def clear_outputs(root):
+    for entry in os.listdir(root):
+        if entry.startswith(OUTPUT_PREFIXES):
+            shutil.rmtree(os.path.join(root, entry))
+
+
+def make_portfolio(root, units):
+    shutil.rmtree(root, ignore_errors=True)
+    return portfolio_gen.generate(root, units, os.path.join(REPO, "production", "0.1 - Grammars"))
+
+
+def cobc_inputs(root, tmp):
+    """The programs rewritten for cobc into tmp, with their copybooks flat beside them."""
+    for folder in (portfolio_gen.COPY_DIR, portfolio_gen.DB2_DIR, portfolio_gen.BMSCPY_DIR):
+        for base, _, files in os.walk(os.path.join(root, folder)):
+            for name in files:
+                with open(os.path.join(base, name), encoding="cp1252") as fh:
+                    text = fh.read()
+                target = os.path.join(tmp, os.path.splitext(name)[0].upper() + ".cpy")
+                with open(target, "w", encoding="cp1252") as fh:
+                    fh.write(cobc_syntax_check.rewrite(text))
+    with open(os.path.join(tmp, "SQLCA.cpy"), "w") as fh:
+        fh.write(cobc_syntax_check.SQLCA)
+    programs = []
+    for base, _, files in os.walk(os.path.join(root, portfolio_gen.COBOL_DIR)):
+        for name in sorted(files):
+            with open(os.path.join(base, name), encoding="cp1252") as fh:
+                text = fh.read()
+            target = os.path.join(tmp, "prog_" + name)
+            with open(target, "w", encoding="cp1252") as fh:
+                fh.write(cobc_syntax_check.rewrite(text))
+            programs.append(target)
+    return programs
+
+
+def cobc_time(programs, tmp, parallel):
+    def one(args):
+        index, path = args
+        cpus = {index % cpu_count()} if parallel > 1 else {0}
+        seconds, code, _, _ = run_measured(["cobc", "-fsyntax-only", "-std=ibm", "-I", tmp, path], tmp, cpus)
+        if code != 0:
+            raise SystemExit(f"cobc refused {path}")
+        return seconds
+
+    start = time.perf_counter()
+    with concurrent.futures.ThreadPoolExecutor(max_workers=parallel) as pool:
+        list(pool.map(one, enumerate(programs)))
+    return time.perf_counter() - start
+
+
+def ours(binary, root, cpus):
+    seconds, code, rss, written = run_measured([binary, os.path.join(root, "project.xml")], root, cpus)
+    if code != 0:
+        raise SystemExit(f"the run on {root} ended with exit code {code}")
+    return seconds, rss, written
+
+
+def ceiling(binary, work, units, parts):
+    """Splits the units over one portfolio per CPU; all run pinned together."""
+    roots = []
+    lines = 0
+    for i in range(parts):
+        root = os.path.join(work, f"ceiling-{units}-{i}")
+        lines += make_portfolio(root, max(1, units // parts))
+        ours(binary, root, {i})  # untimed warm-up: every part's outputs exist
+        roots.append(root)
+    results = [None] * parts
+    start = time.perf_counter()
+    with concurrent.futures.ThreadPoolExecutor(max_workers=parts) as pool:
+        futures = {pool.submit(ours, binary, root, {i}): i for i, root in enumerate(roots)}
+        for future in concurrent.futures.as_completed(futures):
+            results[futures[future]] = future.result()
+    span = time.perf_counter() - start
+    return span, lines, max(r[1] for r in results), sum(r[2] for r in results)
+
+
+def row(label, seconds, lines, base_rate, rss=None, written=None):
+    rate = lines / seconds
+    text = f"  {label:<28}{seconds:9.2f} s {rate:12,.0f} lines/s"
+    if base_rate:
+        text += f"  {rate / base_rate:6.2f}x cobc"
+    if rss is not None:
+        text += f"  {rss:8.0f} MB peak  {written:8.1f} MB written ({written * 1e6 / lines:,.0f} B/line)"
+    print(text, flush=True)
+    return rate
+
+
+def measure(binary, work, units, repeat):
+    root = os.path.join(work, f"portfolio-{units}")
+    lines = make_portfolio(root, units)
+    n = cpu_count()
+    print(f"{units} units: {lines:,} COBOL lines, {n} CPUs", flush=True)
+    with tempfile.TemporaryDirectory() as tmp:
+        programs = cobc_inputs(root, tmp)
+        cobc_one = min(cobc_time(programs, tmp, 1) for _ in range(repeat))
+        cobc_all = min(cobc_time(programs, tmp, n) for _ in range(repeat))
+    rate_one = row("cobc, one core", cobc_one, lines, 0)
+    rate_all = row(f"cobc, {n} processes", cobc_all, lines, 0)
+    for label, cpus, base in (("one core", {0}, rate_one), ("all cores", None, rate_all)):
+        clear_outputs(root)
+        seconds, rss, written = ours(binary, root, cpus)
+        row(f"ours, {label}, first use", seconds, lines, base, rss, written)
+        best = min((ours(binary, root, cpus) for _ in range(repeat)), key=lambda r: r[0])
+        warm = row(f"ours, {label}, warm", best[0], lines, base, best[1], best[2])
+    span, ceiling_lines, rss, written = ceiling(binary, work, units, n)
+    top = row(f"ceiling ({n} x one core)", span, ceiling_lines, rate_all, rss, written)
+    print(f"  all cores warm / ceiling: {warm / top:.2f}", flush=True)
+
+
+def main(argv):
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--bin", default=os.path.join(REPO, "build", "release", "app", "VelderMigrix"))
+    ap.add_argument("--units", type=int, nargs="+", default=[48, 768])
+    ap.add_argument("--work", default=os.path.join(REPO, "build", "bench-whole"))
+    ap.add_argument("--repeat", type=int, default=2)
+    args = ap.parse_args(argv)
+    if not shutil.which("cobc"):
+        raise SystemExit("cobc (GnuCOBOL) is not installed")
+    shutil.rmtree(args.work, ignore_errors=True)
+    os.makedirs(args.work)
+    for units in args.units:
+        measure(os.path.abspath(args.bin), args.work, units, args.repeat)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

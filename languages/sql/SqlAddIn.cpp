@@ -363,15 +363,11 @@ bool CSqlAddIn::CollectDataTransfers(CTorvaModel& model, int object, CStdArray<C
     {
         const int symbol = model.GetSymbolId(object);
         const CTorvaSymbolTable& table = model.GetSymbolTable();
+        // SELECT INTO: the query carries the columns and the INTO list, so
+        // it alone answers; its statement (sql-stat::select) has none of its
+        // own, or every transfer of the model would be recorded twice.
         if (symbol != -1 && symbol == FindSymbol(model, "select"))
-            CollectSelectTransfers(model, object, object, out);
-        else if (symbol != -1 && symbol == table.FindSymbol(CStdString("sql-stat"), CStdString("select")))
-        {
-            // The statement stands for its query.
-            const int select = model.FindChildBySymbol(object, FindSymbol(model, "select"));
-            if (select != -1)
-                CollectSelectTransfers(model, object, select, out);
-        }
+            CollectSelectTransfers(model, object, out);
         else if (symbol != -1 && symbol == table.FindSymbol(CStdString("sql-stat"), CStdString("update")))
             CollectUpdateTransfers(model, object, out);
         else if (symbol != -1 && symbol == table.FindSymbol(CStdString("sql-stat"), CStdString("insert")))
@@ -385,8 +381,7 @@ bool CSqlAddIn::CollectDataTransfers(CTorvaModel& model, int object, CStdArray<C
 // A select column moves its value whether or not it names itself: a plain
 // column reference stops being a declaration after the parse, yet
 // SELECT A INTO :H moves A to H (only named columns used to count).
-void CSqlAddIn::CollectSelectTransfers(CTorvaModel& model, int stat, int select,
-                                       CStdArray<CLangDataTransfer>& out)
+void CSqlAddIn::CollectSelectTransfers(CTorvaModel& model, int select, CStdArray<CLangDataTransfer>& out)
 {
     const int symAttribute = FindSymbol(model, "attribute");
     const int symHost = FindSymbol(model, "host");
@@ -402,7 +397,7 @@ void CSqlAddIn::CollectSelectTransfers(CTorvaModel& model, int stat, int select,
         const int expression = model.GetChild(column, 1);
         if (model.GetSymbolId(column) == symAttribute && IsLinked(model, host) &&
             IsLinked(model, expression))
-            AddTransfer(model, stat, expression, host, out);
+            AddTransfer(model, select, expression, host, out);
     }
 }
 

@@ -51,7 +51,7 @@ public:
     static int FindDataType(const CStdString& text);
 
 private:
-    void CollectSelectTransfers(CTorvaModel& model, int stat, int select, CStdArray<CLangDataTransfer>& out);
+    void CollectSelectTransfers(CTorvaModel& model, int select, CStdArray<CLangDataTransfer>& out);
     void CollectUpdateTransfers(CTorvaModel& model, int stat, CStdArray<CLangDataTransfer>& out);
     void CollectInsertTransfers(CTorvaModel& model, int stat, CStdArray<CLangDataTransfer>& out);
     void CollectFetchTransfers(CTorvaModel& model, int stat, CStdArray<CLangDataTransfer>& out);

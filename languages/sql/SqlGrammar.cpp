@@ -77,9 +77,9 @@ bool CSqlGrammar::ParseFile(const CStdString& path, CRumaParseTree& tree, CStdAr
     return Parse(file.GetText(), path, tree, errors);
 }
 
-int CSqlGrammar::FindTokenId(const char* name) const
+int CSqlGrammar::FindTokenId(const CRumaParser& parser, const char* name)
 {
-    const CRumaTokenDefTree& defs = m_parser.GetTokenizer().GetTokenStream().tokenDefs;
+    const CRumaTokenDefTree& defs = parser.GetTokenizer().GetTokenStream().tokenDefs;
     for (int id = 0; id < defs.GetTokenCount(); ++id)
         if (defs.GetTokenName(id) == name)
             return id;
@@ -90,27 +90,34 @@ bool CSqlGrammar::Parse(const CStdString& text, const CStdString& fileName, CRum
                         CStdArray<CSqlParseError>& errors)
 {
     m_strMessage.Empty();
-    tree = CRumaParseTree();
     if (!IsLoaded())
     {
+        tree = CRumaParseTree();
         m_strMessage = "The SQL grammar is not loaded";
         return false;
     }
-    const int idSemi = FindTokenId("T_SEMI");
+    return ParseWithRecovery(m_parser, text, fileName, tree, errors, m_strMessage);
+}
+
+bool CSqlGrammar::ParseWithRecovery(CRumaParser& parser, const CStdString& text, const CStdString& fileName,
+                                    CRumaParseTree& tree, CStdArray<CSqlParseError>& errors, CStdString& message)
+{
+    tree = CRumaParseTree();
+    const int idSemi = FindTokenId(parser, "T_SEMI");
     CStdString work(text);
     bool bClean = true;
     // Every round blanks at least one non-blank character, so the rounds
     // are bounded by the length of the text.
     for (;;)
     {
-        if (m_parser.Parse(work))
+        if (parser.Parse(work))
             break;
         bClean = false;
-        const CRumaTokenStream& stream = m_parser.GetTokenizer().GetTokenStream();
-        const int errorToken = m_parser.GetErrorToken();
+        const CRumaTokenStream& stream = parser.GetTokenizer().GetTokenStream();
+        const int errorToken = parser.GetErrorToken();
         CSqlParseError error;
         error.strFile = fileName;
-        error.strExpected = FindExpected(errorToken);
+        error.strExpected = FindExpected(parser, errorToken);
         int start = 0;
         int stop = work.GetLength();
         if (errorToken >= 0 && errorToken < stream.GetCount())
@@ -171,19 +178,19 @@ bool CSqlGrammar::Parse(const CStdString& text, const CStdString& fileName, CRum
         }
         if (!bChanged)
         {
-            m_strMessage = m_parser.GetMessage();
+            message = parser.GetMessage();
             return false;
         }
     }
-    m_parser.GetParseTree(tree);
+    parser.GetParseTree(tree);
     // The tree's token texts refer to the text parsed; a blanked statement
     // simply has no tokens left.
     return bClean;
 }
 
-CStdString CSqlGrammar::ShowTerminal(int symbol) const
+CStdString CSqlGrammar::ShowTerminal(const CRumaParser& parser, int symbol)
 {
-    const CStdString name = symbol == 0 ? CStdString("t_eof") : m_parser.astrSymbols.GetAt(symbol);
+    const CStdString name = symbol == 0 ? CStdString("t_eof") : parser.astrSymbols.GetAt(symbol);
     if (name.StartsWith("K_", true))
         return name.Mid(2);
     for (const auto& d : kDelimiters)
@@ -192,19 +199,19 @@ CStdString CSqlGrammar::ShowTerminal(int symbol) const
     return name;
 }
 
-CStdString CSqlGrammar::FindExpected(int errorToken) const
+CStdString CSqlGrammar::FindExpected(const CRumaParser& parser, int errorToken)
 {
-    const CRumaTokenStream& stream = m_parser.GetTokenizer().GetTokenStream();
-    const int nTranslate = m_parser.aTranslate.GetSize();
+    const CRumaTokenStream& stream = parser.GetTokenizer().GetTokenStream();
+    const int nTranslate = parser.aTranslate.GetSize();
     auto symbolOf = [&](int t) {
         const int id = stream.GetAt(t).idToken;
-        return id >= 0 && id < nTranslate ? m_parser.aTranslate.GetAt(id) : -1;
+        return id >= 0 && id < nTranslate ? parser.aTranslate.GetAt(id) : -1;
     };
     // Runs the automaton over one symbol; false at an error.
     auto step = [&](std::vector<int>& stack, int symbol) {
         for (int guard = 0; guard < 100000; ++guard)
         {
-            const int action = m_parser.GetAction(stack.back(), symbol);
+            const int action = parser.GetAction(stack.back(), symbol);
             if (action > 0)
             {
                 stack.push_back(action);
@@ -213,11 +220,11 @@ CStdString CSqlGrammar::FindExpected(int errorToken) const
             if (action == 0)
                 return false;
             const int r = -action;
-            const int k = m_parser.aRuleLength.GetAt(r - 1);
+            const int k = parser.aRuleLength.GetAt(r - 1);
             if (k >= static_cast<int>(stack.size()))
                 return false;
             stack.resize(stack.size() - k);
-            const int next = m_parser.GetGoto(stack.back(), m_parser.aRuleLhs.GetAt(r - 1) - m_parser.nTokens);
+            const int next = parser.GetGoto(stack.back(), parser.aRuleLhs.GetAt(r - 1) - parser.nTokens);
             if (next < 0)
                 return false;
             stack.push_back(next);
@@ -238,15 +245,15 @@ CStdString CSqlGrammar::FindExpected(int errorToken) const
     bool bMore = false;
     for (int pass = 0; pass < 2 && !bMore; ++pass)
     {
-        for (int symbol = 0; symbol < m_parser.nTokens; ++symbol)
+        for (int symbol = 0; symbol < parser.nTokens; ++symbol)
         {
-            const bool bKeyword = symbol != 0 && m_parser.astrSymbols.GetAt(symbol).StartsWith("K_", true);
+            const bool bKeyword = symbol != 0 && parser.astrSymbols.GetAt(symbol).StartsWith("K_", true);
             if (bKeyword != (pass == 1))
                 continue;
             std::vector<int> trial(stack);
             if (!step(trial, symbol))
                 continue;
-            const CStdString text = ShowTerminal(symbol);
+            const CStdString text = ShowTerminal(parser, symbol);
             if (text == "t_garbage" || text == "t_labelspace" ||
                 (", " + list + ",").Find((", " + text + ",").GetString()) != -1)
                 continue;

@@ -53,6 +53,11 @@ public:
     bool Parse(const CStdString& text, const CStdString& fileName, CRumaParseTree& tree,
                CStdArray<CSqlParseError>& errors);
     bool ParseFile(const CStdString& path, CRumaParseTree& tree, CStdArray<CSqlParseError>& errors);
+    // The same recovering parse with a parser that has this grammar loaded
+    // (the model job's, say); message receives the parser's message when
+    // a statement cannot be skipped.
+    static bool ParseWithRecovery(CRumaParser& parser, const CStdString& text, const CStdString& fileName,
+                                  CRumaParseTree& tree, CStdArray<CSqlParseError>& errors, CStdString& message);
 
     // The parse tree as nested text, "name(child, child)", leaves as their
     // token text: the form of the golden-tree tests.
@@ -63,9 +68,9 @@ public:
 
 private:
     // The terminals the parser can shift after the tokens before errorToken.
-    CStdString FindExpected(int errorToken) const;
-    CStdString ShowTerminal(int symbol) const;
-    int FindTokenId(const char* name) const;
+    static CStdString FindExpected(const CRumaParser& parser, int errorToken);
+    static CStdString ShowTerminal(const CRumaParser& parser, int symbol);
+    static int FindTokenId(const CRumaParser& parser, const char* name);
 
     CRumaParser m_parser;
     CStdString m_strMessage;

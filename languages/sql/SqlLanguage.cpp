@@ -1,6 +1,7 @@
 // CSqlLanguage: settings and factories.
 #include "languages/sql/SqlLanguage.h"
 
+#include "languages/sql/SqlGrammar.h"
 #include "languages/sql/SqlLinker.h"
 #include "languages/sql/SqlModel.h"
 
@@ -57,6 +58,18 @@ CTorvaLinker* CSqlLanguage::CreateLinker() const
 CTorvaModel* CSqlLanguage::CreateModel() const
 {
     return new CSqlModel();
+}
+
+bool CSqlLanguage::ParseRecovering(CRumaParser& parser, const CStdString& text, const CStdString& name,
+                                   CQuarnIndexMap*, CRumaParseTree& tree, CStdArray<CStdString>& errors) const
+{
+    errors.RemoveAll();
+    CStdArray<CSqlParseError> found;
+    CStdString message;
+    const bool ok = CSqlGrammar::ParseWithRecovery(parser, text, name, tree, found, message);
+    for (const CSqlParseError& error : found)
+        errors.Add(error.Format());
+    return ok;
 }
 
 const char* const* CSqlLanguage::GetDataTypeNames()

@@ -46,6 +46,14 @@ public:
     // A new CSqlModel; the language's case options are not copied into it.
     CTorvaModel* CreateModel() const override;
 
+    // A statement the grammar does not know is reported and skipped, and
+    // the rest of the file is still modelled (CSqlGrammar's recovery); each
+    // error names the file, line and column of the text as it stands (DDL
+    // is read without a preprocessor, so there is no index map to consult).
+    bool HasParseRecovery() const override { return true; }
+    bool ParseRecovering(CRumaParser& parser, const CStdString& text, const CStdString& name, CQuarnIndexMap* pMap,
+                         CRumaParseTree& tree, CStdArray<CStdString>& errors) const override;
+
     // The data type names in code order ("exeption" is spelled so).
     static const char* const* GetDataTypeNames();
 };

@@ -215,12 +215,14 @@ CStdString CSqlProducer::ProduceStatement(int object, int width)
         return text + "\n";
     }
     case SQL_SYM_STAT_SELECT: {
-        // The query, and an ORDER BY of the statement itself.
+        // The query, and an ORDER BY and FETCH FIRST of the statement itself.
         for (int i = 0; i < m.GetChildCount(object); ++i)
         {
             const int child = m.GetChild(object, i);
             if (m.GetSymbolId(child) == SQL_SYM_ORDER_BY)
                 text += "\n" + ProduceOrderBy(child);
+            else if (m.GetSymbolText(child) == "fetch-first")
+                text += "\n" + ProduceFetchFirst(child);
             else
                 text += ProduceQuery(child, width);
         }
@@ -322,6 +324,14 @@ CStdString CSqlProducer::ProduceOrderBy(int orderBy)
     return text;
 }
 
+CStdString CSqlProducer::ProduceFetchFirst(int fetchFirst)
+{
+    const CStdString rows = ProduceExpression(m_pModel->GetChild(fetchFirst, 0));
+    CStdString text;
+    text.Format("FETCH FIRST %s ROWS ONLY", rows.GetString());
+    return text;
+}
+
 // A list part of a query: "KEYWORD line" for one entry, "KEYWORD\n" and
 // the indented lines for more.
 static CStdString ListPart(const char* keyword, const CStdString& lines, int count)
@@ -337,7 +347,7 @@ static CStdString ListPart(const char* keyword, const CStdString& lines, int cou
 CStdString CSqlProducer::ProduceSelect(int object, int width)
 {
     CTorvaModel& m = *m_pModel;
-    CStdString selectLines, intoLines, fromLines, wherePart, orderPart, extraPart;
+    CStdString selectLines, intoLines, fromLines, wherePart, orderPart, extraPart, fetchPart;
     int nSelect = 0, nInto = 0, nFrom = 0;
     CStdString distinct;
     for (int i = 0; i < m.GetChildCount(object); ++i)
@@ -386,15 +396,17 @@ CStdString CSqlProducer::ProduceSelect(int object, int width)
                 extraPart += "\n  GROUP BY " + ProduceList(part, ", ");
             else if (name == "having")
                 extraPart += "\n  HAVING " + ProduceExpression(m.GetChild(part, 0));
+            else if (name == "fetch-first")
+                fetchPart = "\n  " + ProduceFetchFirst(part);
             break;
         }
         }
     }
     CStdString selectKeyword = "SELECT" + distinct;
     CStdString text;
-    text.Format("  %s  %s  %s  %s%s  %s", ListPart(selectKeyword.GetString(), selectLines, nSelect).GetString(),
+    text.Format("  %s  %s  %s  %s%s  %s%s", ListPart(selectKeyword.GetString(), selectLines, nSelect).GetString(),
                 ListPart("INTO", intoLines, nInto).GetString(), ListPart("FROM", fromLines, nFrom).GetString(),
-                wherePart.GetString(), extraPart.GetString(), orderPart.GetString());
+                wherePart.GetString(), extraPart.GetString(), orderPart.GetString(), fetchPart.GetString());
     return IndentBlock(text, width);
 }
 
@@ -416,7 +428,7 @@ CStdString CSqlProducer::ProduceFromItem(int object, int width)
 }
 
 // "DECLARE name CURSOR [WITH HOLD] FOR" and the query; the cursor's own
-// ORDER BY and FOR UPDATE OF follow it.
+// ORDER BY, FETCH FIRST and FOR UPDATE OF follow it.
 CStdString CSqlProducer::ProduceDeclareCursor(int cursor, int width)
 {
     CTorvaModel& m = *m_pModel;
@@ -438,6 +450,10 @@ CStdString CSqlProducer::ProduceDeclareCursor(int cursor, int width)
         else if (symbol == SQL_SYM_ORDER_BY)
         {
             tail += "\n" + ProduceOrderBy(part);
+        }
+        else if (name == "fetch-first")
+        {
+            tail += "\n" + ProduceFetchFirst(part);
         }
         else if (name == "for")
         {
@@ -650,7 +666,10 @@ CStdString CSqlProducer::ProduceConstraint(int constraint)
         }
         return text;
     }
-    text = ChildValue(constraint, SQL_SYM_PROPERTY);
+    const int name = Child(constraint, Symbol("name"));
+    if (name != -1)
+        text = "CONSTRAINT " + m.GetValueText(name) + " ";
+    text += ChildValue(constraint, SQL_SYM_PROPERTY);
     const int columns = Child(constraint, SQL_SYM_COLUMNS);
     if (columns != -1)
         text += " (" + ProduceList(columns, ", ") + ")";

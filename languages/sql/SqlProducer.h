@@ -69,6 +69,8 @@ private:
     int Level(int object) const;
     CStdString ProduceList(int holder, const char* separator, int first = 0);
     CStdString ProduceOrderBy(int orderBy);
+    // "FETCH FIRST n ROWS ONLY".
+    CStdString ProduceFetchFirst(int fetchFirst);
     CStdString ProduceQuery(int object, int width);
     CStdString ProduceColumnDef(int field);
     CStdString ProduceDataType(int datatype);

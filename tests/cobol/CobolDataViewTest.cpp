@@ -3,6 +3,7 @@
 
 #include "languages/cobol/CobolEmbeddedSql.h"
 #include "languages/cobol/CobolLanguage.h"
+#include "languages/cobol/CobolParser.h"
 #include "model/lang/LangLanguage.h"
 #include "model/lang/LangParms.h"
 
@@ -291,4 +292,29 @@ TEST(CobolDataView, EmbeddedSqlObjectsAreAnsweredByTheSqlSupport)
     EXPECT_TRUE(model->CollectDataTransfers(select, transfers));
     ASSERT_EQ(1, transfers.GetSize());
     EXPECT_EQ(7, transfers[0].iType);
+}
+
+TEST(CobolDataView, ASelectIntoOfEmbeddedSqlGivesEachTransferOnce)
+{
+    const char* const text = " IDENTIFICATION DIVISION.\n PROGRAM-ID. P.\n DATA DIVISION.\n"
+                             " WORKING-STORAGE SECTION.\n"
+                             " EXEC SQL DECLARE T TABLE (A CHAR(8), B CHAR(8)) END-EXEC.\n"
+                             " 01 WS-A PIC X(8).\n 01 WS-B PIC X(8).\n PROCEDURE DIVISION.\n P1.\n"
+                             " EXEC SQL SELECT A, B INTO :WS-A, :WS-B FROM T END-EXEC.\n";
+    CCobolParser parser;
+    ASSERT_TRUE(parser.Init(CStdString(MIGRIX_GRAMMAR_DIR), CStdArray<CStdString>())) << parser.GetMessage();
+    CRumaParseTree tree;
+    SCobolSyntaxError error;
+    ASSERT_TRUE(parser.ParseText(CStdString(text), "P", tree, error)) << error.Format();
+    M model;
+    model.CreateFromParser(tree, 0, CStdString("C:\\src\\P.cbl"), true);
+    CTorvaLanguageMgr languages;
+    languages.Add(CCobolLanguage());
+    languages.Add(CLangLanguage(54, CStdString("Sql"), 1));
+    model.OnModelCreated(languages);
+    model.UpdateViews();
+    std::string pairs;
+    for (const CLangDataTransfer& t : model.GetDataTransfers())
+        pairs += model.GetValueText(t.idObjFrom).Str() + ">" + model.GetValueText(t.idObjTo).Str() + " ";
+    EXPECT_EQ("A>WS-A B>WS-B ", pairs);
 }

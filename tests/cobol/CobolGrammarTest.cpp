@@ -277,6 +277,9 @@ TEST_F(CobolGrammar, DataDescriptionEntries)
         {" 77 C PIC 9 VALUE ALL '*' SIGN LEADING SEPARATE SYNC JUST RIGHT EXTERNAL GLOBAL.",
          "#variable(name=!(C) level=(77) picture=(9) expr::init(lit::constant(all lit::string(string=('*')))) "
          "external global)"},
+        // The format words of ACCEPT FROM DATE and DAY are no reserved words.
+        {" 01 YYYYMMDD PIC 9(8). 01 YYYYDDD PIC 9(7).",
+         "#variable(name=!(YYYYMMDD) level=(01) picture=(9(8))) #variable(name=!(YYYYDDD) level=(01) picture=(9(7)))"},
         {" 01 P USAGE POINTER. 01 X COMP-5. 01 Y PACKED-DECIMAL. 01 Z INDEX.",
          "#variable(name=!(P) level=(01) type=(pointer)) #variable(name=!(X) level=(01) type=(computational-5)) "
          "#variable(name=!(Y) level=(01) type=(packed-decimal)) #variable(name=!(Z) level=(01) type=(index))"},
@@ -512,6 +515,18 @@ TEST_F(CobolGrammar, StatementShapes)
         {" DISPLAY 'A' B UPON CONSOLE. ACCEPT D FROM DATE. ACCEPT E.",
          "stat::display(lit::string(string=('A')) variable&(B)) stat::accept(variable&(D) from(lit::constant(constant=(DATE)))) "
          "stat::accept(variable&(E))"},
+        {" ACCEPT D FROM DATE YYYYMMDD. ACCEPT E FROM DAY YYYYDDD. MOVE YYYYMMDD TO D.",
+         "stat::accept(variable&(D) from(lit::constant(constant=(DATE)))) stat::accept(variable&(E) "
+         "from(lit::constant(constant=(DAY)))) stat::move(from(variable&(YYYYMMDD)) to(variable&(D)))"},
+        // A function without arguments, reference-modified.
+        {" MOVE FUNCTION CURRENT-DATE(1:8) TO D. MOVE FUNCTION CURRENT-DATE(9:) TO T.",
+         "stat::move(from(op::substring(function(name=(CURRENT-DATE)) lit::integer(integer=(1)) "
+         "lit::integer(integer=(8)))) to(variable&(D))) stat::move(from(op::substring(function(name=(CURRENT-DATE)) "
+         "lit::integer(integer=(9)))) to(variable&(T)))"},
+        // TRIM's LEADING or TRAILING, with or without a comma before it.
+        {" DISPLAY FUNCTION TRIM(A, TRAILING) FUNCTION TRIM(B LEADING).",
+         "stat::display(function(name=(TRIM) variable&(A) lit::constant(constant=(TRAILING))) "
+         "function(name=(TRIM) variable&(B) lit::constant(constant=(LEADING))))"},
         {" RELEASE S-REC FROM W. RELEASE S-REC.",
          "stat::release(variable&(S-REC) from(variable&(W))) stat::release(variable&(S-REC))"},
         {" EXEC SQL SELECT A INTO :B FROM T END-EXEC. EXEC CICS RETURN END-EXEC.",
@@ -577,6 +592,14 @@ TEST_F(CobolGrammar, CicsCommandShapes)
         {" EXEC CICS WRITEQ TS QUEUE(Q)\n*   A COMMENT LINE\n FROM(D) END-EXEC.",
          "exec-cics(cics-stat::write-queue(ts queue(variable&(Q)) from(variable&(D))))"},
         {" EXEC CICS RETURN END-EXEC.", "exec-cics(cics-stat::return)"},
+        // Commands whose verb is an option word of other commands.
+        {" EXEC CICS SET FILE('F1') OPEN END-EXEC.",
+         "exec-cics(cics-stat::command(name=(SET) dataset(lit::string(string=('F1'))) option(name=(OPEN))))"},
+        {" EXEC CICS WAIT EVENT ECADDR(WS-ECB) END-EXEC.",
+         "exec-cics(cics-stat::command(name=(WAIT) option(name=(EVENT)) option(variable&(WS-ECB) name=(ECADDR))))"},
+        {" EXEC CICS UPDATE COUNTER('C1') VALUE(WS-V) END-EXEC.",
+         "exec-cics(cics-stat::command(name=(UPDATE) option(lit::string(string=('C1')) name=(COUNTER)) "
+         "option(variable&(WS-V) name=(VALUE))))"},
         // Arguments with arithmetic and reference modification, in the
         // shapes of the rest of the program.
         {" EXEC CICS WRITEQ TS QUEUE(Q) FROM(WS-A(1:5))\n LENGTH(LENGTH OF WS-A + 2) END-EXEC.",
@@ -699,6 +722,16 @@ TEST_F(CobolGrammar, EmbeddedSqlShapes)
         {" EXEC SQL OPEN C1 END-EXEC EXEC SQL FETCH C1 INTO :A, :B END-EXEC.",
          "exec-sql(plsql-stat::open(cursor&(C1))) exec-sql(plsql-stat::fetch(from(cursor&(C1)) "
          "into(variable&(A) variable&(B))))"},
+        // Cursor and statement names with hyphens, as COBOL names have them.
+        {" EXEC SQL DECLARE CUST-CUR CURSOR FOR SELECT A FROM T\n FETCH FIRST 10 ROWS ONLY END-EXEC.",
+         "exec-sql(plsql-stat::declare(#cursor:(name=!(CUST-CUR) select:(columns(#attribute(name=! ident&(A))) "
+         "from(table-item(#alias(name=! table&(T))))) fetch-first(lit::integer(integer=(10))))))"},
+        {" EXEC SQL OPEN CUST-CUR END-EXEC EXEC SQL PREPARE STMT-1 FROM :WS-TXT END-EXEC.",
+         "exec-sql(plsql-stat::open(cursor&(CUST-CUR))) exec-sql(sql-stat::prepare(#sql-statement(name=!(STMT-1)) "
+         "from(variable&(WS-TXT))))"},
+        {" EXEC SQL SELECT A INTO :WS-A FROM T FETCH FIRST ROW ONLY END-EXEC.",
+         "exec-sql(sql-stat::select(select:(columns(#attribute(name=! ident&(A))) into(variable&(WS-A)) "
+         "from(table-item(#alias(name=! table&(T)))) fetch-first(lit::integer(integer=(1))))))"},
     };
     for (const Case& c : cases)
     {

@@ -7,6 +7,7 @@
 #include "jobs/JobModel.h"
 #include "jobs/JobPreprocess.h"
 #include "languages/cobol/CobolLanguage.h"
+#include "languages/sql/SqlLanguage.h"
 #include "JobTestProject.h"
 
 #include <gtest/gtest.h>
@@ -167,4 +168,43 @@ TEST_F(JobModelRecoveryTest, WithoutItsIndexMapAnErrorIsNamedInTheExpandedFile)
     const std::string expanded = project.Dir("Expanded").GetPath().Str() + "BADSTMT.cbl:10:13: syntax error at 'B'";
     EXPECT_EQ(errors[1].rfind(expanded, 0), 0u) << messages;
     EXPECT_EQ(errors[0].rfind(project.Dir("Copy").GetPath().Str() + "BADCPY.cpy:2:22: ", 0), 0u) << messages;
+}
+
+// A DDL file with a statement the SQL grammar does not know: the error names
+// the file, the line and column of the bad statement, and the model holds
+// the statements before and after it.
+TEST(JobModelSqlRecovery, ABadStatementIsReportedAndTheRestOfTheDdlIsModelled)
+{
+    CJobTestProject project;
+    CTorvaLanguageMgr languages;
+    languages.Add(CCobolLanguage());
+    languages.Add(CSqlLanguage());
+    project.SetLanguage(CJobTestProject::Sources(), 1);
+    project.SetParserFileText(CJobTestProject::Sources(), CStdString(MIGRIX_GRAMMAR_DIR "/Db2Plsql.xml"));
+    project.Write("Sources/BANK.sql", "CREATE TABLE A (X INT);\n"
+                                      "CREATE TABLE B (Y INT,\n"
+                                      "  Z CHAR(4) BOGUS);\n"
+                                      "CREATE TABLE C (W INT);\n");
+    std::filesystem::create_directories(project.temp / "Dump");
+    CKivRunTimeInfo::GetShell().ResetForRun();
+    CLangHyperModel hm;
+    hm.InitWorkspace(project.Dir("Dump"));
+    hm.SetLanguageMgr(languages);
+    CJobModel job(1);
+    ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
+    job.SetIo(CJobTestProject::Dump(), CJobTestProject::Sources(), CKivOptionPath());
+    job.SetUp(&languages, &hm, CStdArray<CStdPath>(), false);
+    EXPECT_EQ(job.Run(), KIVJOB_ERROR);
+    EXPECT_EQ(job.GetFailedFileCount(), 1);
+    const std::string messages = jobtest::Messages();
+    EXPECT_TRUE(Has(messages, project.Dir("Sources").GetPath().Str() + "BANK.sql(3,13): unexpected 'BOGUS', expected "))
+        << messages;
+    ASSERT_EQ(hm.GetModelCount(), 1);
+    CLangModel& model = hm.GetModel(0);
+    std::string tables;
+    for (int o = 0; o < model.GetObjectCount(); ++o)
+        if (model.GetSymbolText(o) == "table" && model.IsDeclaration(o))
+            tables += model.GetValueText(o).Str() + " ";
+    EXPECT_EQ(tables, "A C ");
+    EXPECT_TRUE(project.Exists("Dump/SQL/BANK.sql.mod"));
 }

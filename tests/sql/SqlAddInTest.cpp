@@ -111,17 +111,32 @@ TEST(SqlAddIn, SelectIntoMovesColumnsToHostVariables)
                                              "SELECT A, B, 1 INTO :HA, :HB:IB, :HC FROM T")
                      .c_str());
     LinkHosts(model, {"HA", "HB", "IB", "HC"});
-    const int statement = FindObject(model, "sql-stat::select");
     // Plain column references move their values as well (they are no
-    // declarations after the parse); the literal has no source.
-    EXPECT_EQ(Transfers(model, statement), "A->HA B->HB ");
+    // declarations after the parse); the literal has no source. The query
+    // answers, its statement does not: each transfer is recorded once.
     EXPECT_EQ(Transfers(model, FindObject(model, "select")), "A->HA B->HB ");
+    EXPECT_EQ(Transfers(model, FindObject(model, "sql-stat::select")), "");
     CSqlModel named;
     Build(named, (std::string(kHostFields) + "CREATE TABLE T (A INT, B INT);"
                                              "SELECT A AS A, B AS B INTO :HA, :HB:IB FROM T")
                      .c_str());
     LinkHosts(named, {"HA", "HB", "IB"});
-    EXPECT_EQ(Transfers(named, FindObject(named, "sql-stat::select")), "A->HA B->HB ");
+    EXPECT_EQ(Transfers(named, FindObject(named, "select")), "A->HA B->HB ");
+}
+
+TEST(SqlAddIn, TheTransferListHoldsEachSelectIntoPairOnce)
+{
+    CSqlModel model;
+    Build(model, (std::string(kHostFields) + "CREATE TABLE T (A INT, B INT);"
+                                             "SELECT A, B INTO :HA, :HB FROM T")
+                     .c_str());
+    LinkHosts(model, {"HA", "HB"});
+    model.CreateDataView();
+    model.BuildDataTransfers();
+    std::string pairs;
+    for (const CLangDataTransfer& t : model.GetDataTransfers())
+        pairs += Text(model.GetValueText(t.idObjFrom)) + "->" + Text(model.GetValueText(t.idObjTo)) + " ";
+    EXPECT_EQ(pairs, "A->HA B->HB ");
 }
 
 TEST(SqlAddIn, InsertAndFetchSkipAnUnlinkedPairAndGoOn)

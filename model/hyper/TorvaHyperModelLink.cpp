@@ -68,8 +68,7 @@ void CTorvaHyperModel::ReportUnreadable(const CStdPath& path) const
         return;
     CStdString reason = strError;
     reason.TrimRight();
-    Store()->Error("Can't read model '%s': %s; its links are lost.", HostText(path).GetString(),
-                   reason.GetString());
+    Store()->Error("Can't read model '%s', its links are lost: %s", HostText(path).GetString(), reason.GetString());
 }
 
 bool CTorvaHyperModel::AdoptsValues(int modelId) const

@@ -152,13 +152,12 @@ TEST_F(JobLinkProduceTest, AModelThatCannotBeReadIsAnErrorNamingTheFileAndTheRea
     EXPECT_EQ(nResult, KIVJOB_SUCCESS) << jobtest::Messages();
     EXPECT_EQ(store.GetLevelCount(STDMSG_ERROR) - nErrorsBefore, 1) << jobtest::Messages();
     const std::string messages = jobtest::Messages();
-    const size_t at = messages.find("Can't read model '" + damaged + "': ");
+    const std::string said = "Can't read model '" + damaged + "', its links are lost: ";
+    const size_t at = messages.find(said);
     ASSERT_NE(at, std::string::npos) << messages;
-    const std::string line = messages.substr(at, messages.find('\n', at) - at);
-    // The reason follows the file: more than the bare verdict.
-    EXPECT_GT(line.size(), std::string("Can't read model '" + damaged + "': ; its links are lost.").size() + 3)
-        << line;
-    EXPECT_TRUE(Has(line, "its links are lost.")) << line;
+    // The reason follows: what is wrong with the file.
+    const std::string reason = messages.substr(at + said.size(), messages.find('\n', at) - at - said.size());
+    EXPECT_GT(reason.size(), 3u) << reason;
 }
 
 // The workspace saved after the pass: a save that fails is an error that

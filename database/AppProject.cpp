@@ -37,26 +37,30 @@ void CAppProject::ClearLanguageErrors()
     m_aidLanguageErrors.RemoveAll();
 }
 
-int CAppProject::GetUnregisteredLanguageId(const CKivOptionPath& group) const
+int CAppProject::FindLanguageError(const CKivOptionPath& group) const
 {
     for (int i = 0; i < m_aLanguageErrorGroups.GetSize(); ++i)
     {
         if (m_aLanguageErrorGroups[i] == group)
-            return m_aidLanguageErrors[i];
+            return i;
     }
     return -1;
+}
+
+int CAppProject::GetUnregisteredLanguageId(const CKivOptionPath& group) const
+{
+    const int at = FindLanguageError(group);
+    return at < 0 ? -1 : m_aidLanguageErrors[at];
 }
 
 void CAppProject::SetLanguageError(const CKivOptionPath& group, int idLanguage, const CStdString& text)
 {
     m_astrLanguageErrors.Add(text);
-    for (int i = 0; i < m_aLanguageErrorGroups.GetSize(); ++i)
+    const int at = FindLanguageError(group);
+    if (at >= 0)
     {
-        if (m_aLanguageErrorGroups[i] == group)
-        {
-            m_aidLanguageErrors[i] = idLanguage;
-            return;
-        }
+        m_aidLanguageErrors[at] = idLanguage;
+        return;
     }
     m_aLanguageErrorGroups.Add(group);
     m_aidLanguageErrors.Add(idLanguage);
@@ -64,15 +68,11 @@ void CAppProject::SetLanguageError(const CKivOptionPath& group, int idLanguage, 
 
 void CAppProject::ForgetLanguageError(const CKivOptionPath& group)
 {
-    for (int i = 0; i < m_aLanguageErrorGroups.GetSize(); ++i)
-    {
-        if (m_aLanguageErrorGroups[i] == group)
-        {
-            m_aLanguageErrorGroups.RemoveAt(i);
-            m_aidLanguageErrors.RemoveAt(i);
-            return;
-        }
-    }
+    const int at = FindLanguageError(group);
+    if (at < 0)
+        return;
+    m_aLanguageErrorGroups.RemoveAt(at);
+    m_aidLanguageErrors.RemoveAt(at);
 }
 
 void CAppProject::StopApplication(bool bCompleted)

@@ -124,6 +124,8 @@ protected:
     CTorvaLanguageMgr m_languageMgr;
 
 private:
+    // The place of the group among the failed settings, or -1.
+    int FindLanguageError(const CKivOptionPath& group) const;
     void SetLanguageError(const CKivOptionPath& group, int idLanguage, const CStdString& text);
     void ForgetLanguageError(const CKivOptionPath& group);
 

@@ -391,12 +391,19 @@ TEST(EditionLanguagesTest, AnUnknownLanguageIdIsAnErrorThatNamesIt)
     EXPECT_NE(errors[0].Find("Easytrieve Sources"), -1);
     EXPECT_NE(errors[1].Find("38"), -1);
 
+    // The jobs that read those groups learn the id they lack.
+    EXPECT_EQ(project->GetUnregisteredLanguageId(project->GetPath(PRJPATH_EASYTRIEVE_EXPANDED)), 21);
+    EXPECT_EQ(project->GetUnregisteredLanguageId(project->GetPath(PRJPATH_MASM_SOURCES)), 38);
+
     const CKivOptionPath group = project->GetPath(PRJPATH_COBOL_SOURCES);
+    EXPECT_EQ(project->GetUnregisteredLanguageId(group), -1);
     EXPECT_FALSE(project->SetSourceGroup(group, "x\\", "CobolPre", 99, true, true));
     EXPECT_NE(errors[errors.GetSize() - 1].Find("99"), -1);
     EXPECT_EQ(project->GetLanguage(group), -1);  // no language, not the first one
+    EXPECT_EQ(project->GetUnregisteredLanguageId(group), 99);
     EXPECT_TRUE(project->SetSourceGroup(group, "x\\", "CobolPre", 6, true, true));
     EXPECT_EQ(Member(*project, group, "Language"), "IBM BMS");
+    EXPECT_EQ(project->GetUnregisteredLanguageId(group), -1);
 }
 
 TEST(EditionProjectFileTest, ANewProjectSavedAndLoadedBackIsEqual)

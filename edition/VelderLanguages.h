@@ -25,3 +25,7 @@ enum : int
 
 // The language at the registration index (0..4), with its values set.
 CLangLanguage MakeVelderLanguage(int index);
+
+// The name of a language the edition's tree has groups and jobs for but
+// does not register (Easytrieve 21, MASM 38); empty for any other id.
+const char* VelderUnregisteredLanguageName(int idLanguage);

@@ -2,6 +2,7 @@
 
 #include "model/lang/LangLanguage.h"
 #include "preprocessor/QuarnIndexMap.h"
+#include "shell/core/KivConsole.h"
 #include "shell/core/KivProject.h"
 #include "shell/core/KivRunTimeInfo.h"
 #include "base/StdTelemetry.h"
@@ -45,6 +46,7 @@ void CJobModelThread::Reset()
     CStdThread::Reset();
     m_bVerbose = false;
     m_nParseFailures = 0;
+    m_nPartialModels = 0;
     m_nTreated = 0;
     m_loggingDir.Clear();
 }
@@ -141,6 +143,7 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
     }
     const CStdString fullPath = path.GetPath();
     const int languageId = m_languages.GetLanguageId(m_nLanguage);
+    const int nFailuresBefore = m_nParseFailures;
     if (m_bXmlInput)
     {
         CTorvaXmlModelReader reader(m_parser.GetTokenizer().GetDefinitions(), m_nLanguage);
@@ -214,6 +217,8 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
         store.Error("Model is not valid: '%s'!", fullPath.GetString());
         store.Notify("%s", m_interpreter.GetMessage().GetString());
     }
+    if (m_nParseFailures > nFailuresBefore)
+        ++m_nPartialModels;
     Commit(&model);
     model.SetLogSink(CTorvaModel::CLogSink());
 }
@@ -334,6 +339,7 @@ void CJobModel::Reset()
     CKivJob::Reset();
     m_bXmlInput = false;
     m_nFailed = 0;
+    m_nPartial = 0;
     m_nTreated = 0;
     m_explicitFiles.RemoveAll();
     m_requiredFiles.RemoveAll();
@@ -438,7 +444,10 @@ bool CJobModel::CreateParser(CRumaParser& parser, CTorvaMdlInterpreter& interpre
     store.Notify("Parser created (language: '%s').", GetLanguageName(source).GetString());
     if (!mdlFile.Exists())
     {
-        store.Auto("MDL file '%s' doesn't exist!", mdlFile.GetFileName().GetString());
+        // The models are still built, but nothing checks them against their
+        // definition: the user must know.
+        store.Warning("Model definition file '%s' does not exist: the %s models are not validated!",
+                      CKivConsole::PathText(mdlFile).GetString(), GetLanguageName(source).GetString());
         return true;
     }
     if (!interpreter.Init())
@@ -458,6 +467,7 @@ int CJobModel::Execute()
 {
     CKivRunTimeInfo& store = Store();
     m_nTreated = 0;
+    m_nPartial = 0;
     m_bOnlyFilesFailed = false;
     if (!CheckSetup())
         return KIVJOB_ERROR;
@@ -535,6 +545,7 @@ int CJobModel::Execute()
     {
         auto* pWorker = static_cast<CJobModelThread*>(queue.GetThread(i));
         m_nFailed += pWorker->m_nParseFailures;
+        m_nPartial += pWorker->m_nPartialModels;
         m_nTreated += pWorker->m_nTreated;
     }
     DropPending();   // left only by a cancelled run

@@ -95,6 +95,7 @@ public:
     bool m_bXmlInput = false;
     bool m_bVerbose = false;
     int m_nParseFailures = 0;
+    int m_nPartialModels = 0;   // failed sources whose model of what parsed was kept
     int m_nLanguage = -1;
     int m_nTreated = 0;
     int m_nItem = -1;
@@ -148,6 +149,9 @@ public:
     // maps name their files relative to it. Empty: the job's base directory.
     void SetIndexMapBase(const CStdPath& path) { m_indexMapBase = path; }
     int GetFailedFileCount() const { return m_nFailed; }
+    // Of the failed files, those whose model of what parsed is in the
+    // workspace (parsed on after syntax errors).
+    int GetPartialModelCount() const { return m_nPartial; }
     // Whether the last run's error result comes only from files that failed:
     // every other file was modelled and the workspace saved.
     bool HasOnlyFileFailures() const { return m_bOnlyFilesFailed; }
@@ -235,6 +239,7 @@ private:
     bool m_bXmlInput = false;
     bool m_bOnlyFilesFailed = false;
     int m_nFailed = 0;
+    int m_nPartial = 0;
     int m_nTreated = 0;
     int m_nWorkers = -1;
     CStdPath m_baseDir;

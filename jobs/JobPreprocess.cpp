@@ -166,10 +166,10 @@ void CJobPreprocess::SetUp(CTorvaLanguageMgr& languages, const CStdPath& basePat
 {
     m_basePath = basePath;
     m_bReports = bReports;
-    int index = GetLanguageId(GetInput(0));
-    if (index < 0)
-        index = 0;
-    m_pLanguage = languages.GetLanguage(index);
+    // A source group without a language gets no preprocessor: another
+    // language's would read its sources as if they were its own.
+    const int index = GetLanguageId(GetInput(0));
+    m_pLanguage = index >= 0 ? languages.GetLanguage(index) : nullptr;
     if (m_pLanguage != nullptr)
         SetPreprocessor(m_pLanguage->CreatePreprocessor());
 }

@@ -287,6 +287,13 @@ bool CKivBatchRun::Execute()
     store.SetProgressWindow(nullptr);
     receiver.Dispatch();
     receiver.PrintNewMessages(true);
+    // The report closes the console: every message of the run is out.
+    const CStdString report = m_project.TakeRunReport();
+    if (!report.IsEmpty() && m_pOut != nullptr)
+    {
+        std::fputs(report.GetString(), m_pOut);
+        std::fflush(m_pOut);
+    }
     return true;
 }
 

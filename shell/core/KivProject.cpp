@@ -56,6 +56,13 @@ void CKivProject::AddRunWarning(const CStdString& text)
     m_runWarnings.Add(text);
 }
 
+CStdString CKivProject::TakeRunReport()
+{
+    CStdString report = m_runReport;
+    m_runReport.Empty();
+    return report;
+}
+
 // ---- lifecycle --------------------------------------------------------------------
 
 void CKivProject::Reset()
@@ -165,6 +172,7 @@ void CKivProject::Execute()
     DeleteJobs();
     store.ResetForRun();
     m_bStartFailed = false;
+    m_runReport.Empty();
     for (const CStdString& warning : m_runWarnings)
         store.AddMessage(warning, STDMSG_WARNING);
     m_runWarnings.RemoveAll();

@@ -118,6 +118,11 @@ public:
     // between the project file and the project's options this way).
     void AddRunWarning(const CStdString& text);
 
+    // The closing text of the last execution (a command-line run's report),
+    // handed over once: the thread that waited for the execution prints it
+    // after the run's last message. Empty when the run left none.
+    CStdString TakeRunReport();
+
     // ---- lifecycle ---------------------------------------------------------------------
     // Flags false, exit code 0, type -1, file, identity and about texts
     // emptied, tree emptied, then the store's ResetShell. Only while the
@@ -219,6 +224,9 @@ public:
 protected:
     // Deletes every job and empties the list.
     void DeleteJobs();
+    // Set on the execution's thread before it ends (StopApplication);
+    // Execute empties it at the start of every run.
+    void SetRunReport(const CStdString& text) { m_runReport = text; }
 
     bool m_bFromCommandLine = false;
     bool m_bModified = false;
@@ -244,4 +252,5 @@ private:
 
     bool m_bStartFailed = false;
     CStdString::CStringArray m_runWarnings;
+    CStdString m_runReport;
 };

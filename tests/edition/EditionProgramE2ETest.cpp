@@ -110,32 +110,72 @@ SProgramRun* EditionProgramE2ETest::s_run = nullptr;
 TEST_F(EditionProgramE2ETest, RunsTheWholeChainOnTheSample)
 {
     const SProgramRun& run = *s_run;
-    // Every source models and links without error: warnings only (nothing
-    // converted to produce, no patch script), exit code 0.
+    // Every source models and links without error: warnings only (the
+    // Easytrieve and MASM jobs find no language, nothing converted to
+    // produce, no patch script), exit code 0.
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.summary.find("Stopped (warnings: 2, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
+    EXPECT_NE(run.summary.find("Stopped (warnings: 6, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
     EXPECT_NE(run.out.find("apply_output_patches.sh' does not exist; the job is skipped."), std::string::npos)
         << run.out;
     // The project file matches the program's options.
     EXPECT_EQ(run.err.find("does not match"), std::string::npos) << run.err;
-    EXPECT_EQ(run.summary.rfind("Tool: Q7 | Velder Migrix\nStarting application (10 jobs)...\n", 0), 0u)
+    EXPECT_EQ(run.summary.rfind("Tool: Q7 | Velder Migrix\nStarting application (14 jobs)...\n", 0), 0u)
         << run.summary;
-    for (const char* job : {"Preprocess COBOL", "Preprocess JCL", "Preprocess Bms", "Model SQL", "Model COBOL",
+    for (const char* job : {"Preprocess COBOL", "Preprocess Easytrieve", "Preprocess Masm", "Preprocess JCL",
+                            "Preprocess Bms", "Model SQL", "Model COBOL", "Model Easytrieve", "Model MASM",
                             "Model JCL", "Model BMS", "Link Models", "Produce Java", "Patch Java"})
     {
         SCOPED_TRACE(job);
         EXPECT_NE(run.summary.find(std::string("Starting job '") + job + "'..."), std::string::npos);
         EXPECT_NE(run.summary.find(std::string("Stopping job '") + job + "'..."), std::string::npos);
     }
+    // The sample switches the Easytrieve and MASM jobs on: each says once
+    // that its language is not registered, and does nothing.
+    for (const char* said : {"] Preprocess Easytrieve: no language Easytrieve (id 21) is registered; the job does "
+                             "nothing.\n",
+                             "] Preprocess Masm: no language MASM (id 38) is registered; the job does nothing.\n",
+                             "] Model Easytrieve: no language Easytrieve (id 21) is registered; the job does "
+                             "nothing.\n",
+                             "] Model MASM: no language MASM (id 38) is registered; the job does nothing.\n"})
+    {
+        const size_t at = run.out.find(said);
+        EXPECT_NE(at, std::string::npos) << said << run.out;
+        EXPECT_EQ(run.out.find(said, at + 1), std::string::npos) << said;
+    }
+    for (const char* folder : {"2.2 - Easytrieve Expanded", "2.2.1 - Easytrieve Index Maps", "2.5 - ASM Expanded",
+                               "2.5.1 - ASM Index Maps"})
+        EXPECT_FALSE(fs::exists(Portfolio() / folder)) << folder;
     // Every grammar is shipped: the COBOL sources are modelled too.
     EXPECT_EQ(run.summary.find("Grammar file '"), std::string::npos) << run.summary;
     EXPECT_EQ(run.summary.find("are not modelled!"), std::string::npos) << run.summary;
     EXPECT_NE(run.summary.find("Stopping application...\nStopped (warnings: "), std::string::npos);
 }
 
+// The text from the report's first line to the end of the console output;
+// empty when the output has no report.
+std::string ReportBlock(const std::string& out)
+{
+    const size_t at = out.find("Run report:\n");
+    return at == std::string::npos ? std::string() : out.substr(at);
+}
+
+// The report closes the console: every message of the run ("<Level> [job]
+// ...") comes before it.
+void ExpectReportLast(const std::string& out)
+{
+    const std::string report = ReportBlock(out);
+    ASSERT_FALSE(report.empty()) << out;
+    for (const char* level : {"\nNotify [", "\nWarning [", "\nError [", "\nFatal ["})
+        EXPECT_EQ(report.find(level), std::string::npos) << level << "\n" << out;
+    // Its last line is the logging folder's.
+    const size_t last = report.rfind('\n', report.size() - 2);
+    EXPECT_EQ(report.compare(last + 1, 13, "    Logging: "), 0) << report;
+}
+
 TEST_F(EditionProgramE2ETest, ReportsTheFilesModelsLinksAndResultFolders)
 {
     const std::string& out = s_run->out;
+    ExpectReportLast(out);
     // Files per kind, models per model job.
     for (const char* line : {"    COBOL programs: 4\n", "    COBOL copybooks: 6\n", "    COBOL DB2 copybooks: 1\n",
                              "    COBOL BMS copybooks: 1\n", "    JCL jobs: 3\n", "    JCL procedures: 1\n",
@@ -322,7 +362,11 @@ TEST(EditionProgramBadInput, AProgramWithASyntaxErrorIsModelledCountedFailedAndF
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
     for (const char* job : {"Model JCL", "Model BMS", "Link Models", "Produce Java"})
         EXPECT_NE(run.summary.find(std::string("Stopping job '") + job + "'..."), std::string::npos) << job;
-    EXPECT_NE(run.out.find("    COBOL: 5 built, 1 failed\n"), std::string::npos) << run.out;
+    // Counted once, as failed: four programs built, one failed, as five
+    // were found; the report comes after the errors.
+    EXPECT_NE(run.out.find("    COBOL programs: 5\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("    COBOL: 4 built, 1 failed\n"), std::string::npos) << run.out;
+    ExpectReportLast(run.out);
     EXPECT_NE(run.out.find("    IBM JCL: 5 built, 0 failed\n"), std::string::npos) << run.out;
     const std::string all = run.out + run.err + run.summary;
     std::smatch match;
@@ -340,6 +384,23 @@ TEST(EditionProgramBadInput, AProgramWithASyntaxErrorIsModelledCountedFailedAndF
     const auto it = found.edges.find("12 program ACCTCALC -> other program ACCTCALC");
     ASSERT_NE(it, found.edges.end()) << found.All();
     EXPECT_EQ(it->second.count("BADPROG"), 1u) << found.All();
+}
+
+// A patch script that fails: an error of the run (exit code 1), reported
+// with the script's exit code; the chain does not stop there.
+TEST(EditionProgramBadInput, AFailingPatchCommandIsAnErrorAndTheRunEndsWithItsReport)
+{
+    migrix_test::TempDir temp;
+    const SProgramRun run = RunSample(temp, [](const fs::path& portfolio) {
+        const fs::path script = portfolio / "apply_output_patches.sh";
+        std::ofstream(script, std::ios::binary) << "#!/bin/sh\nexit 1\n";
+        fs::permissions(script, fs::perms::owner_all);
+    });
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("JobSpawn failed: exit-code=1; error=''"), std::string::npos) << run.out;
+    EXPECT_NE(run.summary.find("Stopping job 'Patch Java'..."), std::string::npos) << run.summary;
+    EXPECT_NE(run.summary.find("Stopped (warnings: 5, errors: 1, fatals: 0)."), std::string::npos) << run.summary;
+    ExpectReportLast(run.out);
 }
 
 } // namespace

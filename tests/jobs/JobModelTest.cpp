@@ -119,6 +119,27 @@ TEST_F(JobModelTest, ParseFailuresAreCountedReportedAndFailTheJob)
     EXPECT_TRUE(Has(messages, "1 of 4 files could not be modelled!")) << messages;
 }
 
+// Without the grammar's model definition file the models are not validated:
+// the user is told, naming the file; with it, nothing is said.
+TEST_F(JobModelTest, AMissingModelDefinitionFileIsAWarningNamingIt)
+{
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
+    const std::string said = "Model definition file '" + (project.temp / "Grammar" / "mini.mdl").string() +
+                             "' does not exist: the Cobol models are not validated!";
+    {
+        CJobModel job(1);
+        ASSERT_EQ(Run(job), KIVJOB_SUCCESS) << jobtest::Messages();
+        EXPECT_TRUE(Has(jobtest::Messages(), said)) << jobtest::Messages();
+        EXPECT_EQ(store.GetLevelCount(STDMSG_WARNING), 1) << jobtest::Messages();
+    }
+    store.ResetShell();
+    project.Write("Grammar/mini.mdl", "[root]: \"program\"(\"name=\"*);\n");
+    CJobModel job(1);
+    ASSERT_EQ(Run(job), KIVJOB_SUCCESS) << jobtest::Messages();
+    EXPECT_FALSE(Has(jobtest::Messages(), "Model definition file")) << jobtest::Messages();
+    EXPECT_EQ(store.GetLevelCount(STDMSG_WARNING) + store.GetLevelCount(STDMSG_ERROR), 0) << jobtest::Messages();
+}
+
 TEST_F(JobModelTest, WorkspaceIsTheSameWithAnyNumberOfWorkers)
 {
     for (int i = 0; i < 20; ++i)

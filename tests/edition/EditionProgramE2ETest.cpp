@@ -110,41 +110,26 @@ SProgramRun* EditionProgramE2ETest::s_run = nullptr;
 TEST_F(EditionProgramE2ETest, RunsTheWholeChainOnTheSample)
 {
     const SProgramRun& run = *s_run;
-    // Every source models and links without error: warnings only (the
-    // Easytrieve and MASM jobs find no language, nothing converted to
-    // produce, no patch script), exit code 0.
+    // Every source models and links without error: warnings only (nothing
+    // converted to produce, no patch script), exit code 0.
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.summary.find("Stopped (warnings: 6, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
+    EXPECT_NE(run.summary.find("Stopped (warnings: 2, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
     EXPECT_NE(run.out.find("apply_output_patches.sh' does not exist; the job is skipped."), std::string::npos)
         << run.out;
     // The project file matches the program's options.
     EXPECT_EQ(run.err.find("does not match"), std::string::npos) << run.err;
     EXPECT_EQ(run.summary.rfind("Tool: Q7 | Velder Migrix\nStarting application (14 jobs)...\n", 0), 0u)
         << run.summary;
-    for (const char* job : {"Preprocess COBOL", "Preprocess Easytrieve", "Preprocess Masm", "Preprocess JCL",
-                            "Preprocess Bms", "Model SQL", "Model COBOL", "Model Easytrieve", "Model MASM",
+    for (const char* job : {"Preprocess COBOL", "Preprocess JCL", "Preprocess Bms", "Model SQL", "Model COBOL",
                             "Model JCL", "Model BMS", "Link Models", "Produce Java", "Patch Java"})
     {
         SCOPED_TRACE(job);
         EXPECT_NE(run.summary.find(std::string("Starting job '") + job + "'..."), std::string::npos);
         EXPECT_NE(run.summary.find(std::string("Stopping job '") + job + "'..."), std::string::npos);
     }
-    // The sample switches the Easytrieve and MASM jobs on: each says once
-    // that its language is not registered, and does nothing.
-    for (const char* said : {"] Preprocess Easytrieve: no language Easytrieve (id 21) is registered; the job does "
-                             "nothing.\n",
-                             "] Preprocess Masm: no language MASM (id 38) is registered; the job does nothing.\n",
-                             "] Model Easytrieve: no language Easytrieve (id 21) is registered; the job does "
-                             "nothing.\n",
-                             "] Model MASM: no language MASM (id 38) is registered; the job does nothing.\n"})
-    {
-        const size_t at = run.out.find(said);
-        EXPECT_NE(at, std::string::npos) << said << run.out;
-        EXPECT_EQ(run.out.find(said, at + 1), std::string::npos) << said;
-    }
-    for (const char* folder : {"2.2 - Easytrieve Expanded", "2.2.1 - Easytrieve Index Maps", "2.5 - ASM Expanded",
-                               "2.5.1 - ASM Index Maps"})
-        EXPECT_FALSE(fs::exists(Portfolio() / folder)) << folder;
+    // The sample has no Easytrieve or MASM sources and switches their jobs off.
+    EXPECT_EQ(run.summary.find("Starting job 'Model Easytrieve'"), std::string::npos) << run.summary;
+    EXPECT_EQ(run.out.find("no language Easytrieve"), std::string::npos) << run.out;
     // Every grammar is shipped: the COBOL sources are modelled too.
     EXPECT_EQ(run.summary.find("Grammar file '"), std::string::npos) << run.summary;
     EXPECT_EQ(run.summary.find("are not modelled!"), std::string::npos) << run.summary;
@@ -399,7 +384,45 @@ TEST(EditionProgramBadInput, AFailingPatchCommandIsAnErrorAndTheRunEndsWithItsRe
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
     EXPECT_NE(run.out.find("JobSpawn failed: exit-code=1; error=''"), std::string::npos) << run.out;
     EXPECT_NE(run.summary.find("Stopping job 'Patch Java'..."), std::string::npos) << run.summary;
-    EXPECT_NE(run.summary.find("Stopped (warnings: 5, errors: 1, fatals: 0)."), std::string::npos) << run.summary;
+    EXPECT_NE(run.summary.find("Stopped (warnings: 1, errors: 1, fatals: 0)."), std::string::npos) << run.summary;
+    ExpectReportLast(run.out);
+}
+
+// The Easytrieve and MASM jobs switched on: no language of theirs is
+// registered, so each says so once (a warning), does nothing and prepares
+// no folder; the run goes on to the end.
+TEST(EditionProgramBadInput, JobsOfALanguageThatIsNotRegisteredSaySoOnceAndDoNothing)
+{
+    migrix_test::TempDir temp;
+    const SProgramRun run = RunSample(temp, [](const fs::path& portfolio) {
+        const fs::path file = portfolio / "project.xml";
+        std::string text = migrix_test::ReadBytes(file);
+        for (const char* job : {"Preprocess Easytrieve", "Preprocess Masm", "Model Easytrieve", "Model MASM"})
+        {
+            const std::string off = std::string("<option name=\"") + job + "\" type=\"boolean\" value=\"false\"/>";
+            const size_t at = text.find(off);
+            ASSERT_NE(at, std::string::npos) << job;
+            text.replace(at, off.size(), std::string("<option name=\"") + job + "\" type=\"boolean\" value=\"true\"/>");
+        }
+        std::ofstream(file, std::ios::binary) << text;
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.summary.find("Stopped (warnings: 6, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
+    for (const char* said : {"] Preprocess Easytrieve: no language Easytrieve (id 21) is registered; the job does "
+                             "nothing.\n",
+                             "] Preprocess Masm: no language MASM (id 38) is registered; the job does nothing.\n",
+                             "] Model Easytrieve: no language Easytrieve (id 21) is registered; the job does "
+                             "nothing.\n",
+                             "] Model MASM: no language MASM (id 38) is registered; the job does nothing.\n"})
+    {
+        const size_t at = run.out.find(said);
+        EXPECT_NE(at, std::string::npos) << said << run.out;
+        EXPECT_EQ(run.out.find(said, at + 1), std::string::npos) << said;
+    }
+    const fs::path portfolio = temp / "samples" / "portfolio";
+    for (const char* folder : {"2.2 - Easytrieve Expanded", "2.2.1 - Easytrieve Index Maps", "2.5 - ASM Expanded",
+                               "2.5.1 - ASM Index Maps"})
+        EXPECT_FALSE(fs::exists(portfolio / folder)) << folder;
     ExpectReportLast(run.out);
 }
 

@@ -42,11 +42,11 @@ void CKivDlgDirBrowser::Initialise()
     if (!m_logic.m_caption.IsEmpty())
         setWindowTitle(KivToQt(m_logic.m_caption));
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_pText->setText(KivToQt(m_logic.m_path));
     std::vector<int> images(CKivDirBrowserLogic::DIR_ICON_IDS,
                             CKivDirBrowserLogic::DIR_ICON_IDS + CKivDirBrowserLogic::IMAGE_COUNT);
     m_pTree->SetItemTree(&m_logic.Items(), images);
     m_logic.Init();
+    m_pText->setText(KivToQt(m_logic.m_path));
     m_pTree->setFocus();
     QApplication::restoreOverrideCursor();
     m_bInitialised = true;

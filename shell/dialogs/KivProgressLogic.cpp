@@ -5,6 +5,7 @@
 #include "shell/core/KivRunThread.h"
 #include "shell/core/KivRunTimeInfo.h"
 #include "shell/dialogs/KivDialogHost.h"
+#include "shell/dialogs/KivPathText.h"
 
 #include <ctime>
 #include <mutex>
@@ -291,7 +292,7 @@ void CKivProgressLogic::FetchFiles()
         m_nFilesProcessed = m_nFilesFetched + i + 1;
         m_size = FormatSize(file.GetFileLength()) + " kB";
         m_fileName = file.GetFileName();
-        m_directory = file.GetDirectory();
+        m_directory = KivShowPath(file.GetDirectory());
         m_fileCounter = CStdString::StdFormat("%d/%d", m_nFilesProcessed, m_nFileCount);
     }
     m_nFilesFetched += files.GetSize();
@@ -407,7 +408,7 @@ bool CKivProgressLogic::SaveLog(const CStdPath& path)
     // asks before the messages are lost.
     m_bLogSaved = Store().SaveLog(path);
     if (!m_bLogSaved && m_pHost != nullptr)
-        m_pHost->ShowMessage(CStdString("Could not save the log file '") + path.GetFullPath() + "'!", "Error",
+        m_pHost->ShowMessage(CStdString("Could not save the log file '") + KivShowPath(path) + "'!", "Error",
                              KIVMB_WARNING);
     return m_bLogSaved;
 }

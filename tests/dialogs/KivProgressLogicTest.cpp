@@ -106,7 +106,8 @@ TEST_F(ProgressLogicTest, JobAndFileRowsFollowTheStoreAsTheWorkerFillsIt)
     EXPECT_EQ(logic.m_fileBar.nPosition, 2);
     EXPECT_EQ(std::string(logic.m_fileName.GetString()), "big.dat");
     EXPECT_EQ(std::string(logic.m_size.GetString()), "2.442 kB");
-    EXPECT_EQ(std::string(logic.m_directory.GetString()), CStdPath(big.c_str()).GetDirectory().GetString());
+    // The folder row shows the folder as the host writes it, as the messages do.
+    EXPECT_EQ(std::string(logic.m_directory.GetString()), temp.Path() + "/");
     EXPECT_EQ(std::string(logic.m_countTexts[STDMSG_NOTIFY].GetString()), "1");
     EXPECT_EQ(std::string(logic.m_countTexts[STDMSG_WARNING].GetString()), "1");
     EXPECT_TRUE(HasRow("Read two files."));
@@ -276,6 +277,7 @@ TEST_F(ProgressLogicTest, ALogThatFailsToSaveIsReportedAndDoneStillAsks)
     EXPECT_FALSE(logic.SaveLog(CStdPath((temp / "no-such-dir/log.csv").c_str())));
     EXPECT_FALSE(logic.IsLogSaved());
     EXPECT_EQ(host.messages.back().caption, "Error");
+    EXPECT_EQ(host.LastMessage(), "Could not save the log file '" + temp.Path() + "/no-such-dir/log.csv'!");
     EXPECT_FALSE(logic.OnDone());
     EXPECT_EQ(host.questions.back(), "Confirm: Quit without saving log file?");
 

@@ -270,7 +270,7 @@ TEST_F(EditOptionDialogTest, ShowsTheControlsOfEachType)
     auto pPath = Open("\\Conversion\\Report File\\");
     EXPECT_EQ(pPath->windowTitle(), "Edit Path Option");
     EXPECT_EQ(static_cast<QLabel*>(pPath->Control(KIVEDIT_ID_LABEL))->text(), "Report File:");
-    EXPECT_EQ(static_cast<QLineEdit*>(pPath->Control(KIVEDIT_ID_TEXT))->text(), "C:\\Portfolio\\Work\\report.txt");
+    EXPECT_EQ(static_cast<QLineEdit*>(pPath->Control(KIVEDIT_ID_TEXT))->text(), "/Portfolio/Work/report.txt");
     EXPECT_TRUE(static_cast<QRadioButton*>(pPath->Control(KIVEDIT_ID_RADIO_FILE))->isChecked());
     EXPECT_FALSE(static_cast<QRadioButton*>(pPath->Control(KIVEDIT_ID_RADIO_DIR))->isChecked());
     EXPECT_FALSE(pPath->Control(KIVEDIT_ID_RADIO_FILE)->isEnabled());
@@ -306,12 +306,12 @@ TEST_F(EditOptionDialogTest, BrowseAtOnceEndsWithoutShowing)
     dialog.SetOption(&project.GetOptionTree(), project.Node("\\Logging\\Logging Directory\\"), true);
     dialog.SetHost(&host);
     host.bDirectoryAnswer = true;
-    host.directoryAnswer = "C:\\Portfolio\\Logs2\\";
+    host.directoryAnswer = "/Portfolio/Logs2/";
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(project.GetGroupPathValue("\\Logging\\").GetFullPath(), "C:\\Portfolio\\Logs2\\");
     ASSERT_EQ(host.browsed.size(), 1u);
-    EXPECT_EQ(host.browsed[0], "dir:Select: Logging Directory::C:\\Portfolio\\Logs\\");
+    EXPECT_EQ(host.browsed[0], "dir:Select: Logging Directory::/Portfolio/Logs/");
 }
 
 class BrowserWindowTest : public ::testing::Test
@@ -337,7 +337,8 @@ TEST_F(BrowserWindowTest, DirectoryBrowserFillsBranchesWhenTheyOpen)
     dialog.show();
     QApplication::processEvents();
     EXPECT_EQ(dialog.windowTitle(), "Select: Sources Directory:");
-    EXPECT_EQ(dialog.TextField()->text(), "D:\\Portfolio\\Cobol\\");
+    // The text field shows the host's path.
+    EXPECT_EQ(dialog.TextField()->text(), QString::fromStdString(dir.Path() + "/Portfolio/Cobol/"));
     CKivItemTreeWidget* pTree = dialog.Tree();
     QTreeWidgetItem* pCobol = pTree->currentItem();
     ASSERT_NE(pCobol, nullptr);
@@ -354,7 +355,7 @@ TEST_F(BrowserWindowTest, DirectoryBrowserFillsBranchesWhenTheyOpen)
     // Opening Jcl in the view reads it (it has no sub-directories).
     QTreeWidgetItem* pPortfolio = pCobol->parent();
     pTree->setCurrentItem(pPortfolio->child(1));
-    EXPECT_EQ(dialog.TextField()->text(), "D:\\Portfolio\\Jcl\\");
+    EXPECT_EQ(dialog.TextField()->text(), QString::fromStdString(dir.Path() + "/Portfolio/Jcl/"));
     EXPECT_TRUE(HasContent(SaveScreenshot(dialog, "directory_browser")));
     // A typed path wins.
     dialog.TextField()->setText("D:\\Portfolio\\New\\");

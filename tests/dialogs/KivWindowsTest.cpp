@@ -1,5 +1,6 @@
 // The Qt windows over the logic: what they show, that keys and clicks reach
 // the logic, and a picture of each window in the build's screenshots/.
+#include "edition/PrjVelderMigrix.h"
 #include "platform/HostFileSystem.h"
 #include "shell/core/KivOptionTree.h"
 #include "shell/dialogs/KivDlgDirBrowser.h"
@@ -10,6 +11,7 @@
 #include "shell/dialogs/KivItemTreeWidget.h"
 #include "shell/dialogs/KivOptionListCtrl.h"
 #include "shell/dialogs/KivOptionTreeCtrl.h"
+#include "shell/dialogs/KivQtText.h"
 #include "shell/dialogs/KivWndSettings.h"
 #include "tests/common/TestFiles.h"
 #include "tests/dialogs/KivDialogsTestUtil.h"
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
 
@@ -217,6 +220,45 @@ TEST_F(SettingsWindowTest, ClosingAsksTheOwnerAndResizingSetsTheColumns)
     EXPECT_GT(pList->columnWidth(3), nBefore);
     EXPECT_EQ(pList->columnWidth(3), pList->ClientWidth() - pList->ClientWidth() / 3 - 20);
     EXPECT_EQ(pList->columnWidth(1), 20);
+}
+
+TEST(SettingsWindowScrollTest, AClickAfterAScrollSelectsTheClickedGroupWhereItStands)
+{
+    EnsureApp();
+    // The workbench's own tree: more groups than the window shows at once.
+    CPrjVelderMigrix project;
+    project.Init(KIVPRJ_EXECPRO, "Q7 | Velder Migrix", "Q7 Velder Cobol To Java Converter", "1.0");
+    project.BuildOptionTree();
+    project.SetDefaults();
+    COwner owner;
+    CRecordingHost host;
+    CKivWndSettings window;
+    window.SetProject(&project, &owner);
+    window.SetHost(&host);
+    owner.pSettings = &window.Logic();
+    owner.pProject = &project;
+    window.InitImages();
+    window.RefillTree();
+    window.show();
+    QApplication::processEvents();
+
+    CKivOptionTreeCtrl* pTree = window.TreeCtrl();
+    QScrollBar* pBar = pTree->verticalScrollBar();
+    ASSERT_GT(pBar->maximum(), 0);
+    pBar->setValue(pBar->maximum());
+    QApplication::processEvents();
+    QTreeWidgetItem* pClicked = pTree->itemAt(QPoint(40, pTree->viewport()->height() / 2));
+    ASSERT_NE(pClicked, nullptr);
+    ASSERT_NE(pClicked, pTree->currentItem());
+    QTest::mouseClick(pTree->viewport(), Qt::LeftButton, Qt::NoModifier, pTree->visualItemRect(pClicked).center());
+    QApplication::processEvents();
+
+    EXPECT_EQ(pBar->value(), pBar->maximum());
+    EXPECT_EQ(pTree->currentItem(), pClicked);
+    EXPECT_EQ(pTree->selectedItems(), QList<QTreeWidgetItem*>({pClicked}));
+    const int nNode = static_cast<int>(window.Logic().Tree().Items().GetData(pTree->ItemId(pClicked)));
+    EXPECT_EQ(window.StatusText(), KivToQt(project.GetOptionTree().GetPath(nNode).GetText()));
+    EXPECT_TRUE(HasContent(SaveScreenshot(window, "settings_window_after_scroll_and_click")));
 }
 
 class EditOptionDialogTest : public ::testing::Test

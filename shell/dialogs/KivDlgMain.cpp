@@ -164,13 +164,10 @@ void CKivDlgMain::BuildMenu()
                 pMenu->addSeparator();
                 continue;
             }
-            // The key after the tab is the accelerator's text; the shortcut
-            // itself belongs to the dialog.
-            QString text = KivToQt(item.text);
-            QAction* pAction = pMenu->addAction(text.section('\t', 0, 0));
-            if (text.contains('\t'))
-                pAction->setShortcut(QKeySequence(text.section('\t', 1)));
-            pAction->setShortcutContext(Qt::WidgetShortcut);
+            // The key after the tab is only shown (the menu draws it in its
+            // key column): the shortcut belongs to the dialog alone, so
+            // each key is registered once, wherever the focus is.
+            QAction* pAction = pMenu->addAction(KivToQt(item.text));
             pAction->setEnabled(item.bEnabled);
             pAction->setCheckable(item.bChecked);
             pAction->setChecked(item.bChecked);

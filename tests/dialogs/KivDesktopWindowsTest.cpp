@@ -148,9 +148,10 @@ TEST_F(MainDialogTest, MenusAcceleratorsAndButtonsReachTheirCommands)
         titles << pMenu->text();
     EXPECT_EQ(titles, QStringList({"&File", "&View", "&Settings", "&Project", "&Tools", "&Help"}));
     ASSERT_NE(Action(KIVCMD_OPEN_PROJECT), nullptr);
-    EXPECT_EQ(Q(Action(KIVCMD_OPEN_PROJECT)->text()), "&Open Project...");
-    EXPECT_EQ(Action(KIVCMD_OPEN_PROJECT)->shortcut(), QKeySequence("Ctrl+O"));
-    EXPECT_EQ(Action(KIVCMD_EXECUTE)->shortcut(), QKeySequence("Ctrl+G"));
+    // The key is shown beside the command; the dialog's shortcut carries it.
+    EXPECT_EQ(Q(Action(KIVCMD_OPEN_PROJECT)->text()), "&Open Project...\tCtrl+O");
+    EXPECT_EQ(Q(Action(KIVCMD_EXECUTE)->text()), "&Execute\tCtrl+G");
+    EXPECT_TRUE(Action(KIVCMD_EXECUTE)->shortcut().isEmpty());
     ASSERT_NE(Action(KIVCMD_RECENT_FIRST), nullptr);
     EXPECT_EQ(Q(Action(KIVCMD_RECENT_FIRST)->text()), "Empty");
     EXPECT_FALSE(Action(KIVCMD_RECENT_FIRST)->isEnabled());
@@ -184,6 +185,27 @@ TEST_F(MainDialogTest, MenusAcceleratorsAndButtonsReachTheirCommands)
     Action(KIVCMD_HELP)->trigger();
     EXPECT_TRUE(main->Help()->isVisible());
     main->Help()->hide();
+}
+
+TEST_F(MainDialogTest, ShortcutsStillWorkAfterAMenuWasOpenedAndClosedFromTheKeyboard)
+{
+    // Alt+F opens the File menu, Escape closes it again: the menu bar keeps
+    // the keyboard focus.
+    QTest::keyClick(main.get(), Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() != nullptr; }, 5));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() == nullptr; }, 5));
+    // Each key is one shortcut: Ctrl+V shows and hides the settings window.
+    Key(Qt::Key_V);
+    EXPECT_TRUE(main->Settings()->isVisible());
+    Key(Qt::Key_V);
+    EXPECT_FALSE(main->Settings()->isVisible());
+    // The menu shows the key beside its command.
+    EXPECT_EQ(Q(Action(KIVCMD_SETTINGS)->text()), "Project &Settings...\tCtrl+V");
+    // Ctrl+S on a project without a file asks for a name.
+    Key(Qt::Key_S);
+    ASSERT_FALSE(host.browsed.empty());
+    EXPECT_EQ(host.browsed.back().rfind("file:Save Project XML File:", 0), 0u);
 }
 
 TEST_F(MainDialogTest, EscapeRunsCancelAndTheCloseBoxRunsDone)

@@ -83,8 +83,9 @@ CKivDlgMain::CKivDlgMain(QWidget* pParent) : QDialog(pParent), m_host(this)
         connect(pShortcut, &QShortcut::activated, this, [this, nCommand] { m_logic.OnCommand(nCommand); });
     }
 
-    m_pSettings = new CKivWndSettings(this);
-    m_pSettings->setWindowFlag(Qt::Window);
+    // A window of its own beside the dialog (no parent), so that the option
+    // dialogs, which are modal to the dialog only, leave it usable.
+    m_pSettings = new CKivWndSettings();
     m_pProgress = new CKivDlgProgress(this);
     m_pHelp = new CKivDlgHelp(this);
 
@@ -101,6 +102,8 @@ CKivDlgMain::~CKivDlgMain()
     // The progress dialog waits for a worker that may still run.
     delete m_pProgress;
     m_pProgress = nullptr;
+    delete m_pSettings;
+    m_pSettings = nullptr;
 }
 
 void CKivDlgMain::SetProject(CKivProject* pProject, int nIconId, int nBitmapId)
@@ -236,6 +239,9 @@ bool CKivDlgMain::RunOptionDialog(bool bTabs, int nType, int nSubtype)
     if (OnOptionDialog)
         return OnOptionDialog(bTabs, nType, nSubtype);
     CKivDlgOptionList dialog(bTabs, this);
+    // Modal to this dialog only: the settings window stays open for
+    // browsing (it is read-only meanwhile).
+    dialog.setWindowModality(Qt::WindowModal);
     dialog.SetHost(m_pHost);
     dialog.Logic().SetProject(m_logic.GetProject(), &m_logic, nType, nSubtype, bTabs);
     return dialog.exec() == QDialog::Accepted;

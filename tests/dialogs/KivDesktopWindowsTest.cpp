@@ -15,6 +15,7 @@
 #include "shell/dialogs/KivDlgSwitchList.h"
 #include "shell/dialogs/KivHelpLogic.h"
 #include "shell/dialogs/KivOptionListCtrl.h"
+#include "shell/dialogs/KivOptionTreeCtrl.h"
 #include "shell/dialogs/KivQtText.h"
 #include "shell/dialogs/KivWndSettings.h"
 #include "tests/common/TestFiles.h"
@@ -38,6 +39,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -354,6 +356,36 @@ TEST_F(MainDialogTest, OptionListDialogsRestoreTheTreeOnCancel)
     Action(KIVCMD_OUTPUT)->trigger();
     EXPECT_EQ(std::string(project.GetOptionTree().GetValueText(nPackage, 0).GetString()), "org.edited");
     EXPECT_TRUE(project.IsModified());
+}
+
+TEST_F(MainDialogTest, TheSettingsWindowStaysUsableForBrowsingWhileAnOptionDialogIsOpen)
+{
+    Key(Qt::Key_V);
+    CKivWndSettings* pSettings = main->Settings();
+    ASSERT_TRUE(pSettings->isVisible());
+    QString status;
+    QString title;
+    WhenModal([&](QWidget* pWidget) {
+        auto* pDialog = dynamic_cast<CKivDlgOptionList*>(pWidget);
+        if (pDialog == nullptr)
+            return;
+        // A click on a group of the settings window (through the window
+        // system, as a person's) selects it and shows it.
+        CKivOptionTreeCtrl* pTree = pSettings->TreeCtrl();
+        QTreeWidgetItem* pConversion = pTree->topLevelItem(0)->child(5);
+        const QPoint point = pTree->viewport()->mapTo(pSettings, pTree->visualItemRect(pConversion).center());
+        QTest::mouseClick(pSettings->windowHandle(), Qt::LeftButton, Qt::NoModifier, point);
+        QApplication::processEvents();
+        status = pSettings->StatusText();
+        title = pSettings->windowTitle();
+        SaveScreenshot(*pSettings, "settings_window_beside_an_option_dialog");
+        pDialog->reject();
+    });
+    Action(KIVCMD_OPTIONS)->trigger();
+    EXPECT_EQ(Q(status), "\\Conversion\\");
+    // Browsing only: the window is read-only while the dialog is open.
+    EXPECT_EQ(Q(title), "Q7 | Velder Migrix - Default (Read-Only)");
+    EXPECT_EQ(Q(pSettings->windowTitle()), "Q7 | Velder Migrix - Default");
 }
 
 TEST_F(MainDialogTest, TabbedOptionListShowsOneTabPerGroupAndViewShowsTheSettings)

@@ -89,6 +89,18 @@ bool CKivProgressLogic::Start()
     Attach();
     Store().SetStartTime();
     m_nRunStart = Now();
+    // Nothing of the previous run stays: until the first job starts, its
+    // time counts from the run's start, and a cancelled run's job and file
+    // rows are cleared.
+    m_nJobStart = m_nRunStart;
+    m_totalTime = m_jobTime = "00:00:00";
+    m_jobName.Empty();
+    m_plainJobName.Empty();
+    m_infoText.Empty();
+    m_jobCounter = m_fileCounter = "-/-";
+    m_nJobsStarted = m_nJobCount = m_nFileCount = 0;
+    m_jobBar = m_fileBar = SKivProgressBar();
+    ClearFileRow();
     m_rows.clear();
     m_messages.clear();
     m_nSelectedRow = -1;

@@ -328,6 +328,26 @@ TEST_F(ProgressDialogTest, ShowsJobFileCountsAndMessagesAndCancelsOnRequest)
     host.answers = {KIVANS_YES};
     QTest::mouseClick(pProgress->Button(1), Qt::LeftButton);
     EXPECT_FALSE(pProgress->isVisible());
+
+    // The next run starts from zero, without the cancelled run's rows.
+    project.SetStringOption(CKivTestProject::PlanOption(), "cancel");
+    main->Logic().SetModified(false);
+    main->activateWindow();
+    PumpUntil([this] { return main->isActiveWindow(); }, 5);
+    Key(Qt::Key_G);
+    ASSERT_TRUE(pProgress->isVisible());
+    EXPECT_EQ(Q(pProgress->Label(30066)->text()), "00:00:00");
+    EXPECT_EQ(Q(pProgress->Label(30065)->text()), "00:00:00");
+    EXPECT_EQ(Q(pProgress->Label(30045)->text()), "");
+    EXPECT_EQ(Q(pProgress->Label(30044)->text()), "");
+    EXPECT_EQ(Q(pProgress->Label(30050)->text()), "-/-");
+    SaveScreenshot(*pProgress, "progress_dialog_start_of_run");
+    host.answers = {KIVANS_YES};
+    ASSERT_TRUE(PumpUntil([pProgress] { return HasRow(*pProgress->Messages(), "is waiting for cancel"); }));
+    QTest::keyClick(pProgress, Qt::Key_Escape);
+    ASSERT_TRUE(PumpUntil([pProgress] { return pProgress->Logic().IsRunEnded(); }));
+    host.answers = {KIVANS_YES};
+    QTest::mouseClick(pProgress->Button(1), Qt::LeftButton);
 }
 
 TEST_F(MainDialogTest, OptionListDialogsRestoreTheTreeOnCancel)

@@ -129,7 +129,7 @@ bool CKivDlgMain::Create(const CStdString& appName)
     const CKivProject* pProject = m_logic.GetProject();
     m_pHelp->SetHelp(CKivHelpLogic::TITLE,
                      CKivHelpLogic::BuildHelpText(pProject != nullptr ? pProject->GetName() : appName,
-                                                  m_logic.Recent().GetFilePath().GetFileName()));
+                                                  m_logic.Recent().GetFilePath()));
     setWindowIcon(KivIcon(m_logic.GetIconId()));
     m_pIcon->setPixmap(KivIconPixmap(m_logic.GetIconId(), 32));
     m_pPicture->setPixmap(Picture(*this, m_logic.GetIconId()));

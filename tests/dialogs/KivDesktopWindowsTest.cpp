@@ -483,7 +483,8 @@ TEST(SmallWindowsTest, HelpViewerRendersTheMarkupAndHighlightsFinds)
 {
     EnsureApp();
     CKivDlgHelp help;
-    help.SetHelp(CKivHelpLogic::TITLE, CKivHelpLogic::BuildHelpText("Q7 | Velder Migrix", "VelderMigrix.cfg"));
+    help.SetHelp(CKivHelpLogic::TITLE, CKivHelpLogic::BuildHelpText("Q7 | Velder Migrix",
+                                                                   CStdPath("/home/user/.config/VelderMigrix/VelderMigrix.cfg")));
     help.show();
     QApplication::processEvents();
     EXPECT_EQ(Q(help.windowTitle()), "General Help");

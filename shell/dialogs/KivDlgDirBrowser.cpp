@@ -2,6 +2,7 @@
 
 #include "shell/dialogs/KivItemTreeWidget.h"
 #include "shell/dialogs/KivQtText.h"
+#include "shell/dialogs/KivQtWindow.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -24,7 +25,7 @@ CKivDlgDirBrowser::CKivDlgDirBrowser(QWidget* pParent) : QDialog(pParent)
     pLayout->addWidget(pOk, 2, 1);
     pLayout->setRowStretch(0, 1);
     pLayout->setColumnStretch(0, 1);
-    resize(460, 300);
+    KivOpenOnScreen(*this, 460, 300);
 
     connect(pOk, &QPushButton::clicked, this, &CKivDlgDirBrowser::accept);
     connect(pCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -12,6 +12,7 @@
 #include "shell/dialogs/KivOptionListCtrl.h"
 #include "shell/dialogs/KivOptionTreeCtrl.h"
 #include "shell/dialogs/KivQtText.h"
+#include "shell/dialogs/KivQtWindow.h"
 #include "shell/dialogs/KivWndSettings.h"
 
 #include <QAction>
@@ -92,7 +93,7 @@ CKivDlgMain::CKivDlgMain(QWidget* pParent) : QDialog(pParent), m_host(this)
     m_logic.SetHost(m_pHost);
     m_logic.SetView(this);
     m_logic.SetSettings(&m_pSettings->Logic());
-    resize(460, 200);
+    KivOpenOnScreen(*this, 460, 200);
 }
 
 CKivDlgMain::~CKivDlgMain()

@@ -296,6 +296,13 @@ TEST_F(ProgressDialogTest, ShowsJobFileCountsAndMessagesAndCancelsOnRequest)
     EXPECT_EQ(Q(pProgress->Label(30061)->text()), "2");   // notifications: two files read
     EXPECT_EQ(Q(pProgress->Label(30063)->text()), "1");   // one warning
     EXPECT_TRUE(HasRow(*pProgress->Messages(), "Read 'STOCK.cbl'."));
+    // A message the column cuts can be read whole on its row's tip.
+    for (int i = 0; i < pProgress->Messages()->topLevelItemCount(); ++i)
+    {
+        const QTreeWidgetItem* pRow = pProgress->Messages()->topLevelItem(i);
+        EXPECT_EQ(pRow->toolTip(3), pRow->text(3));
+        EXPECT_EQ(pRow->toolTip(1), pRow->text(3));
+    }
     EXPECT_FALSE(pProgress->Button(1)->isEnabled());
     EXPECT_TRUE(pProgress->Check(30012)->isChecked());
     // While the worker runs, nothing may change the tree.

@@ -1,5 +1,6 @@
 // The edit-option dialog's logic: controls per type, writing the value back,
 // validation texts, browsing and browse-at-once.
+#include "edition/PrjVelderMigrix.h"
 #include "shell/core/KivOptionTree.h"
 #include "shell/dialogs/KivDirBrowserLogic.h"
 #include "shell/dialogs/KivEditOptionLogic.h"
@@ -315,6 +316,28 @@ TEST_F(EditOptionLogicTest, BrowsingKeepsAPathInTheFormTheOptionKeeps)
         ASSERT_TRUE(dialog.Apply());
         EXPECT_EQ(project.GetOptionTree().GetValueText(c.nNode, KIVTEXT_PLAIN), c.stored.c_str()) << c.sibling;
     }
+}
+
+TEST(SampleBrowseTest, BrowsingTheSamplesFoldersToThemselvesLeavesTheFileAsItWas)
+{
+    const std::string sample = std::string(KIV_SAMPLES_DIR) + "/portfolio/project.xml";
+    const std::string original = migrix_test::ReadBytes(sample);
+    CPrjVelderMigrix project;
+    project.Init(KIVPRJ_EXECPRO, "Q7 | Velder Migrix", "Q7 Velder Cobol To Java Converter", "1.0");
+    CStdString report;
+    ASSERT_TRUE(project.Load(CStdPath(sample.c_str()), report)) << report.GetString();
+    CBrowsingHost browsing;
+    CKivEditOptionLogic dialog;
+    for (const char* path : {"\\Production Environment\\", "\\Input\\COBOL\\COBOL Sources\\COBOL Sources Directory\\"})
+    {
+        dialog.SetOption(&project.GetOptionTree(), project.GetOptionTree().FindNode(path), true);
+        dialog.SetHost(&browsing);
+        dialog.Init();
+        ASSERT_TRUE(dialog.RunAtOnce()) << path;
+    }
+    migrix_test::TempDir temp;
+    ASSERT_TRUE(project.Save(CStdPath(temp.File("project.xml"))));
+    EXPECT_TRUE(migrix_test::ReadBytes(temp / "project.xml") == original);
 }
 
 } // namespace

@@ -41,23 +41,6 @@ void CPrjVelderMigrix::RegisterLanguages()
     SetContext(&m_hyperModel, nullptr, nullptr);
 }
 
-bool CPrjVelderMigrix::Load(const CStdPath& path, CStdString& report)
-{
-    if (!CAppLoader::Load(path, report))
-        return false;
-    const int node = m_tree.FindNode(m_productionOption);
-    const CStdString text = m_tree.GetValueText(node, KIVTEXT_PLAIN);
-    CStdPath production(text, true);
-    // ".\" is an empty path: the text tells a relative folder from none.
-    if (node >= 0 && !text.IsEmpty() && !production.IsRooted())
-    {
-        if (production.MakeAbsolute(CStdPath(m_file.GetDirectory(), true)))
-            m_tree.SetValueText(node, production.GetFullPath(), KIVTEXT_PLAIN);
-    }
-    SetModified(false);
-    return true;
-}
-
 bool CPrjVelderMigrix::IsModelJob(const CKivJob* pJob) const
 {
     // A model job whose sources have no language models nothing.

@@ -97,9 +97,6 @@ public:
     CPrjVelderMigrix();
     ~CPrjVelderMigrix() override;
 
-    // The shell's load; then a relative "Production Environment" is taken
-    // from the project file's folder.
-    bool Load(const CStdPath& path, CStdString& report) override;
     void BuildOptionTree() override;
     void SetDefaults() override;
     void CreateJobs() override;

@@ -72,7 +72,8 @@ CStdString CKivIoStructure::GetSubtypeName(int nSubtype)
 CStdString CKivIoStructure::FormatEntry(const SKivIoEntry& entry)
 {
     return CStdString::StdFormat("%s: '%s' (%s)", GetSubtypeName(entry.nSubtype).GetString(),
-                                 entry.directory.GetPath().GetString(), entry.optionPath.GetText().GetString());
+                                 CKivConsole::PathText(entry.directory).GetString(),
+                                 entry.optionPath.GetText().GetString());
 }
 
 bool CKivIoStructure::CreateDirectory(const SKivIoEntry& entry, CStdString& error)

@@ -71,7 +71,7 @@ void CKivProject::Reset()
     m_bModified = false;
     m_nExitCode = 0;
     m_nType = KIVPRJ_UNDEFINED;
-    m_file = CStdPath();
+    SetFile(CStdPath());
     m_name.Empty();
     m_description.Empty();
     m_version.Empty();
@@ -124,7 +124,7 @@ bool CKivProject::Load(const CStdPath& pathIn, CStdString& report)
     BuildOptionTree();
     SetDefaults();
     CKivProjectFile::Merge(m_tree, imported, report);
-    m_file = path;
+    SetFile(path);
     return true;
 }
 
@@ -132,8 +132,17 @@ bool CKivProject::Save(const CStdPath& path)
 {
     if (!CKivProjectFile::Save(path, m_tree, m_nType, m_name, m_version, m_description))
         return false;
-    m_file = path;
+    SetFile(path);
     return true;
+}
+
+void CKivProject::SetFile(const CStdPath& path)
+{
+    m_file = path;
+    CStdPath folder(path.GetDirectory(), true);
+    if (!path.IsEmpty() && !folder.IsRooted())
+        folder.MakeAbsolute(CStdPath());
+    m_tree.SetAnchor(path.IsEmpty() ? CStdString() : folder.GetFullPath());
 }
 
 void CKivProject::BuildOptionTree()
@@ -144,7 +153,7 @@ void CKivProject::BuildOptionTree()
 void CKivProject::SetDefaults()
 {
     m_bModified = false;
-    m_file = CStdPath();
+    SetFile(CStdPath());
 }
 
 void CKivProject::CreateJobs()

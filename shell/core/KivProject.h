@@ -242,6 +242,9 @@ protected:
     CKivJobArray m_jobs;
 
 private:
+    // The project's file; relative Path values without a base are taken
+    // from its folder (CKivOptionTree::SetAnchor).
+    void SetFile(const CStdPath& path);
     // The node of a group member ("Sub-directories", ...), or -1.
     int FindMember(const CKivOptionPath& group, const char* member) const;
     bool GetMemberBool(const CKivOptionPath& group, const char* member) const;

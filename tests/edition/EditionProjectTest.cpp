@@ -2,6 +2,7 @@
 // defaults, project files and the run's summary.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <memory>
@@ -697,6 +698,31 @@ TEST(EditionSampleTest, TheBundledSampleLoadsWithoutDifferencesAndFindsItsFolder
                       PRJPATH_COBOL_BMS_COPYBOOKS, PRJPATH_JCL_JOBS, PRJPATH_JCL_PROCEDURES, PRJPATH_JCL_INCLUDES,
                       PRJPATH_JCL_PARAMETERS, PRJPATH_SQL, PRJPATH_BMS})
         EXPECT_GT(project.CountFiles(project.GetPath(group)), 0) << project.GetPath(group).GetText().GetString();
+}
+
+TEST(EditionSampleTest, TheSampleSavedUnchangedIsTheSameFileAndStaysMovable)
+{
+    const std::filesystem::path sample =
+        (std::filesystem::path(MIGRIX_TEST_DATA) / ".." / ".." / ".." / "samples" / "portfolio" / "project.xml")
+            .lexically_normal();
+    // A copy beside the sample, so that its relative folders are the sample's.
+    migrix_test::TempDir temp;
+    const std::string original = migrix_test::ReadBytes(sample.string());
+    CPrjVelderMigrix project;
+    project.Init(KIVPRJ_EXECPRO, "Q7 | Velder Migrix", "Q7 Velder Cobol To Java Converter", "1.0");
+    CStdString report;
+    ASSERT_TRUE(project.Load(CStdPath(CStdString(sample.string().c_str())), report)) << report.GetString();
+    const CStdPath copy(temp.File("project.xml"));
+    ASSERT_TRUE(project.Save(copy));
+    const std::string saved = migrix_test::ReadBytes(temp / "project.xml");
+    EXPECT_TRUE(saved == original) << "first difference at byte "
+                                   << std::mismatch(saved.begin(), saved.end(), original.begin(), original.end())
+                                              .first - saved.begin();
+    // The production environment is the folder of the project file, resolved
+    // when it is used: the saved copy's folder now.
+    project.LoadSettings();
+    EXPECT_EQ(std::string(CKivConsole::PathText(project.GetPathOption(project.GetProductionOption())).GetString()),
+              temp.Path() + "/");
 }
 
 TEST(EditionRunSummaryTest, WithoutAWritableProgramFolderTheSummaryGoesNextToTheProjectFile)

@@ -241,6 +241,42 @@ TEST(KivOptionTree, RelativePathsResolveThroughTheirBases)
     EXPECT_TRUE(tree.ResolveBase(a).IsEmpty());
 }
 
+TEST(KivOptionTree, ARelativeValueWithoutABaseStandsBelowTheAnchorAndStaysRelative)
+{
+    CKivOptionTree tree;
+    tree.CreateRoot();
+    CKivOption option;
+    option.SetDirectory("Root", CKivOptionPath(), ".\\");
+    const int root = tree.AddChild(option, -1);
+    option.SetDirectory("Work", CKivOptionPath("\\Root\\"), "work\\");
+    const int work = tree.AddChild(option, -1);
+    tree.SetAnchor("\\srv\\proj\\");
+
+    // Resolved when used; the stored values stay as they are.
+    EXPECT_EQ(CStdString("\\srv\\proj\\"), tree.GetValueText(root, KIVTEXT_ABSOLUTE));
+    EXPECT_EQ(CStdString("\\srv\\proj\\work\\"), tree.GetValueText(work, KIVTEXT_ABSOLUTE));
+    EXPECT_EQ(CStdString(".\\"), tree.GetValueText(root, KIVTEXT_PLAIN));
+    // Writing back the absolute form keeps the relative value; a folder
+    // below the anchor stays relative to it, one elsewhere is absolute.
+    struct Case
+    {
+        const char* absolute;
+        const char* stored;
+    };
+    const Case cases[] = {{"\\srv\\proj\\", ".\\"},
+                          {"\\srv\\proj\\sub\\", "sub\\"},
+                          {"\\data\\bank\\", "\\data\\bank\\"}};
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(tree.SetValueText(root, ".\\", KIVTEXT_PLAIN));
+        ASSERT_TRUE(tree.SetValueText(root, c.absolute, KIVTEXT_ABSOLUTE));
+        EXPECT_EQ(CStdString(c.stored), tree.GetValueText(root, KIVTEXT_PLAIN)) << c.absolute;
+    }
+    // A value that is absolute takes what is written as it stands.
+    ASSERT_TRUE(tree.SetValueText(root, "\\srv\\proj\\sub\\", KIVTEXT_ABSOLUTE));
+    EXPECT_EQ(CStdString("\\srv\\proj\\sub\\"), tree.GetValueText(root, KIVTEXT_PLAIN));
+}
+
 TEST(KivOptionTree, FindOptionsByTypeAndParent)
 {
     Fixture f;

@@ -405,11 +405,8 @@ bool CJobModel::CheckSetup()
         store.Error("No output is specified!");
         return false;
     }
-    if (!CheckInputs())
-    {
-        store.Error("I/O integrity error!");
-        return false;
-    }
+    // A missing input folder is a warning; the job models what there is.
+    CheckInputs();
     const CStdPath dump = GetGroupPath(GetOutput(0));
     if (!dump.Exists())
     {

@@ -265,7 +265,14 @@ int CJobPreprocess::Execute()
         std::vector<SKeptTree>& trees;
         ~SDropKeptTrees() { std::vector<SKeptTree>().swap(trees); }
     } dropKeptTrees{m_keptTrees};
-    if (GetInputCount() < 1 || GetOutputCount() < 3 || !CheckIo())
+    if (GetInputCount() < 1 || GetOutputCount() < 3)
+    {
+        store.Error("%s", GetInputCount() < 1 ? "No input is specified!"
+                                              : "The expanded, index map and logging outputs are not all specified!");
+        store.Error("I/O integrity error!");
+        return KIVJOB_ERROR;
+    }
+    if (!CheckIo())
     {
         store.Error("I/O integrity error!");
         return KIVJOB_ERROR;

@@ -238,9 +238,15 @@ void CKivBatchRun::ReportLoadDifferences(const CStdPath& path, const CStdString&
 
 int CKivBatchRun::CheckIoStructure()
 {
-    const int nMissing = CKivIoStructure::CountMissing(m_project);
-    if (nMissing > 0)
-        std::fprintf(m_pErr, "Found %d missing directories. Continuing anyway.\n", nMissing);
+    CKivIoEntryArray entries;
+    CKivIoStructure::Collect(m_project, entries);
+    const int nMissing = CKivIoStructure::CountMissing(entries);
+    if (nMissing == 0)
+        return 0;
+    std::fprintf(m_pErr, "Found %d missing directories. Continuing anyway.\n", nMissing);
+    for (const SKivIoEntry& entry : entries)
+        if (!entry.bExists)
+            std::fprintf(m_pErr, "  %s\n", CKivIoStructure::FormatConsoleEntry(m_project, entry).GetString());
     return nMissing;
 }
 

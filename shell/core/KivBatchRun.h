@@ -82,7 +82,7 @@ public:
     // and the modified flag stay as they were.
     bool LoadProject(const CStdPath& path);
     // Counts the missing I/O directories and reports them on the error
-    // stream; the run goes on.
+    // stream, one line each after the count; the run goes on.
     int CheckIoStructure();
     // Executes the project on a worker thread and prints its messages until
     // the worker has ended, then the run's report. False when no run could

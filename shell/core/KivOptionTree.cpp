@@ -325,9 +325,19 @@ CStdString CKivOptionTree::ResolveBase(int node) const
         chain.push_back(base);
         current = base;
     }
+    // From the far end: each base is made absolute against what its own
+    // base gave, as GetValueText does for the node itself, so an absolute
+    // value stands as it is.
     CStdString text;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        text += it == chain.rbegin() ? AnchoredValue(*it) : ItemAt(*it).GetValueText();
+    {
+        const CStdString value = it == chain.rbegin() ? AnchoredValue(*it) : ItemAt(*it).GetValueText();
+        CStdPath path(value, true);
+        if (!text.IsEmpty() && path.MakeAbsolute(CStdPath(text, true)))
+            text = path.GetFullPath();
+        else
+            text = text.IsEmpty() ? value : text + value;
+    }
     return text;
 }
 

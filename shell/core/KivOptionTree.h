@@ -103,6 +103,9 @@ public:
     const CStdString& GetAnchor() const noexcept { return m_anchor; }
     // Base directory of a relative Path option as text (empty when there is
     // none, when a base is not found or when the bases run in a circle).
+    // Each base in the chain is taken in its absolute form: a base whose
+    // value is absolute ("/x/y/", "D:\x\") stands as it is instead of
+    // being joined onto its own base.
     CStdString ResolveBase(int node) const;
     CStdString GetValueText(int node, int mode) const;
     // Reverses GetValueText; stores only a valid result. In the absolute

@@ -426,4 +426,85 @@ TEST(EditionProgramBadInput, JobsOfALanguageThatIsNotRegisteredSaySoOnceAndDoNot
     ExpectReportLast(run.out);
 }
 
+// Sets the value of the named option in the copy's project file.
+void SetProjectValue(const fs::path& portfolio, const std::string& name, const std::string& value)
+{
+    const fs::path file = portfolio / "project.xml";
+    std::string text = migrix_test::ReadBytes(file);
+    const std::string key = "<option name=\"" + name + "\"";
+    const size_t at = text.find(key);
+    ASSERT_NE(at, std::string::npos) << name;
+    const size_t start = text.find("value=\"", at) + 7;
+    const size_t end = text.find('"', start);
+    text.replace(start, end - start, value);
+    ASSERT_TRUE(migrix_test::WriteBytes(file, text));
+}
+
+// Mistyped output folders: the run stops before any job (exit code 2) or at
+// the job that would empty a folder it did not write, naming the folder and
+// its option; not one file of the portfolio or of the foreign folder is lost.
+TEST(EditionProgramBadInput, AnOutputFolderOnTheSourcesOrOnAForeignFolderDeletesNothing)
+{
+    struct Case
+    {
+        const char* option;
+        const char* value;      // "<foreign>" stands for a folder outside the portfolio
+        const char* message;
+    };
+    const Case cases[] = {
+        {"COBOL Index Maps Directory", "1.1.1 - COBOL Copybooks\\",
+         "is the input folder '{p}/1.1.1 - COBOL Copybooks/' of "
+         "'\\Input\\COBOL\\COBOL Copybooks\\COBOL Copybooks Directory\\'!"},
+        {"Dump Directory", "..\\PORTFOLIO\\", "is emptied and holds the project file '{p}/project.xml'!"},
+        {"COBOL Index Maps Directory", "<foreign>",
+         "is not empty and this program did not write it (it has no VelderMigrix.marker), so it is not emptied; "
+         "empty it or choose another folder for "
+         "'\\Input/Output\\COBOL\\COBOL Index Maps\\COBOL Index Maps Directory\\'"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.option) + " = " + c.value);
+        migrix_test::TempDir temp;
+        const fs::path foreign = temp / "foreign";
+        ASSERT_TRUE(migrix_test::WriteBytes(foreign / "notes.txt", "mine"));
+        const SProgramRun run = RunSample(temp, [&](const fs::path& portfolio) {
+            const std::string value = c.value;
+            SetProjectValue(portfolio, c.option, value == "<foreign>" ? foreign.string() + "/" : value);
+        });
+        EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+        std::string message = c.message;
+        const std::string portfolio = (temp / "samples" / "portfolio").string();
+        if (message.find("{p}") != std::string::npos)
+            message.replace(message.find("{p}"), 3, portfolio);
+        EXPECT_NE(run.out.find(message), std::string::npos) << run.out;
+        EXPECT_TRUE(fs::exists(foreign / "notes.txt"));
+        EXPECT_TRUE(fs::exists(portfolio + "/project.xml"));
+        int nSources = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(portfolio + "/1.1.1 - COBOL Copybooks"))
+            nSources += entry.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(nSources, 6);
+    }
+}
+
+// An input folder the portfolio does not have is named, warned about and
+// the chain runs to its end.
+TEST(EditionProgramBadInput, AMissingInputFolderIsAWarningAndTheRunGoesOn)
+{
+    migrix_test::TempDir temp;
+    const SProgramRun run = RunSample(temp, [](const fs::path& portfolio) {
+        fs::rename(portfolio / "1.1.2 - COBOL DB2 Copybooks" / "DCLACCT.cpy",
+                   portfolio / "1.1.1 - COBOL Copybooks" / "DCLACCT.cpy");
+        fs::remove(portfolio / "1.1.2 - COBOL DB2 Copybooks");
+    });
+    const std::string missing = (temp / "samples" / "portfolio" / "1.1.2 - COBOL DB2 Copybooks").string() + "/";
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Warning [0] Input path '" + missing + "' does not exist!\n"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.err.find("  Input: '" + missing +
+                           "' (\\Input\\COBOL\\COBOL DB2 Copybooks\\COBOL DB2 Copybooks Directory\\)\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.out.find("    COBOL: 4 built, 0 failed\n"), std::string::npos) << run.out;
+}
+
 } // namespace

@@ -277,6 +277,48 @@ TEST(KivOptionTree, ARelativeValueWithoutABaseStandsBelowTheAnchorAndStaysRelati
     EXPECT_EQ(CStdString("\\srv\\proj\\sub\\"), tree.GetValueText(root, KIVTEXT_PLAIN));
 }
 
+TEST(KivOptionTree, AnAbsoluteValueStandsAsItIsWhereverItSitsInAChainOfBases)
+{
+    // Root (absolute) <- Grammars <- Parser File, as the production
+    // environment, the grammar folder and a group's parser file are chained.
+    struct Case
+    {
+        const char* root;
+        const char* grammars;
+        const char* parser;
+        const char* grammarsAbsolute;
+        const char* parserAbsolute;
+    };
+    const Case cases[] = {
+        {"\\p\\", "g\\", "Cobol", "\\p\\g\\", "\\p\\g\\Cobol"},
+        {"\\p\\", "/x/y/", "Cobol", "\\x\\y\\", "\\x\\y\\Cobol"},
+        {"\\p\\", "D:\\x\\", "Cobol", "D:\\x\\", "D:\\x\\Cobol"},
+        {"C:\\p\\", "\\x\\", "Cobol", "\\x\\", "\\x\\Cobol"},
+        {"\\p\\", "g\\", "/abs/Cobol", "\\p\\g\\", "\\abs\\Cobol"},
+        {"\\p\\", "/x/", "D:\\q\\Cobol", "\\x\\", "D:\\q\\Cobol"},
+        {"\\p\\q\\", "..\\g\\", "Cobol", "\\p\\g\\", "\\p\\g\\Cobol"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.grammars) + " / " + c.parser);
+        CKivOptionTree tree;
+        tree.CreateRoot();
+        CKivOption option;
+        option.SetDirectory("Root", CKivOptionPath(), c.root);
+        tree.AddChild(option, -1);
+        option.SetDirectory("Grammars", CKivOptionPath("\\Root\\"), c.grammars);
+        const int grammars = tree.AddChild(option, -1);
+        option.SetFile("Parser", CKivOptionPath("\\Grammars\\"), c.parser);
+        const int parser = tree.AddChild(option, -1);
+
+        EXPECT_EQ(tree.GetValueText(grammars, KIVTEXT_ABSOLUTE), CStdString(c.grammarsAbsolute));
+        EXPECT_EQ(tree.GetValueText(parser, KIVTEXT_ABSOLUTE), CStdString(c.parserAbsolute));
+        // The absolute form given back is stored in a form that reads the same.
+        ASSERT_TRUE(tree.SetValueText(parser, c.parserAbsolute, KIVTEXT_ABSOLUTE));
+        EXPECT_EQ(tree.GetValueText(parser, KIVTEXT_ABSOLUTE), CStdString(c.parserAbsolute));
+    }
+}
+
 TEST(KivOptionTree, FindOptionsByTypeAndParent)
 {
     Fixture f;

@@ -118,11 +118,11 @@ TEST_F(JobModelRecoveryTest, ProgramsWithSyntaxErrorsAreModelledAndNamedAtTheirS
     const std::vector<std::string> errors = SyntaxErrors(messages);
     ASSERT_EQ(errors.size(), 2u) << messages;
     // The copybook by its own name, the program by the source folder's; not
-    // the expanded files.
+    // the expanded files. Paths in the host's form.
     const std::string copybook =
-        project.Dir("Copy").GetPath().Str() + "BADCPY.cpy:2:22: syntax error at 'TO', expected ";
+        project.Dir("Copy").GetHostText().Str() + "BADCPY.cpy:2:22: syntax error at 'TO', expected ";
     const std::string program =
-        project.Dir("Sources").GetPath().Str() + "BADSTMT.cbl:10:19: syntax error at 'B', expected ";
+        project.Dir("Sources").GetHostText().Str() + "BADSTMT.cbl:10:19: syntax error at 'B', expected ";
     EXPECT_EQ(errors[0].rfind(copybook, 0), 0u) << messages;
     EXPECT_EQ(errors[1].rfind(program, 0), 0u) << messages;
     EXPECT_TRUE(Has(errors[1], "TO")) << errors[1];
@@ -164,7 +164,7 @@ TEST_F(JobModelRecoveryTest, WithoutItsIndexMapAnErrorIsNamedInTheExpandedFile)
     const std::string messages = jobtest::Messages();
     const std::vector<std::string> errors = SyntaxErrors(messages);
     ASSERT_EQ(errors.size(), 2u) << messages;
-    const std::string expanded = project.Dir("Expanded").GetPath().Str() + "BADSTMT.cbl:10:13: syntax error at 'B'";
+    const std::string expanded = project.Dir("Expanded").GetHostText().Str() + "BADSTMT.cbl:10:13: syntax error at 'B'";
     EXPECT_EQ(errors[1].rfind(expanded, 0), 0u) << messages;
-    EXPECT_EQ(errors[0].rfind(project.Dir("Copy").GetPath().Str() + "BADCPY.cpy:2:22: ", 0), 0u) << messages;
+    EXPECT_EQ(errors[0].rfind(project.Dir("Copy").GetHostText().Str() + "BADCPY.cpy:2:22: ", 0), 0u) << messages;
 }

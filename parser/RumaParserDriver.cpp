@@ -208,7 +208,7 @@ bool CRumaParser::ParseFile(const CStdString& path)
     CStdTextFile file;
     if (!file.ReadFile(path))
     {
-        strMessage.Format("Could not read source file '%s'!", path.GetString());
+        strMessage.Format("Could not read source file '%s'!", CStdPath(path).GetHostText().GetString());
         return false;
     }
     return Parse(file.GetText());

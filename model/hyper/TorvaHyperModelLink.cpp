@@ -162,7 +162,7 @@ int CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dum
         if (!ReadModel(id, false))
         {
             if (store != nullptr)
-                store->Warning("Can't read model %s", path.GetPath().GetString());
+                store->Warning("Can't read model %s", path.GetHostText().GetString());
             continue;
         }
         const int language = GetModelLanguageId(id);
@@ -220,7 +220,7 @@ int CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dum
         if (model.GetModelId() == -1)
         {
             if (store != nullptr)
-                store->Warning("Can't read model %s", path.GetPath().GetString());
+                store->Warning("Can't read model %s", path.GetHostText().GetString());
             continue;
         }
         CIntArray nodes;

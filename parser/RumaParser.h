@@ -136,6 +136,9 @@ public:
     // name"); see CRumaTokenDefTree::GetTokenDisplayText. A terminal no
     // token definition stands for keeps its name.
     void GetExpectedTexts(CStdArray<CStdString>& texts) const;
+    // How a message names one terminal symbol (1 .. nTokens - 1): the
+    // display text of the first token that stands for it, else its name.
+    CStdString GetSymbolDisplayText(int symbol) const;
     void SetPumpMessages(bool bPump);
     void SetProgressCallback(PFNRUMAPARSEPROGRESS pfn) noexcept { pfnProgress = pfn; }
     // The case flag of the tokenizer's definitions.

@@ -673,24 +673,19 @@ void CRumaParser::GetExpectedTexts(CStdArray<CStdString>& texts) const
     texts.RemoveAll();
     if (iErrorState < 0 || iErrorState >= nStates || m_aErrorStack.empty())
         return;
-    // The first token id of each terminal symbol.
-    CStdArray<int> tokenOf;
-    tokenOf.SetSize(nTokens);
-    std::fill(tokenOf.GetData(), tokenOf.GetData() + nTokens, -1);
+    for (int t = 1; t < nTokens && t < astrSymbols.GetSize(); ++t)
+        if (CanShift(m_aErrorStack, t))
+            texts.Add(GetSymbolDisplayText(t));
+}
+
+CStdString CRumaParser::GetSymbolDisplayText(int symbol) const
+{
     const CRumaTokenDefTree& definitions = tokenizer.GetDefinitions();
     const int idCount = std::min(aTranslate.GetSize(), definitions.GetTokenCount());
-    for (int id = idCount - 1; id >= 0; --id)
-    {
-        const int symbol = aTranslate[id];
-        if (symbol >= 0 && symbol < nTokens)
-            tokenOf[symbol] = id;
-    }
-    for (int t = 1; t < nTokens && t < astrSymbols.GetSize(); ++t)
-    {
-        if (!CanShift(m_aErrorStack, t))
-            continue;
-        texts.Add(tokenOf[t] >= 0 ? definitions.GetTokenDisplayText(tokenOf[t]) : astrSymbols[t]);
-    }
+    for (int id = 0; id < idCount; ++id)
+        if (aTranslate[id] == symbol)
+            return definitions.GetTokenDisplayText(id);
+    return symbol >= 0 && symbol < astrSymbols.GetSize() ? astrSymbols[symbol] : CStdString();
 }
 
 CStdString CRumaParser::FormatParseFailure(bool bTree)

@@ -170,8 +170,11 @@ TEST(SqlGrammar, UnknownStatementsAreReportedAndSkipped)
         EXPECT_NE(sql_test::Text(errors[i].strExpected).find(cases[i].expectedPart), std::string::npos)
             << sql_test::Text(errors[i].Format());
     }
-    EXPECT_EQ(sql_test::Text(errors[1].Format()).rfind("DDL.sql(3,3): unexpected 'FROB', expected ", 0), 0u)
+    EXPECT_EQ(sql_test::Text(errors[1].Format()).rfind("DDL.sql:3:3: syntax error at 'FROB', expected ", 0), 0u)
         << sql_test::Text(errors[1].Format());
+    EXPECT_EQ(sql_test::Text(errors[2].Format()).rfind("DDL.sql:6:14: syntax error at the end of the text, expected ", 0),
+              0u)
+        << sql_test::Text(errors[2].Format());
 
     CSqlModel model;
     model.CreateFromParser(tree, 0, "DDL.sql", true);

@@ -222,6 +222,27 @@ bool SpelledText(const CRumaTokenDefTree& tree, int node, std::string& text)
     return false;
 }
 
+// The end of the text or of a line when the token's first pattern is
+// nothing but that anchor ("$$", "$"); empty otherwise.
+const char* EndAnchor(const CRumaTokenDefTree& tree, int node)
+{
+    for (int c = tree.FirstChild(node); c >= 0; c = tree.NextSibling(c))
+    {
+        const CRumaTokenDef* def = tree.Def(c);
+        if (def == nullptr || def->iKind != TD_PATTERN)
+            continue;
+        const CRumaRegExTree& rx = def->rx.tree;
+        const int first = rx.FirstChild(rx.GetRoot());
+        const CRumaRegExTreeNode* item = rx.Item(first);
+        if (item == nullptr || rx.NextSibling(first) >= 0 || item->iKind != RX_TERM || item->iFrom != -1)
+            return "";
+        if (item->iTermKind == RXT_FILE_OFFSET)
+            return "the end of the text";
+        return item->iTermKind == RXT_LINE_OFFSET ? "the end of the line" : "";
+    }
+    return "";
+}
+
 } // namespace
 
 CStdString CRumaTokenDefTree::GetTokenDisplayText(int id) const
@@ -242,6 +263,8 @@ CStdString CRumaTokenDefTree::GetTokenDisplayText(int id) const
     std::string text;
     if (SpelledText(*this, node, text))
         return IsWordText(text) ? CStdString(text.c_str()) : CStdString(("'" + text + "'").c_str());
+    if (*EndAnchor(*this, node) != '\0')
+        return EndAnchor(*this, node);
     if (kind == TD_KEYWORD)
         return "a keyword";
     if (kind == TD_COMMENT)

@@ -29,6 +29,7 @@ const char* const kInsensitive = R"(<?xml version="1.0" encoding="utf-8"?>
    <token name="t_other"><pattern regex='[!a-z0-9]'/></token>
    <token name="t_word_key" type="keyword"><pattern regex='[a-z]+"x"'/></token>
    <token name="c_comment" type="comment"><pattern regex='"*&gt;"[!\n]*'/></token>
+   <token name="t_eof"><pattern regex='$$'/></token>
 </tokens>
 )";
 
@@ -70,6 +71,7 @@ TEST(RumaTokenDisplay, TokensAreNamedAsTheSourceWritesThem)
         {"t_other", "a symbol"},                  // no one text: the kind
         {"t_word_key", "a keyword"},
         {"c_comment", "a comment"},
+        {"t_eof", "the end of the text"},         // an anchor alone
     };
     for (const auto& [name, shown] : cases)
         EXPECT_EQ(Shown(tree, name), shown) << name;

@@ -679,7 +679,8 @@ int CJobPreprocess::WriteIncludeTreeReport(CStdArray<CStdString>& includes, CStd
         const std::optional<CStdString>& tree = texts[static_cast<size_t>(i)];
         if (!tree)
         {
-            store.Warning("Could not read '%s'!", CStdPath(MakeRelativeText(mapDir, maps[i])).GetHostText().GetString());
+            const CStdPath relative(MakeRelativeText(mapDir, maps[i]));
+            store.Warning("Could not read '%s'!", relative.GetHostText().GetString());
             continue;
         }
         text += *tree;

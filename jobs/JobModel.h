@@ -29,7 +29,9 @@
 // after a syntax error: each error is reported at its source file, line and
 // column through the program's index map (input group 1), and the model of
 // what parsed is still built and saved; the file counts as failed all the
-// same.
+// same. Without a recovery the first syntax error is reported the same way
+// (SLangSyntaxError) and the file gives no model. Paths in messages are in
+// the host's form.
 //
 // Unlike the job it descends from, a run in which files failed to parse
 // returns 2 (after every other file was modelled and the workspace saved) and

@@ -87,6 +87,10 @@ public:
     CStdString GetFullPath() const { return GetPath(); }
     CStdString AsString() const { return GetPath(); }
     CStdString GetPathForFormat() const;
+    // The host's form of the path for a message a user reads
+    // ("/tmp/x/a.cbl" for "\tmp\x\a.cbl"), without looking names up; the
+    // program's form when the path has no host form (an unmapped drive).
+    CStdString GetHostText() const;
     CStdString GetDrive() const { return m_strDrive; }
     CStdString GetDirPart() const { return m_strDir; }
     CStdString GetFileName() const { return m_strFileName; }

@@ -350,9 +350,11 @@ void CStdTextFile::ConvertRead(std::string& data, bool binary, const CStdString&
 bool CStdTextFile::Read(const CStdPath& path, bool binary, bool allowBom)
 {
     const CStdString name = path.GetPath();
+    // Messages show the path as the user's shell writes it.
+    const CStdString shown = path.GetHostText();
     if (!path.Exists())
     {
-        m_strError.Format("Cannot read file '%s' because it does not exist!", name.GetString());
+        m_strError.Format("Cannot read file '%s' because it does not exist!", shown.GetString());
         return false;
     }
     long long length = -1;
@@ -361,7 +363,7 @@ bool CStdTextFile::Read(const CStdPath& path, bool binary, bool allowBom)
     if (fd < 0)
     {
         ClearText();
-        m_strError.Format("Unable to open file '%s' for reading: %s", name.GetString(), reason.GetString());
+        m_strError.Format("Unable to open file '%s' for reading: %s", shown.GetString(), reason.GetString());
         return false;
     }
     if (length > MAX_READ_SIZE)
@@ -369,7 +371,7 @@ bool CStdTextFile::Read(const CStdPath& path, bool binary, bool allowBom)
         ::close(fd);
         ClearText();
         m_strError.Format("Unable to read file '%s': it holds %lld bytes, more than the %lld a text file may have",
-                          name.GetString(), length, MAX_READ_SIZE);
+                          shown.GetString(), length, MAX_READ_SIZE);
         return false;
     }
     std::string data;
@@ -388,21 +390,21 @@ bool CStdTextFile::Read(const CStdPath& path, bool binary, bool allowBom)
     }
     if (!complete)
     {
-        m_strError.Format("Failed to read from file '%s': %s", name.GetString(), ReadFailureReason(code).GetString());
+        m_strError.Format("Failed to read from file '%s': %s", shown.GetString(), ReadFailureReason(code).GetString());
         ::close(fd);
         return false;
     }
     if (::close(fd) != 0)
     {
-        m_strError.Format("Failed to close file '%s': %s", name.GetString(), Reason(errno).GetString());
+        m_strError.Format("Failed to close file '%s': %s", shown.GetString(), Reason(errno).GetString());
         return false;
     }
     if (!allowBom && HasBom(data.data(), static_cast<int>(std::min<size_t>(data.size(), 3))))
     {
-        m_strError.Format("File starts with BOM '%s'", name.GetString());
+        m_strError.Format("File starts with BOM '%s'", shown.GetString());
         return false;
     }
-    ConvertRead(data, binary, name);
+    ConvertRead(data, binary, shown);
     m_strText = CStdString(std::move(data));
     m_bIndexStale = true;
     return true;
@@ -417,6 +419,7 @@ bool CStdTextFile::Write(const CStdPath& path, bool binary, bool createDir, bool
 {
     (void)binary;   // the host writes line feeds as they are in both modes
     const CStdString name = path.GetPath();
+    const CStdString shown = path.GetHostText();
     if (createDir)
     {
         CStdPath target(path);
@@ -435,19 +438,19 @@ bool CStdTextFile::Write(const CStdPath& path, bool binary, bool createDir, bool
         std::FILE* file = CHostFileSystem::OpenFile(name, binary ? "ab" : "at");
         if (file == nullptr)
         {
-            m_strError.Format("Failed to open file '%s' for %s: %s", name.GetString(), action,
+            m_strError.Format("Failed to open file '%s' for %s: %s", shown.GetString(), action,
                               LastReason().GetString());
             return false;
         }
         if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file) != text.size())
         {
-            m_strError.Format("Failed to %s into file '%s': %s", verb, name.GetString(), Reason(errno).GetString());
+            m_strError.Format("Failed to %s into file '%s': %s", verb, shown.GetString(), Reason(errno).GetString());
             std::fclose(file);
             return false;
         }
         if (std::fclose(file) != 0)
         {
-            m_strError.Format("Failed to close file '%s': %s", name.GetString(), Reason(errno).GetString());
+            m_strError.Format("Failed to close file '%s': %s", shown.GetString(), Reason(errno).GetString());
             return false;
         }
         return true;
@@ -460,18 +463,18 @@ bool CStdTextFile::Write(const CStdPath& path, bool binary, bool createDir, bool
     {
         if (name.IsEmpty())
             CHostFileSystem::SetLastError(ENOENT);
-        m_strError.Format("Failed to open file '%s' for %s: %s", name.GetString(), action, LastReason().GetString());
+        m_strError.Format("Failed to open file '%s' for %s: %s", shown.GetString(), action, LastReason().GetString());
         return false;
     }
     if (!text.empty() && std::fwrite(text.data(), 1, text.size(), replace.file) != text.size())
     {
-        m_strError.Format("Failed to %s into file '%s': %s", verb, name.GetString(), Reason(errno).GetString());
+        m_strError.Format("Failed to %s into file '%s': %s", verb, shown.GetString(), Reason(errno).GetString());
         CHostFileSystem::AbortReplace(replace);
         return false;
     }
     if (!CHostFileSystem::CommitReplace(replace))
     {
-        m_strError.Format("Failed to close file '%s': %s", name.GetString(), LastReason().GetString());
+        m_strError.Format("Failed to close file '%s': %s", shown.GetString(), LastReason().GetString());
         return false;
     }
     return true;
@@ -516,10 +519,11 @@ bool CStdTextFile::Open(const CStdPath& path, int mode, bool binary, bool create
         return false;
     }
     const CStdString name = target.GetPath();
+    const CStdString shown = target.GetHostText();
     m_pStream = CHostFileSystem::OpenFile(name, modeText);
     if (m_pStream == nullptr)
     {
-        m_strError.Format("Failed to open file '%s' with mode %s: %s", name.GetString(), modeText.GetString(),
+        m_strError.Format("Failed to open file '%s' with mode %s: %s", shown.GetString(), modeText.GetString(),
                           LastReason().GetString());
         return false;
     }

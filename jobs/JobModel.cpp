@@ -1,6 +1,7 @@
 #include "jobs/JobModel.h"
 
 #include "model/lang/LangLanguage.h"
+#include "model/lang/LangSyntaxError.h"
 #include "preprocessor/QuarnIndexMap.h"
 #include "shell/core/KivConsole.h"
 #include "shell/core/KivProject.h"
@@ -20,6 +21,13 @@ CKivRunTimeInfo& Store()
 }
 
 constexpr int kLanguageReadsItself = 62;   // a language whose model reads its file itself
+
+void ReportUnreadable(CKivRunTimeInfo& store, const CStdPath& path)
+{
+    const CStdString host = path.GetHostText();
+    store.Error("Could not parse '%s': %s\n", host.GetString(),
+                CStdString::StdFormat("Could not read source file '%s'!", host.GetString()).GetString());
+}
 
 // The index map of a source at the relative path below the source folder:
 // the same place below the index-map folder, with the extension "ixm".
@@ -142,6 +150,7 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
         model.SetLogSink(CTorvaModel::CLogSink());
     }
     const CStdString fullPath = path.GetPath();
+    const CStdString hostPath = path.GetHostText();
     const int languageId = m_languages.GetLanguageId(m_nLanguage);
     const int nFailuresBefore = m_nParseFailures;
     if (m_bXmlInput)
@@ -185,7 +194,7 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
         }
         if (tree.GetRoot() < 0)
         {
-            store.Warning("Parse tree is empty '%s'!\n", fullPath.GetString());
+            store.Warning("Parse tree is empty '%s'!\n", hostPath.GetString());
             Commit(nullptr);
             return;
         }
@@ -193,18 +202,16 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
     }
     else
     {
-        if (!m_parser.ParseFile(fullPath))
+        CRumaParseTree tree;
+        if (!ParsePlain(path, tree))
         {
-            store.Error("Could not parse '%s': %s\n", fullPath.GetString(), m_parser.GetMessage().GetString());
             ++m_nParseFailures;
             Commit(nullptr);
             return;
         }
-        CRumaParseTree tree;
-        m_parser.GetParseTree(tree);
         if (tree.GetRoot() < 0)
         {
-            store.Warning("Parse tree is empty '%s'!\n", fullPath.GetString());
+            store.Warning("Parse tree is empty '%s'!\n", hostPath.GetString());
             Commit(nullptr);
             return;
         }
@@ -214,7 +221,7 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
     CheckConsistency();
     if (m_interpreter.IsReady() && !m_interpreter.Validate(&model))
     {
-        store.Error("Model is not valid: '%s'!", fullPath.GetString());
+        store.Error("Model is not valid: '%s'!", hostPath.GetString());
         store.Notify("%s", m_interpreter.GetMessage().GetString());
     }
     if (m_nParseFailures > nFailuresBefore)
@@ -230,42 +237,65 @@ bool CJobModelThread::ParseRecovering(const CLangLanguage& language, const CStdP
     CStdTextFile file;
     if (!file.ReadFile(fullPath))
     {
-        store.Error("Could not parse '%s': %s\n", fullPath.GetString(),
-                    CStdString::StdFormat("Could not read source file '%s'!", fullPath.GetString()).GetString());
+        ReportUnreadable(store, path);
         ++m_nParseFailures;
         return false;
     }
     CStdArray<CStdString> errors;
     if (language.ParseRecovering(m_parser, file.GetText(), fullPath, nullptr, tree, errors))
         return true;
-    // Errors are named through the program's index map, which lies at the
-    // same place below the index-map folder as the expanded file below the
-    // source folder; it is read only for a file with errors, which is parsed
-    // again with it.
-    if (!m_indexMapDir.IsEmpty())
-    {
-        CStdPath relative(path);
-        if (relative.MakeRelative(m_sourceDir) && !relative.GetPath().StartsWith(".."))
-        {
-            const CStdPath mapPath = IndexMapPathOf(m_indexMapDir, relative);
-            if (mapPath.Exists())
-            {
-                CQuarnIndexMap map;
-                map.SetBasePath(m_indexMapBase);
-                if (map.Import(mapPath))
-                    language.ParseRecovering(m_parser, file.GetText(), fullPath, &map, tree, errors);
-                else
-                    store.Warning("Could not read index map '%s': %s", mapPath.GetPath().GetString(),
-                                  map.GetMessage().GetString());
-            }
-        }
-    }
+    // Errors are named through the program's index map; it is read only for
+    // a file with errors, which is parsed again with it.
+    CQuarnIndexMap map;
+    if (LoadIndexMap(path, map))
+        language.ParseRecovering(m_parser, file.GetText(), fullPath, &map, tree, errors);
     for (const CStdString& error : errors)
         store.Error("%s", error.GetString());
     if (tree.GetRoot() >= 0)
-        store.Notify("'%s': %d syntax error(s); the model holds what parsed.", fullPath.GetString(), errors.GetSize());
+        store.Notify("'%s': %d syntax error(s); the model holds what parsed.", path.GetHostText().GetString(),
+                     errors.GetSize());
     ++m_nParseFailures;
     return true;
+}
+
+bool CJobModelThread::ParsePlain(const CStdPath& path, CRumaParseTree& tree)
+{
+    CKivRunTimeInfo& store = m_pInfo != nullptr ? *m_pInfo : Store();
+    CStdTextFile file;
+    if (!file.ReadFile(path.GetPath()))
+    {
+        ReportUnreadable(store, path);
+        return false;
+    }
+    if (m_parser.Parse(file.GetText()))
+    {
+        m_parser.TakeParseTree(tree);
+        return true;
+    }
+    CQuarnIndexMap map;
+    const bool bMap = LoadIndexMap(path, map);
+    SLangSyntaxError error;
+    LocateSyntaxError(m_parser, path.GetPath().Str(), file.GetText(), bMap ? &map : nullptr, error);
+    store.Error("%s", error.Format().c_str());
+    return false;
+}
+
+bool CJobModelThread::LoadIndexMap(const CStdPath& path, CQuarnIndexMap& map)
+{
+    if (m_indexMapDir.IsEmpty())
+        return false;
+    CStdPath relative(path);
+    if (!relative.MakeRelative(m_sourceDir) || relative.GetPath().StartsWith(".."))
+        return false;
+    const CStdPath mapPath = IndexMapPathOf(m_indexMapDir, relative);
+    if (!mapPath.Exists())
+        return false;
+    map.SetBasePath(m_indexMapBase);
+    if (map.Import(mapPath))
+        return true;
+    CKivRunTimeInfo& store = m_pInfo != nullptr ? *m_pInfo : Store();
+    store.Warning("Could not read index map '%s': %s", mapPath.GetHostText().GetString(), map.GetMessage().GetString());
+    return false;
 }
 
 void CJobModelThread::Commit(const CLangModel* pModel)
@@ -317,7 +347,7 @@ void CLogWriter::operator()(const CStdString& step)
     CStdTextFile text;
     text.SetText(m_pModel->CheckConsistency(-1));
     if (!text.Write(file))
-        Store().Warning("Could not write '%s'!", file.GetPath().GetString());
+        Store().Warning("Could not write '%s'!", file.GetHostText().GetString());
 }
 
 // ============================================================================
@@ -410,7 +440,7 @@ bool CJobModel::CheckSetup()
     const CStdPath dump = GetGroupPath(GetOutput(0));
     if (!dump.Exists())
     {
-        store.Error("Dump directory '%s' does not exist!\n", dump.GetPath().GetString());
+        store.Error("Dump directory '%s' does not exist!\n", dump.GetHostText().GetString());
         return false;
     }
     if (m_pHyperModel == nullptr || m_pHyperModel->IsWorkspaceDirEmpty() || m_pLanguages == nullptr)
@@ -483,7 +513,7 @@ int CJobModel::Execute()
         required.SetFileName(name);
         if (!required.Exists())
         {
-            store.Error("Could not find required '%s'!", required.GetPath().GetString());
+            store.Error("Could not find required '%s'!", required.GetHostText().GetString());
             return KIVJOB_ERROR;
         }
     }
@@ -691,7 +721,7 @@ void CJobModel::WriteModels(std::vector<SModelWrite>& writes)
         }
         std::lock_guard<std::mutex> lock(m_lock);
         m_pHyperModel->ReturnModel(write.id, write.pModel);
-        Store().Warning("Could not export model to '%s'!", write.target.GetPath().GetString());
+        Store().Warning("Could not export model to '%s'!", write.target.GetHostText().GetString());
     }
     writes.clear();
 }
@@ -780,7 +810,7 @@ void CJobModel::PrepareExport(CLangModel& model, CStdPath& target) const
     target.AddDir(language);
     target = target + CStdPath(relative.GetDirectory(), true);
     if (!target.Exists() && !target.CreateDir())
-        store.Error("Could not create directory '%s'!", target.GetPath().GetString());
+        store.Error("Could not create directory '%s'!", target.GetHostText().GetString());
     target.SetFileName(sourcePath.GetFileName());
 }
 
@@ -793,7 +823,7 @@ int CJobModel::RegisterLocked(CLangModel& model, bool bTake, const CStdPath& tar
                          : m_pHyperModel->AddModel(model, target);
     if (id < 0)
     {
-        store.Warning("Could not export model to '%s'!", target.GetPath().GetString());
+        store.Warning("Could not export model to '%s'!", target.GetHostText().GetString());
         return id;
     }
     if (pWrites != nullptr)
@@ -809,7 +839,7 @@ int CJobModel::RegisterLocked(CLangModel& model, bool bTake, const CStdPath& tar
         }
     }
     if (!m_pHyperModel->WriteModel(id))
-        store.Warning("Could not export model to '%s'!", target.GetPath().GetString());
+        store.Warning("Could not export model to '%s'!", target.GetHostText().GetString());
     else if (!m_pHyperModel->IsKeptLoaded(id))
         m_pHyperModel->UnloadModel(id);
     return id;
@@ -867,7 +897,7 @@ void CJobModel::LinkImportedModels(SJobWorkQueue& queue)
                     LinkDefinition(queue, definition);
         }
         if (!m_pHyperModel->WriteModel(k))
-            store.Warning("Could not export model to '%s': %s!", path.GetPath().GetString(),
+            store.Warning("Could not export model to '%s': %s!", path.GetHostText().GetString(),
                           m_pHyperModel->GetLastError().GetString());
         else if (!m_pHyperModel->IsKeptLoaded(k))
             m_pHyperModel->UnloadModel(k);

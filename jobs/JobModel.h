@@ -29,7 +29,9 @@
 // after a syntax error: each error is reported at its source file, line and
 // column through the program's index map (input group 1), and the model of
 // what parsed is still built and saved; the file counts as failed all the
-// same.
+// same. Without a recovery the first syntax error is reported the same way
+// (SLangSyntaxError) and the file gives no model. Paths in messages are in
+// the host's form.
 //
 // Unlike the job it descends from, a run in which files failed to parse
 // returns 2 (after every other file was modelled and the workspace saved) and
@@ -56,6 +58,7 @@
 
 class CKivRunTimeInfo;
 class CLangLanguage;
+class CQuarnIndexMap;
 class CJobModel;
 
 // The step log of a model in the verbose mode, held as the model's step-log
@@ -89,6 +92,14 @@ public:
     // file unreadable). A file with syntax errors counts as a parse failure
     // and still gives the tree of what parsed.
     bool ParseRecovering(const CLangLanguage& language, const CStdPath& path, CRumaParseTree& tree);
+    // Parses a file with the language's grammar alone; false when it cannot
+    // be read or does not parse, the syntax error named at its source file,
+    // line and column through the file's index map.
+    bool ParsePlain(const CStdPath& path, CRumaParseTree& tree);
+    // Reads the index map of an expanded file (the same place below the
+    // index-map folder as the file below the source folder); false when
+    // there is none or it cannot be read (a warning then).
+    bool LoadIndexMap(const CStdPath& path, CQuarnIndexMap& map);
     bool CheckConsistency();
     void Commit(const CLangModel* pModel);
 

@@ -91,10 +91,12 @@ void CJobPreprocessThread::ProcessFile(const CStdPath& source)
     const bool bDone = m_pPreprocessor->Preprocess(sourcePath, expanded, indexMap);
     // A map written now: its include tree is taken from the map in hand.
     if (m_pJob != nullptr && m_pPreprocessor->GetExportedMapCount() != nExported)
-        m_pJob->KeepIncludeTree(m_nItem, m_pPreprocessor->GetExportedMapPath(), m_pPreprocessor->GetIndexMap());
+        m_pJob->KeepIncludeTree(m_nItem, m_pPreprocessor->GetExportedMapPath(), m_pPreprocessor->GetIndexMap(),
+                                m_pPreprocessor->GetReferencedIncludes());
     if (!bDone && m_pInfo != nullptr)
     {
-        m_pInfo->Warning("Preprocessing failed on '%s'!", CKivJob::MakeRelativeText(sourceDir, source).GetString());
+        m_pInfo->Warning("Preprocessing failed on '%s'!",
+                         CStdPath(CKivJob::MakeRelativeText(sourceDir, source)).GetHostText().GetString());
         m_pInfo->Notify("%s", m_pPreprocessor->GetMessage().GetString());
     }
     if (m_pJob != nullptr)
@@ -422,10 +424,11 @@ bool CJobPreprocess::WriteReport(const char* suffix, const char* announce, const
     file.SetText(text);
     if (!file.Write(path))
     {
-        Store().Warning("Could not write report '%s'!", DoublePercent(path.GetPath()).GetString());
+        Store().Warning("Could not write report '%s'!", DoublePercent(path.GetHostText()).GetString());
         return false;
     }
-    Store().Notify("%s -> '%s'", announce, MakeRelativeText(GetGroupPath(GetOutput(2)), path).GetString());
+    Store().Notify("%s -> '%s'", announce,
+                   CStdPath(MakeRelativeText(GetGroupPath(GetOutput(2)), path)).GetHostText().GetString());
     return true;
 }
 
@@ -502,7 +505,8 @@ std::string CJobPreprocess::MapKey(const CStdPath& path)
     return path.GetPath().MakeUpper().Str();
 }
 
-void CJobPreprocess::KeepIncludeTree(int nItem, const CStdPath& mapPath, CQuarnIndexMap& map)
+void CJobPreprocess::KeepIncludeTree(int nItem, const CStdPath& mapPath, CQuarnIndexMap& map,
+                                     const CStdPathArray& referenced)
 {
     if (nItem < 0 || static_cast<size_t>(nItem) >= m_keptTrees.size())
         return;
@@ -517,6 +521,11 @@ void CJobPreprocess::KeepIncludeTree(int nItem, const CStdPath& mapPath, CQuarnI
     kept.key = MapKey(mapPath);
     kept.lines.clear();
     OutlineIndexMap(map, m_basePath, kept.lines);
+    // What the source names without its being expanded is included by the
+    // source itself: one level below the root.
+    if (!kept.lines.empty())
+        for (const CStdPath& file : referenced)
+            kept.lines.push_back(SJobIncludeLine{kept.lines.front().level + 1, RelativeText(m_basePath, file)});
     kept.lines.shrink_to_fit();
 }
 
@@ -677,7 +686,8 @@ int CJobPreprocess::WriteIncludeTreeReport(CStdArray<CStdString>& includes, CStd
         const std::optional<CStdString>& tree = texts[static_cast<size_t>(i)];
         if (!tree)
         {
-            store.Warning("Could not read '%s'!", MakeRelativeText(mapDir, maps[i]).GetString());
+            const CStdPath relative(MakeRelativeText(mapDir, maps[i]));
+            store.Warning("Could not read '%s'!", relative.GetHostText().GetString());
             continue;
         }
         text += *tree;

@@ -145,9 +145,13 @@ public:
     // Called by a worker right after its preprocessor exported the index map
     // of the source with list index nItem to mapPath: keeps the lines of the
     // map's include tree, so that the tree report need not read that map
-    // again. A map whose file would not be read as it is kept (another base
-    // path, a map its own check refuses) is left to the report to import.
-    void KeepIncludeTree(int nItem, const CStdPath& mapPath, CQuarnIndexMap& map);
+    // again, with the files the source names without their being expanded
+    // (referenced, CQuarnPreprocessor::GetReferencedIncludes) as includes of
+    // its root. A map whose file would not be read as it is kept (another
+    // base path, a map its own check refuses) is left to the report to
+    // import, without the referenced files.
+    void KeepIncludeTree(int nItem, const CStdPath& mapPath, CQuarnIndexMap& map,
+                         const CStdPathArray& referenced = CStdPathArray());
     // Index maps the last tree report read from their files (those it had no
     // kept tree for). The kept trees serve one report only: Execute drops
     // them when its reports are written.

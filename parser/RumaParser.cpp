@@ -77,6 +77,7 @@ void CRumaParser::Reset()
     m_aCheckpointTokens.clear();
     m_aCheckpoints.clear();
     m_aCheckpointStack.clear();
+    m_aErrorStack.clear();
     nodeTemplate = CRumaParseTreeNode();
     pfnProgress = nullptr;
     aRuleAction.RemoveAll();

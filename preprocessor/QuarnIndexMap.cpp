@@ -524,13 +524,13 @@ CStdString CQuarnIndexMap::CreateFromFile(const CStdPath& path)
     Clear();
     if (!m_pathBase.IsRooted() || !m_pathBase.IsDirPath())
     {
-        m_strMessage.Format("Invalid base path!: '%s'", m_pathBase.GetPath().GetString());
+        m_strMessage.Format("Invalid base path!: '%s'", m_pathBase.GetHostText().GetString());
         return m_strMessage;
     }
     CStdPath absolute(path);
     if (!absolute.IsRooted() && !absolute.MakeAbsolute(m_pathBase))
     {
-        m_strMessage.Format("Invalid relative path specified: '%s'!", path.GetPath().GetString());
+        m_strMessage.Format("Invalid relative path specified: '%s'!", path.GetHostText().GetString());
         return m_strMessage;
     }
     CStdTextFile file;
@@ -816,13 +816,13 @@ int CQuarnIndexMap::AddFile(const CStdPath& path, const CStdString& text, int sl
     }
     if (!m_pathBase.IsRooted() || !m_pathBase.IsDirPath())
     {
-        m_strMessage.Format("Invalid base path!: '%s'", m_pathBase.GetPath().GetString());
+        m_strMessage.Format("Invalid base path!: '%s'", m_pathBase.GetHostText().GetString());
         return -1;
     }
     CStdPath absolute(path);
     if (!absolute.IsRooted() && !absolute.MakeAbsolute(m_pathBase))
     {
-        m_strMessage.Format("Invalid relative path specified: '%s'!", path.GetPath().GetString());
+        m_strMessage.Format("Invalid relative path specified: '%s'!", path.GetHostText().GetString());
         return -1;
     }
     CStdPath stored(absolute);
@@ -2044,9 +2044,10 @@ CStdString CQuarnIndexMap::LoadFileTexts()
         CStdTextFile file;
         if (!file.Read(full, false, true))
         {
+            CStdString shown = full.GetHostText();
+            shown.Replace("%", "%%");
             CStdString message;
-            message.Format("Failed to load file '%s': %s", full.GetPathForFormat().GetString(),
-                           file.GetError().GetString());
+            message.Format("Failed to load file '%s': %s", shown.GetString(), file.GetError().GetString());
             return message;
         }
         m_astrFileTexts[slot] = file.GetText();
@@ -2608,7 +2609,7 @@ bool CQuarnIndexMap::Export(const CStdPath& path)
     CStdSerializer serializer;
     if (serializer.Save(*this, target.GetPath()))
         return true;
-    m_strMessage.Format("Could not export '%s'!\n", target.GetPath().GetString());
+    m_strMessage.Format("Could not export '%s'!\n", target.GetHostText().GetString());
     m_strMessage += serializer.GetError();
     return false;
 }
@@ -2619,7 +2620,7 @@ bool CQuarnIndexMap::Import(const CStdPath& path)
     CStdSerializer serializer;
     if (serializer.Load(*this, path.GetPath()))
         return true;
-    m_strMessage.Format("Could not import '%s'!\n", path.GetPath().GetString());
+    m_strMessage.Format("Could not import '%s'!\n", path.GetHostText().GetString());
     m_strMessage += serializer.GetError();
     return false;
 }

@@ -9,6 +9,12 @@
 
 namespace {
 
+// A path in a message: as the user's shell writes it.
+CStdString Shown(const CStdString& pathText)
+{
+    return CStdPath(pathText).GetHostText();
+}
+
 bool IsSeparatorChar(char ch)
 {
     return ch == '\\' || ch == '/';
@@ -254,14 +260,14 @@ void CQuarnPreprocessor::ReportReplacingError(const CQuarnReplacementArray& pair
     for (int i = 0; i < pairs.GetSize(); ++i)
         strMessage.AppendFormat("- %s -> %s\n", JoinPieces(pairs[i].astrFrom).GetString(),
                                 JoinPieces(pairs[i].astrTo).GetString());
-    strMessage.AppendFormat("In %s\n", pathText.GetString());
+    strMessage.AppendFormat("In %s\n", Shown(pathText).GetString());
 }
 
 void CQuarnPreprocessor::ReportReplacingError(const CQuarnReplacement& pair, const CStdString& pathText)
 {
     strMessage += "Error in replacing:\n";
     strMessage.AppendFormat("- %s -> %s\n", JoinPieces(pair.astrFrom).GetString(), JoinPieces(pair.astrTo).GetString());
-    strMessage.AppendFormat("In %s\n", pathText.GetString());
+    strMessage.AppendFormat("In %s\n", Shown(pathText).GetString());
 }
 
 bool CQuarnPreprocessor::WriteResult(const CStdPath& outputPath, const CStdPath& indexMapPath,
@@ -274,7 +280,7 @@ bool CQuarnPreprocessor::WriteResult(const CStdPath& outputPath, const CStdPath&
     if (!output.Write(outputPath, false, false))
     {
         CStdString text;
-        text.Format("Failed to write pre-processed source as '%s': %s", outputPath.GetPath().GetString(),
+        text.Format("Failed to write pre-processed source as '%s': %s", outputPath.GetHostText().GetString(),
                     output.GetError().GetString());
         AddError(text);
         return false;
@@ -284,7 +290,7 @@ bool CQuarnPreprocessor::WriteResult(const CStdPath& outputPath, const CStdPath&
     if (!indexMap.Export(indexMapPath))
     {
         CStdString text;
-        text.Format("Failed export index map '%s'", indexMapPath.GetPath().GetString());
+        text.Format("Failed export index map '%s'", indexMapPath.GetHostText().GetString());
         AddError(text);
         return false;
     }
@@ -300,6 +306,12 @@ bool CQuarnPreprocessor::WriteResult(const CStdPath& outputPath, const CStdPath&
 CQuarnPreprocessor* CQuarnPreprocessor::Clone() const
 {
     return new CQuarnPreprocessor(*this);
+}
+
+const CStdPathArray& CQuarnPreprocessor::GetReferencedIncludes() const
+{
+    static const CStdPathArray none;
+    return none;
 }
 
 void CQuarnPreprocessor::ClearMessages()
@@ -332,7 +344,7 @@ bool CQuarnPreprocessor::Preprocess(CStdPath& sourcePath, const CStdPath& output
     const CStdString created = indexMap.Create(sourcePath, text);
     if (!created.IsEmpty())
     {
-        strMessage.AppendFormat("Cannot create index map for file '%s': %s\n", sourcePath.GetPath().GetString(),
+        strMessage.AppendFormat("Cannot create index map for file '%s': %s\n", sourcePath.GetHostText().GetString(),
                                 created.GetString());
         return false;
     }
@@ -363,7 +375,7 @@ void CQuarnPreprocessor::Parse(const CStdString& pathText, const CStdString& tex
     {
         if (!parser.Parse(text))
         {
-            strMessage.AppendFormat("Failed to parse '%s': %s\n", pathText.GetString(),
+            strMessage.AppendFormat("Failed to parse '%s': %s\n", Shown(pathText).GetString(),
                                     parser.GetMessage().GetString());
             return;
         }
@@ -550,7 +562,7 @@ void CQuarnPreprocessor::DoInclude(const CRumaParseTree& tree, const CStdString&
     {
         strMessage.AppendFormat("Could not find '%s' (included from '%s'): the name is refused, since a drive, "
                                 "a root, a '..' step or a wildcard could reach outside the include directories\n",
-                                (library + name).GetString(), pathText.GetString());
+                                (library + name).GetString(), Shown(pathText).GetString());
         astrMissing.FindOrAdd(library + name);
     }
     else if (!FindInIncludeDirs(name, library))
@@ -568,7 +580,8 @@ void CQuarnPreprocessor::DoInclude(const CRumaParseTree& tree, const CStdString&
             pKnown = FindExpansion(expansionKey);
         if (astrIncludeChain.Find(key) >= 0)
         {
-            strMessage.AppendFormat("Endless recursion of '%s' ('%s')\n", key.GetString(), pathText.GetString());
+            strMessage.AppendFormat("Endless recursion of '%s' ('%s')\n", Shown(key).GetString(),
+                                    Shown(pathText).GetString());
         }
         else if (pKnown != nullptr)
         {
@@ -594,16 +607,16 @@ void CQuarnPreprocessor::DoInclude(const CRumaParseTree& tree, const CStdString&
                 CStdTextFile file;
                 bRead = file.Read(CStdPath(name), false, true);
                 if (!bRead)
-                    strMessage.AppendFormat("Could not read '%s' (included from '%s'): %s\n", name.GetString(),
-                                            pathText.GetString(), file.GetError().GetString());
+                    strMessage.AppendFormat("Could not read '%s' (included from '%s'): %s\n", Shown(name).GetString(),
+                                            Shown(pathText).GetString(), file.GetError().GetString());
                 memberText = file.GetText();
                 if (bRead && !memberText.IsEmpty())
                     m_pIncludeCache->StoreText(name, memberText);
             }
             if (bRead && memberText.IsEmpty())
             {
-                strMessage.AppendFormat("Included file '%s' is empty (included from '%s')\n", name.GetString(),
-                                        pathText.GetString());
+                strMessage.AppendFormat("Included file '%s' is empty (included from '%s')\n", Shown(name).GetString(),
+                                        Shown(pathText).GetString());
             }
             else if (bRead)
             {
@@ -912,7 +925,7 @@ void CQuarnPreprocessor::NormalizeDirName(CStdString& name)
 void CQuarnPreprocessor::FindInclude(const CStdString& includingPathText, const CStdString& name)
 {
     strMessage.AppendFormat("Could not find '%s' (included from '%s')\n", name.GetString(),
-                            includingPathText.GetString());
+                            Shown(includingPathText).GetString());
     astrMissing.FindOrAdd(name);
 }
 

@@ -116,6 +116,10 @@ public:
     // index map registered the source.
     virtual bool Preprocess(CStdPath& sourcePath, const CStdPath& outputPath, const CStdPath& indexMapPath);
     virtual void MergeInto(CQuarnPreprocessor& prototype) { (void)prototype; }
+    // Files of the include locations that the last source names without
+    // their being expanded (the members of JCL INCLUDE statements), for the
+    // include reports; none for a preprocessor that expands its includes.
+    virtual const CStdPathArray& GetReferencedIncludes() const;
     virtual void Finish() {}
     virtual void Parse(const CStdString& pathText, const CStdString& text, CQuarnIndexMap& map,
                        CQuarnReplacementArray& pairs, int depth);

@@ -127,7 +127,7 @@ bool CCobolPreprocessor::ExpandFile(const CStdPath& path, CStdString& text, CQua
     map.Reset();
     if (CountOnIncludeStack(path) > 0)
     {
-        strMessage.AppendFormat("Possible circular inclusion of '%s' ('%s')!\n", path.GetPath().GetString(),
+        strMessage.AppendFormat("Possible circular inclusion of '%s' ('%s')!\n", path.GetHostText().GetString(),
                                 strSourceName.GetString());
         return false;
     }
@@ -186,7 +186,8 @@ bool CCobolPreprocessor::ExpandPushed(const CStdPath& path, CStdString& text, CQ
     if (!FindStatements("copy", work, statements))
     {
         text = std::move(work);   // the prepared text, its COPY statements unexpanded
-        strMessage.AppendFormat("Parsing failed on '%s' ('%s')!\n", fullPath.GetString(), strSourceName.GetString());
+        strMessage.AppendFormat("Parsing failed on '%s' ('%s')!\n", path.GetHostText().GetString(),
+                                strSourceName.GetString());
         strMessage += parser.GetMessage();
         strMessage += "\n";
         return false;
@@ -238,8 +239,8 @@ bool CCobolPreprocessor::ExpandPushed(const CStdPath& path, CStdString& text, CQ
         const CStdString& inserted = nested.IsEmpty() ? noText : known != nullptr ? known->strText : freshText;
         if (!map.ReplaceExp(start + shift, length, nested))
         {
-            strMessage.AppendFormat("Could not record the expansion of '%s' in '%s'!\n", copybook.GetPath().GetString(),
-                                    fullPath.GetString());
+            strMessage.AppendFormat("Could not record the expansion of '%s' in '%s'!\n",
+                                    copybook.GetHostText().GetString(), CStdPath(fullPath).GetHostText().GetString());
             continue;
         }
         out.append(source, static_cast<size_t>(copied), static_cast<size_t>(start - copied));

@@ -87,7 +87,7 @@ void CCobolPreprocessor::ExpandTabs(CQuarnIndexMap& map, CStdString& text, const
         if (column <= indicator && column + blanks > indicator)
         {
             CStdString note;
-            note.Format("Tab in the indicator area of line %d of '%s'.", line, path.GetPath().GetString());
+            note.Format("Tab in the indicator area of line %d of '%s'.", line, path.GetHostText().GetString());
             astrNotes.Add(note);
         }
         tabs.push_back(STab{static_cast<int>(i), blanks});

@@ -334,7 +334,7 @@ bool CCobolPreprocessor::ProcessReplaceStatements(const CStdPath& sourcePath, CS
     if (!FindStatements("replace", text, statements))
     {
         strMessage.AppendFormat("Parsing failed on '%s' ('%s'): REPLACE statements are not applied!\n",
-                                sourcePath.GetPath().GetString(), strSourceName.GetString());
+                                sourcePath.GetHostText().GetString(), strSourceName.GetString());
         strMessage += parser.GetMessage();
         strMessage += "\n";
         return false;

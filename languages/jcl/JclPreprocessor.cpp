@@ -48,6 +48,7 @@ void CJclPreprocessor::CopyOwn(const CJclPreprocessor& other)
     m_bLabelCheckPending = other.m_bLabelCheckPending;
     m_pathPrototype = other.m_pathPrototype;
     m_astrDataSets = other.m_astrDataSets;
+    m_aIncludes = other.m_aIncludes;
     m_bFinishOk = other.m_bFinishOk;
 }
 
@@ -57,6 +58,7 @@ void CJclPreprocessor::Reset()
     m_bLabelCheckPending = true;
     m_pathPrototype = CStdPath();
     m_astrDataSets.RemoveAll();
+    m_aIncludes.RemoveAll();
     m_bFinishOk = true;
 }
 
@@ -76,6 +78,7 @@ bool CJclPreprocessor::Preprocess(CStdPath& sourcePath, const CStdPath& outputPa
     }
     strMessage.Empty();
     const CStdString text = Normalize(sourcePath);
+    CollectIncludes(text);
     const bool bWritten = WriteResult(outputPath, indexMapPath, text);
     if (bWritten)
         CollectDataSets(text, outputPath);
@@ -125,7 +128,7 @@ void CJclPreprocessor::Finish()
     if (!m_bFinishOk)
     {
         CStdString reason;
-        reason.Format("Failed to write the data-set prototype job '%s': %s", m_pathPrototype.GetPath().GetString(),
+        reason.Format("Failed to write the data-set prototype job '%s': %s", m_pathPrototype.GetHostText().GetString(),
                       file.GetError().GetString());
         AddError(reason);
         if (CStdRunTimeInfo::s_pCurrent != nullptr)
@@ -202,7 +205,7 @@ bool CJclPreprocessor::ReadForNormalize(CQuarnPreprocessor& pre, const CStdPath&
     {
         pre.strMessage += message;
         pre.strMessage += "\n";
-        pre.strMessage.AppendFormat("Could not create index map for '%s'!\n", sourcePath.GetPath().GetString());
+        pre.strMessage.AppendFormat("Could not create index map for '%s'!\n", sourcePath.GetHostText().GetString());
         text.clear();
         return false;
     }

@@ -212,8 +212,8 @@ bool CTorvaProducer::ProduceModel(CTorvaModel& model, int a)
         if (node != a && node != e)
         {
             if (Store() != nullptr)
-                Store()->Warning("Cannot produce '%s' ('%s') - include node error!", filePath.GetPath().GetString(),
-                                 sourcePath.GetPath().GetString());
+                Store()->Warning("Cannot produce '%s' ('%s') - include node error!", filePath.GetHostText().GetString(),
+                                 sourcePath.GetHostText().GetString());
             return false;
         }
         if (!m_aidInconsistent.IsEmpty())
@@ -255,7 +255,7 @@ bool CTorvaProducer::ProduceModel(CTorvaModel& model, int a)
     {
         if (Store() != nullptr)
             Store()->Warning("Cannot produce '%s' ('%s') - the path leaves the output folder!",
-                             filePath.GetPath().GetString(), sourcePath.GetPath().GetString());
+                             filePath.GetHostText().GetString(), sourcePath.GetHostText().GetString());
         return false;
     }
     const CStdPath target = tree.GetFilePath(pNode != nullptr ? pNode->idFile : -1, true);
@@ -264,8 +264,8 @@ bool CTorvaProducer::ProduceModel(CTorvaModel& model, int a)
     if (!file.Write(target, false, true, false))
     {
         if (Store() != nullptr)
-            Store()->Warning("Cannot produce '%s' ('%s') - write error!", filePath.GetPath().GetString(),
-                             sourcePath.GetPath().GetString());
+            Store()->Warning("Cannot produce '%s' ('%s') - write error!", filePath.GetHostText().GetString(),
+                             sourcePath.GetHostText().GetString());
         return false;
     }
     if (filePath.Compare(sourcePath) != 0 && !m_pathProduced.IsEmpty())

@@ -288,19 +288,19 @@ TEST(CobolPreprocessor, FailuresAreReportedAndTheProgramGoesOn)
     const std::string self = run.File("inc1/SELF.cpy");
     // A copybook that copies itself: reported once, the inner COPY becomes
     // nothing, the rest of the copybook is there.
-    const std::string circular = "Possible circular inclusion of '" + CStdPath(self.c_str()).GetPath().Str() + "' ('PROG.cbl')!\n";
+    const std::string circular = "Possible circular inclusion of '" + CStdPath(self.c_str()).GetHostText().Str() + "' ('PROG.cbl')!\n";
     EXPECT_NE(message.find(circular), std::string::npos) << message;
     EXPECT_EQ(message.find(circular), message.rfind(circular));
     EXPECT_NE(text.find("SELF-1 PIC X.\n\n     05 SELF-2"), std::string::npos) << text;
     // A circle through EXEC SQL INCLUDE is reported too.
-    EXPECT_NE(message.find("Possible circular inclusion of '" + CStdPath(run.File("inc1/PING.cpy").c_str()).GetPath().Str()),
+    EXPECT_NE(message.find("Possible circular inclusion of '" + CStdPath(run.File("inc1/PING.cpy").c_str()).GetHostText().Str()),
               std::string::npos) << message;
     // A missing copybook stays a COPY statement and is listed once.
     EXPECT_NE(message.find("Could not find 'MISSING' (included from '"), std::string::npos);
     EXPECT_NE(text.find("     COPY MISSING.\n"), std::string::npos);
     EXPECT_EQ(run.pre.GetMissing().GetSize(), 1);
     // A copybook that does not parse is used with its COPY unexpanded.
-    EXPECT_NE(message.find("Parsing failed on '" + CStdPath(run.File("inc1/BAD.cpy").c_str()).GetPath().Str() +
+    EXPECT_NE(message.find("Parsing failed on '" + CStdPath(run.File("inc1/BAD.cpy").c_str()).GetHostText().Str() +
                            "' ('PROG.cbl')!"), std::string::npos) << message;
     EXPECT_NE(text.find("BAD-1 PIC X.\n     COPY SELF\n"), std::string::npos) << text;
     // Copied twice in a row: expanded twice; a copybook whose expansion

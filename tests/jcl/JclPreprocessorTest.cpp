@@ -207,6 +207,16 @@ TEST_F(JclDataSets, MemberGenerationAndDsnameGiveTheDataSetName)
     EXPECT_TRUE(store.Texts(STDMSG_WARNING).empty());
 }
 
+// A keyword value that is KEY=value does not hide the data sets of its
+// statement or of those after it.
+TEST_F(JclDataSets, KeywordValuesOfKeywordsKeepTheDataSets)
+{
+    JclRun run;
+    Init(run.pre, {"procedures"});
+    ASSERT_TRUE(run.Run("//A DD DSN=A.B,VOL=SER=PACK01,DCB=BLKSIZE=80\n//B DD VOL=SER=(P1,P2),DSN=C.D\n")) << run.Message();
+    EXPECT_EQ(Names(run.pre), (std::vector<std::string>{"A.B", "C.D"}));
+}
+
 TEST_F(JclDataSets, PrototypeJobListsSortedUniqueNamesBesideTheTopFolder)
 {
     JclRun run;

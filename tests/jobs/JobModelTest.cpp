@@ -113,9 +113,9 @@ TEST_F(JobModelTest, ParseFailuresAreCountedReportedAndFailTheJob)
     EXPECT_EQ(hm.GetModelCount(), 3);   // the others were modelled and saved
     EXPECT_TRUE(project.Exists("Dump/Workspace.hm"));
     const std::string messages = jobtest::Messages();
-    const std::string bad = project.Dir("Sources").GetPath().Str() + "BAD.cbl";
-    EXPECT_TRUE(Has(messages, "Could not parse '" + bad + "': ")) << messages;
-    EXPECT_TRUE(Has(messages, "lines 1 and 2")) << messages;
+    // Named at its line and column, with what the grammar could have read.
+    const std::string bad = project.Dir("Sources").GetHostText().Str() + "BAD.cbl";
+    EXPECT_TRUE(Has(messages, bad + ":2:5: syntax error at 'fine', expected ';'")) << messages;
     EXPECT_TRUE(Has(messages, "1 of 4 files could not be modelled!")) << messages;
 }
 

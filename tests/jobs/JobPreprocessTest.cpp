@@ -148,6 +148,8 @@ TEST_F(JobPreprocessTest, ReportsListMissingIncludesTreesAndUsage)
     EXPECT_TRUE(Has(rows, "\"Copy2\\CPYC.cpy\";0\n")) << rows;
 
     const std::string messages = jobtest::Messages();
+    // The console names the source in the host's form.
+    EXPECT_TRUE(Has(messages, "Preprocessing failed on 'sub/PROG2.cbl'!")) << messages;
     EXPECT_TRUE(Has(messages, "Missing includes report -> 'Cobol_MIR.txt'")) << messages;
     EXPECT_TRUE(Has(messages, "Include usage report -> 'Cobol_IUR.txt'")) << messages;
 }

@@ -234,15 +234,16 @@ TEST(QuarnPreprocessor, RecursiveCopiesAreReportedAndEnd)
     run.Write("inc1/A", "a COPY B.\n");
     run.Write("inc1/B", "b COPY A.\n");
     run.Write("inc1/LEAF", "leaf");
-    // The directory was given without separator: it got a backslash.
-    const std::string inc = run.Dir().File("inc1") + "\\";
+    // The directory was given without separator: it got one. Messages show
+    // the paths in the host's form.
+    const std::string inc = run.Dir().File("inc1") + "/";
 
     EXPECT_FALSE(run.Run("COPY SELF."));
-    EXPECT_EQ(run.Message(), "Endless recursion of '" + inc + "SELF' ('..\\inc1\\SELF')\n");
+    EXPECT_EQ(run.Message(), "Endless recursion of '" + inc + "SELF' ('../inc1/SELF')\n");
     EXPECT_EQ(run.Expanded(), "\ns \n\n");
 
     EXPECT_FALSE(run.Run("COPY A."));
-    EXPECT_EQ(run.Message(), "Endless recursion of '" + inc + "A' ('..\\inc1\\B')\n");
+    EXPECT_EQ(run.Message(), "Endless recursion of '" + inc + "A' ('../inc1/B')\n");
     EXPECT_EQ(run.Expanded(), "\na \nb \n\n\n");
     EXPECT_TRUE(MapIsSound(run.pre.indexMap));
 
@@ -258,7 +259,7 @@ TEST(QuarnPreprocessor, UnreadableAndEmptyMembersAreReported)
     ASSERT_TRUE(run.IsReady()) << run.Message();
     run.Write("inc1/EMPTY", "");
     EXPECT_FALSE(run.Run("a COPY EMPTY. b"));
-    EXPECT_NE(run.Message().find("Included file '" + run.Dir().File("inc1") + "\\EMPTY' is empty"), std::string::npos)
+    EXPECT_NE(run.Message().find("Included file '" + run.Dir().File("inc1") + "/EMPTY' is empty"), std::string::npos)
         << run.Message();
     EXPECT_EQ(run.Expanded(), "a \n b");
     EXPECT_TRUE(MapIsSound(run.pre.indexMap));

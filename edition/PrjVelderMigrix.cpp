@@ -133,8 +133,12 @@ void CPrjVelderMigrix::CreateJobs()
     // languages are not registered), the convert jobs (after the link job)
     // and the dump, upload and enhance jobs (CreateDatabaseJobs) take their
     // places here as they become part of the build.
-    AddPreprocessJob(PRJPATH_PREPROCESS_COBOL, PRJPATH_COBOL_SOURCES, cobolIncludes, PRJPATH_COBOL_EXPANDED,
-                     PRJPATH_COBOL_INDEX_MAPS);
+    // The system copybooks of CICS (the EXEC interface block, the AID and
+    // BMS constants) ship in the built-in folder: found after the project's
+    // own copybook folders, so that a portfolio's own copy wins.
+    if (CJobPreprocess* pCobol = AddPreprocessJob(PRJPATH_PREPROCESS_COBOL, PRJPATH_COBOL_SOURCES, cobolIncludes,
+                                                  PRJPATH_COBOL_EXPANDED, PRJPATH_COBOL_INDEX_MAPS))
+        pCobol->AddIncludeFolder(builtinDir);
     // A cataloged procedure is a JCL member of its own: the members of the
     // procedure library are modelled beside the jobs (below a folder named
     // like the library's in the expanded and index-map folders), so that

@@ -38,7 +38,6 @@ void IgnoreNote(int, const char*)
 const std::string& WorkFolder()
 {
     static const std::string s_folder = [] {
-        CHostFileSystem::SetNoteHook(IgnoreNote);
         std::string base = "/dev/shm";
         if (::access(base.c_str(), W_OK) != 0)
         {
@@ -106,6 +105,14 @@ std::string ReadHostFile(const std::string& path, bool& exists)
 
 const char* Run(const uint8_t* data, size_t size)
 {
+    // Notes of the file layer (NUL bytes read as blanks) are expected here;
+    // the hook of the process comes back at the end.
+    struct SQuietNotes
+    {
+        CHostFileSystem::NoteHook previous = CHostFileSystem::GetNoteHook();
+        SQuietNotes() { CHostFileSystem::SetNoteHook(IgnoreNote); }
+        ~SQuietNotes() { CHostFileSystem::SetNoteHook(previous); }
+    } quiet;
     const std::string input(reinterpret_cast<const char*>(data), size);
     std::vector<std::string> parts;
     for (size_t from = 0;;)

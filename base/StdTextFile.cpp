@@ -178,6 +178,7 @@ void CStdTextFile::Reset()
     m_lineLengths.RemoveAll();
     m_pStream = nullptr;
     m_bStreamBinary = false;
+    m_iFirstNul = -1;
 }
 
 void CStdTextFile::SetText(const CStdString& text)
@@ -293,13 +294,24 @@ bool CStdTextFile::HasBom(const char* data, int length)
 
 // --- conversion of what was read -------------------------------------------------------
 
-void CStdTextFile::ConvertRead(std::string& data, bool binary, const CStdString& path)
+int CStdTextFile::ConvertRead(std::string& data, bool binary, const CStdString& path)
 {
     // Both passes jump from one byte of interest to the next (most texts
     // have no NUL, and LF texts no CR).
     int nulCount = 0;
     char* const p = data.data();
     const size_t n = data.size();
+    const char* const firstNul = static_cast<const char*>(std::memchr(p, '\0', n));
+    int firstNulPosition = -1;
+    if (firstNul != nullptr)
+    {
+        // Its place in the text: every CR LF pair before it loses its CR.
+        size_t position = static_cast<size_t>(firstNul - p);
+        for (const char* r = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(firstNul - p)));
+             r != nullptr; r = static_cast<const char*>(std::memchr(r + 1, '\r', static_cast<size_t>(firstNul - (r + 1)))))
+            position -= r + 1 < p + n && r[1] == '\n' ? 1 : 0;
+        firstNulPosition = static_cast<int>(position);
+    }
     for (char* z = static_cast<char*>(std::memchr(p, '\0', n)); z != nullptr;
          z = static_cast<char*>(std::memchr(z + 1, '\0', static_cast<size_t>(p + n - (z + 1)))))
     {
@@ -323,7 +335,7 @@ void CStdTextFile::ConvertRead(std::string& data, bool binary, const CStdString&
     }
     data.resize(out);
     if (binary)
-        return;
+        return firstNulPosition;
 
     // Text mode: an end-of-file mark at the very end is dropped; one inside
     // the text is kept, together with everything after it.
@@ -343,12 +355,14 @@ void CStdTextFile::ConvertRead(std::string& data, bool binary, const CStdString&
         note.Format("File '%s' contains an end-of-file mark (0x1A) before its end; the text after it was kept.", name);
         CHostFileSystem::Note(2, note);
     }
+    return firstNulPosition;
 }
 
 // --- whole files ------------------------------------------------------------------------
 
 bool CStdTextFile::Read(const CStdPath& path, bool binary, bool allowBom)
 {
+    m_iFirstNul = -1;
     const CStdString name = path.GetPath();
     // Messages show the path as the user's shell writes it.
     const CStdString shown = path.GetHostText();
@@ -404,7 +418,7 @@ bool CStdTextFile::Read(const CStdPath& path, bool binary, bool allowBom)
         m_strError.Format("File starts with BOM '%s'", shown.GetString());
         return false;
     }
-    ConvertRead(data, binary, shown);
+    m_iFirstNul = ConvertRead(data, binary, shown);
     m_strText = CStdString(std::move(data));
     m_bIndexStale = true;
     return true;

@@ -120,8 +120,12 @@ void CPrjVelderMigrix::CreateJobs()
     // says so and does nothing. The convert jobs (after the link job) and
     // the dump, upload and enhance jobs (CreateDatabaseJobs) take their
     // places here as they become part of the build.
-    AddPreprocessJob(PRJPATH_PREPROCESS_COBOL, PRJPATH_COBOL_SOURCES, cobolIncludes, PRJPATH_COBOL_EXPANDED,
-                     PRJPATH_COBOL_INDEX_MAPS);
+    // The system copybooks of CICS (the EXEC interface block, the AID and
+    // BMS constants) ship in the built-in folder: found after the project's
+    // own copybook folders, so that a portfolio's own copy wins.
+    if (CJobPreprocess* pCobol = AddPreprocessJob(PRJPATH_PREPROCESS_COBOL, PRJPATH_COBOL_SOURCES, cobolIncludes,
+                                                  PRJPATH_COBOL_EXPANDED, PRJPATH_COBOL_INDEX_MAPS))
+        pCobol->AddIncludeFolder(builtinDir);
     AddPreprocessJob(PRJPATH_PREPROCESS_EASYTRIEVE, PRJPATH_EASYTRIEVE_SOURCES, easytrieveIncludes,
                      PRJPATH_EASYTRIEVE_EXPANDED, PRJPATH_EASYTRIEVE_INDEX_MAPS);
     AddPreprocessJob(PRJPATH_PREPROCESS_MASM, PRJPATH_MASM_SOURCES, masmIncludes, PRJPATH_MASM_EXPANDED,

@@ -95,8 +95,13 @@ void CJobPreprocessThread::ProcessFile(const CStdPath& source)
                                 m_pPreprocessor->GetReferencedIncludes());
     if (!bDone && m_pInfo != nullptr)
     {
-        m_pInfo->Warning("Preprocessing failed on '%s'!",
-                         CStdPath(CKivJob::MakeRelativeText(sourceDir, source)).GetHostText().GetString());
+        // Errors (a program given up, a file that is no text, ...) fail the
+        // run; findings such as a missing copybook are warnings.
+        const CStdString name = CStdPath(CKivJob::MakeRelativeText(sourceDir, source)).GetHostText();
+        if (m_pPreprocessor->GetErrorCount() > 0)
+            m_pInfo->Error("Preprocessing failed on '%s'!", name.GetString());
+        else
+            m_pInfo->Warning("Preprocessing failed on '%s'!", name.GetString());
         m_pInfo->Notify("%s", m_pPreprocessor->GetMessage().GetString());
     }
     if (m_pJob != nullptr)
@@ -128,6 +133,7 @@ void CJobPreprocess::Reset()
     m_pPreprocessor = nullptr;   // a job that owned one deletes it in its destructor only
     m_pLanguage = nullptr;
     m_moreSources.RemoveAll();
+    m_moreIncludes.RemoveAll();
     m_log.Reset();
     m_nTreated = 0;
 }
@@ -222,6 +228,24 @@ bool CJobPreprocess::CreatePreprocessor()
             d.MakeDirPath();
             dirs.Add(d.GetPath());
             labels.Add(list);
+        }
+    }
+    for (const CStdPath& folder : m_moreIncludes)
+    {
+        if (folder.IsEmpty() || !folder.Exists())
+            continue;
+        CStdPathArray folderDirs;
+        folderDirs.Add(folder);
+        CStdPath top(folder);
+        CStdPathArray below;
+        top.ScanDir(below, "*", CStdPath::SCAN_DIRS, true);
+        folderDirs.Append(below);
+        for (const CStdPath& dir : folderDirs)
+        {
+            CStdPath d(dir);
+            d.MakeDirPath();
+            dirs.Add(d.GetPath());
+            labels.Add(CStdArray<CStdString>());
         }
     }
     m_pPreprocessor->SetAuxDir(GetGroupPath(GetOutput(2)));

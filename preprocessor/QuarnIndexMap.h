@@ -347,6 +347,9 @@ public:
     int GetLastExpPos() const noexcept { return m_iLastExpPos; }
     int GetExpLength() const noexcept { return m_iLastExpPos + 1; }
     int GetRootNode() const noexcept { return m_tree.GetRoot(); }
+    // Nodes in use, the root included: what the map holds in memory grows
+    // with it.
+    int GetNodeCount() const noexcept { return m_tree.GetCount(); }
     int GetFirstTopNode() const;
     // A copy of a node record with its current expanded start.
     CQuarnIndexMapNode GetNode(int node) const;

@@ -149,6 +149,9 @@ void CQuarnPreprocessor::CopyFrom(const CQuarnPreprocessor& other)
     parser = other.parser;
     indexMap = other.indexMap;
     m_pIncludeCache = other.m_pIncludeCache;
+    m_nMaxNesting = other.m_nMaxNesting;
+    m_nMaxLength = other.m_nMaxLength;
+    m_nMaxNodes = other.m_nMaxNodes;
     // The recursion list belongs to the expansion running in this object.
 }
 
@@ -168,6 +171,11 @@ void CQuarnPreprocessor::Reset()
     iEditMode = 1;
     m_aReplaceInEffect.RemoveAll();
     m_pIncludeCache = std::make_shared<CQuarnIncludeCache>();
+    m_nErrors = 0;
+    m_bStopped = false;
+    m_nMaxNesting = kMaxIncludeNesting;
+    m_nMaxLength = kMaxExpandedLength;
+    m_nMaxNodes = kMaxIndexMapNodes;
 }
 
 // ============================================================================
@@ -252,6 +260,86 @@ void CQuarnPreprocessor::SetIncludeDirs(const CStdArray<CStdString>& includeDirs
 void CQuarnPreprocessor::AddError(const CStdString& text)
 {
     strMessage.AppendFormat("Error: %s\n", text.GetString());
+    ++m_nErrors;
+}
+
+void CQuarnPreprocessor::BeginMessages()
+{
+    strMessage.Empty();
+    m_nErrors = 0;
+    m_bStopped = false;
+}
+
+void CQuarnPreprocessor::SetExpansionLimits(int nMaxNesting, int nMaxLength, int nMaxNodes)
+{
+    if (nMaxNesting > 0)
+        m_nMaxNesting = nMaxNesting;
+    if (nMaxLength > 0)
+        m_nMaxLength = nMaxLength;
+    if (nMaxNodes > 0)
+        m_nMaxNodes = nMaxNodes;
+}
+
+CStdString CQuarnPreprocessor::NestingReason() const
+{
+    CStdString reason;
+    reason.Format("members nested more than %d levels deep", m_nMaxNesting);
+    return reason;
+}
+
+CStdString CQuarnPreprocessor::SizeReason() const
+{
+    CStdString reason;
+    reason.Format("the expanded text would pass %d characters or its index map %d nodes", m_nMaxLength,
+                  m_nMaxNodes);
+    return reason;
+}
+
+void CQuarnPreprocessor::StopExpansion(const CStdString& source, const CStdString& reason, const CStdString& chain)
+{
+    if (m_bStopped)
+        return;
+    m_bStopped = true;
+    CStdString text;
+    text.Format("The expansion of '%s' stops: %s: %s; nothing is written for it.", Shown(source).GetString(),
+                reason.GetString(), chain.GetString());
+    AddError(text);
+}
+
+int CQuarnPreprocessor::FindNonTextByte(const CStdString& text)
+{
+    const std::string& bytes = text.Str();
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r') || c == 0x7F)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int CQuarnPreprocessor::FindNonText(const CStdTextFile& file)
+{
+    const int nul = file.GetFirstNulPosition();
+    return nul >= 0 ? nul : FindNonTextByte(file.GetText());
+}
+
+void CQuarnPreprocessor::RefuseNonText(const CStdString& pathText, const CStdTextFile& file, int position)
+{
+    const CStdString& text = file.GetText();
+    int line = 1;
+    int column = 1;
+    for (int i = 0; i < position && i < text.GetLength(); ++i)
+    {
+        column = text[i] == '\n' ? 1 : column + 1;
+        line += text[i] == '\n' ? 1 : 0;
+    }
+    const unsigned char byte =
+        position == file.GetFirstNulPosition() ? 0 : static_cast<unsigned char>(text.SafeGetAt(position));
+    CStdString reason;
+    reason.Format("'%s' is no text file (byte 0x%02X at line %d, column %d): it is not read", Shown(pathText).GetString(),
+                  byte, line, column);
+    AddError(reason);
 }
 
 void CQuarnPreprocessor::ReportReplacingError(const CQuarnReplacementArray& pairs, const CStdString& pathText)
@@ -319,11 +407,12 @@ void CQuarnPreprocessor::ClearMessages()
     astrMissing.RemoveAll();
     astrMissing.SetCaseSensitive(false);
     strMessage.Empty();
+    m_nErrors = 0;
 }
 
 bool CQuarnPreprocessor::Preprocess(CStdPath& sourcePath, const CStdPath& outputPath, const CStdPath& indexMapPath)
 {
-    strMessage.Empty();
+    BeginMessages();
     if (pathBase.IsEmpty())
     {
         CStdPath dir(indexMapPath.IsEmpty() ? sourcePath : indexMapPath);
@@ -336,6 +425,13 @@ bool CQuarnPreprocessor::Preprocess(CStdPath& sourcePath, const CStdPath& output
     if (!source.Read(sourcePath, false, true))
     {
         AddError(source.GetError());
+        return false;
+    }
+    const int nonText = FindNonText(source);
+    if (nonText >= 0)
+    {
+        RefuseNonText(sourcePath.GetPath(), source, nonText);
+        m_bStopped = true;
         return false;
     }
     const CStdString text = source.GetText();
@@ -353,11 +449,18 @@ bool CQuarnPreprocessor::Preprocess(CStdPath& sourcePath, const CStdPath& output
 
     sourcePath = indexMap.GetSourcePath();
     m_expansions.clear();
+    m_expansionUses.clear();
     m_visitedKeys.clear();
     CQuarnReplacementArray pairs;
     m_aReplaceInEffect.RemoveAll();
     Parse(sourcePath.GetPath(), text, indexMap, pairs, 0);
     m_aReplaceInEffect.RemoveAll();
+    m_expansions.clear();
+    if (m_bStopped)
+    {
+        indexMap.Reset();
+        return false;
+    }
 
     const bool bWritten = WriteResult(outputPath, indexMapPath, indexMap.GetExpText());
     return bWritten && strMessage.IsEmpty();
@@ -366,6 +469,8 @@ bool CQuarnPreprocessor::Preprocess(CStdPath& sourcePath, const CStdPath& output
 void CQuarnPreprocessor::Parse(const CStdString& pathText, const CStdString& text, CQuarnIndexMap& map,
                                CQuarnReplacementArray& pairs, int depth)
 {
+    if (m_bStopped)
+        return;
     // A member copied before is not parsed again: its tree depends on its
     // text and the grammar alone (the pairs in force are applied to the map).
     std::shared_ptr<const CRumaParseTree> parsed;
@@ -521,6 +626,8 @@ void CQuarnPreprocessor::DoCopy(const CRumaParseTree& tree, const CStdString& pa
             astrIncludeChain.RemoveAll();
         m_aReplaceInEffect = current;
         DoInclude(tree, pathText, text, map, node, pairs, depth);
+        if (m_bStopped)
+            break;
 
         CQuarnReplacement lineBreak;
         lineBreak.SetInsertAt(offset, "\n", pathText, -1);
@@ -583,6 +690,11 @@ void CQuarnPreprocessor::DoInclude(const CRumaParseTree& tree, const CStdString&
             strMessage.AppendFormat("Endless recursion of '%s' ('%s')\n", Shown(key).GetString(),
                                     Shown(pathText).GetString());
         }
+        else if (depth + 1 > m_nMaxNesting)
+        {
+            StopExpansion(indexMap.GetSourcePath().GetPath(), NestingReason(), IncludeChainText(key));
+            return;
+        }
         else if (pKnown != nullptr)
         {
             // The same member under the same pairs expanded before in this
@@ -609,7 +721,17 @@ void CQuarnPreprocessor::DoInclude(const CRumaParseTree& tree, const CStdString&
                 if (!bRead)
                     strMessage.AppendFormat("Could not read '%s' (included from '%s'): %s\n", Shown(name).GetString(),
                                             Shown(pathText).GetString(), file.GetError().GetString());
-                memberText = file.GetText();
+                // A member that is no text is not put in.
+                const int nonText = bRead ? FindNonText(file) : -1;
+                if (nonText >= 0)
+                {
+                    RefuseNonText(name, file, nonText);
+                    bRead = false;
+                }
+                else
+                {
+                    memberText = file.GetText();
+                }
                 if (bRead && !memberText.IsEmpty())
                     m_pIncludeCache->StoreText(name, memberText);
             }
@@ -630,6 +752,8 @@ void CQuarnPreprocessor::DoInclude(const CRumaParseTree& tree, const CStdString&
                 {
                     const CStdString memberPath = memberMap.GetSourcePath().GetPath();
                     Parse(memberPath, memberText, memberMap, memberPairs, depth + 1);
+                    if (m_bStopped)
+                        return;
                     if (!expansionKey.empty() && strMessage.GetLength() == nMessage &&
                         astrMissing.GetSize() == nMissing)
                         StoreExpansion(expansionKey, memberMap, nVisited);
@@ -640,8 +764,26 @@ void CQuarnPreprocessor::DoInclude(const CRumaParseTree& tree, const CStdString&
                 }
             }
         }
+        // The member's text goes in only while the result stays within the limits.
+        if (pair.pMap != nullptr &&
+            !IsWithinLimits(static_cast<std::int64_t>(map.GetExpLength()) - g + pair.pMap->GetExpLength(),
+                            static_cast<std::int64_t>(map.GetNodeCount()) + pair.pMap->GetNodeCount()))
+        {
+            StopExpansion(indexMap.GetSourcePath().GetPath(), SizeReason(), IncludeChainText(key));
+            return;
+        }
     }
     ApplyOrReport(map, pair, pathText);
+}
+
+CStdString CQuarnPreprocessor::IncludeChainText(const CStdString& next) const
+{
+    CStdString chain = indexMap.GetSourcePath().GetFileName();
+    for (int i = 0; i < astrIncludeChain.GetSize(); ++i)
+        chain += " > " + CStdPath(astrIncludeChain[i]).GetFileName();
+    if (astrIncludeChain.Find(next) < 0)
+        chain += " > " + CStdPath(next).GetFileName();
+    return chain;
 }
 
 // ---- expansions reused within a file ---------------------------------------------
@@ -726,7 +868,10 @@ const CQuarnPreprocessor::SExpansion* CQuarnPreprocessor::FindExpansion(const st
 
 void CQuarnPreprocessor::StoreExpansion(const std::string& key, const CQuarnIndexMap& memberMap, std::size_t nVisited)
 {
-    if (m_expansions.size() >= kMaxExpansions)
+    // Kept from its second expansion on, and only while small: a member
+    // used once (every level of a chain) is not kept at all.
+    if (++m_expansionUses[key] < 2 || memberMap.GetExpLength() > kMaxKeptExpansionLength ||
+        m_expansions.size() >= kMaxExpansions)
         return;
     SExpansion& entry = m_expansions[key];
     entry.map = memberMap;

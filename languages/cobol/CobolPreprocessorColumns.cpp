@@ -111,6 +111,59 @@ void CCobolPreprocessor::ExpandTabs(CQuarnIndexMap& map, CStdString& text, const
     text = CStdString(std::move(out));
 }
 
+bool CCobolPreprocessor::IsKnownIndicator(char c) noexcept
+{
+    switch (c)
+    {
+    case ' ': case '-': case '*': case '/': case 'D': case 'd': case '$': case '\f':
+    case 'A': case 'B': case 'C':
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CCobolPreprocessor::CheckIndicators(const CStdString& text, const CStdPath& path)
+{
+    // The indicator is column 7 in fixed format (when the margin leaves it),
+    // the first column otherwise.
+    const int indicator = bFixedFormat ? kSequenceColumns : 0;
+    if (bFixedFormat && iRightMargin >= 0 && iRightMargin <= indicator + 1)
+        return;
+    const std::string& source = text.Str();
+    int line = 1;
+    int nFound = 0;
+    for (size_t start = 0; start < source.size(); ++line)
+    {
+        size_t end = source.find('\n', start);
+        if (end == std::string::npos)
+            end = source.size();
+        const size_t at = start + static_cast<size_t>(indicator);
+        if (at < end && !IsKnownIndicator(source[at]) && ++nFound <= kMaxIndicatorErrors)
+        {
+            const unsigned char c = static_cast<unsigned char>(source[at]);
+            CStdString shown;
+            if (c > ' ' && c != 0x7F)
+                shown.Format("'%c'", static_cast<char>(c));
+            else
+                shown.Format("the byte 0x%02X", c);
+            CStdString error;
+            error.Format("Line %d of '%s': the indicator area (column %d) holds %s, which marks no kind of line in "
+                         "any COBOL dialect; the line is read as a comment", line, path.GetPath().GetString(),
+                         indicator + 1, shown.GetString());
+            AddError(error);
+        }
+        start = end + 1;
+    }
+    if (nFound > kMaxIndicatorErrors)
+    {
+        CStdString error;
+        error.Format("%d more lines of '%s' with such an indicator", nFound - kMaxIndicatorErrors,
+                     path.GetPath().GetString());
+        AddError(error);
+    }
+}
+
 void CCobolPreprocessor::NormalizeColumns(CQuarnIndexMap& map, CStdString& text)
 {
     aiLineStarts.RemoveAll();

@@ -914,6 +914,54 @@ TEST(CobolGrammarErrors, ErrorsNameTheSourceFileLineAndColumn)
     EXPECT_EQ(error.strExpected.find("MOVE"), std::string::npos) << error.strExpected;
 }
 
+// The EXEC interface block that the preprocessor adds to a CICS program goes
+// in through the index map as a line of its own after the line of
+// WORKING-STORAGE SECTION.: an error later in the program, or on that line
+// after its period, names its own line and column, and the sequence number
+// and identification area of that line stay out of the program text.
+TEST(CobolGrammarErrors, ErrorsInCicsProgramsNameTheirOwnLineAndColumn)
+{
+    quarn_test::TempDir dir;
+    std::filesystem::create_directories(dir.File("inc"));
+    dir.Write("inc/DFHEIBLC.cpy", "       01  DFHEIBLK.\n           05  EIBCALEN PIC S9(4) COMP.\n");
+    const auto program = [](const std::string& section, const std::string& move) {
+        return "000100 IDENTIFICATION DIVISION.\n000200 PROGRAM-ID. CICSP.\n000300 DATA DIVISION.\n" + section +
+               "000500 01  WS-A PIC X.\n000600 PROCEDURE DIVISION.\n000700     EXEC CICS RETURN END-EXEC.\n" + move;
+    };
+    const std::string section = "000400 WORKING-STORAGE SECTION.                                         CICSP004\n";
+    dir.Write("GOOD.cbl", program(section, "000800     MOVE EIBCALEN TO WS-A.\n"));
+    dir.Write("LATER.cbl", program(section, "000800     MOVE EIBCALEN TO TO WS-A.\n"));
+    dir.Write("SAME.cbl", program("000400 WORKING-STORAGE SECTION. 01 WS-B PIC X VALUE.\n",
+                                  "000800     MOVE EIBCALEN TO WS-A.\n"));
+    CStdArray<CStdString> includes;
+    includes.Add(CStdString(dir.File("inc").c_str()));
+    CCobolParser parser;
+    ASSERT_TRUE(parser.Init(MIGRIX_GRAMMAR_DIR, includes)) << parser.GetMessage();
+    CRumaParseTree tree;
+    SCobolSyntaxError error;
+    EXPECT_TRUE(parser.ParseProgram(CStdString(dir.File("GOOD.cbl").c_str()), CStdString(dir.File("").c_str()), tree,
+                                    error))
+        << error.Format();
+    EXPECT_NE(parser.GetPreprocessor().indexMap.GetExpText().Str().find("* COPYBOOK DFHEIBLC.cpy."), std::string::npos);
+    struct Case
+    {
+        const char* file;
+        int line;
+        int column;
+        const char* token;
+    } cases[] = {{"LATER.cbl", 8, 29, "TO"}, {"SAME.cbl", 4, 52, "."}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        EXPECT_FALSE(parser.ParseProgram(CStdString(dir.File(c.file).c_str()), CStdString(dir.File("").c_str()), tree,
+                                         error));
+        EXPECT_NE(error.strFile.find(c.file), std::string::npos) << error.Format();
+        EXPECT_EQ(error.iLine, c.line) << error.Format();
+        EXPECT_EQ(error.iColumn, c.column) << error.Format();
+        EXPECT_EQ(error.strToken, c.token) << error.Format();
+    }
+}
+
 // The programs of the sample portfolio, expanded with their copybook folders.
 TEST(CobolGrammarSamples, SamplePortfolioProgramsParse)
 {
@@ -921,6 +969,7 @@ TEST(CobolGrammarSamples, SamplePortfolioProgramsParse)
     CStdArray<CStdString> includes;
     for (const char* folder : {"1.1.1 - COBOL Copybooks", "1.1.2 - COBOL DB2 Copybooks", "1.1.3 - COBOL BMS Copybooks"})
         includes.Add(CStdString((portfolio / folder).string().c_str()));
+    includes.Add(CStdString(MIGRIX_BUILTINS_DIR "/CICS"));
     CCobolParser parser;
     ASSERT_TRUE(parser.Init(MIGRIX_GRAMMAR_DIR, includes)) << parser.GetMessage();
     quarn_test::TempDir work;
@@ -1025,6 +1074,7 @@ TEST(CobolGrammarSamples, SampleProgramsBuildConsistentModels)
     CStdArray<CStdString> includes;
     for (const char* folder : {"1.1.1 - COBOL Copybooks", "1.1.2 - COBOL DB2 Copybooks", "1.1.3 - COBOL BMS Copybooks"})
         includes.Add(CStdString((portfolio / folder).string().c_str()));
+    includes.Add(CStdString(MIGRIX_BUILTINS_DIR "/CICS"));
     CCobolParser parser;
     ASSERT_TRUE(parser.Init(MIGRIX_GRAMMAR_DIR, includes)) << parser.GetMessage();
     quarn_test::TempDir work;

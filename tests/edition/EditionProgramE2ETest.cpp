@@ -58,6 +58,7 @@ SProgramRun RunSample(const migrix_test::TempDir& temp,
         change(portfolio);
     fs::create_directories(temp / "production");
     fs::copy(fs::path(KIV_GRAMMARS_DIR), temp / "production" / "0.1 - Grammars", fs::copy_options::recursive);
+    fs::copy(fs::path(KIV_BUILTINS_DIR), temp / "production" / "0.3 - Builtins", fs::copy_options::recursive);
 
     const std::string outPath = temp / "out.txt";
     const std::string errPath = temp / "err.txt";
@@ -162,7 +163,7 @@ TEST_F(EditionProgramE2ETest, ReportsTheFilesModelsLinksAndResultFolders)
     const std::string& out = s_run->out;
     ExpectReportLast(out);
     // Files per kind, models per model job.
-    for (const char* line : {"    COBOL programs: 4\n", "    COBOL copybooks: 6\n", "    COBOL DB2 copybooks: 1\n",
+    for (const char* line : {"    COBOL programs: 4\n", "    COBOL copybooks: 5\n", "    COBOL DB2 copybooks: 1\n",
                              "    COBOL BMS copybooks: 1\n", "    JCL jobs: 3\n", "    JCL procedures: 1\n",
                              "    JCL includes: 1\n", "    JCL members: 1\n", "    BMS maps: 1\n", "    DDL: 1\n",
                              "    COBOL: 4 built, 0 failed\n", "    IBM BMS: 1 built, 0 failed\n",
@@ -314,9 +315,11 @@ TEST_F(EditionProgramE2ETest, TheSavedWorkspaceHoldsTheLinkedReferencesOfEveryKi
         EXPECT_EQ(it->second, c.from) << c.edge;
     }
     // Data items of copybooks used by the programs: a record, a nested COPY
-    // (ACCTRC inside ACCTCONS) and the DCLGEN member.
+    // (ACCTRC inside ACCTCONS), the DCLGEN member, and the EXEC interface
+    // block that the CICS program gets from the shipped built-in folder.
     for (const char* edge : {"ACCTUPDT ACM-BALANCE -> ACCTREC.cpy", "ACCTUPDT RC-OK -> ACCTRC.cpy",
-                             "ACCTCALC INTEREST-RATE -> ACCTCONS.cpy", "ACCTRPT BALANCE -> DCLACCT.cpy"})
+                             "ACCTCALC INTEREST-RATE -> ACCTCONS.cpy", "ACCTRPT BALANCE -> DCLACCT.cpy",
+                             "ACCTINQ EIBCALEN -> DFHEIBLC.cpy"})
     {
         EXPECT_EQ(found.intoCopybooks.count(edge), 1u) << edge;
     }
@@ -482,7 +485,7 @@ TEST(EditionProgramBadInput, AnOutputFolderOnTheSourcesOrOnAForeignFolderDeletes
         int nSources = 0;
         for (const auto& entry : fs::recursive_directory_iterator(portfolio + "/1.1.1 - COBOL Copybooks"))
             nSources += entry.is_regular_file() ? 1 : 0;
-        EXPECT_EQ(nSources, 6);
+        EXPECT_EQ(nSources, 5);
     }
 }
 

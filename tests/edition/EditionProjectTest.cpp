@@ -814,6 +814,14 @@ TEST(EditionJobChainTest, TheJobsInChainOrderWithTheirSwitchesAndGroups)
         for (const CKivOptionPath& group : preprocess.GetSourceGroups())
             more += std::string(preprocess.GetOptionName(group).GetString()) + ";";
         EXPECT_EQ(more, i == 3 ? "Procedures;" : "") << i;
+        // The COBOL job searches the built-in folder (the shipped CICS
+        // copybooks) after the project's copybook folders.
+        std::string folders;
+        for (const CStdPath& folder : preprocess.GetIncludeFolders())
+            folders += folder.GetPath().Str() + ";";
+        EXPECT_EQ(folders, i == 0 ? project->GetPathOption(project->GetPath(PRJPATH_BUILTIN_DIRECTORY)).GetPath().Str() + ";"
+                                  : "")
+            << i;
     }
     EXPECT_EQ(project->GetHyperModelContext(), &project->GetHyperModel());
 

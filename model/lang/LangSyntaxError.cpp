@@ -10,10 +10,23 @@
 #include <cctype>
 #include <vector>
 
+namespace {
+
+// A token as a message shows it: its first line, at most a few dozen
+// characters (an unclosed literal can run over many lines).
+std::string ShownToken(const std::string& token)
+{
+    constexpr size_t kShownLength = 40;
+    const size_t end = std::min(token.find_first_of("\r\n"), kShownLength);
+    return end >= token.size() ? token : token.substr(0, end) + "...";
+}
+
+} // namespace
+
 std::string SLangSyntaxError::Format() const
 {
     std::string text = strFile + ":" + std::to_string(iLine) + ":" + std::to_string(iColumn) + ": syntax error";
-    text += strToken.empty() ? std::string(" at the end of the text") : " at '" + strToken + "'";
+    text += strToken.empty() ? std::string(" at the end of the text") : " at '" + ShownToken(strToken) + "'";
     if (!strExpected.empty())
     {
         // A long list is cut after its first names.

@@ -4,6 +4,7 @@
 // in the grammar's words and symbols, never its internal token names.
 #include "jobs/JobModel.h"
 #include "jobs/JobPreprocess.h"
+#include "model/lang/LangSyntaxError.h"
 #include "languages/jcl/JclLanguage.h"
 #include "languages/sql/SqlLanguage.h"
 #include "JobTestProject.h"
@@ -108,4 +109,32 @@ TEST_F(JobModelSyntaxErrorTest, AnSqlErrorIsNamedAtItsFileLineAndColumn)
     EXPECT_EQ(errors.rfind(file + ":3:23: syntax error at 'NOT', expected ", 0), 0u) << messages;
     EXPECT_TRUE(Has(errors, "NULL")) << errors;
     EXPECT_FALSE(NamesATokenId(errors)) << errors;
+}
+
+// A token that runs over line ends (an unclosed literal) is shown by its
+// first line: the message stays one line.
+TEST(LangSyntaxErrorFormat, ATokenIsShownByItsFirstLineAndAFewDozenCharacters)
+{
+    SLangSyntaxError error;
+    error.strFile = "/p/MAP.bms";
+    error.iLine = 284;
+    error.iColumn = 40;
+    error.strExpected = "a name or ','";
+    const struct
+    {
+        const char* token;
+        const char* shown;
+    } cases[] = {
+        {"'FUND NAME", "'FUND NAME"},
+        {"'\nENP2FNM DFHMDF POS=(08,50)", "'..."},
+        {"'A\r\nB'", "'A..."},
+        {"'0123456789012345678901234567890123456789TAIL'", "'012345678901234567890123456789012345678..."},
+    };
+    for (const auto& c : cases)
+    {
+        error.strToken = c.token;
+        EXPECT_EQ(error.Format(), std::string("/p/MAP.bms:284:40: syntax error at '") + c.shown +
+                                      "', expected a name or ','")
+            << c.token;
+    }
 }

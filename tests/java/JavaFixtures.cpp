@@ -325,11 +325,35 @@ void BuildKeywords(CJavaModel& m)
     }
 }
 
+// ---- Folders: where the files of packages go ----------------------------------------------------------
+
+void BuildFolders(CJavaModel& m)
+{
+    AddClass(m, "a.b", "C");
+    AddClass(m, "Same", "Same");
+    const int root = m.GetRoot();
+    m.FindOrAddInterface(m.AddPackageById(root, m.ValueOf("only"), -1), "I", OO_VAL_PUBLIC, -1, -1);
+    const int both = m.AddPackageById(root, m.ValueOf("both"), -1);
+    m.FindOrAddInterface(both, "X", -1, -1, -1);
+    m.FindOrAddClass(both, "Y", OO_VAL_PUBLIC, -1, -1);
+}
+
+// ---- FirstPackageFails: a package without class, then one that is written -------------------------
+
+void BuildFirstPackageFails(CJavaModel& m)
+{
+    const int root = m.CreateDefinition(-1, OO_SYM_SOURCE);
+    m.AddPackageById(root, m.ValueOf("empty"), -1);
+    AddClass(m, "second", "Second");
+}
+
 const std::vector<SJavaFixture> kFixtures = {
     {"Semantics", BuildSemantics},
     {"Layout", BuildLayout},
     {"Statements", BuildStatements},
     {"Keywords", BuildKeywords},
+    {"Folders", BuildFolders},
+    {"FirstPackageFails", BuildFirstPackageFails, false},
 };
 
 } // namespace

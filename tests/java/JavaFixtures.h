@@ -12,6 +12,9 @@ struct SJavaFixture
 {
     const char* pszName;
     void (*pfnBuild)(CJavaModel& model);
+    // What ProduceAll answers: false for a fixture with a package that
+    // cannot be written (its other packages are).
+    bool bProduced = true;
 };
 
 // Every fixture, in a fixed order.

@@ -1,5 +1,6 @@
 // Every Java file the tests and the benchmark produce passes javac's parse
-// stage.
+// stage: the fixtures are all the tests write to files (but for files the
+// producer reports as errors), and the benchmark writes its two models.
 #include "JavaFixtures.h"
 #include "JavaTools.h"
 
@@ -14,15 +15,24 @@ TEST(JavaParseCheck, EveryProducedFileParses)
     TempDir dir;
     CJavaProducer producer;
     for (const SJavaFixture& fixture : JavaFixtures())
-        EXPECT_TRUE(ProduceFixture(fixture.pszName, dir, producer)) << fixture.pszName;
-    for (int classes : {JAVA_BENCH_SMALL, JAVA_BENCH_LARGE})
+        EXPECT_EQ(ProduceFixture(fixture.pszName, dir, producer), fixture.bProduced) << fixture.pszName;
+    std::vector<std::string> files = JavaFilesBelow(dir.Path());
+    EXPECT_GE(files.size(), JavaFixtures().size());
+    // The benchmark's models, each in a folder of its own (their packages
+    // have the same names); javac's parse stage does not look at that.
+    TempDir benchDirs[2];
+    const int sizes[2] = {JAVA_BENCH_SMALL, JAVA_BENCH_LARGE};
+    for (int i = 0; i < 2; ++i)
     {
         CJavaModel model;
-        SetSourceFile(model, dir, ("Bench" + std::to_string(classes) + ".cbl").c_str());
-        BuildJavaBenchModel(model, classes);
-        EXPECT_TRUE(producer.ProduceAll(model)) << classes;
+        SetSourceFile(model, benchDirs[i], "Bench.cbl");
+        BuildJavaBenchModel(model, sizes[i]);
+        EXPECT_TRUE(producer.ProduceAll(model)) << sizes[i];
+        const std::vector<std::string> benchFiles = JavaFilesBelow(benchDirs[i].Path());
+        EXPECT_EQ(benchFiles.size(), static_cast<size_t>(sizes[i]));
+        files.insert(files.end(), benchFiles.begin(), benchFiles.end());
     }
-    const std::vector<std::string> files = JavaFilesBelow(dir.Path());
-    EXPECT_GE(files.size(), JavaFixtures().size() + 2);
     EXPECT_EQ(ParseErrors(files, dir.Path()), "");
+    // The package that cannot be written is the only failure.
+    EXPECT_EQ(producer.GetFailedFileCount(), 1);
 }

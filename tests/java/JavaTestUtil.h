@@ -96,13 +96,15 @@ inline Node Local(const char* name, const char* type, Node initial)
 }
 
 // Symbol, kind marks and value of every object of the subtree, as
-// "#symbol<marks>='value'(children)".
+// "#symbol<marks><value>(children)": "#" a declaration, "&" a reference
+// ("&<" right-in-left, "&[]" array, "&^" indirect), "=" a value ("=!" an
+// identifier).
 inline std::string Shape(const CTorvaModel& model, int object)
 {
     const CTorvaObject& o = model.GetObjectConst(object);
     std::string text = o.GetDeclarationMark().Str() + model.GetSymbolText(object).Str() + o.GetNotation().Str();
     if (o.GetValueId() != -1)
-        text += "='" + model.GetValueText(object).Str() + "'";
+        text += "<" + model.GetValueText(object).Str() + ">";
     if (o.GetSubObjectCount() > 0)
     {
         text += "(";

@@ -1,7 +1,7 @@
 // The Java target model the Java producer benchmark writes: one package per
 // class, each class with fields, a property, and methods whose statements
 // mix declarations, arithmetic, comparisons, loops, calls and string
-// concatenations, as converted programs have them. The Java tests produce
+// concatenations, with comments, as converted programs have them. The Java tests produce
 // the same models and run javac's parse stage over them.
 #pragma once
 
@@ -90,6 +90,7 @@ inline void AddMethods(CJavaModel& m, int block, int index)
     {
         const std::string name = "step" + std::to_string(k);
         const int method = m.AddMethod(block, CStdString(name.c_str()), "int", "public", "", -1);
+        m.AddComment(method, CStdString(("Step " + std::to_string(k) + " of the totals.").c_str()));
         m.AddParameter(method, "count", "int", -1);
         m.AddParameter(method, "limit", "int", -1);
         const int body = m.CreateDefinition(method, OO_SYM_CODE_BLOCK);
@@ -97,6 +98,7 @@ inline void AddMethods(CJavaModel& m, int block, int index)
         m.AddIntLiteral(m.CreateDefinition(total, OO_SYM_EXPR_INIT), index + k, -1);
         AddArithmetic(m, body);
         AddDecision(m, body, index);
+        m.AddComment(m.GetChild(body, m.GetChildCount(body) - 1), "Over the limit: say so.");
         AddLoop(m, body);
         AddArithmetic(m, body);
         Ref(m, m.CreateDefinition(body, OO_SYM_STAT_RETURN), "total");

@@ -69,6 +69,8 @@ void CJavaProducer::Reset()
     m_aPrecedence.RemoveAll();
     m_bBinaryWrite = false;
     m_pOo = nullptr;
+    m_pIndexed = nullptr;
+    m_aCommentRow.clear();
     m_nBroken = 0;
     m_nUnsupported = 0;
 }
@@ -102,6 +104,7 @@ bool CJavaProducer::ProduceAll(CTorvaModel& model)
     }
     CJavaOoToJavaConverter converter;
     converter.Run(*m_pOo);
+    IndexComments(true);
     CStdArray<int> packages;
     model.FindChildrenBySymbol(model.GetRoot(), m_pOo->GetPackageSymbol(), packages, true);
     bool ok = true;
@@ -209,6 +212,7 @@ CStdString CJavaProducer::ProduceObject(int objectId)
     if (!BindModel())
         return CStdString();
     BuildPrecedenceTable();
+    IndexComments(false);
     COoModel& model = Model();
     if (model.GetObjectConst(objectId).IsIdentifierValue())
         return model.GetValueText(objectId);
@@ -271,7 +275,7 @@ CStdString CJavaProducer::FormatCommentLine(const CStdString& text, int /*kind*/
 
 CStdString CJavaProducer::WriteComments(int object, const int* kinds, int kindCount, bool bGaps)
 {
-    const CLangComment& comment = Model().GetCommentView().FindCommentConst(object);
+    const CLangComment& comment = CommentOf(object);
     CStdString text;
     bool bSeen = false;
     bool bGap = false;
@@ -319,9 +323,37 @@ CStdString CJavaProducer::WriteInnerComments(int object)
 
 bool CJavaProducer::HasCommentContent(int object) const
 {
+    const int row = CommentRowOf(object);
+    return row != -1 && !Model().GetCommentView().HasOnlyEmptyLines(row);
+}
+
+void CJavaProducer::IndexComments(bool bForce)
+{
     const CLangCommentView& view = Model().GetCommentView();
-    const int row = view.FindCommentRow(object);
-    return row != -1 && !view.HasOnlyEmptyLines(row);
+    if (!bForce && m_pIndexed == m_pOo && m_nIndexedComments == view.GetCommentCount() &&
+        static_cast<int>(m_aCommentRow.size()) == Model().GetObjectCount())
+        return;
+    m_pIndexed = m_pOo;
+    m_nIndexedComments = view.GetCommentCount();
+    m_aCommentRow.assign(static_cast<size_t>(Model().GetObjectCount()), -1);
+    // The first row of an object counts, as the view's own lookup finds it.
+    for (int row = view.GetCommentCount() - 1; row >= 0; --row)
+    {
+        const int object = view.GetCommentConst(row).idObj;
+        if (object >= 0 && object < static_cast<int>(m_aCommentRow.size()))
+            m_aCommentRow[static_cast<size_t>(object)] = row;
+    }
+}
+
+int CJavaProducer::CommentRowOf(int object) const
+{
+    return object >= 0 && object < static_cast<int>(m_aCommentRow.size()) ? m_aCommentRow[static_cast<size_t>(object)]
+                                                                           : -1;
+}
+
+const CLangComment& CJavaProducer::CommentOf(int object) const
+{
+    return Model().GetCommentView().GetCommentConst(CommentRowOf(object));
 }
 
 int CJavaProducer::FindOutsideQuotes(const CStdString& text, const char* searched)

@@ -38,6 +38,9 @@
 #include "base/StdString.h"
 #include "model/hyper/TorvaProducer.h"
 
+#include <vector>
+
+class CLangComment;
 class COoModel;
 
 // The settings ApplySettings takes.
@@ -193,10 +196,19 @@ private:
     // "\n" when the statement's next sibling is a statement.
     CStdString BlankLineAfter(int statement);
     bool HasCommentContent(int object) const;
+    // The comment row of every object (the writers ask for the comments of
+    // nearly every object they write), made again when the model, its
+    // object count or its comment count changed, or when forced.
+    void IndexComments(bool bForce);
+    int CommentRowOf(int object) const;
+    const CLangComment& CommentOf(int object) const;
     bool IsStringLiteral(int object) const;
     void ReportFile(const CStdPath& path, bool bWritten);
 
     CStdArray<int> m_aPrecedence;
+    std::vector<int> m_aCommentRow;     // by object id; -1 without comment
+    const COoModel* m_pIndexed = nullptr;
+    int m_nIndexedComments = -1;
     SJavaProducerSettings m_settings;
     bool m_bBinaryWrite = false;
     CStdString m_strError;

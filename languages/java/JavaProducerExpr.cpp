@@ -66,14 +66,23 @@ constexpr SJavaOperator kOperators[] = {
     {OO_SYM_OP_CALL, "()", FORM_NONE, JAVA_PREC_PRIMARY},
 };
 
+// The operator of every symbol of the Java vocabulary, by symbol id.
+struct SOperatorIndex
+{
+    const SJavaOperator* apOperator[JAVA_SYMBOL_COUNT] = {};
+
+    constexpr SOperatorIndex()
+    {
+        for (const SJavaOperator& op : kOperators)
+            apOperator[op.symbol] = &op;
+    }
+};
+
+constexpr SOperatorIndex kOperatorIndex;
+
 const SJavaOperator* FindOperator(int symbol)
 {
-    for (const SJavaOperator& op : kOperators)
-    {
-        if (op.symbol == symbol)
-            return &op;
-    }
-    return nullptr;
+    return symbol >= 0 && symbol < JAVA_SYMBOL_COUNT ? kOperatorIndex.apOperator[symbol] : nullptr;
 }
 
 // Operators whose right operand of the same operator needs no
@@ -378,7 +387,7 @@ CStdString CJavaProducer::WriteExpressionTail(int object)
     COoModel& model = Model();
     CStdString tail = model.HasSymbol(model.GetParent(object), OO_SYM_STAT_EXPR) ? ";" : "";
     CStdString comments;
-    for (const CLangCommentString& line : model.GetCommentView().FindCommentConst(object).aStrings)
+    for (const CLangCommentString& line : CommentOf(object).aStrings)
     {
         CStdString text = line.strText;
         text.Replace('\n', ' ');
@@ -595,6 +604,7 @@ CStdString CJavaProducer::WriteObjectText(CTorvaModel& model, int object)
     if (!producer.BindModel())
         return "???";
     producer.BuildPrecedenceTable();
+    producer.IndexComments(true);
     const CStdString name = model.GetSymbolTable().GetName(model.GetSymbolId(object));
     if (name == "op" || name == "expr")
         return producer.WriteExpression(object);

@@ -1,10 +1,13 @@
 // Every Java file the tests and the benchmark produce passes javac's parse
-// stage: the fixtures are all the tests write to files (but for files the
+// stage, and the models meet the model definition of Java models. The
+// fixtures are all the tests write to files (but for files the
 // producer reports as errors), and the benchmark writes its two models.
 #include "JavaFixtures.h"
 #include "JavaTools.h"
 
 #include "bench/JavaBenchModel.h"
+#include "languages/java/JavaAccessors.h"
+#include "model/hyper/TorvaMdlInterpreter.h"
 
 using namespace javatest;
 
@@ -35,4 +38,29 @@ TEST(JavaParseCheck, EveryProducedFileParses)
     EXPECT_EQ(ParseErrors(files, dir.Path()), "");
     // The package that cannot be written is the only failure.
     EXPECT_EQ(producer.GetFailedFileCount(), 1);
+}
+
+// The model definition of Java models accepts every fixture's model, before
+// and after its accessors are made.
+TEST(JavaModelDefinition, AcceptsTheModelsTheBuildersMake)
+{
+    CTorvaMdlInterpreter definition;
+    ASSERT_TRUE(definition.CreateParser()) << definition.GetMessage().Str();
+    ASSERT_TRUE(definition.LoadFile(CStdPath(MIGRIX_GRAMMAR_DIR "/Java.mdl"))) << definition.GetMessage().Str();
+    TempDir dir;
+    for (const SJavaFixture& fixture : JavaFixtures())
+    {
+        CJavaModel model;
+        SetSourceFile(model, dir, "X.cbl");
+        fixture.pfnBuild(model);
+        EXPECT_TRUE(definition.Validate(&model)) << fixture.pszName << "\n" << definition.GetMessage().Str();
+        CJavaOoToJavaConverter().Run(model);
+        EXPECT_TRUE(definition.Validate(&model)) << fixture.pszName << "\n" << definition.GetMessage().Str();
+    }
+    // A statement where a member belongs is not a Java model.
+    CJavaModel model;
+    SetSourceFile(model, dir, "X.cbl");
+    const int block = AddClass(model, "p", "C");
+    model.CreateDefinition(block, OO_SYM_STAT_RETURN);
+    EXPECT_FALSE(definition.Validate(&model));
 }

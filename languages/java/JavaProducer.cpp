@@ -87,6 +87,35 @@ bool CJavaProducer::BindModel()
     return m_pOo != nullptr;
 }
 
+void CJavaProducer::IndentText(CStdString& text) const
+{
+    if (text.IsEmpty())
+        return;
+    const CStdString indent(' ', m_settings.nContinuationIndent);
+    CStdString out = text[0] == '\n' ? CStdString() : indent;
+    for (char ch : text.Str())
+    {
+        out += ch;
+        if (ch == '\n')
+            out += indent;
+    }
+    text = out;
+}
+
+CStdString CJavaProducer::JoinChildValues(int object, int symbol, const char* separator, bool bTrailing) const
+{
+    CStdArray<int> children;
+    Model().FindChildrenBySymbol(object, symbol, children, true);
+    CStdString text;
+    for (int i = 0; i < children.GetSize(); ++i)
+    {
+        text += Model().GetValueText(children[i]);
+        if (i + 1 < children.GetSize() || bTrailing)
+            text += separator;
+    }
+    return text;
+}
+
 // ---- files --------------------------------------------------------------------------------------
 
 bool CJavaProducer::ProduceAll(CTorvaModel& model)

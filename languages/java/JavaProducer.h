@@ -117,6 +117,12 @@ public:
     // Files refused or written with broken constructs, over the producer's
     // life.
     int GetFailedFileCount() const noexcept { return m_nFailedFiles; }
+    // The continuation indent before the first line (unless the text starts
+    // with a line feed) and after every line feed of a non-empty text.
+    void IndentText(CStdString& text) const;
+    // The value texts of the object's children with the symbol, each but the
+    // last followed by the separator (the last too with bTrailing).
+    CStdString JoinChildValues(int object, int symbol, const char* separator, bool bTrailing) const;
     // The path ProducePackage writes the package to; empty when refused
     // (the reason in reason).
     CStdPath GetPackagePath(int package, CStdString& reason) const;

@@ -156,7 +156,13 @@ TEST(JavaModel, ParsedShapesAreCleanedUp)
     const int inner = model.CreateDefinition(member, OO_SYM_CODE_BLOCK);
     const int method = model.CreateDeclaration(inner, OO_SYM_METHOD);
     model.CreateDefinition(member, OO_SYM_TYPE);
+    // An indirect class names the first value down its first operands.
+    const int indirect = model.CreateDefinition(cls, JAVA_SYM_RESOLVE_CLASS_INDIRECT);
+    const int operand = model.CreateReference(indirect, "Line", OO_SYM_CLASS);
+    model.CreateReference(operand, "Inner", OO_SYM_VARIABLE);
     model.NormalizeParsedModel();
+    EXPECT_EQ(Shape(model, indirect), "class&^<Line>(variable&<Inner>)");
+    EXPECT_TRUE(model.GetObjectConst(operand).IsUnused());
     EXPECT_EQ(model.GetValueText(self), "Shop");
     EXPECT_EQ(Shape(model, generic), "generic-type(class&<List>, class&<String>)");
     EXPECT_EQ(model.GetParent(method), member);

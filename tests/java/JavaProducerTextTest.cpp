@@ -356,3 +356,19 @@ TEST(JavaProducerText, AnEnumListsItsConstants)
     s.m.CreateDefinition(kind, OO_SYM_STAT_EMPTY);
     EXPECT_EQ(s.producer.WriteEnum(kind).Str(), "public enum Kind {\n   A,\n   B/* <<<'stat::empty'>>> */\n}");
 }
+
+TEST(JavaProducerText, HelpersIndentTextAndJoinValues)
+{
+    SText s;
+    s.Text(s.cls);
+    CStdString text = "a\nb";
+    s.producer.IndentText(text);
+    EXPECT_EQ(text, "   a\n   b");
+    text = "\nc";
+    s.producer.IndentText(text);
+    EXPECT_EQ(text, "\n   c");
+    s.m.CreateValueById(s.cls, OO_VAL_STATIC, OO_SYM_MODIFIER);
+    s.m.CreateValueById(s.cls, JAVA_VAL_FINAL, OO_SYM_MODIFIER);
+    EXPECT_EQ(s.producer.JoinChildValues(s.cls, OO_SYM_MODIFIER, " ", false), "static final");
+    EXPECT_EQ(s.producer.JoinChildValues(s.cls, OO_SYM_MODIFIER, ", ", true), "static, final, ");
+}

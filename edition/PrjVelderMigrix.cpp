@@ -9,6 +9,7 @@
 #include "jobs/JobSpawn.h"
 #include "languages/bms/BmsLanguage.h"
 #include "languages/cobol/CobolLanguage.h"
+#include "languages/java/JavaLanguage.h"
 #include "languages/jcl/JclLanguage.h"
 #include "languages/sql/SqlLanguage.h"
 #include "model/hyper/TorvaLanguage.h"
@@ -34,7 +35,7 @@ void CPrjVelderMigrix::RegisterLanguages()
     m_languageMgr.RemoveAll();
     m_languageMgr.Add(CCobolLanguage(TORVA_LANGUAGE_COBOL, CStdString("Cobol")));
     m_languageMgr.Add(CJclLanguage(TORVA_LANGUAGE_JCL, CStdString("Jcl")));
-    m_languageMgr.Add(MakeVelderLanguage(VELDER_LANG_JAVA));
+    m_languageMgr.Add(CJavaLanguage(TORVA_LANGUAGE_JAVA, CStdString("Java")));
     m_languageMgr.Add(CSqlLanguage(TORVA_LANGUAGE_SQL, CStdString("Sql")));
     m_languageMgr.Add(CBmsLanguage(TORVA_LANGUAGE_BMS, CStdString("Bms")));
     // The database connection and the loader join with the database jobs.

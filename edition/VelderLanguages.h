@@ -3,11 +3,9 @@
 // Each entry carries what the project, its option tree and the analysis
 // database need of a language: id, registration name, display name and the
 // metrics (code architecture, category, data architecture, lines of code
-// and hours per function point). The project registers the COBOL, JCL, SQL
-// and BMS language classes themselves; Java, which has no language class in
-// this build yet, is registered as the plain CLangLanguage made here. The
-// table keeps every language's values, so the classes can be checked
-// against it.
+// and hours per function point). The project registers the language
+// classes themselves (COBOL, JCL, Java, SQL and BMS); the table keeps every
+// language's values, so the classes can be checked against it.
 #pragma once
 
 #include "model/lang/LangLanguage.h"

@@ -77,6 +77,10 @@ public:
     void SetIndent(int n) noexcept { m_nIndent = n; }
     CTorvaModel* GetModel() const noexcept { return m_pModel; }
     void SetModel(CTorvaModel* pModel) noexcept { m_pModel = pModel; }
+    // The folder a producer may write into (the job's output folder);
+    // empty when the job set none.
+    const CStdPath& GetOutputDir() const noexcept { return m_outputDir; }
+    void SetOutputDir(const CStdPath& dir) { m_outputDir = dir; }
     const CStdPath& GetProducedCopybooksPath() const noexcept { return m_pathProduced; }
     const CStdArray<int>& GetInconsistentObjects() const noexcept { return m_aidInconsistent; }
     const CStdArray<CStdString>& GetInconsistencies() const noexcept { return m_astrInconsistent; }
@@ -86,6 +90,7 @@ protected:
     CStdArray<int> m_aidInconsistent;
     CStdArray<CStdString> m_astrInconsistent;
     CStdPath m_pathProduced;
+    CStdPath m_outputDir;
     int m_iIncludeNode = -1;
     int m_nIndent = DEFAULT_INDENT;
     CTorvaModel* m_pModel = nullptr;

@@ -14,6 +14,7 @@
 #include "edition/PrjVelderMigrix.h"
 #include "edition/Q7VelderMigrixApp.h"
 #include "edition/VelderLanguages.h"
+#include "languages/java/JavaLanguage.h"
 #include "edition/VelderModelJob.h"
 #include "jobs/JobLink.h"
 #include "jobs/JobPreprocess.h"
@@ -109,9 +110,10 @@ TEST(EditionLanguagesTest, FiveLanguagesInIndexOrderWithTheirIdsNamesAndMetrics)
         EXPECT_NEAR(p->GetHoursPerFunctionPoint(), cases[i].hours, 1e-9);
     }
     // The language classes themselves, so that the jobs get their
-    // preprocessors, models and linkers; Java has no class yet.
+    // preprocessors, models, linkers and producers.
     EXPECT_NE(dynamic_cast<const CCobolLanguage*>(mgr.GetLanguage(0)), nullptr);
     EXPECT_NE(dynamic_cast<const CJclLanguage*>(mgr.GetLanguage(1)), nullptr);
+    EXPECT_NE(dynamic_cast<const CJavaLanguage*>(mgr.GetLanguage(2)), nullptr);
     EXPECT_NE(dynamic_cast<const CSqlLanguage*>(mgr.GetLanguage(3)), nullptr);
     EXPECT_NE(dynamic_cast<const CBmsLanguage*>(mgr.GetLanguage(4)), nullptr);
     for (int i : {0, 1, 4})

@@ -92,6 +92,9 @@ public:
     int iOffset = -1;       // source offset of the token; -1 for generated strings
     CStdString strText;     // the comment with its markers; empty for empty lines
 
+    // The least a string takes in the model file: four ints and an empty text.
+    static constexpr long long MIN_STORED_BYTES = 20;
+
     CLangCommentString() = default;
     CLangCommentString(const CLangCommentString&) = default;
     CLangCommentString& operator=(const CLangCommentString&) = default;
@@ -121,6 +124,10 @@ public:
     CStdArray<int> aidSubComs;
     CStdArray<CLangCommentString> aStrings;
     CLangTokenRange tokRange;
+
+    // The least a row takes in the model file: three ints, two empty lists
+    // and the four ints of the range.
+    static constexpr long long MIN_STORED_BYTES = 36;
 
     CLangComment() = default;
     CLangComment(const CLangComment&) = default;

@@ -250,7 +250,14 @@ private:
     CStdArray<int> m_aidFree;
     CStdArray<int> m_aidIgnoredTokens;
     mutable CLangComment m_scratch;
-    // While the comment pass runs: the comment tokens of the model's stream
-    // in order, so that a range is searched for its comments, not walked.
+    // Makes the list of the stream's comment tokens unless it is held for
+    // that stream already; true when this call made it (and must release it).
+    bool HoldCommentTokens(const CLangModel& model);
+    void ReleaseCommentTokens();
+
+    // While AssignComments runs: the comment tokens of the model's stream in
+    // order, so that a range is searched for its comments, not walked; and
+    // the stream they were taken from (null when no list is held).
     std::vector<int> m_aCommentTokens;
+    const CRumaTokenStream* m_pCommentStream = nullptr;
 };

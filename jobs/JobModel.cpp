@@ -110,7 +110,7 @@ uint32_t CJobModelThread::Run()
         if (telemetry)
         {
             telemetry->m_timer.Stop();
-            telemetry->AddStep(m_pModel->GetSourceFileName());
+            telemetry->AddStep(m_strStepName);
         }
         ++m_nTreated;
     }
@@ -147,7 +147,7 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
         if (!reader.Read(m_baseDir, path, model))
         {
             store.Error("%s", reader.GetError().GetString());
-            Commit(nullptr);
+            Commit(false);
             return;
         }
         // The records name the list item; the job maps it to the model id.
@@ -167,7 +167,7 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
         model.CreateFromParser(CRumaParseTree(), m_nLanguage, fullPath, true);
         if (model.GetRoot() < 0)
         {
-            Commit(nullptr);
+            Commit(false);
             return;
         }
     }
@@ -177,13 +177,13 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
         CRumaParseTree tree;
         if (!ParseRecovering(*pLanguage, path, tree))
         {
-            Commit(nullptr);
+            Commit(false);
             return;
         }
         if (tree.GetRoot() < 0)
         {
             store.Warning("Parse tree is empty '%s'!\n", fullPath.GetString());
-            Commit(nullptr);
+            Commit(false);
             return;
         }
         model.CreateFromParser(tree, m_nLanguage, fullPath, true);
@@ -194,7 +194,7 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
         {
             store.Error("Could not parse '%s': %s\n", fullPath.GetString(), m_parser.GetMessage().GetString());
             ++m_nParseFailures;
-            Commit(nullptr);
+            Commit(false);
             return;
         }
         CRumaParseTree tree;
@@ -202,7 +202,7 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
         if (tree.GetRoot() < 0)
         {
             store.Warning("Parse tree is empty '%s'!\n", fullPath.GetString());
-            Commit(nullptr);
+            Commit(false);
             return;
         }
         model.CreateFromParser(tree, m_nLanguage, fullPath, true);
@@ -214,8 +214,7 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
         store.Error("Model is not valid: '%s'!", fullPath.GetString());
         store.Notify("%s", m_interpreter.GetMessage().GetString());
     }
-    Commit(&model);
-    model.SetLogSink(CTorvaModel::CLogSink());
+    Commit(true);
 }
 
 bool CJobModelThread::ParseRecovering(const CLangLanguage& language, const CStdPath& path, CRumaParseTree& tree)
@@ -263,10 +262,29 @@ bool CJobModelThread::ParseRecovering(const CLangLanguage& language, const CStdP
     return true;
 }
 
-void CJobModelThread::Commit(const CLangModel* pModel)
+void CJobModelThread::Commit(bool bModel)
 {
-    if (m_pJob != nullptr)
-        m_pJob->CommitModel(pModel, m_nTurn, m_nItem, GetThreadNr());
+    m_strStepName = m_pModel->GetSourceFileName();
+    // The step log writes for this worker only.
+    m_pModel->SetLogSink(CTorvaModel::CLogSink());
+    if (m_pJob == nullptr)
+        return;
+    CLangModel* pGiven = nullptr;
+    if (bModel)
+    {
+        CTorvaModel* pCreated = m_languages.GetLanguage(m_nLanguage)->CreateModel();
+        if (auto* pFresh = dynamic_cast<CLangModel*>(pCreated))
+        {
+            pGiven = m_pModel;
+            m_pModel = pFresh;
+        }
+        else
+        {
+            delete pCreated;
+            pGiven = static_cast<CLangModel*>(m_pModel->Clone());
+        }
+    }
+    m_pJob->CommitModel(pGiven, m_nTurn, m_nItem, GetThreadNr());
 }
 
 bool CJobModelThread::CheckConsistency()
@@ -557,19 +575,17 @@ int CJobModel::Execute()
     return KIVJOB_SUCCESS;
 }
 
-void CJobModel::CommitModel(const CLangModel* pModel, int nTurn, int nItem, int nWorker)
+void CJobModel::CommitModel(CLangModel* pModel, int nTurn, int nItem, int nWorker)
 {
-    // The copy and everything that depends only on the model (its name, its
-    // index map, its file's folder) are made by the calling worker; only the
+    // Everything that depends only on the model (its name, its index map,
+    // its file's folder) is done by the calling worker; only the
     // registration needs the workspace.
     SPendingModel pending;
     pending.nWorker = nWorker;
     pending.nItem = nItem;
     if (pModel != nullptr)
     {
-        pending.pModel = static_cast<CLangModel*>(pModel->Clone());
-        // The step log writes for the worker's model only: the copy that
-        // the workspace keeps outlives it.
+        pending.pModel = pModel;
         pending.pModel->SetLogSink(CTorvaModel::CLogSink());
         PrepareExport(*pending.pModel, pending.target);
         CStdString error;   // given again when the model is registered

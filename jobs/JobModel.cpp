@@ -197,8 +197,10 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
             Commit(false);
             return;
         }
+        // The tree takes the parser's text and tokens: a large source is not
+        // held by the parser and the tree at once.
         CRumaParseTree tree;
-        m_parser.GetParseTree(tree);
+        m_parser.TakeParseTree(tree);
         if (tree.GetRoot() < 0)
         {
             store.Warning("Parse tree is empty '%s'!\n", fullPath.GetString());

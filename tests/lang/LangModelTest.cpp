@@ -91,10 +91,14 @@ TEST(LangModel, ModelFileIsTheHeaderThenFiveParts)
     // The transfers are derived data and not stored.
     EXPECT_TRUE(loaded.GetDataTransfers().IsEmpty());
 
-    // A file cut inside the sequence list fails to load.
+    // A file cut inside the sequence list fails to load and leaves nothing
+    // of it behind.
     migrix_test::WriteBytes(path, bytes.substr(0, bytes.size() - 3));
     CStdSerializer cut;
     EXPECT_FALSE(cut.Load(loaded, path));
+    EXPECT_EQ(loaded.GetObjectCount(), 0);
+    EXPECT_EQ(loaded.GetCommentView().GetCommentCount(), 0);
+    EXPECT_EQ(loaded.GetCodeView().GetStatementCount(), 0);
 }
 
 #ifndef MIGRIX_SANITIZED

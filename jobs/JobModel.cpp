@@ -274,6 +274,8 @@ void CJobModelThread::Commit(bool bModel)
     CLangModel* pGiven = nullptr;
     if (bModel)
     {
+        // The interpreter keeps no pointer to a model the job may free.
+        m_interpreter.SetModel(nullptr);
         CTorvaModel* pCreated = m_languages.GetLanguage(m_nLanguage)->CreateModel();
         if (auto* pFresh = dynamic_cast<CLangModel*>(pCreated))
         {

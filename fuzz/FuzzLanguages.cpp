@@ -13,7 +13,6 @@
 
 #include "base/StdPath.h"
 #include "base/StdStream.h"
-#include "base/StdTextFile.h"
 #include "languages/bms/BmsLanguage.h"
 #include "languages/bms/BmsPreprocessor.h"
 #include "languages/cobol/CobolLanguage.h"
@@ -336,7 +335,10 @@ const char* RunWorkspace(const uint8_t* data, size_t size)
         CLangHyperModel hm;
         if (!hm.OpenWorkspace(Languages(), dir))
         {
-            if (hm.GetModelCount() != 0)
+            // A file read whole whose models have languages the manager
+            // does not know keeps its content; any other refusal leaves
+            // nothing.
+            if (hm.GetModelCount() != 0 && hm.MatchesLanguageMgr(Languages()))
                 return "a refused workspace file left models behind";
             return Refused(hm.GetLastError());
         }
@@ -512,11 +514,15 @@ bool SeedOsl(const std::string& folder, std::string& error)
 // text an edit put in, and the written map reads back.
 const char* CheckPreprocessed(CQuarnPreprocessor& pre, const std::string& output, const std::string& mapPath)
 {
-    CStdTextFile written;
-    if (!written.Read(CStdPath(CStdString(output)), false, true))
+    // The bytes as written (a reader in text mode would take a line end
+    // "\r\n" in the text for "\n").
+    std::ifstream in(output, std::ios::binary);
+    if (!in)
         return "the preprocessed source was not written";
+    std::ostringstream written;
+    written << in.rdbuf();
     CQuarnIndexMap& map = pre.indexMap;
-    if (written.GetText() != map.GetExpText())
+    if (written.str() != map.GetExpText().Str())
         return "the written source is not the index map's text";
     if (!map.IsEmpty() && !map.CheckConsistency().IsEmpty())
         return "the index map of a preprocessed source is not sound";

@@ -120,7 +120,7 @@ uint32_t CJobModelThread::Run()
         if (telemetry)
         {
             telemetry->m_timer.Stop();
-            telemetry->AddStep(m_pModel->GetSourceFileName());
+            telemetry->AddStep(m_strStepName);
         }
         ++m_nTreated;
     }
@@ -159,7 +159,7 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
         if (!reader.Read(m_baseDir, path, model))
         {
             store.Error("%s", reader.GetError().GetString());
-            Commit(nullptr);
+            Commit(false);
             return;
         }
         // The records name the list item; the job maps it to the model id.
@@ -179,7 +179,7 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
         model.CreateFromParser(CRumaParseTree(), m_nLanguage, fullPath, true);
         if (model.GetRoot() < 0)
         {
-            Commit(nullptr);
+            Commit(false);
             return;
         }
     }
@@ -189,13 +189,13 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
         CRumaParseTree tree;
         if (!ParseRecovering(*pLanguage, path, tree))
         {
-            Commit(nullptr);
+            Commit(false);
             return;
         }
         if (tree.GetRoot() < 0)
         {
             store.Warning("Parse tree is empty '%s'!\n", hostPath.GetString());
-            Commit(nullptr);
+            Commit(false);
             return;
         }
         model.CreateFromParser(tree, m_nLanguage, fullPath, true);
@@ -206,13 +206,13 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
         if (!ParsePlain(path, tree))
         {
             ++m_nParseFailures;
-            Commit(nullptr);
+            Commit(false);
             return;
         }
         if (tree.GetRoot() < 0)
         {
             store.Warning("Parse tree is empty '%s'!\n", hostPath.GetString());
-            Commit(nullptr);
+            Commit(false);
             return;
         }
         model.CreateFromParser(tree, m_nLanguage, fullPath, true);
@@ -226,8 +226,7 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
     }
     if (m_nParseFailures > nFailuresBefore)
         ++m_nPartialModels;
-    Commit(&model);
-    model.SetLogSink(CTorvaModel::CLogSink());
+    Commit(true);
 }
 
 bool CJobModelThread::ParseRecovering(const CLangLanguage& language, const CStdPath& path, CRumaParseTree& tree)
@@ -298,10 +297,31 @@ bool CJobModelThread::LoadIndexMap(const CStdPath& path, CQuarnIndexMap& map)
     return false;
 }
 
-void CJobModelThread::Commit(const CLangModel* pModel)
+void CJobModelThread::Commit(bool bModel)
 {
-    if (m_pJob != nullptr)
-        m_pJob->CommitModel(pModel, m_nTurn, m_nItem, GetThreadNr());
+    m_strStepName = m_pModel->GetSourceFileName();
+    // The step log writes for this worker only.
+    m_pModel->SetLogSink(CTorvaModel::CLogSink());
+    if (m_pJob == nullptr)
+        return;
+    CLangModel* pGiven = nullptr;
+    if (bModel)
+    {
+        // The interpreter keeps no pointer to a model the job may free.
+        m_interpreter.SetModel(nullptr);
+        CTorvaModel* pCreated = m_languages.GetLanguage(m_nLanguage)->CreateModel();
+        if (auto* pFresh = dynamic_cast<CLangModel*>(pCreated))
+        {
+            pGiven = m_pModel;
+            m_pModel = pFresh;
+        }
+        else
+        {
+            delete pCreated;
+            pGiven = static_cast<CLangModel*>(m_pModel->Clone());
+        }
+    }
+    m_pJob->CommitModel(pGiven, m_nTurn, m_nItem, GetThreadNr());
 }
 
 bool CJobModelThread::CheckConsistency()
@@ -595,19 +615,17 @@ int CJobModel::Execute()
     return KIVJOB_SUCCESS;
 }
 
-void CJobModel::CommitModel(const CLangModel* pModel, int nTurn, int nItem, int nWorker)
+void CJobModel::CommitModel(CLangModel* pModel, int nTurn, int nItem, int nWorker)
 {
-    // The copy and everything that depends only on the model (its name, its
-    // index map, its file's folder) are made by the calling worker; only the
+    // Everything that depends only on the model (its name, its index map,
+    // its file's folder) is done by the calling worker; only the
     // registration needs the workspace.
     SPendingModel pending;
     pending.nWorker = nWorker;
     pending.nItem = nItem;
     if (pModel != nullptr)
     {
-        pending.pModel = static_cast<CLangModel*>(pModel->Clone());
-        // The step log writes for the worker's model only: the copy that
-        // the workspace keeps outlives it.
+        pending.pModel = pModel;
         pending.pModel->SetLogSink(CTorvaModel::CLogSink());
         PrepareExport(*pending.pModel, pending.target);
         CStdString error;   // given again when the model is registered

@@ -9,8 +9,9 @@
 // owns its parser, language manager, model definition interpreter and model.
 // The only shared step, the registration in the workspace, runs under the
 // job's workspace lock in file-list order, so the workspace is changed by one
-// worker at a time and model ids follow the list. A worker copies and names
-// its model first and leaves it waiting; the worker that finds the workspace
+// worker at a time and model ids follow the list. A worker names its model
+// and leaves it waiting (the model itself, not a copy: the worker starts its
+// next file with a new one); the worker that finds the workspace
 // free registers every model whose turn has come, and the others go on with
 // their next file meanwhile. The model files are written outside the lock,
 // by whichever worker commits next. Every file is announced to the shell as
@@ -101,7 +102,10 @@ public:
     // there is none or it cannot be read (a warning then).
     bool LoadIndexMap(const CStdPath& path, CQuarnIndexMap& map);
     bool CheckConsistency();
-    void Commit(const CLangModel* pModel);
+    // Hands the worker's model (bModel) or none (a failed file) to the job.
+    // The job keeps the model itself, not a copy, so that a large source is
+    // never held twice; the worker goes on with a new empty model.
+    void Commit(bool bModel);
 
     bool m_bXmlInput = false;
     bool m_bVerbose = false;
@@ -124,6 +128,7 @@ public:
     CJobModel* m_pJob = nullptr;
     SJobWorkQueue* m_pQueue = nullptr;
     CLangModel* m_pModel = nullptr;
+    CStdString m_strStepName;   // the telemetry's name of the last file
     // Named declarations and unresolved references of the XML models this
     // worker read; their model ids are list indices until the job maps them.
     CStdArray<CTorvaXmlId> m_aDefinitions;
@@ -173,15 +178,16 @@ public:
     bool CreateParser(CRumaParser& parser, CTorvaMdlInterpreter& interpreter);
     // Registers and writes the model; its id, -1 when it could not be registered.
     int ExportModel(CLangModel& model);
-    // The worker's model of list item nItem, taken as the nTurn-th item, is
-    // finished: a copy waits until every item taken earlier is exported, so
-    // that model ids (and the workspace file) follow the taking order (the
-    // files folder by folder in turn), whatever the number of workers. A null model
-    // marks an item that gives none (a failed file). nWorker: the calling
-    // worker's number; the copy is written and freed by that worker (its
-    // next commit, or the job at its end), as memory freed by the thread
-    // that took it costs no wait on another thread's allocator.
-    void CommitModel(const CLangModel* pModel, int nTurn, int nItem, int nWorker = -1);
+    // The model of list item nItem, taken as the nTurn-th item, is finished
+    // and the job takes it (owned): it waits until every item taken earlier
+    // is exported, so that model ids (and the workspace file) follow the
+    // taking order (the files folder by folder in turn), whatever the number
+    // of workers. A null model marks an item that gives none (a failed
+    // file). nWorker: the calling worker's number; the model is written and
+    // freed by that worker (its next commit, or the job at its end), as
+    // memory freed by the thread that took it costs no wait on another
+    // thread's allocator.
+    void CommitModel(CLangModel* pModel, int nTurn, int nItem, int nWorker = -1);
     // The worker has no more files: it registers what it can (waiting for
     // the workspace) and writes its own models; models of its registered
     // later are written by whoever registers them.

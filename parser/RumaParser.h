@@ -150,8 +150,13 @@ public:
     void GetParseTree(CRumaParseTree& tree) const;
     // The same tree, but the tree takes the text and tokens of the parse
     // instead of a copy of them: afterwards the parser holds no tokens until
-    // the next parse.
+    // the next parse, and a forest of more than KEPT_FOREST_SLOTS slots is
+    // given back rather than kept for the next parse.
     void TakeParseTree(CRumaParseTree& tree);
+    // The forest block a parser keeps between parses: large enough for a
+    // source of some 100,000 lines; one larger source does not hold its
+    // memory for the rest of a run.
+    static constexpr int KEPT_FOREST_SLOTS = 1 << 20;
 
     // ---- parse driver --------------------------------------------------------------
     bool Parse(const CStdString& text);

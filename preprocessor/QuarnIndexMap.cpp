@@ -459,6 +459,7 @@ void CQuarnIndexMap::Reset()
     m_tree.Clear();
     m_aResources.RemoveAll();
     m_astrIntroTexts.RemoveAll();
+    m_iLastSrcPos = -1;
     m_iLastExpPos = -1;
     m_astrFilePaths.SetCaseSensitive(false);
     m_astrIntroTexts.SetCaseSensitive(true);
@@ -2224,7 +2225,7 @@ CStdString CQuarnIndexMap::CheckChain(int first, int& srcStart, int& srcLength, 
         case QUARN_NODE_NORMAL:
             if (bChildren)
                 message.Format("Node %i has invalid sub-tree!", n);
-            else if (item.iSrcLength == 0 || item.iExpLength == 0)
+            else if ((item.iSrcLength == 0 || item.iExpLength == 0) && !IsEmptySourceNode(n))
                 message.Format("Node %i is an invalid Normal node!", n);
             break;
         case QUARN_NODE_DELETED:
@@ -2266,6 +2267,14 @@ CStdString CQuarnIndexMap::CheckChain(int first, int& srcStart, int& srcLength, 
         f.running += item.iExpLength;
         f.current = m_tree.NextSibling(n);
     }
+}
+
+bool CQuarnIndexMap::IsEmptySourceNode(int node) const
+{
+    const CQuarnIndexMapNode& item = Item(node);
+    return item.iSrcLength == 0 && item.iExpLength == 0 && m_iLastSrcPos == -1 && m_iLastExpPos == -1 &&
+           m_tree.GetParent(node) == m_tree.GetRoot() && m_tree.FirstChild(m_tree.GetRoot()) == node &&
+           m_tree.NextSibling(node) == -1;
 }
 
 CStdString CQuarnIndexMap::CheckConsistency()
@@ -2584,8 +2593,9 @@ bool CQuarnIndexMap::Load(CStdSerializer& serializer)
     if (!message.IsEmpty())
         return serializer.SetError(message.GetString());
     // A map is taken only when it passes its own check (with the texts
-    // read, source ranges are checked against them too).
-    message = CheckConsistency();
+    // read, source ranges are checked against them too); an empty map, the
+    // one a preprocessor keeps for an empty source, is taken as it is.
+    message = IsEmpty() && m_iLastExpPos == -1 ? CStdString() : CheckConsistency();
     if (!message.IsEmpty())
     {
         const CStdString text = CStdString(kLoadInconsistent) + "\n" + message;

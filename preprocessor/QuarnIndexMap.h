@@ -387,6 +387,8 @@ public:
     void ClearFileTexts();
     // Empty when the tree has the shape of a valid map, else the first fault.
     CStdString CheckConsistency();
+    // The one Normal node of no length that Create makes for an empty source.
+    bool IsEmptySourceNode(int node) const;
     CStdString CheckChain(int first, int& srcStart, int& srcLength, int& expStart, int& expLength);
     CStdString DumpResources() const;
     bool DumpToFile(const CStdString& path, bool bDebugOutput);

@@ -114,7 +114,10 @@ public:
     static int ScanOperand(const std::string& text, int start, int keyword, int& continuation, bool bTextEnds);
 
     // ---- data sets ------------------------------------------------------------------------
+    // Gathers the data sets that the DD statements of a normalised text name.
     void CollectDataSets(const CStdString& text, const CStdPath& outputPath);
+    // The statement lines of a normalised text, in order, each with its "\n".
+    static CStdString GetStatementLines(const CStdString& text);
     static void CollectParms(const CRumaParseTree& tree, int node, CStdPropValueTable& table);
     static bool GetParmValue(const CRumaParseTree& tree, int parm, CStdString& name, CStdString& value);
 

@@ -124,6 +124,16 @@ TEST(JclNormalize, MissingFinalLineEndIsInsertedAndEmptyFileStaysEmpty)
     EXPECT_EQ(empty.Message(), "");
     EXPECT_TRUE(empty.pre.indexMap.IsEmpty());
     EXPECT_EQ(empty.pre.GetDataSets().GetSize(), 0);
+    // Its map file reads back (later stages read it to name positions),
+    // also from a preprocessor that had a member before.
+    ASSERT_TRUE(run.Run("", "EMPTY"));
+    for (const JclRun* pRun : {&empty, &run})
+    {
+        CQuarnIndexMap written;
+        written.SetBasePath(pRun->Dir().Base());
+        const std::string name = pRun == &empty ? "out/MEMBER.ixm" : "out/EMPTY.ixm";
+        EXPECT_TRUE(written.Import(CStdPath(pRun->File(name).c_str()))) << written.GetMessage().Str();
+    }
 }
 
 TEST(JclNormalize, UnreadableSourceIsAnError)

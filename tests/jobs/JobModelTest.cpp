@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <set>
@@ -294,4 +295,46 @@ TEST_F(JobModelTest, TheStepLogWritesOneNumberedFilePerStep)
     EXPECT_TRUE(project.Exists("Logging/Modelling/PROG.cbl/001 - .._up_and_away.txt"));
     EXPECT_EQ(project.Read("Logging/Modelling/PROG.cbl/000 - Build.txt"), model.CheckConsistency(-1).Str());
     EXPECT_FALSE(project.Exists("Logging/Modelling/up"));
+}
+
+namespace {
+
+// A language model that counts the copies made of it.
+class CCountedModel : public CLangModel
+{
+public:
+    static inline std::atomic<int> s_nCopies{0};
+    CTorvaModel* CreateModel() const override { return new CCountedModel(); }
+    CTorvaModel* Clone() const override
+    {
+        ++s_nCopies;
+        auto* p = new CCountedModel();
+        *p = *this;
+        return p;
+    }
+};
+
+class CCountedLanguage : public jobtest::CPreLanguage
+{
+public:
+    CCountedLanguage() : CPreLanguage(TORVA_LANGUAGE_COBOL, "Cobol") {}
+    CTorvaLanguage* Clone() const override { return new CCountedLanguage(*this); }
+    CTorvaModel* CreateModel() const override { return new CCountedModel(); }
+};
+
+} // namespace
+
+// The workspace takes the model a worker built, not a copy of it, so that
+// a large source is never held as two models at once.
+TEST_F(JobModelTest, TheWorkspaceTakesEachModelWithoutACopy)
+{
+    languages = CTorvaLanguageMgr();
+    languages.Add(CCountedLanguage());
+    hm.SetLanguageMgr(languages);
+    CCountedModel::s_nCopies = 0;
+    CJobModel job(2);
+    ASSERT_EQ(Run(job), KIVJOB_SUCCESS) << jobtest::Messages();
+    ASSERT_EQ(hm.GetModelCount(), 3);
+    EXPECT_EQ(Registered().count("COBOL:sub\\PROG.cbl"), 1u);
+    EXPECT_EQ(CCountedModel::s_nCopies, 0);
 }

@@ -41,6 +41,7 @@
 #include "languages/cobol/CobolReplacement.h"
 #include "model/hyper/TorvaProducer.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,8 @@ public:
     ~CCobolProducer() override;
 
     // ---- producer base --------------------------------------------------------------
+    // Every include node of the model.
+    bool ProduceAll(CTorvaModel& model) override;
     // Writes one include node; the COPY statements of its nested nodes are
     // written once each.
     bool ProduceModel(CTorvaModel& model, int includeNode) override;
@@ -336,6 +339,10 @@ protected:
     // The include nodes whose COPY statement has been written into the
     // current node's text.
     std::vector<int> m_aiCopied;
+    // The text written for each copybook file of the model, for a copybook
+    // copied more than once (NoteSharedCopybook).
+    void NoteSharedCopybook(int includeNode);
+    std::map<int, std::string> m_written;
     // The object being formatted, for messages about its lines.
     int m_idFormatting = -1;
     // The current program's nesting: END PROGRAM is written for programs

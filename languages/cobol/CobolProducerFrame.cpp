@@ -107,10 +107,41 @@ void CCobolProducer::Reset()
 
 // ---- include nodes and top-level objects ------------------------------------------------------
 
+bool CCobolProducer::ProduceAll(CTorvaModel& model)
+{
+    m_written.clear();
+    return CTorvaProducer::ProduceAll(model);
+}
+
 bool CCobolProducer::ProduceModel(CTorvaModel& model, int includeNode)
 {
     m_aiCopied.clear();
+    m_pModel = &model;
+    NoteSharedCopybook(includeNode);
     return CTorvaProducer::ProduceModel(model, includeNode);
+}
+
+void CCobolProducer::NoteSharedCopybook(int includeNode)
+{
+    // A copybook copied twice is written twice into its one file; when the
+    // two copies differ (other REPLACING phrases), the file keeps the last.
+    const CTorvaIncludeTree& tree = m_pModel->GetIncludeTree();
+    const CTorvaIncludeNode* pNode = tree.GetIncludeNode(includeNode);
+    if (pNode == nullptr || includeNode == tree.GetRoot())
+        return;
+    int copies = 0;
+    for (int n = 0; n < tree.GetSlotCount(); ++n)
+        if (tree.IsNode(n) && tree.GetIncludeNode(n)->idFile == pNode->idFile)
+            ++copies;
+    if (copies < 2)
+        return;
+    BuildPrecedenceTable();
+    const CStdString text = ProduceIncludeText(includeNode);
+    const auto [entry, fresh] = m_written.emplace(pNode->idFile, text.Str());
+    if (!fresh && entry->second != text.Str() && Store() != nullptr)
+        Store()->Warning("%s: the copybook '%s' is copied with different REPLACING phrases; its file holds the text "
+                         "of its last copy only!",
+                         SourceName().GetString(), tree.GetNodeFileName(includeNode).GetString());
 }
 
 CStdString CCobolProducer::ProduceObject(int objectId)

@@ -241,3 +241,17 @@ TEST_F(CobolRoundTrip, NestedProgramsEndWithEndProgram)
     EXPECT_EQ(r.strSecond, r.strFirst);
     ExpectPieces(r.Program(), {"END PROGRAM INNER.", "END PROGRAM PROG.", "CALL 'INNER'."});
 }
+
+// A copybook copied twice with different REPLACING phrases has two texts
+// for its one file: the producer says so.
+TEST_F(CobolRoundTrip, ACopybookCopiedWithOtherReplacingsIsReported)
+{
+    CMessages messages;
+    const std::string program = std::string(kHead) + " DATA DIVISION.\n WORKING-STORAGE SECTION.\n"
+                                                     " COPY CPYE REPLACING ==:T:== BY ==AA==.\n"
+                                                     " COPY CPYE REPLACING ==:T:== BY ==BB==.\n";
+    const SRoundTrip r = CRoundTrip::Run(Fixed(program), {{"CPYE.cpy", Fixed(" 01  :T:-X PIC X.\n")}});
+    ASSERT_EQ(r.strError, "");
+    EXPECT_NE(messages.All().find("'CPYE.cpy' is copied with different REPLACING phrases"), std::string::npos)
+        << messages.All();
+}

@@ -301,6 +301,7 @@ protected:
     // Statements, paragraphs and sections with their sentence ends.
     CStdString WriteStatementList(const CStdArray<int>& objects, int level);
     CStdString WriteDeclaratives(int object);
+    CStdString WriteProcedureHeader(int declaration);
     // The statement writers by symbol (built with the symbol ids).
     void BuildWriterTable();
     CStdString WriteIfStatement(int object, int level);

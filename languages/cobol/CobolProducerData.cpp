@@ -30,6 +30,10 @@ constexpr SUsage kUsages[] = {{"binary", "BINARY"},
                               {"packed-decimal", "PACKED-DECIMAL"},
                               {"pointer", "POINTER"}};
 
+// Levels below this one (01 and 1) get two blanks before the name, the
+// others one.
+constexpr int kOneBlankLevel = 2;
+
 } // namespace
 
 // ---- sections ------------------------------------------------------------------------------------
@@ -282,7 +286,7 @@ CStdString CCobolProducer::WriteDataEntry(int entry, int level)
     }
     CStdString text = WriteLeadingComments(entry, depth);
     CStdString line = " " + ChildValue(entry, m_sym.level);
-    line += ChildValue(entry, m_sym.level).ToInt() < 2 ? "  " : " ";
+    line += ChildValue(entry, m_sym.level).ToInt() < kOneBlankLevel ? "  " : " ";
     line += Value(entry);
     line = IndentEntry(line, depth);
     CStdString below;

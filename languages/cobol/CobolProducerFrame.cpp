@@ -214,8 +214,15 @@ CStdString CCobolProducer::WriteTopLevelObject(int object)
             EndSentence(text, object);
         return text;
     }
+    // The header of a paragraph or section, or the IF line, that goes on
+    // after the copybook.
+    const int parent = Model().GetParent(object);
+    if (IsNameObject(object) && (Is(parent, y.paragraph) || Is(parent, y.section)))
+        return WriteProcedureHeader(parent);
+    if (Is(parent, y.statIf) && ChildAt(parent, 0) == object)
+        return IndentStatement(" IF " + WriteExpression(object) + "\n", 1);
     const CStdString symbol = Model().GetSymbolText(object);
-    if (Model().GetIncludeTreeNode(Model().GetParent(object)) != GetIncludeNode() && Store() != nullptr)
+    if (Model().GetIncludeTreeNode(parent) != GetIncludeNode() && Store() != nullptr)
     {
         // Part of a statement: the statement that holds it is written whole
         // where the copybook is copied.

@@ -22,6 +22,14 @@
 
 namespace {
 
+// The header whose continuation starts in area B.
+constexpr const char kProcedureDivision[] = "PROCEDURE DIVISION";
+// The lead of a continuation when the line starts in the indicator column,
+// and the smallest lead that a token glued to its parenthesised group must
+// leave room for.
+constexpr int kPlainLead = 4;
+constexpr int kFallbackLead = 8;
+
 enum ETokenKind : int
 {
     TOKEN_BLANK,
@@ -122,7 +130,7 @@ std::vector<SToken> Tokenize(const std::string& line, int lineLength)
             if (end < line.size() && line[end] == '(')
             {
                 const size_t group = GroupEnd(line, end);
-                if (group != std::string::npos && 8 + static_cast<int>(group - i) <= lineLength)
+                if (group != std::string::npos && kFallbackLead + static_cast<int>(group - i) <= lineLength)
                     end = group;
             }
         }
@@ -157,14 +165,16 @@ std::string ContinuationLead(const std::string& line, int unit)
     while (blanks < line.size() && line[blanks] == ' ')
         ++blanks;
     std::string lead;
-    if (line.compare(blanks, 18, "PROCEDURE DIVISION") == 0)
-        lead = std::string(blanks + 4, ' ');
+    if (line.compare(blanks, sizeof kProcedureDivision - 1, kProcedureDivision) == 0)
+        lead = std::string(blanks + kPlainLead, ' ');
     else if (blanks > 0)
         lead = std::string(blanks + static_cast<size_t>(unit), ' ');
     else
-        lead = std::string(4, ' ');
-    // Continuations stand on the grid of statement levels.
-    const int excess = (static_cast<int>(lead.size()) - 5) % unit;
+        lead = std::string(kPlainLead, ' ');
+    // Continuations stand on the grid of statement levels, which starts at
+    // area B.
+    const int areaB = CCobolProducer::AREA_B_COLUMN - CCobolProducer::INDICATOR_COLUMN;
+    const int excess = (static_cast<int>(lead.size()) - areaB) % unit;
     if (excess > 0)
         lead.resize(lead.size() - static_cast<size_t>(excess));
     return lead;

@@ -198,6 +198,11 @@ CStdString CCobolProducer::WriteIf(int object, int level, bool bEndIf)
         first = false;
     }
     CStdString head;
+    // A copybook that holds the IF and its condition: its COPY statement
+    // stands for the IF line.
+    CStdString copy;
+    if (WriteCopyOnce(ChildAt(object, 0), level, copy))
+        return copy + parts + (bEndIf ? IndentStatement(CStdString(" END-IF\n"), level) : CStdString());
     if (HasProducerMarkers(object, condition))
     {
         // The condition as far as it could be written stays as a comment.

@@ -253,9 +253,7 @@ CStdString CCobolProducer::WriteSection(int section)
         return CStdString("<Section has no identifying value>\n");
     CStdArray<int> subs;
     Children(section, subs);
-    return WriteLeadingComments(section, 0) +
-           IndentStatement(CStdString::StdFormat(" %s SECTION.\n", Value(section).GetString()), 0) +
-           WriteStatementList(subs, 1);
+    return WriteLeadingComments(section, 0) + WriteProcedureHeader(section) + WriteStatementList(subs, 1);
 }
 
 CStdString CCobolProducer::WriteParagraph(int paragraph)
@@ -264,8 +262,20 @@ CStdString CCobolProducer::WriteParagraph(int paragraph)
         return CStdString("<Paragraph has no identifying value>\n");
     CStdArray<int> subs;
     Children(paragraph, subs);
-    return WriteLeadingComments(paragraph, 0) + CStdString::StdFormat(" %s.\n", Value(paragraph).GetString()) +
-           WriteStatementList(subs, 1);
+    return WriteLeadingComments(paragraph, 0) + WriteProcedureHeader(paragraph) + WriteStatementList(subs, 1);
+}
+
+CStdString CCobolProducer::WriteProcedureHeader(int declaration)
+{
+    // "name." or "name SECTION."; a header that came from a copybook (which
+    // the statements after it in this text go on) is its COPY statement.
+    CStdString text;
+    const int name = ChildAt(declaration, 0);
+    if (IsNameObject(name) && WriteCopyOnce(name, 1, text))
+        return text;
+    if (Is(declaration, m_sym.section))
+        return IndentStatement(CStdString::StdFormat(" %s SECTION.\n", Value(declaration).GetString()), 0);
+    return CStdString::StdFormat(" %s.\n", Value(declaration).GetString());
 }
 
 CStdString CCobolProducer::WriteEntry(int entry, int level)

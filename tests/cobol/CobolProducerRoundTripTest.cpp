@@ -255,3 +255,21 @@ TEST_F(CobolRoundTrip, ACopybookCopiedWithOtherReplacingsIsReported)
     EXPECT_NE(messages.All().find("'CPYE.cpy' is copied with different REPLACING phrases"), std::string::npos)
         << messages.All();
 }
+
+// A copybook that holds the head of a paragraph, or an IF and its
+// condition: the statements after its COPY statement go on in the program.
+TEST_F(CobolRoundTrip, ACopybookWithTheHeadOfAParagraphOrAnIfKeepsItsPlace)
+{
+    const std::string program = std::string(kHead) + " DATA DIVISION.\n WORKING-STORAGE SECTION.\n"
+                                                     " 01  A PIC 9.\n PROCEDURE DIVISION.\n P0.\n"
+                                                     "     DISPLAY 'BEFORE'.\n     COPY CPYP.\n"
+                                                     "     DISPLAY 'AFTER'.\n     COPY CPYI.\n"
+                                                     "         DISPLAY 'THEN'\n     END-IF.\n     STOP RUN.\n";
+    const SRoundTrip r = CRoundTrip::Run(Fixed(program), {{"CPYP.cpy", Fixed(" P1.\n     DISPLAY 'IN'.\n")},
+                                                          {"CPYI.cpy", Fixed("     IF A = 1\n")}});
+    ASSERT_EQ(r.strError, "");
+    EXPECT_EQ(r.strSecond, r.strFirst);
+    ExpectPieces(r.Program(), {"COPY CPYP.", "DISPLAY 'AFTER'.", "COPY CPYI.", "DISPLAY 'THEN'", "END-IF."});
+    ExpectPieces(r.files.at("CPYP.cpy"), {"P1.", "DISPLAY 'IN'."});
+    ExpectPieces(r.files.at("CPYI.cpy"), {"IF A = 1"});
+}

@@ -124,7 +124,8 @@ bool CCobolProducer::ProduceModel(CTorvaModel& model, int includeNode)
 void CCobolProducer::NoteSharedCopybook(int includeNode)
 {
     // A copybook copied twice is written twice into its one file; when the
-    // two copies differ (other REPLACING phrases), the file keeps the last.
+    // two copies differ (other REPLACING phrases, or two libraries' members
+    // of one name), the file keeps the last.
     const CTorvaIncludeTree& tree = m_pModel->GetIncludeTree();
     const CTorvaIncludeNode* pNode = tree.GetIncludeNode(includeNode);
     if (pNode == nullptr || includeNode == tree.GetRoot())
@@ -139,8 +140,8 @@ void CCobolProducer::NoteSharedCopybook(int includeNode)
     const CStdString text = ProduceIncludeText(includeNode);
     const auto [entry, fresh] = m_written.emplace(pNode->idFile, text.Str());
     if (!fresh && entry->second != text.Str() && Store() != nullptr)
-        Store()->Warning("%s: the copybook '%s' is copied with different REPLACING phrases; its file holds the text "
-                         "of its last copy only!",
+        Store()->Warning("%s: the copybook '%s' is copied more than once with different texts (other REPLACING "
+                         "phrases); its file holds the text of its last copy only!",
                          SourceName().GetString(), tree.GetNodeFileName(includeNode).GetString());
 }
 

@@ -252,7 +252,7 @@ TEST_F(CobolRoundTrip, ACopybookCopiedWithOtherReplacingsIsReported)
                                                      " COPY CPYE REPLACING ==:T:== BY ==BB==.\n";
     const SRoundTrip r = CRoundTrip::Run(Fixed(program), {{"CPYE.cpy", Fixed(" 01  :T:-X PIC X.\n")}});
     ASSERT_EQ(r.strError, "");
-    EXPECT_NE(messages.All().find("'CPYE.cpy' is copied with different REPLACING phrases"), std::string::npos)
+    EXPECT_NE(messages.All().find("'CPYE.cpy' is copied more than once with different texts"), std::string::npos)
         << messages.All();
 }
 

@@ -5,6 +5,7 @@
 #include "languages/cobol/CobolModel.h"
 #include "languages/cobol/CobolParser.h"
 #include "languages/cobol/CobolPreprocessor.h"
+#include "languages/cobol/CobolProducer.h"
 
 namespace {
 
@@ -78,6 +79,11 @@ CTorvaModel* CCobolLanguage::CreateModel() const
 CQuarnPreprocessor* CCobolLanguage::CreatePreprocessor() const
 {
     return new CCobolPreprocessor();
+}
+
+CTorvaProducer* CCobolLanguage::CreateProducer() const
+{
+    return new CCobolProducer();
 }
 
 bool CCobolLanguage::ParseRecovering(CRumaParser& parser, const CStdString& text, const CStdString& name,

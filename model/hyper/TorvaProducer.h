@@ -51,8 +51,10 @@ public:
     virtual CStdString Banner(const CStdString& description, const CStdString& tool, bool withDate, bool upperCase);
     // The text as a comment line; here unchanged.
     virtual CStdString FormatCommentLine(const CStdString& text, int kind);
-    // What stands for a nested include; here nothing.
-    virtual CStdString ProduceIncludeReference(int includeNode, int firstChild);
+    // What stands for a nested include node (a direct sub-node of the node
+    // being written), asked for every top-level object that comes from it;
+    // here nothing.
+    virtual CStdString ProduceIncludeReference(int includeNode, int nestedNode);
     // The text of an include node without objects; here nothing.
     virtual CStdString ProduceEmptyInclude(int includeNode);
 
@@ -63,6 +65,10 @@ public:
     CStdString IndentLines(const CStdString& text, int level) const;
     // The object's include node is another used node of the model's tree.
     bool IsFromSeparateInclude(int objectId) const;
+    // The text of include node a: every top object of the node (see the
+    // .cpp) by ProduceObjectOf, and an include reference for the top
+    // objects of a nested node.
+    CStdString ProduceTopObjects(CTorvaModel& model, int a);
     // Starts the list of produced copybooks in the folder.
     bool InitProducedCopybooks(const CStdPath& dir);
     // Lines without trailing blanks, trailing blank lines dropped, every

@@ -292,7 +292,14 @@ bool CTorvaProducer::ProduceModel(CTorvaModel& model, int a)
                              filePath.GetHostText().GetString(), sourcePath.GetHostText().GetString());
         return false;
     }
-    const CStdPath target = tree.GetFilePath(pNode != nullptr ? pNode->idFile : -1, true);
+    // With an output folder every file goes below it, in the place it has
+    // below the folder the sources were read from (never over a source).
+    CStdPath target = tree.GetFilePath(pNode != nullptr ? pNode->idFile : -1, true);
+    if (!m_outputDir.IsEmpty())
+    {
+        target = m_outputDir;
+        target.Append(filePath);
+    }
     CStdTextFile file;
     file.SetText(text);
     if (!file.Write(target, false, true, false))

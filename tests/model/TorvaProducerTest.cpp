@@ -111,6 +111,24 @@ TEST(Producer, ACopybookEndingAtAnotherLevelIsWrittenWhole)
     EXPECT_EQ(modeltest::ReadBytes(dir / "main.cbl"), "program 0\npara 1\n");
 }
 
+// Given an output folder, the producer writes below it what it would write
+// below the folder the sources came from, and leaves the sources alone.
+TEST(Producer, WithAnOutputFolderNoSourceIsWrittenOver)
+{
+    CTestStore store;
+    SIncludedModel s("copy\\C1.cpy");
+    ASSERT_TRUE(migrix_test::WriteBytes(s.dir / "main.cbl", "ORIGINAL\n"));
+    ASSERT_TRUE(migrix_test::WriteBytes(s.dir / "copy" / "C1.cpy", "ORIGINAL\n"));
+    TempDir out;
+    CLineProducer producer;
+    producer.SetOutputDir(DirPath(out));
+    ASSERT_TRUE(producer.ProduceAll(s.model));
+    EXPECT_EQ(modeltest::ReadBytes(out / "main.cbl"), "program 0\npara 1\npara 3\n");
+    EXPECT_EQ(modeltest::ReadBytes(out / "copy" / "C1.cpy"), "para 2\n");
+    EXPECT_EQ(modeltest::ReadBytes(s.dir / "main.cbl"), "ORIGINAL\n");
+    EXPECT_EQ(modeltest::ReadBytes(s.dir / "copy" / "C1.cpy"), "ORIGINAL\n");
+}
+
 TEST(Producer, CopybookPathsThatLeaveTheOutputFolderAreRefused)
 {
     for (const char* name : {"..\\evil.cpy", "sub\\..\\..\\evil.cpy", "\\abs\\evil.cpy", "D:evil.cpy"})

@@ -138,6 +138,8 @@ public:
     // Tabs to blanks (fixed format), with a note for a tab in the indicator area.
     void ExpandTabs(CQuarnIndexMap& map, CStdString& text, const CStdPath& path);
     void NormalizeColumns(CQuarnIndexMap& map, CStdString& text);
+    // Blanks up to the right margin after a literal a short line leaves open.
+    void PadContinuedLiterals(CQuarnIndexMap& map, CStdString& text);
     void AddCopybookComments(CQuarnIndexMap& map, CStdString& text, const CStdPath& copybookPath);
     // The CICS rule, on the program text with its columns reduced: the line
     // "COPY  DFHEIBLC." (blank indicator) after the line of WORKING-STORAGE

@@ -30,6 +30,12 @@ int Count(const std::string& text, const std::string& part)
     return n;
 }
 
+std::string Padded(std::string text, size_t width)
+{
+    text.resize(width, ' ');
+    return text;
+}
+
 TEST(CobolPreprocessor, ColumnsContinuationsAndTabs)
 {
     const std::string pad66 = std::string(66, 'A');
@@ -45,14 +51,20 @@ TEST(CobolPreprocessor, ColumnsContinuationsAndTabs)
         {"sequence area and right margin", "000100" + code + "SEQ00100\n", code + "\n"},
         {"text after column 72", "000100 " + pad66 + "BEYOND\n", " " + pad66.substr(0, 65) + "\n"},
         {"short lines become empty", "12345\n123456\n\n000100 A.\n", "\n\n\n A.\n"},
-        {"literal continuation keeps the blanks",
-         Line("    DISPLAY 'ABC   ") + Line("    'DEF'.", '-'), "     DISPLAY 'ABC   DEF'.\n"},
+        {"literal continuation keeps the blanks up to the margin",
+         Line("    DISPLAY 'ABC" + std::string(50, ' ')) + Line("    'DEF'.", '-'),
+         Padded("     DISPLAY 'ABC", 66) + "DEF'.\n"},
+        {"a line that stops short inside a literal is filled with blanks to the margin",
+         Line("    DISPLAY 'ABC   ") + Line("    'DEF'.", '-'), Padded("     DISPLAY 'ABC", 66) + "DEF'.\n"},
+        {"a closed literal is not filled", Line("    DISPLAY 'A''B' X") + Line("    Y.", '-'),
+         "     DISPLAY 'A''B' XY.\n"},
         {"word continuation drops the blanks",
          Line("    MOVE WS-LONG-NA   ") + Line("    ME TO X.", '-'), "     MOVE WS-LONG-NAME TO X.\n"},
         {"comment and empty lines between continued lines disappear",
          Line("    MOVE WS-A") + Line(" NOTE", '*') + "\n" + Line("    BC TO X.", '-'), "     MOVE WS-ABC TO X.\n"},
         {"continuation of a continuation",
-         Line("    MOVE 'AB") + Line("    'CD", '-') + Line("    'EF' TO X.", '-'), "     MOVE 'ABCDEF' TO X.\n"},
+         Line("    MOVE 'AB") + Line("    'CD", '-') + Line("    'EF' TO X.", '-'),
+         Padded("     MOVE 'AB", 66) + "CD" + std::string(58, ' ') + "EF' TO X.\n"},
         {"CRLF lines", "000100 MOVE A.\r\n000200*NOTE\r\n", " MOVE A.\n*NOTE\n"},
         {"tab before the indicator", "000100\tMOVE A.\n\tB.\n", "  MOVE A.\n  B.\n"},
         {"tab in the text", "000100 MOVE\tA.\n", " MOVE     A.\n"},

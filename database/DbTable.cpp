@@ -128,6 +128,12 @@ int CDbTable::AddColumn(const CStdString& name, int nType, bool bNullable, int n
     return m_nColumns++;
 }
 
+int CDbTable::AddColumnDefinition(const CDbColumn& column)
+{
+    m_columns.SetAtGrow(m_nColumns, column);
+    return m_nColumns++;
+}
+
 int CDbTable::AddIndex(int nKind, std::initializer_list<const char*> fields)
 {
     CStdString::CStringArray names;

@@ -136,6 +136,8 @@ public:
 
     // Appends a column "Fld_" + name; its index.
     int AddColumn(const CStdString& name, int nType, bool bNullable, int nSize, bool bIdentity);
+    // Appends a column as it stands (a definition read back from a script).
+    int AddColumnDefinition(const CDbColumn& column);
     // Appends an index on the fields, named "Ix_" + the fields; its index.
     int AddIndex(int nKind, std::initializer_list<const char*> fields);
     int AddIndex(int nKind, const CStdString::CStringArray& fields);

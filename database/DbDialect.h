@@ -22,7 +22,7 @@
 //   T-SQL            SQLite                  PostgreSQL
 //   BIT              INTEGER                 smallint
 //   INT              INTEGER                 integer
-//   FLOAT            REAL                    double precision
+//   FLOAT            DOUBLE                  double precision
 //   CHAR(n)          CHAR(n)                 char(n)
 //   VARCHAR(n)       VARCHAR(n)              varchar (a longer text stays whole)
 //   VARCHAR(MAX)     TEXT                    text

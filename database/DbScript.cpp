@@ -397,6 +397,17 @@ void SplitBlocks(const CStdString& script, CStdArray<SDbScriptBlock>& blocks)
     }
 }
 
+bool ParseType(const CStdString& text, CDbColumn& column, CStdString& error)
+{
+    CTokens tokens(text);
+    if (!ParseColumnType(tokens, column, error))
+        return false;
+    if (tokens.Peek().kind == TOKEN_END)
+        return true;
+    error.Format("the type goes on after its end: '%s'", tokens.Found().GetString());
+    return false;
+}
+
 bool IsBlank(const CStdString& statement)
 {
     CTokens tokens(statement);

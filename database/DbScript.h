@@ -59,6 +59,9 @@ CStdString BlockName(const CStdString& firstLine);
 bool ParseCreateTable(const CStdString& statement, CDbTable& table, CStdString& error);
 // An index block's statement; false with the reason.
 bool ParseIndexStatement(const CStdString& statement, SDbIndexStatement& out, CStdString& error);
+// A column type alone (BIT, INT, FLOAT, CHAR(n), VARCHAR(n), VARCHAR(MAX),
+// any case) into the column's type, width and size; false with the reason.
+bool ParseType(const CStdString& text, CDbColumn& column, CStdString& error);
 // True when the statement, comments aside, is empty.
 bool IsBlank(const CStdString& statement);
 

@@ -37,8 +37,8 @@ void CPrjVelderMigrix::RegisterLanguages()
     m_languageMgr.Add(MakeVelderLanguage(VELDER_LANG_JAVA));
     m_languageMgr.Add(CSqlLanguage(TORVA_LANGUAGE_SQL, CStdString("Sql")));
     m_languageMgr.Add(CBmsLanguage(TORVA_LANGUAGE_BMS, CStdString("Bms")));
-    // The database connection and the loader join with the database jobs.
-    SetContext(&m_hyperModel, nullptr, nullptr);
+    // The database loader joins with the dump job.
+    SetContext(&m_hyperModel, &m_database, nullptr);
 }
 
 bool CPrjVelderMigrix::IsModelJob(const CKivJob* pJob) const
@@ -118,7 +118,7 @@ void CPrjVelderMigrix::CreateJobs()
     // The chain in its fixed order. The Easytrieve and MASM jobs have their
     // places, though no language of theirs is registered: switched on, each
     // says so and does nothing. The convert jobs (after the link job) and
-    // the dump, upload and enhance jobs (CreateDatabaseJobs) take their
+    // the dump job (CreateDatabaseJobs, before upload and enhance) take their
     // places here as they become part of the build.
     AddPreprocessJob(PRJPATH_PREPROCESS_COBOL, PRJPATH_COBOL_SOURCES, cobolIncludes, PRJPATH_COBOL_EXPANDED,
                      PRJPATH_COBOL_INDEX_MAPS);

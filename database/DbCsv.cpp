@@ -216,7 +216,7 @@ bool ConvertRecord(const CDbTable& table, const CRecord& record, CDbField* field
         }
         if (!bOk)
         {
-            error.Format("'%s' is not a %s value (column %s)", text.GetPrintable().GetString(),
+            error.Format("'%s' is not of the type %s (column %s)", text.GetPrintable().GetString(),
                          DbFindColumnType(column.nType)->pszTsql, column.strName.GetString());
             return false;
         }

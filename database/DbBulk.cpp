@@ -13,8 +13,9 @@ namespace {
 
 // How long the SQLite library waits for a lock the ODBC connection holds.
 constexpr int SQLITE_BUSY_MILLISECONDS = 10000;
-// COPY data goes to the server in pieces of about this many bytes.
-constexpr int COPY_CHUNK = 1 << 20;
+// COPY data goes to the server in pieces of about this many bytes: small
+// enough that the server parses rows while the next ones are encoded.
+constexpr int COPY_CHUNK = 64 << 10;
 
 sqlite3* Db(void* p)
 {

@@ -47,7 +47,8 @@ start() {
   chmod 700 "$dir"
   mkdir "$dir/data" "$dir/sock"
   # Letters and digits only, so that the connection string needs no quoting.
-  password="$(head -c 48 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 24)"
+  password="$(head -c 48 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')"
+  password="${password:0:24}"
   umask 077
   printf '%s\n' "$password" >"$dir/pwfile"
   if [ "$(id -u)" -eq 0 ]; then chown -R postgres: "$dir"; fi

@@ -70,7 +70,7 @@ public:
     // ---- the connection ----------------------------------------------------------------------
     // A data source name, or a connection string (a text with '=').
     bool Connect(const CStdString& dataSource);
-    bool IsOpen() const noexcept { return m_odbc.IsOpen(); }
+    virtual bool IsOpen() const { return m_odbc.IsOpen(); }
     void SetQueryTimeout(int nSeconds) { m_odbc.SetTimeout(nSeconds); }
     void Close();
     DbDialect GetDialect() const noexcept { return m_dialect; }
@@ -122,7 +122,8 @@ public:
     CDbRecordSet* NewRecordSet();
 
 protected:
-    // The statement on the connection (test doubles replace these two).
+    // The statement on the connection (test doubles replace these two and
+    // IsOpen).
     virtual bool RunStatement(const CStdString& sql, CStdString& error);
     // The rows of a query as texts (NULL as "").
     virtual bool QueryTexts(const CStdString& sql, CStdArray<CStdString::CStringArray>& rows, CStdString& error);

@@ -1,10 +1,17 @@
 // The SQL Server's T-SQL, tested as text: a connection double records the
 // statements and answers the catalogue queries.
 #include "database/DbDatabase.h"
+#include "database/JobUpload.h"
+#include "platform/HostFileSystem.h"
 #include "shell/core/KivRunTimeInfo.h"
+#include "tests/database/DbDumpFixture.h"
+#include "tests/database/DbJobFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,21 +22,47 @@ class CRecordingDatabase : public CDbDatabase
 {
 public:
     std::vector<std::string> statements;
+    std::vector<std::string> folders;    // host folders of the bulk-inserted files
+    std::vector<unsigned> modes;         // and their permissions then
+    bool bOpen = false;
+
+    bool IsOpen() const override { return bOpen; }
     std::map<std::string, std::vector<std::vector<std::string>>> answers;   // query -> rows
     std::vector<std::string> failing;                                        // statements that fail
+    std::vector<std::string> failingOnce;                                    // ... the first time
 
     CRecordingDatabase() { SetDialect(DBDIALECT_SQLSERVER); }
 
 protected:
+    void NoteFolder(const std::string& sql)
+    {
+        const size_t nFrom = sql.find("FROM '") + 6;
+        const std::string path = sql.substr(nFrom, sql.find('\'', nFrom) - nFrom);
+        std::string host;
+        CHostFileSystem::ToHostPath(path.c_str(), host);
+        folders.push_back(host.substr(0, host.rfind('/')));
+        struct stat info{};
+        modes.push_back(stat(folders.back().c_str(), &info) == 0 ? info.st_mode & 0777u : 0u);
+    }
+
     bool RunStatement(const CStdString& sql, CStdString& error) override
     {
         statements.emplace_back(sql.GetString());
+        if (sql.StartsWith("BULK INSERT"))
+            NoteFolder(sql.Str());
         for (const std::string& fail : failing)
             if (sql.Str() == fail)
             {
                 error = "[42000] refused";
                 return false;
             }
+        const auto once = std::find(failingOnce.begin(), failingOnce.end(), sql.Str());
+        if (once != failingOnce.end())
+        {
+            failingOnce.erase(once);
+            error = "[42000] refused";
+            return false;
+        }
         return true;
     }
 
@@ -157,6 +190,45 @@ TEST(DbSqlServerText, TheDumpsScriptsRunAsTheyStand)
     EXPECT_EQ(db.statements, expected);
     ASSERT_NE(db.FindTable("tbl_words"), nullptr);
     EXPECT_EQ(db.FindTable("Tbl_Words")->GetColumnCount(), 2);
+}
+
+// The upload against a SQL Server, whose BULK INSERT reads the files from the
+// server path: they are copied into a new folder there that only its owner
+// can enter, with a name nobody can predict, removed after the loads.
+TEST(DbSqlServerText, TheUploadCopiesTheFilesIntoAPrivateFolderOfItsOwn)
+{
+    dbtest::CDbJobProject project;
+    dbtest::WriteDump(project.Dir("Upload"), 3);
+    std::filesystem::create_directories(project.temp / "Server");
+    std::vector<std::string> folders;
+    for (int nRun = 0; nRun < 2; ++nRun)
+    {
+        CRecordingDatabase db;
+        db.bOpen = true;
+        db.failingOnce = {"USE [Velder]"};
+        CJobUpload upload;
+        ASSERT_TRUE(upload.Init(&project, dbtest::CDbJobProject::UploadSwitch(), -1));
+        upload.AddInput(dbtest::CDbJobProject::Upload());
+        upload.Configure(&db, "Velder", "DSN=Server", project.Dir("Server"), true, false, CStdPath(), CStdString());
+        ASSERT_EQ(upload.Run(), KIVJOB_SUCCESS) << dbtest::MessagesAt(STDMSG_ERROR);
+        ASSERT_EQ(db.folders.size(), 3u);
+        for (size_t i = 0; i < db.folders.size(); ++i)
+        {
+            EXPECT_EQ(db.folders[i], db.folders[0]);
+            EXPECT_EQ(db.modes[i], 0700u) << "the folder is its owner's only";
+        }
+        const std::string name = std::filesystem::path(db.folders[0]).filename().string();
+        EXPECT_EQ(name.rfind("UploadTmp_", 0), 0u) << name;
+        EXPECT_EQ(std::filesystem::path(db.folders[0]).parent_path(), std::filesystem::path(project.temp / "Server"));
+        folders.push_back(name);
+        EXPECT_TRUE(std::filesystem::is_empty(project.temp / "Server")) << "the folder goes after the loads";
+        const auto words = std::find_if(db.statements.begin(), db.statements.end(), [](const std::string& text) {
+            return text.find("BULK INSERT Tbl_Words") == 0;
+        });
+        ASSERT_NE(words, db.statements.end());
+        EXPECT_NE(words->find("ORDER (Fld_WordId ASC),"), std::string::npos) << "the inline key orders the load";
+    }
+    EXPECT_NE(folders[0], folders[1]);
 }
 
 } // namespace

@@ -394,9 +394,13 @@ void CAppLoader::SetCsvsPath(const CStdString& text)
 
 CStdString CAppLoader::GetConnectionString() const
 {
-    if (m_strServerName.FindChar('=') < 0)
-        return CStdString::StdFormat("DSN=%s;", m_strServerName.GetString());
-    CStdString text(m_strServerName);
+    CStdString server(m_strServerName);
+    server.Trim();
+    if (server.IsEmpty())
+        server = GetDefaultServerName();
+    if (server.FindChar('=') < 0)
+        return CStdString::StdFormat("DSN=%s;", server.GetString());
+    CStdString text(server);
     CStdString production(CKivConsole::PathText(m_productionDir));
     // The directory text ends with its separator; "$proddir/..." adds one.
     production.TrimRight("/\\");

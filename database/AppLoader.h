@@ -78,8 +78,11 @@ public:
     // ---- the database as the upload job will reach it ----
     // The ODBC connection string: a server name with '=' is one already
     // ("$proddir" replaced by the production environment directory), any
-    // other is a data source name ("DSN=<name>;").
+    // other is a data source name ("DSN=<name>;"); an empty server name
+    // stands for the edition's default (GetDefaultServerName).
     CStdString GetConnectionString() const;
+    // The server name of an empty "Database Server Name"; none here.
+    virtual CStdString GetDefaultServerName() const { return CStdString(); }
     // May the upload clean the database whose tables are listed? True when
     // the database is empty (nothing to lose) or holds the marker table;
     // false with the reason when "Overwrite Database" is off and tables

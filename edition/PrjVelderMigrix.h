@@ -99,6 +99,7 @@ public:
 
     void BuildOptionTree() override;
     void SetDefaults() override;
+    CStdString GetDefaultServerName() const override { return CStdString(DEFAULT_SERVER_NAME); }
     void CreateJobs() override;
 
     // Empties the language manager and registers the five languages.

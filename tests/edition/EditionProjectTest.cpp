@@ -645,6 +645,10 @@ TEST(EditionDatabaseTest, TheServerNameIsADataSourceOrAConnectionString)
     EXPECT_NE(embedded.Find("Driver=SQLite3;Database="), -1);
     EXPECT_NE(embedded.Find("portfolio/6 - Database/WRZ_20191017_MF.db"), -1) << embedded.GetString();
 
+    project->SetStringOption(project->GetServerNameOption(), "");
+    project->LoadSettings();
+    EXPECT_EQ(project->GetConnectionString(), embedded) << "an empty name stands for the embedded database";
+
     project->SetStringOption(project->GetServerNameOption(), "LocalServer");
     project->LoadSettings();
     EXPECT_EQ(project->GetConnectionString(), "DSN=LocalServer;");

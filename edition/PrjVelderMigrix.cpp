@@ -38,8 +38,8 @@ void CPrjVelderMigrix::RegisterLanguages()
     m_languageMgr.Add(CJavaLanguage(TORVA_LANGUAGE_JAVA, CStdString("Java")));
     m_languageMgr.Add(CSqlLanguage(TORVA_LANGUAGE_SQL, CStdString("Sql")));
     m_languageMgr.Add(CBmsLanguage(TORVA_LANGUAGE_BMS, CStdString("Bms")));
-    // The database connection and the loader join with the database jobs.
-    SetContext(&m_hyperModel, nullptr, nullptr);
+    // The database loader joins with the dump job.
+    SetContext(&m_hyperModel, &m_database, nullptr);
 }
 
 bool CPrjVelderMigrix::IsModelJob(const CKivJob* pJob) const
@@ -119,7 +119,7 @@ void CPrjVelderMigrix::CreateJobs()
     // The chain in its fixed order. The Easytrieve and MASM jobs have their
     // places, though no language of theirs is registered: switched on, each
     // says so and does nothing. The convert jobs (after the link job) and
-    // the dump, upload and enhance jobs (CreateDatabaseJobs) take their
+    // the dump job (CreateDatabaseJobs, before upload and enhance) take their
     // places here as they become part of the build.
     // The system copybooks of CICS (the EXEC interface block, the AID and
     // BMS constants) ship in the built-in folder: found after the project's

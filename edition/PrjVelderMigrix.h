@@ -14,13 +14,13 @@
 // file's folder, so a project can travel with its sources.
 //
 // The project owns the objects the jobs of a run share: the language
-// manager (of CAppProject), the global linker and the hyper model (the
+// manager (of CAppProject), the global linker, the hyper model (the
 // workspace of every model of a run, reset in the dump folder at the start
-// of a run that models). CreateJobs builds the chain in its fixed order,
+// of a run that models) and the connection to the analysis database. CreateJobs builds the chain in its fixed order,
 // with the Easytrieve and MASM preprocess and model jobs, whose languages
 // are not registered (switched on, each says so once and does nothing);
 // the places of the jobs this build does not have yet (the convert jobs and
-// the database jobs) are kept in order in CreateJobs.
+// the dump job) are kept in order in CreateJobs.
 #pragma once
 
 #include "database/AppLoader.h"
@@ -99,6 +99,7 @@ public:
 
     void BuildOptionTree() override;
     void SetDefaults() override;
+    CStdString GetDefaultServerName() const override { return CStdString(DEFAULT_SERVER_NAME); }
     void CreateJobs() override;
 
     // Empties the language manager and registers the five languages.
@@ -137,5 +138,6 @@ private:
     CKivOptionPath m_aPaths[PRJPATH_COUNT];
     CTorvaLinkerGlobal m_globalLinker;
     CLangHyperModel m_hyperModel;
+    CDbDatabase m_database;
     bool m_bReport = false;
 };

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "database/JobEnhance.h"
+#include "database/JobUpload.h"
 #include "edition/PrjVelderMigrix.h"
 #include "edition/Q7VelderMigrixApp.h"
 #include "edition/VelderLanguages.h"
@@ -360,8 +362,10 @@ TEST(EditionDefaultsTest, JobSwitchesTextsAndDatabaseSettings)
     }
     for (int i : {PRJPATH_VERBOSE_MODELLING, PRJPATH_VERBOSE_LINKING, PRJPATH_VERBOSE_CONVERSION})
         EXPECT_FALSE(project->GetBoolOption(project->GetPath(i)));
-    for (const CKivOptionPath& p : {project->GetDumpSwitch(), project->GetUploadSwitch(), project->GetEnhanceSwitch()})
-        EXPECT_TRUE(project->GetBoolOption(p));
+    // Upload and Enhance wait for the dump job.
+    EXPECT_TRUE(project->GetBoolOption(project->GetDumpSwitch()));
+    EXPECT_FALSE(project->GetBoolOption(project->GetUploadSwitch()));
+    EXPECT_FALSE(project->GetBoolOption(project->GetEnhanceSwitch()));
     EXPECT_EQ(project->GetStringOption(project->GetPath(PRJPATH_DEBUGGING_OPTIONS)), "");
     EXPECT_EQ(project->GetStringOption(project->GetPath(PRJPATH_PATCH_COMMAND)),
               "\"$proddir/apply_output_patches.sh\"");
@@ -517,7 +521,7 @@ TEST_F(EditionRunTest, TheSummaryHasTheToolLineAndTheLevelLinesWithWholeMessages
     const std::string summary = migrix_test::ReadBytes(CKivConsole::PathText(CKivSummaryFile::GetDefaultPath()).GetString());
     const std::string logging = CKivConsole::PathText(CStdPath(temp.File("env[1]x/in/9 - Logging/"), true)).GetString();
     EXPECT_EQ(summary, "Tool: Q7 | Velder Migrix\n"
-                       "Starting application (14 jobs)...\n"
+                       "Starting application (16 jobs)...\n"
                        "Could not create logging directory '" + logging + "'!\n"
                        "Stopping application...\n"
                        "Stopped (warnings: 1, errors: 1, fatals: 0).\n");
@@ -554,7 +558,7 @@ TEST_F(EditionRunTest, EveryJobOfTheChainIsGivenTheLoggingFolder)
     ASSERT_FALSE(project->HasStartFailed());
     const CStdPath logging = project->GetGroupPath(project->GetLoggingOption());
     ASSERT_FALSE(logging.IsEmpty());
-    EXPECT_EQ(project->GetJobs().GetSize(), 14);
+    EXPECT_EQ(project->GetJobs().GetSize(), 16);
     for (const CKivJob* pJob : project->GetJobs())
         EXPECT_EQ(pJob->GetDumpPath().GetPath(), logging.GetPath()) << pJob->GetName().GetString();
 }
@@ -642,6 +646,10 @@ TEST(EditionDatabaseTest, TheServerNameIsADataSourceOrAConnectionString)
     EXPECT_EQ(embedded.Find("$proddir"), -1);
     EXPECT_NE(embedded.Find("Driver=SQLite3;Database="), -1);
     EXPECT_NE(embedded.Find("portfolio/6 - Database/WRZ_20191017_MF.db"), -1) << embedded.GetString();
+
+    project->SetStringOption(project->GetServerNameOption(), "");
+    project->LoadSettings();
+    EXPECT_EQ(project->GetConnectionString(), embedded) << "an empty name stands for the embedded database";
 
     project->SetStringOption(project->GetServerNameOption(), "LocalServer");
     project->LoadSettings();
@@ -786,6 +794,8 @@ TEST(EditionJobChainTest, TheJobsInChainOrderWithTheirSwitchesAndGroups)
         {"Link Models", " | Dump, Logging", typeid(CJobLink)},
         {"Produce Java", "Dump Conversion | Sources", typeid(CVelderProduceJob)},
         {"Patch Java", " | Logging", typeid(CJobSpawn)},
+        {"Upload", "Upload |", typeid(CJobUpload)},
+        {"Enhance", "Upload | Logging", typeid(CJobEnhance)},
     };
     auto project = NewProject();
     project->SetBoolOption(project->GetPath(PRJPATH_VERBOSE_MODELLING), true);

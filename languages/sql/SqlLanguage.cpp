@@ -8,8 +8,13 @@
 namespace {
 
 const char* const kDataTypes[SQL_TYPE_COUNT] = {
-    "binary-integer", "boolean", "char",     "clob",     "date",    "decimal", "exeption", "integer",
-    "long",           "long-raw", "number",  "raw",      "smallint", "varchar", "time",    "timestamp"};
+#define SQL_DATA_TYPE(id, text) text,
+#include "languages/sql/SqlDataTypes.def"
+#undef SQL_DATA_TYPE
+};
+
+// Data carriers hold the codes: the list's length is fixed.
+static_assert(SQL_TYPE_COUNT == 16, "SQL has 16 data types");
 
 // Settings of the analysis database's language table for SQL.
 constexpr int kCodeArchitecture = 4;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -60,14 +61,18 @@ inline bool VocabularyNameFitsText(const char* name, const char* text)
     return !nameWords.empty();
 }
 
-// Every entry's text stands at its id in names, and its name fits its text;
-// names holds nothing beyond the entries.
-inline void ExpectVocabulary(const std::vector<VocabularyEntry>& entries, const CStdArray<CStdString>& names)
+// Every entry's text stands at its id in names, and its name fits its text
+// (unless the name is one of oddNames: a name that keeps the right spelling
+// of a misspelt stored text); names holds nothing beyond the entries.
+inline void ExpectVocabulary(const std::vector<VocabularyEntry>& entries, const CStdArray<CStdString>& names,
+                             const std::vector<std::string>& oddNames = {})
 {
     EXPECT_EQ(names.GetSize(), static_cast<int>(entries.size()));
     for (const VocabularyEntry& entry : entries)
     {
-        EXPECT_TRUE(VocabularyNameFitsText(entry.name, entry.text)) << entry.name << " names \"" << entry.text << '"';
+        const bool bOdd = std::find(oddNames.begin(), oddNames.end(), entry.name) != oddNames.end();
+        EXPECT_TRUE(bOdd || VocabularyNameFitsText(entry.name, entry.text))
+            << entry.name << " names \"" << entry.text << '"';
         ASSERT_GE(entry.id, 0) << entry.name;
         ASSERT_LT(entry.id, names.GetSize()) << entry.name;
         EXPECT_EQ(names[entry.id].Str(), entry.text) << entry.name << " = " << entry.id;

@@ -394,12 +394,15 @@ int CJclPreprocessor::GetLineKind(const std::string& text, int position)
 
 int CJclPreprocessor::GetStatementKind(const std::string& word)
 {
-    static const char* const KEYWORDS[] = {"COMMAND", "DD",      "EEND",   "ELSE", "ENDIF", "EXEC", "IF",  "INCLUDE",
-                                           "JOB",     "JCLLIB",  "OUTPUT", "PEND", "PROC",  "SET",  "THEN"};
+    static const char* const KEYWORDS[] = {
+#define JCL_STATEMENT(id, text) text,
+#include "languages/jcl/JclStatements.def"
+#undef JCL_STATEMENT
+    };
     std::string upper(word);
     for (char& c : upper)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (int i = 0; i < static_cast<int>(sizeof(KEYWORDS) / sizeof(KEYWORDS[0])); ++i)
+    for (int i = 0; i < JCL_STMT_COUNT; ++i)
         if (upper == KEYWORDS[i])
             return i;
     return -1;

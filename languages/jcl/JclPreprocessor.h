@@ -41,24 +41,13 @@ enum : int
     JCL_CONT_IF = 2
 };
 
-// Statement keywords.
+// Statement kinds: positions of the keywords in JclStatements.def.
 enum : int
 {
-    JCL_STMT_COMMAND = 0,
-    JCL_STMT_DD = 1,
-    JCL_STMT_EEND = 2,
-    JCL_STMT_ELSE = 3,
-    JCL_STMT_ENDIF = 4,
-    JCL_STMT_EXEC = 5,
-    JCL_STMT_IF = 6,
-    JCL_STMT_INCLUDE = 7,
-    JCL_STMT_JOB = 8,
-    JCL_STMT_JCLLIB = 9,
-    JCL_STMT_OUTPUT = 10,
-    JCL_STMT_PEND = 11,
-    JCL_STMT_PROC = 12,
-    JCL_STMT_SET = 13,
-    JCL_STMT_THEN = 14
+#define JCL_STATEMENT(id, text) JCL_STMT_##id,
+#include "languages/jcl/JclStatements.def"
+#undef JCL_STATEMENT
+    JCL_STMT_COUNT
 };
 
 class CJclPreprocessor : public CQuarnPreprocessor

@@ -1,6 +1,7 @@
 #include "model/kernel/TorvaElement.h"
 
 #include "ModelTestUtil.h"
+#include "tests/common/VocabularyTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,40 @@ TEST(TorvaElement, FlagsTextListsMarksAndErrors)
     e.SetErrorBit(TORVA_ERR_VAL_COMPOUND, true);
     e.SetErrorBit(TORVA_ERR_INVALID_ID_VAL, true);
     EXPECT_EQ(e.GetFlagsText(), "value(normal),,default,,typedef,unused,no_symbol,,,,,val_compound,,,invalid_id_val");
+}
+
+TEST(TorvaElement, EveryKindAndErrorBitHasItsName)
+{
+    using migrix_test::VocabularyEntry;
+    using migrix_test::VocabularyNameFitsText;
+    const VocabularyEntry kinds[] = {
+#define TORVA_KIND(id, name, mark) {TORVA_KIND_##id, #id, name},
+#include "model/kernel/TorvaKinds.def"
+#undef TORVA_KIND
+    };
+    for (const VocabularyEntry& kind : kinds)
+    {
+        EXPECT_TRUE(VocabularyNameFitsText(kind.name, kind.text)) << kind.name;
+        EXPECT_EQ(Make(kind.id, TORVA_SUB_DEFINITION).GetKindName(), kind.text);
+        EXPECT_EQ(CTorvaElement::ParseKind(kind.text), kind.id);
+    }
+    const struct
+    {
+        VocabularyEntry entry;
+        const char* label;
+    } errors[] = {
+#define TORVA_ERROR(id, name, label) {{TORVA_ERR_##id, #id, name}, label},
+#include "model/kernel/TorvaErrors.def"
+#undef TORVA_ERROR
+    };
+    for (const auto& error : errors)
+    {
+        EXPECT_TRUE(VocabularyNameFitsText(error.entry.name, error.entry.text)) << error.entry.name;
+        CTorvaElement e;
+        ASSERT_TRUE(e.SetErrorBit(error.entry.id, true)) << error.entry.name;
+        EXPECT_NE(e.GetFlagsText().Str().find(error.entry.text), std::string::npos) << error.entry.name;
+        EXPECT_STREQ(CTorvaElement::GetErrorLabel(error.entry.id), error.label);
+    }
 }
 
 TEST(TorvaElement, UnknownSubKindSurvivesLoad)

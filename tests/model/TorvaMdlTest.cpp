@@ -5,6 +5,7 @@
 #include "MdlTestUtil.h"
 
 #include "../common/TestFiles.h"
+#include "../common/VocabularyTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,19 @@ struct SBuildCase
     const char* mdl;
     const char* message;  // "" for a valid definition
 };
+
+TEST(TorvaMdlModel, EveryIdNamesItsText)
+{
+    CTorvaMdlModel model;
+    CTorvaModel::CStringArray names;
+    model.GetSymbolNames(names);
+    migrix_test::ExpectVocabulary({
+#define TORVA_MDL_SYMBOL(id, text) {CTorvaMdlModel::SYM_##id, #id, text},
+#include "model/hyper/TorvaMdlSymbols.def"
+#undef TORVA_MDL_SYMBOL
+                                  },
+                                  names);
+}
 
 TEST(TorvaMdlModel, DefinitionsAreCheckedWithTheirMessages)
 {

@@ -34,22 +34,12 @@
 class CLangModel;
 class CRumaTokenStream;
 
-// Position kinds of a comment string.
+// Position kinds of a comment string (LangCommentKinds.def).
 enum LangCommentKind : int
 {
-    LANG_COMMENT_BEFORE_SINGLE = 0,         // "|NC"
-    LANG_COMMENT_INSIDE_SINGLE = 1,         // "N|C"
-    LANG_COMMENT_AFTER_SINGLE = 2,          // "NC|"
-    LANG_COMMENT_BEFORE_COMPOUND_BEGIN = 3, // "|CB"
-    LANG_COMMENT_INSIDE_COMPOUND_BEGIN = 4, // "C|B"
-    LANG_COMMENT_AFTER_COMPOUND_BEGIN = 5,  // "CB|"
-    LANG_COMMENT_BEFORE_COMPOUND_MID = 6,   // "|CM"
-    LANG_COMMENT_INSIDE_COMPOUND_MID = 7,   // "C|M"
-    LANG_COMMENT_AFTER_COMPOUND_MID = 8,    // "CM|"
-    LANG_COMMENT_BEFORE_COMPOUND_END = 9,   // "|CE"
-    LANG_COMMENT_INSIDE_COMPOUND_END = 10,  // "C|E"
-    LANG_COMMENT_AFTER_COMPOUND_END = 11,   // "CE|"
-    LANG_COMMENT_EMPTY_LINE = 12            // "___"
+#define LANG_COMMENT_KIND(id, shortText, longText) LANG_COMMENT_##id,
+#include "model/lang/LangCommentKinds.def"
+#undef LANG_COMMENT_KIND
 };
 
 class CLangTokenRange : public CStdSerializableObject

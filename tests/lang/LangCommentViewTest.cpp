@@ -3,6 +3,7 @@
 #include "LangTestUtil.h"
 
 #include "platform/PlatformErrors.h"
+#include "tests/common/VocabularyTestUtil.h"
 
 using namespace langtest;
 using M = CTestLangModel;
@@ -34,6 +35,25 @@ struct STree
 };
 
 } // namespace
+
+TEST(LangCommentString, EveryKindNamesItsTexts)
+{
+    const struct
+    {
+        migrix_test::VocabularyEntry entry;
+        const char* shortText;
+    } kinds[] = {
+#define LANG_COMMENT_KIND(id, shortText, longText) {{LANG_COMMENT_##id, #id, longText}, shortText},
+#include "model/lang/LangCommentKinds.def"
+#undef LANG_COMMENT_KIND
+    };
+    for (const auto& kind : kinds)
+    {
+        EXPECT_TRUE(migrix_test::VocabularyNameFitsText(kind.entry.name, kind.entry.text)) << kind.entry.name;
+        EXPECT_EQ(CLangCommentString::GetKindText(kind.entry.id, false).Str(), kind.entry.text);
+        EXPECT_EQ(CLangCommentString::GetKindText(kind.entry.id, true).Str(), kind.shortText);
+    }
+}
 
 TEST(LangCommentString, SetKeepsTheCompoundGapOnlyForTheMidKindsAndKindsHaveTwoTexts)
 {

@@ -425,19 +425,19 @@ void CJobModel::AddInputPath(const CStdPath& path)
 bool CJobModel::CheckSetup()
 {
     CKivRunTimeInfo& store = Store();
-    if (GetInputCount() < 1)
+    if (GetInputCount() <= INPUT_SOURCES)
     {
         store.Error("No input is specified!");
         return false;
     }
-    if (GetOutputCount() < 1)
+    if (GetOutputCount() <= OUTPUT_WORKSPACE)
     {
         store.Error("No output is specified!");
         return false;
     }
     // A missing input folder is a warning; the job models what there is.
     CheckInputs();
-    const CStdPath dump = GetGroupPath(GetOutput(0));
+    const CStdPath dump = GetGroupPath(GetOutput(OUTPUT_WORKSPACE));
     if (!dump.Exists())
     {
         store.Error("Dump directory '%s' does not exist!\n", dump.GetHostText().GetString());
@@ -454,7 +454,7 @@ bool CJobModel::CheckSetup()
 bool CJobModel::CreateParser(CRumaParser& parser, CTorvaMdlInterpreter& interpreter)
 {
     CKivRunTimeInfo& store = Store();
-    const CKivOptionPath source = GetInput(0);
+    const CKivOptionPath source = GetInput(INPUT_SOURCES);
     store.Notify("Creating parser (language: '%s')...", GetLanguageName(source).GetString());
     const CStdPath parserFile = GetParserFile(source);
     const bool bQuick = GetQuickLoad(source);
@@ -498,7 +498,7 @@ int CJobModel::Execute()
     m_bOnlyFilesFailed = false;
     if (!CheckSetup())
         return KIVJOB_ERROR;
-    const CKivOptionPath source = GetInput(0);
+    const CKivOptionPath source = GetInput(INPUT_SOURCES);
     CStdPathArray files;
     CollectInputFiles(source, files, true);
     files.Append(m_explicitFiles);
@@ -529,8 +529,8 @@ int CJobModel::Execute()
 
     // The base directory: the dump folder's full text without the option's
     // own (relative) text.
-    const CStdString full = GetGroupPath(GetOutput(0)).GetPath();
-    const CStdString raw = GetProject() != nullptr ? GetProject()->GetGroupPathValue(GetOutput(0)).GetPath()
+    const CStdString full = GetGroupPath(GetOutput(OUTPUT_WORKSPACE)).GetPath();
+    const CStdString raw = GetProject() != nullptr ? GetProject()->GetGroupPathValue(GetOutput(OUTPUT_WORKSPACE)).GetPath()
                                                    : CStdString();
     m_baseDir.Clear();
     if (raw.GetLength() < full.GetLength() && !CStdPath(raw).IsRooted())
@@ -581,7 +581,7 @@ int CJobModel::Execute()
     if (store.IsCancelRequested())
         return KIVJOB_CANCELLED;
     LinkImportedModels(queue);
-    if (!m_pHyperModel->SaveWorkspace(GetGroupPath(GetOutput(0))))
+    if (!m_pHyperModel->SaveWorkspace(GetGroupPath(GetOutput(OUTPUT_WORKSPACE))))
     {
         store.Error("%s", m_pHyperModel->GetLastError().GetString());
         return KIVJOB_ERROR;
@@ -737,9 +737,9 @@ void CJobModel::DropPending()
 
 void CJobModel::TakeGroupPaths()
 {
-    m_sourceDir = GetGroupPath(GetInput(0));
-    m_indexMapDir = GetInputCount() > 1 ? GetGroupPath(GetInput(1)) : CStdPath();
-    m_dumpDir = GetGroupPath(GetOutput(0));
+    m_sourceDir = GetGroupPath(GetInput(INPUT_SOURCES));
+    m_indexMapDir = GetInputCount() > INPUT_INDEX_MAPS ? GetGroupPath(GetInput(INPUT_INDEX_MAPS)) : CStdPath();
+    m_dumpDir = GetGroupPath(GetOutput(OUTPUT_WORKSPACE));
 }
 
 int CJobModel::ExportModel(CLangModel& model)

@@ -137,6 +137,12 @@ private:
 class CJobModel : public CKivJob
 {
 public:
+    // Group slots (SetIo): input 0 the expanded sources, input 1 (when set)
+    // their index maps; output 0 the workspace (dump) folder.
+    static constexpr int INPUT_SOURCES = 0;
+    static constexpr int INPUT_INDEX_MAPS = 1;
+    static constexpr int OUTPUT_WORKSPACE = 0;
+
     explicit CJobModel(int nThreadCount = -1);
     ~CJobModel() override;
     CJobModel(const CJobModel&) = delete;

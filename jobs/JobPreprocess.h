@@ -86,6 +86,14 @@ using CJobIncludeOutline = std::vector<SJobIncludeLine>;
 class CJobPreprocess : public CKivJob
 {
 public:
+    // Group slots (SetGroups): input 0 the sources, the include groups from
+    // input 1 on; outputs the expanded texts, the index maps and the logs.
+    static constexpr int INPUT_SOURCES = 0;
+    static constexpr int INPUT_FIRST_INCLUDE = 1;
+    static constexpr int OUTPUT_EXPANDED = 0;
+    static constexpr int OUTPUT_INDEX_MAPS = 1;
+    static constexpr int OUTPUT_LOGGING = 2;
+
     // The set of include names: sorted, unique, compared without case.
     using CIncludeSet = CStdStringArrayEx;
 

@@ -258,12 +258,12 @@ std::string CJclPreprocessor::ColumnPass(const std::string& in)
             nl = in.size();
         size_t length = nl - pos;
         const int base = static_cast<int>(out.size());
-        if (length > 72)
+        if (length > JCL_STATEMENT_COLUMNS)
         {
-            indexMap.DeleteExp(base + 72, static_cast<int>(length - 72));
-            length = 72;
+            indexMap.DeleteExp(base + JCL_STATEMENT_COLUMNS, static_cast<int>(length - JCL_STATEMENT_COLUMNS));
+            length = JCL_STATEMENT_COLUMNS;
         }
-        const bool bMark = length == 72 && in[pos + 71] == 'X';
+        const bool bMark = length == JCL_STATEMENT_COLUMNS && in[pos + JCL_MARK_COLUMN] == 'X';
         size_t from = pos;
         if (bPrevMarked && !out.empty())
         {
@@ -348,9 +348,9 @@ std::string CJclPreprocessor::StatementPass(const std::string& in)
                 break;
             if (continuation == JCL_CONT_STRING)
             {
-                if (remaining < 16)
+                if (remaining <= JCL_CONTINUE_COLUMN)
                     break;
-                skipEnd = q + 15;
+                skipEnd = q + JCL_CONTINUE_COLUMN;
             }
             else
             {

@@ -22,6 +22,14 @@
 
 #include <string>
 
+// The card layout JCL statements and BMS macros share (0-based columns): a
+// statement stands in the first 72 columns (what follows is a sequence number
+// and is cut off), the 72nd marks a continuation, and a continued literal
+// goes on in the 16th.
+constexpr int JCL_STATEMENT_COLUMNS = 72;
+constexpr int JCL_MARK_COLUMN = JCL_STATEMENT_COLUMNS - 1;
+constexpr int JCL_CONTINUE_COLUMN = 15;
+
 // Line kinds of a normalised or raw JCL text.
 enum : int
 {

@@ -20,11 +20,7 @@ CCobolLanguage::CCobolLanguage(int idLanguage, const CStdString& name, int value
     CCobolLanguage::Reset();
     CTorvaLanguage::Init(idLanguage, name, -1);
     SetDisplayName(CStdString("COBOL"));
-    SetCodeArchitecture(2);
-    SetCategory(1);
-    SetDataArchitecture(0);
-    SetLocPerFunctionPoint(107);
-    SetHoursPerFunctionPoint(HoursPerFunctionPoint(3));
+    SetMetricsOf(TORVA_LANGUAGE_COBOL);
     SetValue(value);
     m_iCompSizeMode = compSizeMode;
 }

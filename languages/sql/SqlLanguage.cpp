@@ -16,13 +16,6 @@ const char* const kDataTypes[SQL_TYPE_COUNT] = {
 // Data carriers hold the codes: the list's length is fixed.
 static_assert(SQL_TYPE_COUNT == 16, "SQL has 16 data types");
 
-// Settings of the analysis database's language table for SQL.
-constexpr int kCodeArchitecture = 4;
-constexpr int kCategory = 1;
-constexpr int kDataArchitecture = 4;
-constexpr int kLocPerFunctionPoint = 45;
-constexpr double kHoursPerFunctionPoint = 5.0;
-
 } // namespace
 
 CSqlLanguage::CSqlLanguage(int idLanguage, const CStdString& name) : CLangLanguage(-1, CStdString(), -1)
@@ -31,11 +24,7 @@ CSqlLanguage::CSqlLanguage(int idLanguage, const CStdString& name) : CLangLangua
     Init(idLanguage, name, -1);
     SetDisplayName("SQL");
     SetValueFolding(true);
-    SetCodeArchitecture(kCodeArchitecture);
-    SetCategory(kCategory);
-    SetDataArchitecture(kDataArchitecture);
-    SetLocPerFunctionPoint(kLocPerFunctionPoint);
-    SetHoursPerFunctionPoint(kHoursPerFunctionPoint);
+    SetMetricsOf(TORVA_LANGUAGE_SQL);
 }
 
 CSqlLanguage::~CSqlLanguage() = default;

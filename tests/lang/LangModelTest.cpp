@@ -449,6 +449,32 @@ TEST(LangModel, IndentationComparesTheColumnsOfTheFirstTokens)
     EXPECT_TRUE(m.IsIndentedUnder(program, ifs));   // no begin token
 }
 
+TEST(LangLanguage, MetricsComeFromTheRowOfTheLanguage)
+{
+    CLangLanguage language(TORVA_LANGUAGE_JCL, "Jcl", -1);
+    // A language without a row keeps what it has.
+    language.SetMetricsOf(TORVA_LANGUAGE_EASYTRIEVE);
+    EXPECT_EQ(CLangLanguage::FindMetrics(TORVA_LANGUAGE_EASYTRIEVE), nullptr);
+    EXPECT_EQ(language.GetCodeArchitecture(), 0);
+    EXPECT_EQ(language.GetLocPerFunctionPoint(), 0);
+    // A fixed number of hours, and hours from the language level (3: 16.0).
+    const struct
+    {
+        int idLanguage;
+        int code, category, data, loc;
+        double hours;
+    } cases[] = {{TORVA_LANGUAGE_JCL, 7, 2, 1, 221, 26.7}, {TORVA_LANGUAGE_COBOL, 2, 1, 0, 107, 16.0}};
+    for (const auto& c : cases)
+    {
+        language.SetMetricsOf(c.idLanguage);
+        EXPECT_EQ(language.GetCodeArchitecture(), c.code) << c.idLanguage;
+        EXPECT_EQ(language.GetCategory(), c.category) << c.idLanguage;
+        EXPECT_EQ(language.GetDataArchitecture(), c.data) << c.idLanguage;
+        EXPECT_EQ(language.GetLocPerFunctionPoint(), c.loc) << c.idLanguage;
+        EXPECT_DOUBLE_EQ(language.GetHoursPerFunctionPoint(), c.hours) << c.idLanguage;
+    }
+}
+
 TEST(LangLanguage, ResetDefaultsAndTheModelItMakes)
 {
     CLangLanguage sql(TORVA_LANGUAGE_SQL, "Sql", -1);

@@ -760,8 +760,7 @@ void CStdRecordTable::AddWarning(const CStdString& text)
     if (!strWarning.IsEmpty())
         strWarning += '\n';
     strWarning += text;
-    if (CStdRunTimeInfo::s_pCurrent != nullptr)
-        CStdRunTimeInfo::s_pCurrent->Warning("%s", text.GetString());
+    CStdRunTimeInfo::Current().Warning("%s", text.GetString());
 }
 
 bool CStdRecordTable::LoadTextFile(const CStdPath& path, char cSeparator, bool bHeader)

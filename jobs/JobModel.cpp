@@ -15,11 +15,6 @@
 
 namespace {
 
-CKivRunTimeInfo& Store()
-{
-    return CKivRunTimeInfo::GetShell();
-}
-
 constexpr int kLanguageReadsItself = 62;   // a language whose model reads its file itself
 
 void ReportUnreadable(CKivRunTimeInfo& store, const CStdPath& path)
@@ -80,9 +75,14 @@ CStdThread* CJobModelThread::Clone() const
     return pCopy;
 }
 
+CKivRunTimeInfo& CJobModelThread::GetStore() const
+{
+    return m_pInfo != nullptr ? *m_pInfo : CKivRunTimeInfo::GetShell();
+}
+
 uint32_t CJobModelThread::Run()
 {
-    CKivRunTimeInfo& store = m_pInfo != nullptr ? *m_pInfo : Store();
+    CKivRunTimeInfo& store = GetStore();
     CTorvaLanguage* pLanguage = m_languages.GetLanguage(m_nLanguage);
     if (dynamic_cast<CLangLanguage*>(pLanguage) == nullptr)
     {
@@ -133,7 +133,7 @@ uint32_t CJobModelThread::Run()
 
 void CJobModelThread::ProcessFile(const CStdPath& path)
 {
-    CKivRunTimeInfo& store = m_pInfo != nullptr ? *m_pInfo : Store();
+    CKivRunTimeInfo& store = GetStore();
     store.AddFile(path);
     CLangModel& model = *m_pModel;
     model.GetMdlCommand() = m_mdlCommand;
@@ -232,7 +232,7 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
 
 bool CJobModelThread::ParseRecovering(const CLangLanguage& language, const CStdPath& path, CRumaParseTree& tree)
 {
-    CKivRunTimeInfo& store = m_pInfo != nullptr ? *m_pInfo : Store();
+    CKivRunTimeInfo& store = GetStore();
     const CStdString fullPath = path.GetPath();
     CStdTextFile file;
     if (!file.ReadFile(fullPath))
@@ -260,7 +260,7 @@ bool CJobModelThread::ParseRecovering(const CLangLanguage& language, const CStdP
 
 bool CJobModelThread::ParsePlain(const CStdPath& path, CRumaParseTree& tree)
 {
-    CKivRunTimeInfo& store = m_pInfo != nullptr ? *m_pInfo : Store();
+    CKivRunTimeInfo& store = GetStore();
     CStdTextFile file;
     if (!file.ReadFile(path.GetPath()))
     {
@@ -293,7 +293,7 @@ bool CJobModelThread::LoadIndexMap(const CStdPath& path, CQuarnIndexMap& map)
     map.SetBasePath(m_indexMapBase);
     if (map.Import(mapPath))
         return true;
-    CKivRunTimeInfo& store = m_pInfo != nullptr ? *m_pInfo : Store();
+    CKivRunTimeInfo& store = GetStore();
     store.Warning("Could not read index map '%s': %s", mapPath.GetHostText().GetString(), map.GetMessage().GetString());
     return false;
 }
@@ -306,7 +306,7 @@ void CJobModelThread::Commit(const CLangModel* pModel)
 
 bool CJobModelThread::CheckConsistency()
 {
-    CKivRunTimeInfo& store = m_pInfo != nullptr ? *m_pInfo : Store();
+    CKivRunTimeInfo& store = GetStore();
     CTorvaModel::CBoolArray fatal;
     CTorvaModel::CIntArray objects;
     CTorvaModel::CStringArray messages;
@@ -347,7 +347,7 @@ void CLogWriter::operator()(const CStdString& step)
     CStdTextFile text;
     text.SetText(m_pModel->CheckConsistency(-1));
     if (!text.Write(file))
-        Store().Warning("Could not write '%s'!", file.GetHostText().GetString());
+        CKivRunTimeInfo::GetShell().Warning("Could not write '%s'!", file.GetHostText().GetString());
 }
 
 // ============================================================================
@@ -424,7 +424,7 @@ void CJobModel::AddInputPath(const CStdPath& path)
 
 bool CJobModel::CheckSetup()
 {
-    CKivRunTimeInfo& store = Store();
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     if (GetInputCount() <= INPUT_SOURCES)
     {
         store.Error("No input is specified!");
@@ -453,7 +453,7 @@ bool CJobModel::CheckSetup()
 
 bool CJobModel::CreateParser(CRumaParser& parser, CTorvaMdlInterpreter& interpreter)
 {
-    CKivRunTimeInfo& store = Store();
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     const CKivOptionPath source = GetInput(INPUT_SOURCES);
     store.Notify("Creating parser (language: '%s')...", GetLanguageName(source).GetString());
     const CStdPath parserFile = GetParserFile(source);
@@ -492,7 +492,7 @@ bool CJobModel::CreateParser(CRumaParser& parser, CTorvaMdlInterpreter& interpre
 
 int CJobModel::Execute()
 {
-    CKivRunTimeInfo& store = Store();
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     m_nTreated = 0;
     m_nPartial = 0;
     m_bOnlyFilesFailed = false;
@@ -629,7 +629,7 @@ void CJobModel::FinishWorker(int nWorker)
         std::lock_guard<std::mutex> lock(m_pendingLock);
         m_finishedWorkers.insert(nWorker);
     }
-    if (!Store().IsCancelRequested())
+    if (!CKivRunTimeInfo::GetShell().IsCancelRequested())
         RegisterReady(true, nWorker);
     WriteQueued(nWorker);
 }
@@ -721,7 +721,7 @@ void CJobModel::WriteModels(std::vector<SModelWrite>& writes)
         }
         std::lock_guard<std::mutex> lock(m_lock);
         m_pHyperModel->ReturnModel(write.id, write.pModel);
-        Store().Warning("Could not export model to '%s'!", write.target.GetHostText().GetString());
+        CKivRunTimeInfo::GetShell().Warning("Could not export model to '%s'!", write.target.GetHostText().GetString());
     }
     writes.clear();
 }
@@ -759,7 +759,7 @@ int CJobModel::ExportModel(CLangModel& model)
 
 void CJobModel::PrepareExport(CLangModel& model, CStdPath& target) const
 {
-    CKivRunTimeInfo& store = Store();
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     CStdString language = m_pLanguages->GetLanguage(model.GetLanguageIndex()) != nullptr
                               ? m_pLanguages->GetLanguage(model.GetLanguageIndex())->GetName()
                               : CStdString();
@@ -817,7 +817,7 @@ void CJobModel::PrepareExport(CLangModel& model, CStdPath& target) const
 int CJobModel::RegisterLocked(CLangModel& model, bool bTake, const CStdPath& target,
                               std::vector<SModelWrite>* pWrites, const CStdPath* pModelPath)
 {
-    CKivRunTimeInfo& store = Store();
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     // A model handed over got the workspace's MDL from its worker.
     const int id = bTake ? m_pHyperModel->AddTakenModel(&model, target, pModelPath)
                          : m_pHyperModel->AddModel(model, target);
@@ -858,7 +858,7 @@ bool ByName(const CTorvaXmlId& a, const CTorvaXmlId& b)
 
 void CJobModel::LinkImportedModels(SJobWorkQueue& queue)
 {
-    CKivRunTimeInfo& store = Store();
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     bool bAnyDefinition = false;
     for (int w = 0; w < queue.GetWorkerCount(); ++w)
     {

@@ -120,6 +120,10 @@ public:
     CTorvaLanguageMgr m_languages;
     CTorvaMdlCommand m_mdlCommand;
     CTorvaMdlInterpreter m_interpreter;
+    // The store the worker reports to: m_pInfo, the job's, or the shell's
+    // when none is set.
+    CKivRunTimeInfo& GetStore() const;
+
     CKivRunTimeInfo* m_pInfo = nullptr;
     CJobModel* m_pJob = nullptr;
     SJobWorkQueue* m_pQueue = nullptr;

@@ -15,11 +15,6 @@
 
 namespace {
 
-CKivRunTimeInfo& Store()
-{
-    return CKivRunTimeInfo::GetShell();
-}
-
 // The text of a path relative to a base; a relative path stays as it is.
 CStdString RelativeText(const CStdPath& base, const CStdPath& path)
 {
@@ -57,12 +52,17 @@ CStdThread* CJobPreprocessThread::Clone() const
     return pCopy;
 }
 
+CKivRunTimeInfo& CJobPreprocessThread::GetStore() const
+{
+    return m_pInfo != nullptr ? *m_pInfo : CKivRunTimeInfo::GetShell();
+}
+
 uint32_t CJobPreprocessThread::Run()
 {
     CStdPath source;
     while (m_pQueue != nullptr && m_pQueue->TakeNext(source, &m_nItem))
     {
-        if (m_pInfo != nullptr && m_pInfo->IsCancelRequested())
+        if (GetStore().IsCancelRequested())
             break;
         ProcessFile(source);
         ++m_nTreated;
@@ -72,8 +72,7 @@ uint32_t CJobPreprocessThread::Run()
 
 void CJobPreprocessThread::ProcessFile(const CStdPath& source)
 {
-    if (m_pInfo != nullptr)
-        m_pInfo->AddFile(source);
+    GetStore().AddFile(source);
     if (m_pPreprocessor == nullptr)
         return;
     int group = -1;
@@ -93,16 +92,17 @@ void CJobPreprocessThread::ProcessFile(const CStdPath& source)
     if (m_pJob != nullptr && m_pPreprocessor->GetExportedMapCount() != nExported)
         m_pJob->KeepIncludeTree(m_nItem, m_pPreprocessor->GetExportedMapPath(), m_pPreprocessor->GetIndexMap(),
                                 m_pPreprocessor->GetReferencedIncludes());
-    if (!bDone && m_pInfo != nullptr)
+    if (!bDone)
     {
+        CKivRunTimeInfo& store = GetStore();
         // Errors (a program given up, a file that is no text, ...) fail the
         // run; findings such as a missing copybook are warnings.
         const CStdString name = CStdPath(CKivJob::MakeRelativeText(sourceDir, source)).GetHostText();
         if (m_pPreprocessor->GetErrorCount() > 0)
-            m_pInfo->Error("Preprocessing failed on '%s'!", name.GetString());
+            store.Error("Preprocessing failed on '%s'!", name.GetString());
         else
-            m_pInfo->Warning("Preprocessing failed on '%s'!", name.GetString());
-        m_pInfo->Notify("%s", m_pPreprocessor->GetMessage().GetString());
+            store.Warning("Preprocessing failed on '%s'!", name.GetString());
+        store.Notify("%s", m_pPreprocessor->GetMessage().GetString());
     }
     if (m_pJob != nullptr)
         m_pJob->AddLog(m_pPreprocessor->GetMessage(), m_pPreprocessor->GetMissing(), m_nItem);
@@ -184,7 +184,7 @@ void CJobPreprocess::SetUp(CTorvaLanguageMgr& languages, const CStdPath& basePat
 
 bool CJobPreprocess::CreatePreprocessor()
 {
-    CKivRunTimeInfo& store = Store();
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     if (m_pLanguage == nullptr && m_pPreprocessor == nullptr)
     {
         store.AddFormat(STDMSG_NOTIFY, "No language!");
@@ -281,7 +281,7 @@ void CJobPreprocess::AddLog(const CStdString& text, const CStdStringArrayEx& mis
 
 int CJobPreprocess::Execute()
 {
-    CKivRunTimeInfo& store = Store();
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     m_missing.RemoveAll();
     m_missing.SetCaseSensitive(false);
     m_nTreated = 0;
@@ -448,10 +448,10 @@ bool CJobPreprocess::WriteReport(const char* suffix, const char* announce, const
     file.SetText(text);
     if (!file.Write(path))
     {
-        Store().Warning("Could not write report '%s'!", DoublePercent(path.GetHostText()).GetString());
+        CKivRunTimeInfo::GetShell().Warning("Could not write report '%s'!", DoublePercent(path.GetHostText()).GetString());
         return false;
     }
-    Store().Notify("%s -> '%s'", announce,
+    CKivRunTimeInfo::GetShell().Notify("%s -> '%s'", announce,
                    CStdPath(MakeRelativeText(GetGroupPath(GetOutput(OUTPUT_LOGGING)), path)).GetHostText().GetString());
     return true;
 }
@@ -460,7 +460,7 @@ int CJobPreprocess::WriteMissingIncludesReport(const CStdString& logText)
 {
     if (!m_bReports)
         return KIVJOB_SUCCESS;
-    Store().Notify("Generate missing includes report");
+    CKivRunTimeInfo::GetShell().Notify("Generate missing includes report");
     const CKivOptionPath source = GetInput(INPUT_SOURCES);
     CStdString text = "Report: MI (Missing Includes)\n\n";
     text += CStdString::StdFormat("Option name: '%s'\n", GetOptionName(source).GetString());
@@ -615,7 +615,7 @@ int CJobPreprocess::WriteIncludeTreeReport(CStdArray<CStdString>& includes, CStd
 {
     if (!m_bReports)
         return KIVJOB_SUCCESS;
-    CKivRunTimeInfo& store = Store();
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     store.Notify("Generate include trees report");
     includes.RemoveAll();
     counts.RemoveAll();
@@ -725,7 +725,7 @@ int CJobPreprocess::WriteIncludeUsageReport(const CStdArray<CStdString>& include
 {
     if (!m_bReports)
         return KIVJOB_SUCCESS;
-    Store().Notify("Generate include usage report");
+    CKivRunTimeInfo::GetShell().Notify("Generate include usage report");
     CStdString text = "Report: IU (Include Usage)\n\nOption names:\n";
     for (int g = INPUT_FIRST_INCLUDE; g < GetInputCount(); ++g)
         text += CStdString::StdFormat("   '%s'\n", GetOptionName(GetInput(g)).GetString());

@@ -62,6 +62,10 @@ public:
     CStdArray<int> m_aGroupStarts;
     CStdPathArray m_aGroupSourceDirs, m_aGroupExpandedDirs, m_aGroupIndexMapDirs;
     CQuarnPreprocessor* m_pPreprocessor = nullptr;   // owned
+    // The store the worker reports to: m_pInfo, the job's, or the shell's
+    // when none is set.
+    CKivRunTimeInfo& GetStore() const;
+
     CKivRunTimeInfo* m_pInfo = nullptr;
     CJobPreprocess* m_pJob = nullptr;
     SJobWorkQueue* m_pQueue = nullptr;

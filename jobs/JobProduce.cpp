@@ -8,15 +8,6 @@
 
 #include <optional>
 
-namespace {
-
-CKivRunTimeInfo& Store()
-{
-    return CKivRunTimeInfo::GetShell();
-}
-
-} // namespace
-
 CJobProduce::CJobProduce()
 {
     CJobProduce::Reset();
@@ -49,7 +40,7 @@ void CJobProduce::SetUp(CTorvaLanguageMgr* pLanguages, CTorvaHyperModel* pHyperM
 
 int CJobProduce::Execute()
 {
-    CKivRunTimeInfo& store = Store();
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     if (GetInputCount() <= INPUT_WORKSPACE)
     {
         store.Error("No input is specified!");
@@ -113,7 +104,7 @@ CStdArray<int> CJobProduce::CollectModelIds(int languageId)
 
 int CJobProduce::ProduceLanguage(int languageId, const CStdArray<int>& ids)
 {
-    CKivRunTimeInfo& store = Store();
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     store.Notify("Produce %s...", m_pLanguages->GetName(languageId).GetString());
     SetFileCount(ids.GetSize());
     CTorvaLanguage* pLanguage = m_pLanguages->GetLanguage(m_pLanguages->FindIndexById(languageId));

@@ -20,7 +20,7 @@
 //
 // Progress goes through an optional callback (codes below). With the pump
 // flag on (the default) the scan also polls the run's cancel request
-// (CStdRunTimeInfo::s_pCurrent) now and then; a cancelled scan ends like one
+// (CStdRunTimeInfo::Current()) now and then; a cancelled scan ends like one
 // that reached its maximum token count and Tokenize answers false.
 #pragma once
 

@@ -131,8 +131,7 @@ void CJclPreprocessor::Finish()
         reason.Format("Failed to write the data-set prototype job '%s': %s", m_pathPrototype.GetHostText().GetString(),
                       file.GetError().GetString());
         AddError(reason);
-        if (CStdRunTimeInfo::s_pCurrent != nullptr)
-            CStdRunTimeInfo::s_pCurrent->Error("%s", reason.GetString());
+        CStdRunTimeInfo::Current().Error("%s", reason.GetString());
     }
 }
 
@@ -147,12 +146,10 @@ void CJclPreprocessor::CheckIncludeLabels()
             if (!aastrLibraries[i][j].IsEmpty())
                 bAnyNonEmpty = true;
         }
-    CStdRunTimeInfo* pInfo = CStdRunTimeInfo::s_pCurrent;
-    if (pInfo == nullptr)
-        return;
+    CStdRunTimeInfo& store = CStdRunTimeInfo::Current();
     if (!bAnyNonEmpty)
     {
-        pInfo->Warning("No include location has any of the expected labels: %s, %s, %s", KNOWN_LABELS[0],
+        store.Warning("No include location has any of the expected labels: %s, %s, %s", KNOWN_LABELS[0],
                        KNOWN_LABELS[1], KNOWN_LABELS[2]);
         return;
     }
@@ -170,7 +167,7 @@ void CJclPreprocessor::CheckIncludeLabels()
             continue;
         if (bHavePrevious && previous == label)
             continue;
-        pInfo->Warning("Include location with unknown label: '%s'", label.GetString());
+        store.Warning("Include location with unknown label: '%s'", label.GetString());
         previous = label;
         bHavePrevious = true;
     }

@@ -294,6 +294,26 @@ TEST(StdRunTimeInfo, RunStateAndCancellation)
     EXPECT_FALSE(store.IsLogging());
 }
 
+TEST(StdRunTimeInfo, CurrentIsThePublishedStoreElseOneThatDropsEverything)
+{
+    CStdRunTimeInfo* const pOld = CStdRunTimeInfo::s_pCurrent;
+    CStdRunTimeInfo::s_pCurrent = nullptr;
+    CStdRunTimeInfo& dropping = CStdRunTimeInfo::Current();
+    dropping.Error("lost %d", 1);
+    dropping.AddMessage("lost too", STDMSG_FATAL);
+    dropping.AddFile(MakePath("/a/b.cbl"));
+    EXPECT_FALSE(dropping.SetFileCount(3));
+    EXPECT_EQ(dropping.GetMessageCount(), 0);
+    EXPECT_FALSE(dropping.IsCancelRequested());
+    EXPECT_EQ(&CStdRunTimeInfo::Current(), &dropping) << "one dropping store";
+
+    CTestRunTimeInfo store;
+    CStdRunTimeInfo::s_pCurrent = &store;
+    CStdRunTimeInfo::Current().Warning("kept");
+    CStdRunTimeInfo::s_pCurrent = pOld;
+    EXPECT_EQ(Texts(store), std::vector<std::string>{"kept"});
+}
+
 TEST(StdRunTimeInfo, CopyTakesStateAndMessages)
 {
     CTestRunTimeInfo store;

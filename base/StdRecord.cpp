@@ -315,11 +315,6 @@ CStdRecord& CStdRecordTable::GetRecord(int nPosition)
     return ResetPrototype();
 }
 
-CStdRecordString* CStdRecordTable::GetRecordString(int nPosition)
-{
-    return dynamic_cast<CStdRecordString*>(&GetRecord(nPosition));
-}
-
 int CStdRecordTable::GetFieldCount()
 {
     if (!astrColumns.IsEmpty())

@@ -176,8 +176,6 @@ public:
     int GetRecordCount() const noexcept { return apRecords.GetSize(); }
     // The record at the position; outside the table the (reset) prototype.
     CStdRecord& GetRecord(int nPosition);
-    // The same as a text record (null when the record is of another type).
-    CStdRecordString* GetRecordString(int nPosition);
     // The column names' count when there are any, else the first record's
     // field count, else 0.
     int GetFieldCount();

@@ -39,11 +39,6 @@ CCobolLanguage& CCobolLanguage::operator=(const CCobolLanguage& other)
 
 CCobolLanguage::~CCobolLanguage() = default;
 
-const char* CCobolLanguage::GetStorageTypeName(int position) noexcept
-{
-    return position >= 0 && position < STORAGE_TYPE_COUNT ? kStorageTypes[position] : nullptr;
-}
-
 CTorvaLanguage* CCobolLanguage::Clone() const
 {
     CCobolLanguage* pClone = new CCobolLanguage(12, CStdString("Cobol"), 1, 0);

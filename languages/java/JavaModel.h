@@ -145,9 +145,6 @@ public:
     // Exchanges symbol, kind, sub-kind, value and identifier of two objects.
     void SwapObjectRoles(int a, int b);
 
-    // The texts of the Java vocabularies after the object-oriented ones.
-    static const char* const* GetJavaSymbolTexts();
-    static const char* const* GetJavaValueTexts();
 
 private:
     void SetCaseOptions();

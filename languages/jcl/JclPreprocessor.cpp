@@ -214,20 +214,6 @@ bool CJclPreprocessor::ReadForNormalize(CQuarnPreprocessor& pre, const CStdPath&
     return true;
 }
 
-int CJclPreprocessor::CutLine(CQuarnPreprocessor& pre, std::string& text, int start)
-{
-    size_t nl = text.find('\n', static_cast<size_t>(start));
-    if (nl == std::string::npos)
-        nl = text.size();
-    const int end = static_cast<int>(nl);
-    if (end - start > 72)
-    {
-        DeleteRange(pre, text, start + 72, end - start - 72);
-        return start + 72;
-    }
-    return end;
-}
-
 CStdString CJclPreprocessor::Normalize(const CStdPath& sourcePath)
 {
     std::string text;

@@ -99,8 +99,6 @@ public:
     static bool ReadForNormalize(CQuarnPreprocessor& pre, const CStdPath& sourcePath, std::string& text);
     // Deletes in the text and the preprocessor's index map alike.
     static void DeleteRange(CQuarnPreprocessor& pre, std::string& text, int start, int length);
-    // Cuts the line starting at start to 72 columns; returns its line end.
-    static int CutLine(CQuarnPreprocessor& pre, std::string& text, int start);
 
     static int GetLineKind(const std::string& text, int position);
     static int GetStatementKind(const std::string& word);

@@ -65,16 +65,6 @@ void CSqlModel::Clear()
     SetLowerCase(false);
 }
 
-const char* const* CSqlModel::GetSymbolVocabulary()
-{
-    return kSymbols;
-}
-
-const char* const* CSqlModel::GetValueVocabulary()
-{
-    return kValues;
-}
-
 void CSqlModel::GetSymbolNames(CStringArray& names) const
 {
     for (const char* s : kSymbols)

@@ -63,9 +63,6 @@ public:
     int GetObjectCategory(int object) const override;
     void GetOwnerNodes(CTorvaLinkerView* pLinkerView, int node, CStdArray<int>& owners) override;
 
-    // The texts of the vocabularies, in id order.
-    static const char* const* GetSymbolVocabulary();
-    static const char* const* GetValueVocabulary();
 
 private:
     // The name part of the object's symbol (before "::").

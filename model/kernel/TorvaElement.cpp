@@ -174,12 +174,6 @@ int CTorvaElement::ParseSubKind(int kind, const CStdString& text)
     return -1;
 }
 
-const char* CTorvaElement::GetErrorName(int bit)
-{
-    return bit >= TORVA_ERR_NO_SYMBOL && bit <= TORVA_ERR_INVALID_ID_VAL ? s_errorNames[bit - TORVA_ERR_NO_SYMBOL]
-                                                                          : "";
-}
-
 const char* CTorvaElement::GetErrorLabel(int bit)
 {
     return bit >= TORVA_ERR_NO_SYMBOL && bit <= TORVA_ERR_INVALID_ID_VAL ? s_errorLabels[bit - TORVA_ERR_NO_SYMBOL]

@@ -165,9 +165,6 @@ public:
     static int ParseKind(const CStdString& text);
     // Sub-kind of a sub-kind name; "normal" depends on the kind.
     static int ParseSubKind(int kind, const CStdString& text);
-    // Short name of an error bit (11..19) as the flags text shows it; the
-    // empty text for other bits.
-    static const char* GetErrorName(int bit);
     // Label of an error bit (11..19) in the object property list.
     static const char* GetErrorLabel(int bit);
 

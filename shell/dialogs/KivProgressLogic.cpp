@@ -140,11 +140,6 @@ void CKivProgressLogic::WaitForWorker()
     }
 }
 
-bool CKivProgressLogic::IsWorkerFinished() const
-{
-    return !m_pWorker || m_pWorker->IsFinished();
-}
-
 void CKivProgressLogic::Tick()
 {
     Dispatch();

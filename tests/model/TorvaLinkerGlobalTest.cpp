@@ -202,6 +202,15 @@ TEST(GlobalLinker, LinkMatrixRestrictsPairsOfModels)
     linker.Link(&ws.view);
     EXPECT_EQ(ws.Decl(1, ws.bRef), ws.Node(1, ws.bVar));
     EXPECT_EQ(ws.Decl(1, ws.bCall), -1);
+    // Marking the pair (a declaration of model 0, the call of model 1) lets
+    // the call's model see model 0 from then on.
+    CTorvaLinker* pLanguageLinker = linker.GetLanguageLinker(1);
+    ASSERT_NE(pLanguageLinker, nullptr);
+    const int program = ws.Node(0, ws.aProgram);
+    const int call = ws.Node(1, ws.bCall);
+    EXPECT_FALSE(pLanguageLinker->AcceptPair(program, call));
+    EXPECT_FALSE(pLanguageLinker->MarkPair(program, call)) << "the flag it had";
+    EXPECT_TRUE(pLanguageLinker->AcceptPair(program, call));
     // An empty matrix accepts every pair, and Mark records nothing.
     CTorvaLinkMatrix empty;
     EXPECT_TRUE(empty.Get(3, 4));

@@ -91,6 +91,12 @@ TEST(LinkerView, NodesAreAddedRemovedAndTheirIdsReused)
     const int c = view.AddNode(a, Reference(TORVA_SUB_REFERENCE, 0, 12, 2));
     const int d = view.AddNode(c, Reference(TORVA_SUB_REFERENCE, 0, 13, 3));
     EXPECT_EQ(Ids(view.GetNode(a).aidNodSub), (std::vector<int>{b, c}));
+    CStdArray<int> subs;
+    EXPECT_EQ(view.CollectSubNodes(a, subs, -1), 2);
+    EXPECT_EQ(view.CollectSubNodes(c, subs, 3), 1);
+    EXPECT_EQ(Ids(subs), (std::vector<int>{d}));
+    EXPECT_EQ(view.CollectSubNodes(c, subs, 2), 0);
+    EXPECT_EQ(view.CollectSubNodes(-1, subs, -1), 0);
     EXPECT_EQ(view.GetNode(d).idNodeBase, c);
     EXPECT_EQ(view.GetNode(b).idObj, 11);
 

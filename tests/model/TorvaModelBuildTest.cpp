@@ -99,7 +99,59 @@ TEST(ModelBuild, EveryLabelMarkGivesItsKindSubKindAndMarks)
         // Objects that carry a value keep their text; the others (array,
         // multiple, inclusion references) get their sub-nodes as objects.
         EXPECT_EQ(model.GetChildCount(1), c.leaf && !o.CanHaveValue() ? 1 : 0);
+
+        // The notation of the node alone gives the same kind, marks, symbol
+        // and value (the identifier pass is not run).
+        CTorvaModel alone;
+        const int object = alone.AllocateObject(0, -1);
+        alone.ApplyNodeNotation(b.tree, node, object);
+        const CTorvaObject& a = alone.GetObjectConst(object);
+        EXPECT_EQ(a.GetKind(), c.kind);
+        EXPECT_EQ(a.GetSubKind(), c.subKind);
+        EXPECT_EQ(a.IsDeclaration(), c.declaration);
+        EXPECT_EQ(a.IsScope(), c.scope);
+        EXPECT_EQ(a.IsDefault(), c.dflt);
+        EXPECT_EQ(Text(alone.GetSymbolText(object)), c.symbol);
+        EXPECT_EQ(Text(alone.GetValueText(object)), c.value);
     }
+}
+
+TEST(ModelBuild, ConnectionNotationSymbolTextAndOptionNodesOneByOne)
+{
+    CTorvaModel model;
+    const int connection = model.AllocateObject(0, -1);
+    model.ParseConnectionNotation(connection, "sect+");
+    EXPECT_EQ(model.GetObjectConst(connection).GetKind(), TORVA_KIND_CONNECTION);
+    EXPECT_EQ(model.GetObjectConst(connection).GetSubKind(), TORVA_SUB_CONNECTION);
+    EXPECT_EQ(Text(model.GetSymbolText(connection)), "sect");
+
+    // The symbol text alone: split at "::", marks left in it are an error.
+    const struct
+    {
+        const char* text;
+        const char* symbol;
+        int errorBit;
+    } cases[] = {{"stat::move", "stat::move", -1}, {"a.b", "a.b", TORVA_ERR_INVALID_SYMBOL},
+                 {"", "", TORVA_ERR_NO_SYMBOL}};
+    for (const auto& c : cases)
+    {
+        const int object = model.AllocateObject(0, -1);
+        model.SetSymbolFromText(object, c.text);
+        EXPECT_EQ(Text(model.GetSymbolText(object)), c.symbol) << c.text;
+        const CTorvaObject& o = model.GetObjectConst(object);
+        EXPECT_TRUE(c.errorBit == -1 ? o.HasNoError() : o.TestBit(c.errorBit)) << c.text;
+    }
+
+    // An option node is read and makes no object; any other node does.
+    CTreeBuilder b;
+    const int root = b.Node("root");
+    const int option = b.Node("<language>", root);
+    b.Leaf("<cobol>", option);
+    const int plain = b.Node("stat", root);
+    b.Finish();
+    EXPECT_FALSE(model.HandleSpecNode(b.tree, option));
+    EXPECT_EQ(Text(model.GetMetaInfo().strLanguage), "cobol");
+    EXPECT_TRUE(model.HandleSpecNode(b.tree, plain));
 }
 
 TEST(ModelBuild, ContentTypeDecidesValuesAndErrorBits)

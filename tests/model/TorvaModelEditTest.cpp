@@ -121,6 +121,11 @@ TEST(TorvaModelEdit, SymbolsAndValues)
     EXPECT_EQ(m.GetSymbolId(s.data), VM::SYM_LIT);
     EXPECT_EQ(m.GetSymbolId(s.r1), VM::SYM_LIT);     // direct reference
     EXPECT_EQ(m.GetSymbolId(arrayRef), VM::SYM_REF); // compound: untouched
+    const int litX = m.SetSymbolByNameAndLinked(s.data, "lit", "x");
+    EXPECT_EQ(litX, m.GetSymbolTable().FindSymbol("lit", "x"));
+    EXPECT_EQ(m.GetSymbolId(s.data), litX);
+    EXPECT_EQ(m.GetSymbolId(s.r1), litX);
+    m.SetSymbolAndLinked(s.data, VM::SYM_LIT);
     const int statCopy = m.SetSymbolByName(s.s1, "stat", "copy");
     EXPECT_EQ(statCopy, m.GetSymbolTable().FindSymbol("stat", "copy"));
     EXPECT_EQ(m.GetSymbolId(s.s1), statCopy);
@@ -171,6 +176,10 @@ TEST(TorvaModelEdit, InsertParent)
     EXPECT_EQ(m.GetObjectConst(wrap).GetTokenBegin(), 4);
     EXPECT_EQ(m.GetObjectConst(wrap).GetTokenEnd(), 9);
     EXPECT_EQ(m.GetIncludeTreeNode(wrap), 2);
+    m.CopyIncludeNode(s.p1, s.p2);
+    EXPECT_EQ(m.GetIncludeTreeNode(s.p1), 2);
+    m.CopyIncludeNode(s.p1, 99);    // no such object: no node
+    EXPECT_EQ(m.GetIncludeTreeNode(s.p1), -1);
 
     const int top = m.InsertParentObject(s.program, VM::SYM_PROGRAM);
     EXPECT_EQ(m.GetRoot(), top);

@@ -233,6 +233,9 @@ TEST(TorvaValueTable, ObjectValueKeepsBothSides)
     EXPECT_EQ(anonymous.GetValueId(), -1);
 
     EXPECT_EQ(t.GetValueByText("nope").idValue, -1);
+    const CTorvaValueTable& constTable = t;
+    EXPECT_EQ(constTable.GetValueByTextConst("three").idValue, 3);
+    EXPECT_EQ(constTable.GetValueByTextConst("nope").idValue, -1);
     EXPECT_EQ(t.GetValue(1).idValue, 1);
     EXPECT_FALSE(t.HasUsersByText("nope"));
 }

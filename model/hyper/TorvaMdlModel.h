@@ -110,6 +110,9 @@ public:
     // Resolves specs and values against the model to validate.
     void Bind(const CTorvaModel& model);
 
+    // The spec of a "symbol" object (its user id is the spec's index); the
+    // cleared spare spec for any other object. The writable form is kept for
+    // the class's interface; the program itself does not call it.
     CTorvaMdlObjectSpec& GetObjectSpec(int symbolObject);
     const CTorvaMdlObjectSpec& GetObjectSpecConst(int symbolObject) const;
     int GetValueId(int valueObject) const noexcept;

@@ -156,6 +156,8 @@ public:
     // A row for the object (the last free row, else a new one) linked under
     // the base at the position.
     int NewComment(int idComBase, int idObj, int iPos);
+    // The same for the object of another row. Kept for the class's
+    // interface; the program itself does not call it.
     int NewCommentFor(int idComBase, const CLangComment& src, int iPos);
     void LinkComment(int row, int idComBase, int iPos);
     void UnlinkComment(int row);
@@ -164,6 +166,8 @@ public:
     void RemoveComment(int row);
     // Frees the rows whose object the model no longer uses.
     void RemoveUnusedComments(CLangModel& model);
+    // Empties the strings of the object's row (nothing without one). Kept
+    // for the class's interface; the program itself does not call it.
     void ClearComment(int idObj);
 
     // ---- strings --------------------------------------------------------------------------

@@ -155,6 +155,15 @@ TEST(LangCommentView, RemovedRowsAreReusedAndTakeTheirSubRowsAlong)
     EXPECT_EQ(t.View().GetCommentCount(), count);
     EXPECT_EQ(again, rowPara);
     EXPECT_EQ(t.View().GetComment(again).idObj, t.s2);
+    // A row for the object of another row.
+    const int copy = t.View().NewCommentFor(-1, t.View().GetComment(t.View().FindCommentRow(t.para2)), -1);
+    EXPECT_EQ(t.View().GetComment(copy).idObj, t.para2);
+    // Clearing an object's comment keeps its row, without strings.
+    const int rowP2 = t.View().FindCommentRow(t.para2);
+    t.View().ClearComment(t.para2);
+    EXPECT_EQ(t.View().FindCommentRow(t.para2), rowP2);
+    EXPECT_TRUE(t.View().GetComment(rowP2).aStrings.IsEmpty());
+    t.View().ClearComment(t.s3);   // no row: nothing
     t.View().RemoveComment(-1);
     EXPECT_THROW(t.View().RemoveComment(99), CInvalidArgException);
 }

@@ -179,6 +179,21 @@ TEST(LangModel, CopiesKeepTheirOwnSequenceList)
     EXPECT_EQ(copy.GetSourcePath().Str(), "C:\\out\\copy.cbl");
     EXPECT_EQ(copy.GetObjectCount(), s.model.GetObjectCount());
 
+    // A subtree alone: the kernel part of the object and its descendants;
+    // the views stay as they were.
+    M part;
+    part.GetSeqList().Reset();
+    part.GetSeqList().AddEntry(0, 1, 0, 1);
+    const int entries = part.GetSeqList().GetCount();
+    const int first = s.model.GetFirstChild(s.model.GetRoot());
+    CStdArray<int> below;
+    const int count = s.model.GetDescendants(first, below, true) + 1;
+    EXPECT_EQ(part.InitFromSubtree(s.model, first, "C:\\out\\part.cbl"), 0);
+    EXPECT_EQ(part.GetObjectCount(), count);
+    EXPECT_EQ(part.GetSymbolText(0), s.model.GetSymbolText(first));
+    EXPECT_EQ(part.GetSeqList().GetCount(), entries);
+    EXPECT_EQ(part.GetSourcePath().Str(), "C:\\out\\part.cbl");
+
     // Clear empties the views and transfers but not the sequence list.
     s.model.Clear();
     EXPECT_TRUE(s.model.GetDataView().IsEmpty());

@@ -192,6 +192,9 @@ TEST(DebugHelpers, LinkerViewDumpsNameWhatIsMissing)
     SEnv editor("EDITOR", "true");
     EXPECT_STREQ(Debug::ViewLinkerView(nullptr), "no-linker-view");
     EXPECT_STREQ(Debug::ViewLinkerViewHm(5), "no-such-hypermodel");
+    EXPECT_STREQ(Debug::ViewLinkerViewWith(&view, nullptr, &values), "no-symbol-table");
+    const std::string viewed = Host(Debug::ViewLinkerViewWith(&view, &symbols, &values));
+    EXPECT_EQ(modeltest::ReadBytes(viewed), view.DumpText(&symbols, &values).Str());
 }
 
 TEST(DebugHelpers, OnlyAPrivateFolderOfTheUserIsUsedForTheLog)

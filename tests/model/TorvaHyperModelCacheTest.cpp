@@ -136,7 +136,18 @@ TEST(HyperModelCache, AnUnloadWhoseSaveFailsKeepsTheModelAndSaysWhy)
     EXPECT_NE(ws.hm.GetLastError().Find("Can't save model 1 before unloading it"), -1);
     EXPECT_FALSE(ws.hm.UnloadAll());
     EXPECT_FALSE(ws.hm.SaveChangedModels());
+    // Every loaded model is written, an unchanged one too; one failure fails
+    // the whole but stops none.
+    CTorvaModel& m2 = ws.hm.GetModel(2);
+    m2.CreateDefinition(m2.GetRoot(), CVocabularyModel::SYM_STAT);
+    ASSERT_TRUE(ws.hm.SetModelChanged(2, false));
+    EXPECT_FALSE(ws.hm.SaveLoadedModels());
+    CVocabularyModel check;
+    CStdSerializer in;
+    ASSERT_TRUE(in.Load(check, CStdString(ws.File(2).string())));
+    EXPECT_EQ(check.GetObjectCount(), m2.GetObjectCount());
     std::filesystem::remove(ws.File(1));
+    EXPECT_TRUE(ws.hm.SaveLoadedModels());
     EXPECT_TRUE(ws.hm.UnloadModel(1));
 }
 

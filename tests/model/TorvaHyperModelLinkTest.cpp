@@ -181,6 +181,33 @@ TEST(HyperModelLink, ReferencesAreLinkedAcrossModelsAndLanguages)
     EXPECT_TRUE(std::filesystem::exists(ws.dir / "Workspace.hm"));
 }
 
+TEST(HyperModelLink, TheOneLoopWriteBackTakesTheLinksOfTheView)
+{
+    CTestStore store;
+    SLinkWorkspace ws;
+    EXPECT_FALSE(CTorvaHyperModel().ApplyLinkerViewToModels()) << "no view";
+    // The references of every model join the workspace view, linked there.
+    CTorvaHyperModel::CObjectNodeMap map;
+    CTorvaHyperModel::BuildObjectNodeMap(*ws.hm.GetLinkerView(), map);
+    CStdArray<int> newNodes;
+    for (int id = 0; id < 4; ++id)
+        ws.hm.AddModelNodes(id, map, newNodes);
+    CTorvaLinkerGlobal linker;
+    linker.PrepareLanguages(ws.hm.GetLanguageMgr(), ws.hm.GetSymbolTable());
+    linker.Init(&ws.hm);
+    linker.Link(ws.hm.GetLinkerView());
+
+    ASSERT_TRUE(ws.hm.ApplyLinkerViewToModels()) << ws.hm.GetLastError().Str();
+    M p1 = ws.Saved(0);
+    EXPECT_EQ(p1.GetObjectConst(ws.p1Call).GetUplink().GetModelId(), 1);
+    EXPECT_EQ(p1.GetObjectConst(ws.p1Call).GetUplink().GetObjectId(), ws.p2Program);
+    EXPECT_TRUE(HasDownlink(p1.GetObjectConst(ws.p1Program), 1, ws.p2Call));
+    EXPECT_EQ(ws.Saved(2).GetSymbolText(ws.j1Exec), "program");
+    // A failed save ends the walk.
+    ws.hm.failSave = 0;
+    EXPECT_FALSE(ws.hm.ApplyLinkerViewToModels());
+}
+
 TEST(HyperModelLink, LinkingTwiceAddsNoRepeatedLinks)
 {
     CTestStore store;

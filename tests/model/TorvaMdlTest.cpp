@@ -184,6 +184,14 @@ TEST(TorvaMdlModel, BuildGivesTheShapeOfTheText)
             ref = id;
     ASSERT_NE(ref, -1);
     EXPECT_EQ(mdl.GetValueText(mdl.GetLinkedObject(ref)), "r");
+
+    // The spec of a "symbol" object, the same through both accessors; an
+    // object without one gives the cleared spare spec.
+    CTorvaMdlModel copy = mdl;
+    const int symbol = copy.GetUsersOf(CTorvaMdlModel::SYM_SYMBOL)[0];
+    EXPECT_EQ(&copy.GetObjectSpec(symbol), &copy.GetObjectSpecConst(symbol));
+    EXPECT_EQ(copy.GetObjectSpec(symbol).GetName(), "p");
+    EXPECT_TRUE(copy.GetObjectSpec(copy.GetRoot()).GetName().IsEmpty());
 }
 
 TEST(TorvaMdlInterpreter, AFailedLoadLeavesTheInterpreterNotReady)

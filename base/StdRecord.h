@@ -185,7 +185,8 @@ public:
     const CStringArray& GetColumnNames() const noexcept { return astrColumns; }
 
     void SetPrototype(const CStdRecord& prototype);
-    // A new record (a clone of the prototype) that the caller owns.
+    // A new record (a clone of the prototype) that the caller owns. Kept for
+    // the class's interface; the program itself does not call it.
     CStdRecord* NewRecord() const;
 
     // -1 (nothing changed) when the table has records and the record's width

@@ -70,6 +70,7 @@ public:
 
     // ---- definers: Reset, then name, type, subtype and default (= value) ----
     void SetGroup(const CStdString& name);
+    // Kept for the class's interface; the program itself does not call it.
     void SetInputGroup(const CStdString& name);
     void SetIoGroup(const CStdString& name);
     void SetOutputGroup(const CStdString& name);

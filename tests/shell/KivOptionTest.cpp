@@ -218,6 +218,9 @@ TEST(KivOption, TypeTextsAndComparison)
     option.SetIoGroup("G");
     EXPECT_EQ(CStdString("i/o"), option.GetSubtypeText(true));
     EXPECT_EQ(CStdString("I/O"), option.GetSubtypeText());
+    option.SetInputGroup("In");
+    EXPECT_EQ(option.GetType(), KIVOPT_GROUP);
+    EXPECT_EQ(CStdString("Input"), option.GetSubtypeText());
 
     EXPECT_EQ(6, CKivOption::ParseType("choice"));
     EXPECT_EQ(3, CKivOption::ParseType("FLOATING-POINT"));

@@ -398,6 +398,15 @@ TEST_F(KivProjectTest, InitResetsTheProjectAndItsIdentity)
     EXPECT_TRUE(project.IsUndefined());
 }
 
+TEST_F(KivProjectTest, TheFourAboutTextsAreSetTogether)
+{
+    project.SetAboutTexts("one", "two", "three", "four");
+    EXPECT_EQ(project.GetAboutText(0), "one");
+    EXPECT_EQ(project.GetAboutText(3), "four");
+    EXPECT_TRUE(project.GetAboutText(4).IsEmpty());
+    EXPECT_TRUE(project.GetAboutText(-1).IsEmpty());
+}
+
 TEST_F(KivProjectTest, ArrayCountGrowsWithDefaultsAndShrinksFromTheEnd)
 {
     CKivOption option;

@@ -181,7 +181,9 @@ public:
 
     bool CheckSetup();
     bool CreateParser(CRumaParser& parser, CTorvaMdlInterpreter& interpreter);
-    // Registers and writes the model; its id, -1 when it could not be registered.
+    // Registers and writes the model; its id, -1 when it could not be
+    // registered. Kept for the class's interface: the run exports its models
+    // in the order of the source list through CommitModel instead.
     int ExportModel(CLangModel& model);
     // The worker's model of list item nItem, taken as the nTurn-th item, is
     // finished: a copy waits until every item taken earlier is exported, so

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
 using jobtest::CJobTestProject;
@@ -86,6 +87,24 @@ TEST_F(JobModelTest, ModelsAreNamedByLanguageAndRelativePath)
     }
     EXPECT_TRUE(project.Exists("Dump/Workspace.hm"));
     EXPECT_TRUE(project.Exists("Dump/COBOL/sub/PROG.cbl.mod"));
+}
+
+TEST_F(JobModelTest, OneModelIsExportedUnderItsLanguageAndRelativePath)
+{
+    CJobModel job(1);
+    ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
+    job.SetIo(CJobTestProject::Dump(), CJobTestProject::Sources(), CKivOptionPath());
+    job.SetUp(&languages, &hm, CStdArray<CStdPath>(), false);
+    std::unique_ptr<CTorvaModel> made(languages.GetLanguage(0)->CreateModel());
+    auto& model = dynamic_cast<CLangModel&>(*made);
+    model.Init(project.Dir("Sources").GetPath() + "sub\\PROG.cbl");
+    model.SetLanguageIndex(0);
+    model.CreateScope(-1, 0);
+    const int id = job.ExportModel(model);
+    ASSERT_GE(id, 0) << jobtest::Messages();
+    EXPECT_TRUE(project.Exists("Dump/COBOL/sub/PROG.cbl.mod"));
+    const std::map<std::string, std::string> expected = {{"COBOL:sub\\PROG.cbl", "COBOL\\sub\\PROG.cbl.mod"}};
+    EXPECT_EQ(Registered(), expected);
 }
 
 TEST_F(JobModelTest, BuiltinFilesAreRegisteredUnderBuiltinsAndSelected)

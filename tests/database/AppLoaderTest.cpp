@@ -110,6 +110,33 @@ TEST(AppLoaderTest, AGroupBuiltBeforeAnyLanguageHasNoLanguageChoices)
     EXPECT_EQ(project.GetLanguage(early), -1);
 }
 
+TEST(AppLoaderTest, APathOptionAndAnOutputDirectoryOfTheirOwn)
+{
+    CAppProject project;
+    project.BuildOptionTree();
+    CKivOptionPath root;
+    root.SetRoot();
+    const CKivOptionPath base = project.AddDirectoryOption(root, "Base", CKivOptionPath());
+    const CKivOptionPath path = project.AddPathOption(root, "Any", base);
+    const CKivOptionTree& tree = project.GetOptionTree();
+    CKivOption option;
+    ASSERT_TRUE(tree.GetItem(tree.FindNode(path), option));
+    EXPECT_TRUE(option.IsPathAny());
+    EXPECT_EQ(option.GetBasePath(), base);
+    EXPECT_TRUE(option.GetDefaultValue().IsEmpty());
+
+    // An output group keeps the members an output may have; the read-only
+    // set marks its members.
+    const CKivOptionPath out = project.AddOutputDirectory(root, "Out", KIVIO_SUBDIRS | KIVIO_CREATE_PATH,
+                                                          KIVIO_CREATE_PATH, -1);
+    ASSERT_TRUE(tree.GetItem(tree.FindNode(out), option));
+    EXPECT_TRUE(option.IsOutputGroup());
+    EXPECT_NE(tree.FindNode(out + CKivOptionPath("Out Directory")), -1);
+    ASSERT_TRUE(tree.GetItem(tree.FindNode(out + CKivOptionPath("Create Path")), option));
+    EXPECT_TRUE(option.IsReadOnly());
+    EXPECT_EQ(tree.FindNode(out + CKivOptionPath("Sub-directories")), -1);
+}
+
 TEST(AppLoaderTest, AStartWithoutModelJobsLeavesTheDumpFolderAlone)
 {
     migrix_test::TempDir temp;

@@ -175,14 +175,6 @@ void CJclPreprocessor::CheckIncludeLabels()
 
 // ---- normalisation ------------------------------------------------------------------------------
 
-void CJclPreprocessor::DeleteRange(CQuarnPreprocessor& pre, std::string& text, int start, int length)
-{
-    if (length <= 0)
-        return;
-    text.erase(static_cast<size_t>(start), static_cast<size_t>(length));
-    pre.indexMap.DeleteExp(start, length);
-}
-
 bool CJclPreprocessor::ReadForNormalize(CQuarnPreprocessor& pre, const CStdPath& sourcePath, std::string& text)
 {
     pre.indexMap.Reset();

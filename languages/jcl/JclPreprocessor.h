@@ -92,13 +92,11 @@ public:
     // ---- normalisation ------------------------------------------------------------------
     // The normalised text, or empty on failure (reason in the message).
     CStdString Normalize(const CStdPath& sourcePath);
-    // Steps shared with the BMS preprocessor: index map emptied, the source
+    // The step shared with the BMS preprocessor: index map emptied, the source
     // read and the map created over it, a final line end ensured. False
     // when the source is unusable; an empty text is a success with an
     // empty result.
     static bool ReadForNormalize(CQuarnPreprocessor& pre, const CStdPath& sourcePath, std::string& text);
-    // Deletes in the text and the preprocessor's index map alike.
-    static void DeleteRange(CQuarnPreprocessor& pre, std::string& text, int start, int length);
 
     static int GetLineKind(const std::string& text, int position);
     static int GetStatementKind(const std::string& word);

@@ -34,11 +34,12 @@ void CLangLanguage::SetMetricsOf(int idLanguage)
     const SLangMetrics* pMetrics = FindMetrics(idLanguage);
     if (pMetrics == nullptr)
         return;
-    m_iCodeArchitecture = pMetrics->nCodeArchitecture;
-    m_iCategory = pMetrics->nCategory;
-    m_iDataArchitecture = pMetrics->nDataArchitecture;
-    m_nLocPerFp = pMetrics->nLocPerFp;
-    m_dHoursPerFp = pMetrics->dHoursPerFp < 0.0 ? HoursPerFunctionPoint(pMetrics->nLevel) : pMetrics->dHoursPerFp;
+    SetCodeArchitecture(pMetrics->nCodeArchitecture);
+    SetCategory(pMetrics->nCategory);
+    SetDataArchitecture(pMetrics->nDataArchitecture);
+    SetLocPerFunctionPoint(pMetrics->nLocPerFp);
+    SetHoursPerFunctionPoint(pMetrics->dHoursPerFp < 0.0 ? HoursPerFunctionPoint(pMetrics->nLevel)
+                                                          : pMetrics->dHoursPerFp);
 }
 
 CLangLanguage::CLangLanguage(int idLanguage, const CStdString& name, int value) : CTorvaLanguage()

@@ -7,7 +7,7 @@
 #include "languages/cobol/CobolModel.h"
 
 #include "parser/RumaTokenDefTree.h"
-#include "tests/model/ParseTreeBuilder.h"
+#include "tests/kernel/ParseTreeBuilder.h"
 
 #include <gtest/gtest.h>
 

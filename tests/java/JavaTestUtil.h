@@ -7,7 +7,7 @@
 #include "languages/java/JavaModel.h"
 #include "languages/java/JavaProducer.h"
 #include "tests/common/TestFiles.h"
-#include "tests/model/ModelTestUtil.h"
+#include "tests/kernel/ModelTestUtil.h"
 
 #include <functional>
 #include <string>

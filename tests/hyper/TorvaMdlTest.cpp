@@ -444,7 +444,7 @@ namespace {
 
 TEST(TorvaMdlInterpreter, ShippedDefinitionsLoadAndAcceptEveryRootedModel)
 {
-    // The test data folder is tests/model/data of the source tree.
+    // The test data folder is tests/hyper/data of the source tree.
     const std::string folder =
         (std::filesystem::path(MIGRIX_TEST_DATA).parent_path().parent_path().parent_path() / "production" /
          "0.1 - Grammars")

@@ -1,7 +1,7 @@
 #include "base/StdPath.h"
 
 #include "fuzz/PathFuzzTarget.h"
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "base/StdRecord.h"
 #include "base/StdRunTimeInfo.h"
 
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "languages/bms/BmsPreprocessor.h"
 #include "model/hyper/TorvaMdlInterpreter.h"
 #include "tests/common/VocabularyTestUtil.h"
-#include "tests/jcl/JclGrammarSupport.h"
-#include "tests/jcl/JclTestSupport.h"
+#include "tests/jcl/JclGrammarTestUtil.h"
+#include "tests/jcl/JclTestUtil.h"
 
 #include "model/kernel/TorvaLinkerView.h"
 

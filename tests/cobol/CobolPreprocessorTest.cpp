@@ -2,7 +2,7 @@
 // frames, COPY with REPLACING, REPLACE, the CICS rule, EXEC SQL INCLUDE,
 // failures that never stop a program, and the index map behind it all:
 // every expanded character leads back to its file, line and column.
-#include "CobolTestSupport.h"
+#include "CobolTestUtil.h"
 
 #include "languages/cobol/CobolPreprocessor.h"
 #include "languages/cobol/CobolText.h"

@@ -7,7 +7,7 @@
 #include "database/AppLoader.h"
 #include "model/lang/LangLanguage.h"
 #include "shell/core/KivRunTimeInfo.h"
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // and real runs of the shell's test project on the worker thread.
 #include "shell/core/KivRunTimeInfo.h"
 #include "shell/dialogs/KivProgressLogic.h"
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 #include "tests/dialogs/KivDialogsTestUtil.h"
-#include "tests/shell/fixtures/KivTestProject.h"
+#include "tests/shell/fixtures/KivProjectTestUtil.h"
 
 #include <gtest/gtest.h>
 

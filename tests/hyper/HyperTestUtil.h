@@ -5,7 +5,7 @@
 #include "model/hyper/TorvaHyperModel.h"
 #include "model/hyper/TorvaLanguage.h"
 
-#include "tests/kernel/ModelFixture.h"
+#include "tests/kernel/SampleModelTestUtil.h"
 
 #include <string>
 

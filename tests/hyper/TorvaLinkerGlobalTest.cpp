@@ -1,5 +1,5 @@
 // The global linker over the joined view of two models of two languages.
-#include "tests/kernel/ParseTreeBuilder.h"
+#include "tests/kernel/ParseTreeTestUtil.h"
 
 #include "model/hyper/TorvaLanguage.h"
 #include "model/hyper/TorvaLinkerGlobal.h"

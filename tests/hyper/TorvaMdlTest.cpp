@@ -4,7 +4,7 @@
 
 #include "MdlTestUtil.h"
 
-#include "../common/TestFiles.h"
+#include "../common/FileTestUtil.h"
 #include "../common/VocabularyTestUtil.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "model/hyper/TorvaQuotedFormat.h"
 
-#include "tests/kernel/ModelFixture.h"
+#include "tests/kernel/SampleModelTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "base/StdPath.h"
 #include "languages/java/JavaModel.h"
 #include "languages/java/JavaProducer.h"
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 #include "tests/kernel/ModelTestUtil.h"
 
 #include <functional>

@@ -3,7 +3,7 @@
 #include "languages/jcl/JclLinker.h"
 #include "languages/jcl/JclModel.h"
 #include "tests/common/VocabularyTestUtil.h"
-#include "tests/jcl/JclGrammarSupport.h"
+#include "tests/jcl/JclGrammarTestUtil.h"
 
 #include "model/hyper/TorvaMdlInterpreter.h"
 #include "model/kernel/TorvaLinkerView.h"

@@ -3,7 +3,7 @@
 #include "languages/jcl/JclLanguage.h"
 #include "languages/jcl/JclPreprocessor.h"
 #include "tests/common/VocabularyTestUtil.h"
-#include "tests/jcl/JclTestSupport.h"
+#include "tests/jcl/JclTestUtil.h"
 
 #include "base/StdRunTimeInfo.h"
 

@@ -2,7 +2,7 @@
 // files, index-map paths, parse failures with file and line, the same
 // workspace with 1, N and processors + 1 workers, set-up errors.
 #include "jobs/JobModel.h"
-#include "JobTestProject.h"
+#include "JobProjectTestUtil.h"
 
 #include <gtest/gtest.h>
 

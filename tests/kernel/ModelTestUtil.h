@@ -5,7 +5,7 @@
 #include "base/StdRunTimeInfo.h"
 #include "base/StdStream.h"
 #include "base/StdString.h"
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include <gtest/gtest.h>
 

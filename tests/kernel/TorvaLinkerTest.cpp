@@ -1,6 +1,6 @@
 // The local linking of one model: the model's linker views and the linker's
 // search rules (scopes, qualified names, aliases, connections).
-#include "ParseTreeBuilder.h"
+#include "ParseTreeTestUtil.h"
 
 #include "model/kernel/TorvaLinker.h"
 #include "model/kernel/TorvaLinkerView.h"

@@ -1,8 +1,8 @@
 // Linker views: node table operations, queries, sort and lookup, the text
 // dump and the stored form with its checks.
-#include "ParseTreeBuilder.h"
+#include "ParseTreeTestUtil.h"
 
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include "model/kernel/TorvaCompareSpec.h"
 #include "model/kernel/TorvaHyperPath.h"

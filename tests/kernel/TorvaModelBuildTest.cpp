@@ -1,6 +1,6 @@
 // Building a model from a parse tree: the node-label notation, option nodes,
 // built-in values, the identifier pass and token ranges.
-#include "ParseTreeBuilder.h"
+#include "ParseTreeTestUtil.h"
 
 #include "model/kernel/TorvaModel.h"
 

@@ -1,7 +1,7 @@
 #include "model/kernel/TorvaHyperPath.h"
 #include "model/kernel/TorvaModel.h"
 
-#include "ModelFixture.h"
+#include "SampleModelTestUtil.h"
 
 #include <gtest/gtest.h>
 

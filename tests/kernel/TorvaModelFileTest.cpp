@@ -1,8 +1,8 @@
 // Model files: the body round trip, refused headers, every truncation and
 // crafted ids that point outside the model.
-#include "ParseTreeBuilder.h"
+#include "ParseTreeTestUtil.h"
 
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include "base/StdStream.h"
 #include "model/kernel/TorvaModel.h"

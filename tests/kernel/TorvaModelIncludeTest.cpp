@@ -1,7 +1,7 @@
 // Binding a model's objects to the include tree built from its index map.
-#include "ParseTreeBuilder.h"
+#include "ParseTreeTestUtil.h"
 
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include "model/kernel/TorvaModel.h"
 #include "preprocessor/QuarnIndexMap.h"

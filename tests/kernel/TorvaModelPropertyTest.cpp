@@ -2,7 +2,7 @@
 // symbol and value user lists exact.
 #include "model/kernel/TorvaModel.h"
 
-#include "ModelFixture.h"
+#include "SampleModelTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "model/kernel/TorvaModel.h"
 
-#include "ModelFixture.h"
+#include "SampleModelTestUtil.h"
 
 #include <gtest/gtest.h>
 

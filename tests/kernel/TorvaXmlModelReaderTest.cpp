@@ -2,7 +2,7 @@
 #include "model/kernel/TorvaModel.h"
 #include "model/kernel/TorvaXmlModelReader.h"
 
-#include "ModelFixture.h"
+#include "SampleModelTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "base/StdRunTimeInfo.h"
 
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Index map data model and edits: the documented examples in the three edit
 // modes, and long random edit sequences checked against a plain-string model.
-#include "QuarnTestSupport.h"
+#include "QuarnTestUtil.h"
 
 #include "preprocessor/QuarnIndexMap.h"
 

@@ -1,4 +1,4 @@
-#include "JavaFixtures.h"
+#include "JavaFixtureTestUtil.h"
 
 #include "languages/java/JavaText.h"
 

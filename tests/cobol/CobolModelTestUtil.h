@@ -7,7 +7,7 @@
 #include "languages/cobol/CobolModel.h"
 
 #include "parser/RumaTokenDefTree.h"
-#include "tests/kernel/ParseTreeBuilder.h"
+#include "tests/kernel/ParseTreeTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "preprocessor/QuarnIndexMap.h"
 #include "preprocessor/QuarnPreprocessor.h"
-#include "tests/preprocessor/QuarnTestSupport.h"
+#include "tests/preprocessor/QuarnTestUtil.h"
 
 #include <gtest/gtest.h>
 

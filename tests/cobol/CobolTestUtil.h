@@ -6,7 +6,7 @@
 
 #include "languages/cobol/CobolPreprocessor.h"
 
-#include "tests/preprocessor/QuarnTestSupport.h"
+#include "tests/preprocessor/QuarnTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "base/StdTextFile.h"
 #include "preprocessor/QuarnIndexMap.h"
 
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "JavaTools.h"
+#include "JavaToolTestUtil.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -13,7 +13,7 @@
 #include "shell/core/KivOption.h"
 #include "shell/core/KivProject.h"
 #include "shell/core/KivRunTimeInfo.h"
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include <filesystem>
 #include <fstream>

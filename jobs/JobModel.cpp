@@ -529,9 +529,10 @@ int CJobModel::Execute()
 
     // The base directory: the dump folder's full text without the option's
     // own (relative) text.
-    const CStdString full = GetGroupPath(GetOutput(OUTPUT_WORKSPACE)).GetPath();
-    const CStdString raw = GetProject() != nullptr ? GetProject()->GetGroupPathValue(GetOutput(OUTPUT_WORKSPACE)).GetPath()
-                                                   : CStdString();
+    const CKivOptionPath workspace = GetOutput(OUTPUT_WORKSPACE);
+    const CStdString full = GetGroupPath(workspace).GetPath();
+    const CStdString raw =
+        GetProject() != nullptr ? GetProject()->GetGroupPathValue(workspace).GetPath() : CStdString();
     m_baseDir.Clear();
     if (raw.GetLength() < full.GetLength() && !CStdPath(raw).IsRooted())
         m_baseDir = CStdPath(full.Left(full.GetLength() - raw.GetLength()), true);

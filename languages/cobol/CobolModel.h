@@ -143,11 +143,6 @@ public:
     void SetEmbeddedSql(const CCobolEmbeddedSql* pSql);
     const CCobolEmbeddedSql& GetEmbeddedSql() const noexcept { return *m_pSql; }
 
-    // The symbol and value names at a position of the COBOL lists; null
-    // outside them.
-    static const char* GetCobolSymbolName(int position) noexcept;
-    static const char* GetCobolValueName(int position) noexcept;
-
     // ---- construction passes (public so that their steps can be checked) ---------------------------
     void MarkConditionNames();
     void AttributeEmbeddedSql(int languageIndex);

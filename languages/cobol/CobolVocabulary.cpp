@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr int kCobolNameCount = CCobolModel::COBOL_SYMBOL_COUNT - CLegacyModel::LEGACY_SYMBOL_COUNT;
-
 const char* const kCobolSymbols[] = {
 #define COBOL_SYMBOL(id, text) text,
 #include "languages/cobol/CobolSymbols.def"
@@ -52,20 +50,6 @@ void AppendAllMissing(CTorvaModel::CStringArray& names, const CTorvaModel::CStri
 }
 
 } // namespace
-
-const char* CCobolModel::GetCobolSymbolName(int position) noexcept
-{
-    if (position >= 0 && position < CLegacyModel::LEGACY_SYMBOL_COUNT)
-        return CLegacyModel::GetLegacySymbolName(position);
-    if (position >= CLegacyModel::LEGACY_SYMBOL_COUNT && position < COBOL_SYMBOL_COUNT)
-        return kCobolSymbols[position - CLegacyModel::LEGACY_SYMBOL_COUNT];
-    return nullptr;
-}
-
-const char* CCobolModel::GetCobolValueName(int position) noexcept
-{
-    return position >= 0 && position < COBOL_VALUE_COUNT ? kCobolValues[position] : nullptr;
-}
 
 void CCobolModel::GetSymbolNames(CStringArray& names) const
 {

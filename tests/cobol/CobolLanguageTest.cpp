@@ -131,15 +131,6 @@ TEST(CobolVocabulary, EveryIdNamesItsText)
     names.RemoveAll();
     model.GetValueNames(names);
     migrix_test::ExpectVocabulary(values, names);
-
-    // The lookups by position answer the same texts, and nothing outside.
-    for (const VocabularyEntry& entry : symbols)
-        EXPECT_STREQ(CCobolModel::GetCobolSymbolName(entry.id), entry.text);
-    for (const VocabularyEntry& entry : values)
-        EXPECT_STREQ(CCobolModel::GetCobolValueName(entry.id), entry.text);
-    EXPECT_EQ(CCobolModel::GetCobolSymbolName(-1), nullptr);
-    EXPECT_EQ(CCobolModel::GetCobolSymbolName(CCobolModel::COBOL_SYMBOL_COUNT), nullptr);
-    EXPECT_EQ(CCobolModel::GetCobolValueName(CCobolModel::COBOL_VALUE_COUNT), nullptr);
 }
 
 TEST(CobolVocabulary, NamesAlreadyInTheListKeepTheirPlace)

@@ -12,7 +12,7 @@ CBmsLanguage::CBmsLanguage(int idLanguage, const CStdString& name) : CLangLangua
 {
     CLangLanguage::Reset();
     Init(idLanguage, name, -1);
-    CJclLanguage::SetFixedMetrics(*this);
+    SetMetricsOf(TORVA_LANGUAGE_BMS);
     SetDisplayName(DESCRIPTION);
 }
 

@@ -1,22 +1,21 @@
 // CBmsModel: the language model of one preprocessed BMS map set.
 //
 // Built from the parse tree of the "Bms" grammar like a JCL model (never
-// linked while built, both case options off). The 49 symbol names below are
-// the symbol ids of every BMS model; there is no value vocabulary. BMS
+// linked while built, both case options off). The 49 symbol names of
+// BmsSymbols.def are the symbol ids of every BMS model; there is no value vocabulary. BMS
 // objects take no part in linking: no node is relevant.
 #pragma once
 
 #include "base/StdArray.h"
 #include "model/lang/LangModel.h"
 
+// Symbol ids of the BMS vocabulary (BmsSymbols.def).
 enum : int
 {
-    BMS_SYM_MAP = 0,
-    BMS_SYM_NAME = 2,
-    BMS_SYM_CONTENT = 4,
-    BMS_SYM_SCREEN = 45,
-    BMS_SYM_FIELD = 46,
-    BMS_SYMBOL_COUNT = 49
+#define BMS_SYMBOL(id, text) BMS_SYM_##id,
+#include "languages/bms/BmsSymbols.def"
+#undef BMS_SYMBOL
+    BMS_SYMBOL_COUNT
 };
 
 class CBmsModel : public CLangModel

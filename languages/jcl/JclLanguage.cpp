@@ -11,22 +11,13 @@ CJclLanguage::CJclLanguage(int idLanguage, const CStdString& name) : CLangLangua
 {
     CLangLanguage::Reset();
     Init(idLanguage, name, -1);
-    SetFixedMetrics(*this);
+    SetMetricsOf(TORVA_LANGUAGE_JCL);
     SetDisplayName(DESCRIPTION);
 }
 
 CJclLanguage::CJclLanguage(const CJclLanguage& other) = default;
 CJclLanguage& CJclLanguage::operator=(const CJclLanguage& other) = default;
 CJclLanguage::~CJclLanguage() = default;
-
-void CJclLanguage::SetFixedMetrics(CLangLanguage& language)
-{
-    language.SetCodeArchitecture(7);
-    language.SetCategory(2);
-    language.SetDataArchitecture(1);
-    language.SetLocPerFunctionPoint(221);
-    language.SetHoursPerFunctionPoint(26.7);
-}
 
 CTorvaLanguage* CJclLanguage::Clone() const
 {

@@ -27,7 +27,4 @@ public:
     // A new empty model; the language's case options are not passed on.
     CTorvaModel* CreateModel() const override;
     CQuarnPreprocessor* CreatePreprocessor() const override;
-
-    // The five metric values of the JCL and BMS descriptors.
-    static void SetFixedMetrics(CLangLanguage& language);
 };

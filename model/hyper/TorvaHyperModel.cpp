@@ -119,8 +119,8 @@ CTorvaLinkerView* CTorvaHyperModel::NewLinkerView() const
 
 void CTorvaHyperModel::Reset()
 {
-    if (!SaveChangedModels() && CStdRunTimeInfo::s_pCurrent != nullptr)
-        CStdRunTimeInfo::s_pCurrent->Error("%s", strError.GetString());
+    if (!SaveChangedModels())
+        CStdRunTimeInfo::Current().Error("%s", strError.GetString());
     for (int i = 0; i < apModel.GetSize(); ++i)
     {
         if (apModel[i] != nullptr)

@@ -216,6 +216,9 @@ public:
     void TouchModel(int id);
     void RemoveFromRecent(int id);
     bool UnloadAll();
+    // Saves every loaded model, changed or not; false when any failed (all
+    // are attempted). Kept for the class's interface; the program itself
+    // does not call it.
     bool SaveLoadedModels();
     // Saves every loaded model that counts as changed; false when any
     // failed (all are attempted).
@@ -252,7 +255,8 @@ public:
     void CollectDeclarationValues(int modelId, CIntArray& values);
     void AdoptDeclarationValues(int modelId, const CIntArray& values);
     // One-loop write-back of the whole view; false at the first failed load
-    // or save.
+    // or save. Kept for the class's interface; the linking pass writes back
+    // in its own two loops.
     bool ApplyLinkerViewToModels();
     // True when the model's language is not case-sensitive and adopts values.
     bool AdoptsValues(int modelId) const;

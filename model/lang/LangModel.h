@@ -91,7 +91,8 @@ public:
     // ---- operations added here, in slot order ------------------------------------------
     // BuildSequenceList, BuildDataTransfers, UpdateCommentView.
     virtual void UpdateViews();
-    // The kernel InitFromObject; the views stay as they are.
+    // The kernel InitFromObject; the views stay as they are. Kept for the
+    // class's interface; the program itself does not call it.
     virtual int InitFromSubtree(const CTorvaModel& other, int object, const CStdString& sourcePath);
     // The kernel InitFromModel, then the other model's MDL command, comment,
     // code and data views, transfers and spec. The sequence list is not

@@ -4,8 +4,8 @@
 #include "database/DbCsv.h"
 #include "database/DbScript.h"
 #include "shell/core/KivRunTimeInfo.h"
-#include "tests/database/DbDumpFixture.h"
-#include "tests/database/DbTestSupport.h"
+#include "tests/database/DbDumpTestUtil.h"
+#include "tests/database/DbTestUtil.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // database's driver found without an ODBC configuration entry.
 #include "database/DbConnectString.h"
 #include "database/DbDatabase.h"
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include <gtest/gtest.h>
 

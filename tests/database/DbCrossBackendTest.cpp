@@ -2,9 +2,9 @@
 // rows, table by table.
 #include "base/StdTextFile.h"
 #include "database/DbScript.h"
-#include "tests/database/DbDumpFixture.h"
-#include "tests/database/DbJobFixture.h"
-#include "tests/database/DbTestSupport.h"
+#include "tests/database/DbDumpTestUtil.h"
+#include "tests/database/DbJobTestUtil.h"
+#include "tests/database/DbTestUtil.h"
 
 #include <algorithm>
 

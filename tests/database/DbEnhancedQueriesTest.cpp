@@ -2,7 +2,7 @@
 // name map of obfuscation.
 #include "base/StdTextFile.h"
 #include "database/DbEnhancedQueries.h"
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "database/DbEnhancedQueries.h"
 #include "database/JobEnhance.h"
 #include "database/JobUpload.h"
-#include "tests/database/DbDumpFixture.h"
-#include "tests/database/DbJobFixture.h"
-#include "tests/database/DbTestSupport.h"
+#include "tests/database/DbDumpTestUtil.h"
+#include "tests/database/DbJobTestUtil.h"
+#include "tests/database/DbTestUtil.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "database/JobUpload.h"
 #include "platform/HostFileSystem.h"
 #include "shell/core/KivRunTimeInfo.h"
-#include "tests/database/DbDumpFixture.h"
-#include "tests/database/DbJobFixture.h"
+#include "tests/database/DbDumpTestUtil.h"
+#include "tests/database/DbJobTestUtil.h"
 
 #include <gtest/gtest.h>
 

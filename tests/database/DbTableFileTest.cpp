@@ -5,7 +5,7 @@
 #include "database/DbTable.h"
 #include "platform/HostFileSystem.h"
 #include "shell/core/KivRunTimeInfo.h"
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include <gtest/gtest.h>
 

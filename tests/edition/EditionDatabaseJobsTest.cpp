@@ -3,8 +3,8 @@
 // shipped query script, and a second run cleans the database it made.
 #include "edition/PrjVelderMigrix.h"
 #include "shell/core/KivRunTimeInfo.h"
-#include "tests/common/TestFiles.h"
-#include "tests/database/DbJobFixture.h"
+#include "tests/common/FileTestUtil.h"
+#include "tests/database/DbJobTestUtil.h"
 
 #include <gtest/gtest.h>
 

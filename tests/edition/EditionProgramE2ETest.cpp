@@ -19,7 +19,7 @@
 #include "edition/PrjVelderMigrix.h"
 #include "model/kernel/TorvaModel.h"
 #include "model/lang/LangHyperModel.h"
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 extern char** environ;
 

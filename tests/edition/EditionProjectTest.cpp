@@ -31,7 +31,7 @@
 #include "shell/core/KivConsole.h"
 #include "shell/core/KivRunTimeInfo.h"
 #include "shell/core/KivSummaryFile.h"
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 #include "tests/edition/EditionTestUtil.h"
 
 namespace {

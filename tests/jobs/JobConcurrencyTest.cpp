@@ -5,7 +5,7 @@
 // ThreadSanitizer by CI's tsan stage.
 #include "jobs/JobModel.h"
 #include "jobs/JobPreprocess.h"
-#include "JobTestProject.h"
+#include "JobProjectTestUtil.h"
 
 #include <gtest/gtest.h>
 

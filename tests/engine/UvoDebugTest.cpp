@@ -173,6 +173,28 @@ TEST_F(UvoDebugTest, ThePendingCommandRunsOnceThroughTheHook)
     EXPECT_NE(std::string(Debug::prev[0]).find("trg-mod-1-TRG.cbl"), std::string::npos) << Debug::prev[0];
 }
 
+// Threads that set their contexts while another reads the hook: the hook is
+// fixed, so no thread writes it.
+TEST_F(UvoDebugTest, NoThreadWritesTheDebugHookConcurrency)
+{
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 2000;
+    CUvoConversionParm parms[kThreads];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&parms, t] {
+            for (int r = 0; r < kRounds; ++r)
+                Debug::SetDebugContext(&parms[t]);
+            Debug::SetDebugContext(nullptr);
+        });
+    int wrong = 0;
+    for (int r = 0; r < kRounds; ++r)
+        wrong += Debug::DebugHook == &Debug::RunPendingDebugCommand ? 0 : 1;
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(wrong, 0);
+}
+
 // Threads that set their contexts while others call the hook and delete
 // their parameters: each thread keeps its own context, and nothing is shared
 // without a lock.

@@ -90,6 +90,8 @@ public:
     bool IsCopy() const noexcept { return m_bCopy; }
     bool IsInitialLinkerViewDump() const noexcept { return m_bInitialLinkerView; }
     const CStdString& GetDebugString() const noexcept { return m_strDebug; }
+    CTorvaLanguageMgr* GetLanguageMgr() const noexcept { return m_pLanguages; }
+    CTorvaHyperModel* GetHyperModel() const noexcept { return m_pHyperModel; }
     CUvoConverterThread* GetPrototype() const noexcept { return m_pPrototype; }
     CUvoConverter* GetSingleConverter() const noexcept { return m_pConverter; }
     // The source ids of the models that failed in the last run.

@@ -110,18 +110,28 @@ SProgramRun* EditionProgramE2ETest::s_run = nullptr;
 TEST_F(EditionProgramE2ETest, RunsTheWholeChainOnTheSample)
 {
     const SProgramRun& run = *s_run;
-    // Every source models and links without error: warnings only (nothing
-    // converted to produce, no patch script), exit code 0.
+    // Every source models and links without error: warnings only (no
+    // converter in this build for the three convert jobs, nothing converted
+    // to produce, no patch script), exit code 0.
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.summary.find("Stopped (warnings: 2, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
+    EXPECT_NE(run.summary.find("Stopped (warnings: 5, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
+    for (const char* said : {"] Convert COBOL: this build has no converter for COBOL; the job does nothing.\n",
+                             "] Convert JCL: this build has no converter for IBM JCL; the job does nothing.\n",
+                             "] Convert BMS: this build has no converter for IBM BMS; the job does nothing.\n"})
+    {
+        const size_t at = run.out.find(said);
+        EXPECT_NE(at, std::string::npos) << said << run.out;
+        EXPECT_EQ(run.out.find(said, at + 1), std::string::npos) << said;
+    }
     EXPECT_NE(run.out.find("apply_output_patches.sh' does not exist; the job is skipped."), std::string::npos)
         << run.out;
     // The project file matches the program's options.
     EXPECT_EQ(run.err.find("does not match"), std::string::npos) << run.err;
-    EXPECT_EQ(run.summary.rfind("Tool: Q7 | Velder Migrix\nStarting application (14 jobs)...\n", 0), 0u)
+    EXPECT_EQ(run.summary.rfind("Tool: Q7 | Velder Migrix\nStarting application (17 jobs)...\n", 0), 0u)
         << run.summary;
     for (const char* job : {"Preprocess COBOL", "Preprocess JCL", "Preprocess Bms", "Model SQL", "Model COBOL",
-                            "Model JCL", "Model BMS", "Link Models", "Produce Java", "Patch Java"})
+                            "Model JCL", "Model BMS", "Link Models", "Convert COBOL", "Convert JCL", "Convert BMS",
+                            "Produce Java", "Patch Java"})
     {
         SCOPED_TRACE(job);
         EXPECT_NE(run.summary.find(std::string("Starting job '") + job + "'..."), std::string::npos);
@@ -384,7 +394,7 @@ TEST(EditionProgramBadInput, AFailingPatchCommandIsAnErrorAndTheRunEndsWithItsRe
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
     EXPECT_NE(run.out.find("JobSpawn failed: exit-code=1; error=''"), std::string::npos) << run.out;
     EXPECT_NE(run.summary.find("Stopping job 'Patch Java'..."), std::string::npos) << run.summary;
-    EXPECT_NE(run.summary.find("Stopped (warnings: 1, errors: 1, fatals: 0)."), std::string::npos) << run.summary;
+    EXPECT_NE(run.summary.find("Stopped (warnings: 4, errors: 1, fatals: 0)."), std::string::npos) << run.summary;
     ExpectReportLast(run.out);
 }
 
@@ -407,7 +417,7 @@ TEST(EditionProgramBadInput, JobsOfALanguageThatIsNotRegisteredSaySoOnceAndDoNot
         std::ofstream(file, std::ios::binary) << text;
     });
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.summary.find("Stopped (warnings: 6, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
+    EXPECT_NE(run.summary.find("Stopped (warnings: 9, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
     for (const char* said : {"] Preprocess Easytrieve: no language Easytrieve (id 21) is registered; the job does "
                              "nothing.\n",
                              "] Preprocess Masm: no language MASM (id 38) is registered; the job does nothing.\n",

@@ -97,6 +97,10 @@ CTorvaModel* CUvoConversionParm::GetModel(int idModel)
 {
     if (m_pHandler != nullptr)
     {
+        if (m_pSourceCache != nullptr && idModel == m_idSource)
+            return m_pSourceCache;
+        if (m_pTargetCache != nullptr && idModel == m_idTarget)
+            return m_pTargetCache;
         CStdString error;
         return CUvoModelAccess::Fetch(*m_pHandler, idModel, true, error);
     }
@@ -154,6 +158,13 @@ void CUvoConversionParm::SetModelIds(int idSource, int idTarget)
     m_idTarget = idTarget;
     m_pSourceCache = nullptr;
     m_pTargetCache = nullptr;
+}
+
+void CUvoConversionParm::SetModels(int idSource, CTorvaModel* pSource, int idTarget, CTorvaModel* pTarget)
+{
+    SetModelIds(idSource, idTarget);
+    m_pSourceCache = pSource;
+    m_pTargetCache = pTarget;
 }
 
 void CUvoConversionParm::Clear()

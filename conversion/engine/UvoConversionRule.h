@@ -99,7 +99,7 @@ public:
     // The model, loaded when needed (through the handler when one is set,
     // else from the workspace); null when neither is set or the id names no
     // readable model. The model counts as changed (it is saved when it is
-    // unloaded).
+    // unloaded). The cached source or target model when the id is theirs.
     CTorvaModel* GetModel(int idModel);
     CLangModel* GetLangModel(int idModel);
     // The same for a model the caller only reads, under its read lock: it is
@@ -113,6 +113,9 @@ public:
     CLangModel* GetTargetLangModel();
     // Both ids; both cached models are dropped.
     void SetModelIds(int idSource, int idTarget);
+    // Both ids with the models the caller holds (locked and loaded): the
+    // getters hand them out without asking the workspace.
+    void SetModels(int idSource, CTorvaModel* pSource, int idTarget, CTorvaModel* pTarget);
     // Back to the constructed state.
     void Clear();
 

@@ -126,6 +126,8 @@ EUvoItemResult CUvoConverterThread::ConvertWorkItem(CUvoWorkloadItem& item)
 {
     m_idTarget = -1;
     m_idSource = item.idSource;
+    m_pSource = nullptr;
+    m_pTarget = nullptr;
     m_strCollected.Empty();
     CModelHold source(*m_pHandler);
     CModelHold target(*m_pHandler);
@@ -154,19 +156,20 @@ EUvoItemResult CUvoConverterThread::PrepareItem(CUvoWorkloadItem& item, CModelHo
 {
     source.Write(m_idSource);
     CStdString error;
-    CTorvaModel* pSource = CUvoModelAccess::Fetch(*m_pHandler, m_idSource, true, error);
-    if (pSource == nullptr)
+    m_pSource = CUvoModelAccess::Fetch(*m_pHandler, m_idSource, true, error);
+    if (m_pSource == nullptr)
     {
         Store().Error("Could not load model %d: %s", m_idSource, error.GetString());
         return UVO_ITEM_FAILED;
     }
+    m_pParm->SetModels(m_idSource, m_pSource, -1, nullptr);
     const bool bNew = item.idTarget == -1;
-    PrepareStepDumps(*pSource, bNew);
+    PrepareStepDumps(*m_pSource, bNew);
     if (bNew)
         return PrepareNewItem(item, target);
     m_idTarget = item.idTarget;
     target.Write(m_idTarget);
-    return UVO_ITEM_CONVERTED;
+    return FetchTarget() ? UVO_ITEM_CONVERTED : UVO_ITEM_FAILED;
 }
 
 EUvoItemResult CUvoConverterThread::PrepareNewItem(CUvoWorkloadItem& item, CModelHold& target)
@@ -179,8 +182,7 @@ EUvoItemResult CUvoConverterThread::PrepareNewItem(CUvoWorkloadItem& item, CMode
         return UVO_ITEM_FAILED;
     }
     target.Write(m_idTarget);
-    m_pParm->SetModelIds(m_idSource, m_idTarget);
-    if (!InitTargetModel(m_idTarget))
+    if (!FetchTarget() || !InitTargetModel(m_idTarget))
     {
         CUvoModelAccess::Discard(*m_pHandler, m_idSource);
         // The registered target keeps a file, so the workspace stays whole.
@@ -193,11 +195,28 @@ EUvoItemResult CUvoConverterThread::PrepareNewItem(CUvoWorkloadItem& item, CMode
     return UVO_ITEM_CONVERTED;
 }
 
+bool CUvoConverterThread::FetchTarget()
+{
+    CStdString error;
+    m_pTarget = CUvoModelAccess::Fetch(*m_pHandler, m_idTarget, true, error);
+    if (m_pTarget == nullptr)
+    {
+        Store().Error("Could not load target model %d: %s", m_idTarget, error.GetString());
+        return false;
+    }
+    m_pParm->SetModels(m_idSource, m_pSource, m_idTarget, m_pTarget);
+    return true;
+}
+
 bool CUvoConverterThread::FinishItem(CModelHold& source, CModelHold& target)
 {
     bool ok = true;
     CStdString error;
     CStdPath path;
+    // The models go: the parameter no longer hands them out.
+    m_pParm->SetModelIds(m_idSource, m_idTarget);
+    m_pSource = nullptr;
+    m_pTarget = nullptr;
     // The target first: its lock goes before the source's write lock is
     // taken back, so the thread holds nothing while it waits.
     if (m_idTarget != -1 && !CUvoModelAccess::SaveAndUnload(*m_pHandler, m_idTarget, error))
@@ -250,7 +269,7 @@ bool CUvoConverterThread::RefactorSourceModel(int idSource)
                       error.GetString());
         return false;
     }
-    m_pParm->SetModelIds(idSource, -1);
+    m_pParm->SetModels(idSource, pSource, -1, nullptr);
     bool ok = m_pParm->CheckModel(STEP_PRE_REFACTORING, *pSource);
     for (CUvoConversionRule* pRule : m_apRefactoringRules)
     {
@@ -437,7 +456,7 @@ EUvoItemResult CUvoConverterThread::RunRules(CUvoWorkloadItem&, const CUvoConver
     Store().AddFile(path);
     Store().Notify("Convert %s... (thread: %d; batch: %d / %d)", path.GetTitle().GetString(), GetThreadNr(),
                    batch.nBatchNr + 1, batch.nBatchCount);
-    m_pParm->SetModelIds(m_idSource, m_idTarget);
+    m_pParm->SetModels(m_idSource, m_pSource, m_idTarget, m_pTarget);
     CTorvaModel* pTarget = m_pParm->GetTargetModel();
     if (pTarget == nullptr)
         return UVO_ITEM_FAILED;

@@ -277,6 +277,8 @@ private:
     // creation and initialisation (first batch) or the target's lock.
     EUvoItemResult PrepareItem(CUvoWorkloadItem& item, CModelHold& source, CModelHold& target);
     EUvoItemResult PrepareNewItem(CUvoWorkloadItem& item, CModelHold& target);
+    // The target's model, loaded, handed to the parameter with the source.
+    bool FetchTarget();
     // Saves and unloads both models; false when a save failed.
     bool FinishItem(CModelHold& source, CModelHold& target);
     // The model's dump folder (and, for a new item with the dump flag, its
@@ -310,6 +312,9 @@ private:
     CUvoConversionBatch m_batch;
     int m_idSource = -1;
     int m_idTarget = -1;
+    // The current item's models while the thread holds them (not owned).
+    CTorvaModel* m_pSource = nullptr;
+    CTorvaModel* m_pTarget = nullptr;
     int m_nStep = 0;
     CStdPath m_jobPath;
     CStdArray<CStdTimeIt> m_aTimers;

@@ -365,7 +365,10 @@ int CJobConvert::RunBatch(SUvoWorkQueue& queue, const CUvoConversionBatch& batch
     store.Notify("Start batch: #threads = %d; #rules = %d", nThreads, batch.aiRules.GetSize());
     SetFileCount(workload.GetSize());
     delete queue.pCloneSource;
-    queue.pCloneSource = dynamic_cast<CUvoConverterThread*>(m_pPrototype->Clone());
+    CStdThread* pClone = m_pPrototype->Clone();
+    queue.pCloneSource = dynamic_cast<CUvoConverterThread*>(pClone);
+    if (queue.pCloneSource == nullptr)
+        delete pClone;
     queue.Clear();
     for (int t = 0; queue.pCloneSource != nullptr && t < nThreads; ++t)
     {

@@ -1,12 +1,13 @@
 // The conversion job over a workspace of generated models, on one converter
 // thread and on all cores: 125 and 2,000 models (16x apart).
 //
-// Each model is a program of 30 paragraphs with 9 statements each and two
+// Each model is a program of 60 paragraphs with 20 statements each and two
 // neighbour models it names. The converter refactors each source (one rule
-// that walks it) and runs one parallel batch of eleven conversion rules on
-// the copy in the target language: ten rules that walk the statements and
+// that walks it) and runs one parallel batch of 21 conversion rules on the
+// copy in the target language: twenty rules that walk the statements and
 // add an object to every tenth one, and one that reads the two neighbour
-// models under their read locks. The job copies the workspace into the
+// models under their read locks. A rule run is checked for consistency, so
+// a model's rules take some milliseconds, as a real conversion's do. The job copies the workspace into the
 // conversion folder, converts every model and saves sources, targets and
 // the workspace; so a run is the whole job, its copy and saves included.
 //
@@ -66,7 +67,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The shape of a generated program.
-constexpr int kParagraphs = 100;
+constexpr int kParagraphs = 60;
 constexpr int kStatements = 20;
 // Conversion rules that walk the statements, and every how many
 // statements one of them adds an object.
@@ -494,7 +495,7 @@ void BM_ConvertIndependent(benchmark::State& state)
     }
     // Every process must be through its warm-up (starting, one run over its
     // share on a core the others use too) before the common start.
-    const long long warmUpNs = 1500000000LL + 4000000LL * largestShare;
+    const long long warmUpNs = 2000000000LL + 30000000LL * largestShare;
     double total = 0.0;
     int runs = 0;
     for (auto _ : state)

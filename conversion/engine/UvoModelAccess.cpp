@@ -7,8 +7,22 @@
 #include "model/hyper/TorvaLanguage.h"
 #include "model/lang/LangHyperModel.h"
 #include "model/lang/LangHyperModelHandler.h"
+#include "platform/PlatformErrors.h"
 
 namespace {
+
+// Holds the handler's read lock for the scope.
+class CHandlerRead
+{
+public:
+    explicit CHandlerRead(CLangHyperModelHandler& handler) : m_handler(handler) { m_handler.LockRead(); }
+    ~CHandlerRead() { m_handler.UnlockRead(); }
+    CHandlerRead(const CHandlerRead&) = delete;
+    CHandlerRead& operator=(const CHandlerRead&) = delete;
+
+private:
+    CLangHyperModelHandler& m_handler;
+};
 
 // Holds the handler's write lock for the scope.
 class CHandlerWrite
@@ -52,6 +66,14 @@ CTorvaModel* CUvoModelAccess::Fetch(CLangHyperModelHandler& handler, int idModel
     {
         error = "No hyper model is set!";
         return nullptr;
+    }
+    {
+        // A loaded model that needs no change of the bookkeeping is handed
+        // out under the read lock, side by side with other readers.
+        CHandlerRead hold(handler);
+        CTorvaModel* pLoaded = pHm->GetLoadedModel(idModel);
+        if (pLoaded != nullptr && (!bMarkChanged || pHm->IsModelChanged(idModel)))
+            return pLoaded->GetModelId() == -1 ? nullptr : pLoaded;
     }
     CTorvaModel* pNew = nullptr;
     CStdPath path;
@@ -186,9 +208,17 @@ int CUvoModelAccess::Register(CLangHyperModelHandler& handler, CTorvaModel* pMod
 CUvoModelReader::CUvoModelReader(CUvoConversionParm& parm, int idModel)
 {
     CLangHyperModelHandler* pHandler = parm.GetHandler();
-    if (pHandler == nullptr || idModel < 0 || idModel >= pHandler->GetModelCount())
+    if (pHandler == nullptr)
         return;
-    pHandler->ReadLockModel(idModel);
+    try
+    {
+        pHandler->ReadLockModel(idModel);
+    }
+    catch (const CInvalidArgException&)
+    {
+        // No model of that id: nothing to read.
+        return;
+    }
     m_pHandler = pHandler;
     m_idModel = idModel;
     m_pModel = parm.ReadModel(idModel);

@@ -221,6 +221,10 @@ public:
     // failed (all are attempted).
     bool SaveChangedModels();
     bool IsModelLoaded(int id) const;
+    // The model when it is loaded, else null; neither loads it nor counts
+    // it as changed, so readers that share the workspace may ask side by
+    // side.
+    CTorvaModel* GetLoadedModel(int id) const;
     // A loaded model that was handed out for change or never written.
     bool IsModelChanged(int id) const;
     // For callers that only read a model they got from GetModel: false

@@ -3,6 +3,7 @@
 #include "conversion/engine/JobConvert.h"
 
 #include "conversion/engine/UvoConverter.h"
+#include "conversion/engine/UvoFileCopy.h"
 #include "model/hyper/TorvaHyperModel.h"
 #include "model/kernel/TorvaLinkerView.h"
 #include "model/lang/LangHyperModelHandler.h"
@@ -243,29 +244,27 @@ int CJobConvert::CopyModelFiles(const CStdPath& source, const CStdPath& target)
     CKivRunTimeInfo& store = Store();
     const int n = m_pHyperModel->GetModelCount();
     store.SetFileCount(n);
+    CUvoFileCopy copy;
     for (int id = 0; id < n; ++id)
     {
-        if (store.IsCancelRequested())
-            return KIVJOB_CANCELLED;
         CStdPath path;
         if (!m_pHyperModel->GetModelPath(id, path))
             continue;
-        store.AddFile(path);
         CStdPath relative(path);
         relative.MakeRelative(target);
-        CStdPath from = source + relative;
-        CStdPath to = target + relative;
-        CStdPath dir(to.GetDirectory(), true);
-        dir.CreateDir();
-        if (to.Exists())
-            to.RemoveFile();
-        if (!from.CopyTo(to, false))
-        {
-            store.Fatal("%s", from.GetError().GetString());
-            return KIVJOB_ERROR;
-        }
+        copy.Add(source + relative, target + relative, path);
     }
-    return KIVJOB_SUCCESS;
+    switch (copy.Run(m_nThreads))
+    {
+    case CUvoFileCopy::COPY_CANCELLED:
+        return KIVJOB_CANCELLED;
+    case CUvoFileCopy::COPY_FAILED:
+        store.Fatal("%s", copy.GetError().GetString());
+        return KIVJOB_ERROR;
+    case CUvoFileCopy::COPY_DONE:
+    default:
+        return KIVJOB_SUCCESS;
+    }
 }
 
 // ============================================================================

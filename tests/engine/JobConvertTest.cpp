@@ -238,3 +238,20 @@ TEST(JobConvertTest, NoModelOfTheLanguageIsNothingToDo)
     EXPECT_EQ(RunJob(ws, converter, 1, false), KIVJOB_SUCCESS) << Messages();
     EXPECT_FALSE(Has(Messages(), "Start batch")) << Messages();
 }
+
+TEST(JobConvertTest, AModelFileThatCannotBeCopiedStopsTheJobWithAFatalError)
+{
+    CEngineProject project;
+    CEngineWorkspace ws(project);
+    for (int i = 0; i < 6; ++i)
+        ws.Add("Expanded/P" + std::to_string(i) + ".cbl", "P" + std::to_string(i));
+    ws.Save();
+    fs::remove(project.Host("Dump/COBOL/Expanded/P3.cbl.mod"));
+    CTestConverter converter;
+    converter.Configure(project);
+    converter.rules = {{"a"}};
+    EXPECT_EQ(RunJob(ws, converter, 3, false), KIVJOB_ERROR);
+    EXPECT_TRUE(Has(Messages(), "P3.cbl.mod")) << Messages();
+    EXPECT_EQ(CKivRunTimeInfo::GetShell().GetLevelCount(STDMSG_FATAL), 1);
+    EXPECT_TRUE(converter.log->executed.empty());
+}

@@ -8,8 +8,9 @@
 // add an object to every tenth one, and one that reads the two neighbour
 // models under their read locks. A rule run is checked for consistency, so
 // a model's rules take some milliseconds, as a real conversion's do. The job copies the workspace into the
-// conversion folder, converts every model and saves sources, targets and
-// the workspace; so a run is the whole job, its copy and saves included.
+// conversion folder (replacing the files of the run before), converts
+// every model and saves sources, targets and the workspace; so a run is the
+// whole job, its copy and saves included.
 //
 //  - BM_ConvertFirstUse/T/N: one run on a workspace written just before it,
 //    memory given back to the system first.
@@ -98,8 +99,11 @@ public:
         SetPathOption("\\Production Environment\\", DirOf(root, ""));
         SetGroupPath(CKivOptionPath("\\Dump\\"), CStdString("Dump\\"));
         SetGroupPath(CKivOptionPath("\\Conversion\\"), CStdString("Conversion\\"));
+        // The conversion folder keeps the files of the run before, which
+        // the copy and the saves replace: a run times the conversion, not
+        // the file system emptying a folder on the job's thread first.
         SetCreatePath("\\Conversion\\", true);
-        SetCleanupPath("\\Conversion\\", true);
+        SetCleanupPath("\\Conversion\\", false);
     }
     void BuildOptionTree() override
     {

@@ -6,7 +6,7 @@ using namespace enginetest;
 namespace {
 
 // A converter with the rules (parallel flags as given) registered.
-std::unique_ptr<CTestConverter> WithRules(const std::vector<SRuleSpec>& rules,
+std::unique_ptr<CTestConverter> WithRules(const std::vector<SRuleDef>& rules,
                                           const std::vector<std::pair<std::string, std::string>>& dependencies = {})
 {
     auto p = std::make_unique<CTestConverter>();
@@ -48,7 +48,7 @@ TEST(ConverterOrderTest, BatchesAreRunsOfRulesWithEqualParallelFlags)
     };
     for (const SCase& c : cases)
     {
-        std::vector<SRuleSpec> rules;
+        std::vector<SRuleDef> rules;
         for (size_t i = 0; i < c.flags.size(); ++i)
             rules.push_back({"r" + std::to_string(i), c.flags[i], ERule::Mark});
         auto converter = WithRules(rules);

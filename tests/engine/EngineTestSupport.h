@@ -174,7 +174,7 @@ enum class ERule
     Refactor          // a "refactored" object in the source
 };
 
-struct SRuleSpec
+struct SRuleDef
 {
     std::string name;
     bool bParallel = true;
@@ -205,8 +205,8 @@ inline int RootOf(const CTorvaModel& model)
 class CTestRule : public CUvoConversionRule
 {
 public:
-    CTestRule(const SRuleSpec& spec, std::shared_ptr<SRuleLog> pLog)
-        : CUvoConversionRule(CStdString(spec.name.c_str()), spec.bParallel), m_kind(spec.kind), m_pLog(std::move(pLog))
+    CTestRule(const SRuleDef& def, std::shared_ptr<SRuleLog> pLog)
+        : CUvoConversionRule(CStdString(def.name.c_str()), def.bParallel), m_kind(def.kind), m_pLog(std::move(pLog))
     {
     }
     CUvoConversionRule* Clone() const override { return new CTestRule(*this); }
@@ -288,8 +288,8 @@ private:
 class CTestConverter : public CUvoConverterThread
 {
 public:
-    std::vector<SRuleSpec> refactoring;
-    std::vector<SRuleSpec> rules;
+    std::vector<SRuleDef> refactoring;
+    std::vector<SRuleDef> rules;
     std::vector<std::pair<std::string, std::string>> dependencies;   // (A, B): B before A
     std::shared_ptr<SRuleLog> log = std::make_shared<SRuleLog>();
     // Pool threads whose operating-system thread is started by Clone (so
@@ -317,13 +317,13 @@ public:
     int GetTargetLanguage(int) override { return GetLanguages().FindIndexById(TORVA_LANGUAGE_JAVA); }
     void RegisterRefactoringRules() override
     {
-        for (const SRuleSpec& spec : refactoring)
-            AddRefactoringRule(new CTestRule(spec, log));
+        for (const SRuleDef& def : refactoring)
+            AddRefactoringRule(new CTestRule(def, log));
     }
     void RegisterConversionRules() override
     {
-        for (const SRuleSpec& spec : rules)
-            AddConversionRule(new CTestRule(spec, log));
+        for (const SRuleDef& def : rules)
+            AddConversionRule(new CTestRule(def, log));
         for (const auto& d : dependencies)
             AddDependency(CStdString(d.first.c_str()), CStdString(d.second.c_str()));
     }

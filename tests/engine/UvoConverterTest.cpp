@@ -14,15 +14,15 @@ constexpr int kJavaIndex = 1;
 class CTestSingleConverter : public CUvoConverter
 {
 public:
-    std::vector<SRuleSpec> rules;
+    std::vector<SRuleDef> rules;
     std::vector<std::pair<std::string, std::string>> dependencies;
     std::shared_ptr<SRuleLog> log = std::make_shared<SRuleLog>();
 
     int GetTargetLanguage(int) override { return kJavaIndex; }
     void RegisterConversionRules() override
     {
-        for (const SRuleSpec& spec : rules)
-            AddConversionRule(new CTestRule(spec, log));
+        for (const SRuleDef& def : rules)
+            AddConversionRule(new CTestRule(def, log));
         for (const auto& d : dependencies)
             AddDependency(CStdString(d.first.c_str()), CStdString(d.second.c_str()));
     }

@@ -277,3 +277,34 @@ TEST(ConverterRunTest, APoolThreadThatCannotStartIsAnErrorAndNoneStartingFailsTh
         EXPECT_EQ(c.Executed(b), std::vector<std::string>{"a"});
     }
 }
+
+TEST(ConverterRunTest, ACancelInTheLastBatchEndsTheJobWith3AndKeepsWhatWasConverted)
+{
+    SConversion c;
+    const int first = c.ws.Add("Expanded/P1.cbl", "P1");
+    const int second = c.ws.Add("Expanded/P2.cbl", "P2");
+    c.ws.Save();
+    c.converter.rules = {{"stops", false, ERule::Cancel}, {"after", false}};
+    c.converter.log->cancelAt = 1;
+    EXPECT_EQ(c.Run(1), KIVJOB_CANCELLED);
+    EXPECT_EQ(c.Executed(first), std::vector<std::string>{"stops"});
+    EXPECT_TRUE(c.Executed(second).empty());
+    const CTorvaModel* pTarget = FindTarget(c.ws.hm, c.Path("Expanded/P1.cbl"));
+    ASSERT_NE(pTarget, nullptr);
+    EXPECT_EQ(Values(*pTarget, "mark"), std::vector<std::string>{"stops"});
+    EXPECT_TRUE(Has(Messages(), "Cancelled thread 0; batch 1 / 1")) << Messages();
+}
+
+TEST(ConverterRunTest, ConvertingLeavesTheWorkspacesLinkerViewAsItWas)
+{
+    SConversion c;
+    for (int i = 0; i < 4; ++i)
+        c.ws.Add("Expanded/P" + std::to_string(i) + ".cbl", "P" + std::to_string(i), {(i + 1) % 4});
+    c.ws.Save();
+    c.ws.Reopen();
+    const int nodes = c.ws.hm.GetLinkerView()->GetNodeCount();
+    c.converter.rules = {{"a"}, {"b", false}};
+    ASSERT_EQ(c.Run(2), KIVJOB_SUCCESS) << Messages();
+    EXPECT_EQ(c.ws.hm.GetLinkerView()->GetNodeCount(), nodes);
+    EXPECT_FALSE(Has(Messages(), "suspected of changing the linkerview")) << Messages();
+}

@@ -13,6 +13,7 @@
 #include "conversion/engine/UvoConverterThread.h"
 #include "conversion/engine/UvoModelAccess.h"
 #include "conversion/engine/UvoPaths.h"
+#include "model/kernel/TorvaLinkerView.h"
 #include "model/lang/LangHyperModel.h"
 #include "model/lang/LangHyperModelHandler.h"
 #include "model/lang/LangLanguage.h"

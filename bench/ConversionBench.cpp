@@ -27,8 +27,11 @@
 //    started with "--one-conversion <root> <start-ns>"), all started at the
 //    same moment after an untimed warm-up. Its time is the span from the
 //    first start to the last end; "ceiling" is the one-thread warm time of
-//    size N in this run against that span, and "all_cores_of_ceiling" the
-//    all-cores warm row's speed-up against the ceiling (goal: at least 0.9).
+//    size N in this run against that span. Each round then converts the N
+//    models once more in this process on T threads, right after the
+//    processes, so that both see the same load of the machine:
+//    "all_cores_of_ceiling" is the span against that run's time, summed over
+//    the rounds (goal: at least 0.9).
 #include "base/StdProcess.h"
 #include "base/StdThread.h"
 #include "conversion/engine/JobConvert.h"
@@ -501,6 +504,7 @@ void BM_ConvertIndependent(benchmark::State& state)
     // share on a core the others use too) before the common start.
     const long long warmUpNs = 2000000000LL + 30000000LL * largestShare;
     double total = 0.0;
+    double allCores = 0.0;
     int runs = 0;
     for (auto _ : state)
     {
@@ -526,6 +530,14 @@ void BM_ConvertIndependent(benchmark::State& state)
         state.SetIterationTime(span);
         total += span;
         ++runs;
+        // The same models in this process on as many threads, now.
+        const auto start = std::chrono::steady_clock::now();
+        if (!RunConversion(CWorkspace::Get({EKind::Warm, models, 0}).Root(), processes))
+        {
+            state.SkipWithError("the conversion job failed");
+            return;
+        }
+        allCores += Since(start);
     }
     const double perRun = total / runs;
     state.counters["models_per_second"] = models / perRun;
@@ -533,9 +545,7 @@ void BM_ConvertIndependent(benchmark::State& state)
     const auto single = g_seconds.find({EKind::Warm, 1, models});
     if (single != g_seconds.end() && single->second > 0.0)
         state.counters["ceiling"] = single->second / perRun;
-    const auto all = g_seconds.find({EKind::Warm, processes, models});
-    if (all != g_seconds.end() && all->second > 0.0)
-        state.counters["all_cores_of_ceiling"] = perRun / all->second;
+    state.counters["all_cores_of_ceiling"] = total / allCores;
 }
 
 void Processes(benchmark::internal::Benchmark* b)

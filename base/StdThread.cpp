@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include <unistd.h>
+
 // ---------------------------------------------------------------------------
 // CStdThread
 // ---------------------------------------------------------------------------
@@ -69,6 +71,11 @@ int CStdThread::GetProcessorCount()
     if (n == 0)
         return 1;
     return n > 0x7fffffffu ? 0x7fffffff : static_cast<int>(n);
+}
+
+int CStdThread::GetCurrentOsThreadId()
+{
+    return static_cast<int>(::gettid());
 }
 
 // ---------------------------------------------------------------------------

@@ -91,6 +91,23 @@ void CPrjVelderMigrix::AddModelJob(int iSwitch, int iSource, int iIndexMaps, con
     AddJob(pJob);
 }
 
+void CPrjVelderMigrix::AddConvertJob(int iSwitch, int idLanguage, CUvoConverterThread* pPrototype,
+                                     const CStdString& debugging, bool bVerbose)
+{
+    CVelderConvertJob* pJob = new (std::nothrow) CVelderConvertJob();
+    if (pJob == nullptr)
+        return;
+    pJob->Init(this, m_aPaths[iSwitch], -1);
+    pJob->SetIo(m_pathDump, m_aPaths[PRJPATH_DUMP_CONVERSION], CKivOptionPath());
+    pJob->SetConverterThread(&m_languageMgr, &m_hyperModel, pPrototype, idLanguage, true);
+    // The debugging string acts on a converter's rules: without one it
+    // would only be refused with a warning.
+    if (pPrototype != nullptr)
+        pJob->SetDebugString(debugging);
+    pJob->SetVerbose(bVerbose);
+    AddJob(pJob);
+}
+
 void CPrjVelderMigrix::CreateJobs()
 {
     const CKivOptionPath* p = m_aPaths;
@@ -115,12 +132,15 @@ void CPrjVelderMigrix::CreateJobs()
 
     const bool bVerboseLinking = GetBoolOption(p[PRJPATH_VERBOSE_LINKING]);
     const bool bVerboseModelling = GetBoolOption(p[PRJPATH_VERBOSE_MODELLING]);
+    const bool bVerboseConversion = GetBoolOption(p[PRJPATH_VERBOSE_CONVERSION]);
+    const CStdString debugging = GetStringOption(p[PRJPATH_DEBUGGING_OPTIONS]);
 
     // The chain in its fixed order. The Easytrieve and MASM jobs have their
-    // places, though no language of theirs is registered: switched on, each
-    // says so and does nothing. The convert jobs (after the link job) and
-    // the dump job (CreateDatabaseJobs, before upload and enhance) take their
-    // places here as they become part of the build.
+    // places, though no language of theirs is registered, and so have the
+    // convert jobs, though no converter is part of this build: switched on,
+    // each says so and does nothing. The dump job (CreateDatabaseJobs,
+    // before upload and enhance) takes its place here as it becomes part of
+    // the build.
     // The system copybooks of CICS (the EXEC interface block, the AID and
     // BMS constants) ship in the built-in folder: found after the project's
     // own copybook folders, so that a portfolio's own copy wins.
@@ -160,6 +180,11 @@ void CPrjVelderMigrix::CreateJobs()
         pLink->SetDump(bVerboseLinking);
         AddJob(pLink);
     }
+
+    // The COBOL, JCL and BMS converters come with their conversions.
+    AddConvertJob(PRJPATH_CONVERT_COBOL, TORVA_LANGUAGE_COBOL, nullptr, debugging, bVerboseConversion);
+    AddConvertJob(PRJPATH_CONVERT_JCL, TORVA_LANGUAGE_JCL, nullptr, debugging, bVerboseConversion);
+    AddConvertJob(PRJPATH_CONVERT_BMS, TORVA_LANGUAGE_BMS, nullptr, debugging, bVerboseConversion);
 
     if (CJobProduce* pProduce = new (std::nothrow) CVelderProduceJob())
     {

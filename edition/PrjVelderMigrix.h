@@ -18,9 +18,9 @@
 // workspace of every model of a run, reset in the dump folder at the start
 // of a run that models) and the connection to the analysis database. CreateJobs builds the chain in its fixed order,
 // with the Easytrieve and MASM preprocess and model jobs, whose languages
-// are not registered (switched on, each says so once and does nothing);
-// the places of the jobs this build does not have yet (the convert jobs and
-// the dump job) are kept in order in CreateJobs.
+// are not registered (switched on, each says so once and does nothing),
+// and the three convert jobs, whose converters are not part of this build
+// (the same); the place of the dump job is kept in order in CreateJobs.
 #pragma once
 
 #include "database/AppLoader.h"
@@ -28,6 +28,7 @@
 #include "model/lang/LangHyperModel.h"
 
 class CJobPreprocess;
+class CUvoConverterThread;
 
 // Option paths of the client tree, in declaration order.
 enum : int
@@ -134,6 +135,11 @@ private:
                                      int iExpanded, int iIndexMaps);
     // Appends a model job over the source group (and its index maps).
     void AddModelJob(int iSwitch, int iSource, int iIndexMaps, const CStdArray<CStdPath>& builtins, bool bDump);
+    // Appends a convert job of the language from the dump folder into the
+    // conversion folder with its converter prototype (null: none in this
+    // build), models in path order.
+    void AddConvertJob(int iSwitch, int idLanguage, CUvoConverterThread* pPrototype, const CStdString& debugging,
+                       bool bVerbose);
 
     CKivOptionPath m_aPaths[PRJPATH_COUNT];
     CTorvaLinkerGlobal m_globalLinker;

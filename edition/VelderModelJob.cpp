@@ -84,3 +84,27 @@ int CVelderProduceJob::Execute()
     }
     return CJobProduce::Execute();
 }
+
+int CVelderConvertJob::Check()
+{
+    // Without a converter only the switch is looked at: the job's own
+    // checks would stop the chain for a converter that is not there.
+    return HasConverter() ? CJobConvert::Check() : CKivJob::Check();
+}
+
+int CVelderConvertJob::Execute()
+{
+    if (HasConverter())
+        return CJobConvert::Execute();
+    CStdString language;
+    if (CTorvaLanguageMgr* pLanguages = GetLanguageMgr())
+    {
+        if (const CTorvaLanguage* pLanguage = pLanguages->GetLanguage(pLanguages->FindIndexById(GetLanguageId())))
+            language = pLanguage->GetDisplayName();
+    }
+    if (language.IsEmpty())
+        language.Format("language %d", GetLanguageId());
+    CKivRunTimeInfo::GetShell().Warning("%s: this build has no converter for %s; the job does nothing.",
+                                        GetName().GetString(), language.GetString());
+    return KIVJOB_NOT_RUN;
+}

@@ -281,7 +281,8 @@ int CTorvaHyperModel::RegisterModel(CTorvaModel& model, const CStdPath& sourcePa
     abSelected.Add(pStored->IsSelected());
     UpdateSymbolMap(id);
     UpdateValueMap(id);
-    MergeModelNodes(id);
+    if (m_bMergeOnRegister)
+        MergeModelNodes(id);
     TouchModel(id);
     return id;
 }

@@ -224,6 +224,10 @@ public:
     // failed (all are attempted).
     bool SaveChangedModels();
     bool IsModelLoaded(int id) const;
+    // The model when it is loaded, else null; neither loads it nor counts
+    // it as changed, so readers that share the workspace may ask side by
+    // side.
+    CTorvaModel* GetLoadedModel(int id) const;
     // A loaded model that was handed out for change or never written.
     bool IsModelChanged(int id) const;
     // For callers that only read a model they got from GetModel: false
@@ -234,6 +238,11 @@ public:
     bool IsSelected(int id) const;
     void SetCacheLimit(bool on) noexcept { bCacheLimit = on; }
     bool IsCacheLimitOn() const noexcept { return bCacheLimit; }
+    // Whether registering a model merges its nodes into the workspace's
+    // linker view (on by default). A conversion registers its target models
+    // with it off: converting does not change the view.
+    bool IsMergeOnRegister() const noexcept { return m_bMergeOnRegister; }
+    void SetMergeOnRegister(bool bMerge) noexcept { m_bMergeOnRegister = bMerge; }
     int GetCacheMax() const noexcept { return nCacheMax; }
     bool SetCacheMax(int max);
     bool IsCacheFull() const noexcept { return bCacheLimit && aidRecent.GetSize() >= nCacheMax; }
@@ -323,4 +332,5 @@ protected:
     // The object-node map of a running linking pass: per-model steps find
     // the nodes of their model through it instead of walking the view.
     const CObjectNodeMap* m_pNodeMap = nullptr;
+    bool m_bMergeOnRegister = true;
 };

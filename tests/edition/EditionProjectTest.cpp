@@ -521,7 +521,7 @@ TEST_F(EditionRunTest, TheSummaryHasTheToolLineAndTheLevelLinesWithWholeMessages
     const std::string summary = migrix_test::ReadBytes(CKivConsole::PathText(CKivSummaryFile::GetDefaultPath()).GetString());
     const std::string logging = CKivConsole::PathText(CStdPath(temp.File("env[1]x/in/9 - Logging/"), true)).GetString();
     EXPECT_EQ(summary, "Tool: Q7 | Velder Migrix\n"
-                       "Starting application (16 jobs)...\n"
+                       "Starting application (19 jobs)...\n"
                        "Could not create logging directory '" + logging + "'!\n"
                        "Stopping application...\n"
                        "Stopped (warnings: 1, errors: 1, fatals: 0).\n");
@@ -558,7 +558,7 @@ TEST_F(EditionRunTest, EveryJobOfTheChainIsGivenTheLoggingFolder)
     ASSERT_FALSE(project->HasStartFailed());
     const CStdPath logging = project->GetGroupPath(project->GetLoggingOption());
     ASSERT_FALSE(logging.IsEmpty());
-    EXPECT_EQ(project->GetJobs().GetSize(), 16);
+    EXPECT_EQ(project->GetJobs().GetSize(), 19);
     for (const CKivJob* pJob : project->GetJobs())
         EXPECT_EQ(pJob->GetDumpPath().GetPath(), logging.GetPath()) << pJob->GetName().GetString();
 }
@@ -792,6 +792,9 @@ TEST(EditionJobChainTest, TheJobsInChainOrderWithTheirSwitchesAndGroups)
         {"Model JCL", "JCL Expanded, JCL Index Maps | Dump", typeid(CVelderModelJob)},
         {"Model BMS", "BMS Expanded, BMS Index Maps | Dump", typeid(CVelderModelJob)},
         {"Link Models", " | Dump, Logging", typeid(CJobLink)},
+        {"Convert COBOL", "Dump | Dump Conversion", typeid(CVelderConvertJob)},
+        {"Convert JCL", "Dump | Dump Conversion", typeid(CVelderConvertJob)},
+        {"Convert BMS", "Dump | Dump Conversion", typeid(CVelderConvertJob)},
         {"Produce Java", "Dump Conversion | Sources", typeid(CVelderProduceJob)},
         {"Patch Java", " | Logging", typeid(CJobSpawn)},
         {"Upload", "Upload |", typeid(CJobUpload)},
@@ -837,12 +840,29 @@ TEST(EditionJobChainTest, TheJobsInChainOrderWithTheirSwitchesAndGroups)
     }
     EXPECT_EQ(project->GetHyperModelContext(), &project->GetHyperModel());
 
-    // Verbose linking makes only the link job dump.
+    // The convert jobs: their source languages, the project's workspace, no
+    // converter in this build.
+    const int convertLanguages[] = {TORVA_LANGUAGE_COBOL, TORVA_LANGUAGE_JCL, TORVA_LANGUAGE_BMS};
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto& convert = static_cast<const CVelderConvertJob&>(*jobs[12 + i]);
+        EXPECT_EQ(convert.GetLanguageId(), convertLanguages[i]) << i;
+        EXPECT_EQ(convert.GetHyperModel(), &project->GetHyperModel());
+        EXPECT_FALSE(convert.HasConverter());
+    }
+
+    // Verbose linking makes only the link job dump, verbose conversion only
+    // the convert jobs.
     auto linking = NewProject();
     linking->SetBoolOption(linking->GetPath(PRJPATH_VERBOSE_LINKING), true);
     linking->CreateJobs();
     for (const CKivJob* pJob : linking->GetJobs())
         EXPECT_EQ(pJob->GetDump(), pJob->GetName() == "Link Models") << pJob->GetName().GetString();
+    auto converting = NewProject();
+    converting->SetBoolOption(converting->GetPath(PRJPATH_VERBOSE_CONVERSION), true);
+    converting->CreateJobs();
+    for (const CKivJob* pJob : converting->GetJobs())
+        EXPECT_EQ(pJob->GetDump(), pJob->GetName().StartsWith("Convert ")) << pJob->GetName().GetString();
 }
 
 TEST(EditionJobChainTest, AModelJobWithoutItsGrammarNamesTheMissingFile)

@@ -330,3 +330,33 @@ TEST_F(JobConcurrencyTest, DumpConcurrencyFetchesAndReleasesModelsUnderOneLockEv
     EXPECT_TRUE(hm.GetRecentModelIds().IsEmpty());
     loader.Abandon();
 }
+
+TEST_F(JobConcurrencyTest, DumpOfModelsWhoseRowsCannotBeWrittenIsAnErrorAndTheDumpGoesOn)
+{
+    WriteMiniSources();
+    CLangHyperModel hm;
+    CJobModel model(kThreads);
+    ASSERT_EQ(Model(model, hm), KIVJOB_SUCCESS) << jobtest::Messages();
+    CKivRunTimeInfo::GetShell().ResetShell();
+    // A folder stands where the objects' table file should be made: no
+    // model's object rows can be written.
+    std::filesystem::create_directories(project.temp / "Output" / "Tbl_Objects.bin");
+    CDbLoader loader;
+    CJobDump job;
+    // The finish cannot reopen the table either: the job fails, after every
+    // model was tried.
+    EXPECT_EQ(Dump(job, hm, loader), KIVJOB_ERROR);
+    EXPECT_EQ(job.GetModelsFailed(), kSources);
+    CStdRunTimeMessageArray messages;
+    CKivRunTimeInfo::GetShell().GetMessages(0, messages, false);
+    int nFailed = 0;
+    for (const CStdRunTimeMessage& message : messages)
+        if (message.GetText().StartsWith("Can't save model: "))
+        {
+            EXPECT_EQ(message.GetLevel(), STDMSG_ERROR);
+            ++nFailed;
+        }
+    EXPECT_EQ(nFailed, kSources);
+    // The other tables hold every model.
+    EXPECT_EQ(static_cast<int>(DumpedSources().size()), kSources);
+}

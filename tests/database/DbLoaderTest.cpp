@@ -4,7 +4,10 @@
 // multipliers.
 #include "database/DbFieldPtrArray.h"
 #include "database/DbLoader.h"
+#include "database/SqlLoader.h"
+#include "model/hyper/TorvaLanguage.h"
 #include "model/lang/LangHyperModel.h"
+#include "model/lang/LangLanguage.h"
 #include "parser/RumaTokenStream.h"
 #include "shell/core/KivRunTimeInfo.h"
 #include "tests/common/TestFiles.h"
@@ -251,4 +254,56 @@ TEST(DbLoaderTokenTest, ATokenBeforeADeletionKeepsItsOwnLength)
     // AB ends where the text after the deletion starts: its length in the
     // source is still 2, not the 4 up to CD.
     EXPECT_EQ(Positions(map, {{0, 2}, {2, 2}}), (V{"prog.cbl:0+2", "prog.cbl:4+2"}));
+}
+
+// ---- the SQL actions ---------------------------------------------------------------------------------
+
+TEST(DbSqlLoaderTest, AnObjectWithoutSymbolIsNoStatementTheModelDoesNotKnow)
+{
+    migrix_test::TempDir temp("migrix-dbsql-");
+    CKivRunTimeInfo::GetShell().ResetShell();
+    CLangHyperModel hyper;
+    hyper.InitWorkspace(CStdPath(CStdString((temp.Path() + "/").c_str()), true));
+    CTorvaLanguageMgr languages;
+    languages.Add(CLangLanguage(TORVA_LANGUAGE_SQL, CStdString("Sql"), -1));
+    hyper.SetLanguageMgr(languages);
+
+    // A model without a "set" symbol: a column reference under an object
+    // without symbol is no update, one under "columns" a read.
+    CLangModel model;
+    model.SetLanguageIndex(0);
+    CTorvaSymbolTable& symbols = model.GetSymbolTable();
+    const int stat = symbols.FindOrAddSymbol(CStdString("stat"), CStdString());
+    const int columns = symbols.FindOrAddSymbol(CStdString("columns"), CStdString());
+    const int attribute = symbols.FindOrAddSymbol(CStdString("attribute"), CStdString());
+    const int root = model.CreateDefinition(-1, stat);
+    const int plain = model.CreateDefinition(root, -1);
+    const int list = model.CreateDefinition(root, columns);
+    const int column = model.CreateDeclaration(root, attribute);
+    model.SetValueText(column, CStdString("A"));
+    const int outside = model.CreateReference(plain, CStdString("A"), attribute);
+    const int read = model.CreateReference(list, CStdString("A"), attribute);
+    model.LinkObject(outside, column);
+    model.LinkObject(read, column);
+    const int id = hyper.AddModel(model, CStdPath(CStdString((temp.Path() + "/X.sql").c_str())));
+    ASSERT_EQ(id, 0) << hyper.GetLastError().Str();
+
+    std::filesystem::create_directories(temp / "out");
+    CDbLoader loader;
+    loader.SetHyperModel(&hyper);
+    loader.SetOutputDirectory(CStdPath(CStdString((temp.Path() + "/out/").c_str()), true));
+    ASSERT_TRUE(loader.Create());
+    CSqlLoader sql;
+    sql.Init(&loader);
+    ASSERT_TRUE(sql.LoadModel(&hyper.GetModel(id)));
+    CDbTable& actions = loader.GetTable(sql.GetActionsTable());
+    actions.Close();
+    CDbFieldPtrArray rows;
+    ASSERT_TRUE(actions.ReadAllRows(rows)) << actions.GetError().Str();
+    ASSERT_EQ(rows.GetRowCount(), 1);
+    EXPECT_EQ(rows.GetRow(0)[0].GetInt(), hyper.GetGlobalObjectId(id, column));
+    EXPECT_EQ(rows.GetRow(0)[1].GetInt(), hyper.GetGlobalObjectId(id, read));
+    EXPECT_EQ(rows.GetRow(0)[2].GetInt(), static_cast<int>(CSqlLoader::CRUD_READ));
+    loader.Abandon();
+    CKivRunTimeInfo::GetShell().ResetShell();
 }

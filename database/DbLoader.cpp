@@ -88,6 +88,7 @@ void CDbLoader::Clear()
     m_extraTable.Reset();
     m_hashCodes.Reset();
     m_nFailedRows = 0;
+    m_nRowsWritten = 0;
     m_nNextLocation = 0;
     m_nDataCarriers = 0;
     m_nSequenceOffset = m_nOrgSequences = 0;
@@ -225,6 +226,7 @@ void CDbLoader::DefineTables()
 
 bool CDbLoader::PutRow(int iTable, const CDbField* const* row, int nCount)
 {
+    ++m_nRowsWritten;
     if (GetTable(iTable).SetRow(row, nCount))
         return true;
     ++m_nFailedRows;

@@ -147,6 +147,8 @@ public:
     // state; no script is written.
     void Abandon();
     const CStdString& GetLastError() const noexcept { return m_strError; }
+    // Rows written through Row and PutRow since the workspace was set.
+    long long GetRowsWritten() const noexcept { return m_nRowsWritten; }
 
     // ---- workspace access shared by both threads -------------------------------------------
     // The model, loaded when needed, not counted as changed; null (the
@@ -296,6 +298,7 @@ private:
     CStdArray<int> m_aiLanguageTables;
     CDbEnhancedQueries m_nameMap;
     int m_nFailedRows = 0;
+    long long m_nRowsWritten = 0;
 
     // per model
     CStdArray<CDbOrgSource> m_aObjectPositions;

@@ -517,7 +517,9 @@ protected:
             << dbtest::MessagesAt(STDMSG_WARNING) << dbtest::MessagesAt(STDMSG_ERROR);
         ASSERT_TRUE(db.Connect(connection)) << db.GetError().Str();
         if (!schema.IsEmpty())
+        {
             ASSERT_TRUE(db.Use(schema)) << db.GetError().Str();
+        }
     }
 };
 
@@ -543,14 +545,15 @@ TEST_P(EditionSampleDumpTest, TheSamplesDatabaseHoldsItsRowsAndAnswersWhatIsAske
     }
 
     // The call tree of a job down to its programs.
-    const std::string calls = "WITH RECURSIVE t(id) AS (SELECT Fld_ToId FROM Tbl_CallTreeExt WHERE Fld_FromName = '%s' "
+    auto callTree = [this](const std::string& job) {
+        return Query(db, "WITH RECURSIVE t(id) AS (SELECT Fld_ToId FROM Tbl_CallTreeExt WHERE Fld_FromName = '" + job + "' "
                               "AND Fld_ToId <> -1 UNION SELECT c.Fld_ToId FROM Tbl_CallTreeExt c JOIN t ON c.Fld_FromId = t.id "
                               "WHERE c.Fld_ToId <> -1) SELECT v.Fld_Value FROM t JOIN Tbl_Objects o ON o.Fld_ObjId = t.id "
                               "JOIN Tbl_Values v ON v.Fld_ValId = o.Fld_ValId JOIN Tbl_Sources s ON s.Fld_SrcId = o.Fld_SrcId "
-                              "WHERE s.Fld_SourceKey LIKE 'COBOL:%%' ORDER BY 1";
-    EXPECT_EQ(Query(db, CStdString::StdFormat(calls.c_str(), "ACCTRUN").Str()), (Rows{"ACCTCALC", "ACCTUPDT"}));
-    EXPECT_EQ(Query(db, CStdString::StdFormat(calls.c_str(), "ACCTJOB").Str()),
-              (Rows{"ACCTCALC", "ACCTRPT", "ACCTUPDT"}));
+                              "WHERE s.Fld_SourceKey LIKE 'COBOL:%' ORDER BY 1");
+    };
+    EXPECT_EQ(callTree("ACCTRUN"), (Rows{"ACCTCALC", "ACCTUPDT"}));
+    EXPECT_EQ(callTree("ACCTJOB"), (Rows{"ACCTCALC", "ACCTRPT", "ACCTUPDT"}));
 
     // The programs that use a copybook (itself or through another).
     EXPECT_EQ(Query(db, "SELECT DISTINCT s.Fld_SourceName FROM Tbl_Includes i JOIN Tbl_Sources s ON s.Fld_SrcId = i.Fld_SrcId "
@@ -562,13 +565,15 @@ TEST_P(EditionSampleDumpTest, TheSamplesDatabaseHoldsItsRowsAndAnswersWhatIsAske
 
     // The programs that read a table, and that update it: none with SQL;
     // the account master data set is rewritten by the update program.
-    const std::string access = "SELECT DISTINCT s.Fld_SourceName FROM Tbl_Sql_Actions a "
+    auto programs = [this](int nCrud) {
+        return Query(db, "SELECT DISTINCT s.Fld_SourceName FROM Tbl_Sql_Actions a "
                                "JOIN Tbl_Objects d ON d.Fld_ObjId = a.Fld_ObjIdDecl JOIN Tbl_Values v ON v.Fld_ValId = d.Fld_ValId "
                                "JOIN Tbl_Objects r ON r.Fld_ObjId = a.Fld_ObjIdDt JOIN Tbl_Sources s ON s.Fld_SrcId = r.Fld_SrcId "
-                               "WHERE v.Fld_Value = 'ACCOUNT' AND s.Fld_SourceKey LIKE 'COBOL:%%' AND a.Fld_CrudType = %d ORDER BY 1";
-    EXPECT_EQ(Query(db, CStdString::StdFormat(access.c_str(), 4).Str()),
-              (Rows{"batch\\ACCTRPT.cbl", "online\\ACCTINQ.cbl"}));
-    EXPECT_EQ(Query(db, CStdString::StdFormat(access.c_str(), 5).Str()), Rows{});
+                               "WHERE v.Fld_Value = 'ACCOUNT' AND s.Fld_SourceKey LIKE 'COBOL:%' AND a.Fld_CrudType = " +
+                               std::to_string(nCrud) + " ORDER BY 1");
+    };
+    EXPECT_EQ(programs(4), (Rows{"batch\\ACCTRPT.cbl", "online\\ACCTINQ.cbl"}));
+    EXPECT_EQ(programs(5), Rows{});
     EXPECT_EQ(Query(db, "SELECT DISTINCT s.Fld_SourceName FROM Tbl_Jcl_PhysicalFilesCrud c "
                         "JOIN Tbl_Jcl_PhysicalFiles p ON p.Fld_PfId = c.Fld_PfId JOIN Tbl_Objects o ON o.Fld_ObjId = c.Fld_StatObjId "
                         "JOIN Tbl_Sources s ON s.Fld_SrcId = o.Fld_SrcId "

@@ -201,10 +201,13 @@ const SFoundKind s_foundKinds[] = {
     {PRJPATH_SQL, "DDL"},
 };
 
-// The tables of the analysis database whose rows the report counts.
+// The tables of the analysis database whose rows the report counts. (Not
+// Words: the data-set job that the JCL preprocessor writes carries the
+// time of the run, so the portfolio's distinct words change from run to
+// run.)
 const char* const s_reportTables[] = {
     "Tbl_Sources",      "Tbl_OrgSources",   "Tbl_Objects",     "Tbl_Symbols",      "Tbl_Values",
-    "Tbl_Words",        "Tbl_Tokens",       "Tbl_Comment",     "Tbl_DataCarriers", "Tbl_DataTransfer",
+    "Tbl_WordLocation", "Tbl_Tokens",       "Tbl_Comment",     "Tbl_DataCarriers", "Tbl_DataTransfer",
     "Tbl_SequenceList", "Tbl_CallTreeExt",  "Tbl_CallTreeInt", "Tbl_RunUnits",     "Tbl_Sql_Actions",
     "Tbl_Jcl_Jobs",     "Tbl_Jcl_Steps",    "Tbl_Jcl_DataSets", "Tbl_Jcl_PhysicalFilesCrud",
 };

@@ -1,5 +1,6 @@
 #include "database/AppLoader.h"
 
+#include "database/JobDump.h"
 #include "database/JobEnhance.h"
 #include "database/JobUpload.h"
 
@@ -132,8 +133,16 @@ void CAppLoader::SetContext(CLangHyperModel* pHyperModel, CDbDatabase* pDatabase
 void CAppLoader::CreateDatabaseJobs()
 {
     LoadSettings();
-    // The dump job takes its place before these two once it is part of the
-    // build.
+    if (CJobDump* pDump = new (std::nothrow) CJobDump())
+    {
+        pDump->Init(this, m_pathDumpSwitch, -1);
+        pDump->SetGroups(m_pathDump, m_pathUpload, m_loggingOption);
+        pDump->SetLinks(&m_languageMgr, m_pHyperModel, m_pLoader, GetPathOption(m_productionOption), m_queriesFile);
+        // Name obfuscation stays off in this edition.
+        pDump->SetSwitches(false, m_bDuplicationData, m_bPropagationData, m_bSaveUnusedCopybooks);
+        pDump->SetProject(m_nNumber, m_strProjectName, m_nIndustry);
+        AddJob(pDump);
+    }
     if (CJobUpload* pUpload = new (std::nothrow) CJobUpload())
     {
         pUpload->Init(this, m_pathUploadSwitch, -1);

@@ -20,9 +20,9 @@
 // only a database that holds the marker table (MARKER_TABLE) may be
 // cleaned; CheckOverwrite says why it refuses.
 //
-// The database jobs: the upload and the enhance job join the job list at
-// its end (CreateDatabaseJobs); the dump job that writes what they read is
-// not part of this build yet. The stop of a run closes the connection.
+// The database jobs: the dump, the upload and the enhance job join the job
+// list at its end (CreateDatabaseJobs). The stop of a run closes the
+// connection.
 #pragma once
 
 #include "database/AppProject.h"
@@ -47,8 +47,7 @@ public:
     void SaveSettings() override;
     void LoadSettings() override;
     virtual void SetContext(CLangHyperModel* pHyperModel, CDbDatabase* pDatabase, CDbLoader* pLoader);
-    // Appends the upload and enhance jobs (the dump job, which comes first,
-    // is not part of this build yet).
+    // Appends the dump, upload and enhance jobs.
     virtual void CreateDatabaseJobs();
     // True when the run may go on.
     virtual bool PrepareDumpDirectory();

@@ -267,3 +267,19 @@ bool CDbDatabase::ExecuteIndexBlock(const CStdString& statement)
             return false;
     return true;
 }
+
+bool CDbDatabase::CountRows(const CStdString& table, int& nRows)
+{
+    nRows = 0;
+    CStdString error;
+    if (!NDbSql::CheckName(table, m_dialect, error))
+        return Fail(error);
+    CStdArray<CStdString::CStringArray> rows;
+    const CStdString query = CStdString("SELECT COUNT(*) FROM ") + NDbSql::QuoteName(table, m_dialect);
+    if (!QueryTexts(query, rows, error))
+        return Fail(error);
+    if (rows.IsEmpty() || rows[0].IsEmpty())
+        return Fail(CStdString("No count for ") + table);
+    nRows = rows[0][0].ToInt();
+    return true;
+}

@@ -120,6 +120,10 @@ public:
     // A record set on this connection; the caller gives it back with
     // CDbRecordSet::Release.
     CDbRecordSet* NewRecordSet();
+    // The number of rows of a table of the current database; false (the
+    // reason in the error text) for a name the dialect refuses or a table
+    // that cannot be read.
+    bool CountRows(const CStdString& table, int& nRows);
 
 protected:
     // The statement on the connection (test doubles replace these two and

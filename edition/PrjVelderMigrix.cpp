@@ -38,8 +38,7 @@ void CPrjVelderMigrix::RegisterLanguages()
     m_languageMgr.Add(CJavaLanguage(TORVA_LANGUAGE_JAVA, CStdString("Java")));
     m_languageMgr.Add(CSqlLanguage(TORVA_LANGUAGE_SQL, CStdString("Sql")));
     m_languageMgr.Add(CBmsLanguage(TORVA_LANGUAGE_BMS, CStdString("Bms")));
-    // The database loader joins with the dump job.
-    SetContext(&m_hyperModel, &m_database, nullptr);
+    SetContext(&m_hyperModel, &m_database, &m_loader);
 }
 
 bool CPrjVelderMigrix::IsModelJob(const CKivJob* pJob) const
@@ -138,9 +137,8 @@ void CPrjVelderMigrix::CreateJobs()
     // The chain in its fixed order. The Easytrieve and MASM jobs have their
     // places, though no language of theirs is registered, and so have the
     // convert jobs, though no converter is part of this build: switched on,
-    // each says so and does nothing. The dump job (CreateDatabaseJobs,
-    // before upload and enhance) takes its place here as it becomes part of
-    // the build.
+    // each says so and does nothing. The database jobs (dump, upload,
+    // enhance) come last (CreateDatabaseJobs).
     // The system copybooks of CICS (the EXEC interface block, the AID and
     // BMS constants) ship in the built-in folder: found after the project's
     // own copybook folders, so that a portfolio's own copy wins.
@@ -227,12 +225,27 @@ const SFoundKind s_foundKinds[] = {
     {PRJPATH_SQL, "DDL"},
 };
 
+// The tables of the analysis database whose rows the report counts. (Not
+// Words: the data-set job that the JCL preprocessor writes carries the
+// time of the run, so the portfolio's distinct words change from run to
+// run.)
+const char* const s_reportTables[] = {
+    "Tbl_Sources",      "Tbl_OrgSources",   "Tbl_Objects",     "Tbl_Symbols",      "Tbl_Values",
+    "Tbl_WordLocation", "Tbl_Tokens",       "Tbl_Comment",     "Tbl_DataCarriers", "Tbl_DataTransfer",
+    "Tbl_SequenceList", "Tbl_CallTreeExt",  "Tbl_CallTreeInt", "Tbl_RunUnits",     "Tbl_Sql_Actions",
+    "Tbl_Jcl_Jobs",     "Tbl_Jcl_Steps",    "Tbl_Jcl_DataSets", "Tbl_Jcl_PhysicalFilesCrud",
+};
+
 } // namespace
 
 CStdString CPrjVelderMigrix::BuildRunReport()
 {
     CStdString report("Run report:\n  Found:\n");
     CStdString line;
+    // The dump releases the workspace when it is done; its file tells what
+    // the run built.
+    if (m_hyperModel.GetModelCount() == 0)
+        m_hyperModel.OpenWorkspace(m_languageMgr, GetGroupPath(m_pathDump));
     for (const SFoundKind& kind : s_foundKinds)
     {
         CStdPathArray files;
@@ -285,11 +298,29 @@ CStdString CPrjVelderMigrix::BuildRunReport()
     line.Format("  Links: %d made (%d to other models), %d unresolved\n", nLinked, nAcross, nUnresolved);
     report += line;
 
+    report += BuildDatabaseReport();
     report += "  Results:\n";
     line.Format("    Workspace: %s\n", CKivConsole::PathText(GetGroupPath(m_pathDump)).GetString());
     report += line;
     line.Format("    Logging: %s\n", CKivConsole::PathText(GetGroupPath(m_loggingOption)).GetString());
     report += line;
+    return report;
+}
+
+CStdString CPrjVelderMigrix::BuildDatabaseReport()
+{
+    // Only what this run's upload put into the database, over its connection.
+    if (!m_database.IsOpen())
+        return CStdString();
+    CStdString report;
+    report.Format("  Database: %s (%s), rows:\n", m_strDatabaseName.GetString(),
+                  m_database.GetDialectName().GetString());
+    for (const char* pszTable : s_reportTables)
+    {
+        int nRows = 0;
+        if (m_database.CountRows(pszTable, nRows))
+            report.AppendFormat("    %s: %d\n", pszTable + 4, nRows);
+    }
     return report;
 }
 

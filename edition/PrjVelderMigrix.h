@@ -16,14 +16,16 @@
 // The project owns the objects the jobs of a run share: the language
 // manager (of CAppProject), the global linker, the hyper model (the
 // workspace of every model of a run, reset in the dump folder at the start
-// of a run that models) and the connection to the analysis database. CreateJobs builds the chain in its fixed order,
+// of a run that models), the database loader and the connection to the
+// analysis database. CreateJobs builds the chain in its fixed order,
 // with the Easytrieve and MASM preprocess and model jobs, whose languages
 // are not registered (switched on, each says so once and does nothing),
 // and the three convert jobs, whose converters are not part of this build
-// (the same); the place of the dump job is kept in order in CreateJobs.
+// (the same).
 #pragma once
 
 #include "database/AppLoader.h"
+#include "database/DbLoader.h"
 #include "model/hyper/TorvaLinkerGlobal.h"
 #include "model/lang/LangHyperModel.h"
 
@@ -123,6 +125,9 @@ public:
     // references of the workspace linked (and how many to another model) and
     // unresolved, and where the workspace and the logs are.
     CStdString BuildRunReport();
+    // The rows of the main tables of the analysis database this run
+    // uploaded; empty when the run made no connection.
+    CStdString BuildDatabaseReport();
 
 protected:
     bool IsModelJob(const CKivJob* pJob) const override;
@@ -145,5 +150,7 @@ private:
     CTorvaLinkerGlobal m_globalLinker;
     CLangHyperModel m_hyperModel;
     CDbDatabase m_database;
+    // Writes the workspace into the analysis database (the dump job).
+    CDbLoader m_loader;
     bool m_bReport = false;
 };

@@ -28,9 +28,7 @@ void CPrjVelderMigrix::SetDefaults()
 
     SetDirectories("D:\\Projects\\", "0.1 - Grammars\\", "9 - Logging\\");
     SetLoaderPaths("0.2 - Queries\\Torva.sql", "3 - Dump\\", "5 - Upload\\");
-    // Upload and Enhance read what the dump job writes; they stay off until
-    // the dump job is part of the build.
-    SetDatabaseJobSwitches(true, false, false);
+    SetDatabaseJobSwitches(true, true, true);
     SetDatabaseSettings(DEFAULT_SERVER_NAME, "WRZ_20191017_MF", true, false, true, false, false, "", "", false, "");
     SetProjectInfo(20191017, "Velder", 3);
     SetStringOption(p[PRJPATH_BUILTIN_DIRECTORY], "0.3 - Builtins\\");
@@ -91,8 +89,6 @@ void CPrjVelderMigrix::SetDefaults()
         SetBoolOption(p[i], true);
     for (int i : {PRJPATH_CONVERT_BMS, PRJPATH_PRODUCE_JAVA, PRJPATH_PATCH_JAVA})
         SetBoolOption(p[i], true);
-    // "Upload" stays off with "Enhance" until the dump job is part of the
-    // build (see SetDatabaseJobSwitches above).
     for (int i : {PRJPATH_VERBOSE_MODELLING, PRJPATH_VERBOSE_LINKING, PRJPATH_VERBOSE_CONVERSION})
         SetBoolOption(p[i], false);
 

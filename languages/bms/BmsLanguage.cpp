@@ -4,7 +4,7 @@
 #include "languages/bms/BmsModel.h"
 #include "languages/bms/BmsPreprocessor.h"
 #include "languages/jcl/JclLanguage.h"
-#include "model/hyper/TorvaLoader.h"
+#include "languages/bms/BmsLoader.h"
 
 #include <new>
 
@@ -40,7 +40,7 @@ CTorvaLinker* CBmsLanguage::CreateLinker() const
 
 CTorvaLoader* CBmsLanguage::CreateLoader() const
 {
-    return new (std::nothrow) CTorvaLoader();
+    return new (std::nothrow) CBmsLoader();
 }
 
 CTorvaModel* CBmsLanguage::CreateModel() const

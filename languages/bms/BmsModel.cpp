@@ -70,9 +70,16 @@ bool CBmsModel::IsNodeRelevant(CTorvaLinkerView& view, int node, bool bFilter)
     return false;
 }
 
-int CBmsModel::GetUnitKind(int object, bool bFlag) const
+int CBmsModel::GetUnitKind(int object, bool bFlag)
 {
     return bFlag && IsValidObjectId(object) && GetSymbolId(object) == BMS_SYM_MAP ? 0 : -1;
+}
+
+void CBmsModel::GetOwnerNodes(CTorvaLinkerView* pLinkerView, int node, CStdArray<int>& owners)
+{
+    owners.RemoveAll();
+    if (pLinkerView != nullptr)
+        GetUnitNodes(*pLinkerView, node, owners);
 }
 
 void CBmsModel::GetUnitNodes(CTorvaLinkerView& view, int node, CStdArray<int>& out) const

@@ -38,8 +38,10 @@ public:
     bool IsNodeRelevant(CTorvaLinkerView& view, int node, bool bFilter) override;
 
     // 0 for a "map" object when the flag is set, else -1.
-    int GetUnitKind(int object, bool bFlag) const;
+    int GetUnitKind(int object, bool bFlag) override;
     // {-1} for a "map" node, nothing otherwise.
     void GetUnitNodes(CTorvaLinkerView& view, int node, CStdArray<int>& out) const;
+    // GetUnitNodes for the database loader.
+    void GetOwnerNodes(CTorvaLinkerView* pLinkerView, int node, CStdArray<int>& owners) override;
     static void AssignCarrierOffsets(CLangDataView& view);
 };

@@ -1,6 +1,7 @@
 #include "languages/jcl/JclLanguage.h"
 
 #include "languages/jcl/JclLinker.h"
+#include "languages/jcl/JclLoader.h"
 #include "languages/jcl/JclModel.h"
 #include "languages/jcl/JclPreprocessor.h"
 #include "model/hyper/TorvaLoader.h"
@@ -39,7 +40,7 @@ CTorvaLinker* CJclLanguage::CreateLinker() const
 
 CTorvaLoader* CJclLanguage::CreateLoader() const
 {
-    return new (std::nothrow) CTorvaLoader();
+    return new (std::nothrow) CJclLoader();
 }
 
 CTorvaModel* CJclLanguage::CreateModel() const

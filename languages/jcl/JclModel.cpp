@@ -188,7 +188,7 @@ bool CJclModel::IsNodeRelevant(CTorvaLinkerView& view, int node, bool bFilter)
     return n.IsReference() && !n.HasDeclaration();
 }
 
-int CJclModel::GetUnitKind(int object, bool bFlag) const
+int CJclModel::GetUnitKind(int object, bool bFlag)
 {
     if (!IsValidObjectId(object))
         return -1;
@@ -198,6 +198,13 @@ int CJclModel::GetUnitKind(int object, bool bFlag) const
     if (symbol == JCL_SYM_PROGRAM && !bFlag)
         return 0;
     return -1;
+}
+
+void CJclModel::GetOwnerNodes(CTorvaLinkerView* pLinkerView, int node, CStdArray<int>& owners)
+{
+    owners.RemoveAll();
+    if (pLinkerView != nullptr)
+        GetUnitNodes(*pLinkerView, node, owners);
 }
 
 void CJclModel::GetUnitNodes(CTorvaLinkerView& view, int node, CStdArray<int>& out) const

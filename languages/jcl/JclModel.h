@@ -65,9 +65,11 @@ public:
     bool IsNodeRelevant(CTorvaLinkerView& view, int node, bool bFilter) override;
 
     // 0 for "job", 0 for "program" when the flag is clear, else -1.
-    virtual int GetUnitKind(int object, bool bFlag) const;
+    int GetUnitKind(int object, bool bFlag) override;
     // {-1} for a "job" node, nothing otherwise.
-    virtual void GetUnitNodes(CTorvaLinkerView& view, int node, CStdArray<int>& out) const;
+    void GetUnitNodes(CTorvaLinkerView& view, int node, CStdArray<int>& out) const;
+    // GetUnitNodes for the database loader.
+    void GetOwnerNodes(CTorvaLinkerView* pLinkerView, int node, CStdArray<int>& owners) override;
     virtual void GetPhysFiles(CStdArray<int>& out) const;
     virtual void GetDataDefinitions(CStdArray<int>& dataSets, CStdArray<CTorvaHyperLink>& links,
                                     CStdArray<int>& dds) const;

@@ -127,6 +127,10 @@ public:
     virtual int GetDeclarationLevel(int object);
     // 0 entry point of a call tree, 1 callable block in a unit, -1 none.
     virtual int GetCallNodeKind(int object);
+    // The kind of unit the object declares (bDeclaring) or calls: 0 a main
+    // unit (a program, a job), 1 a unit inside one (a paragraph), -1 none.
+    // Here the call-node kind, whichever the side.
+    virtual int GetUnitKind(int object, bool bDeclaring);
     virtual bool CollectDataTransfers(int object, CStdArray<CLangDataTransfer>& transfers);
     virtual int GetObjectCategory(int object) const;
     virtual void GetOwnerNodes(CTorvaLinkerView* pLinkerView, int node, CStdArray<int>& owners);

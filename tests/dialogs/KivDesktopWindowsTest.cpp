@@ -252,7 +252,7 @@ TEST_F(SampleRunTest, ARunOfTheSampleProjectFromTheMainDialog)
 
     // The client chain runs: the COBOL model job parses with the shipped
     // grammar, and the jobs after it go on.
-    EXPECT_TRUE(HasRow(*pProgress->Messages(), "Starting application (19 jobs)..."));
+    EXPECT_TRUE(HasRow(*pProgress->Messages(), "Starting application (20 jobs)..."));
     EXPECT_TRUE(HasRow(*pProgress->Messages(), "Parser created (language: 'COBOL')."));
     EXPECT_FALSE(HasRow(*pProgress->Messages(), "does not exist:"));
     EXPECT_TRUE(HasRow(*pProgress->Messages(), "Starting job 'Link Models'..."));
@@ -603,7 +603,7 @@ TEST(DesktopProgramE2ETest, StartsWithoutArgumentsOpensRunsAndClosesTheSamplePro
     const std::string out = migrix_test::ReadBytes(outPath);
     const std::string err = migrix_test::ReadBytes(errPath);
     EXPECT_NE(out.find("Title: Q7 | Velder Migrix - project.xml\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("Starting application (19 jobs)...\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Starting application (20 jobs)...\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Stopping job 'Patch Java'...\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Stopped (warnings: "), std::string::npos) << out;
     // The client project writes its CSV log, so Done asks nothing.

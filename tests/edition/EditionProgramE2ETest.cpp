@@ -59,6 +59,7 @@ SProgramRun RunSample(const migrix_test::TempDir& temp,
     fs::create_directories(temp / "production");
     fs::copy(fs::path(KIV_GRAMMARS_DIR), temp / "production" / "0.1 - Grammars", fs::copy_options::recursive);
     fs::copy(fs::path(KIV_BUILTINS_DIR), temp / "production" / "0.3 - Builtins", fs::copy_options::recursive);
+    fs::copy(fs::path(MIGRIX_QUERIES_DIR), temp / "production" / "0.2 - Queries", fs::copy_options::recursive);
 
     const std::string outPath = temp / "out.txt";
     const std::string errPath = temp / "err.txt";
@@ -119,10 +120,11 @@ TEST_F(EditionProgramE2ETest, RunsTheWholeChainOnTheSample)
         << run.out;
     // The project file matches the program's options.
     EXPECT_EQ(run.err.find("does not match"), std::string::npos) << run.err;
-    EXPECT_EQ(run.summary.rfind("Tool: Q7 | Velder Migrix\nStarting application (19 jobs)...\n", 0), 0u)
+    EXPECT_EQ(run.summary.rfind("Tool: Q7 | Velder Migrix\nStarting application (20 jobs)...\n", 0), 0u)
         << run.summary;
     for (const char* job : {"Preprocess COBOL", "Preprocess JCL", "Preprocess Bms", "Model SQL", "Model COBOL",
-                            "Model JCL", "Model BMS", "Link Models", "Produce Java", "Patch Java"})
+                            "Model JCL", "Model BMS", "Link Models", "Produce Java", "Patch Java", "Dump", "Upload",
+                            "Enhance"})
     {
         SCOPED_TRACE(job);
         EXPECT_NE(run.summary.find(std::string("Starting job '") + job + "'..."), std::string::npos);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "database/JobDump.h"
 #include "database/JobEnhance.h"
 #include "database/JobUpload.h"
 #include "edition/PrjVelderMigrix.h"
@@ -362,10 +363,9 @@ TEST(EditionDefaultsTest, JobSwitchesTextsAndDatabaseSettings)
     }
     for (int i : {PRJPATH_VERBOSE_MODELLING, PRJPATH_VERBOSE_LINKING, PRJPATH_VERBOSE_CONVERSION})
         EXPECT_FALSE(project->GetBoolOption(project->GetPath(i)));
-    // Upload and Enhance wait for the dump job.
     EXPECT_TRUE(project->GetBoolOption(project->GetDumpSwitch()));
-    EXPECT_FALSE(project->GetBoolOption(project->GetUploadSwitch()));
-    EXPECT_FALSE(project->GetBoolOption(project->GetEnhanceSwitch()));
+    EXPECT_TRUE(project->GetBoolOption(project->GetUploadSwitch()));
+    EXPECT_TRUE(project->GetBoolOption(project->GetEnhanceSwitch()));
     EXPECT_EQ(project->GetStringOption(project->GetPath(PRJPATH_DEBUGGING_OPTIONS)), "");
     EXPECT_EQ(project->GetStringOption(project->GetPath(PRJPATH_PATCH_COMMAND)),
               "\"$proddir/apply_output_patches.sh\"");
@@ -521,7 +521,7 @@ TEST_F(EditionRunTest, TheSummaryHasTheToolLineAndTheLevelLinesWithWholeMessages
     const std::string summary = migrix_test::ReadBytes(CKivConsole::PathText(CKivSummaryFile::GetDefaultPath()).GetString());
     const std::string logging = CKivConsole::PathText(CStdPath(temp.File("env[1]x/in/9 - Logging/"), true)).GetString();
     EXPECT_EQ(summary, "Tool: Q7 | Velder Migrix\n"
-                       "Starting application (19 jobs)...\n"
+                       "Starting application (20 jobs)...\n"
                        "Could not create logging directory '" + logging + "'!\n"
                        "Stopping application...\n"
                        "Stopped (warnings: 1, errors: 1, fatals: 0).\n");
@@ -535,6 +535,8 @@ TEST_F(EditionRunTest, AStartPreparesTheLoggingFolderAndItsLogAndAGuiRunWritesNo
     // The start and the stop alone: every job of the chain switched off.
     for (int i = PRJPATH_PREPROCESS_COBOL; i <= PRJPATH_CONVERT_BMS; ++i)
         project->SetBoolOption(project->GetPath(i), false);
+    for (const CKivOptionPath* pSwitch : {&project->GetDumpSwitch(), &project->GetUploadSwitch(), &project->GetEnhanceSwitch()})
+        project->SetBoolOption(*pSwitch, false);
     project->Execute();
     EXPECT_FALSE(project->HasStartFailed());
     EXPECT_EQ(project->GetExitCode(), KIVEXIT_SUCCESS);
@@ -558,7 +560,7 @@ TEST_F(EditionRunTest, EveryJobOfTheChainIsGivenTheLoggingFolder)
     ASSERT_FALSE(project->HasStartFailed());
     const CStdPath logging = project->GetGroupPath(project->GetLoggingOption());
     ASSERT_FALSE(logging.IsEmpty());
-    EXPECT_EQ(project->GetJobs().GetSize(), 19);
+    EXPECT_EQ(project->GetJobs().GetSize(), 20);
     for (const CKivJob* pJob : project->GetJobs())
         EXPECT_EQ(pJob->GetDumpPath().GetPath(), logging.GetPath()) << pJob->GetName().GetString();
 }
@@ -617,6 +619,8 @@ TEST_F(EditionRunTest, TheReportComesAfterTheRunsLastMessageAndCountsAProgramOnc
         project->SetBoolOption(project->GetPath(i), false);
     for (int i : {PRJPATH_PREPROCESS_COBOL, PRJPATH_MODEL_COBOL, PRJPATH_LINK_MODELS})
         project->SetBoolOption(project->GetPath(i), true);
+    for (const CKivOptionPath* pSwitch : {&project->GetDumpSwitch(), &project->GetUploadSwitch(), &project->GetEnhanceSwitch()})
+        project->SetBoolOption(*pSwitch, false);
     project->SetCommandLineFile(temp.File("p.xml"));
 
     CCapturedStream out, err;
@@ -797,6 +801,7 @@ TEST(EditionJobChainTest, TheJobsInChainOrderWithTheirSwitchesAndGroups)
         {"Convert BMS", "Dump | Dump Conversion", typeid(CVelderConvertJob)},
         {"Produce Java", "Dump Conversion | Sources", typeid(CVelderProduceJob)},
         {"Patch Java", " | Logging", typeid(CJobSpawn)},
+        {"Dump", "Dump | Upload, Logging", typeid(CJobDump)},
         {"Upload", "Upload |", typeid(CJobUpload)},
         {"Enhance", "Upload | Logging", typeid(CJobEnhance)},
     };

@@ -86,6 +86,11 @@ void CJclJavaConverter::ConvertComments()
     }
 }
 
+CStdString CJclJavaConverter::CleanCommentLine(const CStdString& line)
+{
+    return CleanCommentText(line.StartsWith("//*") ? line.Mid(2) : line);
+}
+
 CStdString CJclJavaConverter::CleanCommentText(const CStdString& original)
 {
     CStdString text = original;

@@ -47,6 +47,9 @@ public:
     void ConvertComments() override;
 
     static CStdString CleanCommentText(const CStdString& text);
+    // A comment statement of the member ("//* text"): without its "//",
+    // then cleaned, so that its own star goes as well.
+    static CStdString CleanCommentLine(const CStdString& line);
     // The index of Java in the thread's languages, or -1 after an error
     // naming the converter's source language.
     static int FindJavaLanguage(CTorvaLanguageMgr& languages, const char* sourceLanguage);

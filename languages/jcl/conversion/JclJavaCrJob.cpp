@@ -55,6 +55,7 @@ bool CJclJavaCrJob::Convert()
     }
     CJclStatementReader reader(*pSource);
     m_pReader = &reader;
+    MarkInStreamProcedures(m_abSkipped);
     CStdArray<SSegment> segments;
     SplitSegments(segments);
     const int block = AddClassFrame(GetMemberClassName());
@@ -121,8 +122,7 @@ void CJclJavaCrJob::SplitSegments(CStdArray<SSegment>& segments)
     segments.RemoveAll();
     const CTorvaModel& source = m_pReader->GetModel();
     const CTorvaObject& root = source.GetObjectConst(source.GetRoot());
-    CStdArray<bool> skipped;
-    MarkInStreamProcedures(skipped);
+    const CStdArray<bool>& skipped = m_abSkipped;
     CStdArray<int> starts;
     bool bInclude = false;
     int depth = 0;
@@ -184,8 +184,6 @@ void CJclJavaCrJob::AddSegmentStatement(int block, const SSegment& segment)
     COoModel& target = *GetTargetModel();
     const CTorvaModel& source = m_pReader->GetModel();
     const CTorvaObject& root = source.GetObjectConst(source.GetRoot());
-    CStdArray<bool> skipped;
-    MarkInStreamProcedures(skipped);
     const int statement = target.CreateDefinition(block, OO_SYM_STAT_EXPR);
     const int assignment = target.CreateDefinition(statement, OO_SYM_EXPR_ASSIGN);
     AddVariableReference(assignment, BUILDER_VARIABLE);
@@ -204,13 +202,13 @@ void CJclJavaCrJob::AddSegmentStatement(int block, const SSegment& segment)
         m_pReader->LeadingComments(firstObject, lines);
         comment = lines.IsEmpty() ? CStdString() : lines[0];
     }
-    comment = CJclJavaConverter::CleanCommentText(comment);
+    comment = CJclJavaConverter::CleanCommentLine(comment);
     target.GetCommentView().AddEmptyLine(target, statement);
     if (!comment.IsEmpty())
         target.AddComment(statement, comment);
     for (int i = first; i < segment.iStart + segment.nCount; ++i)
     {
-        if (!skipped[i])
+        if (!m_abSkipped[i])
             chain = AddStatementCall(chain, root.GetSubObject(i));
     }
 }

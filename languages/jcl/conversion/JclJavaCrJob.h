@@ -68,7 +68,7 @@ public:
     // Builds the class; true.
     bool Convert() override;
 
-    // The segments of the root's sub-objects (see above).
+    // The segments of the root's sub-objects (see above); during Convert.
     void SplitSegments(CStdArray<SSegment>& segments);
 
     // The class name of the member: the file name through the class-name
@@ -98,4 +98,6 @@ private:
     void MarkInStreamProcedures(CStdArray<bool>& skipped);
 
     const CJclStatementReader* m_pReader = nullptr;   // the source's reader during Convert
+    // Per sub-object of the root: it lies in an in-stream procedure.
+    CStdArray<bool> m_abSkipped;
 };

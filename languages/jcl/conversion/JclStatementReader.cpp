@@ -110,9 +110,11 @@ void CJclStatementReader::LeadingComments(int object, CStdArray<CStdString>& lin
     for (int token = begin - 1; token >= 0; --token)
     {
         const CStdString text = tokens.GetTokenText(token);
+        CStdString trimmed = text;
+        trimmed.Trim();
         if (text.StartsWith(COMMENT_MARK))
             lines.InsertAt(0, text);
-        else if (!text.StartsWith("/*"))
+        else if (!trimmed.IsEmpty() && !text.StartsWith("/*"))
             break;
     }
 }

@@ -54,8 +54,8 @@ public:
     // directly below it or in its "here-document", in order.
     void DataLinesOf(int dd, CStdArray<int>& lines) const;
     // The comment lines ("//*" lines of the token stream) that stand
-    // directly before the object, in source order; a delimiter ("/*")
-    // between them and the object is passed over.
+    // directly before the object, in source order; blanks, line ends and a
+    // delimiter ("/*") between them and the object are passed over.
     void LeadingComments(int object, CStdArray<CStdString>& lines) const;
 
     // ---- texts of values ---------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #pragma once
 
 #include "database/AppLoader.h"
+#include "edition/VelderJclConverter.h"
 #include "model/hyper/TorvaLinkerGlobal.h"
 #include "model/lang/LangHyperModel.h"
 
@@ -145,5 +146,8 @@ private:
     CTorvaLinkerGlobal m_globalLinker;
     CLangHyperModel m_hyperModel;
     CDbDatabase m_database;
+    // The prototypes of the JCL and BMS convert jobs.
+    CVelderJclConverter m_jclConverter;
+    CBmsConverter m_bmsConverter;
     bool m_bReport = false;
 };

@@ -102,6 +102,7 @@ private:
     int AddDisposition(int chain, int dd);
     int AddCards(int chain, int iDd);
     void CollectCardLines(int iDd, CStdArray<CStdString>& lines);
+    void AddHereDocumentLines(int document, CStdArray<CStdString>& lines) const;
     bool HasDataAhead(int i) const;
     CStdString WriteCardFile(const CStdString& content, const char* prefix);
     int Symbol(int object) const;

@@ -347,6 +347,15 @@ void CVelderJclJavaCrJob::CollectCardLines(int iDd, CStdArray<CStdString>& lines
     {
         const int object = m_aObjects[k];
         const int symbol = Symbol(object);
+        if (symbol == JCL_SYM_HERE_DOCUMENT)
+        {
+            // The lines as written: a TSO command line (RUN PROGRAM ...) is
+            // no data object of its own.
+            AddHereDocumentLines(object, lines);
+            while (k + 1 < m_aObjects.GetSize() && GetSourceModel()->GetParent(m_aObjects[k + 1]) == object)
+                ++k;
+            continue;
+        }
         if (symbol == JCL_SYM_TEXT_DATA)
         {
             const CStdString text = m_pReader->Value(object);
@@ -375,6 +384,24 @@ void CVelderJclJavaCrJob::CollectCardLines(int iDd, CStdArray<CStdString>& lines
         if (symbol == JCL_SYM_STAT_DD || IsStatementEnd(symbol) || symbol == JCL_SYM_STAT_IF ||
             symbol == JCL_SYM_STAT_ELSE || symbol == JCL_SYM_STAT_ENDIF)
             return;
+    }
+}
+
+void CVelderJclJavaCrJob::AddHereDocumentLines(int document, CStdArray<CStdString>& lines) const
+{
+    const CLangModel& source = *GetSourceModel();
+    CStdString::CStringArray texts;
+    source.GetSourceText(document).Split('\n', texts);
+    int data = 0;
+    for (CStdString text : texts)
+    {
+        text.TrimRight("\r");
+        // A delimiter line the refactoring removed stays removed.
+        if (text == CStdString("/*") && data >= source.GetObjectConst(document).GetSubObjectCount())
+            continue;
+        ++data;
+        if (text.CompareNoCase(kAuxLine) != 0)
+            lines.Add(text);
     }
 }
 

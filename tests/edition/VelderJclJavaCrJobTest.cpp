@@ -100,6 +100,7 @@ const char* const kJob = "//PAYROLL JOB (A),'X',CLASS=A,COND=(4,LT)\n"
                          "//S5 EXEC PGM=SORT\n"
                          "//SYSIN DD *\n"
                          "LINE \"1\"\n"
+                         "  RUN PROGRAM(ACCTRPT) PLAN(P) -\n"
                          "C:\\DIR\n"
                          "/*\n";
 
@@ -139,7 +140,7 @@ TEST(VelderJclJavaCrJob, AJobBecomesARunnableClassOfBuilderStatements)
         "jobBuilder.step(\"S3\").callProcedure(\"NIGHTLY\");",
         "jobBuilder.step(\"S4\").program(Dsnuproc.class);",
         "jobBuilder.step(\"S5\").program(Sort.class).dataDefinition(\"SYSIN\").card(\"LINE \\\"1\\\"\", "
-        "\"C:\\\\DIR\");",
+        "\"  RUN PROGRAM(ACCTRPT) PLAN(P) -\", \"C:\\\\DIR\");",
         "jclJobExecutor.execute(jobBuilder.build());",
     };
     size_t at = 0;

@@ -336,3 +336,43 @@ TEST(VelderJclConverter, ClonesKeepTheTablesFolderAndMakeTheClientParts)
 }
 
 } // namespace
+
+namespace {
+
+TEST(VelderJclConverter, TargetFilesKeepTheirSubFolders)
+{
+    const CStdPath source(CStdString("C:\\src\\"), true);
+    const CStdPath target(CStdString("C:\\out\\"), true);
+    const CStdPath file(CStdString("C:\\src\\sub\\A.jcl"));
+    CVelderJclConverter jcl;
+    CBmsConverter bms;
+    for (CUvoConverterThread* pConverter : {static_cast<CUvoConverterThread*>(&jcl),
+                                            static_cast<CUvoConverterThread*>(&bms)})
+    {
+        CStdPath out;
+        pConverter->RebasePath(source, target, file, out);
+        EXPECT_EQ(out.GetPath().Str(), "C:\\out\\sub\\A.jcl");
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(VelderJclJavaCrJob, UnixFileKeywordsLoseTheirApostrophes)
+{
+    TempDir dir;
+    std::vector<std::string> files;
+    const std::string joined =
+        Joined(Convert("//J JOB 1\n//S1 EXEC PGM=A\n//U DD PATH='/u/app/in.txt',PATHOPTS=(ORDONLY),"
+                       "PATHDISP=(KEEP,DELETE),PATHMODE=SIRUSR,FILEDATA=TEXT,UNIT=SYSDA\n//P DD SYSOUT=A\n",
+                       dir, &files));
+    EXPECT_NE(joined.find(".dataDefinition(\"U\").unit(\"SYSDA\").path(\"/u/app/in.txt\")"
+                          ".pathDisp(\"(KEEP,DELETE)\").pathMode(\"SIRUSR\").pathOpts(\"(ORDONLY)\")"
+                          ".fileData(\"TEXT\").dataDefinition(\"P\").sysout(\"A\");"),
+              std::string::npos)
+        << joined;
+    ExpectParses(files, dir);
+}
+
+} // namespace

@@ -252,7 +252,7 @@ void CVelderJclJavaCrJob::ConvertStatements()
     m_aScopeBlocks.RemoveAll();
     m_aScopeBuilders.RemoveAll();
     m_aOpenIfEnds.RemoveAll();
-    bool bRegion = false;
+    m_bRegion = false;
     const auto closeNestedIfs = [&](int i) {
         // A nested IF has no ENDIF: its condition ends after its last object.
         while (!m_aOpenIfEnds.IsEmpty() && i > m_aOpenIfEnds[m_aOpenIfEnds.GetSize() - 1])
@@ -316,20 +316,16 @@ void CVelderJclJavaCrJob::ConvertStatements()
             break;
         }
         case JCL_SYM_PREP_INCLUDE_IF:
-            if (bRegion)
+            if (m_bRegion)
                 CloseScope();
             AddIncludeIf(object);
-            bRegion = true;
+            m_bRegion = true;
             break;
         case JCL_SYM_PREP_ENDINCL:
-            if (bRegion)
-                CloseScope();
-            bRegion = false;
-            break;
         case JCL_SYM_PREP_ENDEXCL:
-            if (bRegion)
+            if (m_bRegion)
                 CloseScope();
-            bRegion = false;
+            m_bRegion = false;
             break;
         case JCL_SYM_TEXT_COMMENT:
             m_pendingComment = object;

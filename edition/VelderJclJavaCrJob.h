@@ -112,6 +112,8 @@ private:
     CStdArray<CStdString> m_aScopeBuilders; // builder name of each open scope
     // Nested IF blocks still open: the IF and the position of its last object.
     CStdArray<int> m_aOpenIfEnds;
+    // An include region is open in the walk over the statements.
+    bool m_bRegion = false;
     int m_pendingComment = -1;
     int m_class = -1;
     bool m_bJob = false;

@@ -145,7 +145,12 @@ void CVelderJclJavaCrJob::AddStepStatements(int iExec, int chain)
             continue;
         const int symbol = Symbol(object);
         if (symbol == JCL_SYM_STAT_DD)
-            chain = AddDataDefinition(chain, i);
+        {
+            // The region's statement starts with its first data definition.
+            chain = chain != -1 ? chain : AddScopeStatement(object);
+            if (chain != -1)
+                chain = AddDataDefinition(chain, i);
+        }
         else if (symbol == JCL_SYM_TEXT_COMMENT)
             m_pendingComment = object;
         else if (symbol == JCL_SYM_PREP_INCLUDE_IF)
@@ -153,7 +158,7 @@ void CVelderJclJavaCrJob::AddStepStatements(int iExec, int chain)
             if (bRegion)
                 CloseScope();
             AddIncludeIf(object);
-            chain = AddScopeStatement(object);
+            chain = -1;
             bRegion = true;
         }
         else if (symbol == JCL_SYM_PREP_ENDINCL)
@@ -169,10 +174,9 @@ void CVelderJclJavaCrJob::AddStepStatements(int iExec, int chain)
                  symbol == JCL_SYM_PREP_ENDEXCL)
             break;
     }
-    // A region the step opened ends with the step: the statements after it
-    // are no part of it.
-    if (bRegion)
-        CloseScope();
+    // A region the step opened and the step did not end goes on after the
+    // step: the walk over the statements closes it at its end.
+    m_bRegion = m_bRegion || bRegion;
 }
 
 bool CVelderJclJavaCrJob::HasSysinDd(int iExec) const

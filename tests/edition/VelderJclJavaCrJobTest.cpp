@@ -206,13 +206,13 @@ TEST(VelderJclJavaCrJob, AProcedureBecomesAProcedureDefinitionFactory)
     ExpectParses(files, dir);
 }
 
-TEST(VelderJclJavaCrJob, IncludeRegionsBecomeLambdasThatEndWithTheirStep)
+TEST(VelderJclJavaCrJob, IncludeRegionsInAStepBecomeLambdas)
 {
     TempDir dir;
     auto source = BuildJcl("//J JOB 1\n//S1 EXEC PGM=A\n//IN DD DSN=A.IN,DISP=SHR\n//OUT DD DSN=A.OUT\n"
                            "//S2 EXEC PGM=B\n",
                            dir);
-    // The region holds the DD IN of step S1 and is not closed before S2.
+    // The region holds the DD IN of step S1; OUT follows its end.
     const int exec = source->GetSymbolTable().GetUsers(JCL_SYM_STAT_EXEC)[0];
     const int holder = source->GetSymbolId(source->GetParent(exec)) == JCL_SYM_STEP ? source->GetParent(exec) : -1;
     const int parent = holder != -1 ? holder : source->GetRoot();
@@ -220,13 +220,17 @@ TEST(VelderJclJavaCrJob, IncludeRegionsBecomeLambdasThatEndWithTheirStep)
     const int include = source->CreateDefinition(parent, JCL_SYM_PREP_INCLUDE_IF, -1,
                                                  source->GetObjectConst(parent).FindSubObject(dd));
     source->CreateValue(include, "( SYS = PROD )", JCL_SYM_CONDITION);
+    source->CreateDefinition(parent, JCL_SYM_PREP_ENDINCL, -1,
+                             source->GetObjectConst(parent).FindSubObject(dd) + 1);
     CVelderJclJavaCrJob writer;
     std::vector<std::string> files;
     const std::string joined = Joined(Convert(*source, dir, writer, &files));
-    EXPECT_NE(joined.find("jobBuilder.step(\"S1\").program(A.class);"), std::string::npos) << joined;
-    EXPECT_NE(joined.find("jobBuilder.includeIf(\"( SYS = PROD )\", builderIf -> {"), std::string::npos) << joined;
-    EXPECT_NE(joined.find("builderIf.dataDefinition(\"IN\").dsn(\"A.IN\").status(Disposition.SHR)"
-                          ".dataDefinition(\"OUT\").dsn(\"A.OUT\");"),
+    // The DD after the region goes on with the step's chain.
+    EXPECT_NE(joined.find("jobBuilder.step(\"S1\").program(A.class).dataDefinition(\"OUT\").dsn(\"A.OUT\");"),
+              std::string::npos)
+        << joined;
+    EXPECT_NE(joined.find("jobBuilder.includeIf(\"( SYS = PROD )\", builderIf -> { "
+                          "builderIf.dataDefinition(\"IN\").dsn(\"A.IN\").status(Disposition.SHR); });"),
               std::string::npos)
         << joined;
     // The next step stands in the job's scope again.
@@ -372,6 +376,43 @@ TEST(VelderJclJavaCrJob, UnixFileKeywordsLoseTheirApostrophes)
                           ".fileData(\"TEXT\").dataDefinition(\"P\").sysout(\"A\");"),
               std::string::npos)
         << joined;
+    ExpectParses(files, dir);
+}
+
+} // namespace
+
+namespace {
+
+TEST(VelderJclJavaCrJob, AFlatIfSwitchesItsConditionOffAtItsEndif)
+{
+    TempDir dir;
+    auto source = BuildJcl("//J JOB 1\n// IF (RC < 4) THEN\n//S1 EXEC PGM=A\n// ELSE\n//S2 EXEC PGM=B\n// ENDIF\n"
+                           "//S3 EXEC PGM=C\n",
+                           dir);
+    // An include region that holds the ELSE keeps the IF flat.
+    const int root = source->GetRoot();
+    const int els = source->GetSymbolTable().GetUsers(JCL_SYM_STAT_ELSE)[0];
+    const int at = source->GetObjectConst(root).FindSubObject(els);
+    ASSERT_GE(at, 0);
+    const int include = source->CreateDefinition(root, JCL_SYM_PREP_INCLUDE_IF, -1, at);
+    source->CreateValue(include, "( SYS = PROD )", JCL_SYM_CONDITION);
+    source->CreateDefinition(root, JCL_SYM_PREP_ENDINCL, -1, at + 2);
+    CVelderJclJavaCrJob writer;
+    std::vector<std::string> files;
+    const std::string joined = Joined(Convert(*source, dir, writer, &files));
+    const char* const order[] = {
+        "jobBuilder.setStepCondition(\"(RC < 4)\");", "jobBuilder.step(\"S1\")",
+        "jobBuilder.includeIf(\"( SYS = PROD )\", builderIf -> { builderIf.setStepElseCondition(); });",
+        "jobBuilder.step(\"S2\")", "jobBuilder.setStepCondition(false);", "jobBuilder.step(\"S3\")",
+    };
+    size_t from = 0;
+    for (const char* piece : order)
+    {
+        const size_t found = joined.find(piece, from);
+        ASSERT_NE(found, std::string::npos) << piece << "\n" << joined;
+        from = found + 1;
+    }
+    EXPECT_EQ(Count(joined, "setStepCondition(false)"), 1) << joined;
     ExpectParses(files, dir);
 }
 

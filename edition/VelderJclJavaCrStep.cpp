@@ -73,6 +73,9 @@ void CVelderJclJavaCrJob::AddStep(int iExec)
     const CJclJavaConversionParm* pParm = GetJavaParm();
     const int program = source.FindChildBySymbol(exec, JCL_SYM_PROGRAM);
     CStdString name;
+    // Only a class the step names by its literal is imported; a procedure
+    // is called by its name.
+    bool bClass = true;
     if (program != -1)
     {
         name = pParm->GetClassName(m_pReader->Value(program));
@@ -92,9 +95,10 @@ void CVelderJclJavaCrJob::AddStep(int iExec)
         {
             chain = ChainCall(chain, "callProcedure");
             AddStringArgument(chain, procedure);
+            bClass = false;
         }
     }
-    if (!name.IsEmpty())
+    if (bClass && !name.IsEmpty())
         AddParm("Programs", name);
     SetParm("CurrentProgram", name);
     SetParm("CurrentStep", label);

@@ -118,7 +118,6 @@ TEST(VelderJclJavaCrJob, AJobBecomesARunnableClassOfBuilderStatements)
         "import nl.hollowbrook.jcl.*;",
         "import nl.hollowbrook.utility.iefbr14.Iefbr14;",
         "import com.example.pay.Ikjeft01;",
-        "import com.example.pay.Nightly;",
         "import com.example.pay.Sort;",
         "public class PayRoll implements Runnable {",
         "public PayRoll(JclJobExecutor jclJobExecutor) {",
@@ -150,6 +149,8 @@ TEST(VelderJclJavaCrJob, AJobBecomesARunnableClassOfBuilderStatements)
         EXPECT_NE(found, std::string::npos) << piece << "\n" << java;
         at = found == std::string::npos ? at : found;
     }
+    // A procedure is called by its name: no class of it is imported.
+    EXPECT_EQ(Count(joined, "Nightly"), 0) << java;
     EXPECT_EQ(Count(joined, "JOBLIB"), 0);
     EXPECT_EQ(Count(joined, "LOAD.LIB"), 0);
     ExpectParses(files, dir);

@@ -24,8 +24,11 @@
 // without one, or with one that is no Java package name, in the
 // parameter's job package), "import", "importProc", "cobolImport",
 // "defaultImport", "ProgramWithDefaultImport" and "mustHaveSysin" (lists
-// separated by ';'). The writer's table starts from that file alone for
-// every member, so that what one class imports does not depend on the
+// separated by ';'). The class of a program a step runs is imported from
+// "cobolImport", or from "defaultImport" and its lower-case name for the
+// programs under "ProgramWithDefaultImport"; a procedure a step calls by
+// its name is not imported. The writer's table starts from that file alone
+// for every member, so that what one class imports does not depend on the
 // members converted before it.
 //
 // In-stream data becomes "card" arguments; the cards of FTP, e-mail and

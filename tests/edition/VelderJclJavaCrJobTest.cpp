@@ -418,3 +418,21 @@ TEST(VelderJclJavaCrJob, AFlatIfSwitchesItsConditionOffAtItsEndif)
 }
 
 } // namespace
+
+namespace {
+
+TEST(VelderJclJavaCrJob, AMemberWithoutJobOrProcedureGivesAnEmptyClassAndAWarning)
+{
+    TempDir dir;
+    CTestStore store;
+    std::vector<std::string> files;
+    const std::string joined = Joined(Convert("//S1 EXEC PGM=A\n//IN DD DSN=A.IN,DISP=SHR\n", dir, &files,
+                                              "INCMEM.jcl"));
+    EXPECT_NE(joined.find("public class Incmem {}"), std::string::npos) << joined;
+    const std::vector<std::string> messages = Messages(store);
+    ASSERT_EQ(messages.size(), 1u) << joined;
+    EXPECT_NE(messages[0].find("outside a job or procedure"), std::string::npos) << messages[0];
+    ExpectParses(files, dir);
+}
+
+} // namespace

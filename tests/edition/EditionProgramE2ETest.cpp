@@ -20,6 +20,7 @@
 #include "model/kernel/TorvaModel.h"
 #include "model/lang/LangHyperModel.h"
 #include "tests/common/FileTestUtil.h"
+#include "tests/java/JavaToolTestUtil.h"
 
 extern char** environ;
 
@@ -59,6 +60,8 @@ SProgramRun RunSample(const migrix_test::TempDir& temp,
     fs::create_directories(temp / "production");
     fs::copy(fs::path(KIV_GRAMMARS_DIR), temp / "production" / "0.1 - Grammars", fs::copy_options::recursive);
     fs::copy(fs::path(KIV_BUILTINS_DIR), temp / "production" / "0.3 - Builtins", fs::copy_options::recursive);
+    fs::copy(fs::path(KIV_CONFIG_TABLES_DIR), temp / "production" / "0.5 - Configuration Tables",
+             fs::copy_options::recursive);
 
     const std::string outPath = temp / "out.txt";
     const std::string errPath = temp / "err.txt";
@@ -404,7 +407,7 @@ TEST(EditionProgramBadInput, JobsWithoutTheirLanguageOrConverterSaySoOnceAndDoNo
         const fs::path file = portfolio / "project.xml";
         std::string text = migrix_test::ReadBytes(file);
         for (const char* job : {"Preprocess Easytrieve", "Preprocess Masm", "Model Easytrieve", "Model MASM",
-                                "Convert COBOL", "Convert JCL", "Convert BMS"})
+                                "Convert JCL", "Convert BMS"})
         {
             const std::string off = std::string("<option name=\"") + job + "\" type=\"boolean\" value=\"false\"/>";
             const size_t at = text.find(off);
@@ -414,7 +417,7 @@ TEST(EditionProgramBadInput, JobsWithoutTheirLanguageOrConverterSaySoOnceAndDoNo
         std::ofstream(file, std::ios::binary) << text;
     });
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.summary.find("Stopped (warnings: 9, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
+    EXPECT_NE(run.summary.find("Stopped (warnings: 8, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
     for (const char* said : {"] Preprocess Easytrieve: no language Easytrieve (id 21) is registered; the job does "
                              "nothing.\n",
                              "] Preprocess Masm: no language MASM (id 38) is registered; the job does nothing.\n",
@@ -445,6 +448,46 @@ void SetProjectValue(const fs::path& portfolio, const std::string& name, const s
     const size_t end = text.find('"', start);
     text.replace(start, end - start, value);
     ASSERT_TRUE(migrix_test::WriteBytes(file, text));
+}
+
+// "Convert COBOL" switched on: every program of the sample becomes a Java
+// class that javac parses, with no marker of an unfinished conversion; what
+// is not converted yet is said per program (a warning with the counts) and
+// kept as a comment, and the run still ends with exit code 0.
+TEST(EditionProgramCobolConversion, TheSampleProgramsBecomeJavaClassesThatParse)
+{
+    migrix_test::TempDir temp;
+    const SProgramRun run = RunSample(temp, [](const fs::path& portfolio) {
+        SetProjectValue(portfolio, "Convert COBOL", "true");
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.summary.find("Stopped (warnings: 5, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
+    EXPECT_EQ(run.out.find("nothing to produce"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("] 'ACCTCALC': 3 construct(s) are not converted (stat::go-back 1, stat::if 1, "
+                           "stat::move 1).\n"),
+              std::string::npos)
+        << run.out;
+    const fs::path sources = temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder";
+    std::vector<std::string> files;
+    for (const char* name : {"batch/Acctcalc.java", "batch/Acctrpt.java", "batch/Acctupdt.java",
+                             "online/Acctinq.java"})
+    {
+        SCOPED_TRACE(name);
+        const fs::path file = sources / name;
+        ASSERT_TRUE(fs::exists(file));
+        const std::string text = migrix_test::ReadBytes(file);
+        for (const char* marker : {"???", "<<<", "goto"})
+            EXPECT_EQ(text.find(marker), std::string::npos) << marker << "\n" << text;
+        files.push_back(file.string());
+    }
+    const std::string calc = migrix_test::ReadBytes(sources / "batch" / "Acctcalc.java");
+    EXPECT_NE(calc.find("package com.velder.batch;"), std::string::npos) << calc;
+    EXPECT_NE(calc.find("public class Acctcalc extends Procedure {"), std::string::npos) << calc;
+    EXPECT_NE(calc.find("public void run() {\n      mainLogic();\n   }"), std::string::npos) << calc;
+    EXPECT_NE(calc.find("// Not converted (stat::go-back): GOBACK"), std::string::npos) << calc;
+    ASSERT_TRUE(javatest::HaveJdk()) << "javac is needed (scripts/setup.sh installs openjdk-17-jdk-headless)";
+    fs::create_directories(temp / "javac");
+    EXPECT_EQ(javatest::ParseErrors(files, (temp / "javac").string()), "");
 }
 
 // Mistyped output folders: the run stops before any job (exit code 2) or at

@@ -15,7 +15,9 @@
 #include "database/JobUpload.h"
 #include "edition/PrjVelderMigrix.h"
 #include "edition/Q7VelderMigrixApp.h"
+#include "edition/VelderCobolConverter.h"
 #include "edition/VelderLanguages.h"
+#include "conversion/cobol/CblOoCobolModel.h"
 #include "languages/java/JavaLanguage.h"
 #include "edition/VelderModelJob.h"
 #include "jobs/JobLink.h"
@@ -113,7 +115,10 @@ TEST(EditionLanguagesTest, FiveLanguagesInIndexOrderWithTheirIdsNamesAndMetrics)
     }
     // The language classes themselves, so that the jobs get their
     // preprocessors, models, linkers and producers.
-    EXPECT_NE(dynamic_cast<const CCobolLanguage*>(mgr.GetLanguage(0)), nullptr);
+    EXPECT_NE(dynamic_cast<const CVelderCobolLanguage*>(mgr.GetLanguage(0)), nullptr);
+    // Its models are the ones the COBOL converter reads.
+    std::unique_ptr<CTorvaModel> cobolModel(mgr.GetLanguage(0)->CreateModel());
+    EXPECT_NE(dynamic_cast<const CCblOoCobolModel*>(cobolModel.get()), nullptr);
     EXPECT_NE(dynamic_cast<const CJclLanguage*>(mgr.GetLanguage(1)), nullptr);
     EXPECT_NE(dynamic_cast<const CJavaLanguage*>(mgr.GetLanguage(2)), nullptr);
     EXPECT_NE(dynamic_cast<const CSqlLanguage*>(mgr.GetLanguage(3)), nullptr);
@@ -840,15 +845,15 @@ TEST(EditionJobChainTest, TheJobsInChainOrderWithTheirSwitchesAndGroups)
     }
     EXPECT_EQ(project->GetHyperModelContext(), &project->GetHyperModel());
 
-    // The convert jobs: their source languages, the project's workspace, no
-    // converter in this build.
+    // The convert jobs: their source languages, the project's workspace; the
+    // COBOL converter is part of this build, the JCL and BMS converters not.
     const int convertLanguages[] = {TORVA_LANGUAGE_COBOL, TORVA_LANGUAGE_JCL, TORVA_LANGUAGE_BMS};
     for (int i = 0; i < 3; ++i)
     {
         const auto& convert = static_cast<const CVelderConvertJob&>(*jobs[12 + i]);
         EXPECT_EQ(convert.GetLanguageId(), convertLanguages[i]) << i;
         EXPECT_EQ(convert.GetHyperModel(), &project->GetHyperModel());
-        EXPECT_FALSE(convert.HasConverter());
+        EXPECT_EQ(convert.HasConverter(), i == 0) << i;
     }
 
     // Verbose linking makes only the link job dump, verbose conversion only

@@ -490,6 +490,107 @@ TEST(EditionProgramCobolConversion, TheSampleProgramsBecomeJavaClassesThatParse)
     EXPECT_EQ(javatest::ParseErrors(files, (temp / "javac").string()), "");
 }
 
+// A program of sections and paragraphs (with names Java reserves, names
+// that begin with digits, a paragraph name met in two sections and two
+// overlapping PERFORM ... THRU ranges) converted alone: every procedure is a
+// method, a paragraph that falls into the next calls it, the ranges chain
+// their paragraphs with a count, and the run method calls the main line.
+TEST(EditionProgramCobolConversion, SectionsAndParagraphsBecomeMethodsThatChainLikeTheProgram)
+{
+    migrix_test::TempDir temp;
+    const SProgramRun run = RunSample(temp, [](const fs::path& portfolio) {
+        SetProjectValue(portfolio, "Convert COBOL", "true");
+        SetProjectValue(portfolio, "Include Filter", "FLOWPROG*");
+        const fs::path program = portfolio / "1.1 - COBOL Programs" / "batch" / "FLOWPROG.cbl";
+        ASSERT_TRUE(migrix_test::WriteBytes(program,
+            "       IDENTIFICATION DIVISION.\n"
+            "       PROGRAM-ID. FLOWPROG.\n"
+            "       PROCEDURE DIVISION.\n"
+            "       MAIN-SEC SECTION.\n"
+            "       1000-INIT.\n"
+            "           PERFORM A-PARA THRU C-PARA\n"
+            "           PERFORM B-PARA THRU D-PARA\n"
+            "           PERFORM WORK-SEC\n"
+            "           PERFORM END-SEC\n"
+            "           STOP RUN.\n"
+            "       A-PARA.\n"
+            "           DISPLAY 'A'.\n"
+            "       B-PARA.\n"
+            "           DISPLAY 'B'.\n"
+            "       C-PARA.\n"
+            "           DISPLAY 'C'.\n"
+            "       D-PARA.\n"
+            "           DISPLAY 'D'.\n"
+            "       WORK-SEC SECTION.\n"
+            "       TRY.\n"
+            "           DISPLAY 'TRY'.\n"
+            "       STEP-X.\n"
+            "           DISPLAY 'X1'.\n"
+            "       END-SEC SECTION.\n"
+            "       STEP-X.\n"
+            "           DISPLAY 'X2'.\n"
+            "       THIS.\n"
+            "           DISPLAY 'THIS'.\n"));
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    const fs::path file = temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "batch" /
+                          "Flowprog.java";
+    std::string text = migrix_test::ReadBytes(file);
+    // The statements of this build's rules stay as comments: only the frame.
+    text = std::regex_replace(text, std::regex("      // Not converted[^\n]*\n      ;\n"), "");
+    const char* expected =
+        "public class Flowprog extends Procedure {\n"
+        "   @Override\n"
+        "   public void run() {\n"
+        "      mainSec();\n"
+        "   }\n\n"
+        "   private void mainSec() {\n"
+        "      init1000();\n"
+        "   }\n\n"
+        "   private void init1000() {\n"
+        "   }\n\n"
+        "   private void aPara(int n) {\n"
+        "      n--;\n"
+        "      if (n > 0) {\n"
+        "         bPara(n);\n"
+        "      }\n"
+        "   }\n\n"
+        "   private void bPara(int n) {\n"
+        "      n--;\n"
+        "      if (n > 0) {\n"
+        "         cPara(n);\n"
+        "      }\n"
+        "   }\n\n"
+        "   private void cPara(int n) {\n"
+        "      n--;\n"
+        "      if (n > 0) {\n"
+        "         dPara();\n"
+        "      }\n"
+        "   }\n\n"
+        "   private void dPara() {\n"
+        "   }\n\n"
+        "   private void workSec() {\n"
+        "      myTry();\n"
+        "   }\n\n"
+        "   private void myTry() {\n"
+        "      stepX();\n"
+        "   }\n\n"
+        "   private void stepX() {\n"
+        "   }\n\n"
+        "   private void endSec() {\n"
+        "      stepXendSec();\n"
+        "   }\n\n"
+        "   private void stepXendSec() {\n"
+        "      myThis();\n"
+        "   }\n\n"
+        "   private void myThis() {\n"
+        "   }\n"
+        "}";
+    EXPECT_NE(text.find(expected), std::string::npos) << text;
+    fs::create_directories(temp / "javac");
+    EXPECT_EQ(javatest::ParseErrors({file.string()}, (temp / "javac").string()), "");
+}
+
 // Mistyped output folders: the run stops before any job (exit code 2) or at
 // the job that would empty a folder it did not write, naming the folder and
 // its option; not one file of the portfolio or of the foreign folder is lost.

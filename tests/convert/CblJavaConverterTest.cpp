@@ -2,6 +2,7 @@
 // keys that tell copies of a copybook apart.
 #include "conversion/cobol/CblOoConverter.h"
 #include "conversion/legacy_oo/LegacyOoCrCopybooks.h"
+#include "shell/core/KivRunTimeInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,20 @@ TEST(CblJavaConverter, RulesAreRegisteredInTheirFixedOrder)
     EXPECT_EQ(registered, expected);
     EXPECT_EQ(registered, (std::vector<std::string>{"convert_literals", "program", "copybooks", "import_fields",
                                                     "delete_obsolete_classes", "remove_empty_includes"}));
+}
+
+TEST(CblJavaConverter, AWorkspaceWithoutJavaIsReportedAndGivesNoTarget)
+{
+    CKivRunTimeInfo::GetShell().ResetShell();
+    CCblJavaConverter converter;
+    EXPECT_EQ(converter.GetTargetLanguage(0), -1);
+    CStdRunTimeMessageArray messages;
+    CKivRunTimeInfo::GetShell().GetMessages(0, messages, true);
+    std::string all;
+    for (const CStdRunTimeMessage& m : messages)
+        all += m.GetText().Str() + "\n";
+    EXPECT_NE(all.find("No Java language (id 32) is registered: COBOL is not converted!"), std::string::npos) << all;
+    CKivRunTimeInfo::GetShell().ResetShell();
 }
 
 TEST(CblJavaConverter, CommentLinesLoseTheirIndicator)

@@ -591,6 +591,39 @@ TEST(EditionProgramCobolConversion, SectionsAndParagraphsBecomeMethodsThatChainL
     EXPECT_EQ(javatest::ParseErrors({file.string()}, (temp / "javac").string()), "");
 }
 
+// Sections that perform each other, and THRU ranges that run backwards,
+// form cycles the main-line and tail questions meet: the program still
+// converts, and a section whose end cannot be decided does not end the main
+// line.
+TEST(EditionProgramCobolConversion, ProceduresThatPerformEachOtherConvertWithoutEndlessRecursion)
+{
+    migrix_test::TempDir temp;
+    const SProgramRun run = RunSample(temp, [](const fs::path& portfolio) {
+        SetProjectValue(portfolio, "Convert COBOL", "true");
+        SetProjectValue(portfolio, "Include Filter", "CYCLPROG*");
+        ASSERT_TRUE(migrix_test::WriteBytes(portfolio / "1.1 - COBOL Programs" / "batch" / "CYCLPROG.cbl",
+                                            "       IDENTIFICATION DIVISION.\n"
+                                            "       PROGRAM-ID. CYCLPROG.\n"
+                                            "       PROCEDURE DIVISION.\n"
+                                            "       S1 SECTION.\n"
+                                            "       P1.\n"
+                                            "           PERFORM S2\n"
+                                            "           PERFORM P3 THRU P4.\n"
+                                            "       S2 SECTION.\n"
+                                            "       P2.\n"
+                                            "           PERFORM S1.\n"
+                                            "       P3.\n"
+                                            "           PERFORM P4 THRU P3.\n"
+                                            "       P4.\n"
+                                            "           PERFORM P3 THRU P4.\n"));
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string text = migrix_test::ReadBytes(temp / "samples" / "portfolio" / "4 - Java Sources" / "com" /
+                                                    "velder" / "batch" / "Cyclprog.java");
+    EXPECT_NE(text.find("   public void run() {\n      s1();\n      s2();\n   }\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("      p3(100);\n   }\n"), std::string::npos) << text;
+}
+
 // Mistyped output folders: the run stops before any job (exit code 2) or at
 // the job that would empty a folder it did not write, naming the folder and
 // its option; not one file of the portfolio or of the foreign folder is lost.

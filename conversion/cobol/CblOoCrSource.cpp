@@ -199,7 +199,10 @@ void CCblOoCrSource::ConvertSectionAndParagraphs(int section, int index, int run
 int CCblOoCrSource::AppendCall(int procedure, int callee)
 {
     COoModel* pTarget = GetTargetModel();
-    const int statement = pTarget->CreateDefinition(GetBody(procedure), OO_SYM_STAT_EXPR);
+    const int body = GetBody(procedure);
+    if (body == -1)
+        return -1;
+    const int statement = pTarget->CreateDefinition(body, OO_SYM_STAT_EXPR);
     const int call = pTarget->AddCall(statement, pTarget->GetValueText(callee), -1);
     pTarget->LinkObject(call, callee);
     pTarget->LinkObject(pTarget->GetFirstChild(call), callee);

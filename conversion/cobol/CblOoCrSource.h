@@ -86,7 +86,7 @@ public:
 
 private:
     // Appends "name();" to the procedure's body, linked to the callee; the
-    // new statement.
+    // new statement, or -1 when the procedure is no method.
     int AppendCall(int procedure, int callee);
     bool HasTestAnnotation(int section) const;
     int GetBody(int method) const;

@@ -45,7 +45,9 @@ void CCblOoCrSource::ConvertPerformThru(CIdSet& chain)
             continue;
         const int first = pSource->GetLinkedObject(pTarget->GetFirstChild(perform));
         const int last = pSource->GetLinkedObject(pTarget->GetFirstChild(through));
-        if (first != -1 && last != -1)
+        // Only ranges of procedures that became methods chain: those of the
+        // DECLARATIVES stay as they were.
+        if (first != -1 && last != -1 && GetBody(first) != -1 && GetBody(last) != -1)
             ranges.insert(CRange(first, last));
     }
     if (ranges.empty())
@@ -92,7 +94,7 @@ void CCblOoCrSource::ChainThruRange(int first, int last, const CIdSet& chain, CI
         if (fallRange.count(a) != 0)
         {
             const int statement = AppendCall(a, next);
-            const int before = pTarget->GetPreviousSibling(statement);
+            const int before = statement != -1 ? pTarget->GetPreviousSibling(statement) : -1;
             const int node = pTarget->GetIncludeTreeNode(before);
             if (before != -1 && node != 0 && node == pTarget->GetIncludeTreeNode(next))
                 pTarget->SetIncludeTreeNode(statement, node, true);

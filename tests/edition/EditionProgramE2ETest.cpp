@@ -624,6 +624,53 @@ TEST(EditionProgramCobolConversion, ProceduresThatPerformEachOtherConvertWithout
     EXPECT_NE(text.find("      p3(100);\n   }\n"), std::string::npos) << text;
 }
 
+// The procedures of the DECLARATIVES are no methods: a PERFORM ... THRU
+// among them leaves them as they are and writes nothing through a missing
+// method (which the model check would report after the rule).
+TEST(EditionProgramCobolConversion, PerformThruInTheDeclarativesLeavesThemAsTheyAre)
+{
+    migrix_test::TempDir temp;
+    const SProgramRun run = RunSample(temp, [](const fs::path& portfolio) {
+        SetProjectValue(portfolio, "Convert COBOL", "true");
+        SetProjectValue(portfolio, "Include Filter", "DECLPROG*");
+        ASSERT_TRUE(migrix_test::WriteBytes(portfolio / "1.1 - COBOL Programs" / "batch" / "DECLPROG.cbl",
+                                            "       IDENTIFICATION DIVISION.\n"
+                                            "       PROGRAM-ID. DECLPROG.\n"
+                                            "       ENVIRONMENT DIVISION.\n"
+                                            "       INPUT-OUTPUT SECTION.\n"
+                                            "       FILE-CONTROL.\n"
+                                            "           SELECT IN-FILE ASSIGN TO INFILE.\n"
+                                            "       DATA DIVISION.\n"
+                                            "       FILE SECTION.\n"
+                                            "       FD  IN-FILE.\n"
+                                            "       01  IN-REC                  PIC X(80).\n"
+                                            "       PROCEDURE DIVISION.\n"
+                                            "       DECLARATIVES.\n"
+                                            "       ERR-SEC SECTION.\n"
+                                            "           USE AFTER STANDARD ERROR PROCEDURE ON IN-FILE.\n"
+                                            "       ERR-1.\n"
+                                            "           PERFORM ERR-2 THRU ERR-4.\n"
+                                            "       ERR-2.\n"
+                                            "           DISPLAY 'E2'.\n"
+                                            "       ERR-3.\n"
+                                            "           DISPLAY 'E3'.\n"
+                                            "       ERR-4.\n"
+                                            "           DISPLAY 'E4'.\n"
+                                            "       END DECLARATIVES.\n"
+                                            "       MAIN-SEC SECTION.\n"
+                                            "       P1.\n"
+                                            "           OPEN INPUT IN-FILE\n"
+                                            "           STOP RUN.\n"));
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.out.find("Data written through an invalid object id was lost."), std::string::npos) << run.out;
+    const fs::path file = temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "batch" /
+                          "Declprog.java";
+    EXPECT_TRUE(fs::exists(file));
+    fs::create_directories(temp / "javac");
+    EXPECT_EQ(javatest::ParseErrors({file.string()}, (temp / "javac").string()), "");
+}
+
 // Mistyped output folders: the run stops before any job (exit code 2) or at
 // the job that would empty a folder it did not write, naming the folder and
 // its option; not one file of the portfolio or of the foreign folder is lost.

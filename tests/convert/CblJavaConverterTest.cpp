@@ -1,6 +1,9 @@
 // The COBOL-to-Java converter's rule lists, its comment cleaning and the
 // keys that tell copies of a copybook apart.
+#include "conversion/cobol/CblOoConversionParm.h"
 #include "conversion/cobol/CblOoConverter.h"
+#include "conversion/cobol/CblOoCrCopybooks.h"
+#include "languages/java/JavaText.h"
 #include "conversion/legacy_oo/LegacyOoCrCopybooks.h"
 #include "shell/core/KivRunTimeInfo.h"
 
@@ -111,6 +114,38 @@ TEST(CblJavaConverter, CopyKeysOfDifferentPlacesNeverCollide)
         EXPECT_TRUE(keys.insert(key.Str()).second) << key.Str();
     }
     EXPECT_EQ(CLegacyOoCrCopybooks::MakeCopyKey(4, 7, "WS-OTHER"), CLegacyOoCrCopybooks::MakeCopyKey(4, 7, "WS-OTHER"));
+}
+
+TEST(CblJavaConverter, ReplacingOperandsNameTheCopybookClassWithIdentifierCharactersOnly)
+{
+    const struct
+    {
+        const char* statement;
+        const char* replacement;
+        const char* className;
+    } cases[] = {
+        {"COPY FLAGS88 REPLACING ==WS-FLAG== BY ==WS-OTHER==.", "WS-OTHER", "Flags88wsOther"},
+        {"COPY CUSTREC REPLACING ==:P:== BY ==CUST-==.", "CUST", "Custreccust"},
+        {"copy custrec replacing 'A' by 'B'", "B", "Custrecb"},
+        {"COPY CUSTREC.", "", "Custrec"},
+        {"COPY CUSTREC REPLACING ==A== BY ==../../X Y==.", "../../X Y", nullptr},
+    };
+    CCblOoCrCopybooks rule;
+    CCblJavaConversionParm parm;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.statement);
+        const CStdString replacement = rule.GetReplacementText(c.statement);
+        EXPECT_EQ(replacement, c.replacement);
+        std::string title = std::string(c.statement).substr(5);
+        title = title.substr(0, title.find_first_of(" ."));
+        const CStdString className = parm.GetClassName(CStdString(title.c_str()) + replacement);
+        EXPECT_TRUE(IsJavaIdentifier(className)) << className.Str();
+        if (c.className != nullptr)
+        {
+            EXPECT_EQ(className, c.className);
+        }
+    }
 }
 
 } // namespace

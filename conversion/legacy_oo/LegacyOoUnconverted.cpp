@@ -195,6 +195,12 @@ bool CLegacyOoUnconverted::IsStatementShell(int statement) const
 {
     if (!IsOneOf(m_pTarget->GetSymbolId(statement), kWritableStatements))
         return false;
+    // The legacy IF shares the target's symbols but holds its comparison
+    // bare; the target's if holds it in a condition, without which no Java
+    // can be written.
+    if (m_pTarget->GetSymbolId(statement) == OO_SYM_STAT_IF &&
+        m_pTarget->FindChildBySymbol(statement, OO_SYM_EXPR_CONDITION) == -1)
+        return false;
     for (int part : m_pTarget->GetObjectConst(statement).GetSubObjects())
     {
         const int symbol = m_pTarget->GetSymbolId(part);

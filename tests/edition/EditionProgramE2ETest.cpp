@@ -671,6 +671,41 @@ TEST(EditionProgramCobolConversion, PerformThruInTheDeclarativesLeavesThemAsThey
     EXPECT_EQ(javatest::ParseErrors({file.string()}, (temp / "javac").string()), "");
 }
 
+// An IF whose data names happen to be Java identifiers is still the COBOL
+// IF (its comparison bare, not a condition): it is reported as not
+// converted like any other, so the Java parses.
+TEST(EditionProgramCobolConversion, AnIfOfIdentifierNamesIsReportedNotWrittenWithoutItsCondition)
+{
+    migrix_test::TempDir temp;
+    const SProgramRun run = RunSample(temp, [](const fs::path& portfolio) {
+        SetProjectValue(portfolio, "Convert COBOL", "true");
+        SetProjectValue(portfolio, "Include Filter", "IFPROG*");
+        ASSERT_TRUE(migrix_test::WriteBytes(portfolio / "1.1 - COBOL Programs" / "batch" / "IFPROG.cbl",
+                                            "       IDENTIFICATION DIVISION.\n"
+                                            "       PROGRAM-ID. IFPROG.\n"
+                                            "       DATA DIVISION.\n"
+                                            "       WORKING-STORAGE SECTION.\n"
+                                            "       01  A1                      PIC 9.\n"
+                                            "       01  B1                      PIC 9.\n"
+                                            "       PROCEDURE DIVISION.\n"
+                                            "       P1.\n"
+                                            "           IF A1 = B1\n"
+                                            "               MOVE 1 TO A1.\n"
+                                            "           STOP RUN.\n"));
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("] 'IFPROG': 2 construct(s) are not converted (stat::if 1, stat::stop-run 1).\n"),
+              std::string::npos)
+        << run.out;
+    const fs::path file = temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "batch" /
+                          "Ifprog.java";
+    EXPECT_NE(migrix_test::ReadBytes(file).find("      // Not converted (stat::if): IF A1 = B1 MOVE 1 TO A1"),
+              std::string::npos)
+        << migrix_test::ReadBytes(file);
+    fs::create_directories(temp / "javac");
+    EXPECT_EQ(javatest::ParseErrors({file.string()}, (temp / "javac").string()), "");
+}
+
 // Mistyped output folders: the run stops before any job (exit code 2) or at
 // the job that would empty a folder it did not write, naming the folder and
 // its option; not one file of the portfolio or of the foreign folder is lost.

@@ -706,6 +706,57 @@ TEST(EditionProgramCobolConversion, AnIfOfIdentifierNamesIsReportedNotWrittenWit
     EXPECT_EQ(javatest::ParseErrors({file.string()}, (temp / "javac").string()), "");
 }
 
+// Copybooks as classes, seen in the numbered dumps of "Verbose conversion":
+// the lone item with condition names that a copybook holds gets a record
+// named after the copybook before the conversion rules run; the same
+// copybook copied twice at one place gives one class, another REPLACING
+// operand another class.
+TEST(EditionProgramCobolConversion, CopybooksBecomeOneClassPerPlaceAndReplacingOperand)
+{
+    migrix_test::TempDir temp;
+    const SProgramRun run = RunSample(temp, [](const fs::path& portfolio) {
+        SetProjectValue(portfolio, "Convert COBOL", "true");
+        SetProjectValue(portfolio, "Verbose conversion", "true");
+        SetProjectValue(portfolio, "Include Filter", "COPYPROG*");
+        ASSERT_TRUE(migrix_test::WriteBytes(portfolio / "1.1.1 - COBOL Copybooks" / "FLAGS88.cpy",
+                                            "       01  WS-FLAG                 PIC X.\n"
+                                            "           88  FLAG-ON             VALUE 'Y'.\n"
+                                            "           88  FLAG-OFF            VALUE 'N'.\n"));
+        ASSERT_TRUE(migrix_test::WriteBytes(portfolio / "1.1 - COBOL Programs" / "batch" / "COPYPROG.cbl",
+                                            "       IDENTIFICATION DIVISION.\n"
+                                            "       PROGRAM-ID. COPYPROG.\n"
+                                            "       DATA DIVISION.\n"
+                                            "       WORKING-STORAGE SECTION.\n"
+                                            "           COPY FLAGS88.\n"
+                                            "           COPY FLAGS88.\n"
+                                            "           COPY FLAGS88 REPLACING ==WS-FLAG== BY ==WS-OTHER==.\n"
+                                            "       PROCEDURE DIVISION.\n"
+                                            "       P1.\n"
+                                            "           STOP RUN.\n"));
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    fs::path dumps;
+    for (const auto& entry : fs::directory_iterator(temp / "samples" / "portfolio" / "9 - Logging" / "Conversion"))
+    {
+        if (entry.path().filename().string().rfind("COPYPROG.cbl", 0) == 0)
+            dumps = entry.path();
+    }
+    ASSERT_FALSE(dumps.empty());
+    const auto count = [](const std::string& text, const std::string& piece) {
+        size_t n = 0;
+        for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+            ++n;
+        return n;
+    };
+    // After "refactor_sym_cond_rec": a record around each copy's item.
+    const std::string refactored = migrix_test::ReadBytes(dumps / "003 - refactor_paragraphs.txt");
+    EXPECT_EQ(count(refactored, "name=!<FLAGS88> "), 3u) << refactored;
+    const std::string converted = migrix_test::ReadBytes(dumps / "012 - Final.txt");
+    EXPECT_EQ(count(converted, "#include "), 2u) << converted;
+    EXPECT_EQ(count(converted, "name=!<Flags88> "), 2u) << converted;          // the include and its class
+    EXPECT_EQ(count(converted, "name=!<Flags88wsOther> "), 2u) << converted;
+}
+
 // Mistyped output folders: the run stops before any job (exit code 2) or at
 // the job that would empty a folder it did not write, naming the folder and
 // its option; not one file of the portfolio or of the foreign folder is lost.

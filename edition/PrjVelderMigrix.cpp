@@ -1,5 +1,6 @@
 #include "edition/PrjVelderMigrix.h"
 
+#include "edition/VelderCobolConverter.h"
 #include "edition/VelderLanguages.h"
 #include "edition/VelderModelJob.h"
 #include "jobs/JobLink.h"
@@ -8,7 +9,6 @@
 #include "jobs/JobProduce.h"
 #include "jobs/JobSpawn.h"
 #include "languages/bms/BmsLanguage.h"
-#include "languages/cobol/CobolLanguage.h"
 #include "languages/java/JavaLanguage.h"
 #include "languages/jcl/JclLanguage.h"
 #include "languages/sql/SqlLanguage.h"
@@ -33,7 +33,8 @@ CPrjVelderMigrix::~CPrjVelderMigrix()
 void CPrjVelderMigrix::RegisterLanguages()
 {
     m_languageMgr.RemoveAll();
-    m_languageMgr.Add(CCobolLanguage(TORVA_LANGUAGE_COBOL, CStdString("Cobol")));
+    // The COBOL models are the conversion's, so the COBOL converter can read them.
+    m_languageMgr.Add(CVelderCobolLanguage());
     m_languageMgr.Add(CJclLanguage(TORVA_LANGUAGE_JCL, CStdString("Jcl")));
     m_languageMgr.Add(CJavaLanguage(TORVA_LANGUAGE_JAVA, CStdString("Java")));
     m_languageMgr.Add(CSqlLanguage(TORVA_LANGUAGE_SQL, CStdString("Sql")));
@@ -107,6 +108,24 @@ void CPrjVelderMigrix::AddConvertJob(int iSwitch, int idLanguage, CUvoConverterT
     AddJob(pJob);
 }
 
+void CPrjVelderMigrix::ConfigureCobolConverter()
+{
+    const CKivOptionPath* p = m_aPaths;
+    // Include trees are built relative to the production environment, and
+    // every COBOL source folder maps onto the Java sources folder.
+    m_cobolConverter.Init(GetPathOption(m_productionOption));
+    CStdArray<CStdPath> sourcePrefixes;
+    CStdArray<CStdPath> targetPrefixes;
+    for (int i : {PRJPATH_COBOL_SOURCES, PRJPATH_COBOL_COPYBOOKS, PRJPATH_COBOL_DB2_COPYBOOKS,
+                  PRJPATH_COBOL_BMS_COPYBOOKS})
+    {
+        sourcePrefixes.Add(GetGroupPath(p[i]));
+        targetPrefixes.Add(GetGroupPath(p[PRJPATH_JAVA_SOURCES]));
+    }
+    m_cobolConverter.SetPathPrefixes(sourcePrefixes, targetPrefixes);
+    m_cobolConverter.SetConfigTablesPath(GetPathOption(p[PRJPATH_CONFIGURATION_TABLES]));
+}
+
 void CPrjVelderMigrix::CreateJobs()
 {
     const CKivOptionPath* p = m_aPaths;
@@ -133,6 +152,8 @@ void CPrjVelderMigrix::CreateJobs()
     const bool bVerboseModelling = GetBoolOption(p[PRJPATH_VERBOSE_MODELLING]);
     const bool bVerboseConversion = GetBoolOption(p[PRJPATH_VERBOSE_CONVERSION]);
     const CStdString debugging = GetStringOption(p[PRJPATH_DEBUGGING_OPTIONS]);
+
+    ConfigureCobolConverter();
 
     // The chain in its fixed order. The Easytrieve and MASM jobs have their
     // places, though no language of theirs is registered, and so have the
@@ -180,8 +201,8 @@ void CPrjVelderMigrix::CreateJobs()
     }
 
     // The JCL and BMS converters map the files below their source folders
-    // to the Java sources folder; the COBOL converter comes with its
-    // conversion.
+    // to the Java sources folder (the COBOL converter is configured with
+    // the settings).
     const CStdPath productionDir = GetPathOption(m_productionOption);
     const CStdPath tablesDir = GetPathOption(p[PRJPATH_CONFIGURATION_TABLES]);
     // The JCL models are the jobs, the members of the procedure library
@@ -203,7 +224,7 @@ void CPrjVelderMigrix::CreateJobs()
     m_bmsConverter.Init(productionDir);
     m_bmsConverter.SetPathPrefixes(bmsDirs, javaDirs);
     m_bmsConverter.SetConfigTablesPath(tablesDir);
-    AddConvertJob(PRJPATH_CONVERT_COBOL, TORVA_LANGUAGE_COBOL, nullptr, debugging, bVerboseConversion);
+    AddConvertJob(PRJPATH_CONVERT_COBOL, TORVA_LANGUAGE_COBOL, &m_cobolConverter, debugging, bVerboseConversion);
     AddConvertJob(PRJPATH_CONVERT_JCL, TORVA_LANGUAGE_JCL, &m_jclConverter, debugging, bVerboseConversion);
     AddConvertJob(PRJPATH_CONVERT_BMS, TORVA_LANGUAGE_BMS, &m_bmsConverter, debugging, bVerboseConversion);
 

@@ -20,12 +20,13 @@
 // analysis database. CreateJobs builds the chain in its fixed order,
 // with the Easytrieve and MASM preprocess and model jobs, whose languages
 // are not registered (switched on, each says so once and does nothing),
-// and the three convert jobs, whose converters are not part of this build
-// (the same).
+// and the three convert jobs, each with the edition's converter of its
+// language (prototypes the project owns).
 #pragma once
 
 #include "database/AppLoader.h"
 #include "database/DbLoader.h"
+#include "edition/VelderCobolConverter.h"
 #include "edition/VelderJclConverter.h"
 #include "model/hyper/TorvaLinkerGlobal.h"
 #include "model/lang/LangHyperModel.h"
@@ -141,6 +142,9 @@ private:
                                      int iExpanded, int iIndexMaps);
     // Appends a model job over the source group (and its index maps).
     void AddModelJob(int iSwitch, int iSource, int iIndexMaps, const CStdArray<CStdPath>& builtins, bool bDump);
+    // The COBOL converter prototype for this run: the production environment,
+    // the source folders mapped onto the Java sources, the configuration tables.
+    void ConfigureCobolConverter();
     // Appends a convert job of the language from the dump folder into the
     // conversion folder with its converter prototype (null: none in this
     // build), models in path order.
@@ -148,6 +152,8 @@ private:
                        bool bVerbose);
 
     CKivOptionPath m_aPaths[PRJPATH_COUNT];
+    // The prototype of the "Convert COBOL" job's threads (the job does not own it).
+    CVelderCobolConverter m_cobolConverter;
     CTorvaLinkerGlobal m_globalLinker;
     CLangHyperModel m_hyperModel;
     CDbDatabase m_database;

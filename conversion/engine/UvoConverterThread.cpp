@@ -293,6 +293,11 @@ CUvoConversionRule* CUvoConverterThread::GetConversionRule(int index) const
     return m_apConversionRules[index];
 }
 
+CUvoConversionRule* CUvoConverterThread::GetRefactoringRule(int index) const
+{
+    return m_apRefactoringRules[index];
+}
+
 void CUvoConverterThread::SkipRule(int index)
 {
     m_apConversionRules[index]->m_bSkip = true;

@@ -220,6 +220,7 @@ public:
     int GetConversionRuleCount() const noexcept { return m_apConversionRules.GetSize(); }
     int GetRefactoringRuleCount() const noexcept { return m_apRefactoringRules.GetSize(); }
     CUvoConversionRule* GetConversionRule(int index) const;
+    CUvoConversionRule* GetRefactoringRule(int index) const;
     void SkipRule(int index);
     bool IsRuleSkipped(int index) const;
 

@@ -532,8 +532,8 @@ TEST_P(EditionSampleDumpTest, TheSamplesDatabaseHoldsItsRowsAndAnswersWhatIsAske
         return;
     // The rows of the main tables (the run report counts the same).
     const std::pair<const char*, int> counts[] = {
-        {"Tbl_Sources", 11},      {"Tbl_OrgSources", 19},  {"Tbl_Objects", 2327},    {"Tbl_Symbols", 543},
-        {"Tbl_Values", 519},      {"Tbl_WordLocation", 2963},      {"Tbl_Tokens", 5070},     {"Tbl_Comment", 1960},
+        {"Tbl_Sources", 11},      {"Tbl_OrgSources", 19},  {"Tbl_Objects", 2327},    {"Tbl_Symbols", 544},
+        {"Tbl_Values", 536},      {"Tbl_WordLocation", 2963},      {"Tbl_Tokens", 5070},     {"Tbl_Comment", 1960},
         {"Tbl_DataCarriers", 191}, {"Tbl_DataTransfer", 44}, {"Tbl_SequenceList", 399}, {"Tbl_CallTreeExt", 12},
         {"Tbl_CallTreeInt", 10},  {"Tbl_RunUnits", 5},     {"Tbl_Sql_Actions", 15},  {"Tbl_Jcl_Jobs", 6},
         {"Tbl_Jcl_Steps", 9},     {"Tbl_Jcl_DataSets", 23}, {"Tbl_Jcl_PhysicalFilesCrud", 18}};

@@ -61,6 +61,8 @@ SProgramRun RunSample(const migrix_test::TempDir& temp,
     fs::copy(fs::path(KIV_GRAMMARS_DIR), temp / "production" / "0.1 - Grammars", fs::copy_options::recursive);
     fs::copy(fs::path(KIV_BUILTINS_DIR), temp / "production" / "0.3 - Builtins", fs::copy_options::recursive);
     fs::copy(fs::path(MIGRIX_QUERIES_DIR), temp / "production" / "0.2 - Queries", fs::copy_options::recursive);
+    fs::copy(fs::path(KIV_CONFIG_TABLES_DIR), temp / "production" / "0.5 - Configuration Tables",
+             fs::copy_options::recursive);
 
     const std::string outPath = temp / "out.txt";
     const std::string errPath = temp / "err.txt";
@@ -113,10 +115,10 @@ SProgramRun* EditionProgramE2ETest::s_run = nullptr;
 TEST_F(EditionProgramE2ETest, RunsTheWholeChainOnTheSample)
 {
     const SProgramRun& run = *s_run;
-    // Every source models, links and converts without error: warnings only
-    // (no COBOL converter in this build, no patch script), exit code 0.
+    // Every source models, links and converts without error: one warning
+    // (no patch script), exit code 0.
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.summary.find("Stopped (warnings: 2, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
+    EXPECT_NE(run.summary.find("Stopped (warnings: 1, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
     EXPECT_NE(run.out.find("apply_output_patches.sh' does not exist; the job is skipped."), std::string::npos)
         << run.out;
     // The project file matches the program's options.
@@ -132,11 +134,9 @@ TEST_F(EditionProgramE2ETest, RunsTheWholeChainOnTheSample)
         EXPECT_NE(run.summary.find(std::string("Stopping job '") + job + "'..."), std::string::npos);
     }
     // The sample has no Easytrieve or MASM sources and switches their jobs
-    // off; the COBOL convert job has no converter in this build.
+    // off, and it leaves its COBOL programs unconverted.
     EXPECT_EQ(run.summary.find("Starting job 'Model Easytrieve'"), std::string::npos) << run.summary;
-    EXPECT_NE(run.out.find("Convert COBOL: this build has no converter for COBOL; the job does nothing."),
-              std::string::npos)
-        << run.out;
+    EXPECT_NE(run.summary.find("Skipping job 'Convert COBOL'..."), std::string::npos) << run.summary;
     EXPECT_EQ(run.out.find("no language Easytrieve"), std::string::npos) << run.out;
     // The jobs, the procedure, the data-set prototype job and the map set
     // are Java classes that parse.
@@ -413,15 +413,14 @@ TEST(EditionProgramBadInput, AFailingPatchCommandIsAnErrorAndTheRunEndsWithItsRe
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
     EXPECT_NE(run.out.find("JobSpawn failed: exit-code=1; error=''"), std::string::npos) << run.out;
     EXPECT_NE(run.summary.find("Stopping job 'Patch Java'..."), std::string::npos) << run.summary;
-    EXPECT_NE(run.summary.find("Stopped (warnings: 1, errors: 1, fatals: 0)."), std::string::npos) << run.summary;
+    EXPECT_NE(run.summary.find("Stopped (warnings: 0, errors: 1, fatals: 0)."), std::string::npos) << run.summary;
     ExpectReportLast(run.out);
 }
 
 // The Easytrieve and MASM jobs switched on (no language of theirs is
-// registered; the sample has the COBOL convert job on, whose converter is
-// no part of this build): each says so once (a warning), does nothing and
-// prepares no folder; the run goes on to the end.
-TEST(EditionProgramBadInput, JobsWithoutTheirLanguageOrConverterSaySoOnceAndDoNothing)
+// registered): each says so once (a warning), does nothing and prepares no
+// folder; the run goes on to the end.
+TEST(EditionProgramBadInput, JobsWithoutTheirLanguageSaySoOnceAndDoNothing)
 {
     migrix_test::TempDir temp;
     const SProgramRun run = RunSample(temp, [](const fs::path& portfolio) {
@@ -437,14 +436,13 @@ TEST(EditionProgramBadInput, JobsWithoutTheirLanguageOrConverterSaySoOnceAndDoNo
         std::ofstream(file, std::ios::binary) << text;
     });
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.summary.find("Stopped (warnings: 6, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
+    EXPECT_NE(run.summary.find("Stopped (warnings: 5, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
     for (const char* said : {"] Preprocess Easytrieve: no language Easytrieve (id 21) is registered; the job does "
                              "nothing.\n",
                              "] Preprocess Masm: no language MASM (id 38) is registered; the job does nothing.\n",
                              "] Model Easytrieve: no language Easytrieve (id 21) is registered; the job does "
                              "nothing.\n",
-                             "] Model MASM: no language MASM (id 38) is registered; the job does nothing.\n",
-                             "] Convert COBOL: this build has no converter for COBOL; the job does nothing.\n"})
+                             "] Model MASM: no language MASM (id 38) is registered; the job does nothing.\n"})
     {
         const size_t at = run.out.find(said);
         EXPECT_NE(at, std::string::npos) << said << run.out;
@@ -469,6 +467,313 @@ void SetProjectValue(const fs::path& portfolio, const std::string& name, const s
     const size_t end = text.find('"', start);
     text.replace(start, end - start, value);
     ASSERT_TRUE(migrix_test::WriteBytes(file, text));
+}
+
+// "Convert COBOL" switched on: every program of the sample becomes a Java
+// class that javac parses, with no marker of an unfinished conversion; what
+// is not converted yet is said per program (a warning with the counts) and
+// kept as a comment, and the run still ends with exit code 0.
+TEST(EditionProgramCobolConversion, TheSampleProgramsBecomeJavaClassesThatParse)
+{
+    migrix_test::TempDir temp;
+    const SProgramRun run = RunSample(temp, [](const fs::path& portfolio) {
+        SetProjectValue(portfolio, "Convert COBOL", "true");
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.summary.find("Stopped (warnings: 5, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
+    EXPECT_EQ(run.out.find("nothing to produce"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("] 'ACCTCALC': 3 construct(s) are not converted (stat::go-back 1, stat::if 1, "
+                           "stat::move 1).\n"),
+              std::string::npos)
+        << run.out;
+    const fs::path sources = temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "sample";
+    std::vector<std::string> files;
+    for (const char* name : {"batch/Acctcalc.java", "batch/Acctrpt.java", "batch/Acctupdt.java",
+                             "online/Acctinq.java"})
+    {
+        SCOPED_TRACE(name);
+        const fs::path file = sources / name;
+        ASSERT_TRUE(fs::exists(file));
+        const std::string text = migrix_test::ReadBytes(file);
+        for (const char* marker : {"???", "<<<", "goto"})
+            EXPECT_EQ(text.find(marker), std::string::npos) << marker << "\n" << text;
+        files.push_back(file.string());
+    }
+    const std::string calc = migrix_test::ReadBytes(sources / "batch" / "Acctcalc.java");
+    EXPECT_NE(calc.find("package com.velder.sample.batch;"), std::string::npos) << calc;
+    EXPECT_NE(calc.find("public class Acctcalc extends Procedure {"), std::string::npos) << calc;
+    EXPECT_NE(calc.find("public void run() {\n      mainLogic();\n   }"), std::string::npos) << calc;
+    EXPECT_NE(calc.find("// Not converted (stat::go-back): GOBACK"), std::string::npos) << calc;
+    ASSERT_TRUE(javatest::HaveJdk()) << "javac is needed (scripts/setup.sh installs openjdk-17-jdk-headless)";
+    fs::create_directories(temp / "javac");
+    EXPECT_EQ(javatest::ParseErrors(files, (temp / "javac").string()), "");
+}
+
+// A program of sections and paragraphs (with names Java reserves, names
+// that begin with digits, a paragraph name met in two sections and two
+// overlapping PERFORM ... THRU ranges) converted alone: every procedure is a
+// method, a paragraph that falls into the next calls it, the ranges chain
+// their paragraphs with a count, and the run method calls the main line.
+TEST(EditionProgramCobolConversion, SectionsAndParagraphsBecomeMethodsThatChainLikeTheProgram)
+{
+    migrix_test::TempDir temp;
+    const SProgramRun run = RunSample(temp, [](const fs::path& portfolio) {
+        SetProjectValue(portfolio, "Convert COBOL", "true");
+        SetProjectValue(portfolio, "Include Filter", "FLOWPROG*");
+        const fs::path program = portfolio / "1.1 - COBOL Programs" / "batch" / "FLOWPROG.cbl";
+        ASSERT_TRUE(migrix_test::WriteBytes(program,
+            "       IDENTIFICATION DIVISION.\n"
+            "       PROGRAM-ID. FLOWPROG.\n"
+            "       PROCEDURE DIVISION.\n"
+            "       MAIN-SEC SECTION.\n"
+            "       1000-INIT.\n"
+            "           PERFORM A-PARA THRU C-PARA\n"
+            "           PERFORM B-PARA THRU D-PARA\n"
+            "           PERFORM WORK-SEC\n"
+            "           PERFORM END-SEC\n"
+            "           STOP RUN.\n"
+            "       A-PARA.\n"
+            "           DISPLAY 'A'.\n"
+            "       B-PARA.\n"
+            "           DISPLAY 'B'.\n"
+            "       C-PARA.\n"
+            "           DISPLAY 'C'.\n"
+            "       D-PARA.\n"
+            "           DISPLAY 'D'.\n"
+            "       WORK-SEC SECTION.\n"
+            "       TRY.\n"
+            "           DISPLAY 'TRY'.\n"
+            "       STEP-X.\n"
+            "           DISPLAY 'X1'.\n"
+            "       END-SEC SECTION.\n"
+            "       STEP-X.\n"
+            "           DISPLAY 'X2'.\n"
+            "       THIS.\n"
+            "           DISPLAY 'THIS'.\n"));
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    const fs::path file = temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "sample" / "batch" /
+                          "Flowprog.java";
+    std::string text = migrix_test::ReadBytes(file);
+    // The statements of this build's rules stay as comments: only the frame.
+    text = std::regex_replace(text, std::regex("      // Not converted[^\n]*\n      ;\n"), "");
+    const char* expected =
+        "public class Flowprog extends Procedure {\n"
+        "   @Override\n"
+        "   public void run() {\n"
+        "      mainSec();\n"
+        "   }\n\n"
+        "   private void mainSec() {\n"
+        "      init1000();\n"
+        "   }\n\n"
+        "   private void init1000() {\n"
+        "   }\n\n"
+        "   private void aPara(int n) {\n"
+        "      n--;\n"
+        "      if (n > 0) {\n"
+        "         bPara(n);\n"
+        "      }\n"
+        "   }\n\n"
+        "   private void bPara(int n) {\n"
+        "      n--;\n"
+        "      if (n > 0) {\n"
+        "         cPara(n);\n"
+        "      }\n"
+        "   }\n\n"
+        "   private void cPara(int n) {\n"
+        "      n--;\n"
+        "      if (n > 0) {\n"
+        "         dPara();\n"
+        "      }\n"
+        "   }\n\n"
+        "   private void dPara() {\n"
+        "   }\n\n"
+        "   private void workSec() {\n"
+        "      myTry();\n"
+        "   }\n\n"
+        "   private void myTry() {\n"
+        "      stepX();\n"
+        "   }\n\n"
+        "   private void stepX() {\n"
+        "   }\n\n"
+        "   private void endSec() {\n"
+        "      stepXendSec();\n"
+        "   }\n\n"
+        "   private void stepXendSec() {\n"
+        "      myThis();\n"
+        "   }\n\n"
+        "   private void myThis() {\n"
+        "   }\n"
+        "}";
+    EXPECT_NE(text.find(expected), std::string::npos) << text;
+    fs::create_directories(temp / "javac");
+    EXPECT_EQ(javatest::ParseErrors({file.string()}, (temp / "javac").string()), "");
+}
+
+// Sections that perform each other, and THRU ranges that run backwards,
+// form cycles the main-line and tail questions meet: the program still
+// converts, and a section whose end cannot be decided does not end the main
+// line.
+TEST(EditionProgramCobolConversion, ProceduresThatPerformEachOtherConvertWithoutEndlessRecursion)
+{
+    migrix_test::TempDir temp;
+    const SProgramRun run = RunSample(temp, [](const fs::path& portfolio) {
+        SetProjectValue(portfolio, "Convert COBOL", "true");
+        SetProjectValue(portfolio, "Include Filter", "CYCLPROG*");
+        ASSERT_TRUE(migrix_test::WriteBytes(portfolio / "1.1 - COBOL Programs" / "batch" / "CYCLPROG.cbl",
+                                            "       IDENTIFICATION DIVISION.\n"
+                                            "       PROGRAM-ID. CYCLPROG.\n"
+                                            "       PROCEDURE DIVISION.\n"
+                                            "       S1 SECTION.\n"
+                                            "       P1.\n"
+                                            "           PERFORM S2\n"
+                                            "           PERFORM P3 THRU P4.\n"
+                                            "       S2 SECTION.\n"
+                                            "       P2.\n"
+                                            "           PERFORM S1.\n"
+                                            "       P3.\n"
+                                            "           PERFORM P4 THRU P3.\n"
+                                            "       P4.\n"
+                                            "           PERFORM P3 THRU P4.\n"));
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string text = migrix_test::ReadBytes(temp / "samples" / "portfolio" / "4 - Java Sources" / "com" /
+                                                    "velder" / "sample" / "batch" / "Cyclprog.java");
+    EXPECT_NE(text.find("   public void run() {\n      s1();\n      s2();\n   }\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("      p3(100);\n   }\n"), std::string::npos) << text;
+}
+
+// The procedures of the DECLARATIVES are no methods: a PERFORM ... THRU
+// among them leaves them as they are and writes nothing through a missing
+// method (which the model check would report after the rule).
+TEST(EditionProgramCobolConversion, PerformThruInTheDeclarativesLeavesThemAsTheyAre)
+{
+    migrix_test::TempDir temp;
+    const SProgramRun run = RunSample(temp, [](const fs::path& portfolio) {
+        SetProjectValue(portfolio, "Convert COBOL", "true");
+        SetProjectValue(portfolio, "Include Filter", "DECLPROG*");
+        ASSERT_TRUE(migrix_test::WriteBytes(portfolio / "1.1 - COBOL Programs" / "batch" / "DECLPROG.cbl",
+                                            "       IDENTIFICATION DIVISION.\n"
+                                            "       PROGRAM-ID. DECLPROG.\n"
+                                            "       ENVIRONMENT DIVISION.\n"
+                                            "       INPUT-OUTPUT SECTION.\n"
+                                            "       FILE-CONTROL.\n"
+                                            "           SELECT IN-FILE ASSIGN TO INFILE.\n"
+                                            "       DATA DIVISION.\n"
+                                            "       FILE SECTION.\n"
+                                            "       FD  IN-FILE.\n"
+                                            "       01  IN-REC                  PIC X(80).\n"
+                                            "       PROCEDURE DIVISION.\n"
+                                            "       DECLARATIVES.\n"
+                                            "       ERR-SEC SECTION.\n"
+                                            "           USE AFTER STANDARD ERROR PROCEDURE ON IN-FILE.\n"
+                                            "       ERR-1.\n"
+                                            "           PERFORM ERR-2 THRU ERR-4.\n"
+                                            "       ERR-2.\n"
+                                            "           DISPLAY 'E2'.\n"
+                                            "       ERR-3.\n"
+                                            "           DISPLAY 'E3'.\n"
+                                            "       ERR-4.\n"
+                                            "           DISPLAY 'E4'.\n"
+                                            "       END DECLARATIVES.\n"
+                                            "       MAIN-SEC SECTION.\n"
+                                            "       P1.\n"
+                                            "           OPEN INPUT IN-FILE\n"
+                                            "           STOP RUN.\n"));
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.out.find("Data written through an invalid object id was lost."), std::string::npos) << run.out;
+    const fs::path file = temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "sample" / "batch" /
+                          "Declprog.java";
+    EXPECT_TRUE(fs::exists(file));
+    fs::create_directories(temp / "javac");
+    EXPECT_EQ(javatest::ParseErrors({file.string()}, (temp / "javac").string()), "");
+}
+
+// An IF whose data names happen to be Java identifiers is still the COBOL
+// IF (its comparison bare, not a condition): it is reported as not
+// converted like any other, so the Java parses.
+TEST(EditionProgramCobolConversion, AnIfOfIdentifierNamesIsReportedNotWrittenWithoutItsCondition)
+{
+    migrix_test::TempDir temp;
+    const SProgramRun run = RunSample(temp, [](const fs::path& portfolio) {
+        SetProjectValue(portfolio, "Convert COBOL", "true");
+        SetProjectValue(portfolio, "Include Filter", "IFPROG*");
+        ASSERT_TRUE(migrix_test::WriteBytes(portfolio / "1.1 - COBOL Programs" / "batch" / "IFPROG.cbl",
+                                            "       IDENTIFICATION DIVISION.\n"
+                                            "       PROGRAM-ID. IFPROG.\n"
+                                            "       DATA DIVISION.\n"
+                                            "       WORKING-STORAGE SECTION.\n"
+                                            "       01  A1                      PIC 9.\n"
+                                            "       01  B1                      PIC 9.\n"
+                                            "       PROCEDURE DIVISION.\n"
+                                            "       P1.\n"
+                                            "           IF A1 = B1\n"
+                                            "               MOVE 1 TO A1.\n"
+                                            "           STOP RUN.\n"));
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("] 'IFPROG': 2 construct(s) are not converted (stat::if 1, stat::stop-run 1).\n"),
+              std::string::npos)
+        << run.out;
+    const fs::path file = temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "sample" / "batch" /
+                          "Ifprog.java";
+    EXPECT_NE(migrix_test::ReadBytes(file).find("      // Not converted (stat::if): IF A1 = B1 MOVE 1 TO A1"),
+              std::string::npos)
+        << migrix_test::ReadBytes(file);
+    fs::create_directories(temp / "javac");
+    EXPECT_EQ(javatest::ParseErrors({file.string()}, (temp / "javac").string()), "");
+}
+
+// Copybooks as classes, seen in the numbered dumps of "Verbose conversion":
+// the lone item with condition names that a copybook holds gets a record
+// named after the copybook before the conversion rules run; the same
+// copybook copied twice at one place gives one class, another REPLACING
+// operand another class.
+TEST(EditionProgramCobolConversion, CopybooksBecomeOneClassPerPlaceAndReplacingOperand)
+{
+    migrix_test::TempDir temp;
+    const SProgramRun run = RunSample(temp, [](const fs::path& portfolio) {
+        SetProjectValue(portfolio, "Convert COBOL", "true");
+        SetProjectValue(portfolio, "Verbose conversion", "true");
+        SetProjectValue(portfolio, "Include Filter", "COPYPROG*");
+        ASSERT_TRUE(migrix_test::WriteBytes(portfolio / "1.1.1 - COBOL Copybooks" / "FLAGS88.cpy",
+                                            "       01  WS-FLAG                 PIC X.\n"
+                                            "           88  FLAG-ON             VALUE 'Y'.\n"
+                                            "           88  FLAG-OFF            VALUE 'N'.\n"));
+        ASSERT_TRUE(migrix_test::WriteBytes(portfolio / "1.1 - COBOL Programs" / "batch" / "COPYPROG.cbl",
+                                            "       IDENTIFICATION DIVISION.\n"
+                                            "       PROGRAM-ID. COPYPROG.\n"
+                                            "       DATA DIVISION.\n"
+                                            "       WORKING-STORAGE SECTION.\n"
+                                            "           COPY FLAGS88.\n"
+                                            "           COPY FLAGS88.\n"
+                                            "           COPY FLAGS88 REPLACING ==WS-FLAG== BY ==WS-OTHER==.\n"
+                                            "       PROCEDURE DIVISION.\n"
+                                            "       P1.\n"
+                                            "           STOP RUN.\n"));
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    fs::path dumps;
+    for (const auto& entry : fs::directory_iterator(temp / "samples" / "portfolio" / "9 - Logging" / "Conversion"))
+    {
+        if (entry.path().filename().string().rfind("COPYPROG.cbl", 0) == 0)
+            dumps = entry.path();
+    }
+    ASSERT_FALSE(dumps.empty());
+    const auto count = [](const std::string& text, const std::string& piece) {
+        size_t n = 0;
+        for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+            ++n;
+        return n;
+    };
+    // After "refactor_sym_cond_rec": a record around each copy's item.
+    const std::string refactored = migrix_test::ReadBytes(dumps / "003 - refactor_paragraphs.txt");
+    EXPECT_EQ(count(refactored, "name=!<FLAGS88> "), 3u) << refactored;
+    const std::string converted = migrix_test::ReadBytes(dumps / "012 - Final.txt");
+    EXPECT_EQ(count(converted, "#include "), 2u) << converted;
+    EXPECT_EQ(count(converted, "name=!<Flags88> "), 2u) << converted;          // the include and its class
+    EXPECT_EQ(count(converted, "name=!<Flags88wsOther> "), 2u) << converted;
 }
 
 // Mistyped output folders: the run stops before any job (exit code 2) or at

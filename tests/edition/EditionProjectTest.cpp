@@ -16,7 +16,9 @@
 #include "database/JobUpload.h"
 #include "edition/PrjVelderMigrix.h"
 #include "edition/Q7VelderMigrixApp.h"
+#include "edition/VelderCobolConverter.h"
 #include "edition/VelderLanguages.h"
+#include "conversion/cobol/CblOoCobolModel.h"
 #include "languages/java/JavaLanguage.h"
 #include "edition/VelderModelJob.h"
 #include "jobs/JobLink.h"
@@ -114,7 +116,10 @@ TEST(EditionLanguagesTest, FiveLanguagesInIndexOrderWithTheirIdsNamesAndMetrics)
     }
     // The language classes themselves, so that the jobs get their
     // preprocessors, models, linkers and producers.
-    EXPECT_NE(dynamic_cast<const CCobolLanguage*>(mgr.GetLanguage(0)), nullptr);
+    EXPECT_NE(dynamic_cast<const CVelderCobolLanguage*>(mgr.GetLanguage(0)), nullptr);
+    // Its models are the ones the COBOL converter reads.
+    std::unique_ptr<CTorvaModel> cobolModel(mgr.GetLanguage(0)->CreateModel());
+    EXPECT_NE(dynamic_cast<const CCblOoCobolModel*>(cobolModel.get()), nullptr);
     EXPECT_NE(dynamic_cast<const CJclLanguage*>(mgr.GetLanguage(1)), nullptr);
     EXPECT_NE(dynamic_cast<const CJavaLanguage*>(mgr.GetLanguage(2)), nullptr);
     EXPECT_NE(dynamic_cast<const CSqlLanguage*>(mgr.GetLanguage(3)), nullptr);
@@ -846,14 +851,14 @@ TEST(EditionJobChainTest, TheJobsInChainOrderWithTheirSwitchesAndGroups)
     EXPECT_EQ(project->GetHyperModelContext(), &project->GetHyperModel());
 
     // The convert jobs: their source languages, the project's workspace; the
-    // JCL and BMS converters (no COBOL converter in this build).
+    // Every convert job has the edition's converter of its language.
     const int convertLanguages[] = {TORVA_LANGUAGE_COBOL, TORVA_LANGUAGE_JCL, TORVA_LANGUAGE_BMS};
     for (int i = 0; i < 3; ++i)
     {
         const auto& convert = static_cast<const CVelderConvertJob&>(*jobs[12 + i]);
         EXPECT_EQ(convert.GetLanguageId(), convertLanguages[i]) << i;
         EXPECT_EQ(convert.GetHyperModel(), &project->GetHyperModel());
-        EXPECT_EQ(convert.HasConverter(), i > 0) << i;
+        EXPECT_TRUE(convert.HasConverter()) << i;
     }
 
     // Verbose linking makes only the link job dump, verbose conversion only

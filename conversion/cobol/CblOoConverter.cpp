@@ -1,0 +1,155 @@
+// CCblOoConverter, CCblJavaConverter and CCblOoCobolLanguage.
+#include "conversion/cobol/CblOoConverter.h"
+
+#include "conversion/cobol/CblOoCobolModel.h"
+#include "conversion/cobol/CblOoConversionParm.h"
+#include "conversion/cobol/CblOoCrConstZero.h"
+#include "conversion/cobol/CblOoCrCopybooks.h"
+#include "conversion/cobol/CblOoCrSource.h"
+#include "conversion/cobol/CblOoRefactorRules.h"
+#include "conversion/legacy_oo/LegacyOoCrCleanUp.h"
+#include "conversion/legacy_oo/LegacyOoRefactorComment.h"
+#include "model/lang/LangCommentView.h"
+#include "shell/core/KivConsole.h"
+#include "shell/core/KivRunTimeInfo.h"
+
+namespace {
+
+template <class Rule>
+CUvoConversionRule* CreateRule()
+{
+    return new Rule();
+}
+
+const SCblJavaRuleEntry kRuleTable[] = {
+#define CBL_JAVA_RULE(name, Class) {name, &CreateRule<Class>},
+#define CBL_JAVA_RULE_LATER(name) {name, nullptr},
+#include "conversion/cobol/CblJavaRules.def"
+#undef CBL_JAVA_RULE_LATER
+#undef CBL_JAVA_RULE
+};
+
+// The kind argument of the tiny-rule wrapper the converters use.
+constexpr int kTinyWrapperKind = 1;
+
+template <class Rule>
+CUvoConversionRule* Wrap()
+{
+    return new CUvoTinyWrapperRule<kTinyWrapperKind, Rule>(new Rule());
+}
+
+} // namespace
+
+// ============================================================================
+// CCblOoConverter
+// ============================================================================
+
+void CCblOoConverter::RegisterConversionRules()
+{
+}
+
+bool CCblOoConverter::RefactorSourceModel(int idSource)
+{
+    CUvoConversionParm* pParm = GetParm();
+    if (!CLegacyOoConverter::RefactorSourceModel(idSource) || pParm == nullptr)
+        return false;
+    auto* pModel = dynamic_cast<CCobolModel*>(pParm->GetModel(idSource));
+    if (pModel == nullptr)
+    {
+        CKivRunTimeInfo::GetShell().Error("Model %d is no COBOL model: it is not converted!", idSource);
+        return false;
+    }
+    pModel->ReplacePerformThruBySection();
+    return pParm->CheckModel(STEP_PERFORM_THRU, *pModel);
+}
+
+void CCblOoConverter::CleanCobolComment(CStdString& text)
+{
+    if (text.IsEmpty())
+        return;
+    text.Delete(0, 1);
+    text.Trim();
+    if (text.StartsWith("/*"))
+        text.Delete(0, 1);
+}
+
+void CCblOoConverter::ConvertComments()
+{
+    CLangModel* pTarget = GetParm() != nullptr ? GetParm()->GetTargetLangModel() : nullptr;
+    if (pTarget == nullptr)
+        return;
+    CLangCommentView& view = pTarget->GetCommentView();
+    for (int row = 0; row < view.GetCommentCount(); ++row)
+    {
+        for (CLangCommentString& line : view.GetComment(row).aStrings)
+            CleanCobolComment(line.strText);
+    }
+}
+
+// ============================================================================
+// CCblJavaConverter
+// ============================================================================
+
+const SCblJavaRuleEntry* CCblJavaConverter::GetRuleTable(int& count)
+{
+    count = static_cast<int>(sizeof(kRuleTable) / sizeof(kRuleTable[0]));
+    return kRuleTable;
+}
+
+int CCblJavaConverter::GetTargetLanguage(int)
+{
+    CTorvaLanguageMgr& languages = GetLanguages();
+    const int index = languages.FindIndexById(JAVA_LANGUAGE_ID);
+    const CTorvaLanguage* pLanguage = languages.GetLanguage(index);
+    if (pLanguage == nullptr || pLanguage->GetLanguageId() != JAVA_LANGUAGE_ID)
+    {
+        CKivRunTimeInfo::GetShell().Error("No Java language (id %d) is registered: COBOL is not converted!",
+                                          JAVA_LANGUAGE_ID);
+        return -1;
+    }
+    return index;
+}
+
+CUvoConversionParm* CCblJavaConverter::CreateParm()
+{
+    auto* pParm = new CCblJavaConversionParm();
+    pParm->SetHandler(GetHandler());
+    return pParm;
+}
+
+void CCblJavaConverter::RegisterRefactoringRules()
+{
+    AddRefactoringRule(Wrap<CLegacyOoRefactorComment>());
+    AddRefactoringRule(Wrap<CCblOoRefactorLiterals>());
+    AddRefactoringRule(Wrap<CCblOoRefactorSymCondRec>());
+    AddRefactoringRule(Wrap<CCblOoRefactorParagraphs>());
+    AddRefactoringRule(Wrap<CCblOoRefactorAs400Copybooks>());
+}
+
+void CCblJavaConverter::RegisterConversionRules()
+{
+    for (const SCblJavaRuleEntry& entry : kRuleTable)
+    {
+        if (entry.pfnCreate != nullptr)
+            AddConversionRule(entry.pfnCreate());
+    }
+}
+
+// ============================================================================
+// CCblOoCobolLanguage
+// ============================================================================
+
+CTorvaLanguage* CCblOoCobolLanguage::Clone() const
+{
+    auto* pClone = new CCblOoCobolLanguage();
+    *pClone = *this;
+    return pClone;
+}
+
+CTorvaModel* CCblOoCobolLanguage::CreateModel() const
+{
+    auto* pModel = new CCblOoCobolModel();
+    pModel->SetLanguageValue(GetValue());
+    pModel->SetCompSizeMode(GetCompSizeMode());
+    return pModel;
+}

@@ -1,0 +1,168 @@
+// CCblOoCrCopybooks: REPLACING suffixes, the REDEFINES guard, the code after
+// a code copybook and the program interface.
+#include "conversion/cobol/CblOoCrCopybooks.h"
+
+#include "conversion/cobol/CblOoCobolModel.h"
+#include "conversion/legacy_oo/LegacyOoConversionParm.h"
+#include "languages/java/OoModel.h"
+#include "model/lang/LangHyperModelHandler.h"
+
+namespace {
+
+using M = CCobolModel;
+
+// The parameter through which a code copybook reaches its program.
+constexpr const char* kProgramParameter = "prg";
+// Its place among the run method's sub-objects.
+constexpr int kProgramParameterPosition = 3;
+
+// Removes the delimiter from both ends when the text has it at both.
+void StripDelimiters(CStdString& text, const char* delimiter)
+{
+    const int length = static_cast<int>(CStdString(delimiter).GetLength());
+    if (text.GetLength() >= 2 * length && text.StartsWith(delimiter) && text.EndsWith(delimiter))
+        text = text.Mid(length, text.GetLength() - 2 * length);
+}
+
+} // namespace
+
+CStdString CCblOoCrCopybooks::GetReplacementText(const CStdString& statement)
+{
+    const int by = statement.FindString(" by ", 0, false);
+    if (by == -1)
+        return CStdString();
+    CStdString text = statement.Mid(by + 4);
+    text.Trim();
+    if (text.EndsWith("."))
+        text.DeleteRight(1);
+    StripDelimiters(text, "==");
+    if (text.EndsWith("-"))
+        text.DeleteRight(1);
+    StripDelimiters(text, "\"");
+    StripDelimiters(text, "'");
+    return text;
+}
+
+bool CCblOoCrCopybooks::IsRedefiningOutside(int node)
+{
+    return HasOutsideRedefines(node);
+}
+
+bool CCblOoCrCopybooks::HasOutsideRedefines(int node)
+{
+    const COoModel* pTarget = GetTargetModel();
+    const int redefines = GetSymbolId(M::SYM_REDEFINES);
+    const int mark = pTarget->GetValueTable().FindValue(DELETE_MARK);
+    CStdArray<int> objects;
+    CollectIncludeObjects(node, objects);
+    for (int object : objects)
+    {
+        CStdArray<int> found;
+        pTarget->FindDescendantsBySymbol(object, redefines, found, true);
+        for (int r : found)
+        {
+            const int item = pTarget->FindAncestorBySymbol(r, OO_SYM_VARIABLE);
+            const bool bDropped = mark != -1 && pTarget->FindChildByValue(item, mark, OO_SYM_PROPERTY) != -1;
+            const int previous = pTarget->GetPreviousSibling(item);
+            if (item != -1 && !bDropped && previous != -1 &&
+                pTarget->GetIncludeTreeNode(previous) != pTarget->GetIncludeTreeNode(item))
+                return true;
+        }
+    }
+    return false;
+}
+
+void CCblOoCrCopybooks::CreateRunMethod(int body)
+{
+    int last = -1;
+    MoveStatementsToRun(body, last);
+    if (last == -1)
+        return;
+    COoModel* pTarget = GetTargetModel();
+    const CTorvaModel* pSource = GetSourceModel();
+    const int node = pTarget->GetIncludeTreeNode(last);
+    // The paragraphs the copybook begins after its statements.
+    for (int next = pSource->GetFollowingObject(pTarget->GetExternalId(last));
+         next != -1 && pTarget->IsValidObjectId(next) && pTarget->GetIncludeTreeNode(next) == node;
+         next = pSource->GetFollowingObject(next))
+        pTarget->MoveObject(next, body, -1);
+}
+
+void CCblOoCrCopybooks::OnCodeCopybookMember(int node, int cls, int member)
+{
+    COoModel* pTarget = GetTargetModel();
+    const int body = pTarget->FindChildBySymbol(cls, OO_SYM_CODE_BLOCK);
+    const int run = pTarget->FindChildBySymbol(body, OO_SYM_METHOD);
+    if (run == -1 || pTarget->GetValueText(run).CompareNoCase(Parm().GetMethodName("run")) != 0)
+        return;
+    CStdArray<int> references;
+    const int runBody = pTarget->FindChildBySymbol(run, OO_SYM_CODE_BLOCK);
+    pTarget->FindDescendantsBySymbol(runBody, GetSymbolId(M::SYM_SECTION), references, true);
+    pTarget->FindDescendantsBySymbol(runBody, GetSymbolId(M::SYM_PARAGRAPH), references, false);
+    CStdArray<int> declarations;
+    for (int reference : references)
+    {
+        const int declaration = pTarget->GetLinkedObject(reference);
+        if (declaration != -1 && pTarget->GetIncludeTreeNode(declaration) != node &&
+            std::find(declarations.begin(), declarations.end(), declaration) == declarations.end())
+            declarations.Add(declaration);
+    }
+    if (declarations.IsEmpty())
+        return;
+    const CStdString className = pTarget->GetValueText(cls);
+    pTarget->AddParameter(run, kProgramParameter, Parm().GetInterfaceName(className, true),
+                          kProgramParameterPosition);
+    for (int declaration : declarations)
+    {
+        const int access = pTarget->FindChildBySymbol(declaration, OO_SYM_ACCESS);
+        if (access != -1)
+            pTarget->SetValueAndLinked(access, OO_VAL_PUBLIC);
+    }
+    CTorvaModel::CIntArray users;
+    pTarget->GetDownlinks(member, users, true);
+    for (int user : users)
+    {
+        const int call = pTarget->FindAncestorBySymbol(user, OO_SYM_OP_CALL);
+        if (call != -1)
+            pTarget->CreateReferenceById(pTarget->CreateDefinition(call, OO_SYM_PARAMETER), OO_VAL_THIS,
+                                         OO_SYM_VARIABLE);
+    }
+    CreateProgramInterface(className, declarations);
+}
+
+bool CCblOoCrCopybooks::CreateProgramInterface(const CStdString& className, const CStdArray<int>& declarations)
+{
+    COoModel* pTarget = GetTargetModel();
+    CLegacyOoConversionParm& parm = Parm();
+    const CStdString name = parm.GetInterfaceName(className, true);
+    const CStdString package = parm.GetInterfacesPackage();
+    const int id = CreateSiblingModel(name);
+    // A second program that includes the copybook uses the interface the
+    // first one made.
+    if (id >= 0)
+    {
+        auto* pModel = dynamic_cast<COoModel*>(GetModel(id));
+        if (pModel != nullptr)
+        {
+            const int root = pModel->CreateDefinition(-1, OO_SYM_SOURCE);
+            const int packageObject = pModel->AddPackageById(root, pModel->ValueOf(package), -1);
+            const int body = pModel->CreateDefinition(
+                pModel->FindOrAddInterface(packageObject, name, OO_VAL_PUBLIC, -1, -1), OO_SYM_CODE_BLOCK);
+            CStdArray<CStdString> imports;
+            parm.GetInterfaceImports(imports);
+            const int own = std::find(imports.begin(), imports.end(), parm.GetIncludesPackage() + ".*") - imports.begin();
+            if (own < imports.GetSize())
+                imports.RemoveAt(own);
+            AddImportsToModel(id, imports);
+            for (int declaration : declarations)
+                pModel->AddMethodById(body, pTarget->GetValueText(declaration), OO_VAL_VOID, -1, -1, -1);
+        }
+        CLangHyperModelHandler* pHandler = parm.GetHandler();
+        pHandler->SaveModel(id);
+        pHandler->UnloadModel(id);
+        pHandler->WriteUnlockModel(id);
+    }
+    AddImport(package + "." + name);
+    pTarget->AddImplements(GetMainClass(), name);
+    return true;
+}

@@ -1,0 +1,61 @@
+// CCblOoCrCopybooks and CCblOoCrImportFields: the COBOL forms of the rules
+// "copybooks" and "import_fields".
+//
+// The copybook rule of COBOL adds to the legacy one:
+//  - the REPLACING suffix of class names: the BY operand of the COPY
+//    statement's first REPLACING pair (pseudo-text delimiters, a trailing
+//    '-' and quotes dropped) follows the copybook's title, so copies with
+//    different operands give different classes;
+//  - the REDEFINES guard: a copybook whose item redefines an item outside
+//    it stays where it is;
+//  - the code that follows a code copybook's statements (paragraphs the
+//    copybook begins) moves into the class behind its run method;
+//  - the program interface: when a code copybook's code performs or jumps
+//    to procedures of the program, its run method takes the program
+//    ("prg", of the interface's type), those procedures become public,
+//    every call of the member passes "this", and an interface model
+//    declares them; the program implements it.
+//
+// The imported-fields rule of COBOL imports the enclosing OCCURS group of an
+// item of a table instead of the item, types copied groups as records, and
+// names the imported item in its annotation.
+#pragma once
+
+#include "conversion/legacy_oo/LegacyOoCrCopybooks.h"
+#include "conversion/legacy_oo/LegacyOoCrImportFields.h"
+
+#include <set>
+
+class CCblOoCrCopybooks : public CLegacyOoCrCopybooks
+{
+public:
+    CUvoConversionRule* Clone() const override { return new CCblOoCrCopybooks(*this); }
+
+    void OnCodeCopybookMember(int node, int cls, int member) override;
+    CStdString GetReplacementText(const CStdString& statement) override;
+    bool IsRedefiningOutside(int node) override;
+    void CreateRunMethod(int body) override;
+
+    bool HasOutsideRedefines(int node);
+    bool CreateProgramInterface(const CStdString& className, const CStdArray<int>& declarations);
+};
+
+class CCblOoCrImportFields : public CLegacyOoCrImportFields
+{
+public:
+    // The package of the runtime's field classes.
+    static constexpr const char* FIELD_PACKAGE = "nl.hollowbrook.field";
+
+    CUvoConversionRule* Clone() const override { return new CCblOoCrImportFields(*this); }
+    void ImportFields(int cls) override;
+
+protected:
+    bool IsSkippedDeclaration(int declaration) const override;
+
+private:
+    // The enclosing OCCURS group of the declaration (source ids); -1.
+    int FindOccursGroup(int declaration) const;
+    int ImportGroup(int cls, int group, int referring);
+    // The record type text of the group, qualified by its enclosing classes.
+    CStdString GetGroupRecordType(int group) const;
+};

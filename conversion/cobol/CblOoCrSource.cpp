@@ -1,0 +1,387 @@
+// CCblOoCrSource: the run method, sections and paragraphs as methods, the
+// main line and the fall-through calls.
+#include "conversion/cobol/CblOoCrSource.h"
+
+#include "base/StdRunTimeInfo.h"
+#include "conversion/cobol/CblOoCobolModel.h"
+#include "languages/java/OoModel.h"
+#include "model/lang/LangCommentView.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using M = CCobolModel;
+
+// The COBOL statements that end the flow of a paragraph.
+constexpr int kFlowEnds[] = {M::SYM_STAT_GOTO, M::SYM_STAT_EXIT, M::SYM_STAT_EXIT_PROGRAM, M::SYM_STAT_GO_BACK,
+                             M::SYM_STAT_STOP_RUN};
+
+CCblOoCobolModel* CobolOf(CTorvaModel* pModel)
+{
+    return dynamic_cast<CCblOoCobolModel*>(pModel);
+}
+
+} // namespace
+
+void CCblOoCrSource::ConvertProgramStructure()
+{
+    MoveDivisionComment();
+    ConvertProcedureDivision();
+    DeleteExitStatements();
+}
+
+// ============================================================================
+// Queries
+// ============================================================================
+
+bool CCblOoCrSource::IsFlowEnd(int statement) const
+{
+    for (int symbol : kFlowEnds)
+    {
+        if (HasSourceSymbol(statement, symbol))
+            return true;
+    }
+    return false;
+}
+
+int CCblOoCrSource::GetBody(int method) const
+{
+    return GetTargetModel()->FindChildBySymbol(method, OO_SYM_CODE_BLOCK);
+}
+
+bool CCblOoCrSource::IsExitProcedure(int procedure) const
+{
+    const int body = GetBody(procedure);
+    return GetTargetModel()->GetChildCount(body) == 0 || IsFlowEnd(GetTargetModel()->GetFirstChild(body));
+}
+
+bool CCblOoCrSource::FallsThrough(int statement) const
+{
+    const CCblOoCobolModel* pSource = CobolOf(GetSourceModel());
+    return pSource == nullptr || (!pSource->IsTerminatingStatement(statement) && !pSource->EndsWithGoTo(statement));
+}
+
+void CCblOoCrSource::CollectGotoTargets(int object, CStdArray<int>& targets) const
+{
+    const CTorvaModel* pSource = GetSourceModel();
+    CStdArray<int> jumps;
+    pSource->FindDescendantsBySymbol(object, M::SYM_STAT_GOTO, jumps, true);
+    if (pSource->GetSymbolId(object) == M::SYM_STAT_GOTO)
+        jumps.InsertAt(0, object);
+    for (int jump : jumps)
+        targets.Add(pSource->GetLinkedObject(pSource->GetFirstChild(jump)));
+}
+
+// ============================================================================
+// Comments and exits
+// ============================================================================
+
+void CCblOoCrSource::MoveDivisionComment()
+{
+    COoModel* pTarget = GetTargetModel();
+    const CStdArray<int> divisions = pTarget->GetSymbolTable().GetUsers(GetSymbolId(M::SYM_DIVISION_ENVIRONMENT));
+    const int main = GetMainClass();
+    if (divisions.IsEmpty() || main == -1)
+        return;
+    CLangCommentView& view = pTarget->GetCommentView();
+    const int from = view.FindCommentRow(divisions[0]);
+    if (from == -1)
+        return;
+    const int to = view.FindCommentRow(main);
+    if (to == -1)
+    {
+        view.GetComment(from).idObj = main;
+        return;
+    }
+    const CStdArray<CLangCommentString> strings = view.GetComment(from).aStrings;
+    for (const CLangCommentString& s : strings)
+        view.GetComment(to).aStrings.Add(s);
+    view.RemoveComment(from);
+}
+
+void CCblOoCrSource::DeleteExitStatements()
+{
+    COoModel* pTarget = GetTargetModel();
+    for (int position : {M::SYM_STAT_EXIT, M::SYM_STAT_END_PROGRAM})
+    {
+        for (int statement : pTarget->GetSymbolTable().GetUsers(GetSymbolId(position)))
+            pTarget->DeleteObject(statement);
+    }
+}
+
+// ============================================================================
+// The procedure division
+// ============================================================================
+
+void CCblOoCrSource::ConvertProcedureDivision()
+{
+    COoModel* pTarget = GetTargetModel();
+    const CStdArray<int> divisions = pTarget->GetSymbolTable().GetUsers(GetSymbolId(M::SYM_DIVISION_PROCEDURE));
+    if (divisions.IsEmpty())
+        return;
+    m_methodNames = CLegacyOoNameScope();
+    const int body = GetMainClassBody();
+    int runBody = -1;
+    if (!Parm().IsTestModule())
+    {
+        const CStdString runName = Parm().GetRunMethodName();
+        m_methodNames.Add(runName);
+        const int run = pTarget->AddMethod(body, runName, "void", "public", CStdString(), -1);
+        pTarget->SetOverride(run);
+        runBody = pTarget->CreateDefinition(run, OO_SYM_CODE_BLOCK);
+        for (int cursor : pTarget->GetSymbolTable().GetUsers(GetSymbolId(M::SYM_CURSOR)))
+        {
+            if (pTarget->IsDeclaration(cursor))
+                pTarget->MoveObject(pTarget->GetParent(cursor), runBody, -1);
+        }
+    }
+    CStdArray<int> sections;
+    pTarget->FindChildrenBySymbol(divisions[0], GetSymbolId(M::SYM_SECTION), sections, true);
+    CIdSet performed;
+    CollectPerformedSections(performed);
+    CIdSet fallThrough;
+    CIdSet chain;
+    bool bStopMainLine = false;
+    for (int g = 0; g < sections.GetSize(); ++g)
+        ConvertSectionAndParagraphs(sections[g], g, runBody, bStopMainLine, performed, fallThrough, chain);
+    ConvertPerformThru(chain);
+}
+
+void CCblOoCrSource::ConvertSectionAndParagraphs(int section, int index, int runBody, bool& bStopMainLine,
+                                                 const CIdSet& performed, CIdSet& fallThrough, CIdSet& chain)
+{
+    COoModel* pTarget = GetTargetModel();
+    const CTorvaModel* pSource = GetSourceModel();
+    CStdArray<int> sourceParagraphs;
+    pSource->FindChildrenBySymbol(section, M::SYM_PARAGRAPH, sourceParagraphs, true);
+    const int lastParagraph = sourceParagraphs.IsEmpty() ? -1 : sourceParagraphs[sourceParagraphs.GetSize() - 1];
+    CollectFallThrough(section, lastParagraph, fallThrough);
+
+    CStdArray<int> paragraphs;
+    pTarget->FindChildrenBySymbol(section, GetSymbolId(M::SYM_PARAGRAPH), paragraphs, true);
+    pTarget->MoveObject(section, GetMainClassBody(), -1);
+    ConvertSection(section);
+    CStdString name = Parm().GetMethodName(pTarget->GetValueText(section));
+    if (name.CompareNoCase(Parm().GetRunMethodName()) == 0)
+        name.AppendFormat("%d", index);
+    name = m_methodNames.Take(name);
+    SetValue(section, name);
+
+    bool bReached = performed.count(section) != 0;
+    if (!bStopMainLine && runBody != -1)
+    {
+        const int statement = pTarget->CreateDefinition(runBody, OO_SYM_STAT_EXPR);
+        const int call = pTarget->AddCall(statement, name, -1);
+        pTarget->LinkObject(call, section);
+        const CCblOoCobolModel* pCobol = CobolOf(GetSourceModel());
+        bStopMainLine = pCobol != nullptr && pCobol->EndsProgram(section);
+        bReached = true;
+    }
+    int previous = section;
+    for (int paragraph : paragraphs)
+    {
+        pTarget->MoveObject(paragraph, GetMainClassBody(), -1);
+        const int result = ConvertParagraph(paragraph, name);
+        if (result == -1 || !bReached)
+            continue;
+        const bool bLast = paragraph == paragraphs[paragraphs.GetSize() - 1] && IsExitProcedure(paragraph);
+        if (!bLast && fallThrough.count(previous) != 0)
+        {
+            AppendCall(previous, paragraph);
+            chain.insert(previous);
+        }
+        previous = paragraph;
+    }
+}
+
+int CCblOoCrSource::AppendCall(int procedure, int callee)
+{
+    COoModel* pTarget = GetTargetModel();
+    const int body = GetBody(procedure);
+    if (body == -1)
+        return -1;
+    const int statement = pTarget->CreateDefinition(body, OO_SYM_STAT_EXPR);
+    const int call = pTarget->AddCall(statement, pTarget->GetValueText(callee), -1);
+    pTarget->LinkObject(call, callee);
+    pTarget->LinkObject(pTarget->GetFirstChild(call), callee);
+    return statement;
+}
+
+bool CCblOoCrSource::HasTestAnnotation(int section) const
+{
+    const COoModel* pTarget = GetTargetModel();
+    const CStdString test = Parm().GetTestMethodAnnotation();
+    CStdArray<int> annotations;
+    pTarget->FindChildrenBySymbol(section, OO_SYM_ANNOTATION, annotations, true);
+    for (int annotation : annotations)
+    {
+        int type = pTarget->GetFirstChild(pTarget->GetFirstChild(annotation));
+        if (pTarget->GetValueId(type) == -1)
+            type = pTarget->GetFirstChild(type);
+        if (pTarget->GetValueText(type) == test)
+            return true;
+    }
+    return false;
+}
+
+void CCblOoCrSource::ConvertSection(int section)
+{
+    COoModel* pTarget = GetTargetModel();
+    const CCblOoCobolModel* pSource = CobolOf(GetSourceModel());
+    if (pSource == nullptr)
+        return;
+    const CStdArray<int> children = pTarget->GetObjectConst(section).GetSubObjects();
+    SetSymbol(section, OO_SYM_METHOD);
+    const int block = pTarget->CreateDefinition(section, OO_SYM_CODE_BLOCK);
+    for (int child : children)
+    {
+        // Statements of every family the COBOL model knows (EXEC SQL and
+        // EXEC CICS blocks, IDMS and DL/I calls too) go into the body.
+        const int external = pTarget->GetExternalId(child);
+        if (external != -1 && pSource->IsStatement(external) && pSource->GetSymbolId(external) != M::SYM_PARAGRAPH)
+            pTarget->MoveObject(child, block, -1);
+    }
+    pTarget->CreateValueById(section, HasTestAnnotation(section) ? OO_VAL_PUBLIC : OO_VAL_PRIVATE, OO_SYM_ACCESS);
+    pTarget->SetType(section, OO_VAL_VOID, -1, false);
+}
+
+int CCblOoCrSource::ConvertParagraph(int paragraph, const CStdString& sectionName)
+{
+    COoModel* pTarget = GetTargetModel();
+    const CCblOoCobolModel* pSource = CobolOf(GetSourceModel());
+    const int section = pSource->GetParent(paragraph);
+    const int count = pSource->GetChildCount(section);
+    const bool bLone = count == 2 || (count == 3 && pSource->IsExitParagraph(pSource->GetChild(section, 2)));
+    if (pTarget->CountDirectReferences(paragraph) == 0 && bLone)
+    {
+        // Dissolved: its statements join the section's method.
+        pTarget->MoveObject(paragraph, GetBody(section), -1);
+        pTarget->DeleteObject(pTarget->GetFirstChild(paragraph));
+        pTarget->DeleteObjectKeepChildren(paragraph);
+        return -1;
+    }
+    const CStdArray<int> children = pTarget->GetObjectConst(paragraph).GetSubObjects();
+    SetSymbol(paragraph, OO_SYM_METHOD);
+    CStdString name = Parm().GetMethodName(pTarget->GetValueText(paragraph));
+    if (!m_methodNames.Add(name))
+        name = m_methodNames.Take(name + sectionName);
+    SetValue(paragraph, name);
+    const int block = pTarget->CreateDefinition(paragraph, OO_SYM_CODE_BLOCK);
+    for (int child : children)
+    {
+        if (!pTarget->GetObjectConst(child).IsIdentifierValue())
+            pTarget->MoveObject(child, block, -1);
+    }
+    CStdArray<int> jumps;
+    pTarget->FindDescendantsBySymbol(block, GetSymbolId(M::SYM_STAT_GOTO), jumps, true);
+    for (int jump : jumps)
+    {
+        // GO TO the exit paragraph that closes its section returns.
+        const int target = pSource->GetLinkedObject(pSource->GetFirstChild(jump));
+        const int targetSection = pSource->GetParent(target);
+        if (pSource->GetSymbolId(targetSection) == M::SYM_SECTION &&
+            pSource->GetChild(targetSection, pSource->GetChildCount(targetSection) - 1) == target &&
+            pSource->IsExitParagraph(target))
+        {
+            pTarget->DeleteObject(pTarget->GetFirstChild(jump));
+            SetSymbol(jump, OO_SYM_STAT_RETURN);
+        }
+    }
+    pTarget->CreateValueById(paragraph, OO_VAL_PRIVATE, OO_SYM_ACCESS);
+    pTarget->SetType(paragraph, OO_VAL_VOID, -1, false);
+    return OO_VAL_VOID;
+}
+
+// ============================================================================
+// Performed sections and fall-through
+// ============================================================================
+
+void CCblOoCrSource::CollectPerformedSections(CIdSet& sections)
+{
+    const CTorvaModel* pSource = GetSourceModel();
+    const auto sectionOf = [pSource](int reference) {
+        return pSource->GetSymbolId(reference) == M::SYM_SECTION ? pSource->GetLinkedObject(reference) : -1;
+    };
+    for (int perform : pSource->GetSymbolTable().GetUsers(M::SYM_STAT_PERFORM))
+    {
+        const int first = pSource->GetFirstChild(perform);
+        const int through = pSource->FindChildBySymbol(perform, M::SYM_THROUGH);
+        const int last = pSource->GetFirstChild(through);
+        if (through != -1 && sectionOf(first) != -1 && sectionOf(last) != -1)
+        {
+            sections.insert(sectionOf(first));
+            sections.insert(sectionOf(last));
+            CStdRunTimeInfo::Current().Notify("%s, %s - %s: ATTENTION ! Perform THRU statement applies to the sections.",
+                                              pSource->GetSourcePath().GetString(),
+                                              pSource->GetValueText(first).GetString(),
+                                              pSource->GetValueText(last).GetString());
+        }
+        else if (through == -1 && sectionOf(first) != -1)
+            sections.insert(sectionOf(first));
+    }
+    // SORT procedures stand below the statement's code-block.
+    for (int sort : pSource->GetSymbolTable().GetUsers(M::SYM_STAT_SORT))
+    {
+        for (int symbol : {M::SYM_INPUT, M::SYM_OUTPUT})
+        {
+            CStdArray<int> procedures;
+            pSource->FindDescendantsBySymbol(sort, symbol, procedures, true);
+            for (int procedure : procedures)
+            {
+                if (sectionOf(pSource->GetFirstChild(procedure)) != -1)
+                    sections.insert(sectionOf(pSource->GetFirstChild(procedure)));
+            }
+        }
+    }
+    for (int handler : pSource->GetSymbolTable().GetUsers(M::SYM_CICS_STAT_HANDLE_CONDITION))
+    {
+        const int reference = pSource->GetFirstChild(pSource->FindChildBySymbol(handler, M::SYM_MAPFAIL));
+        if (sectionOf(reference) != -1)
+            sections.insert(sectionOf(reference));
+    }
+}
+
+void CCblOoCrSource::CollectFallThrough(int start, int stop, CIdSet& out) const
+{
+    const CTorvaModel* pSource = GetSourceModel();
+    CIdSet visited;
+    // A work list, not recursion: a chain may run over every paragraph.
+    std::vector<int> work(1, start);
+    while (!work.empty())
+    {
+        const int object = work.back();
+        work.pop_back();
+        if (object == -1 || !visited.insert(object).second)
+            continue;
+        CStdArray<int> targets;
+        const bool bSection = pSource->GetSymbolId(object) == M::SYM_SECTION;
+        const int firstParagraph = pSource->FindChildBySymbol(object, M::SYM_PARAGRAPH);
+        if (bSection)
+        {
+            for (int child : pSource->GetObjectConst(object).GetSubObjects())
+            {
+                if (child == firstParagraph)
+                    break;
+                CollectGotoTargets(child, targets);
+            }
+        }
+        else
+            CollectGotoTargets(object, targets);
+        work.insert(work.end(), targets.begin(), targets.end());
+        if (object == stop)
+            continue;
+        if (bSection && firstParagraph != -1 && FallsThrough(pSource->GetPreviousSibling(firstParagraph)))
+        {
+            out.insert(object);
+            work.push_back(firstParagraph);
+        }
+        else if (!bSection && pSource->GetSymbolId(object) == M::SYM_PARAGRAPH && pSource->GetChildCount(object) > 0 &&
+                 FallsThrough(pSource->GetChild(object, pSource->GetChildCount(object) - 1)))
+        {
+            out.insert(object);
+            work.push_back(pSource->GetNextSibling(object));
+        }
+    }
+}

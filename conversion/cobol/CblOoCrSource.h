@@ -1,0 +1,100 @@
+// CCblOoCrSource: the conversion rule "program", the structure of a
+// converted COBOL program.
+//
+// On the frame of CLegacyOoCrSource: the PROCEDURE DIVISION becomes a `run`
+// method that calls the sections in their main-line order (up to the first
+// section that ends the program), every section and every paragraph becomes
+// a method of the class body (a paragraph that nothing references and that
+// is the only one of its section is dissolved into the section's method),
+// and since a Java method returns where a COBOL paragraph falls into the
+// next one, a paragraph of a reached section that falls through gets a call
+// of its successor at its end. A GO TO the exit paragraph that closes its
+// section becomes a return; the EXIT and END PROGRAM statements go. Every
+// method name is a unique identifier of the class: a section named RUN gets
+// its index, a paragraph name met again gets its section's name, and a name
+// taken still gets a number.
+//
+// The PERFORM ... THRU ranges (CblOoPerformThru.cpp) chain the procedures
+// of each range, and where ranges overlap, or where a range is also entered
+// by fall-through or by a GO TO from outside, the methods of the merged
+// range get an int count parameter "n" that stops the chain after the right
+// number of procedures; callers from outside pass 100.
+//
+// The rule works on the target model, which is still a copy of the
+// refactored COBOL model, so an id names the same procedure in both models
+// and ids grow in source order; the source model answers the control-flow
+// questions (CCblOoCobolModel). It keeps nothing between work items.
+#pragma once
+
+#include "conversion/cobol/CblOoConversionRule.h"
+#include "conversion/legacy_oo/LegacyOoConversionParm.h"
+#include "conversion/legacy_oo/LegacyOoCrSource.h"
+
+#include <set>
+#include <utility>
+
+class CCblOoCrSource : public CLegacyOoCrSource
+{
+public:
+    static constexpr const char* NAME = "program";
+    // The count callers from outside a counted range pass: more than any
+    // range needs.
+    static constexpr int UNLIMITED_COUNT = 100;
+    // The name of the count parameter.
+    static constexpr const char* COUNT_PARAMETER = "n";
+
+    using CIdSet = std::set<int>;
+    using CRange = std::pair<int, int>;
+    using CRangeSet = std::set<CRange>;
+
+    CCblOoCrSource() : CLegacyOoCrSource(NAME) {}
+    CUvoConversionRule* Clone() const override { return new CCblOoCrSource(*this); }
+
+    void ConvertProgramStructure() override;
+
+    void MoveDivisionComment();
+    void ConvertProcedureDivision();
+    void DeleteExitStatements();
+    void ConvertSection(int section);
+    // The value id of "void" when the paragraph became a method, -1 when it
+    // was dissolved into its section's method.
+    int ConvertParagraph(int paragraph, const CStdString& sectionName);
+    void CollectPerformedSections(CIdSet& sections);
+    // The procedures from start on (along fall-through and GO TO) that fall
+    // into their successor; stop is not followed past.
+    void CollectFallThrough(int start, int stop, CIdSet& out) const;
+
+    // ---- PERFORM ... THRU ranges (CblOoPerformThru.cpp) ------------------------------------
+    void ConvertPerformThru(CIdSet& chain);
+    void ChainThruRange(int first, int last, const CIdSet& chain, CIdSet& rangeChain);
+    void DeriveCountedRanges(const CIdSet& chain, const CRangeSet& ranges, CRangeSet& derived);
+    bool CheckGotoEntries(const CIdSet& procedures, const CRangeSet& ranges);
+    void DropSharedEndRanges(CRangeSet& ranges) const;
+    void MergeOverlappingRanges(const CRangeSet& derived, CRangeSet& counted, const CIdSet& chain) const;
+    bool RangesOverlap(const CRange& a, const CRange& b, const CIdSet& chain) const;
+    void ConvertCountedRange(int first, int end, const CIdSet& chain);
+    void AddUnlimitedCount(int object);
+
+    // ---- queries shared by the passes ---------------------------------------------------------
+    // A statement that ends the flow of a paragraph (GO TO, EXIT, EXIT
+    // PROGRAM, GOBACK, STOP RUN), by its symbol in the target.
+    bool IsFlowEnd(int statement) const;
+    // A method of the target whose body is empty or begins with a flow end.
+    bool IsExitProcedure(int procedure) const;
+    // The statement neither ends the program nor always jumps (source).
+    bool FallsThrough(int statement) const;
+
+private:
+    // Appends "name();" to the procedure's body, linked to the callee; the
+    // new statement, or -1 when the procedure is no method.
+    int AppendCall(int procedure, int callee);
+    bool HasTestAnnotation(int section) const;
+    int GetBody(int method) const;
+    // The GO TO targets (source) below the object.
+    void CollectGotoTargets(int object, CStdArray<int>& targets) const;
+    // Main-line and fall-through calls of one section and its paragraphs.
+    void ConvertSectionAndParagraphs(int section, int index, int runBody, bool& bStopMainLine,
+                                     const CIdSet& performed, CIdSet& fallThrough, CIdSet& chain);
+
+    CLegacyOoNameScope m_methodNames;
+};

@@ -1,0 +1,348 @@
+// CCblOoCrSource: the PERFORM ... THRU ranges.
+//
+// A PERFORM A THRU C runs A, B and C and returns after C. With every
+// paragraph a method, the range runs when each of its procedures that falls
+// through calls the next one (ChainThruRange), so calling A runs it. Where
+// ranges overlap, or where a range is also entered by fall-through or by a
+// GO TO from outside, one chain serves several ranges: the methods of the
+// merged range get an int count "n", decrement it and call their successor
+// only while it stays above 0. The PERFORM passes the number of procedures
+// of its range, callers from outside pass UNLIMITED_COUNT, and a GO TO
+// inside the range passes n shifted by the distance of its jump.
+//
+// Procedures are compared by id: ids grow in source order, and the class
+// body holds the methods in that order.
+#include "conversion/cobol/CblOoCrSource.h"
+
+#include "base/StdRunTimeInfo.h"
+#include "conversion/cobol/CblOoCobolModel.h"
+#include "languages/java/OoModel.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace {
+
+using M = CCobolModel;
+
+bool Holds(const CCblOoCrSource::CRange& range, int procedure)
+{
+    return range.first <= procedure && procedure <= range.second;
+}
+
+} // namespace
+
+void CCblOoCrSource::ConvertPerformThru(CIdSet& chain)
+{
+    const COoModel* pTarget = GetTargetModel();
+    const CTorvaModel* pSource = GetSourceModel();
+    CRangeSet ranges;
+    for (int perform : pTarget->GetSymbolTable().GetUsers(GetSymbolId(M::SYM_STAT_PERFORM)))
+    {
+        const int through = pTarget->FindChildBySymbol(perform, GetSymbolId(M::SYM_THROUGH));
+        if (through == -1)
+            continue;
+        const int first = pSource->GetLinkedObject(pTarget->GetFirstChild(perform));
+        const int last = pSource->GetLinkedObject(pTarget->GetFirstChild(through));
+        // Only ranges of procedures that became methods chain: those of the
+        // DECLARATIVES stay as they were.
+        if (first != -1 && last != -1 && GetBody(first) != -1 && GetBody(last) != -1)
+            ranges.insert(CRange(first, last));
+    }
+    if (ranges.empty())
+        return;
+    CIdSet rangeChain;
+    for (const CRange& range : ranges)
+        ChainThruRange(range.first, range.second, chain, rangeChain);
+    CRangeSet derived;
+    DeriveCountedRanges(chain, ranges, derived);
+    DropSharedEndRanges(derived);
+    chain.insert(rangeChain.begin(), rangeChain.end());
+    CRangeSet counted;
+    MergeOverlappingRanges(derived, counted, chain);
+    for (const CRange& range : counted)
+    {
+        ConvertCountedRange(range.first, range.second, chain);
+        // The call that falls into the range from the method before it.
+        const int before = pTarget->GetPreviousSibling(range.first);
+        const int body = GetBody(before);
+        const int n = pTarget->GetChildCount(body);
+        const int call = n > 0 ? pTarget->GetFirstChild(pTarget->GetChild(body, n - 1)) : -1;
+        if (pTarget->GetSymbolId(call) == OO_SYM_OP_CALL && pTarget->GetLinkedObject(call) == range.first)
+            AddUnlimitedCount(call);
+    }
+}
+
+void CCblOoCrSource::ChainThruRange(int first, int last, const CIdSet& chain, CIdSet& rangeChain)
+{
+    COoModel* pTarget = GetTargetModel();
+    CIdSet fallRange;
+    CollectFallThrough(first, last, fallRange);
+    for (int a = first; a != -1 && a < last;)
+    {
+        const int next = pTarget->GetNextSibling(a);
+        if (next == -1)
+            break;
+        if (chain.count(a) != 0 || rangeChain.count(a) != 0)
+        {
+            a = next;
+            continue;
+        }
+        if (next == last && IsExitProcedure(last))
+            break;
+        if (fallRange.count(a) != 0)
+        {
+            const int statement = AppendCall(a, next);
+            const int before = statement != -1 ? pTarget->GetPreviousSibling(statement) : -1;
+            const int node = pTarget->GetIncludeTreeNode(before);
+            if (before != -1 && node != 0 && node == pTarget->GetIncludeTreeNode(next))
+                pTarget->SetIncludeTreeNode(statement, node, true);
+            rangeChain.insert(a);
+        }
+        a = next;
+    }
+}
+
+void CCblOoCrSource::DeriveCountedRanges(const CIdSet& chain, const CRangeSet& ranges, CRangeSet& derived)
+{
+    const COoModel* pTarget = GetTargetModel();
+    const CTorvaModel* pSource = GetSourceModel();
+    std::set<std::pair<int, int>> positions;   // (procedure, position)
+    for (const CRange& range : ranges)
+    {
+        const int first = range.first;
+        const int last = range.second;
+        derived.insert(CRange(first, IsExitProcedure(last) ? pTarget->GetPreviousSibling(last) : last));
+        const int after = pSource->GetNextSibling(last);
+        if (after == -1)
+            continue;
+        const bool bEntered = chain.count(pTarget->GetPreviousSibling(first)) != 0;
+        CIdSet members;
+        for (int p = first; p != -1 && p <= last; p = pSource->GetNextSibling(p))
+            members.insert(p);
+        if (!CheckGotoEntries(members, ranges) && !bEntered)
+            continue;
+        int position = pTarget->GetChildIndex(first);
+        for (int p : members)
+            positions.insert(std::make_pair(p, position++));
+        positions.insert(std::make_pair(after, position));
+    }
+    // Runs of consecutive positions become ranges.
+    int runFirst = -1;
+    int runLast = -1;
+    int runPosition = -1;
+    for (const auto& [procedure, position] : positions)
+    {
+        if (runFirst != -1 && position == runPosition + 1)
+        {
+            runLast = procedure;
+            runPosition = position;
+            continue;
+        }
+        if (runFirst != -1)
+            derived.insert(CRange(runFirst, runLast));
+        runFirst = runLast = procedure;
+        runPosition = position;
+    }
+    if (runFirst != -1)
+        derived.insert(CRange(runFirst, runLast));
+}
+
+bool CCblOoCrSource::CheckGotoEntries(const CIdSet& procedures, const CRangeSet& ranges)
+{
+    COoModel* pTarget = GetTargetModel();
+    const CTorvaModel* pSource = GetSourceModel();
+    CIdSet performed;
+    for (int procedure : procedures)
+    {
+        CStdArray<int> performs;
+        pSource->FindDescendantsBySymbol(procedure, M::SYM_STAT_PERFORM, performs, true);
+        for (int perform : performs)
+        {
+            const int first = pSource->GetLinkedObject(pSource->GetFirstChild(perform));
+            const int through = pSource->FindChildBySymbol(perform, M::SYM_THROUGH);
+            const int last = through != -1 ? pSource->GetLinkedObject(pSource->GetFirstChild(through)) : first;
+            for (int p = first; p != -1 && p <= last; p = pSource->GetNextSibling(p))
+                performed.insert(p);
+        }
+    }
+    CIdSet reach;
+    std::vector<int> work(procedures.begin(), procedures.end());
+    while (!work.empty())
+    {
+        const int procedure = work.back();
+        work.pop_back();
+        if (procedure == -1 || !reach.insert(procedure).second)
+            continue;
+        CStdArray<int> targets;
+        CollectGotoTargets(procedure, targets);
+        work.insert(work.end(), targets.begin(), targets.end());
+    }
+    bool bResult = false;
+    const int gotoSymbol = GetSymbolId(M::SYM_STAT_GOTO);
+    for (int h : reach)
+    {
+        CTorvaModel::CIntArray users;
+        pTarget->GetDownlinks(h, users, true);
+        for (int user : users)
+        {
+            const int jump = pTarget->GetParent(user);
+            if (pTarget->GetSymbolId(jump) != gotoSymbol)
+                continue;
+            const int method = pTarget->FindAncestorBySymbol(user, OO_SYM_METHOD);
+            if (performed.count(method) != 0)
+            {
+                CStdRunTimeInfo::Current().Error("%s, %s:GOTO statement called from nested perform.",
+                                                 pTarget->GetSourcePath().GetString(),
+                                                 pTarget->GetValueText(h).GetString());
+                continue;
+            }
+            const bool bInside = procedures.count(method) != 0 || reach.count(method) != 0;
+            const bool bSameRange = std::any_of(ranges.begin(), ranges.end(), [h, method](const CRange& r) {
+                return Holds(r, h) && Holds(r, method);
+            });
+            if (!bInside && !bSameRange)
+            {
+                AddUnlimitedCount(jump);
+                bResult = true;
+            }
+        }
+    }
+    return bResult;
+}
+
+void CCblOoCrSource::DropSharedEndRanges(CRangeSet& ranges) const
+{
+    std::map<int, std::vector<CRange>> byLast;
+    for (const CRange& range : ranges)
+        byLast[range.second].push_back(range);
+    for (const auto& [last, group] : byLast)
+    {
+        if (group.size() < 2)
+            continue;
+        int lowest = last;
+        for (const CRange& range : group)
+            lowest = std::min(lowest, range.first);
+        const bool bCrossed = std::any_of(ranges.begin(), ranges.end(), [&](const CRange& other) {
+            return other.second != last && other.first <= last && lowest <= other.second;
+        });
+        if (bCrossed)
+            continue;
+        for (const CRange& range : group)
+            ranges.erase(range);
+    }
+}
+
+bool CCblOoCrSource::RangesOverlap(const CRange& a, const CRange& b, const CIdSet& chain) const
+{
+    const COoModel* pTarget = GetTargetModel();
+    const auto single = [&](const CRange& r) {
+        return r.first != r.second || chain.count(r.first) != 0 ||
+               chain.count(pTarget->GetPreviousSibling(r.first)) != 0;
+    };
+    if (Holds(a, b.first))
+        return single(b);
+    if (Holds(b, a.first))
+        return single(a);
+    return false;
+}
+
+void CCblOoCrSource::MergeOverlappingRanges(const CRangeSet& derived, CRangeSet& counted, const CIdSet& chain) const
+{
+    counted.clear();
+    if (derived.size() < 2)
+        return;
+    CRangeSet work = derived;
+    CRangeSet merged;
+    while (work.size() >= 2)
+    {
+        const CRange g = *work.begin();
+        CRangeSet rest;
+        bool bOverlapped = false;
+        for (auto it = std::next(work.begin()); it != work.end(); ++it)
+        {
+            if (RangesOverlap(g, *it, chain))
+            {
+                const CRange joined(std::min(g.first, it->first), std::max(g.second, it->second));
+                merged.insert(joined);
+                rest.insert(joined);
+                bOverlapped = true;
+            }
+            else
+                rest.insert(*it);
+        }
+        if (!bOverlapped && merged.count(g) != 0)
+            counted.insert(g);
+        work = rest;
+    }
+    if (work.size() == 1 && merged.count(*work.begin()) != 0)
+        counted.insert(*work.begin());
+}
+
+void CCblOoCrSource::ConvertCountedRange(int first, int end, const CIdSet& chain)
+{
+    COoModel* pTarget = GetTargetModel();
+    std::vector<int> members;
+    for (int p = first; p != -1 && p < end; p = pTarget->GetNextSibling(p))
+        members.push_back(p);
+    std::map<int, int> positions;
+    for (size_t i = 0; i < members.size(); ++i)
+        positions[members[i]] = static_cast<int>(i);
+    CIdSet entered;
+    std::map<int, int> parameters;
+    for (size_t i = 0; i < members.size(); ++i)
+    {
+        const int p = members[i];
+        if (chain.count(p) != 0 || entered.count(p) != 0)
+            parameters[p] = pTarget->AddParameter(p, COUNT_PARAMETER, "int", -1);
+        const int body = GetBody(p);
+        if (chain.count(p) != 0)
+        {
+            entered.insert(pTarget->GetNextSibling(p));
+            const int tail = pTarget->GetChild(body, pTarget->GetChildCount(body) - 1);
+            const int decrement = pTarget->CreateDefinition(pTarget->CreateDefinition(body, OO_SYM_STAT_EXPR),
+                                                            OO_SYM_EXPR_DECREMENT);
+            pTarget->LinkObject(pTarget->CreateReference(decrement, COUNT_PARAMETER, OO_SYM_VARIABLE), parameters[p]);
+            const int test = pTarget->CreateDefinition(body, OO_SYM_STAT_IF);
+            const int greater = pTarget->CreateDefinition(pTarget->CreateDefinition(test, OO_SYM_EXPR_CONDITION),
+                                                          OO_SYM_EXPR_GREATER_THAN);
+            pTarget->LinkObject(pTarget->CreateReference(greater, COUNT_PARAMETER, OO_SYM_VARIABLE), parameters[p]);
+            pTarget->AddIntLiteral(greater, 0, -1);
+            const int thenBlock = pTarget->CreateDefinition(pTarget->CreateDefinition(test, OO_SYM_THEN), OO_SYM_CODE_BLOCK);
+            pTarget->MoveObject(tail, thenBlock, -1);
+            const int call = pTarget->GetFirstChild(tail);
+            if (i + 1 < members.size() && pTarget->GetSymbolId(call) == OO_SYM_OP_CALL)
+            {
+                const int argument = pTarget->CreateDefinition(call, pTarget->GetArgumentSymbol());
+                pTarget->LinkObject(pTarget->CreateReference(argument, COUNT_PARAMETER, OO_SYM_VARIABLE),
+                                    parameters[p]);
+            }
+        }
+        CStdArray<int> jumps;
+        pTarget->FindDescendantsBySymbol(body, GetSymbolId(M::SYM_STAT_GOTO), jumps, true);
+        for (int jump : jumps)
+        {
+            const int target = GetSourceModel()->GetLinkedObject(pTarget->GetFirstChild(jump));
+            if (positions.count(target) == 0)
+                continue;
+            const int diff = positions[p] - positions[target];
+            const int argument = pTarget->CreateDefinition(jump, pTarget->GetArgumentSymbol());
+            const int shift = pTarget->CreateDefinition(argument, diff > 0 ? OO_SYM_EXPR_ADD : OO_SYM_EXPR_SUBTRACT);
+            const int count = pTarget->CreateReference(shift, COUNT_PARAMETER, OO_SYM_VARIABLE);
+            if (parameters.count(p) != 0)
+                pTarget->LinkObject(count, parameters[p]);
+            pTarget->AddIntLiteral(shift, diff > 0 ? diff : -diff, -1);
+            entered.insert(target);
+        }
+    }
+}
+
+void CCblOoCrSource::AddUnlimitedCount(int object)
+{
+    COoModel* pTarget = GetTargetModel();
+    if (pTarget->FindChildBySymbol(object, OO_SYM_PARAMETER) != -1)
+        return;
+    const int argument = pTarget->CreateDefinition(object, OO_SYM_PARAMETER);
+    pTarget->AddIntLiteral(argument, UNLIMITED_COUNT, -1);
+}

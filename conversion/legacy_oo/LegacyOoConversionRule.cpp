@@ -1,0 +1,243 @@
+// CLegacyOoConversionRule: model access, positions, changes and imports.
+// Further models and includes are in LegacyOoRuleIncludes.cpp.
+#include "conversion/legacy_oo/LegacyOoConversionRule.h"
+
+#include "conversion/legacy_oo/LegacyOoConversionParm.h"
+#include "conversion/legacy_oo/LegacyOoSymbols.h"
+#include "languages/java/OoModel.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr const char kStaticImport[] = "static ";
+// Its length without the terminating zero.
+constexpr int kStaticImportLength = static_cast<int>(sizeof(kStaticImport)) - 1;
+
+} // namespace
+
+CLegacyOoConversionRule::CLegacyOoConversionRule(const CStdString& name) : CUvoConversionRule(name, true)
+{
+}
+
+CLegacyOoConversionRule::~CLegacyOoConversionRule() = default;
+
+bool CLegacyOoConversionRule::Execute(CUvoConversionParm& parm)
+{
+    m_pParm = dynamic_cast<CLegacyOoConversionParm*>(&parm);
+    return m_pParm != nullptr && Convert();
+}
+
+// ============================================================================
+// Models
+// ============================================================================
+
+CTorvaModel* CLegacyOoConversionRule::GetModel(int idModel) const
+{
+    return m_pParm->GetModel(idModel);
+}
+
+CTorvaModel* CLegacyOoConversionRule::GetSourceModel() const
+{
+    return m_pParm->GetSourceModel();
+}
+
+CLangModel* CLegacyOoConversionRule::GetSourceLangModel() const
+{
+    return m_pParm->GetSourceLangModel();
+}
+
+COoModel* CLegacyOoConversionRule::GetTargetModel() const
+{
+    return m_pParm->GetOoTarget();
+}
+
+CLangModel* CLegacyOoConversionRule::GetTargetLangModel() const
+{
+    return m_pParm->GetTargetLangModel();
+}
+
+int CLegacyOoConversionRule::GetRootClass() const
+{
+    const COoModel* pTarget = GetTargetModel();
+    return pTarget != nullptr ? pTarget->FindChildBySymbol(pTarget->GetRoot(), OO_SYM_CLASS) : -1;
+}
+
+int CLegacyOoConversionRule::GetRootClassBody() const
+{
+    const COoModel* pTarget = GetTargetModel();
+    return pTarget != nullptr ? pTarget->FindChildBySymbol(GetRootClass(), OO_SYM_CODE_BLOCK) : -1;
+}
+
+int CLegacyOoConversionRule::GetPackageClass(int object) const
+{
+    const COoModel* pTarget = GetTargetModel();
+    if (pTarget == nullptr)
+        return -1;
+    const int package = pTarget->FindChildBySymbol(object, pTarget->GetPackageSymbol());
+    return pTarget->FindChildBySymbol(package, OO_SYM_CLASS);
+}
+
+int CLegacyOoConversionRule::GetMainClass() const
+{
+    const COoModel* pTarget = GetTargetModel();
+    return pTarget != nullptr ? GetPackageClass(pTarget->GetRoot()) : -1;
+}
+
+int CLegacyOoConversionRule::GetMainClassBody() const
+{
+    const COoModel* pTarget = GetTargetModel();
+    return pTarget != nullptr ? pTarget->FindChildBySymbol(GetMainClass(), OO_SYM_CODE_BLOCK) : -1;
+}
+
+int CLegacyOoConversionRule::GetRunMethod() const
+{
+    const COoModel* pTarget = GetTargetModel();
+    if (pTarget == nullptr)
+        return -1;
+    const int value = pTarget->GetValueTable().FindValue(m_pParm->GetRunMethodName());
+    if (value == -1)
+        return -1;
+    const int body = GetMainClassBody();
+    for (int child : pTarget->GetObjectConst(body).GetSubObjects())
+    {
+        if (pTarget->GetSymbolId(child) == OO_SYM_METHOD && pTarget->GetValueId(child) == value)
+            return child;
+    }
+    return -1;
+}
+
+// ============================================================================
+// Positions
+// ============================================================================
+
+int CLegacyOoConversionRule::GetSymbolId(int position) const
+{
+    const COoModel* pTarget = GetTargetModel();
+    return pTarget != nullptr ? pTarget->MapSymbolFromCopySource(position) : -1;
+}
+
+int CLegacyOoConversionRule::GetSymbolNumber(int symbol) const
+{
+    const COoModel* pTarget = GetTargetModel();
+    return pTarget != nullptr ? pTarget->MapSymbolToCopySource(symbol) : -1;
+}
+
+int CLegacyOoConversionRule::GetValueId(int position) const
+{
+    const COoModel* pTarget = GetTargetModel();
+    return pTarget != nullptr ? pTarget->MapValueFromCopySource(position) : -1;
+}
+
+int CLegacyOoConversionRule::GetValueNumber(int value) const
+{
+    const COoModel* pTarget = GetTargetModel();
+    return pTarget != nullptr ? pTarget->MapValueToCopySource(value) : -1;
+}
+
+bool CLegacyOoConversionRule::HasSourceSymbol(int object, int position) const
+{
+    const COoModel* pTarget = GetTargetModel();
+    const int symbol = GetSymbolId(position);
+    return pTarget != nullptr && symbol != -1 && pTarget->GetSymbolId(object) == symbol;
+}
+
+// ============================================================================
+// Changes of the target model
+// ============================================================================
+
+void CLegacyOoConversionRule::SetSymbol(int object, int symbol)
+{
+    COoModel* pTarget = GetTargetModel();
+    if (pTarget != nullptr && pTarget->IsValidObjectId(object))
+        pTarget->SetObjectSymbolId(object, symbol);
+}
+
+void CLegacyOoConversionRule::SetValue(int object, const CStdString& text)
+{
+    COoModel* pTarget = GetTargetModel();
+    if (pTarget == nullptr || !pTarget->IsValidObjectId(object))
+        return;
+    pTarget->SetValueAndLinked(object, text.IsEmpty() ? -1 : pTarget->GetValueTable().FindOrAddValue(text));
+}
+
+void CLegacyOoConversionRule::SetValueId(int object, int value)
+{
+    COoModel* pTarget = GetTargetModel();
+    if (pTarget != nullptr && pTarget->IsValidObjectId(object))
+        pTarget->SetValueAndLinked(object, value);
+}
+
+void CLegacyOoConversionRule::DeleteChild(int object, int position)
+{
+    COoModel* pTarget = GetTargetModel();
+    const int symbol = GetSymbolId(position);
+    if (pTarget == nullptr || symbol == -1)
+        return;
+    const int child = pTarget->FindChildBySymbol(object, symbol);
+    if (child != -1)
+        pTarget->DeleteObject(child);
+}
+
+int CLegacyOoConversionRule::InsertObjectsText(int parent, const CStdString& text, int position)
+{
+    COoModel* pTarget = GetTargetModel();
+    return pTarget != nullptr ? pTarget->InsertObjects(parent, text, position) : -1;
+}
+
+// ============================================================================
+// Imports
+// ============================================================================
+
+int CLegacyOoConversionRule::AddImport(const CStdString& qualifiedName)
+{
+    return AddImportToModel(m_pParm->GetTargetId(), qualifiedName);
+}
+
+int CLegacyOoConversionRule::AddImportToModel(int idModel, const CStdString& qualifiedName)
+{
+    auto* pModel = dynamic_cast<COoModel*>(GetModel(idModel));
+    if (pModel == nullptr || qualifiedName.IsEmpty())
+        return -1;
+    CStdString name(qualifiedName);
+    const bool bStatic = name.StartsWith(kStaticImport);
+    if (bStatic)
+        name = name.Mid(kStaticImportLength);
+    const int dot = name.ReverseFind('.');
+    const CStdString className = dot == -1 ? name : name.Mid(dot + 1);
+    const CStdString package = dot == -1 ? CStdString() : name.Left(dot);
+    const int import = className == "*" ? pModel->AddImport(package)
+                                          : pModel->AddClassImportF(className, "%s", package.GetString());
+    if (bStatic && import != -1 && pModel->FindChildBySymbol(import, OO_SYM_MODIFIER) == -1)
+        pModel->CreateValueById(import, pModel->GetValueTable().FindOrAddValue("static"), OO_SYM_MODIFIER, -1, 0);
+    return import;
+}
+
+int CLegacyOoConversionRule::AddImports(const CStdArray<CStdString>& names)
+{
+    return AddImportsToModel(m_pParm->GetTargetId(), names);
+}
+
+int CLegacyOoConversionRule::AddImportsToModel(int idModel, const CStdArray<CStdString>& names)
+{
+    int last = -1;
+    for (const CStdString& name : names)
+        last = AddImportToModel(idModel, name);
+    return last;
+}
+
+void CLegacyOoConversionRule::GetIncludeImports(CStdArray<CStdString>& names) const
+{
+    const COoModel* pTarget = GetTargetModel();
+    const int symbol = GetSymbolId(LEGACY_SYM_INCLUDE);
+    if (pTarget == nullptr || symbol == -1)
+        return;
+    CStdArray<CStdString> wrapped;
+    for (int wrapper : pTarget->GetSymbolTable().GetUsers(symbol))
+        wrapped.Add(pTarget->GetValueText(wrapper));
+    std::sort(wrapped.begin(), wrapped.end());
+    const CStdString package = m_pParm->GetIncludesPackage();
+    for (const CStdString& name : wrapped)
+        names.Add(package + "." + name);
+}

@@ -1,0 +1,73 @@
+// CLegacyOoCrCopybooks: the conversion rule "copybooks".
+//
+// Every copybook a converted program includes becomes a class of its own,
+// and where the copybook was copied in, a member or a type refers to it.
+// For each include node of the target model (nested copybooks before the
+// copybook that includes them) the rule classifies what the copybook holds
+// (ClassifyIncludeData: code, one record, top-level items, sub-items of a
+// record ...), wraps its objects into an include wrapper under the target's
+// root ("include": name, kind, the includes package and the public class
+// with its body), and leaves in the program a member of the class's type
+// (for code copybooks a numbered member of the main class and a call of its
+// run method at every copy place), or gives the enclosing item the class as
+// its type. Copybooks at more than one depth are reported and stay.
+//
+// A copybook copied again at the same place (same file, same parent item,
+// same REPLACING text) is a second copy: its items are deleted. The key
+// that tells copies apart keeps its three parts apart, so two different
+// copybooks never share one.
+//
+// The COBOL rule (CCblOoCrCopybooks) adds the REPLACING suffix of class
+// names, the REDEFINES guard, the code that follows a code copybook's
+// statements and the program interface of code copybooks.
+#pragma once
+
+#include "conversion/legacy_oo/LegacyOoConversionRule.h"
+
+#include <map>
+#include <set>
+#include <string>
+
+class CLegacyOoCrCopybooks : public CLegacyOoConversionRule
+{
+public:
+    static constexpr const char* NAME = "copybooks";
+    // The mark of an item a rule drops.
+    static constexpr const char* DELETE_MARK = "delete_var";
+
+    CLegacyOoCrCopybooks() : CLegacyOoConversionRule(NAME) {}
+    CUvoConversionRule* Clone() const override { return new CLegacyOoCrCopybooks(*this); }
+
+    // False only when the index map cannot be read.
+    bool Convert() override;
+    virtual void OnMemberCreated(int member, int node, int record);
+    virtual void OnCopybookConverted(int cls, int node);
+    virtual void OnCodeCopybookMember(int node, int cls, int member);
+    // The text REPLACING puts into class names; empty here.
+    virtual CStdString GetReplacementText(const CStdString& statement);
+    virtual bool IsRedefiningOutside(int node);
+    virtual void CreateRunMethod(int body);
+
+    int CreateCopybookClass(int node, int& kind, const CStdString& replacement);
+    int CreateCopybookMember(int node, int parent, int cls, int position, int record, int first, int kind);
+    int GetDeepestLastVariable(int object) const;
+    // The key of one copy place: file, parent item and REPLACING text.
+    static CStdString MakeCopyKey(int file, int parent, const CStdString& replacement);
+
+protected:
+    // The run method of the class body ("run", public) holding the body's
+    // statements; -1 when the body holds none. The last moved statement
+    // with an external id in lastStatement.
+    int MoveStatementsToRun(int body, int& lastStatement);
+
+private:
+    // Whether the node is one to convert (steps of Convert).
+    bool IsConvertible(int node, int kind);
+    void GiveParentTheClassType(int parent, int position, int cls, const CStdString& className);
+    void NumberCodeMember(int member, int parent, int position);
+    void RegroupCarriers(int first, int member);
+    void RelinkRecordUsers(int member, int record);
+
+    std::map<std::string, int> m_memberNumbers;
+    std::set<std::string> m_copyKeys;
+};

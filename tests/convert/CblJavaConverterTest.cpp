@@ -1,0 +1,151 @@
+// The COBOL-to-Java converter's rule lists, its comment cleaning and the
+// keys that tell copies of a copybook apart.
+#include "conversion/cobol/CblOoConversionParm.h"
+#include "conversion/cobol/CblOoConverter.h"
+#include "conversion/cobol/CblOoCrCopybooks.h"
+#include "languages/java/JavaText.h"
+#include "conversion/legacy_oo/LegacyOoCrCopybooks.h"
+#include "shell/core/KivRunTimeInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kConversionRules[] = {
+    "convert_literals", "unittest", "program", "copybooks", "var_decl", "dclgen", "parms", "import_fields",
+    "sql_inline_stat_whenever", "arithmetic", "stat_accept", "stat_call", "stat_cancel", "stat_close",
+    "stat_compute", "stat_continue", "stat_display", "stat_delete", "stat_evaluate", "stat_goback", "stat_goto",
+    "stat_if", "stat_init", "stat_inspect", "stat_move", "stat_open", "stat_perform", "stat_read", "stat_release",
+    "stat_return", "stat_rewrite", "stat_search", "stat_set", "stat_sort", "stat_start", "stat_stoprun",
+    "stat_string", "stat_unstring", "stat_write", "cics", "sql_inline_cursor", "sql_inline_describe",
+    "sql_inline_execute", "sql_inline_create", "sql_inline_update", "sql_inline_select_into", "sql_stat_set",
+    "sql_inline_stat", "sql_inline_values_into", "literals", "expr", "qualification", "dyn_annotations",
+    "delete_obsolete_classes", "remove_empty_includes", "sql_vars", "model_interfaces", "partial_class",
+    "model_includes", "finalize"};
+
+TEST(CblJavaConverter, RulesAreRegisteredInTheirFixedOrder)
+{
+    CCblJavaConverter converter;
+    converter.RegisterRefactoringRules();
+    converter.RegisterConversionRules();
+    std::vector<std::string> refactoring;
+    for (int i = 0; i < converter.GetRefactoringRuleCount(); ++i)
+    {
+        EXPECT_TRUE(converter.GetRefactoringRule(i)->IsParallel()) << i;
+        refactoring.push_back(converter.GetRefactoringRule(i)->GetName().Str());
+    }
+    EXPECT_EQ(refactoring, (std::vector<std::string>{"refactor_comment", "refactor_literals", "refactor_sym_cond_rec",
+                                                     "refactor_paragraphs", "refactor_as400_copybooks"}));
+
+    // The table keeps every place; the rules of this build are registered
+    // in the table's order, each under its place's name and parallel.
+    int count = 0;
+    const SCblJavaRuleEntry* table = CCblJavaConverter::GetRuleTable(count);
+    ASSERT_EQ(count, static_cast<int>(std::size(kConversionRules)));
+    std::vector<std::string> expected;
+    for (int i = 0; i < count; ++i)
+    {
+        EXPECT_STREQ(table[i].pszName, kConversionRules[i]) << i;
+        if (table[i].pfnCreate != nullptr)
+            expected.push_back(table[i].pszName);
+    }
+    std::vector<std::string> registered;
+    for (int i = 0; i < converter.GetConversionRuleCount(); ++i)
+    {
+        EXPECT_TRUE(converter.GetConversionRule(i)->IsParallel()) << i;
+        registered.push_back(converter.GetRuleName(i).Str());
+    }
+    EXPECT_EQ(registered, expected);
+    EXPECT_EQ(registered, (std::vector<std::string>{"convert_literals", "program", "copybooks", "import_fields",
+                                                    "delete_obsolete_classes", "remove_empty_includes"}));
+}
+
+TEST(CblJavaConverter, AWorkspaceWithoutJavaIsReportedAndGivesNoTarget)
+{
+    CKivRunTimeInfo::GetShell().ResetShell();
+    CCblJavaConverter converter;
+    EXPECT_EQ(converter.GetTargetLanguage(0), -1);
+    CStdRunTimeMessageArray messages;
+    CKivRunTimeInfo::GetShell().GetMessages(0, messages, true);
+    std::string all;
+    for (const CStdRunTimeMessage& m : messages)
+        all += m.GetText().Str() + "\n";
+    EXPECT_NE(all.find("No Java language (id 32) is registered: COBOL is not converted!"), std::string::npos) << all;
+    CKivRunTimeInfo::GetShell().ResetShell();
+}
+
+TEST(CblJavaConverter, CommentLinesLoseTheirIndicator)
+{
+    const struct
+    {
+        const char* text;
+        const char* cleaned;
+    } cases[] = {
+        {"*  TOTALS OF THE RUN  ", "TOTALS OF THE RUN"},
+        {"/NEW PAGE", "NEW PAGE"},
+        {"*/* A BLOCK", "* A BLOCK"},
+        {"*", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+    {
+        CStdString text(c.text);
+        CCblOoConverter::CleanCobolComment(text);
+        EXPECT_EQ(text, c.cleaned) << c.text;
+    }
+}
+
+TEST(CblJavaConverter, CopyKeysOfDifferentPlacesNeverCollide)
+{
+    std::set<std::string> keys;
+    const struct
+    {
+        int file;
+        int parent;
+        const char* replacement;
+    } places[] = {{1, 23, ""}, {12, 3, ""}, {1, 2, "3"}, {12, 3, "X"}, {1, 23, "X"}, {1, 2, "3/X"}, {1, 2, "3/"}};
+    for (const auto& p : places)
+    {
+        const CStdString key = CLegacyOoCrCopybooks::MakeCopyKey(p.file, p.parent, p.replacement);
+        EXPECT_TRUE(keys.insert(key.Str()).second) << key.Str();
+    }
+    EXPECT_EQ(CLegacyOoCrCopybooks::MakeCopyKey(4, 7, "WS-OTHER"), CLegacyOoCrCopybooks::MakeCopyKey(4, 7, "WS-OTHER"));
+}
+
+TEST(CblJavaConverter, ReplacingOperandsNameTheCopybookClassWithIdentifierCharactersOnly)
+{
+    const struct
+    {
+        const char* statement;
+        const char* replacement;
+        const char* className;
+    } cases[] = {
+        {"COPY FLAGS88 REPLACING ==WS-FLAG== BY ==WS-OTHER==.", "WS-OTHER", "Flags88wsOther"},
+        {"COPY CUSTREC REPLACING ==:P:== BY ==CUST-==.", "CUST", "Custreccust"},
+        {"copy custrec replacing 'A' by 'B'", "B", "Custrecb"},
+        {"COPY CUSTREC.", "", "Custrec"},
+        {"COPY CUSTREC REPLACING ==A== BY ==../../X Y==.", "../../X Y", nullptr},
+    };
+    CCblOoCrCopybooks rule;
+    CCblJavaConversionParm parm;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.statement);
+        const CStdString replacement = rule.GetReplacementText(c.statement);
+        EXPECT_EQ(replacement, c.replacement);
+        std::string title = std::string(c.statement).substr(5);
+        title = title.substr(0, title.find_first_of(" ."));
+        const CStdString className = parm.GetClassName(CStdString(title.c_str()) + replacement);
+        EXPECT_TRUE(IsJavaIdentifier(className)) << className.Str();
+        if (c.className != nullptr)
+        {
+            EXPECT_EQ(className, c.className);
+        }
+    }
+}
+
+} // namespace

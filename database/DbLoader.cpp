@@ -2,6 +2,8 @@
 // of the two dump threads, and the finish.
 #include "database/DbLoader.h"
 
+#include "database/DbModuleCodeDuplication.h"
+
 #include "model/hyper/TorvaLanguage.h"
 #include "model/hyper/TorvaLoader.h"
 #include "model/lang/LangHyperModel.h"
@@ -393,6 +395,13 @@ bool CDbLoader::Finish()
     WriteValues();
     WriteCommentStrings();
     WriteWords();
+    if (m_bDuplication)
+    {
+        // Reads and deletes the hash codes; its failures are logged and the
+        // finish goes on.
+        CDbModuleCodeDuplication finder;
+        finder.Run(this);
+    }
     CloseTables();
     ReleaseWorkingState();
     if (m_pHyper != nullptr)

@@ -250,6 +250,10 @@ public:
                                   CStdArray<CDbOrgSource>& positions);
     // The 50 multipliers of the sequence hashes.
     static const CStdArray<int>& GetHashMultipliers();
+    // The duplication search's input: the hash of every registered sequence
+    // with its OrgSrcId, and the sequences hashed per OrgSrcId.
+    CDbTable& GetHashCodesTable() noexcept { return m_hashCodes; }
+    CStdArray<int>& GetSequencesPerSource() noexcept { return m_anSequencesPerSource; }
 
 private:
     // The table array holds pointers: a table keeps its file open and must

@@ -2,6 +2,7 @@
 // of the two dump threads, and the finish.
 #include "database/DbLoader.h"
 
+#include "database/DbMetricsEngine.h"
 #include "database/DbModuleCodeDuplication.h"
 
 #include "model/hyper/TorvaLanguage.h"
@@ -73,6 +74,12 @@ CDbLoader::CDbLoader()
 CDbLoader::~CDbLoader()
 {
     DeleteTables();
+}
+
+CStdString CDbLoader::GetOrgSourcePath(int idOrgSource) const
+{
+    return idOrgSource >= 0 && idOrgSource < m_orgSourcePaths.GetSize() ? m_orgSourcePaths.GetAt(idOrgSource)
+                                                                         : CStdString();
 }
 
 void CDbLoader::Clear()
@@ -260,6 +267,10 @@ bool CDbLoader::Create()
     DefineTables();
     ReserveCapacities();
     CreateLoaders();
+    m_pMetrics = std::make_unique<CDbMetricsEngine>();
+    m_pMetrics->SetLoader(this);
+    m_pMetrics->SetProject(m_nProjectNumber, m_strProjectName, CStdString(GetIndustryName(m_nIndustry)));
+    m_pMetrics->Init(m_pHyper);
     return true;
 }
 
@@ -385,6 +396,8 @@ bool CDbLoader::Finish()
 {
     if (!ReopenTables())
         return false;
+    if (m_pMetrics != nullptr)
+        m_pMetrics->WriteProjectRows();
     BuildRunUnits();
     Store().Notify("%s", "Handle language platforms...");
     for (int i = 0; i < GetLoaderCount(); ++i)

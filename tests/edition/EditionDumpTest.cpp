@@ -437,6 +437,31 @@ TEST_F(EditionDumpTest, PerLanguageTablesAreNamedFromTheLanguageTheUnitAndTheSym
 
 // Every JCL member that declares data sets has its data-set carriers, not
 // only the last one written.
+TEST_F(EditionDumpTest, MetricsMeasureEachOriginalSourceOnceWithItsProgramsAndParagraphs)
+{
+    const std::string shared = std::to_string(OrgSource("SHARED.cpy"));
+    // The copybook's text ends with a line feed: two lines and an empty one.
+    EXPECT_EQ(Q("SELECT Fld_CdType, Fld_PhysLoc FROM Tbl_MetricsOrgSources WHERE Fld_OrgSrcId = " + shared),
+              Rows{"2|3"});
+    EXPECT_EQ(Q("SELECT Fld_OrgSources, Fld_Copybooks FROM Tbl_Languages WHERE Fld_Language = 'Cobol'"),
+              Rows{"2|1"});
+    EXPECT_EQ(N("SELECT COUNT(*) FROM Tbl_MetricsProjects"), 1);
+    EXPECT_EQ(N("SELECT COUNT(*) FROM Tbl_Languages"), 3);
+    // SUBPGM: 13 lines from its first to its last token, one of them a
+    // comment; the COPY line counts as code; one formal parameter.
+    EXPECT_EQ(Q("SELECT Fld_PhysLoc, Fld_CommLoc, Fld_LogLoc, Fld_Parms, Fld_Knotcount, Fld_CallTreeDepth, Fld_Used "
+                "FROM Tbl_MetricsOrgMainUnitsExt WHERE Fld_Name = 'SUBPGM'"),
+              Rows{"13|1|12|1|0|0|1"});
+    // MAINPGM calls SUBPGM and a program that is not there.
+    EXPECT_EQ(Q("SELECT Fld_Calls, Fld_OrgUnits FROM Tbl_MetricsOrgMainUnitsExt WHERE Fld_Name = 'MAINPGM'"),
+              Rows{"2|2"});
+    // SUB-PARA: its header and one MOVE, performed once, no decision.
+    EXPECT_EQ(Q("SELECT Fld_Called, Fld_Stats, Fld_LogLoc, Fld_PhysLoc, Fld_McCabe, Fld_WsLoc, Fld_Halstead, "
+                "Fld_WrongIndent FROM Tbl_MetricsOrgUnits WHERE Fld_Name = 'SUB-PARA'"),
+              Rows{"1|1|2|2|1|0|0|0"});
+    EXPECT_EQ(Q("SELECT DISTINCT Fld_OrgUnitId FROM Tbl_MetricsOrgUnits ORDER BY 1"), (Rows{"0", "1"}));
+}
+
 TEST(EditionDumpCarrierTest, EveryMemberThatDeclaresDataSetsHasItsCarriers)
 {
     migrix_test::TempDir temp("migrix-dump-");

@@ -4,6 +4,7 @@
 
 #include "database/DbMetricsEngine.h"
 #include "database/DbModuleCodeDuplication.h"
+#include "database/DbModulePropagation.h"
 
 #include "model/hyper/TorvaLanguage.h"
 #include "model/hyper/TorvaLoader.h"
@@ -414,6 +415,12 @@ bool CDbLoader::Finish()
         // finish goes on.
         CDbModuleCodeDuplication finder;
         finder.Run(this);
+    }
+    {
+        // Completes the data transfers; with propagation on, the memory
+        // elements and groups.
+        CDbModulePropagation propagation;
+        propagation.Run(this, m_bPropagation);
     }
     CloseTables();
     ReleaseWorkingState();

@@ -7,6 +7,7 @@
 #include "model/lang/LangHyperModel.h"
 #include "shell/core/KivRunTimeInfo.h"
 #include "tests/common/FileTestUtil.h"
+#include "tests/database/DbJobTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,25 @@ TEST_F(DbPropagationTest, ATableGetsTheBoundariesOfItsFirstOccurrenceInEveryOne)
     Run(true);
     // Ten occurrences of two elements (1 and 3 bytes), then X.
     EXPECT_EQ(TableRows(DBT_MEMORY_ELEMENTS).size(), 21u);
+}
+
+// A chain of moves listed from its end: a boundary of the first field
+// travels one move a pass, so the passes stop at the limit, with a
+// notification, and the elements are cut from the marks as they are.
+TEST_F(DbPropagationTest, TransfersThatKeepChangingStopAfterTheLastPass)
+{
+    std::vector<int> chain;
+    for (int i = 0; i <= CDbModulePropagation::MAX_PASSES + 1; ++i)
+        chain.push_back(Carrier("F", -1, 0, 16 * i, 16));
+    Carrier("F-A", chain[0], 0, 0, 8);
+    for (int i = CDbModulePropagation::MAX_PASSES + 1; i > 0; --i)
+        Transfer(chain[i - 1], chain[i]);
+    EXPECT_EQ(Run(true), CDbModulePropagation::MAX_PASSES);
+    EXPECT_NE(dbtest::MessagesAt(STDMSG_NOTIFY).find("Reached maximum number of propagation runs!"),
+              std::string::npos);
+    // The first field and the hundred the boundary reached are cut in two,
+    // the last field is not.
+    EXPECT_EQ(TableRows(DBT_MEMORY_ELEMENTS).size(), 2u * (CDbModulePropagation::MAX_PASSES + 1) + 1u);
 }
 
 TEST(DbPropagationNameTest, AnElementIsNamedAfterItsCarrierWithOffsetAndLengthInBytes)

@@ -87,6 +87,7 @@ void CDbLoader::Clear()
 {
     CTorvaHyperLoader::Clear();
     m_pHyper = nullptr;
+    m_pMetrics.reset();
     m_bScriptsAppend = m_bObfuscation = false;
     m_bDuplication = m_bPropagation = true;
     m_nIndustry = 3;

@@ -71,6 +71,7 @@ const char* const s_mainProgram = R"(       IDENTIFICATION DIVISION.
 
 const char* const s_subProgram = R"(       IDENTIFICATION DIVISION.
        PROGRAM-ID. SUBPGM.
+      *----------------------------------------------------------
       * shared in lower case
        DATA DIVISION.
        WORKING-STORAGE SECTION.
@@ -447,11 +448,12 @@ TEST_F(EditionDumpTest, MetricsMeasureEachOriginalSourceOnceWithItsProgramsAndPa
               Rows{"2|1"});
     EXPECT_EQ(N("SELECT COUNT(*) FROM Tbl_MetricsProjects"), 1);
     EXPECT_EQ(N("SELECT COUNT(*) FROM Tbl_Languages"), 3);
-    // SUBPGM: 13 lines from its first to its last token, one of them a
-    // comment; the COPY line counts as code; one formal parameter.
+    // SUBPGM: 14 lines from its first to its last token, one of them a
+    // comment and one a rule that counts as blank; the COPY line counts as
+    // code; one formal parameter.
     EXPECT_EQ(Q("SELECT Fld_PhysLoc, Fld_CommLoc, Fld_LogLoc, Fld_Parms, Fld_Knotcount, Fld_CallTreeDepth, Fld_Used "
                 "FROM Tbl_MetricsOrgMainUnitsExt WHERE Fld_Name = 'SUBPGM'"),
-              Rows{"13|1|12|1|0|0|1"});
+              Rows{"14|1|12|1|0|0|1"});
     // MAINPGM calls SUBPGM and a program that is not there.
     EXPECT_EQ(Q("SELECT Fld_Calls, Fld_OrgUnits FROM Tbl_MetricsOrgMainUnitsExt WHERE Fld_Name = 'MAINPGM'"),
               Rows{"2|2"});

@@ -157,6 +157,17 @@ CDbMetricsEngine::SLine& CDbMetricsEngine::Line(int iSource, int iLine)
     return m_sources[iSource].lines[iLine];
 }
 
+// The object's last token in the source of its first: a paragraph that ends
+// with the text of a copybook ends, in its own source, at the COPY.
+CDbMetricsEngine::SToken CDbMetricsEngine::LastTokenIn(const CTorvaObject& object, int iSource)
+{
+    const int iFirst = std::max(0, object.GetTokenBegin());
+    for (int i = object.GetTokenEnd(); i >= iFirst; --i)
+        if (Token(i).iSource == iSource)
+            return Token(i);
+    return Token(object.GetTokenEnd());
+}
+
 bool CDbMetricsEngine::IsMeasured(int iSource) const
 {
     return iSource >= 0 && iSource < static_cast<int>(m_sources.size()) && !m_abMeasuredBefore[iSource];
@@ -263,7 +274,7 @@ void CDbMetricsEngine::CollectMainUnits(CLangModel& model)
             continue;
         const CTorvaObject& object = model.GetObjectConst(id);
         const SToken first = Token(object.GetTokenBegin());
-        const SToken last = Token(object.GetTokenEnd());
+        const SToken last = LastTokenIn(object, first.iSource);
         if (!IsMeasured(first.iSource))
             continue;
         SSource& source = m_sources[first.iSource];
@@ -305,7 +316,7 @@ void CDbMetricsEngine::CollectUnits(CLangModel& model)
                 unit.iMainUnit = it->second;
                 break;
             }
-        const SToken last = Token(object.GetTokenEnd());
+        const SToken last = LastTokenIn(object, first.iSource);
         unit.iOffset = first.iOffset;
         unit.nLength = last.iOffset + last.nLength - first.iOffset;
         unit.idObject = id;

@@ -28,6 +28,8 @@
 #include "base/StdString.h"
 #include "database/DbLoader.h"
 
+#include "model/kernel/TorvaObject.h"
+
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -170,6 +172,7 @@ private:
     void WriteMainUnitRows(CLangModel& model, const SSource& source);
     void WriteUnitRows(CLangModel& model, const SSource& source);
     SToken& Token(int i);
+    SToken LastTokenIn(const CTorvaObject& object, int iSource);
     SLine& Line(int iSource, int iLine);
     bool IsMeasured(int iSource) const;
 

@@ -1,6 +1,7 @@
 // The duplication search over generated sequence hashes of two portfolio
-// sizes 16x apart (default 250 and 4000 sources of 200 sequences), with
-// planted duplicates of known lengths and near-copies that must not match.
+// sizes 16x apart (default 250 and 4000 sources of 200 sequences, one in
+// ten a statement every program has), with planted duplicates of known
+// lengths and near-copies that must not match.
 //
 // For each size the benchmark writes the HashCodes input a dump leaves
 // (not timed) and runs the search:
@@ -37,6 +38,10 @@ constexpr int WARM_RUNS = 3;
 constexpr int SEQUENCES_PER_SOURCE = 200;
 // Every PLANT_EVERY-th source copies a block of the source before it.
 constexpr int PLANT_EVERY = 5;
+// One sequence in COMMON_EVERY is one of COMMON_HASHES statements every
+// program has (EXIT, GOBACK, ...).
+constexpr int COMMON_EVERY = 10;
+constexpr int COMMON_HASHES = 20;
 
 using Clock = std::chrono::steady_clock;
 
@@ -63,7 +68,7 @@ SPortfolio Generate(int nSources)
     {
         std::vector<int> hashes(SEQUENCES_PER_SOURCE);
         for (int& h : hashes)
-            h = next++;
+            h = random() % COMMON_EVERY == 0 ? -1000 - static_cast<int>(random() % COMMON_HASHES) : next++;
         if (s > 0 && s % PLANT_EVERY == 0)
         {
             const std::vector<int>& from = p.sources.back();

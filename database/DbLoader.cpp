@@ -2,6 +2,10 @@
 // of the two dump threads, and the finish.
 #include "database/DbLoader.h"
 
+#include "database/DbMetricsEngine.h"
+#include "database/DbModuleCodeDuplication.h"
+#include "database/DbModulePropagation.h"
+
 #include "model/hyper/TorvaLanguage.h"
 #include "model/hyper/TorvaLoader.h"
 #include "model/lang/LangHyperModel.h"
@@ -73,10 +77,17 @@ CDbLoader::~CDbLoader()
     DeleteTables();
 }
 
+CStdString CDbLoader::GetOrgSourcePath(int idOrgSource) const
+{
+    return idOrgSource >= 0 && idOrgSource < m_orgSourcePaths.GetSize() ? m_orgSourcePaths.GetAt(idOrgSource)
+                                                                         : CStdString();
+}
+
 void CDbLoader::Clear()
 {
     CTorvaHyperLoader::Clear();
     m_pHyper = nullptr;
+    m_pMetrics.reset();
     m_bScriptsAppend = m_bObfuscation = false;
     m_bDuplication = m_bPropagation = true;
     m_nIndustry = 3;
@@ -258,6 +269,10 @@ bool CDbLoader::Create()
     DefineTables();
     ReserveCapacities();
     CreateLoaders();
+    m_pMetrics = std::make_unique<CDbMetricsEngine>();
+    m_pMetrics->SetLoader(this);
+    m_pMetrics->SetProject(m_nProjectNumber, m_strProjectName, CStdString(GetIndustryName(m_nIndustry)));
+    m_pMetrics->Init(m_pHyper);
     return true;
 }
 
@@ -383,6 +398,8 @@ bool CDbLoader::Finish()
 {
     if (!ReopenTables())
         return false;
+    if (m_pMetrics != nullptr)
+        m_pMetrics->WriteProjectRows();
     BuildRunUnits();
     Store().Notify("%s", "Handle language platforms...");
     for (int i = 0; i < GetLoaderCount(); ++i)
@@ -393,6 +410,19 @@ bool CDbLoader::Finish()
     WriteValues();
     WriteCommentStrings();
     WriteWords();
+    if (m_bDuplication)
+    {
+        // Reads and deletes the hash codes; its failures are logged and the
+        // finish goes on.
+        CDbModuleCodeDuplication finder;
+        finder.Run(this);
+    }
+    {
+        // Completes the data transfers; with propagation on, the memory
+        // elements and groups.
+        CDbModulePropagation propagation;
+        propagation.Run(this, m_bPropagation);
+    }
     CloseTables();
     ReleaseWorkingState();
     if (m_pHyper != nullptr)

@@ -48,6 +48,7 @@
 #include <memory>
 #include <mutex>
 
+class CDbMetricsEngine;
 class CLangHyperModel;
 class CLangModel;
 class CRumaTokenStream;
@@ -250,6 +251,13 @@ public:
                                   CStdArray<CDbOrgSource>& positions);
     // The 50 multipliers of the sequence hashes.
     static const CStdArray<int>& GetHashMultipliers();
+    // The duplication search's input: the hash of every registered sequence
+    // with its OrgSrcId, and the sequences hashed per OrgSrcId.
+    CDbTable& GetHashCodesTable() noexcept { return m_hashCodes; }
+    CStdArray<int>& GetSequencesPerSource() noexcept { return m_anSequencesPerSource; }
+    // The registered path of an OrgSrcId (relative to the base directory);
+    // empty for an id not registered.
+    CStdString GetOrgSourcePath(int idOrgSource) const;
 
 private:
     // The table array holds pointers: a table keeps its file open and must
@@ -302,6 +310,8 @@ private:
 
     // per model
     CStdArray<CDbOrgSource> m_aObjectPositions;
+    // Measures every model after its rows (created by Create).
+    std::unique_ptr<CDbMetricsEngine> m_pMetrics;
 
     // registries that grow over the dump
     CStdStringArrayEx m_orgSourcePaths;

@@ -2,6 +2,7 @@
 // index map, token positions, the writers in order), the original source of
 // an index-map resource and the per-language object tables.
 #include "database/DbLoader.h"
+#include "database/DbMetricsEngine.h"
 
 #include "model/hyper/TorvaLoader.h"
 #include "model/kernel/TorvaLinkerView.h"
@@ -186,7 +187,6 @@ DbModelResult CDbLoader::WriteModel(SDbDumpItem& item)
     WriteTokens(model, item.indexMap, item.aTokenPositions);
     WriteComments(model, item.aTokenPositions);
     WriteObjects(model, item.aTokenPositions);
-    item.aTokenPositions = CStdArray<CDbOrgSource>();
 
     std::unique_ptr<CTorvaLinkerView> pView(model.GetLinkerView(false, false));
     if (pView != nullptr)
@@ -200,6 +200,9 @@ DbModelResult CDbLoader::WriteModel(SDbDumpItem& item)
     WriteFlowCharts(model);
     WriteCallTrees(model);
     WriteDataTransfers(model);
+    if (m_pMetrics != nullptr)
+        m_pMetrics->ProcessModel(model, item.indexMap, item.aTokenPositions);
+    item.aTokenPositions = CStdArray<CDbOrgSource>();
     return m_nFailedRows > nFailedBefore ? DBMODEL_FAILED : DBMODEL_DONE;
 }
 

@@ -67,10 +67,12 @@ const char* const s_mainProgram = R"(       IDENTIFICATION DIVISION.
            GOBACK.
        SUB-PARA.
            MOVE WS-A TO SHARED-FIELD.
+           COPY TAILPARA.
 )";
 
 const char* const s_subProgram = R"(       IDENTIFICATION DIVISION.
        PROGRAM-ID. SUBPGM.
+      *----------------------------------------------------------
       * shared in lower case
        DATA DIVISION.
        WORKING-STORAGE SECTION.
@@ -85,6 +87,8 @@ const char* const s_subProgram = R"(       IDENTIFICATION DIVISION.
 )";
 
 const char* const s_copybook = "      * SHARED COMMENT\n       01  SHARED-FIELD PIC X(10).\n";
+// The end of a paragraph: its last statement comes from the copybook.
+const char* const s_tailCopybook = "           DISPLAY 'TAIL'.\n";
 
 // The program file is assigned to UT-S-INFILE: the step's DD INFILE.
 const char* const s_job = R"(//RUNJOB   JOB (X),'RUN'
@@ -176,7 +180,7 @@ protected:
         const std::pair<const char*, const char*> files[] = {
             {"1.1 - COBOL Programs/MAINPGM.cbl", s_mainProgram}, {"1.1 - COBOL Programs/SUBPGM.cbl", s_subProgram},
             {"1.1.1 - COBOL Copybooks/SHARED.cpy", s_copybook},  {"1.3 - JCL Jobs/RUNJOB.jcl", s_job},
-            {"1.4 - DDL/BANK.sql", s_ddl}};
+            {"1.4 - DDL/BANK.sql", s_ddl},       {"1.1.1 - COBOL Copybooks/TAILPARA.cpy", s_tailCopybook}};
         for (const auto& [pszPath, pszText] : files)
         {
             fs::create_directories((env / pszPath).parent_path());
@@ -437,6 +441,33 @@ TEST_F(EditionDumpTest, PerLanguageTablesAreNamedFromTheLanguageTheUnitAndTheSym
 
 // Every JCL member that declares data sets has its data-set carriers, not
 // only the last one written.
+TEST_F(EditionDumpTest, MetricsMeasureEachOriginalSourceOnceWithItsProgramsAndParagraphs)
+{
+    const std::string shared = std::to_string(OrgSource("SHARED.cpy"));
+    // The copybook's text ends with a line feed: two lines and an empty one.
+    EXPECT_EQ(Q("SELECT Fld_CdType, Fld_PhysLoc FROM Tbl_MetricsOrgSources WHERE Fld_OrgSrcId = " + shared),
+              Rows{"2|3"});
+    EXPECT_EQ(Q("SELECT Fld_OrgSources, Fld_Copybooks FROM Tbl_Languages WHERE Fld_Language = 'Cobol'"),
+              Rows{"2|2"});
+    EXPECT_EQ(N("SELECT COUNT(*) FROM Tbl_MetricsProjects"), 1);
+    EXPECT_EQ(N("SELECT COUNT(*) FROM Tbl_Languages"), 3);
+    // SUBPGM: 14 lines from its first to its last token, one of them a
+    // comment and one a rule that counts as blank; the COPY line counts as
+    // code; one formal parameter.
+    EXPECT_EQ(Q("SELECT Fld_PhysLoc, Fld_CommLoc, Fld_LogLoc, Fld_Parms, Fld_Knotcount, Fld_CallTreeDepth, Fld_Used "
+                "FROM Tbl_MetricsOrgMainUnitsExt WHERE Fld_Name = 'SUBPGM'"),
+              Rows{"14|1|12|1|0|0|1"});
+    // MAINPGM calls SUBPGM and a program that is not there.
+    EXPECT_EQ(Q("SELECT Fld_Calls, Fld_OrgUnits FROM Tbl_MetricsOrgMainUnitsExt WHERE Fld_Name = 'MAINPGM'"),
+              Rows{"2|2"});
+    // SUB-PARA: its header, one MOVE and the COPY of its last statement,
+    // performed once, no decision; it ends in its own source at the COPY.
+    EXPECT_EQ(Q("SELECT Fld_Called, Fld_Stats, Fld_LogLoc, Fld_PhysLoc, Fld_McCabe, Fld_WsLoc, Fld_Halstead, "
+                "Fld_WrongIndent FROM Tbl_MetricsOrgUnits WHERE Fld_Name = 'SUB-PARA'"),
+              Rows{"1|1|3|3|1|0|0|0"});
+    EXPECT_EQ(Q("SELECT DISTINCT Fld_OrgUnitId FROM Tbl_MetricsOrgUnits ORDER BY 1"), (Rows{"0", "1"}));
+}
+
 TEST(EditionDumpCarrierTest, EveryMemberThatDeclaresDataSetsHasItsCarriers)
 {
     migrix_test::TempDir temp("migrix-dump-");

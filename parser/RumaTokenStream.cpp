@@ -2,6 +2,11 @@
 
 #include "platform/PlatformErrors.h"
 
+#include <algorithm>
+#include <mutex>
+#include <utility>
+#include <vector>
+
 // ---------------------------------------------------------------------------
 // CRumaTokElm
 // ---------------------------------------------------------------------------
@@ -30,6 +35,72 @@ CRumaTokenDefTree& CRumaTokenDefsRef::Edit()
     else if (m_pTree.use_count() > 1)
         m_pTree = std::make_shared<CRumaTokenDefTree>(*m_pTree);
     return *m_pTree;
+}
+
+namespace
+{
+
+// Compiled definition trees by their stored form, most recently used last.
+// A process meets one tree per language (two when a tree was saved after
+// compiling, which may change a pattern's case flag); a few more entries
+// serve programs that read the trees of several grammar versions.
+class CCompiledDefinitions
+{
+public:
+    static constexpr std::size_t MAX_ENTRIES = 16;
+
+    // The compiled tree of a stored form, made and kept when new.
+    std::shared_ptr<CRumaTokenDefTree> Share(const CRumaTokenDefTree& stored)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            for (std::size_t i = 0; i < m_entries.size(); ++i)
+            {
+                if (m_entries[i].stored.HasSameStoredForm(stored))
+                {
+                    std::rotate(m_entries.begin() + static_cast<std::ptrdiff_t>(i),
+                                m_entries.begin() + static_cast<std::ptrdiff_t>(i) + 1, m_entries.end());
+                    return m_entries.back().compiled;
+                }
+            }
+        }
+        // Compiled outside the lock: other loads go on meanwhile (two threads
+        // meeting a new form at once both compile it, and both keep it).
+        auto compiled = std::make_shared<CRumaTokenDefTree>(stored);
+        compiled->PrepareStored();
+        const std::lock_guard<std::mutex> lock(m_lock);
+        if (m_entries.size() == MAX_ENTRIES)
+            m_entries.erase(m_entries.begin());
+        m_entries.push_back(SEntry{stored, compiled});
+        return compiled;
+    }
+
+private:
+    struct SEntry
+    {
+        CRumaTokenDefTree stored;
+        std::shared_ptr<CRumaTokenDefTree> compiled;
+    };
+    std::mutex m_lock;
+    std::vector<SEntry> m_entries;
+};
+
+CCompiledDefinitions& CompiledDefinitions()
+{
+    static CCompiledDefinitions cache;
+    return cache;
+}
+
+} // namespace
+
+bool CRumaTokenDefsRef::Load(CStdSerializer& serializer)
+{
+    m_pTree.reset();
+    CRumaTokenDefTree stored;
+    if (!stored.ReadStored(serializer))
+        return false;
+    m_pTree = CompiledDefinitions().Share(stored);
+    return true;
 }
 
 const CRumaTokenDefTree& CRumaTokenDefsRef::Empty() noexcept
@@ -144,5 +215,5 @@ bool CRumaTokenStream::Load(CStdSerializer& serializer)
     for (int i = 0; i < count; ++i)
         if (!aTokens[i].Load(serializer))
             return false;
-    return serializer.LoadObject(tokenDefs.Edit());
+    return tokenDefs.Load(serializer);
 }

@@ -110,9 +110,14 @@ uint32_t CJobModelThread::Run()
         if (telemetry)
         {
             telemetry->m_timer.Stop();
-            telemetry->AddStep(m_pModel->GetSourceFileName());
+            telemetry->AddStep(CStdPath(path).GetTitle());
         }
         ++m_nTreated;
+        if (m_pModel == nullptr)
+        {
+            store.Error("Could not create a model for the next file!");
+            break;
+        }
     }
     if (m_pJob != nullptr)
         m_pJob->FinishWorker(GetThreadNr());
@@ -147,7 +152,7 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
         if (!reader.Read(m_baseDir, path, model))
         {
             store.Error("%s", reader.GetError().GetString());
-            Commit(nullptr);
+            Commit(false);
             return;
         }
         // The records name the list item; the job maps it to the model id.
@@ -167,7 +172,7 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
         model.CreateFromParser(CRumaParseTree(), m_nLanguage, fullPath, true);
         if (model.GetRoot() < 0)
         {
-            Commit(nullptr);
+            Commit(false);
             return;
         }
     }
@@ -177,13 +182,13 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
         CRumaParseTree tree;
         if (!ParseRecovering(*pLanguage, path, tree))
         {
-            Commit(nullptr);
+            Commit(false);
             return;
         }
         if (tree.GetRoot() < 0)
         {
             store.Warning("Parse tree is empty '%s'!\n", fullPath.GetString());
-            Commit(nullptr);
+            Commit(false);
             return;
         }
         model.CreateFromParser(tree, m_nLanguage, fullPath, true);
@@ -194,7 +199,7 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
         {
             store.Error("Could not parse '%s': %s\n", fullPath.GetString(), m_parser.GetMessage().GetString());
             ++m_nParseFailures;
-            Commit(nullptr);
+            Commit(false);
             return;
         }
         CRumaParseTree tree;
@@ -202,7 +207,7 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
         if (tree.GetRoot() < 0)
         {
             store.Warning("Parse tree is empty '%s'!\n", fullPath.GetString());
-            Commit(nullptr);
+            Commit(false);
             return;
         }
         model.CreateFromParser(tree, m_nLanguage, fullPath, true);
@@ -214,8 +219,7 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
         store.Error("Model is not valid: '%s'!", fullPath.GetString());
         store.Notify("%s", m_interpreter.GetMessage().GetString());
     }
-    Commit(&model);
-    model.SetLogSink(CTorvaModel::CLogSink());
+    Commit(true);
 }
 
 bool CJobModelThread::ParseRecovering(const CLangLanguage& language, const CStdPath& path, CRumaParseTree& tree)
@@ -263,10 +267,32 @@ bool CJobModelThread::ParseRecovering(const CLangLanguage& language, const CStdP
     return true;
 }
 
-void CJobModelThread::Commit(const CLangModel* pModel)
+bool CJobModelThread::Commit(bool bModel)
 {
-    if (m_pJob != nullptr)
-        m_pJob->CommitModel(pModel, m_nTurn, m_nItem, GetThreadNr());
+    if (m_pJob == nullptr)
+        return true;
+    if (!bModel)
+    {
+        m_pJob->CommitModel(nullptr, m_nTurn, m_nItem, GetThreadNr());
+        return true;
+    }
+    // The model itself goes to the workspace: copying it would cost as much
+    // as building it, and twice its memory until the copy is written.
+    CLangModel* const pDone = m_pModel;
+    pDone->SetLogSink(CTorvaModel::CLogSink());
+    m_pModel = CreateWorkerModel();
+    m_pJob->CommitModel(pDone, m_nTurn, m_nItem, GetThreadNr());
+    return m_pModel != nullptr;
+}
+
+CLangModel* CJobModelThread::CreateWorkerModel()
+{
+    CTorvaLanguage* pLanguage = m_languages.GetLanguage(m_nLanguage);
+    CTorvaModel* pCreated = pLanguage != nullptr ? pLanguage->CreateModel() : nullptr;
+    auto* pModel = dynamic_cast<CLangModel*>(pCreated);
+    if (pModel == nullptr && pCreated != nullptr)
+        pLanguage->DeleteModel(pCreated);
+    return pModel;
 }
 
 bool CJobModelThread::CheckConsistency()
@@ -557,19 +583,18 @@ int CJobModel::Execute()
     return KIVJOB_SUCCESS;
 }
 
-void CJobModel::CommitModel(const CLangModel* pModel, int nTurn, int nItem, int nWorker)
+void CJobModel::CommitModel(CLangModel* pTaken, int nTurn, int nItem, int nWorker)
 {
-    // The copy and everything that depends only on the model (its name, its
-    // index map, its file's folder) are made by the calling worker; only the
+    // Everything that depends only on the model (its name, its index map,
+    // its file's folder) is done by the calling worker; only the
     // registration needs the workspace.
     SPendingModel pending;
     pending.nWorker = nWorker;
     pending.nItem = nItem;
-    if (pModel != nullptr)
+    if (pTaken != nullptr)
     {
-        pending.pModel = static_cast<CLangModel*>(pModel->Clone());
-        // The step log writes for the worker's model only: the copy that
-        // the workspace keeps outlives it.
+        pending.pModel = pTaken;
+        // The step log writes for the worker's file only.
         pending.pModel->SetLogSink(CTorvaModel::CLogSink());
         PrepareExport(*pending.pModel, pending.target);
         CStdString error;   // given again when the model is registered

@@ -90,7 +90,11 @@ public:
     // and still gives the tree of what parsed.
     bool ParseRecovering(const CLangLanguage& language, const CStdPath& path, CRumaParseTree& tree);
     bool CheckConsistency();
-    void Commit(const CLangModel* pModel);
+    // Hands the worker's model to the job (null: the file gives none) and
+    // takes a fresh one for the next file; false when none can be made.
+    bool Commit(bool bModel);
+    // A new, empty model of the worker's language; null when none can be made.
+    CLangModel* CreateWorkerModel();
 
     bool m_bXmlInput = false;
     bool m_bVerbose = false;
@@ -159,14 +163,16 @@ public:
     // Registers and writes the model; its id, -1 when it could not be registered.
     int ExportModel(CLangModel& model);
     // The worker's model of list item nItem, taken as the nTurn-th item, is
-    // finished: a copy waits until every item taken earlier is exported, so
-    // that model ids (and the workspace file) follow the taking order (the
-    // files folder by folder in turn), whatever the number of workers. A null model
-    // marks an item that gives none (a failed file). nWorker: the calling
-    // worker's number; the copy is written and freed by that worker (its
-    // next commit, or the job at its end), as memory freed by the thread
-    // that took it costs no wait on another thread's allocator.
-    void CommitModel(const CLangModel* pModel, int nTurn, int nItem, int nWorker = -1);
+    // finished and handed over (the job owns it from here; it was made by
+    // the language's CreateModel): it waits until every item taken earlier
+    // is exported, so that model ids (and the workspace file) follow the
+    // taking order (the files folder by folder in turn), whatever the number
+    // of workers. A null model marks an item that gives none (a failed
+    // file). nWorker: the calling worker's number; the model is written and
+    // freed by that worker (its next commit, or the job at its end), as
+    // memory freed by the thread that took it costs no wait on another
+    // thread's allocator.
+    void CommitModel(CLangModel* pTaken, int nTurn, int nItem, int nWorker = -1);
     // The worker has no more files: it registers what it can (waiting for
     // the workspace) and writes its own models; models of its registered
     // later are written by whoever registers them.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <set>
@@ -60,7 +61,46 @@ protected:
     }
 };
 
+// Models that count the copies made of them.
+std::atomic<int> g_modelCopies{0};
+
+class CCountedModel : public CLangModel
+{
+public:
+    CCountedModel() = default;
+    CCountedModel(const CCountedModel& other) : CLangModel(other) { ++g_modelCopies; }
+    CTorvaModel* Clone() const override { return new CCountedModel(*this); }
+};
+
+class CCountingLanguage : public jobtest::CPreLanguage
+{
+public:
+    using CPreLanguage::CPreLanguage;
+    CTorvaLanguage* Clone() const override { return new CCountingLanguage(*this); }
+    CTorvaModel* CreateModel() const override { return new CCountedModel(); }
+};
+
 } // namespace
+
+TEST_F(JobModelTest, FinishedModelsGoToTheWorkspaceWithoutACopy)
+{
+    languages = CTorvaLanguageMgr();
+    languages.Add(CCountingLanguage(TORVA_LANGUAGE_COBOL, "Cobol"));
+    languages.Add(jobtest::CPreLanguage(TORVA_LANGUAGE_SQL, "Sql"));
+    hm.SetLanguageMgr(languages);
+    g_modelCopies = 0;
+    CJobModel job(2);
+    ASSERT_EQ(Run(job), KIVJOB_SUCCESS) << jobtest::Messages();
+    EXPECT_EQ(g_modelCopies, 0);
+    // Each worker hands over the model it built and starts the next file
+    // on a fresh one: every model is its own file's.
+    const std::map<std::string, std::string> expected = {
+        {"COBOL:A.cbl", "COBOL\\A.cbl.mod"},
+        {"COBOL:B.cbl", "COBOL\\B.cbl.mod"},
+        {"COBOL:sub\\PROG.cbl", "COBOL\\sub\\PROG.cbl.mod"},
+    };
+    EXPECT_EQ(Registered(), expected);
+}
 
 TEST_F(JobModelTest, ModelsAreNamedByLanguageAndRelativePath)
 {

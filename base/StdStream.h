@@ -87,6 +87,10 @@ public:
     // Size of the one transfer buffer; a file read is given a buffer of its
     // own length when that is smaller.
     static constexpr int BUFFER_SIZE = 10000000;
+    // A write starts with a buffer of this size, doubled as the data needs up
+    // to BUFFER_SIZE: most files are far smaller, and a buffer of the full
+    // size costs a fresh page (a huge one) for every file saved.
+    static constexpr int FIRST_WRITE_SIZE = 1 << 16;
 
     CStdSerializer() = default;
     CStdSerializer(const CStdSerializer&) = delete;
@@ -330,6 +334,13 @@ private:
     bool SizeArray(int& size, int count, long long minBytes, int (*setSize)(void*, int), void* array);
 
     bool SetUpBuffer();
+    // Lets go of the buffer: a write buffer is kept for the thread's next
+    // write, a read buffer freed.
+    void FreeBuffer();
+    // Grows a write buffer below BUFFER_SIZE so that `more` bytes fit after
+    // the pending ones, keeping them; false when it is at its full size
+    // already or cannot grow that far (nothing changed then).
+    bool GrowWriteBuffer(std::size_t more);
     void CloseQuietly();
     bool FlushBuffer();
     // Writes out what a write file still holds and flushes it; false with

@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -199,6 +200,27 @@ public:
     // Bytes the open read file still holds (buffered and not yet read), or -1
     // when the file's size is unknown or no file is open for reading.
     long long GetRemaining() const noexcept;
+
+    // The bytes of a read file that the buffer holds from the read position
+    // on (empty when writing or closed). They stay valid until the next read
+    // takes more than they hold: a reader that knows what a record looks
+    // like can compare it here and step over it (SkipBuffered), and one
+    // that reads no more than they hold has read exactly these bytes.
+    std::string_view PeekBuffered() const noexcept
+    {
+        if (m_pReadEnd <= m_pCursor)
+            return std::string_view();
+        return std::string_view(m_pCursor, static_cast<std::size_t>(m_pReadEnd - m_pCursor));
+    }
+    // Moves the read position `count` buffered bytes on; false (nothing
+    // moved) when the buffer holds fewer.
+    bool SkipBuffered(std::size_t count) noexcept
+    {
+        if (PeekBuffered().size() < count)
+            return false;
+        m_pCursor += count;
+        return true;
+    }
 
 private:
     template <class T>

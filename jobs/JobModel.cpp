@@ -8,6 +8,7 @@
 #include "base/StdTextFile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <optional>
 
@@ -100,8 +101,12 @@ uint32_t CJobModelThread::Run()
     if (!m_loggingDir.IsEmpty())
         telemetry.emplace(GetThreadNr(), m_loggingDir, "model", "ModelName");
     CStdPath path;
-    while (m_pQueue != nullptr && m_pQueue->TakeNext(path, &m_nItem, &m_nTurn))
+    for (;;)
     {
+        if (m_pJob != nullptr)
+            m_pJob->WaitForRoom(GetThreadNr());
+        if (m_pQueue == nullptr || !m_pQueue->TakeNext(path, &m_nItem, &m_nTurn))
+            break;
         if (store.IsCancelRequested())
             break;
         if (telemetry)
@@ -535,6 +540,7 @@ int CJobModel::Execute()
     // Folder by folder in turn: the workers put their model files into
     // different folders at a time.
     queue.bSpreadFolders = true;
+    m_nPendingLimit = PENDING_PER_WORKER * std::max(SJobWorkQueue::ResolveThreadCount(m_nWorkers), 1);
     prototype.m_bXmlInput = m_bXmlInput;
     prototype.m_bVerbose = GetDump();
     prototype.m_loggingDir = GetDumpPath();
@@ -605,6 +611,8 @@ void CJobModel::CommitModel(CLangModel* pTaken, int nTurn, int nItem, int nWorke
     {
         std::lock_guard<std::mutex> lock(m_pendingLock);
         m_pending[nTurn] = pending;
+        if (pending.pModel != nullptr)
+            ++m_nPendingModels;
     }
     RegisterReady(false, nWorker);
     WriteQueued(nWorker);
@@ -619,6 +627,26 @@ void CJobModel::FinishWorker(int nWorker)
     if (!Store().IsCancelRequested())
         RegisterReady(true, nWorker);
     WriteQueued(nWorker);
+}
+
+void CJobModel::WaitForRoom(int nWorker)
+{
+    constexpr auto kLookAgain = std::chrono::milliseconds(20);
+    for (;;)
+    {
+        WriteQueued(nWorker);
+        {
+            std::unique_lock<std::mutex> lock(m_pendingLock);
+            const auto roomy = [this] { return m_nPendingLimit <= 0 || m_nPendingModels < m_nPendingLimit; };
+            if (roomy() || Store().IsCancelRequested())
+                return;
+            // Woken when a model is registered (its file, when it is this
+            // worker's, is then written first); the timeout lets it see a
+            // cancel, and a model whose worker found the workspace taken.
+            m_roomFreed.wait_for(lock, kLookAgain, roomy);
+        }
+        RegisterReady(false, nWorker);
+    }
 }
 
 void CJobModel::RegisterReady(bool bWait, int nWorker)
@@ -648,6 +676,11 @@ void CJobModel::RegisterReady(bool bWait, int nWorker)
                 item = next.nItem;
                 m_pending.erase(it);
                 ++m_nNextExport;
+                if (next.pModel != nullptr)
+                {
+                    --m_nPendingModels;
+                    m_roomFreed.notify_all();
+                }
             }
             if (next.pModel == nullptr)
                 continue;
@@ -718,6 +751,7 @@ void CJobModel::DropPending()
     for (auto& entry : m_pending)
         delete entry.second.pModel;
     m_pending.clear();
+    m_nPendingModels = 0;
     m_nNextExport = 0;
     m_finishedWorkers.clear();
 }

@@ -20,7 +20,10 @@ Lines are the physical lines of the COBOL programs and copybooks, the same
 count for every row. Each row gives wall seconds, lines per second, the
 ratio to cobc's lines per second in the same mode, the peak resident memory
 of the process (the largest one for the ceiling) and the bytes it wrote to
-files (the kernel's count of the process's writes, and per line).
+files (the kernel's count of the process's writes, and per line). A last
+block reads the figures against the goals: one core at least 5x cobc at each
+size, with the time per line within 1.5x across the sizes; all cores at
+least 90% of the ceiling; peak RSS under 500 MB; the bytes written per line.
 
 Usage: whole_run.py [--bin PATH] [--units N ...] [--work DIR] [--repeat K]
 The work folder (default build/bench-whole/) is emptied first.
@@ -153,6 +156,7 @@ def row(label, seconds, lines, base_rate, rss=None, written=None):
 
 
 def measure(binary, work, units, repeat):
+    """Prints the rows of one size; returns the figures the goals are read from."""
     root = os.path.join(work, f"portfolio-{units}")
     lines = make_portfolio(root, units)
     n = cpu_count()
@@ -163,15 +167,37 @@ def measure(binary, work, units, repeat):
         cobc_all = min(cobc_time(programs, tmp, n) for _ in range(repeat))
     rate_one = row("cobc, one core", cobc_one, lines, 0)
     rate_all = row(f"cobc, {n} processes", cobc_all, lines, 0)
+    figures = {"units": units, "lines": lines, "cobc_one": rate_one}
     for label, cpus, base in (("one core", {0}, rate_one), ("all cores", None, rate_all)):
         clear_outputs(root)
         seconds, rss, written = ours(binary, root, cpus)
         row(f"ours, {label}, first use", seconds, lines, base, rss, written)
+        peak = rss
         best = min((ours(binary, root, cpus) for _ in range(repeat)), key=lambda r: r[0])
         warm = row(f"ours, {label}, warm", best[0], lines, base, best[1], best[2])
+        figures[label] = {"rate": warm, "ratio": warm / base, "peak": max(peak, best[1]),
+                          "bytes_per_line": best[2] * 1e6 / lines}
     span, ceiling_lines, rss, written = ceiling(binary, work, units, n)
     top = row(f"ceiling ({n} x one core)", span, ceiling_lines, rate_all, rss, written)
-    print(f"  all cores warm / ceiling: {warm / top:.2f}", flush=True)
+    figures["ceiling_share"] = figures["all cores"]["rate"] / top
+    print(f"  all cores warm / ceiling: {figures['ceiling_share']:.2f}", flush=True)
+    return figures
+
+
+def summary(results):
+    """The figures against the goals: one core at least 5x cobc at every size
+    with the time per line within 1.5x from the smallest size to the largest,
+    all cores at least 90% of the ceiling, peak RSS under 500 MB."""
+    print("Against the goals:")
+    for f in results:
+        one, every = f["one core"], f["all cores"]
+        print(f"  {f['units']} units: one core {one['ratio']:.2f}x cobc (goal 5x), "
+              f"{1e6 / one['rate']:.1f} us/line; all cores {f['ceiling_share']:.0%} of the ceiling (goal 90%); "
+              f"peak {max(one['peak'], every['peak']):.0f} MB (goal < 500 MB); "
+              f"{one['bytes_per_line']:,.0f} B/line written", flush=True)
+    if len(results) > 1:
+        times = [1.0 / f["one core"]["rate"] for f in results]
+        print(f"  time per line, largest / smallest size: {times[-1] / times[0]:.2f} (goal <= 1.5)", flush=True)
 
 
 def main(argv):
@@ -185,8 +211,8 @@ def main(argv):
         raise SystemExit("cobc (GnuCOBOL) is not installed")
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
-    for units in args.units:
-        measure(os.path.abspath(args.bin), args.work, units, args.repeat)
+    results = [measure(os.path.abspath(args.bin), args.work, units, args.repeat) for units in args.units]
+    summary(results)
     return 0
 
 

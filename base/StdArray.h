@@ -173,6 +173,28 @@ public:
         return STDARRAY_OK;
     }
 
+    // Gives back the capacity beyond the count: the elements move into a
+    // block of exactly their number, so no second copy of what they own is
+    // made. Returns 2 when no such block could be had (the array stays as
+    // it was), 0 done.
+    int FreeExtra()
+    {
+        if (m_nMaxSize == m_nSize)
+            return STDARRAY_OK;
+        TYPE* pNew = nullptr;
+        if (m_nSize > 0)
+        {
+            pNew = Allocate(m_nSize, false);
+            if (pNew == nullptr)
+                return STDARRAY_NO_MEMORY;
+            Relocate(pNew, m_pData, m_nSize);
+        }
+        Release(m_pData);
+        m_pData = pNew;
+        m_nMaxSize = m_nSize;
+        return STDARRAY_OK;
+    }
+
     // ---- growing, inserting, removing ------------------------------------
 
     // Assigns the value at nIndex, growing the array to nIndex + 1 first when

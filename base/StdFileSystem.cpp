@@ -34,6 +34,14 @@ bool CStdPath::Exists() const
     return CHostFileSystem::Exists(GetPath());
 }
 
+CStdString CStdPath::ResolvePlace() const
+{
+    std::string place;
+    if (!CHostFileSystem::ResolvePlace(GetPath(), place))
+        return CStdString();
+    return CStdString(place);
+}
+
 bool CStdPath::CreateDir(bool failIfExists)
 {
     CStdPath target(*this);
@@ -143,7 +151,7 @@ bool CStdPath::Delete()
     return true;
 }
 
-bool CStdPath::CleanDirContents(CStdString& error, bool filesOnly)
+bool CStdPath::CleanDirContents(CStdString& error, bool filesOnly, const char* keepName)
 {
     error.Empty();
     const CStdString directory = GetDirectory();
@@ -178,8 +186,12 @@ bool CStdPath::CleanDirContents(CStdString& error, bool filesOnly)
         error = dir.GetError();
         return false;
     }
+    const CStdString top = dir.GetDirectory();
     for (CStdPath& item : items)
     {
+        if (item.IsFilePath() && keepName != nullptr && item.GetFileName().CompareNoCase(keepName) == 0 &&
+            item.GetDirectory().CompareNoCase(top) == 0)
+            continue;
         if (item.IsFilePath() && !item.RemoveFile())
         {
             error = item.GetError();
@@ -205,10 +217,10 @@ bool CStdPath::CleanDirContents(CStdString& error, bool filesOnly)
     return ok;
 }
 
-bool CStdPath::CleanDir(bool filesOnly)
+bool CStdPath::CleanDir(bool filesOnly, const char* keepName)
 {
     CStdString reason;
-    if (CleanDirContents(reason, filesOnly))
+    if (CleanDirContents(reason, filesOnly, keepName))
         return true;
     m_strError.Format("Unable to clean directory '%s': %s", GetDirectory().GetString(), reason.GetString());
     return false;

@@ -239,6 +239,15 @@ CStdString CStdPath::GetPathForFormat() const
     return text;
 }
 
+CStdString CStdPath::GetHostText() const
+{
+    const CStdString text = GetPath();
+    std::string host;
+    if (text.IsEmpty() || !CHostFileSystem::ToHostPath(text.GetString(), host, false))
+        return text;
+    return CStdString(host.c_str());
+}
+
 CStdString CStdPath::GetTitle() const
 {
     const int dot = FindLastDot(m_strFileName);

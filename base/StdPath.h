@@ -87,6 +87,10 @@ public:
     CStdString GetFullPath() const { return GetPath(); }
     CStdString AsString() const { return GetPath(); }
     CStdString GetPathForFormat() const;
+    // The host's form of the path for a message a user reads
+    // ("/tmp/x/a.cbl" for "\tmp\x\a.cbl"), without looking names up; the
+    // program's form when the path has no host form (an unmapped drive).
+    CStdString GetHostText() const;
     CStdString GetDrive() const { return m_strDrive; }
     CStdString GetDirPart() const { return m_strDir; }
     CStdString GetFileName() const { return m_strFileName; }
@@ -163,13 +167,20 @@ public:
 
     // --- file-system operations ------------------------------------------------------------------
     bool Exists() const;
+    // The place the path names as the file system sees it (host form, case,
+    // "." and ".." steps and symbolic links resolved), so that two spellings
+    // of one folder give one text; empty when the path has no host form.
+    CStdString ResolvePlace() const;
     bool CreateDir(bool failIfExists = false);
     bool RemoveFile();
     bool DeleteDir(bool clean);
     static bool DeleteDirText(const CStdString& text, CStdString& error);
     bool Delete();
-    bool CleanDir(bool filesOnly);
-    bool CleanDirContents(CStdString& error, bool filesOnly);
+    // Empties the directory (files only, or everything). A file named
+    // keepName directly in the directory stays (a name compared without
+    // regard to case; null keeps nothing).
+    bool CleanDir(bool filesOnly, const char* keepName = nullptr);
+    bool CleanDirContents(CStdString& error, bool filesOnly, const char* keepName = nullptr);
     bool CopyTo(CStdPath& destination, bool failIfExists = false);
     bool CopyTo(const CStdString& destination, bool failIfExists = false);
     bool CopyTo(const char* destination, bool failIfExists = false) { return CopyTo(CStdString(destination), failIfExists); }

@@ -1,5 +1,7 @@
 #include "base/StdStream.h"
 
+#include "base/StdPath.h"
+
 #include "platform/HostFileSystem.h"
 
 #include <cerrno>
@@ -382,11 +384,12 @@ bool CStdSerializer::Open(const CStdString& path, bool bWrite)
     m_bWrite = bWrite;
 
     bool bNotRegular = false;
+    const CStdString shown = CStdPath(path).GetHostText();
     m_pFile = OpenStdioFile(path, bWrite, bNotRegular);
     if (m_pFile == nullptr)
     {
         m_strError.Format(bNotRegular ? "Could not open file '%s'! It is not a regular file." : "Could not open file '%s'!",
-                          path.GetString());
+                          shown.GetString());
         return false;
     }
     Unbuffer(m_pFile);

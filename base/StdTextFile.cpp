@@ -178,6 +178,7 @@ void CStdTextFile::Reset()
     m_lineLengths.RemoveAll();
     m_pStream = nullptr;
     m_bStreamBinary = false;
+    m_iFirstNul = -1;
 }
 
 void CStdTextFile::SetText(const CStdString& text)
@@ -293,13 +294,24 @@ bool CStdTextFile::HasBom(const char* data, int length)
 
 // --- conversion of what was read -------------------------------------------------------
 
-void CStdTextFile::ConvertRead(std::string& data, bool binary, const CStdString& path)
+int CStdTextFile::ConvertRead(std::string& data, bool binary, const CStdString& path)
 {
     // Both passes jump from one byte of interest to the next (most texts
     // have no NUL, and LF texts no CR).
     int nulCount = 0;
     char* const p = data.data();
     const size_t n = data.size();
+    const char* const firstNul = static_cast<const char*>(std::memchr(p, '\0', n));
+    int firstNulPosition = -1;
+    if (firstNul != nullptr)
+    {
+        // Its place in the text: every CR LF pair before it loses its CR.
+        size_t position = static_cast<size_t>(firstNul - p);
+        for (const char* r = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(firstNul - p)));
+             r != nullptr; r = static_cast<const char*>(std::memchr(r + 1, '\r', static_cast<size_t>(firstNul - (r + 1)))))
+            position -= r + 1 < p + n && r[1] == '\n' ? 1 : 0;
+        firstNulPosition = static_cast<int>(position);
+    }
     for (char* z = static_cast<char*>(std::memchr(p, '\0', n)); z != nullptr;
          z = static_cast<char*>(std::memchr(z + 1, '\0', static_cast<size_t>(p + n - (z + 1)))))
     {
@@ -323,7 +335,7 @@ void CStdTextFile::ConvertRead(std::string& data, bool binary, const CStdString&
     }
     data.resize(out);
     if (binary)
-        return;
+        return firstNulPosition;
 
     // Text mode: an end-of-file mark at the very end is dropped; one inside
     // the text is kept, together with everything after it.
@@ -343,16 +355,20 @@ void CStdTextFile::ConvertRead(std::string& data, bool binary, const CStdString&
         note.Format("File '%s' contains an end-of-file mark (0x1A) before its end; the text after it was kept.", name);
         CHostFileSystem::Note(2, note);
     }
+    return firstNulPosition;
 }
 
 // --- whole files ------------------------------------------------------------------------
 
 bool CStdTextFile::Read(const CStdPath& path, bool binary, bool allowBom)
 {
+    m_iFirstNul = -1;
     const CStdString name = path.GetPath();
+    // Messages show the path as the user's shell writes it.
+    const CStdString shown = path.GetHostText();
     if (!path.Exists())
     {
-        m_strError.Format("Cannot read file '%s' because it does not exist!", name.GetString());
+        m_strError.Format("Cannot read file '%s' because it does not exist!", shown.GetString());
         return false;
     }
     long long length = -1;
@@ -361,7 +377,7 @@ bool CStdTextFile::Read(const CStdPath& path, bool binary, bool allowBom)
     if (fd < 0)
     {
         ClearText();
-        m_strError.Format("Unable to open file '%s' for reading: %s", name.GetString(), reason.GetString());
+        m_strError.Format("Unable to open file '%s' for reading: %s", shown.GetString(), reason.GetString());
         return false;
     }
     if (length > MAX_READ_SIZE)
@@ -369,7 +385,7 @@ bool CStdTextFile::Read(const CStdPath& path, bool binary, bool allowBom)
         ::close(fd);
         ClearText();
         m_strError.Format("Unable to read file '%s': it holds %lld bytes, more than the %lld a text file may have",
-                          name.GetString(), length, MAX_READ_SIZE);
+                          shown.GetString(), length, MAX_READ_SIZE);
         return false;
     }
     std::string data;
@@ -388,21 +404,21 @@ bool CStdTextFile::Read(const CStdPath& path, bool binary, bool allowBom)
     }
     if (!complete)
     {
-        m_strError.Format("Failed to read from file '%s': %s", name.GetString(), ReadFailureReason(code).GetString());
+        m_strError.Format("Failed to read from file '%s': %s", shown.GetString(), ReadFailureReason(code).GetString());
         ::close(fd);
         return false;
     }
     if (::close(fd) != 0)
     {
-        m_strError.Format("Failed to close file '%s': %s", name.GetString(), Reason(errno).GetString());
+        m_strError.Format("Failed to close file '%s': %s", shown.GetString(), Reason(errno).GetString());
         return false;
     }
     if (!allowBom && HasBom(data.data(), static_cast<int>(std::min<size_t>(data.size(), 3))))
     {
-        m_strError.Format("File starts with BOM '%s'", name.GetString());
+        m_strError.Format("File starts with BOM '%s'", shown.GetString());
         return false;
     }
-    ConvertRead(data, binary, name);
+    m_iFirstNul = ConvertRead(data, binary, shown);
     m_strText = CStdString(std::move(data));
     m_bIndexStale = true;
     return true;
@@ -417,6 +433,7 @@ bool CStdTextFile::Write(const CStdPath& path, bool binary, bool createDir, bool
 {
     (void)binary;   // the host writes line feeds as they are in both modes
     const CStdString name = path.GetPath();
+    const CStdString shown = path.GetHostText();
     if (createDir)
     {
         CStdPath target(path);
@@ -435,19 +452,19 @@ bool CStdTextFile::Write(const CStdPath& path, bool binary, bool createDir, bool
         std::FILE* file = CHostFileSystem::OpenFile(name, binary ? "ab" : "at");
         if (file == nullptr)
         {
-            m_strError.Format("Failed to open file '%s' for %s: %s", name.GetString(), action,
+            m_strError.Format("Failed to open file '%s' for %s: %s", shown.GetString(), action,
                               LastReason().GetString());
             return false;
         }
         if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file) != text.size())
         {
-            m_strError.Format("Failed to %s into file '%s': %s", verb, name.GetString(), Reason(errno).GetString());
+            m_strError.Format("Failed to %s into file '%s': %s", verb, shown.GetString(), Reason(errno).GetString());
             std::fclose(file);
             return false;
         }
         if (std::fclose(file) != 0)
         {
-            m_strError.Format("Failed to close file '%s': %s", name.GetString(), Reason(errno).GetString());
+            m_strError.Format("Failed to close file '%s': %s", shown.GetString(), Reason(errno).GetString());
             return false;
         }
         return true;
@@ -460,18 +477,18 @@ bool CStdTextFile::Write(const CStdPath& path, bool binary, bool createDir, bool
     {
         if (name.IsEmpty())
             CHostFileSystem::SetLastError(ENOENT);
-        m_strError.Format("Failed to open file '%s' for %s: %s", name.GetString(), action, LastReason().GetString());
+        m_strError.Format("Failed to open file '%s' for %s: %s", shown.GetString(), action, LastReason().GetString());
         return false;
     }
     if (!text.empty() && std::fwrite(text.data(), 1, text.size(), replace.file) != text.size())
     {
-        m_strError.Format("Failed to %s into file '%s': %s", verb, name.GetString(), Reason(errno).GetString());
+        m_strError.Format("Failed to %s into file '%s': %s", verb, shown.GetString(), Reason(errno).GetString());
         CHostFileSystem::AbortReplace(replace);
         return false;
     }
     if (!CHostFileSystem::CommitReplace(replace))
     {
-        m_strError.Format("Failed to close file '%s': %s", name.GetString(), LastReason().GetString());
+        m_strError.Format("Failed to close file '%s': %s", shown.GetString(), LastReason().GetString());
         return false;
     }
     return true;
@@ -516,10 +533,11 @@ bool CStdTextFile::Open(const CStdPath& path, int mode, bool binary, bool create
         return false;
     }
     const CStdString name = target.GetPath();
+    const CStdString shown = target.GetHostText();
     m_pStream = CHostFileSystem::OpenFile(name, modeText);
     if (m_pStream == nullptr)
     {
-        m_strError.Format("Failed to open file '%s' with mode %s: %s", name.GetString(), modeText.GetString(),
+        m_strError.Format("Failed to open file '%s' with mode %s: %s", shown.GetString(), modeText.GetString(),
                           LastReason().GetString());
         return false;
     }

@@ -67,6 +67,10 @@ public:
     CStdString TakeText();
     void ClearText();
     CStdString GetError() const { return m_strError; }
+    // Where the first NUL byte of the file the last Read took stands in its
+    // text (read as a blank), -1 when it had none: a reader that takes only
+    // text files refuses such a file.
+    int GetFirstNulPosition() const noexcept { return m_iFirstNul; }
     void ClearError() { m_strError.Empty(); }
     static CStdString GetLastErrorText();
 
@@ -103,8 +107,9 @@ public:
 
 private:
     // Turns the bytes read into the program's text (see the class comment);
-    // path names the file in warnings.
-    static void ConvertRead(std::string& data, bool binary, const CStdString& path);
+    // path names the file in warnings. Returns where the first NUL byte
+    // stands in the text, -1 when there is none.
+    static int ConvertRead(std::string& data, bool binary, const CStdString& path);
 
     bool m_bIndexStale = true;
     CStdString m_strText;
@@ -113,4 +118,5 @@ private:
     CStdArray<int> m_lineLengths;
     std::FILE* m_pStream = nullptr;
     bool m_bStreamBinary = false;
+    int m_iFirstNul = -1;
 };

@@ -167,6 +167,9 @@ bool CAppLoader::PrepareDumpDirectory()
 void CAppLoader::StartApplication(int nJobCount)
 {
     CAppProject::StartApplication(nJobCount);
+    // The shell's start refused the run (its output folders): nothing more.
+    if (!IsRunActive())
+        return;
     CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     // A log that cannot start (a file where the folder should be) fails the
     // start like a folder that cannot be made.

@@ -1,6 +1,7 @@
 #include "database/AppProject.h"
 
 #include "model/lang/LangLanguage.h"
+#include "shell/core/KivJob.h"
 #include "shell/core/KivOption.h"
 
 CAppProject::CAppProject()
@@ -19,12 +20,59 @@ void CAppProject::Reset()
     m_grammarsOption.Clear();
     m_loggingOption.Clear();
     m_languageMgr.RemoveAll();
-    m_astrLanguageErrors.RemoveAll();
+    ClearLanguageErrors();
 }
 
 void CAppProject::StartApplication(int nJobCount)
 {
+    for (CKivJob* pJob : m_jobs)
+        pJob->SetDumpPath(m_loggingDir);
     CKivProject::StartApplication(nJobCount);
+}
+
+void CAppProject::ClearLanguageErrors()
+{
+    m_astrLanguageErrors.RemoveAll();
+    m_aLanguageErrorGroups.RemoveAll();
+    m_aidLanguageErrors.RemoveAll();
+}
+
+int CAppProject::FindLanguageError(const CKivOptionPath& group) const
+{
+    for (int i = 0; i < m_aLanguageErrorGroups.GetSize(); ++i)
+    {
+        if (m_aLanguageErrorGroups[i] == group)
+            return i;
+    }
+    return -1;
+}
+
+int CAppProject::GetUnregisteredLanguageId(const CKivOptionPath& group) const
+{
+    const int at = FindLanguageError(group);
+    return at < 0 ? -1 : m_aidLanguageErrors[at];
+}
+
+void CAppProject::SetLanguageError(const CKivOptionPath& group, int idLanguage, const CStdString& text)
+{
+    m_astrLanguageErrors.Add(text);
+    const int at = FindLanguageError(group);
+    if (at >= 0)
+    {
+        m_aidLanguageErrors[at] = idLanguage;
+        return;
+    }
+    m_aLanguageErrorGroups.Add(group);
+    m_aidLanguageErrors.Add(idLanguage);
+}
+
+void CAppProject::ForgetLanguageError(const CKivOptionPath& group)
+{
+    const int at = FindLanguageError(group);
+    if (at < 0)
+        return;
+    m_aLanguageErrorGroups.RemoveAt(at);
+    m_aidLanguageErrors.RemoveAt(at);
 }
 
 void CAppProject::StopApplication(bool bCompleted)
@@ -89,18 +137,21 @@ bool CAppProject::SetLanguageById(const CKivOptionPath& group, int idLanguage)
     SetLanguage(group, index);  // -1 leaves the choice empty
     if (index < 0)
     {
-        m_astrLanguageErrors.Add(CStdString::StdFormat("Unknown language id %d in '%s'!", idLanguage,
-                                                       group.GetText().GetString()));
+        SetLanguageError(group, idLanguage,
+                         CStdString::StdFormat("Unknown language id %d in '%s'!", idLanguage,
+                                               group.GetText().GetString()));
         return false;
     }
     if (GetLanguage(group) != index)
     {
         // A group built before the language was registered has no choice
         // for it.
-        m_astrLanguageErrors.Add(CStdString::StdFormat("No choice for language id %d in '%s'!", idLanguage,
-                                                       group.GetText().GetString()));
+        SetLanguageError(group, idLanguage,
+                         CStdString::StdFormat("No choice for language id %d in '%s'!", idLanguage,
+                                               group.GetText().GetString()));
         return false;
     }
+    ForgetLanguageError(group);
     return true;
 }
 

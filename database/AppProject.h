@@ -14,7 +14,13 @@
 //
 // A language id that no registered language has is an error: the group
 // setters leave "Language" without a choice and keep a text naming the id
-// (GetLanguageErrors), instead of silently picking the first language.
+// (GetLanguageErrors) and the id for the group (GetUnregisteredLanguageId),
+// instead of silently picking the first language. A job that reads such a
+// group says so when it runs.
+//
+// The start of a run gives every job of the chain the logging directory as
+// its work directory (CKivJob::SetDumpPath): its logs, telemetry and dumps
+// go there.
 #pragma once
 
 #include "base/StdPath.h"
@@ -30,8 +36,8 @@ public:
     CAppProject();
     ~CAppProject() override;
 
-    // Every job's work directory would be the logging directory (the shell's
-    // jobs have none yet), then the shell's start.
+    // Every job's work directory becomes the logging directory, then the
+    // shell's start.
     void StartApplication(int nJobCount) override;
     void StopApplication(bool bCompleted) override;
     // Members into their options (empty option paths skipped).
@@ -58,7 +64,10 @@ public:
     bool SetLanguageById(const CKivOptionPath& group, int idLanguage);
     // One text per failed language setting since the last Reset or Clear.
     const CStdString::CStringArray& GetLanguageErrors() const noexcept { return m_astrLanguageErrors; }
-    void ClearLanguageErrors() { m_astrLanguageErrors.RemoveAll(); }
+    // The id that the group's language was last set to without a registered
+    // language having it; -1 when its setting succeeded or none was made.
+    int GetUnregisteredLanguageId(const CKivOptionPath& group) const;
+    void ClearLanguageErrors();
 
     // ---- option builders (each returns the new node's option path) ----
     CKivOptionPath AddSwitch(const CKivOptionPath& parent, const CStdString& name, bool bReadOnly);
@@ -115,5 +124,14 @@ protected:
     CTorvaLanguageMgr m_languageMgr;
 
 private:
+    // The place of the group among the failed settings, or -1.
+    int FindLanguageError(const CKivOptionPath& group) const;
+    void SetLanguageError(const CKivOptionPath& group, int idLanguage, const CStdString& text);
+    void ForgetLanguageError(const CKivOptionPath& group);
+
     CStdString::CStringArray m_astrLanguageErrors;
+    // Per failed language setting: the group and the id (the last setting
+    // of a group counts).
+    CKivOptionPathArray m_aLanguageErrorGroups;
+    CStdArray<int> m_aidLanguageErrors;
 };

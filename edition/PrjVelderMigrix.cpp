@@ -9,6 +9,7 @@
 #include "jobs/JobSpawn.h"
 #include "languages/bms/BmsLanguage.h"
 #include "languages/cobol/CobolLanguage.h"
+#include "languages/java/JavaLanguage.h"
 #include "languages/jcl/JclLanguage.h"
 #include "languages/sql/SqlLanguage.h"
 #include "model/hyper/TorvaLanguage.h"
@@ -16,7 +17,6 @@
 #include "shell/core/KivConsole.h"
 #include "shell/core/KivRunTimeInfo.h"
 
-#include <cstdio>
 #include <new>
 
 CPrjVelderMigrix::CPrjVelderMigrix()
@@ -35,33 +35,17 @@ void CPrjVelderMigrix::RegisterLanguages()
     m_languageMgr.RemoveAll();
     m_languageMgr.Add(CCobolLanguage(TORVA_LANGUAGE_COBOL, CStdString("Cobol")));
     m_languageMgr.Add(CJclLanguage(TORVA_LANGUAGE_JCL, CStdString("Jcl")));
-    m_languageMgr.Add(MakeVelderLanguage(VELDER_LANG_JAVA));
+    m_languageMgr.Add(CJavaLanguage(TORVA_LANGUAGE_JAVA, CStdString("Java")));
     m_languageMgr.Add(CSqlLanguage(TORVA_LANGUAGE_SQL, CStdString("Sql")));
     m_languageMgr.Add(CBmsLanguage(TORVA_LANGUAGE_BMS, CStdString("Bms")));
     // The database connection and the loader join with the database jobs.
     SetContext(&m_hyperModel, nullptr, nullptr);
 }
 
-bool CPrjVelderMigrix::Load(const CStdPath& path, CStdString& report)
-{
-    if (!CAppLoader::Load(path, report))
-        return false;
-    const int node = m_tree.FindNode(m_productionOption);
-    const CStdString text = m_tree.GetValueText(node, KIVTEXT_PLAIN);
-    CStdPath production(text, true);
-    // ".\" is an empty path: the text tells a relative folder from none.
-    if (node >= 0 && !text.IsEmpty() && !production.IsRooted())
-    {
-        if (production.MakeAbsolute(CStdPath(m_file.GetDirectory(), true)))
-            m_tree.SetValueText(node, production.GetFullPath(), KIVTEXT_PLAIN);
-    }
-    SetModified(false);
-    return true;
-}
-
 bool CPrjVelderMigrix::IsModelJob(const CKivJob* pJob) const
 {
-    return dynamic_cast<const CJobModel*>(pJob) != nullptr;
+    // A model job whose sources have no language models nothing.
+    return dynamic_cast<const CJobModel*>(pJob) != nullptr && pJob->GetLanguageId(pJob->GetInput(0)) >= 0;
 }
 
 bool CPrjVelderMigrix::PrepareDumpDirectory()
@@ -82,7 +66,7 @@ bool CPrjVelderMigrix::PrepareDumpDirectory()
 CJobPreprocess* CPrjVelderMigrix::AddPreprocessJob(int iSwitch, int iSource, const CStdArray<CKivOptionPath>& includes,
                                                    int iExpanded, int iIndexMaps)
 {
-    CJobPreprocess* pJob = new (std::nothrow) CJobPreprocess(-1);
+    CJobPreprocess* pJob = new (std::nothrow) CVelderPreprocessJob(-1);
     if (pJob == nullptr)
         return nullptr;
     pJob->Init(this, m_aPaths[iSwitch], -1);
@@ -104,7 +88,6 @@ void CPrjVelderMigrix::AddModelJob(int iSwitch, int iSource, int iIndexMaps, con
     // The index maps name their files as the preprocess jobs wrote them.
     pJob->SetIndexMapBase(GetPathOption(m_productionOption));
     pJob->SetDump(bDump);
-    pJob->SetDumpPath(GetGroupPath(m_loggingOption));
     AddJob(pJob);
 }
 
@@ -120,6 +103,10 @@ void CPrjVelderMigrix::CreateJobs()
     CStdArray<CKivOptionPath> jclIncludes;
     for (int i : {PRJPATH_JCL_INCLUDES, PRJPATH_JCL_PROCEDURES, PRJPATH_JCL_PARAMETERS})
         jclIncludes.Add(p[i]);
+    CStdArray<CKivOptionPath> easytrieveIncludes;
+    easytrieveIncludes.Add(p[PRJPATH_EASYTRIEVE_COPYBOOKS]);
+    CStdArray<CKivOptionPath> masmIncludes;
+    masmIncludes.Add(p[PRJPATH_MASM_INCLUDES]);
 
     CStdPathArray builtinFiles;
     CStdPath builtinDir = GetPathOption(p[PRJPATH_BUILTIN_DIRECTORY]);
@@ -129,12 +116,21 @@ void CPrjVelderMigrix::CreateJobs()
     const bool bVerboseLinking = GetBoolOption(p[PRJPATH_VERBOSE_LINKING]);
     const bool bVerboseModelling = GetBoolOption(p[PRJPATH_VERBOSE_MODELLING]);
 
-    // The chain in its fixed order. The Easytrieve and MASM jobs (their
-    // languages are not registered), the convert jobs (after the link job)
-    // and the dump, upload and enhance jobs (CreateDatabaseJobs) take their
+    // The chain in its fixed order. The Easytrieve and MASM jobs have their
+    // places, though no language of theirs is registered: switched on, each
+    // says so and does nothing. The convert jobs (after the link job) and
+    // the dump, upload and enhance jobs (CreateDatabaseJobs) take their
     // places here as they become part of the build.
-    AddPreprocessJob(PRJPATH_PREPROCESS_COBOL, PRJPATH_COBOL_SOURCES, cobolIncludes, PRJPATH_COBOL_EXPANDED,
-                     PRJPATH_COBOL_INDEX_MAPS);
+    // The system copybooks of CICS (the EXEC interface block, the AID and
+    // BMS constants) ship in the built-in folder: found after the project's
+    // own copybook folders, so that a portfolio's own copy wins.
+    if (CJobPreprocess* pCobol = AddPreprocessJob(PRJPATH_PREPROCESS_COBOL, PRJPATH_COBOL_SOURCES, cobolIncludes,
+                                                  PRJPATH_COBOL_EXPANDED, PRJPATH_COBOL_INDEX_MAPS))
+        pCobol->AddIncludeFolder(builtinDir);
+    AddPreprocessJob(PRJPATH_PREPROCESS_EASYTRIEVE, PRJPATH_EASYTRIEVE_SOURCES, easytrieveIncludes,
+                     PRJPATH_EASYTRIEVE_EXPANDED, PRJPATH_EASYTRIEVE_INDEX_MAPS);
+    AddPreprocessJob(PRJPATH_PREPROCESS_MASM, PRJPATH_MASM_SOURCES, masmIncludes, PRJPATH_MASM_EXPANDED,
+                     PRJPATH_MASM_INDEX_MAPS);
     // A cataloged procedure is a JCL member of its own: the members of the
     // procedure library are modelled beside the jobs (below a folder named
     // like the library's in the expanded and index-map folders), so that
@@ -149,6 +145,9 @@ void CPrjVelderMigrix::CreateJobs()
     AddModelJob(PRJPATH_MODEL_SQL, PRJPATH_SQL, -1, none, false);
     AddModelJob(PRJPATH_MODEL_COBOL, PRJPATH_COBOL_EXPANDED, PRJPATH_COBOL_INDEX_MAPS, builtinFiles,
                 bVerboseModelling);
+    AddModelJob(PRJPATH_MODEL_EASYTRIEVE, PRJPATH_EASYTRIEVE_EXPANDED, PRJPATH_EASYTRIEVE_INDEX_MAPS, none,
+                bVerboseModelling);
+    AddModelJob(PRJPATH_MODEL_MASM, PRJPATH_MASM_EXPANDED, PRJPATH_MASM_INDEX_MAPS, none, false);
     AddModelJob(PRJPATH_MODEL_JCL, PRJPATH_JCL_EXPANDED, PRJPATH_JCL_INDEX_MAPS, none, false);
     AddModelJob(PRJPATH_MODEL_BMS, PRJPATH_BMS_EXPANDED, PRJPATH_BMS_INDEX_MAPS, none, false);
 
@@ -159,7 +158,6 @@ void CPrjVelderMigrix::CreateJobs()
         pLink->AddOutput(m_loggingOption);
         pLink->SetUp(&m_languageMgr, &m_hyperModel, &m_globalLinker);
         pLink->SetDump(bVerboseLinking);
-        pLink->SetDumpPath(GetGroupPath(m_loggingOption));
         AddJob(pLink);
     }
 
@@ -227,7 +225,9 @@ CStdString CPrjVelderMigrix::BuildRunReport()
         if (pModelJob == nullptr || !pModelJob->HasRun() || pModelJob->GetInputCount() < 1)
             continue;
         const int idLanguage = m_languageMgr.GetLanguageId(GetLanguage(pModelJob->GetInput(0)));
-        int nBuilt = 0;
+        // A source with syntax errors keeps the model of what parsed; it is
+        // counted once, as failed.
+        int nBuilt = -pModelJob->GetPartialModelCount();
         for (int id = 0; id < m_hyperModel.GetModelCount(); ++id)
             nBuilt += m_hyperModel.GetModelLanguageId(id) == idLanguage ? 1 : 0;
         line.Format("    %s: %d built, %d failed\n", GetLanguageName(pModelJob->GetInput(0)).GetString(), nBuilt,
@@ -280,11 +280,9 @@ void CPrjVelderMigrix::StopApplication(bool bCompleted)
 {
     const bool bReport = m_bReport;
     m_bReport = false;
+    // Built here, where the workspace is at hand; printed by the thread that
+    // waits for the run, after the run's last message.
     if (bReport && IsFromCommandLine() && !m_jobs.IsEmpty())
-    {
-        const CStdString report = BuildRunReport();
-        std::fputs(report.GetString(), stdout);
-        std::fflush(stdout);
-    }
+        SetRunReport(BuildRunReport());
     CAppLoader::StopApplication(bCompleted);
 }

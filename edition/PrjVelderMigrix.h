@@ -16,10 +16,11 @@
 // The project owns the objects the jobs of a run share: the language
 // manager (of CAppProject), the global linker and the hyper model (the
 // workspace of every model of a run, reset in the dump folder at the start
-// of a run that models). CreateJobs builds the chain in its fixed order;
-// the places of the jobs this build does not have yet (the Easytrieve and
-// MASM jobs, whose languages are not registered, the convert jobs and the
-// database jobs) are kept in order in CreateJobs.
+// of a run that models). CreateJobs builds the chain in its fixed order,
+// with the Easytrieve and MASM preprocess and model jobs, whose languages
+// are not registered (switched on, each says so once and does nothing);
+// the places of the jobs this build does not have yet (the convert jobs and
+// the database jobs) are kept in order in CreateJobs.
 #pragma once
 
 #include "database/AppLoader.h"
@@ -96,9 +97,6 @@ public:
     CPrjVelderMigrix();
     ~CPrjVelderMigrix() override;
 
-    // The shell's load; then a relative "Production Environment" is taken
-    // from the project file's folder.
-    bool Load(const CStdPath& path, CStdString& report) override;
     void BuildOptionTree() override;
     void SetDefaults() override;
     void CreateJobs() override;
@@ -113,14 +111,15 @@ public:
     // A run that models starts from an empty workspace in the dump folder.
     bool PrepareDumpDirectory() override;
     // A run from the command line whose jobs started ends with the run
-    // report on the console.
+    // report, which the batch run prints after the run's last message.
     void StartApplication(int nJobCount) override;
     void StopApplication(bool bCompleted) override;
 
     // What the run found and did: the files of every source kind, the
-    // models built and failed per model job that ran, the references of the
-    // workspace linked (and how many to another model) and unresolved, and
-    // where the workspace and the logs are.
+    // models built and the sources failed per model job that ran (a source
+    // modelled with syntax errors counts as failed, not as built), the
+    // references of the workspace linked (and how many to another model) and
+    // unresolved, and where the workspace and the logs are.
     CStdString BuildRunReport();
 
 protected:

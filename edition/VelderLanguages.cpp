@@ -41,3 +41,16 @@ CLangLanguage MakeVelderLanguage(int index)
     language.SetHoursPerFunctionPoint(d.dHoursPerFp < 0.0 ? HoursPerFunctionPoint(d.nLevel) : d.dHoursPerFp);
     return language;
 }
+
+const char* VelderUnregisteredLanguageName(int idLanguage)
+{
+    switch (idLanguage)
+    {
+    case TORVA_LANGUAGE_EASYTRIEVE:
+        return "Easytrieve";
+    case TORVA_LANGUAGE_MASM:
+        return "MASM";
+    default:
+        return "";
+    }
+}

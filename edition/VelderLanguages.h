@@ -3,11 +3,9 @@
 // Each entry carries what the project, its option tree and the analysis
 // database need of a language: id, registration name, display name and the
 // metrics (code architecture, category, data architecture, lines of code
-// and hours per function point). The project registers the COBOL, JCL, SQL
-// and BMS language classes themselves; Java, which has no language class in
-// this build yet, is registered as the plain CLangLanguage made here. The
-// table keeps every language's values, so the classes can be checked
-// against it.
+// and hours per function point). The project registers the language
+// classes themselves (COBOL, JCL, Java, SQL and BMS); the table keeps every
+// language's values, so the classes can be checked against it.
 #pragma once
 
 #include "model/lang/LangLanguage.h"
@@ -25,3 +23,7 @@ enum : int
 
 // The language at the registration index (0..4), with its values set.
 CLangLanguage MakeVelderLanguage(int index);
+
+// The name of a language the edition's tree has groups and jobs for but
+// does not register (Easytrieve 21, MASM 38); empty for any other id.
+const char* VelderUnregisteredLanguageName(int idLanguage);

@@ -1,7 +1,36 @@
 #include "edition/VelderModelJob.h"
 
+#include "database/AppProject.h"
+#include "edition/VelderLanguages.h"
 #include "shell/core/KivConsole.h"
 #include "shell/core/KivRunTimeInfo.h"
+
+bool NoLanguageWarned(const CKivJob& job)
+{
+    const CKivOptionPath source = job.GetInput(0);
+    if (source.IsEmpty() || job.GetLanguageId(source) >= 0)
+        return false;
+    const auto* pProject = dynamic_cast<const CAppProject*>(job.GetProject());
+    const int idLanguage = pProject != nullptr ? pProject->GetUnregisteredLanguageId(source) : -1;
+    const CStdString name = job.GetName();
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
+    const char* pszLanguage = VelderUnregisteredLanguageName(idLanguage);
+    if (*pszLanguage != '\0')
+        store.Warning("%s: no language %s (id %d) is registered; the job does nothing.", name.GetString(),
+                      pszLanguage, idLanguage);
+    else if (idLanguage >= 0)
+        store.Warning("%s: no language with id %d is registered; the job does nothing.", name.GetString(),
+                      idLanguage);
+    else
+        store.Warning("%s: '%s' has no language; the job does nothing.", name.GetString(),
+                      job.GetOptionName(source).GetString());
+    return true;
+}
+
+int CVelderPreprocessJob::Execute()
+{
+    return NoLanguageWarned(*this) ? KIVJOB_NOT_RUN : CJobPreprocess::Execute();
+}
 
 CStdPath CVelderModelJob::FindMissingGrammarFile() const
 {
@@ -19,8 +48,11 @@ CStdPath CVelderModelJob::FindMissingGrammarFile() const
 
 int CVelderModelJob::Execute()
 {
-    m_bRan = true;
+    m_bRan = false;
     m_nNoGrammar = 0;
+    if (NoLanguageWarned(*this))
+        return KIVJOB_NOT_RUN;
+    m_bRan = true;
     const CStdPath missing = FindMissingGrammarFile();
     if (missing.IsEmpty())
     {

@@ -1,3 +1,30 @@
+// The jobs of the client chain that differ from the pipeline's own.
+//
+// The tree has groups and jobs for languages this edition does not register
+// (Easytrieve and MASM): their groups have no language. A preprocess or
+// model job whose source group has no language says so once, naming the job
+// and the language, and does nothing (no folder is prepared, no source
+// read); it ends as not run, so the chain goes on (NoLanguageWarned).
+#pragma once
+
+#include "jobs/JobModel.h"
+#include "jobs/JobPreprocess.h"
+#include "jobs/JobProduce.h"
+
+// True, after one warning naming the job and the language, when the job's
+// source group (input 0) has no language; false (nothing said) otherwise.
+bool NoLanguageWarned(const CKivJob& job);
+
+// CVelderPreprocessJob: the preprocess job of the client chain; a source
+// group without a language is said once and the job does nothing.
+class CVelderPreprocessJob : public CJobPreprocess
+{
+public:
+    using CJobPreprocess::CJobPreprocess;
+
+    int Execute() override;
+};
+
 // CVelderModelJob: the model job of the client chain.
 //
 // A language whose grammar is not installed (the token file "X.xml" or the
@@ -6,13 +33,9 @@
 // it does not stop the chain: the job ends as not run, so the models of the
 // other languages are still built, linked and produced. Sources that fail to
 // parse (counted, reported as errors, so the run's exit code is not 0) do
-// not stop the chain either: the job then ends as a success. Everything else
-// is the model job's.
-#pragma once
-
-#include "jobs/JobModel.h"
-#include "jobs/JobProduce.h"
-
+// not stop the chain either: the job then ends as a success. A source group
+// without a language is said once and the job does nothing (it does not
+// count as run). Everything else is the model job's.
 class CVelderModelJob : public CJobModel
 {
 public:

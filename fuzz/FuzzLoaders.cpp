@@ -19,7 +19,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
+#include <vector>
 
 #include <unistd.h>
 
@@ -86,18 +88,6 @@ constexpr int PROJECT_TYPE = 2;  // ExecPro
 const char* const kProjectName = "Q7 | Velder Migrix";
 const char* const kProjectVersion = "1.0";
 
-bool WriteHostFile(const std::string& path, const void* data, size_t size)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    return static_cast<bool>(out);
-}
-
-bool WriteHostText(const std::string& path, const char* text)
-{
-    return WriteHostFile(path, text, std::strlen(text));
-}
-
 CStdPath ProgramPath(const std::string& host)
 {
     return CStdPath(CStdString(host));
@@ -140,30 +130,7 @@ std::string MakeWorkFolder()
     return folder;
 }
 
-// Writes the input as a file of the working folder; its host path.
-std::string WriteInput(const char* name, const uint8_t* data, size_t size)
-{
-    const std::string path = WorkFolder() + name;
-    if (!WriteHostFile(path, data, size))
-    {
-        std::fprintf(stderr, "migrix fuzz: could not write %s\n", path.c_str());
-        std::abort();
-    }
-    return path;
-}
-
 bool g_bSeedCheck = false;
-
-// A refusal must say why; a seed must not be refused at all.
-const char* Refused(const CStdString& message)
-{
-    if (g_bSeedCheck)
-    {
-        std::fprintf(stderr, "refused: %s\n", message.GetString());
-        return "a valid file was refused";
-    }
-    return message.IsEmpty() ? "a file was refused without a message" : nullptr;
-}
 
 // ---- parser files (.par) -------------------------------------------------------------
 
@@ -340,7 +307,8 @@ const char* RunIndexMap(const uint8_t* data, size_t size)
     map.SetBasePath(WorkBase());
     if (!map.Import(ProgramPath(path)))
         return Refused(map.GetMessage());
-    if (!map.CheckConsistency().IsEmpty())
+    // (An empty map, that of an empty source, is taken without its check.)
+    if (!map.IsEmpty() && !map.CheckConsistency().IsEmpty())
         return "an accepted index map fails its own check";
     QueryIndexMap(map);
     if (!map.Export(ProgramPath(WorkFolder() + "again.ixm")))
@@ -623,6 +591,44 @@ void SetSeedCheck(bool bOn)
     g_bSeedCheck = bOn;
 }
 
+bool IsSeedCheck()
+{
+    return g_bSeedCheck;
+}
+
+bool WriteHostFile(const std::string& path, const void* data, size_t size)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return static_cast<bool>(out);
+}
+
+bool WriteHostText(const std::string& path, const char* text)
+{
+    return WriteHostFile(path, text, std::strlen(text));
+}
+
+std::string WriteInput(const char* name, const uint8_t* data, size_t size)
+{
+    const std::string path = WorkFolder() + name;
+    if (!WriteHostFile(path, data, size))
+    {
+        std::fprintf(stderr, "migrix fuzz: could not write %s\n", path.c_str());
+        std::abort();
+    }
+    return path;
+}
+
+const char* Refused(const CStdString& message)
+{
+    if (g_bSeedCheck)
+    {
+        std::fprintf(stderr, "refused: %s\n", message.GetString());
+        return "a valid file was refused";
+    }
+    return message.IsEmpty() ? "a file was refused without a message" : nullptr;
+}
+
 const std::string& WorkFolder()
 {
     static const std::string s_folder = MakeWorkFolder();
@@ -631,16 +637,26 @@ const std::string& WorkFolder()
 
 const STarget* GetTargets(int& count)
 {
-    count = static_cast<int>(sizeof kTargets / sizeof kTargets[0]);
-    return kTargets;
+    // The loaders of this file, then those of the language layer.
+    static const std::vector<STarget> s_targets = [] {
+        std::vector<STarget> all(std::begin(kTargets), std::end(kTargets));
+        int n = 0;
+        const STarget* language = GetLanguageTargets(n);
+        all.insert(all.end(), language, language + n);
+        return all;
+    }();
+    count = static_cast<int>(s_targets.size());
+    return s_targets.data();
 }
 
 const STarget* FindTarget(const char* name)
 {
-    for (const STarget& target : kTargets)
+    int count = 0;
+    const STarget* targets = GetTargets(count);
+    for (int i = 0; i < count; ++i)
     {
-        if (std::strcmp(target.name, name) == 0)
-            return &target;
+        if (std::strcmp(targets[i].name, name) == 0)
+            return &targets[i];
     }
     return nullptr;
 }

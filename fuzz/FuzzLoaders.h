@@ -1,7 +1,10 @@
 // Fuzz entries for every file the program reads back from a user or from an
 // earlier run: parser files (.par), index maps (.ixm), models (.mod), parse
 // trees with their token streams, project files, token definitions (XML and
-// their stream form) and BNF grammar texts.
+// their stream form) and BNF grammar texts; and, in fuzz/FuzzLanguages.cpp,
+// the models of the languages (COBOL, JCL, SQL, BMS), the workspace file,
+// model definitions (.mdl), object notation texts and the JCL and BMS
+// sources that the preprocessors read.
 //
 // Each entry writes the input to a file in a private working folder and
 // loads it the way the program does. A refused file must come with a
@@ -14,6 +17,8 @@
 // writer (fuzz/FuzzSeeds.cpp) writes, for every target, valid files made by
 // the program itself, so that fuzzing starts from the formats' real shapes.
 #pragma once
+
+#include "base/StdString.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +47,20 @@ const STarget* FindTarget(const char* name);
 // From now on a refusal is a broken property (the seed writer checks that
 // every seed loads).
 void SetSeedCheck(bool bOn);
+bool IsSeedCheck();
+
+// The targets of the language layer (fuzz/FuzzLanguages.cpp).
+const STarget* GetLanguageTargets(int& count);
+
+// ---- for the entries -----------------------------------------------------------------
+// Writes the input as the file of that name in the working folder; its host
+// path.
+std::string WriteInput(const char* name, const uint8_t* data, size_t size);
+bool WriteHostFile(const std::string& path, const void* data, size_t size);
+bool WriteHostText(const std::string& path, const char* text);
+// A refusal must say why, and a seed must not be refused at all: null when
+// the refusal is sound, else what was broken.
+const char* Refused(const CStdString& message);
 
 // The folder (host path, ending in '/') that holds the inputs under test and
 // the fixed files they may name: the sources of the index maps, the token

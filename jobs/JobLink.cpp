@@ -2,6 +2,7 @@
 
 #include "model/hyper/TorvaHyperModel.h"
 #include "model/hyper/TorvaLinkerGlobal.h"
+#include "shell/core/KivConsole.h"
 #include "shell/core/KivRunTimeInfo.h"
 
 CJobLink::CJobLink()
@@ -94,7 +95,19 @@ int CJobLink::Execute()
 
 void CJobLink::Finish(int nResult)
 {
-    CKivJob::Finish(nResult);
+    // The workspace is saved before the job is reported: a workspace that
+    // cannot be saved after linking fails the job (and gives the run an
+    // error), the chain goes on.
     if (nResult == KIVJOB_SUCCESS && m_pHyperModel != nullptr && GetOutputCount() > 0)
-        m_pHyperModel->SaveWorkspace(GetGroupPath(GetOutput(0)));
+    {
+        const CStdPath dir = GetGroupPath(GetOutput(0));
+        if (!m_pHyperModel->SaveWorkspace(dir))
+        {
+            CKivRunTimeInfo::GetShell().Error("Can't save the workspace in '%s': %s",
+                                              CKivConsole::PathText(dir).GetString(),
+                                              m_pHyperModel->GetLastError().GetString());
+            nResult = KIVJOB_ERROR;
+        }
+    }
+    CKivJob::Finish(nResult);
 }

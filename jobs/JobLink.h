@@ -3,7 +3,9 @@
 // Check opens the workspace (read from the dump folder, output group 0,
 // unless models are registered already); Execute gives the global linker one
 // language linker per language and runs the hyper model's linking pass;
-// Finish saves the workspace only when the pass returned 0. A run cancelled
+// Finish saves the workspace only when the pass returned 0, and a save that
+// fails is an error of the run (the job is reported as failed; the chain
+// goes on, its result stays the pass's). A run cancelled
 // during the pass returns 3 (the pass itself reports 2), like every other
 // job that sees the cancel request.
 #pragma once

@@ -1,7 +1,9 @@
 #include "jobs/JobModel.h"
 
 #include "model/lang/LangLanguage.h"
+#include "model/lang/LangSyntaxError.h"
 #include "preprocessor/QuarnIndexMap.h"
+#include "shell/core/KivConsole.h"
 #include "shell/core/KivProject.h"
 #include "shell/core/KivRunTimeInfo.h"
 #include "base/StdTelemetry.h"
@@ -20,6 +22,13 @@ CKivRunTimeInfo& Store()
 }
 
 constexpr int kLanguageReadsItself = 62;   // a language whose model reads its file itself
+
+void ReportUnreadable(CKivRunTimeInfo& store, const CStdPath& path)
+{
+    const CStdString host = path.GetHostText();
+    store.Error("Could not parse '%s': %s\n", host.GetString(),
+                CStdString::StdFormat("Could not read source file '%s'!", host.GetString()).GetString());
+}
 
 // The index map of a source at the relative path below the source folder:
 // the same place below the index-map folder, with the extension "ixm".
@@ -46,6 +55,7 @@ void CJobModelThread::Reset()
     CStdThread::Reset();
     m_bVerbose = false;
     m_nParseFailures = 0;
+    m_nPartialModels = 0;
     m_nTreated = 0;
     m_loggingDir.Clear();
 }
@@ -115,14 +125,9 @@ uint32_t CJobModelThread::Run()
         if (telemetry)
         {
             telemetry->m_timer.Stop();
-            telemetry->AddStep(CStdPath(path).GetTitle());
+            telemetry->AddStep(m_strStepName);
         }
         ++m_nTreated;
-        if (m_pModel == nullptr)
-        {
-            store.Error("Could not create a model for the next file!");
-            break;
-        }
     }
     if (m_pJob != nullptr)
         m_pJob->FinishWorker(GetThreadNr());
@@ -150,7 +155,9 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
         model.SetLogSink(CTorvaModel::CLogSink());
     }
     const CStdString fullPath = path.GetPath();
+    const CStdString hostPath = path.GetHostText();
     const int languageId = m_languages.GetLanguageId(m_nLanguage);
+    const int nFailuresBefore = m_nParseFailures;
     if (m_bXmlInput)
     {
         CTorvaXmlModelReader reader(m_parser.GetTokenizer().GetDefinitions(), m_nLanguage);
@@ -192,7 +199,7 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
         }
         if (tree.GetRoot() < 0)
         {
-            store.Warning("Parse tree is empty '%s'!\n", fullPath.GetString());
+            store.Warning("Parse tree is empty '%s'!\n", hostPath.GetString());
             Commit(false);
             return;
         }
@@ -200,18 +207,16 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
     }
     else
     {
-        if (!m_parser.ParseFile(fullPath))
+        CRumaParseTree tree;
+        if (!ParsePlain(path, tree))
         {
-            store.Error("Could not parse '%s': %s\n", fullPath.GetString(), m_parser.GetMessage().GetString());
             ++m_nParseFailures;
             Commit(false);
             return;
         }
-        CRumaParseTree tree;
-        m_parser.GetParseTree(tree);
         if (tree.GetRoot() < 0)
         {
-            store.Warning("Parse tree is empty '%s'!\n", fullPath.GetString());
+            store.Warning("Parse tree is empty '%s'!\n", hostPath.GetString());
             Commit(false);
             return;
         }
@@ -221,9 +226,11 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
     CheckConsistency();
     if (m_interpreter.IsReady() && !m_interpreter.Validate(&model))
     {
-        store.Error("Model is not valid: '%s'!", fullPath.GetString());
+        store.Error("Model is not valid: '%s'!", hostPath.GetString());
         store.Notify("%s", m_interpreter.GetMessage().GetString());
     }
+    if (m_nParseFailures > nFailuresBefore)
+        ++m_nPartialModels;
     Commit(true);
 }
 
@@ -234,70 +241,92 @@ bool CJobModelThread::ParseRecovering(const CLangLanguage& language, const CStdP
     CStdTextFile file;
     if (!file.ReadFile(fullPath))
     {
-        store.Error("Could not parse '%s': %s\n", fullPath.GetString(),
-                    CStdString::StdFormat("Could not read source file '%s'!", fullPath.GetString()).GetString());
+        ReportUnreadable(store, path);
         ++m_nParseFailures;
         return false;
     }
     CStdArray<CStdString> errors;
     if (language.ParseRecovering(m_parser, file.GetText(), fullPath, nullptr, tree, errors))
         return true;
-    // Errors are named through the program's index map, which lies at the
-    // same place below the index-map folder as the expanded file below the
-    // source folder; it is read only for a file with errors, which is parsed
-    // again with it.
-    if (!m_indexMapDir.IsEmpty())
-    {
-        CStdPath relative(path);
-        if (relative.MakeRelative(m_sourceDir) && !relative.GetPath().StartsWith(".."))
-        {
-            const CStdPath mapPath = IndexMapPathOf(m_indexMapDir, relative);
-            if (mapPath.Exists())
-            {
-                CQuarnIndexMap map;
-                map.SetBasePath(m_indexMapBase);
-                if (map.Import(mapPath))
-                    language.ParseRecovering(m_parser, file.GetText(), fullPath, &map, tree, errors);
-                else
-                    store.Warning("Could not read index map '%s': %s", mapPath.GetPath().GetString(),
-                                  map.GetMessage().GetString());
-            }
-        }
-    }
+    // Errors are named through the program's index map; it is read only for
+    // a file with errors, which is parsed again with it.
+    CQuarnIndexMap map;
+    if (LoadIndexMap(path, map))
+        language.ParseRecovering(m_parser, file.GetText(), fullPath, &map, tree, errors);
     for (const CStdString& error : errors)
         store.Error("%s", error.GetString());
     if (tree.GetRoot() >= 0)
-        store.Notify("'%s': %d syntax error(s); the model holds what parsed.", fullPath.GetString(), errors.GetSize());
+        store.Notify("'%s': %d syntax error(s); the model holds what parsed.", path.GetHostText().GetString(),
+                     errors.GetSize());
     ++m_nParseFailures;
     return true;
 }
 
-bool CJobModelThread::Commit(bool bModel)
+bool CJobModelThread::ParsePlain(const CStdPath& path, CRumaParseTree& tree)
 {
-    if (m_pJob == nullptr)
-        return true;
-    if (!bModel)
+    CKivRunTimeInfo& store = m_pInfo != nullptr ? *m_pInfo : Store();
+    CStdTextFile file;
+    if (!file.ReadFile(path.GetPath()))
     {
-        m_pJob->CommitModel(nullptr, m_nTurn, m_nItem, GetThreadNr());
+        ReportUnreadable(store, path);
+        return false;
+    }
+    if (m_parser.Parse(file.GetText()))
+    {
+        m_parser.TakeParseTree(tree);
         return true;
     }
-    // The model itself goes to the workspace: copying it would cost as much
-    // as building it, and twice its memory until the copy is written.
-    CLangModel* const pDone = m_pModel;
-    pDone->SetLogSink(CTorvaModel::CLogSink());
-    m_pModel = CreateWorkerModel();
-    m_pJob->CommitModel(pDone, m_nTurn, m_nItem, GetThreadNr());
-    return m_pModel != nullptr;
+    CQuarnIndexMap map;
+    const bool bMap = LoadIndexMap(path, map);
+    SLangSyntaxError error;
+    LocateSyntaxError(m_parser, path.GetPath().Str(), file.GetText(), bMap ? &map : nullptr, error);
+    store.Error("%s", error.Format().c_str());
+    return false;
 }
 
-CLangModel* CJobModelThread::CreateWorkerModel()
+bool CJobModelThread::LoadIndexMap(const CStdPath& path, CQuarnIndexMap& map)
 {
-    CTorvaLanguage* pLanguage = m_languages.GetLanguage(m_nLanguage);
-    CTorvaModel* pCreated = pLanguage != nullptr ? pLanguage->CreateModel() : nullptr;
-    auto* pModel = dynamic_cast<CLangModel*>(pCreated);
-    if (pModel == nullptr && pCreated != nullptr)
-        pLanguage->DeleteModel(pCreated);
-    return pModel;
+    if (m_indexMapDir.IsEmpty())
+        return false;
+    CStdPath relative(path);
+    if (!relative.MakeRelative(m_sourceDir) || relative.GetPath().StartsWith(".."))
+        return false;
+    const CStdPath mapPath = IndexMapPathOf(m_indexMapDir, relative);
+    if (!mapPath.Exists())
+        return false;
+    map.SetBasePath(m_indexMapBase);
+    if (map.Import(mapPath))
+        return true;
+    CKivRunTimeInfo& store = m_pInfo != nullptr ? *m_pInfo : Store();
+    store.Warning("Could not read index map '%s': %s", mapPath.GetHostText().GetString(), map.GetMessage().GetString());
+    return false;
+}
+
+void CJobModelThread::Commit(bool bModel)
+{
+    m_strStepName = m_pModel->GetSourceFileName();
+    // The step log writes for this worker only.
+    m_pModel->SetLogSink(CTorvaModel::CLogSink());
+    if (m_pJob == nullptr)
+        return;
+    CLangModel* pGiven = nullptr;
+    if (bModel)
+    {
+        // The interpreter keeps no pointer to a model the job may free.
+        m_interpreter.SetModel(nullptr);
+        CTorvaModel* pCreated = m_languages.GetLanguage(m_nLanguage)->CreateModel();
+        if (auto* pFresh = dynamic_cast<CLangModel*>(pCreated))
+        {
+            pGiven = m_pModel;
+            m_pModel = pFresh;
+        }
+        else
+        {
+            delete pCreated;
+            pGiven = static_cast<CLangModel*>(m_pModel->Clone());
+        }
+    }
+    m_pJob->CommitModel(pGiven, m_nTurn, m_nItem, GetThreadNr());
 }
 
 bool CJobModelThread::CheckConsistency()
@@ -343,7 +372,7 @@ void CLogWriter::operator()(const CStdString& step)
     CStdTextFile text;
     text.SetText(m_pModel->CheckConsistency(-1));
     if (!text.Write(file))
-        Store().Warning("Could not write '%s'!", file.GetPath().GetString());
+        Store().Warning("Could not write '%s'!", file.GetHostText().GetString());
 }
 
 // ============================================================================
@@ -365,6 +394,7 @@ void CJobModel::Reset()
     CKivJob::Reset();
     m_bXmlInput = false;
     m_nFailed = 0;
+    m_nPartial = 0;
     m_nTreated = 0;
     m_explicitFiles.RemoveAll();
     m_requiredFiles.RemoveAll();
@@ -430,15 +460,12 @@ bool CJobModel::CheckSetup()
         store.Error("No output is specified!");
         return false;
     }
-    if (!CheckInputs())
-    {
-        store.Error("I/O integrity error!");
-        return false;
-    }
+    // A missing input folder is a warning; the job models what there is.
+    CheckInputs();
     const CStdPath dump = GetGroupPath(GetOutput(0));
     if (!dump.Exists())
     {
-        store.Error("Dump directory '%s' does not exist!\n", dump.GetPath().GetString());
+        store.Error("Dump directory '%s' does not exist!\n", dump.GetHostText().GetString());
         return false;
     }
     if (m_pHyperModel == nullptr || m_pHyperModel->IsWorkspaceDirEmpty() || m_pLanguages == nullptr)
@@ -469,7 +496,10 @@ bool CJobModel::CreateParser(CRumaParser& parser, CTorvaMdlInterpreter& interpre
     store.Notify("Parser created (language: '%s').", GetLanguageName(source).GetString());
     if (!mdlFile.Exists())
     {
-        store.Auto("MDL file '%s' doesn't exist!", mdlFile.GetFileName().GetString());
+        // The models are still built, but nothing checks them against their
+        // definition: the user must know.
+        store.Warning("Model definition file '%s' does not exist: the %s models are not validated!",
+                      CKivConsole::PathText(mdlFile).GetString(), GetLanguageName(source).GetString());
         return true;
     }
     if (!interpreter.Init())
@@ -489,6 +519,7 @@ int CJobModel::Execute()
 {
     CKivRunTimeInfo& store = Store();
     m_nTreated = 0;
+    m_nPartial = 0;
     m_bOnlyFilesFailed = false;
     if (!CheckSetup())
         return KIVJOB_ERROR;
@@ -507,7 +538,7 @@ int CJobModel::Execute()
         required.SetFileName(name);
         if (!required.Exists())
         {
-            store.Error("Could not find required '%s'!", required.GetPath().GetString());
+            store.Error("Could not find required '%s'!", required.GetHostText().GetString());
             return KIVJOB_ERROR;
         }
     }
@@ -567,6 +598,7 @@ int CJobModel::Execute()
     {
         auto* pWorker = static_cast<CJobModelThread*>(queue.GetThread(i));
         m_nFailed += pWorker->m_nParseFailures;
+        m_nPartial += pWorker->m_nPartialModels;
         m_nTreated += pWorker->m_nTreated;
     }
     DropPending();   // left only by a cancelled run
@@ -589,7 +621,7 @@ int CJobModel::Execute()
     return KIVJOB_SUCCESS;
 }
 
-void CJobModel::CommitModel(CLangModel* pTaken, int nTurn, int nItem, int nWorker)
+void CJobModel::CommitModel(CLangModel* pModel, int nTurn, int nItem, int nWorker)
 {
     // Everything that depends only on the model (its name, its index map,
     // its file's folder) is done by the calling worker; only the
@@ -597,10 +629,9 @@ void CJobModel::CommitModel(CLangModel* pTaken, int nTurn, int nItem, int nWorke
     SPendingModel pending;
     pending.nWorker = nWorker;
     pending.nItem = nItem;
-    if (pTaken != nullptr)
+    if (pModel != nullptr)
     {
-        pending.pModel = pTaken;
-        // The step log writes for the worker's file only.
+        pending.pModel = pModel;
         pending.pModel->SetLogSink(CTorvaModel::CLogSink());
         PrepareExport(*pending.pModel, pending.target);
         CStdString error;   // given again when the model is registered
@@ -741,7 +772,7 @@ void CJobModel::WriteModels(std::vector<SModelWrite>& writes)
         }
         std::lock_guard<std::mutex> lock(m_lock);
         m_pHyperModel->ReturnModel(write.id, write.pModel);
-        Store().Warning("Could not export model to '%s'!", write.target.GetPath().GetString());
+        Store().Warning("Could not export model to '%s'!", write.target.GetHostText().GetString());
     }
     writes.clear();
 }
@@ -831,7 +862,7 @@ void CJobModel::PrepareExport(CLangModel& model, CStdPath& target) const
     target.AddDir(language);
     target = target + CStdPath(relative.GetDirectory(), true);
     if (!target.Exists() && !target.CreateDir())
-        store.Error("Could not create directory '%s'!", target.GetPath().GetString());
+        store.Error("Could not create directory '%s'!", target.GetHostText().GetString());
     target.SetFileName(sourcePath.GetFileName());
 }
 
@@ -844,7 +875,7 @@ int CJobModel::RegisterLocked(CLangModel& model, bool bTake, const CStdPath& tar
                          : m_pHyperModel->AddModel(model, target);
     if (id < 0)
     {
-        store.Warning("Could not export model to '%s'!", target.GetPath().GetString());
+        store.Warning("Could not export model to '%s'!", target.GetHostText().GetString());
         return id;
     }
     if (pWrites != nullptr)
@@ -860,7 +891,7 @@ int CJobModel::RegisterLocked(CLangModel& model, bool bTake, const CStdPath& tar
         }
     }
     if (!m_pHyperModel->WriteModel(id))
-        store.Warning("Could not export model to '%s'!", target.GetPath().GetString());
+        store.Warning("Could not export model to '%s'!", target.GetHostText().GetString());
     else if (!m_pHyperModel->IsKeptLoaded(id))
         m_pHyperModel->UnloadModel(id);
     return id;
@@ -918,7 +949,7 @@ void CJobModel::LinkImportedModels(SJobWorkQueue& queue)
                     LinkDefinition(queue, definition);
         }
         if (!m_pHyperModel->WriteModel(k))
-            store.Warning("Could not export model to '%s': %s!", path.GetPath().GetString(),
+            store.Warning("Could not export model to '%s': %s!", path.GetHostText().GetString(),
                           m_pHyperModel->GetLastError().GetString());
         else if (!m_pHyperModel->IsKeptLoaded(k))
             m_pHyperModel->UnloadModel(k);

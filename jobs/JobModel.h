@@ -9,8 +9,9 @@
 // owns its parser, language manager, model definition interpreter and model.
 // The only shared step, the registration in the workspace, runs under the
 // job's workspace lock in file-list order, so the workspace is changed by one
-// worker at a time and model ids follow the list. A worker copies and names
-// its model first and leaves it waiting; the worker that finds the workspace
+// worker at a time and model ids follow the list. A worker names its model
+// and leaves it waiting (the model itself, not a copy: the worker starts its
+// next file with a new one); the worker that finds the workspace
 // free registers every model whose turn has come, and the others go on with
 // their next file meanwhile. The model files are written outside the lock,
 // by whichever worker commits next. Every file is announced to the shell as
@@ -29,7 +30,9 @@
 // after a syntax error: each error is reported at its source file, line and
 // column through the program's index map (input group 1), and the model of
 // what parsed is still built and saved; the file counts as failed all the
-// same.
+// same. Without a recovery the first syntax error is reported the same way
+// (SLangSyntaxError) and the file gives no model. Paths in messages are in
+// the host's form.
 //
 // Unlike the job it descends from, a run in which files failed to parse
 // returns 2 (after every other file was modelled and the workspace saved) and
@@ -57,6 +60,7 @@
 
 class CKivRunTimeInfo;
 class CLangLanguage;
+class CQuarnIndexMap;
 class CJobModel;
 
 // The step log of a model in the verbose mode, held as the model's step-log
@@ -90,16 +94,24 @@ public:
     // file unreadable). A file with syntax errors counts as a parse failure
     // and still gives the tree of what parsed.
     bool ParseRecovering(const CLangLanguage& language, const CStdPath& path, CRumaParseTree& tree);
+    // Parses a file with the language's grammar alone; false when it cannot
+    // be read or does not parse, the syntax error named at its source file,
+    // line and column through the file's index map.
+    bool ParsePlain(const CStdPath& path, CRumaParseTree& tree);
+    // Reads the index map of an expanded file (the same place below the
+    // index-map folder as the file below the source folder); false when
+    // there is none or it cannot be read (a warning then).
+    bool LoadIndexMap(const CStdPath& path, CQuarnIndexMap& map);
     bool CheckConsistency();
-    // Hands the worker's model to the job (null: the file gives none) and
-    // takes a fresh one for the next file; false when none can be made.
-    bool Commit(bool bModel);
-    // A new, empty model of the worker's language; null when none can be made.
-    CLangModel* CreateWorkerModel();
+    // Hands the worker's model (bModel) or none (a failed file) to the job.
+    // The job keeps the model itself, not a copy, so that a large source is
+    // never held twice; the worker goes on with a new empty model.
+    void Commit(bool bModel);
 
     bool m_bXmlInput = false;
     bool m_bVerbose = false;
     int m_nParseFailures = 0;
+    int m_nPartialModels = 0;   // failed sources whose model of what parsed was kept
     int m_nLanguage = -1;
     int m_nTreated = 0;
     int m_nItem = -1;
@@ -117,6 +129,7 @@ public:
     CJobModel* m_pJob = nullptr;
     SJobWorkQueue* m_pQueue = nullptr;
     CLangModel* m_pModel = nullptr;
+    CStdString m_strStepName;   // the telemetry's name of the last file
     // Named declarations and unresolved references of the XML models this
     // worker read; their model ids are list indices until the job maps them.
     CStdArray<CTorvaXmlId> m_aDefinitions;
@@ -153,6 +166,9 @@ public:
     // maps name their files relative to it. Empty: the job's base directory.
     void SetIndexMapBase(const CStdPath& path) { m_indexMapBase = path; }
     int GetFailedFileCount() const { return m_nFailed; }
+    // Of the failed files, those whose model of what parsed is in the
+    // workspace (parsed on after syntax errors).
+    int GetPartialModelCount() const { return m_nPartial; }
     // Whether the last run's error result comes only from files that failed:
     // every other file was modelled and the workspace saved.
     bool HasOnlyFileFailures() const { return m_bOnlyFilesFailed; }
@@ -163,9 +179,8 @@ public:
     bool CreateParser(CRumaParser& parser, CTorvaMdlInterpreter& interpreter);
     // Registers and writes the model; its id, -1 when it could not be registered.
     int ExportModel(CLangModel& model);
-    // The worker's model of list item nItem, taken as the nTurn-th item, is
-    // finished and handed over (the job owns it from here; it was made by
-    // the language's CreateModel): it waits until every item taken earlier
+    // The model of list item nItem, taken as the nTurn-th item, is finished
+    // and the job takes it (owned): it waits until every item taken earlier
     // is exported, so that model ids (and the workspace file) follow the
     // taking order (the files folder by folder in turn), whatever the number
     // of workers. A null model marks an item that gives none (a failed
@@ -173,7 +188,7 @@ public:
     // freed by that worker (its next commit, or the job at its end), as
     // memory freed by the thread that took it costs no wait on another
     // thread's allocator.
-    void CommitModel(CLangModel* pTaken, int nTurn, int nItem, int nWorker = -1);
+    void CommitModel(CLangModel* pModel, int nTurn, int nItem, int nWorker = -1);
     // The worker has no more files: it registers what it can (waiting for
     // the workspace) and writes its own models; models of its registered
     // later are written by whoever registers them.
@@ -253,6 +268,7 @@ private:
     bool m_bXmlInput = false;
     bool m_bOnlyFilesFailed = false;
     int m_nFailed = 0;
+    int m_nPartial = 0;
     int m_nTreated = 0;
     int m_nWorkers = -1;
     CStdPath m_baseDir;

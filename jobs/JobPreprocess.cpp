@@ -91,10 +91,17 @@ void CJobPreprocessThread::ProcessFile(const CStdPath& source)
     const bool bDone = m_pPreprocessor->Preprocess(sourcePath, expanded, indexMap);
     // A map written now: its include tree is taken from the map in hand.
     if (m_pJob != nullptr && m_pPreprocessor->GetExportedMapCount() != nExported)
-        m_pJob->KeepIncludeTree(m_nItem, m_pPreprocessor->GetExportedMapPath(), m_pPreprocessor->GetIndexMap());
+        m_pJob->KeepIncludeTree(m_nItem, m_pPreprocessor->GetExportedMapPath(), m_pPreprocessor->GetIndexMap(),
+                                m_pPreprocessor->GetReferencedIncludes());
     if (!bDone && m_pInfo != nullptr)
     {
-        m_pInfo->Warning("Preprocessing failed on '%s'!", CKivJob::MakeRelativeText(sourceDir, source).GetString());
+        // Errors (a program given up, a file that is no text, ...) fail the
+        // run; findings such as a missing copybook are warnings.
+        const CStdString name = CStdPath(CKivJob::MakeRelativeText(sourceDir, source)).GetHostText();
+        if (m_pPreprocessor->GetErrorCount() > 0)
+            m_pInfo->Error("Preprocessing failed on '%s'!", name.GetString());
+        else
+            m_pInfo->Warning("Preprocessing failed on '%s'!", name.GetString());
         m_pInfo->Notify("%s", m_pPreprocessor->GetMessage().GetString());
     }
     if (m_pJob != nullptr)
@@ -126,6 +133,7 @@ void CJobPreprocess::Reset()
     m_pPreprocessor = nullptr;   // a job that owned one deletes it in its destructor only
     m_pLanguage = nullptr;
     m_moreSources.RemoveAll();
+    m_moreIncludes.RemoveAll();
     m_log.Reset();
     m_nTreated = 0;
 }
@@ -166,10 +174,10 @@ void CJobPreprocess::SetUp(CTorvaLanguageMgr& languages, const CStdPath& basePat
 {
     m_basePath = basePath;
     m_bReports = bReports;
-    int index = GetLanguageId(GetInput(0));
-    if (index < 0)
-        index = 0;
-    m_pLanguage = languages.GetLanguage(index);
+    // A source group without a language gets no preprocessor: another
+    // language's would read its sources as if they were its own.
+    const int index = GetLanguageId(GetInput(0));
+    m_pLanguage = index >= 0 ? languages.GetLanguage(index) : nullptr;
     if (m_pLanguage != nullptr)
         SetPreprocessor(m_pLanguage->CreatePreprocessor());
 }
@@ -222,6 +230,24 @@ bool CJobPreprocess::CreatePreprocessor()
             labels.Add(list);
         }
     }
+    for (const CStdPath& folder : m_moreIncludes)
+    {
+        if (folder.IsEmpty() || !folder.Exists())
+            continue;
+        CStdPathArray folderDirs;
+        folderDirs.Add(folder);
+        CStdPath top(folder);
+        CStdPathArray below;
+        top.ScanDir(below, "*", CStdPath::SCAN_DIRS, true);
+        folderDirs.Append(below);
+        for (const CStdPath& dir : folderDirs)
+        {
+            CStdPath d(dir);
+            d.MakeDirPath();
+            dirs.Add(d.GetPath());
+            labels.Add(CStdArray<CStdString>());
+        }
+    }
     m_pPreprocessor->SetAuxDir(GetGroupPath(GetOutput(2)));
     m_pPreprocessor->SetBasePath(m_basePath);
     CStdString grammar = parserPath.GetPath();
@@ -265,7 +291,14 @@ int CJobPreprocess::Execute()
         std::vector<SKeptTree>& trees;
         ~SDropKeptTrees() { std::vector<SKeptTree>().swap(trees); }
     } dropKeptTrees{m_keptTrees};
-    if (GetInputCount() < 1 || GetOutputCount() < 3 || !CheckIo())
+    if (GetInputCount() < 1 || GetOutputCount() < 3)
+    {
+        store.Error("%s", GetInputCount() < 1 ? "No input is specified!"
+                                              : "The expanded, index map and logging outputs are not all specified!");
+        store.Error("I/O integrity error!");
+        return KIVJOB_ERROR;
+    }
+    if (!CheckIo())
     {
         store.Error("I/O integrity error!");
         return KIVJOB_ERROR;
@@ -415,10 +448,11 @@ bool CJobPreprocess::WriteReport(const char* suffix, const char* announce, const
     file.SetText(text);
     if (!file.Write(path))
     {
-        Store().Warning("Could not write report '%s'!", DoublePercent(path.GetPath()).GetString());
+        Store().Warning("Could not write report '%s'!", DoublePercent(path.GetHostText()).GetString());
         return false;
     }
-    Store().Notify("%s -> '%s'", announce, MakeRelativeText(GetGroupPath(GetOutput(2)), path).GetString());
+    Store().Notify("%s -> '%s'", announce,
+                   CStdPath(MakeRelativeText(GetGroupPath(GetOutput(2)), path)).GetHostText().GetString());
     return true;
 }
 
@@ -495,7 +529,8 @@ std::string CJobPreprocess::MapKey(const CStdPath& path)
     return path.GetPath().MakeUpper().Str();
 }
 
-void CJobPreprocess::KeepIncludeTree(int nItem, const CStdPath& mapPath, CQuarnIndexMap& map)
+void CJobPreprocess::KeepIncludeTree(int nItem, const CStdPath& mapPath, CQuarnIndexMap& map,
+                                     const CStdPathArray& referenced)
 {
     if (nItem < 0 || static_cast<size_t>(nItem) >= m_keptTrees.size())
         return;
@@ -510,6 +545,11 @@ void CJobPreprocess::KeepIncludeTree(int nItem, const CStdPath& mapPath, CQuarnI
     kept.key = MapKey(mapPath);
     kept.lines.clear();
     OutlineIndexMap(map, m_basePath, kept.lines);
+    // What the source names without its being expanded is included by the
+    // source itself: one level below the root.
+    if (!kept.lines.empty())
+        for (const CStdPath& file : referenced)
+            kept.lines.push_back(SJobIncludeLine{kept.lines.front().level + 1, RelativeText(m_basePath, file)});
     kept.lines.shrink_to_fit();
 }
 
@@ -670,7 +710,8 @@ int CJobPreprocess::WriteIncludeTreeReport(CStdArray<CStdString>& includes, CStd
         const std::optional<CStdString>& tree = texts[static_cast<size_t>(i)];
         if (!tree)
         {
-            store.Warning("Could not read '%s'!", MakeRelativeText(mapDir, maps[i]).GetString());
+            const CStdPath relative(MakeRelativeText(mapDir, maps[i]));
+            store.Warning("Could not read '%s'!", relative.GetHostText().GetString());
             continue;
         }
         text += *tree;

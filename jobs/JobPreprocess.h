@@ -6,6 +6,12 @@
 // logging folder (scratch log "PreLogging.txt" and the reports
 // "<Language>_MIR.txt", "<Language>_ITR.txt", "<Language>_IUR.txt").
 //
+// Further include folders (AddIncludeFolder) come after the include groups
+// in the search order, each with its sub-directories: the folders of the
+// configuration that hold the members a platform supplies (the CICS
+// copybooks of the COBOL preprocessor), found only when the project's own
+// folders have no member of that name. A missing one adds nothing.
+//
 // Further source groups (AddSourceGroup) are no inputs of the job: their
 // files are preprocessed after those of input 0, each group's into a folder
 // of the expanded and index-map folders named like the group's own folder.
@@ -118,6 +124,9 @@ public:
     // it may be an include location of the job too).
     void AddSourceGroup(const CKivOptionPath& group) { m_moreSources.Add(group); }
     const CStdArray<CKivOptionPath>& GetSourceGroups() const { return m_moreSources; }
+    // A folder searched after the include groups, with its sub-directories.
+    void AddIncludeFolder(const CStdPath& folder) { m_moreIncludes.Add(folder); }
+    const CStdPathArray& GetIncludeFolders() const { return m_moreIncludes; }
     int GetMissingCount() const { return m_missing.GetSize(); }
     const CIncludeSet& GetMissing() const { return m_missing; }
     // Sources treated by the workers of the last run.
@@ -145,9 +154,13 @@ public:
     // Called by a worker right after its preprocessor exported the index map
     // of the source with list index nItem to mapPath: keeps the lines of the
     // map's include tree, so that the tree report need not read that map
-    // again. A map whose file would not be read as it is kept (another base
-    // path, a map its own check refuses) is left to the report to import.
-    void KeepIncludeTree(int nItem, const CStdPath& mapPath, CQuarnIndexMap& map);
+    // again, with the files the source names without their being expanded
+    // (referenced, CQuarnPreprocessor::GetReferencedIncludes) as includes of
+    // its root. A map whose file would not be read as it is kept (another
+    // base path, a map its own check refuses) is left to the report to
+    // import, without the referenced files.
+    void KeepIncludeTree(int nItem, const CStdPath& mapPath, CQuarnIndexMap& map,
+                         const CStdPathArray& referenced = CStdPathArray());
     // Index maps the last tree report read from their files (those it had no
     // kept tree for). The kept trees serve one report only: Execute drops
     // them when its reports are written.
@@ -185,6 +198,7 @@ private:
     std::vector<SKeptTree> m_keptTrees;              // per source, in list order; empty: none kept
     int m_nImportedMaps = 0;
     CStdArray<CKivOptionPath> m_moreSources;         // source groups after input 0
+    CStdPathArray m_moreIncludes;                    // include folders after the include groups
     CQuarnPreprocessor* m_pPreprocessor = nullptr;   // owned
     CTorvaLanguage* m_pLanguage = nullptr;           // not owned
     std::mutex m_lock;

@@ -125,6 +125,9 @@ int CJobProduce::ProduceLanguage(int languageId, const CStdArray<int>& ids)
         store.Error("No producer for language '%s'!", m_pLanguages->GetName(languageId).GetString());
         return KIVJOB_ERROR;
     }
+    // The producer writes into the output folder only.
+    if (GetOutputCount() > 0)
+        pProducer->SetOutputDir(GetGroupPath(GetOutput(0)));
     if (!GetDumpPath().IsEmpty())
         pProducer->InitProducedCopybooks(GetDumpPath());
     std::optional<CStdTelemetry> telemetry;

@@ -2,12 +2,14 @@
 // one model at a time, in the order of the model paths.
 //
 // Input group 0 is the workspace folder; its "Include Filter" and "Exclude
-// Filter" select models by file name. Output group 0 receives the files.
+// Filter" select models by file name. Output group 0 receives the files: it
+// is the producer's output folder, outside which it writes nothing.
 // Each language gets its producer from its language object (or the one set
 // with SetUp); every model is announced to the shell, produced, timed in the
 // "producer" telemetry file of the logging directory and unloaded.
 //
-// A model whose files could not be written makes the job fail (result 2)
+// A model whose files could not be written, or were written with
+// constructs the producer reports as broken, makes the job fail (result 2)
 // after every model was produced; a cancel request stops before the next
 // model (result 3).
 #pragma once

@@ -110,11 +110,10 @@ int CJobSpawn::RunCommand(const CStdString::CStringArray& arguments)
     process.CloseHandles();
     if (store.IsCancelRequested())
         return KIVJOB_CANCELLED;
+    // A failed command is an error of the run (its exit code says so), not
+    // of the chain: the jobs after it still run.
     if (!error.IsEmpty() || exitCode != 0)
-    {
         store.Error("JobSpawn failed: exit-code=%lld; error='%s'", static_cast<long long>(exitCode), error.GetString());
-        return KIVJOB_ERROR;
-    }
     return KIVJOB_SUCCESS;
 }
 
@@ -132,7 +131,7 @@ int CJobSpawn::Execute()
     if (arguments.IsEmpty() || arguments[0].IsEmpty())
     {
         store.Error("JobSpawn failed: exit-code=-1; error='%s'", "The patch command is empty.");
-        return KIVJOB_ERROR;
+        return KIVJOB_SUCCESS;
     }
     SetFileCount(1);
     // A script named by its path that is not there: the project has no

@@ -8,10 +8,13 @@
 // directory name holding blanks, quotes or ';' stays one argument. "$$name"
 // is left as it is; any other "$name" is an error.
 //
-// The command is logged before it starts, a cancel request ends it, and a
-// command that cannot start or ends with a non-zero exit code makes the job
-// fail (result 2). A patch script named by path that does not exist is a
-// warning and the job is skipped (result 0): the project has no patches.
+// The command is logged before it starts and a cancel request ends it
+// (result 3). A command that is empty, cannot start or ends with a non-zero
+// exit code is an error message, which gives the run its exit code, but the
+// job ends with 0, so the jobs after it still run; an unknown parameter
+// fails the job (result 2). A patch script named by path that does not exist
+// is a warning and the job is skipped (result 0): the project has no
+// patches.
 #pragma once
 
 #include "base/StdArray.h"
@@ -38,8 +41,9 @@ public:
     bool ExpandParameters(CStdString& text) const;
     // The template cut into arguments with the parameters replaced in each.
     bool ExpandArguments(CStdString::CStringArray& arguments) const;
-    // Starts the program and waits; the job result (0, 2, or 3 when the run
-    // was cancelled while it ran).
+    // Starts the program and waits; the job result (0, also when the
+    // command failed, which is an error message; 3 when the run was
+    // cancelled while it ran).
     int RunCommand(const CStdString::CStringArray& arguments);
 
 private:

@@ -1,5 +1,6 @@
 #include "jobs/JobWorkQueue.h"
 
+#include "platform/HostMemory.h"
 #include "shell/core/KivJob.h"
 
 #include <string>
@@ -142,6 +143,8 @@ int SJobWorkQueue::Run(CKivJob& job, const CStdThread& prototype, int nThreadCou
         if (abStarted[j])
             GetThread(j)->Wait();
     }
+    // The blocks the workers kept between their files go back to the system.
+    host_memory::ReleaseFreedBlocks();
     if (nStarted < apWorkers.GetSize())
         error = CStdString::StdFormat("%d of %d worker threads could not be started: %s",
                                       apWorkers.GetSize() - nStarted, apWorkers.GetSize(), failures.GetString());

@@ -77,6 +77,7 @@ void CRumaParser::Reset()
     m_aCheckpointTokens.clear();
     m_aCheckpoints.clear();
     m_aCheckpointStack.clear();
+    m_aErrorStack.clear();
     nodeTemplate = CRumaParseTreeNode();
     pfnProgress = nullptr;
     aRuleAction.RemoveAll();
@@ -196,4 +197,9 @@ void CRumaParser::TakeParseTree(CRumaParseTree& tree)
     tree.tokens.strName = stream.strName;
     tree.tokens.tokenDefs = stream.tokenDefs;
     tokenizer.TakeTokens(tree.tokens.strText, tree.tokens.aTokens);
+    if (lstForest.aNodes.GetCapacity() > KEPT_FOREST_SLOTS)
+    {
+        lstForest.RemoveAll();
+        m_nForestTokens = 0;
+    }
 }

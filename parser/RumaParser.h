@@ -130,6 +130,15 @@ public:
     // last parse failed (the grammar's order); empty when it did not fail on
     // a token mismatch.
     void GetExpectedSymbols(CStdArray<CStdString>& names) const;
+    // The same terminals as a message names them (one entry per name of
+    // GetExpectedSymbols, in its order): the keyword or symbol as the source
+    // writes it, or a word for a class of tokens ("CURSOR", "'('", "a
+    // name"); see CRumaTokenDefTree::GetTokenDisplayText. A terminal no
+    // token definition stands for keeps its name.
+    void GetExpectedTexts(CStdArray<CStdString>& texts) const;
+    // How a message names one terminal symbol (1 .. nTokens - 1): the
+    // display text of the first token that stands for it, else its name.
+    CStdString GetSymbolDisplayText(int symbol) const;
     void SetPumpMessages(bool bPump);
     void SetProgressCallback(PFNRUMAPARSEPROGRESS pfn) noexcept { pfnProgress = pfn; }
     // The case flag of the tokenizer's definitions.
@@ -141,8 +150,13 @@ public:
     void GetParseTree(CRumaParseTree& tree) const;
     // The same tree, but the tree takes the text and tokens of the parse
     // instead of a copy of them: afterwards the parser holds no tokens until
-    // the next parse.
+    // the next parse, and a forest of more than KEPT_FOREST_SLOTS slots is
+    // given back rather than kept for the next parse.
     void TakeParseTree(CRumaParseTree& tree);
+    // The forest block a parser keeps between parses: large enough for a
+    // source of some 100,000 lines; one larger source does not hold its
+    // memory for the rest of a run.
+    static constexpr int KEPT_FOREST_SLOTS = 1 << 20;
 
     // ---- parse driver --------------------------------------------------------------
     bool Parse(const CStdString& text);
@@ -258,6 +272,13 @@ private:
     std::vector<unsigned char> m_aCheckpointTokens;
     std::vector<SCheckpoint> m_aCheckpoints;
     std::vector<int> m_aCheckpointStack;
+    // The state stack as it stood when the failing token was read, before
+    // the default reductions its state made: the expected symbols are what
+    // the automaton could shift from there (empty until a parse failed).
+    std::vector<int> m_aErrorStack;
+    // True when the automaton, from the stack, shifts the symbol (after the
+    // reductions the symbol calls for).
+    bool CanShift(const std::vector<int>& stack, int symbol) const;
     bool ReadBnfNested(const CStdPath& path, CStdString& text, int depth);
     CStdString FormatGrammarErrorIn(const CRumaTokenizer* pTokens, int iToken, int iRule, int iKind) const;
     // The grammar's tokens while ReadGrammar runs (for FormatGrammarError).

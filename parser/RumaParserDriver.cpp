@@ -208,7 +208,7 @@ bool CRumaParser::ParseFile(const CStdString& path)
     CStdTextFile file;
     if (!file.ReadFile(path))
     {
-        strMessage.Format("Could not read source file '%s'!", path.GetString());
+        strMessage.Format("Could not read source file '%s'!", CStdPath(path).GetHostText().GetString());
         return false;
     }
     return Parse(file.GetText());
@@ -408,6 +408,17 @@ bool CRumaParser::RunParse(int iCheckpoint, bool bTree)
     }
     if (bGuard)
         guard.StartRun(stack);
+    // The stack as the current lookahead found it, for the expected symbols
+    // of an error: the states below lowWater stand as they did; those the
+    // reductions since took away are kept in popped, top first.
+    int lowWater = static_cast<int>(stack.size());
+    std::vector<int> popped;
+    auto keepPopped = [&](int height) {
+        for (int p = lowWater - 1; p >= height; --p)
+            popped.push_back(stack[static_cast<std::size_t>(p)]);
+        lowWater = height;
+    };
+    m_aErrorStack.clear();
     for (;;)
     {
         if (bPumpMessages && --pollCountdown <= 0)
@@ -475,6 +486,8 @@ bool CRumaParser::RunParse(int iCheckpoint, bool bTree)
             if (lookahead != 0)
                 lookahead = -1;
             stack.push_back(state);
+            lowWater = static_cast<int>(stack.size());
+            popped.clear();
             if (pCheckpointTokens != nullptr && lookaheadToken != -1)
             {
                 const int id = pTokens[lookaheadToken].idToken;
@@ -533,6 +546,8 @@ bool CRumaParser::RunParse(int iCheckpoint, bool bTree)
             }
             if (chain.nSteps > 0)
             {
+                if (top < lowWater)
+                    keepPopped(top);
                 // Each step as the loop would take it: its polling count,
                 // its progress step, its loop guard.
                 bool bLoop = false;
@@ -564,6 +579,8 @@ bool CRumaParser::RunParse(int iCheckpoint, bool bTree)
             Reduce(r - 1, k);
         }
         const int height = static_cast<int>(stack.size()) - k;
+        if (height < lowWater)
+            keepPopped(height);
         if (bGuard)
             guard.Pop(stack, height);
         stack.resize(static_cast<std::size_t>(height));
@@ -602,22 +619,73 @@ bool CRumaParser::RunParse(int iCheckpoint, bool bTree)
         Shift(lookaheadToken);
     iErrorToken = lookaheadToken;
     iErrorState = state;
+    m_aErrorStack.assign(stack.begin(), stack.begin() + std::min(lowWater, static_cast<int>(stack.size())));
+    m_aErrorStack.insert(m_aErrorStack.end(), popped.rbegin(), popped.rend());
     ReportProgress(5, -1, z);
     strMessage = FormatParseFailure(bTree);
+    return false;
+}
+
+bool CRumaParser::CanShift(const std::vector<int>& start, int symbol) const
+{
+    // Reductions by the symbol's lookahead until it is shifted or refused.
+    // Tables built from the grammar reach one or the other; the step limit
+    // stops tables that would reduce for ever.
+    std::vector<int> stack(start);
+    const long long limit = (static_cast<long long>(stack.size()) + 1) * (nSymbols - nTokens + 1) + 1;
+    for (long long step = 0; step < limit && !stack.empty(); ++step)
+    {
+        const int state = stack.back();
+        if (state < 0 || state >= nStates)
+            return false;
+        const int action = GetAction(state, symbol);
+        if (action == INT_MIN || action == 0)
+            return false;
+        if (action > 0)
+            return true;
+        const int r = -action;
+        if (r > aRuleLength.GetSize())
+            return false;
+        const int k = aRuleLength[r - 1];
+        if (k >= static_cast<int>(stack.size()))
+            return false;
+        stack.resize(stack.size() - static_cast<std::size_t>(k));
+        const int next = GetGoto(stack.back(), aRuleLhs[r - 1] - nTokens);
+        if (next < 0 || next >= nStates)
+            return false;
+        stack.push_back(next);
+    }
     return false;
 }
 
 void CRumaParser::GetExpectedSymbols(CStdArray<CStdString>& names) const
 {
     names.RemoveAll();
-    if (iErrorState < 0 || iErrorState >= nStates)
+    if (iErrorState < 0 || iErrorState >= nStates || m_aErrorStack.empty())
         return;
     for (int t = 1; t < nTokens && t < astrSymbols.GetSize(); ++t)
-    {
-        const int action = GetAction(iErrorState, t);
-        if (action != 0 && action != INT_MIN)
+        if (CanShift(m_aErrorStack, t))
             names.Add(astrSymbols[t]);
-    }
+}
+
+void CRumaParser::GetExpectedTexts(CStdArray<CStdString>& texts) const
+{
+    texts.RemoveAll();
+    if (iErrorState < 0 || iErrorState >= nStates || m_aErrorStack.empty())
+        return;
+    for (int t = 1; t < nTokens && t < astrSymbols.GetSize(); ++t)
+        if (CanShift(m_aErrorStack, t))
+            texts.Add(GetSymbolDisplayText(t));
+}
+
+CStdString CRumaParser::GetSymbolDisplayText(int symbol) const
+{
+    const CRumaTokenDefTree& definitions = tokenizer.GetDefinitions();
+    const int idCount = std::min(aTranslate.GetSize(), definitions.GetTokenCount());
+    for (int id = 0; id < idCount; ++id)
+        if (aTranslate[id] == symbol)
+            return definitions.GetTokenDisplayText(id);
+    return symbol >= 0 && symbol < astrSymbols.GetSize() ? astrSymbols[symbol] : CStdString();
 }
 
 CStdString CRumaParser::FormatParseFailure(bool bTree)

@@ -256,13 +256,13 @@ bool CRumaParser::Export(const CStdString& path)
     CStdString reason;
     if (!HostPathOf(path, host, reason))
     {
-        strMessage.Format("Could not export '%s'!\n%s", path.GetString(), reason.GetString());
+        strMessage.Format("Could not export '%s'!\n%s", CStdPath(path).GetHostText().GetString(), reason.GetString());
         return false;
     }
     CStdSerializer serializer;
     if (!serializer.Save(*this, host))
     {
-        strMessage.Format("Could not export '%s'!\n", path.GetString());
+        strMessage.Format("Could not export '%s'!\n", CStdPath(path).GetHostText().GetString());
         strMessage += serializer.GetError();
         return false;
     }
@@ -276,14 +276,14 @@ bool CRumaParser::Import(const CStdString& path)
     CStdString reason;
     if (!HostPathOf(path, host, reason))
     {
-        strMessage.Format("Could not import '%s'!\n%s", path.GetString(), reason.GetString());
+        strMessage.Format("Could not import '%s'!\n%s", CStdPath(path).GetHostText().GetString(), reason.GetString());
         return false;
     }
     CStdSerializer serializer;
     if (!serializer.Load(*this, host))
     {
         const CStdString error = serializer.GetError();
-        strMessage.Format("Could not import '%s'!\n", path.GetString());
+        strMessage.Format("Could not import '%s'!\n", CStdPath(path).GetHostText().GetString());
         strMessage += error;
         return false;
     }

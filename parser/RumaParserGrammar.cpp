@@ -290,13 +290,13 @@ bool CRumaParser::ReadBnfNested(const CStdPath& path, CStdString& text, int dept
     if (depth > MAX_BNF_INCLUDE_DEPTH)
     {
         strMessage.Format("Could not read BNF '%s'!\nInclude lines nest deeper than %d levels.",
-                          path.GetPath().GetString(), MAX_BNF_INCLUDE_DEPTH);
+                          path.GetHostText().GetString(), MAX_BNF_INCLUDE_DEPTH);
         return false;
     }
     CStdTextFile file;
     if (!file.Read(path, false, true))
     {
-        strMessage.Format("Could not read BNF '%s'!", path.GetPath().GetString());
+        strMessage.Format("Could not read BNF '%s'!", path.GetHostText().GetString());
         return false;
     }
     text = file.GetText();

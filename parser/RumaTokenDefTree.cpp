@@ -409,14 +409,14 @@ bool CRumaTokenDefTree::LoadXmlNested(const CStdPath& path, CStdArray<CStdString
     {
         if (open.CompareNoCase(pathText) == 0)
         {
-            strMessage.Format("Token definition file '%s' includes itself!", pathText.GetString());
+            strMessage.Format("Token definition file '%s' includes itself!", path.GetHostText().GetString());
             return false;
         }
     }
     if (chain.GetSize() >= MAX_INCLUDE_DEPTH)
     {
-        strMessage.Format("Includes of token definition file '%s' nest deeper than %d levels!", pathText.GetString(),
-                          MAX_INCLUDE_DEPTH);
+        strMessage.Format("Includes of token definition file '%s' nest deeper than %d levels!",
+                          path.GetHostText().GetString(), MAX_INCLUDE_DEPTH);
         return false;
     }
 
@@ -444,7 +444,7 @@ bool CRumaTokenDefTree::LoadXmlNested(const CStdPath& path, CStdArray<CStdString
         const int set = included.FindTokensNode();
         if (set < 0)
         {
-            strMessage.Format("Configuration '%s' has no 'tokens' node!", includePath.GetPath().GetString());
+            strMessage.Format("Configuration '%s' has no 'tokens' node!", includePath.GetHostText().GetString());
             chain.RemoveAt(chain.GetSize() - 1);
             return false;
         }
@@ -595,7 +595,7 @@ bool CRumaTokenDefTree::SaveXmlNested(const CStdPath& path, int depth)
     if (depth >= MAX_INCLUDE_DEPTH)
     {
         strMessage.Format("Includes of token definition file '%s' nest deeper than %d levels!",
-                          path.GetPath().GetString(), MAX_INCLUDE_DEPTH);
+                          path.GetHostText().GetString(), MAX_INCLUDE_DEPTH);
         return false;
     }
     CStdArray<int> nodes;
@@ -615,7 +615,7 @@ bool CRumaTokenDefTree::SaveXmlNested(const CStdPath& path, int depth)
         const int set = separate.FindTokensNode();
         if (set < 0)
         {
-            strMessage.Format("Configuration '%s' has no 'tokens' nodes!", includePath.GetPath().GetString());
+            strMessage.Format("Configuration '%s' has no 'tokens' nodes!", includePath.GetHostText().GetString());
             return false;
         }
         separate.DeleteNode(set);
@@ -633,7 +633,7 @@ bool CRumaTokenDefTree::SaveXmlNested(const CStdPath& path, int depth)
     BuildXml(xml);
     if (!xml.SaveFile(path))
     {
-        strMessage.Format("Could not write '%s'!", path.GetPath().GetString());
+        strMessage.Format("Could not write '%s'!", path.GetHostText().GetString());
         return false;
     }
     return true;

@@ -159,6 +159,13 @@ public:
     int GetParentTokenId(int id) const;
     // One name per token id, in id order.
     void GetTokenNames(CStdStringArrayEx& names) const;
+    // How a message to the user names the token of the id: the word or
+    // symbol its first pattern spells ("CURSOR", "NOT AT END", "'('",
+    // "'//'"; words in upper case where the set ignores case), else a word
+    // for its class ("a name", "a string", "a number", "a literal", "a
+    // keyword", "a symbol", "a comment"). Never the definition's name, which
+    // is the grammar's internal id. An id out of range raises.
+    CStdString GetTokenDisplayText(int id) const;
     bool IsCaseSensitive() const noexcept { return bCaseSensitive; }
     void SetCaseSensitive(bool bCase) noexcept { bCaseSensitive = bCase; }
     CStdString GetMessage() const { return strMessage; }

@@ -1456,6 +1456,52 @@ CHostFileSystem::TreeRefusal CHostFileSystem::CheckTreeRemoval(const char* path)
     return TREE_OK;
 }
 
+bool CHostFileSystem::ResolvePlace(const char* path, std::string& place)
+{
+    place.clear();
+    std::string host;
+    if (!ToHostPath(path, host))
+        return false;
+    if (host.empty() || host[0] != '/')
+    {
+        std::string cwd;
+        if (!GetCurrentDir(cwd))
+            return false;
+        host = JoinHost(cwd, host);
+    }
+    // Walk the names from the root: every step that exists is replaced by
+    // its real path (links followed), a parent step goes up from the real
+    // place reached so far, and names that do not exist are kept as written.
+    std::string current = "/";
+    size_t pos = 0;
+    while (pos < host.size())
+    {
+        size_t next = host.find('/', pos);
+        if (next == std::string::npos)
+            next = host.size();
+        const std::string name = host.substr(pos, next - pos);
+        pos = next + 1;
+        if (name.empty() || name == ".")
+            continue;
+        if (name == "..")
+        {
+            const size_t slash = current.find_last_of('/');
+            current = slash == 0 || slash == std::string::npos ? std::string("/") : current.substr(0, slash);
+            continue;
+        }
+        current = JoinHost(current, name);
+        struct stat st;
+        if (::lstat(current.c_str(), &st) == 0)
+        {
+            const std::string real = RealPathOf(current);
+            if (!real.empty())
+                current = real;
+        }
+    }
+    place = current;
+    return true;
+}
+
 // --- process ---------------------------------------------------------------------------------------
 
 bool CHostFileSystem::GetCurrentDir(std::string& hostPath)

@@ -152,6 +152,14 @@ public:
         TREE_WORKING_DIR = 3    // the working directory or one of its parents
     };
     static TreeRefusal CheckTreeRemoval(const char* path);
+    // The place a path names as the file system sees it, so that two
+    // spellings of one folder give one text: the host path made absolute
+    // against the working directory, names looked up without regard to case,
+    // "." and ".." steps and symbolic links resolved. The part that does not
+    // exist yet is taken as written (its "." and ".." steps still resolved).
+    // No trailing separator except for "/". False (last error set) when the
+    // path has no host form.
+    static bool ResolvePlace(const char* path, std::string& place);
 
     // --- process ------------------------------------------------------------------
     static bool GetCurrentDir(std::string& hostPath);

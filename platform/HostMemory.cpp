@@ -29,4 +29,11 @@ bool KeepFreedBlocks()
     return bDone;
 }
 
+void ReleaseFreedBlocks()
+{
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
+
 } // namespace host_memory

@@ -16,4 +16,10 @@ namespace host_memory {
 // process; later calls do nothing). False when the allocator refused.
 bool KeepFreedBlocks();
 
+// Hands the free memory the allocator keeps back to the system, from every
+// thread's heap: called when a pool of workers is done, so that the blocks
+// kept for its files do not stay with the process through the jobs after
+// it, whose own peaks would add to them.
+void ReleaseFreedBlocks();
+
 } // namespace host_memory

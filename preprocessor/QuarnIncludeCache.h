@@ -12,7 +12,10 @@
 //    preprocessors with the same grammar (the preprocessors that share a
 //    cache are copies of one prototype).
 // The REPLACING and REPLACE pairs in force never reach a cached parse: they
-// are applied to the member's index map after the parse, as before.
+// are applied to the member's index map after the parse, as before. The
+// cache holds each member once, as it is in its file: never an expansion,
+// which would hold the members it copies again (the expansions a source
+// reuses are kept by its preprocessor, for that source only, and bounded).
 //
 // A preprocessor and its copies share one cache (workers of one run clone the
 // prototype), so every operation locks. The cache is read far more often than

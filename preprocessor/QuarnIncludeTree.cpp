@@ -72,6 +72,10 @@ void CQuarnIncludeTree::Build(CQuarnIndexMap* map, bool bWithIntroTexts)
         }
         else
         {
+            // An inserted text is no node of the tree, but what was included
+            // into it (a COPY statement the preprocessor inserted) is.
+            if (type == QUARN_RESOURCE_TEXT)
+                stack.emplace_back(d, parent);
             continue;
         }
         const int n = AddNode(include, -1);

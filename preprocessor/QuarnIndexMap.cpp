@@ -459,6 +459,7 @@ void CQuarnIndexMap::Reset()
     m_tree.Clear();
     m_aResources.RemoveAll();
     m_astrIntroTexts.RemoveAll();
+    m_iLastSrcPos = -1;
     m_iLastExpPos = -1;
     m_astrFilePaths.SetCaseSensitive(false);
     m_astrIntroTexts.SetCaseSensitive(true);
@@ -524,13 +525,13 @@ CStdString CQuarnIndexMap::CreateFromFile(const CStdPath& path)
     Clear();
     if (!m_pathBase.IsRooted() || !m_pathBase.IsDirPath())
     {
-        m_strMessage.Format("Invalid base path!: '%s'", m_pathBase.GetPath().GetString());
+        m_strMessage.Format("Invalid base path!: '%s'", m_pathBase.GetHostText().GetString());
         return m_strMessage;
     }
     CStdPath absolute(path);
     if (!absolute.IsRooted() && !absolute.MakeAbsolute(m_pathBase))
     {
-        m_strMessage.Format("Invalid relative path specified: '%s'!", path.GetPath().GetString());
+        m_strMessage.Format("Invalid relative path specified: '%s'!", path.GetHostText().GetString());
         return m_strMessage;
     }
     CStdTextFile file;
@@ -816,13 +817,13 @@ int CQuarnIndexMap::AddFile(const CStdPath& path, const CStdString& text, int sl
     }
     if (!m_pathBase.IsRooted() || !m_pathBase.IsDirPath())
     {
-        m_strMessage.Format("Invalid base path!: '%s'", m_pathBase.GetPath().GetString());
+        m_strMessage.Format("Invalid base path!: '%s'", m_pathBase.GetHostText().GetString());
         return -1;
     }
     CStdPath absolute(path);
     if (!absolute.IsRooted() && !absolute.MakeAbsolute(m_pathBase))
     {
-        m_strMessage.Format("Invalid relative path specified: '%s'!", path.GetPath().GetString());
+        m_strMessage.Format("Invalid relative path specified: '%s'!", path.GetHostText().GetString());
         return -1;
     }
     CStdPath stored(absolute);
@@ -2044,9 +2045,10 @@ CStdString CQuarnIndexMap::LoadFileTexts()
         CStdTextFile file;
         if (!file.Read(full, false, true))
         {
+            CStdString shown = full.GetHostText();
+            shown.Replace("%", "%%");
             CStdString message;
-            message.Format("Failed to load file '%s': %s", full.GetPathForFormat().GetString(),
-                           file.GetError().GetString());
+            message.Format("Failed to load file '%s': %s", shown.GetString(), file.GetError().GetString());
             return message;
         }
         m_astrFileTexts[slot] = file.GetText();
@@ -2223,7 +2225,7 @@ CStdString CQuarnIndexMap::CheckChain(int first, int& srcStart, int& srcLength, 
         case QUARN_NODE_NORMAL:
             if (bChildren)
                 message.Format("Node %i has invalid sub-tree!", n);
-            else if (item.iSrcLength == 0 || item.iExpLength == 0)
+            else if ((item.iSrcLength == 0 || item.iExpLength == 0) && !IsEmptySourceNode(n))
                 message.Format("Node %i is an invalid Normal node!", n);
             break;
         case QUARN_NODE_DELETED:
@@ -2265,6 +2267,14 @@ CStdString CQuarnIndexMap::CheckChain(int first, int& srcStart, int& srcLength, 
         f.running += item.iExpLength;
         f.current = m_tree.NextSibling(n);
     }
+}
+
+bool CQuarnIndexMap::IsEmptySourceNode(int node) const
+{
+    const CQuarnIndexMapNode& item = Item(node);
+    return item.iSrcLength == 0 && item.iExpLength == 0 && m_iLastSrcPos == -1 && m_iLastExpPos == -1 &&
+           m_tree.GetParent(node) == m_tree.GetRoot() && m_tree.FirstChild(m_tree.GetRoot()) == node &&
+           m_tree.NextSibling(node) == -1;
 }
 
 CStdString CQuarnIndexMap::CheckConsistency()
@@ -2583,8 +2593,9 @@ bool CQuarnIndexMap::Load(CStdSerializer& serializer)
     if (!message.IsEmpty())
         return serializer.SetError(message.GetString());
     // A map is taken only when it passes its own check (with the texts
-    // read, source ranges are checked against them too).
-    message = CheckConsistency();
+    // read, source ranges are checked against them too); an empty map, the
+    // one a preprocessor keeps for an empty source, is taken as it is.
+    message = IsEmpty() && m_iLastExpPos == -1 ? CStdString() : CheckConsistency();
     if (!message.IsEmpty())
     {
         const CStdString text = CStdString(kLoadInconsistent) + "\n" + message;
@@ -2608,7 +2619,7 @@ bool CQuarnIndexMap::Export(const CStdPath& path)
     CStdSerializer serializer;
     if (serializer.Save(*this, target.GetPath()))
         return true;
-    m_strMessage.Format("Could not export '%s'!\n", target.GetPath().GetString());
+    m_strMessage.Format("Could not export '%s'!\n", target.GetHostText().GetString());
     m_strMessage += serializer.GetError();
     return false;
 }
@@ -2619,7 +2630,7 @@ bool CQuarnIndexMap::Import(const CStdPath& path)
     CStdSerializer serializer;
     if (serializer.Load(*this, path.GetPath()))
         return true;
-    m_strMessage.Format("Could not import '%s'!\n", path.GetPath().GetString());
+    m_strMessage.Format("Could not import '%s'!\n", path.GetHostText().GetString());
     m_strMessage += serializer.GetError();
     return false;
 }

@@ -347,6 +347,9 @@ public:
     int GetLastExpPos() const noexcept { return m_iLastExpPos; }
     int GetExpLength() const noexcept { return m_iLastExpPos + 1; }
     int GetRootNode() const noexcept { return m_tree.GetRoot(); }
+    // Nodes in use, the root included: what the map holds in memory grows
+    // with it.
+    int GetNodeCount() const noexcept { return m_tree.GetCount(); }
     int GetFirstTopNode() const;
     // A copy of a node record with its current expanded start.
     CQuarnIndexMapNode GetNode(int node) const;
@@ -384,6 +387,8 @@ public:
     void ClearFileTexts();
     // Empty when the tree has the shape of a valid map, else the first fault.
     CStdString CheckConsistency();
+    // The one Normal node of no length that Create makes for an empty source.
+    bool IsEmptySourceNode(int node) const;
     CStdString CheckChain(int first, int& srcStart, int& srcLength, int& expStart, int& expLength);
     CStdString DumpResources() const;
     bool DumpToFile(const CStdString& path, bool bDebugOutput);

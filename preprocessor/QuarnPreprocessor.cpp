@@ -9,6 +9,12 @@
 
 namespace {
 
+// A path in a message: as the user's shell writes it.
+CStdString Shown(const CStdString& pathText)
+{
+    return CStdPath(pathText).GetHostText();
+}
+
 bool IsSeparatorChar(char ch)
 {
     return ch == '\\' || ch == '/';
@@ -143,6 +149,9 @@ void CQuarnPreprocessor::CopyFrom(const CQuarnPreprocessor& other)
     parser = other.parser;
     indexMap = other.indexMap;
     m_pIncludeCache = other.m_pIncludeCache;
+    m_nMaxNesting = other.m_nMaxNesting;
+    m_nMaxLength = other.m_nMaxLength;
+    m_nMaxNodes = other.m_nMaxNodes;
     // The recursion list belongs to the expansion running in this object.
 }
 
@@ -162,6 +171,11 @@ void CQuarnPreprocessor::Reset()
     iEditMode = 1;
     m_aReplaceInEffect.RemoveAll();
     m_pIncludeCache = std::make_shared<CQuarnIncludeCache>();
+    m_nErrors = 0;
+    m_bStopped = false;
+    m_nMaxNesting = kMaxIncludeNesting;
+    m_nMaxLength = kMaxExpandedLength;
+    m_nMaxNodes = kMaxIndexMapNodes;
 }
 
 // ============================================================================
@@ -246,6 +260,86 @@ void CQuarnPreprocessor::SetIncludeDirs(const CStdArray<CStdString>& includeDirs
 void CQuarnPreprocessor::AddError(const CStdString& text)
 {
     strMessage.AppendFormat("Error: %s\n", text.GetString());
+    ++m_nErrors;
+}
+
+void CQuarnPreprocessor::BeginMessages()
+{
+    strMessage.Empty();
+    m_nErrors = 0;
+    m_bStopped = false;
+}
+
+void CQuarnPreprocessor::SetExpansionLimits(int nMaxNesting, int nMaxLength, int nMaxNodes)
+{
+    if (nMaxNesting > 0)
+        m_nMaxNesting = nMaxNesting;
+    if (nMaxLength > 0)
+        m_nMaxLength = nMaxLength;
+    if (nMaxNodes > 0)
+        m_nMaxNodes = nMaxNodes;
+}
+
+CStdString CQuarnPreprocessor::NestingReason() const
+{
+    CStdString reason;
+    reason.Format("members nested more than %d levels deep", m_nMaxNesting);
+    return reason;
+}
+
+CStdString CQuarnPreprocessor::SizeReason() const
+{
+    CStdString reason;
+    reason.Format("the expanded text would pass %d characters or its index map %d nodes", m_nMaxLength,
+                  m_nMaxNodes);
+    return reason;
+}
+
+void CQuarnPreprocessor::StopExpansion(const CStdString& source, const CStdString& reason, const CStdString& chain)
+{
+    if (m_bStopped)
+        return;
+    m_bStopped = true;
+    CStdString text;
+    text.Format("The expansion of '%s' stops: %s: %s; nothing is written for it.", Shown(source).GetString(),
+                reason.GetString(), chain.GetString());
+    AddError(text);
+}
+
+int CQuarnPreprocessor::FindNonTextByte(const CStdString& text)
+{
+    const std::string& bytes = text.Str();
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r') || c == 0x7F)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int CQuarnPreprocessor::FindNonText(const CStdTextFile& file)
+{
+    const int nul = file.GetFirstNulPosition();
+    return nul >= 0 ? nul : FindNonTextByte(file.GetText());
+}
+
+void CQuarnPreprocessor::RefuseNonText(const CStdString& pathText, const CStdTextFile& file, int position)
+{
+    const CStdString& text = file.GetText();
+    int line = 1;
+    int column = 1;
+    for (int i = 0; i < position && i < text.GetLength(); ++i)
+    {
+        column = text[i] == '\n' ? 1 : column + 1;
+        line += text[i] == '\n' ? 1 : 0;
+    }
+    const unsigned char byte =
+        position == file.GetFirstNulPosition() ? 0 : static_cast<unsigned char>(text.SafeGetAt(position));
+    CStdString reason;
+    reason.Format("'%s' is no text file (byte 0x%02X at line %d, column %d): it is not read", Shown(pathText).GetString(),
+                  byte, line, column);
+    AddError(reason);
 }
 
 void CQuarnPreprocessor::ReportReplacingError(const CQuarnReplacementArray& pairs, const CStdString& pathText)
@@ -254,14 +348,14 @@ void CQuarnPreprocessor::ReportReplacingError(const CQuarnReplacementArray& pair
     for (int i = 0; i < pairs.GetSize(); ++i)
         strMessage.AppendFormat("- %s -> %s\n", JoinPieces(pairs[i].astrFrom).GetString(),
                                 JoinPieces(pairs[i].astrTo).GetString());
-    strMessage.AppendFormat("In %s\n", pathText.GetString());
+    strMessage.AppendFormat("In %s\n", Shown(pathText).GetString());
 }
 
 void CQuarnPreprocessor::ReportReplacingError(const CQuarnReplacement& pair, const CStdString& pathText)
 {
     strMessage += "Error in replacing:\n";
     strMessage.AppendFormat("- %s -> %s\n", JoinPieces(pair.astrFrom).GetString(), JoinPieces(pair.astrTo).GetString());
-    strMessage.AppendFormat("In %s\n", pathText.GetString());
+    strMessage.AppendFormat("In %s\n", Shown(pathText).GetString());
 }
 
 bool CQuarnPreprocessor::WriteResult(const CStdPath& outputPath, const CStdPath& indexMapPath,
@@ -274,7 +368,7 @@ bool CQuarnPreprocessor::WriteResult(const CStdPath& outputPath, const CStdPath&
     if (!output.Write(outputPath, false, false))
     {
         CStdString text;
-        text.Format("Failed to write pre-processed source as '%s': %s", outputPath.GetPath().GetString(),
+        text.Format("Failed to write pre-processed source as '%s': %s", outputPath.GetHostText().GetString(),
                     output.GetError().GetString());
         AddError(text);
         return false;
@@ -284,7 +378,7 @@ bool CQuarnPreprocessor::WriteResult(const CStdPath& outputPath, const CStdPath&
     if (!indexMap.Export(indexMapPath))
     {
         CStdString text;
-        text.Format("Failed export index map '%s'", indexMapPath.GetPath().GetString());
+        text.Format("Failed export index map '%s'", indexMapPath.GetHostText().GetString());
         AddError(text);
         return false;
     }
@@ -302,16 +396,23 @@ CQuarnPreprocessor* CQuarnPreprocessor::Clone() const
     return new CQuarnPreprocessor(*this);
 }
 
+const CStdPathArray& CQuarnPreprocessor::GetReferencedIncludes() const
+{
+    static const CStdPathArray none;
+    return none;
+}
+
 void CQuarnPreprocessor::ClearMessages()
 {
     astrMissing.RemoveAll();
     astrMissing.SetCaseSensitive(false);
     strMessage.Empty();
+    m_nErrors = 0;
 }
 
 bool CQuarnPreprocessor::Preprocess(CStdPath& sourcePath, const CStdPath& outputPath, const CStdPath& indexMapPath)
 {
-    strMessage.Empty();
+    BeginMessages();
     if (pathBase.IsEmpty())
     {
         CStdPath dir(indexMapPath.IsEmpty() ? sourcePath : indexMapPath);
@@ -326,13 +427,20 @@ bool CQuarnPreprocessor::Preprocess(CStdPath& sourcePath, const CStdPath& output
         AddError(source.GetError());
         return false;
     }
+    const int nonText = FindNonText(source);
+    if (nonText >= 0)
+    {
+        RefuseNonText(sourcePath.GetPath(), source, nonText);
+        m_bStopped = true;
+        return false;
+    }
     const CStdString text = source.GetText();
 
     indexMap.SetEditMode(iEditMode);
     const CStdString created = indexMap.Create(sourcePath, text);
     if (!created.IsEmpty())
     {
-        strMessage.AppendFormat("Cannot create index map for file '%s': %s\n", sourcePath.GetPath().GetString(),
+        strMessage.AppendFormat("Cannot create index map for file '%s': %s\n", sourcePath.GetHostText().GetString(),
                                 created.GetString());
         return false;
     }
@@ -341,11 +449,18 @@ bool CQuarnPreprocessor::Preprocess(CStdPath& sourcePath, const CStdPath& output
 
     sourcePath = indexMap.GetSourcePath();
     m_expansions.clear();
+    m_expansionUses.clear();
     m_visitedKeys.clear();
     CQuarnReplacementArray pairs;
     m_aReplaceInEffect.RemoveAll();
     Parse(sourcePath.GetPath(), text, indexMap, pairs, 0);
     m_aReplaceInEffect.RemoveAll();
+    m_expansions.clear();
+    if (m_bStopped)
+    {
+        indexMap.Reset();
+        return false;
+    }
 
     const bool bWritten = WriteResult(outputPath, indexMapPath, indexMap.GetExpText());
     return bWritten && strMessage.IsEmpty();
@@ -354,6 +469,8 @@ bool CQuarnPreprocessor::Preprocess(CStdPath& sourcePath, const CStdPath& output
 void CQuarnPreprocessor::Parse(const CStdString& pathText, const CStdString& text, CQuarnIndexMap& map,
                                CQuarnReplacementArray& pairs, int depth)
 {
+    if (m_bStopped)
+        return;
     // A member copied before is not parsed again: its tree depends on its
     // text and the grammar alone (the pairs in force are applied to the map).
     std::shared_ptr<const CRumaParseTree> parsed;
@@ -363,7 +480,7 @@ void CQuarnPreprocessor::Parse(const CStdString& pathText, const CStdString& tex
     {
         if (!parser.Parse(text))
         {
-            strMessage.AppendFormat("Failed to parse '%s': %s\n", pathText.GetString(),
+            strMessage.AppendFormat("Failed to parse '%s': %s\n", Shown(pathText).GetString(),
                                     parser.GetMessage().GetString());
             return;
         }
@@ -509,6 +626,8 @@ void CQuarnPreprocessor::DoCopy(const CRumaParseTree& tree, const CStdString& pa
             astrIncludeChain.RemoveAll();
         m_aReplaceInEffect = current;
         DoInclude(tree, pathText, text, map, node, pairs, depth);
+        if (m_bStopped)
+            break;
 
         CQuarnReplacement lineBreak;
         lineBreak.SetInsertAt(offset, "\n", pathText, -1);
@@ -550,7 +669,7 @@ void CQuarnPreprocessor::DoInclude(const CRumaParseTree& tree, const CStdString&
     {
         strMessage.AppendFormat("Could not find '%s' (included from '%s'): the name is refused, since a drive, "
                                 "a root, a '..' step or a wildcard could reach outside the include directories\n",
-                                (library + name).GetString(), pathText.GetString());
+                                (library + name).GetString(), Shown(pathText).GetString());
         astrMissing.FindOrAdd(library + name);
     }
     else if (!FindInIncludeDirs(name, library))
@@ -568,7 +687,13 @@ void CQuarnPreprocessor::DoInclude(const CRumaParseTree& tree, const CStdString&
             pKnown = FindExpansion(expansionKey);
         if (astrIncludeChain.Find(key) >= 0)
         {
-            strMessage.AppendFormat("Endless recursion of '%s' ('%s')\n", key.GetString(), pathText.GetString());
+            strMessage.AppendFormat("Endless recursion of '%s' ('%s')\n", Shown(key).GetString(),
+                                    Shown(pathText).GetString());
+        }
+        else if (depth + 1 > m_nMaxNesting)
+        {
+            StopExpansion(indexMap.GetSourcePath().GetPath(), NestingReason(), IncludeChainText(key));
+            return;
         }
         else if (pKnown != nullptr)
         {
@@ -594,16 +719,26 @@ void CQuarnPreprocessor::DoInclude(const CRumaParseTree& tree, const CStdString&
                 CStdTextFile file;
                 bRead = file.Read(CStdPath(name), false, true);
                 if (!bRead)
-                    strMessage.AppendFormat("Could not read '%s' (included from '%s'): %s\n", name.GetString(),
-                                            pathText.GetString(), file.GetError().GetString());
-                memberText = file.GetText();
+                    strMessage.AppendFormat("Could not read '%s' (included from '%s'): %s\n", Shown(name).GetString(),
+                                            Shown(pathText).GetString(), file.GetError().GetString());
+                // A member that is no text is not put in.
+                const int nonText = bRead ? FindNonText(file) : -1;
+                if (nonText >= 0)
+                {
+                    RefuseNonText(name, file, nonText);
+                    bRead = false;
+                }
+                else
+                {
+                    memberText = file.GetText();
+                }
                 if (bRead && !memberText.IsEmpty())
                     m_pIncludeCache->StoreText(name, memberText);
             }
             if (bRead && memberText.IsEmpty())
             {
-                strMessage.AppendFormat("Included file '%s' is empty (included from '%s')\n", name.GetString(),
-                                        pathText.GetString());
+                strMessage.AppendFormat("Included file '%s' is empty (included from '%s')\n", Shown(name).GetString(),
+                                        Shown(pathText).GetString());
             }
             else if (bRead)
             {
@@ -617,6 +752,8 @@ void CQuarnPreprocessor::DoInclude(const CRumaParseTree& tree, const CStdString&
                 {
                     const CStdString memberPath = memberMap.GetSourcePath().GetPath();
                     Parse(memberPath, memberText, memberMap, memberPairs, depth + 1);
+                    if (m_bStopped)
+                        return;
                     if (!expansionKey.empty() && strMessage.GetLength() == nMessage &&
                         astrMissing.GetSize() == nMissing)
                         StoreExpansion(expansionKey, memberMap, nVisited);
@@ -627,8 +764,26 @@ void CQuarnPreprocessor::DoInclude(const CRumaParseTree& tree, const CStdString&
                 }
             }
         }
+        // The member's text goes in only while the result stays within the limits.
+        if (pair.pMap != nullptr &&
+            !IsWithinLimits(static_cast<std::int64_t>(map.GetExpLength()) - g + pair.pMap->GetExpLength(),
+                            static_cast<std::int64_t>(map.GetNodeCount()) + pair.pMap->GetNodeCount()))
+        {
+            StopExpansion(indexMap.GetSourcePath().GetPath(), SizeReason(), IncludeChainText(key));
+            return;
+        }
     }
     ApplyOrReport(map, pair, pathText);
+}
+
+CStdString CQuarnPreprocessor::IncludeChainText(const CStdString& next) const
+{
+    CStdString chain = indexMap.GetSourcePath().GetFileName();
+    for (int i = 0; i < astrIncludeChain.GetSize(); ++i)
+        chain += " > " + CStdPath(astrIncludeChain[i]).GetFileName();
+    if (astrIncludeChain.Find(next) < 0)
+        chain += " > " + CStdPath(next).GetFileName();
+    return chain;
 }
 
 // ---- expansions reused within a file ---------------------------------------------
@@ -713,7 +868,10 @@ const CQuarnPreprocessor::SExpansion* CQuarnPreprocessor::FindExpansion(const st
 
 void CQuarnPreprocessor::StoreExpansion(const std::string& key, const CQuarnIndexMap& memberMap, std::size_t nVisited)
 {
-    if (m_expansions.size() >= kMaxExpansions)
+    // Kept from its second expansion on, and only while small: a member
+    // used once (every level of a chain) is not kept at all.
+    if (++m_expansionUses[key] < 2 || memberMap.GetExpLength() > kMaxKeptExpansionLength ||
+        m_expansions.size() >= kMaxExpansions)
         return;
     SExpansion& entry = m_expansions[key];
     entry.map = memberMap;
@@ -912,7 +1070,7 @@ void CQuarnPreprocessor::NormalizeDirName(CStdString& name)
 void CQuarnPreprocessor::FindInclude(const CStdString& includingPathText, const CStdString& name)
 {
     strMessage.AppendFormat("Could not find '%s' (included from '%s')\n", name.GetString(),
-                            includingPathText.GetString());
+                            Shown(includingPathText).GetString());
     astrMissing.FindOrAdd(name);
 }
 

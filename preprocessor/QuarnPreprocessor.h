@@ -25,6 +25,14 @@
 // pairs of a member's text are applied before the REPLACE pairs, and a text
 // changed once is not matched again.
 //
+// Limits: a source's expansion is given up, with an error naming the source
+// and the chain of members that led there, when members are nested deeper
+// than the nesting limit or the expanded text or its index map would grow
+// beyond the size limits; nothing is written for that source, and the job
+// goes on with the next one. A member's expansion is kept for reuse within
+// the source only from its second use on and only while it is small, so
+// that a long chain of members never keeps every level's whole expansion.
+//
 // Language preprocessors (COBOL, JCL, BMS) derive from this class and replace
 // some of its virtual operations. A preprocessor is used by one thread at a
 // time; the preprocess job clones a prototype for every worker.
@@ -35,11 +43,13 @@
 #include "base/StdPath.h"
 #include "base/StdPropValueTable.h"
 #include "base/StdString.h"
+#include "base/StdTextFile.h"
 #include "parser/RumaParser.h"
 #include "preprocessor/QuarnIncludeCache.h"
 #include "preprocessor/QuarnIndexMap.h"
 #include "preprocessor/QuarnReplacement.h"
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -47,6 +57,23 @@
 class CQuarnPreprocessor
 {
 public:
+    // ---- limits of one source's expansion ---------------------------------------------
+    // Real sources nest their members a handful of levels deep. Every level
+    // of nesting is a few frames of recursion (each several kB, and larger
+    // in the sanitizer build): the limit ends a chain of members long before
+    // it could exhaust a worker's stack.
+    static constexpr int kMaxIncludeNesting = 100;
+    // Real programs expand, members included, to at most some tens of MB of
+    // text, with about one index-map node per 17 characters. Members that
+    // copy their next one several times (a "COPY bomb") double the text with
+    // every level, with a node per 6 characters: the node bound stops them
+    // at about a gigabyte of memory. Both keep positions far below 2^31.
+    static constexpr int kMaxExpandedLength = 64 * 1024 * 1024;
+    static constexpr int kMaxIndexMapNodes = 4 * 1024 * 1024;
+    // The largest member expansion kept for reuse within a source: copying
+    // a larger one into the including map costs as much as making it again.
+    static constexpr int kMaxKeptExpansionLength = 1024 * 1024;
+
     // ---- members (in the order of the preprocessor's data model) -------------
     bool bAuxFlag = true;                        // option of the initialisers, read by language preprocessors
     bool bWriteOnError = true;                   // write the results even when messages were collected
@@ -98,6 +125,18 @@ public:
     void ReportReplacingError(const CQuarnReplacement& pair, const CStdString& pathText);
 
     const CStdString& GetMessage() const noexcept { return strMessage; }
+    // Errors among the messages (AddError): what stopped a source or lost a
+    // part of it, as opposed to findings such as a missing member.
+    int GetErrorCount() const noexcept { return m_nErrors; }
+    // The limits in force (the constants above unless set); a value below 1
+    // keeps the limit as it is.
+    void SetExpansionLimits(int nMaxNesting, int nMaxLength, int nMaxNodes);
+    int GetMaxIncludeNesting() const noexcept { return m_nMaxNesting; }
+    int GetMaxExpandedLength() const noexcept { return m_nMaxLength; }
+    int GetMaxIndexMapNodes() const noexcept { return m_nMaxNodes; }
+    // True when the expansion of the current source was given up (a limit
+    // was passed, or the source is no text): nothing is written for it.
+    bool IsStopped() const noexcept { return m_bStopped; }
     const CStdStringArrayEx& GetMissing() const noexcept { return astrMissing; }
     CQuarnIndexMap& GetIndexMap() noexcept { return indexMap; }
     // The index maps this object exported (WriteResult), and the file of the
@@ -116,6 +155,10 @@ public:
     // index map registered the source.
     virtual bool Preprocess(CStdPath& sourcePath, const CStdPath& outputPath, const CStdPath& indexMapPath);
     virtual void MergeInto(CQuarnPreprocessor& prototype) { (void)prototype; }
+    // Files of the include locations that the last source names without
+    // their being expanded (the members of JCL INCLUDE statements), for the
+    // include reports; none for a preprocessor that expands its includes.
+    virtual const CStdPathArray& GetReferencedIncludes() const;
     virtual void Finish() {}
     virtual void Parse(const CStdString& pathText, const CStdString& text, CQuarnIndexMap& map,
                        CQuarnReplacementArray& pairs, int depth);
@@ -160,7 +203,35 @@ public:
     static int ApplySourcePairs(CQuarnIndexMap& map, CQuarnReplacementArray& pairs, const CStdString& pathText);
     static int ApplySourcePair(CQuarnIndexMap& map, CQuarnReplacement& pair, const CStdString& pathText);
 
+    // The position of the first byte of the text that no text file holds,
+    // -1 when there is none: NUL and the other control characters, but for
+    // tab, line feed, form feed and carriage return. The bytes 0x80-0xFF
+    // are Windows-1252 characters, text like any letter.
+    static int FindNonTextByte(const CStdString& text);
+    // The position of the first byte that makes a file just read no text
+    // file: its first NUL byte (which the reader made a blank), else the
+    // first byte FindNonTextByte finds; -1 when it is a text file.
+    static int FindNonText(const CStdTextFile& file);
+    // The error that the file is no text file, naming it and the line and
+    // column of the byte at position.
+    void RefuseNonText(const CStdString& pathText, const CStdTextFile& file, int position);
+    // True when a map of the length and node count stays within the limits.
+    bool IsWithinLimits(std::int64_t length, std::int64_t nodes) const noexcept
+    {
+        return length <= m_nMaxLength && nodes <= m_nMaxNodes;
+    }
+
 protected:
+    // Gives up the expansion of the current source: the error "The expansion
+    // of 'source' stops: reason: chain; nothing is written for it." (the
+    // chain: the files that led there, outermost first, joined by " > ").
+    void StopExpansion(const CStdString& source, const CStdString& reason, const CStdString& chain);
+    // The reason texts of the limits, with their values.
+    CStdString NestingReason() const;
+    CStdString SizeReason() const;
+    // Starts the messages of a new source: message text, error count and
+    // the stop flag.
+    void BeginMessages();
     // The REPLACE pairs in effect for the text being parsed (inherited from
     // the COPY statement that included it), and for the member that the
     // next DoInclude expands.
@@ -191,8 +262,17 @@ private:
     // current include chain; null when none.
     const SExpansion* FindExpansion(const std::string& key) const;
     void StoreExpansion(const std::string& key, const CQuarnIndexMap& memberMap, std::size_t nVisited);
+    // The chain of the current inclusion for messages: the source's file
+    // name, then the members being expanded and next, joined by " > ".
+    CStdString IncludeChainText(const CStdString& next) const;
 
     std::unordered_map<std::string, SExpansion> m_expansions; // of the file being expanded
+    std::unordered_map<std::string, int> m_expansionUses;      // expansions made per key, of that file
+    int m_nErrors = 0;                                         // AddError calls of the current source
+    bool m_bStopped = false;                                   // the current source was given up
+    int m_nMaxNesting = kMaxIncludeNesting;
+    int m_nMaxLength = kMaxExpandedLength;
+    int m_nMaxNodes = kMaxIndexMapNodes;
     int m_nExportedMaps = 0;                                   // exports of this object (not copied)
     CStdPath m_pathExportedMap;                                // the last one's file
     std::vector<std::string> m_visitedKeys;                    // include keys in the order they were expanded

@@ -17,7 +17,8 @@ targets=()
 for f in "$ROOT"/fuzz/*Fuzz.cpp; do targets+=("$(basename "$f" .cpp)"); done
 cmake --build "$B" --target FuzzSeeds "${targets[@]}"
 
-# Seeds: the program's own files, and the shipped sample project.
+# Seeds: the program's own files, the shipped sample project, and the text
+# seeds kept in fuzz/seeds/<target>/.
 "$B/fuzz/FuzzSeeds" "$B"
 cp "$ROOT/samples/portfolio/project.xml" "$B/seeds-ProjectFuzz/sample-project.xml"
 
@@ -27,6 +28,7 @@ for t in "${targets[@]}"; do
   corpus="$B/corpus-$t"; mkdir -p "$corpus"
   dirs=("$corpus")
   [ -d "$B/seeds-$t" ] && dirs+=("$B/seeds-$t")
+  [ -d "$ROOT/fuzz/seeds/$t" ] && dirs+=("$ROOT/fuzz/seeds/$t")
   (cd "$B" && exec "./fuzz/$t" -max_total_time="$SECS" -timeout=10 -rss_limit_mb=2048 \
      -malloc_limit_mb=128 -print_final_stats=1 -artifact_prefix="$B/$t-" "${dirs[@]}" \
      >"$B/fuzz-$t.log" 2>&1) &

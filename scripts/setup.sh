@@ -5,7 +5,8 @@ set -euo pipefail
 # A caller that has already set up everything (the CI run, once for all its
 # stages) says so, and the stages' own calls return at once.
 if [ -n "${MIGRIX_SETUP_DONE:-}" ]; then exit 0; fi
-PKGS=(g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev)
+# openjdk-17-jdk-headless: the Java tests compile and run produced Java.
+PKGS=(g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev openjdk-17-jdk-headless)
 # "fuzz": also the clang toolchain with libFuzzer.
 if [ "${1:-}" = fuzz ]; then PKGS+=(clang libclang-rt-14-dev); fi
 missing=()

@@ -2,7 +2,14 @@
 
 #include "languages/jcl/JclPreprocessor.h"
 
+#include <algorithm>
+
 namespace {
+
+// Columns of a macro statement (0-based): the continuation mark stands in
+// column 72, and a continued statement goes on in column 16.
+constexpr size_t kMarkColumn = 71;
+constexpr size_t kContinueColumn = 15;
 
 int CountQuotes(const std::string& s)
 {
@@ -10,6 +17,44 @@ int CountQuotes(const std::string& s)
     for (char c : s)
         n += c == '\'' ? 1 : 0;
     return n;
+}
+
+// Where the remarks of a line start. The operand field ends at the first
+// blank outside an apostrophe literal; what follows up to the continuation
+// column is a remark (`INITIAL='NAME '    '` holds the literal 'NAME ' and a
+// remark). A statement line has its operands after the name and the
+// operation; a continuation line from its first non-blank, or from column 16
+// when it goes on inside a literal. Comment lines have no operands.
+size_t RemarksStart(const std::string& line, bool bContinuation, bool bInLiteral)
+{
+    const size_t end = std::min(line.size(), kMarkColumn);
+    if (!line.empty() && line[0] == '*')
+        return end;
+    size_t i = 0;
+    auto skip = [&](bool blanks) {
+        while (i < end && (line[i] == ' ') == blanks)
+            ++i;
+    };
+    if (bInLiteral)
+        i = std::min(end, kContinueColumn);
+    else if (bContinuation)
+        skip(true);
+    else
+    {
+        skip(false); // name (none when the line starts with a blank)
+        skip(true);
+        skip(false); // operation
+        skip(true);
+    }
+    bool bQuote = bInLiteral;
+    for (; i < end; ++i)
+    {
+        if (line[i] == '\'')
+            bQuote = !bQuote;
+        else if (line[i] == ' ' && !bQuote)
+            return i;
+    }
+    return end;
 }
 
 } // namespace
@@ -52,6 +97,7 @@ void CBmsPreprocessor::JoinContinuedLiterals(std::string& text)
     std::string out;
     out.reserve(in.size());
     bool bInLiteral = false;
+    bool bContinuation = false;
     size_t pos = 0;
     while (pos < in.size())
     {
@@ -68,6 +114,17 @@ void CBmsPreprocessor::JoinContinuedLiterals(std::string& text)
             line.resize(72);
         }
         const bool bHasColumn72 = line.size() == 72;
+        // Remarks become blanks, so that every column keeps its place.
+        const size_t remarks = RemarksStart(line, bContinuation, bInLiteral);
+        const size_t remarksEnd = std::min(line.size(), kMarkColumn);
+        if (line.find_first_not_of(' ', remarks) < remarksEnd)
+        {
+            const std::string blanks(remarksEnd - remarks, ' ');
+            indexMap.ReplaceExp(base + static_cast<int>(remarks), static_cast<int>(blanks.size()),
+                                CStdString(blanks.c_str()));
+            line.replace(remarks, blanks.size(), blanks);
+        }
+        bContinuation = bHasColumn72 && line[kMarkColumn] != ' ';
         if (!bInLiteral)
         {
             // A continued literal starts on a line with a column 72, INITIAL='

@@ -3,7 +3,9 @@
 // The source is cut to 72 columns (the read, index-map and column rules of
 // the JCL normalisation) and INITIAL literals continued over several lines
 // are joined: the continuation mark in column 72 and the leading blanks of
-// each continuation line go, the line breaks stay. Every edit is recorded in
+// each continuation line go, the line breaks stay. The remarks after a
+// statement's operands (from the first blank outside a literal) become
+// blanks, so that they are not read as operands. Every edit is recorded in
 // the index map. No includes, no inventory, no end-of-job output.
 #pragma once
 

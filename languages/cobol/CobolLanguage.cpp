@@ -5,6 +5,7 @@
 #include "languages/cobol/CobolModel.h"
 #include "languages/cobol/CobolParser.h"
 #include "languages/cobol/CobolPreprocessor.h"
+#include "languages/cobol/CobolProducer.h"
 
 namespace {
 
@@ -80,24 +81,18 @@ CQuarnPreprocessor* CCobolLanguage::CreatePreprocessor() const
     return new CCobolPreprocessor();
 }
 
+CTorvaProducer* CCobolLanguage::CreateProducer() const
+{
+    return new CCobolProducer();
+}
+
 bool CCobolLanguage::ParseRecovering(CRumaParser& parser, const CStdString& text, const CStdString& name,
                                      CQuarnIndexMap* pMap, CRumaParseTree& tree, CStdArray<CStdString>& errors) const
 {
     errors.RemoveAll();
     std::vector<SCobolSyntaxError> found;
     const bool ok = CCobolParser::ParseWithRecovery(parser, text, name.Str(), pMap, tree, found);
-    const CStdPath base = pMap != nullptr ? pMap->GetBasePath() : CStdPath();
-    for (SCobolSyntaxError& error : found)
-    {
-        // The map keeps its files relative to its base directory.
-        const CStdPath file(CStdString(error.strFile.c_str()));
-        if (pMap != nullptr && !base.IsEmpty() && !file.IsEmpty() && !file.IsRooted() && file.GetDrive().IsEmpty())
-        {
-            CStdPath full(base);
-            full.AppendPath(file);
-            error.strFile = full.GetPath().Str();
-        }
+    for (const SCobolSyntaxError& error : found)
         errors.Add(CStdString(error.Format().c_str()));
-    }
     return ok;
 }

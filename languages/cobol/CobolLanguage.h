@@ -1,7 +1,7 @@
 // CCobolLanguage: the language object of COBOL (language id 12).
 //
 // The descriptor the language manager holds for COBOL and the factory of
-// the COBOL model, linker and preprocessor. Its name list holds the 18
+// the COBOL model, linker, preprocessor and producer. Its name list holds the 18
 // storage types of COBOL data items, rebuilt on every Reset. Every model it
 // creates takes over the language's int value and the size mode of COMP
 // items (0 sizes by digits, 1 halfword, fullword or doubleword).
@@ -30,6 +30,8 @@ public:
     // options off whatever the language's.
     CTorvaModel* CreateModel() const override;
     CQuarnPreprocessor* CreatePreprocessor() const override;
+    // A CCobolProducer; the base's DeleteProducer releases it.
+    CTorvaProducer* CreateProducer() const override;
 
     // The parse goes on at the next sentence after a syntax error
     // (CCobolParser::ParseWithRecovery); a file named relative to the

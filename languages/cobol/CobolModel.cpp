@@ -72,9 +72,13 @@ void CCobolModel::SetEmbeddedSql(const CCobolEmbeddedSql* pSql)
 
 bool CCobolModel::Load(CStdSerializer& serializer)
 {
-    return CLangModel::Load(serializer) && serializer.ReadInt32(m_iLanguageValue) &&
-           serializer.ReadInt32(m_iCompSizeMode) && serializer.ReadInt32(m_iDliLanguage) &&
-           serializer.ReadInt32(m_iSqlLanguage);
+    if (CLangModel::Load(serializer) && serializer.ReadInt32(m_iLanguageValue) &&
+        serializer.ReadInt32(m_iCompSizeMode) && serializer.ReadInt32(m_iDliLanguage) &&
+        serializer.ReadInt32(m_iSqlLanguage))
+        return true;
+    // A file cut in the COBOL part leaves nothing of its language part.
+    Clear();
+    return false;
 }
 
 bool CCobolModel::Save(CStdSerializer& serializer) const

@@ -7,50 +7,23 @@
 #include <cctype>
 #include <utility>
 
-std::string SCobolSyntaxError::Format() const
-{
-    std::string text = strFile + ":" + std::to_string(iLine) + ":" + std::to_string(iColumn) + ": syntax error";
-    text += strToken.empty() ? std::string(" at the end of the text") : " at '" + strToken + "'";
-    if (!strExpected.empty())
-    {
-        // A long list is cut after its first names.
-        constexpr size_t kShownLength = 120;
-        const size_t cut = strExpected.size() > kShownLength ? strExpected.find(", ", kShownLength) : std::string::npos;
-        text += ", expected " + (cut == std::string::npos ? strExpected : strExpected.substr(0, cut) + ", ...");
-    }
-    else if (!strReason.empty())
-        text += ": " + strReason;
-    return text;
-}
-
 namespace {
 
-// How an error message names a terminal symbol of the grammar.
+// Where COBOL has its own word for a terminal: the token's display text
+// would be right but less telling ("a number" for an integer, "a string"
+// for a COBOL literal), or its patterns spell no text (a comment entry, a
+// picture string, EXEC DLI). Every other terminal is named by its token.
 std::string ShownSymbol(const std::string& name)
 {
     static const std::pair<const char*, const char*> kShown[] = {
-        {"t_word", "a name"}, {"t_integer", "an integer"}, {"t_literal", "a literal"}, {"t_decimal", "a number"},
-        {"t_signed", "a number"}, {"t_dot", "'.'"}, {"t_lparen", "'('"}, {"t_rparen", "')'"}, {"t_colon", "':'"},
-        {"t_eq", "'='"}, {"t_gt", "'>'"}, {"t_lt", "'<'"}, {"t_ge", "'>='"}, {"t_le", "'<='"}, {"t_ne", "'<>'"},
-        {"t_plus", "'+'"}, {"t_minus", "'-'"}, {"t_star", "'*'"}, {"t_slash", "'/'"}, {"t_power", "'**'"},
-        {"t_pic_keyword", "PICTURE"}, {"t_pic_is", "IS"}, {"t_pic", "a picture string"},
-        {"t_section_name", "a section name"}, {"t_section_keyword", "SECTION"}, {"t_section_dot", "'.'"},
-        {"t_exec_sql", "EXEC SQL"}, {"t_exec_cics", "EXEC CICS"}, {"t_exec_dli", "EXEC DLI"},
-        {"t_comment_entry", "a comment entry"}, {"t_not_at_end", "NOT AT END"}, {"t_not_size", "NOT ON SIZE ERROR"},
-        {"t_not_invalid", "NOT INVALID KEY"}, {"t_not_overflow", "NOT ON OVERFLOW"},
-        {"t_not_exception", "NOT ON EXCEPTION"}, {"t_exit_section", "EXIT SECTION"},
-        {"t_builtin_name", "DFHRESP"}, {"x_sql_end_exec", "END-EXEC"}, {"x_end_exec", "END-EXEC"}};
+        {"t_integer", "an integer"}, {"x_integer", "an integer"}, {"t_literal", "a literal"},
+        {"x_literal", "a literal"}, {"t_pic", "a picture string"}, {"t_section_name", "a section name"},
+        {"t_comment_entry", "a comment entry"}, {"t_exec_dli", "EXEC DLI"}, {"t_not_size", "NOT ON SIZE ERROR"},
+        {"t_not_invalid", "NOT INVALID KEY"}};
     for (const auto& shown : kShown)
         if (name == shown.first)
             return shown.second;
-    if (name.rfind("t_sec_", 0) == 0)
-    {
-        std::string section = name.substr(6);
-        for (char& c : section)
-            c = c == '_' ? '-' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return section + " SECTION";
-    }
-    return name;
+    return std::string();
 }
 
 } // namespace
@@ -381,75 +354,5 @@ int CCobolParser::RecordError(const CRumaParser& parser, const std::string& name
 void CCobolParser::FillError(const CRumaParser& parser, const std::string& name, const CStdString& text,
                              CQuarnIndexMap* pMap, SCobolSyntaxError& error)
 {
-    error = SCobolSyntaxError();
-    error.strFile = name;
-    const CStdString message = parser.GetMessage();
-    std::string reason = message.Str();
-    const size_t cut = reason.find('\n');
-    error.strReason = cut == std::string::npos ? reason : reason.substr(0, cut);
-
-    // What the parser could have read there, each name once, at most 12.
-    CStdArray<CStdString> symbols;
-    parser.GetExpectedSymbols(symbols);
-    std::vector<std::string> expected;
-    for (int i = 0; i < symbols.GetSize(); ++i)
-    {
-        const std::string shown = ShownSymbol(symbols[i].Str());
-        if (std::find(expected.begin(), expected.end(), shown) == expected.end())
-            expected.push_back(shown);
-    }
-    // Classes of tokens (a name, a literal, '(') before single keywords.
-    std::stable_partition(expected.begin(), expected.end(), [](const std::string& shown) {
-        return !shown.empty() && !std::isupper(static_cast<unsigned char>(shown[0]));
-    });
-    for (size_t i = 0; i < expected.size(); ++i)
-    {
-        if (i > 0)
-            error.strExpected += i + 1 == expected.size() ? " or " : ", ";
-        error.strExpected += expected[i];
-    }
-
-    const int token = parser.GetErrorToken();
-    const CRumaTokenStream& stream = parser.GetTokenizer().GetTokenStream();
-    int offset = text.GetLength();
-    if (token >= 0 && token < stream.GetCount())
-    {
-        const CRumaTokElm& elm = stream.GetAt(token);
-        offset = elm.iOffset;
-        error.strToken = stream.GetTokenText(token).Str();
-    }
-    // The position in the expanded text, then through the map to its file.
-    const char* p = text.GetString();
-    int line = 1;
-    int lineStart = 0;
-    for (int i = 0; i < offset && i < text.GetLength(); ++i)
-        if (p[i] == '\n')
-        {
-            ++line;
-            lineStart = i + 1;
-        }
-    error.iLine = line;
-    error.iColumn = offset - lineStart + 1;
-    if (pMap == nullptr)
-        return;
-    const int leaf = pMap->FindLeafAtExp(std::min(offset, std::max(0, text.GetLength() - 1)), true);
-    if (leaf == -1)
-        return;
-    const CQuarnIndexMapNode node = pMap->GetNode(leaf);
-    if (pMap->IsTextResource(node.iResource))
-        return;
-    const int srcOffset = node.iSrcStart + std::max(0, offset - node.iExpStart);
-    const CStdString source = pMap->GetResourceText(node.iResource, 0);
-    const char* s = source.GetString();
-    line = 1;
-    lineStart = 0;
-    for (int i = 0; i < srcOffset && i < source.GetLength(); ++i)
-        if (s[i] == '\n')
-        {
-            ++line;
-            lineStart = i + 1;
-        }
-    error.strFile = pMap->GetResourcePath(node.iResource).GetPath().Str();
-    error.iLine = line;
-    error.iColumn = srcOffset - lineStart + 1;
+    LocateSyntaxError(parser, name, text, pMap, error, &ShownSymbol);
 }

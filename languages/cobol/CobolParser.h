@@ -16,6 +16,7 @@
 #include "base/StdPath.h"
 #include "base/StdString.h"
 #include "languages/cobol/CobolPreprocessor.h"
+#include "model/lang/LangSyntaxError.h"
 #include "parser/RumaParseTree.h"
 #include "parser/RumaParser.h"
 
@@ -23,20 +24,7 @@
 #include <vector>
 
 // Where a syntax error lies in the sources, and what was read there.
-struct SCobolSyntaxError
-{
-    std::string strFile;   // the file holding the failing token (a copybook, possibly)
-    int iLine = 0;         // 1-based
-    int iColumn = 0;       // 1-based, in the original line (sequence area included)
-    std::string strToken;  // the failing token's text, empty at the end of the text
-    std::string strExpected; // what could have stood there: "a name, a literal or '('"
-    std::string strReason;   // the parser's message
-
-    // "FILE:LINE:COLUMN: syntax error at 'TOKEN', expected EXPECTED" (a long
-    // list cut after its first names); the parser's message instead of the
-    // expectation when there is none.
-    std::string Format() const;
-};
+using SCobolSyntaxError = SLangSyntaxError;
 
 class CCobolParser
 {

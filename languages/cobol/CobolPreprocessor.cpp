@@ -78,12 +78,15 @@ CQuarnPreprocessor* CCobolPreprocessor::Clone() const
 
 void CCobolPreprocessor::BeginSource(const CStdPath& sourcePath)
 {
-    strMessage.Empty();
+    BeginMessages();
     strSourceName = sourcePath.GetFileName();
     aIncludeStack.RemoveAll();
     astrNotes.RemoveAll();
     m_expansions.clear();
+    m_expansionSizes.clear();
     m_aFilesRead.clear();
+    m_nOuterLength = 0;
+    m_nOuterNodes = 0;
 }
 
 bool CCobolPreprocessor::Preprocess(CStdPath& sourcePath, const CStdPath& outputPath, const CStdPath& indexMapPath)
@@ -102,9 +105,44 @@ bool CCobolPreprocessor::Preprocess(CStdPath& sourcePath, const CStdPath& output
     CStdString text;
     const CCobolReplacementArray noPairs;
     const bool bExpanded = ExpandFile(sourcePath, text, indexMap, noPairs, 0);
-    const bool bReplaced = ProcessReplaceStatements(sourcePath, text, indexMap);
+    const bool bReplaced = !IsStopped() && ProcessReplaceStatements(sourcePath, text, indexMap);
+    if (IsStopped())
+    {
+        // A program given up leaves nothing behind, and holds no memory.
+        m_expansions.clear();
+        indexMap.Reset();
+        return false;
+    }
+    // A program without a map (it could not be read, or is empty) has
+    // nothing to write.
+    if (indexMap.IsEmpty())
+        return false;
     const bool bWritten = WriteResult(outputPath, indexMapPath, std::move(text));
     return bWritten && bExpanded && bReplaced && strMessage.IsEmpty();
+}
+
+CStdString CCobolPreprocessor::IncludeStackText(const CStdPath& next) const
+{
+    CStdString chain;
+    for (int i = 0; i < aIncludeStack.GetSize(); ++i)
+        chain += (i > 0 ? " > " : "") + aIncludeStack[i].GetFileName();
+    if (!next.IsEmpty())
+        chain += (chain.IsEmpty() ? "" : " > ") + next.GetFileName();
+    // After the expansion (the REPLACE pass) the program alone.
+    return chain.IsEmpty() ? strSourceName : chain;
+}
+
+void CCobolPreprocessor::StopProgram(const CStdString& reason, const CStdPath& next)
+{
+    StopExpansion(strSourceName, reason, IncludeStackText(next));
+}
+
+bool CCobolPreprocessor::CheckSize(std::int64_t length, std::int64_t nodes, const CStdPath& next)
+{
+    if (IsWithinLimits(m_nOuterLength + length, m_nOuterNodes + nodes))
+        return true;
+    StopProgram(SizeReason(), next);
+    return false;
 }
 
 int CCobolPreprocessor::CountOnIncludeStack(const CStdPath& path) const
@@ -125,10 +163,17 @@ bool CCobolPreprocessor::ExpandFile(const CStdPath& path, CStdString& text, CQua
                                     const CCobolReplacementArray& pairs, int depth)
 {
     map.Reset();
+    if (IsStopped())
+        return false;
     if (CountOnIncludeStack(path) > 0)
     {
-        strMessage.AppendFormat("Possible circular inclusion of '%s' ('%s')!\n", path.GetPath().GetString(),
+        strMessage.AppendFormat("Possible circular inclusion of '%s' ('%s')!\n", path.GetHostText().GetString(),
                                 strSourceName.GetString());
+        return false;
+    }
+    if (depth > GetMaxIncludeNesting())
+    {
+        StopProgram(NestingReason(), path);
         return false;
     }
     PushInclude(path);
@@ -153,12 +198,29 @@ bool CCobolPreprocessor::ExpandPushed(const CStdPath& path, CStdString& text, CQ
             AddError(file.GetError());
             return false;
         }
+        // A file that is no text is not read as lines: a program is given
+        // up, the COPY of a copybook is replaced by nothing.
+        const int nonText = FindNonText(file);
+        if (nonText >= 0)
+        {
+            RefuseNonText(fullPath, file, nonText);
+            if (depth == 0)
+                StopExpansion(strSourceName, CStdString("its file is no text"), IncludeStackText(CStdPath()));
+            return false;
+        }
         work = file.TakeText();
         if (depth > 0 && !work.IsEmpty())
             m_pIncludeCache->StoreText(fullPath, work);
     }
-    if (depth == 0)
-        InsertCicsCopy(work);
+    // An empty file has no text for a map to stand on: it expands to
+    // nothing, and says so.
+    if (work.IsEmpty())
+    {
+        strMessage.AppendFormat("File '%s' is empty ('%s')!\n", fullPath.GetString(), strSourceName.GetString());
+        return false;
+    }
+    if (!CheckSize(work.GetLength(), 0, CStdPath()))
+        return false;
     map.SetBasePath(pathBase);
     const CStdString created = map.Create(path, work);
     if (!created.IsEmpty())
@@ -178,15 +240,25 @@ bool CCobolPreprocessor::ExpandPushed(const CStdPath& path, CStdString& text, CQ
     if (lines < 100000000)
         map.ReserveNodes(static_cast<int>(lines) * (depth == 0 ? 5 : 4) + 16);
     ExpandTabs(map, work, path);
+    if (!CheckSize(work.GetLength(), map.GetNodeCount(), CStdPath()))
+        return false;
+    CheckIndicators(work, path);
     NormalizeColumns(map, work);
+    if (depth == 0)
+        InsertCicsCopy(map, work);
+    if (!CheckSize(work.GetLength(), map.GetNodeCount(), CStdPath()))
+        return false;
     ApplyReplacements(map, work, pairs, 0, work.GetLength());
+    if (IsStopped())
+        return false;
     if (depth > 0)
         AddCopybookComments(map, work, path);
     std::vector<SCopyStatement> statements;
     if (!FindStatements("copy", work, statements))
     {
         text = std::move(work);   // the prepared text, its COPY statements unexpanded
-        strMessage.AppendFormat("Parsing failed on '%s' ('%s')!\n", fullPath.GetString(), strSourceName.GetString());
+        strMessage.AppendFormat("Parsing failed on '%s' ('%s')!\n", path.GetHostText().GetString(),
+                                strSourceName.GetString());
         strMessage += parser.GetMessage();
         strMessage += "\n";
         return false;
@@ -227,19 +299,40 @@ bool CCobolPreprocessor::ExpandPushed(const CStdPath& path, CStdString& text, CQ
         // The statement's own pairs first, then the inherited ones.
         CCobolReplacementArray nestedPairs = statement.aPairs;
         nestedPairs.Append(pairs);
+        const int length = end - start;
+        const std::string key = ExpansionKey(copybook, nestedPairs);
+        // A copybook expanded before in this program is refused at once when
+        // its expansion would not fit again: nothing is spent on it.
+        const auto size = m_expansionSizes.find(key);
+        if (size != m_expansionSizes.end() &&
+            !CheckSize(static_cast<std::int64_t>(map.GetExpLength()) - length + size->second.nLength,
+                       static_cast<std::int64_t>(map.GetNodeCount()) + size->second.nNodes, copybook))
+            break;
         CQuarnIndexMap fresh;
         CStdString freshText;
-        const SExpansion* known = ExpandCopybook(copybook, nestedPairs, depth + 1, freshText, fresh);
+        // The copybook's expansion counts together with what this file and
+        // the files around it hold already: the limits bound all of it.
+        const std::int64_t outerLength = m_nOuterLength;
+        const std::int64_t outerNodes = m_nOuterNodes;
+        m_nOuterLength += map.GetExpLength() - length;
+        m_nOuterNodes += map.GetNodeCount();
+        const SExpansion* known = ExpandCopybook(copybook, nestedPairs, key, depth + 1, freshText, fresh);
+        m_nOuterLength = outerLength;
+        m_nOuterNodes = outerNodes;
+        if (IsStopped())
+            break;
         const CQuarnIndexMap& nested = known != nullptr ? known->map : fresh;
-        const int length = end - start;
         // An expansion that stopped before the copybook's text entered its
         // map replaces the statement by nothing.
         static const CStdString noText;
         const CStdString& inserted = nested.IsEmpty() ? noText : known != nullptr ? known->strText : freshText;
+        if (!CheckSize(static_cast<std::int64_t>(map.GetExpLength()) - length + inserted.GetLength(),
+                       static_cast<std::int64_t>(map.GetNodeCount()) + nested.GetNodeCount(), copybook))
+            break;
         if (!map.ReplaceExp(start + shift, length, nested))
         {
-            strMessage.AppendFormat("Could not record the expansion of '%s' in '%s'!\n", copybook.GetPath().GetString(),
-                                    fullPath.GetString());
+            strMessage.AppendFormat("Could not record the expansion of '%s' in '%s'!\n",
+                                    copybook.GetHostText().GetString(), CStdPath(fullPath).GetHostText().GetString());
             continue;
         }
         out.append(source, static_cast<size_t>(copied), static_cast<size_t>(start - copied));
@@ -247,6 +340,8 @@ bool CCobolPreprocessor::ExpandPushed(const CStdPath& path, CStdString& text, CQ
         copied = end;
         shift += inserted.GetLength() - length;
     }
+    if (IsStopped())
+        return false;
     out.append(source, static_cast<size_t>(copied), std::string::npos);
     text = CStdString(std::move(out));
     return true;
@@ -268,10 +363,9 @@ std::string CCobolPreprocessor::ExpansionKey(const CStdPath& path, const CCobolR
 
 const CCobolPreprocessor::SExpansion* CCobolPreprocessor::ExpandCopybook(const CStdPath& path,
                                                                          const CCobolReplacementArray& pairs,
-                                                                         int depth, CStdString& text,
-                                                                         CQuarnIndexMap& map)
+                                                                         const std::string& key, int depth,
+                                                                         CStdString& text, CQuarnIndexMap& map)
 {
-    std::string key = ExpansionKey(path, pairs);
     const auto known = m_expansions.find(key);
     if (known != m_expansions.end())
     {
@@ -288,9 +382,19 @@ const CCobolPreprocessor::SExpansion* CCobolPreprocessor::ExpandCopybook(const C
     const int nNotes = astrNotes.GetSize();
     const size_t nRead = m_aFilesRead.size();
     const bool bOk = ExpandFile(path, text, map, pairs, depth);
-    if (known != m_expansions.end() || strMessage.GetLength() != nMessage || astrNotes.GetSize() != nNotes)
+    if (IsStopped())
         return nullptr;
-    SExpansion& entry = m_expansions[std::move(key)];
+    SExpansionSize& size = m_expansionSizes[key];
+    size.nLength = map.IsEmpty() ? 0 : text.GetLength();
+    size.nNodes = map.GetNodeCount();
+    // Kept from the second expansion on, and only while small: a copybook
+    // copied once (every level of a chain) is not kept at all, and a large
+    // one costs as much to copy as to make again.
+    ++size.nMade;
+    if (known != m_expansions.end() || strMessage.GetLength() != nMessage || astrNotes.GetSize() != nNotes ||
+        size.nMade < 2 || size.nLength > kMaxKeptExpansionLength)
+        return nullptr;
+    SExpansion& entry = m_expansions[key];
     entry.strText = std::move(text);
     entry.map = std::move(map);
     entry.aFiles.assign(m_aFilesRead.begin() + static_cast<std::ptrdiff_t>(nRead), m_aFilesRead.end());
@@ -480,7 +584,7 @@ void CCobolPreprocessor::AddCopybookComments(CQuarnIndexMap& map, CStdString& te
     InsertText(map, text, text.GetLength(), line);
 }
 
-void CCobolPreprocessor::InsertCicsCopy(CStdString& text) const
+void CCobolPreprocessor::InsertCicsCopy(CQuarnIndexMap& map, CStdString& text)
 {
     const std::string& raw = text.Str();
     // EIB first: its B is the rarer letter, and most programs use no EIB field.
@@ -507,7 +611,20 @@ void CCobolPreprocessor::InsertCicsCopy(CStdString& text) const
     const int section = FindNoCase(raw, "SECTION.", static_cast<size_t>(storage));
     if (section == -1)
         return;
-    text.Insert(section + 8, "\n\n       COPY  DFHEIBLC.");
+    // A line of its own after the line of SECTION.: that line keeps what
+    // follows the period, and every later line its place in the file.
+    size_t lineEnd = raw.find('\n', static_cast<size_t>(section) + 8);
+    if (lineEnd == std::string::npos)
+        lineEnd = raw.size();
+    InsertText(map, text, static_cast<int>(lineEnd), CStdString("\n\n COPY  DFHEIBLC."));
+}
+
+std::size_t CCobolPreprocessor::GetKeptExpansionLength() const
+{
+    std::size_t length = 0;
+    for (const auto& entry : m_expansions)
+        length += static_cast<std::size_t>(entry.second.strText.GetLength());
+    return length;
 }
 
 // ============================================================================

@@ -5,14 +5,19 @@
 // column.
 //
 // One file is expanded in this order (ExpandFile):
-//  1. read it whole (LF or CRLF); the program only: add COPY DFHEIBLC after
-//     WORKING-STORAGE SECTION. when a CICS program uses EIB fields without it;
+//  1. read it whole (LF or CRLF); a file that is no text (NUL or other
+//     control characters) is refused;
 //  2. create its index map; tabs become blanks up to the next tab stop;
 //  3. reduce every line to the columns that carry program text: the sequence
 //     area (columns 1-6) and everything from the right margin on (column 73)
 //     go, so each line starts with its indicator column; continuation lines
 //     ('-' indicator) are joined to the line they continue, comment lines
-//     between them disappear;
+//     between them disappear. An indicator that no COBOL dialect gives a
+//     meaning is an error at its line, which is read as a comment;
+//  3a. the program only: add a line COPY DFHEIBLC after the line of its
+//     WORKING-STORAGE SECTION. when a CICS program uses EIB fields without
+//     it, through the index map, so that every position after it still leads
+//     to its own line and column;
 //  4. apply the REPLACING pairs the file was copied with (its own COPY's pairs
 //     first, then the inherited ones);
 //  5. a copybook only: frame its text with the comment lines
@@ -32,7 +37,11 @@
 // Failures are collected in the base's message text and never stop the
 // program's expansion: a copybook that cannot be found stays a COPY
 // statement, a circular COPY is replaced by nothing, a text that cannot be
-// parsed is used with its COPY statements unexpanded.
+// parsed is used with its COPY statements unexpanded. Only the limits of the
+// base stop it (COPY statements nested too deep, an expansion or a
+// replacement that would grow the text or its map beyond the size limits),
+// and a program file that is no text: the program is given up with an
+// error naming it and the chain of copybooks, and nothing is written.
 //
 // Every replacement (REPLACING and REPLACE alike) is recorded in the map on
 // its own, so the text around it keeps its file positions.
@@ -45,7 +54,8 @@
 // copybook once (the base's run-wide include cache, shared with the
 // workers' clones; a copybook added during a run is seen by the next run),
 // and a copybook copied again in a program under the same pairs takes its
-// earlier expansion when that one reported nothing. The program's map gets
+// earlier expansion when that one reported nothing (kept from the second
+// expansion on, while small: see the base's limits). The program's map gets
 // room for its nodes before its edits, and a worker keeps its freed large
 // blocks for the next program (host_memory::KeepFreedBlocks).
 //
@@ -59,6 +69,8 @@
 #include "languages/cobol/CobolReplacement.h"
 #include "preprocessor/QuarnPreprocessor.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -126,14 +138,35 @@ public:
     // Tabs to blanks (fixed format), with a note for a tab in the indicator area.
     void ExpandTabs(CQuarnIndexMap& map, CStdString& text, const CStdPath& path);
     void NormalizeColumns(CQuarnIndexMap& map, CStdString& text);
+    // Blanks up to the right margin after a literal a short line leaves open.
+    void PadContinuedLiterals(CQuarnIndexMap& map, CStdString& text);
     void AddCopybookComments(CQuarnIndexMap& map, CStdString& text, const CStdPath& copybookPath);
-    // The CICS rule, on the raw program text.
-    void InsertCicsCopy(CStdString& text) const;
+    // The CICS rule, on the program text with its columns reduced: the line
+    // "COPY  DFHEIBLC." (blank indicator) after the line of WORKING-STORAGE
+    // SECTION., inserted through the map.
+    void InsertCicsCopy(CQuarnIndexMap& map, CStdString& text);
+    // An error for every line (up to kMaxIndicatorErrors per file) whose
+    // indicator area holds a character no COBOL dialect gives a meaning, on
+    // the text before its columns are reduced; the line stays a comment line.
+    void CheckIndicators(const CStdString& text, const CStdPath& path);
+    // The characters with a meaning in the indicator area: blank, '-'
+    // (continuation), '*' and '/' (comment, page eject), 'D' and 'd'
+    // (debugging line), '$' (compiler directive), a form feed (page eject),
+    // and 'A', 'B' and 'C', which mark the optional lines of the NIST suite
+    // in its raw form.
+    static bool IsKnownIndicator(char c) noexcept;
+    static constexpr int kMaxIndicatorErrors = 10;
+    // The total length of the copybook expansions kept for reuse in the
+    // current (or last) program.
+    std::size_t GetKeptExpansionLength() const;
     // Applies the pairs to [start, end) of the text; returns the region's new end.
     int ApplyReplacements(CQuarnIndexMap& map, CStdString& text, const CCobolReplacementArray& pairs, int start,
                           int end);
 
     int CountOnIncludeStack(const CStdPath& path) const;
+    // The files being expanded, outermost first, then next (when not empty),
+    // by file name, joined by " > ".
+    CStdString IncludeStackText(const CStdPath& next) const;
     void PushInclude(const CStdPath& path) { aIncludeStack.Add(path); }
     void PopInclude();
 
@@ -205,12 +238,35 @@ private:
     };
     static std::string ExpansionKey(const CStdPath& path, const CCobolReplacementArray& pairs);
     // Expands the copybook, or takes its earlier expansion in this program.
-    // Null when the expansion added a message or a note: such a one is made
-    // again every time (then text and map hold it).
-    const SExpansion* ExpandCopybook(const CStdPath& path, const CCobolReplacementArray& pairs, int depth,
-                                     CStdString& text, CQuarnIndexMap& map);
+    // Null when the expansion is not kept (it added a message or a note,
+    // is the copybook's first, or is large): then text and map hold it.
+    const SExpansion* ExpandCopybook(const CStdPath& path, const CCobolReplacementArray& pairs,
+                                     const std::string& key, int depth, CStdString& text, CQuarnIndexMap& map);
+    // Gives up the program: the base's error with the include stack and
+    // next as the chain.
+    void StopProgram(const CStdString& reason, const CStdPath& next);
+    // The most nodes one edit of the map adds (a node split in three).
+    static constexpr int kNodesPerEdit = 3;
+    // True when a text of the length with a map of the node count, together
+    // with what the files around it hold, stays within the limits; else the
+    // program is given up.
+    bool CheckSize(std::int64_t length, std::int64_t nodes, const CStdPath& next);
+    // The text length and node count of the maps of the files that enclose
+    // the one being expanded (without the COPY statements being replaced).
+    std::int64_t m_nOuterLength = 0;
+    std::int64_t m_nOuterNodes = 0;
     // The earlier expansions of the current program, by path and pairs.
     std::unordered_map<std::string, SExpansion> m_expansions;
+    // Every copybook expansion of the current program, by path and pairs:
+    // how often it was made, and its text length and node count, so that a
+    // COPY whose expansion would not fit is refused before it is made again.
+    struct SExpansionSize
+    {
+        int nMade = 0;
+        int nLength = 0;
+        int nNodes = 0;
+    };
+    std::unordered_map<std::string, SExpansionSize> m_expansionSizes;
     // The files read by the expansions of the current program, in order.
     std::vector<CStdPath> m_aFilesRead;
 };

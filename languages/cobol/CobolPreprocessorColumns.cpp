@@ -87,7 +87,7 @@ void CCobolPreprocessor::ExpandTabs(CQuarnIndexMap& map, CStdString& text, const
         if (column <= indicator && column + blanks > indicator)
         {
             CStdString note;
-            note.Format("Tab in the indicator area of line %d of '%s'.", line, path.GetPath().GetString());
+            note.Format("Tab in the indicator area of line %d of '%s'.", line, path.GetHostText().GetString());
             astrNotes.Add(note);
         }
         tabs.push_back(STab{static_cast<int>(i), blanks});
@@ -111,8 +111,133 @@ void CCobolPreprocessor::ExpandTabs(CQuarnIndexMap& map, CStdString& text, const
     text = CStdString(std::move(out));
 }
 
+bool CCobolPreprocessor::IsKnownIndicator(char c) noexcept
+{
+    switch (c)
+    {
+    case ' ': case '-': case '*': case '/': case 'D': case 'd': case '$': case '\f':
+    case 'A': case 'B': case 'C':
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CCobolPreprocessor::CheckIndicators(const CStdString& text, const CStdPath& path)
+{
+    // The indicator is column 7 in fixed format (when the margin leaves it),
+    // the first column otherwise.
+    const int indicator = bFixedFormat ? kSequenceColumns : 0;
+    if (bFixedFormat && iRightMargin >= 0 && iRightMargin <= indicator + 1)
+        return;
+    const std::string& source = text.Str();
+    int line = 1;
+    int nFound = 0;
+    for (size_t start = 0; start < source.size(); ++line)
+    {
+        size_t end = source.find('\n', start);
+        if (end == std::string::npos)
+            end = source.size();
+        const size_t at = start + static_cast<size_t>(indicator);
+        if (at < end && !IsKnownIndicator(source[at]) && ++nFound <= kMaxIndicatorErrors)
+        {
+            const unsigned char c = static_cast<unsigned char>(source[at]);
+            CStdString shown;
+            if (c > ' ' && c != 0x7F)
+                shown.Format("'%c'", static_cast<char>(c));
+            else
+                shown.Format("the byte 0x%02X", c);
+            CStdString error;
+            error.Format("Line %d of '%s': the indicator area (column %d) holds %s, which marks no kind of line in "
+                         "any COBOL dialect; the line is read as a comment", line, path.GetPath().GetString(),
+                         indicator + 1, shown.GetString());
+            AddError(error);
+        }
+        start = end + 1;
+    }
+    if (nFound > kMaxIndicatorErrors)
+    {
+        CStdString error;
+        error.Format("%d more lines of '%s' with such an indicator", nFound - kMaxIndicatorErrors,
+                     path.GetPath().GetString());
+        AddError(error);
+    }
+}
+
+namespace {
+
+// Whether a fixed-format line's program text (from its indicator to its
+// end) leaves an alphanumeric literal open. A literal continuation line opens
+// its literal again with its first apostrophe or quotation mark.
+bool EndsInsideLiteral(const std::string& source, int content, int end)
+{
+    int p = content + 1;
+    char open = 0;
+    if (content < end && source[static_cast<size_t>(content)] == '-')
+    {
+        while (p < end && (source[static_cast<size_t>(p)] == ' ' || source[static_cast<size_t>(p)] == '\t'))
+            ++p;
+        if (p < end && (source[static_cast<size_t>(p)] == '\'' || source[static_cast<size_t>(p)] == '"'))
+            open = source[static_cast<size_t>(p++)];
+    }
+    for (; p < end; ++p)
+    {
+        const char c = source[static_cast<size_t>(p)];
+        if (open != 0 && c == open)
+            open = 0;   // a doubled delimiter closes and opens again
+        else if (open == 0 && (c == '\'' || c == '"'))
+            open = c;
+    }
+    return open != 0;
+}
+
+} // namespace
+
+void CCobolPreprocessor::PadContinuedLiterals(CQuarnIndexMap& map, CStdString& text)
+{
+    // A literal left open at the end of a line runs through the last column
+    // before the right margin. A line that stops short of it (its trailing
+    // blanks trimmed, as many editors do) gets those blanks back, so that the
+    // joined literal holds what the compiler reads.
+    if (!bFixedFormat || iRightMargin < 0)
+        return;
+    const int width = iRightMargin - 1 - kSequenceColumns;   // columns 7 .. margin - 1
+    const std::string& source = text.Str();
+    const int size = static_cast<int>(source.size());
+    std::vector<std::pair<int, int>> pads;   // position, blanks
+    int openEnd = -1;                        // end of the last code line when it left a literal open
+    int openShort = 0;
+    for (int start = 0; start < size;)
+    {
+        const size_t lineBreak = source.find('\n', static_cast<size_t>(start));
+        int end = lineBreak == std::string::npos ? size : static_cast<int>(lineBreak);
+        const int lineEnd = end;
+        if (end > start && source[static_cast<size_t>(end) - 1] == '\r')
+            --end;
+        const int content = std::min(start + kSequenceColumns, end);
+        const int stop = std::min(end, content + width);
+        const char indicator = content < end ? source[static_cast<size_t>(content)] : '\n';
+        if (indicator == ' ' || indicator == '-')
+        {
+            if (indicator == '-' && openEnd >= 0 && openShort > 0)
+                pads.emplace_back(openEnd, openShort);
+            const bool bOpen = content < stop && EndsInsideLiteral(source, content, stop);
+            openEnd = bOpen ? stop : -1;
+            openShort = bOpen ? width - (stop - content) : 0;
+        }
+        start = lineEnd + 1;
+    }
+    for (auto it = pads.rbegin(); it != pads.rend(); ++it)
+    {
+        const std::string blanks(static_cast<size_t>(it->second), ' ');
+        if (map.InsertExp(it->first, CStdString(blanks.c_str())))
+            text.Insert(it->first, blanks.c_str());
+    }
+}
+
 void CCobolPreprocessor::NormalizeColumns(CQuarnIndexMap& map, CStdString& text)
 {
+    PadContinuedLiterals(map, text);
     aiLineStarts.RemoveAll();
     aiLineKinds.RemoveAll();
     const std::string& source = text.Str();

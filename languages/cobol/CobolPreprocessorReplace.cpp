@@ -291,6 +291,12 @@ int CCobolPreprocessor::ApplyReplacements(CQuarnIndexMap& map, CStdString& text,
         const int at = next[static_cast<size_t>(winner)];
         const int n = length[static_cast<size_t>(winner)];
         const CStdString& replacement = pairs[winner].strTo;
+        // Every replacement adds nodes to the map, and one longer than its
+        // match grows the text: never beyond the limits (a short word
+        // replaced many times by a long text).
+        if (!CheckSize(static_cast<std::int64_t>(source.size()) + delta + replacement.GetLength() - n,
+                       static_cast<std::int64_t>(map.GetNodeCount()) + kNodesPerEdit, CStdPath()))
+            break;
         const bool bMade = replacement.IsEmpty() ? map.DeleteExp(at + delta, n)
                                                  : map.ReplaceExp(at + delta, n, replacement);
         cursor = at + n;
@@ -334,7 +340,7 @@ bool CCobolPreprocessor::ProcessReplaceStatements(const CStdPath& sourcePath, CS
     if (!FindStatements("replace", text, statements))
     {
         strMessage.AppendFormat("Parsing failed on '%s' ('%s'): REPLACE statements are not applied!\n",
-                                sourcePath.GetPath().GetString(), strSourceName.GetString());
+                                sourcePath.GetHostText().GetString(), strSourceName.GetString());
         strMessage += parser.GetMessage();
         strMessage += "\n";
         return false;
@@ -349,10 +355,14 @@ bool CCobolPreprocessor::ProcessReplaceStatements(const CStdPath& sourcePath, CS
         if (regionStart >= 0 && current.GetSize() > 0)
         {
             const int newEnd = ApplyReplacements(map, text, current, regionStart, e);
+            if (IsStopped())
+                return false;
             shift += newEnd - e;
             e = newEnd;
         }
         current = statement.aPairs;
+        if (!CheckSize(text.GetLength(), static_cast<std::int64_t>(map.GetNodeCount()) + kNodesPerEdit, CStdPath()))
+            return false;
         if (DeleteText(map, text, e, h))
             shift -= h;
         regionStart = e;

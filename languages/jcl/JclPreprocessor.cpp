@@ -48,6 +48,7 @@ void CJclPreprocessor::CopyOwn(const CJclPreprocessor& other)
     m_bLabelCheckPending = other.m_bLabelCheckPending;
     m_pathPrototype = other.m_pathPrototype;
     m_astrDataSets = other.m_astrDataSets;
+    m_aIncludes = other.m_aIncludes;
     m_bFinishOk = other.m_bFinishOk;
 }
 
@@ -57,6 +58,7 @@ void CJclPreprocessor::Reset()
     m_bLabelCheckPending = true;
     m_pathPrototype = CStdPath();
     m_astrDataSets.RemoveAll();
+    m_aIncludes.RemoveAll();
     m_bFinishOk = true;
 }
 
@@ -75,10 +77,14 @@ bool CJclPreprocessor::Preprocess(CStdPath& sourcePath, const CStdPath& outputPa
         m_bLabelCheckPending = false;
     }
     strMessage.Empty();
-    const CStdString text = Normalize(sourcePath);
-    const bool bWritten = WriteResult(outputPath, indexMapPath, text);
+    CStdString text = Normalize(sourcePath);
+    CollectIncludes(text);
+    // The data sets are read from the statement lines alone, so that the
+    // text can go to the output file without a copy.
+    const CStdString statements = GetStatementLines(text);
+    const bool bWritten = WriteResult(outputPath, indexMapPath, std::move(text));
     if (bWritten)
-        CollectDataSets(text, outputPath);
+        CollectDataSets(statements, outputPath);
     return bWritten && strMessage.IsEmpty();
 }
 
@@ -125,7 +131,7 @@ void CJclPreprocessor::Finish()
     if (!m_bFinishOk)
     {
         CStdString reason;
-        reason.Format("Failed to write the data-set prototype job '%s': %s", m_pathPrototype.GetPath().GetString(),
+        reason.Format("Failed to write the data-set prototype job '%s': %s", m_pathPrototype.GetHostText().GetString(),
                       file.GetError().GetString());
         AddError(reason);
         if (CStdRunTimeInfo::s_pCurrent != nullptr)
@@ -193,19 +199,18 @@ bool CJclPreprocessor::ReadForNormalize(CQuarnPreprocessor& pre, const CStdPath&
         pre.AddError(file.GetError());
         return false;
     }
-    text = file.GetText().Str();
-    if (text.empty())
+    if (file.GetText().IsEmpty())
         return true;
     pre.indexMap.SetBasePath(pre.pathBase);
-    const CStdString message = pre.indexMap.Create(sourcePath, CStdString(text.c_str()));
+    const CStdString message = pre.indexMap.Create(sourcePath, file.GetText());
     if (!message.IsEmpty())
     {
         pre.strMessage += message;
         pre.strMessage += "\n";
-        pre.strMessage.AppendFormat("Could not create index map for '%s'!\n", sourcePath.GetPath().GetString());
-        text.clear();
+        pre.strMessage.AppendFormat("Could not create index map for '%s'!\n", sourcePath.GetHostText().GetString());
         return false;
     }
+    text = file.GetText().Str();
     if (text.back() != '\n')
     {
         pre.indexMap.InsertExp(static_cast<int>(text.size()), "\n");
@@ -239,7 +244,7 @@ CStdString CJclPreprocessor::Normalize(const CStdPath& sourcePath)
     // and the text is never shifted as a whole.
     text = ColumnPass(text);
     text = StatementPass(text);
-    return CStdString(text.c_str());
+    return CStdString(std::move(text));
 }
 
 std::string CJclPreprocessor::ColumnPass(const std::string& in)
@@ -452,11 +457,29 @@ int CJclPreprocessor::ScanOperand(const std::string& text, int start, int keywor
 
 // ---- data sets ------------------------------------------------------------------------------
 
+CStdString CJclPreprocessor::GetStatementLines(const CStdString& text)
+{
+    const std::string& in = text.Str();
+    std::string out;
+    for (size_t pos = 0; pos < in.size();)
+    {
+        size_t end = in.find('\n', pos);
+        end = end == std::string::npos ? in.size() : end + 1;
+        if (GetLineKind(in, static_cast<int>(pos)) == JCL_LINE_STATEMENT)
+            out.append(in, pos, end - pos);
+        pos = end;
+    }
+    return CStdString(std::move(out));
+}
+
 void CJclPreprocessor::CollectDataSets(const CStdString& text, const CStdPath& outputPath)
 {
-    parser.Parse(text);
+    // Comment, delimiter and data lines are comments to the grammar: the
+    // parse of the statement lines alone gives the same DD statements, and
+    // in-stream data costs no tokens.
+    parser.Parse(GetStatementLines(text));
     CRumaParseTree tree;
-    parser.GetParseTree(tree);
+    parser.TakeParseTree(tree);
     CStdArray<int> dds;
     FindNamedNodes(tree, "dd", dds);
 

@@ -114,9 +114,21 @@ public:
     static int ScanOperand(const std::string& text, int start, int keyword, int& continuation, bool bTextEnds);
 
     // ---- data sets ------------------------------------------------------------------------
+    // Gathers the data sets that the DD statements of a normalised text name.
     void CollectDataSets(const CStdString& text, const CStdPath& outputPath);
+    // The statement lines of a normalised text, in order, each with its "\n".
+    static CStdString GetStatementLines(const CStdString& text);
     static void CollectParms(const CRumaParseTree& tree, int node, CStdPropValueTable& table);
     static bool GetParmValue(const CRumaParseTree& tree, int parm, CStdString& name, CStdString& value);
+
+    // ---- INCLUDE members -------------------------------------------------------------------
+    // The members that the INCLUDE statements of a normalised text name
+    // (MEMBER=name), each found in the include locations as the first file,
+    // in their search order, whose name without its extension is the
+    // member's; a member found nowhere is listed as missing. Nothing is
+    // expanded: the files are only named, for the include reports.
+    void CollectIncludes(const CStdString& text);
+    const CStdPathArray& GetReferencedIncludes() const override { return m_aIncludes; }
 
     const CStdStringArrayEx& GetDataSets() const noexcept { return m_astrDataSets; }
     const CStdPath& GetPrototypePath() const noexcept { return m_pathPrototype; }
@@ -126,10 +138,13 @@ private:
     std::string ColumnPass(const std::string& in);
     std::string StatementPass(const std::string& in);
     void CopyOwn(const CJclPreprocessor& other);
+    // The file of a member in the include locations; false when none holds it.
+    bool FindMember(const CStdString& member, CStdPath& file) const;
 
     bool m_bHeaderWritten = false;
     bool m_bLabelCheckPending = true;
     CStdPath m_pathPrototype;
     CStdStringArrayEx m_astrDataSets;
+    CStdPathArray m_aIncludes;   // the members the last source includes
     bool m_bFinishOk = true;
 };

@@ -12,25 +12,17 @@ namespace {
 // "...". A statement start alone can be followed by some forty keywords.
 constexpr int kMaxExpectedShown = 12;
 
-// The text of delimiter terminals, by token name.
-const struct
-{
-    const char* name;
-    const char* text;
-} kDelimiters[] = {{"T_LP", "("},  {"T_RP", ")"},      {"T_COMMA", ","}, {"T_SEMI", ";"},  {"T_DOT", "."},
-                   {"T_CONCAT", "||"}, {"T_PLUS", "+"}, {"T_MINUS", "-"}, {"T_STAR", "*"}, {"T_SLASH", "/"},
-                   {"T_NE", "<>"}, {"T_NE2", "!="},     {"T_LE", "<="},   {"T_GE", ">="},  {"T_LT", "<"},
-                   {"T_GT", ">"},  {"T_EQ", "="},       {"T_HOST", ":"},  {"t_ident", "a name"},
-                   {"t_hostname", "a host variable name"}, {"t_sql_integer", "an integer"},
-                   {"t_sql_decimal", "a number"}, {"t_string", "a string"}, {"t_eof", "end of file"}};
-
 } // namespace
 
 CStdString CSqlParseError::Format() const
 {
     CStdString text;
-    text.Format("%s(%d,%d): unexpected '%s', expected %s", strFile.GetString(), nLine, nColumn,
-                strFound.GetString(), strExpected.GetString());
+    text.Format("%s:%d:%d: syntax error", CStdPath(strFile).GetHostText().GetString(), nLine, nColumn);
+    if (bAtEnd)
+        text += " at the end of the text";
+    else
+        text.AppendFormat(" at '%s'", strFound.GetString());
+    text.AppendFormat(", expected %s", strExpected.GetString());
     return text;
 }
 
@@ -142,6 +134,7 @@ bool CSqlGrammar::ParseWithRecovery(CRumaParser& parser, const CStdString& text,
         else
         {
             error.strFound = "end of file";
+            error.bAtEnd = true;
             int line = 1;
             int column = 1;
             for (int i = 0; i < work.GetLength(); ++i)
@@ -190,13 +183,9 @@ bool CSqlGrammar::ParseWithRecovery(CRumaParser& parser, const CStdString& text,
 
 CStdString CSqlGrammar::ShowTerminal(const CRumaParser& parser, int symbol)
 {
-    const CStdString name = symbol == 0 ? CStdString("t_eof") : parser.astrSymbols.GetAt(symbol);
-    if (name.StartsWith("K_", true))
-        return name.Mid(2);
-    for (const auto& d : kDelimiters)
-        if (name == d.name)
-            return d.text;
-    return name;
+    // As the source writes it: the keyword, the symbol in quotes, a word for
+    // a class of tokens.
+    return symbol == 0 ? CStdString("end of file") : parser.GetSymbolDisplayText(symbol);
 }
 
 CStdString CSqlGrammar::FindExpected(const CRumaParser& parser, int errorToken)
@@ -253,9 +242,11 @@ CStdString CSqlGrammar::FindExpected(const CRumaParser& parser, int errorToken)
             std::vector<int> trial(stack);
             if (!step(trial, symbol))
                 continue;
+            const CStdString& name = parser.astrSymbols.GetAt(symbol);
+            if (name == "t_garbage" || name == "t_labelspace")
+                continue;
             const CStdString text = ShowTerminal(parser, symbol);
-            if (text == "t_garbage" || text == "t_labelspace" ||
-                (", " + list + ",").Find((", " + text + ",").GetString()) != -1)
+            if ((", " + list + ",").Find((", " + text + ",").GetString()) != -1)
                 continue;
             if (shown == kMaxExpectedShown)
             {

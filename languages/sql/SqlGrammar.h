@@ -30,8 +30,11 @@ struct CSqlParseError
     int nLine = 0;      // 1-based
     int nColumn = 0;    // 1-based
     CStdString strFound;    // the token text, or "end of file"
+    bool bAtEnd = false;    // the text ended where a statement went on
     CStdString strExpected; // the expected terminals, comma-separated
-    // "<file>(<line>,<column>): unexpected '<found>', expected <list>".
+    // "<file>:<line>:<column>: syntax error at '<found>', expected <list>"
+    // ("at the end of the text" when it ended), the file in the host's
+    // form: the form of every language's syntax errors.
     CStdString Format() const;
 };
 

@@ -284,6 +284,62 @@ CStdString CSqlProducer::ProduceStatement(int object, int width)
         text.Format("DROP TABLE %s\n", ProduceExpression(m.GetChild(object, 0)).GetString());
         return text;
     }
+    return ProduceDynamicStatement(object);
+}
+
+CStdString CSqlProducer::ProduceDynamicStatement(int object)
+{
+    // SET and VALUES INTO, PREPARE, EXECUTE, DESCRIBE, RELEASE SAVEPOINT.
+    CTorvaModel& m = *m_pModel;
+    const CStdString symbol = m.GetSymbolText(object);
+    CStdString text;
+    if (symbol == "sql-stat::assign")
+    {
+        const int set = Child(object, Symbol("set"));
+        const int values = Child(object, Symbol("values"));
+        const int property = Child(object, SQL_SYM_PROPERTY);
+        if (set != -1)
+        {
+            for (int i = 0; i < m.GetChildCount(set); ++i)
+            {
+                const int pair = m.GetChild(set, i);
+                text += (i == 0 ? "SET " : ", ") + ProduceExpression(m.GetChild(pair, 0)) + " = " +
+                        ProduceExpression(m.GetChild(pair, 1));
+            }
+        }
+        else if (property != -1)
+            text = "SET CURRENT " + m.GetValueText(property) + " = " + ProduceExpression(m.GetChild(object, 1));
+        else if (values != -1)
+        {
+            const CStdString list = ProduceList(values, ", ");
+            text = "VALUES " + (m.GetChildCount(values) > 1 ? "(" + list + ")" : list) + " INTO " +
+                   ProduceList(Child(object, Symbol("into")), ", ");
+        }
+        return text.IsEmpty() ? text : text + "\n";
+    }
+    if (symbol == "sql-stat::prepare")
+    {
+        const int into = Child(object, Symbol("into"));
+        text = "PREPARE " + m.GetValueText(m.GetChild(object, 0));
+        if (into != -1)
+            text += " INTO " + ProduceList(into, ", ");
+        return text + " FROM " + ProduceList(Child(object, Symbol("from")), ", ") + "\n";
+    }
+    if (symbol == "sql-stat::execute")
+    {
+        if (Child(object, SQL_SYM_PROPERTY) != -1)
+            return "EXECUTE IMMEDIATE " + ProduceExpression(m.GetChild(object, 1)) + "\n";
+        text = "EXECUTE " + m.GetValueText(m.GetChild(object, 0));
+        const int usingList = Child(object, Symbol("using"));
+        if (usingList != -1)
+            text += " USING " + ProduceList(usingList, ", ");
+        return text + "\n";
+    }
+    if (symbol == "sql-stat::describe")
+        return "DESCRIBE " + m.GetValueText(m.GetChild(object, 0)) + " INTO " +
+               ProduceList(Child(object, Symbol("into")), ", ") + "\n";
+    if (symbol == "sql-stat::release")
+        return "RELEASE SAVEPOINT " + m.GetValueText(m.GetChild(object, 0)) + "\n";
     return CStdString();
 }
 

@@ -42,6 +42,9 @@ public:
     virtual CStdString ProduceObject(int object);
 
     CStdString ProduceStatement(int object, int width);
+    // SET and VALUES INTO assignments, PREPARE, EXECUTE, DESCRIBE and
+    // RELEASE SAVEPOINT; empty for any other statement.
+    CStdString ProduceDynamicStatement(int object);
     CStdString ProduceSelect(int object, int width);
     CStdString ProduceDeclareCursor(int cursor, int width);
     CStdString ProduceFetch(int object, int width);

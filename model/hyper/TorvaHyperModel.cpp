@@ -209,8 +209,8 @@ bool CTorvaHyperModel::GetModelPathFor(const CStdPath& sourcePath, CStdPath& mod
     modelPath.SetExtension("mod");
     if (!StaysInside(modelPath))
     {
-        error.Format("Model path '%s' lies outside the workspace directory '%s'!", modelPath.GetPath().GetString(),
-                     pathWorkspace.GetPath().GetString());
+        error.Format("Model path '%s' lies outside the workspace directory '%s'!", modelPath.GetHostText().GetString(),
+                     pathWorkspace.GetHostText().GetString());
         return false;
     }
     return true;
@@ -230,7 +230,7 @@ int CTorvaHyperModel::AddTakenModel(CTorvaModel* pModel, const CStdPath& sourceP
 {
     if (pModel == nullptr)
     {
-        strError.Format("No model for '%s'!", sourcePath.GetPath().GetString());
+        strError.Format("No model for '%s'!", sourcePath.GetHostText().GetString());
         return -1;
     }
     return RegisterModel(*pModel, sourcePath, true, pModelPath);
@@ -247,7 +247,7 @@ int CTorvaHyperModel::RegisterModel(CTorvaModel& model, const CStdPath& sourcePa
     };
     if (model.GetLanguageIndex() == -1)
     {
-        strError.Format("Model '%s' has no language!", sourcePath.GetPath().GetString());
+        strError.Format("Model '%s' has no language!", sourcePath.GetHostText().GetString());
         return drop(-1);
     }
     CStdPath modelPath;
@@ -292,7 +292,7 @@ int CTorvaHyperModel::AddModelFile(int languageId, const CStdPath& sourcePath)
     const CTorvaLanguage* pLanguage = mgrLanguage.GetLanguage(index);
     if (pLanguage == nullptr)
     {
-        strError.Format("No language with id %d for '%s'!", languageId, sourcePath.GetPath().GetString());
+        strError.Format("No language with id %d for '%s'!", languageId, sourcePath.GetHostText().GetString());
         return -1;
     }
     CTorvaModel* pModel = pLanguage->CreateModel();

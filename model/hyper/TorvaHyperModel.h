@@ -256,6 +256,9 @@ public:
     bool ApplyLinkerViewToModels();
     // True when the model's language is not case-sensitive and adopts values.
     bool AdoptsValues(int modelId) const;
+    // A model file the pass cannot read: an error naming the file (host
+    // form) and the reason (the last error); the model's links are lost.
+    void ReportUnreadable(const CStdPath& path) const;
 
     static void BuildObjectNodeMap(const CTorvaLinkerView& view, CObjectNodeMap& map);
     static int CompareObjectNode(const void* a, const void* b);

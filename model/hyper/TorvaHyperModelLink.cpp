@@ -14,6 +14,9 @@
 #include "base/StdRunTimeInfo.h"
 #include "model/hyper/TorvaLinkerGlobal.h"
 #include "model/kernel/TorvaLinkerView.h"
+#include "platform/HostFileSystem.h"
+
+#include <string>
 
 namespace {
 
@@ -25,6 +28,15 @@ CStdRunTimeInfo* Store()
 bool CancelRequested()
 {
     return Store() != nullptr && Store()->IsCancelRequested();
+}
+
+// The host's form of a model file's path, as the console shows paths.
+CStdString HostText(const CStdPath& path)
+{
+    std::string host;
+    if (!CHostFileSystem::ToHostPath(path.GetPath().GetString(), host, false))
+        return path.GetPath();
+    return CStdString(host.c_str());
 }
 
 } // namespace
@@ -48,6 +60,15 @@ void CTorvaHyperModel::WriteLinkerView(const CStdPath& dumpDir, bool dump, const
         dir.CreateDir();
     const CStdPath file = dir + (stage + ".txt");
     pLinkerView->Dump(file.GetPath(), &tabSymbols, &tabValues);
+}
+
+void CTorvaHyperModel::ReportUnreadable(const CStdPath& path) const
+{
+    if (Store() == nullptr)
+        return;
+    CStdString reason = strError;
+    reason.TrimRight();
+    Store()->Error("Can't read model '%s', its links are lost: %s", HostText(path).GetString(), reason.GetString());
 }
 
 bool CTorvaHyperModel::AdoptsValues(int modelId) const
@@ -142,6 +163,8 @@ int CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dum
     }
     int previousLanguage = -2;
     CIntArray newNodes;
+    CStdArray<bool> unreadable;
+    unreadable.SetSize(GetModelCount());
     for (int id = 0; id < GetModelCount(); ++id)
     {
         if (CancelRequested())
@@ -161,8 +184,10 @@ int CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dum
             store->AddFile(path);
         if (!ReadModel(id, false))
         {
-            if (store != nullptr)
-                store->Warning("Can't read model %s", path.GetPath().GetString());
+            // Its references stay unlinked and nothing links to its
+            // declarations: an error of the run, said once for both walks.
+            unreadable[id] = true;
+            ReportUnreadable(path);
             continue;
         }
         const int language = GetModelLanguageId(id);
@@ -216,11 +241,12 @@ int CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dum
                 store->Warning("Can't get path for model (%d)", id);
             continue;
         }
+        if (unreadable[id])
+            continue;
         CTorvaModel& model = GetModel(id);
         if (model.GetModelId() == -1)
         {
-            if (store != nullptr)
-                store->Warning("Can't read model %s", path.GetPath().GetString());
+            ReportUnreadable(path);
             continue;
         }
         CIntArray nodes;

@@ -6,8 +6,10 @@
 #include "model/kernel/TorvaModel.h"
 #include "model/kernel/TorvaRelativePath.h"
 
+#include <algorithm>
 #include <cctype>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -189,13 +191,62 @@ bool CTorvaProducer::ProduceAll(CTorvaModel& model)
     return ok;
 }
 
+CStdString CTorvaProducer::ProduceTopObjects(CTorvaModel& model, int a)
+{
+    // The node's top objects in pre-order: the objects of the node, or of a
+    // node nested in it, whose parent comes from outside. A copybook may
+    // begin inside one object and end inside another (the end of one
+    // division and the start of the next), so they need not be siblings.
+    // An object of a nested node stands for that node's include reference.
+    const CTorvaIncludeTree& tree = model.GetIncludeTree();
+    std::vector<int> nested(static_cast<size_t>(std::max(tree.GetSlotCount(), 0)), -1);
+    for (int n = 0; n < tree.GetSlotCount(); ++n)
+    {
+        // The node's ancestor right below a (a itself for a).
+        int step = n;
+        for (int depth = tree.GetSlotCount(); depth > 0 && step != -1 && tree.IsNode(step); --depth)
+        {
+            if (step == a || tree.GetParent(step) == a)
+            {
+                nested[static_cast<size_t>(n)] = step;
+                break;
+            }
+            step = tree.GetParent(step);
+        }
+    }
+    const auto below = [&](int object) {
+        const int node = model.GetObjectConst(object).GetIncludeTreeNode();
+        return node >= 0 && node < static_cast<int>(nested.size()) ? nested[static_cast<size_t>(node)] : -1;
+    };
+    CStdString text;
+    std::vector<int> pending{model.GetRoot()};
+    long long budget = static_cast<long long>(model.GetObjectCount()) + 1;
+    while (!pending.empty() && --budget >= 0)
+    {
+        const int object = pending.back();
+        pending.pop_back();
+        if (!model.IsValidObjectId(object))
+            continue;
+        const int node = below(object);
+        const int parent = model.GetParent(object);
+        if (node != -1 && (parent == -1 || below(parent) == -1))
+        {
+            m_iIncludeNode = a;
+            text += node == a ? ProduceObjectOf(model, object) : ProduceIncludeReference(a, node);
+            continue;
+        }
+        const CStdArray<int>& subs = model.GetObjectConst(object).GetSubObjects();
+        for (int i = subs.GetSize() - 1; i >= 0; --i)
+            pending.push_back(subs[i]);
+    }
+    return text;
+}
+
 bool CTorvaProducer::ProduceModel(CTorvaModel& model, int a)
 {
     m_pModel = &model;
     const CTorvaIncludeTree& tree = model.GetIncludeTree();
     const int e = tree.FirstChild(a);
-    const int g = tree.GetParent(a);
-    const int f = tree.NextSibling(a);
     const CTorvaIncludeNode* pNode = tree.GetIncludeNode(a);
     const CStdPath filePath = pNode != nullptr ? tree.GetFilePath(pNode->idFile, false) : CStdPath();
     const CStdPath sourcePath = tree.GetFilePath(0, false);
@@ -212,8 +263,8 @@ bool CTorvaProducer::ProduceModel(CTorvaModel& model, int a)
         if (node != a && node != e)
         {
             if (Store() != nullptr)
-                Store()->Warning("Cannot produce '%s' ('%s') - include node error!", filePath.GetPath().GetString(),
-                                 sourcePath.GetPath().GetString());
+                Store()->Warning("Cannot produce '%s' ('%s') - include node error!", filePath.GetHostText().GetString(),
+                                 sourcePath.GetHostText().GetString());
             return false;
         }
         if (!m_aidInconsistent.IsEmpty())
@@ -229,24 +280,7 @@ bool CTorvaProducer::ProduceModel(CTorvaModel& model, int a)
             }
             text += "\n";
         }
-        long long budget = static_cast<long long>(model.GetObjectCount()) + 1;
-        for (int object = first; object != -1 && --budget >= 0; object = model.GetNextSibling(object))
-        {
-            const int itn = model.GetObjectConst(object).GetIncludeTreeNode();
-            if (itn == a)
-            {
-                m_iIncludeNode = a;
-                text += ProduceObjectOf(model, object);
-            }
-            else if ((g != -1 && itn == g) || (f != -1 && itn == f))
-            {
-                break;
-            }
-            else if (itn != -1 && tree.GetParent(itn) == a)
-            {
-                text += ProduceIncludeReference(a, e);
-            }
-        }
+        text += ProduceTopObjects(model, a);
     }
 
     // Output only below the base folder: a copybook name that climbs out,
@@ -255,17 +289,24 @@ bool CTorvaProducer::ProduceModel(CTorvaModel& model, int a)
     {
         if (Store() != nullptr)
             Store()->Warning("Cannot produce '%s' ('%s') - the path leaves the output folder!",
-                             filePath.GetPath().GetString(), sourcePath.GetPath().GetString());
+                             filePath.GetHostText().GetString(), sourcePath.GetHostText().GetString());
         return false;
     }
-    const CStdPath target = tree.GetFilePath(pNode != nullptr ? pNode->idFile : -1, true);
+    // With an output folder every file goes below it, in the place it has
+    // below the folder the sources were read from (never over a source).
+    CStdPath target = tree.GetFilePath(pNode != nullptr ? pNode->idFile : -1, true);
+    if (!m_outputDir.IsEmpty())
+    {
+        target = m_outputDir;
+        target.Append(filePath);
+    }
     CStdTextFile file;
     file.SetText(text);
     if (!file.Write(target, false, true, false))
     {
         if (Store() != nullptr)
-            Store()->Warning("Cannot produce '%s' ('%s') - write error!", filePath.GetPath().GetString(),
-                             sourcePath.GetPath().GetString());
+            Store()->Warning("Cannot produce '%s' ('%s') - write error!", filePath.GetHostText().GetString(),
+                             sourcePath.GetHostText().GetString());
         return false;
     }
     if (filePath.Compare(sourcePath) != 0 && !m_pathProduced.IsEmpty())

@@ -51,8 +51,10 @@ public:
     virtual CStdString Banner(const CStdString& description, const CStdString& tool, bool withDate, bool upperCase);
     // The text as a comment line; here unchanged.
     virtual CStdString FormatCommentLine(const CStdString& text, int kind);
-    // What stands for a nested include; here nothing.
-    virtual CStdString ProduceIncludeReference(int includeNode, int firstChild);
+    // What stands for a nested include node (a direct sub-node of the node
+    // being written), asked for every top-level object that comes from it;
+    // here nothing.
+    virtual CStdString ProduceIncludeReference(int includeNode, int nestedNode);
     // The text of an include node without objects; here nothing.
     virtual CStdString ProduceEmptyInclude(int includeNode);
 
@@ -63,6 +65,10 @@ public:
     CStdString IndentLines(const CStdString& text, int level) const;
     // The object's include node is another used node of the model's tree.
     bool IsFromSeparateInclude(int objectId) const;
+    // The text of include node a: every top object of the node (see the
+    // .cpp) by ProduceObjectOf, and an include reference for the top
+    // objects of a nested node.
+    CStdString ProduceTopObjects(CTorvaModel& model, int a);
     // Starts the list of produced copybooks in the folder.
     bool InitProducedCopybooks(const CStdPath& dir);
     // Lines without trailing blanks, trailing blank lines dropped, every
@@ -77,6 +83,10 @@ public:
     void SetIndent(int n) noexcept { m_nIndent = n; }
     CTorvaModel* GetModel() const noexcept { return m_pModel; }
     void SetModel(CTorvaModel* pModel) noexcept { m_pModel = pModel; }
+    // The folder a producer may write into (the job's output folder);
+    // empty when the job set none.
+    const CStdPath& GetOutputDir() const noexcept { return m_outputDir; }
+    void SetOutputDir(const CStdPath& dir) { m_outputDir = dir; }
     const CStdPath& GetProducedCopybooksPath() const noexcept { return m_pathProduced; }
     const CStdArray<int>& GetInconsistentObjects() const noexcept { return m_aidInconsistent; }
     const CStdArray<CStdString>& GetInconsistencies() const noexcept { return m_astrInconsistent; }
@@ -86,6 +96,7 @@ protected:
     CStdArray<int> m_aidInconsistent;
     CStdArray<CStdString> m_astrInconsistent;
     CStdPath m_pathProduced;
+    CStdPath m_outputDir;
     int m_iIncludeNode = -1;
     int m_nIndent = DEFAULT_INDENT;
     CTorvaModel* m_pModel = nullptr;

@@ -4,6 +4,7 @@
 #include "preprocessor/QuarnIncludeTree.h"
 #include "preprocessor/QuarnIndexMap.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -197,6 +198,22 @@ CStdString CTorvaIncludeTree::Dump(int node, int depth) const
     return text;
 }
 
+CStdString CTorvaIncludeTree::StatementLine(const CQuarnIndexMap& map, const CQuarnIncludeNode& item)
+{
+    // The statement from the start of its first line, so that a language's
+    // columns can be told (the text the map keeps starts at the statement).
+    const CQuarnIndexMapNode node = map.GetNode(item.iMapNode);
+    if (node.iResource < 0 || node.iSrcStart <= 0)
+        return item.strText;
+    constexpr int kLookBack = 256;
+    const int from = std::max(0, node.iSrcStart - kLookBack);
+    const CStdString before = map.GetResourceText(node.iResource, from, node.iSrcStart - from);
+    const int lineStart = before.ReverseFind('\n') + 1;
+    if (lineStart == 0 && from > 0)
+        return item.strText;
+    return before.Mid(lineStart) + item.strText;
+}
+
 void CTorvaIncludeTree::BuildFromIndexMap(CQuarnIndexMap& map)
 {
     RemoveAll();
@@ -226,6 +243,8 @@ void CTorvaIncludeTree::BuildFromIndexMap(CQuarnIndexMap& map)
         const CQuarnIncludeNode& item = source.ItemAt(node);
         const int file = map.GetResourceFileIndex(item.iResource) - 1;
         const int copy = AddIncludeNode(parent, file < -1 ? -1 : file, item.iExpStart, item.iExpLength);
+        if (node != root && item.iMapNode != -1 && !item.strText.IsEmpty())
+            ItemAt(copy).properties.SetValue(CStdString(STATEMENT_PROPERTY), StatementLine(map, item));
         stack.emplace_back(source.FirstChild(node), copy);
     }
 }

@@ -17,11 +17,17 @@
 #include "model/kernel/TorvaIncludeNode.h"
 
 class CQuarnIndexMap;
+class CQuarnIncludeNode;
 
 class CTorvaIncludeTree : public CStdTree<CTorvaIncludeNode>
 {
 public:
     using CTree = CStdTree<CTorvaIncludeNode>;
+
+    // The node property that holds the statement that included the node's
+    // file, as written from the start of its first line (sequence area and
+    // all), so that a producer can write it back (a COPY with its REPLACING).
+    static constexpr const char* STATEMENT_PROPERTY = "statement";
 
     CTorvaIncludeTree() = default;
     CTorvaIncludeTree(const CTorvaIncludeTree& other) = default;
@@ -44,7 +50,8 @@ public:
     // Rebuilds the tree from the index map's include hierarchy: the map's base
     // directory, its files from position 1 on (file i here is file i + 1
     // there), its include nodes copied depth first in the map's order with
-    // their expanded ranges; a resource that is not a file gives file -1.
+    // their expanded ranges and their statements (STATEMENT_PROPERTY); a
+    // resource that is not a file gives file -1.
     void BuildFromIndexMap(CQuarnIndexMap& map);
     // Appends the path (made relative to the base directory when asked and
     // possible); no duplicate test. Returns the file index.
@@ -89,6 +96,7 @@ public:
 
 private:
     CStdPath MakeStored(const CStdPath& path, bool bRelative) const;
+    static CStdString StatementLine(const CQuarnIndexMap& map, const CQuarnIncludeNode& item);
     void DumpChain(CStdString& text, int node, int depth) const;
 
     CStdPath m_baseDir;

@@ -40,7 +40,7 @@ bool CTorvaModel::BuildIncludeTree(const CStdPath& baseDir, CStdString& error)
         error = map.GetMessage();
         error.TrimRight();
         if (error.IsEmpty())
-            error.Format("Could not import '%s'!", m_indexMapPath.GetPath().GetString());
+            error.Format("Could not import '%s'!", m_indexMapPath.GetHostText().GetString());
     }
     // The source alone: one node for the whole text. A model whose index map
     // cannot be read gets the same tree, and the failure is reported.

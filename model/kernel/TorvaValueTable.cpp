@@ -11,18 +11,6 @@ namespace {
 
 const CStdString s_strEmpty;
 
-// Gives back the unused capacity of an array: a fresh copy holds exactly its
-// count.
-template <class T>
-void Shrink(CStdArray<T>& a)
-{
-    if (a.GetCapacity() == a.GetSize())
-        return;
-    CStdArray<T> copy(a);
-    a.RemoveAll();
-    a = copy;
-}
-
 } // namespace
 
 CTorvaValueTable::CTorvaValueTable(const CTorvaValueTable& other)
@@ -324,9 +312,11 @@ void CTorvaValueTable::Reserve(int n)
 
 void CTorvaValueTable::FreeExtra()
 {
-    Shrink(m_aEntries);
-    Shrink(m_aPool.aElements);
-    Shrink(m_aPool.aiIndex);
+    // The entries and texts move into blocks of their size: the texts of a
+    // large model are never held twice.
+    m_aEntries.FreeExtra();
+    m_aPool.aElements.FreeExtra();
+    m_aPool.aiIndex.FreeExtra();
 }
 
 void CTorvaValueTable::RemoveAll()

@@ -59,7 +59,7 @@ bool CTorvaXmlModelReader::Read(const CStdPath& baseDirectory, const CStdPath& x
     CStdXmlParser parser;
     if (!parser.ParseFile(xmlFile))
     {
-        m_strError.Format("Error in '%s': %s", xmlPath.GetString(), parser.GetError().GetString());
+        m_strError.Format("Error in '%s': %s", xmlFile.GetHostText().GetString(), parser.GetError().GetString());
         return false;
     }
     CStdXmlTree tree;

@@ -35,15 +35,20 @@ inline void LangInsertOrAppend(CStdArray<int>& list, int position, int value)
 }
 
 // Reads a view's element list: the count, then each element. A count of zero
-// or less leaves the list empty.
+// or less leaves the list empty. minElementBytes is the least one element
+// takes in the stream: a count that the bytes left cannot hold is refused
+// before the list is sized by it, so a damaged count costs no memory.
 template <class T>
-bool LangLoadList(CStdSerializer& serializer, CStdArray<T>& list)
+bool LangLoadList(CStdSerializer& serializer, CStdArray<T>& list, long long minElementBytes)
 {
     int n = 0;
     if (!serializer.ReadInt32(n))
         return false;
     if (n <= 0)
         return true;
+    const long long remaining = serializer.GetRemaining();
+    if (remaining >= 0 && minElementBytes * n > remaining)
+        return serializer.SetError("Could not read data!");
     if (list.SetSize(n) != 0)
         return serializer.SetError("Could not allocate memory!");
     for (T& element : list)

@@ -136,7 +136,7 @@ int CLangCodeView::FindStatement(int idObj) const
 bool CLangCodeView::Load(CStdSerializer& serializer)
 {
     Clear();
-    return LangLoadList(serializer, m_aStatements);
+    return LangLoadList(serializer, m_aStatements, CLangCodeStatement::STORED_BYTES);
 }
 
 bool CLangCodeView::Save(CStdSerializer& serializer) const

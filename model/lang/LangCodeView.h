@@ -26,6 +26,10 @@ public:
     int idObj = -1;         // the object the statement stands for
     CStdArray<int> aidChildren;  // child statements, in the order they were linked
 
+    // Bytes a statement takes in the model file: its five ints (the child
+    // list is not stored).
+    static constexpr long long STORED_BYTES = 20;
+
     CLangCodeStatement() = default;
     CLangCodeStatement(const CLangCodeStatement&) = default;
     CLangCodeStatement& operator=(const CLangCodeStatement&) = default;

@@ -27,15 +27,28 @@ void CLangCommentView::Build(CLangModel& model)
     m_aComments.Add(root);
     BuildRows(model, 0, model.GetRoot());
     model.AddIgnoredCommentTokens();
+    AssignComments(model, 0);
+    Compact();
+}
+
+bool CLangCommentView::HoldCommentTokens(const CLangModel& model)
+{
     const CRumaTokenStream& stream = model.GetTokenStream();
+    if (m_pCommentStream == &stream)
+        return false;
     m_aCommentTokens.clear();
     for (int t = 0; t < stream.GetCount(); ++t)
         if (IsCommentToken(model, t))
             m_aCommentTokens.push_back(t);
-    AssignComments(model, 0);
+    m_pCommentStream = &stream;
+    return true;
+}
+
+void CLangCommentView::ReleaseCommentTokens()
+{
+    m_pCommentStream = nullptr;
     m_aCommentTokens.clear();
     m_aCommentTokens.shrink_to_fit();
-    Compact();
 }
 
 void CLangCommentView::BuildRows(CLangModel& model, int idComBase, int idObj)
@@ -73,6 +86,9 @@ void CLangCommentView::AssignComments(CLangModel& model, int row)
 {
     if (!IsValidRow(row))
         return;
+    // The zones of every row below are searched through one list of the
+    // stream's comment tokens, made here unless a caller holds it already.
+    const bool bOwnList = HoldCommentTokens(model);
     // Post-order: every sub-row's range exists before its base row needs it.
     CStdArray<int> rows;
     CollectComments(row, LANG_WALK_POST, rows, true);
@@ -97,6 +113,8 @@ void CLangCommentView::AssignComments(CLangModel& model, int row)
         GetEndRange(model, r, zone);
         AddCommentsInRange(model, r, LANG_COMMENT_BEFORE_COMPOUND_END, zone, -1);
     }
+    if (bOwnList)
+        ReleaseCommentTokens();
 }
 
 bool CLangCommentView::ComputeTokenRange(CLangModel& model, int row)
@@ -217,13 +235,22 @@ void CLangCommentView::AddCommentsInRange(CLangModel& model, int row, int baseKi
             break;
         AddCommentString(model, row, stream.GetTokenText(t), -1, baseKind, compound, t);
     }
-    // Inside and after parts: the comment tokens of the pass (all in the
-    // stream), from t on; the inside loop stops at the first one after the
-    // object's code, which is where the after part starts.
-    auto it = std::lower_bound(m_aCommentTokens.begin(), m_aCommentTokens.end(), t);
-    for (; it != m_aCommentTokens.end() && *it <= range.iObjEnd; ++it)
+    // Inside and after parts: the comment tokens from t on, taken from the
+    // stream's list while AssignComments holds it, else from the zone's own
+    // tokens; the inside loop stops at the first one after the object's
+    // code, which is where the after part starts.
+    std::vector<int> zoneTokens;
+    if (m_pCommentStream != &stream)
+    {
+        for (int u = t; u <= range.iZoneEnd && u < count; ++u)
+            if (IsCommentToken(model, u))
+                zoneTokens.push_back(u);
+    }
+    const std::vector<int>& tokens = m_pCommentStream == &stream ? m_aCommentTokens : zoneTokens;
+    auto it = std::lower_bound(tokens.begin(), tokens.end(), t);
+    for (; it != tokens.end() && *it <= range.iObjEnd; ++it)
         AddCommentString(model, row, stream.GetTokenText(*it), -1, baseKind + 1, compound, *it);
-    for (; it != m_aCommentTokens.end() && *it <= range.iZoneEnd; ++it)
+    for (; it != tokens.end() && *it <= range.iZoneEnd; ++it)
         AddCommentString(model, row, stream.GetTokenText(*it), -1, baseKind + 2, compound, *it);
 }
 

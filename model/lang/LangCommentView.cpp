@@ -114,16 +114,9 @@ bool CLangComment::Load(CStdSerializer& serializer)
 {
     Clear();
     if (!serializer.ReadInt32(idCom) || !serializer.ReadInt32(idComBase) || !serializer.ReadInt32(idObj) ||
-        !serializer.ReadIntArray(aidSubComs))
+        !serializer.ReadIntArray(aidSubComs) ||
+        !LangLoadList(serializer, aStrings, CLangCommentString::MIN_STORED_BYTES))
         return false;
-    int n = 0;
-    if (!serializer.ReadInt32(n))
-        return false;
-    if (n > 0 && aStrings.SetSize(n) != 0)
-        return serializer.SetError("Could not allocate memory!");
-    for (CLangCommentString& s : aStrings)
-        if (!s.Load(serializer))
-            return false;
     return tokRange.Load(serializer);
 }
 
@@ -757,15 +750,8 @@ CStdString CLangCommentView::Dump() const
 bool CLangCommentView::Load(CStdSerializer& serializer)
 {
     Clear();
-    int n = 0;
-    if (!serializer.ReadInt32(n))
-        return false;
-    if (n > 0 && m_aComments.SetSize(n) != 0)
-        return serializer.SetError("Could not allocate memory!");
-    for (CLangComment& c : m_aComments)
-        if (!c.Load(serializer))
-            return false;
-    return serializer.ReadIntArray(m_aidFree);
+    return LangLoadList(serializer, m_aComments, CLangComment::MIN_STORED_BYTES) &&
+           serializer.ReadIntArray(m_aidFree);
 }
 
 bool CLangCommentView::Save(CStdSerializer& serializer) const

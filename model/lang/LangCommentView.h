@@ -92,6 +92,9 @@ public:
     int iOffset = -1;       // source offset of the token; -1 for generated strings
     CStdString strText;     // the comment with its markers; empty for empty lines
 
+    // The least a string takes in the model file: four ints and an empty text.
+    static constexpr long long MIN_STORED_BYTES = 20;
+
     CLangCommentString() = default;
     CLangCommentString(const CLangCommentString&) = default;
     CLangCommentString& operator=(const CLangCommentString&) = default;
@@ -121,6 +124,10 @@ public:
     CStdArray<int> aidSubComs;
     CStdArray<CLangCommentString> aStrings;
     CLangTokenRange tokRange;
+
+    // The least a row takes in the model file: three ints, two empty lists
+    // and the four ints of the range.
+    static constexpr long long MIN_STORED_BYTES = 36;
 
     CLangComment() = default;
     CLangComment(const CLangComment&) = default;
@@ -243,7 +250,14 @@ private:
     CStdArray<int> m_aidFree;
     CStdArray<int> m_aidIgnoredTokens;
     mutable CLangComment m_scratch;
-    // While the comment pass runs: the comment tokens of the model's stream
-    // in order, so that a range is searched for its comments, not walked.
+    // Makes the list of the stream's comment tokens unless it is held for
+    // that stream already; true when this call made it (and must release it).
+    bool HoldCommentTokens(const CLangModel& model);
+    void ReleaseCommentTokens();
+
+    // While AssignComments runs: the comment tokens of the model's stream in
+    // order, so that a range is searched for its comments, not walked; and
+    // the stream they were taken from (null when no list is held).
     std::vector<int> m_aCommentTokens;
+    const CRumaTokenStream* m_pCommentStream = nullptr;
 };

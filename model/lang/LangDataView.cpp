@@ -524,7 +524,7 @@ CStdString CLangDataView::Dump(const CTorvaModel& model) const
 bool CLangDataView::Load(CStdSerializer& serializer)
 {
     Clear();
-    return LangLoadList(serializer, m_aCarriers);
+    return LangLoadList(serializer, m_aCarriers, CLangDataCarrier::MIN_STORED_BYTES);
 }
 
 bool CLangDataView::Save(CStdSerializer& serializer) const

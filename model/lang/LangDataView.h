@@ -61,6 +61,10 @@ public:
     CStdArray<int> aidRedefs;   // carriers whose idRedef is this one
     CStdArray<int> aidSubs;     // sub-carriers in order
 
+    // The least a carrier takes in the model file: two empty lists and
+    // fourteen ints.
+    static constexpr long long MIN_STORED_BYTES = 64;
+
     CLangDataCarrier() = default;
     CLangDataCarrier(const CLangDataCarrier&) = default;
     CLangDataCarrier& operator=(const CLangDataCarrier&) = default;

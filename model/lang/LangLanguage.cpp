@@ -1,5 +1,6 @@
 // CLangLanguage.
 #include "model/lang/LangLanguage.h"
+#include "model/lang/LangSyntaxError.h"
 
 #include "model/lang/LangModel.h"
 #include "parser/RumaParser.h"
@@ -61,13 +62,17 @@ void CLangLanguage::DeleteModel(CTorvaModel* pModel) const
 }
 
 bool CLangLanguage::ParseRecovering(CRumaParser& parser, const CStdString& text, const CStdString& name,
-                                    CQuarnIndexMap* /*pMap*/, CRumaParseTree& tree,
+                                    CQuarnIndexMap* pMap, CRumaParseTree& tree,
                                     CStdArray<CStdString>& errors) const
 {
     errors.RemoveAll();
     const bool ok = parser.Parse(text);
     parser.GetParseTree(tree);
     if (!ok)
-        errors.Add(name + ": " + parser.GetMessage());
+    {
+        SLangSyntaxError error;
+        LocateSyntaxError(parser, name.Str(), text, pMap, error);
+        errors.Add(CStdString(error.Format().c_str()));
+    }
     return ok;
 }

@@ -39,8 +39,13 @@ void CLangModel::SetIdentity()
 bool CLangModel::Load(CStdSerializer& serializer)
 {
     Clear();
-    return LoadBody(serializer) && m_commentView.Load(serializer) && m_codeView.Load(serializer) &&
-           m_dataView.Load(serializer) && m_seqList.Load(serializer);
+    if (LoadBody(serializer) && m_commentView.Load(serializer) && m_codeView.Load(serializer) &&
+        m_dataView.Load(serializer) && m_seqList.Load(serializer))
+        return true;
+    // Nothing of a refused file stays behind, as with the kernel body.
+    Clear();
+    m_seqList.Clear();
+    return false;
 }
 
 bool CLangModel::Save(CStdSerializer& serializer) const

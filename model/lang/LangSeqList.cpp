@@ -250,17 +250,7 @@ void CLangSeqList::GetPath(int index, CTorvaHyperPath& path) const
 bool CLangSeqList::Load(CStdSerializer& serializer)
 {
     m_aEntries.RemoveAll();
-    int n = 0;
-    if (!serializer.ReadInt32(n))
-        return false;
-    if (n <= 0)
-        return true;
-    if (m_aEntries.SetSize(n) != 0)
-        return serializer.SetError("Could not allocate memory!");
-    for (CLangSeqStatement& e : m_aEntries)
-        if (!e.Load(serializer))
-            return false;
-    return true;
+    return LangLoadList(serializer, m_aEntries, CLangSeqStatement::MIN_STORED_BYTES);
 }
 
 bool CLangSeqList::Save(CStdSerializer& serializer) const

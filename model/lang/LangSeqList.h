@@ -71,6 +71,10 @@ public:
     CStdArray<int> aidSubs;   // sub-entries in order
     CStdArray<int> aidNext;   // entries that follow in the control flow; -1 = none
 
+    // The least an entry takes in the model file: the dead-code byte, six
+    // ints and two empty lists.
+    static constexpr long long MIN_STORED_BYTES = 33;
+
     CLangSeqStatement() = default;
     CLangSeqStatement(const CLangSeqStatement&) = default;
     CLangSeqStatement& operator=(const CLangSeqStatement&) = default;

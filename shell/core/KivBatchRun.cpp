@@ -238,9 +238,15 @@ void CKivBatchRun::ReportLoadDifferences(const CStdPath& path, const CStdString&
 
 int CKivBatchRun::CheckIoStructure()
 {
-    const int nMissing = CKivIoStructure::CountMissing(m_project);
-    if (nMissing > 0)
-        std::fprintf(m_pErr, "Found %d missing directories. Continuing anyway.\n", nMissing);
+    CKivIoEntryArray entries;
+    CKivIoStructure::Collect(m_project, entries);
+    const int nMissing = CKivIoStructure::CountMissing(entries);
+    if (nMissing == 0)
+        return 0;
+    std::fprintf(m_pErr, "Found %d missing directories. Continuing anyway.\n", nMissing);
+    for (const SKivIoEntry& entry : entries)
+        if (!entry.bExists)
+            std::fprintf(m_pErr, "  %s\n", CKivIoStructure::FormatConsoleEntry(m_project, entry).GetString());
     return nMissing;
 }
 
@@ -287,6 +293,13 @@ bool CKivBatchRun::Execute()
     store.SetProgressWindow(nullptr);
     receiver.Dispatch();
     receiver.PrintNewMessages(true);
+    // The report closes the console: every message of the run is out.
+    const CStdString report = m_project.TakeRunReport();
+    if (!report.IsEmpty() && m_pOut != nullptr)
+    {
+        std::fputs(report.GetString(), m_pOut);
+        std::fflush(m_pOut);
+    }
     return true;
 }
 

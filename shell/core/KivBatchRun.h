@@ -13,7 +13,8 @@
 // warnings of the run (the user's file is never rewritten), counts the
 // missing I/O directories ("Found %d missing directories. Continuing
 // anyway." on standard error), executes the project and waits for the
-// worker thread while printing, lets an interrupt signal cancel the run, and
+// worker thread while printing, lets an interrupt signal cancel the run,
+// prints the run's report (TakeRunReport) once every message is out, and
 // finally writes the recent-projects file.
 #pragma once
 
@@ -81,10 +82,11 @@ public:
     // and the modified flag stay as they were.
     bool LoadProject(const CStdPath& path);
     // Counts the missing I/O directories and reports them on the error
-    // stream; the run goes on.
+    // stream, one line each after the count; the run goes on.
     int CheckIoStructure();
     // Executes the project on a worker thread and prints its messages until
-    // the worker has ended. False when no run could be started.
+    // the worker has ended, then the run's report. False when no run could
+    // be started.
     bool Execute();
     // Writes the recent-projects file.
     void End();

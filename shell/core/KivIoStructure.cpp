@@ -21,7 +21,8 @@ void CKivIoStructure::Collect(const CKivProject& project, CKivIoEntryArray& entr
             entry.nSubtype = nSubtype;
             entry.optionPath = tree.GetPath(node);
             entry.directory = project.GetGroupPath(entry.optionPath);
-            if (!entry.directory.IsDirPath())
+            // An empty relative value would stand for its base folder.
+            if (!entry.directory.IsDirPath() || project.GetGroupPathValue(entry.optionPath).IsEmpty())
                 continue;
             int nPosition = -1;
             int nCount = 0;
@@ -72,7 +73,15 @@ CStdString CKivIoStructure::GetSubtypeName(int nSubtype)
 CStdString CKivIoStructure::FormatEntry(const SKivIoEntry& entry)
 {
     return CStdString::StdFormat("%s: '%s' (%s)", GetSubtypeName(entry.nSubtype).GetString(),
-                                 entry.directory.GetPath().GetString(), entry.optionPath.GetText().GetString());
+                                 CKivConsole::PathText(entry.directory).GetString(),
+                                 entry.optionPath.GetText().GetString());
+}
+
+CStdString CKivIoStructure::FormatConsoleEntry(const CKivProject& project, const SKivIoEntry& entry)
+{
+    return CStdString::StdFormat("%s: '%s' (%s)", GetSubtypeName(entry.nSubtype).GetString(),
+                                 CKivConsole::PathText(entry.directory).GetString(),
+                                 project.GetGroupPathOption(entry.optionPath).GetText().GetString());
 }
 
 bool CKivIoStructure::CreateDirectory(const SKivIoEntry& entry, CStdString& error)
@@ -83,4 +92,93 @@ bool CKivIoStructure::CreateDirectory(const SKivIoEntry& entry, CStdString& erro
         return true;
     error.Format("Could not create '%s'!", CKivConsole::PathText(entry.directory).GetString());
     return false;
+}
+
+// ---- output folders ------------------------------------------------------------------
+
+namespace {
+
+// ASCII letters folded: the program finds names regardless of case, so two
+// places that differ only there are one folder to it.
+CStdString FoldCase(const CStdString& text)
+{
+    CStdString folded(text);
+    folded.MakeLower();
+    return folded;
+}
+
+// True when inner lies below outer (both resolved, without trailing '/').
+bool LiesBelow(const CStdString& inner, const CStdString& outer)
+{
+    if (outer == "/")
+        return inner.GetLength() > 1 && inner.StartsWith("/");
+    return inner.GetLength() > outer.GetLength() && inner.StartsWith(outer.GetString()) &&
+           inner.GetAt(outer.GetLength()) == '/';
+}
+
+} // namespace
+
+int CKivIoStructure::RelateFolders(const CStdPath& folder, const CStdPath& other)
+{
+    const CStdString a = FoldCase(CStdPath(folder.GetDirectory()).ResolvePlace());
+    const CStdString b = FoldCase(CStdPath(other.GetDirectory()).ResolvePlace());
+    if (a.IsEmpty() || b.IsEmpty())
+        return PLACE_APART;
+    if (a == b)
+        return PLACE_SAME;
+    if (LiesBelow(a, b))
+        return PLACE_INSIDE;
+    if (LiesBelow(b, a))
+        return PLACE_CONTAINS;
+    return PLACE_APART;
+}
+
+int CKivIoStructure::CheckOutputFolders(const CKivProject& project, CStdString::CStringArray& problems)
+{
+    problems.RemoveAll();
+    CKivIoEntryArray entries;
+    Collect(project, entries);
+    const CStdPath projectFile = project.GetFile();
+    for (const SKivIoEntry& output : entries)
+    {
+        if (output.nSubtype != KIVSUB_IO && output.nSubtype != KIVSUB_OUTPUT)
+            continue;
+        const CStdString outputText = CKivConsole::PathText(output.directory);
+        const CStdString outputOption = project.GetGroupPathOption(output.optionPath).GetText();
+        for (const SKivIoEntry& input : entries)
+        {
+            if (input.nSubtype != KIVSUB_INPUT)
+                continue;
+            const CStdString inputText = CKivConsole::PathText(input.directory);
+            const CStdString inputOption = project.GetGroupPathOption(input.optionPath).GetText();
+            switch (RelateFolders(output.directory, input.directory))
+            {
+            case PLACE_SAME:
+                problems.Add(CStdString::StdFormat("Output folder '%s' of '%s' is the input folder '%s' of '%s'!",
+                                                   outputText.GetString(), outputOption.GetString(),
+                                                   inputText.GetString(), inputOption.GetString()));
+                break;
+            case PLACE_INSIDE:
+                problems.Add(CStdString::StdFormat(
+                    "Output folder '%s' of '%s' lies inside the input folder '%s' of '%s'!", outputText.GetString(),
+                    outputOption.GetString(), inputText.GetString(), inputOption.GetString()));
+                break;
+            case PLACE_CONTAINS:
+                problems.Add(CStdString::StdFormat("Output folder '%s' of '%s' contains the input folder '%s' of '%s'!",
+                                                   outputText.GetString(), outputOption.GetString(),
+                                                   inputText.GetString(), inputOption.GetString()));
+                break;
+            default:
+                break;
+            }
+        }
+        if (projectFile.IsEmpty() || !project.GetCleanupPath(output.optionPath))
+            continue;
+        const int nPlace = RelateFolders(output.directory, CStdPath(projectFile.GetDirectory(), true));
+        if (nPlace == PLACE_SAME || nPlace == PLACE_CONTAINS)
+            problems.Add(CStdString::StdFormat("Output folder '%s' of '%s' is emptied and holds the project file '%s'!",
+                                               outputText.GetString(), outputOption.GetString(),
+                                               CKivConsole::PathText(projectFile).GetString()));
+    }
+    return problems.GetSize();
 }

@@ -3,7 +3,12 @@
 // Lists the directories of every input, I/O and output group of the option
 // tree (in that order), tells which exist, and creates missing ones. The
 // main window shows the list for checking and creating; a command-line run
-// only counts the missing directories and goes on.
+// counts and names the missing directories and goes on.
+//
+// Before a run writes anything, the output folders (of the I/O and output
+// groups) are checked against the input folders and the project file, with
+// folders compared as the file system sees them: two spellings of one
+// folder (case, "." and ".." steps, symbolic links) are the same folder.
 #pragma once
 
 #include "base/StdArray.h"
@@ -35,9 +40,19 @@ public:
         MODE_COUNT = 2
     };
 
+    // How a folder lies to another (RelateFolders).
+    enum : int
+    {
+        PLACE_APART = 0,
+        PLACE_SAME = 1,
+        PLACE_INSIDE = 2,       // the folder lies below the other
+        PLACE_CONTAINS = 3      // the other lies below the folder
+    };
+
     // Every group of subtype Input, then I/O, then Output, in tree order,
-    // whose path names a directory; the array node of an array group is
-    // left out (its elements are listed).
+    // whose path names a directory; a group whose path value is empty and
+    // the array node of an array group are left out (its elements are
+    // listed).
     static void Collect(const CKivProject& project, CKivIoEntryArray& entries);
     static int CountMissing(const CKivIoEntryArray& entries);
     static int CountExisting(const CKivIoEntryArray& entries);
@@ -48,7 +63,20 @@ public:
     static CStdString GetSubtypeName(int nSubtype);
     // "%s: '%s' (%s)": subtype name, directory, option path.
     static CStdString FormatEntry(const SKivIoEntry& entry);
+    // The entry for the console: "%s: '%s' (%s)" with the path in the
+    // host's form and the option path of the group's path option.
+    static CStdString FormatConsoleEntry(const CKivProject& project, const SKivIoEntry& entry);
     // Creates the directory with every missing level; false with the
     // message "Could not create '%s'!" in error.
     static bool CreateDirectory(const SKivIoEntry& entry, CStdString& error);
+
+    // How the folder lies to the other (PLACE_...); apart when either has no
+    // place on the host.
+    static int RelateFolders(const CStdPath& folder, const CStdPath& other);
+    // Every output folder (I/O and output groups) that is an input folder
+    // (input groups), contains one or lies inside one, and every output
+    // folder that is emptied ("Cleanup Path") and holds the project file:
+    // one message each, naming the folders and their options, into
+    // problems. Returns the number of messages.
+    static int CheckOutputFolders(const CKivProject& project, CStdString::CStringArray& problems);
 };

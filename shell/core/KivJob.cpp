@@ -114,7 +114,8 @@ bool CKivJob::CheckInputs()
     {
         if (m_pProject->InputExists(input))
             continue;
-        store.Auto("Input path '%s' does not exist!", CKivConsole::PathText(m_pProject->GetGroupPath(input)).GetString());
+        store.Warning("Input path '%s' does not exist!",
+                      CKivConsole::PathText(m_pProject->GetGroupPath(input)).GetString());
         bAll = false;
     }
     return bAll;
@@ -130,8 +131,8 @@ bool CKivJob::PrepareOutputs()
     {
         if (m_pProject->PrepareOutput(output))
             continue;
-        store.Auto("Failed to prepare '%s': %s.", CKivConsole::PathText(m_pProject->GetGroupPath(output)).GetString(),
-                   m_pProject->GetLastError().GetString());
+        store.Error("Failed to prepare '%s': %s.", CKivConsole::PathText(m_pProject->GetGroupPath(output)).GetString(),
+                    m_pProject->GetLastError().GetString());
         bAll = false;
     }
     return bAll;
@@ -139,9 +140,8 @@ bool CKivJob::PrepareOutputs()
 
 bool CKivJob::CheckIo()
 {
-    const bool bInputs = CheckInputs();
-    const bool bOutputs = PrepareOutputs();
-    return bInputs && bOutputs;
+    CheckInputs();
+    return PrepareOutputs();
 }
 
 // ---- progress ---------------------------------------------------------------------

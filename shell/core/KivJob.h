@@ -80,13 +80,15 @@ public:
     // A copy of the path; the empty path outside the array.
     CKivOptionPath GetInput(int nIndex) const;
     CKivOptionPath GetOutput(int nIndex) const;
-    // Every input is tested; each missing one adds the level-0 message
-    // "Input path '%s' does not exist!". True when all exist.
+    // Every input is tested; each missing one is a warning "Input path '%s'
+    // does not exist!" (an input folder the portfolio does not have is no
+    // failure: the job works on the others). True when all exist.
     bool CheckInputs();
-    // Every output is prepared; each failure adds the level-0 message
-    // "Failed to prepare '%s': %s.". True when all succeeded.
+    // Every output is prepared; each failure is an error "Failed to prepare
+    // '%s': %s." with the reason. True when all succeeded.
     bool PrepareOutputs();
-    // CheckInputs and PrepareOutputs (both always); true when both did.
+    // CheckInputs and PrepareOutputs (both always); true when every output
+    // was prepared (missing inputs are only warned about).
     bool CheckIo();
 
     // ---- progress (to the shell's store) ---------------------------------------------------

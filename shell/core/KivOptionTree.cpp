@@ -325,10 +325,34 @@ CStdString CKivOptionTree::ResolveBase(int node) const
         chain.push_back(base);
         current = base;
     }
+    // From the far end: each base is made absolute against what its own
+    // base gave, as GetValueText does for the node itself, so an absolute
+    // value stands as it is.
     CStdString text;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        text += ItemAt(*it).GetValueText();
+    {
+        const CStdString value = it == chain.rbegin() ? AnchoredValue(*it) : ItemAt(*it).GetValueText();
+        CStdPath path(value, true);
+        if (!text.IsEmpty() && path.MakeAbsolute(CStdPath(text, true)))
+            text = path.GetFullPath();
+        else
+            text = text.IsEmpty() ? value : text + value;
+    }
     return text;
+}
+
+CStdString CKivOptionTree::AnchoredValue(int node) const
+{
+    const CKivOption& option = ItemAt(node);
+    const CStdString value = option.GetValueText();
+    if (m_anchor.IsEmpty() || value.IsEmpty() || !option.IsPath() || option.IsRelative())
+        return value;
+    CStdPath path(value);
+    if (path.IsRooted())
+        return value;
+    // ".\" is the anchor itself (the path drops its dot steps).
+    path.MakeAbsolute(CStdPath(m_anchor, true));
+    return path.GetFullPath();
 }
 
 CStdString CKivOptionTree::GetValueText(int node, int mode) const
@@ -343,7 +367,7 @@ CStdString CKivOptionTree::GetValueText(int node, int mode) const
     if (mode == KIVTEXT_ABSOLUTE)
     {
         if (!relative)
-            return value;
+            return AnchoredValue(node);
         CStdString base = ResolveBase(node);
         if (base.IsEmpty())
             base = EMPTY_BASE;
@@ -385,6 +409,14 @@ bool CKivOptionTree::SetValueText(int node, const CStdString& text, int mode)
             // On another drive there is no relative form: the text stays.
             if (path.MakeRelative(CStdPath(base, true)))
                 value = path.GetFullPath();
+        }
+        else if (AnchoredValue(node) != option.GetValueText())
+        {
+            // A value kept relative to the anchor stays so for a folder
+            // below it; anything else is taken as it stands.
+            CStdPath path(value);
+            if (path.IsRooted() && path.MakeRelative(CStdPath(m_anchor, true)) && path.CountParentSteps() == 0)
+                value = path.IsEmpty() ? CStdString(".\\") : path.GetFullPath();
         }
     }
     else if (mode == KIVTEXT_DISPLAY)

@@ -93,11 +93,24 @@ public:
     bool IsOutsideArrayEnd(int node) const;
 
     // ---- values -----------------------------------------------------------------------
+    // The folder that a relative value of a Path option without a base
+    // stands below: the project file's folder, so that a project whose
+    // folders are given as ".\" and below moves with its file. The stored
+    // value stays relative; it is resolved when it is used (ResolveBase,
+    // the absolute form). Empty: the working directory, as for any
+    // relative path.
+    void SetAnchor(const CStdString& directory) { m_anchor = directory; }
+    const CStdString& GetAnchor() const noexcept { return m_anchor; }
     // Base directory of a relative Path option as text (empty when there is
     // none, when a base is not found or when the bases run in a circle).
+    // Each base in the chain is taken in its absolute form: a base whose
+    // value is absolute ("/x/y/", "D:\x\") stands as it is instead of
+    // being joined onto its own base.
     CStdString ResolveBase(int node) const;
     CStdString GetValueText(int node, int mode) const;
-    // Reverses GetValueText; stores only a valid result.
+    // Reverses GetValueText; stores only a valid result. In the absolute
+    // form a Path option without a base whose value is relative keeps its
+    // value relative to the anchor where the new path lies below it.
     bool SetValueText(int node, const CStdString& text, int mode);
 
     // ---- comparing and merging ---------------------------------------------------------
@@ -119,4 +132,9 @@ private:
     int InsertCopyBefore(int node);
     // Steps to the child of parent whose node name matches name.
     int FindChild(int parent, const CStdString& name) const;
+    // The node's value; for a Path option without a base a relative value
+    // taken below the anchor.
+    CStdString AnchoredValue(int node) const;
+
+    CStdString m_anchor;
 };

@@ -2,7 +2,9 @@
 
 #include "shell/core/KivConsole.h"
 
+#include "base/StdTextFile.h"
 #include "base/StdWildCard.h"
+#include "shell/core/KivIoStructure.h"
 #include "shell/core/KivJob.h"
 #include "shell/core/KivProjectFile.h"
 #include "shell/core/KivRunTimeInfo.h"
@@ -20,6 +22,13 @@ const char kQuickLoad[] = "Quick-load";
 const char kCreatePath[] = "Create Path";
 const char kCleanupPath[] = "Cleanup Path";
 const char kLabel[] = "Label";
+
+// The file that marks a folder as this program's output. Its name does not
+// change with the program file's name, so that a renamed program still
+// knows its folders.
+const char kOutputMarker[] = "VelderMigrix.marker";
+const char kOutputMarkerText[] =
+    "This folder holds output of Velder Migrix. The program empties it at the start of the job that writes it.\n";
 
 CKivRunTimeInfo& Store()
 {
@@ -56,6 +65,13 @@ void CKivProject::AddRunWarning(const CStdString& text)
     m_runWarnings.Add(text);
 }
 
+CStdString CKivProject::TakeRunReport()
+{
+    CStdString report = m_runReport;
+    m_runReport.Empty();
+    return report;
+}
+
 // ---- lifecycle --------------------------------------------------------------------
 
 void CKivProject::Reset()
@@ -64,7 +80,7 @@ void CKivProject::Reset()
     m_bModified = false;
     m_nExitCode = 0;
     m_nType = KIVPRJ_UNDEFINED;
-    m_file = CStdPath();
+    SetFile(CStdPath());
     m_name.Empty();
     m_description.Empty();
     m_version.Empty();
@@ -117,7 +133,7 @@ bool CKivProject::Load(const CStdPath& pathIn, CStdString& report)
     BuildOptionTree();
     SetDefaults();
     CKivProjectFile::Merge(m_tree, imported, report);
-    m_file = path;
+    SetFile(path);
     return true;
 }
 
@@ -125,8 +141,17 @@ bool CKivProject::Save(const CStdPath& path)
 {
     if (!CKivProjectFile::Save(path, m_tree, m_nType, m_name, m_version, m_description))
         return false;
-    m_file = path;
+    SetFile(path);
     return true;
+}
+
+void CKivProject::SetFile(const CStdPath& path)
+{
+    m_file = path;
+    CStdPath folder(path.GetDirectory(), true);
+    if (!path.IsEmpty() && !folder.IsRooted())
+        folder.MakeAbsolute(CStdPath());
+    m_tree.SetAnchor(path.IsEmpty() ? CStdString() : folder.GetFullPath());
 }
 
 void CKivProject::BuildOptionTree()
@@ -137,7 +162,7 @@ void CKivProject::BuildOptionTree()
 void CKivProject::SetDefaults()
 {
     m_bModified = false;
-    m_file = CStdPath();
+    SetFile(CStdPath());
 }
 
 void CKivProject::CreateJobs()
@@ -146,7 +171,25 @@ void CKivProject::CreateJobs()
 
 void CKivProject::StartApplication(int nJobCount)
 {
-    Store().StartApplication(nJobCount);
+    CKivRunTimeInfo& store = Store();
+    store.StartApplication(nJobCount);
+    // Before any job or the application's own start writes anything: an
+    // output folder that overlaps the sources or holds the project file
+    // would lose them when it is emptied.
+    CStdString::CStringArray problems;
+    if (CKivIoStructure::CheckOutputFolders(*this, problems) == 0)
+        return;
+    for (const CStdString& problem : problems)
+        store.Error("%s", problem.GetString());
+    store.Error("%s", "No job is run: an output folder may not be an input folder, contain one or lie inside one, "
+                      "and one that is emptied may not hold the project file!");
+    StopApplication(false);
+}
+
+bool CKivProject::IsRunActive()
+{
+    const int nState = Store().GetRunState();
+    return nState == CStdRunTimeInfo::Running || nState == CStdRunTimeInfo::CancelRequested;
 }
 
 void CKivProject::StopApplication(bool bCompleted)
@@ -165,6 +208,7 @@ void CKivProject::Execute()
     DeleteJobs();
     store.ResetForRun();
     m_bStartFailed = false;
+    m_runReport.Empty();
     for (const CStdString& warning : m_runWarnings)
         store.AddMessage(warning, STDMSG_WARNING);
     m_runWarnings.RemoveAll();
@@ -426,7 +470,8 @@ bool CKivProject::CollectFiles(const CKivOptionPath& group, CStdPathArray& out, 
         path.ScanDir(found, "*.*", CStdPath::SCAN_FILES, GetSubDirectories(group), CStdPath::SORT_NONE);
         CStdWildCardEx::FilterPaths(found, GetIncludeFilter(group), GetExcludeFilter(group));
         for (const CStdPath& file : found)
-            out.Add(file);
+            if (file.GetFileName().CompareNoCase(kOutputMarker) != 0)
+                out.Add(file);
     }
     else
         out.Add(path);
@@ -480,6 +525,7 @@ bool CKivProject::PrepareOutput(const CKivOptionPath& group)
         return false;
     }
     const CStdPath directory(path.GetDirectory());
+    bool bCreated = false;
     if (directory.IsEmpty() || !directory.Exists())
     {
         if (!GetCreatePath(group))
@@ -492,24 +538,79 @@ bool CKivProject::PrepareOutput(const CKivOptionPath& group)
             m_lastError = path.GetError();
             return false;
         }
+        bCreated = true;
     }
-    if (GetCleanupPath(group))
+    if (!GetCleanupPath(group))
+        return !bCreated || WriteOutputMarker(directory);
+    // Cleaning deletes every file below the directory: a directory close
+    // to the root is refused.
+    if (path.GetDirDepth() <= 3)
     {
-        // Cleaning deletes every file below the directory: a directory close
-        // to the root is refused.
-        if (path.GetDirDepth() <= 3)
-        {
-            m_lastError.Format("Path %s should have extra sub-directory!", CKivConsole::PathText(path).GetString());
-            return false;
-        }
-        if (!path.CleanDir(true))
-        {
-            m_lastError = path.GetError();
-            return false;
-        }
-        path.CleanDir(false);
+        m_lastError.Format("Path %s should have extra sub-directory!", CKivConsole::PathText(path).GetString());
+        return false;
     }
+    return CleanOutput(group, path);
+}
+
+bool CKivProject::CleanOutput(const CKivOptionPath& group, CStdPath& path)
+{
+    CStdPath directory(path.GetDirectory());
+    CStdPathArray entries;
+    if (!directory.ScanDir(entries, "*", CStdPath::SCAN_ALL, false))
+    {
+        m_lastError = directory.GetError();
+        return false;
+    }
+    bool bMarked = false;
+    int nOthers = 0;
+    for (const CStdPath& entry : entries)
+    {
+        if (entry.IsFilePath() && entry.GetFileName().CompareNoCase(kOutputMarker) == 0)
+            bMarked = true;
+        else
+            ++nOthers;
+    }
+    if (nOthers == 0)
+        return bMarked || WriteOutputMarker(directory);
+    if (!bMarked)
+    {
+        // Not this program's folder: a mistyped option must not delete
+        // what the user keeps there.
+        m_lastError.Format("Folder %s is not empty and this program did not write it (it has no %s), so it is not "
+                           "emptied; empty it or choose another folder for '%s'",
+                           CKivConsole::PathText(directory).GetString(), kOutputMarker,
+                           GetGroupPathOption(group).GetText().GetString());
+        return false;
+    }
+    if (!path.CleanDir(true, kOutputMarker))
+    {
+        m_lastError = path.GetError();
+        return false;
+    }
+    path.CleanDir(false, kOutputMarker);
     return true;
+}
+
+bool CKivProject::WriteOutputMarker(const CStdPath& directory)
+{
+    CStdTextFile file;
+    file.SetText(kOutputMarkerText);
+    if (file.Write(CStdPath(directory.GetPath() + kOutputMarker)))
+        return true;
+    m_lastError = file.GetError();
+    return false;
+}
+
+const char* CKivProject::GetOutputMarkerName() noexcept
+{
+    return kOutputMarker;
+}
+
+CKivOptionPath CKivProject::GetGroupPathOption(const CKivOptionPath& group) const
+{
+    const int node = m_tree.FindNode(group);
+    const int pathNode = node < 0 ? -1 : m_tree.FirstChild(node);
+    return pathNode < 0 ? CKivOptionPath() : m_tree.GetPath(pathNode);
 }
 
 // ---- single options --------------------------------------------------------------------------------

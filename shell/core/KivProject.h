@@ -76,9 +76,13 @@ public:
     virtual void CreateJobs();
     // Runs one execution on the calling (worker) thread; see the exit codes.
     virtual void Execute();
-    // The store's StartApplication. An override calls the base; when its
-    // own start fails it adds an error message and calls StopApplication
-    // (false), so that the run state becomes Stopped and no job runs.
+    // The store's StartApplication, then the check of the output folders
+    // (CKivIoStructure::CheckOutputFolders): a clash is an error message
+    // each and stops the application before anything is written. An
+    // override calls the base and does nothing more when the run is no
+    // longer active (IsRunActive); when its own start fails it adds an error
+    // message and calls StopApplication (false), so that the run state
+    // becomes Stopped and no job runs.
     virtual void StartApplication(int nJobCount);
     // The store's StopApplication. An override releases what the start
     // acquired and calls the base.
@@ -112,11 +116,18 @@ public:
     // True when the last Execute ended because the application could not
     // start (no job ran).
     bool HasStartFailed() const noexcept { return m_bStartFailed; }
+    // The run state is Running or CancelRequested.
+    static bool IsRunActive();
 
     // Warnings to add to the next execution's messages right after the
     // store is reset for it (a command-line run reports the differences
     // between the project file and the project's options this way).
     void AddRunWarning(const CStdString& text);
+
+    // The closing text of the last execution (a command-line run's report),
+    // handed over once: the thread that waited for the execution prints it
+    // after the run's last message. Empty when the run left none.
+    CStdString TakeRunReport();
 
     // ---- lifecycle ---------------------------------------------------------------------
     // Flags false, exit code 0, type -1, file, identity and about texts
@@ -172,8 +183,18 @@ public:
     // The group's path is not empty and exists.
     bool InputExists(const CKivOptionPath& group) const;
     // Creates or cleans the group's directory as its options say; false
-    // with the reason in GetLastError.
+    // with the reason in GetLastError. A directory this program creates or
+    // empties gets the marker file (GetOutputMarkerName); an existing one is
+    // emptied only when it is empty or carries the marker, so that files
+    // this program did not write are never deleted.
     bool PrepareOutput(const CKivOptionPath& group);
+    // The file that marks a folder as written by this program. It is never
+    // an input file of a group (CollectFiles leaves it out).
+    static const char* GetOutputMarkerName() noexcept;
+    // The option path of the group's path option (its first member), as
+    // the user finds it in the settings and the project file; empty when
+    // the group does not exist.
+    CKivOptionPath GetGroupPathOption(const CKivOptionPath& group) const;
 
     // ---- single options ------------------------------------------------------------------
     bool GetOption(const CKivOptionPath& path, CKivOption& option) const;
@@ -219,6 +240,9 @@ public:
 protected:
     // Deletes every job and empties the list.
     void DeleteJobs();
+    // Set on the execution's thread before it ends (StopApplication);
+    // Execute empties it at the start of every run.
+    void SetRunReport(const CStdString& text) { m_runReport = text; }
 
     bool m_bFromCommandLine = false;
     bool m_bModified = false;
@@ -234,8 +258,15 @@ protected:
     CKivJobArray m_jobs;
 
 private:
+    // The project's file; relative Path values without a base are taken
+    // from its folder (CKivOptionTree::SetAnchor).
+    void SetFile(const CStdPath& path);
     // The node of a group member ("Sub-directories", ...), or -1.
     int FindMember(const CKivOptionPath& group, const char* member) const;
+    // Empties the existing directory of the group as PrepareOutput does.
+    bool CleanOutput(const CKivOptionPath& group, CStdPath& path);
+    // Writes the marker file into the directory; false with the reason.
+    bool WriteOutputMarker(const CStdPath& directory);
     bool GetMemberBool(const CKivOptionPath& group, const char* member) const;
     CStdString GetMemberText(const CKivOptionPath& group, const char* member) const;
     // Reads the member, lets change alter the copy and stores it back.
@@ -244,4 +275,5 @@ private:
 
     bool m_bStartFailed = false;
     CStdString::CStringArray m_runWarnings;
+    CStdString m_runReport;
 };

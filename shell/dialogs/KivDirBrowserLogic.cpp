@@ -1,6 +1,7 @@
 #include "shell/dialogs/KivDirBrowserLogic.h"
 
 #include "platform/HostFileSystem.h"
+#include "shell/dialogs/KivPathText.h"
 
 #include <string>
 
@@ -36,6 +37,8 @@ void CKivDirBrowserLogic::Init()
     m_items.DeleteAllItems();
     AddDrives();
     SelectPath();
+    // Also a start path that was not found is shown as the user reads paths.
+    m_path = KivShowPath(m_path);
     m_items.EndUpdate();
 }
 
@@ -145,7 +148,7 @@ void CKivDirBrowserLogic::OnSelected(int nItem)
 {
     if (nItem == 0)
         return;
-    m_path = GetItemPath(nItem);
+    m_path = KivShowPath(GetItemPath(nItem));
     if (m_textChanged)
         m_textChanged();
 }

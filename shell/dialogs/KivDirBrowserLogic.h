@@ -10,10 +10,13 @@
 // Directories are read through the layer's file finder, so their names come
 // sorted without regard to case, as the tree sorts them.
 //
-// Use: set m_path (the start path) and m_caption, then Init; the view
-// mirrors Items() (opening an item in the view calls Items().Expand, which
-// fills it) and shows m_path in its text field. OnOk takes the text field's
-// content as the result; the dialog then ends with OK.
+// Use: set m_path (the start path, in the program's or the host's form) and
+// m_caption, then Init; the view mirrors Items() (opening an item in the
+// view calls Items().Expand, which fills it) and shows m_path in its text
+// field. The text field shows the host's form of the path ("/data/in/"), as
+// the user types it; OnOk takes its content as the result, and the dialog
+// then ends with OK. The opener takes the result back into the program's
+// form (KivTakePath).
 #pragma once
 
 #include "base/StdString.h"
@@ -61,7 +64,8 @@ public:
     // Adds the directories of path under the item: at depth 0 each with a
     // placeholder when it has sub-directories, at depth 1 one placeholder.
     void AddSubDirectories(int nParentItem, const CStdString& path, int nDepth);
-    // Texts of the item and its ancestors from the top, each followed by '\'.
+    // Texts of the item and its ancestors from the top, each followed by '\'
+    // (the program's form, "C:\Data\In\").
     CStdString GetItemPath(int nItem) const;
     // The text field's content becomes the path (a typed path wins).
     void OnOk(const CStdString& typed) { m_path = typed; }
@@ -73,7 +77,7 @@ public:
     // text field).
     void SetTextHook(TextHook hook) { m_textChanged = std::move(hook); }
 
-    CStdString m_path;      // start path, then the chosen path
+    CStdString m_path;      // start path, then the chosen path in the host's form
     CStdString m_caption;   // replaces "Select Location" when not empty
 
 private:

@@ -2,6 +2,7 @@
 
 #include "shell/dialogs/KivItemTreeWidget.h"
 #include "shell/dialogs/KivQtText.h"
+#include "shell/dialogs/KivQtWindow.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -24,7 +25,7 @@ CKivDlgDirBrowser::CKivDlgDirBrowser(QWidget* pParent) : QDialog(pParent)
     pLayout->addWidget(pOk, 2, 1);
     pLayout->setRowStretch(0, 1);
     pLayout->setColumnStretch(0, 1);
-    resize(460, 300);
+    KivOpenOnScreen(*this, 460, 300);
 
     connect(pOk, &QPushButton::clicked, this, &CKivDlgDirBrowser::accept);
     connect(pCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -42,11 +43,11 @@ void CKivDlgDirBrowser::Initialise()
     if (!m_logic.m_caption.IsEmpty())
         setWindowTitle(KivToQt(m_logic.m_caption));
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_pText->setText(KivToQt(m_logic.m_path));
     std::vector<int> images(CKivDirBrowserLogic::DIR_ICON_IDS,
                             CKivDirBrowserLogic::DIR_ICON_IDS + CKivDirBrowserLogic::IMAGE_COUNT);
     m_pTree->SetItemTree(&m_logic.Items(), images);
     m_logic.Init();
+    m_pText->setText(KivToQt(m_logic.m_path));
     m_pTree->setFocus();
     QApplication::restoreOverrideCursor();
     m_bInitialised = true;

@@ -3,6 +3,7 @@
 #include "shell/dialogs/KivHelpLogic.h"
 #include "shell/dialogs/KivIcons.h"
 #include "shell/dialogs/KivQtText.h"
+#include "shell/dialogs/KivQtWindow.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -39,7 +40,7 @@ CKivDlgHelp::CKivDlgHelp(QWidget* pParent) : QDialog(pParent)
     pLayout->addWidget(m_pText);
     auto* pFind = new QShortcut(QKeySequence::Find, this);
     connect(pFind, &QShortcut::activated, this, [this] { RunFind(); });
-    resize(640, 480);
+    KivOpenOnScreen(*this, 640, 480);
 }
 
 void CKivDlgHelp::SetHelp(const CStdString& title, const CStdString& markup)

@@ -12,6 +12,7 @@
 #include "shell/dialogs/KivOptionListCtrl.h"
 #include "shell/dialogs/KivOptionTreeCtrl.h"
 #include "shell/dialogs/KivQtText.h"
+#include "shell/dialogs/KivQtWindow.h"
 #include "shell/dialogs/KivWndSettings.h"
 
 #include <QAction>
@@ -83,15 +84,16 @@ CKivDlgMain::CKivDlgMain(QWidget* pParent) : QDialog(pParent), m_host(this)
         connect(pShortcut, &QShortcut::activated, this, [this, nCommand] { m_logic.OnCommand(nCommand); });
     }
 
-    m_pSettings = new CKivWndSettings(this);
-    m_pSettings->setWindowFlag(Qt::Window);
+    // A window of its own beside the dialog (no parent), so that the option
+    // dialogs, which are modal to the dialog only, leave it usable.
+    m_pSettings = new CKivWndSettings();
     m_pProgress = new CKivDlgProgress(this);
     m_pHelp = new CKivDlgHelp(this);
 
     m_logic.SetHost(m_pHost);
     m_logic.SetView(this);
     m_logic.SetSettings(&m_pSettings->Logic());
-    resize(460, 200);
+    KivOpenOnScreen(*this, 460, 200);
 }
 
 CKivDlgMain::~CKivDlgMain()
@@ -101,6 +103,8 @@ CKivDlgMain::~CKivDlgMain()
     // The progress dialog waits for a worker that may still run.
     delete m_pProgress;
     m_pProgress = nullptr;
+    delete m_pSettings;
+    m_pSettings = nullptr;
 }
 
 void CKivDlgMain::SetProject(CKivProject* pProject, int nIconId, int nBitmapId)
@@ -126,7 +130,7 @@ bool CKivDlgMain::Create(const CStdString& appName)
     const CKivProject* pProject = m_logic.GetProject();
     m_pHelp->SetHelp(CKivHelpLogic::TITLE,
                      CKivHelpLogic::BuildHelpText(pProject != nullptr ? pProject->GetName() : appName,
-                                                  m_logic.Recent().GetFilePath().GetFileName()));
+                                                  m_logic.Recent().GetFilePath()));
     setWindowIcon(KivIcon(m_logic.GetIconId()));
     m_pIcon->setPixmap(KivIconPixmap(m_logic.GetIconId(), 32));
     m_pPicture->setPixmap(Picture(*this, m_logic.GetIconId()));
@@ -164,13 +168,10 @@ void CKivDlgMain::BuildMenu()
                 pMenu->addSeparator();
                 continue;
             }
-            // The key after the tab is the accelerator's text; the shortcut
-            // itself belongs to the dialog.
-            QString text = KivToQt(item.text);
-            QAction* pAction = pMenu->addAction(text.section('\t', 0, 0));
-            if (text.contains('\t'))
-                pAction->setShortcut(QKeySequence(text.section('\t', 1)));
-            pAction->setShortcutContext(Qt::WidgetShortcut);
+            // The key after the tab is only shown (the menu draws it in its
+            // key column): the shortcut belongs to the dialog alone, so
+            // each key is registered once, wherever the focus is.
+            QAction* pAction = pMenu->addAction(KivToQt(item.text));
             pAction->setEnabled(item.bEnabled);
             pAction->setCheckable(item.bChecked);
             pAction->setChecked(item.bChecked);
@@ -239,6 +240,9 @@ bool CKivDlgMain::RunOptionDialog(bool bTabs, int nType, int nSubtype)
     if (OnOptionDialog)
         return OnOptionDialog(bTabs, nType, nSubtype);
     CKivDlgOptionList dialog(bTabs, this);
+    // Modal to this dialog only: the settings window stays open for
+    // browsing (it is read-only meanwhile).
+    dialog.setWindowModality(Qt::WindowModal);
     dialog.SetHost(m_pHost);
     dialog.Logic().SetProject(m_logic.GetProject(), &m_logic, nType, nSubtype, bTabs);
     return dialog.exec() == QDialog::Accepted;

@@ -3,10 +3,12 @@
 // The menu bar (File, View, Settings, Project, Tools, Help, with the
 // recent-projects submenu), the accelerators Ctrl+O, S, X, V, D and G, the
 // project's icon, picture and description, and the Cancel, Defaults,
-// Execute and Done buttons. It owns the settings window, the progress
-// dialog and the help viewer (created once, hidden), and runs the option
-// list, properties, switch list and about dialogs modally for its logic.
-// Escape runs Cancel; the close box runs Done.
+// Execute and Done buttons. It owns the settings window (a window of its
+// own), the progress dialog and the help viewer (created once, hidden), and
+// runs the option list, properties, switch list and about dialogs modally
+// for its logic; the option list dialogs are modal to this dialog only, so
+// the settings window stays open for browsing beside them. Escape runs
+// Cancel; the close box runs Done.
 #pragma once
 
 #include "shell/dialogs/KivMainLogic.h"

@@ -3,6 +3,7 @@
 #include "shell/dialogs/KivIcons.h"
 #include "shell/dialogs/KivOptionListCtrl.h"
 #include "shell/dialogs/KivQtText.h"
+#include "shell/dialogs/KivQtWindow.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -51,7 +52,7 @@ CKivDlgOptionList::CKivDlgOptionList(bool bTabs, QWidget* pParent) : QDialog(pPa
         m_logic.List().Refill(false);
         m_pList->Sync(KIVLIST_ROWS | KIVLIST_SELECTION);
     };
-    resize(560, 260);
+    KivOpenOnScreen(*this, 560, 260);
 }
 
 CKivDlgOptionList::~CKivDlgOptionList()

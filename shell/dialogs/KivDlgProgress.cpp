@@ -3,6 +3,7 @@
 #include "shell/dialogs/KivDlgFileBrowser.h"
 #include "shell/dialogs/KivIcons.h"
 #include "shell/dialogs/KivQtText.h"
+#include "shell/dialogs/KivQtWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -164,7 +165,7 @@ CKivDlgProgress::CKivDlgProgress(QWidget* pParent) : QDialog(pParent), m_host(th
     connect(m_pTimer, &QTimer::timeout, this, [this] { m_logic.Tick(); });
     m_pTimer->start();
     m_logic.Attach();
-    resize(640, 420);
+    KivOpenOnScreen(*this, 640, 420);
     Sync(CKivProgressLogic::CHANGED_TEXTS | CKivProgressLogic::CHANGED_ROWS);
 }
 
@@ -269,6 +270,9 @@ void CKivDlgProgress::SyncRows(bool)
         pItem->setIcon(0, KivIcon(CKivProgressLogic::LEVEL_ICONS[row.nLevel]));
         pItem->setData(0, Qt::UserRole, row.nMessage);
         pItem->setTextAlignment(2, Qt::AlignCenter);
+        // The column cuts a long message: the whole of it on the row's tip.
+        for (int nColumn = 1; nColumn <= 3; ++nColumn)
+            pItem->setToolTip(nColumn, pItem->text(3));
     }
     m_bSyncing = false;
 }

@@ -2,6 +2,7 @@
 
 #include "shell/dialogs/KivIcons.h"
 #include "shell/dialogs/KivQtText.h"
+#include "shell/dialogs/KivQtWindow.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -33,7 +34,7 @@ CKivDlgProperties::CKivDlgProperties(QWidget* pParent) : QDialog(pParent)
     connect(pOk, &QPushButton::clicked, this, [this] { accept(); });
     connect(m_pList, &QTreeWidget::itemDoubleClicked, this, [this] { accept(); });
     connect(m_pList->header(), &QHeaderView::sectionClicked, this, [this](int nColumn) { ClickColumn(nColumn); });
-    resize(560, 260);
+    KivOpenOnScreen(*this, 560, 260);
 }
 
 void CKivDlgProperties::ClickColumn(int nColumn)

@@ -2,6 +2,7 @@
 
 #include "shell/dialogs/KivIcons.h"
 #include "shell/dialogs/KivQtText.h"
+#include "shell/dialogs/KivQtWindow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,7 +39,7 @@ CKivDlgSwitchList::CKivDlgSwitchList(QWidget* pParent) : QDialog(pParent)
         m_logic.Click(m_pList->row(pItem));
         Sync();
     });
-    resize(520, 260);
+    KivOpenOnScreen(*this, 520, 260);
 }
 
 QPushButton* CKivDlgSwitchList::Button(int nId) const

@@ -3,6 +3,7 @@
 #include "base/StdPath.h"
 #include "shell/core/KivOption.h"
 #include "shell/core/KivOptionTree.h"
+#include "shell/dialogs/KivPathText.h"
 
 void CKivEditOptionLogic::SetOption(CKivOptionTree* pTree, int nNode, bool bBrowseAtOnce)
 {
@@ -40,6 +41,12 @@ void CKivEditOptionLogic::Init()
     m_caption = CStdString::StdFormat("Edit %s Option", CKivOption::TypeText(m_nType).GetString());
     m_label = CStdString::StdFormat("%s:", m_pTree != nullptr ? m_pTree->GetNodeName(m_nNode).GetString() : "");
     m_value = m_pTree != nullptr ? m_pTree->GetValueText(m_nNode, KIVTEXT_ABSOLUTE) : CStdString();
+    m_shownPath.Empty();
+    if (option.IsPath())
+    {
+        m_shownPath = m_value;
+        m_value = KivShowPath(m_value);
+    }
     m_nCheck = option.IsBoolean() && option.GetValueBoolean() ? 1 : 0;
 
     m_bDirChecked = m_bFileChecked = m_bRadiosEnabled = false;
@@ -121,6 +128,12 @@ bool CKivEditOptionLogic::Apply()
         text = option.GetValueText();
         break;
     }
+    case KIVOPT_PATH:
+        // The path that was shown: the stored value stays as it is.
+        if (KivSamePath(m_value, m_shownPath))
+            return true;
+        text = KivTakePath(m_value, m_shownPath);
+        break;
     default:
         text = m_value;
         break;
@@ -141,14 +154,14 @@ void CKivEditOptionLogic::Browse()
     if (m_bFileChecked)
     {
         CStdPath chosen;
-        if (m_pHost->BrowseFile(true, title, CStdPath(start), chosen, 0))
-            m_value = chosen.GetFullPath();
+        if (m_pHost->BrowseFile(true, title, CStdPath(KivTakePath(start, m_shownPath)), chosen, 0))
+            m_value = KivShowPath(chosen);
     }
     else if (m_bDirChecked)
     {
         CStdString path = start;
         if (m_pHost->BrowseDirectory(path, title))
-            m_value = path;
+            m_value = KivShowPath(path);
     }
 }
 

@@ -9,6 +9,11 @@
 // type in an "Option Validation Error" box and the dialog stays open.
 // Nothing is written before Apply succeeds.
 //
+// A path is shown in the host's form (KivPathText.h), the browsers answer in
+// it, and Apply takes it back into the program's form. A path that names
+// the folder or file the dialog showed is not written at all, so the value
+// stays as it was stored (relative to its base, or ".\").
+//
 // The members below are what the dialog's controls show (the view moves
 // them into its controls after Init and Browse, and takes the controls'
 // values into them before Apply and Browse).
@@ -104,4 +109,5 @@ private:
     int m_nControls = 0;
     CStdString m_caption;
     CKivStringArray m_choices;
+    CStdString m_shownPath;   // a Path option's absolute form in the program's form, as Init showed it
 };

@@ -1,5 +1,7 @@
 #include "shell/dialogs/KivHelpLogic.h"
 
+#include "shell/dialogs/KivPathText.h"
+
 #include <cctype>
 
 namespace {
@@ -18,7 +20,7 @@ const char* const HELP_TEXT =
     "<h>Main Menu</h>\n"
     "<i>File Menu</i>\n"
     "\tConfigurations are XML files. File|Recent Projects offers the last projects opened or saved. They are "
-    "kept in the file '%2$s' in the working directory. This file may be edited.\n"
+    "kept in the file '%2$s' in the configuration folder '%3$s'. This file may be edited.\n"
     "<i>View Menu</i>\n"
     "\tProject Settings... shows the option tree. Project Properties... shows the paths and other information "
     "of the current configuration.\n"
@@ -181,11 +183,12 @@ std::vector<int> CKivHelpLogic::FindAll(const CStdString& text, const CStdString
     return hits;
 }
 
-CStdString CKivHelpLogic::BuildHelpText(const CStdString& appName, const CStdString& recentFileName)
+CStdString CKivHelpLogic::BuildHelpText(const CStdString& appName, const CStdPath& recentFile)
 {
     // Filled by hand: the names are outside text and never a format.
     CStdString text = HELP_TEXT;
     text.Replace("%1$s", appName.GetString());
-    text.Replace("%2$s", recentFileName.GetString());
+    text.Replace("%2$s", recentFile.GetFileName().GetString());
+    text.Replace("%3$s", KivShowPath(recentFile.GetDirectory()).GetString());
     return text;
 }

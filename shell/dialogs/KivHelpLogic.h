@@ -15,6 +15,7 @@
 // starts one character after the previous hit, so overlapping hits count.
 #pragma once
 
+#include "base/StdPath.h"
 #include "base/StdString.h"
 
 #include <vector>
@@ -61,6 +62,6 @@ public:
     static std::vector<int> FindAll(const CStdString& text, const CStdString& search);
 
     // The built-in help text, filled with the application name and the
-    // recent-projects file's name.
-    static CStdString BuildHelpText(const CStdString& appName, const CStdString& recentFileName);
+    // recent-projects file's name and folder (the configuration folder).
+    static CStdString BuildHelpText(const CStdString& appName, const CStdPath& recentFile);
 };

@@ -44,7 +44,6 @@ const std::map<int, SFolder>& Folders()
         {3042, {IO, false, true, true}},       {3043, {IO, true, true, true}},
         {3044, {OUTPUT, false, false, false}}, {3045, {OUTPUT, true, false, false}},
         {3046, {OUTPUT, false, false, true}},  {3047, {OUTPUT, true, false, true}},
-        {3054, {NORMAL, false, false, false}},
     };
     return folders;
 }
@@ -181,6 +180,18 @@ void DrawFile(QPainter& p)
     p.setPen(QPen(QColor(150, 160, 200), 1));
     for (int y = 7; y <= 13; y += 2)
         p.drawLine(QPointF(5.5, y + 0.5), QPointF(11.5, y + 0.5));
+}
+
+// A directory path option: a grey-blue folder with a path's slash on it,
+// unlike the groups' yellow and coloured folders.
+void DrawDirectoryPath(QPainter& p)
+{
+    DrawFolderShape(p, QRectF(0.5, 1.5, 15, 13), QColor(176, 192, 214), false);
+    p.setPen(QPen(QColor(30, 50, 110), 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(6, 13), QPointF(10, 8));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(30, 50, 110));
+    p.drawEllipse(QPointF(4, 12.5), 0.9, 0.9);
 }
 
 void DrawChoice(QPainter& p)
@@ -479,6 +490,9 @@ void Draw(QPainter& p, int nId)
         break;
     case 3053:
         DrawChoice(p);
+        break;
+    case 3054:
+        DrawDirectoryPath(p);
         break;
     case 3055:
         DrawCheckBox(p, false);

@@ -215,3 +215,10 @@ void CKivItemTree::EnsureVisible(int nItem)
     m_nVisible = nItem;
     Changed();
 }
+
+int CKivItemTree::TakeVisibleRequest() noexcept
+{
+    const int nItem = m_nVisible;
+    m_nVisible = 0;
+    return nItem;
+}

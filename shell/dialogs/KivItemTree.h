@@ -78,9 +78,12 @@ public:
     // selection changed.
     void Select(int nItem);
     int GetSelected() const noexcept { return m_nSelected; }
-    // Asks the view to scroll the item into view.
+    // Asks the view to scroll the item into view, once.
     void EnsureVisible(int nItem);
-    int GetVisibleRequest() const noexcept { return m_nVisible; }
+    // The item to scroll into view (0: none); taking the request clears it,
+    // so that a later change (the user's own scrolling and clicking) does
+    // not scroll back to it.
+    int TakeVisibleRequest() noexcept;
 
     // ---- hooks -------------------------------------------------------------------------
     void SetExpandingHook(ItemHook hook) { m_expanding = std::move(hook); }

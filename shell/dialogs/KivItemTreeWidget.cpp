@@ -137,7 +137,7 @@ void CKivItemTreeWidget::Sync()
         setCurrentItem(pSelected);
     if (pSelected == nullptr)
         clearSelection();
-    if (QTreeWidgetItem* pVisible = ViewItem(m_pItems->GetVisibleRequest()))
+    if (QTreeWidgetItem* pVisible = ViewItem(m_pItems->TakeVisibleRequest()))
         scrollToItem(pVisible);
     blockSignals(bBlocked);
     m_bSyncing = bWasSyncing;

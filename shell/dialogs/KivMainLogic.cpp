@@ -5,6 +5,7 @@
 #include "shell/core/KivProject.h"
 #include "shell/dialogs/KivDialogHost.h"
 #include "shell/dialogs/KivFileBrowserLogic.h"
+#include "shell/dialogs/KivPathText.h"
 #include "shell/dialogs/KivPropertiesLogic.h"
 #include "shell/dialogs/KivSettingsLogic.h"
 #include "shell/dialogs/KivSwitchListLogic.h"
@@ -86,7 +87,7 @@ bool CKivMainLogic::LoadProject(const CStdPath& path)
     CStdString report;
     if (!m_pProject->Load(path, report))
     {
-        Message("('" + path.GetFullPath() + "')\n\n" + report, "File Open Error", KIVMB_WARNING);
+        Message("('" + KivShowPath(path) + "')\n\n" + report, "File Open Error", KIVMB_WARNING);
         m_pProject->GetOptionTree() = saved;
         m_pProject->SetModified(bModified);
         if (m_pSettings != nullptr)
@@ -100,7 +101,7 @@ bool CKivMainLogic::LoadProject(const CStdPath& path)
         m_pSettings->RefillTree();
     if (!report.IsEmpty())
     {
-        Message("('" + path.GetFullPath() + "')\n\n" + report, "File Open Warning", KIVMB_WARNING);
+        Message("('" + KivShowPath(path) + "')\n\n" + report, "File Open Warning", KIVMB_WARNING);
         Message("Changed flag is set to true.", KIVTXT_NOTIFICATION, KIVMB_WARNING);
     }
     SetModified(!report.IsEmpty());
@@ -116,7 +117,7 @@ bool CKivMainLogic::SaveProject(const CStdPath& path)
         return false;
     if (!m_pProject->Save(path))
     {
-        Message("Could not save project (" + path.GetFullPath() + ")!", "File Save Error", KIVMB_WARNING);
+        Message("Could not save project (" + KivShowPath(path) + ")!", "File Save Error", KIVMB_WARNING);
         return false;
     }
     SetModified(false);
@@ -300,8 +301,8 @@ void CKivMainLogic::GetProperties(std::vector<CStdString>& names, std::vector<CS
 {
     names = {"Configuration", "Path", "Home"};
     const CStdPath file = m_pProject != nullptr ? m_pProject->GetFile() : CStdPath();
-    values = {Quoted(file.IsEmpty() ? CStdString("Default") : file.GetFileName()), Quoted(file.GetDirectory()),
-              Quoted(m_recent.GetFilePath().GetDirectory())};
+    values = {Quoted(file.IsEmpty() ? CStdString("Default") : file.GetFileName()),
+              Quoted(KivShowPath(file.GetDirectory())), Quoted(KivShowPath(m_recent.GetFilePath().GetDirectory()))};
 }
 
 CStdString CKivMainLogic::GetPropertiesText() const

@@ -5,6 +5,7 @@
 #include "shell/core/KivProject.h"
 #include "shell/core/KivRunTimeReceiver.h"
 #include "shell/dialogs/KivOptionTreeLogic.h"
+#include "shell/dialogs/KivPathText.h"
 
 const int CKivOptionListLogic::LIST_ICON_IDS[IMAGE_COUNT] = {
     3021, 3022, 3026, 3027, 3028, 3029, 3035, 3036, 3037, 3038, 3044,
@@ -139,7 +140,20 @@ void CKivOptionListLogic::FillRow(int nRow, int nNode, bool bUp)
     row.nTypeImage = TypeImage(tree, nNode, option);
     row.nReadOnlyImage = ReadOnlyImage(option);
     row.name = bUp ? CStdString(UP_ROW_TEXT) : tree.GetNodeName(nNode);
-    row.value = tree.GetValueText(nNode, KIVTEXT_DISPLAY);
+    row.value = DisplayValue(tree, nNode, option);
+}
+
+CStdString CKivOptionListLogic::DisplayValue(const CKivOptionTree& tree, int nNode, const CKivOption& option)
+{
+    if (!option.IsPath())
+        return tree.GetValueText(nNode, KIVTEXT_DISPLAY);
+    // The tree's display form with the path in the host's form; the base is
+    // an option path and keeps its backslashes.
+    CStdString value = KivShowPath(option.GetValueText());
+    if (option.IsRelative())
+        value = "<" + option.GetBasePath().GetText() + ">" + value;
+    value.Replace("\"", "\\\"");
+    return "\"" + value + "\"";
 }
 
 void CKivOptionListLogic::RefreshRows(int nNode)

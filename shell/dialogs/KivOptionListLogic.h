@@ -3,7 +3,8 @@
 //
 // The control shows a selection of the project's options as rows: a type
 // picture, a read-only picture, the node name and the value in its display
-// form (CKivOptionTree::GetValueText, KIVTEXT_DISPLAY). It is where the user
+// form (CKivOptionTree::GetValueText, KIVTEXT_DISPLAY; paths as the host
+// writes them, KivPathText.h). It is where the user
 // edits options: Space flips a Boolean in place, F2, Enter, a double-click
 // and "&Modify..." open the edit-option dialog (through the host), Insert and
 // Delete ask the owner for array elements.
@@ -125,6 +126,9 @@ public:
     CKivMenu ContextMenu() const;
     void OnCommand(int nCommand);
 
+    // Column 3: the display form of the value (CKivOptionTree::GetValueText,
+    // KIVTEXT_DISPLAY), a path in the host's form.
+    static CStdString DisplayValue(const CKivOptionTree& tree, int nNode, const CKivOption& option);
     // Picture indexes of an option's row.
     static int TypeImage(const CKivOptionTree& tree, int nNode, const CKivOption& option);
     static int ReadOnlyImage(const CKivOption& option);

@@ -5,6 +5,7 @@
 #include "shell/core/KivRunThread.h"
 #include "shell/core/KivRunTimeInfo.h"
 #include "shell/dialogs/KivDialogHost.h"
+#include "shell/dialogs/KivPathText.h"
 
 #include <ctime>
 #include <mutex>
@@ -88,6 +89,18 @@ bool CKivProgressLogic::Start()
     Attach();
     Store().SetStartTime();
     m_nRunStart = Now();
+    // Nothing of the previous run stays: until the first job starts, its
+    // time counts from the run's start, and a cancelled run's job and file
+    // rows are cleared.
+    m_nJobStart = m_nRunStart;
+    m_totalTime = m_jobTime = "00:00:00";
+    m_jobName.Empty();
+    m_plainJobName.Empty();
+    m_infoText.Empty();
+    m_jobCounter = m_fileCounter = "-/-";
+    m_nJobsStarted = m_nJobCount = m_nFileCount = 0;
+    m_jobBar = m_fileBar = SKivProgressBar();
+    ClearFileRow();
     m_rows.clear();
     m_messages.clear();
     m_nSelectedRow = -1;
@@ -291,7 +304,7 @@ void CKivProgressLogic::FetchFiles()
         m_nFilesProcessed = m_nFilesFetched + i + 1;
         m_size = FormatSize(file.GetFileLength()) + " kB";
         m_fileName = file.GetFileName();
-        m_directory = file.GetDirectory();
+        m_directory = KivShowPath(file.GetDirectory());
         m_fileCounter = CStdString::StdFormat("%d/%d", m_nFilesProcessed, m_nFileCount);
     }
     m_nFilesFetched += files.GetSize();
@@ -407,7 +420,7 @@ bool CKivProgressLogic::SaveLog(const CStdPath& path)
     // asks before the messages are lost.
     m_bLogSaved = Store().SaveLog(path);
     if (!m_bLogSaved && m_pHost != nullptr)
-        m_pHost->ShowMessage(CStdString("Could not save the log file '") + path.GetFullPath() + "'!", "Error",
+        m_pHost->ShowMessage(CStdString("Could not save the log file '") + KivShowPath(path) + "'!", "Error",
                              KIVMB_WARNING);
     return m_bLogSaved;
 }

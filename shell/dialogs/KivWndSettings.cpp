@@ -4,21 +4,21 @@
 #include "shell/dialogs/KivOptionListCtrl.h"
 #include "shell/dialogs/KivOptionTreeCtrl.h"
 #include "shell/dialogs/KivQtText.h"
+#include "shell/dialogs/KivQtWindow.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+
+#include <algorithm>
 
 CKivWndSettings::CKivWndSettings(QWidget* pParent) : QMainWindow(pParent), m_host(this)
 {
     setWindowTitle(CKivSettingsLogic::CAPTION);
     setWindowIcon(KivIcon(CKivSettingsLogic::WINDOW_ICON));
-    resize(CKivSettingsLogic::WIDTH, CKivSettingsLogic::HEIGHT);
-    if (const QScreen* pScreen = QGuiApplication::primaryScreen())
-        move(pScreen->availableGeometry().center() - rect().center());
+    // Centred on the screen, and never larger than it.
+    KivOpenOnScreen(*this, CKivSettingsLogic::WIDTH, CKivSettingsLogic::HEIGHT);
 
     m_pStatus = new QLabel(this);
     statusBar()->addWidget(m_pStatus, 1);
@@ -31,7 +31,9 @@ CKivWndSettings::CKivWndSettings(QWidget* pParent) : QMainWindow(pParent), m_hos
     m_pSplitter->setStretchFactor(0, 0);
     m_pSplitter->setStretchFactor(1, 1);
     m_pSplitter->setChildrenCollapsible(false);
-    m_pSplitter->setSizes({CKivSettingsLogic::TREE_WIDTH, CKivSettingsLogic::WIDTH - CKivSettingsLogic::TREE_WIDTH});
+    // In a window the screen made smaller the tree takes at most half.
+    const int nTree = std::min(CKivSettingsLogic::TREE_WIDTH, width() / 2);
+    m_pSplitter->setSizes({nTree, width() - nTree});
     setCentralWidget(m_pSplitter);
 
     // The controls show the window's logic: its tree and list logic take the

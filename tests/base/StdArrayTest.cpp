@@ -493,6 +493,29 @@ TEST_F(StdArrayTest, AddCapacityReservesWithoutChangingTheCount)
     EXPECT_EQ(b.GetCapacity(), 14);
 }
 
+// Giving back the spare room moves the elements into a block of their count,
+// copying none; an empty array lets its reserved block go.
+TEST_F(StdArrayTest, FreeExtraMovesTheElementsIntoABlockOfTheirCount)
+{
+    CStdArray<Counted> a = CountedArray({1, 2, 3});
+    ASSERT_EQ(a.AddCapacity(100), 0);
+    Counted::s_nCopies = 0;
+    EXPECT_EQ(a.FreeExtra(), 0);
+    EXPECT_EQ(a.GetCapacity(), 3);
+    EXPECT_EQ(Counted::s_nCopies, 0);
+    EXPECT_EQ(Counted::s_nLive, 3);
+    EXPECT_EQ(a[2].text, "value number 3");
+    const Counted* pBlock = a.GetData();
+    EXPECT_EQ(a.FreeExtra(), 0);   // no spare room: the block stays
+    EXPECT_EQ(a.GetData(), pBlock);
+
+    CStdArray<Counted> reserved;
+    ASSERT_EQ(reserved.AddCapacity(8), 0);
+    EXPECT_EQ(reserved.FreeExtra(), 0);
+    EXPECT_EQ(reserved.GetData(), nullptr);
+    EXPECT_EQ(reserved.GetCapacity(), 0);
+}
+
 // ---- Sort --------------------------------------------------------------------
 
 TEST_F(StdArrayTest, SortGivesThePositionsInOrder)

@@ -119,7 +119,7 @@ TEST_F(StdTextFileTest, NulAndEndMarksInsideATextFileAreKeptAndReported)
     ASSERT_EQ(2u, g_notes.size());
     EXPECT_EQ(2, g_notes[0].first);
     EXPECT_NE(std::string::npos, g_notes[0].second.find("NUL"));
-    EXPECT_NE(std::string::npos, g_notes[0].second.find(Path("odd.txt").GetPath().Str()));
+    EXPECT_NE(std::string::npos, g_notes[0].second.find(Path("odd.txt").GetHostText().Str()));
     EXPECT_NE(std::string::npos, g_notes[1].second.find("0x1A"));
 }
 
@@ -130,7 +130,7 @@ TEST_F(StdTextFileTest, ByteOrderMarksAreRefusedUnlessAllowed)
     CStdTextFile file;
     file.SetText("before");
     EXPECT_FALSE(file.Read(Path("utf8.txt"), false, false));
-    EXPECT_STREQ(("File starts with BOM '" + Path("utf8.txt").GetPath().Str() + "'").c_str(), file.GetError());
+    EXPECT_STREQ(("File starts with BOM '" + Path("utf8.txt").GetHostText().Str() + "'").c_str(), file.GetError());
     EXPECT_STREQ("before", file.GetText()) << "a refused file leaves the text";
     EXPECT_FALSE(file.Read(Path("utf16.txt"), true, false));
     ASSERT_TRUE(file.Read(Path("utf8.txt"), false, true));
@@ -147,7 +147,7 @@ TEST_F(StdTextFileTest, ReadFailures)
     file.SetText("kept");
     const CStdPath missing = Path("missing.txt");
     EXPECT_FALSE(file.Read(missing));
-    EXPECT_STREQ(("Cannot read file '" + missing.GetPath().Str() + "' because it does not exist!").c_str(),
+    EXPECT_STREQ(("Cannot read file '" + missing.GetHostText().Str() + "' because it does not exist!").c_str(),
                  file.GetError());
     EXPECT_STREQ("kept", file.GetText());
 
@@ -185,7 +185,7 @@ TEST_F(StdTextFileTest, OnlyRegularFilesOfASourceSizeAreRead)
         file.SetText("kept");
         EXPECT_FALSE(file.Read(CStdPath(CStdString(c.path))));
         EXPECT_NE(-1, file.GetError().Find(c.reason)) << file.GetError().GetString();
-        EXPECT_NE(-1, file.GetError().Find(CStdPath(CStdString(c.path)).GetPath())) << file.GetError().GetString();
+        EXPECT_NE(-1, file.GetError().Find(CStdPath(CStdString(c.path)).GetHostText())) << file.GetError().GetString();
         EXPECT_TRUE(file.GetText().IsEmpty());
     }
     // A regular file within the limit is read as before.
@@ -311,7 +311,7 @@ TEST_F(StdTextFileTest, AFailedWriteLeavesTheOldContent)
             written = file.Write(Path(c.file));
         }
         EXPECT_FALSE(written) << c.file;
-        EXPECT_STREQ(("Failed to open file '" + Path(c.file).GetPath().Str() + "' for writing: " + c.reason).c_str(),
+        EXPECT_STREQ(("Failed to open file '" + Path(c.file).GetHostText().Str() + "' for writing: " + c.reason).c_str(),
                      file.GetError());
         EXPECT_EQ("old", ReadHost(c.file)) << c.file;
     }
@@ -336,7 +336,7 @@ TEST_F(StdTextFileTest, AWriteThatRunsOutOfSpaceLeavesTheOldContent)
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(written);
-    EXPECT_STREQ(("Failed to write into file '" + Path("keep.txt").GetPath().Str() + "': File too large").c_str(),
+    EXPECT_STREQ(("Failed to write into file '" + Path("keep.txt").GetHostText().Str() + "': File too large").c_str(),
                  file.GetError());
     EXPECT_EQ("old", ReadHost("keep.txt"));
     EXPECT_EQ(std::vector<std::string>{"keep.txt"}, Listing("")) << "the temporary file is gone";
@@ -382,7 +382,7 @@ TEST_F(StdTextFileTest, OpenStream)
     EXPECT_TRUE(file.Close());
 
     EXPECT_FALSE(file.Open(Path("none/x.log"), CStdTextFile::MODE_READ));
-    EXPECT_STREQ(("Failed to open file '" + Path("none/x.log").GetPath().Str() +
+    EXPECT_STREQ(("Failed to open file '" + Path("none/x.log").GetHostText().Str() +
                   "' with mode rt: No such file or directory").c_str(),
                  file.GetError());
 }

@@ -95,6 +95,25 @@ TEST(BmsModel, NoLinkingAndMapUnits)
     EXPECT_EQ(data.GetCarrierConst(2).iAddrAbs, 7);
 }
 
+// Remarks after a statement's operands (here a stray apostrophe after a
+// literal that ends in a blank) are not operands: the map set models.
+TEST(BmsModel, RemarksAfterTheOperandsArePassedOver)
+{
+    std::string head("         DFHMDF POS=(8,30),LENGTH=16,ATTRB=(NORM,ASKIP),");
+    head.resize(71, ' ');
+    const std::string source = "SET1     DFHMSD TYPE=&SYSPARM,MODE=INOUT,LANG=COBOL\n"
+                               "MAP1     DFHMDI SIZE=(24,80)   FIRST MAP\n" +
+                               head + "X\n               INITIAL='FUND NAME '    '\n"
+                               "FNM      DFHMDF POS=(8,50),LENGTH=10,ATTRB=(NORM,UNPROT,FSET)\n"
+                               "         DFHMSD TYPE=FINAL\n"
+                               "         END\n";
+    jcl_test::PreRun<CBmsPreprocessor> run;
+    ASSERT_TRUE(run.Run(source)) << run.Message();
+    auto model = Build(run.Normalised());
+    // Build expects a clean parse; the field after the remark is there.
+    EXPECT_EQ(Values(*model, BMS_SYM_FIELD), (std::vector<std::string>{"FNM"}));
+}
+
 TEST(BmsModel, SampleMapSetsPreprocessParseAndModel)
 {
     CTorvaMdlInterpreter mdl;

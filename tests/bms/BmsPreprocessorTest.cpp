@@ -49,6 +49,14 @@ TEST(BmsPreprocess, ContinuedLiteralsAreJoined)
          "         DFHMDF POS=(1,1),\n" + Pad(blanks15 + "INITIAL='ABC DEF", 71) + "\nGHI'\n"},
         // A literal still open at the end of the text.
         {kHead + "X\n" + Pad(blanks15 + "MORE", 71) + "X\n", kHead + "\n" + Pad("MORE", 56) + "\n"},
+        // Remarks after the operands become blanks; a literal's own blanks
+        // and the continuation mark stay.
+        {Pad("         DFHMDF POS=(8,30),LENGTH=16,", 71) + "X\n" + blanks15 + "INITIAL='NAME '    '\n",
+         Pad("         DFHMDF POS=(8,30),LENGTH=16,", 71) + "X\n" + blanks15 + "INITIAL='NAME '     \n"},
+        {"MSG      DFHMDF POS=(23,1),LENGTH=79 LINE OF MESSAGES\n",
+         "MSG      DFHMDF POS=(23,1),LENGTH=79                 \n"},
+        {Pad("         DFHMDF POS=(1,1),LENGTH=1,   CONTINUED", 71) + "X\n" + blanks15 + "ATTRB=ASKIP  'NOTE\n",
+         Pad("         DFHMDF POS=(1,1),LENGTH=1,", 71) + "X\n" + blanks15 + "ATTRB=ASKIP       \n"},
         // Without a final line end one is added.
         {"* COMMENT", "* COMMENT\n"},
         {"", ""},

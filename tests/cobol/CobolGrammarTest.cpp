@@ -182,7 +182,8 @@ TEST_F(CobolGrammar, ProgramFrameAndDivisions)
                    " E1 SECTION.\n     USE AFTER STANDARD ERROR PROCEDURE ON F1.\n E1-P.\n     DISPLAY 'E'.\n"
                    " END DECLARATIVES.\n M SECTION.\n     EXIT.\n"),
               "source(#program:(name=!(D) division::identification division::procedure:(declaratives(#section:("
-              "name=!(E1) #paragraph:(name=!(E1-P) stat::display(lit::string(string=('E')))))) "
+              "name=!(E1) stat::use(word=(AFTER) word=(STANDARD) word=(ERROR) word=(PROCEDURE) word=(ON) word=(F1)) "
+              "#paragraph:(name=!(E1-P) stat::display(lit::string(string=('E')))))) "
               "#section:(name=!(M) stat::exit))))");
     // Nested programs stand inside their parent; the divisions are optional.
     EXPECT_EQ(Tree(" ID DIVISION.\n PROGRAM-ID. 'A'.\n PROCEDURE DIVISION.\n GOBACK.\n"
@@ -204,11 +205,12 @@ TEST_F(CobolGrammar, EnvironmentDivision)
     // The logical file of a SELECT is its ASSIGN name, wherever the clause
     // stands.
     EXPECT_EQ(Below(text, "division::environment", false),
-              "section::configuration(source-computer(name=(IBM-370)) object-computer(name=(X-1)) "
-              "special-names(decimal-point=(COMMA))) "
+              "section::configuration(source-computer(name=(IBM-370) word=(WITH) word=(DEBUGGING) word=(MODE)) "
+              "object-computer(name=(X-1) word=(MEMORY) word=(SIZE) word=(8000) word=(WORDS)) "
+              "special-names(word=(C01) word=(IS) word=(TOP-PAGE) decimal-point=(COMMA))) "
               "section::input-output(file::control(stat::select(file&(INFILE) #log-file(name=!(INDD)) "
               "organization=(indexed) access-mode=(dynamic) record-key(variable&(IN-KEY)) "
-              "file-status(variable&(WS-FS))) stat::select(file&(OUTFILE) #log-file(name=!('OUT'))) "
+              "file-status(variable&(WS-FS))) stat::select(file&(OUTFILE) optional #log-file(name=!('OUT'))) "
               "stat::select(file&(F3) organization=(sequential) #log-file(name=!(F3DD))) "
               "stat::select(file&(F4) #log-file(name=!(UT-S-F4DD)))))");
     EXPECT_EQ(ModelOf(text), "");
@@ -228,7 +230,7 @@ TEST_F(CobolGrammar, SelectClauses)
         {"SELECT F3 ASSIGN TO DD3 INDEXED RECORD K1 ALTERNATE RECORD KEY IS K2 WITH DUPLICATES\n"
          "     ALTERNATE RECORD K3 PADDING CHARACTER IS 'P' RECORD DELIMITER IS STANDARD-1 ACCESS MODE DYNAMIC.",
          "stat::select(file&(F3) #log-file(name=!(DD3)) organization=(indexed) record-key(variable&(K1)) "
-         "access-mode=(dynamic))"},
+         "alternate-record-key(variable&(K2) with-duplicates) alternate-record-key(variable&(K3)) access-mode=(dynamic))"},
         {"SELECT F4.", "stat::select(file&(F4))"},
         // Two files on one device: two logical files of the same name.
         {"SELECT F5 ASSIGN TO PRINTER.\n SELECT F6 ASSIGN TO PRINTER.",
@@ -276,7 +278,7 @@ TEST_F(CobolGrammar, DataDescriptionEntries)
          "#variable(name=!(B) level=(01) redefines(variable&(A)) picture=(X(2)) type=(computational))"},
         {" 77 C PIC 9 VALUE ALL '*' SIGN LEADING SEPARATE SYNC JUST RIGHT EXTERNAL GLOBAL.",
          "#variable(name=!(C) level=(77) picture=(9) expr::init(lit::constant(all lit::string(string=('*')))) "
-         "external global)"},
+         "sign(word=(LEADING) word=(SEPARATE)) synchronized justified external global)"},
         // The format words of ACCEPT FROM DATE and DAY are no reserved words.
         {" 01 YYYYMMDD PIC 9(8). 01 YYYYDDD PIC 9(7).",
          "#variable(name=!(YYYYMMDD) level=(01) picture=(9(8))) #variable(name=!(YYYYDDD) level=(01) picture=(9(7)))"},
@@ -284,6 +286,10 @@ TEST_F(CobolGrammar, DataDescriptionEntries)
          "#variable(name=!(P) level=(01) type=(pointer)) #variable(name=!(X) level=(01) type=(computational-5)) "
          "#variable(name=!(Y) level=(01) type=(packed-decimal)) #variable(name=!(Z) level=(01) type=(index))"},
         {" 01 G.\n   05 H PIC X.", "#variable(name=!(G) level=(01)) #variable(name=!(H) level=(05) picture=(X))"},
+        // A table's keys; a picture that ends in a comma before the period.
+        {" 05 T OCCURS 9 ASCENDING KEY IS K1 K2 INDEXED BY IX. 05 E PIC 9,9,.",
+         "#variable(name=!(T) level=(05) expr::occurs(lit::integer(integer=(9)) on-ascending-key(variable&(K1) "
+         "variable&(K2)) #variable(name=!(IX) property=(indexed)))) #variable(name=!(E) level=(05) picture=(9,9,))"},
         {" 01 G.\n   05 H PIC X.\n   05 I PIC X.\n 66 R RENAMES H THRU I.",
          "#variable(name=!(G) level=(01)) #variable(name=!(H) level=(05) picture=(X)) "
          "#variable(name=!(I) level=(05) picture=(X)) #variable(name=!(R) level=(66) variable&(H) variable&(I))"},
@@ -337,20 +343,22 @@ TEST_F(CobolGrammar, FileSectionKeepsRecordsBesideTheirFile)
               "#variable(name=!(S-REC) level=(01) picture=(X))");
 }
 
-// The FD clauses the producer writes back, in their other forms; the
-// others (BLOCK, DATA RECORDS, VALUE OF, LINAGE, ...) are read and dropped.
+// The FD clauses in their other forms; BLOCK, VALUE OF, LINAGE, ... are kept
+// as their words, DATA RECORDS is read and dropped.
 TEST_F(CobolGrammar, FileDescriptionClauses)
 {
     const Case cases[] = {
         {"FD F1 BLOCK CONTAINS 10 RECORDS RECORD CONTAINS 80 CHARACTERS LABEL RECORD STANDARD\n"
          "     VALUE OF FILE-ID IS 'X' DATA RECORD IS R1.",
-         "#file(name=!(F1) record(integer=(80)) label-record=(STANDARD))"},
+         "#file(name=!(F1) word=(BLOCK) word=(CONTAINS) word=(10) word=(RECORDS) record(integer=(80)) "
+         "label-record=(STANDARD) word=(VALUE) word=(OF) word=(FILE-ID) word=(IS) word=('X'))"},
         {"FD F2 RECORD 20 TO 80 DATA RECORDS ARE R1 R2 LABEL RECORDS OMITTED REPORTS ARE RP1 RP2.",
          "#file(name=!(F2) record(expr::interval(integer=(20) integer=(80))) label-record=(OMITTED) report=(RP1))"},
         {"FD F3 RECORD IS VARYING IN SIZE FROM 1 TO 80 CHARACTERS DEPENDING ON RL\n"
          "     LINAGE IS 60 LINES WITH FOOTING AT 55 LINES AT TOP 2 RECORDING V.",
-         "#file(name=!(F3) record(varying variable&(RL)) recording-mode=(V))"},
-        {"FD F4 IS EXTERNAL RECORD VARYING.", "#file(name=!(F4) record(varying))"},
+         "#file(name=!(F3) record(varying variable&(RL)) word=(LINAGE) word=(IS) word=(60) word=(LINES) word=(WITH) "
+         "word=(FOOTING) word=(AT) word=(55) word=(LINES) word=(AT) word=(TOP) word=(2) recording-mode=(V))"},
+        {"FD F4 IS EXTERNAL RECORD VARYING.", "#file(name=!(F4) word=(IS) word=(EXTERNAL) record(varying))"},
         {"SD F5 RECORD CONTAINS 12 DATA RECORD S1.",
          "#file(name=!(F5) type=(sort-description) record(integer=(12)))"},
     };
@@ -365,7 +373,7 @@ TEST_F(CobolGrammar, FileDescriptionClauses)
     }
 }
 
-// REPORT and COMMUNICATION sections are read and left out of the tree.
+// REPORT and COMMUNICATION sections: a CD keeps its clauses as words.
 TEST_F(CobolGrammar, ReportAndCommunicationSectionsAreRead)
 {
     const std::string text = " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n DATA DIVISION.\n FILE SECTION.\n"
@@ -376,7 +384,8 @@ TEST_F(CobolGrammar, ReportAndCommunicationSectionsAreRead)
                              " PROCEDURE DIVISION.\n INITIATE R1. GENERATE D1. TERMINATE R1.\n";
     EXPECT_EQ(Below(text, "division::data", false),
               "section::file(#file(name=!(F2) report=(R1))) section::working-storage(#variable(name=!(K) level=(01) "
-              "picture=(9))) "
+              "picture=(9))) section::communication(#cd(name=!(C1) word=(FOR) word=(INITIAL) word=(INPUT)) "
+              "#variable(name=!(CREC) level=(01) picture=(X(8)))) "
               "section::report(#report(name=!(R1) #report-group-description-entry(name=!(D1) level=(01) "
               "type=(detail)) #report-group-description-entry(name=!(FILLER) level=(02) picture=(9(8)) "
               "source(variable&(K)) column=(1) line=(1))))");
@@ -453,7 +462,7 @@ TEST_F(CobolGrammar, StatementShapes)
          "lit::integer(integer=(2)))))"},
         {" MOVE CORR G1 TO G2.", "stat::move(corresponding from(variable&(G1)) to(variable&(G2)))"},
         {" ADD A 1 TO C D ROUNDED.",
-         "stat::add(add(variable&(A) lit::integer(integer=(1))) to(variable&(C)) to(variable&(D)))"},
+         "stat::add(add(variable&(A) lit::integer(integer=(1))) to(variable&(C)) to(variable&(D) rounded))"},
         {" ADD A B GIVING E ON SIZE ERROR CONTINUE NOT ON SIZE ERROR EXIT END-ADD.",
          "stat::add(add(variable&(A) variable&(B)) giving(variable&(E)) exception::size-error(code-block(stat::continue)) "
          "exception::size-error(else(code-block(stat::exit))))"},
@@ -463,7 +472,7 @@ TEST_F(CobolGrammar, StatementShapes)
         {" DIVIDE A INTO B GIVING C REMAINDER R.",
          "stat::divide(divide(variable&(A)) into(variable&(B)) giving(variable&(C)) remainder(variable&(R)))"},
         {" COMPUTE X Y ROUNDED = (A + B) * -C ** 2.",
-         "stat::compute(expr::lhs(variable&(X)) expr::lhs(variable&(Y)) expr::rhs(expr::multiply(expr::add(variable&(A) "
+         "stat::compute(expr::lhs(variable&(X)) expr::lhs(variable&(Y) rounded) expr::rhs(expr::multiply(expr::add(variable&(A) "
          "variable&(B)) expr::negative(expr::power(variable&(C) lit::integer(integer=(2)))))))"},
         {" IF A = 1 THEN DISPLAY 'X' ELSE IF B NEXT SENTENCE END-IF.",
          "stat::if(expr::equal(variable&(A) lit::integer(integer=(1))) then(code-block(stat::display(lit::string(string=('X'))))) "
@@ -487,37 +496,40 @@ TEST_F(CobolGrammar, StatementShapes)
          "stat::call(program&('PGMA') using(reference(variable&(A)) content(variable&(B)))) stat::call(variable&(WS-PGM))"},
         {" GO TO P9. STOP RUN. GOBACK.", "stat::goto(paragraph&(P9)) stat::stop-run stat::go-back"},
         {" OPEN INPUT F1 OUTPUT F2. CLOSE F1 F2.",
-         "stat::open(file&(F1) file&(F2)) stat::close(file&(F1) file&(F2))"},
+         "stat::open(usage=(input) file&(F1) usage=(output) file&(F2)) stat::close(file&(F1) file&(F2))"},
         {" READ F1 INTO WS-REC AT END MOVE 1 TO E NOT AT END CONTINUE END-READ.",
          "stat::read(file&(F1) into(variable&(WS-REC)) exception::at-end(code-block(stat::move(from(lit::integer(integer=(1))) "
          "to(variable&(E))))) exception::at-end(else(code-block(stat::continue))))"},
         {" WRITE OUT-REC FROM WS-REC AFTER ADVANCING 2 LINES.",
-         "stat::write(variable&(OUT-REC) from(variable&(WS-REC)))"},
+         "stat::write(variable&(OUT-REC) from(variable&(WS-REC)) after-advancing(lit::integer(integer=(2))))"},
         {" REWRITE R INVALID KEY CONTINUE END-REWRITE. DELETE F1 RECORD. START F1 KEY >= K.",
          "stat::rewrite(variable&(R) exception::invalid(code-block(stat::continue))) stat::delete(file&(F1)) "
-         "stat::start(file&(F1) key(variable&(K)))"},
+         "stat::start(file&(F1) key(variable&(K) type=(greater-equal)))"},
         {" SET IX UP BY 1. SET FLAG-ON TO TRUE. SET ADDRESS OF L TO P.",
          "stat::set(variable&(IX) expr::up-by(lit::integer(integer=(1)))) stat::set(variable&(FLAG-ON) "
          "to(lit::constant(constant=(TRUE)))) stat::set(expr::address(variable&(L)) to(variable&(P)))"},
-        {" INITIALIZE A B REPLACING NUMERIC DATA BY 0.", "stat::initialize(variable&(A) variable&(B))"},
+        {" INITIALIZE A B REPLACING NUMERIC DATA BY 0.",
+         "stat::initialize(variable&(A) variable&(B) replacing(item(lit::constant(constant=(NUMERIC)) "
+         "lit::integer(integer=(0)))))"},
         {" STRING A DELIMITED BY SIZE ' ' DELIMITED BY SPACE INTO B WITH POINTER P ON OVERFLOW CONTINUE END-STRING.",
          "stat::string(variable&(A) delimited(size) lit::string(string=(' ')) delimited(lit::constant(constant=(SPACE))) "
          "into(variable&(B)) pointer(variable&(P)) exception::overflow(code-block(stat::continue)))"},
         {" UNSTRING A DELIMITED BY ',' OR ALL SPACE INTO B C COUNT IN N TALLYING IN T END-UNSTRING.",
-         "stat::unstring(variable&(A) delimited(lit::string(string=(',')) lit::constant(constant=(SPACE))) into(variable&(B)) "
-         "into(variable&(C)) tallying(variable&(T)))"},
+         "stat::unstring(variable&(A) delimited(lit::string(string=(',')) lit::constant(all constant=(SPACE))) "
+         "into(variable&(B)) into(variable&(C) count(variable&(N))) tallying(variable&(T)))"},
         {" INSPECT A TALLYING N FOR ALL 'X' REPLACING LEADING ZERO BY SPACE.",
-         "stat::inspect(variable&(A) tallying variable&(N) lit::constant(all lit::string(string=('X'))) replacing "
-         "lit::constant(constant=(ZERO)) lit::constant(constant=(SPACE)))"},
+         "stat::inspect(variable&(A) tallying variable&(N) for lit::constant(all lit::string(string=('X'))) replacing "
+         "leading lit::constant(constant=(ZERO)) by lit::constant(constant=(SPACE)))"},
         {" SEARCH ALL T AT END CONTINUE WHEN K(IX) = 1 EXIT END-SEARCH.",
          "stat::search(all variable&(T) exception::at-end(code-block(stat::continue)) "
          "when(expr::equal(op::array&[](variable&(K) variable&(IX)) lit::integer(integer=(1))) code-block(stat::exit)))"},
         {" DISPLAY 'A' B UPON CONSOLE. ACCEPT D FROM DATE. ACCEPT E.",
-         "stat::display(lit::string(string=('A')) variable&(B)) stat::accept(variable&(D) from(lit::constant(constant=(DATE)))) "
+         "stat::display(lit::string(string=('A')) variable&(B) upon(word=(CONSOLE))) "
+         "stat::accept(variable&(D) from(lit::constant(constant=(DATE)))) "
          "stat::accept(variable&(E))"},
         {" ACCEPT D FROM DATE YYYYMMDD. ACCEPT E FROM DAY YYYYDDD. MOVE YYYYMMDD TO D.",
-         "stat::accept(variable&(D) from(lit::constant(constant=(DATE)))) stat::accept(variable&(E) "
-         "from(lit::constant(constant=(DAY)))) stat::move(from(variable&(YYYYMMDD)) to(variable&(D)))"},
+         "stat::accept(variable&(D) from(lit::constant(constant=(DATE)) word=(YYYYMMDD))) stat::accept(variable&(E) "
+         "from(lit::constant(constant=(DAY)) word=(YYYYDDD))) stat::move(from(variable&(YYYYMMDD)) to(variable&(D)))"},
         // A function without arguments, reference-modified.
         {" MOVE FUNCTION CURRENT-DATE(1:8) TO D. MOVE FUNCTION CURRENT-DATE(9:) TO T.",
          "stat::move(from(op::substring(function(name=(CURRENT-DATE)) lit::integer(integer=(1)) "
@@ -531,6 +543,21 @@ TEST_F(CobolGrammar, StatementShapes)
          "stat::release(variable&(S-REC) from(variable&(W))) stat::release(variable&(S-REC))"},
         {" EXEC SQL SELECT A INTO :B FROM T END-EXEC. EXEC CICS RETURN END-EXEC.",
          "exec-sql(sql-stat::select(select:(columns(#attribute(name=! ident&(A))) into(variable&(B)) from(table-item(#alias(name=! table&(T))))))) exec-cics(cics-stat::return)"},
+        // SORT and MERGE: keys, USING and GIVING, the procedures in one block.
+        {" SORT SF ON ASCENDING KEY K1 K2 DESCENDING K3 WITH DUPLICATES USING F1 F2 GIVING F3.",
+         "stat::sort(file&(SF) on-ascending-key(variable&(K1) variable&(K2)) on-descending-key(variable&(K3)) "
+         "with-duplicates using(file&(F1) file&(F2)) giving(file&(F3)))"},
+        {" SORT SF ASCENDING K1 INPUT PROCEDURE IS P1 THRU P2 OUTPUT PROCEDURE P3.\n"
+         " MERGE MF ON ASCENDING KEY K1 USING F1 F2 OUTPUT PROCEDURE P4.",
+         "stat::sort(file&(SF) on-ascending-key(variable&(K1)) code-block(input(paragraph&(P1) "
+         "through(paragraph&(P2))) output(paragraph&(P3)))) stat::sort(file&(MF) on-ascending-key(variable&(K1)) "
+         "using(file&(F1) file&(F2)) code-block(output(paragraph&(P4))) merge)"},
+        {" ALTER P1 TO PROCEED TO P2 P3 TO P4. STOP 'WAIT'. READ F1 NEXT RECORD AT END CONTINUE.\n"
+         " CLOSE F1 WITH LOCK F2. DISPLAY A WITH NO ADVANCING.",
+         "stat::alter(paragraph&(P1) to(paragraph&(P2)) paragraph&(P3) to(paragraph&(P4))) "
+         "stat::stop-run(lit::string(string=('WAIT'))) stat::read(file&(F1) next "
+         "exception::at-end(code-block(stat::continue))) stat::close(file&(F1) word=(WITH) word=(LOCK) file&(F2)) "
+         "stat::display(variable&(A) no-advancing)"},
         {" MOVE A OF B IN C (I, J + 1) TO FUNCTION UPPER-CASE(X) LENGTH OF Y.",
          "stat::move(from(op::array&[](op::access&>(op::access&>(variable&(A) variable&(B)) variable&(C)) variable&(I) "
          "expr::add(variable&(J) lit::integer(integer=(1))))) to(function(name=(UPPER-CASE) variable&(X))) "
@@ -914,6 +941,54 @@ TEST(CobolGrammarErrors, ErrorsNameTheSourceFileLineAndColumn)
     EXPECT_EQ(error.strExpected.find("MOVE"), std::string::npos) << error.strExpected;
 }
 
+// The EXEC interface block that the preprocessor adds to a CICS program goes
+// in through the index map as a line of its own after the line of
+// WORKING-STORAGE SECTION.: an error later in the program, or on that line
+// after its period, names its own line and column, and the sequence number
+// and identification area of that line stay out of the program text.
+TEST(CobolGrammarErrors, ErrorsInCicsProgramsNameTheirOwnLineAndColumn)
+{
+    quarn_test::TempDir dir;
+    std::filesystem::create_directories(dir.File("inc"));
+    dir.Write("inc/DFHEIBLC.cpy", "       01  DFHEIBLK.\n           05  EIBCALEN PIC S9(4) COMP.\n");
+    const auto program = [](const std::string& section, const std::string& move) {
+        return "000100 IDENTIFICATION DIVISION.\n000200 PROGRAM-ID. CICSP.\n000300 DATA DIVISION.\n" + section +
+               "000500 01  WS-A PIC X.\n000600 PROCEDURE DIVISION.\n000700     EXEC CICS RETURN END-EXEC.\n" + move;
+    };
+    const std::string section = "000400 WORKING-STORAGE SECTION.                                         CICSP004\n";
+    dir.Write("GOOD.cbl", program(section, "000800     MOVE EIBCALEN TO WS-A.\n"));
+    dir.Write("LATER.cbl", program(section, "000800     MOVE EIBCALEN TO TO WS-A.\n"));
+    dir.Write("SAME.cbl", program("000400 WORKING-STORAGE SECTION. 01 WS-B PIC X VALUE.\n",
+                                  "000800     MOVE EIBCALEN TO WS-A.\n"));
+    CStdArray<CStdString> includes;
+    includes.Add(CStdString(dir.File("inc").c_str()));
+    CCobolParser parser;
+    ASSERT_TRUE(parser.Init(MIGRIX_GRAMMAR_DIR, includes)) << parser.GetMessage();
+    CRumaParseTree tree;
+    SCobolSyntaxError error;
+    EXPECT_TRUE(parser.ParseProgram(CStdString(dir.File("GOOD.cbl").c_str()), CStdString(dir.File("").c_str()), tree,
+                                    error))
+        << error.Format();
+    EXPECT_NE(parser.GetPreprocessor().indexMap.GetExpText().Str().find("* COPYBOOK DFHEIBLC.cpy."), std::string::npos);
+    struct Case
+    {
+        const char* file;
+        int line;
+        int column;
+        const char* token;
+    } cases[] = {{"LATER.cbl", 8, 29, "TO"}, {"SAME.cbl", 4, 52, "."}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        EXPECT_FALSE(parser.ParseProgram(CStdString(dir.File(c.file).c_str()), CStdString(dir.File("").c_str()), tree,
+                                         error));
+        EXPECT_NE(error.strFile.find(c.file), std::string::npos) << error.Format();
+        EXPECT_EQ(error.iLine, c.line) << error.Format();
+        EXPECT_EQ(error.iColumn, c.column) << error.Format();
+        EXPECT_EQ(error.strToken, c.token) << error.Format();
+    }
+}
+
 // The programs of the sample portfolio, expanded with their copybook folders.
 TEST(CobolGrammarSamples, SamplePortfolioProgramsParse)
 {
@@ -921,6 +996,7 @@ TEST(CobolGrammarSamples, SamplePortfolioProgramsParse)
     CStdArray<CStdString> includes;
     for (const char* folder : {"1.1.1 - COBOL Copybooks", "1.1.2 - COBOL DB2 Copybooks", "1.1.3 - COBOL BMS Copybooks"})
         includes.Add(CStdString((portfolio / folder).string().c_str()));
+    includes.Add(CStdString(MIGRIX_BUILTINS_DIR "/CICS"));
     CCobolParser parser;
     ASSERT_TRUE(parser.Init(MIGRIX_GRAMMAR_DIR, includes)) << parser.GetMessage();
     quarn_test::TempDir work;
@@ -1025,6 +1101,7 @@ TEST(CobolGrammarSamples, SampleProgramsBuildConsistentModels)
     CStdArray<CStdString> includes;
     for (const char* folder : {"1.1.1 - COBOL Copybooks", "1.1.2 - COBOL DB2 Copybooks", "1.1.3 - COBOL BMS Copybooks"})
         includes.Add(CStdString((portfolio / folder).string().c_str()));
+    includes.Add(CStdString(MIGRIX_BUILTINS_DIR "/CICS"));
     CCobolParser parser;
     ASSERT_TRUE(parser.Init(MIGRIX_GRAMMAR_DIR, includes)) << parser.GetMessage();
     quarn_test::TempDir work;

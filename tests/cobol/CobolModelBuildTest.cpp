@@ -213,6 +213,7 @@ TEST(CobolModelBuild, ModelFileCarriesTheFourIntsAndClearKeepsTwo)
     migrix_test::WriteBytes(path, bytes.substr(0, bytes.size() - 2));
     CStdSerializer cut;
     EXPECT_FALSE(cut.Load(loaded, path)) << "a file cut in the COBOL part fails";
+    EXPECT_EQ(loaded.GetObjectCount(), 0) << "and leaves nothing of the file";
 
     model->Clear();
     EXPECT_EQ(7, model->GetLanguageValue());

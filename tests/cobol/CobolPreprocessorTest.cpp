@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +30,12 @@ int Count(const std::string& text, const std::string& part)
     return n;
 }
 
+std::string Padded(std::string text, size_t width)
+{
+    text.resize(width, ' ');
+    return text;
+}
+
 TEST(CobolPreprocessor, ColumnsContinuationsAndTabs)
 {
     const std::string pad66 = std::string(66, 'A');
@@ -43,14 +51,20 @@ TEST(CobolPreprocessor, ColumnsContinuationsAndTabs)
         {"sequence area and right margin", "000100" + code + "SEQ00100\n", code + "\n"},
         {"text after column 72", "000100 " + pad66 + "BEYOND\n", " " + pad66.substr(0, 65) + "\n"},
         {"short lines become empty", "12345\n123456\n\n000100 A.\n", "\n\n\n A.\n"},
-        {"literal continuation keeps the blanks",
-         Line("    DISPLAY 'ABC   ") + Line("    'DEF'.", '-'), "     DISPLAY 'ABC   DEF'.\n"},
+        {"literal continuation keeps the blanks up to the margin",
+         Line("    DISPLAY 'ABC" + std::string(50, ' ')) + Line("    'DEF'.", '-'),
+         Padded("     DISPLAY 'ABC", 66) + "DEF'.\n"},
+        {"a line that stops short inside a literal is filled with blanks to the margin",
+         Line("    DISPLAY 'ABC   ") + Line("    'DEF'.", '-'), Padded("     DISPLAY 'ABC", 66) + "DEF'.\n"},
+        {"a closed literal is not filled", Line("    DISPLAY 'A''B' X") + Line("    Y.", '-'),
+         "     DISPLAY 'A''B' XY.\n"},
         {"word continuation drops the blanks",
          Line("    MOVE WS-LONG-NA   ") + Line("    ME TO X.", '-'), "     MOVE WS-LONG-NAME TO X.\n"},
         {"comment and empty lines between continued lines disappear",
          Line("    MOVE WS-A") + Line(" NOTE", '*') + "\n" + Line("    BC TO X.", '-'), "     MOVE WS-ABC TO X.\n"},
         {"continuation of a continuation",
-         Line("    MOVE 'AB") + Line("    'CD", '-') + Line("    'EF' TO X.", '-'), "     MOVE 'ABCDEF' TO X.\n"},
+         Line("    MOVE 'AB") + Line("    'CD", '-') + Line("    'EF' TO X.", '-'),
+         Padded("     MOVE 'AB", 66) + "CD" + std::string(58, ' ') + "EF' TO X.\n"},
         {"CRLF lines", "000100 MOVE A.\r\n000200*NOTE\r\n", " MOVE A.\n*NOTE\n"},
         {"tab before the indicator", "000100\tMOVE A.\n\tB.\n", "  MOVE A.\n  B.\n"},
         {"tab in the text", "000100 MOVE\tA.\n", " MOVE     A.\n"},
@@ -239,18 +253,15 @@ TEST(CobolPreprocessor, CicsProgramsGetTheEibCopybook)
         SCOPED_TRACE(c.what);
         CobolRun run;
         run.Write("inc1/DFHEIBLC.cpy", Line("01 DFHEIBLK."));
-        CStdString raw(c.program.c_str());
-        run.pre.InsertCicsCopy(raw);
-        EXPECT_EQ(raw.Str() != c.program, c.inserted);
-        if (!c.inserted)
-            continue;
-        const size_t at = raw.Str().find("\n\n       COPY  DFHEIBLC.");
-        ASSERT_NE(at, std::string::npos);
-        EXPECT_EQ(raw.Str().substr(at - 8, 8), c.what[0] == 'l' ? "section." : "SECTION.");
-        // In the program the new line has a blank indicator and is expanded.
         EXPECT_TRUE(run.Run(c.program)) << run.Message();
-        EXPECT_NE(run.Expanded().find(".\n\n\n* COPYBOOK DFHEIBLC.cpy.\n 01 DFHEIBLK."), std::string::npos)
-            << run.Expanded();
+        const std::string text = run.Expanded();
+        // The new line has a blank indicator, follows the line of SECTION.
+        // and is expanded; a program that copies the block itself has it once.
+        const std::string section = c.what[0] == 'l' ? "section." : "SECTION.";
+        const bool bInserted = text.find(section + "\n\n\n* COPYBOOK DFHEIBLC.cpy.\n 01 DFHEIBLK.") != std::string::npos;
+        EXPECT_EQ(bInserted, c.inserted) << text;
+        const bool bOwnCopy = Count(c.program, "DFHEIBLC.") + Count(c.program, "dfheiblc.") > 0;
+        EXPECT_EQ(Count(text, "* COPYBOOK DFHEIBLC.cpy."), c.inserted || bOwnCopy ? 1 : 0) << text;
         EXPECT_TRUE(MapIsSound(run.pre.indexMap));
     }
 }
@@ -288,19 +299,19 @@ TEST(CobolPreprocessor, FailuresAreReportedAndTheProgramGoesOn)
     const std::string self = run.File("inc1/SELF.cpy");
     // A copybook that copies itself: reported once, the inner COPY becomes
     // nothing, the rest of the copybook is there.
-    const std::string circular = "Possible circular inclusion of '" + CStdPath(self.c_str()).GetPath().Str() + "' ('PROG.cbl')!\n";
+    const std::string circular = "Possible circular inclusion of '" + CStdPath(self.c_str()).GetHostText().Str() + "' ('PROG.cbl')!\n";
     EXPECT_NE(message.find(circular), std::string::npos) << message;
     EXPECT_EQ(message.find(circular), message.rfind(circular));
     EXPECT_NE(text.find("SELF-1 PIC X.\n\n     05 SELF-2"), std::string::npos) << text;
     // A circle through EXEC SQL INCLUDE is reported too.
-    EXPECT_NE(message.find("Possible circular inclusion of '" + CStdPath(run.File("inc1/PING.cpy").c_str()).GetPath().Str()),
+    EXPECT_NE(message.find("Possible circular inclusion of '" + CStdPath(run.File("inc1/PING.cpy").c_str()).GetHostText().Str()),
               std::string::npos) << message;
     // A missing copybook stays a COPY statement and is listed once.
     EXPECT_NE(message.find("Could not find 'MISSING' (included from '"), std::string::npos);
     EXPECT_NE(text.find("     COPY MISSING.\n"), std::string::npos);
     EXPECT_EQ(run.pre.GetMissing().GetSize(), 1);
     // A copybook that does not parse is used with its COPY unexpanded.
-    EXPECT_NE(message.find("Parsing failed on '" + CStdPath(run.File("inc1/BAD.cpy").c_str()).GetPath().Str() +
+    EXPECT_NE(message.find("Parsing failed on '" + CStdPath(run.File("inc1/BAD.cpy").c_str()).GetHostText().Str() +
                            "' ('PROG.cbl')!"), std::string::npos) << message;
     EXPECT_NE(text.find("BAD-1 PIC X.\n     COPY SELF\n"), std::string::npos) << text;
     // Copied twice in a row: expanded twice; a copybook whose expansion
@@ -310,6 +321,26 @@ TEST(CobolPreprocessor, FailuresAreReportedAndTheProgramGoesOn)
     EXPECT_TRUE(MapIsSound(run.pre.indexMap));
     // The result is written all the same (write-always is on).
     EXPECT_EQ(run.Read("src/PROG.exp"), text);
+}
+
+// An empty file has no text for an index map to stand on: an empty copybook
+// expands to nothing, an empty program is not written, and both say so; the
+// program's map stays sound.
+TEST(CobolPreprocessor, EmptyFilesExpandToNothingAndSaySo)
+{
+    CobolRun run;
+    run.Write("inc1/EMPTY.cpy", "");
+    EXPECT_FALSE(run.Run(Line("    05 A PIC X.") + Line("    COPY EMPTY.") + Line("    05 B PIC X.")));
+    const std::string empty = CStdPath(run.File("inc1/EMPTY.cpy").c_str()).GetPath().Str();
+    EXPECT_EQ(run.Message(), "File '" + empty + "' is empty ('PROG.cbl')!\n");
+    EXPECT_EQ(run.Expanded(), "     05 A PIC X.\n\n     05 B PIC X.\n");
+    EXPECT_TRUE(MapIsSound(run.pre.indexMap));
+    EXPECT_EQ(run.pre.GetErrorCount(), 0);
+
+    std::filesystem::remove(run.File("src/PROG.exp"));
+    EXPECT_FALSE(run.Run(""));
+    EXPECT_NE(run.Message().find("PROG.cbl' is empty ('PROG.cbl')!"), std::string::npos) << run.Message();
+    EXPECT_FALSE(std::filesystem::exists(run.File("src/PROG.exp")));
 }
 
 // A copybook copied again under the same pairs may take its earlier
@@ -333,6 +364,182 @@ TEST(CobolPreprocessor, AReplaceThatCannotBeParsedIsReported)
     run.Write("inc1/A.cpy", Line("    REPLACE ==A== BY"));
     EXPECT_FALSE(run.Run(Line("    COPY A.") + Line("    MOVE A TO B.")));
     EXPECT_NE(run.Message().find("REPLACE statements are not applied!"), std::string::npos) << run.Message();
+}
+
+// A chain of copybooks thousands of levels deep (each copies the next) is
+// given up at the nesting limit, before the recursion could exhaust the
+// stack: one error names the program and the chain, nothing is written, and
+// the next program is expanded as usual. A chain at the limit expands, and
+// none of its levels is kept for reuse (each is copied once).
+TEST(CobolPreprocessor, CopyChainsStopAtTheNestingLimit)
+{
+    const int limit = CQuarnPreprocessor::kMaxIncludeNesting;
+    CobolRun run;
+    const auto name = [](int level) {
+        char text[16];
+        std::snprintf(text, sizeof text, "C%04d", level % 10000);
+        return std::string(text);
+    };
+    const int deep = 5000;
+    for (int level = 1; level <= deep; ++level)
+        run.Write("inc1/" + name(level) + ".cpy",
+                  Line("01 F" + name(level) + " PIC X.") + (level < deep ? Line("    COPY " + name(level + 1) + ".") : ""));
+    EXPECT_FALSE(run.Run(Line("    COPY C0001.")));
+    std::string chain = "PROG.cbl";
+    for (int level = 1; level <= limit + 1; ++level)
+        chain += " > " + name(level) + ".cpy";
+    EXPECT_EQ(run.Message(), "Error: The expansion of 'PROG.cbl' stops: members nested more than " +
+                                 std::to_string(limit) + " levels deep: " + chain + "; nothing is written for it.\n");
+    EXPECT_EQ(run.pre.GetErrorCount(), 1);
+    EXPECT_TRUE(run.pre.IsStopped());
+    EXPECT_EQ(run.Read("src/PROG.exp"), "");
+
+    // The end of a chain exactly as deep as the limit: expanded, nothing kept.
+    EXPECT_TRUE(run.Run(Line("    COPY " + name(deep - limit + 1) + "."))) << run.Message();
+    EXPECT_EQ(Count(run.Expanded(), "* COPYBOOK C"), limit);
+    EXPECT_EQ(run.pre.GetKeptExpansionLength(), 0u);
+    EXPECT_TRUE(MapIsSound(run.pre.indexMap));
+}
+
+// Copybooks that each copy the next one twice double the text with every
+// level: the expansion is given up where the whole of what is being built
+// would pass a limit (here lowered, so the test stays small), with the
+// program and the chain named. A REPLACE or REPLACING that grows the text
+// is held to the same limits.
+TEST(CobolPreprocessor, ExpansionsThatOutgrowTheLimitsStop)
+{
+    // A hundred lines of thirty words A.
+    std::string wide;
+    for (int line = 0; line < 100; ++line)
+        wide += Line("    A A A A A A A A A A A A A A A A A A A A A A A A A A A A A A.");
+    const std::string longText = std::string(30, 'X');
+    struct Case
+    {
+        const char* what;
+        int nMaxLength;
+        int nMaxNodes;
+        std::string program;
+        const char* chain;
+    } cases[] = {
+        {"COPY bomb, text", 20000, 0, Line("    COPY B01."), "PROG.cbl > B01.cpy > B02.cpy > "},
+        {"COPY bomb, index map", 0, 2000, Line("    COPY B01."), "PROG.cbl > B01.cpy > B02.cpy > "},
+        {"REPLACE", 20000, 0, Line("    REPLACE ==A== BY ==" + longText + "==.") + wide, "PROG.cbl; "},
+        {"COPY REPLACING", 20000, 0, Line("    COPY WIDE REPLACING ==A== BY ==" + longText.substr(0, 20) + "==."), "PROG.cbl > WIDE.cpy; "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CobolRun run;
+        for (int level = 1; level <= 20; ++level)
+        {
+            char file[32];
+            std::snprintf(file, sizeof file, "inc1/B%02d.cpy", level);
+            char next[16];
+            std::snprintf(next, sizeof next, "B%02d", level + 1);
+            run.Write(file, level < 20 ? Line(std::string("COPY ") + next + ".") + Line(std::string("COPY ") + next + ".")
+                                       : Line("01 X PIC X."));
+        }
+        run.Write("inc1/WIDE.cpy", wide);
+        run.pre.SetExpansionLimits(0, c.nMaxLength, c.nMaxNodes);
+        EXPECT_FALSE(run.Run(c.program));
+        const std::string message = run.Message();
+        EXPECT_EQ(message.rfind("Error: The expansion of 'PROG.cbl' stops: the expanded text would pass ", 0), 0u)
+            << message;
+        EXPECT_NE(message.find(std::string(": ") + c.chain), std::string::npos) << message;
+        EXPECT_EQ(run.pre.GetErrorCount(), 1);
+        EXPECT_EQ(run.Read("src/PROG.exp"), "");
+        // The next program, within the limits, is expanded.
+        EXPECT_TRUE(run.Run(Line("    COPY B19."))) << run.Message();
+        EXPECT_EQ(Count(run.Expanded(), "01 X PIC X."), 2);
+    }
+}
+
+// A file that holds bytes no text file holds (NUL, other control
+// characters) is refused with an error naming it: a program is given up, the
+// COPY of such a copybook is replaced by nothing. Tabs, form feeds, CRLF line
+// ends and Windows-1252 letters are text.
+TEST(CobolPreprocessor, FilesThatAreNoTextAreRefused)
+{
+    std::string random;
+    unsigned int seed = 12345;
+    for (int i = 0; i < 600; ++i)
+    {
+        seed = seed * 1103515245u + 12345u;
+        random += static_cast<char>((seed >> 16) & 0xFF);
+    }
+    struct Case
+    {
+        const char* what;
+        std::string copybook;
+        bool refused;
+    } cases[] = {
+        {"random bytes", random, true},
+        {"a NUL", Line("    05 A PIC X.") + std::string(1, '\0') + "\n", true},
+        {"an escape", Line("    05 A PIC X VALUE '\x1B'."), true},
+        {"a DEL", Line("    05 A PIC X VALUE '\x7F'."), true},
+        {"tab, form feed, CRLF and Windows-1252", "000100\t05 A PIC X.\r\n\f\r\n" + Line("    05 B PIC X VALUE '\xE9\x80'."),
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CobolRun run;
+        run.Write("inc1/BOOK.cpy", c.copybook);
+        const bool ok = run.Run(Line("    05 BEFORE PIC X.") + Line("    COPY BOOK.") + Line("    05 AFTER PIC X."));
+        const std::string message = run.Message();
+        EXPECT_EQ(ok, !c.refused) << message;
+        EXPECT_EQ(run.pre.GetErrorCount(), c.refused ? 1 : 0) << message;
+        if (!c.refused)
+            continue;
+        const std::string path = CStdPath(run.File("inc1/BOOK.cpy").c_str()).GetHostText().Str();
+        EXPECT_EQ(message.rfind("Error: '" + path + "' is no text file (byte 0x", 0), 0u) << message;
+        EXPECT_EQ(run.Expanded(), "     05 BEFORE PIC X.\n\n     05 AFTER PIC X.\n");
+        EXPECT_TRUE(MapIsSound(run.pre.indexMap));
+    }
+    // A program that is no text: given up, nothing written.
+    CobolRun run;
+    EXPECT_FALSE(run.Run(Line("    MOVE A TO B.") + std::string(1, '\x01')));
+    EXPECT_NE(run.Message().find("' is no text file (byte 0x01 at line 2, column 1)"), std::string::npos)
+        << run.Message();
+    EXPECT_NE(run.Message().find("The expansion of 'PROG.cbl' stops: its file is no text: PROG.cbl;"),
+              std::string::npos) << run.Message();
+    EXPECT_EQ(run.Read("src/PROG.exp"), "");
+}
+
+// Column 7 marks the kind of a line. A character that no COBOL dialect gives
+// a meaning there is an error naming the file and line; the line is still
+// read as a comment line. The letters of the NIST suite's raw form (A, B, C
+// mark its optional lines) are kept as they are.
+TEST(CobolPreprocessor, IndicatorsWithoutAMeaningAreErrorsAtTheirLine)
+{
+    for (const char indicator : std::string(" -*/Dd$\fABC"))
+    {
+        SCOPED_TRACE(static_cast<int>(indicator));
+        CobolRun run;
+        EXPECT_TRUE(run.Run(Line("    MOVE A TO B.") + Line("    MOVE C TO D.", indicator))) << run.Message();
+    }
+    for (const char indicator : std::string("X1#.'\xE9\x0B"))
+    {
+        SCOPED_TRACE(static_cast<int>(indicator));
+        CobolRun run;
+        const bool bText = indicator != '\x0B';
+        EXPECT_FALSE(run.Run(Line("    MOVE A TO B.") + Line("    MOVE C TO D.", indicator)));
+        if (!bText)
+            continue;   // a vertical tab is no text: the file is refused before
+        const std::string path = CStdPath(run.File("src/PROG.cbl").c_str()).GetPath().Str();
+        EXPECT_EQ(run.Message().rfind("Error: Line 2 of '" + path + "': the indicator area (column 7) holds ", 0), 0u)
+            << run.Message();
+        EXPECT_EQ(run.pre.GetErrorCount(), 1);
+        EXPECT_NE(run.Expanded().find("\n" + std::string(1, indicator) + "    MOVE C TO D.\n"), std::string::npos);
+    }
+    // Many such lines: the first ones named, the rest counted.
+    CobolRun run;
+    std::string program;
+    for (int line = 0; line < 25; ++line)
+        program += Line("    GARBAGE", '%');
+    EXPECT_FALSE(run.Run(program));
+    EXPECT_EQ(run.pre.GetErrorCount(), CCobolPreprocessor::kMaxIndicatorErrors + 1);
+    EXPECT_NE(run.Message().find("Error: 15 more lines of '"), std::string::npos) << run.Message();
 }
 
 TEST(CobolPreprocessor, ExpandedPositionsLeadBackToFileLineAndColumn)

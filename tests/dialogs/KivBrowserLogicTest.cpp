@@ -3,6 +3,7 @@
 #include "platform/HostFileSystem.h"
 #include "shell/dialogs/KivDirBrowserLogic.h"
 #include "shell/dialogs/KivFileBrowserLogic.h"
+#include "shell/dialogs/KivPathText.h"
 #include "tests/common/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,9 @@ protected:
         ASSERT_TRUE(CHostFileSystem::SetDriveRoot('D', dir.Path().c_str()));
     }
     void TearDown() override { CHostFileSystem::ResetDriveRoots(); }
+
+    // The host's form of a path below the drive, as the text field shows it.
+    CStdString Host(const char* rest) const { return CStdString((dir.Path() + rest).c_str()); }
 
     migrix_test::TempDir dir;
 };
@@ -66,8 +70,8 @@ TEST_F(DirBrowserTest, StartPathOpensAndSelectsWhatExists)
     EXPECT_EQ(items.GetSelected(), nIn);
     EXPECT_EQ(items.GetImage(nIn), CKivDirBrowserLogic::IMAGE_DIRECTORY);
     EXPECT_EQ(items.GetSelectedImage(nIn), CKivDirBrowserLogic::IMAGE_SELECTED);
-    // The selection replaced the start text.
-    EXPECT_EQ(browser.m_path, "D:\\Data\\In\\");
+    // The selection replaced the start text, in the host's form.
+    EXPECT_EQ(browser.m_path, Host("/Data/In/"));
 }
 
 TEST_F(DirBrowserTest, AStartPathOnAMissingDriveSelectsNothing)
@@ -105,9 +109,9 @@ TEST_F(DirBrowserTest, BranchesAreReadWhenOpened)
     EXPECT_EQ(Texts(items, nData).size(), 2u);
     // Selecting an item shows its path.
     items.Select(FindChild(items, nData, "archive"));
-    EXPECT_EQ(browser.m_path, "D:\\Data\\archive\\");
+    EXPECT_EQ(browser.m_path, Host("/Data/archive/"));
     items.Select(nDrive);
-    EXPECT_EQ(browser.m_path, "D:\\");
+    EXPECT_EQ(browser.m_path, Host("/"));
 }
 
 TEST_F(DirBrowserTest, AnEmptyDriveOpensToNothing)
@@ -132,9 +136,7 @@ TEST_F(DirBrowserTest, AHostPathIsFoundBelowTheDriveOfTheHostsRoot)
     browser.Init();
     const CKivItemTree& items = browser.Items();
     EXPECT_EQ(items.GetText(items.GetSelected()), "In");
-    CStdString expected = ("C:" + dir.Path() + "/Data/In/").c_str();
-    expected.Replace('/', '\\');
-    EXPECT_EQ(browser.m_path, expected);
+    EXPECT_EQ(browser.m_path, Host("/Data/In/"));
 }
 
 TEST_F(DirBrowserTest, ATypedPathWins)
@@ -142,9 +144,41 @@ TEST_F(DirBrowserTest, ATypedPathWins)
     CKivDirBrowserLogic browser;
     browser.m_path = "D:\\Data\\";
     browser.Init();
-    EXPECT_EQ(browser.m_path, "D:\\Data\\");
+    EXPECT_EQ(browser.m_path, Host("/Data/"));
     browser.OnOk("D:\\Data\\New Folder\\");
     EXPECT_EQ(browser.m_path, "D:\\Data\\New Folder\\");
+}
+
+TEST_F(DriveTest, PathsAreShownAsTheHostWritesThemAndTakenBackOnTheirDrive)
+{
+    const std::pair<CStdString, CStdString> shown[] = {
+        {"D:\\Data\\In\\", Host("/Data/In/")},
+        {"\\srv\\in\\", "/srv/in/"},
+        {".\\", "./"},
+        {"Q:\\nowhere\\", "Q:\\nowhere\\"},   // an unmapped drive has no host form
+        {"", ""},
+    };
+    for (const auto& [path, text] : shown)
+        EXPECT_EQ(KivShowPath(path), text) << path.GetString();
+    struct Case
+    {
+        CStdString text;
+        const char* like;
+        const char* path;
+    };
+    const Case taken[] = {
+        {Host("/Data/New/"), "D:\\Data\\In\\", "D:\\Data\\New\\"},
+        {Host(""), "D:\\Data\\", "D:\\"},
+        {"/elsewhere/x/", "D:\\Data\\", "\\elsewhere\\x\\"},
+        {"/srv/x/", "C:\\Data\\", "C:\\srv\\x\\"},   // C: is the host's root
+        {"/srv/x/", "", "\\srv\\x\\"},
+        {"sub/x.txt", "D:\\Data\\", "sub\\x.txt"},
+        {"Q:\\x\\", "D:\\Data\\", "Q:\\x\\"},
+    };
+    for (const Case& c : taken)
+        EXPECT_EQ(KivTakePath(c.text, c.like), c.path) << c.text.GetString();
+    EXPECT_TRUE(KivSamePath(Host("/data/in/"), "D:\\Data\\In\\"));
+    EXPECT_FALSE(KivSamePath(Host("/Data/"), "D:\\Data\\In\\"));
 }
 
 TEST(FileBrowserTest, FiltersInBothForms)

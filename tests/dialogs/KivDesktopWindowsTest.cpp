@@ -15,6 +15,7 @@
 #include "shell/dialogs/KivDlgSwitchList.h"
 #include "shell/dialogs/KivHelpLogic.h"
 #include "shell/dialogs/KivOptionListCtrl.h"
+#include "shell/dialogs/KivOptionTreeCtrl.h"
 #include "shell/dialogs/KivQtText.h"
 #include "shell/dialogs/KivWndSettings.h"
 #include "tests/common/TestFiles.h"
@@ -38,6 +39,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -148,9 +150,10 @@ TEST_F(MainDialogTest, MenusAcceleratorsAndButtonsReachTheirCommands)
         titles << pMenu->text();
     EXPECT_EQ(titles, QStringList({"&File", "&View", "&Settings", "&Project", "&Tools", "&Help"}));
     ASSERT_NE(Action(KIVCMD_OPEN_PROJECT), nullptr);
-    EXPECT_EQ(Q(Action(KIVCMD_OPEN_PROJECT)->text()), "&Open Project...");
-    EXPECT_EQ(Action(KIVCMD_OPEN_PROJECT)->shortcut(), QKeySequence("Ctrl+O"));
-    EXPECT_EQ(Action(KIVCMD_EXECUTE)->shortcut(), QKeySequence("Ctrl+G"));
+    // The key is shown beside the command; the dialog's shortcut carries it.
+    EXPECT_EQ(Q(Action(KIVCMD_OPEN_PROJECT)->text()), "&Open Project...\tCtrl+O");
+    EXPECT_EQ(Q(Action(KIVCMD_EXECUTE)->text()), "&Execute\tCtrl+G");
+    EXPECT_TRUE(Action(KIVCMD_EXECUTE)->shortcut().isEmpty());
     ASSERT_NE(Action(KIVCMD_RECENT_FIRST), nullptr);
     EXPECT_EQ(Q(Action(KIVCMD_RECENT_FIRST)->text()), "Empty");
     EXPECT_FALSE(Action(KIVCMD_RECENT_FIRST)->isEnabled());
@@ -184,6 +187,27 @@ TEST_F(MainDialogTest, MenusAcceleratorsAndButtonsReachTheirCommands)
     Action(KIVCMD_HELP)->trigger();
     EXPECT_TRUE(main->Help()->isVisible());
     main->Help()->hide();
+}
+
+TEST_F(MainDialogTest, ShortcutsStillWorkAfterAMenuWasOpenedAndClosedFromTheKeyboard)
+{
+    // Alt+F opens the File menu, Escape closes it again: the menu bar keeps
+    // the keyboard focus.
+    QTest::keyClick(main.get(), Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() != nullptr; }, 5));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() == nullptr; }, 5));
+    // Each key is one shortcut: Ctrl+V shows and hides the settings window.
+    Key(Qt::Key_V);
+    EXPECT_TRUE(main->Settings()->isVisible());
+    Key(Qt::Key_V);
+    EXPECT_FALSE(main->Settings()->isVisible());
+    // The menu shows the key beside its command.
+    EXPECT_EQ(Q(Action(KIVCMD_SETTINGS)->text()), "Project &Settings...\tCtrl+V");
+    // Ctrl+S on a project without a file asks for a name.
+    Key(Qt::Key_S);
+    ASSERT_FALSE(host.browsed.empty());
+    EXPECT_EQ(host.browsed.back().rfind("file:Save Project XML File:", 0), 0u);
 }
 
 TEST_F(MainDialogTest, EscapeRunsCancelAndTheCloseBoxRunsDone)
@@ -228,7 +252,7 @@ TEST_F(SampleRunTest, ARunOfTheSampleProjectFromTheMainDialog)
 
     // The client chain runs: the COBOL model job parses with the shipped
     // grammar, and the jobs after it go on.
-    EXPECT_TRUE(HasRow(*pProgress->Messages(), "Starting application (10 jobs)..."));
+    EXPECT_TRUE(HasRow(*pProgress->Messages(), "Starting application (14 jobs)..."));
     EXPECT_TRUE(HasRow(*pProgress->Messages(), "Parser created (language: 'COBOL')."));
     EXPECT_FALSE(HasRow(*pProgress->Messages(), "does not exist:"));
     EXPECT_TRUE(HasRow(*pProgress->Messages(), "Starting job 'Link Models'..."));
@@ -272,6 +296,13 @@ TEST_F(ProgressDialogTest, ShowsJobFileCountsAndMessagesAndCancelsOnRequest)
     EXPECT_EQ(Q(pProgress->Label(30061)->text()), "2");   // notifications: two files read
     EXPECT_EQ(Q(pProgress->Label(30063)->text()), "1");   // one warning
     EXPECT_TRUE(HasRow(*pProgress->Messages(), "Read 'STOCK.cbl'."));
+    // A message the column cuts can be read whole on its row's tip.
+    for (int i = 0; i < pProgress->Messages()->topLevelItemCount(); ++i)
+    {
+        const QTreeWidgetItem* pRow = pProgress->Messages()->topLevelItem(i);
+        EXPECT_EQ(pRow->toolTip(3), pRow->text(3));
+        EXPECT_EQ(pRow->toolTip(1), pRow->text(3));
+    }
     EXPECT_FALSE(pProgress->Button(1)->isEnabled());
     EXPECT_TRUE(pProgress->Check(30012)->isChecked());
     // While the worker runs, nothing may change the tree.
@@ -304,6 +335,26 @@ TEST_F(ProgressDialogTest, ShowsJobFileCountsAndMessagesAndCancelsOnRequest)
     host.answers = {KIVANS_YES};
     QTest::mouseClick(pProgress->Button(1), Qt::LeftButton);
     EXPECT_FALSE(pProgress->isVisible());
+
+    // The next run starts from zero, without the cancelled run's rows.
+    project.SetStringOption(CKivTestProject::PlanOption(), "cancel");
+    main->Logic().SetModified(false);
+    main->activateWindow();
+    PumpUntil([this] { return main->isActiveWindow(); }, 5);
+    Key(Qt::Key_G);
+    ASSERT_TRUE(pProgress->isVisible());
+    EXPECT_EQ(Q(pProgress->Label(30066)->text()), "00:00:00");
+    EXPECT_EQ(Q(pProgress->Label(30065)->text()), "00:00:00");
+    EXPECT_EQ(Q(pProgress->Label(30045)->text()), "");
+    EXPECT_EQ(Q(pProgress->Label(30044)->text()), "");
+    EXPECT_EQ(Q(pProgress->Label(30050)->text()), "-/-");
+    SaveScreenshot(*pProgress, "progress_dialog_start_of_run");
+    host.answers = {KIVANS_YES};
+    ASSERT_TRUE(PumpUntil([pProgress] { return HasRow(*pProgress->Messages(), "is waiting for cancel"); }));
+    QTest::keyClick(pProgress, Qt::Key_Escape);
+    ASSERT_TRUE(PumpUntil([pProgress] { return pProgress->Logic().IsRunEnded(); }));
+    host.answers = {KIVANS_YES};
+    QTest::mouseClick(pProgress->Button(1), Qt::LeftButton);
 }
 
 TEST_F(MainDialogTest, OptionListDialogsRestoreTheTreeOnCancel)
@@ -332,6 +383,36 @@ TEST_F(MainDialogTest, OptionListDialogsRestoreTheTreeOnCancel)
     Action(KIVCMD_OUTPUT)->trigger();
     EXPECT_EQ(std::string(project.GetOptionTree().GetValueText(nPackage, 0).GetString()), "org.edited");
     EXPECT_TRUE(project.IsModified());
+}
+
+TEST_F(MainDialogTest, TheSettingsWindowStaysUsableForBrowsingWhileAnOptionDialogIsOpen)
+{
+    Key(Qt::Key_V);
+    CKivWndSettings* pSettings = main->Settings();
+    ASSERT_TRUE(pSettings->isVisible());
+    QString status;
+    QString title;
+    WhenModal([&](QWidget* pWidget) {
+        auto* pDialog = dynamic_cast<CKivDlgOptionList*>(pWidget);
+        if (pDialog == nullptr)
+            return;
+        // A click on a group of the settings window (through the window
+        // system, as a person's) selects it and shows it.
+        CKivOptionTreeCtrl* pTree = pSettings->TreeCtrl();
+        QTreeWidgetItem* pConversion = pTree->topLevelItem(0)->child(5);
+        const QPoint point = pTree->viewport()->mapTo(pSettings, pTree->visualItemRect(pConversion).center());
+        QTest::mouseClick(pSettings->windowHandle(), Qt::LeftButton, Qt::NoModifier, point);
+        QApplication::processEvents();
+        status = pSettings->StatusText();
+        title = pSettings->windowTitle();
+        SaveScreenshot(*pSettings, "settings_window_beside_an_option_dialog");
+        pDialog->reject();
+    });
+    Action(KIVCMD_OPTIONS)->trigger();
+    EXPECT_EQ(Q(status), "\\Conversion\\");
+    // Browsing only: the window is read-only while the dialog is open.
+    EXPECT_EQ(Q(title), "Q7 | Velder Migrix - Default (Read-Only)");
+    EXPECT_EQ(Q(pSettings->windowTitle()), "Q7 | Velder Migrix - Default");
 }
 
 TEST_F(MainDialogTest, TabbedOptionListShowsOneTabPerGroupAndViewShowsTheSettings)
@@ -409,7 +490,8 @@ TEST(SmallWindowsTest, HelpViewerRendersTheMarkupAndHighlightsFinds)
 {
     EnsureApp();
     CKivDlgHelp help;
-    help.SetHelp(CKivHelpLogic::TITLE, CKivHelpLogic::BuildHelpText("Q7 | Velder Migrix", "VelderMigrix.cfg"));
+    help.SetHelp(CKivHelpLogic::TITLE, CKivHelpLogic::BuildHelpText("Q7 | Velder Migrix",
+                                                                   CStdPath("/home/user/.config/VelderMigrix/VelderMigrix.cfg")));
     help.show();
     QApplication::processEvents();
     EXPECT_EQ(Q(help.windowTitle()), "General Help");
@@ -521,7 +603,7 @@ TEST(DesktopProgramE2ETest, StartsWithoutArgumentsOpensRunsAndClosesTheSamplePro
     const std::string out = migrix_test::ReadBytes(outPath);
     const std::string err = migrix_test::ReadBytes(errPath);
     EXPECT_NE(out.find("Title: Q7 | Velder Migrix - project.xml\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("Starting application (10 jobs)...\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Starting application (14 jobs)...\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Stopping job 'Patch Java'...\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Stopped (warnings: "), std::string::npos) << out;
     // The client project writes its CSV log, so Done asks nothing.

@@ -1,10 +1,15 @@
 // The edit-option dialog's logic: controls per type, writing the value back,
 // validation texts, browsing and browse-at-once.
+#include "edition/PrjVelderMigrix.h"
 #include "shell/core/KivOptionTree.h"
+#include "shell/dialogs/KivDirBrowserLogic.h"
 #include "shell/dialogs/KivEditOptionLogic.h"
+#include "tests/common/TestFiles.h"
 #include "tests/dialogs/KivDialogsTestUtil.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace kivdlg;
 
@@ -187,24 +192,30 @@ TEST_F(EditOptionLogicTest, PathRadioButtonsFollowTheSubtypeOrTheValue)
 
 TEST_F(EditOptionLogicTest, BrowseUsesTheBrowserTheRadioButtonsChoose)
 {
+    // Paths are shown and browsed in the host's form (C: is the host's root).
     Open("\\Work\\Work Directory\\");
     host.bDirectoryAnswer = true;
-    host.directoryAnswer = "C:\\Portfolio\\Work2\\";
+    host.directoryAnswer = "/Portfolio/Work2/";
     dialog.Browse();
     ASSERT_EQ(host.browsed.size(), 1u);
-    EXPECT_EQ(host.browsed[0], "dir:Select: Work Directory::C:\\Portfolio\\Work\\");
-    EXPECT_EQ(dialog.m_value, "C:\\Portfolio\\Work2\\");
+    EXPECT_EQ(host.browsed[0], "dir:Select: Work Directory::/Portfolio/Work/");
+    EXPECT_EQ(dialog.m_value, "/Portfolio/Work2/");
     // Nothing is written before Apply.
     EXPECT_EQ(project.GetGroupPathValue("\\Work\\").GetFullPath(), "C:\\Portfolio\\Work\\");
+    // The program keeps it on the drive it was on.
+    ASSERT_TRUE(dialog.Apply());
+    EXPECT_EQ(project.GetGroupPathValue("\\Work\\").GetFullPath(), "C:\\Portfolio\\Work2\\");
+    ASSERT_TRUE(project.GetOptionTree().SetValueText(project.Node("\\Work\\Work Directory\\"),
+                                                     "C:\\Portfolio\\Work\\", KIVTEXT_PLAIN));
 
     // A file browser opens with no file kinds; a relative file starts absolute.
     Open("\\Conversion\\Report File\\");
-    EXPECT_EQ(dialog.m_value, "C:\\Portfolio\\Work\\report.txt");
+    EXPECT_EQ(dialog.m_value, "/Portfolio/Work/report.txt");
     host.bFileAnswer = true;
-    host.fileAnswer = CStdPath("C:\\Portfolio\\Work\\out\\summary.txt");
+    host.fileAnswer = CStdPath("/Portfolio/Work/out/summary.txt");
     dialog.Browse();
     EXPECT_EQ(host.browsed.back(), "file:Select: Report File::C:\\Portfolio\\Work\\report.txt:0");
-    EXPECT_EQ(dialog.m_value, "C:\\Portfolio\\Work\\out\\summary.txt");
+    EXPECT_EQ(dialog.m_value, "/Portfolio/Work/out/summary.txt");
     ASSERT_TRUE(dialog.Apply());
     // Stored relative to its base again.
     EXPECT_EQ(project.GetOptionTree().GetValueText(project.Node("\\Conversion\\Report File\\"), KIVTEXT_PLAIN),
@@ -232,9 +243,9 @@ TEST_F(EditOptionLogicTest, BrowseAtOnceAppliesWhatTheBrowserGives)
     // A chosen directory is written at once.
     Open("\\Logging\\Logging Directory\\", true);
     host.bDirectoryAnswer = true;
-    host.directoryAnswer = "D:\\Logs\\";
+    host.directoryAnswer = "/Logs/";
     EXPECT_TRUE(dialog.RunAtOnce());
-    EXPECT_EQ(project.GetGroupPathValue("\\Logging\\").GetFullPath(), "D:\\Logs\\");
+    EXPECT_EQ(project.GetGroupPathValue("\\Logging\\").GetFullPath(), "C:\\Logs\\");
     // Not a path, or not at once: the dialog shows.
     Open("\\Conversion\\Package\\", true);
     EXPECT_FALSE(dialog.RunAtOnce());
@@ -242,6 +253,91 @@ TEST_F(EditOptionLogicTest, BrowseAtOnceAppliesWhatTheBrowserGives)
     host.browsed.clear();
     EXPECT_FALSE(dialog.RunAtOnce());
     EXPECT_TRUE(host.browsed.empty());
+}
+
+// A host whose directory browser is the real one, driven as a user does:
+// it opens on the start path, the user clicks a sibling folder (when one is
+// named) and presses OK.
+class CBrowsingHost : public CRecordingHost
+{
+public:
+    std::string sibling;
+
+    bool BrowseDirectory(CStdString& path, const CStdString& caption) override
+    {
+        CKivDirBrowserLogic browser;
+        browser.m_path = path;
+        browser.m_caption = caption;
+        browser.Init();
+        CKivItemTree& items = browser.Items();
+        for (int nItem : items.GetChildren(items.GetParent(items.GetSelected())))
+            if (!sibling.empty() && items.GetText(nItem) == sibling.c_str())
+                items.Select(nItem);
+        browser.OnOk(browser.m_path);
+        path = browser.m_path;
+        return true;
+    }
+};
+
+TEST_F(EditOptionLogicTest, BrowsingKeepsAPathInTheFormTheOptionKeeps)
+{
+    migrix_test::TempDir home;
+    for (const char* sub : {"in", "other"})
+        std::filesystem::create_directories(home / sub);
+    CKivOption option;
+    option.SetDirectory("Home", CKivOptionPath(), CStdPath(home.File(""), true).GetFullPath());
+    const int nHome = project.GetOptionTree().FindNode(project.AddOption("\\Conversion\\", option, false));
+    option.SetDirectory("Input", "\\Conversion\\Home\\", "in\\");
+    const int nInput = project.GetOptionTree().FindNode(project.AddOption("\\Conversion\\", option, false));
+    CBrowsingHost browsing;
+    struct Case
+    {
+        int nNode;
+        const char* sibling;
+        std::string shown;
+        std::string stored;
+    };
+    const std::string folder = home.Path() + "/";
+    const Case cases[] = {
+        // Browse and OK on the same folder: the value stays as it was.
+        {nInput, "", folder + "in/", "in\\"},
+        {nHome, "", folder, CStdPath(home.File(""), true).GetFullPath().GetString()},
+        // Another folder below the base stays relative to it.
+        {nInput, "other", folder + "in/", "other\\"},
+    };
+    for (const Case& c : cases)
+    {
+        dialog.SetOption(&project.GetOptionTree(), c.nNode, false);
+        dialog.SetHost(&browsing);
+        dialog.Init();
+        EXPECT_EQ(dialog.m_value, c.shown.c_str());
+        browsing.sibling = c.sibling;
+        dialog.Browse();
+        ASSERT_TRUE(dialog.Apply());
+        EXPECT_EQ(project.GetOptionTree().GetValueText(c.nNode, KIVTEXT_PLAIN), c.stored.c_str()) << c.sibling;
+    }
+}
+
+TEST(SampleBrowseTest, BrowsingTheSamplesFoldersToThemselvesLeavesTheFileAsItWas)
+{
+    const std::string sample = std::string(KIV_SAMPLES_DIR) + "/portfolio/project.xml";
+    const std::string original = migrix_test::ReadBytes(sample);
+    CPrjVelderMigrix project;
+    project.Init(KIVPRJ_EXECPRO, "Q7 | Velder Migrix", "Q7 Velder Cobol To Java Converter", "1.0");
+    CStdString report;
+    ASSERT_TRUE(project.Load(CStdPath(sample.c_str()), report)) << report.GetString();
+    CBrowsingHost browsing;
+    CKivEditOptionLogic dialog;
+    for (const char* path : {"\\Production Environment\\", "\\Input\\COBOL\\COBOL Sources\\COBOL Sources Directory\\"})
+    {
+        dialog.SetOption(&project.GetOptionTree(), project.GetOptionTree().FindNode(path), true);
+        dialog.SetHost(&browsing);
+        dialog.Init();
+        ASSERT_TRUE(dialog.RunAtOnce()) << path;
+    }
+    migrix_test::TempDir temp;
+    ASSERT_TRUE(project.Save(CStdPath(temp.File("project.xml"))));
+    EXPECT_TRUE(migrix_test::ReadBytes(temp / "project.xml") == original);
 }
 
 } // namespace

@@ -149,6 +149,9 @@ TEST_F(MainLogicTest, TitleAndPropertiesFollowTheProjectFileAndModifiedFlag)
     logic.OnCommand(KIVCMD_PROPERTIES);
     ASSERT_EQ(view.propertiesRows.size(), 3u);
     EXPECT_EQ(view.propertiesRows[0], "Configuration=\"work.xml\"");
+    // Folders as the host writes them.
+    EXPECT_EQ(view.propertiesRows[1], "Path=\"" + temp.Path() + "/\"");
+    EXPECT_EQ(view.propertiesRows[2], "Home=\"" + temp.Path() + "/\"");
 }
 
 TEST_F(MainLogicTest, AskSaveChangedFollowsTheAnswer)
@@ -204,7 +207,17 @@ TEST_F(MainLogicTest, FailedSaveIsReportedAndTheProjectStaysModified)
     EXPECT_TRUE(project.IsModified());
     ASSERT_FALSE(host.messages.empty());
     EXPECT_EQ(host.messages.back().caption, "File Save Error");
-    EXPECT_TRUE(host.LastMessage().starts_with("Could not save project ("));
+    EXPECT_EQ(host.LastMessage(), "Could not save project (" + path + ")!");
+}
+
+TEST_F(MainLogicTest, AFileThatCannotBeOpenedIsNamedAsTheHostWritesIt)
+{
+    ASSERT_TRUE(logic.Create("Migrix"));
+    const std::string path = temp / "missing.xml";
+    EXPECT_FALSE(logic.LoadProject(CStdPath(path.c_str())));
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages.back().caption, "File Open Error");
+    EXPECT_TRUE(host.LastMessage().starts_with("('" + path + "')\n\nCould not read settings!")) << host.LastMessage();
 }
 
 TEST_F(MainLogicTest, SaveAsGivesANameWithoutExtensionTheXmlExtension)

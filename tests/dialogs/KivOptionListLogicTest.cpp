@@ -90,6 +90,17 @@ TEST_F(OptionListLogicTest, RowsShowPicturesNamesAndDisplayValues)
     EXPECT_EQ(List().GetRows().size(), 7u);
 }
 
+TEST_F(OptionListLogicTest, PathValuesAreShownAsTheHostWritesThem)
+{
+    ASSERT_TRUE(project.GetOptionTree().SetValueText(project.Node("\\Conversion\\Report File\\"),
+                                                     "out\\report.txt", KIVTEXT_PLAIN));
+    Show("\\Conversion\\");
+    // The base is an option path: only the value is a host path.
+    EXPECT_EQ(RowOf("\\Conversion\\Report File\\").value, "\"<\\Work\\Work Directory\\>out/report.txt\"");
+    Show("\\Work\\");
+    EXPECT_EQ(RowOf("\\Work\\Work Directory\\").value, "\"/Portfolio/Work/\"");
+}
+
 TEST_F(OptionListLogicTest, GroupRowsAndPathsTakeTheirKindsPictures)
 {
     Show("\\");

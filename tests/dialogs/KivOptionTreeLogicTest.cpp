@@ -244,8 +244,18 @@ TEST_F(OptionTreeLogicTest, OpenExpandsTheItemAndItsSiblingsAndFocusesTheList)
     owner.Clear();
     logic.OnCommand(KIVCMD_MODIFY);
     EXPECT_TRUE(logic.Items().IsExpanded(nRootItem));
-    EXPECT_EQ(logic.Items().GetVisibleRequest(), nRootItem);
+    EXPECT_EQ(logic.Items().TakeVisibleRequest(), nRootItem);
     EXPECT_EQ(owner.Numbers(), std::vector<int>({KIVWM_FOCUS}));
+}
+
+TEST_F(OptionTreeLogicTest, AScrollRequestIsCarriedOutOnceNotOnEveryLaterChange)
+{
+    // The refill asked to show the first item; the view takes that once.
+    EXPECT_EQ(logic.Items().TakeVisibleRequest(), logic.Items().GetFirstChild(KIVITEM_ROOT));
+    // The user scrolls and clicks another group: nothing scrolls back.
+    SelectNode("\\Steps\\");
+    EXPECT_EQ(logic.Items().TakeVisibleRequest(), 0);
+    EXPECT_EQ(logic.GetSelectedNode(), project.Node("\\Steps\\"));
 }
 
 TEST_F(OptionTreeLogicTest, DeleteItemsClearsTheTableForWholeSiblingChains)

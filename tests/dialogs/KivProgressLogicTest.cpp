@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -106,7 +107,8 @@ TEST_F(ProgressLogicTest, JobAndFileRowsFollowTheStoreAsTheWorkerFillsIt)
     EXPECT_EQ(logic.m_fileBar.nPosition, 2);
     EXPECT_EQ(std::string(logic.m_fileName.GetString()), "big.dat");
     EXPECT_EQ(std::string(logic.m_size.GetString()), "2.442 kB");
-    EXPECT_EQ(std::string(logic.m_directory.GetString()), CStdPath(big.c_str()).GetDirectory().GetString());
+    // The folder row shows the folder as the host writes it, as the messages do.
+    EXPECT_EQ(std::string(logic.m_directory.GetString()), temp.Path() + "/");
     EXPECT_EQ(std::string(logic.m_countTexts[STDMSG_NOTIFY].GetString()), "1");
     EXPECT_EQ(std::string(logic.m_countTexts[STDMSG_WARNING].GetString()), "1");
     EXPECT_TRUE(HasRow("Read two files."));
@@ -236,6 +238,72 @@ TEST_F(ProgressLogicTest, ARunOfTheProjectShowsItsJobsFilesAndMessages)
     EXPECT_EQ(owner.Numbers(), (std::vector<int>{KIVWM_RUN_STOP, KIVWM_PROGRESS_DONE}));
 }
 
+// The test project whose application start holds until the test lets it
+// go: the run is running, and no job has started yet.
+class CHeldStartProject : public CKivTestProject
+{
+public:
+    std::atomic<bool> bRelease{false};
+    void StartApplication(int nJobCount) override
+    {
+        CKivTestProject::StartApplication(nJobCount);
+        while (!bRelease)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+};
+
+TEST_F(ProgressLogicTest, ARunStartsFromZeroTimesWithoutTheRowsOfACancelledRun)
+{
+    CHeldStartProject held;
+    held.InitForTest();
+    logic.SetProject(&held, &owner);
+    // However the test ends, the worker is let go and waited for first.
+    struct SRelease
+    {
+        CHeldStartProject& project;
+        CKivProgressLogic& logic;
+        ~SRelease()
+        {
+            project.bRelease = true;
+            logic.WaitForWorker();
+        }
+    } release{held, logic};
+    MakeInput();
+    held.SetGroupPath(CKivTestProject::InputGroup(), CStdString((temp / "in/").c_str()));
+    held.SetStringOption(CKivTestProject::PlanOption(), "fileswait");
+    auto started = [this] { return std::string(logic.m_jobCounter.GetString()) == "0/1"; };
+    auto fromZero = [this] {
+        EXPECT_EQ(std::string(logic.m_totalTime.GetString()).substr(0, 7), "00:00:0");
+        EXPECT_EQ(std::string(logic.m_jobTime.GetString()).substr(0, 7), "00:00:0");
+    };
+
+    // The first run, before its first job: the times count from its start.
+    ASSERT_TRUE(logic.Start());
+    ASSERT_TRUE(TickUntil(started));
+    fromZero();
+    held.bRelease = true;
+    ASSERT_TRUE(TickUntil([this] { return std::string(logic.m_fileName.GetString()) == "b.cbl"; }));
+    host.answers = {KIVANS_YES};
+    logic.OnCancel();
+    ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }));
+    // A cancelled run keeps showing where it stopped...
+    EXPECT_EQ(std::string(logic.m_fileName.GetString()), "b.cbl");
+
+    // ...until the next run starts: its rows start empty.
+    held.bRelease = false;
+    held.SetStringOption(CKivTestProject::PlanOption(), "ok");
+    ASSERT_TRUE(logic.Start());
+    for (const CStdString* pText : {&logic.m_fileName, &logic.m_directory, &logic.m_size, &logic.m_jobName})
+        EXPECT_EQ(std::string(pText->GetString()), "");
+    EXPECT_EQ(std::string(logic.m_fileCounter.GetString()), "-/-");
+    EXPECT_EQ(logic.m_fileBar.nRange, 0);
+    ASSERT_TRUE(TickUntil(started));
+    fromZero();
+    EXPECT_EQ(std::string(logic.m_fileName.GetString()), "");
+    held.bRelease = true;
+    ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }));
+}
+
 TEST_F(ProgressLogicTest, CancelAsksThenLogsTheCancelAndWaitsForTheRunToStop)
 {
     project.SetStringOption(CKivTestProject::PlanOption(), "cancel,ok");
@@ -276,6 +344,7 @@ TEST_F(ProgressLogicTest, ALogThatFailsToSaveIsReportedAndDoneStillAsks)
     EXPECT_FALSE(logic.SaveLog(CStdPath((temp / "no-such-dir/log.csv").c_str())));
     EXPECT_FALSE(logic.IsLogSaved());
     EXPECT_EQ(host.messages.back().caption, "Error");
+    EXPECT_EQ(host.LastMessage(), "Could not save the log file '" + temp.Path() + "/no-such-dir/log.csv'!");
     EXPECT_FALSE(logic.OnDone());
     EXPECT_EQ(host.questions.back(), "Confirm: Quit without saving log file?");
 

@@ -2,6 +2,7 @@
 // mode and closing.
 #include "shell/core/KivOptionTree.h"
 #include "shell/dialogs/KivSettingsLogic.h"
+#include "shell/dialogs/KivWindowPlace.h"
 #include "tests/common/TestFiles.h"
 #include "tests/dialogs/KivDialogsTestUtil.h"
 
@@ -133,6 +134,34 @@ TEST_F(SettingsLogicTest, DeletingAnElementInTheTreeSelectsWhatFollows)
     EXPECT_EQ(project.GetArrayCount("\\Sources []\\"), 1);
     EXPECT_EQ(settings.Tree().Items().GetText(settings.Tree().Items().GetSelected()), "Sources [0]");
     EXPECT_EQ(settings.GetStatusText(), "\\Sources [0]\\");
+}
+
+TEST(WindowPlaceTest, AWindowOpensCentredAndNoLargerThanTheScreen)
+{
+    struct Case
+    {
+        const char* name;
+        SKivRect available;
+        SKivRect place;
+    };
+    // The settings window (800 x 400) with a frame of 2 x 30 pixels.
+    const Case cases[] = {
+        {"fits: centred", {0, 0, 1280, 800}, {239, 185, 800, 400}},
+        {"scale factor 2 on 800 x 800: as large as the area", {0, 0, 400, 400}, {0, 0, 398, 370}},
+        {"a panel on top and left: inside what is left", {40, 24, 600, 700}, {40, 159, 598, 400}},
+        {"a second screen to the right", {1920, 0, 1024, 768}, {2031, 169, 800, 400}},
+    };
+    for (const Case& c : cases)
+    {
+        const SKivRect place = KivPlaceOnScreen(800, 400, c.available, 2, 30);
+        EXPECT_EQ(place.nLeft, c.place.nLeft) << c.name;
+        EXPECT_EQ(place.nTop, c.place.nTop) << c.name;
+        EXPECT_EQ(place.nWidth, c.place.nWidth) << c.name;
+        EXPECT_EQ(place.nHeight, c.place.nHeight) << c.name;
+        // All of it, frame included, is on the available area.
+        EXPECT_LE(place.nLeft + place.nWidth + 2, c.available.nLeft + c.available.nWidth) << c.name;
+        EXPECT_LE(place.nTop + place.nHeight + 30, c.available.nTop + c.available.nHeight) << c.name;
+    }
 }
 
 } // namespace

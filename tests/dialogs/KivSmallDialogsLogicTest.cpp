@@ -168,11 +168,14 @@ TEST(HelpLogicTest, SearchFindsEveryOccurrenceWhateverItsCase)
 
 TEST(HelpLogicTest, TheBuiltInHelpNamesTheProgramAndTheRecentFile)
 {
-    const CStdString markup = CKivHelpLogic::BuildHelpText("Migrix", "Migrix.cfg");
+    const CStdString markup = CKivHelpLogic::BuildHelpText("Migrix", CStdPath("/home/user/.config/Migrix/Migrix.cfg"));
     const std::string text = S(CKivHelpLogic::Render(markup).text);
-    for (const char* part : {"Introduction", "Main Menu", "File Menu", "'Migrix.cfg'", "This file may be edited.",
-                             "Main Dialog", "CTRL-G", "Option Tree", "Option Array's", "Progress Dialog", "Migrix has"})
+    for (const char* part : {"Introduction", "Main Menu", "File Menu",
+                             "'Migrix.cfg' in the configuration folder '/home/user/.config/Migrix/'",
+                             "This file may be edited.", "Main Dialog", "CTRL-G", "Option Tree", "Option Array's",
+                             "Progress Dialog", "Migrix has"})
         EXPECT_NE(text.find(part), std::string::npos) << part;
+    EXPECT_EQ(text.find("working directory"), std::string::npos);
     EXPECT_EQ(text.find('<'), std::string::npos);
 }
 

@@ -1,15 +1,18 @@
 // The Qt windows over the logic: what they show, that keys and clicks reach
 // the logic, and a picture of each window in the build's screenshots/.
+#include "edition/PrjVelderMigrix.h"
 #include "platform/HostFileSystem.h"
 #include "shell/core/KivOptionTree.h"
 #include "shell/dialogs/KivDlgDirBrowser.h"
 #include "shell/dialogs/KivDlgEditOption.h"
 #include "shell/dialogs/KivDlgFileBrowser.h"
+#include "shell/dialogs/KivDlgMain.h"
 #include "shell/dialogs/KivFileBrowserLogic.h"
 #include "shell/dialogs/KivIcons.h"
 #include "shell/dialogs/KivItemTreeWidget.h"
 #include "shell/dialogs/KivOptionListCtrl.h"
 #include "shell/dialogs/KivOptionTreeCtrl.h"
+#include "shell/dialogs/KivQtText.h"
 #include "shell/dialogs/KivWndSettings.h"
 #include "tests/common/TestFiles.h"
 #include "tests/dialogs/KivDialogsTestUtil.h"
@@ -19,18 +22,30 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 using namespace kivdlg;
 
@@ -219,6 +234,109 @@ TEST_F(SettingsWindowTest, ClosingAsksTheOwnerAndResizingSetsTheColumns)
     EXPECT_EQ(pList->columnWidth(1), 20);
 }
 
+TEST(SettingsWindowScrollTest, AClickAfterAScrollSelectsTheClickedGroupWhereItStands)
+{
+    EnsureApp();
+    // The workbench's own tree: more groups than the window shows at once.
+    CPrjVelderMigrix project;
+    project.Init(KIVPRJ_EXECPRO, "Q7 | Velder Migrix", "Q7 Velder Cobol To Java Converter", "1.0");
+    project.BuildOptionTree();
+    project.SetDefaults();
+    COwner owner;
+    CRecordingHost host;
+    CKivWndSettings window;
+    window.SetProject(&project, &owner);
+    window.SetHost(&host);
+    owner.pSettings = &window.Logic();
+    owner.pProject = &project;
+    window.InitImages();
+    window.RefillTree();
+    window.show();
+    QApplication::processEvents();
+
+    CKivOptionTreeCtrl* pTree = window.TreeCtrl();
+    QScrollBar* pBar = pTree->verticalScrollBar();
+    ASSERT_GT(pBar->maximum(), 0);
+    pBar->setValue(pBar->maximum());
+    QApplication::processEvents();
+    QTreeWidgetItem* pClicked = pTree->itemAt(QPoint(40, pTree->viewport()->height() / 2));
+    ASSERT_NE(pClicked, nullptr);
+    ASSERT_NE(pClicked, pTree->currentItem());
+    QTest::mouseClick(pTree->viewport(), Qt::LeftButton, Qt::NoModifier, pTree->visualItemRect(pClicked).center());
+    QApplication::processEvents();
+
+    EXPECT_EQ(pBar->value(), pBar->maximum());
+    EXPECT_EQ(pTree->currentItem(), pClicked);
+    EXPECT_EQ(pTree->selectedItems(), QList<QTreeWidgetItem*>({pClicked}));
+    const int nNode = static_cast<int>(window.Logic().Tree().Items().GetData(pTree->ItemId(pClicked)));
+    EXPECT_EQ(window.StatusText(), KivToQt(project.GetOptionTree().GetPath(nNode).GetText()));
+    EXPECT_TRUE(HasContent(SaveScreenshot(window, "settings_window_after_scroll_and_click")));
+}
+
+// The scale factor is read once, when the toolkit starts: the test runs
+// this program again with QT_SCALE_FACTOR=2, where the settings window and
+// the main dialog must open inside the screen (800 x 800 pixels offscreen,
+// so 400 x 400 at that factor).
+TEST(ScaledScreenTest, AtAScaleFactorOfTwoTheWindowsOpenInsideTheScreen)
+{
+    if (std::getenv("KIV_SCALED_RUN") != nullptr)
+    {
+        EnsureApp();
+        ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
+        CPrjVelderMigrix project;
+        project.Init(KIVPRJ_EXECPRO, "Q7 | Velder Migrix", "Q7 Velder Cobol To Java Converter", "1.0");
+        project.BuildOptionTree();
+        project.SetDefaults();
+        CKivDlgMain main;
+        main.SetProject(&project, 128, 129);
+        main.show();
+        CKivWndSettings& settings = *main.Settings();
+        settings.InitImages();
+        settings.RefillTree();
+        settings.show();
+        QApplication::processEvents();
+        for (QWidget* pWindow : {static_cast<QWidget*>(&settings), static_cast<QWidget*>(&main)})
+        {
+            const QRect area = pWindow->screen()->availableGeometry();
+            EXPECT_TRUE(area.contains(pWindow->frameGeometry()))
+                << pWindow->windowTitle().toStdString() << ": " << pWindow->frameGeometry().width() << "x"
+                << pWindow->frameGeometry().height() << " on " << area.width() << "x" << area.height();
+        }
+        EXPECT_TRUE(HasContent(SaveScreenshot(settings, "settings_window_scale_2")));
+        return;
+    }
+    migrix_test::TempDir temp;
+    std::vector<std::string> variables;
+    for (char** p = environ; *p != nullptr; ++p)
+    {
+        const std::string variable(*p);
+        if (variable.rfind("QT_QPA_PLATFORM=", 0) != 0 && variable.rfind("QT_SCALE_FACTOR=", 0) != 0)
+            variables.push_back(variable);
+    }
+    for (const char* variable : {"QT_QPA_PLATFORM=offscreen", "QT_SCALE_FACTOR=2", "KIV_SCALED_RUN=1"})
+        variables.emplace_back(variable);
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=ScaledScreenTest.AtAScaleFactorOfTwoTheWindowsOpenInsideTheScreen";
+    char* argv[] = {const_cast<char*>(program.c_str()), filter.data(), nullptr};
+    const std::string outPath = temp / "out.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << migrix_test::ReadBytes(outPath);
+    EXPECT_NE(migrix_test::ReadBytes(outPath).find("[  PASSED  ] 1 test"), std::string::npos);
+}
+
 class EditOptionDialogTest : public ::testing::Test
 {
 protected:
@@ -270,7 +388,7 @@ TEST_F(EditOptionDialogTest, ShowsTheControlsOfEachType)
     auto pPath = Open("\\Conversion\\Report File\\");
     EXPECT_EQ(pPath->windowTitle(), "Edit Path Option");
     EXPECT_EQ(static_cast<QLabel*>(pPath->Control(KIVEDIT_ID_LABEL))->text(), "Report File:");
-    EXPECT_EQ(static_cast<QLineEdit*>(pPath->Control(KIVEDIT_ID_TEXT))->text(), "C:\\Portfolio\\Work\\report.txt");
+    EXPECT_EQ(static_cast<QLineEdit*>(pPath->Control(KIVEDIT_ID_TEXT))->text(), "/Portfolio/Work/report.txt");
     EXPECT_TRUE(static_cast<QRadioButton*>(pPath->Control(KIVEDIT_ID_RADIO_FILE))->isChecked());
     EXPECT_FALSE(static_cast<QRadioButton*>(pPath->Control(KIVEDIT_ID_RADIO_DIR))->isChecked());
     EXPECT_FALSE(pPath->Control(KIVEDIT_ID_RADIO_FILE)->isEnabled());
@@ -306,12 +424,12 @@ TEST_F(EditOptionDialogTest, BrowseAtOnceEndsWithoutShowing)
     dialog.SetOption(&project.GetOptionTree(), project.Node("\\Logging\\Logging Directory\\"), true);
     dialog.SetHost(&host);
     host.bDirectoryAnswer = true;
-    host.directoryAnswer = "C:\\Portfolio\\Logs2\\";
+    host.directoryAnswer = "/Portfolio/Logs2/";
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(project.GetGroupPathValue("\\Logging\\").GetFullPath(), "C:\\Portfolio\\Logs2\\");
     ASSERT_EQ(host.browsed.size(), 1u);
-    EXPECT_EQ(host.browsed[0], "dir:Select: Logging Directory::C:\\Portfolio\\Logs\\");
+    EXPECT_EQ(host.browsed[0], "dir:Select: Logging Directory::/Portfolio/Logs/");
 }
 
 class BrowserWindowTest : public ::testing::Test
@@ -337,7 +455,8 @@ TEST_F(BrowserWindowTest, DirectoryBrowserFillsBranchesWhenTheyOpen)
     dialog.show();
     QApplication::processEvents();
     EXPECT_EQ(dialog.windowTitle(), "Select: Sources Directory:");
-    EXPECT_EQ(dialog.TextField()->text(), "D:\\Portfolio\\Cobol\\");
+    // The text field shows the host's path.
+    EXPECT_EQ(dialog.TextField()->text(), QString::fromStdString(dir.Path() + "/Portfolio/Cobol/"));
     CKivItemTreeWidget* pTree = dialog.Tree();
     QTreeWidgetItem* pCobol = pTree->currentItem();
     ASSERT_NE(pCobol, nullptr);
@@ -354,7 +473,7 @@ TEST_F(BrowserWindowTest, DirectoryBrowserFillsBranchesWhenTheyOpen)
     // Opening Jcl in the view reads it (it has no sub-directories).
     QTreeWidgetItem* pPortfolio = pCobol->parent();
     pTree->setCurrentItem(pPortfolio->child(1));
-    EXPECT_EQ(dialog.TextField()->text(), "D:\\Portfolio\\Jcl\\");
+    EXPECT_EQ(dialog.TextField()->text(), QString::fromStdString(dir.Path() + "/Portfolio/Jcl/"));
     EXPECT_TRUE(HasContent(SaveScreenshot(dialog, "directory_browser")));
     // A typed path wins.
     dialog.TextField()->setText("D:\\Portfolio\\New\\");
@@ -376,6 +495,17 @@ TEST_F(BrowserWindowTest, FileBrowserOffersTheKindsFiltersAndStartsInTheDirector
     dialog.show();
     QApplication::processEvents();
     EXPECT_TRUE(HasContent(SaveScreenshot(dialog, "file_browser")));
+}
+
+TEST(IconTest, ADirectoryPathDoesNotLookLikeAGroup)
+{
+    EnsureApp();
+    // The list's pictures 0 to 11 are groups, 18 a directory path.
+    const QImage directory = KivIconPixmap(CKivOptionListLogic::LIST_ICON_IDS[18]).toImage();
+    for (int i = 0; i < 12; ++i)
+        EXPECT_NE(KivIconPixmap(CKivOptionListLogic::LIST_ICON_IDS[i]).toImage(), directory) << "picture " << i;
+    for (int nId : CKivOptionTreeLogic::TREE_ICON_IDS)
+        EXPECT_NE(KivIconPixmap(nId).toImage(), directory) << "icon " << nId;
 }
 
 TEST(IconTest, EveryPictureTheWindowsNameIsDrawn)

@@ -58,6 +58,7 @@ SProgramRun RunSample(const migrix_test::TempDir& temp,
         change(portfolio);
     fs::create_directories(temp / "production");
     fs::copy(fs::path(KIV_GRAMMARS_DIR), temp / "production" / "0.1 - Grammars", fs::copy_options::recursive);
+    fs::copy(fs::path(KIV_BUILTINS_DIR), temp / "production" / "0.3 - Builtins", fs::copy_options::recursive);
 
     const std::string outPath = temp / "out.txt";
     const std::string errPath = temp / "err.txt";
@@ -118,7 +119,7 @@ TEST_F(EditionProgramE2ETest, RunsTheWholeChainOnTheSample)
         << run.out;
     // The project file matches the program's options.
     EXPECT_EQ(run.err.find("does not match"), std::string::npos) << run.err;
-    EXPECT_EQ(run.summary.rfind("Tool: Q7 | Velder Migrix\nStarting application (10 jobs)...\n", 0), 0u)
+    EXPECT_EQ(run.summary.rfind("Tool: Q7 | Velder Migrix\nStarting application (14 jobs)...\n", 0), 0u)
         << run.summary;
     for (const char* job : {"Preprocess COBOL", "Preprocess JCL", "Preprocess Bms", "Model SQL", "Model COBOL",
                             "Model JCL", "Model BMS", "Link Models", "Produce Java", "Patch Java"})
@@ -127,17 +128,42 @@ TEST_F(EditionProgramE2ETest, RunsTheWholeChainOnTheSample)
         EXPECT_NE(run.summary.find(std::string("Starting job '") + job + "'..."), std::string::npos);
         EXPECT_NE(run.summary.find(std::string("Stopping job '") + job + "'..."), std::string::npos);
     }
+    // The sample has no Easytrieve or MASM sources and switches their jobs off.
+    EXPECT_EQ(run.summary.find("Starting job 'Model Easytrieve'"), std::string::npos) << run.summary;
+    EXPECT_EQ(run.out.find("no language Easytrieve"), std::string::npos) << run.out;
     // Every grammar is shipped: the COBOL sources are modelled too.
     EXPECT_EQ(run.summary.find("Grammar file '"), std::string::npos) << run.summary;
     EXPECT_EQ(run.summary.find("are not modelled!"), std::string::npos) << run.summary;
     EXPECT_NE(run.summary.find("Stopping application...\nStopped (warnings: "), std::string::npos);
 }
 
+// The text from the report's first line to the end of the console output;
+// empty when the output has no report.
+std::string ReportBlock(const std::string& out)
+{
+    const size_t at = out.find("Run report:\n");
+    return at == std::string::npos ? std::string() : out.substr(at);
+}
+
+// The report closes the console: every message of the run ("<Level> [job]
+// ...") comes before it.
+void ExpectReportLast(const std::string& out)
+{
+    const std::string report = ReportBlock(out);
+    ASSERT_FALSE(report.empty()) << out;
+    for (const char* level : {"\nNotify [", "\nWarning [", "\nError [", "\nFatal ["})
+        EXPECT_EQ(report.find(level), std::string::npos) << level << "\n" << out;
+    // Its last line is the logging folder's.
+    const size_t last = report.rfind('\n', report.size() - 2);
+    EXPECT_EQ(report.compare(last + 1, 13, "    Logging: "), 0) << report;
+}
+
 TEST_F(EditionProgramE2ETest, ReportsTheFilesModelsLinksAndResultFolders)
 {
     const std::string& out = s_run->out;
+    ExpectReportLast(out);
     // Files per kind, models per model job.
-    for (const char* line : {"    COBOL programs: 4\n", "    COBOL copybooks: 6\n", "    COBOL DB2 copybooks: 1\n",
+    for (const char* line : {"    COBOL programs: 4\n", "    COBOL copybooks: 5\n", "    COBOL DB2 copybooks: 1\n",
                              "    COBOL BMS copybooks: 1\n", "    JCL jobs: 3\n", "    JCL procedures: 1\n",
                              "    JCL includes: 1\n", "    JCL members: 1\n", "    BMS maps: 1\n", "    DDL: 1\n",
                              "    COBOL: 4 built, 0 failed\n", "    IBM BMS: 1 built, 0 failed\n",
@@ -289,9 +315,11 @@ TEST_F(EditionProgramE2ETest, TheSavedWorkspaceHoldsTheLinkedReferencesOfEveryKi
         EXPECT_EQ(it->second, c.from) << c.edge;
     }
     // Data items of copybooks used by the programs: a record, a nested COPY
-    // (ACCTRC inside ACCTCONS) and the DCLGEN member.
+    // (ACCTRC inside ACCTCONS), the DCLGEN member, and the EXEC interface
+    // block that the CICS program gets from the shipped built-in folder.
     for (const char* edge : {"ACCTUPDT ACM-BALANCE -> ACCTREC.cpy", "ACCTUPDT RC-OK -> ACCTRC.cpy",
-                             "ACCTCALC INTEREST-RATE -> ACCTCONS.cpy", "ACCTRPT BALANCE -> DCLACCT.cpy"})
+                             "ACCTCALC INTEREST-RATE -> ACCTCONS.cpy", "ACCTRPT BALANCE -> DCLACCT.cpy",
+                             "ACCTINQ EIBCALEN -> DFHEIBLC.cpy"})
     {
         EXPECT_EQ(found.intoCopybooks.count(edge), 1u) << edge;
     }
@@ -322,7 +350,11 @@ TEST(EditionProgramBadInput, AProgramWithASyntaxErrorIsModelledCountedFailedAndF
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
     for (const char* job : {"Model JCL", "Model BMS", "Link Models", "Produce Java"})
         EXPECT_NE(run.summary.find(std::string("Stopping job '") + job + "'..."), std::string::npos) << job;
-    EXPECT_NE(run.out.find("    COBOL: 5 built, 1 failed\n"), std::string::npos) << run.out;
+    // Counted once, as failed: four programs built, one failed, as five
+    // were found; the report comes after the errors.
+    EXPECT_NE(run.out.find("    COBOL programs: 5\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("    COBOL: 4 built, 1 failed\n"), std::string::npos) << run.out;
+    ExpectReportLast(run.out);
     EXPECT_NE(run.out.find("    IBM JCL: 5 built, 0 failed\n"), std::string::npos) << run.out;
     const std::string all = run.out + run.err + run.summary;
     std::smatch match;
@@ -340,6 +372,142 @@ TEST(EditionProgramBadInput, AProgramWithASyntaxErrorIsModelledCountedFailedAndF
     const auto it = found.edges.find("12 program ACCTCALC -> other program ACCTCALC");
     ASSERT_NE(it, found.edges.end()) << found.All();
     EXPECT_EQ(it->second.count("BADPROG"), 1u) << found.All();
+}
+
+// A patch script that fails: an error of the run (exit code 1), reported
+// with the script's exit code; the chain does not stop there.
+TEST(EditionProgramBadInput, AFailingPatchCommandIsAnErrorAndTheRunEndsWithItsReport)
+{
+    migrix_test::TempDir temp;
+    const SProgramRun run = RunSample(temp, [](const fs::path& portfolio) {
+        const fs::path script = portfolio / "apply_output_patches.sh";
+        std::ofstream(script, std::ios::binary) << "#!/bin/sh\nexit 1\n";
+        fs::permissions(script, fs::perms::owner_all);
+    });
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("JobSpawn failed: exit-code=1; error=''"), std::string::npos) << run.out;
+    EXPECT_NE(run.summary.find("Stopping job 'Patch Java'..."), std::string::npos) << run.summary;
+    EXPECT_NE(run.summary.find("Stopped (warnings: 1, errors: 1, fatals: 0)."), std::string::npos) << run.summary;
+    ExpectReportLast(run.out);
+}
+
+// The Easytrieve and MASM jobs switched on: no language of theirs is
+// registered, so each says so once (a warning), does nothing and prepares
+// no folder; the run goes on to the end.
+TEST(EditionProgramBadInput, JobsOfALanguageThatIsNotRegisteredSaySoOnceAndDoNothing)
+{
+    migrix_test::TempDir temp;
+    const SProgramRun run = RunSample(temp, [](const fs::path& portfolio) {
+        const fs::path file = portfolio / "project.xml";
+        std::string text = migrix_test::ReadBytes(file);
+        for (const char* job : {"Preprocess Easytrieve", "Preprocess Masm", "Model Easytrieve", "Model MASM"})
+        {
+            const std::string off = std::string("<option name=\"") + job + "\" type=\"boolean\" value=\"false\"/>";
+            const size_t at = text.find(off);
+            ASSERT_NE(at, std::string::npos) << job;
+            text.replace(at, off.size(), std::string("<option name=\"") + job + "\" type=\"boolean\" value=\"true\"/>");
+        }
+        std::ofstream(file, std::ios::binary) << text;
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.summary.find("Stopped (warnings: 6, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
+    for (const char* said : {"] Preprocess Easytrieve: no language Easytrieve (id 21) is registered; the job does "
+                             "nothing.\n",
+                             "] Preprocess Masm: no language MASM (id 38) is registered; the job does nothing.\n",
+                             "] Model Easytrieve: no language Easytrieve (id 21) is registered; the job does "
+                             "nothing.\n",
+                             "] Model MASM: no language MASM (id 38) is registered; the job does nothing.\n"})
+    {
+        const size_t at = run.out.find(said);
+        EXPECT_NE(at, std::string::npos) << said << run.out;
+        EXPECT_EQ(run.out.find(said, at + 1), std::string::npos) << said;
+    }
+    const fs::path portfolio = temp / "samples" / "portfolio";
+    for (const char* folder : {"2.2 - Easytrieve Expanded", "2.2.1 - Easytrieve Index Maps", "2.5 - ASM Expanded",
+                               "2.5.1 - ASM Index Maps"})
+        EXPECT_FALSE(fs::exists(portfolio / folder)) << folder;
+    ExpectReportLast(run.out);
+}
+
+// Sets the value of the named option in the copy's project file.
+void SetProjectValue(const fs::path& portfolio, const std::string& name, const std::string& value)
+{
+    const fs::path file = portfolio / "project.xml";
+    std::string text = migrix_test::ReadBytes(file);
+    const std::string key = "<option name=\"" + name + "\"";
+    const size_t at = text.find(key);
+    ASSERT_NE(at, std::string::npos) << name;
+    const size_t start = text.find("value=\"", at) + 7;
+    const size_t end = text.find('"', start);
+    text.replace(start, end - start, value);
+    ASSERT_TRUE(migrix_test::WriteBytes(file, text));
+}
+
+// Mistyped output folders: the run stops before any job (exit code 2) or at
+// the job that would empty a folder it did not write, naming the folder and
+// its option; not one file of the portfolio or of the foreign folder is lost.
+TEST(EditionProgramBadInput, AnOutputFolderOnTheSourcesOrOnAForeignFolderDeletesNothing)
+{
+    struct Case
+    {
+        const char* option;
+        const char* value;      // "<foreign>" stands for a folder outside the portfolio
+        const char* message;
+    };
+    const Case cases[] = {
+        {"COBOL Index Maps Directory", "1.1.1 - COBOL Copybooks\\",
+         "is the input folder '{p}/1.1.1 - COBOL Copybooks/' of "
+         "'\\Input\\COBOL\\COBOL Copybooks\\COBOL Copybooks Directory\\'!"},
+        {"Dump Directory", "..\\PORTFOLIO\\", "is emptied and holds the project file '{p}/project.xml'!"},
+        {"COBOL Index Maps Directory", "<foreign>",
+         "is not empty and this program did not write it (it has no VelderMigrix.marker), so it is not emptied; "
+         "empty it or choose another folder for "
+         "'\\Input/Output\\COBOL\\COBOL Index Maps\\COBOL Index Maps Directory\\'"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.option) + " = " + c.value);
+        migrix_test::TempDir temp;
+        const fs::path foreign = temp / "foreign";
+        ASSERT_TRUE(migrix_test::WriteBytes(foreign / "notes.txt", "mine"));
+        const SProgramRun run = RunSample(temp, [&](const fs::path& portfolio) {
+            const std::string value = c.value;
+            SetProjectValue(portfolio, c.option, value == "<foreign>" ? foreign.string() + "/" : value);
+        });
+        EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+        std::string message = c.message;
+        const std::string portfolio = (temp / "samples" / "portfolio").string();
+        if (message.find("{p}") != std::string::npos)
+            message.replace(message.find("{p}"), 3, portfolio);
+        EXPECT_NE(run.out.find(message), std::string::npos) << run.out;
+        EXPECT_TRUE(fs::exists(foreign / "notes.txt"));
+        EXPECT_TRUE(fs::exists(portfolio + "/project.xml"));
+        int nSources = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(portfolio + "/1.1.1 - COBOL Copybooks"))
+            nSources += entry.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(nSources, 5);
+    }
+}
+
+// An input folder the portfolio does not have is named, warned about and
+// the chain runs to its end.
+TEST(EditionProgramBadInput, AMissingInputFolderIsAWarningAndTheRunGoesOn)
+{
+    migrix_test::TempDir temp;
+    const SProgramRun run = RunSample(temp, [](const fs::path& portfolio) {
+        fs::rename(portfolio / "1.1.2 - COBOL DB2 Copybooks" / "DCLACCT.cpy",
+                   portfolio / "1.1.1 - COBOL Copybooks" / "DCLACCT.cpy");
+        fs::remove(portfolio / "1.1.2 - COBOL DB2 Copybooks");
+    });
+    const std::string missing = (temp / "samples" / "portfolio" / "1.1.2 - COBOL DB2 Copybooks").string() + "/";
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Warning [0] Input path '" + missing + "' does not exist!\n"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.err.find("  Input: '" + missing +
+                           "' (\\Input\\COBOL\\COBOL DB2 Copybooks\\COBOL DB2 Copybooks Directory\\)\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.out.find("    COBOL: 4 built, 0 failed\n"), std::string::npos) << run.out;
 }
 
 } // namespace

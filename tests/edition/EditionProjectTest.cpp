@@ -2,6 +2,7 @@
 // defaults, project files and the run's summary.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "edition/PrjVelderMigrix.h"
 #include "edition/Q7VelderMigrixApp.h"
 #include "edition/VelderLanguages.h"
+#include "languages/java/JavaLanguage.h"
 #include "edition/VelderModelJob.h"
 #include "jobs/JobLink.h"
 #include "jobs/JobPreprocess.h"
@@ -23,6 +25,7 @@
 #include "languages/sql/SqlLanguage.h"
 #include "preprocessor/QuarnPreprocessor.h"
 #include "model/lang/LangLanguage.h"
+#include "shell/core/KivBatchRun.h"
 #include "shell/core/KivConsole.h"
 #include "shell/core/KivRunTimeInfo.h"
 #include "shell/core/KivSummaryFile.h"
@@ -107,9 +110,10 @@ TEST(EditionLanguagesTest, FiveLanguagesInIndexOrderWithTheirIdsNamesAndMetrics)
         EXPECT_NEAR(p->GetHoursPerFunctionPoint(), cases[i].hours, 1e-9);
     }
     // The language classes themselves, so that the jobs get their
-    // preprocessors, models and linkers; Java has no class yet.
+    // preprocessors, models, linkers and producers.
     EXPECT_NE(dynamic_cast<const CCobolLanguage*>(mgr.GetLanguage(0)), nullptr);
     EXPECT_NE(dynamic_cast<const CJclLanguage*>(mgr.GetLanguage(1)), nullptr);
+    EXPECT_NE(dynamic_cast<const CJavaLanguage*>(mgr.GetLanguage(2)), nullptr);
     EXPECT_NE(dynamic_cast<const CSqlLanguage*>(mgr.GetLanguage(3)), nullptr);
     EXPECT_NE(dynamic_cast<const CBmsLanguage*>(mgr.GetLanguage(4)), nullptr);
     for (int i : {0, 1, 4})
@@ -390,12 +394,19 @@ TEST(EditionLanguagesTest, AnUnknownLanguageIdIsAnErrorThatNamesIt)
     EXPECT_NE(errors[0].Find("Easytrieve Sources"), -1);
     EXPECT_NE(errors[1].Find("38"), -1);
 
+    // The jobs that read those groups learn the id they lack.
+    EXPECT_EQ(project->GetUnregisteredLanguageId(project->GetPath(PRJPATH_EASYTRIEVE_EXPANDED)), 21);
+    EXPECT_EQ(project->GetUnregisteredLanguageId(project->GetPath(PRJPATH_MASM_SOURCES)), 38);
+
     const CKivOptionPath group = project->GetPath(PRJPATH_COBOL_SOURCES);
+    EXPECT_EQ(project->GetUnregisteredLanguageId(group), -1);
     EXPECT_FALSE(project->SetSourceGroup(group, "x\\", "CobolPre", 99, true, true));
     EXPECT_NE(errors[errors.GetSize() - 1].Find("99"), -1);
     EXPECT_EQ(project->GetLanguage(group), -1);  // no language, not the first one
+    EXPECT_EQ(project->GetUnregisteredLanguageId(group), 99);
     EXPECT_TRUE(project->SetSourceGroup(group, "x\\", "CobolPre", 6, true, true));
     EXPECT_EQ(Member(*project, group, "Language"), "IBM BMS");
+    EXPECT_EQ(project->GetUnregisteredLanguageId(group), -1);
 }
 
 TEST(EditionProjectFileTest, ANewProjectSavedAndLoadedBackIsEqual)
@@ -506,7 +517,7 @@ TEST_F(EditionRunTest, TheSummaryHasTheToolLineAndTheLevelLinesWithWholeMessages
     const std::string summary = migrix_test::ReadBytes(CKivConsole::PathText(CKivSummaryFile::GetDefaultPath()).GetString());
     const std::string logging = CKivConsole::PathText(CStdPath(temp.File("env[1]x/in/9 - Logging/"), true)).GetString();
     EXPECT_EQ(summary, "Tool: Q7 | Velder Migrix\n"
-                       "Starting application (10 jobs)...\n"
+                       "Starting application (14 jobs)...\n"
                        "Could not create logging directory '" + logging + "'!\n"
                        "Stopping application...\n"
                        "Stopped (warnings: 1, errors: 1, fatals: 0).\n");
@@ -528,6 +539,98 @@ TEST_F(EditionRunTest, AStartPreparesTheLoggingFolderAndItsLogAndAGuiRunWritesNo
         bLog = bLog || entry.path().extension() == ".csv";
     EXPECT_TRUE(bLog);
     EXPECT_FALSE(std::filesystem::exists(CKivConsole::PathText(CKivSummaryFile::GetDefaultPath()).GetString()));
+}
+
+// Every job of the chain works in the logging folder: its logs, telemetry
+// and dumps go there.
+TEST_F(EditionRunTest, EveryJobOfTheChainIsGivenTheLoggingFolder)
+{
+    migrix_test::TempDir temp;
+    auto project = NewProject();
+    project->SetStringOption(project->GetProductionOption(), CStdPath(temp.File("env/"), true).GetPath());
+    for (int i = PRJPATH_PREPROCESS_COBOL; i <= PRJPATH_CONVERT_BMS; ++i)
+        project->SetBoolOption(project->GetPath(i), false);
+    project->Execute();
+    ASSERT_FALSE(project->HasStartFailed());
+    const CStdPath logging = project->GetGroupPath(project->GetLoggingOption());
+    ASSERT_FALSE(logging.IsEmpty());
+    EXPECT_EQ(project->GetJobs().GetSize(), 14);
+    for (const CKivJob* pJob : project->GetJobs())
+        EXPECT_EQ(pJob->GetDumpPath().GetPath(), logging.GetPath()) << pJob->GetName().GetString();
+}
+
+// A stream whose text the test reads back.
+class CCapturedStream
+{
+public:
+    CCapturedStream() : m_pFile(std::tmpfile()) {}
+    ~CCapturedStream()
+    {
+        if (m_pFile != nullptr)
+            std::fclose(m_pFile);
+    }
+    CCapturedStream(const CCapturedStream&) = delete;
+    CCapturedStream& operator=(const CCapturedStream&) = delete;
+    std::FILE* Get() const { return m_pFile; }
+    std::string Text() const
+    {
+        std::fflush(m_pFile);
+        std::rewind(m_pFile);
+        std::string text;
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, m_pFile)) > 0)
+            text.append(buffer, n);
+        return text;
+    }
+
+private:
+    std::FILE* m_pFile;
+};
+
+// A command-line run whose model job reports errors: the console's last
+// block is the run report, printed once every message is out, and a program
+// modelled with syntax errors is counted once, as failed.
+TEST_F(EditionRunTest, TheReportComesAfterTheRunsLastMessageAndCountsAProgramOnce)
+{
+    migrix_test::TempDir temp;
+    const std::filesystem::path env = temp / "env";
+    for (const char* folder : {"1.1 - COBOL Programs", "1.1.1 - COBOL Copybooks", "1.1.2 - COBOL DB2 Copybooks",
+                               "1.1.3 - COBOL BMS Copybooks"})
+        std::filesystem::create_directories(env / folder);
+    std::filesystem::create_directory_symlink(KIV_GRAMMARS_DIR, env / "0.1 - Grammars");
+    const std::string good = "000100 IDENTIFICATION DIVISION.\n000200 PROGRAM-ID. GOOD.\n"
+                             "000300 PROCEDURE DIVISION.\n000400     GOBACK.\n";
+    const std::string bad = "000100 IDENTIFICATION DIVISION.\n000200 PROGRAM-ID. BAD.\n"
+                            "000300 DATA DIVISION.\n000400 WORKING-STORAGE SECTION.\n000500 01 WS-A PIC X.\n"
+                            "000600 PROCEDURE DIVISION.\n000700     MOVE WS-A WS-A.\n000800     MOVE WS-A WS-A.\n"
+                            "000900     GOBACK.\n";
+    ASSERT_TRUE(migrix_test::WriteBytes(env / "1.1 - COBOL Programs" / "GOOD.cbl", good));
+    ASSERT_TRUE(migrix_test::WriteBytes(env / "1.1 - COBOL Programs" / "BAD.cbl", bad));
+    auto project = NewProject();
+    project->SetStringOption(project->GetProductionOption(), CStdPath(temp.File("env/"), true).GetPath());
+    for (int i = PRJPATH_PREPROCESS_COBOL; i <= PRJPATH_CONVERT_BMS; ++i)
+        project->SetBoolOption(project->GetPath(i), false);
+    for (int i : {PRJPATH_PREPROCESS_COBOL, PRJPATH_MODEL_COBOL, PRJPATH_LINK_MODELS})
+        project->SetBoolOption(project->GetPath(i), true);
+    project->SetCommandLineFile(temp.File("p.xml"));
+
+    CCapturedStream out, err;
+    CKivBatchRun run(*project, "edition_tests", out.Get(), err.Get());
+    ASSERT_TRUE(run.Execute());
+    EXPECT_EQ(project->GetExitCode(), KIVEXIT_ERRORS);
+    const std::string text = out.Text();
+    const size_t report = text.find("Run report:\n");
+    ASSERT_NE(report, std::string::npos) << text;
+    const size_t lastError = text.rfind("\nError [");
+    ASSERT_NE(lastError, std::string::npos) << text;
+    EXPECT_LT(lastError, report) << text;
+    // Nothing but the report after its first line.
+    for (const char* level : {"\nNotify [", "\nWarning [", "\nError [", "\nFatal ["})
+        EXPECT_EQ(text.find(level, report), std::string::npos) << level << "\n" << text;
+    EXPECT_NE(text.find("    COBOL programs: 2\n", report), std::string::npos) << text;
+    EXPECT_NE(text.find("    COBOL: 1 built, 1 failed\n", report), std::string::npos) << text;
+    EXPECT_EQ(project->TakeRunReport(), "");   // handed over once
 }
 
 TEST(EditionDatabaseTest, TheServerNameIsADataSourceOrAConnectionString)
@@ -599,6 +702,31 @@ TEST(EditionSampleTest, TheBundledSampleLoadsWithoutDifferencesAndFindsItsFolder
         EXPECT_GT(project.CountFiles(project.GetPath(group)), 0) << project.GetPath(group).GetText().GetString();
 }
 
+TEST(EditionSampleTest, TheSampleSavedUnchangedIsTheSameFileAndStaysMovable)
+{
+    const std::filesystem::path sample =
+        (std::filesystem::path(MIGRIX_TEST_DATA) / ".." / ".." / ".." / "samples" / "portfolio" / "project.xml")
+            .lexically_normal();
+    // A copy beside the sample, so that its relative folders are the sample's.
+    migrix_test::TempDir temp;
+    const std::string original = migrix_test::ReadBytes(sample.string());
+    CPrjVelderMigrix project;
+    project.Init(KIVPRJ_EXECPRO, "Q7 | Velder Migrix", "Q7 Velder Cobol To Java Converter", "1.0");
+    CStdString report;
+    ASSERT_TRUE(project.Load(CStdPath(CStdString(sample.string().c_str())), report)) << report.GetString();
+    const CStdPath copy(temp.File("project.xml"));
+    ASSERT_TRUE(project.Save(copy));
+    const std::string saved = migrix_test::ReadBytes(temp / "project.xml");
+    EXPECT_TRUE(saved == original) << "first difference at byte "
+                                   << std::mismatch(saved.begin(), saved.end(), original.begin(), original.end())
+                                              .first - saved.begin();
+    // The production environment is the folder of the project file, resolved
+    // when it is used: the saved copy's folder now.
+    project.LoadSettings();
+    EXPECT_EQ(std::string(CKivConsole::PathText(project.GetPathOption(project.GetProductionOption())).GetString()),
+              temp.Path() + "/");
+}
+
 TEST(EditionRunSummaryTest, WithoutAWritableProgramFolderTheSummaryGoesNextToTheProjectFile)
 {
     auto project = NewProject();
@@ -637,15 +765,22 @@ TEST(EditionJobChainTest, TheJobsInChainOrderWithTheirSwitchesAndGroups)
         {"Preprocess COBOL",
          "COBOL Sources, COBOL Copybooks, COBOL DB2 Copybooks, COBOL BMS Copybooks | COBOL Expanded, COBOL Index "
          "Maps, Logging",
-         typeid(CJobPreprocess)},
+         typeid(CVelderPreprocessJob)},
+        {"Preprocess Easytrieve",
+         "Easytrieve Sources, Easytrieve Copybooks | Easytrieve Expanded, Easytrieve Index Maps, Logging",
+         typeid(CVelderPreprocessJob)},
+        {"Preprocess Masm", "Sources, Includes | MASM Expanded, MASM Index Maps, Logging",
+         typeid(CVelderPreprocessJob)},
         // Includes, Procedures, Parameters: not the tree's order.
         {"Preprocess JCL", "Jobs, Includes, Procedures, Parameters | JCL Expanded, JCL Index Maps, Logging",
-         typeid(CJobPreprocess)},
+         typeid(CVelderPreprocessJob)},
         // BMS has no include group: the JCL ones stand in.
         {"Preprocess Bms", "BMS, Includes, Procedures, Parameters | BMS Expanded, BMS Index Maps, Logging",
-         typeid(CJobPreprocess)},
+         typeid(CVelderPreprocessJob)},
         {"Model SQL", "SQL | Dump", typeid(CVelderModelJob)},
         {"Model COBOL", "COBOL Expanded, COBOL Index Maps | Dump", typeid(CVelderModelJob)},
+        {"Model Easytrieve", "Easytrieve Expanded, Easytrieve Index Maps | Dump", typeid(CVelderModelJob)},
+        {"Model MASM", "MASM Expanded, MASM Index Maps | Dump", typeid(CVelderModelJob)},
         {"Model JCL", "JCL Expanded, JCL Index Maps | Dump", typeid(CVelderModelJob)},
         {"Model BMS", "BMS Expanded, BMS Index Maps | Dump", typeid(CVelderModelJob)},
         {"Link Models", " | Dump, Logging", typeid(CJobLink)},
@@ -665,19 +800,30 @@ TEST(EditionJobChainTest, TheJobsInChainOrderWithTheirSwitchesAndGroups)
         EXPECT_EQ(GroupNames(job), cases[i].groups);
         EXPECT_EQ(typeid(job), cases[i].type);
         EXPECT_EQ(job.GetProject(), project.get());
-        // Verbose modelling makes only the COBOL model job dump.
-        EXPECT_EQ(job.GetDump(), std::string(cases[i].name) == "Model COBOL");
+        // Verbose modelling makes only the COBOL and Easytrieve model jobs
+        // dump.
+        const std::string name = cases[i].name;
+        EXPECT_EQ(job.GetDump(), name == "Model COBOL" || name == "Model Easytrieve");
     }
-    // The preprocess jobs have their language's preprocessor; the JCL job
+    // The preprocess jobs have their language's preprocessor (the
+    // Easytrieve and MASM sources, without a language, none); the JCL job
     // preprocesses the procedure library's members as well.
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 5; ++i)
     {
         const auto& preprocess = static_cast<const CJobPreprocess&>(*jobs[i]);
-        EXPECT_NE(preprocess.GetPreprocessor(), nullptr) << i;
+        EXPECT_EQ(preprocess.GetPreprocessor() != nullptr, i != 1 && i != 2) << i;
         std::string more;
         for (const CKivOptionPath& group : preprocess.GetSourceGroups())
             more += std::string(preprocess.GetOptionName(group).GetString()) + ";";
-        EXPECT_EQ(more, i == 1 ? "Procedures;" : "") << i;
+        EXPECT_EQ(more, i == 3 ? "Procedures;" : "") << i;
+        // The COBOL job searches the built-in folder (the shipped CICS
+        // copybooks) after the project's copybook folders.
+        std::string folders;
+        for (const CStdPath& folder : preprocess.GetIncludeFolders())
+            folders += folder.GetPath().Str() + ";";
+        EXPECT_EQ(folders, i == 0 ? project->GetPathOption(project->GetPath(PRJPATH_BUILTIN_DIRECTORY)).GetPath().Str() + ";"
+                                  : "")
+            << i;
     }
     EXPECT_EQ(project->GetHyperModelContext(), &project->GetHyperModel());
 

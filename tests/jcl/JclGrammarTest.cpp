@@ -41,6 +41,16 @@ TEST(JclGrammar, ObjectShapes)
         // The prototype job's data sets are declarations.
         {"//JOBPROTO JOB(GENERATED)\n//* X\n// CREATE A.B\n",
          "#job:|.name=!|..JOBPROTO|.stat::job|..label=|...JOBPROTO|..parms|...operand=|....GENERATED|.#phys-file|..name=!|...A.B|"},
+        // Omitted positional operands: a comma with nothing before it gives
+        // no object.
+        {"//J JOB ,,CLASS=A\n", "#job:|.name=!|..J|.stat::job|..label=|...J|..parm|...name=|....CLASS|...operand=|....A|"},
+        {"//J JOB ,NOTIFY=U,MSGCLASS=H\n",
+         "#job:|.name=!|..J|.stat::job|..label=|...J|..parm|...name=|....NOTIFY|...operand=|....U|..parm|...name=|"
+         "....MSGCLASS|...operand=|....H|"},
+        // A keyword value that is KEY=value: a parm inside the parm.
+        {"//D DD DCB=BLKSIZE=1024,VOL=SER=PACK01\n",
+         "#job:|.name=!|..<file-name>|.stat::dd|..log-file&|...D|..parm|...name=|....DCB|...parm|....name=|.....BLKSIZE|"
+         "....operand=|.....1024|..parm|...name=|....VOL|...parm|....name=|.....SER|....operand=|.....PACK01|"},
         // PROC/PEND, SET, INCLUDE; other statements give nothing.
         {"//P PROC A=1\n//  SET B=2\n//  INCLUDE MEMBER=M\n//  JCLLIB ORDER=L\n//  PEND\n",
          "#job:|.name=!|..<file-name>|.stat::proc|..label=|...P|..parm|...name=|....A|...operand=|....1|.stat::set|..parm|"

@@ -119,6 +119,25 @@ TEST(JclModel, ObjectsOfAJobAtTheirPositions)
     EXPECT_EQ(Objects(*proc, 39).size(), 1u);  // stat::pend
 }
 
+// Valid JCL the grammar once refused: a JOB card whose first positional
+// operand is omitted, keyword values that are KEY=value. The model holds
+// the keywords as parameters (the inner one inside the outer one) and the
+// DD statement's data set, and meets its model definition.
+TEST(JclModel, OmittedOperandsAndNestedKeywordsAreModelled)
+{
+    auto model = Build("//J JOB ,NOTIFY=U,,CLASS=A\n"
+                       "//S EXEC PGM=A\n"
+                       "//D DD DCB=BLKSIZE=1024,VOL=SER=PACK01,DSN=X.Y\n");
+    EXPECT_EQ(Objects(*model, JCL_SYM_NAME),
+              (std::vector<std::string>{"name J @1", "name NOTIFY @1", "name CLASS @1", "name DCB @3",
+                                        "name BLKSIZE @3", "name VOL @3", "name SER @3", "name DSN @3"}));
+    EXPECT_EQ(Objects(*model, JCL_SYM_PHYS_FILE), (std::vector<std::string>{"phys-file X.Y @3"}));
+    CTorvaMdlInterpreter mdl;
+    ASSERT_TRUE(mdl.CreateParser()) << mdl.GetMessage().Str();
+    ASSERT_TRUE(mdl.LoadFile(CStdPath(MIGRIX_GRAMMAR_DIR "/IbmJcl.mdl"))) << mdl.GetMessage().Str();
+    EXPECT_TRUE(mdl.Validate(model.get())) << mdl.GetMessage().Str();
+}
+
 // An in-stream procedure declares its name at its PROC statement, so the
 // step that calls it links to it; a procedure member is declared by its
 // root alone, and a PROC without a name declares nothing.

@@ -30,6 +30,10 @@ TEST(JclPreGrammar, DdStatementShapes)
          "   parm\n      name\n         DLM\n      value\n         '@@'\n"},
         {"//R DD DSN=*.STEP1.DD1\n", "dd\n   label\n      R\n   parm\n      name\n         DSN\n      value\n         *.STEP1.DD1\n"},
         {"//R DD DSN=&HLQ..DATA\n", "dd\n   label\n      R\n   parm\n      name\n         DSN\n      value\n         &HLQ..DATA\n"},
+        // A value that is KEY=value: its tokens, as for a list.
+        {"//V DD VOL=SER=PACK01,DSN=A.B\n",
+         "dd\n   label\n      V\n   parm\n      name\n         VOL\n      value-group\n         SER\n         =\n"
+         "         PACK01\n   parm\n      name\n         DSN\n      value\n         A.B\n"},
     };
     for (const Case& c : cases)
     {

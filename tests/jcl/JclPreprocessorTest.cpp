@@ -124,6 +124,16 @@ TEST(JclNormalize, MissingFinalLineEndIsInsertedAndEmptyFileStaysEmpty)
     EXPECT_EQ(empty.Message(), "");
     EXPECT_TRUE(empty.pre.indexMap.IsEmpty());
     EXPECT_EQ(empty.pre.GetDataSets().GetSize(), 0);
+    // Its map file reads back (later stages read it to name positions),
+    // also from a preprocessor that had a member before.
+    ASSERT_TRUE(run.Run("", "EMPTY"));
+    for (const JclRun* pRun : {&empty, &run})
+    {
+        CQuarnIndexMap written;
+        written.SetBasePath(pRun->Dir().Base());
+        const std::string name = pRun == &empty ? "out/MEMBER.ixm" : "out/EMPTY.ixm";
+        EXPECT_TRUE(written.Import(CStdPath(pRun->File(name).c_str()))) << written.GetMessage().Str();
+    }
 }
 
 TEST(JclNormalize, UnreadableSourceIsAnError)
@@ -205,6 +215,16 @@ TEST_F(JclDataSets, MemberGenerationAndDsnameGiveTheDataSetName)
         << run.Message();
     EXPECT_EQ(Names(run.pre), (std::vector<std::string>{"&&TEMP", "'Q.R'", "*.STEP1.DD1", "A.B.C"}));
     EXPECT_TRUE(store.Texts(STDMSG_WARNING).empty());
+}
+
+// A keyword value that is KEY=value does not hide the data sets of its
+// statement or of those after it.
+TEST_F(JclDataSets, KeywordValuesOfKeywordsKeepTheDataSets)
+{
+    JclRun run;
+    Init(run.pre, {"procedures"});
+    ASSERT_TRUE(run.Run("//A DD DSN=A.B,VOL=SER=PACK01,DCB=BLKSIZE=80\n//B DD VOL=SER=(P1,P2),DSN=C.D\n")) << run.Message();
+    EXPECT_EQ(Names(run.pre), (std::vector<std::string>{"A.B", "C.D"}));
 }
 
 TEST_F(JclDataSets, PrototypeJobListsSortedUniqueNamesBesideTheTopFolder)

@@ -1,5 +1,6 @@
 // The link job (workspace opened in Check, saved only after a linking pass
-// that returned 0, a switched-off job) and the produce job (models in path
+// that returned 0, a model or workspace that cannot be read or saved, a
+// switched-off job) and the produce job (models in path
 // order through the include and exclude filters, a failing producer, cancel).
 #include "jobs/JobLink.h"
 #include "jobs/JobModel.h"
@@ -129,6 +130,56 @@ TEST_F(JobLinkProduceTest, LinkCancelledGivesThreeAndSavesNothing)
     job.Finish(nResult);
     EXPECT_EQ(nResult, KIVJOB_CANCELLED);
     EXPECT_FALSE(project.Exists("Dump/Workspace.hm"));
+}
+
+// A model file of the workspace that cannot be read: the pass goes on with
+// the others, but the lost links are an error (once) naming the file and why.
+TEST_F(JobLinkProduceTest, AModelThatCannotBeReadIsAnErrorNamingTheFileAndTheReason)
+{
+    CLangHyperModel fresh;
+    CJobLink job;
+    ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
+    job.SetOutput(CJobTestProject::Dump());
+    job.SetUp(&languages, &fresh, nullptr);
+    ASSERT_EQ(job.Check(), KIVJOB_SUCCESS) << jobtest::Messages();
+    const std::string damaged = (project.temp / "Dump" / "COBOL" / "C.cbl.mod").string();
+    ASSERT_TRUE(project.Exists("Dump/COBOL/C.cbl.mod"));
+    project.Write("Dump/COBOL/C.cbl.mod", "not a model file");
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
+    const int nErrorsBefore = store.GetLevelCount(STDMSG_ERROR);
+    const int nResult = job.Execute();
+    job.Finish(nResult);
+    EXPECT_EQ(nResult, KIVJOB_SUCCESS) << jobtest::Messages();
+    EXPECT_EQ(store.GetLevelCount(STDMSG_ERROR) - nErrorsBefore, 1) << jobtest::Messages();
+    const std::string messages = jobtest::Messages();
+    const std::string said = "Can't read model '" + damaged + "', its links are lost: ";
+    const size_t at = messages.find(said);
+    ASSERT_NE(at, std::string::npos) << messages;
+    // The reason follows: what is wrong with the file.
+    const std::string reason = messages.substr(at + said.size(), messages.find('\n', at) - at - said.size());
+    EXPECT_GT(reason.size(), 3u) << reason;
+}
+
+// The workspace saved after the pass: a save that fails is an error that
+// names the folder, and the job is reported as failed.
+TEST_F(JobLinkProduceTest, AWorkspaceThatCannotBeSavedAfterLinkingIsAnError)
+{
+    CLangHyperModel fresh;
+    CJobLink job;
+    ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
+    job.SetOutput(CJobTestProject::Dump());
+    job.SetUp(&languages, &fresh, nullptr);
+    ASSERT_EQ(job.Check(), KIVJOB_SUCCESS) << jobtest::Messages();
+    ASSERT_EQ(job.Execute(), KIVJOB_SUCCESS) << jobtest::Messages();
+    // A folder where the workspace file goes: nothing can be written there.
+    std::filesystem::remove(project.temp / "Dump/Workspace.hm");
+    std::filesystem::create_directories(project.temp / "Dump/Workspace.hm/held");
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
+    const int nErrorsBefore = store.GetLevelCount(STDMSG_ERROR);
+    job.Finish(KIVJOB_SUCCESS);
+    EXPECT_EQ(store.GetLevelCount(STDMSG_ERROR) - nErrorsBefore, 1) << jobtest::Messages();
+    EXPECT_TRUE(Has(jobtest::Messages(), "Can't save the workspace in '" + (project.temp / "Dump").string() + "/'"))
+        << jobtest::Messages();
 }
 
 TEST_F(JobLinkProduceTest, LinkCheckErrorsAndSwitchedOffJob)

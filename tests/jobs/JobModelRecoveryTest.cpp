@@ -119,11 +119,11 @@ TEST_F(JobModelRecoveryTest, ProgramsWithSyntaxErrorsAreModelledAndNamedAtTheirS
     const std::vector<std::string> errors = SyntaxErrors(messages);
     ASSERT_EQ(errors.size(), 2u) << messages;
     // The copybook by its own name, the program by the source folder's; not
-    // the expanded files.
+    // the expanded files. Paths in the host's form.
     const std::string copybook =
-        project.Dir("Copy").GetPath().Str() + "BADCPY.cpy:2:22: syntax error at 'TO', expected ";
+        project.Dir("Copy").GetHostText().Str() + "BADCPY.cpy:2:22: syntax error at 'TO', expected ";
     const std::string program =
-        project.Dir("Sources").GetPath().Str() + "BADSTMT.cbl:10:19: syntax error at 'B', expected ";
+        project.Dir("Sources").GetHostText().Str() + "BADSTMT.cbl:10:19: syntax error at 'B', expected ";
     EXPECT_EQ(errors[0].rfind(copybook, 0), 0u) << messages;
     EXPECT_EQ(errors[1].rfind(program, 0), 0u) << messages;
     EXPECT_TRUE(Has(errors[1], "TO")) << errors[1];
@@ -165,9 +165,9 @@ TEST_F(JobModelRecoveryTest, WithoutItsIndexMapAnErrorIsNamedInTheExpandedFile)
     const std::string messages = jobtest::Messages();
     const std::vector<std::string> errors = SyntaxErrors(messages);
     ASSERT_EQ(errors.size(), 2u) << messages;
-    const std::string expanded = project.Dir("Expanded").GetPath().Str() + "BADSTMT.cbl:10:13: syntax error at 'B'";
+    const std::string expanded = project.Dir("Expanded").GetHostText().Str() + "BADSTMT.cbl:10:13: syntax error at 'B'";
     EXPECT_EQ(errors[1].rfind(expanded, 0), 0u) << messages;
-    EXPECT_EQ(errors[0].rfind(project.Dir("Copy").GetPath().Str() + "BADCPY.cpy:2:22: ", 0), 0u) << messages;
+    EXPECT_EQ(errors[0].rfind(project.Dir("Copy").GetHostText().Str() + "BADCPY.cpy:2:22: ", 0), 0u) << messages;
 }
 
 // A DDL file with a statement the SQL grammar does not know: the error names
@@ -197,7 +197,7 @@ TEST(JobModelSqlRecovery, ABadStatementIsReportedAndTheRestOfTheDdlIsModelled)
     EXPECT_EQ(job.Run(), KIVJOB_ERROR);
     EXPECT_EQ(job.GetFailedFileCount(), 1);
     const std::string messages = jobtest::Messages();
-    EXPECT_TRUE(Has(messages, project.Dir("Sources").GetPath().Str() + "BANK.sql(3,13): unexpected 'BOGUS', expected "))
+    EXPECT_TRUE(Has(messages, project.Dir("Sources").GetHostText().Str() + "BANK.sql:3:13: syntax error at 'BOGUS', expected "))
         << messages;
     ASSERT_EQ(hm.GetModelCount(), 1);
     CLangModel& model = hm.GetModel(0);

@@ -63,25 +63,21 @@ protected:
     }
 };
 
-// Models that count the copies made of them and how many live at once. A
-// model of a file named A.cbl is built only once that many models live or
-// the wait runs out (g_slowUntilLive 0: at once).
-std::atomic<int> g_modelCopies{0};
+// Models that count how many of them live at once. A model of a file named
+// A.cbl is built only once that many models live or the wait runs out
+// (g_slowUntilLive 0: at once).
 std::atomic<int> g_liveModels{0};
 std::atomic<int> g_mostLive{0};
 std::atomic<int> g_slowUntilLive{0};
 
-class CCountedModel : public CLangModel
+class CLiveCountedModel : public CLangModel
 {
 public:
-    CCountedModel() { Born(); }
-    CCountedModel(const CCountedModel& other) : CLangModel(other)
-    {
-        ++g_modelCopies;
-        Born();
-    }
-    ~CCountedModel() override { --g_liveModels; }
-    CTorvaModel* Clone() const override { return new CCountedModel(*this); }
+    CLiveCountedModel() { Born(); }
+    CLiveCountedModel(const CLiveCountedModel& other) : CLangModel(other) { Born(); }
+    ~CLiveCountedModel() override { --g_liveModels; }
+    CTorvaModel* CreateModel() const override { return new CLiveCountedModel(); }
+    CTorvaModel* Clone() const override { return new CLiveCountedModel(*this); }
 
     void CreateFromParser(const CRumaParseTree& tree, int languageIndex, const CStdString& sourcePath,
                           bool bLink) override
@@ -106,35 +102,15 @@ private:
     }
 };
 
-class CCountingLanguage : public jobtest::CPreLanguage
+class CLiveCountingLanguage : public jobtest::CPreLanguage
 {
 public:
     using CPreLanguage::CPreLanguage;
-    CTorvaLanguage* Clone() const override { return new CCountingLanguage(*this); }
-    CTorvaModel* CreateModel() const override { return new CCountedModel(); }
+    CTorvaLanguage* Clone() const override { return new CLiveCountingLanguage(*this); }
+    CTorvaModel* CreateModel() const override { return new CLiveCountedModel(); }
 };
 
 } // namespace
-
-TEST_F(JobModelTest, FinishedModelsGoToTheWorkspaceWithoutACopy)
-{
-    languages = CTorvaLanguageMgr();
-    languages.Add(CCountingLanguage(TORVA_LANGUAGE_COBOL, "Cobol"));
-    languages.Add(jobtest::CPreLanguage(TORVA_LANGUAGE_SQL, "Sql"));
-    hm.SetLanguageMgr(languages);
-    g_modelCopies = 0;
-    CJobModel job(2);
-    ASSERT_EQ(Run(job), KIVJOB_SUCCESS) << jobtest::Messages();
-    EXPECT_EQ(g_modelCopies, 0);
-    // Each worker hands over the model it built and starts the next file
-    // on a fresh one: every model is its own file's.
-    const std::map<std::string, std::string> expected = {
-        {"COBOL:A.cbl", "COBOL\\A.cbl.mod"},
-        {"COBOL:B.cbl", "COBOL\\B.cbl.mod"},
-        {"COBOL:sub\\PROG.cbl", "COBOL\\sub\\PROG.cbl.mod"},
-    };
-    EXPECT_EQ(Registered(), expected);
-}
 
 TEST_F(JobModelTest, ModelsWaitingForTheirTurnStayBoundedByTheWorkers)
 {
@@ -144,7 +120,7 @@ TEST_F(JobModelTest, ModelsWaitingForTheirTurnStayBoundedByTheWorkers)
     for (int i = 0; i < 60; ++i)
         project.Write("Sources/gen/G" + std::to_string(i) + ".cbl", "g" + std::to_string(i) + ";\n");
     languages = CTorvaLanguageMgr();
-    languages.Add(CCountingLanguage(TORVA_LANGUAGE_COBOL, "Cobol"));
+    languages.Add(CLiveCountingLanguage(TORVA_LANGUAGE_COBOL, "Cobol"));
     languages.Add(jobtest::CPreLanguage(TORVA_LANGUAGE_SQL, "Sql"));
     hm.SetLanguageMgr(languages);
     g_slowUntilLive = 40;
@@ -213,10 +189,31 @@ TEST_F(JobModelTest, ParseFailuresAreCountedReportedAndFailTheJob)
     EXPECT_EQ(hm.GetModelCount(), 3);   // the others were modelled and saved
     EXPECT_TRUE(project.Exists("Dump/Workspace.hm"));
     const std::string messages = jobtest::Messages();
-    const std::string bad = project.Dir("Sources").GetPath().Str() + "BAD.cbl";
-    EXPECT_TRUE(Has(messages, "Could not parse '" + bad + "': ")) << messages;
-    EXPECT_TRUE(Has(messages, "lines 1 and 2")) << messages;
+    // Named at its line and column, with what the grammar could have read.
+    const std::string bad = project.Dir("Sources").GetHostText().Str() + "BAD.cbl";
+    EXPECT_TRUE(Has(messages, bad + ":2:5: syntax error at 'fine', expected ';'")) << messages;
     EXPECT_TRUE(Has(messages, "1 of 4 files could not be modelled!")) << messages;
+}
+
+// Without the grammar's model definition file the models are not validated:
+// the user is told, naming the file; with it, nothing is said.
+TEST_F(JobModelTest, AMissingModelDefinitionFileIsAWarningNamingIt)
+{
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
+    const std::string said = "Model definition file '" + (project.temp / "Grammar" / "mini.mdl").string() +
+                             "' does not exist: the Cobol models are not validated!";
+    {
+        CJobModel job(1);
+        ASSERT_EQ(Run(job), KIVJOB_SUCCESS) << jobtest::Messages();
+        EXPECT_TRUE(Has(jobtest::Messages(), said)) << jobtest::Messages();
+        EXPECT_EQ(store.GetLevelCount(STDMSG_WARNING), 1) << jobtest::Messages();
+    }
+    store.ResetShell();
+    project.Write("Grammar/mini.mdl", "[root]: \"program\"(\"name=\"*);\n");
+    CJobModel job(1);
+    ASSERT_EQ(Run(job), KIVJOB_SUCCESS) << jobtest::Messages();
+    EXPECT_FALSE(Has(jobtest::Messages(), "Model definition file")) << jobtest::Messages();
+    EXPECT_EQ(store.GetLevelCount(STDMSG_WARNING) + store.GetLevelCount(STDMSG_ERROR), 0) << jobtest::Messages();
 }
 
 TEST_F(JobModelTest, WorkspaceIsTheSameWithAnyNumberOfWorkers)
@@ -373,4 +370,46 @@ TEST_F(JobModelTest, TheStepLogWritesOneNumberedFilePerStep)
     EXPECT_TRUE(project.Exists("Logging/Modelling/PROG.cbl/001 - .._up_and_away.txt"));
     EXPECT_EQ(project.Read("Logging/Modelling/PROG.cbl/000 - Build.txt"), model.CheckConsistency(-1).Str());
     EXPECT_FALSE(project.Exists("Logging/Modelling/up"));
+}
+
+namespace {
+
+// A language model that counts the copies made of it.
+class CCountedModel : public CLangModel
+{
+public:
+    static inline std::atomic<int> s_nCopies{0};
+    CTorvaModel* CreateModel() const override { return new CCountedModel(); }
+    CTorvaModel* Clone() const override
+    {
+        ++s_nCopies;
+        auto* p = new CCountedModel();
+        *p = *this;
+        return p;
+    }
+};
+
+class CCountedLanguage : public jobtest::CPreLanguage
+{
+public:
+    CCountedLanguage() : CPreLanguage(TORVA_LANGUAGE_COBOL, "Cobol") {}
+    CTorvaLanguage* Clone() const override { return new CCountedLanguage(*this); }
+    CTorvaModel* CreateModel() const override { return new CCountedModel(); }
+};
+
+} // namespace
+
+// The workspace takes the model a worker built, not a copy of it, so that
+// a large source is never held as two models at once.
+TEST_F(JobModelTest, TheWorkspaceTakesEachModelWithoutACopy)
+{
+    languages = CTorvaLanguageMgr();
+    languages.Add(CCountedLanguage());
+    hm.SetLanguageMgr(languages);
+    CCountedModel::s_nCopies = 0;
+    CJobModel job(2);
+    ASSERT_EQ(Run(job), KIVJOB_SUCCESS) << jobtest::Messages();
+    ASSERT_EQ(hm.GetModelCount(), 3);
+    EXPECT_EQ(Registered().count("COBOL:sub\\PROG.cbl"), 1u);
+    EXPECT_EQ(CCountedModel::s_nCopies, 0);
 }

@@ -114,6 +114,46 @@ TEST_F(JobPreprocessTest, FurtherSourceGroupsMirrorBelowTheirFolderName)
     EXPECT_TRUE(project.Exists("Maps/PROG1.ixm"));
 }
 
+// Include folders given after the groups are searched last, with their
+// sub-directories: a member there is found only when no group has it. What
+// the preprocessor counts as an error (here a copybook that is no text) is
+// an error of the run naming the program; a missing copybook is a warning.
+TEST_F(JobPreprocessTest, IncludeFoldersComeLastAndPreprocessorErrorsAreErrors)
+{
+    project.Write("System/sub/CPYA.cpy", Cobol("       01 SYSTEM-A PIC X."));
+    project.Write("System/sub/NOWHERE.cpy", Cobol("       01 SYSTEM-N PIC X."));
+    CKivRunTimeInfo& shell = CKivRunTimeInfo::GetShell();
+    {
+        CJobPreprocess job(1);
+        SetUpJob(job, project.GetPathOption(CJobTestProject::Prod()));
+        job.AddIncludeFolder(project.Dir("System"));
+        job.AddIncludeFolder(project.Dir("Absent"));
+        ASSERT_EQ(job.Run(), KIVJOB_SUCCESS) << jobtest::Messages();
+        const std::string expanded = project.Read("Expanded/PROG1.cbl");
+        EXPECT_TRUE(Has(expanded, "01 A PIC X.")) << expanded;
+        EXPECT_FALSE(Has(expanded, "SYSTEM-A")) << expanded;
+        EXPECT_TRUE(Has(expanded, "01 SYSTEM-N PIC X.")) << expanded;
+        EXPECT_EQ(job.GetMissingCount(), 0);
+        EXPECT_EQ(shell.GetLevelCount(STDMSG_WARNING) + shell.GetLevelCount(STDMSG_ERROR), 0) << jobtest::Messages();
+    }
+    shell.ResetForRun();
+    {
+        CJobPreprocess job(1);
+        ASSERT_EQ(Run(job), KIVJOB_SUCCESS);
+        EXPECT_EQ(shell.GetLevelCount(STDMSG_ERROR), 0) << jobtest::Messages();
+        EXPECT_EQ(shell.GetLevelCount(STDMSG_WARNING), 2) << jobtest::Messages();
+    }
+    shell.ResetForRun();
+    project.Write("Copy/CPYA.cpy", "\x01\x02\x03 not a copybook\n");
+    CJobPreprocess job(2);
+    ASSERT_EQ(Run(job), KIVJOB_SUCCESS);
+    const std::string messages = jobtest::Messages();
+    EXPECT_EQ(shell.GetLevelCount(STDMSG_ERROR), 2) << messages;
+    EXPECT_TRUE(Has(messages, "Preprocessing failed on 'PROG1.cbl'!")) << messages;
+    EXPECT_TRUE(Has(messages, "CPYA.cpy' is no text file (byte 0x01 at line 1, column 1)")) << messages;
+    EXPECT_TRUE(project.Exists("Expanded/PROG1.cbl"));
+}
+
 TEST_F(JobPreprocessTest, ReportsListMissingIncludesTreesAndUsage)
 {
     CJobPreprocess job(2);
@@ -148,6 +188,8 @@ TEST_F(JobPreprocessTest, ReportsListMissingIncludesTreesAndUsage)
     EXPECT_TRUE(Has(rows, "\"Copy2\\CPYC.cpy\";0\n")) << rows;
 
     const std::string messages = jobtest::Messages();
+    // The console names the source in the host's form.
+    EXPECT_TRUE(Has(messages, "Preprocessing failed on 'sub/PROG2.cbl'!")) << messages;
     EXPECT_TRUE(Has(messages, "Missing includes report -> 'Cobol_MIR.txt'")) << messages;
     EXPECT_TRUE(Has(messages, "Include usage report -> 'Cobol_IUR.txt'")) << messages;
 }

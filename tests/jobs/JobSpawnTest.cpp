@@ -1,6 +1,6 @@
 // The patch command job: parameters replaced inside arguments, the program
-// started without a shell in the production directory, failures and a
-// missing script, cancel.
+// started without a shell in the production directory, failures (errors of
+// the run that let the chain go on) and a missing script, cancel.
 #include "jobs/JobSpawn.h"
 #include "JobTestProject.h"
 
@@ -95,7 +95,7 @@ TEST_F(JobSpawnTest, DefaultScriptMissingIsAWarningAndTheJobIsSkipped)
     EXPECT_EQ(CKivRunTimeInfo::GetShell().GetLevelCount(STDMSG_ERROR), 0);
 }
 
-TEST_F(JobSpawnTest, ExitCodeDecidesTheResultAndArgumentsStayWhole)
+TEST_F(JobSpawnTest, ArgumentsStayWholeAndAFailingCommandIsAnErrorThatLetsTheChainGoOn)
 {
     Script("apply_output_patches.sh", "printf '%s|%s' \"$1\" \"$(pwd)\" > args.txt\nexit 0\n");
     EXPECT_EQ(RunCommand(std::string(CJobSpawn::DEFAULT_COMMAND) + " \"a b; echo no\""), KIVJOB_SUCCESS)
@@ -106,16 +106,20 @@ TEST_F(JobSpawnTest, ExitCodeDecidesTheResultAndArgumentsStayWhole)
     EXPECT_EQ(CKivRunTimeInfo::GetShell().GetLevelCount(STDMSG_ERROR), 0);
     EXPECT_TRUE(Has(jobtest::Messages(), "Running '")) << jobtest::Messages();
 
+    // A script that ends with 1: an error of the run (its exit code), but
+    // the job's result lets the next job run.
     Script("fail.sh", "exit 1\n");
-    EXPECT_EQ(RunCommand("$proddir/fail.sh"), KIVJOB_ERROR);
+    EXPECT_EQ(RunCommand("$proddir/fail.sh"), KIVJOB_SUCCESS);
     EXPECT_TRUE(Has(jobtest::Messages(), "JobSpawn failed: exit-code=1; error=''")) << jobtest::Messages();
+    EXPECT_EQ(CKivRunTimeInfo::GetShell().GetLevelCount(STDMSG_ERROR), 1);
 }
 
-TEST_F(JobSpawnTest, CommandThatCannotStartOrIsEmptyFails)
+TEST_F(JobSpawnTest, ACommandThatCannotStartOrIsEmptyIsAnErrorThatLetsTheChainGoOn)
 {
-    EXPECT_EQ(RunCommand("no-such-program-of-the-job-tests --x"), KIVJOB_ERROR);
+    EXPECT_EQ(RunCommand("no-such-program-of-the-job-tests --x"), KIVJOB_SUCCESS);
     EXPECT_TRUE(Has(jobtest::Messages(), "JobSpawn failed: exit-code=-1; error='Error '")) << jobtest::Messages();
-    EXPECT_EQ(RunCommand(""), KIVJOB_ERROR);
+    EXPECT_EQ(RunCommand(""), KIVJOB_SUCCESS);
+    EXPECT_EQ(CKivRunTimeInfo::GetShell().GetLevelCount(STDMSG_ERROR), 2);
 }
 
 TEST_F(JobSpawnTest, CancelEndsTheRunningCommand)

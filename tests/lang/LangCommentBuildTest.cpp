@@ -182,3 +182,24 @@ TEST(LangCommentPass, NoCommentableObjectGivesAnEmptyViewAndAPassReplacesTheLast
     t.model.UpdateCommentView();
     EXPECT_EQ(t.model.GetCommentView().GetCommentCount(), 0);
 }
+
+// The steps of the pass are usable on their own, on a view the pass never
+// filled: assigning one row gives the strings the pass gives it, and one
+// zone added by hand gets its inside and after comments.
+TEST(LangCommentPass, AssigningARowOrAddingAZoneAloneFindsTheComments)
+{
+    //            tok 0       1      2    3   4        5  6       7    8
+    SCommentModel s("* c1\n\n* c2\nMOVE a\n* c3\nb * c4\nMOVE c\n", {{2, 5, -1}, {7, 8, -1}});
+    CLangCommentView& view = s.model.GetCommentView();
+    const int row = view.NewComment(-1, s.objects[0], -1);
+    view.AssignComments(s.model, row);
+    EXPECT_EQ(s.Of(0), (std::vector<std::string>{"0:* c1", "12:", "0:* c2", "1:* c3", "2:* c4"}));
+
+    const int other = view.NewComment(-1, s.objects[1], -1);
+    CLangTokenRange zone;
+    zone.iZoneBegin = zone.iObjBegin = 2;
+    zone.iObjEnd = 5;
+    zone.iZoneEnd = 6;
+    view.AddCommentsInRange(s.model, other, LANG_COMMENT_BEFORE_SINGLE, zone, -1);
+    EXPECT_EQ(s.Of(1), (std::vector<std::string>{"1:* c3", "2:* c4"}));
+}

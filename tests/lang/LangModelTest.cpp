@@ -5,7 +5,10 @@
 #include "model/lang/LangLanguage.h"
 #include "model/lang/LangNode.h"
 
+#include <cstdlib>
 #include <memory>
+
+#include <sys/resource.h>
 
 using namespace langtest;
 using M = CTestLangModel;
@@ -88,11 +91,63 @@ TEST(LangModel, ModelFileIsTheHeaderThenFiveParts)
     // The transfers are derived data and not stored.
     EXPECT_TRUE(loaded.GetDataTransfers().IsEmpty());
 
-    // A file cut inside the sequence list fails to load.
+    // A file cut inside the sequence list fails to load and leaves nothing
+    // of it behind.
     migrix_test::WriteBytes(path, bytes.substr(0, bytes.size() - 3));
     CStdSerializer cut;
     EXPECT_FALSE(cut.Load(loaded, path));
+    EXPECT_EQ(loaded.GetObjectCount(), 0);
+    EXPECT_EQ(loaded.GetCommentView().GetCommentCount(), 0);
+    EXPECT_EQ(loaded.GetCodeView().GetStatementCount(), 0);
 }
+
+#ifndef MIGRIX_SANITIZED
+// Every list count of the language part that is larger than the bytes left
+// in the file is refused before anything is sized by it: a count of fifty
+// million records (some gigabytes) in a file of a few hundred bytes loads
+// within a memory limit of 512 MB and says why it was refused. (Sanitizers
+// reserve more address space than the limit allows, so they skip this test.)
+TEST(LangModel, AListCountBeyondTheFileIsRefusedBeforeAnythingIsSized)
+{
+    SMoveModel s;
+    const std::string head = Int32(9) + "LangModel" + Int32(20101203) + KernelBody(s.model);
+    constexpr int kHuge = 50000000;
+    const std::string none = Int32(0);
+    const std::string row = Int32(0) + Int32(-1) + Int32(s.dataA) + none;  // a comment row up to its strings
+    const std::string comments = none + none;                               // no rows, no free rows
+    const struct
+    {
+        const char* list;
+        std::string part;
+    } cases[] = {
+        {"comment rows", Int32(kHuge)},
+        {"strings of a comment row", Int32(1) + row + Int32(kHuge)},
+        {"code statements", comments + Int32(kHuge)},
+        {"data carriers", comments + none + Int32(kHuge)},
+        {"sequence entries", comments + none + none + Int32(kHuge)},
+    };
+    TempDir dir;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        migrix_test::WriteBytes(dir.File(std::to_string(i) + ".mod"), head + cases[i].part + std::string(64, '\0'));
+    const auto loadWithinLimit = [&] {
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = 512L << 20;
+        setrlimit(RLIMIT_AS, &limit);
+        for (size_t i = 0; i < std::size(cases); ++i)
+        {
+            M loaded;
+            CStdSerializer in;
+            if (in.Load(loaded, dir.File(std::to_string(i) + ".mod")) || in.GetError() != "Could not read data!")
+            {
+                std::fprintf(stderr, "%s: %s\n", cases[i].list, in.GetError().GetString());
+                std::_Exit(1);
+            }
+        }
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(loadWithinLimit(), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(LangModel, UpdatingTheViewsTwiceGivesTheSameViewsAndTransfers)
 {

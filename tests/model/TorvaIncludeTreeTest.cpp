@@ -159,11 +159,15 @@ TEST(TorvaIncludeTree, BuildFromIndexMapCopiesTheIncludeHierarchy)
     EXPECT_EQ(t.GetNodeFileName(nx), "X.cpy");
     EXPECT_EQ(t.GetNodeFileName(ny), "Y.cpy");
     EXPECT_EQ(t.GetNodeFileName(nz), "Z.cpy");
+    // Each keeps the statement that included it, from the start of its line.
     const struct
     {
         int node, start, length;
         const char* path;
-    } expected[] = {{nx, 4, 6, "cpy\\X.cpy"}, {ny, 6, 2, "cpy\\Y.cpy"}, {nz, 15, 3, "Z.cpy"}};
+        const char* statement;
+    } expected[] = {{nx, 4, 6, "cpy\\X.cpy", "AAA COPY X."},
+                    {ny, 6, 2, "cpy\\Y.cpy", "x COPY Y."},
+                    {nz, 15, 3, "Z.cpy", "AAA COPY X. BBB COPY Z."}};
     for (const auto& e : expected)
     {
         const CTorvaIncludeNode* node = t.GetIncludeNode(e.node);
@@ -171,7 +175,11 @@ TEST(TorvaIncludeTree, BuildFromIndexMapCopiesTheIncludeHierarchy)
         EXPECT_EQ(node->iStart, e.start) << e.path;
         EXPECT_EQ(node->nLength, e.length) << e.path;
         EXPECT_EQ(node->idObj, -1) << e.path;
-        EXPECT_EQ(node->properties.GetCount(), 0) << e.path;
+        CStdString name, statement;
+        ASSERT_EQ(node->properties.GetCount(), 1) << e.path;
+        ASSERT_TRUE(node->properties.GetAt(0, name, statement));
+        EXPECT_EQ(name, CTorvaIncludeTree::STATEMENT_PROPERTY);
+        EXPECT_EQ(statement, e.statement) << e.path;
         EXPECT_EQ(map.GetFilePath(node->idFile + 1).GetPath(), e.path);
     }
 }

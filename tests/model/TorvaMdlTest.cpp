@@ -435,12 +435,9 @@ TEST(TorvaMdlInterpreter, ShippedDefinitionsLoadAndAcceptEveryRootedModel)
         ASSERT_TRUE(interpreter.LoadFile(CStdPath(path.c_str()))) << path << ": " << interpreter.GetMessage().Str();
         CTorvaModel model;
         BuildModel(model, "program(para(stat::move))");
-        // The COBOL, JCL and BMS definitions describe their own models
-        // (checked on those in tests/cobol, tests/jcl and tests/bms); the
-        // others still accept every model with a root.
-        const bool bOwnShape =
-            std::string(name) == "IbmJcl" || std::string(name) == "Bms" || std::string(name) == "Cobol";
-        EXPECT_EQ(interpreter.Validate(&model), !bOwnShape) << name << ": " << interpreter.GetMessage().Str();
+        // Every definition describes its own models (checked on those in
+        // tests/cobol, tests/jcl, tests/bms and tests/java).
+        EXPECT_FALSE(interpreter.Validate(&model)) << name;
         CTorvaModel empty;
         EXPECT_FALSE(interpreter.Validate(&empty)) << name;
     }

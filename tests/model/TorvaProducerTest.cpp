@@ -84,6 +84,51 @@ TEST(Producer, OneFilePerIncludeNodeAndTheListOfProducedCopybooks)
     EXPECT_FALSE(producer.ProduceAll(empty));
 }
 
+// A copybook that begins inside one object and ends inside another (the
+// end of one division and the start of the next) is written whole.
+TEST(Producer, ACopybookEndingAtAnotherLevelIsWrittenWhole)
+{
+    CTestStore store;
+    TempDir dir;
+    M model;
+    model.Init(dir.File("main.cbl"));
+    const int program = model.CreateScope(-1, M::SYM_PROGRAM);
+    const int first = model.CreateDefinition(program, M::SYM_PARA);
+    const int inside = model.CreateDefinition(first, M::SYM_PARA);
+    const int next = model.CreateDefinition(program, M::SYM_PARA);
+    CTorvaIncludeTree& tree = model.GetIncludeTree();
+    tree.InitRoot(DirPath(dir), CStdPath(dir.File("main.cbl")));
+    const int copyNode = tree.AddIncludeNode(tree.GetRoot(), tree.AddFile(CStdPath("C1.cpy"), false), 10, 5);
+    tree.GetIncludeNode(tree.GetRoot())->idObj = program;
+    tree.GetIncludeNode(copyNode)->idObj = inside;
+    for (int id : {program, first})
+        model.GetObject(id).SetIncludeTreeNode(tree.GetRoot());
+    for (int id : {inside, next})
+        model.GetObject(id).SetIncludeTreeNode(copyNode);
+    CLineProducer producer;
+    ASSERT_TRUE(producer.ProduceAll(model));
+    EXPECT_EQ(modeltest::ReadBytes(dir / "C1.cpy"), "para 2\npara 3\n");
+    EXPECT_EQ(modeltest::ReadBytes(dir / "main.cbl"), "program 0\npara 1\n");
+}
+
+// Given an output folder, the producer writes below it what it would write
+// below the folder the sources came from, and leaves the sources alone.
+TEST(Producer, WithAnOutputFolderNoSourceIsWrittenOver)
+{
+    CTestStore store;
+    SIncludedModel s("copy\\C1.cpy");
+    ASSERT_TRUE(migrix_test::WriteBytes(s.dir / "main.cbl", "ORIGINAL\n"));
+    ASSERT_TRUE(migrix_test::WriteBytes(s.dir / "copy" / "C1.cpy", "ORIGINAL\n"));
+    TempDir out;
+    CLineProducer producer;
+    producer.SetOutputDir(DirPath(out));
+    ASSERT_TRUE(producer.ProduceAll(s.model));
+    EXPECT_EQ(modeltest::ReadBytes(out / "main.cbl"), "program 0\npara 1\npara 3\n");
+    EXPECT_EQ(modeltest::ReadBytes(out / "copy" / "C1.cpy"), "para 2\n");
+    EXPECT_EQ(modeltest::ReadBytes(s.dir / "main.cbl"), "ORIGINAL\n");
+    EXPECT_EQ(modeltest::ReadBytes(s.dir / "copy" / "C1.cpy"), "ORIGINAL\n");
+}
+
 TEST(Producer, CopybookPathsThatLeaveTheOutputFolderAreRefused)
 {
     for (const char* name : {"..\\evil.cpy", "sub\\..\\..\\evil.cpy", "\\abs\\evil.cpy", "D:evil.cpy"})

@@ -162,6 +162,33 @@ TEST(RumaParserActions, TakingTheTreeMovesTheTokensAndGivesTheSameTree)
     EXPECT_EQ(next.GetTokenText(0), "b");
 }
 
+// The forest block stays with the parser for the next parse, unless a
+// large source made it larger than the parser keeps.
+TEST(RumaParserActions, TakingTheTreeOfALargeParseGivesTheForestBack)
+{
+    CRumaParser parser;
+    ASSERT_TRUE(parser.Create(kTokens, "s : items ; items : items t_id | t_id ;", ACTION_MODE_DEFAULT, false));
+    ASSERT_TRUE(parser.Parse("a b"));
+    CRumaParseTree small;
+    parser.TakeParseTree(small);
+    EXPECT_GT(parser.lstForest.aNodes.GetCapacity(), 0);
+
+    std::string text;
+    for (int i = 0; i < CRumaParser::KEPT_FOREST_SLOTS / 2; ++i)
+        text += "a ";
+    ASSERT_TRUE(parser.Parse(CStdString(text)));
+    EXPECT_GT(parser.lstForest.aNodes.GetCapacity(), CRumaParser::KEPT_FOREST_SLOTS);
+    CRumaParseTree large;
+    parser.TakeParseTree(large);
+    EXPECT_EQ(parser.lstForest.aNodes.GetCapacity(), 0);
+    EXPECT_EQ(large.GetTokenText(0), "a");
+    // The parser goes on as before.
+    ASSERT_TRUE(parser.Parse("c"));
+    CRumaParseTree next;
+    parser.TakeParseTree(next);
+    EXPECT_EQ(next.GetTokenText(0), "c");
+}
+
 TEST(RumaParserActions, ActionModes)
 {
     const char* const grammar = "s : t_id t_num {x(0)} | t_num ;";

@@ -55,7 +55,8 @@ protected:
     }
     std::string ReadFile(const std::string& name) const { return migrix_test::ReadBytes(PathOf(name)); }
     // The path as the program shows it in messages.
-    std::string Shown(const std::string& name) const { return CStdPath(PathOf(name).c_str()).GetPath().Str(); }
+    // A file as messages name it: in the host's form.
+    std::string Shown(const std::string& name) const { return CStdPath(PathOf(name).c_str()).GetHostText().Str(); }
 
     static std::string Results(CRumaParser& parser)
     {

@@ -503,6 +503,31 @@ TEST(RumaParser, ExpectedSymbolsAtTheFailure)
     EXPECT_EQ(names.GetSize(), 0);
 }
 
+// A failure found only after a default reduction (the state after `a` reduces
+// whatever comes, and the state after that takes only the end): the
+// expected symbols are those the automaton could shift where the failing
+// token was read, named for the user as the source writes them.
+TEST(RumaParser, ExpectedSymbolsAreThoseBeforeTheDefaultReductions)
+{
+    CRumaParser parser;
+    parser.SetPumpMessages(false);
+    ASSERT_TRUE(parser.Create(kTokens, "stat : t_id | t_id lp t_num rp ;", ACTION_MODE_EXPLICIT, false))
+        << parser.GetMessage().Str();
+    EXPECT_FALSE(parser.Parse(CStdString("a b")));
+    CStdArray<CStdString> names;
+    CStdArray<CStdString> texts;
+    parser.GetExpectedSymbols(names);
+    parser.GetExpectedTexts(texts);
+    ASSERT_EQ(names.GetSize(), 1);
+    EXPECT_EQ(names[0], "lp");
+    ASSERT_EQ(texts.GetSize(), 1);
+    EXPECT_EQ(texts[0], "'('");
+    EXPECT_FALSE(parser.Parse(CStdString("a ( b")));
+    parser.GetExpectedTexts(texts);
+    ASSERT_EQ(texts.GetSize(), 1);
+    EXPECT_EQ(texts[0], "a number");
+}
+
 } // namespace
 
 namespace {

@@ -171,3 +171,32 @@ TEST_F(IncludeTreeTest, TransitionsListOriginChangesInOrder)
     transitions.Build(empty.GetTree());
     EXPECT_EQ(transitions.GetSize(), 0);
 }
+
+// A COPY statement that an edit inserted (the COBOL preprocessor adds one to
+// CICS programs) and that was then replaced by its member: the inserted text
+// is no node of the tree, the member is, below the base.
+TEST_F(IncludeTreeTest, AMemberIncludedIntoInsertedTextIsInTheTree)
+{
+    ASSERT_TRUE(base.InsertExp(21, "\nCOPY Y."));
+    ASSERT_TRUE(base.ReplaceExp(22, 7, y));
+    ASSERT_EQ(base.GetExpText(), "AAA xx yyy xx BBB\nCCC\nyyy");
+    EXPECT_EQ(base.CheckConsistency(), "");
+    for (const bool bIntroTexts : {false, true})
+    {
+        SCOPED_TRACE(bIntroTexts);
+        CQuarnIncludeTree tree;
+        tree.Build(&base, bIntroTexts);
+        std::vector<std::string> paths;
+        for (int n = tree.FirstChild(tree.GetRoot()); n != -1; n = tree.NextSibling(n))
+        {
+            const CQuarnIncludeNode& item = tree.GetNode(n).item;
+            paths.push_back(item.iKind == CD_INT_INTRO_TEXT ? "text" : item.path.GetPath().Str());
+            for (int c = tree.FirstChild(n); c != -1; c = tree.NextSibling(c))
+                paths.push_back(" " + tree.GetNode(c).item.path.GetPath().Str());
+        }
+        const std::vector<std::string> expected =
+            bIntroTexts ? std::vector<std::string>{"X.cpy", " Y.cpy", "text", " Y.cpy"}
+                        : std::vector<std::string>{"X.cpy", " Y.cpy", "Y.cpy"};
+        EXPECT_EQ(paths, expected);
+    }
+}

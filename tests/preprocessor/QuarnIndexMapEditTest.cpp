@@ -169,6 +169,18 @@ TEST_F(IndexMapTest, ConsistencyCheckNamesTheFault)
     EXPECT_EQ(raw.CheckConsistency(), expected);
 }
 
+// A reset map is the map of nothing: the source of the map before is gone
+// with its text.
+TEST_F(IndexMapTest, ResetForgetsTheSourceOfTheMapBefore)
+{
+    Create("ABCDEF");
+    ASSERT_EQ(map.GetLastSrcPos(), 5);
+    map.Reset();
+    EXPECT_EQ(map.GetLastSrcPos(), -1);
+    EXPECT_EQ(map.GetSrcLength(), 0);
+    EXPECT_EQ(map.GetExpLength(), 0);
+}
+
 // ---- edits: the documented examples ----------------------------------------------
 
 TEST_F(IndexMapTest, InsertExpAtStartEndAndInsideInsertedText)

@@ -335,6 +335,22 @@ TEST_F(IndexMapFileTest, ALookupValueSizesNothingBeforeItIsValidated)
 }
 #endif
 
+// The map of an empty source is sound, is written and reads back.
+TEST_F(IndexMapFileTest, AnEmptySourceGivesAMapThatReadsBack)
+{
+    dir.Write("empty.cbl", "");
+    CQuarnIndexMap empty;
+    empty.SetBasePath(dir.Base());
+    ASSERT_EQ(empty.Create(IxmPath("empty.cbl"), ""), "");
+    EXPECT_EQ(empty.CheckConsistency(), "");
+    EXPECT_EQ(empty.GetExpLength(), 0);
+    ASSERT_TRUE(empty.Export(IxmPath("empty")));
+    CQuarnIndexMap loaded;
+    loaded.SetBasePath(dir.Base());
+    EXPECT_TRUE(loaded.Import(IxmPath("empty.ixm"))) << loaded.GetMessage().GetString();
+    EXPECT_EQ(loaded.GetExpText(), "");
+}
+
 TEST_F(IndexMapFileTest, DumpWritesNodesAndResources)
 {
     ASSERT_TRUE(map.DumpToFile(CStdString(dir.File("dump.txt").c_str()), false));

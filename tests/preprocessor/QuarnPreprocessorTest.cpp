@@ -234,15 +234,16 @@ TEST(QuarnPreprocessor, RecursiveCopiesAreReportedAndEnd)
     run.Write("inc1/A", "a COPY B.\n");
     run.Write("inc1/B", "b COPY A.\n");
     run.Write("inc1/LEAF", "leaf");
-    // The directory was given without separator: it got a backslash.
-    const std::string inc = run.Dir().File("inc1") + "\\";
+    // The directory was given without separator: it got one. Messages show
+    // the paths in the host's form.
+    const std::string inc = run.Dir().File("inc1") + "/";
 
     EXPECT_FALSE(run.Run("COPY SELF."));
-    EXPECT_EQ(run.Message(), "Endless recursion of '" + inc + "SELF' ('..\\inc1\\SELF')\n");
+    EXPECT_EQ(run.Message(), "Endless recursion of '" + inc + "SELF' ('../inc1/SELF')\n");
     EXPECT_EQ(run.Expanded(), "\ns \n\n");
 
     EXPECT_FALSE(run.Run("COPY A."));
-    EXPECT_EQ(run.Message(), "Endless recursion of '" + inc + "A' ('..\\inc1\\B')\n");
+    EXPECT_EQ(run.Message(), "Endless recursion of '" + inc + "A' ('../inc1/B')\n");
     EXPECT_EQ(run.Expanded(), "\na \nb \n\n\n");
     EXPECT_TRUE(MapIsSound(run.pre.indexMap));
 
@@ -252,13 +253,70 @@ TEST(QuarnPreprocessor, RecursiveCopiesAreReportedAndEnd)
     EXPECT_EQ(run.Expanded(), "\n\nleaf \nleaf \n\nleaf \nleaf");
 }
 
+// A chain of members thousands of levels deep stops at the nesting limit
+// before the recursion could exhaust the stack, and members that each copy
+// the next one twice stop at the size limits (lowered here): one error names
+// the source and the chain, nothing is written, and the next source is
+// expanded as usual. A member that is no text is refused like an unreadable
+// one, a source that is no text is given up.
+TEST(QuarnPreprocessor, DeepAndDoublingMembersAndNonTextStopWithAnError)
+{
+    PreprocessorRun run;
+    ASSERT_TRUE(run.IsReady()) << run.Message();
+    const int deep = 3000;
+    for (int level = 1; level <= deep; ++level)
+        run.Write("inc1/M" + std::to_string(level),
+                  "m" + std::to_string(level) + (level < deep ? " COPY M" + std::to_string(level + 1) + "." : ""));
+    EXPECT_FALSE(run.Run("COPY M1."));
+    const int limit = CQuarnPreprocessor::kMaxIncludeNesting;
+    std::string chain = "prog.txt";
+    for (int level = 1; level <= limit + 1; ++level)
+        chain += " > M" + std::to_string(level);
+    EXPECT_EQ(run.Message(), "Error: The expansion of '" + run.registered + "' stops: members nested more than " +
+                                 std::to_string(limit) + " levels deep: " + chain + "; nothing is written for it.\n");
+    EXPECT_EQ(run.pre.GetErrorCount(), 1);
+    EXPECT_FALSE(run.Exists("src/prog.exp"));
+    EXPECT_TRUE(run.Run("COPY M" + std::to_string(deep - limit + 1) + ".")) << run.Message();
+
+    for (const bool bNodes : {false, true})
+    {
+        SCOPED_TRACE(bNodes);
+        PreprocessorRun bomb;
+        for (int level = 1; level <= 20; ++level)
+            bomb.Write("inc1/D" + std::to_string(level),
+                       level < 20 ? "COPY D" + std::to_string(level + 1) + ". COPY D" + std::to_string(level + 1) + "."
+                                  : "leaf");
+        bomb.pre.SetExpansionLimits(0, bNodes ? 0 : 5000, bNodes ? 1000 : 0);
+        EXPECT_FALSE(bomb.Run("COPY D1.")) << bomb.Message();
+        EXPECT_EQ(bomb.Message().rfind("Error: The expansion of '" + bomb.registered +
+                                           "' stops: the expanded text would pass ", 0),
+                  0u)
+            << bomb.Message();
+        EXPECT_NE(bomb.Message().find(": prog.txt > D1 > D2 > "), std::string::npos) << bomb.Message();
+        EXPECT_FALSE(bomb.Exists("src/prog.exp"));
+        EXPECT_TRUE(bomb.Run("COPY D19.")) << bomb.Message();
+        EXPECT_EQ(bomb.Expanded(), "\n\nleaf \nleaf");
+    }
+
+    run.Write("inc1/BINARY", std::string("a\0b\x01", 4));
+    EXPECT_FALSE(run.Run("a COPY BINARY. b"));
+    EXPECT_EQ(run.Message(), "Error: '" + CStdPath(CStdString(run.Dir().File("inc1") + "\\BINARY")).GetHostText().Str() +
+                                 "' is no text file (byte 0x00 at line 1, column 2): it is not read\n");
+    EXPECT_EQ(run.Expanded(), "a \n b");
+    std::filesystem::remove(run.Dir().File("src/prog.exp"));
+    EXPECT_FALSE(run.Run("a\x02"));
+    EXPECT_NE(run.Message().find("is no text file (byte 0x02 at line 1, column 2)"), std::string::npos)
+        << run.Message();
+    EXPECT_FALSE(run.Exists("src/prog.exp"));
+}
+
 TEST(QuarnPreprocessor, UnreadableAndEmptyMembersAreReported)
 {
     PreprocessorRun run;
     ASSERT_TRUE(run.IsReady()) << run.Message();
     run.Write("inc1/EMPTY", "");
     EXPECT_FALSE(run.Run("a COPY EMPTY. b"));
-    EXPECT_NE(run.Message().find("Included file '" + run.Dir().File("inc1") + "\\EMPTY' is empty"), std::string::npos)
+    EXPECT_NE(run.Message().find("Included file '" + run.Dir().File("inc1") + "/EMPTY' is empty"), std::string::npos)
         << run.Message();
     EXPECT_EQ(run.Expanded(), "a \n b");
     EXPECT_TRUE(MapIsSound(run.pre.indexMap));

@@ -258,7 +258,7 @@ TEST_F(KivBatchRunE2ETest, InterruptCancelsTheRunningJob)
     EXPECT_FALSE(kivtest::Contains(summary, "Step 2"));
 }
 
-TEST_F(KivBatchRunE2ETest, MissingDirectoriesAreCountedOnStandardErrorAndTheRunGoesOn)
+TEST_F(KivBatchRunE2ETest, MissingDirectoriesAreCountedAndNamedOnStandardErrorAndTheRunGoesOn)
 {
     // Neither the logging directory (made by the run) nor the work directory exists.
     CKivTestProject project;
@@ -270,9 +270,34 @@ TEST_F(KivBatchRunE2ETest, MissingDirectoriesAreCountedOnStandardErrorAndTheRunG
     ASSERT_TRUE(project.Save(CStdPath(path.c_str())));
 
     const RunResult run = Spawn(program, { path }, temp.Path());
-    EXPECT_EQ(run.err, "Found 2 missing directories. Continuing anyway.\n");
+    EXPECT_EQ(run.err, "Found 2 missing directories. Continuing anyway.\n"
+                       "  I/O: '" + temp.Path() + "/work/' (\\Work\\Work Directory\\)\n"
+                       "  Output: '" + temp.Path() + "/log/' (\\Logging\\Logging Directory\\)\n");
     EXPECT_EQ(run.nExitCode, 0);
     EXPECT_TRUE(kivtest::Contains(run.out, "Notify [0] Job 'Step 1' did its work.\n"));
+}
+
+TEST_F(KivBatchRunE2ETest, AnOutputFolderThatIsAnInputFolderSpelledAnotherWayIsRefusedBeforeAnyJob)
+{
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "src/a.cbl", "a"));
+    CKivTestProject project;
+    project.InitForTest();
+    project.SetStringOption(CKivTestProject::PlanOption(), "ok");
+    project.SetGroupPath(CKivTestProject::InputGroup(), CStdString((temp / "src/").c_str()));
+    project.SetGroupPath(CKivTestProject::WorkGroup(), CStdString((temp / "log/..\\SRC\\").c_str()));
+    project.SetGroupPath(CKivTestProject::LoggingGroup(), CStdString((temp / "log/").c_str()));
+    project.SetCleanupPath(CKivTestProject::LoggingGroup(), true);
+    const std::string path = temp / "project.xml";
+    ASSERT_TRUE(project.Save(CStdPath(path.c_str())));
+
+    const RunResult run = Spawn(program, { path }, temp.Path());
+    EXPECT_EQ(run.nExitCode, 2);
+    const std::string clash = "Error [-] Output folder '" + temp.Path() + "/log/../SRC/' of '\\Work\\Work Directory\\' "
+                              "is the input folder '" + temp.Path() + "/src/' of '\\Input\\Input Directory\\'!\n";
+    EXPECT_TRUE(kivtest::Contains(run.out, clash)) << run.out;
+    EXPECT_FALSE(kivtest::Contains(run.out, "Step 1")) << run.out;
+    EXPECT_TRUE(kivtest::Contains(run.err, "Could not start the application: No job is run: ")) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(temp / "src/a.cbl"));
 }
 
 TEST_F(KivBatchRunE2ETest, ProjectFileThatCannotBeOpenedEndsWithAnError)

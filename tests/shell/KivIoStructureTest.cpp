@@ -35,8 +35,8 @@ TEST(KivIoStructureTest, ListsInputIoAndOutputDirectoriesAndCountsTheMissingOnes
     for (const SKivIoEntry& entry : entries)
         lines.push_back(CKivIoStructure::FormatEntry(entry).Str());
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0].rfind("Input: '", 0), 0u);
-    EXPECT_TRUE(kivtest::Contains(lines[0], "in\\' (\\Input\\)"));
+    // The directory as the host writes it, the option path as the tree does.
+    EXPECT_EQ(lines[0], "Input: '" + temp.Path() + "/in/' (\\Input\\)");
     EXPECT_EQ(lines[1].rfind("I/O: '", 0), 0u);
     EXPECT_EQ(lines[2].rfind("Output: '", 0), 0u);
     EXPECT_TRUE(kivtest::Contains(lines[3], "(\\Extra [0]\\)"));

@@ -124,7 +124,7 @@ TEST_F(KivJobTest, InputsAndOutputsMustBeGroupsOfTheRightSubtype)
     EXPECT_TRUE(job.GetOutput(-1).IsEmpty());
 }
 
-TEST_F(KivJobTest, CheckIoReportsEveryMissingInputAndFailedOutput)
+TEST_F(KivJobTest, CheckIoWarnsOfEveryMissingInputAndFailsOnlyOnAnOutputWithItsReason)
 {
     migrix_test::TempDir temp;
     project.SetGroupPath(CKivTestProject::InputGroup(), CStdString((temp / "missing-in/").c_str()));
@@ -141,16 +141,22 @@ TEST_F(KivJobTest, CheckIoReportsEveryMissingInputAndFailedOutput)
     CStdRunTimeMessageArray messages;
     store.GetMessages(nBefore, messages, true);
     ASSERT_EQ(messages.GetSize(), 2);
-    EXPECT_EQ(messages[0].GetLevel(), STDMSG_AUTO);
+    // Both shown on the console: a missing input folder is a warning, an
+    // output that cannot be prepared an error with its reason.
+    EXPECT_EQ(messages[0].GetLevel(), STDMSG_WARNING);
     EXPECT_TRUE(kivtest::Contains(messages[0].GetText().Str(), "Input path '"));
     EXPECT_TRUE(kivtest::Contains(messages[0].GetText().Str(), "/missing-in/' does not exist!"));
+    EXPECT_EQ(messages[1].GetLevel(), STDMSG_ERROR);
     EXPECT_TRUE(kivtest::Contains(messages[1].GetText().Str(), "Failed to prepare '"));
     EXPECT_TRUE(kivtest::Contains(messages[1].GetText().Str(), "/missing-work/ does not exist!."));
     EXPECT_TRUE(std::filesystem::is_directory(temp / "log"));    // the later output was still prepared
 
-    std::filesystem::create_directories(temp / "missing-in");
+    // The input is still missing: a warning, and the job goes on.
     project.SetCreatePath(CKivTestProject::WorkGroup(), true);
     EXPECT_TRUE(job.CheckIo());
+    EXPECT_FALSE(job.CheckInputs());
+    std::filesystem::create_directories(temp / "missing-in");
+    EXPECT_TRUE(job.CheckInputs());
 }
 
 TEST_F(KivJobTest, AfterACancelRequestASwitchedOnJobStillRunsAndSeesIt)

@@ -241,6 +241,84 @@ TEST(KivOptionTree, RelativePathsResolveThroughTheirBases)
     EXPECT_TRUE(tree.ResolveBase(a).IsEmpty());
 }
 
+TEST(KivOptionTree, ARelativeValueWithoutABaseStandsBelowTheAnchorAndStaysRelative)
+{
+    CKivOptionTree tree;
+    tree.CreateRoot();
+    CKivOption option;
+    option.SetDirectory("Root", CKivOptionPath(), ".\\");
+    const int root = tree.AddChild(option, -1);
+    option.SetDirectory("Work", CKivOptionPath("\\Root\\"), "work\\");
+    const int work = tree.AddChild(option, -1);
+    tree.SetAnchor("\\srv\\proj\\");
+
+    // Resolved when used; the stored values stay as they are.
+    EXPECT_EQ(CStdString("\\srv\\proj\\"), tree.GetValueText(root, KIVTEXT_ABSOLUTE));
+    EXPECT_EQ(CStdString("\\srv\\proj\\work\\"), tree.GetValueText(work, KIVTEXT_ABSOLUTE));
+    EXPECT_EQ(CStdString(".\\"), tree.GetValueText(root, KIVTEXT_PLAIN));
+    // Writing back the absolute form keeps the relative value; a folder
+    // below the anchor stays relative to it, one elsewhere is absolute.
+    struct Case
+    {
+        const char* absolute;
+        const char* stored;
+    };
+    const Case cases[] = {{"\\srv\\proj\\", ".\\"},
+                          {"\\srv\\proj\\sub\\", "sub\\"},
+                          {"\\data\\bank\\", "\\data\\bank\\"}};
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(tree.SetValueText(root, ".\\", KIVTEXT_PLAIN));
+        ASSERT_TRUE(tree.SetValueText(root, c.absolute, KIVTEXT_ABSOLUTE));
+        EXPECT_EQ(CStdString(c.stored), tree.GetValueText(root, KIVTEXT_PLAIN)) << c.absolute;
+    }
+    // A value that is absolute takes what is written as it stands.
+    ASSERT_TRUE(tree.SetValueText(root, "\\srv\\proj\\sub\\", KIVTEXT_ABSOLUTE));
+    EXPECT_EQ(CStdString("\\srv\\proj\\sub\\"), tree.GetValueText(root, KIVTEXT_PLAIN));
+}
+
+TEST(KivOptionTree, AnAbsoluteValueStandsAsItIsWhereverItSitsInAChainOfBases)
+{
+    // Root (absolute) <- Grammars <- Parser File, as the production
+    // environment, the grammar folder and a group's parser file are chained.
+    struct Case
+    {
+        const char* root;
+        const char* grammars;
+        const char* parser;
+        const char* grammarsAbsolute;
+        const char* parserAbsolute;
+    };
+    const Case cases[] = {
+        {"\\p\\", "g\\", "Cobol", "\\p\\g\\", "\\p\\g\\Cobol"},
+        {"\\p\\", "/x/y/", "Cobol", "\\x\\y\\", "\\x\\y\\Cobol"},
+        {"\\p\\", "D:\\x\\", "Cobol", "D:\\x\\", "D:\\x\\Cobol"},
+        {"C:\\p\\", "\\x\\", "Cobol", "\\x\\", "\\x\\Cobol"},
+        {"\\p\\", "g\\", "/abs/Cobol", "\\p\\g\\", "\\abs\\Cobol"},
+        {"\\p\\", "/x/", "D:\\q\\Cobol", "\\x\\", "D:\\q\\Cobol"},
+        {"\\p\\q\\", "..\\g\\", "Cobol", "\\p\\g\\", "\\p\\g\\Cobol"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.grammars) + " / " + c.parser);
+        CKivOptionTree tree;
+        tree.CreateRoot();
+        CKivOption option;
+        option.SetDirectory("Root", CKivOptionPath(), c.root);
+        tree.AddChild(option, -1);
+        option.SetDirectory("Grammars", CKivOptionPath("\\Root\\"), c.grammars);
+        const int grammars = tree.AddChild(option, -1);
+        option.SetFile("Parser", CKivOptionPath("\\Grammars\\"), c.parser);
+        const int parser = tree.AddChild(option, -1);
+
+        EXPECT_EQ(tree.GetValueText(grammars, KIVTEXT_ABSOLUTE), CStdString(c.grammarsAbsolute));
+        EXPECT_EQ(tree.GetValueText(parser, KIVTEXT_ABSOLUTE), CStdString(c.parserAbsolute));
+        // The absolute form given back is stored in a form that reads the same.
+        ASSERT_TRUE(tree.SetValueText(parser, c.parserAbsolute, KIVTEXT_ABSOLUTE));
+        EXPECT_EQ(tree.GetValueText(parser, KIVTEXT_ABSOLUTE), CStdString(c.parserAbsolute));
+    }
+}
+
 TEST(KivOptionTree, FindOptionsByTypeAndParent)
 {
     Fixture f;

@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace {
 
 class KivProjectTest : public ::testing::Test
@@ -44,6 +46,20 @@ protected:
         return result;
     }
     static CStdString Dir(const std::string& hostPath) { return CStdString((hostPath + "/").c_str()); }
+    // The names in a folder, sorted and joined by ';'; "-" when it does not exist.
+    static std::string Entries(const std::filesystem::path& dir)
+    {
+        if (!std::filesystem::is_directory(dir))
+            return "-";
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        std::string joined;
+        for (const std::string& name : names)
+            joined += (joined.empty() ? "" : ";") + name;
+        return joined;
+    }
 
     CKivTestProject project;
     CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
@@ -149,7 +165,8 @@ TEST_F(KivProjectTest, RunWithALogWritesEveryMessageToTheCsvFile)
 
     std::string log;
     for (const auto& entry : std::filesystem::directory_iterator(temp / "log"))
-        log = migrix_test::ReadBytes(entry.path().string());
+        if (entry.path().extension() == ".csv")
+            log = migrix_test::ReadBytes(entry.path().string());
     EXPECT_EQ(log.rfind("Level;Time;Message\n", 0), 0u);
     EXPECT_TRUE(kivtest::Contains(log, "1;\"@ 00:00:0"));
     EXPECT_TRUE(kivtest::Contains(log, "Starting application (1 job)..."));
@@ -176,12 +193,13 @@ TEST_F(KivProjectTest, PrepareOutputCreatesCleansOrRefuses)
     EXPECT_TRUE(project.GetLastError().IsEmpty());
     EXPECT_TRUE(std::filesystem::is_directory(temp / "out/x"));
 
-    // Cleaning empties the directory, files and sub-directories.
+    // Cleaning empties the directory the program made, files and
+    // sub-directories; its marker stays.
     ASSERT_TRUE(migrix_test::WriteBytes(temp / "out/x/a.txt", "a"));
     ASSERT_TRUE(migrix_test::WriteBytes(temp / "out/x/sub/b.txt", "b"));
     project.SetCleanupPath(logging, true);
     EXPECT_TRUE(project.PrepareOutput(logging)) << project.GetLastError().Str();
-    EXPECT_TRUE(std::filesystem::is_empty(temp / "out/x"));
+    EXPECT_EQ(Entries(temp / "out/x"), CKivProject::GetOutputMarkerName());
 
     // A directory close to the root is never cleaned: /tmp/kivshell-XXXXXX/
     // has two levels.
@@ -190,6 +208,129 @@ TEST_F(KivProjectTest, PrepareOutputCreatesCleansOrRefuses)
     EXPECT_FALSE(project.PrepareOutput(logging));
     EXPECT_TRUE(kivtest::Contains(project.GetLastError().Str(), "should have extra sub-directory!"));
     EXPECT_TRUE(std::filesystem::exists(temp / "keep.txt"));
+}
+
+TEST_F(KivProjectTest, AnOutputFolderIsEmptiedOnlyWhenItIsEmptyOrCarriesTheMarker)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> before;    // files, and folders ending in '/'
+        bool bCleanup;
+        bool bPrepared;
+        const char* after;                  // the folder's entries afterwards
+    };
+    const Case cases[] = {
+        {"a missing folder is made and marked", {}, true, true, "VelderMigrix.marker"},
+        {"an empty folder is marked", {""}, true, true, "VelderMigrix.marker"},
+        {"a marked folder is emptied", {"VelderMigrix.marker", "a.txt", "sub/b.txt", "d/"}, true, true,
+         "VelderMigrix.marker"},
+        {"a foreign file is kept", {"a.txt"}, true, false, "a.txt"},
+        {"a foreign folder is kept", {"sub/b.txt"}, true, false, "sub"},
+        {"a folder that is not emptied is left as it is", {"a.txt"}, false, true, "a.txt"},
+    };
+    const CKivOptionPath logging = CKivTestProject::LoggingGroup();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        migrix_test::TempDir temp;
+        const std::filesystem::path out = temp / "work/out";
+        for (const char* entry : c.before)
+        {
+            const std::string name = entry;
+            if (name.empty() || name.back() == '/')
+                std::filesystem::create_directories(out / name);
+            else
+                ASSERT_TRUE(migrix_test::WriteBytes(out / name, "x"));
+        }
+        project.SetGroupPath(logging, Dir(out.string()));
+        project.SetCreatePath(logging, true);
+        project.SetCleanupPath(logging, c.bCleanup);
+
+        EXPECT_EQ(project.PrepareOutput(logging), c.bPrepared);
+        EXPECT_EQ(Entries(out), c.after);
+        if (!c.bPrepared)
+        {
+            // The reason names the folder and the option that points there.
+            const std::string error = project.GetLastError().Str();
+            EXPECT_TRUE(kivtest::Contains(error, out.string() + "/ is not empty")) << error;
+            EXPECT_TRUE(kivtest::Contains(error, "'\\Logging\\Logging Directory\\'")) << error;
+        }
+    }
+
+    // The marker of an output folder is no input of the job that reads it.
+    migrix_test::TempDir temp;
+    const CKivOptionPath input = CKivTestProject::InputGroup();
+    project.SetGroupPath(logging, Dir((temp / "work/out").string()));
+    project.SetCleanupPath(logging, true);
+    ASSERT_TRUE(project.PrepareOutput(logging));
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "work/out/a.cbl", "a"));
+    project.SetGroupPath(input, Dir((temp / "work/out").string()));
+    EXPECT_EQ(project.CountFiles(input), 1);
+}
+
+TEST_F(KivProjectTest, AnOutputFolderOverAnInputFolderOrTheProjectFileStopsTheRunBeforeAnyJob)
+{
+    // Work (I/O, never emptied) and Logging (emptied) against the input
+    // folder in/ and the project file in proj/.
+    struct Case
+    {
+        const char* work;       // below the temporary folder; empty: its own folder
+        const char* logging;    // below the temporary folder; null: none
+        const char* problem;    // part of the first error; null: the run goes on
+    };
+    const Case cases[] = {
+        {"in", nullptr, "is the input folder"},
+        {"x/../IN", nullptr, "is the input folder"},               // another spelling of in/
+        {"link", nullptr, "is the input folder"},                  // a symbolic link to in/
+        {"in/sub", nullptr, "lies inside the input folder"},
+        {"in/./sub/..", nullptr, "is the input folder"},
+        {"", nullptr, "contains the input folder"},
+        {"out", "Proj", "is emptied and holds the project file"},
+        {"out", "proj/../", "contains the input folder"},
+        {"in2", "log", nullptr},                                   // a name that only starts like in/
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.work) + " / " + (c.logging != nullptr ? c.logging : "-"));
+        migrix_test::TempDir temp;
+        ASSERT_TRUE(migrix_test::WriteBytes(temp / "in/a.cbl", "a"));
+        std::filesystem::create_directory_symlink(temp / "in", temp / "link");
+        std::filesystem::create_directories(temp / "proj");
+        ASSERT_TRUE(project.Save(CStdPath((temp / "proj/project.xml").c_str())));
+        project.SetStringOption(CKivTestProject::PlanOption(), "ok");
+        project.SetGroupPath(CKivTestProject::InputGroup(), Dir((temp / "in").string()));
+        project.SetGroupPath(CKivTestProject::WorkGroup(), Dir((temp / c.work).string()));
+        project.SetGroupPath(CKivTestProject::LoggingGroup(),
+                             c.logging != nullptr ? Dir((temp / c.logging).string()) : CStdString());
+        project.SetCleanupPath(CKivTestProject::LoggingGroup(), true);
+
+        project.Execute();
+
+        EXPECT_TRUE(std::filesystem::exists(temp / "in/a.cbl"));
+        EXPECT_TRUE(std::filesystem::exists(temp / "proj/project.xml"));
+        if (c.problem == nullptr)
+        {
+            EXPECT_EQ(project.GetExitCode(), KIVEXIT_SUCCESS);
+            EXPECT_EQ(Executed(), "1");
+            continue;
+        }
+        EXPECT_TRUE(project.HasStartFailed());
+        EXPECT_EQ(project.GetExitCode(), KIVEXIT_FAILED);
+        EXPECT_EQ(Executed(), "0");
+        std::string errors;
+        for (const std::string& text : Texts())
+            errors += text + "\n";
+        EXPECT_TRUE(kivtest::Contains(errors, c.problem)) << errors;
+        EXPECT_TRUE(kivtest::Contains(errors, c.logging != nullptr ? "'\\Logging\\Logging Directory\\'"
+                                                                   : "'\\Work\\Work Directory\\'"))
+            << errors;
+        if (std::string(c.problem) != "is emptied and holds the project file")
+        {
+            EXPECT_TRUE(kivtest::Contains(errors, "'\\Input\\Input Directory\\'")) << errors;
+        }
+        EXPECT_TRUE(kivtest::Contains(errors, "No job is run")) << errors;
+    }
 }
 
 TEST_F(KivProjectTest, CollectFilesFiltersADirectoryButTakesANamedFileAsItIs)

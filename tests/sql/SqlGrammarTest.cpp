@@ -150,6 +150,9 @@ const SShapeCase kShapes[] = {
     {"HyphenBetweenWordsIsAMinusSign",
      "SELECT A-B INTO :H FROM T",
      "sql(sql-stat::select(select:(columns(#attribute(name=!, sql-expr::subtract(ident&(A), ident&(B)))), into(variable&(H)), from(table-item(#alias(name=!, table&(T)))))))"},
+    {"ComparisonsWithLessThan",
+     "SELECT A INTO :H FROM T WHERE A < 1 OR A <= 2 OR A <> 3",
+     "sql(sql-stat::select(select:(columns(#attribute(name=!, ident&(A))), into(variable&(H)), from(table-item(#alias(name=!, table&(T)))), where(sql-expr::or(sql-expr::or(sql-expr::less(ident&(A), lit::integer(integer=(1))), sql-expr::less-equal(ident&(A), lit::integer(integer=(2)))), sql-expr::not-equal(ident&(A), lit::integer(integer=(3))))))))"},
     {"ArithmeticPrecedence",
      "SELECT A - (B - C) * -D INTO :H FROM T",
      "sql(sql-stat::select(select:(columns(#attribute(name=!, sql-expr::subtract(ident&(A), sql-expr::multiply(sql-expr::subtract(ident&(B), ident&(C)), sql-expr::negative(ident&(D)))))), into(variable&(H)), from(table-item(#alias(name=!, table&(T)))))))"},
@@ -194,8 +197,11 @@ TEST(SqlGrammar, UnknownStatementsAreReportedAndSkipped)
         EXPECT_NE(sql_test::Text(errors[i].strExpected).find(cases[i].expectedPart), std::string::npos)
             << sql_test::Text(errors[i].Format());
     }
-    EXPECT_EQ(sql_test::Text(errors[1].Format()).rfind("DDL.sql(3,3): unexpected 'FROB', expected ", 0), 0u)
+    EXPECT_EQ(sql_test::Text(errors[1].Format()).rfind("DDL.sql:3:3: syntax error at 'FROB', expected ", 0), 0u)
         << sql_test::Text(errors[1].Format());
+    EXPECT_EQ(sql_test::Text(errors[2].Format()).rfind("DDL.sql:6:14: syntax error at the end of the text, expected ", 0),
+              0u)
+        << sql_test::Text(errors[2].Format());
 
     CSqlModel model;
     model.CreateFromParser(tree, 0, "DDL.sql", true);

@@ -1,0 +1,275 @@
+// The COBOL producer's round trip: a program written back and parsed again
+// gives the same model (shapes without positions and comments), for every
+// statement family, the data division's entries, copybooks with their
+// REPLACING phrases and EXEC SQL and EXEC CICS blocks; with the places in
+// the produced text that show what each writer keeps.
+#include "CobolProducerSupport.h"
+
+using namespace cobol_produce_test;
+
+namespace {
+
+class CobolRoundTrip : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { CRoundTrip::SetUpParserFile(); }
+    static void TearDownTestSuite() { CRoundTrip::TearDownParserFile(); }
+};
+
+const char* const kHead = " IDENTIFICATION DIVISION.\n PROGRAM-ID. PROG.\n";
+
+// Each piece stands in the text (as a line's end, from its first letter).
+void ExpectPieces(const std::string& text, const std::vector<std::string>& pieces)
+{
+    for (const std::string& piece : pieces)
+        EXPECT_FALSE(LinesWith(text, piece).empty()) << "missing: " << piece << "\n" << text;
+}
+
+} // namespace
+
+// Every operand, phrase and terminator the model holds is written: all
+// operands of ADD and SUBTRACT, every file of CLOSE, ROUNDED, SIZE ERROR,
+// INVALID KEY, AT END, the words of INSPECT, SORT with its keys, USING and
+// GIVING.
+TEST_F(CobolRoundTrip, EveryStatementFamilyComesBackTheSame)
+{
+    const std::string program =
+        std::string(kHead) +
+        " ENVIRONMENT DIVISION.\n INPUT-OUTPUT SECTION.\n FILE-CONTROL.\n"
+        "     SELECT F1 ASSIGN TO DD1 ORGANIZATION IS INDEXED\n"
+        "         ACCESS MODE IS DYNAMIC RECORD KEY IS K1\n"
+        "         ALTERNATE RECORD KEY IS K2 WITH DUPLICATES\n"
+        "         FILE STATUS IS FS.\n"
+        "     SELECT OPTIONAL F2 ASSIGN TO DD2.\n     SELECT SF ASSIGN TO SORTWK.\n"
+        " DATA DIVISION.\n FILE SECTION.\n FD  F1.\n 01  R1.\n     05 K1 PIC X(4).\n     05 K2 PIC X(4).\n"
+        " FD  F2.\n 01  R2 PIC X(8).\n SD  SF.\n 01  SR.\n     05 SK PIC X(4).\n"
+        " WORKING-STORAGE SECTION.\n 01  FS PIC XX.\n 01  A PIC 9(4).\n 01  B PIC 9(4).\n 01  C PIC 9(4).\n"
+        " 01  D PIC 9(4).\n 01  T PIC X(20).\n 01  N PIC 9(4).\n 01  P PIC 9(4).\n 01  TB.\n"
+        "     05 TE OCCURS 9 ASCENDING KEY IS TK INDEXED BY IX.\n        10 TK PIC 9.\n"
+        " PROCEDURE DIVISION.\n MAIN.\n"
+        "     ADD A B TO C D ROUNDED ON SIZE ERROR DISPLAY 'E'\n"
+        "         NOT ON SIZE ERROR CONTINUE END-ADD.\n"
+        "     ADD A B GIVING C ROUNDED. SUBTRACT A B FROM C.\n"
+        "     MULTIPLY A BY B GIVING C D.\n"
+        "     DIVIDE A INTO B GIVING C REMAINDER D. DIVIDE A BY B GIVING C.\n"
+        "     ADD CORRESPONDING R1 TO R2.\n"
+        "     COMPUTE C ROUNDED D = A ** 2 - B.\n"
+        "     MOVE CORR R1 TO R2. MOVE SPACES TO T. MOVE ALL '*' TO T.\n"
+        "     INITIALIZE R1 T REPLACING NUMERIC DATA BY 0\n"
+        "         ALPHANUMERIC BY SPACE.\n"
+        "     SET IX TO 1. SET IX UP BY 2.\n"
+        "     INSPECT T TALLYING N FOR ALL '*' BEFORE INITIAL 'X'\n"
+        "         REPLACING LEADING ZERO BY SPACE.\n"
+        "     INSPECT T CONVERTING 'ABC' TO 'XYZ' AFTER INITIAL '-'.\n"
+        "     STRING A DELIMITED BY SIZE T DELIMITED BY SPACE INTO T\n"
+        "         WITH POINTER P ON OVERFLOW DISPLAY 'O' END-STRING.\n"
+        "     UNSTRING T DELIMITED BY ',' OR ALL SPACE\n"
+        "         INTO A DELIMITER IN B COUNT IN C D TALLYING IN N.\n"
+        "     CALL 'SUB1' USING A BY CONTENT B RETURNING C\n"
+        "         ON EXCEPTION DISPLAY 'X' END-CALL.\n"
+        "     CALL T USING B.\n"
+        "     OPEN INPUT F1 OUTPUT F2 I-O F1 EXTEND F2.\n"
+        "     READ F1 NEXT RECORD INTO T AT END MOVE 1 TO A\n"
+        "         NOT AT END CONTINUE END-READ.\n"
+        "     READ F1 KEY IS K2 INVALID KEY CONTINUE END-READ.\n"
+        "     WRITE R2 FROM T AFTER ADVANCING 2 LINES.\n"
+        "     WRITE R2 BEFORE ADVANCING PAGE.\n"
+        "     REWRITE R1 INVALID KEY DISPLAY 'R' END-REWRITE.\n"
+        "     DELETE F1 RECORD INVALID KEY CONTINUE.\n"
+        "     START F1 KEY IS > K1 INVALID KEY CONTINUE END-START.\n"
+        "     CLOSE F1 F2.\n"
+        "     SORT SF ON ASCENDING KEY SK WITH DUPLICATES\n"
+        "         USING F2 GIVING F2.\n"
+        "     SORT SF DESCENDING SK INPUT PROCEDURE IS P1\n"
+        "         OUTPUT PROCEDURE P2 THRU P3.\n"
+        "     SEARCH ALL TE AT END CONTINUE\n"
+        "         WHEN TK (IX) = 1 DISPLAY 'F' END-SEARCH.\n"
+        "     EVALUATE A ALSO TRUE WHEN 1 THRU 3 ALSO B > 1 CONTINUE\n"
+        "         WHEN OTHER DISPLAY 'W' END-EVALUATE.\n"
+        "     PERFORM P1 THRU P3 3 TIMES.\n"
+        "     PERFORM VARYING A FROM 1 BY 1 UNTIL A > 9\n"
+        "         AFTER B FROM 1 BY 1 UNTIL B > 2 CONTINUE END-PERFORM.\n"
+        "     PERFORM WITH TEST AFTER UNTIL A = 0\n"
+        "         SUBTRACT 1 FROM A END-PERFORM.\n"
+        "     ACCEPT D FROM DATE YYYYMMDD.\n"
+        "     DISPLAY 'X' UPON CONSOLE WITH NO ADVANCING.\n"
+        "     ALTER P2 TO PROCEED TO P3. GO TO P1 P2 DEPENDING ON A.\n"
+        "     IF A = 1 NEXT SENTENCE ELSE DISPLAY 'N'.\n"
+        "     STOP RUN.\n"
+        " P1. RELEASE SR FROM T.\n P2. GO TO.\n"
+        " P3. RETURN SF INTO T AT END CONTINUE END-RETURN.\n";
+    const SRoundTrip r = CRoundTrip::Run(Fixed(program));
+    ASSERT_EQ(r.strError, "");
+    EXPECT_EQ(r.strSecond, r.strFirst);
+    ExpectPieces(r.Program(), {"ADD A B TO C D ROUNDED", "ON SIZE ERROR", "NOT ON SIZE ERROR", "END-ADD",
+                               "SUBTRACT A B FROM C.", "ADD CORRESPONDING R1 TO R2.", "COMPUTE C ROUNDED D = A ** 2 - B.",
+                               "CLOSE F1 F2.", "INSPECT T TALLYING N FOR ALL '*' BEFORE INITIAL 'X' REPLACING",
+                               "OPEN INPUT F1 OUTPUT F2 I-O F1 EXTEND F2.", "INVALID KEY", "NOT AT END",
+                               "SORT SF", "USING F2", "GIVING F2", "INPUT PROCEDURE IS P1",
+                               "OUTPUT PROCEDURE IS P2 THRU P3", "AFTER ADVANCING 2", "BEFORE ADVANCING PAGE",
+                               "READ F1 NEXT RECORD INTO T", "START F1 KEY IS > K1", "ALTER P2 TO PROCEED TO P3.",
+                               "GO TO P1 P2 DEPENDING ON A.", "NEXT SENTENCE", "ALTERNATE RECORD KEY IS K2 WITH DUPLICATES",
+                               "SELECT OPTIONAL F2"});
+    // The SD is named as written.
+    EXPECT_EQ(LinesWith(r.Program(), "SD  SF.").size(), 1U);
+}
+
+// FD, SD and RD entries with their clauses at column 12, data entries with
+// the first clause at column 48 and a clause that does not fit on a line of
+// its own at the entry's clause level.
+TEST_F(CobolRoundTrip, DataDivisionEntriesWithTheirClauseColumn)
+{
+    const std::string program =
+        std::string(kHead) +
+        " ENVIRONMENT DIVISION.\n CONFIGURATION SECTION.\n SOURCE-COMPUTER. X1 WITH DEBUGGING MODE.\n"
+        " SPECIAL-NAMES. C01 IS TOP-OF-PAGE\n     DECIMAL-POINT IS COMMA.\n"
+        " INPUT-OUTPUT SECTION.\n FILE-CONTROL.\n     SELECT F1 ASSIGN TO DD1.\n"
+        "     SELECT SF ASSIGN TO SW.\n"
+        "     SELECT PF ASSIGN TO PRT.\n"
+        " DATA DIVISION.\n FILE SECTION.\n"
+        " FD  F1 BLOCK CONTAINS 10 RECORDS\n     RECORD CONTAINS 80 CHARACTERS\n"
+        "     LABEL RECORDS ARE STANDARD RECORDING MODE IS F.\n 01  R1 PIC X(80).\n"
+        " SD  SF RECORD CONTAINS 20 TO 40 CHARACTERS.\n 01  SR PIC X(40).\n"
+        " FD  PF REPORT IS RP.\n"
+        " WORKING-STORAGE SECTION.\n"
+        " 01  G.\n     05 A PIC S9(5)V99 COMP-3 VALUE ZERO\n"
+        "         SIGN LEADING SEPARATE.\n"
+        "     05 B PIC X(30)\n         VALUE 'A VALUE THAT MAKES THE CLAUSE LONG'\n"
+        "         JUSTIFIED RIGHT.\n"
+        "        88 B-ON VALUE 'Y' 'Z' 'A' THRU 'C'.\n"
+        "     05 C REDEFINES B PIC 9(30).\n     05 D PIC 9 OCCURS 1 TO 5 DEPENDING ON N.\n"
+        " 66  RN RENAMES A THRU B.\n 77  N PIC 9 COMP VALUE 1 SYNC.\n"
+        " 01  E PIC ZZ9.99 BLANK WHEN ZERO.\n"
+        " REPORT SECTION.\n RD  RP CONTROLS ARE FINAL A\n"
+        "     PAGE LIMIT IS 60 LINES HEADING 1 FIRST DETAIL 5.\n"
+        " 01  RH TYPE REPORT HEADING LINE 1.\n     05 COLUMN 10 PIC X(5) VALUE 'TITLE'.\n"
+        " 01  RD1 TYPE DETAIL LINE PLUS 1.\n     05 COLUMN 2 PIC 9(5) SOURCE A.\n"
+        " PROCEDURE DIVISION.\n MAIN.\n     STOP RUN.\n";
+    const SRoundTrip r = CRoundTrip::Run(Fixed(program));
+    ASSERT_EQ(r.strError, "");
+    EXPECT_EQ(r.strSecond, r.strFirst);
+    ExpectPieces(r.Program(), {
+        "       FD  F1",
+        "           BLOCK CONTAINS 10 RECORDS",
+        "           RECORD CONTAINS 80 CHARACTERS",
+        "           LABEL RECORDS ARE STANDARD",
+        "           RECORDING MODE IS F.",
+        "       SD  SF",
+        "           RECORD CONTAINS 20 TO 40 CHARACTERS.",
+        "       01  R1                                  PIC X(80).",
+        "           05 A                                PIC S9(5)V99 COMP-3",
+        "                                               VALUE ZERO",
+        "                                               SIGN LEADING SEPARATE.",
+        "              VALUE 'A VALUE THAT MAKES THE CLAUSE LONG' JUSTIFIED.",
+        "           05 C                                REDEFINES B PIC 9(30).",
+        "RENAMES A THRU B.",
+        "       77 N                                    PIC 9 COMP VALUE 1",
+        "                                               SYNCHRONIZED.",
+        "       RD  RP",
+        "           CONTROLS ARE FINAL A",
+        "           PAGE LIMIT IS 60 LINES HEADING 1 FIRST DETAIL 5.",
+        "       SPECIAL-NAMES.",
+        "           C01 IS TOP-OF-PAGE",
+        "           DECIMAL-POINT IS COMMA.",
+        "       SOURCE-COMPUTER. X1 WITH DEBUGGING MODE."});
+}
+
+// A copybook is written once, in a file of its own; the COPY statement
+// keeps its REPLACING phrase when the phrase changes nothing in the
+// copybook as written (it holds the replaced text), else goes without it.
+TEST_F(CobolRoundTrip, CopybooksAreWrittenOnceWithTheirReplacing)
+{
+    CMessages messages;
+    const std::string program = std::string(kHead) +
+                                " DATA DIVISION.\n WORKING-STORAGE SECTION.\n"
+                                " COPY CPYA REPLACING ==:P:== BY ==WS== LEADING ==X-== BY ==Y-==.\n"
+                                " 01  G.\n     COPY CPYB.\n"
+                                " 01  H.\n     COPY CPYC REPLACING == 1 == BY == 5 == == 5 == BY == 7 ==.\n"
+                                " PROCEDURE DIVISION.\n MAIN.\n     COPY CPYD.\n     STOP RUN.\n";
+    const SRoundTrip r =
+        CRoundTrip::Run(Fixed(program), {{"CPYA.cpy", Fixed(" 01  :P:-A PIC X.\n 01  X-B PIC 9.\n")},
+                                          {"CPYB.cpy", Fixed("     05 G1 PIC X.\n     05 G2 PIC X.\n")},
+                                          {"CPYC.cpy", Fixed("     05 H1 PIC 9 VALUE 1.\n     05 H2 PIC 9 VALUE 5.\n")},
+                                          {"CPYD.cpy", Fixed("     DISPLAY 'D'.\n")}});
+    ASSERT_EQ(r.strError, "");
+    EXPECT_EQ(r.strSecond, r.strFirst);
+    ExpectPieces(r.Program(), {"COPY CPYA REPLACING ==:P:== BY ==WS== LEADING ==X-== BY", "==Y-==.", "COPY CPYB.",
+                               "COPY CPYC.", "COPY CPYD."});
+    ASSERT_TRUE(r.files.count("CPYA.cpy"));
+    ExpectPieces(r.files.at("CPYA.cpy"), {"01  WS-A", "01  Y-B"});
+    ExpectPieces(r.files.at("CPYC.cpy"), {"VALUE 7.", "VALUE 5."});
+    ExpectPieces(r.files.at("CPYD.cpy"), {"DISPLAY 'D'."});
+    EXPECT_EQ(r.files.size(), 5U);
+    EXPECT_NE(messages.All().find("CPYC.cpy' is written as copied"), std::string::npos) << messages.All();
+}
+
+TEST_F(CobolRoundTrip, ExecSqlAndCicsBlocks)
+{
+    const std::string program =
+        std::string(kHead) +
+        " DATA DIVISION.\n WORKING-STORAGE SECTION.\n     EXEC SQL INCLUDE SQLCA END-EXEC.\n"
+        " 01  WS-A PIC X(8).\n 01  WS-N PIC S9(9) COMP.\n 01  WS-R PIC S9(8) COMP.\n"
+        " PROCEDURE DIVISION.\n MAIN.\n"
+        "     EXEC SQL SELECT NAME INTO :WS-A FROM CUST\n"
+        "         WHERE ID = :WS-N END-EXEC.\n"
+        "     EXEC SQL SET :WS-N = IDENTITY_VAL_LOCAL() END-EXEC.\n"
+        "     EXEC CICS LINK PROGRAM('SUB2') COMMAREA(WS-A)\n"
+        "         LENGTH(LENGTH OF WS-A) RESP(WS-R) END-EXEC.\n"
+        "     EXEC CICS HANDLE CONDITION NOTFND(P9) END-EXEC.\n"
+        "     EXEC CICS ASKTIME ABSTIME(WS-N) END-EXEC.\n"
+        "     IF WS-R = DFHRESP(NORMAL)\n"
+        "         EXEC CICS RETURN TRANSID('T1') END-EXEC END-IF.\n"
+        "     STOP RUN.\n P9.\n     EXIT.\n";
+    const SRoundTrip r = CRoundTrip::Run(Fixed(program), {{"SQLCA.cpy", Fixed(" 01  SQLCA.\n     05 SQLCODE PIC S9(9) COMP.\n")}});
+    ASSERT_EQ(r.strError, "");
+    EXPECT_EQ(r.strSecond, r.strFirst);
+    ExpectPieces(r.Program(), {"EXEC CICS LINK", "PROGRAM('SUB2')", "LENGTH(LENGTH OF WS-A)", "HANDLE CONDITION",
+                               "NOTFND(P9)", "ASKTIME", "IF WS-R = DFHRESP(NORMAL)", "RETURN", "TRANSID('T1')",
+                               "SET :WS-N = IDENTITY_VAL_LOCAL()", "INTO :WS-A"});
+    EXPECT_GE(LinesWith(r.Program(), "END-EXEC").size(), 5U);
+}
+
+// Nested programs and programs side by side end with END PROGRAM.
+TEST_F(CobolRoundTrip, NestedProgramsEndWithEndProgram)
+{
+    const std::string program = std::string(kHead) + " PROCEDURE DIVISION.\n     CALL 'INNER'.\n     GOBACK.\n"
+                                                     " IDENTIFICATION DIVISION.\n PROGRAM-ID. INNER.\n"
+                                                     " PROCEDURE DIVISION.\n     GOBACK.\n END PROGRAM INNER.\n"
+                                                     " END PROGRAM PROG.\n";
+    const SRoundTrip r = CRoundTrip::Run(Fixed(program));
+    ASSERT_EQ(r.strError, "");
+    EXPECT_EQ(r.strSecond, r.strFirst);
+    ExpectPieces(r.Program(), {"END PROGRAM INNER.", "END PROGRAM PROG.", "CALL 'INNER'."});
+}
+
+// A copybook copied twice with different REPLACING phrases has two texts
+// for its one file: the producer says so.
+TEST_F(CobolRoundTrip, ACopybookCopiedWithOtherReplacingsIsReported)
+{
+    CMessages messages;
+    const std::string program = std::string(kHead) + " DATA DIVISION.\n WORKING-STORAGE SECTION.\n"
+                                                     " COPY CPYE REPLACING ==:T:== BY ==AA==.\n"
+                                                     " COPY CPYE REPLACING ==:T:== BY ==BB==.\n";
+    const SRoundTrip r = CRoundTrip::Run(Fixed(program), {{"CPYE.cpy", Fixed(" 01  :T:-X PIC X.\n")}});
+    ASSERT_EQ(r.strError, "");
+    EXPECT_NE(messages.All().find("'CPYE.cpy' is copied more than once with different texts"), std::string::npos)
+        << messages.All();
+}
+
+// A copybook that holds the head of a paragraph, or an IF and its
+// condition: the statements after its COPY statement go on in the program.
+TEST_F(CobolRoundTrip, ACopybookWithTheHeadOfAParagraphOrAnIfKeepsItsPlace)
+{
+    const std::string program = std::string(kHead) + " DATA DIVISION.\n WORKING-STORAGE SECTION.\n"
+                                                     " 01  A PIC 9.\n PROCEDURE DIVISION.\n P0.\n"
+                                                     "     DISPLAY 'BEFORE'.\n     COPY CPYP.\n"
+                                                     "     DISPLAY 'AFTER'.\n     COPY CPYI.\n"
+                                                     "         DISPLAY 'THEN'\n     END-IF.\n     STOP RUN.\n";
+    const SRoundTrip r = CRoundTrip::Run(Fixed(program), {{"CPYP.cpy", Fixed(" P1.\n     DISPLAY 'IN'.\n")},
+                                                          {"CPYI.cpy", Fixed("     IF A = 1\n")}});
+    ASSERT_EQ(r.strError, "");
+    EXPECT_EQ(r.strSecond, r.strFirst);
+    ExpectPieces(r.Program(), {"COPY CPYP.", "DISPLAY 'AFTER'.", "COPY CPYI.", "DISPLAY 'THEN'", "END-IF."});
+    ExpectPieces(r.files.at("CPYP.cpy"), {"P1.", "DISPLAY 'IN'."});
+    ExpectPieces(r.files.at("CPYI.cpy"), {"IF A = 1"});
+}

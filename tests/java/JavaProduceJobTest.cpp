@@ -1,0 +1,76 @@
+// The produce job with the Java language: each model's packages are written
+// into the output folder; a model with broken output or one whose files
+// would lie outside the output folder is counted as failed and fails the
+// job.
+#include "JavaTools.h"
+#include "jobs/JobProduce.h"
+#include "tests/jobs/JobTestProject.h"
+
+#include "languages/java/JavaLanguage.h"
+#include "languages/java/JavaModel.h"
+#include "model/lang/LangHyperModel.h"
+
+#include <gtest/gtest.h>
+
+using jobtest::CJobTestProject;
+using jobtest::Has;
+
+namespace {
+
+// A Java model registered in the workspace folder whose first file is
+// folder/name.cbl, with one package and a class whose method calls a
+// method, or holds a call without one.
+void AddJavaModel(CLangHyperModel& hm, const CStdPath& dump, const CStdPath& folder, const char* name, bool bBroken)
+{
+    CJavaModel model;
+    CStdPath path(folder);
+    path.SetFileName(CStdString(name) + ".cbl");
+    model.Init(path.GetPath());
+    model.GetIncludeTree().InitRoot(folder, path);
+    model.SetLanguageIndex(0);
+    const int root = model.CreateDefinition(-1, OO_SYM_SOURCE);
+    const int package = model.AddPackageById(root, model.ValueOf("p"), -1);
+    const int cls = model.FindOrAddClass(package, name, OO_VAL_PUBLIC, -1, -1);
+    const int method = model.AddMethod(model.CreateDefinition(cls, OO_SYM_CODE_BLOCK), "run", "", "public", "", -1);
+    const int statement = model.CreateDefinition(model.CreateDefinition(method, OO_SYM_CODE_BLOCK), OO_SYM_STAT_EXPR);
+    if (bBroken)
+        model.CreateDefinition(statement, OO_SYM_OP_CALL);
+    else
+        model.AddCall(statement, "work", -1);
+    CStdPath registered(dump);
+    registered.SetFileName(CStdString(name) + ".cbl");
+    ASSERT_NE(hm.AddModel(model, registered), -1) << hm.GetLastError().Str();
+}
+
+} // namespace
+
+TEST(JavaProduceJob, BrokenOrOutsideModelsAreCountedAndFailTheJob)
+{
+    CJobTestProject project;
+    CTorvaLanguageMgr languages;
+    languages.Add(CJavaLanguage());
+    std::filesystem::create_directories(project.temp / "Dump");
+    std::filesystem::create_directories(project.temp / "Output");
+    CLangHyperModel hm;
+    hm.InitWorkspace(project.Dir("Dump"));
+    hm.SetLanguageMgr(languages);
+    AddJavaModel(hm, project.Dir("Dump"), project.Dir("Output"), "Good", false);
+    AddJavaModel(hm, project.Dir("Dump"), project.Dir("Output"), "Broken", true);
+    AddJavaModel(hm, project.Dir("Dump"), project.Dir("Sources"), "Far", false);
+    project.SetGroupPath("\\Workspace\\", CStdString("Dump\\"));
+
+    CJobProduce job;
+    ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
+    job.SetDumpPath(project.Dir("Logging"));
+    job.SetUp(&languages, &hm, TORVA_LANGUAGE_JAVA);
+    job.AddInput("\\Workspace\\");
+    job.AddOutput(CJobTestProject::Output());
+    EXPECT_EQ(job.Run(), KIVJOB_ERROR);
+    const std::string messages = jobtest::Messages();
+    EXPECT_TRUE(Has(messages, "2 of 3 models could not be produced!")) << messages;
+    EXPECT_TRUE(Has(messages, "Broken.java' holds 1 construct(s) that are not Java")) << messages;
+    EXPECT_TRUE(Has(messages, "lies outside the output folder")) << messages;
+    EXPECT_NE(project.Read("Output/p/Good.java").find("work();"), std::string::npos);
+    EXPECT_FALSE(project.Exists("Sources/p/Far.java"));
+    EXPECT_EQ(javatest::ParseErrors({(project.temp / "Output/p/Good.java").string()}, project.temp.Path()), "");
+}

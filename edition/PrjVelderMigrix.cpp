@@ -236,26 +236,16 @@ CStdString CPrjVelderMigrix::BuildRunReport()
     }
 
     // Every reference of the workspace: linked (to a declaration of its own
-    // or of another model) or not.
+    // or of another model) or not. The counts come from the workspace, which
+    // noted them when it wrote each model: the report neither loads a model
+    // into it nor rewrites a model file.
     int nLinked = 0, nAcross = 0, nUnresolved = 0;
     for (int id = 0; id < m_hyperModel.GetModelCount(); ++id)
     {
-        const CTorvaModel& model = m_hyperModel.GetModel(id);
-        for (int o = 0; o < model.GetObjectCount(); ++o)
-        {
-            const CTorvaObject& object = model.GetObjectConst(o);
-            if (!object.IsReference())
-                continue;
-            if (!object.HasUplink())
-            {
-                ++nUnresolved;
-                continue;
-            }
-            ++nLinked;
-            const int target = object.GetUplink().GetModelId();
-            nAcross += target >= 0 && target != id ? 1 : 0;
-        }
-        m_hyperModel.UnloadModel(id);
+        const CTorvaHyperModel::SReferenceCounts counts = m_hyperModel.CountModelReferences(id);
+        nLinked += counts.nLinked;
+        nAcross += counts.nAcross;
+        nUnresolved += counts.nUnresolved;
     }
     line.Format("  Links: %d made (%d to other models), %d unresolved\n", nLinked, nAcross, nUnresolved);
     report += line;

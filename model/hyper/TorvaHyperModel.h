@@ -51,6 +51,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 class CTorvaLinkerGlobal;
 class CTorvaLinkerView;
@@ -228,6 +229,24 @@ public:
     bool SetModelChanged(int id, bool changed);
     bool IsKeptLoaded(int id) const;
     bool SetKeepLoaded(int id, bool keep);
+
+    // The references of a model: linked to a declaration (and of those, to
+    // one of another model) and left unresolved.
+    struct SReferenceCounts
+    {
+        int nLinked = 0;
+        int nAcross = 0;
+        int nUnresolved = 0;
+    };
+    static SReferenceCounts CountReferences(const CTorvaModel& model, int id);
+    // The references of the model with the id as it stands, counted without
+    // changing anything: a loaded model as it is in memory, else the model
+    // its file holds, as noted when this workspace last wrote that file, or
+    // read into a model of its own, never into the workspace; none for an
+    // invalid id or an unreadable file. No model is loaded into the
+    // workspace, marked changed or written: a report reads the workspace
+    // without ever rewriting it.
+    SReferenceCounts CountModelReferences(int id);
     bool IsSelected(int id) const;
     void SetCacheLimit(bool on) noexcept { bCacheLimit = on; }
     bool IsCacheLimitOn() const noexcept { return bCacheLimit; }
@@ -316,6 +335,9 @@ protected:
     CTorvaModel modelScratch;
     // Per model: loaded and possibly different from its file.
     CStdArray<bool> abChanged;
+    // Per model id: the reference counts of its file, as this workspace last
+    // wrote it (CountModelReferences); emptied with the model lists.
+    std::unordered_map<int, SReferenceCounts> m_mapWrittenCounts;
     // The object-node map of a running linking pass: per-model steps find
     // the nodes of their model through it instead of walking the view.
     const CObjectNodeMap* m_pNodeMap = nullptr;

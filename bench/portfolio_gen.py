@@ -21,9 +21,10 @@ stubbed as bench/cobc_syntax_check.py does.
 
 Usage: portfolio_gen.py ROOT UNITS [--grammars DIR]
 Writes ROOT/project.xml (the sample's project file, its "Grammars" option
-pointing at DIR, by default this repository's grammars) and the source
-folders below ROOT. Prints the number of COBOL lines written (programs and
-copybooks).
+pointing at DIR, by default this repository's grammars, and its "Builtin
+Directory" at this repository's builtins, where the CICS copybooks are)
+and the source folders below ROOT. Prints the number of COBOL lines
+(programs and copybooks, with the builtin DFHEIBLC the CICS programs copy).
 """
 import argparse
 import os
@@ -45,6 +46,8 @@ DDL_DIR = "1.4 - DDL"
 BMS_DIR = "1.6 - BMS Sources"
 
 SHARED_COPYBOOKS = 8
+# The copybooks the program ships (CICS's DFHEIBLC among them).
+BUILTINS = os.path.join(REPO, "production", "0.3 - Builtins")
 
 
 class Cobol:
@@ -463,11 +466,12 @@ def write(path, text):
 def project_file(root, grammars):
     with open(os.path.join(REPO, "samples", "portfolio", "project.xml"), encoding="utf-8") as fh:
         text = fh.read()
-    rel = os.path.relpath(grammars, root).replace("/", "\\").rstrip("\\") + "\\"
-    text, n = re.subn(r'(<option name="Grammars" [^>]*value=")[^"]*(")',
-                      lambda m: m.group(1) + rel + m.group(2), text)
-    if n != 1:
-        raise SystemExit("the sample project file has no Grammars option")
+    for option, folder in (("Grammars", grammars), ("Builtin Directory", BUILTINS)):
+        rel = os.path.relpath(folder, root).replace("/", "\\").rstrip("\\") + "\\"
+        text, n = re.subn(r'(<option name="' + option + r'" [^>]*value=")[^"]*(")',
+                          lambda m: m.group(1) + rel + m.group(2), text)
+        if n != 1:
+            raise SystemExit(f"the sample project file has no {option} option")
     write(os.path.join(root, "project.xml"), text)
 
 
@@ -479,8 +483,10 @@ def generate(root, units, grammars, paragraphs=9):
     lines = 0
     for k in range(SHARED_COPYBOOKS):
         lines += write(os.path.join(root, COPY_DIR, f"COMMON{k}.cpy"), shared_copybook(k))
-    with open(os.path.join(REPO, "samples", "portfolio", COPY_DIR, "DFHEIBLC.cpy"), encoding="cp1252") as fh:
-        lines += write(os.path.join(root, COPY_DIR, "DFHEIBLC.cpy"), fh.read())
+    # The CICS programs copy DFHEIBLC, which the program finds among its
+    # builtins: its lines count as the portfolio's.
+    with open(os.path.join(BUILTINS, "CICS", "DFHEIBLC.cpy"), encoding="cp1252") as fh:
+        lines += fh.read().count("\n")
     procs = []
     for u in range(units):
         folder = f"F{u // 256:03d}"

@@ -91,6 +91,15 @@ def cobc_inputs(root, tmp):
                     fh.write(cobc_syntax_check.rewrite(text))
     with open(os.path.join(tmp, "SQLCA.cpy"), "w") as fh:
         fh.write(cobc_syntax_check.SQLCA)
+    # The builtins the program finds on its own (CICS's DFHEIBLC).
+    for base, _, files in os.walk(portfolio_gen.BUILTINS):
+        for name in files:
+            if name.lower().endswith(".cpy"):
+                with open(os.path.join(base, name), encoding="cp1252") as fh:
+                    text = fh.read()
+                target = os.path.join(tmp, os.path.splitext(name)[0].upper() + ".cpy")
+                with open(target, "w", encoding="cp1252") as fh:
+                    fh.write(cobc_syntax_check.rewrite(text))
     programs = []
     for base, _, files in os.walk(os.path.join(root, portfolio_gen.COBOL_DIR)):
         for name in sorted(files):

@@ -55,6 +55,7 @@
 
 class CTorvaLinkerGlobal;
 class CTorvaLinkerView;
+class CTorvaLinkPipeline;
 
 class CTorvaHyperModel : public CStdSerializableObject
 {
@@ -263,7 +264,12 @@ public:
 
     // ---- linking pass (TorvaHyperModelLink.cpp) -----------------------------------------
     // 0 done, 1 nothing to link, 2 error (a failed save included) or
-    // cancelled.
+    // cancelled. The model files are read and written on threads of their
+    // own (CTorvaLinkPipeline) while the pass links model after model: the
+    // models the pass takes next are read ahead, and while the pass runs
+    // SaveModel hands a model's file to the writer and unloads the model (a
+    // model whose file cannot be written comes back loaded and changed, and
+    // the save counts as failed).
     int LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dumpDir, bool dump);
     int LinkAll();
     void WriteLinkerView(const CStdPath& dumpDir, bool dump, const CStdString& stage);
@@ -286,6 +292,21 @@ public:
     static void InsertObjectNode(CObjectNodeMap& map, int modelId, int objectId, int nodeId);
 
 protected:
+    // Called once a model was read from its file into the workspace (by
+    // LoadModel or read ahead by the linking pass); nothing here.
+    virtual void OnModelLoaded(int id);
+    // The model read ahead by the linking pass for the id, made the loaded
+    // one (with bReplace also over a loaded copy, as LoadModel does; without
+    // it a loaded model stays and the copy read ahead is dropped). False
+    // when the pass has no copy of it.
+    bool TakeReadAhead(int id, bool bReplace);
+    // The models the pass (and its reader) will read, in id order: every
+    // model with a path that is not loaded (bAll: loaded ones too) and not
+    // marked in `skip`.
+    void ReadAheadModels(const CStdArray<bool>& skip, bool bAll);
+    // The models whose file the pass's writer could not write come back
+    // loaded and changed; each is reported and counts as a failed save.
+    void TakeBackFailedWrites(bool& saveFailed);
     // The model's linker view (two levels, with links) with its used nodes'
     // symbol and value ids made workspace-wide, ready to append to the
     // workspace view; null when the model gives none.
@@ -341,4 +362,6 @@ protected:
     // The object-node map of a running linking pass: per-model steps find
     // the nodes of their model through it instead of walking the view.
     const CObjectNodeMap* m_pNodeMap = nullptr;
+    // The reader and writer of a running linking pass; null outside it.
+    CTorvaLinkPipeline* m_pLinkPipeline = nullptr;
 };

@@ -3,6 +3,8 @@
 // maps) refreshed from a model.
 #include "model/hyper/TorvaHyperModel.h"
 
+#include "model/hyper/TorvaLinkPipeline.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -76,6 +78,9 @@ bool CTorvaHyperModel::LoadModel(int id, bool refresh)
     abChanged[id] = false;
     CStdPath path;
     GetModelPath(id, path);
+    // A file the linking pass's writer still holds is read once written.
+    if (m_pLinkPipeline != nullptr)
+        m_pLinkPipeline->WaitWritten(id);
     CStdSerializer serializer;
     if (!serializer.Load(*pModel, path.GetPath()))
     {
@@ -86,7 +91,12 @@ bool CTorvaHyperModel::LoadModel(int id, bool refresh)
     }
     if (refresh)
         RefillModelTables(*pModel);
+    OnModelLoaded(id);
     return true;
+}
+
+void CTorvaHyperModel::OnModelLoaded(int /*id*/)
+{
 }
 
 bool CTorvaHyperModel::SaveModel(int id)
@@ -110,6 +120,19 @@ bool CTorvaHyperModel::SaveModel(int id)
     CTorvaModel& model = *apModel[id];
     CStdPath path;
     GetModelPath(id, path);
+    if (m_pLinkPipeline != nullptr && !IsKeptLoaded(id))
+    {
+        // In the linking pass the writer writes the file while the pass goes
+        // on; the model leaves the workspace now, as the pass's unload would
+        // take it after the save.
+        CTorvaModel* pModel = apModel[id];
+        apModel[id] = nullptr;
+        abChanged[id] = false;
+        RemoveFromRecent(id);
+        m_mapWrittenCounts[id] = CountReferences(*pModel, id);
+        m_pLinkPipeline->Write(id, pModel, path);
+        return true;
+    }
     CStdPath dir(path.GetDirectory(), true);
     if (!dir.IsEmpty() && !dir.Exists())
         dir.CreateDir();

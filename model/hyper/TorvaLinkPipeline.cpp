@@ -1,0 +1,231 @@
+#include "model/hyper/TorvaLinkPipeline.h"
+
+#include "base/StdStream.h"
+#include "model/hyper/TorvaHyperModel.h"
+#include "model/hyper/TorvaLanguage.h"
+#include "model/kernel/TorvaModel.h"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+namespace
+{
+
+void DeleteModel(CTorvaModel* pModel)
+{
+    if (pModel != nullptr)
+        pModel->DeleteModel(pModel);
+}
+
+} // namespace
+
+CTorvaLinkPipeline::CTorvaLinkPipeline(int depth) : m_nDepth(depth > 0 ? static_cast<size_t>(depth) : 1u)
+{
+    try
+    {
+        m_writer = std::thread([this] { WriteLoop(); });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread: Write writes on the caller's thread.
+    }
+}
+
+CTorvaLinkPipeline::~CTorvaLinkPipeline()
+{
+    StopReading();
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_bStopWriting = true;
+    }
+    m_changed.notify_all();
+    if (m_writer.joinable())
+        m_writer.join();
+    for (SFailedWrite& failed : m_failures)
+        DeleteModel(failed.pModel);
+}
+
+// ---- reading ----------------------------------------------------------------------------
+
+void CTorvaLinkPipeline::Read(std::vector<SReadItem> items)
+{
+    StopReading();
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_readItems = std::move(items);
+        m_nNextRead = 0;
+        m_bStopReading = false;
+        m_writtenWhileReading.clear();
+    }
+    try
+    {
+        m_reader = std::thread([this] { ReadLoop(); });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread: nothing is read ahead, Take hands out nothing.
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_bStopReading = true;
+    }
+}
+
+void CTorvaLinkPipeline::JoinReader()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_bStopReading = true;
+    }
+    m_changed.notify_all();
+    if (m_reader.joinable())
+        m_reader.join();
+}
+
+void CTorvaLinkPipeline::StopReading()
+{
+    JoinReader();
+    const std::lock_guard<std::mutex> lock(m_lock);
+    for (SReadResult& result : m_read)
+        DeleteModel(result.pModel);
+    m_read.clear();
+    m_readItems.clear();
+    m_nNextRead = 0;
+}
+
+void CTorvaLinkPipeline::ReadLoop()
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    for (;;)
+    {
+        // Room for one more, and its file not waiting to be written.
+        const auto waiting = [this](int id) {
+            return std::any_of(m_writes.begin(), m_writes.end(), [id](const SWriteItem& w) { return w.id == id; });
+        };
+        m_changed.wait(lock, [&] {
+            return m_bStopReading || m_nNextRead >= m_readItems.size() ||
+                   (m_read.size() < m_nDepth && !waiting(m_readItems[m_nNextRead].id));
+        });
+        if (m_bStopReading || m_nNextRead >= m_readItems.size())
+            return;
+        const SReadItem item = m_readItems[m_nNextRead];
+        lock.unlock();
+        CTorvaModel* pModel = item.pLanguage != nullptr ? item.pLanguage->CreateModel() : nullptr;
+        if (pModel != nullptr)
+        {
+            CStdSerializer serializer;
+            if (!serializer.Load(*pModel, item.path.GetPath()))
+            {
+                DeleteModel(pModel);
+                pModel = nullptr;
+            }
+        }
+        lock.lock();
+        ++m_nNextRead;
+        m_read.push_back(SReadResult{item.id, pModel});
+        m_changed.notify_all();
+    }
+}
+
+CTorvaModel* CTorvaLinkPipeline::Take(int id)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    for (;;)
+    {
+        // The pass takes ids in the reading order: copies of ids it passed
+        // over are of no use any more.
+        while (!m_read.empty() && m_read.front().id < id)
+        {
+            DeleteModel(m_read.front().pModel);
+            m_read.pop_front();
+            m_changed.notify_all();
+        }
+        if (!m_read.empty())
+        {
+            if (m_read.front().id != id)
+                return nullptr;
+            CTorvaModel* pModel = m_read.front().pModel;
+            m_read.pop_front();
+            m_changed.notify_all();
+            if (pModel != nullptr && m_writtenWhileReading.count(id) != 0)
+            {
+                DeleteModel(pModel);
+                pModel = nullptr;
+            }
+            return pModel;
+        }
+        // Nothing read yet: wait only while the id is still to come.
+        if (m_bStopReading || m_nNextRead >= m_readItems.size() || m_readItems[m_nNextRead].id > id)
+            return nullptr;
+        m_changed.wait(lock);
+    }
+}
+
+// ---- writing ----------------------------------------------------------------------------
+
+void CTorvaLinkPipeline::Write(int id, CTorvaModel* pModel, const CStdPath& path)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_writtenWhileReading.insert(id);
+    if (!m_writer.joinable())
+    {
+        lock.unlock();
+        CStdString error;
+        if (CTorvaHyperModel::WriteTakenModel(*pModel, path, error))
+        {
+            DeleteModel(pModel);
+            return;
+        }
+        lock.lock();
+        m_failures.push_back(SFailedWrite{id, pModel, error});
+        return;
+    }
+    m_changed.wait(lock, [this] { return m_writes.size() < m_nDepth; });
+    m_writes.push_back(SWriteItem{id, pModel, path});
+    m_changed.notify_all();
+}
+
+void CTorvaLinkPipeline::WriteLoop()
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    for (;;)
+    {
+        m_changed.wait(lock, [this] { return !m_writes.empty() || m_bStopWriting; });
+        if (m_writes.empty())
+            return;
+        // The item stays listed while its file is written: WaitWritten and
+        // the reader see it.
+        const SWriteItem item = m_writes.front();
+        lock.unlock();
+        CStdString error;
+        const bool bWritten = CTorvaHyperModel::WriteTakenModel(*item.pModel, item.path, error);
+        if (bWritten)
+            DeleteModel(item.pModel);
+        lock.lock();
+        m_writes.pop_front();
+        if (!bWritten)
+            m_failures.push_back(SFailedWrite{item.id, item.pModel, error});
+        m_changed.notify_all();
+    }
+}
+
+void CTorvaLinkPipeline::WaitWritten(int id)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_changed.wait(lock, [this, id] {
+        return std::none_of(m_writes.begin(), m_writes.end(), [id](const SWriteItem& w) { return w.id == id; });
+    });
+}
+
+void CTorvaLinkPipeline::FinishWrites()
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_changed.wait(lock, [this] { return m_writes.empty(); });
+}
+
+std::vector<CTorvaLinkPipeline::SFailedWrite> CTorvaLinkPipeline::TakeFailures()
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    std::vector<SFailedWrite> failures;
+    failures.swap(m_failures);
+    return failures;
+}

@@ -82,9 +82,9 @@ bool CTorvaHyperModel::AdoptsValues(int modelId) const
 namespace
 {
 
-// Models read ahead and files waiting to be written, each: a few models in
+// Models read ahead, and files waiting or being written: a few models in
 // memory besides the one the pass works on.
-constexpr int kPipelineDepth = 2;
+constexpr int kPipelineDepth = CTorvaLinkPipeline::WRITERS + 1;
 
 } // namespace
 

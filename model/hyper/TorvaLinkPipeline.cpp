@@ -22,13 +22,17 @@ void DeleteModel(CTorvaModel* pModel)
 
 CTorvaLinkPipeline::CTorvaLinkPipeline(int depth) : m_nDepth(depth > 0 ? static_cast<size_t>(depth) : 1u)
 {
-    try
+    for (int i = 0; i < WRITERS; ++i)
     {
-        m_writer = std::thread([this] { WriteLoop(); });
-    }
-    catch (const std::system_error&)
-    {
-        // No thread: Write writes on the caller's thread.
+        try
+        {
+            m_writers.emplace_back([this] { WriteLoop(); });
+        }
+        catch (const std::system_error&)
+        {
+            // Fewer threads; none: Write writes on the caller's thread.
+            break;
+        }
     }
 }
 
@@ -40,8 +44,8 @@ CTorvaLinkPipeline::~CTorvaLinkPipeline()
         m_bStopWriting = true;
     }
     m_changed.notify_all();
-    if (m_writer.joinable())
-        m_writer.join();
+    for (std::thread& writer : m_writers)
+        writer.join();
     for (SFailedWrite& failed : m_failures)
         DeleteModel(failed.pModel);
 }
@@ -166,7 +170,7 @@ void CTorvaLinkPipeline::Write(int id, CTorvaModel* pModel, const CStdPath& path
 {
     std::unique_lock<std::mutex> lock(m_lock);
     m_writtenWhileReading.insert(id);
-    if (!m_writer.joinable())
+    if (m_writers.empty())
     {
         lock.unlock();
         CStdString error;
@@ -180,7 +184,12 @@ void CTorvaLinkPipeline::Write(int id, CTorvaModel* pModel, const CStdPath& path
         return;
     }
     m_changed.wait(lock, [this] { return m_writes.size() < m_nDepth; });
-    m_writes.push_back(SWriteItem{id, pModel, path});
+    SWriteItem item;
+    item.id = id;
+    item.pModel = pModel;
+    item.path = path;
+    item.nSeq = ++m_nNextSeq;
+    m_writes.push_back(item);
     m_changed.notify_all();
 }
 
@@ -189,19 +198,35 @@ void CTorvaLinkPipeline::WriteLoop()
     std::unique_lock<std::mutex> lock(m_lock);
     for (;;)
     {
-        m_changed.wait(lock, [this] { return !m_writes.empty() || m_bStopWriting; });
-        if (m_writes.empty())
+        // The first file waiting whose model no other writer writes now:
+        // the files of one model are written in the order given.
+        const auto next = [this] {
+            for (auto it = m_writes.begin(); it != m_writes.end(); ++it)
+            {
+                if (it->bTaken)
+                    continue;
+                const int id = it->id;
+                if (std::none_of(m_writes.begin(), it, [id](const SWriteItem& w) { return w.id == id; }))
+                    return it;
+            }
+            return m_writes.end();
+        };
+        m_changed.wait(lock, [&] { return next() != m_writes.end() || (m_bStopWriting && m_writes.empty()); });
+        const auto found = next();
+        if (found == m_writes.end())
             return;
         // The item stays listed while its file is written: WaitWritten and
         // the reader see it.
-        const SWriteItem item = m_writes.front();
+        found->bTaken = true;
+        const SWriteItem item = *found;
         lock.unlock();
         CStdString error;
         const bool bWritten = CTorvaHyperModel::WriteTakenModel(*item.pModel, item.path, error);
         if (bWritten)
             DeleteModel(item.pModel);
         lock.lock();
-        m_writes.pop_front();
+        m_writes.erase(std::find_if(m_writes.begin(), m_writes.end(),
+                                    [&item](const SWriteItem& w) { return w.nSeq == item.nSeq; }));
         if (!bWritten)
             m_failures.push_back(SFailedWrite{item.id, item.pModel, error});
         m_changed.notify_all();

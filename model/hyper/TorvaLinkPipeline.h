@@ -4,9 +4,10 @@
 // The pass links model after model on its own thread, and each model's step
 // is mostly reading the model file and writing it again. A reader thread
 // reads the models the pass will take next (at most `depth` ahead of it)
-// into models of their own, and a writer thread writes the file of a model
-// the pass has saved (at most `depth` waiting) while the pass goes on with
-// the next one; so the models in memory stay a few, whatever the workspace.
+// into models of their own, and writer threads write the files of models
+// the pass has saved (at most `depth` waiting or being written; two files
+// of the same model never at once) while the pass goes on with the next
+// one; so the models in memory stay a few, whatever the workspace.
 // The threads touch nothing of the workspace: the reader is given each
 // model's language and file, the writer each model and its file, and a model
 // whose file could not be written comes back to the pass (TakeFailures).
@@ -47,6 +48,10 @@ public:
         CStdString error;
     };
 
+    // Writer threads: writing a file (encoding, the kernel's file work) costs
+    // more than the pass's own step, so two share it.
+    static constexpr int WRITERS = 2;
+
     explicit CTorvaLinkPipeline(int depth);
     CTorvaLinkPipeline(const CTorvaLinkPipeline&) = delete;
     CTorvaLinkPipeline& operator=(const CTorvaLinkPipeline&) = delete;
@@ -85,6 +90,8 @@ private:
         int id = -1;
         CTorvaModel* pModel = nullptr;
         CStdPath path;
+        bool bTaken = false;   // a writer writes it now
+        unsigned long long nSeq = 0;   // its place in the order given
     };
 
     void ReadLoop();
@@ -103,9 +110,10 @@ private:
     std::deque<SReadResult> m_read;
     std::set<int> m_writtenWhileReading;   // ids whose read copy is stale
 
-    // Writing: the files waiting (the first one is being written).
-    std::thread m_writer;
+    // Writing: the files waiting or being written, in the order given.
+    std::vector<std::thread> m_writers;
     std::deque<SWriteItem> m_writes;
+    unsigned long long m_nNextSeq = 0;
     bool m_bStopWriting = false;
     std::vector<SFailedWrite> m_failures;
 };

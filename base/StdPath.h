@@ -197,6 +197,9 @@ public:
                  int sortMode = SORT_NONE);
     static void SortPaths(CStdPathArray& items, int mode);
     static CStdString GetLastErrorText();
+    // "Paths amount: %i" and one "[%i] = '%s'" line per path, for a
+    // debugger (standard error). Kept for the class's interface; the program
+    // itself does not call it.
     static void DebugPrintPaths(const CStdPathArray& items);
 
 private:

@@ -104,10 +104,7 @@ CStdProcess& CStdProcess::WaitForExit()
     // With one, look the store up at each poll, as it may be withdrawn.
     if (CStdRunTimeInfo::s_pCurrent == nullptr)
         return WaitForExit(std::function<bool()>());
-    return WaitForExit([]() {
-        CStdRunTimeInfo* pStore = CStdRunTimeInfo::s_pCurrent;
-        return pStore != nullptr && pStore->IsCancelRequested();
-    });
+    return WaitForExit([]() { return CStdRunTimeInfo::Current().IsCancelRequested(); });
 }
 
 CStdProcess& CStdProcess::WaitForExit(const std::function<bool()>& isCancelled)

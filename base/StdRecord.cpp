@@ -315,11 +315,6 @@ CStdRecord& CStdRecordTable::GetRecord(int nPosition)
     return ResetPrototype();
 }
 
-CStdRecordString* CStdRecordTable::GetRecordString(int nPosition)
-{
-    return dynamic_cast<CStdRecordString*>(&GetRecord(nPosition));
-}
-
 int CStdRecordTable::GetFieldCount()
 {
     if (!astrColumns.IsEmpty())
@@ -760,8 +755,7 @@ void CStdRecordTable::AddWarning(const CStdString& text)
     if (!strWarning.IsEmpty())
         strWarning += '\n';
     strWarning += text;
-    if (CStdRunTimeInfo::s_pCurrent != nullptr)
-        CStdRunTimeInfo::s_pCurrent->Warning("%s", text.GetString());
+    CStdRunTimeInfo::Current().Warning("%s", text.GetString());
 }
 
 bool CStdRecordTable::LoadTextFile(const CStdPath& path, char cSeparator, bool bHeader)

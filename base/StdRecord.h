@@ -176,8 +176,6 @@ public:
     int GetRecordCount() const noexcept { return apRecords.GetSize(); }
     // The record at the position; outside the table the (reset) prototype.
     CStdRecord& GetRecord(int nPosition);
-    // The same as a text record (null when the record is of another type).
-    CStdRecordString* GetRecordString(int nPosition);
     // The column names' count when there are any, else the first record's
     // field count, else 0.
     int GetFieldCount();
@@ -187,7 +185,8 @@ public:
     const CStringArray& GetColumnNames() const noexcept { return astrColumns; }
 
     void SetPrototype(const CStdRecord& prototype);
-    // A new record (a clone of the prototype) that the caller owns.
+    // A new record (a clone of the prototype) that the caller owns. Kept for
+    // the class's interface; the program itself does not call it.
     CStdRecord* NewRecord() const;
 
     // -1 (nothing changed) when the table has records and the record's width

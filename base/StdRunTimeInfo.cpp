@@ -11,6 +11,17 @@ CStdRunTimeInfo* CStdRunTimeInfo::s_pCurrent = nullptr;
 
 namespace {
 
+// The store Current gives while none is published: messages and progress go
+// nowhere.
+class CDroppingRunTimeInfo final : public CStdRunTimeInfo
+{
+public:
+    bool SetFileCount(int /*nCount*/) override { return false; }
+    void AddFile(const CStdPath& /*path*/) override {}
+    void SetInfoText(const CStdString& /*text*/) override {}
+    void AddMessage(const CStdString& /*text*/, int /*nLevel*/) override {}
+};
+
 std::int64_t Now() noexcept
 {
     return CStdRunTimeMessage::Now();
@@ -102,6 +113,15 @@ std::int64_t CStdRunTimeMessage::Now() noexcept
 // ============================================================================
 // CStdRunTimeInfo
 // ============================================================================
+
+CStdRunTimeInfo& CStdRunTimeInfo::Current() noexcept
+{
+    CStdRunTimeInfo* pStore = s_pCurrent;
+    if (pStore != nullptr)
+        return *pStore;
+    static CDroppingRunTimeInfo s_dropping;
+    return s_dropping;
+}
 
 CStdRunTimeInfo::CStdRunTimeInfo()
 {
@@ -391,15 +411,14 @@ thread_local bool t_bWritingLog = false;
 void ForwardHostNote(int nLevel, const char* text)
 {
     static thread_local bool t_bInNote = false;
-    CStdRunTimeInfo* pStore = CStdRunTimeInfo::s_pCurrent;
-    if (pStore == nullptr || text == nullptr || t_bWritingLog || t_bInNote)
+    if (text == nullptr || t_bWritingLog || t_bInNote)
         return;
     // The note arrives in the middle of a file operation: leave its error
     // state as it was.
     const int nErrno = errno;
     const int nHostError = CHostFileSystem::GetLastError();
     t_bInNote = true;
-    pStore->AddMessage(CStdString(text), nLevel);
+    CStdRunTimeInfo::Current().AddMessage(CStdString(text), nLevel);
     t_bInNote = false;
     if (CHostFileSystem::GetLastError() != nHostError)
         CHostFileSystem::SetLastError(nHostError);

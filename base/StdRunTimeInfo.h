@@ -7,7 +7,10 @@
 //
 // CStdRunTimeInfo is abstract: the shell derives the one store of the process
 // and fills in the progress operations; it publishes that object through
-// CStdRunTimeInfo::s_pCurrent, which code that cannot name the shell uses.
+// CStdRunTimeInfo::s_pCurrent. Code that cannot name the shell reports through
+// CStdRunTimeInfo::Current(), which gives a store that drops every message
+// while none is published (a library used on its own, a test), so no caller
+// checks for one.
 //
 // Thread safety: any number of threads may add messages at once. A message is
 // split into its lines and built before the store's recursive mutex is taken;
@@ -104,6 +107,11 @@ public:
     // The one store of the process (the shell's static object); null until
     // the shell publishes it.
     static CStdRunTimeInfo* s_pCurrent;
+    // The store to report to: s_pCurrent, or while that is null a store of
+    // its own that drops every message, announces nothing and is not asked
+    // to cancel unless it is itself asked. Never null; look it up at each
+    // report, as the published store may change.
+    static CStdRunTimeInfo& Current() noexcept;
 
     CStdRunTimeInfo();
     // Copies the state and the messages; each store keeps its own mutex.

@@ -26,11 +26,11 @@ CStdTelemetry::~CStdTelemetry()
 void CStdTelemetry::ReportOnce()
 {
     // One warning at most, with the reason of a failed write when there is one.
-    if (m_bReported || CStdRunTimeInfo::s_pCurrent == nullptr)
+    if (m_bReported)
         return;
     m_bReported = true;
-    CStdRunTimeInfo::s_pCurrent->Warning("Cannot not write telemetry for '%s-%d': %s", m_strName.GetString(),
-                                         m_nThreadNr, m_file.GetError().GetString());
+    CStdRunTimeInfo::Current().Warning("Cannot not write telemetry for '%s-%d': %s", m_strName.GetString(),
+                                       m_nThreadNr, m_file.GetError().GetString());
 }
 
 bool CStdTelemetry::AddStep(const CStdString& text)

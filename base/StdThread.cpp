@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include <sched.h>
+#include <unistd.h>
 
 // ---------------------------------------------------------------------------
 // CStdThread
@@ -91,6 +92,11 @@ int CStdThread::GetProcessorCount()
     if (n == 0)
         return 1;
     return n > 0x7fffffffu ? 0x7fffffff : static_cast<int>(n);
+}
+
+int CStdThread::GetCurrentOsThreadId()
+{
+    return static_cast<int>(::gettid());
 }
 
 // ---------------------------------------------------------------------------

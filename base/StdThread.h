@@ -47,6 +47,9 @@ public:
     // affinity), at least 1.
     static int GetProcessorCount();
 
+    // The operating system's id of the calling thread (for messages).
+    static int GetCurrentOsThreadId();
+
     // The function the operating-system thread starts in: calls Run on the
     // object given as parameter; 0 for a null parameter.
     static uint32_t ThreadEntry(void* pParam);

@@ -466,12 +466,17 @@ def write(path, text):
 def project_file(root, grammars):
     with open(os.path.join(REPO, "samples", "portfolio", "project.xml"), encoding="utf-8") as fh:
         text = fh.read()
-    for option, folder in (("Grammars", grammars), ("Builtin Directory", BUILTINS)):
-        rel = os.path.relpath(folder, root).replace("/", "\\").rstrip("\\") + "\\"
-        text, n = re.subn(r'(<option name="' + option + r'" [^>]*value=")[^"]*(")',
+    production = os.path.join(REPO, "production")
+    # The grammars, the query script and the built-in copybooks, relative
+    # to the portfolio as the sample's are to it.
+    for option, path, is_dir in (("Grammars", grammars, True),
+                                 ("Queries", os.path.join(production, "0.2 - Queries", "Torva.sql"), False),
+                                 ("Builtin Directory", os.path.join(production, "0.3 - Builtins"), True)):
+        rel = os.path.relpath(path, root).replace("/", "\\").rstrip("\\") + ("\\" if is_dir else "")
+        text, n = re.subn(r'(<option name="%s" [^>]*value=")[^"]*(")' % re.escape(option),
                           lambda m: m.group(1) + rel + m.group(2), text)
         if n != 1:
-            raise SystemExit(f"the sample project file has no {option} option")
+            raise SystemExit("the sample project file has no %s option" % option)
     write(os.path.join(root, "project.xml"), text)
 
 
@@ -483,10 +488,8 @@ def generate(root, units, grammars, paragraphs=9):
     lines = 0
     for k in range(SHARED_COPYBOOKS):
         lines += write(os.path.join(root, COPY_DIR, f"COMMON{k}.cpy"), shared_copybook(k))
-    # The CICS programs copy DFHEIBLC, which the program finds among its
-    # builtins: its lines count as the portfolio's.
-    with open(os.path.join(BUILTINS, "CICS", "DFHEIBLC.cpy"), encoding="cp1252") as fh:
-        lines += fh.read().count("\n")
+    with open(os.path.join(REPO, "production", "0.3 - Builtins", "CICS", "DFHEIBLC.cpy"), encoding="cp1252") as fh:
+        lines += write(os.path.join(root, COPY_DIR, "DFHEIBLC.cpy"), fh.read())
     procs = []
     for u in range(units):
         folder = f"F{u // 256:03d}"

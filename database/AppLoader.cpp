@@ -1,6 +1,11 @@
 #include "database/AppLoader.h"
 
+#include "database/JobDump.h"
+#include "database/JobEnhance.h"
+#include "database/JobUpload.h"
+
 #include <cstdio>
+#include <new>
 
 #include "shell/core/KivConsole.h"
 #include "shell/core/KivJob.h"
@@ -128,8 +133,33 @@ void CAppLoader::SetContext(CLangHyperModel* pHyperModel, CDbDatabase* pDatabase
 void CAppLoader::CreateDatabaseJobs()
 {
     LoadSettings();
-    // The dump, upload and enhance jobs join here, in this order, once they
-    // exist; their settings are the members read above.
+    if (CJobDump* pDump = new (std::nothrow) CJobDump())
+    {
+        pDump->Init(this, m_pathDumpSwitch, -1);
+        pDump->SetGroups(m_pathDump, m_pathUpload, m_loggingOption);
+        pDump->SetLinks(&m_languageMgr, m_pHyperModel, m_pLoader, GetPathOption(m_productionOption), m_queriesFile);
+        // Name obfuscation stays off in this edition.
+        pDump->SetSwitches(false, m_bDuplicationData, m_bPropagationData, m_bSaveUnusedCopybooks);
+        pDump->SetProject(m_nNumber, m_strProjectName, m_nIndustry);
+        AddJob(pDump);
+    }
+    if (CJobUpload* pUpload = new (std::nothrow) CJobUpload())
+    {
+        pUpload->Init(this, m_pathUploadSwitch, -1);
+        pUpload->AddInput(m_pathUpload);
+        pUpload->Configure(m_pDatabase, m_strDatabaseName, GetConnectionString(), m_serverPath, m_bOverwriteDatabase,
+                           m_bOnlyUploadCsvs, m_csvsPath, m_strDatabaseDirectory);
+        AddJob(pUpload);
+    }
+    if (CJobEnhance* pEnhance = new (std::nothrow) CJobEnhance())
+    {
+        pEnhance->Init(this, m_pathEnhanceSwitch, -1);
+        pEnhance->AddInputOutput(m_pathUpload, m_loggingOption);
+        // Name obfuscation stays off in this edition.
+        pEnhance->Configure(m_pDatabase, m_strDatabaseName, GetConnectionString(), m_queriesFile, false,
+                            m_strTrendDatabase);
+        AddJob(pEnhance);
+    }
 }
 
 // ---- run start and stop ------------------------------------------------------------------------------
@@ -194,6 +224,8 @@ CStdPath CAppLoader::GetFallbackSummaryPath() const
 
 void CAppLoader::StopApplication(bool bCompleted)
 {
+    if (m_pDatabase != nullptr && m_pDatabase->IsOpen())
+        m_pDatabase->Close();
     CAppProject::StopApplication(bCompleted);
     if (!IsFromCommandLine())
         return;
@@ -371,9 +403,13 @@ void CAppLoader::SetCsvsPath(const CStdString& text)
 
 CStdString CAppLoader::GetConnectionString() const
 {
-    if (m_strServerName.FindChar('=') < 0)
-        return CStdString::StdFormat("DSN=%s;", m_strServerName.GetString());
-    CStdString text(m_strServerName);
+    CStdString server(m_strServerName);
+    server.Trim();
+    if (server.IsEmpty())
+        server = GetDefaultServerName();
+    if (server.FindChar('=') < 0)
+        return CStdString::StdFormat("DSN=%s;", server.GetString());
+    CStdString text(server);
     CStdString production(CKivConsole::PathText(m_productionDir));
     // The directory text ends with its separator; "$proddir/..." adds one.
     production.TrimRight("/\\");
@@ -383,24 +419,5 @@ CStdString CAppLoader::GetConnectionString() const
 
 bool CAppLoader::CheckOverwrite(const CStdString::CStringArray& tableNames, CStdString& reason) const
 {
-    reason.Empty();
-    if (tableNames.IsEmpty())
-        return true;
-    bool bMarked = false;
-    for (const CStdString& name : tableNames)
-        if (name.CompareNoCase(MARKER_TABLE) == 0)
-            bMarked = true;
-    if (!m_bOverwriteDatabase)
-    {
-        reason.Format("Database '%s' is not empty and \"Overwrite Database\" is off: nothing is changed.",
-                      m_strDatabaseName.GetString());
-        return false;
-    }
-    if (!bMarked)
-    {
-        reason.Format("Database '%s' was not created by this program (no table %s): it is not overwritten.",
-                      m_strDatabaseName.GetString(), MARKER_TABLE);
-        return false;
-    }
-    return true;
+    return CDbDatabase::MayClean(tableNames, m_bOverwriteDatabase, m_strDatabaseName, reason);
 }

@@ -19,19 +19,23 @@
 // "Overwrite Database" never drops a database this system did not create:
 // only a database that holds the marker table (MARKER_TABLE) may be
 // cleaned; CheckOverwrite says why it refuses.
+//
+// The database jobs: the dump, the upload and the enhance job join the job
+// list at its end (CreateDatabaseJobs). The stop of a run closes the
+// connection.
 #pragma once
 
 #include "database/AppProject.h"
+#include "database/DbDatabase.h"
 
 class CLangHyperModel;
-class CDbDatabase;
 class CDbLoader;
 
 class CAppLoader : public CAppProject
 {
 public:
     // The table every database this system creates carries.
-    static constexpr const char* MARKER_TABLE = "Tbl_VelderMigrixMarker";
+    static constexpr const char* MARKER_TABLE = DB_MARKER_TABLE;
     // The choices of "Industry", in order.
     static CKivStringArray GetIndustryChoices();
 
@@ -43,8 +47,7 @@ public:
     void SaveSettings() override;
     void LoadSettings() override;
     virtual void SetContext(CLangHyperModel* pHyperModel, CDbDatabase* pDatabase, CDbLoader* pLoader);
-    // Appends the dump, upload and enhance jobs (none of them exists in
-    // this build yet: only the settings are read).
+    // Appends the dump, upload and enhance jobs.
     virtual void CreateDatabaseJobs();
     // True when the run may go on.
     virtual bool PrepareDumpDirectory();
@@ -74,8 +77,11 @@ public:
     // ---- the database as the upload job will reach it ----
     // The ODBC connection string: a server name with '=' is one already
     // ("$proddir" replaced by the production environment directory), any
-    // other is a data source name ("DSN=<name>;").
+    // other is a data source name ("DSN=<name>;"); an empty server name
+    // stands for the edition's default (GetDefaultServerName).
     CStdString GetConnectionString() const;
+    // The server name of an empty "Database Server Name"; none here.
+    virtual CStdString GetDefaultServerName() const { return CStdString(); }
     // May the upload clean the database whose tables are listed? True when
     // the database is empty (nothing to lose) or holds the marker table;
     // false with the reason when "Overwrite Database" is off and tables

@@ -75,6 +75,8 @@ public:
     CKivOptionPath AddStringOption(const CKivOptionPath& parent, const CStdString& name);
     CKivOptionPath AddChoiceOption(const CKivOptionPath& parent, const CStdString& name,
                                    const CKivStringArray& choices);
+    // A path option of any subtype. Kept for the class's interface; the
+    // program itself does not call it.
     CKivOptionPath AddPathOption(const CKivOptionPath& parent, const CStdString& name, const CKivOptionPath& base);
     CKivOptionPath AddDirectoryOption(const CKivOptionPath& parent, const CStdString& name,
                                       const CKivOptionPath& base);
@@ -89,6 +91,7 @@ public:
     CKivOptionPath AddIoDirectory(const CKivOptionPath& parent, const CStdString& name, int members,
                                   int readOnlyAdd, int readOnlyRemove);
     CKivOptionPath AddExpandedDirectory(const CKivOptionPath& parent, const CStdString& name);
+    // Kept for the class's interface; the program itself does not call it.
     CKivOptionPath AddOutputDirectory(const CKivOptionPath& parent, const CStdString& name, int members,
                                       int readOnlyAdd, int readOnlyRemove);
 

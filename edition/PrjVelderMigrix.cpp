@@ -38,8 +38,7 @@ void CPrjVelderMigrix::RegisterLanguages()
     m_languageMgr.Add(CJavaLanguage(TORVA_LANGUAGE_JAVA, CStdString("Java")));
     m_languageMgr.Add(CSqlLanguage(TORVA_LANGUAGE_SQL, CStdString("Sql")));
     m_languageMgr.Add(CBmsLanguage(TORVA_LANGUAGE_BMS, CStdString("Bms")));
-    // The database connection and the loader join with the database jobs.
-    SetContext(&m_hyperModel, nullptr, nullptr);
+    SetContext(&m_hyperModel, &m_database, &m_loader);
 }
 
 bool CPrjVelderMigrix::IsModelJob(const CKivJob* pJob) const
@@ -91,6 +90,23 @@ void CPrjVelderMigrix::AddModelJob(int iSwitch, int iSource, int iIndexMaps, con
     AddJob(pJob);
 }
 
+void CPrjVelderMigrix::AddConvertJob(int iSwitch, int idLanguage, CUvoConverterThread* pPrototype,
+                                     const CStdString& debugging, bool bVerbose)
+{
+    CVelderConvertJob* pJob = new (std::nothrow) CVelderConvertJob();
+    if (pJob == nullptr)
+        return;
+    pJob->Init(this, m_aPaths[iSwitch], -1);
+    pJob->SetIo(m_pathDump, m_aPaths[PRJPATH_DUMP_CONVERSION], CKivOptionPath());
+    pJob->SetConverterThread(&m_languageMgr, &m_hyperModel, pPrototype, idLanguage, true);
+    // The debugging string acts on a converter's rules: without one it
+    // would only be refused with a warning.
+    if (pPrototype != nullptr)
+        pJob->SetDebugString(debugging);
+    pJob->SetVerbose(bVerbose);
+    AddJob(pJob);
+}
+
 void CPrjVelderMigrix::CreateJobs()
 {
     const CKivOptionPath* p = m_aPaths;
@@ -115,12 +131,14 @@ void CPrjVelderMigrix::CreateJobs()
 
     const bool bVerboseLinking = GetBoolOption(p[PRJPATH_VERBOSE_LINKING]);
     const bool bVerboseModelling = GetBoolOption(p[PRJPATH_VERBOSE_MODELLING]);
+    const bool bVerboseConversion = GetBoolOption(p[PRJPATH_VERBOSE_CONVERSION]);
+    const CStdString debugging = GetStringOption(p[PRJPATH_DEBUGGING_OPTIONS]);
 
     // The chain in its fixed order. The Easytrieve and MASM jobs have their
-    // places, though no language of theirs is registered: switched on, each
-    // says so and does nothing. The convert jobs (after the link job) and
-    // the dump, upload and enhance jobs (CreateDatabaseJobs) take their
-    // places here as they become part of the build.
+    // places, though no language of theirs is registered, and so have the
+    // convert jobs, though no converter is part of this build: switched on,
+    // each says so and does nothing. The database jobs (dump, upload,
+    // enhance) come last (CreateDatabaseJobs).
     // The system copybooks of CICS (the EXEC interface block, the AID and
     // BMS constants) ship in the built-in folder: found after the project's
     // own copybook folders, so that a portfolio's own copy wins.
@@ -160,6 +178,11 @@ void CPrjVelderMigrix::CreateJobs()
         pLink->SetDump(bVerboseLinking);
         AddJob(pLink);
     }
+
+    // The COBOL, JCL and BMS converters come with their conversions.
+    AddConvertJob(PRJPATH_CONVERT_COBOL, TORVA_LANGUAGE_COBOL, nullptr, debugging, bVerboseConversion);
+    AddConvertJob(PRJPATH_CONVERT_JCL, TORVA_LANGUAGE_JCL, nullptr, debugging, bVerboseConversion);
+    AddConvertJob(PRJPATH_CONVERT_BMS, TORVA_LANGUAGE_BMS, nullptr, debugging, bVerboseConversion);
 
     if (CJobProduce* pProduce = new (std::nothrow) CVelderProduceJob())
     {
@@ -202,12 +225,27 @@ const SFoundKind s_foundKinds[] = {
     {PRJPATH_SQL, "DDL"},
 };
 
+// The tables of the analysis database whose rows the report counts. (Not
+// Words: the data-set job that the JCL preprocessor writes carries the
+// time of the run, so the portfolio's distinct words change from run to
+// run.)
+const char* const s_reportTables[] = {
+    "Tbl_Sources",      "Tbl_OrgSources",   "Tbl_Objects",     "Tbl_Symbols",      "Tbl_Values",
+    "Tbl_WordLocation", "Tbl_Tokens",       "Tbl_Comment",     "Tbl_DataCarriers", "Tbl_DataTransfer",
+    "Tbl_SequenceList", "Tbl_CallTreeExt",  "Tbl_CallTreeInt", "Tbl_RunUnits",     "Tbl_Sql_Actions",
+    "Tbl_Jcl_Jobs",     "Tbl_Jcl_Steps",    "Tbl_Jcl_DataSets", "Tbl_Jcl_PhysicalFilesCrud",
+};
+
 } // namespace
 
 CStdString CPrjVelderMigrix::BuildRunReport()
 {
     CStdString report("Run report:\n  Found:\n");
     CStdString line;
+    // The dump releases the workspace when it is done; its file tells what
+    // the run built.
+    if (m_hyperModel.GetModelCount() == 0)
+        m_hyperModel.OpenWorkspace(m_languageMgr, GetGroupPath(m_pathDump));
     for (const SFoundKind& kind : s_foundKinds)
     {
         CStdPathArray files;
@@ -250,11 +288,29 @@ CStdString CPrjVelderMigrix::BuildRunReport()
     line.Format("  Links: %d made (%d to other models), %d unresolved\n", nLinked, nAcross, nUnresolved);
     report += line;
 
+    report += BuildDatabaseReport();
     report += "  Results:\n";
     line.Format("    Workspace: %s\n", CKivConsole::PathText(GetGroupPath(m_pathDump)).GetString());
     report += line;
     line.Format("    Logging: %s\n", CKivConsole::PathText(GetGroupPath(m_loggingOption)).GetString());
     report += line;
+    return report;
+}
+
+CStdString CPrjVelderMigrix::BuildDatabaseReport()
+{
+    // Only what this run's upload put into the database, over its connection.
+    if (!m_database.IsOpen())
+        return CStdString();
+    CStdString report;
+    report.Format("  Database: %s (%s), rows:\n", m_strDatabaseName.GetString(),
+                  m_database.GetDialectName().GetString());
+    for (const char* pszTable : s_reportTables)
+    {
+        int nRows = 0;
+        if (m_database.CountRows(pszTable, nRows))
+            report.AppendFormat("    %s: %d\n", pszTable + 4, nRows);
+    }
     return report;
 }
 

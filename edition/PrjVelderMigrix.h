@@ -14,20 +14,23 @@
 // file's folder, so a project can travel with its sources.
 //
 // The project owns the objects the jobs of a run share: the language
-// manager (of CAppProject), the global linker and the hyper model (the
+// manager (of CAppProject), the global linker, the hyper model (the
 // workspace of every model of a run, reset in the dump folder at the start
-// of a run that models). CreateJobs builds the chain in its fixed order,
+// of a run that models), the database loader and the connection to the
+// analysis database. CreateJobs builds the chain in its fixed order,
 // with the Easytrieve and MASM preprocess and model jobs, whose languages
-// are not registered (switched on, each says so once and does nothing);
-// the places of the jobs this build does not have yet (the convert jobs and
-// the database jobs) are kept in order in CreateJobs.
+// are not registered (switched on, each says so once and does nothing),
+// and the three convert jobs, whose converters are not part of this build
+// (the same).
 #pragma once
 
 #include "database/AppLoader.h"
+#include "database/DbLoader.h"
 #include "model/hyper/TorvaLinkerGlobal.h"
 #include "model/lang/LangHyperModel.h"
 
 class CJobPreprocess;
+class CUvoConverterThread;
 
 // Option paths of the client tree, in declaration order.
 enum : int
@@ -99,6 +102,7 @@ public:
 
     void BuildOptionTree() override;
     void SetDefaults() override;
+    CStdString GetDefaultServerName() const override { return CStdString(DEFAULT_SERVER_NAME); }
     void CreateJobs() override;
 
     // Empties the language manager and registers the five languages.
@@ -121,6 +125,9 @@ public:
     // references of the workspace linked (and how many to another model) and
     // unresolved, and where the workspace and the logs are.
     CStdString BuildRunReport();
+    // The rows of the main tables of the analysis database this run
+    // uploaded; empty when the run made no connection.
+    CStdString BuildDatabaseReport();
 
 protected:
     bool IsModelJob(const CKivJob* pJob) const override;
@@ -133,9 +140,17 @@ private:
                                      int iExpanded, int iIndexMaps);
     // Appends a model job over the source group (and its index maps).
     void AddModelJob(int iSwitch, int iSource, int iIndexMaps, const CStdArray<CStdPath>& builtins, bool bDump);
+    // Appends a convert job of the language from the dump folder into the
+    // conversion folder with its converter prototype (null: none in this
+    // build), models in path order.
+    void AddConvertJob(int iSwitch, int idLanguage, CUvoConverterThread* pPrototype, const CStdString& debugging,
+                       bool bVerbose);
 
     CKivOptionPath m_aPaths[PRJPATH_COUNT];
     CTorvaLinkerGlobal m_globalLinker;
     CLangHyperModel m_hyperModel;
+    CDbDatabase m_database;
+    // Writes the workspace into the analysis database (the dump job).
+    CDbLoader m_loader;
     bool m_bReport = false;
 };

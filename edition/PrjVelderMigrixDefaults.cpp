@@ -89,7 +89,6 @@ void CPrjVelderMigrix::SetDefaults()
         SetBoolOption(p[i], true);
     for (int i : {PRJPATH_CONVERT_BMS, PRJPATH_PRODUCE_JAVA, PRJPATH_PATCH_JAVA})
         SetBoolOption(p[i], true);
-    SetBoolOption(m_pathUploadSwitch, true);
     for (int i : {PRJPATH_VERBOSE_MODELLING, PRJPATH_VERBOSE_LINKING, PRJPATH_VERBOSE_CONVERSION})
         SetBoolOption(p[i], false);
 

@@ -5,9 +5,12 @@
 #include "shell/core/KivConsole.h"
 #include "shell/core/KivRunTimeInfo.h"
 
+// The preprocess and the model job read their sources from the same slot.
+static_assert(CJobPreprocess::INPUT_SOURCES == CJobModel::INPUT_SOURCES, "one source slot");
+
 bool NoLanguageWarned(const CKivJob& job)
 {
-    const CKivOptionPath source = job.GetInput(0);
+    const CKivOptionPath source = job.GetInput(CJobModel::INPUT_SOURCES);
     if (source.IsEmpty() || job.GetLanguageId(source) >= 0)
         return false;
     const auto* pProject = dynamic_cast<const CAppProject*>(job.GetProject());
@@ -34,9 +37,9 @@ int CVelderPreprocessJob::Execute()
 
 CStdPath CVelderModelJob::FindMissingGrammarFile() const
 {
-    if (GetInputCount() < 1)
+    if (GetInputCount() <= INPUT_SOURCES)
         return CStdPath();
-    const CStdPath tokens = GetParserFile(GetInput(0));
+    const CStdPath tokens = GetParserFile(GetInput(INPUT_SOURCES));
     if (tokens.IsEmpty())
         return CStdPath();
     if (!tokens.Exists())
@@ -63,21 +66,45 @@ int CVelderModelJob::Execute()
         return nResult == KIVJOB_ERROR && HasOnlyFileFailures() ? KIVJOB_SUCCESS : nResult;
     }
     CStdPathArray files;
-    CollectInputFiles(GetInput(0), files, true);
+    CollectInputFiles(GetInput(INPUT_SOURCES), files, true);
     m_nNoGrammar = files.GetSize();
     CKivRunTimeInfo::GetShell().Error("Grammar file '%s' does not exist: %d %s source(s) are not modelled!",
                                       CKivConsole::PathText(missing).GetString(), files.GetSize(),
-                                      GetLanguageName(GetInput(0)).GetString());
+                                      GetLanguageName(GetInput(INPUT_SOURCES)).GetString());
     return KIVJOB_NOT_RUN;
 }
 
 int CVelderProduceJob::Execute()
 {
-    if (GetInputCount() > 0 && !GetGroupPath(GetInput(0)).Exists())
+    if (GetInputCount() > INPUT_WORKSPACE && !GetGroupPath(GetInput(INPUT_WORKSPACE)).Exists())
     {
         CKivRunTimeInfo::GetShell().Warning("No converted models in '%s': nothing to produce!",
-                                            CKivConsole::PathText(GetGroupPath(GetInput(0))).GetString());
+                                            CKivConsole::PathText(GetGroupPath(GetInput(INPUT_WORKSPACE))).GetString());
         return KIVJOB_SUCCESS;
     }
     return CJobProduce::Execute();
+}
+
+int CVelderConvertJob::Check()
+{
+    // Without a converter only the switch is looked at: the job's own
+    // checks would stop the chain for a converter that is not there.
+    return HasConverter() ? CJobConvert::Check() : CKivJob::Check();
+}
+
+int CVelderConvertJob::Execute()
+{
+    if (HasConverter())
+        return CJobConvert::Execute();
+    CStdString language;
+    if (CTorvaLanguageMgr* pLanguages = GetLanguageMgr())
+    {
+        if (const CTorvaLanguage* pLanguage = pLanguages->GetLanguage(pLanguages->FindIndexById(GetLanguageId())))
+            language = pLanguage->GetDisplayName();
+    }
+    if (language.IsEmpty())
+        language.Format("language %d", GetLanguageId());
+    CKivRunTimeInfo::GetShell().Warning("%s: this build has no converter for %s; the job does nothing.",
+                                        GetName().GetString(), language.GetString());
+    return KIVJOB_NOT_RUN;
 }

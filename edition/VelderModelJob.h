@@ -7,6 +7,7 @@
 // read); it ends as not run, so the chain goes on (NoLanguageWarned).
 #pragma once
 
+#include "conversion/engine/JobConvert.h"
 #include "jobs/JobModel.h"
 #include "jobs/JobPreprocess.h"
 #include "jobs/JobProduce.h"
@@ -66,4 +67,18 @@ class CVelderProduceJob : public CJobProduce
 {
 public:
     int Execute() override;
+};
+
+// CVelderConvertJob: a convert job of the client chain. The COBOL, JCL and
+// BMS converters are not part of this build yet: a job given none, switched
+// on, says so once (a warning naming the job and the language) and does
+// nothing (no folder is prepared, no workspace copied); it ends as not run,
+// so the chain goes on. Given a converter it is the conversion job.
+class CVelderConvertJob : public CJobConvert
+{
+public:
+    int Check() override;
+    int Execute() override;
+
+    bool HasConverter() const noexcept { return GetPrototype() != nullptr || GetSingleConverter() != nullptr; }
 };

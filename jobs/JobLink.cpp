@@ -48,12 +48,12 @@ int CJobLink::Check()
         store.Error("No hyper model is set!");
         return KIVJOB_ERROR;
     }
-    if (GetOutputCount() < 1 || m_pLanguages == nullptr)
+    if (GetOutputCount() <= OUTPUT_WORKSPACE || m_pLanguages == nullptr)
     {
         store.Error("No output is specified!");
         return KIVJOB_ERROR;
     }
-    if (!m_pHyperModel->OpenWorkspace(*m_pLanguages, GetGroupPath(GetOutput(0))))
+    if (!m_pHyperModel->OpenWorkspace(*m_pLanguages, GetGroupPath(GetOutput(OUTPUT_WORKSPACE))))
     {
         store.Error("%s", m_pHyperModel->GetLastError().GetString());
         return KIVJOB_ERROR;
@@ -98,9 +98,9 @@ void CJobLink::Finish(int nResult)
     // The workspace is saved before the job is reported: a workspace that
     // cannot be saved after linking fails the job (and gives the run an
     // error), the chain goes on.
-    if (nResult == KIVJOB_SUCCESS && m_pHyperModel != nullptr && GetOutputCount() > 0)
+    if (nResult == KIVJOB_SUCCESS && m_pHyperModel != nullptr && GetOutputCount() > OUTPUT_WORKSPACE)
     {
-        const CStdPath dir = GetGroupPath(GetOutput(0));
+        const CStdPath dir = GetGroupPath(GetOutput(OUTPUT_WORKSPACE));
         if (!m_pHyperModel->SaveWorkspace(dir))
         {
             CKivRunTimeInfo::GetShell().Error("Can't save the workspace in '%s': %s",

@@ -21,6 +21,9 @@ class CTorvaLinkerGlobal;
 class CJobLink : public CKivJob
 {
 public:
+    // Group slot: output 0 the workspace (dump) folder, read and saved back.
+    static constexpr int OUTPUT_WORKSPACE = 0;
+
     CJobLink();
     ~CJobLink() override;
     CJobLink(const CJobLink&) = default;

@@ -16,11 +16,6 @@
 
 namespace {
 
-CKivRunTimeInfo& Store()
-{
-    return CKivRunTimeInfo::GetShell();
-}
-
 constexpr int kLanguageReadsItself = 62;   // a language whose model reads its file itself
 
 void ReportUnreadable(CKivRunTimeInfo& store, const CStdPath& path)
@@ -81,9 +76,14 @@ CStdThread* CJobModelThread::Clone() const
     return pCopy;
 }
 
+CKivRunTimeInfo& CJobModelThread::GetStore() const
+{
+    return m_pInfo != nullptr ? *m_pInfo : CKivRunTimeInfo::GetShell();
+}
+
 uint32_t CJobModelThread::Run()
 {
-    CKivRunTimeInfo& store = m_pInfo != nullptr ? *m_pInfo : Store();
+    CKivRunTimeInfo& store = GetStore();
     CTorvaLanguage* pLanguage = m_languages.GetLanguage(m_nLanguage);
     if (dynamic_cast<CLangLanguage*>(pLanguage) == nullptr)
     {
@@ -138,7 +138,7 @@ uint32_t CJobModelThread::Run()
 
 void CJobModelThread::ProcessFile(const CStdPath& path)
 {
-    CKivRunTimeInfo& store = m_pInfo != nullptr ? *m_pInfo : Store();
+    CKivRunTimeInfo& store = GetStore();
     store.AddFile(path);
     CLangModel& model = *m_pModel;
     model.GetMdlCommand() = m_mdlCommand;
@@ -236,7 +236,7 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
 
 bool CJobModelThread::ParseRecovering(const CLangLanguage& language, const CStdPath& path, CRumaParseTree& tree)
 {
-    CKivRunTimeInfo& store = m_pInfo != nullptr ? *m_pInfo : Store();
+    CKivRunTimeInfo& store = GetStore();
     const CStdString fullPath = path.GetPath();
     CStdTextFile file;
     if (!file.ReadFile(fullPath))
@@ -264,7 +264,7 @@ bool CJobModelThread::ParseRecovering(const CLangLanguage& language, const CStdP
 
 bool CJobModelThread::ParsePlain(const CStdPath& path, CRumaParseTree& tree)
 {
-    CKivRunTimeInfo& store = m_pInfo != nullptr ? *m_pInfo : Store();
+    CKivRunTimeInfo& store = GetStore();
     CStdTextFile file;
     if (!file.ReadFile(path.GetPath()))
     {
@@ -297,7 +297,7 @@ bool CJobModelThread::LoadIndexMap(const CStdPath& path, CQuarnIndexMap& map)
     map.SetBasePath(m_indexMapBase);
     if (map.Import(mapPath))
         return true;
-    CKivRunTimeInfo& store = m_pInfo != nullptr ? *m_pInfo : Store();
+    CKivRunTimeInfo& store = GetStore();
     store.Warning("Could not read index map '%s': %s", mapPath.GetHostText().GetString(), map.GetMessage().GetString());
     return false;
 }
@@ -331,7 +331,7 @@ void CJobModelThread::Commit(bool bModel)
 
 bool CJobModelThread::CheckConsistency()
 {
-    CKivRunTimeInfo& store = m_pInfo != nullptr ? *m_pInfo : Store();
+    CKivRunTimeInfo& store = GetStore();
     CTorvaModel::CBoolArray fatal;
     CTorvaModel::CIntArray objects;
     CTorvaModel::CStringArray messages;
@@ -372,7 +372,7 @@ void CLogWriter::operator()(const CStdString& step)
     CStdTextFile text;
     text.SetText(m_pModel->CheckConsistency(-1));
     if (!text.Write(file))
-        Store().Warning("Could not write '%s'!", file.GetHostText().GetString());
+        CKivRunTimeInfo::GetShell().Warning("Could not write '%s'!", file.GetHostText().GetString());
 }
 
 // ============================================================================
@@ -449,20 +449,20 @@ void CJobModel::AddInputPath(const CStdPath& path)
 
 bool CJobModel::CheckSetup()
 {
-    CKivRunTimeInfo& store = Store();
-    if (GetInputCount() < 1)
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
+    if (GetInputCount() <= INPUT_SOURCES)
     {
         store.Error("No input is specified!");
         return false;
     }
-    if (GetOutputCount() < 1)
+    if (GetOutputCount() <= OUTPUT_WORKSPACE)
     {
         store.Error("No output is specified!");
         return false;
     }
     // A missing input folder is a warning; the job models what there is.
     CheckInputs();
-    const CStdPath dump = GetGroupPath(GetOutput(0));
+    const CStdPath dump = GetGroupPath(GetOutput(OUTPUT_WORKSPACE));
     if (!dump.Exists())
     {
         store.Error("Dump directory '%s' does not exist!\n", dump.GetHostText().GetString());
@@ -478,8 +478,8 @@ bool CJobModel::CheckSetup()
 
 bool CJobModel::CreateParser(CRumaParser& parser, CTorvaMdlInterpreter& interpreter)
 {
-    CKivRunTimeInfo& store = Store();
-    const CKivOptionPath source = GetInput(0);
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
+    const CKivOptionPath source = GetInput(INPUT_SOURCES);
     store.Notify("Creating parser (language: '%s')...", GetLanguageName(source).GetString());
     const CStdPath parserFile = GetParserFile(source);
     const bool bQuick = GetQuickLoad(source);
@@ -517,13 +517,13 @@ bool CJobModel::CreateParser(CRumaParser& parser, CTorvaMdlInterpreter& interpre
 
 int CJobModel::Execute()
 {
-    CKivRunTimeInfo& store = Store();
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     m_nTreated = 0;
     m_nPartial = 0;
     m_bOnlyFilesFailed = false;
     if (!CheckSetup())
         return KIVJOB_ERROR;
-    const CKivOptionPath source = GetInput(0);
+    const CKivOptionPath source = GetInput(INPUT_SOURCES);
     CStdPathArray files;
     CollectInputFiles(source, files, true);
     files.Append(m_explicitFiles);
@@ -554,9 +554,10 @@ int CJobModel::Execute()
 
     // The base directory: the dump folder's full text without the option's
     // own (relative) text.
-    const CStdString full = GetGroupPath(GetOutput(0)).GetPath();
-    const CStdString raw = GetProject() != nullptr ? GetProject()->GetGroupPathValue(GetOutput(0)).GetPath()
-                                                   : CStdString();
+    const CKivOptionPath workspace = GetOutput(OUTPUT_WORKSPACE);
+    const CStdString full = GetGroupPath(workspace).GetPath();
+    const CStdString raw =
+        GetProject() != nullptr ? GetProject()->GetGroupPathValue(workspace).GetPath() : CStdString();
     m_baseDir.Clear();
     if (raw.GetLength() < full.GetLength() && !CStdPath(raw).IsRooted())
         m_baseDir = CStdPath(full.Left(full.GetLength() - raw.GetLength()), true);
@@ -607,7 +608,7 @@ int CJobModel::Execute()
     if (store.IsCancelRequested())
         return KIVJOB_CANCELLED;
     LinkImportedModels(queue);
-    if (!m_pHyperModel->SaveWorkspace(GetGroupPath(GetOutput(0))))
+    if (!m_pHyperModel->SaveWorkspace(GetGroupPath(GetOutput(OUTPUT_WORKSPACE))))
     {
         store.Error("%s", m_pHyperModel->GetLastError().GetString());
         return KIVJOB_ERROR;
@@ -655,7 +656,7 @@ void CJobModel::FinishWorker(int nWorker)
         std::lock_guard<std::mutex> lock(m_pendingLock);
         m_finishedWorkers.insert(nWorker);
     }
-    if (!Store().IsCancelRequested())
+    if (!CKivRunTimeInfo::GetShell().IsCancelRequested())
         RegisterReady(true, nWorker);
     WriteQueued(nWorker);
 }
@@ -669,7 +670,7 @@ void CJobModel::WaitForRoom(int nWorker)
         {
             std::unique_lock<std::mutex> lock(m_pendingLock);
             const auto roomy = [this] { return m_nPendingLimit <= 0 || m_nPendingModels < m_nPendingLimit; };
-            if (roomy() || Store().IsCancelRequested())
+            if (roomy() || CStdRunTimeInfo::Current().IsCancelRequested())
                 return;
             // Woken when a model is registered (its file, when it is this
             // worker's, is then written first); the timeout lets it see a
@@ -772,7 +773,7 @@ void CJobModel::WriteModels(std::vector<SModelWrite>& writes)
         }
         std::lock_guard<std::mutex> lock(m_lock);
         m_pHyperModel->ReturnModel(write.id, write.pModel);
-        Store().Warning("Could not export model to '%s'!", write.target.GetHostText().GetString());
+        CKivRunTimeInfo::GetShell().Warning("Could not export model to '%s'!", write.target.GetHostText().GetString());
     }
     writes.clear();
 }
@@ -789,9 +790,9 @@ void CJobModel::DropPending()
 
 void CJobModel::TakeGroupPaths()
 {
-    m_sourceDir = GetGroupPath(GetInput(0));
-    m_indexMapDir = GetInputCount() > 1 ? GetGroupPath(GetInput(1)) : CStdPath();
-    m_dumpDir = GetGroupPath(GetOutput(0));
+    m_sourceDir = GetGroupPath(GetInput(INPUT_SOURCES));
+    m_indexMapDir = GetInputCount() > INPUT_INDEX_MAPS ? GetGroupPath(GetInput(INPUT_INDEX_MAPS)) : CStdPath();
+    m_dumpDir = GetGroupPath(GetOutput(OUTPUT_WORKSPACE));
 }
 
 int CJobModel::ExportModel(CLangModel& model)
@@ -811,7 +812,7 @@ int CJobModel::ExportModel(CLangModel& model)
 
 void CJobModel::PrepareExport(CLangModel& model, CStdPath& target) const
 {
-    CKivRunTimeInfo& store = Store();
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     CStdString language = m_pLanguages->GetLanguage(model.GetLanguageIndex()) != nullptr
                               ? m_pLanguages->GetLanguage(model.GetLanguageIndex())->GetName()
                               : CStdString();
@@ -869,7 +870,7 @@ void CJobModel::PrepareExport(CLangModel& model, CStdPath& target) const
 int CJobModel::RegisterLocked(CLangModel& model, bool bTake, const CStdPath& target,
                               std::vector<SModelWrite>* pWrites, const CStdPath* pModelPath)
 {
-    CKivRunTimeInfo& store = Store();
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     // A model handed over got the workspace's MDL from its worker.
     const int id = bTake ? m_pHyperModel->AddTakenModel(&model, target, pModelPath)
                          : m_pHyperModel->AddModel(model, target);
@@ -910,7 +911,7 @@ bool ByName(const CTorvaXmlId& a, const CTorvaXmlId& b)
 
 void CJobModel::LinkImportedModels(SJobWorkQueue& queue)
 {
-    CKivRunTimeInfo& store = Store();
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     bool bAnyDefinition = false;
     for (int w = 0; w < queue.GetWorkerCount(); ++w)
     {

@@ -125,6 +125,10 @@ public:
     CTorvaLanguageMgr m_languages;
     CTorvaMdlCommand m_mdlCommand;
     CTorvaMdlInterpreter m_interpreter;
+    // The store the worker reports to: m_pInfo, the job's, or the shell's
+    // when none is set.
+    CKivRunTimeInfo& GetStore() const;
+
     CKivRunTimeInfo* m_pInfo = nullptr;
     CJobModel* m_pJob = nullptr;
     SJobWorkQueue* m_pQueue = nullptr;
@@ -143,6 +147,12 @@ private:
 class CJobModel : public CKivJob
 {
 public:
+    // Group slots (SetIo): input 0 the expanded sources, input 1 (when set)
+    // their index maps; output 0 the workspace (dump) folder.
+    static constexpr int INPUT_SOURCES = 0;
+    static constexpr int INPUT_INDEX_MAPS = 1;
+    static constexpr int OUTPUT_WORKSPACE = 0;
+
     explicit CJobModel(int nThreadCount = -1);
     ~CJobModel() override;
     CJobModel(const CJobModel&) = delete;
@@ -177,7 +187,9 @@ public:
 
     bool CheckSetup();
     bool CreateParser(CRumaParser& parser, CTorvaMdlInterpreter& interpreter);
-    // Registers and writes the model; its id, -1 when it could not be registered.
+    // Registers and writes the model; its id, -1 when it could not be
+    // registered. Kept for the class's interface: the run exports its models
+    // in the order of the source list through CommitModel instead.
     int ExportModel(CLangModel& model);
     // The model of list item nItem, taken as the nTurn-th item, is finished
     // and the job takes it (owned): it waits until every item taken earlier

@@ -15,11 +15,6 @@
 
 namespace {
 
-CKivRunTimeInfo& Store()
-{
-    return CKivRunTimeInfo::GetShell();
-}
-
 // The text of a path relative to a base; a relative path stays as it is.
 CStdString RelativeText(const CStdPath& base, const CStdPath& path)
 {
@@ -57,12 +52,17 @@ CStdThread* CJobPreprocessThread::Clone() const
     return pCopy;
 }
 
+CKivRunTimeInfo& CJobPreprocessThread::GetStore() const
+{
+    return m_pInfo != nullptr ? *m_pInfo : CKivRunTimeInfo::GetShell();
+}
+
 uint32_t CJobPreprocessThread::Run()
 {
     CStdPath source;
     while (m_pQueue != nullptr && m_pQueue->TakeNext(source, &m_nItem))
     {
-        if (m_pInfo != nullptr && m_pInfo->IsCancelRequested())
+        if (GetStore().IsCancelRequested())
             break;
         ProcessFile(source);
         ++m_nTreated;
@@ -72,8 +72,7 @@ uint32_t CJobPreprocessThread::Run()
 
 void CJobPreprocessThread::ProcessFile(const CStdPath& source)
 {
-    if (m_pInfo != nullptr)
-        m_pInfo->AddFile(source);
+    GetStore().AddFile(source);
     if (m_pPreprocessor == nullptr)
         return;
     int group = -1;
@@ -93,16 +92,17 @@ void CJobPreprocessThread::ProcessFile(const CStdPath& source)
     if (m_pJob != nullptr && m_pPreprocessor->GetExportedMapCount() != nExported)
         m_pJob->KeepIncludeTree(m_nItem, m_pPreprocessor->GetExportedMapPath(), m_pPreprocessor->GetIndexMap(),
                                 m_pPreprocessor->GetReferencedIncludes());
-    if (!bDone && m_pInfo != nullptr)
+    if (!bDone)
     {
+        CKivRunTimeInfo& store = GetStore();
         // Errors (a program given up, a file that is no text, ...) fail the
         // run; findings such as a missing copybook are warnings.
         const CStdString name = CStdPath(CKivJob::MakeRelativeText(sourceDir, source)).GetHostText();
         if (m_pPreprocessor->GetErrorCount() > 0)
-            m_pInfo->Error("Preprocessing failed on '%s'!", name.GetString());
+            store.Error("Preprocessing failed on '%s'!", name.GetString());
         else
-            m_pInfo->Warning("Preprocessing failed on '%s'!", name.GetString());
-        m_pInfo->Notify("%s", m_pPreprocessor->GetMessage().GetString());
+            store.Warning("Preprocessing failed on '%s'!", name.GetString());
+        store.Notify("%s", m_pPreprocessor->GetMessage().GetString());
     }
     if (m_pJob != nullptr)
         m_pJob->AddLog(m_pPreprocessor->GetMessage(), m_pPreprocessor->GetMissing(), m_nItem);
@@ -176,7 +176,7 @@ void CJobPreprocess::SetUp(CTorvaLanguageMgr& languages, const CStdPath& basePat
     m_bReports = bReports;
     // A source group without a language gets no preprocessor: another
     // language's would read its sources as if they were its own.
-    const int index = GetLanguageId(GetInput(0));
+    const int index = GetLanguageId(GetInput(INPUT_SOURCES));
     m_pLanguage = index >= 0 ? languages.GetLanguage(index) : nullptr;
     if (m_pLanguage != nullptr)
         SetPreprocessor(m_pLanguage->CreatePreprocessor());
@@ -184,7 +184,7 @@ void CJobPreprocess::SetUp(CTorvaLanguageMgr& languages, const CStdPath& basePat
 
 bool CJobPreprocess::CreatePreprocessor()
 {
-    CKivRunTimeInfo& store = Store();
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     if (m_pLanguage == nullptr && m_pPreprocessor == nullptr)
     {
         store.AddFormat(STDMSG_NOTIFY, "No language!");
@@ -195,7 +195,7 @@ bool CJobPreprocess::CreatePreprocessor()
         store.AddFormat(STDMSG_NOTIFY, "No preprocessor!");
         return false;
     }
-    const CKivOptionPath source = GetInput(0);
+    const CKivOptionPath source = GetInput(INPUT_SOURCES);
     store.Notify("Creating preprocessor (language: '%s')...", GetLanguageName(source).GetString());
     CStdPath parserPath = GetParserFile(source);
     parserPath.SetExtension("xml");
@@ -203,7 +203,7 @@ bool CJobPreprocess::CreatePreprocessor()
 
     CStdArray<CStdString> dirs;
     CStdArray<CStdArray<CStdString>> labels;
-    for (int g = 1; g < GetInputCount(); ++g)
+    for (int g = INPUT_FIRST_INCLUDE; g < GetInputCount(); ++g)
     {
         const CKivOptionPath group = GetInput(g);
         CStdString::CStringArray groupLabels;
@@ -248,7 +248,7 @@ bool CJobPreprocess::CreatePreprocessor()
             labels.Add(CStdArray<CStdString>());
         }
     }
-    m_pPreprocessor->SetAuxDir(GetGroupPath(GetOutput(2)));
+    m_pPreprocessor->SetAuxDir(GetGroupPath(GetOutput(OUTPUT_LOGGING)));
     m_pPreprocessor->SetBasePath(m_basePath);
     CStdString grammar = parserPath.GetPath();
     if (m_pPreprocessor->Init(grammar, dirs, labels, m_settings, bQuick, !m_bOutputSwitch, m_bWriteAlways))
@@ -281,7 +281,7 @@ void CJobPreprocess::AddLog(const CStdString& text, const CStdStringArrayEx& mis
 
 int CJobPreprocess::Execute()
 {
-    CKivRunTimeInfo& store = Store();
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     m_missing.RemoveAll();
     m_missing.SetCaseSensitive(false);
     m_nTreated = 0;
@@ -291,9 +291,9 @@ int CJobPreprocess::Execute()
         std::vector<SKeptTree>& trees;
         ~SDropKeptTrees() { std::vector<SKeptTree>().swap(trees); }
     } dropKeptTrees{m_keptTrees};
-    if (GetInputCount() < 1 || GetOutputCount() < 3)
+    if (GetInputCount() <= INPUT_SOURCES || GetOutputCount() <= OUTPUT_LOGGING)
     {
-        store.Error("%s", GetInputCount() < 1 ? "No input is specified!"
+        store.Error("%s", GetInputCount() <= INPUT_SOURCES ? "No input is specified!"
                                               : "The expanded, index map and logging outputs are not all specified!");
         store.Error("I/O integrity error!");
         return KIVJOB_ERROR;
@@ -304,7 +304,7 @@ int CJobPreprocess::Execute()
         return KIVJOB_ERROR;
     }
     CStdPathArray files;
-    CollectInputFiles(GetInput(0), files, true);
+    CollectInputFiles(GetInput(INPUT_SOURCES), files, true);
     CStdArray<int> groupStarts;
     CStdPathArray groupDirs;
     for (const CKivOptionPath& group : m_moreSources)
@@ -329,7 +329,7 @@ int CJobPreprocess::Execute()
     if (!CreatePreprocessor())
         return KIVJOB_ERROR;
 
-    CStdPath logPath = GetGroupPath(GetOutput(2));
+    CStdPath logPath = GetGroupPath(GetOutput(OUTPUT_LOGGING));
     logPath.SetFileName("PreLogging.txt");
     if (logPath.Exists())
         logPath.RemoveFile();
@@ -349,9 +349,9 @@ int CJobPreprocess::Execute()
         // the workers write into different output folders at a time.
         queue.bSpreadFolders = true;
         CJobPreprocessThread prototype;
-        prototype.m_expandedDir = GetGroupPath(GetOutput(0));
-        prototype.m_sourceDir = GetGroupPath(GetInput(0));
-        prototype.m_indexMapDir = GetGroupPath(GetOutput(1));
+        prototype.m_expandedDir = GetGroupPath(GetOutput(OUTPUT_EXPANDED));
+        prototype.m_sourceDir = GetGroupPath(GetInput(INPUT_SOURCES));
+        prototype.m_indexMapDir = GetGroupPath(GetOutput(OUTPUT_INDEX_MAPS));
         prototype.m_aGroupStarts = groupStarts;
         prototype.m_aGroupSourceDirs = groupDirs;
         for (const CStdPath& dir : groupDirs)
@@ -436,8 +436,8 @@ CStdString CJobPreprocess::DoublePercent(const CStdString& text)
 
 CStdString CJobPreprocess::ReportPath(const char* suffix) const
 {
-    CStdPath path = GetGroupPath(GetOutput(2));
-    path.SetFileName(GetLanguageName(GetInput(0)) + suffix);
+    CStdPath path = GetGroupPath(GetOutput(OUTPUT_LOGGING));
+    path.SetFileName(GetLanguageName(GetInput(INPUT_SOURCES)) + suffix);
     return path.GetPath();
 }
 
@@ -448,11 +448,12 @@ bool CJobPreprocess::WriteReport(const char* suffix, const char* announce, const
     file.SetText(text);
     if (!file.Write(path))
     {
-        Store().Warning("Could not write report '%s'!", DoublePercent(path.GetHostText()).GetString());
+        CKivRunTimeInfo::GetShell().Warning("Could not write report '%s'!",
+                                            DoublePercent(path.GetHostText()).GetString());
         return false;
     }
-    Store().Notify("%s -> '%s'", announce,
-                   CStdPath(MakeRelativeText(GetGroupPath(GetOutput(2)), path)).GetHostText().GetString());
+    CKivRunTimeInfo::GetShell().Notify("%s -> '%s'", announce,
+                   CStdPath(MakeRelativeText(GetGroupPath(GetOutput(OUTPUT_LOGGING)), path)).GetHostText().GetString());
     return true;
 }
 
@@ -460,8 +461,8 @@ int CJobPreprocess::WriteMissingIncludesReport(const CStdString& logText)
 {
     if (!m_bReports)
         return KIVJOB_SUCCESS;
-    Store().Notify("Generate missing includes report");
-    const CKivOptionPath source = GetInput(0);
+    CKivRunTimeInfo::GetShell().Notify("Generate missing includes report");
+    const CKivOptionPath source = GetInput(INPUT_SOURCES);
     CStdString text = "Report: MI (Missing Includes)\n\n";
     text += CStdString::StdFormat("Option name: '%s'\n", GetOptionName(source).GetString());
     text += CStdString::StdFormat("Source path: '%s'\n\n", DoublePercent(GetGroupPath(source).GetPath()).GetString());
@@ -615,11 +616,11 @@ int CJobPreprocess::WriteIncludeTreeReport(CStdArray<CStdString>& includes, CStd
 {
     if (!m_bReports)
         return KIVJOB_SUCCESS;
-    CKivRunTimeInfo& store = Store();
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     store.Notify("Generate include trees report");
     includes.RemoveAll();
     counts.RemoveAll();
-    for (int g = 1; g < GetInputCount(); ++g)
+    for (int g = INPUT_FIRST_INCLUDE; g < GetInputCount(); ++g)
     {
         CStdPathArray files;
         CollectInputFiles(GetInput(g), files, true);
@@ -629,7 +630,7 @@ int CJobPreprocess::WriteIncludeTreeReport(CStdArray<CStdString>& includes, CStd
             counts.Add(0);
         }
     }
-    CStdPath mapDir = GetGroupPath(GetOutput(1));
+    CStdPath mapDir = GetGroupPath(GetOutput(OUTPUT_INDEX_MAPS));
     CStdPathArray maps;
     mapDir.ScanDir(maps, "*.ixm", CStdPath::SCAN_FILES, true);
     // The scan's order is the file system's; sorted so that every run lists
@@ -646,7 +647,7 @@ int CJobPreprocess::WriteIncludeTreeReport(CStdArray<CStdString>& includes, CStd
         maps = sorted;
     }
 
-    const CKivOptionPath source = GetInput(0);
+    const CKivOptionPath source = GetInput(INPUT_SOURCES);
     CStdString text = "Report: IT (Include Tree)\n\n";
     text += CStdString::StdFormat("Option name: '%s'\n", GetOptionName(source).GetString());
     text += CStdString::StdFormat("Source path: '%s'\n", DoublePercent(GetGroupPath(source).GetPath()).GetString());
@@ -725,15 +726,15 @@ int CJobPreprocess::WriteIncludeUsageReport(const CStdArray<CStdString>& include
 {
     if (!m_bReports)
         return KIVJOB_SUCCESS;
-    Store().Notify("Generate include usage report");
+    CKivRunTimeInfo::GetShell().Notify("Generate include usage report");
     CStdString text = "Report: IU (Include Usage)\n\nOption names:\n";
-    for (int g = 1; g < GetInputCount(); ++g)
+    for (int g = INPUT_FIRST_INCLUDE; g < GetInputCount(); ++g)
         text += CStdString::StdFormat("   '%s'\n", GetOptionName(GetInput(g)).GetString());
     text += "Include paths:\n";
-    for (int g = 1; g < GetInputCount(); ++g)
+    for (int g = INPUT_FIRST_INCLUDE; g < GetInputCount(); ++g)
         text += CStdString::StdFormat("   '%s'\n", DoublePercent(GetGroupPath(GetInput(g)).GetPath()).GetString());
     text += "Include counts:\n";
-    for (int g = 1; g < GetInputCount(); ++g)
+    for (int g = INPUT_FIRST_INCLUDE; g < GetInputCount(); ++g)
     {
         CStdPathArray files;
         CollectInputFiles(GetInput(g), files, true);

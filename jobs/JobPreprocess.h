@@ -62,6 +62,10 @@ public:
     CStdArray<int> m_aGroupStarts;
     CStdPathArray m_aGroupSourceDirs, m_aGroupExpandedDirs, m_aGroupIndexMapDirs;
     CQuarnPreprocessor* m_pPreprocessor = nullptr;   // owned
+    // The store the worker reports to: m_pInfo, the job's, or the shell's
+    // when none is set.
+    CKivRunTimeInfo& GetStore() const;
+
     CKivRunTimeInfo* m_pInfo = nullptr;
     CJobPreprocess* m_pJob = nullptr;
     SJobWorkQueue* m_pQueue = nullptr;
@@ -86,6 +90,14 @@ using CJobIncludeOutline = std::vector<SJobIncludeLine>;
 class CJobPreprocess : public CKivJob
 {
 public:
+    // Group slots (SetGroups): input 0 the sources, the include groups from
+    // input 1 on; outputs the expanded texts, the index maps and the logs.
+    static constexpr int INPUT_SOURCES = 0;
+    static constexpr int INPUT_FIRST_INCLUDE = 1;
+    static constexpr int OUTPUT_EXPANDED = 0;
+    static constexpr int OUTPUT_INDEX_MAPS = 1;
+    static constexpr int OUTPUT_LOGGING = 2;
+
     // The set of include names: sorted, unique, compared without case.
     using CIncludeSet = CStdStringArrayEx;
 

@@ -8,15 +8,6 @@
 
 #include <optional>
 
-namespace {
-
-CKivRunTimeInfo& Store()
-{
-    return CKivRunTimeInfo::GetShell();
-}
-
-} // namespace
-
 CJobProduce::CJobProduce()
 {
     CJobProduce::Reset();
@@ -49,8 +40,8 @@ void CJobProduce::SetUp(CTorvaLanguageMgr* pLanguages, CTorvaHyperModel* pHyperM
 
 int CJobProduce::Execute()
 {
-    CKivRunTimeInfo& store = Store();
-    if (GetInputCount() < 1)
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
+    if (GetInputCount() <= INPUT_WORKSPACE)
     {
         store.Error("No input is specified!");
         return KIVJOB_ERROR;
@@ -70,7 +61,7 @@ int CJobProduce::Execute()
         store.Error("There're no languages to be produced!");
         return KIVJOB_ERROR;
     }
-    if (!m_pHyperModel->OpenWorkspace(*m_pLanguages, GetGroupPath(GetInput(0))))
+    if (!m_pHyperModel->OpenWorkspace(*m_pLanguages, GetGroupPath(GetInput(INPUT_WORKSPACE))))
     {
         store.Error("Could not import hyper model!");
         return KIVJOB_ERROR;
@@ -101,7 +92,7 @@ CStdArray<int> CJobProduce::CollectModelIds(int languageId)
         paths.Add(CStdPath(path.GetFileName()));
     }
     CStdArray<bool> flags;
-    const CKivOptionPath input = GetInput(0);
+    const CKivOptionPath input = GetInput(INPUT_WORKSPACE);
     MatchWildcards(paths, GetIncludeFilter(input), GetExcludeFilter(input), flags);
     for (int i = ids.GetSize() - 1; i >= 0; --i)
     {
@@ -113,7 +104,7 @@ CStdArray<int> CJobProduce::CollectModelIds(int languageId)
 
 int CJobProduce::ProduceLanguage(int languageId, const CStdArray<int>& ids)
 {
-    CKivRunTimeInfo& store = Store();
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     store.Notify("Produce %s...", m_pLanguages->GetName(languageId).GetString());
     SetFileCount(ids.GetSize());
     CTorvaLanguage* pLanguage = m_pLanguages->GetLanguage(m_pLanguages->FindIndexById(languageId));
@@ -126,8 +117,8 @@ int CJobProduce::ProduceLanguage(int languageId, const CStdArray<int>& ids)
         return KIVJOB_ERROR;
     }
     // The producer writes into the output folder only.
-    if (GetOutputCount() > 0)
-        pProducer->SetOutputDir(GetGroupPath(GetOutput(0)));
+    if (GetOutputCount() > OUTPUT_SOURCES)
+        pProducer->SetOutputDir(GetGroupPath(GetOutput(OUTPUT_SOURCES)));
     if (!GetDumpPath().IsEmpty())
         pProducer->InitProducedCopybooks(GetDumpPath());
     std::optional<CStdTelemetry> telemetry;

@@ -24,6 +24,11 @@ class CTorvaProducer;
 class CJobProduce : public CKivJob
 {
 public:
+    // Group slots: input 0 the workspace folder, output 0 the producer's
+    // output folder.
+    static constexpr int INPUT_WORKSPACE = 0;
+    static constexpr int OUTPUT_SOURCES = 0;
+
     CJobProduce();
     ~CJobProduce() override;
     CJobProduce(const CJobProduce&) = default;

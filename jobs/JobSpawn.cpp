@@ -9,15 +9,6 @@
 #include <string>
 #include <sys/stat.h>
 
-namespace {
-
-CKivRunTimeInfo& Store()
-{
-    return CKivRunTimeInfo::GetShell();
-}
-
-} // namespace
-
 CJobSpawn::CJobSpawn()
 {
     CKivJob::Reset();
@@ -74,7 +65,7 @@ bool CJobSpawn::ExpandParameters(CStdString& text) const
             replacement = GetDirectoryText(true);
         if (replacement.IsEmpty())
         {
-            Store().Error("Shell command parameter '%s' is unknown!", name.GetString());
+            CKivRunTimeInfo::GetShell().Error("Shell command parameter '%s' is unknown!", name.GetString());
             return false;
         }
         text = text.Left(start) + replacement + text.Mid(start + length);
@@ -97,7 +88,7 @@ bool CJobSpawn::ExpandArguments(CStdString::CStringArray& arguments) const
 
 int CJobSpawn::RunCommand(const CStdString::CStringArray& arguments)
 {
-    CKivRunTimeInfo& store = Store();
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     const CStdString commandLine = CStdProcessBuilder::JoinCommandLine(arguments);
     store.Notify("Running '%s'...", commandLine.GetString());
     CStdProcessBuilder builder = CStdProcessBuilder().WithArguments(arguments);
@@ -119,7 +110,7 @@ int CJobSpawn::RunCommand(const CStdString::CStringArray& arguments)
 
 int CJobSpawn::Execute()
 {
-    CKivRunTimeInfo& store = Store();
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     if (!PrepareOutputs())
     {
         store.Error("I/O integrity error!");

@@ -227,6 +227,8 @@ public:
         return Join(values, 2);
     }
     void RunLinkDirectives(int node, int nLength, int iFirst, int iLast);
+    // A value of one node with the name index and token range, not pushed.
+    // Kept for the class's interface; the program itself does not call it.
     int AddLeaf(int iName, int iFirst, int iLast);
     int EvaluateSymbolReference(int node, int nLength);
     int EvaluateParameter(int node, const CStdArray<int>& aParameters);

@@ -16,8 +16,7 @@ constexpr int kPollInterval = 4096;
 // True when the run this thread works for asked to stop.
 bool CancelRequested()
 {
-    const CStdRunTimeInfo* store = CStdRunTimeInfo::s_pCurrent;
-    return store != nullptr && store->IsCancelRequested();
+    return CStdRunTimeInfo::Current().IsCancelRequested();
 }
 
 // Loop guard. A run of reductions with the same lookahead is deterministic,

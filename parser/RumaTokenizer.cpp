@@ -744,8 +744,7 @@ bool CRumaTokenizer::PollCancel()
     if (!m_bPumpMessages || --m_nPollCountdown > 0)
         return false;
     m_nPollCountdown = kPollInterval;
-    const CStdRunTimeInfo* store = CStdRunTimeInfo::s_pCurrent;
-    if (store == nullptr || !store->IsCancelRequested())
+    if (!CStdRunTimeInfo::Current().IsCancelRequested())
         return false;
     m_bCancelled = true;
     m_bStop = true;

@@ -20,7 +20,7 @@
 //
 // Progress goes through an optional callback (codes below). With the pump
 // flag on (the default) the scan also polls the run's cancel request
-// (CStdRunTimeInfo::s_pCurrent) now and then; a cancelled scan ends like one
+// (CStdRunTimeInfo::Current()) now and then; a cancelled scan ends like one
 // that reached its maximum token count and Tokenize answers false.
 #pragma once
 
@@ -81,7 +81,8 @@ public:
     bool Tokenize(const CStdString& text, int startOffset = 0, int maxTokens = MAX_TOKENS);
     // The scan of one fragment whose first character lies at fragmentOffset
     // of the whole text (total length totalLength), with the lists of
-    // rootNode. Containers call it again for their matched text.
+    // rootNode; its tokens follow those in the stream. Kept for the class's
+    // interface; Tokenize and the containers scan without it.
     void TokenizeText(const CStdString& fragment, int fragmentOffset, int rootNode, bool bNested, int totalLength,
                       int maxTokens);
     // Gives the token at the index, and every later token with its token id

@@ -223,12 +223,6 @@ int64_t CQuarnChainIndex::PrefixExp(int chain, int node)
     return SumExp(m_slots[Index(node)].left);
 }
 
-int64_t CQuarnChainIndex::PrefixSrc(int chain, int node)
-{
-    Splay(chain, node);
-    return SumSrc(m_slots[Index(node)].left);
-}
-
 int64_t CQuarnChainIndex::TotalExp(int chain) const
 {
     if (chain < 0 || Index(chain) >= m_slots.size())

@@ -62,7 +62,6 @@ public:
 
     // Sums of the lengths of the nodes before node in its chain.
     int64_t PrefixExp(int chain, int node);
-    int64_t PrefixSrc(int chain, int node);
     // Totals of a chain (0 for an empty chain).
     int64_t TotalExp(int chain) const;
     int64_t TotalSrc(int chain) const;

@@ -318,11 +318,15 @@ public:
     void RefreshExpText();
     CStdString GetResourceText(int resource, int start, int length = -1) const;
     int GetResourceLength(int resource);
+    // The node's part of the expanded text; false for -1. Kept for the
+    // class's interface; the program itself does not call it.
     bool GetNodeExpText(int node, CStdString& text);
     bool GetNodeSrcText(int node, CStdString& text) const;
     CStdString GetFileText(int slot) const { return m_astrFileTexts[slot]; }
     int GetFileCount() const noexcept { return m_astrFileTexts.GetSize(); }
     CStdString GetIntroText(int resource) const;
+    // The intro-text lookup of a Text resource, else -1. Kept for the class's
+    // interface; the program itself does not call it.
     int GetIntroTextIndex(int resource) const;
     int GetIntroTextCount() const noexcept { return m_astrIntroTexts.GetSize(); }
 
@@ -360,6 +364,7 @@ public:
     int FindLeafAtExp(int position, bool bForward) const;
     bool FindSrcRange(int start, int length, int& first, int& last) const;
     // First and last node of an expanded range: top-level nodes, or leaves.
+    // Kept for the class's interface; the program itself does not call it.
     bool FindExpNodes(int start, int length, int& first, int& last, bool bLeaves = false) const;
     int GetLeafAtExp(int position, int& expStart, int& expLength) const;
     // Expanded range -> base source range: 0 exact, 1 approximate, -1 invalid.
@@ -384,6 +389,8 @@ public:
     // ---- text properties, checks, dumps ------------------------------------------
     CStdString BuildTextProps();
     CStdString LoadFileTexts();
+    // Empties the file texts, keeping their slots. Kept for the class's
+    // interface; the program itself does not call it.
     void ClearFileTexts();
     // Empty when the tree has the shape of a valid map, else the first fault.
     CStdString CheckConsistency();

@@ -7,6 +7,10 @@ set -euo pipefail
 if [ -n "${MIGRIX_SETUP_DONE:-}" ]; then exit 0; fi
 # openjdk-17-jdk-headless: the Java tests compile and run produced Java.
 PKGS=(g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev openjdk-17-jdk-headless)
+# The analysis database: ODBC (unixODBC) with the SQLite and PostgreSQL
+# drivers, libpq and the SQLite library for the bulk loads, a PostgreSQL
+# server for the tests (scripts/pg.sh), the sqlite3 shell to look inside.
+PKGS+=(unixodbc-dev odbc-postgresql libsqliteodbc libpq-dev postgresql sqlite3 libsqlite3-dev)
 # "fuzz": also the clang toolchain with libFuzzer.
 if [ "${1:-}" = fuzz ]; then PKGS+=(clang libclang-rt-14-dev); fi
 missing=()

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the tests.
 # Usage: test.sh [release|sanitize|tsan]
+# The release and sanitize configurations run the database tests against a
+# throw-away PostgreSQL server (scripts/pg.sh) that they start and stop,
+# unless MIGRIX_TEST_PG already names one.
 # The tsan configuration runs only the concurrency tests (names containing
 # "Concurrency" or "Stress", the batch runs on their worker thread and the
 # progress dialog's logic over real runs), and builds only the test binaries
@@ -23,6 +26,10 @@ if [ "$CONFIG" = tsan ]; then
 fi
 "$ROOT/scripts/build.sh" "$CONFIG" "${TARGETS[@]}"
 export QT_QPA_PLATFORM=offscreen
+if [ "$CONFIG" != tsan ] && [ -z "${MIGRIX_TEST_PG:-}" ]; then
+  eval "$("$ROOT/scripts/pg.sh" start)"
+  trap '"$ROOT/scripts/pg.sh" stop "$MIGRIX_PG_DIR"' EXIT
+fi
 if [ "$CONFIG" = sanitize ]; then
   export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 fi

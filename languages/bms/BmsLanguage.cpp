@@ -4,7 +4,7 @@
 #include "languages/bms/BmsModel.h"
 #include "languages/bms/BmsPreprocessor.h"
 #include "languages/jcl/JclLanguage.h"
-#include "model/hyper/TorvaLoader.h"
+#include "languages/bms/BmsLoader.h"
 
 #include <new>
 
@@ -12,7 +12,7 @@ CBmsLanguage::CBmsLanguage(int idLanguage, const CStdString& name) : CLangLangua
 {
     CLangLanguage::Reset();
     Init(idLanguage, name, -1);
-    CJclLanguage::SetFixedMetrics(*this);
+    SetMetricsOf(TORVA_LANGUAGE_BMS);
     SetDisplayName(DESCRIPTION);
 }
 
@@ -40,7 +40,7 @@ CTorvaLinker* CBmsLanguage::CreateLinker() const
 
 CTorvaLoader* CBmsLanguage::CreateLoader() const
 {
-    return new (std::nothrow) CTorvaLoader();
+    return new (std::nothrow) CBmsLoader();
 }
 
 CTorvaModel* CBmsLanguage::CreateModel() const

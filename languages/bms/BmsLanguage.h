@@ -17,7 +17,7 @@ public:
     CTorvaLanguage* Clone() const override;
     void Reset() override;
     CTorvaLinker* CreateLinker() const override;
-    // The plain loader until the database subsystem brings the BMS loader.
+    // The BMS loader of the analysis database (CBmsLoader).
     CTorvaLoader* CreateLoader() const override;
     CTorvaModel* CreateModel() const override;
     CQuarnPreprocessor* CreatePreprocessor() const override;

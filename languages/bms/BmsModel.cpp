@@ -4,16 +4,13 @@
 #include "model/kernel/TorvaLinkerView.h"
 
 const char* const CBmsModel::SYMBOL_NAMES[BMS_SYMBOL_COUNT] = {
-    "map",             "source",          "name",            "end-map",        "content",
-    "attrib::length",  "length",          "attrib::occurs",  "times",          "attrib::pos",
-    "row",             "attrib::size",    "attrib::attrb",   "attrib::base",   "attrib::color",
-    "attrib::column",  "attrib::ctrl",    "attrib::cursloc", "attrib::data",   "attrib::dsatts",
-    "attrib::extatt",  "attrib::header",  "attrib::hilight", "attrib::initial", "attrib::justify",
-    "attrib::lang",    "attrib::line",    "attrib::mapatts", "attrib::mode",   "attrib::obfmt",
-    "attrib::picin",   "attrib::picout",  "attrib::storage", "attrib::suffix", "attrib::term",
-    "attrib::tioapfx", "attrib::ttrb",    "attrib::type",    "attrib::ps",     "lit::word",
-    "word",            "lit::integer",    "integer",         "lit::string",    "string",
-    "screen",          "field",           "static",          "column"};
+#define BMS_SYMBOL(id, text) text,
+#include "languages/bms/BmsSymbols.def"
+#undef BMS_SYMBOL
+};
+
+// Saved models hold ids into this list: its length is fixed.
+static_assert(BMS_SYMBOL_COUNT == 49, "the BMS vocabulary has 49 symbols");
 
 CBmsModel::CBmsModel()
 {
@@ -73,9 +70,16 @@ bool CBmsModel::IsNodeRelevant(CTorvaLinkerView& view, int node, bool bFilter)
     return false;
 }
 
-int CBmsModel::GetUnitKind(int object, bool bFlag) const
+int CBmsModel::GetUnitKind(int object, bool bFlag)
 {
     return bFlag && IsValidObjectId(object) && GetSymbolId(object) == BMS_SYM_MAP ? 0 : -1;
+}
+
+void CBmsModel::GetOwnerNodes(CTorvaLinkerView* pLinkerView, int node, CStdArray<int>& owners)
+{
+    owners.RemoveAll();
+    if (pLinkerView != nullptr)
+        GetUnitNodes(*pLinkerView, node, owners);
 }
 
 void CBmsModel::GetUnitNodes(CTorvaLinkerView& view, int node, CStdArray<int>& out) const

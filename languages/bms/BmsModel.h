@@ -1,22 +1,21 @@
 // CBmsModel: the language model of one preprocessed BMS map set.
 //
 // Built from the parse tree of the "Bms" grammar like a JCL model (never
-// linked while built, both case options off). The 49 symbol names below are
-// the symbol ids of every BMS model; there is no value vocabulary. BMS
+// linked while built, both case options off). The 49 symbol names of
+// BmsSymbols.def are the symbol ids of every BMS model; there is no value vocabulary. BMS
 // objects take no part in linking: no node is relevant.
 #pragma once
 
 #include "base/StdArray.h"
 #include "model/lang/LangModel.h"
 
+// Symbol ids of the BMS vocabulary (BmsSymbols.def).
 enum : int
 {
-    BMS_SYM_MAP = 0,
-    BMS_SYM_NAME = 2,
-    BMS_SYM_CONTENT = 4,
-    BMS_SYM_SCREEN = 45,
-    BMS_SYM_FIELD = 46,
-    BMS_SYMBOL_COUNT = 49
+#define BMS_SYMBOL(id, text) BMS_SYM_##id,
+#include "languages/bms/BmsSymbols.def"
+#undef BMS_SYMBOL
+    BMS_SYMBOL_COUNT
 };
 
 class CBmsModel : public CLangModel
@@ -39,8 +38,10 @@ public:
     bool IsNodeRelevant(CTorvaLinkerView& view, int node, bool bFilter) override;
 
     // 0 for a "map" object when the flag is set, else -1.
-    int GetUnitKind(int object, bool bFlag) const;
+    int GetUnitKind(int object, bool bFlag) override;
     // {-1} for a "map" node, nothing otherwise.
     void GetUnitNodes(CTorvaLinkerView& view, int node, CStdArray<int>& out) const;
+    // GetUnitNodes for the database loader.
+    void GetOwnerNodes(CTorvaLinkerView* pLinkerView, int node, CStdArray<int>& owners) override;
     static void AssignCarrierOffsets(CLangDataView& view);
 };

@@ -6,10 +6,12 @@
 
 namespace {
 
-// Columns of a macro statement (0-based): the continuation mark stands in
-// column 72, and a continued statement goes on in column 16.
-constexpr size_t kMarkColumn = 71;
-constexpr size_t kContinueColumn = 15;
+// Columns of a macro statement (0-based, the card layout JCL shares): a
+// statement stands in the first 72, the continuation mark in column 72, and a
+// continued statement goes on in column 16.
+constexpr size_t kStatementColumns = JCL_STATEMENT_COLUMNS;
+constexpr size_t kMarkColumn = JCL_MARK_COLUMN;
+constexpr size_t kContinueColumn = JCL_CONTINUE_COLUMN;
 
 int CountQuotes(const std::string& s)
 {
@@ -108,12 +110,13 @@ void CBmsPreprocessor::JoinContinuedLiterals(std::string& text)
         std::string line = in.substr(pos, nl - pos);
         pos = bHasBreak ? nl + 1 : nl;
         const int base = static_cast<int>(out.size());
-        if (line.size() > 72)
+        if (line.size() > kStatementColumns)
         {
-            indexMap.DeleteExp(base + 72, static_cast<int>(line.size() - 72));
-            line.resize(72);
+            indexMap.DeleteExp(base + static_cast<int>(kStatementColumns),
+                               static_cast<int>(line.size() - kStatementColumns));
+            line.resize(kStatementColumns);
         }
-        const bool bHasColumn72 = line.size() == 72;
+        const bool bHasColumn72 = line.size() == kStatementColumns;
         // Remarks become blanks, so that every column keeps its place.
         const size_t remarks = RemarksStart(line, bContinuation, bInLiteral);
         const size_t remarksEnd = std::min(line.size(), kMarkColumn);
@@ -132,8 +135,8 @@ void CBmsPreprocessor::JoinContinuedLiterals(std::string& text)
             const size_t initial = line.find("INITIAL='");
             if (bHasColumn72 && initial != std::string::npos && initial != 0 && CountQuotes(line) == 1)
             {
-                indexMap.DeleteExp(base + 71, 1);
-                line.erase(71);
+                indexMap.DeleteExp(base + static_cast<int>(kMarkColumn), 1);
+                line.erase(kMarkColumn);
                 bInLiteral = true;
             }
         }
@@ -142,13 +145,13 @@ void CBmsPreprocessor::JoinContinuedLiterals(std::string& text)
             // The next 72 characters from the line's start, into the
             // following lines when it is shorter.
             std::string window = line;
-            if (window.size() < 72 && bHasBreak)
-                window += "\n" + in.substr(pos, 72 - window.size() - 1);
+            if (window.size() < kStatementColumns && bHasBreak)
+                window += "\n" + in.substr(pos, kStatementColumns - window.size() - 1);
             const bool bLast = window.find('\'', 1) != std::string::npos;
             if (!bLast && bHasColumn72)
             {
-                indexMap.DeleteExp(base + 71, 1);
-                line.erase(71);
+                indexMap.DeleteExp(base + static_cast<int>(kMarkColumn), 1);
+                line.erase(kMarkColumn);
             }
             // Only the blanks of this line go: the line break stays, and a
             // literal that goes on in an odd column keeps its first character.

@@ -21,11 +21,7 @@ CCobolLanguage::CCobolLanguage(int idLanguage, const CStdString& name, int value
     CCobolLanguage::Reset();
     CTorvaLanguage::Init(idLanguage, name, -1);
     SetDisplayName(CStdString("COBOL"));
-    SetCodeArchitecture(2);
-    SetCategory(1);
-    SetDataArchitecture(0);
-    SetLocPerFunctionPoint(107);
-    SetHoursPerFunctionPoint(HoursPerFunctionPoint(3));
+    SetMetricsOf(TORVA_LANGUAGE_COBOL);
     SetValue(value);
     m_iCompSizeMode = compSizeMode;
 }
@@ -43,11 +39,6 @@ CCobolLanguage& CCobolLanguage::operator=(const CCobolLanguage& other)
 }
 
 CCobolLanguage::~CCobolLanguage() = default;
-
-const char* CCobolLanguage::GetStorageTypeName(int position) noexcept
-{
-    return position >= 0 && position < STORAGE_TYPE_COUNT ? kStorageTypes[position] : nullptr;
-}
 
 CTorvaLanguage* CCobolLanguage::Clone() const
 {

@@ -42,8 +42,6 @@ public:
 
     int GetCompSizeMode() const noexcept { return m_iCompSizeMode; }
 
-    // The storage-type name at the position; null outside 0..17.
-    static const char* GetStorageTypeName(int position) noexcept;
 
 private:
     int m_iCompSizeMode = 0;

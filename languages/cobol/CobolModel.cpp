@@ -298,7 +298,7 @@ void CCobolModel::AddCalledPrograms(int holder, int walk)
             continue;
         }
         const int category = GetObjectCategory(sibling);
-        if (category != -1 && category != 0 && category != 11)
+        if (category != -1 && category != LANG_CATEGORY_STATEMENT && category != LANG_CATEGORY_OTHER)
             break;
     }
     std::vector<CStdString> names;

@@ -10,10 +10,11 @@
 // control flow with dead-code marks, the data view with storage sizes, the
 // data transfers and the parameter lists.
 //
-// Vocabulary: positions 0-124 are the legacy names, 125-396 the COBOL names
-// and 0-96 the predefined values; the positions are symbol and value ids in
-// every COBOL model, so the lists and their order are part of the saved
-// model and of every rule. The parse-tree shapes the passes expect are
+// Vocabulary: positions 0-124 are the legacy names (LegacySymbols.def),
+// 125-396 the COBOL names (CobolSymbols.def) and 0-96 the predefined values
+// (CobolValues.def); the positions are symbol and value ids (SYM_*, VAL_*) in
+// every COBOL model, so the lists and their order are part of the saved model
+// and of every rule. The parse-tree shapes the passes expect are
 // written down in "production/0.1 - Grammars/Cobol-shapes.md".
 //
 // Model file: the language layer's part, then four int32 (language value,
@@ -31,54 +32,25 @@ class CCobolEmbeddedSql;
 class CCobolModel : public CLegacyModel
 {
 public:
-    static constexpr int COBOL_SYMBOL_COUNT = 397;
-    static constexpr int COBOL_VALUE_COUNT = 97;
-
-    // Symbol ids (positions in the symbol list) the COBOL passes use.
+    // Symbol ids: the positions of the legacy names (LegacySymbols.def), then
+    // of the COBOL names (CobolSymbols.def).
     enum : int
     {
-        SYM_EXPR_ADD = 2, SYM_EXPR_AND = 3, SYM_EXPR_EQUAL = 5, SYM_EXPR_GREATER_EQUAL = 6,
-        SYM_EXPR_GREATER_THAN = 7, SYM_EXPR_INIT = 9, SYM_EXPR_LESS_EQUAL = 10, SYM_EXPR_LHS = 11,
-        SYM_EXPR_LESS_THAN = 12, SYM_EXPR_NOT_EQUAL = 15, SYM_EXPR_NOT = 16, SYM_EXPR_OR = 17,
-        SYM_EXPR_RHS = 20, SYM_FROM = 22, SYM_INTO = 26, SYM_LEVEL = 27, SYM_LIT_CONSTANT = 29,
-        SYM_LIT_INTEGER = 32, SYM_LIT_STRING = 34, SYM_NAME = 36, SYM_OP_ACCESS = 37, SYM_OP_ARRAY = 38,
-        SYM_PROGRAM = 41, SYM_STAT_GOTO = 42, SYM_VARIABLE = 44, SYM_EXEC_CICS = 45,
-        SYM_CICS_DELETE = 58, SYM_CICS_LINK = 61, SYM_CICS_READ = 62, SYM_CICS_READ_NEXT = 63,
-        SYM_CICS_REWRITE = 66, SYM_CICS_WRITE = 69, SYM_CICS_XCTL = 71, SYM_CURSOR = 76,
-        SYM_EXEC_SQL = 80, SYM_SELECT = 96, SYM_SQL_PERFORM = 110, SYM_USING = 122,
-        SYM_ADD = 126, SYM_BY = 136, SYM_CODE_BLOCK = 139, SYM_CORRESPONDING = 147,
-        SYM_DECIMAL_POINT = 151, SYM_DEPENDING = 154, SYM_DIVISION_DATA = 155, SYM_DIVISION_PROCEDURE = 158,
-        SYM_DIVIDE = 159, SYM_ELSE = 160, SYM_ENTRY = 161, SYM_EXCEPTION_AT_END = 163,
-        SYM_EXPR_AND_EQUAL = 169, SYM_EXPR_AND_NOT_LESS_EQUAL = 176, SYM_EXPR_INTERVAL = 186,
-        SYM_EXPR_NOT_GREATER_EQUAL = 191, SYM_EXPR_NOT_LESS_EQUAL = 192, SYM_EXPR_OCCURS = 193,
-        SYM_EXPR_OR_EQUAL = 194, SYM_EXPR_OR_NOT_LESS_EQUAL = 201, SYM_FILE = 204, SYM_GIVING = 213,
-        SYM_INPUT = 218, SYM_LOG_FILE = 227, SYM_MULTIPLY = 229, SYM_OP_SUBSTRING = 236, SYM_OUTPUT = 238,
-        SYM_PARAGRAPH = 240, SYM_PARM_FORMAL = 242, SYM_PICTURE = 245, SYM_PROPERTY = 250, SYM_RECORD = 253,
-        SYM_REDEFINES = 255, SYM_REMAINDER = 258, SYM_SECTION = 265, SYM_SECTION_FILE = 267,
-        SYM_STAT_ADD = 279, SYM_STAT_CALL = 280, SYM_STAT_CLOSE = 282, SYM_STAT_COMPUTE = 284,
-        SYM_STAT_DELETE = 287, SYM_STAT_DISPLAY = 288, SYM_STAT_DIVIDE = 289, SYM_STAT_EVALUATE = 292,
-        SYM_STAT_EXIT = 294, SYM_STAT_GO_BACK = 300, SYM_STAT_IF = 301, SYM_STAT_MOVE = 305,
-        SYM_STAT_MULTIPLY = 306, SYM_STAT_OPEN = 308, SYM_STAT_PERFORM = 309, SYM_STAT_REWRITE = 310,
-        SYM_STAT_READ = 311, SYM_STAT_SEARCH = 315, SYM_STAT_SELECT = 316, SYM_STAT_SORT = 318,
-        SYM_STAT_STOP_RUN = 320, SYM_STAT_SUBTRACT = 322, SYM_STAT_WRITE = 326, SYM_SUBTRACT = 327,
-        SYM_SWITCH = 329, SYM_SYMB_COND = 331, SYM_THEN = 335, SYM_THROUGH = 336, SYM_TO = 338,
-        SYM_TYPE = 340, SYM_UNTIL = 342, SYM_UNISYS_FIND = 345, SYM_UNISYS_FIND_KEY = 346,
-        SYM_VARYING = 350, SYM_WHEN = 351, SYM_WHEN_OTHER = 353, SYM_FIELD = 356, SYM_IDENT = 357,
-        SYM_DLI_EXEC = 362, SYM_AREA = 364, SYM_SCHEMA = 374, SYM_SET = 375, SYM_SUBSCHEMA = 376,
-        SYM_MAP = 377, SYM_SUPRA_DELETE = 396
+#define LEGACY_SYMBOL(id, text) SYM_##id,
+#include "model/lang/LegacySymbols.def"
+#undef LEGACY_SYMBOL
+#define COBOL_SYMBOL(id, text) SYM_##id,
+#include "languages/cobol/CobolSymbols.def"
+#undef COBOL_SYMBOL
+        SYM_END_OF_VOCABULARY
     };
-    // Symbol ids of the report writer's entries.
+    // Predefined value ids (positions in CobolValues.def).
     enum : int
     {
-        SYM_REPORT = 261, SYM_REPORT_GROUP = 262, SYM_SECTION_REPORT = 270
-    };
-    // Predefined value ids (positions in the value list).
-    enum : int
-    {
-        VAL_COMMA = 4, VAL_INDEXED = 28, VAL_BINARY = 51, VAL_COMPUTATIONAL = 52, VAL_COMPUTATIONAL_9 = 60,
-        VAL_COMPUTATIONAL_12 = 62, VAL_DISPLAY = 63, VAL_FILE_DESCRIPTION = 64, VAL_INDEX = 65,
-        VAL_NATIVE_2 = 66, VAL_NATIVE_8 = 68, VAL_PACKED_DECIMAL = 69, VAL_POINTER = 70,
-        VAL_SORT_DESCRIPTION = 71
+#define COBOL_VALUE(id, text) VAL_##id,
+#include "languages/cobol/CobolValues.def"
+#undef COBOL_VALUE
+        VAL_END_OF_VOCABULARY
     };
     // Language ids of the embedded languages.
     enum : int
@@ -87,6 +59,8 @@ public:
         LANGUAGE_DLI = 28,
         LANGUAGE_SQL = 54
     };
+    static constexpr int COBOL_SYMBOL_COUNT = SYM_END_OF_VOCABULARY;
+    static constexpr int COBOL_VALUE_COUNT = VAL_END_OF_VOCABULARY;
 
     // The legacy base, the language layer's Clear, both case options off,
     // no DL/I and no SQL language.
@@ -168,11 +142,6 @@ public:
     // the SQL language's again.
     void SetEmbeddedSql(const CCobolEmbeddedSql* pSql);
     const CCobolEmbeddedSql& GetEmbeddedSql() const noexcept { return *m_pSql; }
-
-    // The symbol and value names at a position of the COBOL lists; null
-    // outside them.
-    static const char* GetCobolSymbolName(int position) noexcept;
-    static const char* GetCobolValueName(int position) noexcept;
 
     // ---- construction passes (public so that their steps can be checked) ---------------------------
     void MarkConditionNames();

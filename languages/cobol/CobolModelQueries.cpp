@@ -138,33 +138,36 @@ int CCobolModel::GetObjectCategory(int object) const
     switch (o.GetSymbolId())
     {
     case SYM_STAT_MOVE:
-        return 0;
+        return LANG_CATEGORY_STATEMENT;
     case SYM_STAT_IF:
-        return 1;
+        return LANG_CATEGORY_IF;
     case SYM_ELSE:
-        return HasSymbol(o.GetParentId(), SYM_STAT_IF) ? 2 : -1;
+        return HasSymbol(o.GetParentId(), SYM_STAT_IF) ? LANG_CATEGORY_ELSE : -1;
     case SYM_STAT_EVALUATE:
-        return 4;
+        return LANG_CATEGORY_VARIANT;
     case SYM_WHEN:
     case SYM_WHEN_OTHER:
-        return 5;
+        return LANG_CATEGORY_HANDLER;
     case SYM_PARAGRAPH:
     case SYM_SECTION:
+        // A paragraph is a loop body (L), a section a block (B); a reference
+        // is a jump (J) inside a GO TO, else a call (C) of a PERFORM.
         if (o.IsDeclaration())
-            return o.GetSymbolId() == SYM_PARAGRAPH ? 6 : 10;
+            return o.GetSymbolId() == SYM_PARAGRAPH ? LANG_CATEGORY_LOOP : LANG_CATEGORY_BLOCK;
         if (o.IsReference())
-            return FindAncestorBySymbol(object, SYM_STAT_GOTO) != -1 ? 7 : 8;
+            return FindAncestorBySymbol(object, SYM_STAT_GOTO) != -1 ? LANG_CATEGORY_JUMP : LANG_CATEGORY_CALL;
         return -1;
     case SYM_PROGRAM:
     case SYM_ENTRY:
-        return o.IsReference() ? 9 : -1;
+        // A called program or entry: a call that leaves the model (G).
+        return o.IsReference() ? LANG_CATEGORY_GOTO : -1;
     case SYM_STAT_OPEN:
     case SYM_STAT_REWRITE:
     case SYM_STAT_READ:
     case SYM_STAT_WRITE:
-        return 11;
+        return LANG_CATEGORY_OTHER;
     case SYM_STAT_DISPLAY:
-        return 12;
+        return LANG_CATEGORY_UNIT;
     default:
         return -1;
     }

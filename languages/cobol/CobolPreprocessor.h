@@ -172,6 +172,9 @@ public:
 
     // ---- paired edits: the text and the map change together ---------------------------
     // Each returns false, text unchanged, when the map refuses the edit.
+    // InsertExpansion, ReplaceByText (position minus offset in the text, for
+    // a working copy of a region) and ReplaceByExpansion are kept for the
+    // class's interface; the program itself does not call them.
     bool DeleteText(CQuarnIndexMap& map, CStdString& text, int position, int length);
     bool InsertText(CQuarnIndexMap& map, CStdString& text, int position, const CStdString& insert);
     bool InsertExpansion(CQuarnIndexMap& map, CStdString& text, int position, CQuarnIndexMap& other);

@@ -5,15 +5,6 @@
 #include "languages/java/JavaModel.h"
 #include "languages/java/JavaProducer.h"
 
-namespace {
-
-// Settings of the analysis database's language table for Java.
-constexpr int kCodeArchitecture = 3;
-constexpr int kLocPerFunctionPoint = 53;
-constexpr unsigned int kLanguageLevel = 6;
-
-} // namespace
-
 CJavaLanguage::CJavaLanguage(int idLanguage, const CStdString& name) : CLangLanguage(-1, CStdString(), -1)
 {
     Reset();
@@ -34,9 +25,7 @@ void CJavaLanguage::Init(int idLanguage, const CStdString& name, int /*value*/)
     CLangLanguage::Init(idLanguage, name, -1);
     SetDisplayName("Java");
     SetCaseSensitive(true);
-    SetCodeArchitecture(kCodeArchitecture);
-    SetLocPerFunctionPoint(kLocPerFunctionPoint);
-    SetHoursPerFunctionPoint(HoursPerFunctionPoint(kLanguageLevel));
+    SetMetricsOf(TORVA_LANGUAGE_JAVA);
 }
 
 CTorvaLinker* CJavaLanguage::CreateLinker() const

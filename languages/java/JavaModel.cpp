@@ -160,16 +160,6 @@ void CJavaModel::GetValueNames(CStringArray& names) const
         names.Add(CStdString(text));
 }
 
-const char* const* CJavaModel::GetJavaSymbolTexts()
-{
-    return kJavaSymbols;
-}
-
-const char* const* CJavaModel::GetJavaValueTexts()
-{
-    return kJavaValues;
-}
-
 // ---- hooks of the language layer ----------------------------------------------------------------
 
 bool CJavaModel::IsNodeRelevant(CTorvaLinkerView& /*view*/, int /*node*/, bool /*bFilter*/)

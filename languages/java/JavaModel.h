@@ -121,6 +121,9 @@ public:
     // Imports go into the root's first package.
     int AddImport(const CStdString& qualifiedName) override;
     int GetSuperclassReference(int cls) override;
+    // SetType under another name, and a "parameter" declaration with its
+    // type. Both are kept for the class's interface; the program itself does
+    // not call them.
     int AddTypeById(int object, int typeValue, int position);
     int AddTypedParameter(int parent, const CStdString& name, const CStdString& type, int position);
 
@@ -145,9 +148,6 @@ public:
     // Exchanges symbol, kind, sub-kind, value and identifier of two objects.
     void SwapObjectRoles(int a, int b);
 
-    // The texts of the Java vocabularies after the object-oriented ones.
-    static const char* const* GetJavaSymbolTexts();
-    static const char* const* GetJavaValueTexts();
 
 private:
     void SetCaseOptions();

@@ -15,11 +15,6 @@
 
 namespace {
 
-CStdRunTimeInfo* Store()
-{
-    return CStdRunTimeInfo::s_pCurrent;
-}
-
 // The comment kinds each comment writer takes.
 constexpr int kLeadingKinds[] = {LANG_COMMENT_BEFORE_SINGLE, LANG_COMMENT_BEFORE_COMPOUND_BEGIN,
                                  LANG_COMMENT_BEFORE_COMPOUND_MID, LANG_COMMENT_BEFORE_COMPOUND_END,
@@ -125,9 +120,8 @@ bool CJavaProducer::ProduceAll(CTorvaModel& model)
     SetModel(&model);
     if (!BindModel())
     {
-        if (Store() != nullptr)
-            Store()->Error("'%s' is not an object-oriented model: no Java is produced!",
-                           model.GetSourceFileName().GetString());
+        CStdRunTimeInfo::Current().Error("'%s' is not an object-oriented model: no Java is produced!",
+                                         model.GetSourceFileName().GetString());
         ++m_nFailedFiles;
         return false;
     }
@@ -193,8 +187,8 @@ bool CJavaProducer::ProducePackage(int package)
                                 model.GetSymbolText(package).GetString());
     if (model.Child(package, OO_SYM_CLASS) == -1 && model.Child(package, OO_SYM_INTERFACE) == -1)
     {
-        if (Store() != nullptr)
-            Store()->Error("Unknown symbol '%s' (class/interface expected)!", model.GetSymbolText(package).GetString());
+        CStdRunTimeInfo::Current().Error("Unknown symbol '%s' (class/interface expected)!",
+                                         model.GetSymbolText(package).GetString());
         ++m_nFailedFiles;
         return false;
     }
@@ -202,9 +196,9 @@ bool CJavaProducer::ProducePackage(int package)
     const CStdPath path = GetPackagePath(package, reason);
     if (path.IsEmpty())
     {
-        if (Store() != nullptr)
-            Store()->Error("Cannot produce package '%s' of '%s': %s!", model.GetValueText(package).GetString(),
-                           model.GetSourceFileName().GetString(), reason.GetString());
+        CStdRunTimeInfo::Current().Error("Cannot produce package '%s' of '%s': %s!",
+                                         model.GetValueText(package).GetString(),
+                                         model.GetSourceFileName().GetString(), reason.GetString());
         ++m_nFailedFiles;
         return false;
     }
@@ -219,19 +213,17 @@ bool CJavaProducer::ProducePackage(int package)
 
 void CJavaProducer::ReportFile(const CStdPath& path, bool bWritten)
 {
-    CStdRunTimeInfo* store = Store();
+    CStdRunTimeInfo& store = CStdRunTimeInfo::Current();
     if (!bWritten || m_nBroken > 0)
         ++m_nFailedFiles;
-    if (store == nullptr)
-        return;
     if (!bWritten)
-        store->Warning("Could not produce '%s'!", path.GetPath().GetString());
+        store.Warning("Could not produce '%s'!", path.GetPath().GetString());
     else if (m_nBroken > 0)
-        store->Error("'%s' holds %d construct(s) that are not Java (\"<<<Wrong call\" or \"// Todo: SQL\")!",
-                     path.GetPath().GetString(), m_nBroken);
+        store.Error("'%s' holds %d construct(s) that are not Java (\"<<<Wrong call\" or \"// Todo: SQL\")!",
+                    path.GetPath().GetString(), m_nBroken);
     else if (m_nUnsupported > 0)
-        store->Warning("'%s': %d construct(s) could not be written and stand as comments \"<<<...>>>\".",
-                       path.GetPath().GetString(), m_nUnsupported);
+        store.Warning("'%s': %d construct(s) could not be written and stand as comments \"<<<...>>>\".",
+                      path.GetPath().GetString(), m_nUnsupported);
 }
 
 // ---- one object -----------------------------------------------------------------------------------
@@ -269,8 +261,7 @@ CStdString CJavaProducer::ProduceObject(int objectId)
     CStdString converted = text.ConvertCodePage(CStdString::CP_WINDOWS_1252, CStdString::CP_UTF8, &ok);
     if (ok)
         return converted;
-    if (Store() != nullptr)
-        Store()->Warning("Could not convert from Windows-1252 to UTF-8. Producing Windows-1252 instead.");
+    CStdRunTimeInfo::Current().Warning("Could not convert from Windows-1252 to UTF-8. Producing Windows-1252 instead.");
     return text;
 }
 

@@ -193,9 +193,9 @@ CStdString CJavaProducer::WriteIf(int statement)
             elsePart = WriteElse(child);
         }
     }
-    if (condition.IsEmpty() && CStdRunTimeInfo::s_pCurrent != nullptr)
-        CStdRunTimeInfo::s_pCurrent->Error("Producing if without condition: obj=%d src='%s'", statement,
-                                           model.GetSourcePath().GetString());
+    if (condition.IsEmpty())
+        CStdRunTimeInfo::Current().Error("Producing if without condition: obj=%d src='%s'", statement,
+                                         model.GetSourcePath().GetString());
     return "if (" + condition + ") {\n" + thenPart + "\n" + elsePart + (elsePart.IsEmpty() ? "}" : "") +
            BlankLineAfter(statement);
 }

@@ -193,6 +193,8 @@ public:
     int AddStringLiteral(int parent, const CStdString& text, int position);
     int AddIntLiteral(int parent, int number, int position);
     int AddStringArgument(int parent, const CStdString& text, int position);
+    // The same; kept for the class's interface (the conversion rules name
+    // both), the program itself does not call it.
     int AddStringArgumentAt(int parent, const CStdString& text, int position);
     int AddIntArgument(int parent, int number, int position);
     // The number as it is, unsigned: up to the largest int an int literal,
@@ -226,6 +228,9 @@ public:
     // method(object)
     int WrapInCall(int object, const CStdString& method);
     int WrapInCast(int object, const CStdString& typeName);
+    // WrapInCast with the type named by its code (GetTypeNameByCode, or
+    // GetArrayTypeNameByCode for an array). Kept for the class's interface;
+    // the program itself does not call it.
     int WrapInCastByTypeCode(int object, int typeCode, bool bArray);
     int WrapInElementCast(int object, int unused, int typeCode);
     void MakeAccess(int object);
@@ -238,6 +243,7 @@ public:
     // ---- services ---------------------------------------------------------------------------------
     // The object's first "type" child; -1.
     int GetTypeObject(int object) const;
+    // The first sub-object of the class's "extends" object; -1 without one.
     virtual int GetSuperclassReference(int cls) = 0;
     // Translated ids; -1 for a negative id or one beyond the map.
     int MapSymbolToCopySource(int symbol) const;
@@ -254,6 +260,8 @@ public:
     // The identifier for a name of the kind the symbol says; here unchanged.
     virtual CStdString ConvertIdentifier(const CStdString& text, int symbol) const;
     CStdString ConvertMethodName(const CStdString& text) const;
+    // The text unchanged (no target language replaces it). Kept for the
+    // class's interface; the program itself does not call it.
     virtual CStdString ConvertTypeName(const CStdString& text) const;
     virtual CStdString GetTypeNameByCode(int typeCode) const;
     virtual CStdString GetArrayTypeNameByCode(int typeCode) const;
@@ -264,10 +272,15 @@ public:
     CStdString DescribeObjectExcept(int object, int flags, const CStdArray<int>& skipSymbols) const;
     void CollectObjectDescription(CStdArray<CStdString>& pieces, int object, int flags,
                                   const CStdArray<int>& skipSymbols, bool bComma) const;
+    // The method whose identifier has the name, and the property inside the
+    // scope whose identifier has it; -1 when none.
     int FindMethodByName(const CStdString& name) const;
     int FindPropertyByName(int scope, const CStdString& name) const;
     // Comment lines on the object's comment row (made when missing).
     void AddComments(int object, const CStdArray<CStdString>& lines);
+    // GetSuperclassReference, FindMethodByName, FindPropertyByName and
+    // AddComments are kept for the class's interface (the conversion rules
+    // use them); the program itself does not call them yet.
     using CLangModel::AddComment;
     void AddComment(int object, const CStdString& line);
 

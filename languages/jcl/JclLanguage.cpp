@@ -1,6 +1,7 @@
 #include "languages/jcl/JclLanguage.h"
 
 #include "languages/jcl/JclLinker.h"
+#include "languages/jcl/JclLoader.h"
 #include "languages/jcl/JclModel.h"
 #include "languages/jcl/JclPreprocessor.h"
 #include "model/hyper/TorvaLoader.h"
@@ -11,22 +12,13 @@ CJclLanguage::CJclLanguage(int idLanguage, const CStdString& name) : CLangLangua
 {
     CLangLanguage::Reset();
     Init(idLanguage, name, -1);
-    SetFixedMetrics(*this);
+    SetMetricsOf(TORVA_LANGUAGE_JCL);
     SetDisplayName(DESCRIPTION);
 }
 
 CJclLanguage::CJclLanguage(const CJclLanguage& other) = default;
 CJclLanguage& CJclLanguage::operator=(const CJclLanguage& other) = default;
 CJclLanguage::~CJclLanguage() = default;
-
-void CJclLanguage::SetFixedMetrics(CLangLanguage& language)
-{
-    language.SetCodeArchitecture(7);
-    language.SetCategory(2);
-    language.SetDataArchitecture(1);
-    language.SetLocPerFunctionPoint(221);
-    language.SetHoursPerFunctionPoint(26.7);
-}
 
 CTorvaLanguage* CJclLanguage::Clone() const
 {
@@ -48,7 +40,7 @@ CTorvaLinker* CJclLanguage::CreateLinker() const
 
 CTorvaLoader* CJclLanguage::CreateLoader() const
 {
-    return new (std::nothrow) CTorvaLoader();
+    return new (std::nothrow) CJclLoader();
 }
 
 CTorvaModel* CJclLanguage::CreateModel() const

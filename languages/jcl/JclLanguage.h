@@ -21,13 +21,9 @@ public:
     CTorvaLanguage* Clone() const override;
     void Reset() override;
     CTorvaLinker* CreateLinker() const override;
-    // The JCL tables of the analysis database are written by the database
-    // subsystem's own loader; until it exists this is the plain loader.
+    // The JCL loader of the analysis database (CJclLoader).
     CTorvaLoader* CreateLoader() const override;
     // A new empty model; the language's case options are not passed on.
     CTorvaModel* CreateModel() const override;
     CQuarnPreprocessor* CreatePreprocessor() const override;
-
-    // The five metric values of the JCL and BMS descriptors.
-    static void SetFixedMetrics(CLangLanguage& language);
 };

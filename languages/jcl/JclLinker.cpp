@@ -17,8 +17,13 @@ void CJclLinker::DefineAliases()
 
 void CJclLinker::GetLinkSymbols(CStringArray& texts)
 {
-    for (const char* s : {"job", "log-file", "phys-file", "program", "variable"})
-        texts.Add(CStdString(s));
+    static const char* const LINK_SYMBOLS[JCL_LINK_SYMBOL_COUNT] = {
+#define JCL_LINK_SYMBOL(id, text) text,
+#include "languages/jcl/JclLinkSymbols.def"
+#undef JCL_LINK_SYMBOL
+    };
+    for (const char* text : LINK_SYMBOLS)
+        texts.Add(CStdString(text));
 }
 
 int CJclLinker::FindDeclaration(int node, int scope, bool bQualified)

@@ -13,13 +13,13 @@
 #include "base/StdArray.h"
 #include "model/kernel/TorvaLinker.h"
 
+// Positions of the listed symbols (GetLinkSymbols), from JclLinkSymbols.def.
 enum : int
 {
-    JCL_LINK_JOB = 0,
-    JCL_LINK_LOG_FILE = 1,
-    JCL_LINK_PHYS_FILE = 2,
-    JCL_LINK_PROGRAM = 3,
-    JCL_LINK_VARIABLE = 4
+#define JCL_LINK_SYMBOL(id, text) JCL_LINK_##id,
+#include "languages/jcl/JclLinkSymbols.def"
+#undef JCL_LINK_SYMBOL
+    JCL_LINK_SYMBOL_COUNT
 };
 
 class CJclLinker : public CTorvaLinker

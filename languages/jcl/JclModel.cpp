@@ -4,15 +4,23 @@
 #include "parser/RumaParseTree.h"
 
 const char* const CJclModel::SYMBOL_NAMES[JCL_SYMBOL_COUNT] = {
-    "job",           "account",       "condition",         "data",           "dummy",
-    "expr::and",     "expr::assign",  "expr::equal",       "expr::greater-equal",
-    "expr::greater", "expr::less-equal", "expr::less",     "expr::not-equal", "expr::or",
-    "label",         "log-file",      "name",              "operand",        "parm",
-    "parms",         "phys-file",     "prep::endincl",     "prep::include-if", "prep::endexcl",
-    "prep::exclude-if", "program",    "psb",               "stat::dd",       "stat::else",
-    "stat::endif",   "stat::exec",    "stat::if",          "stat::job",      "stat::then",
-    "step",          "system-utility", "here-document",    "text::comment",  "stat::proc",
-    "stat::pend",    "text::data"};
+#define JCL_SYMBOL(id, text) text,
+#include "languages/jcl/JclSymbols.def"
+#undef JCL_SYMBOL
+};
+
+namespace {
+
+const char* const VALUE_NAMES[JCL_VALUE_COUNT] = {
+#define JCL_VALUE(id, text) text,
+#include "languages/jcl/JclValues.def"
+#undef JCL_VALUE
+};
+
+} // namespace
+
+// Saved models hold ids into these lists: their lengths are fixed.
+static_assert(JCL_SYMBOL_COUNT == 41 && JCL_VALUE_COUNT == 1, "the JCL vocabulary has 41 symbols and 1 value");
 
 CJclModel::CJclModel()
 {
@@ -72,7 +80,8 @@ void CJclModel::GetSymbolNames(CStringArray& names) const
 
 void CJclModel::GetValueNames(CStringArray& names) const
 {
-    names.Add(CStdString("DFSRRC00"));
+    for (const char* text : VALUE_NAMES)
+        names.Add(CStdString(text));
 }
 
 void CJclModel::CreateFromParser(const CRumaParseTree& tree, int languageIndex, const CStdString& sourcePath,
@@ -179,7 +188,7 @@ bool CJclModel::IsNodeRelevant(CTorvaLinkerView& view, int node, bool bFilter)
     return n.IsReference() && !n.HasDeclaration();
 }
 
-int CJclModel::GetUnitKind(int object, bool bFlag) const
+int CJclModel::GetUnitKind(int object, bool bFlag)
 {
     if (!IsValidObjectId(object))
         return -1;
@@ -189,6 +198,13 @@ int CJclModel::GetUnitKind(int object, bool bFlag) const
     if (symbol == JCL_SYM_PROGRAM && !bFlag)
         return 0;
     return -1;
+}
+
+void CJclModel::GetOwnerNodes(CTorvaLinkerView* pLinkerView, int node, CStdArray<int>& owners)
+{
+    owners.RemoveAll();
+    if (pLinkerView != nullptr)
+        GetUnitNodes(*pLinkerView, node, owners);
 }
 
 void CJclModel::GetUnitNodes(CTorvaLinkerView& view, int node, CStdArray<int>& out) const

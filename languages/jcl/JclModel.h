@@ -2,8 +2,8 @@
 //
 // Built from the parse tree of the "IbmJcl" grammar, never linked while it is
 // built (the link job links it with the rest of the workspace). The class
-// fixes the JCL vocabulary: the 41 symbol names below are the symbol ids of
-// every JCL model in this order, and value id 0 is "DFSRRC00". An IMS step
+// fixes the JCL vocabulary: the 41 symbol names of JclSymbols.def are the
+// symbol ids of every JCL model in this order, and value id 0 is "DFSRRC00". An IMS step
 // (EXEC PGM=DFSRRC00) also refers to the program and PSB its PARM names.
 //
 // Object structure the lookups expect: a DD statement ("stat::dd") whose
@@ -21,31 +21,22 @@
 #include "model/kernel/TorvaHyperLink.h"
 #include "model/lang/LangModel.h"
 
-// Symbol numbers of the JCL vocabulary that code addresses.
+// Symbol ids of the JCL vocabulary (JclSymbols.def).
 enum : int
 {
-    JCL_SYM_JOB = 0,
-    JCL_SYM_LABEL = 14,
-    JCL_SYM_LOG_FILE = 15,
-    JCL_SYM_NAME = 16,
-    JCL_SYM_OPERAND = 17,
-    JCL_SYM_PARM = 18,
-    JCL_SYM_PARMS = 19,
-    JCL_SYM_PHYS_FILE = 20,
-    JCL_SYM_PROGRAM = 25,
-    JCL_SYM_PSB = 26,
-    JCL_SYM_STAT_DD = 27,
-    JCL_SYM_STAT_EXEC = 30,
-    JCL_SYM_STAT_JOB = 32,
-    JCL_SYM_STEP = 34,
-    JCL_SYM_STAT_PROC = 38,
-    JCL_SYMBOL_COUNT = 41
+#define JCL_SYMBOL(id, text) JCL_SYM_##id,
+#include "languages/jcl/JclSymbols.def"
+#undef JCL_SYMBOL
+    JCL_SYMBOL_COUNT
 };
 
-// Value 0 of every JCL model: the IMS region controller.
+// Value ids of every JCL model (JclValues.def): 0 is the IMS region controller.
 enum : int
 {
-    JCL_VAL_DFSRRC00 = 0
+#define JCL_VALUE(id, text) JCL_VAL_##id,
+#include "languages/jcl/JclValues.def"
+#undef JCL_VALUE
+    JCL_VALUE_COUNT
 };
 
 class CJclModel : public CLangModel
@@ -74,9 +65,11 @@ public:
     bool IsNodeRelevant(CTorvaLinkerView& view, int node, bool bFilter) override;
 
     // 0 for "job", 0 for "program" when the flag is clear, else -1.
-    virtual int GetUnitKind(int object, bool bFlag) const;
+    int GetUnitKind(int object, bool bFlag) override;
     // {-1} for a "job" node, nothing otherwise.
-    virtual void GetUnitNodes(CTorvaLinkerView& view, int node, CStdArray<int>& out) const;
+    void GetUnitNodes(CTorvaLinkerView& view, int node, CStdArray<int>& out) const;
+    // GetUnitNodes for the database loader.
+    void GetOwnerNodes(CTorvaLinkerView* pLinkerView, int node, CStdArray<int>& owners) override;
     virtual void GetPhysFiles(CStdArray<int>& out) const;
     virtual void GetDataDefinitions(CStdArray<int>& dataSets, CStdArray<CTorvaHyperLink>& links,
                                     CStdArray<int>& dds) const;

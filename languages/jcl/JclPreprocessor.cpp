@@ -134,8 +134,7 @@ void CJclPreprocessor::Finish()
         reason.Format("Failed to write the data-set prototype job '%s': %s", m_pathPrototype.GetHostText().GetString(),
                       file.GetError().GetString());
         AddError(reason);
-        if (CStdRunTimeInfo::s_pCurrent != nullptr)
-            CStdRunTimeInfo::s_pCurrent->Error("%s", reason.GetString());
+        CStdRunTimeInfo::Current().Error("%s", reason.GetString());
     }
 }
 
@@ -150,12 +149,10 @@ void CJclPreprocessor::CheckIncludeLabels()
             if (!aastrLibraries[i][j].IsEmpty())
                 bAnyNonEmpty = true;
         }
-    CStdRunTimeInfo* pInfo = CStdRunTimeInfo::s_pCurrent;
-    if (pInfo == nullptr)
-        return;
+    CStdRunTimeInfo& store = CStdRunTimeInfo::Current();
     if (!bAnyNonEmpty)
     {
-        pInfo->Warning("No include location has any of the expected labels: %s, %s, %s", KNOWN_LABELS[0],
+        store.Warning("No include location has any of the expected labels: %s, %s, %s", KNOWN_LABELS[0],
                        KNOWN_LABELS[1], KNOWN_LABELS[2]);
         return;
     }
@@ -173,21 +170,13 @@ void CJclPreprocessor::CheckIncludeLabels()
             continue;
         if (bHavePrevious && previous == label)
             continue;
-        pInfo->Warning("Include location with unknown label: '%s'", label.GetString());
+        store.Warning("Include location with unknown label: '%s'", label.GetString());
         previous = label;
         bHavePrevious = true;
     }
 }
 
 // ---- normalisation ------------------------------------------------------------------------------
-
-void CJclPreprocessor::DeleteRange(CQuarnPreprocessor& pre, std::string& text, int start, int length)
-{
-    if (length <= 0)
-        return;
-    text.erase(static_cast<size_t>(start), static_cast<size_t>(length));
-    pre.indexMap.DeleteExp(start, length);
-}
 
 bool CJclPreprocessor::ReadForNormalize(CQuarnPreprocessor& pre, const CStdPath& sourcePath, std::string& text)
 {
@@ -219,20 +208,6 @@ bool CJclPreprocessor::ReadForNormalize(CQuarnPreprocessor& pre, const CStdPath&
     return true;
 }
 
-int CJclPreprocessor::CutLine(CQuarnPreprocessor& pre, std::string& text, int start)
-{
-    size_t nl = text.find('\n', static_cast<size_t>(start));
-    if (nl == std::string::npos)
-        nl = text.size();
-    const int end = static_cast<int>(nl);
-    if (end - start > 72)
-    {
-        DeleteRange(pre, text, start + 72, end - start - 72);
-        return start + 72;
-    }
-    return end;
-}
-
 CStdString CJclPreprocessor::Normalize(const CStdPath& sourcePath)
 {
     std::string text;
@@ -260,12 +235,12 @@ std::string CJclPreprocessor::ColumnPass(const std::string& in)
             nl = in.size();
         size_t length = nl - pos;
         const int base = static_cast<int>(out.size());
-        if (length > 72)
+        if (length > JCL_STATEMENT_COLUMNS)
         {
-            indexMap.DeleteExp(base + 72, static_cast<int>(length - 72));
-            length = 72;
+            indexMap.DeleteExp(base + JCL_STATEMENT_COLUMNS, static_cast<int>(length - JCL_STATEMENT_COLUMNS));
+            length = JCL_STATEMENT_COLUMNS;
         }
-        const bool bMark = length == 72 && in[pos + 71] == 'X';
+        const bool bMark = length == JCL_STATEMENT_COLUMNS && in[pos + JCL_MARK_COLUMN] == 'X';
         size_t from = pos;
         if (bPrevMarked && !out.empty())
         {
@@ -350,9 +325,9 @@ std::string CJclPreprocessor::StatementPass(const std::string& in)
                 break;
             if (continuation == JCL_CONT_STRING)
             {
-                if (remaining < 16)
+                if (remaining <= JCL_CONTINUE_COLUMN)
                     break;
-                skipEnd = q + 15;
+                skipEnd = q + JCL_CONTINUE_COLUMN;
             }
             else
             {
@@ -396,12 +371,15 @@ int CJclPreprocessor::GetLineKind(const std::string& text, int position)
 
 int CJclPreprocessor::GetStatementKind(const std::string& word)
 {
-    static const char* const KEYWORDS[] = {"COMMAND", "DD",      "EEND",   "ELSE", "ENDIF", "EXEC", "IF",  "INCLUDE",
-                                           "JOB",     "JCLLIB",  "OUTPUT", "PEND", "PROC",  "SET",  "THEN"};
+    static const char* const KEYWORDS[] = {
+#define JCL_STATEMENT(id, text) text,
+#include "languages/jcl/JclStatements.def"
+#undef JCL_STATEMENT
+    };
     std::string upper(word);
     for (char& c : upper)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (int i = 0; i < static_cast<int>(sizeof(KEYWORDS) / sizeof(KEYWORDS[0])); ++i)
+    for (int i = 0; i < JCL_STMT_COUNT; ++i)
         if (upper == KEYWORDS[i])
             return i;
     return -1;

@@ -22,6 +22,14 @@
 
 #include <string>
 
+// The card layout JCL statements and BMS macros share (0-based columns): a
+// statement stands in the first 72 columns (what follows is a sequence number
+// and is cut off), the 72nd marks a continuation, and a continued literal
+// goes on in the 16th.
+constexpr int JCL_STATEMENT_COLUMNS = 72;
+constexpr int JCL_MARK_COLUMN = JCL_STATEMENT_COLUMNS - 1;
+constexpr int JCL_CONTINUE_COLUMN = 15;
+
 // Line kinds of a normalised or raw JCL text.
 enum : int
 {
@@ -41,24 +49,13 @@ enum : int
     JCL_CONT_IF = 2
 };
 
-// Statement keywords.
+// Statement kinds: positions of the keywords in JclStatements.def.
 enum : int
 {
-    JCL_STMT_COMMAND = 0,
-    JCL_STMT_DD = 1,
-    JCL_STMT_EEND = 2,
-    JCL_STMT_ELSE = 3,
-    JCL_STMT_ENDIF = 4,
-    JCL_STMT_EXEC = 5,
-    JCL_STMT_IF = 6,
-    JCL_STMT_INCLUDE = 7,
-    JCL_STMT_JOB = 8,
-    JCL_STMT_JCLLIB = 9,
-    JCL_STMT_OUTPUT = 10,
-    JCL_STMT_PEND = 11,
-    JCL_STMT_PROC = 12,
-    JCL_STMT_SET = 13,
-    JCL_STMT_THEN = 14
+#define JCL_STATEMENT(id, text) JCL_STMT_##id,
+#include "languages/jcl/JclStatements.def"
+#undef JCL_STATEMENT
+    JCL_STMT_COUNT
 };
 
 class CJclPreprocessor : public CQuarnPreprocessor
@@ -95,15 +92,11 @@ public:
     // ---- normalisation ------------------------------------------------------------------
     // The normalised text, or empty on failure (reason in the message).
     CStdString Normalize(const CStdPath& sourcePath);
-    // Steps shared with the BMS preprocessor: index map emptied, the source
+    // The step shared with the BMS preprocessor: index map emptied, the source
     // read and the map created over it, a final line end ensured. False
     // when the source is unusable; an empty text is a success with an
     // empty result.
     static bool ReadForNormalize(CQuarnPreprocessor& pre, const CStdPath& sourcePath, std::string& text);
-    // Deletes in the text and the preprocessor's index map alike.
-    static void DeleteRange(CQuarnPreprocessor& pre, std::string& text, int start, int length);
-    // Cuts the line starting at start to 72 columns; returns its line end.
-    static int CutLine(CQuarnPreprocessor& pre, std::string& text, int start);
 
     static int GetLineKind(const std::string& text, int position);
     static int GetStatementKind(const std::string& word);

@@ -1,6 +1,7 @@
 // CSqlLanguage: settings and factories.
 #include "languages/sql/SqlLanguage.h"
 
+#include "database/SqlLoader.h"
 #include "languages/sql/SqlGrammar.h"
 #include "languages/sql/SqlLinker.h"
 #include "languages/sql/SqlModel.h"
@@ -8,15 +9,13 @@
 namespace {
 
 const char* const kDataTypes[SQL_TYPE_COUNT] = {
-    "binary-integer", "boolean", "char",     "clob",     "date",    "decimal", "exeption", "integer",
-    "long",           "long-raw", "number",  "raw",      "smallint", "varchar", "time",    "timestamp"};
+#define SQL_DATA_TYPE(id, text) text,
+#include "languages/sql/SqlDataTypes.def"
+#undef SQL_DATA_TYPE
+};
 
-// Settings of the analysis database's language table for SQL.
-constexpr int kCodeArchitecture = 4;
-constexpr int kCategory = 1;
-constexpr int kDataArchitecture = 4;
-constexpr int kLocPerFunctionPoint = 45;
-constexpr double kHoursPerFunctionPoint = 5.0;
+// Data carriers hold the codes: the list's length is fixed.
+static_assert(SQL_TYPE_COUNT == 16, "SQL has 16 data types");
 
 } // namespace
 
@@ -26,11 +25,7 @@ CSqlLanguage::CSqlLanguage(int idLanguage, const CStdString& name) : CLangLangua
     Init(idLanguage, name, -1);
     SetDisplayName("SQL");
     SetValueFolding(true);
-    SetCodeArchitecture(kCodeArchitecture);
-    SetCategory(kCategory);
-    SetDataArchitecture(kDataArchitecture);
-    SetLocPerFunctionPoint(kLocPerFunctionPoint);
-    SetHoursPerFunctionPoint(kHoursPerFunctionPoint);
+    SetMetricsOf(TORVA_LANGUAGE_SQL);
 }
 
 CSqlLanguage::~CSqlLanguage() = default;
@@ -53,6 +48,11 @@ void CSqlLanguage::Reset()
 CTorvaLinker* CSqlLanguage::CreateLinker() const
 {
     return new CSqlLinker();
+}
+
+CTorvaLoader* CSqlLanguage::CreateLoader() const
+{
+    return new CSqlLoader();
 }
 
 CTorvaModel* CSqlLanguage::CreateModel() const

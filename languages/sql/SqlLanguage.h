@@ -11,23 +11,10 @@
 // The SQL data type codes: positions in CSqlLanguage's name list.
 enum : int
 {
-    SQL_TYPE_BINARY_INTEGER = 0,
-    SQL_TYPE_BOOLEAN = 1,
-    SQL_TYPE_CHAR = 2,
-    SQL_TYPE_CLOB = 3,
-    SQL_TYPE_DATE = 4,
-    SQL_TYPE_DECIMAL = 5,
-    SQL_TYPE_EXCEPTION = 6,
-    SQL_TYPE_INTEGER = 7,
-    SQL_TYPE_LONG = 8,
-    SQL_TYPE_LONG_RAW = 9,
-    SQL_TYPE_NUMBER = 10,
-    SQL_TYPE_RAW = 11,
-    SQL_TYPE_SMALLINT = 12,
-    SQL_TYPE_VARCHAR = 13,
-    SQL_TYPE_TIME = 14,
-    SQL_TYPE_TIMESTAMP = 15,
-    SQL_TYPE_COUNT = 16
+#define SQL_DATA_TYPE(id, text) SQL_TYPE_##id,
+#include "languages/sql/SqlDataTypes.def"
+#undef SQL_DATA_TYPE
+    SQL_TYPE_COUNT
 };
 
 class CSqlLanguage : public CLangLanguage
@@ -43,6 +30,8 @@ public:
     // The base Reset, then the 16 data type names (the list starts empty).
     void Reset() override;
     CTorvaLinker* CreateLinker() const override;
+    // The SQL loader of the analysis database (CSqlLoader).
+    CTorvaLoader* CreateLoader() const override;
     // A new CSqlModel; the language's case options are not copied into it.
     CTorvaModel* CreateModel() const override;
 

@@ -9,11 +9,10 @@
 namespace {
 
 const char* const kLinkSymbols[SQL_LINK_SYMBOL_COUNT] = {
-    "alias",     "attribute", "column",  "columns",   "constant",  "constraint",    "cursor",        "datatype",
-    "database",  "database-link", "field", "function", "ident",    "index",         "label",         "op::remote",
-    "order-by",  "package",   "parm",    "procedure", "record",    "role",          "segment",       "select",
-    "sequence",  "sql-statement", "subtype", "system-variable", "table", "type",     "user",          "variable",
-    "view"};
+#define SQL_LINK_SYMBOL(id, text) text,
+#include "languages/sql/SqlLinkSymbols.def"
+#undef SQL_LINK_SYMBOL
+};
 
 const struct
 {

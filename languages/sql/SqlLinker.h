@@ -17,43 +17,13 @@
 #include <utility>
 #include <vector>
 
-// Positions of the listed symbols (GetLinkSymbols).
+// Positions of the listed symbols (GetLinkSymbols), from SqlLinkSymbols.def.
 enum : int
 {
-    SQL_LINK_ALIAS = 0,
-    SQL_LINK_ATTRIBUTE = 1,
-    SQL_LINK_COLUMN = 2,
-    SQL_LINK_COLUMNS = 3,
-    SQL_LINK_CONSTANT = 4,
-    SQL_LINK_CONSTRAINT = 5,
-    SQL_LINK_CURSOR = 6,
-    SQL_LINK_DATATYPE = 7,
-    SQL_LINK_DATABASE = 8,
-    SQL_LINK_DATABASE_LINK = 9,
-    SQL_LINK_FIELD = 10,
-    SQL_LINK_FUNCTION = 11,
-    SQL_LINK_IDENT = 12,
-    SQL_LINK_INDEX = 13,
-    SQL_LINK_LABEL = 14,
-    SQL_LINK_OP_REMOTE = 15,
-    SQL_LINK_ORDER_BY = 16,
-    SQL_LINK_PACKAGE = 17,
-    SQL_LINK_PARM = 18,
-    SQL_LINK_PROCEDURE = 19,
-    SQL_LINK_RECORD = 20,
-    SQL_LINK_ROLE = 21,
-    SQL_LINK_SEGMENT = 22,
-    SQL_LINK_SELECT = 23,
-    SQL_LINK_SEQUENCE = 24,
-    SQL_LINK_SQL_STATEMENT = 25,
-    SQL_LINK_SUBTYPE = 26,
-    SQL_LINK_SYSTEM_VARIABLE = 27,
-    SQL_LINK_TABLE = 28,
-    SQL_LINK_TYPE = 29,
-    SQL_LINK_USER = 30,
-    SQL_LINK_VARIABLE = 31,
-    SQL_LINK_VIEW = 32,
-    SQL_LINK_SYMBOL_COUNT = 33
+#define SQL_LINK_SYMBOL(id, text) SQL_LINK_##id,
+#include "languages/sql/SqlLinkSymbols.def"
+#undef SQL_LINK_SYMBOL
+    SQL_LINK_SYMBOL_COUNT
 };
 
 class CSqlLinker : public CTorvaLinker

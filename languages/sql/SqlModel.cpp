@@ -9,33 +9,19 @@
 namespace {
 
 const char* const kSymbols[SQL_SYMBOL_COUNT] = {
-    "alias", "attribute", "constant", "cursor", "database", "database-link", "field", "for",
-    "function", "ident", "index", "integer", "label", "on", "package", "parm",
-    "procedure", "segment", "sequence", "table", "table-def", "tablespace", "table-item", "then",
-    "top", "trigger", "variable", "view", "attributes", "code-block", "columns", "condition",
-    "datatype", "decimals", "else", "sql-expr::add", "sql-expr::and", "sql-expr::associate", "sql-expr::attribute",
-    "sql-expr::between", "sql-expr::case", "sql-expr::concat", "sql-expr::divide", "sql-expr::equal",
-    "sql-expr::exists", "sql-expr::greater", "sql-expr::greater-equal", "sql-expr::in", "sql-expr::init",
-    "sql-expr::intersect", "sql-expr::is", "sql-expr::is-not", "sql-expr::less", "sql-expr::less-equal",
-    "sql-expr::like", "sql-expr::minus", "sql-expr::multiply", "sql-expr::negative", "sql-expr::not",
-    "sql-expr::not-between", "sql-expr::not-equal", "sql-expr::not-in", "sql-expr::not-like", "sql-expr::or",
-    "sql-expr::parm-act", "sql-expr::positive", "sql-expr::power", "sql-expr::set", "sql-expr::subtract",
-    "sql-expr::union", "sql-expr::union-all", "sql-expr::with",
-    "fetch", "from", "host", "if", "in", "into", "length", "lit::boolean",
-    "lit::constant", "lit::integer", "lit::real", "lit::string", "multiple", "name", "sql-op::access", "op::access",
-    "sql-op::call", "order-by", "out", "property", "script", "select", "sql", "source",
-    "sql-stat::assign", "plsql-stat::call", "plsql-stat::close", "sql-stat::commit", "sql-stat::connect",
-    "sql-stat::create", "plsql-stat::declare", "sql-stat::delete",
-    "sql-stat::disconnect", "plsql-stat::drop", "plsql-stat::fetch", "plsql-stat::for", "plsql-stat::forall",
-    "sql-stat::grant", "plsql-stat::if", "sql-stat::if",
-    "sql-stat::insert", "plsql-stat::leave", "plsql-stat::load", "plsql-stat::loop", "plsql-stat::open",
-    "plsql-stat::return", "sql-stat::rollback-trigger", "sql-stat::select",
-    "sql-stat::update", "plsql-stat::whenever", "plsql-stat::while", "sql::string", "type", "values", "where",
-    "with"};
+#define SQL_SYMBOL(id, text) text,
+#include "languages/sql/SqlSymbols.def"
+#undef SQL_SYMBOL
+};
 
 const char* const kValues[SQL_VALUE_COUNT] = {
-    "CHAR", "DATE", "DEC", "DECIMAL", "IFNULL", "INTEGER", "LARGEINT", "LENGTH", "MIDNIGHT_SECONDS", "NUMERIC",
-    "POSSTR", "SMALLINT", "STRIP", "SUBSTR", "system-variable", "TIME", "UCASE", "VALUE", "VARCHAR"};
+#define SQL_VALUE(id, text) text,
+#include "languages/sql/SqlValues.def"
+#undef SQL_VALUE
+};
+
+// Saved models hold ids into these lists: their lengths are fixed.
+static_assert(SQL_SYMBOL_COUNT == 128 && SQL_VALUE_COUNT == 19, "the SQL vocabulary has 128 symbols and 19 values");
 
 } // namespace
 
@@ -77,16 +63,6 @@ void CSqlModel::Clear()
     CLangModel::Clear();
     SetCaseSensitive(false);
     SetLowerCase(false);
-}
-
-const char* const* CSqlModel::GetSymbolVocabulary()
-{
-    return kSymbols;
-}
-
-const char* const* CSqlModel::GetValueVocabulary()
-{
-    return kValues;
 }
 
 void CSqlModel::GetSymbolNames(CStringArray& names) const

@@ -120,8 +120,8 @@ CTorvaLinkerView* CTorvaHyperModel::NewLinkerView() const
 
 void CTorvaHyperModel::Reset()
 {
-    if (!SaveChangedModels() && CStdRunTimeInfo::s_pCurrent != nullptr)
-        CStdRunTimeInfo::s_pCurrent->Error("%s", strError.GetString());
+    if (!SaveChangedModels())
+        CStdRunTimeInfo::Current().Error("%s", strError.GetString());
     for (int i = 0; i < apModel.GetSize(); ++i)
     {
         if (apModel[i] != nullptr)
@@ -283,7 +283,8 @@ int CTorvaHyperModel::RegisterModel(CTorvaModel& model, const CStdPath& sourcePa
     abSelected.Add(pStored->IsSelected());
     UpdateSymbolMap(id);
     UpdateValueMap(id);
-    MergeModelNodes(id);
+    if (m_bMergeOnRegister)
+        MergeModelNodes(id);
     TouchModel(id);
     return id;
 }

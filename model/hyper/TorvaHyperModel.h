@@ -218,11 +218,18 @@ public:
     void TouchModel(int id);
     void RemoveFromRecent(int id);
     bool UnloadAll();
+    // Saves every loaded model, changed or not; false when any failed (all
+    // are attempted). Kept for the class's interface; the program itself
+    // does not call it.
     bool SaveLoadedModels();
     // Saves every loaded model that counts as changed; false when any
     // failed (all are attempted).
     bool SaveChangedModels();
     bool IsModelLoaded(int id) const;
+    // The model when it is loaded, else null; neither loads it nor counts
+    // it as changed, so readers that share the workspace may ask side by
+    // side.
+    CTorvaModel* GetLoadedModel(int id) const;
     // A loaded model that was handed out for change or never written.
     bool IsModelChanged(int id) const;
     // For callers that only read a model they got from GetModel: false
@@ -251,6 +258,11 @@ public:
     bool IsSelected(int id) const;
     void SetCacheLimit(bool on) noexcept { bCacheLimit = on; }
     bool IsCacheLimitOn() const noexcept { return bCacheLimit; }
+    // Whether registering a model merges its nodes into the workspace's
+    // linker view (on by default). A conversion registers its target models
+    // with it off: converting does not change the view.
+    bool IsMergeOnRegister() const noexcept { return m_bMergeOnRegister; }
+    void SetMergeOnRegister(bool bMerge) noexcept { m_bMergeOnRegister = bMerge; }
     int GetCacheMax() const noexcept { return nCacheMax; }
     bool SetCacheMax(int max);
     bool IsCacheFull() const noexcept { return bCacheLimit && aidRecent.GetSize() >= nCacheMax; }
@@ -277,7 +289,8 @@ public:
     void CollectDeclarationValues(int modelId, CIntArray& values);
     void AdoptDeclarationValues(int modelId, const CIntArray& values);
     // One-loop write-back of the whole view; false at the first failed load
-    // or save.
+    // or save. Kept for the class's interface; the linking pass writes back
+    // in its own two loops.
     bool ApplyLinkerViewToModels();
     // True when the model's language is not case-sensitive and adopts values.
     bool AdoptsValues(int modelId) const;
@@ -364,4 +377,5 @@ protected:
     const CObjectNodeMap* m_pNodeMap = nullptr;
     // The reader and writer of a running linking pass; null outside it.
     CTorvaLinkPipeline* m_pLinkPipeline = nullptr;
+    bool m_bMergeOnRegister = true;
 };

@@ -387,6 +387,11 @@ bool CTorvaHyperModel::IsModelLoaded(int id) const
     return IsValidModelId(id) && apModel[id] != nullptr;
 }
 
+CTorvaModel* CTorvaHyperModel::GetLoadedModel(int id) const
+{
+    return IsValidModelId(id) ? apModel[id] : nullptr;
+}
+
 bool CTorvaHyperModel::IsModelChanged(int id) const
 {
     return IsModelLoaded(id) && abChanged[id];

@@ -165,9 +165,13 @@ void CTorvaMdlModel::Clear()
 
 void CTorvaMdlModel::GetSymbolNames(CStringArray& names) const
 {
-    for (const char* s : {"id", "name", "object", "op::any", "op::not", "op::optional", "op::or", "op::plus",
-                          "op::star", "pattern", "rule", "rules", "sub-objects", "symbol", "value", "values"})
-        names.Add(CStdString(s));
+    static const char* const SYMBOL_NAMES[SYMBOL_COUNT] = {
+#define TORVA_MDL_SYMBOL(id, text) text,
+#include "model/hyper/TorvaMdlSymbols.def"
+#undef TORVA_MDL_SYMBOL
+    };
+    for (const char* text : SYMBOL_NAMES)
+        names.Add(CStdString(text));
 }
 
 void CTorvaMdlModel::GetValueNames(CStringArray& names) const

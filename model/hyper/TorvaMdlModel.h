@@ -82,25 +82,13 @@ private:
 class CTorvaMdlModel : public CTorvaModel
 {
 public:
-    // Symbol ids (positions in GetSymbolNames).
+    // Symbol ids (positions in GetSymbolNames, TorvaMdlSymbols.def).
     enum : int
     {
-        SYM_ID = 0,
-        SYM_NAME = 1,
-        SYM_OBJECT = 2,
-        SYM_OP_ANY = 3,
-        SYM_OP_NOT = 4,
-        SYM_OP_OPTIONAL = 5,
-        SYM_OP_OR = 6,
-        SYM_OP_PLUS = 7,
-        SYM_OP_STAR = 8,
-        SYM_PATTERN = 9,
-        SYM_RULE = 10,
-        SYM_RULES = 11,
-        SYM_SUB_OBJECTS = 12,
-        SYM_SYMBOL = 13,
-        SYM_VALUE = 14,
-        SYM_VALUES = 15
+#define TORVA_MDL_SYMBOL(id, text) SYM_##id,
+#include "model/hyper/TorvaMdlSymbols.def"
+#undef TORVA_MDL_SYMBOL
+        SYMBOL_COUNT
     };
     // Value id of "[root]".
     static constexpr int VALUE_ROOT = 0;
@@ -122,6 +110,9 @@ public:
     // Resolves specs and values against the model to validate.
     void Bind(const CTorvaModel& model);
 
+    // The spec of a "symbol" object (its user id is the spec's index); the
+    // cleared spare spec for any other object. The writable form is kept for
+    // the class's interface; the program itself does not call it.
     CTorvaMdlObjectSpec& GetObjectSpec(int symbolObject);
     const CTorvaMdlObjectSpec& GetObjectSpecConst(int symbolObject) const;
     int GetValueId(int valueObject) const noexcept;

@@ -11,15 +11,6 @@
 #include <ctime>
 #include <vector>
 
-namespace {
-
-CStdRunTimeInfo* Store()
-{
-    return CStdRunTimeInfo::s_pCurrent;
-}
-
-} // namespace
-
 CTorvaProducer::CTorvaProducer(const CTorvaProducer& other)
 {
     CopySettings(other);
@@ -262,16 +253,16 @@ bool CTorvaProducer::ProduceModel(CTorvaModel& model, int a)
         const int node = model.GetObjectConst(first).GetIncludeTreeNode();
         if (node != a && node != e)
         {
-            if (Store() != nullptr)
-                Store()->Warning("Cannot produce '%s' ('%s') - include node error!", filePath.GetHostText().GetString(),
-                                 sourcePath.GetHostText().GetString());
+            CStdRunTimeInfo::Current().Warning("Cannot produce '%s' ('%s') - include node error!",
+                                               filePath.GetHostText().GetString(),
+                                               sourcePath.GetHostText().GetString());
             return false;
         }
         if (!m_aidInconsistent.IsEmpty())
         {
-            if (Store() != nullptr)
-                Store()->Fatal("Trying to produce %s based on internally inconsistent model %s.",
-                               filePath.GetFileName().GetString(), model.GetSourceFileName().GetString());
+            CStdRunTimeInfo::Current().Fatal("Trying to produce %s based on internally inconsistent model %s.",
+                                             filePath.GetFileName().GetString(),
+                                             model.GetSourceFileName().GetString());
             for (int i = 0; i < m_aidInconsistent.GetSize(); ++i)
             {
                 const CStdString finding = i < m_astrInconsistent.GetSize() ? m_astrInconsistent[i] : CStdString();
@@ -287,9 +278,8 @@ bool CTorvaProducer::ProduceModel(CTorvaModel& model, int a)
     // is rooted or names a drive is refused.
     if (!StaysInside(filePath))
     {
-        if (Store() != nullptr)
-            Store()->Warning("Cannot produce '%s' ('%s') - the path leaves the output folder!",
-                             filePath.GetHostText().GetString(), sourcePath.GetHostText().GetString());
+        CStdRunTimeInfo::Current().Warning("Cannot produce '%s' ('%s') - the path leaves the output folder!",
+                                           filePath.GetHostText().GetString(), sourcePath.GetHostText().GetString());
         return false;
     }
     // With an output folder every file goes below it, in the place it has
@@ -304,9 +294,8 @@ bool CTorvaProducer::ProduceModel(CTorvaModel& model, int a)
     file.SetText(text);
     if (!file.Write(target, false, true, false))
     {
-        if (Store() != nullptr)
-            Store()->Warning("Cannot produce '%s' ('%s') - write error!", filePath.GetHostText().GetString(),
-                             sourcePath.GetHostText().GetString());
+        CStdRunTimeInfo::Current().Warning("Cannot produce '%s' ('%s') - write error!",
+                                           filePath.GetHostText().GetString(), sourcePath.GetHostText().GetString());
         return false;
     }
     if (filePath.Compare(sourcePath) != 0 && !m_pathProduced.IsEmpty())

@@ -2,25 +2,43 @@
 
 namespace {
 
-const char* const s_kindNames[4] = {"definition", "connection", "reference", "value"};
-const char* const s_kindMarks[4] = {"", "+", "&", "="};
+const char* const s_kindNames[] = {
+#define TORVA_KIND(id, name, mark) name,
+#include "model/kernel/TorvaKinds.def"
+#undef TORVA_KIND
+};
+const char* const s_kindMarks[] = {
+#define TORVA_KIND(id, name, mark) mark,
+#include "model/kernel/TorvaKinds.def"
+#undef TORVA_KIND
+};
 
-const char* const s_subKindNames[12] = {"normal", "normal", "normal", "indirect", "right-in-left", "left-in-right",
-                                        "array", "multiple", "type", "value", "normal", "identifier"};
-const char* const s_subKindMarks[12] = {"", "", "", "^", "<", ">", "[]", "...", "$", "=", "", "!"};
+const char* const s_subKindNames[] = {
+#define TORVA_SUB_KIND(id, name, mark) name,
+#include "model/kernel/TorvaSubKinds.def"
+#undef TORVA_SUB_KIND
+};
+const char* const s_subKindMarks[] = {
+#define TORVA_SUB_KIND(id, name, mark) mark,
+#include "model/kernel/TorvaSubKinds.def"
+#undef TORVA_SUB_KIND
+};
 
-const char* const s_errorNames[9] = {"no_symbol",    "invalid_symbol", "ref_empty",       "val_empty",     "ref_compound",
-                                     "val_compound", "no_id_val",      "multiple_id_val", "invalid_id_val"};
+const char* const s_errorNames[] = {
+#define TORVA_ERROR(id, name, label) name,
+#include "model/kernel/TorvaErrors.def"
+#undef TORVA_ERROR
+};
+const char* const s_errorLabels[] = {
+#define TORVA_ERROR(id, name, label) label,
+#include "model/kernel/TorvaErrors.def"
+#undef TORVA_ERROR
+};
 
-const char* const s_errorLabels[9] = {"- Object has no symbol",
-                                      "- Object has invalid symbol",
-                                      "- Object reference is empty",
-                                      "- Object value is empty",
-                                      "- Object has compound reference",
-                                      "- Object has compound value",
-                                      "- Object has no identifier",
-                                      "- Object has multiple identifiers",
-                                      "- Object is invalid identifier"};
+// Saved models hold these numbers in the flags word (kind bits 0-1, sub-kind
+// bits 2-5, error bits 11-19).
+static_assert(TORVA_KIND_COUNT == 4 && TORVA_SUB_COUNT == 12 && TORVA_ERR_END == 20,
+              "four kinds, twelve sub-kinds and the error bits 11 to 19");
 
 } // namespace
 
@@ -78,7 +96,7 @@ CStdString CTorvaElement::GetKindName() const
 CStdString CTorvaElement::GetSubKindName() const
 {
     const int sub = GetSubKind();
-    return sub < 12 ? s_subKindNames[sub] : "unknown";
+    return sub < TORVA_SUB_COUNT ? s_subKindNames[sub] : "unknown";
 }
 
 CStdString CTorvaElement::GetKindMark() const
@@ -89,7 +107,7 @@ CStdString CTorvaElement::GetKindMark() const
 CStdString CTorvaElement::GetSubKindMark() const
 {
     const int sub = GetSubKind();
-    return sub < 12 ? s_subKindMarks[sub] : "unknown";
+    return sub < TORVA_SUB_COUNT ? s_subKindMarks[sub] : "unknown";
 }
 
 CStdString CTorvaElement::GetDeclarationMark() const
@@ -121,7 +139,7 @@ CStdString CTorvaElement::GetFlagsText() const
 
 int CTorvaElement::ParseKind(const CStdString& text)
 {
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < TORVA_KIND_COUNT; ++k)
     {
         if (text == s_kindNames[k])
             return k;
@@ -148,18 +166,12 @@ int CTorvaElement::ParseSubKind(int kind, const CStdString& text)
         }
     }
     // The other names are unique and do not depend on the kind.
-    for (int sub = TORVA_SUB_INDIRECT; sub < 12; ++sub)
+    for (int sub = TORVA_SUB_INDIRECT; sub < TORVA_SUB_COUNT; ++sub)
     {
         if (sub != TORVA_SUB_VALUE && text == s_subKindNames[sub])
             return sub;
     }
     return -1;
-}
-
-const char* CTorvaElement::GetErrorName(int bit)
-{
-    return bit >= TORVA_ERR_NO_SYMBOL && bit <= TORVA_ERR_INVALID_ID_VAL ? s_errorNames[bit - TORVA_ERR_NO_SYMBOL]
-                                                                          : "";
 }
 
 const char* CTorvaElement::GetErrorLabel(int bit)

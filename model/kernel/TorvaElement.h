@@ -18,33 +18,26 @@
 #include "base/StdStream.h"
 #include "base/StdString.h"
 
-// Kinds.
+// Kinds (TorvaKinds.def).
 enum : int
 {
-    TORVA_KIND_DEFINITION = 0,
-    TORVA_KIND_CONNECTION = 1,
-    TORVA_KIND_REFERENCE = 2,
-    TORVA_KIND_VALUE = 3
+#define TORVA_KIND(id, name, mark) TORVA_KIND_##id,
+#include "model/kernel/TorvaKinds.def"
+#undef TORVA_KIND
+    TORVA_KIND_COUNT
 };
 
-// Sub-kinds: one range over all kinds, each value belongs to one kind.
+// Sub-kinds: one range over all kinds, each value belongs to one kind
+// (TorvaSubKinds.def).
 enum : int
 {
-    TORVA_SUB_DEFINITION = 0,
-    TORVA_SUB_CONNECTION = 1,
-    TORVA_SUB_REFERENCE = 2,
-    TORVA_SUB_INDIRECT = 3,
-    TORVA_SUB_RIGHT_IN_LEFT = 4,
-    TORVA_SUB_LEFT_IN_RIGHT = 5,
-    TORVA_SUB_ARRAY = 6,
-    TORVA_SUB_MULTIPLE = 7,
-    TORVA_SUB_TYPE = 8,
-    TORVA_SUB_VALUE_REFERENCE = 9,
-    TORVA_SUB_VALUE = 10,
-    TORVA_SUB_IDENTIFIER = 11
+#define TORVA_SUB_KIND(id, name, mark) TORVA_SUB_##id,
+#include "model/kernel/TorvaSubKinds.def"
+#undef TORVA_SUB_KIND
+    TORVA_SUB_COUNT
 };
 
-// Bit numbers of the marks and errors.
+// Bit numbers of the marks and errors (the errors from TorvaErrors.def).
 enum : int
 {
     TORVA_BIT_DECLARATION = 6,
@@ -52,15 +45,10 @@ enum : int
     TORVA_BIT_SCOPE = 8,
     TORVA_BIT_TYPEDEF = 9,
     TORVA_BIT_UNUSED = 10,
-    TORVA_ERR_NO_SYMBOL = 11,
-    TORVA_ERR_INVALID_SYMBOL = 12,
-    TORVA_ERR_REF_EMPTY = 13,
-    TORVA_ERR_VAL_EMPTY = 14,
-    TORVA_ERR_REF_COMPOUND = 15,
-    TORVA_ERR_VAL_COMPOUND = 16,
-    TORVA_ERR_NO_ID_VAL = 17,
-    TORVA_ERR_MULTIPLE_ID_VAL = 18,
-    TORVA_ERR_INVALID_ID_VAL = 19
+#define TORVA_ERROR(id, name, label) TORVA_ERR_##id,
+#include "model/kernel/TorvaErrors.def"
+#undef TORVA_ERROR
+    TORVA_ERR_END
 };
 
 class CTorvaElement : public CStdSerializableObject
@@ -177,9 +165,6 @@ public:
     static int ParseKind(const CStdString& text);
     // Sub-kind of a sub-kind name; "normal" depends on the kind.
     static int ParseSubKind(int kind, const CStdString& text);
-    // Short name of an error bit (11..19) as the flags text shows it; the
-    // empty text for other bits.
-    static const char* GetErrorName(int bit);
     // Label of an error bit (11..19) in the object property list.
     static const char* GetErrorLabel(int bit);
 

@@ -89,6 +89,10 @@ public:
     virtual bool CanSearchInto(int node, int candidate);
     // Same value, accepted pair, same symbol or an alias pair.
     virtual bool NodesMatch(int candidate, int node);
+    // The link matrix's answer for the models of two nodes (a the
+    // declaration candidate, b the reference); MarkPair also lets the pair
+    // link from then on and answers the flag it had. MarkPair is kept for
+    // the class's interface; the program itself does not call it.
     virtual bool AcceptPair(int a, int b);
     virtual bool MarkPair(int a, int b);
     // True when NodesMatch never accepts a candidate whose value differs

@@ -196,7 +196,9 @@ public:
     // ---- queries -------------------------------------------------------------------------
     // The first sub-node (symbol -1) or the first with the symbol; -1.
     int FindSubNode(int id, int symbol) const;
-    // Empties the list, then the sub-nodes with the symbol (all for -1).
+    // Empties the list, then the sub-nodes with the symbol (all for -1); the
+    // count. Kept for the class's interface; the program itself does not
+    // call it.
     int CollectSubNodes(int id, CIntArray& ids, int symbol) const;
     int FindMatchingSubNode(int id, const CTorvaCompareSpec& pattern) const;
     // The matching nodes of the subtree (the node included), pre-order.

@@ -365,6 +365,8 @@ public:
     void SetObjectKind(int object, int kind, int subKind);
     int SetSymbolByName(int object, const CStdString& name, const CStdString& subname);
     void SetSymbolAndLinked(int object, int symbol);
+    // The symbol of the name interned, then SetSymbolAndLinked; the symbol id.
+    // Kept for the class's interface; the program itself does not call it.
     int SetSymbolByNameAndLinked(int object, const CStdString& name, const CStdString& subname);
     // -1 and nothing changed when the object cannot have a value.
     int SetValueText(int object, const CStdString& text);
@@ -461,10 +463,12 @@ public:
         return InitObjectFromNode(tree, object, node);
     }
     // Notation, then built-in value, of the node (no token range, no descent).
+    // Kept for the class's interface; the build applies the notation itself.
     void ApplyNodeNotation(const CRumaParseTree& tree, int node, int object);
     // "&" reference, else "=" value, else "+" connection, else definition.
     void ApplyNotation(int object, const CStdString& label, const CStdString& leafText, int contentType);
     void ParseDefinitionNotation(int object, const CStdString& label);
+    // Kept for the class's interface; the build reads "+" labels itself.
     void ParseConnectionNotation(int object, const CStdString& label);
     void ParseReferenceNotation(int object, const CStdString& label, const CStdString& leafText, int contentType);
     void ParseValueNotation(int object, const CStdString& label, const CStdString& leafText, int contentType);
@@ -478,7 +482,8 @@ public:
         ParseValueNotation(object, label, leafText, shape);
     }
     // Splits at the first "::", interns and sets the symbol; error bits for
-    // no symbol and for mark characters left in the text.
+    // no symbol and for mark characters left in the text. Kept for the
+    // class's interface; the program itself does not call it.
     void SetSymbolFromText(int object, const CStdString& text);
     // The token range of a new object from its node; true when the node's
     // sub-nodes become sub-objects.
@@ -494,7 +499,8 @@ public:
     // The stripped labels of the node's first two sub-nodes.
     static bool ReadSpecPair(const CRumaParseTree& tree, int node, CStdString& name, CStdString& value);
     static CStdString StripAngleBrackets(const CStdString& text);
-    // Reads an option node and answers false; true for an object node.
+    // Reads an option node and answers false; true for an object node. Kept
+    // for the class's interface; the build reads option nodes itself.
     bool HandleSpecNode(const CRumaParseTree& tree, int node);
     static bool IsBuiltInForm(const CStdString& text) { return IsBuiltInValueText(text); }
     // A value "<name>" gets its meaning for the model's source file.
@@ -529,6 +535,9 @@ public:
     bool DeleteIncludeNode(int node);
     // Deletes every inclusion of the file (name with extension).
     void DeleteIncludedFile(const CStdString& fileName, bool bRepairFirst);
+    // The first object gets the include-tree node of the second (-1 when the
+    // second names no object). Kept for the class's interface; the program
+    // itself does not call it.
     void CopyIncludeNode(int to, int from);
 
     // ---- linker views (TorvaModelLink.cpp) ----------------------------------------------------

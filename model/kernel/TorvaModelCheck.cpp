@@ -380,9 +380,8 @@ void CTorvaModel::DumpTree(CStdString& text, int id, int indent) const
             {
                 if (++depth > height + 1)
                 {
-                    if (CStdRunTimeInfo::s_pCurrent != nullptr)
-                        CStdRunTimeInfo::s_pCurrent->Fatal("Object %d in %s is deeper than maximum depth (%d)", x,
-                                                           GetSourceFileName().GetString(), height);
+                    CStdRunTimeInfo::Current().Fatal("Object %d in %s is deeper than maximum depth (%d)", x,
+                                                     GetSourceFileName().GetString(), height);
                     depth = height + 2;
                     break;
                 }

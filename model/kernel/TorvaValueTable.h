@@ -50,6 +50,8 @@ public:
     CTorvaValue& GetValueByText(const CStdString& text);
     // The entry; for an unknown id or text the scratch entry as it is.
     const CTorvaValue& GetValueConst(int id) const;
+    // The same by text. Kept for the class's interface; the program itself
+    // does not call it.
     const CTorvaValue& GetValueByTextConst(const CStdString& text) const;
     CStdArray<int> GetUsers(int id) const;
     CStdArray<int> GetUsersByText(const CStdString& text) const;

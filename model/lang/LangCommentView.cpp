@@ -47,21 +47,16 @@ void CLangCommentString::Set(int kind, const CStdString& text, int compound, int
 
 CStdString CLangCommentString::GetKindText(int kind, bool bShort)
 {
-    static const char* const kShort[] = {"|NC", "N|C", "NC|", "|CB", "C|B", "CB|", "|CM",
-                                         "C|M", "CM|", "|CE", "C|E", "CE|", "___"};
-    static const char* const kLong[] = {"before single",
-                                        "inside single",
-                                        "after single",
-                                        "before compound begin",
-                                        "inside compound begin",
-                                        "after compound begin",
-                                        "before compound mid",
-                                        "inside compound mid",
-                                        "after compound mid",
-                                        "before compound end",
-                                        "inside compound end",
-                                        "after compound end",
-                                        "empty line"};
+    static const char* const kShort[] = {
+#define LANG_COMMENT_KIND(id, shortText, longText) shortText,
+#include "model/lang/LangCommentKinds.def"
+#undef LANG_COMMENT_KIND
+    };
+    static const char* const kLong[] = {
+#define LANG_COMMENT_KIND(id, shortText, longText) longText,
+#include "model/lang/LangCommentKinds.def"
+#undef LANG_COMMENT_KIND
+    };
     if (kind < 0 || kind > LANG_COMMENT_EMPTY_LINE)
         return CStdString(bShort ? "???" : "unknown");
     return CStdString(bShort ? kShort[kind] : kLong[kind]);

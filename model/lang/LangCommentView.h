@@ -34,22 +34,12 @@
 class CLangModel;
 class CRumaTokenStream;
 
-// Position kinds of a comment string.
+// Position kinds of a comment string (LangCommentKinds.def).
 enum LangCommentKind : int
 {
-    LANG_COMMENT_BEFORE_SINGLE = 0,         // "|NC"
-    LANG_COMMENT_INSIDE_SINGLE = 1,         // "N|C"
-    LANG_COMMENT_AFTER_SINGLE = 2,          // "NC|"
-    LANG_COMMENT_BEFORE_COMPOUND_BEGIN = 3, // "|CB"
-    LANG_COMMENT_INSIDE_COMPOUND_BEGIN = 4, // "C|B"
-    LANG_COMMENT_AFTER_COMPOUND_BEGIN = 5,  // "CB|"
-    LANG_COMMENT_BEFORE_COMPOUND_MID = 6,   // "|CM"
-    LANG_COMMENT_INSIDE_COMPOUND_MID = 7,   // "C|M"
-    LANG_COMMENT_AFTER_COMPOUND_MID = 8,    // "CM|"
-    LANG_COMMENT_BEFORE_COMPOUND_END = 9,   // "|CE"
-    LANG_COMMENT_INSIDE_COMPOUND_END = 10,  // "C|E"
-    LANG_COMMENT_AFTER_COMPOUND_END = 11,   // "CE|"
-    LANG_COMMENT_EMPTY_LINE = 12            // "___"
+#define LANG_COMMENT_KIND(id, shortText, longText) LANG_COMMENT_##id,
+#include "model/lang/LangCommentKinds.def"
+#undef LANG_COMMENT_KIND
 };
 
 class CLangTokenRange : public CStdSerializableObject
@@ -173,6 +163,8 @@ public:
     // A row for the object (the last free row, else a new one) linked under
     // the base at the position.
     int NewComment(int idComBase, int idObj, int iPos);
+    // The same for the object of another row. Kept for the class's
+    // interface; the program itself does not call it.
     int NewCommentFor(int idComBase, const CLangComment& src, int iPos);
     void LinkComment(int row, int idComBase, int iPos);
     void UnlinkComment(int row);
@@ -181,6 +173,8 @@ public:
     void RemoveComment(int row);
     // Frees the rows whose object the model no longer uses.
     void RemoveUnusedComments(CLangModel& model);
+    // Empties the strings of the object's row (nothing without one). Kept
+    // for the class's interface; the program itself does not call it.
     void ClearComment(int idObj);
 
     // ---- strings --------------------------------------------------------------------------

@@ -172,8 +172,7 @@ bool CLangDataView::MoveCarrier(int id, int idBase, int iPos)
         return false;
     if (WouldMakeCycle(id, idBase))
     {
-        if (CStdRunTimeInfo::s_pCurrent != nullptr)
-            CStdRunTimeInfo::s_pCurrent->Error(MOVE_CYCLE_MESSAGE, id, idBase);
+        CStdRunTimeInfo::Current().Error(MOVE_CYCLE_MESSAGE, id, idBase);
         return false;
     }
     CLangDataCarrier& c = GetCarrier(id);

@@ -5,6 +5,43 @@
 #include "model/lang/LangModel.h"
 #include "parser/RumaParser.h"
 
+namespace {
+
+// The metrics of the languages of the system, as the analysis database's
+// language table reports them. COBOL and Java take their hours per function
+// point from their language level; SQL, JCL and BMS have fixed ones.
+const SLangMetrics kLanguageMetrics[] = {
+    // language             code  category  data  LOC/FP  hours/FP  level
+    {TORVA_LANGUAGE_COBOL,  2,    1,        0,    107,    -1.0,     3},
+    {TORVA_LANGUAGE_JAVA,   3,    1,        0,    53,     -1.0,     6},
+    {TORVA_LANGUAGE_SQL,    4,    1,        4,    45,     5.0,      0},
+    {TORVA_LANGUAGE_JCL,    7,    2,        1,    221,    26.7,     0},
+    {TORVA_LANGUAGE_BMS,    7,    2,        1,    221,    26.7,     0},
+};
+
+} // namespace
+
+const SLangMetrics* CLangLanguage::FindMetrics(int idLanguage) noexcept
+{
+    for (const SLangMetrics& metrics : kLanguageMetrics)
+        if (metrics.idLanguage == idLanguage)
+            return &metrics;
+    return nullptr;
+}
+
+void CLangLanguage::SetMetricsOf(int idLanguage)
+{
+    const SLangMetrics* pMetrics = FindMetrics(idLanguage);
+    if (pMetrics == nullptr)
+        return;
+    SetCodeArchitecture(pMetrics->nCodeArchitecture);
+    SetCategory(pMetrics->nCategory);
+    SetDataArchitecture(pMetrics->nDataArchitecture);
+    SetLocPerFunctionPoint(pMetrics->nLocPerFp);
+    SetHoursPerFunctionPoint(pMetrics->dHoursPerFp < 0.0 ? HoursPerFunctionPoint(pMetrics->nLevel)
+                                                          : pMetrics->dHoursPerFp);
+}
+
 CLangLanguage::CLangLanguage(int idLanguage, const CStdString& name, int value) : CTorvaLanguage()
 {
     // Virtual calls from the constructor reach this class's Reset, which is

@@ -21,6 +21,19 @@ class CQuarnIndexMap;
 class CRumaParser;
 class CRumaParseTree;
 
+// The metrics of one language of the system, a row of the one table of them
+// (LangLanguage.cpp).
+struct SLangMetrics
+{
+    int idLanguage;             // TORVA_LANGUAGE_*
+    int nCodeArchitecture;
+    int nCategory;              // 1 a program language, 2 a job or map language
+    int nDataArchitecture;
+    int nLocPerFp;              // lines of code per function point
+    double dHoursPerFp;         // hours per function point; < 0: from nLevel
+    unsigned int nLevel;        // language level (HoursPerFunctionPoint)
+};
+
 class CLangLanguage : public CTorvaLanguage
 {
 public:
@@ -52,6 +65,12 @@ public:
     // what parsed. Without a recovery: one parse, the parser's message.
     virtual bool ParseRecovering(CRumaParser& parser, const CStdString& text, const CStdString& name,
                                  CQuarnIndexMap* pMap, CRumaParseTree& tree, CStdArray<CStdString>& errors) const;
+
+    // The metrics row of the language id; null for a language without one.
+    static const SLangMetrics* FindMetrics(int idLanguage) noexcept;
+    // Sets the five metrics from the row of the language id (the language
+    // classes pass their own id); nothing for an id without a row.
+    void SetMetricsOf(int idLanguage);
 
     int GetCodeArchitecture() const noexcept { return m_iCodeArchitecture; }
     void SetCodeArchitecture(int v) noexcept { m_iCodeArchitecture = v; }

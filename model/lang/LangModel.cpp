@@ -255,6 +255,11 @@ int CLangModel::GetCallNodeKind(int)
     return -1;
 }
 
+int CLangModel::GetUnitKind(int object, bool)
+{
+    return GetCallNodeKind(object);
+}
+
 bool CLangModel::CollectDataTransfers(int, CStdArray<CLangDataTransfer>&)
 {
     return false;

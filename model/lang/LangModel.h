@@ -91,7 +91,8 @@ public:
     // ---- operations added here, in slot order ------------------------------------------
     // BuildSequenceList, BuildDataTransfers, UpdateCommentView.
     virtual void UpdateViews();
-    // The kernel InitFromObject; the views stay as they are.
+    // The kernel InitFromObject; the views stay as they are. Kept for the
+    // class's interface; the program itself does not call it.
     virtual int InitFromSubtree(const CTorvaModel& other, int object, const CStdString& sourcePath);
     // The kernel InitFromModel, then the other model's MDL command, comment,
     // code and data views, transfers and spec. The sequence list is not
@@ -126,6 +127,10 @@ public:
     virtual int GetDeclarationLevel(int object);
     // 0 entry point of a call tree, 1 callable block in a unit, -1 none.
     virtual int GetCallNodeKind(int object);
+    // The kind of unit the object declares (bDeclaring) or calls: 0 a main
+    // unit (a program, a job), 1 a unit inside one (a paragraph), -1 none.
+    // Here the call-node kind, whichever the side.
+    virtual int GetUnitKind(int object, bool bDeclaring);
     virtual bool CollectDataTransfers(int object, CStdArray<CLangDataTransfer>& transfers);
     virtual int GetObjectCategory(int object) const;
     virtual void GetOwnerNodes(CTorvaLinkerView* pLinkerView, int node, CStdArray<int>& owners);

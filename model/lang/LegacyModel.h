@@ -2,7 +2,8 @@
 //
 // Its one contribution is the first part of the ordered symbol-name list of
 // every legacy model: 125 names for the constructs COBOL shares with the
-// embedded languages (expressions, literals, CICS commands, embedded SQL).
+// embedded languages (expressions, literals, CICS commands, embedded SQL),
+// listed in LegacySymbols.def.
 // A model's symbol table is filled in the order of that list and the
 // conversion rules address symbols by position, so the order and the exact
 // texts are part of the stored data and of every rule. A language appends

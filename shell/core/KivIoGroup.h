@@ -41,6 +41,11 @@ public:
 
     void Reset();
 
+    // Reset, then the name, the path option's name (name + " Path",
+    // " Directory" or " File"), the group's and the path's subtypes and the
+    // members the kind of group may have. DefineInputPath, DefineIoFile,
+    // DefineOutputPath and DefineOutputFile are kept for the class's
+    // interface; the program itself does not call them.
     void DefineInputPath(const CStdString& name, int members);
     void DefineInputDirectory(const CStdString& name, int members);
     void DefineInputFile(const CStdString& name, int members);

@@ -5,9 +5,21 @@
 
 namespace {
 
-const char* const s_typeTexts[] = {"Group", "Boolean", "Integer", "Floating-point", "String", "Path", "Choice"};
-const char* const s_groupSubtypeTexts[] = {"Normal", "Input", "I/O", "Output"};
-const char* const s_pathSubtypeTexts[] = {"Any", "File", "Dir"};
+const char* const s_typeTexts[] = {
+#define KIV_OPTION_TYPE(id, text) text,
+#include "shell/core/KivOptionTypes.def"
+#undef KIV_OPTION_TYPE
+};
+const char* const s_groupSubtypeTexts[KIVSUB_GROUP_COUNT] = {
+#define KIV_GROUP_SUBTYPE(id, text) text,
+#include "shell/core/KivGroupSubtypes.def"
+#undef KIV_GROUP_SUBTYPE
+};
+const char* const s_pathSubtypeTexts[KIVSUB_PATH_COUNT] = {
+#define KIV_PATH_SUBTYPE(id, text) text,
+#include "shell/core/KivPathSubtypes.def"
+#undef KIV_PATH_SUBTYPE
+};
 
 bool SameTexts(const CKivStringArray& a, const CKivStringArray& b)
 {
@@ -358,9 +370,9 @@ CStdString CKivOption::TypeText(int type, bool lower)
 CStdString CKivOption::SubtypeText(int type, int subtype, bool lower)
 {
     CStdString text("Unknown");
-    if (type == KIVOPT_GROUP && subtype >= 0 && subtype <= 3)
+    if (type == KIVOPT_GROUP && subtype >= 0 && subtype < KIVSUB_GROUP_COUNT)
         text = s_groupSubtypeTexts[subtype];
-    else if (type == KIVOPT_PATH && subtype >= 0 && subtype <= 2)
+    else if (type == KIVOPT_PATH && subtype >= 0 && subtype < KIVSUB_PATH_COUNT)
         text = s_pathSubtypeTexts[subtype];
     if (lower)
         text.MakeLower();
@@ -387,10 +399,10 @@ int CKivOption::ParseType(const CStdString& text)
 
 int CKivOption::ParseSubtype(const CStdString& text)
 {
-    for (int i = 0; i <= 3; ++i)
+    for (int i = 0; i < KIVSUB_GROUP_COUNT; ++i)
         if (text.CompareNoCase(s_groupSubtypeTexts[i]) == 0)
             return i;
-    for (int i = 0; i <= 2; ++i)
+    for (int i = 0; i < KIVSUB_PATH_COUNT; ++i)
         if (text.CompareNoCase(s_pathSubtypeTexts[i]) == 0)
             return i;
     return -1;

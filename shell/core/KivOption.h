@@ -19,33 +19,32 @@
 #include "base/StdString.h"
 #include "shell/core/KivOptionPath.h"
 
-// Type codes (KivOptionType). 7 and 8 are search codes of
-// CKivOptionTree::FindOptions only.
+// Type codes (KivOptionType, KivOptionTypes.def). The two codes after the
+// types are search codes of CKivOptionTree::FindOptions only.
 enum KivOptionType : int
 {
     KIVOPT_UNDEFINED = -1,
-    KIVOPT_GROUP = 0,
-    KIVOPT_BOOLEAN = 1,
-    KIVOPT_INTEGER = 2,
-    KIVOPT_FLOAT = 3,
-    KIVOPT_STRING = 4,
-    KIVOPT_PATH = 5,
-    KIVOPT_CHOICE = 6,
-    KIVOPT_ANY_VALUE = 7,    // FindOptions: every option that is not a Group
-    KIVOPT_CHILDREN_OF = 8   // FindOptions: the children of the node given as subtype
+#define KIV_OPTION_TYPE(id, text) KIVOPT_##id,
+#include "shell/core/KivOptionTypes.def"
+#undef KIV_OPTION_TYPE
+    KIVOPT_ANY_VALUE,        // FindOptions: every option that is not a Group
+    KIVOPT_CHILDREN_OF       // FindOptions: the children of the node given as subtype
 };
 
-// Subtype codes (KivOptionSubtype): Group subtypes and Path subtypes.
+// Subtype codes (KivOptionSubtype): Group subtypes (KivGroupSubtypes.def),
+// then Path subtypes (KivPathSubtypes.def), each counted from 0.
 enum KivOptionSubtype : int
 {
     KIVSUB_NONE = -1,
-    KIVSUB_NORMAL = 0,
-    KIVSUB_INPUT = 1,
-    KIVSUB_IO = 2,
-    KIVSUB_OUTPUT = 3,
-    KIVSUB_ANY = 0,
-    KIVSUB_FILE = 1,
-    KIVSUB_DIR = 2
+#define KIV_GROUP_SUBTYPE(id, text) KIVSUB_##id,
+#include "shell/core/KivGroupSubtypes.def"
+#undef KIV_GROUP_SUBTYPE
+    KIVSUB_GROUP_COUNT,
+    KIVSUB_PATH_BEFORE_FIRST = -1,
+#define KIV_PATH_SUBTYPE(id, text) KIVSUB_##id,
+#include "shell/core/KivPathSubtypes.def"
+#undef KIV_PATH_SUBTYPE
+    KIVSUB_PATH_COUNT
 };
 
 using CKivStringArray = CStdArray<CStdString>;
@@ -71,6 +70,7 @@ public:
 
     // ---- definers: Reset, then name, type, subtype and default (= value) ----
     void SetGroup(const CStdString& name);
+    // Kept for the class's interface; the program itself does not call it.
     void SetInputGroup(const CStdString& name);
     void SetIoGroup(const CStdString& name);
     void SetOutputGroup(const CStdString& name);

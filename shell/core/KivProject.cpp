@@ -30,11 +30,6 @@ const char kOutputMarker[] = "VelderMigrix.marker";
 const char kOutputMarkerText[] =
     "This folder holds output of Velder Migrix. The program empties it at the start of the job that writes it.\n";
 
-CKivRunTimeInfo& Store()
-{
-    return CKivRunTimeInfo::GetShell();
-}
-
 } // namespace
 
 CKivProject::CKivProject()
@@ -90,7 +85,7 @@ void CKivProject::Reset()
     DeleteJobs();
     m_bStartFailed = false;
     m_runWarnings.RemoveAll();
-    Store().ResetShell();
+    CKivRunTimeInfo::GetShell().ResetShell();
 }
 
 int CKivProject::Init(int type, const CStdString& name, const CStdString& description, const CStdString& version)
@@ -171,7 +166,7 @@ void CKivProject::CreateJobs()
 
 void CKivProject::StartApplication(int nJobCount)
 {
-    CKivRunTimeInfo& store = Store();
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     store.StartApplication(nJobCount);
     // Before any job or the application's own start writes anything: an
     // output folder that overlaps the sources or holds the project file
@@ -188,13 +183,13 @@ void CKivProject::StartApplication(int nJobCount)
 
 bool CKivProject::IsRunActive()
 {
-    const int nState = Store().GetRunState();
+    const int nState = CKivRunTimeInfo::GetShell().GetRunState();
     return nState == CStdRunTimeInfo::Running || nState == CStdRunTimeInfo::CancelRequested;
 }
 
 void CKivProject::StopApplication(bool bCompleted)
 {
-    Store().StopApplication(bCompleted);
+    CKivRunTimeInfo::GetShell().StopApplication(bCompleted);
 }
 
 int CKivProject::GetExitCode() const
@@ -204,7 +199,7 @@ int CKivProject::GetExitCode() const
 
 void CKivProject::Execute()
 {
-    CKivRunTimeInfo& store = Store();
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     DeleteJobs();
     store.ResetForRun();
     m_bStartFailed = false;
@@ -823,16 +818,16 @@ bool CKivProject::StartJob(const CKivOptionPath& switchPath)
 {
     const bool bOn = GetBoolOption(switchPath);
     if (bOn)
-        Store().StartJob(GetNodeName(switchPath));
+        CKivRunTimeInfo::GetShell().StartJob(GetNodeName(switchPath));
     return bOn;
 }
 
 void CKivProject::SkipJob(const CKivOptionPath& switchPath)
 {
-    Store().SkipJob(GetNodeName(switchPath));
+    CKivRunTimeInfo::GetShell().SkipJob(GetNodeName(switchPath));
 }
 
 void CKivProject::StopJob(bool bSuccess)
 {
-    Store().StopJob(bSuccess);
+    CKivRunTimeInfo::GetShell().StopJob(bSuccess);
 }

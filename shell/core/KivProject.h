@@ -102,6 +102,8 @@ public:
     void SetModified(bool bModified) noexcept { m_bModified = bModified; }
     bool IsFromCommandLine() const noexcept { return m_bFromCommandLine; }
     const CStdString& GetLastError() const noexcept { return m_lastError; }
+    // The four texts the about box shows. Kept for the class's interface;
+    // the program itself never sets them (the box shows its defaults).
     void SetAboutTexts(const CStdString& text1, const CStdString& text2, const CStdString& text3,
                        const CStdString& text4);
     // Index 0..3; empty outside.

@@ -9,7 +9,8 @@
 //
 // There is one store per process, the shell's static object (GetShell);
 // constructing any CKivRunTimeInfo publishes that object as
-// CStdRunTimeInfo::s_pCurrent, so code that cannot name the shell reaches it.
+// CStdRunTimeInfo::s_pCurrent, so code that cannot name the shell reaches it
+// through CStdRunTimeInfo::Current().
 //
 // Every operation takes the store's mutex except ResetShell, the constructor
 // and SetProgressWindow, which run while no execution is active, and the run

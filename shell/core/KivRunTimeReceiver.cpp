@@ -50,9 +50,3 @@ int CKivRunTimeReceiver::Dispatch()
         OnRunMessage(message);
     return static_cast<int>(messages.size());
 }
-
-int CKivRunTimeReceiver::GetQueuedCount() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return static_cast<int>(m_queue.size());
-}

@@ -70,8 +70,6 @@ public:
     // hands each to OnRunMessage. Returns how many were handled.
     int Dispatch();
 
-    int GetQueuedCount() const;
-
 protected:
     // Called by Dispatch on the receiver's thread, without the queue's lock.
     virtual void OnRunMessage(const SKivRunMessage& message) = 0;

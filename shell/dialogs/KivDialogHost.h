@@ -56,6 +56,13 @@ enum KivKey : int
     KIVKEY_F2
 };
 
+// The ids of the buttons that end a dialog, the same in every dialog.
+enum : int
+{
+    KIVID_OK = 1,
+    KIVID_CANCEL = 2
+};
+
 // Commands of the controls' context menus (the tree's menu and the list's
 // menu carry the same three).
 enum : int

@@ -24,19 +24,19 @@ CKivDlgAbout::CKivDlgAbout(QWidget* pParent) : QDialog(pParent)
 {
     auto* pGrid = new QGridLayout(this);
     m_pIcon = new QLabel(this);
-    m_pIcon->setObjectName("30035");
+    m_pIcon->setObjectName(QString::number(ICON_ID));
     pGrid->addWidget(m_pIcon, 0, 0, 2, 1, Qt::AlignTop);
-    pGrid->addWidget(MakeLabel(this, 30036), 0, 1);
-    pGrid->addWidget(MakeLabel(this, 30052, Qt::AlignRight), 0, 2);
-    pGrid->addWidget(MakeLabel(this, 30037), 1, 1);
-    pGrid->addWidget(MakeLabel(this, 30053, Qt::AlignRight), 1, 2);
-    pGrid->addWidget(MakeLabel(this, 30042), 2, 0, 1, 2);
-    pGrid->addWidget(MakeLabel(this, 30064, Qt::AlignRight), 2, 2);
-    pGrid->addWidget(MakeLabel(this, 30041), 3, 0, 1, 2);
-    QLabel* pLink = MakeLabel(this, 30067, Qt::AlignRight);
+    pGrid->addWidget(MakeLabel(this, NAME_ID), 0, 1);
+    pGrid->addWidget(MakeLabel(this, PLATFORM_1_ID, Qt::AlignRight), 0, 2);
+    pGrid->addWidget(MakeLabel(this, VERSION_ID), 1, 1);
+    pGrid->addWidget(MakeLabel(this, PLATFORM_2_ID, Qt::AlignRight), 1, 2);
+    pGrid->addWidget(MakeLabel(this, NOTICE_ID), 2, 0, 1, 2);
+    pGrid->addWidget(MakeLabel(this, SHELL_ID, Qt::AlignRight), 2, 2);
+    pGrid->addWidget(MakeLabel(this, SECOND_ID), 3, 0, 1, 2);
+    QLabel* pLink = MakeLabel(this, LINK_ID, Qt::AlignRight);
     pLink->setOpenExternalLinks(true);
     pGrid->addWidget(pLink, 4, 1);
-    pGrid->addWidget(MakeLabel(this, 30038), 5, 0, 1, 2);
+    pGrid->addWidget(MakeLabel(this, BUILD_ID), 5, 0, 1, 2);
     auto* pOk = new QPushButton("OK", this);
     pOk->setDefault(true);
     connect(pOk, &QPushButton::clicked, this, &QDialog::accept);
@@ -55,15 +55,15 @@ void CKivDlgAbout::Init()
     setWindowTitle(KivToQt(m_logic.m_caption));
     setWindowIcon(KivIcon(m_logic.m_nIcon));
     m_pIcon->setPixmap(KivIconPixmap(m_logic.m_nIcon, 32));
-    Line(30036)->setText(KivToQt(m_logic.m_nameLine));
-    Line(30037)->setText(KivToQt(m_logic.m_versionLine));
-    Line(30038)->setText(KivToQt(m_logic.m_buildLine));
-    Line(30042)->setText(KivToQt(m_logic.m_noticeLine));
-    Line(30041)->setText(KivToQt(m_logic.m_secondLine));
-    Line(30052)->setText(KivToQt(m_logic.m_platformLine1));
-    Line(30053)->setText(KivToQt(m_logic.m_platformLine2));
-    Line(30064)->setText(KivToQt(m_logic.m_shellLabel));
+    Line(NAME_ID)->setText(KivToQt(m_logic.m_nameLine));
+    Line(VERSION_ID)->setText(KivToQt(m_logic.m_versionLine));
+    Line(BUILD_ID)->setText(KivToQt(m_logic.m_buildLine));
+    Line(NOTICE_ID)->setText(KivToQt(m_logic.m_noticeLine));
+    Line(SECOND_ID)->setText(KivToQt(m_logic.m_secondLine));
+    Line(PLATFORM_1_ID)->setText(KivToQt(m_logic.m_platformLine1));
+    Line(PLATFORM_2_ID)->setText(KivToQt(m_logic.m_platformLine2));
+    Line(SHELL_ID)->setText(KivToQt(m_logic.m_shellLabel));
     const QString link = KivToQt(m_logic.m_linkText);
-    Line(30067)->setText(link.isEmpty() ? QString()
+    Line(LINK_ID)->setText(link.isEmpty() ? QString()
                                         : QString("<a href=\"%1\">%1</a>").arg(link.toHtmlEscaped()));
 }

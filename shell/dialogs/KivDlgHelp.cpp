@@ -31,7 +31,7 @@ CKivDlgHelp::CKivDlgHelp(QWidget* pParent) : QDialog(pParent)
     auto* pLayout = new QVBoxLayout(this);
     pLayout->setContentsMargins(0, 0, 0, 0);
     m_pText = new QTextEdit(this);
-    m_pText->setObjectName("30016");
+    m_pText->setObjectName(QString::number(TEXT_ID));
     m_pText->setReadOnly(true);
     QPalette palette = m_pText->palette();
     palette.setColor(QPalette::Base, QToolTip::palette().color(QPalette::ToolTipBase));
@@ -92,7 +92,7 @@ void CKivDlgHelp::RunFind()
     dialog.setWindowTitle("Find");
     auto* pLayout = new QVBoxLayout(&dialog);
     auto* pEdit = new QLineEdit(&dialog);
-    pEdit->setObjectName("30011");
+    pEdit->setObjectName(QString::number(FIND_TEXT_ID));
     pLayout->addWidget(pEdit);
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     pLayout->addWidget(pButtons);

@@ -13,6 +13,10 @@ class QTextEdit;
 class CKivDlgHelp : public QDialog
 {
 public:
+    // Control ids (the object names of the text and the find box's field).
+    static constexpr int TEXT_ID = 30016;
+    static constexpr int FIND_TEXT_ID = 30011;
+
     explicit CKivDlgHelp(QWidget* pParent = nullptr);
 
     // Title and markup; the text is rendered at once.

@@ -50,11 +50,11 @@ CKivDlgMain::CKivDlgMain(QWidget* pParent) : QDialog(pParent), m_host(this)
 
     auto* pTop = new QHBoxLayout;
     m_pIcon = new QLabel(this);
-    m_pIcon->setObjectName("30048");
+    m_pIcon->setObjectName(QString::number(ICON_ID));
     m_pPicture = new QLabel(this);
-    m_pPicture->setObjectName("30040");
+    m_pPicture->setObjectName(QString::number(PICTURE_ID));
     m_pDescription = new QLabel("Project description", this);
-    m_pDescription->setObjectName("30043");
+    m_pDescription->setObjectName(QString::number(DESCRIPTION_ID));
     m_pDescription->setWordWrap(true);
     pTop->addWidget(m_pIcon, 0, Qt::AlignTop);
     pTop->addWidget(m_pDescription, 1);

@@ -30,6 +30,12 @@ class CKivWndSettings;
 class CKivDlgMain : public QDialog, public IKivMainView
 {
 public:
+    // Control ids (the object names of the icon, the picture and the
+    // description).
+    static constexpr int ICON_ID = 30048;
+    static constexpr int PICTURE_ID = 30040;
+    static constexpr int DESCRIPTION_ID = 30043;
+
     explicit CKivDlgMain(QWidget* pParent = nullptr);
     ~CKivDlgMain() override;
 

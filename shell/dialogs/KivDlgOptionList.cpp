@@ -17,7 +17,7 @@ CKivDlgOptionList::CKivDlgOptionList(bool bTabs, QWidget* pParent) : QDialog(pPa
     if (bTabs)
     {
         m_pTabs = new QTabBar(this);
-        m_pTabs->setObjectName("30068");
+        m_pTabs->setObjectName(QString::number(TABS_ID));
         pLayout->addWidget(m_pTabs);
         pLayout->setSpacing(0);
     }
@@ -27,23 +27,23 @@ CKivDlgOptionList::CKivDlgOptionList(bool bTabs, QWidget* pParent) : QDialog(pPa
     auto* pButtons = new QHBoxLayout;
     pButtons->setContentsMargins(0, 6, 0, 0);
     const std::tuple<int, const char*, const char*> buttons[] = {
-        {2, "&Cancel", CKivOptionListDlgLogic::CANCEL_TIP},
-        {30010, "&View...", CKivOptionListDlgLogic::VIEW_TIP},
-        {1, "&Apply", CKivOptionListDlgLogic::APPLY_TIP}};
+        {KIVID_CANCEL, "&Cancel", CKivOptionListDlgLogic::CANCEL_TIP},
+        {VIEW_ID, "&View...", CKivOptionListDlgLogic::VIEW_TIP},
+        {KIVID_OK, "&Apply", CKivOptionListDlgLogic::APPLY_TIP}};
     for (const auto& [nId, text, tip] : buttons)
     {
         auto* pButton = new QPushButton(text, this);
         pButton->setObjectName(QString::number(nId));
         pButton->setToolTip(tip);
         pButton->setAutoDefault(false);
-        if (nId == 30010)
+        if (nId == VIEW_ID)
             pButtons->addStretch(1);
         pButtons->addWidget(pButton);
     }
     pLayout->addLayout(pButtons);
-    connect(Button(2), &QPushButton::clicked, this, &QDialog::reject);
-    connect(Button(1), &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button(30010), &QPushButton::clicked, this, [this] { m_logic.View(); });
+    connect(Button(KIVID_CANCEL), &QPushButton::clicked, this, &QDialog::reject);
+    connect(Button(KIVID_OK), &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button(VIEW_ID), &QPushButton::clicked, this, [this] { m_logic.View(); });
     m_logic.SetHost(&m_host);
     // Every resize fills the list again, so the columns share the new width.
     m_pList->OnResized = [this](int) {
@@ -91,7 +91,7 @@ bool CKivDlgOptionList::Init()
     m_pList->Sync(KIVLIST_ROWS | KIVLIST_SELECTION);
     m_bReady = true;
     // The smallest size keeps the three buttons and the margins.
-    const QPushButton* pApply = Button(1);
+    const QPushButton* pApply = Button(KIVID_OK);
     const QMargins margins = layout()->contentsMargins();
     int nWidth = 0;
     int nHeight = 0;

@@ -17,6 +17,10 @@ class CKivOptionListCtrl;
 class CKivDlgOptionList : public QDialog
 {
 public:
+    // Control ids (the object names of the controls).
+    static constexpr int TABS_ID = 30068;
+    static constexpr int VIEW_ID = 30010;
+
     CKivDlgOptionList(bool bTabs, QWidget* pParent = nullptr);
     ~CKivDlgOptionList() override;
 

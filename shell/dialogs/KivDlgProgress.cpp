@@ -66,7 +66,7 @@ CKivDlgProgress::CKivDlgProgress(QWidget* pParent) : QDialog(pParent), m_host(th
     auto* pRows = new QGridLayout;
     pRows->addWidget(label(ID_JOB_NAME, "<Job Name>"), 0, 0, 1, 3);
     m_pJobBar = new QProgressBar(this);
-    m_pJobBar->setObjectName("30032");
+    m_pJobBar->setObjectName(QString::number(JOB_BAR_ID));
     m_pJobBar->setToolTip("Progress of executing jobs");
     m_pJobBar->setTextVisible(false);
     pRows->addWidget(m_pJobBar, 1, 0);

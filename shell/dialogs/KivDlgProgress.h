@@ -24,6 +24,9 @@ class QTreeWidget;
 class CKivDlgProgress : public QDialog
 {
 public:
+    // Control id (the object name of the job progress bar).
+    static constexpr int JOB_BAR_ID = 30032;
+
     explicit CKivDlgProgress(QWidget* pParent = nullptr);
     ~CKivDlgProgress() override;
 

@@ -15,7 +15,7 @@ CKivDlgProperties::CKivDlgProperties(QWidget* pParent) : QDialog(pParent)
     setWindowIcon(KivIcon(CKivPropertiesLogic::WINDOW_ICON));
     auto* pLayout = new QVBoxLayout(this);
     m_pList = new QTreeWidget(this);
-    m_pList->setObjectName("30027");
+    m_pList->setObjectName(QString::number(LIST_ID));
     m_pList->setRootIsDecorated(false);
     m_pList->setColumnCount(2);
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -13,6 +13,9 @@ class QTreeWidget;
 class CKivDlgProperties : public QDialog
 {
 public:
+    // Control id (the object name of the property list).
+    static constexpr int LIST_ID = 30027;
+
     explicit CKivDlgProperties(QWidget* pParent = nullptr);
 
     CKivPropertiesLogic& Logic() noexcept { return m_logic; }

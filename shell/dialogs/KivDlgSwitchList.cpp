@@ -1,5 +1,6 @@
 #include "shell/dialogs/KivDlgSwitchList.h"
 
+#include "shell/dialogs/KivDialogHost.h"
 #include "shell/dialogs/KivIcons.h"
 #include "shell/dialogs/KivQtText.h"
 #include "shell/dialogs/KivQtWindow.h"
@@ -17,11 +18,12 @@ CKivDlgSwitchList::CKivDlgSwitchList(QWidget* pParent) : QDialog(pParent)
     pTitle->setObjectName("title");
     pLayout->addWidget(pTitle);
     m_pList = new QListWidget(this);
-    m_pList->setObjectName("30029");
+    m_pList->setObjectName(QString::number(LIST_ID));
     pLayout->addWidget(m_pList);
     auto* pButtons = new QHBoxLayout;
     const std::pair<int, const char*> buttons[] = {
-        {2, "Cancel"}, {30009, "&Select All"}, {30002, "&Clear All"}, {30004, "&Invert All"}, {1, "OK"}};
+        {KIVID_CANCEL, "Cancel"}, {SELECT_ALL_ID, "&Select All"}, {CLEAR_ALL_ID, "&Clear All"},
+        {INVERT_ALL_ID, "&Invert All"}, {KIVID_OK, "OK"}};
     for (const auto& [nId, text] : buttons)
     {
         auto* pButton = new QPushButton(text, this);
@@ -29,12 +31,12 @@ CKivDlgSwitchList::CKivDlgSwitchList(QWidget* pParent) : QDialog(pParent)
         pButtons->addWidget(pButton);
     }
     pLayout->addLayout(pButtons);
-    Button(1)->setDefault(true);
-    connect(Button(2), &QPushButton::clicked, this, &QDialog::reject);
-    connect(Button(1), &QPushButton::clicked, this, [this] { accept(); });
-    connect(Button(30009), &QPushButton::clicked, this, [this] { m_logic.SelectAll(); Sync(); });
-    connect(Button(30002), &QPushButton::clicked, this, [this] { m_logic.ClearAll(); Sync(); });
-    connect(Button(30004), &QPushButton::clicked, this, [this] { m_logic.InvertAll(); Sync(); });
+    Button(KIVID_OK)->setDefault(true);
+    connect(Button(KIVID_CANCEL), &QPushButton::clicked, this, &QDialog::reject);
+    connect(Button(KIVID_OK), &QPushButton::clicked, this, [this] { accept(); });
+    connect(Button(SELECT_ALL_ID), &QPushButton::clicked, this, [this] { m_logic.SelectAll(); Sync(); });
+    connect(Button(CLEAR_ALL_ID), &QPushButton::clicked, this, [this] { m_logic.ClearAll(); Sync(); });
+    connect(Button(INVERT_ALL_ID), &QPushButton::clicked, this, [this] { m_logic.InvertAll(); Sync(); });
     connect(m_pList, &QListWidget::itemClicked, this, [this](QListWidgetItem* pItem) {
         m_logic.Click(m_pList->row(pItem));
         Sync();
@@ -53,12 +55,12 @@ void CKivDlgSwitchList::Init()
     setWindowTitle(KivToQt(m_logic.m_caption));
     findChild<QLabel*>("title")->setText(KivToQt(m_logic.m_columnTitle));
     m_pList->setToolTip(KivToQt(m_logic.m_listTip));
-    Button(30009)->setToolTip(KivToQt(m_logic.m_selectAllTip));
-    Button(30002)->setToolTip(KivToQt(m_logic.m_clearAllTip));
-    Button(30004)->setToolTip(KivToQt(m_logic.m_invertAllTip));
-    Button(2)->setToolTip("Done - keep old settings");
-    Button(1)->setToolTip("Done - apply new settings");
-    for (int nId : {30009, 30002, 30004})
+    Button(SELECT_ALL_ID)->setToolTip(KivToQt(m_logic.m_selectAllTip));
+    Button(CLEAR_ALL_ID)->setToolTip(KivToQt(m_logic.m_clearAllTip));
+    Button(INVERT_ALL_ID)->setToolTip(KivToQt(m_logic.m_invertAllTip));
+    Button(KIVID_CANCEL)->setToolTip("Done - keep old settings");
+    Button(KIVID_OK)->setToolTip("Done - apply new settings");
+    for (int nId : {SELECT_ALL_ID, CLEAR_ALL_ID, INVERT_ALL_ID})
         Button(nId)->setEnabled(m_logic.m_bSwitching);
     m_pList->clear();
     for (const CStdString& label : m_logic.m_labels)

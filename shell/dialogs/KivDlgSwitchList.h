@@ -13,6 +13,12 @@ class QPushButton;
 class CKivDlgSwitchList : public QDialog
 {
 public:
+    // Control ids (the object names of the controls).
+    static constexpr int LIST_ID = 30029;
+    static constexpr int SELECT_ALL_ID = 30009;
+    static constexpr int CLEAR_ALL_ID = 30002;
+    static constexpr int INVERT_ALL_ID = 30004;
+
     explicit CKivDlgSwitchList(QWidget* pParent = nullptr);
 
     CKivSwitchListLogic& Logic() noexcept { return m_logic; }

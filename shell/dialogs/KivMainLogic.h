@@ -25,6 +25,7 @@
 #include "base/StdString.h"
 #include "shell/core/KivRecentProjects.h"
 #include "shell/core/KivRunTimeReceiver.h"
+#include "shell/dialogs/KivDialogHost.h"
 
 #include <vector>
 
@@ -37,8 +38,6 @@ class IKivDialogHost;
 // Commands of the main menu and ids of the buttons.
 enum : int
 {
-    KIVID_OK = 1,
-    KIVID_CANCEL = 2,
     KIVBTN_DEFAULTS = 30001,
     KIVBTN_EXECUTE = 30003,
     KIVCMD_CLOSE_PROJECT = 30500,

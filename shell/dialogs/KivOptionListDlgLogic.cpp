@@ -37,8 +37,9 @@ bool CKivOptionListDlgLogic::Init()
         m_list.SetFilter(m_nType, m_nSubtype, true);
         return true;
     }
-    static const char* const SUBTYPE_NAMES[4] = {"Normal", "Input", "I/O", "Output"};
-    const CStdString subtypeName = m_nSubtype >= 0 && m_nSubtype <= 3 ? SUBTYPE_NAMES[m_nSubtype] : "";
+    const CStdString subtypeName = m_nSubtype >= 0 && m_nSubtype < KIVSUB_GROUP_COUNT
+                                       ? CKivOption::SubtypeText(KIVOPT_GROUP, m_nSubtype)
+                                       : CStdString();
     m_nIcon = m_nSubtype == KIVSUB_INPUT ? 3032 : m_nSubtype == KIVSUB_IO ? 3041 : m_nSubtype == KIVSUB_OUTPUT ? 3048 : 3025;
     m_caption = m_pProject->GetName() + " - " + subtypeName + " Settings";
     const CKivOptionTree& tree = m_pProject->GetOptionTree();

@@ -12,11 +12,6 @@
 
 namespace {
 
-CKivRunTimeInfo& Store()
-{
-    return CKivRunTimeInfo::GetShell();
-}
-
 const char* const CONFIRM = "Confirm";
 
 } // namespace
@@ -25,8 +20,8 @@ CKivProgressLogic::CKivProgressLogic() = default;
 
 CKivProgressLogic::~CKivProgressLogic()
 {
-    if (Store().GetProgressWindow() == this)
-        Store().SetProgressWindow(nullptr);
+    if (CKivRunTimeInfo::GetShell().GetProgressWindow() == this)
+        CKivRunTimeInfo::GetShell().SetProgressWindow(nullptr);
     WaitForWorker();
 }
 
@@ -38,7 +33,7 @@ void CKivProgressLogic::SetProject(CKivProject* pProject, CKivRunTimeReceiver* p
 
 void CKivProgressLogic::Attach()
 {
-    Store().SetProgressWindow(this);
+    CKivRunTimeInfo::GetShell().SetProgressWindow(this);
 }
 
 std::int64_t CKivProgressLogic::Now()
@@ -87,7 +82,7 @@ bool CKivProgressLogic::Start()
     // stopped) before the owner can start another.
     WaitForWorker();
     Attach();
-    Store().SetStartTime();
+    CKivRunTimeInfo::GetShell().SetStartTime();
     m_nRunStart = Now();
     // Nothing of the previous run stays: until the first job starts, its
     // time counts from the run's start, and a cancelled run's job and file
@@ -145,15 +140,10 @@ void CKivProgressLogic::WaitForWorker()
     }
 }
 
-bool CKivProgressLogic::IsWorkerFinished() const
-{
-    return !m_pWorker || m_pWorker->IsFinished();
-}
-
 void CKivProgressLogic::Tick()
 {
     Dispatch();
-    const int nState = Store().GetRunState();
+    const int nState = CKivRunTimeInfo::GetShell().GetRunState();
     UpdateIcon(nState);
     if (nState == CStdRunTimeInfo::Running || nState == CStdRunTimeInfo::CancelRequested)
     {
@@ -162,7 +152,7 @@ void CKivProgressLogic::Tick()
         m_jobTime = FormatTime(now - m_nJobStart);
         FetchFiles();
         FetchMessages();
-        m_infoText = Store().GetInfoText();
+        m_infoText = CKivRunTimeInfo::GetShell().GetInfoText();
         m_jobName = m_infoText.IsEmpty() ? m_plainJobName : m_plainJobName + " - " + m_infoText;
     }
     else if (nState == CStdRunTimeInfo::Stopped && m_pProject != nullptr && m_pProject->IsFromCommandLine() &&
@@ -294,8 +284,8 @@ void CKivProgressLogic::FetchFiles()
 {
     CStdPathArray files;
     {
-        std::lock_guard<std::recursive_mutex> lock(Store().GetMutex());
-        Store().GetFiles(m_nFilesFetched, files, true);
+        std::lock_guard<std::recursive_mutex> lock(CKivRunTimeInfo::GetShell().GetMutex());
+        CKivRunTimeInfo::GetShell().GetFiles(m_nFilesFetched, files, true);
     }
     for (int i = 0; i < files.GetSize(); ++i)
     {
@@ -316,7 +306,7 @@ SKivProgressRow CKivProgressLogic::MakeRow(int nMessage) const
     SKivProgressRow row;
     row.nMessage = nMessage;
     row.nLevel = message.GetLevel();
-    row.time = message.GetElapsedText(Store().GetStartTime());
+    row.time = message.GetElapsedText(CKivRunTimeInfo::GetShell().GetStartTime());
     row.job = message.GetJob() < 0 ? CStdString("-") : CStdString::StdFormat("%d", message.GetJob());
     row.text = message.GetSentence();
     return row;
@@ -326,8 +316,8 @@ void CKivProgressLogic::FetchMessages()
 {
     CStdRunTimeMessageArray fresh;
     {
-        std::lock_guard<std::recursive_mutex> lock(Store().GetMutex());
-        Store().GetMessages(static_cast<int>(m_messages.size()), fresh, true);
+        std::lock_guard<std::recursive_mutex> lock(CKivRunTimeInfo::GetShell().GetMutex());
+        CKivRunTimeInfo::GetShell().GetMessages(static_cast<int>(m_messages.size()), fresh, true);
     }
     if (m_nSelectedRow >= 0)
         SetScroll(false);
@@ -367,7 +357,7 @@ void CKivProgressLogic::UpdateIcon(int nState)
         break;
     case CStdRunTimeInfo::Stopped:
     {
-        const int nMax = Store().GetMaxLevel();
+        const int nMax = CKivRunTimeInfo::GetShell().GetMaxLevel();
         m_nIcon = STOPPED_ICONS[nMax >= STDMSG_ERROR ? 2 : nMax == STDMSG_WARNING ? 1 : 0];
         break;
     }
@@ -383,14 +373,14 @@ void CKivProgressLogic::UpdateIcon(int nState)
 
 void CKivProgressLogic::OnCancel()
 {
-    if (Store().GetRunState() == CStdRunTimeInfo::Stopped)
+    if (CKivRunTimeInfo::GetShell().GetRunState() == CStdRunTimeInfo::Stopped)
     {
         OnDone();
         return;
     }
     if (m_pHost == nullptr || m_pHost->Ask(CANCEL_QUESTION, CONFIRM, KIVMB_WARNING, false) != KIVANS_YES)
         return;
-    CKivRunTimeInfo& store = Store();
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     std::lock_guard<std::recursive_mutex> lock(store.GetMutex());
     if (store.GetRunState() != CStdRunTimeInfo::Running)
         return;
@@ -401,7 +391,7 @@ void CKivProgressLogic::OnCancel()
 
 bool CKivProgressLogic::OnDone()
 {
-    if (!m_bLogSaved && !Store().IsLogging())
+    if (!m_bLogSaved && !CKivRunTimeInfo::GetShell().IsLogging())
     {
         if (m_pHost == nullptr || m_pHost->Ask(QUIT_QUESTION, CONFIRM, KIVMB_WARNING, false) != KIVANS_YES)
             return false;
@@ -418,7 +408,7 @@ bool CKivProgressLogic::SaveLog(const CStdPath& path)
         return false;
     // A failed write is reported and leaves the log unsaved, so Done still
     // asks before the messages are lost.
-    m_bLogSaved = Store().SaveLog(path);
+    m_bLogSaved = CKivRunTimeInfo::GetShell().SaveLog(path);
     if (!m_bLogSaved && m_pHost != nullptr)
         m_pHost->ShowMessage(CStdString("Could not save the log file '") + KivShowPath(path) + "'!", "Error",
                              KIVMB_WARNING);
@@ -434,7 +424,7 @@ void CKivProgressLogic::OnShutdownClicked()
     else if (m_pHost != nullptr)
     {
         CStdString question = "Shutdown system after completion?";
-        question += Store().IsLogging() ? "\n\nNote: logging will be saved automatically."
+        question += CKivRunTimeInfo::GetShell().IsLogging() ? "\n\nNote: logging will be saved automatically."
                                         : "\n\nNote: logging will NOT be saved.";
         m_bShutdown = m_pHost->Ask(question, CONFIRM, KIVMB_WARNING, false) == KIVANS_YES;
     }

@@ -107,7 +107,6 @@ public:
     void Tick();
     // Waits for the worker thread (it ends by itself once the run stopped).
     void WaitForWorker();
-    bool IsWorkerFinished() const;
 
     // ---- user input -----------------------------------------------------------------------
     // Cancel and Escape: Done after the run; otherwise the question, and on

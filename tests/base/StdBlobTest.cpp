@@ -1,6 +1,6 @@
 #include "base/StdBlob.h"
 
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "platform/HostFileSystem.h"
 
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "base/StdPath.h"
 
 #include "fuzz/PathFuzzTarget.h"
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -410,6 +410,14 @@ TEST(StdPath, SortPathsPutsTheDeepestFirst)
     CStdPathArray unsorted(items);
     CStdPath::SortPaths(unsorted, 2);
     EXPECT_STREQ("\\a\\b\\c2", unsorted[0].GetPath());
+
+    // The list for a debugger: the count, then one line per path.
+    CStdPathArray two;
+    two.Add(CStdPath("\\a"));
+    two.Add(CStdPath("\\a\\b"));
+    testing::internal::CaptureStderr();
+    CStdPath::DebugPrintPaths(two);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Paths amount: 2\n[0] = '\\a'\n[1] = '\\a\\b'\n");
 }
 
 TEST(StdPath, SavesItsFullTextOnTheObjectStream)

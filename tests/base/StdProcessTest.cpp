@@ -1,7 +1,7 @@
 #include "base/StdArray.h"
 #include "base/StdProcess.h"
 
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "base/StdRecord.h"
 #include "base/StdRunTimeInfo.h"
 
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -421,6 +422,20 @@ TEST(StdRecordTest, CopiedTableIsIndependent)
     EXPECT_EQ(copy.GetRecordCount(), 0);
     EXPECT_EQ(copy.GetIndexCount(), 0);
     EXPECT_EQ(table.GetRecordCount(), 1);
+}
+
+TEST(StdRecordTest, NewRecordsAreClonesOfThePrototypeTheCallerOwns)
+{
+    CStdRecordTable table;
+    table.SetPrototype(Record({"x", "y"}));
+    std::unique_ptr<CStdRecord> made(table.NewRecord());
+    auto* pText = dynamic_cast<CStdRecordString*>(made.get());
+    ASSERT_NE(pText, nullptr);
+    ASSERT_EQ(pText->GetFieldCount(), 2);
+    EXPECT_EQ(pText->GetField(1), "y");
+    pText->GetField(1) = "changed";
+    std::unique_ptr<CStdRecord> again(table.NewRecord());
+    EXPECT_EQ(dynamic_cast<CStdRecordString&>(*again).GetField(1), "y") << "the prototype is not shared";
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "base/StdRunTimeInfo.h"
 #include "platform/HostFileSystem.h"
 
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -292,6 +292,26 @@ TEST(StdRunTimeInfo, RunStateAndCancellation)
     EXPECT_FALSE(store.IsCancelRequested());
     EXPECT_EQ(store.GetSeparator(), ';');
     EXPECT_FALSE(store.IsLogging());
+}
+
+TEST(StdRunTimeInfo, CurrentIsThePublishedStoreElseOneThatDropsEverything)
+{
+    CStdRunTimeInfo* const pOld = CStdRunTimeInfo::s_pCurrent;
+    CStdRunTimeInfo::s_pCurrent = nullptr;
+    CStdRunTimeInfo& dropping = CStdRunTimeInfo::Current();
+    dropping.Error("lost %d", 1);
+    dropping.AddMessage("lost too", STDMSG_FATAL);
+    dropping.AddFile(MakePath("/a/b.cbl"));
+    EXPECT_FALSE(dropping.SetFileCount(3));
+    EXPECT_EQ(dropping.GetMessageCount(), 0);
+    EXPECT_FALSE(dropping.IsCancelRequested());
+    EXPECT_EQ(&CStdRunTimeInfo::Current(), &dropping) << "one dropping store";
+
+    CTestRunTimeInfo store;
+    CStdRunTimeInfo::s_pCurrent = &store;
+    CStdRunTimeInfo::Current().Warning("kept");
+    CStdRunTimeInfo::s_pCurrent = pOld;
+    EXPECT_EQ(Texts(store), std::vector<std::string>{"kept"});
 }
 
 TEST(StdRunTimeInfo, CopyTakesStateAndMessages)

@@ -1,7 +1,7 @@
 #include "base/StdRunTimeInfo.h"
 #include "base/StdTelemetry.h"
 
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "platform/HostFileSystem.h"
 #include "platform/PlatformErrors.h"
 
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "base/StdPath.h"
 #include "fuzz/XmlFuzz.h"
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include <gtest/gtest.h>
 

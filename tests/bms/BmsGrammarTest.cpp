@@ -1,6 +1,6 @@
 // The "Bms" grammar: golden trees of the objects the BMS model holds
 // (production/0.1 - Grammars/Bms.md).
-#include "tests/jcl/JclGrammarSupport.h"
+#include "tests/jcl/JclGrammarTestUtil.h"
 
 namespace {
 

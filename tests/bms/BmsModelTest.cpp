@@ -3,8 +3,9 @@
 #include "languages/bms/BmsModel.h"
 #include "languages/bms/BmsPreprocessor.h"
 #include "model/hyper/TorvaMdlInterpreter.h"
-#include "tests/jcl/JclGrammarSupport.h"
-#include "tests/jcl/JclTestSupport.h"
+#include "tests/common/VocabularyTestUtil.h"
+#include "tests/jcl/JclGrammarTestUtil.h"
+#include "tests/jcl/JclTestUtil.h"
 
 #include "model/kernel/TorvaLinkerView.h"
 
@@ -41,6 +42,18 @@ const char* const kMapSet = "SET1     DFHMSD TYPE=&SYSPARM,MODE=INOUT,LANG=COBOL
                             "LINE     DFHMDF POS=(2,1),LENGTH=40,OCCURS=3\n"
                             "         DFHMSD TYPE=FINAL\n"
                             "         END\n";
+
+TEST(BmsVocabulary, EveryIdNamesItsText)
+{
+    CStdString::CStringArray names;
+    CBmsModel().GetSymbolNames(names);
+    migrix_test::ExpectVocabulary({
+#define BMS_SYMBOL(id, text) {BMS_SYM_##id, #id, text},
+#include "languages/bms/BmsSymbols.def"
+#undef BMS_SYMBOL
+                                  },
+                                  names);
+}
 
 TEST(BmsModel, VocabularyAndObjects)
 {

@@ -1,7 +1,7 @@
 // The BMS preprocessor: 72 columns, continued INITIAL literals joined, every
 // position mapped back to the source.
 #include "languages/bms/BmsPreprocessor.h"
-#include "tests/jcl/JclTestSupport.h"
+#include "tests/jcl/JclTestUtil.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 // Control flow over the sequence list and dead code.
-#include "CobolModelSupport.h"
+#include "CobolModelTestUtil.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // The COBOL data view, data transfers and parameter lists.
-#include "CobolModelSupport.h"
+#include "CobolModelTestUtil.h"
 
 #include "languages/cobol/CobolEmbeddedSql.h"
 #include "languages/cobol/CobolLanguage.h"

@@ -5,7 +5,7 @@
 #include "languages/cobol/CobolParser.h"
 #include "model/hyper/TorvaMdlInterpreter.h"
 
-#include "tests/preprocessor/QuarnTestSupport.h"
+#include "tests/preprocessor/QuarnTestUtil.h"
 
 #include <gtest/gtest.h>
 

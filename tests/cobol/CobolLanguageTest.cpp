@@ -3,11 +3,13 @@
 #include "languages/cobol/CobolLinker.h"
 #include "languages/cobol/CobolModel.h"
 #include "languages/cobol/CobolPreprocessor.h"
+#include "tests/common/VocabularyTestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -104,6 +106,31 @@ TEST(CobolVocabulary, PositionsOfSymbolsAndValuesAreFixed)
     EXPECT_EQ(CCobolModel::SYM_STAT_MOVE, model.GetSymbolTable().FindSymbol(CStdString("stat"), CStdString("move")));
     EXPECT_EQ(CCobolModel::VAL_COMMA, model.GetValueTable().FindValue(CStdString("comma")));
     EXPECT_EQ(CCobolModel::VAL_PACKED_DECIMAL, model.GetValueTable().FindValue(CStdString("packed-decimal")));
+}
+
+TEST(CobolVocabulary, EveryIdNamesItsText)
+{
+    using migrix_test::VocabularyEntry;
+    const std::vector<VocabularyEntry> symbols = {
+#define LEGACY_SYMBOL(id, text) {CCobolModel::SYM_##id, #id, text},
+#include "model/lang/LegacySymbols.def"
+#undef LEGACY_SYMBOL
+#define COBOL_SYMBOL(id, text) {CCobolModel::SYM_##id, #id, text},
+#include "languages/cobol/CobolSymbols.def"
+#undef COBOL_SYMBOL
+    };
+    const std::vector<VocabularyEntry> values = {
+#define COBOL_VALUE(id, text) {CCobolModel::VAL_##id, #id, text},
+#include "languages/cobol/CobolValues.def"
+#undef COBOL_VALUE
+    };
+    CCobolModel model;
+    CTorvaModel::CStringArray names;
+    model.GetSymbolNames(names);
+    migrix_test::ExpectVocabulary(symbols, names);
+    names.RemoveAll();
+    model.GetValueNames(names);
+    migrix_test::ExpectVocabulary(values, names);
 }
 
 TEST(CobolVocabulary, NamesAlreadyInTheListKeepTheirPlace)

@@ -1,6 +1,6 @@
 // The COBOL linker: qualified data references on the model, and the rules
 // that steer the generic pass for procedure and program names.
-#include "CobolModelSupport.h"
+#include "CobolModelTestUtil.h"
 
 #include "languages/cobol/CobolLinker.h"
 #include "model/kernel/TorvaLinkerView.h"

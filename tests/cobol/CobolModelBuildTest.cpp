@@ -1,11 +1,11 @@
 // Building COBOL models: nesting by level, condition names, called program
 // names, entry names, embedded languages, the model file part and the
 // expansion of abbreviated conditions.
-#include "CobolModelSupport.h"
+#include "CobolModelTestUtil.h"
 
 #include "languages/cobol/CobolLanguage.h"
 #include "model/lang/LangLanguage.h"
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include <string>
 #include <vector>

@@ -1,5 +1,5 @@
 // PICTURE analysis, binary sizes and the storage of data items.
-#include "CobolModelSupport.h"
+#include "CobolModelTestUtil.h"
 
 #include "languages/cobol/CobolMemoryHandler.h"
 #include "languages/cobol/CobolPicture.h"

@@ -4,7 +4,7 @@
 // Under the sanitizer build this checks memory safety too.
 #include "fuzz/FuzzCobolPreprocessor.h"
 
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include <gtest/gtest.h>
 

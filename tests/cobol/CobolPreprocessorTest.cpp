@@ -2,7 +2,7 @@
 // frames, COPY with REPLACING, REPLACE, the CICS rule, EXEC SQL INCLUDE,
 // failures that never stop a program, and the index map behind it all:
 // every expanded character leads back to its file, line and column.
-#include "CobolTestSupport.h"
+#include "CobolTestUtil.h"
 
 #include "languages/cobol/CobolPreprocessor.h"
 #include "languages/cobol/CobolText.h"
@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,6 +88,42 @@ TEST(CobolPreprocessor, ColumnsContinuationsAndTabs)
     run.pre.SetFixedFormat(false);
     EXPECT_TRUE(run.Run(" MOVE A\n-    B.\n"));
     EXPECT_EQ(run.Expanded(), " MOVE AB.\n");
+}
+
+TEST(CobolPreprocessor, PairedEditsChangeTheTextAsTheMap)
+{
+    quarn_test::TempDir dir;
+    CQuarnIndexMap map;
+    map.SetBasePath(dir.Base());
+    ASSERT_EQ(map.Create(CStdPath(CStdString(dir.File("P.cbl"))), "ABCDEF"), "");
+    CQuarnIndexMap member;
+    member.SetBasePath(dir.Base());
+    ASSERT_EQ(member.Create(CStdPath(CStdString(dir.File("M.cpy"))), "xy"), "");
+    CCobolPreprocessor pre;
+    CStdString text("ABCDEF");
+    const struct
+    {
+        std::function<bool()> edit;
+        const char* expected;
+    } steps[] = {
+        {[&] { return pre.InsertExpansion(map, text, 2, member); }, "ABxyCDEF"},
+        {[&] { return pre.ReplaceByText(map, text, 0, 2, "Q"); }, "QxyCDEF"},
+        {[&] { return pre.ReplaceByExpansion(map, text, 3, 2, member); }, "QxyxyEF"},
+        {[&] { return pre.ReplaceByText(map, text, 5, 2, ""); }, "Qxyxy"},
+    };
+    for (const auto& step : steps)
+    {
+        ASSERT_TRUE(step.edit()) << step.expected;
+        EXPECT_EQ(text.Str(), step.expected);
+        EXPECT_EQ(map.GetExpText().Str(), step.expected);
+    }
+    // An edit the map refuses leaves the text as it was; an empty member
+    // inserts nothing.
+    EXPECT_FALSE(pre.ReplaceByText(map, text, 40, 1, "z"));
+    CQuarnIndexMap empty;
+    EXPECT_TRUE(pre.InsertExpansion(map, text, 1, empty));
+    EXPECT_EQ(text.Str(), "Qxyxy");
+    EXPECT_TRUE(MapIsSound(map));
 }
 
 TEST(CobolPreprocessor, CopybookLookupOrder)

@@ -3,7 +3,7 @@
 // statement family, the data division's entries, copybooks with their
 // REPLACING phrases and EXEC SQL and EXEC CICS blocks; with the places in
 // the produced text that show what each writer keeps.
-#include "CobolProducerSupport.h"
+#include "CobolProducerTestUtil.h"
 
 using namespace cobol_produce_test;
 

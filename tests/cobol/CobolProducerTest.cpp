@@ -2,7 +2,7 @@
 // long lines and literals, comment lines, indent markers, parentheses of
 // expressions, what is written when something cannot be, and its symbol
 // list.
-#include "CobolProducerSupport.h"
+#include "CobolProducerTestUtil.h"
 
 #include "languages/cobol/CobolLanguage.h"
 
@@ -282,8 +282,10 @@ TEST_F(CobolProducer, TheSymbolListNamesSymbolsTheModelCanHold)
     const std::string grammar((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(grammar.empty());
     std::set<std::string> vocabulary;
-    for (int i = 0; CCobolModel::GetCobolSymbolName(i) != nullptr; ++i)
-        vocabulary.insert(CCobolModel::GetCobolSymbolName(i));
+    CStdArray<CStdString> names;
+    CCobolModel().GetSymbolNames(names);
+    for (const CStdString& name : names)
+        vocabulary.insert(name.Str());
     std::set<std::string> seen;
     for (const char* name : SCobolProducerSymbols::GetNames())
     {

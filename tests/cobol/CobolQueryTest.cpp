@@ -1,6 +1,6 @@
 // The COBOL answers to the language layer's questions: statements,
 // decisions, categories, blocks, files, records and accesses.
-#include "CobolModelSupport.h"
+#include "CobolModelTestUtil.h"
 
 #include "model/kernel/TorvaLinkerView.h"
 #include "model/lang/LangLanguage.h"

@@ -1,7 +1,7 @@
 // Replacement pairs: tokens of the from-operand, token-by-token matching
 // with separators of any kind, and the replacement pass over a text and its
 // index map (earlier pair wins, no re-scan, whole text and region).
-#include "CobolTestSupport.h"
+#include "CobolTestUtil.h"
 
 #include "languages/cobol/CobolReplacement.h"
 

@@ -4,7 +4,7 @@
 #include "shell/dialogs/KivDirBrowserLogic.h"
 #include "shell/dialogs/KivFileBrowserLogic.h"
 #include "shell/dialogs/KivPathText.h"
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include <gtest/gtest.h>
 

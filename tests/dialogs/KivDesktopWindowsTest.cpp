@@ -18,9 +18,9 @@
 #include "shell/dialogs/KivOptionTreeCtrl.h"
 #include "shell/dialogs/KivQtText.h"
 #include "shell/dialogs/KivWndSettings.h"
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 #include "tests/dialogs/KivDialogsTestUtil.h"
-#include "tests/shell/fixtures/KivTestProject.h"
+#include "tests/shell/fixtures/KivProjectTestUtil.h"
 
 #include <QAction>
 #include <QApplication>
@@ -252,7 +252,7 @@ TEST_F(SampleRunTest, ARunOfTheSampleProjectFromTheMainDialog)
 
     // The client chain runs: the COBOL model job parses with the shipped
     // grammar, and the jobs after it go on.
-    EXPECT_TRUE(HasRow(*pProgress->Messages(), "Starting application (14 jobs)..."));
+    EXPECT_TRUE(HasRow(*pProgress->Messages(), "Starting application (20 jobs)..."));
     EXPECT_TRUE(HasRow(*pProgress->Messages(), "Parser created (language: 'COBOL')."));
     EXPECT_FALSE(HasRow(*pProgress->Messages(), "does not exist:"));
     EXPECT_TRUE(HasRow(*pProgress->Messages(), "Starting job 'Link Models'..."));
@@ -426,7 +426,7 @@ TEST_F(MainDialogTest, TabbedOptionListShowsOneTabPerGroupAndViewShowsTheSetting
     EXPECT_EQ(Q(dialog.Tabs()->tabText(1)), "Java Output");
     dialog.Tabs()->setCurrentIndex(1);
     EXPECT_EQ(Q(dialog.ListCtrl()->topLevelItem(0)->text(2)), "Java Output Directory");
-    QTest::mouseClick(dialog.Button(30010), Qt::LeftButton);
+    QTest::mouseClick(dialog.Button(CKivDlgOptionList::VIEW_ID), Qt::LeftButton);
     EXPECT_TRUE(main->Settings()->isVisible());
     EXPECT_GE(dialog.minimumWidth(), 3 * dialog.Button(1)->sizeHint().width());
 }
@@ -478,8 +478,8 @@ TEST(SmallWindowsTest, SwitchListButtonsAndClicks)
     dialog.show();
     QApplication::processEvents();
     EXPECT_EQ(Q(dialog.windowTitle()), "Create I/O Structure");
-    EXPECT_EQ(Q(dialog.Button(30004)->toolTip()), "Invert all switches on/off");
-    QTest::mouseClick(dialog.Button(30004), Qt::LeftButton);
+    EXPECT_EQ(Q(dialog.Button(CKivDlgSwitchList::INVERT_ALL_ID)->toolTip()), "Invert all switches on/off");
+    QTest::mouseClick(dialog.Button(CKivDlgSwitchList::INVERT_ALL_ID), Qt::LeftButton);
     EXPECT_EQ(dialog.Logic().GetShown(), (std::vector<int>{1, 0, 2}));
     SaveScreenshot(dialog, "switch_list_dialog");
     QTest::mouseClick(dialog.Button(KIVID_OK), Qt::LeftButton);
@@ -505,7 +505,7 @@ TEST(SmallWindowsTest, HelpViewerRendersTheMarkupAndHighlightsFinds)
 
     // Ctrl+F opens the find dialog; its text is searched on OK.
     WhenModal([](QWidget* pDialog) {
-        auto* pEdit = pDialog->findChild<QLineEdit*>("30011");
+        auto* pEdit = pDialog->findChild<QLineEdit*>(QString::number(CKivDlgHelp::FIND_TEXT_ID));
         if (pEdit == nullptr)
             return;
         pEdit->setText("OPTION");
@@ -536,12 +536,12 @@ TEST(SmallWindowsTest, AboutBoxShowsItsLines)
     about.show();
     QApplication::processEvents();
     EXPECT_EQ(Q(about.windowTitle()), "About Q7 | Velder Migrix");
-    EXPECT_EQ(Q(about.Line(30036)->text()), "Q7 | Velder Migrix");
-    EXPECT_EQ(Q(about.Line(30037)->text()), "Version 1.0");
-    EXPECT_EQ(Q(about.Line(30052)->text()), "Built on:");
-    EXPECT_EQ(Q(about.Line(30053)->text()), "Q7 Software Platform");
-    EXPECT_EQ(Q(about.Line(30064)->text()), "[KIV 1.3]");
-    EXPECT_TRUE(about.Line(30038)->text().startsWith("BuildNr: UNKNOWN "));
+    EXPECT_EQ(Q(about.Line(CKivDlgAbout::NAME_ID)->text()), "Q7 | Velder Migrix");
+    EXPECT_EQ(Q(about.Line(CKivDlgAbout::VERSION_ID)->text()), "Version 1.0");
+    EXPECT_EQ(Q(about.Line(CKivDlgAbout::PLATFORM_1_ID)->text()), "Built on:");
+    EXPECT_EQ(Q(about.Line(CKivDlgAbout::PLATFORM_2_ID)->text()), "Q7 Software Platform");
+    EXPECT_EQ(Q(about.Line(CKivDlgAbout::SHELL_ID)->text()), "[KIV 1.3]");
+    EXPECT_TRUE(about.Line(CKivDlgAbout::BUILD_ID)->text().startsWith("BuildNr: UNKNOWN "));
     SaveScreenshot(about, "about_box");
 }
 
@@ -603,7 +603,7 @@ TEST(DesktopProgramE2ETest, StartsWithoutArgumentsOpensRunsAndClosesTheSamplePro
     const std::string out = migrix_test::ReadBytes(outPath);
     const std::string err = migrix_test::ReadBytes(errPath);
     EXPECT_NE(out.find("Title: Q7 | Velder Migrix - project.xml\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("Starting application (14 jobs)...\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Starting application (20 jobs)...\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Stopping job 'Patch Java'...\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Stopped (warnings: "), std::string::npos) << out;
     // The client project writes its CSV log, so Done asks nothing.

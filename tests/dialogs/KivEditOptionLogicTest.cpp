@@ -4,7 +4,7 @@
 #include "shell/core/KivOptionTree.h"
 #include "shell/dialogs/KivDirBrowserLogic.h"
 #include "shell/dialogs/KivEditOptionLogic.h"
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 #include "tests/dialogs/KivDialogsTestUtil.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "shell/dialogs/KivPropertiesLogic.h"
 #include "shell/dialogs/KivSettingsLogic.h"
 #include "shell/dialogs/KivSwitchListLogic.h"
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 #include "tests/dialogs/KivDialogsTestUtil.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 // and real runs of the shell's test project on the worker thread.
 #include "shell/core/KivRunTimeInfo.h"
 #include "shell/dialogs/KivProgressLogic.h"
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 #include "tests/dialogs/KivDialogsTestUtil.h"
-#include "tests/shell/fixtures/KivTestProject.h"
+#include "tests/shell/fixtures/KivProjectTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -18,17 +18,12 @@ using namespace kivdlg;
 
 namespace {
 
-CKivRunTimeInfo& Store()
-{
-    return CKivRunTimeInfo::GetShell();
-}
-
 class ProgressLogicTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        Store().ResetShell();
+        CKivRunTimeInfo::GetShell().ResetShell();
         project.InitForTest();
         logic.SetProject(&project, &owner);
         logic.SetHost(&host);
@@ -37,7 +32,7 @@ protected:
     void TearDown() override
     {
         logic.WaitForWorker();
-        Store().ResetShell();
+        CKivRunTimeInfo::GetShell().ResetShell();
     }
 
     // Ticks as the dialog's timer does until the condition holds.
@@ -88,7 +83,7 @@ TEST_F(ProgressLogicTest, JobAndFileRowsFollowTheStoreAsTheWorkerFillsIt)
     // This thread plays the worker: it fills the store as jobs do.
     const std::string big = temp / "big.dat";
     migrix_test::WriteBytes(big, std::string(2500000, 'x'));
-    CKivRunTimeInfo& store = Store();
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     store.ResetForRun();
     ASSERT_TRUE(store.StartApplication(2));
     ASSERT_TRUE(store.StartJob("Reader"));
@@ -139,7 +134,7 @@ TEST_F(ProgressLogicTest, JobAndFileRowsFollowTheStoreAsTheWorkerFillsIt)
 
 TEST_F(ProgressLogicTest, HiddenLevelsLeaveTheListAndComeBackInMessageOrder)
 {
-    CKivRunTimeInfo& store = Store();
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     store.ResetForRun();
     ASSERT_TRUE(store.StartApplication(1));
     store.Notify("first");
@@ -176,7 +171,7 @@ TEST_F(ProgressLogicTest, HiddenLevelsLeaveTheListAndComeBackInMessageOrder)
 
 TEST_F(ProgressLogicTest, SelectingARowStopsScrollingAndScrollDeselects)
 {
-    CKivRunTimeInfo& store = Store();
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     store.ResetForRun();
     ASSERT_TRUE(store.StartApplication(1));
     logic.Tick();
@@ -313,7 +308,7 @@ TEST_F(ProgressLogicTest, CancelAsksThenLogsTheCancelAndWaitsForTheRunToStop)
     host.answers = {KIVANS_NO};
     logic.OnCancel();
     EXPECT_EQ(host.questions.back(), "Confirm: Cancel application?");
-    EXPECT_EQ(Store().GetRunState(), CStdRunTimeInfo::Running);
+    EXPECT_EQ(CKivRunTimeInfo::GetShell().GetRunState(), CStdRunTimeInfo::Running);
 
     host.answers = {KIVANS_YES};
     logic.OnCancel();

@@ -3,7 +3,7 @@
 #include "shell/core/KivOptionTree.h"
 #include "shell/dialogs/KivSettingsLogic.h"
 #include "shell/dialogs/KivWindowPlace.h"
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 #include "tests/dialogs/KivDialogsTestUtil.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "shell/dialogs/KivOptionTreeCtrl.h"
 #include "shell/dialogs/KivQtText.h"
 #include "shell/dialogs/KivWndSettings.h"
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 #include "tests/dialogs/KivDialogsTestUtil.h"
 
 #include <QApplication>

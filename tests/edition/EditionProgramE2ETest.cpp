@@ -19,7 +19,7 @@
 #include "edition/PrjVelderMigrix.h"
 #include "model/kernel/TorvaModel.h"
 #include "model/lang/LangHyperModel.h"
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 extern char** environ;
 
@@ -59,6 +59,7 @@ SProgramRun RunSample(const migrix_test::TempDir& temp,
     fs::create_directories(temp / "production");
     fs::copy(fs::path(KIV_GRAMMARS_DIR), temp / "production" / "0.1 - Grammars", fs::copy_options::recursive);
     fs::copy(fs::path(KIV_BUILTINS_DIR), temp / "production" / "0.3 - Builtins", fs::copy_options::recursive);
+    fs::copy(fs::path(MIGRIX_QUERIES_DIR), temp / "production" / "0.2 - Queries", fs::copy_options::recursive);
 
     const std::string outPath = temp / "out.txt";
     const std::string errPath = temp / "err.txt";
@@ -119,17 +120,20 @@ TEST_F(EditionProgramE2ETest, RunsTheWholeChainOnTheSample)
         << run.out;
     // The project file matches the program's options.
     EXPECT_EQ(run.err.find("does not match"), std::string::npos) << run.err;
-    EXPECT_EQ(run.summary.rfind("Tool: Q7 | Velder Migrix\nStarting application (14 jobs)...\n", 0), 0u)
+    EXPECT_EQ(run.summary.rfind("Tool: Q7 | Velder Migrix\nStarting application (20 jobs)...\n", 0), 0u)
         << run.summary;
     for (const char* job : {"Preprocess COBOL", "Preprocess JCL", "Preprocess Bms", "Model SQL", "Model COBOL",
-                            "Model JCL", "Model BMS", "Link Models", "Produce Java", "Patch Java"})
+                            "Model JCL", "Model BMS", "Link Models", "Produce Java", "Patch Java", "Dump", "Upload",
+                            "Enhance"})
     {
         SCOPED_TRACE(job);
         EXPECT_NE(run.summary.find(std::string("Starting job '") + job + "'..."), std::string::npos);
         EXPECT_NE(run.summary.find(std::string("Stopping job '") + job + "'..."), std::string::npos);
     }
-    // The sample has no Easytrieve or MASM sources and switches their jobs off.
+    // The sample has no Easytrieve or MASM sources and switches their jobs
+    // off, and the convert jobs, which have no converter in this build.
     EXPECT_EQ(run.summary.find("Starting job 'Model Easytrieve'"), std::string::npos) << run.summary;
+    EXPECT_EQ(run.summary.find("Starting job 'Convert COBOL'"), std::string::npos) << run.summary;
     EXPECT_EQ(run.out.find("no language Easytrieve"), std::string::npos) << run.out;
     // Every grammar is shipped: the COBOL sources are modelled too.
     EXPECT_EQ(run.summary.find("Grammar file '"), std::string::npos) << run.summary;
@@ -391,16 +395,18 @@ TEST(EditionProgramBadInput, AFailingPatchCommandIsAnErrorAndTheRunEndsWithItsRe
     ExpectReportLast(run.out);
 }
 
-// The Easytrieve and MASM jobs switched on: no language of theirs is
-// registered, so each says so once (a warning), does nothing and prepares
-// no folder; the run goes on to the end.
-TEST(EditionProgramBadInput, JobsOfALanguageThatIsNotRegisteredSaySoOnceAndDoNothing)
+// The Easytrieve and MASM jobs switched on (no language of theirs is
+// registered) and the convert jobs (no converter is part of this build):
+// each says so once (a warning), does nothing and prepares no folder; the
+// run goes on to the end.
+TEST(EditionProgramBadInput, JobsWithoutTheirLanguageOrConverterSaySoOnceAndDoNothing)
 {
     migrix_test::TempDir temp;
     const SProgramRun run = RunSample(temp, [](const fs::path& portfolio) {
         const fs::path file = portfolio / "project.xml";
         std::string text = migrix_test::ReadBytes(file);
-        for (const char* job : {"Preprocess Easytrieve", "Preprocess Masm", "Model Easytrieve", "Model MASM"})
+        for (const char* job : {"Preprocess Easytrieve", "Preprocess Masm", "Model Easytrieve", "Model MASM",
+                                "Convert COBOL", "Convert JCL", "Convert BMS"})
         {
             const std::string off = std::string("<option name=\"") + job + "\" type=\"boolean\" value=\"false\"/>";
             const size_t at = text.find(off);
@@ -410,7 +416,7 @@ TEST(EditionProgramBadInput, JobsOfALanguageThatIsNotRegisteredSaySoOnceAndDoNot
         std::ofstream(file, std::ios::binary) << text;
     });
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.summary.find("Stopped (warnings: 6, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
+    EXPECT_NE(run.summary.find("Stopped (warnings: 9, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
     for (const char* said : {"] Preprocess Easytrieve: no language Easytrieve (id 21) is registered; the job does "
                              "nothing.\n",
                              "] Preprocess Masm: no language MASM (id 38) is registered; the job does nothing.\n",

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "database/JobDump.h"
+#include "database/JobEnhance.h"
+#include "database/JobUpload.h"
 #include "edition/PrjVelderMigrix.h"
 #include "edition/Q7VelderMigrixApp.h"
 #include "edition/VelderLanguages.h"
@@ -30,7 +33,7 @@
 #include "shell/core/KivConsole.h"
 #include "shell/core/KivRunTimeInfo.h"
 #include "shell/core/KivSummaryFile.h"
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 #include "tests/edition/EditionTestUtil.h"
 
 namespace {
@@ -361,8 +364,9 @@ TEST(EditionDefaultsTest, JobSwitchesTextsAndDatabaseSettings)
     }
     for (int i : {PRJPATH_VERBOSE_MODELLING, PRJPATH_VERBOSE_LINKING, PRJPATH_VERBOSE_CONVERSION})
         EXPECT_FALSE(project->GetBoolOption(project->GetPath(i)));
-    for (const CKivOptionPath& p : {project->GetDumpSwitch(), project->GetUploadSwitch(), project->GetEnhanceSwitch()})
-        EXPECT_TRUE(project->GetBoolOption(p));
+    EXPECT_TRUE(project->GetBoolOption(project->GetDumpSwitch()));
+    EXPECT_TRUE(project->GetBoolOption(project->GetUploadSwitch()));
+    EXPECT_TRUE(project->GetBoolOption(project->GetEnhanceSwitch()));
     EXPECT_EQ(project->GetStringOption(project->GetPath(PRJPATH_DEBUGGING_OPTIONS)), "");
     EXPECT_EQ(project->GetStringOption(project->GetPath(PRJPATH_PATCH_COMMAND)),
               "\"$proddir/apply_output_patches.sh\"");
@@ -518,7 +522,7 @@ TEST_F(EditionRunTest, TheSummaryHasTheToolLineAndTheLevelLinesWithWholeMessages
     const std::string summary = migrix_test::ReadBytes(CKivConsole::PathText(CKivSummaryFile::GetDefaultPath()).GetString());
     const std::string logging = CKivConsole::PathText(CStdPath(temp.File("env[1]x/in/9 - Logging/"), true)).GetString();
     EXPECT_EQ(summary, "Tool: Q7 | Velder Migrix\n"
-                       "Starting application (14 jobs)...\n"
+                       "Starting application (20 jobs)...\n"
                        "Could not create logging directory '" + logging + "'!\n"
                        "Stopping application...\n"
                        "Stopped (warnings: 1, errors: 1, fatals: 0).\n");
@@ -532,6 +536,8 @@ TEST_F(EditionRunTest, AStartPreparesTheLoggingFolderAndItsLogAndAGuiRunWritesNo
     // The start and the stop alone: every job of the chain switched off.
     for (int i = PRJPATH_PREPROCESS_COBOL; i <= PRJPATH_CONVERT_BMS; ++i)
         project->SetBoolOption(project->GetPath(i), false);
+    for (const CKivOptionPath* pSwitch : {&project->GetDumpSwitch(), &project->GetUploadSwitch(), &project->GetEnhanceSwitch()})
+        project->SetBoolOption(*pSwitch, false);
     project->Execute();
     EXPECT_FALSE(project->HasStartFailed());
     EXPECT_EQ(project->GetExitCode(), KIVEXIT_SUCCESS);
@@ -555,7 +561,7 @@ TEST_F(EditionRunTest, EveryJobOfTheChainIsGivenTheLoggingFolder)
     ASSERT_FALSE(project->HasStartFailed());
     const CStdPath logging = project->GetGroupPath(project->GetLoggingOption());
     ASSERT_FALSE(logging.IsEmpty());
-    EXPECT_EQ(project->GetJobs().GetSize(), 14);
+    EXPECT_EQ(project->GetJobs().GetSize(), 20);
     for (const CKivJob* pJob : project->GetJobs())
         EXPECT_EQ(pJob->GetDumpPath().GetPath(), logging.GetPath()) << pJob->GetName().GetString();
 }
@@ -614,6 +620,8 @@ TEST_F(EditionRunTest, TheReportComesAfterTheRunsLastMessageAndCountsAProgramOnc
         project->SetBoolOption(project->GetPath(i), false);
     for (int i : {PRJPATH_PREPROCESS_COBOL, PRJPATH_MODEL_COBOL, PRJPATH_LINK_MODELS})
         project->SetBoolOption(project->GetPath(i), true);
+    for (const CKivOptionPath* pSwitch : {&project->GetDumpSwitch(), &project->GetUploadSwitch(), &project->GetEnhanceSwitch()})
+        project->SetBoolOption(*pSwitch, false);
     project->SetCommandLineFile(temp.File("p.xml"));
 
     CCapturedStream out, err;
@@ -708,6 +716,10 @@ TEST(EditionDatabaseTest, TheServerNameIsADataSourceOrAConnectionString)
     EXPECT_EQ(embedded.Find("$proddir"), -1);
     EXPECT_NE(embedded.Find("Driver=SQLite3;Database="), -1);
     EXPECT_NE(embedded.Find("portfolio/6 - Database/WRZ_20191017_MF.db"), -1) << embedded.GetString();
+
+    project->SetStringOption(project->GetServerNameOption(), "");
+    project->LoadSettings();
+    EXPECT_EQ(project->GetConnectionString(), embedded) << "an empty name stands for the embedded database";
 
     project->SetStringOption(project->GetServerNameOption(), "LocalServer");
     project->LoadSettings();
@@ -850,8 +862,14 @@ TEST(EditionJobChainTest, TheJobsInChainOrderWithTheirSwitchesAndGroups)
         {"Model JCL", "JCL Expanded, JCL Index Maps | Dump", typeid(CVelderModelJob)},
         {"Model BMS", "BMS Expanded, BMS Index Maps | Dump", typeid(CVelderModelJob)},
         {"Link Models", " | Dump, Logging", typeid(CJobLink)},
+        {"Convert COBOL", "Dump | Dump Conversion", typeid(CVelderConvertJob)},
+        {"Convert JCL", "Dump | Dump Conversion", typeid(CVelderConvertJob)},
+        {"Convert BMS", "Dump | Dump Conversion", typeid(CVelderConvertJob)},
         {"Produce Java", "Dump Conversion | Sources", typeid(CVelderProduceJob)},
         {"Patch Java", " | Logging", typeid(CJobSpawn)},
+        {"Dump", "Dump | Upload, Logging", typeid(CJobDump)},
+        {"Upload", "Upload |", typeid(CJobUpload)},
+        {"Enhance", "Upload | Logging", typeid(CJobEnhance)},
     };
     auto project = NewProject();
     project->SetBoolOption(project->GetPath(PRJPATH_VERBOSE_MODELLING), true);
@@ -893,12 +911,29 @@ TEST(EditionJobChainTest, TheJobsInChainOrderWithTheirSwitchesAndGroups)
     }
     EXPECT_EQ(project->GetHyperModelContext(), &project->GetHyperModel());
 
-    // Verbose linking makes only the link job dump.
+    // The convert jobs: their source languages, the project's workspace, no
+    // converter in this build.
+    const int convertLanguages[] = {TORVA_LANGUAGE_COBOL, TORVA_LANGUAGE_JCL, TORVA_LANGUAGE_BMS};
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto& convert = static_cast<const CVelderConvertJob&>(*jobs[12 + i]);
+        EXPECT_EQ(convert.GetLanguageId(), convertLanguages[i]) << i;
+        EXPECT_EQ(convert.GetHyperModel(), &project->GetHyperModel());
+        EXPECT_FALSE(convert.HasConverter());
+    }
+
+    // Verbose linking makes only the link job dump, verbose conversion only
+    // the convert jobs.
     auto linking = NewProject();
     linking->SetBoolOption(linking->GetPath(PRJPATH_VERBOSE_LINKING), true);
     linking->CreateJobs();
     for (const CKivJob* pJob : linking->GetJobs())
         EXPECT_EQ(pJob->GetDump(), pJob->GetName() == "Link Models") << pJob->GetName().GetString();
+    auto converting = NewProject();
+    converting->SetBoolOption(converting->GetPath(PRJPATH_VERBOSE_CONVERSION), true);
+    converting->CreateJobs();
+    for (const CKivJob* pJob : converting->GetJobs())
+        EXPECT_EQ(pJob->GetDump(), pJob->GetName().StartsWith("Convert ")) << pJob->GetName().GetString();
 }
 
 TEST(EditionJobChainTest, AModelJobWithoutItsGrammarNamesTheMissingFile)

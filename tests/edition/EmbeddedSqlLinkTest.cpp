@@ -10,7 +10,7 @@
 #include "languages/sql/SqlGrammar.h"
 #include "model/hyper/TorvaLanguage.h"
 #include "model/lang/LangHyperModel.h"
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 namespace {
 

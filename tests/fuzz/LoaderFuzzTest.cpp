@@ -5,7 +5,7 @@
 // Under the sanitizer build this checks memory safety too.
 #include "fuzz/FuzzLoaders.h"
 
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // stage, and the models meet the model definition of Java models. The
 // fixtures are all the tests write to files (but for files the
 // producer reports as errors), and the benchmark writes its two models.
-#include "JavaFixtures.h"
-#include "JavaTools.h"
+#include "JavaFixtureTestUtil.h"
+#include "JavaToolTestUtil.h"
 
 #include "bench/JavaBenchModel.h"
 #include "languages/java/JavaAccessors.h"

@@ -2,9 +2,9 @@
 // into the output folder; a model with broken output or one whose files
 // would lie outside the output folder is counted as failed and fails the
 // job.
-#include "JavaTools.h"
+#include "JavaToolTestUtil.h"
 #include "jobs/JobProduce.h"
-#include "tests/jobs/JobTestProject.h"
+#include "tests/jobs/JobProjectTestUtil.h"
 
 #include "languages/java/JavaLanguage.h"
 #include "languages/java/JavaModel.h"

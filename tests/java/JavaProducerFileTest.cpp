@@ -1,7 +1,7 @@
 // The files of the Java producer: where packages go, what is refused, the
 // banner, comment lines, the code page, and broken output as an error of
 // its file.
-#include "JavaFixtures.h"
+#include "JavaFixtureTestUtil.h"
 
 #include <filesystem>
 

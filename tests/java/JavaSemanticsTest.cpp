@@ -3,8 +3,8 @@
 // expressions (precedence, concatenation, integer division), of methods
 // whose unreachable code was removed, of a try with two catches and a
 // finally block, of escaped literals and of a property's accessors.
-#include "JavaFixtures.h"
-#include "JavaTools.h"
+#include "JavaFixtureTestUtil.h"
+#include "JavaToolTestUtil.h"
 
 using namespace javatest;
 

@@ -6,8 +6,8 @@
 #include "base/StdPath.h"
 #include "languages/java/JavaModel.h"
 #include "languages/java/JavaProducer.h"
-#include "tests/common/TestFiles.h"
-#include "tests/model/ModelTestUtil.h"
+#include "tests/common/FileTestUtil.h"
+#include "tests/kernel/ModelTestUtil.h"
 
 #include <functional>
 #include <string>

@@ -60,6 +60,15 @@ TEST(OoBuilders, DeclarationsHaveTheirShapes)
          "#method<m>(name=!<m>, access=<public>, annotation(type(class&<Override>)), type(class&<void>))"},
         {"parameter", [](SClassModel& s) { return s.m.AddParameter(s.block, "x", "String", -1); },
          "#parameter<x>(name=!<x>, type(class&<String>))"},
+        {"typed parameter", [](SClassModel& s) { return s.m.AddTypedParameter(s.block, "x", "String", -1); },
+         "#parameter<x>(name=!<x>, type(class&<String>))"},
+        {"type by id",
+         [](SClassModel& s) {
+             const int field = s.m.AddVariable(s.block, "x", "", "", -1);
+             s.m.AddTypeById(field, s.m.ValueOf("long"), -1);
+             return field;
+         },
+         "#variable<x>(name=!<x>, type(class&<long>))"},
         {"field", [](SClassModel& s) { return s.m.AddVariable(s.block, "x", "long", "private", -1); },
          "#variable<x>(name=!<x>, access=<private>, type(class&<long>))"},
         {"class constant", [](SClassModel& s) { return s.m.AddConstant(s.block, "K", "int", "", -1); },
@@ -108,6 +117,8 @@ TEST(OoBuilders, LiteralsArgumentsAndExpressionsHaveTheirShapes)
          "literal::string=<a \"b\">"},
         {"int", [](SClassModel& s) { return s.m.AddIntLiteral(s.block, -5, -1); }, "literal::int=<-5>"},
         {"string argument", [](SClassModel& s) { return s.m.AddStringArgument(s.block, "x", -1); },
+         "parameter(literal::string=<x>)"},
+        {"string argument at", [](SClassModel& s) { return s.m.AddStringArgumentAt(s.block, "x", -1); },
          "parameter(literal::string=<x>)"},
         {"int argument", [](SClassModel& s) { return s.m.AddIntArgument(s.block, -1, -1); },
          "parameter(literal::int=<-1>)"},
@@ -159,6 +170,12 @@ TEST(OoBuilders, RewritesPutTheNewObjectInTheObjectsPlace)
         {"x.n", [](SClassModel& s, int x) { return s.m.AppendMemberByName(x, "n", OO_SYM_PROPERTY); },
          "op::access&<<n>(variable&<x>, property&<n>)"},
         {"(T) x", [](SClassModel& s, int x) { return s.m.WrapInCast(x, "T"); }, "op::cast(type(class&<T>), variable&<x>)"},
+        // No target language names the types by their codes: three question marks.
+        {"cast by code", [](SClassModel& s, int x) { return s.m.WrapInCastByTypeCode(x, OO_TYPE_CODE_INT, false); },
+         "op::cast(type(class&<?\?\?>), variable&<x>)"},
+        {"array cast by code",
+         [](SClassModel& s, int x) { return s.m.WrapInCastByTypeCode(x, OO_TYPE_CODE_INT, true); },
+         "op::cast(type(class&<?\?\?>), variable&<x>)"},
         {"element cast", [](SClassModel& s, int x) { return s.m.WrapInElementCast(x, 0, OO_TYPE_CODE_INT); },
          "op::cast(class&<VariableElemArrayInt>, variable&<x>)"},
         {"make call", [](SClassModel& s, int x) { return s.m.GetParent(s.m.MakeCall(x, s.m.ValueOf("get"))); },
@@ -176,6 +193,34 @@ TEST(OoBuilders, RewritesPutTheNewObjectInTheObjectsPlace)
         EXPECT_EQ(s.m.GetSymbolId(x), c.name == std::string("make call") ? OO_SYM_OP_CALL : OO_SYM_VARIABLE);
         EXPECT_EQ(s.m.GetConsistencyReport(), "") << c.name;
     }
+}
+
+TEST(OoBuilders, LookupsByNameTheSuperclassTypeNamesAndComments)
+{
+    SClassModel s;
+    const int method = s.m.AddMethod(s.block, "run", "", "public", "", -1);
+    const int property = s.m.AddPropertyVariable(s.block, "total", "int", "", -1, -1);
+    EXPECT_EQ(s.m.FindMethodByName("run"), method);
+    EXPECT_EQ(s.m.FindMethodByName("total"), -1) << "a property is no method";
+    EXPECT_EQ(s.m.FindMethodByName("absent"), -1);
+    EXPECT_EQ(s.m.FindPropertyByName(s.cls, "total"), property);
+    EXPECT_EQ(s.m.FindPropertyByName(method, "total"), -1) << "outside the scope";
+
+    EXPECT_EQ(s.m.GetSuperclassReference(s.cls), -1);
+    const int base = s.m.AddExtends(s.cls, "Base");
+    EXPECT_EQ(s.m.GetSuperclassReference(s.cls), base);
+    EXPECT_EQ(s.m.ConvertTypeName("CUSTOMER-REC"), "CUSTOMER-REC");
+
+    CStdArray<CStdString> lines;
+    lines.Add("first");
+    lines.Add("second");
+    s.m.AddComments(method, lines);
+    CStdArray<CStdString> texts;
+    for (const CLangCommentString& text : s.m.GetCommentView().FindComment(method).aStrings)
+        texts.Add(text.strText);
+    ASSERT_EQ(texts.GetSize(), 2);
+    EXPECT_EQ(texts[0], "first");
+    EXPECT_EQ(texts[1], "second");
 }
 
 TEST(OoBuilders, NegatingAConditionTwiceGivesItBack)

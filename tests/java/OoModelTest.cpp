@@ -4,6 +4,7 @@
 #include "JavaTestUtil.h"
 
 #include "languages/java/JavaLinker.h"
+#include "tests/common/VocabularyTestUtil.h"
 
 using namespace javatest;
 
@@ -109,6 +110,42 @@ TEST(OoVocabulary, EverySymbolAndValueHasItsFixedId)
     ASSERT_EQ(linked.GetSize(), JAVA_LINK_SYMBOL_COUNT);
     for (int i = 0; i < linked.GetSize(); ++i)
         EXPECT_EQ(linked[i].Str(), expected[static_cast<size_t>(i)]);
+}
+
+TEST(OoVocabulary, EveryIdNamesItsText)
+{
+    using migrix_test::ExpectVocabulary;
+    CJavaModel model;
+    CTorvaModel::CStringArray names;
+    model.GetSymbolNames(names);
+    ExpectVocabulary({
+#define OO_SYMBOL(id, text) {OO_SYM_##id, #id, text},
+#include "languages/java/OoSymbols.def"
+#undef OO_SYMBOL
+#define JAVA_SYMBOL(id, text) {JAVA_SYM_##id, #id, text},
+#include "languages/java/JavaSymbols.def"
+#undef JAVA_SYMBOL
+                     },
+                     names);
+    names.RemoveAll();
+    model.GetValueNames(names);
+    ExpectVocabulary({
+#define OO_VALUE(id, text) {OO_VAL_##id, #id, text},
+#include "languages/java/OoValues.def"
+#undef OO_VALUE
+#define JAVA_VALUE(id, text) {JAVA_VAL_##id, #id, text},
+#include "languages/java/JavaValues.def"
+#undef JAVA_VALUE
+                     },
+                     names);
+    names.RemoveAll();
+    CJavaLinker().GetLinkSymbols(names);
+    ExpectVocabulary({
+#define JAVA_LINK_SYMBOL(id, text) {JAVA_LINK_##id, #id, text},
+#include "languages/java/JavaLinkSymbols.def"
+#undef JAVA_LINK_SYMBOL
+                     },
+                     names);
 }
 
 TEST(OoModel, CopyFromGivesTheTargetVocabularyAndMapsIdsBothWays)

@@ -1,6 +1,6 @@
 // The "IbmJcl" grammar: golden trees of the object shapes the JCL model and
 // its linker read (production/0.1 - Grammars/IbmJcl.md).
-#include "tests/jcl/JclGrammarSupport.h"
+#include "tests/jcl/JclGrammarTestUtil.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "languages/bms/BmsLinker.h"
 #include "languages/jcl/JclLinker.h"
 #include "languages/jcl/JclModel.h"
-#include "tests/model/ParseTreeBuilder.h"
+#include "tests/kernel/ParseTreeTestUtil.h"
 
 #include "model/kernel/TorvaLinkerView.h"
 

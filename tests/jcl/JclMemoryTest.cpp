@@ -1,7 +1,7 @@
 // The memory a JCL member with in-stream data costs the preprocessor: every
 // C++ allocation of this test program is counted, and the peak while one
 // member is preprocessed is held against the member's size.
-#include "JclTestSupport.h"
+#include "JclTestUtil.h"
 
 #include "languages/jcl/JclPreprocessor.h"
 

@@ -2,7 +2,8 @@
 // positions, data definitions, the data-set data view and unit kinds.
 #include "languages/jcl/JclLinker.h"
 #include "languages/jcl/JclModel.h"
-#include "tests/jcl/JclGrammarSupport.h"
+#include "tests/common/VocabularyTestUtil.h"
+#include "tests/jcl/JclGrammarTestUtil.h"
 
 #include "model/hyper/TorvaMdlInterpreter.h"
 #include "model/kernel/TorvaLinkerView.h"
@@ -80,6 +81,35 @@ TEST(JclModel, VocabularyIsFixedWhateverTheSource)
     values.Add(CStdString("DFSRRC00"));
     CJclModel().GetValueNames(values);
     EXPECT_EQ(values.GetSize(), 2);
+}
+
+TEST(JclVocabulary, EveryIdNamesItsText)
+{
+    using migrix_test::ExpectVocabulary;
+    CStdString::CStringArray names;
+    CJclModel().GetSymbolNames(names);
+    ExpectVocabulary({
+#define JCL_SYMBOL(id, text) {JCL_SYM_##id, #id, text},
+#include "languages/jcl/JclSymbols.def"
+#undef JCL_SYMBOL
+                     },
+                     names);
+    names.RemoveAll();
+    CJclModel().GetValueNames(names);
+    ExpectVocabulary({
+#define JCL_VALUE(id, text) {JCL_VAL_##id, #id, text},
+#include "languages/jcl/JclValues.def"
+#undef JCL_VALUE
+                     },
+                     names);
+    names.RemoveAll();
+    CJclLinker().GetLinkSymbols(names);
+    ExpectVocabulary({
+#define JCL_LINK_SYMBOL(id, text) {JCL_LINK_##id, #id, text},
+#include "languages/jcl/JclLinkSymbols.def"
+#undef JCL_LINK_SYMBOL
+                     },
+                     names);
 }
 
 TEST(JclModel, ObjectsOfAJobAtTheirPositions)

@@ -1,6 +1,6 @@
 // The "IbmJclPre" grammar: golden trees of the node shapes the JCL
 // preprocessor reads (production/0.1 - Grammars/IbmJclPre.md).
-#include "tests/jcl/JclGrammarSupport.h"
+#include "tests/jcl/JclGrammarTestUtil.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 // sets of DD statements, the prototype job and the include-label check.
 #include "languages/jcl/JclLanguage.h"
 #include "languages/jcl/JclPreprocessor.h"
-#include "tests/jcl/JclTestSupport.h"
+#include "tests/common/VocabularyTestUtil.h"
+#include "tests/jcl/JclTestUtil.h"
 
 #include "base/StdRunTimeInfo.h"
 
@@ -155,6 +156,16 @@ TEST(JclNormalize, LineAndStatementKinds)
     EXPECT_EQ(CJclPreprocessor::GetStatementKind("dd"), JCL_STMT_DD);
     EXPECT_EQ(CJclPreprocessor::GetStatementKind("Then"), JCL_STMT_THEN);
     EXPECT_EQ(CJclPreprocessor::GetStatementKind("COMMAND"), JCL_STMT_COMMAND);
+    const migrix_test::VocabularyEntry statements[] = {
+#define JCL_STATEMENT(id, text) {JCL_STMT_##id, #id, text},
+#include "languages/jcl/JclStatements.def"
+#undef JCL_STATEMENT
+    };
+    for (const auto& statement : statements)
+    {
+        EXPECT_EQ(CJclPreprocessor::GetStatementKind(statement.text), statement.id) << statement.text;
+        EXPECT_TRUE(migrix_test::VocabularyNameFitsText(statement.name, statement.text)) << statement.name;
+    }
     EXPECT_EQ(CJclPreprocessor::GetStatementKind("DDX"), -1);
     EXPECT_EQ(CJclPreprocessor::GetStatementKind(""), -1);
     int cont = 0;

@@ -3,8 +3,8 @@
 #include "languages/jcl/JclModel.h"
 #include "languages/jcl/JclPreprocessor.h"
 #include "model/hyper/TorvaMdlInterpreter.h"
-#include "tests/jcl/JclGrammarSupport.h"
-#include "tests/jcl/JclTestSupport.h"
+#include "tests/jcl/JclGrammarTestUtil.h"
+#include "tests/jcl/JclTestUtil.h"
 
 #include <cctype>
 #include <filesystem>

@@ -5,7 +5,7 @@
 #include "jobs/JobLink.h"
 #include "jobs/JobModel.h"
 #include "jobs/JobProduce.h"
-#include "JobTestProject.h"
+#include "JobProjectTestUtil.h"
 
 #include "base/StdTelemetry.h"
 #include "model/hyper/TorvaProducer.h"

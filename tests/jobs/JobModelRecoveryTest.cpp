@@ -8,7 +8,7 @@
 #include "jobs/JobPreprocess.h"
 #include "languages/cobol/CobolLanguage.h"
 #include "languages/sql/SqlLanguage.h"
-#include "JobTestProject.h"
+#include "JobProjectTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "model/lang/LangSyntaxError.h"
 #include "languages/jcl/JclLanguage.h"
 #include "languages/sql/SqlLanguage.h"
-#include "JobTestProject.h"
+#include "JobProjectTestUtil.h"
 
 #include <gtest/gtest.h>
 

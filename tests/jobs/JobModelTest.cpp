@@ -2,7 +2,7 @@
 // files, index-map paths, parse failures with file and line, the same
 // workspace with 1, N and processors + 1 workers, set-up errors.
 #include "jobs/JobModel.h"
-#include "JobTestProject.h"
+#include "JobProjectTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -162,6 +163,24 @@ TEST_F(JobModelTest, ModelsAreNamedByLanguageAndRelativePath)
     }
     EXPECT_TRUE(project.Exists("Dump/Workspace.hm"));
     EXPECT_TRUE(project.Exists("Dump/COBOL/sub/PROG.cbl.mod"));
+}
+
+TEST_F(JobModelTest, OneModelIsExportedUnderItsLanguageAndRelativePath)
+{
+    CJobModel job(1);
+    ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
+    job.SetIo(CJobTestProject::Dump(), CJobTestProject::Sources(), CKivOptionPath());
+    job.SetUp(&languages, &hm, CStdArray<CStdPath>(), false);
+    std::unique_ptr<CTorvaModel> made(languages.GetLanguage(0)->CreateModel());
+    auto& model = dynamic_cast<CLangModel&>(*made);
+    model.Init(project.Dir("Sources").GetPath() + "sub\\PROG.cbl");
+    model.SetLanguageIndex(0);
+    model.CreateScope(-1, 0);
+    const int id = job.ExportModel(model);
+    ASSERT_GE(id, 0) << jobtest::Messages();
+    EXPECT_TRUE(project.Exists("Dump/COBOL/sub/PROG.cbl.mod"));
+    const std::map<std::string, std::string> expected = {{"COBOL:sub\\PROG.cbl", "COBOL\\sub\\PROG.cbl.mod"}};
+    EXPECT_EQ(Registered(), expected);
 }
 
 TEST_F(JobModelTest, BuiltinFilesAreRegisteredUnderBuiltinsAndSelected)

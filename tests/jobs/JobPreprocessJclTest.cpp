@@ -4,7 +4,7 @@
 // that no include location holds is a missing include.
 #include "jobs/JobPreprocess.h"
 #include "languages/jcl/JclLanguage.h"
-#include "JobTestProject.h"
+#include "JobProjectTestUtil.h"
 
 #include <gtest/gtest.h>
 

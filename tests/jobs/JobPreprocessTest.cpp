@@ -4,7 +4,7 @@
 #include "jobs/JobPreprocess.h"
 #include "preprocessor/QuarnIncludeTree.h"
 #include "preprocessor/QuarnIndexMap.h"
-#include "JobTestProject.h"
+#include "JobProjectTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // started without a shell in the production directory, failures (errors of
 // the run that let the chain go on) and a missing script, cancel.
 #include "jobs/JobSpawn.h"
-#include "JobTestProject.h"
+#include "JobProjectTestUtil.h"
 
 #include <gtest/gtest.h>
 

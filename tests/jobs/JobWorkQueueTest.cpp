@@ -1,7 +1,7 @@
 // The worker pool: every item taken exactly once whatever the number of
 // workers, list order with one worker, invalid thread counts and cancel.
 #include "jobs/JobWorkQueue.h"
-#include "JobTestProject.h"
+#include "JobProjectTestUtil.h"
 
 #include <gtest/gtest.h>
 

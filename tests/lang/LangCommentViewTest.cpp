@@ -3,6 +3,7 @@
 #include "LangTestUtil.h"
 
 #include "platform/PlatformErrors.h"
+#include "tests/common/VocabularyTestUtil.h"
 
 using namespace langtest;
 using M = CTestLangModel;
@@ -34,6 +35,25 @@ struct STree
 };
 
 } // namespace
+
+TEST(LangCommentString, EveryKindNamesItsTexts)
+{
+    const struct
+    {
+        migrix_test::VocabularyEntry entry;
+        const char* shortText;
+    } kinds[] = {
+#define LANG_COMMENT_KIND(id, shortText, longText) {{LANG_COMMENT_##id, #id, longText}, shortText},
+#include "model/lang/LangCommentKinds.def"
+#undef LANG_COMMENT_KIND
+    };
+    for (const auto& kind : kinds)
+    {
+        EXPECT_TRUE(migrix_test::VocabularyNameFitsText(kind.entry.name, kind.entry.text)) << kind.entry.name;
+        EXPECT_EQ(CLangCommentString::GetKindText(kind.entry.id, false).Str(), kind.entry.text);
+        EXPECT_EQ(CLangCommentString::GetKindText(kind.entry.id, true).Str(), kind.shortText);
+    }
+}
 
 TEST(LangCommentString, SetKeepsTheCompoundGapOnlyForTheMidKindsAndKindsHaveTwoTexts)
 {
@@ -135,6 +155,15 @@ TEST(LangCommentView, RemovedRowsAreReusedAndTakeTheirSubRowsAlong)
     EXPECT_EQ(t.View().GetCommentCount(), count);
     EXPECT_EQ(again, rowPara);
     EXPECT_EQ(t.View().GetComment(again).idObj, t.s2);
+    // A row for the object of another row.
+    const int copy = t.View().NewCommentFor(-1, t.View().GetComment(t.View().FindCommentRow(t.para2)), -1);
+    EXPECT_EQ(t.View().GetComment(copy).idObj, t.para2);
+    // Clearing an object's comment keeps its row, without strings.
+    const int rowP2 = t.View().FindCommentRow(t.para2);
+    t.View().ClearComment(t.para2);
+    EXPECT_EQ(t.View().FindCommentRow(t.para2), rowP2);
+    EXPECT_TRUE(t.View().GetComment(rowP2).aStrings.IsEmpty());
+    t.View().ClearComment(t.s3);   // no row: nothing
     t.View().RemoveComment(-1);
     EXPECT_THROW(t.View().RemoveComment(99), CInvalidArgException);
 }

@@ -234,6 +234,21 @@ TEST(LangModel, CopiesKeepTheirOwnSequenceList)
     EXPECT_EQ(copy.GetSourcePath().Str(), "C:\\out\\copy.cbl");
     EXPECT_EQ(copy.GetObjectCount(), s.model.GetObjectCount());
 
+    // A subtree alone: the kernel part of the object and its descendants;
+    // the views stay as they were.
+    M part;
+    part.GetSeqList().Reset();
+    part.GetSeqList().AddEntry(0, 1, 0, 1);
+    const int entries = part.GetSeqList().GetCount();
+    const int first = s.model.GetFirstChild(s.model.GetRoot());
+    CStdArray<int> below;
+    const int count = s.model.GetDescendants(first, below, true) + 1;
+    EXPECT_EQ(part.InitFromSubtree(s.model, first, "C:\\out\\part.cbl"), 0);
+    EXPECT_EQ(part.GetObjectCount(), count);
+    EXPECT_EQ(part.GetSymbolText(0), s.model.GetSymbolText(first));
+    EXPECT_EQ(part.GetSeqList().GetCount(), entries);
+    EXPECT_EQ(part.GetSourcePath().Str(), "C:\\out\\part.cbl");
+
     // Clear empties the views and transfers but not the sequence list.
     s.model.Clear();
     EXPECT_TRUE(s.model.GetDataView().IsEmpty());
@@ -502,6 +517,32 @@ TEST(LangModel, IndentationComparesTheColumnsOfTheFirstTokens)
     EXPECT_TRUE(m.IsIndentedUnder(move, ifs));
     EXPECT_FALSE(m.IsIndentedUnder(end, ifs));
     EXPECT_TRUE(m.IsIndentedUnder(program, ifs));   // no begin token
+}
+
+TEST(LangLanguage, MetricsComeFromTheRowOfTheLanguage)
+{
+    CLangLanguage language(TORVA_LANGUAGE_JCL, "Jcl", -1);
+    // A language without a row keeps what it has.
+    language.SetMetricsOf(TORVA_LANGUAGE_EASYTRIEVE);
+    EXPECT_EQ(CLangLanguage::FindMetrics(TORVA_LANGUAGE_EASYTRIEVE), nullptr);
+    EXPECT_EQ(language.GetCodeArchitecture(), 0);
+    EXPECT_EQ(language.GetLocPerFunctionPoint(), 0);
+    // A fixed number of hours, and hours from the language level (3: 16.0).
+    const struct
+    {
+        int idLanguage;
+        int code, category, data, loc;
+        double hours;
+    } cases[] = {{TORVA_LANGUAGE_JCL, 7, 2, 1, 221, 26.7}, {TORVA_LANGUAGE_COBOL, 2, 1, 0, 107, 16.0}};
+    for (const auto& c : cases)
+    {
+        language.SetMetricsOf(c.idLanguage);
+        EXPECT_EQ(language.GetCodeArchitecture(), c.code) << c.idLanguage;
+        EXPECT_EQ(language.GetCategory(), c.category) << c.idLanguage;
+        EXPECT_EQ(language.GetDataArchitecture(), c.data) << c.idLanguage;
+        EXPECT_EQ(language.GetLocPerFunctionPoint(), c.loc) << c.idLanguage;
+        EXPECT_DOUBLE_EQ(language.GetHoursPerFunctionPoint(), c.hours) << c.idLanguage;
+    }
 }
 
 TEST(LangLanguage, ResetDefaultsAndTheModelItMakes)

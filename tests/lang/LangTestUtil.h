@@ -6,7 +6,7 @@
 #include "parser/RumaTokenDefTree.h"
 #include "tests/common/TokenDefTestUtil.h"
 
-#include "tests/model/ModelTestUtil.h"
+#include "tests/kernel/ModelTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "base/StdStream.h"
 #include "base/StdTextFile.h"
 
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "parser/RumaParseTree.h"
 
-#include "tests/common/TestFiles.h"
-#include "tests/parser/ParserTestDefs.h"
+#include "tests/common/FileTestUtil.h"
+#include "tests/parser/ParserTestUtil.h"
 
 #include <gtest/gtest.h>
 

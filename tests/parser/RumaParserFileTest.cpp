@@ -4,7 +4,7 @@
 
 #include "base/StdPath.h"
 
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include <gtest/gtest.h>
 

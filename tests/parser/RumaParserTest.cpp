@@ -106,6 +106,20 @@ TEST(RumaParser, DefaultTreesNameEveryReduction)
                                         "         a\n");
 }
 
+TEST(RumaParser, ALeafValueHoldsOneNodeOfItsData)
+{
+    CRumaParser parser;
+    const int value = parser.AddLeaf(4, 2, 3);
+    const int root = parser.lstForest.GetEntryRoot(value);
+    CRumaParseTreeNode item;
+    ASSERT_TRUE(parser.lstForest.GetItem(item, root));
+    EXPECT_EQ(item.iName, 4);
+    EXPECT_EQ(item.iFirstToken, 2);
+    EXPECT_EQ(item.iLastToken, 3);
+    EXPECT_EQ(parser.lstForest.NextSibling(root), -1);
+    EXPECT_EQ(parser.lstForest.FirstChild(root), -1);
+}
+
 TEST(RumaParser, GrammarTablesOfTheSmallestGrammar)
 {
     CRumaParser parser;

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include <filesystem>
 #include <string>

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/common/TestFiles.h"
-#include "tests/parser/ParserTestDefs.h"
+#include "tests/common/FileTestUtil.h"
+#include "tests/parser/ParserTestUtil.h"
 
 #include <cstring>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "base/StdRunTimeInfo.h"
 
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +245,14 @@ TEST(RumaTokenizer, MaximumTokensAndStartOffset)
     EXPECT_EQ(1, tok.GetToken(2).iLine);
     ASSERT_TRUE(tok.Tokenize("ab", 2));
     EXPECT_EQ(0, tok.GetTokenCount());
+
+    // One fragment scanned on its own: its tokens follow those in the
+    // stream, at their offsets in the whole text.
+    g_progress.clear();
+    ASSERT_TRUE(tok.Tokenize("ab cd ef", 0, 2));
+    tok.TokenizeText("cd ef", 3, tok.GetRootNode(), false, 8, CRumaTokenizer::MAX_TOKENS);
+    EXPECT_EQ("W:ab S:  W:cd S:  W:ef", Tokens(tok));
+    EXPECT_EQ(6, tok.GetToken(4).iOffset);
 }
 
 TEST(RumaTokenizer, RetypeTokens)

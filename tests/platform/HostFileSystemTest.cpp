@@ -1,6 +1,6 @@
 #include "platform/HostFileSystem.h"
 
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include <gtest/gtest.h>
 

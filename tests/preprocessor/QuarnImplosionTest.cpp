@@ -5,7 +5,7 @@
 
 #include "preprocessor/QuarnPreprocessor.h"
 
-#include "QuarnTestSupport.h"
+#include "QuarnTestUtil.h"
 
 #include <gtest/gtest.h>
 

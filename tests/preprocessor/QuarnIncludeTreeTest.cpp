@@ -1,6 +1,6 @@
 // Include trees and transition arrays derived from an index map with nested
 // inclusions.
-#include "QuarnTestSupport.h"
+#include "QuarnTestUtil.h"
 
 #include "preprocessor/QuarnIncludeTree.h"
 #include "preprocessor/QuarnIndexMap.h"

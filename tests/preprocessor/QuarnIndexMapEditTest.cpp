@@ -1,6 +1,6 @@
 // Index map data model and edits: the documented examples in the three edit
 // modes, and long random edit sequences checked against a plain-string model.
-#include "QuarnTestSupport.h"
+#include "QuarnTestUtil.h"
 
 #include "preprocessor/QuarnIndexMap.h"
 
@@ -206,6 +206,24 @@ TEST_F(IndexMapTest, InsertExpAtStartEndAndInsideInsertedText)
     EXPECT_EQ(chain[0], 0);
     EXPECT_EQ(map.GetIntroText(chain[1]), "12345");
     EXPECT_EQ(map.GetIntroText(chain[2]), "Q");
+    EXPECT_EQ(map.GetIntroTextIndex(chain[0]), -1) << "the file is no inserted text";
+    EXPECT_GE(map.GetIntroTextIndex(chain[1]), 0);
+    EXPECT_NE(map.GetIntroTextIndex(chain[1]), map.GetIntroTextIndex(chain[2]));
+    // The expanded text of the grown node, and the nodes of a range.
+    CStdString nodeText;
+    ASSERT_TRUE(map.GetNodeExpText(top[2], nodeText));
+    EXPECT_EQ(nodeText, "12Q345");
+    EXPECT_FALSE(map.GetNodeExpText(-1, nodeText));
+    int first = -1;
+    int last = -1;
+    ASSERT_TRUE(map.FindExpNodes(4, 6, first, last));
+    EXPECT_EQ(first, top[2]);
+    EXPECT_EQ(last, top[2]);
+    ASSERT_TRUE(map.FindExpNodes(1, 4, first, last, true));
+    EXPECT_NE(first, last) << "a source leaf, then a leaf of the inserted text";
+    EXPECT_FALSE(map.FindExpNodes(4, 0, first, last));
+    EXPECT_EQ(first, -1);
+    EXPECT_FALSE(map.FindExpNodes(10, 5, first, last)) << "past the end";
     EXPECT_EQ(map.GetLastSrcPos(), 5);
     EXPECT_EQ(map.CheckConsistency(), "");
     EXPECT_TRUE(EveryPositionMapped(map));
@@ -444,6 +462,11 @@ TEST_F(IndexMapTest, DirectSubstSrcOverwritesTheSourceOnly)
     EXPECT_TRUE(map.DirectSubstSrc(0, "q", false));
     EXPECT_FALSE(map.DirectSubstSrc(5, "qq", false));  // runs past the end
     EXPECT_EQ(map.GetFileText(1), "qBxyEF");
+    // The file texts can be emptied; their slots stay.
+    const int files = map.GetFileCount();
+    map.ClearFileTexts();
+    EXPECT_EQ(map.GetFileCount(), files);
+    EXPECT_TRUE(map.GetFileText(1).IsEmpty());
 }
 
 // ---- queries ---------------------------------------------------------------------

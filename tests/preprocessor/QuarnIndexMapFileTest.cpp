@@ -1,6 +1,6 @@
 // Index map files (".ixm"): the layout byte for byte, the round trip, and
 // refusal of every damaged or unreadable file with its reason.
-#include "QuarnTestSupport.h"
+#include "QuarnTestUtil.h"
 
 #include "preprocessor/QuarnIndexMap.h"
 

@@ -4,7 +4,7 @@
 // the source, and the index map behind the expanded text.
 #include "preprocessor/QuarnPreprocessor.h"
 
-#include "QuarnTestSupport.h"
+#include "QuarnTestUtil.h"
 
 #include <gtest/gtest.h>
 

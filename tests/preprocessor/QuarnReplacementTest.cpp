@@ -1,5 +1,5 @@
 // Replacement pairs: the six match modes and applying pairs to a map.
-#include "QuarnTestSupport.h"
+#include "QuarnTestUtil.h"
 
 #include "preprocessor/QuarnIndexMap.h"
 #include "preprocessor/QuarnReplacement.h"

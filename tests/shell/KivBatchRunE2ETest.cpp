@@ -9,7 +9,7 @@
 #include "shell/core/KivGenericApp.h"
 #include "shell/core/KivRunTimeInfo.h"
 #include "tests/shell/KivShellTestUtil.h"
-#include "tests/shell/fixtures/KivTestProject.h"
+#include "tests/shell/fixtures/KivProjectTestUtil.h"
 
 #include <gtest/gtest.h>
 

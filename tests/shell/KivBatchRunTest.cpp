@@ -4,7 +4,7 @@
 #include "shell/core/KivBatchRun.h"
 #include "shell/core/KivRunTimeInfo.h"
 #include "tests/shell/KivShellTestUtil.h"
-#include "tests/shell/fixtures/KivTestProject.h"
+#include "tests/shell/fixtures/KivProjectTestUtil.h"
 
 #include <gtest/gtest.h>
 

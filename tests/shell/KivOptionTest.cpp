@@ -1,4 +1,5 @@
 #include "shell/core/KivOption.h"
+#include "tests/common/VocabularyTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,44 @@ TEST(KivOption, PathsAndBases)
     EXPECT_TRUE(path.IsEmpty());
 }
 
+TEST(KivOption, EveryTypeAndSubtypeNamesItsText)
+{
+    using migrix_test::VocabularyEntry;
+    const VocabularyEntry types[] = {
+#define KIV_OPTION_TYPE(id, text) {KIVOPT_##id, #id, text},
+#include "shell/core/KivOptionTypes.def"
+#undef KIV_OPTION_TYPE
+    };
+    for (const VocabularyEntry& type : types)
+    {
+        EXPECT_EQ(CKivOption::TypeText(type.id).Str(), type.text);
+        EXPECT_EQ(CKivOption::ParseType(CStdString(type.text)), type.id);
+    }
+    const struct
+    {
+        int type;
+        VocabularyEntry entry;
+    } subtypes[] = {
+#define KIV_GROUP_SUBTYPE(id, text) {KIVOPT_GROUP, {KIVSUB_##id, #id, text}},
+#include "shell/core/KivGroupSubtypes.def"
+#undef KIV_GROUP_SUBTYPE
+#define KIV_PATH_SUBTYPE(id, text) {KIVOPT_PATH, {KIVSUB_##id, #id, text}},
+#include "shell/core/KivPathSubtypes.def"
+#undef KIV_PATH_SUBTYPE
+    };
+    for (const auto& subtype : subtypes)
+    {
+        EXPECT_EQ(CKivOption::SubtypeText(subtype.type, subtype.entry.id).Str(), subtype.entry.text);
+        EXPECT_EQ(CKivOption::ParseSubtype(CStdString(subtype.entry.text)), subtype.entry.id);
+    }
+    // The names, but FLOAT ("Floating-point") and IO ("I/O"), are the texts.
+    for (const VocabularyEntry& entry : types)
+        EXPECT_TRUE(entry.id == KIVOPT_FLOAT || migrix_test::VocabularyNameFitsText(entry.name, entry.text));
+    for (const auto& subtype : subtypes)
+        EXPECT_TRUE((subtype.entry.id == KIVSUB_IO && subtype.type == KIVOPT_GROUP) ||
+                    migrix_test::VocabularyNameFitsText(subtype.entry.name, subtype.entry.text));
+}
+
 TEST(KivOption, TypeTextsAndComparison)
 {
     CKivOption option;
@@ -179,6 +218,9 @@ TEST(KivOption, TypeTextsAndComparison)
     option.SetIoGroup("G");
     EXPECT_EQ(CStdString("i/o"), option.GetSubtypeText(true));
     EXPECT_EQ(CStdString("I/O"), option.GetSubtypeText());
+    option.SetInputGroup("In");
+    EXPECT_EQ(option.GetType(), KIVOPT_GROUP);
+    EXPECT_EQ(CStdString("Input"), option.GetSubtypeText());
 
     EXPECT_EQ(6, CKivOption::ParseType("choice"));
     EXPECT_EQ(3, CKivOption::ParseType("FLOATING-POINT"));

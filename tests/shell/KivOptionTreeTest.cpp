@@ -444,6 +444,39 @@ TEST(KivIoGroup, MembersByKind)
     EXPECT_TRUE(group.GetName().IsEmpty());
 }
 
+TEST(KivIoGroup, EveryDefinerGivesItsSubtypesPathNameAndAllowedMembers)
+{
+    using Definer = void (CKivIoGroup::*)(const CStdString&, int);
+    constexpr int ALL = 1023;
+    constexpr int IN = ALL & ~CKivIoGroup::NOT_INPUT;
+    constexpr int OUT = ALL & ~CKivIoGroup::NOT_OUTPUT;
+    const struct
+    {
+        Definer define;
+        const char* pathName;
+        int groupSubtype, pathSubtype, members;
+    } cases[] = {
+        {&CKivIoGroup::DefineInputPath, "G Path", KIVSUB_INPUT, KIVSUB_ANY, IN},
+        {&CKivIoGroup::DefineInputDirectory, "G Directory", KIVSUB_INPUT, KIVSUB_DIR, IN},
+        {&CKivIoGroup::DefineInputFile, "G File", KIVSUB_INPUT, KIVSUB_FILE, IN},
+        {&CKivIoGroup::DefineIoPath, "G Path", KIVSUB_IO, KIVSUB_ANY, ALL},
+        {&CKivIoGroup::DefineIoDirectory, "G Directory", KIVSUB_IO, KIVSUB_DIR, ALL},
+        {&CKivIoGroup::DefineIoFile, "G File", KIVSUB_IO, KIVSUB_FILE, ALL},
+        {&CKivIoGroup::DefineOutputPath, "G Path", KIVSUB_OUTPUT, KIVSUB_ANY, OUT},
+        {&CKivIoGroup::DefineOutputDirectory, "G Directory", KIVSUB_OUTPUT, KIVSUB_DIR, OUT},
+        {&CKivIoGroup::DefineOutputFile, "G File", KIVSUB_OUTPUT, KIVSUB_FILE, OUT},
+    };
+    for (const auto& c : cases)
+    {
+        CKivIoGroup group;
+        (group.*c.define)("G", ALL);
+        EXPECT_EQ(group.GetPathOptionName(), c.pathName);
+        EXPECT_EQ(group.GetGroupSubtype(), c.groupSubtype) << c.pathName;
+        EXPECT_EQ(group.GetPathSubtype(), c.pathSubtype) << c.pathName;
+        EXPECT_EQ(group.GetMembers(), c.members) << c.pathName;
+    }
+}
+
 TEST(KivIoGroup, TreeBuildsTheGroupAndItsMembers)
 {
     CKivOptionTree tree;

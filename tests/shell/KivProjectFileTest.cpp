@@ -3,7 +3,7 @@
 
 #include "base/StdTextFile.h"
 #include "platform/HostFileSystem.h"
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "shell/core/KivProject.h"
 #include "shell/core/KivRunTimeInfo.h"
 #include "tests/shell/KivShellTestUtil.h"
-#include "tests/shell/fixtures/KivTestProject.h"
+#include "tests/shell/fixtures/KivProjectTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -396,6 +396,15 @@ TEST_F(KivProjectTest, InitResetsTheProjectAndItsIdentity)
     EXPECT_EQ(project.GetOptionTree().GetCount(), 0);
     project.Reset();
     EXPECT_TRUE(project.IsUndefined());
+}
+
+TEST_F(KivProjectTest, TheFourAboutTextsAreSetTogether)
+{
+    project.SetAboutTexts("one", "two", "three", "four");
+    EXPECT_EQ(project.GetAboutText(0), "one");
+    EXPECT_EQ(project.GetAboutText(3), "four");
+    EXPECT_TRUE(project.GetAboutText(4).IsEmpty());
+    EXPECT_TRUE(project.GetAboutText(-1).IsEmpty());
 }
 
 TEST_F(KivProjectTest, ArrayCountGrowsWithDefaultsAndShrinksFromTheEnd)

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "shell/core/KivRunTimeReceiver.h"
-#include "tests/common/TestFiles.h"
+#include "tests/common/FileTestUtil.h"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 
 #include "languages/sql/SqlLinker.h"
 #include "model/kernel/TorvaLinkerView.h"
-#include "tests/model/ParseTreeBuilder.h"
+#include "tests/kernel/ParseTreeTestUtil.h"
 
 #include <memory>
 

@@ -8,6 +8,7 @@
 #include "languages/sql/SqlLinker.h"
 #include "model/kernel/TorvaLinkerView.h"
 #include "model/lang/LangNode.h"
+#include "tests/common/VocabularyTestUtil.h"
 
 #include <memory>
 
@@ -49,6 +50,42 @@ TEST(SqlModel, VocabularyPositionsAreTheIdsOfEveryModel)
     EXPECT_EQ(model.GetSymbolTable().FindSymbol("sql-stat", "select"), SQL_SYM_STAT_SELECT);
     EXPECT_EQ(model.GetValueTable().FindValue("system-variable"), SQL_VAL_SYSTEM_VARIABLE);
     EXPECT_GE(model.GetSymbolTable().FindSymbol("column", ""), SQL_SYMBOL_COUNT);
+}
+
+TEST(SqlVocabulary, EveryIdNamesItsText)
+{
+    using migrix_test::ExpectVocabulary;
+    CSqlModel model;
+    CStdArray<CStdString> names;
+    model.GetSymbolNames(names);
+    ExpectVocabulary({
+#define SQL_SYMBOL(id, text) {SQL_SYM_##id, #id, text},
+#include "languages/sql/SqlSymbols.def"
+#undef SQL_SYMBOL
+                     },
+                     names);
+    names.RemoveAll();
+    model.GetValueNames(names);
+    ExpectVocabulary({
+#define SQL_VALUE(id, text) {SQL_VAL_##id, #id, text},
+#include "languages/sql/SqlValues.def"
+#undef SQL_VALUE
+                     },
+                     names);
+    names.RemoveAll();
+    CSqlLinker().GetLinkSymbols(names);
+    ExpectVocabulary({
+#define SQL_LINK_SYMBOL(id, text) {SQL_LINK_##id, #id, text},
+#include "languages/sql/SqlLinkSymbols.def"
+#undef SQL_LINK_SYMBOL
+                     },
+                     names);
+    ExpectVocabulary({
+#define SQL_DATA_TYPE(id, text) {SQL_TYPE_##id, #id, text},
+#include "languages/sql/SqlDataTypes.def"
+#undef SQL_DATA_TYPE
+                     },
+                     CSqlLanguage().GetNames(), {"EXCEPTION"});
 }
 
 TEST(SqlLanguage, SettingsAndTheSixteenDataTypes)

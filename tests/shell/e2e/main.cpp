@@ -2,7 +2,7 @@
 // it runs the test jobs the file's plan names, as the real program runs its
 // edition's jobs.
 #include "shell/core/KivApplication.h"
-#include "tests/shell/fixtures/KivTestProject.h"
+#include "tests/shell/fixtures/KivProjectTestUtil.h"
 
 namespace {
 

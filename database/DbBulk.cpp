@@ -1,0 +1,391 @@
+#include "database/DbBulk.h"
+
+#include "database/DbDialect.h"
+#include "database/DbOdbc.h"
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <charconv>
+#include <vector>
+
+namespace {
+
+// How long the SQLite library waits for a lock the ODBC connection holds.
+constexpr int SQLITE_BUSY_MILLISECONDS = 10000;
+// COPY data goes to the server in pieces of about this many bytes: small
+// enough that the server parses rows while the next ones are encoded.
+constexpr int COPY_CHUNK = 64 << 10;
+
+sqlite3* Db(void* p)
+{
+    return static_cast<sqlite3*>(p);
+}
+
+sqlite3_stmt* Statement(void* p)
+{
+    return static_cast<sqlite3_stmt*>(p);
+}
+
+PGconn* Pg(void* p)
+{
+    return static_cast<PGconn*>(p);
+}
+
+CStdString PgMessage(PGconn* pConnection)
+{
+    CStdString text(PQerrorMessage(pConnection));
+    text.TrimRight();
+    return text;
+}
+
+// Runs a command on the libpq connection; false with the server's message.
+bool PgRun(PGconn* pConnection, const CStdString& sql, CStdString& error)
+{
+    PGresult* pResult = PQexec(pConnection, sql.GetString());
+    const ExecStatusType status = PQresultStatus(pResult);
+    const bool bOk = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    if (!bOk)
+    {
+        error = PQresultErrorMessage(pResult);
+        error.TrimRight();
+    }
+    PQclear(pResult);
+    return bOk;
+}
+
+} // namespace
+
+CDbRowSink::~CDbRowSink() = default;
+
+// ---- SQLite -------------------------------------------------------------------------------------------
+
+CDbSqliteSink::~CDbSqliteSink()
+{
+    Close();
+}
+
+void CDbSqliteSink::Close()
+{
+    if (m_pStatement != nullptr)
+        sqlite3_finalize(Statement(m_pStatement));
+    m_pStatement = nullptr;
+    if (m_pDb != nullptr)
+    {
+        if (!sqlite3_get_autocommit(Db(m_pDb)))
+            sqlite3_exec(Db(m_pDb), "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(Db(m_pDb));
+    }
+    m_pDb = nullptr;
+}
+
+CStdString CDbSqliteSink::Message(const char* pszWhat) const
+{
+    return CStdString::StdFormat("%s: %s", pszWhat, m_pDb != nullptr ? sqlite3_errmsg(Db(m_pDb)) : "no database");
+}
+
+bool CDbSqliteSink::Begin(const CDbTable& table, CStdString& error)
+{
+    Close();
+    m_pTable = &table;
+    m_nRows = 0;
+    CStdString insert;
+    if (!NDbSql::InsertStatement(table, CStdString(), DBDIALECT_SQLITE, insert, error))
+        return false;
+    sqlite3* pDb = nullptr;
+    const int rc = sqlite3_open_v2(m_strFile.GetString(), &pDb, SQLITE_OPEN_READWRITE, nullptr);
+    m_pDb = pDb;
+    if (rc != SQLITE_OK)
+    {
+        error = Message("Can't open the database file");
+        Close();
+        return false;
+    }
+    sqlite3_busy_timeout(pDb, SQLITE_BUSY_MILLISECONDS);
+    sqlite3_stmt* pStatement = nullptr;
+    if (sqlite3_exec(pDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(pDb, insert.GetString(), -1, &pStatement, nullptr) != SQLITE_OK)
+    {
+        error = Message("Can't start the load");
+        Close();
+        return false;
+    }
+    m_pStatement = pStatement;
+    return true;
+}
+
+bool CDbSqliteSink::Put(const CDbField* fields, CStdString& error)
+{
+    sqlite3_stmt* pStatement = Statement(m_pStatement);
+    for (int i = 0; i < m_pTable->GetColumnCount(); ++i)
+    {
+        const CDbField& field = fields[i];
+        const int n = i + 1;
+        if (field.IsNull() || field.GetType() == DBFIELD_NONE)
+            sqlite3_bind_null(pStatement, n);
+        else if (field.IsText())
+            sqlite3_bind_text(pStatement, n, field.GetString(), field.GetStringLength(), SQLITE_STATIC);
+        else if (field.GetType() == DBFIELD_DOUBLE)
+            sqlite3_bind_double(pStatement, n, field.GetDouble());
+        else if (field.GetType() == DBFIELD_BOOL)
+            sqlite3_bind_int(pStatement, n, field.GetBool() ? 1 : 0);
+        else
+            sqlite3_bind_int(pStatement, n, field.GetInt());
+    }
+    const int rc = sqlite3_step(pStatement);
+    sqlite3_reset(pStatement);
+    if (rc != SQLITE_DONE)
+    {
+        error = Message("Can't insert the row");
+        return false;
+    }
+    m_nRows += sqlite3_changes(Db(m_pDb));
+    return true;
+}
+
+bool CDbSqliteSink::Finish(bool bCommit, int64_t& nRows, CStdString& error)
+{
+    nRows = 0;
+    if (m_pDb == nullptr)
+        return !bCommit;
+    sqlite3_finalize(Statement(m_pStatement));
+    m_pStatement = nullptr;
+    const bool bOk = sqlite3_exec(Db(m_pDb), bCommit ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!bOk)
+        error = Message(bCommit ? "Can't commit the load" : "Can't roll the load back");
+    nRows = bOk && bCommit ? m_nRows : 0;
+    Close();
+    return bOk;
+}
+
+// ---- PostgreSQL -------------------------------------------------------------------------------------------
+
+void* CDbPgCopySink::Connect(const CStdString::CStringArray& keywords, const CStdString::CStringArray& values,
+                             CStdString& error)
+{
+    std::vector<const char*> k;
+    std::vector<const char*> v;
+    for (int i = 0; i < keywords.GetSize(); ++i)
+    {
+        k.push_back(keywords[i].GetString());
+        v.push_back(values[i].GetString());
+    }
+    k.push_back("client_encoding");
+    v.push_back("WIN1252");
+    k.push_back(nullptr);
+    v.push_back(nullptr);
+    PGconn* pConnection = PQconnectdbParams(k.data(), v.data(), 0);
+    if (pConnection != nullptr && PQstatus(pConnection) == CONNECTION_OK)
+        return pConnection;
+    error = pConnection != nullptr ? PgMessage(pConnection) : CStdString("out of memory");
+    PQfinish(pConnection);
+    return nullptr;
+}
+
+void CDbPgCopySink::Disconnect(void* pConnection)
+{
+    if (pConnection != nullptr)
+        PQfinish(Pg(pConnection));
+}
+
+CDbPgCopySink::~CDbPgCopySink()
+{
+    Abort();
+}
+
+void CDbPgCopySink::Abort()
+{
+    if (!m_bCopying)
+        return;
+    m_bCopying = false;
+    PQputCopyEnd(Pg(m_pConnection), "the load was given up");
+    while (PGresult* pResult = PQgetResult(Pg(m_pConnection)))
+        PQclear(pResult);
+}
+
+bool CDbPgCopySink::Begin(const CDbTable& table, CStdString& error)
+{
+    Abort();
+    m_pTable = &table;
+    m_nPut = 0;
+    m_buffer.Empty();
+    CStdString columns;
+    if (!NDbSql::CheckName(table.GetName(), DBDIALECT_POSTGRESQL, error) ||
+        (!m_strSchema.IsEmpty() && !NDbSql::CheckName(m_strSchema, DBDIALECT_POSTGRESQL, error)) ||
+        !NDbSql::ColumnList(table, DBDIALECT_POSTGRESQL, columns, error))
+        return false;
+    const CStdString sql = CStdString::StdFormat(
+        "COPY %s (%s) FROM STDIN",
+        NDbSql::QualifiedName(m_strSchema, table.GetName(), DBDIALECT_POSTGRESQL).GetString(), columns.GetString());
+    PGresult* pResult = PQexec(Pg(m_pConnection), sql.GetString());
+    const bool bOk = PQresultStatus(pResult) == PGRES_COPY_IN;
+    if (!bOk)
+    {
+        error = PQresultErrorMessage(pResult);
+        error.TrimRight();
+    }
+    PQclear(pResult);
+    m_bCopying = bOk;
+    return bOk;
+}
+
+void CDbPgCopySink::AppendCopyField(CStdString& line, const CDbField& field)
+{
+    if (field.IsNull() || field.GetType() == DBFIELD_NONE)
+    {
+        line += "\\N";
+        return;
+    }
+    char number[64];
+    switch (field.GetType())
+    {
+    case DBFIELD_BOOL:
+        line += field.GetBool() ? '1' : '0';
+        return;
+    case DBFIELD_INT:
+    case DBFIELD_DOUBLE:
+    {
+        const auto result = field.GetType() == DBFIELD_INT
+                                ? std::to_chars(number, number + sizeof(number), field.GetInt())
+                                : std::to_chars(number, number + sizeof(number), field.GetDouble());
+        line.Append(number, static_cast<int>(result.ptr - number));
+        return;
+    }
+    default:
+        break;
+    }
+    // Text: the backslash, tab and line breaks escaped, the rest as it is.
+    const char* p = field.GetString();
+    const int n = field.GetStringLength();
+    int nRun = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        const char c = p[i];
+        const char* pszEscape = c == '\\' ? "\\\\" : c == '\t' ? "\\t" : c == '\n' ? "\\n" : c == '\r' ? "\\r" : nullptr;
+        if (pszEscape == nullptr)
+            continue;
+        line.Append(p + nRun, i - nRun);
+        line += pszEscape;
+        nRun = i + 1;
+    }
+    line.Append(p + nRun, n - nRun);
+}
+
+bool CDbPgCopySink::Put(const CDbField* fields, CStdString& error)
+{
+    for (int i = 0; i < m_pTable->GetColumnCount(); ++i)
+    {
+        if (i > 0)
+            m_buffer += '\t';
+        AppendCopyField(m_buffer, fields[i]);
+    }
+    m_buffer += '\n';
+    ++m_nPut;
+    return m_buffer.GetLength() < COPY_CHUNK || Send(error);
+}
+
+bool CDbPgCopySink::Send(CStdString& error)
+{
+    if (!m_buffer.IsEmpty() && PQputCopyData(Pg(m_pConnection), m_buffer.GetString(), m_buffer.GetLength()) != 1)
+    {
+        error = PgMessage(Pg(m_pConnection));
+        return false;
+    }
+    m_buffer.Empty();
+    return true;
+}
+
+bool CDbPgCopySink::MoveIdentities(CStdString& error)
+{
+    // The rows keep their identity values; the sequence goes past them.
+    const CStdString table = NDbSql::QualifiedName(m_strSchema, m_pTable->GetName(), DBDIALECT_POSTGRESQL);
+    for (int i = 0; i < m_pTable->GetColumnCount(); ++i)
+    {
+        const CDbColumn& column = m_pTable->GetColumn(i);
+        if (!column.bIdentity)
+            continue;
+        const CStdString name = NDbSql::QuoteName(column.strName, DBDIALECT_POSTGRESQL);
+        CStdString lowerName(column.strName);
+        lowerName.MakeLower();
+        const CStdString sql = CStdString::StdFormat(
+            "SELECT setval(pg_get_serial_sequence(%s, %s), COALESCE(MAX(%s), 0) + 1, false) FROM %s",
+            NDbSql::QuoteText(table).GetString(), NDbSql::QuoteText(lowerName).GetString(), name.GetString(),
+            table.GetString());
+        if (!PgRun(Pg(m_pConnection), sql, error))
+            return false;
+    }
+    return true;
+}
+
+bool CDbPgCopySink::Finish(bool bCommit, int64_t& nRows, CStdString& error)
+{
+    nRows = 0;
+    if (!m_bCopying)
+        return !bCommit;
+    if (!bCommit || !Send(error))
+    {
+        Abort();
+        return !bCommit;
+    }
+    m_bCopying = false;
+    bool bOk = PQputCopyEnd(Pg(m_pConnection), nullptr) == 1;
+    if (!bOk)
+        error = PgMessage(Pg(m_pConnection));
+    while (PGresult* pResult = PQgetResult(Pg(m_pConnection)))
+    {
+        if (PQresultStatus(pResult) == PGRES_COMMAND_OK)
+            nRows += std::strtoll(PQcmdTuples(pResult), nullptr, 10);
+        else if (bOk)
+        {
+            bOk = false;
+            error = PQresultErrorMessage(pResult);
+            error.TrimRight();
+        }
+        PQclear(pResult);
+    }
+    return bOk && MoveIdentities(error);
+}
+
+// ---- ODBC -------------------------------------------------------------------------------------------
+
+CDbOdbcSink::CDbOdbcSink(CDbOdbcConnection* pConnection, const CStdString& schema, int nDialect)
+    : m_pConnection(pConnection), m_strSchema(schema), m_nDialect(nDialect)
+{
+}
+
+bool CDbOdbcSink::Begin(const CDbTable& table, CStdString& error)
+{
+    m_pTable = &table;
+    m_nRows = 0;
+    if (!NDbSql::InsertStatement(table, m_strSchema, static_cast<DbDialect>(m_nDialect), m_strInsert, error) ||
+        !m_pConnection->SetAutoCommit(false, error))
+        return false;
+    m_bOpen = true;
+    return true;
+}
+
+bool CDbOdbcSink::Put(const CDbField* fields, CStdString& error)
+{
+    std::vector<const CDbField*> values;
+    for (int i = 0; i < m_pTable->GetColumnCount(); ++i)
+        values.push_back(&fields[i]);
+    if (!m_pConnection->ExecuteBound(m_strInsert, values.data(), static_cast<int>(values.size()), error))
+        return false;
+    ++m_nRows;
+    return true;
+}
+
+bool CDbOdbcSink::Finish(bool bCommit, int64_t& nRows, CStdString& error)
+{
+    nRows = 0;
+    if (!m_bOpen)
+        return !bCommit;
+    m_bOpen = false;
+    const bool bEnded = m_pConnection->EndTransaction(bCommit, error);
+    CStdString autoCommitError;
+    const bool bAuto = m_pConnection->SetAutoCommit(true, autoCommitError);
+    if (bEnded && !bAuto)
+        error = autoCommitError;
+    nRows = bEnded && bCommit ? m_nRows : 0;
+    return bEnded && bAuto;
+}

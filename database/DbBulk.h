@@ -1,0 +1,113 @@
+// Bulk loads: rows of a table definition into a table of the database, each
+// backend by its own fast path, all rows in one transaction.
+//
+//  - SQLite: the SQLite library on the database file of the connection, one
+//    prepared INSERT bound row by row (the ODBC driver prepares every
+//    statement again and is several times slower);
+//  - PostgreSQL: COPY ... FROM STDIN through libpq's copy protocol, the rows
+//    in COPY's text format (never COPY through the ODBC driver, which hangs
+//    on it); identity columns keep the values of the rows and their
+//    sequences are moved past them;
+//  - any other system: a prepared INSERT over the ODBC connection.
+//
+// A sink counts the rows the database took; the caller compares that with
+// the rows it put. A failure rolls the whole load back, so a table is loaded
+// whole or not at all. Texts travel as Windows-1252 bytes (PostgreSQL's
+// client encoding WIN1252).
+#pragma once
+
+#include "base/StdString.h"
+#include "database/DbField.h"
+#include "database/DbTable.h"
+
+#include <cstdint>
+
+class CDbOdbcConnection;
+
+class CDbRowSink
+{
+public:
+    virtual ~CDbRowSink();
+    // Starts the load into the table (the definition's name and columns).
+    virtual bool Begin(const CDbTable& table, CStdString& error) = 0;
+    // One row: one field per column.
+    virtual bool Put(const CDbField* fields, CStdString& error) = 0;
+    // Commits (or, without bCommit, rolls back); the rows the database took.
+    virtual bool Finish(bool bCommit, int64_t& nRows, CStdString& error) = 0;
+};
+
+// The SQLite library on a database file.
+class CDbSqliteSink : public CDbRowSink
+{
+public:
+    explicit CDbSqliteSink(const CStdString& file) : m_strFile(file) {}
+    ~CDbSqliteSink() override;
+    bool Begin(const CDbTable& table, CStdString& error) override;
+    bool Put(const CDbField* fields, CStdString& error) override;
+    bool Finish(bool bCommit, int64_t& nRows, CStdString& error) override;
+
+private:
+    void Close();
+    CStdString Message(const char* pszWhat) const;
+
+    CStdString m_strFile;
+    const CDbTable* m_pTable = nullptr;
+    void* m_pDb = nullptr;        // sqlite3*
+    void* m_pStatement = nullptr; // sqlite3_stmt*
+    int64_t m_nRows = 0;
+};
+
+// libpq's copy protocol on a PostgreSQL connection beside the ODBC one.
+class CDbPgCopySink : public CDbRowSink
+{
+public:
+    // Opens a libpq connection (PGconn*) with libpq's keywords and values
+    // (host, port, dbname, user, password, ...) and the client encoding
+    // WIN1252; null with the reason (the password never in it).
+    static void* Connect(const CStdString::CStringArray& keywords, const CStdString::CStringArray& values,
+                         CStdString& error);
+    static void Disconnect(void* pConnection);
+
+    // A load on the open connection into a table of the schema (empty: the
+    // search path).
+    CDbPgCopySink(void* pConnection, const CStdString& schema) : m_pConnection(pConnection), m_strSchema(schema) {}
+    ~CDbPgCopySink() override;
+    bool Begin(const CDbTable& table, CStdString& error) override;
+    bool Put(const CDbField* fields, CStdString& error) override;
+    bool Finish(bool bCommit, int64_t& nRows, CStdString& error) override;
+
+    // The COPY text of one field (escaped; \N for NULL) appended to a line.
+    static void AppendCopyField(CStdString& line, const CDbField& field);
+
+private:
+    bool Send(CStdString& error);
+    bool MoveIdentities(CStdString& error);
+    // Ends a COPY that is still open with an error, so nothing of it stays.
+    void Abort();
+
+    void* m_pConnection;   // PGconn*, not owned
+    CStdString m_strSchema;
+    const CDbTable* m_pTable = nullptr;
+    bool m_bCopying = false;
+    CStdString m_buffer;
+    int64_t m_nPut = 0;
+};
+
+// Prepared INSERTs over the ODBC connection, in one transaction.
+class CDbOdbcSink : public CDbRowSink
+{
+public:
+    CDbOdbcSink(CDbOdbcConnection* pConnection, const CStdString& schema, int nDialect);
+    bool Begin(const CDbTable& table, CStdString& error) override;
+    bool Put(const CDbField* fields, CStdString& error) override;
+    bool Finish(bool bCommit, int64_t& nRows, CStdString& error) override;
+
+private:
+    CDbOdbcConnection* m_pConnection;
+    CStdString m_strSchema;
+    int m_nDialect;
+    const CDbTable* m_pTable = nullptr;
+    CStdString m_strInsert;
+    int64_t m_nRows = 0;
+    bool m_bOpen = false;
+};

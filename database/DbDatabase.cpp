@@ -1,0 +1,285 @@
+// CDbDatabase: the connection, statements, the current database and the
+// statements of the dump's scripts. Creating and cleaning a database is in
+// DbDatabaseCreate.cpp, loads and exports in DbDatabaseLoad.cpp.
+#include "database/DbDatabase.h"
+
+#include "database/DbBulk.h"
+#include "database/DbScript.h"
+#include "platform/HostFileSystem.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+
+// Does the connection string name the SQLite driver?
+bool IsSqliteDriver(const CDbConnectString& connect)
+{
+    return connect.Get({"Driver"}).FindString("sqlite", 0, false) >= 0;
+}
+
+} // namespace
+
+CDbDatabase::CDbDatabase() = default;
+
+CDbDatabase::~CDbDatabase()
+{
+    Close();
+}
+
+bool CDbDatabase::Fail(const CStdString& error)
+{
+    m_strError = m_connect.MaskIn(error);
+    return false;
+}
+
+bool CDbDatabase::MayClean(const CStdString::CStringArray& tables, bool bOverwrite, const CStdString& name,
+                           CStdString& reason)
+{
+    reason.Empty();
+    if (tables.IsEmpty())
+        return true;
+    bool bMarked = false;
+    for (const CStdString& table : tables)
+        bMarked = bMarked || table.CompareNoCase(DB_MARKER_TABLE) == 0;
+    if (!bOverwrite)
+    {
+        reason.Format("Database '%s' is not empty and \"Overwrite Database\" is off: nothing is changed.",
+                      name.GetString());
+        return false;
+    }
+    if (!bMarked)
+    {
+        reason.Format("Database '%s' was not created by this program (no table %s): it is not overwritten.",
+                      name.GetString(), DB_MARKER_TABLE);
+        return false;
+    }
+    return true;
+}
+
+CStdString CDbDatabase::GetDialectName() const
+{
+    const SDbDialectInfo* pInfo = DbFindDialect(m_dialect);
+    return CStdString(pInfo != nullptr ? pInfo->pszDisplay : "");
+}
+
+// ---- the connection ----------------------------------------------------------------------------------
+
+bool CDbDatabase::PrepareSqlite(CStdString& error)
+{
+    // The driver makes the file, not its folder.
+    const CStdString file = m_connect.Get({"Database"});
+    const int nSlash = file.ReverseFindChar('/');
+    if (nSlash <= 0)
+        return true;
+    CStdPath folder(file.Left(nSlash + 1), true);
+    if (folder.Exists() || folder.CreateDir())
+        return true;
+    error = folder.GetError();
+    return false;
+}
+
+bool CDbDatabase::Connect(const CStdString& dataSource)
+{
+    Close();
+    m_connect.Parse(dataSource);
+    CStdString error;
+    if (!m_connect.ResolveDriver(error) || (IsSqliteDriver(m_connect) && !PrepareSqlite(error)))
+        return Fail(CStdString("Cannot connect to database: ") + error);
+    if (!m_odbc.Connect(m_connect.Format(), error))
+        return Fail(CStdString("Cannot connect to database: ") + error);
+    m_connect.AddDataSourcePairs();
+    const CStdString dbms = m_odbc.GetDbmsName();
+    m_dialect = DbDialectFromDbmsName(dbms.GetString());
+    if (m_dialect == DBDIALECT_NONE)
+    {
+        m_odbc.Disconnect();
+        return Fail(CStdString::StdFormat("The database system '%s' is not supported (SQL Server, SQLite or "
+                                          "PostgreSQL)",
+                                          dbms.GetString()));
+    }
+    // Texts are Windows-1252 bytes; the server converts them.
+    if (m_dialect == DBDIALECT_POSTGRESQL && !Run("SET client_encoding TO 'WIN1252'"))
+    {
+        m_odbc.Disconnect();
+        return false;
+    }
+    return true;
+}
+
+void CDbDatabase::Close()
+{
+    CDbPgCopySink::Disconnect(m_pPgConnection);
+    m_pPgConnection = nullptr;
+    m_odbc.Disconnect();
+    m_tables.RemoveAll();
+    m_strSchema.Empty();
+    m_dialect = DBDIALECT_NONE;
+}
+
+// ---- statements -------------------------------------------------------------------------------------
+
+bool CDbDatabase::RunStatement(const CStdString& sql, CStdString& error)
+{
+    return m_odbc.Execute(sql, error);
+}
+
+bool CDbDatabase::Run(const CStdString& sql)
+{
+    CStdString error;
+    return RunStatement(sql, error) || Fail(error);
+}
+
+bool CDbDatabase::QueryTexts(const CStdString& sql, CStdArray<CStdString::CStringArray>& rows, CStdString& error)
+{
+    rows.RemoveAll();
+    CDbRecordSet records(&m_odbc);
+    if (!records.Open(sql))
+    {
+        error = records.GetError();
+        return false;
+    }
+    for (; records.HasRow(); records.MoveNext())
+    {
+        CStdString::CStringArray row;
+        for (int i = 0; i < records.GetFieldCount(); ++i)
+        {
+            CDbVariant value;
+            records.GetFieldValue(i, value);
+            row.Add(value.GetText());
+        }
+        rows.Add(row);
+    }
+    error = records.GetError();
+    return error.IsEmpty();
+}
+
+bool CDbDatabase::QueryColumn(const CStdString& sql, CStdString::CStringArray& texts)
+{
+    texts.RemoveAll();
+    CStdArray<CStdString::CStringArray> rows;
+    CStdString error;
+    if (!QueryTexts(sql, rows, error))
+        return Fail(error);
+    for (const CStdString::CStringArray& row : rows)
+        texts.Add(row.IsEmpty() ? CStdString() : row[0]);
+    return true;
+}
+
+bool CDbDatabase::RunSqliteBatch(const CStdString& sql)
+{
+    // One statement at a time: the SQLite driver refuses a batch that holds
+    // a query. A statement ends at a ';' that completes it.
+    CStdString statement;
+    for (int i = 0; i < sql.GetLength(); ++i)
+    {
+        statement += sql[i];
+        if (sql[i] != ';' || !sqlite3_complete(statement.GetString()))
+            continue;
+        if (!NDbScript::IsBlank(statement) && !Run(statement))
+            return false;
+        statement.Empty();
+    }
+    statement.Trim();
+    return statement.IsEmpty() || NDbScript::IsBlank(statement) || Run(statement);
+}
+
+bool CDbDatabase::ExecuteSql(const CStdString& sql)
+{
+    if (m_dialect == DBDIALECT_SQLITE)
+        return RunSqliteBatch(sql);
+    return Run(sql);
+}
+
+bool CDbDatabase::ExecuteBound(const CStdString& sql, std::initializer_list<const CDbField*> values)
+{
+    CStdString error;
+    return m_odbc.ExecuteBound(sql, values.begin(), static_cast<int>(values.size()), error) || Fail(error);
+}
+
+bool CDbDatabase::Use(const CStdString& name)
+{
+    CStdString error;
+    if (!NDbSql::CheckName(name, m_dialect, error))
+        return Fail(error);
+    switch (m_dialect)
+    {
+    case DBDIALECT_SQLSERVER:
+        return Run(CStdString::StdFormat("USE %s", NDbSql::QuoteName(name, m_dialect).GetString()));
+    case DBDIALECT_POSTGRESQL:
+        if (!Run(CStdString::StdFormat("SET search_path TO %s", NDbSql::QuoteName(name, m_dialect).GetString())))
+            return false;
+        m_strSchema = name;
+        return true;
+    default:
+        // The embedded database is its file.
+        return true;
+    }
+}
+
+CDbRecordSet* CDbDatabase::NewRecordSet()
+{
+    return new CDbRecordSet(&m_odbc);
+}
+
+// ---- the dump's scripts -------------------------------------------------------------------------------
+
+const CDbTable* CDbDatabase::FindTable(const CStdString& name) const
+{
+    for (const CDbTable& table : m_tables)
+        if (table.GetName().CompareNoCase(name) == 0)
+            return &table;
+    return nullptr;
+}
+
+bool CDbDatabase::CreateScriptTable(const CStdString& statement)
+{
+    CDbTable table;
+    CStdString error, text;
+    if (!NDbScript::ParseCreateTable(statement, table, error))
+        return Fail(CStdString("Can't read the create statement: ") + error);
+    if (!NDbSql::CreateTable(table, m_dialect, text, error))
+        return Fail(error);
+    if (!Run(text))
+        return false;
+    for (CDbTable& known : m_tables)
+        if (known.GetName().CompareNoCase(table.GetName()) == 0)
+        {
+            known = table;
+            return true;
+        }
+    m_tables.Add(table);
+    return true;
+}
+
+bool CDbDatabase::ExecuteIndexBlock(const CStdString& statement)
+{
+    SDbIndexStatement index;
+    CStdString::CStringArray statements;
+    CStdString error;
+    if (!NDbScript::ParseIndexStatement(statement, index, error))
+        return Fail(CStdString("Can't read the index statement: ") + error);
+    if (!NDbSql::IndexStatements(index, m_dialect, statements, error))
+        return Fail(error);
+    for (const CStdString& text : statements)
+        if (!Run(text))
+            return false;
+    return true;
+}
+
+bool CDbDatabase::CountRows(const CStdString& table, int& nRows)
+{
+    nRows = 0;
+    CStdString error;
+    if (!NDbSql::CheckName(table, m_dialect, error))
+        return Fail(error);
+    CStdArray<CStdString::CStringArray> rows;
+    const CStdString query = CStdString("SELECT COUNT(*) FROM ") + NDbSql::QuoteName(table, m_dialect);
+    if (!QueryTexts(query, rows, error))
+        return Fail(error);
+    if (rows.IsEmpty() || rows[0].IsEmpty())
+        return Fail(CStdString("No count for ") + table);
+    nRows = rows[0][0].ToInt();
+    return true;
+}

@@ -1,0 +1,158 @@
+// CDbDatabase: the program's one connection to the analysis database.
+//
+// The database is reached through ODBC with the project's "Database Server
+// Name": a data source name or a whole connection string. The connection
+// takes its dialect from the driver's name of the system (CDbDialect):
+//
+//  - SQLite, the embedded default: a database file (the connection string's
+//    "Database"; its folder is made when missing). "Database Name" only
+//    names it in messages.
+//  - PostgreSQL, a server a team shares: "Database Name" is a schema in the
+//    database the connection opens; Use sets the search path to it.
+//  - SQL Server: the T-SQL of the scripts (CREATE DATABASE, USE, BULK
+//    INSERT), as its texts stand.
+//
+// Over this connection the upload creates or cleans the database, creates
+// the tables of "create.sql" and the keys and indexes of "indices.sql" (in
+// the dialect: CreateScriptTable, ExecuteIndexBlock), loads table files and
+// CSV files (each backend's bulk path, see CDbRowSink; the definitions come
+// from the create script run before), and the enhance job runs query
+// batches, exports query results as CSV files and reads rows
+// (NewRecordSet).
+//
+// "Overwrite Database" cleans only a database that this program made: one
+// that holds the marker table DB_MARKER_TABLE (or no table at all); every
+// database it makes gets the marker. Cleaning drops every view, table,
+// procedure and function, works on a database cleaned before, and warns
+// about each object it could not drop.
+//
+// Every operation reports failure by a false result and leaves the reason in
+// the error text (the last failure's; success does not clear it); apart from
+// warnings about the database directory and what cleaning could not drop,
+// nothing is written to the run-time message store. The connection string
+// is never shown: messages name the system and the database only, and a
+// password a driver repeats in its message is masked.
+//
+// The connection is used by the job thread of a run only; it has no lock.
+#pragma once
+
+#include "base/StdArray.h"
+#include "base/StdPath.h"
+#include "base/StdString.h"
+#include "database/DbConnectString.h"
+#include "database/DbDialect.h"
+#include "database/DbOdbc.h"
+#include "database/DbRecordSet.h"
+#include "database/DbTable.h"
+
+#include <cstdint>
+#include <initializer_list>
+
+class CDbRowSink;
+
+// The table every database this program makes carries.
+constexpr const char* DB_MARKER_TABLE = "Tbl_VelderMigrixMarker";
+
+class CDbDatabase
+{
+public:
+    CDbDatabase();
+    CDbDatabase(const CDbDatabase&) = delete;
+    CDbDatabase& operator=(const CDbDatabase&) = delete;
+    virtual ~CDbDatabase();
+
+    // May the database whose tables are listed be cleaned? True when it has
+    // no table or holds the marker table and overwrite is on; else false
+    // with the reason.
+    static bool MayClean(const CStdString::CStringArray& tables, bool bOverwrite, const CStdString& name,
+                         CStdString& reason);
+
+    // ---- the connection ----------------------------------------------------------------------
+    // A data source name, or a connection string (a text with '=').
+    bool Connect(const CStdString& dataSource);
+    virtual bool IsOpen() const { return m_odbc.IsOpen(); }
+    void SetQueryTimeout(int nSeconds) { m_odbc.SetTimeout(nSeconds); }
+    void Close();
+    DbDialect GetDialect() const noexcept { return m_dialect; }
+    CStdString GetDialectName() const;
+    const CStdString& GetError() const noexcept { return m_strError; }
+
+    // ---- statements ---------------------------------------------------------------------------
+    // A statement or batch as it stands; result rows are dropped. SQLite runs
+    // the statements of a batch one after the other.
+    bool ExecuteSql(const CStdString& sql);
+    // A statement with '?' marks and one bound value each.
+    bool ExecuteBound(const CStdString& sql, std::initializer_list<const CDbField*> values);
+    // Makes the database (schema, file) the one later statements use.
+    bool Use(const CStdString& name);
+    // Creates the database, or cleans it when overwrite is set and it
+    // exists (and may be cleaned); does not switch to it.
+    bool CreateDatabase(const CStdString& name, bool bOverwrite, const CStdString& directory);
+    // Drops the procedures and functions of the current database (SQL
+    // Server); each failure is a warning. False when they cannot be listed.
+    bool DropProceduresAndFunctions();
+
+    // ---- the scripts of a dump ------------------------------------------------------------------
+    // A CREATE TABLE of "create.sql", in the dialect; the definition is kept
+    // for the loads of the table's file.
+    bool CreateScriptTable(const CStdString& statement);
+    // The statement of an index block of "indices.sql", in the dialect.
+    bool ExecuteIndexBlock(const CStdString& statement);
+    // The definition of a table made by CreateScriptTable, or null.
+    const CDbTable* FindTable(const CStdString& name) const;
+
+    // ---- loads and exports ------------------------------------------------------------------------
+    // Loads a table file into the table of that name; the order column is
+    // for the SQL Server's BULK INSERT. Every row or none: a file cut inside
+    // a row, or rows the database did not take, fail the load.
+    bool BulkInsertNative(const CStdPath& file, const CStdString& table, const CStdString& orderColumn);
+    // A delimited text file (SQL Server only).
+    bool BulkInsertText(const CStdString& table, const CStdPath& file, const CStdString& fieldTerminator,
+                        const CStdString& rowTerminator);
+    // Creates a table named by the file's title from a CSV file and loads
+    // its rows.
+    bool LoadCsv(const CStdPath& file);
+    // Writes the result of a query as a CSV file.
+    bool ExportCsv(const CStdString& query, const CStdPath& file);
+    // The rows the last load put into its table.
+    int64_t GetLoadedRows() const noexcept { return m_nLoadedRows; }
+
+    // A record set on this connection; the caller gives it back with
+    // CDbRecordSet::Release.
+    CDbRecordSet* NewRecordSet();
+    // The number of rows of a table of the current database; false (the
+    // reason in the error text) for a name the dialect refuses or a table
+    // that cannot be read.
+    bool CountRows(const CStdString& table, int& nRows);
+
+protected:
+    // The statement on the connection (test doubles replace these two and
+    // IsOpen).
+    virtual bool RunStatement(const CStdString& sql, CStdString& error);
+    // The rows of a query as texts (NULL as "").
+    virtual bool QueryTexts(const CStdString& sql, CStdArray<CStdString::CStringArray>& rows, CStdString& error);
+    void SetDialect(DbDialect dialect) noexcept { m_dialect = dialect; }
+
+private:
+    bool Fail(const CStdString& error);
+    bool Run(const CStdString& sql);
+    bool QueryColumn(const CStdString& sql, CStdString::CStringArray& texts);
+    bool CreateSqlServer(const CStdString& name, bool bOverwrite, const CStdString& directory);
+    bool CleanSqlServer(const CStdString& name, bool bOverwrite);
+    bool CreateSqlite(const CStdString& name, bool bOverwrite);
+    bool CreatePostgres(const CStdString& name, bool bOverwrite);
+    bool CreateMarker(const CStdString& schema);
+    bool RunSqliteBatch(const CStdString& sql);
+    bool PrepareSqlite(CStdString& error);
+    CDbRowSink* NewSink(CStdString& error);
+    bool Load(CDbRowSink& sink, const CDbTable& table, const CStdPath& file);
+
+    CDbOdbcConnection m_odbc;
+    CDbConnectString m_connect;
+    DbDialect m_dialect = DBDIALECT_NONE;
+    CStdString m_strSchema;         // PostgreSQL: the schema of Use
+    void* m_pPgConnection = nullptr; // the libpq connection of the loads
+    CStdArray<CDbTable> m_tables;   // the definitions of the create script
+    int64_t m_nLoadedRows = 0;
+    CStdString m_strError;
+};

@@ -1,0 +1,245 @@
+// The upload and enhance jobs on both backends: a dump uploaded and
+// completed by the project's query script, exports, CSV-only uploads, loads
+// that fail, the CSV block rules and the obfuscation rewrite.
+#include "database/DbCsv.h"
+#include "database/DbEnhancedQueries.h"
+#include "database/JobEnhance.h"
+#include "database/JobUpload.h"
+#include "tests/database/DbDumpTestUtil.h"
+#include "tests/database/DbJobTestUtil.h"
+#include "tests/database/DbTestUtil.h"
+
+namespace {
+
+using dbtest::CDbJobProject;
+using Texts = std::vector<std::string>;
+
+class DbJobs : public ::testing::TestWithParam<dbtest::Backend>
+{
+protected:
+    CDbJobProject project;
+    CDbDatabase db;
+    CStdString dataSource;
+    CStdString name;
+
+    void SetUp() override
+    {
+        if (GetParam() == dbtest::BACKEND_POSTGRESQL)
+        {
+            dataSource = dbtest::PgConnectString();
+            if (dataSource.IsEmpty())
+            {
+                if (dbtest::PgRequired())
+                    FAIL() << "MIGRIX_TEST_PG_REQUIRED=1 but MIGRIX_TEST_PG names no PostgreSQL server";
+                GTEST_SKIP() << "no PostgreSQL server: MIGRIX_TEST_PG is not set";
+            }
+        }
+        else
+            dataSource = CStdString::StdFormat("Driver=SQLite3;Database=%s/6 - Database/Test.db",
+                                               project.temp.Path().c_str());
+        name = dbtest::UniqueName("velder");
+    }
+
+    void TearDown() override
+    {
+        if (GetParam() == dbtest::BACKEND_POSTGRESQL && db.IsOpen())
+            db.ExecuteSql(CStdString::StdFormat("DROP SCHEMA IF EXISTS %s CASCADE", name.GetString()));
+        db.Close();
+    }
+
+    int RunUpload(bool bOnlyCsv = false, const CStdPath& csvs = CStdPath())
+    {
+        CJobUpload upload;
+        EXPECT_TRUE(upload.Init(&project, CDbJobProject::UploadSwitch(), -1));
+        upload.AddInput(CDbJobProject::Upload());
+        upload.Configure(&db, name, dataSource, CStdPath(), true, bOnlyCsv, csvs, CStdString());
+        return upload.Run();
+    }
+
+    int RunEnhance(const CStdPath& queries, bool bObfuscation = false)
+    {
+        CJobEnhance enhance;
+        EXPECT_TRUE(enhance.Init(&project, CDbJobProject::EnhanceSwitch(), -1));
+        enhance.AddInputOutput(CDbJobProject::Upload(), CDbJobProject::Logging());
+        enhance.Configure(&db, name, dataSource, queries, bObfuscation, CStdString());
+        return enhance.Run();
+    }
+
+    Texts Query(const char* pszQuery)
+    {
+        Texts rows;
+        CDbRecordSet* pRecords = db.NewRecordSet();
+        EXPECT_TRUE(pRecords->Open(CStdString(pszQuery))) << pRecords->GetError().GetString();
+        for (; pRecords->HasRow(); pRecords->MoveNext())
+        {
+            CDbVariant value;
+            pRecords->GetFieldValue(0, value);
+            rows.push_back(value.GetText().Str());
+        }
+        pRecords->Release();
+        return rows;
+    }
+
+    CStdPath Script(const std::string& text)
+    {
+        migrix_test::WriteBytes(project.temp / "Queries" / "Mine.sql", text);
+        return CStdPath(CStdString((project.temp.Path() + "/Queries/Mine.sql").c_str()));
+    }
+};
+
+TEST_P(DbJobs, TheProjectsQueryScriptCompletesAnUploadedDumpAndExportsItsLists)
+{
+    dbtest::WriteAnalysisDump(project.Dir("Upload"));
+    ASSERT_EQ(RunUpload(), KIVJOB_SUCCESS) << dbtest::MessagesAt(STDMSG_ERROR);
+    const CStdPath queries(CStdString(MIGRIX_QUERIES_DIR "/Torva.sql"));
+    ASSERT_EQ(RunEnhance(queries), KIVJOB_SUCCESS) << dbtest::MessagesAt(STDMSG_ERROR);
+    EXPECT_EQ(dbtest::MessagesAt(STDMSG_WARNING), "") << "every batch ran";
+    EXPECT_EQ(dbtest::MessagesAt(STDMSG_ERROR), "");
+    EXPECT_NE(dbtest::MessagesAt(STDMSG_NOTIFY).find(GetParam() == dbtest::BACKEND_SQLITE ? "\\SQLite\\Torva.sql'"
+                                                                                         : "\\PostgreSQL\\Torva.sql'"),
+              std::string::npos)
+        << "the script of the connection's system";
+    EXPECT_TRUE(std::filesystem::exists(project.temp / "Upload" / "Torva.enh"));
+
+    EXPECT_EQ(project.Read("Logging/Callers.csv"), "Program;Calls;Callers\nCALCTAX;2;2\n");
+    EXPECT_EQ(project.Read("Logging/CopybookUse.csv"), "Copybook;IncludedIn;Source\nEMPREC.cpy;PAYROLL.cbl;PAYROLL.cbl\n");
+    EXPECT_EQ(project.Read("Logging/TableAccess.csv"), "TableName;Source;Access\nEMPLOYEE;PAYROLL.cbl;select\n");
+    EXPECT_EQ(project.Read("Logging/JobStepDataSets.csv"),
+              "Job;Step;Program;DdName;DataSet\nPAYJOB;STEP01;CALCTAX;TAXIN;PAY.TAX.INPUT\n");
+    EXPECT_EQ(project.Read("Logging/Unresolved.csv"), "Source;Kind;Name;Line\nPAYROLL.cbl;perform-target;MISSING-PARA;42\n");
+    EXPECT_EQ(project.Read("Logging/Sources.csv"),
+              "Source;LangId;Lines;Objects;McCabe\nCALCTAX.cbl;0;80;25;4\nPAYJOB.jcl;1;12;9;1\nPAYROLL.cbl;0;120;40;7\n"
+              "SCHEMA.sql;3;30;12;1\n");
+    EXPECT_EQ(Query("SELECT Fld_Name FROM Tbl_Jobs ORDER BY Fld_JobId").size(), 5u);
+    EXPECT_EQ(Query("SELECT Fld_StepId FROM Tbl_JobSteps WHERE Fld_NavigationQuery IS NOT NULL"), Texts{"1"});
+    // The enhance job again on the same database: every batch can run twice.
+    ASSERT_EQ(RunEnhance(queries), KIVJOB_SUCCESS);
+    EXPECT_EQ(dbtest::MessagesAt(STDMSG_WARNING), "");
+}
+
+TEST_P(DbJobs, ACsvExportRunsOnceBetweenTheStatementsAroundIt)
+{
+    std::filesystem::create_directories(project.temp / "Upload");
+    const CStdPath script = Script("-- Begin Made --\n"
+                                   "CREATE TABLE Made(n INTEGER NOT NULL);\nINSERT INTO Made VALUES(7);\n"
+                                   "--BEGIN_CSV: Made\nSELECT n FROM Made\n--END_CSV\n"
+                                   "INSERT INTO Made VALUES(8);\n"
+                                   "-- End Made --\n"
+                                   "-- Begin Open --\n--BEGIN_CSV: Open\nSELECT 1\n-- End Open --\n"
+                                   "-- Begin Two --\nCREATE TABLE Two(n INTEGER);\n--BEGIN_CSV: First\nSELECT 1\n"
+                                   "--END_CSV\n--BEGIN_CSV: Second\nSELECT 2\n--END_CSV\n-- End Two --\n");
+    ASSERT_TRUE(db.Connect(dataSource));
+    ASSERT_TRUE(db.CreateDatabase(name, true, CStdString()));
+    ASSERT_EQ(RunEnhance(script), KIVJOB_SUCCESS);
+    EXPECT_EQ(project.Read("Logging/Made.csv"), "n\n7\n") << "the statements before the export ran first";
+    EXPECT_EQ(Query("SELECT n FROM Made ORDER BY n"), (Texts{"7", "8"})) << "each statement once";
+    const std::string errors = dbtest::MessagesAt(STDMSG_ERROR);
+    EXPECT_NE(errors.find("Found BEGIN_CSV without END_CSV!"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Multiple CSV blocks between two GOs are not allowed! (after 'First')"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(project.temp / "Logging" / "First.csv"));
+    EXPECT_FALSE(db.ExecuteSql("SELECT n FROM Two")) << "nothing of a batch with two exports runs";
+}
+
+TEST_P(DbJobs, ACsvOnlyUploadNeedsNoTableFile)
+{
+    ASSERT_TRUE(migrix_test::WriteBytes(project.temp / "CSVs" / "Owners.csv",
+                                        std::string("Program:VARCHAR(8);Owner:VARCHAR(40)\nPAYROLL;O'Neil\n")));
+    ASSERT_TRUE(migrix_test::WriteBytes(project.temp / "CSVs" / "notes.txt", std::string("not a CSV\n")));
+    // Only-CSV mode makes no database: it adds to one made before.
+    ASSERT_TRUE(db.Connect(dataSource));
+    ASSERT_TRUE(db.CreateDatabase(name, true, CStdString()));
+    ASSERT_EQ(RunUpload(true, project.Dir("CSVs")), KIVJOB_SUCCESS) << dbtest::MessagesAt(STDMSG_ERROR);
+    EXPECT_EQ(Query("SELECT Owner FROM Owners"), Texts{"O'Neil"});
+    // Without a CSV file there is nothing to do.
+    CDbJobProject empty;
+    CJobUpload upload;
+    ASSERT_TRUE(upload.Init(&empty, CDbJobProject::UploadSwitch(), -1));
+    upload.AddInput(CDbJobProject::Upload());
+    upload.Configure(&db, name, dataSource, CStdPath(), true, true, empty.Dir("CSVs"), CStdString());
+    EXPECT_EQ(upload.Run(), KIVJOB_ERROR);
+    EXPECT_NE(dbtest::MessagesAt(STDMSG_ERROR).find("Nothing to do!"), std::string::npos);
+}
+
+TEST_P(DbJobs, ALoadThatFailsIsAnErrorOfTheJobAfterTheOtherFilesAreLoaded)
+{
+    const CStdPath folder = project.Dir("Upload");
+    dbtest::WriteDump(folder, 10);
+    std::filesystem::resize_file(project.temp / "Upload" / "Tbl_DataTransfer.bin", 5);
+    ASSERT_TRUE(migrix_test::WriteBytes(project.temp / "Upload" / "Stray.bin", std::string("x")));
+    EXPECT_EQ(RunUpload(), KIVJOB_ERROR);
+    const std::string errors = dbtest::MessagesAt(STDMSG_ERROR);
+    EXPECT_NE(errors.find("Can't load file ('Tbl_DataTransfer.bin') to server:"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Can't load file ('Stray.bin') to server: Table Stray is not made by the create script"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(Query("SELECT count(*) FROM Tbl_DataTransfer"), Texts{"0"});
+    EXPECT_EQ(Query("SELECT count(*) FROM Tbl_Mixed"), Texts{"10"}) << "the other files were loaded";
+    EXPECT_EQ(Query("SELECT count(*) FROM Tbl_Words"), Texts{"5"});
+}
+
+TEST_P(DbJobs, UnderObfuscationTheStoredJobStepQueriesAreRewrittenWithBoundValues)
+{
+    std::filesystem::create_directories(project.temp / "Upload");
+    ASSERT_TRUE(db.Connect(dataSource));
+    ASSERT_TRUE(db.CreateDatabase(name, true, CStdString()));
+    ASSERT_TRUE(db.Use(name));
+    ASSERT_TRUE(db.ExecuteSql("CREATE TABLE Tbl_JobSteps(Fld_StepId INTEGER NOT NULL, Fld_SourceQuery VARCHAR(500) "
+                              "NULL, Fld_ControlQuery VARCHAR(500) NULL, Fld_NavigationQuery VARCHAR(500) NULL)"));
+    ASSERT_TRUE(db.ExecuteSql("INSERT INTO Tbl_JobSteps VALUES(1, 'SELECT Fld_Dummy FROM Tbl_Words WHERE Fld_Word = "
+                              "''x''', NULL, 'SELECT 1')"));
+    // The dump's ".enh" file: obfuscated, with Fld_Dummy in its map.
+    CDbEnhancedQueries queries;
+    queries.SetObfuscation(true);
+    const CStdString dummy = queries.MapName("Fld_Dummy");
+    ASSERT_TRUE(queries.SaveFile(CStdPath(CStdString((project.temp.Path() + "/Upload/Torva.enh").c_str()))));
+    ASSERT_EQ(RunEnhance(CStdPath("Torva.sql"), true), KIVJOB_SUCCESS) << dbtest::MessagesAt(STDMSG_ERROR);
+    EXPECT_EQ(Query("SELECT Fld_SourceQuery FROM Tbl_JobSteps"),
+              Texts{"SELECT " + dummy.Str() + " FROM Tbl_Words WHERE Fld_Word = 'x'"});
+    EXPECT_EQ(Query("SELECT Fld_NavigationQuery FROM Tbl_JobSteps"), Texts{"SELECT 1"});
+    EXPECT_FALSE(db.ExecuteSql("SELECT * FROM i125347869")) << "the map table is dropped";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DbJobs, ::testing::Values(dbtest::BACKEND_SQLITE, dbtest::BACKEND_POSTGRESQL),
+                         dbtest::PrintBackend);
+
+TEST(DbJobScripts, EverySystemsQueryScriptHasTheSameBatches)
+{
+    CDbEnhancedQueries base, sqlite, postgres;
+    ASSERT_TRUE(base.ReadSql(CStdPath(CStdString(MIGRIX_QUERIES_DIR "/Torva.sql"))));
+    ASSERT_TRUE(sqlite.ReadSql(CStdPath(CStdString(MIGRIX_QUERIES_DIR "/SQLite/Torva.sql"))));
+    ASSERT_TRUE(postgres.ReadSql(CStdPath(CStdString(MIGRIX_QUERIES_DIR "/PostgreSQL/Torva.sql"))));
+    ASSERT_EQ(base.GetCount(), 14);
+    ASSERT_EQ(sqlite.GetCount(), base.GetCount());
+    ASSERT_EQ(postgres.GetCount(), base.GetCount());
+    for (int i = 0; i < base.GetCount(); ++i)
+    {
+        EXPECT_STREQ(sqlite.GetName(i).GetString(), base.GetName(i).GetString());
+        EXPECT_STREQ(postgres.GetName(i).GetString(), base.GetName(i).GetString());
+        // A view of a SQL Server is the only statement of its batch.
+        if (base.GetText(i).Find("CREATE OR ALTER VIEW") >= 0)
+        {
+            EXPECT_EQ(base.GetText(i).CountOf(";"), 0) << base.GetName(i).GetString();
+        }
+    }
+}
+
+TEST(DbJobScripts, TheScriptOfTheSystemIsTakenWhereItExists)
+{
+    const CStdPath configured(CStdString(MIGRIX_QUERIES_DIR "/Torva.sql"));
+    EXPECT_TRUE(CJobEnhance::SelectScript(configured, DBDIALECT_SQLITE).GetPath().EndsWith("\\SQLite\\Torva.sql"));
+    EXPECT_TRUE(CJobEnhance::SelectScript(configured, DBDIALECT_POSTGRESQL).GetPath().EndsWith("\\PostgreSQL\\Torva.sql"));
+    EXPECT_EQ(CJobEnhance::SelectScript(configured, DBDIALECT_SQLSERVER).GetPath(), configured.GetPath());
+    const CStdPath other(CStdString(MIGRIX_QUERIES_DIR "/Other.sql"));
+    EXPECT_EQ(CJobEnhance::SelectScript(other, DBDIALECT_SQLITE).GetPath(), other.GetPath()) << "no version of its own";
+}
+
+TEST(DbJobScripts, TheFirstInlineKeyOfACreateStatementOrdersItsLoad)
+{
+    EXPECT_STREQ(CJobUpload::FindPrimaryKey("CREATE TABLE Tbl_Words(\n   Fld_WordId INT NOT NULL PRIMARY KEY,\n"
+                                            "   Fld_Word VARCHAR(80) NOT NULL\n)\n")
+                     .GetString(),
+                 "Tbl_Words.Fld_WordId");
+    EXPECT_STREQ(CJobUpload::FindPrimaryKey("CREATE TABLE Tbl_Tokens(\n   Fld_SrcId INT NOT NULL\n)\n").GetString(), "");
+}
+
+} // namespace

@@ -103,7 +103,10 @@ bool CDbSqliteSink::Begin(const CDbTable& table, CStdString& error)
     }
     sqlite3_busy_timeout(pDb, SQLITE_BUSY_MILLISECONDS);
     sqlite3_stmt* pStatement = nullptr;
-    if (sqlite3_exec(pDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK ||
+    // The file's write-ahead log is synced when it is folded into the file,
+    // as on the database's own connection, not at each table's commit.
+    if (sqlite3_exec(pDb, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(pDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(pDb, insert.GetString(), -1, &pStatement, nullptr) != SQLITE_OK)
     {
         error = Message("Can't start the load");

@@ -57,6 +57,15 @@ TEST_P(DbBackend, TheDialectComesFromTheDriversNameOfTheSystem)
     EXPECT_STREQ(db.GetDialectName().GetString(), dbtest::BackendName(GetParam()));
 }
 
+TEST_P(DbBackend, AnEmbeddedDatabaseCommitsToItsWriteAheadLogWithoutSyncingEachStatement)
+{
+    if (GetParam() != dbtest::BACKEND_SQLITE)
+        GTEST_SKIP() << "the setting is the embedded database's";
+    CreateAndUse();
+    EXPECT_EQ(Query("PRAGMA journal_mode"), Texts{"wal"});
+    EXPECT_EQ(Query("PRAGMA synchronous"), Texts{"1"}) << "NORMAL: synced at checkpoints, not at every commit";
+}
+
 TEST_P(DbBackend, CreatingMakesTheMarkerAndCleaningWorksTwiceInARow)
 {
     CKivRunTimeInfo::GetShell().ResetShell();

@@ -15,7 +15,9 @@ measures, in the same run:
   - ceiling: the same number of units split into one portfolio per
     processor, each run by its own one-core program pinned to its own CPU,
     all started together: what the machine gives for this work with nothing
-    shared. Its time is the span from the first start to the last end.
+    shared. Its time is the span from the first start to the last end;
+  - on one core, warm, the same project with the database jobs (dump,
+    upload, queries) switched off: the difference is their time.
 Lines are the physical lines of the COBOL programs and copybooks, the same
 count for every row. Each row gives wall seconds, lines per second, the
 ratio to cobc's lines per second in the same mode, the peak resident memory
@@ -44,6 +46,11 @@ sys.path.insert(0, HERE)
 
 import cobc_syntax_check  # noqa: E402
 import portfolio_gen  # noqa: E402
+
+# The jobs that fill and query the analysis database, and the project file
+# that runs everything else.
+DATABASE_JOBS = ("Dump", "Upload", "Enhance")
+NO_DATABASE_PROJECT = "project-nodb.xml"
 
 # What a run writes below the production environment (emptied for a first use).
 OUTPUT_PREFIXES = ("2.", "3 - ", "3.", "4 - ", "5 - ", "6 - ", "9 - ")
@@ -76,7 +83,18 @@ def clear_outputs(root):
 
 def make_portfolio(root, units):
     shutil.rmtree(root, ignore_errors=True)
-    return portfolio_gen.generate(root, units, os.path.join(REPO, "production", "0.1 - Grammars"))
+    lines = portfolio_gen.generate(root, units, os.path.join(REPO, "production", "0.1 - Grammars"))
+    # The same project with the database jobs switched off: the difference
+    # of the two runs is the time of the dump, the upload and the queries.
+    with open(os.path.join(root, "project.xml"), encoding="utf-8") as fh:
+        text = fh.read()
+    for job in DATABASE_JOBS:
+        text, n = re.subn(r'(<option name="%s" type="boolean" value=")true(")' % job, r"\1false\2", text)
+        if n != 1:
+            raise SystemExit(f"the sample project file has no {job} switch")
+    with open(os.path.join(root, NO_DATABASE_PROJECT), "w", encoding="utf-8") as fh:
+        fh.write(text)
+    return lines
 
 
 def cobc_inputs(root, tmp):
@@ -127,8 +145,8 @@ def cobc_time(programs, tmp, parallel):
     return time.perf_counter() - start
 
 
-def ours(binary, root, cpus):
-    seconds, code, rss, written = run_measured([binary, os.path.join(root, "project.xml")], root, cpus)
+def ours(binary, root, cpus, project="project.xml"):
+    seconds, code, rss, written = run_measured([binary, os.path.join(root, project)], root, cpus)
     if code != 0:
         raise SystemExit(f"the run on {root} ended with exit code {code}")
     return seconds, rss, written
@@ -186,6 +204,12 @@ def measure(binary, work, units, repeat):
         warm = row(f"ours, {label}, warm", best[0], lines, base, best[1], best[2])
         figures[label] = {"rate": warm, "ratio": warm / base, "peak": max(peak, best[1]),
                           "bytes_per_line": best[2] * 1e6 / lines}
+        if cpus is not None:
+            nodb = min((ours(binary, root, cpus, NO_DATABASE_PROJECT) for _ in range(repeat)), key=lambda r: r[0])
+            row(f"ours, {label}, warm, no database", nodb[0], lines, base, nodb[1], nodb[2])
+            figures["database_seconds"] = best[0] - nodb[0]
+            print(f"  database jobs (dump, upload, queries), one core: {best[0] - nodb[0]:.2f} s "
+                  f"of {best[0]:.2f} s", flush=True)
     span, ceiling_lines, rss, written = ceiling(binary, work, units, n)
     top = row(f"ceiling ({n} x one core)", span, ceiling_lines, rate_all, rss, written)
     figures["ceiling_share"] = figures["all cores"]["rate"] / top

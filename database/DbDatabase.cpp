@@ -118,7 +118,10 @@ bool CDbDatabase::UseWriteAheadLog()
     // folded into the file. A crash of the program loses nothing committed;
     // a crash of the machine may lose the last commits, never the file's
     // consistency, and the database is made again by the next run.
-    return Run("PRAGMA journal_mode = WAL") && Run("PRAGMA synchronous = NORMAL");
+    // The index script sorts tables of hundreds of thousands of rows: with
+    // a page cache of 64 MB instead of 2 MB the sorts stay in memory.
+    return Run("PRAGMA journal_mode = WAL") && Run("PRAGMA synchronous = NORMAL") &&
+           Run("PRAGMA cache_size = -65536");
 }
 
 void CDbDatabase::Close()

@@ -57,13 +57,14 @@ TEST_P(DbBackend, TheDialectComesFromTheDriversNameOfTheSystem)
     EXPECT_STREQ(db.GetDialectName().GetString(), dbtest::BackendName(GetParam()));
 }
 
-TEST_P(DbBackend, AnEmbeddedDatabaseCommitsToItsWriteAheadLogWithoutSyncingEachStatement)
+TEST_P(DbBackend, AnEmbeddedDatabaseCommitsToItsWriteAheadLogAndSortsInItsPageCache)
 {
     if (GetParam() != dbtest::BACKEND_SQLITE)
         GTEST_SKIP() << "the setting is the embedded database's";
     CreateAndUse();
     EXPECT_EQ(Query("PRAGMA journal_mode"), Texts{"wal"});
     EXPECT_EQ(Query("PRAGMA synchronous"), Texts{"1"}) << "NORMAL: synced at checkpoints, not at every commit";
+    EXPECT_EQ(Query("PRAGMA cache_size"), Texts{"-65536"}) << "the index script's sorts stay in memory";
 }
 
 TEST_P(DbBackend, CreatingMakesTheMarkerAndCleaningWorksTwiceInARow)

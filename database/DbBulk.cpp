@@ -93,7 +93,9 @@ bool CDbSqliteSink::Begin(const CDbTable& table, CStdString& error)
     if (!NDbSql::InsertStatement(table, CStdString(), DBDIALECT_SQLITE, insert, error))
         return false;
     sqlite3* pDb = nullptr;
-    const int rc = sqlite3_open_v2(m_strFile.GetString(), &pDb, SQLITE_OPEN_READWRITE, nullptr);
+    // The connection is the load's alone, used by the one thread that loads
+    // the table: each bind and step goes without taking a lock.
+    const int rc = sqlite3_open_v2(m_strFile.GetString(), &pDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     m_pDb = pDb;
     if (rc != SQLITE_OK)
     {

@@ -57,10 +57,11 @@ TEST_P(DbBackend, TheDialectComesFromTheDriversNameOfTheSystem)
     EXPECT_STREQ(db.GetDialectName().GetString(), dbtest::BackendName(GetParam()));
 }
 
-TEST_P(DbBackend, AnEmbeddedDatabaseCommitsToItsWriteAheadLogAndSortsInItsPageCache)
+// The settings of the embedded database's connection.
+using DbEmbedded = DbBackend;
+
+TEST_P(DbEmbedded, CommitsToItsWriteAheadLogAndSortsInItsPageCache)
 {
-    if (GetParam() != dbtest::BACKEND_SQLITE)
-        GTEST_SKIP() << "the setting is the embedded database's";
     CreateAndUse();
     EXPECT_EQ(Query("PRAGMA journal_mode"), Texts{"wal"});
     EXPECT_EQ(Query("PRAGMA synchronous"), Texts{"1"}) << "NORMAL: synced at checkpoints, not at every commit";
@@ -259,5 +260,6 @@ TEST_P(DbBackend, RecordSetsGiveTypedValuesAndBatchesRunEveryStatement)
 
 INSTANTIATE_TEST_SUITE_P(Backends, DbBackend, ::testing::Values(dbtest::BACKEND_SQLITE, dbtest::BACKEND_POSTGRESQL),
                          dbtest::PrintBackend);
+INSTANTIATE_TEST_SUITE_P(Backends, DbEmbedded, ::testing::Values(dbtest::BACKEND_SQLITE), dbtest::PrintBackend);
 
 } // namespace

@@ -88,6 +88,18 @@ void CJobDump::SetProject(int nNumber, const CStdString& name, int nIndustry)
 
 // ---- execution -----------------------------------------------------------------------------------
 
+// True when the hyper model is open on the workspace file of the folder.
+// Looking for a workspace file points the hyper model at the folder looked
+// in, so it is pointed back at its own folder afterwards.
+static bool IsWorkspaceOf(CTorvaHyperModel& hyperModel, const CStdPath& dir)
+{
+    const CStdPath openDir = hyperModel.GetWorkspaceDir();
+    const CStdPath openFile = hyperModel.FindWorkspaceFile(openDir);
+    const CStdPath wantedFile = hyperModel.FindWorkspaceFile(dir);
+    hyperModel.FindWorkspaceFile(openDir);
+    return !openFile.IsEmpty() && openFile.IsEqual(wantedFile);
+}
+
 int CJobDump::Execute()
 {
     m_nWritten = m_nFailed = 0;
@@ -117,6 +129,11 @@ int CJobDump::Execute()
         return KIVJOB_ERROR;
     }
     const CStdPath input = GetGroupPath(GetInput(0));
+    // A job before this one may have left the hyper model open on another
+    // workspace (a convert job leaves it on the conversion's copy, with its
+    // Java targets): the database holds the workspace of the input folder.
+    if (m_pHyperModel->GetModelCount() > 0 && !IsWorkspaceOf(*m_pHyperModel, input))
+        m_pHyperModel->Reset();
     if (!m_pHyperModel->OpenWorkspace(*m_pLanguages, input))
     {
         const CStdString reason = m_pHyperModel->GetLastError();

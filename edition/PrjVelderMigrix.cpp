@@ -179,10 +179,33 @@ void CPrjVelderMigrix::CreateJobs()
         AddJob(pLink);
     }
 
-    // The COBOL, JCL and BMS converters come with their conversions.
+    // The JCL and BMS converters map the files below their source folders
+    // to the Java sources folder; the COBOL converter comes with its
+    // conversion.
+    const CStdPath productionDir = GetPathOption(m_productionOption);
+    const CStdPath tablesDir = GetPathOption(p[PRJPATH_CONFIGURATION_TABLES]);
+    // The JCL models are the jobs, the members of the procedure library
+    // and the data-set prototype job, which the JCL preprocessor writes
+    // into the expanded folder.
+    CStdArray<CStdPath> javaDirs;
+    CStdArray<CStdPath> jobDirs;
+    for (int i : {PRJPATH_JCL_JOBS, PRJPATH_JCL_PROCEDURES, PRJPATH_JCL_EXPANDED})
+    {
+        jobDirs.Add(GetGroupPath(p[i]));
+        javaDirs.Add(GetGroupPath(p[PRJPATH_JAVA_SOURCES]));
+    }
+    m_jclConverter.Init(productionDir);
+    m_jclConverter.SetPathPrefixes(jobDirs, javaDirs);
+    m_jclConverter.SetConfigTablesPath(tablesDir);
+    CStdArray<CStdPath> bmsDirs;
+    bmsDirs.Add(GetGroupPath(p[PRJPATH_BMS]));
+    javaDirs.SetSize(1);
+    m_bmsConverter.Init(productionDir);
+    m_bmsConverter.SetPathPrefixes(bmsDirs, javaDirs);
+    m_bmsConverter.SetConfigTablesPath(tablesDir);
     AddConvertJob(PRJPATH_CONVERT_COBOL, TORVA_LANGUAGE_COBOL, nullptr, debugging, bVerboseConversion);
-    AddConvertJob(PRJPATH_CONVERT_JCL, TORVA_LANGUAGE_JCL, nullptr, debugging, bVerboseConversion);
-    AddConvertJob(PRJPATH_CONVERT_BMS, TORVA_LANGUAGE_BMS, nullptr, debugging, bVerboseConversion);
+    AddConvertJob(PRJPATH_CONVERT_JCL, TORVA_LANGUAGE_JCL, &m_jclConverter, debugging, bVerboseConversion);
+    AddConvertJob(PRJPATH_CONVERT_BMS, TORVA_LANGUAGE_BMS, &m_bmsConverter, debugging, bVerboseConversion);
 
     if (CJobProduce* pProduce = new (std::nothrow) CVelderProduceJob())
     {
@@ -273,14 +296,45 @@ CStdString CPrjVelderMigrix::BuildRunReport()
         report += line;
     }
 
-    // Every reference of the workspace: linked (to a declaration of its own
-    // or of another model) or not. The counts come from the workspace, which
-    // noted them when it wrote each model: the report neither loads a model
-    // into it nor rewrites a model file.
-    int nLinked = 0, nAcross = 0, nUnresolved = 0;
-    for (int id = 0; id < m_hyperModel.GetModelCount(); ++id)
+    // The models of each language a converter ran for: converted, or failed.
+    bool bConverted = false;
+    for (const CKivJob* pJob : m_jobs)
     {
-        const CTorvaHyperModel::SReferenceCounts counts = m_hyperModel.CountModelReferences(id);
+        const auto* pConvertJob = dynamic_cast<const CVelderConvertJob*>(pJob);
+        if (pConvertJob == nullptr || !pConvertJob->HasRun())
+            continue;
+        const int idLanguage = pConvertJob->GetLanguageId();
+        const CTorvaLanguage* pLanguage = m_languageMgr.GetLanguage(m_languageMgr.FindIndexById(idLanguage));
+        const int nFailed = pConvertJob->GetFailedModels().GetSize();
+        int nModels = 0;
+        for (int id = 0; id < m_hyperModel.GetModelCount(); ++id)
+            nModels += m_hyperModel.GetModelLanguageId(id) == idLanguage ? 1 : 0;
+        report += bConverted ? "" : "  Converted:\n";
+        bConverted = true;
+        line.Format("    %s: %d converted, %d failed\n",
+                    pLanguage != nullptr ? pLanguage->GetDisplayName().GetString() : "", nModels - nFailed, nFailed);
+        report += line;
+    }
+
+    // Every reference of the linked workspace: linked (to a declaration of
+    // its own or of another model) or not. A convert job has left the
+    // project's hyper model on the conversion workspace (refactored copies
+    // and their targets): the linked one is read from the dump folder. The
+    // counts come from the workspace, which noted them when it wrote each
+    // model: the report neither loads a model into it nor rewrites a file.
+    CLangHyperModel linked;
+    CLangHyperModel* pLinked = &m_hyperModel;
+    if (bConverted)
+    {
+        CTorvaLanguageMgr languages;
+        languages = m_languageMgr;
+        if (linked.OpenWorkspace(languages, GetGroupPath(m_pathDump)))
+            pLinked = &linked;
+    }
+    int nLinked = 0, nAcross = 0, nUnresolved = 0;
+    for (int id = 0; id < pLinked->GetModelCount(); ++id)
+    {
+        const CTorvaHyperModel::SReferenceCounts counts = pLinked->CountModelReferences(id);
         nLinked += counts.nLinked;
         nAcross += counts.nAcross;
         nUnresolved += counts.nUnresolved;

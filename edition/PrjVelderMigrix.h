@@ -26,6 +26,7 @@
 
 #include "database/AppLoader.h"
 #include "database/DbLoader.h"
+#include "edition/VelderJclConverter.h"
 #include "model/hyper/TorvaLinkerGlobal.h"
 #include "model/lang/LangHyperModel.h"
 
@@ -152,5 +153,8 @@ private:
     CDbDatabase m_database;
     // Writes the workspace into the analysis database (the dump job).
     CDbLoader m_loader;
+    // The prototypes of the JCL and BMS convert jobs.
+    CVelderJclConverter m_jclConverter;
+    CBmsConverter m_bmsConverter;
     bool m_bReport = false;
 };

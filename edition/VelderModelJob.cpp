@@ -94,6 +94,7 @@ int CVelderConvertJob::Check()
 
 int CVelderConvertJob::Execute()
 {
+    m_bRan = HasConverter();
     if (HasConverter())
         return CJobConvert::Execute();
     CStdString language;

@@ -81,4 +81,9 @@ public:
     int Execute() override;
 
     bool HasConverter() const noexcept { return GetPrototype() != nullptr || GetSingleConverter() != nullptr; }
+    // The job ran its converter in the last run.
+    bool HasRun() const noexcept { return m_bRan; }
+
+private:
+    bool m_bRan = false;
 };

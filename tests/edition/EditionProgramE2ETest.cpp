@@ -20,6 +20,7 @@
 #include "model/kernel/TorvaModel.h"
 #include "model/lang/LangHyperModel.h"
 #include "tests/common/FileTestUtil.h"
+#include "tests/java/JavaToolTestUtil.h"
 
 extern char** environ;
 
@@ -112,8 +113,8 @@ SProgramRun* EditionProgramE2ETest::s_run = nullptr;
 TEST_F(EditionProgramE2ETest, RunsTheWholeChainOnTheSample)
 {
     const SProgramRun& run = *s_run;
-    // Every source models and links without error: warnings only (nothing
-    // converted to produce, no patch script), exit code 0.
+    // Every source models, links and converts without error: warnings only
+    // (no COBOL converter in this build, no patch script), exit code 0.
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.summary.find("Stopped (warnings: 2, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
     EXPECT_NE(run.out.find("apply_output_patches.sh' does not exist; the job is skipped."), std::string::npos)
@@ -123,18 +124,39 @@ TEST_F(EditionProgramE2ETest, RunsTheWholeChainOnTheSample)
     EXPECT_EQ(run.summary.rfind("Tool: Q7 | Velder Migrix\nStarting application (20 jobs)...\n", 0), 0u)
         << run.summary;
     for (const char* job : {"Preprocess COBOL", "Preprocess JCL", "Preprocess Bms", "Model SQL", "Model COBOL",
-                            "Model JCL", "Model BMS", "Link Models", "Produce Java", "Patch Java", "Dump", "Upload",
-                            "Enhance"})
+                            "Model JCL", "Model BMS", "Link Models", "Convert JCL", "Convert BMS", "Produce Java",
+                            "Patch Java", "Dump", "Upload", "Enhance"})
     {
         SCOPED_TRACE(job);
         EXPECT_NE(run.summary.find(std::string("Starting job '") + job + "'..."), std::string::npos);
         EXPECT_NE(run.summary.find(std::string("Stopping job '") + job + "'..."), std::string::npos);
     }
     // The sample has no Easytrieve or MASM sources and switches their jobs
-    // off, and the convert jobs, which have no converter in this build.
+    // off; the COBOL convert job has no converter in this build.
     EXPECT_EQ(run.summary.find("Starting job 'Model Easytrieve'"), std::string::npos) << run.summary;
-    EXPECT_EQ(run.summary.find("Starting job 'Convert COBOL'"), std::string::npos) << run.summary;
+    EXPECT_NE(run.out.find("Convert COBOL: this build has no converter for COBOL; the job does nothing."),
+              std::string::npos)
+        << run.out;
     EXPECT_EQ(run.out.find("no language Easytrieve"), std::string::npos) << run.out;
+    // The jobs, the procedure, the data-set prototype job and the map set
+    // are Java classes that parse.
+    EXPECT_NE(run.out.find("  Converted:\n    IBM JCL: 5 converted, 0 failed\n    IBM BMS: 1 converted, 0 failed\n"),
+              std::string::npos)
+        << run.out;
+    std::vector<std::string> javaFiles;
+    std::set<std::string> classes;
+    for (const auto& entry : fs::recursive_directory_iterator(Portfolio() / "4 - Java Sources"))
+    {
+        if (entry.path().extension() != ".java")
+            continue;
+        javaFiles.push_back(entry.path().string());
+        classes.insert(entry.path().stem().string());
+    }
+    EXPECT_EQ(classes, (std::set<std::string>{"ACCTSET", "Acctdef", "Acctjob", "Acctproc", "Acctrun", "Hollowbrook"}));
+    if (javatest::HaveJdk())
+    {
+        EXPECT_EQ(javatest::ParseErrors(javaFiles, s_temp->Path()), "");
+    }
     // Every grammar is shipped: the COBOL sources are modelled too.
     EXPECT_EQ(run.summary.find("Grammar file '"), std::string::npos) << run.summary;
     EXPECT_EQ(run.summary.find("are not modelled!"), std::string::npos) << run.summary;
@@ -396,17 +418,16 @@ TEST(EditionProgramBadInput, AFailingPatchCommandIsAnErrorAndTheRunEndsWithItsRe
 }
 
 // The Easytrieve and MASM jobs switched on (no language of theirs is
-// registered) and the convert jobs (no converter is part of this build):
-// each says so once (a warning), does nothing and prepares no folder; the
-// run goes on to the end.
+// registered; the sample has the COBOL convert job on, whose converter is
+// no part of this build): each says so once (a warning), does nothing and
+// prepares no folder; the run goes on to the end.
 TEST(EditionProgramBadInput, JobsWithoutTheirLanguageOrConverterSaySoOnceAndDoNothing)
 {
     migrix_test::TempDir temp;
     const SProgramRun run = RunSample(temp, [](const fs::path& portfolio) {
         const fs::path file = portfolio / "project.xml";
         std::string text = migrix_test::ReadBytes(file);
-        for (const char* job : {"Preprocess Easytrieve", "Preprocess Masm", "Model Easytrieve", "Model MASM",
-                                "Convert COBOL", "Convert JCL", "Convert BMS"})
+        for (const char* job : {"Preprocess Easytrieve", "Preprocess Masm", "Model Easytrieve", "Model MASM"})
         {
             const std::string off = std::string("<option name=\"") + job + "\" type=\"boolean\" value=\"false\"/>";
             const size_t at = text.find(off);
@@ -416,13 +437,14 @@ TEST(EditionProgramBadInput, JobsWithoutTheirLanguageOrConverterSaySoOnceAndDoNo
         std::ofstream(file, std::ios::binary) << text;
     });
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.summary.find("Stopped (warnings: 9, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
+    EXPECT_NE(run.summary.find("Stopped (warnings: 6, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
     for (const char* said : {"] Preprocess Easytrieve: no language Easytrieve (id 21) is registered; the job does "
                              "nothing.\n",
                              "] Preprocess Masm: no language MASM (id 38) is registered; the job does nothing.\n",
                              "] Model Easytrieve: no language Easytrieve (id 21) is registered; the job does "
                              "nothing.\n",
-                             "] Model MASM: no language MASM (id 38) is registered; the job does nothing.\n"})
+                             "] Model MASM: no language MASM (id 38) is registered; the job does nothing.\n",
+                             "] Convert COBOL: this build has no converter for COBOL; the job does nothing.\n"})
     {
         const size_t at = run.out.find(said);
         EXPECT_NE(at, std::string::npos) << said << run.out;

@@ -911,15 +911,15 @@ TEST(EditionJobChainTest, TheJobsInChainOrderWithTheirSwitchesAndGroups)
     }
     EXPECT_EQ(project->GetHyperModelContext(), &project->GetHyperModel());
 
-    // The convert jobs: their source languages, the project's workspace, no
-    // converter in this build.
+    // The convert jobs: their source languages, the project's workspace; the
+    // JCL and BMS converters (no COBOL converter in this build).
     const int convertLanguages[] = {TORVA_LANGUAGE_COBOL, TORVA_LANGUAGE_JCL, TORVA_LANGUAGE_BMS};
     for (int i = 0; i < 3; ++i)
     {
         const auto& convert = static_cast<const CVelderConvertJob&>(*jobs[12 + i]);
         EXPECT_EQ(convert.GetLanguageId(), convertLanguages[i]) << i;
         EXPECT_EQ(convert.GetHyperModel(), &project->GetHyperModel());
-        EXPECT_FALSE(convert.HasConverter());
+        EXPECT_EQ(convert.HasConverter(), i > 0) << i;
     }
 
     // Verbose linking makes only the link job dump, verbose conversion only

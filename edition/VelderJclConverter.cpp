@@ -1,0 +1,42 @@
+// The client edition's JCL and BMS converters and its JCL parameter.
+#include "edition/VelderJclConverter.h"
+
+#include "edition/VelderJclJavaCrJob.h"
+
+CVelderJclConversionParm::~CVelderJclConversionParm() = default;
+
+CUvoConversionParm* CVelderJclConversionParm::Clone() const
+{
+    return new CVelderJclConversionParm(*this);
+}
+
+CStdString CVelderJclConversionParm::GetBasePackage() const
+{
+    return BASE_PACKAGE;
+}
+
+CVelderJclConverter::~CVelderJclConverter() = default;
+
+CStdThread* CVelderJclConverter::Clone() const
+{
+    return new CVelderJclConverter(*this);
+}
+
+CUvoConversionParm* CVelderJclConverter::CreateParm()
+{
+    auto* pParm = new CVelderJclConversionParm();
+    pParm->SetHandler(GetHandler());
+    return pParm;
+}
+
+void CVelderJclConverter::RegisterConversionRules()
+{
+    AddConversionRule(new CVelderJclJavaCrJob());
+}
+
+CBmsConverter::~CBmsConverter() = default;
+
+CStdThread* CBmsConverter::Clone() const
+{
+    return new CBmsConverter(*this);
+}

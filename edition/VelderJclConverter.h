@@ -1,0 +1,71 @@
+// The client edition's JCL and BMS converters and its JCL parameter.
+//
+// CVelderJclConversionParm: the JCL parameter whose classes lie below the
+// base package "com.velder" (com.velder.job, unless "JclParms.txt" names
+// the package).
+//
+// CVelderJclConverter: the JCL-to-Java converter with the client's
+// parameter and the client's job writer (CVelderJclJavaCrJob); refactoring
+// rules and comment clean-up are the JCL converter's.
+//
+// CBmsConverter: the BMS-to-Java converter of the client chain.
+//
+// Both know the project's configuration tables folder (set for every run,
+// copied to every clone); neither conversion reads a table from it.
+#pragma once
+
+#include "base/StdPath.h"
+#include "languages/bms/conversion/BmsJavaConverter.h"
+#include "languages/jcl/conversion/JclJavaConversionParm.h"
+#include "languages/jcl/conversion/JclJavaConverter.h"
+
+class CVelderJclConversionParm : public CJclJavaConversionParm
+{
+public:
+    static constexpr const char* BASE_PACKAGE = "com.velder";
+
+    CVelderJclConversionParm() { Reset(); }
+    CVelderJclConversionParm(const CVelderJclConversionParm& other) = default;
+    CVelderJclConversionParm& operator=(const CVelderJclConversionParm& other) = default;
+    ~CVelderJclConversionParm() override;
+
+    CUvoConversionParm* Clone() const override;
+    CStdString GetBasePackage() const override;
+};
+
+class CVelderJclConverter : public CJclJavaConverter
+{
+public:
+    CVelderJclConverter() = default;
+    CVelderJclConverter(const CVelderJclConverter& other) = default;
+    CVelderJclConverter& operator=(const CVelderJclConverter& other) = default;
+    ~CVelderJclConverter() override;
+
+    CStdThread* Clone() const override;
+    CUvoConversionParm* CreateParm() override;
+    // The client job writer.
+    void RegisterConversionRules() override;
+
+    void SetConfigTablesPath(const CStdPath& path) { m_configTablesPath = path; }
+    const CStdPath& GetConfigTablesPath() const noexcept { return m_configTablesPath; }
+
+private:
+    CStdPath m_configTablesPath;
+};
+
+class CBmsConverter : public CBmsJavaConverter
+{
+public:
+    CBmsConverter() = default;
+    CBmsConverter(const CBmsConverter& other) = default;
+    CBmsConverter& operator=(const CBmsConverter& other) = default;
+    ~CBmsConverter() override;
+
+    CStdThread* Clone() const override;
+
+    void SetConfigTablesPath(const CStdPath& path) { m_configTablesPath = path; }
+    const CStdPath& GetConfigTablesPath() const noexcept { return m_configTablesPath; }
+
+private:
+    CStdPath m_configTablesPath;
+};

@@ -1,0 +1,125 @@
+// CVelderJclJavaCrJob: the job writer of the client JCL converter (rule
+// "job"), written against the client's JCL runtime library.
+//
+// A job member becomes a class that implements Runnable: it is given a
+// JclJobExecutor, builds the job in "run" through the JclJobBuilder the
+// executor hands out, and gives the built job back to the executor. A
+// catalogued procedure becomes a ProcedureDefinitionFactory that fills a
+// ProcedureDefinitionBuilder in its constructor. Every step, data
+// definition, condition and include region becomes one statement of
+// chained builder calls in the scope it stands in:
+//
+//   jobBuilder.step("S1").program(Iefbr14.class).parameter("PARM", "A,B")
+//      .dataDefinition("IN").dsn("PAY.IN").status(Disposition.SHR);
+//   jobBuilder.includeIf("&ENV = PROD", builderIf -> { builderIf... });
+//
+// The writer walks every object of the refactored member in pre-order and
+// keeps its own stack of scopes (job, procedure, include region); objects
+// it has written are marked unused so that the walk passes them over. An IF
+// that the refactoring nested (its ENDIF gone) has its condition switched
+// off after its last statement, as a flat IF has at its ENDIF.
+//
+// Settings come from "JclParms.txt" (KEY=VALUE lines) in the base folder of
+// the member's include tree: "package" (the classes lie in "<package>.job";
+// without one, or with one that is no Java package name, in the
+// parameter's job package), "import", "importProc", "cobolImport",
+// "defaultImport", "ProgramWithDefaultImport" and "mustHaveSysin" (lists
+// separated by ';'). The class of a program a step runs is imported from
+// "cobolImport", or from "defaultImport" and its lower-case name for the
+// programs under "ProgramWithDefaultImport"; a procedure a step calls by
+// its name is not imported. The writer's table starts from that file alone
+// for every member, so that what one class imports does not depend on the
+// members converted before it.
+//
+// In-stream data becomes "card" arguments; the cards of FTP, e-mail and
+// SCRMP001 steps are written to card files below "4.1 - Cards/cards/<class>"
+// in that base folder, named from the step and DD name reduced to
+// identifier characters (FTP__SEND_SYSIN, then FTP__SEND_SYSIN_1, ...). A
+// card file that cannot be written is an error that names it.
+#pragma once
+
+#include "base/StdPropValueTable.h"
+#include "languages/jcl/conversion/JclJavaConversionRule.h"
+
+class CJclStatementReader;
+
+class CVelderJclJavaCrJob : public CJclJavaConversionRule
+{
+public:
+    static constexpr const char* NAME = "job";
+    static constexpr const char* PARMS_FILE = "JclParms.txt";
+    static constexpr const char* CARDS_FOLDER = "4.1 - Cards";
+    static constexpr const char* CARDS_SUBFOLDER = "cards";
+
+    CVelderJclJavaCrJob() : CJclJavaConversionRule(NAME) {}
+    CVelderJclJavaCrJob(const CVelderJclJavaCrJob& other) = default;
+    CVelderJclJavaCrJob& operator=(const CVelderJclJavaCrJob& other) = default;
+    ~CVelderJclJavaCrJob() override;
+
+    CUvoConversionRule* Clone() const override;
+    // Reads the settings, adds the class and converts the statements; true.
+    bool Convert() override;
+
+    // ---- the parameter table (keys without case; lists separated by ';') ----
+    void AddParm(const CStdString& key, const CStdString& value);
+    CStdString GetParm(const CStdString& key) const;
+    void GetParmList(const CStdString& key, CStdArray<CStdString>& items) const;
+    bool HasParmValue(const CStdString& key, const CStdString& value) const;
+    void SetParm(const CStdString& key, const CStdString& value);
+
+    // The package of the classes: "<package>.job" when "package" is a Java
+    // package name, else the parameter's job package.
+    CStdString GetClassPackage() const;
+    // The name of a card file: prefix, step, '_' and DD name with every
+    // character that cannot stand in an identifier made '_'; from the
+    // second file of a stem on, '_' and a counter follow.
+    CStdString NextCardFileName(const CStdString& prefix);
+    // The card folder of the class.
+    CStdPath GetCardFolder() const;
+
+private:
+    void ReadParms();
+    void AddClassSkeleton();
+    void ConvertStatements();
+    void AddJobClass(int job);
+    void AddProcedureClass(int proc);
+    int AddStatementParameters(int chain, int statement);
+    void AddIncludeIf(int marker);
+    CStdString ConditionText(int statement) const;
+    void AddProgramImports();
+    // A new statement of the innermost scope; its chain start. -1, with a
+    // warning naming the statement, when no scope is open.
+    int AddScopeStatement(int sourceObject);
+    void CloseScope();
+    void MarkConverted(int object);
+    bool IsConverted(int object) const;
+    // Steps (iExec, iDd: positions in the object list).
+    void AddStep(int iExec);
+    void AddStepStatements(int iExec, int chain);
+    bool HasSysinDd(int iExec) const;
+    void ClassifyProgram(int iExec);
+    // Each returns the new end of the chain.
+    int AddDataDefinition(int chain, int iDd);
+    int AddNumberCall(int chain, const char* call, const CStdString& value, bool bPresent);
+    int AddDdFormat(int chain, int dd);
+    int AddDisposition(int chain, int dd);
+    int AddCards(int chain, int iDd);
+    void CollectCardLines(int iDd, CStdArray<CStdString>& lines);
+    void AddHereDocumentLines(int document, CStdArray<CStdString>& lines) const;
+    bool HasDataAhead(int i) const;
+    CStdString WriteCardFile(const CStdString& content, const char* prefix);
+    int Symbol(int object) const;
+
+    CStdArray<int> m_aObjects;             // the objects below the root, pre-order
+    CStdArray<int> m_aScopeBlocks;         // code block of each open scope, innermost last
+    CStdArray<CStdString> m_aScopeBuilders; // builder name of each open scope
+    // Nested IF blocks still open: the IF and the position of its last object.
+    CStdArray<int> m_aOpenIfEnds;
+    // An include region is open in the walk over the statements.
+    bool m_bRegion = false;
+    int m_pendingComment = -1;
+    int m_class = -1;
+    bool m_bJob = false;
+    CStdPropValueTable m_parms;
+    const CJclStatementReader* m_pReader = nullptr;
+};

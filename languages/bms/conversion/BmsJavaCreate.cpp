@@ -1,0 +1,286 @@
+// CBmsJavaCreate: the display-file class, its record classes and their
+// annotated fields.
+#include "languages/bms/conversion/BmsJavaCreate.h"
+
+#include "languages/bms/BmsModel.h"
+#include "languages/java/OoModel.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kImports[] = {
+    "nl.hollowbrook.annotations.*",
+    "com.velder.q7.jruntime.terminal.emulator.support.as400.display.annotations.*",
+    "com.velder.q7.jruntime.terminal.emulator.support.as400.display.model.DisplayText",
+    "nl.hollowbrook.field.*",
+    "com.velder.q7.jruntime.terminal.emulator.support.utils.request.contract.Key",
+    "static com.velder.q7.jruntime.terminal.emulator.support.as400.display.annotations.DisplayItem.Directions.*",
+    "static com.velder.q7.jruntime.terminal.emulator.support.as400.display.annotations.DspAtr.*",
+};
+
+const CBmsJavaCreate::SAttribute kAttributes[] = {
+#define BMS_DISPLAY_ATTRIBUTE(word, effect, value) {word, CBmsJavaCreate::ATTRIBUTE_##effect, value},
+#include "languages/bms/conversion/BmsDisplayAttributes.def"
+#undef BMS_DISPLAY_ATTRIBUTE
+};
+
+// The class of a field, its size annotation by kind.
+constexpr const char* kNumericType = "FieldInt";
+constexpr const char* kNumericAnnotation = "Binary";
+constexpr const char* kTextType = "FieldString";
+constexpr const char* kTextAnnotation = "Length";
+constexpr const char* kLabelType = "DisplayText";
+constexpr const char* kLabelInfix = "_label_";
+// The display attributes given after the ATTRB words.
+constexpr const char* kHidden = "Hidden";
+constexpr const char* kProtect = "Protect";
+constexpr const char* kNondisplay = "Nondisplay";
+
+} // namespace
+
+CBmsJavaCreate::~CBmsJavaCreate() = default;
+
+CUvoConversionRule* CBmsJavaCreate::Clone() const
+{
+    return new CBmsJavaCreate(*this);
+}
+
+const char* const* CBmsJavaCreate::Imports(int& count)
+{
+    count = static_cast<int>(sizeof(kImports) / sizeof(kImports[0]));
+    return kImports;
+}
+
+const CBmsJavaCreate::SAttribute* CBmsJavaCreate::FindAttribute(const CStdString& word)
+{
+    for (const SAttribute& attribute : kAttributes)
+    {
+        if (word.CompareNoCase(attribute.pszWord) == 0)
+            return &attribute;
+    }
+    return nullptr;
+}
+
+CStdString CBmsJavaCreate::StripLeadingZeros(const CStdString& text)
+{
+    CStdString stripped = text;
+    stripped.TrimLeft('0');
+    return stripped.IsEmpty() && !text.IsEmpty() ? CStdString("0") : stripped;
+}
+
+CStdString CBmsJavaCreate::InitialText(const CStdString& literal)
+{
+    CStdString text = literal;
+    text.Remove('\n');
+    text.Remove('\r');
+    const int n = text.GetLength();
+    if (n >= 2 && text[0] == '\'' && text[n - 1] == '\'')
+        text = text.Mid(1, n - 2);
+    text.Replace("''", "'");
+    return text;
+}
+
+bool CBmsJavaCreate::Convert()
+{
+    if (GetSourceModel() == nullptr || GetTargetModel() == nullptr)
+    {
+        LogError("The work item has no BMS source or no Java target model");
+        return false;
+    }
+    AddRecordClasses(AddDisplayFileClass());
+    return true;
+}
+
+int CBmsJavaCreate::AddDisplayFileClass()
+{
+    const CLangModel& source = *GetSourceModel();
+    COoModel& target = *GetTargetModel();
+    CStdString mapSet = source.GetChildValueText(source.GetRoot(), BMS_SYM_NAME);
+    if (mapSet.IsEmpty())
+        mapSet = source.GetSourceFileName();
+    const CStdString className = Names().GetClassName(mapSet);
+    CTorvaIncludeTree& tree = target.GetIncludeTree();
+    if (tree.GetFileCount() > 0)
+    {
+        CStdPath file = tree.GetFilePath(0, true);
+        file.SetTitle(className);
+        tree.SetFilePath(0, file, true);
+    }
+    const int package = target.AddPackageById(target.GetRoot(), target.ValueOf(PACKAGE), 0);
+    int count = 0;
+    const char* const* imports = Imports(count);
+    for (int i = 0; i < count; ++i)
+        ImportTargetClass(imports[i]);
+    const int cls = target.FindOrAddClass(package, className, OO_VAL_PUBLIC, -1, -1);
+    const int size = Annotate(cls, "DisplaySize");
+    AddIntElement(size, "r", SCREEN_ROWS);
+    AddIntElement(size, "c", SCREEN_COLUMNS);
+    const auto key = [&](const CStdString& name) {
+        target.AddAccess(Annotate(cls, "ControlKey"), "Key", name, -1, OO_SYM_CLASS, OO_SYM_VARIABLE);
+    };
+    key("ENTER");
+    key("CLEAR");
+    for (int i = 1; i <= FUNCTION_KEYS; ++i)
+        key(CStdString::StdFormat("CF%02d", i));
+    for (int i = 1; i <= ATTENTION_KEYS; ++i)
+        key(CStdString::StdFormat("CA%02d", i));
+    Annotate(cls, "DisplayFileDefinition");
+    return target.CreateDefinition(cls, OO_SYM_CODE_BLOCK);
+}
+
+void CBmsJavaCreate::AddRecordClasses(int displayBlock)
+{
+    const CLangModel& source = *GetSourceModel();
+    COoModel& target = *GetTargetModel();
+    int labelCounter = 1;
+    for (int screen : source.GetSymbolTable().GetUsers(BMS_SYM_SCREEN))
+    {
+        const CStdString screenName = Names().GetClassName(source.GetChildValueText(screen, BMS_SYM_NAME));
+        if (screenName.IsEmpty())
+        {
+            LogWarning("The map at %s has no name: it gives no record class", LineOf(screen).GetString());
+            continue;
+        }
+        const int record = target.FindOrAddClass(displayBlock, screenName, OO_VAL_PUBLIC, -1, -1);
+        Annotate(record, "RecordDefinition");
+        const int block = target.CreateDefinition(record, OO_SYM_CODE_BLOCK);
+        for (int field : source.GetObjectConst(screen).GetSubObjects())
+        {
+            const int symbol = source.GetSymbolId(field);
+            if (symbol == BMS_SYM_FIELD || symbol == BMS_SYM_STATIC)
+                AddField(block, field, screenName, labelCounter);
+        }
+    }
+}
+
+void CBmsJavaCreate::GetAttributeWords(int field, CStdArray<CStdString>& words) const
+{
+    const CLangModel& source = *GetSourceModel();
+    words.RemoveAll();
+    const int attrb = source.FindChildBySymbol(field, BMS_SYM_ATTRIB_ATTRB);
+    for (int value : source.GetObjectConst(attrb).GetSubObjects())
+        words.Add(source.GetValueText(value));
+}
+
+void CBmsJavaCreate::AddField(int block, int field, const CStdString& screenName, int& labelCounter)
+{
+    const CLangModel& source = *GetSourceModel();
+    COoModel& target = *GetTargetModel();
+    CStdArray<CStdString> words;
+    GetAttributeWords(field, words);
+    const CStdString name = source.GetChildValueText(field, BMS_SYM_NAME);
+    int declaration = -1;
+    if (source.GetSymbolId(field) == BMS_SYM_STATIC || name == CStdString("STATIC"))
+    {
+        declaration = target.AddVariable(block, CStdString::StdFormat("%s%s%d", screenName.GetString(), kLabelInfix,
+                                                                      labelCounter++),
+                                         kLabelType, "", -1);
+    }
+    else
+    {
+        bool bNumeric = false;
+        for (const CStdString& word : words)
+        {
+            const SAttribute* pAttribute = FindAttribute(word);
+            bNumeric = bNumeric || (pAttribute != nullptr && pAttribute->effect == ATTRIBUTE_NUMERIC);
+        }
+        declaration = target.AddVariable(block, Names().GetVariableName(name),
+                                         bNumeric ? kNumericType : kTextType, "", -1);
+        const int size = Annotate(declaration, bNumeric ? kNumericAnnotation : kTextAnnotation);
+        const int length = source.FindChildBySymbol(field, BMS_SYM_ATTRIB_LENGTH);
+        if (length != -1)
+            target.AddIntLiteral(size, std::atoi(source.GetChildValueText(length, BMS_SYM_LENGTH).GetString()), -1);
+    }
+    AddDisplayItem(declaration, field, words);
+}
+
+void CBmsJavaCreate::AddDisplayItem(int declaration, int field, const CStdArray<CStdString>& words)
+{
+    const CLangModel& source = *GetSourceModel();
+    const int item = Annotate(declaration, "DisplayItem");
+    const int pos = source.FindChildBySymbol(field, BMS_SYM_ATTRIB_POS);
+    const int row = source.FindChildBySymbol(pos, BMS_SYM_ROW);
+    const int column = source.FindChildBySymbol(pos, BMS_SYM_COLUMN);
+    if (row != -1)
+        AddIntElement(item, "r", std::atoi(StripLeadingZeros(source.GetValueText(row)).GetString()));
+    if (column != -1)
+        AddIntElement(item, "c", std::atoi(StripLeadingZeros(source.GetValueText(column)).GetString()));
+    const int initial = source.FindChildBySymbol(field, BMS_SYM_ATTRIB_INITIAL);
+    if (initial != -1)
+        AddStringElement(item, "t", InitialText(source.GetChildValueText(initial, BMS_SYM_STRING)));
+    bool bProtected = false;
+    bool bDark = false;
+    bool bUsage = false;
+    CStdArray<const char*> attributes;
+    for (const CStdString& word : words)
+    {
+        const SAttribute* pAttribute = FindAttribute(word);
+        if (pAttribute == nullptr)
+            continue;
+        if (pAttribute->effect == ATTRIBUTE_ATTR)
+            attributes.Add(pAttribute->pszValue);
+        else if ((pAttribute->effect == ATTRIBUTE_USAGE || pAttribute->effect == ATTRIBUTE_PROTECTED) && !bUsage)
+        {
+            // An element is given once: the first word that sets it.
+            AddNameElement(item, "usage", pAttribute->pszValue);
+            bUsage = true;
+        }
+        bProtected = bProtected || pAttribute->effect == ATTRIBUTE_PROTECTED;
+        bDark = bDark || pAttribute->effect == ATTRIBUTE_DARK;
+    }
+    for (const char* value : attributes)
+        AddDisplayAttr(declaration, value);
+    if (bDark && bProtected)
+    {
+        AddDisplayAttr(declaration, kHidden);
+        AddDisplayAttr(declaration, kProtect);
+    }
+    else if (bDark)
+        AddDisplayAttr(declaration, kNondisplay);
+    else if (bProtected)
+        AddDisplayAttr(declaration, kProtect);
+}
+
+const CJclJavaConversionParm& CBmsJavaCreate::Names() const
+{
+    static const CBmsJavaConversionParm s_names;
+    const CJclJavaConversionParm* pParm = GetJavaParm();
+    return pParm != nullptr ? *pParm : s_names;
+}
+
+// ---- annotations ------------------------------------------------------------------------------------
+
+int CBmsJavaCreate::Annotate(int object, const char* type)
+{
+    return GetTargetModel()->AddAnnotation(object, type, -1);
+}
+
+void CBmsJavaCreate::AddIntElement(int annotation, const char* name, int value)
+{
+    COoModel& target = *GetTargetModel();
+    const int element = target.CreateDefinition(annotation, OO_SYM_EXPR_ASSIGN);
+    target.CreateReference(element, name, OO_SYM_VARIABLE);
+    target.AddIntLiteral(element, value, -1);
+}
+
+void CBmsJavaCreate::AddStringElement(int annotation, const char* name, const CStdString& value)
+{
+    COoModel& target = *GetTargetModel();
+    const int element = target.CreateDefinition(annotation, OO_SYM_EXPR_ASSIGN);
+    target.CreateReference(element, name, OO_SYM_VARIABLE);
+    target.AddStringLiteral(element, value, -1);
+}
+
+void CBmsJavaCreate::AddNameElement(int annotation, const char* name, const CStdString& value)
+{
+    COoModel& target = *GetTargetModel();
+    const int element = target.CreateDefinition(annotation, OO_SYM_EXPR_ASSIGN);
+    target.CreateReference(element, name, OO_SYM_VARIABLE);
+    target.CreateReference(element, value, OO_SYM_VARIABLE);
+}
+
+void CBmsJavaCreate::AddDisplayAttr(int declaration, const char* value)
+{
+    AddNameElement(Annotate(declaration, "DisplayAttr"), "value", value);
+}

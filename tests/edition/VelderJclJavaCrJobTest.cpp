@@ -1,0 +1,438 @@
+// The client JCL job writer: job and procedure classes, steps, data
+// definitions, conditions, include regions, settings from "JclParms.txt"
+// and card files; the client converters. The Java passes javac's parse
+// stage.
+#include "edition/VelderJclConverter.h"
+#include "edition/VelderJclJavaCrJob.h"
+#include "languages/jcl/conversion/JclJavaRefactor.h"
+#include "tests/java/JavaToolTestUtil.h"
+#include "tests/jcl_conversion/JclConversionTestUtil.h"
+
+#include <filesystem>
+
+namespace {
+
+using namespace jclconv;
+
+// Refactors the member as the converter does and runs the writer on it.
+std::string Convert(CJclModel& source, const TempDir& dir, CVelderJclJavaCrJob& writer,
+                    std::vector<std::string>* pFiles = nullptr)
+{
+    CVelderJclConversionParm parm;
+    auto target = MakeTarget(source, dir);
+    CUvoTinyWrapperRule<JCL_REFACTOR_CARD_DATA, CJclJavaRefactorCardData> cards(new CJclJavaRefactorCardData());
+    CUvoTinyWrapperRule<JCL_REFACTOR_DATA_DEFINITIONS, CJclJavaRefactorDataDefinitions> dds(
+        new CJclJavaRefactorDataDefinitions());
+    CUvoTinyWrapperRule<JCL_REFACTOR_HIERARCHY, CJclJavaRefactorHierarchy> hierarchy(new CJclJavaRefactorHierarchy());
+    for (CUvoConversionRule* pRule : {static_cast<CUvoConversionRule*>(&cards), static_cast<CUvoConversionRule*>(&dds),
+                                      static_cast<CUvoConversionRule*>(&hierarchy)})
+        EXPECT_TRUE(RunRule(*pRule, parm, source, *target));
+    target = MakeTarget(source, dir);
+    EXPECT_TRUE(RunRule(writer, parm, source, *target));
+    std::filesystem::remove_all(dir / "java");
+    return Produce(*target, dir, pFiles);
+}
+
+std::string Convert(const std::string& text, const TempDir& dir, std::vector<std::string>* pFiles = nullptr,
+                    const std::string& name = "PAY-ROLL.jcl")
+{
+    auto source = BuildJcl(text, dir, name);
+    CVelderJclJavaCrJob writer;
+    return Convert(*source, dir, writer, pFiles);
+}
+
+void WriteParms(const TempDir& dir, const std::string& text)
+{
+    std::ofstream(dir.File(CVelderJclJavaCrJob::PARMS_FILE)) << text;
+}
+
+// The Java without line breaks and the indentation after them.
+std::string Joined(const std::string& java)
+{
+    std::string out;
+    bool bSkip = false;
+    for (char ch : java)
+    {
+        if (ch == '\n')
+        {
+            bSkip = true;
+            continue;
+        }
+        if (bSkip && ch == ' ')
+            continue;
+        bSkip = false;
+        out += ch;
+    }
+    return out;
+}
+
+void ExpectParses(const std::vector<std::string>& files, const TempDir& dir)
+{
+    ASSERT_FALSE(files.empty());
+    if (javatest::HaveJdk())
+    {
+        EXPECT_EQ(javatest::ParseErrors(files, dir.Path()), "");
+    }
+}
+
+const char* const kParms = "package = com.example.pay\n"
+                           "import=nl.hollowbrook.jcl.*\n"
+                           "cobolImport = com.example.pay\n"
+                           "mustHaveSysin = IKJEFT01;Sort\n"
+                           "ProgramWithDefaultImport = Iefbr14\n"
+                           "defaultImport = nl.hollowbrook.utility.\n"
+                           "no equals sign here\n";
+
+const char* const kJob = "//PAYROLL JOB (A),'X',CLASS=A,COND=(4,LT)\n"
+                         "//* FIRST COMMENT LINE\n"
+                         "//* LAST COMMENT LINE\n"
+                         "//S1 EXEC PGM=IEFBR14,PARM='A,B',REGION=4M,COND=(0,NE)\n"
+                         "//JOBLIB DD DSN=LOAD.LIB,DISP=SHR\n"
+                         "//  DD DSN=LOAD.LIB2,DISP=SHR\n"
+                         "//IN DD DSN=PAY.IN,DISP=SHR\n"
+                         "//  DD DSN=PAY.IN2,DISP=SHR\n"
+                         "//OUT DD DSN=PAY.OUT,DISP=(NEW,CATLG,DELETE),DCB=(RECFM=FB,LRECL=80)\n"
+                         "//X DD DISP=(,KEEP),LRECL=&LR,OUTLIM=5000\n"
+                         "//D DD DUMMY\n"
+                         "//S2 EXEC PGM=IKJEFT01,PARM=''\n"
+                         "//S3 EXEC NIGHTLY\n"
+                         "//S4 EXEC DSNUPROC\n"
+                         "//S5 EXEC PGM=SORT\n"
+                         "//SYSIN DD *\n"
+                         "LINE \"1\"\n"
+                         "  RUN PROGRAM(ACCTRPT) PLAN(P) -\n"
+                         "C:\\DIR\n"
+                         "/*\n";
+
+TEST(VelderJclJavaCrJob, AJobBecomesARunnableClassOfBuilderStatements)
+{
+    TempDir dir;
+    WriteParms(dir, kParms);
+    std::vector<std::string> files;
+    const std::string java = Convert(kJob, dir, &files);
+    const std::string joined = Joined(java);
+    ASSERT_EQ(files.size(), 1u) << java;
+    EXPECT_EQ(std::filesystem::path(files[0]).filename().string(), "PayRoll.java");
+    const std::vector<std::string> expected = {
+        "package com.example.pay.job;",
+        "import nl.hollowbrook.jcl.*;",
+        "import nl.hollowbrook.utility.iefbr14.Iefbr14;",
+        "import com.example.pay.Ikjeft01;",
+        "import com.example.pay.Sort;",
+        "public class PayRoll implements Runnable {",
+        "public PayRoll(JclJobExecutor jclJobExecutor) {",
+        "this.jclJobExecutor = jclJobExecutor;",
+        "private JclJobExecutor jclJobExecutor;",
+        "JclJobBuilder jobBuilder = jclJobExecutor.createJobBuilder();",
+        "jobBuilder.name(\"PAYROLL\").attribute(\"CLASS\", \"A\").skipCondition(\"(4,LT)\")"
+        ".parameters(\"(A),'X'\");",
+        // The last of the comment lines before the step.
+        "// LAST COMMENT LINE",
+        "jobBuilder.step(\"S1\").program(Iefbr14.class).skipCondition(\"(0,NE)\").parameter(\"PARM\", \"A,B\")"
+        ".parameter(\"REGION\", \"4M\").dataDefinition(\"IN\").dsn(\"PAY.IN\").status(Disposition.SHR)"
+        ".dsn(\"PAY.IN2\").status(Disposition.SHR).dataDefinition(\"OUT\").dsn(\"PAY.OUT\").recordLength(80)"
+        ".recordFormat(RecordFormat.FB).status(Disposition.NEW).normal(Disposition.CATLG)"
+        ".abnormal(Disposition.DELETE).dataDefinition(\"X\").outlim(5000).recordLength(\"&LR\")"
+        ".normal(Disposition.KEEP).dataDefinition(\"D\").dummy();",
+        // Two apostrophes stay; a program under mustHaveSysin gets its SYSIN.
+        "jobBuilder.step(\"S2\").program(Ikjeft01.class).parameter(\"PARM\", \"''\").dataDefinition(\"SYSIN\");",
+        "jobBuilder.step(\"S3\").callProcedure(\"NIGHTLY\");",
+        "jobBuilder.step(\"S4\").program(Dsnuproc.class);",
+        "jobBuilder.step(\"S5\").program(Sort.class).dataDefinition(\"SYSIN\").card(\"LINE \\\"1\\\"\", "
+        "\"  RUN PROGRAM(ACCTRPT) PLAN(P) -\", \"C:\\\\DIR\");",
+        "jclJobExecutor.execute(jobBuilder.build());",
+    };
+    size_t at = 0;
+    for (const std::string& piece : expected)
+    {
+        const size_t found = joined.find(piece, at);
+        EXPECT_NE(found, std::string::npos) << piece << "\n" << java;
+        at = found == std::string::npos ? at : found;
+    }
+    // A procedure is called by its name: no class of it is imported.
+    EXPECT_EQ(Count(joined, "Nightly"), 0) << java;
+    EXPECT_EQ(Count(joined, "JOBLIB"), 0);
+    EXPECT_EQ(Count(joined, "LOAD.LIB"), 0);
+    ExpectParses(files, dir);
+}
+
+TEST(VelderJclJavaCrJob, NestedIfsEndTheirConditionAfterTheirLastStep)
+{
+    TempDir dir;
+    std::vector<std::string> files;
+    const std::string joined =
+        Joined(Convert("//J JOB 1\n// IF (S0.RC = 0) THEN\n//S1 EXEC PGM=A\n// IF (S1.RC = 0) THEN\n"
+                       "//S2 EXEC PGM=B\n// ENDIF\n// ELSE\n//S3 EXEC PGM=C\n// ENDIF\n//S4 EXEC PGM=D\n",
+                       dir, &files));
+    const char* const order[] = {
+        "jobBuilder.setStepCondition(\"(S0.RC = 0)\");", "jobBuilder.step(\"S1\")",
+        "jobBuilder.setStepCondition(\"(S1.RC = 0)\");", "jobBuilder.step(\"S2\")",
+        "jobBuilder.setStepCondition(false);",           "jobBuilder.setStepElseCondition();",
+        "jobBuilder.step(\"S3\")",                       "jobBuilder.setStepCondition(false);",
+        "jobBuilder.step(\"S4\")",
+    };
+    size_t at = 0;
+    for (const char* piece : order)
+    {
+        const size_t found = joined.find(piece, at);
+        ASSERT_NE(found, std::string::npos) << piece << "\n" << joined;
+        at = found + 1;
+    }
+    EXPECT_EQ(Count(joined, "setStepCondition(false)"), 2) << joined;
+    ExpectParses(files, dir);
+}
+
+TEST(VelderJclJavaCrJob, AProcedureBecomesAProcedureDefinitionFactory)
+{
+    TempDir dir;
+    std::vector<std::string> files;
+    const std::string joined =
+        Joined(Convert("//ACCTPROC PROC HLQ=PROD\n//S1 EXEC PGM=ACCTUPDT\n//IN DD DSN=&HLQ..IN,DISP=SHR\n"
+                       "// PEND\n",
+                       dir, &files, "ACCTPROC.jcl"));
+    for (const char* piece : {"public class Acctproc implements ProcedureDefinitionFactory {",
+                              "private ProcedureDefinitionBuilder procedureDefinitionBuilder;",
+                              "public Acctproc(JclJobContext jclJobContext) {",
+                              "procedureDefinitionBuilder = new ProcedureDefinitionBuilder(jclJobContext, "
+                              "\"Acctproc\");",
+                              "procedureDefinitionBuilder.attribute(\"HLQ\", \"PROD\");",
+                              "procedureDefinitionBuilder.step(\"S1\").program(Acctupdt.class)"
+                              ".dataDefinition(\"IN\").dsn(\"&HLQ..IN\")",
+                              "public ProcedureDefinitionBuilder getProcedureDefinitionBuilder() {",
+                              "return procedureDefinitionBuilder;"})
+        EXPECT_NE(joined.find(piece), std::string::npos) << piece << "\n" << joined;
+    // No settings file: the parameter's package.
+    EXPECT_NE(joined.find("package com.velder.job;"), std::string::npos) << joined;
+    EXPECT_EQ(Count(joined, "execute("), 0);
+    ExpectParses(files, dir);
+}
+
+TEST(VelderJclJavaCrJob, IncludeRegionsInAStepBecomeLambdas)
+{
+    TempDir dir;
+    auto source = BuildJcl("//J JOB 1\n//S1 EXEC PGM=A\n//IN DD DSN=A.IN,DISP=SHR\n//OUT DD DSN=A.OUT\n"
+                           "//S2 EXEC PGM=B\n",
+                           dir);
+    // The region holds the DD IN of step S1; OUT follows its end.
+    const int exec = source->GetSymbolTable().GetUsers(JCL_SYM_STAT_EXEC)[0];
+    const int holder = source->GetSymbolId(source->GetParent(exec)) == JCL_SYM_STEP ? source->GetParent(exec) : -1;
+    const int parent = holder != -1 ? holder : source->GetRoot();
+    const int dd = source->GetSymbolTable().GetUsers(JCL_SYM_STAT_DD)[0];
+    const int include = source->CreateDefinition(parent, JCL_SYM_PREP_INCLUDE_IF, -1,
+                                                 source->GetObjectConst(parent).FindSubObject(dd));
+    source->CreateValue(include, "( SYS = PROD )", JCL_SYM_CONDITION);
+    source->CreateDefinition(parent, JCL_SYM_PREP_ENDINCL, -1,
+                             source->GetObjectConst(parent).FindSubObject(dd) + 1);
+    CVelderJclJavaCrJob writer;
+    std::vector<std::string> files;
+    const std::string joined = Joined(Convert(*source, dir, writer, &files));
+    // The DD after the region goes on with the step's chain.
+    EXPECT_NE(joined.find("jobBuilder.step(\"S1\").program(A.class).dataDefinition(\"OUT\").dsn(\"A.OUT\");"),
+              std::string::npos)
+        << joined;
+    EXPECT_NE(joined.find("jobBuilder.includeIf(\"( SYS = PROD )\", builderIf -> { "
+                          "builderIf.dataDefinition(\"IN\").dsn(\"A.IN\").status(Disposition.SHR); });"),
+              std::string::npos)
+        << joined;
+    // The next step stands in the job's scope again.
+    EXPECT_NE(joined.find("});jobBuilder.step(\"S2\")"), std::string::npos) << joined;
+    ExpectParses(files, dir);
+}
+
+TEST(VelderJclJavaCrJob, FtpAndMailCardsGoToCardFilesNamedFromTheStep)
+{
+    TempDir dir;
+    WriteParms(dir, kParms);
+    const std::string joined =
+        Joined(Convert("//J JOB 1\n//SEND EXEC PGM=FTP\n//SYSIN DD *\nput \"a\" b\n/*\n//SYSIN DD *\nquit\n/*\n"
+                       "//MAIL EXEC PGM=IEBGENER\n//SYSUT1 DD *\nTo: \"x\"\n/*\n//SYSUT2 DD SYSOUT=(A,SMTPD)\n"
+                       "//SEND.X EXEC PGM=FTP\n//A.B DD *\nbye\n/*\n",
+                       dir, nullptr, "FTPJOB.jcl"));
+    EXPECT_NE(joined.find(".dataDefinition(\"SYSIN\").card(\"FTP__SEND_SYSIN\").dataDefinition(\"SYSIN\")"
+                          ".card(\"FTP__SEND_SYSIN_1\");"),
+              std::string::npos)
+        << joined;
+    EXPECT_NE(joined.find(".dataDefinition(\"SYSUT1\").card(\"MAIL_SYSUT1\")"), std::string::npos) << joined;
+    const std::filesystem::path cards = dir / "4.1 - Cards" / "cards" / "Ftpjob";
+    EXPECT_EQ(ReadText((cards / "FTP__SEND_SYSIN").string()), "put \"a\" b");
+    EXPECT_EQ(ReadText((cards / "FTP__SEND_SYSIN_1").string()), "quit");
+    // Mail cards keep their string-literal form.
+    EXPECT_EQ(ReadText((cards / "MAIL_SYSUT1").string()), "\"To: \\\"x\\\"\"");
+    // Names are made of identifier characters only.
+    for (const auto& entry : std::filesystem::directory_iterator(cards))
+    {
+        for (char ch : entry.path().filename().string())
+            EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_') << entry.path();
+    }
+}
+
+TEST(VelderJclJavaCrJob, ACardFileThatCannotBeWrittenIsAnErrorNamingIt)
+{
+    TempDir dir;
+    // A file where the card folder should be.
+    std::ofstream(dir.File("4.1 - Cards")) << "x";
+    CTestStore store;
+    const std::string joined =
+        Joined(Convert("//J JOB 1\n//SEND EXEC PGM=FTP\n//SYSIN DD *\nput a\n/*\n", dir, nullptr, "FTPJOB.jcl"));
+    const std::vector<std::string> messages = Messages(store);
+    ASSERT_EQ(messages.size(), 1u) << joined;
+    EXPECT_NE(messages[0].find("FTP__SEND_SYSIN"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("cannot be written"), std::string::npos) << messages[0];
+}
+
+TEST(VelderJclJavaCrJob, EveryMemberStartsFromTheSettingsAlone)
+{
+    TempDir dir;
+    WriteParms(dir, "package = com.example.pay\ncobolImport = com.example.pay\n");
+    CVelderJclJavaCrJob writer;
+    auto first = BuildJcl("//J1 JOB 1\n//SEND EXEC PGM=FTP\n//SYSIN DD *\nput a\n/*\n", dir, "ONE.jcl");
+    Convert(*first, dir, writer);
+    auto second = BuildJcl("//J2 JOB 1\n//SEND EXEC PGM=FTP\n//SYSIN DD *\nput a\n/*\n//S2 EXEC PGM=B\n", dir,
+                           "TWO.jcl");
+    const std::string joined = Joined(Convert(*second, dir, writer));
+    EXPECT_EQ(writer.GetParm("Programs").Str(), "Ftp;B");
+    EXPECT_NE(joined.find(".card(\"FTP__SEND_SYSIN\")"), std::string::npos) << joined;
+    EXPECT_EQ(Count(joined, "import com.example.pay."), 2) << joined;
+}
+
+TEST(VelderJclJavaCrJob, APackageThatIsNoJavaNameGivesTheParametersPackage)
+{
+    TempDir dir;
+    WriteParms(dir, "package = com.example-1.pay\n");
+    CTestStore store;
+    std::vector<std::string> files;
+    const std::string joined = Joined(Convert("//J JOB 1\n//S1 EXEC PGM=A\n", dir, &files));
+    EXPECT_NE(joined.find("package com.velder.job;"), std::string::npos) << joined;
+    const std::vector<std::string> messages = Messages(store);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("com.example-1.pay"), std::string::npos) << messages[0];
+    ExpectParses(files, dir);
+}
+
+TEST(VelderJclJavaCrJob, ParameterListsHoldEachValueOnce)
+{
+    CVelderJclJavaCrJob writer;
+    writer.AddParm(" Programs ", " A ");
+    writer.AddParm("programs", "b");
+    writer.AddParm("PROGRAMS", "a");
+    EXPECT_EQ(writer.GetParm("Programs").Str(), "A;b");
+    EXPECT_TRUE(writer.HasParmValue("programs", "B"));
+    EXPECT_FALSE(writer.HasParmValue("programs", "C"));
+    writer.SetParm("CurrentStep", "S1 ");
+    EXPECT_EQ(writer.GetParm(" currentstep").Str(), "S1");
+    EXPECT_EQ(writer.GetParm("absent").Str(), "");
+}
+
+TEST(VelderJclConverter, ClonesKeepTheTablesFolderAndMakeTheClientParts)
+{
+    CVelderJclConverter jcl;
+    jcl.SetConfigTablesPath(CStdPath(CStdString("C:\\tables\\"), true));
+    std::unique_ptr<CStdThread> clone(jcl.Clone());
+    auto* pJcl = dynamic_cast<CVelderJclConverter*>(clone.get());
+    ASSERT_NE(pJcl, nullptr);
+    EXPECT_EQ(pJcl->GetConfigTablesPath().GetPath(), jcl.GetConfigTablesPath().GetPath());
+    std::unique_ptr<CUvoConversionParm> parm(pJcl->CreateParm());
+    auto* pParm = dynamic_cast<CVelderJclConversionParm*>(parm.get());
+    ASSERT_NE(pParm, nullptr);
+    EXPECT_EQ(pParm->GetJobPackage().Str(), "com.velder.job");
+    CBmsConverter bms;
+    std::unique_ptr<CStdThread> bmsClone(bms.Clone());
+    ASSERT_NE(dynamic_cast<CBmsConverter*>(bmsClone.get()), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(VelderJclConverter, TargetFilesKeepTheirSubFolders)
+{
+    const CStdPath source(CStdString("C:\\src\\"), true);
+    const CStdPath target(CStdString("C:\\out\\"), true);
+    const CStdPath file(CStdString("C:\\src\\sub\\A.jcl"));
+    CVelderJclConverter jcl;
+    CBmsConverter bms;
+    for (CUvoConverterThread* pConverter : {static_cast<CUvoConverterThread*>(&jcl),
+                                            static_cast<CUvoConverterThread*>(&bms)})
+    {
+        CStdPath out;
+        pConverter->RebasePath(source, target, file, out);
+        EXPECT_EQ(out.GetPath().Str(), "C:\\out\\sub\\A.jcl");
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(VelderJclJavaCrJob, UnixFileKeywordsLoseTheirApostrophes)
+{
+    TempDir dir;
+    std::vector<std::string> files;
+    const std::string joined =
+        Joined(Convert("//J JOB 1\n//S1 EXEC PGM=A\n//U DD PATH='/u/app/in.txt',PATHOPTS=(ORDONLY),"
+                       "PATHDISP=(KEEP,DELETE),PATHMODE=SIRUSR,FILEDATA=TEXT,UNIT=SYSDA\n//P DD SYSOUT=A\n",
+                       dir, &files));
+    EXPECT_NE(joined.find(".dataDefinition(\"U\").unit(\"SYSDA\").path(\"/u/app/in.txt\")"
+                          ".pathDisp(\"(KEEP,DELETE)\").pathMode(\"SIRUSR\").pathOpts(\"(ORDONLY)\")"
+                          ".fileData(\"TEXT\").dataDefinition(\"P\").sysout(\"A\");"),
+              std::string::npos)
+        << joined;
+    ExpectParses(files, dir);
+}
+
+} // namespace
+
+namespace {
+
+TEST(VelderJclJavaCrJob, AFlatIfSwitchesItsConditionOffAtItsEndif)
+{
+    TempDir dir;
+    auto source = BuildJcl("//J JOB 1\n// IF (RC < 4) THEN\n//S1 EXEC PGM=A\n// ELSE\n//S2 EXEC PGM=B\n// ENDIF\n"
+                           "//S3 EXEC PGM=C\n",
+                           dir);
+    // An include region that holds the ELSE keeps the IF flat.
+    const int root = source->GetRoot();
+    const int els = source->GetSymbolTable().GetUsers(JCL_SYM_STAT_ELSE)[0];
+    const int at = source->GetObjectConst(root).FindSubObject(els);
+    ASSERT_GE(at, 0);
+    const int include = source->CreateDefinition(root, JCL_SYM_PREP_INCLUDE_IF, -1, at);
+    source->CreateValue(include, "( SYS = PROD )", JCL_SYM_CONDITION);
+    source->CreateDefinition(root, JCL_SYM_PREP_ENDINCL, -1, at + 2);
+    CVelderJclJavaCrJob writer;
+    std::vector<std::string> files;
+    const std::string joined = Joined(Convert(*source, dir, writer, &files));
+    const char* const order[] = {
+        "jobBuilder.setStepCondition(\"(RC < 4)\");", "jobBuilder.step(\"S1\")",
+        "jobBuilder.includeIf(\"( SYS = PROD )\", builderIf -> { builderIf.setStepElseCondition(); });",
+        "jobBuilder.step(\"S2\")", "jobBuilder.setStepCondition(false);", "jobBuilder.step(\"S3\")",
+    };
+    size_t from = 0;
+    for (const char* piece : order)
+    {
+        const size_t found = joined.find(piece, from);
+        ASSERT_NE(found, std::string::npos) << piece << "\n" << joined;
+        from = found + 1;
+    }
+    EXPECT_EQ(Count(joined, "setStepCondition(false)"), 1) << joined;
+    ExpectParses(files, dir);
+}
+
+} // namespace
+
+namespace {
+
+TEST(VelderJclJavaCrJob, AMemberWithoutJobOrProcedureGivesAnEmptyClassAndAWarning)
+{
+    TempDir dir;
+    CTestStore store;
+    std::vector<std::string> files;
+    const std::string joined = Joined(Convert("//S1 EXEC PGM=A\n//IN DD DSN=A.IN,DISP=SHR\n", dir, &files,
+                                              "INCMEM.jcl"));
+    EXPECT_NE(joined.find("public class Incmem {}"), std::string::npos) << joined;
+    const std::vector<std::string> messages = Messages(store);
+    ASSERT_EQ(messages.size(), 1u) << joined;
+    EXPECT_NE(messages[0].find("outside a job or procedure"), std::string::npos) << messages[0];
+    ExpectParses(files, dir);
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+// Helpers of the JCL conversion tests: a JCL member modelled as the model
+// job models it, its Java target made as the engine makes it, the rules run
+// on the pair, the statements of a model as an outline, and the Java the
+// producer writes.
+#pragma once
+
+#include "conversion/engine/UvoConversionRule.h"
+#include "languages/java/JavaModel.h"
+#include "languages/java/JavaProducer.h"
+#include "languages/jcl/JclModel.h"
+#include "model/lang/LangHyperModel.h"
+#include "model/lang/LangHyperModelHandler.h"
+#include "tests/common/FileTestUtil.h"
+#include "tests/jcl/JclGrammarTestUtil.h"
+#include "tests/kernel/ModelTestUtil.h"
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace jclconv {
+
+using migrix_test::TempDir;
+using modeltest::CTestStore;
+
+// The member modelled from the text, its source file <dir>/<name>.
+inline std::unique_ptr<CJclModel> BuildJcl(const std::string& text, const TempDir& dir,
+                                           const std::string& name = "PAYJOB.jcl")
+{
+    CRumaParser& parser = jcl_test::Grammar("IbmJcl");
+    EXPECT_TRUE(parser.Parse(CStdString(text.c_str()))) << parser.GetMessage().Str();
+    CRumaParseTree tree;
+    parser.GetParseTree(tree);
+    const CStdPath path(dir.File(name));
+    tree.tokens.strName = path.GetPath();
+    auto model = std::make_unique<CJclModel>();
+    model->CreateFromParser(tree, 0, path.GetPath(), false);
+    model->GetIncludeTree().InitRoot(CStdPath(CStdString(dir.Path()), true), path);
+    return model;
+}
+
+// The Java target as the engine makes it: a copy of the source whose
+// objects keep their tokens, its file below <dir>/java.
+inline std::unique_ptr<CJavaModel> MakeTarget(const CJclModel& source, const TempDir& dir)
+{
+    auto target = std::make_unique<CJavaModel>();
+    target->CopyFrom(source, CStdString(), true);
+    target->GetTokenStream() = source.GetTokenStream();
+    for (int id = 0; id < target->GetObjectCount(); ++id)
+    {
+        CTorvaObject& object = target->GetObject(id);
+        const CTorvaObject& original = source.GetObjectConst(object.GetExternalId());
+        object.SetTokenRange(original.GetTokenBegin(), original.GetTokenEnd());
+    }
+    const CStdPath file(dir.File("java/" + source.GetSourceFileName().Str() + ".jcl"));
+    target->GetIncludeTree().InitRoot(CStdPath(dir.File("java/"), true), file);
+    return target;
+}
+
+// The statements of the object's subtree: "name label" per statement
+// (symbol without "stat::", a step's, statement's or DD's name after a
+// blank), its statements in brackets, siblings joined with "; "; the
+// statements below other objects (an in-stream document) stand as the
+// statements of the object above them.
+inline std::string Outline(const CTorvaModel& model, int object)
+{
+    std::string out;
+    for (int child : model.GetObjectConst(object).GetSubObjects())
+    {
+        std::string symbol = model.GetSymbolText(child).Str();
+        const bool bStatement = symbol == "step" || symbol.rfind("stat::", 0) == 0 || symbol.rfind("text::", 0) == 0 ||
+                                symbol.rfind("prep::", 0) == 0 || symbol == "data";
+        if (!bStatement)
+        {
+            const std::string below = Outline(model, child);
+            out += below.empty() ? "" : (out.empty() ? "" : "; ") + below;
+            continue;
+        }
+        if (symbol.rfind("stat::", 0) == 0)
+            symbol = symbol.substr(6);
+        std::string name = model.GetChildValueText(child, JCL_SYM_LABEL).Str();
+        if (name.empty())
+            name = model.GetChildValueText(child, JCL_SYM_LOG_FILE).Str();
+        if (name.empty() && symbol.rfind("text::", 0) == 0)
+            name = model.GetValueText(child).Str();
+        const std::string inner = Outline(model, child);
+        out += (out.empty() ? "" : "; ") + symbol + (name.empty() ? "" : " " + name) +
+               (inner.empty() ? "" : "[" + inner + "]");
+    }
+    return out;
+}
+
+// Runs the rule on the pair of models with the parameter: the models are
+// the parameter's source (id 0) and target (id 1), handed out through an
+// empty workspace's handler as the engine hands out the models it holds.
+inline bool RunRule(CUvoConversionRule& rule, CUvoConversionParm& parm, CTorvaModel& source, CTorvaModel& target)
+{
+    static CLangHyperModel workspace;
+    static CLangHyperModelHandler handler(&workspace);
+    parm.SetHandler(&handler);
+    source.SetModelId(0);
+    target.SetModelId(1);
+    parm.SetModels(0, &source, 1, &target);
+    return rule.Execute(parm);
+}
+
+// The text of a file.
+inline std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The model's Java files below <dir>/java (MakeTarget's folder), written by
+// the producer; the text of the first, or "" when none was written.
+inline std::string Produce(CJavaModel& target, const TempDir& dir, std::vector<std::string>* pFiles = nullptr)
+{
+    CJavaProducer producer;
+    producer.ProduceAll(target);
+    std::vector<std::string> files;
+    const std::filesystem::path root = dir / "java";
+    if (std::filesystem::exists(root))
+    {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        {
+            if (entry.path().extension() == ".java")
+                files.push_back(entry.path().string());
+        }
+    }
+    if (pFiles != nullptr)
+        *pFiles = files;
+    return files.empty() ? std::string() : ReadText(files[0]);
+}
+
+// The texts of the store's messages.
+inline std::vector<std::string> Messages(const CTestStore& store)
+{
+    CStdRunTimeMessageArray messages;
+    store.GetMessages(0, messages, false);
+    std::vector<std::string> texts;
+    for (const auto& message : messages)
+        texts.push_back(message.GetText().Str());
+    return texts;
+}
+
+// The number of times the text occurs.
+inline int Count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+} // namespace jclconv

@@ -179,7 +179,57 @@ void GiveBackSpareBuffer(char* p)
     std::free(p);
 }
 
+// The write buffer of a thread's last save, kept for its next one: a
+// program saves file after file, and a buffer taken afresh each time costs
+// its pages again (faulted in and cleared by the kernel, a huge page at a
+// time for a large one) and its growth from the first size. A thread keeps
+// one buffer, the larger one, of at most BUFFER_SIZE bytes.
+struct SKeptBuffer
+{
+    char* p = nullptr;
+    std::size_t size = 0;
+    SKeptBuffer() = default;
+    SKeptBuffer(const SKeptBuffer&) = delete;
+    SKeptBuffer& operator=(const SKeptBuffer&) = delete;
+    ~SKeptBuffer() { std::free(p); }
+};
+thread_local SKeptBuffer t_kept;
+
+// The kept buffer (its size in `size`), or null when the thread has none.
+char* TakeKeptBuffer(std::size_t& size)
+{
+    char* const p = t_kept.p;
+    size = t_kept.size;
+    t_kept.p = nullptr;
+    t_kept.size = 0;
+    return p;
+}
+
+void KeepBuffer(char* p, std::size_t size)
+{
+    if (p == nullptr)
+        return;
+    if (size > static_cast<std::size_t>(CStdSerializer::BUFFER_SIZE) || (t_kept.p != nullptr && t_kept.size >= size))
+    {
+        std::free(p);
+        return;
+    }
+    std::free(t_kept.p);
+    t_kept.p = p;
+    t_kept.size = size;
+}
+
 } // namespace
+
+void CStdSerializer::FreeBuffer()
+{
+    if (m_bWrite)
+        KeepBuffer(m_pBuffer, static_cast<std::size_t>(m_pBufferEnd - m_pBuffer));
+    else
+        std::free(m_pBuffer);
+    m_pBuffer = m_pCursor = m_pBufferEnd = nullptr;
+    SetLimits();
+}
 
 bool CStdSerializer::WaitAsync()
 {
@@ -314,9 +364,7 @@ void CStdSerializer::CloseQuietly()
         std::fclose(m_pFile);
         m_pFile = nullptr;
     }
-    std::free(m_pBuffer);
-    m_pBuffer = m_pCursor = m_pBufferEnd = nullptr;
-    SetLimits();
+    FreeBuffer();
     m_nFileSize = -1;
     m_nFileRead = 0;
     m_bDataLost = false;
@@ -348,28 +396,62 @@ bool CStdSerializer::Open(const CStdString& path, bool bWrite)
     return SetUpBuffer();
 }
 
-// Writing: a full buffer, cursor at its start. Reading: a buffer of the
-// file's length (at most BUFFER_SIZE), cursor at its end so that the first
-// read refills.
+// Writing: the thread's kept buffer, else one of FIRST_WRITE_SIZE, cursor
+// at its start. Reading: a
+// buffer of the file's length (at most BUFFER_SIZE), cursor at its end so
+// that the first read refills.
 bool CStdSerializer::SetUpBuffer()
 {
-    long long size = BUFFER_SIZE;
+    long long size = m_bWrite ? FIRST_WRITE_SIZE : BUFFER_SIZE;
     m_nFileRead = 0;
     m_nFileSize = -1;
-    if (!m_bWrite)
+    m_pBuffer = nullptr;
+    if (m_bWrite)
+    {
+        std::size_t kept = 0;
+        m_pBuffer = TakeKeptBuffer(kept);
+        if (m_pBuffer != nullptr)
+            size = static_cast<long long>(kept);
+    }
+    else
     {
         m_nFileSize = RegularFileSize(m_pFile);
         if (m_nFileSize >= 0 && m_nFileSize < size)
             size = m_nFileSize;
     }
     // An empty file still gets a buffer, of capacity 0.
-    m_pBuffer = AllocateBuffer(size > 0 ? static_cast<std::size_t>(size) : 1u);
+    if (m_pBuffer == nullptr)
+        m_pBuffer = AllocateBuffer(size > 0 ? static_cast<std::size_t>(size) : 1u);
     if (m_pBuffer == nullptr)
         return SetError(kNoMemory);
     m_pBufferEnd = m_pBuffer + size;
     m_pCursor = m_bWrite ? m_pBuffer : m_pBufferEnd;
     SetLimits();
     return true;
+}
+
+bool CStdSerializer::GrowWriteBuffer(std::size_t more)
+{
+    const std::size_t capacity = static_cast<std::size_t>(m_pBufferEnd - m_pBuffer);
+    const std::size_t pending = static_cast<std::size_t>(m_pCursor - m_pBuffer);
+    constexpr std::size_t kFull = BUFFER_SIZE;
+    if (capacity >= kFull)
+        return false;
+    std::size_t grown = capacity > 0 ? capacity : FIRST_WRITE_SIZE;
+    while (grown < pending + more && grown < kFull)
+        grown *= 2;
+    if (grown > kFull)
+        grown = kFull;
+    char* const p = AllocateBuffer(grown);
+    if (p == nullptr)
+        return false;
+    std::memcpy(p, m_pBuffer, pending);
+    std::free(m_pBuffer);
+    m_pBuffer = p;
+    m_pCursor = p + pending;
+    m_pBufferEnd = p + grown;
+    SetLimits();
+    return pending + more <= grown;
 }
 
 // Writes out the pending bytes. What a failed write did get out is dropped
@@ -418,9 +500,7 @@ bool CStdSerializer::Close()
     ReleaseAsync();
     const int closed = std::fclose(m_pFile);
     m_pFile = nullptr;
-    std::free(m_pBuffer);
-    m_pBuffer = m_pCursor = m_pBufferEnd = nullptr;
-    SetLimits();
+    FreeBuffer();
     m_nFileSize = -1;
     m_nFileRead = 0;
     if (closed != 0)
@@ -533,7 +613,12 @@ bool CStdSerializer::WriteRaw(const void* data, int count)
 
     const char* src = static_cast<const char*>(data);
     std::size_t rest = static_cast<std::size_t>(count);
-    const std::size_t room = static_cast<std::size_t>(m_pBufferEnd - m_pCursor);
+    std::size_t room = static_cast<std::size_t>(m_pBufferEnd - m_pCursor);
+    if (rest > room)
+    {
+        GrowWriteBuffer(rest);
+        room = static_cast<std::size_t>(m_pBufferEnd - m_pCursor);
+    }
     if (rest <= room)
     {
         std::memcpy(m_pCursor, src, rest);

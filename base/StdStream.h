@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -87,6 +88,10 @@ public:
     // Size of the one transfer buffer; a file read is given a buffer of its
     // own length when that is smaller.
     static constexpr int BUFFER_SIZE = 10000000;
+    // A write starts with a buffer of this size, doubled as the data needs up
+    // to BUFFER_SIZE: most files are far smaller, and a buffer of the full
+    // size costs a fresh page (a huge one) for every file saved.
+    static constexpr int FIRST_WRITE_SIZE = 1 << 16;
 
     CStdSerializer() = default;
     CStdSerializer(const CStdSerializer&) = delete;
@@ -195,6 +200,27 @@ public:
     // Bytes the open read file still holds (buffered and not yet read), or -1
     // when the file's size is unknown or no file is open for reading.
     long long GetRemaining() const noexcept;
+
+    // The bytes of a read file that the buffer holds from the read position
+    // on (empty when writing or closed). They stay valid until the next read
+    // takes more than they hold: a reader that knows what a record looks
+    // like can compare it here and step over it (SkipBuffered), and one
+    // that reads no more than they hold has read exactly these bytes.
+    std::string_view PeekBuffered() const noexcept
+    {
+        if (m_pReadEnd <= m_pCursor)
+            return std::string_view();
+        return std::string_view(m_pCursor, static_cast<std::size_t>(m_pReadEnd - m_pCursor));
+    }
+    // Moves the read position `count` buffered bytes on; false (nothing
+    // moved) when the buffer holds fewer.
+    bool SkipBuffered(std::size_t count) noexcept
+    {
+        if (PeekBuffered().size() < count)
+            return false;
+        m_pCursor += count;
+        return true;
+    }
 
 private:
     template <class T>
@@ -330,6 +356,13 @@ private:
     bool SizeArray(int& size, int count, long long minBytes, int (*setSize)(void*, int), void* array);
 
     bool SetUpBuffer();
+    // Lets go of the buffer: a write buffer is kept for the thread's next
+    // write, a read buffer freed.
+    void FreeBuffer();
+    // Grows a write buffer below BUFFER_SIZE so that `more` bytes fit after
+    // the pending ones, keeping them; false when it is at its full size
+    // already or cannot grow that far (nothing changed then).
+    bool GrowWriteBuffer(std::size_t more);
     void CloseQuietly();
     bool FlushBuffer();
     // Writes out what a write file still holds and flushes it; false with

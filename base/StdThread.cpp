@@ -1,7 +1,9 @@
 #include "base/StdThread.h"
 
+#include <cerrno>
 #include <system_error>
 
+#include <sched.h>
 #include <unistd.h>
 
 // ---------------------------------------------------------------------------
@@ -67,6 +69,25 @@ void CStdThread::Wait()
 
 int CStdThread::GetProcessorCount()
 {
+    // The processors this process may run on: a run confined to some of
+    // them (taskset, a container's CPU set) sizes its pools by those, not by
+    // the machine. The set is asked for in growing sizes, as the kernel
+    // refuses one smaller than its own.
+    constexpr int kMostProcessors = 1 << 16;
+    for (int size = 1024; size <= kMostProcessors; size *= 4)
+    {
+        cpu_set_t* set = CPU_ALLOC(size);
+        if (set == nullptr)
+            break;
+        const std::size_t bytes = CPU_ALLOC_SIZE(size);
+        const bool bRead = sched_getaffinity(0, bytes, set) == 0;
+        const int count = bRead ? CPU_COUNT_S(bytes, set) : 0;
+        CPU_FREE(set);
+        if (count > 0)
+            return count;
+        if (bRead || errno != EINVAL)
+            break;
+    }
     const unsigned int n = std::thread::hardware_concurrency();
     if (n == 0)
         return 1;

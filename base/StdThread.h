@@ -43,7 +43,8 @@ public:
     // Blocks until Run has returned. Returns at once when no thread runs.
     void Wait();
 
-    // The number of logical processors, at least 1.
+    // The number of logical processors the process may run on (its CPU
+    // affinity), at least 1.
     static int GetProcessorCount();
 
     // The operating system's id of the calling thread (for messages).

@@ -7,7 +7,11 @@
 // pass loads, saves and unloads each model twice; the baseline does exactly
 // that file work without linking, so the difference is the linking itself.
 // "First" runs the pass on a freshly registered workspace, "Warm" runs it
-// again on the linked one.
+// again on the linked one. BM_LinkNodesOnly's second argument gives every
+// model that many references to names declared nowhere (a special
+// register, a name of a missing copybook): each is searched for up to the
+// workspace root, whose declarations are those of every model, and must not
+// cost the size of the workspace.
 #include "model/hyper/TorvaHyperModel.h"
 #include "model/hyper/TorvaLanguage.h"
 #include "model/hyper/TorvaLinkerGlobal.h"
@@ -60,7 +64,7 @@ struct SBenchWorkspace
     std::filesystem::path dir;
     CTorvaHyperModel hm;
 
-    explicit SBenchWorkspace(int n)
+    explicit SBenchWorkspace(int n, int unresolved = 0)
     {
         // A memory file system where there is one, so that the disk of a
         // shared machine does not drown the figures.
@@ -92,6 +96,8 @@ struct SBenchWorkspace
             const int targets[kCallsPerModel] = {(i + 1) % n, (i + n / 2 + 1) % n, (i * 7 + 3) % n};
             for (int t : targets)
                 m.CreateReference(program, ProgramName(t).c_str(), 0);
+            for (int u = 0; u < unresolved; ++u)
+                m.CreateReference(program, ("NOWHERE" + std::to_string(u)).c_str(), 2);
             const int id = hm.AddModel(m, CStdPath(CStdString(source)));
             if (id < 0 || !hm.SaveModel(id) || !hm.UnloadModel(id))
                 std::abort();
@@ -126,7 +132,7 @@ struct SBenchWorkspace
     }
 };
 
-void Report(benchmark::State& state, int models);
+void Report(benchmark::State& state, int models, int unresolved = 0);
 
 // The view work of the first loop alone, with every model in memory: the
 // nodes each model adds are linked and removed again. This is the part
@@ -134,7 +140,8 @@ void Report(benchmark::State& state, int models);
 void BM_LinkNodesOnly(benchmark::State& state)
 {
     const int models = static_cast<int>(state.range(0));
-    SBenchWorkspace ws(models);
+    const int unresolved = static_cast<int>(state.range(1));
+    SBenchWorkspace ws(models, unresolved);
     for (int id = 0; id < models; ++id)
     {
         if (!ws.hm.ReadModel(id, false))
@@ -165,15 +172,15 @@ void BM_LinkNodesOnly(benchmark::State& state)
     }
     if (linked != static_cast<long long>(state.iterations()) * models * kReferencesPerModel)
         state.SkipWithError(("not every reference was linked: " + std::to_string(linked)).c_str());
-    Report(state, models);
+    Report(state, models, unresolved);
 }
 
-void Report(benchmark::State& state, int models)
+void Report(benchmark::State& state, int models, int unresolved)
 {
-    state.counters["refs"] = static_cast<double>(models) * kReferencesPerModel;
-    state.counters["ns_per_ref"] = benchmark::Counter(static_cast<double>(models) * kReferencesPerModel,
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+    const double refs = static_cast<double>(models) * (kReferencesPerModel + unresolved);
+    state.counters["refs"] = refs;
+    state.counters["ns_per_ref"] =
+        benchmark::Counter(refs, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_LinkFirst(benchmark::State& state)
@@ -219,7 +226,15 @@ void BM_BaselineReadSave(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_LinkNodesOnly)->Arg(500)->Arg(5000)->Arg(8000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinkNodesOnly)
+    ->Args({500, 0})
+    ->Args({5000, 0})
+    ->Args({8000, 0})
+    ->Args({500, 2})
+    ->Args({5000, 2})
+    ->Args({8000, 2})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaselineReadSave)->Arg(500)->Arg(5000)->Arg(8000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinkFirst)->Arg(500)->Arg(5000)->Arg(8000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinkWarm)->Arg(500)->Arg(5000)->Arg(8000)->Iterations(2)->Unit(benchmark::kMillisecond);

@@ -16,6 +16,10 @@
 // every pass the files are removed and freed memory is given back, so both
 // sides write new files from fresh memory) and warm (0: after an untimed
 // round, the files replaced pass after pass).
+// BM_SmallFileSaves saves a file of the size of a typical model (a few
+// hundred KB) over and over, as a batch run saves one model after another:
+// its counters give the time, the system time and the page faults per save,
+// which show what a fresh buffer per save would cost.
 // Run it on a quiet machine: the write half is bound by the page cache and
 // the disk's write-back, which other load disturbs.
 #include "base/StdStream.h"
@@ -466,7 +470,31 @@ void BM_StreamVsPlain(benchmark::State& state)
     state.counters["plain_ms_per_MB"] = 1000.0 * plain / n / mb;
 }
 
+// Saves of a model-sized file, one after another into the same name.
+void BM_SmallFileSaves(benchmark::State& state)
+{
+    constexpr int kSaves = 100;
+    Files& f = TheFiles(state.range(0) * 1000);
+    double user0 = 0, system0 = 0, user1 = 0, system1 = 0;
+    rusage before{}, after{};
+    bench::ProcessorSeconds(user0, system0);
+    ::getrusage(RUSAGE_SELF, &before);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        for (int i = 0; i < kSaves; ++i)
+            StreamWrite(f);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ::getrusage(RUSAGE_SELF, &after);
+    bench::ProcessorSeconds(user1, system1);
+    const double saves = static_cast<double>(state.iterations()) * kSaves;
+    state.counters["KB"] = static_cast<double>(f.bytes.size()) / 1e3;
+    state.counters["us_per_save"] = 1e6 * seconds / saves;
+    state.counters["sys_us_per_save"] = 1e6 * (system1 - system0) / saves;
+    state.counters["faults_per_save"] = static_cast<double>(after.ru_minflt - before.ru_minflt) / saves;
+}
+
 BENCHMARK(BM_StreamWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SmallFileSaves)->Arg(50)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StreamWriteInPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StreamRead)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -21,9 +21,10 @@ stubbed as bench/cobc_syntax_check.py does.
 
 Usage: portfolio_gen.py ROOT UNITS [--grammars DIR]
 Writes ROOT/project.xml (the sample's project file, its "Grammars" option
-pointing at DIR, by default this repository's grammars) and the source
-folders below ROOT. Prints the number of COBOL lines written (programs and
-copybooks).
+pointing at DIR, by default this repository's grammars, and its "Builtin
+Directory" at this repository's builtins, where the CICS copybooks are)
+and the source folders below ROOT. Prints the number of COBOL lines
+(programs and copybooks, with the builtin DFHEIBLC the CICS programs copy).
 """
 import argparse
 import os
@@ -45,6 +46,8 @@ DDL_DIR = "1.4 - DDL"
 BMS_DIR = "1.6 - BMS Sources"
 
 SHARED_COPYBOOKS = 8
+# The copybooks the program ships (CICS's DFHEIBLC among them).
+BUILTINS = os.path.join(REPO, "production", "0.3 - Builtins")
 
 
 class Cobol:

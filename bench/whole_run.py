@@ -15,12 +15,17 @@ measures, in the same run:
   - ceiling: the same number of units split into one portfolio per
     processor, each run by its own one-core program pinned to its own CPU,
     all started together: what the machine gives for this work with nothing
-    shared. Its time is the span from the first start to the last end.
+    shared. Its time is the span from the first start to the last end;
+  - on one core, warm, the same project with the database jobs (dump,
+    upload, queries) switched off: the difference is their time.
 Lines are the physical lines of the COBOL programs and copybooks, the same
 count for every row. Each row gives wall seconds, lines per second, the
 ratio to cobc's lines per second in the same mode, the peak resident memory
 of the process (the largest one for the ceiling) and the bytes it wrote to
-files (the kernel's count of the process's writes, and per line).
+files (the kernel's count of the process's writes, and per line). A last
+block reads the figures against the goals: one core at least 5x cobc at each
+size, with the time per line within 1.5x across the sizes; all cores at
+least 90% of the ceiling; peak RSS under 500 MB; the bytes written per line.
 
 Usage: whole_run.py [--bin PATH] [--units N ...] [--work DIR] [--repeat K]
 The work folder (default build/bench-whole/) is emptied first.
@@ -41,6 +46,11 @@ sys.path.insert(0, HERE)
 
 import cobc_syntax_check  # noqa: E402
 import portfolio_gen  # noqa: E402
+
+# The jobs that fill and query the analysis database, and the project file
+# that runs everything else.
+DATABASE_JOBS = ("Dump", "Upload", "Enhance")
+NO_DATABASE_PROJECT = "project-nodb.xml"
 
 # What a run writes below the production environment (emptied for a first use).
 OUTPUT_PREFIXES = ("2.", "3 - ", "3.", "4 - ", "5 - ", "6 - ", "9 - ")
@@ -73,7 +83,18 @@ def clear_outputs(root):
 
 def make_portfolio(root, units):
     shutil.rmtree(root, ignore_errors=True)
-    return portfolio_gen.generate(root, units, os.path.join(REPO, "production", "0.1 - Grammars"))
+    lines = portfolio_gen.generate(root, units, os.path.join(REPO, "production", "0.1 - Grammars"))
+    # The same project with the database jobs switched off: the difference
+    # of the two runs is the time of the dump, the upload and the queries.
+    with open(os.path.join(root, "project.xml"), encoding="utf-8") as fh:
+        text = fh.read()
+    for job in DATABASE_JOBS:
+        text, n = re.subn(r'(<option name="%s" type="boolean" value=")true(")' % job, r"\1false\2", text)
+        if n != 1:
+            raise SystemExit(f"the sample project file has no {job} switch")
+    with open(os.path.join(root, NO_DATABASE_PROJECT), "w", encoding="utf-8") as fh:
+        fh.write(text)
+    return lines
 
 
 def cobc_inputs(root, tmp):
@@ -88,6 +109,15 @@ def cobc_inputs(root, tmp):
                     fh.write(cobc_syntax_check.rewrite(text))
     with open(os.path.join(tmp, "SQLCA.cpy"), "w") as fh:
         fh.write(cobc_syntax_check.SQLCA)
+    # The builtins the program finds on its own (CICS's DFHEIBLC).
+    for base, _, files in os.walk(portfolio_gen.BUILTINS):
+        for name in files:
+            if name.lower().endswith(".cpy"):
+                with open(os.path.join(base, name), encoding="cp1252") as fh:
+                    text = fh.read()
+                target = os.path.join(tmp, os.path.splitext(name)[0].upper() + ".cpy")
+                with open(target, "w", encoding="cp1252") as fh:
+                    fh.write(cobc_syntax_check.rewrite(text))
     programs = []
     for base, _, files in os.walk(os.path.join(root, portfolio_gen.COBOL_DIR)):
         for name in sorted(files):
@@ -115,8 +145,8 @@ def cobc_time(programs, tmp, parallel):
     return time.perf_counter() - start
 
 
-def ours(binary, root, cpus):
-    seconds, code, rss, written = run_measured([binary, os.path.join(root, "project.xml")], root, cpus)
+def ours(binary, root, cpus, project="project.xml"):
+    seconds, code, rss, written = run_measured([binary, os.path.join(root, project)], root, cpus)
     if code != 0:
         raise SystemExit(f"the run on {root} ended with exit code {code}")
     return seconds, rss, written
@@ -153,6 +183,7 @@ def row(label, seconds, lines, base_rate, rss=None, written=None):
 
 
 def measure(binary, work, units, repeat):
+    """Prints the rows of one size; returns the figures the goals are read from."""
     root = os.path.join(work, f"portfolio-{units}")
     lines = make_portfolio(root, units)
     n = cpu_count()
@@ -163,15 +194,43 @@ def measure(binary, work, units, repeat):
         cobc_all = min(cobc_time(programs, tmp, n) for _ in range(repeat))
     rate_one = row("cobc, one core", cobc_one, lines, 0)
     rate_all = row(f"cobc, {n} processes", cobc_all, lines, 0)
+    figures = {"units": units, "lines": lines, "cobc_one": rate_one}
     for label, cpus, base in (("one core", {0}, rate_one), ("all cores", None, rate_all)):
         clear_outputs(root)
         seconds, rss, written = ours(binary, root, cpus)
         row(f"ours, {label}, first use", seconds, lines, base, rss, written)
+        peak = rss
         best = min((ours(binary, root, cpus) for _ in range(repeat)), key=lambda r: r[0])
         warm = row(f"ours, {label}, warm", best[0], lines, base, best[1], best[2])
+        figures[label] = {"rate": warm, "ratio": warm / base, "peak": max(peak, best[1]),
+                          "bytes_per_line": best[2] * 1e6 / lines}
+        if cpus is not None:
+            nodb = min((ours(binary, root, cpus, NO_DATABASE_PROJECT) for _ in range(repeat)), key=lambda r: r[0])
+            row(f"ours, {label}, warm, no database", nodb[0], lines, base, nodb[1], nodb[2])
+            figures["database_seconds"] = best[0] - nodb[0]
+            print(f"  database jobs (dump, upload, queries), one core: {best[0] - nodb[0]:.2f} s "
+                  f"of {best[0]:.2f} s", flush=True)
     span, ceiling_lines, rss, written = ceiling(binary, work, units, n)
     top = row(f"ceiling ({n} x one core)", span, ceiling_lines, rate_all, rss, written)
-    print(f"  all cores warm / ceiling: {warm / top:.2f}", flush=True)
+    figures["ceiling_share"] = figures["all cores"]["rate"] / top
+    print(f"  all cores warm / ceiling: {figures['ceiling_share']:.2f}", flush=True)
+    return figures
+
+
+def summary(results):
+    """The figures against the goals: one core at least 5x cobc at every size
+    with the time per line within 1.5x from the smallest size to the largest,
+    all cores at least 90% of the ceiling, peak RSS under 500 MB."""
+    print("Against the goals:")
+    for f in results:
+        one, every = f["one core"], f["all cores"]
+        print(f"  {f['units']} units: one core {one['ratio']:.2f}x cobc (goal 5x), "
+              f"{1e6 / one['rate']:.1f} us/line; all cores {f['ceiling_share']:.0%} of the ceiling (goal 90%); "
+              f"peak {max(one['peak'], every['peak']):.0f} MB (goal < 500 MB); "
+              f"{one['bytes_per_line']:,.0f} B/line written", flush=True)
+    if len(results) > 1:
+        times = [1.0 / f["one core"]["rate"] for f in results]
+        print(f"  time per line, largest / smallest size: {times[-1] / times[0]:.2f} (goal <= 1.5)", flush=True)
 
 
 def main(argv):
@@ -185,8 +244,8 @@ def main(argv):
         raise SystemExit("cobc (GnuCOBOL) is not installed")
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
-    for units in args.units:
-        measure(os.path.abspath(args.bin), args.work, units, args.repeat)
+    results = [measure(os.path.abspath(args.bin), args.work, units, args.repeat) for units in args.units]
+    summary(results)
     return 0
 
 

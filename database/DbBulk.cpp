@@ -93,7 +93,9 @@ bool CDbSqliteSink::Begin(const CDbTable& table, CStdString& error)
     if (!NDbSql::InsertStatement(table, CStdString(), DBDIALECT_SQLITE, insert, error))
         return false;
     sqlite3* pDb = nullptr;
-    const int rc = sqlite3_open_v2(m_strFile.GetString(), &pDb, SQLITE_OPEN_READWRITE, nullptr);
+    // The connection is the load's alone, used by the one thread that loads
+    // the table: each bind and step goes without taking a lock.
+    const int rc = sqlite3_open_v2(m_strFile.GetString(), &pDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     m_pDb = pDb;
     if (rc != SQLITE_OK)
     {
@@ -103,7 +105,10 @@ bool CDbSqliteSink::Begin(const CDbTable& table, CStdString& error)
     }
     sqlite3_busy_timeout(pDb, SQLITE_BUSY_MILLISECONDS);
     sqlite3_stmt* pStatement = nullptr;
-    if (sqlite3_exec(pDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK ||
+    // The file's write-ahead log is synced when it is folded into the file,
+    // as on the database's own connection, not at each table's commit.
+    if (sqlite3_exec(pDb, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(pDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(pDb, insert.GetString(), -1, &pStatement, nullptr) != SQLITE_OK)
     {
         error = Message("Can't start the load");

@@ -100,12 +100,28 @@ bool CDbDatabase::Connect(const CStdString& dataSource)
                                           dbms.GetString()));
     }
     // Texts are Windows-1252 bytes; the server converts them.
-    if (m_dialect == DBDIALECT_POSTGRESQL && !Run("SET client_encoding TO 'WIN1252'"))
+    if ((m_dialect == DBDIALECT_POSTGRESQL && !Run("SET client_encoding TO 'WIN1252'")) ||
+        (m_dialect == DBDIALECT_SQLITE && !UseWriteAheadLog()))
     {
         m_odbc.Disconnect();
         return false;
     }
     return true;
+}
+
+bool CDbDatabase::UseWriteAheadLog()
+{
+    // The upload runs each table, script batch and index block as a
+    // statement of its own. With the default rollback journal every one of
+    // them syncs the journal and the file and deletes the journal; with a
+    // write-ahead log a commit appends to the log, which is synced when it is
+    // folded into the file. A crash of the program loses nothing committed;
+    // a crash of the machine may lose the last commits, never the file's
+    // consistency, and the database is made again by the next run.
+    // The index script sorts tables of hundreds of thousands of rows: with
+    // a page cache of 64 MB instead of 2 MB the sorts stay in memory.
+    return Run("PRAGMA journal_mode = WAL") && Run("PRAGMA synchronous = NORMAL") &&
+           Run("PRAGMA cache_size = -65536");
 }
 
 void CDbDatabase::Close()

@@ -144,6 +144,7 @@ private:
     bool CreateMarker(const CStdString& schema);
     bool RunSqliteBatch(const CStdString& sql);
     bool PrepareSqlite(CStdString& error);
+    bool UseWriteAheadLog();
     CDbRowSink* NewSink(CStdString& error);
     bool Load(CDbRowSink& sink, const CDbTable& table, const CStdPath& file);
 

@@ -340,7 +340,9 @@ CStdString CPrjVelderMigrix::BuildRunReport()
     // Every reference of the linked workspace: linked (to a declaration of
     // its own or of another model) or not. A convert job has left the
     // project's hyper model on the conversion workspace (refactored copies
-    // and their targets): the linked one is read from the dump folder.
+    // and their targets): the linked one is read from the dump folder. The
+    // counts come from the workspace, which noted them when it wrote each
+    // model: the report neither loads a model into it nor rewrites a file.
     CLangHyperModel linked;
     CLangHyperModel* pLinked = &m_hyperModel;
     if (bConverted)
@@ -353,22 +355,10 @@ CStdString CPrjVelderMigrix::BuildRunReport()
     int nLinked = 0, nAcross = 0, nUnresolved = 0;
     for (int id = 0; id < pLinked->GetModelCount(); ++id)
     {
-        const CTorvaModel& model = pLinked->GetModel(id);
-        for (int o = 0; o < model.GetObjectCount(); ++o)
-        {
-            const CTorvaObject& object = model.GetObjectConst(o);
-            if (!object.IsReference())
-                continue;
-            if (!object.HasUplink())
-            {
-                ++nUnresolved;
-                continue;
-            }
-            ++nLinked;
-            const int target = object.GetUplink().GetModelId();
-            nAcross += target >= 0 && target != id ? 1 : 0;
-        }
-        pLinked->UnloadModel(id);
+        const CTorvaHyperModel::SReferenceCounts counts = pLinked->CountModelReferences(id);
+        nLinked += counts.nLinked;
+        nAcross += counts.nAcross;
+        nUnresolved += counts.nUnresolved;
     }
     line.Format("  Links: %d made (%d to other models), %d unresolved\n", nLinked, nAcross, nUnresolved);
     report += line;

@@ -10,6 +10,7 @@
 #include "base/StdTextFile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <optional>
 
@@ -110,8 +111,12 @@ uint32_t CJobModelThread::Run()
     if (!m_loggingDir.IsEmpty())
         telemetry.emplace(GetThreadNr(), m_loggingDir, "model", "ModelName");
     CStdPath path;
-    while (m_pQueue != nullptr && m_pQueue->TakeNext(path, &m_nItem, &m_nTurn))
+    for (;;)
     {
+        if (m_pJob != nullptr)
+            m_pJob->WaitForRoom(GetThreadNr());
+        if (m_pQueue == nullptr || !m_pQueue->TakeNext(path, &m_nItem, &m_nTurn))
+            break;
         if (store.IsCancelRequested())
             break;
         if (telemetry)
@@ -567,6 +572,7 @@ int CJobModel::Execute()
     // Folder by folder in turn: the workers put their model files into
     // different folders at a time.
     queue.bSpreadFolders = true;
+    m_nPendingLimit = PENDING_PER_WORKER * std::max(SJobWorkQueue::ResolveThreadCount(m_nWorkers), 1);
     prototype.m_bXmlInput = m_bXmlInput;
     prototype.m_bVerbose = GetDump();
     prototype.m_loggingDir = GetDumpPath();
@@ -637,6 +643,8 @@ void CJobModel::CommitModel(CLangModel* pModel, int nTurn, int nItem, int nWorke
     {
         std::lock_guard<std::mutex> lock(m_pendingLock);
         m_pending[nTurn] = pending;
+        if (pending.pModel != nullptr)
+            ++m_nPendingModels;
     }
     RegisterReady(false, nWorker);
     WriteQueued(nWorker);
@@ -651,6 +659,26 @@ void CJobModel::FinishWorker(int nWorker)
     if (!CKivRunTimeInfo::GetShell().IsCancelRequested())
         RegisterReady(true, nWorker);
     WriteQueued(nWorker);
+}
+
+void CJobModel::WaitForRoom(int nWorker)
+{
+    constexpr auto kLookAgain = std::chrono::milliseconds(20);
+    for (;;)
+    {
+        WriteQueued(nWorker);
+        {
+            std::unique_lock<std::mutex> lock(m_pendingLock);
+            const auto roomy = [this] { return m_nPendingLimit <= 0 || m_nPendingModels < m_nPendingLimit; };
+            if (roomy() || CStdRunTimeInfo::Current().IsCancelRequested())
+                return;
+            // Woken when a model is registered (its file, when it is this
+            // worker's, is then written first); the timeout lets it see a
+            // cancel, and a model whose worker found the workspace taken.
+            m_roomFreed.wait_for(lock, kLookAgain, roomy);
+        }
+        RegisterReady(false, nWorker);
+    }
 }
 
 void CJobModel::RegisterReady(bool bWait, int nWorker)
@@ -680,6 +708,11 @@ void CJobModel::RegisterReady(bool bWait, int nWorker)
                 item = next.nItem;
                 m_pending.erase(it);
                 ++m_nNextExport;
+                if (next.pModel != nullptr)
+                {
+                    --m_nPendingModels;
+                    m_roomFreed.notify_all();
+                }
             }
             if (next.pModel == nullptr)
                 continue;
@@ -750,6 +783,7 @@ void CJobModel::DropPending()
     for (auto& entry : m_pending)
         delete entry.second.pModel;
     m_pending.clear();
+    m_nPendingModels = 0;
     m_nNextExport = 0;
     m_finishedWorkers.clear();
 }

@@ -52,6 +52,7 @@
 #include "parser/RumaParser.h"
 #include "shell/core/KivJob.h"
 
+#include <condition_variable>
 #include <map>
 #include <set>
 #include <vector>
@@ -204,6 +205,14 @@ public:
     // the workspace) and writes its own models; models of its registered
     // later are written by whoever registers them.
     void FinishWorker(int nWorker);
+    // Called by a worker before it takes its next file: while the finished
+    // models waiting for their turn reach the limit (PENDING_PER_WORKER per
+    // worker), it writes its own registered models and waits. A worker held
+    // up on one file would otherwise see the others pile up every model
+    // after it in memory: the models in memory stay bounded by the number
+    // of workers, not by the portfolio. Cancelling ends the wait.
+    void WaitForRoom(int nWorker);
+    static constexpr int PENDING_PER_WORKER = 4;
     // After the pool: links the references that XML models left unresolved
     // to the named declarations of other XML models (by symbol text) and
     // saves every model again.
@@ -260,6 +269,9 @@ private:
     void LinkDefinition(SJobWorkQueue& queue, const CTorvaXmlId& definition);
 
     std::map<int, SPendingModel> m_pending;   // finished models waiting for their turn, by taking order
+    int m_nPendingModels = 0;               // entries of m_pending that hold a model
+    int m_nPendingLimit = 0;                // WaitForRoom waits from this many on; 0: no limit
+    std::condition_variable m_roomFreed;    // m_nPendingModels went down (under m_pendingLock)
     CStdArray<int> m_itemModelIds;          // model id of each list item, -1 for none
     CStdPath m_sourceDir;                   // input 0
     CStdPath m_indexMapDir;                 // input 1, empty without

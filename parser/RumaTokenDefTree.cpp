@@ -651,13 +651,24 @@ bool CRumaTokenDefTree::Save(CStdSerializer& serializer) const
 
 bool CRumaTokenDefTree::Load(CStdSerializer& serializer)
 {
+    if (!ReadStored(serializer))
+        return false;
+    PrepareStored();
+    return true;
+}
+
+bool CRumaTokenDefTree::ReadStored(CStdSerializer& serializer)
+{
     RemoveAll();
     bool bCase = false;
     if (!serializer.ReadChar(bCase) || !serializer.ReadString(strLanguage))
         return false;
     bCaseSensitive = bCase;
-    if (!CStdTree<CRumaTokenDef>::Load(serializer))
-        return false;
+    return CStdTree<CRumaTokenDef>::Load(serializer);
+}
+
+void CRumaTokenDefTree::PrepareStored()
+{
     // Included sets keep the case flag of their own file, held by their
     // directive.
     CStdArray<int> nodes;
@@ -674,6 +685,30 @@ bool CRumaTokenDefTree::Load(CStdSerializer& serializer)
             CompileSubtree(def.rx.bCaseSensitive, n);
     }
     CompilePatterns(bCaseSensitive, -1);
+}
+
+bool CRumaTokenDefTree::HasSameStoredForm(const CRumaTokenDefTree& other) const
+{
+    if (bCaseSensitive != other.bCaseSensitive || strLanguage != other.strLanguage || iRoot != other.iRoot ||
+        nCount != other.nCount || aNodes.GetSize() != other.aNodes.GetSize() ||
+        aiFree.GetSize() != other.aiFree.GetSize())
+        return false;
+    for (int i = 0; i < aiFree.GetSize(); ++i)
+        if (aiFree[i] != other.aiFree[i])
+            return false;
+    const TreeNode* a = aNodes.GetData();
+    const TreeNode* b = other.aNodes.GetData();
+    for (int i = 0; i < aNodes.GetSize(); ++i)
+    {
+        if (a[i].bUsed != b[i].bUsed || a[i].iNext != b[i].iNext || a[i].iPrevious != b[i].iPrevious ||
+            a[i].iFirstChild != b[i].iFirstChild || a[i].iLastChild != b[i].iLastChild ||
+            a[i].iParent != b[i].iParent || a[i].iUser != b[i].iUser)
+            return false;
+        const CRumaTokenDef& x = a[i].item;
+        const CRumaTokenDef& y = b[i].item;
+        if (x.iKind != y.iKind || x.rx.bCaseSensitive != y.rx.bCaseSensitive || x.strText != y.strText)
+            return false;
+    }
     return true;
 }
 

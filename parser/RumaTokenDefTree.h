@@ -18,7 +18,9 @@
 // Stream record (Save/Load): byte case flag, string language, then the node
 // pool as CStdTree stores it, each definition as int32 kind, string text and
 // a byte with the case flag of its pattern. Token ids, compiled patterns and
-// candidate lists are rebuilt on loading, never stored.
+// candidate lists are rebuilt on loading, never stored. Load is ReadStored
+// followed by PrepareStored; a caller that keeps compiled trees can read the
+// stored form alone and compare it (HasSameStoredForm) before compiling.
 #pragma once
 
 #include "base/StdArray.h"
@@ -118,6 +120,14 @@ public:
 
     bool Load(CStdSerializer& serializer) override;
     bool Save(CStdSerializer& serializer) const override;
+    // The stored form only: nodes, texts and case flags, nothing compiled.
+    bool ReadStored(CStdSerializer& serializer);
+    // Compiles a tree that ReadStored gave: the patterns, with the case flag
+    // of the tree or of the include directive above them, lists and ids.
+    void PrepareStored();
+    // True when both trees hold the same stored form (slots, links, kinds,
+    // texts, case flags, language): compiling them gives the same tree.
+    bool HasSameStoredForm(const CRumaTokenDefTree& other) const;
     // The stream record alone in a file of its own (no header).
     bool LoadFromFile(const CStdPath& path);
     bool SaveToFile(const CStdPath& path);

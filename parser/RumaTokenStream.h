@@ -63,6 +63,12 @@ public:
     CRumaTokenDefTree& Edit();
     // No definitions (the empty tree).
     void Clear() noexcept { m_pTree.reset(); }
+    // Reads a stored tree. Every model of a language stores the same
+    // definitions, and compiling their patterns costs more than the rest of
+    // a small model's load: the process keeps the trees it compiled last,
+    // and a stored form it has seen is shared rather than compiled again.
+    // On failure the handle holds no definitions.
+    bool Load(CStdSerializer& serializer);
     // True when both name the same definitions object.
     bool IsSharedWith(const CRumaTokenDefsRef& other) const noexcept
     {

@@ -99,6 +99,7 @@ void CTorvaHyperModel::CopyFrom(const CTorvaHyperModel& other)
     apModel.RemoveAll();
     apModel.SetSize(GetModelCount());
     abChanged.RemoveAll();
+    m_mapWrittenCounts.clear();
     abChanged.SetSize(GetModelCount());
     delete pLinkerView;
     pLinkerView = NewLinkerView();
@@ -137,6 +138,7 @@ void CTorvaHyperModel::Reset()
     aiPathIndex.RemoveAll();
     apModel.RemoveAll();
     abChanged.RemoveAll();
+    m_mapWrittenCounts.clear();
     mgrLanguage.RemoveAll();
     tabSymbols.RemoveAll();
     tabValues.RemoveAll();
@@ -616,6 +618,7 @@ bool CTorvaHyperModel::Load(CStdSerializer& s)
         return s.SetError("Workspace lists do not match its model paths!");
     apModel.SetSize(n);
     abChanged.SetSize(n);
+    m_mapWrittenCounts.clear();
     abKeepLoaded.SetSize(n);
     pLinkerView->SetTables(&tabSymbols, &tabValues);
     return true;

@@ -51,9 +51,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 class CTorvaLinkerGlobal;
 class CTorvaLinkerView;
+class CTorvaLinkPipeline;
 
 class CTorvaHyperModel : public CStdSerializableObject
 {
@@ -235,6 +237,24 @@ public:
     bool SetModelChanged(int id, bool changed);
     bool IsKeptLoaded(int id) const;
     bool SetKeepLoaded(int id, bool keep);
+
+    // The references of a model: linked to a declaration (and of those, to
+    // one of another model) and left unresolved.
+    struct SReferenceCounts
+    {
+        int nLinked = 0;
+        int nAcross = 0;
+        int nUnresolved = 0;
+    };
+    static SReferenceCounts CountReferences(const CTorvaModel& model, int id);
+    // The references of the model with the id as it stands, counted without
+    // changing anything: a loaded model as it is in memory, else the model
+    // its file holds, as noted when this workspace last wrote that file, or
+    // read into a model of its own, never into the workspace; none for an
+    // invalid id or an unreadable file. No model is loaded into the
+    // workspace, marked changed or written: a report reads the workspace
+    // without ever rewriting it.
+    SReferenceCounts CountModelReferences(int id);
     bool IsSelected(int id) const;
     void SetCacheLimit(bool on) noexcept { bCacheLimit = on; }
     bool IsCacheLimitOn() const noexcept { return bCacheLimit; }
@@ -256,7 +276,12 @@ public:
 
     // ---- linking pass (TorvaHyperModelLink.cpp) -----------------------------------------
     // 0 done, 1 nothing to link, 2 error (a failed save included) or
-    // cancelled.
+    // cancelled. The model files are read and written on threads of their
+    // own (CTorvaLinkPipeline) while the pass links model after model: the
+    // models the pass takes next are read ahead, and while the pass runs
+    // SaveModel hands a model's file to the writer and unloads the model (a
+    // model whose file cannot be written comes back loaded and changed, and
+    // the save counts as failed).
     int LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dumpDir, bool dump);
     int LinkAll();
     void WriteLinkerView(const CStdPath& dumpDir, bool dump, const CStdString& stage);
@@ -280,6 +305,21 @@ public:
     static void InsertObjectNode(CObjectNodeMap& map, int modelId, int objectId, int nodeId);
 
 protected:
+    // Called once a model was read from its file into the workspace (by
+    // LoadModel or read ahead by the linking pass); nothing here.
+    virtual void OnModelLoaded(int id);
+    // The model read ahead by the linking pass for the id, made the loaded
+    // one (with bReplace also over a loaded copy, as LoadModel does; without
+    // it a loaded model stays and the copy read ahead is dropped). False
+    // when the pass has no copy of it.
+    bool TakeReadAhead(int id, bool bReplace);
+    // The models the pass (and its reader) will read, in id order: every
+    // model with a path that is not loaded (bAll: loaded ones too) and not
+    // marked in `skip`.
+    void ReadAheadModels(const CStdArray<bool>& skip, bool bAll);
+    // The models whose file the pass's writer could not write come back
+    // loaded and changed; each is reported and counts as a failed save.
+    void TakeBackFailedWrites(bool& saveFailed);
     // The model's linker view (two levels, with links) with its used nodes'
     // symbol and value ids made workspace-wide, ready to append to the
     // workspace view; null when the model gives none.
@@ -329,8 +369,13 @@ protected:
     CTorvaModel modelScratch;
     // Per model: loaded and possibly different from its file.
     CStdArray<bool> abChanged;
+    // Per model id: the reference counts of its file, as this workspace last
+    // wrote it (CountModelReferences); emptied with the model lists.
+    std::unordered_map<int, SReferenceCounts> m_mapWrittenCounts;
     // The object-node map of a running linking pass: per-model steps find
     // the nodes of their model through it instead of walking the view.
     const CObjectNodeMap* m_pNodeMap = nullptr;
+    // The reader and writer of a running linking pass; null outside it.
+    CTorvaLinkPipeline* m_pLinkPipeline = nullptr;
     bool m_bMergeOnRegister = true;
 };

@@ -3,6 +3,8 @@
 // maps) refreshed from a model.
 #include "model/hyper/TorvaHyperModel.h"
 
+#include "model/hyper/TorvaLinkPipeline.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -76,6 +78,9 @@ bool CTorvaHyperModel::LoadModel(int id, bool refresh)
     abChanged[id] = false;
     CStdPath path;
     GetModelPath(id, path);
+    // A file the linking pass's writer still holds is read once written.
+    if (m_pLinkPipeline != nullptr)
+        m_pLinkPipeline->WaitWritten(id);
     CStdSerializer serializer;
     if (!serializer.Load(*pModel, path.GetPath()))
     {
@@ -86,7 +91,12 @@ bool CTorvaHyperModel::LoadModel(int id, bool refresh)
     }
     if (refresh)
         RefillModelTables(*pModel);
+    OnModelLoaded(id);
     return true;
+}
+
+void CTorvaHyperModel::OnModelLoaded(int /*id*/)
+{
 }
 
 bool CTorvaHyperModel::SaveModel(int id)
@@ -110,6 +120,19 @@ bool CTorvaHyperModel::SaveModel(int id)
     CTorvaModel& model = *apModel[id];
     CStdPath path;
     GetModelPath(id, path);
+    if (m_pLinkPipeline != nullptr && !IsKeptLoaded(id))
+    {
+        // In the linking pass the writer writes the file while the pass goes
+        // on; the model leaves the workspace now, as the pass's unload would
+        // take it after the save.
+        CTorvaModel* pModel = apModel[id];
+        apModel[id] = nullptr;
+        abChanged[id] = false;
+        RemoveFromRecent(id);
+        m_mapWrittenCounts[id] = CountReferences(*pModel, id);
+        m_pLinkPipeline->Write(id, pModel, path);
+        return true;
+    }
     CStdPath dir(path.GetDirectory(), true);
     if (!dir.IsEmpty() && !dir.Exists())
         dir.CreateDir();
@@ -117,9 +140,11 @@ bool CTorvaHyperModel::SaveModel(int id)
     if (!serializer.Save(model, path.GetPath()))
     {
         strError = serializer.GetError();
+        m_mapWrittenCounts.erase(id);
         return false;
     }
     abChanged[id] = false;
+    m_mapWrittenCounts[id] = CountReferences(model, id);
     return true;
 }
 
@@ -133,6 +158,9 @@ CTorvaModel* CTorvaHyperModel::TakeModel(int id, CStdPath& path)
     apModel[id] = nullptr;
     abChanged[id] = false;
     RemoveFromRecent(id);
+    // What the taker writes; a model that comes back unwritten (ReturnModel)
+    // drops the note.
+    m_mapWrittenCounts[id] = CountReferences(*pModel, id);
     return pModel;
 }
 
@@ -159,11 +187,59 @@ void CTorvaHyperModel::ReturnModel(int id, CTorvaModel* pModel)
         pModel->DeleteModel(pModel);
         return;
     }
+    m_mapWrittenCounts.erase(id);
     if (IsCacheFull())
         EvictModel();
     apModel[id] = pModel;
     abChanged[id] = true;
     TouchModel(id);
+}
+
+CTorvaHyperModel::SReferenceCounts CTorvaHyperModel::CountReferences(const CTorvaModel& model, int id)
+{
+    SReferenceCounts counts;
+    for (int o = 0; o < model.GetObjectCount(); ++o)
+    {
+        const CTorvaObject& object = model.GetObjectConst(o);
+        if (!object.IsReference())
+            continue;
+        if (!object.HasUplink())
+        {
+            ++counts.nUnresolved;
+            continue;
+        }
+        ++counts.nLinked;
+        const int target = object.GetUplink().GetModelId();
+        counts.nAcross += target >= 0 && target != id ? 1 : 0;
+    }
+    return counts;
+}
+
+CTorvaHyperModel::SReferenceCounts CTorvaHyperModel::CountModelReferences(int id)
+{
+    if (!IsValidModelId(id))
+        return SReferenceCounts();
+    if (apModel[id] != nullptr)
+        return CountReferences(*apModel[id], id);
+    const auto written = m_mapWrittenCounts.find(id);
+    if (written != m_mapWrittenCounts.end())
+        return written->second;
+    // Read into a model of its own: the workspace's cache, its changed
+    // flags and the file stay as they are.
+    const CTorvaLanguage* pLanguage = mgrLanguage.GetLanguage(mgrLanguage.FindIndexById(GetModelLanguageId(id)));
+    if (pLanguage == nullptr)
+        return SReferenceCounts();
+    CTorvaModel* pModel = pLanguage->CreateModel();
+    if (pModel == nullptr)
+        return SReferenceCounts();
+    CStdPath path;
+    GetModelPath(id, path);
+    CStdSerializer serializer;
+    SReferenceCounts counts;
+    if (serializer.Load(*pModel, path.GetPath()))
+        counts = CountReferences(*pModel, id);
+    pLanguage->DeleteModel(pModel);
+    return counts;
 }
 
 bool CTorvaHyperModel::UpdateModelInfo(int id)

@@ -11,6 +11,8 @@
 // not with models times nodes.
 #include "model/hyper/TorvaHyperModel.h"
 
+#include "model/hyper/TorvaLinkPipeline.h"
+
 #include "base/StdRunTimeInfo.h"
 #include "model/hyper/TorvaLinkerGlobal.h"
 #include "model/kernel/TorvaLinkerView.h"
@@ -75,6 +77,69 @@ bool CTorvaHyperModel::AdoptsValues(int modelId) const
 {
     const CTorvaLanguage* pLanguage = GetModelLanguage(modelId);
     return pLanguage != nullptr && !pLanguage->IsCaseSensitive() && pLanguage->IsValueFolding();
+}
+
+namespace
+{
+
+// Models read ahead, and files waiting or being written: a few models in
+// memory besides the one the pass works on.
+constexpr int kPipelineDepth = CTorvaLinkPipeline::WRITERS + 1;
+
+} // namespace
+
+bool CTorvaHyperModel::TakeReadAhead(int id, bool bReplace)
+{
+    if (m_pLinkPipeline == nullptr || !IsValidModelId(id))
+        return false;
+    CTorvaModel* pModel = m_pLinkPipeline->Take(id);
+    if (pModel == nullptr)
+        return false;
+    if (apModel[id] != nullptr && !bReplace)
+    {
+        pModel->DeleteModel(pModel);
+        return false;
+    }
+    ReleaseModel(id);
+    apModel[id] = pModel;
+    abChanged[id] = false;
+    OnModelLoaded(id);
+    TouchModel(id);
+    return true;
+}
+
+void CTorvaHyperModel::ReadAheadModels(const CStdArray<bool>& skip, bool bAll)
+{
+    if (m_pLinkPipeline == nullptr)
+        return;
+    std::vector<CTorvaLinkPipeline::SReadItem> items;
+    for (int id = 0; id < GetModelCount(); ++id)
+    {
+        if ((id < skip.GetSize() && skip[id]) || (!bAll && apModel[id] != nullptr))
+            continue;
+        CTorvaLinkPipeline::SReadItem item;
+        item.id = id;
+        item.pLanguage = mgrLanguage.GetLanguage(mgrLanguage.FindIndexById(GetModelLanguageId(id)));
+        if (item.pLanguage != nullptr && GetModelPath(id, item.path))
+            items.push_back(item);
+    }
+    m_pLinkPipeline->Read(std::move(items));
+}
+
+void CTorvaHyperModel::TakeBackFailedWrites(bool& saveFailed)
+{
+    if (m_pLinkPipeline == nullptr)
+        return;
+    CStdRunTimeInfo* store = Store();
+    for (CTorvaLinkPipeline::SFailedWrite& failed : m_pLinkPipeline->TakeFailures())
+    {
+        // As after a save that failed: the model stays loaded and changed.
+        ReturnModel(failed.id, failed.pModel);
+        strError = failed.error;
+        saveFailed = true;
+        if (store != nullptr)
+            store->Error("Can't save linked model %d: %s", failed.id, strError.GetString());
+    }
 }
 
 int CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dumpDir, bool dump)
@@ -156,6 +221,23 @@ int CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dum
         if (store != nullptr)
             store->Error("Can't save linked model %d: %s", id, strError.GetString());
     };
+    // The file work on threads of its own, for both walks; however the pass
+    // ends, every file handed to the writer is written (or its model comes
+    // back) before it returns.
+    CTorvaLinkPipeline pipeline(kPipelineDepth);
+    m_pLinkPipeline = &pipeline;
+    struct SPipelineEnd
+    {
+        CTorvaHyperModel& hm;
+        bool& saveFailed;
+        ~SPipelineEnd()
+        {
+            hm.m_pLinkPipeline->StopReading();
+            hm.m_pLinkPipeline->FinishWrites();
+            hm.TakeBackFailedWrites(saveFailed);
+            hm.m_pLinkPipeline = nullptr;
+        }
+    } pipelineEnd{*this, saveFailed};
     if (store != nullptr)
     {
         store->SetFileCount(GetModelCount());
@@ -165,6 +247,7 @@ int CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dum
     CIntArray newNodes;
     CStdArray<bool> unreadable;
     unreadable.SetSize(GetModelCount());
+    ReadAheadModels(unreadable, true);
     for (int id = 0; id < GetModelCount(); ++id)
     {
         if (CancelRequested())
@@ -182,7 +265,8 @@ int CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dum
         }
         if (store != nullptr)
             store->AddFile(path);
-        if (!ReadModel(id, false))
+        TakeBackFailedWrites(saveFailed);
+        if (!TakeReadAhead(id, true) && !ReadModel(id, false))
         {
             // Its references stay unlinked and nothing links to its
             // declarations: an error of the run, said once for both walks.
@@ -225,6 +309,11 @@ int CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dum
             UnloadModel(id);
     }
 
+    // The second walk reads the files the first one wrote: once they are
+    // all written, and the models whose file could not be written are back.
+    pipeline.FinishWrites();
+    TakeBackFailedWrites(saveFailed);
+    ReadAheadModels(unreadable, false);
     // The second walk over the same models is no new file list: the job's
     // files were announced and counted by the link walk above.
     for (int id = 0; id < GetModelCount(); ++id)
@@ -243,6 +332,8 @@ int CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dum
         }
         if (unreadable[id])
             continue;
+        TakeBackFailedWrites(saveFailed);
+        TakeReadAhead(id, false);
         CTorvaModel& model = GetModel(id);
         if (model.GetModelId() == -1)
         {
@@ -270,6 +361,8 @@ int CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dum
             UnloadModel(id);
     }
     m_pNodeMap = nullptr;
+    pipeline.FinishWrites();
+    TakeBackFailedWrites(saveFailed);
 
     // Value pass: references that carry their declaration's value take the
     // declaration's adopted value, and so does the declaration.

@@ -555,13 +555,23 @@ bool CTorvaMdlInterpreter::ApplyRule(int rule, int object)
     }
     if (parent == -1)
         position = 0;
-    CTorvaMdlMatch match;
-    match.trace.bEnabled = true;
     m_strMessage.Empty();
-    int end = position;
-    CRuleStack stack;
     const int pattern = m_mdl.GetObjectConst(rule).GetSubObject(1);
-    if (MatchElement(pattern, parent, position, end, match, stack))
+    // Nearly every object matches, and a traced walk copies the trace of
+    // every alternative that fails on the way: the walk goes untraced, and
+    // only a failure is walked again with the trace that explains it (the
+    // walk has no other effect, so both take the same steps).
+    CTorvaMdlMatch match;
+    CRuleStack stack;
+    int start = position;
+    int end = position;
+    if (MatchElement(pattern, parent, start, end, match, stack))
+        return true;
+    match.Clear();
+    match.trace.bEnabled = true;
+    stack.RemoveAll();
+    start = end = position;
+    if (MatchElement(pattern, parent, start, end, match, stack))
         return true;
     m_trace = match.trace;
     DescribeTrace(m_trace);

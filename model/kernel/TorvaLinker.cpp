@@ -218,6 +218,9 @@ bool CTorvaLinker::MatchNeedsEqualValues() const
 void CTorvaLinker::ForgetDeclarationIndexes()
 {
     m_mapDeclIndex.clear();
+    for (auto& positions : m_mapListPositions)
+        positions.clear();
+    m_valueIndex = SValueIndex();
     for (std::vector<SScopeList>& lists : m_aScopeLists)
         lists.clear();
     m_pIndexedView = nullptr;
@@ -612,7 +615,8 @@ int CTorvaLinker::FindDeclarationInScope(int node, int scope, bool bQualified)
         }
     }
     const auto inner = GetScopeList(scope, SCOPE_DECLARATIONS_AND_SCOPES);
-    for (int candidate : *inner)
+    std::vector<int> holders;
+    for (int candidate : MembersToSearch(node, scope, SCOPE_DECLARATIONS_AND_SCOPES, inner, holders))
     {
         if (!CanSearchInto(node, candidate))
             continue;
@@ -627,16 +631,9 @@ int CTorvaLinker::FindDeclarationInScope(int node, int scope, bool bQualified)
     return FindDeclarationInScope(node, m_pView->GetNodeConst(scope).idNodeBase, false);
 }
 
-int CTorvaLinker::FindDeclarationFallback(int node, int scope, bool bQualified)
+int CTorvaLinker::ScanScopeDeclarations(int node, int scope, const std::vector<int>& candidates)
 {
-    if (scope == -1 || m_pView == nullptr)
-        return -1;
-    if (SearchMark(scope) || m_pView->GetNodeConst(scope).IsUnused())
-        return -1;
-    if (bQualified && ScopeMayMatch(node, scope) && NodesMatch(scope, node))
-        return scope;
-    const auto declarations = GetScopeList(scope, SCOPE_DECLARATIONS);
-    for (int candidate : *declarations)
+    for (int candidate : candidates)
     {
         if (NodesMatch(candidate, node))
             return candidate;
@@ -649,6 +646,144 @@ int CTorvaLinker::FindDeclarationFallback(int node, int scope, bool bQualified)
                 return d;
         }
     }
+    return -1;
+}
+
+int CTorvaLinker::SearchScopeDeclarations(int node, int scope)
+{
+    const auto declarations = GetScopeList(scope, SCOPE_DECLARATIONS);
+    std::vector<int> holders;
+    return ScanScopeDeclarations(node, scope, MembersToSearch(node, scope, SCOPE_DECLARATIONS, declarations, holders));
+}
+
+const std::vector<int>& CTorvaLinker::MembersToSearch(int node, int scope, EScopeList kind,
+                                                      const std::shared_ptr<const std::vector<int>>& list,
+                                                      std::vector<int>& holders)
+{
+    // A member can match, or lead to a match inside it, only when it is a
+    // declaration or scope of the node's value or holds one: the others
+    // would all fail. Where names match by value, the members are found
+    // from the nodes of the value when those are fewer than the list (a
+    // name declared nowhere then costs nothing, however long the list).
+    if (!MatchNeedsEqualValues())
+        return *list;
+    const std::vector<int>& valued = NodesOfValue(m_pView->GetNodeConst(node).idVal);
+    if (valued.size() >= list->size())
+        return *list;
+    ValueHolders(node, scope, kind, list, valued, holders);
+    return holders;
+}
+
+void CTorvaLinker::ValueHolders(int node, int scope, EScopeList kind, const std::shared_ptr<const std::vector<int>>& list,
+                                const std::vector<int>& valued, std::vector<int>& holders)
+{
+    const int value = m_pView->GetNodeConst(node).idVal;
+    holders.clear();
+    for (int n : valued)
+    {
+        const CTorvaNode& held = m_pView->GetNodeConst(n);
+        if (!held.IsUsed() || held.idVal != value || !(held.IsDeclaration() || held.IsScope()))
+            continue;
+        const int holder = ScopeMemberAbove(n, scope, kind);
+        if (holder != -1)
+            holders.push_back(holder);
+    }
+    if (holders.empty())
+        return;
+    SListPositions& positions = m_mapListPositions[kind][scope];
+    if (positions.source != list)
+    {
+        positions.positionOf.clear();
+        for (size_t i = 0; i < list->size(); ++i)
+            positions.positionOf.emplace((*list)[i], static_cast<int>(i));
+        positions.source = list;
+    }
+    std::vector<std::pair<int, int>> ordered;
+    for (int holder : holders)
+    {
+        const auto it = positions.positionOf.find(holder);
+        if (it != positions.positionOf.end())
+            ordered.emplace_back(it->second, holder);
+    }
+    std::sort(ordered.begin(), ordered.end());
+    ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
+    holders.clear();
+    for (const auto& [position, holder] : ordered)
+        holders.push_back(holder);
+}
+
+const std::vector<int>& CTorvaLinker::NodesOfValue(int value)
+{
+    SValueIndex& index = m_valueIndex;
+    const std::vector<int>& born = m_pView->GetBornIds();
+    if (index.pView != m_pView || index.nEpoch != m_pView->GetEpoch())
+    {
+        // A new view or epoch: every node of the table.
+        index = SValueIndex();
+        index.pView = m_pView;
+        index.nEpoch = m_pView->GetEpoch();
+        for (int n = 0; n < m_pView->GetNodeCount(); ++n)
+            AddToValueIndex(n);
+        index.nBornSeen = born.size();
+    }
+    // The nodes born since: a node removed and taken again stands under
+    // each value it had, which the callers skip.
+    for (; index.nBornSeen < born.size(); ++index.nBornSeen)
+        AddToValueIndex(born[index.nBornSeen]);
+    static const std::vector<int> none;
+    const auto it = index.byValue.find(value);
+    return it != index.byValue.end() ? it->second : none;
+}
+
+void CTorvaLinker::AddToValueIndex(int n)
+{
+    // Only a declaration or a scope can be matched (the lists searched hold
+    // nothing else); references, the bulk of a view, stay out.
+    const CTorvaNode& node = m_pView->GetNodeConst(n);
+    if (node.IsUsed() && (node.IsDeclaration() || node.IsScope()))
+        m_valueIndex.byValue[node.idVal].push_back(n);
+}
+
+int CTorvaLinker::ScopeMemberAbove(int inner, int scope, EScopeList kind) const
+{
+    // The path up to the scope (bounded by the table, so that no damaged
+    // link can make it run on), then down again as the list's walk goes:
+    // through plain definitions to the first declaration (or scope, for the
+    // list of declarations and scopes).
+    std::vector<int> path;
+    int current = inner;
+    for (int steps = m_pView->GetNodeCount(); current != scope; --steps)
+    {
+        if (current < 0 || steps <= 0)
+            return -1;
+        path.push_back(current);
+        current = m_pView->GetNodeConst(current).idNodeBase;
+    }
+    const bool bScopes = kind == SCOPE_DECLARATIONS_AND_SCOPES;
+    for (auto it = path.rbegin(); it != path.rend(); ++it)
+    {
+        const CTorvaNode& n = m_pView->GetNodeConst(*it);
+        if (!n.IsUsed())
+            return -1;
+        if (n.IsDeclaration() || (bScopes && n.IsScope()))
+            return *it;
+        if (!n.IsDefinition() || n.IsScope())
+            return -1;
+    }
+    return -1;
+}
+
+int CTorvaLinker::FindDeclarationFallback(int node, int scope, bool bQualified)
+{
+    if (scope == -1 || m_pView == nullptr)
+        return -1;
+    if (SearchMark(scope) || m_pView->GetNodeConst(scope).IsUnused())
+        return -1;
+    if (bQualified && ScopeMayMatch(node, scope) && NodesMatch(scope, node))
+        return scope;
+    const int found = SearchScopeDeclarations(node, scope);
+    if (found != -1)
+        return found;
     // Names declared inside what an indirect reference of the scope points to.
     const auto indirects = GetScopeList(scope, SCOPE_INDIRECT_REFERENCES);
     for (int indirect : *indirects)

@@ -25,6 +25,13 @@
 // reference's value through an index per scope (kept while the view's
 // change stamps of the scope and the plain definitions below it stay the
 // same). A lookup then costs what it visits, not the size of the view.
+// The fallback walk of a name found nowhere would still look at every
+// declaration up to the root: where names match by value, it looks only at
+// the declarations that hold a node of the name's value, found through an
+// index of the view's nodes by value (fed from the view's list of born
+// nodes). Like the per-scope index, it takes a node's value as fixed once
+// the node is in the view: a caller that changes values of a linked view
+// links it with a new linker, or calls ForgetDeclarationIndexes.
 #pragma once
 
 #include "base/StdArray.h"
@@ -163,6 +170,30 @@ protected:
         SCOPE_INDIRECT_REFERENCES = 2
     };
     std::shared_ptr<const std::vector<int>> GetScopeList(int scope, EScopeList kind);
+    // The declarations loop of FindDeclarationFallback over the scope's
+    // declarations (or, where names match by value, over those of them that
+    // can lead to a node of the node's value, in the same order): the
+    // first that matches, or the first declaration found inside one.
+    int SearchScopeDeclarations(int node, int scope);
+    int ScanScopeDeclarations(int node, int scope, const std::vector<int>& candidates);
+    // The declarations and scopes of the view that carry the value; may
+    // also list nodes that no longer do, which the caller skips.
+    const std::vector<int>& NodesOfValue(int value);
+    void AddToValueIndex(int node);
+    // The members of the scope's list (of the kind; `list` is that list)
+    // that a search for the node must look at, in the list's order: the
+    // list itself, or those of its members that hold a node of the node's
+    // value (into `holders`, ValueHolders), whichever is found cheaper.
+    const std::vector<int>& MembersToSearch(int node, int scope, EScopeList kind,
+                                            const std::shared_ptr<const std::vector<int>>& list,
+                                            std::vector<int>& holders);
+    // The members of the list that are or hold one of the nodes `valued`
+    // (NodesOfValue of the node's value), in the list's order.
+    void ValueHolders(int node, int scope, EScopeList kind, const std::shared_ptr<const std::vector<int>>& list,
+                      const std::vector<int>& valued, std::vector<int>& holders);
+    // The member of the scope's list of the kind that is the node or holds
+    // it; -1 when none does.
+    int ScopeMemberAbove(int inner, int scope, EScopeList kind) const;
 
     // The mark of a node; a node outside the marks raises
     // CInvalidArgException (the marks are sized before any lookup).
@@ -195,6 +226,24 @@ protected:
     CIntArray m_aidSymListed;
     CTorvaLinkerView* m_pView = nullptr;
     std::unordered_map<int, SDeclarationIndex> m_mapDeclIndex;    // per scope node, for m_pIndexedView
+    // Positions in a scope's list, made for the list in `source` when
+    // ValueHolders needs them; per list kind, by scope node.
+    struct SListPositions
+    {
+        std::shared_ptr<const std::vector<int>> source;
+        std::unordered_map<int, int> positionOf;
+    };
+    std::unordered_map<int, SListPositions> m_mapListPositions[2];
+    // The view's used nodes by value (NodesOfValue), valid for the view and
+    // epoch noted, with the born ids read so far.
+    struct SValueIndex
+    {
+        const CTorvaLinkerView* pView = nullptr;
+        unsigned long long nEpoch = 0;
+        size_t nBornSeen = 0;
+        std::unordered_map<int, std::vector<int>> byValue;
+    };
+    SValueIndex m_valueIndex;
     struct SScopeList
     {
         std::vector<std::pair<int, unsigned long long>> containers;    // CTorvaLinkerView::CWalkedNodes

@@ -220,6 +220,7 @@ void CTorvaLinkerView::CopyFrom(const CTorvaLinkerView& other, const CTorvaLinke
         if (const CTorvaNode* q = other.Entry(i))
             p->CopyNode(*q);
         m_apNode[i] = p;
+        NoteBorn(i);
     }
 }
 
@@ -229,7 +230,22 @@ void CTorvaLinkerView::DeleteNodes()
         delete p;
     m_apNode.RemoveAll();
     m_anSubStamp.clear();
+    m_aidBorn.clear();
     m_nEpoch = NewStamp();
+}
+
+void CTorvaLinkerView::NoteBorn(int id)
+{
+    // Nodes are made and removed again all along a linking pass: once the
+    // list is much longer than the table, a new epoch starts it afresh (its
+    // readers then look at the whole table again, once).
+    constexpr size_t kSlack = 1024;
+    if (m_aidBorn.size() > 4 * static_cast<size_t>(GetNodeCount()) + kSlack)
+    {
+        m_aidBorn.clear();
+        m_nEpoch = NewStamp();
+    }
+    m_aidBorn.push_back(id);
 }
 
 void CTorvaLinkerView::TouchSubNodes(int id)
@@ -254,7 +270,7 @@ void CTorvaLinkerView::Init()
     Clear();
     CTorvaNode* root = NewNode();
     root->Reset(0);
-    m_apNode.Add(root);
+    NoteBorn(m_apNode.Add(root));
 }
 
 CTorvaNode* CTorvaLinkerView::NewNode() const
@@ -304,7 +320,7 @@ bool CTorvaLinkerView::Load(CStdSerializer& serializer)
     for (int i = 0; ok && i < n; ++i)
     {
         CTorvaNode* p = NewNode();
-        m_apNode.Add(p);
+        NoteBorn(m_apNode.Add(p));
         ok = p->Load(serializer);
     }
     ok = ok && serializer.ReadIntArray(m_aidNodeFree);
@@ -403,9 +419,12 @@ int CTorvaLinkerView::TakeNodeId()
         m_aidNodeFree.SetSize(m_aidNodeFree.GetSize() - 1);
         if (Entry(id) == nullptr && IsValidNodeId(id))
             m_apNode[id] = NewNode();
+        NoteBorn(id);
         return id;
     }
-    return m_apNode.Add(NewNode());
+    const int id = m_apNode.Add(NewNode());
+    NoteBorn(id);
+    return id;
 }
 
 int CTorvaLinkerView::AddNode(int parentId, const CTorvaObject& object)
@@ -445,7 +464,9 @@ int CTorvaLinkerView::AppendNodeCopy(const CTorvaNode& node)
 {
     CTorvaNode* p = NewNode();
     *p = node;
-    return m_apNode.Add(p);
+    const int id = m_apNode.Add(p);
+    NoteBorn(id);
+    return id;
 }
 
 void CTorvaLinkerView::SetParent(int id, int parentId)
@@ -555,7 +576,7 @@ void CTorvaLinkerView::AppendView(const CTorvaLinkerView& other)
         CTorvaNode* p = NewNode();
         if (const CTorvaNode* q = other.Entry(i))
             p->CopyNode(*q);
-        m_apNode.Add(p);
+        NoteBorn(m_apNode.Add(p));
     }
     for (int i = 0; i < n; ++i)
     {

@@ -249,6 +249,13 @@ public:
         return own > m_nEpoch ? own : m_nEpoch;
     }
     void TouchSubNodes(int id);
+    // Every node id given to a new node (a node made, copied in, loaded or
+    // taken again after a removal), in order, since the epoch began (a
+    // whole-table change, or the list grown long): a cache of the whole view
+    // takes in the ids born after the ones it has seen, and reads the whole
+    // table again on a new epoch.
+    const std::vector<int>& GetBornIds() const noexcept { return m_aidBorn; }
+    unsigned long long GetEpoch() const noexcept { return m_nEpoch; }
     // Linear search by model id (-1: any model) and object id.
     int FindNodeByObject(int objectId, int modelId) const;
     // Every entry's id, ordered by model id, then object id.
@@ -278,6 +285,8 @@ protected:
     void CopyFrom(const CTorvaLinkerView& other, const CTorvaLinkerView& maker);
     // The structural checks of Load.
     bool IsSound() const;
+    // Appends the id to the born list (GetBornIds).
+    void NoteBorn(int id);
 
     CStdArray<CTorvaNode*> m_apNode;
     const CTorvaSymbolTable* m_pSymTab = nullptr;
@@ -286,4 +295,5 @@ protected:
     CTorvaNode* m_pNodeScratch = nullptr;
     std::vector<unsigned long long> m_anSubStamp;    // per node id, see GetSubStamp
     unsigned long long m_nEpoch = 0;                 // stamp of the last whole-table change
+    std::vector<int> m_aidBorn;                      // see GetBornIds
 };

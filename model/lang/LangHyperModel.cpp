@@ -139,12 +139,9 @@ void CLangHyperModel::GiveMdl(CTorvaModel& model) const
     }
 }
 
-bool CLangHyperModel::LoadModel(int id, bool refresh)
+void CLangHyperModel::OnModelLoaded(int id)
 {
-    if (!CTorvaHyperModel::LoadModel(id, refresh))
-        return false;
     ApplyMdlToModel(id);
-    return true;
 }
 
 bool CLangHyperModel::CreateParsers()

@@ -51,8 +51,6 @@ public:
     // It only reads the workspace, so workers may prepare their models side
     // by side while another thread registers models.
     void GiveMdl(CTorvaModel& model) const;
-    // The workspace load; the loaded model receives the copies too.
-    bool LoadModel(int id, bool refresh) override;
     // Builds the parsers of the shared MDL command and spec, so that the
     // copies models receive can parse; the spec's answer.
     bool CreateParsers();
@@ -64,6 +62,10 @@ public:
     // A fingerprint of a subtree: global symbol and value ids weighted by
     // the first n - 1 weights in turn (the sum wraps at 32 bits).
     int GetSubtreeChecksum(const CStdArray<int>& weights, int modelId, int objectId);
+
+protected:
+    // A model read from its file receives the copies too.
+    void OnModelLoaded(int id) override;
 
 private:
     // Replaces a workspace view made while the base was being built (of

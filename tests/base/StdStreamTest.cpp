@@ -541,6 +541,37 @@ TEST(StdStream, BlocksBeyondTheBufferAndTwoFills)
     EXPECT_STREQ("Could not read data!", s.GetError().GetString());
 }
 
+// Saves one after another on a thread share one write buffer, grown as a
+// file needs it: each file holds its own bytes only, whatever the files
+// before it left in the buffer, and a file that grows the buffer past its
+// first size keeps every byte across the growth.
+TEST(StdStream, SavesInTurnWriteOnlyTheirOwnBytes)
+{
+    TempDir dir;
+    const int sizes[] = {3, CStdSerializer::FIRST_WRITE_SIZE * 5 + 7, 11, CStdSerializer::FIRST_WRITE_SIZE - 1, 0};
+    for (int round = 0; round < 2; ++round)
+    {
+        for (const int size : sizes)
+        {
+            SCOPED_TRACE(size);
+            Bytes data(static_cast<size_t>(size));
+            for (int i = 0; i < size; ++i)
+                data[static_cast<size_t>(i)] = static_cast<unsigned char>(i * 31 + size + round);
+            CTestObject object("", -1);
+            object.save = [&](CStdSerializer& s) {
+                for (int at = 0; at < size; at += 1000)
+                    if (!s.WriteBytes(data.data() + at, std::min(1000, size - at)))
+                        return false;
+                return true;
+            };
+            const CStdString file = dir.File("turn.bin");
+            CStdSerializer s;
+            ASSERT_TRUE(s.Save(object, file)) << s.GetError().GetString();
+            EXPECT_EQ(data, ReadBytes<Bytes>(file));
+        }
+    }
+}
+
 // A file of a few megabytes gets a read buffer of its own length, though
 // the memory behind it is taken in larger steps: the reading ends at the
 // file's last byte.

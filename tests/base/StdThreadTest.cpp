@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 namespace {
 
 // Spins (yielding) until the condition holds; gives up after a generous
@@ -323,3 +325,35 @@ TEST(StdMultiReaderSingleWriter, StressManyThreadsKeepExclusion)
 }
 
 }  // namespace
+
+TEST(StdThread, ProcessorCountFollowsTheCpuAffinity)
+{
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all))
+            cpus.push_back(cpu);
+    ASSERT_FALSE(cpus.empty());
+    EXPECT_EQ(CStdThread::GetProcessorCount(), static_cast<int>(cpus.size()));
+    // A thread confined to one or two of the processors (it keeps the
+    // confinement to itself) sees only those.
+    for (size_t wanted : {size_t{1}, size_t{2}})
+    {
+        if (wanted > cpus.size())
+            continue;
+        SCOPED_TRACE(wanted);
+        int seen = -1;
+        std::thread confined([&] {
+            cpu_set_t some;
+            CPU_ZERO(&some);
+            for (size_t i = 0; i < wanted; ++i)
+                CPU_SET(cpus[i], &some);
+            if (sched_setaffinity(0, sizeof some, &some) == 0)
+                seen = CStdThread::GetProcessorCount();
+        });
+        confined.join();
+        EXPECT_EQ(seen, static_cast<int>(wanted));
+    }
+}

@@ -57,6 +57,17 @@ TEST_P(DbBackend, TheDialectComesFromTheDriversNameOfTheSystem)
     EXPECT_STREQ(db.GetDialectName().GetString(), dbtest::BackendName(GetParam()));
 }
 
+// The settings of the embedded database's connection.
+using DbEmbedded = DbBackend;
+
+TEST_P(DbEmbedded, CommitsToItsWriteAheadLogAndSortsInItsPageCache)
+{
+    CreateAndUse();
+    EXPECT_EQ(Query("PRAGMA journal_mode"), Texts{"wal"});
+    EXPECT_EQ(Query("PRAGMA synchronous"), Texts{"1"}) << "NORMAL: synced at checkpoints, not at every commit";
+    EXPECT_EQ(Query("PRAGMA cache_size"), Texts{"-65536"}) << "the index script's sorts stay in memory";
+}
+
 TEST_P(DbBackend, CreatingMakesTheMarkerAndCleaningWorksTwiceInARow)
 {
     CKivRunTimeInfo::GetShell().ResetShell();
@@ -249,5 +260,6 @@ TEST_P(DbBackend, RecordSetsGiveTypedValuesAndBatchesRunEveryStatement)
 
 INSTANTIATE_TEST_SUITE_P(Backends, DbBackend, ::testing::Values(dbtest::BACKEND_SQLITE, dbtest::BACKEND_POSTGRESQL),
                          dbtest::PrintBackend);
+INSTANTIATE_TEST_SUITE_P(Backends, DbEmbedded, ::testing::Values(dbtest::BACKEND_SQLITE), dbtest::PrintBackend);
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <typeinfo>
 #include <filesystem>
@@ -644,6 +645,71 @@ TEST_F(EditionRunTest, TheReportComesAfterTheRunsLastMessageAndCountsAProgramOnc
     EXPECT_NE(text.find("    COBOL programs: 2\n", report), std::string::npos) << text;
     EXPECT_NE(text.find("    COBOL: 1 built, 1 failed\n", report), std::string::npos) << text;
     EXPECT_EQ(project->TakeRunReport(), "");   // handed over once
+}
+
+// The run report reads the workspace and never writes it: after the link
+// job's last write (the workspace file) no model file changes, and building
+// the report again leaves every model file's bytes and time as they were and
+// gives the same counts.
+TEST_F(EditionRunTest, TheReportNeverRewritesAModelFile)
+{
+    migrix_test::TempDir temp;
+    const std::filesystem::path env = temp / "env";
+    for (const char* folder : {"1.1 - COBOL Programs", "1.1.1 - COBOL Copybooks", "1.1.2 - COBOL DB2 Copybooks",
+                               "1.1.3 - COBOL BMS Copybooks"})
+        std::filesystem::create_directories(env / folder);
+    std::filesystem::create_directory_symlink(KIV_GRAMMARS_DIR, env / "0.1 - Grammars");
+    const std::string caller = "000100 IDENTIFICATION DIVISION.\n000200 PROGRAM-ID. CALLER.\n"
+                               "000300 DATA DIVISION.\n000400 WORKING-STORAGE SECTION.\n"
+                               "000500 01 WS-A PIC X.\n000600 PROCEDURE DIVISION.\n"
+                               "000700     MOVE WS-A TO WS-B.\n000800     CALL 'CALLEE'.\n000900     GOBACK.\n";
+    const std::string callee = "000100 IDENTIFICATION DIVISION.\n000200 PROGRAM-ID. CALLEE.\n"
+                               "000300 PROCEDURE DIVISION.\n000400     GOBACK.\n";
+    ASSERT_TRUE(migrix_test::WriteBytes(env / "1.1 - COBOL Programs" / "CALLER.cbl", caller));
+    ASSERT_TRUE(migrix_test::WriteBytes(env / "1.1 - COBOL Programs" / "CALLEE.cbl", callee));
+    auto project = NewProject();
+    project->SetStringOption(project->GetProductionOption(), CStdPath(temp.File("env/"), true).GetPath());
+    for (int i = PRJPATH_PREPROCESS_COBOL; i <= PRJPATH_CONVERT_BMS; ++i)
+        project->SetBoolOption(project->GetPath(i), false);
+    for (int i : {PRJPATH_PREPROCESS_COBOL, PRJPATH_MODEL_COBOL, PRJPATH_LINK_MODELS})
+        project->SetBoolOption(project->GetPath(i), true);
+    project->SetCommandLineFile(temp.File("p.xml"));
+    CCapturedStream out, err;
+    CKivBatchRun run(*project, "edition_tests", out.Get(), err.Get());
+    ASSERT_TRUE(run.Execute());
+    const std::string text = out.Text();
+    const size_t links = text.find("  Links: ");
+    ASSERT_NE(links, std::string::npos) << text;
+    const std::string linksLine = text.substr(links, text.find('\n', links) - links + 1);
+    EXPECT_EQ(linksLine.find("  Links: 0 made"), std::string::npos) << linksLine;
+
+    struct SFile
+    {
+        std::string bytes;
+        std::filesystem::file_time_type time;
+    };
+    const auto models = [&] {
+        std::map<std::string, SFile> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(env / "3 - Dump"))
+            if (entry.path().extension() == ".mod")
+                files[entry.path().string()] = {migrix_test::ReadBytes(entry.path()), entry.last_write_time()};
+        return files;
+    };
+    const std::map<std::string, SFile> after = models();
+    ASSERT_EQ(after.size(), 2u);
+    const auto workspace = std::filesystem::last_write_time(env / "3 - Dump" / "Workspace.hm");
+    for (const auto& [path, file] : after)
+        EXPECT_LE(file.time, workspace) << path << " written after the link job";
+
+    const CStdString report = project->BuildRunReport();
+    EXPECT_NE(report.Str().find(linksLine), std::string::npos) << report.Str() << linksLine;
+    const std::map<std::string, SFile> again = models();
+    ASSERT_EQ(again.size(), after.size());
+    for (const auto& [path, file] : after)
+    {
+        EXPECT_EQ(again.at(path).bytes, file.bytes) << path;
+        EXPECT_EQ(again.at(path).time, file.time) << path;
+    }
 }
 
 TEST(EditionDatabaseTest, TheServerNameIsADataSourceOrAConnectionString)

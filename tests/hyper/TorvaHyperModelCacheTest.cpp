@@ -307,3 +307,50 @@ TEST(HyperModelCache, ATakenModelIsWrittenAsSaveModelWritesIt)
     EXPECT_TRUE(taken.hm.SaveChangedModels());
     EXPECT_FALSE(migrix_test::ReadBytes(taken.dir.File("M0.cbl.mod")).empty());
 }
+
+// A model's reference counts come without loading it into the workspace,
+// marking it changed or writing its file: from memory while it is loaded,
+// from what the workspace noted when it wrote the file, else from the file
+// read on its own.
+TEST(HyperModelCache, ReferenceCountsNeverLoadChangeOrWriteAModel)
+{
+    SSavedWorkspace ws;
+    CTorvaModel& m0 = ws.hm.GetModel(0);
+    const int across = m0.CreateReference(m0.GetRoot(), "X", CVocabularyModel::SYM_REF);
+    m0.GetObject(across).SetUplink(CTorvaHyperLink(1, 0, 0));
+    const int own = m0.CreateReference(m0.GetRoot(), "Y", CVocabularyModel::SYM_REF);
+    m0.GetObject(own).SetUplink(CTorvaHyperLink(0, 0, 0));
+    m0.CreateReference(m0.GetRoot(), "Z", CVocabularyModel::SYM_REF);
+    ASSERT_TRUE(ws.hm.SaveModel(0)) << ws.hm.GetLastError().Str();
+    ASSERT_TRUE(ws.hm.UnloadModel(0));
+    const auto expect = [](const CTorvaHyperModel::SReferenceCounts& c, int linked, int acrossModels, int open) {
+        EXPECT_EQ(c.nLinked, linked);
+        EXPECT_EQ(c.nAcross, acrossModels);
+        EXPECT_EQ(c.nUnresolved, open);
+    };
+    const std::string bytes = modeltest::ReadBytes(ws.File(0));
+    const auto written = std::filesystem::last_write_time(ws.File(0));
+
+    // Written by this workspace: its file is not even read.
+    const std::filesystem::path away = ws.File(0).string() + ".away";
+    std::filesystem::rename(ws.File(0), away);
+    expect(ws.hm.CountModelReferences(0), 2, 1, 1);
+    std::filesystem::rename(away, ws.File(0));
+    EXPECT_FALSE(ws.hm.IsModelLoaded(0));
+
+    // A workspace that did not write it reads the file into a model of its
+    // own.
+    CTorvaHyperModel other(ws.hm);
+    expect(other.CountModelReferences(0), 2, 1, 1);
+    expect(other.CountModelReferences(7), 0, 0, 0);
+    EXPECT_FALSE(other.IsModelLoaded(0));
+    EXPECT_FALSE(other.IsModelChanged(0));
+
+    // A loaded model counts as it stands, and stays loaded and changed.
+    CTorvaModel& again = ws.hm.GetModel(0);
+    again.CreateReference(again.GetRoot(), "W", CVocabularyModel::SYM_REF);
+    expect(ws.hm.CountModelReferences(0), 2, 1, 2);
+    EXPECT_TRUE(ws.hm.IsModelChanged(0));
+    EXPECT_EQ(modeltest::ReadBytes(ws.File(0)), bytes);
+    EXPECT_EQ(std::filesystem::last_write_time(ws.File(0)), written);
+}

@@ -52,11 +52,14 @@ int Declare(CTorvaModel& m, int parent, int symbol, const char* name, bool scope
     return id;
 }
 
-// A workspace whose save of one model can be made to fail.
+// A workspace whose save of one model can be made to fail, and whose file
+// of one model can be put out of reach (a folder in its place) once the
+// pass has linked it.
 class CTestWorkspace : public CTorvaHyperModel
 {
 public:
     int failSave = -1;
+    int blockFile = -1;
     bool SaveModel(int id) override
     {
         if (id == failSave)
@@ -65,6 +68,15 @@ public:
             return false;
         }
         return CTorvaHyperModel::SaveModel(id);
+    }
+    std::filesystem::path blockedFile;
+    void OnModelLinked(int id) override
+    {
+        CTorvaHyperModel::OnModelLinked(id);
+        if (id != blockFile)
+            return;
+        std::filesystem::remove(blockedFile);
+        std::filesystem::create_directory(blockedFile);
     }
 };
 
@@ -252,6 +264,24 @@ TEST(HyperModelLink, FailuresAndCancellationEndThePassWithTwo)
         EXPECT_FALSE(std::filesystem::exists(ws.dir / "Workspace.hm"));
         // The other models were linked and written all the same.
         EXPECT_TRUE(ws.Saved(2).GetObjectConst(ws.j1Exec).HasUplink());
+    }
+    {
+        // A file that cannot be written: the model stays loaded and changed
+        // with what both walks gave it, and its save is an error of the pass.
+        CTestStore store;
+        SLinkWorkspace ws;
+        ws.hm.blockFile = 1;
+        ws.hm.blockedFile = ws.dir / "P2.cbl.mod";
+        EXPECT_EQ(ws.hm.LinkAll(), 2);
+        EXPECT_GE(store.GetLevelCount(STDMSG_ERROR), 1);
+        EXPECT_TRUE(ws.hm.IsModelLoaded(1));
+        EXPECT_TRUE(ws.hm.IsModelChanged(1));
+        EXPECT_TRUE(ws.Saved(0).GetObjectConst(ws.p1Call).HasUplink());
+        std::filesystem::remove(ws.hm.blockedFile);
+        ASSERT_TRUE(ws.hm.UnloadModel(1)) << ws.hm.GetLastError().Str();
+        M p2 = ws.Saved(1);
+        EXPECT_EQ(p2.GetObjectConst(ws.p2Call).GetUplink().GetModelId(), 0);
+        EXPECT_TRUE(HasDownlink(p2.GetObjectConst(ws.p2Program), 0, ws.p1Call));
     }
     {
         CTestStore store;

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 
 using jobtest::CJobTestProject;
 using jobtest::Has;
@@ -62,7 +64,80 @@ protected:
     }
 };
 
+// Models that count how many of them live at once. A model of a file named
+// A.cbl is built only once that many models live or the wait runs out
+// (g_slowUntilLive 0: at once).
+std::atomic<int> g_liveModels{0};
+std::atomic<int> g_mostLive{0};
+std::atomic<int> g_slowUntilLive{0};
+
+class CLiveCountedModel : public CLangModel
+{
+public:
+    CLiveCountedModel() { Born(); }
+    CLiveCountedModel(const CLiveCountedModel& other) : CLangModel(other) { Born(); }
+    ~CLiveCountedModel() override { --g_liveModels; }
+    CTorvaModel* CreateModel() const override { return new CLiveCountedModel(); }
+    CTorvaModel* Clone() const override { return new CLiveCountedModel(*this); }
+
+    void CreateFromParser(const CRumaParseTree& tree, int languageIndex, const CStdString& sourcePath,
+                          bool bLink) override
+    {
+        if (g_slowUntilLive > 0 && sourcePath.EndsWith("A.cbl"))
+        {
+            const auto give = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+            while (g_liveModels < g_slowUntilLive && std::chrono::steady_clock::now() < give)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        CLangModel::CreateFromParser(tree, languageIndex, sourcePath, bLink);
+    }
+
+private:
+    static void Born()
+    {
+        const int live = ++g_liveModels;
+        int most = g_mostLive;
+        while (live > most && !g_mostLive.compare_exchange_weak(most, live))
+        {
+        }
+    }
+};
+
+class CLiveCountingLanguage : public jobtest::CPreLanguage
+{
+public:
+    using CPreLanguage::CPreLanguage;
+    CTorvaLanguage* Clone() const override { return new CLiveCountingLanguage(*this); }
+    CTorvaModel* CreateModel() const override { return new CLiveCountedModel(); }
+};
+
 } // namespace
+
+TEST_F(JobModelTest, ModelsWaitingForTheirTurnStayBoundedByTheWorkers)
+{
+    // The first file taken (A.cbl) holds its worker up until 40 models
+    // live; meanwhile the other worker finishes file after file, which must
+    // wait for A.cbl's turn. Waiting stops it at the limit instead.
+    for (int i = 0; i < 60; ++i)
+        project.Write("Sources/gen/G" + std::to_string(i) + ".cbl", "g" + std::to_string(i) + ";\n");
+    languages = CTorvaLanguageMgr();
+    languages.Add(CLiveCountingLanguage(TORVA_LANGUAGE_COBOL, "Cobol"));
+    languages.Add(jobtest::CPreLanguage(TORVA_LANGUAGE_SQL, "Sql"));
+    hm.SetLanguageMgr(languages);
+    g_slowUntilLive = 40;
+    g_mostLive = g_liveModels.load();
+    const int workers = 2;
+    CJobModel job(workers);
+    const int result = Run(job);
+    g_slowUntilLive = 0;
+    ASSERT_EQ(result, KIVJOB_SUCCESS) << jobtest::Messages();
+    EXPECT_EQ(hm.GetModelCount(), 63);
+    // The waiting models, and per worker the model it builds, the fresh one
+    // it takes at its commit and a model or two registered but not yet
+    // written; far fewer than the 40 the held-up worker waits for.
+    EXPECT_LE(g_mostLive, CJobModel::PENDING_PER_WORKER * workers + 4 * workers);
+    EXPECT_EQ(Registered().size(), 63u);
+}
 
 TEST_F(JobModelTest, ModelsAreNamedByLanguageAndRelativePath)
 {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 using buildtest::CFixedModel;
@@ -42,6 +43,46 @@ public:
 std::vector<int> Ids(const CStdArray<int>& a)
 {
     return std::vector<int>(a.begin(), a.end());
+}
+
+// A linker that looks at every member of every scope list it walks, as the
+// linker did before it found the members holding a name through its index
+// of the view by value.
+class CFullWalkLinker : public CTorvaLinker
+{
+public:
+    bool MatchNeedsEqualValues() const override { return false; }
+};
+
+// A random model: nested declarations, scope declarations, scopes and plain
+// definitions of six names, with references to them and to two names
+// declared nowhere, some of them qualified (NAME IN QUALIFIER).
+void RandomModel(CFixedModel& m, std::mt19937& rng)
+{
+    const char* const names[] = {"A", "B", "C", "D", "E", "F", "NOWHERE", "ELSEWHERE"};
+    const auto declared = [&] { return names[rng() % 6]; };
+    const auto any = [&] { return names[rng() % 8]; };
+    m.Init("prog");
+    std::vector<int> containers{Declare(m, -1, M::SYM_PROGRAM, "PROGA", true)};
+    for (int i = 0; i < 80; ++i)
+    {
+        const int parent = containers[rng() % containers.size()];
+        switch (rng() % 8)
+        {
+        case 0: containers.push_back(Declare(m, parent, M::SYM_VAR, declared())); break;
+        case 1: containers.push_back(Declare(m, parent, M::SYM_FIELD, declared(), true)); break;
+        case 2: containers.push_back(m.CreateScope(parent, M::SYM_STAT)); break;
+        case 3: containers.push_back(m.CreateDefinition(parent, M::SYM_STAT)); break;
+        case 4:
+        case 5: m.CreateReference(parent, any(), rng() % 2 != 0 ? M::SYM_VAR : M::SYM_FIELD); break;
+        default: {
+            const int ril = m.CreateRightInLeftReference(parent, "", M::SYM_REF);
+            m.CreateReference(ril, any(), M::SYM_VAR);
+            m.CreateReference(ril, any(), rng() % 2 != 0 ? M::SYM_VAR : M::SYM_FIELD);
+            break;
+        }
+        }
+    }
 }
 
 } // namespace
@@ -234,4 +275,88 @@ TEST(ModelLinkerView, FilteredViewKeepsRelevantNodesDensely)
     EXPECT_EQ(view->GetNodeConst(5).idNodeBase, 4);
     EXPECT_EQ(view->GetNodeConst(2).GetSubNodeCount(), 0);
     EXPECT_TRUE(view->GetFreeNodeIds().IsEmpty());
+}
+
+TEST(LocalLinker, TheValueIndexLinksAsTheFullWalkDoes)
+{
+    int linked = 0, unlinked = 0;
+    for (unsigned seed = 1; seed <= 60; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        CFixedModel m;
+        RandomModel(m, rng);
+        CFixedModel full(m);
+        CTorvaLinker linker;
+        linker.LinkModel(m);
+        CFullWalkLinker walker;
+        walker.LinkModel(full);
+        for (int o = 0; o < m.GetObjectCount(); ++o)
+        {
+            ASSERT_EQ(m.GetLinkedObject(o), full.GetLinkedObject(o)) << o;
+            if (m.IsReference(o))
+                ++(m.GetLinkedObject(o) != -1 ? linked : unlinked);
+        }
+    }
+    // The models hold both kinds.
+    EXPECT_GT(linked, 100);
+    EXPECT_GT(unlinked, 100);
+}
+
+TEST(LocalLinker, TheValueIndexFollowsNodesAddedAndRemovedOnAView)
+{
+    // Nodes are removed and copies added under other parents with new
+    // values, as the workspace does model after model; every round links
+    // the new references, the same on both views.
+    for (unsigned seed = 1; seed <= 20; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        CFixedModel m;
+        RandomModel(m, rng);
+        std::unique_ptr<CTorvaLinkerView> built(m.GetLinkerView(false, false));
+        ASSERT_NE(built, nullptr);
+        CTorvaLinkerView a(*built), b(*built);
+        CTorvaLinker linker;
+        CFullWalkLinker walker;
+        linker.Link(&a);
+        walker.Link(&b);
+        for (int round = 0; round < 15; ++round)
+        {
+            const int count = a.GetNodeCount();
+            const int gone = 1 + static_cast<int>(rng() % static_cast<unsigned>(count - 1));
+            if (a.GetNodeConst(gone).IsUsed())
+            {
+                a.RemoveNode(gone);
+                b.RemoveNode(gone);
+            }
+            std::vector<int> added;
+            for (int k = 0; k < 4; ++k)
+            {
+                const int source = static_cast<int>(rng() % static_cast<unsigned>(built->GetNodeCount()));
+                const int parent = static_cast<int>(rng() % static_cast<unsigned>(a.GetNodeCount()));
+                if (!built->GetNodeConst(source).IsUsed() || !a.GetNodeConst(parent).IsUsed())
+                    continue;
+                const int value = static_cast<int>(rng() % 6);
+                const int ca = a.AddNodeCopy(parent, built->GetNodeConst(source));
+                const int cb = b.AddNodeCopy(parent, built->GetNodeConst(source));
+                ASSERT_EQ(ca, cb);
+                a.GetNode(ca).idVal = b.GetNode(cb).idVal = value;
+                a.GetNode(ca).idNodeDecl = b.GetNode(cb).idNodeDecl = -1;
+                added.push_back(ca);
+            }
+            linker.InitMarks(a.GetNodeCount());
+            walker.InitMarks(b.GetNodeCount());
+            for (int n : added)
+            {
+                if (!a.GetNodeConst(n).IsReference())
+                    continue;
+                linker.ClearSearchMarks();
+                walker.ClearSearchMarks();
+                ASSERT_EQ(linker.ResolveNode(n, -1), walker.ResolveNode(n, -1)) << "round " << round;
+            }
+            for (int n = 0; n < a.GetNodeCount(); ++n)
+                ASSERT_EQ(a.GetNodeConst(n).idNodeDecl, b.GetNodeConst(n).idNodeDecl) << n;
+        }
+    }
 }

@@ -262,3 +262,43 @@ TEST(RumaTokenStream, LoadRefusesCountBeyondTheFile)
     EXPECT_EQ(s.GetCount(), 0);
     EXPECT_EQ(s.strText.Str(), "x");
 }
+
+TEST(RumaTokenStream, LoadsOfTheSameDefinitionsShareOneCompiledTree)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.IsValid());
+    const std::string same = (dir / "same.bin").string();
+    const std::string other = (dir / "other.bin").string();
+    CRumaTokenStream s;
+    MakeStream(s);
+    const int count = s.tokenDefs->GetTokenCount();
+    CRumaTokenStream changed(s);
+    ASSERT_NE(changed.tokenDefs.Edit().AddGarbageToken(), -1);
+    {
+        CStdSerializer out;
+        ASSERT_TRUE(out.Save(s, same.c_str())) << out.GetError().Str();
+        ASSERT_TRUE(out.Save(changed, other.c_str())) << out.GetError().Str();
+    }
+    auto load = [](const std::string& path, CRumaTokenStream& stream) {
+        CStdSerializer reader;
+        ASSERT_TRUE(reader.Load(stream, path.c_str())) << reader.GetError().Str();
+    };
+    CRumaTokenStream a, b, c;
+    load(same, a);
+    load(same, b);
+    load(other, c);
+    EXPECT_TRUE(a.tokenDefs.IsSharedWith(b.tokenDefs));
+    EXPECT_FALSE(c.tokenDefs.IsSharedWith(a.tokenDefs));
+    EXPECT_EQ(c.tokenDefs->GetTokenCount(), count + 1);
+    EXPECT_TRUE(b.IsLiteral(3));
+
+    // A change to one loaded stream's definitions is its own: the other
+    // stream and the next load keep the stored definitions.
+    ASSERT_NE(a.tokenDefs.Edit().AddGarbageToken(), -1);
+    EXPECT_EQ(a.tokenDefs->GetTokenCount(), count + 1);
+    EXPECT_EQ(b.tokenDefs->GetTokenCount(), count);
+    CRumaTokenStream d;
+    load(same, d);
+    EXPECT_TRUE(d.tokenDefs.IsSharedWith(b.tokenDefs));
+    EXPECT_EQ(d.tokenDefs->GetTokenCount(), count);
+}

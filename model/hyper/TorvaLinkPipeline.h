@@ -1,0 +1,119 @@
+// CTorvaLinkPipeline: the file work of the workspace's linking pass on
+// threads of its own.
+//
+// The pass links model after model on its own thread, and each model's step
+// is mostly reading the model file and writing it again. A reader thread
+// reads the models the pass will take next (at most `depth` ahead of it)
+// into models of their own, and writer threads write the files of models
+// the pass has saved (at most `depth` waiting or being written; two files
+// of the same model never at once) while the pass goes on with the next
+// one; so the models in memory stay a few, whatever the workspace.
+// The threads touch nothing of the workspace: the reader is given each
+// model's language and file, the writer each model and its file, and a model
+// whose file could not be written comes back to the pass (TakeFailures).
+//
+// A file that is being written is never read: the pass waits for its write
+// (WaitWritten) before it reads a model file itself, and a model read ahead
+// whose file was written meanwhile is not handed out.
+#pragma once
+
+#include "base/StdPath.h"
+#include "base/StdString.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+class CTorvaLanguage;
+class CTorvaModel;
+
+class CTorvaLinkPipeline
+{
+public:
+    // A model to read: its id, the language that makes its model, its file.
+    struct SReadItem
+    {
+        int id = -1;
+        const CTorvaLanguage* pLanguage = nullptr;
+        CStdPath path;
+    };
+    // A model whose file could not be written, handed back with the reason.
+    struct SFailedWrite
+    {
+        int id = -1;
+        CTorvaModel* pModel = nullptr;
+        CStdString error;
+    };
+
+    // Writer threads: writing a file (encoding, the kernel's file work) costs
+    // more than the pass's own step, so two share it.
+    static constexpr int WRITERS = 2;
+
+    explicit CTorvaLinkPipeline(int depth);
+    CTorvaLinkPipeline(const CTorvaLinkPipeline&) = delete;
+    CTorvaLinkPipeline& operator=(const CTorvaLinkPipeline&) = delete;
+    // Stops reading, writes every file still waiting, deletes the models read
+    // and not taken; failed writes not taken are deleted too.
+    ~CTorvaLinkPipeline();
+
+    // Reads the models in the order given, after any earlier reading stopped.
+    void Read(std::vector<SReadItem> items);
+    // Stops reading; the models read and not taken are deleted.
+    void StopReading();
+    // The model of the id as read ahead (the caller owns it), waited for
+    // while it is still to come; null when the id is not among those read,
+    // its file could not be read, or it was written after the reading began.
+    CTorvaModel* Take(int id);
+
+    // Takes the model to write to its file (the pipeline owns it from here:
+    // written and deleted, or handed back through TakeFailures); waits while
+    // `depth` writes are waiting.
+    void Write(int id, CTorvaModel* pModel, const CStdPath& path);
+    // Waits until the file of the id is no longer waiting to be written.
+    void WaitWritten(int id);
+    // Waits until every file handed over is written.
+    void FinishWrites();
+    // The writes that failed so far; their models go back to the caller.
+    std::vector<SFailedWrite> TakeFailures();
+
+private:
+    struct SReadResult
+    {
+        int id = -1;
+        CTorvaModel* pModel = nullptr;   // null: could not be read
+    };
+    struct SWriteItem
+    {
+        int id = -1;
+        CTorvaModel* pModel = nullptr;
+        CStdPath path;
+        bool bTaken = false;   // a writer writes it now
+        unsigned long long nSeq = 0;   // its place in the order given
+    };
+
+    void ReadLoop();
+    void WriteLoop();
+    void JoinReader();
+
+    const size_t m_nDepth;
+    std::mutex m_lock;
+    std::condition_variable m_changed;   // any state below changed
+
+    // Reading: the items, the next one to read, the results not yet taken.
+    std::thread m_reader;
+    std::vector<SReadItem> m_readItems;
+    size_t m_nNextRead = 0;
+    bool m_bStopReading = false;
+    std::deque<SReadResult> m_read;
+    std::set<int> m_writtenWhileReading;   // ids whose read copy is stale
+
+    // Writing: the files waiting or being written, in the order given.
+    std::vector<std::thread> m_writers;
+    std::deque<SWriteItem> m_writes;
+    unsigned long long m_nNextSeq = 0;
+    bool m_bStopWriting = false;
+    std::vector<SFailedWrite> m_failures;
+};

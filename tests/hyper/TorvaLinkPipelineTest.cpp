@@ -1,0 +1,116 @@
+// The linking pass's reader and writer threads: models read ahead in the
+// pass's order, files written behind it, never a file read while it is
+// written, failed writes handed back.
+#include "HyperTestUtil.h"
+
+#include "model/hyper/TorvaLinkPipeline.h"
+
+#include <filesystem>
+#include <vector>
+
+using namespace hypertest;
+
+namespace {
+
+// Four model files (2, 3, 4 and 5 objects) and what the reader needs of them.
+struct SModelFiles : SWorkspace
+{
+    std::vector<CTorvaLinkPipeline::SReadItem> items;
+
+    SModelFiles()
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            const int id = Add("M" + std::to_string(i) + ".cbl", 2 + i);
+            EXPECT_TRUE(hm.SaveModel(id)) << hm.GetLastError().Str();
+            CTorvaLinkPipeline::SReadItem item;
+            item.id = id;
+            item.pLanguage = hm.GetLanguageMgr().GetLanguage(0);
+            hm.GetModelPath(id, item.path);
+            items.push_back(item);
+        }
+    }
+    // The items of the ids, in that order.
+    std::vector<CTorvaLinkPipeline::SReadItem> Items(std::initializer_list<int> ids) const
+    {
+        std::vector<CTorvaLinkPipeline::SReadItem> out;
+        for (int id : ids)
+            out.push_back(items[static_cast<size_t>(id)]);
+        return out;
+    }
+    // The model as its file holds it, read on the test's own.
+    int ObjectsInFile(int id) const
+    {
+        CVocabularyModel m;
+        CStdSerializer in;
+        return in.Load(m, items[static_cast<size_t>(id)].path.GetPath()) ? m.GetObjectCount() : -1;
+    }
+};
+
+int Objects(CTorvaModel* pModel)
+{
+    const int n = pModel != nullptr ? pModel->GetObjectCount() : -1;
+    if (pModel != nullptr)
+        pModel->DeleteModel(pModel);
+    return n;
+}
+
+} // namespace
+
+TEST(LinkPipeline, ModelsAreHandedOutInTheOrderRead)
+{
+    SModelFiles files;
+    CTorvaLinkPipeline pipeline(1);
+    pipeline.Read(files.Items({0, 1, 3}));
+    EXPECT_EQ(Objects(pipeline.Take(0)), 2);
+    EXPECT_EQ(pipeline.Take(2), nullptr);      // not among those read
+    EXPECT_EQ(Objects(pipeline.Take(3)), 5);   // 1 was passed over
+    EXPECT_EQ(pipeline.Take(5), nullptr);
+    // Reading again starts afresh; what is not taken is dropped.
+    pipeline.Read(files.Items({1, 2}));
+    EXPECT_EQ(Objects(pipeline.Take(1)), 3);
+    pipeline.StopReading();
+    EXPECT_EQ(pipeline.Take(2), nullptr);
+}
+
+TEST(LinkPipeline, AFileWrittenMeanwhileIsReadAgainNotHandedOutStale)
+{
+    SModelFiles files;
+    CTorvaLinkPipeline pipeline(2);
+    pipeline.Read(files.Items({0, 1}));
+    // The pass saves model 1 with a new object before it takes it.
+    CVocabularyModel* grown = new CVocabularyModel();
+    FillModel(*grown, files.dir.File("M1.cbl").Str(), 0, 7);
+    pipeline.Write(1, grown, files.items[1].path);
+    EXPECT_EQ(Objects(pipeline.Take(0)), 2);
+    EXPECT_EQ(pipeline.Take(1), nullptr);
+    pipeline.WaitWritten(1);
+    EXPECT_EQ(files.ObjectsInFile(1), 7);
+    EXPECT_TRUE(pipeline.TakeFailures().empty());
+}
+
+TEST(LinkPipeline, AFileThatCannotBeWrittenHandsItsModelBack)
+{
+    SModelFiles files;
+    const std::filesystem::path blocked = files.dir / "M2.cbl.mod";
+    std::filesystem::remove(blocked);
+    std::filesystem::create_directory(blocked);
+    CVocabularyModel* model = new CVocabularyModel();
+    FillModel(*model, files.dir.File("M2.cbl").Str(), 0, 9);
+    {
+        CTorvaLinkPipeline pipeline(1);
+        pipeline.Write(2, model, files.items[2].path);
+        CVocabularyModel* other = new CVocabularyModel();
+        FillModel(*other, files.dir.File("M3.cbl").Str(), 0, 6);
+        pipeline.Write(3, other, files.items[3].path);
+        pipeline.FinishWrites();
+        std::vector<CTorvaLinkPipeline::SFailedWrite> failures = pipeline.TakeFailures();
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].id, 2);
+        EXPECT_EQ(failures[0].pModel, model);
+        EXPECT_FALSE(failures[0].error.IsEmpty());
+        EXPECT_EQ(Objects(failures[0].pModel), 9);
+    }
+    // The other file was written all the same.
+    EXPECT_EQ(files.ObjectsInFile(3), 6);
+}

@@ -84,7 +84,7 @@ public:
     // Byte-wise (unsigned) when this record is case-sensitive, else with
     // ASCII letters folded to lower case.
     int CompareField(const CStdRecord& other, int nField) const override;
-    void SetCaseSensitive(bool bCaseSensitive) override { this->bCaseSensitive = bCaseSensitive ? 1 : 0; }
+    void SetCaseSensitive(bool bSensitive) override { bCaseSensitive = bSensitive ? 1 : 0; }
     bool IsCaseSensitive() const noexcept { return bCaseSensitive != 0; }
 
     // Field n; raises CInvalidArgException outside the fields.

@@ -89,7 +89,6 @@ public:
     void InitRoot();
     void InitNormal(int resource, int srcStart, int srcLength, int expStart, int expLength);
     void InitInserted(int resource, int srcStart, int expStart, int expLength);
-    void InitDeleted(int resource, int srcStart, int srcLength);
     void Init(int type, int resource, int srcStart, int srcLength, int expStart, int expLength);
 
     int GetExpEnd() const noexcept { return iExpStart + iExpLength - 1; }
@@ -101,8 +100,6 @@ public:
     // Position conversions; exact is true when the position maps one to one.
     int ExpToSrcStart(int position, bool& exact) const noexcept;
     int ExpToSrcEnd(int position, bool& exact) const noexcept;
-    int SrcToExpStart(int position, bool& exact) const noexcept;
-    int SrcToExpEnd(int position, bool& exact) const noexcept;
 
     // "Root", "Normal", "Deleted", "Inserted", "Replaced" or "Unknown".
     static const char* GetTypeName(int type) noexcept;

@@ -125,6 +125,8 @@ public:
     CStdArray<CStdArray<int>> aaVectorValues;
 
 private:
+    class CAutomatonBuilder;
+    class CLookaheadBuilder;
     void ComputeRuleLengths();
     void ComputeDerives();
     bool ComputeNullable(CStdString& strMessage);

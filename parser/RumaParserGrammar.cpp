@@ -541,8 +541,8 @@ public:
             {
                 FindAll(m_tokenNames, m_bnf.GetTokenText(t), found);
                 if (found.GetSize() >= 2)
-                    return FailAtLine(t, CStdString::StdFormat("Token '%s' has multiple definitions!",
-                                                               TextOf(t).GetString()));
+                    return FailAtLine(
+                        t, CStdString::StdFormat("Token '%s' has multiple definitions!", TextOf(t).GetString()));
                 if (found.GetSize() == 1)
                     m_parser.aTranslate[found[0]] = 0;
             }
@@ -715,8 +715,8 @@ private:
             return -1;
         }
         int colon = t + 1;
-        while (colon < m_n && (IdOf(colon) == m_ids.comment || IdOf(colon) == m_ids.whitespace ||
-                               !m_ids.IsSignificant(IdOf(colon))))
+        while (colon < m_n &&
+               (IdOf(colon) == m_ids.comment || IdOf(colon) == m_ids.whitespace || !m_ids.IsSignificant(IdOf(colon))))
             ++colon;
         if (colon >= m_n)
         {
@@ -758,8 +758,8 @@ private:
     CRumaParser m_actionParser; // the parser of the action blocks, when there are any
     bool m_bActions = false;    // the grammar holds action blocks
     bool m_bInRule = false;
-    int m_pending = -1;         // last action block of the alternative
-    int m_previous = -1;        // previous significant token
+    int m_pending = -1;  // last action block of the alternative
+    int m_previous = -1; // previous significant token
     bool m_bPreviousAction = false;
 };
 

@@ -931,8 +931,8 @@ private:
 
     CRumaParserTables& m_t;
     const int m_nGotos;
-    const std::size_t m_nWidth; // terminals
-    const std::size_t m_nWords; // 64-bit words of a terminal set
+    const std::size_t m_nWidth;     // terminals
+    const std::size_t m_nWords;     // 64-bit words of a terminal set
     std::vector<std::uint64_t> m_F; // by goto: its lookahead set so far
     const CTransitionIndex m_index;
     std::vector<std::vector<int>> m_aLookback; // by lookahead entry: gotos

@@ -1096,177 +1096,227 @@ void CRumaParserTables::BuildGotoVectors()
     }
 }
 
-void CRumaParserTables::PackVectors()
+// Packs the action and goto vectors into one table with a check array,
+// widest vector first, each at the first place where its entries fall on
+// free slots and its base is not taken; a state row equal to one packed
+// before shares that one's base.
+class CRumaParserTables::CVectorPacker
 {
-    // Tally and width of every vector, and the order of packing: widest
-    // first, then most entries, then vector number.
-    std::vector<int> aOrder;
-    std::int64_t nSize = 1;
-    for (int v = 0; v < nVectors; ++v)
+public:
+    explicit CVectorPacker(CRumaParserTables& tables)
+        : m_t(tables), m_aBase(static_cast<std::size_t>(tables.nVectors), NO_BASE),
+          m_nBaseOffset(std::max(tables.nStates, tables.nTokens) + 1)
     {
-        const CStdArray<int>& aKeys = aaVectorKeys[v];
-        const int nTally = aKeys.GetSize();
-        aVectorTally[v] = nTally;
-        aVectorWidth[v] = nTally > 0 ? aKeys[nTally - 1] - aKeys[0] + 1 : 0;
-        nSize += aVectorWidth[v];
-        if (nTally > 0)
-            aOrder.push_back(v);
     }
-    std::sort(aOrder.begin(), aOrder.end(), [&](int a, int b) {
-        if (aVectorWidth[a] != aVectorWidth[b])
-            return aVectorWidth[a] > aVectorWidth[b];
-        if (aVectorTally[a] != aVectorTally[b])
-            return aVectorTally[a] > aVectorTally[b];
-        return a < b;
-    });
 
-    std::vector<int> aPackedTable(static_cast<std::size_t>(nSize), 0);
-    std::vector<int> aPackedCheck(static_cast<std::size_t>(nSize), -1);
-    std::vector<int> aBase(static_cast<std::size_t>(nVectors), NO_BASE);
-    std::size_t nLowestFree = 0;
-    std::size_t nHigh = 0;
+    void Run()
+    {
+        OrderVectors();
+        for (const int v : m_aOrder)
+            PackVector(v);
+        WriteTables();
+    }
 
-    // Bases taken so far, by base + nBaseOffset: a base is at least minus
-    // the largest key (a state or a token number).
-    const int nBaseOffset = std::max(nStates, nTokens) + 1;
-    std::vector<unsigned char> abUsedBase(aPackedTable.size() + static_cast<std::size_t>(nBaseOffset), 0);
-    // Free slots: aNextFree[j] == j for a free slot; a taken slot points
+private:
+    // Tally and width of every vector, and the order of packing: widest
+    // first, then most entries, then vector number. Sizes the table for the
+    // case that no two vectors overlap.
+    void OrderVectors()
+    {
+        std::int64_t nSize = 1;
+        for (int v = 0; v < m_t.nVectors; ++v)
+        {
+            const CStdArray<int>& aKeys = m_t.aaVectorKeys[v];
+            const int nTally = aKeys.GetSize();
+            m_t.aVectorTally[v] = nTally;
+            m_t.aVectorWidth[v] = nTally > 0 ? aKeys[nTally - 1] - aKeys[0] + 1 : 0;
+            nSize += m_t.aVectorWidth[v];
+            if (nTally > 0)
+                m_aOrder.push_back(v);
+        }
+        const CStdArray<int>& aWidth = m_t.aVectorWidth;
+        const CStdArray<int>& aTally = m_t.aVectorTally;
+        std::sort(m_aOrder.begin(), m_aOrder.end(), [&](int a, int b) {
+            if (aWidth[a] != aWidth[b])
+                return aWidth[a] > aWidth[b];
+            if (aTally[a] != aTally[b])
+                return aTally[a] > aTally[b];
+            return a < b;
+        });
+        m_aPackedTable.assign(static_cast<std::size_t>(nSize), 0);
+        m_aPackedCheck.assign(static_cast<std::size_t>(nSize), -1);
+        // Bases taken so far, by base + m_nBaseOffset: a base is at least
+        // minus the largest key (a state or a token number).
+        m_abUsedBase.assign(m_aPackedTable.size() + static_cast<std::size_t>(m_nBaseOffset), 0);
+        m_aNextFree.resize(m_aPackedTable.size());
+        for (std::size_t j = 0; j < m_aNextFree.size(); ++j)
+            m_aNextFree[j] = j;
+    }
+
+    // Free slots: m_aNextFree[j] == j for a free slot; a taken slot points
     // towards the next free one (path halving keeps the chains short).
     // Slots past the table's end are free.
-    std::vector<std::size_t> aNextFree(aPackedTable.size());
-    for (std::size_t j = 0; j < aNextFree.size(); ++j)
-        aNextFree[j] = j;
-    const auto nextFree = [&](std::size_t j) {
-        while (j < aNextFree.size() && aNextFree[j] != j)
+    std::size_t NextFree(std::size_t j)
+    {
+        while (j < m_aNextFree.size() && m_aNextFree[j] != j)
         {
-            const std::size_t n = aNextFree[j];
-            if (n < aNextFree.size())
-                aNextFree[j] = aNextFree[n];
+            const std::size_t n = m_aNextFree[j];
+            if (n < m_aNextFree.size())
+                m_aNextFree[j] = m_aNextFree[n];
             j = n;
         }
         return j;
-    };
-    const auto growTo = [&](std::size_t nNeeded) {
-        while (nNeeded > aPackedTable.size())
-        {
-            aPackedTable.resize(aPackedTable.size() + 10, 0);
-            aPackedCheck.resize(aPackedCheck.size() + 10, -1);
-        }
-        for (std::size_t j = aNextFree.size(); j < aPackedTable.size(); ++j)
-            aNextFree.push_back(j);
-        abUsedBase.resize(aPackedTable.size() + static_cast<std::size_t>(nBaseOffset), 0);
-    };
+    }
 
-    // Packed vectors by content, for sharing a base: a state row equal to
-    // one packed before takes the base of the latest equal one.
-    const auto contentHash = [&](int v) {
+    void GrowTo(std::size_t nNeeded)
+    {
+        while (nNeeded > m_aPackedTable.size())
+        {
+            m_aPackedTable.resize(m_aPackedTable.size() + 10, 0);
+            m_aPackedCheck.resize(m_aPackedCheck.size() + 10, -1);
+        }
+        for (std::size_t j = m_aNextFree.size(); j < m_aPackedTable.size(); ++j)
+            m_aNextFree.push_back(j);
+        m_abUsedBase.resize(m_aPackedTable.size() + static_cast<std::size_t>(m_nBaseOffset), 0);
+    }
+
+    // Packed vectors by content, for sharing a base.
+    std::uint64_t ContentHash(int v) const
+    {
         std::uint64_t h = 1469598103934665603ull;
-        const CStdArray<int>& aKeys = aaVectorKeys[v];
-        const CStdArray<int>& aValues = aaVectorValues[v];
+        const CStdArray<int>& aKeys = m_t.aaVectorKeys[v];
+        const CStdArray<int>& aValues = m_t.aaVectorValues[v];
         for (int k = 0; k < aKeys.GetSize(); ++k)
         {
             h = (h ^ static_cast<std::uint32_t>(aKeys[k])) * 1099511628211ull;
             h = (h ^ static_cast<std::uint32_t>(aValues[k])) * 1099511628211ull;
         }
         return h;
-    };
-    const auto sameContent = [&](int v, int w) {
-        const CStdArray<int>& aKeys = aaVectorKeys[v];
-        const CStdArray<int>& aOtherKeys = aaVectorKeys[w];
+    }
+
+    bool SameContent(int v, int w) const
+    {
+        const CStdArray<int>& aKeys = m_t.aaVectorKeys[v];
+        const CStdArray<int>& aOtherKeys = m_t.aaVectorKeys[w];
         if (aKeys.GetSize() != aOtherKeys.GetSize())
             return false;
         const std::size_t nBytes = static_cast<std::size_t>(aKeys.GetSize()) * sizeof(int);
         return std::memcmp(aOtherKeys.GetData(), aKeys.GetData(), nBytes) == 0 &&
-               std::memcmp(aaVectorValues[w].GetData(), aaVectorValues[v].GetData(), nBytes) == 0;
-    };
-    std::unordered_map<std::uint64_t, std::vector<int>> aPackedByContent;
+               std::memcmp(m_t.aaVectorValues[w].GetData(), m_t.aaVectorValues[v].GetData(), nBytes) == 0;
+    }
 
-    for (std::size_t l = 0; l < aOrder.size(); ++l)
+    // A state row equal to one packed before takes the base of the latest
+    // equal one; otherwise the vector gets a place of its own.
+    void PackVector(int v)
     {
-        const int v = aOrder[l];
-        const CStdArray<int>& aKeys = aaVectorKeys[v];
-        const CStdArray<int>& aValues = aaVectorValues[v];
-        const int nTally = aVectorTally[v];
-        const int nWidth = aVectorWidth[v];
-        int nBase = NO_BASE;
-
-        std::vector<int>& aSameHash = aPackedByContent[contentHash(v)];
+        std::vector<int>& aSameHash = m_aPackedByContent[ContentHash(v)];
         int* pEqual = nullptr;
         for (int& w : aSameHash)
         {
-            if (sameContent(v, w))
+            if (SameContent(v, w))
             {
                 pEqual = &w;
                 break;
             }
         }
-        if (v < nStates && pEqual != nullptr)
-            nBase = aBase[static_cast<std::size_t>(*pEqual)];
-
+        int nBase = NO_BASE;
+        if (v < m_t.nStates && pEqual != nullptr)
+            nBase = m_aBase[static_cast<std::size_t>(*pEqual)];
         if (nBase == NO_BASE)
-        {
-            // First fit from the lowest free slot, with a base no other
-            // vector has, so that the check entries keep lookups exact.
-            const int nFirstKey = aKeys[0];
-            // A taken slot under key k rules out every start up to the one
-            // that puts k on the next free slot, so the search skips there.
-            std::size_t j = nLowestFree;
-            for (;;)
-            {
-                j = nextFree(j);
-                growTo(j + static_cast<std::size_t>(nWidth));
-                if (abUsedBase[j + static_cast<std::size_t>(nBaseOffset - nFirstKey)])
-                {
-                    ++j;
-                    continue;
-                }
-                bool bFits = true;
-                for (int k = 1; k < nTally; ++k)
-                {
-                    const std::size_t nOffset = static_cast<std::size_t>(aKeys[k] - nFirstKey);
-                    if (aPackedTable[nOffset + j] != 0)
-                    {
-                        bFits = false;
-                        j = nextFree(nOffset + j) - nOffset;
-                        break;
-                    }
-                }
-                if (bFits)
-                    break;
-            }
-            for (int k = 0; k < nTally; ++k)
-            {
-                const std::size_t nSlot = static_cast<std::size_t>(aKeys[k] - nFirstKey) + j;
-                aPackedTable[nSlot] = aValues[k];
-                aPackedCheck[nSlot] = aKeys[k];
-                aNextFree[nSlot] = nSlot + 1;
-            }
-            nLowestFree = std::min(nextFree(nLowestFree), aPackedTable.size());
-            nHigh = std::max(nHigh, j + static_cast<std::size_t>(nWidth));
-            nBase = static_cast<int>(j) - nFirstKey;
-            abUsedBase[j + static_cast<std::size_t>(nBaseOffset - nFirstKey)] = 1;
-        }
-        aBase[static_cast<std::size_t>(v)] = nBase;
+            nBase = PlaceVector(v);
+        m_aBase[static_cast<std::size_t>(v)] = nBase;
         if (pEqual != nullptr)
             *pEqual = v;
         else
             aSameHash.push_back(v);
     }
 
-    nTableSize = static_cast<int>(nHigh);
-    aTable.SetSize(nTableSize);
-    aCheck.SetSize(nTableSize);
-    if (nTableSize > 0)
+    // First fit from the lowest free slot, with a base no other vector has,
+    // so that the check entries keep lookups exact. Returns the base.
+    int PlaceVector(int v)
     {
-        std::copy(aPackedTable.begin(), aPackedTable.begin() + nTableSize, aTable.begin());
-        std::copy(aPackedCheck.begin(), aPackedCheck.begin() + nTableSize, aCheck.begin());
+        const CStdArray<int>& aKeys = m_t.aaVectorKeys[v];
+        const CStdArray<int>& aValues = m_t.aaVectorValues[v];
+        const int nTally = m_t.aVectorTally[v];
+        const int nWidth = m_t.aVectorWidth[v];
+        const int nFirstKey = aKeys[0];
+        // A taken slot under key k rules out every start up to the one that
+        // puts k on the next free slot, so the search skips there.
+        std::size_t j = m_nLowestFree;
+        for (;;)
+        {
+            j = NextFree(j);
+            GrowTo(j + static_cast<std::size_t>(nWidth));
+            if (m_abUsedBase[j + static_cast<std::size_t>(m_nBaseOffset - nFirstKey)])
+            {
+                ++j;
+                continue;
+            }
+            bool bFits = true;
+            for (int k = 1; k < nTally; ++k)
+            {
+                const std::size_t nOffset = static_cast<std::size_t>(aKeys[k] - nFirstKey);
+                if (m_aPackedTable[nOffset + j] != 0)
+                {
+                    bFits = false;
+                    j = NextFree(nOffset + j) - nOffset;
+                    break;
+                }
+            }
+            if (bFits)
+                break;
+        }
+        for (int k = 0; k < nTally; ++k)
+        {
+            const std::size_t nSlot = static_cast<std::size_t>(aKeys[k] - nFirstKey) + j;
+            m_aPackedTable[nSlot] = aValues[k];
+            m_aPackedCheck[nSlot] = aKeys[k];
+            m_aNextFree[nSlot] = nSlot + 1;
+        }
+        m_nLowestFree = std::min(NextFree(m_nLowestFree), m_aPackedTable.size());
+        m_nHigh = std::max(m_nHigh, j + static_cast<std::size_t>(nWidth));
+        m_abUsedBase[j + static_cast<std::size_t>(m_nBaseOffset - nFirstKey)] = 1;
+        return static_cast<int>(j) - nFirstKey;
     }
-    aActionBase.SetSize(nStates);
-    for (int s = 0; s < nStates; ++s)
-        aActionBase[s] = aBase[static_cast<std::size_t>(s)];
-    aGotoBase.SetSize(nNonterminals);
-    for (int i = 0; i < nNonterminals; ++i)
-        aGotoBase[i] = aBase[static_cast<std::size_t>(nStates + i)];
+
+    // The used part of the table and check array, and the bases by state
+    // and by nonterminal.
+    void WriteTables()
+    {
+        const int nTableSize = static_cast<int>(m_nHigh);
+        m_t.nTableSize = nTableSize;
+        m_t.aTable.SetSize(nTableSize);
+        m_t.aCheck.SetSize(nTableSize);
+        if (nTableSize > 0)
+        {
+            std::copy(m_aPackedTable.begin(), m_aPackedTable.begin() + nTableSize, m_t.aTable.begin());
+            std::copy(m_aPackedCheck.begin(), m_aPackedCheck.begin() + nTableSize, m_t.aCheck.begin());
+        }
+        const int nStates = m_t.nStates;
+        m_t.aActionBase.SetSize(nStates);
+        for (int s = 0; s < nStates; ++s)
+            m_t.aActionBase[s] = m_aBase[static_cast<std::size_t>(s)];
+        m_t.aGotoBase.SetSize(m_t.nNonterminals);
+        for (int i = 0; i < m_t.nNonterminals; ++i)
+            m_t.aGotoBase[i] = m_aBase[static_cast<std::size_t>(nStates + i)];
+    }
+
+    CRumaParserTables& m_t;
+    std::vector<int> m_aOrder;
+    std::vector<int> m_aPackedTable;
+    std::vector<int> m_aPackedCheck;
+    std::vector<int> m_aBase; // by vector
+    std::size_t m_nLowestFree = 0;
+    std::size_t m_nHigh = 0;
+    const int m_nBaseOffset;
+    std::vector<unsigned char> m_abUsedBase;
+    std::vector<std::size_t> m_aNextFree;
+    std::unordered_map<std::uint64_t, std::vector<int>> m_aPackedByContent;
+};
+
+void CRumaParserTables::PackVectors()
+{
+    CVectorPacker(*this).Run();
 }
 
 // ---------------------------------------------------------------------------

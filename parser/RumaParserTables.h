@@ -127,6 +127,7 @@ public:
 private:
     class CAutomatonBuilder;
     class CLookaheadBuilder;
+    class CVectorPacker;
     void ComputeRuleLengths();
     void ComputeDerives();
     bool ComputeNullable(CStdString& strMessage);

@@ -13,29 +13,10 @@ using namespace QuarnIndexMapInternal;
 
 namespace {
 
-// Writes every node's expanded start into its record: each chain starts
-// where its parent starts (0 below the root) and continues by the lengths.
+// Writes every node's expanded start into its record.
 void WriteExpStarts(CQuarnIndexMapTree& tree)
 {
-    const int root = tree.GetRoot();
-    if (!tree.IsNode(root))
-        return;
-    std::vector<std::pair<int, int>> stack;    // (parent, start of its chain)
-    stack.emplace_back(root, 0);
-    while (!stack.empty())
-    {
-        const auto [parent, start] = stack.back();
-        stack.pop_back();
-        int running = start;
-        for (int c = tree.FirstChild(parent); c != -1; c = tree.NextSibling(c))
-        {
-            CQuarnIndexMapNode& item = tree.ItemAt(c);
-            item.iExpStart = running;
-            if (tree.FirstChild(c) != -1)
-                stack.emplace_back(c, running);
-            running += item.iExpLength;
-        }
-    }
+    WalkExpStarts(tree, [&tree](int node, int start) { tree.ItemAt(node).iExpStart = start; });
 }
 
 } // namespace

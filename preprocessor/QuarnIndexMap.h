@@ -36,6 +36,7 @@
 #include "preprocessor/QuarnChainIndex.h"
 #include "preprocessor/QuarnReplacement.h"
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -394,6 +395,10 @@ public:
     // The one Normal node of no length that Create makes for an empty source.
     bool IsEmptySourceNode(int node) const;
     CStdString CheckChain(int first, int& srcStart, int& srcLength, int& expStart, int& expLength);
+    // The first fault of one node of a chain (its fields; its type, lengths and
+    // sub-tree), empty when there is none.
+    CStdString CheckNodeFields(int n, int64_t exp, bool bTopLevel);
+    CStdString CheckNodeShape(int n);
     CStdString DumpResources() const;
     bool DumpToFile(const CStdString& path, bool bDebugOutput);
 

@@ -11,6 +11,69 @@
 // Checks and dumps
 // ============================================================================
 
+// The fields of one node of a chain whose expanded position is exp: a
+// message for the first fault, empty when there is none.
+CStdString CQuarnIndexMap::CheckNodeFields(int n, int64_t exp, bool bTopLevel)
+{
+    const CQuarnIndexMapNode& item = Item(n);
+    if (item.iType == -1)
+        return CStdString::StdFormat("Node %i has invalid type!: %i", n, item.iType);
+    if (item.iResource == -1)
+        return CStdString::StdFormat("Node %i has invalid resource!: %i", n, item.iResource);
+    if (item.iSrcLength < 0)
+        return CStdString::StdFormat("Node %i has source length!: %i", n, item.iSrcLength);
+    if (item.iExpLength < 0)
+        return CStdString::StdFormat("Node %i has source length!: %i", n, item.iExpLength);
+    // Top-level nodes lie in the base source; a chain below an inclusion
+    // lies in its own resource.
+    const int64_t lastSrc = bTopLevel ? m_iLastSrcPos : static_cast<int64_t>(GetResourceLength(item.iResource)) - 1;
+    if (item.iSrcStart < 0 || item.GetSrcEnd() > lastSrc)
+        return CStdString::StdFormat("Node %i has invalid source boundaries!", n);
+    if (exp < 0 || exp + item.iExpLength - 1 > m_iLastExpPos)
+        return CStdString::StdFormat("Node %i has invalid expanded boundaries!", n);
+    const int m = m_tree.NextSibling(n);
+    if (m != -1 && Item(m).iSrcStart != item.GetSrcEnd() + 1)
+        return CStdString::StdFormat("Node %i and %i do not concatenate!", n, m);
+    return CStdString();
+}
+
+// The node's type against its lengths and its sub-tree: Normal and Deleted
+// nodes have none, Inserted and Replaced nodes have one.
+CStdString CQuarnIndexMap::CheckNodeShape(int n)
+{
+    const CQuarnIndexMapNode& item = Item(n);
+    const bool bChildren = m_tree.FirstChild(n) != -1;
+    switch (item.iType)
+    {
+    case QUARN_NODE_NORMAL:
+        if (bChildren)
+            return CStdString::StdFormat("Node %i has invalid sub-tree!", n);
+        if ((item.iSrcLength == 0 || item.iExpLength == 0) && !IsEmptySourceNode(n))
+            return CStdString::StdFormat("Node %i is an invalid Normal node!", n);
+        return CStdString();
+    case QUARN_NODE_DELETED:
+        if (bChildren)
+            return CStdString::StdFormat("Node %i has invalid sub-tree!", n);
+        if (item.iSrcLength == 0 || item.iExpLength != 0)
+            return CStdString::StdFormat("Node %i is an invalid Delete node!", n);
+        return CStdString();
+    case QUARN_NODE_INSERTED:
+        if (!bChildren)
+            return CStdString::StdFormat("Node %i is missing a sub-tree!", n);
+        if (item.iSrcLength != 0 || item.iExpLength == 0)
+            return CStdString::StdFormat("Node %i is an invalid Insert node!", n);
+        return CStdString();
+    case QUARN_NODE_REPLACED:
+        if (!bChildren)
+            return CStdString::StdFormat("Node %i is missing a sub-tree!", n);
+        if (item.iSrcLength == 0 || item.iExpLength == 0)
+            return CStdString::StdFormat("Node %i is an invalid Normal node!", n);
+        return CStdString();
+    default:
+        return CStdString::StdFormat("Node %i has invalid type!: %i", n, item.iType);
+    }
+}
+
 CStdString CQuarnIndexMap::CheckChain(int first, int& srcStart, int& srcLength, int& expStart, int& expLength)
 {
     srcStart = srcLength = expStart = expLength = -1;
@@ -39,48 +102,10 @@ CStdString CQuarnIndexMap::CheckChain(int first, int& srcStart, int& srcLength, 
         f.firstExp = chainStart;
         for (int n = f.first; n != -1; n = m_tree.NextSibling(n))
         {
+            message = CheckNodeFields(n, running, bTopLevel);
+            if (!message.IsEmpty())
+                return false;
             const CQuarnIndexMapNode& item = Item(n);
-            const int64_t exp = running;
-            if (item.iType == -1)
-            {
-                message.Format("Node %i has invalid type!: %i", n, item.iType);
-                return false;
-            }
-            if (item.iResource == -1)
-            {
-                message.Format("Node %i has invalid resource!: %i", n, item.iResource);
-                return false;
-            }
-            if (item.iSrcLength < 0)
-            {
-                message.Format("Node %i has source length!: %i", n, item.iSrcLength);
-                return false;
-            }
-            if (item.iExpLength < 0)
-            {
-                message.Format("Node %i has source length!: %i", n, item.iExpLength);
-                return false;
-            }
-            // Top-level nodes lie in the base source; a chain below an
-            // inclusion lies in its own resource.
-            const int64_t lastSrc =
-                bTopLevel ? m_iLastSrcPos : static_cast<int64_t>(GetResourceLength(item.iResource)) - 1;
-            if (item.iSrcStart < 0 || item.GetSrcEnd() > lastSrc)
-            {
-                message.Format("Node %i has invalid source boundaries!", n);
-                return false;
-            }
-            if (exp < 0 || exp + item.iExpLength - 1 > m_iLastExpPos)
-            {
-                message.Format("Node %i has invalid expanded boundaries!", n);
-                return false;
-            }
-            const int m = m_tree.NextSibling(n);
-            if (m != -1 && Item(m).iSrcStart != item.GetSrcEnd() + 1)
-            {
-                message.Format("Node %i and %i do not concatenate!", n, m);
-                return false;
-            }
             f.srcSum += item.iSrcLength;
             f.expSum += item.iExpLength;
             running += item.iExpLength;
@@ -129,36 +154,7 @@ CStdString CQuarnIndexMap::CheckChain(int first, int& srcStart, int& srcLength, 
         const int n = f.current;
         const CQuarnIndexMapNode& item = Item(n);
         const bool bChildren = m_tree.FirstChild(n) != -1;
-        switch (item.iType)
-        {
-        case QUARN_NODE_NORMAL:
-            if (bChildren)
-                message.Format("Node %i has invalid sub-tree!", n);
-            else if ((item.iSrcLength == 0 || item.iExpLength == 0) && !IsEmptySourceNode(n))
-                message.Format("Node %i is an invalid Normal node!", n);
-            break;
-        case QUARN_NODE_DELETED:
-            if (bChildren)
-                message.Format("Node %i has invalid sub-tree!", n);
-            else if (item.iSrcLength == 0 || item.iExpLength != 0)
-                message.Format("Node %i is an invalid Delete node!", n);
-            break;
-        case QUARN_NODE_INSERTED:
-            if (!bChildren)
-                message.Format("Node %i is missing a sub-tree!", n);
-            else if (item.iSrcLength != 0 || item.iExpLength == 0)
-                message.Format("Node %i is an invalid Insert node!", n);
-            break;
-        case QUARN_NODE_REPLACED:
-            if (!bChildren)
-                message.Format("Node %i is missing a sub-tree!", n);
-            else if (item.iSrcLength == 0 || item.iExpLength == 0)
-                message.Format("Node %i is an invalid Normal node!", n);
-            break;
-        default:
-            message.Format("Node %i has invalid type!: %i", n, item.iType);
-            break;
-        }
+        message = CheckNodeShape(n);
         if (!message.IsEmpty())
             return message;
         if (bChildren)

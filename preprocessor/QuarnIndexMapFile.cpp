@@ -33,24 +33,7 @@ bool CQuarnIndexMap::SaveCompactedTree(CStdSerializer& serializer) const
     }
     // The expanded starts, as WriteExpStarts would set them.
     const int root = m_tree.GetRoot();
-    if (m_tree.IsNode(root))
-    {
-        std::vector<std::pair<int, int>> stack; // (parent, start of its chain)
-        stack.emplace_back(root, 0);
-        while (!stack.empty())
-        {
-            const auto [parent, start] = stack.back();
-            stack.pop_back();
-            int running = start;
-            for (int c = m_tree.FirstChild(parent); c != -1; c = m_tree.NextSibling(c))
-            {
-                expStarts[static_cast<std::size_t>(c)] = running;
-                if (m_tree.FirstChild(c) != -1)
-                    stack.emplace_back(c, running);
-                running += nodes[c].item.iExpLength;
-            }
-        }
-    }
+    WalkExpStarts(m_tree, [&expStarts](int node, int start) { expStarts[static_cast<std::size_t>(node)] = start; });
     const auto translate = [&](int link) {
         return link >= 0 && link < nSlots ? renumbered[static_cast<std::size_t>(link)] : -1;
     };

@@ -21,6 +21,10 @@ if [ -z "$BASE" ]; then
   done
 fi
 if [ -z "$BASE" ] || [ "$BASE" = "$(git rev-parse HEAD)" ]; then BASE="HEAD~1"; fi
+if ! git rev-parse -q --verify "$BASE^{commit}" >/dev/null; then
+  echo "format-check: there is no commit $BASE to compare with (a shallow clone?)" >&2
+  exit 2
+fi
 out="$(git diff -U0 --no-color --no-ext-diff "$BASE" -- '*.cpp' '*.h' |
   python3 "$ROOT/scripts/changed-lines.py" |
   clang-format-diff -p1 -binary "${CLANG_FORMAT:-clang-format}")"

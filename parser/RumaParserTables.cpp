@@ -395,17 +395,17 @@ private:
     // for every state.
     void SizeKernelLists()
     {
-        const int nSymbols = m_t.nSymbols;
-        m_aKernelStart.assign(static_cast<std::size_t>(nSymbols) + 1, 0);
+        const int symbolCount = m_t.nSymbols;
+        m_aKernelStart.assign(static_cast<std::size_t>(symbolCount) + 1, 0);
         for (int i = 0; i < m_t.nItems; ++i)
         {
             if (m_pItems[i] > 0)
                 ++m_aKernelStart[static_cast<std::size_t>(m_pItems[i]) + 1];
         }
-        for (int s = 0; s < nSymbols; ++s)
+        for (int s = 0; s < symbolCount; ++s)
             m_aKernelStart[static_cast<std::size_t>(s) + 1] += m_aKernelStart[static_cast<std::size_t>(s)];
-        m_aKernelItems.resize(static_cast<std::size_t>(m_aKernelStart[static_cast<std::size_t>(nSymbols)]));
-        m_aKernelFill.assign(static_cast<std::size_t>(nSymbols), 0);
+        m_aKernelItems.resize(static_cast<std::size_t>(m_aKernelStart[static_cast<std::size_t>(symbolCount)]));
+        m_aKernelFill.assign(static_cast<std::size_t>(symbolCount), 0);
     }
 
     // States are found through a hash of their kernels: a chain of states
@@ -811,7 +811,7 @@ private:
     // Direct reads, and the reads relation through nullable nonterminals.
     void ReadDirectly()
     {
-        const int nTokens = m_t.nTokens;
+        const int tokenCount = m_t.nTokens;
         std::vector<std::vector<int>> aReads(static_cast<std::size_t>(m_nGotos));
         for (int g = 0; g < m_nGotos; ++g)
         {
@@ -819,10 +819,10 @@ private:
             for (int k = m_index.aTransStart[t]; k < m_index.aTransStart[t + 1]; ++k)
             {
                 const int iSymbol = m_index.aTransSymbol[static_cast<std::size_t>(k)];
-                if (iSymbol < nTokens)
+                if (iSymbol < tokenCount)
                     m_F[static_cast<std::size_t>(g) * m_nWords + static_cast<std::size_t>(iSymbol) / 64] |=
                         std::uint64_t{1} << (iSymbol % 64);
-                else if (m_t.aNullable[iSymbol - nTokens] != 0)
+                else if (m_t.aNullable[iSymbol - tokenCount] != 0)
                 {
                     const int h = m_t.FindGoto(static_cast<int>(t), iSymbol);
                     if (h >= 0)
@@ -839,7 +839,7 @@ private:
     // include it. Returns includes by goto; fills the lookbacks.
     std::vector<std::vector<int>> FindIncludesAndLookbacks()
     {
-        const int nTokens = m_t.nTokens;
+        const int tokenCount = m_t.nTokens;
         m_aLookback.assign(static_cast<std::size_t>(m_t.aLookaheadStart[m_t.nStates]), std::vector<int>());
         std::vector<std::vector<int>> aIncludes(static_cast<std::size_t>(m_nGotos));
         std::vector<int> aPath;
@@ -848,7 +848,7 @@ private:
         {
             const int p = m_t.aGotoFrom[g];
             const int iLhs = m_t.aStates[m_t.aGotoTo[g]].iAccessingSymbol;
-            const CStdArray<int>& aRules = m_t.aDerives[iLhs - nTokens];
+            const CStdArray<int>& aRules = m_t.aDerives[iLhs - tokenCount];
             for (int k = 0; k < aRules.GetSize(); ++k)
             {
                 const int r = aRules[k];
@@ -867,12 +867,12 @@ private:
                 for (int j = m_t.aRuleLength[r - 1] - 1; j >= 0; --j)
                 {
                     const int iSymbol = pItems[iFirstItem + j];
-                    if (iSymbol < nTokens)
+                    if (iSymbol < tokenCount)
                         break;
                     const int h = m_t.FindGoto(aPath[static_cast<std::size_t>(j)], iSymbol);
                     if (h >= 0)
                         aIncludes[static_cast<std::size_t>(g)].push_back(h);
-                    if (m_t.aNullable[iSymbol - nTokens] == 0)
+                    if (m_t.aNullable[iSymbol - tokenCount] == 0)
                         break;
                 }
             }
@@ -1283,22 +1283,22 @@ private:
     // and by nonterminal.
     void WriteTables()
     {
-        const int nTableSize = static_cast<int>(m_nHigh);
-        m_t.nTableSize = nTableSize;
-        m_t.aTable.SetSize(nTableSize);
-        m_t.aCheck.SetSize(nTableSize);
-        if (nTableSize > 0)
+        const int tableSize = static_cast<int>(m_nHigh);
+        m_t.nTableSize = tableSize;
+        m_t.aTable.SetSize(tableSize);
+        m_t.aCheck.SetSize(tableSize);
+        if (tableSize > 0)
         {
-            std::copy(m_aPackedTable.begin(), m_aPackedTable.begin() + nTableSize, m_t.aTable.begin());
-            std::copy(m_aPackedCheck.begin(), m_aPackedCheck.begin() + nTableSize, m_t.aCheck.begin());
+            std::copy(m_aPackedTable.begin(), m_aPackedTable.begin() + tableSize, m_t.aTable.begin());
+            std::copy(m_aPackedCheck.begin(), m_aPackedCheck.begin() + tableSize, m_t.aCheck.begin());
         }
-        const int nStates = m_t.nStates;
-        m_t.aActionBase.SetSize(nStates);
-        for (int s = 0; s < nStates; ++s)
+        const int stateCount = m_t.nStates;
+        m_t.aActionBase.SetSize(stateCount);
+        for (int s = 0; s < stateCount; ++s)
             m_t.aActionBase[s] = m_aBase[static_cast<std::size_t>(s)];
         m_t.aGotoBase.SetSize(m_t.nNonterminals);
         for (int i = 0; i < m_t.nNonterminals; ++i)
-            m_t.aGotoBase[i] = m_aBase[static_cast<std::size_t>(nStates + i)];
+            m_t.aGotoBase[i] = m_aBase[static_cast<std::size_t>(stateCount + i)];
     }
 
     CRumaParserTables& m_t;

@@ -18,7 +18,7 @@ const SDbTableSpec s_hashCodes = {45, "HashCodes", 1000000, "HashCode,SrcId", ""
 
 // Marks of the notation (see DbSchema.h).
 constexpr char TYPE_MARK = ':';
-constexpr char INLINE_KEY_MARK = '!';
+constexpr const char* INLINE_KEY_MARK = "!";
 constexpr char JOIN_MARK = '+';
 constexpr char INCLUDE_OPEN = '(';
 constexpr char INCLUDE_CLOSE = ')';
@@ -78,7 +78,7 @@ bool DefineColumns(CDbTable& table, const SDbTableSpec& spec)
 bool DefineKey(CDbTable& table, const SDbTableSpec& spec)
 {
     CStdString key(spec.pszKey);
-    const bool bInline = key.EndsWith("!");
+    const bool bInline = key.EndsWith(INLINE_KEY_MARK);
     if (bInline)
         key = key.Left(key.GetLength() - 1);
     const CStdString::CStringArray fields = Items(key.GetString(), ',');

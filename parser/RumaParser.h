@@ -311,11 +311,11 @@ private:
     void SetTail(int entry, int tail);
     int GetTail(int entry) const;
 
-    // Empties the forest for a parse of nTokens tokens. The node pool keeps
+    // Empties the forest for a parse of tokenCount tokens. The node pool keeps
     // its block unless the last parse suggests that this one needs far less;
     // then it gets a fresh block of the expected size (reserved, not yet
     // touched).
-    void ResetForest(int nTokens);
+    void ResetForest(int tokenCount);
     int m_nForestTokens = 0; // tokens of the parse that filled the forest
 
     // Most actions only name a node and take some right-side values once

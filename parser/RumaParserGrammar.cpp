@@ -514,6 +514,257 @@ int CRumaParser::CompileActionText(CRumaParser& actionParser, const CStdString& 
     return CompileAction(tree, tree.GetRoot(), false);
 }
 
+namespace {
+
+// Reads the tokens of a grammar text into the parser's tables in three
+// passes: the token definitions the grammar names (they become the
+// terminals), the left-hand sides in the order they are first written (the
+// nonterminals), then the rules with their actions. Every pass returns false
+// with the parser's message set.
+class CGrammarReader
+{
+public:
+    CGrammarReader(CRumaParser& parser, const CRumaTokenizer& bnf, const CStdStringArrayEx& tokenNames)
+        : m_parser(parser), m_bnf(bnf), m_ids(bnf), m_tokenNames(tokenNames), m_n(bnf.GetTokenCount())
+    {
+    }
+
+    // Pass 1: which token definitions the grammar names; they are numbered
+    // after "$", "error" and "$undefined." in the order of the definitions.
+    bool ReadTerminals()
+    {
+        CStdArray<int> found;
+        for (int t = 0; t < m_n; ++t)
+        {
+            const int id = IdOf(t);
+            if (m_ids.IsSymbol(id))
+            {
+                FindAll(m_tokenNames, m_bnf.GetTokenText(t), found);
+                if (found.GetSize() >= 2)
+                    return FailAtLine(
+                        t, CStdString::StdFormat("Token '%s' has multiple definitions!", TextOf(t).GetString()));
+                if (found.GetSize() == 1)
+                    m_parser.aTranslate[found[0]] = 0;
+            }
+            else if (id == m_ids.action)
+            {
+                m_bActions = true;
+            }
+        }
+        m_parser.astrSymbols.FindOrAdd("$");
+        m_parser.astrSymbols.FindOrAdd("error");
+        m_parser.astrSymbols.FindOrAdd("$undefined.");
+        for (int id = 0; id < m_parser.aTranslate.GetSize(); ++id)
+            if (m_parser.aTranslate[id] == 0)
+                m_parser.aTranslate[id] = m_parser.astrSymbols.FindOrAdd(m_tokenNames[id]);
+        m_parser.nTokens = m_parser.astrSymbols.GetSize();
+        return true;
+    }
+
+    // Pass 2: the left-hand sides, in the order they are first written.
+    bool ReadNonterminals()
+    {
+        for (int t = 0; t < m_n;)
+        {
+            const int id = IdOf(t);
+            if (!m_ids.IsSymbol(id) && id != m_ids.punctuator)
+            {
+                ++t;
+                continue;
+            }
+            const CStdString name = m_bnf.GetTokenText(t);
+            if (id == m_ids.punctuator)
+                return Fail(CStdString::StdFormat("'%s' is not a valid character!", name.GetString()));
+            if (m_tokenNames.Find(name) >= 0 && id == m_ids.symbol)
+                return Fail(CStdString::StdFormat("'%s' is used as token and non-terminal!", name.GetString()));
+            if (m_tokenNames.Find(name) >= 0)
+                return Fail(CStdString::StdFormat("'%s' is not a valid token!", name.GetString()));
+            m_parser.astrSymbols.FindOrAdd(name);
+            while (t < m_n && IdOf(t) != m_ids.end)
+                ++t;
+            if (t < m_n)
+                ++t;
+        }
+        m_parser.nSymbols = m_parser.astrSymbols.GetSize();
+        m_parser.nNonterminals = m_parser.nSymbols - m_parser.nTokens;
+        return true;
+    }
+
+    // Prepares the parser of the action blocks when the grammar has any.
+    bool PrepareActions()
+    {
+        if (m_bActions && !m_parser.CreateActionParser(m_actionParser))
+        {
+            m_parser.strMessage = "Internal error!";
+            return false;
+        }
+        return true;
+    }
+
+    // Pass 3: the rules. A rule is "lhs : items {action} | items ... ;";
+    // each alternative becomes a rule of its own, ended in aItems by
+    // -(rule + 1).
+    bool ReadRules()
+    {
+        for (int t = NextSignificant(0); t < m_n; m_previous = t, t = NextSignificant(t + 1))
+        {
+            const int id = IdOf(t);
+            if (id == m_ids.action)
+            {
+                if (!ReadAction(t))
+                    return false;
+                continue;
+            }
+            m_bPreviousAction = false;
+            if (!m_bInRule)
+            {
+                t = BeginRuleAt(t);
+                if (t < 0)
+                    return false;
+            }
+            else if (m_ids.IsSymbol(id))
+            {
+                const int symbol = m_parser.astrSymbols.Find(m_bnf.GetTokenText(t));
+                if (symbol < 0)
+                    return FailAt(t, GRAMMAR_ERR_UNKNOWN_SYMBOL);
+                m_parser.aItems.Add(symbol);
+            }
+            else if (id == m_ids.end || id == m_ids.orBar)
+            {
+                if (!EndAlternative(t, id == m_ids.end))
+                    return false;
+            }
+            else
+            {
+                // ":" or any other character inside a right-hand side.
+                return FailAt(t, GRAMMAR_ERR_RHS_EXPECTED);
+            }
+        }
+        if (m_bInRule)
+            return FailAt(m_n, GRAMMAR_ERR_RHS_EXPECTED);
+        return true;
+    }
+
+private:
+    int IdOf(int t) const { return m_bnf.GetTokenId(t); }
+    int LineOf(int t) const { return m_bnf.GetToken(t).iLine + 1; }
+
+    int NextSignificant(int t) const
+    {
+        while (t < m_n && !m_ids.IsSignificant(IdOf(t)))
+            ++t;
+        return t;
+    }
+
+    bool Fail(const CStdString& message)
+    {
+        m_parser.strMessage = message;
+        return false;
+    }
+
+    // The message followed by the token's line.
+    bool FailAtLine(int t, const CStdString& message)
+    {
+        m_parser.strMessage = message;
+        m_parser.strMessage.AppendFormat(" (Line: %d)\n", LineOf(t));
+        return false;
+    }
+
+    CStdString TextOf(int t) const { return m_bnf.GetTokenText(t); }
+
+    // A grammar error of the kind at token t, in the rule read last.
+    bool FailAt(int t, int kind)
+    {
+        m_parser.strMessage = m_parser.FormatGrammarError(t, m_parser.aRuleLhs.GetSize() - 1, kind);
+        return false;
+    }
+
+    void BeginRule(int lhs)
+    {
+        m_parser.aRuleLhs.Add(lhs);
+        m_parser.aRuleItem.Add(m_parser.aItems.GetSize());
+    }
+
+    // An action block: it belongs to the alternative it ends; two in a row
+    // inside a rule are refused.
+    bool ReadAction(int t)
+    {
+        if (m_bInRule && m_bPreviousAction)
+            return FailAt(t, GRAMMAR_ERR_RHS_EXPECTED);
+        const int entry = m_parser.CompileActionText(m_actionParser, m_bnf.GetTokenText(t));
+        if (entry == -1)
+            return FailAt(t, GRAMMAR_ERR_ACTION_SYNTAX);
+        m_pending = entry;
+        m_bPreviousAction = true;
+        return true;
+    }
+
+    // "lhs :" at t; returns the position of the colon, -1 on an error.
+    int BeginRuleAt(int t)
+    {
+        if (!m_ids.IsSymbol(IdOf(t)))
+        {
+            FailAtLine(t, CStdString::StdFormat("New rule expected before symbol '%s'!", TextOf(t).GetString()));
+            return -1;
+        }
+        const int lhs = m_parser.astrSymbols.Find(m_bnf.GetTokenText(t));
+        BeginRule(lhs);
+        if (lhs < 0 || lhs < m_parser.nTokens)
+        {
+            FailAt(t, lhs < 0 ? GRAMMAR_ERR_UNKNOWN_SYMBOL : GRAMMAR_ERR_TERMINAL_LHS);
+            return -1;
+        }
+        int colon = t + 1;
+        while (colon < m_n &&
+               (IdOf(colon) == m_ids.comment || IdOf(colon) == m_ids.whitespace || !m_ids.IsSignificant(IdOf(colon))))
+            ++colon;
+        if (colon >= m_n)
+        {
+            m_parser.strMessage = "Unexpected end of grammar definition!\n";
+            return -1;
+        }
+        if (IdOf(colon) != m_ids.begin)
+        {
+            FailAt(colon, GRAMMAR_ERR_EXPECTED_COLON);
+            return -1;
+        }
+        m_bInRule = true;
+        return colon;
+    }
+
+    // "|" or ";" at t: the alternative read so far becomes a rule with its
+    // action and default action; "|" begins the next one of the same rule.
+    bool EndAlternative(int t, bool bEndOfRule)
+    {
+        const int rule = m_parser.aRuleLhs.GetSize() - 1;
+        m_parser.aRuleAction.Add(m_pending);
+        if (!m_parser.CheckActionReferences(rule))
+            return FailAt(m_previous >= 0 ? m_previous : t, GRAMMAR_ERR_SYMBOL_INDEX);
+        m_parser.aRuleDefaultAction.Add(m_parser.AddDefaultAction(m_parser.astrSymbols[m_parser.aRuleLhs[rule]]));
+        m_parser.aItems.Add(-(rule + 1));
+        m_pending = -1;
+        if (bEndOfRule)
+            m_bInRule = false;
+        else
+            BeginRule(m_parser.aRuleLhs[rule]);
+        return true;
+    }
+
+    CRumaParser& m_parser;
+    const CRumaTokenizer& m_bnf;
+    const SBnfIds m_ids;
+    const CStdStringArrayEx& m_tokenNames;
+    const int m_n;
+    CRumaParser m_actionParser; // the parser of the action blocks, when there are any
+    bool m_bActions = false;    // the grammar holds action blocks
+    bool m_bInRule = false;
+    int m_pending = -1;  // last action block of the alternative
+    int m_previous = -1; // previous significant token
+    bool m_bPreviousAction = false;
+};
+
+} // namespace
+
 bool CRumaParser::ReadGrammar(const CStdStringArrayEx& tokenNames, const CStdString& text)
 {
     strMessage.Empty();
@@ -543,10 +794,7 @@ bool CRumaParser::ReadGrammar(const CStdStringArrayEx& tokenNames, const CStdStr
         strMessage = bnf.GetMessage();
         return false;
     }
-    const SBnfIds ids(bnf);
-    const int n = bnf.GetTokenCount();
-    auto idOf = [&](int t) { return bnf.GetTokenId(t); };
-    auto lineOf = [&](int t) { return bnf.GetToken(t).iLine + 1; };
+    // Grammar errors name the grammar's tokens while the reader runs.
     m_pGrammarTokens = &bnf;
     struct SClear
     {
@@ -554,170 +802,9 @@ bool CRumaParser::ReadGrammar(const CStdStringArrayEx& tokenNames, const CStdStr
         ~SClear() { p = nullptr; }
     } clear{m_pGrammarTokens};
 
-    // Pass 1: which token definitions the grammar names.
-    bool bActions = false;
-    CStdArray<int> found;
-    for (int t = 0; t < n; ++t)
-    {
-        const int id = idOf(t);
-        if (ids.IsSymbol(id))
-        {
-            FindAll(tokenNames, bnf.GetTokenText(t), found);
-            if (found.GetSize() >= 2)
-            {
-                strMessage.Format("Token '%s' has multiple definitions!", bnf.GetTokenText(t).GetString());
-                strMessage.AppendFormat(" (Line: %d)\n", lineOf(t));
-                return false;
-            }
-            if (found.GetSize() == 1)
-                aTranslate[found[0]] = 0;
-        }
-        else if (id == ids.action)
-        {
-            bActions = true;
-        }
-    }
-
-    // Terminals.
-    astrSymbols.FindOrAdd("$");
-    astrSymbols.FindOrAdd("error");
-    astrSymbols.FindOrAdd("$undefined.");
-    for (int id = 0; id < aTranslate.GetSize(); ++id)
-        if (aTranslate[id] == 0)
-            aTranslate[id] = astrSymbols.FindOrAdd(tokenNames[id]);
-    nTokens = astrSymbols.GetSize();
-
-    // Pass 2: left-hand sides, in the order they are first written.
-    for (int t = 0; t < n;)
-    {
-        int id = idOf(t);
-        if (!ids.IsSymbol(id) && id != ids.punctuator)
-        {
-            ++t;
-            continue;
-        }
-        const CStdString name = bnf.GetTokenText(t);
-        if (id == ids.punctuator)
-        {
-            strMessage.Format("'%s' is not a valid character!", name.GetString());
-            return false;
-        }
-        if (tokenNames.Find(name) >= 0)
-        {
-            if (id == ids.symbol)
-                strMessage.Format("'%s' is used as token and non-terminal!", name.GetString());
-            else
-                strMessage.Format("'%s' is not a valid token!", name.GetString());
-            return false;
-        }
-        astrSymbols.FindOrAdd(name);
-        while (t < n && idOf(t) != ids.end)
-            ++t;
-        if (t < n)
-            ++t;
-    }
-    nSymbols = astrSymbols.GetSize();
-    nNonterminals = nSymbols - nTokens;
-
-    CRumaParser actionParser;
-    if (bActions && !CreateActionParser(actionParser))
-    {
-        strMessage = "Internal error!";
+    CGrammarReader reader(*this, bnf, tokenNames);
+    if (!reader.ReadTerminals() || !reader.ReadNonterminals() || !reader.PrepareActions() || !reader.ReadRules())
         return false;
-    }
-
-    auto fail = [&](int t, int kind) {
-        strMessage = FormatGrammarErrorIn(&bnf, t, aRuleLhs.GetSize() - 1, kind);
-        return false;
-    };
-    auto nextSignificant = [&](int t) {
-        while (t < n && !ids.IsSignificant(idOf(t)))
-            ++t;
-        return t;
-    };
-
-    // Pass 3: the rules.
-    bool bInRule = false;
-    int pending = -1;        // last action block of the alternative
-    int previous = -1;       // previous significant token
-    bool bPreviousAction = false;
-    auto beginRule = [&](int lhs) {
-        aRuleLhs.Add(lhs);
-        aRuleItem.Add(aItems.GetSize());
-    };
-    for (int t = nextSignificant(0); t < n; previous = t, t = nextSignificant(t + 1))
-    {
-        const int id = idOf(t);
-        if (id == ids.action)
-        {
-            if (bInRule && bPreviousAction)
-                return fail(t, GRAMMAR_ERR_RHS_EXPECTED);
-            const int entry = CompileActionText(actionParser, bnf.GetTokenText(t));
-            if (entry == -1)
-                return fail(t, GRAMMAR_ERR_ACTION_SYNTAX);
-            pending = entry;
-            bPreviousAction = true;
-            continue;
-        }
-        bPreviousAction = false;
-        if (!bInRule)
-        {
-            if (!ids.IsSymbol(id))
-            {
-                strMessage.Format("New rule expected before symbol '%s'!", bnf.GetTokenText(t).GetString());
-                strMessage.AppendFormat(" (Line: %d)\n", lineOf(t));
-                return false;
-            }
-            const int lhs = astrSymbols.Find(bnf.GetTokenText(t));
-            beginRule(lhs);
-            if (lhs < 0)
-                return fail(t, GRAMMAR_ERR_UNKNOWN_SYMBOL);
-            if (lhs < nTokens)
-                return fail(t, GRAMMAR_ERR_TERMINAL_LHS);
-            int colon = t + 1;
-            while (colon < n && (idOf(colon) == ids.comment || idOf(colon) == ids.whitespace ||
-                                 !ids.IsSignificant(idOf(colon))))
-                ++colon;
-            if (colon >= n)
-            {
-                strMessage = "Unexpected end of grammar definition!\n";
-                return false;
-            }
-            if (idOf(colon) != ids.begin)
-                return fail(colon, GRAMMAR_ERR_EXPECTED_COLON);
-            t = colon;
-            bInRule = true;
-            continue;
-        }
-        if (ids.IsSymbol(id))
-        {
-            const int s = astrSymbols.Find(bnf.GetTokenText(t));
-            if (s < 0)
-                return fail(t, GRAMMAR_ERR_UNKNOWN_SYMBOL);
-            aItems.Add(s);
-            continue;
-        }
-        if (id == ids.end || id == ids.orBar)
-        {
-            const int rule = aRuleLhs.GetSize() - 1;
-            aRuleAction.Add(pending);
-            if (!CheckActionReferences(rule))
-                return fail(previous >= 0 ? previous : t, GRAMMAR_ERR_SYMBOL_INDEX);
-            aRuleDefaultAction.Add(AddDefaultAction(astrSymbols[aRuleLhs[rule]]));
-            aItems.Add(-(rule + 1));
-            pending = -1;
-            if (id == ids.end)
-                bInRule = false;
-            else
-                beginRule(aRuleLhs[rule]);
-            continue;
-        }
-        // ":" or any other character inside a right-hand side.
-        return fail(t, GRAMMAR_ERR_RHS_EXPECTED);
-    }
-    if (bInRule)
-        return fail(n, GRAMMAR_ERR_RHS_EXPECTED);
-
     EndRules();
     return true;
 }

@@ -364,6 +364,223 @@ int CRumaParserTables::NewState(int iAccessingSymbol, const int* pKernel, int nK
     return iState;
 }
 
+// Builds the LR(0) states. States are numbered as they are found and taken
+// in turn; for each: its closure, the successor kernels (one per symbol
+// after a dot), the states they lead to (found through a hash of their
+// kernels, else made) and the rules it reduces by.
+class CRumaParserTables::CAutomatonBuilder
+{
+public:
+    explicit CAutomatonBuilder(CRumaParserTables& tables)
+        : m_t(tables), m_pItems(tables.aItems.GetData()), m_aNtStamp(static_cast<std::size_t>(tables.nNonterminals), 0)
+    {
+        SizeKernelLists();
+    }
+
+    void Run()
+    {
+        AddToHash(m_t.NewState(0, nullptr, 0), HashKernel(nullptr, 0));
+        for (int i = 0; i < m_t.nStates; ++i)
+        {
+            Close(i);
+            GatherSuccessorKernels();
+            LinkSuccessors();
+            CollectReductions();
+            StoreState(i);
+        }
+    }
+
+private:
+    // Kernel lists per symbol, sized by the symbol's occurrences and reused
+    // for every state.
+    void SizeKernelLists()
+    {
+        const int symbolCount = m_t.nSymbols;
+        m_aKernelStart.assign(static_cast<std::size_t>(symbolCount) + 1, 0);
+        for (int i = 0; i < m_t.nItems; ++i)
+        {
+            if (m_pItems[i] > 0)
+                ++m_aKernelStart[static_cast<std::size_t>(m_pItems[i]) + 1];
+        }
+        for (int s = 0; s < symbolCount; ++s)
+            m_aKernelStart[static_cast<std::size_t>(s) + 1] += m_aKernelStart[static_cast<std::size_t>(s)];
+        m_aKernelItems.resize(static_cast<std::size_t>(m_aKernelStart[static_cast<std::size_t>(symbolCount)]));
+        m_aKernelFill.assign(static_cast<std::size_t>(symbolCount), 0);
+    }
+
+    // States are found through a hash of their kernels: a chain of states
+    // per bucket, each state with its kernel's hash.
+    void AddToHash(int iState, std::uint32_t h)
+    {
+        if (static_cast<std::size_t>(iState) >= m_aBucket.size())
+        {
+            m_aBucket.assign(m_aBucket.size() * 4, -1);
+            for (int k = 0; k < iState; ++k)
+            {
+                int& head = m_aBucket[m_aHash[static_cast<std::size_t>(k)] & (m_aBucket.size() - 1)];
+                m_aChain[static_cast<std::size_t>(k)] = head;
+                head = k;
+            }
+        }
+        m_aHash.push_back(h);
+        m_aChain.push_back(-1);
+        int& head = m_aBucket[h & (m_aBucket.size() - 1)];
+        m_aChain[static_cast<std::size_t>(iState)] = head;
+        head = iState;
+    }
+
+    // A nonterminal the closure reaches: marked with the state's stamp and
+    // queued once.
+    void Reach(int iSymbol)
+    {
+        if (iSymbol < m_t.nTokens)
+            return;
+        int& nMark = m_aNtStamp[static_cast<std::size_t>(iSymbol - m_t.nTokens)];
+        if (nMark == m_nStamp)
+            return;
+        nMark = m_nStamp;
+        m_aPendingNts.push_back(iSymbol - m_t.nTokens);
+    }
+
+    // Closure: kernel items merged with the first items of every rule that
+    // the symbols after the dots can start with, found by walking from those
+    // symbols through the first symbols of their rules, so that the work
+    // follows the closure's size, not the grammar's. A nonterminal belongs
+    // to the closure being built when its stamp is the state's number + 1.
+    void Close(int i)
+    {
+        const CStdArray<int>& aStateKernel = m_t.aStates[i].aKernel;
+        m_aKernel.assign(aStateKernel.begin(), aStateKernel.end());
+        m_nStamp = i + 1;
+        m_aPendingNts.clear();
+        m_aClosureRules.clear();
+        if (m_aKernel.empty())
+            Reach(m_t.aRuleLhs[0]);
+        else
+        {
+            for (const int item : m_aKernel)
+                Reach(m_pItems[item]);
+        }
+        while (!m_aPendingNts.empty())
+        {
+            const int iNt = m_aPendingNts.back();
+            m_aPendingNts.pop_back();
+            const CStdArray<int>& aRules = m_t.aDerives[iNt];
+            for (int k = 0; k < aRules.GetSize(); ++k)
+            {
+                const int r = aRules[k] - 1;
+                m_aClosureRules.push_back(r);
+                Reach(m_pItems[m_t.aRuleItem[r]]);
+            }
+        }
+        std::sort(m_aClosureRules.begin(), m_aClosureRules.end());
+        m_aClosureItems.clear();
+        std::size_t k = 0;
+        for (const int r : m_aClosureRules)
+        {
+            const int item = m_t.aRuleItem[r];
+            while (k < m_aKernel.size() && m_aKernel[k] < item)
+                m_aClosureItems.push_back(m_aKernel[k++]);
+            m_aClosureItems.push_back(item);
+        }
+        while (k < m_aKernel.size())
+            m_aClosureItems.push_back(m_aKernel[k++]);
+    }
+
+    // Successor kernels, one per symbol after a dot, in symbol order.
+    void GatherSuccessorKernels()
+    {
+        m_aSymbolsMet.clear();
+        for (const int item : m_aClosureItems)
+        {
+            const int iSymbol = m_pItems[item];
+            if (iSymbol <= 0)
+                continue;
+            int& nFill = m_aKernelFill[static_cast<std::size_t>(iSymbol)];
+            if (nFill == 0)
+                m_aSymbolsMet.push_back(iSymbol);
+            const std::size_t at = static_cast<std::size_t>(m_aKernelStart[static_cast<std::size_t>(iSymbol)] + nFill);
+            m_aKernelItems[at] = item + 1;
+            ++nFill;
+        }
+        std::sort(m_aSymbolsMet.begin(), m_aSymbolsMet.end());
+    }
+
+    // The state with this kernel; -1 when there is none yet.
+    int FindState(const int* pKernel, int nKernel, std::uint32_t h) const
+    {
+        for (int s = m_aBucket[h & (m_aBucket.size() - 1)]; s != -1; s = m_aChain[static_cast<std::size_t>(s)])
+        {
+            if (m_aHash[static_cast<std::size_t>(s)] != h)
+                continue;
+            const CStdArray<int>& aOther = m_t.aStates[s].aKernel;
+            if (aOther.GetSize() == nKernel &&
+                std::memcmp(aOther.GetData(), pKernel, static_cast<std::size_t>(nKernel) * sizeof(int)) == 0)
+                return s;
+        }
+        return -1;
+    }
+
+    // The transitions: each successor kernel's state, made when new.
+    void LinkSuccessors()
+    {
+        m_aTransitions.clear();
+        for (const int iSymbol : m_aSymbolsMet)
+        {
+            const std::size_t symbol = static_cast<std::size_t>(iSymbol);
+            const int* pKernel = &m_aKernelItems[static_cast<std::size_t>(m_aKernelStart[symbol])];
+            const int nKernel = m_aKernelFill[symbol];
+            m_aKernelFill[symbol] = 0;
+            const std::uint32_t h = HashKernel(pKernel, nKernel);
+            int iFound = FindState(pKernel, nKernel, h);
+            if (iFound == -1)
+            {
+                iFound = m_t.NewState(iSymbol, pKernel, nKernel);
+                AddToHash(iFound, h);
+            }
+            m_aTransitions.push_back(iFound);
+        }
+    }
+
+    // The rules whose dot stands at their end.
+    void CollectReductions()
+    {
+        m_aReductions.clear();
+        for (const int item : m_aClosureItems)
+        {
+            if (m_pItems[item] < 0)
+                m_aReductions.push_back(-m_pItems[item]);
+        }
+    }
+
+    void StoreState(int i)
+    {
+        CRumaParserState& state = m_t.aStates[i];
+        state.aReductions.SetSize(static_cast<int>(m_aReductions.size()));
+        std::copy(m_aReductions.begin(), m_aReductions.end(), state.aReductions.begin());
+        state.aTransitions.SetSize(static_cast<int>(m_aTransitions.size()));
+        std::copy(m_aTransitions.begin(), m_aTransitions.end(), state.aTransitions.begin());
+    }
+
+    CRumaParserTables& m_t;
+    const int* const m_pItems;
+    std::vector<int> m_aKernelStart;
+    std::vector<int> m_aKernelItems;
+    std::vector<int> m_aKernelFill;
+    std::vector<int> m_aBucket = std::vector<int>(1024, -1);
+    std::vector<int> m_aChain;
+    std::vector<std::uint32_t> m_aHash;
+    std::vector<int> m_aNtStamp; // by nonterminal: stamp of the last closure that reached it
+    int m_nStamp = 0;
+    std::vector<int> m_aPendingNts;
+    std::vector<int> m_aClosureRules;
+    std::vector<int> m_aKernel;
+    std::vector<int> m_aClosureItems;
+    std::vector<int> m_aSymbolsMet;
+    std::vector<int> m_aTransitions;
+    std::vector<int> m_aReductions;
+};
+
 void CRumaParserTables::BuildAutomaton()
 {
     aStates.RemoveAll();
@@ -371,170 +588,7 @@ void CRumaParserTables::BuildAutomaton()
     nStates = 0;
     if (nRules == 0)
         return;
-
-    const int* pItems = aItems.GetData();
-    const std::size_t nNt = static_cast<std::size_t>(nNonterminals);
-
-    // Kernel lists per symbol, sized by the symbol's occurrences and reused
-    // for every state.
-    std::vector<int> aKernelStart(static_cast<std::size_t>(nSymbols) + 1, 0);
-    for (int i = 0; i < nItems; ++i)
-    {
-        if (pItems[i] > 0)
-            ++aKernelStart[static_cast<std::size_t>(pItems[i]) + 1];
-    }
-    for (int s = 0; s < nSymbols; ++s)
-        aKernelStart[static_cast<std::size_t>(s) + 1] += aKernelStart[static_cast<std::size_t>(s)];
-    std::vector<int> aKernelItems(static_cast<std::size_t>(aKernelStart[static_cast<std::size_t>(nSymbols)]));
-    std::vector<int> aKernelFill(static_cast<std::size_t>(nSymbols), 0);
-
-    // States are found through a hash of their kernels: a chain of states
-    // per bucket, each state with its kernel's hash.
-    std::vector<int> aBucket(1024, -1);
-    std::vector<int> aChain;
-    std::vector<std::uint32_t> aHash;
-    const auto addToHash = [&](int iState, std::uint32_t h) {
-        if (static_cast<std::size_t>(iState) >= aBucket.size())
-        {
-            aBucket.assign(aBucket.size() * 4, -1);
-            for (int k = 0; k < iState; ++k)
-            {
-                int& head = aBucket[aHash[static_cast<std::size_t>(k)] & (aBucket.size() - 1)];
-                aChain[static_cast<std::size_t>(k)] = head;
-                head = k;
-            }
-        }
-        aHash.push_back(h);
-        aChain.push_back(-1);
-        int& head = aBucket[h & (aBucket.size() - 1)];
-        aChain[static_cast<std::size_t>(iState)] = head;
-        head = iState;
-    };
-
-    addToHash(NewState(0, nullptr, 0), HashKernel(nullptr, 0));
-
-    // Closure marks: a nonterminal or rule belongs to the closure being
-    // built when its stamp is the state's number + 1.
-    std::vector<int> aNtStamp(nNt, 0);
-    std::vector<int> aPendingNts;
-    std::vector<int> aClosureRules;
-    std::vector<int> aKernel;
-    std::vector<int> aClosureItems;
-    std::vector<int> aSymbolsMet;
-    std::vector<int> aTransitions;
-    std::vector<int> aReductions;
-
-    for (int i = 0; i < nStates; ++i)
-    {
-        // Closure: kernel items merged with the first items of every rule
-        // that the symbols after the dots can start with, found by walking
-        // from those symbols through the first symbols of their rules, so
-        // that the work follows the closure's size, not the grammar's.
-        {
-            const CStdArray<int>& aStateKernel = aStates[i].aKernel;
-            aKernel.assign(aStateKernel.begin(), aStateKernel.end());
-        }
-        const int nStamp = i + 1;
-        aPendingNts.clear();
-        aClosureRules.clear();
-        const auto reach = [&](int iSymbol) {
-            if (iSymbol < nTokens)
-                return;
-            int& nMark = aNtStamp[static_cast<std::size_t>(iSymbol - nTokens)];
-            if (nMark == nStamp)
-                return;
-            nMark = nStamp;
-            aPendingNts.push_back(iSymbol - nTokens);
-        };
-        if (aKernel.empty())
-            reach(aRuleLhs[0]);
-        else
-        {
-            for (const int item : aKernel)
-                reach(pItems[item]);
-        }
-        while (!aPendingNts.empty())
-        {
-            const int iNt = aPendingNts.back();
-            aPendingNts.pop_back();
-            const CStdArray<int>& aRules = aDerives[iNt];
-            for (int k = 0; k < aRules.GetSize(); ++k)
-            {
-                const int r = aRules[k] - 1;
-                aClosureRules.push_back(r);
-                reach(pItems[aRuleItem[r]]);
-            }
-        }
-        std::sort(aClosureRules.begin(), aClosureRules.end());
-        aClosureItems.clear();
-        std::size_t k = 0;
-        for (const int r : aClosureRules)
-        {
-            const int item = aRuleItem[r];
-            while (k < aKernel.size() && aKernel[k] < item)
-                aClosureItems.push_back(aKernel[k++]);
-            aClosureItems.push_back(item);
-        }
-        while (k < aKernel.size())
-            aClosureItems.push_back(aKernel[k++]);
-
-        // Successor kernels, one per symbol after a dot.
-        aSymbolsMet.clear();
-        for (const int item : aClosureItems)
-        {
-            const int iSymbol = pItems[item];
-            if (iSymbol <= 0)
-                continue;
-            int& nFill = aKernelFill[static_cast<std::size_t>(iSymbol)];
-            if (nFill == 0)
-                aSymbolsMet.push_back(iSymbol);
-            aKernelItems[static_cast<std::size_t>(aKernelStart[static_cast<std::size_t>(iSymbol)] + nFill)] = item + 1;
-            ++nFill;
-        }
-        std::sort(aSymbolsMet.begin(), aSymbolsMet.end());
-
-        aTransitions.clear();
-        for (const int iSymbol : aSymbolsMet)
-        {
-            const int* pKernel = &aKernelItems[static_cast<std::size_t>(aKernelStart[static_cast<std::size_t>(iSymbol)])];
-            const int nKernel = aKernelFill[static_cast<std::size_t>(iSymbol)];
-            aKernelFill[static_cast<std::size_t>(iSymbol)] = 0;
-            const std::uint32_t h = HashKernel(pKernel, nKernel);
-            int iFound = -1;
-            for (int s = aBucket[h & (aBucket.size() - 1)]; s != -1; s = aChain[static_cast<std::size_t>(s)])
-            {
-                if (aHash[static_cast<std::size_t>(s)] != h)
-                    continue;
-                const CStdArray<int>& aOther = aStates[s].aKernel;
-                if (aOther.GetSize() == nKernel &&
-                    std::memcmp(aOther.GetData(), pKernel, static_cast<std::size_t>(nKernel) * sizeof(int)) == 0)
-                {
-                    iFound = s;
-                    break;
-                }
-            }
-            if (iFound == -1)
-            {
-                iFound = NewState(iSymbol, pKernel, nKernel);
-                addToHash(iFound, h);
-            }
-            aTransitions.push_back(iFound);
-        }
-
-        aReductions.clear();
-        for (const int item : aClosureItems)
-        {
-            if (pItems[item] < 0)
-                aReductions.push_back(-pItems[item]);
-        }
-
-        CRumaParserState& state = aStates[i];
-        state.aReductions.SetSize(static_cast<int>(aReductions.size()));
-        std::copy(aReductions.begin(), aReductions.end(), state.aReductions.begin());
-        state.aTransitions.SetSize(static_cast<int>(aTransitions.size()));
-        std::copy(aTransitions.begin(), aTransitions.end(), state.aTransitions.begin());
-    }
-
+    CAutomatonBuilder(*this).Run();
     AddFinalStates();
 }
 
@@ -657,166 +711,236 @@ int CRumaParserTables::FindGoto(int iState, int iSymbol) const
     return -1;
 }
 
-void CRumaParserTables::ComputeLookaheads()
-{
-    const int nGotos = aGotoMap[nNonterminals];
-    const std::size_t nWidth = static_cast<std::size_t>(nTokens);
-    const std::size_t nWords = (nWidth + 63) / 64;
-    std::vector<std::uint64_t> F(static_cast<std::size_t>(nGotos) * nWords, 0);
+namespace {
 
-    // Transitions as one flat list of (accessing symbol, target) per state,
-    // and an open-addressed table of all of them keyed by (state, symbol), so
-    // that following a rule's symbols from a state reads no state record and
-    // costs the same in a state of a thousand transitions as in one of two.
-    std::vector<int> aTransStart(static_cast<std::size_t>(nStates) + 1, 0);
-    std::vector<int> aTransSymbol;
-    for (int s = 0; s < nStates; ++s)
+// Transitions as one flat list of (accessing symbol, target) per state, and
+// an open-addressed table of all of them keyed by (state, symbol), so that
+// following a rule's symbols from a state reads no state record and costs
+// the same in a state of a thousand transitions as in one of two.
+class CTransitionIndex
+{
+public:
+    explicit CTransitionIndex(const CStdArray<CRumaParserState>& aStates, int nStates)
+        : aTransStart(static_cast<std::size_t>(nStates) + 1, 0)
     {
-        const CStdArray<int>& aTransitions = aStates[s].aTransitions;
-        for (int k = 0; k < aTransitions.GetSize(); ++k)
-            aTransSymbol.push_back(aStates[aTransitions[k]].iAccessingSymbol);
-        aTransStart[static_cast<std::size_t>(s) + 1] = static_cast<int>(aTransSymbol.size());
-    }
-    struct STransitionSlot
-    {
-        std::uint64_t nKey; // state << 32 | symbol; ~0 empty
-        int iTarget;
-    };
-    std::size_t nSlots = 16;
-    int nSlotBits = 4;
-    while (nSlots < aTransSymbol.size() * 2)
-    {
-        nSlots *= 2;
-        ++nSlotBits;
-    }
-    std::vector<STransitionSlot> aTransTable(nSlots, STransitionSlot{~std::uint64_t{0}, -1});
-    const auto slotOf = [&](std::uint64_t nKey) {
-        std::size_t i = static_cast<std::size_t>((nKey * 0x9E3779B97F4A7C15ull) >> (64 - nSlotBits));
-        while (aTransTable[i].nKey != nKey && aTransTable[i].nKey != ~std::uint64_t{0})
-            i = (i + 1) & (nSlots - 1);
-        return i;
-    };
-    const auto keyOf = [](int iState, int iSymbol) {
-        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(iState)) << 32 | static_cast<std::uint32_t>(iSymbol);
-    };
-    for (int s = 0; s < nStates; ++s)
-    {
-        const CStdArray<int>& aTransitions = aStates[s].aTransitions;
-        for (int k = 0; k < aTransitions.GetSize(); ++k)
+        for (int s = 0; s < nStates; ++s)
         {
-            const std::uint64_t nKey =
-                keyOf(s, aTransSymbol[static_cast<std::size_t>(aTransStart[static_cast<std::size_t>(s)] + k)]);
-            STransitionSlot& slot = aTransTable[slotOf(nKey)];
-            if (slot.nKey != nKey) // each symbol once per state; the first counts
-                slot = STransitionSlot{nKey, aTransitions[k]};
+            const CStdArray<int>& aTransitions = aStates[s].aTransitions;
+            for (int k = 0; k < aTransitions.GetSize(); ++k)
+                aTransSymbol.push_back(aStates[aTransitions[k]].iAccessingSymbol);
+            aTransStart[static_cast<std::size_t>(s) + 1] = static_cast<int>(aTransSymbol.size());
+        }
+        while (m_nSlots < aTransSymbol.size() * 2)
+        {
+            m_nSlots *= 2;
+            ++m_nSlotBits;
+        }
+        m_aTable.assign(m_nSlots, SSlot{kEmpty, -1});
+        for (int s = 0; s < nStates; ++s)
+        {
+            const CStdArray<int>& aTransitions = aStates[s].aTransitions;
+            for (int k = 0; k < aTransitions.GetSize(); ++k)
+            {
+                const std::uint64_t nKey =
+                    KeyOf(s, aTransSymbol[static_cast<std::size_t>(aTransStart[static_cast<std::size_t>(s)] + k)]);
+                SSlot& slot = m_aTable[SlotOf(nKey)];
+                if (slot.nKey != nKey) // each symbol once per state; the first counts
+                    slot = SSlot{nKey, aTransitions[k]};
+            }
         }
     }
-    const auto transition = [&](int iState, int iSymbol) {
-        return aTransTable[slotOf(keyOf(iState, iSymbol))].iTarget;
+
+    // The target of the state's transition on the symbol; -1 without one.
+    int Transition(int iState, int iSymbol) const { return m_aTable[SlotOf(KeyOf(iState, iSymbol))].iTarget; }
+
+    std::vector<int> aTransStart; // by state: its first entry in aTransSymbol; nStates + 1 entries
+    std::vector<int> aTransSymbol;
+
+private:
+    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+
+    struct SSlot
+    {
+        std::uint64_t nKey; // state << 32 | symbol; kEmpty empty
+        int iTarget;
     };
 
-    // Direct reads, and the reads relation through nullable nonterminals.
+    static std::uint64_t KeyOf(int iState, int iSymbol)
     {
-        std::vector<std::vector<int>> aReads(static_cast<std::size_t>(nGotos));
-        for (int g = 0; g < nGotos; ++g)
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(iState)) << 32 | static_cast<std::uint32_t>(iSymbol);
+    }
+
+    std::size_t SlotOf(std::uint64_t nKey) const
+    {
+        std::size_t i = static_cast<std::size_t>((nKey * 0x9E3779B97F4A7C15ull) >> (64 - m_nSlotBits));
+        while (m_aTable[i].nKey != nKey && m_aTable[i].nKey != kEmpty)
+            i = (i + 1) & (m_nSlots - 1);
+        return i;
+    }
+
+    std::size_t m_nSlots = 16;
+    int m_nSlotBits = 4;
+    std::vector<SSlot> m_aTable;
+};
+
+} // namespace
+
+// The LALR(1) lookaheads through the reads and includes relations: the
+// direct reads of each goto, closed over the reads relation (through
+// nullable nonterminals) and then over the includes relation; a reduction's
+// lookaheads are the union over the gotos it looks back on.
+class CRumaParserTables::CLookaheadBuilder
+{
+public:
+    explicit CLookaheadBuilder(CRumaParserTables& tables)
+        : m_t(tables), m_nGotos(tables.aGotoMap[tables.nNonterminals]),
+          m_nWidth(static_cast<std::size_t>(tables.nTokens)), m_nWords((m_nWidth + 63) / 64),
+          m_F(static_cast<std::size_t>(m_nGotos) * m_nWords, 0), m_index(tables.aStates, tables.nStates)
+    {
+    }
+
+    void Run()
+    {
+        ReadDirectly();
+        std::vector<std::vector<int>> aIncludes = FindIncludesAndLookbacks();
+        PropagateIncludes(aIncludes);
+        WriteLookaheads();
+    }
+
+private:
+    // Direct reads, and the reads relation through nullable nonterminals.
+    void ReadDirectly()
+    {
+        const int tokenCount = m_t.nTokens;
+        std::vector<std::vector<int>> aReads(static_cast<std::size_t>(m_nGotos));
+        for (int g = 0; g < m_nGotos; ++g)
         {
-            const int t = aGotoTo[g];
-            for (int k = aTransStart[static_cast<std::size_t>(t)]; k < aTransStart[static_cast<std::size_t>(t) + 1]; ++k)
+            const std::size_t t = static_cast<std::size_t>(m_t.aGotoTo[g]);
+            for (int k = m_index.aTransStart[t]; k < m_index.aTransStart[t + 1]; ++k)
             {
-                const int iSymbol = aTransSymbol[static_cast<std::size_t>(k)];
-                if (iSymbol < nTokens)
-                    F[static_cast<std::size_t>(g) * nWords + static_cast<std::size_t>(iSymbol) / 64] |=
+                const int iSymbol = m_index.aTransSymbol[static_cast<std::size_t>(k)];
+                if (iSymbol < tokenCount)
+                    m_F[static_cast<std::size_t>(g) * m_nWords + static_cast<std::size_t>(iSymbol) / 64] |=
                         std::uint64_t{1} << (iSymbol % 64);
-                else if (aNullable[iSymbol - nTokens] != 0)
+                else if (m_t.aNullable[iSymbol - tokenCount] != 0)
                 {
-                    const int h = FindGoto(t, iSymbol);
+                    const int h = m_t.FindGoto(static_cast<int>(t), iSymbol);
                     if (h >= 0)
                         aReads[static_cast<std::size_t>(g)].push_back(h);
                 }
             }
         }
-        Digraph(aReads, F, static_cast<int>(nWords));
+        Digraph(aReads, m_F, static_cast<int>(m_nWords));
     }
 
-    // Includes and lookback.
-    const int nEntries = aLookaheadStart[nStates];
-    std::vector<std::vector<int>> aLookback(static_cast<std::size_t>(nEntries));
-    std::vector<std::vector<int>> aIncludes(static_cast<std::size_t>(nGotos));
-    std::vector<int> aPath;
-    const int* pItems = aItems.GetData();
-    for (int g = 0; g < nGotos; ++g)
+    // For every goto on a nonterminal, each of its rules followed from the
+    // goto's state: the reduction at the end looks back on the goto, and the
+    // gotos on the rule's trailing nonterminals (up to a non-nullable one)
+    // include it. Returns includes by goto; fills the lookbacks.
+    std::vector<std::vector<int>> FindIncludesAndLookbacks()
     {
-        const int p = aGotoFrom[g];
-        const int iLhs = aStates[aGotoTo[g]].iAccessingSymbol;
-        const CStdArray<int>& aRules = aDerives[iLhs - nTokens];
-        for (int k = 0; k < aRules.GetSize(); ++k)
+        const int tokenCount = m_t.nTokens;
+        m_aLookback.assign(static_cast<std::size_t>(m_t.aLookaheadStart[m_t.nStates]), std::vector<int>());
+        std::vector<std::vector<int>> aIncludes(static_cast<std::size_t>(m_nGotos));
+        std::vector<int> aPath;
+        const int* pItems = m_t.aItems.GetData();
+        for (int g = 0; g < m_nGotos; ++g)
         {
-            const int r = aRules[k];
-            const int iFirstItem = aRuleItem[r - 1];
-            aPath.clear();
-            aPath.push_back(p);
-            int q = p;
-            for (int item = iFirstItem; pItems[item] > 0 && q >= 0; ++item)
+            const int p = m_t.aGotoFrom[g];
+            const int iLhs = m_t.aStates[m_t.aGotoTo[g]].iAccessingSymbol;
+            const CStdArray<int>& aRules = m_t.aDerives[iLhs - tokenCount];
+            for (int k = 0; k < aRules.GetSize(); ++k)
             {
-                q = transition(q, pItems[item]);
-                aPath.push_back(q);
-            }
-            if (q < 0)
-                continue; // cannot happen for a consistent automaton
-
-            if (abLookaheadNeeded[q])
-            {
-                for (int e = aLookaheadStart[q]; e < aLookaheadStart[q + 1]; ++e)
+                const int r = aRules[k];
+                const int iFirstItem = m_t.aRuleItem[r - 1];
+                aPath.clear();
+                aPath.push_back(p);
+                int q = p;
+                for (int item = iFirstItem; pItems[item] > 0 && q >= 0; ++item)
                 {
-                    if (aLookaheadRule[e] == r)
-                    {
-                        aLookback[static_cast<std::size_t>(e)].push_back(g);
+                    q = m_index.Transition(q, pItems[item]);
+                    aPath.push_back(q);
+                }
+                if (q < 0)
+                    continue; // cannot happen for a consistent automaton
+                AddLookback(q, r, g);
+                for (int j = m_t.aRuleLength[r - 1] - 1; j >= 0; --j)
+                {
+                    const int iSymbol = pItems[iFirstItem + j];
+                    if (iSymbol < tokenCount)
                         break;
-                    }
+                    const int h = m_t.FindGoto(aPath[static_cast<std::size_t>(j)], iSymbol);
+                    if (h >= 0)
+                        aIncludes[static_cast<std::size_t>(g)].push_back(h);
+                    if (m_t.aNullable[iSymbol - tokenCount] == 0)
+                        break;
                 }
             }
+        }
+        return aIncludes;
+    }
 
-            for (int j = aRuleLength[r - 1] - 1; j >= 0; --j)
+    // The reduction by rule r in state q looks back on goto g.
+    void AddLookback(int q, int r, int g)
+    {
+        if (!m_t.abLookaheadNeeded[q])
+            return;
+        for (int e = m_t.aLookaheadStart[q]; e < m_t.aLookaheadStart[q + 1]; ++e)
+        {
+            if (m_t.aLookaheadRule[e] == r)
             {
-                const int iSymbol = pItems[iFirstItem + j];
-                if (iSymbol < nTokens)
-                    break;
-                const int h = FindGoto(aPath[static_cast<std::size_t>(j)], iSymbol);
-                if (h >= 0)
-                    aIncludes[static_cast<std::size_t>(g)].push_back(h);
-                if (aNullable[iSymbol - nTokens] == 0)
-                    break;
+                m_aLookback[static_cast<std::size_t>(e)].push_back(g);
+                return;
             }
         }
     }
 
+    void PropagateIncludes(std::vector<std::vector<int>>& aIncludes)
     {
-        std::vector<std::vector<int>> aTransposed(static_cast<std::size_t>(nGotos));
-        for (int g = 0; g < nGotos; ++g)
+        std::vector<std::vector<int>> aTransposed(static_cast<std::size_t>(m_nGotos));
+        for (int g = 0; g < m_nGotos; ++g)
         {
             for (const int h : aIncludes[static_cast<std::size_t>(g)])
                 aTransposed[static_cast<std::size_t>(h)].push_back(g);
         }
         aIncludes.clear();
-        Digraph(aTransposed, F, static_cast<int>(nWords));
+        Digraph(aTransposed, m_F, static_cast<int>(m_nWords));
     }
 
-    abLookaheads.RemoveAll();
-    abLookaheads.SetSize(nEntries * nTokens);
-    unsigned char* pLookaheads = abLookaheads.GetData();
-    std::vector<std::uint64_t> aRow(nWords);
-    for (int e = 0; e < nEntries; ++e)
+    // The flags of each lookahead entry: the union of its lookbacks' sets.
+    void WriteLookaheads()
     {
-        std::fill(aRow.begin(), aRow.end(), 0);
-        for (const int g : aLookback[static_cast<std::size_t>(e)])
-            OrWords(aRow.data(), &F[static_cast<std::size_t>(g) * nWords], nWords);
-        unsigned char* pFlags = pLookaheads + static_cast<std::size_t>(e) * nWidth;
-        for (std::size_t w = 0; w < nWords; ++w)
+        const int nEntries = m_t.aLookaheadStart[m_t.nStates];
+        m_t.abLookaheads.RemoveAll();
+        m_t.abLookaheads.SetSize(nEntries * m_t.nTokens);
+        unsigned char* pLookaheads = m_t.abLookaheads.GetData();
+        std::vector<std::uint64_t> aRow(m_nWords);
+        for (int e = 0; e < nEntries; ++e)
         {
-            for (std::uint64_t bits = aRow[w]; bits != 0; bits &= bits - 1)
-                pFlags[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))] = 1;
+            std::fill(aRow.begin(), aRow.end(), 0);
+            for (const int g : m_aLookback[static_cast<std::size_t>(e)])
+                OrWords(aRow.data(), &m_F[static_cast<std::size_t>(g) * m_nWords], m_nWords);
+            unsigned char* pFlags = pLookaheads + static_cast<std::size_t>(e) * m_nWidth;
+            for (std::size_t w = 0; w < m_nWords; ++w)
+            {
+                for (std::uint64_t bits = aRow[w]; bits != 0; bits &= bits - 1)
+                    pFlags[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))] = 1;
+            }
         }
     }
+
+    CRumaParserTables& m_t;
+    const int m_nGotos;
+    const std::size_t m_nWidth;     // terminals
+    const std::size_t m_nWords;     // 64-bit words of a terminal set
+    std::vector<std::uint64_t> m_F; // by goto: its lookahead set so far
+    const CTransitionIndex m_index;
+    std::vector<std::vector<int>> m_aLookback; // by lookahead entry: gotos
+};
+
+void CRumaParserTables::ComputeLookaheads()
+{
+    CLookaheadBuilder(*this).Run();
 }
 
 // ---------------------------------------------------------------------------
@@ -972,177 +1096,227 @@ void CRumaParserTables::BuildGotoVectors()
     }
 }
 
-void CRumaParserTables::PackVectors()
+// Packs the action and goto vectors into one table with a check array,
+// widest vector first, each at the first place where its entries fall on
+// free slots and its base is not taken; a state row equal to one packed
+// before shares that one's base.
+class CRumaParserTables::CVectorPacker
 {
-    // Tally and width of every vector, and the order of packing: widest
-    // first, then most entries, then vector number.
-    std::vector<int> aOrder;
-    std::int64_t nSize = 1;
-    for (int v = 0; v < nVectors; ++v)
+public:
+    explicit CVectorPacker(CRumaParserTables& tables)
+        : m_t(tables), m_aBase(static_cast<std::size_t>(tables.nVectors), NO_BASE),
+          m_nBaseOffset(std::max(tables.nStates, tables.nTokens) + 1)
     {
-        const CStdArray<int>& aKeys = aaVectorKeys[v];
-        const int nTally = aKeys.GetSize();
-        aVectorTally[v] = nTally;
-        aVectorWidth[v] = nTally > 0 ? aKeys[nTally - 1] - aKeys[0] + 1 : 0;
-        nSize += aVectorWidth[v];
-        if (nTally > 0)
-            aOrder.push_back(v);
     }
-    std::sort(aOrder.begin(), aOrder.end(), [&](int a, int b) {
-        if (aVectorWidth[a] != aVectorWidth[b])
-            return aVectorWidth[a] > aVectorWidth[b];
-        if (aVectorTally[a] != aVectorTally[b])
-            return aVectorTally[a] > aVectorTally[b];
-        return a < b;
-    });
 
-    std::vector<int> aPackedTable(static_cast<std::size_t>(nSize), 0);
-    std::vector<int> aPackedCheck(static_cast<std::size_t>(nSize), -1);
-    std::vector<int> aBase(static_cast<std::size_t>(nVectors), NO_BASE);
-    std::size_t nLowestFree = 0;
-    std::size_t nHigh = 0;
+    void Run()
+    {
+        OrderVectors();
+        for (const int v : m_aOrder)
+            PackVector(v);
+        WriteTables();
+    }
 
-    // Bases taken so far, by base + nBaseOffset: a base is at least minus
-    // the largest key (a state or a token number).
-    const int nBaseOffset = std::max(nStates, nTokens) + 1;
-    std::vector<unsigned char> abUsedBase(aPackedTable.size() + static_cast<std::size_t>(nBaseOffset), 0);
-    // Free slots: aNextFree[j] == j for a free slot; a taken slot points
+private:
+    // Tally and width of every vector, and the order of packing: widest
+    // first, then most entries, then vector number. Sizes the table for the
+    // case that no two vectors overlap.
+    void OrderVectors()
+    {
+        std::int64_t nSize = 1;
+        for (int v = 0; v < m_t.nVectors; ++v)
+        {
+            const CStdArray<int>& aKeys = m_t.aaVectorKeys[v];
+            const int nTally = aKeys.GetSize();
+            m_t.aVectorTally[v] = nTally;
+            m_t.aVectorWidth[v] = nTally > 0 ? aKeys[nTally - 1] - aKeys[0] + 1 : 0;
+            nSize += m_t.aVectorWidth[v];
+            if (nTally > 0)
+                m_aOrder.push_back(v);
+        }
+        const CStdArray<int>& aWidth = m_t.aVectorWidth;
+        const CStdArray<int>& aTally = m_t.aVectorTally;
+        std::sort(m_aOrder.begin(), m_aOrder.end(), [&](int a, int b) {
+            if (aWidth[a] != aWidth[b])
+                return aWidth[a] > aWidth[b];
+            if (aTally[a] != aTally[b])
+                return aTally[a] > aTally[b];
+            return a < b;
+        });
+        m_aPackedTable.assign(static_cast<std::size_t>(nSize), 0);
+        m_aPackedCheck.assign(static_cast<std::size_t>(nSize), -1);
+        // Bases taken so far, by base + m_nBaseOffset: a base is at least
+        // minus the largest key (a state or a token number).
+        m_abUsedBase.assign(m_aPackedTable.size() + static_cast<std::size_t>(m_nBaseOffset), 0);
+        m_aNextFree.resize(m_aPackedTable.size());
+        for (std::size_t j = 0; j < m_aNextFree.size(); ++j)
+            m_aNextFree[j] = j;
+    }
+
+    // Free slots: m_aNextFree[j] == j for a free slot; a taken slot points
     // towards the next free one (path halving keeps the chains short).
     // Slots past the table's end are free.
-    std::vector<std::size_t> aNextFree(aPackedTable.size());
-    for (std::size_t j = 0; j < aNextFree.size(); ++j)
-        aNextFree[j] = j;
-    const auto nextFree = [&](std::size_t j) {
-        while (j < aNextFree.size() && aNextFree[j] != j)
+    std::size_t NextFree(std::size_t j)
+    {
+        while (j < m_aNextFree.size() && m_aNextFree[j] != j)
         {
-            const std::size_t n = aNextFree[j];
-            if (n < aNextFree.size())
-                aNextFree[j] = aNextFree[n];
+            const std::size_t n = m_aNextFree[j];
+            if (n < m_aNextFree.size())
+                m_aNextFree[j] = m_aNextFree[n];
             j = n;
         }
         return j;
-    };
-    const auto growTo = [&](std::size_t nNeeded) {
-        while (nNeeded > aPackedTable.size())
-        {
-            aPackedTable.resize(aPackedTable.size() + 10, 0);
-            aPackedCheck.resize(aPackedCheck.size() + 10, -1);
-        }
-        for (std::size_t j = aNextFree.size(); j < aPackedTable.size(); ++j)
-            aNextFree.push_back(j);
-        abUsedBase.resize(aPackedTable.size() + static_cast<std::size_t>(nBaseOffset), 0);
-    };
+    }
 
-    // Packed vectors by content, for sharing a base: a state row equal to
-    // one packed before takes the base of the latest equal one.
-    const auto contentHash = [&](int v) {
+    void GrowTo(std::size_t nNeeded)
+    {
+        while (nNeeded > m_aPackedTable.size())
+        {
+            m_aPackedTable.resize(m_aPackedTable.size() + 10, 0);
+            m_aPackedCheck.resize(m_aPackedCheck.size() + 10, -1);
+        }
+        for (std::size_t j = m_aNextFree.size(); j < m_aPackedTable.size(); ++j)
+            m_aNextFree.push_back(j);
+        m_abUsedBase.resize(m_aPackedTable.size() + static_cast<std::size_t>(m_nBaseOffset), 0);
+    }
+
+    // Packed vectors by content, for sharing a base.
+    std::uint64_t ContentHash(int v) const
+    {
         std::uint64_t h = 1469598103934665603ull;
-        const CStdArray<int>& aKeys = aaVectorKeys[v];
-        const CStdArray<int>& aValues = aaVectorValues[v];
+        const CStdArray<int>& aKeys = m_t.aaVectorKeys[v];
+        const CStdArray<int>& aValues = m_t.aaVectorValues[v];
         for (int k = 0; k < aKeys.GetSize(); ++k)
         {
             h = (h ^ static_cast<std::uint32_t>(aKeys[k])) * 1099511628211ull;
             h = (h ^ static_cast<std::uint32_t>(aValues[k])) * 1099511628211ull;
         }
         return h;
-    };
-    const auto sameContent = [&](int v, int w) {
-        const CStdArray<int>& aKeys = aaVectorKeys[v];
-        const CStdArray<int>& aOtherKeys = aaVectorKeys[w];
+    }
+
+    bool SameContent(int v, int w) const
+    {
+        const CStdArray<int>& aKeys = m_t.aaVectorKeys[v];
+        const CStdArray<int>& aOtherKeys = m_t.aaVectorKeys[w];
         if (aKeys.GetSize() != aOtherKeys.GetSize())
             return false;
         const std::size_t nBytes = static_cast<std::size_t>(aKeys.GetSize()) * sizeof(int);
         return std::memcmp(aOtherKeys.GetData(), aKeys.GetData(), nBytes) == 0 &&
-               std::memcmp(aaVectorValues[w].GetData(), aaVectorValues[v].GetData(), nBytes) == 0;
-    };
-    std::unordered_map<std::uint64_t, std::vector<int>> aPackedByContent;
+               std::memcmp(m_t.aaVectorValues[w].GetData(), m_t.aaVectorValues[v].GetData(), nBytes) == 0;
+    }
 
-    for (std::size_t l = 0; l < aOrder.size(); ++l)
+    // A state row equal to one packed before takes the base of the latest
+    // equal one; otherwise the vector gets a place of its own.
+    void PackVector(int v)
     {
-        const int v = aOrder[l];
-        const CStdArray<int>& aKeys = aaVectorKeys[v];
-        const CStdArray<int>& aValues = aaVectorValues[v];
-        const int nTally = aVectorTally[v];
-        const int nWidth = aVectorWidth[v];
-        int nBase = NO_BASE;
-
-        std::vector<int>& aSameHash = aPackedByContent[contentHash(v)];
+        std::vector<int>& aSameHash = m_aPackedByContent[ContentHash(v)];
         int* pEqual = nullptr;
         for (int& w : aSameHash)
         {
-            if (sameContent(v, w))
+            if (SameContent(v, w))
             {
                 pEqual = &w;
                 break;
             }
         }
-        if (v < nStates && pEqual != nullptr)
-            nBase = aBase[static_cast<std::size_t>(*pEqual)];
-
+        int nBase = NO_BASE;
+        if (v < m_t.nStates && pEqual != nullptr)
+            nBase = m_aBase[static_cast<std::size_t>(*pEqual)];
         if (nBase == NO_BASE)
-        {
-            // First fit from the lowest free slot, with a base no other
-            // vector has, so that the check entries keep lookups exact.
-            const int nFirstKey = aKeys[0];
-            // A taken slot under key k rules out every start up to the one
-            // that puts k on the next free slot, so the search skips there.
-            std::size_t j = nLowestFree;
-            for (;;)
-            {
-                j = nextFree(j);
-                growTo(j + static_cast<std::size_t>(nWidth));
-                if (abUsedBase[j + static_cast<std::size_t>(nBaseOffset - nFirstKey)])
-                {
-                    ++j;
-                    continue;
-                }
-                bool bFits = true;
-                for (int k = 1; k < nTally; ++k)
-                {
-                    const std::size_t nOffset = static_cast<std::size_t>(aKeys[k] - nFirstKey);
-                    if (aPackedTable[nOffset + j] != 0)
-                    {
-                        bFits = false;
-                        j = nextFree(nOffset + j) - nOffset;
-                        break;
-                    }
-                }
-                if (bFits)
-                    break;
-            }
-            for (int k = 0; k < nTally; ++k)
-            {
-                const std::size_t nSlot = static_cast<std::size_t>(aKeys[k] - nFirstKey) + j;
-                aPackedTable[nSlot] = aValues[k];
-                aPackedCheck[nSlot] = aKeys[k];
-                aNextFree[nSlot] = nSlot + 1;
-            }
-            nLowestFree = std::min(nextFree(nLowestFree), aPackedTable.size());
-            nHigh = std::max(nHigh, j + static_cast<std::size_t>(nWidth));
-            nBase = static_cast<int>(j) - nFirstKey;
-            abUsedBase[j + static_cast<std::size_t>(nBaseOffset - nFirstKey)] = 1;
-        }
-        aBase[static_cast<std::size_t>(v)] = nBase;
+            nBase = PlaceVector(v);
+        m_aBase[static_cast<std::size_t>(v)] = nBase;
         if (pEqual != nullptr)
             *pEqual = v;
         else
             aSameHash.push_back(v);
     }
 
-    nTableSize = static_cast<int>(nHigh);
-    aTable.SetSize(nTableSize);
-    aCheck.SetSize(nTableSize);
-    if (nTableSize > 0)
+    // First fit from the lowest free slot, with a base no other vector has,
+    // so that the check entries keep lookups exact. Returns the base.
+    int PlaceVector(int v)
     {
-        std::copy(aPackedTable.begin(), aPackedTable.begin() + nTableSize, aTable.begin());
-        std::copy(aPackedCheck.begin(), aPackedCheck.begin() + nTableSize, aCheck.begin());
+        const CStdArray<int>& aKeys = m_t.aaVectorKeys[v];
+        const CStdArray<int>& aValues = m_t.aaVectorValues[v];
+        const int nTally = m_t.aVectorTally[v];
+        const int nWidth = m_t.aVectorWidth[v];
+        const int nFirstKey = aKeys[0];
+        // A taken slot under key k rules out every start up to the one that
+        // puts k on the next free slot, so the search skips there.
+        std::size_t j = m_nLowestFree;
+        for (;;)
+        {
+            j = NextFree(j);
+            GrowTo(j + static_cast<std::size_t>(nWidth));
+            if (m_abUsedBase[j + static_cast<std::size_t>(m_nBaseOffset - nFirstKey)])
+            {
+                ++j;
+                continue;
+            }
+            bool bFits = true;
+            for (int k = 1; k < nTally; ++k)
+            {
+                const std::size_t nOffset = static_cast<std::size_t>(aKeys[k] - nFirstKey);
+                if (m_aPackedTable[nOffset + j] != 0)
+                {
+                    bFits = false;
+                    j = NextFree(nOffset + j) - nOffset;
+                    break;
+                }
+            }
+            if (bFits)
+                break;
+        }
+        for (int k = 0; k < nTally; ++k)
+        {
+            const std::size_t nSlot = static_cast<std::size_t>(aKeys[k] - nFirstKey) + j;
+            m_aPackedTable[nSlot] = aValues[k];
+            m_aPackedCheck[nSlot] = aKeys[k];
+            m_aNextFree[nSlot] = nSlot + 1;
+        }
+        m_nLowestFree = std::min(NextFree(m_nLowestFree), m_aPackedTable.size());
+        m_nHigh = std::max(m_nHigh, j + static_cast<std::size_t>(nWidth));
+        m_abUsedBase[j + static_cast<std::size_t>(m_nBaseOffset - nFirstKey)] = 1;
+        return static_cast<int>(j) - nFirstKey;
     }
-    aActionBase.SetSize(nStates);
-    for (int s = 0; s < nStates; ++s)
-        aActionBase[s] = aBase[static_cast<std::size_t>(s)];
-    aGotoBase.SetSize(nNonterminals);
-    for (int i = 0; i < nNonterminals; ++i)
-        aGotoBase[i] = aBase[static_cast<std::size_t>(nStates + i)];
+
+    // The used part of the table and check array, and the bases by state
+    // and by nonterminal.
+    void WriteTables()
+    {
+        const int tableSize = static_cast<int>(m_nHigh);
+        m_t.nTableSize = tableSize;
+        m_t.aTable.SetSize(tableSize);
+        m_t.aCheck.SetSize(tableSize);
+        if (tableSize > 0)
+        {
+            std::copy(m_aPackedTable.begin(), m_aPackedTable.begin() + tableSize, m_t.aTable.begin());
+            std::copy(m_aPackedCheck.begin(), m_aPackedCheck.begin() + tableSize, m_t.aCheck.begin());
+        }
+        const int stateCount = m_t.nStates;
+        m_t.aActionBase.SetSize(stateCount);
+        for (int s = 0; s < stateCount; ++s)
+            m_t.aActionBase[s] = m_aBase[static_cast<std::size_t>(s)];
+        m_t.aGotoBase.SetSize(m_t.nNonterminals);
+        for (int i = 0; i < m_t.nNonterminals; ++i)
+            m_t.aGotoBase[i] = m_aBase[static_cast<std::size_t>(stateCount + i)];
+    }
+
+    CRumaParserTables& m_t;
+    std::vector<int> m_aOrder;
+    std::vector<int> m_aPackedTable;
+    std::vector<int> m_aPackedCheck;
+    std::vector<int> m_aBase; // by vector
+    std::size_t m_nLowestFree = 0;
+    std::size_t m_nHigh = 0;
+    const int m_nBaseOffset;
+    std::vector<unsigned char> m_abUsedBase;
+    std::vector<std::size_t> m_aNextFree;
+    std::unordered_map<std::uint64_t, std::vector<int>> m_aPackedByContent;
+};
+
+void CRumaParserTables::PackVectors()
+{
+    CVectorPacker(*this).Run();
 }
 
 // ---------------------------------------------------------------------------

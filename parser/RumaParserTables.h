@@ -125,6 +125,9 @@ public:
     CStdArray<CStdArray<int>> aaVectorValues;
 
 private:
+    class CAutomatonBuilder;
+    class CLookaheadBuilder;
+    class CVectorPacker;
     void ComputeRuleLengths();
     void ComputeDerives();
     bool ComputeNullable(CStdString& strMessage);

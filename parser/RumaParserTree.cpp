@@ -149,20 +149,20 @@ int CRumaParser::JoinAll(int nLength)
 
 // ---- driver steps -----------------------------------------------------------------
 
-void CRumaParser::ResetForest(int nTokens)
+void CRumaParser::ResetForest(int tokenCount)
 {
     auto& nodes = lstForest.aNodes;
     // The last parse's slots per token; before that, one slot per token, or
     // four where every reduction makes a node of its own.
-    long long expected = nTokens;
+    long long expected = tokenCount;
     if (m_nForestTokens > 0 && nodes.GetSize() > 0)
-        expected = static_cast<long long>(nodes.GetSize()) * nTokens / m_nForestTokens;
+        expected = static_cast<long long>(nodes.GetSize()) * tokenCount / m_nForestTokens;
     else if (iActionMode == ACTION_MODE_DEFAULT || iActionMode == ACTION_MODE_MERGED)
         expected *= 4;
     expected += 1024;
     if (expected > 2147483647LL)
         expected = 2147483647LL;
-    m_nForestTokens = nTokens;
+    m_nForestTokens = tokenCount;
 
     // A block that is not much larger than needed is kept even when it is
     // short: growing it copies the slots in use once, a fresh block would
@@ -236,13 +236,13 @@ bool CRumaParser::CollectFlatPositions(int node, std::vector<int>& positions) co
 void CRumaParser::PrepareLoopCheck()
 {
     m_bNoReductionLoops = false;
-    const int nRules = aRuleLength.GetSize();
-    if (aRuleLhs.GetSize() != nRules || aRuleItem.GetSize() != nRules || nSymbols <= nTokens)
+    const int ruleCount = aRuleLength.GetSize();
+    if (aRuleLhs.GetSize() != ruleCount || aRuleItem.GetSize() != ruleCount || nSymbols <= nTokens)
         return;
     // Unit rules as edges from the left side to the right-side nonterminal.
-    const int nNonterminals = nSymbols - nTokens;
-    std::vector<std::vector<int>> edges(static_cast<std::size_t>(nNonterminals));
-    for (int r = 0; r < nRules; ++r)
+    const int nonterminalCount = nSymbols - nTokens;
+    std::vector<std::vector<int>> edges(static_cast<std::size_t>(nonterminalCount));
+    for (int r = 0; r < ruleCount; ++r)
     {
         const int k = aRuleLength[r];
         if (k <= 0)
@@ -254,15 +254,15 @@ void CRumaParser::PrepareLoopCheck()
             return;
         const int lhs = aRuleLhs[r] - nTokens;
         const int rhs = aItems[item] - nTokens;
-        if (lhs < 0 || lhs >= nNonterminals)
+        if (lhs < 0 || lhs >= nonterminalCount)
             return;
-        if (rhs >= 0 && rhs < nNonterminals)
+        if (rhs >= 0 && rhs < nonterminalCount)
             edges[static_cast<std::size_t>(lhs)].push_back(rhs);
     }
     // A cycle among them (depth-first, iteratively): 1 on the path, 2 done.
-    std::vector<unsigned char> mark(static_cast<std::size_t>(nNonterminals), 0);
+    std::vector<unsigned char> mark(static_cast<std::size_t>(nonterminalCount), 0);
     std::vector<std::pair<int, std::size_t>> path;
-    for (int start = 0; start < nNonterminals; ++start)
+    for (int start = 0; start < nonterminalCount; ++start)
     {
         if (mark[static_cast<std::size_t>(start)] != 0)
             continue;
@@ -294,12 +294,12 @@ void CRumaParser::PrepareLoopCheck()
 void CRumaParser::PrepareFlatActions()
 {
     PrepareLoopCheck();
-    const int nRules = aRuleLength.GetSize();
-    m_aFlat.assign(static_cast<std::size_t>(nRules), SFlatAction());
-    m_aPassThrough.assign(static_cast<std::size_t>(nRules), 0);
+    const int ruleCount = aRuleLength.GetSize();
+    m_aFlat.assign(static_cast<std::size_t>(ruleCount), SFlatAction());
+    m_aPassThrough.assign(static_cast<std::size_t>(ruleCount), 0);
     m_aFlatPositions.clear();
     std::vector<int> positions;
-    for (int r = 0; r < nRules; ++r)
+    for (int r = 0; r < ruleCount; ++r)
     {
         const int k = aRuleLength[r];
         if (k <= 0)

@@ -1,9 +1,9 @@
 // CHostFileSystem: the one place where the program's paths meet the host's.
 //
 // The program thinks in the paths of its portfolios: backslash separators,
-// drive letters and names whose case does not matter. Every file-system call
-// of the program goes through this layer, which translates such a path text
-// into the host's form just before the call:
+// drive letters and names whose case does not matter. Every path of the
+// program goes through this layer, which translates such a path text into
+// the host's form just before the call:
 //  - '\' and '/' are both separators;
 //  - a drive letter maps to a configured host directory ("C:" is "/" unless
 //    configured otherwise, other letters are unmapped until configured, by
@@ -22,6 +22,25 @@
 //
 // Notes for the user (for example an ambiguous case lookup) go to a hook
 // that the run-time message store connects; without a hook they are dropped.
+//
+// Most file-system calls are made here. These are made outside it, on a host
+// path this layer gave (ToHostPath) or on one that is the host's already:
+//  - base/StdStream.cpp: open, fstat, fdopen and close to read a regular file
+//    without blocking on a pipe or device, and an O_PATH open of the file a
+//    save replaces, so that a large one is released on a thread of its own;
+//  - base/StdTextFile.cpp: open, fstat and close of the text files, for the
+//    same test of a regular file, and fstat of an open file (unlinked or not);
+//  - base/StdProcess.cpp: the processes (posix_spawn, waitpid, kill) and the
+//    working directory (getcwd); no process call is made in this layer;
+//  - jobs/JobSpawn.cpp: stat of a program named by a host path;
+//  - languages/jcl/JclLoader.cpp: std::filesystem::file_size of a host path;
+//  - shell/core/KivApplication.cpp: std::filesystem to make a host path
+//    absolute;
+//  - model/hyper/TorvaDebug.cpp: the debug helpers' access (a program on the
+//    host's PATH), mkdir and lstat (a private folder of their own) and the
+//    host's temporary directory;
+//  - the command-line tools under tools/ work on host paths with
+//    std::filesystem and std::ofstream.
 #pragma once
 
 #include <cstdint>

@@ -36,6 +36,7 @@
 #include "preprocessor/QuarnChainIndex.h"
 #include "preprocessor/QuarnReplacement.h"
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -89,7 +90,6 @@ public:
     void InitRoot();
     void InitNormal(int resource, int srcStart, int srcLength, int expStart, int expLength);
     void InitInserted(int resource, int srcStart, int expStart, int expLength);
-    void InitDeleted(int resource, int srcStart, int srcLength);
     void Init(int type, int resource, int srcStart, int srcLength, int expStart, int expLength);
 
     int GetExpEnd() const noexcept { return iExpStart + iExpLength - 1; }
@@ -101,8 +101,6 @@ public:
     // Position conversions; exact is true when the position maps one to one.
     int ExpToSrcStart(int position, bool& exact) const noexcept;
     int ExpToSrcEnd(int position, bool& exact) const noexcept;
-    int SrcToExpStart(int position, bool& exact) const noexcept;
-    int SrcToExpEnd(int position, bool& exact) const noexcept;
 
     // "Root", "Normal", "Deleted", "Inserted", "Replaced" or "Unknown".
     static const char* GetTypeName(int type) noexcept;
@@ -397,6 +395,10 @@ public:
     // The one Normal node of no length that Create makes for an empty source.
     bool IsEmptySourceNode(int node) const;
     CStdString CheckChain(int first, int& srcStart, int& srcLength, int& expStart, int& expLength);
+    // The first fault of one node of a chain (its fields; its type, lengths and
+    // sub-tree), empty when there is none.
+    CStdString CheckNodeFields(int n, int64_t exp, bool bTopLevel);
+    CStdString CheckNodeShape(int n);
     CStdString DumpResources() const;
     bool DumpToFile(const CStdString& path, bool bDebugOutput);
 

@@ -5,6 +5,8 @@
 #   sanitize  AddressSanitizer + UndefinedBehaviorSanitizer
 #   tsan      ThreadSanitizer (for the concurrency tests)
 # With targets, only those (and what they need) are built; else everything.
+# MIGRIX_WERROR=ON in the environment (as CI sets it) makes every compiler
+# warning an error.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 CONFIG="${1:-release}"
@@ -17,5 +19,5 @@ esac
 shift $(($# > 0 ? 1 : 0))
 TARGETS=()
 if (($#)); then TARGETS=(--target "$@"); fi
-cmake -S "$ROOT" -B "$ROOT/build/$CONFIG" -G Ninja "${EXTRA[@]}" >/dev/null
+cmake -S "$ROOT" -B "$ROOT/build/$CONFIG" -G Ninja "${EXTRA[@]}" -DMIGRIX_WERROR="${MIGRIX_WERROR:-OFF}" >/dev/null
 cmake --build "$ROOT/build/$CONFIG" "${TARGETS[@]}"

@@ -4,6 +4,8 @@
 # time of one target. The loader targets start from seeds that the program
 # writes (fuzz/FuzzSeeds). Each input may take at most 10 s and 128 MB in one
 # allocation, each process 2 GB.
+# MIGRIX_WERROR=ON in the environment makes every warning an error, as in
+# the other builds.
 # Usage: fuzz.sh [seconds per target, default 20]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -11,7 +13,7 @@ SECS="${1:-20}"
 "$ROOT/scripts/setup.sh" fuzz
 B="$ROOT/build/fuzz"
 CXX=clang++ cmake -S "$ROOT" -B "$B" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMIGRIX_FUZZ=ON -DMIGRIX_BENCH=OFF -DMIGRIX_SANITIZE=address \
+  -DMIGRIX_FUZZ=ON -DMIGRIX_BENCH=OFF -DMIGRIX_SANITIZE=address -DMIGRIX_WERROR="${MIGRIX_WERROR:-OFF}" \
   -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
 targets=()
 for f in "$ROOT"/fuzz/*Fuzz.cpp; do targets+=("$(basename "$f" .cpp)"); done

@@ -302,8 +302,8 @@ void CCobolModel::AddCalledPrograms(int holder, int walk)
             break;
     }
     std::vector<CStdString> names;
-    const auto addLiteral = [&](int holder) {
-        const int literal = FindChildBySymbol(holder, SYM_LIT_STRING);
+    const auto addLiteral = [&](int literalHolder) {
+        const int literal = FindChildBySymbol(literalHolder, SYM_LIT_STRING);
         const int text = GetFirstChild(literal);
         if (literal == -1 || text == -1)
             return;

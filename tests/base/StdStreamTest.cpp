@@ -217,7 +217,7 @@ TEST(StdStream, WrittenFileHasTheDocumentedBytes)
     // No header for an identity without a name or with version -1.
     for (CTestObject* bare : {new CTestObject("", 20101203), new CTestObject("LangModel", -1)})
     {
-        bare->save = [](CStdSerializer& s) { return s.WriteInt32(7); };
+        bare->save = [](CStdSerializer& out) { return out.WriteInt32(7); };
         ASSERT_TRUE(s.Save(*bare, dir.File("bare.bin")));
         EXPECT_EQ((Bytes{7, 0, 0, 0}), ReadBytes<Bytes>(dir.File("bare.bin")));
         delete bare;

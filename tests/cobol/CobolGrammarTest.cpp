@@ -970,14 +970,14 @@ TEST(CobolGrammarErrors, ErrorsInCicsProgramsNameTheirOwnLineAndColumn)
                                     error))
         << error.Format();
     EXPECT_NE(parser.GetPreprocessor().indexMap.GetExpText().Str().find("* COPYBOOK DFHEIBLC.cpy."), std::string::npos);
-    struct Case
+    struct CicsCase
     {
         const char* file;
         int line;
         int column;
         const char* token;
     } cases[] = {{"LATER.cbl", 8, 29, "TO"}, {"SAME.cbl", 4, 52, "."}};
-    for (const Case& c : cases)
+    for (const CicsCase& c : cases)
     {
         SCOPED_TRACE(c.file);
         EXPECT_FALSE(parser.ParseProgram(CStdString(dir.File(c.file).c_str()), CStdString(dir.File("").c_str()), tree,

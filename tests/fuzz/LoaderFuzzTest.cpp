@@ -106,6 +106,8 @@ std::vector<const char*> TargetNames()
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLoader, LoaderFuzzTest, ::testing::ValuesIn(TargetNames()),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& paramInfo) {
+                             return std::string(paramInfo.param);
+                         });
 
 } // namespace

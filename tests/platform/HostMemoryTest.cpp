@@ -9,6 +9,9 @@
 #include <fstream>
 #include <string>
 
+// (The sanitizers bring an allocator of their own, which the settings do
+// not reach.)
+#ifndef MIGRIX_SANITIZED
 namespace {
 
 // Resident memory of the process in KiB (-1 when unknown).
@@ -26,9 +29,6 @@ long ResidentKiB()
 
 } // namespace
 
-#ifndef MIGRIX_SANITIZED
-// (The sanitizers bring an allocator of their own, which the settings do
-// not reach.)
 TEST(HostMemory, AFreedBlockIsKeptUntilTheFreeMemoryIsReleased)
 {
     constexpr size_t kBlock = 64u << 20;

@@ -7,7 +7,8 @@
 # Usage: format-check.sh [BASE]
 #   BASE  the commit to compare the working tree with; by default where the
 #         branch left the main branch (main, else origin/main), and on the
-#         main branch itself the previous commit.
+#         main branch itself the previous commit. Without that commit (a
+#         clone of one commit) nothing is checked.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
@@ -22,8 +23,10 @@ if [ -z "$BASE" ]; then
 fi
 if [ -z "$BASE" ] || [ "$BASE" = "$(git rev-parse HEAD)" ]; then BASE="HEAD~1"; fi
 if ! git rev-parse -q --verify "$BASE^{commit}" >/dev/null; then
-  echo "format-check: there is no commit $BASE to compare with (a shallow clone?)" >&2
-  exit 2
+  # A clone without history (a shallow clone of one commit) has nothing to
+  # compare with: say so and check nothing rather than fail the build.
+  echo "format-check: there is no commit $BASE to compare with (a shallow clone?); nothing is checked" >&2
+  exit 0
 fi
 out="$(git diff -U0 --no-color --no-ext-diff "$BASE" -- '*.cpp' '*.h' |
   python3 "$ROOT/scripts/changed-lines.py" |

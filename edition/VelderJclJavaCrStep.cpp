@@ -288,24 +288,12 @@ int CVelderJclJavaCrJob::AddNumberCall(int chain, const char* call, const CStdSt
 int CVelderJclJavaCrJob::AddDdFormat(int chain, int dd)
 {
     // Inside DCB= when the DD has one, else next to it.
-    const bool bDcb = m_pReader->FindKeyword(dd, "DCB") != -1;
-    const CStdString dcb = m_pReader->KeywordSource(dd, "DCB");
-    CStdString lrecl;
-    CStdString recfm;
-    const bool bLrecl = bDcb ? CJclStatementReader::FindListKeyword(dcb, "LRECL", lrecl)
-                             : m_pReader->FindKeyword(dd, "LRECL") != -1;
-    const bool bRecfm = bDcb ? CJclStatementReader::FindListKeyword(dcb, "RECFM", recfm)
-                             : m_pReader->FindKeyword(dd, "RECFM") != -1;
-    if (!bDcb)
-    {
-        lrecl = m_pReader->KeywordSource(dd, "LRECL");
-        recfm = m_pReader->KeywordSource(dd, "RECFM");
-    }
-    chain = AddNumberCall(chain, "recordLength", lrecl, bLrecl);
-    if (bRecfm)
+    const CJclStatementReader::SDdFormat format = m_pReader->DdFormatOf(dd);
+    chain = AddNumberCall(chain, "recordLength", format.lrecl, format.bLrecl);
+    if (format.bRecfm)
     {
         chain = ChainCall(chain, "recordFormat");
-        AddMemberArgument(chain, "RecordFormat", recfm);
+        AddMemberArgument(chain, "RecordFormat", format.recfm);
     }
     return chain;
 }

@@ -7,6 +7,7 @@
 #include "model/lang/LangHyperModel.h"
 #include "shell/core/KivRunTimeInfo.h"
 #include "tests/common/FileTestUtil.h"
+#include "tests/database/DbLoaderTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -23,29 +24,13 @@ using Rows = std::vector<std::string>;
 
 // A loader on an empty workspace; the test writes the hash codes a dump
 // would have written and runs the search.
-class DbDuplicationTest : public ::testing::Test
+class DbDuplicationTest : public dbtest::EmptyWorkspaceLoaderTest
 {
 protected:
-    migrix_test::TempDir temp{"migrix-dbdup-"};
-    CLangHyperModel hyper;
-    CDbLoader loader;
+    DbDuplicationTest() : EmptyWorkspaceLoaderTest("migrix-dbdup-") {}
+
     int nextHash = 1000000;
 
-    void SetUp() override
-    {
-        CKivRunTimeInfo::GetShell().ResetShell();
-        std::filesystem::create_directories(temp / "out");
-        hyper.InitWorkspace(Dir("ws/"));
-        loader.SetHyperModel(&hyper);
-        loader.SetOutputDirectory(Dir("out/"));
-        ASSERT_TRUE(loader.Create());
-    }
-    void TearDown() override { CKivRunTimeInfo::GetShell().ResetShell(); }
-
-    CStdPath Dir(const std::string& relative) const
-    {
-        return CStdPath(CStdString((temp.Path() + "/" + relative).c_str()), true);
-    }
     // Appends the sequences of one original source.
     void AddSource(int idSource, const std::vector<int>& hashes)
     {

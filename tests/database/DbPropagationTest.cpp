@@ -8,6 +8,7 @@
 #include "shell/core/KivRunTimeInfo.h"
 #include "tests/common/FileTestUtil.h"
 #include "tests/database/DbJobTestUtil.h"
+#include "tests/database/DbLoaderTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -23,24 +24,12 @@ using Rows = std::vector<std::string>;
 
 // A loader on an empty workspace; the test writes the carrier and transfer
 // rows a dump would have written and runs the module as the finish does.
-class DbPropagationTest : public ::testing::Test
+class DbPropagationTest : public dbtest::EmptyWorkspaceLoaderTest
 {
 protected:
-    migrix_test::TempDir temp{"migrix-dbprop-"};
-    CLangHyperModel hyper;
-    CDbLoader loader;
-    int nextCarrier = 1;
+    DbPropagationTest() : EmptyWorkspaceLoaderTest("migrix-dbprop-") {}
 
-    void SetUp() override
-    {
-        CKivRunTimeInfo::GetShell().ResetShell();
-        std::filesystem::create_directories(temp / "out");
-        hyper.InitWorkspace(CStdPath(CStdString((temp.Path() + "/ws/").c_str()), true));
-        loader.SetHyperModel(&hyper);
-        loader.SetOutputDirectory(CStdPath(CStdString((temp.Path() + "/out/").c_str()), true));
-        ASSERT_TRUE(loader.Create());
-    }
-    void TearDown() override { CKivRunTimeInfo::GetShell().ResetShell(); }
+    int nextCarrier = 1;
 
     // A DataCarriers row (lengths and addresses in bits); its DcId. The
     // object id is 100 + DcId.

@@ -335,29 +335,17 @@ int CJclJavaCrJob::AddDataDefinition(int chain, int dd)
 int CJclJavaCrJob::AddDdFormat(int dd, int ddCall)
 {
     // LRECL and RECFM inside DCB when the DD has one, else on the DD.
-    const bool bDcb = m_pReader->FindKeyword(dd, "DCB") != -1;
-    const CStdString dcb = m_pReader->KeywordSource(dd, "DCB");
-    CStdString lrecl;
-    CStdString recfm;
-    const bool bLrecl = bDcb ? CJclStatementReader::FindListKeyword(dcb, "LRECL", lrecl)
-                             : m_pReader->FindKeyword(dd, "LRECL") != -1;
-    const bool bRecfm = bDcb ? CJclStatementReader::FindListKeyword(dcb, "RECFM", recfm)
-                             : m_pReader->FindKeyword(dd, "RECFM") != -1;
-    if (!bDcb)
-    {
-        lrecl = m_pReader->KeywordSource(dd, "LRECL");
-        recfm = m_pReader->KeywordSource(dd, "RECFM");
-    }
+    const CJclStatementReader::SDdFormat format = m_pReader->DdFormatOf(dd);
     int inner = ddCall;
-    if (bLrecl)
+    if (format.bLrecl)
     {
         inner = ChainCall(inner, "recordLength");
-        AddStringArgument(inner, lrecl);
+        AddStringArgument(inner, format.lrecl);
     }
-    if (bRecfm)
+    if (format.bRecfm)
     {
         inner = ChainCall(inner, "recordFormat");
-        AddMemberArgument(inner, kRecordFormat, recfm);
+        AddMemberArgument(inner, kRecordFormat, format.recfm);
     }
     return inner;
 }

@@ -157,6 +157,23 @@ void CJclStatementReader::SplitList(const CStdString& text, CStdArray<CStdString
     items.Add(item);
 }
 
+CJclStatementReader::SDdFormat CJclStatementReader::DdFormatOf(int dd) const
+{
+    SDdFormat format;
+    if (FindKeyword(dd, "DCB") != -1)
+    {
+        const CStdString dcb = KeywordSource(dd, "DCB");
+        format.bLrecl = FindListKeyword(dcb, "LRECL", format.lrecl);
+        format.bRecfm = FindListKeyword(dcb, "RECFM", format.recfm);
+        return format;
+    }
+    format.bLrecl = FindKeyword(dd, "LRECL") != -1;
+    format.bRecfm = FindKeyword(dd, "RECFM") != -1;
+    format.lrecl = KeywordSource(dd, "LRECL");
+    format.recfm = KeywordSource(dd, "RECFM");
+    return format;
+}
+
 bool CJclStatementReader::FindListKeyword(const CStdString& text, const char* key, CStdString& value)
 {
     CStdArray<CStdString> items;

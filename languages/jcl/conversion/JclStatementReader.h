@@ -40,6 +40,17 @@ public:
     CStdString ValueText(int parm) const;
     // The keyword's value as written; empty when the statement has none.
     CStdString KeywordSource(int statement, const char* keyword) const;
+    // The record length and format of a DD statement: LRECL and RECFM
+    // inside its DCB= when it has one, else on the DD itself. Each flag says
+    // whether the keyword is there, each text is its value as written.
+    struct SDdFormat
+    {
+        CStdString lrecl;
+        CStdString recfm;
+        bool bLrecl = false;
+        bool bRecfm = false;
+    };
+    SDdFormat DdFormatOf(int dd) const;
     // An "operand" child of the statement reads the text.
     bool HasOperand(int statement, const char* text) const;
     // The value of the statement's "label" child (a step's or statement's

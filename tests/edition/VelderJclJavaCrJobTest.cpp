@@ -46,26 +46,6 @@ void WriteParms(const TempDir& dir, const std::string& text)
     std::ofstream(dir.File(CVelderJclJavaCrJob::PARMS_FILE)) << text;
 }
 
-// The Java without line breaks and the indentation after them.
-std::string Joined(const std::string& java)
-{
-    std::string out;
-    bool bSkip = false;
-    for (char ch : java)
-    {
-        if (ch == '\n')
-        {
-            bSkip = true;
-            continue;
-        }
-        if (bSkip && ch == ' ')
-            continue;
-        bSkip = false;
-        out += ch;
-    }
-    return out;
-}
-
 void ExpectParses(const std::vector<std::string>& files, const TempDir& dir)
 {
     ASSERT_FALSE(files.empty());

@@ -147,6 +147,27 @@ inline std::vector<std::string> Messages(const CTestStore& store)
     return texts;
 }
 
+// The Java without its line breaks and the blanks after them, so a check
+// can ask for a call chain however the producer wrapped it.
+inline std::string Joined(const std::string& java)
+{
+    std::string out;
+    bool bSkip = false;
+    for (char ch : java)
+    {
+        if (ch == '\n')
+        {
+            bSkip = true;
+            continue;
+        }
+        if (bSkip && ch == ' ')
+            continue;
+        bSkip = false;
+        out += ch;
+    }
+    return out;
+}
+
 // The number of times the text occurs.
 inline int Count(const std::string& text, const std::string& what)
 {

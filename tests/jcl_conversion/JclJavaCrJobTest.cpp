@@ -37,26 +37,6 @@ std::string Convert(const std::string& text, const TempDir& dir, std::vector<std
     return Convert(*source, dir, pFiles);
 }
 
-// The text without line breaks and the blanks after them.
-std::string Joined(const std::string& java)
-{
-    std::string out;
-    bool bSkip = false;
-    for (char ch : java)
-    {
-        if (ch == '\n')
-        {
-            bSkip = true;
-            continue;
-        }
-        if (bSkip && ch == ' ')
-            continue;
-        bSkip = false;
-        out += ch;
-    }
-    return out;
-}
-
 const char* const kJob = "//PAYJOB JOB (A),'X',CLASS=A\n"
                          "//* FIRST COMMENT LINE\n"
                          "//* SECOND\n"

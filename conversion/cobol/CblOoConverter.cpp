@@ -73,17 +73,9 @@ void CCblOoConverter::CleanCobolComment(CStdString& text)
         text.Delete(0, 1);
 }
 
-void CCblOoConverter::ConvertComments()
+void CCblOoConverter::ConvertCommentText(CStdString& text)
 {
-    CLangModel* pTarget = GetParm() != nullptr ? GetParm()->GetTargetLangModel() : nullptr;
-    if (pTarget == nullptr)
-        return;
-    CLangCommentView& view = pTarget->GetCommentView();
-    for (int row = 0; row < view.GetCommentCount(); ++row)
-    {
-        for (CLangCommentString& line : view.GetComment(row).aStrings)
-            CleanCobolComment(line.strText);
-    }
+    CleanCobolComment(text);
 }
 
 // ============================================================================

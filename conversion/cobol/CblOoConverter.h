@@ -46,7 +46,8 @@ public:
     CStdThread* Clone() const override { return new CCblOoConverter(*this); }
     void RegisterConversionRules() override;
     bool RefactorSourceModel(int idSource) override;
-    void ConvertComments() override;
+    // Every comment line of the target through CleanCobolComment.
+    void ConvertCommentText(CStdString& text) override;
 
     // The COBOL comment cleaning of one text.
     static void CleanCobolComment(CStdString& text);

@@ -388,7 +388,7 @@ bool CUvoConverterThread::InitTargetModel(int)
 
 void CUvoConverterThread::ConvertComments()
 {
-    CLangModel* pTarget = m_pParm->GetTargetLangModel();
+    CLangModel* pTarget = m_pParm != nullptr ? m_pParm->GetTargetLangModel() : nullptr;
     if (pTarget == nullptr)
         return;
     CLangCommentView& view = pTarget->GetCommentView();

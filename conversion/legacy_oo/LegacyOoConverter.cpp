@@ -49,17 +49,9 @@ void CLegacyOoConverter::CleanCommentText(CStdString& text)
         text.Trim();
 }
 
-void CLegacyOoConverter::ConvertComments()
+void CLegacyOoConverter::ConvertCommentText(CStdString& text)
 {
-    CLangModel* pTarget = GetParm() != nullptr ? GetParm()->GetTargetLangModel() : nullptr;
-    if (pTarget == nullptr)
-        return;
-    CLangCommentView& view = pTarget->GetCommentView();
-    for (int row = 0; row < view.GetCommentCount(); ++row)
-    {
-        for (CLangCommentString& line : view.GetComment(row).aStrings)
-            CleanCommentText(line.strText);
-    }
+    CleanCommentText(text);
 }
 
 void CLegacyOoConverter::RebasePath(const CStdPath&, const CStdPath& targetPrefix, const CStdPath& path,

@@ -36,7 +36,8 @@ public:
     ~CLegacyOoConverter() override;
 
     // ---- the engine's operations changed here ---------------------------------------------
-    void ConvertComments() override;
+    // Every comment line of the target through CleanCommentText.
+    void ConvertCommentText(CStdString& text) override;
     // The target prefix with the file name of the path.
     void RebasePath(const CStdPath& sourcePrefix, const CStdPath& targetPrefix, const CStdPath& path,
                     CStdPath& out) override;

@@ -73,17 +73,9 @@ void CJclJavaConverter::RegisterConversionRules()
     AddConversionRule(new CJclJavaCrJob());
 }
 
-void CJclJavaConverter::ConvertComments()
+void CJclJavaConverter::ConvertCommentText(CStdString& text)
 {
-    CLangModel* pTarget = GetParm() != nullptr ? GetParm()->GetTargetLangModel() : nullptr;
-    if (pTarget == nullptr)
-        return;
-    CLangCommentView& view = pTarget->GetCommentView();
-    for (int row = 0; row < view.GetCommentCount(); ++row)
-    {
-        for (CLangCommentString& line : view.GetComment(row).aStrings)
-            line.strText = CleanCommentText(line.strText);
-    }
+    text = CleanCommentText(text);
 }
 
 CStdString CJclJavaConverter::CleanCommentLine(const CStdString& line)

@@ -44,7 +44,7 @@ public:
     // The standard job writer.
     void RegisterConversionRules() override;
     // Every comment string of the target through CleanCommentText.
-    void ConvertComments() override;
+    void ConvertCommentText(CStdString& text) override;
 
     static CStdString CleanCommentText(const CStdString& text);
     // A comment statement of the member ("//* text"): without its "//",

@@ -1,6 +1,7 @@
 // CCblOoConverter, CCblJavaConverter and CCblOoCobolLanguage.
 #include "conversion/cobol/CblOoConverter.h"
 
+#include "conversion/cobol/CblJavaCrLiterals.h"
 #include "conversion/cobol/CblOoCobolModel.h"
 #include "conversion/cobol/CblOoConversionParm.h"
 #include "conversion/cobol/CblOoCrConstZero.h"

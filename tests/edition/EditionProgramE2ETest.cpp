@@ -770,7 +770,16 @@ TEST(EditionProgramCobolConversion, CopybooksBecomeOneClassPerPlaceAndReplacingO
     // After "refactor_sym_cond_rec": a record around each copy's item.
     const std::string refactored = migrix_test::ReadBytes(dumps / "003 - refactor_paragraphs.txt");
     EXPECT_EQ(count(refactored, "name=!<FLAGS88> "), 3u) << refactored;
-    const std::string converted = migrix_test::ReadBytes(dumps / "012 - Final.txt");
+    // The last dump, whatever number the rules before it leave it.
+    fs::path final;
+    for (const auto& entry : fs::directory_iterator(dumps))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 10 && name.compare(name.size() - 10, 10, " Final.txt") == 0)
+            final = entry.path();
+    }
+    ASSERT_FALSE(final.empty());
+    const std::string converted = migrix_test::ReadBytes(final);
     EXPECT_EQ(count(converted, "#include "), 2u) << converted;
     EXPECT_EQ(count(converted, "name=!<Flags88> "), 2u) << converted;          // the include and its class
     EXPECT_EQ(count(converted, "name=!<Flags88wsOther> "), 2u) << converted;

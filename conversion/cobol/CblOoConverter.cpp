@@ -7,6 +7,7 @@
 #include "conversion/cobol/CblOoCrConstZero.h"
 #include "conversion/cobol/CblOoCrCopybooks.h"
 #include "conversion/cobol/CblOoCrSource.h"
+#include "conversion/cobol/CblOoCrVarDecl.h"
 #include "conversion/cobol/CblOoRefactorRules.h"
 #include "conversion/legacy_oo/LegacyOoCrCleanUp.h"
 #include "conversion/legacy_oo/LegacyOoRefactorComment.h"

@@ -79,6 +79,27 @@ int CCblOoCrVarDecl::GetSourceChild(int object, int symbol) const
     return GetSourceModel()->FindChildBySymbol(object, symbol);
 }
 
+CStdString CCblOoCrVarDecl::GetLiteralText(int literal) const
+{
+    // ALL before a figurative constant changes nothing: the constant fills
+    // the item either way.
+    const COoModel* pTarget = GetTargetModel();
+    for (int child : pTarget->GetObjectConst(literal).GetSubObjects())
+    {
+        if (!HasSourceSymbol(child, M::SYM_ALL))
+            return pTarget->GetValueText(child);
+    }
+    return CStdString();
+}
+
+void CCblOoCrVarDecl::DeleteChildren(int object)
+{
+    COoModel* pTarget = GetTargetModel();
+    const CStdArray<int> children = pTarget->GetObjectConst(object).GetSubObjects();
+    for (int child : children)
+        pTarget->DeleteObject(child);
+}
+
 CStdString CCblOoCrVarDecl::GetSourceName(int object) const
 {
     const auto found = m_names.find(object);
@@ -415,7 +436,7 @@ void CCblOoCrVarDecl::AnnotateValue(int carrier)
     const int itemType = Parm().GetTypeEvaluator().GetCarrierType(carrier) & ~EXPR_TYPE_ARRAY;
     const bool bNegative = pTarget->GetSymbolId(value) == OO_SYM_EXPR_NEGATIVE;
     const int literal = bNegative ? pTarget->GetFirstChild(value) : value;
-    const CStdString text = pTarget->GetValueText(pTarget->GetFirstChild(literal));
+    const CStdString text = GetLiteralText(literal);
     CStdString name = ValueAnnotation("str");
     bool bArgument = true;
     if (HasSourceSymbol(literal, M::SYM_LIT_CONSTANT))
@@ -433,7 +454,7 @@ void CCblOoCrVarDecl::AnnotateValue(int carrier)
             SetSymbol(literal, OO_SYM_LITERAL_CONSTANT);
             pTarget->SetObjectKind(literal, TORVA_KIND_VALUE, TORVA_SUB_VALUE);
             pTarget->SetValueText(literal, upper);
-            pTarget->DeleteObject(pTarget->GetFirstChild(literal));
+            DeleteChildren(literal);
         }
     }
     else if (HasSourceSymbol(literal, M::SYM_LIT_INTEGER))
@@ -655,7 +676,7 @@ void CCblOoCrVarDecl::AnnotateConditionValues(int condition, int item)
         }
         else if (HasSourceSymbol(value, M::SYM_LIT_CONSTANT))
         {
-            const CStdString upper = pTarget->GetValueText(pTarget->GetFirstChild(value)).MakeUpper();
+            const CStdString upper = GetLiteralText(value).MakeUpper();
             const char* key = upper.StartsWith("HIGH-VALUE") ? "high" : upper.StartsWith("LOW-VALUE") ? "low"
                               : upper.StartsWith("NULL")     ? "null"
                               : upper.StartsWith("QUOTE")    ? "quote"
@@ -670,7 +691,7 @@ void CCblOoCrVarDecl::AnnotateConditionValues(int condition, int item)
             SetSymbol(value, OO_SYM_LITERAL_CONSTANT);
             pTarget->SetObjectKind(value, TORVA_KIND_VALUE, TORVA_SUB_VALUE);
             pTarget->SetValueText(value, upper);
-            pTarget->DeleteObject(pTarget->GetFirstChild(value));
+            DeleteChildren(value);
         }
         const int annotation = pTarget->AddAnnotation(condition, name, -1);
         pTarget->MoveObject(value, annotation, -1);

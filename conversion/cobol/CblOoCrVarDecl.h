@@ -69,6 +69,9 @@ private:
     CStdString ValueAnnotation(const char* key) const;
     // The source item's name (the filler number when it got one).
     CStdString GetSourceName(int object) const;
+    // The text of a literal's value (of a figurative constant after ALL).
+    CStdString GetLiteralText(int literal) const;
+    void DeleteChildren(int object);
     const CLangDataCarrier& Carrier(int carrier) const;
     int GetSourceChild(int object, int symbol) const;
 

@@ -895,6 +895,8 @@ TEST(EditionProgramCobolConversion, DataItemsBecomeFieldsWithTheAnnotationsOfThe
             "       01  WS-CUT                  PIC 9(3) VALUE 12.75.\n"
             "       01  WS-NAME                 PIC X(10) VALUE 'IT''S'.\n"
             "       01  WS-STARS                PIC X(4) VALUE ALL '*'.\n"
+            "       01  WS-QUOTES               PIC X(4) VALUE ALL QUOTES.\n"
+            "       01  WS-SPACES               PIC X(4) VALUE ALL SPACES.\n"
             "       01  WS-ALPHA                PIC A(3).\n"
             "       01  WS-EDIT                 PIC ZZ9.99.\n"
             "       01  WS-SIGNED               PIC S9(3) SIGN LEADING SEPARATE.\n"
@@ -942,6 +944,8 @@ TEST(EditionProgramCobolConversion, DataItemsBecomeFieldsWithTheAnnotationsOfThe
         "   @UZoned(3) @Val.Int(12) FieldInt wsCut;\n",
         "   @Length(10) @Val.Str(\"IT'S\") FieldString wsName;\n",
         "   @Length(4) @Val.Repeat(\"*\") FieldString wsStars;\n",
+        "   @Length(4) @Val.Quote FieldString wsQuotes;\n",
+        "   @Length(4) @Val.Str(SPACES) FieldString wsSpaces;\n",
         "   @Picture(\"A(3)\") @Length(3) FieldString wsAlpha;\n",
         "   @Picture(\"ZZ9.99\") @Scale(2) FieldPicture wsEdit;\n",
         "   @Zoned(3) @SignLeadingSeparate FieldInt wsSigned;\n",

@@ -30,6 +30,9 @@ constexpr int kSignedIntBits = 64;
 constexpr int kSignedLongBits = 144;
 constexpr int kUnsignedIntBits = 32;
 constexpr int kUnsignedLongBits = 72;
+// An index holds a binary number of four bytes; its digits are those of
+// eight.
+constexpr int kIndexBytes = 4;
 
 constexpr const char kFieldPackage[] = "nl.hollowbrook.field.";
 constexpr const char kFileAnnotations[] = "nl.hollowbrook.annotations.File.";
@@ -163,6 +166,8 @@ bool CCblOoCrVarDecl::Convert()
     CLangModel* pSource = GetSourceLangModel();
     m_names.clear();
     m_classNames.clear();
+    m_indexNames.clear();
+    m_indexes.clear();
     m_mainBody = GetMainClassBody();
     if (pTarget == nullptr || pSource == nullptr || m_mainBody == -1 || pSource->GetDataView().IsEmpty())
         return true;
@@ -170,6 +175,7 @@ bool CCblOoCrVarDecl::Convert()
     NumberFillers();
     RenameFileRecords();
     DeclareTopLevelItems();
+    DeclareIndexNames();
     return true;
 }
 
@@ -205,6 +211,52 @@ void CCblOoCrVarDecl::PrepareDeclarations()
         }
         if (pTarget->GetObjectConst(sections[0]).GetSubObjectCount() == 0)
             pTarget->DeleteObject(sections[0]);
+    }
+    MoveIndexNames();
+}
+
+void CCblOoCrVarDecl::MoveIndexNames()
+{
+    // An INDEXED BY name is an entry inside its table's OCCURS clause: it
+    // becomes a field of its own before the level-01 item of the table.
+    COoModel* pTarget = GetTargetModel();
+    const int indexed = GetValueId(M::VAL_INDEXED);
+    if (indexed == -1)
+        return;
+    CStdArray<int> properties = pTarget->GetValueTable().GetUsers(indexed);
+    for (int property : properties)
+    {
+        const int index = pTarget->GetParent(property);
+        const int table = pTarget->GetParent(pTarget->GetParent(index));
+        if (!HasSourceSymbol(index, M::SYM_VARIABLE) || !pTarget->IsDeclaration(index) ||
+            !HasSourceSymbol(pTarget->GetParent(index), M::SYM_EXPR_OCCURS))
+            continue;
+        int top = index;
+        while (top != -1 && pTarget->GetParent(top) != m_mainBody)
+            top = pTarget->GetParent(top);
+        if (top == -1)
+            continue;
+        if (m_indexNames.count(table) == 0)
+            m_indexNames[table] = index;
+        pTarget->MoveObjectBefore(index, top);
+        m_indexes.push_back(index);
+    }
+}
+
+void CCblOoCrVarDecl::DeclareIndexNames()
+{
+    COoModel* pTarget = GetTargetModel();
+    for (int index : m_indexes)
+    {
+        // One the data view holds as an item of its own is declared already.
+        if (pTarget->FindChildBySymbol(index, OO_SYM_TYPE) != -1)
+            continue;
+        const CStdString name = Parm().GetVariableName(GetSourceName(index));
+        SetValue(index, name);
+        pTarget->SetValueText(pTarget->FindChildBySymbol(index, OO_SYM_NAME), name);
+        pTarget->SetTypeByName(index, "FieldLong", -1, false);
+        pTarget->AddIntLiteral(pTarget->AddAnnotation(index, Annotation("u_binary"), -1), kIndexBytes * 2, -1);
+        RemoveUnconvertedChildren(index);
     }
 }
 
@@ -528,6 +580,10 @@ void CCblOoCrVarDecl::AnnotateAttributes(int carrier)
         pTarget->AddAnnotation(item, "External", -1);
     if (GetSourceChild(item, M::SYM_GLOBAL) != -1)
         pTarget->AddAnnotation(item, "Global", -1);
+    const auto index = m_indexNames.find(item);
+    if (index != m_indexNames.end())
+        pTarget->AddStringLiteral(pTarget->AddAnnotation(item, "Indexed", -1),
+                                  Parm().GetVariableName(GetSourceName(index->second)), -1);
 }
 
 // ============================================================================

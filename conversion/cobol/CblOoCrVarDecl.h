@@ -20,7 +20,8 @@
 // FieldCondition field right after its item, annotated with the item
 // (Group) and the values and ranges that make it true.
 //
-// The items of copybooks stay in their copybook classes; the holders of
+// An INDEXED BY name becomes a FieldLong of its own before its table's
+// record. The items of copybooks stay in their copybook classes; the holders of
 // copybook instances stay where the copybook rule left them.
 #pragma once
 
@@ -28,6 +29,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 class CLangDataCarrier;
 
@@ -47,6 +49,8 @@ public:
 
 private:
     void PrepareDeclarations();
+    void MoveIndexNames();
+    void DeclareIndexNames();
     void NumberFillers();
     void RenameFileRecords();
     void DeclareTopLevelItems();
@@ -78,4 +82,6 @@ private:
     int m_mainBody = -1;
     std::map<int, CStdString> m_names;        // object -> the name the rule gave it
     std::set<CStdString> m_classNames;        // record class names taken (lower case)
+    std::map<int, int> m_indexNames;          // table item -> its first INDEXED BY name
+    std::vector<int> m_indexes;               // the INDEXED BY names moved out
 };

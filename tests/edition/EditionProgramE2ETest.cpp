@@ -912,6 +912,8 @@ TEST(EditionProgramCobolConversion, DataItemsBecomeFieldsWithTheAnnotationsOfThe
             "               10  WS-QTY          PIC 9(3) OCCURS 4.\n"
             "           05  FILLER              PIC X(2) VALUE SPACES.\n"
             "       01  WS-ALT REDEFINES WS-TABLE PIC X(50).\n"
+            "       01  WS-IDXTAB.\n"
+            "           05  WS-EL PIC X(2) OCCURS 5 INDEXED BY IX.\n"
             "       01  DATAPROG.\n"
             "           05  DP-ONE              PIC X OCCURS 1.\n"
             "       01  WS-STATUS               PIC X.\n"
@@ -965,6 +967,10 @@ TEST(EditionProgramCobolConversion, DataItemsBecomeFieldsWithTheAnnotationsOfThe
         "   }\n"
         "   WsTable wsTable;\n"
         "   @Length(50) @Redefine(wsTable) FieldString wsAlt;\n",
+        "   @UBinary(8) FieldLong ix;\n",
+        "   public static class WsIdxtab extends Record {\n"
+        "      @Length(2) @Count(5) @Indexed(\"ix\") FieldArrayString wsEl;\n"
+        "   }\n",
         "   public static class Sub_Dataprog extends Record {\n"
         "      @Length(1) FieldString dpOne;\n"
         "   }\n"

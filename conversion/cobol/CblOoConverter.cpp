@@ -1,11 +1,13 @@
 // CCblOoConverter, CCblJavaConverter and CCblOoCobolLanguage.
 #include "conversion/cobol/CblOoConverter.h"
 
+#include "conversion/cobol/CblJavaCrLiterals.h"
 #include "conversion/cobol/CblOoCobolModel.h"
 #include "conversion/cobol/CblOoConversionParm.h"
 #include "conversion/cobol/CblOoCrConstZero.h"
 #include "conversion/cobol/CblOoCrCopybooks.h"
 #include "conversion/cobol/CblOoCrSource.h"
+#include "conversion/cobol/CblOoCrVarDecl.h"
 #include "conversion/cobol/CblOoRefactorRules.h"
 #include "conversion/legacy_oo/LegacyOoCrCleanUp.h"
 #include "conversion/legacy_oo/LegacyOoRefactorComment.h"

@@ -169,7 +169,8 @@ void CCobolMemoryHandler::ComputeStorage(CCobolModel& model, int carrierId)
     // The carrier may have moved while the model grew: take it again.
     CLangDataCarrier& c = model.GetDataView().GetCarrier(carrierId);
     const int property = model.FindChildBySymbol(object, CCobolModel::SYM_PROPERTY);
-    if (property != -1 && model.GetValueId(property) == CCobolModel::VAL_INDEXED)
+    // An index name and a USAGE INDEX item hold the same binary index.
+    if ((property != -1 && model.GetValueId(property) == CCobolModel::VAL_INDEXED) || usage == CCobolModel::VAL_INDEX)
     {
         c.nLength = 32;
         c.nLengthLog = 64;

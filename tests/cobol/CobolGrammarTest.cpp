@@ -261,7 +261,7 @@ TEST_F(CobolGrammar, DataDescriptionEntries)
          "expr::init(lit::integer(integer=(1))) picture=(.99.))"},
         {" 05 FILLER PIC X(3) VALUE 'ABC'. 05 PIC 9 USAGE IS BINARY.",
          "#variable(name=!(FILLER) level=(05) picture=(X(3)) expr::init(lit::string(string=('ABC')))) "
-         "#variable(name=!(FILLER) level=(05) picture=(9) type=(BINARY))"},
+         "#variable(name=!(FILLER) level=(05) picture=(9) type=(binary))"},
         {" 88 OK VALUE '00' '02' THRU '04'.",
          "#variable(name=!(OK) level=(88) expr::init(lit::string(string=('00')) "
          "expr::interval(lit::string(string=('02')) lit::string(string=('04')))))"},

@@ -770,7 +770,16 @@ TEST(EditionProgramCobolConversion, CopybooksBecomeOneClassPerPlaceAndReplacingO
     // After "refactor_sym_cond_rec": a record around each copy's item.
     const std::string refactored = migrix_test::ReadBytes(dumps / "003 - refactor_paragraphs.txt");
     EXPECT_EQ(count(refactored, "name=!<FLAGS88> "), 3u) << refactored;
-    const std::string converted = migrix_test::ReadBytes(dumps / "012 - Final.txt");
+    // The last dump, whatever number the rules before it leave it.
+    fs::path final;
+    for (const auto& entry : fs::directory_iterator(dumps))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 10 && name.compare(name.size() - 10, 10, " Final.txt") == 0)
+            final = entry.path();
+    }
+    ASSERT_FALSE(final.empty());
+    const std::string converted = migrix_test::ReadBytes(final);
     EXPECT_EQ(count(converted, "#include "), 2u) << converted;
     EXPECT_EQ(count(converted, "name=!<Flags88> "), 2u) << converted;          // the include and its class
     EXPECT_EQ(count(converted, "name=!<Flags88wsOther> "), 2u) << converted;
@@ -844,3 +853,147 @@ TEST(EditionProgramBadInput, AMissingInputFolderIsAWarningAndTheRunGoesOn)
 }
 
 } // namespace
+
+// The data items of every USAGE and PICTURE kind, groups, OCCURS, REDEFINES,
+// fillers, condition names and a file description become the fields and
+// record classes of the program class, with the annotations of their
+// layout and values; the Java parses.
+TEST(EditionProgramCobolConversion, DataItemsBecomeFieldsWithTheAnnotationsOfTheirLayout)
+{
+    migrix_test::TempDir temp;
+    const SProgramRun run = RunSample(temp, [](const fs::path& portfolio) {
+        SetProjectValue(portfolio, "Convert COBOL", "true");
+        SetProjectValue(portfolio, "Include Filter", "DATAPROG*");
+        ASSERT_TRUE(migrix_test::WriteBytes(portfolio / "1.1 - COBOL Programs" / "batch" / "DATAPROG.cbl",
+                                            "       IDENTIFICATION DIVISION.\n"
+                                            "       PROGRAM-ID. DATAPROG.\n"
+                                            "       ENVIRONMENT DIVISION.\n"
+                                            "       INPUT-OUTPUT SECTION.\n"
+                                            "       FILE-CONTROL.\n"
+                                            "           SELECT CUSTFILE ASSIGN TO DISK-CUSTOMERS\n"
+                                            "               ORGANIZATION INDEXED ACCESS DYNAMIC\n"
+                                            "               RECORD KEY CUST-ID\n"
+                                            "               FILE STATUS WS-FS.\n"
+                                            "           SELECT MASTER ASSIGN TO AS-MASTER.\n"
+                                            "       DATA DIVISION.\n"
+                                            "       FILE SECTION.\n"
+                                            "       FD  CUSTFILE.\n"
+                                            "       01  CUST-REC.\n"
+                                            "           05  CUST-ID             PIC X(6).\n"
+                                            "           05  CUST-NAME           PIC X(20).\n"
+                                            "       01  CUST-REC2               PIC X(26).\n"
+                                            "       FD  MASTER.\n"
+                                            "       01  master                  PIC X(80).\n"
+                                            "       WORKING-STORAGE SECTION.\n"
+                                            "       01  WS-FS                   PIC XX.\n"
+                                            "       01  WS-HALF                 PIC S9(4) COMP VALUE 12.\n"
+                                            "       01  WS-LONG                 PIC 9(5) COMP.\n"
+                                            "       01  WS-SLONG                PIC S9(9) COMP.\n"
+                                            "       01  WS-BIG                  PIC 9(10) BINARY.\n"
+                                            "       01  WS-AMT                  PIC S9(7)V99 COMP-3 VALUE -1.5.\n"
+                                            "       01  WS-PACKED               PIC 9(18) COMP-3.\n"
+                                            "       01  WS-CUT                  PIC 9(3) VALUE 12.75.\n"
+                                            "       01  WS-NAME                 PIC X(10) VALUE 'IT''S'.\n"
+                                            "       01  WS-STARS                PIC X(4) VALUE ALL '*'.\n"
+                                            "       01  WS-QUOTES               PIC X(4) VALUE ALL QUOTES.\n"
+                                            "       01  WS-SPACES               PIC X(4) VALUE ALL SPACES.\n"
+                                            "       01  WS-ALPHA                PIC A(3).\n"
+                                            "       01  WS-EDIT                 PIC ZZ9.99.\n"
+                                            "       01  WS-SIGNED               PIC S9(3) SIGN LEADING SEPARATE.\n"
+                                            "       01  WS-SHORT                COMP-1.\n"
+                                            "       01  WS-DOUBLE               COMP-2.\n"
+                                            "       01  WS-PTR                  POINTER.\n"
+                                            "       01  WS-IDX                  INDEX.\n"
+                                            "       01  FILLER                  PIC X VALUE HIGH-VALUE.\n"
+                                            "       01  WS-TABLE.\n"
+                                            "           05  WS-ENTRY OCCURS 3.\n"
+                                            "               10  WS-CODE         PIC X(5).\n"
+                                            "               10  FILLER          PIC X.\n"
+                                            "               10  WS-QTY          PIC 9(3) OCCURS 4.\n"
+                                            "           05  FILLER              PIC X(2) VALUE SPACES.\n"
+                                            "       01  WS-ALT REDEFINES WS-TABLE PIC X(50).\n"
+                                            "       01  WS-IDXTAB.\n"
+                                            "           05  WS-EL PIC X(2) OCCURS 5 INDEXED BY IX.\n"
+                                            "       01  DATAPROG.\n"
+                                            "           05  DP-ONE              PIC X OCCURS 1.\n"
+                                            "       01  WS-STATUS               PIC X.\n"
+                                            "           88  ST-ACTIVE           VALUE 'A'.\n"
+                                            "           88  ST-VALID            VALUE 'A' 'B' 'C'.\n"
+                                            "           88  ST-EMPTY            VALUE SPACES.\n"
+                                            "           88  ST-MAX              VALUE HIGH-VALUE.\n"
+                                            "       01  WS-NUM                  PIC 9(2).\n"
+                                            "           88  IN-RANGE            VALUE 1 THRU 9.\n"
+                                            "           88  SMALL               VALUES 1 2 3 THRU 5.\n"
+                                            "       PROCEDURE DIVISION.\n"
+                                            "       P1.\n"
+                                            "           STOP RUN.\n"));
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    // Only the statement is left: every data item is converted.
+    EXPECT_NE(run.out.find("] 'DATAPROG': 1 construct(s) are not converted (stat::stop-run 1).\n"), std::string::npos)
+        << run.out;
+    const fs::path file =
+        temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "sample" / "batch" / "Dataprog.java";
+    const std::string text = migrix_test::ReadBytes(file);
+    const char* const declarations[] = {
+        "   @Length(2) FieldString wsFs;\n",
+        "   @Binary(4) @Val.Int(12) FieldInt wsHalf;\n",
+        "   @UBinary(5) FieldLong wsLong;\n",
+        "   @Binary(9) FieldLong wsSlong;\n",
+        "   @UBinary(10) FieldBigInteger wsBig;\n",
+        "   @Packed(9) @Scale(2) @Val.Str(\"-1.5\") FieldDecimal wsAmt;\n",
+        "   @UPacked(18) FieldLong wsPacked;\n",
+        "   @UZoned(3) @Val.Int(12) FieldInt wsCut;\n",
+        "   @Length(10) @Val.Str(\"IT'S\") FieldString wsName;\n",
+        "   @Length(4) @Val.Repeat(\"*\") FieldString wsStars;\n",
+        "   @Length(4) @Val.Quote FieldString wsQuotes;\n",
+        "   @Length(4) @Val.Str(SPACES) FieldString wsSpaces;\n",
+        "   @Picture(\"A(3)\") @Length(3) FieldString wsAlpha;\n",
+        "   @Picture(\"ZZ9.99\") @Scale(2) FieldPicture wsEdit;\n",
+        "   @Zoned(3) @SignLeadingSeparate FieldInt wsSigned;\n",
+        "   FieldFloat wsShort;\n",
+        "   FieldDouble wsDouble;\n",
+        "   FieldAddress wsPtr;\n",
+        "   @UBinary(8) FieldLong wsIdx;\n",
+        "   @Length(1) @Val.High FieldString topFiller1;\n",
+        "   public static class WsTable extends Record {\n"
+        "      public static class WsEntry extends Record {\n"
+        "         @Length(5) FieldString wsCode;\n"
+        "         @Length(1) FieldString filler1;\n"
+        "         @UZoned(3) @Count(4) FieldArrayInt wsQty;\n"
+        "      }\n"
+        "      @Count(3) nl.hollowbrook.field.FieldArrayRecord<WsEntry> wsEntry;\n"
+        "      @Length(2) @Val.Str(\"\") FieldString filler2;\n"
+        "   }\n"
+        "   WsTable wsTable;\n"
+        "   @Length(50) @Redefine(wsTable) FieldString wsAlt;\n",
+        "   @UBinary(8) FieldLong ix;\n",
+        "   public static class WsIdxtab extends Record {\n"
+        "      @Length(2) @Count(5) @Indexed(\"ix\") FieldArrayString wsEl;\n"
+        "   }\n",
+        "   public static class Sub_Dataprog extends Record {\n"
+        "      @Length(1) FieldString dpOne;\n"
+        "   }\n"
+        "   Sub_Dataprog dataprog;\n",
+        "   @Length(1) FieldString wsStatus;\n"
+        "   @Group(\"wsStatus\") @Val.Str(\"A\") public FieldCondition stActive;\n"
+        "   @Group(\"wsStatus\") @Length(1) @Count(3) @Val.Strs({\"A\", \"B\", \"C\"}) public FieldCondition stValid;\n"
+        "   @Group(\"wsStatus\") @Val.Str(\"\") public FieldCondition stEmpty;\n"
+        "   @Group(\"wsStatus\") @Val.High public FieldCondition stMax;\n",
+        "   @UZoned(2) FieldInt wsNum;\n"
+        "   @Group(\"wsNum\") @Through.Int(from = 1, to = 9) public FieldCondition inRange;\n"
+        "   @Group(\"wsNum\") @Count(2) @Val.Ints({1, 2}) @Through.Int(from = 3, to = 5) public FieldCondition small;\n",
+        "   @File(\"CUSTOMERS\") @OrgIndexed @AccessDynamic @FileStatus(wsFs) @Buffer(\"custRec\") FieldFile custfile;\n",
+        "      @Length(6) FieldString custId;\n",
+        "   CustRec custRec;\n"
+        "   @Length(26) @Redefine(custRec) FieldString custRec2;\n",
+        "   @File(\"MASTER\") @OrgEntrySequenced @Buffer(\"master1\") FieldFile master;\n"
+        "   @Length(80) FieldString master1;\n",
+        "import nl.hollowbrook.annotations.File.OrgIndexed;\n",
+        "import nl.hollowbrook.annotations.File.AccessDynamic;\n",
+    };
+    for (const char* declaration : declarations)
+        EXPECT_NE(text.find(declaration), std::string::npos) << declaration << "\n" << text;
+    fs::create_directories(temp / "javac");
+    EXPECT_EQ(javatest::ParseErrors({file.string()}, (temp / "javac").string()), "");
+}

@@ -1,0 +1,767 @@
+// CCblOoCrVarDecl: COBOL data items become runtime fields and record classes.
+#include "conversion/cobol/CblOoCrVarDecl.h"
+
+#include "conversion/cobol/CblOoCobolModel.h"
+#include "conversion/cobol/CblOoConversionParm.h"
+#include "conversion/legacy_oo/LegacyOoSymbols.h"
+#include "conversion/legacy_oo/LegacyOoTypeEvaluator.h"
+#include "languages/cobol/CobolMemoryHandler.h"
+#include "languages/cobol/CobolPicture.h"
+#include "languages/java/OoModel.h"
+#include "model/lang/LangDataView.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using M = CCobolModel;
+using H = CCobolMemoryHandler;
+
+// The PICTURE analysis of the conversion: the period is the decimal point,
+// the currency sign '$'.
+constexpr int kDecimalPointMode = 1;
+constexpr char kCurrencySign = '$';
+// The data view counts the length of an item in digit bits, 8 per position.
+constexpr int kBitsPerDigit = 8;
+// Digit bits up to which a field is an int or a long: 8 and 18 digits when
+// signed or packed, 4 and 9 when unsigned binary.
+constexpr int kSignedIntBits = 64;
+constexpr int kSignedLongBits = 144;
+constexpr int kUnsignedIntBits = 32;
+constexpr int kUnsignedLongBits = 72;
+// An index holds a binary number of four bytes; its digits are those of
+// eight.
+constexpr int kIndexBytes = 4;
+
+constexpr const char kFieldPackage[] = "nl.hollowbrook.field.";
+constexpr const char kFileAnnotations[] = "nl.hollowbrook.annotations.File.";
+
+bool IsBinaryUsage(int usage)
+{
+    return usage == H::TYPE_BINARY || usage == H::TYPE_COMP || usage == H::TYPE_COMP4 || usage == H::TYPE_COMP5 ||
+           usage == H::TYPE_INDEX;
+}
+
+bool IsPackedUsage(int usage)
+{
+    return usage == H::TYPE_COMP3 || usage == H::TYPE_COMP6 || usage == H::TYPE_PACKED;
+}
+
+// "Int", "Long" or "BigInteger" for the digit bits and limits.
+const char* IntegerTypeName(int bits, int intBits, int longBits)
+{
+    if (bits <= intBits)
+        return "Int";
+    return bits <= longBits ? "Long" : "BigInteger";
+}
+
+} // namespace
+
+// ============================================================================
+// Names
+// ============================================================================
+
+CStdString CCblOoCrVarDecl::Annotation(const char* key) const
+{
+    return Parm().GetInterfaceName(key, false);
+}
+
+CStdString CCblOoCrVarDecl::ValueAnnotation(const char* key) const
+{
+    return Annotation("val") + "." + Annotation(key);
+}
+
+const CLangDataCarrier& CCblOoCrVarDecl::Carrier(int carrier) const
+{
+    return GetSourceLangModel()->GetDataView().GetCarrierConst(carrier);
+}
+
+int CCblOoCrVarDecl::GetSourceChild(int object, int symbol) const
+{
+    return GetSourceModel()->FindChildBySymbol(object, symbol);
+}
+
+CStdString CCblOoCrVarDecl::GetLiteralText(int literal) const
+{
+    // ALL before a figurative constant changes nothing: the constant fills
+    // the item either way.
+    const COoModel* pTarget = GetTargetModel();
+    for (int child : pTarget->GetObjectConst(literal).GetSubObjects())
+    {
+        if (!HasSourceSymbol(child, M::SYM_ALL))
+            return pTarget->GetValueText(child);
+    }
+    return CStdString();
+}
+
+void CCblOoCrVarDecl::DeleteChildren(int object)
+{
+    COoModel* pTarget = GetTargetModel();
+    const CStdArray<int> children = pTarget->GetObjectConst(object).GetSubObjects();
+    for (int child : children)
+        pTarget->DeleteObject(child);
+}
+
+CStdString CCblOoCrVarDecl::GetSourceName(int object) const
+{
+    const auto found = m_names.find(object);
+    return found != m_names.end() ? found->second : GetSourceModel()->GetValueText(object);
+}
+
+CStdString CCblOoCrVarDecl::GetFieldClassName(int carrier)
+{
+    const CLangDataCarrier& c = Carrier(carrier);
+    const bool bArray = c.nArraySize > 1;
+    CStdString type;
+    if (c.IsGroup())
+        return CStdString();
+    CCobolPicture picture;
+    const int pictureObject = GetSourceChild(c.idObj, M::SYM_PICTURE);
+    if (pictureObject != -1)
+        picture.Analyse(GetSourceModel()->GetValueText(pictureObject), kDecimalPointMode, kCurrencySign);
+    const int usage = c.iType;
+    if (IsBinaryUsage(usage))
+    {
+        if (c.nDecimals > 0)
+            type = "Decimal";
+        else if (picture.bSign)
+            type = IntegerTypeName(c.nLengthLog, kSignedIntBits, kSignedLongBits);
+        else
+            type = IntegerTypeName(c.nLengthLog, kUnsignedIntBits, kUnsignedLongBits);
+    }
+    else if (IsPackedUsage(usage))
+        type = c.nDecimals > 0 ? "Decimal" : IntegerTypeName(c.nLengthLog, kSignedIntBits, kSignedLongBits);
+    else if (usage == H::TYPE_COMP1)
+        type = "Float";
+    else if (usage == H::TYPE_COMP2)
+        type = "Double";
+    else if (usage == H::TYPE_POINTER)
+        type = "Address";
+    else if (usage == H::TYPE_FILE)
+        type = "File";
+    else if (usage == H::TYPE_DISPLAY || usage == -1)
+    {
+        const int category = picture.iCategory;
+        if (category == CCobolPicture::CATEGORY_ALPHABETIC || category == CCobolPicture::CATEGORY_ALPHANUMERIC ||
+            category == CCobolPicture::CATEGORY_ALPHANUMERIC_EDITED)
+            type = "String";
+        else if (category == CCobolPicture::CATEGORY_NUMERIC_EDITED)
+            type = "Picture";
+        else if (picture.nDecimals > 0)
+            type = "Decimal";
+        else
+            type = IntegerTypeName(kBitsPerDigit * picture.nLength, kSignedIntBits, kSignedLongBits);
+    }
+    return bArray ? "FieldArray" + type : "Field" + type;
+}
+
+// ============================================================================
+// The run
+// ============================================================================
+
+bool CCblOoCrVarDecl::Convert()
+{
+    COoModel* pTarget = GetTargetModel();
+    CLangModel* pSource = GetSourceLangModel();
+    m_names.clear();
+    m_classNames.clear();
+    m_indexNames.clear();
+    m_indexes.clear();
+    m_mainBody = GetMainClassBody();
+    if (pTarget == nullptr || pSource == nullptr || m_mainBody == -1 || pSource->GetDataView().IsEmpty())
+        return true;
+    PrepareDeclarations();
+    NumberFillers();
+    RenameFileRecords();
+    DeclareTopLevelItems();
+    DeclareIndexNames();
+    return true;
+}
+
+void CCblOoCrVarDecl::PrepareDeclarations()
+{
+    COoModel* pTarget = GetTargetModel();
+    // The USAGE clauses: the field class says it now (and the clause has the
+    // symbol a declaration's type has).
+    CStdArray<int> usages = pTarget->GetSymbolTable().GetUsers(OO_SYM_TYPE);
+    for (int usage : usages)
+    {
+        const int parent = pTarget->GetParent(usage);
+        if (pTarget->GetExternalId(usage) != -1 &&
+            (HasSourceSymbol(parent, M::SYM_VARIABLE) || HasSourceSymbol(parent, M::SYM_FILE)))
+            pTarget->DeleteObject(usage);
+    }
+    // The level-01/77 items of the program's own source become members of
+    // the program class. What the copybook rule left in a section (the
+    // holders of copybook instances) stays for the rules that finish it.
+    CLangDataView& view = GetSourceLangModel()->GetDataView();
+    for (int position : {static_cast<int>(M::SYM_SECTION_WORKING_STORAGE), static_cast<int>(M::SYM_SECTION_LINKAGE),
+                         static_cast<int>(M::SYM_SECTION_FILE)})
+    {
+        const int symbol = GetSymbolId(position);
+        const CStdArray<int> sections = pTarget->GetSymbolTable().GetUsers(symbol);
+        if (symbol == -1 || sections.IsEmpty())
+            continue;
+        const CStdArray<int> items = pTarget->GetObjectConst(sections[0]).GetSubObjects();
+        for (int item : items)
+        {
+            if (pTarget->GetExternalId(item) != -1 && view.FindCarrier(item, -1) != -1)
+                pTarget->MoveObject(item, m_mainBody, -1);
+        }
+        if (pTarget->GetObjectConst(sections[0]).GetSubObjectCount() == 0)
+            pTarget->DeleteObject(sections[0]);
+    }
+    MoveIndexNames();
+}
+
+void CCblOoCrVarDecl::MoveIndexNames()
+{
+    // An INDEXED BY name is an entry inside its table's OCCURS clause: it
+    // becomes a field of its own before the level-01 item of the table.
+    COoModel* pTarget = GetTargetModel();
+    const int indexed = GetValueId(M::VAL_INDEXED);
+    if (indexed == -1)
+        return;
+    CStdArray<int> properties = pTarget->GetValueTable().GetUsers(indexed);
+    for (int property : properties)
+    {
+        const int index = pTarget->GetParent(property);
+        const int table = pTarget->GetParent(pTarget->GetParent(index));
+        if (!HasSourceSymbol(index, M::SYM_VARIABLE) || !pTarget->IsDeclaration(index) ||
+            !HasSourceSymbol(pTarget->GetParent(index), M::SYM_EXPR_OCCURS))
+            continue;
+        int top = index;
+        while (top != -1 && pTarget->GetParent(top) != m_mainBody)
+            top = pTarget->GetParent(top);
+        if (top == -1)
+            continue;
+        if (m_indexNames.count(table) == 0)
+            m_indexNames[table] = index;
+        pTarget->MoveObjectBefore(index, top);
+        m_indexes.push_back(index);
+    }
+}
+
+void CCblOoCrVarDecl::DeclareIndexNames()
+{
+    COoModel* pTarget = GetTargetModel();
+    for (int index : m_indexes)
+    {
+        // One the data view holds as an item of its own is declared already.
+        if (pTarget->FindChildBySymbol(index, OO_SYM_TYPE) != -1)
+            continue;
+        const CStdString name = Parm().GetVariableName(GetSourceName(index));
+        SetValue(index, name);
+        pTarget->SetValueText(pTarget->FindChildBySymbol(index, OO_SYM_NAME), name);
+        pTarget->SetTypeByName(index, "FieldLong", -1, false);
+        pTarget->AddIntLiteral(pTarget->AddAnnotation(index, Annotation("u_binary"), -1), kIndexBytes * 2, -1);
+        RemoveUnconvertedChildren(index);
+    }
+}
+
+void CCblOoCrVarDecl::RenameFileRecords()
+{
+    // A file's first record named like the file (case aside) gets a "1".
+    const CTorvaModel* pSource = GetSourceModel();
+    for (int fd : pSource->GetSymbolTable().GetUsers(M::SYM_FILE))
+    {
+        const int record = pSource->GetNextSibling(fd);
+        if (!pSource->IsDeclaration(fd) || record == -1 || pSource->GetSymbolId(record) != M::SYM_VARIABLE)
+            continue;
+        if (GetSourceName(record).CompareNoCase(GetSourceName(fd)) == 0)
+            m_names[record] = GetSourceName(record) + "1";
+    }
+}
+
+void CCblOoCrVarDecl::NumberFillers()
+{
+    const CLangDataView& view = GetSourceLangModel()->GetDataView();
+    const CTorvaModel* pSource = GetSourceModel();
+    int topFillers = 0;
+    for (int top : view.GetCarrierConst(0).aidSubs)
+    {
+        CStdArray<int> subtree;
+        view.CollectCarriers(top, LANG_WALK_PRE, subtree, true);
+        int counter = 1;
+        for (int carrier : subtree)
+        {
+            const int object = view.GetCarrierConst(carrier).idObj;
+            if (pSource->GetValueText(object).CompareNoCase("FILLER") != 0)
+                continue;
+            char name[32];
+            if (carrier == top)
+                std::snprintf(name, sizeof(name), "TOP_FILLER%d", ++topFillers);
+            else
+                std::snprintf(name, sizeof(name), "FILLER%d", counter++);
+            m_names[object] = name;
+        }
+    }
+}
+
+void CCblOoCrVarDecl::DeclareTopLevelItems()
+{
+    COoModel* pTarget = GetTargetModel();
+    const CLangDataView& view = GetSourceLangModel()->GetDataView();
+    const int sql = GetSymbolId(LEGACY_SYM_EXEC_SQL);
+    const CStdArray<int> tops = view.GetCarrierConst(0).aidSubs;
+    for (int carrier : tops)
+    {
+        const int object = view.GetCarrierConst(carrier).idObj;
+        if (!pTarget->IsValidObjectId(object) || !pTarget->GetObjectConst(object).IsUsed() ||
+            pTarget->GetExternalId(object) == -1 || (sql != -1 && pTarget->FindAncestorBySymbol(object, sql) != -1))
+            continue;
+        // Only the items of the program class itself: a copybook's stay
+        // with the copybook's class.
+        if (pTarget->GetParent(object) != m_mainBody)
+            continue;
+        DeclareItem(carrier, m_mainBody);
+    }
+}
+
+// ============================================================================
+// Declarations
+// ============================================================================
+
+void CCblOoCrVarDecl::DeclareItem(int carrier, int body)
+{
+    COoModel* pTarget = GetTargetModel();
+    const CLangDataCarrier& c = Carrier(carrier);
+    const int item = c.idObj;
+    const bool bFile = c.iType == H::TYPE_FILE;
+    if (bFile)
+        SetSymbol(item, OO_SYM_VARIABLE);
+    const CStdString name = Parm().GetVariableName(GetSourceName(item));
+    SetValue(item, name);
+    pTarget->SetValueText(pTarget->FindChildBySymbol(item, OO_SYM_NAME), name);
+    CStdString type = GetFieldClassName(carrier);
+    if (c.IsGroup())
+    {
+        type = pTarget->GetValueText(CreateRecordClass(carrier, body));
+        if (c.nArraySize > 1)
+            type = CStdString(kFieldPackage) + "FieldArrayRecord<" + type + ">";
+    }
+    // The condition names stand after their item.
+    CStdArray<int> conditions;
+    pTarget->FindChildrenBySymbol(item, GetSymbolId(M::SYM_SYMB_COND), conditions, true);
+    if (!type.IsEmpty())
+        pTarget->SetTypeByName(item, type, -1, false);
+    if (c.IsElementary())
+        AnnotateStorage(carrier);
+    if (c.nArraySize > 1)
+        AnnotateCount(carrier);
+    AnnotateRedefines(carrier);
+    AnnotateAttributes(carrier);
+    RemoveUnconvertedChildren(item);
+    int after = item;
+    for (int condition : conditions)
+    {
+        pTarget->MoveObjectAfter(condition, after);
+        ConvertConditionName(condition, item);
+        after = condition;
+    }
+}
+
+int CCblOoCrVarDecl::CreateRecordClass(int carrier, int body)
+{
+    COoModel* pTarget = GetTargetModel();
+    const CLangDataCarrier& c = Carrier(carrier);
+    CStdString name = Parm().GetClassName(GetSourceName(c.idObj));
+    // A nested class cannot be named like a class that encloses it, nor
+    // like another one of the program.
+    if (name.CompareNoCase(pTarget->GetValueText(GetMainClass())) == 0)
+        name = "Sub_" + name;
+    CStdString unique = name;
+    for (int n = 1; m_classNames.count(CStdString(unique).MakeLower()) != 0; ++n)
+        unique = name + CStdString(std::to_string(n).c_str());
+    m_classNames.insert(CStdString(unique).MakeLower());
+    // The class comes before its field.
+    int position = pTarget->GetObjectConst(body).FindSubObject(c.idObj);
+    const int cls = pTarget->FindOrAddClass(body, unique, OO_VAL_PUBLIC, OO_VAL_STATIC, position);
+    const int block = pTarget->CreateDefinition(cls, OO_SYM_CODE_BLOCK);
+    pTarget->AddExtends(cls, "Record");
+    for (int sub : c.aidSubs)
+    {
+        pTarget->MoveObject(Carrier(sub).idObj, block, -1);
+        DeclareItem(sub, block);
+    }
+    return cls;
+}
+
+void CCblOoCrVarDecl::RemoveUnconvertedChildren(int item)
+{
+    COoModel* pTarget = GetTargetModel();
+    const CStdArray<int> children = pTarget->GetObjectConst(item).GetSubObjects();
+    for (int child : children)
+    {
+        if (pTarget->GetExternalId(child) == -1 || pTarget->IsDeclaration(child) ||
+            pTarget->GetSymbolId(child) == OO_SYM_NAME)
+            continue;
+        pTarget->DeleteObject(child);
+    }
+}
+
+// ============================================================================
+// Annotations
+// ============================================================================
+
+void CCblOoCrVarDecl::AnnotateStorage(int carrier)
+{
+    COoModel* pTarget = GetTargetModel();
+    const CLangDataCarrier& c = Carrier(carrier);
+    const int item = c.idObj;
+    if (c.iType == H::TYPE_FILE)
+    {
+        AnnotateFile(carrier);
+        return;
+    }
+    CCobolPicture picture;
+    const int pictureObject = GetSourceChild(item, M::SYM_PICTURE);
+    if (pictureObject != -1)
+        picture.Analyse(GetSourceModel()->GetValueText(pictureObject), kDecimalPointMode, kCurrencySign);
+    const char* storage = nullptr;
+    if (IsBinaryUsage(c.iType))
+        storage = picture.bSign ? "binary" : "u_binary";
+    else if (c.iType == H::TYPE_COMP3 || c.iType == H::TYPE_PACKED)
+        storage = picture.bSign ? "packed" : "u_packed";
+    else if (c.iType == H::TYPE_COMP6)
+        storage = "comp6";
+    else if (c.iType == H::TYPE_DISPLAY || c.iType == -1)
+    {
+        const int category = picture.iCategory;
+        if (category == CCobolPicture::CATEGORY_ALPHABETIC || category == CCobolPicture::CATEGORY_NUMERIC_EDITED ||
+            category == CCobolPicture::CATEGORY_ALPHANUMERIC_EDITED)
+        {
+            const int annotation = pTarget->AddAnnotation(item, Annotation("picture"), -1);
+            pTarget->AddStringLiteral(annotation, picture.strText, -1);
+            storage = category == CCobolPicture::CATEGORY_ALPHABETIC ? "length" : nullptr;
+        }
+        else if (category == CCobolPicture::CATEGORY_NUMERIC)
+            storage = picture.bSign ? "zoned" : "u_zoned";
+        else
+            storage = "length";
+    }
+    if (storage != nullptr)
+        pTarget->AddIntLiteral(pTarget->AddAnnotation(item, Annotation(storage), -1), c.nLengthLog / kBitsPerDigit, -1);
+    if (c.nDecimals > 0)
+        pTarget->AddIntLiteral(pTarget->AddAnnotation(item, Annotation("scale"), -1), c.nDecimals, -1);
+    const int sign = GetSourceChild(item, M::SYM_SIGN);
+    if (sign != -1)
+    {
+        const CTorvaModel* pSource = GetSourceModel();
+        bool bLeading = false;
+        bool bSeparate = false;
+        for (int word : pSource->GetObjectConst(sign).GetSubObjects())
+        {
+            bLeading = bLeading || pSource->GetValueText(word).CompareNoCase("LEADING") == 0;
+            bSeparate = bSeparate || pSource->GetValueText(word).CompareNoCase("SEPARATE") == 0;
+        }
+        const char* key = bLeading ? (bSeparate ? "sign_leading_separate" : "sign_leading")
+                                   : (bSeparate ? "sign_trailing_separate" : "sign_trailing");
+        pTarget->AddAnnotation(item, Annotation(key), -1);
+    }
+    AnnotateValue(carrier);
+}
+
+void CCblOoCrVarDecl::AnnotateValue(int carrier)
+{
+    COoModel* pTarget = GetTargetModel();
+    const int item = Carrier(carrier).idObj;
+    const int init = pTarget->FindChildBySymbol(item, OO_SYM_EXPR_INIT);
+    int value = pTarget->GetFirstChild(init);
+    if (value == -1)
+        return;
+    // ALL 'x': the literal repeated.
+    bool bAll = false;
+    if (HasSourceSymbol(value, M::SYM_LIT_CONSTANT) && pTarget->FindChildBySymbol(value, GetSymbolId(M::SYM_ALL)) != -1)
+    {
+        const int literal = pTarget->FindChildBySymbol(value, GetSymbolId(M::SYM_LIT_STRING));
+        if (literal != -1)
+        {
+            pTarget->MoveObjectBefore(literal, value);
+            pTarget->DeleteObject(value);
+            value = literal;
+            bAll = true;
+        }
+    }
+    const int itemType = Parm().GetTypeEvaluator().GetCarrierType(carrier) & ~EXPR_TYPE_ARRAY;
+    const bool bNegative = pTarget->GetSymbolId(value) == OO_SYM_EXPR_NEGATIVE;
+    const int literal = bNegative ? pTarget->GetFirstChild(value) : value;
+    const CStdString text = GetLiteralText(literal);
+    CStdString name = ValueAnnotation("str");
+    bool bArgument = true;
+    if (HasSourceSymbol(literal, M::SYM_LIT_CONSTANT))
+    {
+        const CStdString upper = CStdString(text).MakeUpper();
+        const char* key = upper.StartsWith("HIGH-VALUE")  ? "high"
+                          : upper.StartsWith("LOW-VALUE") ? "low"
+                          : upper.StartsWith("NULL")      ? "null"
+                          : upper.StartsWith("QUOTE")     ? "quote"
+                                                          : "str";
+        name = ValueAnnotation(key);
+        bArgument = name == ValueAnnotation("str");
+        if (bArgument)
+        {
+            // The runtime's constant of the same name.
+            SetSymbol(literal, OO_SYM_LITERAL_CONSTANT);
+            pTarget->SetObjectKind(literal, TORVA_KIND_VALUE, TORVA_SUB_VALUE);
+            pTarget->SetValueText(literal, upper);
+            DeleteChildren(literal);
+        }
+    }
+    else if (HasSourceSymbol(literal, M::SYM_LIT_INTEGER))
+    {
+        CStdString digits = text;
+        digits.TrimLeft("+-0");
+        name = ValueAnnotation(digits.GetLength() < 10 ? "int" : "long");
+    }
+    else if (HasSourceSymbol(literal, M::SYM_LIT_REAL))
+    {
+        CStdString number = text;
+        number.Replace(',', '.');
+        number.TrimLeft('+');
+        const CStdString sign = bNegative ? "-" : "";
+        if (itemType == EXPR_TYPE_DECIMAL || itemType == EXPR_TYPE_INT || itemType == EXPR_TYPE_LONG)
+        {
+            // The number written as the field takes it: exact for a decimal
+            // field, its whole part for an integer one.
+            const bool bDecimal = itemType == EXPR_TYPE_DECIMAL;
+            CStdString whole = number.Left(number.Find('.') < 0 ? number.GetLength() : number.Find('.'));
+            if (whole.IsEmpty() || whole == "-")
+                whole += "0";
+            const int rewritten = pTarget->CreateValue(init, bDecimal ? sign + number : sign + whole,
+                                                       bDecimal ? OO_SYM_LITERAL_STRING : OO_SYM_LITERAL_INT);
+            pTarget->MoveObjectBefore(rewritten, value);
+            pTarget->DeleteObject(value);
+            value = rewritten;
+            name = ValueAnnotation(bDecimal ? "str" : itemType == EXPR_TYPE_LONG ? "long" : "int");
+        }
+        else
+            name = ValueAnnotation("double");
+    }
+    else if (HasSourceSymbol(literal, M::SYM_LIT_STRING))
+    {
+        const bool bHex =
+            text.GetLength() >= 3 && (text[0] == 'X' || text[0] == 'x') && (text[1] == '\'' || text[1] == '"');
+        name = ValueAnnotation(bHex ? "hex" : bAll ? "repeat" : "str");
+    }
+    else if (pTarget->GetSymbolId(literal) == OO_SYM_VARIABLE || pTarget->GetSymbolId(literal) == OO_SYM_OP_ACCESS)
+        name = ValueAnnotation("get");
+    const int annotation = pTarget->AddAnnotation(item, name, -1);
+    if (bArgument)
+        pTarget->MoveObject(value, annotation, -1);
+    pTarget->DeleteObject(init);
+}
+
+void CCblOoCrVarDecl::AnnotateCount(int carrier)
+{
+    COoModel* pTarget = GetTargetModel();
+    const CLangDataCarrier& c = Carrier(carrier);
+    pTarget->AddIntLiteral(pTarget->AddAnnotation(c.idObj, "Count", -1), c.nArraySize, -1);
+}
+
+void CCblOoCrVarDecl::AnnotateRedefines(int carrier)
+{
+    COoModel* pTarget = GetTargetModel();
+    const int item = Carrier(carrier).idObj;
+    const int redefines = pTarget->FindChildBySymbol(item, GetSymbolId(M::SYM_REDEFINES));
+    const int redefined = pTarget->GetFirstChild(redefines);
+    if (redefined == -1 || Carrier(carrier).idRedef == -1)
+        return;
+    const int annotation = pTarget->AddAnnotation(item, Annotation("redefine"), -1);
+    pTarget->MoveObject(redefined, annotation, -1);
+}
+
+void CCblOoCrVarDecl::AnnotateAttributes(int carrier)
+{
+    COoModel* pTarget = GetTargetModel();
+    const int item = Carrier(carrier).idObj;
+    if (GetSourceChild(item, M::SYM_EXTERNAL) != -1)
+        pTarget->AddAnnotation(item, "External", -1);
+    if (GetSourceChild(item, M::SYM_GLOBAL) != -1)
+        pTarget->AddAnnotation(item, "Global", -1);
+    const auto index = m_indexNames.find(item);
+    if (index != m_indexNames.end())
+        pTarget->AddStringLiteral(pTarget->AddAnnotation(item, "Indexed", -1),
+                                  Parm().GetVariableName(GetSourceName(index->second)), -1);
+}
+
+// ============================================================================
+// File descriptions
+// ============================================================================
+
+void CCblOoCrVarDecl::AnnotateFile(int carrier)
+{
+    COoModel* pTarget = GetTargetModel();
+    const CTorvaModel* pSource = GetSourceModel();
+    const int fd = Carrier(carrier).idObj;
+    int select = -1;
+    CStdArray<int> downlinks;
+    pSource->GetDownlinks(fd, downlinks, true);
+    for (int link : downlinks)
+    {
+        if (select == -1 && pSource->GetSymbolId(pSource->GetParent(link)) == M::SYM_STAT_SELECT)
+            select = pSource->GetParent(link);
+    }
+    // The records follow the FD as its siblings; the first is the buffer.
+    const int buffer = pSource->GetNextSibling(fd);
+    CStdString assign = pSource->GetValueText(pSource->FindChildBySymbol(select, M::SYM_LOG_FILE));
+    bool bEntrySequenced = false;
+    if (assign.StartsWith("DATABASE-"))
+        assign = assign.Mid(9);
+    else if (assign.StartsWith("DISK-"))
+        assign = assign.Mid(5);
+    if (assign.StartsWith("AS-"))
+    {
+        assign = assign.Mid(3);
+        bEntrySequenced = true;
+    }
+    pTarget->AddStringLiteral(pTarget->AddAnnotation(fd, Annotation("file"), -1), assign, -1);
+    const CStdString organization = pSource->GetValueText(pSource->FindChildBySymbol(select, M::SYM_ORGANIZATION));
+    const CStdString access = pSource->GetValueText(pSource->FindChildBySymbol(select, M::SYM_ACCESS_MODE));
+    CStdArray<CStdString> added;
+    if (organization.CompareNoCase("indexed") == 0)
+    {
+        added.Add(Annotation("org_indexed"));
+        if (access.CompareNoCase("dynamic") == 0)
+            added.Add(Annotation("access_dynamic"));
+        else if (access.CompareNoCase("random") == 0)
+            added.Add(Annotation("access_indexed"));
+        else if (access.CompareNoCase("sequential") == 0)
+            added.Add(Annotation("access_sequential"));
+    }
+    else if (bEntrySequenced)
+        added.Add(Annotation("org_entry_sequenced"));
+    for (const CStdString& annotation : added)
+    {
+        pTarget->AddAnnotation(fd, annotation, -1);
+        AddImport(kFileAnnotations + annotation);
+    }
+    const int status = pSource->GetFirstChild(pSource->FindChildBySymbol(select, M::SYM_FILE_STATUS));
+    if (status != -1)
+    {
+        const int annotation = pTarget->AddAnnotation(fd, Annotation("file_status"), -1);
+        const int reference = pTarget->CreateReference(
+            annotation, Parm().GetVariableName(pSource->GetValueText(status)), OO_SYM_VARIABLE);
+        pTarget->LinkObject(reference, pSource->GetLinkedObject(status));
+    }
+    if (buffer == -1 || pSource->GetSymbolId(buffer) != M::SYM_VARIABLE)
+        return;
+    const CStdString bufferName = Parm().GetVariableName(GetSourceName(buffer));
+    pTarget->AddStringLiteral(pTarget->AddAnnotation(fd, "Buffer", -1), bufferName, -1);
+    for (int record = pSource->GetNextSibling(buffer); record != -1 && pSource->GetSymbolId(record) == M::SYM_VARIABLE;
+         record = pSource->GetNextSibling(record))
+    {
+        const int annotation = pTarget->AddAnnotation(record, Annotation("redefine"), -1);
+        pTarget->LinkObject(pTarget->CreateReference(annotation, bufferName, OO_SYM_VARIABLE), buffer);
+    }
+}
+
+// ============================================================================
+// Level-88 condition names
+// ============================================================================
+
+void CCblOoCrVarDecl::ConvertConditionName(int condition, int item)
+{
+    COoModel* pTarget = GetTargetModel();
+    SetSymbol(condition, OO_SYM_VARIABLE);
+    CStdArray<int> downlinks;
+    pTarget->GetDownlinks(condition, downlinks, true);
+    for (int link : downlinks)
+    {
+        if (pTarget->GetObjectConst(link).IsNormalReference())
+            SetSymbol(link, OO_SYM_VARIABLE);
+    }
+    const CStdString name = Parm().GetVariableName(GetSourceName(condition));
+    SetValue(condition, name);
+    pTarget->SetValueText(pTarget->FindChildBySymbol(condition, OO_SYM_NAME), name);
+    pTarget->SetTypeByName(condition, Parm().GetClassName("field_condition"), -1, false);
+    pTarget->CreateValueById(condition, OO_VAL_PUBLIC, OO_SYM_ACCESS);
+    const int group = pTarget->AddAnnotation(condition, Annotation("group"), -1);
+    pTarget->AddStringLiteral(group, pTarget->GetValueText(item), -1);
+    AnnotateConditionValues(condition, item);
+    RemoveUnconvertedChildren(condition);
+}
+
+bool CCblOoCrVarDecl::IsRange(int value) const
+{
+    return HasSourceSymbol(value, M::SYM_EXPR_INTERVAL) || HasSourceSymbol(value, M::SYM_THROUGH);
+}
+
+void CCblOoCrVarDecl::AnnotateConditionValues(int condition, int item)
+{
+    COoModel* pTarget = GetTargetModel();
+    const int init = pTarget->FindChildBySymbol(condition, OO_SYM_EXPR_INIT);
+    if (init == -1)
+        return;
+    // Several strings (or several integers) go into one array annotation.
+    const struct
+    {
+        int symbol;
+        const char* key;
+    } lists[] = {{M::SYM_LIT_STRING, "strs"}, {M::SYM_LIT_INTEGER, "ints"}};
+    for (const auto& list : lists)
+    {
+        CStdArray<int> values;
+        pTarget->FindChildrenBySymbol(init, GetSymbolId(list.symbol), values, true);
+        if (values.GetSize() < 2)
+            continue;
+        // Strings of one length: the item's.
+        for (int annotation : pTarget->GetObjectConst(item).GetSubObjects())
+        {
+            if (list.symbol == M::SYM_LIT_STRING && pTarget->GetSymbolId(annotation) == OO_SYM_ANNOTATION &&
+                pTarget->GetValueText(pTarget->GetFirstChild(pTarget->GetFirstChild(annotation))) == "Length")
+                pTarget->CopyObject(condition, annotation, -1, true, false);
+        }
+        pTarget->AddIntLiteral(pTarget->AddAnnotation(condition, "Count", -1), values.GetSize(), -1);
+        const int annotation = pTarget->AddAnnotation(condition, ValueAnnotation(list.key), -1);
+        for (int value : values)
+            pTarget->MoveObject(value, annotation, -1);
+        break;
+    }
+    const CStdArray<int> rest = pTarget->GetObjectConst(init).GetSubObjects();
+    for (int value : rest)
+    {
+        CStdString name = ValueAnnotation("str");
+        if (HasSourceSymbol(value, M::SYM_LIT_INTEGER) || pTarget->GetSymbolId(value) == OO_SYM_EXPR_NEGATIVE)
+            name = ValueAnnotation("int");
+        else if (IsRange(value))
+        {
+            const bool bString = HasSourceSymbol(pTarget->GetFirstChild(value), M::SYM_LIT_STRING);
+            name = Annotation("through") + "." + Annotation(bString ? "str" : "int");
+        }
+        else if (HasSourceSymbol(value, M::SYM_LIT_CONSTANT))
+        {
+            const CStdString upper = GetLiteralText(value).MakeUpper();
+            const char* key = upper.StartsWith("HIGH-VALUE")  ? "high"
+                              : upper.StartsWith("LOW-VALUE") ? "low"
+                              : upper.StartsWith("NULL")      ? "null"
+                              : upper.StartsWith("QUOTE")     ? "quote"
+                                                              : "str";
+            name = ValueAnnotation(key);
+            if (name != ValueAnnotation("str"))
+            {
+                pTarget->AddAnnotation(condition, name, -1);
+                pTarget->DeleteObject(value);
+                continue;
+            }
+            SetSymbol(value, OO_SYM_LITERAL_CONSTANT);
+            pTarget->SetObjectKind(value, TORVA_KIND_VALUE, TORVA_SUB_VALUE);
+            pTarget->SetValueText(value, upper);
+            DeleteChildren(value);
+        }
+        const int annotation = pTarget->AddAnnotation(condition, name, -1);
+        pTarget->MoveObject(value, annotation, -1);
+        if (!IsRange(value))
+            continue;
+        // Through.Int(from = 1, to = 9)
+        const CStdArray<int> bounds = pTarget->GetObjectConst(value).GetSubObjects();
+        pTarget->DeleteObjectKeepChildren(value);
+        for (int i = 0; i < bounds.GetSize(); ++i)
+        {
+            const int assign = pTarget->InsertParent(bounds[i], OO_SYM_EXPR_ASSIGN);
+            pTarget->CreateReference(assign, i == 0 ? "from" : i == 1 ? "to" : "", OO_SYM_VARIABLE, -1, 0);
+        }
+    }
+    pTarget->DeleteObject(init);
+}

@@ -1,0 +1,87 @@
+// CCblOoCrVarDecl: the conversion rule "var_decl".
+//
+// Turns the data items of a COBOL program into the declarations of the Java
+// runtime: the WORKING-STORAGE, LINKAGE and FILE SECTION entries become
+// members of the program class; a group becomes a nested record class
+// (extends Record) and a field of that class; an elementary item a field of
+// its runtime field class (FieldInt, FieldLong, FieldBigInteger,
+// FieldDecimal, FieldString, FieldPicture, FieldFloat, FieldDouble,
+// FieldAddress, FieldFile, the FieldArray... classes for OCCURS) with the
+// annotations that lay it out byte for byte: storage kind and length
+// (Binary(4), Packed(9), Zoned(3), Length(10) ...), Scale, Picture, sign
+// position, Count, Redefine, External, Global and the initial value
+// (Val.Int, Val.Str, Val.Repeat ...). Fillers are numbered (FILLER1 ...,
+// TOP_FILLER1 ... at level 01), a record named like the program class gets
+// "Sub_" in front and a second record class of the same name a number.
+//
+// A file description becomes a FieldFile field annotated with its ASSIGN
+// name, organisation, access mode, FILE STATUS item and record buffer; the
+// records after the first redefine it. A level-88 condition name becomes a
+// FieldCondition field right after its item, annotated with the item
+// (Group) and the values and ranges that make it true.
+//
+// An INDEXED BY name becomes a FieldLong of its own before its table's
+// record. The items of copybooks stay in their copybook classes; the holders of
+// copybook instances stay where the copybook rule left them.
+#pragma once
+
+#include "conversion/cobol/CblOoConversionRule.h"
+
+#include <map>
+#include <set>
+#include <vector>
+
+class CLangDataCarrier;
+
+class CCblOoCrVarDecl : public CCblOoConversionRule
+{
+public:
+    static constexpr const char* NAME = "var_decl";
+
+    CCblOoCrVarDecl() : CCblOoConversionRule(NAME) {}
+    CUvoConversionRule* Clone() const override { return new CCblOoCrVarDecl(*this); }
+    bool Convert() override;
+
+    // The field class of the carrier's elementary item ("FieldInt",
+    // "FieldArrayString" ...); "" for a group, whose record class (in a
+    // FieldArrayRecord for OCCURS) is its type.
+    CStdString GetFieldClassName(int carrier);
+
+private:
+    void PrepareDeclarations();
+    void MoveIndexNames();
+    void DeclareIndexNames();
+    void NumberFillers();
+    void RenameFileRecords();
+    void DeclareTopLevelItems();
+    void DeclareItem(int carrier, int body);
+    int CreateRecordClass(int carrier, int body);
+    void AnnotateStorage(int carrier);
+    void AnnotateValue(int carrier);
+    void AnnotateCount(int carrier);
+    void AnnotateRedefines(int carrier);
+    void AnnotateAttributes(int carrier);
+    void AnnotateFile(int carrier);
+    void ConvertConditionName(int condition, int item);
+    void AnnotateConditionValues(int condition, int item);
+    // VALUE 1 THRU 9.
+    bool IsRange(int value) const;
+    void RemoveUnconvertedChildren(int item);
+
+    // Names through the parameters.
+    CStdString Annotation(const char* key) const;
+    CStdString ValueAnnotation(const char* key) const;
+    // The source item's name (the filler number when it got one).
+    CStdString GetSourceName(int object) const;
+    // The text of a literal's value (of a figurative constant after ALL).
+    CStdString GetLiteralText(int literal) const;
+    void DeleteChildren(int object);
+    const CLangDataCarrier& Carrier(int carrier) const;
+    int GetSourceChild(int object, int symbol) const;
+
+    int m_mainBody = -1;
+    std::map<int, CStdString> m_names; // object -> the name the rule gave it
+    std::set<CStdString> m_classNames; // record class names taken (lower case)
+    std::map<int, int> m_indexNames;   // table item -> its first INDEXED BY name
+    std::vector<int> m_indexes;        // the INDEXED BY names moved out
+};

@@ -8,7 +8,7 @@ namespace {
 
 // A token the parser passes over whole.
 constexpr const char* kCommentStart = "//";
-// Separates a skip specification's range ends.
+// Separates the two ends of a skip rule's range.
 constexpr const char* kRangeSeparator = "..";
 
 // The text without its first character when that is the given mark.

@@ -44,6 +44,7 @@
 #include "shell/core/KivProject.h"
 #include "shell/core/KivRunTimeInfo.h"
 
+#include "BenchCeiling.h"
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -371,114 +372,12 @@ void Sizes(benchmark::internal::Benchmark* b)
 
 // ---- independent processes: the ceiling -------------------------------------------------
 
-long long MonotonicNs()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000000000LL + now.tv_nsec;
-}
-
 const char kOneConversion[] = "--one-conversion";
-const char kSpanFile[] = "span.txt";
-// How late a process may start its timed run before the span means nothing.
-constexpr long long kLateNs = 5000000;
-// How often a round with a late start is run again before the row gives up.
-constexpr int kAttempts = 5;
-// How long before the start a waiting process stops sleeping and spins.
-constexpr long long kSpinNs = 50000000;
 
-// A child of BM_ConvertIndependent: an untimed warm-up run on root, then the
-// timed run, started when CLOCK_MONOTONIC reaches startNs. Writes
-// "<start_ns> <end_ns>" to root/span.txt. The exit code: 0, or 1 when a run
-// failed or the span could not be written.
+// A child of BM_ConvertIndependent: one share's warm-up and timed run.
 int RunOneConversion(const std::string& root, long long startNs)
 {
-    if (!RunConversion(root, 1))
-    {
-        std::fprintf(stderr, "%s %s: the warm-up run failed\n", kOneConversion, root.c_str());
-        return 1;
-    }
-    if (MonotonicNs() > startNs)
-        std::fprintf(stderr, "%s %s: the warm-up ended after the start time\n", kOneConversion, root.c_str());
-    const long long wakeNs = startNs - kSpinNs;
-    const timespec wake{static_cast<time_t>(wakeNs / 1000000000LL), static_cast<long>(wakeNs % 1000000000LL)};
-    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR)
-    {
-    }
-    while (MonotonicNs() < startNs)
-    {
-    }
-    const long long start = MonotonicNs();
-    const bool ok = RunConversion(root, 1);
-    const long long end = MonotonicNs();
-    if (!ok)
-    {
-        std::fprintf(stderr, "%s %s: the timed run failed\n", kOneConversion, root.c_str());
-        return 1;
-    }
-    const fs::path span = fs::path(root) / kSpanFile;
-    std::ofstream out(span, std::ios::binary | std::ios::trunc);
-    out << start << ' ' << end << '\n';
-    if (!out.flush())
-    {
-        std::fprintf(stderr, "%s: cannot write\n", span.c_str());
-        return 1;
-    }
-    return 0;
-}
-
-// One round: a process per root, all told to start their timed run at the
-// same moment. False with the reason when a process failed; otherwise the
-// span from the first start to the last end and how late the last started.
-bool RunIndependent(const std::string& self, const std::vector<std::string>& roots, long long warmUpNs,
-                    double& span, long long& lateNs, std::string& failure)
-{
-    std::error_code error;
-    for (const auto& root : roots)
-        fs::remove(fs::path(root) / kSpanFile, error);
-    const long long startNs = MonotonicNs() + warmUpNs;
-    std::vector<CStdProcess> children;
-    for (const auto& root : roots)
-    {
-        CStdString::CStringArray arguments;
-        arguments.Add(CStdString(self.c_str()));
-        arguments.Add(CStdString(kOneConversion));
-        arguments.Add(CStdString(root.c_str()));
-        arguments.Add(CStdString(std::to_string(startNs).c_str()));
-        CStdProcess child =
-            CStdProcessBuilder().WithApplication(CStdString(self.c_str())).WithArguments(arguments).Spawn();
-        if (!child.GetError().IsEmpty() && failure.empty())
-            failure = child.GetError().GetString();
-        children.push_back(std::move(child));
-    }
-    for (auto& child : children)
-    {
-        if (child.GetProcessId() == 0)
-            continue;
-        const std::int64_t code = child.WaitForExitCode(std::function<bool()>());
-        if (code != 0 && failure.empty())
-            failure = code < 0 ? std::string(child.GetError().GetString())
-                               : "a conversion process ended with code " + std::to_string(code);
-    }
-    if (!failure.empty())
-        return false;
-    long long first = 0, last = 0, latest = 0;
-    for (const auto& root : roots)
-    {
-        long long start = 0, end = 0;
-        std::ifstream in(fs::path(root) / kSpanFile);
-        if (!(in >> start >> end) || start <= 0 || end < start)
-        {
-            failure = root + "/" + kSpanFile + ": no span";
-            return false;
-        }
-        first = first == 0 ? start : std::min(first, start);
-        last = std::max(last, end);
-        latest = std::max(latest, start);
-    }
-    span = (last - first) / 1e9;
-    lateNs = latest - startNs;
-    return true;
+    return bench::RunTimedShare(kOneConversion, root, startNs, [&root](bool) { return RunConversion(root, 1); });
 }
 
 void BM_ConvertIndependent(benchmark::State& state)
@@ -510,18 +409,18 @@ void BM_ConvertIndependent(benchmark::State& state)
     {
         double span = 0.0;
         long long lateNs = 0;
-        for (int attempt = 0; attempt < kAttempts; ++attempt)
+        for (int attempt = 0; attempt < bench::kAttempts; ++attempt)
         {
             std::string failure;
-            if (!RunIndependent(self, roots, warmUpNs, span, lateNs, failure))
+            if (!bench::RunIndependentShares(self, kOneConversion, roots, warmUpNs, span, lateNs, failure))
             {
                 state.SkipWithError(failure.c_str());
                 return;
             }
-            if (lateNs <= kLateNs)
+            if (lateNs <= bench::kLateNs)
                 break;
         }
-        if (lateNs > kLateNs)
+        if (lateNs > bench::kLateNs)
         {
             state.SkipWithError("a conversion process started its timed run late in every try; the span would "
                                 "be wrong");

@@ -44,6 +44,7 @@
 #include "shell/core/KivProject.h"
 #include "shell/core/KivRunTimeInfo.h"
 
+#include "BenchCeiling.h"
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -363,122 +364,16 @@ void Sizes(benchmark::internal::Benchmark* b)
             b->Args({threads, programs});
 }
 
-// The system-wide monotonic clock, in nanoseconds (the same in every process).
-long long MonotonicNs()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000000000LL + now.tv_nsec;
-}
-
 const char kOnePipeline[] = "--one-pipeline";
-const char kSpanFile[] = "span.txt";
-// How late a process may start its timed run before the span means nothing.
-constexpr long long kLateNs = 5000000;
-// How often a round with a late start is run again before the row gives up.
-constexpr int kAttempts = 5;
-// How long before the start a waiting process stops sleeping and spins.
-constexpr long long kSpinNs = 50000000;
 
-// A child of BM_PipelineIndependent: one untimed warm-up run on root with one
-// worker, then the timed run, started when CLOCK_MONOTONIC reaches startNs.
-// Writes "<start_ns> <end_ns>" to root/span.txt. Returns the exit code: 0, or
-// 1 when a job failed or the span could not be written.
+// A child of BM_PipelineIndependent: one share's warm-up and timed run, each
+// with one worker on a clean folder.
 int RunOnePipeline(const std::string& root, long long startNs)
 {
-    Clean(root);
-    if (!RunPipeline(root, 1))
-    {
-        std::fprintf(stderr, "%s %s: a job failed in the warm-up run\n", kOnePipeline, root.c_str());
-        return 1;
-    }
-    Clean(root);
-    // Sleeps until shortly before the start, then spins: a sleeping
-    // processor of a virtual machine can take milliseconds to wake up.
-    if (MonotonicNs() > startNs)
-        std::fprintf(stderr, "%s %s: the warm-up ended after the start time\n", kOnePipeline, root.c_str());
-    const long long wakeNs = startNs - kSpinNs;
-    const timespec wake{static_cast<time_t>(wakeNs / 1000000000LL), static_cast<long>(wakeNs % 1000000000LL)};
-    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR)
-    {
-    }
-    while (MonotonicNs() < startNs)
-    {
-    }
-    const long long start = MonotonicNs();
-    const bool ok = RunPipeline(root, 1);
-    const long long end = MonotonicNs();
-    if (!ok)
-    {
-        std::fprintf(stderr, "%s %s: a job failed in the timed run\n", kOnePipeline, root.c_str());
-        return 1;
-    }
-    // The parent reads it only after this process has ended with 0.
-    const fs::path span = fs::path(root) / kSpanFile;
-    std::ofstream out(span, std::ios::binary | std::ios::trunc);
-    out << start << ' ' << end << '\n';
-    if (!out.flush())
-    {
-        std::fprintf(stderr, "%s: cannot write\n", span.c_str());
-        return 1;
-    }
-    return 0;
-}
-
-// One round of BM_PipelineIndependent: a process per root, all told to start
-// their timed run at the same moment. Returns false with failure set when a
-// process could not be started or did not succeed; otherwise the span from the
-// first start to the last end and how late the last process started.
-bool RunIndependent(const std::string& self, const std::vector<std::string>& roots, long long warmUpNs,
-                    double& span, long long& lateNs, std::string& failure)
-{
-    std::error_code error;
-    for (const auto& root : roots)
-        fs::remove(fs::path(root) / kSpanFile, error);
-    const long long startNs = MonotonicNs() + warmUpNs;
-    std::vector<CStdProcess> children;
-    for (const auto& root : roots)
-    {
-        CStdString::CStringArray arguments;
-        arguments.Add(CStdString(self.c_str()));
-        arguments.Add(CStdString(kOnePipeline));
-        arguments.Add(CStdString(root.c_str()));
-        arguments.Add(CStdString(std::to_string(startNs).c_str()));
-        CStdProcess child =
-            CStdProcessBuilder().WithApplication(CStdString(self.c_str())).WithArguments(arguments).Spawn();
-        if (!child.GetError().IsEmpty() && failure.empty())
-            failure = child.GetError().GetString();
-        children.push_back(std::move(child));
-    }
-    // Every child is waited for before the roots are read (or removed).
-    for (auto& child : children)
-    {
-        if (child.GetProcessId() == 0)
-            continue;
-        const std::int64_t code = child.WaitForExitCode(std::function<bool()>());
-        if (code != 0 && failure.empty())
-            failure = code < 0 ? std::string(child.GetError().GetString())
-                               : "a pipeline process ended with code " + std::to_string(code);
-    }
-    if (!failure.empty())
-        return false;
-    long long first = 0, last = 0, latest = 0;
-    for (const auto& root : roots)
-    {
-        long long start = 0, end = 0;
-        std::ifstream in(fs::path(root) / kSpanFile);
-        if (!(in >> start >> end) || start <= 0 || end < start)
-        {
-            failure = root + "/" + kSpanFile + ": no span";
-            return false;
-        }
-        first = first == 0 ? start : std::min(first, start);
-        last = std::max(last, end);
-        latest = std::max(latest, start);
-    }
-    span = (last - first) / 1e9;
-    lateNs = latest - startNs;
-    return true;
+    return bench::RunTimedShare(kOnePipeline, root, startNs, [&root](bool) {
+        Clean(root);
+        return RunPipeline(root, 1);
+    });
 }
 
 // The same work as BM_PipelineWarm/1/N split into T one-worker pipelines in T
@@ -515,21 +410,21 @@ void BM_PipelineIndependent(benchmark::State& state)
         // round: tried again a few times before the row gives up.
         double span = 0.0;
         long long lateNs = 0;
-        for (int attempt = 0; attempt < kAttempts; ++attempt)
+        for (int attempt = 0; attempt < bench::kAttempts; ++attempt)
         {
             std::string failure;
-            if (!RunIndependent(self, roots, warmUpNs, span, lateNs, failure))
+            if (!bench::RunIndependentShares(self, kOnePipeline, roots, warmUpNs, span, lateNs, failure))
             {
                 state.SkipWithError(failure.c_str());
                 return;
             }
-            if (lateNs <= kLateNs)
+            if (lateNs <= bench::kLateNs)
                 break;
         }
-        if (lateNs > kLateNs)
+        if (lateNs > bench::kLateNs)
         {
-            const std::string message = "a pipeline process started its timed run " +
-                                        std::to_string(lateNs / 1000000) + " ms late in " + std::to_string(kAttempts) +
+            const std::string message = "a pipeline process started its timed run " + std::to_string(lateNs / 1000000) +
+                                        " ms late in " + std::to_string(bench::kAttempts) +
                                         " tries (a busy machine, or a warm-up longer than its margin); the span "
                                         "would be wrong";
             state.SkipWithError(message.c_str());

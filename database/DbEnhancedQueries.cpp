@@ -242,7 +242,7 @@ bool CDbEnhancedQueries::ReadSql(const CStdPath& path)
     CStdTextFile file;
     if (!file.Read(path, false, true))
     {
-        m_strError.Format("Can't read '%s'", path.GetPath().GetString());
+        m_strError.Format("Can't read '%s'", path.GetHostText().GetString());
         return false;
     }
     CStdArray<SDbScriptBlock> blocks;

@@ -376,7 +376,7 @@ bool CDbModuleCodeDuplication::WriteRunFile(std::vector<SBlockPair>& pairs, std:
         bWritten = std::fclose(pFile) == 0 && bWritten;
     if (!bWritten)
     {
-        Store().Error("Can't open file '%s'", path.GetPath().GetString());
+        Store().Error("Can't open file '%s'", path.GetHostText().GetString());
         return false;
     }
     pairs.clear();
@@ -409,7 +409,7 @@ bool CDbModuleCodeDuplication::MergeRunFiles(const std::vector<CStdPath>& runFil
         readers[i].pFile = CHostFileSystem::OpenFile(runFiles[i].GetPath().GetString(), "rb");
         if (readers[i].pFile == nullptr)
         {
-            Store().Error("Can't open file '%s'", runFiles[i].GetPath().GetString());
+            Store().Error("Can't open file '%s'", runFiles[i].GetHostText().GetString());
             closeAll();
             return false;
         }
@@ -481,7 +481,7 @@ bool CDbModuleCodeDuplication::MergeRunFiles(const std::vector<CStdPath>& runFil
     {
         CStdPath removable = path;
         if (!removable.RemoveFile())
-            Store().Warning("Can't delete '%s': %s", path.GetPath().GetString(),
+            Store().Warning("Can't delete '%s': %s", path.GetHostText().GetString(),
                             CStdPath::GetLastErrorText().GetString());
     }
     Store().Notify("%s", "Finished merging.");

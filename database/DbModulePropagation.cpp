@@ -72,13 +72,13 @@ bool CDbModulePropagation::ReadCarriers()
         selection.Add(ColumnOf(table, pszName));
     if (std::find(selection.begin(), selection.end(), -1) != selection.end())
     {
-        Store().Error("Cannot read '%s'", table.GetPath().GetPath().GetString());
+        Store().Error("Cannot read '%s'", table.GetPath().GetHostText().GetString());
         return false;
     }
     CDbFieldPtrArray rows;
     if (!table.ReadRows(rows, selection, m_pLoader->GetDataCarrierCount()))
     {
-        Store().Error("Cannot read '%s'", table.GetPath().GetPath().GetString());
+        Store().Error("Cannot read '%s'", table.GetPath().GetHostText().GetString());
         return false;
     }
     m_carriers.resize(static_cast<std::size_t>(rows.GetRowCount()));
@@ -101,7 +101,7 @@ bool CDbModulePropagation::ReadTransfers(std::vector<SFullTransfer>& out)
     CDbFieldPtrArray rows;
     if (!table.ReadRows(rows, selection, -1))
     {
-        Store().Error("Cannot read '%s'", table.GetPath().GetPath().GetString());
+        Store().Error("Cannot read '%s'", table.GetPath().GetHostText().GetString());
         return false;
     }
     out.resize(static_cast<std::size_t>(rows.GetRowCount()));
@@ -137,7 +137,7 @@ bool CDbModulePropagation::RewriteTransfers(const std::vector<SFullTransfer>& ro
     CDbTable& table = m_pLoader->GetTable(DBT_DATA_TRANSFER);
     if (!table.Open(TABLE_BUFFER, "wb"))
     {
-        Store().Error("Cannot read '%s'", table.GetPath().GetPath().GetString());
+        Store().Error("Cannot read '%s'", table.GetPath().GetHostText().GetString());
         return false;
     }
     for (const SFullTransfer& row : rows)

@@ -108,7 +108,7 @@ bool CDbTable::Create(const CStdString& name, const CStdPath& directory, int nBu
     m_pFile = CHostFileSystem::OpenFile(m_path.GetPath().GetString(), "wb");
     if (m_pFile == nullptr)
     {
-        m_strError.Format("Can't open file '%s' for table %s: %s", m_path.GetPath().GetString(), name.GetString(),
+        m_strError.Format("Can't open file '%s' for table %s: %s", m_path.GetHostText().GetString(), name.GetString(),
                           CHostFileSystem::GetLastErrorText().c_str());
         return false;
     }
@@ -125,7 +125,7 @@ bool CDbTable::Open(int nBufferSize, const char* pszMode)
     m_pFile = CHostFileSystem::OpenFile(m_path.GetPath().GetString(), pszMode);
     if (m_pFile == nullptr)
     {
-        m_strError.Format("Can't open file '%s' for table %s: %s", m_path.GetPath().GetString(),
+        m_strError.Format("Can't open file '%s' for table %s: %s", m_path.GetHostText().GetString(),
                           m_strName.GetString(), CHostFileSystem::GetLastErrorText().c_str());
         return false;
     }

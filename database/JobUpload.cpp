@@ -246,7 +246,7 @@ int CJobUpload::UploadFiles()
             nResult = KIVJOB_ERROR;
     }
     if (bCopy && !folder.DeleteDir(true))
-        Store().Warning("Can't remove directory: %s", folder.GetPath().GetString());
+        Store().Warning("Can't remove directory: %s", folder.GetHostText().GetString());
     return nResult;
 }
 
@@ -314,7 +314,7 @@ int CJobUpload::RunIndexScript()
     CStdTextFile script;
     if (!script.Read(path, false, true))
     {
-        Store().Error("Can't open %s", path.GetPath().GetString());
+        Store().Error("Can't open %s", path.GetHostText().GetString());
         return KIVJOB_ERROR;
     }
     CStdArray<SDbScriptBlock> blocks;

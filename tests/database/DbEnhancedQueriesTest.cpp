@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <set>
 #include <string>
 
@@ -39,8 +41,12 @@ TEST(DbEnhancedQueries, AScriptGivesItsNamedBatches)
     ASSERT_TRUE(migrix_test::WriteBytes(temp / "none.sql", std::string("SELECT 1\n")));
     EXPECT_TRUE(queries.ReadSql(CStdPath(temp.File("none.sql"))));
     EXPECT_EQ(queries.GetCount(), 0);
-    EXPECT_FALSE(queries.ReadSql(CStdPath(temp.File("missing.sql"))));
-    EXPECT_TRUE(queries.GetError().StartsWith("Can't read '")) << queries.GetError().GetString();
+    // A path in the program's form (backslashes), as the options give it.
+    std::string missing = temp.File("missing.sql").Str();
+    std::replace(missing.begin(), missing.end(), '/', '\\');
+    EXPECT_FALSE(queries.ReadSql(CStdPath(missing.c_str())));
+    // The file is named as the host writes it.
+    EXPECT_EQ(queries.GetError().Str(), "Can't read '" + temp.File("missing.sql").Str() + "'");
 }
 
 TEST(DbEnhancedQueries, KeptNamesStayAndOthersGetRandomUniqueNames)

@@ -111,7 +111,7 @@ struct SBenchWorkspace
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
-    int Link()
+    CTorvaHyperModel::ELinkResult Link()
     {
         CTorvaLinkerGlobal linker;
         linker.PrepareLanguages(hm.GetLanguageMgr(), hm.GetSymbolTable());
@@ -191,7 +191,7 @@ void BM_LinkFirst(benchmark::State& state)
         state.PauseTiming();
         auto ws = std::make_unique<SBenchWorkspace>(models);
         state.ResumeTiming();
-        if (ws->Link() != 0)
+        if (ws->Link() != CTorvaHyperModel::ELinkResult::Done)
             state.SkipWithError("linking failed");
         state.PauseTiming();
         ws.reset();
@@ -204,11 +204,11 @@ void BM_LinkWarm(benchmark::State& state)
 {
     const int models = static_cast<int>(state.range(0));
     SBenchWorkspace ws(models);
-    if (ws.Link() != 0)
+    if (ws.Link() != CTorvaHyperModel::ELinkResult::Done)
         state.SkipWithError("linking failed");
     for (auto _ : state)
     {
-        if (ws.Link() != 0)
+        if (ws.Link() != CTorvaHyperModel::ELinkResult::Done)
             state.SkipWithError("linking failed");
     }
     Report(state, models);

@@ -71,6 +71,27 @@ bool CJobLink::PrepareLinker(CTorvaLinkerGlobal& linker)
     return true;
 }
 
+namespace {
+
+// The job's result for how the linking pass ended.
+int LinkJobResult(CTorvaHyperModel::ELinkResult result)
+{
+    switch (result)
+    {
+    case CTorvaHyperModel::ELinkResult::Done:
+        return KIVJOB_SUCCESS;
+    case CTorvaHyperModel::ELinkResult::NothingToLink:
+        return KIVJOB_NOT_RUN;
+    case CTorvaHyperModel::ELinkResult::Cancelled:
+        return KIVJOB_CANCELLED;
+    case CTorvaHyperModel::ELinkResult::Error:
+        break;
+    }
+    return KIVJOB_ERROR;
+}
+
+} // namespace
+
 int CJobLink::Execute()
 {
     if (m_pHyperModel == nullptr)
@@ -85,12 +106,7 @@ int CJobLink::Execute()
     linker.Setup(languages, m_pHyperModel->GetSymbolTable());
     if (!PrepareLinker(linker))
         return KIVJOB_ERROR;
-    const int nResult = m_pHyperModel->LinkModels(linker, GetDumpPath(), GetDump());
-    // The pass gives 2 when it sees the cancel request; the run was
-    // cancelled, not failed.
-    if (nResult != KIVJOB_SUCCESS && CKivRunTimeInfo::GetShell().IsCancelRequested())
-        return KIVJOB_CANCELLED;
-    return nResult;
+    return LinkJobResult(m_pHyperModel->LinkModels(linker, GetDumpPath(), GetDump()));
 }
 
 void CJobLink::Finish(int nResult)

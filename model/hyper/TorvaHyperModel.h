@@ -275,15 +275,26 @@ public:
     void GetSelectedModelIds(CIntArray& out, int languageId) const;
 
     // ---- linking pass (TorvaHyperModelLink.cpp) -----------------------------------------
-    // 0 done, 1 nothing to link, 2 error (a failed save included) or
-    // cancelled. The model files are read and written on threads of their
+    // How a linking pass ended: a failed save counts as an error; a pass
+    // stopped by the cancel request is cancelled, whatever it saved before.
+    enum class ELinkResult : int
+    {
+        Done,
+        NothingToLink,
+        Error,
+        Cancelled
+    };
+    // The pass runs in phases: prepare (link the merged view), link walk
+    // (each model linked with the nodes the merge left out), write walk (the
+    // downlinks and adopted values written into the models), value pass (the
+    // view takes the adopted values) and save (the workspace file). The model files are read and written on threads of their
     // own (CTorvaLinkPipeline) while the pass links model after model: the
     // models the pass takes next are read ahead, and while the pass runs
     // SaveModel hands a model's file to the writer and unloads the model (a
     // model whose file cannot be written comes back loaded and changed, and
     // the save counts as failed).
-    int LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dumpDir, bool dump);
-    int LinkAll();
+    ELinkResult LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dumpDir, bool dump);
+    ELinkResult LinkAll();
     void WriteLinkerView(const CStdPath& dumpDir, bool dump, const CStdString& stage);
     void ApplyNewNodeLinks(int modelId, const CIntArray& newNodes, CDownlinkLists& downlinks);
     void CollectDeclarationValues(int modelId, CIntArray& values);
@@ -305,6 +316,28 @@ public:
     static void InsertObjectNode(CObjectNodeMap& map, int modelId, int objectId, int nodeId);
 
 protected:
+    // What the phases of a linking pass share (TorvaHyperModelLink.cpp).
+    struct SLinkPass;
+    // Prepare: checks the workspace, links the merged view and finds the
+    // references that took a declaration from it; Done when there is
+    // something to link.
+    ELinkResult PrepareLink(CTorvaLinkerGlobal& linker, SLinkPass& pass);
+    // Link walk: each model linked with its own nodes and saved; Cancelled
+    // when the cancel request stops it.
+    ELinkResult LinkWalk(CTorvaLinkerGlobal& linker, SLinkPass& pass);
+    void LinkOneModel(CTorvaLinkerGlobal& linker, SLinkPass& pass, int id, CIntArray& newNodes);
+    // Write walk: the downlinks and adopted values written into each model
+    // and saved; Cancelled when the cancel request stops it.
+    ELinkResult WriteWalk(SLinkPass& pass);
+    void WriteOneModel(SLinkPass& pass, int id, const CStdPath& path);
+    // Saves and unloads a linked model; a failed save is reported and kept.
+    void SaveLinkedModel(SLinkPass& pass, int id);
+    // Value pass: the view's declarations and their references take the
+    // adopted values.
+    void AdoptViewValues(const CIntArray& values);
+    // Save: the workspace file, written once every model is; Error after a
+    // failed save of a model or of the workspace.
+    ELinkResult SaveLinkedWorkspace(bool saveFailed);
     // Called once a model was read from its file into the workspace (by
     // LoadModel or read ahead by the linking pass); nothing here.
     virtual void OnModelLoaded(int id);

@@ -43,7 +43,7 @@ CStdString HostText(const CStdPath& path)
 
 } // namespace
 
-int CTorvaHyperModel::LinkAll()
+CTorvaHyperModel::ELinkResult CTorvaHyperModel::LinkAll()
 {
     CTorvaLinkerGlobal linker;
     linker.PrepareLanguages(mgrLanguage, tabSymbols);
@@ -142,85 +142,34 @@ void CTorvaHyperModel::TakeBackFailedWrites(bool& saveFailed)
     }
 }
 
-int CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dumpDir, bool dump)
+struct CTorvaHyperModel::SLinkPass
 {
-    CStdRunTimeInfo* store = Store();
-    if (pLinkerView == nullptr)
-    {
-        if (store != nullptr)
-            store->Error("No linkerview is set!");
-        return 2;
-    }
-    if (GetModelCount() == 0)
-    {
-        if (store != nullptr)
-            store->Error("The hyper model contains no models!");
-        return 2;
-    }
-    CTorvaLinkerView& view = *pLinkerView;
-    if (view.GetNodeCount() == 0)
-        return 1;
-
-    linker.Init(this);
-    if (store != nullptr)
-        store->Notify("Initialize global linker...");
-    const int nodeCount = view.GetNodeCount();
+    CStdPath dumpDir;
+    bool dump = false;
+    // Downlinks for declarations of other models, collected by the link walk
+    // and written by the write walk.
     CDownlinkLists downlinks;
-    downlinks.SetSize(nodeCount);
-    if (store != nullptr)
-        store->Notify("GetObjectToNodeMapping...");
     CObjectNodeMap map;
-    BuildObjectNodeMap(view, map);
-
+    // Per view node: the value a declaration adopts (-1 for none).
     CIntArray values;
-    values.SetSize(nodeCount);
-    CIntArray open;
-    for (int n = 0; n < nodeCount; ++n)
-    {
-        const CTorvaNode& node = view.GetNodeConst(n);
-        values[n] = -1;
-        if (!node.IsUsed())
-            continue;
-        if (node.IsReference() && !node.HasDeclaration())
-            open.Add(n);
-        if (node.IsDeclaration())
-            values[n] = node.idVal;
-    }
-    WriteLinkerView(dumpDir, dump, "before");
-    if (store != nullptr)
-        store->Notify("Link connections...");
-    linker.Link(&view);
-    CIntArray adopting;
-    for (int n : open)
-    {
-        CTorvaNode& node = view.GetNode(n);
-        if (node.HasDeclaration())
-        {
-            adopting.Add(n);
-            node.idSym = view.GetNodeConst(node.idNodeDecl).idSym;
-        }
-    }
-    // The adopting nodes of each model, so that a model's step does not
-    // walk the nodes of every other model.
+    // Per model: the references that took a declaration from the merged view.
     CStdArray<CIntArray> adoptingByModel;
-    for (int n : adopting)
-    {
-        const int m = view.GetNodeConst(n).idMod;
-        if (!IsValidModelId(m))
-            continue;
-        if (adoptingByModel.GetSize() <= m)
-            adoptingByModel.SetSize(m + 1);
-        adoptingByModel[m].Add(n);
-    }
-    WriteLinkerView(dumpDir, dump, "main");
-
-    m_pNodeMap = &map;
+    // Per model: its file could not be read; the write walk leaves it out.
+    CStdArray<bool> unreadable;
     bool saveFailed = false;
-    const auto failSave = [&](int id) {
-        saveFailed = true;
-        if (store != nullptr)
-            store->Error("Can't save linked model %d: %s", id, strError.GetString());
-    };
+};
+
+CTorvaHyperModel::ELinkResult CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dumpDir,
+                                                           bool dump)
+{
+    SLinkPass pass;
+    pass.dumpDir = dumpDir;
+    pass.dump = dump;
+    const ELinkResult prepared = PrepareLink(linker, pass);
+    if (prepared != ELinkResult::Done)
+        return prepared;
+
+    m_pNodeMap = &pass.map;
     // The file work on threads of its own, for both walks; however the pass
     // ends, every file handed to the writer is written (or its model comes
     // back) before it returns.
@@ -237,7 +186,89 @@ int CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dum
             hm.TakeBackFailedWrites(saveFailed);
             hm.m_pLinkPipeline = nullptr;
         }
-    } pipelineEnd{*this, saveFailed};
+    } pipelineEnd{*this, pass.saveFailed};
+
+    ELinkResult walked = LinkWalk(linker, pass);
+    if (walked == ELinkResult::Done)
+        walked = WriteWalk(pass);
+    m_pNodeMap = nullptr;
+    if (walked != ELinkResult::Done)
+        return walked;
+    pipeline.FinishWrites();
+    TakeBackFailedWrites(pass.saveFailed);
+
+    AdoptViewValues(pass.values);
+    return SaveLinkedWorkspace(pass.saveFailed);
+}
+
+CTorvaHyperModel::ELinkResult CTorvaHyperModel::PrepareLink(CTorvaLinkerGlobal& linker, SLinkPass& pass)
+{
+    CStdRunTimeInfo* store = Store();
+    if (pLinkerView == nullptr)
+    {
+        if (store != nullptr)
+            store->Error("No linkerview is set!");
+        return ELinkResult::Error;
+    }
+    if (GetModelCount() == 0)
+    {
+        if (store != nullptr)
+            store->Error("The hyper model contains no models!");
+        return ELinkResult::Error;
+    }
+    CTorvaLinkerView& view = *pLinkerView;
+    if (view.GetNodeCount() == 0)
+        return ELinkResult::NothingToLink;
+
+    linker.Init(this);
+    if (store != nullptr)
+        store->Notify("Initialize global linker...");
+    const int nodeCount = view.GetNodeCount();
+    pass.downlinks.SetSize(nodeCount);
+    if (store != nullptr)
+        store->Notify("GetObjectToNodeMapping...");
+    BuildObjectNodeMap(view, pass.map);
+
+    pass.values.SetSize(nodeCount);
+    CIntArray open;
+    for (int n = 0; n < nodeCount; ++n)
+    {
+        const CTorvaNode& node = view.GetNodeConst(n);
+        pass.values[n] = -1;
+        if (!node.IsUsed())
+            continue;
+        if (node.IsReference() && !node.HasDeclaration())
+            open.Add(n);
+        if (node.IsDeclaration())
+            pass.values[n] = node.idVal;
+    }
+    WriteLinkerView(pass.dumpDir, pass.dump, "before");
+    if (store != nullptr)
+        store->Notify("Link connections...");
+    linker.Link(&view);
+    // The references the view linked, by model, so that a model's step does
+    // not walk the nodes of every other model; each takes its declaration's
+    // symbol.
+    for (int n : open)
+    {
+        CTorvaNode& node = view.GetNode(n);
+        if (!node.HasDeclaration())
+            continue;
+        node.idSym = view.GetNodeConst(node.idNodeDecl).idSym;
+        const int m = node.idMod;
+        if (!IsValidModelId(m))
+            continue;
+        if (pass.adoptingByModel.GetSize() <= m)
+            pass.adoptingByModel.SetSize(m + 1);
+        pass.adoptingByModel[m].Add(n);
+    }
+    WriteLinkerView(pass.dumpDir, pass.dump, "main");
+    return ELinkResult::Done;
+}
+
+CTorvaHyperModel::ELinkResult CTorvaHyperModel::LinkWalk(CTorvaLinkerGlobal& linker, SLinkPass& pass)
+{
+    CStdRunTimeInfo* store = Store();
     if (store != nullptr)
     {
         store->SetFileCount(GetModelCount());
@@ -245,16 +276,12 @@ int CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dum
     }
     int previousLanguage = -2;
     CIntArray newNodes;
-    CStdArray<bool> unreadable;
-    unreadable.SetSize(GetModelCount());
-    ReadAheadModels(unreadable, true);
+    pass.unreadable.SetSize(GetModelCount());
+    ReadAheadModels(pass.unreadable, true);
     for (int id = 0; id < GetModelCount(); ++id)
     {
         if (CancelRequested())
-        {
-            m_pNodeMap = nullptr;
-            return 2;
-        }
+            return ELinkResult::Cancelled;
         newNodes.RemoveAll();
         CStdPath path;
         if (!GetModelPath(id, path))
@@ -265,12 +292,12 @@ int CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dum
         }
         if (store != nullptr)
             store->AddFile(path);
-        TakeBackFailedWrites(saveFailed);
+        TakeBackFailedWrites(pass.saveFailed);
         if (!TakeReadAhead(id, true) && !ReadModel(id, false))
         {
             // Its references stay unlinked and nothing links to its
             // declarations: an error of the run, said once for both walks.
-            unreadable[id] = true;
+            pass.unreadable[id] = true;
             ReportUnreadable(path);
             continue;
         }
@@ -282,47 +309,52 @@ int CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dum
             if (store != nullptr && pLanguage != nullptr)
                 store->Auto("Linking language %s", pLanguage->GetDisplayName().GetString());
         }
-        const CStdString sourceName = CStdPath(apModel[id]->GetSourcePath()).GetFileName();
-        AddModelNodes(id, map, newNodes);
-        WriteLinkerView(dumpDir, dump, sourceName + "_1");
-        linker.LinkNodeList(&view, newNodes);
-        WriteLinkerView(dumpDir, dump, sourceName + "_2");
-        ApplyNewNodeLinks(id, newNodes, downlinks);
-        if (id < adoptingByModel.GetSize())
-        {
-            for (int n : adoptingByModel[id])
-                AdoptDeclarationSymbol(id, n);
-        }
-        // The new nodes are removed again, deepest first, so that every
-        // removal finds its node still in use.
-        for (int i = newNodes.GetSize() - 1; i >= 0; --i)
-        {
-            const int c = newNodes[i];
-            if (view.IsValidNodeId(c) && view.GetNodeConst(c).IsUsed())
-                view.RemoveNode(c);
-        }
-        CollectDeclarationValues(id, values);
-        OnModelLinked(id);
-        if (!SaveModel(id))
-            failSave(id);
-        else
-            UnloadModel(id);
+        LinkOneModel(linker, pass, id, newNodes);
     }
+    return ELinkResult::Done;
+}
 
-    // The second walk reads the files the first one wrote: once they are
-    // all written, and the models whose file could not be written are back.
-    pipeline.FinishWrites();
-    TakeBackFailedWrites(saveFailed);
-    ReadAheadModels(unreadable, false);
+void CTorvaHyperModel::LinkOneModel(CTorvaLinkerGlobal& linker, SLinkPass& pass, int id, CIntArray& newNodes)
+{
+    CTorvaLinkerView& view = *pLinkerView;
+    const CStdString sourceName = CStdPath(apModel[id]->GetSourcePath()).GetFileName();
+    AddModelNodes(id, pass.map, newNodes);
+    WriteLinkerView(pass.dumpDir, pass.dump, sourceName + "_1");
+    linker.LinkNodeList(&view, newNodes);
+    WriteLinkerView(pass.dumpDir, pass.dump, sourceName + "_2");
+    ApplyNewNodeLinks(id, newNodes, pass.downlinks);
+    if (id < pass.adoptingByModel.GetSize())
+    {
+        for (int n : pass.adoptingByModel[id])
+            AdoptDeclarationSymbol(id, n);
+    }
+    // The new nodes are removed again, deepest first, so that every removal
+    // finds its node still in use.
+    for (int i = newNodes.GetSize() - 1; i >= 0; --i)
+    {
+        const int c = newNodes[i];
+        if (view.IsValidNodeId(c) && view.GetNodeConst(c).IsUsed())
+            view.RemoveNode(c);
+    }
+    CollectDeclarationValues(id, pass.values);
+    OnModelLinked(id);
+    SaveLinkedModel(pass, id);
+}
+
+CTorvaHyperModel::ELinkResult CTorvaHyperModel::WriteWalk(SLinkPass& pass)
+{
+    // The write walk reads the files the link walk wrote: once they are all
+    // written, and the models whose file could not be written are back.
+    m_pLinkPipeline->FinishWrites();
+    TakeBackFailedWrites(pass.saveFailed);
+    ReadAheadModels(pass.unreadable, false);
     // The second walk over the same models is no new file list: the job's
-    // files were announced and counted by the link walk above.
+    // files were announced and counted by the link walk.
+    CStdRunTimeInfo* store = Store();
     for (int id = 0; id < GetModelCount(); ++id)
     {
         if (CancelRequested())
-        {
-            m_pNodeMap = nullptr;
-            return 2;
-        }
+            return ELinkResult::Cancelled;
         CStdPath path;
         if (!GetModelPath(id, path))
         {
@@ -330,42 +362,59 @@ int CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dum
                 store->Warning("Can't get path for model (%d)", id);
             continue;
         }
-        if (unreadable[id])
+        if (pass.unreadable[id])
             continue;
-        TakeBackFailedWrites(saveFailed);
+        TakeBackFailedWrites(pass.saveFailed);
         TakeReadAhead(id, false);
-        CTorvaModel& model = GetModel(id);
-        if (model.GetModelId() == -1)
-        {
-            ReportUnreadable(path);
-            continue;
-        }
-        CIntArray nodes;
-        if (id < map.GetSize())
-        {
-            for (std::int64_t pair : map[id])
-            {
-                const int n = static_cast<int>(static_cast<std::uint32_t>(pair & 0xFFFFFFFF));
-                const int o = static_cast<int>(pair >> 32);
-                const CTorvaNode& node = view.GetNodeConst(n);
-                if (view.IsValidNodeId(n) && node.IsUsed() && node.idMod == id && node.idObj == o)
-                    nodes.Add(n);
-            }
-        }
-        model.ApplyLinkerView(view, downlinks, nodes);
-        AdoptDeclarationValues(id, values);
-        BeforeSaveLinkedModel(id);
-        if (!SaveModel(id))
-            failSave(id);
-        else
-            UnloadModel(id);
+        WriteOneModel(pass, id, path);
     }
-    m_pNodeMap = nullptr;
-    pipeline.FinishWrites();
-    TakeBackFailedWrites(saveFailed);
+    return ELinkResult::Done;
+}
 
-    // Value pass: references that carry their declaration's value take the
+void CTorvaHyperModel::WriteOneModel(SLinkPass& pass, int id, const CStdPath& path)
+{
+    CTorvaLinkerView& view = *pLinkerView;
+    CTorvaModel& model = GetModel(id);
+    if (model.GetModelId() == -1)
+    {
+        ReportUnreadable(path);
+        return;
+    }
+    CIntArray nodes;
+    if (id < pass.map.GetSize())
+    {
+        for (std::int64_t pair : pass.map[id])
+        {
+            const int n = static_cast<int>(static_cast<std::uint32_t>(pair & 0xFFFFFFFF));
+            const int o = static_cast<int>(pair >> 32);
+            const CTorvaNode& node = view.GetNodeConst(n);
+            if (view.IsValidNodeId(n) && node.IsUsed() && node.idMod == id && node.idObj == o)
+                nodes.Add(n);
+        }
+    }
+    model.ApplyLinkerView(view, pass.downlinks, nodes);
+    AdoptDeclarationValues(id, pass.values);
+    BeforeSaveLinkedModel(id);
+    SaveLinkedModel(pass, id);
+}
+
+void CTorvaHyperModel::SaveLinkedModel(SLinkPass& pass, int id)
+{
+    if (SaveModel(id))
+    {
+        UnloadModel(id);
+        return;
+    }
+    pass.saveFailed = true;
+    if (Store() != nullptr)
+        Store()->Error("Can't save linked model %d: %s", id, strError.GetString());
+}
+
+void CTorvaHyperModel::AdoptViewValues(const CIntArray& values)
+{
+    // References that carry their declaration's value take the
     // declaration's adopted value, and so does the declaration.
+    CTorvaLinkerView& view = *pLinkerView;
     for (int d = 0; d < view.GetNodeCount() && d < values.GetSize(); ++d)
     {
         CTorvaNode& decl = view.GetNode(d);
@@ -387,24 +436,26 @@ int CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dum
                 view.GetNode(first).idVal = values[d];
         }
     }
+}
 
+CTorvaHyperModel::ELinkResult CTorvaHyperModel::SaveLinkedWorkspace(bool saveFailed)
+{
     if (saveFailed)
-        return 2;
+        return ELinkResult::Error;
     CStdPath last;
-    if (GetModelPath(GetModelCount() - 1, last) && last.Exists())
+    if (!GetModelPath(GetModelCount() - 1, last) || !last.Exists())
+        return ELinkResult::Done;
+    const CStdPath file = FindWorkspaceFile(CStdPath());
+    CStdSerializer serializer;
+    if (file.IsEmpty() || !serializer.Save(*this, file.GetPath()))
     {
-        const CStdPath file = FindWorkspaceFile(CStdPath());
-        CStdSerializer serializer;
-        if (file.IsEmpty() || !serializer.Save(*this, file.GetPath()))
-        {
-            if (!file.IsEmpty())
-                strError = serializer.GetError();
-            if (store != nullptr)
-                store->Error("Can't save the workspace: %s", strError.GetString());
-            return 2;
-        }
+        if (!file.IsEmpty())
+            strError = serializer.GetError();
+        if (Store() != nullptr)
+            Store()->Error("Can't save the workspace: %s", strError.GetString());
+        return ELinkResult::Error;
     }
-    return 0;
+    return ELinkResult::Done;
 }
 
 void CTorvaHyperModel::ApplyNewNodeLinks(int modelId, const CIntArray& newNodes, CDownlinkLists& downlinks)

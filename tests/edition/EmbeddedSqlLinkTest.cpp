@@ -104,7 +104,7 @@ SLinked LinkProgramAndDdl(const std::string& program)
         EXPECT_TRUE(workspace.UnloadModel(id));
     }
 
-    EXPECT_EQ(workspace.LinkAll(), 0);
+    EXPECT_EQ(workspace.LinkAll(), CTorvaHyperModel::ELinkResult::Done);
     const CTorvaModel& ddl = workspace.GetModel(sqlId);
     out.sqlTable = Declaration(sqlId, ddl, "table", "T");
     out.sqlColumn = Declaration(sqlId, ddl, "field", "A");

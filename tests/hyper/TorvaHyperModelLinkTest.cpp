@@ -163,7 +163,7 @@ TEST(HyperModelLink, ReferencesAreLinkedAcrossModelsAndLanguages)
 {
     CTestStore store;
     SLinkWorkspace ws;
-    ASSERT_EQ(ws.hm.LinkAll(), 0) << ws.hm.GetLastError().Str();
+    ASSERT_EQ(ws.hm.LinkAll(), CTorvaHyperModel::ELinkResult::Done) << ws.hm.GetLastError().Str();
 
     M p1 = ws.Saved(0);
     M p2 = ws.Saved(1);
@@ -224,8 +224,8 @@ TEST(HyperModelLink, LinkingTwiceAddsNoRepeatedLinks)
 {
     CTestStore store;
     SLinkWorkspace ws;
-    ASSERT_EQ(ws.hm.LinkAll(), 0);
-    ASSERT_EQ(ws.hm.LinkAll(), 0);
+    ASSERT_EQ(ws.hm.LinkAll(), CTorvaHyperModel::ELinkResult::Done);
+    ASSERT_EQ(ws.hm.LinkAll(), CTorvaHyperModel::ELinkResult::Done);
     M p1 = ws.Saved(0);
     EXPECT_EQ(p1.GetObjectConst(ws.p1Program).GetDownlinkCount(), 2);
     M p2 = ws.Saved(1);
@@ -239,7 +239,7 @@ TEST(HyperModelLink, DumpFilesPerStageAndModel)
     TempDir dump;
     CTorvaLinkerGlobal linker;
     linker.PrepareLanguages(ws.hm.GetLanguageMgr(), ws.hm.GetSymbolTable());
-    ASSERT_EQ(ws.hm.LinkModels(linker, DirPath(dump), true), 0);
+    ASSERT_EQ(ws.hm.LinkModels(linker, DirPath(dump), true), CTorvaHyperModel::ELinkResult::Done);
     for (const char* name : {"before.txt", "main.txt", "P1.cbl_1.txt", "P1.cbl_2.txt", "P2.cbl_1.txt",
                              "P2.cbl_2.txt", "J1.jcl_1.txt", "T1.sql_2.txt"})
         EXPECT_TRUE(std::filesystem::exists(dump / "Linkerview" / name)) << name;
@@ -251,7 +251,7 @@ TEST(HyperModelLink, DumpFilesPerStageAndModel)
     EXPECT_EQ(announced, 1);
 }
 
-TEST(HyperModelLink, FailuresAndCancellationEndThePassWithTwo)
+TEST(HyperModelLink, FailuresEndThePassAsAnErrorAndTheCancelRequestAsCancelled)
 {
     {
         // A failed save is an error, not a success.
@@ -259,7 +259,7 @@ TEST(HyperModelLink, FailuresAndCancellationEndThePassWithTwo)
         SLinkWorkspace ws;
         std::filesystem::remove(ws.dir / "Workspace.hm");
         ws.hm.failSave = 1;
-        EXPECT_EQ(ws.hm.LinkAll(), 2);
+        EXPECT_EQ(ws.hm.LinkAll(), CTorvaHyperModel::ELinkResult::Error);
         EXPECT_GE(store.GetLevelCount(STDMSG_ERROR), 1);
         EXPECT_FALSE(std::filesystem::exists(ws.dir / "Workspace.hm"));
         // The other models were linked and written all the same.
@@ -272,7 +272,7 @@ TEST(HyperModelLink, FailuresAndCancellationEndThePassWithTwo)
         SLinkWorkspace ws;
         ws.hm.blockFile = 1;
         ws.hm.blockedFile = ws.dir / "P2.cbl.mod";
-        EXPECT_EQ(ws.hm.LinkAll(), 2);
+        EXPECT_EQ(ws.hm.LinkAll(), CTorvaHyperModel::ELinkResult::Error);
         EXPECT_GE(store.GetLevelCount(STDMSG_ERROR), 1);
         EXPECT_TRUE(ws.hm.IsModelLoaded(1));
         EXPECT_TRUE(ws.hm.IsModelChanged(1));
@@ -287,17 +287,17 @@ TEST(HyperModelLink, FailuresAndCancellationEndThePassWithTwo)
         CTestStore store;
         SLinkWorkspace ws;
         store.RequestCancel();
-        EXPECT_EQ(ws.hm.LinkAll(), 2);
+        EXPECT_EQ(ws.hm.LinkAll(), CTorvaHyperModel::ELinkResult::Cancelled);
         EXPECT_FALSE(std::filesystem::exists(ws.dir / "Workspace.hm"));
         EXPECT_FALSE(ws.Saved(0).GetObjectConst(ws.p1Call).HasUplink());
     }
     {
         CTestStore store;
         CTorvaHyperModel hm;
-        EXPECT_EQ(hm.LinkAll(), 2);
+        EXPECT_EQ(hm.LinkAll(), CTorvaHyperModel::ELinkResult::Error);
         TempDir dir;
         hm.InitWorkspace(DirPath(dir));
-        EXPECT_EQ(hm.LinkAll(), 2);
+        EXPECT_EQ(hm.LinkAll(), CTorvaHyperModel::ELinkResult::Error);
         CStdRunTimeMessageArray messages;
         store.GetMessages(0, messages, true);
         ASSERT_EQ(messages.GetSize(), 2);
@@ -310,7 +310,7 @@ TEST(HyperModelLink, FailuresAndCancellationEndThePassWithTwo)
         SWorkspace ws;
         ws.Add("X.cbl", 1);
         ws.hm.GetLinkerView()->Clear();
-        EXPECT_EQ(ws.hm.LinkAll(), 1);
+        EXPECT_EQ(ws.hm.LinkAll(), CTorvaHyperModel::ELinkResult::NothingToLink);
         EXPECT_EQ(store.GetMessageCount(), 0);
     }
 }

@@ -91,7 +91,7 @@ TEST(LangHyperModel, TheLinkingPassLaysOutAndNumbersTransfersOfEverySavedModel)
     SLangWorkspace ws;
     const int id = AddDataModel(ws, "P.cbl");
     ASSERT_TRUE(ws.hm.UnloadModel(id));
-    ASSERT_EQ(ws.hm.LinkAll(), 0) << ws.hm.GetLastError().Str();
+    ASSERT_EQ(ws.hm.LinkAll(), CTorvaHyperModel::ELinkResult::Done) << ws.hm.GetLastError().Str();
     // What the pass saved: read the model file again.
     ASSERT_TRUE(ws.hm.UnloadModel(id));
     CLangModel& m = ws.hm.GetModel(id);

@@ -513,14 +513,7 @@ protected:
     void RunSample()
     {
         const fs::path portfolio = temp / "samples" / "portfolio";
-        fs::create_directories(portfolio.parent_path());
-        fs::copy(fs::path(KIV_SAMPLES_DIR) / "portfolio", portfolio, fs::copy_options::recursive);
-        for (const auto& entry : fs::directory_iterator(portfolio))
-        {
-            const std::string name = entry.path().filename().string();
-            if (entry.is_directory() && name[0] >= '2' && name[0] <= '9')
-                fs::remove_all(entry.path());
-        }
+        migrix_test::CopyPortfolioSources(fs::path(KIV_SAMPLES_DIR) / "portfolio", portfolio);
         LinkProduction(temp / "production");
         CKivRunTimeInfo::GetShell().ResetShell();
         CPrjVelderMigrix project;

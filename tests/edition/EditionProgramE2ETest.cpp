@@ -46,15 +46,7 @@ SProgramRun RunSample(const migrix_test::TempDir& temp,
     const std::string program = temp / "bin" / "VelderMigrix";
     fs::copy_file(KIV_MAIN_APP, program);
     const fs::path portfolio = temp / "samples" / "portfolio";
-    fs::create_directories(portfolio.parent_path());
-    fs::copy(fs::path(KIV_SAMPLES_DIR) / "portfolio", portfolio, fs::copy_options::recursive);
-    // What an earlier run in the checkout left there.
-    for (const auto& entry : fs::directory_iterator(portfolio))
-    {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_directory() && !name.empty() && name[0] >= '2' && name[0] <= '9')
-            fs::remove_all(entry.path());
-    }
+    migrix_test::CopyPortfolioSources(fs::path(KIV_SAMPLES_DIR) / "portfolio", portfolio);
     if (change)
         change(portfolio);
     fs::create_directories(temp / "production");

@@ -6,6 +6,7 @@
 #include "conversion/cobol/CblOoConversionParm.h"
 #include "conversion/cobol/CblOoCrConstZero.h"
 #include "conversion/cobol/CblOoCrCopybooks.h"
+#include "conversion/cobol/CblOoCrExpr.h"
 #include "conversion/cobol/CblOoCrSource.h"
 #include "conversion/cobol/CblOoCrVarDecl.h"
 #include "conversion/cobol/CblOoRefactorRules.h"

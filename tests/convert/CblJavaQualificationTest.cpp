@@ -3,6 +3,7 @@
 // accesses to the fields the declarations made.
 #include "conversion/cobol/CblJavaCrLiterals.h"
 #include "conversion/cobol/CblOoConversionParm.h"
+#include "conversion/cobol/CblOoCrExpr.h"
 #include "conversion/cobol/CblOoCrSource.h"
 #include "conversion/cobol/CblOoCrVarDecl.h"
 #include "conversion/legacy_oo/LegacyOoCrQualification.h"
@@ -56,7 +57,7 @@ struct SQualificationRun
     CJavaModel target;
     int holder = -1; // the first "from" of the program
 
-    explicit SQualificationRun(const std::string& statement)
+    explicit SQualificationRun(const std::string& statement, bool bExpr = false)
     {
         source = cobol_test::BuildModel(
             "source\n  #program:\n    name=! PROG1\n    division::data\n"
@@ -76,6 +77,8 @@ struct SQualificationRun
         EXPECT_TRUE(declarations.Execute(parm));
         CCblJavaCrLiterals literals;
         EXPECT_TRUE(literals.Execute(parm));
+        CCblOoCrExpr expr;
+        EXPECT_TRUE(!bExpr || expr.Execute(parm));
         CLegacyOoCrQualification rule;
         EXPECT_TRUE(rule.Execute(parm));
     }
@@ -146,6 +149,37 @@ TEST(CblJavaQualification, AFieldStandsForItsValueOnlyAsAnOperandOfAnExpression)
     SQualificationRun run(Move("expr::multiply\n  op::access&>\n    variable& DEEP\n    variable& GRP\n"
                                "  variable& WS-A"));
     EXPECT_EQ(run.Text(), "grp.sub.deep.get() * wsA.get()");
+}
+
+// With the rule "expr" before it, as the converter runs them: COBOL
+// arithmetic is decimal, so no operator of Java's int arithmetic is left.
+TEST(CblJavaExpr, ArithmeticKeepsItsDecimalMeaningThroughTheRuntimeOperators)
+{
+    const struct
+    {
+        std::string operand;
+        const char* java;
+    } cases[] = {
+        // A / B * C: the quotient keeps its fraction for the multiplication.
+        {"expr::multiply\n  expr::divide\n    variable& WS-A\n    variable& I\n  variable& J",
+         "multiply(divide(wsA, i), j)"},
+        // 2147483647 + 1 is no int overflow.
+        {"expr::add\n  lit::integer\n    integer= 2147483647\n  lit::integer\n    integer= 1", "plus(2147483647, 1)"},
+        // A decimal literal stays exact.
+        {"expr::subtract\n  variable& DEEP\n  lit::real\n    real= 0.1",
+         "subtract(grp.sub.deep, new BigDecimal(\"0.1\"))"},
+        // A subscript computed in COBOL arithmetic.
+        {"op::array&[]\n  variable& QTY\n  variable& I\n  expr::add\n    variable& J\n    lit::integer\n"
+         "      integer= 1",
+         "tab.ent.at(i).qty.at(plus(j, 1))"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.operand);
+        SQualificationRun run(Move(c.operand), true);
+        EXPECT_EQ(run.Text(), c.java);
+        EXPECT_EQ(run.target.GetConsistencyReport(), "");
+    }
 }
 
 } // namespace

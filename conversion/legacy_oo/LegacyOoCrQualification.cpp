@@ -67,8 +67,9 @@ void CLegacyOoCrQualification::CollectReferences(std::vector<int>& refs) const
     for (int object = 1; object < count; ++object)
     {
         const CTorvaObject& o = pTarget->GetObjectConst(object);
+        bool bCondition = false;
         if (!o.IsUsed() || !o.IsNormalReference() || o.GetSymbolId() != variable ||
-            GetCarrier(pTarget->GetLinkedObject(object)) < 1)
+            GetCarrier(pTarget->GetLinkedObject(object), bCondition) < 1)
             continue;
         // Only the statements' operands: declarations keep their own
         // references (REDEFINES, DEPENDING ON) for the annotations.
@@ -97,11 +98,20 @@ bool CLegacyOoCrQualification::IsInDeclaration(int object) const
     return false;
 }
 
-int CLegacyOoCrQualification::GetCarrier(int declaration) const
+int CLegacyOoCrQualification::GetCarrier(int declaration, bool& bCondition) const
 {
+    bCondition = false;
     if (declaration < 0)
         return -1;
-    return GetSourceLangModel()->GetDataView().FindCarrier(declaration, -1);
+    CLangDataView& view = GetSourceLangModel()->GetDataView();
+    const int carrier = view.FindCarrier(declaration, -1);
+    if (carrier >= 1)
+        return carrier;
+    // A condition name has no storage of its own: its item's carrier.
+    const int item = GetSourceModel()->GetParent(declaration);
+    const int itemCarrier = item < 0 ? -1 : view.FindCarrier(item, -1);
+    bCondition = itemCarrier >= 1;
+    return itemCarrier;
 }
 
 int CLegacyOoCrQualification::CollectQualification(int ref, std::vector<int>& subscripts) const
@@ -133,20 +143,24 @@ void CLegacyOoCrQualification::QualifyReference(int ref)
     COoModel* pTarget = GetTargetModel();
     CLegacyOoTypeEvaluator& evaluator = Parm().GetTypeEvaluator();
     const CLangDataView& view = GetSourceLangModel()->GetDataView();
-    const int carrier = GetCarrier(pTarget->GetLinkedObject(ref));
+    // A condition name is a field beside its item, in the item's record:
+    // its path is that of the groups around the item.
+    bool bCondition = false;
+    const int carrier = GetCarrier(pTarget->GetLinkedObject(ref), bCondition);
     std::vector<int> subscripts;
     const int top = CollectQualification(ref, subscripts);
 
     // The table levels the item lies in; the subscripts left out stand for
     // the first occurrence, or for the whole table at the item's own level.
+    const int first = bCondition ? view.GetCarrierConst(carrier).idBase : carrier;
     size_t levels = 0;
-    for (int c = carrier; c > 0; c = view.GetCarrierConst(c).idBase)
+    for (int c = first; c > 0; c = view.GetCarrierConst(c).idBase)
         levels += evaluator.IsArrayCarrier(c) ? 1 : 0;
     if (subscripts.size() < levels)
     {
         while (subscripts.size() + 1 < levels)
             subscripts.push_back(UNWRITTEN);
-        subscripts.push_back(evaluator.IsArrayCarrier(carrier) ? WHOLE_TABLE : UNWRITTEN);
+        subscripts.push_back(first == carrier && evaluator.IsArrayCarrier(carrier) ? WHOLE_TABLE : UNWRITTEN);
     }
 
     // The reference takes the place of its qualification; the qualifiers go
@@ -154,7 +168,7 @@ void CLegacyOoCrQualification::QualifyReference(int ref)
     if (top != ref)
         pTarget->MoveObjectBefore(ref, top);
     int path = ref;
-    if (evaluator.IsArrayItem(carrier) == 1 && !subscripts.empty())
+    if (!bCondition && evaluator.IsArrayItem(carrier) == 1 && !subscripts.empty())
         path = AddSubscripts(path, subscripts, 1);
     const int cls = pTarget->FindAncestorBySymbol(ref, OO_SYM_CLASS);
     int current = pTarget->GetLinkedObject(ref);

@@ -45,6 +45,7 @@ private:
     bool NeedsValueAccess(int object) const;
     // The object lies inside the declaration of a data item.
     bool IsInDeclaration(int object) const;
-    // The data carrier of the declaration; -1.
-    int GetCarrier(int declaration) const;
+    // The data carrier of the declaration, of its item for a condition name
+    // (bCondition); -1.
+    int GetCarrier(int declaration, bool& bCondition) const;
 };

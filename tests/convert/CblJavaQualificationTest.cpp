@@ -43,9 +43,11 @@ std::string Storage()
 {
     return Item(8, "WS-A", "01", "9(3)") + Item(8, "I", "01", "9(2)") + Item(8, "J", "01", "9(2)") +
            Item(8, "GRP", "01", nullptr) + Item(10, "FLD", "05", "X(3)") + Item(10, "SUB", "05", nullptr) +
-           Item(12, "DEEP", "10", "9(2)") + Item(8, "OTHER", "01", nullptr) + Item(10, "FLD", "05", "X(3)") +
-           Item(8, "TAB", "01", nullptr) + Item(10, "ENT", "05", nullptr, 3) + Item(12, "CODE", "10", "X(2)") +
-           Item(12, "QTY", "10", "9(3)", 4);
+           Item(12, "DEEP", "10", "9(2)") + Item(12, "STAT", "10", "X") +
+           "              #variable\n                name=! FLAG\n                level= 88\n"
+           "                expr::init\n                  lit::string\n                    string= 'Y'\n" +
+           Item(8, "OTHER", "01", nullptr) + Item(10, "FLD", "05", "X(3)") + Item(8, "TAB", "01", nullptr) +
+           Item(10, "ENT", "05", nullptr, 3) + Item(12, "CODE", "10", "X(2)") + Item(12, "QTY", "10", "9(3)", 4);
 }
 
 // The program after the rules "program", "var_decl", "literals" and
@@ -122,6 +124,7 @@ TEST(CblJavaQualification, EachQualifiedReferenceBecomesTheAccessPathOfItsField)
         {"op::access&>\n  op::access&>\n    variable& DEEP\n    variable& SUB\n  variable& GRP", "grp.sub.deep"},
         {"op::access&>\n  variable& DEEP\n  variable& GRP", "grp.sub.deep"},
         {"variable& DEEP", "grp.sub.deep"},
+        {"variable& FLAG", "grp.sub.flag"},
         // Subscripts after the qualifiers belong to the table levels,
         // outermost first.
         {"op::array&[]\n  op::access&>\n    variable& CODE\n    variable& ENT\n  variable& I", "tab.ent.at(i).code"},

@@ -1,0 +1,250 @@
+// CLegacyOoCrQualification: legacy references to data items become access
+// paths through their groups and tables.
+#include "conversion/legacy_oo/LegacyOoCrQualification.h"
+
+#include "conversion/legacy_oo/LegacyOoConversionParm.h"
+#include "conversion/legacy_oo/LegacyOoSymbols.h"
+#include "conversion/legacy_oo/LegacyOoTypeEvaluator.h"
+#include "languages/java/OoModel.h"
+#include "model/lang/LangDataView.h"
+#include "model/lang/LangModel.h"
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+// The expressions whose field operands stand for their numbers or
+// conditions.
+bool IsValueExpression(int symbol)
+{
+    static const int kSymbols[] = {OO_SYM_EXPR_ADD,
+                                   OO_SYM_EXPR_AND,
+                                   OO_SYM_EXPR_BIT_AND,
+                                   OO_SYM_EXPR_BIT_NOT,
+                                   OO_SYM_EXPR_BIT_OR,
+                                   OO_SYM_EXPR_BIT_SHIFT_LEFT,
+                                   OO_SYM_EXPR_BIT_SHIFT_RIGHT,
+                                   OO_SYM_EXPR_CONDITION,
+                                   OO_SYM_EXPR_DIVIDE,
+                                   OO_SYM_EXPR_EQUAL,
+                                   OO_SYM_EXPR_GREATER_EQUAL,
+                                   OO_SYM_EXPR_GREATER_THAN,
+                                   OO_SYM_EXPR_DECREMENT,
+                                   OO_SYM_EXPR_INCREMENT,
+                                   OO_SYM_EXPR_LESS_EQUAL,
+                                   OO_SYM_EXPR_LESS_THAN,
+                                   OO_SYM_EXPR_MODULO,
+                                   OO_SYM_EXPR_MULTIPLY,
+                                   OO_SYM_EXPR_NOT_EQUAL,
+                                   OO_SYM_EXPR_NEGATIVE,
+                                   OO_SYM_EXPR_NOT,
+                                   OO_SYM_EXPR_OR,
+                                   OO_SYM_EXPR_POSITIVE,
+                                   OO_SYM_EXPR_SUBTRACT};
+    return std::find(std::begin(kSymbols), std::end(kSymbols), symbol) != std::end(kSymbols);
+}
+
+} // namespace
+
+bool CLegacyOoCrQualification::Convert()
+{
+    std::vector<int> refs;
+    CollectReferences(refs);
+    for (int ref : refs)
+    {
+        if (GetTargetModel()->GetObjectConst(ref).IsUsed())
+            QualifyReference(ref);
+    }
+    return true;
+}
+
+void CLegacyOoCrQualification::CollectReferences(std::vector<int>& refs) const
+{
+    const COoModel* pTarget = GetTargetModel();
+    const int variable = GetSymbolId(LEGACY_SYM_VARIABLE);
+    const int count = pTarget->GetObjectCount();
+    for (int object = 1; object < count; ++object)
+    {
+        const CTorvaObject& o = pTarget->GetObjectConst(object);
+        bool bCondition = false;
+        if (!o.IsUsed() || !o.IsNormalReference() || o.GetSymbolId() != variable ||
+            GetCarrier(pTarget->GetLinkedObject(object), bCondition) < 1)
+            continue;
+        // Only the statements' operands: declarations keep their own
+        // references (REDEFINES, DEPENDING ON) for the annotations.
+        if (IsInDeclaration(object) || pTarget->FindAncestorBySymbol(object, OO_SYM_ANNOTATION) != -1)
+            continue;
+        // A qualifier: B in A OF B.
+        int parent = -1;
+        int position = -1;
+        pTarget->GetParentAndIndex(object, parent, position);
+        if (position > 0 && pTarget->GetObjectConst(parent).IsLeftInRightReference())
+            continue;
+        refs.push_back(object);
+    }
+}
+
+bool CLegacyOoCrQualification::IsInDeclaration(int object) const
+{
+    const COoModel* pTarget = GetTargetModel();
+    const int variable = GetSymbolId(LEGACY_SYM_VARIABLE);
+    for (int parent = pTarget->GetParent(object); parent >= 0; parent = pTarget->GetParent(parent))
+    {
+        const int symbol = pTarget->GetSymbolId(parent);
+        if (pTarget->IsDeclaration(parent) && (symbol == variable || symbol == OO_SYM_VARIABLE))
+            return true;
+    }
+    return false;
+}
+
+int CLegacyOoCrQualification::GetCarrier(int declaration, bool& bCondition) const
+{
+    bCondition = false;
+    if (declaration < 0)
+        return -1;
+    CLangDataView& view = GetSourceLangModel()->GetDataView();
+    const int carrier = view.FindCarrier(declaration, -1);
+    if (carrier >= 1)
+        return carrier;
+    // A condition name has no storage of its own: its item's carrier.
+    const int item = GetSourceModel()->GetParent(declaration);
+    const int itemCarrier = item < 0 ? -1 : view.FindCarrier(item, -1);
+    bCondition = itemCarrier >= 1;
+    return itemCarrier;
+}
+
+int CLegacyOoCrQualification::CollectQualification(int ref, std::vector<int>& subscripts) const
+{
+    const COoModel* pTarget = GetTargetModel();
+    int top = ref;
+    for (;;)
+    {
+        const int parent = pTarget->GetParent(top);
+        if (parent < 0 || pTarget->GetFirstChild(parent) != top)
+            break;
+        const CTorvaObject& p = pTarget->GetObjectConst(parent);
+        if (p.IsArrayReference() && p.GetSymbolId() == OO_SYM_OP_ARRAY)
+        {
+            std::vector<int> written;
+            for (int i = 1; i < pTarget->GetChildCount(parent); ++i)
+                written.push_back(pTarget->GetChild(parent, i));
+            subscripts.insert(subscripts.begin(), written.begin(), written.end());
+        }
+        else if (!p.IsLeftInRightReference())
+            break;
+        top = parent;
+    }
+    return top;
+}
+
+void CLegacyOoCrQualification::QualifyReference(int ref)
+{
+    COoModel* pTarget = GetTargetModel();
+    CLegacyOoTypeEvaluator& evaluator = Parm().GetTypeEvaluator();
+    const CLangDataView& view = GetSourceLangModel()->GetDataView();
+    // A condition name is a field beside its item, in the item's record:
+    // its path is that of the groups around the item.
+    bool bCondition = false;
+    const int carrier = GetCarrier(pTarget->GetLinkedObject(ref), bCondition);
+    std::vector<int> subscripts;
+    const int top = CollectQualification(ref, subscripts);
+
+    // The table levels the item lies in; the subscripts left out stand for
+    // the first occurrence, or for the whole table at the item's own level.
+    const int first = bCondition ? view.GetCarrierConst(carrier).idBase : carrier;
+    size_t levels = 0;
+    for (int c = first; c > 0; c = view.GetCarrierConst(c).idBase)
+        levels += evaluator.IsArrayCarrier(c) ? 1 : 0;
+    if (subscripts.size() < levels)
+    {
+        while (subscripts.size() + 1 < levels)
+            subscripts.push_back(UNWRITTEN);
+        subscripts.push_back(first == carrier && evaluator.IsArrayCarrier(carrier) ? WHOLE_TABLE : UNWRITTEN);
+    }
+
+    // The reference takes the place of its qualification; the qualifiers go
+    // with the wrappers once the subscripts have moved into the path.
+    if (top != ref)
+        pTarget->MoveObjectBefore(ref, top);
+    int path = ref;
+    if (!bCondition && evaluator.IsArrayItem(carrier) == 1 && !subscripts.empty())
+        path = AddSubscripts(path, subscripts, 1);
+    const int cls = pTarget->FindAncestorBySymbol(ref, OO_SYM_CLASS);
+    int current = pTarget->GetLinkedObject(ref);
+    for (int level = view.GetCarrierConst(carrier).idBase; level > 0; level = view.GetCarrierConst(level).idBase)
+    {
+        const int group = view.GetCarrierConst(level).idObj;
+        if (!evaluator.IsArrayCarrier(level) && pTarget->FindAncestorBySymbol(current, OO_SYM_CODE_BLOCK) ==
+                                                    pTarget->FindAncestorBySymbol(group, OO_SYM_CODE_BLOCK))
+            continue;
+        // The group is the class that holds the reference.
+        const int type = pTarget->FindChildBySymbol(group, OO_SYM_TYPE);
+        if (cls != -1 && type != -1 &&
+            pTarget->GetValueText(pTarget->GetFirstChild(type)) == pTarget->GetValueText(cls))
+            break;
+        path = QualifyWithVariable(path, group);
+        current = group;
+        if (evaluator.IsArrayItem(level) == 1 && !subscripts.empty())
+            AddSubscripts(pTarget->GetFirstChild(path), subscripts, 1);
+    }
+    path = AddSubscripts(path, subscripts, subscripts.size());
+    if (top != ref)
+        pTarget->DeleteObject(top);
+    if (NeedsValueAccess(path))
+        Parm().MakeValueAccess(path);
+}
+
+int CLegacyOoCrQualification::AddSubscripts(int path, std::vector<int>& subscripts, size_t count)
+{
+    COoModel* pTarget = GetTargetModel();
+    if (count == 0 || count > subscripts.size())
+        return path;
+    const std::vector<int> last(subscripts.end() - static_cast<std::ptrdiff_t>(count), subscripts.end());
+    subscripts.resize(subscripts.size() - count);
+    if (std::all_of(last.begin(), last.end(), [](int s) { return s == WHOLE_TABLE; }))
+        return path;
+    if (count == 1 && last[0] == UNWRITTEN)
+        return pTarget->AppendMethodCall(path, "first");
+    const int call = pTarget->AppendMethodCall(path, "at");
+    for (int subscript : last)
+    {
+        if (subscript == WHOLE_TABLE)
+            continue;
+        // A level left out among written ones: its first occurrence.
+        const int argument = subscript == UNWRITTEN ? pTarget->CreateValue(call, "1", OO_SYM_LITERAL_INT)
+                                                    : (pTarget->MoveObject(subscript, call, -1), subscript);
+        pTarget->InsertParent(argument, pTarget->GetArgumentSymbol());
+    }
+    return call;
+}
+
+int CLegacyOoCrQualification::QualifyWithVariable(int path, int group)
+{
+    COoModel* pTarget = GetTargetModel();
+    int parent = -1;
+    int position = -1;
+    pTarget->GetParentAndIndex(path, parent, position);
+    const int access = pTarget->CreateAccess(parent, position, pTarget->GetValueId(path));
+    const int holder = pTarget->CreateReferenceById(access, pTarget->GetValueId(group), OO_SYM_VARIABLE);
+    pTarget->LinkObject(holder, group);
+    pTarget->MoveObject(path, access, -1);
+    return access;
+}
+
+bool CLegacyOoCrQualification::NeedsValueAccess(int object) const
+{
+    const COoModel* pTarget = GetTargetModel();
+    for (int x = object, parent = pTarget->GetParent(x); parent >= 0; x = parent, parent = pTarget->GetParent(x))
+    {
+        const int symbol = pTarget->GetSymbolId(parent);
+        if (pTarget->GetFirstChild(parent) == x &&
+            pTarget->GetSymbolTable().GetName(symbol) == CStdString("op::substring"))
+            return false;
+        if (IsValueExpression(symbol))
+            return true;
+        if ((symbol == OO_SYM_OP_ACCESS && pTarget->GetFirstChild(parent) == x) || symbol == OO_SYM_OP_CALL)
+            return false;
+    }
+    return false;
+}

@@ -1,0 +1,51 @@
+// CLegacyOoCrQualification: the conversion rule "qualification".
+//
+// A reference to a data item still names it the legacy way after the
+// declaration rules ran: by its bare name, qualified with OF or IN, with its
+// subscripts in parentheses after the last qualifier. The rule rewrites each
+// such reference into the access path of the object-oriented model: one
+// access per enclosing group (the record classes hold their items), a call
+// of "at" with the subscript of every table level (of "first" for a table
+// level whose subscript was not written), and, where the field stands for
+// its number or condition inside an expression, the runtime's value access.
+// The qualifiers themselves are dropped: the declaration the reference is
+// linked to already says which item it is.
+#pragma once
+
+#include "conversion/legacy_oo/LegacyOoConversionRule.h"
+
+#include <vector>
+
+class CLegacyOoCrQualification : public CLegacyOoConversionRule
+{
+public:
+    static constexpr const char* NAME = "qualification";
+
+    CLegacyOoCrQualification() : CLegacyOoConversionRule(NAME) {}
+    CUvoConversionRule* Clone() const override { return new CLegacyOoCrQualification(*this); }
+    bool Convert() override;
+
+    // Subscript markers: the whole table (no subscript), and a table level
+    // whose subscript the reference left out (its first occurrence).
+    static constexpr int WHOLE_TABLE = -1;
+    static constexpr int UNWRITTEN = -2;
+
+private:
+    // Field references of the procedure code, each once: references linked
+    // to a data item that are not themselves a qualifier.
+    void CollectReferences(std::vector<int>& refs) const;
+    void QualifyReference(int ref);
+    // The subscripts written after the reference's qualifiers, outermost
+    // first; the outermost legacy wrapper (the reference itself without).
+    int CollectQualification(int ref, std::vector<int>& subscripts) const;
+    // Path with the last count subscripts; the list loses them.
+    int AddSubscripts(int path, std::vector<int>& subscripts, size_t count);
+    // group.path in place of path.
+    int QualifyWithVariable(int path, int group);
+    bool NeedsValueAccess(int object) const;
+    // The object lies inside the declaration of a data item.
+    bool IsInDeclaration(int object) const;
+    // The data carrier of the declaration, of its item for a condition name
+    // (bCondition); -1.
+    int GetCarrier(int declaration, bool& bCondition) const;
+};

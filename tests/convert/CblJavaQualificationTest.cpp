@@ -1,0 +1,188 @@
+// The rule "qualification" of the COBOL-to-Java converter: references to
+// data items, qualified with OF or IN and subscripted, become the Java
+// accesses to the fields the declarations made.
+#include "conversion/cobol/CblJavaCrLiterals.h"
+#include "conversion/cobol/CblOoConversionParm.h"
+#include "conversion/cobol/CblOoCrExpr.h"
+#include "conversion/cobol/CblOoCrSource.h"
+#include "conversion/cobol/CblOoCrVarDecl.h"
+#include "conversion/legacy_oo/LegacyOoCrQualification.h"
+#include "languages/java/JavaModel.h"
+#include "languages/java/JavaProducer.h"
+#include "model/lang/LangHyperModel.h"
+#include "model/lang/LangHyperModelHandler.h"
+#include "tests/cobol/CobolModelTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using M = CCobolModel;
+
+// An elementary item at the indent of its level.
+std::string Item(int indent, const char* name, const char* level, const char* picture, int occurs = 0)
+{
+    const std::string pad(static_cast<size_t>(indent), ' ');
+    std::string text = pad + "#variable\n" + pad + "  name=! " + name + "\n" + pad + "  level= " + level + "\n";
+    if (picture != nullptr)
+        text += pad + "  picture= " + picture + "\n";
+    if (occurs > 0)
+        text += pad + "  expr::occurs\n" + pad + "    lit::integer\n" + pad +
+                "      integer= " + std::to_string(occurs) + "\n";
+    return text;
+}
+
+// WORKING-STORAGE of the program:
+//   01 WS-A 9(3).  01 I 9(2).  01 J 9(2).
+//   01 GRP. 05 FLD X(3). 05 SUB. 10 DEEP 9(2).
+//   01 OTHER. 05 FLD X(3).
+//   01 TAB. 05 ENT OCCURS 3. 10 CODE X(2). 10 QTY 9(3) OCCURS 4.
+std::string Storage()
+{
+    return Item(8, "WS-A", "01", "9(3)") + Item(8, "I", "01", "9(2)") + Item(8, "J", "01", "9(2)") +
+           Item(8, "GRP", "01", nullptr) + Item(10, "FLD", "05", "X(3)") + Item(10, "SUB", "05", nullptr) +
+           Item(12, "DEEP", "10", "9(2)") + Item(12, "STAT", "10", "X") +
+           "              #variable\n                name=! FLAG\n                level= 88\n"
+           "                expr::init\n                  lit::string\n                    string= 'Y'\n" +
+           Item(8, "OTHER", "01", nullptr) + Item(10, "FLD", "05", "X(3)") + Item(8, "TAB", "01", nullptr) +
+           Item(10, "ENT", "05", nullptr, 3) + Item(12, "CODE", "10", "X(2)") + Item(12, "QTY", "10", "9(3)", 4);
+}
+
+// The program after the rules "program", "var_decl", "literals" and
+// "qualification"
+// ran on the statement.
+struct SQualificationRun
+{
+    std::unique_ptr<CCobolModel> source;
+    CJavaModel target;
+    int holder = -1; // the first "from" of the program
+
+    explicit SQualificationRun(const std::string& statement, bool bExpr = false)
+    {
+        source = cobol_test::BuildModel(
+            "source\n  #program:\n    name=! PROG1\n    division::data\n"
+            "      section::working-storage\n" +
+            Storage() + "    division::procedure:\n      #paragraph:\n        name=! MAIN\n" + statement);
+        source->CreateDataView();
+        holder = cobol_test::Nth(*source, M::SYM_FROM);
+        target.CopyFrom(*source, CStdString(), true);
+        CLangHyperModel workspace;
+        CLangHyperModelHandler handler(&workspace);
+        CCblJavaConversionParm parm;
+        parm.SetHandler(&handler);
+        parm.SetModels(0, source.get(), 1, &target);
+        CCblOoCrSource program;
+        EXPECT_TRUE(program.Execute(parm));
+        CCblOoCrVarDecl declarations;
+        EXPECT_TRUE(declarations.Execute(parm));
+        CCblJavaCrLiterals literals;
+        EXPECT_TRUE(literals.Execute(parm));
+        CCblOoCrExpr expr;
+        EXPECT_TRUE(!bExpr || expr.Execute(parm));
+        CLegacyOoCrQualification rule;
+        EXPECT_TRUE(rule.Execute(parm));
+    }
+    // The Java text of the moved operand (the name of a plain reference).
+    std::string Text()
+    {
+        const int operand = target.GetFirstChild(holder);
+        if (target.GetObjectConst(operand).IsNormalReference())
+            return target.GetValueText(operand).Str();
+        return CJavaProducer::WriteObjectText(target, operand).Str();
+    }
+};
+
+// MOVE operand TO WS-A, the operand in the model's indented form.
+std::string Move(const std::string& operand)
+{
+    std::string indented;
+    size_t start = 0;
+    while (start < operand.size())
+    {
+        const size_t end = operand.find('\n', start);
+        indented += "            " + operand.substr(start, end - start) + "\n";
+        start = end == std::string::npos ? operand.size() : end + 1;
+    }
+    return "        stat::move\n          from\n" + indented + "          to\n            variable& WS-A\n";
+}
+
+TEST(CblJavaQualification, EachQualifiedReferenceBecomesTheAccessPathOfItsField)
+{
+    const struct
+    {
+        std::string operand;
+        const char* java;
+    } cases[] = {
+        // An item of WORKING-STORAGE needs no group.
+        {"variable& I", "i"},
+        // A name two records declare: the qualifier picks one.
+        {"op::access&>\n  variable& FLD\n  variable& GRP", "grp.fld"},
+        {"op::access&>\n  variable& FLD\n  variable& OTHER", "other.fld"},
+        // An OF chain, and the same item with a qualifier left out.
+        {"op::access&>\n  op::access&>\n    variable& DEEP\n    variable& SUB\n  variable& GRP", "grp.sub.deep"},
+        {"op::access&>\n  variable& DEEP\n  variable& GRP", "grp.sub.deep"},
+        {"variable& DEEP", "grp.sub.deep"},
+        {"variable& FLAG", "grp.sub.flag"},
+        // Subscripts after the qualifiers belong to the table levels,
+        // outermost first.
+        {"op::array&[]\n  op::access&>\n    variable& CODE\n    variable& ENT\n  variable& I", "tab.ent.at(i).code"},
+        {"op::array&[]\n  variable& QTY\n  variable& I\n  variable& J", "tab.ent.at(i).qty.at(j)"},
+        {"op::array&[]\n  variable& QTY\n  expr::add\n    variable& I\n    lit::integer\n      integer= 1\n"
+         "  lit::integer\n    integer= 2",
+         "tab.ent.at(i.get() + 1).qty.at(2)"},
+        // A table without subscript is the whole table; an item of a table
+        // without subscript is the item of the first occurrence.
+        {"variable& ENT", "tab.ent"},
+        {"variable& CODE", "tab.ent.first().code"},
+        {"op::array&[]\n  variable& QTY\n  variable& J", "tab.ent.at(j).qty"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.operand);
+        SQualificationRun run(Move(c.operand));
+        EXPECT_EQ(run.Text(), c.java);
+        EXPECT_EQ(run.target.GetConsistencyReport(), "");
+    }
+}
+
+TEST(CblJavaQualification, AFieldStandsForItsValueOnlyAsAnOperandOfAnExpression)
+{
+    SQualificationRun run(Move("expr::multiply\n  op::access&>\n    variable& DEEP\n    variable& GRP\n"
+                               "  variable& WS-A"));
+    EXPECT_EQ(run.Text(), "grp.sub.deep.get() * wsA.get()");
+}
+
+// With the rule "expr" before it, as the converter runs them: COBOL
+// arithmetic is decimal, so no operator of Java's int arithmetic is left.
+TEST(CblJavaExpr, ArithmeticKeepsItsDecimalMeaningThroughTheRuntimeOperators)
+{
+    const struct
+    {
+        std::string operand;
+        const char* java;
+    } cases[] = {
+        // A / B * C: the quotient keeps its fraction for the multiplication.
+        {"expr::multiply\n  expr::divide\n    variable& WS-A\n    variable& I\n  variable& J",
+         "multiply(divide(wsA, i), j)"},
+        // 2147483647 + 1 is no int overflow.
+        {"expr::add\n  lit::integer\n    integer= 2147483647\n  lit::integer\n    integer= 1", "plus(2147483647, 1)"},
+        // A decimal literal stays exact.
+        {"expr::subtract\n  variable& DEEP\n  lit::real\n    real= 0.1",
+         "subtract(grp.sub.deep, new BigDecimal(\"0.1\"))"},
+        // A subscript computed in COBOL arithmetic.
+        {"op::array&[]\n  variable& QTY\n  variable& I\n  expr::add\n    variable& J\n    lit::integer\n"
+         "      integer= 1",
+         "tab.ent.at(i).qty.at(plus(j, 1))"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.operand);
+        SQualificationRun run(Move(c.operand), true);
+        EXPECT_EQ(run.Text(), c.java);
+        EXPECT_EQ(run.target.GetConsistencyReport(), "");
+    }
+}
+
+} // namespace

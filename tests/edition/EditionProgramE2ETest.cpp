@@ -20,6 +20,7 @@
 #include "model/kernel/TorvaModel.h"
 #include "model/lang/LangHyperModel.h"
 #include "tests/common/FileTestUtil.h"
+#include "tests/edition/EditionRunTestUtil.h"
 #include "tests/java/JavaToolTestUtil.h"
 
 extern char** environ;
@@ -27,57 +28,9 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-
-struct SProgramRun
-{
-    int exitCode = -1;
-    std::string out, err, summary;
-};
-
-// Copies the program, the sample portfolio and the grammars into the
-// checkout's layout below the temporary folder and runs the program there on
-// the portfolio's project file (given relative to the working directory);
-// change may alter the copy of the portfolio first.
-SProgramRun RunSample(const migrix_test::TempDir& temp,
-                      const std::function<void(const fs::path&)>& change = nullptr)
-{
-    SProgramRun run;
-    fs::create_directories(temp / "bin");
-    const std::string program = temp / "bin" / "VelderMigrix";
-    fs::copy_file(KIV_MAIN_APP, program);
-    const fs::path portfolio = temp / "samples" / "portfolio";
-    migrix_test::CopyPortfolioSources(fs::path(KIV_SAMPLES_DIR) / "portfolio", portfolio);
-    if (change)
-        change(portfolio);
-    fs::create_directories(temp / "production");
-    fs::copy(fs::path(KIV_GRAMMARS_DIR), temp / "production" / "0.1 - Grammars", fs::copy_options::recursive);
-    fs::copy(fs::path(KIV_BUILTINS_DIR), temp / "production" / "0.3 - Builtins", fs::copy_options::recursive);
-    fs::copy(fs::path(MIGRIX_QUERIES_DIR), temp / "production" / "0.2 - Queries", fs::copy_options::recursive);
-    fs::copy(fs::path(KIV_CONFIG_TABLES_DIR), temp / "production" / "0.5 - Configuration Tables",
-             fs::copy_options::recursive);
-
-    const std::string outPath = temp / "out.txt";
-    const std::string errPath = temp / "err.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, temp.Path().c_str());
-    std::string project = "samples/portfolio/project.xml";
-    char* argv[] = {const_cast<char*>(program.c_str()), project.data(), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return run;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        run.exitCode = WEXITSTATUS(status);
-    run.out = migrix_test::ReadBytes(outPath);
-    run.err = migrix_test::ReadBytes(errPath);
-    run.summary = migrix_test::ReadBytes(temp / "bin" / "VelderMigrix.out");
-    return run;
-}
+using edition_test::RunSample;
+using edition_test::SetProjectValue;
+using edition_test::SProgramRun;
 
 // One run of the sample for every test of this file.
 class EditionProgramE2ETest : public ::testing::Test
@@ -445,20 +398,6 @@ TEST(EditionProgramBadInput, JobsWithoutTheirLanguageSaySoOnceAndDoNothing)
                                "2.5.1 - ASM Index Maps"})
         EXPECT_FALSE(fs::exists(portfolio / folder)) << folder;
     ExpectReportLast(run.out);
-}
-
-// Sets the value of the named option in the copy's project file.
-void SetProjectValue(const fs::path& portfolio, const std::string& name, const std::string& value)
-{
-    const fs::path file = portfolio / "project.xml";
-    std::string text = migrix_test::ReadBytes(file);
-    const std::string key = "<option name=\"" + name + "\"";
-    const size_t at = text.find(key);
-    ASSERT_NE(at, std::string::npos) << name;
-    const size_t start = text.find("value=\"", at) + 7;
-    const size_t end = text.find('"', start);
-    text.replace(start, end - start, value);
-    ASSERT_TRUE(migrix_test::WriteBytes(file, text));
 }
 
 // "Convert COBOL" switched on: every program of the sample becomes a Java

@@ -478,5 +478,8 @@ int CJobConvert::ReportFailures(int nModels)
         names += m_pHyperModel->GetRelativeModelPath(id).GetPath();
     }
     Store().Error("%d of %d models could not be converted: %s", m_aidFailed.GetSize(), nModels, names.GetString());
-    return KIVJOB_ERROR;
+    // The error makes the run fail; the models that converted still go on
+    // to the producer, so one program that cannot be converted does not
+    // cost the Java of all the others. With none converted the chain stops.
+    return m_aidFailed.GetSize() < nModels ? KIVJOB_SUCCESS : KIVJOB_ERROR;
 }

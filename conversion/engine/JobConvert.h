@@ -120,7 +120,8 @@ private:
     bool RunPool(SUvoWorkQueue& queue);
     void PrintStatistics(SUvoWorkQueue& queue, const CUvoConversionBatch& batch);
     void DumpInitialLinkerView();
-    // The failed models named in one error; the job's result then is 2.
+    // The failed models named in one error; the job fails (2) only when
+    // no model converted, else the chain goes on with the others.
     int ReportFailures(int nModels);
     int CopyModelFiles(const CStdPath& source, const CStdPath& target);
 

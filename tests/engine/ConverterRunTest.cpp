@@ -78,7 +78,9 @@ TEST(ConverterRunTest, StepDumpsClearOnlyTheNumberedDumpsInTheirOwnFolder)
 
     CEngineProject& p = c.project;
     p.SetCleanupPath(CEngineProject::Logging(), false);
-    EXPECT_EQ(c.Run(1, true), KIVJOB_ERROR);
+    // The nameless model fails, the other converts: an error, and the chain
+    // goes on.
+    EXPECT_EQ(c.Run(1, true), KIVJOB_SUCCESS);
     EXPECT_EQ(FileNames(dumps), (std::vector<std::string>{"000 - a.txt", "001 - Final.txt", "notes.txt"}));
     EXPECT_TRUE(fs::exists(p.Host("Logging/keep.txt")));
     EXPECT_TRUE(fs::exists(p.Host("Logging/000 - mine.txt")));
@@ -116,7 +118,9 @@ TEST(ConverterRunTest, AFatalFindingStopsBeforeTheNextRuleAndTheModelIsStillSave
     c.ws.Save();
     c.converter.rules = {{"corrupt", true, ERule::Corrupt}, {"after", true}};
     CStdArray<int> failed;
-    EXPECT_EQ(RunJob(c.ws, c.converter, 2, true, "", &failed), KIVJOB_ERROR);
+    // One model of two failed: an error, and the job lets the chain go on
+    // with the other.
+    EXPECT_EQ(RunJob(c.ws, c.converter, 2, true, "", &failed), KIVJOB_SUCCESS);
     EXPECT_EQ(c.Executed(bad), std::vector<std::string>{"corrupt"});
     EXPECT_EQ(c.Executed(good), (std::vector<std::string>{"corrupt", "after"}));
     // The dump before the next rule is written, then the model stops.
@@ -155,7 +159,7 @@ TEST(ConverterRunTest, AModelBelowNoSourcePrefixIsNamedAndGetsNoTarget)
     const int other = c.ws.Add("Other/P2.cbl", "P2");
     c.ws.Save();
     c.converter.rules = {{"a"}};
-    EXPECT_EQ(c.Run(2), KIVJOB_ERROR);
+    EXPECT_EQ(c.Run(2), KIVJOB_SUCCESS);
     EXPECT_TRUE(Has(Messages(), "No source prefix holds '" + c.project.Host("Other/P2.cbl").string() + "'"))
         << Messages();
     EXPECT_TRUE(c.Executed(other).empty());

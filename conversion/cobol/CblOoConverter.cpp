@@ -8,6 +8,8 @@
 #include "conversion/cobol/CblOoCrCopybooks.h"
 #include "conversion/cobol/CblOoCrExpr.h"
 #include "conversion/cobol/CblOoCrSource.h"
+#include "conversion/cobol/CblOoCrStatMove.h"
+#include "conversion/cobol/CblOoCrStatStopRun.h"
 #include "conversion/cobol/CblOoCrVarDecl.h"
 #include "conversion/cobol/CblOoRefactorRules.h"
 #include "conversion/legacy_oo/LegacyOoCrCleanUp.h"

@@ -488,54 +488,54 @@ TEST(EditionProgramCobolConversion, SectionsAndParagraphsBecomeMethodsThatChainL
     std::string text = migrix_test::ReadBytes(file);
     // The statements of this build's rules stay as comments: only the frame.
     text = std::regex_replace(text, std::regex("      // Not converted[^\n]*\n      ;\n"), "");
-    const char* expected =
-        "public class Flowprog extends Procedure {\n"
-        "   @Override\n"
-        "   public void run() {\n"
-        "      mainSec();\n"
-        "   }\n\n"
-        "   private void mainSec() {\n"
-        "      init1000();\n"
-        "   }\n\n"
-        "   private void init1000() {\n"
-        "   }\n\n"
-        "   private void aPara(int n) {\n"
-        "      n--;\n"
-        "      if (n > 0) {\n"
-        "         bPara(n);\n"
-        "      }\n"
-        "   }\n\n"
-        "   private void bPara(int n) {\n"
-        "      n--;\n"
-        "      if (n > 0) {\n"
-        "         cPara(n);\n"
-        "      }\n"
-        "   }\n\n"
-        "   private void cPara(int n) {\n"
-        "      n--;\n"
-        "      if (n > 0) {\n"
-        "         dPara();\n"
-        "      }\n"
-        "   }\n\n"
-        "   private void dPara() {\n"
-        "   }\n\n"
-        "   private void workSec() {\n"
-        "      myTry();\n"
-        "   }\n\n"
-        "   private void myTry() {\n"
-        "      stepX();\n"
-        "   }\n\n"
-        "   private void stepX() {\n"
-        "   }\n\n"
-        "   private void endSec() {\n"
-        "      stepXendSec();\n"
-        "   }\n\n"
-        "   private void stepXendSec() {\n"
-        "      myThis();\n"
-        "   }\n\n"
-        "   private void myThis() {\n"
-        "   }\n"
-        "}";
+    const char* expected = "public class Flowprog extends Procedure {\n"
+                           "   @Override\n"
+                           "   public void run() {\n"
+                           "      mainSec();\n"
+                           "   }\n\n"
+                           "   private void mainSec() {\n"
+                           "      init1000();\n"
+                           "   }\n\n"
+                           "   private void init1000() {\n"
+                           "      stop();\n"
+                           "   }\n\n"
+                           "   private void aPara(int n) {\n"
+                           "      n--;\n"
+                           "      if (n > 0) {\n"
+                           "         bPara(n);\n"
+                           "      }\n"
+                           "   }\n\n"
+                           "   private void bPara(int n) {\n"
+                           "      n--;\n"
+                           "      if (n > 0) {\n"
+                           "         cPara(n);\n"
+                           "      }\n"
+                           "   }\n\n"
+                           "   private void cPara(int n) {\n"
+                           "      n--;\n"
+                           "      if (n > 0) {\n"
+                           "         dPara();\n"
+                           "      }\n"
+                           "   }\n\n"
+                           "   private void dPara() {\n"
+                           "   }\n\n"
+                           "   private void workSec() {\n"
+                           "      myTry();\n"
+                           "   }\n\n"
+                           "   private void myTry() {\n"
+                           "      stepX();\n"
+                           "   }\n\n"
+                           "   private void stepX() {\n"
+                           "   }\n\n"
+                           "   private void endSec() {\n"
+                           "      stepXendSec();\n"
+                           "   }\n\n"
+                           "   private void stepXendSec() {\n"
+                           "      myThis();\n"
+                           "   }\n\n"
+                           "   private void myThis() {\n"
+                           "   }\n"
+                           "}";
     EXPECT_NE(text.find(expected), std::string::npos) << text;
     fs::create_directories(temp / "javac");
     EXPECT_EQ(javatest::ParseErrors({file.string()}, (temp / "javac").string()), "");
@@ -644,8 +644,7 @@ TEST(EditionProgramCobolConversion, AnIfOfIdentifierNamesIsReportedNotWrittenWit
                                             "           STOP RUN.\n"));
     });
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("] 'IFPROG': 2 construct(s) are not converted (stat::if 1, stat::stop-run 1).\n"),
-              std::string::npos)
+    EXPECT_NE(run.out.find("] 'IFPROG': 1 construct(s) are not converted (stat::if 1).\n"), std::string::npos)
         << run.out;
     const fs::path file = temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "sample" / "batch" /
                           "Ifprog.java";
@@ -860,9 +859,8 @@ TEST(EditionProgramCobolConversion, DataItemsBecomeFieldsWithTheAnnotationsOfThe
                                             "           STOP RUN.\n"));
     });
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    // Only the statement is left: every data item is converted.
-    EXPECT_NE(run.out.find("] 'DATAPROG': 1 construct(s) are not converted (stat::stop-run 1).\n"), std::string::npos)
-        << run.out;
+    // Every data item is converted, and the STOP RUN too.
+    EXPECT_EQ(run.out.find("] 'DATAPROG': "), std::string::npos) << run.out;
     const fs::path file =
         temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "sample" / "batch" / "Dataprog.java";
     const std::string text = migrix_test::ReadBytes(file);

@@ -47,4 +47,35 @@ TEST(CobolJavaMeaningMove, EachMoveBecomesACallOfTheReceiverThatKeepsTheMoveOfIt
     });
 }
 
+// With DECIMAL-POINT IS COMMA a numeric literal's comma is its decimal
+// point: the literal moved is 3.50, not a text Java cannot read as a number.
+TEST(CobolJavaMeaningMove, ADecimalCommaIsTheLiteralsDecimalPoint)
+{
+    const cobol_java_test::SProgram program = {"DCOMMA", "       IDENTIFICATION DIVISION.\n"
+                                                         "       PROGRAM-ID. DCOMMA.\n"
+                                                         "       ENVIRONMENT DIVISION.\n"
+                                                         "       CONFIGURATION SECTION.\n"
+                                                         "       SPECIAL-NAMES.\n"
+                                                         "           DECIMAL-POINT IS COMMA.\n"
+                                                         "       DATA DIVISION.\n"
+                                                         "       WORKING-STORAGE SECTION.\n"
+                                                         "       01 AMOUNT PIC 9(3)V99.\n"
+                                                         "       01 SHOWN PIC ZZ9,99.\n"
+                                                         "       PROCEDURE DIVISION.\n"
+                                                         "       MAIN-PARA.\n"
+                                                         "           MOVE 3,50 TO AMOUNT\n"
+                                                         "           MOVE AMOUNT TO SHOWN\n"
+                                                         "           DISPLAY SHOWN\n"
+                                                         "           STOP RUN.\n"};
+    migrix_test::TempDir temp;
+    if (cobol_java_test::HaveCobc())
+    {
+        EXPECT_EQ(cobol_java_test::CobcOutput(temp, program), "  3,50\n");
+    }
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {program});
+    const std::string body = cobol_java_test::MethodBody(conversion.Class("DCOMMA"), "mainPara");
+    EXPECT_NE(body.find("amount.mset(new BigDecimal(\"3.50\"));"), std::string::npos) << body;
+    EXPECT_NE(body.find("shown.mset(amount);"), std::string::npos) << body;
+}
+
 } // namespace

@@ -172,7 +172,7 @@ bool CCblOoCrStatGoto::ConvertLoop(int statement)
         // A continue inside a SEARCH or an inline PERFORM, which become
         // loops of their own, would continue those: such a paragraph
         // calls itself again instead.
-        for (int up = pTarget->GetParent(jump); up != body; up = pTarget->GetParent(up))
+        for (int up = pTarget->GetParent(jump); up != body && up >= 0; up = pTarget->GetParent(up))
         {
             const int symbol = pTarget->GetSymbolId(up);
             if (symbol == GetSymbolId(M::SYM_STAT_PERFORM) || symbol == GetSymbolId(M::SYM_STAT_SEARCH) ||
@@ -181,9 +181,11 @@ bool CCblOoCrStatGoto::ConvertLoop(int statement)
         }
         loops.Add(jump);
     }
-    int top = loops[loops.GetSize() - 1];
-    while (pTarget->GetParent(top) != body)
+    int top = loops.GetSize() > 0 ? loops[loops.GetSize() - 1] : -1;
+    while (top >= 0 && pTarget->GetParent(top) != body)
         top = pTarget->GetParent(top);
+    if (top < 0)
+        return false;
     for (int jump : loops)
     {
         SetSymbol(jump, OO_SYM_STAT_CONTINUE);

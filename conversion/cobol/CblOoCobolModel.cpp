@@ -242,8 +242,9 @@ bool CCblOoCobolModel::EndsSection(int section, std::set<int>& open) const
 bool CCblOoCobolModel::EndsWithGoTo(int statement) const
 {
     const int symbol = GetSymbolId(statement);
+    // GO TO ... DEPENDING ON falls through when its index is out of range.
     if (symbol == SYM_STAT_GOTO)
-        return true;
+        return FindChildBySymbol(statement, SYM_DEPENDING) == -1;
     if (symbol != SYM_STAT_IF)
         return false;
     const int thenBlock = FindChildBySymbol(FindChildBySymbol(statement, SYM_THEN), SYM_CODE_BLOCK);

@@ -38,6 +38,9 @@ void CCblOoCrSource::ConvertProgramStructure()
 
 bool CCblOoCrSource::IsFlowEnd(int statement) const
 {
+    // GO TO ... DEPENDING ON falls through when its index is out of range.
+    if (GetTargetModel()->FindChildBySymbol(statement, GetSymbolId(M::SYM_DEPENDING)) != -1)
+        return false;
     for (int symbol : kFlowEnds)
     {
         if (HasSourceSymbol(statement, symbol))
@@ -70,8 +73,16 @@ void CCblOoCrSource::CollectGotoTargets(int object, CStdArray<int>& targets) con
     pSource->FindDescendantsBySymbol(object, M::SYM_STAT_GOTO, jumps, true);
     if (pSource->GetSymbolId(object) == M::SYM_STAT_GOTO)
         jumps.InsertAt(0, object);
+    // GO TO ... DEPENDING ON names several targets, each a procedure.
     for (int jump : jumps)
-        targets.Add(pSource->GetLinkedObject(pSource->GetFirstChild(jump)));
+    {
+        for (int target : pSource->GetObjectConst(jump).GetSubObjects())
+        {
+            const int symbol = pSource->GetSymbolId(target);
+            if (symbol == M::SYM_PARAGRAPH || symbol == M::SYM_SECTION)
+                targets.Add(pSource->GetLinkedObject(target));
+        }
+    }
 }
 
 // ============================================================================

@@ -18,7 +18,8 @@
 // of each range, and where ranges overlap, or where a range is also entered
 // by fall-through or by a GO TO from outside, the methods of the merged
 // range get an int count parameter "n" that stops the chain after the right
-// number of procedures; callers from outside pass 100.
+// number of procedures; callers from outside pass a count no chain
+// reaches.
 //
 // The rule works on the target model, which is still a copy of the
 // refactored COBOL model, so an id names the same procedure in both models
@@ -37,9 +38,10 @@ class CCblOoCrSource : public CLegacyOoCrSource
 {
 public:
     static constexpr const char* NAME = "program";
-    // The count callers from outside a counted range pass: more than any
-    // range needs.
-    static constexpr int UNLIMITED_COUNT = 100;
+    // The count callers from outside a counted range pass: no limit on the
+    // procedures a chain runs (a program has far fewer), with room left for
+    // the distance a GO TO inside the range adds (n + distance stays an int).
+    static constexpr int UNLIMITED_COUNT = 1000000000;
     // The name of the count parameter.
     static constexpr const char* COUNT_PARAMETER = "n";
 

@@ -89,13 +89,17 @@ bool CLegacyOoCrQualification::IsInDeclaration(int object) const
 {
     const COoModel* pTarget = GetTargetModel();
     const int variable = GetSymbolId(LEGACY_SYM_VARIABLE);
+    bool bDeclared = false;
     for (int parent = pTarget->GetParent(object); parent >= 0; parent = pTarget->GetParent(parent))
     {
         const int symbol = pTarget->GetSymbolId(parent);
+        // A local variable of a method (the count of a loop) is a statement's.
+        if (symbol == OO_SYM_METHOD)
+            return false;
         if (pTarget->IsDeclaration(parent) && (symbol == variable || symbol == OO_SYM_VARIABLE))
-            return true;
+            bDeclared = true;
     }
-    return false;
+    return bDeclared;
 }
 
 int CLegacyOoCrQualification::GetCarrier(int declaration, bool& bCondition) const

@@ -283,6 +283,13 @@ void CLegacyOoUnconverted::Report(int object)
 
 CStdString CLegacyOoUnconverted::ConstructName(int object) const
 {
+    // A statement a rule rewrote in part (a MOVE whose operand is left) is
+    // named by the statement it was in the source.
+    const CTorvaModel* pSource = m_parm.GetSourceModel();
+    const int external = m_pTarget->GetObjectConst(object).GetExternalId();
+    if (pSource != nullptr && external >= 0 && pSource->IsValidObjectId(external) &&
+        pSource->GetObjectConst(external).IsUsed())
+        return pSource->GetSymbolText(external);
     return m_pTarget->GetSymbolText(object);
 }
 

@@ -82,6 +82,7 @@ private:
     // "FILE:LINE" of the object's first token in its source.
     CStdString Where(int object);
     CStdString QuotedText(int object) const;
+    // The source statement's symbol, else the object's own.
     CStdString ConstructName(int object) const;
 
     CLegacyOoConversionParm& m_parm;

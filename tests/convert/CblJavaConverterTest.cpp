@@ -61,7 +61,8 @@ TEST(CblJavaConverter, RulesAreRegisteredInTheirFixedOrder)
     }
     EXPECT_EQ(registered, expected);
     EXPECT_EQ(registered, (std::vector<std::string>{"convert_literals", "program", "copybooks", "var_decl",
-                                                    "import_fields", "literals", "expr", "qualification",
+                                                    "import_fields", "stat_goback", "stat_goto", "stat_move",
+                                                    "stat_perform", "stat_stoprun", "literals", "expr", "qualification",
                                                     "delete_obsolete_classes", "remove_empty_includes"}));
 }
 

@@ -413,8 +413,7 @@ TEST(EditionProgramCobolConversion, TheSampleProgramsBecomeJavaClassesThatParse)
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.summary.find("Stopped (warnings: 5, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
     EXPECT_EQ(run.out.find("nothing to produce"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("] 'ACCTCALC': 3 construct(s) are not converted (stat::go-back 1, stat::if 1, "
-                           "stat::move 1).\n"),
+    EXPECT_NE(run.out.find("] 'ACCTCALC': 2 construct(s) are not converted (stat::if 1, stat::move 1).\n"),
               std::string::npos)
         << run.out;
     const fs::path sources = temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "sample";
@@ -434,7 +433,8 @@ TEST(EditionProgramCobolConversion, TheSampleProgramsBecomeJavaClassesThatParse)
     EXPECT_NE(calc.find("package com.velder.sample.batch;"), std::string::npos) << calc;
     EXPECT_NE(calc.find("public class Acctcalc extends Procedure {"), std::string::npos) << calc;
     EXPECT_NE(calc.find("public void run() {\n      mainLogic();\n   }"), std::string::npos) << calc;
-    EXPECT_NE(calc.find("// Not converted (stat::go-back): GOBACK"), std::string::npos) << calc;
+    // The GOBACK that ends the run returns from the main line.
+    EXPECT_NE(calc.find("      return;\n   }\n"), std::string::npos) << calc;
     ASSERT_TRUE(javatest::HaveJdk()) << "javac is needed (scripts/setup.sh installs openjdk-17-jdk-headless)";
     fs::create_directories(temp / "javac");
     EXPECT_EQ(javatest::ParseErrors(files, (temp / "javac").string()), "");
@@ -486,56 +486,60 @@ TEST(EditionProgramCobolConversion, SectionsAndParagraphsBecomeMethodsThatChainL
     const fs::path file = temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "sample" / "batch" /
                           "Flowprog.java";
     std::string text = migrix_test::ReadBytes(file);
-    // The statements of this build's rules stay as comments: only the frame.
+    // The DISPLAY statements stay as comments here: only the frame and the calls.
     text = std::regex_replace(text, std::regex("      // Not converted[^\n]*\n      ;\n"), "");
-    const char* expected =
-        "public class Flowprog extends Procedure {\n"
-        "   @Override\n"
-        "   public void run() {\n"
-        "      mainSec();\n"
-        "   }\n\n"
-        "   private void mainSec() {\n"
-        "      init1000();\n"
-        "   }\n\n"
-        "   private void init1000() {\n"
-        "   }\n\n"
-        "   private void aPara(int n) {\n"
-        "      n--;\n"
-        "      if (n > 0) {\n"
-        "         bPara(n);\n"
-        "      }\n"
-        "   }\n\n"
-        "   private void bPara(int n) {\n"
-        "      n--;\n"
-        "      if (n > 0) {\n"
-        "         cPara(n);\n"
-        "      }\n"
-        "   }\n\n"
-        "   private void cPara(int n) {\n"
-        "      n--;\n"
-        "      if (n > 0) {\n"
-        "         dPara();\n"
-        "      }\n"
-        "   }\n\n"
-        "   private void dPara() {\n"
-        "   }\n\n"
-        "   private void workSec() {\n"
-        "      myTry();\n"
-        "   }\n\n"
-        "   private void myTry() {\n"
-        "      stepX();\n"
-        "   }\n\n"
-        "   private void stepX() {\n"
-        "   }\n\n"
-        "   private void endSec() {\n"
-        "      stepXendSec();\n"
-        "   }\n\n"
-        "   private void stepXendSec() {\n"
-        "      myThis();\n"
-        "   }\n\n"
-        "   private void myThis() {\n"
-        "   }\n"
-        "}";
+    const char* expected = "public class Flowprog extends Procedure {\n"
+                           "   @Override\n"
+                           "   public void run() {\n"
+                           "      mainSec();\n"
+                           "   }\n\n"
+                           "   private void mainSec() {\n"
+                           "      init1000();\n"
+                           "   }\n\n"
+                           "   private void init1000() {\n"
+                           "      aPara(3);\n"
+                           "      bPara(3);\n"
+                           "      workSec();\n"
+                           "      endSec();\n"
+                           "      stop();\n"
+                           "   }\n\n"
+                           "   private void aPara(int n) {\n"
+                           "      n--;\n"
+                           "      if (n > 0) {\n"
+                           "         bPara(n);\n"
+                           "      }\n"
+                           "   }\n\n"
+                           "   private void bPara(int n) {\n"
+                           "      n--;\n"
+                           "      if (n > 0) {\n"
+                           "         cPara(n);\n"
+                           "      }\n"
+                           "   }\n\n"
+                           "   private void cPara(int n) {\n"
+                           "      n--;\n"
+                           "      if (n > 0) {\n"
+                           "         dPara();\n"
+                           "      }\n"
+                           "   }\n\n"
+                           "   private void dPara() {\n"
+                           "   }\n\n"
+                           "   private void workSec() {\n"
+                           "      myTry();\n"
+                           "   }\n\n"
+                           "   private void myTry() {\n"
+                           "      stepX();\n"
+                           "   }\n\n"
+                           "   private void stepX() {\n"
+                           "   }\n\n"
+                           "   private void endSec() {\n"
+                           "      stepXendSec();\n"
+                           "   }\n\n"
+                           "   private void stepXendSec() {\n"
+                           "      myThis();\n"
+                           "   }\n\n"
+                           "   private void myThis() {\n"
+                           "   }\n"
+                           "}";
     EXPECT_NE(text.find(expected), std::string::npos) << text;
     fs::create_directories(temp / "javac");
     EXPECT_EQ(javatest::ParseErrors({file.string()}, (temp / "javac").string()), "");
@@ -571,7 +575,7 @@ TEST(EditionProgramCobolConversion, ProceduresThatPerformEachOtherConvertWithout
     const std::string text = migrix_test::ReadBytes(temp / "samples" / "portfolio" / "4 - Java Sources" / "com" /
                                                     "velder" / "sample" / "batch" / "Cyclprog.java");
     EXPECT_NE(text.find("   public void run() {\n      s1();\n      s2();\n   }\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("      p3(100);\n   }\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("      p3(1000000000);\n   }\n"), std::string::npos) << text;
 }
 
 // The procedures of the DECLARATIVES are no methods: a PERFORM ... THRU
@@ -644,8 +648,7 @@ TEST(EditionProgramCobolConversion, AnIfOfIdentifierNamesIsReportedNotWrittenWit
                                             "           STOP RUN.\n"));
     });
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("] 'IFPROG': 2 construct(s) are not converted (stat::if 1, stat::stop-run 1).\n"),
-              std::string::npos)
+    EXPECT_NE(run.out.find("] 'IFPROG': 1 construct(s) are not converted (stat::if 1).\n"), std::string::npos)
         << run.out;
     const fs::path file = temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "sample" / "batch" /
                           "Ifprog.java";
@@ -860,9 +863,8 @@ TEST(EditionProgramCobolConversion, DataItemsBecomeFieldsWithTheAnnotationsOfThe
                                             "           STOP RUN.\n"));
     });
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    // Only the statement is left: every data item is converted.
-    EXPECT_NE(run.out.find("] 'DATAPROG': 1 construct(s) are not converted (stat::stop-run 1).\n"), std::string::npos)
-        << run.out;
+    // Every data item is converted, and the STOP RUN too.
+    EXPECT_EQ(run.out.find("] 'DATAPROG': "), std::string::npos) << run.out;
     const fs::path file =
         temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "sample" / "batch" / "Dataprog.java";
     const std::string text = migrix_test::ReadBytes(file);

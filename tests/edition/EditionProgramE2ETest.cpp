@@ -624,7 +624,7 @@ TEST(EditionProgramCobolConversion, PerformThruInTheDeclarativesLeavesThemAsThey
 // An IF whose data names happen to be Java identifiers is still the COBOL
 // IF (its comparison bare, not a condition): it is reported as not
 // converted like any other, so the Java parses.
-TEST(EditionProgramCobolConversion, AnIfOfIdentifierNamesIsReportedNotWrittenWithoutItsCondition)
+TEST(EditionProgramCobolConversion, AnIfOfIdentifierNamesIsWrittenWithItsConditionAndItsStatementsReported)
 {
     migrix_test::TempDir temp;
     const SProgramRun run = RunSample(temp, [](const fs::path& portfolio) {
@@ -644,14 +644,15 @@ TEST(EditionProgramCobolConversion, AnIfOfIdentifierNamesIsReportedNotWrittenWit
                                             "           STOP RUN.\n"));
     });
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("] 'IFPROG': 2 construct(s) are not converted (stat::if 1, stat::stop-run 1).\n"),
+    EXPECT_NE(run.out.find("] 'IFPROG': 2 construct(s) are not converted (stat::move 1, stat::stop-run 1).\n"),
               std::string::npos)
         << run.out;
     const fs::path file = temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "sample" / "batch" /
                           "Ifprog.java";
-    EXPECT_NE(migrix_test::ReadBytes(file).find("      // Not converted (stat::if): IF A1 = B1 MOVE 1 TO A1"),
+    const std::string java = migrix_test::ReadBytes(file);
+    EXPECT_NE(java.find("      if (a1.get() == b1.get()) {\n         // Not converted (stat::move): MOVE 1 TO A1"),
               std::string::npos)
-        << migrix_test::ReadBytes(file);
+        << java;
     fs::create_directories(temp / "javac");
     EXPECT_EQ(javatest::ParseErrors({file.string()}, (temp / "javac").string()), "");
 }

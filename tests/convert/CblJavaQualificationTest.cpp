@@ -185,4 +185,54 @@ TEST(CblJavaExpr, ArithmeticKeepsItsDecimalMeaningThroughTheRuntimeOperators)
     }
 }
 
+// The operands COBOL writes with words become runtime calls and constants;
+// relations compare as COBOL does unless Java's operator means the same.
+TEST(CblJavaExpr, OperandsAndRelationsBecomeRuntimeCallsWhereJavaWouldChangeTheirMeaning)
+{
+    const struct
+    {
+        std::string operand;
+        const char* java;
+    } cases[] = {
+        {"function\n  name= UPPER-CASE\n  variable& FLD", "uppercase(grp.fld)"},
+        {"function\n  name= LOWER-CASE\n  variable& FLD", "lowerCase(grp.fld)"},
+        {"function\n  name= NUMVAL\n  variable& FLD", "numval(grp.fld)"},
+        {"function\n  name= LENGTH\n  variable& FLD", "grp.fld.sizeOf()"},
+        {"expr::length\n  variable& FLD", "grp.fld.sizeOf()"},
+        {"expr::address\n  variable& GRP", "grp.getAddress()"},
+        {"op::substring\n  variable& FLD\n  variable& I\n  lit::integer\n    integer= 2", "grp.fld.substr(i, 2)"},
+        {"op::substring\n  function\n    name= CURRENT-DATE\n  lit::integer\n    integer= 3\n  lit::integer\n"
+         "    integer= 4",
+         "currentDate().substring(3 - 1, 4 + (3 - 1))"},
+        // Unary minus and power keep decimal arithmetic; a negative literal
+        // stays as it is.
+        {"expr::negative\n  variable& WS-A", "subtract(0, wsA)"},
+        {"expr::negative\n  lit::integer\n    integer= 5", "-5"},
+        {"expr::power\n  variable& WS-A\n  lit::integer\n    integer= 2", "power(wsA, 2)"},
+        // Figurative constants.
+        {"lit::constant\n  constant= HIGH-VALUES", "HIGH"},
+        {"lit::constant\n  constant= LOW-VALUE", "LOW"},
+        {"lit::constant\n  constant= QUOTES", "QUOTE"},
+        {"expr::equal\n  variable& FLD\n  lit::constant\n    constant= SPACES", "equalsTo(grp.fld, \"\")"},
+        {"lit::constant\n  constant= NULL", "FC_NULL"},
+        {"lit::constant\n  all\n  lit::string\n    string= '*'", "all(\"*\")"},
+        // Two int fields compare with Java's operators; a text, a group or
+        // a decimal through the runtime.
+        {"expr::equal\n  variable& WS-A\n  variable& I", "wsA.get() == i.get()"},
+        {"expr::not-equal\n  variable& FLD\n  lit::string\n    string= 'AB'", "!equalsTo(grp.fld, \"AB\")"},
+        {"expr::equal\n  variable& GRP\n  variable& OTHER", "equalsTo(grp, other)"},
+        {"expr::not-less-equal\n  variable& DEEP\n  lit::real\n    real= 1.5",
+         "compareTo(grp.sub.deep, new BigDecimal(\"1.5\")) > 0"},
+        {"expr::is-not\n  variable& FLD\n  lit::constant\n    constant= NUMERIC", "!isNumeric(grp.fld)"},
+        {"expr::is\n  variable& WS-A\n  lit::constant\n    constant= POSITIVE", "isPositive(wsA)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.operand);
+        SQualificationRun run(Move(c.operand), true);
+        EXPECT_EQ(run.Text(), c.java);
+        EXPECT_EQ(run.target.GetConsistencyReport(), "");
+    }
+}
+
 } // namespace

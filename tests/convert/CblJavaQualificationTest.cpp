@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -59,7 +60,8 @@ struct SQualificationRun
     CJavaModel target;
     int holder = -1; // the first "from" of the program
 
-    explicit SQualificationRun(const std::string& statement, bool bExpr = false)
+    explicit SQualificationRun(const std::string& statement, bool bExpr = false,
+                               const std::function<void(CJavaModel&)>& before = nullptr)
     {
         source = cobol_test::BuildModel(
             "source\n  #program:\n    name=! PROG1\n    division::data\n"
@@ -81,6 +83,8 @@ struct SQualificationRun
         EXPECT_TRUE(literals.Execute(parm));
         CCblOoCrExpr expr;
         EXPECT_TRUE(!bExpr || expr.Execute(parm));
+        if (before)
+            before(target);
         CLegacyOoCrQualification rule;
         EXPECT_TRUE(rule.Execute(parm));
     }
@@ -152,6 +156,35 @@ TEST(CblJavaQualification, AFieldStandsForItsValueOnlyAsAnOperandOfAnExpression)
     SQualificationRun run(Move("expr::multiply\n  op::access&>\n    variable& DEEP\n    variable& GRP\n"
                                "  variable& WS-A"));
     EXPECT_EQ(run.Text(), "grp.sub.deep.get() * wsA.get()");
+}
+
+// A local variable of the method with a field's name hides the field: the
+// field is reached through "this", alone or as the start of its path.
+TEST(CblJavaQualification, AFieldHiddenByALocalNameIsReachedThroughThis)
+{
+    const struct
+    {
+        const char* local;
+        const char* operand;
+        const char* java;
+    } cases[] = {
+        {"wsA", "variable& WS-A", "this.wsA"},
+        {"grp", "variable& DEEP", "this.grp.sub.deep"},
+        {"i", "variable& WS-A", "wsA"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.operand);
+        // The paragraph stands for the method that holds the statement.
+        SQualificationRun run(Move(c.operand), false, [&](CJavaModel& model) {
+            const int from = model.GetSymbolTable().GetUsers(model.MapSymbolFromCopySource(M::SYM_FROM))[0];
+            const int method = model.GetParent(model.GetParent(from));
+            model.SetObjectSymbolId(method, OO_SYM_METHOD);
+            model.AddVariable(method, c.local, "int", "", -1);
+        });
+        EXPECT_EQ(run.Text(), c.java);
+        EXPECT_EQ(run.target.GetConsistencyReport(), "");
+    }
 }
 
 // With the rule "expr" before it, as the converter runs them: COBOL

@@ -67,6 +67,8 @@ bool CCblOoCrExpr::Convert()
         ConvertLengthOf(length);
     for (int address : CollectOperands(GetSymbolId(M::SYM_EXPR_ADDRESS)))
         ConvertAddressOf(address);
+    for (int builtin : CollectOperands(GetSymbolId(M::SYM_CICS_STAT_CALL)))
+        ConvertCicsBuiltin(builtin);
 
     for (int symbol : {GetSymbolId(M::SYM_EXPR_IS), GetSymbolId(M::SYM_EXPR_IS_NOT)})
     {

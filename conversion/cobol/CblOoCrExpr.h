@@ -29,7 +29,8 @@
 // figurative constants are the runtime's constants (HIGH, LOW, QUOTE, ZEROS,
 // FC_NULL, Address.NULL in SET .. TO NULL), SPACES the empty string (COBOL
 // pads it with spaces), ALL 'x' all("x"); RETURN-CODE and SORT-RETURN are
-// getExitCode() and getSortReturn().
+// getExitCode() and getSortReturn(); the CICS built-in DFHRESP(NORMAL) is
+// cicsBuiltin.dfhresp(NORMAL).
 //
 // The operands themselves are converted by the rules before and after this
 // one (literals, qualification). A construct of another form (a class
@@ -74,6 +75,7 @@ private:
     void ConvertReferenceModification(int substring);
     void ConvertFigurativeConstant(int constant);
     void ConvertSpecialRegister(const char* name, const char* method);
+    void ConvertCicsBuiltin(int builtin);
     // A new object in the place of the old one, which is deleted.
     void Replace(int object, int replacement);
 };

@@ -192,3 +192,24 @@ void CCblOoCrExpr::ConvertSpecialRegister(const char* name, const char* method)
         Replace(object, pTarget->AddCall(parent, Parm().GetMethodName(method), position));
     }
 }
+
+void CCblOoCrExpr::ConvertCicsBuiltin(int builtin)
+{
+    COoModel* pTarget = GetTargetModel();
+    const int name = pTarget->GetChild(builtin, 0);
+    const int argument = pTarget->GetChild(builtin, 1);
+    const int value = pTarget->GetFirstChild(argument);
+    if (pTarget->GetChildCount(builtin) != 2 || pTarget->GetSymbolId(argument) != GetSymbolId(M::SYM_LIT_CONSTANT) ||
+        value == -1)
+        return;
+    // DFHRESP(NORMAL): cicsBuiltin.dfhresp(NORMAL)
+    int parent = -1;
+    int position = -1;
+    pTarget->GetParentAndIndex(builtin, parent, position);
+    const int call = pTarget->AddQualifiedCall(parent, Parm().GetMethodName("cics_builtin"),
+                                               Parm().GetMethodName(SnakeName(pTarget->GetValueText(name))), position,
+                                               OO_SYM_VARIABLE);
+    const int parameter = pTarget->CreateDefinition(call, pTarget->GetArgumentSymbol());
+    pTarget->CreateValue(parameter, Parm().GetConstantName(pTarget->GetValueText(value)), OO_SYM_LITERAL_CONSTANT);
+    pTarget->DeleteObject(builtin);
+}

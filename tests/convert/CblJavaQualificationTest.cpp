@@ -243,6 +243,7 @@ TEST(CblJavaExpr, OperandsAndRelationsBecomeRuntimeCallsWhereJavaWouldChangeThei
         {"expr::negative\n  lit::integer\n    integer= 5", "-5"},
         {"expr::power\n  variable& WS-A\n  lit::integer\n    integer= 2", "power(wsA, 2)"},
         // Figurative constants.
+        {"cics-stat::call\n  name= DFHRESP\n  lit::constant\n    constant= NORMAL", "cicsBuiltin.dfhresp(NORMAL)"},
         {"lit::constant\n  constant= HIGH-VALUES", "HIGH"},
         {"lit::constant\n  constant= LOW-VALUE", "LOW"},
         {"lit::constant\n  constant= QUOTES", "QUOTE"},

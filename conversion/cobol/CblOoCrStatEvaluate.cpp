@@ -88,6 +88,21 @@ void CCblOoCrStatEvaluate::ConvertStatement(int statement)
         else if (e.whens.IsEmpty() && e.other == -1)
             e.subjects.Add(part);
     }
+    // A subject or a WHEN value with a copybook's code in it: the EVALUATE
+    // stays COBOL and is reported as not converted.
+    for (int subject : e.subjects)
+    {
+        if (HoldsStatements(subject))
+            return;
+    }
+    for (int w : e.whens)
+    {
+        for (int value : GetValues(w))
+        {
+            if (HoldsStatements(value))
+                return;
+        }
+    }
     if (e.subjects.IsEmpty() || ConvertToSwitch(e))
         return;
     for (int w : e.whens)

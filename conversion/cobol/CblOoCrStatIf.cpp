@@ -30,6 +30,10 @@ bool CCblOoCrStatIf::Convert()
         // An if that a rule built has its condition part already.
         if (condition == -1 || symbol == OO_SYM_EXPR_CONDITION || symbol == OO_SYM_THEN || symbol == OO_SYM_ELSE)
             continue;
+        // A condition with a copybook's code in it stays COBOL: the IF is
+        // reported as not converted.
+        if (HoldsStatements(condition))
+            continue;
         pTarget->InsertParent(condition, OO_SYM_EXPR_CONDITION);
     }
     const int nextSentence = GetSymbolId(M::SYM_STAT_NEXT_SENTENCE);

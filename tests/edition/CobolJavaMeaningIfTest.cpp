@@ -92,4 +92,26 @@ TEST(CobolJavaMeaningIf, EvaluateTakesTheBranchCobolTakes)
     });
 }
 
+// A copybook copied into the middle of a condition becomes code of its own
+// class, which no Java condition can hold: the IF and the EVALUATE are
+// reported and left as comments, and the class still parses.
+TEST(CobolJavaMeaningIf, AConditionWithACopybookInsideIsReportedNotHalfConverted)
+{
+    migrix_test::TempDir temp;
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(
+        temp,
+        {cobol_java_test::Program("IFCOPY", "01 A PIC 9 VALUE 1.",
+                                  "IF A =\nCOPY ONEVAL.\n   CONTINUE\nEND-IF\n"
+                                  "EVALUATE A\n   WHEN\nCOPY ONEVAL.\n      CONTINUE\nEND-EVALUATE\nSTOP RUN.")},
+        {{"ONEVAL.cpy", "           1\n"}});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    const std::string java = conversion.Class("IFCOPY");
+    EXPECT_NE(java.find("// Not converted (stat::if): IF A ="), std::string::npos) << java;
+    EXPECT_NE(java.find("// Not converted (stat::evaluate): EVALUATE A"), std::string::npos) << java;
+    EXPECT_NE(conversion.run.out.find("stat::evaluate 1, stat::if 1"), std::string::npos) << conversion.run.out;
+    ASSERT_TRUE(javatest::HaveJdk());
+    std::filesystem::create_directories(temp / "javac");
+    EXPECT_EQ(javatest::ParseErrors(conversion.files, (temp / "javac").string()), "");
+}
+
 } // namespace

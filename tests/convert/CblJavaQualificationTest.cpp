@@ -259,6 +259,9 @@ TEST(CblJavaExpr, OperandsAndRelationsBecomeRuntimeCallsWhereJavaWouldChangeThei
          "compareTo(grp.sub.deep, new BigDecimal(\"1.5\")) > 0"},
         {"expr::is-not\n  variable& FLD\n  lit::constant\n    constant= NUMERIC", "!isNumeric(grp.fld)"},
         {"expr::is\n  variable& WS-A\n  lit::constant\n    constant= POSITIVE", "isPositive(wsA)"},
+        // The special register is the runtime's exit code.
+        {"expr::greater-than\n  variable& RETURN-CODE\n  lit::integer\n    integer= 4",
+         "compareTo(getExitCode(), 4) > 0"},
     };
     for (const auto& c : cases)
     {

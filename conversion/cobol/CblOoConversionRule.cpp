@@ -176,3 +176,19 @@ void CCblOoConversionRule::ConvertSpacesOperand(int object)
     SetSymbol(value, OO_SYM_LITERAL_STRING);
     Dissolve(wrapper);
 }
+
+bool CCblOoConversionRule::HoldsStatements(int object) const
+{
+    const COoModel* pTarget = GetTargetModel();
+    if (pTarget == nullptr || object == -1)
+        return false;
+    CStdArray<int> inside;
+    pTarget->GetSubtreeObjects(object, TORVA_ORDER_PRE, inside, true);
+    for (int x : inside)
+    {
+        const int symbol = pTarget->GetSymbolId(x);
+        if (symbol == OO_SYM_CODE_BLOCK || symbol == OO_SYM_STAT_EXPR)
+            return true;
+    }
+    return false;
+}

@@ -14,7 +14,8 @@
 //    program reaches in its method: the last statement of the run method,
 //    or of a method called from exactly one place that is itself such a
 //    statement. Methods that call each other in a cycle answer false;
-//  - ConvertSpacesOperand: SPACES becomes the string literal " ".
+//  - ConvertSpacesOperand: SPACES becomes the string literal " ";
+//  - HoldsStatements: whether an operand or condition holds statements.
 #pragma once
 
 #include "conversion/legacy_oo/LegacyOoConversionRule.h"
@@ -37,6 +38,10 @@ public:
     void ConvertExceptionToTryCatch(int statement, int clausePosition, const CStdString& exceptionClass);
     bool IsTailStatement(int statement) const;
     void ConvertSpacesOperand(int object);
+    // The object holds statements: a copybook copied into the middle of a
+    // condition or an operand becomes a statement calling its class, which
+    // no Java expression can hold.
+    bool HoldsStatements(int object) const;
 
 private:
     bool IsTail(int statement, std::set<int>& visited) const;

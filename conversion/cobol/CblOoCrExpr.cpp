@@ -1,12 +1,16 @@
-// CCblOoCrExpr: COBOL arithmetic becomes calls of the runtime's decimal
-// operator methods.
+// CCblOoCrExpr: COBOL expressions and conditions become Java expressions
+// and calls of the runtime; the arithmetic part and the order of the passes.
 #include "conversion/cobol/CblOoCrExpr.h"
 
+#include "languages/cobol/CobolModel.h"
 #include "languages/java/OoModel.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
+
+using M = CCobolModel;
 
 // The arithmetic operations and the runtime methods that compute them.
 struct SOperator
@@ -30,6 +34,7 @@ bool CCblOoCrExpr::Convert()
     // The operations first, then the rewrite: a call keeps the ids of its
     // operands, so nested operations are found where they moved.
     std::vector<std::pair<int, const char*>> operations;
+    const int power = GetSymbolId(M::SYM_EXPR_POWER);
     const int count = pTarget->GetObjectCount();
     for (int object = 1; object < count; ++object)
     {
@@ -41,10 +46,79 @@ bool CCblOoCrExpr::Convert()
             if (o.GetSymbolId() == op.symbol)
                 operations.emplace_back(object, op.method);
         }
+        if (power != -1 && o.GetSymbolId() == power)
+            operations.emplace_back(object, "power");
     }
     for (const auto& [operation, method] : operations)
         ConvertArithmetic(operation, method);
+    for (int symbol : {OO_SYM_EXPR_NEGATIVE, OO_SYM_EXPR_POSITIVE})
+    {
+        for (int operation : CollectOperands(symbol))
+            ConvertUnary(operation);
+    }
+
+    // The operands before the conditions that compare them: the reference
+    // modification of FUNCTION CURRENT-DATE before the function.
+    for (int substring : CollectOperands(GetSymbolId(M::SYM_OP_SUBSTRING)))
+        ConvertReferenceModification(substring);
+    for (int function : CollectOperands(GetSymbolId(M::SYM_FUNCTION)))
+        ConvertFunctionCall(function);
+    for (int length : CollectOperands(GetSymbolId(M::SYM_EXPR_LENGTH)))
+        ConvertLengthOf(length);
+    for (int address : CollectOperands(GetSymbolId(M::SYM_EXPR_ADDRESS)))
+        ConvertAddressOf(address);
+    for (int builtin : CollectOperands(GetSymbolId(M::SYM_CICS_STAT_CALL)))
+        ConvertCicsBuiltin(builtin);
+
+    for (int symbol : {GetSymbolId(M::SYM_EXPR_IS), GetSymbolId(M::SYM_EXPR_IS_NOT)})
+    {
+        for (int condition : CollectOperands(symbol))
+            ConvertClassCondition(condition);
+    }
+    const int relations[] = {OO_SYM_EXPR_EQUAL,
+                             OO_SYM_EXPR_NOT_EQUAL,
+                             OO_SYM_EXPR_GREATER_EQUAL,
+                             OO_SYM_EXPR_GREATER_THAN,
+                             OO_SYM_EXPR_LESS_EQUAL,
+                             OO_SYM_EXPR_LESS_THAN,
+                             GetSymbolId(M::SYM_EXPR_NOT_GREATER_EQUAL),
+                             GetSymbolId(M::SYM_EXPR_NOT_LESS_EQUAL)};
+    for (int symbol : relations)
+    {
+        for (int condition : CollectOperands(symbol))
+            ConvertComparison(condition);
+    }
+
+    for (int constant : CollectOperands(GetSymbolId(M::SYM_LIT_CONSTANT)))
+        ConvertFigurativeConstant(constant);
+    ConvertSpecialRegister("RETURN-CODE", "get_exit_code");
+    ConvertSpecialRegister("SORT-RETURN", "get_sort_return");
     return true;
+}
+
+CStdArray<int> CCblOoCrExpr::CollectOperands(int symbol) const
+{
+    const COoModel* pTarget = GetTargetModel();
+    CStdArray<int> objects;
+    if (symbol == -1)
+        return objects;
+    const int exclude[] = {OO_SYM_ANNOTATION, GetSymbolId(M::SYM_EXEC_CICS), GetSymbolId(M::SYM_EXEC_SQL)};
+    for (int object : pTarget->GetSymbolTable().GetUsers(symbol))
+    {
+        if (!pTarget->GetObjectConst(object).IsUsed())
+            continue;
+        bool bSkipped = false;
+        for (int x = pTarget->GetParent(object); x >= 0 && !bSkipped; x = pTarget->GetParent(x))
+        {
+            const int s = pTarget->GetSymbolId(x);
+            bSkipped = (pTarget->IsDeclaration(x) && s == OO_SYM_VARIABLE) ||
+                       std::find(std::begin(exclude), std::end(exclude), s) != std::end(exclude);
+        }
+        if (!bSkipped)
+            objects.Add(object);
+    }
+    std::sort(objects.begin(), objects.end());
+    return objects;
 }
 
 void CCblOoCrExpr::ConvertArithmetic(int operation, const char* method)
@@ -62,4 +136,37 @@ void CCblOoCrExpr::ConvertArithmetic(int operation, const char* method)
         pTarget->InsertParent(operand, pTarget->GetArgumentSymbol());
     }
     pTarget->DeleteObject(operation);
+}
+
+void CCblOoCrExpr::ConvertUnary(int operation)
+{
+    COoModel* pTarget = GetTargetModel();
+    const int operand = pTarget->GetFirstChild(operation);
+    if (operand == -1 || pTarget->GetChildCount(operation) != 1)
+        return;
+    if (pTarget->HasSymbol(operation, OO_SYM_EXPR_POSITIVE))
+    {
+        pTarget->DeleteObjectKeepChildren(operation);
+        return;
+    }
+    // A negative number as written stays one.
+    const int symbol = pTarget->GetSymbolId(operand);
+    if (symbol == OO_SYM_LITERAL_INT || symbol == OO_SYM_LITERAL_LONG)
+        return;
+    // -X is 0 - X in decimal arithmetic: no int overflow, any field type.
+    int parent = -1;
+    int position = -1;
+    pTarget->GetParentAndIndex(operation, parent, position);
+    const int call = pTarget->AddCall(parent, "subtract", position);
+    pTarget->InsertParent(pTarget->AddIntLiteral(call, 0, -1), pTarget->GetArgumentSymbol());
+    pTarget->MoveObject(operand, call, -1);
+    pTarget->InsertParent(operand, pTarget->GetArgumentSymbol());
+    pTarget->DeleteObject(operation);
+}
+
+void CCblOoCrExpr::Replace(int object, int replacement)
+{
+    COoModel* pTarget = GetTargetModel();
+    pTarget->MoveObjectBefore(replacement, object);
+    pTarget->DeleteObject(object);
 }

@@ -49,6 +49,7 @@ bool IsValueExpression(int symbol)
 
 bool CLegacyOoCrQualification::Convert()
 {
+    m_localNames.clear();
     std::vector<int> refs;
     CollectReferences(refs);
     for (int ref : refs)
@@ -195,6 +196,7 @@ void CLegacyOoCrQualification::QualifyReference(int ref)
     path = AddSubscripts(path, subscripts, subscripts.size());
     if (top != ref)
         pTarget->DeleteObject(top);
+    path = QualifyHiddenField(path);
     if (NeedsValueAccess(path))
         Parm().MakeValueAccess(path);
 }
@@ -251,4 +253,36 @@ bool CLegacyOoCrQualification::NeedsValueAccess(int object) const
             return false;
     }
     return false;
+}
+
+int CLegacyOoCrQualification::QualifyHiddenField(int path)
+{
+    COoModel* pTarget = GetTargetModel();
+    // The name the path starts from: the innermost object of its accesses
+    // and calls.
+    int head = path;
+    while (pTarget->HasSymbol(head, OO_SYM_OP_ACCESS) || pTarget->HasSymbol(head, OO_SYM_OP_CALL))
+        head = pTarget->GetFirstChild(head);
+    const int field = pTarget->GetLinkedObject(head);
+    const int method = pTarget->FindAncestorBySymbol(path, OO_SYM_METHOD);
+    if (head == -1 || field == -1 || method == -1 || pTarget->GetParent(field) != GetMainClassBody())
+        return path;
+    auto found = m_localNames.find(method);
+    if (found == m_localNames.end())
+    {
+        std::set<int>& names = m_localNames[method];
+        CStdArray<int> inside;
+        pTarget->GetSubtreeObjects(method, TORVA_ORDER_PRE, inside, true);
+        for (int object : inside)
+        {
+            const int symbol = pTarget->GetSymbolId(object);
+            if (object != method && pTarget->IsDeclaration(object) &&
+                (symbol == OO_SYM_VARIABLE || symbol == OO_SYM_PARAMETER))
+                names.insert(pTarget->GetValueId(object));
+        }
+        found = m_localNames.find(method);
+    }
+    if (found->second.count(pTarget->GetValueId(head)) > 0)
+        return pTarget->WrapInAccess(path, OO_SYM_VARIABLE, pTarget->ValueOf("this"));
+    return path;
 }

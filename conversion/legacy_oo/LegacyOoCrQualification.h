@@ -9,11 +9,15 @@
 // level whose subscript was not written), and, where the field stands for
 // its number or condition inside an expression, the runtime's value access.
 // The qualifiers themselves are dropped: the declaration the reference is
-// linked to already says which item it is.
+// linked to already says which item it is. A field of the program class
+// whose name a local variable or parameter of the method also carries is
+// reached through "this.".
 #pragma once
 
 #include "conversion/legacy_oo/LegacyOoConversionRule.h"
 
+#include <map>
+#include <set>
 #include <vector>
 
 class CLegacyOoCrQualification : public CLegacyOoConversionRule
@@ -43,6 +47,13 @@ private:
     // group.path in place of path.
     int QualifyWithVariable(int path, int group);
     bool NeedsValueAccess(int object) const;
+    // this.path when the field the path starts from is one of the main
+    // class and a declaration inside the method hides its name.
+    int QualifyHiddenField(int path);
+
+    // The names declared inside each method (its locals and parameters),
+    // gathered once per conversion.
+    std::map<int, std::set<int>> m_localNames;
     // The object lies inside the declaration of a data item.
     bool IsInDeclaration(int object) const;
     // The data carrier of the declaration, of its item for a condition name

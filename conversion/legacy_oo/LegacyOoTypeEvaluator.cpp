@@ -202,6 +202,32 @@ int CLegacyOoTypeEvaluator::GetLargerTargetType(const CTorvaModel& target, int o
     return std::max(GetTargetType(target.GetChild(object, 0)), GetTargetType(target.GetChild(object, 1)));
 }
 
+namespace {
+
+// A loop counter a rule declared (for (int times = ...)): the reference's
+// declaration in the initialiser of a statement around it, and its type
+// when that is a Java int or long.
+int GetLocalVariableType(const COoModel& model, int reference)
+{
+    if (!model.GetObjectConst(reference).IsReference())
+        return EXPR_TYPE_UNKNOWN;
+    const int value = model.GetValueId(reference);
+    for (int up = model.GetParent(reference); up >= 0; up = model.GetParent(up))
+    {
+        if (model.GetSymbolId(up) == OO_SYM_METHOD)
+            break;
+        const int init = model.FindChildBySymbol(up, OO_SYM_EXPR_INIT);
+        const int variable = init >= 0 ? model.FindChildBySymbol(init, OO_SYM_VARIABLE) : -1;
+        if (variable < 0 || model.GetObjectConst(variable).IsReference() || model.GetValueId(variable) != value)
+            continue;
+        const CStdString type = model.GetValueText(model.GetFirstChild(model.FindChildBySymbol(variable, OO_SYM_TYPE)));
+        return type == "int" ? EXPR_TYPE_INT : type == "long" ? EXPR_TYPE_LONG : EXPR_TYPE_UNKNOWN;
+    }
+    return EXPR_TYPE_UNKNOWN;
+}
+
+} // namespace
+
 int CLegacyOoTypeEvaluator::GetTargetType(int object)
 {
     const COoModel* pTarget = m_pParm->GetOoTarget();
@@ -240,6 +266,8 @@ int CLegacyOoTypeEvaluator::GetTargetType(int object)
         return EXPR_TYPE_DOUBLE;
     case OO_SYM_LITERAL_STRING:
         return EXPR_TYPE_STRING;
+    case OO_SYM_VARIABLE:
+        return GetLocalVariableType(*pTarget, object);
     default:
         return EXPR_TYPE_UNKNOWN;
     }

@@ -452,8 +452,9 @@ bool IsRelational(int symbol)
 bool CCobolModel::IsCondition(int object) const
 {
     const int s = GetSymbolId(object);
+    // Class and sign conditions (X IS NUMERIC, X NOT POSITIVE) included.
     if (s == SYM_SYMB_COND || s == SYM_EXPR_NOT || s == SYM_EXPR_OR || s == SYM_EXPR_AND || IsRelational(s) ||
-        CombinedPosition(s) != -1)
+        CombinedPosition(s) != -1 || s == SYM_EXPR_IS || s == SYM_EXPR_IS_NOT)
         return true;
     if (s == SYM_OP_ACCESS)
         return HasSymbol(GetLinkedObject(object), SYM_SYMB_COND);
@@ -530,10 +531,13 @@ bool CCobolModel::ExpandOperand(int c, int x, CStdArray<int>& work)
                 return false;
             else if (s == SYM_EXPR_AND && n == 1)
                 r = node;
-            else if (s == SYM_EXPR_AND)
-                node = GetChild(node, 1);
-            else
+            // The relation written last before the object: the right
+            // operand of AND and OR, the operand of NOT. A right operand
+            // not expanded yet takes the relation before it, on the left.
+            else if (s == SYM_EXPR_NOT || !IsCondition(GetChild(node, n - 1)))
                 node = GetChild(node, 0);
+            else
+                node = GetChild(node, n - 1);
         }
         bResult = r == c;
     }

@@ -834,10 +834,20 @@ TEST_F(CobolGrammar, AbbreviatedConditionsExpandInTheModel)
     const std::string data = " DATA DIVISION.\n WORKING-STORAGE SECTION.\n 01 A PIC 9.\n 01 B PIC 9.\n"
                              " 01 C PIC 9.\n 01 F PIC X.\n 88 FLAG-X VALUE 'Y'.\n";
     const Case cases[] = {
-        {"A = 1 OR 2 OR 3", "expr::or(expr::or(expr::equal(A,lit::integer(1)),expr::equal(A,lit::integer(2))),expr::equal(A,lit::integer(3)))"},
+        {"A = 1 OR 2 OR 3",
+         "expr::or(expr::or(expr::equal(A,lit::integer(1)),expr::equal(A,lit::integer(2))),expr::equal(A,lit::integer(3)))"},
         {"A = 1 OR FLAG-X", "expr::or(expr::equal(A,lit::integer(1)),FLAG-X)"},
+        // The subject and operator of the relation written last: B = 3.
+        {"A = 1 OR B = 2 OR 3",
+         "expr::or(expr::or(expr::equal(A,lit::integer(1)),expr::equal(B,lit::integer(2))),expr::equal(B,lit::integer(3)))"},
+        // A class or sign condition is a condition, no abbreviated object.
+        {"A = 1 OR F IS NOT NUMERIC",
+         "expr::or(expr::equal(A,lit::integer(1)),expr::is-not(F,lit::constant(NUMERIC)))"},
+        {"A > 1 AND B POSITIVE",
+         "expr::and(expr::greater-than(A,lit::integer(1)),expr::is(B,lit::constant(POSITIVE)))"},
         {"A = 1 OR C", "expr::or(expr::equal(A,lit::integer(1)),expr::equal(A,C))"},
-        {"A = 1 AND B = 2 OR 3", "expr::or(expr::and(expr::equal(A,lit::integer(1)),expr::equal(B,lit::integer(2))),expr::equal(B,lit::integer(3)))"},
+        {"A = 1 AND B = 2 OR 3",
+         "expr::or(expr::and(expr::equal(A,lit::integer(1)),expr::equal(B,lit::integer(2))),expr::equal(B,lit::integer(3)))"},
         {"A = 1 OR > 5 AND < 8",
          "expr::or(expr::equal(A,lit::integer(1)),expr::and(expr::greater-than(A,lit::integer(5)),expr::less-than(A,lit::integer(8))))"},
         {"A NOT = 1 AND 2 AND FLAG-X",

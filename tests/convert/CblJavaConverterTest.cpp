@@ -60,10 +60,11 @@ TEST(CblJavaConverter, RulesAreRegisteredInTheirFixedOrder)
         registered.push_back(converter.GetRuleName(i).Str());
     }
     EXPECT_EQ(registered, expected);
-    EXPECT_EQ(registered, (std::vector<std::string>{"convert_literals", "program", "copybooks", "var_decl",
-                                                    "import_fields", "stat_goback", "stat_goto", "stat_move",
-                                                    "stat_perform", "stat_stoprun", "literals", "expr", "qualification",
-                                                    "delete_obsolete_classes", "remove_empty_includes"}));
+    EXPECT_EQ(registered,
+              (std::vector<std::string>{"convert_literals", "program", "copybooks", "var_decl", "import_fields",
+                                        "stat_continue", "stat_evaluate", "stat_goback", "stat_goto", "stat_if",
+                                        "stat_move", "stat_perform", "stat_stoprun", "literals", "expr",
+                                        "qualification", "delete_obsolete_classes", "remove_empty_includes"}));
 }
 
 TEST(CblJavaConverter, AWorkspaceWithoutJavaIsReportedAndGivesNoTarget)

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -59,7 +60,8 @@ struct SQualificationRun
     CJavaModel target;
     int holder = -1; // the first "from" of the program
 
-    explicit SQualificationRun(const std::string& statement, bool bExpr = false)
+    explicit SQualificationRun(const std::string& statement, bool bExpr = false,
+                               const std::function<void(CJavaModel&)>& before = nullptr)
     {
         source = cobol_test::BuildModel(
             "source\n  #program:\n    name=! PROG1\n    division::data\n"
@@ -81,6 +83,8 @@ struct SQualificationRun
         EXPECT_TRUE(literals.Execute(parm));
         CCblOoCrExpr expr;
         EXPECT_TRUE(!bExpr || expr.Execute(parm));
+        if (before)
+            before(target);
         CLegacyOoCrQualification rule;
         EXPECT_TRUE(rule.Execute(parm));
     }
@@ -154,6 +158,35 @@ TEST(CblJavaQualification, AFieldStandsForItsValueOnlyAsAnOperandOfAnExpression)
     EXPECT_EQ(run.Text(), "grp.sub.deep.get() * wsA.get()");
 }
 
+// A local variable of the method with a field's name hides the field: the
+// field is reached through "this", alone or as the start of its path.
+TEST(CblJavaQualification, AFieldHiddenByALocalNameIsReachedThroughThis)
+{
+    const struct
+    {
+        const char* local;
+        const char* operand;
+        const char* java;
+    } cases[] = {
+        {"wsA", "variable& WS-A", "this.wsA"},
+        {"grp", "variable& DEEP", "this.grp.sub.deep"},
+        {"i", "variable& WS-A", "wsA"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.operand);
+        // The paragraph stands for the method that holds the statement.
+        SQualificationRun run(Move(c.operand), false, [&](CJavaModel& model) {
+            const int from = model.GetSymbolTable().GetUsers(model.MapSymbolFromCopySource(M::SYM_FROM))[0];
+            const int method = model.GetParent(model.GetParent(from));
+            model.SetObjectSymbolId(method, OO_SYM_METHOD);
+            model.AddVariable(method, c.local, "int", "", -1);
+        });
+        EXPECT_EQ(run.Text(), c.java);
+        EXPECT_EQ(run.target.GetConsistencyReport(), "");
+    }
+}
+
 // With the rule "expr" before it, as the converter runs them: COBOL
 // arithmetic is decimal, so no operator of Java's int arithmetic is left.
 TEST(CblJavaExpr, ArithmeticKeepsItsDecimalMeaningThroughTheRuntimeOperators)
@@ -175,6 +208,60 @@ TEST(CblJavaExpr, ArithmeticKeepsItsDecimalMeaningThroughTheRuntimeOperators)
         {"op::array&[]\n  variable& QTY\n  variable& I\n  expr::add\n    variable& J\n    lit::integer\n"
          "      integer= 1",
          "tab.ent.at(i).qty.at(plus(j, 1))"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.operand);
+        SQualificationRun run(Move(c.operand), true);
+        EXPECT_EQ(run.Text(), c.java);
+        EXPECT_EQ(run.target.GetConsistencyReport(), "");
+    }
+}
+
+// The operands COBOL writes with words become runtime calls and constants;
+// relations compare as COBOL does unless Java's operator means the same.
+TEST(CblJavaExpr, OperandsAndRelationsBecomeRuntimeCallsWhereJavaWouldChangeTheirMeaning)
+{
+    const struct
+    {
+        std::string operand;
+        const char* java;
+    } cases[] = {
+        {"function\n  name= UPPER-CASE\n  variable& FLD", "uppercase(grp.fld)"},
+        {"function\n  name= LOWER-CASE\n  variable& FLD", "lowerCase(grp.fld)"},
+        {"function\n  name= NUMVAL\n  variable& FLD", "numval(grp.fld)"},
+        {"function\n  name= LENGTH\n  variable& FLD", "grp.fld.sizeOf()"},
+        {"expr::length\n  variable& FLD", "grp.fld.sizeOf()"},
+        {"expr::address\n  variable& GRP", "grp.getAddress()"},
+        {"op::substring\n  variable& FLD\n  variable& I\n  lit::integer\n    integer= 2", "grp.fld.substr(i, 2)"},
+        {"op::substring\n  function\n    name= CURRENT-DATE\n  lit::integer\n    integer= 3\n  lit::integer\n"
+         "    integer= 4",
+         "currentDate().substring(3 - 1, 4 + (3 - 1))"},
+        // Unary minus and power keep decimal arithmetic; a negative literal
+        // stays as it is.
+        {"expr::negative\n  variable& WS-A", "subtract(0, wsA)"},
+        {"expr::negative\n  lit::integer\n    integer= 5", "-5"},
+        {"expr::power\n  variable& WS-A\n  lit::integer\n    integer= 2", "power(wsA, 2)"},
+        // Figurative constants.
+        {"cics-stat::call\n  name= DFHRESP\n  lit::constant\n    constant= NORMAL", "cicsBuiltin.dfhresp(NORMAL)"},
+        {"lit::constant\n  constant= HIGH-VALUES", "HIGH"},
+        {"lit::constant\n  constant= LOW-VALUE", "LOW"},
+        {"lit::constant\n  constant= QUOTES", "QUOTE"},
+        {"expr::equal\n  variable& FLD\n  lit::constant\n    constant= SPACES", "equalsTo(grp.fld, \"\")"},
+        {"lit::constant\n  constant= NULL", "FC_NULL"},
+        {"lit::constant\n  all\n  lit::string\n    string= '*'", "all(\"*\")"},
+        // Two int fields compare with Java's operators; a text, a group or
+        // a decimal through the runtime.
+        {"expr::equal\n  variable& WS-A\n  variable& I", "wsA.get() == i.get()"},
+        {"expr::not-equal\n  variable& FLD\n  lit::string\n    string= 'AB'", "!equalsTo(grp.fld, \"AB\")"},
+        {"expr::equal\n  variable& GRP\n  variable& OTHER", "equalsTo(grp, other)"},
+        {"expr::not-less-equal\n  variable& DEEP\n  lit::real\n    real= 1.5",
+         "compareTo(grp.sub.deep, new BigDecimal(\"1.5\")) > 0"},
+        {"expr::is-not\n  variable& FLD\n  lit::constant\n    constant= NUMERIC", "!isNumeric(grp.fld)"},
+        {"expr::is\n  variable& WS-A\n  lit::constant\n    constant= POSITIVE", "isPositive(wsA)"},
+        // The special register is the runtime's exit code.
+        {"expr::greater-than\n  variable& RETURN-CODE\n  lit::integer\n    integer= 4",
+         "compareTo(getExitCode(), 4) > 0"},
     };
     for (const auto& c : cases)
     {

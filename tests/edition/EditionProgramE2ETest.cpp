@@ -625,10 +625,9 @@ TEST(EditionProgramCobolConversion, PerformThruInTheDeclarativesLeavesThemAsThey
     EXPECT_EQ(javatest::ParseErrors({file.string()}, (temp / "javac").string()), "");
 }
 
-// An IF whose data names happen to be Java identifiers is still the COBOL
-// IF (its comparison bare, not a condition): it is reported as not
-// converted like any other, so the Java parses.
-TEST(EditionProgramCobolConversion, AnIfOfIdentifierNamesIsReportedNotWrittenWithoutItsCondition)
+// An IF whose data names happen to be Java identifiers is written with its
+// condition and its statements, and the Java parses.
+TEST(EditionProgramCobolConversion, AnIfOfIdentifierNamesIsWrittenWithItsConditionAndItsStatementsReported)
 {
     migrix_test::TempDir temp;
     const SProgramRun run = RunSample(temp, [](const fs::path& portfolio) {
@@ -648,13 +647,13 @@ TEST(EditionProgramCobolConversion, AnIfOfIdentifierNamesIsReportedNotWrittenWit
                                             "           STOP RUN.\n"));
     });
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("] 'IFPROG': 1 construct(s) are not converted (stat::if 1).\n"), std::string::npos)
-        << run.out;
+    EXPECT_EQ(run.out.find("] 'IFPROG': "), std::string::npos) << run.out;
     const fs::path file = temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "sample" / "batch" /
                           "Ifprog.java";
-    EXPECT_NE(migrix_test::ReadBytes(file).find("      // Not converted (stat::if): IF A1 = B1 MOVE 1 TO A1"),
+    const std::string java = migrix_test::ReadBytes(file);
+    EXPECT_NE(java.find("      if (a1.get() == b1.get()) {\n         a1.mset(1);\n      }\n      \n      stop();"),
               std::string::npos)
-        << migrix_test::ReadBytes(file);
+        << java;
     fs::create_directories(temp / "javac");
     EXPECT_EQ(javatest::ParseErrors({file.string()}, (temp / "javac").string()), "");
 }

@@ -1,0 +1,215 @@
+// CCblOoCrExpr: intrinsic functions, LENGTH OF, ADDRESS OF, reference
+// modification, figurative constants and special registers.
+#include "conversion/cobol/CblOoCrExpr.h"
+
+#include "conversion/legacy_oo/LegacyOoConversionParm.h"
+#include "languages/cobol/CobolModel.h"
+#include "languages/java/OoModel.h"
+
+namespace {
+
+using M = CCobolModel;
+
+// The figurative constants and the runtime's constants that stand for
+// them ("" for SPACES: the empty string, which COBOL pads with spaces).
+struct SFigurative
+{
+    const char* value;
+    const char* constant;
+};
+
+constexpr SFigurative kFiguratives[] = {
+    {"HIGH-VALUE", "high"}, {"HIGH-VALUES", "high"}, {"LOW-VALUE", "low"}, {"LOW-VALUES", "low"},
+    {"QUOTE", "quote"},     {"QUOTES", "quote"},     {"ZERO", "zeros"},    {"ZEROS", "zeros"},
+    {"ZEROES", "zeros"},    {"SPACE", ""},           {"SPACES", ""},
+};
+
+// The method name of a COBOL name: CURRENT-DATE is current_date.
+CStdString SnakeName(const CStdString& text)
+{
+    CStdString name(text);
+    name.MakeLower();
+    name.Replace("-", "_");
+    return name;
+}
+
+} // namespace
+
+void CCblOoCrExpr::ConvertFunctionCall(int function)
+{
+    COoModel* pTarget = GetTargetModel();
+    const int name = pTarget->GetFirstChild(function);
+    if (pTarget->GetSymbolId(name) != GetSymbolId(M::SYM_NAME))
+        return;
+    CStdString method = Parm().GetMethodName(SnakeName(pTarget->GetValueText(name)));
+    CStdArray<int> arguments = pTarget->GetObjectConst(function).GetSubObjects();
+    arguments.RemoveAt(0);
+    if (method == "length" && arguments.GetSize() == 1)
+    {
+        // FUNCTION LENGTH(X) is the length of X.
+        pTarget->MoveObjectBefore(arguments[0], function);
+        pTarget->AppendMethodCall(arguments[0], Parm().GetMethodName("size_of"));
+        pTarget->DeleteObject(function);
+        return;
+    }
+    if (method == "upperCase")
+        method = "uppercase";
+    int parent = -1;
+    int position = -1;
+    pTarget->GetParentAndIndex(function, parent, position);
+    const int call = pTarget->AddCall(parent, method, position);
+    for (int argument : arguments)
+    {
+        pTarget->MoveObject(argument, call, -1);
+        pTarget->InsertParent(argument, pTarget->GetArgumentSymbol());
+    }
+    pTarget->DeleteObject(function);
+}
+
+void CCblOoCrExpr::ConvertLengthOf(int length)
+{
+    COoModel* pTarget = GetTargetModel();
+    const int item = pTarget->GetFirstChild(length);
+    if (item == -1 || pTarget->GetChildCount(length) != 1)
+        return;
+    pTarget->AppendMethodCall(item, Parm().GetMethodName("size_of"));
+    pTarget->DeleteObjectKeepChildren(length);
+}
+
+void CCblOoCrExpr::ConvertAddressOf(int address)
+{
+    COoModel* pTarget = GetTargetModel();
+    const int item = pTarget->GetFirstChild(address);
+    if (item == -1 || pTarget->GetChildCount(address) != 1)
+        return;
+    pTarget->AppendMethodCall(item, Parm().GetMethodName("get_address"));
+    pTarget->DeleteObjectKeepChildren(address);
+}
+
+void CCblOoCrExpr::ConvertReferenceModification(int substring)
+{
+    COoModel* pTarget = GetTargetModel();
+    const int item = pTarget->GetChild(substring, 0);
+    const int start = pTarget->GetChild(substring, 1);
+    const int length = pTarget->GetChild(substring, 2);
+    if (item == -1 || start == -1)
+        return;
+    // FUNCTION CURRENT-DATE gives a Java String: substring(begin, end),
+    // zero-based, end excluded.
+    const bool bText = pTarget->HasSymbol(item, GetSymbolId(M::SYM_FUNCTION)) &&
+                       pTarget->GetValueText(pTarget->GetFirstChild(item)).CompareNoCase("CURRENT-DATE") == 0;
+    const int call = pTarget->AppendMethodCall(item, Parm().GetMethodName(bText ? "substring" : "substr"));
+    for (int operand : {start, length})
+    {
+        if (operand == -1)
+            continue;
+        pTarget->MoveObject(operand, call, -1);
+        pTarget->InsertParent(operand, pTarget->GetArgumentSymbol());
+    }
+    if (bText)
+    {
+        // start - 1, and length + (start - 1)
+        const int begin = pTarget->InsertParent(start, OO_SYM_EXPR_SUBTRACT);
+        pTarget->AddIntLiteral(begin, 1, -1);
+        if (length != -1)
+        {
+            const int end = pTarget->InsertParent(length, OO_SYM_EXPR_ADD);
+            const int offset = pTarget->CreateDefinition(end, OO_SYM_EXPR_BRACED);
+            pTarget->CopyObject(offset, begin, -1, true, false);
+        }
+    }
+    pTarget->DeleteObjectKeepChildren(substring);
+}
+
+void CCblOoCrExpr::ConvertFigurativeConstant(int constant)
+{
+    COoModel* pTarget = GetTargetModel();
+    int value = pTarget->GetFirstChild(constant);
+    if (pTarget->GetSymbolId(value) == GetSymbolId(M::SYM_ALL))
+    {
+        // ALL literal: all("x"); ALL before a figurative constant adds nothing.
+        pTarget->DeleteObject(value);
+        value = pTarget->GetFirstChild(constant);
+        if (pTarget->GetSymbolId(value) != GetSymbolId(M::SYM_CONSTANT))
+        {
+            pTarget->WrapInCall(value, Parm().GetMethodName("all"));
+            pTarget->InsertParent(value, pTarget->GetArgumentSymbol());
+            pTarget->DeleteObjectKeepChildren(constant);
+            return;
+        }
+    }
+    const CStdString text = pTarget->GetValueText(value);
+    int parent = -1;
+    int position = -1;
+    pTarget->GetParentAndIndex(constant, parent, position);
+    if (text.CompareNoCase("TRUE") == 0 || text.CompareNoCase("FALSE") == 0)
+    {
+        Replace(constant, pTarget->CreateValue(parent, text.CompareNoCase("TRUE") == 0 ? "true" : "false",
+                                               OO_SYM_LITERAL_BOOLEAN, -1, position));
+        return;
+    }
+    if (text.CompareNoCase("NULL") == 0 || text.CompareNoCase("NULLS") == 0)
+    {
+        // SET P TO NULL: the null address; elsewhere the runtime's constant.
+        const int to = pTarget->GetParent(constant);
+        if (pTarget->HasSymbol(to, GetSymbolId(M::SYM_TO)) &&
+            pTarget->HasSymbol(pTarget->GetParent(to), GetSymbolId(M::SYM_STAT_SET)))
+        {
+            pTarget->AddAccess(to, "Address", "NULL", position, OO_SYM_VARIABLE, OO_SYM_VARIABLE);
+            pTarget->DeleteObject(constant);
+            AddImport("nl.hollowbrook.memory.Address");
+            return;
+        }
+        Replace(constant,
+                pTarget->CreateReference(parent, Parm().GetConstantName("FC-NULL"), OO_SYM_CLASS, -1, position));
+        return;
+    }
+    for (const SFigurative& f : kFiguratives)
+    {
+        if (text.CompareNoCase(f.value) != 0)
+            continue;
+        const int replacement =
+            *f.constant == '\0'
+                ? pTarget->AddStringLiteral(parent, CStdString(), position)
+                : pTarget->CreateReference(parent, Parm().GetConstantName(f.constant), OO_SYM_CLASS, -1, position);
+        Replace(constant, replacement);
+        return;
+    }
+}
+
+void CCblOoCrExpr::ConvertSpecialRegister(const char* name, const char* method)
+{
+    COoModel* pTarget = GetTargetModel();
+    const CStdArray<int> users = pTarget->GetValueTable().GetUsersByText(name);
+    for (int object : users)
+    {
+        if (!pTarget->GetObjectConst(object).IsUsed() || !pTarget->GetObjectConst(object).IsReference() ||
+            pTarget->FindAncestorBySymbol(object, OO_SYM_ANNOTATION) != -1)
+            continue;
+        int parent = -1;
+        int position = -1;
+        pTarget->GetParentAndIndex(object, parent, position);
+        Replace(object, pTarget->AddCall(parent, Parm().GetMethodName(method), position));
+    }
+}
+
+void CCblOoCrExpr::ConvertCicsBuiltin(int builtin)
+{
+    COoModel* pTarget = GetTargetModel();
+    const int name = pTarget->GetChild(builtin, 0);
+    const int argument = pTarget->GetChild(builtin, 1);
+    const int value = pTarget->GetFirstChild(argument);
+    if (pTarget->GetChildCount(builtin) != 2 || pTarget->GetSymbolId(argument) != GetSymbolId(M::SYM_LIT_CONSTANT) ||
+        value == -1)
+        return;
+    // DFHRESP(NORMAL): cicsBuiltin.dfhresp(NORMAL)
+    int parent = -1;
+    int position = -1;
+    pTarget->GetParentAndIndex(builtin, parent, position);
+    const int call = pTarget->AddQualifiedCall(parent, Parm().GetMethodName("cics_builtin"),
+                                               Parm().GetMethodName(SnakeName(pTarget->GetValueText(name))), position,
+                                               OO_SYM_VARIABLE);
+    const int parameter = pTarget->CreateDefinition(call, pTarget->GetArgumentSymbol());
+    pTarget->CreateValue(parameter, Parm().GetConstantName(pTarget->GetValueText(value)), OO_SYM_LITERAL_CONSTANT);
+    pTarget->DeleteObject(builtin);
+}

@@ -1,0 +1,104 @@
+// The statements on text and tables (STRING, UNSTRING, INSPECT, INITIALIZE,
+// SET and SEARCH) converted to Java beside what GnuCOBOL prints for the same
+// small programs: the call chains keep the COBOL meaning.
+#include "tests/edition/CobolJavaTestUtil.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CobolJavaMeaningString, StringAndUnstringTreatSpaceAsOneSpaceDelimiter)
+{
+    cobol_java_test::ExpectMeaningKept({
+        // STRING: the first word, the whole second item, from the pointer on.
+        {"STR1",
+         "01 WS-A PIC X(10) VALUE 'AB CD'.\n01 WS-B PIC X(3) VALUE 'XYZ'.\n"
+         "01 WS-OUT PIC X(12) VALUE SPACES.\n01 WS-P PIC 99 VALUE 2.",
+         "STRING WS-A DELIMITED BY SPACE WS-B DELIMITED BY SIZE\n    INTO WS-OUT WITH POINTER WS-P\n"
+         "DISPLAY '[' WS-OUT '] ' WS-P",
+         "[ ABXYZ      ] 07\n",
+         {"wsOut.set(wsOut.stringPut()", ".item(wsA)", ".delimitedBy(\" \")", ".item(wsB)", ".delimitedBySize()",
+          ".pointer(wsP)", ".exec());"}},
+        // UNSTRING: words apart at one or more spaces, the count of fields.
+        {"UNS1",
+         "01 WS-S PIC X(15) VALUE 'ONE  TWO THREE'.\n01 WS-1 PIC X(5).\n01 WS-2 PIC X(5).\n"
+         "01 WS-3 PIC X(5).\n01 WS-T PIC 9 VALUE 0.",
+         "UNSTRING WS-S DELIMITED BY ALL SPACES\n    INTO WS-1 WS-2 WS-3 TALLYING IN WS-T\n"
+         "DISPLAY WS-1 '|' WS-2 '|' WS-3 '|' WS-T",
+         "ONE  |TWO  |THREE|3\n",
+         {"wsS.unstring()", ".delimitedByAll(\" \")", ".into(ws_1)", ".into(ws_2)", ".into(ws_3)", ".tallying(wsT)",
+          ".exec();"}},
+        // UNSTRING on a single space: two spaces give an empty field.
+        {"UNS2",
+         "01 WS-S PIC X(8) VALUE 'A  B'.\n01 WS-1 PIC X(2).\n01 WS-2 PIC X(2).\n01 WS-3 PIC X(2).\n"
+         "01 WS-D PIC X.\n01 WS-C PIC 9.",
+         "UNSTRING WS-S DELIMITED BY SPACE\n    INTO WS-1 DELIMITER IN WS-D COUNT IN WS-C WS-2 WS-3\n"
+         "DISPLAY WS-1 '|' WS-2 '|' WS-3 '|' WS-C",
+         "A |  |B |1\n",
+         {"wsS.unstring()", ".delimitedBy(\" \")", ".into(ws_1, wsD, wsC)", ".into(ws_2)", ".into(ws_3)", ".exec();"}},
+    });
+}
+
+TEST(CobolJavaMeaningString, UnstringOverflowBecomesATryAroundTheStatement)
+{
+    cobol_java_test::ExpectMeaningKept({
+        {"UNS3",
+         "01 WS-S PIC X(8) VALUE 'A B C'.\n01 WS-1 PIC X(2).\n01 WS-2 PIC X(2).",
+         "UNSTRING WS-S DELIMITED BY SPACE INTO WS-1 WS-2\n    ON OVERFLOW MOVE 'OV' TO WS-1\n"
+         "    NOT ON OVERFLOW MOVE 'OK' TO WS-1\nEND-UNSTRING\nDISPLAY WS-1",
+         "OV\n",
+         {"try {", "wsS.unstring()", ".delimitedBy(\" \")", ".into(ws_1)", ".into(ws_2)", ".exec();",
+          "} catch (OverflowException e) {"}},
+    });
+}
+
+TEST(CobolJavaMeaningString, InspectCountsAndReplacesSpacesAsOneSpace)
+{
+    cobol_java_test::ExpectMeaningKept({
+        {"INS1",
+         "01 WS-A PIC X(8) VALUE 'A B  C'.\n01 WS-N PIC 99 VALUE 0.",
+         "INSPECT WS-A TALLYING WS-N FOR ALL SPACES\nDISPLAY WS-N",
+         "05\n",
+         {"inspect(wsA)", ".tallying(wsN)", ".all(\" \")", ".execTallying();"}},
+        {"INS2",
+         "01 WS-A PIC X(8) VALUE 'A B  C'.",
+         "INSPECT WS-A REPLACING ALL SPACE BY '-'\nDISPLAY WS-A",
+         "A-B--C--\n",
+         {"inspect(wsA)", ".replacing()", ".all(\" \")", ".by(\"-\")", ".execReplacing();"}},
+        {"INS3",
+         "01 WS-A PIC X(8) VALUE 'AAB AB'.\n01 WS-N PIC 99 VALUE 0.",
+         "INSPECT WS-A TALLYING WS-N FOR LEADING 'A'\n    REPLACING CHARACTERS BY 'X' AFTER SPACE\n"
+         "DISPLAY WS-N ' ' WS-A",
+         "02 AAB XXXX\n",
+         {"inspect(wsA)", ".tallying(wsN)", ".leading(\"A\")", ".execTallyingAnd()", ".replacing()", ".characters()",
+          ".by(\"X\")", ".after(\" \")", ".execReplacing();"}},
+    });
+}
+
+TEST(CobolJavaMeaningString, InitializeSetsEachFieldOfAGroupToTheDefaultOfItsCategory)
+{
+    cobol_java_test::ExpectMeaningKept({
+        {"INI1",
+         "01 GRP.\n   05 G-NUM PIC 9(3) VALUE 42.\n   05 G-TXT PIC X(3) VALUE 'ABC'.\n"
+         "01 WS-X PIC X(2) VALUE 'QQ'.",
+         "INITIALIZE GRP WS-X\nDISPLAY '[' G-NUM '][' G-TXT '][' WS-X ']'",
+         "[000][   ][  ]\n",
+         {"grp.setToDefault();", "wsX.setToDefault();"}},
+    });
+}
+
+TEST(CobolJavaMeaningString, SearchStepsTheTableIndexAndTheVaryingItemTogether)
+{
+    cobol_java_test::ExpectMeaningKept({
+        {"SRC1",
+         "01 TAB VALUE 'AABBCCDD'.\n   05 ENT OCCURS 4 INDEXED BY IX.\n      10 CODE1 PIC X(2).\n"
+         "01 J PIC 9(2) VALUE 10.",
+         "SET IX TO 1\nSET IX UP BY 1\nSET J TO IX\nSEARCH ENT VARYING J\n    AT END DISPLAY 'NONE'\n"
+         "    WHEN CODE1 (IX) = 'CC' DISPLAY 'FOUND ' J\nEND-SEARCH",
+         "FOUND 03\n",
+         {"ix.set(1);", "ix.add(1);", "j.set(ix);", "while (true) {", "if (ix.get() > tab.ent.upperBound()) {",
+          "break;", "ix.add(1);", "j.add(1);"}},
+    });
+}
+
+} // namespace

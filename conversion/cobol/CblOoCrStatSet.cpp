@@ -156,10 +156,18 @@ void CCblOoCrStatSearch::FillBranch(int ifStatement, int block)
         block = pTarget->CreateDefinition(branch, OO_SYM_CODE_BLOCK);
     else
         pTarget->MoveObject(block, branch, -1);
-    // A branch that leaves the method or the loop needs no break.
+    // COBOL's CONTINUE does nothing; as Java's continue it would search on
+    // for ever instead of ending the search.
+    const CStdArray<int> statements = pTarget->GetObjectConst(block).GetSubObjects();
+    for (int statement : statements)
+    {
+        if (pTarget->GetSymbolId(statement) == OO_SYM_STAT_CONTINUE &&
+            GetSourceModel()->GetSymbolId(pTarget->GetExternalId(statement)) == CCobolModel::SYM_STAT_CONTINUE)
+            pTarget->DeleteObject(statement);
+    }
+    // A branch that leaves the method needs no break.
     const int last = pTarget->GetChild(block, pTarget->GetChildCount(block) - 1);
-    const int symbol = last == -1 ? -1 : pTarget->GetSymbolId(last);
-    if (symbol != OO_SYM_STAT_RETURN && symbol != OO_SYM_STAT_CONTINUE)
+    if (last == -1 || pTarget->GetSymbolId(last) != OO_SYM_STAT_RETURN)
         pTarget->CreateDefinition(block, OO_SYM_STAT_BREAK);
 }
 

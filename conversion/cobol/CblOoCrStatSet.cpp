@@ -35,9 +35,11 @@ bool CCblOoCrStatSet::CanConvert(int statement) const
         if (!pTarget->GetObjectConst(pTarget->GetChild(statement, i)).IsReference())
             return false;
     }
+    // TO ADDRESS OF, TO NULL, TO ON/OFF: no value of a field to set.
     const int value = pTarget->GetFirstChild(phrase);
     const CStdString constant = ConstantText(value);
-    return value != -1 && (!Is(value, "lit::constant") || constant == "TRUE" || constant == "FALSE");
+    return value != -1 && !Is(value, "expr::address") &&
+           (!Is(value, "lit::constant") || constant == "TRUE" || constant == "FALSE");
 }
 
 void CCblOoCrStatSet::ConvertStatement(int statement)

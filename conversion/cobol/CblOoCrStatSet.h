@@ -3,8 +3,8 @@
 //
 // SET I J TO 1 gives i.set(1); j.set(1);, SET I UP BY N i.add(n), SET I
 // DOWN BY N i.subtract(n), SET COND TO TRUE cond.set() and TO FALSE
-// cond.set(false). Other forms (ADDRESS OF, ON/OFF of a switch, NULL) are
-// left unconverted, and so reported and counted.
+// cond.set(false). Other forms (ADDRESS OF on either side, ON/OFF of a
+// switch, NULL) are left unconverted, and so reported and counted.
 //
 // SEARCH T VARYING J AT END X WHEN C1 Y WHEN C2 Z becomes a loop over the
 // table's index:

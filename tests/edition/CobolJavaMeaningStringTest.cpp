@@ -105,7 +105,8 @@ TEST(CobolJavaMeaningString, SearchStepsTheTableIndexAndTheVaryingItemTogether)
 // receivers, DOWN BY and condition names; a search in the inner level of a
 // two-level table (subscripted by the outer index) and SEARCH ALL; INSPECT
 // CONVERTING with BEFORE and AFTER. What has no call (INITIALIZE REPLACING,
-// COUNT IN without DELIMITER IN) stays whole and is reported.
+// COUNT IN without DELIMITER IN, SET TO ADDRESS OF) stays whole and is
+// reported.
 TEST(CobolJavaMeaningString, EachFormBecomesItsCallsOrIsReportedWhole)
 {
     migrix_test::TempDir temp;
@@ -116,13 +117,13 @@ TEST(CobolJavaMeaningString, EachFormBecomesItsCallsOrIsReportedWhole)
                   "      10 IN-ENT OCCURS 4 ASCENDING KEY IN-CODE INDEXED BY IX.\n         15 IN-CODE PIC X(2).\n"
                   "01 I PIC 9(2).\n01 J PIC 9(2).\n01 N PIC 9(2) VALUE 2.\n01 FLAG PIC X VALUE 'N'.\n"
                   "   88 FLAG-ON VALUE 'Y'.\n01 GRP.\n   05 G-NUM PIC 9(3).\n01 WS-A PIC X(10).\n01 WS-B PIC X(10).\n"
-                  "01 WS-C PIC 9(2).",
+                  "01 WS-C PIC 9(2).\n01 WS-PTR USAGE POINTER.",
                   "SET I J TO 1\nSET I DOWN BY N\nSET FLAG-ON TO TRUE\nSET FLAG-ON TO FALSE\nSET OX TO 2\n"
                   "SEARCH IN-ENT\n    WHEN IN-CODE (OX, IX) = 'AB' GOBACK\nEND-SEARCH\n"
                   "SEARCH ALL IN-ENT\n    WHEN IN-CODE (OX, IX) = 'CD' CONTINUE\nEND-SEARCH\n"
                   "INITIALIZE GRP REPLACING NUMERIC DATA BY 5\n"
                   "INSPECT WS-A CONVERTING 'ABC' TO 'XYZ' BEFORE 'Q' AFTER 'R'\n"
-                  "UNSTRING WS-A DELIMITED BY ',' INTO WS-B COUNT IN WS-C\nSTOP RUN.")});
+                  "UNSTRING WS-A DELIMITED BY ',' INTO WS-B COUNT IN WS-C\nSET WS-PTR TO ADDRESS OF WS-A\nSTOP RUN.")});
     const std::string java = cobol_java_test::MethodBody(conversion.Class("FORMS1"), "mainPara");
     EXPECT_NE(java.find("      i.set(1);\n      j.set(1);\n      i.subtract(n);\n      flagOn.set();\n"
                         "      flagOn.set(false);\n      ox.set(2);\n      while (true) {\n"
@@ -143,9 +144,10 @@ TEST(CobolJavaMeaningString, EachFormBecomesItsCallsOrIsReportedWhole)
          {"// Not converted (stat::initialize): INITIALIZE GRP REPLACING NUMERIC DATA BY 5",
           "// Not converted (stat::unstring): UNSTRING WS-A DELIMITED BY ',' INTO WS-B COUNT IN WS-C"})
         EXPECT_NE(java.find(left), std::string::npos) << java;
-    EXPECT_NE(conversion.run.out.find("FORMS1.cbl:32: stat::initialize is not converted"), std::string::npos)
+    EXPECT_NE(conversion.run.out.find("FORMS1.cbl:33: stat::initialize is not converted"), std::string::npos)
         << conversion.run.out;
-    EXPECT_NE(conversion.run.out.find("stat::initialize 1, stat::stop-run 1, stat::unstring 1"), std::string::npos)
+    EXPECT_NE(conversion.run.out.find("stat::initialize 1, stat::set 1, stat::stop-run 1, stat::unstring 1"),
+              std::string::npos)
         << conversion.run.out;
     std::filesystem::create_directories(temp / "javac");
     EXPECT_EQ(javatest::ParseErrors(conversion.files, (temp / "javac").string()), "");

@@ -41,17 +41,15 @@ bool CCblOoCrStatInspect::Convert()
     return true;
 }
 
-// Only the phrases' own keywords, operands and ALL constants.
+// Only the phrases' own keywords and operands.
 bool CCblOoCrStatInspect::CanConvert(int statement) const
 {
     const COoModel* pTarget = GetTargetModel();
     const CStdArray<int> parts = pTarget->GetObjectConst(statement).GetSubObjects();
-    if (parts.GetSize() < 3)
+    if (parts.GetSize() < 3 || HasOtherFigurative(statement))
         return false;
     for (int part : parts)
     {
-        if (Is(part, "lit::constant") && !IsSpaces(part) && FindChild(part, "all") == -1)
-            return false;
         if (pTarget->GetObjectConst(part).IsDefinition() && !Is(part, "lit::string") && !Is(part, "lit::constant") &&
             !Is(part, "op::array") && !Is(part, "op::substring"))
         {

@@ -10,7 +10,8 @@
 // SPACE and SPACES are one space wherever they stand (after ALL as well:
 // ALL SPACES counts spaces, not empty strings). The grammar gives the
 // statement flat (every keyword a node of its own), so the rule walks the
-// sequence; a statement with a part it does not know is left unconverted.
+// sequence; a statement with a part it does not know, or with another
+// figurative constant (ZERO, QUOTE ...), is left unconverted.
 #pragma once
 
 #include "conversion/cobol/CblOoCrStatChain.h"

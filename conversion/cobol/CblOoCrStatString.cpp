@@ -18,7 +18,10 @@ bool CCblOoCrStatString::Convert()
     const CStdArray<int> statements =
         GetTargetModel()->GetSymbolTable().GetUsers(GetSymbolId(CCobolModel::SYM_STAT_STRING));
     for (int statement : statements)
-        ConvertStatement(statement);
+    {
+        if (!HasOtherFigurative(statement))
+            ConvertStatement(statement);
+    }
     return true;
 }
 
@@ -51,7 +54,7 @@ void CCblOoCrStatString::ConvertStatement(int statement)
         }
         else if (part != into && !Is(part, "exception::overflow"))
         {
-            AddArgument(call = Chain(call, "item"), part);
+            AddTextArgument(call = Chain(call, "item"), part);
         }
     }
     call = Chain(call, "exec");
@@ -87,7 +90,7 @@ bool CCblOoCrStatUnstring::CanConvert(int statement) const
         if (Is(part, "into") && Is(pTarget->GetChild(part, 1), "count"))
             return false;
     }
-    return pTarget->GetChildCount(statement) > 0;
+    return pTarget->GetChildCount(statement) > 0 && !HasOtherFigurative(statement);
 }
 
 void CCblOoCrStatUnstring::ConvertStatement(int statement)

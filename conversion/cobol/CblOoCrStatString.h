@@ -10,8 +10,9 @@
 // .into(a, d, n).into(b).exec(), with pointer and tallying before exec.
 // SPACE and SPACES are one space. ON OVERFLOW and NOT ON OVERFLOW of both
 // become try { statement; not-on-overflow } catch (OverflowException e)
-// { on-overflow }. COUNT IN without DELIMITER IN has no place in into(..):
-// such a statement is left unconverted (and so reported and counted).
+// { on-overflow }. COUNT IN without DELIMITER IN has no place in into(..),
+// and other figurative constants (ZERO, QUOTE, HIGH-VALUE ...) have no text
+// here: such a statement is left unconverted (and so reported and counted).
 #pragma once
 
 #include "conversion/cobol/CblOoCrStatChain.h"

@@ -105,8 +105,8 @@ TEST(CobolJavaMeaningString, SearchStepsTheTableIndexAndTheVaryingItemTogether)
 // receivers, DOWN BY and condition names; a search in the inner level of a
 // two-level table (subscripted by the outer index) and SEARCH ALL; INSPECT
 // CONVERTING with BEFORE and AFTER. What has no call (INITIALIZE REPLACING,
-// COUNT IN without DELIMITER IN, SET TO ADDRESS OF) stays whole and is
-// reported.
+// COUNT IN without DELIMITER IN, SET TO ADDRESS OF, a figurative constant
+// other than SPACE) stays whole and is reported.
 TEST(CobolJavaMeaningString, EachFormBecomesItsCallsOrIsReportedWhole)
 {
     migrix_test::TempDir temp;
@@ -123,7 +123,9 @@ TEST(CobolJavaMeaningString, EachFormBecomesItsCallsOrIsReportedWhole)
                   "SEARCH ALL IN-ENT\n    WHEN IN-CODE (OX, IX) = 'CD' CONTINUE\nEND-SEARCH\n"
                   "INITIALIZE GRP REPLACING NUMERIC DATA BY 5\n"
                   "INSPECT WS-A CONVERTING 'ABC' TO 'XYZ' BEFORE 'Q' AFTER 'R'\n"
-                  "UNSTRING WS-A DELIMITED BY ',' INTO WS-B COUNT IN WS-C\nSET WS-PTR TO ADDRESS OF WS-A\nSTOP RUN.")});
+                  "UNSTRING WS-A DELIMITED BY ',' INTO WS-B COUNT IN WS-C\nSET WS-PTR TO ADDRESS OF WS-A\n"
+                  "STRING WS-A DELIMITED BY SIZE SPACE DELIMITED BY SIZE INTO WS-B\n"
+                  "UNSTRING WS-A DELIMITED BY ALL ZERO INTO WS-B\nSTOP RUN.")});
     const std::string java = cobol_java_test::MethodBody(conversion.Class("FORMS1"), "mainPara");
     EXPECT_NE(java.find("      i.set(1);\n      j.set(1);\n      i.subtract(n);\n      flagOn.set();\n"
                         "      flagOn.set(false);\n      ox.set(2);\n      while (true) {\n"
@@ -146,7 +148,7 @@ TEST(CobolJavaMeaningString, EachFormBecomesItsCallsOrIsReportedWhole)
         EXPECT_NE(java.find(left), std::string::npos) << java;
     EXPECT_NE(conversion.run.out.find("FORMS1.cbl:33: stat::initialize is not converted"), std::string::npos)
         << conversion.run.out;
-    EXPECT_NE(conversion.run.out.find("stat::initialize 1, stat::set 1, stat::stop-run 1, stat::unstring 1"),
+    EXPECT_NE(conversion.run.out.find("stat::initialize 1, stat::set 1, stat::stop-run 1, stat::unstring 2"),
               std::string::npos)
         << conversion.run.out;
     std::filesystem::create_directories(temp / "javac");

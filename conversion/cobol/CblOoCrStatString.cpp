@@ -26,7 +26,9 @@ bool CCblOoCrStatString::Convert()
 }
 
 // The sending items with their DELIMITED phrases come first, then INTO,
-// POINTER and the overflow phrases.
+// POINTER and the overflow phrases. A DELIMITED phrase holds for every
+// item since the one before it (STRING A B DELIMITED BY X): each of them
+// gets its own copy, item(a).delimitedBy(x).item(b).delimitedBy(x).
 void CCblOoCrStatString::ConvertStatement(int statement)
 {
     COoModel* pTarget = GetTargetModel();
@@ -36,16 +38,18 @@ void CCblOoCrStatString::ConvertStatement(int statement)
         return;
     const CStdArray<int> parts = pTarget->GetObjectConst(statement).GetSubObjects();
     int call = Chain(pTarget->CopyObject(statement, receiver, -1, true, false), "string_put");
+    CStdArray<int> items;
     for (int part : parts)
     {
         if (Is(part, "delimited"))
         {
-            const int delimiter = pTarget->GetFirstChild(part);
-            if (delimiter == -1 || Is(delimiter, "size"))
-                call = Chain(call, "delimited_by_size");
-            else
-                AddTextArgument(call = Chain(call, "delimited_by"), delimiter);
-            pTarget->DeleteObject(part);
+            for (int i = 0; i < items.GetSize(); ++i)
+            {
+                AddTextArgument(call = Chain(call, "item"), items[i]);
+                const bool bLast = i + 1 == items.GetSize();
+                call = ChainDelimiter(call, bLast ? part : pTarget->CopyObject(statement, part, -1, true, false));
+            }
+            items.RemoveAll();
         }
         else if (Is(part, "pointer"))
         {
@@ -53,10 +57,10 @@ void CCblOoCrStatString::ConvertStatement(int statement)
             pTarget->DeleteObject(part);
         }
         else if (part != into && !Is(part, "exception::overflow"))
-        {
-            AddTextArgument(call = Chain(call, "item"), part);
-        }
+            items.Add(part);
     }
+    for (int item : items)
+        AddTextArgument(call = Chain(call, "item"), item);
     call = Chain(call, "exec");
     // The receiver takes the chain's place, the chain becomes its value.
     int top = call;
@@ -67,6 +71,17 @@ void CCblOoCrStatString::ConvertStatement(int statement)
     GetParm().MakeAssignment(receiver, top);
     MakeExpressionStatement(statement);
     ConvertExceptionToTryCatch(statement, CCobolModel::SYM_EXCEPTION_OVERFLOW, kOverflowException);
+}
+
+int CCblOoCrStatString::ChainDelimiter(int call, int delimited)
+{
+    const int delimiter = GetTargetModel()->GetFirstChild(delimited);
+    if (delimiter == -1 || Is(delimiter, "size"))
+        call = Chain(call, "delimited_by_size");
+    else
+        AddTextArgument(call = Chain(call, "delimited_by"), delimiter);
+    GetTargetModel()->DeleteObject(delimited);
+    return call;
 }
 
 bool CCblOoCrStatUnstring::Convert()

@@ -28,6 +28,9 @@ public:
 
 private:
     void ConvertStatement(int statement);
+    // delimitedBy(x) or delimitedBySize() for the DELIMITED phrase, which
+    // goes.
+    int ChainDelimiter(int call, int delimited);
 };
 
 class CCblOoCrStatUnstring : public CCblOoStatementRule

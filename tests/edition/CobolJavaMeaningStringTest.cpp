@@ -19,6 +19,12 @@ TEST(CobolJavaMeaningString, StringAndUnstringTreatSpaceAsOneSpaceDelimiter)
          "[ ABXYZ      ] 07\n",
          {"wsOut.set(wsOut.stringPut()", ".item(wsA)", ".delimitedBy(\" \")", ".item(wsB)", ".delimitedBySize()",
           ".pointer(wsP)", ".exec());"}},
+        // One DELIMITED phrase holds for every item before it.
+        {"STR2",
+         "01 WS-A PIC X(5) VALUE 'AB CD'.\n01 WS-B PIC X(4) VALUE 'XY Z'.\n01 WS-OUT PIC X(8) VALUE SPACES.",
+         "STRING WS-A WS-B DELIMITED BY SPACE INTO WS-OUT\nDISPLAY '[' WS-OUT ']'",
+         "[ABXY    ]\n",
+         {"wsOut.set(wsOut.stringPut()", ".item(wsA)", ".delimitedBy(\" \")", ".item(wsB)", ".delimitedBy(\" \")"}},
         // UNSTRING: words apart at one or more spaces, the count of fields.
         {"UNS1",
          "01 WS-S PIC X(15) VALUE 'ONE  TWO THREE'.\n01 WS-1 PIC X(5).\n01 WS-2 PIC X(5).\n"
@@ -124,7 +130,7 @@ TEST(CobolJavaMeaningString, EachFormBecomesItsCallsOrIsReportedWhole)
                   "INITIALIZE GRP REPLACING NUMERIC DATA BY 5\n"
                   "INSPECT WS-A CONVERTING 'ABC' TO 'XYZ' BEFORE 'Q' AFTER 'R'\n"
                   "UNSTRING WS-A DELIMITED BY ',' INTO WS-B COUNT IN WS-C\nSET WS-PTR TO ADDRESS OF WS-A\n"
-                  "STRING WS-A DELIMITED BY SIZE SPACE DELIMITED BY SIZE INTO WS-B\n"
+                  "STRING WS-A SPACE DELIMITED BY SIZE INTO WS-B\n"
                   "UNSTRING WS-A DELIMITED BY ALL ZERO INTO WS-B\nSTOP RUN.")});
     const std::string java = cobol_java_test::MethodBody(conversion.Class("FORMS1"), "mainPara");
     EXPECT_NE(java.find("      i.set(1);\n      j.set(1);\n      i.subtract(n);\n      flagOn.set();\n"
@@ -141,6 +147,13 @@ TEST(CobolJavaMeaningString, EachFormBecomesItsCallsOrIsReportedWhole)
     EXPECT_NE(java.find("inspect(wsA)\n         .converting(\"ABC\")\n         .to(\"XYZ\")\n         .before(\"Q\")\n"
                         "         .after(\"R\")\n         .execConverting();"),
               std::string::npos)
+        << java;
+    // SPACE sent by STRING is one space, and the DELIMITED phrase holds for
+    // both items; ALL ZERO has no text of its own here.
+    EXPECT_NE(
+        java.find("wsB.set(wsB.stringPut()\n         .item(wsA)\n         .delimitedBySize()\n         .item(\" \")\n"
+                  "         .delimitedBySize()\n"),
+        std::string::npos)
         << java;
     for (const char* left :
          {"// Not converted (stat::initialize): INITIALIZE GRP REPLACING NUMERIC DATA BY 5",

@@ -72,23 +72,17 @@ void CCblOoCrStatInspect::ConvertStatement(int statement)
     int call = pTarget->WrapInCall(parts[0], Parm().GetMethodName("inspect"));
     const char* pExec = "exec_tallying";
     const char* pPending = nullptr; // a call that takes the next operand
+    const char* pItem = nullptr;    // ALL, LEADING or FIRST, for more operands
+    bool bTallying = false;
     for (int i = 1; i < parts.GetSize(); ++i)
     {
         const int part = parts[i];
-        if (Is(part, "initial") || Is(part, "for"))
+        if (Is(part, "initial"))
             continue;
-        if (Is(part, "tallying") || Is(part, "replacing") || Is(part, "converting"))
+        if (Is(part, "for") || Is(part, "tallying") || Is(part, "replacing") || Is(part, "converting"))
         {
-            const bool bAfterTallying = Is(part, "replacing") && std::strcmp(pExec, "exec_tallying") == 0 && i > 2;
-            if (bAfterTallying)
-                call = Chain(call, "exec_tallying_and");
-            pExec = Is(part, "tallying")    ? "exec_tallying"
-                    : Is(part, "replacing") ? "exec_replacing"
-                                            : "exec_converting";
-            if (Is(part, "replacing"))
-                call = Chain(call, "replacing");
-            if (Is(part, "converting"))
-                pPending = "converting";
+            pItem = nullptr;
+            call = StartPhrase(call, part, bTallying, pExec, pPending);
             continue;
         }
         if (Is(part, "characters"))
@@ -108,16 +102,22 @@ void CCblOoCrStatInspect::ConvertStatement(int statement)
         if (bKeyword)
             continue;
         // An operand: of the pending call, ALL and its operand in one
-        // constant, or (in TALLYING) the next counter.
+        // constant, a counter (before its FOR), or one more operand of the
+        // last ALL, LEADING or FIRST (ALL 'A' 'B', ALL 'A' BY 'X' 'C' BY 'Y').
         int operand = part;
         const char* pKey = pPending;
-        if (pKey == nullptr && Is(part, "lit::constant"))
+        if (pKey == nullptr && Is(part, "lit::constant") && FindChild(part, "all") != -1)
         {
             pKey = "all";
             operand = TakeAllOperand(part);
         }
         else if (pKey == nullptr)
-            pKey = "tallying";
+        {
+            const bool bCounter = i + 1 < parts.GetSize() && Is(parts[i + 1], "for");
+            pKey = bCounter || pItem == nullptr ? "tallying" : pItem;
+        }
+        for (const char* item : {"all", "leading", "first"})
+            pItem = std::strcmp(pKey, item) == 0 ? item : pItem;
         AddTextArgument(call = Chain(call, pKey), operand);
         pPending = nullptr;
     }
@@ -129,6 +129,28 @@ void CCblOoCrStatInspect::ConvertStatement(int statement)
             pTarget->DeleteObject(part);
     }
     MakeExpressionStatement(statement);
+}
+
+int CCblOoCrStatInspect::StartPhrase(int call, int keyword, bool& bTallying, const char*& pExec, const char*& pPending)
+{
+    if (Is(keyword, "tallying"))
+    {
+        bTallying = true;
+        pExec = "exec_tallying";
+    }
+    else if (Is(keyword, "replacing"))
+    {
+        if (bTallying)
+            call = Chain(call, "exec_tallying_and");
+        pExec = "exec_replacing";
+        call = Chain(call, "replacing");
+    }
+    else if (Is(keyword, "converting"))
+    {
+        pExec = "exec_converting";
+        pPending = "converting";
+    }
+    return call;
 }
 
 int CCblOoCrStatInspect::TakeAllOperand(int constant)

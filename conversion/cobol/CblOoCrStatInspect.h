@@ -29,6 +29,9 @@ public:
 private:
     bool CanConvert(int statement) const;
     void ConvertStatement(int statement);
+    // TALLYING, REPLACING (after TALLYING: execTallyingAnd() first),
+    // CONVERTING or FOR: the calls it starts, the exec call that ends it.
+    int StartPhrase(int call, int keyword, bool& bTallying, const char*& pExec, const char*& pPending);
     // The operand after ALL inside its constant: the literal, or the
     // figurative constant without the ALL marker.
     int TakeAllOperand(int constant);

@@ -78,6 +78,13 @@ TEST(CobolJavaMeaningString, InspectCountsAndReplacesSpacesAsOneSpace)
          "02 AAB XXXX\n",
          {"inspect(wsA)", ".tallying(wsN)", ".leading(\"A\")", ".execTallyingAnd()", ".replacing()", ".characters()",
           ".by(\"X\")", ".after(\" \")", ".execReplacing();"}},
+        // More operands after one ALL: each is counted, each pair replaced.
+        {"INS4",
+         "01 WS-A PIC X(6) VALUE 'ABCABC'.\n01 WS-X PIC X VALUE 'B'.\n01 WS-N PIC 99 VALUE 0.",
+         "INSPECT WS-A TALLYING WS-N FOR ALL 'A' WS-X\nINSPECT WS-A REPLACING ALL 'A' BY 'X' 'C' BY 'Y'\n"
+         "DISPLAY WS-A ' ' WS-N",
+         "XBYXBY 04\n",
+         {".tallying(wsN)", ".all(\"A\")", ".all(wsX)", ".all(\"C\")", ".by(\"Y\")"}},
     });
 }
 

@@ -170,7 +170,12 @@ void CCblOoConversionRule::ConvertSpacesOperand(int object)
         return;
     const int wrapper = pTarget->GetFirstChild(object);
     const int value = pTarget->GetFirstChild(wrapper);
-    if (value == -1 || GetValueNumber(pTarget->GetValueId(value)) != CCobolModel::VAL_SPACES)
+    // SPACE and SPACES both stand for one space (as many as the context
+    // needs, which the runtime fills in).
+    const int number = value == -1 ? -1 : GetValueNumber(pTarget->GetValueId(value));
+    CStdString text = value == -1 ? CStdString() : pTarget->GetValueText(value);
+    text.MakeUpper();
+    if (number != CCobolModel::VAL_SPACES && number != CCobolModel::VAL_SPACE && text != "SPACES" && text != "SPACE")
         return;
     SetValue(value, " ");
     SetSymbol(value, OO_SYM_LITERAL_STRING);

@@ -14,7 +14,7 @@
 //    program reaches in its method: the last statement of the run method,
 //    or of a method called from exactly one place that is itself such a
 //    statement. Methods that call each other in a cycle answer false;
-//  - ConvertSpacesOperand: SPACES becomes the string literal " ";
+//  - ConvertSpacesOperand: SPACE or SPACES becomes the string literal " ";
 //  - HoldsStatements: whether an operand or condition holds statements.
 #pragma once
 

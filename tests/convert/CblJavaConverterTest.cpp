@@ -60,11 +60,14 @@ TEST(CblJavaConverter, RulesAreRegisteredInTheirFixedOrder)
         registered.push_back(converter.GetRuleName(i).Str());
     }
     EXPECT_EQ(registered, expected);
-    EXPECT_EQ(registered,
-              (std::vector<std::string>{"convert_literals", "program", "copybooks", "var_decl", "import_fields",
-                                        "stat_continue", "stat_evaluate", "stat_goback", "stat_goto", "stat_if",
-                                        "stat_move", "stat_perform", "stat_stoprun", "literals", "expr",
-                                        "qualification", "delete_obsolete_classes", "remove_empty_includes"}));
+    // clang-format off
+    EXPECT_EQ(registered, (std::vector<std::string>{
+        "convert_literals", "program", "copybooks", "var_decl", "import_fields", "stat_continue", "stat_evaluate",
+        "stat_goback", "stat_goto", "stat_if", "stat_init", "stat_inspect", "stat_move", "stat_perform", "stat_search",
+        "stat_set", "stat_stoprun", "stat_string", "stat_unstring", "literals", "expr", "qualification",
+        "delete_obsolete_classes", "remove_empty_includes"
+    }));
+    // clang-format on
 }
 
 TEST(CblJavaConverter, AWorkspaceWithoutJavaIsReportedAndGivesNoTarget)

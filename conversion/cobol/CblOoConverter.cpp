@@ -8,6 +8,7 @@
 #include "conversion/cobol/CblOoCrCopybooks.h"
 #include "conversion/cobol/CblOoCrExpr.h"
 #include "conversion/cobol/CblOoCrSource.h"
+#include "conversion/cobol/CblOoCrStatDisplay.h"
 #include "conversion/cobol/CblOoCrVarDecl.h"
 #include "conversion/cobol/CblOoRefactorRules.h"
 #include "conversion/legacy_oo/LegacyOoCrCleanUp.h"

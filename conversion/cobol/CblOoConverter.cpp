@@ -9,6 +9,8 @@
 #include "conversion/cobol/CblOoCrExpr.h"
 #include "conversion/cobol/CblOoCrSource.h"
 #include "conversion/cobol/CblOoCrStatDisplay.h"
+#include "conversion/cobol/CblOoCrStatFile.h"
+#include "conversion/cobol/CblOoCrStatSort.h"
 #include "conversion/cobol/CblOoCrVarDecl.h"
 #include "conversion/cobol/CblOoRefactorRules.h"
 #include "conversion/legacy_oo/LegacyOoCrCleanUp.h"

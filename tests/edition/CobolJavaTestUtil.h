@@ -152,7 +152,9 @@ inline bool HaveCobc()
 }
 
 // What the program prints when GnuCOBOL compiles and runs it; a text that
-// begins with "cobc:" when it does not compile or does not run.
+// begins with "cobc:" when it does not compile or does not run. It runs in
+// the scratch folder, so the files it assigns to relative names are made
+// there.
 inline std::string CobcOutput(const migrix_test::TempDir& temp, const SProgram& program)
 {
     const fs::path dir = temp / "cobc";
@@ -165,7 +167,7 @@ inline std::string CobcOutput(const migrix_test::TempDir& temp, const SProgram& 
     const javatest::SToolRun compiled = javatest::RunTool({"cobc", "-x", "-o", binary, source}, log);
     if (compiled.nExitCode != 0)
         return "cobc: " + compiled.output;
-    const javatest::SToolRun ran = javatest::RunTool({binary}, log);
+    const javatest::SToolRun ran = javatest::RunTool({binary}, log, dir.string());
     if (ran.nExitCode != 0)
         return "cobc: exit code " + std::to_string(ran.nExitCode) + "\n" + ran.output;
     return ran.output;

@@ -227,7 +227,12 @@ TEST(CobolJavaMeaningFiles, SortKeepsItsKeysFilesAndProcedures)
          {"SortBuilder.sort(this).workFile(sf).descendingKey(sfRec.sfK).using(f1).giving(f3).exec();",
           "SortBuilder.sort(this).workFile(sf).ascendingKey(sfRec.sfK).input(this::release_1)"
           ".output(this::returnAll).exec();",
-          "sf.release(ws_1);", "sf.returnOutput(wsA);", "if (sf.isReadEof()) {", "sf.returnOutput();"}},
+          "sf.release(ws_1);",
+          // The range runs from its first procedure: RELEASE-1 goes on to
+          // RELEASE-2, which ends the range.
+          "private void release_1() {sf.release(ws_1);release_2();}",
+          "private void release_2() {sf.release(ws_2);sf.release(ws_3);}", "sf.returnOutput(wsA);",
+          "if (sf.isReadEof()) {", "sf.returnOutput();"}},
     });
 }
 
@@ -297,7 +302,16 @@ TEST(CobolJavaMeaningFiles, EachPhraseBecomesItsCallOrLeavesTheStatementNotConve
                                             "               WITH DUPLICATES IN ORDER USING IN2 PR GIVING IX\n"
                                             "           SORT SF ON ASCENDING KEY SF-A COLLATING SEQUENCE IS ALPH\n"
                                             "               USING IN2 GIVING PR\n"
-                                            "           STOP RUN.\n"};
+                                            "           SORT SF ON ASCENDING KEY SF-A\n"
+                                            "               INPUT PROCEDURE IS P-A THRU P-C GIVING PR\n"
+                                            "           STOP RUN.\n"
+                                            "       P-A.\n"
+                                            "           RELEASE SF-REC\n"
+                                            "           GO TO P-C.\n"
+                                            "       P-B.\n"
+                                            "           RELEASE SF-REC.\n"
+                                            "       P-C.\n"
+                                            "           EXIT.\n"};
     const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {program});
     const std::string java = conversion.Class("EDGES");
     ASSERT_FALSE(java.empty()) << conversion.run.out;
@@ -322,6 +336,12 @@ TEST(CobolJavaMeaningFiles, EachPhraseBecomesItsCallOrLeavesTheStatementNotConve
              ".duplicates().using(in2, pr).giving(ix).exec();",
              "// Not converted (stat::sort): SORT SF ON ASCENDING KEY SF-A COLLATING SEQUENCE IS ALPH USING IN2 "
              "GIVING PR",
+             // A procedure of a THRU range that ends in GO TO (here to the
+             // range's end, a return) does not go on to the next one, nor
+             // one that would go on to an EXIT paragraph.
+             "SortBuilder.sort(this).workFile(sf).ascendingKey(sfRec.sfA).input(this::pA).giving(pr).exec();",
+             "private void pA() {sf.release();return;}",
+             "private void pB() {sf.release();}",
          })
         EXPECT_TRUE(cobol_java_test::ContainsLine(lines, expected)) << expected << "\n" << java;
     EXPECT_NE(conversion.run.out.find("'EDGES': 6 construct(s) are not converted (stat::close 1, stat::read 1, "

@@ -156,10 +156,11 @@ void CCblOoCrStatSort::ChainProcedures(int first, int last)
         const int nextBody = pTarget->FindChildBySymbol(next, OO_SYM_CODE_BLOCK);
         if (next == -1 || !pTarget->HasSymbol(next, OO_SYM_METHOD) || body == -1 || nextBody == -1)
         {
-            CStdRunTimeInfo::Current().Error("%s: the procedures of a SORT range are not methods in a row: the range "
-                                             "is not chained past '%s'.",
-                                             pTarget->GetSourceFileName().GetString(),
-                                             pTarget->GetValueText(current).GetString());
+            // The range's procedures after this one would not run from it.
+            CStdRunTimeInfo::Current().Error("idObjCb = -1!");
+            CStdRunTimeInfo::Current().Notify("'%s': the SORT procedure range is not chained past '%s'.",
+                                              pTarget->GetSourceFileName().GetString(),
+                                              pTarget->GetValueText(current).GetString());
             return;
         }
         const int count = pTarget->GetChildCount(body);

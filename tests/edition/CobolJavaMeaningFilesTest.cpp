@@ -304,6 +304,8 @@ TEST(CobolJavaMeaningFiles, EachPhraseBecomesItsCallOrLeavesTheStatementNotConve
                                             "               USING IN2 GIVING PR\n"
                                             "           SORT SF ON ASCENDING KEY SF-A\n"
                                             "               INPUT PROCEDURE IS P-A THRU P-C GIVING PR\n"
+                                            "           SORT SF ON ASCENDING KEY SF-A\n"
+                                            "               INPUT PROCEDURE IS P-C THRU P-A GIVING PR\n"
                                             "           STOP RUN.\n"
                                             "       P-A.\n"
                                             "           RELEASE SF-REC\n"
@@ -342,11 +344,17 @@ TEST(CobolJavaMeaningFiles, EachPhraseBecomesItsCallOrLeavesTheStatementNotConve
              "SortBuilder.sort(this).workFile(sf).ascendingKey(sfRec.sfA).input(this::pA).giving(pr).exec();",
              "private void pA() {sf.release();return;}",
              "private void pB() {sf.release();}",
+             // A range whose last procedure does not follow its first one
+             // cannot be chained: it is reported.
+             "SortBuilder.sort(this).workFile(sf).ascendingKey(sfRec.sfA).input(this::pC).giving(pr).exec();",
          })
         EXPECT_TRUE(cobol_java_test::ContainsLine(lines, expected)) << expected << "\n" << java;
     EXPECT_NE(conversion.run.out.find("'EDGES': 6 construct(s) are not converted (stat::close 1, stat::read 1, "
                                       "stat::sort 1, stat::start 1, stat::stop-run 1, stat::write 1)."),
               std::string::npos)
+        << conversion.run.out;
+    EXPECT_NE(conversion.run.out.find("idObjCb = -1!"), std::string::npos) << conversion.run.out;
+    EXPECT_NE(conversion.run.out.find("'EDGES': the SORT procedure range is not chained past 'pC'."), std::string::npos)
         << conversion.run.out;
     ASSERT_TRUE(javatest::HaveJdk());
     fs::create_directories(temp / "javac");

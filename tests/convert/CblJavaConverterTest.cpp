@@ -60,12 +60,28 @@ TEST(CblJavaConverter, RulesAreRegisteredInTheirFixedOrder)
         registered.push_back(converter.GetRuleName(i).Str());
     }
     EXPECT_EQ(registered, expected);
-    EXPECT_EQ(registered,
-              (std::vector<std::string>{"convert_literals", "program", "copybooks", "var_decl", "import_fields",
-                                        "stat_accept", "stat_close", "stat_display", "stat_delete", "stat_open",
-                                        "stat_read", "stat_release", "stat_return", "stat_rewrite", "stat_sort",
-                                        "stat_start", "stat_write", "literals", "expr", "qualification",
-                                        "delete_obsolete_classes", "remove_empty_includes"}));
+    EXPECT_EQ(registered, (std::vector<std::string>{"convert_literals",
+                                                    "program",
+                                                    "copybooks",
+                                                    "var_decl",
+                                                    "import_fields",
+                                                    "stat_accept",
+                                                    "stat_close",
+                                                    "stat_display",
+                                                    "stat_delete",
+                                                    "stat_open",
+                                                    "stat_read",
+                                                    "stat_release",
+                                                    "stat_return",
+                                                    "stat_rewrite",
+                                                    "stat_sort",
+                                                    "stat_start",
+                                                    "stat_write",
+                                                    "literals",
+                                                    "expr",
+                                                    "qualification",
+                                                    "delete_obsolete_classes",
+                                                    "remove_empty_includes"}));
 }
 
 TEST(CblJavaConverter, AWorkspaceWithoutJavaIsReportedAndGivesNoTarget)

@@ -152,7 +152,9 @@ inline bool HaveCobc()
 }
 
 // What the program prints when GnuCOBOL compiles and runs it; a text that
-// begins with "cobc:" when it does not compile or does not run.
+// begins with "cobc:" when it does not compile or does not run. It runs in
+// the scratch folder, so the files it assigns to relative names are made
+// there.
 inline std::string CobcOutput(const migrix_test::TempDir& temp, const SProgram& program)
 {
     const fs::path dir = temp / "cobc";
@@ -165,7 +167,7 @@ inline std::string CobcOutput(const migrix_test::TempDir& temp, const SProgram& 
     const javatest::SToolRun compiled = javatest::RunTool({"cobc", "-x", "-o", binary, source}, log);
     if (compiled.nExitCode != 0)
         return "cobc: " + compiled.output;
-    const javatest::SToolRun ran = javatest::RunTool({binary}, log);
+    const javatest::SToolRun ran = javatest::RunTool({binary}, log, dir.string());
     if (ran.nExitCode != 0)
         return "cobc: exit code " + std::to_string(ran.nExitCode) + "\n" + ran.output;
     return ran.output;
@@ -200,6 +202,26 @@ inline std::vector<std::string> TrimmedLines(const std::string& text)
     return lines;
 }
 
+// The lines hold the expected text as one line, or as a run of lines that
+// make it when joined: the producer writes a chain of calls one call a line
+// (display().add(a).exec(); stands on three lines).
+inline bool ContainsLine(const std::vector<std::string>& lines, const std::string& expected)
+{
+    for (size_t first = 0; first < lines.size(); ++first)
+    {
+        std::string joined;
+        for (size_t last = first; last < lines.size() && expected.compare(0, joined.size(), joined) == 0; ++last)
+        {
+            joined += lines[last];
+            if (joined == expected)
+                return true;
+            if (joined.size() >= expected.size())
+                break;
+        }
+    }
+    return false;
+}
+
 // Converts every row's program in one run and checks each: GnuCOBOL prints
 // what the row says (when cobc is installed), the class holds the row's Java
 // lines, and every produced file passes javac's parse stage.
@@ -223,7 +245,7 @@ inline void ExpectMeaningKept(const std::vector<SMeaning>& rows)
         ASSERT_FALSE(java.empty()) << conversion.run.out;
         const std::vector<std::string> lines = TrimmedLines(java);
         for (const std::string& expected : row.java)
-            EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected << "\n" << java;
+            EXPECT_TRUE(ContainsLine(lines, expected)) << expected << "\n" << java;
     }
     ASSERT_TRUE(javatest::HaveJdk()) << "javac is needed (scripts/setup.sh installs openjdk-17-jdk-headless)";
     fs::create_directories(temp / "javac");

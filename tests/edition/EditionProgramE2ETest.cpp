@@ -486,8 +486,11 @@ TEST(EditionProgramCobolConversion, SectionsAndParagraphsBecomeMethodsThatChainL
     const fs::path file = temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "sample" / "batch" /
                           "Flowprog.java";
     std::string text = migrix_test::ReadBytes(file);
-    // The DISPLAY statements stay as comments here: only the frame and the calls.
+    // Only the frame and the calls: each DISPLAY's chain of calls (and the
+    // comment of a statement not converted) is left out of the comparison.
     text = std::regex_replace(text, std::regex("      // Not converted[^\n]*\n      ;\n"), "");
+    text = std::regex_replace(
+        text, std::regex("      display\\(\\)\n         \\.add\\([^\n]*\n         \\.exec\\(\\);\n"), "");
     const char* expected = "public class Flowprog extends Procedure {\n"
                            "   @Override\n"
                            "   public void run() {\n"

@@ -12,7 +12,8 @@ extern char** environ;
 
 namespace javatest {
 
-SToolRun RunTool(const std::vector<std::string>& arguments, const std::string& outputFile)
+SToolRun RunTool(const std::vector<std::string>& arguments, const std::string& outputFile,
+                 const std::string& workingDir)
 {
     SToolRun run;
     std::vector<char*> argv;
@@ -23,6 +24,8 @@ SToolRun RunTool(const std::vector<std::string>& arguments, const std::string& o
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (!workingDir.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

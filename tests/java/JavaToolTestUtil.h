@@ -15,7 +15,10 @@ struct SToolRun
     std::string output;     // standard output and error together
 };
 
-SToolRun RunTool(const std::vector<std::string>& arguments, const std::string& outputFile);
+// The tool runs in the working directory when one is given, else in the
+// test's own.
+SToolRun RunTool(const std::vector<std::string>& arguments, const std::string& outputFile,
+                 const std::string& workingDir = std::string());
 
 // The JDK is there (javac and java answer -version).
 bool HaveJdk();

@@ -1,35 +1,115 @@
 // ADD, SUBTRACT, MULTIPLY, DIVIDE and COMPUTE converted to Java beside what
-// GnuCOBOL prints for the same programs: the Java calls carry every operand,
-// every receiver, ROUNDED and the size-error branches the COBOL has.
+// GnuCOBOL prints for the same programs: the calls carry every operand and
+// every receiver, ROUNDED where it is written, and the size-error branches.
 #include "tests/edition/CobolJavaTestUtil.h"
 
 #include <gtest/gtest.h>
-
-#include <iostream>
 
 namespace {
 
 using cobol_java_test::SMeaning;
 
-TEST(CobolJavaMeaningArithmetic, Probe)
+// Decimal results: the quotient keeps its fraction until the receiver rounds
+// it, a receiver drops the digits it cannot hold, and each receiver of a list
+// rounds or truncates as its own ROUNDED says.
+TEST(CobolJavaMeaningArithmetic, ResultsKeepTheirScaleTruncationAndRounding)
+{
+    cobol_java_test::ExpectMeaningKept({
+        {"ARROUND",
+         "01 A PIC 9V99 VALUE 1.\n01 B PIC 9V99 VALUE 3.\n01 C PIC 9V99 VALUE 2.\n01 X PIC 9V99.",
+         "COMPUTE X ROUNDED = A / B * C\nDISPLAY X",
+         "0.67\n",
+         {"x.rounded(multiply(divide(a, b), c));"}},
+        {"ARTRUNC",
+         "01 S PIC 99 VALUE 95.",
+         "ADD 10 TO S\nDISPLAY S",
+         "05\n",
+         {"s.add(10);"}},
+        {"ARLIST",
+         "01 A PIC 9V9 VALUE 1.5.\n01 B PIC 9V9 VALUE 2.5.\n01 X PIC 99V9.\n01 Y PIC 99V9.\n"
+         "01 P PIC 99V9 VALUE 1.\n01 Q PIC 99V9 VALUE 2.",
+         "MULTIPLY A BY B GIVING X ROUNDED Y\nADD A B TO P Q ROUNDED\nDISPLAY X ' ' Y ' ' P ' ' Q",
+         "03.8 03.7 05.0 06.0\n",
+         {"x.multiplyGiving(a, b, true);", "y.multiplyGiving(a, b);", "p.add(plus(a, b));",
+          "q.add(plus(a, b), true);"}},
+        {"ARCOMP2",
+         "01 A PIC 9 VALUE 4.\n01 X PIC 99.\n01 Y PIC 9.",
+         "COMPUTE X Y = A * 3\nDISPLAY X ' ' Y",
+         "12 2\n",
+         {"x.set(multiply(a, 3));", "y.set(multiply(a, 3));"}},
+    });
+}
+
+// SUBTRACT with several subtrahends and GIVING takes all of them from the
+// minuend; DIVIDE ... REMAINDER gives the quotient and what is left.
+TEST(CobolJavaMeaningArithmetic, GivingFormsUseEveryOperand)
+{
+    cobol_java_test::ExpectMeaningKept({
+        {"ARSUBGV",
+         "01 A PIC 99 VALUE 5.\n01 B PIC 99 VALUE 2.\n01 C PIC 99 VALUE 20.\n01 X PIC 99.",
+         "SUBTRACT A B FROM C GIVING X\nDISPLAY X",
+         "13\n",
+         {"x.subtractGiving(c, plus(a, b));"}},
+        {"ARREMAIN",
+         "01 C PIC 99 VALUE 20.\n01 Q PIC 99.\n01 R PIC 99.\n01 D PIC 99 VALUE 20.",
+         "DIVIDE 7 INTO C GIVING Q REMAINDER R\nDISPLAY Q ' ' R\n"
+         "DIVIDE D BY 6 GIVING D REMAINDER R\nDISPLAY D ' ' R",
+         "02 06\n03 02\n",
+         {"q.divideGiving(c, 7);", "r.divideRemainder(c, 7, q);", "r.divideRemainder(d, 6, d);",
+          "d.divideGiving(d, 6);"}},
+    });
+}
+
+// ON SIZE ERROR runs its statements only when the result does not fit, and
+// the receiver keeps its value then; NOT ON SIZE ERROR runs otherwise. The
+// size is checked after rounding (2 / 3 rounds to 0.7; 50 / 4 rounds to 13,
+// too large for one digit); an unsigned receiver keeps the absolute value.
+TEST(CobolJavaMeaningArithmetic, SizeErrorBranchesAreKept)
+{
+    cobol_java_test::ExpectMeaningKept({
+        {"ARSIZE1",
+         "01 S PIC 99 VALUE 95.",
+         "ADD 10 TO S ON SIZE ERROR DISPLAY 'SIZE'\n  NOT ON SIZE ERROR DISPLAY 'FITS'\nEND-ADD\nDISPLAY S",
+         "SIZE\n95\n",
+         {"if (!s.trySetValue(plus(s, 10))) {", "} else {"}},
+        {"ARSIZE2",
+         "01 S PIC 99 VALUE 5.",
+         "MULTIPLY 3 BY S ON SIZE ERROR DISPLAY 'SIZE'\n  NOT ON SIZE ERROR DISPLAY 'FITS'\nEND-MULTIPLY\nDISPLAY S",
+         "FITS\n15\n",
+         {"if (!s.trySetValue(multiply(3, s))) {"}},
+        {"ARSIZE3",
+         "01 A PIC 9 VALUE 2.\n01 B PIC 9 VALUE 3.\n01 X PIC 9V9.",
+         "COMPUTE X ROUNDED = A / B\n  ON SIZE ERROR DISPLAY 'SIZE'\nEND-COMPUTE\nDISPLAY X",
+         "0.7\n",
+         {"if (!x.trySetValue(divide(a, b), true)) {"}},
+        {"ARSIZE4",
+         "01 A PIC 99 VALUE 50.\n01 X PIC 9.",
+         "DIVIDE A BY 4 GIVING X ROUNDED\n  ON SIZE ERROR DISPLAY 'SIZE'\nEND-DIVIDE\n"
+         "SUBTRACT 60 FROM A ON SIZE ERROR DISPLAY 'NEGATIVE'\n"
+         "  NOT ON SIZE ERROR DISPLAY 'FITS'\nEND-SUBTRACT\n"
+         "DISPLAY X ' ' A",
+         "SIZE\nFITS\n0 10\n",
+         {"if (!x.trySetValue(divide(a, 4), true)) {", "if (!a.trySetValue(subtract(a, 60))) {"}},
+    });
+}
+
+// A size error over several receivers has no single trySetValue: the
+// statement stays a comment and is counted, never converted without its
+// branches.
+TEST(CobolJavaMeaningArithmetic, ASizeErrorOverSeveralReceiversIsLeftAndCounted)
 {
     migrix_test::TempDir temp;
-    const auto conversion = cobol_java_test::ConvertCobol(temp, {cobol_java_test::Program("ARPROBE",
-        "01 A PIC 9(3) VALUE 5.\n01 B PIC 9(3) VALUE 2.\n01 C PIC 9(3) VALUE 20.\n01 X PIC 9(3)V99.\n"
-        "01 Y PIC 9(3).\n01 R PIC 9(3).\n01 P PIC X(8) VALUE 'SUB1'.",
-        "ADD A B TO X ROUNDED Y.\n"
-        "ADD A TO B GIVING X Y ROUNDED\n  ON SIZE ERROR MOVE 1 TO Y\n  NOT ON SIZE ERROR MOVE 2 TO Y\nEND-ADD.\n"
-        "ADD A TO X ROUNDED\n  ON SIZE ERROR MOVE 1 TO Y\n  NOT ON SIZE ERROR MOVE 2 TO Y\nEND-ADD.\n"
-        "SUBTRACT A B FROM C GIVING X.\nSUBTRACT A FROM X Y.\nMULTIPLY A BY X ROUNDED.\n"
-        "MULTIPLY A BY B GIVING X.\nDIVIDE A INTO X.\nDIVIDE A INTO C GIVING X REMAINDER R.\n"
-        "DIVIDE C BY A GIVING Y ROUNDED REMAINDER R.\nDIVIDE A INTO C GIVING C REMAINDER R.\n"
-        "COMPUTE X ROUNDED = A / B * C ON SIZE ERROR MOVE 3 TO Y.\n"
-        "COMPUTE X Y = A + 1.\nCOMPUTE X ROUNDED = A / B.\n"
-        "CALL 'SUB1' USING A BY CONTENT B 'LIT' A\n BY VALUE C 5\n ON EXCEPTION MOVE 1 TO Y\n"
-        " NOT ON EXCEPTION MOVE 2 TO Y\nEND-CALL.\nCALL P USING BY REFERENCE A ON OVERFLOW MOVE 1 TO Y.\n"
-        "CALL 'ARSUB' USING A.\nCANCEL 'SUB1' P.\nSTOP RUN."),
-        cobol_java_test::Program("ARSUB", "01 Q PIC 9.", "GOBACK.")});
-    std::cout << conversion.run.out << conversion.run.err << conversion.Class("ARPROBE");
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(
+        temp, {cobol_java_test::Program("ARSIZEN", "01 A PIC 9 VALUE 1.\n01 X PIC 9.\n01 Y PIC 9.",
+                                        "ADD A TO X Y ON SIZE ERROR MOVE 0 TO A\nEND-ADD\nSTOP RUN.")});
+    const std::string java = conversion.Class("ARSIZEN");
+    EXPECT_NE(java.find("// Not converted (stat::add): ADD A TO X Y ON SIZE ERROR MOVE 0 TO A END-ADD"),
+              std::string::npos)
+        << java;
+    EXPECT_EQ(java.find("x.add("), std::string::npos) << java;
+    EXPECT_NE(conversion.run.out.find("'ARSIZEN': 2 construct(s) are not converted (stat::add 1, stat::stop-run 1)"),
+              std::string::npos)
+        << conversion.run.out;
 }
 
 } // namespace

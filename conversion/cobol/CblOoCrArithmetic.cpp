@@ -51,6 +51,12 @@ const SMethods& MethodsOf(int kind)
 // Size error
 // ============================================================================
 
+void TakeSourceRange(COoModel& target, int made, int statement)
+{
+    const CTorvaObject& source = target.GetObjectConst(statement);
+    target.GetObject(made).SetTokenRange(source.GetTokenBegin(), source.GetTokenEnd());
+}
+
 int BuildSizeErrorIf(CCblOoConversionRule& rule, int statement, int receiver, bool bRounded,
                      const std::vector<int>& clauses, int& ifStatement)
 {
@@ -69,6 +75,7 @@ int BuildSizeErrorIf(CCblOoConversionRule& rule, int statement, int receiver, bo
             onError = marker;
     }
     ifStatement = pTarget->CreateDefinition(parent, OO_SYM_STAT_IF, -1, position);
+    TakeSourceRange(*pTarget, ifStatement, statement);
     pTarget->GetCommentView().TransferComment(statement, ifStatement, -1, false);
     const int condition = pTarget->CreateDefinition(ifStatement, OO_SYM_EXPR_CONDITION);
     const int test = onError != -1 ? pTarget->CreateDefinition(condition, OO_SYM_EXPR_NOT) : condition;
@@ -194,6 +201,7 @@ int CCblOoCrArithmetic::AddReceiverStatement(const SParts& parts, int receiver, 
     const SMethods& methods = MethodsOf(parts.kind);
     const char* key = parts.bGiving ? methods.giving : parts.bCorresponding ? methods.corresponding : methods.plain;
     const int statement = pTarget->CreateDefinition(parent, OO_SYM_STAT_EXPR, -1, position + 1);
+    TakeSourceRange(*pTarget, statement, after);
     const int target = pTarget->CopyObject(statement, ClauseOperand(receiver), -1, true, false);
     const int call = pTarget->AppendMethodCall(target, GetParm().GetMethodName(key));
     auto argument = [&]() { return pTarget->CreateDefinition(call, pTarget->GetArgumentSymbol()); };
@@ -247,6 +255,7 @@ void CCblOoCrArithmetic::AddRemainderStatement(const SParts& parts, int giving, 
     int position = -1;
     pTarget->GetParentAndIndex(quotient, parent, position);
     const int statement = pTarget->CreateDefinition(parent, OO_SYM_STAT_EXPR, -1, bBefore ? position : position + 1);
+    TakeSourceRange(*pTarget, statement, quotient);
     const int target = pTarget->CopyObject(statement, receiver, -1, true, false);
     const int call = pTarget->AppendMethodCall(target, GetParm().GetMethodName("divide_remainder"));
     for (int operand : {dividend, divisor, ClauseOperand(giving)})
@@ -389,6 +398,7 @@ bool CCblOoCrStatCompute::ConvertStatement(int statement)
         const int receiver = receivers[i];
         const int target = pTarget->GetFirstChild(receiver);
         const int made = pTarget->CreateDefinition(parent, OO_SYM_STAT_EXPR, -1, position + static_cast<int>(i));
+        TakeSourceRange(*pTarget, made, statement);
         if (i == 0)
             pTarget->GetCommentView().TransferComment(statement, made, -1, false);
         // The last receiver takes the value itself, the others a copy.

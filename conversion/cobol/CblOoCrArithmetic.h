@@ -23,6 +23,8 @@
 
 #include <vector>
 
+class COoModel;
+
 class CCblOoCrArithmetic : public CCblOoConversionRule
 {
 public:
@@ -79,6 +81,10 @@ public:
     // One COMPUTE; false when it is left unconverted.
     bool ConvertStatement(int statement);
 };
+
+// The made statement covers the source text of the COBOL statement it stands
+// for, so a note about it quotes that text and names its line.
+void TakeSourceRange(COoModel& target, int made, int statement);
 
 // if (!receiver.trySetValue(value[, true])) { ON SIZE ERROR } else { NOT ON
 // SIZE ERROR } in the statement's place: the value is built by the caller

@@ -4,6 +4,7 @@
 
 #include "base/StdRunTimeInfo.h"
 #include "conversion/cobol/CblOoConversionParm.h"
+#include "conversion/cobol/CblOoCrArithmetic.h"
 #include "conversion/legacy_oo/LegacyOoUnconverted.h"
 #include "languages/cobol/CobolModel.h"
 #include "languages/java/OoModel.h"
@@ -210,6 +211,7 @@ bool CCblOoCrStatCancel::Convert()
         for (int i = 1; i < programs.GetSize(); ++i)
         {
             const int made = pTarget->CreateDefinition(parent, OO_SYM_STAT_EXPR, -1, position + i);
+            TakeSourceRange(*pTarget, made, statement);
             const int call = pTarget->AddCall(made, GetParm().GetMethodName("cancel"), -1);
             pTarget->MoveObject(programs[i], call, -1);
             pTarget->InsertParent(programs[i], pTarget->GetArgumentSymbol());

@@ -57,8 +57,8 @@ void TakeSourceRange(COoModel& target, int made, int statement)
     target.GetObject(made).SetTokenRange(source.GetTokenBegin(), source.GetTokenEnd());
 }
 
-int BuildSizeErrorIf(CCblOoConversionRule& rule, int statement, int receiver, bool bRounded,
-                     const std::vector<int>& clauses, int& ifStatement)
+std::vector<int> BuildSizeErrorIf(CCblOoConversionRule& rule, int statement,
+                                  const std::vector<std::pair<int, bool>>& receivers, const std::vector<int>& clauses)
 {
     COoModel* pTarget = rule.GetTargetModel();
     int parent = -1;
@@ -74,23 +74,32 @@ int BuildSizeErrorIf(CCblOoConversionRule& rule, int statement, int receiver, bo
         else
             onError = marker;
     }
-    ifStatement = pTarget->CreateDefinition(parent, OO_SYM_STAT_IF, -1, position);
+    const int ifStatement = pTarget->CreateDefinition(parent, OO_SYM_STAT_IF, -1, position);
     TakeSourceRange(*pTarget, ifStatement, statement);
     pTarget->GetCommentView().TransferComment(statement, ifStatement, -1, false);
-    const int condition = pTarget->CreateDefinition(ifStatement, OO_SYM_EXPR_CONDITION);
-    const int test = onError != -1 ? pTarget->CreateDefinition(condition, OO_SYM_EXPR_NOT) : condition;
-    const int target = pTarget->CopyObject(test, receiver, -1, true, false);
-    const int call = pTarget->AppendMethodCall(target, "trySetValue");
-    const int value = pTarget->CreateDefinition(call, pTarget->GetArgumentSymbol());
-    if (bRounded)
-        pTarget->AddBoolArgument(call, true, -1);
+    // Every receiver is tried, whatever the one before it gave: | and &
+    // evaluate both sides, left to right.
+    const int join = onError != -1 ? OO_SYM_EXPR_BIT_OR : OO_SYM_EXPR_BIT_AND;
+    int holder = pTarget->CreateDefinition(ifStatement, OO_SYM_EXPR_CONDITION);
+    std::vector<int> values;
+    for (size_t i = 0; i < receivers.size(); ++i)
+    {
+        if (i + 1 < receivers.size())
+            holder = pTarget->CreateDefinition(holder, join);
+        const int test = onError != -1 ? pTarget->CreateDefinition(holder, OO_SYM_EXPR_NOT) : holder;
+        const int target = pTarget->CopyObject(test, receivers[i].first, -1, true, false);
+        const int call = pTarget->AppendMethodCall(target, "trySetValue");
+        values.push_back(pTarget->CreateDefinition(call, pTarget->GetArgumentSymbol()));
+        if (receivers[i].second)
+            pTarget->AddBoolArgument(call, true, -1);
+    }
     const int first = onError != -1 ? onError : notOnError;
     const int second = onError != -1 ? notOnError : -1;
     if (first != -1)
         pTarget->MoveObject(first, pTarget->CreateDefinition(ifStatement, OO_SYM_THEN), -1);
     if (second != -1)
         pTarget->MoveObject(second, pTarget->CreateDefinition(ifStatement, OO_SYM_ELSE), -1);
-    return value;
+    return values;
 }
 
 // ============================================================================
@@ -309,13 +318,14 @@ void CCblOoCrArithmetic::AddValue(const SParts& parts, int receiver, int parent)
 
 bool CCblOoCrArithmetic::ConvertSizeError(int statement, const SParts& parts)
 {
-    if (parts.receivers.size() != 1 || parts.bCorresponding || parts.remainder != -1)
+    if (parts.bCorresponding || parts.remainder != -1)
         return false;
-    const int receiver = parts.receivers.front();
-    int ifStatement = -1;
-    const int value =
-        BuildSizeErrorIf(*this, statement, ClauseOperand(receiver), IsRounded(receiver), parts.sizeErrors, ifStatement);
-    AddValue(parts, receiver, value);
+    std::vector<std::pair<int, bool>> receivers;
+    for (int receiver : parts.receivers)
+        receivers.emplace_back(ClauseOperand(receiver), IsRounded(receiver));
+    const std::vector<int> values = BuildSizeErrorIf(*this, statement, receivers, parts.sizeErrors);
+    for (size_t i = 0; i < values.size(); ++i)
+        AddValue(parts, parts.receivers[i], values[i]);
     GetTargetModel()->DeleteObject(statement);
     return true;
 }
@@ -377,16 +387,14 @@ bool CCblOoCrStatCompute::ConvertStatement(int statement)
     const int rounded = GetSymbolId(M::SYM_ROUNDED);
     if (!sizeErrors.empty())
     {
-        // One receiver only: with several, the branches would have to wait
-        // for all of them.
-        if (receivers.size() != 1)
-            return false;
-        const int receiver = receivers.front();
-        int ifStatement = -1;
-        const int argument = BuildSizeErrorIf(*this, statement, pTarget->GetFirstChild(receiver),
-                                              pTarget->FindChildBySymbol(receiver, rounded) != -1, sizeErrors,
-                                              ifStatement);
-        pTarget->MoveObject(value, argument, -1);
+        std::vector<std::pair<int, bool>> targets;
+        for (int receiver : receivers)
+            targets.emplace_back(pTarget->GetFirstChild(receiver), pTarget->FindChildBySymbol(receiver, rounded) != -1);
+        const std::vector<int> values = BuildSizeErrorIf(*this, statement, targets, sizeErrors);
+        // The last receiver takes the value itself, the others a copy.
+        for (size_t i = 0; i + 1 < values.size(); ++i)
+            pTarget->CopyObject(values[i], value, -1, true, false);
+        pTarget->MoveObject(value, values.back(), -1);
         pTarget->DeleteObject(statement);
         return true;
     }

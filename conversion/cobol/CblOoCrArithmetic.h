@@ -13,14 +13,15 @@
 // trySetValue, which stores nothing and answers false when the value does not
 // fit, so the statement becomes if (!x.trySetValue(value)) { ... } else
 // { ... }, with the value written as the COBOL arithmetic it stands for
-// (ADD A TO X: x + a) and ROUNDED as a last argument true. A statement whose
-// size error cannot be written so (several receivers, CORRESPONDING,
-// REMAINDER) stays unconverted and is counted with the other constructs the
-// conversion leaves.
+// (ADD A TO X: x + a) and ROUNDED as a last argument true; with several
+// receivers every one is tried and the branch runs once. A statement whose
+// size error cannot be written so (CORRESPONDING, REMAINDER) stays
+// unconverted and is counted with the other constructs the conversion leaves.
 #pragma once
 
 #include "conversion/cobol/CblOoConversionRule.h"
 
+#include <utility>
 #include <vector>
 
 class COoModel;
@@ -86,9 +87,12 @@ public:
 // for, so a note about it quotes that text and names its line.
 void TakeSourceRange(COoModel& target, int made, int statement);
 
-// if (!receiver.trySetValue(value[, true])) { ON SIZE ERROR } else { NOT ON
-// SIZE ERROR } in the statement's place: the value is built by the caller
-// under the "parameter" this returns; the clauses' statements are moved into
-// the branches. Only a NOT ON SIZE ERROR gives if (receiver.trySetValue(..)).
-int BuildSizeErrorIf(CCblOoConversionRule& rule, int statement, int receiver, bool bRounded,
-                     const std::vector<int>& clauses, int& ifStatement);
+// if (!x.trySetValue(value[, true]) | !y.trySetValue(value[, true])) { ON SIZE
+// ERROR } else { NOT ON SIZE ERROR } in the statement's place, one test per
+// receiver (its operand and whether it rounds): every receiver takes its
+// value or keeps its own, and the branch runs once when any did not fit.
+// Only a NOT ON SIZE ERROR gives if (x.trySetValue(..) & y.trySetValue(..)).
+// The clauses' statements move into the branches; the caller builds each
+// value under the "parameter" returned for its receiver.
+std::vector<int> BuildSizeErrorIf(CCblOoConversionRule& rule, int statement,
+                                  const std::vector<std::pair<int, bool>>& receivers, const std::vector<int>& clauses);

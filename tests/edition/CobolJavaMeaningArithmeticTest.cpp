@@ -93,23 +93,19 @@ TEST(CobolJavaMeaningArithmetic, SizeErrorBranchesAreKept)
     });
 }
 
-// A size error over several receivers has no single trySetValue: the
-// statement stays a comment and is counted, never converted without its
-// branches.
-TEST(CobolJavaMeaningArithmetic, ASizeErrorOverSeveralReceiversIsLeftAndCounted)
+// With several receivers every one is tried: one that does not fit keeps its
+// value, the others take theirs, and the branch runs once.
+TEST(CobolJavaMeaningArithmetic, ASizeErrorOverSeveralReceiversTriesEachOfThem)
 {
-    migrix_test::TempDir temp;
-    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(
-        temp, {cobol_java_test::Program("ARSIZEN", "01 A PIC 9 VALUE 1.\n01 X PIC 9.\n01 Y PIC 9.",
-                                        "ADD A TO X Y ON SIZE ERROR MOVE 0 TO A\nEND-ADD\nSTOP RUN.")});
-    const std::string java = conversion.Class("ARSIZEN");
-    EXPECT_NE(java.find("// Not converted (stat::add): ADD A TO X Y ON SIZE ERROR MOVE 0 TO A END-ADD"),
-              std::string::npos)
-        << java;
-    EXPECT_EQ(java.find("x.add("), std::string::npos) << java;
-    EXPECT_NE(conversion.run.out.find("'ARSIZEN': 2 construct(s) are not converted (stat::add 1, stat::stop-run 1)"),
-              std::string::npos)
-        << conversion.run.out;
+    cobol_java_test::ExpectMeaningKept({
+        {"ARSIZEN",
+         "01 A PIC 9 VALUE 1.\n01 X PIC 9 VALUE 1.\n01 Y PIC 9 VALUE 9.\n01 Z PIC 9 VALUE 2.",
+         "ADD A TO X Y Z ON SIZE ERROR DISPLAY 'SIZE'\nEND-ADD\nDISPLAY X Y Z\n"
+         "COMPUTE X Z = A + 3 NOT ON SIZE ERROR DISPLAY 'FITS'\nEND-COMPUTE\nDISPLAY X Z",
+         "SIZE\n293\nFITS\n44\n",
+         {"if (!x.trySetValue(plus(x, a)) | !y.trySetValue(plus(y, a)) | !z.trySetValue(plus(z, a))) {",
+          "if (x.trySetValue(plus(a, 3)) & z.trySetValue(plus(a, 3))) {"}},
+    });
 }
 
 // A statement made for one receiver that a later rule cannot finish (an

@@ -44,14 +44,14 @@ private:
     struct SParts
     {
         int kind = -1;
-        int operands = -1;                 // "add", "subtract", "multiply", "divide"
-        std::vector<int> receivers;        // the receiving clauses in order
-        int second = -1;                   // TO / FROM / BY / INTO operand beside GIVING
-        int divisor = -1;                  // BY operand of DIVIDE ... BY ... GIVING
-        int remainder = -1;                // REMAINDER clause
+        int operands = -1;          // "add", "subtract", "multiply", "divide"
+        std::vector<int> receivers; // the receiving clauses in order
+        int second = -1;            // TO / FROM / BY / INTO operand beside GIVING
+        int divisor = -1;           // BY operand of DIVIDE ... BY ... GIVING
+        int remainder = -1;         // REMAINDER clause
         bool bGiving = false;
         bool bCorresponding = false;
-        std::vector<int> sizeErrors;       // ON SIZE ERROR and NOT ON SIZE ERROR
+        std::vector<int> sizeErrors; // ON SIZE ERROR and NOT ON SIZE ERROR
     };
 
     SParts ReadParts(int statement, int kind) const;

@@ -60,10 +60,10 @@ TEST(CblJavaConverter, RulesAreRegisteredInTheirFixedOrder)
         registered.push_back(converter.GetRuleName(i).Str());
     }
     EXPECT_EQ(registered, expected);
-    EXPECT_EQ(registered, (std::vector<std::string>{"convert_literals", "program", "copybooks", "var_decl",
-                                                    "import_fields", "arithmetic", "stat_call", "stat_cancel",
-                                                    "stat_compute", "literals", "expr", "qualification",
-                                                    "delete_obsolete_classes", "remove_empty_includes"}));
+    EXPECT_EQ(registered,
+              (std::vector<std::string>{"convert_literals", "program", "copybooks", "var_decl", "import_fields",
+                                        "arithmetic", "stat_call", "stat_cancel", "stat_compute", "literals", "expr",
+                                        "qualification", "delete_obsolete_classes", "remove_empty_includes"}));
 }
 
 TEST(CblJavaConverter, AWorkspaceWithoutJavaIsReportedAndGivesNoTarget)

@@ -20,11 +20,7 @@ TEST(CobolJavaMeaningArithmetic, ResultsKeepTheirScaleTruncationAndRounding)
          "COMPUTE X ROUNDED = A / B * C\nDISPLAY X",
          "0.67\n",
          {"x.rounded(multiply(divide(a, b), c));"}},
-        {"ARTRUNC",
-         "01 S PIC 99 VALUE 95.",
-         "ADD 10 TO S\nDISPLAY S",
-         "05\n",
-         {"s.add(10);"}},
+        {"ARTRUNC", "01 S PIC 99 VALUE 95.", "ADD 10 TO S\nDISPLAY S", "05\n", {"s.add(10);"}},
         {"ARLIST",
          "01 A PIC 9V9 VALUE 1.5.\n01 B PIC 9V9 VALUE 2.5.\n01 X PIC 99V9.\n01 Y PIC 99V9.\n"
          "01 P PIC 99V9 VALUE 1.\n01 Q PIC 99V9 VALUE 2.",

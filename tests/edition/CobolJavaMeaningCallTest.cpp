@@ -37,23 +37,22 @@ protected:
     static void SetUpTestSuite()
     {
         s_pTemp = new migrix_test::TempDir();
-        s_conversion = new cobol_java_test::SConversion(cobol_java_test::ConvertCobol(
-            *s_pTemp,
-            {Program("CLCALLER", kCallerData,
-                     "CALL 'CLSUB' USING A BY CONTENT B 'LIT' C\n"
-                     "  BY VALUE D 5 BY REFERENCE R\n"
-                     "END-CALL\n"
-                     "CALL WS-PGM USING A\n"
-                     "  ON EXCEPTION MOVE 1 TO A\n"
-                     "  NOT ON EXCEPTION MOVE 2 TO A\n"
-                     "END-CALL\n"
-                     "CALL 'CLNONE' USING BY CONTENT A\n"
-                     "  ON OVERFLOW MOVE 3 TO A\n"
-                     "END-CALL\n"
-                     "CALL 'CLSUB' USING A RETURNING R\n"
-                     "CANCEL 'CLSUB' WS-PGM\n"
-                     "STOP RUN."),
-             Program("CLSUB", "01 Q PIC 9.", "GOBACK.")}));
+        s_conversion = new cobol_java_test::SConversion(
+            cobol_java_test::ConvertCobol(*s_pTemp, {Program("CLCALLER", kCallerData,
+                                                             "CALL 'CLSUB' USING A BY CONTENT B 'LIT' C\n"
+                                                             "  BY VALUE D 5 BY REFERENCE R\n"
+                                                             "END-CALL\n"
+                                                             "CALL WS-PGM USING A\n"
+                                                             "  ON EXCEPTION MOVE 1 TO A\n"
+                                                             "  NOT ON EXCEPTION MOVE 2 TO A\n"
+                                                             "END-CALL\n"
+                                                             "CALL 'CLNONE' USING BY CONTENT A\n"
+                                                             "  ON OVERFLOW MOVE 3 TO A\n"
+                                                             "END-CALL\n"
+                                                             "CALL 'CLSUB' USING A RETURNING R\n"
+                                                             "CANCEL 'CLSUB' WS-PGM\n"
+                                                             "STOP RUN."),
+                                                     Program("CLSUB", "01 Q PIC 9.", "GOBACK.")}));
     }
     static void TearDownTestSuite()
     {
@@ -61,7 +60,10 @@ protected:
         delete s_pTemp;
     }
 
-    static std::string Body() { return OneLine(cobol_java_test::MethodBody(s_conversion->Class("CLCALLER"), "mainPara")); }
+    static std::string Body()
+    {
+        return OneLine(cobol_java_test::MethodBody(s_conversion->Class("CLCALLER"), "mainPara"));
+    }
 
     static migrix_test::TempDir* s_pTemp;
     static cobol_java_test::SConversion* s_conversion;

@@ -109,6 +109,14 @@ TEST(CblJavaArithmetic, EveryReceiverGetsItsCallWithEveryOperand)
         {"        stat::divide\n" + Clause("divide", "C") + Clause("by", "A") + Clause("giving", "C") +
              Clause("remainder", "R"),
          {"r.divideRemainder(c, a, c);", "c.divideGiving(c, a);"}},
+        // ADD CORRESPONDING A TO B: the receiver is wrapped twice.
+        {"        stat::add\n          corresponding\n" + Clause("add", "A") +
+             "          to\n            to\n              variable& B\n",
+         {"b.addCorresponding(a);"}},
+        // COMPUTE SORT-RETURN = 16
+        {"        stat::compute\n" + Clause("expr::lhs", "SORT-RETURN") +
+             "          expr::rhs\n            lit::integer\n              integer= 16\n",
+         {"setSortReturn(16);"}},
         // COMPUTE X ROUNDED Y = A / B
         {"        stat::compute\n" + Clause("expr::lhs", "X", true) + Clause("expr::lhs", "Y") +
              "          expr::rhs\n            expr::divide\n              variable& A\n              variable& B\n",

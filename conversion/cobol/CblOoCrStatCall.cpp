@@ -100,6 +100,25 @@ int CCblOoCrStatCall::AddProgram(int statement, int program)
     return call;
 }
 
+bool CCblOoCrStatCall::HasOmittedArgument(int statement) const
+{
+    // OMITTED leaves no object in the model; passing the others would move
+    // every argument after it one place forward.
+    const CTorvaModel* pSource = GetSourceModel();
+    if (pSource == nullptr)
+        return false;
+    CStdString text = pSource->GetSourceText(GetTargetModel()->GetExternalId(statement));
+    text.MakeUpper();
+    for (int at = text.Find("OMITTED"); at != -1; at = text.Find("OMITTED", at + 1))
+    {
+        const bool bStart = at == 0 || isspace(static_cast<unsigned char>(text[at - 1]));
+        const int end = at + 7;
+        if (bStart && (end == text.GetLength() || isspace(static_cast<unsigned char>(text[end])) || text[end] == '.'))
+            return true;
+    }
+    return false;
+}
+
 CCblOoCrStatCall::EMode CCblOoCrStatCall::ModeOf(int argument, EMode previous) const
 {
     const COoModel* pTarget = GetTargetModel();
@@ -163,7 +182,7 @@ bool CCblOoCrStatCall::ConvertStatement(int statement)
         else if (child != program && symbol != usingSymbol && symbol != exception && symbol != overflow)
             return false;
     }
-    if (program == -1 || (bException && bOverflow))
+    if (program == -1 || (bException && bOverflow) || HasOmittedArgument(statement))
         return false;
     for (int candidate : candidates)
         pTarget->DeleteObject(candidate);

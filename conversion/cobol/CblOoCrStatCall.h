@@ -19,8 +19,9 @@
 // (Arguments.toInt, Arguments.toString). A phrase holds for the operands
 // after it up to the next phrase, as COBOL reads it.
 // ON EXCEPTION and ON OVERFLOW become a try/catch of the runtime's
-// MethodImportNotFoundError. A CALL with RETURNING stays unconverted and is
-// counted with the other constructs the conversion leaves.
+// MethodImportNotFoundError. A CALL with RETURNING or an OMITTED argument
+// stays unconverted and is counted with the other constructs the conversion
+// leaves.
 //
 // A CANCEL becomes one cancel(program) per program it names.
 #pragma once
@@ -54,6 +55,8 @@ private:
     // before it when none is written.
     EMode ModeOf(int argument, EMode previous) const;
     void AddArgument(int call, int operand, EMode mode);
+    // An argument written OMITTED, which the model does not hold.
+    bool HasOmittedArgument(int statement) const;
     // Whether the linker found the called program in the portfolio.
     bool IsKnownProgram(int program) const;
 };

@@ -50,6 +50,7 @@ protected:
                                                              "  ON OVERFLOW MOVE 3 TO A\n"
                                                              "END-CALL\n"
                                                              "CALL 'CLSUB' USING A RETURNING R\n"
+                                                             "CALL 'CLSUB' USING A OMITTED C\n"
                                                              "CANCEL 'CLSUB' WS-PGM\n"
                                                              "STOP RUN."),
                                                      Program("CLSUB", "01 Q PIC 9.", "GOBACK.")}));
@@ -112,8 +113,9 @@ TEST_F(CobolJavaMeaningCall, ReturningIsLeftCountedAndCancelCancelsEveryProgram)
 {
     const std::string body = Body();
     EXPECT_NE(body.find("// Not converted (stat::call): CALL 'CLSUB' USING A RETURNING R"), std::string::npos) << body;
+    EXPECT_NE(body.find("// Not converted (stat::call): CALL 'CLSUB' USING A OMITTED C"), std::string::npos) << body;
     EXPECT_NE(body.find("cancel(\"CLSUB\"); cancel(wsPgm);"), std::string::npos) << body;
-    EXPECT_NE(s_conversion->run.out.find("'CLCALLER': 5 construct(s) are not converted (stat::call 1, stat::move 3, "
+    EXPECT_NE(s_conversion->run.out.find("'CLCALLER': 6 construct(s) are not converted (stat::call 2, stat::move 3, "
                                          "stat::stop-run 1)"),
               std::string::npos)
         << s_conversion->run.out;

@@ -151,17 +151,19 @@ TEST(CblJavaArithmetic, SizeErrorBranchesTestEveryReceiver)
 
 TEST(CblJavaCall, ArgumentsAndProgramsKeepTheirCobolMeaning)
 {
-    // CALL X USING A BY CONTENT B ON EXCEPTION ...: a data item names the
-    // program; BY CONTENT passes a copy.
+    // CALL X USING A BY CONTENT B ON EXCEPTION ... NOT ON EXCEPTION ...: a
+    // data item names the program; BY CONTENT passes a copy.
     const std::vector<std::string> java =
         Convert("        stat::call\n          variable& X\n          using\n            reference\n"
                 "              variable& A\n            content\n              variable& B\n"
                 "          exception\n            code-block\n              stat::continue\n"
+                "          exception\n            else\n              code-block\n                stat::continue\n"
                 "        stat::cancel\n          variable& X\n          variable& Y\n");
     ASSERT_EQ(java.size(), 3u);
-    EXPECT_EQ(java[0].substr(0, java[0].find('}') + 1),
-              "try {    callByName(x, ProgramContext, a, Arguments.byContent(this, b)); }");
-    EXPECT_NE(java[0].find("catch (MethodImportNotFoundError e) {"), std::string::npos) << java[0];
+    // NOT ON EXCEPTION runs in the try after the call, ON EXCEPTION in the
+    // catch.
+    EXPECT_EQ(java[0], "try {    callByName(x, ProgramContext, a, Arguments.byContent(this, b));    continue; } "
+                       "catch (MethodImportNotFoundError e) {    continue; }");
     EXPECT_EQ(java[1], "cancel(x);");
     EXPECT_EQ(java[2], "cancel(y);");
 }

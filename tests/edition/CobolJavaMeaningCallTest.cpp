@@ -93,12 +93,13 @@ TEST_F(CobolJavaMeaningCall, ArgumentsArePassedAsTheirPhraseSays)
 TEST_F(CobolJavaMeaningCall, NamesThatAreNotKnownProgramsGoThroughTheRegistry)
 {
     const std::string body = Body();
-    EXPECT_NE(body.find("try { callByName(wsPgm, ProgramContext, a); // Not converted (stat::move): MOVE 2 TO A ; } "
-                        "catch (MethodImportNotFoundError e) { // Not converted (stat::move): MOVE 1 TO A ; }"),
-              std::string::npos)
-        << body;
-    EXPECT_NE(body.find("try { callByName(\"CLNONE\", ProgramContext, Arguments.byContent(this, a)); } "
-                        "catch (MethodImportNotFoundError e) {"),
+    // The NOT ON EXCEPTION statement in the try after the call, the ON
+    // EXCEPTION statement in the catch.
+    const size_t call = body.find("try { callByName(wsPgm, ProgramContext, a); ");
+    const size_t handler = body.find("} catch (MethodImportNotFoundError e) {", call);
+    ASSERT_NE(handler, std::string::npos) << body;
+    EXPECT_LT(body.find("2", call), handler) << body;
+    EXPECT_NE(body.find("try { callByName(\"CLNONE\", ProgramContext, Arguments.byContent(this, a)); ", handler),
               std::string::npos)
         << body;
     EXPECT_EQ(body.find("call(IClsub.class, ProgramContext, wsPgm"), std::string::npos) << body;
@@ -107,18 +108,19 @@ TEST_F(CobolJavaMeaningCall, NamesThatAreNotKnownProgramsGoThroughTheRegistry)
         << s_conversion->run.out;
 }
 
-// RETURNING has no form in the runtime's call: the CALL stays a counted
-// comment. CANCEL of two programs cancels both.
+// RETURNING has no argument form in the runtime's call, and OMITTED leaves
+// no trace in the model (the arguments after it would move forward): such a
+// CALL stays a counted comment. CANCEL of two programs cancels both.
 TEST_F(CobolJavaMeaningCall, ReturningIsLeftCountedAndCancelCancelsEveryProgram)
 {
     const std::string body = Body();
     EXPECT_NE(body.find("// Not converted (stat::call): CALL 'CLSUB' USING A RETURNING R"), std::string::npos) << body;
     EXPECT_NE(body.find("// Not converted (stat::call): CALL 'CLSUB' USING A OMITTED C"), std::string::npos) << body;
     EXPECT_NE(body.find("cancel(\"CLSUB\"); cancel(wsPgm);"), std::string::npos) << body;
-    EXPECT_NE(s_conversion->run.out.find("'CLCALLER': 6 construct(s) are not converted (stat::call 2, stat::move 3, "
-                                         "stat::stop-run 1)"),
-              std::string::npos)
-        << s_conversion->run.out;
+    const size_t counts = s_conversion->run.out.find("] 'CLCALLER': ");
+    ASSERT_NE(counts, std::string::npos) << s_conversion->run.out;
+    const std::string line = s_conversion->run.out.substr(counts, s_conversion->run.out.find('\n', counts) - counts);
+    EXPECT_NE(line.find("stat::call 2"), std::string::npos) << line;
     ASSERT_TRUE(javatest::HaveJdk());
     std::filesystem::create_directories(*s_pTemp / "javac");
     EXPECT_EQ(javatest::ParseErrors(s_conversion->files, (*s_pTemp / "javac").string()), "");

@@ -316,6 +316,13 @@ CStdString CLegacyOoUnconverted::QuotedText(int object) const
     return text;
 }
 
+CStdString CLegacyOoUnconverted::Locate(int object)
+{
+    if (m_pTarget == nullptr)
+        m_pTarget = m_parm.GetOoTarget();
+    return m_pTarget != nullptr ? Where(object) : CStdString("?");
+}
+
 CStdString CLegacyOoUnconverted::Where(int object)
 {
     const int offset = m_pTarget->GetSourceOffset(object);

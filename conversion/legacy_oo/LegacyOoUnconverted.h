@@ -69,6 +69,9 @@ public:
     // language: only the target's own symbols, no jump the language lacks,
     // data and method names that are identifiers.
     bool IsConverted(int object) const;
+    // "FILE:LINE" of an object of the target in its source, for a rule that
+    // reports a construct it converts only in part.
+    CStdString Locate(int object);
 
 private:
     void WalkPackage(int package);

@@ -642,6 +642,57 @@ std::FILE* CHostFileSystem::OpenFile(const char* path, const char* mode)
     return file;
 }
 
+namespace {
+
+// The kind of a file that is no regular file.
+CHostFileSystem::ReadRefusal RefusalOf(mode_t mode)
+{
+    using Refusal = CHostFileSystem::ReadRefusal;
+    if (S_ISDIR(mode))
+        return Refusal::Directory;
+    if (S_ISFIFO(mode))
+        return Refusal::Pipe;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return Refusal::Device;
+    if (S_ISSOCK(mode))
+        return Refusal::Socket;
+    return Refusal::OtherKind;
+}
+
+} // namespace
+
+int CHostFileSystem::OpenForReading(const char* path, int64_t& size, ReadRefusal& refusal)
+{
+    size = -1;
+    refusal = ReadRefusal::None;
+    std::string host;
+    if (!ToHostPath(path, host))
+        return -1;
+    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+    {
+        SetLastError(errno);
+        return -1;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+    {
+        SetLastError(errno);
+        refusal = ReadRefusal::NotExamined;
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode))
+    {
+        refusal = RefusalOf(st.st_mode);
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    size = static_cast<int64_t>(st.st_size);
+    return fd;
+}
+
 bool CHostFileSystem::BeginReplace(const char* path, CHostReplaceFile& replace)
 {
     replace = CHostReplaceFile();

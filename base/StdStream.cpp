@@ -40,23 +40,14 @@ std::FILE* OpenStdioFile(const char* path, bool bWrite, bool& bNotRegular)
     bNotRegular = false;
     if (bWrite)
         return CHostFileSystem::OpenFile(path, "wb");
-    std::string host;
-    if (!CHostFileSystem::ToHostPath(path, host))
-        return nullptr;
-    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    int64_t size = -1;
+    CHostFileSystem::ReadRefusal refusal = CHostFileSystem::ReadRefusal::None;
+    const int fd = CHostFileSystem::OpenForReading(path, size, refusal);
     if (fd < 0)
     {
-        CHostFileSystem::SetLastError(errno);
+        bNotRegular = refusal != CHostFileSystem::ReadRefusal::None;
         return nullptr;
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-    {
-        bNotRegular = true;
-        ::close(fd);
-        return nullptr;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::FILE* file = ::fdopen(fd, "rb");
     if (file == nullptr)
         ::close(fd);

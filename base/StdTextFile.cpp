@@ -99,21 +99,29 @@ bool ReadWholeFile(int fd, long long length, std::string& data, int& code)
     return false;
 }
 
-// Why a file of this kind is not read as a text, empty for a regular file.
-// Devices and pipes never end (/dev/zero) or wait for a writer (a FIFO).
-CStdString NotRegularReason(mode_t mode)
+// Why a file is not read as a text: the last error, or the kind of a file
+// that is no regular file. Devices and pipes never end (/dev/zero) or wait
+// for a writer (a FIFO).
+CStdString RefusalReason(CHostFileSystem::ReadRefusal refusal)
 {
-    if (S_ISREG(mode))
-        return CStdString();
-    if (S_ISDIR(mode))
+    using Refusal = CHostFileSystem::ReadRefusal;
+    switch (refusal)
+    {
+    case Refusal::Directory:
         return Reason(EISDIR);
-    if (S_ISFIFO(mode))
+    case Refusal::Pipe:
         return CStdString("it is a pipe (FIFO), not a regular file");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
+    case Refusal::Device:
         return CStdString("it is a device, not a regular file");
-    if (S_ISSOCK(mode))
+    case Refusal::Socket:
         return CStdString("it is a socket, not a regular file");
-    return CStdString("it is not a regular file");
+    case Refusal::OtherKind:
+        return CStdString("it is not a regular file");
+    case Refusal::None:
+    case Refusal::NotExamined:
+        break;
+    }
+    return LastReason();
 }
 
 // Opens a regular file for reading and gives its descriptor and length (-1
@@ -126,33 +134,16 @@ CStdString NotRegularReason(mode_t mode)
 int OpenRegularFile(const CStdString& name, long long& length, CStdString& reason)
 {
     length = -1;
-    std::string host;
-    if (!CHostFileSystem::ToHostPath(name, host))
-    {
-        reason = LastReason();
-        return -1;
-    }
-    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    int64_t size = -1;
+    CHostFileSystem::ReadRefusal refusal = CHostFileSystem::ReadRefusal::None;
+    const int fd = CHostFileSystem::OpenForReading(name, size, refusal);
     if (fd < 0)
     {
-        reason = Reason(errno);
+        reason = RefusalReason(refusal);
         return -1;
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0)
-    {
-        reason = Reason(errno);
-        ::close(fd);
-        return -1;
-    }
-    reason = NotRegularReason(st.st_mode);
-    if (!reason.IsEmpty())
-    {
-        ::close(fd);
-        return -1;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    length = static_cast<long long>(st.st_size);
+    reason.Empty();
+    length = static_cast<long long>(size);
     return fd;
 }
 

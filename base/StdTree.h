@@ -265,6 +265,18 @@ protected:
     // Takes the node out of its chain: neighbours, parent ends and the root
     // no longer name it. The node's own links stay as they are.
     void BridgeGap(int node);
+    // The links of LinkNode, one position code each: the node is unlinked,
+    // the target (where there is one) is in use and outside its subtree.
+    void LinkAsLastSibling(int node, int target);
+    void LinkAsFirstSibling(int node, int target);
+    void LinkBefore(int node, int target);
+    void LinkAfter(int node, int target);
+    void LinkAsParent(int node, int target);
+    void LinkAsParentOfAll(int node); // no target: parent of the top-level nodes
+    void LinkAsFirstChild(int node, int target);
+    void LinkAsRoot(int node); // no target: before the first top-level node
+    void LinkAsLastChild(int node, int target);
+    void LinkAsLastTop(int node); // no target: after the last top-level node
 
     // Empties the tree's own members only (derived lists keep theirs).
     void ClearTree()
@@ -473,16 +485,16 @@ void CStdTree<T>::LinkNode(int node, int target, int position)
             UnlinkNode(node);
     }
 
-    TreeNode* p = aNodes.GetData();
-    TreeNode& n = p[node];
     if (!bTarget)
     {
         if (iRoot == -1)
         {
+            TreeNode& n = aNodes.GetData()[node];
             iRoot = node;
             n.iParent = n.iNext = n.iPrevious = -1;
             return;
         }
+        // Without a target the sibling codes take the top-level chain.
         if (position <= TREE_AFTER && position >= TREE_LAST_SIBLING)
         {
             target = iRoot;
@@ -493,173 +505,233 @@ void CStdTree<T>::LinkNode(int node, int target, int position)
     switch (position)
     {
     case TREE_LAST_SIBLING:
-    {
-        const int parent = p[target].iParent;
-        int last;
-        if (parent != -1)
-        {
-            last = p[parent].iLastChild;
-            p[parent].iLastChild = node;
-        }
-        else
-        {
-            last = target;
-            while (p[last].iNext != -1)
-                last = p[last].iNext;
-        }
-        p[last].iNext = node;
-        n.iPrevious = last;
-        n.iNext = -1;
-        n.iParent = parent;
+        LinkAsLastSibling(node, target);
         break;
-    }
     case TREE_FIRST_SIBLING:
-    {
-        const int parent = p[target].iParent;
-        int first;
-        if (parent != -1)
-        {
-            first = p[parent].iFirstChild;
-            p[parent].iFirstChild = node;
-        }
-        else
-        {
-            first = target;
-            while (p[first].iPrevious != -1)
-                first = p[first].iPrevious;
-            if (first == iRoot)
-                iRoot = node;
-        }
-        p[first].iPrevious = node;
-        n.iNext = first;
-        n.iPrevious = -1;
-        n.iParent = parent;
+        LinkAsFirstSibling(node, target);
         break;
-    }
     case TREE_BEFORE:
-    {
-        TreeNode& t = p[target];
-        n.iPrevious = t.iPrevious;
-        n.iParent = t.iParent;
-        n.iNext = target;
-        t.iPrevious = node;
-        if (n.iPrevious != -1)
-            p[n.iPrevious].iNext = node;
-        else if (n.iParent != -1)
-            p[n.iParent].iFirstChild = node;
-        else if (target == iRoot)
-            iRoot = node;
+        LinkBefore(node, target);
         break;
-    }
     case TREE_AFTER:
-    {
-        TreeNode& t = p[target];
-        n.iNext = t.iNext;
-        n.iParent = t.iParent;
-        n.iPrevious = target;
-        t.iNext = node;
-        if (n.iNext != -1)
-            p[n.iNext].iPrevious = node;
-        else if (n.iParent != -1)
-            p[n.iParent].iLastChild = node;
+        LinkAfter(node, target);
         break;
-    }
     case TREE_PARENT:
         if (bTarget)
-        {
-            TreeNode& t = p[target];
-            n.iPrevious = t.iPrevious;
-            n.iNext = t.iNext;
-            n.iParent = t.iParent;
-            if (n.iPrevious != -1)
-                p[n.iPrevious].iNext = node;
-            else if (n.iParent != -1)
-                p[n.iParent].iFirstChild = node;
-            if (n.iNext != -1)
-                p[n.iNext].iPrevious = node;
-            else if (n.iParent != -1)
-                p[n.iParent].iLastChild = node;
-            if (target == iRoot)
-                iRoot = node;
-            t.iParent = node;
-            t.iNext = -1;
-            // Children the node already has stay in front of the target.
-            t.iPrevious = n.iLastChild;
-            if (n.iLastChild != -1)
-                p[n.iLastChild].iNext = target;
-            else
-                n.iFirstChild = target;
-            n.iLastChild = target;
-        }
+            LinkAsParent(node, target);
         else
-        {
-            // Parent of every top-level node, and the only one itself.
-            int last = iRoot;
-            p[last].iParent = node;
-            while (p[last].iNext != -1)
-            {
-                last = p[last].iNext;
-                p[last].iParent = node;
-            }
-            p[iRoot].iPrevious = n.iLastChild;
-            if (n.iLastChild != -1)
-                p[n.iLastChild].iNext = iRoot;
-            else
-                n.iFirstChild = iRoot;
-            n.iLastChild = last;
-            n.iParent = n.iNext = n.iPrevious = -1;
-            iRoot = node;
-        }
+            LinkAsParentOfAll(node);
         break;
     case TREE_FIRST_CHILD:
         if (bTarget)
-        {
-            TreeNode& t = p[target];
-            n.iNext = t.iFirstChild;
-            n.iPrevious = -1;
-            n.iParent = target;
-            if (t.iFirstChild != -1)
-                p[t.iFirstChild].iPrevious = node;
-            else
-                t.iLastChild = node;
-            t.iFirstChild = node;
-        }
+            LinkAsFirstChild(node, target);
         else
-        {
-            p[iRoot].iPrevious = node;
-            n.iNext = iRoot;
-            n.iPrevious = -1;
-            n.iParent = -1;
-            iRoot = node;
-        }
+            LinkAsRoot(node);
         break;
     case TREE_LAST_CHILD:
         if (bTarget)
-        {
-            TreeNode& t = p[target];
-            n.iPrevious = t.iLastChild;
-            n.iNext = -1;
-            n.iParent = target;
-            if (t.iLastChild != -1)
-                p[t.iLastChild].iNext = node;
-            else
-                t.iFirstChild = node;
-            t.iLastChild = node;
-        }
+            LinkAsLastChild(node, target);
         else
-        {
-            int last = iRoot;
-            while (p[last].iNext != -1)
-                last = p[last].iNext;
-            p[last].iNext = node;
-            n.iPrevious = last;
-            n.iNext = -1;
-            n.iParent = -1;
-        }
+            LinkAsLastTop(node);
         break;
     default:
         break;
     }
+}
+
+template <class T>
+void CStdTree<T>::LinkAsLastSibling(int node, int target)
+{
+    TreeNode* p = aNodes.GetData();
+    TreeNode& n = p[node];
+    const int parent = p[target].iParent;
+    int last;
+    if (parent != -1)
+    {
+        last = p[parent].iLastChild;
+        p[parent].iLastChild = node;
+    }
+    else
+    {
+        last = target;
+        while (p[last].iNext != -1)
+            last = p[last].iNext;
+    }
+    p[last].iNext = node;
+    n.iPrevious = last;
+    n.iNext = -1;
+    n.iParent = parent;
+}
+
+template <class T>
+void CStdTree<T>::LinkAsFirstSibling(int node, int target)
+{
+    TreeNode* p = aNodes.GetData();
+    TreeNode& n = p[node];
+    const int parent = p[target].iParent;
+    int first;
+    if (parent != -1)
+    {
+        first = p[parent].iFirstChild;
+        p[parent].iFirstChild = node;
+    }
+    else
+    {
+        first = target;
+        while (p[first].iPrevious != -1)
+            first = p[first].iPrevious;
+        if (first == iRoot)
+            iRoot = node;
+    }
+    p[first].iPrevious = node;
+    n.iNext = first;
+    n.iPrevious = -1;
+    n.iParent = parent;
+}
+
+template <class T>
+void CStdTree<T>::LinkBefore(int node, int target)
+{
+    TreeNode* p = aNodes.GetData();
+    TreeNode& n = p[node];
+    TreeNode& t = p[target];
+    n.iPrevious = t.iPrevious;
+    n.iParent = t.iParent;
+    n.iNext = target;
+    t.iPrevious = node;
+    if (n.iPrevious != -1)
+        p[n.iPrevious].iNext = node;
+    else if (n.iParent != -1)
+        p[n.iParent].iFirstChild = node;
+    else if (target == iRoot)
+        iRoot = node;
+}
+
+template <class T>
+void CStdTree<T>::LinkAfter(int node, int target)
+{
+    TreeNode* p = aNodes.GetData();
+    TreeNode& n = p[node];
+    TreeNode& t = p[target];
+    n.iNext = t.iNext;
+    n.iParent = t.iParent;
+    n.iPrevious = target;
+    t.iNext = node;
+    if (n.iNext != -1)
+        p[n.iNext].iPrevious = node;
+    else if (n.iParent != -1)
+        p[n.iParent].iLastChild = node;
+}
+
+template <class T>
+void CStdTree<T>::LinkAsParent(int node, int target)
+{
+    TreeNode* p = aNodes.GetData();
+    TreeNode& n = p[node];
+    TreeNode& t = p[target];
+    n.iPrevious = t.iPrevious;
+    n.iNext = t.iNext;
+    n.iParent = t.iParent;
+    if (n.iPrevious != -1)
+        p[n.iPrevious].iNext = node;
+    else if (n.iParent != -1)
+        p[n.iParent].iFirstChild = node;
+    if (n.iNext != -1)
+        p[n.iNext].iPrevious = node;
+    else if (n.iParent != -1)
+        p[n.iParent].iLastChild = node;
+    if (target == iRoot)
+        iRoot = node;
+    t.iParent = node;
+    t.iNext = -1;
+    // Children the node already has stay in front of the target.
+    t.iPrevious = n.iLastChild;
+    if (n.iLastChild != -1)
+        p[n.iLastChild].iNext = target;
+    else
+        n.iFirstChild = target;
+    n.iLastChild = target;
+}
+
+template <class T>
+void CStdTree<T>::LinkAsParentOfAll(int node)
+{
+    // Parent of every top-level node, and the only one itself.
+    TreeNode* p = aNodes.GetData();
+    TreeNode& n = p[node];
+    int last = iRoot;
+    p[last].iParent = node;
+    while (p[last].iNext != -1)
+    {
+        last = p[last].iNext;
+        p[last].iParent = node;
+    }
+    p[iRoot].iPrevious = n.iLastChild;
+    if (n.iLastChild != -1)
+        p[n.iLastChild].iNext = iRoot;
+    else
+        n.iFirstChild = iRoot;
+    n.iLastChild = last;
+    n.iParent = n.iNext = n.iPrevious = -1;
+    iRoot = node;
+}
+
+template <class T>
+void CStdTree<T>::LinkAsFirstChild(int node, int target)
+{
+    TreeNode* p = aNodes.GetData();
+    TreeNode& n = p[node];
+    TreeNode& t = p[target];
+    n.iNext = t.iFirstChild;
+    n.iPrevious = -1;
+    n.iParent = target;
+    if (t.iFirstChild != -1)
+        p[t.iFirstChild].iPrevious = node;
+    else
+        t.iLastChild = node;
+    t.iFirstChild = node;
+}
+
+template <class T>
+void CStdTree<T>::LinkAsRoot(int node)
+{
+    TreeNode* p = aNodes.GetData();
+    TreeNode& n = p[node];
+    p[iRoot].iPrevious = node;
+    n.iNext = iRoot;
+    n.iPrevious = -1;
+    n.iParent = -1;
+    iRoot = node;
+}
+
+template <class T>
+void CStdTree<T>::LinkAsLastChild(int node, int target)
+{
+    TreeNode* p = aNodes.GetData();
+    TreeNode& n = p[node];
+    TreeNode& t = p[target];
+    n.iPrevious = t.iLastChild;
+    n.iNext = -1;
+    n.iParent = target;
+    if (t.iLastChild != -1)
+        p[t.iLastChild].iNext = node;
+    else
+        t.iFirstChild = node;
+    t.iLastChild = node;
+}
+
+template <class T>
+void CStdTree<T>::LinkAsLastTop(int node)
+{
+    TreeNode* p = aNodes.GetData();
+    TreeNode& n = p[node];
+    int last = iRoot;
+    while (p[last].iNext != -1)
+        last = p[last].iNext;
+    p[last].iNext = node;
+    n.iPrevious = last;
+    n.iNext = -1;
+    n.iParent = -1;
 }
 
 template <class T>

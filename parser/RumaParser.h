@@ -263,6 +263,11 @@ private:
     // The shift/reduce loop over the current token stream; from the kept
     // state iCheckpoint (-1: from the start), with or without the tree.
     bool RunParse(int iCheckpoint, bool bTree);
+    // One run of the loop (RumaParserDriver.cpp).
+    class CParseRun;
+    // The values, the error position and (with bTree) the forest of the
+    // last run, cleared for the next.
+    void ClearRunValues(bool bTree);
     // Kept states: the token shifted and where its stack lies in
     // m_aCheckpointStack.
     struct SCheckpoint

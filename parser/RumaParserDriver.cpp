@@ -269,137 +269,164 @@ bool CRumaParser::CheckFrom(int iBeforeToken)
     return RunParse(checkpoint, false);
 }
 
-bool CRumaParser::RunParse(int iCheckpoint, bool bTree)
+// One run of the shift/reduce loop over the current token stream: the
+// packed tables as plain pointers, the state stack and what the loop keeps
+// beside it. Each step of the loop is a phase of its own; all of them are
+// inlined into the loop, the parser's hot path, so that the split costs
+// nothing.
+class CRumaParser::CParseRun
 {
-    const int n = tokenizer.GetTokenCount();
-    ReportProgress(0, -1, -1);
+public:
+    enum class EEnd
+    {
+        Accepted,
+        Refused, // a syntax error, inconsistent tables or reductions that would repeat for ever
+        Cancelled
+    };
 
-    // Working state.
-    nodeTemplate = CRumaParseTreeNode();
-    // A check leaves the forest as it is (its size guides the next parse's
-    // node pool); without values the tree is empty all the same.
-    if (bTree)
-        ResetForest(n);
-    aValues.SetSize(0, 10);
-    aValueFirstToken.SetSize(0, 10);
-    aValueLastToken.SetSize(0, 10);
-    aTempValues.SetSize(0, 10);
-    iErrorToken = -1;
-    iErrorState = -1;
-    ReportProgress(1, -1, 0);
+    CParseRun(CRumaParser& parser, bool bTree);
 
-    const CRumaTokenStream& stream = tokenizer.GetTokenStream();
-    const CRumaTokElm* pTokens = stream.aTokens.GetData();
-    const int* pTranslate = aTranslate.GetData();
-    const int nTranslate = aTranslate.GetSize();
-    const int* pActionBase = aActionBase.GetData();
-    const int* pDefaultReduction = aDefaultReduction.GetData();
-    const int* pGotoBase = aGotoBase.GetData();
-    const int* pDefaultGoto = aDefaultGoto.GetData();
-    const int* pCheck = aCheck.GetData();
-    const int* pTable = aTable.GetData();
-    const int nTable = aTable.GetSize();
-    const int* pRuleLength = aRuleLength.GetData();
-    const int* pRuleLhs = aRuleLhs.GetData();
-    const int iAccept = nStates - 1;
+    // The stack at the start, or as right after the shift of a kept token.
+    void Start(int iCheckpoint);
+    // Steps until the input is accepted, refused or the run is cancelled.
+    EEnd Loop();
+    // The message, the progress report and the error position of the end;
+    // true when the input was accepted.
+    bool Finish(EEnd end);
+
+private:
+    struct SCursor;
+    [[gnu::always_inline]] inline bool PollCancel(SCursor& c);
+    [[gnu::always_inline]] inline void ProgressStep(SCursor& c);
+    [[gnu::always_inline]] inline int ReadLookahead(SCursor& c);
+    [[gnu::always_inline]] inline int NextAction(SCursor& c);
+    [[gnu::always_inline]] inline void ShiftLookahead(SCursor& c, int action);
+    [[gnu::always_inline]] inline void KeepCheckpoint(const SCursor& c);
+    [[gnu::always_inline]] inline bool ReduceBy(SCursor& c, int action);
+    [[gnu::always_inline]] inline void KeepPassThroughValue();
+    [[gnu::always_inline]] inline CChainCache::SEntry& ChainOf(const SCursor& c, int below, int action);
+    [[gnu::always_inline]] inline bool ReducePassThroughRun(SCursor& c, int action, bool& bLoop);
+    [[gnu::always_inline]] inline bool PopAndGoto(SCursor& c, int r, int k);
+    [[gnu::always_inline]] inline void KeepPopped(SCursor& c, int height);
+    [[gnu::always_inline]] inline int ActionOf(int s, int symbol) const;
+    [[gnu::always_inline]] inline int GotoOf(int below, int r) const;
+
+    CRumaParser& m_parser;
+    const bool m_bTree;
+    const int nTokenCount; // tokens in the stream
+
+    const CRumaTokElm* pTokens;
+    const int* pTranslate;
+    const int nTranslate;
+    const int* pActionBase;
+    const int* pDefaultReduction;
+    const int* pGotoBase;
+    const int* pDefaultGoto;
+    const int* pCheck;
+    const int* pTable;
+    const int nTable;
+    const int* pRuleLength;
+    const int* pRuleLhs;
+    const int iAccept;
+    const int nStates;
+    const int nTokens;
+    // Rules that pass their one value on, handled here without a call.
+    const unsigned char* pPassThrough;
+    // States kept after the flagged tokens.
+    const unsigned char* pCheckpointTokens;
+    const int nCheckpointTokens;
 
     std::vector<int> stack;
-    stack.reserve(100);
-    CLoopGuard guard(nStates);
-    const bool bGuard = !m_bNoReductionLoops;
+    CLoopGuard guard;
+    const bool bGuard;
     // Without the guard (no empty rules, no cycle of unit rules) a run of
     // reductions is bounded: each one either shrinks the stack or is a unit
     // reduction, and unit reductions at one height follow the acyclic unit
     // rules, so a run takes at most (stack size + 1) x (nonterminals + 1).
     // That holds for tables built from the grammar; tables read from a file
     // that break it would loop, and are stopped by this budget instead.
-    const long long runFactor = static_cast<long long>(nSymbols - nTokens) + 1;
-    long long reductionBudget = runFactor;
-    // Rules that pass their one value on, handled here without a call.
-    const unsigned char* pPassThrough =
-        iActionMode != ACTION_MODE_NONE && static_cast<int>(m_aPassThrough.size()) == aRuleLength.GetSize()
-            ? m_aPassThrough.data()
-            : nullptr;
-
-    // The action of a state for a lookahead symbol (-1: not read); 0 for an
-    // error, and for a lookahead that is needed but not read.
-    auto actionOf = [&](int s, int symbol) {
-        const int base = pActionBase[s];
-        if (base == INT_MIN)
-            return -pDefaultReduction[s];
-        if (symbol < 0)
-            return 0;
-        const long long i = static_cast<long long>(base) + symbol;
-        int a = i >= 0 && i < nTable && pCheck[i] == symbol ? pTable[i] : -pDefaultReduction[s];
-        return a == INT_MIN ? 0 : a;
-    };
-    // The state after a reduction to the left side of rule r over the state
-    // below; -1 for inconsistent tables.
-    auto gotoOf = [&](int below, int r) {
-        const int A = pRuleLhs[r - 1] - nTokens;
-        const int gotoBase = pGotoBase[A];
-        int next = pDefaultGoto[A];
-        if (gotoBase != INT_MIN)
-        {
-            const long long i = static_cast<long long>(gotoBase) + below;
-            if (i >= 0 && i < nTable && pCheck[i] == below)
-                next = pTable[i];
-        }
-        return next < 0 || next >= nStates ? -1 : next;
-    };
+    const long long runFactor;
     CChainCache chains;
 
-    int state = 0;
-    int lookahead = -1;       // symbol of the current token; -1: none read
-    int lookaheadToken = -1;  // its index; -1 at the end of input
-    int read = 0;             // next token to read
-    int threshold = 0;
-    int limit = 0;
-    int pollCountdown = kPollInterval;
-    bool bAccepted = false;
-    bool bCancelled = false;
-
-    // Progress: about once per percent of the tokens, then while the final
-    // reductions shrink the stack.
-    auto progressStep = [&]() {
-        const int z = static_cast<int>(stack.size()) - 1;
-        if (read < n)
-        {
-            if (read >= threshold && n > 1)
-            {
-                const int p = std::clamp(static_cast<int>(static_cast<long long>(read) * 100 / n), 0, 100);
-                ReportProgress(2, p, z);
-                if (read < n - 1)
-                {
-                    long long next = static_cast<long long>(p + 1) * (n - 1) / 100;
-                    threshold = static_cast<int>(std::clamp<long long>(next, 0, n - 1));
-                }
-                else
-                {
-                    limit = z / 10;
-                }
-            }
-        }
-        else if (std::abs(z - threshold) > limit)
-        {
-            ReportProgress(2, 100, z);
-            threshold = z;
-        }
+    // The positions the loop moves. The loop works on a copy of its own, so
+    // that they stay in registers across the calls that build the tree.
+    struct SCursor
+    {
+        int state = 0;
+        int lookahead = -1;       // symbol of the current token; -1: none read
+        int lookaheadToken = -1;  // its index; -1 at the end of input
+        int read = 0;             // next token to read
+        int threshold = 0;        // of the next progress report
+        int limit = 0;
+        int pollCountdown = kPollInterval;
+        long long reductionBudget = 0;
+        // The stack as the current lookahead found it, for the expected
+        // symbols of an error: the states below lowWater stand as they did;
+        // those the reductions since took away are kept in popped, top first.
+        int lowWater = 0;
     };
+    SCursor m_cursor;
+    std::vector<int> popped;
+};
 
-    // States kept after the flagged tokens.
-    const unsigned char* pCheckpointTokens = m_aCheckpointTokens.empty() ? nullptr : m_aCheckpointTokens.data();
-    const int nCheckpointTokens = static_cast<int>(m_aCheckpointTokens.size());
+bool CRumaParser::RunParse(int iCheckpoint, bool bTree)
+{
+    ReportProgress(0, -1, -1);
+    ClearRunValues(bTree);
+    ReportProgress(1, -1, 0);
+    CParseRun run(*this, bTree);
+    run.Start(iCheckpoint);
+    m_aErrorStack.clear();
+    return run.Finish(run.Loop());
+}
 
+void CRumaParser::ClearRunValues(bool bTree)
+{
+    nodeTemplate = CRumaParseTreeNode();
+    // A check leaves the forest as it is (its size guides the next parse's
+    // node pool); without values the tree is empty all the same.
+    if (bTree)
+        ResetForest(tokenizer.GetTokenCount());
+    aValues.SetSize(0, 10);
+    aValueFirstToken.SetSize(0, 10);
+    aValueLastToken.SetSize(0, 10);
+    aTempValues.SetSize(0, 10);
+    iErrorToken = -1;
+    iErrorState = -1;
+}
+
+CRumaParser::CParseRun::CParseRun(CRumaParser& parser, bool bTree)
+    : m_parser(parser), m_bTree(bTree), nTokenCount(parser.tokenizer.GetTokenCount()),
+      pTokens(parser.tokenizer.GetTokenStream().aTokens.GetData()), pTranslate(parser.aTranslate.GetData()),
+      nTranslate(parser.aTranslate.GetSize()), pActionBase(parser.aActionBase.GetData()),
+      pDefaultReduction(parser.aDefaultReduction.GetData()), pGotoBase(parser.aGotoBase.GetData()),
+      pDefaultGoto(parser.aDefaultGoto.GetData()), pCheck(parser.aCheck.GetData()), pTable(parser.aTable.GetData()),
+      nTable(parser.aTable.GetSize()), pRuleLength(parser.aRuleLength.GetData()), pRuleLhs(parser.aRuleLhs.GetData()),
+      iAccept(parser.nStates - 1), nStates(parser.nStates), nTokens(parser.nTokens),
+      pPassThrough(parser.iActionMode != ACTION_MODE_NONE &&
+                           static_cast<int>(parser.m_aPassThrough.size()) == parser.aRuleLength.GetSize()
+                       ? parser.m_aPassThrough.data()
+                       : nullptr),
+      pCheckpointTokens(parser.m_aCheckpointTokens.empty() ? nullptr : parser.m_aCheckpointTokens.data()),
+      nCheckpointTokens(static_cast<int>(parser.m_aCheckpointTokens.size())), guard(parser.nStates),
+      bGuard(!parser.m_bNoReductionLoops), runFactor(static_cast<long long>(parser.nSymbols - parser.nTokens) + 1)
+{
+    m_cursor.reductionBudget = runFactor;
+    stack.reserve(100);
+}
+
+void CRumaParser::CParseRun::Start(int iCheckpoint)
+{
+    SCursor& c = m_cursor;
     if (iCheckpoint >= 0)
     {
         // As right after the shift of the kept token.
-        const SCheckpoint& kept = m_aCheckpoints[static_cast<std::size_t>(iCheckpoint)];
-        stack.assign(m_aCheckpointStack.begin() + kept.iStart,
-                     m_aCheckpointStack.begin() + kept.iStart + kept.nStates);
-        state = stack.back();
-        read = kept.iToken + 1;
-        reductionBudget = (static_cast<long long>(stack.size()) + 1) * runFactor;
+        const SCheckpoint& kept = m_parser.m_aCheckpoints[static_cast<std::size_t>(iCheckpoint)];
+        stack.assign(m_parser.m_aCheckpointStack.begin() + kept.iStart,
+                     m_parser.m_aCheckpointStack.begin() + kept.iStart + kept.nStates);
+        c.state = stack.back();
+        c.read = kept.iToken + 1;
+        c.reductionBudget = (static_cast<long long>(stack.size()) + 1) * runFactor;
     }
     else
     {
@@ -407,222 +434,335 @@ bool CRumaParser::RunParse(int iCheckpoint, bool bTree)
     }
     if (bGuard)
         guard.StartRun(stack);
-    // The stack as the current lookahead found it, for the expected symbols
-    // of an error: the states below lowWater stand as they did; those the
-    // reductions since took away are kept in popped, top first.
-    int lowWater = static_cast<int>(stack.size());
-    std::vector<int> popped;
-    auto keepPopped = [&](int height) {
-        for (int p = lowWater - 1; p >= height; --p)
-            popped.push_back(stack[static_cast<std::size_t>(p)]);
-        lowWater = height;
-    };
-    m_aErrorStack.clear();
+    c.lowWater = static_cast<int>(stack.size());
+}
+
+CRumaParser::CParseRun::EEnd CRumaParser::CParseRun::Loop()
+{
+    SCursor c = m_cursor;
+    EEnd end;
     for (;;)
     {
-        if (bPumpMessages && --pollCountdown <= 0)
+        if (PollCancel(c))
         {
-            pollCountdown = kPollInterval;
-            if (CancelRequested())
-            {
-                bCancelled = true;
-                break;
-            }
+            end = EEnd::Cancelled;
+            break;
         }
-
-        if (pfnProgress != nullptr)
-            progressStep();
-
-        // Action of the current state.
-        int action;
-        const int base = pActionBase[state];
-        if (base == INT_MIN)
-        {
-            action = -pDefaultReduction[state];
-        }
-        else
-        {
-            if (lookahead < 0)
-            {
-                lookahead = 0;
-                lookaheadToken = -1;
-                while (read < n)
-                {
-                    const int t = read++;
-                    // The token array is read once, front to back, long after
-                    // the tokenizer wrote it.
-                    __builtin_prefetch(pTokens + t + 16);
-                    const int id = pTokens[t].idToken;
-                    const int symbol = id >= 0 && id < nTranslate ? pTranslate[id] : -1;
-                    if (symbol >= 0)
-                    {
-                        lookahead = symbol;
-                        lookaheadToken = t;
-                        break;
-                    }
-                }
-            }
-            const long long i = static_cast<long long>(base) + lookahead;
-            if (i >= 0 && i < nTable && pCheck[i] == lookahead)
-                action = pTable[i];
-            else
-                action = -pDefaultReduction[state];
-            if (action == INT_MIN)
-                action = 0;
-        }
-
+        if (m_parser.pfnProgress != nullptr)
+            ProgressStep(c);
+        const int action = NextAction(c);
         if (action > 0)
         {
-            // Shift.
             if (action == iAccept)
             {
-                bAccepted = true;
+                end = EEnd::Accepted;
                 break;
             }
-            if (lookaheadToken != -1 && bTree)
-                Shift(lookaheadToken);
-            state = action;
-            if (lookahead != 0)
-                lookahead = -1;
-            stack.push_back(state);
-            lowWater = static_cast<int>(stack.size());
-            popped.clear();
-            if (pCheckpointTokens != nullptr && lookaheadToken != -1)
-            {
-                const int id = pTokens[lookaheadToken].idToken;
-                if (id >= 0 && id < nCheckpointTokens && pCheckpointTokens[id] != 0)
-                {
-                    m_aCheckpoints.push_back(SCheckpoint{lookaheadToken, static_cast<int>(m_aCheckpointStack.size()),
-                                                         static_cast<int>(stack.size())});
-                    m_aCheckpointStack.insert(m_aCheckpointStack.end(), stack.begin(), stack.end());
-                }
-            }
-            if (bGuard)
-                guard.StartRun(stack);
-            reductionBudget = (static_cast<long long>(stack.size()) + 1) * runFactor;
+            ShiftLookahead(c, action);
             continue;
         }
-        if (action == 0)
+        if (action == 0 || !ReduceBy(c, action))
+        {
+            end = EEnd::Refused;
             break;
-
-        // Reduce by rule r.
-        const int r = -action;
-        const int k = pRuleLength[r - 1];
-        if (k >= static_cast<int>(stack.size()))
-            break; // inconsistent tables: never pop the bottom state
-        if (k == 1 && pPassThrough != nullptr && pPassThrough[r - 1] != 0)
-        {
-            // The value and the token range stay in their slot; a value no
-            // longer in use reads as empty, as the join would see it.
-            if (bTree)
-            {
-                const int slot = aValues.GetSize() - 1;
-                int* pSlot = aValues.GetData() + slot;
-                if (*pSlot != -1 && !lstForest.IsTree(*pSlot))
-                    *pSlot = -1;
-                if (aValueFirstToken.GetData()[slot] == -1)
-                    aValueLastToken.GetData()[slot] = -1;
-            }
-            // The whole run of such reductions at once: the state below
-            // stays, only the top state changes.
-            const int top = static_cast<int>(stack.size()) - 1;
-            const int below = stack[static_cast<std::size_t>(top) - 1];
-            CChainCache::SEntry& chain = chains.Find(below, state, lookahead);
-            if (chain.nSteps < 0)
-            {
-                int steps = 0;
-                int a = action;
-                while (steps < CChainCache::kMaxSteps && a < 0 && pRuleLength[-a - 1] == 1 &&
-                       pPassThrough[-a - 1] != 0)
-                {
-                    const int next = gotoOf(below, -a);
-                    if (next < 0)
-                        break; // inconsistent tables: the single step fails
-                    chain.aStates[steps++] = next;
-                    a = actionOf(next, lookahead);
-                }
-                chain.nSteps = steps;
-            }
-            if (chain.nSteps > 0)
-            {
-                if (top < lowWater)
-                    keepPopped(top);
-                // Each step as the loop would take it: its polling count,
-                // its progress step, its loop guard.
-                bool bLoop = false;
-                for (int j = 0; j < chain.nSteps; ++j)
-                {
-                    if (j > 0)
-                    {
-                        if (bPumpMessages)
-                            --pollCountdown;
-                        if (pfnProgress != nullptr)
-                            progressStep();
-                    }
-                    if (bGuard ? !guard.ReplaceTop(stack, chain.aStates[j]) : --reductionBudget < 0)
-                    {
-                        stack.pop_back();
-                        bLoop = true;
-                        break;
-                    }
-                    state = chain.aStates[j];
-                    stack[static_cast<std::size_t>(top)] = state;
-                }
-                if (bLoop)
-                    break; // the reductions would repeat for ever
-                continue;
-            }
         }
-        else if (bTree)
-        {
-            Reduce(r - 1, k);
-        }
-        const int height = static_cast<int>(stack.size()) - k;
-        if (height < lowWater)
-            keepPopped(height);
-        if (bGuard)
-            guard.Pop(stack, height);
-        stack.resize(static_cast<std::size_t>(height));
-        const int below = stack.back();
-        const int A = pRuleLhs[r - 1] - nTokens;
-        const int gotoBase = pGotoBase[A];
-        int next = pDefaultGoto[A];
-        if (gotoBase != INT_MIN)
-        {
-            const long long i = static_cast<long long>(gotoBase) + below;
-            if (i >= 0 && i < nTable && pCheck[i] == below)
-                next = pTable[i];
-        }
-        if (next < 0 || next >= nStates)
-            break; // inconsistent tables
-        if (bGuard ? !guard.Push(next, height) : --reductionBudget < 0)
-            break; // the reductions would repeat for ever
-        state = next;
-        stack.push_back(state);
     }
+    m_cursor = c;
+    return end;
+}
 
+bool CRumaParser::CParseRun::Finish(EEnd end)
+{
+    const SCursor& c = m_cursor;
     const int z = static_cast<int>(stack.size());
-    ReportProgress(3, -1, -1);
-    if (bAccepted)
+    m_parser.ReportProgress(3, -1, -1);
+    if (end == EEnd::Accepted)
     {
-        ReportProgress(4, -1, z);
+        m_parser.ReportProgress(4, -1, z);
         return true;
     }
-    if (bCancelled)
+    if (end == EEnd::Cancelled)
     {
-        strMessage = "Parsing was cancelled!";
-        ReportProgress(5, -1, z);
+        m_parser.strMessage = "Parsing was cancelled!";
+        m_parser.ReportProgress(5, -1, z);
         return false;
     }
-    if (lookaheadToken != -1 && bTree)
-        Shift(lookaheadToken);
-    iErrorToken = lookaheadToken;
-    iErrorState = state;
-    m_aErrorStack.assign(stack.begin(), stack.begin() + std::min(lowWater, static_cast<int>(stack.size())));
-    m_aErrorStack.insert(m_aErrorStack.end(), popped.rbegin(), popped.rend());
-    ReportProgress(5, -1, z);
-    strMessage = FormatParseFailure(bTree);
+    if (c.lookaheadToken != -1 && m_bTree)
+        m_parser.Shift(c.lookaheadToken);
+    m_parser.iErrorToken = c.lookaheadToken;
+    m_parser.iErrorState = c.state;
+    std::vector<int>& errorStack = m_parser.m_aErrorStack;
+    errorStack.assign(stack.begin(), stack.begin() + std::min(c.lowWater, static_cast<int>(stack.size())));
+    errorStack.insert(errorStack.end(), popped.rbegin(), popped.rend());
+    m_parser.ReportProgress(5, -1, z);
+    m_parser.strMessage = m_parser.FormatParseFailure(m_bTree);
     return false;
+}
+
+// True when the run this thread works for asked to stop; asked once in
+// kPollInterval steps.
+bool CRumaParser::CParseRun::PollCancel(SCursor& c)
+{
+    if (m_parser.bPumpMessages && --c.pollCountdown <= 0)
+    {
+        c.pollCountdown = kPollInterval;
+        return CancelRequested();
+    }
+    return false;
+}
+
+// Progress: about once per percent of the tokens, then while the final
+// reductions shrink the stack.
+void CRumaParser::CParseRun::ProgressStep(SCursor& c)
+{
+    const int z = static_cast<int>(stack.size()) - 1;
+    if (c.read < nTokenCount)
+    {
+        if (c.read >= c.threshold && nTokenCount > 1)
+        {
+            const int p = std::clamp(static_cast<int>(static_cast<long long>(c.read) * 100 / nTokenCount), 0, 100);
+            m_parser.ReportProgress(2, p, z);
+            if (c.read < nTokenCount - 1)
+            {
+                long long next = static_cast<long long>(p + 1) * (nTokenCount - 1) / 100;
+                c.threshold = static_cast<int>(std::clamp<long long>(next, 0, nTokenCount - 1));
+            }
+            else
+            {
+                c.limit = z / 10;
+            }
+        }
+    }
+    else if (std::abs(z - c.threshold) > c.limit)
+    {
+        m_parser.ReportProgress(2, 100, z);
+        c.threshold = z;
+    }
+}
+
+// The symbol of the next token the grammar knows (tokens without a symbol
+// are passed over); 0 at the end of input.
+int CRumaParser::CParseRun::ReadLookahead(SCursor& c)
+{
+    c.lookaheadToken = -1;
+    while (c.read < nTokenCount)
+    {
+        const int t = c.read++;
+        // The token array is read once, front to back, long after the
+        // tokenizer wrote it.
+        __builtin_prefetch(pTokens + t + 16);
+        const int id = pTokens[t].idToken;
+        const int symbol = id >= 0 && id < nTranslate ? pTranslate[id] : -1;
+        if (symbol >= 0)
+        {
+            c.lookaheadToken = t;
+            return symbol;
+        }
+    }
+    return 0;
+}
+
+// The action of the current state: > 0 shift to that state, < 0 reduce by
+// that rule, 0 an error. The lookahead is read only when the state needs it.
+int CRumaParser::CParseRun::NextAction(SCursor& c)
+{
+    const int base = pActionBase[c.state];
+    if (base == INT_MIN)
+        return -pDefaultReduction[c.state];
+    if (c.lookahead < 0)
+        c.lookahead = ReadLookahead(c);
+    int action;
+    const long long i = static_cast<long long>(base) + c.lookahead;
+    if (i >= 0 && i < nTable && pCheck[i] == c.lookahead)
+        action = pTable[i];
+    else
+        action = -pDefaultReduction[c.state];
+    return action == INT_MIN ? 0 : action;
+}
+
+// Shifts the lookahead (its leaf into the tree) and pushes the state: a new
+// run of reductions starts.
+void CRumaParser::CParseRun::ShiftLookahead(SCursor& c, int action)
+{
+    if (c.lookaheadToken != -1 && m_bTree)
+        m_parser.Shift(c.lookaheadToken);
+    c.state = action;
+    if (c.lookahead != 0)
+        c.lookahead = -1;
+    stack.push_back(c.state);
+    c.lowWater = static_cast<int>(stack.size());
+    popped.clear();
+    if (pCheckpointTokens != nullptr && c.lookaheadToken != -1)
+        KeepCheckpoint(c);
+    if (bGuard)
+        guard.StartRun(stack);
+    c.reductionBudget = (static_cast<long long>(stack.size()) + 1) * runFactor;
+}
+
+// Keeps the stack after a flagged token, for a later check from there.
+void CRumaParser::CParseRun::KeepCheckpoint(const SCursor& c)
+{
+    const int id = pTokens[c.lookaheadToken].idToken;
+    if (id >= 0 && id < nCheckpointTokens && pCheckpointTokens[id] != 0)
+    {
+        std::vector<int>& kept = m_parser.m_aCheckpointStack;
+        m_parser.m_aCheckpoints.push_back(
+            SCheckpoint{c.lookaheadToken, static_cast<int>(kept.size()), static_cast<int>(stack.size())});
+        kept.insert(kept.end(), stack.begin(), stack.end());
+    }
+}
+
+// Reduces by rule -action: a run of pass-on reductions at once where the
+// rule passes its value on, else one reduction. False ends the run: the
+// tables are inconsistent or the reductions would repeat for ever.
+bool CRumaParser::CParseRun::ReduceBy(SCursor& c, int action)
+{
+    const int r = -action;
+    const int k = pRuleLength[r - 1];
+    if (k >= static_cast<int>(stack.size()))
+        return false; // inconsistent tables: never pop the bottom state
+    if (k == 1 && pPassThrough != nullptr && pPassThrough[r - 1] != 0)
+    {
+        KeepPassThroughValue();
+        bool bLoop = false;
+        if (ReducePassThroughRun(c, action, bLoop))
+            return !bLoop;
+    }
+    else if (m_bTree)
+    {
+        m_parser.Reduce(r - 1, k);
+    }
+    return PopAndGoto(c, r, k);
+}
+
+// The value and the token range of a pass-on reduction stay in their slot;
+// a value no longer in use reads as empty, as the join would see it.
+void CRumaParser::CParseRun::KeepPassThroughValue()
+{
+    if (!m_bTree)
+        return;
+    const int slot = m_parser.aValues.GetSize() - 1;
+    int* pSlot = m_parser.aValues.GetData() + slot;
+    if (*pSlot != -1 && !m_parser.lstForest.IsTree(*pSlot))
+        *pSlot = -1;
+    if (m_parser.aValueFirstToken.GetData()[slot] == -1)
+        m_parser.aValueLastToken.GetData()[slot] = -1;
+}
+
+// The states of the run of pass-on reductions that starts with rule -action
+// over the state below, from the cache or worked out now.
+CChainCache::SEntry& CRumaParser::CParseRun::ChainOf(const SCursor& c, int below, int action)
+{
+    CChainCache::SEntry& chain = chains.Find(below, c.state, c.lookahead);
+    if (chain.nSteps < 0)
+    {
+        int steps = 0;
+        int a = action;
+        while (steps < CChainCache::kMaxSteps && a < 0 && pRuleLength[-a - 1] == 1 && pPassThrough[-a - 1] != 0)
+        {
+            const int next = GotoOf(below, -a);
+            if (next < 0)
+                break; // inconsistent tables: the single step fails
+            chain.aStates[steps++] = next;
+            a = ActionOf(next, c.lookahead);
+        }
+        chain.nSteps = steps;
+    }
+    return chain;
+}
+
+// The whole run of pass-on reductions at once: the state below stays, only
+// the top state changes. False when the run has no step (the one reduction
+// is left to PopAndGoto); bLoop when the reductions would repeat for ever.
+bool CRumaParser::CParseRun::ReducePassThroughRun(SCursor& c, int action, bool& bLoop)
+{
+    const int top = static_cast<int>(stack.size()) - 1;
+    const int below = stack[static_cast<std::size_t>(top) - 1];
+    const CChainCache::SEntry& chain = ChainOf(c, below, action);
+    if (chain.nSteps <= 0)
+        return false;
+    if (top < c.lowWater)
+        KeepPopped(c, top);
+    // Each step as the loop would take it: its polling count, its progress
+    // step, its loop guard.
+    for (int j = 0; j < chain.nSteps; ++j)
+    {
+        if (j > 0)
+        {
+            if (m_parser.bPumpMessages)
+                --c.pollCountdown;
+            if (m_parser.pfnProgress != nullptr)
+                ProgressStep(c);
+        }
+        if (bGuard ? !guard.ReplaceTop(stack, chain.aStates[j]) : --c.reductionBudget < 0)
+        {
+            stack.pop_back();
+            bLoop = true;
+            return true;
+        }
+        c.state = chain.aStates[j];
+        stack[static_cast<std::size_t>(top)] = c.state;
+    }
+    return true;
+}
+
+// Pops the k states of rule r and pushes the goto state over the state
+// below. False: inconsistent tables, or reductions that would repeat.
+bool CRumaParser::CParseRun::PopAndGoto(SCursor& c, int r, int k)
+{
+    const int height = static_cast<int>(stack.size()) - k;
+    if (height < c.lowWater)
+        KeepPopped(c, height);
+    if (bGuard)
+        guard.Pop(stack, height);
+    stack.resize(static_cast<std::size_t>(height));
+    const int next = GotoOf(stack.back(), r);
+    if (next < 0)
+        return false; // inconsistent tables
+    if (bGuard ? !guard.Push(next, height) : --c.reductionBudget < 0)
+        return false; // the reductions would repeat for ever
+    c.state = next;
+    stack.push_back(c.state);
+    return true;
+}
+
+// Keeps the states above height that the current lookahead found, before
+// a reduction takes them away.
+void CRumaParser::CParseRun::KeepPopped(SCursor& c, int height)
+{
+    for (int p = c.lowWater - 1; p >= height; --p)
+        popped.push_back(stack[static_cast<std::size_t>(p)]);
+    c.lowWater = height;
+}
+
+// The action of a state for a lookahead symbol (-1: not read); 0 for an
+// error, and for a lookahead that is needed but not read.
+int CRumaParser::CParseRun::ActionOf(int s, int symbol) const
+{
+    const int base = pActionBase[s];
+    if (base == INT_MIN)
+        return -pDefaultReduction[s];
+    if (symbol < 0)
+        return 0;
+    const long long i = static_cast<long long>(base) + symbol;
+    int a = i >= 0 && i < nTable && pCheck[i] == symbol ? pTable[i] : -pDefaultReduction[s];
+    return a == INT_MIN ? 0 : a;
+}
+
+// The state after a reduction to the left side of rule r over the state
+// below; -1 for inconsistent tables.
+int CRumaParser::CParseRun::GotoOf(int below, int r) const
+{
+    const int A = pRuleLhs[r - 1] - nTokens;
+    const int gotoBase = pGotoBase[A];
+    int next = pDefaultGoto[A];
+    if (gotoBase != INT_MIN)
+    {
+        const long long i = static_cast<long long>(gotoBase) + below;
+        if (i >= 0 && i < nTable && pCheck[i] == below)
+            next = pTable[i];
+    }
+    return next < 0 || next >= nStates ? -1 : next;
 }
 
 bool CRumaParser::CanShift(const std::vector<int>& start, int symbol) const

@@ -107,120 +107,6 @@ bool CRumaTokenizer::MakeSteps(const CRumaRegEx& rx, std::vector<SStep>& steps, 
     if (root == nullptr || root->iKind != RX_EXPRESSION || tree.NextSibling(tree.GetRoot()) >= 0)
         return false;
     const bool bCase = rx.bCaseSensitive;
-
-    auto classOfChar = [bCase](unsigned char ch) {
-        SClass cls;
-        for (int c = 0; c < 256; ++c)
-            if (SameChar(static_cast<unsigned char>(c), ch, bCase))
-                cls.Add(static_cast<unsigned char>(c));
-        return cls;
-    };
-    // The class of a term that takes exactly one character; false for any
-    // other item.
-    auto classOf = [&](const CRumaRegExTreeNode& item, SClass& cls) {
-        if (item.iKind != RX_TERM)
-            return false;
-        switch (item.iTermKind)
-        {
-        case RXT_CHAR:
-            cls = classOfChar(static_cast<unsigned char>(item.iChar));
-            return true;
-        case RXT_ANY:
-            for (int c = 0; c < 256; ++c)
-                if (c != '\n')
-                    cls.Add(static_cast<unsigned char>(c));
-            return true;
-        case RXT_STRING:
-            if (item.strText.GetLength() != 1)
-                return false;
-            cls = classOfChar(static_cast<unsigned char>(item.strText.GetAt(0)));
-            return true;
-        case RXT_SET:
-        case RXT_NEGATED_SET:
-        {
-            bool holds[256] = {};
-            const unsigned char* m = reinterpret_cast<const unsigned char*>(item.strSet.GetString());
-            for (int i = 0; i < item.strSet.GetLength(); ++i)
-                holds[m[i]] = true;
-            for (int c = 0; c < 256; ++c)
-            {
-                const unsigned char u = static_cast<unsigned char>(c);
-                bool in = holds[u];
-                if (!in && !bCase)
-                {
-                    const unsigned char lo = FoldLower(u);
-                    const unsigned char up = FoldUpper(u);
-                    in = (lo != u && holds[lo]) || (up != u && holds[up]);
-                }
-                if (in != (item.iTermKind == RXT_NEGATED_SET))
-                    cls.Add(u);
-            }
-            return true;
-        }
-        default:
-            return false;
-        }
-    };
-    auto finish = [](SStep& step) {
-        int members = 0;
-        for (int c = 0; c < 256 && members < 2; ++c)
-        {
-            if (step.cls.Has(static_cast<unsigned char>(c)))
-            {
-                ++members;
-                step.iSingle = c;
-            }
-        }
-        if (members != 1)
-            step.iSingle = -1;
-    };
-    // The class steps of one item: a character, a string, a set, or a
-    // repetition of a one-character item. False for anything else.
-    auto itemSteps = [&](int node, std::vector<SStep>& out) {
-        const CRumaRegExTreeNode* item = tree.Item(node);
-        if (item == nullptr)
-            return false;
-        if (item->iKind == RX_TERM)
-        {
-            if (tree.FirstChild(node) >= 0)
-                return false;
-            if (item->iTermKind == RXT_STRING && item->strText.GetLength() > 1)
-            {
-                // A string is a run of single characters.
-                const unsigned char* text = reinterpret_cast<const unsigned char*>(item->strText.GetString());
-                for (int i = 0; i < item->strText.GetLength(); ++i)
-                {
-                    SStep one;
-                    one.cls = classOfChar(text[i]);
-                    finish(one);
-                    out.push_back(one);
-                }
-                return true;
-            }
-            SStep step;
-            if (!classOf(*item, step.cls))
-                return false;
-            finish(step);
-            out.push_back(step);
-            return true;
-        }
-        if (item->iKind == RX_REPEAT)
-        {
-            const int operandNode = tree.FirstChild(node);
-            const CRumaRegExTreeNode* operand = tree.Item(operandNode);
-            SStep step;
-            if (operand == nullptr || tree.FirstChild(operandNode) >= 0 || !classOf(*operand, step.cls))
-                return false;
-            step.iMin = item->iFrom;
-            // The maximum counts as unsigned: -1 means no limit.
-            step.nMax = static_cast<int64_t>(static_cast<uint32_t>(item->iTo));
-            finish(step);
-            out.push_back(step);
-            return true;
-        }
-        return false;
-    };
-
     for (int node = tree.FirstChild(tree.GetRoot()); node >= 0; node = tree.NextSibling(node))
     {
         const CRumaRegExTreeNode* item = tree.Item(node);
@@ -239,39 +125,168 @@ bool CRumaTokenizer::MakeSteps(const CRumaRegEx& rx, std::vector<SStep>& steps, 
         }
         if (item->iKind == RX_AREA || item->iKind == RX_AREA_BALANCED)
         {
-            const int opener = tree.FirstChild(node);
-            const int closer = tree.NextSibling(opener);
-            if (opener < 0 || closer < 0)
-                return false;
             SStep step;
-            step.iKind = STEP_AREA;
-            step.bBalanced = item->iKind == RX_AREA_BALANCED;
-            step.iOpen = static_cast<int>(sub.size());
-            if (!itemSteps(opener, sub))
+            if (!AreaStep(tree, node, bCase, step, sub))
                 return false;
-            step.nOpen = static_cast<int>(sub.size()) - step.iOpen;
-            const CRumaRegExTreeNode* close = tree.Item(closer);
-            if (close != nullptr && close->iKind == RX_TERM && close->iTermKind == RXT_LINE_OFFSET &&
-                close->iFrom == -1 && close->iTo == -1 && tree.FirstChild(closer) < 0)
-            {
-                step.nClose = -1; // `$`: the next line feed or the end
-            }
-            else
-            {
-                step.iClose = static_cast<int>(sub.size());
-                if (!itemSteps(closer, sub))
-                    return false;
-                step.nClose = static_cast<int>(sub.size()) - step.iClose;
-            }
             steps.push_back(step);
             continue;
         }
         if (tree.FirstChild(node) >= 0 && item->iKind != RX_REPEAT)
             return false;
-        if (!itemSteps(node, steps))
+        if (!ItemSteps(tree, node, bCase, steps))
             return false;
     }
     return !steps.empty();
+}
+
+CRumaTokenizer::SClass CRumaTokenizer::ClassOfChar(unsigned char ch, bool bCase)
+{
+    SClass cls;
+    for (int c = 0; c < 256; ++c)
+        if (SameChar(static_cast<unsigned char>(c), ch, bCase))
+            cls.Add(static_cast<unsigned char>(c));
+    return cls;
+}
+
+CRumaTokenizer::SClass CRumaTokenizer::ClassOfSet(const CRumaRegExTreeNode& item, bool bCase)
+{
+    SClass cls;
+    bool holds[256] = {};
+    const unsigned char* m = reinterpret_cast<const unsigned char*>(item.strSet.GetString());
+    for (int i = 0; i < item.strSet.GetLength(); ++i)
+        holds[m[i]] = true;
+    for (int c = 0; c < 256; ++c)
+    {
+        const unsigned char u = static_cast<unsigned char>(c);
+        bool in = holds[u];
+        if (!in && !bCase)
+        {
+            const unsigned char lo = FoldLower(u);
+            const unsigned char up = FoldUpper(u);
+            in = (lo != u && holds[lo]) || (up != u && holds[up]);
+        }
+        if (in != (item.iTermKind == RXT_NEGATED_SET))
+            cls.Add(u);
+    }
+    return cls;
+}
+
+bool CRumaTokenizer::ClassOfTerm(const CRumaRegExTreeNode& item, bool bCase, SClass& cls)
+{
+    if (item.iKind != RX_TERM)
+        return false;
+    switch (item.iTermKind)
+    {
+    case RXT_CHAR:
+        cls = ClassOfChar(static_cast<unsigned char>(item.iChar), bCase);
+        return true;
+    case RXT_ANY:
+        for (int c = 0; c < 256; ++c)
+            if (c != '\n')
+                cls.Add(static_cast<unsigned char>(c));
+        return true;
+    case RXT_STRING:
+        if (item.strText.GetLength() != 1)
+            return false;
+        cls = ClassOfChar(static_cast<unsigned char>(item.strText.GetAt(0)), bCase);
+        return true;
+    case RXT_SET:
+    case RXT_NEGATED_SET:
+        cls = ClassOfSet(item, bCase);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CRumaTokenizer::FinishStep(SStep& step)
+{
+    int members = 0;
+    for (int c = 0; c < 256 && members < 2; ++c)
+    {
+        if (step.cls.Has(static_cast<unsigned char>(c)))
+        {
+            ++members;
+            step.iSingle = c;
+        }
+    }
+    if (members != 1)
+        step.iSingle = -1;
+}
+
+bool CRumaTokenizer::ItemSteps(const CRumaRegExTree& tree, int node, bool bCase, std::vector<SStep>& out)
+{
+    const CRumaRegExTreeNode* item = tree.Item(node);
+    if (item == nullptr)
+        return false;
+    if (item->iKind == RX_TERM)
+    {
+        if (tree.FirstChild(node) >= 0)
+            return false;
+        if (item->iTermKind == RXT_STRING && item->strText.GetLength() > 1)
+        {
+            // A string is a run of single characters.
+            const unsigned char* text = reinterpret_cast<const unsigned char*>(item->strText.GetString());
+            for (int i = 0; i < item->strText.GetLength(); ++i)
+            {
+                SStep one;
+                one.cls = ClassOfChar(text[i], bCase);
+                FinishStep(one);
+                out.push_back(one);
+            }
+            return true;
+        }
+        SStep step;
+        if (!ClassOfTerm(*item, bCase, step.cls))
+            return false;
+        FinishStep(step);
+        out.push_back(step);
+        return true;
+    }
+    if (item->iKind == RX_REPEAT)
+    {
+        const int operandNode = tree.FirstChild(node);
+        const CRumaRegExTreeNode* operand = tree.Item(operandNode);
+        SStep step;
+        if (operand == nullptr || tree.FirstChild(operandNode) >= 0 || !ClassOfTerm(*operand, bCase, step.cls))
+            return false;
+        step.iMin = item->iFrom;
+        // The maximum counts as unsigned: -1 means no limit.
+        step.nMax = static_cast<int64_t>(static_cast<uint32_t>(item->iTo));
+        FinishStep(step);
+        out.push_back(step);
+        return true;
+    }
+    return false;
+}
+
+bool CRumaTokenizer::AreaStep(const CRumaRegExTree& tree, int node, bool bCase, SStep& step, std::vector<SStep>& sub)
+{
+    const CRumaRegExTreeNode* item = tree.Item(node);
+    const int opener = tree.FirstChild(node);
+    const int closer = tree.NextSibling(opener);
+    if (opener < 0 || closer < 0)
+        return false;
+    step.iKind = STEP_AREA;
+    step.bBalanced = item->iKind == RX_AREA_BALANCED;
+    step.iOpen = static_cast<int>(sub.size());
+    if (!ItemSteps(tree, opener, bCase, sub))
+        return false;
+    step.nOpen = static_cast<int>(sub.size()) - step.iOpen;
+    const CRumaRegExTreeNode* close = tree.Item(closer);
+    if (close != nullptr && close->iKind == RX_TERM && close->iTermKind == RXT_LINE_OFFSET && close->iFrom == -1 &&
+        close->iTo == -1 && tree.FirstChild(closer) < 0)
+    {
+        step.nClose = -1; // `$`: the next line feed or the end
+    }
+    else
+    {
+        step.iClose = static_cast<int>(sub.size());
+        if (!ItemSteps(tree, closer, bCase, sub))
+            return false;
+        step.nClose = static_cast<int>(sub.size()) - step.iClose;
+    }
+    return true;
 }
 
 bool CRumaTokenizer::LiteralPrefixes(const CRumaRegEx& rx, std::vector<std::string>& prefixes)

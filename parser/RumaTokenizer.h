@@ -229,7 +229,22 @@ private:
     // Moves the gathered tokens into the stream (with lines and columns).
     void FlushTokens(bool bLines);
     void BuildPlan();
+    // The steps of a plain pattern (a sequence of characters, strings, sets,
+    // repetitions of one-character items, offsets and areas); the openers'
+    // and closers' steps of its areas go to sub. False for any other pattern.
     bool MakeSteps(const CRumaRegEx& rx, std::vector<SStep>& steps, std::vector<SStep>& sub) const;
+    static SClass ClassOfChar(unsigned char ch, bool bCase);
+    static SClass ClassOfSet(const CRumaRegExTreeNode& item, bool bCase);
+    // The class of a term that takes exactly one character; false for any
+    // other item.
+    static bool ClassOfTerm(const CRumaRegExTreeNode& item, bool bCase, SClass& cls);
+    // Sets iSingle: the class's one character, -1 when it has more or none.
+    static void FinishStep(SStep& step);
+    // The class steps of one item: a character, a string, a set, or a
+    // repetition of a one-character item. False for anything else.
+    static bool ItemSteps(const CRumaRegExTree& tree, int node, bool bCase, std::vector<SStep>& out);
+    // The step of an area, its opener's and closer's steps added to sub.
+    static bool AreaStep(const CRumaRegExTree& tree, int node, bool bCase, SStep& step, std::vector<SStep>& sub);
     // The literal texts one of which starts every match of the pattern: a
     // leading run of characters, or a leading group of alternatives each
     // made of characters only (zero-width offsets before them skipped).

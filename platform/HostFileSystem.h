@@ -25,11 +25,11 @@
 //
 // Most file-system calls are made here. These are made outside it, on a host
 // path this layer gave (ToHostPath) or on one that is the host's already:
-//  - base/StdStream.cpp: open, fstat, fdopen and close to read a regular file
-//    without blocking on a pipe or device, and an O_PATH open of the file a
-//    save replaces, so that a large one is released on a thread of its own;
-//  - base/StdTextFile.cpp: open, fstat and close of the text files, for the
-//    same test of a regular file, and fstat of an open file (unlinked or not);
+//  - base/StdStream.cpp: fdopen and close of the descriptor OpenForReading
+//    gave, fstat of the open file, and an O_PATH open of the file a save
+//    replaces, so that a large one is released on a thread of its own;
+//  - base/StdTextFile.cpp: read and close of the descriptor OpenForReading
+//    gave, and fstat of an open file (its size, unlinked or not);
 //  - base/StdProcess.cpp: the processes (posix_spawn, waitpid, kill) and the
 //    working directory (getcwd); no process call is made in this layer;
 //  - jobs/JobSpawn.cpp: stat of a program named by a host path;
@@ -144,6 +144,24 @@ public:
     // fopen with a stdio mode; a "t" in the mode is dropped (the host has no
     // text mode; the callers convert line ends themselves).
     static std::FILE* OpenFile(const char* path, const char* mode);
+    // What OpenForReading found where it opened no regular file.
+    enum class ReadRefusal
+    {
+        None,        // a file opened, or a path not translated or opened
+        NotExamined, // the open file could not be examined
+        Directory,
+        Pipe,
+        Device,
+        Socket,
+        OtherKind // no regular file, of a kind not named here
+    };
+    // Opens a regular file for reading: its descriptor (reads from it block)
+    // and its size. The open itself does not wait, so that a pipe without a
+    // writer or a device is refused instead of waited on. -1 when the path
+    // cannot be translated or opened or the file not examined (the last
+    // error says why), or when it is no regular file (refusal says of which
+    // kind; the last error stays as it was).
+    static int OpenForReading(const char* path, int64_t& size, ReadRefusal& refusal);
     // Opens a temporary file next to path for a whole-file replacement.
     static bool BeginReplace(const char* path, CHostReplaceFile& replace);
     // Closes the temporary file and renames it over the target. On failure

@@ -186,10 +186,32 @@ bool CCobolPreprocessor::ExpandFile(const CStdPath& path, CStdString& text, CQua
 bool CCobolPreprocessor::ExpandPushed(const CStdPath& path, CStdString& text, CQuarnIndexMap& map,
                                       const CCobolReplacementArray& pairs, int depth)
 {
-    const CStdString fullPath = path.GetPath();
     m_aFilesRead.push_back(path);
-    // A copybook's text is read once per run; the program's every time.
     CStdString work;
+    if (!ReadExpansionSource(path, depth, work) || !PrepareExpansion(path, work, map, pairs, depth))
+        return false;
+    std::vector<SCopyStatement> statements;
+    if (!FindStatements("copy", work, statements))
+    {
+        text = std::move(work);   // the prepared text, its COPY statements unexpanded
+        strMessage.AppendFormat("Parsing failed on '%s' ('%s')!\n", path.GetHostText().GetString(),
+                                strSourceName.GetString());
+        strMessage += parser.GetMessage();
+        strMessage += "\n";
+        return false;
+    }
+    if (statements.empty())
+    {
+        text = std::move(work);
+        return true;
+    }
+    return ExpandCopyStatements(path, work, statements, map, pairs, depth, text);
+}
+
+bool CCobolPreprocessor::ReadExpansionSource(const CStdPath& path, int depth, CStdString& work)
+{
+    const CStdString fullPath = path.GetPath();
+    // A copybook's text is read once per run; the program's every time.
     if (depth == 0 || !m_pIncludeCache->FindText(fullPath, work))
     {
         CStdTextFile file;
@@ -219,15 +241,19 @@ bool CCobolPreprocessor::ExpandPushed(const CStdPath& path, CStdString& text, CQ
         strMessage.AppendFormat("File '%s' is empty ('%s')!\n", fullPath.GetString(), strSourceName.GetString());
         return false;
     }
-    if (!CheckSize(work.GetLength(), 0, CStdPath()))
-        return false;
+    return CheckSize(work.GetLength(), 0, CStdPath());
+}
+
+bool CCobolPreprocessor::PrepareExpansion(const CStdPath& path, CStdString& work, CQuarnIndexMap& map,
+                                          const CCobolReplacementArray& pairs, int depth)
+{
     map.SetBasePath(pathBase);
     const CStdString created = map.Create(path, work);
     if (!created.IsEmpty())
     {
         strMessage += created;
         strMessage += "\n";
-        strMessage.AppendFormat("Could not create index map for '%s'!\n", fullPath.GetString());
+        strMessage.AppendFormat("Could not create index map for '%s'!\n", path.GetPath().GetString());
         map.Reset();
         return false;
     }
@@ -253,25 +279,38 @@ bool CCobolPreprocessor::ExpandPushed(const CStdPath& path, CStdString& text, CQ
         return false;
     if (depth > 0)
         AddCopybookComments(map, work, path);
-    std::vector<SCopyStatement> statements;
-    if (!FindStatements("copy", work, statements))
-    {
-        text = std::move(work);   // the prepared text, its COPY statements unexpanded
-        strMessage.AppendFormat("Parsing failed on '%s' ('%s')!\n", path.GetHostText().GetString(),
-                                strSourceName.GetString());
-        strMessage += parser.GetMessage();
-        strMessage += "\n";
-        return false;
-    }
-    if (statements.empty())
-    {
-        text = std::move(work);
-        return true;
-    }
+    return true;
+}
 
+namespace {
+
+// The part of the source a COPY statement's expansion replaces: the
+// statement with the blanks around it (not before `copied`), a period after
+// it keeping one blank in front of it.
+std::pair<int, int> ReplacedSpan(const std::string& source, int offset, int length, int copied)
+{
+    int start = offset;
+    int end = offset + length;
+    while (start > copied && IsBlankOrTab(source[static_cast<size_t>(start) - 1]))
+        --start;
+    while (end < static_cast<int>(source.size()) && IsBlankOrTab(source[static_cast<size_t>(end)]))
+        ++end;
+    if (end < static_cast<int>(source.size()) && source[static_cast<size_t>(end)] == '.' &&
+        IsBlankOrTab(source[static_cast<size_t>(end) - 1]) && end - 1 >= offset + length)
+        --end;   // the period keeps one blank in front of it
+    return {start, end};
+}
+
+} // namespace
+
+bool CCobolPreprocessor::ExpandCopyStatements(const CStdPath& path, const CStdString& work,
+                                              std::vector<SCopyStatement>& statements, CQuarnIndexMap& map,
+                                              const CCobolReplacementArray& pairs, int depth, CStdString& text)
+{
     // The COPY statements are located in the text as parsed; the result is
     // built in one sweep, and a running shift moves each statement to its
     // place in the map's current expanded text.
+    const CStdString fullPath = path.GetPath();
     const std::string& source = work.Str();
     std::string out;
     out.reserve(source.size() + source.size() / 2);
@@ -286,15 +325,7 @@ bool CCobolPreprocessor::ExpandPushed(const CStdPath& path, CStdString& text, CQ
                 FindInclude(fullPath, statement.strFile);
             continue;
         }
-        int start = statement.iOffset;
-        int end = statement.iOffset + statement.iLength;
-        while (start > copied && IsBlankOrTab(source[static_cast<size_t>(start) - 1]))
-            --start;
-        while (end < static_cast<int>(source.size()) && IsBlankOrTab(source[static_cast<size_t>(end)]))
-            ++end;
-        if (end < static_cast<int>(source.size()) && source[static_cast<size_t>(end)] == '.' &&
-            IsBlankOrTab(source[static_cast<size_t>(end) - 1]) && end - 1 >= statement.iOffset + statement.iLength)
-            --end;   // the period keeps one blank in front of it
+        const auto [start, end] = ReplacedSpan(source, statement.iOffset, statement.iLength, copied);
 
         // The statement's own pairs first, then the inherited ones.
         CCobolReplacementArray nestedPairs = statement.aPairs;
@@ -310,15 +341,7 @@ bool CCobolPreprocessor::ExpandPushed(const CStdPath& path, CStdString& text, CQ
             break;
         CQuarnIndexMap fresh;
         CStdString freshText;
-        // The copybook's expansion counts together with what this file and
-        // the files around it hold already: the limits bound all of it.
-        const std::int64_t outerLength = m_nOuterLength;
-        const std::int64_t outerNodes = m_nOuterNodes;
-        m_nOuterLength += map.GetExpLength() - length;
-        m_nOuterNodes += map.GetNodeCount();
-        const SExpansion* known = ExpandCopybook(copybook, nestedPairs, key, depth + 1, freshText, fresh);
-        m_nOuterLength = outerLength;
-        m_nOuterNodes = outerNodes;
+        const SExpansion* known = ExpandNested(copybook, nestedPairs, key, depth, map, length, freshText, fresh);
         if (IsStopped())
             break;
         const CQuarnIndexMap& nested = known != nullptr ? known->map : fresh;
@@ -345,6 +368,24 @@ bool CCobolPreprocessor::ExpandPushed(const CStdPath& path, CStdString& text, CQ
     out.append(source, static_cast<size_t>(copied), std::string::npos);
     text = CStdString(std::move(out));
     return true;
+}
+
+const CCobolPreprocessor::SExpansion* CCobolPreprocessor::ExpandNested(const CStdPath& copybook,
+                                                                       const CCobolReplacementArray& nestedPairs,
+                                                                       const std::string& key, int depth,
+                                                                       const CQuarnIndexMap& map, int length,
+                                                                       CStdString& freshText, CQuarnIndexMap& fresh)
+{
+    // The copybook's expansion counts together with what this file and
+    // the files around it hold already: the limits bound all of it.
+    const std::int64_t outerLength = m_nOuterLength;
+    const std::int64_t outerNodes = m_nOuterNodes;
+    m_nOuterLength += map.GetExpLength() - length;
+    m_nOuterNodes += map.GetNodeCount();
+    const SExpansion* known = ExpandCopybook(copybook, nestedPairs, key, depth + 1, freshText, fresh);
+    m_nOuterLength = outerLength;
+    m_nOuterNodes = outerNodes;
+    return known;
 }
 
 std::string CCobolPreprocessor::ExpansionKey(const CStdPath& path, const CCobolReplacementArray& pairs)

@@ -212,8 +212,20 @@ private:
         CCobolReplacementArray aPairs;
     };
     bool LookUpCopybook(const CStdString& name, const CStdString& library, CStdPath& path) const;
+    // Expands the file on top of the include stack: its text, prepared
+    // and with its COPY statements expanded, into text and map.
     bool ExpandPushed(const CStdPath& path, CStdString& text, CQuarnIndexMap& map,
                       const CCobolReplacementArray& pairs, int depth);
+    // The file's text (a copybook's from the run's cache); false, with the
+    // message, for a file that cannot be read, is no text, is empty or too
+    // large.
+    bool ReadExpansionSource(const CStdPath& path, int depth, CStdString& work);
+    // The file's index map, and the text with tabs expanded, columns
+    // normalised, the CICS copybook inserted (a program) and the
+    // replacements applied; false when the map cannot be made or the
+    // program is given up.
+    bool PrepareExpansion(const CStdPath& path, CStdString& work, CQuarnIndexMap& map,
+                          const CCobolReplacementArray& pairs, int depth);
     // The statements named label of a text: the parse reads only the lines
     // that can hold a statement (statement windows), the others left out;
     // when that fails, the whole text, so that a failure reads as the
@@ -245,6 +257,15 @@ private:
     // is the copybook's first, or is large): then text and map hold it.
     const SExpansion* ExpandCopybook(const CStdPath& path, const CCobolReplacementArray& pairs,
                                      const std::string& key, int depth, CStdString& text, CQuarnIndexMap& map);
+    // Replaces the COPY statements of the prepared text by their
+    // copybooks' expansions, in text and map.
+    bool ExpandCopyStatements(const CStdPath& path, const CStdString& work, std::vector<SCopyStatement>& statements,
+                              CQuarnIndexMap& map, const CCobolReplacementArray& pairs, int depth, CStdString& text);
+    // ExpandCopybook one level down, with the text and nodes of the file
+    // around it (the statement's length left out) counting to the limits.
+    const SExpansion* ExpandNested(const CStdPath& copybook, const CCobolReplacementArray& nestedPairs,
+                                   const std::string& key, int depth, const CQuarnIndexMap& map, int length,
+                                   CStdString& freshText, CQuarnIndexMap& fresh);
     // Gives up the program: the base's error with the include stack and
     // next as the chain.
     void StopProgram(const CStdString& reason, const CStdPath& next);

@@ -337,6 +337,47 @@ TEST_F(HostFileSystemTest, RenameCopyAndMove)
     EXPECT_FALSE(CHostFileSystem::IsReadOnly(Host("e.txt").c_str()));
 }
 
+// Only a regular file is opened for reading; a pipe without a writer is
+// refused at once instead of waited on, and every refusal says why.
+TEST_F(HostFileSystemTest, OnlyRegularFilesAreOpenedForReading)
+{
+    using Refusal = CHostFileSystem::ReadRefusal;
+    MakeFile("Data.txt", "12345");
+    MakeDir("folder");
+    ASSERT_EQ(0, mkfifo(Host("pipe").c_str(), 0600));
+
+    int64_t size = 0;
+    Refusal refusal = Refusal::OtherKind;
+    const int fd = CHostFileSystem::OpenForReading(Host("DATA.TXT").c_str(), size, refusal);
+    ASSERT_GE(fd, 0) << "found without regard to case";
+    EXPECT_EQ(5, size);
+    EXPECT_EQ(Refusal::None, refusal);
+    char buffer[8] = {};
+    EXPECT_EQ(5, read(fd, buffer, sizeof buffer));
+    close(fd);
+
+    const struct
+    {
+        std::string path;
+        Refusal refusal;
+        int error; // the last error, 0: left as it was
+    } refused[] = {
+        {Host("folder"), Refusal::Directory, 0},
+        {Host("pipe"), Refusal::Pipe, 0},
+        {"/dev/null", Refusal::Device, 0},
+        {Host("missing.txt"), Refusal::None, ENOENT},
+    };
+    for (const auto& c : refused)
+    {
+        CHostFileSystem::SetLastError(0);
+        size = 0;
+        EXPECT_EQ(-1, CHostFileSystem::OpenForReading(c.path.c_str(), size, refusal)) << c.path;
+        EXPECT_EQ(c.refusal, refusal) << c.path;
+        EXPECT_EQ(-1, size) << c.path;
+        EXPECT_EQ(c.error, CHostFileSystem::GetLastError()) << c.path;
+    }
+}
+
 // Every way a replacement ends: the target holds the whole new text or is as
 // it was, and no temporary file is left beside it.
 TEST_F(HostFileSystemTest, ReplacementsLeaveTheWholeFileOrNone)

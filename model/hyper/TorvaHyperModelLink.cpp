@@ -3,12 +3,14 @@
 // The workspace view holds the merged (relevant) nodes of every model. The
 // pass links that view once, then walks the models: each one is loaded, the
 // nodes the merge left out are added for it, linked, their links written
-// into the model, removed again, and the model is saved and unloaded. A
-// second walk writes the downlinks collected for declarations of other
-// models and the adopted values. Only one model is in memory at a time, and
-// every per-model step touches only the nodes of that model (found through
-// the object-node map), so the pass grows with the number of references,
-// not with models times nodes.
+// into the model, removed again, and the model is kept loaded for the
+// second walk while the models kept stay within a budget of objects (else
+// saved and unloaded). A second walk writes the downlinks collected for
+// declarations of other models and the adopted values, and saves each model.
+// Besides the models kept, one model is in memory at a time (and the few the
+// file threads read ahead or write), and every per-model step touches only
+// the nodes of that model (found through the object-node map), so the pass
+// grows with the number of references, not with models times nodes.
 #include "model/hyper/TorvaHyperModel.h"
 
 #include "model/hyper/TorvaLinkPipeline.h"
@@ -157,6 +159,8 @@ struct CTorvaHyperModel::SLinkPass
     // Per model: its file could not be read; the write walk leaves it out.
     CStdArray<bool> unreadable;
     bool saveFailed = false;
+    // Objects of the models the link walk left loaded for the write walk.
+    long long nHeldObjects = 0;
 };
 
 CTorvaHyperModel::ELinkResult CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dumpDir,
@@ -338,6 +342,23 @@ void CTorvaHyperModel::LinkOneModel(CTorvaLinkerGlobal& linker, SLinkPass& pass,
     }
     CollectDeclarationValues(id, pass.values);
     OnModelLinked(id);
+    HoldOrSaveLinkedModel(pass, id);
+}
+
+void CTorvaHyperModel::HoldOrSaveLinkedModel(SLinkPass& pass, int id)
+{
+    // The write walk changes and saves every model again: a model held
+    // loaded until then is written once in the pass and read once, not
+    // twice. The models held stay within a budget of objects, so the pass's
+    // memory does not follow the workspace; the others are saved now and
+    // read again by the write walk.
+    const long long objects = apModel[id] != nullptr ? apModel[id]->GetObjectCount() : 0;
+    if (apModel[id] != nullptr && pass.nHeldObjects + objects <= m_nLinkHoldObjects)
+    {
+        pass.nHeldObjects += objects;
+        abChanged[id] = true;
+        return;
+    }
     SaveLinkedModel(pass, id);
 }
 

@@ -16,10 +16,12 @@
 #include "model/hyper/TorvaLinkPipeline.h"
 
 #include "base/StdRunTimeInfo.h"
+#include "base/StdThread.h"
 #include "model/hyper/TorvaLinkerGlobal.h"
 #include "model/kernel/TorvaLinkerView.h"
 #include "platform/HostFileSystem.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -87,6 +89,14 @@ namespace
 // Models read ahead, and files waiting or being written: a few models in
 // memory besides the one the pass works on.
 constexpr int kPipelineDepth = CTorvaLinkPipeline::WRITERS + 1;
+
+// Reading a model costs several times the pass's own step for it: up to
+// four readers, on the processors the pass leaves free (one on one core).
+int PipelineReaders()
+{
+    constexpr int kMaxReaders = 4;
+    return std::clamp(CStdThread::GetProcessorCount() - 1, 1, kMaxReaders);
+}
 
 } // namespace
 
@@ -177,7 +187,7 @@ CTorvaHyperModel::ELinkResult CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& l
     // The file work on threads of its own, for both walks; however the pass
     // ends, every file handed to the writer is written (or its model comes
     // back) before it returns.
-    CTorvaLinkPipeline pipeline(kPipelineDepth);
+    CTorvaLinkPipeline pipeline(kPipelineDepth, PipelineReaders());
     m_pLinkPipeline = &pipeline;
     struct SPipelineEnd
     {

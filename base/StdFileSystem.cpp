@@ -11,7 +11,11 @@
 #include "platform/HostFileSystem.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -20,6 +24,56 @@ namespace {
 CStdString SystemReason()
 {
     return CStdString(CHostFileSystem::GetLastErrorText());
+}
+
+// Removing a file can wait on the disk (a file system that discards the
+// blocks it frees waits for each file's discard: about 3 ms a file), so the
+// files of a clean are removed by a few threads at once and the waits
+// overlap. The first failure stops every thread; the error given is that of
+// the first file in the list that could not be removed.
+constexpr size_t kFilesPerRemover = 16;
+constexpr size_t kMaxRemovers = 8;
+
+bool RemoveFiles(const std::vector<CStdPath*>& files, CStdString& error)
+{
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex lock;
+    size_t failedAt = files.size();
+    const auto work = [&] {
+        while (!failed.load())
+        {
+            const size_t i = next.fetch_add(1);
+            if (i >= files.size())
+                return;
+            if (files[i]->RemoveFile())
+                continue;
+            const std::lock_guard<std::mutex> guard(lock);
+            if (i < failedAt)
+            {
+                failedAt = i;
+                error = files[i]->GetError();
+            }
+            failed.store(true);
+        }
+    };
+    const size_t threads = std::min(kMaxRemovers, files.size() / kFilesPerRemover);
+    std::vector<std::thread> removers;
+    for (size_t t = 1; t < threads; ++t)
+    {
+        try
+        {
+            removers.emplace_back(work);
+        }
+        catch (const std::system_error&)
+        {
+            break; // fewer threads
+        }
+    }
+    work();
+    for (std::thread& remover : removers)
+        remover.join();
+    return !failed.load();
 }
 
 } // namespace
@@ -187,17 +241,17 @@ bool CStdPath::CleanDirContents(CStdString& error, bool filesOnly, const char* k
         return false;
     }
     const CStdString top = dir.GetDirectory();
+    std::vector<CStdPath*> files;
     for (CStdPath& item : items)
     {
         if (item.IsFilePath() && keepName != nullptr && item.GetFileName().CompareNoCase(keepName) == 0 &&
             item.GetDirectory().CompareNoCase(top) == 0)
             continue;
-        if (item.IsFilePath() && !item.RemoveFile())
-        {
-            error = item.GetError();
-            return false;
-        }
+        if (item.IsFilePath())
+            files.push_back(&item);
     }
+    if (!RemoveFiles(files, error))
+        return false;
     bool ok = true;
     if (!filesOnly)
     {

@@ -27,7 +27,10 @@ block reads the figures against the goals: one core at least 5x cobc at each
 size, with the time per line within 1.5x across the sizes; all cores at
 least 90% of the ceiling; peak RSS under 500 MB; the bytes written per line.
 
-Usage: whole_run.py [--bin PATH] [--units N ...] [--work DIR] [--repeat K]
+With --front-end every run of ours is the front end alone (preprocess, model,
+link, report): the database jobs and the conversion to Java switched off.
+
+Usage: whole_run.py [--bin PATH] [--units N ...] [--work DIR] [--repeat K] [--front-end]
 The work folder (default build/bench-whole/) is emptied first.
 """
 import argparse
@@ -51,6 +54,10 @@ import portfolio_gen  # noqa: E402
 # that runs everything else.
 DATABASE_JOBS = ("Dump", "Upload", "Enhance")
 NO_DATABASE_PROJECT = "project-nodb.xml"
+# The jobs after the link that write Java: with the database jobs, what the
+# front end project (preprocess, model, link, report) switches off.
+CONVERSION_JOBS = ("Convert COBOL", "Convert JCL", "Convert BMS", "Produce Java", "Patch Java")
+FRONT_END_PROJECT = "project-front.xml"
 
 # What a run writes below the production environment (emptied for a first use).
 OUTPUT_PREFIXES = ("2.", "3 - ", "3.", "4 - ", "5 - ", "6 - ", "9 - ")
@@ -81,19 +88,27 @@ def clear_outputs(root):
             shutil.rmtree(os.path.join(root, entry))
 
 
+def switched_off(text, jobs):
+    """The project file's text with the boolean switches of jobs set to false."""
+    for job in jobs:
+        text, n = re.subn(r'(<option name="%s" type="boolean" value=")(?:true|false)(")' % re.escape(job),
+                          r"\1false\2", text)
+        if n != 1:
+            raise SystemExit(f"the sample project file has no {job} switch")
+    return text
+
+
 def make_portfolio(root, units):
     shutil.rmtree(root, ignore_errors=True)
     lines = portfolio_gen.generate(root, units, os.path.join(REPO, "production", "0.1 - Grammars"))
     # The same project with the database jobs switched off: the difference
     # of the two runs is the time of the dump, the upload and the queries.
+    # And the front end alone: no database jobs and no conversion to Java.
     with open(os.path.join(root, "project.xml"), encoding="utf-8") as fh:
         text = fh.read()
-    for job in DATABASE_JOBS:
-        text, n = re.subn(r'(<option name="%s" type="boolean" value=")true(")' % job, r"\1false\2", text)
-        if n != 1:
-            raise SystemExit(f"the sample project file has no {job} switch")
-    with open(os.path.join(root, NO_DATABASE_PROJECT), "w", encoding="utf-8") as fh:
-        fh.write(text)
+    for name, jobs in ((NO_DATABASE_PROJECT, DATABASE_JOBS), (FRONT_END_PROJECT, DATABASE_JOBS + CONVERSION_JOBS)):
+        with open(os.path.join(root, name), "w", encoding="utf-8") as fh:
+            fh.write(switched_off(text, jobs))
     return lines
 
 
@@ -152,19 +167,19 @@ def ours(binary, root, cpus, project="project.xml"):
     return seconds, rss, written
 
 
-def ceiling(binary, work, units, parts):
+def ceiling(binary, work, units, parts, project):
     """Splits the units over one portfolio per CPU; all run pinned together."""
     roots = []
     lines = 0
     for i in range(parts):
         root = os.path.join(work, f"ceiling-{units}-{i}")
         lines += make_portfolio(root, max(1, units // parts))
-        ours(binary, root, {i})  # untimed warm-up: every part's outputs exist
+        ours(binary, root, {i}, project)  # untimed warm-up: every part's outputs exist
         roots.append(root)
     results = [None] * parts
     start = time.perf_counter()
     with concurrent.futures.ThreadPoolExecutor(max_workers=parts) as pool:
-        futures = {pool.submit(ours, binary, root, {i}): i for i, root in enumerate(roots)}
+        futures = {pool.submit(ours, binary, root, {i}, project): i for i, root in enumerate(roots)}
         for future in concurrent.futures.as_completed(futures):
             results[futures[future]] = future.result()
     span = time.perf_counter() - start
@@ -182,8 +197,11 @@ def row(label, seconds, lines, base_rate, rss=None, written=None):
     return rate
 
 
-def measure(binary, work, units, repeat):
-    """Prints the rows of one size; returns the figures the goals are read from."""
+def measure(binary, work, units, repeat, front_end):
+    """Prints the rows of one size; returns the figures the goals are read from.
+    With front_end every run of ours is the front end project's, and the row
+    without the database jobs is left out."""
+    project = FRONT_END_PROJECT if front_end else "project.xml"
     root = os.path.join(work, f"portfolio-{units}")
     lines = make_portfolio(root, units)
     n = cpu_count()
@@ -197,20 +215,20 @@ def measure(binary, work, units, repeat):
     figures = {"units": units, "lines": lines, "cobc_one": rate_one}
     for label, cpus, base in (("one core", {0}, rate_one), ("all cores", None, rate_all)):
         clear_outputs(root)
-        seconds, rss, written = ours(binary, root, cpus)
+        seconds, rss, written = ours(binary, root, cpus, project)
         row(f"ours, {label}, first use", seconds, lines, base, rss, written)
         peak = rss
-        best = min((ours(binary, root, cpus) for _ in range(repeat)), key=lambda r: r[0])
+        best = min((ours(binary, root, cpus, project) for _ in range(repeat)), key=lambda r: r[0])
         warm = row(f"ours, {label}, warm", best[0], lines, base, best[1], best[2])
         figures[label] = {"rate": warm, "ratio": warm / base, "peak": max(peak, best[1]),
                           "bytes_per_line": best[2] * 1e6 / lines}
-        if cpus is not None:
+        if cpus is not None and not front_end:
             nodb = min((ours(binary, root, cpus, NO_DATABASE_PROJECT) for _ in range(repeat)), key=lambda r: r[0])
             row(f"ours, {label}, warm, no database", nodb[0], lines, base, nodb[1], nodb[2])
             figures["database_seconds"] = best[0] - nodb[0]
             print(f"  database jobs (dump, upload, queries), one core: {best[0] - nodb[0]:.2f} s "
                   f"of {best[0]:.2f} s", flush=True)
-    span, ceiling_lines, rss, written = ceiling(binary, work, units, n)
+    span, ceiling_lines, rss, written = ceiling(binary, work, units, n, project)
     top = row(f"ceiling ({n} x one core)", span, ceiling_lines, rate_all, rss, written)
     figures["ceiling_share"] = figures["all cores"]["rate"] / top
     print(f"  all cores warm / ceiling: {figures['ceiling_share']:.2f}", flush=True)
@@ -239,12 +257,17 @@ def main(argv):
     ap.add_argument("--units", type=int, nargs="+", default=[48, 768])
     ap.add_argument("--work", default=os.path.join(REPO, "build", "bench-whole"))
     ap.add_argument("--repeat", type=int, default=2)
+    ap.add_argument("--front-end", action="store_true",
+                    help="run the front end alone (preprocess, model, link, report): no database jobs, no Java")
     args = ap.parse_args(argv)
     if not shutil.which("cobc"):
         raise SystemExit("cobc (GnuCOBOL) is not installed")
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
-    results = [measure(os.path.abspath(args.bin), args.work, units, args.repeat) for units in args.units]
+    if args.front_end:
+        print("front end alone: preprocess, model, link, report (no database jobs, no conversion)", flush=True)
+    results = [measure(os.path.abspath(args.bin), args.work, units, args.repeat, args.front_end)
+               for units in args.units]
     summary(results)
     return 0
 

@@ -265,6 +265,11 @@ public:
     void SetMergeOnRegister(bool bMerge) noexcept { m_bMergeOnRegister = bMerge; }
     int GetCacheMax() const noexcept { return nCacheMax; }
     bool SetCacheMax(int max);
+    // How many objects of linked models the linking pass may keep loaded
+    // between its two walks, to write and read their files once (0: none).
+    // A loaded object costs about 500 bytes: the default holds about 200 MB.
+    static constexpr long long DEFAULT_LINK_HOLD_OBJECTS = 400000;
+    void SetLinkHoldObjects(long long objects) { m_nLinkHoldObjects = objects; }
     bool IsCacheFull() const noexcept { return bCacheLimit && aidRecent.GetSize() >= nCacheMax; }
     const CIntArray& GetRecentModelIds() const noexcept { return aidRecent; }
     bool UpdateModelInfo(int id);
@@ -322,7 +327,7 @@ protected:
     // references that took a declaration from it; Done when there is
     // something to link.
     ELinkResult PrepareLink(CTorvaLinkerGlobal& linker, SLinkPass& pass);
-    // Link walk: each model linked with its own nodes and saved; Cancelled
+    // Link walk: each model linked with its own nodes and held or saved; Cancelled
     // when the cancel request stops it.
     ELinkResult LinkWalk(CTorvaLinkerGlobal& linker, SLinkPass& pass);
     void LinkOneModel(CTorvaLinkerGlobal& linker, SLinkPass& pass, int id, CIntArray& newNodes);
@@ -332,6 +337,9 @@ protected:
     void WriteOneModel(SLinkPass& pass, int id, const CStdPath& path);
     // Saves and unloads a linked model; a failed save is reported and kept.
     void SaveLinkedModel(SLinkPass& pass, int id);
+    // The link walk's end of a model: left loaded for the write walk while
+    // the models held stay within m_nLinkHoldObjects, else saved.
+    void HoldOrSaveLinkedModel(SLinkPass& pass, int id);
     // Value pass: the view's declarations and their references take the
     // adopted values.
     void AdoptViewValues(const CIntArray& values);
@@ -410,5 +418,8 @@ protected:
     const CObjectNodeMap* m_pNodeMap = nullptr;
     // The reader and writer of a running linking pass; null outside it.
     CTorvaLinkPipeline* m_pLinkPipeline = nullptr;
+    // The objects of the models the linking pass may hold loaded from its
+    // link walk to its write walk (0: none).
+    long long m_nLinkHoldObjects = DEFAULT_LINK_HOLD_OBJECTS;
     bool m_bMergeOnRegister = true;
 };

@@ -3,21 +3,25 @@
 // The workspace view holds the merged (relevant) nodes of every model. The
 // pass links that view once, then walks the models: each one is loaded, the
 // nodes the merge left out are added for it, linked, their links written
-// into the model, removed again, and the model is saved and unloaded. A
-// second walk writes the downlinks collected for declarations of other
-// models and the adopted values. Only one model is in memory at a time, and
-// every per-model step touches only the nodes of that model (found through
-// the object-node map), so the pass grows with the number of references,
-// not with models times nodes.
+// into the model, removed again, and the model is kept loaded for the
+// second walk while the models kept stay within a budget of objects (else
+// saved and unloaded). A second walk writes the downlinks collected for
+// declarations of other models and the adopted values, and saves each model.
+// Besides the models kept, one model is in memory at a time (and the few the
+// file threads read ahead or write), and every per-model step touches only
+// the nodes of that model (found through the object-node map), so the pass
+// grows with the number of references, not with models times nodes.
 #include "model/hyper/TorvaHyperModel.h"
 
 #include "model/hyper/TorvaLinkPipeline.h"
 
 #include "base/StdRunTimeInfo.h"
+#include "base/StdThread.h"
 #include "model/hyper/TorvaLinkerGlobal.h"
 #include "model/kernel/TorvaLinkerView.h"
 #include "platform/HostFileSystem.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -85,6 +89,14 @@ namespace
 // Models read ahead, and files waiting or being written: a few models in
 // memory besides the one the pass works on.
 constexpr int kPipelineDepth = CTorvaLinkPipeline::WRITERS + 1;
+
+// Reading a model costs several times the pass's own step for it: up to
+// four readers, on the processors the pass leaves free (one on one core).
+int PipelineReaders()
+{
+    constexpr int kMaxReaders = 4;
+    return std::clamp(CStdThread::GetProcessorCount() - 1, 1, kMaxReaders);
+}
 
 } // namespace
 
@@ -157,6 +169,8 @@ struct CTorvaHyperModel::SLinkPass
     // Per model: its file could not be read; the write walk leaves it out.
     CStdArray<bool> unreadable;
     bool saveFailed = false;
+    // Objects of the models the link walk left loaded for the write walk.
+    long long nHeldObjects = 0;
 };
 
 CTorvaHyperModel::ELinkResult CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dumpDir,
@@ -173,7 +187,7 @@ CTorvaHyperModel::ELinkResult CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& l
     // The file work on threads of its own, for both walks; however the pass
     // ends, every file handed to the writer is written (or its model comes
     // back) before it returns.
-    CTorvaLinkPipeline pipeline(kPipelineDepth);
+    CTorvaLinkPipeline pipeline(kPipelineDepth, PipelineReaders());
     m_pLinkPipeline = &pipeline;
     struct SPipelineEnd
     {
@@ -338,6 +352,23 @@ void CTorvaHyperModel::LinkOneModel(CTorvaLinkerGlobal& linker, SLinkPass& pass,
     }
     CollectDeclarationValues(id, pass.values);
     OnModelLinked(id);
+    HoldOrSaveLinkedModel(pass, id);
+}
+
+void CTorvaHyperModel::HoldOrSaveLinkedModel(SLinkPass& pass, int id)
+{
+    // The write walk changes and saves every model again: a model held
+    // loaded until then is written once in the pass and read once, not
+    // twice. The models held stay within a budget of objects, so the pass's
+    // memory does not follow the workspace; the others are saved now and
+    // read again by the write walk.
+    const long long objects = apModel[id] != nullptr ? apModel[id]->GetObjectCount() : 0;
+    if (apModel[id] != nullptr && pass.nHeldObjects + objects <= m_nLinkHoldObjects)
+    {
+        pass.nHeldObjects += objects;
+        abChanged[id] = true;
+        return;
+    }
     SaveLinkedModel(pass, id);
 }
 

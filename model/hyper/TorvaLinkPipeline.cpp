@@ -20,7 +20,9 @@ void DeleteModel(CTorvaModel* pModel)
 
 } // namespace
 
-CTorvaLinkPipeline::CTorvaLinkPipeline(int depth) : m_nDepth(depth > 0 ? static_cast<size_t>(depth) : 1u)
+CTorvaLinkPipeline::CTorvaLinkPipeline(int depth, int readers)
+    : m_nDepth(depth > 0 ? static_cast<size_t>(depth) : 1u),
+      m_nReaders(readers > 0 ? static_cast<size_t>(readers) : 1u), m_nReadDepth(std::max(m_nDepth, 2 * m_nReaders))
 {
     for (int i = 0; i < WRITERS; ++i)
     {
@@ -59,14 +61,22 @@ void CTorvaLinkPipeline::Read(std::vector<SReadItem> items)
         const std::lock_guard<std::mutex> lock(m_lock);
         m_readItems = std::move(items);
         m_nNextRead = 0;
+        m_nNextTake = 0;
         m_bStopReading = false;
         m_writtenWhileReading.clear();
     }
-    try
+    for (size_t i = 0; i < m_nReaders; ++i)
     {
-        m_reader = std::thread([this] { ReadLoop(); });
+        try
+        {
+            m_readers.emplace_back([this] { ReadLoop(); });
+        }
+        catch (const std::system_error&)
+        {
+            break; // fewer readers
+        }
     }
-    catch (const std::system_error&)
+    if (m_readers.empty())
     {
         // No thread: nothing is read ahead, Take hands out nothing.
         const std::lock_guard<std::mutex> lock(m_lock);
@@ -74,26 +84,28 @@ void CTorvaLinkPipeline::Read(std::vector<SReadItem> items)
     }
 }
 
-void CTorvaLinkPipeline::JoinReader()
+void CTorvaLinkPipeline::JoinReaders()
 {
     {
         const std::lock_guard<std::mutex> lock(m_lock);
         m_bStopReading = true;
     }
     m_changed.notify_all();
-    if (m_reader.joinable())
-        m_reader.join();
+    for (std::thread& reader : m_readers)
+        reader.join();
+    m_readers.clear();
 }
 
 void CTorvaLinkPipeline::StopReading()
 {
-    JoinReader();
+    JoinReaders();
     const std::lock_guard<std::mutex> lock(m_lock);
-    for (SReadResult& result : m_read)
-        DeleteModel(result.pModel);
+    for (auto& result : m_read)
+        DeleteModel(result.second);
     m_read.clear();
     m_readItems.clear();
     m_nNextRead = 0;
+    m_nNextTake = 0;
 }
 
 void CTorvaLinkPipeline::ReadLoop()
@@ -107,11 +119,12 @@ void CTorvaLinkPipeline::ReadLoop()
         };
         m_changed.wait(lock, [&] {
             return m_bStopReading || m_nNextRead >= m_readItems.size() ||
-                   (m_read.size() < m_nDepth && !waiting(m_readItems[m_nNextRead].id));
+                   (m_nNextRead - m_nNextTake < m_nReadDepth && !waiting(m_readItems[m_nNextRead].id));
         });
         if (m_bStopReading || m_nNextRead >= m_readItems.size())
             return;
-        const SReadItem item = m_readItems[m_nNextRead];
+        const size_t place = m_nNextRead++;
+        const SReadItem item = m_readItems[place];
         lock.unlock();
         CTorvaModel* pModel = item.pLanguage != nullptr ? item.pLanguage->CreateModel() : nullptr;
         if (pModel != nullptr)
@@ -124,8 +137,7 @@ void CTorvaLinkPipeline::ReadLoop()
             }
         }
         lock.lock();
-        ++m_nNextRead;
-        m_read.push_back(SReadResult{item.id, pModel});
+        m_read[place] = pModel;
         m_changed.notify_all();
     }
 }
@@ -136,30 +148,45 @@ CTorvaModel* CTorvaLinkPipeline::Take(int id)
     for (;;)
     {
         // The pass takes ids in the reading order: copies of ids it passed
-        // over are of no use any more.
-        while (!m_read.empty() && m_read.front().id < id)
+        // over are of no use any more, and those no reader took yet are
+        // not read at all.
+        while (m_nNextTake < m_readItems.size() && m_readItems[m_nNextTake].id < id)
         {
-            DeleteModel(m_read.front().pModel);
-            m_read.pop_front();
-            m_changed.notify_all();
-        }
-        if (!m_read.empty())
-        {
-            if (m_read.front().id != id)
-                return nullptr;
-            CTorvaModel* pModel = m_read.front().pModel;
-            m_read.pop_front();
-            m_changed.notify_all();
-            if (pModel != nullptr && m_writtenWhileReading.count(id) != 0)
+            if (m_nNextTake >= m_nNextRead)
             {
-                DeleteModel(pModel);
-                pModel = nullptr;
+                m_nNextRead = ++m_nNextTake;
+                continue;
             }
-            return pModel;
+            const auto done = m_read.find(m_nNextTake);
+            if (done == m_read.end())
+                break; // being read: waited for below
+            DeleteModel(done->second);
+            m_read.erase(done);
+            ++m_nNextTake;
+            m_changed.notify_all();
         }
-        // Nothing read yet: wait only while the id is still to come.
-        if (m_bStopReading || m_nNextRead >= m_readItems.size() || m_readItems[m_nNextRead].id > id)
+        if (m_nNextTake >= m_readItems.size() || m_readItems[m_nNextTake].id > id)
             return nullptr;
+        if (m_readItems[m_nNextTake].id == id)
+        {
+            const auto done = m_read.find(m_nNextTake);
+            if (done != m_read.end())
+            {
+                CTorvaModel* pModel = done->second;
+                m_read.erase(done);
+                ++m_nNextTake;
+                m_changed.notify_all();
+                if (pModel != nullptr && m_writtenWhileReading.count(id) != 0)
+                {
+                    DeleteModel(pModel);
+                    pModel = nullptr;
+                }
+                return pModel;
+            }
+            // Nothing read yet: wait only while the id is still to come.
+            if (m_bStopReading && m_nNextTake >= m_nNextRead)
+                return nullptr;
+        }
         m_changed.wait(lock);
     }
 }

@@ -2,9 +2,10 @@
 // threads of its own.
 //
 // The pass links model after model on its own thread, and each model's step
-// is mostly reading the model file and writing it again. A reader thread
-// reads the models the pass will take next (at most `depth` ahead of it)
-// into models of their own, and writer threads write the files of models
+// is mostly reading the model file and writing it again. Reader threads
+// read the models the pass will take next (at most `depth` ahead of it, or
+// two per reader when that is more) into models of their own, each reader
+// its next model of the list, and writer threads write the files of models
 // the pass has saved (at most `depth` waiting or being written; two files
 // of the same model never at once) while the pass goes on with the next
 // one; so the models in memory stay a few, whatever the workspace.
@@ -22,6 +23,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -52,7 +54,8 @@ public:
     // more than the pass's own step, so two share it.
     static constexpr int WRITERS = 2;
 
-    explicit CTorvaLinkPipeline(int depth);
+    // Readers: the threads that read ahead (at least one).
+    explicit CTorvaLinkPipeline(int depth, int readers = 1);
     CTorvaLinkPipeline(const CTorvaLinkPipeline&) = delete;
     CTorvaLinkPipeline& operator=(const CTorvaLinkPipeline&) = delete;
     // Stops reading, writes every file still waiting, deletes the models read
@@ -80,11 +83,6 @@ public:
     std::vector<SFailedWrite> TakeFailures();
 
 private:
-    struct SReadResult
-    {
-        int id = -1;
-        CTorvaModel* pModel = nullptr;   // null: could not be read
-    };
     struct SWriteItem
     {
         int id = -1;
@@ -96,18 +94,23 @@ private:
 
     void ReadLoop();
     void WriteLoop();
-    void JoinReader();
+    void JoinReaders();
 
     const size_t m_nDepth;
+    const size_t m_nReaders;
+    const size_t m_nReadDepth; // models read or being read and not yet taken
     std::mutex m_lock;
     std::condition_variable m_changed;   // any state below changed
 
-    // Reading: the items, the next one to read, the results not yet taken.
-    std::thread m_reader;
+    // Reading: the items, the next one a reader takes, the next one the pass
+    // takes (or passes over), the results not yet taken by their place in
+    // the list (a null model: could not be read).
+    std::vector<std::thread> m_readers;
     std::vector<SReadItem> m_readItems;
     size_t m_nNextRead = 0;
+    size_t m_nNextTake = 0;
     bool m_bStopReading = false;
-    std::deque<SReadResult> m_read;
+    std::map<size_t, CTorvaModel*> m_read;
     std::set<int> m_writtenWhileReading;   // ids whose read copy is stale
 
     // Writing: the files waiting or being written, in the order given.

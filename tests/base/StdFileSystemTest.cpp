@@ -107,6 +107,23 @@ TEST_F(StdFileSystemTest, CleanDirKeepsWhatItShould)
                  missing.GetError());
 }
 
+TEST_F(StdFileSystemTest, CleanOfManyFilesRemovesEveryOneButTheKeptName)
+{
+    // Enough files for the clean to remove them on several threads.
+    MakeDir("d");
+    MakeDir("d/s");
+    for (int i = 0; i < 300; ++i)
+        MakeFile((i % 2 == 0 ? "d/f" : "d/s/f") + std::to_string(i));
+    MakeFile("d/keep.marker");
+    MakeFile("d/s/keep.marker");
+    CStdPath dir = Path("d/");
+    ASSERT_TRUE(dir.CleanDir(true, "keep.marker")) << dir.GetError().GetString();
+    CStdPathArray left;
+    ASSERT_TRUE(dir.ScanDir(left, "*", CStdPath::SCAN_FILES, true));
+    EXPECT_EQ(Texts(left), std::vector<std::string>{Program("d/keep.marker")}) << "only the kept name at the top stays";
+    EXPECT_TRUE(HostExists("d/s"));
+}
+
 TEST_F(StdFileSystemTest, CleanDoesNotFollowLinksOutOfTheTree)
 {
     MakeDir("outside");

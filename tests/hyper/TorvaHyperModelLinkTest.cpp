@@ -6,6 +6,7 @@
 #include "model/kernel/TorvaLinkerView.h"
 
 #include <filesystem>
+#include <map>
 #include <memory>
 
 using namespace hypertest;
@@ -60,8 +61,10 @@ class CTestWorkspace : public CTorvaHyperModel
 public:
     int failSave = -1;
     int blockFile = -1;
+    std::map<int, int> saves; // per model: the saves asked for
     bool SaveModel(int id) override
     {
+        ++saves[id];
         if (id == failSave)
         {
             strError = "Could not write data!";
@@ -218,6 +221,41 @@ TEST(HyperModelLink, TheOneLoopWriteBackTakesTheLinksOfTheView)
     // A failed save ends the walk.
     ws.hm.failSave = 0;
     EXPECT_FALSE(ws.hm.ApplyLinkerViewToModels());
+}
+
+TEST(HyperModelLink, ModelsWithinTheHoldBudgetAreSavedOnceByThePass)
+{
+    // Held loaded from the link walk to the write walk, a model is saved
+    // once; beyond the budget (here none) each walk saves it. The files hold
+    // the same links either way.
+    for (const long long budget : {CTorvaHyperModel::DEFAULT_LINK_HOLD_OBJECTS, 0LL})
+    {
+        CTestStore store;
+        SLinkWorkspace ws;
+        ws.hm.SetLinkHoldObjects(budget);
+        ws.hm.saves.clear();
+        ASSERT_EQ(ws.hm.LinkAll(), CTorvaHyperModel::ELinkResult::Done) << ws.hm.GetLastError().Str();
+        for (int id = 0; id < 4; ++id)
+        {
+            EXPECT_EQ(ws.hm.saves[id], budget > 0 ? 1 : 2) << "model " << id << ", budget " << budget;
+            EXPECT_FALSE(ws.hm.IsModelLoaded(id));
+        }
+        M p1 = ws.Saved(0);
+        EXPECT_EQ(p1.GetObjectConst(ws.p1Call).GetUplink().GetObjectId(), ws.p2Program);
+        EXPECT_TRUE(HasDownlink(p1.GetObjectConst(ws.p1Program), 1, ws.p2Call));
+        EXPECT_TRUE(HasDownlink(ws.Saved(3).GetObjectConst(ws.t1Emp), 1, ws.p2Emp));
+    }
+    {
+        // A budget that holds the first model only: the second one is saved
+        // by both walks.
+        CTestStore store;
+        SLinkWorkspace ws;
+        ws.hm.SetLinkHoldObjects(ws.Saved(0).GetObjectCount());
+        ws.hm.saves.clear();
+        ASSERT_EQ(ws.hm.LinkAll(), CTorvaHyperModel::ELinkResult::Done);
+        EXPECT_EQ(ws.hm.saves[0], 1);
+        EXPECT_EQ(ws.hm.saves[1], 2);
+    }
 }
 
 TEST(HyperModelLink, LinkingTwiceAddsNoRepeatedLinks)

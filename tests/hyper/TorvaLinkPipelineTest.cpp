@@ -73,6 +73,27 @@ TEST(LinkPipeline, ModelsAreHandedOutInTheOrderRead)
     EXPECT_EQ(pipeline.Take(2), nullptr);
 }
 
+TEST(LinkPipeline, SeveralReadersHandModelsOutInTheOrderOfTheList)
+{
+    // Readers finish in any order; the pass still gets each model it asks
+    // for, passes over the others, and nothing is handed out twice.
+    for (const int readers : {2, 4})
+    {
+        SModelFiles files;
+        for (int round = 0; round < 20; ++round)
+        {
+            CTorvaLinkPipeline pipeline(1, readers);
+            pipeline.Read(files.Items({0, 1, 2, 3}));
+            EXPECT_EQ(Objects(pipeline.Take(1)), 3) << readers << " readers";
+            EXPECT_EQ(Objects(pipeline.Take(3)), 5) << readers << " readers";
+            EXPECT_EQ(pipeline.Take(3), nullptr) << "taken already";
+            pipeline.Read(files.Items({2, 3}));
+            EXPECT_EQ(Objects(pipeline.Take(2)), 4);
+            EXPECT_EQ(Objects(pipeline.Take(3)), 5);
+        }
+    }
+}
+
 TEST(LinkPipeline, AFileWrittenMeanwhileIsReadAgainNotHandedOutStale)
 {
     SModelFiles files;

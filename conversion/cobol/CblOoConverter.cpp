@@ -7,6 +7,8 @@
 #include "conversion/cobol/CblOoCrConstZero.h"
 #include "conversion/cobol/CblOoCrCopybooks.h"
 #include "conversion/cobol/CblOoCrExpr.h"
+#include "conversion/cobol/CblOoCrFinalize.h"
+#include "conversion/cobol/CblOoCrParms.h"
 #include "conversion/cobol/CblOoCrSource.h"
 #include "conversion/cobol/CblOoCrVarDecl.h"
 #include "conversion/cobol/CblOoRefactorRules.h"

@@ -60,9 +60,10 @@ TEST(CblJavaConverter, RulesAreRegisteredInTheirFixedOrder)
         registered.push_back(converter.GetRuleName(i).Str());
     }
     EXPECT_EQ(registered, expected);
-    EXPECT_EQ(registered, (std::vector<std::string>{"convert_literals", "program", "copybooks", "var_decl",
-                                                    "import_fields", "literals", "expr", "qualification",
-                                                    "delete_obsolete_classes", "remove_empty_includes"}));
+    EXPECT_EQ(registered,
+              (std::vector<std::string>{"convert_literals", "program", "copybooks", "var_decl", "parms",
+                                        "import_fields", "literals", "expr", "qualification", "dyn_annotations",
+                                        "delete_obsolete_classes", "remove_empty_includes", "finalize"}));
 }
 
 TEST(CblJavaConverter, AWorkspaceWithoutJavaIsReportedAndGivesNoTarget)

@@ -897,7 +897,7 @@ TEST(EditionProgramCobolConversion, DataItemsBecomeFieldsWithTheAnnotationsOfThe
         "      @Length(2) @Val.Str(\"\") FieldString filler2;\n"
         "   }\n"
         "   WsTable wsTable;\n"
-        "   @Length(50) @Redefine(wsTable) FieldString wsAlt;\n",
+        "   @Length(50) @Redefine(\"wsTable\") FieldString wsAlt;\n",
         "   @UBinary(8) FieldLong ix;\n",
         "   public static class WsIdxtab extends Record {\n"
         "      @Length(2) @Count(5) @Indexed(\"ix\") FieldArrayString wsEl;\n"
@@ -914,10 +914,10 @@ TEST(EditionProgramCobolConversion, DataItemsBecomeFieldsWithTheAnnotationsOfThe
         "   @UZoned(2) FieldInt wsNum;\n"
         "   @Group(\"wsNum\") @Through.Int(from = 1, to = 9) public FieldCondition inRange;\n"
         "   @Group(\"wsNum\") @Count(2) @Val.Ints({1, 2}) @Through.Int(from = 3, to = 5) public FieldCondition small;\n",
-        "   @File(\"CUSTOMERS\") @OrgIndexed @AccessDynamic @FileStatus(wsFs) @Buffer(\"custRec\") FieldFile custfile;\n",
+        "   @File(\"CUSTOMERS\") @OrgIndexed @AccessDynamic @FileStatus(\"wsFs\") @Buffer(\"custRec\") FieldFile custfile;\n",
         "      @Length(6) FieldString custId;\n",
         "   CustRec custRec;\n"
-        "   @Length(26) @Redefine(custRec) FieldString custRec2;\n",
+        "   @Length(26) @Redefine(\"custRec\") FieldString custRec2;\n",
         "   @File(\"MASTER\") @OrgEntrySequenced @Buffer(\"master1\") FieldFile master;\n"
         "   @Length(80) FieldString master1;\n",
         "import nl.hollowbrook.annotations.File.OrgIndexed;\n",

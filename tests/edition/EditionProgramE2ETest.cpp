@@ -712,7 +712,14 @@ TEST(EditionProgramCobolConversion, CopybooksBecomeOneClassPerPlaceAndReplacingO
     ASSERT_FALSE(final.empty());
     const std::string converted = migrix_test::ReadBytes(final);
     EXPECT_EQ(count(converted, "#include "), 2u) << converted;
-    EXPECT_EQ(count(converted, "name=!<Flags88> "), 2u) << converted;          // the include and its class
+    // The include and its class, and in the other copy's class the record
+    // class of its member Flags88wsOther.Flags88.
+    EXPECT_EQ(count(converted, "name=!<Flags88> "), 3u) << converted;
+    EXPECT_EQ(count(converted, "class& <Flags88wsOther.Flags88> "), 1u) << converted;
+    // The record named like its copybook's class: Flags88Record, in the
+    // class and in the member's type.
+    EXPECT_EQ(count(converted, "name=!<Flags88Record> "), 1u) << converted;
+    EXPECT_EQ(count(converted, "class& <Flags88.Flags88Record> "), 1u) << converted;
     EXPECT_EQ(count(converted, "name=!<Flags88wsOther> "), 2u) << converted;
 }
 

@@ -367,9 +367,15 @@ void CCblOoCrVarDecl::DeclareItem(int carrier, int body)
         SetSymbol(item, OO_SYM_VARIABLE);
     // A record the copybook rule renamed (one named like its copybook's
     // class) keeps that name, which the field holding it uses.
-    if (m_names.count(item) == 0 && IsInsideInclude(item) &&
+    if (m_names.count(item) == 0 && IsInsideInclude(item) && !pTarget->GetValueText(item).IsEmpty() &&
         pTarget->GetValueText(item) != GetSourceModel()->GetValueText(item))
         m_names[item] = pTarget->GetValueText(item);
+    // "77 COPY X." with the item's name in the copybook: the copybook's
+    // class took the name alone; it goes back to its item.
+    const int identifier = pTarget->GetObjectConst(item).GetIdentifierId();
+    if (pTarget->FindChildBySymbol(item, OO_SYM_NAME) == -1 && identifier > 0 && pTarget->IsValidObjectId(identifier) &&
+        pTarget->GetObjectConst(identifier).IsUsed())
+        pTarget->MoveObject(identifier, item, 0);
     const CStdString name = Parm().GetVariableName(GetSourceName(item));
     SetValue(item, name);
     pTarget->SetValueText(pTarget->FindChildBySymbol(item, OO_SYM_NAME), name);

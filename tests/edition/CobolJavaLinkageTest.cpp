@@ -19,7 +19,8 @@ const char* const kCounters = "       01  CNT-A                   PIC 9(4) VALUE
                               "       01  CNT-GRP.\n"
                               "           05  CNT-B               PIC 9(4).\n";
 
-// CALLED: WORKING-STORAGE with both copybooks, LINKAGE with two items
+// CALLED: WORKING-STORAGE with both copybooks and a 77 item whose name a
+// copybook gives, LINKAGE with two items
 // PROCEDURE DIVISION USING names in another order, a third it does not
 // name and a COPY of the record that it names last.
 SProgram Called()
@@ -32,6 +33,7 @@ SProgram Called()
                       "       01  WS-B REDEFINES WS-A PIC 9(4).\n"
                       "           COPY CUSTREC.\n"
                       "           COPY COUNTERS.\n"
+                      "       77  COPY RCDNAME.\n"
                       "       LINKAGE SECTION.\n"
                       "       01  LS-FIRST            PIC X(6).\n"
                       "       01  LS-SECOND           PIC 9(4).\n"
@@ -82,6 +84,7 @@ TEST(CobolJavaLinkage, UsingItemsAreParametersAndCopiedItemsAreReachedThroughThe
         ASSERT_TRUE(migrix_test::WriteBytes(portfolio / "1.1 - COBOL Programs" / "batch" / "CALLED.cbl", called.text));
         for (const auto& [file, text] : {std::pair<const char*, const char*>{"CUSTREC.cpy", kCustRecord},
                                          {"COUNTERS.cpy", kCounters},
+                                         {"RCDNAME.cpy", "           RCD-4    PIC 9(5) VALUE 2734.\n"},
                                          {"LKREC.cpy", "       01  LK-REC.\n           05  LK-QTY  PIC 9(4).\n"}})
             ASSERT_TRUE(migrix_test::WriteBytes(portfolio / "1.1.1 - COBOL Copybooks" / file, text));
         edition_test::SetProjectValue(portfolio, "Include Filter", "CALLED.*");
@@ -100,7 +103,9 @@ TEST(CobolJavaLinkage, UsingItemsAreParametersAndCopiedItemsAreReachedThroughThe
     for (const char* expected :
          {"@Length(6) @Param(2) FieldString lsFirst;", "@UZoned(4) @Param(1) FieldInt lsSecond;",
           "@Relocatable @Length(2) FieldString lsOther;", "@Param(3) Lkrec.LkRec lkRec;",
-          "@UZoned(4) @Redefine(\"wsA\") FieldInt wsB;", "Custrec.CustRec custRec;", "@Include Counters counters;"})
+          "@UZoned(4) @Redefine(\"wsA\") FieldInt wsB;", "Custrec.CustRec custRec;", "@Include Counters counters;",
+          // The level in the program, the name in the copybook.
+          "@UZoned(5) @Val.Int(2734) FieldInt rcd_4;"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected << "\n" << java;
 
     // The last dump of the model: the copybook classes declare their items,

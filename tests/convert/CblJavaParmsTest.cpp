@@ -186,4 +186,20 @@ TEST(CblJavaFinalize, MarkedObjectsGoOnceAndStatementsAfterAReturnAreRemoved)
     EXPECT_EQ(target.GetConsistencyReport(), "");
 }
 
+// COBOL's CONTINUE and RETURN share the symbols of Java's continue and
+// return but go on with the next statement.
+TEST(CblJavaFinalize, StatementsAfterACobolContinueOrReturnStay)
+{
+    SRun run("", std::string(kContinue) + "        stat::return\n          file& SORT-FILE\n" + kContinue +
+                     "        stat::continue\n");
+    const int continues = run.target.MapSymbolFromCopySource(M::SYM_STAT_CONTINUE);
+    const int returns = run.target.MapSymbolFromCopySource(M::SYM_STAT_RETURN);
+    ASSERT_EQ(run.Count(continues), 3);
+    CCblOoCrFinalize rule;
+    EXPECT_TRUE(rule.Execute(run.parm));
+    EXPECT_EQ(run.Count(continues), 3);
+    EXPECT_EQ(run.Count(returns), 1);
+    EXPECT_EQ(run.target.GetConsistencyReport(), "");
+}
+
 } // namespace

@@ -784,7 +784,19 @@ void CCblOoCrVarDecl::AnnotateConditionValues(int condition, int item)
     for (int value : rest)
     {
         CStdString name = ValueAnnotation("str");
-        if (HasSourceSymbol(value, M::SYM_LIT_INTEGER) || pTarget->GetSymbolId(value) == OO_SYM_EXPR_NEGATIVE)
+        // ALL 'AB': the literal repeated over the item.
+        const int repeated = HasSourceSymbol(value, M::SYM_LIT_CONSTANT) &&
+                                     pTarget->FindChildBySymbol(value, GetSymbolId(M::SYM_ALL)) != -1
+                                 ? pTarget->FindChildBySymbol(value, GetSymbolId(M::SYM_LIT_STRING))
+                                 : -1;
+        if (repeated != -1)
+        {
+            pTarget->MoveObjectBefore(repeated, value);
+            pTarget->DeleteObject(value);
+            value = repeated;
+            name = ValueAnnotation("repeat");
+        }
+        else if (HasSourceSymbol(value, M::SYM_LIT_INTEGER) || pTarget->GetSymbolId(value) == OO_SYM_EXPR_NEGATIVE)
             name = ValueAnnotation("int");
         else if (IsRange(value))
         {

@@ -859,6 +859,7 @@ TEST(EditionProgramCobolConversion, DataItemsBecomeFieldsWithTheAnnotationsOfThe
                                             "           88  ST-VALID            VALUE 'A' 'B' 'C'.\n"
                                             "           88  ST-EMPTY            VALUE SPACES.\n"
                                             "           88  ST-MAX              VALUE HIGH-VALUE.\n"
+                                            "           88  ST-REP              VALUE ALL 'AB'.\n"
                                             "       01  WS-NUM                  PIC 9(2).\n"
                                             "           88  IN-RANGE            VALUE 1 THRU 9.\n"
                                             "           88  SMALL               VALUES 1 2 3 THRU 5.\n"
@@ -918,6 +919,7 @@ TEST(EditionProgramCobolConversion, DataItemsBecomeFieldsWithTheAnnotationsOfThe
         "   @Group(\"wsStatus\") @Length(1) @Count(3) @Val.Strs({\"A\", \"B\", \"C\"}) public FieldCondition stValid;\n"
         "   @Group(\"wsStatus\") @Val.Str(\"\") public FieldCondition stEmpty;\n"
         "   @Group(\"wsStatus\") @Val.High public FieldCondition stMax;\n",
+        "   @Group(\"wsStatus\") @Val.Repeat(\"AB\") public FieldCondition stRep;\n",
         "   @UZoned(2) FieldInt wsNum;\n"
         "   @Group(\"wsNum\") @Through.Int(from = 1, to = 9) public FieldCondition inRange;\n"
         "   @Group(\"wsNum\") @Count(2) @Val.Ints({1, 2}) @Through.Int(from = 3, to = 5) public FieldCondition small;\n",

@@ -8,6 +8,8 @@
 #include "conversion/cobol/CblOoCrConstZero.h"
 #include "conversion/cobol/CblOoCrCopybooks.h"
 #include "conversion/cobol/CblOoCrExpr.h"
+#include "conversion/cobol/CblOoCrFinalize.h"
+#include "conversion/cobol/CblOoCrParms.h"
 #include "conversion/cobol/CblOoCrSource.h"
 #include "conversion/cobol/CblOoCrStatCall.h"
 #include "conversion/cobol/CblOoCrStatContinue.h"

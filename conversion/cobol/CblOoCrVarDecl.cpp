@@ -192,9 +192,9 @@ void CCblOoCrVarDecl::PrepareDeclarations()
             (HasSourceSymbol(parent, M::SYM_VARIABLE) || HasSourceSymbol(parent, M::SYM_FILE)))
             pTarget->DeleteObject(usage);
     }
-    // The level-01/77 items of the program's own source become members of
-    // the program class. What the copybook rule left in a section (the
-    // holders of copybook instances) stays for the rules that finish it.
+    // The level-01/77 items of the program's own source and the fields
+    // that hold the program's copybook instances become members of the
+    // program class.
     CLangDataView& view = GetSourceLangModel()->GetDataView();
     for (int position : {static_cast<int>(M::SYM_SECTION_WORKING_STORAGE), static_cast<int>(M::SYM_SECTION_LINKAGE),
                          static_cast<int>(M::SYM_SECTION_FILE)})
@@ -206,13 +206,35 @@ void CCblOoCrVarDecl::PrepareDeclarations()
         const CStdArray<int> items = pTarget->GetObjectConst(sections[0]).GetSubObjects();
         for (int item : items)
         {
-            if (pTarget->GetExternalId(item) != -1 && view.FindCarrier(item, -1) != -1)
-                pTarget->MoveObject(item, m_mainBody, -1);
+            const bool bHolder = pTarget->GetExternalId(item) == -1 && pTarget->IsDeclaration(item) &&
+                                 pTarget->GetSymbolId(item) == OO_SYM_VARIABLE;
+            if (!bHolder && (pTarget->GetExternalId(item) == -1 || view.FindCarrier(item, -1) == -1))
+                continue;
+            if (position == M::SYM_SECTION_LINKAGE)
+                MarkRelocatable(item);
+            pTarget->MoveObject(item, m_mainBody, -1);
         }
         if (pTarget->GetObjectConst(sections[0]).GetSubObjectCount() == 0)
             pTarget->DeleteObject(sections[0]);
     }
     MoveIndexNames();
+}
+
+void CCblOoCrVarDecl::MarkRelocatable(int item)
+{
+    // A LINKAGE item the caller does not pass has no storage of its own:
+    // the program points it at storage (SET ADDRESS OF) before it uses it.
+    COoModel* pTarget = GetTargetModel();
+    const int formal = GetSymbolId(M::SYM_PARM_FORMAL);
+    CStdArray<int> users;
+    pTarget->GetDownlinks(item, users, true);
+    for (int user : users)
+    {
+        if (pTarget->GetSymbolId(pTarget->GetParent(user)) == formal)
+            return;
+    }
+    if (pTarget->FindChildBySymbol(item, GetSymbolId(M::SYM_REDEFINES)) == -1)
+        pTarget->AddAnnotation(item, "Relocatable", -1);
 }
 
 void CCblOoCrVarDecl::MoveIndexNames()
@@ -311,11 +333,23 @@ void CCblOoCrVarDecl::DeclareTopLevelItems()
         if (!pTarget->IsValidObjectId(object) || !pTarget->GetObjectConst(object).IsUsed() ||
             pTarget->GetExternalId(object) == -1 || (sql != -1 && pTarget->FindAncestorBySymbol(object, sql) != -1))
             continue;
-        // Only the items of the program class itself: a copybook's stay
-        // with the copybook's class.
-        if (pTarget->GetParent(object) != m_mainBody)
+        if (pTarget->GetParent(object) == m_mainBody)
+            DeclareItem(carrier, m_mainBody);
+    }
+    // The items a copybook brought in are fields of the copybook's class:
+    // the top items of its body, wherever they stood in the program.
+    CStdArray<int> carriers;
+    view.CollectCarriers(0, LANG_WALK_PRE, carriers, true);
+    for (int carrier : carriers)
+    {
+        const int object = view.GetCarrierConst(carrier).idObj;
+        if (carrier == 0 || !pTarget->IsValidObjectId(object) || !pTarget->GetObjectConst(object).IsUsed() ||
+            pTarget->GetExternalId(object) == -1 || pTarget->FindChildBySymbol(object, OO_SYM_TYPE) != -1)
             continue;
-        DeclareItem(carrier, m_mainBody);
+        const int body = pTarget->GetParent(object);
+        if (body != m_mainBody && pTarget->GetSymbolId(body) == OO_SYM_CODE_BLOCK && IsInsideInclude(body) &&
+            pTarget->FindAncestorBySymbol(body, OO_SYM_METHOD) == -1)
+            DeclareItem(carrier, body);
     }
 }
 
@@ -331,11 +365,25 @@ void CCblOoCrVarDecl::DeclareItem(int carrier, int body)
     const bool bFile = c.iType == H::TYPE_FILE;
     if (bFile)
         SetSymbol(item, OO_SYM_VARIABLE);
+    // A record the copybook rule renamed (one named like its copybook's
+    // class) keeps that name, which the field holding it uses.
+    if (m_names.count(item) == 0 && IsInsideInclude(item) && !pTarget->GetValueText(item).IsEmpty() &&
+        pTarget->GetValueText(item) != GetSourceModel()->GetValueText(item))
+        m_names[item] = pTarget->GetValueText(item);
+    // "77 COPY X." with the item's name in the copybook: the copybook's
+    // class took the name alone; it goes back to its item.
+    const int identifier = pTarget->GetObjectConst(item).GetIdentifierId();
+    if (pTarget->FindChildBySymbol(item, OO_SYM_NAME) == -1 && identifier > 0 && pTarget->IsValidObjectId(identifier) &&
+        pTarget->GetObjectConst(identifier).IsUsed())
+        pTarget->MoveObject(identifier, item, 0);
     const CStdString name = Parm().GetVariableName(GetSourceName(item));
     SetValue(item, name);
     pTarget->SetValueText(pTarget->FindChildBySymbol(item, OO_SYM_NAME), name);
     CStdString type = GetFieldClassName(carrier);
-    if (c.IsGroup())
+    // A group whose items a copybook holds has that copybook's class.
+    if (c.IsGroup() && pTarget->FindChildBySymbol(item, OO_SYM_TYPE) != -1)
+        type.Empty();
+    else if (c.IsGroup())
     {
         type = pTarget->GetValueText(CreateRecordClass(carrier, body));
         if (c.nArraySize > 1)
@@ -371,19 +419,32 @@ int CCblOoCrVarDecl::CreateRecordClass(int carrier, int body)
     // like another one of the program.
     if (name.CompareNoCase(pTarget->GetValueText(GetMainClass())) == 0)
         name = "Sub_" + name;
+    // Each copybook class is a scope of names of its own.
+    const int include = GetSymbolId(LEGACY_SYM_INCLUDE);
+    const CStdString scope(std::to_string(include == -1 ? -1 : pTarget->FindAncestorBySymbol(body, include)).c_str());
     CStdString unique = name;
-    for (int n = 1; m_classNames.count(CStdString(unique).MakeLower()) != 0; ++n)
+    for (int n = 1; m_classNames.count(scope + "/" + CStdString(unique).MakeLower()) != 0; ++n)
         unique = name + CStdString(std::to_string(n).c_str());
-    m_classNames.insert(CStdString(unique).MakeLower());
+    m_classNames.insert(scope + "/" + CStdString(unique).MakeLower());
     // The class comes before its field.
     int position = pTarget->GetObjectConst(body).FindSubObject(c.idObj);
     const int cls = pTarget->FindOrAddClass(body, unique, OO_VAL_PUBLIC, OO_VAL_STATIC, position);
     const int block = pTarget->CreateDefinition(cls, OO_SYM_CODE_BLOCK);
     pTarget->AddExtends(cls, "Record");
-    for (int sub : c.aidSubs)
+    // The items below the group, and the fields of copybook instances a
+    // COPY left among them, in their order; items a copybook class took
+    // are declared there.
+    CLangDataView& view = GetSourceLangModel()->GetDataView();
+    const CStdArray<int> children = pTarget->GetObjectConst(c.idObj).GetSubObjects();
+    for (int child : children)
     {
-        pTarget->MoveObject(Carrier(sub).idObj, block, -1);
-        DeclareItem(sub, block);
+        const int symbol = pTarget->GetSymbolId(child);
+        if (!pTarget->IsDeclaration(child) || (symbol != OO_SYM_VARIABLE && symbol != GetSymbolId(M::SYM_VARIABLE)))
+            continue;
+        pTarget->MoveObject(child, block, -1);
+        const int sub = pTarget->GetExternalId(child) == -1 ? -1 : view.FindCarrier(child, -1);
+        if (sub > 0)
+            DeclareItem(sub, block);
     }
     return cls;
 }
@@ -723,7 +784,19 @@ void CCblOoCrVarDecl::AnnotateConditionValues(int condition, int item)
     for (int value : rest)
     {
         CStdString name = ValueAnnotation("str");
-        if (HasSourceSymbol(value, M::SYM_LIT_INTEGER) || pTarget->GetSymbolId(value) == OO_SYM_EXPR_NEGATIVE)
+        // ALL 'AB': the literal repeated over the item.
+        const int repeated = HasSourceSymbol(value, M::SYM_LIT_CONSTANT) &&
+                                     pTarget->FindChildBySymbol(value, GetSymbolId(M::SYM_ALL)) != -1
+                                 ? pTarget->FindChildBySymbol(value, GetSymbolId(M::SYM_LIT_STRING))
+                                 : -1;
+        if (repeated != -1)
+        {
+            pTarget->MoveObjectBefore(repeated, value);
+            pTarget->DeleteObject(value);
+            value = repeated;
+            name = ValueAnnotation("repeat");
+        }
+        else if (HasSourceSymbol(value, M::SYM_LIT_INTEGER) || pTarget->GetSymbolId(value) == OO_SYM_EXPR_NEGATIVE)
             name = ValueAnnotation("int");
         else if (IsRange(value))
         {

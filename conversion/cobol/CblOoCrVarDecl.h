@@ -21,8 +21,10 @@
 // (Group) and the values and ranges that make it true.
 //
 // An INDEXED BY name becomes a FieldLong of its own before its table's
-// record. The items of copybooks stay in their copybook classes; the holders of
-// copybook instances stay where the copybook rule left them.
+// record. The items of copybooks become fields of their copybook classes,
+// and the fields that hold the copybook instances members of the program
+// class (or of the record the COPY stood in). A LINKAGE item that PROCEDURE
+// DIVISION USING does not name is Relocatable.
 #pragma once
 
 #include "conversion/cobol/CblOoConversionRule.h"
@@ -49,6 +51,8 @@ public:
 
 private:
     void PrepareDeclarations();
+    // The annotation Relocatable on a LINKAGE item that no USING names.
+    void MarkRelocatable(int item);
     void MoveIndexNames();
     void DeclareIndexNames();
     void NumberFillers();
@@ -81,7 +85,7 @@ private:
 
     int m_mainBody = -1;
     std::map<int, CStdString> m_names; // object -> the name the rule gave it
-    std::set<CStdString> m_classNames; // record class names taken (lower case)
+    std::set<CStdString> m_classNames; // record class names taken: "<include>/<lower case>"
     std::map<int, int> m_indexNames;   // table item -> its first INDEXED BY name
     std::vector<int> m_indexes;        // the INDEXED BY names moved out
 };

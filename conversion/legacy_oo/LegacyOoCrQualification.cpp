@@ -6,6 +6,7 @@
 #include "conversion/legacy_oo/LegacyOoSymbols.h"
 #include "conversion/legacy_oo/LegacyOoTypeEvaluator.h"
 #include "languages/java/OoModel.h"
+#include "model/kernel/TorvaCompareSpec.h"
 #include "model/lang/LangDataView.h"
 #include "model/lang/LangModel.h"
 
@@ -188,17 +189,54 @@ void CLegacyOoCrQualification::QualifyReference(int ref)
         if (cls != -1 && type != -1 &&
             pTarget->GetValueText(pTarget->GetFirstChild(type)) == pTarget->GetValueText(cls))
             break;
+        // A COPY inside the group: through the field of its class first.
+        path = QualifyInclude(path, ref, current, group);
         path = QualifyWithVariable(path, group);
         current = group;
         if (evaluator.IsArrayItem(level) == 1 && !subscripts.empty())
             AddSubscripts(pTarget->GetFirstChild(path), subscripts, 1);
     }
+    path = QualifyInclude(path, ref, current, -1);
     path = AddSubscripts(path, subscripts, subscripts.size());
     if (top != ref)
         pTarget->DeleteObject(top);
     path = QualifyHiddenField(path);
     if (NeedsValueAccess(path))
         Parm().MakeValueAccess(path);
+}
+
+int CLegacyOoCrQualification::QualifyInclude(int path, int ref, int& declaration, int group)
+{
+    COoModel* pTarget = GetTargetModel();
+    const int include = GetSymbolId(LEGACY_SYM_INCLUDE);
+    CTorvaCompareSpec pattern;
+    pattern.SetEqual(TORVA_ATTR_SYMBOL_ID, OO_SYM_CLASS);
+    // Each copybook class on the way out is reached through the field that
+    // holds its instance; a record copybook's field is its record itself.
+    for (int budget = pTarget->GetObjectCount(); budget > 0; --budget)
+    {
+        const int wrapper = include == -1 ? -1 : pTarget->FindAncestorBySymbol(declaration, include);
+        if (wrapper == -1 || GetTypeCode(wrapper) == COPYBOOK_KIND_RECORD || pTarget->IsAncestor(wrapper, group))
+            break;
+        const int cls = pTarget->FindObject(pattern, wrapper);
+        if (cls == -1 || pTarget->IsAncestor(cls, ref))
+            break;
+        int holder = -1;
+        CTorvaModel::CIntArray users;
+        pTarget->GetDownlinks(cls, users, true);
+        for (int user : users)
+        {
+            const int variable = pTarget->FindAncestorBySymbol(user, OO_SYM_VARIABLE);
+            if (holder == -1 && variable != -1 && pTarget->IsDeclaration(variable) &&
+                !pTarget->IsAncestor(cls, variable))
+                holder = variable;
+        }
+        if (holder == -1)
+            break;
+        path = QualifyWithVariable(path, holder);
+        declaration = holder;
+    }
+    return path;
 }
 
 int CLegacyOoCrQualification::AddSubscripts(int path, std::vector<int>& subscripts, size_t count)

@@ -6,7 +6,8 @@
 // such reference into the access path of the object-oriented model: one
 // access per enclosing group (the record classes hold their items), a call
 // of "at" with the subscript of every table level (of "first" for a table
-// level whose subscript was not written), and, where the field stands for
+// level whose subscript was not written), the field that holds the instance
+// of a copybook class for an item a COPY brought in, and, where the field stands for
 // its number or condition inside an expression, the runtime's value access.
 // The qualifiers themselves are dropped: the declaration the reference is
 // linked to already says which item it is. A field of the program class
@@ -46,6 +47,11 @@ private:
     int AddSubscripts(int path, std::vector<int>& subscripts, size_t count);
     // group.path in place of path.
     int QualifyWithVariable(int path, int group);
+    // holder.path for every copybook class the declaration lies in, from
+    // the inside out, up to the class that holds the reference or the one
+    // that holds the group (-1: none); the declaration becomes the last
+    // holder.
+    int QualifyInclude(int path, int ref, int& declaration, int group);
     bool NeedsValueAccess(int object) const;
     // this.path when the field the path starts from is one of the main
     // class and a declaration inside the method hides its name.

@@ -105,17 +105,18 @@ TEST(CobolJavaMeaningArithmetic, ASizeErrorOverSeveralReceiversTriesEachOfThem)
 }
 
 // A statement made for one receiver that a later rule cannot finish (an
-// item of a copybook has no path yet) is noted with the text and line of the
-// COBOL statement it stands for.
+// operand the program does not declare) is noted with the text and line of
+// the COBOL statement it stands for.
 TEST(CobolJavaMeaningArithmetic, AnUnfinishedReceiverStatementQuotesItsCobolStatement)
 {
     migrix_test::TempDir temp;
     const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(
-        temp, {cobol_java_test::Program("ARCOPY", "01 X PIC 9(4).\nCOPY ARLEN.", "ADD AR-LEN TO X\nSTOP RUN.")},
+        temp, {cobol_java_test::Program("ARCOPY", "01 X PIC 9(4).\n    EXEC SQL INCLUDE ARLEN END-EXEC.",
+                                                "ADD AR-LEN NO-SUCH-ITEM TO X\nSTOP RUN.")},
         {{"ARLEN.cpy", "       01 AR-LEN PIC 9(4) VALUE 3.\n"}});
     const std::string java = conversion.Class("ARCOPY");
-    EXPECT_NE(java.find("// Not converted (stat::expr): ADD AR-LEN TO X\n"), std::string::npos) << java;
-    EXPECT_NE(conversion.run.out.find("ARCOPY.cbl:9: stat::expr is not converted: ADD AR-LEN TO X."), std::string::npos)
+    EXPECT_NE(java.find("// Not converted (stat::expr): ADD AR-LEN NO-SUCH-ITEM TO X\n"), std::string::npos) << java;
+    EXPECT_NE(conversion.run.out.find("ARCOPY.cbl:9: stat::expr is not converted: ADD AR-LEN NO-SUCH-ITEM TO X."), std::string::npos)
         << conversion.run.out;
 }
 

@@ -411,9 +411,13 @@ TEST(EditionProgramCobolConversion, TheSampleProgramsBecomeJavaClassesThatParse)
         SetProjectValue(portfolio, "Convert COBOL", "true");
     });
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.summary.find("Stopped (warnings: 5, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
+    EXPECT_NE(run.summary.find("Stopped (warnings: 3, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
     EXPECT_EQ(run.out.find("nothing to produce"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("] 'ACCTCALC': 2 construct(s) are not converted (stat::if 1, stat::move 1).\n"),
+    // The batch programs without embedded SQL convert whole; what is left is
+    // the online program's CICS and embedded SQL.
+    for (const char* program : {"'ACCTCALC': ", "'ACCTUPDT': "})
+        EXPECT_EQ(run.out.find(program), std::string::npos) << program << run.out;
+    EXPECT_NE(run.out.find("] 'ACCTINQ': 5 construct(s) are not converted (exec-cics 4, exec-sql 1).\n"),
               std::string::npos)
         << run.out;
     const fs::path sources = temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "sample";
@@ -717,7 +721,14 @@ TEST(EditionProgramCobolConversion, CopybooksBecomeOneClassPerPlaceAndReplacingO
     ASSERT_FALSE(final.empty());
     const std::string converted = migrix_test::ReadBytes(final);
     EXPECT_EQ(count(converted, "#include "), 2u) << converted;
-    EXPECT_EQ(count(converted, "name=!<Flags88> "), 2u) << converted;          // the include and its class
+    // The include and its class, and in the other copy's class the record
+    // class of its member Flags88wsOther.Flags88.
+    EXPECT_EQ(count(converted, "name=!<Flags88> "), 3u) << converted;
+    EXPECT_EQ(count(converted, "class& <Flags88wsOther.Flags88> "), 1u) << converted;
+    // The record named like its copybook's class: Flags88Record, in the
+    // class and in the member's type.
+    EXPECT_EQ(count(converted, "name=!<Flags88Record> "), 1u) << converted;
+    EXPECT_EQ(count(converted, "class& <Flags88.Flags88Record> "), 1u) << converted;
     EXPECT_EQ(count(converted, "name=!<Flags88wsOther> "), 2u) << converted;
 }
 
@@ -857,6 +868,7 @@ TEST(EditionProgramCobolConversion, DataItemsBecomeFieldsWithTheAnnotationsOfThe
                                             "           88  ST-VALID            VALUE 'A' 'B' 'C'.\n"
                                             "           88  ST-EMPTY            VALUE SPACES.\n"
                                             "           88  ST-MAX              VALUE HIGH-VALUE.\n"
+                                            "           88  ST-REP              VALUE ALL 'AB'.\n"
                                             "       01  WS-NUM                  PIC 9(2).\n"
                                             "           88  IN-RANGE            VALUE 1 THRU 9.\n"
                                             "           88  SMALL               VALUES 1 2 3 THRU 5.\n"
@@ -901,7 +913,7 @@ TEST(EditionProgramCobolConversion, DataItemsBecomeFieldsWithTheAnnotationsOfThe
         "      @Length(2) @Val.Str(\"\") FieldString filler2;\n"
         "   }\n"
         "   WsTable wsTable;\n"
-        "   @Length(50) @Redefine(wsTable) FieldString wsAlt;\n",
+        "   @Length(50) @Redefine(\"wsTable\") FieldString wsAlt;\n",
         "   @UBinary(8) FieldLong ix;\n",
         "   public static class WsIdxtab extends Record {\n"
         "      @Length(2) @Count(5) @Indexed(\"ix\") FieldArrayString wsEl;\n"
@@ -915,13 +927,14 @@ TEST(EditionProgramCobolConversion, DataItemsBecomeFieldsWithTheAnnotationsOfThe
         "   @Group(\"wsStatus\") @Length(1) @Count(3) @Val.Strs({\"A\", \"B\", \"C\"}) public FieldCondition stValid;\n"
         "   @Group(\"wsStatus\") @Val.Str(\"\") public FieldCondition stEmpty;\n"
         "   @Group(\"wsStatus\") @Val.High public FieldCondition stMax;\n",
+        "   @Group(\"wsStatus\") @Val.Repeat(\"AB\") public FieldCondition stRep;\n",
         "   @UZoned(2) FieldInt wsNum;\n"
         "   @Group(\"wsNum\") @Through.Int(from = 1, to = 9) public FieldCondition inRange;\n"
         "   @Group(\"wsNum\") @Count(2) @Val.Ints({1, 2}) @Through.Int(from = 3, to = 5) public FieldCondition small;\n",
-        "   @File(\"CUSTOMERS\") @OrgIndexed @AccessDynamic @FileStatus(wsFs) @Buffer(\"custRec\") FieldFile custfile;\n",
+        "   @File(\"CUSTOMERS\") @OrgIndexed @AccessDynamic @FileStatus(\"wsFs\") @Buffer(\"custRec\") FieldFile custfile;\n",
         "      @Length(6) FieldString custId;\n",
         "   CustRec custRec;\n"
-        "   @Length(26) @Redefine(custRec) FieldString custRec2;\n",
+        "   @Length(26) @Redefine(\"custRec\") FieldString custRec2;\n",
         "   @File(\"MASTER\") @OrgEntrySequenced @Buffer(\"master1\") FieldFile master;\n"
         "   @Length(80) FieldString master1;\n",
         "import nl.hollowbrook.annotations.File.OrgIndexed;\n",

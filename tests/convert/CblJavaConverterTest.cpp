@@ -61,7 +61,8 @@ TEST(CblJavaConverter, RulesAreRegisteredInTheirFixedOrder)
     }
     EXPECT_EQ(registered, expected);
     EXPECT_EQ(registered, (std::vector<std::string>{"convert_literals", "program", "copybooks", "var_decl",
-                                                    "import_fields", "literals", "expr", "qualification",
+                                                    "import_fields", "sql_inline_update", "sql_inline_select_into",
+                                                    "literals", "expr", "qualification",
                                                     "delete_obsolete_classes", "remove_empty_includes"}));
 }
 

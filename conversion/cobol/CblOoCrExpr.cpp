@@ -26,6 +26,18 @@ constexpr SOperator kOperators[] = {
     {OO_SYM_EXPR_DIVIDE, "divide"},
 };
 
+// A concatenation of string literals (the text of an embedded statement,
+// one literal per source line) is Java's "+", not COBOL arithmetic.
+bool IsStringConcatenation(const COoModel& model, int object)
+{
+    if (model.GetSymbolId(object) == OO_SYM_LITERAL_STRING)
+        return true;
+    if (model.GetSymbolId(object) != OO_SYM_EXPR_ADD || model.GetChildCount(object) != 2)
+        return false;
+    return IsStringConcatenation(model, model.GetChild(object, 0)) &&
+           IsStringConcatenation(model, model.GetChild(object, 1));
+}
+
 } // namespace
 
 bool CCblOoCrExpr::Convert()
@@ -39,7 +51,7 @@ bool CCblOoCrExpr::Convert()
     for (int object = 1; object < count; ++object)
     {
         const CTorvaObject& o = pTarget->GetObjectConst(object);
-        if (!o.IsUsed() || pTarget->GetChildCount(object) != 2)
+        if (!o.IsUsed() || pTarget->GetChildCount(object) != 2 || IsStringConcatenation(*pTarget, object))
             continue;
         for (const SOperator& op : kOperators)
         {

@@ -47,35 +47,6 @@ SProgram Called()
                       "           GOBACK.\n"};
 }
 
-// The names of the references below each MOVE of the model's dump, joined
-// by '.' per operand ("custRec.custId -> lsFirst").
-std::vector<std::string> MovePaths(const std::string& dump)
-{
-    std::vector<std::string> moves;
-    bool bMove = false;
-    std::string operand;
-    const auto flush = [&]() {
-        if (bMove && !operand.empty())
-            moves.back() += (moves.back().empty() ? "" : " -> ") + operand;
-        operand.clear();
-    };
-    for (const std::string& line : cobol_java_test::TrimmedLines(dump))
-    {
-        if (line.rfind("stat::", 0) == 0 || line.rfind("from ", 0) == 0 || line.rfind("to ", 0) == 0)
-            flush();
-        if (line.rfind("stat::", 0) == 0)
-        {
-            bMove = line.rfind("stat::move ", 0) == 0;
-            if (bMove)
-                moves.emplace_back();
-        }
-        else if (line.rfind("variable& <", 0) == 0)
-            operand += (operand.empty() ? "" : ".") + line.substr(11, line.find('>') - 11);
-    }
-    flush();
-    return moves;
-}
-
 TEST(CobolJavaLinkage, UsingItemsAreParametersAndCopiedItemsAreReachedThroughTheirCopybookFields)
 {
     migrix_test::TempDir temp;
@@ -121,9 +92,12 @@ TEST(CobolJavaLinkage, UsingItemsAreParametersAndCopiedItemsAreReachedThroughThe
     const std::string dump = migrix_test::ReadBytes(final);
     for (const char* declared : {"name=!<custId> ", "name=!<cntA> ", "name=!<CntGrp> ", "name=!<lkQty> "})
         EXPECT_NE(dump.find(declared), std::string::npos) << declared;
-    EXPECT_EQ(MovePaths(dump), (std::vector<std::string>{"custRec.custId -> lsFirst", "counters.cntA -> lsSecond",
-                                                         "counters.cntGrp.cntB -> lkRec.lkQty"}))
-        << dump;
+    // Each MOVE's operands are the paths to their fields.
+    EXPECT_NE(cobol_java_test::MethodBody(java, "mainPara")
+                  .find("lsFirst.mset(custRec.custId);\n      lsSecond.mset(counters.cntA);\n"
+                        "      lkRec.lkQty.mset(counters.cntGrp.cntB);\n"),
+              std::string::npos)
+        << java;
 
     ASSERT_TRUE(javatest::HaveJdk());
     fs::create_directories(temp / "javac");

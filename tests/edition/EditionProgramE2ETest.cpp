@@ -414,10 +414,10 @@ TEST(EditionProgramCobolConversion, TheSampleProgramsBecomeJavaClassesThatParse)
     EXPECT_NE(run.summary.find("Stopped (warnings: 3, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
     EXPECT_EQ(run.out.find("nothing to produce"), std::string::npos) << run.out;
     // The batch programs without embedded SQL convert whole; what is left is
-    // the online program's CICS and embedded SQL.
+    // the online program's CICS and the report's cursor.
     for (const char* program : {"'ACCTCALC': ", "'ACCTUPDT': "})
         EXPECT_EQ(run.out.find(program), std::string::npos) << program << run.out;
-    EXPECT_NE(run.out.find("] 'ACCTINQ': 5 construct(s) are not converted (exec-cics 4, exec-sql 1).\n"),
+    EXPECT_NE(run.out.find("] 'ACCTINQ': 4 construct(s) are not converted (exec-cics 4).\n"),
               std::string::npos)
         << run.out;
     const fs::path sources = temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "sample";

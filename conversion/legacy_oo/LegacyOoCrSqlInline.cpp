@@ -1,0 +1,223 @@
+// CLegacyOoCrSqlInlineUpdate and CLegacyOoCrSqlInlineSelectInto.
+#include "conversion/legacy_oo/LegacyOoCrSqlInline.h"
+
+#include "conversion/legacy_oo/LegacyOoConversionParm.h"
+#include "conversion/legacy_oo/LegacyOoSqlConverter.h"
+#include "conversion/legacy_oo/LegacyOoSymbols.h"
+#include "languages/java/OoModel.h"
+
+#include <vector>
+
+namespace {
+
+// The objects of the symbol, listed before the rule changes anything.
+std::vector<int> UsersOf(const CTorvaModel& model, int symbol)
+{
+    std::vector<int> users;
+    if (symbol < 0)
+        return users;
+    const CStdArray<int> list = model.GetSymbolTable().GetUsers(symbol);
+    for (int object : list)
+    {
+        if (model.GetObjectConst(object).IsUsed())
+            users.push_back(object);
+    }
+    return users;
+}
+
+// The first descendant of the object with the symbol, in pre-order; -1.
+int FindDescendant(const CTorvaModel& model, int object, int symbol)
+{
+    for (int i = 0; i < model.GetChildCount(object); ++i)
+    {
+        const int child = model.GetChild(object, i);
+        if (model.GetSymbolId(child) == symbol)
+            return child;
+        const int found = FindDescendant(model, child, symbol);
+        if (found >= 0)
+            return found;
+    }
+    return -1;
+}
+
+// The characters of a quoted SQL literal: the quotes off, a doubled quote
+// inside single.
+CStdString UnquoteSqlString(const CStdString& text)
+{
+    if (text.GetLength() < 2 || text[0] != '\'' || text[text.GetLength() - 1] != '\'')
+        return text;
+    CStdString inner = text.Mid(1, text.GetLength() - 2);
+    inner.Replace("''", "'");
+    return inner;
+}
+
+} // namespace
+
+// ============================================================================
+// CLegacyOoCrSqlInlineUpdate
+// ============================================================================
+
+bool CLegacyOoCrSqlInlineUpdate::Convert()
+{
+    const COoModel& target = *GetTargetModel();
+    for (int position : {LEGACY_SYM_SQL_STAT_DELETE, LEGACY_SYM_SQL_STAT_INSERT, LEGACY_SYM_SQL_STAT_UPDATE})
+    {
+        for (int statement : UsersOf(target, GetSymbolId(position)))
+        {
+            if (target.GetObjectConst(statement).IsUsed())
+                ConvertStatement(statement);
+        }
+    }
+    return true;
+}
+
+void CLegacyOoCrSqlInlineUpdate::ConvertStatement(int statement)
+{
+    COoModel& target = *GetTargetModel();
+    const int block = target.GetParent(statement);
+    // A data-change statement inside a query, or one outside an EXEC SQL
+    // block, is not a statement of its own.
+    if (block < 0 || target.GetSymbolId(block) != GetSymbolId(LEGACY_SYM_EXEC_SQL))
+        return;
+    for (int up = target.GetParent(statement); up >= 0; up = target.GetParent(up))
+    {
+        if (target.GetSymbolId(up) == GetSymbolId(LEGACY_SYM_FROM))
+            return;
+    }
+    if (ConvertUpdateCurrentOf(statement) || ConvertDeleteCurrentOf(statement))
+        return;
+    CLegacyOoSqlConverter sql(*this);
+    CStdArray<int> hosts;
+    CStdArray<int> intos;
+    const CStdString text = sql.GetSqlText(statement, hosts, intos);
+    target.SetSymbolAndLinked(block, OO_SYM_STAT_EXPR);
+    int call = target.AddCall(block, Parm().GetMethodName("sql"), -1);
+    sql.AddSqlTextArgument(target.CreateDefinition(call, target.GetArgumentSymbol()), text);
+    sql.AddBindCalls(call, hosts);
+    target.AppendMethodCall(call, Parm().GetMethodName("execute"));
+    target.DeleteObject(statement);
+}
+
+int CLegacyOoCrSqlInlineUpdate::FindCurrentOfCursor(int statement) const
+{
+    const COoModel& target = *GetTargetModel();
+    const int where = target.FindChildBySymbol(statement, GetSymbolId(LEGACY_SYM_WHERE));
+    if (where < 0)
+        return -1;
+    // WHERE CURRENT OF c: the cursor is the clause's only sub-object.
+    const int first = target.GetChild(where, 0);
+    if (first >= 0 && target.GetSymbolId(first) == GetSymbolId(LEGACY_SYM_CURSOR))
+        return first;
+    const int currentOf = FindDescendant(target, where, GetSymbolId(LEGACY_SYM_CURRENT_OF));
+    return currentOf >= 0 ? FindDescendant(target, currentOf, GetSymbolId(LEGACY_SYM_CURSOR)) : -1;
+}
+
+bool CLegacyOoCrSqlInlineUpdate::ConvertUpdateCurrentOf(int statement)
+{
+    COoModel& target = *GetTargetModel();
+    if (target.GetSymbolId(statement) != GetSymbolId(LEGACY_SYM_SQL_STAT_UPDATE))
+        return false;
+    const int cursor = FindCurrentOfCursor(statement);
+    if (cursor < 0)
+        return false;
+    // The SET list: the parent of its first assignment.
+    const int firstAssignment = FindDescendant(target, statement, GetSymbolId(LEGACY_SYM_SQL_EXPR_SET));
+    if (firstAssignment < 0)
+        return false;
+    const int set = target.GetParent(firstAssignment);
+    const int block = target.GetParent(statement);
+    // The cursor's own variable: the name of the cursor the statement
+    // names, not of any other.
+    const CStdString variable = Parm().GetVariableName(target.GetValueText(cursor));
+    target.SetSymbolAndLinked(block, OO_SYM_STAT_EXPR);
+    int chain = target.CreateArrayReference(block, variable, OO_SYM_VARIABLE);
+    std::vector<int> assignments;
+    for (int i = 0; i < target.GetChildCount(set); ++i)
+        assignments.push_back(target.GetChild(set, i));
+    const int symIndicator = GetSymbolId(LEGACY_SYM_HOST);
+    for (int assignment : assignments)
+    {
+        const int column = target.GetChild(assignment, 0);
+        const int value = target.GetChild(assignment, 1);
+        const CStdString columnName = GetSourceModel()->GetSourceText(target.GetExternalId(column));
+        const bool bNull = target.GetValueText(value).CompareNoCase("NULL") == 0 ||
+                           GetSourceModel()->GetSourceText(target.GetExternalId(value)).CompareNoCase("NULL") == 0;
+        chain = target.AppendMethodCall(chain, Parm().GetMethodName(bNull ? "update_null" : "update"));
+        target.AddStringArgument(chain, columnName, -1);
+        if (bNull)
+            continue;
+        const int parameter = target.CreateDefinition(chain, target.GetArgumentSymbol());
+        if (target.GetSymbolId(value) == symIndicator && symIndicator >= 0)
+        {
+            const int indicator = target.GetChild(value, 1);
+            target.MoveObject(target.GetChild(value, 0), parameter, -1);
+            target.MoveObject(indicator, target.CreateDefinition(chain, target.GetArgumentSymbol()), -1);
+            continue;
+        }
+        const CStdString source = GetSourceModel()->GetSourceText(target.GetExternalId(value));
+        if (source.StartsWith("'"))
+        {
+            // A quoted SQL literal: its characters, not the quotes.
+            target.AddStringLiteral(parameter, UnquoteSqlString(source), -1);
+            continue;
+        }
+        target.MoveObject(value, parameter, -1);
+    }
+    target.AppendMethodCall(chain, Parm().GetMethodName("update_row"));
+    target.DeleteObject(statement);
+    return true;
+}
+
+bool CLegacyOoCrSqlInlineUpdate::ConvertDeleteCurrentOf(int statement)
+{
+    COoModel& target = *GetTargetModel();
+    if (target.GetSymbolId(statement) != GetSymbolId(LEGACY_SYM_SQL_STAT_DELETE))
+        return false;
+    const int cursor = FindCurrentOfCursor(statement);
+    if (cursor < 0)
+        return false;
+    const int block = target.GetParent(statement);
+    const CStdString variable = Parm().GetVariableName(target.GetValueText(cursor));
+    target.SetSymbolAndLinked(block, OO_SYM_STAT_EXPR);
+    const int chain = target.CreateArrayReference(block, variable, OO_SYM_VARIABLE);
+    target.AppendMethodCall(chain, Parm().GetMethodName("delete_row"));
+    target.DeleteObject(statement);
+    return true;
+}
+
+// ============================================================================
+// CLegacyOoCrSqlInlineSelectInto
+// ============================================================================
+
+bool CLegacyOoCrSqlInlineSelectInto::Convert()
+{
+    const COoModel& target = *GetTargetModel();
+    for (int statement : UsersOf(target, GetSymbolId(LEGACY_SYM_SQL_STAT_SELECT)))
+    {
+        if (target.GetObjectConst(statement).IsUsed())
+            ConvertSelectInto(statement);
+    }
+    return true;
+}
+
+void CLegacyOoCrSqlInlineSelectInto::ConvertSelectInto(int statement)
+{
+    COoModel& target = *GetTargetModel();
+    const int block = target.GetParent(statement);
+    if (block < 0 || target.GetSymbolId(block) != GetSymbolId(LEGACY_SYM_EXEC_SQL))
+        return;
+    const int select = target.FindChildBySymbol(statement, GetSymbolId(LEGACY_SYM_SELECT));
+    if (select < 0 || target.FindChildBySymbol(select, GetSymbolId(LEGACY_SYM_INTO)) < 0)
+        return;
+    CLegacyOoSqlConverter sql(*this);
+    CStdArray<int> hosts;
+    CStdArray<int> intos;
+    const CStdString text = sql.GetSqlText(statement, hosts, intos);
+    target.SetSymbolAndLinked(block, OO_SYM_STAT_EXPR);
+    int call = target.AddCall(block, Parm().GetMethodName("sql_into"), -1);
+    sql.AddSqlTextArgument(target.CreateDefinition(call, target.GetArgumentSymbol()), text);
+    sql.AddBindCalls(call, hosts);
+    sql.AddIntoCalls(call, intos);
+    target.AppendMethodCall(call, Parm().GetMethodName("execute"));
+    target.DeleteObject(statement);
+}

@@ -1,0 +1,46 @@
+// The conversion rules of embedded SQL statements that run once and bind
+// their host variables: "sql_inline_update" (DELETE, INSERT and UPDATE) and
+// "sql_inline_select_into" (a SELECT of one row INTO host variables).
+//
+// A statement becomes a call chain on the runtime: the SQL text with a "?"
+// for every host variable, one bind call per marker in their order, for a
+// SELECT one into call per INTO item, then execute:
+//   sql("UPDATE T SET A = ? WHERE K = ?").bind(a).bind(k).execute();
+//   sqlInto("SELECT N FROM T WHERE K = ?").bind(k).into(n).execute();
+// An UPDATE or DELETE ... WHERE CURRENT OF a cursor works on the cursor's
+// variable, named from the cursor: c1.update("COL", v).updateRow(); and
+// c1.deleteRow(). A quoted SQL literal in such an UPDATE keeps its text
+// (a doubled quote inside it stands for one).
+#pragma once
+
+#include "conversion/legacy_oo/LegacyOoConversionRule.h"
+
+class CLegacyOoCrSqlInlineUpdate : public CLegacyOoConversionRule
+{
+public:
+    static constexpr const char* NAME = "sql_inline_update";
+
+    CLegacyOoCrSqlInlineUpdate() : CLegacyOoConversionRule(NAME) {}
+    CUvoConversionRule* Clone() const override { return new CLegacyOoCrSqlInlineUpdate(*this); }
+    bool Convert() override;
+
+private:
+    void ConvertStatement(int statement);
+    bool ConvertUpdateCurrentOf(int statement);
+    bool ConvertDeleteCurrentOf(int statement);
+    // The cursor of a WHERE CURRENT OF clause; -1 without one.
+    int FindCurrentOfCursor(int statement) const;
+};
+
+class CLegacyOoCrSqlInlineSelectInto : public CLegacyOoConversionRule
+{
+public:
+    static constexpr const char* NAME = "sql_inline_select_into";
+
+    CLegacyOoCrSqlInlineSelectInto() : CLegacyOoConversionRule(NAME) {}
+    CUvoConversionRule* Clone() const override { return new CLegacyOoCrSqlInlineSelectInto(*this); }
+    bool Convert() override;
+
+private:
+    void ConvertSelectInto(int statement);
+};

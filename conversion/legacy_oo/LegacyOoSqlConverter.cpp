@@ -1,0 +1,297 @@
+// CLegacyOoSqlConverter.
+#include "conversion/legacy_oo/LegacyOoSqlConverter.h"
+
+#include "conversion/legacy_oo/LegacyOoConversionParm.h"
+#include "conversion/legacy_oo/LegacyOoConversionRule.h"
+#include "conversion/legacy_oo/LegacyOoSymbols.h"
+#include "conversion/legacy_oo/LegacyOoTypeEvaluator.h"
+#include "languages/java/OoModel.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One change of the statement text, at a position relative to its start.
+struct SEdit
+{
+    int position;
+    int length;
+    CStdString text;
+    int order; // later edits at one position come first
+};
+
+// The type codes the runtime binds and copies with a method of their own.
+bool IsBoundByValue(int type)
+{
+    return type == 4 || type == 5 || type == 6 || type == 9 || type == 10 || type == 11;
+}
+
+// Every descendant of the object in pre-order.
+void CollectDescendants(const CTorvaModel& model, int object, std::vector<int>& out)
+{
+    const int count = model.GetChildCount(object);
+    for (int i = 0; i < count; ++i)
+    {
+        const int child = model.GetChild(object, i);
+        out.push_back(child);
+        CollectDescendants(model, child, out);
+    }
+}
+
+} // namespace
+
+CLegacyOoSqlConverter::CLegacyOoSqlConverter(const CLegacyOoConversionRule& rule)
+    : m_rule(rule), m_target(*rule.GetTargetModel()), m_source(*rule.GetSourceModel())
+{
+    m_symHost = rule.GetSymbolId(LEGACY_SYM_HOST);
+    m_symVariable = rule.GetSymbolId(LEGACY_SYM_VARIABLE);
+    m_symSelect = rule.GetSymbolId(LEGACY_SYM_SELECT);
+    m_symInto = rule.GetSymbolId(LEGACY_SYM_INTO);
+    m_symConcat = rule.GetSymbolId(LEGACY_SYM_SQL_EXPR_CONCAT);
+    m_symSqlAccess = m_target.GetSymbolTable().FindSymbol("sql-op", "access");
+}
+
+bool CLegacyOoSqlConverter::IsHostVariable(int object) const
+{
+    const int symbol = m_target.GetSymbolId(object);
+    const int parent = m_target.GetParent(object);
+    if (symbol == m_symSqlAccess && symbol >= 0)
+        return m_target.GetSymbolId(m_target.GetChild(object, 0)) == m_symVariable;
+    return symbol == m_symVariable && symbol >= 0 && !(parent >= 0 && m_target.GetSymbolId(parent) == m_symSqlAccess);
+}
+
+CStdString CLegacyOoSqlConverter::GetSqlText(int statement, CStdArray<int>& hosts, CStdArray<int>& intos) const
+{
+    hosts.RemoveAll();
+    intos.RemoveAll();
+    // The statement's text is the block's between EXEC SQL and END-EXEC
+    // (the statement object's own token range may not cover all of it).
+    const int parent = m_target.GetParent(statement);
+    const int holder =
+        parent >= 0 && m_target.GetSymbolId(parent) == m_rule.GetSymbolId(LEGACY_SYM_EXEC_SQL) ? parent : statement;
+    const int external = m_target.GetExternalId(holder);
+    CStdString text = m_source.GetSourceText(external);
+    int base = m_source.GetSourceOffset(external);
+    if (text.StartsWith("EXEC SQL"))
+    {
+        text.Delete(0, 8);
+        base += 8;
+    }
+    if (text.EndsWith("END-EXEC"))
+        text.Delete(text.GetLength() - 8, 8);
+    while (!text.IsEmpty() && (text[0] == ' ' || text[0] == '\n' || text[0] == '\r'))
+    {
+        text.Delete(0, 1);
+        ++base;
+    }
+    text.TrimRight(" ;\r\n");
+
+    const int select = m_target.FindChildBySymbol(statement, m_symSelect);
+    const int into = select >= 0 ? m_target.FindChildBySymbol(select, m_symInto) : -1;
+    if (into >= 0)
+    {
+        for (int i = 0; i < m_target.GetChildCount(into); ++i)
+            intos.Add(m_target.GetChild(into, i));
+    }
+
+    std::vector<int> descendants;
+    CollectDescendants(m_target, statement, descendants);
+    // DB2's "!!" concatenation is the standard "||"; the length stays, so
+    // the positions of the other edits do too.
+    for (auto it = descendants.rbegin(); it != descendants.rend(); ++it)
+    {
+        if (m_target.GetSymbolId(*it) != m_symConcat || m_symConcat < 0)
+            continue;
+        const int from = m_source.GetSourceOffset(m_target.GetExternalId(*it)) - base;
+        const int at = text.Find("!!", std::max(from, 0));
+        if (at >= 0)
+        {
+            text.SetAt(at, '|');
+            text.SetAt(at + 1, '|');
+        }
+    }
+
+    std::vector<SEdit> edits;
+    auto edit = [&](int object, const CStdString& replacement) {
+        const int ext = m_target.GetExternalId(object);
+        int position = m_source.GetSourceOffset(ext) - base;
+        int length = m_source.GetSourceLength(ext);
+        // A host variable's marker ':' is a token before its name.
+        if (!replacement.IsEmpty() && position > 0 && position <= text.GetLength() && text[position - 1] == ':')
+        {
+            --position;
+            ++length;
+        }
+        edits.push_back({position, length, replacement, static_cast<int>(edits.size())});
+    };
+    for (int object : descendants)
+    {
+        if (into >= 0 && (object == into || m_target.IsAncestor(into, object)))
+            continue;
+        const int up = m_target.GetParent(object);
+        const bool bInPair = up >= 0 && m_target.GetSymbolId(up) == m_symHost && m_symHost >= 0;
+        if (m_target.GetSymbolId(object) == m_symHost && m_symHost >= 0)
+        {
+            hosts.Add(object);
+            edit(object, "?");
+        }
+        else if (!bInPair && IsHostVariable(object))
+        {
+            hosts.Add(object);
+            edit(object, "?");
+        }
+    }
+    if (into >= 0 && m_target.GetChildCount(into) > 0)
+    {
+        // The INTO clause: from its keyword before the first item to the end
+        // of the last item (the clause object's own range starts with the
+        // statement).
+        const int firstExt = m_target.GetExternalId(m_target.GetChild(into, 0));
+        const int lastExt = m_target.GetExternalId(m_target.GetChild(into, m_target.GetChildCount(into) - 1));
+        const int first = m_source.GetSourceOffset(firstExt) - base;
+        const int end = m_source.GetSourceOffset(lastExt) - base + m_source.GetSourceLength(lastExt);
+        CStdString upper = text.Left(std::max(first, 0));
+        upper.MakeUpper();
+        const size_t found = std::string(upper.GetString()).rfind("INTO");
+        const int keyword = found == std::string::npos ? -1 : static_cast<int>(found);
+        if (keyword >= 0 && end > keyword)
+            edits.push_back({keyword, end - keyword, CStdString(), static_cast<int>(edits.size())});
+    }
+
+    std::sort(edits.begin(), edits.end(), [](const SEdit& a, const SEdit& b) {
+        return a.position != b.position ? a.position > b.position : a.order > b.order;
+    });
+    for (const SEdit& e : edits)
+    {
+        if (e.position < 0 || e.position > text.GetLength())
+            continue;
+        if (e.length > 0)
+            text.Delete(e.position, std::min(e.length, text.GetLength() - e.position));
+        if (!e.text.IsEmpty())
+            text.Insert(e.position, e.text);
+    }
+    // The text is the content of string literals: the producer escapes
+    // every backslash and quote of it once, where it writes the literal.
+    return text;
+}
+
+void CLegacyOoSqlConverter::AddSqlTextArgument(int parent, const CStdString& text) const
+{
+    // One literal per source line, without the line's indentation; a line
+    // left empty (where a clause was taken out) is dropped.
+    std::vector<CStdString> lines;
+    int start = 0;
+    while (start < text.GetLength())
+    {
+        int end = text.Find('\n', start);
+        if (end < 0)
+            end = text.GetLength();
+        CStdString line = text.Mid(start, end - start);
+        line.Trim();
+        if (!line.IsEmpty())
+            lines.push_back(line);
+        start = end + 1;
+    }
+    int current = parent;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        CStdString line = lines[i];
+        if (i + 1 < lines.size())
+        {
+            current = m_target.CreateDefinition(current, OO_SYM_EXPR_ADD);
+            const CStdString& next = lines[i + 1].IsEmpty() && i + 2 < lines.size() ? lines[i + 2] : lines[i + 1];
+            if (!line.IsEmpty() && line[line.GetLength() - 1] != ' ' && !next.IsEmpty() && next[0] != ' ')
+                line += " ";
+        }
+        m_target.AddStringLiteral(current, line, -1);
+    }
+}
+
+void CLegacyOoSqlConverter::SplitHost(int entry, int& variable, int& indicator) const
+{
+    variable = entry;
+    indicator = -1;
+    if (m_target.GetSymbolId(entry) == m_symHost && m_symHost >= 0)
+    {
+        variable = m_target.GetChild(entry, 0);
+        indicator = m_target.GetChild(entry, 1);
+    }
+}
+
+int CLegacyOoSqlConverter::AddParameter(int call, int object) const
+{
+    const int parameter = m_target.CreateDefinition(call, m_target.GetArgumentSymbol());
+    m_target.MoveObject(object, parameter, -1);
+    return parameter;
+}
+
+CStdString CLegacyOoSqlConverter::GetBindMethodName(int expression) const
+{
+    const int type = m_rule.Parm().GetTypeEvaluator().GetTargetType(expression);
+    const char* key = IsBoundByValue(type)                                 ? "bind"
+                      : type == 14                                         ? "bind_as_blob"
+                      : m_target.GetSymbolId(expression) == OO_SYM_OP_CALL ? "bind_as_string"
+                                                                           : "bind_as_bytes";
+    return m_rule.Parm().GetMethodName(key);
+}
+
+CStdString CLegacyOoSqlConverter::GetSetFieldMethodName(int expression) const
+{
+    switch (m_rule.Parm().GetTypeEvaluator().GetTargetType(expression))
+    {
+    case 4:
+        return m_rule.Parm().GetMethodName("set_int_field");
+    case 5:
+        return m_rule.Parm().GetMethodName("set_long_field");
+    case 6:
+        return m_rule.Parm().GetMethodName("set_big_integer_field");
+    case 9:
+        return m_rule.Parm().GetMethodName("set_decimal_field");
+    case 10:
+        return m_rule.Parm().GetMethodName("set_string_field");
+    case 11:
+        return m_rule.Parm().GetMethodName("set_picture_field");
+    case 14:
+        return m_rule.Parm().GetMethodName("set_blob_field");
+    case 15:
+        return m_rule.Parm().GetMethodName("set_clob_field");
+    default:
+        return m_rule.Parm().GetMethodName("set_record");
+    }
+}
+
+void CLegacyOoSqlConverter::AddBindCalls(int& call, const CStdArray<int>& hosts) const
+{
+    for (int entry : hosts)
+    {
+        int variable = -1;
+        int indicator = -1;
+        SplitHost(entry, variable, indicator);
+        call = m_target.AppendMethodCall(call, GetBindMethodName(variable));
+        AddParameter(call, variable);
+        if (indicator >= 0)
+            AddParameter(call, indicator);
+        if (entry != variable)
+            m_target.DeleteObject(entry);
+    }
+}
+
+void CLegacyOoSqlConverter::AddIntoCalls(int& call, const CStdArray<int>& intos) const
+{
+    for (int item : intos)
+    {
+        int variable = -1;
+        int indicator = -1;
+        SplitHost(item, variable, indicator);
+        const int type = m_rule.Parm().GetTypeEvaluator().GetTargetType(variable);
+        const char* key = type == 14 ? "into_as_blob" : type == 15 ? "into_as_clob" : "into";
+        call = m_target.AppendMethodCall(call, m_rule.Parm().GetMethodName(key));
+        AddParameter(call, variable);
+        if (indicator >= 0)
+            AddParameter(call, indicator);
+        if (item != variable)
+            m_target.DeleteObject(item);
+    }
+}

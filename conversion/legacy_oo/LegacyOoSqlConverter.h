@@ -1,0 +1,72 @@
+// CLegacyOoSqlConverter: the embedded SQL of a legacy program as text with
+// parameter markers and as the call chains that bind and receive the host
+// variables.
+//
+// An EXEC SQL block reaches the conversion as a subtree: the block
+// ("exec-sql") over one statement ("sql-stat::select", ...). A host
+// variable is a data reference ("variable", or "sql-op::access" for a
+// qualified :A.B); a host variable with its indicator variable is a "host"
+// object holding both. GetSqlText gives the statement's source text with
+// every host variable (or pair) replaced by "?" and the INTO clause taken
+// out; AddBindCalls and AddIntoCalls chain one call per host variable onto
+// a call, so the runtime binds the values in the order of the markers.
+//
+// The text is the content of Java string literals, which the producer
+// escapes (backslash and quote) where it writes them, so no character of
+// the SQL can end a literal or change what the runtime receives. Host
+// values are never written into the text; they are always bound.
+//
+// The converter keeps no state between calls; a rule makes one for its
+// parameters and the current target model.
+#pragma once
+
+#include "base/StdString.h"
+#include "base/StdArray.h"
+
+class CLegacyOoConversionRule;
+class CLegacyOoConversionParm;
+class COoModel;
+class CTorvaModel;
+
+class CLegacyOoSqlConverter
+{
+public:
+    explicit CLegacyOoSqlConverter(const CLegacyOoConversionRule& rule);
+
+    // The SQL text of the statement, host variables as "?"; the host list
+    // gets one entry per marker in document order (a host variable or a
+    // "host" pair), the INTO list the items of the statement's INTO clause.
+    CStdString GetSqlText(int statement, CStdArray<int>& hosts, CStdArray<int>& intos) const;
+    // The text under the parent as string literals, one per source line
+    // (trimmed, empty lines dropped, a blank between lines), joined by
+    // "expr::add": line 1 + (line 2 + line 3).
+    void AddSqlTextArgument(int parent, const CStdString& text) const;
+    // Chains a bind call per host entry onto the call (the chain's new end
+    // returned in call).
+    void AddBindCalls(int& call, const CStdArray<int>& hosts) const;
+    // Chains an into call per INTO item onto the call.
+    void AddIntoCalls(int& call, const CStdArray<int>& intos) const;
+    // The Java names of the bind call and of the call that copies a
+    // selected value into the host expression, by its type.
+    CStdString GetBindMethodName(int expression) const;
+    CStdString GetSetFieldMethodName(int expression) const;
+
+    // The object is a host variable of the statement: a data reference, or
+    // a qualified one, not inside another host variable.
+    bool IsHostVariable(int object) const;
+
+private:
+    // The variable and indicator of a host entry (indicator -1 without).
+    void SplitHost(int entry, int& variable, int& indicator) const;
+    int AddParameter(int call, int object) const;
+
+    const CLegacyOoConversionRule& m_rule;
+    COoModel& m_target;
+    CTorvaModel& m_source;
+    int m_symHost = -1;
+    int m_symVariable = -1;
+    int m_symSqlAccess = -1;
+    int m_symSelect = -1;
+    int m_symInto = -1;
+    int m_symConcat = -1;
+};

@@ -111,12 +111,14 @@ TEST(CobolJavaMeaningArithmetic, AnUnfinishedReceiverStatementQuotesItsCobolStat
 {
     migrix_test::TempDir temp;
     const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(
-        temp, {cobol_java_test::Program("ARCOPY", "01 X PIC 9(4).\n    EXEC SQL INCLUDE ARLEN END-EXEC.",
-                                                "ADD AR-LEN NO-SUCH-ITEM TO X\nSTOP RUN.")},
+        temp,
+        {cobol_java_test::Program("ARCOPY", "01 X PIC 9(4).\n    EXEC SQL INCLUDE ARLEN END-EXEC.",
+                                  "ADD AR-LEN NO-SUCH-ITEM TO X\nSTOP RUN.")},
         {{"ARLEN.cpy", "       01 AR-LEN PIC 9(4) VALUE 3.\n"}});
     const std::string java = conversion.Class("ARCOPY");
     EXPECT_NE(java.find("// Not converted (stat::expr): ADD AR-LEN NO-SUCH-ITEM TO X\n"), std::string::npos) << java;
-    EXPECT_NE(conversion.run.out.find("ARCOPY.cbl:9: stat::expr is not converted: ADD AR-LEN NO-SUCH-ITEM TO X."), std::string::npos)
+    EXPECT_NE(conversion.run.out.find("ARCOPY.cbl:9: stat::expr is not converted: ADD AR-LEN NO-SUCH-ITEM TO X."),
+              std::string::npos)
         << conversion.run.out;
 }
 

@@ -140,10 +140,11 @@ TEST(CobolJavaMeaningString, EachFormBecomesItsCallsOrIsReportedWhole)
                   "STRING WS-A SPACE DELIMITED BY SIZE INTO WS-B\n"
                   "UNSTRING WS-A DELIMITED BY ALL ZERO INTO WS-B\nSTOP RUN.")});
     const std::string java = cobol_java_test::MethodBody(conversion.Class("FORMS1"), "mainPara");
-    EXPECT_NE(java.find("      i.set(1);\n      j.set(1);\n      i.subtract(n);\n      flagOn.set();\n"
-                        "      flagOn.set(false);\n      ox.set(2);\n      while (true) {\n"
-                        "         if (compareTo(ix, outerTab.outEnt.at(ox).inEnt.upperBound()) > 0) {\n            break;\n"),
-              std::string::npos)
+    EXPECT_NE(
+        java.find("      i.set(1);\n      j.set(1);\n      i.subtract(n);\n      flagOn.set();\n"
+                  "      flagOn.set(false);\n      ox.set(2);\n      while (true) {\n"
+                  "         if (compareTo(ix, outerTab.outEnt.at(ox).inEnt.upperBound()) > 0) {\n            break;\n"),
+        std::string::npos)
         << java;
     // SEARCH ALL starts at the first entry; CONTINUE ends the search as any
     // WHEN does.
@@ -168,8 +169,7 @@ TEST(CobolJavaMeaningString, EachFormBecomesItsCallsOrIsReportedWhole)
         EXPECT_NE(java.find(left), std::string::npos) << java;
     EXPECT_NE(conversion.run.out.find("FORMS1.cbl:33: stat::initialize is not converted"), std::string::npos)
         << conversion.run.out;
-    EXPECT_NE(conversion.run.out.find("stat::initialize 1, stat::set 1, stat::unstring 2"),
-              std::string::npos)
+    EXPECT_NE(conversion.run.out.find("stat::initialize 1, stat::set 1, stat::unstring 2"), std::string::npos)
         << conversion.run.out;
     std::filesystem::create_directories(temp / "javac");
     EXPECT_EQ(javatest::ParseErrors(conversion.files, (temp / "javac").string()), "");

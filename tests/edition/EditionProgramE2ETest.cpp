@@ -417,8 +417,7 @@ TEST(EditionProgramCobolConversion, TheSampleProgramsBecomeJavaClassesThatParse)
     // the online program's CICS and the report's cursor.
     for (const char* program : {"'ACCTCALC': ", "'ACCTUPDT': "})
         EXPECT_EQ(run.out.find(program), std::string::npos) << program << run.out;
-    EXPECT_NE(run.out.find("] 'ACCTINQ': 4 construct(s) are not converted (exec-cics 4).\n"),
-              std::string::npos)
+    EXPECT_NE(run.out.find("] 'ACCTINQ': 4 construct(s) are not converted (exec-cics 4).\n"), std::string::npos)
         << run.out;
     const fs::path sources = temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "sample";
     std::vector<std::string> files;

@@ -25,6 +25,18 @@ std::vector<int> UsersOf(const CTorvaModel& model, int symbol)
     return users;
 }
 
+// Converts every object of the symbol listed before the first change that
+// is still in the model when its turn comes.
+template <class Convert>
+void ForEachUser(const CTorvaModel& model, int symbol, Convert convert)
+{
+    for (int object : UsersOf(model, symbol))
+    {
+        if (model.GetObjectConst(object).IsUsed())
+            convert(object);
+    }
+}
+
 // The first descendant of the object with the symbol, in pre-order; -1.
 int FindDescendant(const CTorvaModel& model, int object, int symbol)
 {
@@ -59,15 +71,8 @@ CStdString UnquoteSqlString(const CStdString& text)
 
 bool CLegacyOoCrSqlInlineUpdate::Convert()
 {
-    const COoModel& target = *GetTargetModel();
     for (int position : {LEGACY_SYM_SQL_STAT_DELETE, LEGACY_SYM_SQL_STAT_INSERT, LEGACY_SYM_SQL_STAT_UPDATE})
-    {
-        for (int statement : UsersOf(target, GetSymbolId(position)))
-        {
-            if (target.GetObjectConst(statement).IsUsed())
-                ConvertStatement(statement);
-        }
-    }
+        ForEachUser(*GetTargetModel(), GetSymbolId(position), [this](int statement) { ConvertStatement(statement); });
     return true;
 }
 
@@ -86,16 +91,7 @@ void CLegacyOoCrSqlInlineUpdate::ConvertStatement(int statement)
     }
     if (ConvertUpdateCurrentOf(statement) || ConvertDeleteCurrentOf(statement))
         return;
-    CLegacyOoSqlConverter sql(*this);
-    CStdArray<int> hosts;
-    CStdArray<int> intos;
-    const CStdString text = sql.GetSqlText(statement, hosts, intos);
-    target.SetSymbolAndLinked(block, OO_SYM_STAT_EXPR);
-    int call = target.AddCall(block, Parm().GetMethodName("sql"), -1);
-    sql.AddSqlTextArgument(target.CreateDefinition(call, target.GetArgumentSymbol()), text);
-    sql.AddBindCalls(call, hosts);
-    target.AppendMethodCall(call, Parm().GetMethodName("execute"));
-    target.DeleteObject(statement);
+    CLegacyOoSqlConverter(*this).ConvertToCallChain(statement, Parm().GetMethodName("sql"));
 }
 
 int CLegacyOoCrSqlInlineUpdate::FindCurrentOfCursor(int statement) const
@@ -191,12 +187,8 @@ bool CLegacyOoCrSqlInlineUpdate::ConvertDeleteCurrentOf(int statement)
 
 bool CLegacyOoCrSqlInlineSelectInto::Convert()
 {
-    const COoModel& target = *GetTargetModel();
-    for (int statement : UsersOf(target, GetSymbolId(LEGACY_SYM_SQL_STAT_SELECT)))
-    {
-        if (target.GetObjectConst(statement).IsUsed())
-            ConvertSelectInto(statement);
-    }
+    ForEachUser(*GetTargetModel(), GetSymbolId(LEGACY_SYM_SQL_STAT_SELECT),
+                [this](int statement) { ConvertSelectInto(statement); });
     return true;
 }
 
@@ -209,15 +201,5 @@ void CLegacyOoCrSqlInlineSelectInto::ConvertSelectInto(int statement)
     const int select = target.FindChildBySymbol(statement, GetSymbolId(LEGACY_SYM_SELECT));
     if (select < 0 || target.FindChildBySymbol(select, GetSymbolId(LEGACY_SYM_INTO)) < 0)
         return;
-    CLegacyOoSqlConverter sql(*this);
-    CStdArray<int> hosts;
-    CStdArray<int> intos;
-    const CStdString text = sql.GetSqlText(statement, hosts, intos);
-    target.SetSymbolAndLinked(block, OO_SYM_STAT_EXPR);
-    int call = target.AddCall(block, Parm().GetMethodName("sql_into"), -1);
-    sql.AddSqlTextArgument(target.CreateDefinition(call, target.GetArgumentSymbol()), text);
-    sql.AddBindCalls(call, hosts);
-    sql.AddIntoCalls(call, intos);
-    target.AppendMethodCall(call, Parm().GetMethodName("execute"));
-    target.DeleteObject(statement);
+    CLegacyOoSqlConverter(*this).ConvertToCallChain(statement, Parm().GetMethodName("sql_into"));
 }

@@ -278,6 +278,21 @@ void CLegacyOoSqlConverter::AddBindCalls(int& call, const CStdArray<int>& hosts)
     }
 }
 
+void CLegacyOoSqlConverter::ConvertToCallChain(int statement, const CStdString& method) const
+{
+    CStdArray<int> hosts;
+    CStdArray<int> intos;
+    const CStdString text = GetSqlText(statement, hosts, intos);
+    const int block = m_target.GetParent(statement);
+    m_target.SetSymbolAndLinked(block, OO_SYM_STAT_EXPR);
+    int call = m_target.AddCall(block, method, -1);
+    AddSqlTextArgument(m_target.CreateDefinition(call, m_target.GetArgumentSymbol()), text);
+    AddBindCalls(call, hosts);
+    AddIntoCalls(call, intos);
+    m_target.AppendMethodCall(call, m_rule.Parm().GetMethodName("execute"));
+    m_target.DeleteObject(statement);
+}
+
 void CLegacyOoSqlConverter::AddIntoCalls(int& call, const CStdArray<int>& intos) const
 {
     for (int item : intos)

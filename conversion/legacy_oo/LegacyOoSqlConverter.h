@@ -46,6 +46,9 @@ public:
     void AddBindCalls(int& call, const CStdArray<int>& hosts) const;
     // Chains an into call per INTO item onto the call.
     void AddIntoCalls(int& call, const CStdArray<int>& intos) const;
+    // The statement's EXEC SQL block becomes the expression statement
+    // method(text).bind(..)...into(..)...execute(); the statement goes.
+    void ConvertToCallChain(int statement, const CStdString& method) const;
     // The Java names of the bind call and of the call that copies a
     // selected value into the host expression, by its type.
     CStdString GetBindMethodName(int expression) const;

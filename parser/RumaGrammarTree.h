@@ -21,27 +21,27 @@ class CRumaParserTables;
 // Node kinds.
 enum : int
 {
-    GRAMMAR_NODE_ROOT = 0,            // "BNF"
-    GRAMMAR_NODE_RULE = 1,            // rule without action block
-    GRAMMAR_NODE_ACTION_RULE = 2,     // rule with action block
-    GRAMMAR_NODE_NONTERMINAL = 3,     // definition (child of the root) or occurrence
-    GRAMMAR_NODE_TERMINAL = 4,        // terminal occurrence
-    GRAMMAR_NODE_ACTION = 5,          // "{action}"
-    GRAMMAR_NODE_CHILD = 6,           // "{child}"
-    GRAMMAR_NODE_FIND = 7,            // "{find}"
-    GRAMMAR_NODE_NODE_NAME = 8,       // node name of an action
-    GRAMMAR_NODE_CHILD_INDEX = 9,     // child index of an action
-    GRAMMAR_NODE_LINK = 10,           // "{link}"
-    GRAMMAR_NODE_LOOP = 11,           // "{loop}"
+    GRAMMAR_NODE_ROOT = 0,              // "BNF"
+    GRAMMAR_NODE_RULE = 1,              // rule without action block
+    GRAMMAR_NODE_ACTION_RULE = 2,       // rule with action block
+    GRAMMAR_NODE_NONTERMINAL = 3,       // definition (child of the root) or occurrence
+    GRAMMAR_NODE_TERMINAL = 4,          // terminal occurrence
+    GRAMMAR_NODE_ACTION = 5,            // "{action}"
+    GRAMMAR_NODE_CHILD = 6,             // "{child}"
+    GRAMMAR_NODE_FIND = 7,              // "{find}"
+    GRAMMAR_NODE_NODE_NAME = 8,         // node name of an action
+    GRAMMAR_NODE_CHILD_INDEX = 9,       // child index of an action
+    GRAMMAR_NODE_LINK = 10,             // "{link}"
+    GRAMMAR_NODE_LOOP = 11,             // "{loop}"
     GRAMMAR_NODE_SYMBOL_REFERENCE = 13, // "[name]"
-    GRAMMAR_NODE_TOKEN_NAME = 14      // token name of an action
+    GRAMMAR_NODE_TOKEN_NAME = 14        // token name of an action
 };
 
 class CRumaGrammarTreeNode
 {
 public:
     int nKind = -1;
-    int nId = -1;       // symbol number, rule index, or -1
+    int nId = -1; // symbol number, rule index, or -1
     CStdString strText;
 };
 
@@ -54,12 +54,12 @@ struct SRumaGrammarTreeNodeTuple
 class CRumaGrammarTree : public CStdTree<CRumaGrammarTreeNode>
 {
 public:
-    CStdArray<int> aItems;                 // copy of the grammar's items
-    CStdArray<int> aItemNodes;             // by item: its symbol node, -1 none
+    CStdArray<int> aItems;     // copy of the grammar's items
+    CStdArray<int> aItemNodes; // by item: its symbol node, -1 none
     CStdArray<int> aRuleLhs;
     CStdArray<int> aRuleLength;
     CStdArray<int> aRuleItem;
-    CStdArray<int> aRuleNodes;             // by rule index: its rule node, -1 none
+    CStdArray<int> aRuleNodes;               // by rule index: its rule node, -1 none
     CStdArray<CStdArray<int>> aaSymbolRules; // by symbol: rule index per occurrence (start rule left out)
     CStdStringArrayEx astrSymbols;
     // Analysis caches by node index; neither copied nor stored.

@@ -54,24 +54,24 @@ TEST(RumaTokenDisplay, TokensAreNamedAsTheSourceWritesThem)
     CRumaTokenDefTree tree;
     ASSERT_TRUE(tree.ParseXml(CStdString(kInsensitive))) << tree.GetMessage().Str();
     const std::vector<std::pair<const char*, const char*>> cases = {
-        {"K_CURSOR", "CURSOR"},                   // a keyword, in upper case where case does not count
-        {"t_not_at_end", "NOT AT END"},           // blanks between words, an optional word shown
-        {"t_pic", "PICTURE"},                     // the optional part shown
-        {"t_sec_file", "FILE SECTION"},           // the word's end is no part of it
-        {"t_exec_sql", "EXEC SQL"},               // the start of an area
-        {"t_stmt", "'//'"},                       // a column anchor and a trailing context left out
-        {"t_resp", "DFHRESP"},                    // the first of alternatives
-        {"DSN", "DSN"},                           // the first pattern
-        {"T_DOT", "'.'"},                         // a symbol, in quotes
+        {"K_CURSOR", "CURSOR"},         // a keyword, in upper case where case does not count
+        {"t_not_at_end", "NOT AT END"}, // blanks between words, an optional word shown
+        {"t_pic", "PICTURE"},           // the optional part shown
+        {"t_sec_file", "FILE SECTION"}, // the word's end is no part of it
+        {"t_exec_sql", "EXEC SQL"},     // the start of an area
+        {"t_stmt", "'//'"},             // a column anchor and a trailing context left out
+        {"t_resp", "DFHRESP"},          // the first of alternatives
+        {"DSN", "DSN"},                 // the first pattern
+        {"T_DOT", "'.'"},               // a symbol, in quotes
         {"T_NE", "'<>'"},
-        {"t_ident", "a name"},                    // classes of tokens
+        {"t_ident", "a name"}, // classes of tokens
         {"t_string", "a string"},
         {"t_int", "a number"},
         {"t_data", "a literal"},
-        {"t_other", "a symbol"},                  // no one text: the kind
+        {"t_other", "a symbol"}, // no one text: the kind
         {"t_word_key", "a keyword"},
         {"c_comment", "a comment"},
-        {"t_eof", "the end of the text"},         // an anchor alone
+        {"t_eof", "the end of the text"}, // an anchor alone
     };
     for (const auto& [name, shown] : cases)
         EXPECT_EQ(Shown(tree, name), shown) << name;

@@ -77,11 +77,19 @@ TEST_P(DbBackend, CreatingMakesTheMarkerAndCleaningWorksTwiceInARow)
     {
         ASSERT_TRUE(db.ExecuteSql("CREATE TABLE Tbl_Extra(Fld_A INTEGER NULL)")) << db.GetError().GetString();
         ASSERT_TRUE(db.ExecuteSql("CREATE VIEW V_Extra AS SELECT Fld_A FROM Tbl_Extra")) << db.GetError().GetString();
+        ASSERT_TRUE(db.ExecuteSql("CREATE INDEX Ix_Extra ON Tbl_Extra(Fld_A)")) << db.GetError().GetString();
+        ASSERT_TRUE(db.ExecuteSql("INSERT INTO Tbl_Extra VALUES(7)")) << db.GetError().GetString();
         ASSERT_TRUE(db.CreateDatabase(name, true, CStdString())) << db.GetError().GetString();
         ASSERT_TRUE(db.Use(name));
         const Texts tables = Tables();
         ASSERT_EQ(tables.size(), 1u) << "round " << nRound;
         EXPECT_EQ(CStdString(tables[0].c_str()).CompareNoCase(DB_MARKER_TABLE), 0);
+        if (GetParam() == dbtest::BACKEND_SQLITE)
+        {
+            // The emptied file: nothing but the marker, still on its log.
+            EXPECT_EQ(Query("SELECT type FROM sqlite_master"), Texts{"table"}) << "round " << nRound;
+            EXPECT_EQ(Query("PRAGMA journal_mode"), Texts{"wal"}) << "round " << nRound;
+        }
     }
     EXPECT_EQ(CKivRunTimeInfo::GetShell().GetLevelCount(STDMSG_WARNING), 0) << "everything could be dropped";
 }

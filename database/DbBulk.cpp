@@ -79,6 +79,29 @@ void CDbSqliteSink::Close()
     m_pDb = nullptr;
 }
 
+bool CDbSqliteSink::EmptyFile(const CStdString& file, CStdString& error)
+{
+    sqlite3* pDb = nullptr;
+    bool bOk = sqlite3_open_v2(file.GetString(), &pDb, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    if (bOk)
+    {
+        sqlite3_busy_timeout(pDb, SQLITE_BUSY_MILLISECONDS);
+        // The reset needs the schema read; the vacuum then writes the empty
+        // database over the old one.
+        sqlite3_exec(pDb, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
+        bOk = sqlite3_db_config(pDb, SQLITE_DBCONFIG_RESET_DATABASE, 1, nullptr) == SQLITE_OK &&
+              sqlite3_exec(pDb, "VACUUM", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!bOk)
+            error = CStdString::StdFormat("Can't empty the database file: %s", sqlite3_errmsg(pDb));
+        sqlite3_db_config(pDb, SQLITE_DBCONFIG_RESET_DATABASE, 0, nullptr);
+    }
+    else
+        error = CStdString::StdFormat("Can't open the database file: %s",
+                                      pDb != nullptr ? sqlite3_errmsg(pDb) : "out of memory");
+    sqlite3_close(pDb);
+    return bOk;
+}
+
 CStdString CDbSqliteSink::Message(const char* pszWhat) const
 {
     return CStdString::StdFormat("%s: %s", pszWhat, m_pDb != nullptr ? sqlite3_errmsg(Db(m_pDb)) : "no database");

@@ -40,6 +40,13 @@ public:
 class CDbSqliteSink : public CDbRowSink
 {
 public:
+    // Empties the database file on a connection of its own: no table, view,
+    // index or trigger left, its pages given back, its journal mode kept.
+    // Much faster than dropping each object, whose pages are each read to be
+    // freed; a connection open on the file reads the empty schema at its next
+    // statement.
+    static bool EmptyFile(const CStdString& file, CStdString& error);
+
     explicit CDbSqliteSink(const CStdString& file) : m_strFile(file) {}
     ~CDbSqliteSink() override;
     bool Begin(const CDbTable& table, CStdString& error) override;

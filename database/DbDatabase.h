@@ -140,6 +140,8 @@ private:
     bool CreateSqlServer(const CStdString& name, bool bOverwrite, const CStdString& directory);
     bool CleanSqlServer(const CStdString& name, bool bOverwrite);
     bool CreateSqlite(const CStdString& name, bool bOverwrite);
+    // Drops every table, view and trigger of the embedded database, one by one.
+    bool DropSqliteObjects();
     bool CreatePostgres(const CStdString& name, bool bOverwrite);
     bool CreateMarker(const CStdString& schema);
     bool RunSqliteBatch(const CStdString& sql);

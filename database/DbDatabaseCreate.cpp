@@ -2,6 +2,7 @@
 // program made, in each dialect.
 #include "database/DbDatabase.h"
 
+#include "database/DbBulk.h"
 #include "shell/core/KivRunTimeInfo.h"
 
 namespace {
@@ -154,14 +155,8 @@ bool CDbDatabase::CreateSqlServer(const CStdString& name, bool bOverwrite, const
 
 // ---- SQLite ---------------------------------------------------------------------------------------------
 
-bool CDbDatabase::CreateSqlite(const CStdString& name, bool bOverwrite)
+bool CDbDatabase::DropSqliteObjects()
 {
-    CStdString::CStringArray tables;
-    CStdString reason;
-    if (!QueryColumn("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'", tables))
-        return false;
-    if (!MayClean(tables, bOverwrite, name, reason))
-        return Fail(reason);
     CStdArray<CStdString::CStringArray> objects;
     CStdString error;
     // Triggers and views before the tables they stand on.
@@ -181,6 +176,27 @@ bool CDbDatabase::CreateSqlite(const CStdString& name, bool bOverwrite)
     // The file gives its free pages back, as a server's shrink would.
     if (!objects.IsEmpty())
         RunStatement("VACUUM", error);
+    return true;
+}
+
+bool CDbDatabase::CreateSqlite(const CStdString& name, bool bOverwrite)
+{
+    CStdString::CStringArray tables;
+    CStdString reason;
+    if (!QueryColumn("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'", tables))
+        return false;
+    if (!MayClean(tables, bOverwrite, name, reason))
+        return Fail(reason);
+    // A database of this program's is emptied whole on a connection of the
+    // library's own: dropping its objects one by one reads every page of
+    // them. Where that cannot be done (an in-memory database, a file the
+    // library cannot open) or leaves something, the objects are dropped.
+    CStdString::CStringArray left;
+    CStdString error;
+    const bool bEmptied = !tables.IsEmpty() && CDbSqliteSink::EmptyFile(m_connect.Get({"Database"}), error) &&
+                          QueryColumn("SELECT name FROM sqlite_master", left) && left.IsEmpty();
+    if (!bEmptied && !DropSqliteObjects())
+        return false;
     return CreateMarker(CStdString());
 }
 

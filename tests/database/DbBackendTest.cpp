@@ -1,6 +1,7 @@
 // The connection on both backends: creating and cleaning the database, the
 // dump's scripts and table files, CSV loads and exports, record sets.
 #include "base/StdTextFile.h"
+#include "database/DbBulk.h"
 #include "database/DbCsv.h"
 #include "database/DbScript.h"
 #include "shell/core/KivRunTimeInfo.h"
@@ -8,6 +9,8 @@
 #include "tests/database/DbTestUtil.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <sqlite3.h>
 
 namespace {
 
@@ -77,11 +80,19 @@ TEST_P(DbBackend, CreatingMakesTheMarkerAndCleaningWorksTwiceInARow)
     {
         ASSERT_TRUE(db.ExecuteSql("CREATE TABLE Tbl_Extra(Fld_A INTEGER NULL)")) << db.GetError().GetString();
         ASSERT_TRUE(db.ExecuteSql("CREATE VIEW V_Extra AS SELECT Fld_A FROM Tbl_Extra")) << db.GetError().GetString();
+        ASSERT_TRUE(db.ExecuteSql("CREATE INDEX Ix_Extra ON Tbl_Extra(Fld_A)")) << db.GetError().GetString();
+        ASSERT_TRUE(db.ExecuteSql("INSERT INTO Tbl_Extra VALUES(7)")) << db.GetError().GetString();
         ASSERT_TRUE(db.CreateDatabase(name, true, CStdString())) << db.GetError().GetString();
         ASSERT_TRUE(db.Use(name));
         const Texts tables = Tables();
         ASSERT_EQ(tables.size(), 1u) << "round " << nRound;
         EXPECT_EQ(CStdString(tables[0].c_str()).CompareNoCase(DB_MARKER_TABLE), 0);
+        if (GetParam() == dbtest::BACKEND_SQLITE)
+        {
+            // The emptied file: nothing but the marker, still on its log.
+            EXPECT_EQ(Query("SELECT type FROM sqlite_master"), Texts{"table"}) << "round " << nRound;
+            EXPECT_EQ(Query("PRAGMA journal_mode"), Texts{"wal"}) << "round " << nRound;
+        }
     }
     EXPECT_EQ(CKivRunTimeInfo::GetShell().GetLevelCount(STDMSG_WARNING), 0) << "everything could be dropped";
 }
@@ -256,6 +267,53 @@ TEST_P(DbBackend, RecordSetsGiveTypedValuesAndBatchesRunEveryStatement)
     EXPECT_FALSE(db.GetError().IsEmpty());
     EXPECT_TRUE(db.ExecuteSql("SELECT 1"));
     EXPECT_FALSE(db.GetError().IsEmpty()) << "the error text keeps the last failure";
+}
+
+// The library's own answer to a query on an embedded database file: its first column, row by row.
+Texts SqliteColumn(const std::string& file, const char* pszSql)
+{
+    Texts texts;
+    sqlite3* pDb = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &pDb, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+        sqlite3_exec(
+            pDb, pszSql,
+            [](void* pTexts, int, char** values, char**) {
+                static_cast<Texts*>(pTexts)->push_back(values[0] != nullptr ? values[0] : "NULL");
+                return 0;
+            },
+            &texts, nullptr);
+    sqlite3_close(pDb);
+    return texts;
+}
+
+TEST(DbEmbeddedFile, EmptyingLeavesNoObjectGivesThePagesBackAndKeepsTheLog)
+{
+    migrix_test::TempDir temp("migrix-dbe-");
+    const std::string file = (temp / "full.db").string();
+    sqlite3* pDb = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &pDb), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(pDb,
+                           "PRAGMA journal_mode = WAL; CREATE TABLE T(A INTEGER, B TEXT); CREATE INDEX Ix ON T(B);"
+                           "CREATE VIEW V AS SELECT A FROM T; CREATE TRIGGER Tr AFTER INSERT ON T BEGIN SELECT 1; END;"
+                           "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 5000) "
+                           "INSERT INTO T SELECT I, printf('%0100d', I) FROM N;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(pDb);
+    ASSERT_GT(std::stoi(SqliteColumn(file, "PRAGMA page_count").at(0)), 100);
+
+    CStdString error;
+    ASSERT_TRUE(CDbSqliteSink::EmptyFile(CStdString(file.c_str()), error)) << error.GetString();
+    EXPECT_EQ(SqliteColumn(file, "SELECT name FROM sqlite_master"), Texts{});
+    EXPECT_LE(std::stoi(SqliteColumn(file, "PRAGMA page_count").at(0)), 1);
+    EXPECT_EQ(SqliteColumn(file, "PRAGMA journal_mode"), Texts{"wal"});
+    EXPECT_EQ(SqliteColumn(file, "PRAGMA integrity_check"), Texts{"ok"});
+
+    // A file that is not there is not made: the cleaning then drops what it finds.
+    const std::string missing = (temp / "missing.db").string();
+    EXPECT_FALSE(CDbSqliteSink::EmptyFile(CStdString(missing.c_str()), error));
+    EXPECT_NE(error.Find("Can't open the database file"), -1) << error.GetString();
+    EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DbBackend, ::testing::Values(dbtest::BACKEND_SQLITE, dbtest::BACKEND_POSTGRESQL),

@@ -142,8 +142,8 @@ void CLegacyOoCrCics::ConvertBuiltin(int builtin)
     CStdString name = target.GetValueText(builtin);
     name.MakeLower();
     name.Replace("-", "_");
-    const int call = target.AddQualifiedCall(parent, Parm().GetMethodName("cics_builtin"),
-                                             Parm().GetMethodName(name), position, OO_SYM_VARIABLE);
+    const int call = target.AddQualifiedCall(parent, Parm().GetMethodName("cics_builtin"), Parm().GetMethodName(name),
+                                             position, OO_SYM_VARIABLE);
     // The built-in's operands are the arguments of its call.
     std::vector<int> operands;
     for (int i = 0; i < target.GetChildCount(builtin); ++i)

@@ -74,8 +74,8 @@ TEST_F(LegacyOoCrCicsTest, BuiltInOperandsAndOptionValuesAreArgumentsOfTheirOwnC
 
     // A built-in the way a legacy model may keep it: DFHVALUE(WS-LEN) as
     // the operand of the MOVE.
-    const int from = target.FindChildBySymbol(FindBySymbol(target, "stat::move"), target.MapSymbolFromCopySource(
-                                                                                      LEGACY_SYM_FROM));
+    const int from =
+        target.FindChildBySymbol(FindBySymbol(target, "stat::move"), target.MapSymbolFromCopySource(LEGACY_SYM_FROM));
     const int operand = target.GetFirstChild(from);
     ASSERT_NE(operand, -1);
     const int builtin =
@@ -91,8 +91,7 @@ TEST_F(LegacyOoCrCicsTest, BuiltInOperandsAndOptionValuesAreArgumentsOfTheirOwnC
         EXPECT_TRUE(rule->Execute(parm)) << rule->GetName().Str();
         EXPECT_EQ(target.GetConsistencyReport(), "") << rule->GetName().Str();
     }
-    EXPECT_EQ(CJavaProducer::WriteObjectText(target, target.GetFirstChild(from)).Str(),
-              "cicsBuiltin.dfhvalue(wsLen)");
+    EXPECT_EQ(CJavaProducer::WriteObjectText(target, target.GetFirstChild(from)).Str(), "cicsBuiltin.dfhvalue(wsLen)");
     // The LENGTH value is the argument of length() (the expression rule,
     // not run here, makes the sum the runtime's); the framework's rule
     // leaves a label as the plain reference it is.

@@ -51,7 +51,14 @@ int CCblOoCrCics::FindProcedureMethod(int value) const
     const COoModel& target = *GetTargetModel();
     const int symbol = target.GetSymbolId(value);
     if (symbol == GetSymbolId(M::SYM_PARAGRAPH) || symbol == GetSymbolId(M::SYM_SECTION))
-        return target.GetLinkedObject(value);
+    {
+        // A procedure that stayed what it was (one of the DECLARATIVES) has
+        // no method to refer to.
+        const int method = target.GetLinkedObject(value);
+        const bool bMethod = method >= 0 && target.GetObjectConst(method).IsUsed() &&
+                             target.GetSymbolId(method) == OO_SYM_METHOD && target.IsDeclaration(method);
+        return bMethod ? method : -1;
+    }
     const CTorvaModel* pSource = GetSourceModel();
     if (symbol != GetSymbolId(M::SYM_VARIABLE) || target.GetObjectConst(value).HasUplink() || pSource == nullptr)
         return -1;

@@ -55,12 +55,17 @@ void CLegacyOoCrCics::ConvertCommand(int statement)
     if (method.IsEmpty())
         return;
     // The options in source order; the command's written name is no option.
+    // An option without a name would lose its value: the statement stays.
     std::vector<int> options;
+    const int symName = GetSymbolId(LEGACY_SYM_NAME);
     for (int i = 0; i < target.GetChildCount(command); ++i)
     {
         const int option = target.GetChild(command, i);
-        if (!GetOptionMethodName(option).IsEmpty())
-            options.push_back(option);
+        if (target.GetSymbolId(option) == symName && target.GetObjectConst(option).IsValue())
+            continue;
+        if (GetOptionMethodName(option).IsEmpty())
+            return;
+        options.push_back(option);
     }
     target.SetSymbolAndLinked(statement, OO_SYM_STAT_EXPR);
     int call = target.AddCall(statement, Parm().GetMethodName("cics"), 0);

@@ -5,6 +5,7 @@
 #include "conversion/cobol/CblOoCobolModel.h"
 #include "conversion/cobol/CblOoConversionParm.h"
 #include "conversion/cobol/CblOoCrArithmetic.h"
+#include "conversion/cobol/CblOoCrCics.h"
 #include "conversion/cobol/CblOoCrConstZero.h"
 #include "conversion/cobol/CblOoCrCopybooks.h"
 #include "conversion/cobol/CblOoCrExpr.h"

@@ -409,14 +409,12 @@ TEST(EditionProgramCobolConversion, TheSampleProgramsBecomeJavaClassesThatParse)
     const SProgramRun run =
         RunSample(temp, [](const fs::path& portfolio) { SetProjectValue(portfolio, "Convert COBOL", "true"); });
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.summary.find("Stopped (warnings: 3, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
+    EXPECT_NE(run.summary.find("Stopped (warnings: 2, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
     EXPECT_EQ(run.out.find("nothing to produce"), std::string::npos) << run.out;
-    // The batch programs without embedded SQL convert whole; what is left is
-    // the online program's CICS and the report's cursor.
-    for (const char* program : {"'ACCTCALC': ", "'ACCTUPDT': "})
+    // The programs without a cursor convert whole, the online program's CICS
+    // commands too; what is left is the report's cursor.
+    for (const char* program : {"'ACCTCALC': ", "'ACCTUPDT': ", "'ACCTINQ': "})
         EXPECT_EQ(run.out.find(program), std::string::npos) << program << run.out;
-    EXPECT_NE(run.out.find("] 'ACCTINQ': 4 construct(s) are not converted (exec-cics 4).\n"), std::string::npos)
-        << run.out;
     const fs::path sources = temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "sample";
     std::vector<std::string> files;
     for (const char* name : {"batch/Acctcalc.java", "batch/Acctrpt.java", "batch/Acctupdt.java", "online/Acctinq.java"})
@@ -435,6 +433,11 @@ TEST(EditionProgramCobolConversion, TheSampleProgramsBecomeJavaClassesThatParse)
     EXPECT_NE(calc.find("public void run() {\n      mainLogic();\n   }"), std::string::npos) << calc;
     // The GOBACK that ends the run returns from the main line.
     EXPECT_NE(calc.find("      return;\n   }\n"), std::string::npos) << calc;
+    const std::string inquiry = migrix_test::ReadBytes(sources / "online" / "Acctinq.java");
+    EXPECT_NE(inquiry.find("cics()\n         .myReturn()\n         .transid(\"AINQ\")\n         .commarea(wsResp)\n"
+                           "         .length(1)\n         .exec();"),
+              std::string::npos)
+        << inquiry;
     ASSERT_TRUE(javatest::HaveJdk()) << "javac is needed (scripts/setup.sh installs openjdk-17-jdk-headless)";
     fs::create_directories(temp / "javac");
     EXPECT_EQ(javatest::ParseErrors(files, (temp / "javac").string()), "");

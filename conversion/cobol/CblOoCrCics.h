@@ -1,0 +1,30 @@
+// CCblOoCrCics: the conversion rule "cics" of the COBOL converter.
+//
+// The chains of CLegacyOoCrCics, with the arguments COBOL writes in its own
+// way made Java:
+//  - a paragraph or section named by an option (the labels of HANDLE
+//    CONDITION, and of HANDLE AID, where the model keeps the label as a
+//    plain name) is a reference to its method: notfnd(this::notFound);
+//  - a program named by a literal (LINK PROGRAM('PGMB')) is the string of
+//    its name: program("PGMB").
+#pragma once
+
+#include "conversion/legacy_oo/LegacyOoCrCics.h"
+
+class CCblOoCrCics : public CLegacyOoCrCics
+{
+public:
+    CUvoConversionRule* Clone() const override { return new CCblOoCrCics(*this); }
+    void ConvertCommand(int statement) override;
+
+private:
+    void ConvertArgument(int value);
+    // The method of the paragraph or section the value names: the linked
+    // procedure, or for a name no data item has, the procedure of that
+    // name; -1 for any other value.
+    int FindProcedureMethod(int value) const;
+    // The method made of the source model's procedure; -1.
+    int FindMethodOf(int procedure) const;
+    void MakeMethodReference(int value, int method);
+    void MakeProgramName(int value);
+};

@@ -411,11 +411,11 @@ TEST(EditionProgramCobolConversion, TheSampleProgramsBecomeJavaClassesThatParse)
         SetProjectValue(portfolio, "Convert COBOL", "true");
     });
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.summary.find("Stopped (warnings: 3, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
+    EXPECT_NE(run.summary.find("Stopped (warnings: 2, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
     EXPECT_EQ(run.out.find("nothing to produce"), std::string::npos) << run.out;
-    // The batch programs without embedded SQL convert whole; what is left is
-    // the online program's CICS and the report's cursor.
-    for (const char* program : {"'ACCTCALC': ", "'ACCTUPDT': "})
+    // The batch programs convert whole, the report with its cursor; what is
+    // left is the online program's CICS.
+    for (const char* program : {"'ACCTCALC': ", "'ACCTUPDT': ", "'ACCTRPT': "})
         EXPECT_EQ(run.out.find(program), std::string::npos) << program << run.out;
     EXPECT_NE(run.out.find("] 'ACCTINQ': 4 construct(s) are not converted (exec-cics 4).\n"), std::string::npos)
         << run.out;

@@ -7,6 +7,7 @@
 #include "conversion/legacy_oo/LegacyOoSymbols.h"
 #include "languages/java/OoModel.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -36,6 +37,8 @@ bool CLegacyOoCrSqlInlineCursor::Convert()
 {
     m_hosts.clear();
     m_names.clear();
+    m_sql.clear();
+    m_sqlAtOpen.clear();
     m_declarations.clear();
     const COoModel& target = *GetTargetModel();
     for (int cursor : UsersOf(target, GetSymbolId(LEGACY_SYM_CURSOR)))
@@ -121,20 +124,21 @@ bool CLegacyOoCrSqlInlineCursor::IsUpdatedInPlace(int cursor) const
 void CLegacyOoCrSqlInlineCursor::ConvertDeclare(int cursor)
 {
     COoModel& target = *GetTargetModel();
+    const CTorvaModel& source = *GetSourceModel();
     CLegacyOoSqlConverter sql(*this);
+    const int query = sql.FindCursorQuery(cursor);
     // The program rule takes declarations out of their place; the block
     // stays where the source has it (a target object keeps its source id).
     const int block = sql.FindSourceBlock(cursor);
-    if (block < 0 || block == target.GetExternalId(cursor) || !target.IsValidObjectId(block) ||
-        !target.GetObjectConst(block).IsUsed() || target.GetSymbolId(block) != GetSymbolId(LEGACY_SYM_EXEC_SQL))
+    // A cursor over a prepared statement has no query of its own.
+    if (query < 0 || block < 0 || block == target.GetExternalId(cursor))
         return;
-    const int method = target.FindAncestorBySymbol(block, OO_SYM_METHOD);
-    // A cursor over a prepared statement has no query of its own; a
-    // declaration outside the procedure has no place for its statement.
-    if (block < 0 || method < 0 || sql.FindCursorQuery(cursor) < 0)
-        return;
+    const bool bInCode = target.IsValidObjectId(block) && target.GetObjectConst(block).IsUsed() &&
+                         target.GetSymbolId(block) == GetSymbolId(LEGACY_SYM_EXEC_SQL) &&
+                         target.FindAncestorBySymbol(block, OO_SYM_METHOD) >= 0;
+    const int method = bInCode ? target.FindAncestorBySymbol(block, OO_SYM_METHOD) : -1;
     // Used only in its own method (not the run method): a local variable.
-    bool bField = method == GetRunMethod();
+    bool bField = method < 0 || method == GetRunMethod();
     CStdArray<int> links;
     target.GetDownlinks(cursor, links, true);
     for (int link : links)
@@ -148,7 +152,7 @@ void CLegacyOoCrSqlInlineCursor::ConvertDeclare(int cursor)
         if (target.GetSymbolId(target.GetChild(holder, i)) == OO_SYM_VARIABLE)
             position = i + 1;
     }
-    if (target.GetParent(block) == holder)
+    if (bInCode && target.GetParent(block) == holder)
     {
         int blockIndex = 0;
         int parent = -1;
@@ -156,28 +160,55 @@ void CLegacyOoCrSqlInlineCursor::ConvertDeclare(int cursor)
         position = std::min(position, blockIndex);
     }
     const CStdString name = GetCursorVariableName(cursor);
-    CStdArray<int> hosts;
+    SCursorSql& cursorSql = m_sql[cursor];
     CStdArray<int> intos;
-    const CStdString text = sql.GetSqlText(cursor, hosts, intos);
-    const bool bWithHold = target.GetChildValueTextByName(cursor, "with", "").CompareNoCase("HOLD") == 0;
+    cursorSql.text = sql.GetSqlText(cursor, m_hosts[cursor], intos);
+    cursorSql.bWithHold = target.GetChildValueTextByName(cursor, "with", "").CompareNoCase("HOLD") == 0;
+    cursorSql.bForUpdate = IsUpdatedInPlace(cursor);
+    // The attributes before CURSOR are not in the model: the source says
+    // whether the cursor scrolls.
+    CStdString head = source.GetSourceText(block).Left(
+        std::max(0, source.GetSourceOffset(target.GetExternalId(query)) - source.GetSourceOffset(block)));
+    head.MakeUpper();
+    head.Replace("\n", " ");
+    head.Replace("\r", " ");
+    cursorSql.bScrollable = head.Find(" SCROLL ") >= 0;
 
     // The variable is made at once, so that no path reaches its use with a
     // null: a field as well as a local one.
     const int variable = target.AddVariable(holder, name, kCursorClass, CStdString(), position);
     const int factory = target.AddCall(target.CreateDefinition(variable, OO_SYM_EXPR_INIT), kCursorFactory, -1);
     target.AddStringArgument(factory, name, -1);
-
-    target.SetSymbolAndLinked(block, OO_SYM_STAT_EXPR);
-    int chain = target.CreateArrayReference(block, name, OO_SYM_VARIABLE);
-    chain = target.AppendMethodCall(chain, Parm().GetMethodName("set_sql"));
-    sql.AddSqlTextArgument(target.CreateDefinition(chain, target.GetArgumentSymbol()), text);
-    if (bWithHold)
-        chain = target.AppendMethodCall(chain, Parm().GetMethodName("with_hold"));
-    if (IsUpdatedInPlace(cursor))
-        target.AppendMethodCall(chain, Parm().GetMethodName("for_update"));
-    m_hosts[cursor] = hosts;
     const int declare = target.GetParent(cursor);
     m_declarations.insert(declare >= 0 && declare != block && target.GetChildCount(declare) == 1 ? declare : cursor);
+    if (!bInCode)
+    {
+        // Declared among the data: the query is given to the cursor at each
+        // OPEN, where the statement runs.
+        if (target.IsValidObjectId(block) && target.GetObjectConst(block).IsUsed() &&
+            target.GetSymbolId(block) == GetSymbolId(LEGACY_SYM_EXEC_SQL))
+            m_declarations.insert(block);
+        m_sqlAtOpen.insert(cursor);
+        return;
+    }
+    target.SetSymbolAndLinked(block, OO_SYM_STAT_EXPR);
+    AddSetSql(block, cursor);
+}
+
+void CLegacyOoCrSqlInlineCursor::AddSetSql(int statement, int cursor)
+{
+    COoModel& target = *GetTargetModel();
+    const SCursorSql& cursorSql = m_sql[cursor];
+    int chain = target.CreateArrayReference(statement, m_names[cursor], OO_SYM_VARIABLE);
+    chain = target.AppendMethodCall(chain, Parm().GetMethodName("set_sql"));
+    CLegacyOoSqlConverter(*this).AddSqlTextArgument(target.CreateDefinition(chain, target.GetArgumentSymbol()),
+                                                    cursorSql.text);
+    if (cursorSql.bScrollable)
+        chain = target.AppendMethodCall(chain, Parm().GetMethodName("scrollable"));
+    if (cursorSql.bWithHold)
+        chain = target.AppendMethodCall(chain, Parm().GetMethodName("with_hold"));
+    if (cursorSql.bForUpdate)
+        target.AppendMethodCall(chain, Parm().GetMethodName("for_update"));
 }
 
 void CLegacyOoCrSqlInlineCursor::ConvertOpen(int statement)
@@ -189,6 +220,15 @@ void CLegacyOoCrSqlInlineCursor::ConvertOpen(int statement)
     if (block < 0 || declaration < 0)
         return;
     const CStdString name = GetCursorVariableName(reference);
+    if (m_sqlAtOpen.count(declaration) != 0)
+    {
+        int parent = -1;
+        int position = -1;
+        target.GetParentAndIndex(block, parent, position);
+        const int setSql = target.CreateDefinition(parent, OO_SYM_STAT_EXPR, -1, position);
+        target.CopyTokenRange(block, setSql);
+        AddSetSql(setSql, declaration);
+    }
     target.SetSymbolAndLinked(block, OO_SYM_STAT_EXPR);
     int chain = target.CreateArrayReference(block, name, OO_SYM_VARIABLE);
     chain = target.AppendMethodCall(chain, Parm().GetMethodName("open"));

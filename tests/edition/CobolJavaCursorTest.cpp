@@ -107,4 +107,34 @@ TEST(CobolJavaCursor, ACursorOfOneParagraphIsLocalAndANameTakenGetsASuffix)
     ExpectParses(temp, conversion);
 }
 
+// DECLARE does not run: a cursor declared among the data is a field, and
+// each OPEN of it first gives it its query; the attributes before CURSOR
+// say it scrolls.
+TEST(CobolJavaCursor, ACursorDeclaredAmongTheDataGetsItsQueryAtEachOpen)
+{
+    migrix_test::TempDir temp;
+    const cobol_java_test::SProgram program =
+        cobol_java_test::Program("CSRDATA",
+                                 std::string(kData) + "    EXEC SQL DECLARE LIST-CSR INSENSITIVE SCROLL CURSOR FOR\n"
+                                                      "        SELECT ACCT_ID FROM BANK.ACCOUNT\n"
+                                                      "         WHERE ACCT_TYPE = :WS-TYPE\n"
+                                                      "    END-EXEC.\n",
+                                 "EXEC SQL OPEN LIST-CSR END-EXEC\n"
+                                 "EXEC SQL FETCH LIST-CSR INTO :WS-ID END-EXEC\n"
+                                 "EXEC SQL CLOSE LIST-CSR END-EXEC\n"
+                                 "STOP RUN.\n");
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {program});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    EXPECT_EQ(conversion.run.out.find("'CSRDATA': "), std::string::npos) << conversion.run.out;
+    const std::string java = conversion.Class("CSRDATA");
+    EXPECT_NE(java.find("DbCursor listCsr = newDbCursor(\"listCsr\");"), std::string::npos) << java;
+    const std::string main = cobol_java_test::MethodBody(java, "void mainPara");
+    EXPECT_NE(main.find("listCsr.setSql(\"SELECT ACCT_ID FROM BANK.ACCOUNT \" +   \n"
+                        "         \"WHERE ACCT_TYPE = ?\").scrollable();\n"
+                        "      listCsr.open()\n         .bind(wsType)\n         .execute();"),
+              std::string::npos)
+        << java;
+    ExpectParses(temp, conversion);
+}
+
 } // namespace

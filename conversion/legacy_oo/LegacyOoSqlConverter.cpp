@@ -68,10 +68,9 @@ CStdString CLegacyOoSqlConverter::GetSqlText(int statement, CStdArray<int>& host
     intos.RemoveAll();
     // The statement's text is the block's between EXEC SQL and END-EXEC
     // (the statement object's own token range may not cover all of it).
-    const int parent = m_target.GetParent(statement);
-    const int holder =
-        parent >= 0 && m_target.GetSymbolId(parent) == m_rule.GetSymbolId(LEGACY_SYM_EXEC_SQL) ? parent : statement;
-    const int external = m_target.GetExternalId(holder);
+    // A cursor's declaration lies one level deeper, under DECLARE, and
+    // the conversion may have moved it: the block is the source's.
+    const int external = FindSourceBlock(statement);
     CStdString text = m_source.GetSourceText(external);
     int base = m_source.GetSourceOffset(external);
     if (text.StartsWith("EXEC SQL"))
@@ -143,6 +142,21 @@ CStdString CLegacyOoSqlConverter::GetSqlText(int statement, CStdArray<int>& host
             edit(object, "?");
         }
     }
+    if (m_target.GetSymbolId(statement) == m_rule.GetSymbolId(LEGACY_SYM_CURSOR))
+    {
+        // DECLARE C CURSOR ... FOR: the runtime gets the query alone.
+        const int query = FindCursorQuery(statement);
+        if (query >= 0)
+        {
+            const int start = m_source.GetSourceOffset(m_target.GetExternalId(query)) - base;
+            if (start > 0)
+                edits.push_back({0, start, CStdString(), static_cast<int>(edits.size())});
+            int at = -1;
+            const CStdString columns = AddForUpdateColumns(statement, query, base, at);
+            if (!columns.IsEmpty())
+                edits.push_back({at, 0, columns, static_cast<int>(edits.size())});
+        }
+    }
     if (into >= 0 && m_target.GetChildCount(into) > 0)
     {
         // The INTO clause: from its keyword before the first item to the end
@@ -175,6 +189,80 @@ CStdString CLegacyOoSqlConverter::GetSqlText(int statement, CStdArray<int>& host
     // The text is the content of string literals: the producer escapes
     // every backslash and quote of it once, where it writes the literal.
     return text;
+}
+
+int CLegacyOoSqlConverter::FindSourceBlock(int statement) const
+{
+    const int external = m_target.GetExternalId(statement);
+    if (external < 0 || !m_source.IsValidObjectId(external))
+        return external;
+    int up = m_source.GetParent(external);
+    for (int level = 0; up >= 0 && level < 2; ++level, up = m_source.GetParent(up))
+    {
+        if (m_source.GetSymbolId(up) == LEGACY_SYM_EXEC_SQL)
+            return up;
+    }
+    return external;
+}
+
+int CLegacyOoSqlConverter::FindCursorQuery(int cursor) const
+{
+    // The query follows the cursor's name and attributes: a SELECT, or a
+    // set operation of SELECTs.
+    for (int i = 0; i < m_target.GetChildCount(cursor); ++i)
+    {
+        const int child = m_target.GetChild(cursor, i);
+        const int symbol = m_target.GetSymbolId(child);
+        if (symbol == m_symSelect && symbol >= 0)
+            return child;
+        if (symbol >= 0 && m_target.GetSymbolTable().GetName(symbol) == "sql-expr")
+            return child;
+    }
+    return -1;
+}
+
+CStdString CLegacyOoSqlConverter::AddForUpdateColumns(int cursor, int query, int base, int& position) const
+{
+    position = -1;
+    const int forUpdate = m_target.FindChildByName(cursor, "for", "");
+    const int columns = m_target.FindChildByName(query, "columns", "");
+    if (forUpdate < 0 || columns < 0 || m_target.GetChildCount(columns) == 0)
+        return CStdString();
+    auto textOf = [&](int object) {
+        CStdString text = m_source.GetSourceText(m_target.GetExternalId(object));
+        text.Trim();
+        return text;
+    };
+    std::vector<CStdString> selected;
+    for (int i = 0; i < m_target.GetChildCount(columns); ++i)
+    {
+        const CStdString item = textOf(m_target.GetChild(columns, i));
+        // Every column selected already: nothing is missing.
+        if (item == "*" || item.EndsWith(".*"))
+            return CStdString();
+        selected.push_back(item);
+    }
+    // A column to be updated must be read: the ones the select list lacks
+    // are added to it, each on a line of its own.
+    CStdString added;
+    std::vector<CStdString> missing;
+    for (int i = 0; i < m_target.GetChildCount(forUpdate); ++i)
+    {
+        const int column = m_target.GetChild(forUpdate, i);
+        if (!m_target.IsReference(column))
+            continue;
+        const CStdString name = textOf(column);
+        if (name.IsEmpty() || std::find(selected.begin(), selected.end(), name) != selected.end() ||
+            std::find(missing.begin(), missing.end(), name) != missing.end())
+            continue;
+        missing.push_back(name);
+        added += "\n, " + name;
+    }
+    if (added.IsEmpty())
+        return added;
+    const int lastExt = m_target.GetExternalId(m_target.GetChild(columns, m_target.GetChildCount(columns) - 1));
+    position = m_source.GetSourceOffset(lastExt) + m_source.GetSourceLength(lastExt) - base;
+    return added;
 }
 
 void CLegacyOoSqlConverter::AddSqlTextArgument(int parent, const CStdString& text) const
@@ -262,7 +350,7 @@ CStdString CLegacyOoSqlConverter::GetSetFieldMethodName(int expression) const
     }
 }
 
-void CLegacyOoSqlConverter::AddBindCalls(int& call, const CStdArray<int>& hosts) const
+void CLegacyOoSqlConverter::AddBindCalls(int& call, const CStdArray<int>& hosts, bool bCopy) const
 {
     for (int entry : hosts)
     {
@@ -270,6 +358,17 @@ void CLegacyOoSqlConverter::AddBindCalls(int& call, const CStdArray<int>& hosts)
         int indicator = -1;
         SplitHost(entry, variable, indicator);
         call = m_target.AppendMethodCall(call, GetBindMethodName(variable));
+        if (bCopy)
+        {
+            // The host variables stay where they are (a cursor's declaration
+            // serves every OPEN of it).
+            m_target.CopyObject(m_target.CreateDefinition(call, m_target.GetArgumentSymbol()), variable, -1, true,
+                                true);
+            if (indicator >= 0)
+                m_target.CopyObject(m_target.CreateDefinition(call, m_target.GetArgumentSymbol()), indicator, -1, true,
+                                    true);
+            continue;
+        }
         AddParameter(call, variable);
         if (indicator >= 0)
             AddParameter(call, indicator);

@@ -42,8 +42,9 @@ public:
     // "expr::add": line 1 + (line 2 + line 3).
     void AddSqlTextArgument(int parent, const CStdString& text) const;
     // Chains a bind call per host entry onto the call (the chain's new end
-    // returned in call).
-    void AddBindCalls(int& call, const CStdArray<int>& hosts) const;
+    // returned in call). The host variables are moved into the calls, or
+    // copied with bCopy.
+    void AddBindCalls(int& call, const CStdArray<int>& hosts, bool bCopy = false) const;
     // Chains an into call per INTO item onto the call.
     void AddIntoCalls(int& call, const CStdArray<int>& intos) const;
     // The statement's EXEC SQL block becomes the expression statement
@@ -53,6 +54,16 @@ public:
     // selected value into the host expression, by its type.
     CStdString GetBindMethodName(int expression) const;
     CStdString GetSetFieldMethodName(int expression) const;
+
+    // The source's "exec-sql" block of the statement (a source object id),
+    // else the statement's own source object.
+    int FindSourceBlock(int statement) const;
+    // The query of a cursor declaration (DECLARE C CURSOR FOR query); -1.
+    int FindCursorQuery(int cursor) const;
+    // FOR UPDATE OF columns the cursor's select list lacks, as the text to
+    // insert after its last item (at position, relative to base); "" when
+    // none is missing or the list is "*".
+    CStdString AddForUpdateColumns(int cursor, int query, int base, int& position) const;
 
     // The object is a host variable of the statement: a data reference, or
     // a qualified one, not inside another host variable.

@@ -409,11 +409,11 @@ TEST(EditionProgramCobolConversion, TheSampleProgramsBecomeJavaClassesThatParse)
     const SProgramRun run =
         RunSample(temp, [](const fs::path& portfolio) { SetProjectValue(portfolio, "Convert COBOL", "true"); });
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.summary.find("Stopped (warnings: 2, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
+    EXPECT_NE(run.summary.find("Stopped (warnings: 1, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
     EXPECT_EQ(run.out.find("nothing to produce"), std::string::npos) << run.out;
-    // The programs without a cursor convert whole, the online program's CICS
-    // commands too; what is left is the report's cursor.
-    for (const char* program : {"'ACCTCALC': ", "'ACCTUPDT': ", "'ACCTINQ': "})
+    // The four programs convert whole: the batch programs, the report with
+    // its cursor and the online program with its CICS commands.
+    for (const char* program : {"'ACCTCALC': ", "'ACCTUPDT': ", "'ACCTRPT': ", "'ACCTINQ': "})
         EXPECT_EQ(run.out.find(program), std::string::npos) << program << run.out;
     const fs::path sources = temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "sample";
     std::vector<std::string> files;

@@ -1,0 +1,140 @@
+// Embedded SQL cursors converted to Java through the client program: the
+// declaration gives the cursor its query, OPEN binds the query's host
+// variables, FETCH receives a row, CLOSE closes it.
+#include "tests/edition/CobolJavaTestUtil.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kData = "    EXEC SQL INCLUDE SQLCA END-EXEC.\n"
+                          "01  WS-TYPE                 PIC X.\n"
+                          "01  WS-ID                   PIC X(10).\n"
+                          "01  WS-NAME                 PIC X(30).\n"
+                          "01  WS-NAME-IND             PIC S9(4) COMP.\n"
+                          "01  WS-BAL                  PIC S9(9)V99 COMP-3.\n";
+
+void ExpectParses(const migrix_test::TempDir& temp, const cobol_java_test::SConversion& conversion)
+{
+    ASSERT_TRUE(javatest::HaveJdk());
+    fs::create_directories(temp / "javac");
+    EXPECT_EQ(javatest::ParseErrors(conversion.files, (temp / "javac").string()), "");
+}
+
+// A cursor used from two paragraphs is a field made at once; its host
+// variables are bound at OPEN, the indicator goes with its variable, and
+// the FOR UPDATE OF column the select list lacks is added to it.
+TEST(CobolJavaCursor, ACursorOfTwoParagraphsIsAFieldBoundAtOpen)
+{
+    migrix_test::TempDir temp;
+    const cobol_java_test::SProgram program = cobol_java_test::Program("CSRPROG", kData,
+                                                                       "EXEC SQL\n"
+                                                                       "    DECLARE ACCT-CSR CURSOR WITH HOLD FOR\n"
+                                                                       "    SELECT ACCT_ID, HOLDER_NAME\n"
+                                                                       "      FROM BANK.ACCOUNT\n"
+                                                                       "     WHERE ACCT_TYPE = :WS-TYPE\n"
+                                                                       "       FOR UPDATE OF HOLDER_NAME, BALANCE\n"
+                                                                       "END-EXEC\n"
+                                                                       "EXEC SQL OPEN ACCT-CSR END-EXEC\n"
+                                                                       "PERFORM FETCH-PARA\n"
+                                                                       "EXEC SQL\n"
+                                                                       "    UPDATE BANK.ACCOUNT SET BALANCE = 0\n"
+                                                                       "     WHERE CURRENT OF ACCT-CSR\n"
+                                                                       "END-EXEC\n"
+                                                                       "EXEC SQL CLOSE ACCT-CSR END-EXEC\n"
+                                                                       "STOP RUN.\n"
+                                                                       "PARA:FETCH-PARA.\n"
+                                                                       "EXEC SQL\n"
+                                                                       "    FETCH ACCT-CSR\n"
+                                                                       "     INTO :WS-ID, :WS-NAME :WS-NAME-IND\n"
+                                                                       "END-EXEC.\n");
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {program});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    EXPECT_EQ(conversion.run.out.find("'CSRPROG': "), std::string::npos) << conversion.run.out;
+    const std::string java = conversion.Class("CSRPROG");
+    EXPECT_NE(java.find("DbCursor acctCsr = newDbCursor(\"acctCsr\");"), std::string::npos) << java;
+    const std::string main = cobol_java_test::MethodBody(java, "mainPara");
+    EXPECT_NE(main.find("acctCsr.setSql(\"SELECT ACCT_ID, HOLDER_NAME \" + (\", BALANCE \" + (\"FROM BANK.ACCOUNT \" + "
+                        "(\"WHERE ACCT_TYPE = ? \" +   \n         \"FOR UPDATE OF HOLDER_NAME, BALANCE\"))))"),
+              std::string::npos)
+        << main;
+    EXPECT_NE(main.find(".withHold()\n         .forUpdate();"), std::string::npos) << main;
+    EXPECT_NE(main.find("acctCsr.open()\n         .bind(wsType)\n         .execute();"), std::string::npos) << main;
+    EXPECT_NE(main.find("acctCsr.closeCursor();"), std::string::npos) << main;
+    const std::string fetch = cobol_java_test::MethodBody(java, "fetchPara");
+    EXPECT_NE(fetch.find("acctCsr.fetch()\n         .into(wsId)\n         .into(wsName, wsNameInd)\n"
+                         "         .execute();"),
+              std::string::npos)
+        << fetch;
+    ExpectParses(temp, conversion);
+}
+
+// A cursor that only its own paragraph uses is a local variable of that
+// method; a cursor whose Java name a data item has already gets a suffix,
+// and every statement on it uses the suffixed name.
+TEST(CobolJavaCursor, ACursorOfOneParagraphIsLocalAndANameTakenGetsASuffix)
+{
+    migrix_test::TempDir temp;
+    const cobol_java_test::SProgram program =
+        cobol_java_test::Program("CSRLOCAL", std::string(kData) + "01  WS-CSR                  PIC X.\n",
+                                 "PERFORM READ-PARA\n"
+                                 "STOP RUN.\n"
+                                 "PARA:READ-PARA.\n"
+                                 "EXEC SQL\n"
+                                 "    DECLARE WS-CSR CURSOR FOR\n"
+                                 "    SELECT * FROM BANK.ACCOUNT WHERE ACCT_ID = :WS-ID\n"
+                                 "       FOR UPDATE OF BALANCE\n"
+                                 "END-EXEC\n"
+                                 "EXEC SQL OPEN WS-CSR END-EXEC\n"
+                                 "EXEC SQL FETCH WS-CSR INTO :WS-BAL END-EXEC\n"
+                                 "EXEC SQL CLOSE WS-CSR END-EXEC.\n");
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {program});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    EXPECT_EQ(conversion.run.out.find("'CSRLOCAL': "), std::string::npos) << conversion.run.out;
+    const std::string java = conversion.Class("CSRLOCAL");
+    const std::string body = cobol_java_test::MethodBody(java, "readPara");
+    EXPECT_NE(body.find("DbCursor wsCsrCursor = newDbCursor(\"wsCsrCursor\");"), std::string::npos) << body;
+    // A star selects every column: nothing is added.
+    EXPECT_NE(body.find("wsCsrCursor.setSql(\"SELECT * FROM BANK.ACCOUNT WHERE ACCT_ID = ? \" +   \n         "
+                        "\"FOR UPDATE OF BALANCE\");"),
+              std::string::npos)
+        << body;
+    EXPECT_NE(body.find("wsCsrCursor.open()\n         .bind(wsId)\n         .execute();"), std::string::npos) << body;
+    EXPECT_NE(body.find("wsCsrCursor.fetch()\n         .into(wsBal)\n         .execute();"), std::string::npos) << body;
+    EXPECT_NE(body.find("wsCsrCursor.closeCursor();"), std::string::npos) << body;
+    ExpectParses(temp, conversion);
+}
+
+// DECLARE does not run: a cursor declared among the data is a field, and
+// each OPEN of it first gives it its query; the attributes before CURSOR
+// say it scrolls.
+TEST(CobolJavaCursor, ACursorDeclaredAmongTheDataGetsItsQueryAtEachOpen)
+{
+    migrix_test::TempDir temp;
+    const cobol_java_test::SProgram program =
+        cobol_java_test::Program("CSRDATA",
+                                 std::string(kData) + "    EXEC SQL DECLARE LIST-CSR INSENSITIVE SCROLL CURSOR FOR\n"
+                                                      "        SELECT ACCT_ID FROM BANK.ACCOUNT\n"
+                                                      "         WHERE ACCT_TYPE = :WS-TYPE\n"
+                                                      "    END-EXEC.\n",
+                                 "EXEC SQL OPEN LIST-CSR END-EXEC\n"
+                                 "EXEC SQL FETCH LIST-CSR INTO :WS-ID END-EXEC\n"
+                                 "EXEC SQL CLOSE LIST-CSR END-EXEC\n"
+                                 "STOP RUN.\n");
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {program});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    EXPECT_EQ(conversion.run.out.find("'CSRDATA': "), std::string::npos) << conversion.run.out;
+    const std::string java = conversion.Class("CSRDATA");
+    EXPECT_NE(java.find("DbCursor listCsr = newDbCursor(\"listCsr\");"), std::string::npos) << java;
+    const std::string main = cobol_java_test::MethodBody(java, "void mainPara");
+    EXPECT_NE(main.find("listCsr.setSql(\"SELECT ACCT_ID FROM BANK.ACCOUNT \" +   \n"
+                        "         \"WHERE ACCT_TYPE = ?\").scrollable();\n"
+                        "      listCsr.open()\n         .bind(wsType)\n         .execute();"),
+              std::string::npos)
+        << java;
+    ExpectParses(temp, conversion);
+}
+
+} // namespace

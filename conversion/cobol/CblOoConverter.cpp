@@ -31,6 +31,7 @@
 #include "conversion/legacy_oo/LegacyOoCrCleanUp.h"
 #include "conversion/legacy_oo/LegacyOoCrQualification.h"
 #include "conversion/legacy_oo/LegacyOoCrSqlInline.h"
+#include "conversion/legacy_oo/LegacyOoCrSqlStat.h"
 #include "conversion/legacy_oo/LegacyOoRefactorComment.h"
 #include "model/lang/LangCommentView.h"
 #include "shell/core/KivConsole.h"

@@ -13,15 +13,6 @@
 
 namespace {
 
-// One change of the statement text, at a position relative to its start.
-struct SEdit
-{
-    int position;
-    int length;
-    CStdString text;
-    int order; // later edits at one position come first
-};
-
 // The type codes the runtime binds and copies with a method of their own.
 bool IsBoundByValue(int type)
 {
@@ -114,6 +105,53 @@ CStdString CLegacyOoSqlConverter::GetSqlText(int statement, CStdArray<int>& host
     }
 
     std::vector<SEdit> edits;
+    CollectHostEdits(statement, into, base, text, hosts, edits);
+    if (into >= 0 && m_target.GetChildCount(into) > 0)
+    {
+        // The INTO clause: from its keyword before the first item to the end
+        // of the last item (the clause object's own range starts with the
+        // statement).
+        const int firstExt = m_target.GetExternalId(m_target.GetChild(into, 0));
+        const int lastExt = m_target.GetExternalId(m_target.GetChild(into, m_target.GetChildCount(into) - 1));
+        const int first = m_source.GetSourceOffset(firstExt) - base;
+        const int end = m_source.GetSourceOffset(lastExt) - base + m_source.GetSourceLength(lastExt);
+        CStdString upper = text.Left(std::max(first, 0));
+        upper.MakeUpper();
+        const size_t found = std::string(upper.GetString()).rfind("INTO");
+        const int keyword = found == std::string::npos ? -1 : static_cast<int>(found);
+        if (keyword >= 0 && end > keyword)
+            edits.push_back({keyword, end - keyword, CStdString(), static_cast<int>(edits.size())});
+    }
+
+    ApplyEdits(text, edits);
+    // The text is the content of string literals: the producer escapes
+    // every backslash and quote of it once, where it writes the literal.
+    return text;
+}
+
+CStdString CLegacyOoSqlConverter::GetExpressionText(int expression, CStdArray<int>& hosts) const
+{
+    hosts.RemoveAll();
+    const int external = m_target.GetExternalId(expression);
+    CStdString text = m_source.GetSourceText(external);
+    const int base = m_source.GetSourceOffset(external);
+    std::vector<SEdit> edits;
+    // The expression may itself be a host variable: then it is one marker.
+    if (m_target.GetSymbolId(expression) == m_symHost || IsHostVariable(expression))
+    {
+        hosts.Add(expression);
+        return "?";
+    }
+    CollectHostEdits(expression, -1, base, text, hosts, edits);
+    ApplyEdits(text, edits);
+    return text;
+}
+
+void CLegacyOoSqlConverter::CollectHostEdits(int root, int into, int base, const CStdString& text,
+                                             CStdArray<int>& hosts, std::vector<SEdit>& edits) const
+{
+    std::vector<int> descendants;
+    CollectDescendants(m_target, root, descendants);
     auto edit = [&](int object, const CStdString& replacement) {
         const int ext = m_target.GetExternalId(object);
         int position = m_source.GetSourceOffset(ext) - base;
@@ -143,23 +181,12 @@ CStdString CLegacyOoSqlConverter::GetSqlText(int statement, CStdArray<int>& host
             edit(object, "?");
         }
     }
-    if (into >= 0 && m_target.GetChildCount(into) > 0)
-    {
-        // The INTO clause: from its keyword before the first item to the end
-        // of the last item (the clause object's own range starts with the
-        // statement).
-        const int firstExt = m_target.GetExternalId(m_target.GetChild(into, 0));
-        const int lastExt = m_target.GetExternalId(m_target.GetChild(into, m_target.GetChildCount(into) - 1));
-        const int first = m_source.GetSourceOffset(firstExt) - base;
-        const int end = m_source.GetSourceOffset(lastExt) - base + m_source.GetSourceLength(lastExt);
-        CStdString upper = text.Left(std::max(first, 0));
-        upper.MakeUpper();
-        const size_t found = std::string(upper.GetString()).rfind("INTO");
-        const int keyword = found == std::string::npos ? -1 : static_cast<int>(found);
-        if (keyword >= 0 && end > keyword)
-            edits.push_back({keyword, end - keyword, CStdString(), static_cast<int>(edits.size())});
-    }
+}
 
+void CLegacyOoSqlConverter::ApplyEdits(CStdString& text, std::vector<SEdit>& edits)
+{
+    // From the end of the text towards its start, so that the positions of
+    // the edits not yet made stay valid.
     std::sort(edits.begin(), edits.end(), [](const SEdit& a, const SEdit& b) {
         return a.position != b.position ? a.position > b.position : a.order > b.order;
     });
@@ -172,9 +199,6 @@ CStdString CLegacyOoSqlConverter::GetSqlText(int statement, CStdArray<int>& host
         if (!e.text.IsEmpty())
             text.Insert(e.position, e.text);
     }
-    // The text is the content of string literals: the producer escapes
-    // every backslash and quote of it once, where it writes the literal.
-    return text;
 }
 
 void CLegacyOoSqlConverter::AddSqlTextArgument(int parent, const CStdString& text) const

@@ -209,8 +209,8 @@ void CLegacyOoCrSqlInlineValuesInto::ConvertValuesInto(int statement, int values
         const int receiver = HostVariable(target, receivers[i], symHost);
         target.MoveObject(receiver, holder, -1);
         const int eval = target.AddCall(holder, Parm().GetMethodName("eval_query_column_expression"), -1);
-        target.AddAccess(target.CreateDefinition(eval, target.GetArgumentSymbol()), "String", "class", -1,
-                         OO_SYM_CLASS, OO_SYM_CLASS);
+        target.AddAccess(target.CreateDefinition(eval, target.GetArgumentSymbol()), "String", "class", -1, OO_SYM_CLASS,
+                         OO_SYM_CLASS);
         target.AddStringArgument(eval, text, -1);
         for (int entry : hosts)
         {

@@ -133,3 +133,36 @@ TEST(CobolJavaSqlStat, TransactionAndDefinitionStatementsBecomeRuntimeCalls)
 }
 
 } // namespace
+
+namespace {
+
+// The SQLCA: a program that receives it keeps the field, typed with the
+// runtime's class; a program of its own SQLCA loses the field.
+TEST(CobolJavaSqlStat, OnlyAReceivedSqlcaStaysAndIsTypedWithTheRuntimeClass)
+{
+    migrix_test::TempDir temp;
+    const cobol_java_test::SProgram received{"SQLCAP", "       IDENTIFICATION DIVISION.\n"
+                                                       "       PROGRAM-ID. SQLCAP.\n"
+                                                       "       DATA DIVISION.\n"
+                                                       "       LINKAGE SECTION.\n"
+                                                       "       01  SQLCA.\n"
+                                                       "           05  SQLCODE         PIC S9(9) COMP.\n"
+                                                       "       PROCEDURE DIVISION USING SQLCA.\n"
+                                                       "       MAIN-PARA.\n"
+                                                       "           GOBACK.\n"};
+    const cobol_java_test::SProgram own = cobol_java_test::Program("SQLCAW",
+                                                                   "01  SQLCA.\n"
+                                                                   "    05  SQLCODE         PIC S9(9) COMP.\n"
+                                                                   "01  WS-ID               PIC S9(4) COMP.\n",
+                                                                   "STOP RUN.\n");
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {received, own});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    const std::string kept = conversion.Class("SQLCAP");
+    const std::string dropped = conversion.Class("SQLCAW");
+    EXPECT_NE(kept.find("@Param(1) Sqlca sqlca;"), std::string::npos) << kept;
+    EXPECT_EQ(dropped.find(" sqlca;"), std::string::npos) << dropped;
+    EXPECT_NE(dropped.find(" wsId;"), std::string::npos) << dropped;
+    ExpectParses(temp, conversion);
+}
+
+} // namespace

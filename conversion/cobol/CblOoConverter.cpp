@@ -33,6 +33,7 @@
 #include "conversion/legacy_oo/LegacyOoCrQualification.h"
 #include "conversion/legacy_oo/LegacyOoCrSqlCursor.h"
 #include "conversion/legacy_oo/LegacyOoCrSqlInline.h"
+#include "conversion/legacy_oo/LegacyOoCrSqlStat.h"
 #include "conversion/legacy_oo/LegacyOoCrSqlWhenever.h"
 #include "conversion/legacy_oo/LegacyOoRefactorComment.h"
 #include "model/lang/LangCommentView.h"

@@ -13,15 +13,6 @@
 
 namespace {
 
-// One change of the statement text, at a position relative to its start.
-struct SEdit
-{
-    int position;
-    int length;
-    CStdString text;
-    int order; // later edits at one position come first
-};
-
 // The type codes the runtime binds and copies with a method of their own.
 bool IsBoundByValue(int type)
 {
@@ -113,35 +104,7 @@ CStdString CLegacyOoSqlConverter::GetSqlText(int statement, CStdArray<int>& host
     }
 
     std::vector<SEdit> edits;
-    auto edit = [&](int object, const CStdString& replacement) {
-        const int ext = m_target.GetExternalId(object);
-        int position = m_source.GetSourceOffset(ext) - base;
-        int length = m_source.GetSourceLength(ext);
-        // A host variable's marker ':' is a token before its name.
-        if (!replacement.IsEmpty() && position > 0 && position <= text.GetLength() && text[position - 1] == ':')
-        {
-            --position;
-            ++length;
-        }
-        edits.push_back({position, length, replacement, static_cast<int>(edits.size())});
-    };
-    for (int object : descendants)
-    {
-        if (into >= 0 && (object == into || m_target.IsAncestor(into, object)))
-            continue;
-        const int up = m_target.GetParent(object);
-        const bool bInPair = up >= 0 && m_target.GetSymbolId(up) == m_symHost && m_symHost >= 0;
-        if (m_target.GetSymbolId(object) == m_symHost && m_symHost >= 0)
-        {
-            hosts.Add(object);
-            edit(object, "?");
-        }
-        else if (!bInPair && IsHostVariable(object))
-        {
-            hosts.Add(object);
-            edit(object, "?");
-        }
-    }
+    CollectHostEdits(statement, into, base, text, hosts, edits);
     if (m_target.GetSymbolId(statement) == m_rule.GetSymbolId(LEGACY_SYM_CURSOR))
     {
         // DECLARE C CURSOR ... FOR: the runtime gets the query alone.
@@ -174,6 +137,70 @@ CStdString CLegacyOoSqlConverter::GetSqlText(int statement, CStdArray<int>& host
             edits.push_back({keyword, end - keyword, CStdString(), static_cast<int>(edits.size())});
     }
 
+    ApplyEdits(text, edits);
+    // The text is the content of string literals: the producer escapes
+    // every backslash and quote of it once, where it writes the literal.
+    return text;
+}
+
+CStdString CLegacyOoSqlConverter::GetExpressionText(int expression, CStdArray<int>& hosts) const
+{
+    hosts.RemoveAll();
+    const int external = m_target.GetExternalId(expression);
+    CStdString text = m_source.GetSourceText(external);
+    const int base = m_source.GetSourceOffset(external);
+    std::vector<SEdit> edits;
+    // The expression may itself be a host variable: then it is one marker.
+    if (m_target.GetSymbolId(expression) == m_symHost || IsHostVariable(expression))
+    {
+        hosts.Add(expression);
+        return "?";
+    }
+    CollectHostEdits(expression, -1, base, text, hosts, edits);
+    ApplyEdits(text, edits);
+    return text;
+}
+
+void CLegacyOoSqlConverter::CollectHostEdits(int root, int into, int base, const CStdString& text,
+                                             CStdArray<int>& hosts, std::vector<SEdit>& edits) const
+{
+    std::vector<int> descendants;
+    CollectDescendants(m_target, root, descendants);
+    auto edit = [&](int object, const CStdString& replacement) {
+        const int ext = m_target.GetExternalId(object);
+        int position = m_source.GetSourceOffset(ext) - base;
+        int length = m_source.GetSourceLength(ext);
+        // A host variable's marker ':' is a token before its name.
+        if (!replacement.IsEmpty() && position > 0 && position <= text.GetLength() && text[position - 1] == ':')
+        {
+            --position;
+            ++length;
+        }
+        edits.push_back({position, length, replacement, static_cast<int>(edits.size())});
+    };
+    for (int object : descendants)
+    {
+        if (into >= 0 && (object == into || m_target.IsAncestor(into, object)))
+            continue;
+        const int up = m_target.GetParent(object);
+        const bool bInPair = up >= 0 && m_target.GetSymbolId(up) == m_symHost && m_symHost >= 0;
+        if (m_target.GetSymbolId(object) == m_symHost && m_symHost >= 0)
+        {
+            hosts.Add(object);
+            edit(object, "?");
+        }
+        else if (!bInPair && IsHostVariable(object))
+        {
+            hosts.Add(object);
+            edit(object, "?");
+        }
+    }
+}
+
+void CLegacyOoSqlConverter::ApplyEdits(CStdString& text, std::vector<SEdit>& edits)
+{
+    // From the end of the text towards its start, so that the positions of
+    // the edits not yet made stay valid.
     std::sort(edits.begin(), edits.end(), [](const SEdit& a, const SEdit& b) {
         return a.position != b.position ? a.position > b.position : a.order > b.order;
     });
@@ -186,9 +213,6 @@ CStdString CLegacyOoSqlConverter::GetSqlText(int statement, CStdArray<int>& host
         if (!e.text.IsEmpty())
             text.Insert(e.position, e.text);
     }
-    // The text is the content of string literals: the producer escapes
-    // every backslash and quote of it once, where it writes the literal.
-    return text;
 }
 
 int CLegacyOoSqlConverter::FindSourceBlock(int statement) const

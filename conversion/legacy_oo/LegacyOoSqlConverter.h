@@ -23,6 +23,8 @@
 #include "base/StdString.h"
 #include "base/StdArray.h"
 
+#include <vector>
+
 class CLegacyOoConversionRule;
 class CLegacyOoConversionParm;
 class COoModel;
@@ -37,6 +39,9 @@ public:
     // gets one entry per marker in document order (a host variable or a
     // "host" pair), the INTO list the items of the statement's INTO clause.
     CStdString GetSqlText(int statement, CStdArray<int>& hosts, CStdArray<int>& intos) const;
+    // The SQL text of an expression of a statement, host variables as "?"
+    // (the host list as for a statement); a lone host variable is "?".
+    CStdString GetExpressionText(int expression, CStdArray<int>& hosts) const;
     // The text under the parent as string literals, one per source line
     // (trimmed, empty lines dropped, a blank between lines), joined by
     // "expr::add": line 1 + (line 2 + line 3).
@@ -70,6 +75,20 @@ public:
     bool IsHostVariable(int object) const;
 
 private:
+    // One change of a statement's text, at a position relative to its start.
+    struct SEdit
+    {
+        int position;
+        int length;
+        CStdString text;
+        int order; // later edits at one position come first
+    };
+
+    // An edit "?" per host variable below the root (outside the INTO clause
+    // into, -1 for none), the host list in document order.
+    void CollectHostEdits(int root, int into, int base, const CStdString& text, CStdArray<int>& hosts,
+                          std::vector<SEdit>& edits) const;
+    static void ApplyEdits(CStdString& text, std::vector<SEdit>& edits);
     // The variable and indicator of a host entry (indicator -1 without).
     void SplitHost(int entry, int& variable, int& indicator) const;
     int AddParameter(int call, int object) const;

@@ -67,9 +67,10 @@ TEST(CblJavaConverter, RulesAreRegisteredInTheirFixedOrder)
         "stat_display", "stat_delete", "stat_evaluate", "stat_goback", "stat_goto", "stat_if", "stat_init",
         "stat_inspect", "stat_move", "stat_open", "stat_perform", "stat_read", "stat_release", "stat_return",
         "stat_rewrite", "stat_search", "stat_set", "stat_sort", "stat_start", "stat_stoprun", "stat_string",
-        "stat_unstring", "stat_write", "cics", "sql_inline_cursor", "sql_inline_update", "sql_inline_select_into",
-        "literals", "expr", "qualification", "dyn_annotations", "delete_obsolete_classes", "remove_empty_includes",
-        "finalize"
+        "stat_unstring", "stat_write", "cics", "sql_inline_cursor", "sql_inline_describe", "sql_inline_execute",
+        "sql_inline_create", "sql_inline_update", "sql_inline_select_into", "sql_stat_set", "sql_inline_stat",
+        "sql_inline_values_into", "literals", "expr", "qualification", "dyn_annotations", "delete_obsolete_classes",
+        "remove_empty_includes", "sql_vars", "finalize"
     }));
     // clang-format on
 }

@@ -71,22 +71,25 @@ TEST_F(EditionProgramE2ETest, RunsTheWholeChainOnTheSample)
     EXPECT_EQ(run.summary.rfind("Tool: Q7 | Velder Migrix\nStarting application (20 jobs)...\n", 0), 0u) << run.summary;
     for (const char* job :
          {"Preprocess COBOL", "Preprocess JCL", "Preprocess Bms", "Model SQL", "Model COBOL", "Model JCL", "Model BMS",
-          "Link Models", "Convert JCL", "Convert BMS", "Produce Java", "Patch Java", "Dump", "Upload", "Enhance"})
+          "Link Models", "Convert COBOL", "Convert JCL", "Convert BMS", "Produce Java", "Patch Java", "Dump", "Upload",
+          "Enhance"})
     {
         SCOPED_TRACE(job);
         EXPECT_NE(run.summary.find(std::string("Starting job '") + job + "'..."), std::string::npos);
         EXPECT_NE(run.summary.find(std::string("Stopping job '") + job + "'..."), std::string::npos);
     }
     // The sample has no Easytrieve or MASM sources and switches their jobs
-    // off, and it leaves its COBOL programs unconverted.
+    // off.
     EXPECT_EQ(run.summary.find("Starting job 'Model Easytrieve'"), std::string::npos) << run.summary;
-    EXPECT_NE(run.summary.find("Skipping job 'Convert COBOL'..."), std::string::npos) << run.summary;
     EXPECT_EQ(run.out.find("no language Easytrieve"), std::string::npos) << run.out;
-    // The jobs, the procedure, the data-set prototype job and the map set
-    // are Java classes that parse.
-    EXPECT_NE(run.out.find("  Converted:\n    IBM JCL: 5 converted, 0 failed\n    IBM BMS: 1 converted, 0 failed\n"),
+    // The programs, the jobs, the procedure, the data-set prototype job and
+    // the map set are Java classes that parse, every program converted
+    // whole.
+    EXPECT_NE(run.out.find("  Converted:\n    COBOL: 4 converted, 0 failed\n    IBM JCL: 5 converted, 0 failed\n"
+                           "    IBM BMS: 1 converted, 0 failed\n"),
               std::string::npos)
         << run.out;
+    EXPECT_EQ(run.out.find("are not converted"), std::string::npos) << run.out;
     std::vector<std::string> javaFiles;
     std::set<std::string> classes;
     for (const auto& entry : fs::recursive_directory_iterator(Portfolio() / "4 - Java Sources"))
@@ -96,7 +99,8 @@ TEST_F(EditionProgramE2ETest, RunsTheWholeChainOnTheSample)
         javaFiles.push_back(entry.path().string());
         classes.insert(entry.path().stem().string());
     }
-    EXPECT_EQ(classes, (std::set<std::string>{"ACCTSET", "Acctdef", "Acctjob", "Acctproc", "Acctrun", "Hollowbrook"}));
+    EXPECT_EQ(classes, (std::set<std::string>{"ACCTSET", "Acctcalc", "Acctdef", "Acctinq", "Acctjob", "Acctproc",
+                                              "Acctrpt", "Acctrun", "Acctupdt", "Hollowbrook"}));
     if (javatest::HaveJdk())
     {
         EXPECT_EQ(javatest::ParseErrors(javaFiles, s_temp->Path()), "");

@@ -62,7 +62,7 @@ TEST(CblJavaConverter, RulesAreRegisteredInTheirFixedOrder)
     EXPECT_EQ(registered, expected);
     // clang-format off
     EXPECT_EQ(registered, (std::vector<std::string>{
-        "convert_literals", "program", "copybooks", "var_decl", "parms", "import_fields", "arithmetic", "stat_accept",
+        "convert_literals", "unittest", "program", "copybooks", "var_decl", "parms", "import_fields", "arithmetic", "stat_accept",
         "stat_call", "stat_cancel", "stat_close", "stat_compute", "stat_continue", "stat_display", "stat_delete",
         "stat_evaluate", "stat_goback", "stat_goto", "stat_if", "stat_init", "stat_inspect", "stat_move", "stat_open",
         "stat_perform", "stat_read", "stat_release", "stat_return", "stat_rewrite", "stat_search", "stat_set",

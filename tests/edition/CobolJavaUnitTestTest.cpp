@@ -117,7 +117,7 @@ TEST(CobolJavaUnitTest, ATestModuleBecomesAJUnitClassWithOneTestPerPerformedProc
 
 // An ordinary program that calls an assertion module gets the assertion but
 // keeps its name, its run method and its other calls; a test module whose
-// name begins with TEST keeps it.
+// name begins with TEST keeps it, and its tests may be sections.
 TEST(CobolJavaUnitTest, AnOrdinaryProgramKeepsItsFrameAndATestNameIsKept)
 {
     migrix_test::TempDir temp;
@@ -125,13 +125,17 @@ TEST(CobolJavaUnitTest, AnOrdinaryProgramKeepsItsFrameAndATestNameIsKept)
                                                                         "CALL 'Q7ASEQFW' USING WS-A WS-B\n"
                                                                         "CALL 'Q7TEST' USING WS-A\n"
                                                                         "CALL 'Q7ASFAI' USING WS-A\n"
+                                                                        "CALL 'Q7ASEQC1' USING WS-L 5 WS-X\n"
+                                                                        "IF SQLCODE NOT = 0\n"
+                                                                        "    DISPLAY 'SQL ERROR'\n"
+                                                                        "END-IF\n"
                                                                         "STOP RUN.\n");
     const cobol_java_test::SProgram named = cobol_java_test::Program("TESTPGM", kData,
                                                                      "CALL 'Q7START'\n"
                                                                      "PERFORM CHECK-ONE\n"
                                                                      "CALL 'Q7EXIT'\n"
                                                                      "GOBACK.\n"
-                                                                     "PARA:CHECK-ONE.\n"
+                                                                     "PARA:CHECK-ONE SECTION.\n"
                                                                      "CALL 'Q7ASEQFW' USING WS-A WS-B.\n");
     const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {ordinary, named});
     EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
@@ -141,15 +145,20 @@ TEST(CobolJavaUnitTest, AnOrdinaryProgramKeepsItsFrameAndATestNameIsKept)
     EXPECT_NE(MethodBody(java, "run").find("mainPara();"), std::string::npos) << java;
     const std::string body = MethodBody(java, "mainPara");
     EXPECT_TRUE(ContainsLine(TrimmedLines(body), "assertEquals(wsA, wsB);")) << body;
-    // Q7TEST and Q7ASFAI stay calls of programs.
-    EXPECT_NE(body.find("\"Q7TEST\""), std::string::npos) << body;
-    EXPECT_NE(body.find("\"Q7ASFAI\""), std::string::npos) << body;
+    // Q7TEST and Q7ASFAI stay calls of programs, as does an assertion
+    // whose arguments are not the module's literals; SQLCODE is no test's.
+    for (const char* module : {"\"Q7TEST\"", "\"Q7ASFAI\"", "\"Q7ASEQC1\""})
+        EXPECT_NE(body.find(module), std::string::npos) << module << "\n" << body;
+    EXPECT_EQ(body.find("getCode"), std::string::npos) << body;
 
     const std::string test = ClassWith(conversion, "TestPgm.java");
     ASSERT_FALSE(test.empty()) << FileNames(conversion);
     EXPECT_EQ(test.find("TestTest"), std::string::npos) << test;
     EXPECT_NE(test.find("class TestPgm extends Module"), std::string::npos) << test;
+    // The section that holds the main line goes; the performed section is
+    // the test.
     EXPECT_NE(test.find("@Test\n   public void checkOne()"), std::string::npos) << test;
+    EXPECT_EQ(test.find("mainPara"), std::string::npos) << test;
     ExpectParses(temp, conversion);
 }
 

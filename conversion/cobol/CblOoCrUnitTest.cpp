@@ -9,6 +9,7 @@
 #include "languages/java/OoModel.h"
 
 #include <cctype>
+#include <set>
 
 namespace {
 
@@ -103,9 +104,11 @@ void CCblOoCrUnitTest::ConvertSqlCode()
     const CStdArray<int> users = pTarget->GetValueTable().GetUsersByText("SQLCODE");
     for (int object : users)
     {
-        // The references only: the declaration of SQLCODE in the SQLCA
-        // keeps its name.
-        if (!pTarget->GetObjectConst(object).IsUsed() || !pTarget->IsReference(object))
+        // The references of the COBOL code only: the declaration of SQLCODE
+        // in the SQLCA keeps its name, a host variable is the SQL rules'.
+        if (!pTarget->GetObjectConst(object).IsUsed() || !pTarget->IsReference(object) ||
+            pTarget->FindAncestorBySymbol(object, GetSymbolId(M::SYM_EXEC_SQL)) != -1 ||
+            pTarget->FindAncestorBySymbol(object, GetSymbolId(M::SYM_EXEC_CICS)) != -1)
             continue;
         int parent = -1;
         int position = -1;
@@ -161,9 +164,11 @@ void CCblOoCrUnitTest::ConvertMainLine()
     {
         pTarget->DeleteObject(mainLine);
     }
+    std::set<int> annotated;
     for (int test : tests)
     {
-        if (test == -1 || !pTarget->GetObjectConst(test).IsUsed())
+        // A test the main line performs twice runs once.
+        if (test == -1 || !pTarget->GetObjectConst(test).IsUsed() || !annotated.insert(test).second)
             continue;
         pTarget->AddAnnotation(test, "ASCII", -1);
         pTarget->AddAnnotation(test, Parm().GetTestMethodAnnotation(), -1);

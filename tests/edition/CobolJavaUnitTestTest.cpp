@@ -133,6 +133,7 @@ TEST(CobolJavaUnitTest, AnOrdinaryProgramKeepsItsFrameAndATestNameIsKept)
     const cobol_java_test::SProgram named = cobol_java_test::Program("TESTPGM", kData,
                                                                      "CALL 'Q7START'\n"
                                                                      "PERFORM CHECK-ONE\n"
+                                                                     "PERFORM CHECK-ONE\n"
                                                                      "CALL 'Q7EXIT'\n"
                                                                      "GOBACK.\n"
                                                                      "PARA:CHECK-ONE SECTION.\n"
@@ -156,8 +157,9 @@ TEST(CobolJavaUnitTest, AnOrdinaryProgramKeepsItsFrameAndATestNameIsKept)
     EXPECT_EQ(test.find("TestTest"), std::string::npos) << test;
     EXPECT_NE(test.find("class TestPgm extends Module"), std::string::npos) << test;
     // The section that holds the main line goes; the performed section is
-    // the test.
-    EXPECT_NE(test.find("@Test\n   public void checkOne()"), std::string::npos) << test;
+    // the test, once however often the main line performs it.
+    EXPECT_NE(test.find("@ASCII\n   @Test\n   public void checkOne()"), std::string::npos) << test;
+    EXPECT_EQ(test.find("@Test"), test.rfind("@Test")) << test;
     EXPECT_EQ(test.find("mainPara"), std::string::npos) << test;
     ExpectParses(temp, conversion);
 }

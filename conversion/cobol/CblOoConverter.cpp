@@ -27,6 +27,7 @@
 #include "conversion/cobol/CblOoCrStatSort.h"
 #include "conversion/cobol/CblOoCrStatStopRun.h"
 #include "conversion/cobol/CblOoCrStatString.h"
+#include "conversion/cobol/CblOoCrUnitTest.h"
 #include "conversion/cobol/CblOoCrVarDecl.h"
 #include "conversion/cobol/CblOoRefactorRules.h"
 #include "conversion/legacy_oo/LegacyOoCrCleanUp.h"

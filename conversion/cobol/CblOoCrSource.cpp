@@ -265,7 +265,10 @@ int CCblOoCrSource::ConvertParagraph(int paragraph, const CStdString& sectionNam
     const int section = pSource->GetParent(paragraph);
     const int count = pSource->GetChildCount(section);
     const bool bLone = count == 2 || (count == 3 && pSource->IsExitParagraph(pSource->GetChild(section, 2)));
-    if (pTarget->CountDirectReferences(paragraph) == 0 && bLone)
+    // A test of a test module is a method of its own, public for the test
+    // runner, with its annotations outside its body.
+    const bool bTest = HasTestAnnotation(paragraph);
+    if (pTarget->CountDirectReferences(paragraph) == 0 && bLone && !bTest)
     {
         // Dissolved: its statements join the section's method.
         pTarget->MoveObject(paragraph, GetBody(section), -1);
@@ -282,7 +285,7 @@ int CCblOoCrSource::ConvertParagraph(int paragraph, const CStdString& sectionNam
     const int block = pTarget->CreateDefinition(paragraph, OO_SYM_CODE_BLOCK);
     for (int child : children)
     {
-        if (!pTarget->GetObjectConst(child).IsIdentifierValue())
+        if (!pTarget->GetObjectConst(child).IsIdentifierValue() && !pTarget->HasSymbol(child, OO_SYM_ANNOTATION))
             pTarget->MoveObject(child, block, -1);
     }
     CStdArray<int> jumps;
@@ -300,7 +303,7 @@ int CCblOoCrSource::ConvertParagraph(int paragraph, const CStdString& sectionNam
             SetSymbol(jump, OO_SYM_STAT_RETURN);
         }
     }
-    pTarget->CreateValueById(paragraph, OO_VAL_PRIVATE, OO_SYM_ACCESS);
+    pTarget->CreateValueById(paragraph, bTest ? OO_VAL_PUBLIC : OO_VAL_PRIVATE, OO_SYM_ACCESS);
     pTarget->SetType(paragraph, OO_VAL_VOID, -1, false);
     return OO_VAL_VOID;
 }

@@ -62,15 +62,15 @@ TEST(CblJavaConverter, RulesAreRegisteredInTheirFixedOrder)
     EXPECT_EQ(registered, expected);
     // clang-format off
     EXPECT_EQ(registered, (std::vector<std::string>{
-        "convert_literals", "program", "copybooks", "var_decl", "parms", "import_fields", "sql_inline_stat_whenever",
-        "arithmetic", "stat_accept", "stat_call", "stat_cancel", "stat_close", "stat_compute", "stat_continue",
-        "stat_display", "stat_delete", "stat_evaluate", "stat_goback", "stat_goto", "stat_if", "stat_init",
-        "stat_inspect", "stat_move", "stat_open", "stat_perform", "stat_read", "stat_release", "stat_return",
-        "stat_rewrite", "stat_search", "stat_set", "stat_sort", "stat_start", "stat_stoprun", "stat_string",
-        "stat_unstring", "stat_write", "cics", "sql_inline_cursor", "sql_inline_describe", "sql_inline_execute",
-        "sql_inline_create", "sql_inline_update", "sql_inline_select_into", "sql_stat_set", "sql_inline_stat",
-        "sql_inline_values_into", "literals", "expr", "qualification", "dyn_annotations", "delete_obsolete_classes",
-        "remove_empty_includes", "sql_vars", "finalize"
+        "convert_literals", "unittest", "program", "copybooks", "var_decl", "parms", "import_fields",
+        "sql_inline_stat_whenever", "arithmetic", "stat_accept", "stat_call", "stat_cancel", "stat_close",
+        "stat_compute", "stat_continue", "stat_display", "stat_delete", "stat_evaluate", "stat_goback", "stat_goto",
+        "stat_if", "stat_init", "stat_inspect", "stat_move", "stat_open", "stat_perform", "stat_read", "stat_release",
+        "stat_return", "stat_rewrite", "stat_search", "stat_set", "stat_sort", "stat_start", "stat_stoprun",
+        "stat_string", "stat_unstring", "stat_write", "cics", "sql_inline_cursor", "sql_inline_describe",
+        "sql_inline_execute", "sql_inline_create", "sql_inline_update", "sql_inline_select_into", "sql_stat_set",
+        "sql_inline_stat", "sql_inline_values_into", "literals", "expr", "qualification", "dyn_annotations",
+        "delete_obsolete_classes", "remove_empty_includes", "sql_vars", "finalize"
     }));
     // clang-format on
 }

@@ -56,17 +56,11 @@ public:
 
     // The largest capacity a resize gives: 2147483647 divided by the element
     // size, so that a block never spans more than 2 GB.
-    static constexpr int ElementLimit() noexcept
-    {
-        return static_cast<int>(2147483647u / sizeof(TYPE));
-    }
+    static constexpr int ElementLimit() noexcept { return static_cast<int>(2147483647u / sizeof(TYPE)); }
 
     CStdArray() noexcept = default;
 
-    CStdArray(const CStdArray& src)
-    {
-        *this = src;
-    }
+    CStdArray(const CStdArray& src) { *this = src; }
 
     // Takes over the other array's block; the other array is left empty.
     CStdArray(CStdArray&& src) noexcept
@@ -113,10 +107,7 @@ public:
     TYPE& operator[](std::ptrdiff_t nIndex) { return m_pData[CheckIndex(nIndex)]; }
     const TYPE& operator[](std::ptrdiff_t nIndex) const { return m_pData[CheckIndex(nIndex)]; }
 
-    void SetAt(std::ptrdiff_t nIndex, const TYPE& newElement)
-    {
-        m_pData[CheckIndex(nIndex)] = newElement;
-    }
+    void SetAt(std::ptrdiff_t nIndex, const TYPE& newElement) { m_pData[CheckIndex(nIndex)] = newElement; }
 
     // ---- resize and reserve -------------------------------------------------
 
@@ -143,10 +134,7 @@ public:
     }
 
     // Destroys every element and releases the block; the grow-by stays.
-    int RemoveAll()
-    {
-        return SetSize(0);
-    }
+    int RemoveAll() { return SetSize(0); }
 
     // Adds n slots to the capacity; the count does not change. Returns 3 when
     // n <= 0, 2 when the allocation gave no memory (or the capacity would no
@@ -199,10 +187,7 @@ public:
 
     // Assigns the value at nIndex, growing the array to nIndex + 1 first when
     // needed. A negative index does nothing; so does a refused resize.
-    void SetAtGrow(int nIndex, const TYPE& newElement)
-    {
-        StoreAt(nIndex, newElement);
-    }
+    void SetAtGrow(int nIndex, const TYPE& newElement) { StoreAt(nIndex, newElement); }
 
     // Appends the value and returns its index (the count before the call);
     // -1 when the array could not grow.
@@ -513,9 +498,8 @@ private:
         return nHalf < kMinAutomaticStep ? kMinAutomaticStep : nHalf;
     }
 
-    static constexpr bool kZeroIsNew =
-        std::is_trivially_default_constructible_v<TYPE> && std::is_trivially_destructible_v<TYPE> &&
-        !std::is_member_pointer_v<TYPE>;
+    static constexpr bool kZeroIsNew = std::is_trivially_default_constructible_v<TYPE> &&
+                                       std::is_trivially_destructible_v<TYPE> && !std::is_member_pointer_v<TYPE>;
     static constexpr bool kOverAligned = alignof(TYPE) > __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 
     std::ptrdiff_t CheckIndex(std::ptrdiff_t nIndex) const
@@ -582,7 +566,7 @@ private:
     static void Release(TYPE* p) noexcept
     {
         if constexpr (kOverAligned)
-            ::operator delete(static_cast<void*>(p), std::align_val_t{alignof(TYPE)});
+            ::operator delete (static_cast<void*>(p), std::align_val_t{alignof(TYPE)});
         else
             ::operator delete(static_cast<void*>(p));
     }

@@ -84,8 +84,8 @@ public:
     // the form the C run-time quick sort passes.
     using PFNSORT = int (*)(const void*, const void*);
 
-    CStdArray<int> aiIndex;          // element positions in ascending element order
-    CStdArray<TYPE> aElements;       // the values in the order they were added
+    CStdArray<int> aiIndex;    // element positions in ascending element order
+    CStdArray<TYPE> aElements; // the values in the order they were added
     PFNFIND pfnFind = &StdCompareDefault<TYPE>;
     PFNSORT pfnSort = &StdSortDefault<TYPE>;
 
@@ -93,10 +93,7 @@ public:
 
     // A copy starts with the default compare pair, as assignment never copies
     // the pair.
-    CStdArrayEx(const CStdArrayEx& src)
-        : aiIndex(src.aiIndex), aElements(src.aElements)
-    {
-    }
+    CStdArrayEx(const CStdArrayEx& src) : aiIndex(src.aiIndex), aElements(src.aElements) {}
 
     // Moving keeps everything, compare pair included: arrays of sorted arrays
     // move their elements when they grow.
@@ -141,10 +138,7 @@ public:
     }
 
     // Rebuilds the order index from the elements with pfnSort.
-    virtual void Sort()
-    {
-        aElements.Sort(aiIndex, pfnSort);
-    }
+    virtual void Sort() { aElements.Sort(aiIndex, pfnSort); }
 
     // RemoveAll (virtual), the values copied in, Sort (virtual).
     template <class A>
@@ -183,10 +177,7 @@ public:
 
     // Binary search: place in the order index of an equal value, or the
     // ones' complement of the insertion place.
-    int FindSorted(const TYPE& key) const
-    {
-        return NStdArrayArray::FindSorted(aElements, key, aiIndex, pfnFind);
-    }
+    int FindSorted(const TYPE& key) const { return NStdArrayArray::FindSorted(aElements, key, aiIndex, pfnFind); }
 
     // Element position of an equal value, -1 when there is none.
     int Find(const TYPE& key) const
@@ -197,10 +188,7 @@ public:
 
     // True when the order index names every element position exactly once
     // (in any order). A loaded index is checked with it before it is used.
-    bool HasValidIndex() const
-    {
-        return IsPermutation(aiIndex, aElements.GetSize());
-    }
+    bool HasValidIndex() const { return IsPermutation(aiIndex, aElements.GetSize()); }
 
     static bool IsPermutation(const CStdArray<int>& index, int nCount)
     {
@@ -322,7 +310,7 @@ public:
             return;
         }
         int* index = aiIndex.GetData();
-        int end = nOld;    // old places [0, end) are still where they were
+        int end = nOld; // old places [0, end) are still where they were
         for (int k = nAdded - 1; k >= 0; --k)
         {
             const int at = added[k].first;
@@ -367,7 +355,7 @@ protected:
     {
         const int n = aiIndex.GetSize();
         const int* index = aiIndex.GetData();
-        int lo = from;   // every place before lo is less than the key
+        int lo = from; // every place before lo is less than the key
         int step = 1;
         int hi = from;
         while (hi < n && pfnFind(aElements[index[hi]], key) < 0)

@@ -19,7 +19,7 @@ int ClampSize(int64_t n)
     return n > INT_MAX ? INT_MAX : static_cast<int>(n);
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // construction
@@ -31,10 +31,7 @@ CStdBlob::CStdBlob(const CStdBlob& other)
 }
 
 CStdBlob::CStdBlob(CStdBlob&& other) noexcept
-    : m_bOwnsMemory(other.m_bOwnsMemory),
-      m_nSize(other.m_nSize),
-      m_pStart(other.m_pStart),
-      m_pCursor(other.m_pCursor),
+    : m_bOwnsMemory(other.m_bOwnsMemory), m_nSize(other.m_nSize), m_pStart(other.m_pStart), m_pCursor(other.m_pCursor),
       m_pEnd(other.m_pEnd)
 {
     other.Forget();
@@ -174,11 +171,9 @@ bool CStdBlob::LoadFile(const char* pszPath)
     long nLength = -1;
     if (std::fseek(pFile, 0, SEEK_END) == 0)
         nLength = std::ftell(pFile);
-    if (nLength > 0 && nLength <= INT_MAX && std::fseek(pFile, 0, SEEK_SET) == 0 &&
-        Allocate(static_cast<int>(nLength)))
+    if (nLength > 0 && nLength <= INT_MAX && std::fseek(pFile, 0, SEEK_SET) == 0 && Allocate(static_cast<int>(nLength)))
     {
-        bOk = std::fread(m_pStart, 1, static_cast<size_t>(nLength), pFile) ==
-              static_cast<size_t>(nLength);
+        bOk = std::fread(m_pStart, 1, static_cast<size_t>(nLength), pFile) == static_cast<size_t>(nLength);
     }
     std::fclose(pFile);
     if (!bOk)
@@ -195,8 +190,7 @@ bool CStdBlob::SaveFile(const char* pszPath) const
         return false;
     bool bOk = true;
     if (m_nSize > 0)
-        bOk = std::fwrite(m_pStart, 1, static_cast<size_t>(m_nSize), pFile) ==
-              static_cast<size_t>(m_nSize);
+        bOk = std::fwrite(m_pStart, 1, static_cast<size_t>(m_nSize), pFile) == static_cast<size_t>(m_nSize);
     // Buffered bytes that cannot be flushed are lost bytes as well.
     if (std::fclose(pFile) != 0)
         bOk = false;
@@ -371,8 +365,8 @@ bool CStdBlob::Read(CStdString& str)
 {
     if (m_pCursor == m_pEnd)
         return false;
-    const auto* pZero = static_cast<const unsigned char*>(
-        std::memchr(m_pCursor, 0, static_cast<size_t>(m_pEnd - m_pCursor)));
+    const auto* pZero =
+        static_cast<const unsigned char*>(std::memchr(m_pCursor, 0, static_cast<size_t>(m_pEnd - m_pCursor)));
     if (pZero == nullptr)
         return false;
     const int nLength = static_cast<int>(pZero - m_pCursor);
@@ -417,14 +411,13 @@ bool SizeArray(ARRAY& a, int nCount)
     return a.SetSize(nCount) == NStdArrayArray::STDARRAY_OK;
 }
 
-}  // namespace
+} // namespace
 
 bool CStdBlob::Read(CIntArray& an)
 {
     unsigned char* pSaved = m_pCursor;
     int32_t nCount = 0;
-    if (!Read(nCount) || !Fits(4 * static_cast<int64_t>(nCount)) ||
-        !SizeArray(an, nCount))
+    if (!Read(nCount) || !Fits(4 * static_cast<int64_t>(nCount)) || !SizeArray(an, nCount))
     {
         m_pCursor = pSaved;
         return false;
@@ -472,8 +465,7 @@ bool CStdBlob::Read(CBlobArray& ablob)
     unsigned char* pSaved = m_pCursor;
     int32_t nCount = 0;
     // Every nested blob takes at least its size field.
-    if (!Read(nCount) || !Fits(4 * static_cast<int64_t>(nCount)) ||
-        !SizeArray(ablob, nCount))
+    if (!Read(nCount) || !Fits(4 * static_cast<int64_t>(nCount)) || !SizeArray(ablob, nCount))
     {
         m_pCursor = pSaved;
         return false;

@@ -87,7 +87,7 @@ public:
     bool Write(double d);
     bool Write(const void* pData, int n);
     bool Write(const CStdString& str);
-    bool Write(const char* psz);  // as a string; keeps a literal from becoming a bool
+    bool Write(const char* psz); // as a string; keeps a literal from becoming a bool
     bool Write(const CStdBlob& blob);
     bool Write(const CIntArray& an);
     bool Write(const CBoolArray& ab);

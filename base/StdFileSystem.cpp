@@ -122,8 +122,7 @@ bool CStdPath::CreateDir(bool failIfExists)
         bool exists = false;
         if (!CHostFileSystem::MakeDirectory(target.m_strDrive + dir, &exists) && !exists)
         {
-            m_strError.Format("Unable to create directory '%s': %s", directory.GetString(),
-                              SystemReason().GetString());
+            m_strError.Format("Unable to create directory '%s': %s", directory.GetString(), SystemReason().GetString());
             return false;
         }
     }

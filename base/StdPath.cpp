@@ -46,9 +46,7 @@ CStdPath::CStdPath(const CStdString& text)
     Parse(text);
 }
 
-CStdPath::CStdPath(const char* text, bool isDirectory) : CStdPath(CStdString(text), isDirectory)
-{
-}
+CStdPath::CStdPath(const char* text, bool isDirectory) : CStdPath(CStdString(text), isDirectory) {}
 
 CStdPath::CStdPath(const CStdString& text, bool isDirectory)
 {
@@ -66,17 +64,11 @@ CStdPath::CStdPath(const CStdString& text, bool isDirectory)
 CStdPath::CStdPath(const CStdPath& other) = default;
 
 CStdPath::CStdPath(CStdPath&& other) noexcept
-    : CStdSerializableObject(other),
-      m_bCaseSensitive(other.m_bCaseSensitive),
-      m_bSplit(other.m_bSplit),
-      m_strDrive(std::move(other.m_strDrive)),
-      m_strDir(std::move(other.m_strDir)),
-      m_strSeparator(std::move(other.m_strSeparator)),
-      m_strFileName(std::move(other.m_strFileName)),
-      m_strRaw(std::move(other.m_strRaw)),
-      m_strError(std::move(other.m_strError)),
-      m_strSeparators(std::move(other.m_strSeparators)),
-      m_nKind(other.m_nKind)
+    : CStdSerializableObject(other), m_bCaseSensitive(other.m_bCaseSensitive), m_bSplit(other.m_bSplit),
+      m_strDrive(std::move(other.m_strDrive)), m_strDir(std::move(other.m_strDir)),
+      m_strSeparator(std::move(other.m_strSeparator)), m_strFileName(std::move(other.m_strFileName)),
+      m_strRaw(std::move(other.m_strRaw)), m_strError(std::move(other.m_strError)),
+      m_strSeparators(std::move(other.m_strSeparators)), m_nKind(other.m_nKind)
 {
 }
 
@@ -577,8 +569,8 @@ struct SPathPieces
 {
     std::string_view piece[3];
     int nPiece = 0;
-    int nAt = 0;       // piece being read
-    size_t nPos = 0;   // position in it
+    int nAt = 0;     // piece being read
+    size_t nPos = 0; // position in it
 
     void Add(const CStdString& text)
     {

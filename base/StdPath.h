@@ -183,7 +183,10 @@ public:
     bool CleanDirContents(CStdString& error, bool filesOnly, const char* keepName = nullptr);
     bool CopyTo(CStdPath& destination, bool failIfExists = false);
     bool CopyTo(const CStdString& destination, bool failIfExists = false);
-    bool CopyTo(const char* destination, bool failIfExists = false) { return CopyTo(CStdString(destination), failIfExists); }
+    bool CopyTo(const char* destination, bool failIfExists = false)
+    {
+        return CopyTo(CStdString(destination), failIfExists);
+    }
     bool MoveTo(const CStdPath& destination);
     bool MoveTo(const CStdString& destination) { return MoveTo(CStdPath(destination)); }
     bool MoveTo(const char* destination) { return MoveTo(CStdPath(destination)); }
@@ -211,11 +214,11 @@ private:
     // The base directory of MakeAbsolute and MakeRelative; false when refused.
     static bool GetBaseDir(const CStdPath& base, CStdPath& dir);
 
-    bool m_bCaseSensitive = false;  // no operation of the program sets it
-    bool m_bSplit = true;           // false: the path is the raw text
+    bool m_bCaseSensitive = false; // no operation of the program sets it
+    bool m_bSplit = true;          // false: the path is the raw text
     CStdString m_strDrive;
     CStdString m_strDir;
-    CStdString m_strSeparator;      // the main separator, "\"
+    CStdString m_strSeparator; // the main separator, "\"
     CStdString m_strFileName;
     CStdString m_strRaw;            // text of an unsplit path
     CStdString m_strError;          // message of the last failed file-system operation

@@ -71,6 +71,6 @@ private:
     std::condition_variable m_cvFree;
     std::deque<void*> m_queue;
 
-    char m_endMarker = 0;       // only its address matters
+    char m_endMarker = 0; // only its address matters
     CStdString m_strError;
 };

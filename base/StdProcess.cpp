@@ -192,7 +192,7 @@ void CStdProcess::CloseHandles()
     // for the rest of this program's life.
     int nStatus = 0;
     if (waitpid(pid, &nStatus, WNOHANG) != 0)
-        return;     // ended already (now reaped), or not our child
+        return; // ended already (now reaped), or not our child
     try
     {
         std::thread([pid]() {

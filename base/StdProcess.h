@@ -127,6 +127,6 @@ private:
     CStdString m_strApplication;
     CStdString m_strCommandLine;
     CStdString m_strWorkingDirectory;
-    CStringArray m_astrArguments;   // used when m_bArguments
+    CStringArray m_astrArguments; // used when m_bArguments
     bool m_bArguments = false;
 };

@@ -69,6 +69,6 @@ public:
 private:
     void RemoveProperty(int nProperty);
 
-    CStdStringArrayEx m_aNames;      // names in property order, with order index
-    CStringArray m_aValues;          // value p belongs to name p
+    CStdStringArrayEx m_aNames; // names in property order, with order index
+    CStringArray m_aValues;     // value p belongs to name p
 };

@@ -60,9 +60,7 @@ CStdString JoinFields(const CStdString::CStringArray& fields, char cSeparator)
 // CStdRecord
 // ---------------------------------------------------------------------------
 
-CStdRecord::CStdRecord(const CStdRecord& src) : bOwnKeys(src.bOwnKeys), aiKeys(src.aiKeys)
-{
-}
+CStdRecord::CStdRecord(const CStdRecord& src) : bOwnKeys(src.bOwnKeys), aiKeys(src.aiKeys) {}
 
 CStdRecord& CStdRecord::operator=(const CStdRecord& src)
 {
@@ -86,13 +84,9 @@ void CStdRecord::Init(int nFieldCount)
     SetFieldCount(nFieldCount);
 }
 
-void CStdRecord::SetFieldCount(int)
-{
-}
+void CStdRecord::SetFieldCount(int) {}
 
-void CStdRecord::SetCaseSensitive(bool)
-{
-}
+void CStdRecord::SetCaseSensitive(bool) {}
 
 int CStdRecord::Compare(const CStdRecord& other) const
 {
@@ -232,9 +226,7 @@ void CStdIndex::Clear()
 // CStdRecordTable
 // ---------------------------------------------------------------------------
 
-CStdRecordTable::CStdRecordTable() : pPrototype(new CStdRecordString)
-{
-}
+CStdRecordTable::CStdRecordTable() : pPrototype(new CStdRecordString) {}
 
 CStdRecordTable::CStdRecordTable(const CStdRecordTable& src)
 {
@@ -388,7 +380,7 @@ bool CStdRecordTable::ReplaceRecord(int nPosition, const CStdRecord& record)
 {
     if (!HasMatchingWidth(record))
         return false;
-    CStdRecord*& pSlot = apRecords[nPosition];    // raises outside the table
+    CStdRecord*& pSlot = apRecords[nPosition]; // raises outside the table
     CStdRecord* pClone = AdoptClone(record, bCaseSensitive != 0);
     pSlot->Reset();
     delete pSlot;
@@ -781,9 +773,9 @@ bool CStdRecordTable::LoadTextFile(const CStdPath& path, char cSeparator, bool b
     // carriage return before the line feed is no part of the line.
     const std::string_view all = text.View();
     int nWidth = 0;
-    int nExpected = -1;           // the header's width, else the first record's
+    int nExpected = -1; // the header's width, else the first record's
     int nLineNr = 0;
-    int nFirstOdd = 0;            // first line whose width differs from nExpected
+    int nFirstOdd = 0; // first line whose width differs from nExpected
     int nFirstOddWidth = 0;
     int nOddLines = 0;
     CStringArray fields;

@@ -63,7 +63,7 @@ public:
     const CIntArray& GetKeyArray() const noexcept { return aiKeys; }
     bool HasOwnKeys() const noexcept { return bOwnKeys != 0; }
 
-    unsigned char bOwnKeys = 0;     // 1: the record is a search key carrying its own keys
+    unsigned char bOwnKeys = 0; // 1: the record is a search key carrying its own keys
     CIntArray aiKeys;
 };
 

@@ -32,7 +32,7 @@ std::int64_t Now() noexcept
 CStdString FormatLocalTime(std::int64_t t, bool bStamp)
 {
     const std::time_t tt = static_cast<std::time_t>(t);
-    std::tm tmLocal {};
+    std::tm tmLocal{};
     if (localtime_r(&tt, &tmLocal) == nullptr)
         return CStdString();
     char buffer[64];
@@ -298,8 +298,8 @@ CStdString CStdRunTimeInfo::FormatLine(const CStdRunTimeMessage& message)
     CStdString sentence = message.GetSentence();
     sentence.Replace("\"", "\"\"");
     sentence = "\"" + sentence + "\"";
-    return CStdString::StdFormat("%d%c%s%c%s\n", message.GetLevel(), m_cSeparator, elapsed.GetString(),
-                                 m_cSeparator, sentence.GetString());
+    return CStdString::StdFormat("%d%c%s%c%s\n", message.GetLevel(), m_cSeparator, elapsed.GetString(), m_cSeparator,
+                                 sentence.GetString());
 }
 
 // ---- state -----------------------------------------------------------------

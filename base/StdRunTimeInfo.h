@@ -84,10 +84,10 @@ public:
     static std::int64_t Now() noexcept;
 
 private:
-    int m_nJob = -1;            // running job, -1 outside jobs
-    int m_nLevel = -1;          // -1 in a message that was never set
+    int m_nJob = -1;   // running job, -1 outside jobs
+    int m_nLevel = -1; // -1 in a message that was never set
     CStdString m_text;
-    std::int64_t m_nTime = 0;   // seconds since 1970-01-01 UTC
+    std::int64_t m_nTime = 0; // seconds since 1970-01-01 UTC
 };
 
 using CStdRunTimeMessageArray = NStdArrayArray::CStdArray<CStdRunTimeMessage, const CStdRunTimeMessage&>;
@@ -231,5 +231,5 @@ private:
     void CopyFrom(const CStdRunTimeInfo& src);
 
     mutable std::recursive_mutex m_mutex;
-    CStdString m_pendingLog;    // log text not yet written
+    CStdString m_pendingLog; // log text not yet written
 };

@@ -17,8 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 const char* const kNoFile = "File pointer not set!";
 const char* const kNoData = "Data pointer not set!";
@@ -114,11 +113,10 @@ struct CStdSerializer::SAsyncIo
     bool bReadAhead = false;      // a read ahead waits to be taken
     bool bSynchronous = false;    // writes stay on the caller's thread (not a regular file)
     std::size_t nRequested = 0;
-    std::size_t nDone = 0;        // bytes the thread moved
+    std::size_t nDone = 0; // bytes the thread moved
 };
 
-namespace
-{
+namespace {
 
 // A buffer of several megabytes is asked for in huge pages where the system
 // gives them: a fresh 10 MB buffer would otherwise fault in 2,442 pages one
@@ -262,9 +260,8 @@ bool CStdSerializer::LaunchIo(bool bWrite, char* p, std::size_t n)
     io->nDone = 0;
     try
     {
-        io->thread = std::thread([io, file, bWrite, p, n] {
-            io->nDone = bWrite ? std::fwrite(p, 1, n, file) : std::fread(p, 1, n, file);
-        });
+        io->thread = std::thread(
+            [io, file, bWrite, p, n] { io->nDone = bWrite ? std::fwrite(p, 1, n, file) : std::fread(p, 1, n, file); });
     }
     catch (const std::system_error&)
     {
@@ -379,7 +376,8 @@ bool CStdSerializer::Open(const CStdString& path, bool bWrite)
     m_pFile = OpenStdioFile(path, bWrite, bNotRegular);
     if (m_pFile == nullptr)
     {
-        m_strError.Format(bNotRegular ? "Could not open file '%s'! It is not a regular file." : "Could not open file '%s'!",
+        m_strError.Format(bNotRegular ? "Could not open file '%s'! It is not a regular file."
+                                      : "Could not open file '%s'!",
                           shown.GetString());
         return false;
     }
@@ -567,9 +565,7 @@ bool CStdSerializer::ReadRaw(void* data, int count)
     }
 
     const bool bAhead = m_pAsync != nullptr && m_pAsync->bReadAhead;
-    const std::size_t got = bAhead         ? ReadAheadBytes()
-                            : capacity > 0 ? std::fread(m_pBuffer, 1, capacity, m_pFile)
-                                           : 0;
+    const std::size_t got = bAhead ? ReadAheadBytes() : capacity > 0 ? std::fread(m_pBuffer, 1, capacity, m_pFile) : 0;
     m_nFileRead += static_cast<long long>(got);
     if (got == 0)
         return SetError(kNoMoreData);
@@ -848,8 +844,7 @@ bool CStdSerializer::Save(CStdSerializableObject& object, const CStdString& path
     return true;
 }
 
-namespace
-{
+namespace {
 
 bool IsPlainName(const CStdString& name)
 {

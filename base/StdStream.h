@@ -78,8 +78,8 @@ protected:
         m_nObjectVersion = version;
     }
 
-    int m_nObjectVersion = -1;     // date YYYYMMDD; -1: no header
-    CStdString m_strObjectName;    // empty: no header
+    int m_nObjectVersion = -1;  // date YYYYMMDD; -1: no header
+    CStdString m_strObjectName; // empty: no header
 };
 
 class CStdSerializer
@@ -308,7 +308,8 @@ private:
             const __m128i zero = _mm_setzero_si128();
             auto zeros = [&](int at) {
                 const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-                return static_cast<std::uint64_t>(static_cast<unsigned int>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, zero))));
+                return static_cast<std::uint64_t>(
+                    static_cast<unsigned int>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, zero))));
             };
             std::uint64_t found = zeros(0) | zeros(16) << 16 | zeros(32) << 32 | zeros(48) << 48;
             found &= ~0ULL >> (64 - n);
@@ -322,9 +323,13 @@ private:
     }
 
     template <class T>
-    struct IsStdArray : std::false_type {};
+    struct IsStdArray : std::false_type
+    {
+    };
     template <class T, class A>
-    struct IsStdArray<CStdArray<T, A>> : std::true_type {};
+    struct IsStdArray<CStdArray<T, A>> : std::true_type
+    {
+    };
 
     // Encoded size of an element that is known before reading it (0: varies).
     template <class T>

@@ -14,8 +14,14 @@
 
 namespace {
 
-constexpr bool IsUpperAscii(unsigned char c) noexcept { return c >= 'A' && c <= 'Z'; }
-constexpr bool IsLowerAscii(unsigned char c) noexcept { return c >= 'a' && c <= 'z'; }
+constexpr bool IsUpperAscii(unsigned char c) noexcept
+{
+    return c >= 'A' && c <= 'Z';
+}
+constexpr bool IsLowerAscii(unsigned char c) noexcept
+{
+    return c >= 'a' && c <= 'z';
+}
 constexpr char ToUpperAscii(char c) noexcept
 {
     return IsLowerAscii(static_cast<unsigned char>(c)) ? static_cast<char>(c - 'a' + 'A') : c;
@@ -36,7 +42,10 @@ std::string_view ViewOf(const char* text) noexcept
     return text ? std::string_view(text) : std::string_view();
 }
 
-int Sign(int v) noexcept { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+int Sign(int v) noexcept
+{
+    return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
 
 int CompareBytes(std::string_view a, std::string_view b) noexcept
 {
@@ -46,7 +55,8 @@ int CompareBytes(std::string_view a, std::string_view b) noexcept
 int CompareBytesNoCase(std::string_view a, std::string_view b) noexcept
 {
     const size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n; ++i)
+    {
         const auto ca = static_cast<unsigned char>(ToLowerAscii(a[i]));
         const auto cb = static_cast<unsigned char>(ToLowerAscii(b[i]));
         if (ca != cb)
@@ -70,7 +80,8 @@ bool EqualBytes(const char* a, const char* b, size_t n, bool caseSensitive) noex
 // is negated modulo 2^32.
 uint32_t StrToU32(const char* text, char** end, int base) noexcept
 {
-    if (base != 0 && (base < 2 || base > 36)) {
+    if (base != 0 && (base < 2 || base > 36))
+    {
         if (end)
             *end = const_cast<char*>(text);
         return 0;
@@ -100,13 +111,16 @@ std::string TranslateFormat(const char* format)
     std::string out;
     out.reserve(std::strlen(format) + 8);
     const char* p = format;
-    while (*p) {
-        if (*p != '%') {
+    while (*p)
+    {
+        if (*p != '%')
+        {
             out += *p++;
             continue;
         }
         out += *p++;
-        if (*p == '%') {
+        if (*p == '%')
+        {
             out += *p++;
             continue;
         }
@@ -114,17 +128,23 @@ std::string TranslateFormat(const char* format)
             out += *p++;
         while (*p == '*' || (*p >= '0' && *p <= '9'))
             out += *p++;
-        if (*p == '.') {
+        if (*p == '.')
+        {
             out += *p++;
             while (*p == '*' || (*p >= '0' && *p <= '9'))
                 out += *p++;
         }
-        if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
+        if (p[0] == 'I' && p[1] == '6' && p[2] == '4')
+        {
             out += "ll";
             p += 3;
-        } else if (p[0] == 'I' && p[1] == '3' && p[2] == '2') {
+        }
+        else if (p[0] == 'I' && p[1] == '3' && p[2] == '2')
+        {
             p += 3;
-        } else if (p[0] == 'I' && p[1] && std::strchr("diouxX", p[1])) {
+        }
+        else if (p[0] == 'I' && p[1] && std::strchr("diouxX", p[1]))
+        {
             out += 'z';
             p += 1;
         }
@@ -141,7 +161,8 @@ void AppendFormatted(std::string& out, const char* format, va_list args)
     if (!format)
         return;
     std::string translated;
-    if (std::strchr(format, 'I')) {
+    if (std::strchr(format, 'I'))
+    {
         translated = TranslateFormat(format);
         format = translated.c_str();
     }
@@ -152,7 +173,8 @@ void AppendFormatted(std::string& out, const char* format, va_list args)
     va_end(copy);
     if (needed <= 0)
         return;
-    if (static_cast<size_t>(needed) < sizeof small) {
+    if (static_cast<size_t>(needed) < sizeof small)
+    {
         out.append(small, static_cast<size_t>(needed));
         return;
     }
@@ -167,22 +189,30 @@ void AppendFormatted(std::string& out, const char* format, va_list args)
 // Windows-1252 bytes 0x80..0x9F. The five bytes the code page leaves
 // undefined map to the C1 control of the same value.
 constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 constexpr char kReplacement = '?';
 
-bool IsHighSurrogate(char32_t u) noexcept { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(char32_t u) noexcept { return u >= 0xDC00 && u <= 0xDFFF; }
+bool IsHighSurrogate(char32_t u) noexcept
+{
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool IsLowSurrogate(char32_t u) noexcept
+{
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 void AppendUtf16(std::u16string& out, char32_t cp)
 {
-    if (cp < 0x10000) {
+    if (cp < 0x10000)
+    {
         out += static_cast<char16_t>(cp);
-    } else {
+    }
+    else
+    {
         cp -= 0x10000;
         out += static_cast<char16_t>(0xD800 + (cp >> 10));
         out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
@@ -192,7 +222,8 @@ void AppendUtf16(std::u16string& out, char32_t cp)
 bool DecodeCp1252(std::string_view in, std::u16string& out)
 {
     out.reserve(in.size());
-    for (char c : in) {
+    for (char c : in)
+    {
         const auto b = static_cast<unsigned char>(c);
         out += (b >= 0x80 && b <= 0x9F) ? kCp1252High[b - 0x80] : static_cast<char16_t>(b);
     }
@@ -205,9 +236,11 @@ bool DecodeUtf8(std::string_view in, std::u16string& out)
 {
     out.reserve(in.size());
     size_t i = 0;
-    while (i < in.size()) {
+    while (i < in.size())
+    {
         const auto b0 = static_cast<unsigned char>(in[i]);
-        if (b0 < 0x80) {
+        if (b0 < 0x80)
+        {
             out += static_cast<char16_t>(b0);
             ++i;
             continue;
@@ -215,18 +248,32 @@ bool DecodeUtf8(std::string_view in, std::u16string& out)
         int extra;
         char32_t cp;
         char32_t minimum;
-        if (b0 >= 0xC2 && b0 <= 0xDF) {
-            extra = 1; cp = b0 & 0x1F; minimum = 0x80;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            extra = 2; cp = b0 & 0x0F; minimum = 0x800;
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            extra = 3; cp = b0 & 0x07; minimum = 0x10000;
-        } else {
+        if (b0 >= 0xC2 && b0 <= 0xDF)
+        {
+            extra = 1;
+            cp = b0 & 0x1F;
+            minimum = 0x80;
+        }
+        else if (b0 >= 0xE0 && b0 <= 0xEF)
+        {
+            extra = 2;
+            cp = b0 & 0x0F;
+            minimum = 0x800;
+        }
+        else if (b0 >= 0xF0 && b0 <= 0xF4)
+        {
+            extra = 3;
+            cp = b0 & 0x07;
+            minimum = 0x10000;
+        }
+        else
+        {
             return false;
         }
         if (in.size() - i <= static_cast<size_t>(extra))
             return false;
-        for (int k = 1; k <= extra; ++k) {
+        for (int k = 1; k <= extra; ++k)
+        {
             const auto b = static_cast<unsigned char>(in[i + static_cast<size_t>(k)]);
             if ((b & 0xC0) != 0x80)
                 return false;
@@ -244,7 +291,8 @@ bool DecodeUtf8(std::string_view in, std::u16string& out)
 char32_t NextCodePoint(const std::u16string& in, size_t& i) noexcept
 {
     const char32_t u = in[i++];
-    if (IsHighSurrogate(u) && i < in.size() && IsLowSurrogate(in[i])) {
+    if (IsHighSurrogate(u) && i < in.size() && IsLowSurrogate(in[i]))
+    {
         const char32_t low = in[i++];
         return 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
     }
@@ -255,15 +303,19 @@ bool EncodeCp1252(const std::u16string& in, std::string& out)
 {
     out.reserve(in.size());
     size_t i = 0;
-    while (i < in.size()) {
+    while (i < in.size())
+    {
         const char32_t cp = NextCodePoint(in, i);
-        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+        {
             out += static_cast<char>(cp);
             continue;
         }
         char mapped = kReplacement;
-        for (int k = 0; k < 32; ++k) {
-            if (kCp1252High[k] == cp) {
+        for (int k = 0; k < 32; ++k)
+        {
+            if (kCp1252High[k] == cp)
+            {
                 mapped = static_cast<char>(0x80 + k);
                 break;
             }
@@ -278,20 +330,28 @@ bool EncodeUtf8(const std::u16string& in, std::string& out)
 {
     out.reserve(in.size());
     size_t i = 0;
-    while (i < in.size()) {
+    while (i < in.size())
+    {
         char32_t cp = NextCodePoint(in, i);
         if (cp >= 0xD800 && cp <= 0xDFFF)
             cp = 0xFFFD;
-        if (cp < 0x80) {
+        if (cp < 0x80)
+        {
             out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
+        }
+        else if (cp < 0x800)
+        {
             out += static_cast<char>(0xC0 | (cp >> 6));
             out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
+        }
+        else if (cp < 0x10000)
+        {
             out += static_cast<char>(0xE0 | (cp >> 12));
             out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
             out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
+        }
+        else
+        {
             out += static_cast<char>(0xF0 | (cp >> 18));
             out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
             out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
@@ -303,19 +363,27 @@ bool EncodeUtf8(const std::u16string& in, std::string& out)
 
 bool Decode(int codePage, std::string_view in, std::u16string& out)
 {
-    switch (codePage) {
-    case CStdString::CP_WINDOWS_1252: return DecodeCp1252(in, out);
-    case CStdString::CP_UTF8: return DecodeUtf8(in, out);
-    default: return false;
+    switch (codePage)
+    {
+    case CStdString::CP_WINDOWS_1252:
+        return DecodeCp1252(in, out);
+    case CStdString::CP_UTF8:
+        return DecodeUtf8(in, out);
+    default:
+        return false;
     }
 }
 
 bool Encode(int codePage, const std::u16string& in, std::string& out)
 {
-    switch (codePage) {
-    case CStdString::CP_WINDOWS_1252: return EncodeCp1252(in, out);
-    case CStdString::CP_UTF8: return EncodeUtf8(in, out);
-    default: return false;
+    switch (codePage)
+    {
+    case CStdString::CP_WINDOWS_1252:
+        return EncodeCp1252(in, out);
+    case CStdString::CP_UTF8:
+        return EncodeUtf8(in, out);
+    default:
+        return false;
     }
 }
 
@@ -329,10 +397,7 @@ void SetFlag(bool* flag, bool value) noexcept
 
 // --- construction ----------------------------------------------------------------
 
-CStdString::CStdString(const char* text)
-    : m_text(ViewOf(text))
-{
-}
+CStdString::CStdString(const char* text) : m_text(ViewOf(text)) {}
 
 CStdString::CStdString(const char* text, int length)
 {
@@ -352,10 +417,7 @@ CStdString::CStdString(const char16_t* wide)
         *this = FromWide(CP_WINDOWS_1252, std::u16string(wide));
 }
 
-CStdString::CStdString(const std::u16string& wide)
-    : CStdString(FromWide(CP_WINDOWS_1252, wide))
-{
-}
+CStdString::CStdString(const std::u16string& wide) : CStdString(FromWide(CP_WINDOWS_1252, wide)) {}
 
 CStdString& CStdString::operator=(const char* text)
 {
@@ -442,7 +504,8 @@ int CStdString::Replace(const char* oldText, const char* newText)
     out.reserve(m_text.size());
     size_t last = 0;
     int count = 0;
-    while (pos != std::string::npos) {
+    while (pos != std::string::npos)
+    {
         out.append(m_text, last, pos - last);
         out.append(to);
         last = pos + from.size();
@@ -457,8 +520,10 @@ int CStdString::Replace(const char* oldText, const char* newText)
 int CStdString::Replace(char oldCh, char newCh) noexcept
 {
     int count = 0;
-    for (char& c : m_text) {
-        if (c == oldCh) {
+    for (char& c : m_text)
+    {
+        if (c == oldCh)
+        {
             c = newCh;
             ++count;
         }
@@ -477,7 +542,8 @@ int CStdString::Delete(int index, int count)
 {
     if (index < 0)
         index = 0;
-    if (count > 0 && index < GetLength()) {
+    if (count > 0 && index < GetLength())
+    {
         const int available = GetLength() - index;
         m_text.erase(static_cast<size_t>(index), static_cast<size_t>(count < available ? count : available));
     }
@@ -750,7 +816,8 @@ int CStdString::FindString(const char* text, int start, bool caseSensitive) cons
     const std::string_view needle = ViewOf(text);
     if (needle.empty() || start < 0 || start >= GetLength())
         return -1;
-    if (caseSensitive) {
+    if (caseSensitive)
+    {
         const size_t pos = m_text.find(needle, static_cast<size_t>(start));
         return pos == std::string::npos ? -1 : static_cast<int>(pos);
     }
@@ -839,8 +906,7 @@ bool CStdString::EndsWith(const char* text, bool caseSensitive) const noexcept
     const std::string_view suffix = ViewOf(text);
     if (suffix.size() > m_text.size())
         return false;
-    return EqualBytes(m_text.data() + (m_text.size() - suffix.size()), suffix.data(), suffix.size(),
-                      caseSensitive);
+    return EqualBytes(m_text.data() + (m_text.size() - suffix.size()), suffix.data(), suffix.size(), caseSensitive);
 }
 
 bool CStdString::IsFollowedBy(int pos, const char* text, bool caseSensitive) const noexcept
@@ -980,7 +1046,8 @@ CStdString CStdString::StdFormat(const char* format, ...)
 CStdString CStdString::Repeat(char ch, int count)
 {
     CStdString result;
-    if (count > 0) {
+    if (count > 0)
+    {
         result.m_text.reserve(static_cast<size_t>(count));
         result.m_text.append(static_cast<size_t>(count), ch);
     }
@@ -1001,7 +1068,8 @@ void CStdString::Split(char separator, CStringArray& items) const
 {
     items.RemoveAll();
     size_t begin = 0;
-    for (size_t pos = m_text.find(separator); pos != std::string::npos; pos = m_text.find(separator, begin)) {
+    for (size_t pos = m_text.find(separator); pos != std::string::npos; pos = m_text.find(separator, begin))
+    {
         items.Add(CStdString(m_text.substr(begin, pos - begin)));
         begin = pos + 1;
     }
@@ -1013,7 +1081,8 @@ void CStdString::Split(char separator, CStringArray& items) const
 
 void CStdString::Escape()
 {
-    if (!m_text.empty()) {
+    if (!m_text.empty())
+    {
         Replace("\\", "\\\\");
         Replace("\"", "\\\"");
         Replace("\a", "\\a");
@@ -1025,13 +1094,17 @@ void CStdString::Escape()
         Replace("\v", "\\v");
         std::string out;
         out.reserve(m_text.size());
-        for (char c : m_text) {
+        for (char c : m_text)
+        {
             const auto b = static_cast<unsigned char>(c);
-            if (b < 0x20) {
+            if (b < 0x20)
+            {
                 char hex[8];
                 std::snprintf(hex, sizeof hex, "\\0x%02x", b);
                 out += hex;
-            } else {
+            }
+            else
+            {
                 out += c;
             }
         }
@@ -1062,8 +1135,8 @@ int HexDigitValue(char c) noexcept
 uint32_t ReadEscapeNumber(const std::string& text, size_t& i) noexcept
 {
     const size_t n = text.size();
-    if (text[i] == '0' && i + 2 < n && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
-        HexDigitValue(text[i + 2]) >= 0) {
+    if (text[i] == '0' && i + 2 < n && (text[i + 1] == 'x' || text[i + 1] == 'X') && HexDigitValue(text[i + 2]) >= 0)
+    {
         i += 2;
         uint32_t value = 0;
         for (int k = 0; k < 2 && i < n && HexDigitValue(text[i]) >= 0; ++k, ++i)
@@ -1072,7 +1145,8 @@ uint32_t ReadEscapeNumber(const std::string& text, size_t& i) noexcept
     }
     const uint32_t base = text[i] == '0' ? 8 : 10;
     uint64_t value = 0;
-    while (i < n && text[i] >= '0' && text[i] < static_cast<char>('0' + base)) {
+    while (i < n && text[i] >= '0' && text[i] < static_cast<char>('0' + base))
+    {
         if (value <= UINT32_MAX)
             value = value * base + static_cast<uint64_t>(text[i] - '0');
         ++i;
@@ -1095,27 +1169,54 @@ void CStdString::Unescape()
     out.reserve(m_text.size());
     const size_t n = m_text.size();
     size_t i = 0;
-    while (i < n) {
+    while (i < n)
+    {
         const char c = m_text[i];
-        if (c != '\\' || i + 1 == n) {
+        if (c != '\\' || i + 1 == n)
+        {
             out += c;
             ++i;
             continue;
         }
         const char e = m_text[i + 1];
-        switch (e) {
-        case 'a': out += '\a'; i += 2; break;
-        case 'b': out += '\b'; i += 2; break;
-        case 'f': out += '\f'; i += 2; break;
-        case 'n': out += '\n'; i += 2; break;
-        case 'r': out += '\r'; i += 2; break;
-        case 't': out += '\t'; i += 2; break;
-        case 'v': out += '\v'; i += 2; break;
+        switch (e)
+        {
+        case 'a':
+            out += '\a';
+            i += 2;
+            break;
+        case 'b':
+            out += '\b';
+            i += 2;
+            break;
+        case 'f':
+            out += '\f';
+            i += 2;
+            break;
+        case 'n':
+            out += '\n';
+            i += 2;
+            break;
+        case 'r':
+            out += '\r';
+            i += 2;
+            break;
+        case 't':
+            out += '\t';
+            i += 2;
+            break;
+        case 'v':
+            out += '\v';
+            i += 2;
+            break;
         default:
-            if (e >= '0' && e <= '9') {
+            if (e >= '0' && e <= '9')
+            {
                 ++i;
                 out += static_cast<char>(ReadEscapeNumber(m_text, i) & 0xFF);
-            } else {
+            }
+            else
+            {
                 out += e;
                 i += 2;
             }
@@ -1129,21 +1230,44 @@ CStdString CStdString::GetPrintable() const
 {
     std::string out;
     out.reserve(m_text.size());
-    for (char c : m_text) {
-        switch (c) {
-        case '\0': out += "\\0"; break;
-        case '\a': out += "\\a"; break;
-        case '\b': out += "\\b"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\v': out += "\\v"; break;
-        case '\f': out += "\\f"; break;
-        case '\r': out += "\\r"; break;
-        case '\\': out += "\\\\"; break;
+    for (char c : m_text)
+    {
+        switch (c)
+        {
+        case '\0':
+            out += "\\0";
+            break;
+        case '\a':
+            out += "\\a";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\v':
+            out += "\\v";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
         default:
-            if (c >= 0x20 && c <= 0x7E) {
+            if (c >= 0x20 && c <= 0x7E)
+            {
                 out += c;
-            } else {
+            }
+            else
+            {
                 // The byte is widened as a signed 8-bit value: 0xE4 shows as \xFFFFFFE4.
                 char hex[16];
                 const int widened = static_cast<signed char>(c);
@@ -1161,11 +1285,13 @@ CStdString CStdString::GetPrintable() const
 std::u16string CStdString::ToWide(int codePage, const CStdString& text, bool* ok)
 {
     std::u16string wide;
-    if (text.IsEmpty()) {
+    if (text.IsEmpty())
+    {
         SetFlag(ok, true);
         return wide;
     }
-    if (!Decode(codePage, text.m_text, wide)) {
+    if (!Decode(codePage, text.m_text, wide))
+    {
         SetFlag(ok, false);
         return std::u16string();
     }
@@ -1176,11 +1302,13 @@ std::u16string CStdString::ToWide(int codePage, const CStdString& text, bool* ok
 CStdString CStdString::FromWide(int codePage, const std::u16string& wide, bool* ok)
 {
     CStdString result;
-    if (wide.empty()) {
+    if (wide.empty())
+    {
         SetFlag(ok, true);
         return result;
     }
-    if (!Encode(codePage, wide, result.m_text)) {
+    if (!Encode(codePage, wide, result.m_text))
+    {
         SetFlag(ok, false);
         return CStdString();
     }
@@ -1202,13 +1330,15 @@ bool CStdString::ToCodeUnits(int codePage, CIntArray& units) const
 
 CStdString CStdString::ConvertCodePage(int fromCodePage, int toCodePage, bool* ok) const
 {
-    if (IsEmpty()) {
+    if (IsEmpty())
+    {
         SetFlag(ok, true);
         return CStdString();
     }
     bool stepOk = false;
     const std::u16string wide = ToWide(fromCodePage, *this, &stepOk);
-    if (!stepOk) {
+    if (!stepOk)
+    {
         SetFlag(ok, false);
         return CStdString();
     }

@@ -37,8 +37,8 @@ public:
     CStdString() = default;
     CStdString(const char* text);                 // null gives an empty string
     CStdString(const char* text, int length);     // exactly length bytes (null or length <= 0: empty)
-    explicit CStdString(char ch, int repeat = 1);          // ch repeated (repeat <= 0: empty)
-    explicit CStdString(const char16_t* wide);            // UTF-16, stored as Windows-1252
+    explicit CStdString(char ch, int repeat = 1); // ch repeated (repeat <= 0: empty)
+    explicit CStdString(const char16_t* wide);    // UTF-16, stored as Windows-1252
     explicit CStdString(const std::u16string& wide);
     explicit CStdString(std::string text) : m_text(std::move(text)) {}
     explicit CStdString(std::string_view text) : m_text(text) {}
@@ -66,7 +66,7 @@ public:
     // i from 0 to the length inclusive (the length yields the NUL terminator).
     char GetAt(int i) const;
     char operator[](int i) const { return GetAt(i); }
-    void SetAt(int i, char ch);                   // i from 0 to length - 1
+    void SetAt(int i, char ch); // i from 0 to length - 1
 
     operator const char*() const noexcept { return m_text.c_str(); }
     const char* GetString() const noexcept { return m_text.c_str(); }
@@ -83,10 +83,7 @@ public:
     {
         return a.m_text.compare(b.m_text) <=> 0;
     }
-    friend std::strong_ordering operator<=>(const CStdString& a, const char* b) noexcept
-    {
-        return a.Compare(b) <=> 0;
-    }
+    friend std::strong_ordering operator<=>(const CStdString& a, const char* b) noexcept { return a.Compare(b) <=> 0; }
 
     // --- searching and editing (platform-string forms) --------------------
     int Find(const char* text, int start = 0) const noexcept;
@@ -124,9 +121,21 @@ public:
     void Append(const char* text);
     void Append(const char* text, int length);
     void AppendChar(char ch) { m_text += ch; }
-    CStdString& operator+=(const CStdString& text) { m_text += text.m_text; return *this; }
-    CStdString& operator+=(const char* text) { Append(text); return *this; }
-    CStdString& operator+=(char ch) { m_text += ch; return *this; }
+    CStdString& operator+=(const CStdString& text)
+    {
+        m_text += text.m_text;
+        return *this;
+    }
+    CStdString& operator+=(const char* text)
+    {
+        Append(text);
+        return *this;
+    }
+    CStdString& operator+=(char ch)
+    {
+        m_text += ch;
+        return *this;
+    }
 
     // Direct buffer access. GetBuffer(n) makes room for n bytes; the length is
     // settled by ReleaseBuffer (-1: up to the first NUL byte).
@@ -171,9 +180,21 @@ public:
     bool IsUpperCase() const noexcept;
 
     // --- trimming (in place) ------------------------------------------------
-    void Trim() { TrimRight(); TrimLeft(); }
-    void TrimChar(char ch) { TrimRight(ch); TrimLeft(ch); }
-    void TrimChars(const char* set) { TrimRight(set); TrimLeft(set); }
+    void Trim()
+    {
+        TrimRight();
+        TrimLeft();
+    }
+    void TrimChar(char ch)
+    {
+        TrimRight(ch);
+        TrimLeft(ch);
+    }
+    void TrimChars(const char* set)
+    {
+        TrimRight(set);
+        TrimLeft(set);
+    }
 
     // --- numbers (C library rules, never an error) ---------------------------
     // Unsigned results are 32-bit: values beyond 0xFFFFFFFF give 0xFFFFFFFF.

@@ -2,8 +2,7 @@
 
 #include "base/StdRunTimeInfo.h"
 
-CStdTelemetry::CStdTelemetry(int nThreadNr, const CStdPath& folder, const CStdString& name,
-                             const CStdString& columns)
+CStdTelemetry::CStdTelemetry(int nThreadNr, const CStdPath& folder, const CStdString& name, const CStdString& columns)
     : m_nThreadNr(nThreadNr), m_path(folder.GetPath(), true), m_strName(name),
       m_strHeader(CStdString(HEADER) + columns + "\n")
 {
@@ -29,8 +28,8 @@ void CStdTelemetry::ReportOnce()
     if (m_bReported)
         return;
     m_bReported = true;
-    CStdRunTimeInfo::Current().Warning("Cannot not write telemetry for '%s-%d': %s", m_strName.GetString(),
-                                       m_nThreadNr, m_file.GetError().GetString());
+    CStdRunTimeInfo::Current().Warning("Cannot not write telemetry for '%s-%d': %s", m_strName.GetString(), m_nThreadNr,
+                                       m_file.GetError().GetString());
 }
 
 bool CStdTelemetry::AddStep(const CStdString& text)
@@ -61,9 +60,9 @@ bool CStdTelemetry::AddStepSeconds(double dStepSeconds, const CStdString& text)
             return false;
         }
     }
-    const CStdString line = CStdString::StdFormat("%d;%03d-%03d;%5.3lf;%5.3lf;%5.3lf;%s\n", m_nThreadNr, m_nGroupNr,
-                                                  m_nStepNr, dStepSeconds, m_dGroupSeconds, m_dTotalSeconds,
-                                                  text.GetString());
+    const CStdString line =
+        CStdString::StdFormat("%d;%03d-%03d;%5.3lf;%5.3lf;%5.3lf;%s\n", m_nThreadNr, m_nGroupNr, m_nStepNr,
+                              dStepSeconds, m_dGroupSeconds, m_dTotalSeconds, text.GetString());
     // A failed write closes the log; the next step opens it again, as it
     // does when the log was removed meanwhile.
     if (m_file.IsOpenFileRemoved())

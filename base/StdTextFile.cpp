@@ -299,7 +299,8 @@ int CStdTextFile::ConvertRead(std::string& data, bool binary, const CStdString& 
         // Its place in the text: every CR LF pair before it loses its CR.
         size_t position = static_cast<size_t>(firstNul - p);
         for (const char* r = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(firstNul - p)));
-             r != nullptr; r = static_cast<const char*>(std::memchr(r + 1, '\r', static_cast<size_t>(firstNul - (r + 1)))))
+             r != nullptr;
+             r = static_cast<const char*>(std::memchr(r + 1, '\r', static_cast<size_t>(firstNul - (r + 1)))))
             position -= r + 1 < p + n && r[1] == '\n' ? 1 : 0;
         firstNulPosition = static_cast<int>(position);
     }
@@ -422,7 +423,7 @@ bool CStdTextFile::ReadFile(const CStdString& path, bool binary, bool allowBom)
 
 bool CStdTextFile::Write(const CStdPath& path, bool binary, bool createDir, bool append)
 {
-    (void)binary;   // the host writes line feeds as they are in both modes
+    (void)binary; // the host writes line feeds as they are in both modes
     const CStdString name = path.GetPath();
     const CStdString shown = path.GetHostText();
     if (createDir)
@@ -510,12 +511,24 @@ bool CStdTextFile::Open(const CStdPath& path, int mode, bool binary, bool create
     CStdString modeText;
     switch (mode)
     {
-    case MODE_APPEND: modeText = "a"; break;
-    case MODE_APPEND_READ: modeText = "a+"; break;
-    case MODE_READ: modeText = "r"; break;
-    case MODE_READ_WRITE: modeText = "r+"; break;
-    case MODE_WRITE: modeText = "w"; break;
-    default: modeText = "w+"; break;
+    case MODE_APPEND:
+        modeText = "a";
+        break;
+    case MODE_APPEND_READ:
+        modeText = "a+";
+        break;
+    case MODE_READ:
+        modeText = "r";
+        break;
+    case MODE_READ_WRITE:
+        modeText = "r+";
+        break;
+    case MODE_WRITE:
+        modeText = "w";
+        break;
+    default:
+        modeText = "w+";
+        break;
     }
     modeText += binary ? "b" : "t";
     if (createDir && !target.CreateDir(false))

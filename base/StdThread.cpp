@@ -12,9 +12,7 @@
 
 CStdThread::CStdThread() = default;
 
-CStdThread::CStdThread(const CStdThread&)
-{
-}
+CStdThread::CStdThread(const CStdThread&) {}
 
 CStdThread& CStdThread::operator=(const CStdThread&)
 {
@@ -30,9 +28,7 @@ CStdThread::~CStdThread()
         m_thread.join();
 }
 
-void CStdThread::Reset()
-{
-}
+void CStdThread::Reset() {}
 
 uint32_t CStdThread::ThreadEntry(void* pParam)
 {

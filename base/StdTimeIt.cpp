@@ -12,7 +12,7 @@ std::int64_t QueryFrequency() noexcept
 {
     // The monotonic clock counts in nanoseconds; it is the counter as long as
     // the system can read it at all.
-    timespec ts {};
+    timespec ts{};
     if (clock_getres(CLOCK_MONOTONIC, &ts) != 0 || clock_gettime(CLOCK_MONOTONIC, &ts) != 0)
         return -1;
     return NanosPerSecond;
@@ -31,17 +31,14 @@ bool CStdTimeIt::QueryCounter(std::int64_t& value) noexcept
 {
     if (GetFrequency() == -1)
         return false;
-    timespec ts {};
+    timespec ts{};
     if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0)
         return false;
     value = static_cast<std::int64_t>(ts.tv_sec) * NanosPerSecond + ts.tv_nsec;
     return true;
 }
 
-CStdTimeIt::CStdTimeIt() noexcept
-    : m_bBroken(GetFrequency() == -1)
-{
-}
+CStdTimeIt::CStdTimeIt() noexcept : m_bBroken(GetFrequency() == -1) {}
 
 void CStdTimeIt::Restart() noexcept
 {

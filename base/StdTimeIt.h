@@ -44,6 +44,6 @@ private:
     double Scaled(double unitsPerSecond) const noexcept;
 
     bool m_bBroken = false;
-    std::int64_t m_nTotal = 0;     // ticks of all finished intervals
-    std::int64_t m_nStart = -1;    // counter at the start of the running interval; -1 when stopped
+    std::int64_t m_nTotal = 0;  // ticks of all finished intervals
+    std::int64_t m_nStart = -1; // counter at the start of the running interval; -1 when stopped
 };

@@ -62,8 +62,8 @@ public:
         int iPrevious = -1;     // previous sibling
         int iFirstChild = -1;
         int iLastChild = -1;
-        int iParent = -1;       // -1 for a top-level node
-        int iUser = -1;         // value given when the node was taken
+        int iParent = -1; // -1 for a top-level node
+        int iUser = -1;   // value given when the node was taken
         T item{};
     };
 
@@ -123,10 +123,7 @@ public:
         (void)lines;
     }
     // No nodes, no slots, empty free stack (the grow-by stays).
-    virtual void RemoveAll()
-    {
-        ClearTree();
-    }
+    virtual void RemoveAll() { ClearTree(); }
     void Clear() { RemoveAll(); }
     // Room for n slots in all, so that adding nodes up to there moves none.
     void ReserveSlots(int n)
@@ -1142,9 +1139,8 @@ bool CStdTree<T>::IsConsistent() const
             return false;
         if ((n.iFirstChild == -1) != (n.iLastChild == -1))
             return false;
-        if (n.iFirstChild != -1 &&
-            (p[n.iFirstChild].iParent != i || p[n.iFirstChild].iPrevious != -1 || p[n.iLastChild].iParent != i ||
-             p[n.iLastChild].iNext != -1))
+        if (n.iFirstChild != -1 && (p[n.iFirstChild].iParent != i || p[n.iFirstChild].iPrevious != -1 ||
+                                    p[n.iLastChild].iParent != i || p[n.iLastChild].iNext != -1))
             return false;
         if (n.iParent != -1)
         {
@@ -1198,10 +1194,9 @@ bool CStdTree<T>::Save(CStdSerializer& serializer) const
         return false;
     for (const TreeNode& n : aNodes)
     {
-        if (!serializer.WriteChar(n.bUsed) || !serializer.WriteInt32(n.iNext) ||
-            !serializer.WriteInt32(n.iPrevious) || !serializer.WriteInt32(n.iFirstChild) ||
-            !serializer.WriteInt32(n.iLastChild) || !serializer.WriteInt32(n.iParent) ||
-            !serializer.WriteInt32(n.iUser) || !SaveItem(serializer, n.item))
+        if (!serializer.WriteChar(n.bUsed) || !serializer.WriteInt32(n.iNext) || !serializer.WriteInt32(n.iPrevious) ||
+            !serializer.WriteInt32(n.iFirstChild) || !serializer.WriteInt32(n.iLastChild) ||
+            !serializer.WriteInt32(n.iParent) || !serializer.WriteInt32(n.iUser) || !SaveItem(serializer, n.item))
             return false;
     }
     return true;

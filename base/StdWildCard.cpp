@@ -52,7 +52,7 @@ void CStdWildCardEx::ResolveEscapes()
             continue;
         }
         if (i + 1 >= p.size())
-            break;   // a backslash at the end is dropped
+            break; // a backslash at the end is dropped
         const char next = p[i + 1];
         const char* controls = "abfnrtv";
         const char* control = std::strchr(controls, next);

@@ -23,12 +23,24 @@ void CStdXmlFormatter::Escape(CStdString& text)
     {
         switch (c)
         {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '\'': out += "&apos;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+            break;
         }
     }
     text = CStdString(std::move(out));
@@ -532,7 +544,7 @@ void CStdXmlTree::Format(CStdString& out, int index, CStdString& indentation)
                 out += '\n';
                 out += indentation;
             }
-            enter(child);  // may move the frames: frame is not used again
+            enter(child); // may move the frames: frame is not used again
             continue;
         }
         if (frame.bElement)

@@ -22,12 +22,12 @@ enum : int
     XMLNODE_NONE = -1,
     XMLNODE_DOCUMENT = 0,
     XMLNODE_ELEMENT = 1,
-    XMLNODE_ELEMENT_ATTRIBUTES = 2,  // an element that holds attributes
+    XMLNODE_ELEMENT_ATTRIBUTES = 2, // an element that holds attributes
     XMLNODE_TEXT = 3,
     XMLNODE_COMMENT = 4,
-    XMLNODE_PROCESSING = 5,          // processing instruction, the "xml" declaration among them
+    XMLNODE_PROCESSING = 5, // processing instruction, the "xml" declaration among them
     XMLNODE_CDATA = 6,
-    XMLNODE_DECLARATION = 7          // markup declaration such as DOCTYPE
+    XMLNODE_DECLARATION = 7 // markup declaration such as DOCTYPE
 };
 
 // The escaping rules of the five predefined entities and of decimal
@@ -116,16 +116,14 @@ public:
 
     // First attribute with the name and, unless ignorePrefix, the prefix
     // (exact comparisons); -1 when there is none.
-    int FindAttribute(const CStdString& name, const CStdString& prefix = CStdString(),
-                      bool ignorePrefix = false) const;
+    int FindAttribute(const CStdString& name, const CStdString& prefix = CStdString(), bool ignorePrefix = false) const;
     CStdString GetAttribute(const CStdString& name, const CStdString& prefix = CStdString(),
                             bool ignorePrefix = false) const;
     // The value, or the default when there is no such attribute (prefix
     // compared). The text overloads keep a literal default from turning
     // into the ignore-prefix flag.
     CStdString GetAttribute(const CStdString& name, const CStdString& prefix, const char* defaultValue) const;
-    CStdString GetAttribute(const CStdString& name, const CStdString& prefix,
-                            const CStdString& defaultValue) const;
+    CStdString GetAttribute(const CStdString& name, const CStdString& prefix, const CStdString& defaultValue) const;
     bool RemoveAttribute(const CStdString& name, const CStdString& prefix = CStdString(), bool ignorePrefix = false);
     bool RemoveAttributeAt(int index);
     int FindAttributeByPrefix(const CStdString& prefix) const;
@@ -136,8 +134,8 @@ public:
     // "--" runs are shortened in the node itself first.
     void Format(CStdString& out, CStdString& closing);
 
-    bool bDeclareNamespaces = false;  // adding the node to a tree gives it the xmlns:xsi and xmlns:xsd attributes
-    bool bHasContent = false;         // an element is written with start and end tag, else as "<name/>"
+    bool bDeclareNamespaces = false; // adding the node to a tree gives it the xmlns:xsi and xmlns:xsd attributes
+    bool bHasContent = false;        // an element is written with start and end tag, else as "<name/>"
     int nKind = XMLNODE_NONE;
     CStdString strName;               // element or processing-instruction name, without prefix
     CStdString strPrefix;             // namespace prefix, empty for none

@@ -322,7 +322,7 @@ bool CXmlReader::Comment(int lt, int& pos)
 
 bool CXmlReader::CData(int lt, int& pos)
 {
-    const int start = lt + 9;  // after "<![CDATA["
+    const int start = lt + 9; // after "<![CDATA["
     const int end = Find("]]>", start);
     if (end < 0)
         return Fail("Missing terminator ']]>'!");
@@ -341,7 +341,7 @@ bool CXmlReader::CData(int lt, int& pos)
 // internal subset in brackets may hold ">".
 bool CXmlReader::Doctype(int lt, int& pos)
 {
-    int i = lt + 9;  // after "<!DOCTYPE"
+    int i = lt + 9; // after "<!DOCTYPE"
     while (i < m_n && At(i) != '>')
     {
         if (At(i) == '[')
@@ -460,10 +460,7 @@ bool CXmlReader::ReadAttributes(int node, int pos)
 
 } // namespace
 
-CStdXmlParser::CStdXmlParser(const CStdXmlParser& other)
-    : m_strError(other.m_strError)
-{
-}
+CStdXmlParser::CStdXmlParser(const CStdXmlParser& other) : m_strError(other.m_strError) {}
 
 CStdXmlParser& CStdXmlParser::operator=(const CStdXmlParser& other)
 {

@@ -42,9 +42,9 @@
 
 namespace {
 
-constexpr int kCopyEvery = 40;       // a COPY statement every 40 lines
+constexpr int kCopyEvery = 40; // a COPY statement every 40 lines
 constexpr int kCopybooks = 8;
-constexpr int kReplacingEvery = 3;   // every third COPY has a REPLACING phrase
+constexpr int kReplacingEvery = 3; // every third COPY has a REPLACING phrase
 
 std::string Fixed(int number, char indicator, const std::string& text, const std::string& tail = std::string())
 {
@@ -89,14 +89,15 @@ public:
             {
                 const int book = copies % kCopybooks;
                 if (copies % kReplacingEvery == 0)
-                    out << Fixed(i, ' ', "    COPY CPY" + std::to_string(book) + " REPLACING ==(TAG)== BY ==WS-" + n + "==.");
+                    out << Fixed(i, ' ',
+                                 "    COPY CPY" + std::to_string(book) + " REPLACING ==(TAG)== BY ==WS-" + n + "==.");
                 else
                     out << Fixed(i, ' ', "    COPY CPY" + std::to_string(book) + ".");
                 ++copies;
             }
             else if (i % 17 == 0)
                 out << Fixed(i, '*', "    COMMENT LINE " + n + " NAMING COPY XYZ.");
-            else if (i % 29 == 0 && i % kCopyEvery > 5)   // cobc -E trips over a continued literal soon after a COPY
+            else if (i % 29 == 0 && i % kCopyEvery > 5) // cobc -E trips over a continued literal soon after a COPY
                 out << Fixed(i, ' ', "    DISPLAY 'A LONG LITERAL THAT IS CONTINUED ON THE NEXT LINE", "PROG" + n)
                     << Fixed(i, '-', "    'HERE' OLD-VALUE.");
             else
@@ -108,7 +109,8 @@ public:
 private:
     Workload()
     {
-        m_dir = (std::filesystem::temp_directory_path() / ("migrix-cobol-bench-" + std::to_string(::getpid()))).string();
+        m_dir =
+            (std::filesystem::temp_directory_path() / ("migrix-cobol-bench-" + std::to_string(::getpid()))).string();
         std::filesystem::create_directories(m_dir + "/src");
         std::filesystem::create_directories(m_dir + "/inc");
         for (int k = 0; k < kCopybooks; ++k)

@@ -150,8 +150,8 @@ public:
             for (int k = 0; k < text.GetLength(); ++k)
                 hash = hash * 31u + static_cast<unsigned char>(text[k]);
             if (i % kMarkEvery == 0)
-                pModel->CreateValueByName(statements[i], CStdString(std::to_string(hash % 1000).c_str()),
-                                          GetName(), "");
+                pModel->CreateValueByName(statements[i], CStdString(std::to_string(hash % 1000).c_str()), GetName(),
+                                          "");
         }
         return true;
     }

@@ -64,8 +64,8 @@ bool Generate(const fs::path& root, int nUnits)
 {
     CStdString::CStringArray arguments;
     for (const std::string& argument :
-         {std::string("python3"), std::string(MIGRIX_BENCH_DIR "/portfolio_gen.py"), root.string(), std::to_string(nUnits),
-          std::string("--grammars"), std::string(MIGRIX_GRAMMAR_DIR)})
+         {std::string("python3"), std::string(MIGRIX_BENCH_DIR "/portfolio_gen.py"), root.string(),
+          std::to_string(nUnits), std::string("--grammars"), std::string(MIGRIX_GRAMMAR_DIR)})
         arguments.Add(CStdString(argument.c_str()));
     CStdProcess process = CStdProcessBuilder().WithArguments(arguments).Spawn();
     return process.WaitForExitCode() == 0;

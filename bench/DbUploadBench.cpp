@@ -32,7 +32,7 @@
 namespace {
 
 constexpr int SMALL_ROWS = 20000;
-constexpr int LARGE_ROWS = 320000;   // 16 times the small size
+constexpr int LARGE_ROWS = 320000; // 16 times the small size
 
 // One row of the benchmark table.
 struct SRow
@@ -49,8 +49,8 @@ std::vector<SRow> MakeRows(int nRows)
 {
     std::vector<SRow> rows(static_cast<size_t>(nRows));
     for (int i = 0; i < nRows; ++i)
-        rows[static_cast<size_t>(i)] = {i, i % 97, "NAME-" + std::to_string(i), i / 8.0, i % 3 == 0,
-                                        std::string(static_cast<size_t>(i % 40), 'x')};
+        rows[static_cast<size_t>(i)] = {i,       i % 97,     "NAME-" + std::to_string(i),
+                                        i / 8.0, i % 3 == 0, std::string(static_cast<size_t>(i % 40), 'x')};
     return rows;
 }
 

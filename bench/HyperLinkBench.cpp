@@ -69,9 +69,9 @@ struct SBenchWorkspace
         // A memory file system where there is one, so that the disk of a
         // shared machine does not drown the figures.
         std::error_code ec;
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
-                                                          : std::filesystem::temp_directory_path();
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
         std::string pattern = (base / "migrix-hyperbench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             std::abort();

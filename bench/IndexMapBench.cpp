@@ -29,13 +29,13 @@ std::string MakeProgram(int lines)
         switch (i % 5)
         {
         case 0:
-            text += "       MOVE A TO B.  XTOKEN    \n";   // marked token at 21
+            text += "       MOVE A TO B.  XTOKEN    \n"; // marked token at 21
             break;
         case 2:
-            text += "       COPY MEMBER.            \n";   // statement at 7, 12 long
+            text += "       COPY MEMBER.            \n"; // statement at 7, 12 long
             break;
         case 4:
-            text += "       ADD OLDNAME TO TOTAL.   \n";   // REPLACE operand at 11
+            text += "       ADD OLDNAME TO TOTAL.   \n"; // REPLACE operand at 11
             break;
         default:
             text += "       DISPLAY 'HELLO WORLD'.  \n";
@@ -53,9 +53,8 @@ CStdPath BasePath()
 void SetPerLine(benchmark::State& state, int lines)
 {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * lines);
-    state.counters["time_per_line"] =
-        benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+    state.counters["time_per_line"] = benchmark::Counter(
+        static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // The base preprocessor's road: replacement pairs applied in source mode.
@@ -95,10 +94,9 @@ void BM_SourceEdits(benchmark::State& state)
         CQuarnIndexMap map;
         map.SetBasePath(BasePath());
         map.Create(CStdPath("PROG.cbl"), program);
-        const int n = map.ApplyReplacements(tokens, false, "PROG.cbl") +
-                      map.ApplyReplacements(replaces, false, "PROG.cbl") +
-                      map.ApplyReplacements(copies, false, "PROG.cbl") +
-                      map.ApplyReplacements(breaks, false, "PROG.cbl");
+        const int n =
+            map.ApplyReplacements(tokens, false, "PROG.cbl") + map.ApplyReplacements(replaces, false, "PROG.cbl") +
+            map.ApplyReplacements(copies, false, "PROG.cbl") + map.ApplyReplacements(breaks, false, "PROG.cbl");
         benchmark::DoNotOptimize(map.GetExpText().GetLength());
         return n > 0;
     };
@@ -135,18 +133,18 @@ void BM_ExpandedEdits(benchmark::State& state)
             const int line = i * 32 + delta;
             switch ((i / 5) % 4)
             {
-            case 0:     // remove the marked token
+            case 0: // remove the marked token
                 failures += map.DeleteExp(line + 21, 6) ? 0 : 1;
                 delta -= 6;
                 break;
-            case 1:     // a text before the line
+            case 1: // a text before the line
                 failures += map.InsertExp(line, "      * INSERTED\n") ? 0 : 1;
                 delta += 17;
                 break;
-            case 2:     // rename a word
+            case 2: // rename a word
                 failures += map.ReplaceExp(line + 7, 4, "SHOW") ? 0 : 1;
                 break;
-            default:    // an included member in place of the line's end
+            default: // an included member in place of the line's end
                 failures += map.ReplaceExp(line + 20, 12, member) ? 0 : 1;
                 delta += memberLength - 12;
                 break;

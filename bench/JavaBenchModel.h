@@ -105,9 +105,9 @@ inline void AddMethods(CJavaModel& m, int block, int index)
     }
     const int log = m.AddMethod(block, "log", "", "private", "", -1);
     m.AddParameter(log, "text", "String", -1);
-    const int call = m.AddQualifiedCall(m.CreateDefinition(m.CreateDefinition(log, OO_SYM_CODE_BLOCK),
-                                                           OO_SYM_STAT_EXPR),
-                                        "System.out", "println", -1, OO_SYM_VARIABLE);
+    const int call =
+        m.AddQualifiedCall(m.CreateDefinition(m.CreateDefinition(log, OO_SYM_CODE_BLOCK), OO_SYM_STAT_EXPR),
+                           "System.out", "println", -1, OO_SYM_VARIABLE);
     Ref(m, m.CreateDefinition(call, OO_SYM_PARAMETER), "text");
 }
 

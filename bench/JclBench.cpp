@@ -39,7 +39,8 @@ std::string MakeJob(int lines)
     for (int step = 0; n < lines; ++step)
     {
         const std::string s = std::to_string(step);
-        out += Pad("//S" + s + " EXEC PGM=PROG" + std::to_string(step % 50) + ",PARM='RUN " + s + "'", 72) + "00000100\n";
+        out +=
+            Pad("//S" + s + " EXEC PGM=PROG" + std::to_string(step % 50) + ",PARM='RUN " + s + "'", 72) + "00000100\n";
         out += "//* STEP " + s + " READS THE MASTER AND WRITES A GENERATION\n";
         out += "//STEPLIB  DD DSN=PROD.LOADLIB,DISP=SHR\n";
         out += "//IN" + s + " DD DSN=PROD.MASTER.F" + std::to_string(step % 200) + "(MEM" + s + "),\n";
@@ -65,7 +66,8 @@ std::string MakeJob(int lines)
 class JclFixture
 {
 public:
-    explicit JclFixture(int lines) : m_dir(std::filesystem::temp_directory_path() / ("jclbench-" + std::to_string(lines)))
+    explicit JclFixture(int lines)
+        : m_dir(std::filesystem::temp_directory_path() / ("jclbench-" + std::to_string(lines)))
     {
         std::filesystem::create_directories(m_dir / "src");
         std::filesystem::create_directories(m_dir / "out" / "jcl");
@@ -99,7 +101,8 @@ int RunOnce(Loaded& loaded, const JclFixture& fx, benchmark::State& state)
 {
     loaded.pre.SetBasePath(CStdPath(fx.Base().c_str()));
     CStdPath source(fx.Path("src/JOB").c_str());
-    if (!loaded.pre.Preprocess(source, CStdPath(fx.Path("out/jcl/JOB").c_str()), CStdPath(fx.Path("out/jcl/JOB.ixm").c_str())))
+    if (!loaded.pre.Preprocess(source, CStdPath(fx.Path("out/jcl/JOB").c_str()),
+                               CStdPath(fx.Path("out/jcl/JOB.ixm").c_str())))
     {
         state.SkipWithError(loaded.pre.GetMessage().GetString());
         return 0;
@@ -119,8 +122,8 @@ int RunOnce(Loaded& loaded, const JclFixture& fx, benchmark::State& state)
 void Report(benchmark::State& state, int lines)
 {
     state.counters["lines"] = lines;
-    state.counters["lines_per_second"] =
-        benchmark::Counter(static_cast<double>(lines) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["lines_per_second"] = benchmark::Counter(
+        static_cast<double>(lines) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_JclWarm(benchmark::State& state)

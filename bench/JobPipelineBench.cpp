@@ -99,9 +99,10 @@ public:
         BuildOptionTree();
         SetDefaults();
         SetPathOption("\\Production Environment\\", CStdPath(CStdString((root + "/").c_str()), true));
-        const char* const groups[][2] = {{"Cobol", "cobol\\"}, {"Mini", "mini\\"},  {"Copybooks", "copy\\"},
-                                         {"Expanded", "out\\exp\\"}, {"Index Maps", "out\\ixm\\"},
-                                         {"Logging", "out\\log\\"}, {"Dump", "out\\dump\\"}};
+        const char* const groups[][2] = {{"Cobol", "cobol\\"},         {"Mini", "mini\\"},
+                                         {"Copybooks", "copy\\"},      {"Expanded", "out\\exp\\"},
+                                         {"Index Maps", "out\\ixm\\"}, {"Logging", "out\\log\\"},
+                                         {"Dump", "out\\dump\\"}};
         for (const auto& g : groups)
             SetGroupPath(CKivOptionPath(CStdString::StdFormat("\\%s\\", g[0])), CStdString(g[1]));
         CKivStringArray names;
@@ -229,8 +230,8 @@ private:
     std::string m_root;
 };
 
-double g_preSeconds = 0.0;     // time of the preprocess job in the last run
-double g_modelSeconds = 0.0;   // time of the model job in the last run
+double g_preSeconds = 0.0;   // time of the preprocess job in the last run
+double g_modelSeconds = 0.0; // time of the model job in the last run
 
 // Processor time of the process so far (user and system), in seconds.
 double ProcessorSeconds()

@@ -49,10 +49,7 @@ public:
         return n;
     }
 
-    void Rule(const std::string& lhs, const std::vector<std::string>& rhs)
-    {
-        m_rules.push_back({lhs, rhs});
-    }
+    void Rule(const std::string& lhs, const std::vector<std::string>& rhs) { m_rules.push_back({lhs, rhs}); }
 
     // Terminals are declared first; every left side becomes a nonterminal.
     void Finish()
@@ -81,8 +78,9 @@ private:
 void MakeLargeGrammar(CRumaParserTables& tables, int nStatements)
 {
     CGrammarMaker g(tables);
-    for (const char* t : {".", ",", "(", ")", "=", "+", "-", "*", "/", "ident", "number", "literal", "DIVISION",
-                          "SECTION", "PARAGRAPH", "OF", "TO", "FROM", "BY", "GIVING", "NOT", "AND", "OR"})
+    for (const char* t :
+         {".",        ",",       "(",         ")",  "=",  "+",    "-",  "*",      "/",   "ident", "number", "literal",
+          "DIVISION", "SECTION", "PARAGRAPH", "OF", "TO", "FROM", "BY", "GIVING", "NOT", "AND",   "OR"})
         g.Symbol(t);
     for (int k = 0; k < nStatements; ++k)
     {
@@ -175,8 +173,8 @@ void MakeLargeGrammar(CRumaParserTables& tables, int nStatements)
 // (state, symbol) -> state.
 struct SBuiltGrammar
 {
-    CRumaParserTables grammar;   // rules only
-    CRumaParserTables tables;    // built
+    CRumaParserTables grammar; // rules only
+    CRumaParserTables tables;  // built
     std::vector<std::pair<unsigned long long, int>> transitions;
     CStdString error;
 

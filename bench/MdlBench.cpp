@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr int kStatementsPerParagraph = 50;  // each with one literal: 101 objects per paragraph
-constexpr int kStatementSymbols = 197;       // one root rule each; with [root], "para" and stmt: 200 rules
+constexpr int kStatementsPerParagraph = 50; // each with one literal: 101 objects per paragraph
+constexpr int kStatementSymbols = 197;      // one root rule each; with [root], "para" and stmt: 200 rules
 
 class CBenchModel : public CTorvaModel
 {
@@ -79,9 +79,9 @@ void SetCounters(benchmark::State& state, const CTorvaModel& model, long long st
     // share of the time, free of the machine's cache sizes.
     if (steps > 0)
         state.counters["steps_per_object"] = static_cast<double>(steps) / model.GetObjectCount();
-    state.counters["time_per_object"] = benchmark::Counter(
-        static_cast<double>(model.GetObjectCount()),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["time_per_object"] =
+        benchmark::Counter(static_cast<double>(model.GetObjectCount()),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_ValidateFirst(benchmark::State& state)

@@ -59,8 +59,7 @@ std::string MakeTokens()
                       "<token name=\"c_comment\" type=\"comment\"><pattern regex='\"/*\"&amp;&amp;\"*/\"'/>"
                       "<pattern regex='[ \\t\\n]+'/></token>\n";
     for (int k = 0; k < kStatements; ++k)
-        xml += "<token name=\"" + Cat("KW", k) + "\" type=\"keyword\"><pattern regex='" + Keyword(k) +
-               "'/></token>\n";
+        xml += "<token name=\"" + Cat("KW", k) + "\" type=\"keyword\"><pattern regex='" + Keyword(k) + "'/></token>\n";
     for (int l = 0; l < kLevels; ++l)
         for (int j = 0; j < kOperatorsPerLevel; ++j)
             xml += "<token name=\"O" + Operator(l, j) + "\" type=\"keyword\"><pattern regex='" + Operator(l, j) +

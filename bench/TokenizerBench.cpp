@@ -85,8 +85,8 @@ std::string Definitions()
     xml += "<token name=\"Number\" type=\"literal\"><pattern regex=\"[0-9]+\"/>"
            "<pattern regex=\"[0-9]*&quot;.&quot;[0-9]+\"/></token>\n";
     xml += "<token name=\"Identifier\" type=\"identifier\"><pattern regex=\"[A-Za-z0-9][A-Za-z0-9-]*\"/></token>\n";
-    const char* const operators[] = {".", ",", "(", ")", "=", "&gt;=", "&lt;=", "&gt;", "&lt;", "+", "-",
-                                     "*", "/", "**", ":"};
+    const char* const operators[] = {".",    ",", "(", ")", "=", "&gt;=", "&lt;=", "&gt;",
+                                     "&lt;", "+", "-", "*", "/", "**",    ":"};
     for (const char* op : operators)
         xml += std::string("<token name=\"Op\"><pattern regex=\"&quot;") + op + "&quot;\"/></token>\n";
     xml += "</tokens>\n";
@@ -97,8 +97,9 @@ std::string Definitions()
 // keywords, data names, numbers and literals.
 std::string Source(std::size_t bytes, bool bOneLine = false)
 {
-    const char* const names[] = {"WS-COUNTER", "WS-TOTAL-AMOUNT", "CUSTOMER-RECORD", "IX", "ACCOUNT-BALANCE-01",
-                                 "TMP", "REPORT-LINE-OUT", "SQL-STATUS", "DATE-FIELD-YYYYMMDD", "FLAG-EOF"};
+    const char* const names[] = {
+        "WS-COUNTER",      "WS-TOTAL-AMOUNT", "CUSTOMER-RECORD",     "IX",      "ACCOUNT-BALANCE-01", "TMP",
+        "REPORT-LINE-OUT", "SQL-STATUS",      "DATE-FIELD-YYYYMMDD", "FLAG-EOF"};
     const char* const statements[] = {
         "MOVE %n TO %n.",
         "ADD 1 TO %n GIVING %n ROUNDED.",
@@ -243,9 +244,9 @@ void BM_TokenizeScaling(benchmark::State& state)
         benchmark::DoNotOptimize(tokenizer.GetTokenCount());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * text.GetLength());
-    state.counters["time_per_byte"] = benchmark::Counter(static_cast<double>(text.GetLength()),
-                                                         benchmark::Counter::kIsIterationInvariantRate |
-                                                             benchmark::Counter::kInvert);
+    state.counters["time_per_byte"] =
+        benchmark::Counter(static_cast<double>(text.GetLength()),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // The same statements as one line of 4 MB: column patterns and the line

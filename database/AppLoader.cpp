@@ -67,18 +67,23 @@ void CAppLoader::SaveSettings()
     for (const auto& [pPath, pValue] : paths)
         if (!pPath->IsEmpty())
             SetPathOption(*pPath, *pValue);
-    const std::pair<const CKivOptionPath*, bool> switches[] = {
-        {&m_pathDumpSwitch, m_bDump},           {&m_pathEnhanceSwitch, m_bEnhance},
-        {&m_pathUploadSwitch, m_bUpload},       {&m_pathDuplication, m_bDuplicationData},
-        {&m_pathEncrypt, m_bEncryptDatabase},   {&m_pathOnlyUploadCsvs, m_bOnlyUploadCsvs},
-        {&m_pathPropagation, m_bPropagationData}, {&m_pathOverwrite, m_bOverwriteDatabase},
-        {&m_pathSaveUnusedCopybooks, m_bSaveUnusedCopybooks}};
+    const std::pair<const CKivOptionPath*, bool> switches[] = {{&m_pathDumpSwitch, m_bDump},
+                                                               {&m_pathEnhanceSwitch, m_bEnhance},
+                                                               {&m_pathUploadSwitch, m_bUpload},
+                                                               {&m_pathDuplication, m_bDuplicationData},
+                                                               {&m_pathEncrypt, m_bEncryptDatabase},
+                                                               {&m_pathOnlyUploadCsvs, m_bOnlyUploadCsvs},
+                                                               {&m_pathPropagation, m_bPropagationData},
+                                                               {&m_pathOverwrite, m_bOverwriteDatabase},
+                                                               {&m_pathSaveUnusedCopybooks, m_bSaveUnusedCopybooks}};
     for (const auto& [pPath, bValue] : switches)
         if (!pPath->IsEmpty())
             SetBoolOption(*pPath, bValue);
     const std::pair<const CKivOptionPath*, const CStdString*> strings[] = {
-        {&m_pathServerName, &m_strServerName}, {&m_pathDatabaseDirectory, &m_strDatabaseDirectory},
-        {&m_pathDatabaseName, &m_strDatabaseName}, {&m_pathTrendDatabase, &m_strTrendDatabase},
+        {&m_pathServerName, &m_strServerName},
+        {&m_pathDatabaseDirectory, &m_strDatabaseDirectory},
+        {&m_pathDatabaseName, &m_strDatabaseName},
+        {&m_pathTrendDatabase, &m_strTrendDatabase},
         {&m_pathName, &m_strProjectName}};
     for (const auto& [pPath, pValue] : strings)
         if (!pPath->IsEmpty())
@@ -101,18 +106,23 @@ void CAppLoader::LoadSettings()
     for (const auto& [pPath, pValue] : paths)
         if (!pPath->IsEmpty())
             *pValue = GetPathOption(*pPath);
-    const std::pair<const CKivOptionPath*, bool*> switches[] = {
-        {&m_pathDumpSwitch, &m_bDump},           {&m_pathEnhanceSwitch, &m_bEnhance},
-        {&m_pathUploadSwitch, &m_bUpload},       {&m_pathDuplication, &m_bDuplicationData},
-        {&m_pathEncrypt, &m_bEncryptDatabase},   {&m_pathOnlyUploadCsvs, &m_bOnlyUploadCsvs},
-        {&m_pathPropagation, &m_bPropagationData}, {&m_pathOverwrite, &m_bOverwriteDatabase},
-        {&m_pathSaveUnusedCopybooks, &m_bSaveUnusedCopybooks}};
+    const std::pair<const CKivOptionPath*, bool*> switches[] = {{&m_pathDumpSwitch, &m_bDump},
+                                                                {&m_pathEnhanceSwitch, &m_bEnhance},
+                                                                {&m_pathUploadSwitch, &m_bUpload},
+                                                                {&m_pathDuplication, &m_bDuplicationData},
+                                                                {&m_pathEncrypt, &m_bEncryptDatabase},
+                                                                {&m_pathOnlyUploadCsvs, &m_bOnlyUploadCsvs},
+                                                                {&m_pathPropagation, &m_bPropagationData},
+                                                                {&m_pathOverwrite, &m_bOverwriteDatabase},
+                                                                {&m_pathSaveUnusedCopybooks, &m_bSaveUnusedCopybooks}};
     for (const auto& [pPath, pValue] : switches)
         if (!pPath->IsEmpty())
             *pValue = GetBoolOption(*pPath);
     const std::pair<const CKivOptionPath*, CStdString*> strings[] = {
-        {&m_pathServerName, &m_strServerName}, {&m_pathDatabaseDirectory, &m_strDatabaseDirectory},
-        {&m_pathDatabaseName, &m_strDatabaseName}, {&m_pathTrendDatabase, &m_strTrendDatabase},
+        {&m_pathServerName, &m_strServerName},
+        {&m_pathDatabaseDirectory, &m_strDatabaseDirectory},
+        {&m_pathDatabaseName, &m_strDatabaseName},
+        {&m_pathTrendDatabase, &m_strTrendDatabase},
         {&m_pathName, &m_strProjectName}};
     for (const auto& [pPath, pValue] : strings)
         if (!pPath->IsEmpty())
@@ -284,9 +294,8 @@ void CAppLoader::AddProjectInfoOptions(const CKivOptionPath& parent)
     m_pathIndustry = AddChoiceOption(parent, "Industry", GetIndustryChoices());
 }
 
-void CAppLoader::AddDatabaseOptions(const CKivOptionPath& parent, bool bEncrypt, bool bDuplication,
-                                    bool bPropagation, bool bSaveUnusedCopybooks, bool bTrend,
-                                    bool bOnlyUploadCsvs)
+void CAppLoader::AddDatabaseOptions(const CKivOptionPath& parent, bool bEncrypt, bool bDuplication, bool bPropagation,
+                                    bool bSaveUnusedCopybooks, bool bTrend, bool bOnlyUploadCsvs)
 {
     m_pathServerName = AddStringOption(parent, "Database Server Name");
     m_pathDatabaseName = AddStringOption(parent, "Database Name");
@@ -346,11 +355,10 @@ void CAppLoader::SetDatabaseJobSwitches(bool bDump, bool bUpload, bool bEnhance)
     SetBoth(m_pathEnhanceSwitch, set, m_bEnhance, bEnhance);
 }
 
-void CAppLoader::SetDatabaseSettings(const CStdString& serverName, const CStdString& databaseName,
-                                     bool bOverwrite, bool bEncrypt, bool bDuplication, bool bPropagation,
-                                     bool bSaveUnusedCopybooks, const CStdString& serverPath,
-                                     const CStdString& trendDatabase, bool bOnlyUploadCsvs,
-                                     const CStdString& databaseDirectory)
+void CAppLoader::SetDatabaseSettings(const CStdString& serverName, const CStdString& databaseName, bool bOverwrite,
+                                     bool bEncrypt, bool bDuplication, bool bPropagation, bool bSaveUnusedCopybooks,
+                                     const CStdString& serverPath, const CStdString& trendDatabase,
+                                     bool bOnlyUploadCsvs, const CStdString& databaseDirectory)
 {
     auto setText = [this](const CKivOptionPath& p, CStdString& member, const CStdString& value) {
         if (p.IsEmpty())

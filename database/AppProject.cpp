@@ -132,31 +132,31 @@ void CAppProject::SetDirectories(const CStdString& production, const CStdString&
 bool CAppProject::SetLanguageById(const CKivOptionPath& group, int idLanguage)
 {
     if (!HasOption(group + CKivOptionPath("Language")))
-        return true;  // nothing to set
+        return true; // nothing to set
     const int index = m_languageMgr.FindIndexById(idLanguage);
-    SetLanguage(group, index);  // -1 leaves the choice empty
+    SetLanguage(group, index); // -1 leaves the choice empty
     if (index < 0)
     {
-        SetLanguageError(group, idLanguage,
-                         CStdString::StdFormat("Unknown language id %d in '%s'!", idLanguage,
-                                               group.GetText().GetString()));
+        SetLanguageError(
+            group, idLanguage,
+            CStdString::StdFormat("Unknown language id %d in '%s'!", idLanguage, group.GetText().GetString()));
         return false;
     }
     if (GetLanguage(group) != index)
     {
         // A group built before the language was registered has no choice
         // for it.
-        SetLanguageError(group, idLanguage,
-                         CStdString::StdFormat("No choice for language id %d in '%s'!", idLanguage,
-                                               group.GetText().GetString()));
+        SetLanguageError(
+            group, idLanguage,
+            CStdString::StdFormat("No choice for language id %d in '%s'!", idLanguage, group.GetText().GetString()));
         return false;
     }
     ForgetLanguageError(group);
     return true;
 }
 
-bool CAppProject::SetSourceGroup(const CKivOptionPath& group, const CStdString& directory,
-                                 const CStdString& parserFile, int idLanguage, bool bQuickLoad, bool bSubDirectories)
+bool CAppProject::SetSourceGroup(const CKivOptionPath& group, const CStdString& directory, const CStdString& parserFile,
+                                 int idLanguage, bool bQuickLoad, bool bSubDirectories)
 {
     SetGroupDirectoryText(m_tree, group, directory);
     SetParserFileText(group, parserFile);
@@ -167,8 +167,8 @@ bool CAppProject::SetSourceGroup(const CKivOptionPath& group, const CStdString& 
 }
 
 bool CAppProject::SetExpandedGroup(const CKivOptionPath& group, const CStdString& directory,
-                                   const CStdString& parserFile, int idLanguage, bool bQuickLoad,
-                                   bool bSubDirectories, bool bCreate, bool bCleanup)
+                                   const CStdString& parserFile, int idLanguage, bool bQuickLoad, bool bSubDirectories,
+                                   bool bCreate, bool bCleanup)
 {
     const bool bKnown = SetSourceGroup(group, directory, parserFile, idLanguage, bQuickLoad, bSubDirectories);
     SetCreatePath(group, bCreate);

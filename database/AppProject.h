@@ -56,8 +56,8 @@ public:
     bool SetExpandedGroup(const CKivOptionPath& group, const CStdString& directory, const CStdString& parserFile,
                           int idLanguage, bool bQuickLoad, bool bSubDirectories, bool bCreate, bool bCleanup);
     void SetIncludeGroup(const CKivOptionPath& group, const CStdString& directory, bool bSubDirectories);
-    void SetOutputGroup(const CKivOptionPath& group, const CStdString& directory, bool bSubDirectories,
-                        bool bCreate, bool bCleanup);
+    void SetOutputGroup(const CKivOptionPath& group, const CStdString& directory, bool bSubDirectories, bool bCreate,
+                        bool bCleanup);
     void SetGroupDirectory(const CKivOptionPath& group, const CStdString& directory, bool bCreate, bool bCleanup);
     // Sets "Language" to the language with the id; false, no choice and an
     // error naming the id and the group when none has it.
@@ -78,18 +78,17 @@ public:
     // A path option of any subtype. Kept for the class's interface; the
     // program itself does not call it.
     CKivOptionPath AddPathOption(const CKivOptionPath& parent, const CStdString& name, const CKivOptionPath& base);
-    CKivOptionPath AddDirectoryOption(const CKivOptionPath& parent, const CStdString& name,
-                                      const CKivOptionPath& base);
+    CKivOptionPath AddDirectoryOption(const CKivOptionPath& parent, const CStdString& name, const CKivOptionPath& base);
     CKivOptionPath AddFileOption(const CKivOptionPath& parent, const CStdString& name, const CKivOptionPath& base);
     CKivOptionPath AddProductionEnvironment(const CKivOptionPath& parent);
     CKivOptionPath AddGrammarsOption(const CKivOptionPath& parent);
     CKivOptionPath AddLoggingGroup(const CKivOptionPath& parent);
     // Read-only sets of -1 are skipped.
-    CKivOptionPath AddInputDirectory(const CKivOptionPath& parent, const CStdString& name, int members,
-                                     int readOnlyAdd, int readOnlyRemove, bool bArray);
+    CKivOptionPath AddInputDirectory(const CKivOptionPath& parent, const CStdString& name, int members, int readOnlyAdd,
+                                     int readOnlyRemove, bool bArray);
     CKivOptionPath AddSourceDirectory(const CKivOptionPath& parent, const CStdString& name, bool bFull);
-    CKivOptionPath AddIoDirectory(const CKivOptionPath& parent, const CStdString& name, int members,
-                                  int readOnlyAdd, int readOnlyRemove);
+    CKivOptionPath AddIoDirectory(const CKivOptionPath& parent, const CStdString& name, int members, int readOnlyAdd,
+                                  int readOnlyRemove);
     CKivOptionPath AddExpandedDirectory(const CKivOptionPath& parent, const CStdString& name);
     // Kept for the class's interface; the program itself does not call it.
     CKivOptionPath AddOutputDirectory(const CKivOptionPath& parent, const CStdString& name, int members,
@@ -115,8 +114,8 @@ public:
 protected:
     // The steps every group builder shares: base of the directory, language
     // choices, base of "Parser File", read-only sets, insertion.
-    CKivOptionPath InsertIoGroup(const CKivOptionPath& parent, CKivIoGroup& group, int readOnlyAdd,
-                                 int readOnlyRemove, bool bArray);
+    CKivOptionPath InsertIoGroup(const CKivOptionPath& parent, CKivIoGroup& group, int readOnlyAdd, int readOnlyRemove,
+                                 bool bArray);
 
     CStdPath m_productionDir;
     CStdPath m_grammarDir;

@@ -266,7 +266,11 @@ void CDbPgCopySink::AppendCopyField(CStdString& line, const CDbField& field)
     for (int i = 0; i < n; ++i)
     {
         const char c = p[i];
-        const char* pszEscape = c == '\\' ? "\\\\" : c == '\t' ? "\\t" : c == '\n' ? "\\n" : c == '\r' ? "\\r" : nullptr;
+        const char* pszEscape = c == '\\'   ? "\\\\"
+                                : c == '\t' ? "\\t"
+                                : c == '\n' ? "\\n"
+                                : c == '\r' ? "\\r"
+                                            : nullptr;
         if (pszEscape == nullptr)
             continue;
         line.Append(p + nRun, i - nRun);

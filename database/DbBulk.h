@@ -85,7 +85,7 @@ private:
     // Ends a COPY that is still open with an error, so nothing of it stays.
     void Abort();
 
-    void* m_pConnection;   // PGconn*, not owned
+    void* m_pConnection; // PGconn*, not owned
     CStdString m_strSchema;
     const CDbTable* m_pTable = nullptr;
     bool m_bCopying = false;

@@ -13,8 +13,8 @@ namespace {
 const char* const s_passwordKeys[] = {"PWD", "Password"};
 
 // Data source keys that the bulk paths read, in the spellings of the drivers.
-const char* const s_dataSourceKeys[] = {"Driver", "Database", "Servername", "Server", "Port",
-                                        "Username", "UID", "Password", "PWD", "SSLmode"};
+const char* const s_dataSourceKeys[] = {"Driver",   "Database", "Servername", "Server", "Port",
+                                        "Username", "UID",      "Password",   "PWD",    "SSLmode"};
 
 // A profile value holds at most this many bytes.
 constexpr int PROFILE_VALUE_SIZE = 1024;
@@ -39,8 +39,12 @@ const SKnownDriver s_knownDrivers[] = {
 // Where the distributions put ODBC drivers, after the folder "odbc" beside
 // the driver manager's own library.
 const char* const s_driverFolders[] = {
-    "/usr/lib/x86_64-linux-gnu/odbc/", "/usr/lib/aarch64-linux-gnu/odbc/", "/usr/lib/odbc/",
-    "/usr/lib64/", "/usr/local/lib/odbc/", "/usr/local/lib/",
+    "/usr/lib/x86_64-linux-gnu/odbc/",
+    "/usr/lib/aarch64-linux-gnu/odbc/",
+    "/usr/lib/odbc/",
+    "/usr/lib64/",
+    "/usr/local/lib/odbc/",
+    "/usr/local/lib/",
 };
 
 bool IsPasswordKey(const CStdString& key)
@@ -251,7 +255,6 @@ bool CDbConnectString::ResolveDriver(CStdString& error)
                      driver.GetString(), known.pszLibrary);
         return false;
     }
-    error.Format("The ODBC driver '%s' is not installed (the ODBC configuration does not list it)",
-                 driver.GetString());
+    error.Format("The ODBC driver '%s' is not installed (the ODBC configuration does not list it)", driver.GetString());
     return false;
 }

@@ -120,8 +120,7 @@ bool CDbDatabase::UseWriteAheadLog()
     // consistency, and the database is made again by the next run.
     // The index script sorts tables of hundreds of thousands of rows: with
     // a page cache of 64 MB instead of 2 MB the sorts stay in memory.
-    return Run("PRAGMA journal_mode = WAL") && Run("PRAGMA synchronous = NORMAL") &&
-           Run("PRAGMA cache_size = -65536");
+    return Run("PRAGMA journal_mode = WAL") && Run("PRAGMA synchronous = NORMAL") && Run("PRAGMA cache_size = -65536");
 }
 
 void CDbDatabase::Close()

@@ -151,9 +151,9 @@ private:
     CDbOdbcConnection m_odbc;
     CDbConnectString m_connect;
     DbDialect m_dialect = DBDIALECT_NONE;
-    CStdString m_strSchema;         // PostgreSQL: the schema of Use
+    CStdString m_strSchema;          // PostgreSQL: the schema of Use
     void* m_pPgConnection = nullptr; // the libpq connection of the loads
-    CStdArray<CDbTable> m_tables;   // the definitions of the create script
+    CStdArray<CDbTable> m_tables;    // the definitions of the create script
     int64_t m_nLoadedRows = 0;
     CStdString m_strError;
 };

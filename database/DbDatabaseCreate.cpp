@@ -83,8 +83,8 @@ bool CDbDatabase::DropProceduresAndFunctions()
         CStdString type(row[1]);
         type.Trim();
         const CStdString kind = type == "P" ? "PROCEDURE" : "FUNCTION";
-        const CStdString drop = CStdString::StdFormat("DROP %s %s", kind.GetString(),
-                                                      QuoteCatalogName(row[0], m_dialect).GetString());
+        const CStdString drop =
+            CStdString::StdFormat("DROP %s %s", kind.GetString(), QuoteCatalogName(row[0], m_dialect).GetString());
         if (!RunStatement(drop, error))
             WarnNotDropped(kind, row[0], error);
     }
@@ -128,12 +128,11 @@ bool CDbDatabase::CreateSqlServer(const CStdString& name, bool bOverwrite, const
             CStdPath data(folder), log(folder);
             data.SetFileName(name + ".mdf");
             log.SetFileName(name + "_log.ldf");
-            create.AppendFormat(" ON (NAME = %s, FILENAME = %s, FILEGROWTH = 10%%, SIZE = 100MB) LOG ON (NAME = %s, "
-                                "FILENAME = %s)",
-                                NDbSql::QuoteText(name + ".mdf").GetString(),
-                                NDbSql::QuoteText(data.GetPath()).GetString(),
-                                NDbSql::QuoteText(name + "_log.ldf").GetString(),
-                                NDbSql::QuoteText(log.GetPath()).GetString());
+            create.AppendFormat(
+                " ON (NAME = %s, FILENAME = %s, FILEGROWTH = 10%%, SIZE = 100MB) LOG ON (NAME = %s, "
+                "FILENAME = %s)",
+                NDbSql::QuoteText(name + ".mdf").GetString(), NDbSql::QuoteText(data.GetPath()).GetString(),
+                NDbSql::QuoteText(name + "_log.ldf").GetString(), NDbSql::QuoteText(log.GetPath()).GetString());
         }
         else if (!directory.IsEmpty())
             CKivRunTimeInfo::GetShell().Warning("%s", "Invalid database directory path. Continuing with default.");
@@ -198,8 +197,7 @@ bool CDbDatabase::CreatePostgres(const CStdString& name, bool bOverwrite)
         return false;
     if (!found.IsEmpty())
     {
-        if (!QueryColumn(CStdString("SELECT tablename FROM pg_tables WHERE schemaname = ") +
-                             NDbSql::QuoteText(schema),
+        if (!QueryColumn(CStdString("SELECT tablename FROM pg_tables WHERE schemaname = ") + NDbSql::QuoteText(schema),
                          tables))
             return false;
         if (!MayClean(tables, bOverwrite, name, reason))

@@ -13,7 +13,7 @@ namespace {
 struct SPgKey
 {
     const char* pszKeyword;
-    const char* odbcKeys[3];   // null-padded
+    const char* odbcKeys[3]; // null-padded
 };
 
 const SPgKey s_pgKeys[] = {

@@ -6,7 +6,7 @@
 namespace {
 
 const SDbDialectInfo s_dialects[] = {
-#define DB_DIALECT(id, display, dbms, folder, maxIdentifier) \
+#define DB_DIALECT(id, display, dbms, folder, maxIdentifier)                                                           \
     {DBDIALECT_##id, #id, display, dbms, folder, maxIdentifier},
 #include "database/DbDialects.def"
 #undef DB_DIALECT

@@ -258,8 +258,8 @@ bool CDbEnhancedQueries::ReadSql(const CStdPath& path)
 bool CDbEnhancedQueries::Save(CStdSerializer& serializer) const
 {
     return serializer.WriteChar(m_bObfuscated) && WriteStrings(serializer, m_names) &&
-           WriteStrings(serializer, m_texts) && m_mapKeys.Save(serializer) &&
-           serializer.WriteArray(m_mapValues) && m_keptNames.Save(serializer);
+           WriteStrings(serializer, m_texts) && m_mapKeys.Save(serializer) && serializer.WriteArray(m_mapValues) &&
+           m_keptNames.Save(serializer);
 }
 
 bool CDbEnhancedQueries::Load(CStdSerializer& serializer)

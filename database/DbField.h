@@ -22,8 +22,8 @@ enum DbFieldType : unsigned char
     DBFIELD_BOOL = 0,
     DBFIELD_INT = 1,
     DBFIELD_DOUBLE = 2,
-    DBFIELD_TEXT = 3,       // owned copy
-    DBFIELD_TEXT_REF = 4,   // borrowed
+    DBFIELD_TEXT = 3,     // owned copy
+    DBFIELD_TEXT_REF = 4, // borrowed
     DBFIELD_NONE = 255
 };
 
@@ -72,7 +72,7 @@ public:
 private:
     bool m_bNull = false;
     DbFieldType m_type = DBFIELD_NONE;
-    int m_nLength = 0;   // text length
+    int m_nLength = 0; // text length
     union
     {
         bool b;

@@ -17,10 +17,7 @@ public:
     // A compare function of SortOrder: each argument points to a pointer
     // to a row slot; RowOf gives the row's fields.
     using PFNROWCOMPARE = int (*)(const void*, const void*);
-    static const CDbField* RowOf(const void* pArgument)
-    {
-        return **static_cast<CDbField* const* const*>(pArgument);
-    }
+    static const CDbField* RowOf(const void* pArgument) { return **static_cast<CDbField* const* const*>(pArgument); }
 
     CDbFieldPtrArray() = default;
     CDbFieldPtrArray(const CDbFieldPtrArray&) = delete;

@@ -80,7 +80,7 @@ CDbLoader::~CDbLoader()
 CStdString CDbLoader::GetOrgSourcePath(int idOrgSource) const
 {
     return idOrgSource >= 0 && idOrgSource < m_orgSourcePaths.GetSize() ? m_orgSourcePaths.GetAt(idOrgSource)
-                                                                         : CStdString();
+                                                                        : CStdString();
 }
 
 void CDbLoader::Clear()
@@ -380,7 +380,7 @@ bool CDbLoader::WriteScripts()
         m_nameMap.RewriteText(indices);
     }
     const std::pair<const CStdPath*, const CStdString*> scripts[] = {{&m_createScript, &create},
-                                                                      {&m_indexScript, &indices}};
+                                                                     {&m_indexScript, &indices}};
     for (const auto& [pPath, pText] : scripts)
     {
         CStdTextFile file;

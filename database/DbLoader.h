@@ -87,8 +87,8 @@ enum : int
 enum DbModelResult : int
 {
     DBMODEL_DONE = 0,
-    DBMODEL_REFUSED = 1,     // the model check failed (logged); nothing written
-    DBMODEL_FAILED = 2       // rows could not be written (GetLastError)
+    DBMODEL_REFUSED = 1, // the model check failed (logged); nothing written
+    DBMODEL_FAILED = 2   // rows could not be written (GetLastError)
 };
 
 class CDbLoader : public CTorvaHyperLoader

@@ -14,14 +14,14 @@ namespace {
 enum : int
 {
     UNIT_NONE = -1,
-    UNIT_MAIN = 0,      // a program, a job
-    UNIT_INNER = 1      // a paragraph, a section
+    UNIT_MAIN = 0, // a program, a job
+    UNIT_INNER = 1 // a paragraph, a section
 };
 
 enum : int
 {
-    CATEGORY_PROGRAM = 1,   // COBOL, SQL, Java
-    CATEGORY_JOB = 2        // JCL, BMS
+    CATEGORY_PROGRAM = 1, // COBOL, SQL, Java
+    CATEGORY_JOB = 2      // JCL, BMS
 };
 
 // FromType and ToType: the language's position in the call-tree language

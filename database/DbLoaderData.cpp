@@ -93,11 +93,10 @@ void CDbLoader::WriteDataCarriers(CLangModel& model)
             CDbField(offset + c), CDbField(idBase), CDbField(idRedef),
             CDbField(GetGlobalSymbolId(idModel, model.GetObjectConst(o).GetSymbolId())), CDbField(idValue),
             CDbField(&valueText), CDbField(GetGlobalObjectId(idModel, o)), CDbField(model.GetSourceOffset(placed)),
-            CDbField(model.GetSourceLength(placed)), CDbField(org.iSource), CDbField(org.iIndex),
-            CDbField(org.nLength), CDbField(carrier.iAddrAbs), CDbField(carrier.iAddrRel),
-            CDbField(carrier.iAddrAbs + carrier.nLength), CDbField(carrier.nLength), CDbField(carrier.nLengthLog),
-            CDbField(carrier.nArraySize), CDbField(carrier.nAlignment), CDbField(carrier.iType), CDbField(&none),
-            CDbField(&none), CDbField(&none));
+            CDbField(model.GetSourceLength(placed)), CDbField(org.iSource), CDbField(org.iIndex), CDbField(org.nLength),
+            CDbField(carrier.iAddrAbs), CDbField(carrier.iAddrRel), CDbField(carrier.iAddrAbs + carrier.nLength),
+            CDbField(carrier.nLength), CDbField(carrier.nLengthLog), CDbField(carrier.nArraySize),
+            CDbField(carrier.nAlignment), CDbField(carrier.iType), CDbField(&none), CDbField(&none), CDbField(&none));
     }
 }
 
@@ -113,9 +112,9 @@ void CDbLoader::WriteDataTransfers(CLangModel& model)
     {
         const int idFrom = t.idModelFrom == -1 ? -1 : GetGlobalObjectId(t.idModelFrom, t.idObjFrom);
         const int idTo = t.idModelTo == -1 ? -1 : GetGlobalObjectId(t.idModelTo, t.idObjTo);
-        Row(DBT_DATA_TRANSFER, CDbField(idModel), CDbField(t.idTransfer), CDbField(GetGlobalObjectId(idModel, t.idStat)),
-            CDbField(idFrom), CDbField(idTo), CDbField(t.idModelFrom), CDbField(t.idModelTo), CDbField(-1),
-            CDbField(-1), CDbField(-1), CDbField(-1), CDbField(t.iType));
+        Row(DBT_DATA_TRANSFER, CDbField(idModel), CDbField(t.idTransfer),
+            CDbField(GetGlobalObjectId(idModel, t.idStat)), CDbField(idFrom), CDbField(idTo), CDbField(t.idModelFrom),
+            CDbField(t.idModelTo), CDbField(-1), CDbField(-1), CDbField(-1), CDbField(-1), CDbField(t.iType));
     }
     CStdArray<CLangParmActual> actuals;
     model.CollectActualParameters(actuals);
@@ -131,7 +130,9 @@ void CDbLoader::WriteParameterTransfers()
 {
     CStdArray<int> formalIndexes, actualIndexes;
     SortedMergeJoin(m_aFormals, m_aActuals, formalIndexes, actualIndexes, CompareParameterKeys, SMJ_LOOKUP);
-    auto global = [this](int idModel, int idObject) { return idModel == -1 ? -1 : GetGlobalObjectId(idModel, idObject); };
+    auto global = [this](int idModel, int idObject) {
+        return idModel == -1 ? -1 : GetGlobalObjectId(idModel, idObject);
+    };
     for (int k = 0; k < formalIndexes.GetSize(); ++k)
     {
         if (formalIndexes[k] < 0 || actualIndexes[k] < 0)

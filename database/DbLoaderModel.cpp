@@ -150,8 +150,7 @@ void CDbLoader::MapTokenPositions(const CRumaTokenStream& tokens, CQuarnIndexMap
         if (m > b)
             continue;
         const int index = steps[m].iSrcStart - steps[m].iExpStart + start + skip;
-        positions[i] = {steps[m].iResource, index,
-                        steps[b].iSrcStart - steps[b].iExpStart + start + length - index};
+        positions[i] = {steps[m].iResource, index, steps[b].iSrcStart - steps[b].iExpStart + start + length - index};
     }
 }
 
@@ -235,23 +234,28 @@ int CDbLoader::GetLanguageTable(int idModel, const CStdString& field, const CStd
     if (pLanguage == nullptr)
         return -1;
     const CStdString language = Capitalised(pLanguage->GetName());
-    const CStdString name = baseField.IsEmpty()
-                                ? CStdString::StdFormat("%s_%s", language.GetString(), Underscored(field).GetString())
-                                : CStdString::StdFormat("%s_%s_%s", language.GetString(),
-                                                        Underscored(baseField).GetString(),
-                                                        Underscored(field).GetString());
+    const CStdString name =
+        baseField.IsEmpty() ? CStdString::StdFormat("%s_%s", language.GetString(), Underscored(field).GetString())
+                            : CStdString::StdFormat("%s_%s_%s", language.GetString(),
+                                                    Underscored(baseField).GetString(), Underscored(field).GetString());
     const int found = m_languageTableNames.FindSorted(name);
     if (found >= 0)
         return m_aiLanguageTables[m_languageTableNames.aiIndex[found]];
 
     const bool bBase = !baseField.IsEmpty();
     const CStdString reference = name + "_Ref";
-    const SDbTableSpec objects = {0, name.GetString(), LANGUAGE_TABLE_BUFFER,
+    const SDbTableSpec objects = {0,
+                                  name.GetString(),
+                                  LANGUAGE_TABLE_BUFFER,
                                   bBase ? "ObjId,ObjIdBase,ValId,OrgSrcId,OrgIndex,OrgLen,SrcId,ExpIndex,ExpLen,NrOfRef"
                                         : "ObjId,ValId,OrgSrcId,OrgIndex,OrgLen,SrcId,ExpIndex,ExpLen,NrOfRef",
-                                  "ObjId!", bBase ? "ObjIdBase;ValId;SrcId;OrgSrcId" : "ValId;SrcId;OrgSrcId"};
-    const SDbTableSpec references = {0, reference.GetString(), LANGUAGE_TABLE_BUFFER,
-                                     "ObjId,ObjIdDecl,ValId,OrgSrcId,OrgIndex,OrgLen,SrcId,ExpIndex,ExpLen", "ObjId",
+                                  "ObjId!",
+                                  bBase ? "ObjIdBase;ValId;SrcId;OrgSrcId" : "ValId;SrcId;OrgSrcId"};
+    const SDbTableSpec references = {0,
+                                     reference.GetString(),
+                                     LANGUAGE_TABLE_BUFFER,
+                                     "ObjId,ObjIdDecl,ValId,OrgSrcId,OrgIndex,OrgLen,SrcId,ExpIndex,ExpLen",
+                                     "ObjId",
                                      "ObjIdDecl;ValId;SrcId"};
     const int index = AppendTable(objects);
     AppendTable(references);

@@ -93,7 +93,9 @@ void CDbLoader::WriteSequences(CLangModel& model, CQuarnIndexMap& map)
     orgIds.SetSize(n);
     for (int& id : orgIds)
         id = -1;
-    auto positionOf = [this](int o) { return o >= 0 && o < m_aObjectPositions.GetSize() ? m_aObjectPositions[o] : CDbOrgSource(); };
+    auto positionOf = [this](int o) {
+        return o >= 0 && o < m_aObjectPositions.GetSize() ? m_aObjectPositions[o] : CDbOrgSource();
+    };
 
     if (bHashing)
     {
@@ -151,9 +153,9 @@ void CDbLoader::WriteSequences(CLangModel& model, CQuarnIndexMap& map)
         const int idStat = offset + e.idStat;
         if (o == -1 || model.GetObjectConst(o).GetTokenBegin() == -1)
         {
-            Row(DBT_SEQUENCE_LIST, CDbField(idModel), CDbField(idSeq), CDbField(-1), CDbField(e.iType), CDbField(idStat),
-                CDbField(-1), CDbField(0), CDbField(0), CDbField(-1), CDbField(0), CDbField(0), CDbField(e.nHashCode),
-                CDbField(0), CDbField(false));
+            Row(DBT_SEQUENCE_LIST, CDbField(idModel), CDbField(idSeq), CDbField(-1), CDbField(e.iType),
+                CDbField(idStat), CDbField(-1), CDbField(0), CDbField(0), CDbField(-1), CDbField(0), CDbField(0),
+                CDbField(e.nHashCode), CDbField(0), CDbField(false));
             continue;
         }
         const int base = e.idSeqBase;

@@ -105,8 +105,8 @@ void CDbLoader::WriteSource(CLangModel& model, CQuarnIndexMap& map)
     const int nSequences = model.GetSeqList().GetCount();
     const int idOrgSource = GetOrgSrcId(model, map, 0);
     const CStdString& key = model.GetModelText();
-    Row(DBT_SOURCES, CDbField(idModel), CDbField(idOrgSource), CDbField(&text), CDbField(&sourceName),
-        CDbField(&key), CDbField(iLanguage), CDbField(nLines), CDbField(nCarriers > 0 ? nCarriers - 1 : 0),
+    Row(DBT_SOURCES, CDbField(idModel), CDbField(idOrgSource), CDbField(&text), CDbField(&sourceName), CDbField(&key),
+        CDbField(iLanguage), CDbField(nLines), CDbField(nCarriers > 0 ? nCarriers - 1 : 0),
         CDbField(nSequences > 0 ? nSequences - 1 : 0), CDbField(nObjects),
         CDbField(static_cast<double>(nObjects) / nLines), CDbField(1 + nDecisions), CDbField(model.IsSelected()));
     WriteSymbolAliases(model);
@@ -197,8 +197,8 @@ void CDbLoader::WriteWordLocations(const CStdString& text, int idOrgSource)
     for (int i = 0; i < words.GetSize(); ++i)
     {
         const int idWord = m_words.FindOrAdd(words[i]);
-        Row(DBT_WORD_LOCATION, CDbField(m_nNextLocation), CDbField(idWord), CDbField(idOrgSource),
-            CDbField(offsets[i]), CDbField(idPrevious));
+        Row(DBT_WORD_LOCATION, CDbField(m_nNextLocation), CDbField(idWord), CDbField(idOrgSource), CDbField(offsets[i]),
+            CDbField(idPrevious));
         idPrevious = m_nNextLocation++;
     }
 }

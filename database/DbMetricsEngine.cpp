@@ -105,8 +105,7 @@ int CDbMetricsEngine::FindLanguage(int idModel) const
 
 // ---- one model ---------------------------------------------------------------------------------
 
-bool CDbMetricsEngine::ProcessModel(CLangModel& model, CQuarnIndexMap& map,
-                                    const CStdArray<CDbOrgSource>& positions)
+bool CDbMetricsEngine::ProcessModel(CLangModel& model, CQuarnIndexMap& map, const CStdArray<CDbOrgSource>& positions)
 {
     if (model.IsSelected())
         return true;
@@ -295,8 +294,7 @@ void CDbMetricsEngine::CollectUnits(CLangModel& model)
 {
     for (int id = 0; id < model.GetObjectCount(); ++id)
     {
-        if (!model.IsValidObjectId(id) || !model.GetObjectConst(id).IsDeclaration() ||
-            model.GetUnitKind(id, true) != 1)
+        if (!model.IsValidObjectId(id) || !model.GetObjectConst(id).IsDeclaration() || model.GetUnitKind(id, true) != 1)
             continue;
         const CTorvaObject& object = model.GetObjectConst(id);
         const SToken first = Token(object.GetTokenBegin());

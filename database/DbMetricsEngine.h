@@ -190,7 +190,7 @@ private:
     std::vector<SToken> m_tokens;
     std::vector<SSource> m_sources;
     std::vector<bool> m_abMeasuredBefore;
-    std::unordered_map<int, int> m_sourceIndex;  // OrgSrcId -> source
+    std::unordered_map<int, int> m_sourceIndex; // OrgSrcId -> source
     std::unordered_map<int, int> m_mainUnitOf;  // object -> main-unit index
     std::unordered_map<int, int> m_unitOf;      // object -> unit index
     SToken m_scratchToken;

@@ -22,7 +22,7 @@ int Saturate(double d) noexcept
 {
     if (std::isnan(d))
         return 0;
-    return d >= static_cast<double>(INT_MAX) ? INT_MAX
+    return d >= static_cast<double>(INT_MAX)   ? INT_MAX
            : d <= static_cast<double>(INT_MIN) ? INT_MIN
                                                : static_cast<int>(d);
 }
@@ -211,10 +211,9 @@ void CDbMetricsEngine::WriteMainUnitRows(CLangModel& model, const SSource& sourc
     {
         const SMainUnit& unit = source.mainUnits[m];
         const CTorvaObject& object = model.GetObjectConst(unit.idObject);
-        const int idGlobal = object.IsConnection()
-                                 ? m_pLoader->GetGlobalObjectId(object.GetUplink().GetModelId(),
-                                                                object.GetUplink().GetObjectId())
-                                 : m_pLoader->GetGlobalObjectId(model.GetModelId(), unit.idObject);
+        const int idGlobal = object.IsConnection() ? m_pLoader->GetGlobalObjectId(object.GetUplink().GetModelId(),
+                                                                                  object.GetUplink().GetObjectId())
+                                                   : m_pLoader->GetGlobalObjectId(model.GetModelId(), unit.idObject);
         int nLines = 0, nComment = 0, nLogical = 0;
         for (const SLine& line : source.lines)
             if (line.iMainUnit == m)
@@ -227,12 +226,12 @@ void CDbMetricsEngine::WriteMainUnitRows(CLangModel& model, const SSource& sourc
             std::count_if(source.units.begin(), source.units.end(), [m](const SUnit& u) { return u.iMainUnit == m; }));
         const int nCalled = model.CountDirectReferences(unit.idObject);
         m_pLoader->Row(DBT_METRICS_ORG_MAIN_UNITS_EXT, CDbField(m_nProjectNumber), CDbField(iLanguageIndex),
-                       CDbField(source.idOrgSource), CDbField(idGlobal), CDbField(unit.iOffset),
-                       CDbField(unit.nLength), CDbField(&unit.strName), CDbField(0), CDbField(nCalled),
+                       CDbField(source.idOrgSource), CDbField(idGlobal), CDbField(unit.iOffset), CDbField(unit.nLength),
+                       CDbField(&unit.strName), CDbField(0), CDbField(nCalled),
                        CDbField(GetCalls(model, unit.idObject)), CDbField(nComment), CDbField(nCarriers),
-                       CDbField(GetUnrefedCarriers(model, unit.idObject)),
-                       CDbField(GetKnotcount(model, unit.idObject)), CDbField(nLogical), CDbField(nUnits),
-                       CDbField(model.GetParameterCount(unit.idObject)), CDbField(nLines), CDbField(nCalled > 0));
+                       CDbField(GetUnrefedCarriers(model, unit.idObject)), CDbField(GetKnotcount(model, unit.idObject)),
+                       CDbField(nLogical), CDbField(nUnits), CDbField(model.GetParameterCount(unit.idObject)),
+                       CDbField(nLines), CDbField(nCalled > 0));
     }
 }
 

@@ -172,7 +172,7 @@ void CDbModuleCodeDuplication::ComputeWindowHashes(std::vector<SEntry>& entries)
 {
     const std::vector<int>& m = GetWindowMultipliers();
     const int n = static_cast<int>(entries.size());
-    int g = n - 1;  // the last entry of the current source's run
+    int g = n - 1; // the last entry of the current source's run
     for (int k = n - 2; k >= 0; --k)
     {
         if (entries[k + 1].idSource != entries[k].idSource)
@@ -328,8 +328,7 @@ bool CDbModuleCodeDuplication::IsLeftExtendable(const std::vector<SEntry>& entri
            entries[a - 1].nHash != -1;
 }
 
-bool CDbModuleCodeDuplication::FindDuplicatedBlocks(const std::vector<SEntry>& entries,
-                                                    std::vector<CStdPath>& runFiles)
+bool CDbModuleCodeDuplication::FindDuplicatedBlocks(const std::vector<SEntry>& entries, std::vector<CStdPath>& runFiles)
 {
     std::vector<int> order;
     for (int i = 0; i < static_cast<int>(entries.size()); ++i)
@@ -371,7 +370,8 @@ bool CDbModuleCodeDuplication::WriteRunFile(std::vector<SBlockPair>& pairs, std:
     m_nRunFiles = static_cast<int>(runFiles.size());
     std::sort(pairs.begin(), pairs.end(), CompareBlockPairs);
     std::FILE* pFile = CHostFileSystem::OpenFile(path.GetPath().GetString(), "wb");
-    bool bWritten = pFile != nullptr && std::fwrite(pairs.data(), sizeof(SBlockPair), pairs.size(), pFile) == pairs.size();
+    bool bWritten =
+        pFile != nullptr && std::fwrite(pairs.data(), sizeof(SBlockPair), pairs.size(), pFile) == pairs.size();
     if (pFile != nullptr)
         bWritten = std::fclose(pFile) == 0 && bWritten;
     if (!bWritten)

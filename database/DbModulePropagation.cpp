@@ -65,8 +65,8 @@ bool CDbModulePropagation::ReadCarriers()
 {
     CDbTable& table = m_pLoader->GetTable(DBT_DATA_CARRIERS);
     table.Close();
-    const char* const columns[] = {"DcId", "DcIdBase", "SrcId", "AddrAbs", "AddrEnd", "Length",
-                                   "LengthLog", "ArraySize", "ObjId", "Name"};
+    const char* const columns[] = {"DcId",   "DcIdBase",  "SrcId",     "AddrAbs", "AddrEnd",
+                                   "Length", "LengthLog", "ArraySize", "ObjId",   "Name"};
     CStdArray<int> selection;
     for (const char* pszName : columns)
         selection.Add(ColumnOf(table, pszName));
@@ -248,11 +248,11 @@ void CDbModulePropagation::BuildTransferList(const std::vector<SFullTransfer>& r
     // A side's logical field: the first field from the side's start on, when
     // the side covers it whole.
     const auto fieldAt = [this](int idSource, int iAddress, int nLength) {
-        auto it = std::lower_bound(m_fields.begin(), m_fields.end(), std::make_pair(idSource, iAddress),
-                                   [](const SField& f, const std::pair<int, int>& key) {
-                                       return f.idSource != key.first ? f.idSource < key.first
-                                                                      : f.iAddress < key.second;
-                                   });
+        auto it =
+            std::lower_bound(m_fields.begin(), m_fields.end(), std::make_pair(idSource, iAddress),
+                             [](const SField& f, const std::pair<int, int>& key) {
+                                 return f.idSource != key.first ? f.idSource < key.first : f.iAddress < key.second;
+                             });
         if (it == m_fields.end() || it->idSource != idSource)
             return -1;
         const long long nEnd = static_cast<long long>(iAddress) + nLength;
@@ -364,7 +364,8 @@ bool CDbModulePropagation::IsBlocked(int idSource, long long iAddress, int& iFie
     if (iField < 0 || iField >= static_cast<int>(m_fields.size()))
         return false;
     const SField& f = m_fields[iField];
-    return f.idSource == idSource && iAddress >= f.iAddress && iAddress < static_cast<long long>(f.iAddress) + f.nLength;
+    return f.idSource == idSource && iAddress >= f.iAddress &&
+           iAddress < static_cast<long long>(f.iAddress) + f.nLength;
 }
 
 int CDbModulePropagation::PropagateTransfer(const STransfer& t)
@@ -467,15 +468,15 @@ CStdString CDbModulePropagation::FormatElementName(const SCarrier* pCarrier, int
 
 // The carrier of the element's source that begins at or before it and ends
 // after its start, at the smallest offset (the shortest on a tie).
-const CDbModulePropagation::SCarrier* CDbModulePropagation::HoldingCarrier(
-    const SElement& e, const std::vector<const SCarrier*>& carriers, std::size_t& iStart) const
+const CDbModulePropagation::SCarrier* CDbModulePropagation::HoldingCarrier(const SElement& e,
+                                                                           const std::vector<const SCarrier*>& carriers,
+                                                                           std::size_t& iStart) const
 {
     while (iStart < carriers.size() && carriers[iStart]->idSource < e.idSource)
         ++iStart;
     const SCarrier* pBest = nullptr;
-    for (std::size_t i = iStart; i < carriers.size() && carriers[i]->idSource == e.idSource &&
-                                 carriers[i]->iAddress <= e.iAddress;
-         ++i)
+    for (std::size_t i = iStart;
+         i < carriers.size() && carriers[i]->idSource == e.idSource && carriers[i]->iAddress <= e.iAddress; ++i)
         if (carriers[i]->iEnd > e.iAddress && (pBest == nullptr || carriers[i]->iAddress > pBest->iAddress))
             pBest = carriers[i];
     return pBest;
@@ -490,9 +491,8 @@ bool CDbModulePropagation::WriteElementsAndGroups()
         const long long f0 = MapPosition(t.idFromSource, t.iFromAddress);
         const long long t0 = MapPosition(t.idToSource, t.iToAddress);
         const long long nBits = static_cast<long long>(m_map.size()) * BITS_PER_BYTE;
-        for (long long k = 0; f0 >= 0 && t0 >= 0 && k < std::min(t.nFromLength, t.nToLength) && f0 + k < nBits &&
-                              t0 + k < nBits;
-             ++k)
+        for (long long k = 0;
+             f0 >= 0 && t0 >= 0 && k < std::min(t.nFromLength, t.nToLength) && f0 + k < nBits && t0 + k < nBits; ++k)
             if (Bit(f0 + k) && Bit(t0 + k))
                 relations.push_back(SRelation{f0 + k, t0 + k, t.idObject});
     }

@@ -81,7 +81,7 @@ private:
     };
     struct SElement
     {
-        long long iStart;  // map bit
+        long long iStart; // map bit
         int idSource, iAddress, nLength;
         int idGroup = -1;
     };

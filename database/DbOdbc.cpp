@@ -21,8 +21,8 @@ public:
     explicit CStatement(SQLHDBC hDbc, int nTimeout)
     {
         if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, hDbc, &m_hStmt)) && nTimeout > 0)
-            SQLSetStmtAttr(m_hStmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(nTimeout)),
-                           0);
+            SQLSetStmtAttr(m_hStmt, SQL_ATTR_QUERY_TIMEOUT,
+                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(nTimeout)), 0);
     }
     CStatement(const CStatement&) = delete;
     CStatement& operator=(const CStatement&) = delete;
@@ -117,8 +117,8 @@ CStdString CDbOdbcConnection::Diagnostics(int nHandleType, void* hHandle)
         SQLCHAR message[DIAGNOSTIC_SIZE] = {};
         SQLINTEGER nNative = 0;
         SQLSMALLINT nLength = 0;
-        const SQLRETURN rc = SQLGetDiagRec(static_cast<SQLSMALLINT>(nHandleType), hHandle, i, state, &nNative,
-                                           message, sizeof(message), &nLength);
+        const SQLRETURN rc = SQLGetDiagRec(static_cast<SQLSMALLINT>(nHandleType), hHandle, i, state, &nNative, message,
+                                           sizeof(message), &nLength);
         if (!SQL_SUCCEEDED(rc))
             break;
         CStdString line(reinterpret_cast<const char*>(message));
@@ -154,9 +154,9 @@ bool CDbOdbcConnection::Connect(const CStdString& connectString, CStdString& err
     }
     SQLCHAR out[4] = {};
     SQLSMALLINT nOut = 0;
-    const SQLRETURN rc = SQLDriverConnect(hDbc, nullptr,
-                                          reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectString.GetString())),
-                                          SQL_NTS, out, sizeof(out), &nOut, SQL_DRIVER_NOPROMPT);
+    const SQLRETURN rc =
+        SQLDriverConnect(hDbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectString.GetString())),
+                         SQL_NTS, out, sizeof(out), &nOut, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc))
     {
         error = Diagnostics(SQL_HANDLE_DBC, hDbc);

@@ -150,8 +150,8 @@ bool CDbRecordSet::ReadValue(int i, CDbVariant& value)
         SQLINTEGER n = 0;
         rc = SQLGetData(m_hStmt, column, SQL_C_SLONG, &n, 0, &nIndicator);
         value.lValue = n;
-        value.nKind = m_types[i] == SQL_BIT       ? DBVAR_BOOL
-                      : m_types[i] == SQL_TINYINT ? DBVAR_UCHAR
+        value.nKind = m_types[i] == SQL_BIT        ? DBVAR_BOOL
+                      : m_types[i] == SQL_TINYINT  ? DBVAR_UCHAR
                       : m_types[i] == SQL_SMALLINT ? DBVAR_SHORT
                                                    : DBVAR_LONG;
         break;

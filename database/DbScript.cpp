@@ -27,9 +27,9 @@ bool IsBlankChar(char c)
 enum TokenKind
 {
     TOKEN_END,
-    TOKEN_WORD,     // letters, digits, '_' (a name or a keyword); [name] too
+    TOKEN_WORD, // letters, digits, '_' (a name or a keyword); [name] too
     TOKEN_NUMBER,
-    TOKEN_PUNCT     // ( ) , = ;
+    TOKEN_PUNCT // ( ) , = ;
 };
 
 struct SToken
@@ -292,14 +292,13 @@ bool ParsePrimaryKey(CTokens& tokens, SDbIndexStatement& out, CStdString& error)
         return false;
     if (tokens.Accept("WITH") && !tokens.Expect("NOCHECK", error))
         return false;
-    if (!tokens.Expect("ADD", error) || !tokens.Expect("CONSTRAINT", error) ||
-        !tokens.Name(out.index.strName, error) || !tokens.Expect("PRIMARY", error) || !tokens.Expect("KEY", error))
+    if (!tokens.Expect("ADD", error) || !tokens.Expect("CONSTRAINT", error) || !tokens.Name(out.index.strName, error) ||
+        !tokens.Expect("PRIMARY", error) || !tokens.Expect("KEY", error))
         return false;
     if (!tokens.Accept("CLUSTERED"))
         tokens.Accept("NONCLUSTERED");
     out.index.nKind = DBINDEX_UNIQUE;
-    return ParseFieldList(tokens, out.index.keys, error) && SkipWithOptions(tokens, error) &&
-           ExpectEnd(tokens, error);
+    return ParseFieldList(tokens, out.index.keys, error) && SkipWithOptions(tokens, error) && ExpectEnd(tokens, error);
 }
 
 // CREATE [UNIQUE] [CLUSTERED | NONCLUSTERED] INDEX name ON t(fields) [INCLUDE (fields)] [WITH (...)]
@@ -375,7 +374,7 @@ void SplitBlocks(const CStdString& script, CStdArray<SDbScriptBlock>& blocks)
     blocks.RemoveAll();
     const int n = script.GetLength();
     int nLine = 0;
-    int nBegin = -1;   // start of the open block's first line
+    int nBegin = -1; // start of the open block's first line
     while (nLine < n)
     {
         int nLineEnd = script.FindChar('\n', nLine);

@@ -37,9 +37,9 @@ struct SDbScriptBlock
 // An index statement of "indices.sql".
 struct SDbIndexStatement
 {
-    bool bPrimaryKey = false;   // ALTER TABLE ... ADD CONSTRAINT ... PRIMARY KEY
+    bool bPrimaryKey = false; // ALTER TABLE ... ADD CONSTRAINT ... PRIMARY KEY
     CStdString strTable;
-    CDbIndex index;             // for a primary key: its name and key fields
+    CDbIndex index; // for a primary key: its name and key fields
 };
 
 namespace NDbScript {

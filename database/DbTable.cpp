@@ -5,7 +5,7 @@
 namespace {
 
 const SDbColumnTypeInfo s_columnTypes[] = {
-#define DB_COLUMN_TYPE(id, code, tsql, sized, width, sqlite, postgresql, pgSized) \
+#define DB_COLUMN_TYPE(id, code, tsql, sized, width, sqlite, postgresql, pgSized)                                      \
     {DBCOL_##id, #id, tsql, sized, width, sqlite, postgresql, pgSized},
 #include "database/DbColumnTypes.def"
 #undef DB_COLUMN_TYPE

@@ -88,8 +88,8 @@ constexpr int DB_READ_WINDOW = 1000000;
 class CDbColumn
 {
 public:
-    bool bIdentity = false;     // IDENTITY(1,1)
-    bool bInlineKey = false;    // PRIMARY KEY stands in the column text
+    bool bIdentity = false;  // IDENTITY(1,1)
+    bool bInlineKey = false; // PRIMARY KEY stands in the column text
     bool bNullable = true;
     bool bPrimaryKey = false;
     int nType = DBCOL_NONE;
@@ -165,8 +165,7 @@ public:
 
     // Reads the file back (see the class comment); selection: column
     // indexes, row hint: a row count or -1.
-    bool ReadRows(CDbFieldPtrArray& out, const CStdArray<int>& selection, int nRowHint,
-                  int nWindow = DB_READ_WINDOW);
+    bool ReadRows(CDbFieldPtrArray& out, const CStdArray<int>& selection, int nRowHint, int nWindow = DB_READ_WINDOW);
     bool ReadAllRows(CDbFieldPtrArray& out, int nWindow = DB_READ_WINDOW);
 
     CStdString GetCreateScript() const;
@@ -247,10 +246,10 @@ private:
     std::FILE* m_pFile = nullptr;
     unsigned char* m_pWindow = nullptr;
     int64_t m_nCapacity = 0;
-    int64_t m_nStart = 0;     // first unread byte
-    int64_t m_nEnd = 0;       // end of the bytes read
+    int64_t m_nStart = 0; // first unread byte
+    int64_t m_nEnd = 0;   // end of the bytes read
     int64_t m_nFileSize = 0;
-    int64_t m_nConsumed = 0;  // bytes of the file decoded so far
+    int64_t m_nConsumed = 0; // bytes of the file decoded so far
     int m_nRows = 0;
     CStdString m_strError;
 };

@@ -436,8 +436,7 @@ CDbTableReader::NeedResult CDbTableReader::Need(int64_t nBytes)
     }
     while (m_nEnd < nBytes)
     {
-        const size_t nRead =
-            std::fread(m_pWindow + m_nEnd, 1, static_cast<size_t>(m_nCapacity - m_nEnd), m_pFile);
+        const size_t nRead = std::fread(m_pWindow + m_nEnd, 1, static_cast<size_t>(m_nCapacity - m_nEnd), m_pFile);
         m_nEnd += static_cast<int64_t>(nRead);
         if (nRead == 0)
         {

@@ -250,8 +250,8 @@ void CJobDump::DumpUnusedCopybooks()
     for (int i = 0; i < languages.GetCount() && !IsCancelled(); ++i)
     {
         CStdPath report(reports);
-        report.SetFileName(CStdString::StdFormat(USAGE_REPORT_FORMAT,
-                                                 languages.GetLanguage(i)->GetDisplayName().GetString()));
+        report.SetFileName(
+            CStdString::StdFormat(USAGE_REPORT_FORMAT, languages.GetLanguage(i)->GetDisplayName().GetString()));
         if (report.Exists())
             RegisterUnusedCopybooks(report, i);
     }

@@ -268,8 +268,7 @@ bool CJobEnhance::CreateMapTable(const CDbEnhancedQueries& queries)
 bool CJobEnhance::RewriteColumn(const CDbEnhancedQueries& queries, const char* pszColumn)
 {
     CDbRecordSet* pRecords = m_pDatabase->NewRecordSet();
-    if (!pRecords->Open(
-            CStdString::StdFormat("SELECT %s, %s FROM %s", STEP_ID_COLUMN, pszColumn, JOB_STEPS_TABLE)))
+    if (!pRecords->Open(CStdString::StdFormat("SELECT %s, %s FROM %s", STEP_ID_COLUMN, pszColumn, JOB_STEPS_TABLE)))
     {
         Store().Error("Can't update enhanced queries: %s", pRecords->GetError().GetString());
         pRecords->Release();
@@ -285,8 +284,8 @@ bool CJobEnhance::RewriteColumn(const CDbEnhancedQueries& queries, const char* p
             steps.Add({nStep, text});
     }
     pRecords->Release();
-    const CStdString update = CStdString::StdFormat("UPDATE %s SET %s = ? WHERE %s = ?", JOB_STEPS_TABLE, pszColumn,
-                                                    STEP_ID_COLUMN);
+    const CStdString update =
+        CStdString::StdFormat("UPDATE %s SET %s = ? WHERE %s = ?", JOB_STEPS_TABLE, pszColumn, STEP_ID_COLUMN);
     for (std::pair<int, CStdString>& step : steps)
     {
         queries.RewriteText(step.second);

@@ -85,5 +85,5 @@ private:
     CStdString m_strDatabaseName;
     CStdString m_strTrendDatabase;
     CStdString m_strDataSource;
-    CDbDatabase* m_pDatabase = nullptr;   // not owned
+    CDbDatabase* m_pDatabase = nullptr; // not owned
 };

@@ -88,5 +88,5 @@ private:
     CStdString m_strDatabaseDirectory;
     CStdString m_strDataSource;
     CStdString::CStringArray m_primaryKeys;
-    CDbDatabase* m_pDatabase = nullptr;   // not owned
+    CDbDatabase* m_pDatabase = nullptr; // not owned
 };

@@ -88,7 +88,7 @@ void SortedMergeJoin(const CStdArray<A>& left, const CStdArray<B>& right, CStdAr
 
     int i = 0;
     int b = 0;
-    int a = 0;   // the start of the current group of equal right keys
+    int a = 0; // the start of the current group of equal right keys
     while (i < n)
     {
         if (b == m)

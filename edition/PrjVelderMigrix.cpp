@@ -116,8 +116,8 @@ void CPrjVelderMigrix::ConfigureCobolConverter()
     m_cobolConverter.Init(GetPathOption(m_productionOption));
     CStdArray<CStdPath> sourcePrefixes;
     CStdArray<CStdPath> targetPrefixes;
-    for (int i : {PRJPATH_COBOL_SOURCES, PRJPATH_COBOL_COPYBOOKS, PRJPATH_COBOL_DB2_COPYBOOKS,
-                  PRJPATH_COBOL_BMS_COPYBOOKS})
+    for (int i :
+         {PRJPATH_COBOL_SOURCES, PRJPATH_COBOL_COPYBOOKS, PRJPATH_COBOL_DB2_COPYBOOKS, PRJPATH_COBOL_BMS_COPYBOOKS})
     {
         sourcePrefixes.Add(GetGroupPath(p[i]));
         targetPrefixes.Add(GetGroupPath(p[PRJPATH_JAVA_SOURCES]));
@@ -182,8 +182,7 @@ void CPrjVelderMigrix::CreateJobs()
 
     const CStdArray<CStdPath> none;
     AddModelJob(PRJPATH_MODEL_SQL, PRJPATH_SQL, -1, none, false);
-    AddModelJob(PRJPATH_MODEL_COBOL, PRJPATH_COBOL_EXPANDED, PRJPATH_COBOL_INDEX_MAPS, builtinFiles,
-                bVerboseModelling);
+    AddModelJob(PRJPATH_MODEL_COBOL, PRJPATH_COBOL_EXPANDED, PRJPATH_COBOL_INDEX_MAPS, builtinFiles, bVerboseModelling);
     AddModelJob(PRJPATH_MODEL_EASYTRIEVE, PRJPATH_EASYTRIEVE_EXPANDED, PRJPATH_EASYTRIEVE_INDEX_MAPS, none,
                 bVerboseModelling);
     AddModelJob(PRJPATH_MODEL_MASM, PRJPATH_MASM_EXPANDED, PRJPATH_MASM_INDEX_MAPS, none, false);

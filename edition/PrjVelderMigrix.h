@@ -138,8 +138,8 @@ private:
     // Appends a preprocess job: the source group, its include groups in the
     // given order, and the expanded, index-map and logging outputs; the job,
     // or null when it could not be made.
-    CJobPreprocess* AddPreprocessJob(int iSwitch, int iSource, const CStdArray<CKivOptionPath>& includes,
-                                     int iExpanded, int iIndexMaps);
+    CJobPreprocess* AddPreprocessJob(int iSwitch, int iSource, const CStdArray<CKivOptionPath>& includes, int iExpanded,
+                                     int iIndexMaps);
     // Appends a model job over the source group (and its index maps).
     void AddModelJob(int iSwitch, int iSource, int iIndexMaps, const CStdArray<CStdPath>& builtins, bool bDump);
     // The COBOL converter prototype for this run: the production environment,

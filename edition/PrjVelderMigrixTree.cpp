@@ -70,8 +70,8 @@ void CPrjVelderMigrix::BuildOptionTree()
     const CKivOptionPath ioJcl = AddGroup(io, "JCL", false);
     // The one expanded group whose language, parser file and quick-load the
     // user may edit.
-    p[PRJPATH_JCL_EXPANDED] = AddIoDirectory(ioJcl, "JCL Expanded", EXPANDED_MEMBERS, SOURCE_READ_ONLY,
-                                             SOURCE_READ_ONLY);
+    p[PRJPATH_JCL_EXPANDED] =
+        AddIoDirectory(ioJcl, "JCL Expanded", EXPANDED_MEMBERS, SOURCE_READ_ONLY, SOURCE_READ_ONLY);
     p[PRJPATH_JCL_INDEX_MAPS] = addMap(ioJcl, "JCL Index Maps");
     const CKivOptionPath ioMasm = AddGroup(io, "MASM", false);
     p[PRJPATH_MASM_EXPANDED] = AddExpandedDirectory(ioMasm, "MASM Expanded");

@@ -15,9 +15,9 @@ void CVelderCobolLibrary::AddImplementationComment(int object, const CStdString&
     if (pTarget == nullptr)
         return;
     const CStdString package = CLegacyOoConversionParm::FolderToPackage(GetParm()->GetPackageFolder());
-    pTarget->AddComment(object, CStdString::StdFormat("/** Implemented by {@link %s.%s}. */", package.GetString(),
-                                                      name.GetString()),
-                        LANG_COMMENT_BEFORE_SINGLE);
+    pTarget->AddComment(
+        object, CStdString::StdFormat("/** Implemented by {@link %s.%s}. */", package.GetString(), name.GetString()),
+        LANG_COMMENT_BEFORE_SINGLE);
 }
 
 CStdString CVelderCobolLibrary::GetInterfaceComment(const CStdString& className)
@@ -33,9 +33,7 @@ CStdString CVelderCobolLibrary::GetInterfaceComment(const CStdString& className)
 // CVelderCobolConversionParm
 // ============================================================================
 
-CVelderCobolConversionParm::CVelderCobolConversionParm() : m_velderLibrary(this)
-{
-}
+CVelderCobolConversionParm::CVelderCobolConversionParm() : m_velderLibrary(this) {}
 
 CVelderCobolConversionParm::CVelderCobolConversionParm(const CVelderCobolConversionParm& other)
     : CCblJavaConversionParm(other), m_velderLibrary(this)

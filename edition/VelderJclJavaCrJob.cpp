@@ -166,8 +166,8 @@ void CVelderJclJavaCrJob::AddClassSkeleton()
 {
     const CLangModel& source = *GetSourceModel();
     COoModel& target = *GetTargetModel();
-    CStdString className = GetJavaParm() != nullptr ? GetJavaParm()->GetClassName(source.GetSourceFileName())
-                                                    : CStdString();
+    CStdString className =
+        GetJavaParm() != nullptr ? GetJavaParm()->GetClassName(source.GetSourceFileName()) : CStdString();
     if (className.IsEmpty())
         className = "Job";
     SetParm("ClassName", className);
@@ -258,8 +258,10 @@ void CVelderJclJavaCrJob::ConvertStatements()
         while (!m_aOpenIfEnds.IsEmpty() && i > m_aOpenIfEnds[m_aOpenIfEnds.GetSize() - 1])
         {
             m_aOpenIfEnds.RemoveAt(m_aOpenIfEnds.GetSize() - 1);
-            const int chain = m_aScopeBlocks.IsEmpty() ? -1 : AddBuilderStatement(
-                m_aScopeBlocks[m_aScopeBlocks.GetSize() - 1], m_aScopeBuilders[m_aScopeBuilders.GetSize() - 1]);
+            const int chain = m_aScopeBlocks.IsEmpty()
+                                  ? -1
+                                  : AddBuilderStatement(m_aScopeBlocks[m_aScopeBlocks.GetSize() - 1],
+                                                        m_aScopeBuilders[m_aScopeBuilders.GetSize() - 1]);
             if (chain != -1)
                 AddBoolArgument(ChainCall(chain, "setStepCondition"), false);
         }
@@ -397,8 +399,8 @@ void CVelderJclJavaCrJob::AddProcedureClass(int proc)
     target.CreateReference(created, "ProcedureDefinitionBuilder", OO_SYM_CLASS);
     AddVariableReference(AddArgumentNode(created), kContext);
     AddStringArgument(created, GetParm("ClassName"));
-    const int getter = target.AddMethod(members, "getProcedureDefinitionBuilder", "ProcedureDefinitionBuilder",
-                                        "public", "", -1);
+    const int getter =
+        target.AddMethod(members, "getProcedureDefinitionBuilder", "ProcedureDefinitionBuilder", "public", "", -1);
     const int getterBody = target.CreateDefinition(getter, OO_SYM_CODE_BLOCK);
     AddVariableReference(target.CreateDefinition(getterBody, OO_SYM_STAT_RETURN), kProcedureBuilder);
     m_aScopeBlocks.Add(body);

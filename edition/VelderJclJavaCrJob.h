@@ -110,8 +110,8 @@ private:
     CStdString WriteCardFile(const CStdString& content, const char* prefix);
     int Symbol(int object) const;
 
-    CStdArray<int> m_aObjects;             // the objects below the root, pre-order
-    CStdArray<int> m_aScopeBlocks;         // code block of each open scope, innermost last
+    CStdArray<int> m_aObjects;              // the objects below the root, pre-order
+    CStdArray<int> m_aScopeBlocks;          // code block of each open scope, innermost last
     CStdArray<CStdString> m_aScopeBuilders; // builder name of each open scope
     // Nested IF blocks still open: the IF and the position of its last object.
     CStdArray<int> m_aOpenIfEnds;

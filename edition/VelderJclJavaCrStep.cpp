@@ -174,8 +174,7 @@ void CVelderJclJavaCrJob::AddStepStatements(int iExec, int chain)
             chain = saved;
         }
         else if (IsStatementEnd(symbol) || symbol == JCL_SYM_STAT_IF || symbol == JCL_SYM_STAT_ELSE ||
-                 symbol == JCL_SYM_STAT_ENDIF || symbol == JCL_SYM_PREP_EXCLUDE_IF ||
-                 symbol == JCL_SYM_PREP_ENDEXCL)
+                 symbol == JCL_SYM_STAT_ENDIF || symbol == JCL_SYM_PREP_EXCLUDE_IF || symbol == JCL_SYM_PREP_ENDEXCL)
             break;
     }
     // A region the step opened and the step did not end goes on after the

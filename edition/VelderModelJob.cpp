@@ -19,11 +19,10 @@ bool NoLanguageWarned(const CKivJob& job)
     CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     const char* pszLanguage = VelderUnregisteredLanguageName(idLanguage);
     if (*pszLanguage != '\0')
-        store.Warning("%s: no language %s (id %d) is registered; the job does nothing.", name.GetString(),
-                      pszLanguage, idLanguage);
-    else if (idLanguage >= 0)
-        store.Warning("%s: no language with id %d is registered; the job does nothing.", name.GetString(),
+        store.Warning("%s: no language %s (id %d) is registered; the job does nothing.", name.GetString(), pszLanguage,
                       idLanguage);
+    else if (idLanguage >= 0)
+        store.Warning("%s: no language with id %d is registered; the job does nothing.", name.GetString(), idLanguage);
     else
         store.Warning("%s: '%s' has no language; the job does nothing.", name.GetString(),
                       job.GetOptionName(source).GetString());

@@ -29,9 +29,7 @@ constexpr int kFuzzNodes = 1 << 16;
 
 const char* const kCopybooks[] = {"A.cpy", "B.cpy", "C.cpy", "D.cpy"};
 
-void IgnoreNote(int, const char*)
-{
-}
+void IgnoreNote(int, const char*) {}
 
 // A private folder with the program's folder src/ and the include folder
 // inc/, made once per process and removed at its end; host path with '/'.
@@ -145,8 +143,8 @@ const char* Run(const uint8_t* data, size_t size)
     pre.SetIncludeDirs(CStdArray<CStdString>(pre.astrIncludeDirs), CStdArray<CStdArray<CStdString>>());
     pre.ClearMessages();
     CStdPath source(CStdString((folder + "src/PROG.cbl").c_str()));
-    const bool bDone = pre.Preprocess(source, CStdPath(CStdString(expandedPath.c_str())),
-                                      CStdPath(CStdString(mapPath.c_str())));
+    const bool bDone =
+        pre.Preprocess(source, CStdPath(CStdString(expandedPath.c_str())), CStdPath(CStdString(mapPath.c_str())));
 
     bool bWritten = false;
     const std::string written = ReadHostFile(expandedPath, bWritten);

@@ -151,8 +151,8 @@ bool BuildSample(const SLanguage& language, const std::string& folder, std::uniq
     const std::string path = folder + language.file;
     CRumaParseTree tree;
     CStdArray<CStdString> errors;
-    if (!LanguageOf(language.id).ParseRecovering(parser, CStdString(language.source), CStdString(path), nullptr,
-                                                 tree, errors))
+    if (!LanguageOf(language.id)
+             .ParseRecovering(parser, CStdString(language.source), CStdString(path), nullptr, tree, errors))
     {
         error = std::string(language.file) + ": " + (errors.IsEmpty() ? parser.GetMessage() : errors[0]).Str();
         return false;
@@ -560,8 +560,8 @@ const char* RunJclPreprocessor(const uint8_t* data, size_t size)
 {
     static CJclPreprocessor s_pre = [] {
         CJclPreprocessor pre;
-        if (!pre.Init(CStdString(GrammarPath("IbmJclPre")), CStdArray<CStdString>(), CStdPropValueTable(), false,
-                      true, true))
+        if (!pre.Init(CStdString(GrammarPath("IbmJclPre")), CStdArray<CStdString>(), CStdPropValueTable(), false, true,
+                      true))
             std::abort();
         return pre;
     }();
@@ -619,11 +619,10 @@ bool SeedJclSources(const std::string& folder, std::string& error)
 bool SeedBmsSources(const std::string& folder, std::string& error)
 {
     // A literal continued over three lines, sequence numbers.
-    const char* const more[] = {
-        "         DFHMDF POS=(1,1),LENGTH=60,INITIAL='FIRST PART OF THE LITERAL X00000100\n"
-        "               MIDDLE PART OF THE LITERAL THAT GOES ON AND ON AND X00000200\n"
-        "               END'                                                    00000300\n",
-        nullptr};
+    const char* const more[] = {"         DFHMDF POS=(1,1),LENGTH=60,INITIAL='FIRST PART OF THE LITERAL X00000100\n"
+                                "               MIDDLE PART OF THE LITERAL THAT GOES ON AND ON AND X00000200\n"
+                                "               END'                                                    00000300\n",
+                                nullptr};
     return SeedSources(folder, TORVA_LANGUAGE_BMS, more, error);
 }
 

@@ -84,7 +84,7 @@ const char* const kSource = "       IDENTIFICATION DIVISION.\n"
 const char* const kBook = "       01 WS-A PIC X.\n       01 WS-B PIC 9.\n";
 
 // The identity the project files are read with.
-constexpr int PROJECT_TYPE = 2;  // ExecPro
+constexpr int PROJECT_TYPE = 2; // ExecPro
 const char* const kProjectName = "Q7 | Velder Migrix";
 const char* const kProjectVersion = "1.0";
 
@@ -93,9 +93,7 @@ CStdPath ProgramPath(const std::string& host)
     return CStdPath(CStdString(host));
 }
 
-void IgnoreNote(int, const char*)
-{
-}
+void IgnoreNote(int, const char*) {}
 
 std::string MakeWorkFolder()
 {
@@ -115,7 +113,8 @@ std::string MakeWorkFolder()
     }
     const std::string folder = pattern + "/";
     const bool ok = WriteHostText(folder + "src.cbl", kSource) && WriteHostText(folder + "BOOK.cpy", kBook) &&
-                    WriteHostText(folder + "calc.xml", kTokens) && WriteHostText(folder + "extra.xml", kIncludedTokens) &&
+                    WriteHostText(folder + "calc.xml", kTokens) &&
+                    WriteHostText(folder + "extra.xml", kIncludedTokens) &&
                     WriteHostText(folder + "part.bnf", kGrammarPart);
     if (!ok)
     {
@@ -565,8 +564,8 @@ bool SeedProjects(const std::string& folder, std::string& error)
 {
     CKivOptionTree tree;
     BuildProjectTree(tree);
-    if (!CKivProjectFile::Save(ProgramPath(folder + "project.xml"), tree, PROJECT_TYPE, kProjectName,
-                               kProjectVersion, CStdString("A project of every option kind")))
+    if (!CKivProjectFile::Save(ProgramPath(folder + "project.xml"), tree, PROJECT_TYPE, kProjectName, kProjectVersion,
+                               CStdString("A project of every option kind")))
     {
         error = "could not write a project file";
         return false;

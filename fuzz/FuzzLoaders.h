@@ -34,7 +34,7 @@ using SeedFunction = bool (*)(const std::string& folder, std::string& error);
 
 struct STarget
 {
-    const char* name;       // the libFuzzer target (fuzz/<name>.cpp)
+    const char* name; // the libFuzzer target (fuzz/<name>.cpp)
     RunFunction run;
     SeedFunction writeSeeds;
 };
@@ -72,16 +72,16 @@ const std::string& WorkFolder();
 
 // The body of a libFuzzer target: runs the named entry and aborts, with what
 // was broken, when a property fails.
-#define MIGRIX_LOADER_FUZZ_TARGET(NAME)                                                              \
-    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)                          \
-    {                                                                                                \
-        static const FuzzLoaders::STarget* target = FuzzLoaders::FindTarget(NAME);                   \
-        if (target == nullptr)                                                                       \
-            std::abort();                                                                            \
-        if (const char* fault = target->run(data, size))                                             \
-        {                                                                                            \
-            std::fprintf(stderr, "%s: property broken: %s\n", NAME, fault);                         \
-            std::abort();                                                                            \
-        }                                                                                            \
-        return 0;                                                                                    \
+#define MIGRIX_LOADER_FUZZ_TARGET(NAME)                                                                                \
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)                                            \
+    {                                                                                                                  \
+        static const FuzzLoaders::STarget* target = FuzzLoaders::FindTarget(NAME);                                     \
+        if (target == nullptr)                                                                                         \
+            std::abort();                                                                                              \
+        if (const char* fault = target->run(data, size))                                                               \
+        {                                                                                                              \
+            std::fprintf(stderr, "%s: property broken: %s\n", NAME, fault);                                            \
+            std::abort();                                                                                              \
+        }                                                                                                              \
+        return 0;                                                                                                      \
     }

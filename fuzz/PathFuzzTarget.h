@@ -60,13 +60,13 @@ inline const char* MigrixPathFuzzOne(const uint8_t* data, size_t size)
         {
             if (path.GetPathKind() != CStdPath::KIND_ORDINARY)
                 return "a split path of a kind other than 1 or 2";
-            if (!drive.empty() && (drive.back() != ':' || drive.size() < 2 ||
-                                   drive.find('\\') != std::string::npos))
+            if (!drive.empty() && (drive.back() != ':' || drive.size() < 2 || drive.find('\\') != std::string::npos))
                 return "a drive that is not text up to its colon";
         }
         if (!normalised.empty() && normalised.compare(0, drive.size(), drive) != 0)
             return "the drive is not the start of the text";
-        if (normalised.size() >= file.size() && normalised.compare(normalised.size() - file.size(), file.size(), file) != 0)
+        if (normalised.size() >= file.size() &&
+            normalised.compare(normalised.size() - file.size(), file.size(), file) != 0)
             return "the file name is not the end of the text";
 
         // The parts agree with each other.
@@ -105,8 +105,8 @@ inline const char* MigrixPathFuzzOne(const uint8_t* data, size_t size)
 
         // Relative to the drive root and back gives the path again.
         const bool simple = drive == "C:" && path.IsRooted() && dir.find("\\\\") == std::string::npos &&
-                            full.find("..") == std::string::npos &&
-                            full.find(':', 2) == std::string::npos && dir.back() == '\\';
+                            full.find("..") == std::string::npos && full.find(':', 2) == std::string::npos &&
+                            dir.back() == '\\';
         if (simple)
         {
             CStdPath relative(path);

@@ -39,7 +39,7 @@ inline bool TreeIsSound(const CStdXmlTree& tree)
     while (node >= 0)
     {
         if (++visited > 10'000'000)
-            return false;  // a cycle
+            return false; // a cycle
         for (int child = tree.FirstChild(node); child >= 0; child = tree.NextSibling(child))
             if (tree.GetParent(child) != node || tree.GetXmlNode(child) == nullptr)
                 return false;
@@ -48,7 +48,7 @@ inline bool TreeIsSound(const CStdXmlTree& tree)
             return false;
         if (item->nKind != XMLNODE_DOCUMENT && item->nKind != XMLNODE_ELEMENT &&
             item->nKind != XMLNODE_ELEMENT_ATTRIBUTES && tree.FirstChild(node) >= 0)
-            return false;  // only elements and the document hold nodes
+            return false; // only elements and the document hold nodes
         if (item->nKind == XMLNODE_ELEMENT && !item->aAttributes.IsEmpty())
             return false;
         if (item->bHasContent != (tree.FirstChild(node) >= 0) && item->nKind != XMLNODE_DOCUMENT)

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kLanguageReadsItself = 62;   // a language whose model reads its file itself
+constexpr int kLanguageReadsItself = 62; // a language whose model reads its file itself
 
 void ReportUnreadable(CKivRunTimeInfo& store, const CStdPath& path)
 {
@@ -340,8 +340,7 @@ bool CJobModelThread::CheckConsistency()
     for (int i = 0; i < messages.GetSize(); ++i)
     {
         const CStdString text = CStdString::StdFormat("JobModelThread: Model %s: %d: %s\n", name.GetString(),
-                                                      i < objects.GetSize() ? objects[i] : -1,
-                                                      messages[i].GetString());
+                                                      i < objects.GetSize() ? objects[i] : -1, messages[i].GetString());
         if (i < fatal.GetSize() && fatal[i])
             store.Error("%s", text.GetString());
         else
@@ -602,7 +601,7 @@ int CJobModel::Execute()
         m_nPartial += pWorker->m_nPartialModels;
         m_nTreated += pWorker->m_nTreated;
     }
-    DropPending();   // left only by a cancelled run
+    DropPending(); // left only by a cancelled run
     if (nRan == 0)
         return KIVJOB_ERROR;
     if (store.IsCancelRequested())
@@ -635,7 +634,7 @@ void CJobModel::CommitModel(CLangModel* pModel, int nTurn, int nItem, int nWorke
         pending.pModel = pModel;
         pending.pModel->SetLogSink(CTorvaModel::CLogSink());
         PrepareExport(*pending.pModel, pending.target);
-        CStdString error;   // given again when the model is registered
+        CStdString error; // given again when the model is registered
         if (!m_pHyperModel->GetModelPathFor(pending.target, pending.modelPath, error))
             pending.modelPath = CStdPath();
         m_pHyperModel->GiveMdl(*pending.pModel);
@@ -867,13 +866,13 @@ void CJobModel::PrepareExport(CLangModel& model, CStdPath& target) const
     target.SetFileName(sourcePath.GetFileName());
 }
 
-int CJobModel::RegisterLocked(CLangModel& model, bool bTake, const CStdPath& target,
-                              std::vector<SModelWrite>* pWrites, const CStdPath* pModelPath)
+int CJobModel::RegisterLocked(CLangModel& model, bool bTake, const CStdPath& target, std::vector<SModelWrite>* pWrites,
+                              const CStdPath* pModelPath)
 {
     CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     // A model handed over got the workspace's MDL from its worker.
-    const int id = bTake ? m_pHyperModel->AddTakenModel(&model, target, pModelPath)
-                         : m_pHyperModel->AddModel(model, target);
+    const int id =
+        bTake ? m_pHyperModel->AddTakenModel(&model, target, pModelPath) : m_pHyperModel->AddModel(model, target);
     if (id < 0)
     {
         store.Warning("Could not export model to '%s'!", target.GetHostText().GetString());

@@ -75,7 +75,7 @@ public:
     void operator()(const CStdString& step);
 
 private:
-    CLangModel* m_pModel = nullptr;   // not owned
+    CLangModel* m_pModel = nullptr; // not owned
     CStdPath m_directory;
     int m_nCounter = 0;
 };
@@ -111,11 +111,11 @@ public:
     bool m_bXmlInput = false;
     bool m_bVerbose = false;
     int m_nParseFailures = 0;
-    int m_nPartialModels = 0;   // failed sources whose model of what parsed was kept
+    int m_nPartialModels = 0; // failed sources whose model of what parsed was kept
     int m_nLanguage = -1;
     int m_nTreated = 0;
     int m_nItem = -1;
-    int m_nTurn = -1;   // the place of the item in the taking order
+    int m_nTurn = -1; // the place of the item in the taking order
     CStdPath m_baseDir;
     CStdPath m_loggingDir;
     CStdPath m_sourceDir;        // input group 0
@@ -133,7 +133,7 @@ public:
     CJobModel* m_pJob = nullptr;
     SJobWorkQueue* m_pQueue = nullptr;
     CLangModel* m_pModel = nullptr;
-    CStdString m_strStepName;   // the telemetry's name of the last file
+    CStdString m_strStepName; // the telemetry's name of the last file
     // Named declarations and unresolved references of the XML models this
     // worker read; their model ids are list indices until the job maps them.
     CStdArray<CTorvaXmlId> m_aDefinitions;
@@ -224,16 +224,16 @@ private:
     {
         int id = -1;
         CTorvaModel* pModel = nullptr;
-        CStdPath path;      // the model file
-        CStdPath target;    // the name the warnings give
+        CStdPath path;   // the model file
+        CStdPath target; // the name the warnings give
     };
     // A finished model waiting for its turn, with its model file's name.
     struct SPendingModel
     {
-        CLangModel* pModel = nullptr;   // null: the item gives none
+        CLangModel* pModel = nullptr; // null: the item gives none
         CStdPath target;
-        CStdPath modelPath;             // its path in the workspace; empty: found when registered
-        int nItem = -1;                 // its place in the file list
+        CStdPath modelPath; // its path in the workspace; empty: found when registered
+        int nItem = -1;     // its place in the file list
         int nWorker = -1;
     };
     // The group folders, read once before the workers start.
@@ -245,8 +245,8 @@ private:
     // Registers the model (with bTake the model itself, handed over: a heap
     // model; otherwise a clone); with pWrites its file is left to
     // WriteModels (a model kept loaded is still written at once).
-    int RegisterLocked(CLangModel& model, bool bTake, const CStdPath& target,
-                       std::vector<SModelWrite>* pWrites, const CStdPath* pModelPath = nullptr);
+    int RegisterLocked(CLangModel& model, bool bTake, const CStdPath& target, std::vector<SModelWrite>* pWrites,
+                       const CStdPath* pModelPath = nullptr);
     // Writes the files outside the lock; a model whose file cannot be
     // written goes back to the workspace, loaded and changed.
     void WriteModels(std::vector<SModelWrite>& writes);
@@ -268,7 +268,7 @@ private:
     void LinkReference(SJobWorkQueue& queue, const CTorvaXmlId& reference);
     void LinkDefinition(SJobWorkQueue& queue, const CTorvaXmlId& definition);
 
-    std::map<int, SPendingModel> m_pending;   // finished models waiting for their turn, by taking order
+    std::map<int, SPendingModel> m_pending; // finished models waiting for their turn, by taking order
     int m_nPendingModels = 0;               // entries of m_pending that hold a model
     int m_nPendingLimit = 0;                // WaitForRoom waits from this many on; 0: no limit
     std::condition_variable m_roomFreed;    // m_nPendingModels went down (under m_pendingLock)

@@ -130,7 +130,7 @@ void CJobPreprocess::Reset()
     m_bWriteAlways = true;
     m_basePath.Clear();
     m_settings = CStdPropValueTable();
-    m_pPreprocessor = nullptr;   // a job that owned one deletes it in its destructor only
+    m_pPreprocessor = nullptr; // a job that owned one deletes it in its destructor only
     m_pLanguage = nullptr;
     m_moreSources.RemoveAll();
     m_moreIncludes.RemoveAll();
@@ -275,7 +275,7 @@ void CJobPreprocess::AddLog(const CStdString& text, const CStdStringArrayEx& mis
         if (at < 0)
             m_missing.AddSorted(missing[i]);
         else if (missing[i].Compare(m_missing[at].GetString()) < 0)
-            m_missing.SetAt(at, missing[i]);   // the same spelling whichever worker came first
+            m_missing.SetAt(at, missing[i]); // the same spelling whichever worker came first
     }
 }
 
@@ -293,8 +293,9 @@ int CJobPreprocess::Execute()
     } dropKeptTrees{m_keptTrees};
     if (GetInputCount() <= INPUT_SOURCES || GetOutputCount() <= OUTPUT_LOGGING)
     {
-        store.Error("%s", GetInputCount() <= INPUT_SOURCES ? "No input is specified!"
-                                              : "The expanded, index map and logging outputs are not all specified!");
+        store.Error("%s", GetInputCount() <= INPUT_SOURCES
+                              ? "No input is specified!"
+                              : "The expanded, index map and logging outputs are not all specified!");
         store.Error("I/O integrity error!");
         return KIVJOB_ERROR;
     }
@@ -452,8 +453,9 @@ bool CJobPreprocess::WriteReport(const char* suffix, const char* announce, const
                                             DoublePercent(path.GetHostText()).GetString());
         return false;
     }
-    CKivRunTimeInfo::GetShell().Notify("%s -> '%s'", announce,
-                   CStdPath(MakeRelativeText(GetGroupPath(GetOutput(OUTPUT_LOGGING)), path)).GetHostText().GetString());
+    CKivRunTimeInfo::GetShell().Notify(
+        "%s -> '%s'", announce,
+        CStdPath(MakeRelativeText(GetGroupPath(GetOutput(OUTPUT_LOGGING)), path)).GetHostText().GetString());
     return true;
 }
 
@@ -565,11 +567,11 @@ class CIncludeTreeReader : public CStdThread
 {
 public:
     SJobWorkQueue* pQueue = nullptr;
-    std::vector<std::optional<CStdString>>* pTexts = nullptr;   // empty entry: not readable
+    std::vector<std::optional<CStdString>>* pTexts = nullptr;      // empty entry: not readable
     const std::vector<const CJobIncludeOutline*>* pKept = nullptr; // per map; null: import it
     const CStdArray<CStdString>* pIncludes = nullptr;
-    CStdArray<int> counts;   // this worker's uses of each include
-    int nImported = 0;       // maps this worker imported
+    CStdArray<int> counts; // this worker's uses of each include
+    int nImported = 0;     // maps this worker imported
     CStdPath basePath;
     CKivRunTimeInfo* pInfo = nullptr;
 
@@ -659,7 +661,7 @@ int CJobPreprocess::WriteIncludeTreeReport(CStdArray<CStdString>& includes, CStd
     std::vector<const CJobIncludeOutline*> kept(static_cast<size_t>(maps.GetSize()), nullptr);
     if (!m_keptTrees.empty())
     {
-        std::unordered_map<std::string, int> byKey;   // -1: written twice
+        std::unordered_map<std::string, int> byKey; // -1: written twice
         for (size_t k = 0; k < m_keptTrees.size(); ++k)
         {
             if (m_keptTrees[k].key.empty())

@@ -61,7 +61,7 @@ public:
     // source, and the group's source, expanded and index-map folders.
     CStdArray<int> m_aGroupStarts;
     CStdPathArray m_aGroupSourceDirs, m_aGroupExpandedDirs, m_aGroupIndexMapDirs;
-    CQuarnPreprocessor* m_pPreprocessor = nullptr;   // owned
+    CQuarnPreprocessor* m_pPreprocessor = nullptr; // owned
     // The store the worker reports to: m_pInfo, the job's, or the shell's
     // when none is set.
     CKivRunTimeInfo& GetStore() const;
@@ -69,8 +69,8 @@ public:
     CKivRunTimeInfo* m_pInfo = nullptr;
     CJobPreprocess* m_pJob = nullptr;
     SJobWorkQueue* m_pQueue = nullptr;
-    int m_nTreated = 0;                              // sources this worker treated
-    int m_nItem = -1;                                // list index of the current source
+    int m_nTreated = 0; // sources this worker treated
+    int m_nItem = -1;   // list index of the current source
 
 private:
     CJobPreprocessThread(const CJobPreprocessThread&) = delete;
@@ -206,8 +206,8 @@ private:
     CStdPropValueTable m_settings;
     CIncludeSet m_missing;
     CStdTextFile m_log;
-    CStdArray<CStdString> m_logTexts;                // per source, in list order
-    std::vector<SKeptTree> m_keptTrees;              // per source, in list order; empty: none kept
+    CStdArray<CStdString> m_logTexts;   // per source, in list order
+    std::vector<SKeptTree> m_keptTrees; // per source, in list order; empty: none kept
     int m_nImportedMaps = 0;
     CStdArray<CKivOptionPath> m_moreSources;         // source groups after input 0
     CStdPathArray m_moreIncludes;                    // include folders after the include groups

@@ -133,7 +133,9 @@ int CJobSpawn::Execute()
         std::string host = program;
         if (program[0] != '/')
             host = GetDirectoryText(false).Str() + "/" + program;
-        struct stat info{};
+        struct stat info
+        {
+        };
         if (::stat(host.c_str(), &info) != 0)
         {
             store.Warning("Patch command '%s' does not exist; the job is skipped.", program.c_str());

@@ -23,7 +23,7 @@ void SJobWorkQueue::Clear()
         CStdThread* pWorker = apWorkers[i];
         if (pWorker == nullptr)
             continue;
-        pWorker->Wait();   // a worker is never deleted while its thread runs
+        pWorker->Wait(); // a worker is never deleted while its thread runs
         pWorker->Reset();
         delete pWorker;
     }
@@ -61,7 +61,7 @@ bool SJobWorkQueue::TakeNext(CStdPath& out, int* pIndex, int* pTurn)
 CStdArray<int> SJobWorkQueue::SpreadOverFolders(const CStdArray<CStdPath>& items)
 {
     std::vector<std::vector<int>> folders;
-    std::unordered_map<std::string, size_t> folderOf;   // folder text -> its place in folders
+    std::unordered_map<std::string, size_t> folderOf; // folder text -> its place in folders
     for (int i = 0; i < items.GetSize(); ++i)
     {
         const auto found = folderOf.emplace(items[i].GetDirectory().Str(), folders.size());
@@ -73,7 +73,7 @@ CStdArray<int> SJobWorkQueue::SpreadOverFolders(const CStdArray<CStdPath>& items
     // every item of the turns before, in folder order. Counting the items of
     // each turn gives where each turn starts; one pass over the folders in
     // their order then puts every item in place, however uneven the folders.
-    std::vector<int> starts;   // by turn: items of that turn, then where it starts
+    std::vector<int> starts; // by turn: items of that turn, then where it starts
     for (const std::vector<int>& folder : folders)
     {
         if (starts.size() < folder.size())

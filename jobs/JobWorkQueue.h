@@ -44,7 +44,7 @@ struct SJobWorkQueue
     // on the list, so results kept in that order are the same with any
     // number of workers.
     bool bSpreadFolders = false;
-    CStdArray<int> aTakeOrder;               // list positions in taking order; empty: list order
+    CStdArray<int> aTakeOrder; // list positions in taking order; empty: list order
 
     SJobWorkQueue() = default;
     SJobWorkQueue(const SJobWorkQueue&) = delete;

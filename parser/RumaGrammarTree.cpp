@@ -150,8 +150,7 @@ void CRumaGrammarTree::BuildFromGrammar(const CRumaParserTables& tables, const C
             if (text.IsEmpty())
                 text = kEmpty;
             const bool bAction = r < aRuleAction.GetSize() && aRuleAction[r] != -1;
-            const int ruleNode =
-                AddNode(definition, text, r, bAction ? GRAMMAR_NODE_ACTION_RULE : GRAMMAR_NODE_RULE);
+            const int ruleNode = AddNode(definition, text, r, bAction ? GRAMMAR_NODE_ACTION_RULE : GRAMMAR_NODE_RULE);
             aRuleNodes[r] = ruleNode;
             for (int item = tables.aRuleItem[r]; pItems[item] > 0; ++item)
             {

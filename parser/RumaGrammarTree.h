@@ -34,14 +34,14 @@ enum : int
     GRAMMAR_NODE_LINK = 10,           // "{link}"
     GRAMMAR_NODE_LOOP = 11,           // "{loop}"
     GRAMMAR_NODE_SYMBOL_REFERENCE = 13, // "[name]"
-    GRAMMAR_NODE_TOKEN_NAME = 14      // token name of an action
+    GRAMMAR_NODE_TOKEN_NAME = 14        // token name of an action
 };
 
 class CRumaGrammarTreeNode
 {
 public:
     int nKind = -1;
-    int nId = -1;       // symbol number, rule index, or -1
+    int nId = -1; // symbol number, rule index, or -1
     CStdString strText;
 };
 
@@ -54,12 +54,12 @@ struct SRumaGrammarTreeNodeTuple
 class CRumaGrammarTree : public CStdTree<CRumaGrammarTreeNode>
 {
 public:
-    CStdArray<int> aItems;                 // copy of the grammar's items
-    CStdArray<int> aItemNodes;             // by item: its symbol node, -1 none
+    CStdArray<int> aItems;     // copy of the grammar's items
+    CStdArray<int> aItemNodes; // by item: its symbol node, -1 none
     CStdArray<int> aRuleLhs;
     CStdArray<int> aRuleLength;
     CStdArray<int> aRuleItem;
-    CStdArray<int> aRuleNodes;             // by rule index: its rule node, -1 none
+    CStdArray<int> aRuleNodes;               // by rule index: its rule node, -1 none
     CStdArray<CStdArray<int>> aaSymbolRules; // by symbol: rule index per occurrence (start rule left out)
     CStdStringArrayEx astrSymbols;
     // Analysis caches by node index; neither copied nor stored.

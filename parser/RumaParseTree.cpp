@@ -213,8 +213,7 @@ int CRumaParseTree::GetNodeColumn(int node) const
     return first ? first->iColumn : -1;
 }
 
-bool CRumaParseTree::GetNodeExtent(int node, int& offset, int& length, int& line, int& endLine,
-                                   bool bLeavesOnly) const
+bool CRumaParseTree::GetNodeExtent(int node, int& offset, int& length, int& line, int& endLine, bool bLeavesOnly) const
 {
     offset = -1;
     length = 0;

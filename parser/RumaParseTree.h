@@ -36,8 +36,8 @@ static_assert(std::is_trivially_copyable_v<CRumaParseTreeNode> && sizeof(CRumaPa
 class CRumaParseTree : public CStdTree<CRumaParseTreeNode>
 {
 public:
-    CRumaTokenStream tokens;              // the parsed source's tokens and text
-    CStdArray<CStdString> astrNodeNames;  // names of named nodes by name index
+    CRumaTokenStream tokens;             // the parsed source's tokens and text
+    CStdArray<CStdString> astrNodeNames; // names of named nodes by name index
 
     CRumaParseTree() = default;
     CRumaParseTree(const CRumaParseTree&) = default;

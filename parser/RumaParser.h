@@ -120,8 +120,7 @@ public:
     // From a grammar file and a token definition file.
     bool LoadFrom(const CStdString& grammarPath, const CStdString& tokenDefinitionPath);
     // From texts in memory.
-    bool Create(const CStdString& tokenDefinitionText, const CStdString& grammarText, int actionMode,
-                bool bNoStart);
+    bool Create(const CStdString& tokenDefinitionText, const CStdString& grammarText, int actionMode, bool bNoStart);
 
     bool IsEmpty() const noexcept { return nStates == 0; }
     CStdString GetMessage() const { return strMessage; }
@@ -334,7 +333,7 @@ private:
         int iFirst = 0;    // the positions taken, at m_aFlatPositions[iFirst...]
         int nPositions = 0;
     };
-    std::vector<SFlatAction> m_aFlat;    // by rule - 1, made when the actions are installed
+    std::vector<SFlatAction> m_aFlat; // by rule - 1, made when the actions are installed
     std::vector<int> m_aFlatPositions;
     // By rule - 1: 1 for a rule of length 1 whose value is the value of its
     // one symbol (no action, "{0}"): its reduction leaves the slot as it is.

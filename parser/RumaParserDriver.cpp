@@ -128,17 +128,17 @@ private:
     // The states pushed at one position in one run.
     struct SPosition
     {
-        int iRun = -1;              // the run the list belongs to; -1 none
+        int iRun = -1; // the run the list belongs to; -1 none
         int nStates = 0;
-        int aStates[kInline] = {};  // the first states
-        std::vector<int> aMore;     // the others, rarely any
+        int aStates[kInline] = {}; // the first states
+        std::vector<int> aMore;    // the others, rarely any
     };
 
-    std::vector<int> m_aCount;          // by state: pushed in this run, still on the stack
+    std::vector<int> m_aCount;           // by state: pushed in this run, still on the stack
     std::vector<SPosition> m_aPositions; // by position
     int m_iRun = 0;
-    int m_iLow = 0;      // lowest position pushed (or the shifted one) in this run
-    int m_nCounted = 0;  // positions below this one are counted when >= m_iLow
+    int m_iLow = 0;     // lowest position pushed (or the shifted one) in this run
+    int m_nCounted = 0; // positions below this one are counted when >= m_iLow
 };
 
 // Runs of reductions by rules that pass their one value on (e11 : prim ;
@@ -155,7 +155,7 @@ public:
         int iBelow = -1;
         int iState = -1;
         int iLookahead = -2;
-        int nSteps = -1;           // reductions in the run; -1 not known yet
+        int nSteps = -1;             // reductions in the run; -1 not known yet
         int aStates[kMaxSteps] = {}; // the state after each of them
     };
 
@@ -264,8 +264,7 @@ bool CRumaParser::CheckFrom(int iBeforeToken)
             checkpoint = i;
     m_aCheckpoints.resize(static_cast<std::size_t>(checkpoint + 1));
     m_aCheckpointStack.resize(
-        checkpoint == -1 ? 0
-                         : static_cast<std::size_t>(m_aCheckpoints.back().iStart + m_aCheckpoints.back().nStates));
+        checkpoint == -1 ? 0 : static_cast<std::size_t>(m_aCheckpoints.back().iStart + m_aCheckpoints.back().nStates));
     return RunParse(checkpoint, false);
 }
 

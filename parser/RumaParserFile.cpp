@@ -117,8 +117,8 @@ bool CRumaParser::Read(CStdSerializer& serializer)
         serializer.ReadIntArray(aItems) && serializer.ReadIntArray(values) && serializer.ReadIntArray(placement) &&
         serializer.ReadIntArray(aRuleItem) && serializer.ReadIntArray(aRuleLength) &&
         serializer.ReadIntArray(aDefaultReduction) && serializer.ReadIntArray(aDefaultGoto) &&
-        serializer.ReadIntArray(aActionBase) && serializer.ReadIntArray(aGotoBase) &&
-        serializer.ReadIntArray(aCheck) && serializer.ReadIntArray(aTable) && serializer.ReadIntArray(aRuleAction) &&
+        serializer.ReadIntArray(aActionBase) && serializer.ReadIntArray(aGotoBase) && serializer.ReadIntArray(aCheck) &&
+        serializer.ReadIntArray(aTable) && serializer.ReadIntArray(aRuleAction) &&
         serializer.ReadIntArray(aRuleDefaultAction) && serializer.LoadObject(lstActions) &&
         serializer.LoadObject(lstDefaultActions);
     if (!bRead)

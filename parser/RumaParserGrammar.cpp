@@ -503,8 +503,7 @@ int CRumaParser::AddDefaultAction(const CStdString& lhsName)
 
 int CRumaParser::CompileActionText(CRumaParser& actionParser, const CStdString& actionText)
 {
-    const CStdString inner = actionText.GetLength() >= 2 ? actionText.Mid(1, actionText.GetLength() - 2)
-                                                         : CStdString();
+    const CStdString inner = actionText.GetLength() >= 2 ? actionText.Mid(1, actionText.GetLength() - 2) : CStdString();
     if (!actionParser.Parse(inner))
         return -1;
     CRumaParseTree tree;
@@ -939,8 +938,8 @@ int CRumaParser::CompileAction(const CRumaParseTree& tree, int node, bool bSingl
         }
         else if (label == "<leaf-node-name>")
         {
-            result = lstActions.AddTreeNode(
-                CRumaActionTreeNode(ACT_NODE_NAME, -1, LeafTexts(tree, tree.FirstChild(a))));
+            result =
+                lstActions.AddTreeNode(CRumaActionTreeNode(ACT_NODE_NAME, -1, LeafTexts(tree, tree.FirstChild(a))));
         }
         else if (label == "<leaf-token-name>")
         {
@@ -950,7 +949,8 @@ int CRumaParser::CompileAction(const CRumaParseTree& tree, int node, bool bSingl
         else if (label == "<leaf-parm>")
         {
             const int number = tree.NextSibling(tree.FirstChild(a));
-            result = lstActions.AddTreeNode(CRumaActionTreeNode(ACT_PARAMETER, LeadingNumber(tree.GetNodeName(number))));
+            result =
+                lstActions.AddTreeNode(CRumaActionTreeNode(ACT_PARAMETER, LeadingNumber(tree.GetNodeName(number))));
         }
         if (bSingle)
             return result;

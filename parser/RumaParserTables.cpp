@@ -633,9 +633,8 @@ void CRumaParserTables::ComputeLookaheadEntries()
         aLookaheadStart[s] = nTotal;
         const CRumaParserState& state = aStates[s];
         const int nReductions = state.aReductions.GetSize();
-        const bool bNeeded =
-            nReductions > 1 || (nReductions == 1 && state.aTransitions.GetSize() > 0 &&
-                                aStates[state.aTransitions[0]].iAccessingSymbol < nTokens);
+        const bool bNeeded = nReductions > 1 || (nReductions == 1 && state.aTransitions.GetSize() > 0 &&
+                                                 aStates[state.aTransitions[0]].iAccessingSymbol < nTokens);
         abLookaheadNeeded[s] = bNeeded ? 1 : 0;
         if (bNeeded)
             nTotal += nReductions;
@@ -767,7 +766,8 @@ private:
 
     static std::uint64_t KeyOf(int iState, int iSymbol)
     {
-        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(iState)) << 32 | static_cast<std::uint32_t>(iSymbol);
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(iState)) << 32 |
+               static_cast<std::uint32_t>(iSymbol);
     }
 
     std::size_t SlotOf(std::uint64_t nKey) const

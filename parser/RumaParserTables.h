@@ -28,8 +28,8 @@
 class CRumaParserState
 {
 public:
-    int nNumber = 0;           // equal to its index in aStates
-    int iAccessingSymbol = 0;  // symbol on which the state is entered; 0 for state 0 and the final states
+    int nNumber = 0;             // equal to its index in aStates
+    int iAccessingSymbol = 0;    // symbol on which the state is entered; 0 for state 0 and the final states
     CStdArray<int> aKernel;      // kernel items, ascending
     CStdArray<int> aReductions;  // rule numbers, in item order of the closure
     CStdArray<int> aTransitions; // target states by ascending accessing symbol (terminals first)
@@ -90,7 +90,7 @@ public:
     int nRules = 0;
     int nItems = 0;
     int iStartSymbol = -1;
-    CStdArray<int> aTranslate;        // by token id: symbol number, -1 unused
+    CStdArray<int> aTranslate; // by token id: symbol number, -1 unused
     CStdArray<int> aItems;
     CStdArray<int> aRuleLhs;          // by rule - 1
     CStdArray<int> aRuleItem;         // by rule - 1

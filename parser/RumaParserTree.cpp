@@ -785,8 +785,7 @@ int CRumaParser::EvaluateFind(int node, int nLength, const CStdArray<int>& aPara
     if (!lstForest.IsNode(head))
         return -1;
     CStdArray<int> matches;
-    lstForest.FindNodesByNames(names, matches, head,
-                               [this](int n, const CRumaParseTreeNode&) { return NodeName(n); });
+    lstForest.FindNodesByNames(names, matches, head, [this](int n, const CRumaParseTreeNode&) { return NodeName(n); });
     if (matches.IsEmpty())
         return -1;
     if (matches.GetSize() == 1)

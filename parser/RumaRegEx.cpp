@@ -76,10 +76,7 @@ public:
             Add(FoldUpper(old[i]));
     }
 
-    CStdString Text() const
-    {
-        return CStdString(reinterpret_cast<const char*>(m_order), m_n);
-    }
+    CStdString Text() const { return CStdString(reinterpret_cast<const char*>(m_order), m_n); }
 
 private:
     void Reset() noexcept
@@ -389,10 +386,18 @@ bool CRumaRegEx::MatchTerm(const SMatchContext& ctx, int pos, const CRumaRegExTr
         bool ok = false;
         switch (item.iTermKind)
         {
-        case RXT_CHAR: ok = SameChar(c, static_cast<unsigned char>(item.iChar), ctx.bCase); break;
-        case RXT_ANY: ok = c != '\n'; break;
-        case RXT_SET: ok = SetMatches(item.strSet, c, ctx.bCase); break;
-        default: ok = !SetMatches(item.strSet, c, ctx.bCase); break;
+        case RXT_CHAR:
+            ok = SameChar(c, static_cast<unsigned char>(item.iChar), ctx.bCase);
+            break;
+        case RXT_ANY:
+            ok = c != '\n';
+            break;
+        case RXT_SET:
+            ok = SetMatches(item.strSet, c, ctx.bCase);
+            break;
+        default:
+            ok = !SetMatches(item.strSet, c, ctx.bCase);
+            break;
         }
         if (!ok)
             return false;

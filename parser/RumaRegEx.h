@@ -96,18 +96,15 @@ public:
     {
         return IsNode(node) ? &aNodes.GetData()[node].item : nullptr;
     }
-    CRumaRegExTreeNode* Item(int node) noexcept
-    {
-        return IsNode(node) ? &aNodes.GetData()[node].item : nullptr;
-    }
+    CRumaRegExTreeNode* Item(int node) noexcept { return IsNode(node) ? &aNodes.GetData()[node].item : nullptr; }
 };
 
 class CRumaRegEx
 {
 public:
     bool bCaseSensitive = true;
-    CStdString strPattern;  // the pattern after escape decoding
-    CStdString strEscapes;  // per character of strPattern: '\\' literal by escape, ' ' otherwise
+    CStdString strPattern; // the pattern after escape decoding
+    CStdString strEscapes; // per character of strPattern: '\\' literal by escape, ' ' otherwise
     CRumaRegExTree tree;
 
     CRumaRegEx() = default;

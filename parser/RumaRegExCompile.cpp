@@ -29,7 +29,7 @@ CStdString OffsetText(int value, bool bFile)
 // receives the next item and the item completed last (-1: none).
 struct SScope
 {
-    int group = -1;     // the group node whose items are compiled; -1 top level
+    int group = -1; // the group node whose items are compiled; -1 top level
     int container = -1;
     int last = -1;
 };
@@ -524,14 +524,29 @@ void CRumaRegEx::Decode(const CStdString& text)
         char ctl = 0;
         switch (e)
         {
-        case 'a': ctl = 7; break;
-        case 'b': ctl = 8; break;
-        case 'f': ctl = 12; break;
-        case 'n': ctl = 10; break;
-        case 'r': ctl = 13; break;
-        case 't': ctl = 9; break;
-        case 'v': ctl = 11; break;
-        default: break;
+        case 'a':
+            ctl = 7;
+            break;
+        case 'b':
+            ctl = 8;
+            break;
+        case 'f':
+            ctl = 12;
+            break;
+        case 'n':
+            ctl = 10;
+            break;
+        case 'r':
+            ctl = 13;
+            break;
+        case 't':
+            ctl = 9;
+            break;
+        case 'v':
+            ctl = 11;
+            break;
+        default:
+            break;
         }
         if (ctl != 0)
         {
@@ -644,16 +659,36 @@ CStdString CRumaRegEx::MakeLabel(const CRumaRegExTreeNode& item) const
         else if (item.iFrom == item.iTo)
             label.Format("Operator: REPEAT (%d)", item.iFrom);
         break;
-    case RX_NOT: label = "Operator: NOT"; break;
-    case RX_FIND: label = "Operator: FIND"; break;
-    case RX_OR: label = "Operator: OR"; break;
-    case RX_OR_FAST: label = "Operator: OR (Fast)"; break;
-    case RX_AREA: label = "Operator: AREA"; break;
-    case RX_AREA_BALANCED: label = "Operator: AREA (Balanced)"; break;
-    case RX_FOLLOW: label = "Operator: FOLLOW"; break;
-    case RX_PRECEDE: label = "Operator: PRECEDE"; break;
-    case RX_GROUP: label = "Operator: GROUP"; break;
-    default: label = "Operator: UNKNOWN"; break;
+    case RX_NOT:
+        label = "Operator: NOT";
+        break;
+    case RX_FIND:
+        label = "Operator: FIND";
+        break;
+    case RX_OR:
+        label = "Operator: OR";
+        break;
+    case RX_OR_FAST:
+        label = "Operator: OR (Fast)";
+        break;
+    case RX_AREA:
+        label = "Operator: AREA";
+        break;
+    case RX_AREA_BALANCED:
+        label = "Operator: AREA (Balanced)";
+        break;
+    case RX_FOLLOW:
+        label = "Operator: FOLLOW";
+        break;
+    case RX_PRECEDE:
+        label = "Operator: PRECEDE";
+        break;
+    case RX_GROUP:
+        label = "Operator: GROUP";
+        break;
+    default:
+        label = "Operator: UNKNOWN";
+        break;
     }
     return label;
 }

@@ -55,8 +55,8 @@ class CRumaTokenDef : public CStdSerializableObject
 public:
     int iKind = TD_NONE;
     int idToken = -1;
-    CStdString strText;         // name, pattern text, comment text, "Configuration" or "garbage"
-    CRumaRegEx rx;              // compiled pattern; its case flag also serves include directives
+    CStdString strText;                     // name, pattern text, comment text, "Configuration" or "garbage"
+    CRumaRegEx rx;                          // compiled pattern; its case flag also serves include directives
     CStdArray<CStdArray<int>> aaCandidates; // empty, or 256 lists of node indexes
 
     CRumaTokenDef() = default;
@@ -89,7 +89,7 @@ public:
     bool bCaseSensitive = false;
     CStdString strMessage;
     CStdString strLanguage;
-    CStdArray<int> aTokenNodes;     // node index of every token id
+    CStdArray<int> aTokenNodes; // node index of every token id
 
     CRumaTokenDefTree() = default;
     CRumaTokenDefTree(const CRumaTokenDefTree&) = default;

@@ -13,7 +13,6 @@
 // CRumaTokElm
 // ---------------------------------------------------------------------------
 
-
 bool CRumaTokElm::Load(CStdSerializer& serializer)
 {
     return serializer.ReadInt32(idToken) && serializer.ReadInt32(iOffset) && serializer.ReadInt32(nLength) &&
@@ -39,8 +38,7 @@ CRumaTokenDefTree& CRumaTokenDefsRef::Edit()
     return *m_pTree;
 }
 
-namespace
-{
+namespace {
 
 // Compiled definition trees by their stored form, most recently used last.
 // A process meets one tree per language (two when a tree was saved after

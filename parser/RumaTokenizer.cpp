@@ -483,7 +483,8 @@ void CRumaTokenizer::BuildPlan()
             const int last = m_aListStart[static_cast<size_t>(o) * 257 + static_cast<size_t>(code) + 1];
             if (last - first < kSubListMin)
                 continue;
-            m_aSubIndex[static_cast<size_t>(o) * 256 + static_cast<size_t>(code)] = static_cast<int>(m_aSubStart.size());
+            m_aSubIndex[static_cast<size_t>(o) * 256 + static_cast<size_t>(code)] =
+                static_cast<int>(m_aSubStart.size());
             for (int second = 0; second <= 256; ++second)
             {
                 m_aSubStart.push_back(static_cast<int>(m_aSubEntries.size()));
@@ -615,8 +616,8 @@ int CRumaTokenizer::MatchSteps(const SStep* st, int count, const unsigned char* 
                             // Positions where the closer cannot start are passed over.
                             if (closer->iSingle >= 0)
                             {
-                                const void* c = t < n ? std::memchr(s + t, closer->iSingle, static_cast<size_t>(n - t))
-                                                      : nullptr;
+                                const void* c =
+                                    t < n ? std::memchr(s + t, closer->iSingle, static_cast<size_t>(n - t)) : nullptr;
                                 if (c == nullptr)
                                     break;
                                 t = static_cast<int>(static_cast<const unsigned char*>(c) - s);
@@ -673,7 +674,8 @@ int CRumaTokenizer::MatchSteps(const SStep* st, int count, const unsigned char* 
     return pos - start;
 }
 
-inline int CRumaTokenizer::MatchCandidate(const SCandidate& cand, const CStdString& fragment, int p, SLineCache& lines) const
+inline int CRumaTokenizer::MatchCandidate(const SCandidate& cand, const CStdString& fragment, int p,
+                                          SLineCache& lines) const
 {
     if (cand.bClassesOnly && m_bUsePlan)
     {
@@ -718,7 +720,8 @@ inline int CRumaTokenizer::MatchCandidate(const SCandidate& cand, const CStdStri
             if (k > n - p)
                 continue;
             int i = 0;
-            while (i < k && SameChar(s[p + i], static_cast<unsigned char>(prefix[static_cast<size_t>(i)]), cand.bPrefixCase))
+            while (i < k &&
+                   SameChar(s[p + i], static_cast<unsigned char>(prefix[static_cast<size_t>(i)]), cand.bPrefixCase))
                 ++i;
             if (i == k)
             {
@@ -856,14 +859,14 @@ void CRumaTokenizer::ScanFragment(const CStdString& fragment, int fragmentOffset
         CallProgress(PROGRESS_BEFORE, -1);
         CallProgress(PROGRESS_BEGIN, -1);
     }
-    const int owner =
-        rootNode >= 0 && rootNode < static_cast<int>(m_aOwnerOf.size()) ? m_aOwnerOf[static_cast<size_t>(rootNode)] : -1;
+    const int owner = rootNode >= 0 && rootNode < static_cast<int>(m_aOwnerOf.size())
+                          ? m_aOwnerOf[static_cast<size_t>(rootNode)]
+                          : -1;
     // Without lists nothing matches: every character is unmatched.
     static const int kNoList[257] = {};
     const int* listStart = owner >= 0 ? m_aListStart.data() + static_cast<size_t>(owner) * 257 : kNoList;
     const int* entries = m_aListEntries.data();
-    const int* subIndex =
-        owner >= 0 && m_bUsePlan ? m_aSubIndex.data() + static_cast<size_t>(owner) * 256 : nullptr;
+    const int* subIndex = owner >= 0 && m_bUsePlan ? m_aSubIndex.data() + static_cast<size_t>(owner) * 256 : nullptr;
     const SCandidate* cands = m_aCandidates.data();
     const unsigned char* s = reinterpret_cast<const unsigned char*>(fragment.GetString());
 

@@ -179,13 +179,13 @@ private:
         SClass cls;
         int64_t iMin = 1;
         int64_t nMax = 1;
-        int iSingle = -1;       // the one character of the class, -1 when it has more
-        int iOpen = 0;          // AREA: opener steps (class steps) in m_aSteps
+        int iSingle = -1; // the one character of the class, -1 when it has more
+        int iOpen = 0;    // AREA: opener steps (class steps) in m_aSteps
         int nOpen = 0;
-        int iClose = 0;         // AREA: closer steps; nClose -1: the end of the line
+        int iClose = 0; // AREA: closer steps; nClose -1: the end of the line
         int nClose = -1;
         bool bBalanced = false;
-        int iFrom = 0;          // LINE, FILE
+        int iFrom = 0; // LINE, FILE
         int iTo = 0;
     };
     // What the running scan knows of the fragment's lines: the start of the
@@ -200,13 +200,13 @@ private:
     };
     struct SCandidate
     {
-        int node = -1;          // pattern node
+        int node = -1; // pattern node
         int idToken = -1;
-        int iFirstStep = 0;     // into m_aSteps
-        int nSteps = -1;        // -1: matched by CRumaRegEx
+        int iFirstStep = 0; // into m_aSteps
+        int nSteps = -1;    // -1: matched by CRumaRegEx
         bool bContainer = false;
         bool bClassesOnly = false; // every step is a character class
-        bool bNeedSecond = false; // every match is 2+ long and its 2nd character is in `second`
+        bool bNeedSecond = false;  // every match is 2+ long and its 2nd character is in `second`
         SClass second;
         // A pattern matched by CRumaRegEx whose every match starts with one
         // of the literal texts m_aPrefixes[iPrefixes] (compared as the
@@ -277,7 +277,7 @@ private:
     std::vector<int> m_aSubStart;    // per table: 257 sub-list starts and the end
     std::vector<int> m_aSubEntries;  // candidate numbers of the sub-lists
     std::vector<SCandidate> m_aCandidates;
-    std::vector<std::vector<std::string>> m_aPrefixes;    // see SCandidate::iPrefixes
+    std::vector<std::vector<std::string>> m_aPrefixes; // see SCandidate::iPrefixes
     std::vector<SStep> m_aSteps;
     // The line and column pass: where it stands in the text.
     struct SLinePass
@@ -288,6 +288,6 @@ private:
         void Place(CRumaTokElm& token, const CStdString& text);
     };
     SLinePass m_lines;
-    std::vector<SRawToken> m_aRaw;   // tokens of the running scan
-    int m_nRawBase = 0;              // tokens in the stream before it
+    std::vector<SRawToken> m_aRaw; // tokens of the running scan
+    int m_nRawBase = 0;            // tokens in the stream before it
 };

@@ -50,7 +50,7 @@ public:
     static constexpr int kSettleSeconds = 2;
     static constexpr size_t kMaxDirectories = 4096;
     static std::atomic<int> s_settleSeconds;
-    static std::atomic<unsigned long> s_reads;   // listings read into the cache
+    static std::atomic<unsigned long> s_reads; // listings read into the cache
 
     static CListingCache& Get()
     {
@@ -76,7 +76,7 @@ public:
         Shard& shard = ShardOf(key);
         const std::string upper = UpperName(name);
         const Clock::time_point now = Clock::now();
-        Listing stale;   // an outdated listing, freed after the lock is let go
+        Listing stale; // an outdated listing, freed after the lock is let go
         {
             std::lock_guard<std::mutex> lock(shard.mutex);
             auto it = shard.listings.find(key);
@@ -98,7 +98,7 @@ public:
             }
             if (bKeptOnly)
                 return false;
-            ++shard.links[key].readers;   // links ending from now on are noted for this listing
+            ++shard.links[key].readers; // links ending from now on are noted for this listing
         }
         // The times the listing starts from are taken once links ending
         // are noted: a link that ended before is in the times and in what
@@ -151,7 +151,7 @@ public:
             matches = hit->second;
         if (shard.listings.size() >= kMaxDirectories / kShards)
             shard.listings.clear();
-        std::swap(shard.listings[key], listing);   // a listing stored meanwhile is freed after the lock
+        std::swap(shard.listings[key], listing); // a listing stored meanwhile is freed after the lock
         return true;
     }
 
@@ -184,7 +184,7 @@ public:
             struct stat after;
             const bool known =
                 ::stat(directory.c_str(), &after) == 0 && after.st_dev == key.dev && after.st_ino == key.ino;
-            Listing stale;   // freed after the lock is let go
+            Listing stale; // freed after the lock is let go
             std::lock_guard<std::mutex> lock(shard.mutex);
             auto it = shard.listings.find(key);
             if (it != shard.listings.end() && !IsLinking(shard, key) && it->second.nLinkEnds == ends)
@@ -227,12 +227,12 @@ private:
     {
         timespec mtime{};
         timespec ctime{};
-        Clock::time_point expires;   // read again from then on
+        Clock::time_point expires; // read again from then on
         // Links of ours have ended whose change of the directory's times the
         // listing has not taken yet (the last of them takes it next).
         bool bLinksEnded = false;
-        unsigned long nLinkEnds = 0;   // last links ended so far (EndLink)
-        std::unordered_map<std::string, std::vector<std::string>> names;   // upper-case name -> entries
+        unsigned long nLinkEnds = 0;                                     // last links ended so far (EndLink)
+        std::unordered_map<std::string, std::vector<std::string>> names; // upper-case name -> entries
     };
 
     // Links of ours into one directory: those under way, and those ended
@@ -240,8 +240,8 @@ private:
     struct Links
     {
         std::vector<std::string> underWay;
-        std::vector<std::string> ended;   // kept while readers > 0
-        int readers = 0;                  // listings of the directory being read
+        std::vector<std::string> ended; // kept while readers > 0
+        int readers = 0;                // listings of the directory being read
     };
 
     // Directories are spread over shards, each with its own lock, so that
@@ -286,7 +286,7 @@ private:
     void BeginLink(const Key& key, const struct stat& before, const std::string& name)
     {
         Shard& shard = ShardOf(key);
-        Listing stale;   // freed after the lock is let go
+        Listing stale; // freed after the lock is let go
         std::lock_guard<std::mutex> lock(shard.mutex);
         Links& links = shard.links[key];
         auto it = shard.listings.find(key);
@@ -312,7 +312,7 @@ private:
     bool EndLink(const Key& key, const std::string& name, bool bLinked, unsigned long& ends)
     {
         Shard& shard = ShardOf(key);
-        Listing stale;   // freed after the lock is let go
+        Listing stale; // freed after the lock is let go
         std::lock_guard<std::mutex> lock(shard.mutex);
         Links& links = shard.links[key];
         auto mine = std::find(links.underWay.begin(), links.underWay.end(), name);
@@ -394,8 +394,8 @@ std::string FirstMatch(const std::string& directory, const std::string& name, co
     if (matches.size() > 1)
     {
         const std::string note = "Name '" + name + "' matches " + std::to_string(matches.size()) + " entries of '" +
-                                 (directory.empty() ? std::string(".") : directory) +
-                                 "' that differ only in case; '" + matches.front() + "' is used.";
+                                 (directory.empty() ? std::string(".") : directory) + "' that differ only in case; '" +
+                                 matches.front() + "' is used.";
         CHostFileSystem::Note(1, note.c_str());
     }
     return JoinHost(directory, matches.front());
@@ -457,8 +457,7 @@ void HostFileSystemInternal::ResolveCase(std::string& path, bool* pNew)
         if (whole == path && ::lstat(parent.c_str(), &st) == 0)
         {
             std::vector<std::string> matches;
-            if (missing == ENOENT && CListingCache::Get().FindNoCase(parent, parts.back(), matches) &&
-                !matches.empty())
+            if (missing == ENOENT && CListingCache::Get().FindNoCase(parent, parts.back(), matches) && !matches.empty())
             {
                 path = FirstMatch(parent, parts.back(), matches);
                 if (trailing)

@@ -42,7 +42,7 @@ DriveTable& Drives()
 }
 
 thread_local int t_lastError = 0;
-thread_local std::string t_lastErrorText;   // text of this layer; empty: strerror
+thread_local std::string t_lastErrorText; // text of this layer; empty: strerror
 
 // Sort order of listings: ASCII case ignored (upper-case folding, as the
 // case-insensitive platforms order names), ties broken by the bytes.
@@ -66,7 +66,6 @@ int LetterIndex(char letter) noexcept
     const char up = UpperAscii(letter);
     return (up >= 'A' && up <= 'Z') ? up - 'A' : -1;
 }
-
 
 // Host path for the target of a rename or move: looked up without regard
 // to case, except when that finds the source itself (a change of case only),
@@ -121,8 +120,7 @@ bool TakeTempNameNextTo(const std::string& hostTarget, const char* tag, std::str
     for (int tries = 0; tries < 100; ++tries)
     {
         char suffix[48];
-        std::snprintf(suffix, sizeof suffix, ".tmp%ld.%s%u", static_cast<long>(::getpid()), tag,
-                      counter.fetch_add(1));
+        std::snprintf(suffix, sizeof suffix, ".tmp%ld.%s%u", static_cast<long>(::getpid()), tag, counter.fetch_add(1));
         tempPath = dir + "." + name + suffix;
         if (attempt(tempPath))
             return true;
@@ -379,8 +377,9 @@ bool CHostFileSystem::ToHostPathOf(const char* path, std::string& hostPath, bool
         if (root.empty())
         {
             const char up = UpperAscii(drive[0]);
-            SetLayerError(ENOENT, std::string("drive ") + up + ": is not mapped to a host directory (set MIGRIX_DRIVE_" +
-                                      up + " to the directory that stands for it)");
+            SetLayerError(ENOENT, std::string("drive ") + up +
+                                      ": is not mapped to a host directory (set MIGRIX_DRIVE_" + up +
+                                      " to the directory that stands for it)");
             return false;
         }
         while (root.size() > 1 && root.back() == '/')
@@ -400,7 +399,6 @@ bool CHostFileSystem::ToHostPathOf(const char* path, std::string& hostPath, bool
     hostPath = std::move(text);
     return true;
 }
-
 
 // --- last error -------------------------------------------------------------------------
 
@@ -510,8 +508,8 @@ bool CHostFileSystem::SetReadOnly(const char* path, bool readOnly)
     // A link has no permissions of its own; its target is not ours to change.
     if (S_ISLNK(st.st_mode))
         return true;
-    const mode_t mode = readOnly ? (st.st_mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH))
-                                 : (st.st_mode | S_IWUSR);
+    const mode_t mode =
+        readOnly ? (st.st_mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (st.st_mode | S_IWUSR);
     if ((mode & 07777) == (st.st_mode & 07777))
         return true;
     if (::chmod(host.c_str(), mode & 07777) != 0)
@@ -635,7 +633,7 @@ std::FILE* CHostFileSystem::OpenFile(const char* path, const char* mode)
         if (*p != 't')
             hostMode += *p;
     }
-    hostMode += 'e';   // not inherited by child processes
+    hostMode += 'e'; // not inherited by child processes
     std::FILE* file = std::fopen(host.c_str(), hostMode.c_str());
     if (file == nullptr)
         SetLastError(errno);
@@ -939,7 +937,7 @@ CHostFileSystem::TreeRefusal CHostFileSystem::CheckTreeRemoval(const char* path)
 {
     std::string host;
     if (!ToHostPath(path, host))
-        return TREE_OK;   // nothing to remove there; the operation fails on its own
+        return TREE_OK; // nothing to remove there; the operation fails on its own
     const std::string target = RealPathOf(host);
     if (target.empty())
         return TREE_OK;

@@ -52,8 +52,8 @@
 struct CHostDirEntry
 {
     std::string name;
-    bool isDirectory = false;   // the entry is a directory (a link to one counts)
-    bool isLink = false;        // the entry itself is a symbolic link
+    bool isDirectory = false; // the entry is a directory (a link to one counts)
+    bool isLink = false;      // the entry itself is a symbolic link
 };
 
 // A file written beside its target and put in its place once it is
@@ -66,8 +66,8 @@ struct CHostDirEntry
 struct CHostReplaceFile
 {
     std::FILE* file = nullptr;
-    std::string tempPath;       // host path of the temporary file; empty for a file without a name
-    std::string targetPath;     // host path that the file replaces
+    std::string tempPath;   // host path of the temporary file; empty for a file without a name
+    std::string targetPath; // host path that the file replaces
 };
 
 class CHostFileSystem

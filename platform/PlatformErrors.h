@@ -15,10 +15,7 @@ class CInvalidArgException : public std::exception
 public:
     CInvalidArgException() noexcept = default;
 
-    const char* what() const noexcept override
-    {
-        return "Invalid argument.";
-    }
+    const char* what() const noexcept override { return "Invalid argument."; }
 };
 
 // Raised when memory is exhausted. The allocator reports exhaustion with

@@ -81,13 +81,13 @@ private:
     {
         int left = -1;
         int right = -1;
-        int up = -1;            // parent in the search tree; -1 for a chain's top
-        int chainRoot = -1;     // top of the chain whose parent this node is
+        int up = -1;        // parent in the search tree; -1 for a chain's top
+        int chainRoot = -1; // top of the chain whose parent this node is
         int ownSrc = 0;
         int ownExp = 0;
         int64_t sumSrc = 0;
         int64_t sumExp = 0;
-        bool bLinked = false;   // member of a chain
+        bool bLinked = false; // member of a chain
     };
 
     static std::size_t Index(int node) { return static_cast<std::size_t>(node); }

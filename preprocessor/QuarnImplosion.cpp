@@ -183,8 +183,8 @@ bool CQuarnImplosion::ImplodeResource(int resource, const CStdString& content, C
     }
 
     const CStdPath path = m_map.GetResourcePath(resource);
-    const CStdString result = m_map.ImplodeVariationFile(resource, m_pathDirectory, imploded.aInstances.GetSize(),
-                                                         path, statement, generated, newStatement);
+    const CStdString result = m_map.ImplodeVariationFile(resource, m_pathDirectory, imploded.aInstances.GetSize(), path,
+                                                         statement, generated, newStatement);
     statement = newStatement;
     if (!result.IsEmpty())
     {

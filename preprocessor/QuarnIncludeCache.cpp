@@ -37,8 +37,7 @@ void CQuarnIncludeCache::StoreText(const CStdString& path, const CStdString& tex
     m_texts[path.Str()] = text;
 }
 
-std::shared_ptr<const CRumaParseTree> CQuarnIncludeCache::FindTree(const CStdString& path,
-                                                                  const CStdString& text) const
+std::shared_ptr<const CRumaParseTree> CQuarnIncludeCache::FindTree(const CStdString& path, const CStdString& text) const
 {
     std::shared_lock<std::shared_mutex> lock(m_mutex);
     const auto it = m_trees.find(path.Str());

@@ -27,7 +27,7 @@ class CQuarnIncludeNode
 {
 public:
     int iKind = -1;
-    int iMapNode = -1;      // the index-map node the include node stands for
+    int iMapNode = -1; // the index-map node the include node stands for
     int iExpStart = -1;
     int iExpLength = -1;
     int iResource = -1;     // resource of the included text
@@ -38,7 +38,7 @@ public:
 class CQuarnIncludeTree : public CStdTree<CQuarnIncludeNode>
 {
 public:
-    CQuarnIndexMap* pMap = nullptr;     // the map built from; not owned
+    CQuarnIndexMap* pMap = nullptr; // the map built from; not owned
 
     CQuarnIncludeTree() = default;
     CQuarnIncludeTree(const CQuarnIncludeTree&) = default;
@@ -59,7 +59,7 @@ public:
 
 struct CQuarnTransition
 {
-    int iType = -1;         // 1 Normal or 3 Inserted
+    int iType = -1; // 1 Normal or 3 Inserted
     int iResource = -1;
     int iExpStart = -1;
     int iSrcStart = -1;

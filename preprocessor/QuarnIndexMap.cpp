@@ -290,8 +290,7 @@ CQuarnIndexMap::CQuarnIndexMap()
     Reset();
 }
 
-CQuarnIndexMap::CQuarnIndexMap(const CQuarnIndexMap& other)
-    : CStdSerializableObject(other)
+CQuarnIndexMap::CQuarnIndexMap(const CQuarnIndexMap& other) : CStdSerializableObject(other)
 {
     Reset();
     CopyFrom(other);
@@ -340,8 +339,7 @@ void CQuarnIndexMap::SetIdentity()
 }
 
 CStdString CQuarnIndexMap::ImplodeFirstFile(int resource, const CStdPath& directory, const CStdPath& path,
-                                            const CStdString& statement, CStdPath& outPath,
-                                            CStdString& outStatement)
+                                            const CStdString& statement, CStdPath& outPath, CStdString& outStatement)
 {
     (void)resource;
     (void)directory;
@@ -358,8 +356,8 @@ CStdString CQuarnIndexMap::ImplodeIdenticalFile(int resource, const CStdPath& di
 }
 
 CStdString CQuarnIndexMap::ImplodeVariationFile(int resource, const CStdPath& directory, int earlier,
-                                                const CStdPath& path, const CStdString& statement,
-                                                CStdPath& outPath, CStdString& outStatement)
+                                                const CStdPath& path, const CStdString& statement, CStdPath& outPath,
+                                                CStdString& outStatement)
 {
     (void)resource;
     (void)directory;

@@ -71,7 +71,7 @@ enum : int
 // One resource that nodes refer to.
 struct CQuarnResource
 {
-    int iLookup = -1;   // file slot (File) or intro-text index (Text)
+    int iLookup = -1; // file slot (File) or intro-text index (Text)
     int iType = QUARN_RESOURCE_INVALID;
 };
 
@@ -137,8 +137,8 @@ public:
 
 struct CQuarnTextLine
 {
-    int iStart = 0;     // offset of the line's first character
-    int iEnd = 0;       // offset of its line feed (or of the text's last character)
+    int iStart = 0; // offset of the line's first character
+    int iEnd = 0;   // offset of its line feed (or of the text's last character)
 };
 
 class CQuarnTextProp
@@ -160,8 +160,7 @@ public:
     void Assign(const CStdString& text);
     // Zero-based line and column of a range's first and last character;
     // false (all -1) for a range outside the text.
-    bool GetLineColumns(int start, int length, int& firstLine, int& firstColumn, int& lastLine,
-                        int& lastColumn) const;
+    bool GetLineColumns(int start, int length, int& firstLine, int& firstColumn, int& lastLine, int& lastColumn) const;
 };
 
 struct CQuarnImplosionInstance
@@ -216,11 +215,9 @@ public:
     virtual CStdString ImplodeFirstFile(int resource, const CStdPath& directory, const CStdPath& path,
                                         const CStdString& statement, CStdPath& outPath, CStdString& outStatement);
     virtual CStdString ImplodeIdenticalFile(int resource, const CStdPath& directory, const CStdPath& path,
-                                            const CStdString& statement, CStdPath& outPath,
-                                            CStdString& outStatement);
-    virtual CStdString ImplodeVariationFile(int resource, const CStdPath& directory, int earlier,
-                                            const CStdPath& path, const CStdString& statement, CStdPath& outPath,
-                                            CStdString& outStatement);
+                                            const CStdString& statement, CStdPath& outPath, CStdString& outStatement);
+    virtual CStdString ImplodeVariationFile(int resource, const CStdPath& directory, int earlier, const CStdPath& path,
+                                            const CStdString& statement, CStdPath& outPath, CStdString& outStatement);
 
     // ---- lifecycle ---------------------------------------------------------------
     // Empties the map (no root): edit mode 1, blanks " \r\n\t", file paths
@@ -380,8 +377,8 @@ public:
     // ---- lines and columns (as of the last BuildTextProps) ------------------------
     bool GetExpLineColumns(int start, int length, int& firstLine, int& firstColumn, int& lastLine,
                            int& lastColumn) const;
-    bool GetResourceLineColumns(int resource, int start, int length, int& firstLine, int& firstColumn,
-                                int& lastLine, int& lastColumn) const;
+    bool GetResourceLineColumns(int resource, int start, int length, int& firstLine, int& firstColumn, int& lastLine,
+                                int& lastColumn) const;
     const CQuarnTextProp& GetExpTextProp() const noexcept { return m_expTextProp; }
 
     // ---- text properties, checks, dumps ------------------------------------------
@@ -508,7 +505,7 @@ private:
     // Derived lookups, rebuilt from the members above when needed.
     // Reading positions reshapes the index's trees (see CQuarnChainIndex).
     mutable CQuarnChainIndex m_chains;
-    bool m_bStartsWritten = false;          // records hold the current expanded starts
+    bool m_bStartsWritten = false; // records hold the current expanded starts
     mutable bool m_bIntroOrderStale = false;
     std::unordered_map<std::string, int> m_introLookup;  // intro text -> index
     std::vector<int> m_aiFileResource;      // file slot -> first File resource

@@ -236,17 +236,15 @@ CStdString CQuarnIndexMap::DumpResources() const
         {
         case QUARN_RESOURCE_FILE:
             type = "File";
-            data.Format("path: '%s'",
-                        r.iLookup >= 0 && r.iLookup < m_astrFilePaths.GetSize()
-                            ? m_astrFilePaths[r.iLookup].GetString()
-                            : "");
+            data.Format("path: '%s'", r.iLookup >= 0 && r.iLookup < m_astrFilePaths.GetSize()
+                                          ? m_astrFilePaths[r.iLookup].GetString()
+                                          : "");
             break;
         case QUARN_RESOURCE_TEXT:
             type = "Text";
-            data.Format("intro-text: '%s'",
-                        r.iLookup >= 0 && r.iLookup < m_astrIntroTexts.GetSize()
-                            ? m_astrIntroTexts[r.iLookup].GetString()
-                            : "");
+            data.Format("intro-text: '%s'", r.iLookup >= 0 && r.iLookup < m_astrIntroTexts.GetSize()
+                                                ? m_astrIntroTexts[r.iLookup].GetString()
+                                                : "");
             break;
         case QUARN_RESOURCE_INVALID:
             type = "Invalid";

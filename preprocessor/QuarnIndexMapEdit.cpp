@@ -708,8 +708,7 @@ bool CQuarnIndexMap::DeleteExpRanges(const std::vector<std::pair<int, int>>& ran
 // order (so that the node slots, and with them the stored map, are the
 // same), without the position index, which is built once at the end. The
 // node to cut always starts at 0: every range after it is already gone.
-bool CQuarnIndexMap::DeleteExpRangesOfWhole(const std::vector<std::pair<int, int>>& ranges,
-                                            std::vector<char>& accepted)
+bool CQuarnIndexMap::DeleteExpRangesOfWhole(const std::vector<std::pair<int, int>>& ranges, std::vector<char>& accepted)
 {
     if (ranges.empty() || m_bTrace || m_iEditMode < 0 || m_iEditMode > 2)
         return false;
@@ -863,8 +862,7 @@ bool CQuarnIndexMap::ReplaceSrc(int start, int length, const CQuarnIndexMap& oth
 
 bool CQuarnIndexMap::DirectSubstSrc(int position, const CStdString& text, bool bCheck)
 {
-    Trace("CQuarnIndexMap::DirectSubstSrc(%i, Length(string) = %i, %i)\n", position, text.GetLength(),
-          bCheck ? 1 : 0);
+    Trace("CQuarnIndexMap::DirectSubstSrc(%i, Length(string) = %i, %i)\n", position, text.GetLength(), bCheck ? 1 : 0);
     if (text.IsEmpty())
         return true;
     const int length = text.GetLength();

@@ -146,7 +146,7 @@ bool CQuarnIndexMap::ValidateLoaded(CStdString& error)
     // must be as long as the node (the expanded text is built from the
     // chains), and the expanded text as long as the tree says. Sums are
     // taken wide, so that no length in the file can overflow them.
-    std::vector<std::pair<int, int64_t>> stack;  // (parent, start of its chain)
+    std::vector<std::pair<int, int64_t>> stack; // (parent, start of its chain)
     stack.emplace_back(root, 0);
     while (!stack.empty())
     {
@@ -207,8 +207,7 @@ bool CQuarnIndexMap::Load(CStdSerializer& serializer)
     m_iLastExpPos = ComputeLastExpPos();
     // The base source's length is the sum of the top-level source lengths.
     const int root = m_tree.GetRoot();
-    m_iLastSrcPos = root == -1 || m_tree.FirstChild(root) == -1 ? -1
-                                                               : static_cast<int>(m_chains.TotalSrc(root)) - 1;
+    m_iLastSrcPos = root == -1 || m_tree.FirstChild(root) == -1 ? -1 : static_cast<int>(m_chains.TotalSrc(root)) - 1;
     MaterializeExpStarts();
     // The source files are read again; without them the map cannot answer
     // for its resources, and the reason goes to the caller.

@@ -119,10 +119,10 @@ bool CQuarnIndexMap::ExpToFileRange(int& slot, int& start, int& length) const
     }
     const CQuarnIndexMapNode f = GetNode(firstLeaf);
     const CQuarnIndexMapNode g = GetNode(lastLeaf);
-    const int srcStart = f.IsNormal() && f.GetExpRelation(s) != QUARN_REL_OUTSIDE ? s + f.iSrcStart - f.iExpStart
-                                                                                  : f.iSrcStart;
-    const int srcEnd = g.IsNormal() && g.GetExpRelation(end) != QUARN_REL_OUTSIDE ? end + g.iSrcStart - g.iExpStart
-                                                                                 : g.GetSrcEnd();
+    const int srcStart =
+        f.IsNormal() && f.GetExpRelation(s) != QUARN_REL_OUTSIDE ? s + f.iSrcStart - f.iExpStart : f.iSrcStart;
+    const int srcEnd =
+        g.IsNormal() && g.GetExpRelation(end) != QUARN_REL_OUTSIDE ? end + g.iSrcStart - g.iExpStart : g.GetSrcEnd();
     start = srcStart;
     length = srcEnd - srcStart + 1;
     return true;
@@ -379,7 +379,7 @@ int CQuarnIndexMap::ApplyReplacement(CQuarnReplacement& pair, bool bExpanded, co
         return 0;
     int count = 0;
     int current = pair.iStart;
-    int next = 0;   // next explicit position
+    int next = 0; // next explicit position
     for (;;)
     {
         int c = -1;

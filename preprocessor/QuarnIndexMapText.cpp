@@ -241,7 +241,7 @@ const CStdString* CQuarnIndexMap::ResourceString(int resource) const
         return r.iLookup >= 0 && r.iLookup < m_astrFileTexts.GetSize() ? &m_astrFileTexts[r.iLookup] : nullptr;
     if (r.iType == QUARN_RESOURCE_TEXT)
         return r.iLookup >= 0 && r.iLookup < m_astrIntroTexts.GetSize() ? &m_astrIntroTexts.aElements[r.iLookup]
-                                                                          : nullptr;
+                                                                        : nullptr;
     return nullptr;
 }
 
@@ -285,8 +285,8 @@ void CQuarnIndexMap::BuildExpTextInto(CStdString& out) const
     while (n != -1)
     {
         const CQuarnIndexMapNode& item = Item(n);
-        const bool bDescend = (item.iType == QUARN_NODE_INSERTED || item.iType == QUARN_NODE_REPLACED) &&
-                              m_tree.FirstChild(n) != -1;
+        const bool bDescend =
+            (item.iType == QUARN_NODE_INSERTED || item.iType == QUARN_NODE_REPLACED) && m_tree.FirstChild(n) != -1;
         if (bDescend)
         {
             n = m_tree.FirstChild(n);

@@ -119,8 +119,7 @@ CQuarnPreprocessor::CQuarnPreprocessor()
     astrIncludeChain.SetCaseSensitive(true);
 }
 
-CQuarnPreprocessor::CQuarnPreprocessor(const CQuarnPreprocessor& other)
-    : CQuarnPreprocessor()
+CQuarnPreprocessor::CQuarnPreprocessor(const CQuarnPreprocessor& other) : CQuarnPreprocessor()
 {
     CopyFrom(other);
 }
@@ -183,8 +182,8 @@ void CQuarnPreprocessor::Reset()
 // ============================================================================
 
 bool CQuarnPreprocessor::InitRest(const CStdArray<CStdString>& includeDirs,
-                                  const CStdArray<CStdArray<CStdString>>& libraries,
-                                  const CStdPropValueTable& settings, bool bAux, bool bWriteOnErrorFlag)
+                                  const CStdArray<CStdArray<CStdString>>& libraries, const CStdPropValueTable& settings,
+                                  bool bAux, bool bWriteOnErrorFlag)
 {
     SetIncludeDirs(includeDirs, libraries);
     // The grammar may have changed: nothing parsed before applies.
@@ -290,8 +289,7 @@ CStdString CQuarnPreprocessor::NestingReason() const
 CStdString CQuarnPreprocessor::SizeReason() const
 {
     CStdString reason;
-    reason.Format("the expanded text would pass %d characters or its index map %d nodes", m_nMaxLength,
-                  m_nMaxNodes);
+    reason.Format("the expanded text would pass %d characters or its index map %d nodes", m_nMaxLength, m_nMaxNodes);
     return reason;
 }
 
@@ -337,8 +335,8 @@ void CQuarnPreprocessor::RefuseNonText(const CStdString& pathText, const CStdTex
     const unsigned char byte =
         position == file.GetFirstNulPosition() ? 0 : static_cast<unsigned char>(text.SafeGetAt(position));
     CStdString reason;
-    reason.Format("'%s' is no text file (byte 0x%02X at line %d, column %d): it is not read", Shown(pathText).GetString(),
-                  byte, line, column);
+    reason.Format("'%s' is no text file (byte 0x%02X at line %d, column %d): it is not read",
+                  Shown(pathText).GetString(), byte, line, column);
     AddError(reason);
 }
 
@@ -358,8 +356,7 @@ void CQuarnPreprocessor::ReportReplacingError(const CQuarnReplacement& pair, con
     strMessage.AppendFormat("In %s\n", Shown(pathText).GetString());
 }
 
-bool CQuarnPreprocessor::WriteResult(const CStdPath& outputPath, const CStdPath& indexMapPath,
-                                     CStdString expandedText)
+bool CQuarnPreprocessor::WriteResult(const CStdPath& outputPath, const CStdPath& indexMapPath, CStdString expandedText)
 {
     if (!bWriteOnError && !strMessage.IsEmpty())
         return true;
@@ -1039,7 +1036,8 @@ bool CQuarnPreprocessor::FindInIncludeDirsUncached(CStdString& name, const CStdS
         int cut = candidate.GetLength() - 1;
         while (cut >= 0 && !IsSeparatorChar(candidate[cut]))
             --cut;
-        const CStdString found = candidate.Left(cut + 1) + CStdString(entries[static_cast<size_t>(chosen)].name.c_str());
+        const CStdString found =
+            candidate.Left(cut + 1) + CStdString(entries[static_cast<size_t>(chosen)].name.c_str());
         // Only ordinary files are taken (a regular file, or a link to one).
         if (CHostFileSystem::GetFileSize(found.GetString()) < 0)
             continue;
@@ -1101,8 +1099,7 @@ bool CQuarnPreprocessor::IsContainedName(const CStdString& name)
     return true;
 }
 
-void CQuarnPreprocessor::FindNamedNodes(const CRumaParseTree& tree, const char* label, CStdArray<int>& out,
-                                        int start)
+void CQuarnPreprocessor::FindNamedNodes(const CRumaParseTree& tree, const char* label, CStdArray<int>& out, int start)
 {
     // Pre-order over the chain from start with an explicit stack: deep
     // trees (long statement lists) must not exhaust the call stack.
@@ -1150,8 +1147,7 @@ void CQuarnPreprocessor::ApplyOrReport(CQuarnIndexMap& map, CQuarnReplacement& p
         ReportReplacingError(pair, pathText);
 }
 
-int CQuarnPreprocessor::ApplySourcePairs(CQuarnIndexMap& map, CQuarnReplacementArray& pairs,
-                                         const CStdString& pathText)
+int CQuarnPreprocessor::ApplySourcePairs(CQuarnIndexMap& map, CQuarnReplacementArray& pairs, const CStdString& pathText)
 {
     int sum = 0;
     for (int i = 0; i < pairs.GetSize(); ++i)

@@ -29,8 +29,8 @@ void CQuarnReplacement::SetSourceAt(const CStdArray<int>& positions, const CStdS
     aiPositions = positions;
 }
 
-void CQuarnReplacement::SetSourceAt(const CStdArray<int>& positions, const CStdString& from,
-                                    const CStdString& origin, int toOffset)
+void CQuarnReplacement::SetSourceAt(const CStdArray<int>& positions, const CStdString& from, const CStdString& origin,
+                                    int toOffset)
 {
     Clear();
     astrFrom.Add(from);
@@ -73,8 +73,7 @@ void CQuarnReplacement::SetSourceMapAt(int position, const CStdString& from, CQu
     aiPositions.Add(position);
 }
 
-void CQuarnReplacement::SetSourceMapAt(const CStdArray<int>& positions, const CStdString& from,
-                                       CQuarnIndexMap* map)
+void CQuarnReplacement::SetSourceMapAt(const CStdArray<int>& positions, const CStdString& from, CQuarnIndexMap* map)
 {
     Clear();
     astrFrom.Add(from);
@@ -83,8 +82,7 @@ void CQuarnReplacement::SetSourceMapAt(const CStdArray<int>& positions, const CS
     aiPositions = positions;
 }
 
-void CQuarnReplacement::SetPair(const CStdString& from, const CStdString& to, const CStdString& origin,
-                                int toOffset)
+void CQuarnReplacement::SetPair(const CStdString& from, const CStdString& to, const CStdString& origin, int toOffset)
 {
     Clear();
     astrFrom.Add(from);

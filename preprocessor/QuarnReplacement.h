@@ -26,8 +26,8 @@ enum : int
 class CQuarnReplacement
 {
 public:
-    bool bMatchCase = false;            // compare pieces with letter case
-    bool bAuxMark = false;              // carried along, read by nothing here
+    bool bMatchCase = false; // compare pieces with letter case
+    bool bAuxMark = false;   // carried along, read by nothing here
     int iMatchMode = QUARN_MATCH_PLAIN;
     int iStart = 0;                     // scan start; negative: applies nowhere
     int iEnd = 0;                       // scan end (exclusive); 0: end of the text
@@ -53,8 +53,7 @@ public:
     // Each setter starts with Clear and fills the fields its arguments name.
     void SetSourceAt(int position, const CStdString& from);
     void SetSourceAt(const CStdArray<int>& positions, const CStdString& from);
-    void SetSourceAt(const CStdArray<int>& positions, const CStdString& from, const CStdString& origin,
-                     int toOffset);
+    void SetSourceAt(const CStdArray<int>& positions, const CStdString& from, const CStdString& origin, int toOffset);
     void SetInsertAt(int position, const CStdString& to, const CStdString& origin, int toOffset);
     void SetMapAt(int position, CQuarnIndexMap* map);
     void SetMapAt(const CStdArray<int>& positions, CQuarnIndexMap* map);

@@ -67,8 +67,8 @@ int main(int argc, char** argv)
         return 2;
     }
     std::error_code ec;
-    const std::filesystem::path work = std::filesystem::temp_directory_path() /
-                                       ("cobolparse-" + std::to_string(static_cast<long>(::getpid())));
+    const std::filesystem::path work =
+        std::filesystem::temp_directory_path() / ("cobolparse-" + std::to_string(static_cast<long>(::getpid())));
     std::filesystem::create_directories(work, ec);
 
     int parsed = 0;
@@ -78,7 +78,8 @@ int main(int argc, char** argv)
     {
         CRumaParseTree tree;
         SCobolSyntaxError error;
-        const bool ok = parser.ParseProgram(CStdString(std::filesystem::absolute(program).string().c_str()), CStdString(work.string().c_str()), tree, error);
+        const bool ok = parser.ParseProgram(CStdString(std::filesystem::absolute(program).string().c_str()),
+                                            CStdString(work.string().c_str()), tree, error);
         lines += parser.GetExpandedLines();
         // The expanded text and its index map are read back from the
         // preprocessor, not from the work files: they go at once, so that
@@ -106,7 +107,8 @@ int main(int argc, char** argv)
                 if (!saveDir.empty())
                 {
                     const std::string file =
-                        (std::filesystem::path(saveDir) / std::filesystem::path(program).filename()).string() + ".model";
+                        (std::filesystem::path(saveDir) / std::filesystem::path(program).filename()).string() +
+                        ".model";
                     CStdSerializer serializer;
                     if (!serializer.Save(model, CStdString(file.c_str())))
                         std::fprintf(stderr, "cobolparse: cannot write %s\n", file.c_str());
@@ -118,10 +120,9 @@ int main(int argc, char** argv)
         else
             std::printf("FAIL\t%s\t%s\n", program.c_str(), error.Format().c_str());
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::filesystem::remove_all(work, ec);
-    std::printf("parsed %d of %zu programs, %ld lines in %.3f seconds, %.0f lines/s\n", parsed, programs.size(),
-                lines, seconds, seconds > 0 ? static_cast<double>(lines) / seconds : 0.0);
+    std::printf("parsed %d of %zu programs, %ld lines in %.3f seconds, %.0f lines/s\n", parsed, programs.size(), lines,
+                seconds, seconds > 0 ? static_cast<double>(lines) / seconds : 0.0);
     return parsed == static_cast<int>(programs.size()) ? 0 : 1;
 }

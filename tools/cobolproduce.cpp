@@ -188,8 +188,8 @@ int main(int argc, char** argv)
     }
     std::error_code ec;
     std::filesystem::create_directories(options.strOutDir, ec);
-    const std::filesystem::path work = std::filesystem::temp_directory_path() /
-                                       ("cobolproduce-" + std::to_string(static_cast<long>(::getpid())));
+    const std::filesystem::path work =
+        std::filesystem::temp_directory_path() / ("cobolproduce-" + std::to_string(static_cast<long>(::getpid())));
     std::filesystem::create_directories(work, ec);
 
     CToolStore messages;

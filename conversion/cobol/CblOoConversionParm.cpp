@@ -84,9 +84,7 @@ bool CCblOoLibrary::IsFiller(int object)
 // CCblOoConversionParm
 // ============================================================================
 
-CCblOoConversionParm::CCblOoConversionParm() : CLegacyOoConversionParm(new CCblOoTypeEvaluator(this))
-{
-}
+CCblOoConversionParm::CCblOoConversionParm() : CLegacyOoConversionParm(new CCblOoTypeEvaluator(this)) {}
 
 CCblOoConversionParm::~CCblOoConversionParm() = default;
 
@@ -193,9 +191,7 @@ int CCblOoConversionParm::MakeAssignment(int target, int value)
 // CCblJavaConversionParm
 // ============================================================================
 
-CCblJavaConversionParm::CCblJavaConversionParm() : m_library(this)
-{
-}
+CCblJavaConversionParm::CCblJavaConversionParm() : m_library(this) {}
 
 CCblJavaConversionParm::CCblJavaConversionParm(const CCblJavaConversionParm& other)
     : CCblOoConversionParm(other), m_library(this)

@@ -69,9 +69,7 @@ CUvoConversionRule* Wrap()
 // CCblOoConverter
 // ============================================================================
 
-void CCblOoConverter::RegisterConversionRules()
-{
-}
+void CCblOoConverter::RegisterConversionRules() {}
 
 bool CCblOoConverter::RefactorSourceModel(int idSource)
 {

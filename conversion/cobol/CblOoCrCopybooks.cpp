@@ -181,8 +181,7 @@ void CCblOoCrCopybooks::OnCodeCopybookMember(int node, int cls, int member)
     if (declarations.IsEmpty())
         return;
     const CStdString className = pTarget->GetValueText(cls);
-    pTarget->AddParameter(run, kProgramParameter, Parm().GetInterfaceName(className, true),
-                          kProgramParameterPosition);
+    pTarget->AddParameter(run, kProgramParameter, Parm().GetInterfaceName(className, true), kProgramParameterPosition);
     for (int declaration : declarations)
     {
         const int access = pTarget->FindChildBySymbol(declaration, OO_SYM_ACCESS);
@@ -221,7 +220,8 @@ bool CCblOoCrCopybooks::CreateProgramInterface(const CStdString& className, cons
                 pModel->FindOrAddInterface(packageObject, name, OO_VAL_PUBLIC, -1, -1), OO_SYM_CODE_BLOCK);
             CStdArray<CStdString> imports;
             parm.GetInterfaceImports(imports);
-            const int own = std::find(imports.begin(), imports.end(), parm.GetIncludesPackage() + ".*") - imports.begin();
+            const int own =
+                std::find(imports.begin(), imports.end(), parm.GetIncludesPackage() + ".*") - imports.begin();
             if (own < imports.GetSize())
                 imports.RemoveAt(own);
             AddImportsToModel(id, imports);

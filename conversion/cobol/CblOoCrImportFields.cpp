@@ -26,7 +26,8 @@ int CCblOoCrImportFields::FindOccursGroup(int declaration) const
 {
     const CTorvaModel* pSource = GetSourceModel();
     int object = pSource->GetParent(GetTargetModel()->GetExternalId(declaration));
-    while (pSource->GetSymbolId(object) == M::SYM_VARIABLE && pSource->FindChildBySymbol(object, M::SYM_EXPR_OCCURS) == -1)
+    while (pSource->GetSymbolId(object) == M::SYM_VARIABLE &&
+           pSource->FindChildBySymbol(object, M::SYM_EXPR_OCCURS) == -1)
         object = pSource->GetParent(object);
     return pSource->GetSymbolId(object) == M::SYM_VARIABLE ? object : -1;
 }
@@ -53,9 +54,10 @@ int CCblOoCrImportFields::ImportGroup(int cls, int group, int referring)
     const int copy = CopyDeclaration(cls, group, referring, true);
     const int type = pTarget->GetFirstChild(pTarget->FindChildBySymbol(copy, OO_SYM_TYPE));
     if (type != -1)
-        pTarget->SetObjectValueId(type, pTarget->ValueOf(CStdString::StdFormat(
-                                            "%s.%s<%s>", FIELD_PACKAGE, Parm().GetClassName(kFieldArrayRecordKey).GetString(),
-                                            GetGroupRecordType(group).GetString())));
+        pTarget->SetObjectValueId(
+            type, pTarget->ValueOf(CStdString::StdFormat("%s.%s<%s>", FIELD_PACKAGE,
+                                                         Parm().GetClassName(kFieldArrayRecordKey).GetString(),
+                                                         GetGroupRecordType(group).GetString())));
     FixType(copy, false);
     return copy;
 }
@@ -90,8 +92,8 @@ void CCblOoCrImportFields::ImportFields(int cls)
             else
             {
                 copy = CopyDeclaration(cls, declaration, object, true);
-                const int carrier = pSource->GetDataView().FindCarrier(pTarget->GetExternalId(declaration),
-                                                                       pSource->GetModelId());
+                const int carrier =
+                    pSource->GetDataView().FindCarrier(pTarget->GetExternalId(declaration), pSource->GetModelId());
                 FixType(copy, carrier != -1 && pSource->GetDataView().GetCarrierConst(carrier).IsGroup());
             }
             CStdArray<int> made;

@@ -324,10 +324,10 @@ void CCblOoCrSource::CollectPerformedSections(CIdSet& sections)
         {
             sections.insert(sectionOf(first));
             sections.insert(sectionOf(last));
-            CStdRunTimeInfo::Current().Notify("%s, %s - %s: ATTENTION ! Perform THRU statement applies to the sections.",
-                                              pSource->GetSourcePath().GetString(),
-                                              pSource->GetValueText(first).GetString(),
-                                              pSource->GetValueText(last).GetString());
+            CStdRunTimeInfo::Current().Notify(
+                "%s, %s - %s: ATTENTION ! Perform THRU statement applies to the sections.",
+                pSource->GetSourcePath().GetString(), pSource->GetValueText(first).GetString(),
+                pSource->GetValueText(last).GetString());
         }
         else if (through == -1 && sectionOf(first) != -1)
             sections.insert(sectionOf(first));

@@ -95,8 +95,8 @@ private:
     // The GO TO targets (source) below the object.
     void CollectGotoTargets(int object, CStdArray<int>& targets) const;
     // Main-line and fall-through calls of one section and its paragraphs.
-    void ConvertSectionAndParagraphs(int section, int index, int runBody, bool& bStopMainLine,
-                                     const CIdSet& performed, CIdSet& fallThrough, CIdSet& chain);
+    void ConvertSectionAndParagraphs(int section, int index, int runBody, bool& bStopMainLine, const CIdSet& performed,
+                                     CIdSet& fallThrough, CIdSet& chain);
 
     CLegacyOoNameScope m_methodNames;
 };

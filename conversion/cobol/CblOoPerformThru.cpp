@@ -108,7 +108,7 @@ void CCblOoCrSource::DeriveCountedRanges(const CIdSet& chain, const CRangeSet& r
 {
     const COoModel* pTarget = GetTargetModel();
     const CTorvaModel* pSource = GetSourceModel();
-    std::set<std::pair<int, int>> positions;   // (procedure, position)
+    std::set<std::pair<int, int>> positions; // (procedure, position)
     for (const CRange& range : ranges)
     {
         const int first = range.first;
@@ -199,9 +199,8 @@ bool CCblOoCrSource::CheckGotoEntries(const CIdSet& procedures, const CRangeSet&
                 continue;
             }
             const bool bInside = procedures.count(method) != 0 || reach.count(method) != 0;
-            const bool bSameRange = std::any_of(ranges.begin(), ranges.end(), [h, method](const CRange& r) {
-                return Holds(r, h) && Holds(r, method);
-            });
+            const bool bSameRange = std::any_of(
+                ranges.begin(), ranges.end(), [h, method](const CRange& r) { return Holds(r, h) && Holds(r, method); });
             if (!bInside && !bSameRange)
             {
                 AddUnlimitedCount(jump);
@@ -301,15 +300,16 @@ void CCblOoCrSource::ConvertCountedRange(int first, int end, const CIdSet& chain
         {
             entered.insert(pTarget->GetNextSibling(p));
             const int tail = pTarget->GetChild(body, pTarget->GetChildCount(body) - 1);
-            const int decrement = pTarget->CreateDefinition(pTarget->CreateDefinition(body, OO_SYM_STAT_EXPR),
-                                                            OO_SYM_EXPR_DECREMENT);
+            const int decrement =
+                pTarget->CreateDefinition(pTarget->CreateDefinition(body, OO_SYM_STAT_EXPR), OO_SYM_EXPR_DECREMENT);
             pTarget->LinkObject(pTarget->CreateReference(decrement, COUNT_PARAMETER, OO_SYM_VARIABLE), parameters[p]);
             const int test = pTarget->CreateDefinition(body, OO_SYM_STAT_IF);
             const int greater = pTarget->CreateDefinition(pTarget->CreateDefinition(test, OO_SYM_EXPR_CONDITION),
                                                           OO_SYM_EXPR_GREATER_THAN);
             pTarget->LinkObject(pTarget->CreateReference(greater, COUNT_PARAMETER, OO_SYM_VARIABLE), parameters[p]);
             pTarget->AddIntLiteral(greater, 0, -1);
-            const int thenBlock = pTarget->CreateDefinition(pTarget->CreateDefinition(test, OO_SYM_THEN), OO_SYM_CODE_BLOCK);
+            const int thenBlock =
+                pTarget->CreateDefinition(pTarget->CreateDefinition(test, OO_SYM_THEN), OO_SYM_CODE_BLOCK);
             pTarget->MoveObject(tail, thenBlock, -1);
             const int call = pTarget->GetFirstChild(tail);
             if (i + 1 < members.size() && pTarget->GetSymbolId(call) == OO_SYM_OP_CALL)

@@ -171,7 +171,8 @@ bool CCblOoRefactorAs400Copybooks::Apply()
 {
     CCobolModel* pModel = GetModel();
     auto* pParm = dynamic_cast<CCblOoConversionParm*>(m_pParm);
-    if (pModel == nullptr || pParm == nullptr || pParm->GetLanguageValue() != CCblOoConversionParm::LANGUAGE_VALUE_AS400)
+    if (pModel == nullptr || pParm == nullptr ||
+        pParm->GetLanguageValue() != CCblOoConversionParm::LANGUAGE_VALUE_AS400)
         return true;
     CTorvaIncludeTree& tree = pModel->GetIncludeTree();
     std::set<int> files;

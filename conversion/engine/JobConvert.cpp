@@ -113,8 +113,8 @@ void CJobConvert::SetConverterThread(CTorvaLanguageMgr* pLanguages, CTorvaHyperM
     m_bSort = bSort;
 }
 
-void CJobConvert::SetConverter(CTorvaLanguageMgr* pLanguages, CTorvaHyperModel* pHyperModel,
-                               CUvoConverter* pConverter, int idLanguage, bool bSort)
+void CJobConvert::SetConverter(CTorvaLanguageMgr* pLanguages, CTorvaHyperModel* pHyperModel, CUvoConverter* pConverter,
+                               int idLanguage, bool bSort)
 {
     m_pLanguages = pLanguages;
     m_pHyperModel = pHyperModel;
@@ -355,8 +355,7 @@ int CJobConvert::RunBatches(const CStdArray<int>& modelIds)
     return nResult;
 }
 
-int CJobConvert::RunBatch(SUvoWorkQueue& queue, const CUvoConversionBatch& batch,
-                          CStdArray<CUvoWorkloadItem>& workload)
+int CJobConvert::RunBatch(SUvoWorkQueue& queue, const CUvoConversionBatch& batch, CStdArray<CUvoWorkloadItem>& workload)
 {
     CKivRunTimeInfo& store = Store();
     m_pPrototype->SetBatch(batch);

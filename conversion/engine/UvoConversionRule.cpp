@@ -20,18 +20,14 @@ CUvoConversionRule* CUvoConversionRule::Clone() const
     return new CUvoConversionRule(*this);
 }
 
-void CUvoConversionRule::Reset()
-{
-}
+void CUvoConversionRule::Reset() {}
 
 bool CUvoConversionRule::Execute(CUvoConversionParm&)
 {
     return true;
 }
 
-void CUvoConversionRule::OnBatchFinished(CUvoConversionParm&)
-{
-}
+void CUvoConversionRule::OnBatchFinished(CUvoConversionParm&) {}
 
 // ============================================================================
 // CUvoConversionParm
@@ -79,9 +75,8 @@ bool CUvoConversionParm::CheckModel(const CStdString& step, CTorvaModel& model)
     const CStdString name = CUvoPaths::SourceFileName(model);
     for (int i = 0; i < messages.GetSize(); ++i)
     {
-        const CStdString text =
-            CStdString::StdFormat("%s: Model %s (%d): %d: %s\n", step.GetString(), name.GetString(),
-                                  model.GetModelId(), objects[i], messages[i].GetString());
+        const CStdString text = CStdString::StdFormat("%s: Model %s (%d): %d: %s\n", step.GetString(), name.GetString(),
+                                                      model.GetModelId(), objects[i], messages[i].GetString());
         if (fatal[i])
             store.Error("%s", text.GetString());
         else

@@ -143,11 +143,11 @@ private:
     int m_idTarget = -1;
     CStdPath m_dumpDir;
     CStdString m_strOutput;
-    CTorvaHyperModel* m_pHyperModel = nullptr;          // not owned
-    CLangHyperModelHandler* m_pHandler = nullptr;       // not owned
+    CTorvaHyperModel* m_pHyperModel = nullptr;    // not owned
+    CLangHyperModelHandler* m_pHandler = nullptr; // not owned
     CStdPath m_jobPath;
-    CTorvaModel* m_pSourceCache = nullptr;              // not owned
-    CTorvaModel* m_pTargetCache = nullptr;              // not owned
+    CTorvaModel* m_pSourceCache = nullptr; // not owned
+    CTorvaModel* m_pTargetCache = nullptr; // not owned
     int m_nThreadNr = 0;
 };
 
@@ -181,7 +181,7 @@ public:
     }
 
 protected:
-    CUvoConversionParm* m_pParm = nullptr;   // not owned
+    CUvoConversionParm* m_pParm = nullptr; // not owned
     bool m_bSource = true;
 };
 
@@ -193,8 +193,7 @@ class CUvoTinyWrapperRule : public CUvoConversionRule
 public:
     // Takes ownership of the tiny rule.
     explicit CUvoTinyWrapperRule(Rule* pRule) : CUvoConversionRule(pRule->GetName(), true), m_pRule(pRule) {}
-    CUvoTinyWrapperRule(const CUvoTinyWrapperRule& other)
-        : CUvoConversionRule(other), m_pRule(new Rule(*other.m_pRule))
+    CUvoTinyWrapperRule(const CUvoTinyWrapperRule& other) : CUvoConversionRule(other), m_pRule(new Rule(*other.m_pRule))
     {
     }
     CUvoTinyWrapperRule& operator=(const CUvoTinyWrapperRule&) = delete;
@@ -209,5 +208,5 @@ public:
     Rule& GetRule() noexcept { return *m_pRule; }
 
 private:
-    Rule* m_pRule;   // owned
+    Rule* m_pRule; // owned
 };

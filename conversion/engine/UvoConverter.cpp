@@ -69,9 +69,7 @@ int CUvoConverter::GetTargetLanguage(int)
     return -1;
 }
 
-void CUvoConverter::RegisterConversionRules()
-{
-}
+void CUvoConverter::RegisterConversionRules() {}
 
 CUvoConversionParm* CUvoConverter::CreateParm()
 {
@@ -471,9 +469,7 @@ void CUvoConverter::ConvertComments()
     }
 }
 
-void CUvoConverter::ConvertCommentText(CStdString&)
-{
-}
+void CUvoConverter::ConvertCommentText(CStdString&) {}
 
 void CUvoConverter::RebasePath(const CStdPath& sourcePrefix, const CStdPath& targetPrefix, const CStdPath& path,
                                CStdPath& out)

@@ -369,9 +369,8 @@ bool CUvoConverterThread::GetOutputPath(CStdPath& out, int idModel, const CStdSt
 {
     CTorvaModel* pModel = m_pParm->GetModel(idModel);
     CStdString error;
-    if (pModel == nullptr ||
-        !CUvoPaths::MakeOutputPath(m_baseDir, pModel->GetSourcePath(), m_pHandler->GetWorkspacePath(), languageName,
-                                   out, error))
+    if (pModel == nullptr || !CUvoPaths::MakeOutputPath(m_baseDir, pModel->GetSourcePath(),
+                                                        m_pHandler->GetWorkspacePath(), languageName, out, error))
     {
         Store().Error("No target path for model %d: %s", idModel, error.GetString());
         return false;
@@ -399,9 +398,7 @@ void CUvoConverterThread::ConvertComments()
     }
 }
 
-void CUvoConverterThread::ConvertCommentText(CStdString&)
-{
-}
+void CUvoConverterThread::ConvertCommentText(CStdString&) {}
 
 void CUvoConverterThread::RebasePath(const CStdPath& sourcePrefix, const CStdPath& targetPrefix, const CStdPath& path,
                                      CStdPath& out)
@@ -490,8 +487,7 @@ EUvoItemResult CUvoConverterThread::RunRules(CUvoWorkloadItem&, const CUvoConver
     return ok && !bRuleFailed ? UVO_ITEM_CONVERTED : UVO_ITEM_FAILED;
 }
 
-void CUvoConverterThread::ExecuteRule(int i, CUvoConversionRule& rule, CTorvaModel& target, bool& ok,
-                                      bool& bRuleFailed)
+void CUvoConverterThread::ExecuteRule(int i, CUvoConversionRule& rule, CTorvaModel& target, bool& ok, bool& bRuleFailed)
 {
     const int nr = GetThreadNr();
     const CStdString model = CUvoPaths::SourceFileName(target);

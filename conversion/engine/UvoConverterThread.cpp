@@ -162,13 +162,9 @@ CUvoConversionParm* CUvoConverterThread::CreateParm()
     return pParm;
 }
 
-void CUvoConverterThread::RegisterRefactoringRules()
-{
-}
+void CUvoConverterThread::RegisterRefactoringRules() {}
 
-void CUvoConverterThread::RegisterConversionRules()
-{
-}
+void CUvoConverterThread::RegisterConversionRules() {}
 
 // ============================================================================
 // Configuration
@@ -418,8 +414,8 @@ void CUvoConverterThread::FinishBatch()
     {
         const double seconds = m_aTimers[k].Seconds();
         const double perItem = m_nBatchItems > 0 ? seconds / m_nBatchItems : 0.0;
-        rows.AppendFormat("%d;%s;%02f;%d;%02f\n", GetThreadNr(), GetTimerName(k).GetString(), seconds,
-                          m_nBatchItems, perItem);
+        rows.AppendFormat("%d;%s;%02f;%d;%02f\n", GetThreadNr(), GetTimerName(k).GetString(), seconds, m_nBatchItems,
+                          perItem);
     }
     if (!m_dumpDir.IsEmpty() && m_dumpDir.Exists())
     {

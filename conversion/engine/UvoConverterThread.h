@@ -84,8 +84,8 @@ public:
 enum EUvoItemResult : int
 {
     UVO_ITEM_CONVERTED = 0,
-    UVO_ITEM_FAILED = 1,      // reported; the item's models are saved as far as they came
-    UVO_ITEM_CANCELLED = 2    // the run was cancelled before the item's next step
+    UVO_ITEM_FAILED = 1,   // reported; the item's models are saved as far as they came
+    UVO_ITEM_CANCELLED = 2 // the run was cancelled before the item's next step
 };
 
 // The shared work queue of one run of the conversion job: the items of the
@@ -308,8 +308,8 @@ private:
     CStdArray<CUvoConversionRule*> m_apConversionRules;    // owned
     CUvoConversionParm* m_pParm = nullptr;                 // owned
     CStdArray<CUvoWorkloadItem> m_aOwnItems;
-    CLangHyperModelHandler* m_pHandler = nullptr;          // shared
-    SUvoWorkQueue* m_pQueue = nullptr;                     // shared
+    CLangHyperModelHandler* m_pHandler = nullptr; // shared
+    SUvoWorkQueue* m_pQueue = nullptr;            // shared
     CUvoConversionBatch m_batch;
     int m_idSource = -1;
     int m_idTarget = -1;

@@ -291,8 +291,8 @@ CStdString GetDebugCommandText(int code)
 {
     switch (code)
     {
-#define UVO_DEBUG_COMMAND(name, text, what)                                                                       \
-    case UVO_DEBUG_##name:                                                                                         \
+#define UVO_DEBUG_COMMAND(name, text, what)                                                                            \
+    case UVO_DEBUG_##name:                                                                                             \
         return CStdString(text);
 #include "conversion/engine/UvoDebugCommands.def"
 #undef UVO_DEBUG_COMMAND

@@ -22,7 +22,7 @@ public:
     enum EResult : int
     {
         COPY_DONE = 0,
-        COPY_FAILED = 1,      // GetError names the file and the reason
+        COPY_FAILED = 1, // GetError names the file and the reason
         COPY_CANCELLED = 2
     };
 
@@ -45,7 +45,7 @@ private:
     CStdArray<CStdPath> m_aFrom;
     CStdArray<CStdPath> m_aTo;
     CStdArray<CStdPath> m_aAnnounced;
-    std::mutex m_mutex;        // guards the fields below while the copy runs
+    std::mutex m_mutex; // guards the fields below while the copy runs
     int m_nNext = 0;
     EResult m_result = COPY_DONE;
     CStdString m_strError;

@@ -58,8 +58,7 @@ void GiveMdl(const CTorvaHyperModel& hm, CTorvaModel& model)
 
 } // namespace
 
-CTorvaModel* CUvoModelAccess::Fetch(CLangHyperModelHandler& handler, int idModel, bool bMarkChanged,
-                                    CStdString& error)
+CTorvaModel* CUvoModelAccess::Fetch(CLangHyperModelHandler& handler, int idModel, bool bMarkChanged, CStdString& error)
 {
     CTorvaHyperModel* pHm = handler.GetHyperModel();
     if (pHm == nullptr)

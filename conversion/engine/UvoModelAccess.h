@@ -58,7 +58,7 @@ public:
     const CLangModel* Get() const noexcept { return m_pModel; }
 
 private:
-    CLangHyperModelHandler* m_pHandler = nullptr;   // not owned; null: no lock taken
+    CLangHyperModelHandler* m_pHandler = nullptr; // not owned; null: no lock taken
     int m_idModel = -1;
     const CLangModel* m_pModel = nullptr;
 };

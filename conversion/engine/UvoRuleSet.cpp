@@ -8,13 +8,9 @@
 // CUvoReplacement
 // ============================================================================
 
-CUvoReplacement::CUvoReplacement(int iPos, int nLength) : iSrc(iPos), nLen(nLength)
-{
-}
+CUvoReplacement::CUvoReplacement(int iPos, int nLength) : iSrc(iPos), nLen(nLength) {}
 
-CUvoReplacement::CUvoReplacement(int iPos, const CStdString& text) : bReplaces(false), iSrc(iPos), strReplace(text)
-{
-}
+CUvoReplacement::CUvoReplacement(int iPos, const CStdString& text) : bReplaces(false), iSrc(iPos), strReplace(text) {}
 
 CUvoReplacement::CUvoReplacement(int iPos, int nLength, const CStdString& text)
     : iSrc(iPos), nLen(nLength), strReplace(text)

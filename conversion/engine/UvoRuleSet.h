@@ -77,10 +77,10 @@ public:
     virtual bool Apply();
 
     int m_iState = STATE_READY;
-    int m_iIndex = -1;                      // its place in its rule set
+    int m_iIndex = -1; // its place in its rule set
     CStdString m_strName;
     CStdString m_strText;
-    CUvoRuleSet* m_pRuleSet = nullptr;      // not owned
+    CUvoRuleSet* m_pRuleSet = nullptr; // not owned
     CUvoReplacement m_template;
 };
 
@@ -143,7 +143,7 @@ private:
     bool MovesForward(const CUvoReplacement& p, const CUvoReplacement& s) const;
     static bool IsInside(const CUvoReplacement& p, const CUvoReplacement& q);
 
-    CStdArray<CUvoRule*> m_apRules;          // owned
+    CStdArray<CUvoRule*> m_apRules; // owned
     CStdArray<int> m_aiDependentA;
     CStdArray<int> m_aiDependentB;
     CStdArray<CStdArray<int>> m_aaiInnerRules;

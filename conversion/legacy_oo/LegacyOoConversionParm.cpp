@@ -259,9 +259,7 @@ CStdString CLegacyOoConversionParm::GetVariableName(const CStdString& name)
     return MakeIdentifier(RemoveBracedPart(name), false);
 }
 
-void CLegacyOoConversionParm::ConvertCommentText(CStdString&)
-{
-}
+void CLegacyOoConversionParm::ConvertCommentText(CStdString&) {}
 
 CStdString CLegacyOoConversionParm::GetDeclaredTableName(const CStdString& text)
 {

@@ -160,10 +160,10 @@ private:
     std::set<std::string> m_storedProcedureNames;
     std::set<std::string> m_specialFieldTables;
     std::set<std::string> m_jnaKeys;
-    CStdArray<CStdString> m_aReservedWords;   // sorted, exact comparison
+    CStdArray<CStdString> m_aReservedWords; // sorted, exact comparison
     CStdRecordTable m_storedProcedures;
     CRumaRegEx m_tableDeclaration;
-    CLegacyOoTypeEvaluator* m_pEvaluator = nullptr;   // owned
+    CLegacyOoTypeEvaluator* m_pEvaluator = nullptr; // owned
 };
 
 // Names that must be unique within one scope (the members of a class):

@@ -17,9 +17,7 @@ constexpr int kStaticImportLength = static_cast<int>(sizeof(kStaticImport)) - 1;
 
 } // namespace
 
-CLegacyOoConversionRule::CLegacyOoConversionRule(const CStdString& name) : CUvoConversionRule(name, true)
-{
-}
+CLegacyOoConversionRule::CLegacyOoConversionRule(const CStdString& name) : CUvoConversionRule(name, true) {}
 
 CLegacyOoConversionRule::~CLegacyOoConversionRule() = default;
 
@@ -207,8 +205,8 @@ int CLegacyOoConversionRule::AddImportToModel(int idModel, const CStdString& qua
     const int dot = name.ReverseFind('.');
     const CStdString className = dot == -1 ? name : name.Mid(dot + 1);
     const CStdString package = dot == -1 ? CStdString() : name.Left(dot);
-    const int import = className == "*" ? pModel->AddImport(package)
-                                          : pModel->AddClassImportF(className, "%s", package.GetString());
+    const int import =
+        className == "*" ? pModel->AddImport(package) : pModel->AddClassImportF(className, "%s", package.GetString());
     if (bStatic && import != -1 && pModel->FindChildBySymbol(import, OO_SYM_MODIFIER) == -1)
         pModel->CreateValueById(import, pModel->GetValueTable().FindOrAddValue("static"), OO_SYM_MODIFIER, -1, 0);
     return import;

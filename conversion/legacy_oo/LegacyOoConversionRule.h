@@ -122,7 +122,7 @@ public:
     bool IsInsideInclude(int object) const;
 
 protected:
-    CLegacyOoConversionParm* m_pParm = nullptr;   // not owned
+    CLegacyOoConversionParm* m_pParm = nullptr; // not owned
 
 private:
     // The include-tree nodes of the node's subtree.

@@ -13,9 +13,7 @@ constexpr const char* kStepUnconverted = "ReportUnconverted";
 
 } // namespace
 
-CLegacyOoConverter::CLegacyOoConverter() : m_pTally(std::make_shared<CLegacyOoConversionTally>())
-{
-}
+CLegacyOoConverter::CLegacyOoConverter() : m_pTally(std::make_shared<CLegacyOoConversionTally>()) {}
 
 CLegacyOoConverter::CLegacyOoConverter(const CLegacyOoConverter& other)
     : CUvoConverterThread(other), m_pTally(other.m_pTally)
@@ -54,8 +52,7 @@ void CLegacyOoConverter::ConvertCommentText(CStdString& text)
     CleanCommentText(text);
 }
 
-void CLegacyOoConverter::RebasePath(const CStdPath&, const CStdPath& targetPrefix, const CStdPath& path,
-                                    CStdPath& out)
+void CLegacyOoConverter::RebasePath(const CStdPath&, const CStdPath& targetPrefix, const CStdPath& path, CStdPath& out)
 {
     out = targetPrefix;
     out.SetFileName(path.GetFileName());

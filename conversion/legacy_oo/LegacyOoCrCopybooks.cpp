@@ -229,17 +229,11 @@ void CLegacyOoCrCopybooks::CreateRunMethod(int body)
     MoveStatementsToRun(body, last);
 }
 
-void CLegacyOoCrCopybooks::OnMemberCreated(int, int, int)
-{
-}
+void CLegacyOoCrCopybooks::OnMemberCreated(int, int, int) {}
 
-void CLegacyOoCrCopybooks::OnCopybookConverted(int, int)
-{
-}
+void CLegacyOoCrCopybooks::OnCopybookConverted(int, int) {}
 
-void CLegacyOoCrCopybooks::OnCodeCopybookMember(int, int, int)
-{
-}
+void CLegacyOoCrCopybooks::OnCodeCopybookMember(int, int, int) {}
 
 CStdString CLegacyOoCrCopybooks::GetReplacementText(const CStdString&)
 {

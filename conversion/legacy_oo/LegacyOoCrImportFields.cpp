@@ -77,8 +77,8 @@ void CLegacyOoCrImportFields::FixType(int copy, bool bGroup)
         return;
     pTarget->RemoveLinks(type);
     const CStdString text = pTarget->GetValueText(type);
-    pTarget->SetObjectValueId(type, pTarget->ValueOf(text.StartsWith(arrayClass) ? arrayClass + "<" + record + ">"
-                                                                                 : record));
+    pTarget->SetObjectValueId(type,
+                              pTarget->ValueOf(text.StartsWith(arrayClass) ? arrayClass + "<" + record + ">" : record));
 }
 
 int CLegacyOoCrImportFields::CopyDeclaration(int cls, int declaration, int referring, bool bNameArgument)
@@ -98,9 +98,9 @@ int CLegacyOoCrImportFields::CopyDeclaration(int cls, int declaration, int refer
     if (pSource->GetSymbolId(sourceParent) == LEGACY_SYM_VARIABLE)
     {
         if (bNameArgument)
-            pTarget->LinkObject(pTarget->CreateReferenceById(annotation, pTarget->GetValueId(declaration),
-                                                             OO_SYM_VARIABLE),
-                                declaration);
+            pTarget->LinkObject(
+                pTarget->CreateReferenceById(annotation, pTarget->GetValueId(declaration), OO_SYM_VARIABLE),
+                declaration);
         else
             pTarget->CopyObject(annotation, referring, -1, true, false);
     }
@@ -140,8 +140,7 @@ void CLegacyOoCrImportFields::ImportFields(int cls)
     for (int object : objects)
     {
         if (created.count(object) != 0 || !pTarget->GetObjectConst(object).IsUsed() || IsQualifierPart(object) ||
-            !IsRefersOutside(cls, object) ||
-            pTarget->GetObjectConst(object).IsArrayReference())
+            !IsRefersOutside(cls, object) || pTarget->GetObjectConst(object).IsArrayReference())
             continue;
         const int declaration = pTarget->GetLinkedObject(object);
         if (IsSkippedDeclaration(declaration))

@@ -23,8 +23,8 @@ bool CLegacyOoCrSource::HasEmbeddedSql() const
 void CLegacyOoCrSource::SetUpMainClass()
 {
     COoModel* pTarget = GetTargetModel();
-    const int program = pTarget != nullptr ? pTarget->FindChildBySymbol(pTarget->GetRoot(), GetSymbolId(LEGACY_SYM_PROGRAM))
-                                           : -1;
+    const int program =
+        pTarget != nullptr ? pTarget->FindChildBySymbol(pTarget->GetRoot(), GetSymbolId(LEGACY_SYM_PROGRAM)) : -1;
     if (program == -1)
         return;
     CLegacyOoConversionParm& parm = Parm();

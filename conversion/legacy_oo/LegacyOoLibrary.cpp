@@ -5,9 +5,7 @@
 
 CLegacyOoLibrary::~CLegacyOoLibrary() = default;
 
-void CLegacyOoLibrary::AddImplementationComment(int, const CStdString&)
-{
-}
+void CLegacyOoLibrary::AddImplementationComment(int, const CStdString&) {}
 
 CStdString CLegacyOoLibrary::GetInterfaceComment(const CStdString&)
 {

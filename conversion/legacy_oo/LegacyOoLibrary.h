@@ -47,5 +47,5 @@ public:
     void SetParm(CLegacyOoConversionParm* pParm) noexcept { m_pParm = pParm; }
 
 private:
-    CLegacyOoConversionParm* m_pParm;   // not owned
+    CLegacyOoConversionParm* m_pParm; // not owned
 };

@@ -46,6 +46,6 @@ private:
     void MoveString(CLegacyModel& model, int row, int i, int node);
     void RemoveDuplicateRows(CLegacyModel& model);
 
-    CStdArray<SRange> m_aRanges;                  // sorted by begin
-    std::map<int, std::set<int>> m_knownOffsets;  // include node -> text offsets
+    CStdArray<SRange> m_aRanges;                 // sorted by begin
+    std::map<int, std::set<int>> m_knownOffsets; // include node -> text offsets
 };

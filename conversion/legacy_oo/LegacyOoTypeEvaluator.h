@@ -71,5 +71,5 @@ protected:
     static int GetRealLiteralType(const CStdString& text);
 
 private:
-    CLegacyOoConversionParm* m_pParm;   // not owned
+    CLegacyOoConversionParm* m_pParm; // not owned
 };

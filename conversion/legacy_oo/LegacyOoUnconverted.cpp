@@ -15,10 +15,10 @@ namespace {
 // The statements the target language writes; every other statement symbol
 // is still a legacy one (or a jump Java lacks).
 constexpr int kWritableStatements[] = {
-    OO_SYM_CODE_BLOCK, OO_SYM_LABEL,     OO_SYM_STAT_BREAK,  OO_SYM_STAT_CONTINUE, OO_SYM_STAT_DO_WHILE,
-    OO_SYM_STAT_EMPTY, OO_SYM_STAT_EXPR, OO_SYM_STAT_FOR,    OO_SYM_STAT_FOREACH,  OO_SYM_STAT_IF,
-    OO_SYM_STAT_RETURN, OO_SYM_STAT_SWITCH, OO_SYM_STAT_THROW, OO_SYM_STAT_TRY,    OO_SYM_STAT_WHILE,
-    OO_SYM_VARIABLE,   JAVA_SYM_STAT_LABEL};
+    OO_SYM_CODE_BLOCK,  OO_SYM_LABEL,       OO_SYM_STAT_BREAK, OO_SYM_STAT_CONTINUE, OO_SYM_STAT_DO_WHILE,
+    OO_SYM_STAT_EMPTY,  OO_SYM_STAT_EXPR,   OO_SYM_STAT_FOR,   OO_SYM_STAT_FOREACH,  OO_SYM_STAT_IF,
+    OO_SYM_STAT_RETURN, OO_SYM_STAT_SWITCH, OO_SYM_STAT_THROW, OO_SYM_STAT_TRY,      OO_SYM_STAT_WHILE,
+    OO_SYM_VARIABLE,    JAVA_SYM_STAT_LABEL};
 
 // The parts of a statement that hold further statements.
 constexpr int kStatementParts[] = {OO_SYM_THEN, OO_SYM_ELSE, OO_SYM_CATCH, OO_SYM_CASE, OO_SYM_DEFAULT};
@@ -250,8 +250,8 @@ void CLegacyOoUnconverted::WalkStatements(int block)
 void CLegacyOoUnconverted::Replace(int object, int holder)
 {
     Report(object);
-    const CStdString comment = kCommentMarker + CStdString::StdFormat("Not converted (%s): ",
-                                                                      ConstructName(object).GetString()) +
+    const CStdString comment = kCommentMarker +
+                               CStdString::StdFormat("Not converted (%s): ", ConstructName(object).GetString()) +
                                QuotedText(object);
     if (holder != -1)
     {
@@ -277,8 +277,8 @@ void CLegacyOoUnconverted::Report(int object)
     ++m_counts[construct.Str()];
     if (m_pTally != nullptr)
         m_pTally->AddConstruct(construct);
-    CStdRunTimeInfo::Current().Notify("%s: %s is not converted: %s", Where(object).GetString(),
-                                      construct.GetString(), QuotedText(object).GetString());
+    CStdRunTimeInfo::Current().Notify("%s: %s is not converted: %s", Where(object).GetString(), construct.GetString(),
+                                      QuotedText(object).GetString());
 }
 
 CStdString CLegacyOoUnconverted::ConstructName(int object) const

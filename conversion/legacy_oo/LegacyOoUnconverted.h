@@ -89,11 +89,11 @@ private:
     CStdString ConstructName(int object) const;
 
     CLegacyOoConversionParm& m_parm;
-    CLegacyOoConversionTally* m_pTally;   // not owned; may be null
+    CLegacyOoConversionTally* m_pTally; // not owned; may be null
     COoModel* m_pTarget = nullptr;
     int m_nOwnSymbols = 0;
     int m_nFound = 0;
     std::map<std::string, int> m_counts;
-    CQuarnIndexMap* m_pMap = nullptr;     // owned, loaded on first use
+    CQuarnIndexMap* m_pMap = nullptr; // owned, loaded on first use
     bool m_bMapTried = false;
 };

@@ -6,9 +6,7 @@
 #include "model/hyper/TorvaLanguage.h"
 #include "model/lang/LangHyperModel.h"
 
-CBmsLoader::CBmsLoader() : CJclLoader("Bms", TORVA_LANGUAGE_BMS)
-{
-}
+CBmsLoader::CBmsLoader() : CJclLoader("Bms", TORVA_LANGUAGE_BMS) {}
 
 CBmsLoader::~CBmsLoader() = default;
 

@@ -145,8 +145,8 @@ void CCobolModel::AddSuccessors(int a)
     {
     case SYM_PARAGRAPH:
     {
-        const int t = HasSymbol(FirstStatementOf(n), SYM_EXEC_SQL) ? GetFirstChild(FirstStatementOf(n))
-                                                                   : FirstStatementOf(n);
+        const int t =
+            HasSymbol(FirstStatementOf(n), SYM_EXEC_SQL) ? GetFirstChild(FirstStatementOf(n)) : FirstStatementOf(n);
         if (t != -1 && IsStatement(t))
             AddEdge(a, t);
         break;
@@ -627,8 +627,7 @@ void CCobolModel::MarkDeadCodeWithEntries()
         const int o = seq.GetStatementConst(j).idObj;
         if (HasSymbol(o, SYM_STAT_GOTO))
             MarkDeadAfter(o);
-        else if (HasSymbol(o, SYM_PARAGRAPH) && IsDeclaration(o) &&
-                 FindAncestorBySymbol(o, SYM_SECTION) == -1)
+        else if (HasSymbol(o, SYM_PARAGRAPH) && IsDeclaration(o) && FindAncestorBySymbol(o, SYM_SECTION) == -1)
             AppendOnce(paragraphs, j);
         else if (HasSymbol(o, SYM_SECTION) && IsDeclaration(o))
             AppendOnce(sections, o);

@@ -28,8 +28,7 @@ void CCobolModel::CreateDataView()
     {
         const int object = view.GetCarrierConst(i).idObj;
         const int parent = GetParent(object);
-        if (!HasSymbol(object, SYM_VARIABLE) ||
-            (!HasSymbol(parent, SYM_FILE) && !HasSymbol(parent, SYM_SECTION_FILE)))
+        if (!HasSymbol(object, SYM_VARIABLE) || (!HasSymbol(parent, SYM_FILE) && !HasSymbol(parent, SYM_SECTION_FILE)))
             continue;
         int fileEntry = -1;
         for (int s = GetPreviousSibling(object); s != -1; s = GetPreviousSibling(s))

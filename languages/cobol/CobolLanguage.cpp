@@ -10,7 +10,7 @@
 namespace {
 
 const char* const kStorageTypes[CCobolLanguage::STORAGE_TYPE_COUNT] = {
-    "Binary", "Comp", "Comp1", "Comp2", "Comp3", "Comp4", "Comp5", "Comp6", "Comp7",
+    "Binary", "Comp",   "Comp1",   "Comp2", "Comp3",  "Comp4",   "Comp5",   "Comp6",   "Comp7",
     "Comp11", "Comp12", "Display", "Index", "Packed", "Pointer", "Native2", "Native4", "Native8"};
 
 } // namespace

@@ -42,7 +42,6 @@ public:
 
     int GetCompSizeMode() const noexcept { return m_iCompSizeMode; }
 
-
 private:
     int m_iCompSizeMode = 0;
 };

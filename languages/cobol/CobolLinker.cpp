@@ -86,8 +86,8 @@ void CCobolLinker::LinkModel(CTorvaModel& model)
             for (int parent = model.GetParent(child); parent != -1 && steps-- > 0; parent = model.GetParent(child))
             {
                 const CTorvaObject& o = model.GetObjectConst(parent);
-                const bool bLink = bFirst ? (o.IsLeftInRightReference() || o.IsArrayReference())
-                                          : o.IsRightInLeftReference();
+                const bool bLink =
+                    bFirst ? (o.IsLeftInRightReference() || o.IsArrayReference()) : o.IsRightInLeftReference();
                 if (!bLink)
                     break;
                 model.LinkObject(parent, p);
@@ -231,8 +231,8 @@ bool CCobolLinker::ResolveQualifiedReference(const CTorvaModel& model, const CTo
             return -1;
         int d = 0;
         int steps = model.GetObjectCount() + 1;
-        for (int p = model.GetParent(element); p != -1 && model.IsDeclaration(p) &&
-                                               model.GetSymbolId(p) == kVariable && steps-- > 0;
+        for (int p = model.GetParent(element);
+             p != -1 && model.IsDeclaration(p) && model.GetSymbolId(p) == kVariable && steps-- > 0;
              p = model.GetParent(p))
             ++d;
         return d;

@@ -22,10 +22,25 @@ class CCobolMemoryHandler
 public:
     enum : int
     {
-        TYPE_BINARY = 0, TYPE_COMP = 1, TYPE_COMP1 = 2, TYPE_COMP2 = 3, TYPE_COMP3 = 4, TYPE_COMP4 = 5,
-        TYPE_COMP5 = 6, TYPE_COMP6 = 7, TYPE_COMP7 = 8, TYPE_COMP11 = 9, TYPE_COMP12 = 10, TYPE_DISPLAY = 11,
-        TYPE_INDEX = 12, TYPE_PACKED = 13, TYPE_POINTER = 14, TYPE_FILE = 15, TYPE_NATIVE2 = 16,
-        TYPE_NATIVE4 = 17, TYPE_NATIVE8 = 18
+        TYPE_BINARY = 0,
+        TYPE_COMP = 1,
+        TYPE_COMP1 = 2,
+        TYPE_COMP2 = 3,
+        TYPE_COMP3 = 4,
+        TYPE_COMP4 = 5,
+        TYPE_COMP5 = 6,
+        TYPE_COMP6 = 7,
+        TYPE_COMP7 = 8,
+        TYPE_COMP11 = 9,
+        TYPE_COMP12 = 10,
+        TYPE_DISPLAY = 11,
+        TYPE_INDEX = 12,
+        TYPE_PACKED = 13,
+        TYPE_POINTER = 14,
+        TYPE_FILE = 15,
+        TYPE_NATIVE2 = 16,
+        TYPE_NATIVE4 = 17,
+        TYPE_NATIVE8 = 18
     };
 
     CCobolMemoryHandler() = default;

@@ -130,18 +130,39 @@ public:
     bool IsExpressionSymbol(int object) const;
     bool IsLiteralSymbol(int object) const;
 
-    int GetLanguageValue() const noexcept { return m_iLanguageValue; }
-    void SetLanguageValue(int value) noexcept { m_iLanguageValue = value; }
-    int GetCompSizeMode() const noexcept { return m_iCompSizeMode; }
-    void SetCompSizeMode(int mode) noexcept { m_iCompSizeMode = mode; }
-    int GetDliLanguage() const noexcept { return m_iDliLanguage; }
-    int GetSqlLanguage() const noexcept { return m_iSqlLanguage; }
+    int GetLanguageValue() const noexcept
+    {
+        return m_iLanguageValue;
+    }
+    void SetLanguageValue(int value) noexcept
+    {
+        m_iLanguageValue = value;
+    }
+    int GetCompSizeMode() const noexcept
+    {
+        return m_iCompSizeMode;
+    }
+    void SetCompSizeMode(int mode) noexcept
+    {
+        m_iCompSizeMode = mode;
+    }
+    int GetDliLanguage() const noexcept
+    {
+        return m_iDliLanguage;
+    }
+    int GetSqlLanguage() const noexcept
+    {
+        return m_iSqlLanguage;
+    }
 
     // The embedded-SQL support the model uses (not stored, copied with the
     // model): the SQL language's unless another is installed; null installs
     // the SQL language's again.
     void SetEmbeddedSql(const CCobolEmbeddedSql* pSql);
-    const CCobolEmbeddedSql& GetEmbeddedSql() const noexcept { return *m_pSql; }
+    const CCobolEmbeddedSql& GetEmbeddedSql() const noexcept
+    {
+        return *m_pSql;
+    }
 
     // ---- construction passes (public so that their steps can be checked) ---------------------------
     void MarkConditionNames();
@@ -156,8 +177,14 @@ protected:
     // The nearest ancestor (the object excluded) whose symbol is named "stat".
     int FindStatementAncestor(int object) const;
     // The users of the symbol, a copy.
-    CStdArray<int> Users(int symbol) const { return GetSymbolTable().GetUsers(symbol); }
-    bool HasSymbol(int object, int symbol) const { return GetSymbolId(object) == symbol; }
+    CStdArray<int> Users(int symbol) const
+    {
+        return GetSymbolTable().GetUsers(symbol);
+    }
+    bool HasSymbol(int object, int symbol) const
+    {
+        return GetSymbolId(object) == symbol;
+    }
 
 private:
     void RunIdmsPass(int languageIndex);
@@ -191,7 +218,10 @@ private:
     int FindEnclosingParagraph(int entry) const;
     void MarkDeadCodeWithoutEntries();
     void MarkDeadCodeWithEntries();
-    bool IsReferenced(int object) const { return GetObjectConst(object).GetDownlinkCount() > 0; }
+    bool IsReferenced(int object) const
+    {
+        return GetObjectConst(object).GetDownlinkCount() > 0;
+    }
 
     // Data transfers (CobolDataView.cpp).
     void AddTransferPairs(int statement, int kind, const CStdArray<int>& sources, const CStdArray<int>& targets,

@@ -186,9 +186,9 @@ void CCobolModel::GetOwnerNodes(CTorvaLinkerView* pLinkerView, int node, CStdArr
     const CTorvaSymbolTable* pTable = pLinkerView->GetSymbolTable();
     const bool bOwnTable = pTable == nullptr || pTable == &GetSymbolTable();
     const int viewSymbol = pLinkerView->GetNodeConst(node).idSym;
-    const int symbol =
-        bOwnTable ? viewSymbol
-                  : GetSymbolTable().FindSymbol(pTable->GetName(viewSymbol), pTable->GetSubname(viewSymbol));
+    const int symbol = bOwnTable
+                           ? viewSymbol
+                           : GetSymbolTable().FindSymbol(pTable->GetName(viewSymbol), pTable->GetSubname(viewSymbol));
     const int program =
         bOwnTable ? static_cast<int>(SYM_PROGRAM) : pTable->FindSymbol(CStdString("program"), CStdString());
     switch (viewSymbol == -1 ? -1 : symbol)
@@ -280,12 +280,21 @@ void CCobolModel::CollectFileAccesses(int file, CStdArray<int>& statements, CStd
             int kind = -1;
             switch (GetSymbolId(statement))
             {
-            case SYM_CICS_DELETE: kind = 2; break;
+            case SYM_CICS_DELETE:
+                kind = 2;
+                break;
             case SYM_CICS_READ:
-            case SYM_CICS_READ_NEXT: kind = 4; break;
-            case SYM_CICS_REWRITE: kind = 5; break;
-            case SYM_CICS_WRITE: kind = 1; break;
-            default: break;
+            case SYM_CICS_READ_NEXT:
+                kind = 4;
+                break;
+            case SYM_CICS_REWRITE:
+                kind = 5;
+                break;
+            case SYM_CICS_WRITE:
+                kind = 1;
+                break;
+            default:
+                break;
             }
             statements.Add(statement);
             kinds.Add(kind);
@@ -314,13 +323,26 @@ void CCobolModel::CollectFileAccesses(int file, CStdArray<int>& statements, CStd
             int kind = -1;
             switch (GetSymbolId(statement))
             {
-            case SYM_STAT_CLOSE: kind = 0; break;
-            case SYM_STAT_WRITE: kind = 1; break;
-            case SYM_STAT_DELETE: kind = 2; break;
-            case SYM_STAT_OPEN: kind = 3; break;
-            case SYM_STAT_READ: kind = 4; break;
-            case SYM_STAT_REWRITE: kind = 5; break;
-            default: break;
+            case SYM_STAT_CLOSE:
+                kind = 0;
+                break;
+            case SYM_STAT_WRITE:
+                kind = 1;
+                break;
+            case SYM_STAT_DELETE:
+                kind = 2;
+                break;
+            case SYM_STAT_OPEN:
+                kind = 3;
+                break;
+            case SYM_STAT_READ:
+                kind = 4;
+                break;
+            case SYM_STAT_REWRITE:
+                kind = 5;
+                break;
+            default:
+                break;
             }
             statements.Add(statement);
             kinds.Add(kind);

@@ -15,11 +15,16 @@ namespace {
 // picture string, EXEC DLI). Every other terminal is named by its token.
 std::string ShownSymbol(const std::string& name)
 {
-    static const std::pair<const char*, const char*> kShown[] = {
-        {"t_integer", "an integer"}, {"x_integer", "an integer"}, {"t_literal", "a literal"},
-        {"x_literal", "a literal"}, {"t_pic", "a picture string"}, {"t_section_name", "a section name"},
-        {"t_comment_entry", "a comment entry"}, {"t_exec_dli", "EXEC DLI"}, {"t_not_size", "NOT ON SIZE ERROR"},
-        {"t_not_invalid", "NOT INVALID KEY"}};
+    static const std::pair<const char*, const char*> kShown[] = {{"t_integer", "an integer"},
+                                                                 {"x_integer", "an integer"},
+                                                                 {"t_literal", "a literal"},
+                                                                 {"x_literal", "a literal"},
+                                                                 {"t_pic", "a picture string"},
+                                                                 {"t_section_name", "a section name"},
+                                                                 {"t_comment_entry", "a comment entry"},
+                                                                 {"t_exec_dli", "EXEC DLI"},
+                                                                 {"t_not_size", "NOT ON SIZE ERROR"},
+                                                                 {"t_not_invalid", "NOT INVALID KEY"}};
     for (const auto& shown : kShown)
         if (name == shown.first)
             return shown.second;
@@ -134,8 +139,7 @@ bool SameTokens(const CStdArray<CRumaTokElm>& a, const CStdArray<CRumaTokElm>& b
 } // namespace
 
 bool CCobolParser::ParseWithRecovery(CRumaParser& parser, CStdString text, const std::string& name,
-                                     CQuarnIndexMap* pMap, CRumaParseTree& tree,
-                                     std::vector<SCobolSyntaxError>& errors)
+                                     CQuarnIndexMap* pMap, CRumaParseTree& tree, std::vector<SCobolSyntaxError>& errors)
 {
     // Each failing sentence is blanked and the text parsed again, as if it
     // had never held the sentence. The blanks make one blank token in place

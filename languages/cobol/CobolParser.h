@@ -59,9 +59,8 @@ public:
     // errors are named through the map (null: positions of the text, the
     // file named by name). False when there was any error; the tree then
     // holds the parse without the failing sentences.
-    static bool ParseWithRecovery(CRumaParser& parser, CStdString text, const std::string& name,
-                                  CQuarnIndexMap* pMap, CRumaParseTree& tree,
-                                  std::vector<SCobolSyntaxError>& errors);
+    static bool ParseWithRecovery(CRumaParser& parser, CStdString text, const std::string& name, CQuarnIndexMap* pMap,
+                                  CRumaParseTree& tree, std::vector<SCobolSyntaxError>& errors);
 
     // The syntax errors of the last parse, in the order found.
     const std::vector<SCobolSyntaxError>& GetErrors() const { return m_aErrors; }
@@ -90,9 +89,9 @@ private:
     // The recovery with one full parse after each error (idSql and idSqlEnd:
     // the ids of the EXEC SQL block's tokens, -1 where missing). With
     // bFailed the parser holds the failed parse of the text already.
-    static bool RecoverFromStart(CRumaParser& parser, int idSql, int idSqlEnd, CStdString text,
-                                 const std::string& name, CQuarnIndexMap* pMap, CRumaParseTree& tree,
-                                 std::vector<SCobolSyntaxError>& errors, bool bFailed = false);
+    static bool RecoverFromStart(CRumaParser& parser, int idSql, int idSqlEnd, CStdString text, const std::string& name,
+                                 CQuarnIndexMap* pMap, CRumaParseTree& tree, std::vector<SCobolSyntaxError>& errors,
+                                 bool bFailed = false);
 
     CRumaParser m_parser;
     CCobolPreprocessor m_pre;

@@ -8,7 +8,11 @@ namespace {
 
 enum : unsigned
 {
-    A = 1u << 0, N = 1u << 1, NE = 1u << 2, AN = 1u << 3, ANE = 1u << 4
+    A = 1u << 0,
+    N = 1u << 1,
+    NE = 1u << 2,
+    AN = 1u << 3,
+    ANE = 1u << 4
 };
 
 // The decimal number at the position (leading digits only, 0 for none).

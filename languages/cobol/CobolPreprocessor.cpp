@@ -42,7 +42,6 @@ bool IsSqlArea(const CStdString& name)
 
 } // namespace
 
-
 CCobolPreprocessor::CCobolPreprocessor()
 {
     Reset();
@@ -193,7 +192,7 @@ bool CCobolPreprocessor::ExpandPushed(const CStdPath& path, CStdString& text, CQ
     std::vector<SCopyStatement> statements;
     if (!FindStatements("copy", work, statements))
     {
-        text = std::move(work);   // the prepared text, its COPY statements unexpanded
+        text = std::move(work); // the prepared text, its COPY statements unexpanded
         strMessage.AppendFormat("Parsing failed on '%s' ('%s')!\n", path.GetHostText().GetString(),
                                 strSourceName.GetString());
         strMessage += parser.GetMessage();
@@ -297,7 +296,7 @@ std::pair<int, int> ReplacedSpan(const std::string& source, int offset, int leng
         ++end;
     if (end < static_cast<int>(source.size()) && source[static_cast<size_t>(end)] == '.' &&
         IsBlankOrTab(source[static_cast<size_t>(end) - 1]) && end - 1 >= offset + length)
-        --end;   // the period keeps one blank in front of it
+        --end; // the period keeps one blank in front of it
     return {start, end};
 }
 
@@ -314,7 +313,7 @@ bool CCobolPreprocessor::ExpandCopyStatements(const CStdPath& path, const CStdSt
     const std::string& source = work.Str();
     std::string out;
     out.reserve(source.size() + source.size() / 2);
-    int copied = 0;   // source text up to here is in out
+    int copied = 0; // source text up to here is in out
     int shift = 0;
     for (SCopyStatement& statement : statements)
     {
@@ -461,8 +460,8 @@ void CCobolPreprocessor::CollectStatements(const char* label, std::vector<SCopyS
     }
 }
 
-void CCobolPreprocessor::ParseCopyStatement(const CRumaParseTree& tree, int node, CStdString& file,
-                                            CStdString& library, CCobolReplacementArray& pairs) const
+void CCobolPreprocessor::ParseCopyStatement(const CRumaParseTree& tree, int node, CStdString& file, CStdString& library,
+                                            CCobolReplacementArray& pairs) const
 {
     file.Empty();
     library.Empty();
@@ -479,7 +478,7 @@ void CCobolPreprocessor::ParseCopyStatement(const CRumaParseTree& tree, int node
             const int from = tree.FirstChild(child);
             const int to = tree.NextSibling(from);
             if (from == -1 || to == -1)
-                continue;   // not from the grammar: no pair
+                continue; // not from the grammar: no pair
             int last = to;
             int mode = COBOL_MATCH_TOKENS;
             for (int k = to; k != -1; k = tree.NextSibling(k))
@@ -508,7 +507,8 @@ void CCobolPreprocessor::ParseCopyStatement(const CRumaParseTree& tree, int node
                 int fromLast = tree.FirstChild(from);
                 for (int k = fromLast; k != -1; k = tree.NextSibling(k))
                     fromLast = k;
-                fromText = source.Mid(fromStart, tree.GetNodeOffset(fromLast) + tree.GetNodeLength(fromLast) - fromStart);
+                fromText =
+                    source.Mid(fromStart, tree.GetNodeOffset(fromLast) + tree.GetNodeLength(fromLast) - fromStart);
             }
             pair.Set(fromText, source.Mid(toStart, toEnd - toStart));
             pairs.Add(pair);
@@ -543,8 +543,8 @@ bool CCobolPreprocessor::FindCopybook(const CStdString& name, const CStdString& 
     }
     // A library that is no directory of the include directories leaves the
     // name to be found among them as it stands.
-    const bool bFound = LookUpCopybook(name, library, path) ||
-                        (!library.IsEmpty() && LookUpCopybook(name, CStdString(), path));
+    const bool bFound =
+        LookUpCopybook(name, library, path) || (!library.IsEmpty() && LookUpCopybook(name, CStdString(), path));
     m_pIncludeCache->StorePath(key, bFound ? path.GetPath() : CStdString(), bFound);
     return bFound;
 }
@@ -754,7 +754,7 @@ int CCobolPreprocessor::SkipLiteral(const CStdString& text, int position)
             continue;
         if (text.SafeGetAt(p + 1) == quote)
         {
-            ++p;   // a doubled quote stays inside
+            ++p; // a doubled quote stays inside
             continue;
         }
         return p + 1;

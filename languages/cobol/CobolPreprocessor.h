@@ -125,8 +125,8 @@ public:
     // Message empty, source name from the path, include stack and notes empty.
     void BeginSource(const CStdPath& sourcePath);
     // Reads and expands one file into text and map (depth 0: the program).
-    bool ExpandFile(const CStdPath& path, CStdString& text, CQuarnIndexMap& map,
-                    const CCobolReplacementArray& pairs, int depth);
+    bool ExpandFile(const CStdPath& path, CStdString& text, CQuarnIndexMap& map, const CCobolReplacementArray& pairs,
+                    int depth);
     // The REPLACE pass over the whole expanded text.
     bool ProcessReplaceStatements(const CStdPath& sourcePath, CStdString& text, CQuarnIndexMap& map);
     // Reads a "copy" or "replace" node: file and library names (quotes
@@ -214,8 +214,8 @@ private:
     bool LookUpCopybook(const CStdString& name, const CStdString& library, CStdPath& path) const;
     // Expands the file on top of the include stack: its text, prepared
     // and with its COPY statements expanded, into text and map.
-    bool ExpandPushed(const CStdPath& path, CStdString& text, CQuarnIndexMap& map,
-                      const CCobolReplacementArray& pairs, int depth);
+    bool ExpandPushed(const CStdPath& path, CStdString& text, CQuarnIndexMap& map, const CCobolReplacementArray& pairs,
+                      int depth);
     // The file's text (a copybook's from the run's cache); false, with the
     // message, for a file that cannot be read, is no text, is empty or too
     // large.
@@ -255,8 +255,8 @@ private:
     // Expands the copybook, or takes its earlier expansion in this program.
     // Null when the expansion is not kept (it added a message or a note,
     // is the copybook's first, or is large): then text and map hold it.
-    const SExpansion* ExpandCopybook(const CStdPath& path, const CCobolReplacementArray& pairs,
-                                     const std::string& key, int depth, CStdString& text, CQuarnIndexMap& map);
+    const SExpansion* ExpandCopybook(const CStdPath& path, const CCobolReplacementArray& pairs, const std::string& key,
+                                     int depth, CStdString& text, CQuarnIndexMap& map);
     // Replaces the COPY statements of the prepared text by their
     // copybooks' expansions, in text and map.
     bool ExpandCopyStatements(const CStdPath& path, const CStdString& work, std::vector<SCopyStatement>& statements,

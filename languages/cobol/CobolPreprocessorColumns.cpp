@@ -24,7 +24,7 @@ bool CCobolPreprocessor::DeleteRanges(CQuarnIndexMap& map, CStdString& text, std
     // or overlapping ranges made one.
     if (!std::is_sorted(ranges.begin(), ranges.end()))
         std::sort(ranges.begin(), ranges.end());
-    std::vector<std::pair<int, int>> merged;   // start, end (exclusive)
+    std::vector<std::pair<int, int>> merged; // start, end (exclusive)
     for (const auto& r : ranges)
     {
         if (r.second <= r.first)
@@ -67,8 +67,8 @@ void CCobolPreprocessor::ExpandTabs(CQuarnIndexMap& map, CStdString& text, const
     };
     std::vector<STab> tabs;
     int line = 1;
-    int column = 0;   // zero-based column in the expanded line
-    const int indicator = kSequenceColumns;   // zero-based column of the indicator
+    int column = 0;                         // zero-based column in the expanded line
+    const int indicator = kSequenceColumns; // zero-based column of the indicator
     for (size_t i = 0; i < source.size(); ++i)
     {
         const char c = source[i];
@@ -115,8 +115,17 @@ bool CCobolPreprocessor::IsKnownIndicator(char c) noexcept
 {
     switch (c)
     {
-    case ' ': case '-': case '*': case '/': case 'D': case 'd': case '$': case '\f':
-    case 'A': case 'B': case 'C':
+    case ' ':
+    case '-':
+    case '*':
+    case '/':
+    case 'D':
+    case 'd':
+    case '$':
+    case '\f':
+    case 'A':
+    case 'B':
+    case 'C':
         return true;
     default:
         return false;
@@ -149,8 +158,8 @@ void CCobolPreprocessor::CheckIndicators(const CStdString& text, const CStdPath&
                 shown.Format("the byte 0x%02X", c);
             CStdString error;
             error.Format("Line %d of '%s': the indicator area (column %d) holds %s, which marks no kind of line in "
-                         "any COBOL dialect; the line is read as a comment", line, path.GetPath().GetString(),
-                         indicator + 1, shown.GetString());
+                         "any COBOL dialect; the line is read as a comment",
+                         line, path.GetPath().GetString(), indicator + 1, shown.GetString());
             AddError(error);
         }
         start = end + 1;
@@ -184,7 +193,7 @@ bool EndsInsideLiteral(const std::string& source, int content, int end)
     {
         const char c = source[static_cast<size_t>(p)];
         if (open != 0 && c == open)
-            open = 0;   // a doubled delimiter closes and opens again
+            open = 0; // a doubled delimiter closes and opens again
         else if (open == 0 && (c == '\'' || c == '"'))
             open = c;
     }
@@ -201,11 +210,11 @@ void CCobolPreprocessor::PadContinuedLiterals(CQuarnIndexMap& map, CStdString& t
     // joined literal holds what the compiler reads.
     if (!bFixedFormat || iRightMargin < 0)
         return;
-    const int width = iRightMargin - 1 - kSequenceColumns;   // columns 7 .. margin - 1
+    const int width = iRightMargin - 1 - kSequenceColumns; // columns 7 .. margin - 1
     const std::string& source = text.Str();
     const int size = static_cast<int>(source.size());
-    std::vector<std::pair<int, int>> pads;   // position, blanks
-    int openEnd = -1;                        // end of the last code line when it left a literal open
+    std::vector<std::pair<int, int>> pads; // position, blanks
+    int openEnd = -1;                      // end of the last code line when it left a literal open
     int openShort = 0;
     for (int start = 0; start < size;)
     {
@@ -253,7 +262,7 @@ void CCobolPreprocessor::NormalizeColumns(CQuarnIndexMap& map, CStdString& text)
     deletions.reserve(2 * lineCount);
     aiLineStarts.AddCapacity(static_cast<int>(lineCount));
     aiLineKinds.AddCapacity(static_cast<int>(lineCount));
-    const int width = iRightMargin < 0 ? -1 : iRightMargin - 1 - kSequenceColumns;   // columns 7 .. margin - 1
+    const int width = iRightMargin < 0 ? -1 : iRightMargin - 1 - kSequenceColumns; // columns 7 .. margin - 1
     for (int start = 0; start < size;)
     {
         const size_t lineBreak = source.find('\n', static_cast<size_t>(start));

@@ -99,7 +99,7 @@ bool ForEachWindowLine(const std::string& text, Keep keep)
                                                                             : -1;
     };
     bool bAny = false;
-    bool bOpen = false;     // a statement window is open
+    bool bOpen = false; // a statement window is open
     bool bPseudo = false;
     for (size_t begin = 0; begin < text.size();)
     {
@@ -174,11 +174,11 @@ bool CCobolPreprocessor::MaskForStatements(const std::string& text, std::string&
 }
 
 bool CCobolPreprocessor::CompactForStatements(const std::string& text, std::string& compact,
-                                             std::vector<std::pair<size_t, size_t>>& runs)
+                                              std::vector<std::pair<size_t, size_t>>& runs)
 {
     compact.clear();
     runs.clear();
-    size_t runEnd = std::string::npos;   // end of the last kept line
+    size_t runEnd = std::string::npos; // end of the last kept line
     const bool bAny = ForEachWindowLine(text, [&](size_t begin, size_t end) {
         if (runEnd != std::string::npos)
             compact += '\n';
@@ -246,12 +246,12 @@ int CCobolPreprocessor::ApplyReplacements(CQuarnIndexMap& map, CStdString& text,
     // that the text around the matches keeps its place in its file.
     const std::string& source = text.Str();
     const char* data = source.c_str();
-    std::vector<int> next(static_cast<size_t>(count), -1);    // original positions
+    std::vector<int> next(static_cast<size_t>(count), -1); // original positions
     std::vector<int> length(static_cast<size_t>(count), 1);
-    std::string out;       // the text as replaced so far, from its start
-    int copied = start;    // original text before this is in out
+    std::string out;    // the text as replaced so far, from its start
+    int copied = start; // original text before this is in out
     int cursor = start;
-    int delta = 0;         // change of length so far
+    int delta = 0; // change of length so far
     while (cursor < end)
     {
         // The character in front of the cursor in the text as replaced so far.
@@ -297,8 +297,8 @@ int CCobolPreprocessor::ApplyReplacements(CQuarnIndexMap& map, CStdString& text,
         if (!CheckSize(static_cast<std::int64_t>(source.size()) + delta + replacement.GetLength() - n,
                        static_cast<std::int64_t>(map.GetNodeCount()) + kNodesPerEdit, CStdPath()))
             break;
-        const bool bMade = replacement.IsEmpty() ? map.DeleteExp(at + delta, n)
-                                                 : map.ReplaceExp(at + delta, n, replacement);
+        const bool bMade =
+            replacement.IsEmpty() ? map.DeleteExp(at + delta, n) : map.ReplaceExp(at + delta, n, replacement);
         cursor = at + n;
         if (!bMade)
         {
@@ -324,7 +324,7 @@ int CCobolPreprocessor::ApplyReplacements(CQuarnIndexMap& map, CStdString& text,
         }
     }
     if (copied == start)
-        return end;   // nothing replaced
+        return end; // nothing replaced
     out.append(source, static_cast<size_t>(copied), std::string::npos);
     text = CStdString(std::move(out));
     return end + delta;

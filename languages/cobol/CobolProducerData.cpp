@@ -51,7 +51,7 @@ CStdString CCobolProducer::WriteFileSection(int section)
             text += WriteDataEntry(sub, -1);
         else if (Is(sub, m_sym.file))
             text += ChildValue(sub, m_sym.type) == "sort-description" ? WriteSortDescription(sub, 0)
-                                                                        : WriteFileDescription(sub, 0);
+                                                                      : WriteFileDescription(sub, 0);
         else
             text += WriteDataSectionItem(sub);
     }
@@ -116,7 +116,7 @@ CStdString CCobolProducer::WriteDataSectionItem(int item)
 CStdString CCobolProducer::WriteFileDescription(int file, int level)
 {
     CStdString clauses;
-    CStdString words;   // a clause kept as its words, one line for the run
+    CStdString words; // a clause kept as its words, one line for the run
     CStdArray<int> subs;
     Children(file, subs);
     for (int sub : subs)
@@ -160,7 +160,8 @@ CStdString CCobolProducer::WriteRecordClause(int record)
     if (Is(r, m_sym.varying))
         clause = "RECORD IS VARYING IN SIZE";
     else if (Is(r, m_sym.exprInterval))
-        clause = "RECORD CONTAINS " + WriteLiteral(ChildAt(r, 0)) + " TO " + WriteLiteral(ChildAt(r, 1)) + " CHARACTERS";
+        clause =
+            "RECORD CONTAINS " + WriteLiteral(ChildAt(r, 0)) + " TO " + WriteLiteral(ChildAt(r, 1)) + " CHARACTERS";
     else
         clause = "RECORD CONTAINS " + Value(r) + " CHARACTERS";
     if (ChildCount(record) > 1)
@@ -280,8 +281,7 @@ CStdString CCobolProducer::WriteDataEntry(int entry, int level)
     if (depth < 0)
     {
         depth = 0;
-        for (int p = Model().GetParent(entry); Is(p, m_sym.variable) || Is(p, m_sym.symbCond);
-             p = Model().GetParent(p))
+        for (int p = Model().GetParent(entry); Is(p, m_sym.variable) || Is(p, m_sym.symbCond); p = Model().GetParent(p))
             ++depth;
     }
     CStdString text = WriteLeadingComments(entry, depth);
@@ -301,8 +301,8 @@ CStdString CCobolProducer::WriteDataEntry(int entry, int level)
             // RENAMES a [THRU b]: the references stand in the entry.
             const int previous = Model().GetPreviousSibling(sub);
             const bool thru = previous != -1 && Model().IsReference(previous);
-            AppendClause(line, (thru ? "THRU " : "RENAMES ") + WriteExpression(sub), GetLayoutValue(LAYOUT_CLAUSE_COLUMN),
-                         GetLayoutValue(LAYOUT_LINE_LENGTH), depth + 1);
+            AppendClause(line, (thru ? "THRU " : "RENAMES ") + WriteExpression(sub),
+                         GetLayoutValue(LAYOUT_CLAUSE_COLUMN), GetLayoutValue(LAYOUT_LINE_LENGTH), depth + 1);
             continue;
         }
         if (Is(sub, m_sym.variable) || Is(sub, m_sym.symbCond))

@@ -85,10 +85,12 @@ CStdString CCobolProducer::WriteDisplay(int object, int level)
 CStdString CCobolProducer::WriteArithmetic(int object, int level)
 {
     const SCobolProducerSymbols& y = m_sym;
-    const char* verb = Is(object, y.statAdd) ? "ADD"
-                       : Is(object, y.statSubtract) ? "SUBTRACT" : Is(object, y.statMultiply) ? "MULTIPLY" : "DIVIDE";
-    const SClause clauses[] = {{y.add, ""},        {y.subtract, ""},     {y.multiply, ""},     {y.divide, ""},
-                               {y.to, "TO"},       {y.from, "FROM"},     {y.by, "BY"},         {y.into, "INTO"},
+    const char* verb = Is(object, y.statAdd)        ? "ADD"
+                       : Is(object, y.statSubtract) ? "SUBTRACT"
+                       : Is(object, y.statMultiply) ? "MULTIPLY"
+                                                    : "DIVIDE";
+    const SClause clauses[] = {{y.add, ""},          {y.subtract, ""},          {y.multiply, ""}, {y.divide, ""},
+                               {y.to, "TO"},         {y.from, "FROM"},          {y.by, "BY"},     {y.into, "INTO"},
                                {y.giving, "GIVING"}, {y.remainder, "REMAINDER"}};
     CStdString text = CStdString(" ") + verb;
     int previous = -1;
@@ -203,10 +205,18 @@ CStdString CCobolProducer::WriteInspect(int object, int level)
 {
     // The words as the model holds them, in the order written.
     const SCobolProducerSymbols& y = m_sym;
-    const SClause words[] = {{y.tallying, "TALLYING"}, {y.replacing, "REPLACING"}, {y.converting, "CONVERTING"},
-                             {y.for_, "FOR"},         {y.characters, "CHARACTERS"}, {y.all, "ALL"},
-                             {y.leading, "LEADING"},  {y.first, "FIRST"},           {y.by, "BY"},
-                             {y.before, "BEFORE"},    {y.after, "AFTER"},           {y.initial, "INITIAL"},
+    const SClause words[] = {{y.tallying, "TALLYING"},
+                             {y.replacing, "REPLACING"},
+                             {y.converting, "CONVERTING"},
+                             {y.for_, "FOR"},
+                             {y.characters, "CHARACTERS"},
+                             {y.all, "ALL"},
+                             {y.leading, "LEADING"},
+                             {y.first, "FIRST"},
+                             {y.by, "BY"},
+                             {y.before, "BEFORE"},
+                             {y.after, "AFTER"},
+                             {y.initial, "INITIAL"},
                              {y.to, "TO"}};
     CStdString text(" INSPECT");
     CStdArray<int> subs;

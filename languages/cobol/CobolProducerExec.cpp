@@ -28,15 +28,22 @@ struct SCicsCommand
     const char* symbol;
     const char* words;
 };
-constexpr SCicsCommand kCicsCommands[] = {
-    {"cics-stat::link", "LINK"},           {"cics-stat::xctl", "XCTL"},
-    {"cics-stat::return", "RETURN"},       {"cics-stat::read", "READ"},
-    {"cics-stat::read-next", "READNEXT"},  {"cics-stat::delete", "DELETE"},
-    {"cics-stat::rewrite", "REWRITE"},     {"cics-stat::write", "WRITE"},
-    {"cics-stat::write-queue", "WRITEQ"},  {"cics-stat::send-map", "SEND"},
-    {"cics-stat::recieve-map", "RECEIVE"}, {"cics-stat::handle-condition", "HANDLE CONDITION"},
-    {"cics-stat::ignore", "IGNORE CONDITION"}, {"cics-stat::abend", "ABEND"},
-    {"cics-stat::address", "ADDRESS"},     {"cics-stat::bif-deedit", "BIF DEEDIT"}};
+constexpr SCicsCommand kCicsCommands[] = {{"cics-stat::link", "LINK"},
+                                          {"cics-stat::xctl", "XCTL"},
+                                          {"cics-stat::return", "RETURN"},
+                                          {"cics-stat::read", "READ"},
+                                          {"cics-stat::read-next", "READNEXT"},
+                                          {"cics-stat::delete", "DELETE"},
+                                          {"cics-stat::rewrite", "REWRITE"},
+                                          {"cics-stat::write", "WRITE"},
+                                          {"cics-stat::write-queue", "WRITEQ"},
+                                          {"cics-stat::send-map", "SEND"},
+                                          {"cics-stat::recieve-map", "RECEIVE"},
+                                          {"cics-stat::handle-condition", "HANDLE CONDITION"},
+                                          {"cics-stat::ignore", "IGNORE CONDITION"},
+                                          {"cics-stat::abend", "ABEND"},
+                                          {"cics-stat::address", "ADDRESS"},
+                                          {"cics-stat::bif-deedit", "BIF DEEDIT"}};
 
 // Option words whose symbol says something else.
 struct SCicsOption
@@ -286,8 +293,8 @@ CStdString CCobolProducer::CopyReplacing(int node)
                 CStdRunTimeInfo::s_pCurrent->Warning(
                     "%s: the copybook '%s' is written as copied, with its replacements made; the COPY statement "
                     "goes without its REPLACING phrase (%s).",
-                    SourceName().GetString(),
-                    Model().GetIncludeTree().GetNodeFileName(node).GetString(), pair.strFrom.GetString());
+                    SourceName().GetString(), Model().GetIncludeTree().GetNodeFileName(node).GetString(),
+                    pair.strFrom.GetString());
             return CStdString();
         }
     }

@@ -93,8 +93,8 @@ CStdString CCobolProducer::WriteExpression(int object)
     // A name: a linked reference carries its declaration's symbol (a
     // condition name, a file, an index, ...).
     const CTorvaObject& o = Model().GetObjectConst(object);
-    if (s == y.variable || s == y.file || s == y.paragraph || s == y.section || s == y.report ||
-        s == y.cursor || s == y.statVerbatim || s == y.name || s == y.word ||
+    if (s == y.variable || s == y.file || s == y.paragraph || s == y.section || s == y.report || s == y.cursor ||
+        s == y.statVerbatim || s == y.name || s == y.word ||
         ((o.IsNormalReference() || o.IsIndirectReference()) && s != y.opAccess && s != y.opArray))
         return Value(object);
     if (s == y.litString || s == y.litInteger || s == y.litReal || s == y.litConstant || s == y.litHex)
@@ -132,19 +132,19 @@ CStdString CCobolProducer::WriteExpression(int object)
         int symbol;
         const char* text;
     };
-    const SOperator binary[] = {
-        {y.exprOr, "OR"}, {y.exprAnd, "AND"}, {y.exprEqual, "="}, {y.exprNotEqual, "NOT ="},
-        {y.exprGreaterEqual, ">="}, {y.exprGreaterThan, ">"}, {y.exprLessEqual, "<="}, {y.exprLessThan, "<"},
-        {y.exprAdd, "+"}, {y.exprSubtract, "-"}, {y.exprMultiply, "*"}, {y.exprDivide, "/"},
-        {y.exprPower, "**"}, {y.exprIs, "IS"}, {y.exprIsNot, "IS NOT"}};
+    const SOperator binary[] = {{y.exprOr, "OR"},          {y.exprAnd, "AND"},         {y.exprEqual, "="},
+                                {y.exprNotEqual, "NOT ="}, {y.exprGreaterEqual, ">="}, {y.exprGreaterThan, ">"},
+                                {y.exprLessEqual, "<="},   {y.exprLessThan, "<"},      {y.exprAdd, "+"},
+                                {y.exprSubtract, "-"},     {y.exprMultiply, "*"},      {y.exprDivide, "/"},
+                                {y.exprPower, "**"},       {y.exprIs, "IS"},           {y.exprIsNot, "IS NOT"}};
     for (const SOperator& op : binary)
         if (s == op.symbol)
             return WriteBinaryOperation(object, op.text);
     const SOperator abbreviated[] = {
-        {y.exprOrEqual, "OR ="}, {y.exprOrNotEqual, "OR NOT ="}, {y.exprOrGreaterThan, "OR >"},
-        {y.exprOrGreaterEqual, "OR >="}, {y.exprOrLessThan, "OR <"}, {y.exprOrLessEqual, "OR <="},
-        {y.exprAndEqual, "AND ="}, {y.exprAndNotEqual, "AND NOT ="}, {y.exprAndGreaterThan, "AND >"},
-        {y.exprAndGreaterEqual, "AND >="}, {y.exprAndLessThan, "AND <"}, {y.exprAndLessEqual, "AND <="}};
+        {y.exprOrEqual, "OR ="},           {y.exprOrNotEqual, "OR NOT ="},   {y.exprOrGreaterThan, "OR >"},
+        {y.exprOrGreaterEqual, "OR >="},   {y.exprOrLessThan, "OR <"},       {y.exprOrLessEqual, "OR <="},
+        {y.exprAndEqual, "AND ="},         {y.exprAndNotEqual, "AND NOT ="}, {y.exprAndGreaterThan, "AND >"},
+        {y.exprAndGreaterEqual, "AND >="}, {y.exprAndLessThan, "AND <"},     {y.exprAndLessEqual, "AND <="}};
     for (const SOperator& op : abbreviated)
         if (s == op.symbol)
             return WriteAbbreviated(object, op.text, "");
@@ -155,10 +155,12 @@ CStdString CCobolProducer::WriteExpression(int object)
 // The arity marker: "<<<non-binary: expr::add (line 5) [lit::integer,...]>>>".
 static CStdString ArityMarker(const CTorvaModel& model, int object, int count)
 {
-    CStdString kind = count == 1 ? CStdString("non-unary")
-                                 : count == 2 ? CStdString("non-binary") : CStdString::StdFormat("non-%d-ary", count);
-    CStdString text = CStdString::StdFormat("<<<%s: %s (%s) [", kind.GetString(), model.GetSymbolText(object).GetString(),
-                                            model.GetLineDescription(object).GetString());
+    CStdString kind = count == 1   ? CStdString("non-unary")
+                      : count == 2 ? CStdString("non-binary")
+                                   : CStdString::StdFormat("non-%d-ary", count);
+    CStdString text =
+        CStdString::StdFormat("<<<%s: %s (%s) [", kind.GetString(), model.GetSymbolText(object).GetString(),
+                              model.GetLineDescription(object).GetString());
     for (int i = 0; i < model.GetChildCount(object); ++i)
     {
         if (i > 0)
@@ -180,11 +182,11 @@ CStdString CCobolProducer::WriteBinaryOperation(int object, const char* op)
     bool leftParens = pl != -1 && pl < p;
     bool rightParens = pr != -1 && pr < p;
     if (p == kAnd || p == kPower)
-        leftParens = leftParens || (pl != -1 && pl == p);   // they nest to the right
+        leftParens = leftParens || (pl != -1 && pl == p); // they nest to the right
     else
         rightParens = rightParens || (pr != -1 && pr == p);
     if (p == kPower)
-        leftParens = pl != -1 && pl != kReference;          // a primary only
+        leftParens = pl != -1 && pl != kReference; // a primary only
     if (p == kRelation)
     {
         leftParens = pl != -1 && pl < kAdd;

@@ -14,7 +14,8 @@ struct SMode
     const char* value;
     const char* word;
 };
-constexpr SMode kOpenModes[] = {{"input", "INPUT"}, {"output", "OUTPUT"}, {"input-output", "I-O"}, {"extend", "EXTEND"}};
+constexpr SMode kOpenModes[] = {
+    {"input", "INPUT"}, {"output", "OUTPUT"}, {"input-output", "I-O"}, {"extend", "EXTEND"}};
 
 // The START comparison words by the comparison's value.
 constexpr SMode kComparisons[] = {{"equal", "="},         {"greater-than", ">"},   {"greater-equal", ">="},
@@ -218,7 +219,9 @@ CStdString CCobolProducer::WriteRelease(int object, int level)
 
 CStdString CCobolProducer::WriteReportVerb(int object, int level)
 {
-    const char* verb = Is(object, m_sym.statInitiate) ? " INITIATE" : Is(object, m_sym.statGenerate) ? " GENERATE" : " TERMINATE";
+    const char* verb = Is(object, m_sym.statInitiate)   ? " INITIATE"
+                       : Is(object, m_sym.statGenerate) ? " GENERATE"
+                                                        : " TERMINATE";
     return IndentStatement(CStdString(verb) + " " + JoinExpressions(object) + "\n", level);
 }
 

@@ -51,8 +51,8 @@ void SCobolProducerSymbols::Resolve(const CTorvaModel& model)
 {
     const CTorvaSymbolTable& table = model.GetSymbolTable();
     CStdString part, subpart;
-#define COBOL_PRODUCER_SYMBOL(member, text)                                                                        \
-    CTorvaSymbolTable::SplitSymbolText(CStdString(text), part, subpart);                                          \
+#define COBOL_PRODUCER_SYMBOL(member, text)                                                                            \
+    CTorvaSymbolTable::SplitSymbolText(CStdString(text), part, subpart);                                               \
     this->member = table.FindSymbol(part, subpart);
 #include "languages/cobol/CobolProducerSymbols.def"
 #undef COBOL_PRODUCER_SYMBOL
@@ -511,8 +511,7 @@ int CCobolProducer::SentencePeriod(int object) const
             continue;
         const char c = stream.strText.SafeGetAt(token.iOffset);
         // Blanks, separators and comment lines stand between.
-        if (c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == ',' || c == ';' ||
-            (token.iColumn == 0 && c != '-'))
+        if (c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == ',' || c == ';' || (token.iColumn == 0 && c != '-'))
             continue;
         return token.nLength == 1 && c == '.' ? t : -1;
     }
@@ -644,6 +643,5 @@ void CCobolProducer::ReportUnwritten(int object, const CStdString& what) const
     if (Store() == nullptr || m_pModel == nullptr)
         return;
     Store()->Error("%s: %s: %s cannot be written as COBOL; it stays in the text as a comment!",
-                   SourceName().GetString(), m_pModel->GetLineDescription(object).GetString(),
-                   what.GetString());
+                   SourceName().GetString(), m_pModel->GetLineDescription(object).GetString(), what.GetString());
 }

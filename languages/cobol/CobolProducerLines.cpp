@@ -42,8 +42,8 @@ struct SToken
 {
     std::string strText;
     int iKind = TOKEN_OTHER;
-    char cQuote = 0;        // the quote of a literal
-    bool bOpened = true;    // the literal still has its opening quote (and prefix)
+    char cQuote = 0;     // the quote of a literal
+    bool bOpened = true; // the literal still has its opening quote (and prefix)
 };
 
 bool IsQuote(char c)
@@ -221,7 +221,7 @@ std::string CCobolProducer::WrapLine(const std::string& line)
     std::vector<SToken> tokens = Tokenize(line, length);
     std::string out;
     std::string current;
-    bool bFresh = false;    // current holds only a lead
+    bool bFresh = false; // current holds only a lead
     for (size_t i = 0; i < tokens.size();)
     {
         SToken& t = tokens[i];
@@ -287,9 +287,8 @@ void CCobolProducer::ReportLongToken(const std::string& token) const
 {
     if (CStdRunTimeInfo::s_pCurrent == nullptr)
         return;
-    const CStdString where = m_pModel == nullptr
-                                 ? CStdString()
-                                 : SourceName() + ": " + m_pModel->GetLineDescription(m_idFormatting) + ": ";
+    const CStdString where =
+        m_pModel == nullptr ? CStdString() : SourceName() + ": " + m_pModel->GetLineDescription(m_idFormatting) + ": ";
     CStdRunTimeInfo::s_pCurrent->Error("%sthe word '%s' does not fit in a line; it is written whole beyond column %d!",
                                        where.GetString(), token.c_str(), LAST_CODE_COLUMN);
 }

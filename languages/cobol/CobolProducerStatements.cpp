@@ -31,34 +31,59 @@ void CCobolProducer::BuildWriterTable()
 {
     // The writer of each statement symbol the producer knows.
     const SCobolProducerSymbols& y = m_sym;
-    const std::pair<int, StatementWriter> writers[] = {
-        {y.code, &CCobolProducer::WriteCodeBlock},       {y.statIf, &CCobolProducer::WriteIfStatement},
-        {y.statEvaluate, &CCobolProducer::WriteEvaluate}, {y.statPerform, &CCobolProducer::WritePerform},
-        {y.statGoto, &CCobolProducer::WriteGoTo},         {y.statSearch, &CCobolProducer::WriteSearch},
-        {y.statComment, &CCobolProducer::WriteCommentStatement},
-        {y.statVerbatim, &CCobolProducer::WriteVerbatim}, {y.statAccept, &CCobolProducer::WriteAccept},
-        {y.statDisplay, &CCobolProducer::WriteDisplay},   {y.statAdd, &CCobolProducer::WriteArithmetic},
-        {y.statSubtract, &CCobolProducer::WriteArithmetic}, {y.statMultiply, &CCobolProducer::WriteArithmetic},
-        {y.statDivide, &CCobolProducer::WriteArithmetic}, {y.statCompute, &CCobolProducer::WriteCompute},
-        {y.statMove, &CCobolProducer::WriteMove},         {y.statSet, &CCobolProducer::WriteSet},
-        {y.statInitialize, &CCobolProducer::WriteInitialize}, {y.statInspect, &CCobolProducer::WriteInspect},
-        {y.statString, &CCobolProducer::WriteString},     {y.statUnstring, &CCobolProducer::WriteUnstring},
-        {y.statCall, &CCobolProducer::WriteCall},         {y.statOpen, &CCobolProducer::WriteOpen},
-        {y.statClose, &CCobolProducer::WriteFileVerb},    {y.statCancel, &CCobolProducer::WriteFileVerb},
-        {y.statRead, &CCobolProducer::WriteRead},         {y.statWrite, &CCobolProducer::WriteWrite},
-        {y.statRewrite, &CCobolProducer::WriteWrite},     {y.statDelete, &CCobolProducer::WriteWrite},
-        {y.statStart, &CCobolProducer::WriteStart},       {y.statSort, &CCobolProducer::WriteSort},
-        {y.statReturn, &CCobolProducer::WriteReturn},     {y.statRelease, &CCobolProducer::WriteRelease},
-        {y.statInitiate, &CCobolProducer::WriteReportVerb}, {y.statGenerate, &CCobolProducer::WriteReportVerb},
-        {y.statTerminate, &CCobolProducer::WriteReportVerb}, {y.statCopy, &CCobolProducer::WriteCopy},
-        {y.execSql, &CCobolProducer::WriteExecSql},       {y.sql, &CCobolProducer::WriteExecSql},
-        {y.execCics, &CCobolProducer::WriteExecCics},     {y.dliExec, &CCobolProducer::WriteExecDli},
-        {y.entry, &CCobolProducer::WriteEntry},           {y.statAlter, &CCobolProducer::WriteAlter},
-        {y.statUse, &CCobolProducer::WriteUse},           {y.statContinue, &CCobolProducer::WriteSimple},
-        {y.statStopRun, &CCobolProducer::WriteSimple},    {y.statGoBack, &CCobolProducer::WriteSimple},
-        {y.statExit, &CCobolProducer::WriteSimple},       {y.statExitProgram, &CCobolProducer::WriteSimple},
-        {y.statExitPerform, &CCobolProducer::WriteSimple}, {y.statExitPerformCycle, &CCobolProducer::WriteSimple},
-        {y.statExitSection, &CCobolProducer::WriteSimple}, {y.statNextSentence, &CCobolProducer::WriteSimple}};
+    const std::pair<int, StatementWriter> writers[] = {{y.code, &CCobolProducer::WriteCodeBlock},
+                                                       {y.statIf, &CCobolProducer::WriteIfStatement},
+                                                       {y.statEvaluate, &CCobolProducer::WriteEvaluate},
+                                                       {y.statPerform, &CCobolProducer::WritePerform},
+                                                       {y.statGoto, &CCobolProducer::WriteGoTo},
+                                                       {y.statSearch, &CCobolProducer::WriteSearch},
+                                                       {y.statComment, &CCobolProducer::WriteCommentStatement},
+                                                       {y.statVerbatim, &CCobolProducer::WriteVerbatim},
+                                                       {y.statAccept, &CCobolProducer::WriteAccept},
+                                                       {y.statDisplay, &CCobolProducer::WriteDisplay},
+                                                       {y.statAdd, &CCobolProducer::WriteArithmetic},
+                                                       {y.statSubtract, &CCobolProducer::WriteArithmetic},
+                                                       {y.statMultiply, &CCobolProducer::WriteArithmetic},
+                                                       {y.statDivide, &CCobolProducer::WriteArithmetic},
+                                                       {y.statCompute, &CCobolProducer::WriteCompute},
+                                                       {y.statMove, &CCobolProducer::WriteMove},
+                                                       {y.statSet, &CCobolProducer::WriteSet},
+                                                       {y.statInitialize, &CCobolProducer::WriteInitialize},
+                                                       {y.statInspect, &CCobolProducer::WriteInspect},
+                                                       {y.statString, &CCobolProducer::WriteString},
+                                                       {y.statUnstring, &CCobolProducer::WriteUnstring},
+                                                       {y.statCall, &CCobolProducer::WriteCall},
+                                                       {y.statOpen, &CCobolProducer::WriteOpen},
+                                                       {y.statClose, &CCobolProducer::WriteFileVerb},
+                                                       {y.statCancel, &CCobolProducer::WriteFileVerb},
+                                                       {y.statRead, &CCobolProducer::WriteRead},
+                                                       {y.statWrite, &CCobolProducer::WriteWrite},
+                                                       {y.statRewrite, &CCobolProducer::WriteWrite},
+                                                       {y.statDelete, &CCobolProducer::WriteWrite},
+                                                       {y.statStart, &CCobolProducer::WriteStart},
+                                                       {y.statSort, &CCobolProducer::WriteSort},
+                                                       {y.statReturn, &CCobolProducer::WriteReturn},
+                                                       {y.statRelease, &CCobolProducer::WriteRelease},
+                                                       {y.statInitiate, &CCobolProducer::WriteReportVerb},
+                                                       {y.statGenerate, &CCobolProducer::WriteReportVerb},
+                                                       {y.statTerminate, &CCobolProducer::WriteReportVerb},
+                                                       {y.statCopy, &CCobolProducer::WriteCopy},
+                                                       {y.execSql, &CCobolProducer::WriteExecSql},
+                                                       {y.sql, &CCobolProducer::WriteExecSql},
+                                                       {y.execCics, &CCobolProducer::WriteExecCics},
+                                                       {y.dliExec, &CCobolProducer::WriteExecDli},
+                                                       {y.entry, &CCobolProducer::WriteEntry},
+                                                       {y.statAlter, &CCobolProducer::WriteAlter},
+                                                       {y.statUse, &CCobolProducer::WriteUse},
+                                                       {y.statContinue, &CCobolProducer::WriteSimple},
+                                                       {y.statStopRun, &CCobolProducer::WriteSimple},
+                                                       {y.statGoBack, &CCobolProducer::WriteSimple},
+                                                       {y.statExit, &CCobolProducer::WriteSimple},
+                                                       {y.statExitProgram, &CCobolProducer::WriteSimple},
+                                                       {y.statExitPerform, &CCobolProducer::WriteSimple},
+                                                       {y.statExitPerformCycle, &CCobolProducer::WriteSimple},
+                                                       {y.statExitSection, &CCobolProducer::WriteSimple},
+                                                       {y.statNextSentence, &CCobolProducer::WriteSimple}};
     m_aWriters.assign(static_cast<size_t>(std::max(m_pModel->GetSymbolTable().GetCount(), 0)), nullptr);
     for (const auto& [symbol, writer] : writers)
         if (symbol >= 0 && symbol < static_cast<int>(m_aWriters.size()))
@@ -75,17 +100,18 @@ CStdString CCobolProducer::WriteStatement(int object, int level)
     CStdString text = WriteLeadingComments(object, level);
     const int s = SymbolOf(object);
     const SCobolProducerSymbols& y = m_sym;
-    const StatementWriter writer = s >= 0 && s < static_cast<int>(m_aWriters.size()) ? m_aWriters[static_cast<size_t>(s)]
-                                                                                     : nullptr;
+    const StatementWriter writer =
+        s >= 0 && s < static_cast<int>(m_aWriters.size()) ? m_aWriters[static_cast<size_t>(s)] : nullptr;
     CStdString body;
     if (writer != nullptr)
         body = (this->*writer)(object, level);
     else
     {
-        body = WriteCommentLine(CStdString::StdFormat("<<<statement %s (%s)>>>", Model().GetSymbolText(object).GetString(),
-                                                      Model().GetLineDescription(object).GetString()),
-                                level) +
-               WriteStatementTail(object, level);
+        body =
+            WriteCommentLine(CStdString::StdFormat("<<<statement %s (%s)>>>", Model().GetSymbolText(object).GetString(),
+                                                   Model().GetLineDescription(object).GetString()),
+                             level) +
+            WriteStatementTail(object, level);
         ReportUnwritten(object, "the statement " + Model().GetSymbolText(object));
     }
     const bool known = writer != nullptr;
@@ -161,7 +187,8 @@ bool CCobolProducer::WriteExceptionPhrases(int object, int level, CStdString& te
         else if (s == y.exceptionOverflow)
             phrase = {"ON OVERFLOW", "NOT ON OVERFLOW"};
         else if (s == y.exception)
-            phrase = isWrite ? SPhrase{"AT END-OF-PAGE", "NOT AT END-OF-PAGE"} : SPhrase{"ON EXCEPTION", "NOT ON EXCEPTION"};
+            phrase =
+                isWrite ? SPhrase{"AT END-OF-PAGE", "NOT AT END-OF-PAGE"} : SPhrase{"ON EXCEPTION", "NOT ON EXCEPTION"};
         if (phrase.yes == nullptr)
             continue;
         any = true;
@@ -339,8 +366,8 @@ CStdString CCobolProducer::WriteSearch(int object, int level)
         else if (s == m_sym.varying)
             head += " VARYING " + WriteSubExpression(sub, 0);
         else if (s == m_sym.exceptionAtEnd)
-            branches += IndentStatement(CStdString(" AT END\n"), level + 1) +
-                        WriteCodeBlock(ChildAt(sub, 0), level + 2);
+            branches +=
+                IndentStatement(CStdString(" AT END\n"), level + 1) + WriteCodeBlock(ChildAt(sub, 0), level + 2);
         else if (s == m_sym.when)
             branches += IndentStatement(" WHEN " + WriteSubExpression(sub, 0) + "\n", level + 1) +
                         WriteCodeBlock(Child(sub, m_sym.code), level + 2);

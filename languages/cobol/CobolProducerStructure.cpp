@@ -13,7 +13,8 @@ CStdString CCobolProducer::WriteProgram(int program)
 {
     CStdString text = WriteProgramPrologue() + WriteLeadingComments(program, 0);
     const CStdString name = Value(program);
-    text += IndentStatement(CStdString::StdFormat(" IDENTIFICATION DIVISION.\n PROGRAM-ID. %s.\n", name.GetString()), 0);
+    text +=
+        IndentStatement(CStdString::StdFormat(" IDENTIFICATION DIVISION.\n PROGRAM-ID. %s.\n", name.GetString()), 0);
     CStdArray<int> subs;
     Children(program, subs);
     bool nested = false;
@@ -83,8 +84,8 @@ CStdString CCobolProducer::WriteConfigurationSection(int section)
             CStdString words;
             for (int i = 0; i < ChildCount(sub); ++i)
                 words += " " + WriteExpression(ChildAt(sub, i));
-            text += CStdString::StdFormat(" %s.%s.\n", Is(sub, m_sym.sourceComputer) ? "SOURCE-COMPUTER" : "OBJECT-COMPUTER",
-                                          words.GetString());
+            text += CStdString::StdFormat(
+                " %s.%s.\n", Is(sub, m_sym.sourceComputer) ? "SOURCE-COMPUTER" : "OBJECT-COMPUTER", words.GetString());
         }
         else if (Is(sub, m_sym.specialNames))
             text += WriteSpecialNames(sub);
@@ -199,7 +200,7 @@ CStdString CCobolProducer::WriteStatementList(const CStdArray<int>& objects, int
     // Sentences, then paragraphs and sections, each after an empty line.
     CStdString text;
     const int last = FindLastStatement(objects);
-    bool open = false;      // a sentence is open
+    bool open = false; // a sentence is open
     for (int object : objects)
     {
         if (IsNameObject(object))

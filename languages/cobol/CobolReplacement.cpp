@@ -16,7 +16,17 @@ bool IsOperator(char c) noexcept
 {
     switch (c)
     {
-    case '+': case '-': case '*': case '/': case '=': case '$': case '.': case '(': case ')': case '<': case '>':
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '=':
+    case '$':
+    case '.':
+    case '(':
+    case ')':
+    case '<':
+    case '>':
     case ':':
         return true;
     default:
@@ -40,8 +50,7 @@ struct SAnchor
     char c1 = 0;
     bool abStop[256] = {};
 
-    SAnchor(char first, char second)
-        : c0(first), c1(second)
+    SAnchor(char first, char second) : c0(first), c1(second)
     {
         const char lower = static_cast<char>(first >= 'A' && first <= 'Z' ? first - 'A' + 'a' : first);
         for (const char c : {'\n', '\'', '"', first, lower})
@@ -69,9 +78,10 @@ int NextCandidateLine(const char* data, int length, int a, const SAnchor& anchor
         const char c = data[j];
         if (!anchor.abStop[static_cast<unsigned char>(c)])
         {
-            if (c == ' ')   // the loop goes on after the blanks
-                j = static_cast<int>(cobol_text::SkipBlankBlocks(data, static_cast<size_t>(j) + 1,
-                                                                 static_cast<size_t>(length))) - 1;
+            if (c == ' ') // the loop goes on after the blanks
+                j = static_cast<int>(
+                        cobol_text::SkipBlankBlocks(data, static_cast<size_t>(j) + 1, static_cast<size_t>(length))) -
+                    1;
             continue;
         }
         if (c == '\n')

@@ -51,8 +51,8 @@ enum ECobolMatchMode : int
 class CCobolReplacement
 {
 public:
-    CStdString strFrom;                 // the from-operand as written
-    CStdString strTo;                   // what replaces a match
+    CStdString strFrom;                   // the from-operand as written
+    CStdString strTo;                     // what replaces a match
     CStdArray<CStdString> astrFromTokens; // the from-operand's tokens, separators included
 
     CCobolReplacement() = default;
@@ -88,12 +88,11 @@ public:
 private:
     // Whether the token data[i, i + n) of the kind equals from-token k.
     bool TokenEquals(const char* data, int i, int n, int kind, int k) const;
-    bool FindPartial(const char* data, int length, int start, char before, int& matchPosition,
-                     int& matchLength) const;
+    bool FindPartial(const char* data, int length, int start, char before, int& matchPosition, int& matchLength) const;
 
     int m_iMode = COBOL_MATCH_TOKENS;
-    CStdString m_strPartial;            // the from-operand upper-cased when it has no white space
-    CStdArray<int> m_aiFromKinds;       // kind of each from-token
+    CStdString m_strPartial;      // the from-operand upper-cased when it has no white space
+    CStdArray<int> m_aiFromKinds; // kind of each from-token
 };
 
 using CCobolReplacementArray = CStdArray<CCobolReplacement>;

@@ -96,7 +96,7 @@ void ForEachNoCase(const std::string& text, const char* word, size_t start, Foun
     const char anchor = word[a];
     const char anchorLower = static_cast<char>(anchor >= 'A' && anchor <= 'Z' ? anchor - 'A' + 'a' : anchor);
     const char* data = text.data();
-    const char* const last = data + (text.size() - n) + a;   // last place of the anchor
+    const char* const last = data + (text.size() - n) + a; // last place of the anchor
     const auto next = [last](const char* from, char c) -> const char* {
         if (from > last)
             return nullptr;

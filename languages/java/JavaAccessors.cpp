@@ -94,8 +94,7 @@ void CJavaOoToJavaConverter::AddAccessors(COoModel& model, int property)
         model.CopyObject(setter, access, -1, true, false);
     if (index != -1)
         model.CopyObject(setter, index, -1, true, false);
-    const int statement =
-        model.CreateDefinition(model.CreateDefinition(setter, OO_SYM_CODE_BLOCK), OO_SYM_STAT_EXPR);
+    const int statement = model.CreateDefinition(model.CreateDefinition(setter, OO_SYM_CODE_BLOCK), OO_SYM_STAT_EXPR);
     const int assign = model.CreateDefinition(statement, OO_SYM_EXPR_ASSIGN);
     model.CopyObject(assign, expression, -1, true, false);
     model.CreateReferenceById(assign, name, OO_SYM_PARAMETER);

@@ -89,9 +89,7 @@ CJavaModel::CJavaModel()
     SetCaseOptions();
 }
 
-CJavaModel::CJavaModel(const CJavaModel& other) : COoModel(other)
-{
-}
+CJavaModel::CJavaModel(const CJavaModel& other) : COoModel(other) {}
 
 CJavaModel& CJavaModel::operator=(const CJavaModel& other)
 {

@@ -36,7 +36,8 @@ enum : int
 // Symbol and value ids of every Java model.
 enum : int
 {
-#define JAVA_SYMBOL(id, text) JAVA_SYM_##id = static_cast<int>(OO_SYMBOL_COUNT) + static_cast<int>(JAVA_SYM_OFFSET_##id),
+#define JAVA_SYMBOL(id, text)                                                                                          \
+    JAVA_SYM_##id = static_cast<int>(OO_SYMBOL_COUNT) + static_cast<int>(JAVA_SYM_OFFSET_##id),
 #include "languages/java/JavaSymbols.def"
 #undef JAVA_SYMBOL
     JAVA_SYMBOL_COUNT = static_cast<int>(OO_SYMBOL_COUNT) + static_cast<int>(JAVA_SYMBOL_OWN_COUNT)
@@ -147,7 +148,6 @@ public:
     void ResolveIndirectClasses();
     // Exchanges symbol, kind, sub-kind, value and identifier of two objects.
     void SwapObjectRoles(int a, int b);
-
 
 private:
     void SetCaseOptions();

@@ -197,8 +197,8 @@ bool CJavaProducer::ProducePackage(int package)
     if (path.IsEmpty())
     {
         CStdRunTimeInfo::Current().Error("Cannot produce package '%s' of '%s': %s!",
-                                         model.GetValueText(package).GetString(),
-                                         model.GetSourceFileName().GetString(), reason.GetString());
+                                         model.GetValueText(package).GetString(), model.GetSourceFileName().GetString(),
+                                         reason.GetString());
         ++m_nFailedFiles;
         return false;
     }
@@ -368,7 +368,7 @@ void CJavaProducer::IndexComments(bool bForce)
 int CJavaProducer::CommentRowOf(int object) const
 {
     return object >= 0 && object < static_cast<int>(m_aCommentRow.size()) ? m_aCommentRow[static_cast<size_t>(object)]
-                                                                           : -1;
+                                                                          : -1;
 }
 
 const CLangComment& CJavaProducer::CommentOf(int object) const

@@ -212,7 +212,7 @@ private:
     void ReportFile(const CStdPath& path, bool bWritten);
 
     CStdArray<int> m_aPrecedence;
-    std::vector<int> m_aCommentRow;     // by object id; -1 without comment
+    std::vector<int> m_aCommentRow; // by object id; -1 without comment
     const COoModel* m_pIndexed = nullptr;
     int m_nIndexedComments = -1;
     SJavaProducerSettings m_settings;

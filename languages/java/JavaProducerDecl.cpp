@@ -288,8 +288,8 @@ CStdString CJavaProducer::WriteMethod(int method)
     annotations.TrimRight();
     if (!annotations.IsEmpty())
         annotations += "\n";
-    CStdString header = annotations + ValuesWithBlanks(model, method, OO_SYM_ACCESS) +
-                        ValuesWithBlanks(model, method, OO_SYM_MODIFIER);
+    CStdString header =
+        annotations + ValuesWithBlanks(model, method, OO_SYM_ACCESS) + ValuesWithBlanks(model, method, OO_SYM_MODIFIER);
     const int type = model.Child(method, OO_SYM_TYPE);
     if (type != -1)
         header += WriteType(type) + " ";
@@ -397,9 +397,8 @@ CStdString CJavaProducer::WriteType(int object)
     }
     if (symbol == OO_SYM_OP_ACCESS)
         return WriteType(o.GetSubObject(0)) + "." + WriteType(o.GetSubObject(1));
-    if (symbol == OO_SYM_CLASS || symbol == OO_SYM_ENUM || symbol == OO_SYM_INTERFACE ||
-        symbol == JAVA_SYM_PACKAGE || symbol == JAVA_SYM_PRIM_TYPE ||
-        o.IsNormalReference() || o.IsArrayReference())
+    if (symbol == OO_SYM_CLASS || symbol == OO_SYM_ENUM || symbol == OO_SYM_INTERFACE || symbol == JAVA_SYM_PACKAGE ||
+        symbol == JAVA_SYM_PRIM_TYPE || o.IsNormalReference() || o.IsArrayReference())
         return model.GetValueText(object);
     return WriteUnsupported(object);
 }

@@ -108,8 +108,8 @@ bool IsNumberText(const CStdString& text)
         return false;
     for (char ch : text.Str())
     {
-        const bool ok = (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
-                        ch == '.' || ch == '_' || ch == '+' || ch == '-';
+        const bool ok = (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '.' ||
+                        ch == '_' || ch == '+' || ch == '-';
         if (!ok)
             return false;
     }
@@ -463,8 +463,8 @@ CStdString CJavaProducer::WriteExpressionText(int object, bool& bDone)
         return WriteExpression(first) + ".class";
     case OO_SYM_OP_ACCESS:
     {
-        const bool bPlain = model.HasSymbol(first, OO_SYM_EXPR_NEW) || IsStringLiteral(first) ||
-                            model.IsReference(first);
+        const bool bPlain =
+            model.HasSymbol(first, OO_SYM_EXPR_NEW) || IsStringLiteral(first) || model.IsReference(first);
         return Operand(first, !bPlain) + "." + WriteExpression(second);
     }
     case OO_SYM_OP_ARRAY:
@@ -577,8 +577,8 @@ CStdString CJavaProducer::WriteIntegerLiteral(int object)
 CStdString CJavaProducer::WriteStringLiteral(int object)
 {
     COoModel& model = Model();
-    const CStdString text =
-        model.GetObjectConst(object).IsValue() ? model.GetValueText(object) : model.GetValueText(model.GetFirstChild(object));
+    const CStdString text = model.GetObjectConst(object).IsValue() ? model.GetValueText(object)
+                                                                   : model.GetValueText(model.GetFirstChild(object));
     const CStdString literal = JavaStringLiteral(text);
     const int lineFeed = text.Find('\n');
     if (literal.GetLength() < m_settings.nStringWidth || lineFeed == -1 || lineFeed == text.GetLength() - 1)

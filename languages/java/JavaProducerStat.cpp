@@ -240,8 +240,7 @@ CStdString CJavaProducer::WriteCase(int item, const CStdString& gap)
     const bool bCase = model.HasSymbol(item, OO_SYM_CASE);
     const CStdString label =
         bCase ? "case " + WriteExpression(model.Child(item, OO_SYM_EXPR_CONDITION)) + ":" : CStdString("default:");
-    CStdString text =
-        IndentLines(gap + WriteLeadingComments(item) + label + WriteTrailingComments(item) + "\n", 1);
+    CStdString text = IndentLines(gap + WriteLeadingComments(item) + label + WriteTrailingComments(item) + "\n", 1);
     if (block == -1 && bCase)
         return text;
     CStdString body = WriteStatements(block);
@@ -273,7 +272,7 @@ CStdString CJavaProducer::WriteCatch(int handler)
     const int caught = model.GetFirstChild(handler);
     CStdString type;
     if (model.HasSymbol(caught, OO_SYM_TYPE))
-        type = WriteType(caught) + " e";   // Java needs a name for the exception
+        type = WriteType(caught) + " e"; // Java needs a name for the exception
     else if (model.HasSymbol(caught, OO_SYM_VARIABLE))
         type = WriteType(model.Child(caught, OO_SYM_TYPE)) + " " + model.GetValueText(caught);
     return " catch (" + type + ") {\n" + IndentLines(WriteStatements(model.Child(handler, OO_SYM_CODE_BLOCK)), 1) +

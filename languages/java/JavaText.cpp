@@ -10,13 +10,12 @@
 namespace {
 
 constexpr const char* kReservedWords[] = {
-    "abstract", "assert",     "boolean",   "break",      "byte",      "case",         "catch",    "char",
-    "class",    "const",      "continue",  "default",    "do",        "double",       "else",     "enum",
-    "extends",  "final",      "finally",   "float",      "for",       "goto",         "if",       "implements",
-    "import",   "instanceof", "int",       "interface",  "long",      "native",       "new",      "package",
-    "private",  "protected",  "public",    "return",     "short",     "static",       "strictfp", "super",
-    "switch",   "synchronized", "this",    "throw",      "throws",    "transient",    "try",      "void",
-    "volatile", "while",      "true",      "false",      "null",      "_"};
+    "abstract",  "assert",   "boolean",  "break",    "byte",    "case",         "catch",     "char",       "class",
+    "const",     "continue", "default",  "do",       "double",  "else",         "enum",      "extends",    "final",
+    "finally",   "float",    "for",      "goto",     "if",      "implements",   "import",    "instanceof", "int",
+    "interface", "long",     "native",   "new",      "package", "private",      "protected", "public",     "return",
+    "short",     "static",   "strictfp", "super",    "switch",  "synchronized", "this",      "throw",      "throws",
+    "transient", "try",      "void",     "volatile", "while",   "true",         "false",     "null",       "_"};
 
 // Identifiers that cannot name a type.
 constexpr const char* kNoTypeNames[] = {"var", "yield", "record", "sealed", "permits"};
@@ -24,8 +23,8 @@ constexpr const char* kNoTypeNames[] = {"var", "yield", "record", "sealed", "per
 enum : unsigned char
 {
     CHAR_OTHER = 0,
-    CHAR_START = 1,     // starts and continues an identifier
-    CHAR_PART = 2       // only continues one (digits)
+    CHAR_START = 1, // starts and continues an identifier
+    CHAR_PART = 2   // only continues one (digits)
 };
 
 // The identifier class of every Windows-1252 byte.
@@ -42,8 +41,8 @@ constexpr std::array<unsigned char, 256> MakeCharClasses()
     // and Y with diaeresis; cent to yen; feminine ordinal, micro, masculine
     // ordinal; the Latin-1 letters without the multiplication and division
     // signs.
-    for (int c : {0x5F, 0x24, 0x80, 0x83, 0x8A, 0x8C, 0x8E, 0x9A, 0x9C, 0x9E, 0x9F, 0xA2, 0xA3, 0xA4, 0xA5, 0xAA,
-                  0xB5, 0xBA})
+    for (int c :
+         {0x5F, 0x24, 0x80, 0x83, 0x8A, 0x8C, 0x8E, 0x9A, 0x9C, 0x9E, 0x9F, 0xA2, 0xA3, 0xA4, 0xA5, 0xAA, 0xB5, 0xBA})
         classes[static_cast<size_t>(c)] = CHAR_START;
     for (int c = 0xC0; c <= 0xFF; ++c)
         classes[static_cast<size_t>(c)] = (c == 0xD7 || c == 0xF7) ? CHAR_OTHER : CHAR_START;

@@ -285,7 +285,7 @@ void COoModel::CollectObjectDescription(CStdArray<CStdString>& pieces, int objec
     {
         int object;
         bool bComma;
-        bool bClose;    // the ")" of an object whose sub-objects are done
+        bool bClose; // the ")" of an object whose sub-objects are done
     };
     CStdArray<SItem> stack;
     stack.Add(SItem{object, bComma, false});
@@ -357,8 +357,7 @@ int COoModel::FindPropertyByName(int scope, const CStdString& name) const
     for (int user : GetValueTable().GetUsers(value))
     {
         const int parent = GetParent(user);
-        if (GetObjectConst(user).IsIdentifierValue() && HasSymbol(parent, OO_SYM_PROPERTY) &&
-            IsAncestor(scope, parent))
+        if (GetObjectConst(user).IsIdentifierValue() && HasSymbol(parent, OO_SYM_PROPERTY) && IsAncestor(scope, parent))
             return parent;
     }
     return -1;

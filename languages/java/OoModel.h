@@ -168,9 +168,8 @@ public:
     virtual int AddPropertyVariable(int parent, const CStdString& name, const CStdString& type,
                                     const CStdString& access, int position, int includeNode);
     // A property with its data type, getter and setter parts.
-    virtual int AddProperty(int parent, const CStdString& name, const CStdString& typeName,
-                            const CStdString& access, const CStdString& getterVariable,
-                            const CStdString& setterVariable, int position);
+    virtual int AddProperty(int parent, const CStdString& name, const CStdString& typeName, const CStdString& access,
+                            const CStdString& getterVariable, const CStdString& setterVariable, int position);
     int AddImplementsProperty(int parent, const CStdString& interfaceName, const CStdString& propertyName);
     virtual int SetTypeByName(int object, const CStdString& typeName, int position, bool bFlag);
     // Creates nothing here; a language gives the object its type.

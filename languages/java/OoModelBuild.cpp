@@ -29,8 +29,7 @@ int COoModel::FindOrAddClass(int parent, const CStdString& name, int accessValue
     return cls;
 }
 
-int COoModel::FindOrAddInterface(int parent, const CStdString& name, int accessValue, int modifierValue,
-                                 int position)
+int COoModel::FindOrAddInterface(int parent, const CStdString& name, int accessValue, int modifierValue, int position)
 {
     const int object = FindOrAddClass(parent, name, accessValue, modifierValue, position);
     SetObjectSymbolId(object, OO_SYM_INTERFACE);
@@ -70,8 +69,8 @@ int COoModel::AddMethod(int parent, const CStdString& name, const CStdString& re
     return method;
 }
 
-int COoModel::AddMethodById(int parent, const CStdString& name, int returnTypeValue, int accessValue,
-                            int modifierValue, int position)
+int COoModel::AddMethodById(int parent, const CStdString& name, int returnTypeValue, int accessValue, int modifierValue,
+                            int position)
 {
     const int method = CreateDeclaration(parent, OO_SYM_METHOD, -1, position);
     AddIdentifier(method, ValueOf(name));
@@ -113,8 +112,8 @@ int COoModel::AddConstant(int parent, const CStdString& name, const CStdString& 
     return variable;
 }
 
-int COoModel::AddPropertyVariable(int parent, const CStdString& name, const CStdString& type,
-                                  const CStdString& access, int position, int includeNode)
+int COoModel::AddPropertyVariable(int parent, const CStdString& name, const CStdString& type, const CStdString& access,
+                                  int position, int includeNode)
 {
     const int property = AddVariable(parent, name, type, access, position);
     SetObjectSymbolId(property, OO_SYM_PROPERTY);
@@ -132,8 +131,8 @@ int COoModel::AddProperty(int parent, const CStdString& name, const CStdString& 
     if (!typeName.IsEmpty())
     {
         // datatype(type(class&^<type>))
-        const int type = CreateDefinition(CreateDefinition(property, symbols.FindOrAddSymbol("datatype", "")),
-                                          OO_SYM_TYPE);
+        const int type =
+            CreateDefinition(CreateDefinition(property, symbols.FindOrAddSymbol("datatype", "")), OO_SYM_TYPE);
         CreateIndirectReference(type, typeName, OO_SYM_CLASS);
     }
     if (!getterVariable.IsEmpty())
@@ -149,8 +148,8 @@ int COoModel::AddProperty(int parent, const CStdString& name, const CStdString& 
         // literal::constant(constant=<"value">)))))
         const int setter = CreateDefinition(property, symbols.FindOrAddSymbol("setter", ""));
         const int statement = CreateDefinition(CreateDefinition(setter, OO_SYM_CODE_BLOCK), OO_SYM_STAT_EXPR);
-        const int assign = CreateObject(statement, TORVA_KIND_REFERENCE, TORVA_SUB_RIGHT_IN_LEFT, OO_SYM_EXPR_ASSIGN,
-                                        -1, -1, -1);
+        const int assign =
+            CreateObject(statement, TORVA_KIND_REFERENCE, TORVA_SUB_RIGHT_IN_LEFT, OO_SYM_EXPR_ASSIGN, -1, -1, -1);
         CreateReference(assign, setterVariable, OO_SYM_VARIABLE);
         const int constant = CreateDefinition(assign, OO_SYM_LITERAL_CONSTANT);
         CreateValue(constant, "value", symbols.FindOrAddSymbol("constant", ""));

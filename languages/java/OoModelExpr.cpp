@@ -22,8 +22,8 @@ int COoModel::AddAccess(int parent, const CStdString& name, const CStdString& me
 int COoModel::AddArrayAccess(int parent, const CStdString& arrayName, const CStdString& indexName, int position,
                              int arraySymbol, int indexSymbol)
 {
-    const int array = CreateObject(parent, TORVA_KIND_REFERENCE, TORVA_SUB_ARRAY, OO_SYM_OP_ARRAY, ValueOf(arrayName),
-                                   -1, position);
+    const int array =
+        CreateObject(parent, TORVA_KIND_REFERENCE, TORVA_SUB_ARRAY, OO_SYM_OP_ARRAY, ValueOf(arrayName), -1, position);
     if (!arrayName.IsEmpty())
         CreateReference(array, arrayName, arraySymbol);
     if (!indexName.IsEmpty())
@@ -33,8 +33,8 @@ int COoModel::AddArrayAccess(int parent, const CStdString& arrayName, const CStd
 
 int COoModel::AddCall(int parent, const CStdString& methodName, int position)
 {
-    const int call = CreateObject(parent, TORVA_KIND_REFERENCE, TORVA_SUB_ARRAY, OO_SYM_OP_CALL, ValueOf(methodName),
-                                  -1, position);
+    const int call =
+        CreateObject(parent, TORVA_KIND_REFERENCE, TORVA_SUB_ARRAY, OO_SYM_OP_CALL, ValueOf(methodName), -1, position);
     if (!methodName.IsEmpty())
         CreateReference(call, methodName, OO_SYM_METHOD);
     return call;
@@ -45,8 +45,8 @@ int COoModel::AddQualifiedCall(int parent, const CStdString& qualifier, const CS
 {
     if (qualifier.IsEmpty())
         return AddCall(parent, methodName, position);
-    const int call = CreateObject(parent, TORVA_KIND_REFERENCE, TORVA_SUB_ARRAY, OO_SYM_OP_CALL, ValueOf(methodName),
-                                  -1, position);
+    const int call =
+        CreateObject(parent, TORVA_KIND_REFERENCE, TORVA_SUB_ARRAY, OO_SYM_OP_CALL, ValueOf(methodName), -1, position);
     // This access carries the qualifier's value; the producer reads neither.
     const int qualifierValue = ValueOf(qualifier);
     const int access = CreateAccess(call, -1, qualifierValue);

@@ -268,8 +268,7 @@ int COoModel::AddToIntegerLiteral(int literal, int delta)
     const int symbol = GetSymbolId(literal);
     long long number = 0;
     const bool bLiteral = symbol == OO_SYM_INTEGER || symbol == OO_SYM_LITERAL_INT;
-    if (!bLiteral || !ParseInt(GetValueText(literal), number) || number + delta < INT_MIN ||
-        number + delta > INT_MAX)
+    if (!bLiteral || !ParseInt(GetValueText(literal), number) || number + delta < INT_MIN || number + delta > INT_MAX)
     {
         // Any other expression: expression + delta, or expression - |delta|.
         const int operation = InsertParent(literal, delta > 0 ? OO_SYM_EXPR_ADD : OO_SYM_EXPR_SUBTRACT);
@@ -317,8 +316,7 @@ bool COoModel::FindAssignmentOfTarget(int object, int& assignment)
         parent = GetParent(current);
     }
     const int symbol = GetSymbolId(parent);
-    if (parent == -1 || GetChildIndex(current) != 0 || symbol < OO_SYM_EXPR_ASSIGN_ADD ||
-        symbol > OO_SYM_EXPR_ASSIGN)
+    if (parent == -1 || GetChildIndex(current) != 0 || symbol < OO_SYM_EXPR_ASSIGN_ADD || symbol > OO_SYM_EXPR_ASSIGN)
         return false;
     assignment = parent;
     return true;

@@ -88,9 +88,7 @@ bool RemoveTemporary(CStdPath& path)
 
 } // namespace
 
-CJclLoader::CJclLoader() : CJclLoader("Jcl", TORVA_LANGUAGE_JCL)
-{
-}
+CJclLoader::CJclLoader() : CJclLoader("Jcl", TORVA_LANGUAGE_JCL) {}
 
 CJclLoader::CJclLoader(const char* pszPrefix, int idLanguage) : m_strPrefix(pszPrefix), m_idLanguage(idLanguage)
 {
@@ -181,8 +179,8 @@ void CJclLoader::DefineTables()
     for (int i = 0; i < TABLE_COUNT; ++i)
     {
         const CStdString name = m_strPrefix + "_" + s_tables[i].pszName;
-        const SDbTableSpec spec = {0, name.GetString(), TABLE_BUFFER, s_tables[i].pszColumns, s_tables[i].pszKey,
-                                   s_tables[i].pszIndexes};
+        const SDbTableSpec spec = {
+            0, name.GetString(), TABLE_BUFFER, s_tables[i].pszColumns, s_tables[i].pszKey, s_tables[i].pszIndexes};
         m_aiTables[i] = m_pLoader->AppendTable(spec);
     }
     m_tempPath = m_pLoader->GetTable(m_aiTables[TABLE_PHYSICAL_FILES_CRUD]).GetPath();
@@ -296,7 +294,8 @@ void CJclLoader::WriteStep(CLangModel& model, int job, int step)
     if (candidates.IsEmpty())
         for (int dd : model.GetObjectConst(step).GetSubObjects())
         {
-            const int program = model.GetSymbolId(dd) == JCL_SYM_STAT_DD ? model.FindChildBySymbol(dd, JCL_SYM_PROGRAM) : -1;
+            const int program =
+                model.GetSymbolId(dd) == JCL_SYM_STAT_DD ? model.FindChildBySymbol(dd, JCL_SYM_PROGRAM) : -1;
             if (program != -1 && model.GetObjectConst(program).IsReference())
             {
                 candidates.Add(program);
@@ -306,7 +305,8 @@ void CJclLoader::WriteStep(CLangModel& model, int job, int step)
     const bool bOne = candidates.GetSize() == 1;
     const int program = bOne ? candidates[0] : -1;
     const CTorvaHyperLink& up = model.GetObjectConst(program).GetUplink();
-    const int idProgramDecl = bOne && !up.IsEmpty() ? m_pLoader->GetGlobalObjectId(up.GetModelId(), up.GetObjectId()) : -1;
+    const int idProgramDecl =
+        bOne && !up.IsEmpty() ? m_pLoader->GetGlobalObjectId(up.GetModelId(), up.GetObjectId()) : -1;
     const CStdString name = bOne ? model.GetValueText(program) : CStdString();
     m_pLoader->Row(m_aiTables[TABLE_STEPS], CDbField(m_pLoader->GetGlobalObjectId(idModel, job)),
                    CDbField(m_pLoader->GetGlobalObjectId(idModel, step)),
@@ -336,8 +336,10 @@ void CJclLoader::WriteDataSet(CLangModel& model, int job, int step, int dd, int 
                    CDbField(idPhys), CDbField(m_pLoader->GetGlobalObjectId(idModel, phys)));
     if (file == -1)
         return;
-    const CJclLogicalFileRef record = {idProgram, m_pLoader->GetGlobalValueId(idModel, model.GetValueId(file)), idFile,
-                                       idJob,     nPhys,   bLinked ? up.GetModelId() : -1,                    idPhys};
+    const CJclLogicalFileRef record = {idProgram, m_pLoader->GetGlobalValueId(idModel, model.GetValueId(file)),
+                                       idFile,    idJob,
+                                       nPhys,     bLinked ? up.GetModelId() : -1,
+                                       idPhys};
     m_tempFile.WriteBytes(&record, REF_RECORD_BYTES);
 }
 
@@ -428,9 +430,9 @@ void CJclLoader::WriteTransfer(const CJclLogicalFileRel& q, const CJclFileIo& io
     const int idTo = bToFile ? q.idPhysFile : io.idRecord;
     const int idSourceFrom = bToFile ? io.idSource : q.idPhysModel;
     const int idSourceTo = bToFile ? q.idPhysModel : io.idSource;
-    m_pLoader->Row(DBT_DATA_TRANSFER, CDbField(io.idSource), CDbField(counters[io.idSource]++), CDbField(io.idStatement),
-                   CDbField(idFrom), CDbField(idTo), CDbField(idSourceFrom), CDbField(idSourceTo), CDbField(-1),
-                   CDbField(-1), CDbField(-1), CDbField(-1), CDbField(0));
+    m_pLoader->Row(DBT_DATA_TRANSFER, CDbField(io.idSource), CDbField(counters[io.idSource]++),
+                   CDbField(io.idStatement), CDbField(idFrom), CDbField(idTo), CDbField(idSourceFrom),
+                   CDbField(idSourceTo), CDbField(-1), CDbField(-1), CDbField(-1), CDbField(-1), CDbField(0));
 }
 
 void CJclLoader::WriteFileUsage(const CStdArray<CJclLogicalFileRel>& relations, CStdArray<int>& largest,
@@ -533,7 +535,8 @@ void CJclLoader::WriteCarrierSet(SCarrierSet& set)
         const int ident = model.GetObjectConst(o).GetIdentifierId();
         CStdString structName = ident == -1 ? CStdString() : model.GetValueText(ident);
         structName.TrimRight('.');
-        const int idValue = ident == -1 ? -1 : m_pLoader->GetGlobalValueId(idModel, model.GetObjectConst(ident).GetValueId());
+        const int idValue =
+            ident == -1 ? -1 : m_pLoader->GetGlobalValueId(idModel, model.GetObjectConst(ident).GetValueId());
         const int idBase = carrier.idBase == 0 ? 0 : carrier.idBase == -1 ? -1 : base + carrier.idBase;
         const int idRedef = carrier.idRedef == -1 ? -1 : base + carrier.idRedef;
         m_pLoader->CountDataCarrier();

@@ -51,13 +51,13 @@ public:
         int idRecord = -1;        // global id of the record
         int idStatement = -1;     // global id of the statement
         int nCrud = -1;
-        int nRecordLength = 0;    // length of the record's carrier; 0 without one
+        int nRecordLength = 0; // length of the record's carrier; 0 without one
     };
     // One logical file a program declares; the key is (unit, name).
     struct CJclLogicalFileDecl
     {
-        int idUnit = -1;          // global id of the declaring program
-        int idName = -1;          // global value id of the DD name it is assigned to
+        int idUnit = -1; // global id of the declaring program
+        int idName = -1; // global value id of the DD name it is assigned to
         int idLogicalFile = -1;
     };
     // One DD statement: the record of the temporary file, seven int32.
@@ -162,10 +162,10 @@ private:
     void WritePhysicalFileCarriers();
     void WriteCarrierSet(SCarrierSet& set);
 
-    CStdString m_strPrefix;          // "Jcl" or "Bms"
-    int m_idLanguage = -1;           // the language whose models have jobs
+    CStdString m_strPrefix; // "Jcl" or "Bms"
+    int m_idLanguage = -1;  // the language whose models have jobs
     int m_aiTables[TABLE_COUNT];
-    CStdArrayEx<int> m_physFiles;    // insertion position = physical-file number
+    CStdArrayEx<int> m_physFiles; // insertion position = physical-file number
     CStdArray<CJclFileIo> m_aFileIo;
     CStdArray<CJclLogicalFileDecl> m_aDeclarations;
     CStdArray<SCarrierSet> m_aCarrierSets;

@@ -153,7 +153,7 @@ void CJclPreprocessor::CheckIncludeLabels()
     if (!bAnyNonEmpty)
     {
         store.Warning("No include location has any of the expected labels: %s, %s, %s", KNOWN_LABELS[0],
-                       KNOWN_LABELS[1], KNOWN_LABELS[2]);
+                      KNOWN_LABELS[1], KNOWN_LABELS[2]);
         return;
     }
     CStdString previous;

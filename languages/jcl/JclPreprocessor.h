@@ -138,6 +138,6 @@ private:
     bool m_bLabelCheckPending = true;
     CStdPath m_pathPrototype;
     CStdStringArrayEx m_astrDataSets;
-    CStdPathArray m_aIncludes;   // the members the last source includes
+    CStdPathArray m_aIncludes; // the members the last source includes
     bool m_bFinishOk = true;
 };

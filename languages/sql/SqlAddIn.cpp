@@ -215,8 +215,8 @@ void CSqlAddIn::MarkLoopVariableSources(CTorvaModel& model)
         if (variable == -1 || !model.IsDeclaration(variable))
             continue;
         const int call = model.FindChildBySymbol(variable, symCall);
-        const int source = call != -1 ? model.GetChild(call, 0)
-                                      : (symIdent != -1 ? model.FindChildBySymbol(variable, symIdent) : -1);
+        const int source =
+            call != -1 ? model.GetChild(call, 0) : (symIdent != -1 ? model.FindChildBySymbol(variable, symIdent) : -1);
         if (source != -1 && model.GetObjectConst(source).IsNormalReference())
             model.SetObjectKind(source, TORVA_KIND_REFERENCE, TORVA_SUB_INDIRECT);
     }
@@ -395,8 +395,7 @@ void CSqlAddIn::CollectSelectTransfers(CTorvaModel& model, int select, CStdArray
         const int column = model.GetChild(columns, i);
         const int host = HostTarget(model, model.GetChild(into, i), symHost);
         const int expression = model.GetChild(column, 1);
-        if (model.GetSymbolId(column) == symAttribute && IsLinked(model, host) &&
-            IsLinked(model, expression))
+        if (model.GetSymbolId(column) == symAttribute && IsLinked(model, host) && IsLinked(model, expression))
             AddTransfer(model, select, expression, host, out);
     }
 }

@@ -27,8 +27,8 @@
 struct CSqlParseError
 {
     CStdString strFile;
-    int nLine = 0;      // 1-based
-    int nColumn = 0;    // 1-based
+    int nLine = 0;          // 1-based
+    int nColumn = 0;        // 1-based
     CStdString strFound;    // the token text, or "end of file"
     bool bAtEnd = false;    // the text ended where a statement went on
     CStdString strExpected; // the expected terminals, comma-separated

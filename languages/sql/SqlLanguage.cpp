@@ -60,8 +60,8 @@ CTorvaModel* CSqlLanguage::CreateModel() const
     return new CSqlModel();
 }
 
-bool CSqlLanguage::ParseRecovering(CRumaParser& parser, const CStdString& text, const CStdString& name,
-                                   CQuarnIndexMap*, CRumaParseTree& tree, CStdArray<CStdString>& errors) const
+bool CSqlLanguage::ParseRecovering(CRumaParser& parser, const CStdString& text, const CStdString& name, CQuarnIndexMap*,
+                                   CRumaParseTree& tree, CStdArray<CStdString>& errors) const
 {
     errors.RemoveAll();
     CStdArray<CSqlParseError> found;

@@ -18,46 +18,44 @@ const struct
 {
     int ref;
     int decl;
-} kAliasPairs[] = {
-    {SQL_LINK_COLUMN, SQL_LINK_ALIAS},
-    {SQL_LINK_CURSOR, SQL_LINK_VARIABLE},
-    {SQL_LINK_DATABASE, SQL_LINK_DATABASE_LINK},
-    {SQL_LINK_FIELD, SQL_LINK_ALIAS},
-    {SQL_LINK_FIELD, SQL_LINK_ATTRIBUTE},
-    {SQL_LINK_FIELD, SQL_LINK_CONSTANT},
-    {SQL_LINK_FIELD, SQL_LINK_DATABASE},
-    {SQL_LINK_FUNCTION, SQL_LINK_PROCEDURE},
-    {SQL_LINK_FUNCTION, SQL_LINK_VARIABLE},
-    {SQL_LINK_IDENT, SQL_LINK_ALIAS},
-    {SQL_LINK_IDENT, SQL_LINK_ATTRIBUTE},
-    {SQL_LINK_IDENT, SQL_LINK_CONSTANT},
-    {SQL_LINK_IDENT, SQL_LINK_CURSOR},
-    {SQL_LINK_IDENT, SQL_LINK_DATABASE},
-    {SQL_LINK_IDENT, SQL_LINK_FIELD},
-    {SQL_LINK_IDENT, SQL_LINK_FUNCTION},
-    {SQL_LINK_IDENT, SQL_LINK_INDEX},
-    {SQL_LINK_IDENT, SQL_LINK_PACKAGE},
-    {SQL_LINK_IDENT, SQL_LINK_PARM},
-    {SQL_LINK_IDENT, SQL_LINK_PROCEDURE},
-    {SQL_LINK_IDENT, SQL_LINK_RECORD},
-    {SQL_LINK_IDENT, SQL_LINK_SEQUENCE},
-    {SQL_LINK_IDENT, SQL_LINK_SUBTYPE},
-    {SQL_LINK_IDENT, SQL_LINK_SYSTEM_VARIABLE},
-    {SQL_LINK_IDENT, SQL_LINK_TABLE},
-    {SQL_LINK_IDENT, SQL_LINK_TYPE},
-    {SQL_LINK_IDENT, SQL_LINK_VARIABLE},
-    {SQL_LINK_IDENT, SQL_LINK_VIEW},
-    {SQL_LINK_TABLE, SQL_LINK_VIEW},
-    {SQL_LINK_USER, SQL_LINK_ROLE},
-    {SQL_LINK_VARIABLE, SQL_LINK_ALIAS},
-    {SQL_LINK_VARIABLE, SQL_LINK_FIELD},
-    {SQL_LINK_VARIABLE, SQL_LINK_PARM},
-    {SQL_LINK_VARIABLE, SQL_LINK_SQL_STATEMENT}};
+} kAliasPairs[] = {{SQL_LINK_COLUMN, SQL_LINK_ALIAS},
+                   {SQL_LINK_CURSOR, SQL_LINK_VARIABLE},
+                   {SQL_LINK_DATABASE, SQL_LINK_DATABASE_LINK},
+                   {SQL_LINK_FIELD, SQL_LINK_ALIAS},
+                   {SQL_LINK_FIELD, SQL_LINK_ATTRIBUTE},
+                   {SQL_LINK_FIELD, SQL_LINK_CONSTANT},
+                   {SQL_LINK_FIELD, SQL_LINK_DATABASE},
+                   {SQL_LINK_FUNCTION, SQL_LINK_PROCEDURE},
+                   {SQL_LINK_FUNCTION, SQL_LINK_VARIABLE},
+                   {SQL_LINK_IDENT, SQL_LINK_ALIAS},
+                   {SQL_LINK_IDENT, SQL_LINK_ATTRIBUTE},
+                   {SQL_LINK_IDENT, SQL_LINK_CONSTANT},
+                   {SQL_LINK_IDENT, SQL_LINK_CURSOR},
+                   {SQL_LINK_IDENT, SQL_LINK_DATABASE},
+                   {SQL_LINK_IDENT, SQL_LINK_FIELD},
+                   {SQL_LINK_IDENT, SQL_LINK_FUNCTION},
+                   {SQL_LINK_IDENT, SQL_LINK_INDEX},
+                   {SQL_LINK_IDENT, SQL_LINK_PACKAGE},
+                   {SQL_LINK_IDENT, SQL_LINK_PARM},
+                   {SQL_LINK_IDENT, SQL_LINK_PROCEDURE},
+                   {SQL_LINK_IDENT, SQL_LINK_RECORD},
+                   {SQL_LINK_IDENT, SQL_LINK_SEQUENCE},
+                   {SQL_LINK_IDENT, SQL_LINK_SUBTYPE},
+                   {SQL_LINK_IDENT, SQL_LINK_SYSTEM_VARIABLE},
+                   {SQL_LINK_IDENT, SQL_LINK_TABLE},
+                   {SQL_LINK_IDENT, SQL_LINK_TYPE},
+                   {SQL_LINK_IDENT, SQL_LINK_VARIABLE},
+                   {SQL_LINK_IDENT, SQL_LINK_VIEW},
+                   {SQL_LINK_TABLE, SQL_LINK_VIEW},
+                   {SQL_LINK_USER, SQL_LINK_ROLE},
+                   {SQL_LINK_VARIABLE, SQL_LINK_ALIAS},
+                   {SQL_LINK_VARIABLE, SQL_LINK_FIELD},
+                   {SQL_LINK_VARIABLE, SQL_LINK_PARM},
+                   {SQL_LINK_VARIABLE, SQL_LINK_SQL_STATEMENT}};
 
 } // namespace
 
 CSqlLinker::~CSqlLinker() = default;
-
 
 void CSqlLinker::GetLinkSymbols(CStringArray& texts)
 {
@@ -173,8 +171,7 @@ int CSqlLinker::AliasTarget(int alias)
     if (f.idNodeDecl == -1 && f.IsReference())
     {
         // The table's own lookup may meet the alias again: resolve once.
-        if (std::find(m_aidAliasesResolving.begin(), m_aidAliasesResolving.end(), alias) !=
-            m_aidAliasesResolving.end())
+        if (std::find(m_aidAliasesResolving.begin(), m_aidAliasesResolving.end(), alias) != m_aidAliasesResolving.end())
             return -1;
         const bool bOutermost = m_aidAliasesResolving.IsEmpty();
         if (bOutermost)
@@ -346,7 +343,7 @@ int CSqlLinker::FindDeclarationInScope(int node, int scope, bool bQualified)
     if (bQualified && !MayHoldCandidate(scope, GetLinkerView()->GetNodeConst(node).idLang))
         return QualifiedTableFallback(node);
     const int found = Is(scope, SQL_LINK_DATABASE) ? FindInDatabase(node, scope, bQualified, false)
-                                                     : CTorvaLinker::FindDeclarationInScope(node, scope, bQualified);
+                                                   : CTorvaLinker::FindDeclarationInScope(node, scope, bQualified);
     if (found != -1)
         return found;
     // A column qualified by a correlation name: the alias stands for its

@@ -88,7 +88,7 @@ private:
     // are made once per view and language.
     bool MayHoldCandidate(int scope, int language);
     int QualifiedTableFallback(int node);
-    std::map<int, std::vector<unsigned char>> m_mayHoldCandidate;    // per language, by node
+    std::map<int, std::vector<unsigned char>> m_mayHoldCandidate; // per language, by node
 
     // An alias whose table did not resolve, looked at with no other alias
     // being resolved: while no declaration has been recorded since, the
@@ -96,7 +96,7 @@ private:
     struct SFailedAlias
     {
         unsigned long long nDeclarations = 0;
-        std::vector<int> marks;     // the search marks the attempt left
+        std::vector<int> marks; // the search marks the attempt left
     };
     std::map<int, SFailedAlias> m_failedAliases;
     const CTorvaLinkerView* m_pCandidateView = nullptr;

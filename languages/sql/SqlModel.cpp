@@ -77,8 +77,7 @@ void CSqlModel::GetValueNames(CStringArray& names) const
         names.Add(CStdString(s));
 }
 
-void CSqlModel::CreateFromParser(const CRumaParseTree& tree, int languageId, const CStdString& sourcePath,
-                                 bool bLink)
+void CSqlModel::CreateFromParser(const CRumaParseTree& tree, int languageId, const CStdString& sourcePath, bool bLink)
 {
     CLangModel::CreateFromParser(tree, languageId, sourcePath, false);
     CSqlAddIn addIn;
@@ -129,7 +128,8 @@ bool CSqlModel::IsNodeRelevant(CTorvaLinkerView& view, int node, bool bFilter)
             return view.FindSubNode(baseBase, SQL_SYM_ATTRIBUTE) == -1;
         return false;
     case SQL_SYM_CONSTANT:
-    case SQL_SYM_VARIABLE: {
+    case SQL_SYM_VARIABLE:
+    {
         if (symbolOf(base) == SQL_SYM_PACKAGE || symbolOf(base) == SQL_SYM_TYPE)
             return true;
         if (!IsValidObjectId(n.idObj))
@@ -265,7 +265,8 @@ int CSqlModel::GetObjectCategory(int object) const
     case SQL_SYM_PACKAGE:
     case SQL_SYM_SCRIPT:
         return o.IsDeclaration() ? LANG_CATEGORY_BLOCK : -1;
-    case SQL_SYM_ELSE: {
+    case SQL_SYM_ELSE:
+    {
         const int parent = GetParent(object);
         return IsValidObjectId(parent) && GetSymbolId(parent) == SQL_SYM_PLSQL_IF ? LANG_CATEGORY_ELSE : -1;
     }

@@ -63,7 +63,6 @@ public:
     int GetObjectCategory(int object) const override;
     void GetOwnerNodes(CTorvaLinkerView* pLinkerView, int node, CStdArray<int>& owners) override;
 
-
 private:
     // The name part of the object's symbol (before "::").
     CStdString GetSymbolNamePart(int object) const;

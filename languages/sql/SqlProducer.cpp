@@ -57,9 +57,7 @@ CStdString TrimEnds(const CStdString& text, const char* chars)
 
 } // namespace
 
-CSqlProducer::CSqlProducer(const CSqlProducer& /*other*/)
-{
-}
+CSqlProducer::CSqlProducer(const CSqlProducer& /*other*/) {}
 
 CSqlProducer& CSqlProducer::operator=(const CSqlProducer& /*other*/)
 {
@@ -184,7 +182,8 @@ CStdString CSqlProducer::ProduceStatement(int object, int width)
     case SQL_SYM_STAT_CONNECT:
         text.Format("CONNECT TO %s\n", ChildValue(object, SQL_SYM_IDENT).GetString());
         return text;
-    case SQL_SYM_STAT_DECLARE: {
+    case SQL_SYM_STAT_DECLARE:
+    {
         const int first = m.GetChild(object, 0);
         if (first != -1 && m.GetSymbolId(first) == SQL_SYM_CURSOR)
             return ProduceDeclareCursor(first, width);
@@ -207,14 +206,16 @@ CStdString CSqlProducer::ProduceStatement(int object, int width)
         return ProduceFetch(object, width);
     case SQL_SYM_STAT_INSERT:
         return ProduceInsert(object);
-    case SQL_SYM_STAT_OPEN: {
+    case SQL_SYM_STAT_OPEN:
+    {
         text.Format("OPEN %s", ChildValue(object, SQL_SYM_CURSOR).GetString());
         const int usingList = Child(object, Symbol("using"));
         if (usingList != -1)
             text += " USING " + ProduceList(usingList, ", ");
         return text + "\n";
     }
-    case SQL_SYM_STAT_SELECT: {
+    case SQL_SYM_STAT_SELECT:
+    {
         // The query, and an ORDER BY and FETCH FIRST of the statement itself.
         for (int i = 0; i < m.GetChildCount(object); ++i)
         {
@@ -232,7 +233,8 @@ CStdString CSqlProducer::ProduceStatement(int object, int width)
         return ProduceUpdate(object);
     case SQL_SYM_STAT_DELETE:
         return ProduceDelete(object);
-    case SQL_SYM_SQL_STRING: {
+    case SQL_SYM_SQL_STRING:
+    {
         const int first = m.GetChild(object, 0);
         return first != -1 ? m.GetValueText(first) : CStdString();
     }
@@ -265,8 +267,7 @@ CStdString CSqlProducer::ProduceStatement(int object, int width)
         const CStdString what = action != -1 && m.GetObjectConst(action).IsReference()
                                     ? "GOTO " + m.GetValueText(action)
                                     : (action != -1 ? m.GetValueText(action) : CStdString());
-        text.Format("WHENEVER %s %s\n", condition != -1 ? m.GetValueText(condition).GetString() : "",
-                    what.GetString());
+        text.Format("WHENEVER %s %s\n", condition != -1 ? m.GetValueText(condition).GetString() : "", what.GetString());
         return text;
     }
     if (symbol == "sql-stat::comment")
@@ -446,7 +447,8 @@ CStdString CSqlProducer::ProduceSelect(int object, int width)
         case SQL_SYM_ORDER_BY:
             orderPart = ProduceOrderBy(part);
             break;
-        default: {
+        default:
+        {
             const CStdString name = m.GetSymbolText(part);
             if (name == "group-by")
                 extraPart += "\n  GROUP BY " + ProduceList(part, ", ");
@@ -625,8 +627,7 @@ CStdString CSqlProducer::ProduceUpdate(int object)
         }
     }
     CStdString text;
-    text.Format("UPDATE %s\nSET\n%s%s", table.GetString(), IndentBlock(assignments, 1).GetString(),
-                where.GetString());
+    text.Format("UPDATE %s\nSET\n%s%s", table.GetString(), IndentBlock(assignments, 1).GetString(), where.GetString());
     return text;
 }
 
@@ -798,8 +799,7 @@ CStdString CSqlProducer::ProduceCreate(int object)
         return ProduceCreate(m.GetChild(object, 1));
     const CStdString name = QualifiedName(object);
     const int attributes = Child(object, Symbol("attributes"));
-    const CStdString options =
-        attributes != -1 ? "\n" + IndentBlock(ProduceOptions(attributes), 1) : CStdString();
+    const CStdString options = attributes != -1 ? "\n" + IndentBlock(ProduceOptions(attributes), 1) : CStdString();
     CStdString text;
     switch (m.GetSymbolId(object))
     {
@@ -807,7 +807,8 @@ CStdString CSqlProducer::ProduceCreate(int object)
         text.Format("CREATE TABLE %s\n(\n%s)%s\n", name.GetString(),
                     IndentBlock(ProduceTableElements(object), 1).GetString(), options.GetString());
         return text;
-    case SQL_SYM_INDEX: {
+    case SQL_SYM_INDEX:
+    {
         const CStdString unique = ChildValue(object, SQL_SYM_PROPERTY);
         const int on = Child(object, SQL_SYM_ON);
         const int columns = Child(object, SQL_SYM_COLUMNS);
@@ -825,7 +826,8 @@ CStdString CSqlProducer::ProduceCreate(int object)
                     keys.GetString(), options.GetString());
         return text;
     }
-    case SQL_SYM_VIEW: {
+    case SQL_SYM_VIEW:
+    {
         CStdString columns;
         for (int k = 0; k < m.GetChildCount(object); ++k)
         {
@@ -839,7 +841,8 @@ CStdString CSqlProducer::ProduceCreate(int object)
                     ProduceQuery(def != -1 ? m.GetChild(def, 0) : -1, 0).GetString());
         return text;
     }
-    case SQL_SYM_ALIAS: {
+    case SQL_SYM_ALIAS:
+    {
         const bool bSynonym = ChildValue(object, SQL_SYM_PROPERTY) == "SYNONYM";
         text.Format("CREATE %s %s FOR %s\n", bSynonym ? "SYNONYM" : "ALIAS", name.GetString(),
                     ProduceExpression(m.GetChild(object, 1)).GetString());
@@ -928,14 +931,16 @@ CStdString CSqlProducer::ProduceExpression(int object)
     case SQL_SYM_LIT_CONSTANT:
     case SQL_SYM_LIT_INTEGER:
     case SQL_SYM_LIT_REAL:
-    case SQL_SYM_LIT_STRING: {
+    case SQL_SYM_LIT_STRING:
+    {
         const int value = m.GetChild(object, 0);
         return value != -1 ? m.GetValueText(value) : CStdString();
     }
     case SQL_SYM_SQL_OP_ACCESS:
     case SQL_SYM_OP_ACCESS:
         return ProduceAccess(object);
-    case SQL_SYM_SQL_OP_CALL: {
+    case SQL_SYM_SQL_OP_CALL:
+    {
         const int function = m.GetChild(object, 0);
         CStdString args;
         for (int k = 1; k < m.GetChildCount(object); ++k)

@@ -71,9 +71,10 @@ bool IsPrivateFolder(const char* path)
     const std::string dir(path != nullptr ? path : "");
     if (::mkdir(dir.c_str(), 0700) == 0)
         return true;
-    struct stat st{};
-    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-           (st.st_mode & 077) == 0;
+    struct stat st
+    {
+    };
+    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
 }
 
 namespace {

@@ -276,7 +276,7 @@ int CTorvaHyperModel::RegisterModel(CTorvaModel& model, const CStdPath& sourcePa
     aiOffset.Add(id == 0 ? 0 : aiOffset[id - 1] + anObjects[id - 1]);
     CTorvaModel* pStored = bTake ? &model : model.Clone();
     apModel.Add(pStored);
-    abChanged.Add(true);    // the stored model is not yet in its model file
+    abChanged.Add(true); // the stored model is not yet in its model file
     pStored->SetModelId(id);
     aidModelLanguage.Add(mgrLanguage.GetLanguageId(pStored->GetLanguageIndex()));
     abKeepLoaded.Add(false);
@@ -603,7 +603,8 @@ bool CTorvaHyperModel::Load(CStdSerializer& s)
         apathModel[i].SetPath(text);
         if (!StaysInside(apathModel[i]))
             return s.SetError(
-                CStdString::StdFormat("Model path '%s' lies outside the workspace directory!", text.GetString()).GetString());
+                CStdString::StdFormat("Model path '%s' lies outside the workspace directory!", text.GetString())
+                    .GetString());
     }
     if (!s.ReadIntArray(aidModelLanguage) || !s.ReadIntArray(aidLanguage) || !s.LoadObject(*pLinkerView) ||
         !s.LoadObject(tabSymbols) || !s.LoadObject(tabValues) || !s.ReadIntArrayArray(aaidSymbol) ||

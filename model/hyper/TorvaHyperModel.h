@@ -371,8 +371,7 @@ protected:
     void CopyFrom(const CTorvaHyperModel& other);
     // AddModel and AddTakenModel: with bTake registers the model itself (a
     // heap model, deleted when it is not kept), a clone of it otherwise.
-    int RegisterModel(CTorvaModel& model, const CStdPath& sourcePath, bool bTake,
-                      const CStdPath* pModelPath = nullptr);
+    int RegisterModel(CTorvaModel& model, const CStdPath& sourcePath, bool bTake, const CStdPath* pModelPath = nullptr);
     // A relative path that stays below its base: no drive, no root, no ".."
     // step that climbs above the start.
     static bool StaysInside(const CStdPath& relative);

@@ -95,9 +95,7 @@ bool CTorvaHyperModel::LoadModel(int id, bool refresh)
     return true;
 }
 
-void CTorvaHyperModel::OnModelLoaded(int /*id*/)
-{
-}
+void CTorvaHyperModel::OnModelLoaded(int /*id*/) {}
 
 bool CTorvaHyperModel::SaveModel(int id)
 {
@@ -113,7 +111,7 @@ bool CTorvaHyperModel::SaveModel(int id)
         if (IsCacheFull())
             EvictModel();
         if (!ReadModel(id, false))
-            return false;    // nothing valid to write; the reason is kept
+            return false; // nothing valid to write; the reason is kept
     }
     if (!UpdateModelInfo(id))
         return false;

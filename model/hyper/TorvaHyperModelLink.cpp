@@ -83,8 +83,7 @@ bool CTorvaHyperModel::AdoptsValues(int modelId) const
     return pLanguage != nullptr && !pLanguage->IsCaseSensitive() && pLanguage->IsValueFolding();
 }
 
-namespace
-{
+namespace {
 
 // Models read ahead, and files waiting or being written: a few models in
 // memory besides the one the pass works on.
@@ -513,7 +512,8 @@ void CTorvaHyperModel::ApplyNewNodeLinks(int modelId, const CIntArray& newNodes,
             CTorvaObject& target = model.GetObject(q.idObj);
             bool present = false;
             for (const CTorvaHyperLink& link : target.GetDownlinks())
-                present = present || (link.GetModelId() == down.GetModelId() && link.GetObjectId() == down.GetObjectId());
+                present =
+                    present || (link.GetModelId() == down.GetModelId() && link.GetObjectId() == down.GetObjectId());
             if (!present)
             {
                 CStdArray<CTorvaHyperLink> links(target.GetDownlinks());

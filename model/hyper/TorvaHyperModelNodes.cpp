@@ -12,8 +12,7 @@ namespace {
 
 std::int64_t MakePair(int nodeId, int objectId)
 {
-    return static_cast<std::int64_t>(static_cast<std::uint32_t>(nodeId)) |
-           (static_cast<std::int64_t>(objectId) << 32);
+    return static_cast<std::int64_t>(static_cast<std::uint32_t>(nodeId)) | (static_cast<std::int64_t>(objectId) << 32);
 }
 
 int PairNode(std::int64_t pair)
@@ -218,7 +217,8 @@ bool CTorvaHyperModel::AdoptDeclarationSymbol(int modelId, int nodeId)
     {
         if (declSymbol < 0)
             return false;
-        local = model.GetSymbolTable().FindOrAddSymbol(tabSymbols.GetName(declSymbol), tabSymbols.GetSubname(declSymbol));
+        local =
+            model.GetSymbolTable().FindOrAddSymbol(tabSymbols.GetName(declSymbol), tabSymbols.GetSubname(declSymbol));
         if (local < 0)
             return false;
         if (aaidSymbol.GetSize() <= modelId)
@@ -238,9 +238,7 @@ bool CTorvaHyperModel::AdoptDeclarationSymbol(int modelId, int nodeId)
     return true;
 }
 
-void CTorvaHyperModel::OnModelLinked(int /*modelId*/)
-{
-}
+void CTorvaHyperModel::OnModelLinked(int /*modelId*/) {}
 
 void CTorvaHyperModel::BeforeSaveLinkedModel(int modelId)
 {

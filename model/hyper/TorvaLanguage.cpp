@@ -25,7 +25,8 @@ double HoursPerFunctionPoint(unsigned int level)
     {
         if (level >= r.lo && level <= r.hi)
         {
-            const double points = (r.b - r.a) * static_cast<double>(level - r.lo) / static_cast<double>(r.hi - r.lo) + r.a;
+            const double points =
+                (r.b - r.a) * static_cast<double>(level - r.lo) / static_cast<double>(r.hi - r.lo) + r.a;
             return 160.0 / points;
         }
     }
@@ -150,7 +151,7 @@ CTorvaLanguageMgr& CTorvaLanguageMgr::operator=(const CTorvaLanguageMgr& other)
     {
         RemoveAll();
         for (const CTorvaLanguage* p : other.m_apLanguages)
-            m_apLanguages.Add(p->Clone());     // the clone keeps its index
+            m_apLanguages.Add(p->Clone()); // the clone keeps its index
         m_strError = other.m_strError;
     }
     return *this;

@@ -9,8 +9,7 @@
 #include <system_error>
 #include <utility>
 
-namespace
-{
+namespace {
 
 void DeleteModel(CTorvaModel* pModel)
 {

@@ -88,8 +88,8 @@ private:
         int id = -1;
         CTorvaModel* pModel = nullptr;
         CStdPath path;
-        bool bTaken = false;   // a writer writes it now
-        unsigned long long nSeq = 0;   // its place in the order given
+        bool bTaken = false;         // a writer writes it now
+        unsigned long long nSeq = 0; // its place in the order given
     };
 
     void ReadLoop();
@@ -100,7 +100,7 @@ private:
     const size_t m_nReaders;
     const size_t m_nReadDepth; // models read or being read and not yet taken
     std::mutex m_lock;
-    std::condition_variable m_changed;   // any state below changed
+    std::condition_variable m_changed; // any state below changed
 
     // Reading: the items, the next one a reader takes, the next one the pass
     // takes (or passes over), the results not yet taken by their place in
@@ -111,7 +111,7 @@ private:
     size_t m_nNextTake = 0;
     bool m_bStopReading = false;
     std::map<size_t, CTorvaModel*> m_read;
-    std::set<int> m_writtenWhileReading;   // ids whose read copy is stale
+    std::set<int> m_writtenWhileReading; // ids whose read copy is stale
 
     // Writing: the files waiting or being written, in the order given.
     std::vector<std::thread> m_writers;

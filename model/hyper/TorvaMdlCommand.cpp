@@ -176,7 +176,7 @@ int CTorvaMdlCommand::FindAll(CTorvaMdlMatchArray& matches, int scope, bool bRec
         int position = -1;
         target->GetParentAndIndex(candidate.idObject, parent, position);
         if (parent == -1)
-            continue;  // the root has no siblings to follow it
+            continue; // the root has no siblings to follow it
         work.Clear();
         if (m_interpreter.MatchSequence(next, parent, position + 1, work))
             matches.Add(candidate);

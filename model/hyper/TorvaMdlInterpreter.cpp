@@ -505,7 +505,7 @@ void CTorvaMdlInterpreter::GetCandidates(const CTorvaMdlObjectSpec& spec, int sc
         return;
     }
     if (bRecursive && !spec.IsAnyObject() && !spec.IsAnySymbol())
-        return;  // the spec's symbol does not occur in the target
+        return; // the spec's symbol does not occur in the target
     for (int id = 0; id < target.GetObjectCount(); ++id)
         if (target.GetObjectConst(id).IsUsed())
             candidates.Add(id);
@@ -634,7 +634,7 @@ bool CTorvaMdlInterpreter::MatchRepetition(int operand, int parent, int& end, in
             break;
         end = std::max(end, e);
         if (e <= r)
-            break;  // nothing consumed: another round would not end
+            break; // nothing consumed: another round would not end
         r = e;
         match.trace.Clear();
     }
@@ -651,7 +651,8 @@ bool CTorvaMdlInterpreter::MatchElement(int node, int parent, int& position, int
     const int operand = element.GetSubObject(0);
     switch (element.GetSymbolId())
     {
-    case CTorvaMdlModel::SYM_OBJECT: {
+    case CTorvaMdlModel::SYM_OBJECT:
+    {
         const int current = GetCurrent(parent, position);
         position = end = position + 1;
         CTorvaMdlMatch local;
@@ -686,7 +687,8 @@ bool CTorvaMdlInterpreter::MatchElement(int node, int parent, int& position, int
                 end = e;
         }
         return true;
-    case CTorvaMdlModel::SYM_OP_OR: {
+    case CTorvaMdlModel::SYM_OP_OR:
+    {
         CTorvaMdlMatch first;
         CTorvaMdlMatch second;
         first.trace.bEnabled = second.trace.bEnabled = bTrace;
@@ -716,7 +718,8 @@ bool CTorvaMdlInterpreter::MatchElement(int node, int parent, int& position, int
         match.MergeIds(m1 ? first : second);
         return true;
     }
-    case CTorvaMdlModel::SYM_OP_PLUS: {
+    case CTorvaMdlModel::SYM_OP_PLUS:
+    {
         CTorvaMdlMatch local;
         local.trace.bEnabled = bTrace;
         if (!MatchElement(operand, parent, position, end, local, stack))
@@ -736,7 +739,8 @@ bool CTorvaMdlInterpreter::MatchElement(int node, int parent, int& position, int
     case CTorvaMdlModel::SYM_PATTERN:
         // Every element of a right side takes part, in sequence.
         return MatchRun(operand, parent, position, end, match, stack);
-    case CTorvaMdlModel::SYM_RULE: {
+    case CTorvaMdlModel::SYM_RULE:
+    {
         const int declaration = m_mdl.GetLinkedObject(node);
         const int current = GetCurrent(parent, position);
         for (const CTorvaMdlRuleData& entry : stack)
@@ -836,7 +840,8 @@ bool CTorvaMdlInterpreter::MatchValues(int node, int object) const
         return !MatchValues(element.GetSubObject(0), object);
     case CTorvaMdlModel::SYM_OP_OR:
         return MatchValues(element.GetSubObject(0), object) || MatchValues(element.GetSubObject(1), object);
-    case CTorvaMdlModel::SYM_VALUE: {
+    case CTorvaMdlModel::SYM_VALUE:
+    {
         const int value = m_pTarget->GetValueId(object);
         return value != -1 && value == m_mdl.GetValueId(node);
     }
@@ -947,8 +952,7 @@ void CTorvaMdlInterpreter::DescribeTrace(CTorvaMdlTrace& trace) const
         text.Format("Unexpected object '%s' (%d)%s.", symbol.GetString(), object, ruleTag.GetString());
         break;
     case MDL_FAIL_OBJECT:
-        text.Format("Unmatched object '%s'%s.", m_mdl.GetSourceText(trace.idNode).GetString(),
-                    inRuleTag.GetString());
+        text.Format("Unmatched object '%s'%s.", m_mdl.GetSourceText(trace.idNode).GetString(), inRuleTag.GetString());
         break;
     case MDL_FAIL_OR:
         text.Format("Failed or '%s'%s.", m_mdl.GetSourceText(trace.idNode).GetString(), inRuleTag.GetString());

@@ -52,12 +52,18 @@ bool CTorvaMdlObjectSpec::Parse(int object, const CStdString& text)
         int kind;
         int subKind;
     } suffixes[] = {
-        {":", TORVA_KIND_DEFINITION, TORVA_SUB_DEFINITION},  {"+", TORVA_KIND_CONNECTION, TORVA_SUB_CONNECTION},
-        {"&", TORVA_KIND_REFERENCE, TORVA_SUB_REFERENCE},    {"&[]", TORVA_KIND_REFERENCE, TORVA_SUB_ARRAY},
-        {"&^", TORVA_KIND_REFERENCE, TORVA_SUB_INDIRECT},    {"&<", TORVA_KIND_REFERENCE, TORVA_SUB_RIGHT_IN_LEFT},
-        {"&>", TORVA_KIND_REFERENCE, TORVA_SUB_LEFT_IN_RIGHT}, {"&...", TORVA_KIND_REFERENCE, TORVA_SUB_MULTIPLE},
-        {"&$", TORVA_KIND_REFERENCE, TORVA_SUB_TYPE},        {"&=", TORVA_KIND_REFERENCE, TORVA_SUB_VALUE_REFERENCE},
-        {"=", TORVA_KIND_VALUE, TORVA_SUB_VALUE},            {"=!", TORVA_KIND_VALUE, TORVA_SUB_IDENTIFIER},
+        {":", TORVA_KIND_DEFINITION, TORVA_SUB_DEFINITION},
+        {"+", TORVA_KIND_CONNECTION, TORVA_SUB_CONNECTION},
+        {"&", TORVA_KIND_REFERENCE, TORVA_SUB_REFERENCE},
+        {"&[]", TORVA_KIND_REFERENCE, TORVA_SUB_ARRAY},
+        {"&^", TORVA_KIND_REFERENCE, TORVA_SUB_INDIRECT},
+        {"&<", TORVA_KIND_REFERENCE, TORVA_SUB_RIGHT_IN_LEFT},
+        {"&>", TORVA_KIND_REFERENCE, TORVA_SUB_LEFT_IN_RIGHT},
+        {"&...", TORVA_KIND_REFERENCE, TORVA_SUB_MULTIPLE},
+        {"&$", TORVA_KIND_REFERENCE, TORVA_SUB_TYPE},
+        {"&=", TORVA_KIND_REFERENCE, TORVA_SUB_VALUE_REFERENCE},
+        {"=", TORVA_KIND_VALUE, TORVA_SUB_VALUE},
+        {"=!", TORVA_KIND_VALUE, TORVA_SUB_IDENTIFIER},
     };
     for (const auto& s : suffixes)
     {
@@ -276,8 +282,8 @@ bool CTorvaMdlModel::SeparatedByOr(int earlier, int current) const
 
 bool CTorvaMdlModel::CheckArrayIndexes()
 {
-    std::vector<int> numbers;  // sorted
-    std::vector<int> owners;   // the "id" object that brought each number
+    std::vector<int> numbers; // sorted
+    std::vector<int> owners;  // the "id" object that brought each number
     for (int id : GetUsersOf(SYM_ID))
     {
         if (IsInside(id, SYM_OP_PLUS))

@@ -101,8 +101,14 @@ public:
     void Clear() override;
     void GetSymbolNames(CStringArray& names) const override;
     void GetValueNames(CStringArray& names) const override;
-    CTorvaModel* CreateModel() const override { return new CTorvaMdlModel(); }
-    CTorvaModel* Clone() const override { return new CTorvaMdlModel(*this); }
+    CTorvaModel* CreateModel() const override
+    {
+        return new CTorvaMdlModel();
+    }
+    CTorvaModel* Clone() const override
+    {
+        return new CTorvaMdlModel(*this);
+    }
 
     // Builds the model from the parse tree of an MDL text and runs every
     // check; false with GetMessage and GetErrorObject at the first failure.
@@ -116,10 +122,22 @@ public:
     CTorvaMdlObjectSpec& GetObjectSpec(int symbolObject);
     const CTorvaMdlObjectSpec& GetObjectSpecConst(int symbolObject) const;
     int GetValueId(int valueObject) const noexcept;
-    int GetIdCount() const noexcept { return m_nIds; }
-    CStdString GetMessage() const { return m_strMessage; }
-    int GetErrorObject() const noexcept { return m_idError; }
-    const CIntArray& GetRootRules() const noexcept { return m_aRootRules; }
+    int GetIdCount() const noexcept
+    {
+        return m_nIds;
+    }
+    CStdString GetMessage() const
+    {
+        return m_strMessage;
+    }
+    int GetErrorObject() const noexcept
+    {
+        return m_idError;
+    }
+    const CIntArray& GetRootRules() const noexcept
+    {
+        return m_aRootRules;
+    }
     void ReportError(int object, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
     // The single checks of Build.
@@ -131,7 +149,10 @@ public:
     bool CheckRuleReferences();
 
     // The objects that carry the symbol, in creation order.
-    CIntArray GetUsersOf(int symbol) const { return m_symbolTable.GetUsers(symbol); }
+    CIntArray GetUsersOf(int symbol) const
+    {
+        return m_symbolTable.GetUsers(symbol);
+    }
 
 private:
     bool IsInside(int object, int ancestorSymbol) const;

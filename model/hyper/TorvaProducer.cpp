@@ -58,8 +58,7 @@ CStdString CTorvaProducer::ProduceEmptyInclude(int /*includeNode*/)
     return CStdString();
 }
 
-CStdString CTorvaProducer::Banner(const CStdString& description, const CStdString& tool, bool withDate,
-                                  bool upperCase)
+CStdString CTorvaProducer::Banner(const CStdString& description, const CStdString& tool, bool withDate, bool upperCase)
 {
     CStdString date;
     if (withDate)
@@ -261,8 +260,7 @@ bool CTorvaProducer::ProduceModel(CTorvaModel& model, int a)
         if (!m_aidInconsistent.IsEmpty())
         {
             CStdRunTimeInfo::Current().Fatal("Trying to produce %s based on internally inconsistent model %s.",
-                                             filePath.GetFileName().GetString(),
-                                             model.GetSourceFileName().GetString());
+                                             filePath.GetFileName().GetString(), model.GetSourceFileName().GetString());
             for (int i = 0; i < m_aidInconsistent.GetSize(); ++i)
             {
                 const CStdString finding = i < m_astrInconsistent.GetSize() ? m_astrInconsistent[i] : CStdString();

@@ -163,7 +163,8 @@ bool TorvaFormatQuoted(CStdString& out, CStdString& error, const char* format, v
         case 'p':
             piece = FormatOne(spec + conv, va_arg(args, void*));
             break;
-        case 's': {
+        case 's':
+        {
             const char* text = va_arg(args, const char*);
             piece = FormatOne(spec + conv, text != nullptr ? text : "");
             break;

@@ -249,9 +249,8 @@ int CTorvaSpec::InsertObjects(CTorvaModel& target, const CStdString& text, int p
     const int trees = inserted;
     for (int t = 0; t < trees; ++t)
     {
-        const int top = parent == -1 ? (t == 0 ? target.GetRoot() : -1)
-                                     : target.GetObjectConst(parent).GetSubObject(
-                                           first + t);
+        const int top =
+            parent == -1 ? (t == 0 ? target.GetRoot() : -1) : target.GetObjectConst(parent).GetSubObject(first + t);
         if (top == -1)
             continue;
         CIntArray ids;

@@ -42,7 +42,7 @@ enum : int
     TORVA_ATTR_SCOPE = 4,
     TORVA_ATTR_TYPEDEF = 5,
     TORVA_ATTR_UNUSED = 6,
-    TORVA_ATTR_FIRST_ERROR = 7,     // 7..15: error bits 11..19
+    TORVA_ATTR_FIRST_ERROR = 7, // 7..15: error bits 11..19
     TORVA_ATTR_OBJECT_ID = 16,
     TORVA_ATTR_PARENT_ID = 17,
     TORVA_ATTR_EXTERNAL_ID = 18,
@@ -98,10 +98,7 @@ public:
         return SetCondition(attribute, TORVA_CMP_LESS_EQUAL, value);
     }
     CTorvaCompareSpec& SetBitSet(int attribute, int bit) { return SetCondition(attribute, TORVA_CMP_BIT_SET, bit); }
-    CTorvaCompareSpec& SetBitClear(int attribute, int bit)
-    {
-        return SetCondition(attribute, TORVA_CMP_BIT_CLEAR, bit);
-    }
+    CTorvaCompareSpec& SetBitClear(int attribute, int bit) { return SetCondition(attribute, TORVA_CMP_BIT_CLEAR, bit); }
     CTorvaCompareSpec& SetNotNone(int attribute) { return SetCondition(attribute, TORVA_CMP_NOT_NONE, 0); }
     CTorvaCompareSpec& SetNone(int attribute) { return SetCondition(attribute, TORVA_CMP_NONE, 0); }
     CTorvaCompareSpec& SetIgnore(int attribute) { return SetCondition(attribute, TORVA_CMP_IGNORE, 0); }
@@ -128,6 +125,6 @@ private:
     CStdArray<int> m_aiOperators;
     CTorvaElement m_templateElement;
     CTorvaObject m_templateObject;
-    int m_nSubObjectCount = 0;      // template sub-object count
-    int m_nDownlinkCount = 0;       // template downlink count
+    int m_nSubObjectCount = 0; // template sub-object count
+    int m_nDownlinkCount = 0;  // template downlink count
 };

@@ -132,8 +132,8 @@ CStdString CTorvaElement::GetFlagsText() const
     CStdString text;
     text.Format("%s(%s),%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s", GetKindName().GetString(),
                 GetSubKindName().GetString(), IsDeclaration() ? "decl" : "", IsDefault() ? "default" : "",
-                IsScope() ? "scope" : "", IsTypedef() ? "typedef" : "", IsUnused() ? "unused" : "", e[0], e[1],
-                e[2], e[3], e[4], e[5], e[6], e[7], e[8]);
+                IsScope() ? "scope" : "", IsTypedef() ? "typedef" : "", IsUnused() ? "unused" : "", e[0], e[1], e[2],
+                e[3], e[4], e[5], e[6], e[7], e[8]);
     return text;
 }
 
@@ -177,5 +177,5 @@ int CTorvaElement::ParseSubKind(int kind, const CStdString& text)
 const char* CTorvaElement::GetErrorLabel(int bit)
 {
     return bit >= TORVA_ERR_NO_SYMBOL && bit <= TORVA_ERR_INVALID_ID_VAL ? s_errorLabels[bit - TORVA_ERR_NO_SYMBOL]
-                                                                          : "";
+                                                                         : "";
 }

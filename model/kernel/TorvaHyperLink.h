@@ -22,8 +22,7 @@ public:
         m_element.SetFlags(flags);
     }
     CTorvaHyperLink(const CTorvaHyperLink& other)
-        : CStdSerializableObject(), m_idModel(other.m_idModel), m_idObject(other.m_idObject),
-          m_element(other.m_element)
+        : CStdSerializableObject(), m_idModel(other.m_idModel), m_idObject(other.m_idObject), m_element(other.m_element)
     {
     }
     CTorvaHyperLink& operator=(const CTorvaHyperLink& other)

@@ -11,7 +11,7 @@ void CTorvaLinkMatrix::SetModelCount(int nModels)
         return;
     m_aabLink.SetSize(nModels);
     for (CStdArray<bool>& row : m_aabLink)
-        row.SetSize(nModels);     // new entries are false
+        row.SetSize(nModels); // new entries are false
 }
 
 void CTorvaLinkMatrix::AddGroup(const CStdArray<int>& modelIds)

@@ -68,7 +68,7 @@ void CTorvaLinker::ResetMarks(CStdArray<bool>& marks, CIntArray& set)
 
 void CTorvaLinker::SetSearchMark(int node, bool bMark)
 {
-    bool& mark = m_abSearching[node];    // raises for a node outside the marks
+    bool& mark = m_abSearching[node]; // raises for a node outside the marks
     if (bMark && !mark)
         m_aidSearchSet.Add(node);
     mark = bMark;
@@ -76,15 +76,13 @@ void CTorvaLinker::SetSearchMark(int node, bool bMark)
 
 void CTorvaLinker::SetVisitedMark(int node)
 {
-    bool& mark = m_abVisited[node];    // raises for a node outside the marks
+    bool& mark = m_abVisited[node]; // raises for a node outside the marks
     if (!mark)
         m_aidVisitedSet.Add(node);
     mark = true;
 }
 
-void CTorvaLinker::Init(CTorvaHyperModel* /*pHyperModel*/)
-{
-}
+void CTorvaLinker::Init(CTorvaHyperModel* /*pHyperModel*/) {}
 
 void CTorvaLinker::SetLinkerView(CTorvaLinkerView* pView)
 {
@@ -101,17 +99,11 @@ void CTorvaLinker::Link(CTorvaLinkerView* pView)
     LinkNodes();
 }
 
-void CTorvaLinker::DefineAliases()
-{
-}
+void CTorvaLinker::DefineAliases() {}
 
-void CTorvaLinker::GetLinkSymbols(CStringArray& /*texts*/)
-{
-}
+void CTorvaLinker::GetLinkSymbols(CStringArray& /*texts*/) {}
 
-void CTorvaLinker::OnViewCreated()
-{
-}
+void CTorvaLinker::OnViewCreated() {}
 
 void CTorvaLinker::Reset()
 {
@@ -674,8 +666,9 @@ const std::vector<int>& CTorvaLinker::MembersToSearch(int node, int scope, EScop
     return holders;
 }
 
-void CTorvaLinker::ValueHolders(int node, int scope, EScopeList kind, const std::shared_ptr<const std::vector<int>>& list,
-                                const std::vector<int>& valued, std::vector<int>& holders)
+void CTorvaLinker::ValueHolders(int node, int scope, EScopeList kind,
+                                const std::shared_ptr<const std::vector<int>>& list, const std::vector<int>& valued,
+                                std::vector<int>& holders)
 {
     const int value = m_pView->GetNodeConst(node).idVal;
     holders.clear();

@@ -225,7 +225,7 @@ protected:
     CIntArray m_aidSymAliasRef;
     CIntArray m_aidSymListed;
     CTorvaLinkerView* m_pView = nullptr;
-    std::unordered_map<int, SDeclarationIndex> m_mapDeclIndex;    // per scope node, for m_pIndexedView
+    std::unordered_map<int, SDeclarationIndex> m_mapDeclIndex; // per scope node, for m_pIndexedView
     // Positions in a scope's list, made for the list in `source` when
     // ValueHolders needs them; per list kind, by scope node.
     struct SListPositions
@@ -246,9 +246,9 @@ protected:
     SValueIndex m_valueIndex;
     struct SScopeList
     {
-        std::vector<std::pair<int, unsigned long long>> containers;    // CTorvaLinkerView::CWalkedNodes
+        std::vector<std::pair<int, unsigned long long>> containers; // CTorvaLinkerView::CWalkedNodes
         std::shared_ptr<const std::vector<int>> ids;
     };
-    std::vector<SScopeList> m_aScopeLists[3];                      // per list kind by scope node, for m_pIndexedView
+    std::vector<SScopeList> m_aScopeLists[3]; // per list kind by scope node, for m_pIndexedView
     const CTorvaLinkerView* m_pIndexedView = nullptr;
 };

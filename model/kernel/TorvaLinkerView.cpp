@@ -169,9 +169,7 @@ bool CTorvaNode::Matches(const CTorvaCompareSpec& pattern) const
 // CTorvaLinkerView: construction
 // ============================================================================
 
-CTorvaLinkerView::CTorvaLinkerView() : m_pNodeScratch(new CTorvaNode()), m_nEpoch(NewStamp())
-{
-}
+CTorvaLinkerView::CTorvaLinkerView() : m_pNodeScratch(new CTorvaNode()), m_nEpoch(NewStamp()) {}
 
 CTorvaLinkerView::CTorvaLinkerView(const CTorvaLinkerView& other)
     : CStdSerializableObject(), m_pNodeScratch(new CTorvaNode()), m_nEpoch(NewStamp())
@@ -379,7 +377,7 @@ bool CTorvaLinkerView::IsSound() const
         return false;
     // No parent cycles: each walk up ends at a node without parent; nodes
     // known to end well stop later walks.
-    std::vector<char> state(static_cast<size_t>(n), 0);   // 0 unknown, 1 on the walk, 2 ends well
+    std::vector<char> state(static_cast<size_t>(n), 0); // 0 unknown, 1 on the walk, 2 ends well
     std::vector<int> walk;
     for (int i = 0; i < n; ++i)
     {
@@ -780,8 +778,8 @@ void CTorvaLinkerView::CollectNodes(int id, int order, CIntArray& ids, bool bCle
     struct SFrame
     {
         int node;
-        int pos;        // next sub-node to enter
-        bool emitted;   // in-order: the node itself was appended
+        int pos;      // next sub-node to enter
+        bool emitted; // in-order: the node itself was appended
     };
     // Iterative and bounded by the table, so a damaged view cannot make the
     // walk run on or overflow the stack.

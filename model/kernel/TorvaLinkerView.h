@@ -272,10 +272,7 @@ public:
 
 protected:
     // The entry, null for an id outside the table or an empty entry.
-    CTorvaNode* Entry(int id) const noexcept
-    {
-        return IsValidNodeId(id) ? m_apNode.GetData()[id] : nullptr;
-    }
+    CTorvaNode* Entry(int id) const noexcept { return IsValidNodeId(id) ? m_apNode.GetData()[id] : nullptr; }
     // The next id for a new node: the last freed one, else a new entry.
     int TakeNodeId();
     void DeleteNodes();

@@ -13,8 +13,8 @@ class CTorvaMetaInfo : public CStdSerializableObject
 public:
     bool bCaseSensitive = true;
     CStdString strLanguage;
-    CStdPropValueTable defRefPairs;   // "def-ref": first sub-node name -> second
-    CStdPropValueTable otherPairs;    // "sym-alias" contents and every other option
+    CStdPropValueTable defRefPairs; // "def-ref": first sub-node name -> second
+    CStdPropValueTable otherPairs;  // "sym-alias" contents and every other option
 
     CTorvaMetaInfo() = default;
     CTorvaMetaInfo(const CTorvaMetaInfo& other)

@@ -216,11 +216,10 @@ bool CTorvaModel::IsScratchDirty() const noexcept
     const CTorvaObject& s = *m_pScratch;
     const int flags = s.GetFlags();
     return (flags != 0 && flags != (1 << TORVA_BIT_UNUSED)) || s.GetObjectId() != -1 || s.GetParentId() != -1 ||
-           s.GetExternalId() != -1 || s.GetIdentifierId() != -1 || s.GetLanguageId() != -1 ||
-           s.GetModelId() != -1 || s.GetSymbolId() != -1 || s.GetValueId() != -1 || s.GetUserId() != -1 ||
-           s.GetTokenBegin() != -1 || s.GetTokenEnd() != -1 || s.GetIncludeTreeNode() != -1 ||
-           s.GetSubObjectCount() != 0 || s.HasUplink() || s.GetUplink().GetModelId() != -1 ||
-           s.GetDownlinkCount() != 0;
+           s.GetExternalId() != -1 || s.GetIdentifierId() != -1 || s.GetLanguageId() != -1 || s.GetModelId() != -1 ||
+           s.GetSymbolId() != -1 || s.GetValueId() != -1 || s.GetUserId() != -1 || s.GetTokenBegin() != -1 ||
+           s.GetTokenEnd() != -1 || s.GetIncludeTreeNode() != -1 || s.GetSubObjectCount() != 0 || s.HasUplink() ||
+           s.GetUplink().GetModelId() != -1 || s.GetDownlinkCount() != 0;
 }
 
 bool CTorvaModel::WasScratchWritten() const noexcept
@@ -340,16 +339,15 @@ int CTorvaModel::CreateObject(int parent, int kind, int subKind, int symbol, int
 }
 
 int CTorvaModel::CreateObjectByName(int parent, int kind, int subKind, const CStdString& name,
-                                    const CStdString& subname, const CStdString& valueText, int external,
-                                    int position)
+                                    const CStdString& subname, const CStdString& valueText, int external, int position)
 {
     const int symbol = m_symbolTable.FindOrAddSymbol(name, subname);
     const int value = m_valueTable.FindOrAddValue(valueText);
     return CreateObject(parent, kind, subKind, symbol, value, external, position);
 }
 
-int CTorvaModel::CreateObjectWithValueText(int parent, int kind, int subKind, int symbol,
-                                           const CStdString& valueText, int external, int position)
+int CTorvaModel::CreateObjectWithValueText(int parent, int kind, int subKind, int symbol, const CStdString& valueText,
+                                           int external, int position)
 {
     return CreateObject(parent, kind, subKind, symbol, m_valueTable.FindOrAddValue(valueText), external, position);
 }
@@ -372,8 +370,8 @@ int CTorvaModel::CreateDeclaration(int parent, int symbol, int external, int pos
     return id;
 }
 
-int CTorvaModel::CreateDeclarationByName(int parent, const CStdString& name, const CStdString& subname,
-                                         int external, int position)
+int CTorvaModel::CreateDeclarationByName(int parent, const CStdString& name, const CStdString& subname, int external,
+                                         int position)
 {
     return CreateDeclaration(parent, m_symbolTable.FindOrAddSymbol(name, subname), external, position);
 }
@@ -438,8 +436,7 @@ int CTorvaModel::CreateIndirectReferenceByName(int parent, const CStdString& val
                               position);
 }
 
-int CTorvaModel::CreateArrayReference(int parent, const CStdString& valueText, int symbol, int external,
-                                      int position)
+int CTorvaModel::CreateArrayReference(int parent, const CStdString& valueText, int symbol, int external, int position)
 {
     return CreateObjectWithValueText(parent, TORVA_KIND_REFERENCE, TORVA_SUB_ARRAY, symbol, valueText, external,
                                      position);
@@ -448,15 +445,15 @@ int CTorvaModel::CreateArrayReference(int parent, const CStdString& valueText, i
 int CTorvaModel::CreateRightInLeftReference(int parent, const CStdString& valueText, int symbol, int external,
                                             int position)
 {
-    return CreateObjectWithValueText(parent, TORVA_KIND_REFERENCE, TORVA_SUB_RIGHT_IN_LEFT, symbol, valueText,
-                                     external, position);
+    return CreateObjectWithValueText(parent, TORVA_KIND_REFERENCE, TORVA_SUB_RIGHT_IN_LEFT, symbol, valueText, external,
+                                     position);
 }
 
 int CTorvaModel::CreateRightInLeftReferenceByName(int parent, const CStdString& valueText, const CStdString& name,
                                                   const CStdString& subname, int external, int position)
 {
-    return CreateObjectByName(parent, TORVA_KIND_REFERENCE, TORVA_SUB_RIGHT_IN_LEFT, name, subname, valueText,
-                              external, position);
+    return CreateObjectByName(parent, TORVA_KIND_REFERENCE, TORVA_SUB_RIGHT_IN_LEFT, name, subname, valueText, external,
+                              position);
 }
 
 int CTorvaModel::CreateEmptyRightInLeftReference(int parent, int symbol, int external, int position)
@@ -467,15 +464,15 @@ int CTorvaModel::CreateEmptyRightInLeftReference(int parent, int symbol, int ext
 int CTorvaModel::CreateLeftInRightReference(int parent, const CStdString& valueText, int symbol, int external,
                                             int position)
 {
-    return CreateObjectWithValueText(parent, TORVA_KIND_REFERENCE, TORVA_SUB_LEFT_IN_RIGHT, symbol, valueText,
-                                     external, position);
+    return CreateObjectWithValueText(parent, TORVA_KIND_REFERENCE, TORVA_SUB_LEFT_IN_RIGHT, symbol, valueText, external,
+                                     position);
 }
 
 int CTorvaModel::CreateLeftInRightReferenceByName(int parent, const CStdString& valueText, const CStdString& name,
                                                   const CStdString& subname, int external, int position)
 {
-    return CreateObjectByName(parent, TORVA_KIND_REFERENCE, TORVA_SUB_LEFT_IN_RIGHT, name, subname, valueText,
-                              external, position);
+    return CreateObjectByName(parent, TORVA_KIND_REFERENCE, TORVA_SUB_LEFT_IN_RIGHT, name, subname, valueText, external,
+                              position);
 }
 
 int CTorvaModel::CreateEmptyLeftInRightReference(int parent, int symbol, int external, int position)
@@ -485,8 +482,7 @@ int CTorvaModel::CreateEmptyLeftInRightReference(int parent, int symbol, int ext
 
 int CTorvaModel::CreateValue(int parent, const CStdString& valueText, int symbol, int external, int position)
 {
-    return CreateObjectWithValueText(parent, TORVA_KIND_VALUE, TORVA_SUB_VALUE, symbol, valueText, external,
-                                     position);
+    return CreateObjectWithValueText(parent, TORVA_KIND_VALUE, TORVA_SUB_VALUE, symbol, valueText, external, position);
 }
 
 int CTorvaModel::CreateValueById(int parent, int value, int symbol, int external, int position)
@@ -497,8 +493,7 @@ int CTorvaModel::CreateValueById(int parent, int value, int symbol, int external
 int CTorvaModel::CreateValueByName(int parent, const CStdString& valueText, const CStdString& name,
                                    const CStdString& subname, int external, int position)
 {
-    return CreateObjectByName(parent, TORVA_KIND_VALUE, TORVA_SUB_VALUE, name, subname, valueText, external,
-                              position);
+    return CreateObjectByName(parent, TORVA_KIND_VALUE, TORVA_SUB_VALUE, name, subname, valueText, external, position);
 }
 
 int CTorvaModel::CreateIdentifierById(int parent, int value, int symbol, int external, int position)

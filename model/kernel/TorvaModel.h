@@ -209,8 +209,8 @@ public:
     int CreateScopeByName(int parent, const CStdString& name, const CStdString& subname, int external = -1,
                           int position = -1);
     int CreateScopeDeclaration(int parent, int symbol, int external = -1, int position = -1);
-    int CreateScopeDeclarationByName(int parent, const CStdString& name, const CStdString& subname,
-                                     int external = -1, int position = -1);
+    int CreateScopeDeclarationByName(int parent, const CStdString& name, const CStdString& subname, int external = -1,
+                                     int position = -1);
     int CreateReference(int parent, const CStdString& valueText, int symbol, int external = -1, int position = -1);
     int CreateReferenceById(int parent, int value, int symbol, int external = -1, int position = -1);
     int CreateReferenceByName(int parent, const CStdString& valueText, const CStdString& name,
@@ -219,8 +219,7 @@ public:
                                 int position = -1);
     int CreateIndirectReferenceByName(int parent, const CStdString& valueText, const CStdString& name,
                                       const CStdString& subname, int external = -1, int position = -1);
-    int CreateArrayReference(int parent, const CStdString& valueText, int symbol, int external = -1,
-                             int position = -1);
+    int CreateArrayReference(int parent, const CStdString& valueText, int symbol, int external = -1, int position = -1);
     int CreateRightInLeftReference(int parent, const CStdString& valueText, int symbol, int external = -1,
                                    int position = -1);
     int CreateRightInLeftReferenceByName(int parent, const CStdString& valueText, const CStdString& name,
@@ -233,13 +232,12 @@ public:
     int CreateEmptyLeftInRightReference(int parent, int symbol, int external = -1, int position = -1);
     int CreateValue(int parent, const CStdString& valueText, int symbol, int external = -1, int position = -1);
     int CreateValueById(int parent, int value, int symbol, int external = -1, int position = -1);
-    int CreateValueByName(int parent, const CStdString& valueText, const CStdString& name,
-                          const CStdString& subname, int external = -1, int position = -1);
+    int CreateValueByName(int parent, const CStdString& valueText, const CStdString& name, const CStdString& subname,
+                          int external = -1, int position = -1);
     // An identifier value: the parent's identifier id becomes the new object
     // and the parent takes the same value.
     int CreateIdentifierById(int parent, int value, int symbol, int external = -1, int position = -1);
-    int CreateIdentifier(int parent, const CStdString& valueText, int symbol, int external = -1,
-                         int position = -1);
+    int CreateIdentifier(int parent, const CStdString& valueText, int symbol, int external = -1, int position = -1);
     int CreateIdentifierByName(int parent, const CStdString& valueText, const CStdString& name,
                                const CStdString& subname, int external = -1, int position = -1);
 
@@ -620,7 +618,7 @@ protected:
     CStdString m_strModelText;
     CStdPath m_indexMapPath;
     CRumaTokenStream m_tokenStream;
-    mutable CIntArray m_aiFreeIds;      // deleted slots; entries before m_nFreeHead are taken
+    mutable CIntArray m_aiFreeIds; // deleted slots; entries before m_nFreeHead are taken
     mutable int m_nFreeHead = 0;
     CTorvaMetaInfo m_metaInfo;
     CTorvaSymbolTable m_symbolTable;
@@ -657,8 +655,8 @@ void CTorvaModel::WalkSubtree(int id, int order, VISIT&& visit) const
     struct SFrame
     {
         int id;
-        int next;       // position of the next sub-object to enter
-        bool emitted;   // in-order: the object itself was visited
+        int next;     // position of the next sub-object to enter
+        bool emitted; // in-order: the object itself was visited
     };
     std::vector<SFrame> stack;
     const auto enter = [&](int object) -> bool {

@@ -40,11 +40,11 @@ enum ELabelForm
 struct SLabelForm
 {
     ELabelForm form = LABEL_DEFINITION;
-    int subKind = TORVA_SUB_DEFINITION;     // the form's own, or the one a reference or value mark sets
+    int subKind = TORVA_SUB_DEFINITION; // the form's own, or the one a reference or value mark sets
     bool bDeclaration = false;
     bool bDefault = false;
     bool bScope = false;
-    CStdString text;            // the symbol text
+    CStdString text; // the symbol text
 };
 
 // "&" reference, else "=" value, else "+" connection, else definition.
@@ -76,9 +76,9 @@ SLabelForm DescribeLabel(const CStdString& label, ELabelForm form)
         {
             const char* suffix;
             int subKind;
-        } marks[] = {{"&", TORVA_SUB_REFERENCE},       {"&[]", TORVA_SUB_ARRAY},    {"&^", TORVA_SUB_INDIRECT},
-                     {"&<", TORVA_SUB_RIGHT_IN_LEFT},  {"&>", TORVA_SUB_LEFT_IN_RIGHT}, {"&...", TORVA_SUB_MULTIPLE},
-                     {"&$", TORVA_SUB_TYPE},           {"&=", TORVA_SUB_VALUE_REFERENCE}};
+        } marks[] = {{"&", TORVA_SUB_REFERENCE},      {"&[]", TORVA_SUB_ARRAY},         {"&^", TORVA_SUB_INDIRECT},
+                     {"&<", TORVA_SUB_RIGHT_IN_LEFT}, {"&>", TORVA_SUB_LEFT_IN_RIGHT},  {"&...", TORVA_SUB_MULTIPLE},
+                     {"&$", TORVA_SUB_TYPE},          {"&=", TORVA_SUB_VALUE_REFERENCE}};
         for (const auto& m : marks)
         {
             if (text.EndsWith(m.suffix, true))
@@ -280,7 +280,7 @@ void CTorvaModel::BuildFromParseTree(const CRumaParseTree& tree, int parent, int
         }
         const int id = AllocateObject(idParent, -1);
         if (id == -1)
-            continue;   // a second top-level node: the model has its root
+            continue; // a second top-level node: the model has its root
         if (InitObjectFromLabel(tree, id, n, text, label) && tree.FirstChild(n) != -1)
             stack.emplace_back(id, tree.FirstChild(n));
     }
@@ -382,12 +382,10 @@ void CTorvaModel::ParseReferenceNotation(int object, const CStdString& label, co
     ApplyLabelAs(*this, object, label, LABEL_REFERENCE, leafText, contentType);
 }
 
-void CTorvaModel::ParseValueNotation(int object, const CStdString& label, const CStdString& leafText,
-                                     int contentType)
+void CTorvaModel::ParseValueNotation(int object, const CStdString& label, const CStdString& leafText, int contentType)
 {
     ApplyLabelAs(*this, object, label, LABEL_VALUE, leafText, contentType);
 }
-
 
 void CTorvaModel::ApplyContent(int object, bool bReference, int contentType, const CStdString& leafText)
 {
@@ -544,7 +542,7 @@ void CTorvaModel::ApplyBuiltInValue(int object)
     else if (name == "file-size")
         value.Format("%d", static_cast<int>(path.GetFileLength()));
     else
-        return;     // not a built-in name: the text stays
+        return; // not a built-in name: the text stays
     if (value.IsEmpty())
         return;
     if (!m_bCaseSensitive)

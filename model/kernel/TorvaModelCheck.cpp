@@ -13,8 +13,8 @@
 
 namespace {
 
-void AddFinding(CTorvaModel::CBoolArray& fatal, CTorvaModel::CIntArray& objects,
-                CTorvaModel::CStringArray& messages, bool bFatal, int object, const CStdString& message)
+void AddFinding(CTorvaModel::CBoolArray& fatal, CTorvaModel::CIntArray& objects, CTorvaModel::CStringArray& messages,
+                bool bFatal, int object, const CStdString& message)
 {
     fatal.Add(bFatal);
     objects.Add(object);
@@ -85,8 +85,8 @@ void CTorvaModel::CheckTree(CBoolArray& fatal, CIntArray& objects, CStringArray&
             const int childParent = IsValidObjectId(child) ? m_apObjects.GetData()[child]->GetParentId() : -1;
             if (childParent != id)
                 AddFinding(fatal, objects, messages, true, id,
-                           CStdString::StdFormat("Asymmetrical parent-child relationship. Child %d has base %d.",
-                                                 child, childParent));
+                           CStdString::StdFormat("Asymmetrical parent-child relationship. Child %d has base %d.", child,
+                                                 childParent));
         }
     }
 
@@ -145,9 +145,9 @@ void CTorvaModel::CheckTree(CBoolArray& fatal, CIntArray& objects, CStringArray&
     {
         if (id == m_idRoot || !used(id) || listed[static_cast<size_t>(id)] != 0)
             continue;
-        AddFinding(fatal, objects, messages, true, id,
-                   CStdString::StdFormat("Object claims parent %d, who disagrees.",
-                                         m_apObjects.GetData()[id]->GetParentId()));
+        AddFinding(
+            fatal, objects, messages, true, id,
+            CStdString::StdFormat("Object claims parent %d, who disagrees.", m_apObjects.GetData()[id]->GetParentId()));
     }
 }
 
@@ -168,9 +168,9 @@ void CTorvaModel::CheckLinks(CBoolArray& fatal, CIntArray& objects, CStringArray
             for (const CTorvaHyperLink& link : downlinks)
             {
                 if (link.IsInModel(m_idModel) && !seen.insert(link.GetObjectId()).second)
-                    AddFinding(fatal, objects, messages, true, id,
-                               CStdString::StdFormat("Object has duplicate downlinks to object %d.",
-                                                     link.GetObjectId()));
+                    AddFinding(
+                        fatal, objects, messages, true, id,
+                        CStdString::StdFormat("Object has duplicate downlinks to object %d.", link.GetObjectId()));
             }
         }
         if (!downlinks.IsEmpty() && o.HasUplink() && !o.IsConnection())
@@ -251,8 +251,8 @@ void CTorvaModel::CheckSymbolUse(CBoolArray& fatal, CIntArray& objects, CStringA
                                userSymbol));
             if (k > 1)
                 AddFinding(fatal, objects, messages, false, user,
-                           CStdString::StdFormat("Object %d occurs %d times in use-list for symbol '%s' (%d)", user,
-                                                 k, text.GetString(), symbol));
+                           CStdString::StdFormat("Object %d occurs %d times in use-list for symbol '%s' (%d)", user, k,
+                                                 text.GetString(), symbol));
         }
     }
     for (int id = 0; id < n; ++id)

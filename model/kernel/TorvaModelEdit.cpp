@@ -428,8 +428,8 @@ int CTorvaModel::CopyObject(int parent, int source, int position, bool bRecursiv
         const int target = depth == 0 ? parent : copyAtDepth[static_cast<size_t>(depth - 1)];
         // A copy of the record: the steps below must see the source as it was.
         const CTorvaObject src(*m_apObjects[id]);
-        const int copy = CreateObject(target, src.GetKind(), src.GetSubKind(), src.GetSymbolId(),
-                                      src.GetValueId(), src.GetExternalId(), depth == 0 ? position : -1);
+        const int copy = CreateObject(target, src.GetKind(), src.GetSubKind(), src.GetSymbolId(), src.GetValueId(),
+                                      src.GetExternalId(), depth == 0 ? position : -1);
         if (copy == -1)
             return first;
         CTorvaObject& c = *m_apObjects[copy];

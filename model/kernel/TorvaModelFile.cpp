@@ -53,12 +53,12 @@ bool CTorvaModel::ReadBody(CStdSerializer& serializer)
     CIntArray freeIds;
     int count = 0;
     if (!serializer.ReadChar(m_bSelected) || !serializer.ReadChar(m_bCaseSensitive) ||
-        !serializer.ReadChar(m_bLowerCase) || !serializer.ReadInt32(m_idModel) ||
-        !serializer.ReadInt32(m_idLanguage) || !serializer.ReadInt32(m_idRoot) ||
-        !serializer.ReadString(m_strModelText) || !serializer.ReadString(m_strSourcePath) ||
-        !m_indexMapPath.Load(serializer) || !serializer.ReadIntArray(freeIds) || !m_includeTree.Load(serializer) ||
-        !m_tokenStream.Load(serializer) || !m_metaInfo.Load(serializer) || !m_symbolTable.Load(serializer) ||
-        !m_valueTable.Load(serializer) || !serializer.ReadInt32(count))
+        !serializer.ReadChar(m_bLowerCase) || !serializer.ReadInt32(m_idModel) || !serializer.ReadInt32(m_idLanguage) ||
+        !serializer.ReadInt32(m_idRoot) || !serializer.ReadString(m_strModelText) ||
+        !serializer.ReadString(m_strSourcePath) || !m_indexMapPath.Load(serializer) ||
+        !serializer.ReadIntArray(freeIds) || !m_includeTree.Load(serializer) || !m_tokenStream.Load(serializer) ||
+        !m_metaInfo.Load(serializer) || !m_symbolTable.Load(serializer) || !m_valueTable.Load(serializer) ||
+        !serializer.ReadInt32(count))
         return false;
     m_aiFreeIds = freeIds;
     m_nFreeHead = 0;
@@ -128,14 +128,14 @@ bool CTorvaModel::IsLoadedBodySound(CStdString& reason) const
     for (int i = 0; i < nObjects; ++i)
     {
         const CTorvaObject& o = *m_apObjects[i];
-        const bool ok =
-            (o.GetObjectId() == i || (o.IsUnused() && o.GetObjectId() == -1)) && isObjectOrNone(o.GetParentId()) &&
-            isObjectOrNone(o.GetIdentifierId()) && (o.GetSymbolId() == -1 || m_symbolTable.IsValidId(o.GetSymbolId())) &&
-            (o.GetValueId() == -1 || m_valueTable.IsValidId(o.GetValueId())) &&
-            (o.GetTokenBegin() == -1 || (o.GetTokenBegin() >= 0 && o.GetTokenBegin() < nTokens)) &&
-            (o.GetTokenEnd() == -1 || (o.GetTokenEnd() >= 0 && o.GetTokenEnd() < nTokens)) &&
-            (o.GetIncludeTreeNode() == -1 ||
-             (o.GetIncludeTreeNode() >= 0 && o.GetIncludeTreeNode() < m_includeTree.GetSlotCount()));
+        const bool ok = (o.GetObjectId() == i || (o.IsUnused() && o.GetObjectId() == -1)) &&
+                        isObjectOrNone(o.GetParentId()) && isObjectOrNone(o.GetIdentifierId()) &&
+                        (o.GetSymbolId() == -1 || m_symbolTable.IsValidId(o.GetSymbolId())) &&
+                        (o.GetValueId() == -1 || m_valueTable.IsValidId(o.GetValueId())) &&
+                        (o.GetTokenBegin() == -1 || (o.GetTokenBegin() >= 0 && o.GetTokenBegin() < nTokens)) &&
+                        (o.GetTokenEnd() == -1 || (o.GetTokenEnd() >= 0 && o.GetTokenEnd() < nTokens)) &&
+                        (o.GetIncludeTreeNode() == -1 ||
+                         (o.GetIncludeTreeNode() >= 0 && o.GetIncludeTreeNode() < m_includeTree.GetSlotCount()));
         if (!ok)
         {
             reason.Format("object %d", i);

@@ -16,7 +16,6 @@
 #include "model/kernel/TorvaLinkerView.h"
 #include "preprocessor/QuarnIndexMap.h"
 
-
 // ---- include tree ----------------------------------------------------------------------------
 
 bool CTorvaModel::BuildIncludeTree(const CStdPath& baseDir)
@@ -86,7 +85,7 @@ bool CTorvaModel::AssignIncludeNodes()
             {
                 const CTorvaIncludeNode& item = m_includeTree.ItemAt(s);
                 if (item.iStart > b)
-                    break;  // sub-nodes are in text order
+                    break; // sub-nodes are in text order
                 if (static_cast<long long>(item.iStart) + item.nLength >= e)
                 {
                     next = s;
@@ -196,9 +195,7 @@ bool CTorvaModel::IsDirect(int object) const
              o.IsArrayReference());
 }
 
-void CTorvaModel::OnLinksApplied(CTorvaHyperModel* /*pHyperModel*/)
-{
-}
+void CTorvaModel::OnLinksApplied(CTorvaHyperModel* /*pHyperModel*/) {}
 
 CTorvaLinkerView* CTorvaModel::CreateLinkerViewInstance() const
 {

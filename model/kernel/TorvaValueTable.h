@@ -115,6 +115,6 @@ private:
     CStdArray<CTorvaValue> m_aEntries;
     mutable CTorvaValue m_scratch;
     bool m_bHashed = false;
-    mutable bool m_bUnsorted = false;   // values appended that the order index lacks
-    std::vector<int> m_aHash;   // open addressing: value ids, -1 free; a power of two long
+    mutable bool m_bUnsorted = false; // values appended that the order index lacks
+    std::vector<int> m_aHash;         // open addressing: value ids, -1 free; a power of two long
 };

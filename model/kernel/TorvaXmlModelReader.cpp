@@ -12,7 +12,6 @@
 
 namespace {
 
-
 // A decimal attribute; false when absent or not a number.
 bool ReadNumber(const CStdXmlNode& node, const char* name, int& value)
 {
@@ -237,9 +236,9 @@ void CTorvaXmlModelReader::LinkReferences(const CStdXmlTree& tree, CTorvaModel& 
         const CStdString symbol = symbolOf(id);
         if (symbol.IsEmpty())
             continue;
-        const auto it = std::lower_bound(
-            m_aDeclarations.begin(), m_aDeclarations.end(), symbol,
-            [](const CTorvaXmlId& d, const CStdString& s) { return d.strSymbol.Compare(s) < 0; });
+        const auto it =
+            std::lower_bound(m_aDeclarations.begin(), m_aDeclarations.end(), symbol,
+                             [](const CTorvaXmlId& d, const CStdString& s) { return d.strSymbol.Compare(s) < 0; });
         if (it == m_aDeclarations.end() || it->strSymbol != symbol)
         {
             CTorvaXmlId entry;

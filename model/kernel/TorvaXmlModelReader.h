@@ -34,8 +34,8 @@ struct CTorvaXmlId
     int reserved = 0;
     int idModel = -1;
     int idObject = -1;
-    int idSymbol = -1;      // the declaration's symbol; not meaningful for a reference
-    CStdString strSymbol;   // the "symbol" attribute
+    int idSymbol = -1;    // the declaration's symbol; not meaningful for a reference
+    CStdString strSymbol; // the "symbol" attribute
 };
 
 class CTorvaXmlModelReader

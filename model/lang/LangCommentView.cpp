@@ -24,8 +24,8 @@ bool CLangTokenRange::Load(CStdSerializer& serializer)
 
 bool CLangTokenRange::Save(CStdSerializer& serializer) const
 {
-    return serializer.WriteInt32(iZoneBegin) && serializer.WriteInt32(iZoneEnd) &&
-           serializer.WriteInt32(iObjBegin) && serializer.WriteInt32(iObjEnd);
+    return serializer.WriteInt32(iZoneBegin) && serializer.WriteInt32(iZoneEnd) && serializer.WriteInt32(iObjBegin) &&
+           serializer.WriteInt32(iObjEnd);
 }
 
 CLangCommentString::~CLangCommentString() = default;
@@ -209,7 +209,7 @@ int CLangCommentView::NewComment(int idComBase, int idObj, int iPos)
 
 int CLangCommentView::NewCommentFor(int idComBase, const CLangComment& src, int iPos)
 {
-    const int idObj = src.idObj;   // src may live in the array that grows
+    const int idObj = src.idObj; // src may live in the array that grows
     return NewComment(idComBase, idObj, iPos);
 }
 
@@ -314,8 +314,8 @@ int CLangCommentView::KeyBelow(const CLangModel& model, int idAncestorObj, int i
     return -1;
 }
 
-int CLangCommentView::AddComment(CLangModel& model, int idObj, const CStdString& text, int iPos, int kind,
-                                 int compound, int token)
+int CLangCommentView::AddComment(CLangModel& model, int idObj, const CStdString& text, int iPos, int kind, int compound,
+                                 int token)
 {
     int row = FindCommentRow(idObj);
     if (row == -1)
@@ -614,8 +614,7 @@ bool CLangCommentView::IsCommentToken(const CLangModel& model, int token) const
 
 bool CLangCommentView::IsIgnoredToken(const CLangModel& model, int token) const
 {
-    return IsValidToken(model, token) &&
-           LangFind(m_aidIgnoredTokens, model.GetTokenStream().GetAt(token).idToken) >= 0;
+    return IsValidToken(model, token) && LangFind(m_aidIgnoredTokens, model.GetTokenStream().GetAt(token).idToken) >= 0;
 }
 
 bool CLangCommentView::IsCodeToken(const CLangModel& model, int token) const
@@ -676,8 +675,7 @@ CStdString CLangCommentView::GetObjectText(const CLangModel& model, const CLangT
     return bAbbreviate ? Abbreviate(text) : text;
 }
 
-CStdString CLangCommentView::GetZoneText(const CLangModel& model, const CLangTokenRange& range,
-                                         bool bAbbreviate) const
+CStdString CLangCommentView::GetZoneText(const CLangModel& model, const CLangTokenRange& range, bool bAbbreviate) const
 {
     if (!range.IsValid())
         return CStdString();
@@ -745,8 +743,7 @@ CStdString CLangCommentView::Dump() const
 bool CLangCommentView::Load(CStdSerializer& serializer)
 {
     Clear();
-    return LangLoadList(serializer, m_aComments, CLangComment::MIN_STORED_BYTES) &&
-           serializer.ReadIntArray(m_aidFree);
+    return LangLoadList(serializer, m_aComments, CLangComment::MIN_STORED_BYTES) && serializer.ReadIntArray(m_aidFree);
 }
 
 bool CLangCommentView::Save(CStdSerializer& serializer) const

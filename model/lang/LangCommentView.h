@@ -180,8 +180,7 @@ public:
     // ---- strings --------------------------------------------------------------------------
     void AddCommentString(CLangModel& model, int row, const CStdString& text, int iPos, int kind, int compound,
                           int token);
-    int AddComment(CLangModel& model, int idObj, const CStdString& text, int iPos, int kind, int compound,
-                   int token);
+    int AddComment(CLangModel& model, int idObj, const CStdString& text, int iPos, int kind, int compound, int token);
     int AddEmptyLine(CLangModel& model, int idObj);
 
     // ---- moving comments between objects --------------------------------------------------

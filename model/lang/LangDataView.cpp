@@ -48,8 +48,8 @@ bool CLangDataCarrier::Load(CStdSerializer& serializer)
     Clear();
     if (!serializer.ReadIntArray(aidRedefs) || !serializer.ReadIntArray(aidSubs))
         return false;
-    for (int* p : {&iMark, &iType, &iAddrAbs, &iAddrRel, &idModel, &idObj, &idCarrier, &idBase, &idRedef,
-                   &nAlignment, &nArraySize, &nDecimals, &nLengthLog, &nLength})
+    for (int* p : {&iMark, &iType, &iAddrAbs, &iAddrRel, &idModel, &idObj, &idCarrier, &idBase, &idRedef, &nAlignment,
+                   &nArraySize, &nDecimals, &nLengthLog, &nLength})
         if (!serializer.ReadInt32(*p))
             return false;
     return true;
@@ -59,8 +59,8 @@ bool CLangDataCarrier::Save(CStdSerializer& serializer) const
 {
     if (!serializer.WriteIntArray(aidRedefs) || !serializer.WriteIntArray(aidSubs))
         return false;
-    for (int v : {iMark, iType, iAddrAbs, iAddrRel, idModel, idObj, idCarrier, idBase, idRedef, nAlignment,
-                  nArraySize, nDecimals, nLengthLog, nLength})
+    for (int v : {iMark, iType, iAddrAbs, iAddrRel, idModel, idObj, idCarrier, idBase, idRedef, nAlignment, nArraySize,
+                  nDecimals, nLengthLog, nLength})
         if (!serializer.WriteInt32(v))
             return false;
     return true;

@@ -12,11 +12,9 @@ namespace {
 // point from their language level; SQL, JCL and BMS have fixed ones.
 const SLangMetrics kLanguageMetrics[] = {
     // language             code  category  data  LOC/FP  hours/FP  level
-    {TORVA_LANGUAGE_COBOL,  2,    1,        0,    107,    -1.0,     3},
-    {TORVA_LANGUAGE_JAVA,   3,    1,        0,    53,     -1.0,     6},
-    {TORVA_LANGUAGE_SQL,    4,    1,        4,    45,     5.0,      0},
-    {TORVA_LANGUAGE_JCL,    7,    2,        1,    221,    26.7,     0},
-    {TORVA_LANGUAGE_BMS,    7,    2,        1,    221,    26.7,     0},
+    {TORVA_LANGUAGE_COBOL, 2, 1, 0, 107, -1.0, 3}, {TORVA_LANGUAGE_JAVA, 3, 1, 0, 53, -1.0, 6},
+    {TORVA_LANGUAGE_SQL, 4, 1, 4, 45, 5.0, 0},     {TORVA_LANGUAGE_JCL, 7, 2, 1, 221, 26.7, 0},
+    {TORVA_LANGUAGE_BMS, 7, 2, 1, 221, 26.7, 0},
 };
 
 } // namespace
@@ -39,7 +37,7 @@ void CLangLanguage::SetMetricsOf(int idLanguage)
     SetDataArchitecture(pMetrics->nDataArchitecture);
     SetLocPerFunctionPoint(pMetrics->nLocPerFp);
     SetHoursPerFunctionPoint(pMetrics->dHoursPerFp < 0.0 ? HoursPerFunctionPoint(pMetrics->nLevel)
-                                                          : pMetrics->dHoursPerFp);
+                                                         : pMetrics->dHoursPerFp);
 }
 
 CLangLanguage::CLangLanguage(int idLanguage, const CStdString& name, int value) : CTorvaLanguage()
@@ -99,8 +97,7 @@ void CLangLanguage::DeleteModel(CTorvaModel* pModel) const
 }
 
 bool CLangLanguage::ParseRecovering(CRumaParser& parser, const CStdString& text, const CStdString& name,
-                                    CQuarnIndexMap* pMap, CRumaParseTree& tree,
-                                    CStdArray<CStdString>& errors) const
+                                    CQuarnIndexMap* pMap, CRumaParseTree& tree, CStdArray<CStdString>& errors) const
 {
     errors.RemoveAll();
     const bool ok = parser.Parse(text);

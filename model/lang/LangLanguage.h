@@ -25,9 +25,9 @@ class CRumaParseTree;
 // (LangLanguage.cpp).
 struct SLangMetrics
 {
-    int idLanguage;             // TORVA_LANGUAGE_*
+    int idLanguage; // TORVA_LANGUAGE_*
     int nCodeArchitecture;
-    int nCategory;              // 1 a program language, 2 a job or map language
+    int nCategory; // 1 a program language, 2 a job or map language
     int nDataArchitecture;
     int nLocPerFp;              // lines of code per function point
     double dHoursPerFp;         // hours per function point; < 0: from nLevel

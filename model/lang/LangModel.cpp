@@ -160,13 +160,9 @@ bool CLangModel::IsCommentable(int)
     return false;
 }
 
-void CLangModel::AddIgnoredCommentTokens()
-{
-}
+void CLangModel::AddIgnoredCommentTokens() {}
 
-void CLangModel::BuildControlFlow()
-{
-}
+void CLangModel::BuildControlFlow() {}
 
 bool CLangModel::IsStatement(int object) const
 {
@@ -175,17 +171,11 @@ bool CLangModel::IsStatement(int object) const
     return table.IsNameText(nameId, "stat");
 }
 
-void CLangModel::CreateDataView()
-{
-}
+void CLangModel::CreateDataView() {}
 
-void CLangModel::OnLinked(CTorvaLinkerView*)
-{
-}
+void CLangModel::OnLinked(CTorvaLinkerView*) {}
 
-void CLangModel::InitDataCarrier(int)
-{
-}
+void CLangModel::InitDataCarrier(int) {}
 
 int CLangModel::GetParameterCount(int)
 {
@@ -237,13 +227,9 @@ bool CLangModel::IsLiteralInExpression(int object) const
     return false;
 }
 
-void CLangModel::CollectActualParameters(CStdArray<CLangParmActual>&)
-{
-}
+void CLangModel::CollectActualParameters(CStdArray<CLangParmActual>&) {}
 
-void CLangModel::CollectFormalParameters(CStdArray<CLangParmFormal>&)
-{
-}
+void CLangModel::CollectFormalParameters(CStdArray<CLangParmFormal>&) {}
 
 int CLangModel::GetDeclarationLevel(int)
 {

@@ -193,7 +193,7 @@ private:
 
     CTorvaMdlCommand m_mdlCommand;
     CTorvaSpec m_spec;
-    CStdString m_strInsertError;   // a format InsertObjectsF refused
+    CStdString m_strInsertError; // a format InsertObjectsF refused
     CLangCommentView m_commentView;
     CLangCodeView m_codeView;
     CLangDataView m_dataView;

@@ -68,8 +68,8 @@ int CLangModel::LayoutDataView()
         int steps = n + 1;
         while (m_dataView.GetCarrierConst(topId).idBase > 0 && steps-- > 0)
             topId = m_dataView.GetCarrierConst(topId).idBase;
-        m_dataView.GetCarrier(c).iAddrRel = m_dataView.GetCarrierConst(c).iAddrAbs -
-                                             m_dataView.GetCarrierConst(topId).iAddrAbs;
+        m_dataView.GetCarrier(c).iAddrRel =
+            m_dataView.GetCarrierConst(c).iAddrAbs - m_dataView.GetCarrierConst(topId).iAddrAbs;
     }
     m_dataView.ClearLookup();
     return n;
@@ -168,8 +168,7 @@ void CLangModel::DumpStructureAt(int object, CStdString& text, int depth) const
     if (category >= 0 && category <= LANG_CATEGORY_UNIT && category != LANG_CATEGORY_ELSE)
     {
         CStdString label;
-        label.Format("%s[%d]", GetValueText(object).GetString(),
-                     o.IsReference() ? GetLinkedObject(object) : object);
+        label.Format("%s[%d]", GetValueText(object).GetString(), o.IsReference() ? GetLinkedObject(object) : object);
         text.AppendFormat("%d %d %c %s \n", GetSourceOffset(object), GetSourceLength(object), kLetters[category],
                           label.GetString());
     }

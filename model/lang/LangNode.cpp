@@ -6,14 +6,12 @@ CLangNode::~CLangNode() = default;
 bool CLangNode::Load(CStdSerializer& serializer)
 {
     // CTorvaNode::Load starts with the virtual Clear, so both fields reset.
-    return CTorvaNode::Load(serializer) && serializer.ReadInt32(iCarrierOffset) &&
-           serializer.ReadInt32(nCarrierSize);
+    return CTorvaNode::Load(serializer) && serializer.ReadInt32(iCarrierOffset) && serializer.ReadInt32(nCarrierSize);
 }
 
 bool CLangNode::Save(CStdSerializer& serializer) const
 {
-    return CTorvaNode::Save(serializer) && serializer.WriteInt32(iCarrierOffset) &&
-           serializer.WriteInt32(nCarrierSize);
+    return CTorvaNode::Save(serializer) && serializer.WriteInt32(iCarrierOffset) && serializer.WriteInt32(nCarrierSize);
 }
 
 void CLangNode::Clear()

@@ -17,8 +17,8 @@
 class CLangNode : public CTorvaNode
 {
 public:
-    int iCarrierOffset = -1;    // iAddrAbs of the declaration's data carrier
-    int nCarrierSize = 0;       // nLength of that carrier
+    int iCarrierOffset = -1; // iAddrAbs of the declaration's data carrier
+    int nCarrierSize = 0;    // nLength of that carrier
 
     CLangNode() = default;
     CLangNode(const CLangNode& other) = default;

@@ -29,8 +29,8 @@ bool CLangDataTransfer::operator==(const CLangDataTransfer& o) const
 bool CLangDataTransfer::Load(CStdSerializer& serializer)
 {
     Clear();
-    for (int* p : {&iType, &idTransfer, &idStat, &idModelFrom, &idObjFrom, &iReservedFrom1, &iReservedFrom2,
-                   &idModelTo, &idObjTo, &iReservedTo1, &iReservedTo2})
+    for (int* p : {&iType, &idTransfer, &idStat, &idModelFrom, &idObjFrom, &iReservedFrom1, &iReservedFrom2, &idModelTo,
+                   &idObjTo, &iReservedTo1, &iReservedTo2})
     {
         int v = -1;
         if (!serializer.ReadInt32(v))
@@ -42,8 +42,8 @@ bool CLangDataTransfer::Load(CStdSerializer& serializer)
 
 bool CLangDataTransfer::Save(CStdSerializer& serializer) const
 {
-    for (int v : {iType, idTransfer, idStat, idModelFrom, idObjFrom, iReservedFrom1, iReservedFrom2, idModelTo,
-                  idObjTo, iReservedTo1, iReservedTo2})
+    for (int v : {iType, idTransfer, idStat, idModelFrom, idObjFrom, iReservedFrom1, iReservedFrom2, idModelTo, idObjTo,
+                  iReservedTo1, iReservedTo2})
         if (!serializer.WriteInt32(v))
             return false;
     return true;
@@ -90,9 +90,7 @@ bool CLangSeqStatement::Save(CStdSerializer& serializer) const
 // CLangSeqList
 // ============================================================================
 
-CLangSeqList::CLangSeqList(const CLangSeqList& other) : CStdSerializableObject(), m_aEntries(other.m_aEntries)
-{
-}
+CLangSeqList::CLangSeqList(const CLangSeqList& other) : CStdSerializableObject(), m_aEntries(other.m_aEntries) {}
 
 CLangSeqList& CLangSeqList::operator=(const CLangSeqList& other)
 {

@@ -29,7 +29,7 @@ public:
     int idStat = -1;          // the statement object that causes the transfer
     int idModelFrom = -1;
     int idObjFrom = -1;
-    int iReservedFrom1 = -1;  // written by no one; kept -1
+    int iReservedFrom1 = -1; // written by no one; kept -1
     int iReservedFrom2 = -1;
     int idModelTo = -1;
     int idObjTo = -1;
@@ -61,8 +61,8 @@ enum : int
 class CLangSeqStatement : public CStdSerializableObject
 {
 public:
-    bool bDeadCode = false;   // the statement cannot be reached
-    int nHashCode = 0;        // kept, copied and saved
+    bool bDeadCode = false; // the statement cannot be reached
+    int nHashCode = 0;      // kept, copied and saved
     int iType = LANG_SEQ_ROOT;
     int idObj = -1;
     int idSeq = -1;           // own index; 0 for the root

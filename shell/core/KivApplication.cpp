@@ -118,8 +118,7 @@ CStdString CKivApplication::GetHelpText() const
             "messages. A relative PROJECT-FILE is taken from the working directory.\n\n";
     const CStdPath summary = CKivSummaryFile::GetDefaultPath();
     if (!summary.IsEmpty())
-        text.AppendFormat("The summary of a run is written to %s.\n",
-                          CKivConsole::PathText(summary).GetString());
+        text.AppendFormat("The summary of a run is written to %s.\n", CKivConsole::PathText(summary).GetString());
     CKivRecentProjects recent;
     if (recent.InitFilePath(m_appName))
         text.AppendFormat("The recent projects are kept in %s.\n",

@@ -32,8 +32,8 @@ enum : int
 struct SKivCommandLine
 {
     int nAction = KIVCMDLINE_RUN;
-    CStdString file;        // the project file as given; empty when none
-    CStdString strReason;   // why the command line was refused
+    CStdString file;      // the project file as given; empty when none
+    CStdString strReason; // why the command line was refused
 };
 
 class CKivApplication
@@ -58,8 +58,8 @@ public:
     virtual CKivProject* CreateProject() = 0;
     // The edition's name, description, version and the resource ids of its
     // icon and of the bitmap the main window shows.
-    virtual void GetApplicationInfo(CStdString& name, CStdString& description, CStdString& version,
-                                    int& nIconId, int& nBitmapId) = 0;
+    virtual void GetApplicationInfo(CStdString& name, CStdString& description, CStdString& version, int& nIconId,
+                                    int& nBitmapId) = 0;
 
     CKivProject* GetProject() const noexcept { return m_pProject; }
     // The executable's file name without its extension.

@@ -29,7 +29,9 @@ public:
     CCancelSignals()
     {
         g_nCancelSignal = 0;
-        struct sigaction action {};
+        struct sigaction action
+        {
+        };
         action.sa_handler = &OnCancelSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = 0;
@@ -53,8 +55,12 @@ public:
     }
 
 private:
-    struct sigaction m_oldInt {};
-    struct sigaction m_oldTerm {};
+    struct sigaction m_oldInt
+    {
+    };
+    struct sigaction m_oldTerm
+    {
+    };
 };
 
 // How often the waiting thread looks at the store when nothing is posted,
@@ -68,9 +74,7 @@ constexpr int kPollMilliseconds = 90;
 // ============================================================================
 
 CKivConsoleReceiver::CKivConsoleReceiver(CKivRunTimeInfo& store, std::FILE* pOut, int nMinLevel)
-    : m_store(store)
-    , m_pOut(pOut)
-    , m_nMinLevel(nMinLevel)
+    : m_store(store), m_pOut(pOut), m_nMinLevel(nMinLevel)
 {
 }
 
@@ -147,10 +151,7 @@ void CKivConsoleReceiver::OnRunMessage(const SKivRunMessage& message)
 // ============================================================================
 
 CKivBatchRun::CKivBatchRun(CKivProject& project, const CStdString& appName, std::FILE* pOut, std::FILE* pErr)
-    : m_project(project)
-    , m_appName(appName)
-    , m_pOut(pOut)
-    , m_pErr(pErr)
+    : m_project(project), m_appName(appName), m_pOut(pOut), m_pErr(pErr)
 {
 }
 
@@ -213,9 +214,8 @@ void CKivBatchRun::ReportLoadDifferences(const CStdPath& path, const CStdString&
     // values:", "Obsolete options:"), each followed by lines
     // "- '<option path>'"; each listed option becomes one warning that names
     // its heading. The file itself stays as the user wrote it.
-    m_project.AddRunWarning(
-        CStdString::StdFormat("Project file '%s' does not match the options of the application:",
-                              CKivConsole::PathText(path).GetString()));
+    m_project.AddRunWarning(CStdString::StdFormat("Project file '%s' does not match the options of the application:",
+                                                  CKivConsole::PathText(path).GetString()));
     CStdString::CStringArray lines;
     report.Split('\n', lines);
     CStdString heading;

@@ -59,7 +59,7 @@ private:
     CKivRunTimeInfo& m_store;
     std::FILE* m_pOut;
     int m_nMinLevel;
-    int m_nNext = 0;            // index of the next message to print
+    int m_nNext = 0; // index of the next message to print
     bool m_bStarted = false;
     bool m_bStopped = false;
     int m_nStopFlag = -1;
@@ -68,8 +68,7 @@ private:
 class CKivBatchRun
 {
 public:
-    CKivBatchRun(CKivProject& project, const CStdString& appName, std::FILE* pOut = stdout,
-                 std::FILE* pErr = stderr);
+    CKivBatchRun(CKivProject& project, const CStdString& appName, std::FILE* pOut = stdout, std::FILE* pErr = stderr);
 
     // The whole run; returns the process exit code.
     int Run();

@@ -12,11 +12,7 @@ void CKivGenericProject::StopApplication(bool bCompleted)
 
 CKivGenericApp::CKivGenericApp(const CStdString& name, const CStdString& description, const CStdString& version,
                                int nIconId, int nBitmapId)
-    : m_name(name)
-    , m_description(description)
-    , m_version(version)
-    , m_nIconId(nIconId)
-    , m_nBitmapId(nBitmapId)
+    : m_name(name), m_description(description), m_version(version), m_nIconId(nIconId), m_nBitmapId(nBitmapId)
 {
 }
 
@@ -25,8 +21,8 @@ CKivProject* CKivGenericApp::CreateProject()
     return new CKivGenericProject();
 }
 
-void CKivGenericApp::GetApplicationInfo(CStdString& name, CStdString& description, CStdString& version,
-                                        int& nIconId, int& nBitmapId)
+void CKivGenericApp::GetApplicationInfo(CStdString& name, CStdString& description, CStdString& version, int& nIconId,
+                                        int& nBitmapId)
 {
     name = m_name;
     description = m_description;

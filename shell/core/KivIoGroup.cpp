@@ -13,8 +13,7 @@ void CKivIoGroup::Reset()
     m_parserBasePath.Clear();
 }
 
-void CKivIoGroup::Define(const CStdString& name, const char* suffix, int groupSubtype, int pathSubtype,
-                         int members)
+void CKivIoGroup::Define(const CStdString& name, const char* suffix, int groupSubtype, int pathSubtype, int members)
 {
     Reset();
     m_strName = name;

@@ -10,7 +10,7 @@ void CKivIoStructure::Collect(const CKivProject& project, CKivIoEntryArray& entr
 {
     entries.RemoveAll();
     const CKivOptionTree& tree = project.GetOptionTree();
-    const int subtypes[] = { KIVSUB_INPUT, KIVSUB_IO, KIVSUB_OUTPUT };
+    const int subtypes[] = {KIVSUB_INPUT, KIVSUB_IO, KIVSUB_OUTPUT};
     for (int nSubtype : subtypes)
     {
         CKivNodeArray nodes;

@@ -45,8 +45,8 @@ public:
     {
         PLACE_APART = 0,
         PLACE_SAME = 1,
-        PLACE_INSIDE = 2,       // the folder lies below the other
-        PLACE_CONTAINS = 3      // the other lies below the folder
+        PLACE_INSIDE = 2,  // the folder lies below the other
+        PLACE_CONTAINS = 3 // the other lies below the folder
     };
 
     // Every group of subtype Input, then I/O, then Output, in tree order,

@@ -178,8 +178,8 @@ void CKivJob::StopJob(bool bSuccess)
 // results and its setters do nothing.
 
 #define KIV_GET(expr, fallback) return m_pProject != nullptr ? m_pProject->expr : fallback
-#define KIV_SET(expr)                                                                                          \
-    if (m_pProject != nullptr)                                                                                 \
+#define KIV_SET(expr)                                                                                                  \
+    if (m_pProject != nullptr)                                                                                         \
     m_pProject->expr
 
 bool CKivJob::GetCleanupPath(const CKivOptionPath& group) const { KIV_GET(GetCleanupPath(group), false); }
@@ -276,8 +276,8 @@ void CKivJob::FilterPaths(CStdPathArray& paths, const CStdString& includeList, c
     CStdWildCardEx::FilterPaths(paths, includeList, excludeList);
 }
 
-void CKivJob::MatchWildcards(const CStdPathArray& paths, const CStdString& includeList,
-                             const CStdString& excludeList, CStdArray<bool>& flags)
+void CKivJob::MatchWildcards(const CStdPathArray& paths, const CStdString& includeList, const CStdString& excludeList,
+                             CStdArray<bool>& flags)
 {
     CStdWildCardEx::MatchPaths(paths, includeList, excludeList, flags);
 }

@@ -155,14 +155,14 @@ public:
     static CStdPath ReplaceFileName(const CStdPath& nameSource, const CStdPath& directory);
     static CStdPath MirrorPath(const CStdPath& sourceRoot, const CStdPath& file, const CStdPath& targetRoot);
     static void FilterPaths(CStdPathArray& paths, const CStdString& includeList, const CStdString& excludeList);
-    static void MatchWildcards(const CStdPathArray& paths, const CStdString& includeList,
-                               const CStdString& excludeList, CStdArray<bool>& flags);
+    static void MatchWildcards(const CStdPathArray& paths, const CStdString& includeList, const CStdString& excludeList,
+                               CStdArray<bool>& flags);
 
 protected:
     bool m_bDump = false;
     int m_nThreadCount = -1;
     CStdPath m_dumpPath;
-    CKivProject* m_pProject = nullptr;   // not owned
+    CKivProject* m_pProject = nullptr; // not owned
     CKivOptionPath m_switch;
     CKivOptionPathArray m_inputs;
     CKivOptionPathArray m_outputs;

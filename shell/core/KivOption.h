@@ -27,8 +27,8 @@ enum KivOptionType : int
 #define KIV_OPTION_TYPE(id, text) KIVOPT_##id,
 #include "shell/core/KivOptionTypes.def"
 #undef KIV_OPTION_TYPE
-    KIVOPT_ANY_VALUE,        // FindOptions: every option that is not a Group
-    KIVOPT_CHILDREN_OF       // FindOptions: the children of the node given as subtype
+    KIVOPT_ANY_VALUE,  // FindOptions: every option that is not a Group
+    KIVOPT_CHILDREN_OF // FindOptions: the children of the node given as subtype
 };
 
 // Subtype codes (KivOptionSubtype): Group subtypes (KivGroupSubtypes.def),
@@ -161,7 +161,7 @@ public:
     bool m_bRelative = false;       // Path only: relative to the base option's directory
     int m_nType = KIVOPT_UNDEFINED;
     int m_nSubtype = KIVSUB_NONE;
-    CStdString m_strName;           // without array postfix
+    CStdString m_strName; // without array postfix
     CStdString m_strValue;
     CStdString m_strDefault;        // given at definition; compared and copied only
     CKivStringArray m_astrChoices;  // Choice only, in display order

@@ -212,8 +212,8 @@ void CKivOptionTree::FindOptions(CKivNodeArray& nodes, int type, int subtype, in
             taken = GetParent(node) == subtype;
         else
         {
-            const bool typeMatches = type == KIVOPT_ANY_VALUE ? !option.IsGroup() && option.GetType() >= 0
-                                                              : option.GetType() == type;
+            const bool typeMatches =
+                type == KIVOPT_ANY_VALUE ? !option.IsGroup() && option.GetType() >= 0 : option.GetType() == type;
             taken = typeMatches && (subtype == -1 || option.GetSubtype() == subtype);
         }
         if (taken)

@@ -118,8 +118,7 @@ public:
     // receives the nodes of this tree the other does not have; pRefused,
     // when given, the nodes whose value from the other tree was refused as
     // invalid for this tree's definition (their value stays).
-    void Merge(const CKivOptionTree& other, CKivNodeArray& missing, int start = -1,
-               CKivNodeArray* pRefused = nullptr);
+    void Merge(const CKivOptionTree& other, CKivNodeArray& missing, int start = -1, CKivNodeArray* pRefused = nullptr);
     // The nodes of the other tree (from start, -1: its root) whose paths this
     // tree does not have; undefined nodes of the other tree are no options
     // and are not listed.

@@ -160,9 +160,7 @@ void CKivProject::SetDefaults()
     SetFile(CStdPath());
 }
 
-void CKivProject::CreateJobs()
-{
-}
+void CKivProject::CreateJobs() {}
 
 void CKivProject::StartApplication(int nJobCount)
 {

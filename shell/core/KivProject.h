@@ -149,15 +149,15 @@ public:
     CKivOptionPath AddOption(const CKivOptionPath& parent, const CKivOption& option, bool bArray);
 
     // ---- I/O groups (group = option path of an input, I/O or output group) --
-    CStdPath GetGroupPath(const CKivOptionPath& group) const;        // absolute; empty when missing
-    CStdPath GetGroupPathValue(const CKivOptionPath& group) const;   // the plain value
+    CStdPath GetGroupPath(const CKivOptionPath& group) const;      // absolute; empty when missing
+    CStdPath GetGroupPathValue(const CKivOptionPath& group) const; // the plain value
     bool GetSubDirectories(const CKivOptionPath& group) const;
     CStdString GetIncludeFilter(const CKivOptionPath& group) const;
     CStdString GetExcludeFilter(const CKivOptionPath& group) const;
     CStdString GetLabel(const CKivOptionPath& group) const;
-    int GetLanguage(const CKivOptionPath& group) const;              // -1 when missing
+    int GetLanguage(const CKivOptionPath& group) const; // -1 when missing
     CStdString GetLanguageName(const CKivOptionPath& group) const;
-    CStdPath GetParserFile(const CKivOptionPath& group) const;       // extension "xml"
+    CStdPath GetParserFile(const CKivOptionPath& group) const; // extension "xml"
     bool GetQuickLoad(const CKivOptionPath& group) const;
     bool GetCreatePath(const CKivOptionPath& group) const;
     bool GetCleanupPath(const CKivOptionPath& group) const;
@@ -206,7 +206,7 @@ public:
     int GetIntOption(const CKivOptionPath& path) const;
     double GetFloatOption(const CKivOptionPath& path) const;
     CStdString GetStringOption(const CKivOptionPath& path) const;
-    CStdPath GetPathOption(const CKivOptionPath& path) const;          // absolute form
+    CStdPath GetPathOption(const CKivOptionPath& path) const; // absolute form
     void GetChoicesOption(const CKivOptionPath& path, CKivStringArray& names) const;
     int GetArrayIndex(const CKivOptionPath& path) const;               // position in its array
     int GetArrayCount(const CKivOptionPath& path) const;               // elements of its array

@@ -215,7 +215,7 @@ CStdString CKivProjectFile::Format(const CKivOptionTree& tree, int type, const C
 
     // Pre-order over the option tree; each option element goes under the
     // element of its node's parent.
-    std::vector<std::pair<int, int>> pending;   // (next option node of a chain, its parent element)
+    std::vector<std::pair<int, int>> pending; // (next option node of a chain, its parent element)
     pending.emplace_back(tree.GetRoot(), kiv);
     while (!pending.empty())
     {

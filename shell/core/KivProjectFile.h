@@ -52,7 +52,6 @@ public:
     // Builds the document text that Save writes (for callers that want the
     // text without a file); drivePrefix is the drive that becomes "CONFDEV:",
     // empty for none.
-    static CStdString Format(const CKivOptionTree& tree, int type, const CStdString& name,
-                             const CStdString& version, const CStdString& description,
-                             const CStdString& drivePrefix);
+    static CStdString Format(const CKivOptionTree& tree, int type, const CStdString& name, const CStdString& version,
+                             const CStdString& description, const CStdString& drivePrefix);
 };

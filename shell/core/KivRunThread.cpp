@@ -5,15 +5,12 @@
 #include "shell/core/KivRunTimeReceiver.h"
 
 CKivRunThread::CKivRunThread(CKivProject* pProject, CKivRunTimeReceiver* pReceiver)
-    : m_pProject(pProject)
-    , m_pReceiver(pReceiver)
+    : m_pProject(pProject), m_pReceiver(pReceiver)
 {
 }
 
 CKivRunThread::CKivRunThread(const CKivRunThread& other)
-    : CStdThread(other)
-    , m_pProject(other.m_pProject)
-    , m_pReceiver(other.m_pReceiver)
+    : CStdThread(other), m_pProject(other.m_pProject), m_pReceiver(other.m_pReceiver)
 {
 }
 

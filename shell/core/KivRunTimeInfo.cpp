@@ -26,8 +26,7 @@ CKivRunTimeInfo::CKivRunTimeInfo()
     CStdRunTimeInfo::s_pCurrent = &g_shellInfo;
 }
 
-CKivRunTimeInfo::CKivRunTimeInfo(const CKivRunTimeInfo& src)
-    : CStdRunTimeInfo(src)
+CKivRunTimeInfo::CKivRunTimeInfo(const CKivRunTimeInfo& src) : CStdRunTimeInfo(src)
 {
     Lock lock(src.GetMutex());
     CopyShellFrom(src);

@@ -9,7 +9,7 @@ void CKivRunTimeReceiver::Post(int nMessage, std::int64_t wParam, const CStdStri
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_queue.push_back(SKivRunMessage { nMessage, wParam, text });
+        m_queue.push_back(SKivRunMessage{nMessage, wParam, text});
     }
     m_cv.notify_all();
 }

@@ -20,7 +20,7 @@ public:
     int m_nIconId = -1;
     CStdString m_applicationName;
     CStdString m_version;
-    CStdString m_aboutTexts[4];   // notice, second line, link, platform text
+    CStdString m_aboutTexts[4]; // notice, second line, link, platform text
 
     // The lines, filled by Init.
     CStdString m_caption;

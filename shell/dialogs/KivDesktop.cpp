@@ -45,7 +45,9 @@ public:
             answers.pop_front();
         }
         std::fprintf(stderr, "%s: %s -> %s\n", caption.GetString(), text.GetString(),
-                     nAnswer == KIVANS_YES ? "Yes" : nAnswer == KIVANS_NO ? "No" : "Cancel");
+                     nAnswer == KIVANS_YES  ? "Yes"
+                     : nAnswer == KIVANS_NO ? "No"
+                                            : "Cancel");
         return nAnswer;
     }
 

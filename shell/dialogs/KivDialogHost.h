@@ -73,8 +73,8 @@ enum : int
 };
 
 // Texts shared by the controls.
-extern const char* const KIVTXT_NOTIFICATION;       // "Notification", caption of their message boxes
-extern const char* const KIVTXT_TREE_READ_ONLY;     // "Settings tree is read-only!"
+extern const char* const KIVTXT_NOTIFICATION;   // "Notification", caption of their message boxes
+extern const char* const KIVTXT_TREE_READ_ONLY; // "Settings tree is read-only!"
 
 // One entry of a context menu, in display order.
 struct SKivMenuEntry

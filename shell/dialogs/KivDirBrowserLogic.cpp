@@ -46,7 +46,7 @@ void CKivDirBrowserLogic::AddDrives()
 {
     for (CStdString root : GetDriveRoots())
     {
-        root.Delete(root.GetLength() - 1);   // "C:\" is shown as "C:"
+        root.Delete(root.GetLength() - 1); // "C:\" is shown as "C:"
         // Every mapped drive is a fixed drive of the host.
         const int nItem = m_items.InsertItem(KIVITEM_ROOT, root, IMAGE_FIXED, IMAGE_FIXED, 0, KIVITEM_SORT);
         m_items.InsertItem(nItem, PLACEHOLDER, 0, 0, 0);
@@ -125,7 +125,7 @@ void CKivDirBrowserLogic::AddSubDirectories(int nParentItem, const CStdString& p
         search += '\\';
     std::vector<CHostDirEntry> entries;
     if (CHostFileSystem::FindEntries((search + "*.*").GetString(), entries) != 0)
-        return;   // a directory that cannot be read shows no children
+        return; // a directory that cannot be read shows no children
     for (const CHostDirEntry& entry : entries)
     {
         if (!entry.isDirectory || entry.name == "." || entry.name == "..")

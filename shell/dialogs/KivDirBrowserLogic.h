@@ -77,8 +77,8 @@ public:
     // text field).
     void SetTextHook(TextHook hook) { m_textChanged = std::move(hook); }
 
-    CStdString m_path;      // start path, then the chosen path in the host's form
-    CStdString m_caption;   // replaces "Select Location" when not empty
+    CStdString m_path;    // start path, then the chosen path in the host's form
+    CStdString m_caption; // replaces "Select Location" when not empty
 
 private:
     void OnSelected(int nItem);

@@ -64,6 +64,5 @@ void CKivDlgAbout::Init()
     Line(PLATFORM_2_ID)->setText(KivToQt(m_logic.m_platformLine2));
     Line(SHELL_ID)->setText(KivToQt(m_logic.m_shellLabel));
     const QString link = KivToQt(m_logic.m_linkText);
-    Line(LINK_ID)->setText(link.isEmpty() ? QString()
-                                        : QString("<a href=\"%1\">%1</a>").arg(link.toHtmlEscaped()));
+    Line(LINK_ID)->setText(link.isEmpty() ? QString() : QString("<a href=\"%1\">%1</a>").arg(link.toHtmlEscaped()));
 }

@@ -68,9 +68,9 @@ CKivDlgEditOption::CKivDlgEditOption(QWidget* pParent) : QDialog(pParent), m_hos
     pLayout->addLayout(pBrowseRow);
     pLayout->addLayout(pButtons);
 
-    for (QWidget* pWidget : {static_cast<QWidget*>(m_pText), static_cast<QWidget*>(m_pCheck),
-                             static_cast<QWidget*>(m_pCombo), static_cast<QWidget*>(m_pBrowseLabel),
-                             static_cast<QWidget*>(m_pGroup), static_cast<QWidget*>(m_pBrowse)})
+    for (QWidget* pWidget :
+         {static_cast<QWidget*>(m_pText), static_cast<QWidget*>(m_pCheck), static_cast<QWidget*>(m_pCombo),
+          static_cast<QWidget*>(m_pBrowseLabel), static_cast<QWidget*>(m_pGroup), static_cast<QWidget*>(m_pBrowse)})
         pWidget->hide();
 
     connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -122,11 +122,11 @@ void CKivDlgEditOption::Initialise()
     m_pText->setVisible((nShow & KIVEDIT_SHOW_TEXT) != 0);
     m_pCheck->setVisible((nShow & KIVEDIT_SHOW_CHECK) != 0);
     m_pCombo->setVisible((nShow & KIVEDIT_SHOW_COMBO) != 0);
-    for (QWidget* pWidget : {static_cast<QWidget*>(m_pBrowseLabel), static_cast<QWidget*>(m_pGroup),
-                             static_cast<QWidget*>(m_pBrowse)})
+    for (QWidget* pWidget :
+         {static_cast<QWidget*>(m_pBrowseLabel), static_cast<QWidget*>(m_pGroup), static_cast<QWidget*>(m_pBrowse)})
         pWidget->setVisible((nShow & KIVEDIT_SHOW_BROWSE) != 0);
-    for (int nId : {KIVEDIT_ID_LABEL, KIVEDIT_ID_TEXT, KIVEDIT_ID_CHECK, KIVEDIT_ID_BROWSE, KIVEDIT_ID_CANCEL,
-                    KIVEDIT_ID_APPLY})
+    for (int nId :
+         {KIVEDIT_ID_LABEL, KIVEDIT_ID_TEXT, KIVEDIT_ID_CHECK, KIVEDIT_ID_BROWSE, KIVEDIT_ID_CANCEL, KIVEDIT_ID_APPLY})
         Control(nId)->setToolTip(KivToQt(m_logic.GetTip(nId)));
     setWindowTitle(KivToQt(m_logic.GetCaption()));
     m_pLabel->setText(KivToQt(m_logic.m_label));

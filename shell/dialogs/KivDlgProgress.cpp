@@ -40,11 +40,10 @@ enum : int
 // Counter labels and pictures of the levels 0..4.
 const int LEVEL_COUNT_IDS[5] = {30059, 30061, 30063, 30055, 30057};
 const int LEVEL_ICON_IDS[5] = {30058, 30060, 30062, 30054, 30056};
-const char* const LEVEL_TIPS[5] = {"Click to toggle showing of internal messages",
-                                   "Click to toggle showing of normal messages",
-                                   "Click to toggle showing of warning messages",
-                                   "Click to toggle showing of error messages",
-                                   "Click to toggle showing of fatal messages"};
+const char* const LEVEL_TIPS[5] = {
+    "Click to toggle showing of internal messages", "Click to toggle showing of normal messages",
+    "Click to toggle showing of warning messages", "Click to toggle showing of error messages",
+    "Click to toggle showing of fatal messages"};
 
 int Clamp(std::int64_t n)
 {
@@ -94,9 +93,7 @@ CKivDlgProgress::CKivDlgProgress(QWidget* pParent) : QDialog(pParent), m_host(th
         pButton->setObjectName(QString::number(LEVEL_ICON_IDS[nLevel]));
         pButton->setAutoRaise(true);
         pButton->setToolTip(LEVEL_TIPS[nLevel]);
-        connect(pButton, &QToolButton::clicked, this, [this, nLevel] {
-            m_logic.ToggleLevel(nLevel);
-        });
+        connect(pButton, &QToolButton::clicked, this, [this, nLevel] { m_logic.ToggleLevel(nLevel); });
         pLevels->addWidget(pButton);
         pLevels->addWidget(label(LEVEL_COUNT_IDS[nLevel], "0"));
         pLevels->addSpacing(8);

@@ -45,7 +45,11 @@ public:
     QTreeWidget* Messages() const noexcept { return m_pList; }
     QTimer* Timer() const noexcept { return m_pTimer; }
     // The Save button's work with a chosen file.
-    void SaveTo(const CStdPath& path) { m_logic.SaveLog(path); Sync(CKivProgressLogic::CHANGED_TEXTS); }
+    void SaveTo(const CStdPath& path)
+    {
+        m_logic.SaveLog(path);
+        Sync(CKivProgressLogic::CHANGED_TEXTS);
+    }
 
 protected:
     void reject() override;

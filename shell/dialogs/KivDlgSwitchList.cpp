@@ -21,9 +21,11 @@ CKivDlgSwitchList::CKivDlgSwitchList(QWidget* pParent) : QDialog(pParent)
     m_pList->setObjectName(QString::number(LIST_ID));
     pLayout->addWidget(m_pList);
     auto* pButtons = new QHBoxLayout;
-    const std::pair<int, const char*> buttons[] = {
-        {KIVID_CANCEL, "Cancel"}, {SELECT_ALL_ID, "&Select All"}, {CLEAR_ALL_ID, "&Clear All"},
-        {INVERT_ALL_ID, "&Invert All"}, {KIVID_OK, "OK"}};
+    const std::pair<int, const char*> buttons[] = {{KIVID_CANCEL, "Cancel"},
+                                                   {SELECT_ALL_ID, "&Select All"},
+                                                   {CLEAR_ALL_ID, "&Clear All"},
+                                                   {INVERT_ALL_ID, "&Invert All"},
+                                                   {KIVID_OK, "OK"}};
     for (const auto& [nId, text] : buttons)
     {
         auto* pButton = new QPushButton(text, this);
@@ -34,9 +36,18 @@ CKivDlgSwitchList::CKivDlgSwitchList(QWidget* pParent) : QDialog(pParent)
     Button(KIVID_OK)->setDefault(true);
     connect(Button(KIVID_CANCEL), &QPushButton::clicked, this, &QDialog::reject);
     connect(Button(KIVID_OK), &QPushButton::clicked, this, [this] { accept(); });
-    connect(Button(SELECT_ALL_ID), &QPushButton::clicked, this, [this] { m_logic.SelectAll(); Sync(); });
-    connect(Button(CLEAR_ALL_ID), &QPushButton::clicked, this, [this] { m_logic.ClearAll(); Sync(); });
-    connect(Button(INVERT_ALL_ID), &QPushButton::clicked, this, [this] { m_logic.InvertAll(); Sync(); });
+    connect(Button(SELECT_ALL_ID), &QPushButton::clicked, this, [this] {
+        m_logic.SelectAll();
+        Sync();
+    });
+    connect(Button(CLEAR_ALL_ID), &QPushButton::clicked, this, [this] {
+        m_logic.ClearAll();
+        Sync();
+    });
+    connect(Button(INVERT_ALL_ID), &QPushButton::clicked, this, [this] {
+        m_logic.InvertAll();
+        Sync();
+    });
     connect(m_pList, &QListWidget::itemClicked, this, [this](QListWidgetItem* pItem) {
         m_logic.Click(m_pList->row(pItem));
         Sync();
@@ -72,7 +83,8 @@ void CKivDlgSwitchList::Sync()
 {
     const std::vector<int>& shown = m_logic.GetShown();
     for (int i = 0; i < m_pList->count() && i < static_cast<int>(shown.size()); ++i)
-        m_pList->item(i)->setIcon(KivIcon(CKivSwitchListLogic::STATE_ICONS[shown[i] >= 0 && shown[i] <= 2 ? shown[i] : 0]));
+        m_pList->item(i)->setIcon(
+            KivIcon(CKivSwitchListLogic::STATE_ICONS[shown[i] >= 0 && shown[i] <= 2 ? shown[i] : 0]));
 }
 
 void CKivDlgSwitchList::accept()

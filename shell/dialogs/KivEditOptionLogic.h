@@ -109,5 +109,5 @@ private:
     int m_nControls = 0;
     CStdString m_caption;
     CKivStringArray m_choices;
-    CStdString m_shownPath;   // a Path option's absolute form in the program's form, as Init showed it
+    CStdString m_shownPath; // a Path option's absolute form in the program's form, as Init showed it
 };

@@ -24,7 +24,7 @@ struct SKivFileKind
 {
     int nBit;
     const char* description;
-    const char* pattern;    // patterns separated by ';'
+    const char* pattern; // patterns separated by ';'
 };
 
 // File kinds (bits of CKivFileBrowserLogic's kinds).

@@ -23,18 +23,18 @@
 struct SKivHelpFormat
 {
     CStdString face = "Arial";
-    int nTwips = 200;               // character height: 20 twips a point
+    int nTwips = 200; // character height: 20 twips a point
     bool bBold = false;
     bool bItalic = false;
     bool bUnderline = false;
-    unsigned nColour = 0x000000;    // 0xRRGGBB
+    unsigned nColour = 0x000000; // 0xRRGGBB
 
     bool operator==(const SKivHelpFormat& other) const = default;
 };
 
 struct SKivHelpRun
 {
-    int nStart = 0;     // in the rendered text
+    int nStart = 0; // in the rendered text
     int nLength = 0;
     SKivHelpFormat format;
 };
@@ -55,7 +55,7 @@ public:
     static constexpr const char* TITLE = "General Help";
     static constexpr unsigned RED = 0xFF0000;
     static constexpr unsigned BLUE = 0x0000FF;
-    static constexpr unsigned HIGHLIGHT = 0x7F7F7F;   // background of a search hit
+    static constexpr unsigned HIGHLIGHT = 0x7F7F7F; // background of a search hit
 
     static SKivHelpDocument Render(const CStdString& markup);
     // Start positions of every occurrence; none for an empty search.

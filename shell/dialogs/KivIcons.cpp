@@ -251,20 +251,20 @@ void DrawDrive(QPainter& p, int nId)
     p.setPen(Qt::NoPen);
     switch (nId)
     {
-    case 3020:   // network: a cable below
+    case 3020: // network: a cable below
         p.setPen(QPen(QColor(50, 90, 170), 1.5));
         p.drawLine(QPointF(8, 12.5), QPointF(8, 15.5));
         p.drawLine(QPointF(3, 15.5), QPointF(13, 15.5));
         break;
-    case 3019:   // removable: a slot
+    case 3019: // removable: a slot
         p.setBrush(QColor(60, 60, 70));
         p.drawRect(QRectF(3, 8, 7, 1.5));
         break;
-    case 3018:   // other
+    case 3018: // other
         p.setBrush(QColor(120, 120, 130));
         p.drawRect(QRectF(3, 8, 3, 2));
         break;
-    default:     // fixed: a green light
+    default: // fixed: a green light
         p.setBrush(QColor(40, 190, 60));
         p.drawEllipse(QPointF(12.5, 9), 1.3, 1.3);
         break;

@@ -59,7 +59,7 @@ int CKivItemTree::InsertItem(int nParent, const CStdString& text, int nImage, in
             pos = it + 1;
     }
     const int nId = m_nNextId++;
-    siblings.insert(pos, nId);   // pParent stays valid: m_items is not touched yet
+    siblings.insert(pos, nId); // pParent stays valid: m_items is not touched yet
     SItem& item = m_items[nId];
     item.nParent = nParent;
     item.text = text;
@@ -178,7 +178,7 @@ bool CKivItemTree::Expand(int nItem, bool bExpand)
         return false;
     if (bExpand && m_expanding)
         m_expanding(nItem);
-    SItem* p = Find(nItem);   // the hook may have changed the map
+    SItem* p = Find(nItem); // the hook may have changed the map
     if (p == nullptr)
         return false;
     const bool bOpen = bExpand && !p->children.empty();

@@ -66,7 +66,7 @@ public:
     CStdString GetText(int nItem) const;
     int GetImage(int nItem) const;
     int GetSelectedImage(int nItem) const;
-    std::int64_t GetData(int nItem) const;   // -1 for no item
+    std::int64_t GetData(int nItem) const; // -1 for no item
     void SetItem(int nItem, const CStdString& text, int nImage, int nSelectedImage);
 
     // ---- state -------------------------------------------------------------------------

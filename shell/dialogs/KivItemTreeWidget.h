@@ -40,6 +40,6 @@ private:
 
     CKivItemTree* m_pItems = nullptr;
     std::vector<int> m_imageList;
-    std::unordered_map<int, QTreeWidgetItem*> m_view;   // item id -> view item
+    std::unordered_map<int, QTreeWidgetItem*> m_view; // item id -> view item
     bool m_bSyncing = false;
 };

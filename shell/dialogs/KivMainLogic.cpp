@@ -142,8 +142,8 @@ bool CKivMainLogic::AskSaveChanged()
 {
     if (m_pProject == nullptr || !m_pProject->IsModified())
         return true;
-    const int nAnswer = m_pHost != nullptr ? m_pHost->Ask("Save changed project?", CONFIRM, KIVMB_QUESTION, true)
-                                           : KIVANS_CANCEL;
+    const int nAnswer =
+        m_pHost != nullptr ? m_pHost->Ask("Save changed project?", CONFIRM, KIVMB_QUESTION, true) : KIVANS_CANCEL;
     if (nAnswer == KIVANS_NO)
         return true;
     if (nAnswer != KIVANS_YES)
@@ -341,20 +341,19 @@ std::vector<SKivMainMenu> CKivMainLogic::GetMenus() const
     SKivMainMenuItem recent{0, "Recent &Projects", true, false, GetRecentMenu()};
     SKivMainMenuItem settings = item(KIVCMD_SETTINGS, "Project &Settings...\tCtrl+V");
     settings.bChecked = m_pView != nullptr && m_pView->IsSettingsWindowVisible();
-    return {
-        {"&File",
-         {item(KIVCMD_NEW_PROJECT, "&New Project"), item(KIVCMD_OPEN_PROJECT, "&Open Project...\tCtrl+O"),
-          item(KIVCMD_SAVE_PROJECT, "&Save Project\tCtrl+S"), item(KIVCMD_SAVE_AS, "Save Project &As..."),
-          item(KIVCMD_CLOSE_PROJECT, "&Close Project"), separator, recent, separator,
-          item(KIVCMD_EXIT, "E&xit\tCtrl+X")}},
-        {"&View", {settings, item(KIVCMD_PROPERTIES, "Project &Properties...")}},
-        {"&Settings",
-         {item(KIVCMD_INPUT, "&Input..."), item(KIVCMD_IO, "Input&/Output..."), item(KIVCMD_OUTPUT, "&Output..."),
-          item(KIVCMD_OPTIONS, "&Options..."), separator, item(KIVCMD_DEFAULTS, "Set &Defaults\tCtrl+D")}},
-        {"&Project", {item(KIVCMD_EXECUTE, "&Execute\tCtrl+G")}},
-        {"&Tools",
-         {item(KIVCMD_CHECK_IO, "Check I/O &Structure..."), item(KIVCMD_CREATE_IO, "&Create I/O Structure...")}},
-        {"&Help", {item(KIVCMD_HELP, "&General"), item(KIVCMD_ABOUT, "&About...")}}};
+    return {{"&File",
+             {item(KIVCMD_NEW_PROJECT, "&New Project"), item(KIVCMD_OPEN_PROJECT, "&Open Project...\tCtrl+O"),
+              item(KIVCMD_SAVE_PROJECT, "&Save Project\tCtrl+S"), item(KIVCMD_SAVE_AS, "Save Project &As..."),
+              item(KIVCMD_CLOSE_PROJECT, "&Close Project"), separator, recent, separator,
+              item(KIVCMD_EXIT, "E&xit\tCtrl+X")}},
+            {"&View", {settings, item(KIVCMD_PROPERTIES, "Project &Properties...")}},
+            {"&Settings",
+             {item(KIVCMD_INPUT, "&Input..."), item(KIVCMD_IO, "Input&/Output..."), item(KIVCMD_OUTPUT, "&Output..."),
+              item(KIVCMD_OPTIONS, "&Options..."), separator, item(KIVCMD_DEFAULTS, "Set &Defaults\tCtrl+D")}},
+            {"&Project", {item(KIVCMD_EXECUTE, "&Execute\tCtrl+G")}},
+            {"&Tools",
+             {item(KIVCMD_CHECK_IO, "Check I/O &Structure..."), item(KIVCMD_CREATE_IO, "&Create I/O Structure...")}},
+            {"&Help", {item(KIVCMD_HELP, "&General"), item(KIVCMD_ABOUT, "&About...")}}};
 }
 
 std::vector<SKivMainButton> CKivMainLogic::GetButtons() const

@@ -73,7 +73,7 @@ enum : int
 
 struct SKivMainMenuItem
 {
-    int nCommand = 0;               // 0: a separator, or a submenu when items is not empty
+    int nCommand = 0; // 0: a separator, or a submenu when items is not empty
     CStdString text;
     bool bEnabled = true;
     bool bChecked = false;
@@ -88,7 +88,7 @@ struct SKivMainMenu
 
 struct SKivAccelerator
 {
-    const char* key;    // in the toolkit's form: "Ctrl+O"
+    const char* key; // in the toolkit's form: "Ctrl+O"
     int nCommand;
 };
 
@@ -205,7 +205,7 @@ private:
     int m_nIconId = -1;
     int m_nBitmapId = -1;
     CKivRecentProjects m_recent;
-    bool m_bRunning = false;        // from Execute until the progress dialog's Done
-    bool m_bWorkerActive = false;   // from Execute until the run has ended
+    bool m_bRunning = false;      // from Execute until the progress dialog's Done
+    bool m_bWorkerActive = false; // from Execute until the run has ended
     bool m_bEnded = false;
 };

@@ -125,7 +125,7 @@ void CKivOptionListCtrl::keyPressEvent(QKeyEvent* pEvent)
     m_pLogic->OnKey(nKey);
     if (nKey == KIVKEY_TAB || nKey == KIVKEY_SPACE || nKey == KIVKEY_ENTER || nKey == KIVKEY_F2)
     {
-        pEvent->accept();   // handled: the view's own handling would start an edit or move the focus
+        pEvent->accept(); // handled: the view's own handling would start an edit or move the focus
         return;
     }
     QTreeWidget::keyPressEvent(pEvent);

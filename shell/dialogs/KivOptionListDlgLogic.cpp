@@ -40,7 +40,10 @@ bool CKivOptionListDlgLogic::Init()
     const CStdString subtypeName = m_nSubtype >= 0 && m_nSubtype < KIVSUB_GROUP_COUNT
                                        ? CKivOption::SubtypeText(KIVOPT_GROUP, m_nSubtype)
                                        : CStdString();
-    m_nIcon = m_nSubtype == KIVSUB_INPUT ? 3032 : m_nSubtype == KIVSUB_IO ? 3041 : m_nSubtype == KIVSUB_OUTPUT ? 3048 : 3025;
+    m_nIcon = m_nSubtype == KIVSUB_INPUT    ? 3032
+              : m_nSubtype == KIVSUB_IO     ? 3041
+              : m_nSubtype == KIVSUB_OUTPUT ? 3048
+                                            : 3025;
     m_caption = m_pProject->GetName() + " - " + subtypeName + " Settings";
     const CKivOptionTree& tree = m_pProject->GetOptionTree();
     tree.FindOptions(m_groups, m_nType, m_nSubtype);

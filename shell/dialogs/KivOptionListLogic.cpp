@@ -7,9 +7,9 @@
 #include "shell/dialogs/KivOptionTreeLogic.h"
 #include "shell/dialogs/KivPathText.h"
 
-const int CKivOptionListLogic::LIST_ICON_IDS[IMAGE_COUNT] = {
-    3021, 3022, 3026, 3027, 3028, 3029, 3035, 3036, 3037, 3038, 3044,
-    3045, 3060, 3055, 3058, 3057, 3059, 3056, 3054, 3053, 3062, 3061};
+const int CKivOptionListLogic::LIST_ICON_IDS[IMAGE_COUNT] = {3021, 3022, 3026, 3027, 3028, 3029, 3035, 3036,
+                                                             3037, 3038, 3044, 3045, 3060, 3055, 3058, 3057,
+                                                             3059, 3056, 3054, 3053, 3062, 3061};
 
 void CKivOptionListLogic::SetProject(CKivProject* pProject, CKivRunTimeReceiver* pOwner, bool bStandalone)
 {

@@ -60,7 +60,7 @@ class CKivOptionListLogic
 public:
     static constexpr int IMAGE_COUNT = 22;
     static const int LIST_ICON_IDS[IMAGE_COUNT];
-    static constexpr int MENU_ID = 3099;   // "Project List Menu"
+    static constexpr int MENU_ID = 3099; // "Project List Menu"
     static constexpr const char* UP_ROW_TEXT = "[..]";
     static constexpr const char* OPTION_READ_ONLY = "Option is read-only!";
     static constexpr const char* END_OF_ARRAY =

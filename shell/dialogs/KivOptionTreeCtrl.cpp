@@ -101,7 +101,7 @@ void CKivOptionTreeCtrl::keyPressEvent(QKeyEvent* pEvent)
     m_pLogic->OnKey(nKey);
     if (nKey == KIVKEY_TAB)
     {
-        pEvent->accept();   // the owner moves the focus
+        pEvent->accept(); // the owner moves the focus
         return;
     }
     CKivItemTreeWidget::keyPressEvent(pEvent);

@@ -4,9 +4,9 @@
 #include "shell/core/KivProject.h"
 #include "shell/core/KivRunTimeReceiver.h"
 
-const int CKivOptionTreeLogic::TREE_ICON_IDS[IMAGE_COUNT] = {
-    3093, 3021, 3022, 3023, 3024, 3026, 3027, 3028, 3029, 3030, 3031, 3033, 3034,
-    3035, 3036, 3037, 3038, 3039, 3040, 3042, 3043, 3044, 3045, 3046, 3047};
+const int CKivOptionTreeLogic::TREE_ICON_IDS[IMAGE_COUNT] = {3093, 3021, 3022, 3023, 3024, 3026, 3027, 3028, 3029,
+                                                             3030, 3031, 3033, 3034, 3035, 3036, 3037, 3038, 3039,
+                                                             3040, 3042, 3043, 3044, 3045, 3046, 3047};
 
 bool KivGroupHasParser(const CKivOptionTree& tree, int nNode)
 {
@@ -258,7 +258,8 @@ CKivMenu CKivOptionTreeLogic::ContextMenu(int nHitItem)
         return {};
     m_nContextNode = static_cast<int>(m_items.GetData(nItem));
     const CKivOptionTree& tree = m_pProject->GetOptionTree();
-    CKivMenu menu = {{KIVCMD_MODIFY, "&Open", true}, {KIVCMD_INSERT, "&Insert", true}, {KIVCMD_DELETE, "&Delete", true}};
+    CKivMenu menu = {
+        {KIVCMD_MODIFY, "&Open", true}, {KIVCMD_INSERT, "&Insert", true}, {KIVCMD_DELETE, "&Delete", true}};
     CKivOption option;
     tree.GetItem(m_nContextNode, option);
     KivEnableArrayCommands(tree, m_nContextNode, option, menu);

@@ -38,7 +38,7 @@ public:
     static constexpr int IMAGE_COUNT = 25;
     // Icon resource of each image index.
     static const int TREE_ICON_IDS[IMAGE_COUNT];
-    static constexpr int MENU_ID = 3101;   // "Project Tree Menu"
+    static constexpr int MENU_ID = 3101; // "Project Tree Menu"
 
     CKivOptionTreeLogic();
     virtual ~CKivOptionTreeLogic();
@@ -109,7 +109,7 @@ private:
     bool SelectedArrayNode(int& nNode) const;
 
     CKivItemTree m_items;
-    std::vector<int> m_itemTable;   // node index -> item id
+    std::vector<int> m_itemTable; // node index -> item id
     CKivProject* m_pProject = nullptr;
     CKivRunTimeReceiver* m_pOwner = nullptr;
     IKivDialogHost* m_pHost = nullptr;

@@ -40,7 +40,7 @@ CStdString KivTakePath(const CStdString& text, const CStdString& like)
         return program;
     std::string root = CHostFileSystem::GetDriveRoot(letter);
     if (root.empty())
-        return program;   // the drive is not mapped
+        return program; // the drive is not mapped
     while (!root.empty() && root.back() == '/')
         root.pop_back();
     // Below the drive's folder (every host path when it is the host's root).

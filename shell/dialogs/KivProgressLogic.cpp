@@ -425,7 +425,7 @@ void CKivProgressLogic::OnShutdownClicked()
     {
         CStdString question = "Shutdown system after completion?";
         question += CKivRunTimeInfo::GetShell().IsLogging() ? "\n\nNote: logging will be saved automatically."
-                                        : "\n\nNote: logging will NOT be saved.";
+                                                            : "\n\nNote: logging will NOT be saved.";
         m_bShutdown = m_pHost->Ask(question, CONFIRM, KIVMB_WARNING, false) == KIVANS_YES;
     }
     Notify(CHANGED_TEXTS);

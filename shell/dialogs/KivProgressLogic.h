@@ -61,15 +61,15 @@ class CKivProgressLogic : public CKivRunTimeReceiver
 public:
     static constexpr const char* CAPTION = "Progress";
     static constexpr int TIMER_ID = 999;
-    static constexpr int TIMER_PERIOD_MS = 90;   // the poll period of the store
+    static constexpr int TIMER_PERIOD_MS = 90; // the poll period of the store
     static constexpr int LEVELS = 5;
     // Pictures of the levels, shown and hidden; the list's level pictures
     // are the shown ones.
     static constexpr int LEVEL_ICONS[LEVELS] = {3067, 3069, 3071, 3063, 3065};
     static constexpr int LEVEL_HIDDEN_ICONS[LEVELS] = {3068, 3070, 3072, 3064, 3066};
     static constexpr int IDLE_ICON = 3081;
-    static constexpr int RUNNING_ICON = 3082;     // 8 frames
-    static constexpr int CANCEL_ICON = 3073;      // 8 frames
+    static constexpr int RUNNING_ICON = 3082; // 8 frames
+    static constexpr int CANCEL_ICON = 3073;  // 8 frames
     static constexpr int STOPPED_ICONS[3] = {3090, 3091, 3092};
     static constexpr const char* CANCEL_QUESTION = "Cancel application?";
     static constexpr const char* CANCELLED = "Application is cancelled!";
@@ -125,7 +125,7 @@ public:
 
     // ---- what the view shows --------------------------------------------------------------
     CStdString m_caption = CAPTION;
-    CStdString m_jobName;           // with " - " and the information text when there is one
+    CStdString m_jobName; // with " - " and the information text when there is one
     CStdString m_jobCounter = "-/-";
     CStdString m_totalTime = "HH:MM:SS";
     CStdString m_directory;

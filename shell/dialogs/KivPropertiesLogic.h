@@ -55,7 +55,7 @@ private:
     int m_anWeights[2] = {1, 1};
     std::vector<CStdString> m_properties;
     std::vector<CStdString> m_values;
-    std::vector<int> m_order[2];   // property numbers sorted by name, by value
+    std::vector<int> m_order[2]; // property numbers sorted by name, by value
     int m_nSortColumn = -1;
     int m_nSortState = 0;
     int m_nSelected = -1;

@@ -32,9 +32,9 @@ class CKivSettingsLogic
 {
 public:
     static constexpr const char* CAPTION = "Project Settings";
-    static constexpr int WIDTH = 800;         // initial size of the window in pixels
+    static constexpr int WIDTH = 800; // initial size of the window in pixels
     static constexpr int HEIGHT = 400;
-    static constexpr int TREE_WIDTH = 250;    // initial width of the tree pane
+    static constexpr int TREE_WIDTH = 250; // initial width of the tree pane
     static constexpr int WINDOW_ICON = 3094;
 
     using ChangeHook = std::function<void()>;

@@ -77,7 +77,7 @@ TEST(StdArrayExTest, FindSortedHitsAndInsertionPoints)
         int expected;
     };
     const Case cases[] = {
-        {5, ~0},  {10, 0}, {15, ~1}, {20, 1}, {25, ~2}, {30, 2}, {35, ~3}, {40, 3}, {45, ~4},
+        {5, ~0}, {10, 0}, {15, ~1}, {20, 1}, {25, ~2}, {30, 2}, {35, ~3}, {40, 3}, {45, ~4},
     };
     for (const Case& c : cases)
     {
@@ -190,7 +190,7 @@ TEST(StdArrayExTest, MergeMatchesAddingEachValueInOrder)
         for (int k = 0; k < c.mine; ++k)
             mine.FindOrAdd(CStdString::StdFormat("v%05d", value(random)));
         for (int k = 0; k < c.other; ++k)
-            other.AddSorted(CStdString::StdFormat("v%05d", value(random)));   // keeps repeats
+            other.AddSorted(CStdString::StdFormat("v%05d", value(random))); // keeps repeats
         CStdArrayEx<CStdString, CStdString&> expected(mine);
         std::vector<int> expectedMap(other.GetSize());
         for (int r = 0; r < other.aiIndex.GetSize(); ++r)
@@ -326,9 +326,8 @@ TEST(StdStringArrayExTest, CaseSensitiveSortIsTheStableByteOrder)
     std::vector<int> expected(static_cast<size_t>(a.GetSize()));
     for (int i = 0; i < a.GetSize(); ++i)
         expected[static_cast<size_t>(i)] = i;
-    std::stable_sort(expected.begin(), expected.end(), [&a](int x, int y) {
-        return CStdStringArrayEx::CompareCase(a.aElements[x], a.aElements[y]) < 0;
-    });
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&a](int x, int y) { return CStdStringArrayEx::CompareCase(a.aElements[x], a.aElements[y]) < 0; });
     EXPECT_EQ(ToVector(a.aiIndex), expected);
     for (int i = 0; i < a.GetSize(); i += 37)
         EXPECT_EQ(a.aElements[a.Find(a.aElements[i])], a.aElements[i]) << i;
@@ -405,8 +404,7 @@ TEST(StdStringArrayExStreamTest, StoredLayout)
     a.AddSorted("A");
     CStdSerializer s;
     ASSERT_TRUE(s.Save(a, dir.File("a.bin"))) << s.GetError().Str();
-    const std::string expected =
-        std::string(1, '\0') + Int32(2) + Int32(1) + Int32(0) + Int32(2) + Str("b") + Str("A");
+    const std::string expected = std::string(1, '\0') + Int32(2) + Int32(1) + Int32(0) + Int32(2) + Str("b") + Str("A");
     EXPECT_EQ(ReadBytes(dir.File("a.bin")), expected);
 }
 
@@ -414,7 +412,7 @@ TEST(StdStringArrayExStreamTest, LoadedIndexIsKeptUnsorted)
 {
     TempDir dir;
     WriteBytes(dir.File("u.bin"),
-             std::string(1, '\1') + Int32(2) + Int32(0) + Int32(1) + Int32(2) + Str("z") + Str("a"));
+               std::string(1, '\1') + Int32(2) + Int32(0) + Int32(1) + Int32(2) + Str("z") + Str("a"));
     CStdStringArrayEx a;
     CStdSerializer s;
     ASSERT_TRUE(s.Load(a, dir.File("u.bin"))) << s.GetError().Str();

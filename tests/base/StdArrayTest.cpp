@@ -110,8 +110,8 @@ TEST_F(StdArrayTest, SetSizeFollowsGrowthRuleAndResultCodes)
 {
     struct Case
     {
-        int nStart;      // count and capacity before (a first resize gives exact capacity)
-        int nGrowBy;     // second argument of the resize
+        int nStart;  // count and capacity before (a first resize gives exact capacity)
+        int nGrowBy; // second argument of the resize
         int nNewSize;
         int nResult;
         int nCount;
@@ -506,7 +506,7 @@ TEST_F(StdArrayTest, FreeExtraMovesTheElementsIntoABlockOfTheirCount)
     EXPECT_EQ(Counted::s_nLive, 3);
     EXPECT_EQ(a[2].text, "value number 3");
     const Counted* pBlock = a.GetData();
-    EXPECT_EQ(a.FreeExtra(), 0);   // no spare room: the block stays
+    EXPECT_EQ(a.FreeExtra(), 0); // no spare room: the block stays
     EXPECT_EQ(a.GetData(), pBlock);
 
     CStdArray<Counted> reserved;

@@ -31,7 +31,7 @@ TEST(StdBlob, PlainValuesRoundTripLittleEndianWithoutPadding)
     EXPECT_TRUE(blob.Write(static_cast<int32_t>(0x01020304)));
     EXPECT_TRUE(blob.Write(-2.5));
     EXPECT_TRUE(blob.Write("xyz", 3));
-    EXPECT_TRUE(blob.Write("abc"));  // a literal is a string, not a bool
+    EXPECT_TRUE(blob.Write("abc")); // a literal is a string, not a bool
     EXPECT_TRUE(blob.Write(false));
     EXPECT_EQ(blob.GetSize(), blob.GetOffset());
 
@@ -82,14 +82,41 @@ TEST(StdBlob, ValuesThatDoNotFitLeaveCursorAndMemoryAlone)
         std::function<bool(CStdBlob&)> read;
     };
     const std::vector<SCase> aCases = {
-        {"char", 1, [](CStdBlob& b) { return b.Write('a'); }, [](CStdBlob& b) { char v; return b.Read(v); }},
-        {"bool", 1, [](CStdBlob& b) { return b.Write(true); }, [](CStdBlob& b) { bool v; return b.Read(v); }},
-        {"short", 2, [](CStdBlob& b) { return b.Write(short(7)); }, [](CStdBlob& b) { short v; return b.Read(v); }},
-        {"int", 4, [](CStdBlob& b) { return b.Write(int32_t(7)); }, [](CStdBlob& b) { int32_t v; return b.Read(v); }},
-        {"double", 8, [](CStdBlob& b) { return b.Write(1.0); }, [](CStdBlob& b) { double v; return b.Read(v); }},
-        {"raw", 5, [](CStdBlob& b) { return b.Write("12345", 5); }, [](CStdBlob& b) { char v[5]; return b.Read(v, 5); }},
+        {"char", 1, [](CStdBlob& b) { return b.Write('a'); },
+         [](CStdBlob& b) {
+             char v;
+             return b.Read(v);
+         }},
+        {"bool", 1, [](CStdBlob& b) { return b.Write(true); },
+         [](CStdBlob& b) {
+             bool v;
+             return b.Read(v);
+         }},
+        {"short", 2, [](CStdBlob& b) { return b.Write(short(7)); },
+         [](CStdBlob& b) {
+             short v;
+             return b.Read(v);
+         }},
+        {"int", 4, [](CStdBlob& b) { return b.Write(int32_t(7)); },
+         [](CStdBlob& b) {
+             int32_t v;
+             return b.Read(v);
+         }},
+        {"double", 8, [](CStdBlob& b) { return b.Write(1.0); },
+         [](CStdBlob& b) {
+             double v;
+             return b.Read(v);
+         }},
+        {"raw", 5, [](CStdBlob& b) { return b.Write("12345", 5); },
+         [](CStdBlob& b) {
+             char v[5];
+             return b.Read(v, 5);
+         }},
         {"string", 4, [](CStdBlob& b) { return b.Write(CStdString("abc")); },
-         [](CStdBlob& b) { CStdString v; return b.Read(v); }},
+         [](CStdBlob& b) {
+             CStdString v;
+             return b.Read(v);
+         }},
     };
     for (const SCase& test : aCases)
     {
@@ -97,18 +124,18 @@ TEST(StdBlob, ValuesThatDoNotFitLeaveCursorAndMemoryAlone)
         CStdBlob blob;
         ASSERT_TRUE(blob.Allocate(2 + test.nSize - 1));
         std::memset(blob.GetData(), 0xEE, static_cast<size_t>(blob.GetSize()));
-        ASSERT_TRUE(blob.Write(short(0)));  // cursor not at the start
+        ASSERT_TRUE(blob.Write(short(0))); // cursor not at the start
         EXPECT_FALSE(test.write(blob));
         EXPECT_EQ(2, blob.GetOffset());
         EXPECT_EQ(std::vector<unsigned char>(static_cast<size_t>(test.nSize - 1), 0xEE), Bytes(blob, 2));
-        EXPECT_FALSE(test.read(blob));  // 0xEE bytes: no zero byte for the string either
+        EXPECT_FALSE(test.read(blob)); // 0xEE bytes: no zero byte for the string either
         EXPECT_EQ(2, blob.GetOffset());
 
         ASSERT_TRUE(blob.Grow(1));
         EXPECT_EQ(2, blob.GetOffset());
         EXPECT_TRUE(test.write(blob));
         EXPECT_EQ(blob.GetSize(), blob.GetOffset());
-        EXPECT_FALSE(blob.Write('z'));  // full
+        EXPECT_FALSE(blob.Write('z')); // full
         blob.Rewind();
         short nSkip;
         ASSERT_TRUE(blob.Read(nSkip));
@@ -128,7 +155,7 @@ TEST(StdBlob, StringsStopAtTheirZeroByte)
     EXPECT_EQ(3, CStdBlob::SizeOf(strEmbedded));
     EXPECT_TRUE(blob.Write(strEmbedded));
     EXPECT_EQ(4, blob.GetOffset());
-    EXPECT_TRUE(blob.Write("xyz", 3));  // no terminator: the last string is cut off
+    EXPECT_TRUE(blob.Write("xyz", 3)); // no terminator: the last string is cut off
     blob.Rewind();
 
     CStdString str("old");
@@ -239,7 +266,7 @@ TEST(StdBlob, ArraysAndNestedBlobsRoundTrip)
     astr2.Add(CStdString("stale"));
     CStdBlob::CBlobArray ablob2;
     CStdBlob view;
-    ASSERT_TRUE(view.Allocate(100));  // owned memory, released by the read
+    ASSERT_TRUE(view.Allocate(100)); // owned memory, released by the read
 
     ASSERT_TRUE(blob.Read(an2));
     ASSERT_EQ(2, an2.GetSize());
@@ -294,11 +321,26 @@ TEST(StdBlob, DamagedCountsAndSizesFail)
         std::vector<unsigned char> bytes;
         std::function<bool(CStdBlob&)> read;
     };
-    const auto readInts = [](CStdBlob& b) { CStdBlob::CIntArray a; return b.Read(a); };
-    const auto readBools = [](CStdBlob& b) { CStdBlob::CBoolArray a; return b.Read(a); };
-    const auto readStrings = [](CStdBlob& b) { CStdBlob::CStringArray a; return b.Read(a); };
-    const auto readBlobs = [](CStdBlob& b) { CStdBlob::CBlobArray a; return b.Read(a); };
-    const auto readBlob = [](CStdBlob& b) { CStdBlob v; return b.Read(v); };
+    const auto readInts = [](CStdBlob& b) {
+        CStdBlob::CIntArray a;
+        return b.Read(a);
+    };
+    const auto readBools = [](CStdBlob& b) {
+        CStdBlob::CBoolArray a;
+        return b.Read(a);
+    };
+    const auto readStrings = [](CStdBlob& b) {
+        CStdBlob::CStringArray a;
+        return b.Read(a);
+    };
+    const auto readBlobs = [](CStdBlob& b) {
+        CStdBlob::CBlobArray a;
+        return b.Read(a);
+    };
+    const auto readBlob = [](CStdBlob& b) {
+        CStdBlob v;
+        return b.Read(v);
+    };
     const std::vector<SCase> aCases = {
         {"int array, huge count", {0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 0, 0}, readInts},
         {"int array, count one too many", {2, 0, 0, 0, 1, 0, 0, 0}, readInts},
@@ -434,7 +476,7 @@ TEST_F(StdBlobFile, SaveAndLoad)
 {
     CStdBlob blob;
     ASSERT_TRUE(blob.Allocate(6));
-    ASSERT_TRUE(blob.Write(int32_t(0x04030201)));  // cursor stays before the end
+    ASSERT_TRUE(blob.Write(int32_t(0x04030201))); // cursor stays before the end
     blob.GetData()[4] = 0;
     blob.GetData()[5] = 0xFF;
     const std::string strPath = PathOf("data.bin");
@@ -482,4 +524,4 @@ TEST_F(StdBlobFile, FailuresAreReported)
     EXPECT_EQ(0u, std::filesystem::file_size(strOut));
 }
 
-}  // namespace
+} // namespace

@@ -192,9 +192,10 @@ TEST_F(StdFileSystemTest, DeleteDirAndDelete)
     CStdPath full = Path("full/");
     EXPECT_FALSE(full.DeleteDir(false));
     const std::string text = Program("full/");
-    EXPECT_STREQ(("Unable to delete directory '" + text + "': Unable to delete directory '" + text +
-                  "': Directory not empty").c_str(),
-                 full.GetError());
+    EXPECT_STREQ(
+        ("Unable to delete directory '" + text + "': Unable to delete directory '" + text + "': Directory not empty")
+            .c_str(),
+        full.GetError());
     EXPECT_TRUE(full.DeleteDir(true));
     EXPECT_FALSE(HostExists("full"));
     EXPECT_FALSE(full.DeleteDir(false));
@@ -295,9 +296,10 @@ TEST_F(StdFileSystemTest, RenameFileAndDirectory)
     EXPECT_STREQ(("Cannot rename directory '" + Program("new/f") + "'!").c_str(), notDir.GetError());
     CStdPath gone = Path("gone/");
     EXPECT_FALSE(gone.RenameDir("x"));
-    EXPECT_STREQ(("Cannot rename directory '" + Program("gone/") + "' into '" + Program("x/") +
-                  "': No such file or directory").c_str(),
-                 gone.GetError());
+    EXPECT_STREQ(
+        ("Cannot rename directory '" + Program("gone/") + "' into '" + Program("x/") + "': No such file or directory")
+            .c_str(),
+        gone.GetError());
     EXPECT_STREQ(Program("gone/").c_str(), gone.GetPath());
 }
 
@@ -413,9 +415,10 @@ TEST_F(StdFileSystemTest, WorkingDirectoryAndModulePath)
 
     CStdPath missing = Path("nowhere/");
     EXPECT_FALSE(missing.ChangeCurrentDir());
-    EXPECT_STREQ(("Could not change current working directory to '" + Program("nowhere/") +
-                  "': No such file or directory").c_str(),
-                 missing.GetError());
+    EXPECT_STREQ(
+        ("Could not change current working directory to '" + Program("nowhere/") + "': No such file or directory")
+            .c_str(),
+        missing.GetError());
 
     CStdPath module;
     ASSERT_TRUE(module.SetModulePath());

@@ -39,8 +39,8 @@ TEST(StdPath, ParseSplitsIntoDriveDirectoryAndFileName)
         {".\\a\\.\\b\\", true, "", "a\\b\\", "", "a\\b\\", 1},
         {"a.\\b", true, "", "a", "b", "ab", 1},
         {"..\\..\\x.cbl", true, "", "..\\..\\", "x.cbl", "..\\..\\x.cbl", 1},
-        {"/home/user/src/custrec.cpy", true, "", "\\home\\user\\src\\", "custrec.cpy",
-         "\\home\\user\\src\\custrec.cpy", 1},
+        {"/home/user/src/custrec.cpy", true, "", "\\home\\user\\src\\", "custrec.cpy", "\\home\\user\\src\\custrec.cpy",
+         1},
         {"abc:\\x", true, "abc:", "\\", "x", "abc:\\x", 1},
     };
     for (const ParseCase& c : cases)
@@ -313,8 +313,8 @@ TEST(StdPath, ComparesAsTextsWithoutCase)
 
     // The order is that of the whole texts, wherever drive, folder and name
     // meet; letters fold to lower case, so '_' sorts before them.
-    const char* const paths[] = {"C:\\a",  "C:\\a\\b", "C:\\a.b", "c:\\A\\",  "C:\\a_", "C:\\aB",
-                                 "a\\b",   "a.b",      "ab",      "D:x",       ":x",     "",
+    const char* const paths[] = {"C:\\a",    "C:\\a\\b", "C:\\a.b",  "c:\\A\\",   "C:\\a_", "C:\\aB",
+                                 "a\\b",     "a.b",      "ab",       "D:x",       ":x",     "",
                                  "C:\\A\\B", "C:ab",     "C:\\ab\\", "C:\\a\\b.c"};
     const auto sign = [](int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
     for (const char* a : paths)
@@ -446,11 +446,13 @@ TEST(StdPath, SavesItsFullTextOnTheObjectStream)
 
 TEST(StdPath, FuzzPropertiesHoldForSeededInputs)
 {
-    const char* seeds[] = {"", ":x", "C:", "\\\\", "\\\\srv", "a.\\b", ".\\.\\", "..\\..", "C:\\a\\..\\b\\x.y",
-                           "//a//b//", "x:\\y:z", ".\\:y", "C:\\a%s\\b", "..\\.\\..\\x"};
+    const char* seeds[] = {
+        "",         ":x",      "C:",    "\\\\",       "\\\\srv",     "a.\\b", ".\\.\\", "..\\..", "C:\\a\\..\\b\\x.y",
+        "//a//b//", "x:\\y:z", ".\\:y", "C:\\a%s\\b", "..\\.\\..\\x"};
     for (const char* seed : seeds)
     {
-        const char* fault = MigrixPathFuzzOne(reinterpret_cast<const uint8_t*>(seed), std::char_traits<char>::length(seed));
+        const char* fault =
+            MigrixPathFuzzOne(reinterpret_cast<const uint8_t*>(seed), std::char_traits<char>::length(seed));
         EXPECT_EQ(nullptr, fault) << "input '" << seed << "': " << (fault ? fault : "");
     }
     // Random texts over the bytes that matter to splitting.

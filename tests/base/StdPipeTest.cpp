@@ -35,7 +35,7 @@ struct SRun
     std::atomic<int> nConsumerStarted{0};   // consumer callbacks begun
     std::atomic<int> nMaxAhead{0};          // the largest lead of the producer seen
     std::atomic<bool> bSlowFirst{false};
-    std::vector<std::intptr_t> aConsumed;   // touched by the consumer thread only
+    std::vector<std::intptr_t> aConsumed; // touched by the consumer thread only
     std::atomic<bool> bSawEndMarker{false};
     std::atomic<bool> bConcurrentConsumer{false};
     std::atomic<int> nInConsumer{0};

@@ -92,7 +92,7 @@ TEST(StdProcessTest, ExitCodesArePassedThrough)
         {"false", 1},
         {"sh -c \"exit 3\"", 3},
         {"sh -c \"exit 255\"", 255},
-        {"sh -c \"kill -9 $$\"", 128 + 9},     // ended by a signal
+        {"sh -c \"kill -9 $$\"", 128 + 9}, // ended by a signal
     };
     for (const SCase& c : cases)
     {
@@ -129,8 +129,7 @@ TEST(StdProcessTest, RunningProcessReportsStillActiveAndCancelKillsIt)
     const std::int64_t nCode = process.WaitForExitCode([&nPolls]() { return ++nPolls > 3; });
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(nCode, -1);
-    EXPECT_TRUE(process.strError.StartsWith("WaitForExit: the run was cancelled"))
-        << process.strError.GetString();
+    EXPECT_TRUE(process.strError.StartsWith("WaitForExit: the run was cancelled")) << process.strError.GetString();
     EXPECT_LT(elapsed, std::chrono::seconds(10));
 }
 
@@ -158,7 +157,7 @@ TEST(StdProcessTest, SplitCommandLineTable)
         {"prog \"a; rm -rf x\"", {"prog", "a; rm -rf x"}},
         {"prog a;b", {"prog", "a;b"}},
         {"prog a|b $(x) `y` >z", {"prog", "a|b", "$(x)", "`y`", ">z"}},
-        {"prog a\\\" b", {"prog", "a\\ b"}},                 // backslash is literal, the quote opens a run
+        {"prog a\\\" b", {"prog", "a\\ b"}}, // backslash is literal, the quote opens a run
         {"prog \"unterminated arg", {"prog", "unterminated arg"}},
         {"prog \"$proddir/apply.bat\"", {"prog", "$proddir/apply.bat"}},
     };
@@ -193,12 +192,12 @@ TEST(StdProcessTest, ArgumentsReachTheProgramUnchanged)
     ASSERT_EQ(chmod(script.c_str(), 0755), 0);
     const fs::path marker = dir / "MARK";
 
-    const CStdString commandLine = CStdString::StdFormat(
-        "\"%s\" \"a b\" \"x; touch %s\" $(touch %s) '\"q\"' \\n", script.c_str(), marker.c_str(), marker.c_str());
+    const CStdString commandLine = CStdString::StdFormat("\"%s\" \"a b\" \"x; touch %s\" $(touch %s) '\"q\"' \\n",
+                                                         script.c_str(), marker.c_str(), marker.c_str());
     CStdProcess process = CStdProcessBuilder().WithCommandLine(commandLine).Spawn();
     ASSERT_EQ(process.WaitForExitCode(), 0) << process.strError.GetString();
-    const std::string expected = "[a b]\n[x; touch " + marker.string() + "]\n[$(touch]\n[" + marker.string() +
-                                 ")]\n['q']\n[\\n]\n";
+    const std::string expected =
+        "[a b]\n[x; touch " + marker.string() + "]\n[$(touch]\n[" + marker.string() + ")]\n['q']\n[\\n]\n";
     EXPECT_EQ(ReadBytes(dir / "out.txt"), expected);
     EXPECT_FALSE(fs::exists(marker));
 
@@ -216,8 +215,10 @@ TEST(StdProcessTest, WorkingDirectoryIsUsedAndRelativeProgramIsTheCallers)
 {
     TempDir dir;
     ASSERT_FALSE(dir.Path().empty());
-    CStdProcess process =
-        CStdProcessBuilder().WithCommandLine("sh -c \"pwd > here.txt\"").WithWorkingDirectory(dir.Path().c_str()).Spawn();
+    CStdProcess process = CStdProcessBuilder()
+                              .WithCommandLine("sh -c \"pwd > here.txt\"")
+                              .WithWorkingDirectory(dir.Path().c_str())
+                              .Spawn();
     ASSERT_EQ(process.WaitForExitCode(), 0) << process.strError.GetString();
     EXPECT_EQ(ReadBytes(dir / "here.txt"), fs::canonical(dir.Path()).string() + "\n");
 
@@ -227,10 +228,8 @@ TEST(StdProcessTest, WorkingDirectoryIsUsedAndRelativeProgramIsTheCallers)
     ASSERT_TRUE(WriteBytes(script, "#!/bin/sh\nexit 5\n"));
     ASSERT_EQ(chmod(script.c_str(), 0755), 0);
     const std::string relative = "./" + script.filename().string();
-    CStdProcess rel = CStdProcessBuilder()
-                          .WithCommandLine(relative.c_str())
-                          .WithWorkingDirectory(dir.Path().c_str())
-                          .Spawn();
+    CStdProcess rel =
+        CStdProcessBuilder().WithCommandLine(relative.c_str()).WithWorkingDirectory(dir.Path().c_str()).Spawn();
     EXPECT_EQ(rel.WaitForExitCode(), 5) << rel.strError.GetString();
     fs::remove(script);
 }

@@ -153,10 +153,10 @@ TEST(StdPropValueTable, StoredFormIsNamesThenValues)
     CStdSerializer s;
     ASSERT_TRUE(s.Save(t, dir.File("t.bin"))) << s.GetError().GetString();
     const Bytes expected = {
-        0x01,                                     // case-sensitive
-        0x02, 0, 0, 0, 0x01, 0, 0, 0, 0x00, 0, 0, 0, // order index 1, 0
-        0x02, 0, 0, 0, 0x01, 0, 0, 0, 'B', 0x01, 0, 0, 0, 'A', // names
-        0x02, 0, 0, 0, 0x01, 0, 0, 0, 'x', 0x00, 0, 0, 0,      // values
+        0x01,                                                   // case-sensitive
+        0x02, 0, 0, 0, 0x01, 0, 0, 0, 0x00, 0,    0, 0,         // order index 1, 0
+        0x02, 0, 0, 0, 0x01, 0, 0, 0, 'B',  0x01, 0, 0, 0, 'A', // names
+        0x02, 0, 0, 0, 0x01, 0, 0, 0, 'x',  0x00, 0, 0, 0,      // values
     };
     EXPECT_EQ(expected, ReadBytes<Bytes>(dir.File("t.bin")));
 

@@ -140,8 +140,7 @@ TEST(StdRecordTest, LoadEdgeCases)
     ASSERT_TRUE(table.LoadTextFile(PathOf(file), ';', true));
     EXPECT_EQ(table.GetColumnName(0), "\xEF\xBB\xBFk");
     EXPECT_EQ(table.GetRecordCount(), 1);
-    EXPECT_NE(table.GetWarning().Find("starts with a byte-order mark: line 1"), -1)
-        << table.GetWarning().GetString();
+    EXPECT_NE(table.GetWarning().Find("starts with a byte-order mark: line 1"), -1) << table.GetWarning().GetString();
 
     // A missing file fails and leaves the table empty.
     ASSERT_GT(table.GetRecordCount(), 0);
@@ -259,8 +258,7 @@ TEST(StdRecordTest, SortByReordersAndCaseInsensitiveFind)
 
     table.SortBy(0, true);
     ASSERT_EQ(table.GetIndexCount(), 1);
-    EXPECT_EQ(Rows(table),
-              (std::vector<std::string>{"abc|v", "ABC|v", "Abc|v", "bravo|v", "Charlie|v", "delta|v"}));
+    EXPECT_EQ(Rows(table), (std::vector<std::string>{"abc|v", "ABC|v", "Abc|v", "bravo|v", "Charlie|v", "delta|v"}));
     EXPECT_EQ(table.FindRecord(0, "ABC", true), 0);
     const int nAny = table.FindRecord(0, "ABC", false);
     EXPECT_GE(nAny, 0);
@@ -287,8 +285,7 @@ TEST(StdRecordTest, SortByReordersAndCaseInsensitiveFind)
     // Case-sensitive: byte order, exact matches only.
     table.SetCaseSensitive(true);
     table.SortBy(0, true);
-    EXPECT_EQ(Rows(table),
-              (std::vector<std::string>{"ABC|v", "Abc|v", "Charlie|v", "abc|v", "bravo|v", "delta|v"}));
+    EXPECT_EQ(Rows(table), (std::vector<std::string>{"ABC|v", "Abc|v", "Charlie|v", "abc|v", "bravo|v", "delta|v"}));
     EXPECT_EQ(table.FindRecord(0, "Abc", true), 1);
     EXPECT_EQ(table.FindRecord(0, "aBc", true), -1);
     EXPECT_EQ(table.FindRecord(0, "charlie", true), -1);
@@ -388,7 +385,7 @@ TEST(StdRecordTest, RecordCompareUsesKeysAndDirections)
     // a owns no keys: b's keys apply; field 1 descending makes "1" > "2".
     EXPECT_EQ(a.Compare(b), 1);
     a.SetCaseSensitive(true);
-    EXPECT_EQ(a.Compare(b), 1);      // 'x' > 'X' byte-wise
+    EXPECT_EQ(a.Compare(b), 1); // 'x' > 'X' byte-wise
     CStdRecordString key;
     key.SetKeyValue(1, "2");
     EXPECT_EQ(key.GetFieldCount(), 2);

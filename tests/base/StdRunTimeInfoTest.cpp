@@ -90,7 +90,7 @@ TEST(StdRunTimeMessage, DefaultSetAndCopy)
     message.SetJob(4);
     const std::int64_t before = static_cast<std::int64_t>(std::time(nullptr));
     message.Set(2, " kept as given ");
-    EXPECT_EQ(message.GetJob(), -1);        // Set clears the job
+    EXPECT_EQ(message.GetJob(), -1); // Set clears the job
     EXPECT_EQ(message.GetLevel(), 2);
     EXPECT_STREQ(message.GetText(), " kept as given ");
     EXPECT_GE(message.GetTime(), before);
@@ -140,7 +140,7 @@ TEST(StdRunTimeMessage, SentenceNormalisation)
         CStdRunTimeMessage message;
         message.Set(1, c.text);
         EXPECT_STREQ(message.GetSentence(), c.sentence) << "text '" << c.text << "'";
-        EXPECT_STREQ(message.GetText(), c.text);     // stored unchanged
+        EXPECT_STREQ(message.GetText(), c.text); // stored unchanged
     }
 }
 
@@ -204,21 +204,21 @@ TEST(StdRunTimeInfo, LevelOperationsAndCounts)
 
     store.Notify("File '%s' read", "a.cbl");
     store.Error("%d errors", 3);
-    store.Warning("%s", "100% done %n %s");     // outside text is never a format
+    store.Warning("%s", "100% done %n %s"); // outside text is never a format
     EXPECT_EQ(store.GetMaxLevel(), 3);
     store.Auto("auto");
     store.Fatal("stop");
-    store.AddFormat(7, "odd level %d", 7);      // any level is stored unchanged
+    store.AddFormat(7, "odd level %d", 7); // any level is stored unchanged
     store.AddMessage("%x %n literal", STDMSG_WARNING);
 
-    EXPECT_EQ(Texts(store), (std::vector<std::string> {"File 'a.cbl' read", "3 errors", "100% done %n %s", "auto",
-                                                        "stop", "odd level 7", "%x %n literal"}));
+    EXPECT_EQ(Texts(store), (std::vector<std::string>{"File 'a.cbl' read", "3 errors", "100% done %n %s", "auto",
+                                                      "stop", "odd level 7", "%x %n literal"}));
     CStdRunTimeMessageArray messages;
     store.GetMessages(0, messages, true);
     std::vector<int> levels;
     for (const CStdRunTimeMessage& message : messages)
         levels.push_back(message.GetLevel());
-    EXPECT_EQ(levels, (std::vector<int> {1, 3, 2, 0, 4, 7, 2}));
+    EXPECT_EQ(levels, (std::vector<int>{1, 3, 2, 0, 4, 7, 2}));
     EXPECT_EQ(store.GetMaxLevel(), 7);
     EXPECT_EQ(store.GetLevelCount(STDMSG_WARNING), 2);
     EXPECT_EQ(store.GetLevelCount(STDMSG_AUTO), 1);
@@ -240,17 +240,17 @@ TEST(StdRunTimeInfo, GetMessagesFromIndex)
 
     CStdRunTimeMessageArray out;
     out.Add(CStdRunTimeMessage());
-    store.GetMessages(1, out, false);           // appends after what is there
+    store.GetMessages(1, out, false); // appends after what is there
     ASSERT_EQ(out.GetSize(), 3);
     EXPECT_EQ(out[0].GetLevel(), -1);
     EXPECT_STREQ(out[1].GetText(), "b");
     EXPECT_STREQ(out[2].GetText(), "c");
 
-    store.GetMessages(3, out, true);            // from = count: nothing
+    store.GetMessages(3, out, true); // from = count: nothing
     EXPECT_EQ(out.GetSize(), 0);
     store.GetMessages(99, out, true);
     EXPECT_EQ(out.GetSize(), 0);
-    store.GetMessages(-2, out, true);           // a negative index takes all
+    store.GetMessages(-2, out, true); // a negative index takes all
     EXPECT_EQ(out.GetSize(), 3);
 }
 
@@ -262,7 +262,7 @@ TEST(StdRunTimeInfo, RunStateAndCancellation)
     store.SetRunState(CStdRunTimeInfo::Running);
 
     // A worker polls the flag between its steps until the GUI side cancels.
-    std::atomic<bool> started {false};
+    std::atomic<bool> started{false};
     int steps = 0;
     std::thread worker([&] {
         started = true;
@@ -322,14 +322,14 @@ TEST(StdRunTimeInfo, CopyTakesStateAndMessages)
     store.SetStartTime(1234);
 
     CTestRunTimeInfo copy(store);
-    EXPECT_EQ(Texts(copy), std::vector<std::string> {"kept"});
+    EXPECT_EQ(Texts(copy), std::vector<std::string>{"kept"});
     EXPECT_TRUE(copy.IsCancelRequested());
     EXPECT_EQ(copy.GetStartTime(), 1234);
 
     CTestRunTimeInfo assigned;
     assigned = store;
     store.Notify("only in the original");
-    EXPECT_EQ(Texts(assigned), std::vector<std::string> {"kept"});
+    EXPECT_EQ(Texts(assigned), std::vector<std::string>{"kept"});
     EXPECT_EQ(assigned.GetStartTime(), 1234);
     EXPECT_TRUE(assigned.IsCancelRequested());
     EXPECT_NE(&assigned.GetMutex(), &store.GetMutex());
@@ -346,7 +346,7 @@ TEST(StdRunTimeInfo, CsvFormats)
     CStdRunTimeMessage message;
     message.Set(3, "  Say \"hi\" to 'x;y'  ");
     message.SetTime(5065);
-    message.SetJob(2);                           // the job is not written
+    message.SetJob(2); // the job is not written
     EXPECT_STREQ(store.FormatLine(message), "3;\"@ 00:01:05\";\"Say \"\"hi\"\" to 'x;y'.\"\n");
 
     message.Set(0, "");
@@ -378,15 +378,15 @@ TEST_F(StdRunTimeInfoLog, StartLogWritesHeaderEarlierAndLaterMessages)
     EXPECT_TRUE(store.IsLogging());
     EXPECT_EQ(fs::path(PathText(store.GetLogPath())), file);
     store.Warning("after the log with \"quotes\"");
-    store.AddMessage("", STDMSG_FATAL);          // adds nothing, writes nothing
-    store.AddMessage("\n", STDMSG_FATAL);        // one empty message
+    store.AddMessage("", STDMSG_FATAL);   // adds nothing, writes nothing
+    store.AddMessage("\n", STDMSG_FATAL); // one empty message
 
     CStdRunTimeMessageArray messages;
     store.GetMessages(0, messages, true);
     ASSERT_EQ(messages.GetSize(), 5);
     const std::int64_t start = store.GetStartTime();
     auto elapsed = [&](int i) { return std::string("\"@ ") + messages[i].GetElapsedText(start).GetString() + "\""; };
-    const std::vector<std::string> expected {
+    const std::vector<std::string> expected{
         "Level,Time,Message",
         "1," + elapsed(0) + ",\"before the log.\"",
         "3," + elapsed(1) + ",\"two.\"",
@@ -452,7 +452,7 @@ TEST_F(StdRunTimeInfoLog, FailedWritesLoseNoLine)
     const fs::path file = logDir / "run.csv";
     ASSERT_TRUE(store.StartLog(MakePath(file.string()), false, ';'));
     store.Notify("A");
-    fs::remove_all(logDir);                       // the log cannot be written now
+    fs::remove_all(logDir); // the log cannot be written now
     store.Notify("B");
     EXPECT_TRUE(store.IsLogging());
     EXPECT_EQ(store.GetMessageCount(), 2);
@@ -478,7 +478,7 @@ TEST_F(StdRunTimeInfoLog, SaveLogReplacesTheFile)
     EXPECT_EQ(lines[0], "Level;Time;Message");
     EXPECT_EQ(lines[1].substr(0, 2), "1;");
     EXPECT_EQ(lines[2].substr(lines[2].size() - 6), "\"two.\"");
-    EXPECT_FALSE(store.IsLogging());             // saving does not start a log
+    EXPECT_FALSE(store.IsLogging()); // saving does not start a log
 
     // No directories are made for a saved copy.
     EXPECT_FALSE(store.SaveLog(MakePath((m_dir / "missing" / "saved.csv").string())));
@@ -521,7 +521,7 @@ TEST_F(StdRunTimeInfoLog, ConcurrencyEveryMessageStoredAndLoggedOnce)
     const fs::path file = m_dir / "stress.csv";
     ASSERT_TRUE(store.StartLog(MakePath(file.string()), false, ';'));
 
-    std::atomic<bool> done {false};
+    std::atomic<bool> done{false};
     int polled = 0;
     std::thread reader([&] {
         // The GUI side takes what was added since its last poll.

@@ -113,7 +113,8 @@ void FillAllKinds(CAllKinds& o)
     o.i64 = 0x0102030405060708LL;
     o.d = -2.5e-300;
     o.bits = 4;
-    o.text = "Gr\xFC\xDF" "e \"quoted\"";
+    o.text = "Gr\xFC\xDF"
+             "e \"quoted\"";
     std::memcpy(o.block, "\x00\xFF\x10\x20\x7F", 5);
     o.point.x = 42;
     o.point.label = "p";
@@ -194,8 +195,7 @@ TEST(StdStream, WrittenFileHasTheDocumentedBytes)
         const unsigned char block[3] = {0xAA, 0x00, 0xBB};
         return s.WriteInt32(0x11223344) && s.WriteChar(true) && s.WriteChar(false) && s.WriteString("ab") &&
                s.WriteString(CStdString()) && s.WriteBytes(block, 3) && s.WriteIntArray(ints) &&
-               s.WriteBoolArray(bools) && s.WriteIntArrayArray(nested) && s.WriteInt16(0x0102) &&
-               s.WriteDouble(1.0);
+               s.WriteBoolArray(bools) && s.WriteIntArrayArray(nested) && s.WriteInt16(0x0102) && s.WriteDouble(1.0);
     };
     CStdSerializer s;
     ASSERT_TRUE(s.Save(model, dir.File("lang.mod"))) << s.GetError().GetString();
@@ -209,8 +209,8 @@ TEST(StdStream, WrittenFileHasTheDocumentedBytes)
         0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0xFE, 0xFF, 0xFF, 0xFF,                      // int array
         0x02, 0x00, 0x00, 0x00, 0x01, 0x00,                                                          // bool array
         0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x04, 0x03, 0x02, 0x01, 0x00, 0x00, 0x00, 0x00, // nested
-        0x02, 0x01,                                                                                  // int16
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x3F,                                              // double 1.0
+        0x02, 0x01,                                                                                     // int16
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x3F,                                                 // double 1.0
     };
     EXPECT_EQ(expected, ReadBytes<Bytes>(dir.File("lang.mod")));
 
@@ -615,7 +615,9 @@ TEST(StdStream, FilesOfSeveralBuffersRoundTrip)
     for (size_t i = 0; i < big.size(); ++i)
         big[i] = static_cast<unsigned char>(i * 13 + i / 4093);
     const int records = 700000; // about 1.4 buffers of values on each side of the block
-    auto text = [](int i) { return CStdString(std::string(static_cast<size_t>(i % 23), static_cast<char>('a' + i % 26)).c_str()); };
+    auto text = [](int i) {
+        return CStdString(std::string(static_cast<size_t>(i % 23), static_cast<char>('a' + i % 26)).c_str());
+    };
 
     CTestObject object("Large", 1);
     object.save = [&](CStdSerializer& s) {

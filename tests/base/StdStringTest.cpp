@@ -84,7 +84,13 @@ TEST(StdString, IndexRules)
 
 TEST(StdString, CompareIsUnsignedBytewise)
 {
-    struct Case { const char* a; const char* b; int cmp; int cmpNoCase; };
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        int cmp;
+        int cmpNoCase;
+    };
     const Case cases[] = {
         {"abc", "abc", 0, 0},
         {"abc", "abd", -1, -1},
@@ -95,7 +101,8 @@ TEST(StdString, CompareIsUnsignedBytewise)
         {"\xC4", "\xE4", -1, -1},   // bytes from 0x80 are never folded
         {"A", "_", -1, 1},          // no-case folds letters to lower case
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         const CStdString a(c.a);
         EXPECT_EQ(a.Compare(c.b), c.cmp) << c.a << " vs " << c.b;
         EXPECT_EQ(a.CompareNoCase(c.b), c.cmpNoCase) << c.a << " vs " << c.b;
@@ -138,13 +145,20 @@ TEST(StdString, FindReplaceDeleteInsert)
     const CStdString s("abcabc");
     EXPECT_EQ(s.Find("bc"), 1);
     EXPECT_EQ(s.Find("bc", 2), 4);
-    EXPECT_EQ(s.Find("", 6), 6);   // empty text found at start
-    EXPECT_EQ(s.Find("", 7), -1);  // start > length
+    EXPECT_EQ(s.Find("", 6), 6);  // empty text found at start
+    EXPECT_EQ(s.Find("", 7), -1); // start > length
     EXPECT_EQ(s.Find("a", -1), -1);
     EXPECT_EQ(s.Find('c', 3), 5);
     EXPECT_EQ(s.ReverseFind('a'), 3);
 
-    struct ReplaceCase { const char* in; const char* from; const char* to; int count; const char* out; };
+    struct ReplaceCase
+    {
+        const char* in;
+        const char* from;
+        const char* to;
+        int count;
+        const char* out;
+    };
     const ReplaceCase replaces[] = {
         {"aaaa", "aa", "b", 2, "bb"},
         {"aaa", "aa", "b", 1, "ba"},
@@ -153,7 +167,8 @@ TEST(StdString, FindReplaceDeleteInsert)
         {"abc", "b", "", 1, "ac"},
         {"", "a", "b", 0, ""},
     };
-    for (const ReplaceCase& c : replaces) {
+    for (const ReplaceCase& c : replaces)
+    {
         CStdString t(c.in);
         EXPECT_EQ(t.Replace(c.from, c.to), c.count) << c.in;
         EXPECT_EQ(t, c.out) << c.in;
@@ -162,11 +177,18 @@ TEST(StdString, FindReplaceDeleteInsert)
     EXPECT_EQ(r.Replace('-', '+'), 2);
     EXPECT_EQ(r, "a+b+c");
 
-    struct DeleteCase { int index; int count; int length; const char* out; };
+    struct DeleteCase
+    {
+        int index;
+        int count;
+        int length;
+        const char* out;
+    };
     const DeleteCase deletes[] = {
         {1, 2, 3, "ade"}, {-3, 2, 3, "cde"}, {3, 10, 3, "abc"}, {1, -1, 5, "abcde"}, {9, 1, 5, "abcde"},
     };
-    for (const DeleteCase& c : deletes) {
+    for (const DeleteCase& c : deletes)
+    {
         CStdString t("abcde");
         EXPECT_EQ(t.Delete(c.index, c.count), c.length);
         EXPECT_EQ(t, c.out);
@@ -215,7 +237,12 @@ TEST(StdString, CaseMappingIsAscii)
 TEST(StdString, Extraction)
 {
     const CStdString s("abcdef");
-    struct Case { int first; int count; const char* mid; };
+    struct Case
+    {
+        int first;
+        int count;
+        const char* mid;
+    };
     const Case cases[] = {
         {-2, 3, "abc"}, {4, 10, "ef"}, {7, 1, ""}, {6, 1, ""}, {1, 0, ""}, {1, -1, ""}, {0, 6, "abcdef"},
     };
@@ -236,12 +263,20 @@ TEST(StdString, Extraction)
 
 TEST(StdString, DeleteLeftRightTruncate)
 {
-    struct Case { int n; int left; const char* leftOut; int right; const char* rightOut; };
+    struct Case
+    {
+        int n;
+        int left;
+        const char* leftOut;
+        int right;
+        const char* rightOut;
+    };
     const Case cases[] = {
         {10, 0, "", 0, ""}, {-1, 3, "abc", 3, "abc"}, {0, 3, "abc", 3, "abc"}, {1, 2, "bc", 2, "ab"},
         {3, 0, "", 0, ""},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         CStdString l("abc");
         CStdString r("abc");
         EXPECT_EQ(l.DeleteLeft(c.n), c.left);
@@ -279,9 +314,8 @@ TEST(StdString, FormatHasNoLengthLimitAndAccepts64BitPrefix)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat"
 #pragma GCC diagnostic ignored "-Wformat-extra-args"
-    s.Format("%I64d/%I64u/%I64x/%5I64d", static_cast<int64_t>(-9000000000LL),
-             static_cast<uint64_t>(18000000000ULL), static_cast<uint64_t>(0xABCDEF012ULL),
-             static_cast<int64_t>(7));
+    s.Format("%I64d/%I64u/%I64x/%5I64d", static_cast<int64_t>(-9000000000LL), static_cast<uint64_t>(18000000000ULL),
+             static_cast<uint64_t>(0xABCDEF012ULL), static_cast<int64_t>(7));
 #pragma GCC diagnostic pop
     EXPECT_EQ(s, "-9000000000/18000000000/abcdef012/    7");
 
@@ -351,7 +385,14 @@ TEST(StdString, ForwardSearches)
     EXPECT_EQ(s.FindOneOf("a", -1), -1);
     EXPECT_EQ(s.FindOneOf("a", 99), -1);
 
-    struct Case { const char* in; const char* text; int start; bool cs; int pos; };
+    struct Case
+    {
+        const char* in;
+        const char* text;
+        int start;
+        bool cs;
+        int pos;
+    };
     const Case cases[] = {
         {"abc", "", 0, true, -1},
         {"abc", "b", 3, true, -1},
@@ -369,7 +410,14 @@ TEST(StdString, ForwardSearches)
 
 TEST(StdString, ReverseSearches)
 {
-    struct Case { const char* in; const char* text; int before; bool cs; int pos; };
+    struct Case
+    {
+        const char* in;
+        const char* text;
+        int before;
+        bool cs;
+        int pos;
+    };
     const Case cases[] = {
         {"abc", "abc", -1, true, 0},
         {"xabc", "abc", -1, true, 1},
@@ -421,8 +469,10 @@ TEST(StdString, CountAndFindAll)
 
 TEST(StdString, PrefixSuffixAndNeighbours)
 {
-    for (const char* in : {"", "abc"}) {
-        for (bool cs : {true, false}) {
+    for (const char* in : {"", "abc"})
+    {
+        for (bool cs : {true, false})
+        {
             EXPECT_TRUE(CStdString(in).StartsWith("", cs));
             EXPECT_TRUE(CStdString(in).EndsWith("", cs));
         }
@@ -437,7 +487,7 @@ TEST(StdString, PrefixSuffixAndNeighbours)
     EXPECT_TRUE(s.IsFollowedBy(5, "World"));
     EXPECT_TRUE(s.IsFollowedBy(5, "world", false));
     EXPECT_FALSE(s.IsFollowedBy(5, "world"));
-    EXPECT_FALSE(s.IsFollowedBy(6, "World"));  // would run past the end
+    EXPECT_FALSE(s.IsFollowedBy(6, "World")); // would run past the end
     EXPECT_TRUE(s.IsFollowedBy(-1, "Hello"));
     EXPECT_FALSE(s.IsFollowedBy(-2, "Hello"));
 
@@ -457,7 +507,13 @@ TEST(StdString, PrefixSuffixAndNeighbours)
 
 TEST(StdString, BlankAndCaseTests)
 {
-    struct Case { const char* in; bool blank; bool lower; bool upper; };
+    struct Case
+    {
+        const char* in;
+        bool blank;
+        bool lower;
+        bool upper;
+    };
     const Case cases[] = {
         {"", true, true, true},
         {" \t\r\n", true, true, true},
@@ -468,7 +524,8 @@ TEST(StdString, BlankAndCaseTests)
         {"aB", false, false, false},
         {"\xE4\xC4", false, true, true},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         const CStdString s(c.in);
         EXPECT_EQ(s.IsBlank(), c.blank) << c.in;
         EXPECT_EQ(s.IsLowerCase(), c.lower) << c.in;
@@ -481,7 +538,14 @@ TEST(StdString, BlankAndCaseTests)
 
 TEST(StdString, NumberReaders)
 {
-    struct Case { const char* in; int toInt; uint32_t toUnsigned; uint32_t hex; uint32_t bin; };
+    struct Case
+    {
+        const char* in;
+        int toInt;
+        uint32_t toUnsigned;
+        uint32_t hex;
+        uint32_t bin;
+    };
     const Case cases[] = {
         {"", 0, 0, 0, 0},
         {"  42abc", 42, 42, 0x42ABC, 0},
@@ -494,7 +558,8 @@ TEST(StdString, NumberReaders)
         {"-4294967297", INT32_MIN, 0xFFFFFFFFu, 0xFFFFFFFFu, 0},
         {"99999999999999999999999", INT32_MAX, 0xFFFFFFFFu, 0xFFFFFFFFu, 0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         const CStdString s(c.in);
         EXPECT_EQ(s.ToInt(), c.toInt) << c.in;
         EXPECT_EQ(s.ToUnsigned(), c.toUnsigned) << c.in;
@@ -508,7 +573,13 @@ TEST(StdString, NumberReaders)
 TEST(StdString, ParseAtPosition)
 {
     const CStdString s("ab 0x1Fz 017 9");
-    struct Case { int pos; int base; uint32_t value; int used; };
+    struct Case
+    {
+        int pos;
+        int base;
+        uint32_t value;
+        int used;
+    };
     const Case cases[] = {
         {2, 0, 0x1F, 5},   // leading space and prefix consumed
         {3, 16, 0x1F, 4},
@@ -520,7 +591,8 @@ TEST(StdString, ParseAtPosition)
         {-1, 10, 0, 0},
         {3, 1, 0, 0},      // no such base
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         int used = -5;
         EXPECT_EQ(s.ParseUnsigned(c.pos, used, c.base), c.value) << c.pos;
         EXPECT_EQ(used, c.used) << c.pos;
@@ -544,7 +616,11 @@ TEST(StdString, RepeatReversedSplit)
     EXPECT_EQ(CStdString("abc").Reversed(), "cba");
     EXPECT_EQ(CStdString("").Reversed(), "");
 
-    struct Case { const char* in; std::vector<std::string> pieces; };
+    struct Case
+    {
+        const char* in;
+        std::vector<std::string> pieces;
+    };
     const Case cases[] = {
         {"a,,b", {"a", "", "b"}},
         {",a", {"", "a"}},
@@ -556,7 +632,8 @@ TEST(StdString, RepeatReversedSplit)
     };
     CStdArray<CStdString> items;
     items.Add(CStdString("stale"));
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         CStdString(c.in).Split(',', items);
         EXPECT_EQ(Items(items), c.pieces) << c.in;
     }
@@ -566,7 +643,11 @@ TEST(StdString, RepeatReversedSplit)
 
 TEST(StdString, EscapeForms)
 {
-    struct Case { std::string in; const char* out; };
+    struct Case
+    {
+        std::string in;
+        const char* out;
+    };
     const Case cases[] = {
         {"", "\"\""},
         {"\t", "\"\\t\""},
@@ -576,7 +657,8 @@ TEST(StdString, EscapeForms)
         {"\a\b\f\n\r\v\x1F", "\"\\a\\b\\f\\n\\r\\v\\0x1f\""},
         {"\x7F\xE4 ~", "\"\x7F\xE4 ~\""},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         CStdString s(c.in);
         s.Escape();
         EXPECT_EQ(s, c.out);
@@ -585,9 +667,13 @@ TEST(StdString, EscapeForms)
 
 TEST(StdString, UnescapeForms)
 {
-    struct Case { std::string in; std::string out; };
+    struct Case
+    {
+        std::string in;
+        std::string out;
+    };
     const Case cases[] = {
-        {"\"", "\""},            // one double quote stays
+        {"\"", "\""}, // one double quote stays
         {"\"\"", ""},
         {"x", "x"},
         {"\"abc", "abc"},
@@ -601,7 +687,8 @@ TEST(StdString, UnescapeForms)
         {"\\\\n", "\\n"},            // an escaped backslash starts nothing
         {"ab\\", "ab\\"},            // a trailing backslash stays
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         CStdString s(c.in);
         s.Unescape();
         EXPECT_EQ(s.Str(), c.out) << c.in;
@@ -611,10 +698,24 @@ TEST(StdString, UnescapeForms)
 TEST(StdString, EscapeUnescapeRoundTrip)
 {
     // Control bytes followed by hex digits come back unchanged.
-    std::vector<std::string> samples = {"", "\x01" "a", "\x01" "ff", "\x1F" "0", std::string("\0" "1", 2), "\"", "\\",
-                                        "\\0x41", "\"\"", "\x7F\x80\xFF"};
+    std::vector<std::string> samples = {"",
+                                        "\x01"
+                                        "a",
+                                        "\x01"
+                                        "ff",
+                                        "\x1F"
+                                        "0",
+                                        std::string("\0"
+                                                    "1",
+                                                    2),
+                                        "\"",
+                                        "\\",
+                                        "\\0x41",
+                                        "\"\"",
+                                        "\x7F\x80\xFF"};
     std::mt19937 rng(20240601);
-    for (int n = 0; n < 500; ++n) {
+    for (int n = 0; n < 500; ++n)
+    {
         std::string s(rng() % 24, '\0');
         for (char& c : s)
             c = static_cast<char>(rng() & 0xFF);
@@ -625,7 +726,8 @@ TEST(StdString, EscapeUnescapeRoundTrip)
         all += static_cast<char>(b);
     samples.push_back(all);
 
-    for (const std::string& sample : samples) {
+    for (const std::string& sample : samples)
+    {
         CStdString s(sample);
         s.Escape();
         s.Unescape();
@@ -635,7 +737,11 @@ TEST(StdString, EscapeUnescapeRoundTrip)
 
 TEST(StdString, PrintableForm)
 {
-    struct Case { std::string in; const char* out; };
+    struct Case
+    {
+        std::string in;
+        const char* out;
+    };
     const Case cases[] = {
         {std::string("\0", 1), "\\0"},
         {"\a\b\t\n\v\f\r", "\\a\\b\\t\\n\\v\\f\\r"},
@@ -676,7 +782,8 @@ TEST(StdString, Windows1252ToUtf8)
 TEST(StdString, FailedConversionLeavesString)
 {
     const char* invalid[] = {"\xC3", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "a\x80", "\xE2\x82"};
-    for (const char* in : invalid) {
+    for (const char* in : invalid)
+    {
         CStdString s(in);
         EXPECT_FALSE(s.ChangeCodePage(65001, 1252)) << CStdString(in).GetPrintable().Str();
         EXPECT_EQ(s, in);

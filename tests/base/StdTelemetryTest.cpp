@@ -71,9 +71,9 @@ TEST(StdTelemetryTest, HeaderFileNameAndFirstSteps)
     telemetry.m_nStepNr = 0;
     ASSERT_TRUE(telemetry.AddStepSeconds(1.0, "c.cbl;30"));
     EXPECT_EQ(ReadBytes(file), kHeader + "File;Lines\n"
-                                       "0;001-001;2.500;2.500;2.500;a.cbl;10\n"
-                                       "0;001-002;0.250;2.750;2.750;b.cbl;20\n"
-                                       "0;002-001;1.000;1.000;3.750;c.cbl;30\n");
+                                         "0;001-001;2.500;2.500;2.500;a.cbl;10\n"
+                                         "0;001-002;0.250;2.750;2.750;b.cbl;20\n"
+                                         "0;002-001;1.000;1.000;3.750;c.cbl;30\n");
     EXPECT_EQ(telemetry.GetGroupNr(), 2);
     EXPECT_EQ(telemetry.GetStepNr(), 1);
 }
@@ -99,8 +99,8 @@ TEST(StdTelemetryTest, NumbersAreZeroPaddedButNeverCut)
     const std::string text = ReadBytes(dir / "rules-12.csv");
     EXPECT_NE(text.find("\n12;005-123;12345.679;12345.679;12345.679;y\n"), std::string::npos) << text;
     EXPECT_EQ(ReadBytes(dir / "rules-3.csv"), kHeader + "C\n"
-                                                             "3;001-001;0.000;0.000;0.000;first\n"
-                                                             "3;001-1000;0.000;0.000;0.000;thousandth\n");
+                                                        "3;001-001;0.000;0.000;0.000;first\n"
+                                                        "3;001-1000;0.000;0.000;0.000;thousandth\n");
 }
 
 TEST(StdTelemetryTest, StopWatchTimesTheStep)

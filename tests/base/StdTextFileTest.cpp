@@ -112,10 +112,15 @@ TEST_F(StdTextFileTest, ReadsWholeFilesWithLfOrCrLf)
 
 TEST_F(StdTextFileTest, NulAndEndMarksInsideATextFileAreKeptAndReported)
 {
-    MakeFile("odd.txt", std::string("ab\0cd\x1A" "ef\r\n", 10));
+    MakeFile("odd.txt", std::string("ab\0cd\x1A"
+                                    "ef\r\n",
+                                    10));
     CStdTextFile file;
     ASSERT_TRUE(file.Read(Path("odd.txt")));
-    EXPECT_EQ("ab cd\x1A" "ef\n", file.GetText().Str()) << "nothing after the NUL or the mark is lost";
+    EXPECT_EQ("ab cd\x1A"
+              "ef\n",
+              file.GetText().Str())
+        << "nothing after the NUL or the mark is lost";
     ASSERT_EQ(2u, g_notes.size());
     EXPECT_EQ(2, g_notes[0].first);
     EXPECT_NE(std::string::npos, g_notes[0].second.find("NUL"));
@@ -311,8 +316,9 @@ TEST_F(StdTextFileTest, AFailedWriteLeavesTheOldContent)
             written = file.Write(Path(c.file));
         }
         EXPECT_FALSE(written) << c.file;
-        EXPECT_STREQ(("Failed to open file '" + Path(c.file).GetHostText().Str() + "' for writing: " + c.reason).c_str(),
-                     file.GetError());
+        EXPECT_STREQ(
+            ("Failed to open file '" + Path(c.file).GetHostText().Str() + "' for writing: " + c.reason).c_str(),
+            file.GetError());
         EXPECT_EQ("old", ReadHost(c.file)) << c.file;
     }
     std::vector<std::string> left = Listing("");
@@ -382,9 +388,10 @@ TEST_F(StdTextFileTest, OpenStream)
     EXPECT_TRUE(file.Close());
 
     EXPECT_FALSE(file.Open(Path("none/x.log"), CStdTextFile::MODE_READ));
-    EXPECT_STREQ(("Failed to open file '" + Path("none/x.log").GetHostText().Str() +
-                  "' with mode rt: No such file or directory").c_str(),
-                 file.GetError());
+    EXPECT_STREQ(
+        ("Failed to open file '" + Path("none/x.log").GetHostText().Str() + "' with mode rt: No such file or directory")
+            .c_str(),
+        file.GetError());
 }
 
 } // namespace

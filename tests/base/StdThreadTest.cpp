@@ -36,7 +36,7 @@ struct SQueue
     std::mutex mutex;
     int iNext = 0;
     int nItems = 0;
-    std::vector<int> aiTakenBy;  // per item: the thread number that processed it
+    std::vector<int> aiTakenBy; // per item: the thread number that processed it
 };
 
 class CQueueWorker : public CStdThread
@@ -110,7 +110,7 @@ TEST(StdThread, ConcurrencyPoolTakesEveryItemOnceAndKeepsThreadNumbers)
         CQueueWorker prototype;
         prototype.m_pQueue = &queue;
         prototype.m_strLabel = "cobol";
-        prototype.m_iThreadNr = 7;  // must not reach the clones
+        prototype.m_iThreadNr = 7; // must not reach the clones
         std::unique_ptr<CStdThread> pTemplate(prototype.Clone());
         EXPECT_EQ(0, pTemplate->m_iThreadNr);
 
@@ -164,7 +164,7 @@ TEST(StdThread, StartWaitProtocol)
     EXPECT_EQ(0u, CStdThread::ThreadEntry(nullptr));
 
     CGateWorker worker;
-    worker.Wait();  // never started: returns at once
+    worker.Wait(); // never started: returns at once
     worker.m_iThreadNr = 3;
     ASSERT_TRUE(worker.Start()) << worker.GetError();
     worker.m_started.wait();
@@ -176,7 +176,7 @@ TEST(StdThread, StartWaitProtocol)
     worker.m_release.count_down();
     worker.Wait();
     EXPECT_EQ(5u, worker.GetExitCode());
-    worker.Wait();  // already joined: returns at once
+    worker.Wait(); // already joined: returns at once
 }
 
 // ---------------------------------------------------------------------------
@@ -285,7 +285,7 @@ TEST(StdMultiReaderSingleWriter, StressManyThreadsKeepExclusion)
     std::atomic<int> nReadersInside = 0;
     std::atomic<int> nWritersInside = 0;
     std::atomic<int> nViolations = 0;
-    long nShared = 0;  // written only under the write lock
+    long nShared = 0; // written only under the write lock
     const int nReaders = 6, nWriters = 3, nRounds = 2000;
 
     std::vector<std::thread> aThreads;
@@ -324,7 +324,7 @@ TEST(StdMultiReaderSingleWriter, StressManyThreadsKeepExclusion)
     EXPECT_FALSE(lock.IsWriterActive());
 }
 
-}  // namespace
+} // namespace
 
 TEST(StdThread, ProcessorCountFollowsTheCpuAffinity)
 {

@@ -23,7 +23,7 @@ TEST(StdTimeIt, SumsIntervalsAndIsReadOnlyWhenStopped)
     watch.Start();
     EXPECT_TRUE(watch.IsRunning());
     SleepMs(20);
-    EXPECT_TRUE(std::isnan(watch.Seconds()));   // running: no reading yet
+    EXPECT_TRUE(std::isnan(watch.Seconds())); // running: no reading yet
     watch.Stop();
     const double first = watch.Seconds();
     EXPECT_GE(first, 0.020);
@@ -62,7 +62,7 @@ TEST(StdTimeIt, MisuseBreaksTheWatchUntilRestart)
     EXPECT_TRUE(twice.IsBroken());
     EXPECT_TRUE(std::isnan(twice.Seconds()));
     EXPECT_TRUE(std::isnan(twice.Milliseconds()));
-    twice.Start();                                 // a broken watch stays broken
+    twice.Start(); // a broken watch stays broken
     twice.Stop();
     EXPECT_TRUE(std::isnan(twice.Seconds()));
     twice.Restart();

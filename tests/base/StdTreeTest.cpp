@@ -52,8 +52,8 @@ std::string Int32(int v)
 // A stored slot of an int tree.
 std::string Slot(bool used, int next, int prev, int first, int last, int parent, int user, int item)
 {
-    return std::string(1, used ? '\1' : '\0') + Int32(next) + Int32(prev) + Int32(first) + Int32(last) +
-           Int32(parent) + Int32(user) + Int32(item);
+    return std::string(1, used ? '\1' : '\0') + Int32(next) + Int32(prev) + Int32(first) + Int32(last) + Int32(parent) +
+           Int32(user) + Int32(item);
 }
 
 // A tree whose items are strings: label is the text, items stored as strings.
@@ -98,8 +98,8 @@ void ExpectSameTree(const TREE& a, const TREE& b)
 
 TEST(StdTreeTest, FirstNodeBecomesRootWhateverCodeAndTarget)
 {
-    const int codes[] = {TREE_LAST_CHILD, TREE_FIRST_CHILD, TREE_PARENT, TREE_AFTER, TREE_BEFORE, TREE_FIRST_SIBLING,
-                         TREE_LAST_SIBLING, 0, -4, 17};
+    const int codes[] = {TREE_LAST_CHILD,    TREE_FIRST_CHILD,  TREE_PARENT, TREE_AFTER, TREE_BEFORE,
+                         TREE_FIRST_SIBLING, TREE_LAST_SIBLING, 0,           -4,         17};
     for (int code : codes)
     {
         for (int target : {-1, 1, 99})
@@ -296,7 +296,7 @@ TEST(StdTreeTest, RandomOperationsKeepTheTreeConsistent)
 {
     std::mt19937 rng(7);
     CIntTree t;
-    const int codes[] = {TREE_LAST_CHILD, TREE_FIRST_CHILD, TREE_PARENT,       TREE_AFTER,
+    const int codes[] = {TREE_LAST_CHILD, TREE_FIRST_CHILD,   TREE_PARENT,       TREE_AFTER,
                          TREE_BEFORE,     TREE_FIRST_SIBLING, TREE_LAST_SIBLING, 5};
     int maxSlots = 0;
     for (int step = 0; step < 3000; ++step)
@@ -603,15 +603,15 @@ TEST(StdTreeStreamTest, CraftedTreesAreRefused)
         {"root is a free slot", header(0, 0, {}, 1) + Slot(false, -1, -1, -1, -1, -1, -1, 0)},
         {"count does not match", header(0, 2, {}, 1) + leaf0},
         {"link out of range", header(0, 1, {}, 1) + Slot(true, 9, -1, -1, -1, -1, -1, 0)},
-        {"link to a free slot", header(0, 1, {}, 2) + Slot(true, -1, -1, 1, 1, -1, -1, 0) +
-                                    Slot(false, -1, -1, -1, -1, 0, -1, 0)},
+        {"link to a free slot",
+         header(0, 1, {}, 2) + Slot(true, -1, -1, 1, 1, -1, -1, 0) + Slot(false, -1, -1, -1, -1, 0, -1, 0)},
         {"node its own child", header(0, 1, {}, 1) + Slot(true, -1, -1, 0, 0, 0, -1, 0)},
-        {"parent cycle", header(-1, 2, {}, 2) + Slot(true, -1, -1, 1, 1, 1, -1, 0) +
-                             Slot(true, -1, -1, 0, 0, 0, -1, 0)},
-        {"sibling cycle", header(-1, 2, {}, 2) + Slot(true, 1, 1, -1, -1, -1, -1, 0) +
-                              Slot(true, 0, 0, -1, -1, -1, -1, 0)},
-        {"child does not name parent", header(0, 2, {}, 2) + Slot(true, -1, -1, 1, 1, -1, -1, 0) +
-                                           Slot(true, -1, -1, -1, -1, -1, -1, 0)},
+        {"parent cycle",
+         header(-1, 2, {}, 2) + Slot(true, -1, -1, 1, 1, 1, -1, 0) + Slot(true, -1, -1, 0, 0, 0, -1, 0)},
+        {"sibling cycle",
+         header(-1, 2, {}, 2) + Slot(true, 1, 1, -1, -1, -1, -1, 0) + Slot(true, 0, 0, -1, -1, -1, -1, 0)},
+        {"child does not name parent",
+         header(0, 2, {}, 2) + Slot(true, -1, -1, 1, 1, -1, -1, 0) + Slot(true, -1, -1, -1, -1, -1, -1, 0)},
         {"free entry in use", header(0, 1, {0}, 1) + leaf0},
         {"free entry twice", header(0, 1, {1, 1}, 2) + leaf0 + Slot(false, -1, -1, -1, -1, -1, -1, 0)},
         {"free entry out of range", header(0, 1, {7}, 1) + leaf0},

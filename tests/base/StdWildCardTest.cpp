@@ -19,7 +19,7 @@ TEST(StdWildCard, MatchesWithoutBacktrackingAndIgnoringCase)
     const MatchCase cases[] = {
         {"*.cbl", "PROG.CBL", true},
         {"*.cbl", "prog.cbl", true},
-        {"*.cbl", "a.cbl.cbl", false},   // the literal binds to its first occurrence
+        {"*.cbl", "a.cbl.cbl", false}, // the literal binds to its first occurrence
         {"*a", "aba", false},
         {"a*", "abc", true},
         {"a?c", "abc", true},
@@ -48,7 +48,7 @@ TEST(StdWildCard, MatchesWithoutBacktrackingAndIgnoringCase)
         {"*x", "x", true},
         {"a**b", "ab", true},
         {"\xE9*", "\xE9t\xE9", true},
-        {"\xE9*", "\xC9t\xE9", false},     // case folding is ASCII-only
+        {"\xE9*", "\xC9t\xE9", false}, // case folding is ASCII-only
     };
     for (const MatchCase& c : cases)
     {
@@ -75,7 +75,9 @@ TEST(StdWildCard, EscapesAndTokens)
     EXPECT_STREQ("       \\", controls.GetEscapeMask());
 
     CStdWildCardEx number("\\0x7FFF\\077x");
-    EXPECT_EQ(std::string("\x7F" "FF?x"), number.GetResolvedPattern().Str())
+    EXPECT_EQ(std::string("\x7F"
+                          "FF?x"),
+              number.GetResolvedPattern().Str())
         << "shortened until the value fits a byte; octal with a leading 0";
 
     EXPECT_FALSE(pattern.IsEmpty());
@@ -89,7 +91,7 @@ struct FilterCase
 {
     const char* include;
     const char* exclude;
-    std::vector<bool> verdicts;   // for A.CBL, B.CPY, C.TXT, A.BAK, a.bak
+    std::vector<bool> verdicts; // for A.CBL, B.CPY, C.TXT, A.BAK, a.bak
 };
 
 TEST(StdWildCard, IncludeAndExcludeLists)

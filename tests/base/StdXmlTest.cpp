@@ -92,12 +92,11 @@ CStdXmlTree ExampleDocument()
 TEST(StdXmlWriter, DocumentIsIndentedByThreeSpacesPerElementLevel)
 {
     CStdXmlTree tree = ExampleDocument();
-    EXPECT_EQ(Write(tree),
-              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-              "<a x=\"1\">\n"
-              "   <b>t</b>\n"
-              "   <c/>\n"
-              "</a>");
+    EXPECT_EQ(Write(tree), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                           "<a x=\"1\">\n"
+                           "   <b>t</b>\n"
+                           "   <c/>\n"
+                           "</a>");
 
     // A subtree alone, starting from a caller's indentation.
     CStdString out;
@@ -215,22 +214,22 @@ TEST(StdXmlFormatter, UnescapeResolvesEachReferenceOnce)
         {"&lt;&gt;&apos;&quot;&amp;", "<>'\"&", true},
         {"&#65;", "A", true},
         {"x&#65;y&#66;", "xAyB", true},
-        {"&amp;#65;", "&#65;", true},          // one level only
+        {"&amp;#65;", "&#65;", true}, // one level only
         {"&amp;lt;", "&lt;", true},
         {"&#38;lt;", "&lt;", true},
-        {"&#8364;", "\x80", true},             // the euro sign's Windows-1252 byte
+        {"&#8364;", "\x80", true}, // the euro sign's Windows-1252 byte
         {"&#8482;&#376;", "\x99\x9F", true},
         {"&#233;", "\xE9", true},
-        {"&#x41;", "&#x41;", true},            // hexadecimal stays
-        {"&#65", "&#65", true},                // no semicolon at the end
+        {"&#x41;", "&#x41;", true}, // hexadecimal stays
+        {"&#65", "&#65", true},     // no semicolon at the end
         {"&#65x;", "&#65x;", true},
         {"&#;", "&#;", true},
         {"&foo; & &", "&foo; & &", true},
         {"&&lt;", "&<", true},
-        {"&#321;", "&#321;", false},           // no Windows-1252 character
+        {"&#321;", "&#321;", false}, // no Windows-1252 character
         {"&#128;", "&#128;", false},
         {"&#0;", "&#0;", false},
-        {"&#55357;", "&#55357;", false},       // a lone surrogate
+        {"&#55357;", "&#55357;", false}, // a lone surrogate
         {"&#99999999999999999999;", "&#99999999999999999999;", false},
         {"a&#65;&#321;&#66;", "aA&#321;B", false},
     };
@@ -277,7 +276,7 @@ TEST(StdXmlNode, AttributesKeepOrderAndDuplicates)
     EXPECT_EQ(node.FindAttribute("a", "q", true), 0);
     EXPECT_EQ(node.GetAttribute("missing").Str(), "");
     EXPECT_EQ(node.GetAttribute("missing", "", "dflt").Str(), "dflt");
-    EXPECT_EQ(node.GetAttribute("a", "q", "dflt").Str(), "dflt");  // a default, not the ignore-prefix flag
+    EXPECT_EQ(node.GetAttribute("a", "q", "dflt").Str(), "dflt"); // a default, not the ignore-prefix flag
     EXPECT_EQ(node.GetAttribute("a", "p", CStdString("dflt")).Str(), "prefixed");
     EXPECT_EQ(WriteNode(node), "<n a=\"a&amp;b\" a=\"second\" p:a=\"prefixed\"/>|");
 
@@ -290,10 +289,10 @@ TEST(StdXmlNode, AttributesKeepOrderAndDuplicates)
     CStdXmlAttribute raw;
     raw.strName = "r";
     raw.strValue = "&lt;";
-    EXPECT_EQ(node.InsertAttribute(raw, -5), 0);   // stored unchanged
+    EXPECT_EQ(node.InsertAttribute(raw, -5), 0); // stored unchanged
     EXPECT_EQ(node.InsertAttribute(raw, 99), 4);
     EXPECT_EQ(node.aAttributes[0].strValue.Str(), "&lt;");
-    EXPECT_EQ(node.AddAttribute(raw), 5);          // unescaped, the caller's too
+    EXPECT_EQ(node.AddAttribute(raw), 5); // unescaped, the caller's too
     EXPECT_EQ(raw.strValue.Str(), "<");
     EXPECT_EQ(node.aAttributes[5].strValue.Str(), "<");
 
@@ -331,15 +330,14 @@ TEST(StdXmlTree, ResetAndAddNode)
     CStdXmlNode ns = Element("top");
     ns.bDeclareNamespaces = true;
     const int top = tree.AddNode(ns, tree.GetRoot());
-    EXPECT_EQ(ns.aAttributes.GetSize(), 2);  // the caller's node too
+    EXPECT_EQ(ns.aAttributes.GetSize(), 2); // the caller's node too
     EXPECT_EQ(tree.GetXmlNode(top)->GetAttribute("xsi", "xmlns").Str(), CStdXmlTree::XSI_NAMESPACE);
     EXPECT_EQ(tree.GetXmlNode(top)->GetAttribute("xsd", "xmlns").Str(), CStdXmlTree::XSD_NAMESPACE);
     EXPECT_FALSE(tree.GetXmlNode(top)->bHasContent);
     Add(tree, Element("child"), top);
     EXPECT_TRUE(tree.GetXmlNode(top)->bHasContent);
-    EXPECT_EQ(Write(tree),
-              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<top xmlns:xsi=\"http://www.w3.org/2001/"
-              "XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">\n   <child/>\n</top>");
+    EXPECT_EQ(Write(tree), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<top xmlns:xsi=\"http://www.w3.org/2001/"
+                           "XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">\n   <child/>\n</top>");
     EXPECT_EQ(tree.GetXmlNode(-1), nullptr);
     EXPECT_EQ(tree.GetXmlNode(9999), nullptr);
 }
@@ -388,7 +386,7 @@ TEST(StdXmlTree, Searches)
     EXPECT_EQ(index, c2);
     index = b;
     tree.FindNode("d", index);
-    EXPECT_EQ(index, -1);  // d is no following sibling of b
+    EXPECT_EQ(index, -1); // d is no following sibling of b
     index = a;
     tree.FindNode("d", index);
     EXPECT_EQ(index, d);
@@ -529,22 +527,20 @@ TEST(StdXmlParser, EveryErrorText)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseError(c.text), c.error) << c.text;
-
 }
 
 TEST(StdXmlParser, TreeOfADocument)
 {
-    const std::string text =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-        "<!DOCTYPE kiv [ <!ENTITY x \"a>b\"> ]>\n"
-        "<!--  note  -->\n"
-        "<p:kiv type='exec' p:name=\"a &lt; b\" empty=''>\n"
-        "   <option name=\"x\"/>\n"
-        "   <text>  some &amp; text  </text>\n"
-        "   <![CDATA[ <raw> &amp; ]]>\n"
-        "   <?skip this content?>\n"
-        "</p:kiv>\n"
-        "tail";
+    const std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                             "<!DOCTYPE kiv [ <!ENTITY x \"a>b\"> ]>\n"
+                             "<!--  note  -->\n"
+                             "<p:kiv type='exec' p:name=\"a &lt; b\" empty=''>\n"
+                             "   <option name=\"x\"/>\n"
+                             "   <text>  some &amp; text  </text>\n"
+                             "   <![CDATA[ <raw> &amp; ]]>\n"
+                             "   <?skip this content?>\n"
+                             "</p:kiv>\n"
+                             "tail";
     CStdXmlTree tree = Parse(text);
     const int root = tree.GetRoot();
     EXPECT_EQ(tree.GetXmlNode(root)->strName.Str(), "root");
@@ -586,17 +582,16 @@ TEST(StdXmlParser, TreeOfADocument)
     EXPECT_EQ(content->strText.Str(), "some & text");
 
     // Written back: the DOCTYPE keeps its form.
-    EXPECT_EQ(Write(tree),
-              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-              "<!DOCTYPE kiv [ <!ENTITY x \"a>b\"> ]>\n"
-              "<!--note-->\n"
-              "<p:kiv type=\"exec\" p:name=\"a &lt; b\" empty=\"\">\n"
-              "   <option name=\"x\"/>\n"
-              "   <text>some &amp; text</text>\n"
-              "   <![CDATA[ <raw> &amp; ]]>\n"
-              "   <?skip?>\n"
-              "</p:kiv>\n"
-              "tail");
+    EXPECT_EQ(Write(tree), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                           "<!DOCTYPE kiv [ <!ENTITY x \"a>b\"> ]>\n"
+                           "<!--note-->\n"
+                           "<p:kiv type=\"exec\" p:name=\"a &lt; b\" empty=\"\">\n"
+                           "   <option name=\"x\"/>\n"
+                           "   <text>some &amp; text</text>\n"
+                           "   <![CDATA[ <raw> &amp; ]]>\n"
+                           "   <?skip?>\n"
+                           "</p:kiv>\n"
+                           "tail");
 }
 
 TEST(StdXmlParser, ForgivingStructure)
@@ -615,7 +610,7 @@ TEST(StdXmlParser, ForgivingStructure)
         {"<a.b c='1'/>", "<a/>"},                              // the rest of the tag is skipped
         {"<a b='x\ny' c=\"it's\"/>", "<a b=\"x\ny\" c=\"it&apos;s\"/>"},
         {"< p : n  a = '1' />", "<p:n a=\"1\"/>"},
-        {"<a/></x></y>t", "<a/>\nt"},                          // stray end tags at the top
+        {"<a/></x></y>t", "<a/>\nt"}, // stray end tags at the top
         {"<1-_x/>", "<1-_x/>"},
         {"<a>&#65;&amp;#66;&#x43;</a>", "<a>A&amp;#66;&amp;#x43;</a>"},
         {"<a p='&#8364;'/>", "<a p=\"\x80\"/>"},
@@ -634,7 +629,7 @@ TEST(StdXmlParser, PositionsOfNodesAndAttributes)
     const int root = tree.GetRoot();
     const CStdXmlNode* pi = tree.GetXmlNode(tree.FirstChild(root));
     EXPECT_EQ(pi->nOffset, 2);
-    EXPECT_EQ(pi->nLength, 4);  // "xml" and the blank after it
+    EXPECT_EQ(pi->nLength, 4); // "xml" and the blank after it
     EXPECT_EQ(pi->aAttributes[0].nOffset, 6);
     EXPECT_EQ(pi->aAttributes[0].nLength, 4);
     const int ia = tree.NextSibling(tree.FirstChild(root));
@@ -763,12 +758,20 @@ TEST(StdXmlFuzz, SeedsAndMutationsKeepTheContracts)
         "<p:a q:b='1' c=\"&lt;&#8364;\"><b>t</b><c/>text<?pi x?></p:a>",
         "<a><b><c><d>deep</d></c></b></a></x></y>",
         "< a : b  x = 'v' / ><e/ >",
-        "< p/>&#32;\xE0< X>",  // a blank made by a reference is trimmed on the next reading
+        "< p/>&#32;\xE0< X>", // a blank made by a reference is trimmed on the next reading
     };
     const std::vector<std::string> tokens = {
-        "<", ">", "/>", "</", "<?", "?>", "<!--", "-->", "<![CDATA[", "]]>", "<!DOCTYPE", "[", "]", "=",
-        "'", "\"", "&", "&#", ";", "&amp;", "&lt;", "&#321;", "&#8364;", ":", " ", "\n", "xml", "a", "\x80",
-        std::string(1, '\0'), "<a>", "</a>", "<?xml v='1'?>",
+        "<",      ">",         "/>",
+        "</",     "<?",        "?>",
+        "<!--",   "-->",       "<![CDATA[",
+        "]]>",    "<!DOCTYPE", "[",
+        "]",      "=",         "'",
+        "\"",     "&",         "&#",
+        ";",      "&amp;",     "&lt;",
+        "&#321;", "&#8364;",   ":",
+        " ",      "\n",        "xml",
+        "a",      "\x80",      std::string(1, '\0'),
+        "<a>",    "</a>",      "<?xml v='1'?>",
     };
     std::mt19937 random(20240519);
     auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
@@ -785,18 +788,18 @@ TEST(StdXmlFuzz, SeedsAndMutationsKeepTheContracts)
             const size_t at = input.empty() ? 0 : pick(input.size() + 1);
             switch (pick(5))
             {
-            case 0:  // insert a token
+            case 0: // insert a token
                 input.insert(at, tokens[pick(tokens.size())]);
                 break;
-            case 1:  // delete a run
+            case 1: // delete a run
                 if (!input.empty() && at < input.size())
                     input.erase(at, 1 + pick(8));
                 break;
-            case 2:  // flip a byte
+            case 2: // flip a byte
                 if (at < input.size())
                     input[at] = static_cast<char>(random());
                 break;
-            case 3:  // splice another seed
+            case 3: // splice another seed
             {
                 const std::string& other = seeds[pick(seeds.size())];
                 if (!other.empty())
@@ -806,7 +809,7 @@ TEST(StdXmlFuzz, SeedsAndMutationsKeepTheContracts)
                 }
                 break;
             }
-            default:  // duplicate a run
+            default: // duplicate a run
                 if (at < input.size())
                     input.insert(at, input.substr(at, 1 + pick(16)));
                 break;

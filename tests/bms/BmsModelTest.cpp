@@ -47,12 +47,13 @@ TEST(BmsVocabulary, EveryIdNamesItsText)
 {
     CStdString::CStringArray names;
     CBmsModel().GetSymbolNames(names);
-    migrix_test::ExpectVocabulary({
+    migrix_test::ExpectVocabulary(
+        {
 #define BMS_SYMBOL(id, text) {BMS_SYM_##id, #id, text},
 #include "languages/bms/BmsSymbols.def"
 #undef BMS_SYMBOL
-                                  },
-                                  names);
+        },
+        names);
 }
 
 TEST(BmsModel, VocabularyAndObjects)
@@ -70,7 +71,7 @@ TEST(BmsModel, VocabularyAndObjects)
     EXPECT_EQ(model->GetSymbolTable().GetUsers(3).GetSize(), 1);   // end-map
     const int initial = model->GetSymbolTable().GetUsers(23)[0];   // attrib::initial
     EXPECT_EQ(model->GetChildValueText(initial, 44).Str(), "'TITLE'");
-    const int occurs = model->GetSymbolTable().GetUsers(7)[0];     // attrib::occurs
+    const int occurs = model->GetSymbolTable().GetUsers(7)[0]; // attrib::occurs
     EXPECT_EQ(model->GetChildValueText(occurs, 8).Str(), "3");
     EXPECT_FALSE(model->IsCaseSensitive());
     CStdString::CStringArray values;
@@ -116,7 +117,8 @@ TEST(BmsModel, RemarksAfterTheOperandsArePassedOver)
     head.resize(71, ' ');
     const std::string source = "SET1     DFHMSD TYPE=&SYSPARM,MODE=INOUT,LANG=COBOL\n"
                                "MAP1     DFHMDI SIZE=(24,80)   FIRST MAP\n" +
-                               head + "X\n               INITIAL='FUND NAME '    '\n"
+                               head +
+                               "X\n               INITIAL='FUND NAME '    '\n"
                                "FNM      DFHMDF POS=(8,50),LENGTH=10,ATTRB=(NORM,UNPROT,FSET)\n"
                                "         DFHMSD TYPE=FINAL\n"
                                "         END\n";

@@ -22,7 +22,8 @@ const std::string kHead = Pad("         DFHMDF POS=(1,1),LENGTH=60,INITIAL='FIRS
 TEST(BmsPreprocess, ContinuedLiteralsAreJoined)
 {
     const std::string blanks15(15, ' ');
-    const std::string twoQuotes = Pad("         DFHMDF INITIAL='ABC',LENGTH=3,", 71) + "X\n" + blanks15 + "ATTRB=ASKIP\n";
+    const std::string twoQuotes =
+        Pad("         DFHMDF INITIAL='ABC',LENGTH=3,", 71) + "X\n" + blanks15 + "ATTRB=ASKIP\n";
     const std::string plainCont = Pad("M1       DFHMDI SIZE=(24,80),", 71) + "X\n" + blanks15 + "LINE=1\n";
     struct Case
     {

@@ -98,16 +98,17 @@ TEST(CobolControlFlow, SuccessorsAndDeadCodeOfGoToPerformIfAndStopRun)
                                "            variable& Y\n          then\n            code-block\n" +
                                Show(14, "T1") + "              stat::goto\n                paragraph& P3\n" +
                                Show(14, "T2") + "          else\n            code-block\n" + Show(14, "E1");
-    auto model = Flow(Para("MAIN", Show(8, "A1") + "        stat::perform\n          paragraph& P2\n" + ifStat +
-                                       Show(8, "A2") + "        stat::stop-run\n" + Show(8, "DEAD1") +
-                                       "        stat::if\n          variable& C\n          then\n"
-                                       "            code-block\n" +
-                                       Show(14, "DEAD3")) +
-                      Para("P2", Show(8, "B1")) +
-                      Para("P3", Show(8, "C1") + "        stat::go-back\n" + Show(8, "DEAD2")) +
-                      Para("P4", Show(8, "D1") + "        stat::if\n          variable& C\n          then\n"
-                                                   "            code-block\n" +
-                                                   Show(14, "D2")));
+    auto model =
+        Flow(Para("MAIN", Show(8, "A1") + "        stat::perform\n          paragraph& P2\n" + ifStat + Show(8, "A2") +
+                              "        stat::stop-run\n" + Show(8, "DEAD1") +
+                              "        stat::if\n          variable& C\n          then\n"
+                              "            code-block\n" +
+                              Show(14, "DEAD3")) +
+             Para("P2", Show(8, "B1")) + Para("P3", Show(8, "C1") + "        stat::go-back\n" + Show(8, "DEAD2")) +
+             Para("P4", Show(8, "D1") +
+                            "        stat::if\n          variable& C\n          then\n"
+                            "            code-block\n" +
+                            Show(14, "D2")));
     const M& m = *model;
     const int perform = Nth(m, M::SYM_STAT_PERFORM);
     const int goTo = Nth(m, M::SYM_STAT_GOTO);
@@ -154,10 +155,10 @@ TEST(CobolControlFlow, EvaluateBranchesEndAfterTheEvaluate)
     const std::string last = "        stat::evaluate\n          variable& X\n          when\n"
                              "            lit::integer\n              integer= 1\n            code-block\n" +
                              Show(14, "ONLY") + "          when-other\n            code-block\n" + Show(14, "OTHER");
-    const std::string ifLast = "        stat::if\n          variable& C\n          then\n            code-block\n" +
-                               Show(14, "IFONLY");
-    auto closing = Flow(Para("MAIN", last) + Para("NEXT", Show(8, "N1") + Show(8, "N2")) +
-                        Para("THIRD", ifLast) + Para("FOURTH", Show(8, "F1")));
+    const std::string ifLast =
+        "        stat::if\n          variable& C\n          then\n            code-block\n" + Show(14, "IFONLY");
+    auto closing = Flow(Para("MAIN", last) + Para("NEXT", Show(8, "N1") + Show(8, "N2")) + Para("THIRD", ifLast) +
+                        Para("FOURTH", Show(8, "F1")));
     EXPECT_EQ("N1", Next(*closing, "ONLY"));
     EXPECT_EQ("N1", Next(*closing, "OTHER"));
     EXPECT_EQ("F1", Next(*closing, "IFONLY"));
@@ -166,12 +167,13 @@ TEST(CobolControlFlow, EvaluateBranchesEndAfterTheEvaluate)
 TEST(CobolControlFlow, ElseIfAndInlinePerformOpenUp)
 {
     const std::string elseIf = "        stat::if\n          variable& C\n          then\n            code-block\n" +
-                               Show(14, "T") + "          else\n            code-block\n              stat::if\n"
-                                               "                variable& D\n                then\n"
-                                               "                  code-block\n" +
+                               Show(14, "T") +
+                               "          else\n            code-block\n              stat::if\n"
+                               "                variable& D\n                then\n"
+                               "                  code-block\n" +
                                Show(20, "T2") + "                else\n                  code-block\n" + Show(20, "E2");
-    const std::string loop = "        stat::perform\n          until\n            variable& C\n          code-block\n" +
-                             Show(12, "L1");
+    const std::string loop =
+        "        stat::perform\n          until\n            variable& C\n          code-block\n" + Show(12, "L1");
     auto model = Flow(Para("MAIN", Show(8, "S") + elseIf + Show(8, "U") + loop));
     EXPECT_EQ("T,T2,E2", Next(*model, "S")) << "into the branches of the ELSE IF";
     EXPECT_EQ("L1", Next(*model, "U")) << "into the body of an inline PERFORM";

@@ -29,8 +29,8 @@ std::string Group(const char* level, const char* name)
 
 std::string Program(const std::string& storage, const std::string& statements)
 {
-    return "source\n  #program:\n    name=! PROG1\n    division::data\n      section::working-storage\n" +
-           storage + "    division::procedure:\n      #paragraph:\n        name=! MAIN\n" + statements;
+    return "source\n  #program:\n    name=! PROG1\n    division::data\n      section::working-storage\n" + storage +
+           "    division::procedure:\n      #paragraph:\n        name=! MAIN\n" + statements;
 }
 
 std::string Ref(int indent, const char* name)
@@ -59,12 +59,12 @@ std::string Transfers(M& model, int statement, bool* pAnswer = nullptr)
 
 TEST(CobolDataView, RecordsOfAFileDescriptionRedefineTheFirst)
 {
-    auto model = BuildModel("source\n  #program:\n    name=! P\n    division::data\n      section::file\n"
-                            "        #file\n          name=! INFILE\n" +
-                            Item("01", "R1") + Item("01", "R2") + Item("01", "R3") +
-                            "        #file\n          name=! OUTFILE\n" + Item("01", "O1") +
-                            "      section::working-storage\n" + Item("01", "W1") + Group("01", "W2") +
-                            "          redefines\n            variable& W1\n");
+    auto model =
+        BuildModel("source\n  #program:\n    name=! P\n    division::data\n      section::file\n"
+                   "        #file\n          name=! INFILE\n" +
+                   Item("01", "R1") + Item("01", "R2") + Item("01", "R3") +
+                   "        #file\n          name=! OUTFILE\n" + Item("01", "O1") + "      section::working-storage\n" +
+                   Item("01", "W1") + Group("01", "W2") + "          redefines\n            variable& W1\n");
     model->CreateDataView();
     CLangDataView& view = model->GetDataView();
     const auto carrier = [&](const char* name, int symbol = M::SYM_VARIABLE) {
@@ -95,35 +95,34 @@ TEST(CobolDataView, TransfersOfArithmeticStatements)
         const char* expected;
     };
     const SCase cases[] = {
-        {"ADD A B TO C D", "        stat::add\n          add\n" + Ref(12, "A") + Ref(12, "B") + "          to\n" +
-                               Ref(12, "C") + Ref(12, "D"),
+        {"ADD A B TO C D",
+         "        stat::add\n          add\n" + Ref(12, "A") + Ref(12, "B") + "          to\n" + Ref(12, "C") +
+             Ref(12, "D"),
          "A>C/1 A>D/1 B>C/1 B>D/1 "},
-        {"ADD A TO B GIVING C D", "        stat::add\n          add\n" + Ref(12, "A") + "          to\n" +
-                                      Ref(12, "B") + "          giving\n" + Ref(12, "C") + "          giving\n" +
-                                      Ref(12, "D"),
+        {"ADD A TO B GIVING C D",
+         "        stat::add\n          add\n" + Ref(12, "A") + "          to\n" + Ref(12, "B") + "          giving\n" +
+             Ref(12, "C") + "          giving\n" + Ref(12, "D"),
          "A>C/1 A>D/1 B>C/1 B>D/1 "},
-        {"SUBTRACT A FROM B", "        stat::subtract\n          subtract\n" + Ref(12, "A") + "          from\n" +
-                                  Ref(12, "B"),
-         "A>B/1 "},
-        {"COMPUTE C = A + B", "        stat::compute\n          expr::lhs\n" + Ref(12, "C") +
-                                  "          expr::rhs\n            expr::add\n" + Ref(14, "A") + Ref(14, "B"),
+        {"SUBTRACT A FROM B",
+         "        stat::subtract\n          subtract\n" + Ref(12, "A") + "          from\n" + Ref(12, "B"), "A>B/1 "},
+        {"COMPUTE C = A + B",
+         "        stat::compute\n          expr::lhs\n" + Ref(12, "C") +
+             "          expr::rhs\n            expr::add\n" + Ref(14, "A") + Ref(14, "B"),
          "A>C/1 B>C/1 "},
-        {"DIVIDE A INTO B", "        stat::divide\n          divide\n" + Ref(12, "A") + "          into\n" +
-                                Ref(12, "B"),
-         "A>B/1 "},
+        {"DIVIDE A INTO B",
+         "        stat::divide\n          divide\n" + Ref(12, "A") + "          into\n" + Ref(12, "B"), "A>B/1 "},
         {"DIVIDE A INTO B GIVING C REMAINDER D",
          "        stat::divide\n          divide\n" + Ref(12, "A") + "          into\n" + Ref(12, "B") +
              "          giving\n" + Ref(12, "C") + "          remainder\n" + Ref(12, "D"),
          "A>C/1 A>D/1 B>C/1 B>D/1 "},
-        {"MULTIPLY A BY B", "        stat::multiply\n          multiply\n" + Ref(12, "A") + "          by\n" +
-                                Ref(12, "B"),
-         "A>B/1 "},
-        {"MULTIPLY A BY B GIVING E", "        stat::multiply\n          multiply\n" + Ref(12, "A") +
-                                         "          by\n" + Ref(12, "B") + "          giving\n" + Ref(12, "E"),
+        {"MULTIPLY A BY B",
+         "        stat::multiply\n          multiply\n" + Ref(12, "A") + "          by\n" + Ref(12, "B"), "A>B/1 "},
+        {"MULTIPLY A BY B GIVING E",
+         "        stat::multiply\n          multiply\n" + Ref(12, "A") + "          by\n" + Ref(12, "B") +
+             "          giving\n" + Ref(12, "E"),
          "A>E/1 B>E/1 "},
-        {"ADD X TO A (X undeclared)", "        stat::add\n          add\n" + Ref(12, "X") + "          to\n" +
-                                          Ref(12, "A"),
-         "->A/1 "},
+        {"ADD X TO A (X undeclared)",
+         "        stat::add\n          add\n" + Ref(12, "X") + "          to\n" + Ref(12, "A"), "->A/1 "},
     };
     for (const SCase& c : cases)
     {
@@ -150,12 +149,13 @@ TEST(CobolDataView, TransfersOfMovesReadsAndWrites)
     const SCase cases[] = {
         {"MOVE 'X' TO A", "        stat::move\n          from\n" + literal + "          to\n" + Ref(12, "A"), "",
          false},
-        {"MOVE B TO A(1:2)", "        stat::move\n          from\n" + Ref(12, "B") +
-                                 "          to\n            op::substring\n" + Ref(14, "A") +
-                                 "              lit::integer\n                integer= 1\n",
+        {"MOVE B TO A(1:2)",
+         "        stat::move\n          from\n" + Ref(12, "B") + "          to\n            op::substring\n" +
+             Ref(14, "A") + "              lit::integer\n                integer= 1\n",
          "B>A/2 ", true},
-        {"MOVE B TO A C", "        stat::move\n          from\n" + Ref(12, "B") + "          to\n" + Ref(12, "A") +
-                              "          to\n" + Ref(12, "C"),
+        {"MOVE B TO A C",
+         "        stat::move\n          from\n" + Ref(12, "B") + "          to\n" + Ref(12, "A") + "          to\n" +
+             Ref(12, "C"),
          "B>A/0 B>C/0 ", true},
         {"DISPLAY A", "        stat::display\n" + Ref(10, "A"), "", false},
     };
@@ -180,8 +180,7 @@ TEST(CobolDataView, TransfersOfMovesReadsAndWrites)
                             Item("01", "WS") + "    division::procedure:\n      #paragraph:\n        name=! MAIN\n" +
                             "        stat::read\n          file& INFILE\n          into\n" + Ref(12, "WS") +
                             "        stat::write\n" + Ref(10, "REC2") + "          from\n" + Ref(12, "WS") +
-                            "        stat::read\n          file& INFILE\n" + "        stat::write\n" +
-                            Ref(10, "REC2"));
+                            "        stat::read\n          file& INFILE\n" + "        stat::write\n" + Ref(10, "REC2"));
     const int main = Find(*model, M::SYM_PARAGRAPH, "MAIN");
     EXPECT_EQ("REC1>WS/0 ", Transfers(*model, model->GetChild(main, 1)));
     EXPECT_EQ("WS>REC2/0 ", Transfers(*model, model->GetChild(main, 2)));
@@ -217,13 +216,13 @@ TEST(CobolDataView, ActualAndFormalParameters)
 {
     const std::string storage = Item("01", "A") + Item("01", "B");
     const std::string call = "        stat::call\n          program& 'SUB1'\n          using\n            reference\n" +
-                             Ref(14, "A") + "            content\n              lit::string\n"
-                                            "                string= 'L'\n            reference\n" +
+                             Ref(14, "A") +
+                             "            content\n              lit::string\n"
+                             "                string= 'L'\n            reference\n" +
                              Ref(14, "B");
     const std::string text = "source\n  #program:\n    name=! PROG1\n    division::data\n"
                              "      section::linkage\n" +
-                             storage +
-                             "    division::procedure:\n      parm-formal\n" + Ref(8, "B") +
+                             storage + "    division::procedure:\n      parm-formal\n" + Ref(8, "B") +
                              "      parm-formal\n        variable& NOPE\n      parm-formal\n" + Ref(8, "A") +
                              "      #entry\n        name=! 'OTHER'\n      #paragraph:\n        name=! MAIN\n" + call;
     auto model = BuildModel(text);

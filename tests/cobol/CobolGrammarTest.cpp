@@ -306,7 +306,8 @@ TEST_F(CobolGrammar, DataDescriptionEntries)
 // and its items does not cut them off from the table.
 TEST_F(CobolGrammar, ModelNestsItemsBelowTablesWithIndexes)
 {
-    const std::string text = EntryProgram(" 01 T.\n 05 E OCCURS 5 INDEXED BY IX.\n 10 F PIC X.\n 10 G PIC X.\n 01 H PIC X.");
+    const std::string text =
+        EntryProgram(" 01 T.\n 05 E OCCURS 5 INDEXED BY IX.\n 10 F PIC X.\n 10 G PIC X.\n 01 H PIC X.");
     CRumaParseTree tree;
     SCobolSyntaxError error;
     ASSERT_TRUE(s_parser->ParseText(CStdString(text.c_str()), "TEST", tree, error)) << error.Format();
@@ -359,8 +360,7 @@ TEST_F(CobolGrammar, FileDescriptionClauses)
          "#file(name=!(F3) record(varying variable&(RL)) word=(LINAGE) word=(IS) word=(60) word=(LINES) word=(WITH) "
          "word=(FOOTING) word=(AT) word=(55) word=(LINES) word=(AT) word=(TOP) word=(2) recording-mode=(V))"},
         {"FD F4 IS EXTERNAL RECORD VARYING.", "#file(name=!(F4) word=(IS) word=(EXTERNAL) record(varying))"},
-        {"SD F5 RECORD CONTAINS 12 DATA RECORD S1.",
-         "#file(name=!(F5) type=(sort-description) record(integer=(12)))"},
+        {"SD F5 RECORD CONTAINS 12 DATA RECORD S1.", "#file(name=!(F5) type=(sort-description) record(integer=(12)))"},
     };
     for (const Case& c : cases)
     {
@@ -436,17 +436,18 @@ TEST_F(CobolGrammar, ReportDescriptions)
     EXPECT_EQ(nesting, "report report-group-description-entry report report-group-description-entry report "
                        "report-group-description-entry report ");
     // INITIATE names the reports, linked to their descriptions.
-    const int initiate =
-        model.GetSymbolTable().GetUsers(model.GetSymbolTable().FindSymbol(CStdString("stat"), CStdString("initiate")))[0];
+    const int initiate = model.GetSymbolTable().GetUsers(
+        model.GetSymbolTable().FindSymbol(CStdString("stat"), CStdString("initiate")))[0];
     for (int ref : model.GetObjectConst(initiate).GetSubObjects())
         EXPECT_EQ(model.GetSymbolId(model.GetLinkedObject(ref)), CCobolModel::SYM_REPORT);
 }
 
 TEST_F(CobolGrammar, ProcedureDivisionFrame)
 {
-    const std::string text = " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n PROCEDURE DIVISION USING LS-A BY VALUE LS-B.\n"
-                             " ENTRY 'E1' USING LS-A.\n S1 SECTION.\n P1.\n EXIT.\n P2.\n CONTINUE.\n"
-                             " S2 SECTION.\n MOVE 1 TO A.\n";
+    const std::string text =
+        " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n PROCEDURE DIVISION USING LS-A BY VALUE LS-B.\n"
+        " ENTRY 'E1' USING LS-A.\n S1 SECTION.\n P1.\n EXIT.\n P2.\n CONTINUE.\n"
+        " S2 SECTION.\n MOVE 1 TO A.\n";
     EXPECT_EQ(Below(text, "division::procedure:", false),
               "parm-formal(variable&(LS-A)) parm-formal(variable&(LS-B)) "
               "#entry(name=!('E1') using(reference(variable&(LS-A)))) "
@@ -864,8 +865,8 @@ TEST_F(CobolGrammar, AbbreviatedConditionsExpandInTheModel)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
-        const std::string text = " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n" + data + " PROCEDURE DIVISION.\n P1.\n IF " +
-                                 c.text + " EXIT.\n";
+        const std::string text = " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n" + data +
+                                 " PROCEDURE DIVISION.\n P1.\n IF " + c.text + " EXIT.\n";
         CRumaParseTree tree;
         SCobolSyntaxError error;
         ASSERT_TRUE(s_parser->ParseText(CStdString(text.c_str()), "TEST", tree, error)) << error.Format();
@@ -931,20 +932,21 @@ TEST(CobolGrammarErrors, ErrorsNameTheSourceFileLineAndColumn)
     CRumaParseTree tree;
     SCobolSyntaxError error;
 
-    EXPECT_FALSE(parser.ParseProgram(CStdString(dir.File("PROG.cbl").c_str()), CStdString(dir.File("").c_str()), tree,
-                                     error));
+    EXPECT_FALSE(
+        parser.ParseProgram(CStdString(dir.File("PROG.cbl").c_str()), CStdString(dir.File("").c_str()), tree, error));
     EXPECT_NE(error.strFile.find("BADCPY"), std::string::npos) << error.Format();
     EXPECT_EQ(error.iLine, 2);
     EXPECT_EQ(error.iColumn, 22);
     EXPECT_EQ(error.strToken, "TO");
 
-    EXPECT_FALSE(parser.ParseProgram(CStdString(dir.File("PROG2.cbl").c_str()), CStdString(dir.File("").c_str()), tree,
-                                     error));
+    EXPECT_FALSE(
+        parser.ParseProgram(CStdString(dir.File("PROG2.cbl").c_str()), CStdString(dir.File("").c_str()), tree, error));
     EXPECT_NE(error.strFile.find("PROG2.cbl"), std::string::npos) << error.Format();
     EXPECT_EQ(error.iLine, 5);
     EXPECT_EQ(error.iColumn, 20);
     EXPECT_EQ(error.strToken, ".");
-    EXPECT_NE(error.Format().find(":5:20: syntax error at '.', expected a literal, "), std::string::npos) << error.Format();
+    EXPECT_NE(error.Format().find(":5:20: syntax error at '.', expected a literal, "), std::string::npos)
+        << error.Format();
     // What was expected is what the grammar allows there: a condition after IF.
     for (const char* shown : {"a literal", "'('", "NOT", "FUNCTION"})
         EXPECT_NE(error.strExpected.find(shown), std::string::npos) << shown << " in " << error.strExpected;
@@ -968,16 +970,16 @@ TEST(CobolGrammarErrors, ErrorsInCicsProgramsNameTheirOwnLineAndColumn)
     const std::string section = "000400 WORKING-STORAGE SECTION.                                         CICSP004\n";
     dir.Write("GOOD.cbl", program(section, "000800     MOVE EIBCALEN TO WS-A.\n"));
     dir.Write("LATER.cbl", program(section, "000800     MOVE EIBCALEN TO TO WS-A.\n"));
-    dir.Write("SAME.cbl", program("000400 WORKING-STORAGE SECTION. 01 WS-B PIC X VALUE.\n",
-                                  "000800     MOVE EIBCALEN TO WS-A.\n"));
+    dir.Write("SAME.cbl",
+              program("000400 WORKING-STORAGE SECTION. 01 WS-B PIC X VALUE.\n", "000800     MOVE EIBCALEN TO WS-A.\n"));
     CStdArray<CStdString> includes;
     includes.Add(CStdString(dir.File("inc").c_str()));
     CCobolParser parser;
     ASSERT_TRUE(parser.Init(MIGRIX_GRAMMAR_DIR, includes)) << parser.GetMessage();
     CRumaParseTree tree;
     SCobolSyntaxError error;
-    EXPECT_TRUE(parser.ParseProgram(CStdString(dir.File("GOOD.cbl").c_str()), CStdString(dir.File("").c_str()), tree,
-                                    error))
+    EXPECT_TRUE(
+        parser.ParseProgram(CStdString(dir.File("GOOD.cbl").c_str()), CStdString(dir.File("").c_str()), tree, error))
         << error.Format();
     EXPECT_NE(parser.GetPreprocessor().indexMap.GetExpText().Str().find("* COPYBOOK DFHEIBLC.cpy."), std::string::npos);
     struct CicsCase
@@ -990,8 +992,8 @@ TEST(CobolGrammarErrors, ErrorsInCicsProgramsNameTheirOwnLineAndColumn)
     for (const CicsCase& c : cases)
     {
         SCOPED_TRACE(c.file);
-        EXPECT_FALSE(parser.ParseProgram(CStdString(dir.File(c.file).c_str()), CStdString(dir.File("").c_str()), tree,
-                                         error));
+        EXPECT_FALSE(
+            parser.ParseProgram(CStdString(dir.File(c.file).c_str()), CStdString(dir.File("").c_str()), tree, error));
         EXPECT_NE(error.strFile.find(c.file), std::string::npos) << error.Format();
         EXPECT_EQ(error.iLine, c.line) << error.Format();
         EXPECT_EQ(error.iColumn, c.column) << error.Format();
@@ -1070,8 +1072,8 @@ TEST(CobolGrammarErrors, RecoveryGivesWhatTheTextWithoutTheBadSentencesGives)
                              " 01 A PIC X VALUE.\n 01 B PIC X.\n 01 C PIC 9 USAGE.\n PROCEDURE DIVISION.\n P1.\n"
                              " MOVE A TO B.\n MOVE A B TO C. ADD TO C. MOVE B TO A.\n IF A = B MOVE.\n*A COMMENT\n"
                              " P2. DISPLAY A.\n MOVE A TO\n   B C D.\n DISPLAY B. COMPUTE C = .";
-    const std::vector<std::string> bad = {"01 A PIC X VALUE.", "01 C PIC 9 USAGE.", "MOVE A B TO C.", "ADD TO C.",
-                                          "IF A = B MOVE.", "COMPUTE C = ."};
+    const std::vector<std::string> bad = {"01 A PIC X VALUE.", "01 C PIC 9 USAGE.", "MOVE A B TO C.",
+                                          "ADD TO C.",         "IF A = B MOVE.",    "COMPUTE C = ."};
     CRumaParseTree tree;
     SCobolSyntaxError error;
     EXPECT_FALSE(parser.ParseText(CStdString(text.c_str()), "T.cbl", tree, error));
@@ -1118,8 +1120,8 @@ TEST(CobolGrammarSamples, SampleProgramsBuildConsistentModels)
     const std::filesystem::path program = portfolio / "1.1 - COBOL Programs" / "batch" / "ACCTUPDT.cbl";
     CRumaParseTree tree;
     SCobolSyntaxError error;
-    ASSERT_TRUE(parser.ParseProgram(CStdString(program.string().c_str()), CStdString(work.File("").c_str()), tree,
-                                    error))
+    ASSERT_TRUE(
+        parser.ParseProgram(CStdString(program.string().c_str()), CStdString(work.File("").c_str()), tree, error))
         << error.Format();
     CCobolModel model;
     EXPECT_EQ(ModelFindings(tree, program.string(), model), "");
@@ -1271,8 +1273,8 @@ TEST(CobolGrammarSamples, RemoveWorkFilesTakesAwayWhatParseProgramWrote)
     quarn_test::TempDir work;
     CRumaParseTree tree;
     SCobolSyntaxError error;
-    ASSERT_TRUE(parser.ParseProgram(CStdString(dir.File("SMALL.cbl").c_str()), CStdString(work.File("").c_str()),
-                                    tree, error))
+    ASSERT_TRUE(
+        parser.ParseProgram(CStdString(dir.File("SMALL.cbl").c_str()), CStdString(work.File("").c_str()), tree, error))
         << error.Format();
     auto listed = [&] {
         std::vector<std::string> names;

@@ -84,8 +84,8 @@ TEST(CobolVocabulary, PositionsOfSymbolsAndValuesAreFixed)
     model.GetSymbolNames(symbols);
     ASSERT_EQ(397, symbols.GetSize());
     const std::pair<int, const char*> symbolCases[] = {
-        {0, "bit"}, {44, "variable"}, {124, "where"}, {125, "access-mode"}, {158, "division::procedure"},
-        {240, "paragraph"}, {265, "section"}, {305, "stat::move"}, {331, "symb-cond"}, {396, "supra::delete"}};
+        {0, "bit"},         {44, "variable"}, {124, "where"},      {125, "access-mode"}, {158, "division::procedure"},
+        {240, "paragraph"}, {265, "section"}, {305, "stat::move"}, {331, "symb-cond"},   {396, "supra::delete"}};
     for (const auto& [position, name] : symbolCases)
         EXPECT_EQ(name, symbols[position].Str()) << position;
     EXPECT_EQ(30, symbols[262].GetLength());
@@ -95,9 +95,10 @@ TEST(CobolVocabulary, PositionsOfSymbolsAndValuesAreFixed)
     CTorvaModel::CStringArray values;
     model.GetValueNames(values);
     ASSERT_EQ(97, values.GetSize());
-    const std::pair<int, const char*> valueCases[] = {
-        {0, "ALPHABETIC"}, {4, "comma"}, {44, "RETURN-CODE"}, {59, "computational-7"},
-        {60, "computational-9"}, {61, "computational-11"}, {63, "display"}, {96, "EIBTIME"}};
+    const std::pair<int, const char*> valueCases[] = {{0, "ALPHABETIC"},       {4, "comma"},
+                                                      {44, "RETURN-CODE"},     {59, "computational-7"},
+                                                      {60, "computational-9"}, {61, "computational-11"},
+                                                      {63, "display"},         {96, "EIBTIME"}};
     for (const auto& [position, name] : valueCases)
         EXPECT_EQ(name, values[position].Str()) << position;
 

@@ -21,8 +21,8 @@ std::string Item(const char* level, const char* name, const std::string& extra =
 
 std::string Program(const std::string& storage, const std::string& statements)
 {
-    return "source\n  #program:\n    name=! PROG1\n    division::data\n      section::working-storage\n" +
-           storage + "    division::procedure:\n      #paragraph:\n        name=! MAIN\n" + statements;
+    return "source\n  #program:\n    name=! PROG1\n    division::data\n      section::working-storage\n" + storage +
+           "    division::procedure:\n      #paragraph:\n        name=! MAIN\n" + statements;
 }
 
 // MOVE <operand> TO Z, the operand written at 12 blanks.
@@ -33,8 +33,8 @@ std::string MoveFrom(const std::string& operand)
 
 std::string Qualified(const char* name, const char* qualifier)
 {
-    return std::string("            op::access&>\n              variable& ") + name +
-           "\n              variable& " + qualifier + "\n";
+    return std::string("            op::access&>\n              variable& ") + name + "\n              variable& " +
+           qualifier + "\n";
 }
 
 // The declaration the MOVE's source reference is linked to, as the name of
@@ -55,8 +55,8 @@ std::string SourceTarget(const M& model)
 
 TEST(CobolLinker, QualifiedAndUnqualifiedDataNames)
 {
-    const std::string twoGroups = Item("01", "G1") + Item("05", "A") + Item("01", "G2") + Item("05", "H") +
-                                  Item("10", "A") + Item("01", "Z");
+    const std::string twoGroups =
+        Item("01", "G1") + Item("05", "A") + Item("01", "G2") + Item("05", "H") + Item("10", "A") + Item("01", "Z");
     struct SCase
     {
         const char* what;
@@ -84,12 +84,12 @@ TEST(CobolLinker, QualifiedAndUnqualifiedDataNames)
 
 TEST(CobolLinker, QualificationNodesAndQualifiersLinkToo)
 {
-    auto model = BuildModel(Program(Item("01", "G1") + Item("05", "A") + Item("01", "G2") + Item("05", "A") +
-                                        Item("01", "Z"),
-                                    MoveFrom(Qualified("A", "G1"))));
+    auto model =
+        BuildModel(Program(Item("01", "G1") + Item("05", "A") + Item("01", "G2") + Item("05", "A") + Item("01", "Z"),
+                           MoveFrom(Qualified("A", "G1"))));
     const M& m = *model;
-    const int access = m.FindChildBySymbol(m.FindChildBySymbol(Nth(m, M::SYM_STAT_MOVE), M::SYM_FROM),
-                                           M::SYM_OP_ACCESS);
+    const int access =
+        m.FindChildBySymbol(m.FindChildBySymbol(Nth(m, M::SYM_STAT_MOVE), M::SYM_FROM), M::SYM_OP_ACCESS);
     const int a = m.GetChild(access, 0);
     const int g1 = m.GetChild(access, 1);
     const int declA = m.GetLinkedObject(a);
@@ -97,32 +97,30 @@ TEST(CobolLinker, QualificationNodesAndQualifiersLinkToo)
     EXPECT_EQ(Find(m, M::SYM_VARIABLE, "G1"), m.GetParent(declA));
     EXPECT_EQ(declA, m.GetLinkedObject(access)) << "the qualification node";
     EXPECT_EQ(Find(m, M::SYM_VARIABLE, "G1"), m.GetLinkedObject(g1)) << "the qualifier";
-    EXPECT_NE(-1, m.GetLinkedObject(m.GetFirstReferencedObject(
-                      m.FindChildBySymbol(Nth(m, M::SYM_STAT_MOVE), M::SYM_TO))));
+    EXPECT_NE(-1,
+              m.GetLinkedObject(m.GetFirstReferencedObject(m.FindChildBySymbol(Nth(m, M::SYM_STAT_MOVE), M::SYM_TO))));
 }
 
 TEST(CobolLinker, FileRecordsConditionNamesAndDependingOn)
 {
-    const std::string text =
-        "source\n  #program:\n    name=! P\n    division::data\n      section::file\n"
-        "        #file\n          name=! INFILE\n" +
-        Item("01", "REC") + "        #file\n          name=! OUTFILE\n" + Item("01", "REC") +
-        "      section::working-storage\n" + Item("01", "N") + Item("01", "G") +
-        Item("05", "T",
-             "          expr::occurs\n            expr::interval\n              lit::integer\n"
-             "                integer= 1\n              lit::integer\n                integer= 9\n"
-             "            depending\n              variable& N\n") +
-        Item("01", "N2") + Item("88", "N2-OK") + Item("01", "Z") +
-        "    division::procedure:\n      #paragraph:\n        name=! MAIN\n" +
-        MoveFrom(Qualified("REC", "OUTFILE")) + "        stat::if\n          variable& N2-OK\n" +
-        "        stat::read\n          file& INFILE\n";
+    const std::string text = "source\n  #program:\n    name=! P\n    division::data\n      section::file\n"
+                             "        #file\n          name=! INFILE\n" +
+                             Item("01", "REC") + "        #file\n          name=! OUTFILE\n" + Item("01", "REC") +
+                             "      section::working-storage\n" + Item("01", "N") + Item("01", "G") +
+                             Item("05", "T",
+                                  "          expr::occurs\n            expr::interval\n              lit::integer\n"
+                                  "                integer= 1\n              lit::integer\n                integer= 9\n"
+                                  "            depending\n              variable& N\n") +
+                             Item("01", "N2") + Item("88", "N2-OK") + Item("01", "Z") +
+                             "    division::procedure:\n      #paragraph:\n        name=! MAIN\n" +
+                             MoveFrom(Qualified("REC", "OUTFILE")) + "        stat::if\n          variable& N2-OK\n" +
+                             "        stat::read\n          file& INFILE\n";
     auto model = BuildModel(text);
     const M& m = *model;
-    EXPECT_EQ(Find(m, M::SYM_VARIABLE, "REC", 1), m.GetLinkedObject(m.GetChild(
-                                                      m.FindChildBySymbol(m.FindChildBySymbol(
-                                                                              Nth(m, M::SYM_STAT_MOVE), M::SYM_FROM),
-                                                                          M::SYM_OP_ACCESS),
-                                                      0)))
+    EXPECT_EQ(
+        Find(m, M::SYM_VARIABLE, "REC", 1),
+        m.GetLinkedObject(m.GetChild(
+            m.FindChildBySymbol(m.FindChildBySymbol(Nth(m, M::SYM_STAT_MOVE), M::SYM_FROM), M::SYM_OP_ACCESS), 0)))
         << "REC OF OUTFILE through the FD before the record";
     const int depending = Nth(m, M::SYM_DEPENDING);
     EXPECT_EQ(Find(m, M::SYM_VARIABLE, "N"), m.GetLinkedObject(m.GetFirstChild(depending)))

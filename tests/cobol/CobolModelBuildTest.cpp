@@ -53,9 +53,9 @@ std::vector<std::string> CalledNames(const M& model, int statement)
 
 TEST(CobolModelBuild, ItemsNestByLevelAndLevel88BecomesAConditionName)
 {
-    auto model = BuildModel(Program(Item("01", "G") + Item("05", "A") + Item("88", "A-OK") + Item("05", "B") +
-                                        Item("77", "C"),
-                                    "        stat::exit\n"));
+    auto model =
+        BuildModel(Program(Item("01", "G") + Item("05", "A") + Item("88", "A-OK") + Item("05", "B") + Item("77", "C"),
+                           "        stat::exit\n"));
     const int g = Find(*model, M::SYM_VARIABLE, "G");
     const int a = Find(*model, M::SYM_VARIABLE, "A");
     const int b = Find(*model, M::SYM_VARIABLE, "B");
@@ -97,8 +97,8 @@ TEST(CobolModelBuild, CalledProgramNamesFromLiteralsAndItems)
 
 TEST(CobolModelBuild, CallOfAnItemTakesItsValueAndTheMovesThatCount)
 {
-    const std::string item = Item("01", "WS-PGM",
-                                  "          expr::init\n            lit::string\n              string= 'PGMA'\n");
+    const std::string item =
+        Item("01", "WS-PGM", "          expr::init\n            lit::string\n              string= 'PGMA'\n");
     const auto move = [](const char* literal) {
         return std::string("        stat::move\n          from\n            lit::string\n              string= ") +
                literal + "\n          to\n            variable& WS-PGM\n";
@@ -148,7 +148,7 @@ TEST(CobolModelBuild, OnModelCreatedFindsTheSqlLanguageAndAttributesEmbeddedSql)
     const std::string text = Program(Item("01", "HV"), "        exec-sql\n          sql-stat::select\n"
                                                        "            into\n              variable& HV\n");
     auto model = BuildModel(text);
-    const int select = Nth(*model, 114);    // "sql-stat::select"
+    const int select = Nth(*model, 114); // "sql-stat::select"
     const int host = model->GetFirstChild(model->GetFirstChild(select));
     ASSERT_NE(-1, host);
     EXPECT_EQ(-2, model->GetObjectConst(select).GetLanguageId()) << "embedded SQL waits for its language";

@@ -21,7 +21,7 @@ namespace cobol_test {
 inline CRumaParseTree ParseShape(const std::string& text)
 {
     buildtest::CTreeBuilder builder;
-    std::vector<std::pair<int, int>> open;    // (indent, node)
+    std::vector<std::pair<int, int>> open; // (indent, node)
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line))

@@ -75,10 +75,8 @@ TEST(CobolPicture, UnreadablePicturesLeaveTheDefaultState)
 TEST(CobolPicture, NormalizeExpandsAndFoldsRuns)
 {
     const char* const cases[][3] = {
-        {"9(2)V9(2)", "99V99", "9(2)V9(2)"},
-        {"99(3)9", "99999", "9(5)"},
-        {"'X(3)'", "XXX", "X(3)"},
-        {"(3)X", "(3)X", "(3)X"},      // a group at the start stays as written
+        {"9(2)V9(2)", "99V99", "9(2)V9(2)"}, {"99(3)9", "99999", "9(5)"},
+        {"'X(3)'", "XXX", "X(3)"},           {"(3)X", "(3)X", "(3)X"}, // a group at the start stays as written
         {"ZZZ9", "ZZZ9", "Z(3)9"},
     };
     for (const auto& c : cases)
@@ -149,8 +147,7 @@ std::unique_ptr<M> DataModel(const std::string& entries, int compSizeMode = 0, c
     auto model = std::make_unique<M>();
     model->SetCompSizeMode(compSizeMode);
     model->CreateFromParser(cobol_test::ParseShape("source\n  #program:\n    name=! P\n" + environment +
-                                                   "    division::data\n      section::working-storage\n" +
-                                                   entries),
+                                                   "    division::data\n      section::working-storage\n" + entries),
                             0, CStdString("C:\\src\\P.cbl"), true);
     model->CreateDataView();
     return model;
@@ -159,7 +156,8 @@ std::unique_ptr<M> DataModel(const std::string& entries, int compSizeMode = 0, c
 std::string Entry(const char* name, const char* level, const char* picture, const char* usage,
                   const std::string& extra = "")
 {
-    std::string text = std::string("        #variable\n          name=! ") + name + "\n          level= " + level + "\n";
+    std::string text =
+        std::string("        #variable\n          name=! ") + name + "\n          level= " + level + "\n";
     if (picture != nullptr)
         text += std::string("          picture= ") + picture + "\n";
     if (usage != nullptr)
@@ -200,7 +198,7 @@ TEST(CobolStorage, SizesOfItemsByPictureUsageAndMode)
         {nullptr, "pointer", 0, 14, 32, 0, 0},
         {nullptr, "native-2", 0, 16, 16, 0, 0},
         {"9(19)", "computational", 0, 1, 0, 152, 0},
-        {"X(4)", "computational-9", 0, -1, 32, 32, 0},   // no code: the type stays unset
+        {"X(4)", "computational-9", 0, -1, 32, 32, 0}, // no code: the type stays unset
     };
     for (const SCase& c : cases)
     {

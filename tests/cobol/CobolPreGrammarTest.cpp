@@ -61,7 +61,8 @@ TEST_F(CobolPreGrammar, StatementShapes)
         {" REPLACE ==A== BY ==B==.", "replace\n   REPLACE\n   replacing\n      ==A==\n      ==B==\n   .\n"},
         {" REPLACE OFF.", "replace\n   REPLACE\n   OFF\n   .\n"},
         // EXEC SQL INCLUDE is a "copy" node, with or without period.
-        {" EXEC SQL\n INCLUDE DCLCUST END-EXEC.", "copy\n   EXEC SQL\n INCLUDE\n   file\n      DCLCUST\n   END-EXEC\n   .\n"},
+        {" EXEC SQL\n INCLUDE DCLCUST END-EXEC.",
+         "copy\n   EXEC SQL\n INCLUDE\n   file\n      DCLCUST\n   END-EXEC\n   .\n"},
         {" EXEC SQL INCLUDE SQLCA END-EXEC", "copy\n   EXEC SQL INCLUDE\n   file\n      SQLCA\n   END-EXEC\n"},
     };
     for (const Case& c : cases)
@@ -119,8 +120,8 @@ TEST_F(CobolPreGrammar, StatementWindowsKeepEveryStatementWhole)
         {
             const size_t offset = static_cast<size_t>(tree.GetNodeOffset(n));
             if (tree.GetNode(n).item.iName >= 0)
-                out += std::to_string(place ? place(offset) : offset) + "+" + std::to_string(tree.GetNodeLength(n)) + " " +
-                       tree.Dump(n, 0).Str().substr(0, tree.Dump(n, 0).Str().find('\n') + 1);
+                out += std::to_string(place ? place(offset) : offset) + "+" + std::to_string(tree.GetNodeLength(n)) +
+                       " " + tree.Dump(n, 0).Str().substr(0, tree.Dump(n, 0).Str().find('\n') + 1);
         }
         return out;
     };
@@ -175,9 +176,9 @@ TEST_F(CobolPreGrammar, StatementWindowsKeepEveryStatementWhole)
     size_t keptEnd = 99;
     EXPECT_TRUE(CCobolPreprocessor::MaskForStatements(" MOVE A.\n COPY B.\n MOVE C.", masked, &keptEnd));
     EXPECT_EQ(masked, "        \n COPY B.\n        ");
-    EXPECT_EQ(keptEnd, 17u);   // the line break of the COPY line
+    EXPECT_EQ(keptEnd, 17u); // the line break of the COPY line
     EXPECT_TRUE(CCobolPreprocessor::MaskForStatements(" MOVE A.\n COPY B.", masked, &keptEnd));
-    EXPECT_EQ(keptEnd, 17u);   // the text's end
+    EXPECT_EQ(keptEnd, 17u); // the text's end
     EXPECT_FALSE(CCobolPreprocessor::MaskForStatements(" MOVE COPYBOOK.", masked, &keptEnd));
     EXPECT_EQ(keptEnd, 0u);
 }

@@ -59,12 +59,11 @@ TEST(CobolPreprocessor, ColumnsContinuationsAndTabs)
          Line("    DISPLAY 'ABC   ") + Line("    'DEF'.", '-'), Padded("     DISPLAY 'ABC", 66) + "DEF'.\n"},
         {"a closed literal is not filled", Line("    DISPLAY 'A''B' X") + Line("    Y.", '-'),
          "     DISPLAY 'A''B' XY.\n"},
-        {"word continuation drops the blanks",
-         Line("    MOVE WS-LONG-NA   ") + Line("    ME TO X.", '-'), "     MOVE WS-LONG-NAME TO X.\n"},
+        {"word continuation drops the blanks", Line("    MOVE WS-LONG-NA   ") + Line("    ME TO X.", '-'),
+         "     MOVE WS-LONG-NAME TO X.\n"},
         {"comment and empty lines between continued lines disappear",
          Line("    MOVE WS-A") + Line(" NOTE", '*') + "\n" + Line("    BC TO X.", '-'), "     MOVE WS-ABC TO X.\n"},
-        {"continuation of a continuation",
-         Line("    MOVE 'AB") + Line("    'CD", '-') + Line("    'EF' TO X.", '-'),
+        {"continuation of a continuation", Line("    MOVE 'AB") + Line("    'CD", '-') + Line("    'EF' TO X.", '-'),
          Padded("     MOVE 'AB", 66) + "CD" + std::string(58, ' ') + "EF' TO X.\n"},
         {"CRLF lines", "000100 MOVE A.\r\n000200*NOTE\r\n", " MOVE A.\n*NOTE\n"},
         {"tab before the indicator", "000100\tMOVE A.\n\tB.\n", "  MOVE A.\n  B.\n"},
@@ -131,9 +130,9 @@ TEST(CobolPreprocessor, CopybookLookupOrder)
     struct Case
     {
         const char* what;
-        std::vector<std::string> files;   // inc1/... and inc2/...
+        std::vector<std::string> files; // inc1/... and inc2/...
         const char* statement;
-        const char* found;                // path below the run directory, "" for none
+        const char* found; // path below the run directory, "" for none
     } cases[] = {
         {"name without extension wins", {"inc1/ABC", "inc1/ABC.cpy"}, "COPY abc.", "inc1/ABC"},
         {"earlier directory wins", {"inc1/ABC.cpy", "inc2/ABC"}, "COPY ABC.", "inc1/ABC.cpy"},
@@ -191,8 +190,7 @@ TEST(CobolPreprocessor, CopybooksAreFramedByCommentLines)
     CobolRun run;
     run.Write("inc2/LIB/A.cpy", Line("    05 A-FIELD PIC X."));
     run.Write("inc1/B.cpy", Line("    05 B-FIELD PIC X."));
-    EXPECT_TRUE(run.Run(Line("    COPY A OF LIB.") + Line("    COPY B .") + Line("    COPY B  .  ")))
-        << run.Message();
+    EXPECT_TRUE(run.Run(Line("    COPY A OF LIB.") + Line("    COPY B .") + Line("    COPY B  .  "))) << run.Message();
     EXPECT_EQ(run.Expanded(), "\n* COPYBOOK A.cpy OF LIB.\n     05 A-FIELD PIC X.\n\n* (COPYBOOK A.cpy OF LIB.)\n\n"
                               "\n* COPYBOOK B.cpy.\n     05 B-FIELD PIC X.\n\n* (COPYBOOK B.cpy.)\n\n"
                               "\n* COPYBOOK B.cpy.\n     05 B-FIELD PIC X.\n\n* (COPYBOOK B.cpy.)\n\n");
@@ -203,8 +201,8 @@ TEST(CobolPreprocessor, CopyInCommentsAndLiteralsIsLeftAlone)
 {
     CobolRun run;
     run.Write("inc1/A.cpy", Line("    05 A-FIELD PIC X."));
-    const std::string program =
-        Line("COPY A.", '*') + Line("    DISPLAY 'COPY A.'.") + Line("    COPY A.", 'D') + Line("    MOVE COPY-A TO B.");
+    const std::string program = Line("COPY A.", '*') + Line("    DISPLAY 'COPY A.'.") + Line("    COPY A.", 'D') +
+                                Line("    MOVE COPY-A TO B.");
     EXPECT_TRUE(run.Run(program)) << run.Message();
     EXPECT_EQ(run.Expanded(), "*COPY A.\n     DISPLAY 'COPY A.'.\nD    COPY A.\n     MOVE COPY-A TO B.\n");
 }
@@ -212,12 +210,13 @@ TEST(CobolPreprocessor, CopyInCommentsAndLiteralsIsLeftAlone)
 TEST(CobolPreprocessor, ReplacingPairsApplyToTheCopybookAndWhatItCopies)
 {
     CobolRun run;
-    run.Write("inc1/OUTER.cpy", Line("    05 (TAG)-KEY PIC X.") + Line("    COPY INNER REPLACING LEADING ==AM== BY ==OWN-==.") +
+    run.Write("inc1/OUTER.cpy", Line("    05 (TAG)-KEY PIC X.") +
+                                    Line("    COPY INNER REPLACING LEADING ==AM== BY ==OWN-==.") +
                                     Line("    05 XX-NAME PIC X."));
     run.Write("inc1/INNER.cpy", Line("    05 (TAG)-QTY PIC X. 05 AMT PIC 9."));
     EXPECT_TRUE(run.Run(Line("    COPY OUTER REPLACING ==(TAG)== BY ==WS-ACCT==,") +
-                        Line("         LEADING ==XX-== BY ==YY-==") +
-                        Line("         ==AMT== BY ==INHERITED==.") + Line("    05 XX-OWN PIC X. 05 AMT PIC 9.")))
+                        Line("         LEADING ==XX-== BY ==YY-==") + Line("         ==AMT== BY ==INHERITED==.") +
+                        Line("    05 XX-OWN PIC X. 05 AMT PIC 9.")))
         << run.Message();
     const std::string text = run.Expanded();
     // The tag is replaced inside the name, in the copybook and in the one it copies.
@@ -275,11 +274,11 @@ TEST(CobolPreprocessor, CicsProgramsGetTheEibCopybook)
         bool inserted;
     } cases[] = {
         {"CICS and EIB", head + cics, true},
-        {"lower case", Line("working-storage section.") + Line("    exec cics return end-exec.") +
-                           Line("    move eibcalen to a."), true},
+        {"lower case",
+         Line("working-storage section.") + Line("    exec cics return end-exec.") + Line("    move eibcalen to a."),
+         true},
         {"has the copybook", Line("WORKING-STORAGE SECTION.") + Line("    COPY    DFHEIBLC.") + cics, false},
-        {"has the copybook in lower case", Line("WORKING-STORAGE SECTION.") + Line("    copy dfheiblc.") + cics,
-         false},
+        {"has the copybook in lower case", Line("WORKING-STORAGE SECTION.") + Line("    copy dfheiblc.") + cics, false},
         {"COPY without a blank before the name", head + Line("    DISPLAY 'COPYDFHEIBLC'.") + cics, true},
         {"no EIB", head + Line("    EXEC CICS RETURN END-EXEC."), false},
         {"no WORKING-STORAGE", Line("LINKAGE SECTION.") + cics, false},
@@ -295,7 +294,8 @@ TEST(CobolPreprocessor, CicsProgramsGetTheEibCopybook)
         // The new line has a blank indicator, follows the line of SECTION.
         // and is expanded; a program that copies the block itself has it once.
         const std::string section = c.what[0] == 'l' ? "section." : "SECTION.";
-        const bool bInserted = text.find(section + "\n\n\n* COPYBOOK DFHEIBLC.cpy.\n 01 DFHEIBLK.") != std::string::npos;
+        const bool bInserted =
+            text.find(section + "\n\n\n* COPYBOOK DFHEIBLC.cpy.\n 01 DFHEIBLK.") != std::string::npos;
         EXPECT_EQ(bInserted, c.inserted) << text;
         const bool bOwnCopy = Count(c.program, "DFHEIBLC.") + Count(c.program, "dfheiblc.") > 0;
         EXPECT_EQ(Count(text, "* COPYBOOK DFHEIBLC.cpy."), c.inserted || bOwnCopy ? 1 : 0) << text;
@@ -329,27 +329,33 @@ TEST(CobolPreprocessor, FailuresAreReportedAndTheProgramGoesOn)
     run.Write("inc1/BAD.cpy", Line("    05 BAD-1 PIC X.") + Line("    COPY SELF"));
     run.Write("inc1/OK.cpy", Line("    05 OK-1 PIC X."));
     const std::string program = Line("    COPY SELF.") + Line("    COPY MISSING.") + Line("    COPY PING.") +
-                                Line("    COPY BAD.") + Line("    COPY OK.") + Line("    COPY OK.") + Line("    COPY BAD.");
+                                Line("    COPY BAD.") + Line("    COPY OK.") + Line("    COPY OK.") +
+                                Line("    COPY BAD.");
     EXPECT_FALSE(run.Run(program));
     const std::string message = run.Message();
     const std::string text = run.Expanded();
     const std::string self = run.File("inc1/SELF.cpy");
     // A copybook that copies itself: reported once, the inner COPY becomes
     // nothing, the rest of the copybook is there.
-    const std::string circular = "Possible circular inclusion of '" + CStdPath(self.c_str()).GetHostText().Str() + "' ('PROG.cbl')!\n";
+    const std::string circular =
+        "Possible circular inclusion of '" + CStdPath(self.c_str()).GetHostText().Str() + "' ('PROG.cbl')!\n";
     EXPECT_NE(message.find(circular), std::string::npos) << message;
     EXPECT_EQ(message.find(circular), message.rfind(circular));
     EXPECT_NE(text.find("SELF-1 PIC X.\n\n     05 SELF-2"), std::string::npos) << text;
     // A circle through EXEC SQL INCLUDE is reported too.
-    EXPECT_NE(message.find("Possible circular inclusion of '" + CStdPath(run.File("inc1/PING.cpy").c_str()).GetHostText().Str()),
-              std::string::npos) << message;
+    EXPECT_NE(message.find("Possible circular inclusion of '" +
+                           CStdPath(run.File("inc1/PING.cpy").c_str()).GetHostText().Str()),
+              std::string::npos)
+        << message;
     // A missing copybook stays a COPY statement and is listed once.
     EXPECT_NE(message.find("Could not find 'MISSING' (included from '"), std::string::npos);
     EXPECT_NE(text.find("     COPY MISSING.\n"), std::string::npos);
     EXPECT_EQ(run.pre.GetMissing().GetSize(), 1);
     // A copybook that does not parse is used with its COPY unexpanded.
     EXPECT_NE(message.find("Parsing failed on '" + CStdPath(run.File("inc1/BAD.cpy").c_str()).GetHostText().Str() +
-                           "' ('PROG.cbl')!"), std::string::npos) << message;
+                           "' ('PROG.cbl')!"),
+              std::string::npos)
+        << message;
     EXPECT_NE(text.find("BAD-1 PIC X.\n     COPY SELF\n"), std::string::npos) << text;
     // Copied twice in a row: expanded twice; a copybook whose expansion
     // failed is expanded again when it is copied again.
@@ -387,7 +393,8 @@ TEST(CobolPreprocessor, ACopybookCopiedAgainReportsAgain)
     CobolRun run;
     run.Write("inc1/TAB.cpy", "\t05 TAB-1 PIC X.\n");
     run.Write("inc1/BAD.cpy", Line("    05 BAD-1 PIC X.") + Line("    COPY TAB"));
-    EXPECT_FALSE(run.Run(Line("    COPY TAB.") + Line("    COPY BAD.") + Line("    COPY TAB.") + Line("    COPY BAD.")));
+    EXPECT_FALSE(
+        run.Run(Line("    COPY TAB.") + Line("    COPY BAD.") + Line("    COPY TAB.") + Line("    COPY BAD.")));
     EXPECT_EQ(run.pre.GetNotes().GetSize(), 2);
     EXPECT_EQ(Count(run.Message(), "Parsing failed on '"), 2) << run.Message();
     EXPECT_EQ(Count(run.Expanded(), "05 TAB-1 PIC X."), 2);
@@ -419,8 +426,8 @@ TEST(CobolPreprocessor, CopyChainsStopAtTheNestingLimit)
     };
     const int deep = 5000;
     for (int level = 1; level <= deep; ++level)
-        run.Write("inc1/" + name(level) + ".cpy",
-                  Line("01 F" + name(level) + " PIC X.") + (level < deep ? Line("    COPY " + name(level + 1) + ".") : ""));
+        run.Write("inc1/" + name(level) + ".cpy", Line("01 F" + name(level) + " PIC X.") +
+                                                      (level < deep ? Line("    COPY " + name(level + 1) + ".") : ""));
     EXPECT_FALSE(run.Run(Line("    COPY C0001.")));
     std::string chain = "PROG.cbl";
     for (int level = 1; level <= limit + 1; ++level)
@@ -461,7 +468,8 @@ TEST(CobolPreprocessor, ExpansionsThatOutgrowTheLimitsStop)
         {"COPY bomb, text", 20000, 0, Line("    COPY B01."), "PROG.cbl > B01.cpy > B02.cpy > "},
         {"COPY bomb, index map", 0, 2000, Line("    COPY B01."), "PROG.cbl > B01.cpy > B02.cpy > "},
         {"REPLACE", 20000, 0, Line("    REPLACE ==A== BY ==" + longText + "==.") + wide, "PROG.cbl; "},
-        {"COPY REPLACING", 20000, 0, Line("    COPY WIDE REPLACING ==A== BY ==" + longText.substr(0, 20) + "==."), "PROG.cbl > WIDE.cpy; "},
+        {"COPY REPLACING", 20000, 0, Line("    COPY WIDE REPLACING ==A== BY ==" + longText.substr(0, 20) + "==."),
+         "PROG.cbl > WIDE.cpy; "},
     };
     for (const Case& c : cases)
     {
@@ -473,8 +481,9 @@ TEST(CobolPreprocessor, ExpansionsThatOutgrowTheLimitsStop)
             std::snprintf(file, sizeof file, "inc1/B%02d.cpy", level);
             char next[16];
             std::snprintf(next, sizeof next, "B%02d", level + 1);
-            run.Write(file, level < 20 ? Line(std::string("COPY ") + next + ".") + Line(std::string("COPY ") + next + ".")
-                                       : Line("01 X PIC X."));
+            run.Write(file, level < 20
+                                ? Line(std::string("COPY ") + next + ".") + Line(std::string("COPY ") + next + ".")
+                                : Line("01 X PIC X."));
         }
         run.Write("inc1/WIDE.cpy", wide);
         run.pre.SetExpansionLimits(0, c.nMaxLength, c.nMaxNodes);
@@ -514,8 +523,8 @@ TEST(CobolPreprocessor, FilesThatAreNoTextAreRefused)
         {"a NUL", Line("    05 A PIC X.") + std::string(1, '\0') + "\n", true},
         {"an escape", Line("    05 A PIC X VALUE '\x1B'."), true},
         {"a DEL", Line("    05 A PIC X VALUE '\x7F'."), true},
-        {"tab, form feed, CRLF and Windows-1252", "000100\t05 A PIC X.\r\n\f\r\n" + Line("    05 B PIC X VALUE '\xE9\x80'."),
-         false},
+        {"tab, form feed, CRLF and Windows-1252",
+         "000100\t05 A PIC X.\r\n\f\r\n" + Line("    05 B PIC X VALUE '\xE9\x80'."), false},
     };
     for (const Case& c : cases)
     {
@@ -539,7 +548,8 @@ TEST(CobolPreprocessor, FilesThatAreNoTextAreRefused)
     EXPECT_NE(run.Message().find("' is no text file (byte 0x01 at line 2, column 1)"), std::string::npos)
         << run.Message();
     EXPECT_NE(run.Message().find("The expansion of 'PROG.cbl' stops: its file is no text: PROG.cbl;"),
-              std::string::npos) << run.Message();
+              std::string::npos)
+        << run.Message();
     EXPECT_EQ(run.Read("src/PROG.exp"), "");
 }
 
@@ -562,7 +572,7 @@ TEST(CobolPreprocessor, IndicatorsWithoutAMeaningAreErrorsAtTheirLine)
         const bool bText = indicator != '\x0B';
         EXPECT_FALSE(run.Run(Line("    MOVE A TO B.") + Line("    MOVE C TO D.", indicator)));
         if (!bText)
-            continue;   // a vertical tab is no text: the file is refused before
+            continue; // a vertical tab is no text: the file is refused before
         const std::string path = CStdPath(run.File("src/PROG.cbl").c_str()).GetPath().Str();
         EXPECT_EQ(run.Message().rfind("Error: Line 2 of '" + path + "': the indicator area (column 7) holds ", 0), 0u)
             << run.Message();
@@ -582,7 +592,8 @@ TEST(CobolPreprocessor, IndicatorsWithoutAMeaningAreErrorsAtTheirLine)
 TEST(CobolPreprocessor, ExpandedPositionsLeadBackToFileLineAndColumn)
 {
     CobolRun run;
-    run.Write("inc1/CUST.cpy", Line("    05 CUST-ID PIC 9.") + Line("    COPY ADDR OF LIB REPLACING ==:P:== BY ==CUST==."));
+    run.Write("inc1/CUST.cpy",
+              Line("    05 CUST-ID PIC 9.") + Line("    COPY ADDR OF LIB REPLACING ==:P:== BY ==CUST==."));
     run.Write("inc2/LIB/ADDR.cpy", "000100\t05 :P:-STREET PIC X.\r\n000200 ignored-sequence\r\n");
     const std::string program = Line("IDENTIFICATION DIVISION.") + Line("    MOVE 'A LONG") +
                                 Line("    'LITERAL' TO X.", '-') + Line("    COPY CUST.") +
@@ -597,13 +608,13 @@ TEST(CobolPreprocessor, ExpandedPositionsLeadBackToFileLineAndColumn)
         const char* where;
     } cases[] = {
         {"IDENTIFICATION", "PROG.cbl:1:8"},
-        {"LITERAL'", "PROG.cbl:3:13"},   // the continued literal
+        {"LITERAL'", "PROG.cbl:3:13"}, // the continued literal
         {"CUST-ID", "CUST.cpy:1:15"},
-        {"-STREET", "ADDR.cpy:1:14"},    // after the replaced :P: and the expanded tab
-        {"CUST-STREET", "text"},         // the replacement text
+        {"-STREET", "ADDR.cpy:1:14"}, // after the replaced :P: and the expanded tab
+        {"CUST-STREET", "text"},      // the replacement text
         {"COPYBOOK ADDR.cpy OF LIB.", "text"},
         {"TO Z", "PROG.cbl:6:19"},
-        {"Y TO Z", "text"},              // the REPLACE region
+        {"Y TO Z", "text"}, // the REPLACE region
     };
     for (const Case& c : cases)
     {

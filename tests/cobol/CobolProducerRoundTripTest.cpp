@@ -188,9 +188,9 @@ TEST_F(CobolRoundTrip, CopybooksAreWrittenOnceWithTheirReplacing)
                                 " PROCEDURE DIVISION.\n MAIN.\n     COPY CPYD.\n     STOP RUN.\n";
     const SRoundTrip r =
         CRoundTrip::Run(Fixed(program), {{"CPYA.cpy", Fixed(" 01  :P:-A PIC X.\n 01  X-B PIC 9.\n")},
-                                          {"CPYB.cpy", Fixed("     05 G1 PIC X.\n     05 G2 PIC X.\n")},
-                                          {"CPYC.cpy", Fixed("     05 H1 PIC 9 VALUE 1.\n     05 H2 PIC 9 VALUE 5.\n")},
-                                          {"CPYD.cpy", Fixed("     DISPLAY 'D'.\n")}});
+                                         {"CPYB.cpy", Fixed("     05 G1 PIC X.\n     05 G2 PIC X.\n")},
+                                         {"CPYC.cpy", Fixed("     05 H1 PIC 9 VALUE 1.\n     05 H2 PIC 9 VALUE 5.\n")},
+                                         {"CPYD.cpy", Fixed("     DISPLAY 'D'.\n")}});
     ASSERT_EQ(r.strError, "");
     EXPECT_EQ(r.strSecond, r.strFirst);
     ExpectPieces(r.Program(), {"COPY CPYA REPLACING ==:P:== BY ==WS== LEADING ==X-== BY", "==Y-==.", "COPY CPYB.",
@@ -265,8 +265,8 @@ TEST_F(CobolRoundTrip, ACopybookWithTheHeadOfAParagraphOrAnIfKeepsItsPlace)
                                                      "     DISPLAY 'BEFORE'.\n     COPY CPYP.\n"
                                                      "     DISPLAY 'AFTER'.\n     COPY CPYI.\n"
                                                      "         DISPLAY 'THEN'\n     END-IF.\n     STOP RUN.\n";
-    const SRoundTrip r = CRoundTrip::Run(Fixed(program), {{"CPYP.cpy", Fixed(" P1.\n     DISPLAY 'IN'.\n")},
-                                                          {"CPYI.cpy", Fixed("     IF A = 1\n")}});
+    const SRoundTrip r = CRoundTrip::Run(
+        Fixed(program), {{"CPYP.cpy", Fixed(" P1.\n     DISPLAY 'IN'.\n")}, {"CPYI.cpy", Fixed("     IF A = 1\n")}});
     ASSERT_EQ(r.strError, "");
     EXPECT_EQ(r.strSecond, r.strFirst);
     ExpectPieces(r.Program(), {"COPY CPYP.", "DISPLAY 'AFTER'.", "COPY CPYI.", "DISPLAY 'THEN'", "END-IF."});

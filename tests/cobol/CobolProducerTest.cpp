@@ -270,8 +270,7 @@ TEST_F(CobolProducer, WhatCannotBeWrittenStaysInTheTextAndIsReported)
     EXPECT_NE(all.find("PROG.cbl: line 4: the condition of an IF statement cannot be written"), std::string::npos)
         << all;
     EXPECT_NE(all.find("PROG.cbl: line 5: the statement stat::compute cannot be written"), std::string::npos) << all;
-    EXPECT_NE(all.find("PROG.cbl: line 6: the statement stat::frobnicate cannot be written"), std::string::npos)
-        << all;
+    EXPECT_NE(all.find("PROG.cbl: line 6: the statement stat::frobnicate cannot be written"), std::string::npos) << all;
 }
 
 // Every symbol the producer reads is a name of the COBOL vocabulary or one

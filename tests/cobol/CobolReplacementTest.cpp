@@ -35,7 +35,7 @@ TEST(CobolReplacement, TextsAreCutIntoTokensOfEachKind)
 {
     EXPECT_EQ(Tokens("move 'a b' TO x-1.\n*note\n (c)"),
               (std::vector<std::string>{"MOVE", " ", "'A B'", " ", "TO", " ", "X-1", ".", "        ", "(", "C", ")"}));
-    EXPECT_EQ(Tokens("\"open"), (std::vector<std::string>{"\"OPEN"}));   // unterminated literal
+    EXPECT_EQ(Tokens("\"open"), (std::vector<std::string>{"\"OPEN"})); // unterminated literal
     EXPECT_EQ(Tokens("a_b#"), (std::vector<std::string>{"A", "_", "B", "#"}));
     EXPECT_EQ(Tokens(""), std::vector<std::string>());
     EXPECT_TRUE(CCobolReplacement::IsSeparatorStart(CStdString("a\nb"), 2));
@@ -44,7 +44,7 @@ TEST(CobolReplacement, TextsAreCutIntoTokensOfEachKind)
 
     const CCobolReplacement pair = Pair("==  MOVE   A ==", "==   B C  ==");
     EXPECT_EQ(pair.astrFromTokens.GetSize(), 3);
-    EXPECT_EQ(pair.strTo, CStdString("B C  "));   // leading blanks go, trailing ones stay
+    EXPECT_EQ(pair.strTo, CStdString("B C  ")); // leading blanks go, trailing ones stay
     EXPECT_EQ(Pair("A", "\"x\"").strTo, CStdString("\"x\""));
     EXPECT_EQ(Pair("====", "====").astrFromTokens.GetSize(), 0);
 }
@@ -55,7 +55,7 @@ TEST(CobolReplacement, FindMatchesTokenByToken)
     {
         const char* from;
         const char* text;
-        int position;   // -1: no match
+        int position; // -1: no match
         int length;
     } cases[] = {
         // Separators of any length, line breaks and whole comment lines match each other.
@@ -94,7 +94,8 @@ TEST(CobolReplacement, LeadingAndTrailingReplacePartOfAWord)
     EXPECT_TRUE(Pair("==XX-==", "==YY-==", COBOL_MATCH_LEADING).Find(CStdString("MOVE XX-NAME"), 0, position, length));
     EXPECT_EQ(position, 5);
     EXPECT_EQ(length, 3);
-    EXPECT_TRUE(Pair("==-IN==", "==-OUT==", COBOL_MATCH_TRAILING).Find(CStdString("REC-IN A-IN-B"), 0, position, length));
+    EXPECT_TRUE(
+        Pair("==-IN==", "==-OUT==", COBOL_MATCH_TRAILING).Find(CStdString("REC-IN A-IN-B"), 0, position, length));
     EXPECT_EQ(position, 3);
     EXPECT_FALSE(Pair("==XX-==", "==YY-==", COBOL_MATCH_LEADING).Find(CStdString("A-XX-B"), 0, position, length));
 }
@@ -109,7 +110,7 @@ TEST(CobolReplacement, FindOverManyLinesKeepsTheTokensOfEachLine)
         const char* from;
         int mode;
         const char* text;
-        int position;   // -1: no match
+        int position; // -1: no match
         int length;
     } cases[] = {
         {"OLD-VALUE", COBOL_MATCH_TOKENS, "MOVE A TO B.\n MOVE 'X\n OLD-VALUE' TO Y\n OLD-VALUE.", 40, 9},
@@ -120,7 +121,7 @@ TEST(CobolReplacement, FindOverManyLinesKeepsTheTokensOfEachLine)
         {"OLD-VALUE", COBOL_MATCH_TOKENS, " A          'B             \n OLD-VALUE'  OLD-VALUE", 41, 9},
         {"==A B==", COBOL_MATCH_TOKENS, "X\n C\n A\n B", 6, 4},
         {"AB", COBOL_MATCH_TOKENS, "XA\n B AB", 6, 2},
-        {"AB", COBOL_MATCH_TOKENS, "XA\nB AB", -1, 0},   // a line led by B is a comment line
+        {"AB", COBOL_MATCH_TOKENS, "XA\nB AB", -1, 0}, // a line led by B is a comment line
         {"=='A B'==", COBOL_MATCH_TOKENS, "X\n MOVE 'a b' TO Y", 8, 5},
         {"==XX-==", COBOL_MATCH_LEADING, "A\n 'XX-A\n B' XX-NAME", 13, 3},
         {"==-IN==", COBOL_MATCH_TRAILING, "A-B\n C\n REC-IN", 11, 3},
@@ -141,8 +142,7 @@ TEST(CobolReplacement, FindOverManyLinesKeepsTheTokensOfEachLine)
 class ReplacementPass : public ::testing::Test
 {
 protected:
-    std::string Apply(const std::string& text, const std::vector<CCobolReplacement>& pairs, int start = 0,
-                      int end = -1)
+    std::string Apply(const std::string& text, const std::vector<CCobolReplacement>& pairs, int start = 0, int end = -1)
     {
         map.SetBasePath(dir.Base());
         EXPECT_EQ(map.Create(CStdPath(CStdString(dir.File("prog.cbl"))), text.c_str()), "");
@@ -189,8 +189,8 @@ TEST_F(ReplacementPass, WholeTextRecordsEachMatchAndEmptyPseudoTextDeletes)
     EXPECT_EQ(TopTypes(), (std::vector<int>{QUARN_NODE_NORMAL, QUARN_NODE_REPLACED, QUARN_NODE_NORMAL,
                                             QUARN_NODE_REPLACED, QUARN_NODE_NORMAL}));
     EXPECT_EQ(Apply("A DEBUG B DEBUG", {Pair("DEBUG", "====")}), "A  B ");
-    EXPECT_EQ(TopTypes(), (std::vector<int>{QUARN_NODE_NORMAL, QUARN_NODE_DELETED, QUARN_NODE_NORMAL,
-                                            QUARN_NODE_DELETED}));
+    EXPECT_EQ(TopTypes(),
+              (std::vector<int>{QUARN_NODE_NORMAL, QUARN_NODE_DELETED, QUARN_NODE_NORMAL, QUARN_NODE_DELETED}));
 }
 
 TEST_F(ReplacementPass, ARegionRecordsEachMatchAndEndsWhereItSays)

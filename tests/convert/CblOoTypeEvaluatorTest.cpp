@@ -60,8 +60,7 @@ TEST(CblOoTypeEvaluator, DataItemsGetTheJavaTypeOfTheirUsageAndSize)
         storage += Entry("ITEM-" + std::to_string(i), cases[i]);
     auto model = cobol_test::BuildModel("source\n  #program:\n    name=! PROG1\n    division::data\n"
                                         "      section::working-storage\n" +
-                                        storage +
-                                        "    division::procedure:\n      #paragraph:\n        name=! MAIN\n");
+                                        storage + "    division::procedure:\n      #paragraph:\n        name=! MAIN\n");
     model->CreateDataView();
     CLangHyperModel workspace;
     CLangHyperModelHandler handler(&workspace);

@@ -40,7 +40,7 @@ TEST(AppLoaderTest, WithoutOptionsTheMembersAreTheSettings)
     loader.SetDirectories("\\env\\", "g\\", "log\\");
     loader.SetDatabaseSettings("Dsn", "Db", true, true, true, true, true, "\\srv\\", "Trend", true, "\\dbdir\\");
     loader.SetProjectInfo(7, "Name", 2);
-    loader.LoadSettings();  // no option: nothing to read, nothing lost
+    loader.LoadSettings(); // no option: nothing to read, nothing lost
     EXPECT_EQ(loader.GetProductionDirectory().GetPath(), "\\env\\");
     EXPECT_EQ(loader.GetLoggingDirectory().GetPath(), "log\\");
     EXPECT_EQ(loader.GetDatabaseServerName(), "Dsn");
@@ -127,8 +127,8 @@ TEST(AppLoaderTest, APathOptionAndAnOutputDirectoryOfTheirOwn)
 
     // An output group keeps the members an output may have; the read-only
     // set marks its members.
-    const CKivOptionPath out = project.AddOutputDirectory(root, "Out", KIVIO_SUBDIRS | KIVIO_CREATE_PATH,
-                                                          KIVIO_CREATE_PATH, -1);
+    const CKivOptionPath out =
+        project.AddOutputDirectory(root, "Out", KIVIO_SUBDIRS | KIVIO_CREATE_PATH, KIVIO_CREATE_PATH, -1);
     ASSERT_TRUE(tree.GetItem(tree.FindNode(out), option));
     EXPECT_TRUE(option.IsOutputGroup());
     EXPECT_NE(tree.FindNode(out + CKivOptionPath("Out Directory")), -1);

@@ -39,15 +39,15 @@ protected:
         NDbScript::SplitBlocks(file.GetText(), blocks);
         ASSERT_EQ(blocks.GetSize(), 5);
         for (const SDbScriptBlock& block : blocks)
-            ASSERT_TRUE(db.ExecuteIndexBlock(block.strText)) << block.strName.GetString() << ": "
-                                                             << db.GetError().GetString();
+            ASSERT_TRUE(db.ExecuteIndexBlock(block.strText))
+                << block.strName.GetString() << ": " << db.GetError().GetString();
     }
 
     Texts Tables()
     {
         return Query(GetParam() == dbtest::BACKEND_SQLITE
-                        ? "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"
-                        : "SELECT tablename FROM pg_tables WHERE schemaname = current_schema() ORDER BY tablename");
+                         ? "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"
+                         : "SELECT tablename FROM pg_tables WHERE schemaname = current_schema() ORDER BY tablename");
     }
 };
 
@@ -115,12 +115,11 @@ TEST_P(DbBackend, TheDumpsScriptsAndTableFilesMakeTheSameRowsWithTheirIdsAndInde
               (Texts{"100", "103", "106", "109", "112", "115", "118"}))
         << "the identity column keeps the dump's ids";
     EXPECT_EQ(Query("SELECT Fld_Id, Fld_Maybe, Fld_Flag, Fld_Ratio, Fld_Code, Fld_Name, Fld_Text FROM Tbl_Mixed "
-                   "ORDER BY Fld_Id"),
+                    "ORDER BY Fld_Id"),
               dbtest::ExpectedMixedRows(60));
-    const Texts indexes =
-        Query(GetParam() == dbtest::BACKEND_SQLITE
-                 ? "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"
-                 : "SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema()");
+    const Texts indexes = Query(GetParam() == dbtest::BACKEND_SQLITE
+                                    ? "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"
+                                    : "SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema()");
     // Words: its inline key and Ix_Word; DataTransfer: the key and
     // Ix_ObjId; Mixed: two. SQLite's inline INTEGER key is the row id.
     EXPECT_EQ(indexes, Texts{GetParam() == dbtest::BACKEND_SQLITE ? "5" : "6"});
@@ -170,8 +169,9 @@ TEST_P(DbBackend, CsvUploadsBindEveryValueAndExportsQuoteWhatNeedsIt)
     ASSERT_TRUE(migrix_test::WriteBytes(temp / "csv" / "Counts.csv", csv));
     ASSERT_TRUE(db.LoadCsv(CStdPath(temp.File("csv/Counts.csv")))) << db.GetError().GetString();
     EXPECT_EQ(db.GetLoadedRows(), 5);
-    EXPECT_EQ(Query("SELECT Name, Total, Share, Done FROM Counts ORDER BY COALESCE(Total, -1)"),
-              (Texts{"it's|NULL|-1.25|NULL", "a|1|0.5|1", "semi;colon|2|NULL|0", "say \"hi\"|4|2|1", "two\nlines|5|0|0"}));
+    EXPECT_EQ(
+        Query("SELECT Name, Total, Share, Done FROM Counts ORDER BY COALESCE(Total, -1)"),
+        (Texts{"it's|NULL|-1.25|NULL", "a|1|0.5|1", "semi;colon|2|NULL|0", "say \"hi\"|4|2|1", "two\nlines|5|0|0"}));
 
     const CStdPath exported(temp.File("out/Counts.csv"));
     ASSERT_TRUE(db.ExportCsv(" SELECT Name, Total * 2, Done FROM Counts ORDER BY Name \n", exported))

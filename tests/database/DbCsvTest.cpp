@@ -7,8 +7,8 @@ namespace {
 
 TEST(DbCsv, EveryTextMakesTheRoundTrip)
 {
-    const char* const texts[] = {"plain", "", "semi;colon", "say \"hi\"", "\"", "two\nlines", "cr\r\nlf", " blank ",
-                                 "it's", "caf\xE9", ";", "a;\"b\";c"};
+    const char* const texts[] = {"plain",    "",        "semi;colon", "say \"hi\"", "\"", "two\nlines",
+                                 "cr\r\nlf", " blank ", "it's",       "caf\xE9",    ";",  "a;\"b\";c"};
     NDbCsv::CRecord record;
     for (const char* pszText : texts)
         record.Add(pszText);
@@ -49,8 +49,8 @@ TEST(DbCsv, CrlfAndBlankLinesAreReadAndAnOpenQuoteIsRefused)
 TEST(DbCsv, AnUploadsHeaderNamesColumnsOfTheFixedTypes)
 {
     NDbCsv::CRecord header;
-    for (const char* pszColumn : {"Name:VARCHAR(20)", "Total:int", "Share:FLOAT", "Done:BIT", "Code:CHAR(3)",
-                                  "Notes:VARCHAR(MAX)"})
+    for (const char* pszColumn :
+         {"Name:VARCHAR(20)", "Total:int", "Share:FLOAT", "Done:BIT", "Code:CHAR(3)", "Notes:VARCHAR(MAX)"})
         header.Add(pszColumn);
     CDbTable table;
     CStdString error;

@@ -63,10 +63,11 @@ TEST(DbDialect, EachSystemGetsItsOwnCreateStatement)
 {
     CStdString statement, error;
     ASSERT_TRUE(NDbSql::CreateTable(Table(), DBDIALECT_SQLITE, statement, error));
-    EXPECT_STREQ(statement.GetString(),
-                 "CREATE TABLE \"Tbl_T\"(\n   \"Fld_Id\" INTEGER NOT NULL PRIMARY KEY,\n   \"Fld_DtId\" INTEGER NOT NULL,\n"
-                 "   \"Fld_Flag\" INTEGER NULL,\n   \"Fld_Ratio\" DOUBLE NOT NULL,\n   \"Fld_Code\" CHAR(3) NOT NULL,\n"
-                 "   \"Fld_Name\" VARCHAR(40) NULL,\n   \"Fld_Text\" TEXT NOT NULL\n)");
+    EXPECT_STREQ(
+        statement.GetString(),
+        "CREATE TABLE \"Tbl_T\"(\n   \"Fld_Id\" INTEGER NOT NULL PRIMARY KEY,\n   \"Fld_DtId\" INTEGER NOT NULL,\n"
+        "   \"Fld_Flag\" INTEGER NULL,\n   \"Fld_Ratio\" DOUBLE NOT NULL,\n   \"Fld_Code\" CHAR(3) NOT NULL,\n"
+        "   \"Fld_Name\" VARCHAR(40) NULL,\n   \"Fld_Text\" TEXT NOT NULL\n)");
     ASSERT_TRUE(NDbSql::CreateTable(Table(), DBDIALECT_POSTGRESQL, statement, error));
     EXPECT_STREQ(statement.GetString(),
                  "CREATE TABLE \"tbl_t\"(\n   \"fld_id\" integer NOT NULL PRIMARY KEY,\n"

@@ -18,7 +18,7 @@ namespace dbtest {
 // The text of row i of the mixed table's Name column.
 inline std::string MixedName(int i)
 {
-    static const char* const s_texts[] = {"plain", "semi;colon", "it's", "say \"hi\"", "tab\there",
+    static const char* const s_texts[] = {"plain",       "semi;colon",  "it's",           "say \"hi\"", "tab\there",
                                           "line\nbreak", "back\\slash", "caf\xE9 \x80 5", " blanks "};
     return std::string(s_texts[i % 9]) + " " + std::to_string(i);
 }
@@ -99,8 +99,8 @@ inline std::vector<std::string> ExpectedMixedRows(int nRows)
         char ratio[32];
         std::snprintf(ratio, sizeof(ratio), "%g", i / 8.0 - 2);
         rows.push_back(std::to_string(i) + "|" + (i % 4 == 0 ? "NULL" : std::to_string(i * 11)) + "|" +
-                       (i % 3 == 0 ? "1" : "0") + "|" + ratio + "|AB  |" + (i % 5 == 4 ? "NULL" : MixedName(i)) +
-                       "|" + std::string(static_cast<size_t>(i % 50), 'x') + "\xE9");
+                       (i % 3 == 0 ? "1" : "0") + "|" + ratio + "|AB  |" + (i % 5 == 4 ? "NULL" : MixedName(i)) + "|" +
+                       std::string(static_cast<size_t>(i % 50), 'x') + "\xE9");
     }
     return rows;
 }

@@ -120,8 +120,7 @@ protected:
 
 TEST_F(DbDuplicationTest, MultipliersAreThePrimesOfTheWindowAndGroupSteps)
 {
-    EXPECT_EQ(CDbModuleCodeDuplication::GetWindowMultipliers(),
-              (std::vector<int>{11, 401, 14653, 534167, 19487191}));
+    EXPECT_EQ(CDbModuleCodeDuplication::GetWindowMultipliers(), (std::vector<int>{11, 401, 14653, 534167, 19487191}));
     const std::vector<int>& q = CDbModuleCodeDuplication::GetGroupMultipliers();
     ASSERT_EQ(q.size(), 100u);
     EXPECT_EQ(q[0], 10007);
@@ -162,8 +161,8 @@ TEST_F(DbDuplicationTest, AnEmptyInputWritesNothingAndSucceeds)
 TEST_F(DbDuplicationTest, ARunOfSevenGivesOneGroupAndTwoOccurrences)
 {
     const std::vector<int> block = Fresh(7);
-    AddSource(0, Join({Fresh(3), block, Fresh(10)}));  // SeqIds 0..19, the block at 3
-    AddSource(1, Join({Fresh(12), block, Fresh(2)}));  // SeqIds 20..40, the block at 32
+    AddSource(0, Join({Fresh(3), block, Fresh(10)})); // SeqIds 0..19, the block at 3
+    AddSource(1, Join({Fresh(12), block, Fresh(2)})); // SeqIds 20..40, the block at 32
     ASSERT_TRUE(Search());
     const Rows groups = TableRows(DBT_DUPLICATED_GROUPS_TMP);
     ASSERT_EQ(groups.size(), 1u);
@@ -198,7 +197,7 @@ TEST_F(DbDuplicationTest, SourcesShareMoreThanHalfOfEachOrNoRow)
     const std::vector<int> common = Fresh(6);
     AddSource(0, common);
     AddSource(1, common);
-    AddSource(2, Join({common, Fresh(6)}));  // half of it: 50, no row with 0 or 1
+    AddSource(2, Join({common, Fresh(6)})); // half of it: 50, no row with 0 or 1
     AddSource(3, {});
     ASSERT_TRUE(Search());
     EXPECT_EQ(TableRows(DBT_SOURCE_PAIRS_DUP), (Rows{"0|1|6|100|100"}));

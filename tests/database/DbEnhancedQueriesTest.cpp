@@ -87,8 +87,8 @@ TEST(DbEnhancedQueries, RewritingReplacesRegisteredNamesOnly)
     const CStdString dummy = queries.MapName("Fld_Dummy");
     CStdString text("SELECT Fld_Dummy, Fld_DummyX FROM Tbl_Words WHERE fld_dummy = 'Fld_Dummy'");
     queries.RewriteText(text);
-    const std::string expected = "SELECT " + dummy.Str() + ", Fld_DummyX FROM Tbl_Words WHERE " + dummy.Str() +
-                                 " = '" + dummy.Str() + "'";
+    const std::string expected =
+        "SELECT " + dummy.Str() + ", Fld_DummyX FROM Tbl_Words WHERE " + dummy.Str() + " = '" + dummy.Str() + "'";
     EXPECT_EQ(text.Str(), expected);
     EXPECT_STREQ(queries.MapName("Tbl_Words").GetString(), "Tbl_Words");
 }
@@ -109,8 +109,9 @@ TEST(DbEnhancedQueries, ObfuscationRenamesAndMarksRoutinesBeforeRewritingEveryBa
     ASSERT_EQ(queries.GetMapCount(), 1);
     const CStdString fix = queries.GetMapValue(0);
     EXPECT_TRUE(IsGeneratedName(fix, 0));
-    EXPECT_EQ(queries.GetText(1).Str(), "\nCREATE PROCEDURE " + fix.Str() + "\nWITH ENCRYPTION AS\nBEGIN SELECT 1 END\n"
-                                        "-- End Make -");
+    EXPECT_EQ(queries.GetText(1).Str(), "\nCREATE PROCEDURE " + fix.Str() +
+                                            "\nWITH ENCRYPTION AS\nBEGIN SELECT 1 END\n"
+                                            "-- End Make -");
     EXPECT_EQ(queries.GetText(0).Str(), "\nEXEC " + fix.Str() + "\n-- End Use -") << "a batch before the routine";
 }
 
@@ -144,7 +145,7 @@ TEST(DbEnhancedQueries, TheEnhFileGivesBackEverythingAndRefusesOtherFiles)
     CStdTextFile dump;
     ASSERT_TRUE(dump.Read(CStdPath(temp.File("dump.sql"))));
     EXPECT_EQ(dump.GetText().Str(), "-- INSERT i125347869 VALUES('Fld_Dummy', '" + queries.GetMapValue(0).Str() +
-                                         "')\n-- Begin Q --" + text + "-\n\n");
+                                        "')\n-- Begin Q --" + text + "-\n\n");
 
     ASSERT_TRUE(migrix_test::WriteBytes(temp / "other.enh", std::string("\x05\0\0\0Other\x01\0\0\0", 13)));
     EXPECT_FALSE(loaded.LoadFile(CStdPath(temp.File("other.enh"))));

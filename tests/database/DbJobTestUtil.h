@@ -111,8 +111,10 @@ inline void WriteTable(const CStdPath& folder, const char* pszName, std::initial
     for (const SColumnSpec& column : columns)
     {
         const std::string type = column.pszType;
-        const int nType = type == "I" ? DBCOL_INT : type == "B" ? DBCOL_BIT : type == "M" ? DBCOL_VARCHAR_MAX
-                                                                                          : DBCOL_VARCHAR;
+        const int nType = type == "I"   ? DBCOL_INT
+                          : type == "B" ? DBCOL_BIT
+                          : type == "M" ? DBCOL_VARCHAR_MAX
+                                        : DBCOL_VARCHAR;
         table.AddColumn(column.pszName, nType, false, nType == DBCOL_VARCHAR ? std::stoi(type.substr(1)) : -1, false);
     }
     for (const CFixtureRow& row : rows)
@@ -124,7 +126,10 @@ inline void WriteTable(const CStdPath& folder, const char* pszName, std::initial
         {
             const auto found = row.find(column.pszName);
             const std::string type = column.pszType;
-            const std::string value = found != row.end() ? found->second : (type == "I" ? "-1" : type == "B" ? "0" : "");
+            const std::string value = found != row.end() ? found->second
+                                                         : (type == "I"   ? "-1"
+                                                            : type == "B" ? "0"
+                                                                          : "");
             if (type == "I")
                 fields[static_cast<size_t>(i)].SetInt(std::stoi(value));
             else if (type == "B")
@@ -144,31 +149,58 @@ inline void WriteAnalysisDump(const CStdPath& folder)
 {
     CStdString create;
     WriteTable(folder, "Tbl_Sources",
-               {{"SrcId", "I"}, {"OrgSrcId", "I"}, {"SourceText", "M"}, {"SourceName", "V500"}, {"SourceKey", "V500"},
-                {"LangId", "I"}, {"Loc", "I"}, {"DataCarriers", "I"}, {"Sequences", "I"}, {"Objects", "I"},
-                {"Average", "I"}, {"McCabe", "I"}, {"Builtin", "B"}},
-               {{{"SrcId", "0"}, {"SourceName", "PAYROLL.cbl"}, {"LangId", "0"}, {"Loc", "120"}, {"Objects", "40"},
+               {{"SrcId", "I"},
+                {"OrgSrcId", "I"},
+                {"SourceText", "M"},
+                {"SourceName", "V500"},
+                {"SourceKey", "V500"},
+                {"LangId", "I"},
+                {"Loc", "I"},
+                {"DataCarriers", "I"},
+                {"Sequences", "I"},
+                {"Objects", "I"},
+                {"Average", "I"},
+                {"McCabe", "I"},
+                {"Builtin", "B"}},
+               {{{"SrcId", "0"},
+                 {"SourceName", "PAYROLL.cbl"},
+                 {"LangId", "0"},
+                 {"Loc", "120"},
+                 {"Objects", "40"},
                  {"McCabe", "7"}},
-                {{"SrcId", "1"}, {"SourceName", "PAYJOB.jcl"}, {"LangId", "1"}, {"Loc", "12"}, {"Objects", "9"},
+                {{"SrcId", "1"},
+                 {"SourceName", "PAYJOB.jcl"},
+                 {"LangId", "1"},
+                 {"Loc", "12"},
+                 {"Objects", "9"},
                  {"McCabe", "1"}},
-                {{"SrcId", "2"}, {"SourceName", "SCHEMA.sql"}, {"LangId", "3"}, {"Loc", "30"}, {"Objects", "12"},
+                {{"SrcId", "2"},
+                 {"SourceName", "SCHEMA.sql"},
+                 {"LangId", "3"},
+                 {"Loc", "30"},
+                 {"Objects", "12"},
                  {"McCabe", "1"}},
-                {{"SrcId", "3"}, {"SourceName", "CALCTAX.cbl"}, {"LangId", "0"}, {"Loc", "80"}, {"Objects", "25"},
+                {{"SrcId", "3"},
+                 {"SourceName", "CALCTAX.cbl"},
+                 {"LangId", "0"},
+                 {"Loc", "80"},
+                 {"Objects", "25"},
                  {"McCabe", "4"}}},
                create);
     WriteTable(folder, "Tbl_Objects",
-               {{"ObjId", "I"}, {"SymId", "I"}, {"ValId", "I"}, {"ScopeId", "I"}, {"OrgSrcId", "I"},
-                {"OrgIndex", "I"}, {"OrgLen", "I"}, {"SrcId", "I"}, {"ExpIndex", "I"}, {"ExpIndexEnd", "I"},
-                {"ExpLen", "I"}, {"ExpLineNr", "I"}, {"ObjIdBase", "I"}, {"ChildSeqNr", "I"}, {"ObjIdExt", "I"},
-                {"ObjIdDecl", "I"}, {"UsrId", "I"}, {"Type", "I"}, {"SubType", "I"}, {"Props", "I"}, {"Decl", "B"},
-                {"Default", "B"}, {"Scope", "B"}},
+               {{"ObjId", "I"},     {"SymId", "I"},     {"ValId", "I"},     {"ScopeId", "I"},    {"OrgSrcId", "I"},
+                {"OrgIndex", "I"},  {"OrgLen", "I"},    {"SrcId", "I"},     {"ExpIndex", "I"},   {"ExpIndexEnd", "I"},
+                {"ExpLen", "I"},    {"ExpLineNr", "I"}, {"ObjIdBase", "I"}, {"ChildSeqNr", "I"}, {"ObjIdExt", "I"},
+                {"ObjIdDecl", "I"}, {"UsrId", "I"},     {"Type", "I"},      {"SubType", "I"},    {"Props", "I"},
+                {"Decl", "B"},      {"Default", "B"},   {"Scope", "B"}},
                {{{"ObjId", "100"}, {"SymId", "3"}, {"SrcId", "3"}, {"Type", "0"}, {"Decl", "1"}},
                 {{"ObjId", "10"}, {"SymId", "1"}, {"SrcId", "0"}, {"Type", "2"}, {"ObjIdDecl", "200"}},
                 {{"ObjId", "200"}, {"SymId", "4"}, {"ValId", "5"}, {"SrcId", "2"}, {"Type", "0"}, {"Decl", "1"}},
                 {{"ObjId", "11"}, {"SymId", "2"}, {"ValId", "6"}, {"SrcId", "0"}, {"Type", "2"}, {"ExpLineNr", "42"}},
                 {{"ObjId", "300"}, {"SymId", "5"}, {"ValId", "7"}, {"SrcId", "1"}, {"Type", "0"}, {"Decl", "1"}}},
                create);
-    WriteTable(folder, "Tbl_Symbols", {{"SymId", "I"}, {"Name", "V50"}, {"SubName", "V50"}, {"NObjId", "I"}, {"NSrcId", "I"}},
+    WriteTable(folder, "Tbl_Symbols",
+               {{"SymId", "I"}, {"Name", "V50"}, {"SubName", "V50"}, {"NObjId", "I"}, {"NSrcId", "I"}},
                {{{"SymId", "1"}, {"Name", "table"}},
                 {{"SymId", "2"}, {"Name", "perform-target"}},
                 {{"SymId", "3"}, {"Name", "program"}},
@@ -176,22 +208,43 @@ inline void WriteAnalysisDump(const CStdPath& folder)
                 {{"SymId", "5"}, {"Name", "step"}}},
                create);
     WriteTable(folder, "Tbl_Values", {{"ValId", "I"}, {"Value", "M"}, {"NObjId", "I"}, {"NSrcId", "I"}},
-               {{{"ValId", "5"}, {"Value", "EMPLOYEE"}}, {{"ValId", "6"}, {"Value", "MISSING-PARA"}},
+               {{{"ValId", "5"}, {"Value", "EMPLOYEE"}},
+                {{"ValId", "6"}, {"Value", "MISSING-PARA"}},
                 {{"ValId", "7"}, {"Value", "STEP01"}}},
                create);
     WriteTable(folder, "Tbl_CallTreeExt",
-               {{"FromId", "I"}, {"FromName", "V500"}, {"ToId", "I"}, {"ToName", "V500"}, {"SrcId", "I"},
-                {"ExpIndex", "I"}, {"ExpLen", "I"}, {"OrgSrcId", "I"}, {"OrgIndex", "I"}, {"OrgLen", "I"},
-                {"FromType", "I"}, {"ToType", "I"}, {"AppId", "I"}},
+               {{"FromId", "I"},
+                {"FromName", "V500"},
+                {"ToId", "I"},
+                {"ToName", "V500"},
+                {"SrcId", "I"},
+                {"ExpIndex", "I"},
+                {"ExpLen", "I"},
+                {"OrgSrcId", "I"},
+                {"OrgIndex", "I"},
+                {"OrgLen", "I"},
+                {"FromType", "I"},
+                {"ToType", "I"},
+                {"AppId", "I"}},
                {{{"FromId", "50"}, {"FromName", "PAYROLL"}, {"ToId", "100"}, {"ToName", "CALCTAX"}, {"SrcId", "0"}},
                 {{"FromId", "60"}, {"FromName", "PAYJOB"}, {"ToId", "100"}, {"ToName", "CALCTAX"}, {"SrcId", "1"}},
                 {{"FromId", "50"}, {"FromName", "PAYROLL"}, {"ToName", "NOWHERE"}, {"SrcId", "0"}}},
                create);
     WriteTable(folder, "Tbl_Includes",
-               {{"SrcId", "I"}, {"OrgSrcIdBase", "I"}, {"PathBase", "V500"}, {"OrgSrcId", "I"}, {"Path", "V500"},
-                {"ExpIndex", "I"}, {"ExpLen", "I"}, {"OrgIndex", "I"}, {"OrgLen", "I"}},
+               {{"SrcId", "I"},
+                {"OrgSrcIdBase", "I"},
+                {"PathBase", "V500"},
+                {"OrgSrcId", "I"},
+                {"Path", "V500"},
+                {"ExpIndex", "I"},
+                {"ExpLen", "I"},
+                {"OrgIndex", "I"},
+                {"OrgLen", "I"}},
                {{{"SrcId", "0"}, {"OrgSrcId", "0"}},
-                {{"SrcId", "0"}, {"OrgSrcIdBase", "0"}, {"PathBase", "PAYROLL.cbl"}, {"OrgSrcId", "5"},
+                {{"SrcId", "0"},
+                 {"OrgSrcIdBase", "0"},
+                 {"PathBase", "PAYROLL.cbl"},
+                 {"OrgSrcId", "5"},
                  {"Path", "EMPREC.cpy"}}},
                create);
     WriteTable(folder, "Tbl_Sql_Actions", {{"ObjIdDecl", "I"}, {"ObjIdDt", "I"}, {"CrudType", "I"}},
@@ -203,8 +256,13 @@ inline void WriteAnalysisDump(const CStdPath& folder)
                {{"JobObjId", "I"}, {"StepObjId", "I"}, {"ProgObjId", "I"}, {"ProgObjIdDecl", "I"}, {"ProgName", "V50"}},
                {{{"JobObjId", "60"}, {"StepObjId", "300"}, {"ProgObjIdDecl", "100"}, {"ProgName", "CALCTAX"}}}, create);
     WriteTable(folder, "Tbl_Jcl_DataSets",
-               {{"DsObjId", "I"}, {"JobObjId", "I"}, {"StepObjId", "I"}, {"LfObjId", "I"}, {"LfName", "V50"},
-                {"PfId", "I"}, {"PfObjId", "I"}},
+               {{"DsObjId", "I"},
+                {"JobObjId", "I"},
+                {"StepObjId", "I"},
+                {"LfObjId", "I"},
+                {"LfName", "V50"},
+                {"PfId", "I"},
+                {"PfObjId", "I"}},
                {{{"DsObjId", "400"}, {"JobObjId", "60"}, {"StepObjId", "300"}, {"LfName", "TAXIN"}, {"PfId", "0"}}},
                create);
     WriteTable(folder, "Tbl_Jcl_PhysicalFiles", {{"PfId", "I"}, {"PfName", "V200"}, {"Occurrences", "I"}},

@@ -35,8 +35,8 @@ protected:
             }
         }
         else
-            dataSource = CStdString::StdFormat("Driver=SQLite3;Database=%s/6 - Database/Test.db",
-                                               project.temp.Path().c_str());
+            dataSource =
+                CStdString::StdFormat("Driver=SQLite3;Database=%s/6 - Database/Test.db", project.temp.Path().c_str());
         name = dbtest::UniqueName("velder");
     }
 
@@ -95,18 +95,20 @@ TEST_P(DbJobs, TheProjectsQueryScriptCompletesAnUploadedDumpAndExportsItsLists)
     ASSERT_EQ(RunEnhance(queries), KIVJOB_SUCCESS) << dbtest::MessagesAt(STDMSG_ERROR);
     EXPECT_EQ(dbtest::MessagesAt(STDMSG_WARNING), "") << "every batch ran";
     EXPECT_EQ(dbtest::MessagesAt(STDMSG_ERROR), "");
-    EXPECT_NE(dbtest::MessagesAt(STDMSG_NOTIFY).find(GetParam() == dbtest::BACKEND_SQLITE ? "\\SQLite\\Torva.sql'"
-                                                                                         : "\\PostgreSQL\\Torva.sql'"),
+    EXPECT_NE(dbtest::MessagesAt(STDMSG_NOTIFY)
+                  .find(GetParam() == dbtest::BACKEND_SQLITE ? "\\SQLite\\Torva.sql'" : "\\PostgreSQL\\Torva.sql'"),
               std::string::npos)
         << "the script of the connection's system";
     EXPECT_TRUE(std::filesystem::exists(project.temp / "Upload" / "Torva.enh"));
 
     EXPECT_EQ(project.Read("Logging/Callers.csv"), "Program;Calls;Callers\nCALCTAX;2;2\n");
-    EXPECT_EQ(project.Read("Logging/CopybookUse.csv"), "Copybook;IncludedIn;Source\nEMPREC.cpy;PAYROLL.cbl;PAYROLL.cbl\n");
+    EXPECT_EQ(project.Read("Logging/CopybookUse.csv"),
+              "Copybook;IncludedIn;Source\nEMPREC.cpy;PAYROLL.cbl;PAYROLL.cbl\n");
     EXPECT_EQ(project.Read("Logging/TableAccess.csv"), "TableName;Source;Access\nEMPLOYEE;PAYROLL.cbl;select\n");
     EXPECT_EQ(project.Read("Logging/JobStepDataSets.csv"),
               "Job;Step;Program;DdName;DataSet\nPAYJOB;STEP01;CALCTAX;TAXIN;PAY.TAX.INPUT\n");
-    EXPECT_EQ(project.Read("Logging/Unresolved.csv"), "Source;Kind;Name;Line\nPAYROLL.cbl;perform-target;MISSING-PARA;42\n");
+    EXPECT_EQ(project.Read("Logging/Unresolved.csv"),
+              "Source;Kind;Name;Line\nPAYROLL.cbl;perform-target;MISSING-PARA;42\n");
     EXPECT_EQ(project.Read("Logging/Sources.csv"),
               "Source;LangId;Lines;Objects;McCabe\nCALCTAX.cbl;0;80;25;4\nPAYJOB.jcl;1;12;9;1\nPAYROLL.cbl;0;120;40;7\n"
               "SCHEMA.sql;3;30;12;1\n");
@@ -227,7 +229,8 @@ TEST(DbJobScripts, TheScriptOfTheSystemIsTakenWhereItExists)
 {
     const CStdPath configured(CStdString(MIGRIX_QUERIES_DIR "/Torva.sql"));
     EXPECT_TRUE(CJobEnhance::SelectScript(configured, DBDIALECT_SQLITE).GetPath().EndsWith("\\SQLite\\Torva.sql"));
-    EXPECT_TRUE(CJobEnhance::SelectScript(configured, DBDIALECT_POSTGRESQL).GetPath().EndsWith("\\PostgreSQL\\Torva.sql"));
+    EXPECT_TRUE(
+        CJobEnhance::SelectScript(configured, DBDIALECT_POSTGRESQL).GetPath().EndsWith("\\PostgreSQL\\Torva.sql"));
     EXPECT_EQ(CJobEnhance::SelectScript(configured, DBDIALECT_SQLSERVER).GetPath(), configured.GetPath());
     const CStdPath other(CStdString(MIGRIX_QUERIES_DIR "/Other.sql"));
     EXPECT_EQ(CJobEnhance::SelectScript(other, DBDIALECT_SQLITE).GetPath(), other.GetPath()) << "no version of its own";
@@ -239,7 +242,8 @@ TEST(DbJobScripts, TheFirstInlineKeyOfACreateStatementOrdersItsLoad)
                                             "   Fld_Word VARCHAR(80) NOT NULL\n)\n")
                      .GetString(),
                  "Tbl_Words.Fld_WordId");
-    EXPECT_STREQ(CJobUpload::FindPrimaryKey("CREATE TABLE Tbl_Tokens(\n   Fld_SrcId INT NOT NULL\n)\n").GetString(), "");
+    EXPECT_STREQ(CJobUpload::FindPrimaryKey("CREATE TABLE Tbl_Tokens(\n   Fld_SrcId INT NOT NULL\n)\n").GetString(),
+                 "");
 }
 
 } // namespace

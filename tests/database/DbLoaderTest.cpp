@@ -68,7 +68,7 @@ protected:
             {
                 const CDbField& field = rows.GetRow(r)[c];
                 line += c > 0 ? "|" : "";
-                line += field.IsText() ? std::string(field.GetString())
+                line += field.IsText()                    ? std::string(field.GetString())
                         : field.GetType() == DBFIELD_BOOL ? std::to_string(field.GetBool() ? 1 : 0)
                                                           : std::to_string(field.GetInt());
             }
@@ -111,8 +111,8 @@ TEST(DbLoaderWordsTest, EveryWordGetsItsLocationAlsoTheLastOneOfTheText)
 
 TEST(DbLoaderWordsTest, LinesAreTheLineFeedsOfTheTextWithoutTheTrailingOnes)
 {
-    const std::pair<const char*, int> cases[] = {{"", 1}, {"a", 1}, {"a\n", 1}, {"a\nb", 2}, {"a\nb\n", 2},
-                                                 {"a\n\n\n", 1}, {"\n", 1}, {"a\n\nb\n", 3}};
+    const std::pair<const char*, int> cases[] = {{"", 1},       {"a", 1},       {"a\n", 1}, {"a\nb", 2},
+                                                 {"a\nb\n", 2}, {"a\n\n\n", 1}, {"\n", 1},  {"a\n\nb\n", 3}};
     for (const auto& [pszText, nLines] : cases)
         EXPECT_EQ(CDbLoader::CountLines(CStdString(pszText)), nLines) << pszText;
 }
@@ -130,9 +130,9 @@ TEST_F(DbLoaderTest, EachSourceIsRegisteredOnceWithItsWordsFoundWithoutRegardToC
     EXPECT_EQ(loader.RegisterOrgSource(Dir("prod/none.cpy"), 0, 7, DB_ORG_INCLUDE), -1);
     loader.WriteWords();
 
-    EXPECT_EQ(Rows(DBT_ORG_SOURCES), (std::vector<std::string>{"0|7|A.cbl|A.cbl|MOVE A TO B.\n|1|0|1",
-                                                               "1|7|B.cpy|B.cpy|move " + std::string(100, 'x') +
-                                                                   " a|2|0|1"}));
+    EXPECT_EQ(Rows(DBT_ORG_SOURCES),
+              (std::vector<std::string>{"0|7|A.cbl|A.cbl|MOVE A TO B.\n|1|0|1",
+                                        "1|7|B.cpy|B.cpy|move " + std::string(100, 'x') + " a|2|0|1"}));
     // The lower-case move of the copybook is the word of MOVE, which keeps
     // the form registered first; a long word is kept to 80 characters.
     EXPECT_EQ(Rows(DBT_WORDS), (std::vector<std::string>{"0|MOVE", "1|A", "2|TO", "3|B", "4|" + std::string(80, 'x')}));
@@ -148,9 +148,10 @@ TEST_F(DbLoaderTest, ASymbolNameLongerThanItsColumnIsCutAndNoted)
     hyper.GetSymbolTable().FindOrAddSymbol(CStdString(longName.c_str()), CStdString(std::string(51, 's').c_str()));
     hyper.GetSymbolTable().FindOrAddSymbol(CStdString(std::string(50, 'e').c_str()), CStdString());
     loader.WriteSymbols();
-    EXPECT_EQ(Rows(DBT_SYMBOLS), (std::vector<std::string>{"0|stat|move|0|0",
-                                                           "1|" + std::string(50, 'n') + "|" + std::string(50, 's') + "|0|0",
-                                                           "2|" + std::string(50, 'e') + "||0|0"}));
+    EXPECT_EQ(
+        Rows(DBT_SYMBOLS),
+        (std::vector<std::string>{"0|stat|move|0|0", "1|" + std::string(50, 'n') + "|" + std::string(50, 's') + "|0|0",
+                                  "2|" + std::string(50, 'e') + "||0|0"}));
     CStdRunTimeMessageArray messages;
     CKivRunTimeInfo::GetShell().GetMessages(0, messages, false);
     int nWarnings = 0;

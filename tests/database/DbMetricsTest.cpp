@@ -20,10 +20,14 @@ TEST(DbMetricsLinesTest, ALineChangesKindByTheTokensThatCoverIt)
         int nNew;
     };
     const SCase cases[] = {
-        {DB_LINE_BLANK, false, DB_LINE_CODE},          {DB_LINE_BLANK, true, DB_LINE_COMMENT},
-        {DB_LINE_CODE, false, DB_LINE_CODE},           {DB_LINE_CODE, true, DB_LINE_CODE_COMMENT},
-        {DB_LINE_CODE_COMMENT, false, DB_LINE_CODE},   {DB_LINE_CODE_COMMENT, true, DB_LINE_COMMENT},
-        {DB_LINE_COMMENT, false, DB_LINE_CODE_COMMENT}, {DB_LINE_COMMENT, true, DB_LINE_COMMENT},
+        {DB_LINE_BLANK, false, DB_LINE_CODE},
+        {DB_LINE_BLANK, true, DB_LINE_COMMENT},
+        {DB_LINE_CODE, false, DB_LINE_CODE},
+        {DB_LINE_CODE, true, DB_LINE_CODE_COMMENT},
+        {DB_LINE_CODE_COMMENT, false, DB_LINE_CODE},
+        {DB_LINE_CODE_COMMENT, true, DB_LINE_COMMENT},
+        {DB_LINE_COMMENT, false, DB_LINE_CODE_COMMENT},
+        {DB_LINE_COMMENT, true, DB_LINE_COMMENT},
     };
     for (const SCase& c : cases)
         EXPECT_EQ(CDbMetricsEngine::NextLineKind(c.nOld, c.bComment), c.nNew) << c.nOld << " " << c.bComment;

@@ -37,11 +37,15 @@ protected:
                 int nArraySize = 1)
     {
         const int id = nextCarrier++;
-        const std::map<std::string, int> values = {
-            {"DcId", id}, {"DcIdBase", idBase}, {"SrcId", idSource}, {"AddrAbs", iAddress},
-            {"AddrEnd", iAddress + nLength}, {"Length", nLength},
-            {"LengthLog", nLengthLog < 0 ? nLength / nArraySize : nLengthLog}, {"ArraySize", nArraySize},
-            {"ObjId", 100 + id}};
+        const std::map<std::string, int> values = {{"DcId", id},
+                                                   {"DcIdBase", idBase},
+                                                   {"SrcId", idSource},
+                                                   {"AddrAbs", iAddress},
+                                                   {"AddrEnd", iAddress + nLength},
+                                                   {"Length", nLength},
+                                                   {"LengthLog", nLengthLog < 0 ? nLength / nArraySize : nLengthLog},
+                                                   {"ArraySize", nArraySize},
+                                                   {"ObjId", 100 + id}};
         WriteRow(DBT_DATA_CARRIERS, values, pszName);
         loader.CountDataCarrier();
         return id;
@@ -51,9 +55,12 @@ protected:
     void Transfer(int idFrom, int idTo, int nType = 0, int idObject = 900)
     {
         static int s_nTransfer = 0;
-        const std::map<std::string, int> values = {
-            {"SrcId", 0}, {"DtId", s_nTransfer++}, {"ObjId", idObject}, {"ObjIdFrom", 100 + idFrom},
-            {"ObjIdTo", 100 + idTo}, {"Type", nType}};
+        const std::map<std::string, int> values = {{"SrcId", 0},
+                                                   {"DtId", s_nTransfer++},
+                                                   {"ObjId", idObject},
+                                                   {"ObjIdFrom", 100 + idFrom},
+                                                   {"ObjIdTo", 100 + idTo},
+                                                   {"Type", nType}};
         WriteRow(DBT_DATA_TRANSFER, values, "");
     }
     void WriteRow(int iTable, const std::map<std::string, int>& values, const char* pszText)
@@ -66,7 +73,7 @@ protected:
             const CDbColumn& column = table.GetColumn(c);
             if (column.nType == DBCOL_INT || column.nType == DBCOL_BIT || column.nType == DBCOL_FLOAT)
             {
-                const auto it = values.find(column.strName.GetString() + 4);  // after "Fld_"
+                const auto it = values.find(column.strName.GetString() + 4); // after "Fld_"
                 fields[c].SetInt(it == values.end() ? -1 : it->second);
             }
             else
@@ -120,7 +127,7 @@ TEST_F(DbPropagationTest, TransfersTakeThePlacesOfTheirCarriers)
     const int a = Carrier("A", -1, 2, 8, 32);
     const int b = Carrier("B", -1, 3, 0, 16);
     Transfer(a, b);
-    Transfer(77, b);  // its from object has no carrier
+    Transfer(77, b); // its from object has no carrier
     Run(false);
     // SrcId,DtId,ObjId,ObjIdFrom,ObjIdTo,SrcIdFrom,SrcIdTo,AddrFrom,AddrTo,LenFrom,LenTo,Type
     const Rows rows = TableRows(DBT_DATA_TRANSFER);
@@ -140,7 +147,7 @@ TEST_F(DbPropagationTest, BoundariesCrossTransfersAndElementsAreGroupedAndNamed)
     const int d = Carrier("D", -1, 0, 112, 64);
     Transfer(a, c);
     Transfer(rec, d);
-    EXPECT_EQ(Run(true), 2);  // the second pass changes nothing
+    EXPECT_EQ(Run(true), 2); // the second pass changes nothing
     // MemId,SrcId,AddrAbs,Length,GroupId,DcId,MemName
     const Rows elements = TableRows(DBT_MEMORY_ELEMENTS);
     const std::string s = std::to_string(a), sb = std::to_string(b), sc = std::to_string(c), sd = std::to_string(d);
@@ -153,7 +160,7 @@ TEST_F(DbPropagationTest, BoundariesCrossTransfersAndElementsAreGroupedAndNamed)
     EXPECT_EQ(TableRows(DBT_MEMORY_GROUPS), (Rows{"0|3", "1|2"}));
     EXPECT_EQ(TableRows(DBT_DATA_TRANSFER_EXT), (Rows{"0|2|900", "0|3|900", "1|4|900"}));
     const Rows elems = TableRows(DBT_DATA_CARRIER_ELEMS);
-    EXPECT_EQ(elems.size(), 7u);  // REC 2, A 1, B 1, C 1, D 2
+    EXPECT_EQ(elems.size(), 7u); // REC 2, A 1, B 1, C 1, D 2
     EXPECT_NE(std::find(elems.begin(), elems.end(), sd + "|4"), elems.end());
 }
 
@@ -200,8 +207,7 @@ TEST_F(DbPropagationTest, TransfersThatKeepChangingStopAfterTheLastPass)
     for (int i = CDbModulePropagation::MAX_PASSES + 1; i > 0; --i)
         Transfer(chain[i - 1], chain[i]);
     EXPECT_EQ(Run(true), CDbModulePropagation::MAX_PASSES);
-    EXPECT_NE(dbtest::MessagesAt(STDMSG_NOTIFY).find("Reached maximum number of propagation runs!"),
-              std::string::npos);
+    EXPECT_NE(dbtest::MessagesAt(STDMSG_NOTIFY).find("Reached maximum number of propagation runs!"), std::string::npos);
     // The first field and the hundred the boundary reached are cut in two,
     // the last field is not.
     EXPECT_EQ(TableRows(DBT_MEMORY_ELEMENTS).size(), 2u * (CDbModulePropagation::MAX_PASSES + 1) + 1u);

@@ -22,8 +22,8 @@ class CRecordingDatabase : public CDbDatabase
 {
 public:
     std::vector<std::string> statements;
-    std::vector<std::string> folders;    // host folders of the bulk-inserted files
-    std::vector<unsigned> modes;         // and their permissions then
+    std::vector<std::string> folders; // host folders of the bulk-inserted files
+    std::vector<unsigned> modes;      // and their permissions then
     bool bOpen = false;
 
     bool IsOpen() const override { return bOpen; }
@@ -41,7 +41,9 @@ protected:
         std::string host;
         CHostFileSystem::ToHostPath(path.c_str(), host);
         folders.push_back(host.substr(0, host.rfind('/')));
-        struct stat info{};
+        struct stat info
+        {
+        };
         modes.push_back(stat(folders.back().c_str(), &info) == 0 ? info.st_mode & 0777u : 0u);
     }
 
@@ -158,8 +160,7 @@ TEST(DbSqlServerText, BulkInsertsKeepIdentitiesAndQuoteThePath)
                                 "ORDER (Fld_WordId ASC),    TABLOCK)");
     const std::string& second = db.statements[1];
     const std::string ending = "DATAFILETYPE = 'native',        TABLOCK)";
-    EXPECT_EQ(second.substr(second.size() - ending.size()), ending)
-        << "no ORDER clause: eight blanks before TABLOCK";
+    EXPECT_EQ(second.substr(second.size() - ending.size()), ending) << "no ORDER clause: eight blanks before TABLOCK";
 
     EXPECT_FALSE(db.BulkInsertNative(CStdPath("D:\\x.bin"), "Tbl_X; DROP TABLE Tbl_Objects", CStdString()));
     EXPECT_FALSE(db.BulkInsertNative(CStdPath("D:\\x.bin"), "Tbl_X", "Fld_A ASC), (Fld_B"));

@@ -58,7 +58,7 @@ struct SEncodingCase
     int nType;
     bool bNullable;
     int nSize;
-    int nKind;      // 0 int, 1 bool, 2 double, 3 text, 4 NULL
+    int nKind; // 0 int, 1 bool, 2 double, 3 text, 4 NULL
     int nValue;
     std::string text;
     Bytes expected;
@@ -142,7 +142,10 @@ TEST(DbTableFile, EveryColumnTypeOfTheListHasItsCodeWidthAndTexts)
     int nCount = 0;
     const SDbColumnTypeInfo* pTypes = DbGetColumnTypes(nCount);
     ASSERT_EQ(nCount, 6);
-    const char* const tsql[] = {"BIT ", "INT ", "FLOAT ", "CHAR(7) COLLATE Latin1_General_CI_AS ",
+    const char* const tsql[] = {"BIT ",
+                                "INT ",
+                                "FLOAT ",
+                                "CHAR(7) COLLATE Latin1_General_CI_AS ",
                                 "VARCHAR(7) COLLATE Latin1_General_CI_AS ",
                                 "VARCHAR(MAX) COLLATE Latin1_General_CI_AS "};
     for (int i = 0; i < nCount; ++i)
@@ -301,8 +304,7 @@ TEST(DbTableFile, AnEmptyFileLeavesTheOutputAsItWasAndACutRowCountsWithEmptyFiel
     EXPECT_EQ(rows.GetRowCount(), 2) << "an empty file leaves the output";
 
     // One whole row and a row cut inside its text.
-    migrix_test::WriteBytes(temp / "Tbl_Two.bin",
-                             std::string_view("\x01\0\0\0\x02\0hi\x02\0\0\0\x05\0ab", 16));
+    migrix_test::WriteBytes(temp / "Tbl_Two.bin", std::string_view("\x01\0\0\0\x02\0hi\x02\0\0\0\x05\0ab", 16));
     ASSERT_TRUE(table.ReadAllRows(rows));
     ASSERT_EQ(rows.GetRowCount(), 2);
     EXPECT_STREQ(rows.GetRow(0)[1].GetString(), "hi");

@@ -13,12 +13,11 @@ TEST(DbTableScript, TheWordsTableHasItsSixLineCreateText)
     table.AddColumn("WordId", DBCOL_INT, false, -1, false);
     table.AddColumn("Word", DBCOL_VARCHAR, false, 80, false);
     table.SetPrimaryKey("WordId", true);
-    EXPECT_STREQ(table.GetCreateScript().GetString(),
-                 "CREATE TABLE Tbl_Words(\n"
-                 "   Fld_WordId INT NOT NULL PRIMARY KEY,\n"
-                 "   Fld_Word VARCHAR(80) COLLATE Latin1_General_CI_AS NOT NULL\n"
-                 ")\n"
-                 "GO\n\n");
+    EXPECT_STREQ(table.GetCreateScript().GetString(), "CREATE TABLE Tbl_Words(\n"
+                                                      "   Fld_WordId INT NOT NULL PRIMARY KEY,\n"
+                                                      "   Fld_Word VARCHAR(80) COLLATE Latin1_General_CI_AS NOT NULL\n"
+                                                      ")\n"
+                                                      "GO\n\n");
     EXPECT_STREQ(table.GetIndexScript().GetString(), "") << "an inline key and no index";
 }
 

@@ -132,7 +132,8 @@ protected:
             {
                 CDbVariant value;
                 pRecords->GetFieldValue(i, value);
-                row += (i > 0 ? "|" : "") + std::string(value.nKind == DBVAR_NULL ? "NULL" : value.GetText().GetString());
+                row +=
+                    (i > 0 ? "|" : "") + std::string(value.nKind == DBVAR_NULL ? "NULL" : value.GetText().GetString());
             }
             rows.push_back(row);
         }

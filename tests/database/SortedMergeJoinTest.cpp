@@ -73,7 +73,7 @@ TEST(SortedMergeJoin, EachKindPairsTheKeysItPromises)
         const char* pszName;
         std::initializer_list<int> left;
         std::initializer_list<int> right;
-        Pairs expected[3];   // per kind
+        Pairs expected[3]; // per kind
     };
     const SCase cases[] = {
         // Positions, not keys: left 1,3,5 and right 2,3,3,6 meet at the 3s.

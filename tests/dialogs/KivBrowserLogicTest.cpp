@@ -155,7 +155,7 @@ TEST_F(DriveTest, PathsAreShownAsTheHostWritesThemAndTakenBackOnTheirDrive)
         {"D:\\Data\\In\\", Host("/Data/In/")},
         {"\\srv\\in\\", "/srv/in/"},
         {".\\", "./"},
-        {"Q:\\nowhere\\", "Q:\\nowhere\\"},   // an unmapped drive has no host form
+        {"Q:\\nowhere\\", "Q:\\nowhere\\"}, // an unmapped drive has no host form
         {"", ""},
     };
     for (const auto& [path, text] : shown)
@@ -170,7 +170,7 @@ TEST_F(DriveTest, PathsAreShownAsTheHostWritesThemAndTakenBackOnTheirDrive)
         {Host("/Data/New/"), "D:\\Data\\In\\", "D:\\Data\\New\\"},
         {Host(""), "D:\\Data\\", "D:\\"},
         {"/elsewhere/x/", "D:\\Data\\", "\\elsewhere\\x\\"},
-        {"/srv/x/", "C:\\Data\\", "C:\\srv\\x\\"},   // C: is the host's root
+        {"/srv/x/", "C:\\Data\\", "C:\\srv\\x\\"}, // C: is the host's root
         {"/srv/x/", "", "\\srv\\x\\"},
         {"sub/x.txt", "D:\\Data\\", "sub\\x.txt"},
         {"Q:\\x\\", "D:\\Data\\", "Q:\\x\\"},
@@ -214,7 +214,7 @@ TEST(FileBrowserTest, SavingWithAKindsFilterGivesItsExtension)
     const int nKinds = KIVFILE_GRAMMAR | KIVFILE_TXT;
     EXPECT_EQ(CKivFileBrowserLogic::KindOfFilter(nKinds, 0), KIVFILE_GRAMMAR);
     EXPECT_EQ(CKivFileBrowserLogic::KindOfFilter(nKinds, 1), KIVFILE_TXT);
-    EXPECT_EQ(CKivFileBrowserLogic::KindOfFilter(nKinds, 2), 0);   // All files
+    EXPECT_EQ(CKivFileBrowserLogic::KindOfFilter(nKinds, 2), 0); // All files
     EXPECT_EQ(CKivFileBrowserLogic::KindOfFilter(nKinds, -1), 0);
     struct Case
     {
@@ -247,7 +247,7 @@ TEST_F(FileBrowserStartTest, StartsInTheNearestExistingDirectory)
     const Case cases[] = {
         {"D:\\Data\\In\\c.xml", "D:\\Data\\In\\c.xml", "D:\\Data\\In\\"},
         {"D:\\Data\\b\\c.xml", "", "D:\\Data\\"},
-        {"D:\\a\\b\\c.xml", "", "D:\\"},   // stops at one directory level
+        {"D:\\a\\b\\c.xml", "", "D:\\"}, // stops at one directory level
         {"D:\\Data\\", "", "D:\\Data\\"},
         {"", "", ""},
     };

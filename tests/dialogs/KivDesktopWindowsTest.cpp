@@ -293,8 +293,8 @@ TEST_F(ProgressDialogTest, ShowsJobFileCountsAndMessagesAndCancelsOnRequest)
     EXPECT_EQ(pProgress->JobBar()->maximum(), 3);
     EXPECT_EQ(pProgress->JobBar()->value(), 2);
     EXPECT_EQ(pProgress->FileBar()->value(), 2);
-    EXPECT_EQ(Q(pProgress->Label(30061)->text()), "2");   // notifications: two files read
-    EXPECT_EQ(Q(pProgress->Label(30063)->text()), "1");   // one warning
+    EXPECT_EQ(Q(pProgress->Label(30061)->text()), "2"); // notifications: two files read
+    EXPECT_EQ(Q(pProgress->Label(30063)->text()), "1"); // one warning
     EXPECT_TRUE(HasRow(*pProgress->Messages(), "Read 'STOCK.cbl'."));
     // A message the column cuts can be read whole on its row's tip.
     for (int i = 0; i < pProgress->Messages()->topLevelItemCount(); ++i)
@@ -490,8 +490,9 @@ TEST(SmallWindowsTest, HelpViewerRendersTheMarkupAndHighlightsFinds)
 {
     EnsureApp();
     CKivDlgHelp help;
-    help.SetHelp(CKivHelpLogic::TITLE, CKivHelpLogic::BuildHelpText("Q7 | Velder Migrix",
-                                                                   CStdPath("/home/user/.config/VelderMigrix/VelderMigrix.cfg")));
+    help.SetHelp(CKivHelpLogic::TITLE,
+                 CKivHelpLogic::BuildHelpText("Q7 | Velder Migrix",
+                                              CStdPath("/home/user/.config/VelderMigrix/VelderMigrix.cfg")));
     help.show();
     QApplication::processEvents();
     EXPECT_EQ(Q(help.windowTitle()), "General Help");
@@ -513,8 +514,7 @@ TEST(SmallWindowsTest, HelpViewerRendersTheMarkupAndHighlightsFinds)
     });
     QTest::keyClick(&help, Qt::Key_F, Qt::ControlModifier);
     EXPECT_GT(help.HighlightCount(), 3);
-    EXPECT_EQ(static_cast<size_t>(help.HighlightCount()),
-              CKivHelpLogic::FindAll(KivFromQt(text), "option").size());
+    EXPECT_EQ(static_cast<size_t>(help.HighlightCount()), CKivHelpLogic::FindAll(KivFromQt(text), "option").size());
 
     const int nHits = help.Find("ctrl-");
     EXPECT_EQ(nHits, 6);
@@ -566,8 +566,8 @@ TEST(DesktopProgramE2ETest, StartsWithoutArgumentsOpensRunsAndClosesTheSamplePro
     }
     variables.push_back("QT_QPA_PLATFORM=offscreen");
     variables.push_back("XDG_CONFIG_HOME=" + (temp / "config").string());
-    variables.push_back("KIV_GUI_SCRIPT=open=" + sample + ";answer=no;command=30521;wait;progress-screenshot=" + picture +
-                        ";print;progress-done;wait;command=1");
+    variables.push_back("KIV_GUI_SCRIPT=open=" + sample + ";answer=no;command=30521;wait;progress-screenshot=" +
+                        picture + ";print;progress-done;wait;command=1");
     std::vector<char*> envp;
     for (std::string& variable : variables)
         envp.push_back(variable.data());

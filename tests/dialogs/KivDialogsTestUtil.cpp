@@ -52,8 +52,8 @@ void CSampleProject::BuildOptionTree()
     AddIoGroup(root, logging, false);
 
     CKivIoGroup sources;
-    sources.DefineInputDirectory("Sources", KIVIO_SUBDIRS | KIVIO_INCLUDE | KIVIO_EXCLUDE | KIVIO_LANGUAGE |
-                                                KIVIO_PARSER_FILE);
+    sources.DefineInputDirectory("Sources",
+                                 KIVIO_SUBDIRS | KIVIO_INCLUDE | KIVIO_EXCLUDE | KIVIO_LANGUAGE | KIVIO_PARSER_FILE);
     CKivStringArray languages;
     for (const char* language : {"COBOL", "JCL", "BMS", "SQL"})
         languages.Add(language);
@@ -185,7 +185,7 @@ void COwner::OnRunMessage(const SKivRunMessage& message)
     {
         const int nParent = tree.GetParent(nNode);
         const int nResult = message.nMessage == KIVWM_INSERT_ELEMENT ? tree.DuplicateArrayElement(nNode)
-                                                                      : tree.DeleteArrayElement(nNode);
+                                                                     : tree.DeleteArrayElement(nNode);
         if (nResult == -1)
             break;
         pProject->SetModified(true);

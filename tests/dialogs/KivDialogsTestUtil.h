@@ -62,7 +62,7 @@ public:
     CStdString directoryAnswer;
     bool bFileAnswer = false;
     CStdPath fileAnswer;
-    std::vector<std::string> browsed;   // "dir:<caption>:<start>" or "file:<title>:<start>:<kinds>"
+    std::vector<std::string> browsed; // "dir:<caption>:<start>" or "file:<title>:<start>:<kinds>"
 
     // Questions asked ("caption: text") and the answers to give, in order;
     // without one a question is answered Cancel (No without Cancel).

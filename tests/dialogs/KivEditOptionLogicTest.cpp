@@ -52,8 +52,7 @@ TEST_F(EditOptionLogicTest, ShowsTheControlsOfTheType)
         {"\\Conversion\\Line Length\\", KIVEDIT_SHOW_TEXT, "Edit Integer Option", "Line Length:"},
         {"\\Conversion\\Tolerance\\", KIVEDIT_SHOW_TEXT, "Edit Floating-point Option", "Tolerance:"},
         {"\\Conversion\\Package\\", KIVEDIT_SHOW_TEXT, "Edit String Option", "Package:"},
-        {"\\Conversion\\Report File\\", KIVEDIT_SHOW_TEXT | KIVEDIT_SHOW_BROWSE, "Edit Path Option",
-         "Report File:"},
+        {"\\Conversion\\Report File\\", KIVEDIT_SHOW_TEXT | KIVEDIT_SHOW_BROWSE, "Edit Path Option", "Report File:"},
         {"\\Conversion\\Target\\", KIVEDIT_SHOW_COMBO, "Edit Choice Option", "Target:"},
         {"\\Conversion\\", 0, "Edit Group Option", "Conversion:"},
         {"\\Sources []\\", 0, "Edit Group Option", "Sources []:"},
@@ -117,7 +116,8 @@ TEST_F(EditOptionLogicTest, ARejectedNumberIsExplainedAndTheDialogStays)
 TEST_F(EditOptionLogicTest, ValidationTextsByType)
 {
     const std::pair<int, const char*> cases[] = {
-        {KIVOPT_INTEGER, "Possible cause:\n- Type conflict (not a number).\n- Underflow or overflow.\n- Format error.\n"},
+        {KIVOPT_INTEGER,
+         "Possible cause:\n- Type conflict (not a number).\n- Underflow or overflow.\n- Format error.\n"},
         {KIVOPT_FLOAT, "Possible cause:\n- Type conflict (not a number).\n- Underflow or overflow.\n- Format error.\n"},
         {KIVOPT_PATH, "Possible cause:\n- Path does not exist.\n- Base path and relative path on different drives.\n"},
         {KIVOPT_CHOICE, "Possible cause:\n- No choice made.\n"},
@@ -205,8 +205,8 @@ TEST_F(EditOptionLogicTest, BrowseUsesTheBrowserTheRadioButtonsChoose)
     // The program keeps it on the drive it was on.
     ASSERT_TRUE(dialog.Apply());
     EXPECT_EQ(project.GetGroupPathValue("\\Work\\").GetFullPath(), "C:\\Portfolio\\Work2\\");
-    ASSERT_TRUE(project.GetOptionTree().SetValueText(project.Node("\\Work\\Work Directory\\"),
-                                                     "C:\\Portfolio\\Work\\", KIVTEXT_PLAIN));
+    ASSERT_TRUE(project.GetOptionTree().SetValueText(project.Node("\\Work\\Work Directory\\"), "C:\\Portfolio\\Work\\",
+                                                     KIVTEXT_PLAIN));
 
     // A file browser opens with no file kinds; a relative file starts absolute.
     Open("\\Conversion\\Report File\\");

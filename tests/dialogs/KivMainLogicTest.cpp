@@ -102,16 +102,24 @@ TEST_F(MainLogicTest, MenusAcceleratorsAndButtonsCarryTheirTextsAndCommands)
     EXPECT_EQ(titles, (std::vector<std::string>{"&File", "&View", "&Settings", "&Project", "&Tools", "&Help"}));
 
     // Every command of the table, with its text, in its menu.
-    const std::vector<std::pair<int, std::string>> commands = {
-        {KIVCMD_NEW_PROJECT, "&New Project"},          {KIVCMD_OPEN_PROJECT, "&Open Project...\tCtrl+O"},
-        {KIVCMD_SAVE_PROJECT, "&Save Project\tCtrl+S"}, {KIVCMD_SAVE_AS, "Save Project &As..."},
-        {KIVCMD_CLOSE_PROJECT, "&Close Project"},      {KIVCMD_EXIT, "E&xit\tCtrl+X"},
-        {KIVCMD_SETTINGS, "Project &Settings...\tCtrl+V"}, {KIVCMD_PROPERTIES, "Project &Properties..."},
-        {KIVCMD_INPUT, "&Input..."},                   {KIVCMD_IO, "Input&/Output..."},
-        {KIVCMD_OUTPUT, "&Output..."},                 {KIVCMD_OPTIONS, "&Options..."},
-        {KIVCMD_DEFAULTS, "Set &Defaults\tCtrl+D"},    {KIVCMD_EXECUTE, "&Execute\tCtrl+G"},
-        {KIVCMD_CHECK_IO, "Check I/O &Structure..."},  {KIVCMD_CREATE_IO, "&Create I/O Structure..."},
-        {KIVCMD_HELP, "&General"},                     {KIVCMD_ABOUT, "&About..."}};
+    const std::vector<std::pair<int, std::string>> commands = {{KIVCMD_NEW_PROJECT, "&New Project"},
+                                                               {KIVCMD_OPEN_PROJECT, "&Open Project...\tCtrl+O"},
+                                                               {KIVCMD_SAVE_PROJECT, "&Save Project\tCtrl+S"},
+                                                               {KIVCMD_SAVE_AS, "Save Project &As..."},
+                                                               {KIVCMD_CLOSE_PROJECT, "&Close Project"},
+                                                               {KIVCMD_EXIT, "E&xit\tCtrl+X"},
+                                                               {KIVCMD_SETTINGS, "Project &Settings...\tCtrl+V"},
+                                                               {KIVCMD_PROPERTIES, "Project &Properties..."},
+                                                               {KIVCMD_INPUT, "&Input..."},
+                                                               {KIVCMD_IO, "Input&/Output..."},
+                                                               {KIVCMD_OUTPUT, "&Output..."},
+                                                               {KIVCMD_OPTIONS, "&Options..."},
+                                                               {KIVCMD_DEFAULTS, "Set &Defaults\tCtrl+D"},
+                                                               {KIVCMD_EXECUTE, "&Execute\tCtrl+G"},
+                                                               {KIVCMD_CHECK_IO, "Check I/O &Structure..."},
+                                                               {KIVCMD_CREATE_IO, "&Create I/O Structure..."},
+                                                               {KIVCMD_HELP, "&General"},
+                                                               {KIVCMD_ABOUT, "&About..."}};
     std::map<int, std::string> found;
     for (const SKivMainMenu& menu : menus)
         for (const SKivMainMenuItem& item : menu.items)
@@ -163,7 +171,7 @@ TEST_F(MainLogicTest, AskSaveChangedFollowsTheAnswer)
         bool bModified;
         bool bHasFile;
         std::vector<int> answers;
-        bool bFileChosen;       // Save As dialog confirmed
+        bool bFileChosen; // Save As dialog confirmed
         bool bExpected;
         bool bStillModified;
     };
@@ -349,10 +357,10 @@ TEST_F(MainLogicTest, ARunLocksEveryChangeOfTheTreeUntilItEnds)
     logic.OnCommand(KIVCMD_EXECUTE);
     ASSERT_EQ(view.nProgressStarts, 1);
     EXPECT_TRUE(settings.IsReadOnly());
-    const int locked[] = {KIVCMD_NEW_PROJECT, KIVCMD_OPEN_PROJECT, KIVCMD_CLOSE_PROJECT, KIVCMD_DEFAULTS,
-                          KIVBTN_DEFAULTS,    KIVCMD_INPUT,        KIVCMD_IO,            KIVCMD_OUTPUT,
-                          KIVCMD_OPTIONS,     KIVCMD_EXECUTE,      KIVBTN_EXECUTE,       KIVCMD_EXIT,
-                          KIVID_OK,           KIVID_CANCEL,        KIVCMD_RECENT_FIRST};
+    const int locked[] = {
+        KIVCMD_NEW_PROJECT, KIVCMD_OPEN_PROJECT, KIVCMD_CLOSE_PROJECT, KIVCMD_DEFAULTS, KIVBTN_DEFAULTS, KIVCMD_INPUT,
+        KIVCMD_IO,          KIVCMD_OUTPUT,       KIVCMD_OPTIONS,       KIVCMD_EXECUTE,  KIVBTN_EXECUTE,  KIVCMD_EXIT,
+        KIVID_OK,           KIVID_CANCEL,        KIVCMD_RECENT_FIRST};
     for (int nCommand : locked)
         EXPECT_FALSE(logic.IsCommandEnabled(nCommand)) << nCommand;
     EXPECT_TRUE(logic.IsCommandEnabled(KIVCMD_SAVE_AS));
@@ -420,9 +428,10 @@ TEST_F(MainLogicTest, IoStructureIsCheckedAndMissingDirectoriesCreated)
     EXPECT_EQ(Text(check.m_columnTitle), "Directory exists:");
     EXPECT_FALSE(check.m_bSwitching);
     ASSERT_EQ(check.m_labels.size(), 3u);
-    EXPECT_EQ(Text(check.m_labels[0]).rfind("I/O: '", 0), 0u);   // input, I/O, output in this order
-    EXPECT_EQ(check.m_states, (std::vector<int>{0, 1, 0}));       // Work, Logging, Java Output
-    EXPECT_EQ(host.LastMessage(), "Existing directories: 1\nNon-existing directories: 2\nTotal number of directories: 3\n");
+    EXPECT_EQ(Text(check.m_labels[0]).rfind("I/O: '", 0), 0u); // input, I/O, output in this order
+    EXPECT_EQ(check.m_states, (std::vector<int>{0, 1, 0}));    // Work, Logging, Java Output
+    EXPECT_EQ(host.LastMessage(),
+              "Existing directories: 1\nNon-existing directories: 2\nTotal number of directories: 3\n");
 
     // Create: missing ones on; OK creates them with every level.
     EXPECT_EQ(logic.CheckIoStructure(1), 2);

@@ -92,8 +92,8 @@ TEST_F(OptionListLogicTest, RowsShowPicturesNamesAndDisplayValues)
 
 TEST_F(OptionListLogicTest, PathValuesAreShownAsTheHostWritesThem)
 {
-    ASSERT_TRUE(project.GetOptionTree().SetValueText(project.Node("\\Conversion\\Report File\\"),
-                                                     "out\\report.txt", KIVTEXT_PLAIN));
+    ASSERT_TRUE(project.GetOptionTree().SetValueText(project.Node("\\Conversion\\Report File\\"), "out\\report.txt",
+                                                     KIVTEXT_PLAIN));
     Show("\\Conversion\\");
     // The base is an option path: only the value is a host path.
     EXPECT_EQ(RowOf("\\Conversion\\Report File\\").value, "\"<\\Work\\Work Directory\\>out/report.txt\"");
@@ -105,7 +105,7 @@ TEST_F(OptionListLogicTest, GroupRowsAndPathsTakeTheirKindsPictures)
 {
     Show("\\");
     EXPECT_EQ(RowOf("\\Logging\\").nTypeImage, 10);
-    EXPECT_EQ(RowOf("\\Sources []\\").nTypeImage, 5);   // input, parser, array
+    EXPECT_EQ(RowOf("\\Sources []\\").nTypeImage, 5); // input, parser, array
     EXPECT_EQ(RowOf("\\Copybooks\\").nTypeImage, 2);
     EXPECT_EQ(RowOf("\\Work\\").nTypeImage, 6);
     EXPECT_EQ(RowOf("\\Conversion\\").nTypeImage, 0);
@@ -144,11 +144,9 @@ TEST_F(OptionListLogicTest, EditKeysOpenTheDialogAndSpaceBrowsesAPathAtOnce)
         bool bBrowseAtOnce;
     };
     const Case cases[] = {
-        {"Package", KIVKEY_F2, false},
-        {"Package", KIVKEY_ENTER, false},
-        {"Keep Comments", KIVKEY_F2, false},   // F2 on a Boolean opens the dialog
-        {"Report File", KIVKEY_SPACE, true},
-        {"Package", KIVKEY_SPACE, true},       // the dialog ignores the flag for a text
+        {"Package", KIVKEY_F2, false},       {"Package", KIVKEY_ENTER, false},
+        {"Keep Comments", KIVKEY_F2, false},                                  // F2 on a Boolean opens the dialog
+        {"Report File", KIVKEY_SPACE, true}, {"Package", KIVKEY_SPACE, true}, // the dialog ignores the flag for a text
     };
     for (const Case& c : cases)
     {
@@ -167,7 +165,7 @@ TEST_F(OptionListLogicTest, EditKeysOpenTheDialogAndSpaceBrowsesAPathAtOnce)
 TEST_F(OptionListLogicTest, OnlyADialogThatChangedTheValueSendsTheChange)
 {
     Show("\\Conversion\\", "Line Length");
-    host.onEdit = [](CKivOptionTree&, int, bool) { return true; };   // OK without a change
+    host.onEdit = [](CKivOptionTree&, int, bool) { return true; }; // OK without a change
     List().OnKey(KIVKEY_F2);
     EXPECT_TRUE(owner.received.empty());
     host.onEdit = [](CKivOptionTree& tree, int nNode, bool) { return tree.SetValueText(nNode, "80", KIVTEXT_PLAIN); };
@@ -243,7 +241,7 @@ TEST_F(OptionListLogicTest, InsertAndDeleteAskTheOwnerAndKeepTheRowSelected)
 
     owner.Clear();
     List().SelectRow(nEndRow + 1);
-    List().OnKey(KIVKEY_DELETE);   // the end-of-array node: the tree refuses
+    List().OnKey(KIVKEY_DELETE); // the end-of-array node: the tree refuses
     EXPECT_EQ(owner.Numbers(), std::vector<int>({KIVWM_DELETE_ELEMENT}));
     EXPECT_EQ(project.GetArrayCount("\\Conversion\\Defines []\\"), 1);
     owner.Clear();
@@ -323,7 +321,7 @@ TEST(OptionListStandaloneTest, WalksIntoGroupsWithAnUpRow)
     EXPECT_EQ(list.GetRows()[1].name, "Package");
 
     // Standalone, the list rewrites its own row after a change.
-    list.SelectRow(5);   // Keep Comments
+    list.SelectRow(5); // Keep Comments
     ASSERT_EQ(list.GetRows()[5].name, "Keep Comments");
     list.Activate(true);
     EXPECT_EQ(list.GetRows()[5].value, "false");
@@ -338,7 +336,7 @@ TEST(OptionListStandaloneTest, WalksIntoGroupsWithAnUpRow)
 
 TEST(OptionListStandaloneTest, RefreshNeedsADefinedProject)
 {
-    CKivProject project;   // undefined: no identity
+    CKivProject project; // undefined: no identity
     project.BuildOptionTree();
     CKivOption option;
     option.SetInteger("Count", 1);

@@ -48,8 +48,8 @@ protected:
 
 TEST_F(OptionTreeLogicTest, ShowsTheGroupsOnlyWithArrayPostfixes)
 {
-    const std::vector<std::string> expected = {"Options",       "  Logging",     "  Sources []", "  Copybooks",
-                                               "  Work",        "  Java Output", "  Conversion", "  Steps"};
+    const std::vector<std::string> expected = {"Options", "  Logging",     "  Sources []", "  Copybooks",
+                                               "  Work",  "  Java Output", "  Conversion", "  Steps"};
     EXPECT_EQ(Shown(), expected);
     // Each item's data is its node, and the item table answers for it.
     for (int nItem : logic.Items().GetChildren(logic.Items().GetFirstChild(KIVITEM_ROOT)))
@@ -97,7 +97,7 @@ TEST_F(OptionTreeLogicTest, PicturesFollowKindArrayAndParser)
     const Case cases[] = {
         {tree.GetRoot(), 0, 0},
         {project.Node("\\Conversion\\"), 1, 3},
-        {project.Node("\\Sources []\\"), 8, 12},   // input, parser, array
+        {project.Node("\\Sources []\\"), 8, 12}, // input, parser, array
         {nPlainInput, 5, 9},
         {project.Node("\\Work\\"), 13, 17},
         {project.Node("\\Logging\\"), 21, 23},
@@ -199,7 +199,7 @@ TEST_F(OptionTreeLogicTest, ContextMenuOffersWhatTheNodeAllows)
     };
     const Case cases[] = {
         {project.Node("\\Work\\"), false, false},
-        {project.Node("\\Sources []\\"), true, false},   // the end-of-array node cannot be deleted
+        {project.Node("\\Sources []\\"), true, false}, // the end-of-array node cannot be deleted
         {nElement, true, true},
     };
     for (const Case& c : cases)

@@ -88,7 +88,7 @@ TEST_F(ProgressLogicTest, JobAndFileRowsFollowTheStoreAsTheWorkerFillsIt)
     ASSERT_TRUE(store.StartApplication(2));
     ASSERT_TRUE(store.StartJob("Reader"));
     ASSERT_TRUE(store.SetFileCount(2));
-    store.AddFile(CStdPath((temp / "small.txt").c_str()));   // missing: 0 kB
+    store.AddFile(CStdPath((temp / "small.txt").c_str())); // missing: 0 kB
     store.AddFile(CStdPath(big.c_str()));
     store.Notify("Read two files.");
     store.Warning("One file was empty.");
@@ -129,7 +129,7 @@ TEST_F(ProgressLogicTest, JobAndFileRowsFollowTheStoreAsTheWorkerFillsIt)
     EXPECT_TRUE(logic.m_bDoneEnabled);
     EXPECT_FALSE(logic.m_bScrollEnabled);
     EXPECT_EQ(owner.Numbers(), std::vector<int>{KIVWM_RUN_STOP});
-    EXPECT_EQ(logic.m_nIcon, CKivProgressLogic::STOPPED_ICONS[1]);   // a warning was the worst
+    EXPECT_EQ(logic.m_nIcon, CKivProgressLogic::STOPPED_ICONS[1]); // a warning was the worst
 }
 
 TEST_F(ProgressLogicTest, HiddenLevelsLeaveTheListAndComeBackInMessageOrder)
@@ -367,8 +367,7 @@ TEST_F(ProgressLogicTest, ShutdownNeedsACommandAndAConfirmation)
     ASSERT_TRUE(logic.Start());
     EXPECT_TRUE(logic.m_bShutdownEnabled);
     logic.OnShutdownClicked();
-    EXPECT_EQ(host.questions.back(),
-              "Confirm: Shutdown system after completion?\n\nNote: logging will NOT be saved.");
+    EXPECT_EQ(host.questions.back(), "Confirm: Shutdown system after completion?\n\nNote: logging will NOT be saved.");
     EXPECT_TRUE(logic.m_bShutdown);
     ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -380,8 +379,8 @@ TEST_F(ProgressLogicTest, ShutdownNeedsACommandAndAConfirmation)
 TEST(ProgressTextsTest, SizesAndTimesAreFormatted)
 {
     const std::pair<std::int64_t, const char*> sizes[] = {
-        {-1, "0"}, {0, "0"}, {5, "1"}, {1024, "1"}, {1025, "2"}, {1024000, "1.000"}, {2500000, "2.442"},
-        {1024LL * 1234567, "1.234.567"}};
+        {-1, "0"},   {0, "0"},           {5, "1"},           {1024, "1"},
+        {1025, "2"}, {1024000, "1.000"}, {2500000, "2.442"}, {1024LL * 1234567, "1.234.567"}};
     for (const auto& [nBytes, text] : sizes)
         EXPECT_EQ(std::string(CKivProgressLogic::FormatSize(nBytes).GetString()), text) << nBytes;
     EXPECT_EQ(std::string(CKivProgressLogic::FormatTime(0).GetString()), "00:00:00");

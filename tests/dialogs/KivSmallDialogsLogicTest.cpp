@@ -62,7 +62,7 @@ TEST(PropertiesLogicTest, HeaderClicksCycleMarkAscendingDescendingAndBack)
     }
     // Sorted descending by name: the first row is the greatest name.
     logic.Accept(0);
-    EXPECT_EQ(logic.GetSelectedProperty(), 0);   // "Path"
+    EXPECT_EQ(logic.GetSelectedProperty(), 0); // "Path"
 }
 
 TEST(PropertiesLogicTest, OkWithoutARowLeavesNoSelectionAndWidthsFollowTheWeights)
@@ -100,7 +100,7 @@ TEST(SwitchListLogicTest, ButtonsAndClicksSpareFixedSwitchesAndOnlyOkKeepsThem)
     logic.Click(2);
     logic.Click(0);
     EXPECT_EQ(logic.GetShown(), (std::vector<int>{1, 0, 2}));
-    EXPECT_EQ(logic.m_states, (std::vector<int>{0, 1, 2}));   // not before OK
+    EXPECT_EQ(logic.m_states, (std::vector<int>{0, 1, 2})); // not before OK
     logic.Accept();
     EXPECT_EQ(logic.m_states, (std::vector<int>{1, 0, 2}));
 
@@ -124,8 +124,8 @@ TEST(HelpLogicTest, MarkupBecomesFormattedText)
     {
         const char* markup;
         const char* text;
-        int nProbe;             // a position of the rendered text
-        SKivHelpFormat format;  // its expected format
+        int nProbe;            // a position of the rendered text
+        SKivHelpFormat format; // its expected format
     };
     SKivHelpFormat bold;
     bold.bBold = true;
@@ -162,7 +162,7 @@ TEST(HelpLogicTest, MarkupBecomesFormattedText)
 TEST(HelpLogicTest, SearchFindsEveryOccurrenceWhateverItsCase)
 {
     EXPECT_EQ(CKivHelpLogic::FindAll("Tab, TAB and tab", "tab"), (std::vector<int>{0, 5, 13}));
-    EXPECT_EQ(CKivHelpLogic::FindAll("aaaa", "aa"), (std::vector<int>{0, 1, 2}));   // overlapping
+    EXPECT_EQ(CKivHelpLogic::FindAll("aaaa", "aa"), (std::vector<int>{0, 1, 2})); // overlapping
     EXPECT_TRUE(CKivHelpLogic::FindAll("text", "").empty());
 }
 
@@ -170,10 +170,10 @@ TEST(HelpLogicTest, TheBuiltInHelpNamesTheProgramAndTheRecentFile)
 {
     const CStdString markup = CKivHelpLogic::BuildHelpText("Migrix", CStdPath("/home/user/.config/Migrix/Migrix.cfg"));
     const std::string text = S(CKivHelpLogic::Render(markup).text);
-    for (const char* part : {"Introduction", "Main Menu", "File Menu",
-                             "'Migrix.cfg' in the configuration folder '/home/user/.config/Migrix/'",
-                             "This file may be edited.", "Main Dialog", "CTRL-G", "Option Tree", "Option Array's",
-                             "Progress Dialog", "Migrix has"})
+    for (const char* part :
+         {"Introduction", "Main Menu", "File Menu",
+          "'Migrix.cfg' in the configuration folder '/home/user/.config/Migrix/'", "This file may be edited.",
+          "Main Dialog", "CTRL-G", "Option Tree", "Option Array's", "Progress Dialog", "Migrix has"})
         EXPECT_NE(text.find(part), std::string::npos) << part;
     EXPECT_EQ(text.find("working directory"), std::string::npos);
     EXPECT_EQ(text.find('<'), std::string::npos);
@@ -195,7 +195,8 @@ TEST(AboutLogicTest, LinesHaveTheirDefaults)
     EXPECT_EQ(S(empty.m_shellLabel), "[KIV 1.3]");
     EXPECT_EQ(empty.m_nIcon, 3050);
     EXPECT_EQ(S(empty.m_buildLine).rfind("BuildNr: UNKNOWN ", 0), 0u);
-    EXPECT_EQ(empty.m_buildLine.GetLength(), static_cast<int>(std::string("BuildNr: UNKNOWN Oct  1 2021 02:43:38").size()));
+    EXPECT_EQ(empty.m_buildLine.GetLength(),
+              static_cast<int>(std::string("BuildNr: UNKNOWN Oct  1 2021 02:43:38").size()));
 
     CKivAboutLogic about;
     about.m_applicationName = "Migrix";

@@ -203,7 +203,7 @@ TEST_F(SettingsWindowTest, TreeMenuAndKeysReachTheOwner)
     EXPECT_EQ(shown[0].text, "&Open");
     EXPECT_FALSE(shown[2].bEnabled);
     ASSERT_FALSE(owner.received.empty());
-    EXPECT_EQ(owner.received[0].nMessage, KIVWM_SELECT_NODE);   // the click selected the item first
+    EXPECT_EQ(owner.received[0].nMessage, KIVWM_SELECT_NODE); // the click selected the item first
     EXPECT_EQ(project.GetArrayCount("\\Sources []\\"), 1);
     // The owner refilled the tree: the new element has its item.
     EXPECT_EQ(pTree->topLevelItem(0)->child(1)->text(0), "Sources [0]");
@@ -224,7 +224,7 @@ TEST_F(SettingsWindowTest, ClosingAsksTheOwnerAndResizingSetsTheColumns)
 {
     window->close();
     EXPECT_EQ(owner.Numbers(), std::vector<int>({KIVWM_SHOW_SETTINGS}));
-    EXPECT_TRUE(window->isVisible());   // the owner hides it
+    EXPECT_TRUE(window->isVisible()); // the owner hides it
     CKivOptionListCtrl* pList = window->ListCtrl();
     const int nBefore = pList->columnWidth(3);
     window->resize(1100, 500);
@@ -363,13 +363,14 @@ TEST_F(EditOptionDialogTest, ShowsTheControlsOfEachType)
         const char* screenshot;
         std::vector<int> shown;
     };
-    const std::vector<int> all = {KIVEDIT_ID_TEXT, KIVEDIT_ID_CHECK, KIVEDIT_ID_COMBO, KIVEDIT_ID_BROWSE_LABEL,
-                                  KIVEDIT_ID_BROWSE_GROUP, KIVEDIT_ID_BROWSE};
+    const std::vector<int> all = {KIVEDIT_ID_TEXT,         KIVEDIT_ID_CHECK,        KIVEDIT_ID_COMBO,
+                                  KIVEDIT_ID_BROWSE_LABEL, KIVEDIT_ID_BROWSE_GROUP, KIVEDIT_ID_BROWSE};
     const Case cases[] = {
         {"\\Conversion\\Keep Comments\\", "edit_option_boolean", {KIVEDIT_ID_CHECK}},
         {"\\Conversion\\Line Length\\", "edit_option_integer", {KIVEDIT_ID_TEXT}},
         {"\\Conversion\\Target\\", "edit_option_choice", {KIVEDIT_ID_COMBO}},
-        {"\\Conversion\\Report File\\", "edit_option_path",
+        {"\\Conversion\\Report File\\",
+         "edit_option_path",
          {KIVEDIT_ID_TEXT, KIVEDIT_ID_BROWSE_LABEL, KIVEDIT_ID_BROWSE_GROUP, KIVEDIT_ID_BROWSE}},
     };
     for (const Case& c : cases)
@@ -484,7 +485,7 @@ TEST_F(BrowserWindowTest, DirectoryBrowserFillsBranchesWhenTheyOpen)
 TEST_F(BrowserWindowTest, FileBrowserOffersTheKindsFiltersAndStartsInTheDirectory)
 {
     QFileDialog dialog;
-    dialog.setOption(QFileDialog::DontUseNativeDialog);   // a picture of our own settings
+    dialog.setOption(QFileDialog::DontUseNativeDialog); // a picture of our own settings
     CKivDlgFileBrowser::Configure(dialog, true, "Open Project", CStdPath("D:\\Portfolio\\Jcl\\gone\\p.xml"),
                                   KIVFILE_XML);
     EXPECT_EQ(dialog.nameFilters(), QStringList({"XML files (*.xml)", "All files (*)"}));

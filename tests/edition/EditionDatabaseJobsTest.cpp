@@ -38,13 +38,14 @@ TEST(EditionDatabaseJobsTest, UploadAndEnhanceFillTheEmbeddedDatabaseAndCleanItO
         auto project = ProjectWithDatabaseJobs(temp);
         CKivRunTimeInfo::GetShell().ResetShell();
         project->Execute();
-        EXPECT_EQ(project->GetExitCode(), KIVEXIT_SUCCESS) << "run " << nRun << "\n"
-                                                           << dbtest::MessagesAt(STDMSG_WARNING)
-                                                           << dbtest::MessagesAt(STDMSG_ERROR);
+        EXPECT_EQ(project->GetExitCode(), KIVEXIT_SUCCESS)
+            << "run " << nRun << "\n"
+            << dbtest::MessagesAt(STDMSG_WARNING) << dbtest::MessagesAt(STDMSG_ERROR);
         EXPECT_FALSE(project->GetDatabaseContext()->IsOpen()) << "the stop of the run closes the connection";
     }
     EXPECT_TRUE(std::filesystem::exists(temp / "env" / "6 - Database" / "WRZ_20191017_MF.db"));
-    EXPECT_EQ(migrix_test::ReadBytes(temp / "env" / "9 - Logging" / "Callers.csv"), "Program;Calls;Callers\nCALCTAX;2;2\n");
+    EXPECT_EQ(migrix_test::ReadBytes(temp / "env" / "9 - Logging" / "Callers.csv"),
+              "Program;Calls;Callers\nCALCTAX;2;2\n");
     CKivRunTimeInfo::GetShell().ResetShell();
 }
 

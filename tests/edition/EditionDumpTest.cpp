@@ -129,8 +129,8 @@ std::unique_ptr<CPrjVelderMigrix> DumpingProject(const fs::path& production)
     project->SetDefaults();
     project->SetStringOption(project->GetProductionOption(),
                              CStdPath(CStdString((production.string() + "/").c_str()), true).GetPath());
-    for (int i : {PRJPATH_CONVERT_COBOL, PRJPATH_CONVERT_JCL, PRJPATH_CONVERT_BMS, PRJPATH_PRODUCE_JAVA,
-                  PRJPATH_PATCH_JAVA})
+    for (int i :
+         {PRJPATH_CONVERT_COBOL, PRJPATH_CONVERT_JCL, PRJPATH_CONVERT_BMS, PRJPATH_PRODUCE_JAVA, PRJPATH_PATCH_JAVA})
         project->SetBoolOption(project->GetPath(i), false);
     return project;
 }
@@ -165,7 +165,8 @@ int Number(CDbDatabase& db, const std::string& query)
 
 CStdString SqliteConnection(const fs::path& production)
 {
-    return CStdString(("Driver=SQLite3;Database=" + (production / "6 - Database" / "WRZ_20191017_MF.db").string()).c_str());
+    return CStdString(
+        ("Driver=SQLite3;Database=" + (production / "6 - Database" / "WRZ_20191017_MF.db").string()).c_str());
 }
 
 // One chain run over the writer portfolio for every test of the suite.
@@ -177,10 +178,12 @@ protected:
         s_pTemp = new migrix_test::TempDir("migrix-dump-");
         const fs::path env = *s_pTemp / "env";
         LinkProduction(env);
-        const std::pair<const char*, const char*> files[] = {
-            {"1.1 - COBOL Programs/MAINPGM.cbl", s_mainProgram}, {"1.1 - COBOL Programs/SUBPGM.cbl", s_subProgram},
-            {"1.1.1 - COBOL Copybooks/SHARED.cpy", s_copybook},  {"1.3 - JCL Jobs/RUNJOB.jcl", s_job},
-            {"1.4 - DDL/BANK.sql", s_ddl},       {"1.1.1 - COBOL Copybooks/TAILPARA.cpy", s_tailCopybook}};
+        const std::pair<const char*, const char*> files[] = {{"1.1 - COBOL Programs/MAINPGM.cbl", s_mainProgram},
+                                                             {"1.1 - COBOL Programs/SUBPGM.cbl", s_subProgram},
+                                                             {"1.1.1 - COBOL Copybooks/SHARED.cpy", s_copybook},
+                                                             {"1.3 - JCL Jobs/RUNJOB.jcl", s_job},
+                                                             {"1.4 - DDL/BANK.sql", s_ddl},
+                                                             {"1.1.1 - COBOL Copybooks/TAILPARA.cpy", s_tailCopybook}};
         for (const auto& [pszPath, pszText] : files)
         {
             fs::create_directories((env / pszPath).parent_path());
@@ -245,10 +248,11 @@ TEST_F(EditionDumpTest, ObjectsPointAtTheirTextInTheOriginalSources)
     // Where an object's original length equals its expanded one, the
     // original text at its position is its expanded text: in the programs
     // and in the copybook both include.
-    const Rows rows = Q("SELECT o.Fld_OrgIndex, o.Fld_OrgLen, o.Fld_ExpIndex, os.Fld_Name, os.Fld_Text, s.Fld_SourceText "
-                        "FROM Tbl_Objects o JOIN Tbl_OrgSources os ON os.Fld_OrgSrcId = o.Fld_OrgSrcId "
-                        "JOIN Tbl_Sources s ON s.Fld_SrcId = o.Fld_SrcId "
-                        "WHERE o.Fld_OrgLen = o.Fld_ExpLen AND o.Fld_ExpLen > 0");
+    const Rows rows =
+        Q("SELECT o.Fld_OrgIndex, o.Fld_OrgLen, o.Fld_ExpIndex, os.Fld_Name, os.Fld_Text, s.Fld_SourceText "
+          "FROM Tbl_Objects o JOIN Tbl_OrgSources os ON os.Fld_OrgSrcId = o.Fld_OrgSrcId "
+          "JOIN Tbl_Sources s ON s.Fld_SrcId = o.Fld_SrcId "
+          "WHERE o.Fld_OrgLen = o.Fld_ExpLen AND o.Fld_ExpLen > 0");
     std::map<std::string, int> perSource;
     for (const std::string& row : rows)
     {
@@ -286,7 +290,7 @@ TEST_F(EditionDumpTest, ScopesAreTheNearestEnclosingScopeOfTheSameSource)
     EXPECT_EQ(N("SELECT COUNT(*) FROM Tbl_Objects o JOIN Tbl_Objects s ON s.Fld_ObjId = o.Fld_ScopeId "
                 "WHERE s.Fld_Scope <> 1 OR s.Fld_SrcId <> o.Fld_SrcId"),
               0);
-    EXPECT_EQ(N("SELECT COUNT(*) FROM Tbl_Scopes WHERE Fld_ScopeId = -1"), 1);   // model 0's leading row
+    EXPECT_EQ(N("SELECT COUNT(*) FROM Tbl_Scopes WHERE Fld_ScopeId = -1"), 1); // model 0's leading row
     EXPECT_EQ(N("SELECT COUNT(*) FROM Tbl_Scopes"), N("SELECT COUNT(*) FROM Tbl_Objects WHERE Fld_Scope = 1") + 1);
 }
 
@@ -358,9 +362,10 @@ TEST_F(EditionDumpTest, CallTreesHaveAnEdgePerLinkedCallAndRunUnitsFollowThem)
               Rows{"MAIN-PARA|SUB-PARA|200|200"});
     // The job's program starts the one run; the program it calls runs in
     // it; the missing program is in no run.
-    EXPECT_EQ(Q("SELECT r.Fld_RunId, v.Fld_Value FROM Tbl_RunUnits r JOIN Tbl_Objects o ON o.Fld_ObjId = r.Fld_ObjIdUnit "
-                "JOIN Tbl_Values v ON v.Fld_ValId = o.Fld_ValId ORDER BY r.Fld_RunId, v.Fld_Value"),
-              (Rows{"0|MAINPGM", "0|SUBPGM"}));
+    EXPECT_EQ(
+        Q("SELECT r.Fld_RunId, v.Fld_Value FROM Tbl_RunUnits r JOIN Tbl_Objects o ON o.Fld_ObjId = r.Fld_ObjIdUnit "
+          "JOIN Tbl_Values v ON v.Fld_ValId = o.Fld_ValId ORDER BY r.Fld_RunId, v.Fld_Value"),
+        (Rows{"0|MAINPGM", "0|SUBPGM"}));
     EXPECT_EQ(Q("SELECT v.Fld_Value, s.Fld_RunId FROM Tbl_StartUnits s JOIN Tbl_Objects o ON o.Fld_ObjId = s.Fld_ObjId "
                 "JOIN Tbl_Values v ON v.Fld_ValId = o.Fld_ValId"),
               Rows{"MAINPGM|0"});
@@ -374,10 +379,11 @@ TEST_F(EditionDumpTest, CallTreesHaveAnEdgePerLinkedCallAndRunUnitsFollowThem)
 
 TEST_F(EditionDumpTest, SqlActionsSayWhatEachStatementDoesWithATableAndViewsWhatTheyRead)
 {
-    const Rows actions = Q("SELECT s.Fld_SourceName, v.Fld_Value, a.Fld_CrudType FROM Tbl_Sql_Actions a "
-                           "JOIN Tbl_Objects d ON d.Fld_ObjId = a.Fld_ObjIdDecl JOIN Tbl_Values v ON v.Fld_ValId = d.Fld_ValId "
-                           "JOIN Tbl_Objects r ON r.Fld_ObjId = a.Fld_ObjIdDt JOIN Tbl_Sources s ON s.Fld_SrcId = r.Fld_SrcId "
-                           "ORDER BY 1, 2, 3");
+    const Rows actions =
+        Q("SELECT s.Fld_SourceName, v.Fld_Value, a.Fld_CrudType FROM Tbl_Sql_Actions a "
+          "JOIN Tbl_Objects d ON d.Fld_ObjId = a.Fld_ObjIdDecl JOIN Tbl_Values v ON v.Fld_ValId = d.Fld_ValId "
+          "JOIN Tbl_Objects r ON r.Fld_ObjId = a.Fld_ObjIdDt JOIN Tbl_Sources s ON s.Fld_SrcId = r.Fld_SrcId "
+          "ORDER BY 1, 2, 3");
     const std::set<std::string> got(actions.begin(), actions.end());
     for (const char* row : {"MAINPGM.cbl|ACCOUNT|1", "MAINPGM.cbl|ACCOUNT|2", "MAINPGM.cbl|ACCOUNT|5",
                             "MAINPGM.cbl|ACCT_ID|1", "BANK.sql|ACCOUNT|4", "BANK.sql|ACCT_ID|4", "BANK.sql|BALANCE|4"})
@@ -397,8 +403,8 @@ TEST_F(EditionDumpTest, AJobStepsDataSetsAreUsedByTheStatementsOfItsProgramsFile
               (Rows{"INFILE|UT-S-INFILE", "OUTFILE|OUTFILE"}));
     EXPECT_EQ(Q("SELECT p.Fld_PfName, c.Fld_CrudType FROM Tbl_Jcl_PhysicalFilesCrud c "
                 "JOIN Tbl_Jcl_PhysicalFiles p ON p.Fld_PfId = c.Fld_PfId ORDER BY 1, 2"),
-              (Rows{"MY.IN.DATA|-1", "MY.IN.DATA|0", "MY.IN.DATA|3", "MY.IN.DATA|4", "MY.OUT.DATA|-1",
-                    "MY.OUT.DATA|0", "MY.OUT.DATA|1", "MY.OUT.DATA|3"}));
+              (Rows{"MY.IN.DATA|-1", "MY.IN.DATA|0", "MY.IN.DATA|3", "MY.IN.DATA|4", "MY.OUT.DATA|-1", "MY.OUT.DATA|0",
+                    "MY.OUT.DATA|1", "MY.OUT.DATA|3"}));
     // A read moves the data set into the record, a write the record into
     // the data set; a data set's carrier is as long as its largest record.
     EXPECT_EQ(Q("SELECT f.Fld_Name, t.Fld_Name FROM Tbl_DataTransfer d "
@@ -447,8 +453,7 @@ TEST_F(EditionDumpTest, MetricsMeasureEachOriginalSourceOnceWithItsProgramsAndPa
     // The copybook's text ends with a line feed: two lines and an empty one.
     EXPECT_EQ(Q("SELECT Fld_CdType, Fld_PhysLoc FROM Tbl_MetricsOrgSources WHERE Fld_OrgSrcId = " + shared),
               Rows{"2|3"});
-    EXPECT_EQ(Q("SELECT Fld_OrgSources, Fld_Copybooks FROM Tbl_Languages WHERE Fld_Language = 'Cobol'"),
-              Rows{"2|2"});
+    EXPECT_EQ(Q("SELECT Fld_OrgSources, Fld_Copybooks FROM Tbl_Languages WHERE Fld_Language = 'Cobol'"), Rows{"2|2"});
     EXPECT_EQ(N("SELECT COUNT(*) FROM Tbl_MetricsProjects"), 1);
     EXPECT_EQ(N("SELECT COUNT(*) FROM Tbl_Languages"), 3);
     // SUBPGM: 14 lines from its first to its last token, one of them a
@@ -555,12 +560,25 @@ TEST_P(EditionSampleDumpTest, TheSamplesDatabaseHoldsItsRowsAndAnswersWhatIsAske
     if (IsSkipped() || HasFatalFailure())
         return;
     // The rows of the main tables (the run report counts the same).
-    const std::pair<const char*, int> counts[] = {
-        {"Tbl_Sources", 11},      {"Tbl_OrgSources", 19},  {"Tbl_Objects", 2327},    {"Tbl_Symbols", 544},
-        {"Tbl_Values", 536},      {"Tbl_WordLocation", 2963},      {"Tbl_Tokens", 5070},     {"Tbl_Comment", 1960},
-        {"Tbl_DataCarriers", 191}, {"Tbl_DataTransfer", 44}, {"Tbl_SequenceList", 399}, {"Tbl_CallTreeExt", 12},
-        {"Tbl_CallTreeInt", 10},  {"Tbl_RunUnits", 5},     {"Tbl_Sql_Actions", 15},  {"Tbl_Jcl_Jobs", 6},
-        {"Tbl_Jcl_Steps", 9},     {"Tbl_Jcl_DataSets", 23}, {"Tbl_Jcl_PhysicalFilesCrud", 18}};
+    const std::pair<const char*, int> counts[] = {{"Tbl_Sources", 11},
+                                                  {"Tbl_OrgSources", 19},
+                                                  {"Tbl_Objects", 2327},
+                                                  {"Tbl_Symbols", 544},
+                                                  {"Tbl_Values", 536},
+                                                  {"Tbl_WordLocation", 2963},
+                                                  {"Tbl_Tokens", 5070},
+                                                  {"Tbl_Comment", 1960},
+                                                  {"Tbl_DataCarriers", 191},
+                                                  {"Tbl_DataTransfer", 44},
+                                                  {"Tbl_SequenceList", 399},
+                                                  {"Tbl_CallTreeExt", 12},
+                                                  {"Tbl_CallTreeInt", 10},
+                                                  {"Tbl_RunUnits", 5},
+                                                  {"Tbl_Sql_Actions", 15},
+                                                  {"Tbl_Jcl_Jobs", 6},
+                                                  {"Tbl_Jcl_Steps", 9},
+                                                  {"Tbl_Jcl_DataSets", 23},
+                                                  {"Tbl_Jcl_PhysicalFilesCrud", 18}};
     for (const auto& [pszTable, nRows] : counts)
     {
         int n = -1;
@@ -570,31 +588,38 @@ TEST_P(EditionSampleDumpTest, TheSamplesDatabaseHoldsItsRowsAndAnswersWhatIsAske
 
     // The call tree of a job down to its programs.
     auto callTree = [this](const std::string& job) {
-        return Query(db, "WITH RECURSIVE t(id) AS (SELECT Fld_ToId FROM Tbl_CallTreeExt WHERE Fld_FromName = '" + job + "' "
-                              "AND Fld_ToId <> -1 UNION SELECT c.Fld_ToId FROM Tbl_CallTreeExt c JOIN t ON c.Fld_FromId = t.id "
-                              "WHERE c.Fld_ToId <> -1) SELECT v.Fld_Value FROM t JOIN Tbl_Objects o ON o.Fld_ObjId = t.id "
-                              "JOIN Tbl_Values v ON v.Fld_ValId = o.Fld_ValId JOIN Tbl_Sources s ON s.Fld_SrcId = o.Fld_SrcId "
-                              "WHERE s.Fld_SourceKey LIKE 'COBOL:%' ORDER BY 1");
+        return Query(
+            db, "WITH RECURSIVE t(id) AS (SELECT Fld_ToId FROM Tbl_CallTreeExt WHERE Fld_FromName = '" + job +
+                    "' "
+                    "AND Fld_ToId <> -1 UNION SELECT c.Fld_ToId FROM Tbl_CallTreeExt c JOIN t ON c.Fld_FromId = t.id "
+                    "WHERE c.Fld_ToId <> -1) SELECT v.Fld_Value FROM t JOIN Tbl_Objects o ON o.Fld_ObjId = t.id "
+                    "JOIN Tbl_Values v ON v.Fld_ValId = o.Fld_ValId JOIN Tbl_Sources s ON s.Fld_SrcId = o.Fld_SrcId "
+                    "WHERE s.Fld_SourceKey LIKE 'COBOL:%' ORDER BY 1");
     };
     EXPECT_EQ(callTree("ACCTRUN"), (Rows{"ACCTCALC", "ACCTUPDT"}));
     EXPECT_EQ(callTree("ACCTJOB"), (Rows{"ACCTCALC", "ACCTRPT", "ACCTUPDT"}));
 
     // The programs that use a copybook (itself or through another).
-    EXPECT_EQ(Query(db, "SELECT DISTINCT s.Fld_SourceName FROM Tbl_Includes i JOIN Tbl_Sources s ON s.Fld_SrcId = i.Fld_SrcId "
-                        "WHERE i.Fld_Path = 'CALCPARM.cpy' ORDER BY 1"),
-              (Rows{"batch\\ACCTCALC.cbl", "batch\\ACCTUPDT.cbl", "online\\ACCTINQ.cbl"}));
-    EXPECT_EQ(Query(db, "SELECT DISTINCT s.Fld_SourceName FROM Tbl_Includes i JOIN Tbl_Sources s ON s.Fld_SrcId = i.Fld_SrcId "
-                        "WHERE i.Fld_Path = 'ACCTRC.cpy' ORDER BY 1"),
-              (Rows{"batch\\ACCTCALC.cbl", "batch\\ACCTUPDT.cbl"}));
+    EXPECT_EQ(
+        Query(db,
+              "SELECT DISTINCT s.Fld_SourceName FROM Tbl_Includes i JOIN Tbl_Sources s ON s.Fld_SrcId = i.Fld_SrcId "
+              "WHERE i.Fld_Path = 'CALCPARM.cpy' ORDER BY 1"),
+        (Rows{"batch\\ACCTCALC.cbl", "batch\\ACCTUPDT.cbl", "online\\ACCTINQ.cbl"}));
+    EXPECT_EQ(
+        Query(db,
+              "SELECT DISTINCT s.Fld_SourceName FROM Tbl_Includes i JOIN Tbl_Sources s ON s.Fld_SrcId = i.Fld_SrcId "
+              "WHERE i.Fld_Path = 'ACCTRC.cpy' ORDER BY 1"),
+        (Rows{"batch\\ACCTCALC.cbl", "batch\\ACCTUPDT.cbl"}));
 
     // The programs that read a table, and that update it: none with SQL;
     // the account master data set is rewritten by the update program.
     auto programs = [this](int nCrud) {
-        return Query(db, "SELECT DISTINCT s.Fld_SourceName FROM Tbl_Sql_Actions a "
-                               "JOIN Tbl_Objects d ON d.Fld_ObjId = a.Fld_ObjIdDecl JOIN Tbl_Values v ON v.Fld_ValId = d.Fld_ValId "
-                               "JOIN Tbl_Objects r ON r.Fld_ObjId = a.Fld_ObjIdDt JOIN Tbl_Sources s ON s.Fld_SrcId = r.Fld_SrcId "
-                               "WHERE v.Fld_Value = 'ACCOUNT' AND s.Fld_SourceKey LIKE 'COBOL:%' AND a.Fld_CrudType = " +
-                               std::to_string(nCrud) + " ORDER BY 1");
+        return Query(
+            db, "SELECT DISTINCT s.Fld_SourceName FROM Tbl_Sql_Actions a "
+                "JOIN Tbl_Objects d ON d.Fld_ObjId = a.Fld_ObjIdDecl JOIN Tbl_Values v ON v.Fld_ValId = d.Fld_ValId "
+                "JOIN Tbl_Objects r ON r.Fld_ObjId = a.Fld_ObjIdDt JOIN Tbl_Sources s ON s.Fld_SrcId = r.Fld_SrcId "
+                "WHERE v.Fld_Value = 'ACCOUNT' AND s.Fld_SourceKey LIKE 'COBOL:%' AND a.Fld_CrudType = " +
+                    std::to_string(nCrud) + " ORDER BY 1");
     };
     EXPECT_EQ(programs(4), (Rows{"batch\\ACCTRPT.cbl", "online\\ACCTINQ.cbl"}));
     EXPECT_EQ(programs(5), Rows{});

@@ -69,11 +69,10 @@ TEST_F(EditionProgramE2ETest, RunsTheWholeChainOnTheSample)
         << run.out;
     // The project file matches the program's options.
     EXPECT_EQ(run.err.find("does not match"), std::string::npos) << run.err;
-    EXPECT_EQ(run.summary.rfind("Tool: Q7 | Velder Migrix\nStarting application (20 jobs)...\n", 0), 0u)
-        << run.summary;
-    for (const char* job : {"Preprocess COBOL", "Preprocess JCL", "Preprocess Bms", "Model SQL", "Model COBOL",
-                            "Model JCL", "Model BMS", "Link Models", "Convert JCL", "Convert BMS", "Produce Java",
-                            "Patch Java", "Dump", "Upload", "Enhance"})
+    EXPECT_EQ(run.summary.rfind("Tool: Q7 | Velder Migrix\nStarting application (20 jobs)...\n", 0), 0u) << run.summary;
+    for (const char* job :
+         {"Preprocess COBOL", "Preprocess JCL", "Preprocess Bms", "Model SQL", "Model COBOL", "Model JCL", "Model BMS",
+          "Link Models", "Convert JCL", "Convert BMS", "Produce Java", "Patch Java", "Dump", "Upload", "Enhance"})
     {
         SCOPED_TRACE(job);
         EXPECT_NE(run.summary.find(std::string("Starting job '") + job + "'..."), std::string::npos);
@@ -135,11 +134,11 @@ TEST_F(EditionProgramE2ETest, ReportsTheFilesModelsLinksAndResultFolders)
     const std::string& out = s_run->out;
     ExpectReportLast(out);
     // Files per kind, models per model job.
-    for (const char* line : {"    COBOL programs: 4\n", "    COBOL copybooks: 5\n", "    COBOL DB2 copybooks: 1\n",
-                             "    COBOL BMS copybooks: 1\n", "    JCL jobs: 3\n", "    JCL procedures: 1\n",
-                             "    JCL includes: 1\n", "    JCL members: 1\n", "    BMS maps: 1\n", "    DDL: 1\n",
-                             "    COBOL: 4 built, 0 failed\n", "    IBM BMS: 1 built, 0 failed\n",
-                             "    SQL: 1 built, 0 failed\n", "    IBM JCL: 5 built, 0 failed\n"})
+    for (const char* line :
+         {"    COBOL programs: 4\n", "    COBOL copybooks: 5\n", "    COBOL DB2 copybooks: 1\n",
+          "    COBOL BMS copybooks: 1\n", "    JCL jobs: 3\n", "    JCL procedures: 1\n", "    JCL includes: 1\n",
+          "    JCL members: 1\n", "    BMS maps: 1\n", "    DDL: 1\n", "    COBOL: 4 built, 0 failed\n",
+          "    IBM BMS: 1 built, 0 failed\n", "    SQL: 1 built, 0 failed\n", "    IBM JCL: 5 built, 0 failed\n"})
     {
         EXPECT_NE(out.find(line), std::string::npos) << line << out;
     }
@@ -148,7 +147,8 @@ TEST_F(EditionProgramE2ETest, ReportsTheFilesModelsLinksAndResultFolders)
     ASSERT_TRUE(std::regex_search(out, match, std::regex(R"(    IBM JCL: (\d+) built, 0 failed\n)"))) << out;
     EXPECT_GE(std::stoi(match[1]), 3);
     ASSERT_TRUE(std::regex_search(out, match, std::regex(R"(    SQL: 1 built, \d+ failed\n)"))) << out;
-    ASSERT_TRUE(std::regex_search(out, match, std::regex(R"(  Links: (\d+) made \((\d+) to other models\), (\d+) unresolved\n)")))
+    ASSERT_TRUE(std::regex_search(out, match,
+                                  std::regex(R"(  Links: (\d+) made \((\d+) to other models\), (\d+) unresolved\n)")))
         << out;
     EXPECT_GT(std::stoi(match[1]), 0);
     EXPECT_GT(std::stoi(match[2]), 0);
@@ -209,10 +209,10 @@ SWorkspaceEdges CollectEdges(CLangHyperModel& workspace, const fs::path& portfol
             const int idTarget = object.GetUplink().GetObjectId();
             const CTorvaModel& targetModel = target == id ? model : workspace.GetModel(target);
             const std::string value = model.GetValueText(o).GetString();
-            result.edges[std::to_string(idLanguage) + " " + model.GetSymbolText(o).GetString() + " " + value +
-                         " -> " + (target == id ? "same " : "other ") +
-                         targetModel.GetSymbolText(idTarget).GetString() + " " +
-                         targetModel.GetValueText(idTarget).GetString()]
+            result
+                .edges[std::to_string(idLanguage) + " " + model.GetSymbolText(o).GetString() + " " + value + " -> " +
+                       (target == id ? "same " : "other ") + targetModel.GetSymbolText(idTarget).GetString() + " " +
+                       targetModel.GetValueText(idTarget).GetString()]
                 .insert(source);
             if (bIncludes && target == id)
             {
@@ -296,9 +296,8 @@ TEST_F(EditionProgramE2ETest, TheSavedWorkspaceHoldsTheLinkedReferencesOfEveryKi
         EXPECT_EQ(found.intoCopybooks.count(edge), 1u) << edge;
     }
     // The run's report counts the references of the saved workspace.
-    EXPECT_NE(s_run->out.find("  Links: " + std::to_string(found.nLinked) + " made (" +
-                              std::to_string(found.nAcross) + " to other models), " +
-                              std::to_string(found.nUnresolved) + " unresolved\n"),
+    EXPECT_NE(s_run->out.find("  Links: " + std::to_string(found.nLinked) + " made (" + std::to_string(found.nAcross) +
+                              " to other models), " + std::to_string(found.nUnresolved) + " unresolved\n"),
               std::string::npos)
         << s_run->out;
     EXPECT_GE(found.nAcross, 5);
@@ -395,8 +394,8 @@ TEST(EditionProgramBadInput, JobsWithoutTheirLanguageSaySoOnceAndDoNothing)
         EXPECT_EQ(run.out.find(said, at + 1), std::string::npos) << said;
     }
     const fs::path portfolio = temp / "samples" / "portfolio";
-    for (const char* folder : {"2.2 - Easytrieve Expanded", "2.2.1 - Easytrieve Index Maps", "2.5 - ASM Expanded",
-                               "2.5.1 - ASM Index Maps"})
+    for (const char* folder :
+         {"2.2 - Easytrieve Expanded", "2.2.1 - Easytrieve Index Maps", "2.5 - ASM Expanded", "2.5.1 - ASM Index Maps"})
         EXPECT_FALSE(fs::exists(portfolio / folder)) << folder;
     ExpectReportLast(run.out);
 }
@@ -408,9 +407,8 @@ TEST(EditionProgramBadInput, JobsWithoutTheirLanguageSaySoOnceAndDoNothing)
 TEST(EditionProgramCobolConversion, TheSampleProgramsBecomeJavaClassesThatParse)
 {
     migrix_test::TempDir temp;
-    const SProgramRun run = RunSample(temp, [](const fs::path& portfolio) {
-        SetProjectValue(portfolio, "Convert COBOL", "true");
-    });
+    const SProgramRun run =
+        RunSample(temp, [](const fs::path& portfolio) { SetProjectValue(portfolio, "Convert COBOL", "true"); });
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.summary.find("Stopped (warnings: 3, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
     EXPECT_EQ(run.out.find("nothing to produce"), std::string::npos) << run.out;
@@ -422,8 +420,7 @@ TEST(EditionProgramCobolConversion, TheSampleProgramsBecomeJavaClassesThatParse)
         << run.out;
     const fs::path sources = temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "sample";
     std::vector<std::string> files;
-    for (const char* name : {"batch/Acctcalc.java", "batch/Acctrpt.java", "batch/Acctupdt.java",
-                             "online/Acctinq.java"})
+    for (const char* name : {"batch/Acctcalc.java", "batch/Acctrpt.java", "batch/Acctupdt.java", "online/Acctinq.java"})
     {
         SCOPED_TRACE(name);
         const fs::path file = sources / name;
@@ -499,8 +496,8 @@ TEST(EditionProgramCobolConversion, SectionsAndParagraphsBecomeMethodsThatChainL
             "           DISPLAY 'THIS'.\n"));
     });
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    const fs::path file = temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "sample" / "batch" /
-                          "Flowprog.java";
+    const fs::path file =
+        temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "sample" / "batch" / "Flowprog.java";
     std::string text = migrix_test::ReadBytes(file);
     // Only the frame and the calls: each DISPLAY's chain of calls (and the
     // comment of a statement not converted) is left out of the comparison.
@@ -637,8 +634,8 @@ TEST(EditionProgramCobolConversion, PerformThruInTheDeclarativesLeavesThemAsThey
     });
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_EQ(run.out.find("Data written through an invalid object id was lost."), std::string::npos) << run.out;
-    const fs::path file = temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "sample" / "batch" /
-                          "Declprog.java";
+    const fs::path file =
+        temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "sample" / "batch" / "Declprog.java";
     EXPECT_TRUE(fs::exists(file));
     fs::create_directories(temp / "javac");
     EXPECT_EQ(javatest::ParseErrors({file.string()}, (temp / "javac").string()), "");
@@ -667,8 +664,8 @@ TEST(EditionProgramCobolConversion, AnIfOfIdentifierNamesIsWrittenWithItsConditi
     });
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_EQ(run.out.find("] 'IFPROG': "), std::string::npos) << run.out;
-    const fs::path file = temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "sample" / "batch" /
-                          "Ifprog.java";
+    const fs::path file =
+        temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "sample" / "batch" / "Ifprog.java";
     const std::string java = migrix_test::ReadBytes(file);
     EXPECT_NE(java.find("      if (a1.get() == b1.get()) {\n         a1.mset(1);\n      }\n      \n      stop();"),
               std::string::npos)
@@ -765,7 +762,7 @@ TEST(EditionProgramBadInput, AnOutputFolderOnTheSourcesOrOnAForeignFolderDeletes
     struct Case
     {
         const char* option;
-        const char* value;      // "<foreign>" stands for a folder outside the portfolio
+        const char* value; // "<foreign>" stands for a folder outside the portfolio
         const char* message;
     };
     const Case cases[] = {
@@ -815,8 +812,7 @@ TEST(EditionProgramBadInput, AMissingInputFolderIsAWarningAndTheRunGoesOn)
     });
     const std::string missing = (temp / "samples" / "portfolio" / "1.1.2 - COBOL DB2 Copybooks").string() + "/";
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("Warning [0] Input path '" + missing + "' does not exist!\n"), std::string::npos)
-        << run.out;
+    EXPECT_NE(run.out.find("Warning [0] Input path '" + missing + "' does not exist!\n"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("  Input: '" + missing +
                            "' (\\Input\\COBOL\\COBOL DB2 Copybooks\\COBOL DB2 Copybooks Directory\\)\n"),
               std::string::npos)

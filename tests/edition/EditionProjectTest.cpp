@@ -91,7 +91,7 @@ TEST(EditionLanguagesTest, FiveLanguagesInIndexOrderWithTheirIdsNamesAndMetrics)
         double hours;
     };
     const SCase cases[] = {
-        {12, "Cobol", "COBOL", 2, 1, 0, 107, 16.0},     {33, "Jcl", "IBM JCL", 7, 2, 1, 221, 26.7},
+        {12, "Cobol", "COBOL", 2, 1, 0, 107, 16.0},      {33, "Jcl", "IBM JCL", 7, 2, 1, 221, 26.7},
         {32, "Java", "Java", 3, 1, 0, 53, 160.0 / 15.0}, {54, "Sql", "SQL", 4, 1, 4, 45, 5.0},
         {6, "Bms", "IBM BMS", 7, 2, 1, 221, 26.7},
     };
@@ -255,21 +255,18 @@ TEST(EditionOptionTreeTest, HasExactlyTheClientKeysKindsAndNesting)
               "\\Options\\Conversion\\Converter output patch Command\\");
 }
 
-
 TEST(EditionDefaultsTest, EveryFolderOfTheNumberedLayout)
 {
     auto project = NewProject();
     const CKivOptionTree& tree = project->GetOptionTree();
     EXPECT_EQ(tree.GetValueText(tree.FindNode(project->GetProductionOption()), KIVTEXT_PLAIN), "D:\\Projects\\");
     EXPECT_EQ(tree.GetValueText(tree.FindNode(project->GetGrammarsOption()), KIVTEXT_PLAIN), "0.1 - Grammars\\");
-    EXPECT_EQ(tree.GetValueText(tree.FindNode(project->GetQueriesOption()), KIVTEXT_PLAIN),
-              "0.2 - Queries\\Torva.sql");
+    EXPECT_EQ(tree.GetValueText(tree.FindNode(project->GetQueriesOption()), KIVTEXT_PLAIN), "0.2 - Queries\\Torva.sql");
     EXPECT_EQ(project->GetStringOption(project->GetPath(PRJPATH_BUILTIN_DIRECTORY)), "0.3 - Builtins\\");
-    EXPECT_EQ(project->GetStringOption(project->GetPath(PRJPATH_CONFIGURATION_TABLES)),
-              "0.5 - Configuration Tables\\");
+    EXPECT_EQ(project->GetStringOption(project->GetPath(PRJPATH_CONFIGURATION_TABLES)), "0.5 - Configuration Tables\\");
     struct SCase
     {
-        int path;  // -1, -2, -3: Dump, Upload, Logging
+        int path; // -1, -2, -3: Dump, Upload, Logging
         const char* directory;
         const char* subdirs;
         const char* quickLoad;
@@ -335,11 +332,11 @@ TEST(EditionDefaultsTest, GrammarLanguageAndLabelOfEverySourceKind)
     };
     // Easytrieve (21) and MASM (38) have no registered language: no choice.
     const SCase cases[] = {
-        {PRJPATH_COBOL_SOURCES, "CobolPre", "COBOL"},   {PRJPATH_EASYTRIEVE_SOURCES, "EasytrievePre", ""},
-        {PRJPATH_JCL_JOBS, "IbmJclPre", "IBM JCL"},     {PRJPATH_SQL, "Db2Plsql", "SQL"},
-        {PRJPATH_MASM_SOURCES, "MasmPre", ""},          {PRJPATH_BMS, "Bms", "IBM BMS"},
-        {PRJPATH_COBOL_EXPANDED, "Cobol", "COBOL"},     {PRJPATH_EASYTRIEVE_EXPANDED, "Easytrieve", ""},
-        {PRJPATH_JCL_EXPANDED, "IbmJcl", "IBM JCL"},    {PRJPATH_MASM_EXPANDED, "Masm", ""},
+        {PRJPATH_COBOL_SOURCES, "CobolPre", "COBOL"}, {PRJPATH_EASYTRIEVE_SOURCES, "EasytrievePre", ""},
+        {PRJPATH_JCL_JOBS, "IbmJclPre", "IBM JCL"},   {PRJPATH_SQL, "Db2Plsql", "SQL"},
+        {PRJPATH_MASM_SOURCES, "MasmPre", ""},        {PRJPATH_BMS, "Bms", "IBM BMS"},
+        {PRJPATH_COBOL_EXPANDED, "Cobol", "COBOL"},   {PRJPATH_EASYTRIEVE_EXPANDED, "Easytrieve", ""},
+        {PRJPATH_JCL_EXPANDED, "IbmJcl", "IBM JCL"},  {PRJPATH_MASM_EXPANDED, "Masm", ""},
         {PRJPATH_BMS_EXPANDED, "Bms", "IBM BMS"},
     };
     for (const SCase& c : cases)
@@ -348,8 +345,9 @@ TEST(EditionDefaultsTest, GrammarLanguageAndLabelOfEverySourceKind)
         EXPECT_EQ(Member(*project, project->GetPath(c.path), "Parser File"), c.parser);
         EXPECT_EQ(Member(*project, project->GetPath(c.path), "Language"), c.language);
     }
-    const std::pair<int, const char*> labels[] = {
-        {PRJPATH_JCL_PROCEDURES, "procedures"}, {PRJPATH_JCL_INCLUDES, "copybooks"}, {PRJPATH_JCL_PARAMETERS, "members"}};
+    const std::pair<int, const char*> labels[] = {{PRJPATH_JCL_PROCEDURES, "procedures"},
+                                                  {PRJPATH_JCL_INCLUDES, "copybooks"},
+                                                  {PRJPATH_JCL_PARAMETERS, "members"}};
     for (const auto& [path, label] : labels)
     {
         CKivOption option;
@@ -399,7 +397,7 @@ TEST(EditionLanguagesTest, AnUnknownLanguageIdIsAnErrorThatNamesIt)
     auto project = NewProject();
     // The defaults name the two ids without a language.
     const CStdString::CStringArray& errors = project->GetLanguageErrors();
-    ASSERT_EQ(errors.GetSize(), 4);  // Easytrieve and MASM, sources and expanded
+    ASSERT_EQ(errors.GetSize(), 4); // Easytrieve and MASM, sources and expanded
     EXPECT_NE(errors[0].Find("21"), -1);
     EXPECT_NE(errors[0].Find("Easytrieve Sources"), -1);
     EXPECT_NE(errors[1].Find("38"), -1);
@@ -412,7 +410,7 @@ TEST(EditionLanguagesTest, AnUnknownLanguageIdIsAnErrorThatNamesIt)
     EXPECT_EQ(project->GetUnregisteredLanguageId(group), -1);
     EXPECT_FALSE(project->SetSourceGroup(group, "x\\", "CobolPre", 99, true, true));
     EXPECT_NE(errors[errors.GetSize() - 1].Find("99"), -1);
-    EXPECT_EQ(project->GetLanguage(group), -1);  // no language, not the first one
+    EXPECT_EQ(project->GetLanguage(group), -1); // no language, not the first one
     EXPECT_EQ(project->GetUnregisteredLanguageId(group), 99);
     EXPECT_TRUE(project->SetSourceGroup(group, "x\\", "CobolPre", 6, true, true));
     EXPECT_EQ(Member(*project, group, "Language"), "IBM BMS");
@@ -480,8 +478,9 @@ TEST(EditionProjectFileTest, AFileOfAnotherApplicationOrVersionIsRefused)
     const CStdPath file(temp.File("p.xml"));
     ASSERT_TRUE(project->Save(file));
     const std::string text = migrix_test::ReadBytes(temp / "p.xml");
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"Migrix\" version=\"1.0\"", "Migrix\" version=\"2.0\""},
-                                   {"name=\"Q7 | Velder Migrix\"", "name=\"Other\""}})
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"Migrix\" version=\"1.0\"", "Migrix\" version=\"2.0\""},
+          {"name=\"Q7 | Velder Migrix\"", "name=\"Other\""}})
     {
         std::string changed = text;
         changed.replace(changed.find(from), from.size(), to);
@@ -524,13 +523,16 @@ TEST_F(EditionRunTest, TheSummaryHasTheToolLineAndTheLevelLinesWithWholeMessages
     project->Execute();
     EXPECT_TRUE(project->HasStartFailed());
 
-    const std::string summary = migrix_test::ReadBytes(CKivConsole::PathText(CKivSummaryFile::GetDefaultPath()).GetString());
+    const std::string summary =
+        migrix_test::ReadBytes(CKivConsole::PathText(CKivSummaryFile::GetDefaultPath()).GetString());
     const std::string logging = CKivConsole::PathText(CStdPath(temp.File("env[1]x/in/9 - Logging/"), true)).GetString();
     EXPECT_EQ(summary, "Tool: Q7 | Velder Migrix\n"
                        "Starting application (20 jobs)...\n"
-                       "Could not create logging directory '" + logging + "'!\n"
-                       "Stopping application...\n"
-                       "Stopped (warnings: 1, errors: 1, fatals: 0).\n");
+                       "Could not create logging directory '" +
+                           logging +
+                           "'!\n"
+                           "Stopping application...\n"
+                           "Stopped (warnings: 1, errors: 1, fatals: 0).\n");
 }
 
 TEST_F(EditionRunTest, AStartPreparesTheLoggingFolderAndItsLogAndAGuiRunWritesNoSummary)
@@ -541,7 +543,8 @@ TEST_F(EditionRunTest, AStartPreparesTheLoggingFolderAndItsLogAndAGuiRunWritesNo
     // The start and the stop alone: every job of the chain switched off.
     for (int i = PRJPATH_PREPROCESS_COBOL; i <= PRJPATH_CONVERT_BMS; ++i)
         project->SetBoolOption(project->GetPath(i), false);
-    for (const CKivOptionPath* pSwitch : {&project->GetDumpSwitch(), &project->GetUploadSwitch(), &project->GetEnhanceSwitch()})
+    for (const CKivOptionPath* pSwitch :
+         {&project->GetDumpSwitch(), &project->GetUploadSwitch(), &project->GetEnhanceSwitch()})
         project->SetBoolOption(*pSwitch, false);
     project->Execute();
     EXPECT_FALSE(project->HasStartFailed());
@@ -625,7 +628,8 @@ TEST_F(EditionRunTest, TheReportComesAfterTheRunsLastMessageAndCountsAProgramOnc
         project->SetBoolOption(project->GetPath(i), false);
     for (int i : {PRJPATH_PREPROCESS_COBOL, PRJPATH_MODEL_COBOL, PRJPATH_LINK_MODELS})
         project->SetBoolOption(project->GetPath(i), true);
-    for (const CKivOptionPath* pSwitch : {&project->GetDumpSwitch(), &project->GetUploadSwitch(), &project->GetEnhanceSwitch()})
+    for (const CKivOptionPath* pSwitch :
+         {&project->GetDumpSwitch(), &project->GetUploadSwitch(), &project->GetEnhanceSwitch()})
         project->SetBoolOption(*pSwitch, false);
     project->SetCommandLineFile(temp.File("p.xml"));
 
@@ -644,7 +648,7 @@ TEST_F(EditionRunTest, TheReportComesAfterTheRunsLastMessageAndCountsAProgramOnc
         EXPECT_EQ(text.find(level, report), std::string::npos) << level << "\n" << text;
     EXPECT_NE(text.find("    COBOL programs: 2\n", report), std::string::npos) << text;
     EXPECT_NE(text.find("    COBOL: 1 built, 1 failed\n", report), std::string::npos) << text;
-    EXPECT_EQ(project->TakeRunReport(), "");   // handed over once
+    EXPECT_EQ(project->TakeRunReport(), ""); // handed over once
 }
 
 // The run report reads the workspace and never writes it: after the link
@@ -766,7 +770,6 @@ TEST(EditionDatabaseTest, OverwriteCleansOnlyADatabaseThatCarriesTheMarkerTable)
     }
 }
 
-
 TEST(EditionSampleTest, TheBundledSampleLoadsWithoutDifferencesAndFindsItsFolders)
 {
     const std::filesystem::path root = std::filesystem::path(MIGRIX_TEST_DATA) / ".." / ".." / "..";
@@ -800,9 +803,9 @@ TEST(EditionSampleTest, TheSampleSavedUnchangedIsTheSameFileAndStaysMovable)
     const CStdPath copy(temp.File("project.xml"));
     ASSERT_TRUE(project.Save(copy));
     const std::string saved = migrix_test::ReadBytes(temp / "project.xml");
-    EXPECT_TRUE(saved == original) << "first difference at byte "
-                                   << std::mismatch(saved.begin(), saved.end(), original.begin(), original.end())
-                                              .first - saved.begin();
+    EXPECT_TRUE(saved == original)
+        << "first difference at byte "
+        << std::mismatch(saved.begin(), saved.end(), original.begin(), original.end()).first - saved.begin();
     // The production environment is the folder of the project file, resolved
     // when it is used: the saved copy's folder now.
     project.LoadSettings();
@@ -910,8 +913,9 @@ TEST(EditionJobChainTest, TheJobsInChainOrderWithTheirSwitchesAndGroups)
         std::string folders;
         for (const CStdPath& folder : preprocess.GetIncludeFolders())
             folders += folder.GetPath().Str() + ";";
-        EXPECT_EQ(folders, i == 0 ? project->GetPathOption(project->GetPath(PRJPATH_BUILTIN_DIRECTORY)).GetPath().Str() + ";"
-                                  : "")
+        EXPECT_EQ(folders,
+                  i == 0 ? project->GetPathOption(project->GetPath(PRJPATH_BUILTIN_DIRECTORY)).GetPath().Str() + ";"
+                         : "")
             << i;
     }
     EXPECT_EQ(project->GetHyperModelContext(), &project->GetHyperModel());
@@ -954,7 +958,7 @@ TEST(EditionJobChainTest, AModelJobWithoutItsGrammarNamesTheMissingFile)
     struct SCase
     {
         const char* grammar;
-        const char* missing;   // file name, "" for none
+        const char* missing; // file name, "" for none
     };
     for (const SCase& c : {SCase{"Nowhere", "Nowhere.xml"}, SCase{"Only", "Only.bnf"}, SCase{"Both", ""}})
     {

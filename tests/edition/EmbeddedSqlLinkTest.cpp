@@ -20,9 +20,10 @@ const char* const kDdl = "CREATE TABLE C.T\n"
 
 std::string Program(const std::string& workingStorage, const std::string& from)
 {
-    return " IDENTIFICATION DIVISION.\n PROGRAM-ID. P.\n DATA DIVISION.\n WORKING-STORAGE SECTION.\n" +
-           workingStorage + " 01 WS-A PIC X(8).\n 01 WS-K PIC X(4).\n PROCEDURE DIVISION.\n P1.\n"
-           " EXEC SQL SELECT A INTO :WS-A FROM " + from + " WHERE K = :WS-K END-EXEC.\n";
+    return " IDENTIFICATION DIVISION.\n PROGRAM-ID. P.\n DATA DIVISION.\n WORKING-STORAGE SECTION.\n" + workingStorage +
+           " 01 WS-A PIC X(8).\n 01 WS-K PIC X(4).\n PROCEDURE DIVISION.\n P1.\n"
+           " EXEC SQL SELECT A INTO :WS-A FROM " +
+           from + " WHERE K = :WS-K END-EXEC.\n";
 }
 
 // Where a reference of the model with the symbol and value points: "model
@@ -137,8 +138,8 @@ TEST(EmbeddedSqlLink, AProgramThatDeclaresTheTableUsesItsOwnDeclaration)
 {
     // EXEC SQL DECLARE TABLE (a DCLGEN member) declares the table in the
     // program: its embedded SQL finds that declaration first.
-    const SLinked r = LinkProgramAndDdl(
-        Program(" EXEC SQL DECLARE C.T TABLE (K CHAR(4) NOT NULL, A CHAR(8)) END-EXEC.\n", "C.T"));
+    const SLinked r =
+        LinkProgramAndDdl(Program(" EXEC SQL DECLARE C.T TABLE (K CHAR(4) NOT NULL, A CHAR(8)) END-EXEC.\n", "C.T"));
     EXPECT_NE(r.ownTable, "none");
     EXPECT_EQ(r.table, r.ownTable);
     EXPECT_NE(r.table, r.sqlTable);

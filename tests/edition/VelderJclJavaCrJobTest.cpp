@@ -145,10 +145,14 @@ TEST(VelderJclJavaCrJob, NestedIfsEndTheirConditionAfterTheirLastStep)
                        "//S2 EXEC PGM=B\n// ENDIF\n// ELSE\n//S3 EXEC PGM=C\n// ENDIF\n//S4 EXEC PGM=D\n",
                        dir, &files));
     const char* const order[] = {
-        "jobBuilder.setStepCondition(\"(S0.RC = 0)\");", "jobBuilder.step(\"S1\")",
-        "jobBuilder.setStepCondition(\"(S1.RC = 0)\");", "jobBuilder.step(\"S2\")",
-        "jobBuilder.setStepCondition(false);",           "jobBuilder.setStepElseCondition();",
-        "jobBuilder.step(\"S3\")",                       "jobBuilder.setStepCondition(false);",
+        "jobBuilder.setStepCondition(\"(S0.RC = 0)\");",
+        "jobBuilder.step(\"S1\")",
+        "jobBuilder.setStepCondition(\"(S1.RC = 0)\");",
+        "jobBuilder.step(\"S2\")",
+        "jobBuilder.setStepCondition(false);",
+        "jobBuilder.setStepElseCondition();",
+        "jobBuilder.step(\"S3\")",
+        "jobBuilder.setStepCondition(false);",
         "jobBuilder.step(\"S4\")",
     };
     size_t at = 0;
@@ -170,16 +174,16 @@ TEST(VelderJclJavaCrJob, AProcedureBecomesAProcedureDefinitionFactory)
         Joined(Convert("//ACCTPROC PROC HLQ=PROD\n//S1 EXEC PGM=ACCTUPDT\n//IN DD DSN=&HLQ..IN,DISP=SHR\n"
                        "// PEND\n",
                        dir, &files, "ACCTPROC.jcl"));
-    for (const char* piece : {"public class Acctproc implements ProcedureDefinitionFactory {",
-                              "private ProcedureDefinitionBuilder procedureDefinitionBuilder;",
-                              "public Acctproc(JclJobContext jclJobContext) {",
-                              "procedureDefinitionBuilder = new ProcedureDefinitionBuilder(jclJobContext, "
-                              "\"Acctproc\");",
-                              "procedureDefinitionBuilder.attribute(\"HLQ\", \"PROD\");",
-                              "procedureDefinitionBuilder.step(\"S1\").program(Acctupdt.class)"
-                              ".dataDefinition(\"IN\").dsn(\"&HLQ..IN\")",
-                              "public ProcedureDefinitionBuilder getProcedureDefinitionBuilder() {",
-                              "return procedureDefinitionBuilder;"})
+    for (const char* piece :
+         {"public class Acctproc implements ProcedureDefinitionFactory {",
+          "private ProcedureDefinitionBuilder procedureDefinitionBuilder;",
+          "public Acctproc(JclJobContext jclJobContext) {",
+          "procedureDefinitionBuilder = new ProcedureDefinitionBuilder(jclJobContext, "
+          "\"Acctproc\");",
+          "procedureDefinitionBuilder.attribute(\"HLQ\", \"PROD\");",
+          "procedureDefinitionBuilder.step(\"S1\").program(Acctupdt.class)"
+          ".dataDefinition(\"IN\").dsn(\"&HLQ..IN\")",
+          "public ProcedureDefinitionBuilder getProcedureDefinitionBuilder() {", "return procedureDefinitionBuilder;"})
         EXPECT_NE(joined.find(piece), std::string::npos) << piece << "\n" << joined;
     // No settings file: the parameter's package.
     EXPECT_NE(joined.find("package com.velder.job;"), std::string::npos) << joined;
@@ -198,11 +202,10 @@ TEST(VelderJclJavaCrJob, IncludeRegionsInAStepBecomeLambdas)
     const int holder = source->GetSymbolId(source->GetParent(exec)) == JCL_SYM_STEP ? source->GetParent(exec) : -1;
     const int parent = holder != -1 ? holder : source->GetRoot();
     const int dd = source->GetSymbolTable().GetUsers(JCL_SYM_STAT_DD)[0];
-    const int include = source->CreateDefinition(parent, JCL_SYM_PREP_INCLUDE_IF, -1,
-                                                 source->GetObjectConst(parent).FindSubObject(dd));
+    const int include =
+        source->CreateDefinition(parent, JCL_SYM_PREP_INCLUDE_IF, -1, source->GetObjectConst(parent).FindSubObject(dd));
     source->CreateValue(include, "( SYS = PROD )", JCL_SYM_CONDITION);
-    source->CreateDefinition(parent, JCL_SYM_PREP_ENDINCL, -1,
-                             source->GetObjectConst(parent).FindSubObject(dd) + 1);
+    source->CreateDefinition(parent, JCL_SYM_PREP_ENDINCL, -1, source->GetObjectConst(parent).FindSubObject(dd) + 1);
     CVelderJclJavaCrJob writer;
     std::vector<std::string> files;
     const std::string joined = Joined(Convert(*source, dir, writer, &files));
@@ -267,8 +270,8 @@ TEST(VelderJclJavaCrJob, EveryMemberStartsFromTheSettingsAlone)
     CVelderJclJavaCrJob writer;
     auto first = BuildJcl("//J1 JOB 1\n//SEND EXEC PGM=FTP\n//SYSIN DD *\nput a\n/*\n", dir, "ONE.jcl");
     Convert(*first, dir, writer);
-    auto second = BuildJcl("//J2 JOB 1\n//SEND EXEC PGM=FTP\n//SYSIN DD *\nput a\n/*\n//S2 EXEC PGM=B\n", dir,
-                           "TWO.jcl");
+    auto second =
+        BuildJcl("//J2 JOB 1\n//SEND EXEC PGM=FTP\n//SYSIN DD *\nput a\n/*\n//S2 EXEC PGM=B\n", dir, "TWO.jcl");
     const std::string joined = Joined(Convert(*second, dir, writer));
     EXPECT_EQ(writer.GetParm("Programs").Str(), "Ftp;B");
     EXPECT_NE(joined.find(".card(\"FTP__SEND_SYSIN\")"), std::string::npos) << joined;
@@ -331,8 +334,8 @@ TEST(VelderJclConverter, TargetFilesKeepTheirSubFolders)
     const CStdPath file(CStdString("C:\\src\\sub\\A.jcl"));
     CVelderJclConverter jcl;
     CBmsConverter bms;
-    for (CUvoConverterThread* pConverter : {static_cast<CUvoConverterThread*>(&jcl),
-                                            static_cast<CUvoConverterThread*>(&bms)})
+    for (CUvoConverterThread* pConverter :
+         {static_cast<CUvoConverterThread*>(&jcl), static_cast<CUvoConverterThread*>(&bms)})
     {
         CStdPath out;
         pConverter->RebasePath(source, target, file, out);
@@ -382,9 +385,12 @@ TEST(VelderJclJavaCrJob, AFlatIfSwitchesItsConditionOffAtItsEndif)
     std::vector<std::string> files;
     const std::string joined = Joined(Convert(*source, dir, writer, &files));
     const char* const order[] = {
-        "jobBuilder.setStepCondition(\"(RC < 4)\");", "jobBuilder.step(\"S1\")",
+        "jobBuilder.setStepCondition(\"(RC < 4)\");",
+        "jobBuilder.step(\"S1\")",
         "jobBuilder.includeIf(\"( SYS = PROD )\", builderIf -> { builderIf.setStepElseCondition(); });",
-        "jobBuilder.step(\"S2\")", "jobBuilder.setStepCondition(false);", "jobBuilder.step(\"S3\")",
+        "jobBuilder.step(\"S2\")",
+        "jobBuilder.setStepCondition(false);",
+        "jobBuilder.step(\"S3\")",
     };
     size_t from = 0;
     for (const char* piece : order)
@@ -406,8 +412,8 @@ TEST(VelderJclJavaCrJob, AMemberWithoutJobOrProcedureGivesAnEmptyClassAndAWarnin
     TempDir dir;
     CTestStore store;
     std::vector<std::string> files;
-    const std::string joined = Joined(Convert("//S1 EXEC PGM=A\n//IN DD DSN=A.IN,DISP=SHR\n", dir, &files,
-                                              "INCMEM.jcl"));
+    const std::string joined =
+        Joined(Convert("//S1 EXEC PGM=A\n//IN DD DSN=A.IN,DISP=SHR\n", dir, &files, "INCMEM.jcl"));
     EXPECT_NE(joined.find("public class Incmem {}"), std::string::npos) << joined;
     const std::vector<std::string> messages = Messages(store);
     ASSERT_EQ(messages.size(), 1u) << joined;

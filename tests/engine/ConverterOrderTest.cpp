@@ -37,7 +37,7 @@ TEST(ConverterOrderTest, BatchesAreRunsOfRulesWithEqualParallelFlags)
     struct SCase
     {
         std::vector<bool> flags;
-        const char* batches;   // kind, rules, number / count, rules before
+        const char* batches; // kind, rules, number / count, rules before
     };
     const SCase cases[] = {
         {{true, true, false, true}, "P[01]0/3+0 S[2]1/3+2 P[3]2/3+3 "},

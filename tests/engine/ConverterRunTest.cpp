@@ -96,8 +96,7 @@ TEST(ConverterRunTest, TheRulesTelemetryHasARowPerExecutedRuleOfEveryBatch)
     c.ws.Save();
     c.converter.rules = {{"a", true}, {"b", false}, {"c", false}};
     ASSERT_EQ(c.Run(1, false, "skip:c"), KIVJOB_SUCCESS) << Messages();
-    const std::vector<std::string> lines =
-        Lines(migrix_test::ReadBytes(c.project.Host("Logging/rules-0.csv")));
+    const std::vector<std::string> lines = Lines(migrix_test::ReadBytes(c.project.Host("Logging/rules-0.csv")));
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], "ThreadId;GroupNr-StepNr;StepSec;GroupSec;TotalSec;BatchNr-RuleNr;Rule;Model");
     const char* rows[] = {";1-01;a;P1.cbl", ";1-01;a;P2.cbl", ";2-01;b;P1.cbl", ";2-01;b;P2.cbl"};

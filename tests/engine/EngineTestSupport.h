@@ -186,8 +186,8 @@ struct SRuleDef
 struct SRuleLog
 {
     std::mutex mutex;
-    std::map<int, std::vector<std::string>> executed;   // source model id -> rules, in order
-    std::map<std::string, int> batchFinished;           // rule -> OnBatchFinished calls
+    std::map<int, std::vector<std::string>> executed; // source model id -> rules, in order
+    std::map<std::string, int> batchFinished;         // rule -> OnBatchFinished calls
     std::atomic<int> executions{0};
     int cancelAt = -1;
 
@@ -236,8 +236,7 @@ public:
             Mark(*pTarget);
             return true;
         case ERule::Output:
-            parm.AppendOutput("%s ran on %s\n", GetName().GetString(),
-                              CUvoPaths::SourceFileName(*pSource).GetString());
+            parm.AppendOutput("%s ran on %s\n", GetName().GetString(), CUvoPaths::SourceFileName(*pSource).GetString());
             return true;
         case ERule::LockOwn:
         {
@@ -291,7 +290,7 @@ class CTestConverter : public CUvoConverterThread
 public:
     std::vector<SRuleDef> refactoring;
     std::vector<SRuleDef> rules;
-    std::vector<std::pair<std::string, std::string>> dependencies;   // (A, B): B before A
+    std::vector<std::pair<std::string, std::string>> dependencies; // (A, B): B before A
     std::shared_ptr<SRuleLog> log = std::make_shared<SRuleLog>();
     // Pool threads whose operating-system thread is started by Clone (so
     // that the job cannot start them): the n-th clone of the clone source.

@@ -37,7 +37,7 @@ TEST(JobConvertTest, SkipSpecificationsSkipPatternsAndRanges)
         const char* debug;
         const char* skipped;
         bool ok;
-        const char* message;   // "" for none
+        const char* message; // "" for none
     };
     const SCase cases[] = {
         {"skip:beta", "beta ", true, ""},

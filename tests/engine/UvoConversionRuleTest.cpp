@@ -79,7 +79,7 @@ TEST(UvoConversionRuleTest, TheCheckAfterAStepReportsEachFindingAtItsLevel)
     struct SCase
     {
         const char* name;
-        int breakage;   // 0 none, 1 a write through a bad id, 2 an error bit
+        int breakage; // 0 none, 1 a write through a bad id, 2 an error bit
         bool ok;
         const char* message;
     };

@@ -74,14 +74,19 @@ TEST(UvoDebugCommandsTest, EveryCommandHasTheCodeOfItsCharacters)
     {
         int code;
         const char* text;
-        int value;   // the debugger's multi-character constant
+        int value; // the debugger's multi-character constant
     };
     const SCase cases[] = {
-        {UVO_DEBUG_BREAK, "b", 98},          {UVO_DEBUG_DIFF, "c", 99},
-        {UVO_DEBUG_DUMP_SOURCE, "ds", 25715}, {UVO_DEBUG_DUMP_TARGET, "dt", 25716},
-        {UVO_DEBUG_LINKER_VIEW, "lv", 27766}, {UVO_DEBUG_REDUMP_SOURCE, "rs", 29299},
-        {UVO_DEBUG_REDUMP_TARGET, "rt", 29300}, {UVO_DEBUG_VIEW_BOTH, "vb", 30306},
-        {UVO_DEBUG_VIEW_SOURCE, "vs", 30323}, {UVO_DEBUG_VIEW_TARGET, "vt", 30324},
+        {UVO_DEBUG_BREAK, "b", 98},
+        {UVO_DEBUG_DIFF, "c", 99},
+        {UVO_DEBUG_DUMP_SOURCE, "ds", 25715},
+        {UVO_DEBUG_DUMP_TARGET, "dt", 25716},
+        {UVO_DEBUG_LINKER_VIEW, "lv", 27766},
+        {UVO_DEBUG_REDUMP_SOURCE, "rs", 29299},
+        {UVO_DEBUG_REDUMP_TARGET, "rt", 29300},
+        {UVO_DEBUG_VIEW_BOTH, "vb", 30306},
+        {UVO_DEBUG_VIEW_SOURCE, "vs", 30323},
+        {UVO_DEBUG_VIEW_TARGET, "vt", 30324},
     };
     int count = 0;
 #define UVO_DEBUG_COMMAND(name, text, what) ++count;

@@ -75,9 +75,11 @@ TEST(UvoRuleSetTest, RecordsAreAppliedFromTheEndAndEqualPositionsInReverseOrderO
         std::vector<int> order;
     };
     const SCase cases[] = {
-        {"source positions, largest first", {Record(-1, 2, 1, "x"), Record(-1, 9, 1, "y"), Record(-1, 5, 1, "z")},
+        {"source positions, largest first",
+         {Record(-1, 2, 1, "x"), Record(-1, 9, 1, "y"), Record(-1, 5, 1, "z")},
          {1, 2, 0}},
-        {"same source position: added later first", {Record(-1, 4, 0, "a", -1, false), Record(-1, 4, 0, "b", -1, false)},
+        {"same source position: added later first",
+         {Record(-1, 4, 0, "a", -1, false), Record(-1, 4, 0, "b", -1, false)},
          {1, 0}},
         {"same position: the higher rule first", {Record(3, -1, 1, "a", 2), Record(3, -1, 1, "b", 1)}, {0, 1}},
         {"expanded positions, largest first", {Record(1, -1, 1, "a"), Record(8, -1, 1, "b")}, {1, 0}},
@@ -161,8 +163,8 @@ TEST(UvoRuleSetTest, DroppingFollowsLinksToTheEndOfTheChainAndTheRecordsOfDepend
     const int a = set.AddRule(new CUvoRule("a"));
     const int b = set.AddRule(new CUvoRule("b"));
     set.AddDependentRule(a, b);
-    AddAll(set, {Record(10, -1, 5, ""), Record(11, -1, 1, "x", a), Record(30, -1, 1, "y", b),
-                 Record(40, -1, 1, "z"), Record(50, -1, 1, "w")});
+    AddAll(set, {Record(10, -1, 5, ""), Record(11, -1, 1, "x", a), Record(30, -1, 1, "y", b), Record(40, -1, 1, "z"),
+                 Record(50, -1, 1, "w")});
     // 3 -> 4: the chain goes on from a record dropped through b's records.
     set.LinkReplacement(2, 3);
     set.LinkReplacement(3, 4);

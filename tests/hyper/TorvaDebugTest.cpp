@@ -92,7 +92,7 @@ TEST(DebugHelpers, DumpsAreNumberedFilesOfOnePrivateRunFolder)
     const std::filesystem::path b(second);
     EXPECT_EQ(a.parent_path(), b.parent_path());
     EXPECT_EQ(a.parent_path().parent_path(), std::filesystem::path(DebugRoot()));
-    EXPECT_EQ(a.parent_path().filename().string().size(), 15u);    // %Y%m%d-%H%M%S
+    EXPECT_EQ(a.parent_path().filename().string().size(), 15u); // %Y%m%d-%H%M%S
     const std::string na = a.filename().string();
     const std::string nb = b.filename().string();
     ASSERT_EQ(na.size(), 16u);
@@ -204,7 +204,7 @@ TEST(DebugHelpers, OnlyAPrivateFolderOfTheUserIsUsedForTheLog)
     EXPECT_TRUE(Debug::IsPrivateFolder(fresh.c_str()));
     EXPECT_EQ(std::filesystem::status(fresh).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_all);
-    EXPECT_TRUE(Debug::IsPrivateFolder(fresh.c_str()));    // now existing and private
+    EXPECT_TRUE(Debug::IsPrivateFolder(fresh.c_str())); // now existing and private
     const std::string open = (dir / "open").string();
     std::filesystem::create_directory(open);
     std::filesystem::permissions(open, std::filesystem::perms::owner_all | std::filesystem::perms::others_all);

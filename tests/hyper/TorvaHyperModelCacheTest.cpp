@@ -99,7 +99,7 @@ TEST(HyperModelCache, UnloadingAndEvictionSaveChangedModels)
     CTorvaModel& m0 = ws.hm.GetModel(0);
     const int added = m0.CreateDefinition(m0.GetRoot(), CVocabularyModel::SYM_STAT);
     EXPECT_TRUE(ws.hm.IsModelChanged(0));
-    ws.hm.GetModel(1);    // evicts model 0
+    ws.hm.GetModel(1); // evicts model 0
     EXPECT_FALSE(ws.hm.IsModelLoaded(0));
     EXPECT_EQ(ws.hm.GetObjectCount(0), 3);
     EXPECT_EQ(ws.hm.GetObjectOffset(1), 3);
@@ -251,7 +251,7 @@ TEST(HyperModelCache, QueriesDoNotCountAModelAsChanged)
     EXPECT_FALSE(ws.hm.IsModelChanged(1));
     ws.hm.GetModel(0);
     EXPECT_TRUE(ws.hm.IsModelChanged(0));
-    EXPECT_FALSE(ws.hm.SetModelChanged(2, true));    // not loaded
+    EXPECT_FALSE(ws.hm.SetModelChanged(2, true)); // not loaded
 }
 
 // A model taken out for writing outside a lock ends as after SaveModel and

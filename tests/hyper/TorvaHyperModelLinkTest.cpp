@@ -278,8 +278,8 @@ TEST(HyperModelLink, DumpFilesPerStageAndModel)
     CTorvaLinkerGlobal linker;
     linker.PrepareLanguages(ws.hm.GetLanguageMgr(), ws.hm.GetSymbolTable());
     ASSERT_EQ(ws.hm.LinkModels(linker, DirPath(dump), true), CTorvaHyperModel::ELinkResult::Done);
-    for (const char* name : {"before.txt", "main.txt", "P1.cbl_1.txt", "P1.cbl_2.txt", "P2.cbl_1.txt",
-                             "P2.cbl_2.txt", "J1.jcl_1.txt", "T1.sql_2.txt"})
+    for (const char* name : {"before.txt", "main.txt", "P1.cbl_1.txt", "P1.cbl_2.txt", "P2.cbl_1.txt", "P2.cbl_2.txt",
+                             "J1.jcl_1.txt", "T1.sql_2.txt"})
         EXPECT_TRUE(std::filesystem::exists(dump / "Linkerview" / name)) << name;
     int announced = 0;
     CStdRunTimeMessageArray messages;
@@ -359,7 +359,7 @@ TEST(HyperModelLink, ObjectNodeMapIsSortedAndSearchedByObject)
     CTorvaHyperModel::InsertObjectNode(map, 2, 30, 7);
     CTorvaHyperModel::InsertObjectNode(map, 2, 10, 8);
     CTorvaHyperModel::InsertObjectNode(map, 2, 20, 9);
-    CTorvaHyperModel::InsertObjectNode(map, 2, 10, 99);    // already there
+    CTorvaHyperModel::InsertObjectNode(map, 2, 10, 99); // already there
     EXPECT_EQ(CTorvaHyperModel::FindObjectNode(map, 2, 10), 8);
     EXPECT_EQ(CTorvaHyperModel::FindObjectNode(map, 2, 20), 9);
     EXPECT_EQ(CTorvaHyperModel::FindObjectNode(map, 2, 30), 7);

@@ -8,8 +8,8 @@
 #include <memory>
 
 using namespace hypertest;
-using modeltest::Int32;
 using modeltest::Ids;
+using modeltest::Int32;
 
 namespace {
 
@@ -40,7 +40,9 @@ TEST(HyperModel, ModelIdsOffsetsAndGlobalObjectNumbers)
         bool ok;
         int model;
         int object;
-    } cases[] = {{7, true, 2, 4}, {2, true, 0, 2}, {0, true, 0, 0},
+    } cases[] = {{7, true, 2, 4},
+                 {2, true, 0, 2},
+                 {0, true, 0, 0},
                  // models 1 and 2 share offset 3: the one that can hold objects
                  {3, true, 2, 0},
                  {-1, false, -1, -1}};
@@ -220,7 +222,7 @@ TEST(HyperModel, FindWorkspaceFileInItsFourCases)
     const struct
     {
         std::vector<std::string> files;
-        std::string expected;    // empty: no file
+        std::string expected; // empty: no file
     } cases[] = {{{"old.hm"}, "old.hm"},
                  {{"old.hm", "Workspace.hm"}, "Workspace.hm"},
                  {{"a.hm", "b.hm"}, ""},

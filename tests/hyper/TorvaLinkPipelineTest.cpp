@@ -63,8 +63,8 @@ TEST(LinkPipeline, ModelsAreHandedOutInTheOrderRead)
     CTorvaLinkPipeline pipeline(1);
     pipeline.Read(files.Items({0, 1, 3}));
     EXPECT_EQ(Objects(pipeline.Take(0)), 2);
-    EXPECT_EQ(pipeline.Take(2), nullptr);      // not among those read
-    EXPECT_EQ(Objects(pipeline.Take(3)), 5);   // 1 was passed over
+    EXPECT_EQ(pipeline.Take(2), nullptr);    // not among those read
+    EXPECT_EQ(Objects(pipeline.Take(3)), 5); // 1 was passed over
     EXPECT_EQ(pipeline.Take(5), nullptr);
     // Reading again starts afresh; what is not taken is dropped.
     pipeline.Read(files.Items({1, 2}));

@@ -137,7 +137,7 @@ TEST(GlobalLinker, SelectedNodesOfOneModelAreLinkedAlone)
     CTorvaLinkerGlobal linker;
     linker.Setup(ws.languages, ws.symbols);
     CStdArray<int> selected(ws.nodesB);
-    selected.Add(-3);       // ids that name no node are passed over
+    selected.Add(-3); // ids that name no node are passed over
     selected.Add(9999);
     linker.LinkSelectedNodes(&ws.view, selected);
     EXPECT_EQ(ws.Decl(1, ws.bRef), ws.Node(1, ws.bVar));

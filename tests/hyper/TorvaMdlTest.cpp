@@ -21,7 +21,7 @@ struct SSpecCase
 {
     const char* text;
     bool ok;
-    const char* parsed;   // "kind/sub-kind[#] name::sub [any-object|any-symbol]" or the message
+    const char* parsed; // "kind/sub-kind[#] name::sub [any-object|any-symbol]" or the message
 };
 
 std::string DescribeSpec(const CTorvaMdlObjectSpec& spec)
@@ -105,7 +105,7 @@ TEST(TorvaMdlObjectSpec, ResolveFindsSymbolNameAndSubNameIds)
 struct SBuildCase
 {
     const char* mdl;
-    const char* message;  // "" for a valid definition
+    const char* message; // "" for a valid definition
 };
 
 TEST(TorvaMdlModel, EveryIdNamesItsText)
@@ -113,12 +113,13 @@ TEST(TorvaMdlModel, EveryIdNamesItsText)
     CTorvaMdlModel model;
     CTorvaModel::CStringArray names;
     model.GetSymbolNames(names);
-    migrix_test::ExpectVocabulary({
+    migrix_test::ExpectVocabulary(
+        {
 #define TORVA_MDL_SYMBOL(id, text) {CTorvaMdlModel::SYM_##id, #id, text},
 #include "model/hyper/TorvaMdlSymbols.def"
 #undef TORVA_MDL_SYMBOL
-                                  },
-                                  names);
+        },
+        names);
 }
 
 TEST(TorvaMdlModel, DefinitionsAreCheckedWithTheirMessages)
@@ -391,7 +392,7 @@ TEST(TorvaMdlInterpreter, CapturesOfBothOrOperandsKeepTheFirst)
     ASSERT_TRUE(interpreter.SetModel(&model));
     CTorvaMdlMatchArray matches;
     ASSERT_EQ(interpreter.FindRuleMatches(matches, interpreter.GetMdlModel().GetRootRules()[1]), 1);
-    EXPECT_EQ(matches[0].GetId(0), 1);  // "a", not "x" (2)
+    EXPECT_EQ(matches[0].GetId(0), 1); // "a", not "x" (2)
     EXPECT_EQ(matches[0].GetId(1), 3);
 }
 
@@ -422,7 +423,7 @@ TEST(TorvaMdlInterpreter, RootRuleLookupsReportTheirErrors)
 {
     CTorvaMdlInterpreter interpreter(MasterInterpreter());
     CTorvaMdlMatchArray matches;
-    EXPECT_EQ(interpreter.FindFirstRuleMatches(matches), -1);  // no target
+    EXPECT_EQ(interpreter.FindFirstRuleMatches(matches), -1); // no target
     CTorvaModel model;
     BuildModel(model, "p");
     EXPECT_FALSE(interpreter.SetModel(&model));
@@ -445,11 +446,10 @@ namespace {
 TEST(TorvaMdlInterpreter, ShippedDefinitionsLoadAndAcceptEveryRootedModel)
 {
     // The test data folder is tests/hyper/data of the source tree.
-    const std::string folder =
-        (std::filesystem::path(MIGRIX_TEST_DATA).parent_path().parent_path().parent_path() / "production" /
-         "0.1 - Grammars")
-            .string() +
-        "/";
+    const std::string folder = (std::filesystem::path(MIGRIX_TEST_DATA).parent_path().parent_path().parent_path() /
+                                "production" / "0.1 - Grammars")
+                                   .string() +
+                               "/";
     for (const char* name : {"Cobol", "IbmJcl", "Bms", "Java"})
     {
         CTorvaMdlInterpreter interpreter(MasterInterpreter());

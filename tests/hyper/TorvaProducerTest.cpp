@@ -287,7 +287,7 @@ TEST(LinkGroups, GroupsFromAFileLetTheirModelsSeeEachOther)
     ASSERT_EQ(ws.Add("A.cbl", 1), 0);
     ASSERT_EQ(ws.Add("B.cbl", 1), 1);
     ASSERT_EQ(ws.Add("sub/C.cbl", 1), 2);
-    ASSERT_EQ(ws.Add("a.jcl", 1, 1), 3);    // same base name as A.cbl: the later id wins
+    ASSERT_EQ(ws.Add("a.jcl", 1, 1), 3); // same base name as A.cbl: the later id wins
     CTorvaLinkGroups::CTitleIndex index;
     CTorvaLinkGroups::BuildTitleIndex(ws.hm, index);
     EXPECT_EQ(index.at("a"), 3);
@@ -301,7 +301,7 @@ TEST(LinkGroups, GroupsFromAFileLetTheirModelsSeeEachOther)
     {
         int row, column;
         bool linked;
-    } cases[] = {{3, 1, true}, {1, 3, true}, {3, 3, true}, {1, 1, true}, {2, 2, true},
+    } cases[] = {{3, 1, true},  {1, 3, true},  {3, 3, true},  {1, 1, true}, {2, 2, true},
                  {0, 0, false}, {0, 1, false}, {1, 2, false}, {2, 3, false}};
     for (const auto& c : cases)
         EXPECT_EQ(matrix.Get(c.row, c.column), c.linked) << c.row << "," << c.column;

@@ -77,7 +77,7 @@ TEST(TorvaSpec, EveryNotationFormMakesItsObject)
     {
         CTorvaSpec spec(MasterSpec());
         CVocabularyModel target;
-    target.Init("t");
+        target.Init("t");
         const int root = target.CreateDefinition(-1, CVocabularyModel::SYM_PROGRAM);
         const int id = spec.InsertObjects(target, c.text, root, -1);
         ASSERT_NE(id, -1) << c.text << ": " << spec.GetMessage().Str();
@@ -91,8 +91,8 @@ TEST(TorvaSpec, NestedTreesKeepTextOrderAndMarks)
     CTorvaSpec spec(MasterSpec());
     CVocabularyModel target;
     target.Init("t");
-    const int root = spec.InsertObjects(
-        target, "#para:(name=!<\"P1\">, stat::move(ref&<\"A\">, ref&<\"B\">), stat)", -1, -1);
+    const int root =
+        spec.InsertObjects(target, "#para:(name=!<\"P1\">, stat::move(ref&<\"A\">, ref&<\"B\">), stat)", -1, -1);
     ASSERT_EQ(root, target.GetRoot()) << spec.GetMessage().Str();
     EXPECT_EQ(CTorvaSpec::FormatObject(target, root, -1),
               "#para:(name=!<\"P1\">, stat::move(ref&<\"A\">, ref&<\"B\">), stat)");
@@ -183,7 +183,7 @@ TEST(TorvaSpec, FailuresReportTheirReason)
     {
         CTorvaSpec spec(MasterSpec());
         CVocabularyModel target;
-    target.Init("t");
+        target.Init("t");
         target.CreateDefinition(-1, CVocabularyModel::SYM_PROGRAM);
         EXPECT_EQ(spec.InsertObjects(target, c.text, target.GetRoot(), -1), -1) << c.text;
         EXPECT_EQ(spec.GetMessage(), c.message) << c.text;
@@ -225,13 +225,12 @@ TEST(TorvaSpec, FormatObjectWritesLinesAndOneLine)
     m.CreateReference(para, "A\"1", CVocabularyModel::SYM_REF);
     m.CreateEmptyRightInLeftReference(root, CVocabularyModel::SYM_REF);
     EXPECT_EQ(CTorvaSpec::FormatObject(m, root, -1), "#program:(para(ref&<\"A\\\"1\">), ref&<<\"\">)");
-    EXPECT_EQ(CTorvaSpec::FormatObject(m, root, 0),
-              "#program:(\n"
-              "   para(\n"
-              "      ref&<\"A\\\"1\">\n"
-              "   ), \n"
-              "   ref&<<\"\">\n"
-              ")");
+    EXPECT_EQ(CTorvaSpec::FormatObject(m, root, 0), "#program:(\n"
+                                                    "   para(\n"
+                                                    "      ref&<\"A\\\"1\">\n"
+                                                    "   ), \n"
+                                                    "   ref&<<\"\">\n"
+                                                    ")");
 }
 
 TEST(TorvaSpec, WrittenTreesReadBackUnchanged)
@@ -319,9 +318,9 @@ TEST(TorvaQuotedFormat, ArgumentsAreDataWhereverTheyStand)
     EXPECT_EQ(Fill(error, "'%s'", "x\"y"), "'x\"y'");
     EXPECT_EQ(Fill(error, "'%s'", "x'y"), "<refused>");
     // Numbers and the rest as printf fills them; "%n" never.
-    EXPECT_EQ(Fill(error, "%d|%5d|%-3d|%ld|%lld|%u|%x|%.2f|%%|%*d", -7, 42, 1, 123456789L, 1LL << 40, 7u, 255u,
-                   2.5, 3, 9),
-              "-7|   42|1  |123456789|1099511627776|7|ff|2.50|%|  9");
+    EXPECT_EQ(
+        Fill(error, "%d|%5d|%-3d|%ld|%lld|%u|%x|%.2f|%%|%*d", -7, 42, 1, 123456789L, 1LL << 40, 7u, 255u, 2.5, 3, 9),
+        "-7|   42|1  |123456789|1099511627776|7|ff|2.50|%|  9");
     int count = 0;
     EXPECT_EQ(Fill(error, "%n", &count), "<refused>");
     EXPECT_EQ(Fill(error, "abc%"), "<refused>");

@@ -22,10 +22,7 @@ struct SPropertyModel
     // The text of an object after the accessors were made.
     std::string Text(int object) { return producer.ProduceObjectOf(m, object).Str(); }
     // A statement of a method body.
-    int Body()
-    {
-        return m.CreateDefinition(m.AddMethod(block, "use", "", "", "", -1), OO_SYM_CODE_BLOCK);
-    }
+    int Body() { return m.CreateDefinition(m.AddMethod(block, "use", "", "", "", -1), OO_SYM_CODE_BLOCK); }
 };
 
 } // namespace
@@ -84,7 +81,8 @@ TEST(JavaAccessors, WrittenReferencesCallTheSetterAndReadOnesTheGetter)
         Node statement;
         const char* text;
     } cases[] = {
-        {"x.p = y", Statement(Op(OO_SYM_EXPR_ASSIGN, Op(OO_SYM_OP_ACCESS, Ref("x"), Ref("p", OO_SYM_PROPERTY)), Ref("y"))),
+        {"x.p = y",
+         Statement(Op(OO_SYM_EXPR_ASSIGN, Op(OO_SYM_OP_ACCESS, Ref("x"), Ref("p", OO_SYM_PROPERTY)), Ref("y"))),
          "x.setP(y);"},
         {"x.p -= 2",
          Statement(Op(OO_SYM_EXPR_ASSIGN_SUB, Op(OO_SYM_OP_ACCESS, Ref("x"), Ref("p", OO_SYM_PROPERTY)), Int(2))),
@@ -92,7 +90,8 @@ TEST(JavaAccessors, WrittenReferencesCallTheSetterAndReadOnesTheGetter)
         {"x.p *= 3",
          Statement(Op(OO_SYM_EXPR_ASSIGN_MUL, Op(OO_SYM_OP_ACCESS, Ref("x"), Ref("p", OO_SYM_PROPERTY)), Int(3))),
          "x.setP(x.getP() * 3);"},
-        {"y = x.p", Statement(Op(OO_SYM_EXPR_ASSIGN, Ref("y"), Op(OO_SYM_OP_ACCESS, Ref("x"), Ref("p", OO_SYM_PROPERTY)))),
+        {"y = x.p",
+         Statement(Op(OO_SYM_EXPR_ASSIGN, Ref("y"), Op(OO_SYM_OP_ACCESS, Ref("x"), Ref("p", OO_SYM_PROPERTY)))),
          "y = x.getP();"},
         {"a[x.p] = 1",
          Statement(Op(OO_SYM_EXPR_ASSIGN,

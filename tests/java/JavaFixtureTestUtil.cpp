@@ -38,9 +38,8 @@ Node Condition(Node test)
 
 Node Access(const char* name, const char* member, int memberSymbol)
 {
-    return [=](CJavaModel& m, int parent) {
-        return m.AddAccess(parent, name, member, -1, OO_SYM_VARIABLE, memberSymbol);
-    };
+    return
+        [=](CJavaModel& m, int parent) { return m.AddAccess(parent, name, member, -1, OO_SYM_VARIABLE, memberSymbol); };
 }
 
 Node New(const char* cls, std::vector<Node> arguments)
@@ -76,10 +75,10 @@ void BuildSemanticsMethods(CJavaModel& m, int block)
 {
     // for (...) { return i; } return -1; : the loop may not run at all.
     Add(m, StaticMethod(m, block, "first", "int", {{"n", "int"}}),
-        {Op(OO_SYM_STAT_FOR, {Op(OO_SYM_EXPR_INIT, std::vector<Node>{Local("i", "int", Int(0))}),
-                              Condition(Op(OO_SYM_EXPR_LESS_THAN, Ref("i"), Ref("n"))),
-                              Op(OO_SYM_ITERATOR, std::vector<Node>{Op(OO_SYM_EXPR_INCREMENT, Ref("i"))}),
-                              Block({Return(Ref("i"))})}),
+        {Op(OO_SYM_STAT_FOR,
+            {Op(OO_SYM_EXPR_INIT, std::vector<Node>{Local("i", "int", Int(0))}),
+             Condition(Op(OO_SYM_EXPR_LESS_THAN, Ref("i"), Ref("n"))),
+             Op(OO_SYM_ITERATOR, std::vector<Node>{Op(OO_SYM_EXPR_INCREMENT, Ref("i"))}), Block({Return(Ref("i"))})}),
          Return(Int(-1))});
     // while (true) { return 1; } return 2; : the last return can never run.
     Add(m, StaticMethod(m, block, "g", "int", {}),
@@ -92,10 +91,9 @@ void BuildSemanticsMethods(CJavaModel& m, int block)
     Add(m, StaticMethod(m, block, "k", "int", {{"x", "int"}}),
         {Op(OO_SYM_STAT_SWITCH,
             {Condition(Ref("x")), Op(OO_SYM_CASE, Condition(Int(1)), Block({Return(Int(10))})),
-             Op(OO_SYM_DEFAULT, std::vector<Node>{Block(
-                                    {If(Op(OO_SYM_EXPR_GREATER_THAN, Ref("x"), Int(5)),
-                                        Op(OO_SYM_STAT_BREAK, std::vector<Node>{})),
-                                     Return(Int(20))})})}),
+             Op(OO_SYM_DEFAULT, std::vector<Node>{Block({If(Op(OO_SYM_EXPR_GREATER_THAN, Ref("x"), Int(5)),
+                                                            Op(OO_SYM_STAT_BREAK, std::vector<Node>{})),
+                                                         Return(Int(20))})})}),
          Return(Int(30))});
     // Two catches and a finally block.
     const auto caught = [](const char* type, const char* text) {
@@ -115,7 +113,10 @@ void BuildSemanticsMethods(CJavaModel& m, int block)
 void BuildSemanticsMain(CJavaModel& m, int main)
 {
     Add(m, main,
-        {Local("a", "int", Int(7)), Local("b", "int", Int(5)), Local("c", "int", Int(4)), Local("d", "int", Int(2)),
+        {Local("a", "int", Int(7)),
+         Local("b", "int", Int(5)),
+         Local("c", "int", Int(4)),
+         Local("d", "int", Int(2)),
          Print(Op(OO_SYM_EXPR_MULTIPLY, Ref("a"), Op(OO_SYM_EXPR_DIVIDE, Ref("b"), Ref("d")))),
          Print(Op(OO_SYM_EXPR_MODULO, Op(OO_SYM_EXPR_ADD, Ref("a"), Ref("b")), Ref("c"))),
          Print(Op(OO_SYM_EXPR_SUBTRACT, Ref("a"), Op(OO_SYM_EXPR_SUBTRACT, Ref("b"), Ref("d")))),
@@ -131,11 +132,18 @@ void BuildSemanticsMain(CJavaModel& m, int main)
          Print(Op(OO_SYM_EXPR_DIVIDE, Ref("a"), Ref("d"))),
          Print(Op(OO_SYM_EXPR_SUBTRACT, Ref("a"), Op(OO_SYM_EXPR_ADD, Ref("b"), Ref("c")))),
          Print(Op(OO_SYM_EXPR_MULTIPLY, Ref("a"), Op(OO_SYM_EXPR_MODULO, Ref("b"), Ref("c")))),
-         Print(Call("", "first", {Int(0)})), Print(Call("", "first", {Int(3)})), Print(Call("", "g", {})),
-         Print(Call("", "h", {Lit(OO_SYM_LITERAL_BOOLEAN, "true")})), Print(Call("", "k", {Int(7)})),
-         Print(Call("", "k", {Int(1)})), Print(Call("", "k", {Int(3)})), Print(Call("", "t", {})),
-         Print(Str("say \"hi\" \\ */ \\u0041")), Print(Lit(OO_SYM_LITERAL_CHAR, "'")),
-         Print(Lit(OO_SYM_LITERAL_CHAR, "\\")), Print(Lit(OO_SYM_LITERAL_OCTAL, "017")),
+         Print(Call("", "first", {Int(0)})),
+         Print(Call("", "first", {Int(3)})),
+         Print(Call("", "g", {})),
+         Print(Call("", "h", {Lit(OO_SYM_LITERAL_BOOLEAN, "true")})),
+         Print(Call("", "k", {Int(7)})),
+         Print(Call("", "k", {Int(1)})),
+         Print(Call("", "k", {Int(3)})),
+         Print(Call("", "t", {})),
+         Print(Str("say \"hi\" \\ */ \\u0041")),
+         Print(Lit(OO_SYM_LITERAL_CHAR, "'")),
+         Print(Lit(OO_SYM_LITERAL_CHAR, "\\")),
+         Print(Lit(OO_SYM_LITERAL_OCTAL, "017")),
          Print(Lit(OO_SYM_LITERAL_HEXADECIMAL, "ff"))});
     // 1 - a with 1 taken off: -a, not a.
     const int print = Print(Op(OO_SYM_EXPR_SUBTRACT, Int(1), Ref("a")))(m, main);

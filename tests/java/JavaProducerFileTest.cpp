@@ -51,9 +51,9 @@ TEST(JavaProducerFiles, NamesThatAreNotJavaIdentifiersAreRefused)
         const char* package;
         const char* cls;
     } cases[] = {
-        {"..", "C"},          {"a..b", "C"},     {"a.b.", "C"}, {"a/../../evil", "C"}, {"a\\b", "C"},
-        {"", "C"},            {"p", "../Evil"},  {"p", "x y"},  {"p", "class"},        {"p", "var"},
-        {"p.class", "C"},     {"p", ""},         {"p;q", "C"},
+        {"..", "C"},      {"a..b", "C"},    {"a.b.", "C"}, {"a/../../evil", "C"}, {"a\\b", "C"},
+        {"", "C"},        {"p", "../Evil"}, {"p", "x y"},  {"p", "class"},        {"p", "var"},
+        {"p.class", "C"}, {"p", ""},        {"p;q", "C"},
     };
     for (const auto& c : cases)
     {
@@ -133,10 +133,14 @@ TEST(JavaProducerFiles, TextIsWrittenInUtf8)
     CJavaModel model;
     SetSourceFile(model, dir, "X.cbl");
     const int body = AddMain(model, AddClass(model, "p", "C"));
-    Print(Str("Gr\xFC\xDF" "e"))(model, body);
+    Print(Str("Gr\xFC\xDF"
+              "e"))(model, body);
     CJavaProducer producer;
     ASSERT_TRUE(producer.ProduceAll(model));
-    EXPECT_NE(ReadBytes(dir / "p" / "C.java").find("\"Gr\xC3\xBC\xC3\x9F" "e\""), std::string::npos);
+    EXPECT_NE(ReadBytes(dir / "p" / "C.java")
+                  .find("\"Gr\xC3\xBC\xC3\x9F"
+                        "e\""),
+              std::string::npos);
 }
 
 TEST(JavaProducerFiles, CommentTextsBecomeLineCommentsThatCannotEndEarly)

@@ -116,8 +116,7 @@ TEST(JavaProducerText, ConcatenationsKeepTheGroupingOfTheirOperands)
         {Op(OO_SYM_EXPR_ADD, Op(OO_SYM_EXPR_SUBTRACT, Ref("a"), Ref("b")), Ref("d")), "a - b + d"},
         // Two string literals in a row: the second on a line of its own.
         {Op(OO_SYM_EXPR_ADD, Str("x"), Str("y")), "\"x\" +   \n   \"y\""},
-        {Op(OO_SYM_EXPR_ADD, Str(std::string(90, 'x')), Ref("a")),
-         "   \n   \"" + std::string(90, 'x') + "\" + a"},
+        {Op(OO_SYM_EXPR_ADD, Str(std::string(90, 'x')), Ref("a")), "   \n   \"" + std::string(90, 'x') + "\" + a"},
     };
     for (const auto& c : cases)
     {
@@ -154,7 +153,10 @@ TEST(JavaProducerText, LiteralsAreWrittenAsJavaLiterals)
         // The text is the string's content: quotes, backslashes, line ends
         // and control characters are escaped, a \u stays text.
         {OO_SYM_LITERAL_STRING, "\"); evil(\"", "\"\\\"); evil(\\\"\""},
-        {OO_SYM_LITERAL_STRING, "a\\b\tc\r\x01" "9", "\"a\\\\b\\tc\\r\\0019\""},
+        {OO_SYM_LITERAL_STRING,
+         "a\\b\tc\r\x01"
+         "9",
+         "\"a\\\\b\\tc\\r\\0019\""},
         {OO_SYM_LITERAL_STRING, "\\u0022", "\"\\\\u0022\""},
         {OO_SYM_LITERAL_STRING, "*/ //", "\"*/ //\""},
         // A long text with line feeds is cut after each of them.
@@ -243,9 +245,9 @@ TEST(JavaProducerText, ControlStatements)
         {"else if",
          Op(OO_SYM_STAT_IF,
             {Condition(Ref("a")), Op(OO_SYM_THEN, Block({Assign("x", 1)})),
-             Op(OO_SYM_ELSE, std::vector<Node>{Op(OO_SYM_STAT_IF, {Condition(Ref("b")),
-                                                                    Op(OO_SYM_THEN, Block({Assign("x", 2)})),
-                                                                    Op(OO_SYM_ELSE, Block({Assign("x", 3)}))})})}),
+             Op(OO_SYM_ELSE,
+                std::vector<Node>{Op(OO_SYM_STAT_IF, {Condition(Ref("b")), Op(OO_SYM_THEN, Block({Assign("x", 2)})),
+                                                      Op(OO_SYM_ELSE, Block({Assign("x", 3)}))})})}),
          "if (a) {\n   x = 1;\n} else if (b) {\n   x = 2;\n} else {\n   x = 3;\n}"},
         {"while", Op(OO_SYM_STAT_WHILE, Condition(Ref("a")), Block({Assign("x", 1)})), "while (a) {\n   x = 1;\n}"},
         {"do", Op(OO_SYM_STAT_DO_WHILE, Block({Assign("x", 1)}), Condition(Ref("a"))), "do {\n   x = 1;\n} while (a);"},
@@ -255,11 +257,10 @@ TEST(JavaProducerText, ControlStatements)
                                  Op(OO_SYM_DEFAULT, std::vector<Node>{Block({Assign("x", 3)})})}),
          "switch (a) {\n   case 1:\n   case 2:\n      x = 2;\n   \n   default:\n      x = 3;\n}"},
         {"try with two catches and finally",
-         Op(OO_SYM_STAT_TRY,
-            {Block({Assign("x", 1)}),
-             Op(OO_SYM_CATCH, Op(OO_SYM_TYPE, Ref("A", OO_SYM_CLASS)), Block({Assign("x", 2)})),
-             Op(OO_SYM_CATCH, Op(OO_SYM_TYPE, Ref("B", OO_SYM_CLASS)), Block({Assign("x", 3)})),
-             Block({Assign("x", 4)})}),
+         Op(OO_SYM_STAT_TRY, {Block({Assign("x", 1)}),
+                              Op(OO_SYM_CATCH, Op(OO_SYM_TYPE, Ref("A", OO_SYM_CLASS)), Block({Assign("x", 2)})),
+                              Op(OO_SYM_CATCH, Op(OO_SYM_TYPE, Ref("B", OO_SYM_CLASS)), Block({Assign("x", 3)})),
+                              Block({Assign("x", 4)})}),
          "try {\n   x = 1;\n} catch (A e) {\n   x = 2;\n} catch (B e) {\n   x = 3;\n} finally {\n   x = 4;\n}"},
         {"goto", Op(OO_SYM_STAT_GOTO, Ref("L", OO_SYM_LABEL)), "/* <<<'stat::goto'('label')>>> */"},
         {"return", Op(OO_SYM_STAT_RETURN, Int(1)), "return 1;"},
@@ -320,8 +321,7 @@ TEST(JavaProducerText, ExpressionsOfTheirOwnForm)
         {"array element", Op(OO_SYM_OP_ARRAY, Ref("t"), Int(0)), "t[0]"},
         {"array initializer", Op(OO_SYM_ARRAY_INITIALIZER, Int(1), Int(2)), "{ 1, 2}"},
         {"new", Op(OO_SYM_EXPR_NEW, Ref("T", OO_SYM_CLASS), Op(OO_SYM_PARAMETER, Int(1))), "new T(1)"},
-        {"method reference", Op(OO_SYM_EXPR_METHOD_REFERENCE, Ref("T", OO_SYM_CLASS), Ref("m", OO_SYM_METHOD)),
-         "T::m"},
+        {"method reference", Op(OO_SYM_EXPR_METHOD_REFERENCE, Ref("T", OO_SYM_CLASS), Ref("m", OO_SYM_METHOD)), "T::m"},
         {"type of", Op(OO_SYM_EXPR_TYPE_OF, Ref("T", OO_SYM_CLASS)), "T.class"},
         {"lambda without parameter", Op(OO_SYM_EXPR_LAMBDA, Ref("x")), "() -> x"},
         {"lambda with parameters",

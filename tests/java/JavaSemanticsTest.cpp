@@ -17,6 +17,5 @@ TEST(JavaSemantics, AProducedProgramPrintsWhatItsModelMeans)
     ASSERT_TRUE(ProduceFixture("Semantics", dir, producer));
     const std::vector<std::string> files = JavaFilesBelow(dir.Path());
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(CompileAndRun(files, dir.Path(), "semantics.Semantics"), SemanticsOutput())
-        << ReadBytes(files[0]);
+    EXPECT_EQ(CompileAndRun(files, dir.Path(), "semantics.Semantics"), SemanticsOutput()) << ReadBytes(files[0]);
 }

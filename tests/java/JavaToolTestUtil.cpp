@@ -45,8 +45,8 @@ SToolRun RunTool(const std::vector<std::string>& arguments, const std::string& o
 bool HaveJdk()
 {
     const std::string scratch = (std::filesystem::temp_directory_path() / "migrix-jdk-version.txt").string();
-    const bool ok = RunTool({"javac", "-version"}, scratch).nExitCode == 0 &&
-                    RunTool({"java", "-version"}, scratch).nExitCode == 0;
+    const bool ok =
+        RunTool({"javac", "-version"}, scratch).nExitCode == 0 && RunTool({"java", "-version"}, scratch).nExitCode == 0;
     std::error_code ec;
     std::filesystem::remove(scratch, ec);
     return ok;

@@ -12,7 +12,7 @@ struct SToolRun
 {
     bool bStarted = false;
     int nExitCode = -1;
-    std::string output;     // standard output and error together
+    std::string output; // standard output and error together
 };
 
 // The tool runs in the working directory when one is given, else in the

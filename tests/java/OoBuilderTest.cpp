@@ -36,8 +36,9 @@ TEST(OoBuilders, DeclarationsHaveTheirShapes)
         std::function<int(SClassModel&)> build;
         const char* shape;
     } cases[] = {
-        {"package", [](SClassModel& s) { return s.package; }, "#package<p>(name=!<p>, #class<C>(name=!<C>, "
-                                                              "access=<public>, code-block))"},
+        {"package", [](SClassModel& s) { return s.package; },
+         "#package<p>(name=!<p>, #class<C>(name=!<C>, "
+         "access=<public>, code-block))"},
         {"class", [](SClassModel& s) { return s.m.FindOrAddClass(s.block, "D", OO_VAL_PRIVATE, OO_VAL_STATIC, -1); },
          "#class<D>(name=!<D>, access=<private>, modifier=<static>)"},
         {"interface", [](SClassModel& s) { return s.m.FindOrAddInterface(s.package, "I", -1, -1, -1); },
@@ -56,7 +57,9 @@ TEST(OoBuilders, DeclarationsHaveTheirShapes)
         {"method", [](SClassModel& s) { return s.m.AddMethod(s.block, "m", "int", "public", "static", -1); },
          "#method<m>(name=!<m>, access=<public>, modifier=<static>, type(class&<int>))"},
         {"override",
-         [](SClassModel& s) { return s.m.AddMethodById(s.block, "m", OO_VAL_VOID, OO_VAL_PUBLIC, OO_VAL_OVERRIDE, -1); },
+         [](SClassModel& s) {
+             return s.m.AddMethodById(s.block, "m", OO_VAL_VOID, OO_VAL_PUBLIC, OO_VAL_OVERRIDE, -1);
+         },
          "#method<m>(name=!<m>, access=<public>, annotation(type(class&<Override>)), type(class&<void>))"},
         {"parameter", [](SClassModel& s) { return s.m.AddParameter(s.block, "x", "String", -1); },
          "#parameter<x>(name=!<x>, type(class&<String>))"},
@@ -81,8 +84,7 @@ TEST(OoBuilders, DeclarationsHaveTheirShapes)
          "#variable<K>(name=!<K>, type(class&<int>), modifier=<final>)"},
         {"property variable", [](SClassModel& s) { return s.m.AddPropertyVariable(s.block, "p", "int", "", -1, -1); },
          "#property<p>(name=!<p>, type(class&<int>))"},
-        {"property",
-         [](SClassModel& s) { return s.m.AddProperty(s.block, "p", "Decimal", "public", "g", "v", -1); },
+        {"property", [](SClassModel& s) { return s.m.AddProperty(s.block, "p", "Decimal", "public", "g", "v", -1); },
          "#property<p>(name=!<p>, access=<public>, datatype(type(class&^<Decimal>)), getter(code-block("
          "stat::return(variable&<g>))), setter(code-block(stat::expr(expr::assign&<(variable&<v>, "
          "literal::constant(constant=<value>))))))"},
@@ -129,11 +131,11 @@ TEST(OoBuilders, LiteralsArgumentsAndExpressionsHaveTheirShapes)
          "parameter(literal::long=<4294967295>)"},
         {"bool argument", [](SClassModel& s) { return s.m.AddBoolArgumentAt(s.block, true, -1); },
          "parameter(literal::boolean=<true>)"},
-        {"access", [](SClassModel& s) { return s.m.AddAccess(s.block, "a", "b", -1, OO_SYM_VARIABLE, OO_SYM_PROPERTY); },
+        {"access",
+         [](SClassModel& s) { return s.m.AddAccess(s.block, "a", "b", -1, OO_SYM_VARIABLE, OO_SYM_PROPERTY); },
          "op::access&<<b>(variable&<a>, property&<b>)"},
-        {"array", [](SClassModel& s) {
-             return s.m.AddArrayAccess(s.block, "t", "i", -1, OO_SYM_VARIABLE, OO_SYM_PARAMETER);
-         },
+        {"array",
+         [](SClassModel& s) { return s.m.AddArrayAccess(s.block, "t", "i", -1, OO_SYM_VARIABLE, OO_SYM_PARAMETER); },
          "op::array&[]<t>(variable&<t>, parameter&<i>)"},
         {"call", [](SClassModel& s) { return s.m.AddCall(s.block, "run", -1); }, "op::call&[]<run>(method&<run>)"},
         {"qualified call",
@@ -169,7 +171,8 @@ TEST(OoBuilders, RewritesPutTheNewObjectInTheObjectsPlace)
          "op::access&<<x>(class&<this>, variable&<x>)"},
         {"x.n", [](SClassModel& s, int x) { return s.m.AppendMemberByName(x, "n", OO_SYM_PROPERTY); },
          "op::access&<<n>(variable&<x>, property&<n>)"},
-        {"(T) x", [](SClassModel& s, int x) { return s.m.WrapInCast(x, "T"); }, "op::cast(type(class&<T>), variable&<x>)"},
+        {"(T) x", [](SClassModel& s, int x) { return s.m.WrapInCast(x, "T"); },
+         "op::cast(type(class&<T>), variable&<x>)"},
         // No target language names the types by their codes: three question marks.
         {"cast by code", [](SClassModel& s, int x) { return s.m.WrapInCastByTypeCode(x, OO_TYPE_CODE_INT, false); },
          "op::cast(type(class&<?\?\?>), variable&<x>)"},

@@ -72,8 +72,8 @@ TEST(OoFlow, OnlyStatementsThatCanNeverRunAreRemoved)
         {"if whose branches both return", If(Return(), Return()), 1},
         {"if without else", If(Return(), nullptr), 2},
         {"while (true) without break", Op(OO_SYM_STAT_WHILE, Condition(True()), Block({Assign("y")})), 1},
-        {"while (true) with a break in an if",
-         Op(OO_SYM_STAT_WHILE, Condition(True()), Block({If(Break(), nullptr)})), 2},
+        {"while (true) with a break in an if", Op(OO_SYM_STAT_WHILE, Condition(True()), Block({If(Break(), nullptr)})),
+         2},
         {"while (true) with a break only in a nested loop",
          Op(OO_SYM_STAT_WHILE, Condition(True()),
             Block({Op(OO_SYM_STAT_FOR, std::vector<Node>{Block({Break()})}), Return()})),
@@ -84,7 +84,8 @@ TEST(OoFlow, OnlyStatementsThatCanNeverRunAreRemoved)
          1},
         // A for loop with a condition may not run its body at all.
         {"for whose body returns",
-         Op(OO_SYM_STAT_FOR, std::vector<Node>{Condition(Op(OO_SYM_EXPR_LESS_THAN, Ref("i"), Int(3))), Block({Return()})}),
+         Op(OO_SYM_STAT_FOR,
+            std::vector<Node>{Condition(Op(OO_SYM_EXPR_LESS_THAN, Ref("i"), Int(3))), Block({Return()})}),
          2},
         {"for without condition", Op(OO_SYM_STAT_FOR, std::vector<Node>{Block({Assign("y")})}), 1},
         {"do whose body returns", Op(OO_SYM_STAT_DO_WHILE, Block({Return()}), Condition(Ref("c"))), 1},
@@ -109,8 +110,8 @@ TEST(OoFlow, OnlyStatementsThatCanNeverRunAreRemoved)
         {"try whose catch goes on",
          Op(OO_SYM_STAT_TRY, Block({Return()}), Op(OO_SYM_CATCH, std::vector<Node>{Block({Assign("y")})})), 2},
         {"try whose finally returns",
-         Op(OO_SYM_STAT_TRY, {Block({Assign("y")}), Op(OO_SYM_CATCH, std::vector<Node>{Block({Assign("y")})}),
-                              Block({Return()})}),
+         Op(OO_SYM_STAT_TRY,
+            {Block({Assign("y")}), Op(OO_SYM_CATCH, std::vector<Node>{Block({Assign("y")})}), Block({Return()})}),
          1},
     };
     for (const auto& c : cases)
@@ -146,8 +147,9 @@ TEST(OoFlow, AnIntegerExpressionTakesADelta)
         {"2 + x - 2", Op(OO_SYM_EXPR_ADD, Int(2), Ref("x")), -2, "variable&<x>"},
         // 1 - x less 1 is -x.
         {"1 - x - 1", Op(OO_SYM_EXPR_SUBTRACT, Int(1), Ref("x")), -1, "expr::negative(variable&<x>)"},
-        {"-(x) + 1", Op(OO_SYM_EXPR_NEGATIVE, Ref("x")), 1, "expr::negative(expr::subtract(variable&<x>, "
-                                                             "literal::int=<1>))"},
+        {"-(x) + 1", Op(OO_SYM_EXPR_NEGATIVE, Ref("x")), 1,
+         "expr::negative(expr::subtract(variable&<x>, "
+         "literal::int=<1>))"},
         {"x + 0", Ref("x"), 0, "variable&<x>"},
         {"(x + y) + 1", Op(OO_SYM_EXPR_ADD, Ref("x"), Ref("y")), 1,
          "expr::add(variable&<x>, expr::add(variable&<y>, literal::int=<1>))"},

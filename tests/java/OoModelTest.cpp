@@ -64,10 +64,7 @@ public:
         for (const char* name : {"program", "stat::if", "variable", "paragraph"})
             names.Add(CStdString(name));
     }
-    void GetValueNames(CStringArray& names) const override
-    {
-        names.Add(CStdString("TOTAL"));
-    }
+    void GetValueNames(CStringArray& names) const override { names.Add(CStdString("TOTAL")); }
 };
 
 // program -> stat::if -> variable TOTAL, paragraph AMOUNT
@@ -118,34 +115,37 @@ TEST(OoVocabulary, EveryIdNamesItsText)
     CJavaModel model;
     CTorvaModel::CStringArray names;
     model.GetSymbolNames(names);
-    ExpectVocabulary({
+    ExpectVocabulary(
+        {
 #define OO_SYMBOL(id, text) {OO_SYM_##id, #id, text},
 #include "languages/java/OoSymbols.def"
 #undef OO_SYMBOL
 #define JAVA_SYMBOL(id, text) {JAVA_SYM_##id, #id, text},
 #include "languages/java/JavaSymbols.def"
 #undef JAVA_SYMBOL
-                     },
-                     names);
+        },
+        names);
     names.RemoveAll();
     model.GetValueNames(names);
-    ExpectVocabulary({
+    ExpectVocabulary(
+        {
 #define OO_VALUE(id, text) {OO_VAL_##id, #id, text},
 #include "languages/java/OoValues.def"
 #undef OO_VALUE
 #define JAVA_VALUE(id, text) {JAVA_VAL_##id, #id, text},
 #include "languages/java/JavaValues.def"
 #undef JAVA_VALUE
-                     },
-                     names);
+        },
+        names);
     names.RemoveAll();
     CJavaLinker().GetLinkSymbols(names);
-    ExpectVocabulary({
+    ExpectVocabulary(
+        {
 #define JAVA_LINK_SYMBOL(id, text) {JAVA_LINK_##id, #id, text},
 #include "languages/java/JavaLinkSymbols.def"
 #undef JAVA_LINK_SYMBOL
-                     },
-                     names);
+        },
+        names);
 }
 
 TEST(OoModel, CopyFromGivesTheTargetVocabularyAndMapsIdsBothWays)
@@ -228,9 +228,9 @@ TEST(OoModel, TypeNamesOfSourceTypeCodes)
         int code;
         bool bArray;
         const char* name;
-    } cases[] = {{4, false, "int"},        {4, true, "VariableElemArrayInt"},
-                 {8, false, "String"},     {8, true, "VariableElemArrayString"},
-                 {10, false, "double"},    {10, true, "VariableElemArrayFloat"},
+    } cases[] = {{4, false, "int"},           {4, true, "VariableElemArrayInt"},
+                 {8, false, "String"},        {8, true, "VariableElemArrayString"},
+                 {10, false, "double"},       {10, true, "VariableElemArrayFloat"},
                  {20, false, "VariableElem"}, {20, true, "VariableElemArrayString"},
                  {5, false, "<Unknown>"}};
     for (const auto& c : cases)

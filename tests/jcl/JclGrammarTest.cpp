@@ -43,7 +43,8 @@ TEST(JclGrammar, ObjectShapes)
          "#job:|.name=!|..JOBPROTO|.stat::job|..label=|...JOBPROTO|..parms|...operand=|....GENERATED|.#phys-file|..name=!|...A.B|"},
         // Omitted positional operands: a comma with nothing before it gives
         // no object.
-        {"//J JOB ,,CLASS=A\n", "#job:|.name=!|..J|.stat::job|..label=|...J|..parm|...name=|....CLASS|...operand=|....A|"},
+        {"//J JOB ,,CLASS=A\n",
+         "#job:|.name=!|..J|.stat::job|..label=|...J|..parm|...name=|....CLASS|...operand=|....A|"},
         {"//J JOB ,NOTIFY=U,MSGCLASS=H\n",
          "#job:|.name=!|..J|.stat::job|..label=|...J|..parm|...name=|....NOTIFY|...operand=|....U|..parm|...name=|"
          "....MSGCLASS|...operand=|....H|"},

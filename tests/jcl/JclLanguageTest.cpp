@@ -66,7 +66,7 @@ TEST(JclBmsLanguage, FactoriesCreateTheLanguagesClasses)
 
     CTorvaModel* jm = jcl.CreateModel();
     ASSERT_NE(dynamic_cast<CJclModel*>(jm), nullptr);
-    EXPECT_FALSE(jm->IsCaseSensitive());  // the language's options are not passed on
+    EXPECT_FALSE(jm->IsCaseSensitive()); // the language's options are not passed on
     EXPECT_EQ(jm->GetObjectCount(), 0);
     jcl.DeleteModel(jm);
     CTorvaLinker* jl = jcl.CreateLinker();

@@ -97,7 +97,7 @@ TEST_F(JclLinking, LinkableKindsAndAlias)
     EXPECT_TRUE(linker.NodesMatch(variable, logRef));
     EXPECT_TRUE(linker.NodesMatch(logDecl, logRef));
     EXPECT_FALSE(linker.NodesMatch(NodeOf(JCL_SYM_PHYS_FILE, "A.A", 0), logRef));
-    CTorvaLinker plain;  // without the alias
+    CTorvaLinker plain; // without the alias
     plain.SetLinkerView(view.get());
     plain.InitMarks(view->GetNodeCount());
     EXPECT_FALSE(plain.NodesMatch(variable, logRef));

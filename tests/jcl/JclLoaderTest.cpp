@@ -28,7 +28,8 @@ const SExpectedTable s_tables[] = {
     {CJclLoader::TABLE_STEPS, "Steps", "JobObjId,StepObjId,ProgObjId,ProgObjIdDecl,ProgName", "StepObjId"},
     {CJclLoader::TABLE_DATA_SETS, "DataSets", "DsObjId,JobObjId,StepObjId,LfObjId,LfName,PfId,PfObjId", "DsObjId"},
     {CJclLoader::TABLE_FILE_RECORDS, "FileRecords", "LfObjIdRef,RecObjId,DcId", "LfObjIdRef,RecObjId"},
-    {CJclLoader::TABLE_LOGICAL_FILES_REF, "LogicalFilesRef", "LfObjId,LfObjIdRef,ProgObjId,LfName", "LfObjId,LfObjIdRef"},
+    {CJclLoader::TABLE_LOGICAL_FILES_REF, "LogicalFilesRef", "LfObjId,LfObjIdRef,ProgObjId,LfName",
+     "LfObjId,LfObjIdRef"},
     {CJclLoader::TABLE_PHYSICAL_FILES, "PhysicalFiles", "PfId,PfName,Occurrences", "PfId"},
     {CJclLoader::TABLE_PHYSICAL_FILES_REF, "PhysicalFilesRef", "PfId,PfObjId", "PfObjId"},
     {CJclLoader::TABLE_PHYSICAL_FILES_CRUD, "PhysicalFilesCrud", "PfId,StatObjId,CrudType", "PfId,StatObjId"},
@@ -108,9 +109,13 @@ TEST_F(JclLoaderTest, TheTemporaryFileLivesFromTheStartToTheFinish)
 
 TEST(JclLoaderNameTest, AnAssignmentNameReadsAsTheDdNameItEndsWith)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"UT-S-INFILE", "INFILE"}, {"S-INFILE", "INFILE"}, {"INFILE", "INFILE"}, {"AS-MASTER", "MASTER"},
-        {"SYS011-UT-3400-S-OUT", "OUT"}, {"txnin", "TXNIN"}, {"", ""}};
+    const std::pair<const char*, const char*> cases[] = {{"UT-S-INFILE", "INFILE"},
+                                                         {"S-INFILE", "INFILE"},
+                                                         {"INFILE", "INFILE"},
+                                                         {"AS-MASTER", "MASTER"},
+                                                         {"SYS011-UT-3400-S-OUT", "OUT"},
+                                                         {"txnin", "TXNIN"},
+                                                         {"", ""}};
     for (const auto& [pszAssignment, pszDdName] : cases)
         EXPECT_EQ(CJclLoader::DdNameOf(CStdString(pszAssignment)).Str(), pszDdName) << pszAssignment;
 }

@@ -56,7 +56,7 @@ const char* const kJob = "//PAYJOB JOB (ACCT),'PAYROLL',CLASS=A\n"          // 1
                          "//  ENDIF\n"                                      // 15
                          "//S3 EXEC PROC=NIGHTLY\n"                         // 16
                          "//S4 EXEC PGM=DFSRRC00,PARM='DLI,IMSPGM,IMSPSB'\n" // 17
-                         "//  INCLUDE MEMBER=COMMONDD\n";                   // 18
+                         "//  INCLUDE MEMBER=COMMONDD\n";                    // 18
 
 TEST(JclModel, VocabularyIsFixedWhateverTheSource)
 {
@@ -88,28 +88,31 @@ TEST(JclVocabulary, EveryIdNamesItsText)
     using migrix_test::ExpectVocabulary;
     CStdString::CStringArray names;
     CJclModel().GetSymbolNames(names);
-    ExpectVocabulary({
+    ExpectVocabulary(
+        {
 #define JCL_SYMBOL(id, text) {JCL_SYM_##id, #id, text},
 #include "languages/jcl/JclSymbols.def"
 #undef JCL_SYMBOL
-                     },
-                     names);
+        },
+        names);
     names.RemoveAll();
     CJclModel().GetValueNames(names);
-    ExpectVocabulary({
+    ExpectVocabulary(
+        {
 #define JCL_VALUE(id, text) {JCL_VAL_##id, #id, text},
 #include "languages/jcl/JclValues.def"
 #undef JCL_VALUE
-                     },
-                     names);
+        },
+        names);
     names.RemoveAll();
     CJclLinker().GetLinkSymbols(names);
-    ExpectVocabulary({
+    ExpectVocabulary(
+        {
 #define JCL_LINK_SYMBOL(id, text) {JCL_LINK_##id, #id, text},
 #include "languages/jcl/JclLinkSymbols.def"
 #undef JCL_LINK_SYMBOL
-                     },
-                     names);
+        },
+        names);
 }
 
 TEST(JclModel, ObjectsOfAJobAtTheirPositions)
@@ -119,11 +122,12 @@ TEST(JclModel, ObjectsOfAJobAtTheirPositions)
     EXPECT_TRUE(model->IsDeclaration(model->GetRoot()));
     EXPECT_EQ(Objects(*model, JCL_SYM_STAT_DD),
               (std::vector<std::string>{"stat::dd  @5", "stat::dd  @6", "stat::dd  @7", "stat::dd  @11"}));
-    EXPECT_EQ(Objects(*model, JCL_SYM_STEP), (std::vector<std::string>{"step  @4", "step  @10", "step  @16", "step  @17"}));
+    EXPECT_EQ(Objects(*model, JCL_SYM_STEP),
+              (std::vector<std::string>{"step  @4", "step  @10", "step  @16", "step  @17"}));
     EXPECT_EQ(Objects(*model, JCL_SYM_PHYS_FILE),
               (std::vector<std::string>{"phys-file &HLQ..PAY.MASTER @5", "phys-file PAY.GDG @6"}));
-    EXPECT_EQ(Objects(*model, JCL_SYM_LOG_FILE),
-              (std::vector<std::string>{"log-file IN @5", "log-file OUT @6", "log-file REP @7", "log-file SYSTSIN @11"}));
+    EXPECT_EQ(Objects(*model, JCL_SYM_LOG_FILE), (std::vector<std::string>{"log-file IN @5", "log-file OUT @6",
+                                                                           "log-file REP @7", "log-file SYSTSIN @11"}));
     EXPECT_EQ(Objects(*model, JCL_SYM_PROGRAM),
               (std::vector<std::string>{"program IEFBR14 @4", "program IKJEFT01 @10", "program PAYRPT @13",
                                         "program DFSRRC00 @17", "program IMSPGM @17"}));
@@ -133,7 +137,8 @@ TEST(JclModel, ObjectsOfAJobAtTheirPositions)
     EXPECT_EQ(Objects(*model, 29).size(), 1u);  // stat::endif
     EXPECT_EQ(model->GetValueId(model->GetSymbolTable().GetUsers(JCL_SYM_PROGRAM)[3]), 0);  // DFSRRC00
     // The job is named by its card; a member without one by its file name.
-    EXPECT_EQ(model->GetChildValueText(model->GetRoot(), model->GetSymbolTable().FindSymbol("name", "")).Str(), "PAYJOB");
+    EXPECT_EQ(model->GetChildValueText(model->GetRoot(), model->GetSymbolTable().FindSymbol("name", "")).Str(),
+              "PAYJOB");
     CTorvaMdlInterpreter mdl;
     ASSERT_TRUE(mdl.CreateParser()) << mdl.GetMessage().Str();
     ASSERT_TRUE(mdl.LoadFile(CStdPath(MIGRIX_GRAMMAR_DIR "/IbmJcl.mdl"))) << mdl.GetMessage().Str();
@@ -145,8 +150,8 @@ TEST(JclModel, ObjectsOfAJobAtTheirPositions)
     EXPECT_FALSE(other.Validate(model.get()));
     auto proc = Build("//NIGHTLY PROC\n//S1 EXEC PGM=A\n//  PEND\n", "C:\\jcl\\NIGHTLY.prc");
     EXPECT_EQ(proc->GetChildValueText(proc->GetRoot(), proc->GetSymbolTable().FindSymbol("name", "")).Str(), "NIGHTLY");
-    EXPECT_EQ(Objects(*proc, 38).size(), 1u);  // stat::proc
-    EXPECT_EQ(Objects(*proc, 39).size(), 1u);  // stat::pend
+    EXPECT_EQ(Objects(*proc, 38).size(), 1u); // stat::proc
+    EXPECT_EQ(Objects(*proc, 39).size(), 1u); // stat::pend
 }
 
 // Valid JCL the grammar once refused: a JOB card whose first positional
@@ -237,7 +242,8 @@ TEST(JclModel, DataDefinitionsOfLinkedDdStatements)
 
 TEST(JclModel, DataSetDataViewOfThePrototypeJob)
 {
-    auto proto = Build("//JOBPROTO JOB(GENERATED)\n// CREATE A.B\n// CREATE C.D\n// CREATE E.F\n", "C:\\x\\HOLLOWBROOK");
+    auto proto =
+        Build("//JOBPROTO JOB(GENERATED)\n// CREATE A.B\n// CREATE C.D\n// CREATE E.F\n", "C:\\x\\HOLLOWBROOK");
     ASSERT_TRUE(proto->HasPhysFileDeclaration());
     CLangDataView view;
     proto->BuildPhysFileDataView(view);

@@ -28,8 +28,10 @@ TEST(JclPreGrammar, DdStatementShapes)
         {"//T DD DSN=&&TEMP,DLM='@@'\n",
          "dd\n   label\n      T\n   parm\n      name\n         DSN\n      value\n         &&TEMP\n"
          "   parm\n      name\n         DLM\n      value\n         '@@'\n"},
-        {"//R DD DSN=*.STEP1.DD1\n", "dd\n   label\n      R\n   parm\n      name\n         DSN\n      value\n         *.STEP1.DD1\n"},
-        {"//R DD DSN=&HLQ..DATA\n", "dd\n   label\n      R\n   parm\n      name\n         DSN\n      value\n         &HLQ..DATA\n"},
+        {"//R DD DSN=*.STEP1.DD1\n",
+         "dd\n   label\n      R\n   parm\n      name\n         DSN\n      value\n         *.STEP1.DD1\n"},
+        {"//R DD DSN=&HLQ..DATA\n",
+         "dd\n   label\n      R\n   parm\n      name\n         DSN\n      value\n         &HLQ..DATA\n"},
         // A value that is KEY=value: its tokens, as for a list.
         {"//V DD VOL=SER=PACK01,DSN=A.B\n",
          "dd\n   label\n      V\n   parm\n      name\n         VOL\n      value-group\n         SER\n         =\n"
@@ -44,9 +46,9 @@ TEST(JclPreGrammar, DdStatementShapes)
 
 TEST(JclPreGrammar, OtherStatementsCommentsAndDataGiveNoNode)
 {
-    for (const char* text : {"", "//JOB1 JOB (ACCT),'X',CLASS=A\n//S1 EXEC PGM=IEFBR14\n", "//* DD DSN=A.B\n",
-                             "//\n", " DD DSN=X.Y\n", "// IF (RC = 0) THEN\n//  ENDIF\n",
-                             "//  SET HLQ='A.B'\n//  INCLUDE MEMBER=X\n"})
+    for (const char* text :
+         {"", "//JOB1 JOB (ACCT),'X',CLASS=A\n//S1 EXEC PGM=IEFBR14\n", "//* DD DSN=A.B\n", "//\n", " DD DSN=X.Y\n",
+          "// IF (RC = 0) THEN\n//  ENDIF\n", "//  SET HLQ='A.B'\n//  INCLUDE MEMBER=X\n"})
     {
         SCOPED_TRACE(text);
         EXPECT_EQ(jcl_test::Tree("IbmJclPre", text), "");

@@ -61,7 +61,8 @@ TEST(JclNormalize, StatementsBecomeOneLineEach)
         // The comment field goes.
         {"//STEP1 EXEC PGM=IEFBR14 THIS IS A COMMENT\n", "//STEP1 EXEC PGM=IEFBR14\n"},
         // Comma continuation across a comment line.
-        {"//IN   DD DSN=A.B.C,     FIRST\n//* NOTE\n//             DISP=SHR   SECOND\n", "//IN   DD DSN=A.B.C,DISP=SHR\n"},
+        {"//IN   DD DSN=A.B.C,     FIRST\n//* NOTE\n//             DISP=SHR   SECOND\n",
+         "//IN   DD DSN=A.B.C,DISP=SHR\n"},
         {"//IN DD DSN=A,\n//   UNIT=SYSDA,\n//   DISP=OLD\n", "//IN DD DSN=A,UNIT=SYSDA,DISP=OLD\n"},
         // An open string goes on with column 16.
         {stringLine + "\n//             THREE'\n", stringLine + "THREE'\n"},
@@ -201,8 +202,7 @@ protected:
             one.Add(CStdString(label.c_str()));
             libraries.Add(one);
         }
-        ASSERT_TRUE(pre.Init(MIGRIX_GRAMMAR_DIR "/IbmJclPre", dirs, libraries, CStdPropValueTable(), false, true,
-                             true))
+        ASSERT_TRUE(pre.Init(MIGRIX_GRAMMAR_DIR "/IbmJclPre", dirs, libraries, CStdPropValueTable(), false, true, true))
             << pre.GetMessage().Str();
     }
     static std::vector<std::string> Names(const CJclPreprocessor& pre)
@@ -234,7 +234,8 @@ TEST_F(JclDataSets, KeywordValuesOfKeywordsKeepTheDataSets)
 {
     JclRun run;
     Init(run.pre, {"procedures"});
-    ASSERT_TRUE(run.Run("//A DD DSN=A.B,VOL=SER=PACK01,DCB=BLKSIZE=80\n//B DD VOL=SER=(P1,P2),DSN=C.D\n")) << run.Message();
+    ASSERT_TRUE(run.Run("//A DD DSN=A.B,VOL=SER=PACK01,DCB=BLKSIZE=80\n//B DD VOL=SER=(P1,P2),DSN=C.D\n"))
+        << run.Message();
     EXPECT_EQ(Names(run.pre), (std::vector<std::string>{"A.B", "C.D"}));
 }
 
@@ -289,13 +290,12 @@ TEST_F(JclDataSets, ClonesMergeIntoTheJobsPreprocessor)
     ASSERT_TRUE(b.Run("//X DD DSN=A.A\n//Y DD DSN=B.B\n"));
     a.pre.MergeInto(main);
     b.pre.MergeInto(static_cast<CQuarnPreprocessor&>(main));
-    c->MergeInto(main);  // a clone that saw nothing changes nothing
+    c->MergeInto(main); // a clone that saw nothing changes nothing
     EXPECT_EQ(Names(main), (std::vector<std::string>{"A.A", "B.B", "D.D"}));
     EXPECT_EQ(main.GetPrototypePath().GetPath(), b.pre.GetPrototypePath().GetPath());
     // Each clone checks the labels once: MACROS is reported by each.
-    EXPECT_EQ(store.Texts(STDMSG_WARNING),
-              (std::vector<std::string>{"Include location with unknown label: 'MACROS'",
-                                        "Include location with unknown label: 'MACROS'"}));
+    EXPECT_EQ(store.Texts(STDMSG_WARNING), (std::vector<std::string>{"Include location with unknown label: 'MACROS'",
+                                                                     "Include location with unknown label: 'MACROS'"}));
     EXPECT_TRUE(main.IsLabelCheckPending());
 }
 

@@ -18,7 +18,8 @@ TEST(JclSamples, EveryMemberNormalisesParsesAndModels)
     ASSERT_TRUE(mdl.CreateParser()) << mdl.GetMessage().Str();
     ASSERT_TRUE(mdl.LoadFile(CStdPath(MIGRIX_GRAMMAR_DIR "/IbmJcl.mdl"))) << mdl.GetMessage().Str();
     int count = 0;
-    for (const char* folder : {"1.3 - JCL Jobs", "1.3.1 - JCL Procedures", "1.3.2 - JCL Includes", "1.3.3 - JCL Members"})
+    for (const char* folder :
+         {"1.3 - JCL Jobs", "1.3.1 - JCL Procedures", "1.3.2 - JCL Includes", "1.3.3 - JCL Members"})
     {
         const std::filesystem::path dir = std::filesystem::path(MIGRIX_SAMPLES_DIR) / folder;
         if (!std::filesystem::exists(dir))

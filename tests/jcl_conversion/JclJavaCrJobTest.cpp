@@ -75,9 +75,10 @@ TEST(JclJavaCrJob, AJobBecomesOneStatementPerSegment)
     EXPECT_EQ(Count(java, "jobBuilder = jobBuilder"), 4) << java;
     const std::string joined = Joined(java);
     const size_t job = joined.find(".job(\"PAYJOB\")");
-    const size_t s1 = joined.find("// FIRST COMMENT LINEjobBuilder = jobBuilder.exec(\"S1\", exec().program(\"IEFBR14\")"
-                                  ".parms(\"A,B\").dataDefinition(\"IN\", dd().dsn(\"PAY.IN\")"
-                                  ".status(Disposition.SHR)));");
+    const size_t s1 =
+        joined.find("// FIRST COMMENT LINEjobBuilder = jobBuilder.exec(\"S1\", exec().program(\"IEFBR14\")"
+                    ".parms(\"A,B\").dataDefinition(\"IN\", dd().dsn(\"PAY.IN\")"
+                    ".status(Disposition.SHR)));");
     const size_t s2 = joined.find(".exec(\"S2\", exec().procedure(\"NIGHTLY\"))");
     const size_t block = joined.find(".doIf(\"\", buildIf().condition(and(le(rc(\"S1\"), 4), eq(rc(\"S2\"), 0)))"
                                      ".thenDo(stats().exec(\"S3\", exec().program(\"P3\").parms(\"''\")"
@@ -146,8 +147,7 @@ TEST(JclJavaCrJob, ConditionsBecomeBuilderCallsOrTheirTextWithAWarning)
                        "// IF (\xAC(S1.RC = 0)) THEN\n//S4 EXEC PGM=B\n// ENDIF\n"
                        "//P PROC\n//S5 EXEC PGM=C\n// PEND\n",
                        dir, &files));
-    EXPECT_NE(joined.find("condition(or(gt(rc(\"S1\"), 8), eq(\"S2.ABEND\", \"TRUE\")))"), std::string::npos)
-        << joined;
+    EXPECT_NE(joined.find("condition(or(gt(rc(\"S1\"), 8), eq(\"S2.ABEND\", \"TRUE\")))"), std::string::npos) << joined;
     EXPECT_NE(joined.find("condition(\"(\xC2\xAC(S1.RC = 0))\")"), std::string::npos) << joined;
     // The in-stream procedure's step is no step of the job.
     EXPECT_EQ(joined.find("S5"), std::string::npos) << joined;

@@ -56,8 +56,9 @@ TEST(JclJavaRefactor, DelimitersOfInStreamDataGo)
     const int parent = model->CreateDefinition(root, JCL_SYM_PARMS);
     Add(*model, parent, JCL_SYM_DATA, "/*");
     Refactor(*model);
-    EXPECT_EQ(Outline(*model, root), "step S1[exec[dd SYSUT1[text::data LINE 1]; dd SYSIN[text::data @@]]]; dd H[text::data "
-                                     "/*X]; dd L[text::data X; exec]");
+    EXPECT_EQ(Outline(*model, root),
+              "step S1[exec[dd SYSUT1[text::data LINE 1]; dd SYSIN[text::data @@]]]; dd H[text::data "
+              "/*X]; dd L[text::data X; exec]");
     // The holder left empty went with its delimiter.
     EXPECT_TRUE(model->GetObjectConst(parent).IsUnused());
 }

@@ -126,7 +126,8 @@ protected:
     void WriteCobolSources()
     {
         for (int k = 0; k < 4; ++k)
-            project.Write("Copy/CPY" + std::to_string(k) + ".cpy", Cobol("       01 F" + std::to_string(k) + " PIC X."));
+            project.Write("Copy/CPY" + std::to_string(k) + ".cpy",
+                          Cobol("       01 F" + std::to_string(k) + " PIC X."));
         for (int i = 0; i < kSources; ++i)
         {
             const std::string n = std::to_string(i);
@@ -170,7 +171,8 @@ protected:
         project.SetGroupPath("\\Workspace\\", CStdString("Dump\\"));
         EXPECT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
         job.SetGroups("\\Workspace\\", CJobTestProject::Output(), CJobTestProject::Logging());
-        job.SetLinks(&languages, &hm, &loader, project.Dir(""), CStdPath(CStdString((project.temp.Path() + "/Queries.sql").c_str())));
+        job.SetLinks(&languages, &hm, &loader, project.Dir(""),
+                     CStdPath(CStdString((project.temp.Path() + "/Queries.sql").c_str())));
         return job.Run();
     }
     // The model ids of the rows of the dump's Sources table, in file order.
@@ -250,7 +252,7 @@ TEST_F(JobConcurrencyTest, ModelStressWithRandomCancelKeepsSavedModelsReadable)
         return;
     EXPECT_EQ(nResult, KIVJOB_CANCELLED) << jobtest::Messages();
     EXPECT_LT(job.GetTreatedCount(), kSources);
-    EXPECT_FALSE(project.Exists("Dump/Workspace.hm"));   // nothing saved after a cancel
+    EXPECT_FALSE(project.Exists("Dump/Workspace.hm")); // nothing saved after a cancel
     EXPECT_LE(hm.GetModelCount(), job.GetTreatedCount());
     for (int id = 0; id < hm.GetModelCount(); ++id)
     {

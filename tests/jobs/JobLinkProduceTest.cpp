@@ -79,7 +79,7 @@ protected:
 
 TEST_F(JobLinkProduceTest, LinkSavesTheWorkspaceOnlyAfterASuccessfulPass)
 {
-    CLangHyperModel fresh;   // reads the workspace in Check
+    CLangHyperModel fresh; // reads the workspace in Check
     CJobLink job;
     ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
     job.SetOutput(CJobTestProject::Dump());
@@ -195,7 +195,7 @@ TEST_F(JobLinkProduceTest, LinkCheckErrorsAndSwitchedOffJob)
         CLangHyperModel fresh;
         CJobLink job;
         ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
-        job.SetOutput(CJobTestProject::Expanded());   // no workspace there
+        job.SetOutput(CJobTestProject::Expanded()); // no workspace there
         job.SetUp(&languages, &fresh, nullptr);
         EXPECT_EQ(job.Run(), KIVJOB_ERROR);
     }
@@ -206,7 +206,7 @@ TEST_F(JobLinkProduceTest, LinkCheckErrorsAndSwitchedOffJob)
     job.SetOutput(CJobTestProject::Dump());
     job.SetUp(&languages, &fresh, nullptr);
     EXPECT_EQ(job.Run(), KIVJOB_NOT_RUN);
-    EXPECT_EQ(fresh.GetModelCount(), 0);   // the workspace was not opened
+    EXPECT_EQ(fresh.GetModelCount(), 0); // the workspace was not opened
     CTorvaLinkMatrix table;
     job.SetPairTable(-1, table);
     EXPECT_EQ(job.GetPairTableCount(), 0);
@@ -240,8 +240,7 @@ TEST_F(JobLinkProduceTest, ProduceTakesModelsInPathOrderThroughTheFilters)
     }
     EXPECT_TRUE(Has(jobtest::Messages(), "Produce Cobol..."));
     const std::string telemetry = project.Read("Logging/producer-0.csv");
-    EXPECT_EQ(telemetry.substr(0, telemetry.find('\n')),
-              std::string(CStdTelemetry::HEADER) + "FileName;ModelName");
+    EXPECT_EQ(telemetry.substr(0, telemetry.find('\n')), std::string(CStdTelemetry::HEADER) + "FileName;ModelName");
 }
 
 TEST_F(JobLinkProduceTest, FailingModelFailsTheJobAndCancelStopsBeforeTheNext)
@@ -250,7 +249,7 @@ TEST_F(JobLinkProduceTest, FailingModelFailsTheJobAndCancelStopsBeforeTheNext)
         CRecordingProducer producer;
         producer.failing = "B";
         EXPECT_EQ(Produce(hm, producer), KIVJOB_ERROR);
-        EXPECT_EQ(producer.produced.size(), 3u);   // the others were still produced
+        EXPECT_EQ(producer.produced.size(), 3u); // the others were still produced
         EXPECT_TRUE(Has(jobtest::Messages(), "1 of 3 models could not be produced!"));
     }
     CRecordingProducer producer;

@@ -197,7 +197,8 @@ TEST(JobModelSqlRecovery, ABadStatementIsReportedAndTheRestOfTheDdlIsModelled)
     EXPECT_EQ(job.Run(), KIVJOB_ERROR);
     EXPECT_EQ(job.GetFailedFileCount(), 1);
     const std::string messages = jobtest::Messages();
-    EXPECT_TRUE(Has(messages, project.Dir("Sources").GetHostText().Str() + "BANK.sql:3:13: syntax error at 'BOGUS', expected "))
+    EXPECT_TRUE(
+        Has(messages, project.Dir("Sources").GetHostText().Str() + "BANK.sql:3:13: syntax error at 'BOGUS', expected "))
         << messages;
     ASSERT_EQ(hm.GetModelCount(), 1);
     CLangModel& model = hm.GetModel(0);

@@ -78,8 +78,8 @@ TEST_F(JobModelSyntaxErrorTest, AJclErrorIsNamedAtItsMemberLineAndColumn)
                                         "//            DISP=(NEW,CATLG)),UNIT=SYSDA\n");
     project.SetParserFileText(CJobTestProject::Sources(), CStdString(MIGRIX_GRAMMAR_DIR "/IbmJclPre.xml"));
     CJobPreprocess preprocess(1);
-    ASSERT_TRUE(jobtest::SetUpPreprocess(preprocess, project, languages,
-                                         project.GetPathOption(CJobTestProject::Prod()), false));
+    ASSERT_TRUE(jobtest::SetUpPreprocess(preprocess, project, languages, project.GetPathOption(CJobTestProject::Prod()),
+                                         false));
     ASSERT_EQ(preprocess.Run(), KIVJOB_SUCCESS) << jobtest::Messages();
     project.SetGroupPath(CJobTestProject::Sources(), CStdString("Expanded\\"));
     CKivRunTimeInfo::GetShell().ResetForRun();
@@ -133,8 +133,8 @@ TEST(LangSyntaxErrorFormat, ATokenIsShownByItsFirstLineAndAFewDozenCharacters)
     for (const auto& c : cases)
     {
         error.strToken = c.token;
-        EXPECT_EQ(error.Format(), std::string("/p/MAP.bms:284:40: syntax error at '") + c.shown +
-                                      "', expected a name or ','")
+        EXPECT_EQ(error.Format(),
+                  std::string("/p/MAP.bms:284:40: syntax error at '") + c.shown + "', expected a name or ','")
             << c.token;
     }
 }

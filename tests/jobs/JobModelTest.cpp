@@ -205,7 +205,7 @@ TEST_F(JobModelTest, ParseFailuresAreCountedReportedAndFailTheJob)
     CJobModel job(2);
     EXPECT_EQ(Run(job), KIVJOB_ERROR);
     EXPECT_EQ(job.GetFailedFileCount(), 1);
-    EXPECT_EQ(hm.GetModelCount(), 3);   // the others were modelled and saved
+    EXPECT_EQ(hm.GetModelCount(), 3); // the others were modelled and saved
     EXPECT_TRUE(project.Exists("Dump/Workspace.hm"));
     const std::string messages = jobtest::Messages();
     // Named at its line and column, with what the grammar could have read.
@@ -264,9 +264,9 @@ TEST_F(JobModelTest, WorkspaceIsTheSameWithAnyNumberOfWorkers)
         std::vector<std::string> firstIds;
         for (int id = 0; id < 6; ++id)
             firstIds.push_back(hm.GetRelativeModelPath(id).GetPath().Str());
-        EXPECT_EQ(firstIds, (std::vector<std::string>{"COBOL\\A.cbl.mod", "COBOL\\gen\\G0.cbl.mod",
-                                                      "COBOL\\sub\\PROG.cbl.mod", "COBOL\\B.cbl.mod",
-                                                      "COBOL\\gen\\G1.cbl.mod", "COBOL\\gen\\G10.cbl.mod"}));
+        EXPECT_EQ(firstIds,
+                  (std::vector<std::string>{"COBOL\\A.cbl.mod", "COBOL\\gen\\G0.cbl.mod", "COBOL\\sub\\PROG.cbl.mod",
+                                            "COBOL\\B.cbl.mod", "COBOL\\gen\\G1.cbl.mod", "COBOL\\gen\\G10.cbl.mod"}));
         EXPECT_EQ(project.Read("Dump/Workspace.hm"), workspace);
         EXPECT_EQ(project.Read("Dump/COBOL/gen/G7.cbl.mod"), model);
     }
@@ -286,8 +286,7 @@ TEST_F(JobModelTest, SetupErrorsEndTheJobBeforeAnyModel)
         {"zero threads", 0, [](CJobModel&) {}, "Thread count 0 is not valid!", KIVJOB_ERROR},
         {"required file", 2, [](CJobModel& job) { job.AddRequiredFile("MISSING.cbl"); }, "Could not find required '",
          KIVJOB_ERROR},
-        {"no workspace", 2, [this](CJobModel&) { hm.Reset(); }, "Internal: hyper model was not created!",
-         KIVJOB_ERROR},
+        {"no workspace", 2, [this](CJobModel&) { hm.Reset(); }, "Internal: hyper model was not created!", KIVJOB_ERROR},
     };
     for (const Case& c : cases)
     {

@@ -29,8 +29,8 @@ TEST(JobPreprocessJcl, IncludeMembersAreCountedAsIncludesOfTheirJob)
     project.Write("Copy/OTHER.jcl", "//OTHER    DD DSN=A.C,DISP=SHR\n");
     project.SetParserFileText(CJobTestProject::Sources(), CStdString(MIGRIX_GRAMMAR_DIR "/IbmJclPre.xml"));
     CJobPreprocess job(2);
-    ASSERT_TRUE(jobtest::SetUpPreprocess(job, project, languages, project.GetPathOption(CJobTestProject::Prod()),
-                                         true));
+    ASSERT_TRUE(
+        jobtest::SetUpPreprocess(job, project, languages, project.GetPathOption(CJobTestProject::Prod()), true));
     ASSERT_EQ(job.Run(), KIVJOB_SUCCESS) << jobtest::Messages();
 
     // The reports take the name of the source group's "Language" option.

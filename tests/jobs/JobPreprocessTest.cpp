@@ -67,7 +67,7 @@ TEST_F(JobPreprocessTest, WritesMirroredOutputsAndTheSameFilesWithAnyWorkerCount
         EXPECT_EQ(job.GetTreatedCount(), 2);
         ASSERT_TRUE(project.Exists("Expanded/sub/PROG2.cbl"));
         ASSERT_TRUE(project.Exists("Maps/sub/PROG2.ixm"));
-        EXPECT_FALSE(project.Exists("Logging/PreLogging.txt"));   // read back and deleted
+        EXPECT_FALSE(project.Exists("Logging/PreLogging.txt")); // read back and deleted
         const std::string all = project.Read("Logging/Cobol_MIR.txt") + project.Read("Logging/Cobol_ITR.txt") +
                                 project.Read("Logging/Cobol_IUR.txt");
         if (expanded1.empty())
@@ -158,7 +158,7 @@ TEST_F(JobPreprocessTest, ReportsListMissingIncludesTreesAndUsage)
 {
     CJobPreprocess job(2);
     ASSERT_EQ(Run(job), KIVJOB_SUCCESS);
-    EXPECT_EQ(job.GetMissingCount(), 1);   // NOWHERE and nowhere are one name
+    EXPECT_EQ(job.GetMissingCount(), 1); // NOWHERE and nowhere are one name
     const std::string prod = project.GetPathOption(CJobTestProject::Prod()).GetPath().Str();
 
     const std::string mir = project.Read("Logging/Cobol_MIR.txt");
@@ -177,7 +177,9 @@ TEST_F(JobPreprocessTest, ReportsListMissingIncludesTreesAndUsage)
 
     const std::string iur = project.Read("Logging/Cobol_IUR.txt");
     const std::string expected = "Report: IU (Include Usage)\n\nOption names:\n   'Copybooks'\n   'More Copybooks'\n"
-                                 "Include paths:\n   '" + prod + "Copy\\'\n   '" + prod + "Copy2\\'\n"
+                                 "Include paths:\n   '" +
+                                 prod + "Copy\\'\n   '" + prod +
+                                 "Copy2\\'\n"
                                  "Include counts:\n   2\n   1\n\n"
                                  "Total number of includes: 3\nTotal number of used includes: 1\n"
                                  "Total number of ununsed includes: 2\n\n[Relative Path];[Usage Count]\n";
@@ -379,7 +381,7 @@ TEST_F(JobPreprocessTest, TreesKeptFromTheRunGiveTheSameReportsAsReadingEveryMap
     {
         const char* name;
         CStdPath base;
-        const char* nested;   // a nested inclusion as the tree report shows it
+        const char* nested; // a nested inclusion as the tree report shows it
     } cases[] = {
         {"production folder", project.GetPathOption(CJobTestProject::Prod()),
          "      Copy\\CPYN.cpy\n         Copy\\deep\\CPYB.cpy\n"},

@@ -130,8 +130,8 @@ public:
             group.SetParserBasePath(Prod());
             AddIoGroup(root, group, false);
         };
-        add("Sources", 0, KIVIO_SUBDIRS | KIVIO_INCLUDE | KIVIO_EXCLUDE | KIVIO_LANGUAGE | KIVIO_PARSER_FILE |
-                              KIVIO_QUICK_LOAD);
+        add("Sources", 0,
+            KIVIO_SUBDIRS | KIVIO_INCLUDE | KIVIO_EXCLUDE | KIVIO_LANGUAGE | KIVIO_PARSER_FILE | KIVIO_QUICK_LOAD);
         add("Copybooks", 0, KIVIO_SUBDIRS | KIVIO_LABEL);
         add("More Copybooks", 0, KIVIO_SUBDIRS | KIVIO_LABEL);
         for (const char* name : {"Expanded", "Logging", "Dump", "Output"})

@@ -124,7 +124,7 @@ TEST_F(JobSpawnTest, ACommandThatCannotStartOrIsEmptyIsAnErrorThatLetsTheChainGo
 
 TEST_F(JobSpawnTest, CancelEndsTheRunningCommand)
 {
-    Script("slow.sh", "exec sleep 30\n");   // exec: the process the job ends is the sleeper itself
+    Script("slow.sh", "exec sleep 30\n"); // exec: the process the job ends is the sleeper itself
     std::thread canceller([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         CKivRunTimeInfo::GetShell().RequestCancel();

@@ -19,7 +19,7 @@ struct SSeen
 {
     std::mutex mutex;
     std::vector<std::string> items;
-    std::vector<int> indices;   // the list index TakeNext gave for each item
+    std::vector<int> indices; // the list index TakeNext gave for each item
     std::vector<int> threads;
 };
 
@@ -28,7 +28,7 @@ class CCountingThread : public CStdThread
 public:
     SJobWorkQueue* pQueue = nullptr;
     SSeen* pSeen = nullptr;
-    int nCancelAfter = -1;   // requests cancel after treating that many items (all workers together)
+    int nCancelAfter = -1; // requests cancel after treating that many items (all workers together)
     std::atomic<int>* pTreated = nullptr;
 
     CStdThread* Clone() const override
@@ -175,7 +175,7 @@ TEST_F(JobWorkQueueTest, GetThreadOutsideTheWorkersGivesThePrototype)
     queue.Clear();
     EXPECT_EQ(queue.GetWorkerCount(), 0);
     EXPECT_EQ(queue.nNextIndex, 0);
-    EXPECT_NE(queue.pPrototype, nullptr);   // the prototype stays
+    EXPECT_NE(queue.pPrototype, nullptr); // the prototype stays
 }
 
 // Spread: the first item of each folder (folders in the order the list first
@@ -188,7 +188,7 @@ TEST_F(JobWorkQueueTest, SpreadItemsAreTakenFolderByFolderInTurnWithTheirListInd
     {
         const char* name;
         std::vector<const char*> paths;
-        std::vector<STaken> expected;   // spread
+        std::vector<STaken> expected; // spread
     } cases[] = {
         {"mixed folders",
          {"\\a\\1", "\\a\\2", "\\b\\1", "\\a\\3", "\\c\\1", "\\b\\2", "\\1"},
@@ -197,7 +197,13 @@ TEST_F(JobWorkQueueTest, SpreadItemsAreTakenFolderByFolderInTurnWithTheirListInd
         // before a's in the list but after it in the turn.
         {"uneven folders",
          {"\\a\\1", "\\b\\1", "\\b\\2", "\\b\\3", "\\c\\1", "\\a\\2", "\\d\\1", "\\b\\4"},
-         {{"\\a\\1", 0}, {"\\b\\1", 1}, {"\\c\\1", 4}, {"\\d\\1", 6}, {"\\a\\2", 5}, {"\\b\\2", 2}, {"\\b\\3", 3},
+         {{"\\a\\1", 0},
+          {"\\b\\1", 1},
+          {"\\c\\1", 4},
+          {"\\d\\1", 6},
+          {"\\a\\2", 5},
+          {"\\b\\2", 2},
+          {"\\b\\3", 3},
           {"\\b\\4", 7}}},
     };
     for (const auto& c : cases)
@@ -253,7 +259,7 @@ TEST(JobWorkQueueSpreadTest, SpreadOrderIsTheRoundRobinOverTheFolders)
             folderOf.push_back(folder);
             items.Add(CStdPath(CStdString::StdFormat("\\d%d\\f%d", folder, i)));
         }
-        std::vector<int> firstNamed;   // folders in the order the list first names them
+        std::vector<int> firstNamed; // folders in the order the list first names them
         for (int f : folderOf)
             if (std::find(firstNamed.begin(), firstNamed.end(), f) == firstNamed.end())
                 firstNamed.push_back(f);

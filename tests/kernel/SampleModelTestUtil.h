@@ -32,10 +32,7 @@ public:
         for (const char* s : {"program", "para", "stat::move", "data", "ref", "lit::string", "name"})
             names.Add(CStdString(s));
     }
-    void GetValueNames(CStringArray& names) const override
-    {
-        names.Add(CStdString("<empty>"));
-    }
+    void GetValueNames(CStringArray& names) const override { names.Add(CStdString("<empty>")); }
     CTorvaModel* CreateModel() const override { return new CVocabularyModel(); }
     CTorvaModel* Clone() const override { return new CVocabularyModel(*this); }
 };

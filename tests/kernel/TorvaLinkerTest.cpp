@@ -69,13 +69,24 @@ void RandomModel(CFixedModel& m, std::mt19937& rng)
         const int parent = containers[rng() % containers.size()];
         switch (rng() % 8)
         {
-        case 0: containers.push_back(Declare(m, parent, M::SYM_VAR, declared())); break;
-        case 1: containers.push_back(Declare(m, parent, M::SYM_FIELD, declared(), true)); break;
-        case 2: containers.push_back(m.CreateScope(parent, M::SYM_STAT)); break;
-        case 3: containers.push_back(m.CreateDefinition(parent, M::SYM_STAT)); break;
+        case 0:
+            containers.push_back(Declare(m, parent, M::SYM_VAR, declared()));
+            break;
+        case 1:
+            containers.push_back(Declare(m, parent, M::SYM_FIELD, declared(), true));
+            break;
+        case 2:
+            containers.push_back(m.CreateScope(parent, M::SYM_STAT));
+            break;
+        case 3:
+            containers.push_back(m.CreateDefinition(parent, M::SYM_STAT));
+            break;
         case 4:
-        case 5: m.CreateReference(parent, any(), rng() % 2 != 0 ? M::SYM_VAR : M::SYM_FIELD); break;
-        default: {
+        case 5:
+            m.CreateReference(parent, any(), rng() % 2 != 0 ? M::SYM_VAR : M::SYM_FIELD);
+            break;
+        default:
+        {
             const int ril = m.CreateRightInLeftReference(parent, "", M::SYM_REF);
             m.CreateReference(ril, any(), M::SYM_VAR);
             m.CreateReference(ril, any(), rng() % 2 != 0 ? M::SYM_VAR : M::SYM_FIELD);
@@ -199,8 +210,7 @@ TEST(LocalLinker, ConnectionsJoinTheDefinitionTheyContinue)
     EXPECT_EQ(view->GetNodeConst(nConn).idNodeDecl, nDef);
     EXPECT_EQ(view->GetNodeConst(nConn).idNodeBase, -1);
     EXPECT_EQ(view->GetNodeConst(nInConn).idNodeBase, nDef);
-    EXPECT_EQ(Ids(view->GetNodeConst(nDef).aidNodSub),
-              (std::vector<int>{view->FindNode(sorted, -1, inDef), nInConn}));
+    EXPECT_EQ(Ids(view->GetNodeConst(nDef).aidNodSub), (std::vector<int>{view->FindNode(sorted, -1, inDef), nInConn}));
     EXPECT_EQ(view->GetNodeConst(nLonely).idNodeDecl, -1);
     m.LinkFromLinkerView(*view);
     EXPECT_EQ(m.GetLinkedObject(conn), def);

@@ -257,7 +257,7 @@ TEST(LinkerView, MergeRemoveIncompleteAndAppend)
     view.MergeConnection(conn);
     EXPECT_EQ(view.GetNode(conn).idNodeBase, 0);
     view.GetNode(conn).SetDeclaration(view.GetNode(def));
-    view.GetNode(conn).SetDeclaration(view.GetNode(def));     // listed twice
+    view.GetNode(conn).SetDeclaration(view.GetNode(def)); // listed twice
     EXPECT_EQ(Ids(view.GetNode(def).aidNodeRef), (std::vector<int>{conn, conn}));
     view.MergeConnection(conn);
     EXPECT_EQ(Ids(view.GetNode(def).aidNodSub), (std::vector<int>{defSub, connSub}));
@@ -379,15 +379,18 @@ TEST(LinkerView, StoredFormRoundTripAndRefusedData)
         [&](CTorvaLinkerView& v) { v.GetNode(b).idNodeBase = 99; },
         [&](CTorvaLinkerView& v) { v.GetNode(b).idNodeDecl = 99; },
         [&](CTorvaLinkerView& v) { v.GetNode(a).aidNodeRef.Add(-5); },
-        [&](CTorvaLinkerView& v) { v.GetNode(a).aidNodSub.Add(b); },                 // listed twice
-        [&](CTorvaLinkerView& v) { v.GetNode(b).aidNodSub.Add(a); },                 // parent disagrees
+        [&](CTorvaLinkerView& v) { v.GetNode(a).aidNodSub.Add(b); }, // listed twice
+        [&](CTorvaLinkerView& v) { v.GetNode(b).aidNodSub.Add(a); }, // parent disagrees
         [&](CTorvaLinkerView& v) { v.GetNode(b).idNode = 7; },
-        [&](CTorvaLinkerView& v) {                                                   // a detached cycle
+        [&](CTorvaLinkerView& v) { // a detached cycle
             v.DetachNode(a);
             v.GetNode(a).idNodeBase = b;
             v.GetNode(b).aidNodSub.Add(a);
         },
-        [&](CTorvaLinkerView& v) { v.RemoveNode(b); v.GetNode(a).aidNodSub.Add(b); }, // unused sub-node
+        [&](CTorvaLinkerView& v) {
+            v.RemoveNode(b);
+            v.GetNode(a).aidNodSub.Add(b);
+        }, // unused sub-node
     };
     int index = 0;
     for (const auto& craft : crafts)

@@ -34,8 +34,8 @@ struct SLabelCase
     int subKind;
     bool declaration, scope, dflt;
     const char* symbol;
-    const char* value;      // "" for none
-    int errorBit;           // one bit expected set, -1: no error bit at all
+    const char* value; // "" for none
+    int errorBit;      // one bit expected set, -1: no error bit at all
 };
 
 } // namespace
@@ -228,7 +228,7 @@ TEST(ModelBuild, TokenLeavesAreReadByTheirOwnText)
         int subKind;
         const char* symbol;
         bool declaration;
-        bool descend;   // a definition's sub-nodes would be built
+        bool descend; // a definition's sub-nodes would be built
     };
     const Expected expected[] = {
         {TORVA_KIND_REFERENCE, TORVA_SUB_REFERENCE, "ref", false, false},

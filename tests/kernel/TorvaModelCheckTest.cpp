@@ -26,11 +26,11 @@ TEST(TorvaModelCheck, ObjectWithoutSymbolIsNotFatal)
     const int blank = s.model.CreateDefinition(s.p1, -1);
     CStdArray<int> ids;
     EXPECT_TRUE(s.model.IsConsistentIds(ids));
-    EXPECT_EQ(AllFindings(s.model),
-              (Findings{CStdString::StdFormat("%d: Object %d has no symbol.", blank, blank).Str(),
-                        CStdString::StdFormat("%d: Symbol '' (-1) does not know it is used by object '%d'.", blank,
-                                              blank)
-                            .Str()}));
+    EXPECT_EQ(
+        AllFindings(s.model),
+        (Findings{
+            CStdString::StdFormat("%d: Object %d has no symbol.", blank, blank).Str(),
+            CStdString::StdFormat("%d: Symbol '' (-1) does not know it is used by object '%d'.", blank, blank).Str()}));
     EXPECT_EQ(Ids(ids), (std::vector<int>{blank, blank}));
     EXPECT_TRUE(s.model.IsConsistent(ids));
 }
@@ -57,9 +57,8 @@ TEST(TorvaModelCheck, TreeFindings)
         CTorvaModel& m = s.model;
         m.GetObject(s.p2).RemoveSubObject(m.GetObject(s.s3));
         m.GetObject(s.s3).SetParentId(s.p2);
-        EXPECT_EQ(FatalFindings(m), (Findings{CStdString::StdFormat("%d: Object claims parent %d, who disagrees.",
-                                                                    s.s3, s.p2)
-                                                  .Str()}));
+        EXPECT_EQ(FatalFindings(m),
+                  (Findings{CStdString::StdFormat("%d: Object claims parent %d, who disagrees.", s.s3, s.p2).Str()}));
     }
     {
         // Two objects that are each other's parent.
@@ -170,23 +169,22 @@ TEST(TorvaModelCheck, SymbolUseFindings)
     m.GetObject(s.r1).SetSymbolId(VM::SYM_LIT); // not in LIT's list, still in REF's
     CStdArray<int> ids;
     EXPECT_TRUE(m.IsConsistentIds(ids)); // nothing fatal
-    EXPECT_EQ(AllFindings(m),
-              (Findings{
-                  CStdString::StdFormat("%d: Object %d occurs 3 times in use-list for symbol 'para' (1)", s.p1, s.p1)
-                      .Str(),
-                  CStdString::StdFormat("%d: Symbol 'para' (1) thinks it is used by object '%d' which thinks it "
-                                        "uses 'stat::move' (2).",
-                                        s.s3, s.s3)
-                      .Str(),
-                  CStdString::StdFormat("%d: Symbol 'ref' (4) thinks it is used by object '%d' which thinks it uses "
-                                        "'lit::string' (5).",
-                                        s.r1, s.r1)
-                      .Str(),
-                  "-1: Symbol contains deprecated character 'B' (0x42): 'Bad'",
-                  CStdString::StdFormat("%d: Symbol 'lit::string' (5) does not know it is used by object '%d'.", s.r1,
-                                        s.r1)
-                      .Str(),
-              }));
+    EXPECT_EQ(
+        AllFindings(m),
+        (Findings{
+            CStdString::StdFormat("%d: Object %d occurs 3 times in use-list for symbol 'para' (1)", s.p1, s.p1).Str(),
+            CStdString::StdFormat("%d: Symbol 'para' (1) thinks it is used by object '%d' which thinks it "
+                                  "uses 'stat::move' (2).",
+                                  s.s3, s.s3)
+                .Str(),
+            CStdString::StdFormat("%d: Symbol 'ref' (4) thinks it is used by object '%d' which thinks it uses "
+                                  "'lit::string' (5).",
+                                  s.r1, s.r1)
+                .Str(),
+            "-1: Symbol contains deprecated character 'B' (0x42): 'Bad'",
+            CStdString::StdFormat("%d: Symbol 'lit::string' (5) does not know it is used by object '%d'.", s.r1, s.r1)
+                .Str(),
+        }));
 }
 
 TEST(TorvaModelCheck, ReportLayout)
@@ -200,8 +198,8 @@ TEST(TorvaModelCheck, ReportLayout)
 
     m.DetachObject(s.p2);
     const CStdString report = m.CheckConsistency(-1);
-    EXPECT_TRUE(report.StartsWith(CStdString::StdFormat(
-        "Model is inconsistent:\n%d: FATAL: Object incorrectly thinks it is root.\n", s.p2)));
+    EXPECT_TRUE(report.StartsWith(
+        CStdString::StdFormat("Model is inconsistent:\n%d: FATAL: Object incorrectly thinks it is root.\n", s.p2)));
     EXPECT_NE(report.FindString(CStdString::StdFormat(
                   "\nDisconnected tree: has no base object:\n   para (obj = %d, base = -1, ext = -1, sym = 1)\n"
                   "   stat::move (obj = %d, base = %d, ext = -1, sym = 2)\n"

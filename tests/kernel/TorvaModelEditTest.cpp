@@ -24,7 +24,7 @@ TEST(TorvaModelEdit, MoveObjectRules)
     m.MoveObject(s.p1, s.r1, 0);   // under a deeper descendant: a cycle
     m.MoveObject(s.p1, 99, 0);     // invalid
     m.DeleteObject(s.s3);
-    m.MoveObject(s.s2, s.s3, 0);   // under an unused object
+    m.MoveObject(s.s2, s.s3, 0); // under an unused object
     EXPECT_EQ(Children(m, s.program), before);
     EXPECT_EQ(Children(m, s.p1), (std::vector<int>{s.s1, s.s2}));
     EXPECT_TRUE(FatalFindings(m).empty());
@@ -178,7 +178,7 @@ TEST(TorvaModelEdit, InsertParent)
     EXPECT_EQ(m.GetIncludeTreeNode(wrap), 2);
     m.CopyIncludeNode(s.p1, s.p2);
     EXPECT_EQ(m.GetIncludeTreeNode(s.p1), 2);
-    m.CopyIncludeNode(s.p1, 99);    // no such object: no node
+    m.CopyIncludeNode(s.p1, 99); // no such object: no node
     EXPECT_EQ(m.GetIncludeTreeNode(s.p1), -1);
 
     const int top = m.InsertParentObject(s.program, VM::SYM_PROGRAM);
@@ -273,7 +273,7 @@ TEST(TorvaModelEdit, CopyBetweenModels)
     EXPECT_EQ(target.GetExternalId(refCopy), s.r1);
     EXPECT_EQ(target.GetObjectConst(refCopy).GetUserId(), 12);
     EXPECT_FALSE(target.GetObjectConst(refCopy).HasUplink()); // links are not copied
-    EXPECT_FALSE(target.GetObjectConst(root).IsScope()); // only the declaration mark is copied
+    EXPECT_FALSE(target.GetObjectConst(root).IsScope());      // only the declaration mark is copied
     const int blankCopy = ids[ids.GetSize() - 3];
     EXPECT_EQ(target.GetExternalId(blankCopy), blank);
     EXPECT_NE(target.GetSymbolId(blankCopy), -1); // the symbol with the empty name
@@ -394,7 +394,7 @@ TEST(TorvaModelEdit, OtherDeletions)
 
     SSampleModel t;
     t.model.DeleteSingleObject(t.s1);
-    EXPECT_EQ(t.model.GetParent(t.r1), t.s1); // cut off, parent id stays
+    EXPECT_EQ(t.model.GetParent(t.r1), t.s1);                           // cut off, parent id stays
     EXPECT_EQ(Children(t.model, t.p1), (std::vector<int>{t.s1, t.s2})); // still listed
 }
 
@@ -428,9 +428,9 @@ TEST(TorvaModelEdit, RepairIncludeNodes)
     m.GetObject(s.p2).SetIncludeTreeNode(c1);
     m.GetObject(s.data).SetIncludeTreeNode(c2);
     m.RepairIncludeNodes();
-    EXPECT_EQ(m.GetIncludeTreeNode(s.p1), 0);    // from the parent
+    EXPECT_EQ(m.GetIncludeTreeNode(s.p1), 0); // from the parent
     EXPECT_EQ(m.GetIncludeTreeNode(s.r1), 0);
-    EXPECT_EQ(m.GetIncludeTreeNode(s.s3), c1);   // from the parent p2
+    EXPECT_EQ(m.GetIncludeTreeNode(s.s3), c1); // from the parent p2
     EXPECT_EQ(m.GetIncludeTreeNode(s.ident), c2);
     EXPECT_EQ(tree.GetIncludeNode(0)->idObj, s.program);
     EXPECT_EQ(tree.GetIncludeNode(c1)->idObj, s.p2);

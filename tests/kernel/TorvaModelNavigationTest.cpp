@@ -61,7 +61,7 @@ TEST(TorvaModelNavigation, ChildrenAndSiblings)
     EXPECT_EQ(m.GetNextSibling(s.s1), s.s2);
     EXPECT_EQ(m.GetPreviousSibling(s.p1), -1);
     EXPECT_EQ(m.GetPreviousSibling(s.data), s.p2);
-    EXPECT_EQ(m.GetFollowingObject(s.s2), s.p2); // last child: the parent's next sibling
+    EXPECT_EQ(m.GetFollowingObject(s.s2), s.p2);  // last child: the parent's next sibling
     EXPECT_EQ(m.GetFollowingObject(s.ident), -1); // the last leaf of the tree
     EXPECT_EQ(m.GetPrecedingObject(s.s3), s.p1);
     EXPECT_EQ(m.GetPrecedingObject(s.s1), -1);
@@ -277,10 +277,10 @@ TEST(TorvaCompareSpec, OperatorsAndAttributes)
         int actual, op, value;
         bool result;
     };
-    const SCase cases[] = {{3, TORVA_CMP_NOT_EQUAL, 4, true}, {3, TORVA_CMP_GREATER, 3, false},
+    const SCase cases[] = {{3, TORVA_CMP_NOT_EQUAL, 4, true},     {3, TORVA_CMP_GREATER, 3, false},
                            {3, TORVA_CMP_GREATER_EQUAL, 3, true}, {-2, TORVA_CMP_LESS, -1, true},
-                           {4, TORVA_CMP_LESS_EQUAL, 3, false}, {-1, TORVA_CMP_NOT_NONE, 0, false},
-                           {7, TORVA_CMP_IGNORE, 0, true}, {7, 12, 7, false}};
+                           {4, TORVA_CMP_LESS_EQUAL, 3, false},   {-1, TORVA_CMP_NOT_NONE, 0, false},
+                           {7, TORVA_CMP_IGNORE, 0, true},        {7, 12, 7, false}};
     for (const SCase& c : cases)
         EXPECT_EQ(CTorvaCompareSpec::Compare(c.actual, c.op, c.value), c.result) << c.op;
 }

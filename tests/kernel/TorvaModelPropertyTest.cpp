@@ -205,7 +205,7 @@ TEST(TorvaModelProperty, RandomEditsKeepTheModelConsistent)
                 continue; // the whole tree was deleted: a root comes next step
             const std::vector<std::string> findings = AllFindings(m);
             ASSERT_TRUE(findings.empty()) << "seed " << seed << " step " << step << " operation "
-                                         << editor.LastOperation() << ": " << findings.front();
+                                          << editor.LastOperation() << ": " << findings.front();
             if (step % 25 == 0)
             {
                 SCOPED_TRACE(CStdString::StdFormat("seed %u step %d", seed, step).Str());
@@ -216,7 +216,6 @@ TEST(TorvaModelProperty, RandomEditsKeepTheModelConsistent)
         EXPECT_FALSE(editor.Model().WasScratchWritten()) << seed;
         // The sequences build trees of some size, not just a few objects.
         EXPECT_GE(maxUsed, 40) << seed;
-
     }
 }
 

@@ -52,7 +52,7 @@ TEST(TorvaModelStore, CreationPositionsAndIncludeNodes)
     const int b = m.CreateDefinition(root, VM::SYM_PARA);
     m.GetObject(b).SetIncludeTreeNode(5);
     const int first = m.CreateDefinition(root, VM::SYM_STAT, 17, 0);
-    const int last = m.CreateDefinition(root, VM::SYM_STAT, -1, 3); // position == count after insertion
+    const int last = m.CreateDefinition(root, VM::SYM_STAT, -1, 3);  // position == count after insertion
     const int third = m.CreateDefinition(root, VM::SYM_STAT, -1, 3); // after b
     const int beyond = m.CreateDefinition(root, VM::SYM_STAT, -1, 9);
     EXPECT_EQ(Ids(m.GetObject(root).GetSubObjects()), (std::vector<int>{first, a, b, third, last, beyond}));
@@ -162,8 +162,7 @@ TEST(TorvaModelStore, InvalidParentMakesAnOrphanAndIsReported)
     EXPECT_EQ(m.GetChildCount(root), 0);
     EXPECT_TRUE(m.WasScratchWritten());
     const std::vector<std::string> all = AllFindings(m);
-    EXPECT_NE(std::find(all.begin(), all.end(), "-1: Data written through an invalid object id was lost."),
-              all.end());
+    EXPECT_NE(std::find(all.begin(), all.end(), "-1: Data written through an invalid object id was lost."), all.end());
 }
 
 TEST(TorvaModelStore, ScratchObjectRules)

@@ -49,9 +49,9 @@ TEST(ObjectPattern, MatchesObjectsAndNodesOnTheSameAttributes)
     // Node attributes: object id, language, model, symbol and value.
     CTorvaCompareSpec byObject;
     byObject.SetBitSet(TORVA_ATTR_OBJECT_ID, 2).SetEqual(TORVA_ATTR_MODEL_ID, 2);
-    EXPECT_TRUE(byObject.Matches(ref5));                          // 6 = 110b
+    EXPECT_TRUE(byObject.Matches(ref5)); // 6 = 110b
     EXPECT_FALSE(byObject.Matches(Object(8, TORVA_KIND_REFERENCE, 5)));
-    EXPECT_TRUE(view.GetNodeConst(nRef4).Matches(byObject));      // 7 = 111b
+    EXPECT_TRUE(view.GetNodeConst(nRef4).Matches(byObject)); // 7 = 111b
     EXPECT_FALSE(view.GetNode(0).Matches(byObject));
 
     // Attributes 28 to 30 do not exist; the parent is no node attribute.

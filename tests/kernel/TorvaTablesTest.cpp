@@ -345,7 +345,7 @@ TEST(TorvaValueTable, HashedLookupsGiveThePlainTablesIds)
     {
         const int id = plain.FindValue(text(n));
         ASSERT_EQ(id, copied.FindValue(text(n))) << n;
-        if (n % 11 != 0)   // the stream keeps a text up to its first zero byte
+        if (n % 11 != 0) // the stream keeps a text up to its first zero byte
         {
             ASSERT_EQ(id, loaded.FindValue(text(n))) << n;
         }
@@ -379,7 +379,7 @@ TEST(TorvaValueTable, HashedTableFollowsAStoredCaseInsensitivePool)
     };
     const Step steps[] = {
         {"ALPHA", false, 1}, {"Beta", false, 0}, {"delta", false, -1}, {"Delta", true, 3},
-        {"DELTA", true, 3},  {"Zeta", true, 4},  {"zETA", false, 4},    {"Aardvark", true, 5},
+        {"DELTA", true, 3},  {"Zeta", true, 4},  {"zETA", false, 4},   {"Aardvark", true, 5},
     };
     for (const Step& step : steps)
     {

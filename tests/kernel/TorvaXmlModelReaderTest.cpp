@@ -109,15 +109,12 @@ TEST(XmlModelReader, BrokenFilesAndSourcesOutsideTheBaseAreRefused)
 {
     const struct
     {
-        const char* xml;        // whole file, or null for the standard one
+        const char* xml; // whole file, or null for the standard one
         const char* source;
-        const char* error;      // start of the message
-    } cases[] = {{"<other/>", nullptr, "Model '"},
-                 {"<model/>", nullptr, "Model '"},
-                 {"<model", nullptr, "Error in '"},
-                 {nullptr, "../P.cbl", "Model '"},
-                 {nullptr, "src/../../P.cbl", "Model '"},
-                 {nullptr, "/etc/passwd", "Model '"},
+        const char* error; // start of the message
+    } cases[] = {{"<other/>", nullptr, "Model '"},          {"<model/>", nullptr, "Model '"},
+                 {"<model", nullptr, "Error in '"},         {nullptr, "../P.cbl", "Model '"},
+                 {nullptr, "src/../../P.cbl", "Model '"},   {nullptr, "/etc/passwd", "Model '"},
                  {nullptr, "src/missing.cbl", "Error in '"}};
     for (const auto& c : cases)
     {

@@ -30,10 +30,7 @@ struct SCommentModel
             model.commentable.insert(o);
         }
     }
-    std::vector<std::string> Of(size_t i) const
-    {
-        return Strings(model.GetCommentView().FindCommentConst(objects[i]));
-    }
+    std::vector<std::string> Of(size_t i) const { return Strings(model.GetCommentView().FindCommentConst(objects[i])); }
 };
 
 } // namespace

@@ -129,7 +129,7 @@ TEST(LangCommentView, NewRowsHangUnderTheNearestCommentedAncestorInSourceOrder)
     t.View().CollectComments(rowPara, LANG_WALK_POST, rows, true);
     EXPECT_EQ(Ids(rows), (std::vector<int>{rowS1, rowS3, rowPara}));
 
-    t.View().LiftSubComments(rowS3);   // no sub-comments: nothing
+    t.View().LiftSubComments(rowS3); // no sub-comments: nothing
     EXPECT_EQ(t.View().GetComment(rowS3).idComBase, rowPara);
 
     // The forest dump: row 0 first, then the pre-order of its sub-rows.
@@ -163,7 +163,7 @@ TEST(LangCommentView, RemovedRowsAreReusedAndTakeTheirSubRowsAlong)
     t.View().ClearComment(t.para2);
     EXPECT_EQ(t.View().FindCommentRow(t.para2), rowP2);
     EXPECT_TRUE(t.View().GetComment(rowP2).aStrings.IsEmpty());
-    t.View().ClearComment(t.s3);   // no row: nothing
+    t.View().ClearComment(t.s3); // no row: nothing
     t.View().RemoveComment(-1);
     EXPECT_THROW(t.View().RemoveComment(99), CInvalidArgException);
 }
@@ -199,8 +199,7 @@ TEST(LangCommentView, TransferWithoutSplitRelabelsOrMerges)
     EXPECT_EQ(Strings(t.View().FindComment(t.s3)), (std::vector<std::string>{"0:* three", "0:* one"}));
     t.Add(t.para2, "* p2", 0);
     t.View().TransferComment(t.s3, t.para2, -1, false);
-    EXPECT_EQ(Strings(t.View().FindComment(t.para2)),
-              (std::vector<std::string>{"0:* three", "0:* one", "0:* p2"}));
+    EXPECT_EQ(Strings(t.View().FindComment(t.para2)), (std::vector<std::string>{"0:* three", "0:* one", "0:* p2"}));
 
     // Nothing for -1, equal objects or an object without comment.
     const std::string before = t.View().Dump().Str();
@@ -227,7 +226,7 @@ TEST(LangCommentView, MergingIntoASubRowLiftsItToTheSourceBase)
 TEST(LangCommentView, CopyMoveMatchingLiftAndAppend)
 {
     STree t;
-    t.Add(t.program, "* prog", 0);   // row 0, which is never linked
+    t.Add(t.program, "* prog", 0); // row 0, which is never linked
     t.Add(t.para, "* para", 0);
     t.Add(t.s1, "*> keep", 0);
     t.Add(t.s1, "* move", 1);
@@ -285,8 +284,8 @@ TEST(LangCommentView, StoredFormRestoresRowsAndFreeRowsButNoIgnoredTokens)
 
     const std::string row0 = Int32(0) + Int32(-1) + Int32(t.s1) + Int32(0) + Int32(1) + Int32(2) + Int32(7) +
                              Int32(-1) + Int32(7) + Int32(3) + "* c" + Int32(-1) + Int32(-1) + Int32(-1) + Int32(-1);
-    const std::string row1 = Int32(-1) + Int32(-1) + Int32(-1) + Int32(0) + Int32(0) + Int32(-1) + Int32(-1) +
-                             Int32(-1) + Int32(-1);
+    const std::string row1 =
+        Int32(-1) + Int32(-1) + Int32(-1) + Int32(0) + Int32(0) + Int32(-1) + Int32(-1) + Int32(-1) + Int32(-1);
     EXPECT_EQ(SavedBytes(t.View()), Int32(2) + row0 + row1 + Int32(1) + Int32(1));
 
     CLangCommentView back;

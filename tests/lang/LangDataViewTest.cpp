@@ -101,7 +101,7 @@ TEST(LangDataView, AMoveThatWouldMakeACycleIsRefusedAtAnyDepth)
     EXPECT_FALSE(v.MoveCarrier(1, 3, -1));
     EXPECT_FALSE(v.MoveCarrier(1, 1, -1));
     EXPECT_EQ(Errors(store), (std::vector<std::string>{"Can't move a base datacarrier (1) to a sub-datacarrier (3)!",
-                                                        "Can't move a base datacarrier (1) to a sub-datacarrier (1)!"}));
+                                                       "Can't move a base datacarrier (1) to a sub-datacarrier (1)!"}));
     EXPECT_EQ(Pre(v), (std::vector<int>{0, 1, 2, 3, 4, 5}));
 
     // A chain deeper than 255 carriers: moving its top under its bottom is
@@ -253,12 +253,12 @@ TEST(LangDataView, StoredFormRestoresEveryField)
     k.nLength = 12;
     k.nLengthLog = 6;
     k.aidRedefs.Add(7);
-    const std::string root = Int32(0) + Int32(1) + Int32(1) + Int32(0) + Int32(-1) + Int32(-1) + Int32(-1) +
-                             Int32(-1) + Int32(-1) + Int32(0) + Int32(-1) + Int32(-1) + Int32(1) + Int32(1) +
-                             Int32(0) + Int32(0) + Int32(0);
-    const std::string carrier = Int32(1) + Int32(7) + Int32(0) + Int32(1) + Int32(5) + Int32(8) + Int32(0) +
-                                Int32(3) + Int32(9) + Int32(1) + Int32(0) + Int32(-1) + Int32(4) + Int32(3) +
-                                Int32(2) + Int32(6) + Int32(12);
+    const std::string root = Int32(0) + Int32(1) + Int32(1) + Int32(0) + Int32(-1) + Int32(-1) + Int32(-1) + Int32(-1) +
+                             Int32(-1) + Int32(0) + Int32(-1) + Int32(-1) + Int32(1) + Int32(1) + Int32(0) + Int32(0) +
+                             Int32(0);
+    const std::string carrier = Int32(1) + Int32(7) + Int32(0) + Int32(1) + Int32(5) + Int32(8) + Int32(0) + Int32(3) +
+                                Int32(9) + Int32(1) + Int32(0) + Int32(-1) + Int32(4) + Int32(3) + Int32(2) + Int32(6) +
+                                Int32(12);
     EXPECT_EQ(SavedBytes(v), Int32(2) + root + carrier);
     CLangDataView back;
     ASSERT_TRUE(RoundTrip(v, back));

@@ -68,7 +68,7 @@ TEST(LangHyperModel, MergedDeclarationNodesCarryTheirCarrierLength)
             continue;
         ++declarations;
         EXPECT_EQ(p->nCarrierSize, p->idObj == 1 ? 4 : 6) << n;
-        EXPECT_EQ(p->iCarrierOffset, -1) << n;   // not laid out yet
+        EXPECT_EQ(p->iCarrierOffset, -1) << n; // not laid out yet
     }
     EXPECT_EQ(declarations, 2);
 }
@@ -210,7 +210,7 @@ TEST(LangModelHandler, ModelsLoadOnDemandAndUnloadOnlyForValidIds)
     CLangHyperModelHandler handler(&ws.hm);
     EXPECT_FALSE(handler.UnloadModel(-1));
     EXPECT_TRUE(handler.UnloadModel(id));
-    EXPECT_TRUE(handler.UnloadModel(id));   // not loaded: nothing to do
+    EXPECT_TRUE(handler.UnloadModel(id)); // not loaded: nothing to do
     EXPECT_FALSE(ws.hm.IsModelLoaded(id));
     CTorvaModel* m = handler.GetModel(id);
     ASSERT_NE(m, nullptr);

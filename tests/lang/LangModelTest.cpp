@@ -113,8 +113,8 @@ TEST(LangModel, AListCountBeyondTheFileIsRefusedBeforeAnythingIsSized)
     const std::string head = Int32(9) + "LangModel" + Int32(20101203) + KernelBody(s.model);
     constexpr int kHuge = 50000000;
     const std::string none = Int32(0);
-    const std::string row = Int32(0) + Int32(-1) + Int32(s.dataA) + none;  // a comment row up to its strings
-    const std::string comments = none + none;                               // no rows, no free rows
+    const std::string row = Int32(0) + Int32(-1) + Int32(s.dataA) + none; // a comment row up to its strings
+    const std::string comments = none + none;                             // no rows, no free rows
     const struct
     {
         const char* list;
@@ -516,7 +516,7 @@ TEST(LangModel, IndentationComparesTheColumnsOfTheFirstTokens)
     m.GetObject(end).SetTokenRange(4, 4);
     EXPECT_TRUE(m.IsIndentedUnder(move, ifs));
     EXPECT_FALSE(m.IsIndentedUnder(end, ifs));
-    EXPECT_TRUE(m.IsIndentedUnder(program, ifs));   // no begin token
+    EXPECT_TRUE(m.IsIndentedUnder(program, ifs)); // no begin token
 }
 
 TEST(LangLanguage, MetricsComeFromTheRowOfTheLanguage)

@@ -158,8 +158,8 @@ TEST(LangSeqList, StoredEntriesKeepTheDeadCodeByteAndBothLists)
     // count, then entry 0: one byte, six ints, sub-list [1], empty next-list
     const std::string root = std::string(1, '\0') + Int32(0) + Int32(-1) + Int32(-1) + Int32(0) + Int32(-1) +
                              Int32(-1) + Int32(1) + Int32(1) + Int32(0);
-    const std::string entry = std::string(1, '\1') + Int32(77) + Int32(0) + Int32(10) + Int32(1) + Int32(0) +
-                              Int32(3) + Int32(0) + Int32(1) + Int32(-1);
+    const std::string entry = std::string(1, '\1') + Int32(77) + Int32(0) + Int32(10) + Int32(1) + Int32(0) + Int32(3) +
+                              Int32(0) + Int32(1) + Int32(-1);
     EXPECT_EQ(bytes, Int32(2) + root + entry);
     CLangSeqList back;
     ASSERT_TRUE(RoundTrip(list, back));

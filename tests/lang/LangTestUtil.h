@@ -38,12 +38,12 @@ public:
     {
         SYM_PROGRAM = 0,
         SYM_PARA = 1,
-        SYM_MOVE = 2,       // "stat::move"
+        SYM_MOVE = 2, // "stat::move"
         SYM_DATA = 3,
         SYM_REF = 4,
-        SYM_LIT = 5,        // "lit::string"
+        SYM_LIT = 5, // "lit::string"
         SYM_NAME = 6,
-        SYM_EXPR = 7,       // "expr::add"
+        SYM_EXPR = 7, // "expr::add"
         SYM_LEVEL = 8,
         SYM_REDEFINES = 9,
         SYM_BLOCK = 10

@@ -76,8 +76,7 @@ void MakeTables(CRumaParserTables& tables, const Words& tokens, const std::strin
     tables.EndRules();
 }
 
-void MakeTree(CRumaGrammarTree& tree, const Words& tokens, const std::string& text,
-              std::vector<int> actionRules = {})
+void MakeTree(CRumaGrammarTree& tree, const Words& tokens, const std::string& text, std::vector<int> actionRules = {})
 {
     CRumaParserTables tables;
     MakeTables(tables, tokens, text);
@@ -87,9 +86,8 @@ void MakeTree(CRumaGrammarTree& tree, const Words& tokens, const std::string& te
         aRuleAction[r] = -1;
     for (const int r : actionRules)
         aRuleAction[r] = 0;
-    tree.BuildFromGrammar(tables, aRuleAction, [&](int, int actionNode) {
-        tree.AddNode(actionNode, "name", -1, GRAMMAR_NODE_NODE_NAME);
-    });
+    tree.BuildFromGrammar(tables, aRuleAction,
+                          [&](int, int actionNode) { tree.AddNode(actionNode, "name", -1, GRAMMAR_NODE_NODE_NAME); });
 }
 
 std::vector<std::string> Strings(const CStdArray<CStdString>& a)
@@ -205,9 +203,9 @@ TEST(RumaGrammarTree, EmptyDerivations)
     EXPECT_TRUE(tree.IsNullable(tree.FindSymbol("opt")));
     EXPECT_TRUE(tree.IsNullable(tree.FindSymbol("twice"))); // the same nonterminal twice in one rule
     EXPECT_TRUE(tree.IsNullable(tree.FindSymbol("cyc")));
-    EXPECT_FALSE(tree.IsNullable(tree.FindSymbol("lr")));  // its own occurrence ends the cycle
+    EXPECT_FALSE(tree.IsNullable(tree.FindSymbol("lr"))); // its own occurrence ends the cycle
     EXPECT_FALSE(tree.IsNullable(tree.FindSymbol("s")));
-    EXPECT_FALSE(tree.IsNullable(tree.FindSymbol("x")));   // a terminal has no definition
+    EXPECT_FALSE(tree.IsNullable(tree.FindSymbol("x"))); // a terminal has no definition
 
     // amb and cyc have an empty rule and another rule that derives empty;
     // twice has no empty rule of its own, only and opt no second empty one.

@@ -15,7 +15,6 @@ namespace {
 using namespace ruma_test;
 using migrix_test::TempDir;
 
-
 CRumaTokElm Token(int id, int offset, int length, int line, int column)
 {
     CRumaTokElm t;
@@ -266,8 +265,7 @@ TEST_F(RumaParseTreeFixture, TokensAndNodesOutsideTheirTextAreRefusedOnLoading)
          "Token 3 lies outside its text!"},
         {"line far past the text", [](CRumaParseTree& t) { t.tokens.aTokens[2].iLine = 1700000000; },
          "Token 2 lies outside its text!"},
-        {"first token far past the stream",
-         [this](CRumaParseTree& t) { t.ItemAt(stmt).iFirstToken = 1700000000; },
+        {"first token far past the stream", [this](CRumaParseTree& t) { t.ItemAt(stmt).iFirstToken = 1700000000; },
          "names a token or name outside the tree!"},
         {"last token one past the stream", [this](CRumaParseTree& t) { t.ItemAt(to).iLastToken = 6; },
          "names a token or name outside the tree!"},
@@ -434,9 +432,8 @@ TEST(RumaParseTreeList, EntriesDetachSplitCopyAndDelete)
     wanted.Add(CStdString("n2"));
     wanted.Add(CStdString("n0"));
     CStdArray<int> found;
-    list.FindNodesByNames(wanted, found, a, [](int, const CRumaParseTreeNode& item) {
-        return CStdString::StdFormat("n%d", item.iName);
-    });
+    list.FindNodesByNames(wanted, found, a,
+                          [](int, const CRumaParseTreeNode& item) { return CStdString::StdFormat("n%d", item.iName); });
     ASSERT_EQ(found.GetSize(), 2);
     EXPECT_EQ(found[0], a);
     EXPECT_EQ(found[1], c);

@@ -112,7 +112,8 @@ TEST(RumaParserActions, EveryConstructBuildsItsTree)
         {"s : t_id decl rest {0, 1, 2} ; decl : t_id {0 > IF} ;\n"
          "rest : rest item {0, 1} | item ; item : IF {kw(0)} | t_id {id(0)} ;",
          "x x y x", "x\nx\nid\n   y\nkw\n   x\n"},
-        {"s : decl rest ; decl : t_id {d(0); 0 > IF} ; rest : IF {kw(0)} | t_id {id(0)} ;", "x x", "d\n   x\nkw\n   x\n"},
+        {"s : decl rest ; decl : t_id {d(0); 0 > IF} ; rest : IF {kw(0)} | t_id {id(0)} ;", "x x",
+         "d\n   x\nkw\n   x\n"},
     };
     for (const SCase& c : cases)
         EXPECT_EQ(BuildTree(c.grammar, c.input), c.tree) << c.grammar;
@@ -224,7 +225,8 @@ TEST(RumaParserActions, TheActionLanguageCompilesToTrees)
         {"{x(0); 1 > a; 2 > b}", "4[10'x',8:0],7[8:1,11'a'],7[8:2,11'b']"},
         {"{0 > a; 1 > b}", "7[8:0,11'a'],7[8:1,11'b']"},
         {"{(<m>(0)) > k}", "7[4[10'<m>',8:0],11'k']"},
-        {"{a=?, b=!?, $c=, d&=, e::f, ::g, h::}", "3[10'a=?',3[10'b=!?',3[10'$c=',3[10'd&=',3[10'e::f',3[10'::g',10'h::']]]]]]"},
+        {"{a=?, b=!?, $c=, d&=, e::f, ::g, h::}",
+         "3[10'a=?',3[10'b=!?',3[10'$c=',3[10'd&=',3[10'e::f',3[10'::g',10'h::']]]]]]"},
         {"{ /* a comment */ x\n( 0 ) }", "4[10'x',8:0]"},
     };
     CRumaParser host;

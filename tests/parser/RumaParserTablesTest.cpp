@@ -670,8 +670,8 @@ TEST(RumaParserTables, ManyStatesAreFoundAgainByTheirKernels)
     {
         const std::string n = std::to_string(k);
         tokens.push_back("kw" + n);
-        text += "stmt : s" + n + " ; s" + n + " : kw" + n + " a" + n + " | kw" + n + " a" + n + " z ; a" + n + " : x | a" +
-                n + " y x ; ";
+        text += "stmt : s" + n + " ; s" + n + " : kw" + n + " a" + n + " | kw" + n + " a" + n + " z ; a" + n +
+                " : x | a" + n + " y x ; ";
     }
     CRumaParserTables t;
     MakeGrammar(t, tokens, text);

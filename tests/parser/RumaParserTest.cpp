@@ -353,8 +353,7 @@ TEST(RumaParser, RecursionBehindEmptySymbolsBuildsAndParses)
     };
     const SCase cases[] = {
         // Right recursion behind an always empty prefix.
-        {"s : a s {pre(0, 1)} | b t_num {stmt(1)} ;\na : ;",
-         {{"b 5", "stmt\n   5\n"}, {"5", kFail}, {"b", kFail}}},
+        {"s : a s {pre(0, 1)} | b t_num {stmt(1)} ;\na : ;", {{"b 5", "stmt\n   5\n"}, {"5", kFail}, {"b", kFail}}},
         // Right recursion behind an optional label.
         {"s : a s {pre(0, 1)} | b t_num {stmt(1)} ;\na : | c {lab} ;",
          {{"b 5", "stmt\n   5\n"},
@@ -376,8 +375,9 @@ TEST(RumaParser, RecursionBehindEmptySymbolsBuildsAndParses)
         // Mutual recursion through empty symbols: s : a t, t : s e.
         {"s : a t {pre(0, 1)} | b t_num {stmt(1)} ;\nt : s e {post(0, 1)} ;\na : | c {lab} ;\ne : | d {end} ;",
          {{"b 5", "stmt\n   5\n"},
-          {"c c b 5 d", "pre\n   lab\n   post\n      pre\n         lab\n         post\n            stmt\n               5\n"
-                        "            end\n"},
+          {"c c b 5 d",
+           "pre\n   lab\n   post\n      pre\n         lab\n         post\n            stmt\n               5\n"
+           "            end\n"},
           {"b 5 d", kFail}}},
         // A chain of empty nonterminals before the recursion; the labels
         // fill p, q and r from the left.

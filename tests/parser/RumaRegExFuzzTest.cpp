@@ -101,8 +101,7 @@ TEST(RumaRegExFuzz, SeedsAndMutationsKeepTheContracts)
             }
         }
         s[0] = static_cast<char>(pick(2));
-        ASSERT_TRUE(RegExFuzz::RunOne(reinterpret_cast<const uint8_t*>(s.data()), s.size()))
-            << "input: " << s;
+        ASSERT_TRUE(RegExFuzz::RunOne(reinterpret_cast<const uint8_t*>(s.data()), s.size())) << "input: " << s;
         ++runs;
         if (round % 4 == 0 && s.size() < 200)
             corpus.push_back(s);

@@ -119,8 +119,8 @@ TEST(RumaRegExLongLine, OffsetTermsFollowTheLineRuleAtEveryPosition)
                     int length = -1;
                     const bool bMatch = rx.MatchNode(text, pos, length, node, dir);
                     ASSERT_EQ(bMatch, LineOffsetRule(t, pos, item->iFrom, item->iTo, dir))
-                        << rx.tree.Item(rx.tree.GetRoot())->strText.Str() << " (" << item->iFrom << ","
-                        << item->iTo << ") dir " << dir << " at " << pos << " of " << t.size();
+                        << rx.tree.Item(rx.tree.GetRoot())->strText.Str() << " (" << item->iFrom << "," << item->iTo
+                        << ") dir " << dir << " at " << pos << " of " << t.size();
                     EXPECT_EQ(length, 0);
                 }
         }
@@ -133,11 +133,22 @@ TEST(RumaRegExLongLine, OffsetTermsFollowTheLineRuleAtEveryPosition)
 TEST(RumaRegExLongLine, SearchesAgreeWithAttemptsMadeOneByOne)
 {
     const char* const patterns[] = {
-        "<5,9>x",       "x&(<3>y)",   "@(<40,>z)", "(<2,>.)*$", "y!x<4,>",     "^x&$",
-        "\"//\"&$",     "<0,100>z/^", "(^.):y",    "b:(<3,>a)", "x&&(<1,2>y)", "<150,>[ab]+$",
+        "<5,9>x",
+        "x&(<3>y)",
+        "@(<40,>z)",
+        "(<2,>.)*$",
+        "y!x<4,>",
+        "^x&$",
+        "\"//\"&$",
+        "<0,100>z/^",
+        "(^.):y",
+        "b:(<3,>a)",
+        "x&&(<1,2>y)",
+        "<150,>[ab]+$",
         // From one line into the next and back, within an attempt and from
         // one failed attempt to the next.
-        "(<2,>x)&(<3>y)z", "(<1,>y)/(@(^x))<2,>z",
+        "(<2,>x)&(<3>y)z",
+        "(<1,>y)/(@(^x))<2,>z",
     };
     for (const std::string& t : RandomTexts())
     {

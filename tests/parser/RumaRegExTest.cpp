@@ -32,13 +32,16 @@ std::string Dump(const CRumaRegExTree& tree, int node)
     case RX_TERM:
         switch (item->iTermKind)
         {
-        case RXT_CHAR: return CharText(static_cast<unsigned char>(item->iChar), false);
-        case RXT_ANY: return ".";
+        case RXT_CHAR:
+            return CharText(static_cast<unsigned char>(item->iChar), false);
+        case RXT_ANY:
+            return ".";
         case RXT_LINE_OFFSET:
         case RXT_FILE_OFFSET:
             return std::string(item->iTermKind == RXT_LINE_OFFSET ? "line(" : "file(") + std::to_string(item->iFrom) +
                    "," + std::to_string(item->iTo) + ")";
-        case RXT_STRING: return "\"" + item->strText.Str() + "\"";
+        case RXT_STRING:
+            return "\"" + item->strText.Str() + "\"";
         case RXT_SET:
         case RXT_NEGATED_SET:
         {
@@ -47,20 +50,45 @@ std::string Dump(const CRumaRegExTree& tree, int node)
                 s += CharText(static_cast<unsigned char>(c), true);
             return s + ")";
         }
-        default: return "term?";
+        default:
+            return "term?";
         }
-    case RX_EXPRESSION: s = "EXPRESSION"; break;
-    case RX_REPEAT: s = "REPEAT(" + std::to_string(item->iFrom) + "," + std::to_string(item->iTo) + ")"; break;
-    case RX_NOT: s = "NOT"; break;
-    case RX_FIND: s = "FIND"; break;
-    case RX_OR: s = "OR"; break;
-    case RX_OR_FAST: s = "OR_FAST"; break;
-    case RX_AREA: s = "AREA"; break;
-    case RX_AREA_BALANCED: s = "AREA_B"; break;
-    case RX_FOLLOW: s = "FOLLOW"; break;
-    case RX_PRECEDE: s = "PRECEDE"; break;
-    case RX_GROUP: s = "GROUP"; break;
-    default: s = "?"; break;
+    case RX_EXPRESSION:
+        s = "EXPRESSION";
+        break;
+    case RX_REPEAT:
+        s = "REPEAT(" + std::to_string(item->iFrom) + "," + std::to_string(item->iTo) + ")";
+        break;
+    case RX_NOT:
+        s = "NOT";
+        break;
+    case RX_FIND:
+        s = "FIND";
+        break;
+    case RX_OR:
+        s = "OR";
+        break;
+    case RX_OR_FAST:
+        s = "OR_FAST";
+        break;
+    case RX_AREA:
+        s = "AREA";
+        break;
+    case RX_AREA_BALANCED:
+        s = "AREA_B";
+        break;
+    case RX_FOLLOW:
+        s = "FOLLOW";
+        break;
+    case RX_PRECEDE:
+        s = "PRECEDE";
+        break;
+    case RX_GROUP:
+        s = "GROUP";
+        break;
+    default:
+        s = "?";
+        break;
     }
     s += "[";
     for (int c = tree.FirstChild(node); c >= 0; c = tree.NextSibling(c))

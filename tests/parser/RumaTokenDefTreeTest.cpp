@@ -145,7 +145,7 @@ TEST(RumaTokenDefTree, NestedTokensAreNumberedInDocumentOrderDepthFirst)
     for (int id = 1; id < tree.GetTokenCount(); ++id)
         EXPECT_LT(tree.aTokenNodes[id - 1], tree.aTokenNodes[id]) << id;
     EXPECT_EQ(tree.GetTokenDef(8).idToken, tree.GetParentTokenId(9)); // C1 under C
-    EXPECT_EQ(1, tree.GetParentTokenId(2));                            // A1 under A
+    EXPECT_EQ(1, tree.GetParentTokenId(2));                           // A1 under A
 }
 
 TEST(RumaTokenDefTree, CaseSensitivityAttribute)
@@ -262,7 +262,8 @@ TEST(RumaTokenDefTree, ReadFailures)
     dir.Write("self.xml", R"(<tokens name="s"><token name="#include self.xml"/></tokens>)");
     dir.Write("ping.xml", R"(<tokens name="s"><token name="#include pong.xml"/></tokens>)");
     dir.Write("pong.xml", R"(<tokens name="s"><token name="#include ping.xml"/></tokens>)");
-    const std::string noTokens = dir.Write("a.xml", R"(<tokens name="a"><token name="#include notokens.xml"/></tokens>)");
+    const std::string noTokens =
+        dir.Write("a.xml", R"(<tokens name="a"><token name="#include notokens.xml"/></tokens>)");
     const std::string missing = dir.Write("b.xml", R"(<tokens name="b"><token name="#include nothere.xml"/></tokens>)");
     const std::string broken = dir.Write("c.xml", R"(<tokens name="c"><token name="#include broken.xml"/></tokens>)");
 
@@ -273,14 +274,16 @@ TEST(RumaTokenDefTree, ReadFailures)
     EXPECT_NE(std::string::npos, message.find("notokens.xml' has no 'tokens' node!")) << message;
 
     EXPECT_FALSE(tree.LoadXml(CStdPath(missing.c_str())));
-    EXPECT_NE(std::string::npos, std::string(tree.GetMessage().GetString()).find("nothere.xml")) << tree.GetMessage().GetString();
+    EXPECT_NE(std::string::npos, std::string(tree.GetMessage().GetString()).find("nothere.xml"))
+        << tree.GetMessage().GetString();
 
     EXPECT_FALSE(tree.LoadXml(CStdPath(broken.c_str())));
     EXPECT_FALSE(tree.GetMessage().IsEmpty());
 
     // Include cycles end with a message instead of reading without end.
     EXPECT_FALSE(tree.LoadXml(CStdPath(dir.Path("self.xml").c_str())));
-    EXPECT_NE(std::string::npos, std::string(tree.GetMessage().GetString()).find("includes itself")) << tree.GetMessage().GetString();
+    EXPECT_NE(std::string::npos, std::string(tree.GetMessage().GetString()).find("includes itself"))
+        << tree.GetMessage().GetString();
     EXPECT_FALSE(tree.LoadXml(CStdPath(dir.Path("ping.xml").c_str())));
     EXPECT_NE(std::string::npos, std::string(tree.GetMessage().GetString()).find("includes itself"));
 
@@ -322,7 +325,8 @@ TEST(RumaTokenDefTree, StreamRoundTripRebuildsCompiledState)
 {
     CTempDir dir;
     ASSERT_TRUE(dir.Ok());
-    dir.Write("inc.xml", R"(<tokens name="inc" casesensitivity="true"><token name="Z"><pattern regex="zz"/></token></tokens>)");
+    dir.Write("inc.xml",
+              R"(<tokens name="inc" casesensitivity="true"><token name="Z"><pattern regex="zz"/></token></tokens>)");
     const std::string main = dir.Write("main.xml", R"(<tokens name="main" language="cobol">
         <!-- note -->
         <token name="A" type="keyword"><pattern regex="aa"/></token>
@@ -370,7 +374,8 @@ TEST(RumaTokenDefTree, XmlWritingRoundTripsAndSplitsIncludes)
 {
     CTempDir dir;
     ASSERT_TRUE(dir.Ok());
-    dir.Write("inc.xml", R"(<tokens name="inc" casesensitivity="true"><token name="Z"><pattern regex="zz"/></token></tokens>)");
+    dir.Write("inc.xml",
+              R"(<tokens name="inc" casesensitivity="true"><token name="Z"><pattern regex="zz"/></token></tokens>)");
     const std::string main = dir.Write("main.xml", R"(<tokens name="main" language="x" casesensitivity="true">
         <!-- note -->
         <token name="A" type="keyword"><pattern regex="&quot;a&amp;b&quot;"/></token>

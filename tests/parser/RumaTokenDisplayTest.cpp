@@ -64,14 +64,14 @@ TEST(RumaTokenDisplay, TokensAreNamedAsTheSourceWritesThem)
         {"DSN", "DSN"},                           // the first pattern
         {"T_DOT", "'.'"},                         // a symbol, in quotes
         {"T_NE", "'<>'"},
-        {"t_ident", "a name"},                    // classes of tokens
+        {"t_ident", "a name"}, // classes of tokens
         {"t_string", "a string"},
         {"t_int", "a number"},
         {"t_data", "a literal"},
-        {"t_other", "a symbol"},                  // no one text: the kind
+        {"t_other", "a symbol"}, // no one text: the kind
         {"t_word_key", "a keyword"},
         {"c_comment", "a comment"},
-        {"t_eof", "the end of the text"},         // an anchor alone
+        {"t_eof", "the end of the text"}, // an anchor alone
     };
     for (const auto& [name, shown] : cases)
         EXPECT_EQ(Shown(tree, name), shown) << name;

@@ -15,7 +15,6 @@ namespace {
 using namespace ruma_test;
 using migrix_test::TempDir;
 
-
 CRumaTokElm Token(int id, int offset, int length, int line, int endLine, int column)
 {
     CRumaTokElm t;

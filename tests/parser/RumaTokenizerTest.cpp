@@ -279,7 +279,7 @@ TEST(RumaTokenizer, RetypeTokens)
 // tokens found; pUnplanned, when given, receives how many patterns the plan
 // leaves to the matcher.
 static void CompareWithTheMatcher(const char* defs, const char* flag, const std::string& alphabet, uint32_t& seed,
-                           int rounds, int maxLength, std::set<std::string>& seen, int* pUnplanned = nullptr)
+                                  int rounds, int maxLength, std::set<std::string>& seen, int* pUnplanned = nullptr)
 {
     auto next = [&seed]() {
         seed = seed * 1103515245u + 12345u;

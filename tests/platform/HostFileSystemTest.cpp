@@ -203,7 +203,7 @@ TEST_F(HostFileSystemTest, CaseLookupsFollowChangesOfTheDirectory)
 // folder; a change by anyone else still makes the folder listed again.
 TEST_F(HostFileSystemTest, CaseLookupsSeeReplacementsAndOtherChanges)
 {
-    KeepListings(60);   // every listing kept
+    KeepListings(60); // every listing kept
     const auto replace = [&](const std::string& name) {
         CHostReplaceFile file;
         ASSERT_TRUE(CHostFileSystem::BeginReplace((m_root + "/" + name).c_str(), file));
@@ -446,19 +446,19 @@ TEST_F(HostFileSystemTest, ReplacementsLeaveTheWholeFileOrNone)
 // which must still find each kind of entry that is already there.
 TEST_F(HostFileSystemTest, ReplacementsIntoAListedFolder)
 {
-    KeepListings(60);   // every listing kept
+    KeepListings(60); // every listing kept
     MakeFile("old.txt", "old");
     MakeFile("Mixed.Txt", "mixed");
     MakeDir("dir");
     ASSERT_EQ(0, symlink(Host("old.txt").c_str(), Host("link.txt").c_str()));
     std::string host;
-    ASSERT_TRUE(CHostFileSystem::ToHostPath(Host("NOTHING").c_str(), host));   // lists the folder
+    ASSERT_TRUE(CHostFileSystem::ToHostPath(Host("NOTHING").c_str(), host)); // lists the folder
 
     const struct
     {
         const char* name;
         const char* text;
-        const char* file;   // where the text must end up; null: refused
+        const char* file; // where the text must end up; null: refused
     } cases[] = {
         {"new.txt", "a new file", "new.txt"},
         {"old.txt", "replaced", "old.txt"},
@@ -493,7 +493,7 @@ TEST_F(HostFileSystemTest, ReplacementsIntoAListedFolder)
 // and once all are done a change by anyone else is seen again.
 TEST_F(HostFileSystemTest, ConcurrencyOfReplacementsIntoOneFolder)
 {
-    KeepListings(60);   // every listing kept
+    KeepListings(60); // every listing kept
     MakeDir("Out");
     Pause();
     EXPECT_EQ(Host("Out/NONE.TXT"), LookUp("OUT/NONE.TXT")) << "listed before the workers start";

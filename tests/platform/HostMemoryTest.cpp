@@ -40,7 +40,7 @@ TEST(HostMemory, AFreedBlockIsKeptUntilTheFreeMemoryIsReleased)
     char* block = static_cast<char*>(std::malloc(kBlock));
     ASSERT_NE(block, nullptr);
     std::memset(block, 1, kBlock);
-    asm volatile("" : : "r"(block) : "memory");   // the block is used: kept
+    asm volatile("" : : "r"(block) : "memory"); // the block is used: kept
     std::free(block);
     EXPECT_GT(ResidentKiB() - before, kBlockKiB / 2);
     host_memory::ReleaseFreedBlocks();

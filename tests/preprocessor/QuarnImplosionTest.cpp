@@ -92,9 +92,9 @@ TEST_F(Implosion, SourceWithoutInclusionsIsWrittenAsItWas)
     EXPECT_EQ(CQuarnImplosion(map).Implode(Target()), "");
     EXPECT_EQ(m_dir.Read("out/prog.txt"), "a *> note\nREPLACE ==a== BY ==b==. a\n");
     EXPECT_EQ(map.nFirst, 1);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.File("out")),
-                            std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(m_dir.File("out")), std::filesystem::directory_iterator()),
+        1);
 }
 
 TEST_F(Implosion, IdenticalExpansionsAreWrittenOnce)

@@ -124,7 +124,7 @@ TEST_F(IncludeTreeTest, DeletedStatementsAndIntroTexts)
 
 TEST_F(IncludeTreeTest, TransitionsListOriginChangesInOrder)
 {
-    ASSERT_TRUE(base.InsertExp(0, "hdr"));   // an Inserted node: one entry, children not visited
+    ASSERT_TRUE(base.InsertExp(0, "hdr")); // an Inserted node: one entry, children not visited
     CQuarnTransitionArray transitions;
     transitions.Build(base.GetTree());
     struct Entry
@@ -134,7 +134,7 @@ TEST_F(IncludeTreeTest, TransitionsListOriginChangesInOrder)
     const int rx = base.FindFileResource(CStdString("X.cpy"));
     const int ry = base.FindFileResource(CStdString("Y.cpy"));
     const std::vector<Entry> expected = {
-        {QUARN_NODE_INSERTED, 0, 0, 0}, {QUARN_NODE_NORMAL, 0, 3, 0},   {QUARN_NODE_NORMAL, rx, 7, 0},
+        {QUARN_NODE_INSERTED, 0, 0, 0}, {QUARN_NODE_NORMAL, 0, 3, 0},    {QUARN_NODE_NORMAL, rx, 7, 0},
         {QUARN_NODE_NORMAL, ry, 10, 0}, {QUARN_NODE_NORMAL, rx, 13, 10}, {QUARN_NODE_NORMAL, 0, 16, 11},
     };
     ASSERT_EQ(transitions.GetSize(), static_cast<int>(expected.size()));
@@ -194,9 +194,9 @@ TEST_F(IncludeTreeTest, AMemberIncludedIntoInsertedTextIsInTheTree)
             for (int c = tree.FirstChild(n); c != -1; c = tree.NextSibling(c))
                 paths.push_back(" " + tree.GetNode(c).item.path.GetPath().Str());
         }
-        const std::vector<std::string> expected =
-            bIntroTexts ? std::vector<std::string>{"X.cpy", " Y.cpy", "text", " Y.cpy"}
-                        : std::vector<std::string>{"X.cpy", " Y.cpy", "Y.cpy"};
+        const std::vector<std::string> expected = bIntroTexts
+                                                      ? std::vector<std::string>{"X.cpy", " Y.cpy", "text", " Y.cpy"}
+                                                      : std::vector<std::string>{"X.cpy", " Y.cpy", "Y.cpy"};
         EXPECT_EQ(paths, expected);
     }
 }

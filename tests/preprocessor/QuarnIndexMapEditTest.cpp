@@ -324,10 +324,10 @@ TEST_F(IndexMapTest, DeleteSrcSplitsNormalNodesAndRefusesOthers)
     ASSERT_TRUE(map.DeleteSrc(2, 3));
     EXPECT_EQ(Text(), "ABFGH");
     EXPECT_EQ(TopTypes(), std::vector<int>({N, D, N}));
-    EXPECT_FALSE(map.DeleteSrc(3, 3));     // touches the Deleted node
+    EXPECT_FALSE(map.DeleteSrc(3, 3)); // touches the Deleted node
     ASSERT_TRUE(map.ReplaceSrc(6, 1, "zz"));
     EXPECT_EQ(Text(), "ABFzzH");
-    EXPECT_FALSE(map.DeleteSrc(5, 2));     // touches the Replaced node
+    EXPECT_FALSE(map.DeleteSrc(5, 2)); // touches the Replaced node
     EXPECT_FALSE(map.DeleteSrc(-1, 2));
     EXPECT_FALSE(map.DeleteSrc(1, 0));
     EXPECT_EQ(Text(), "ABFzzH");
@@ -346,8 +346,8 @@ TEST_F(IndexMapTest, ReplaceSrcReportsSuccessByEditMode)
         bool result;
     } cases[] = {
         // The result says whether the edit was made, in every mode.
-        {1, 5, 10, "x", false}, {2, 5, 10, "x", false}, {0, 5, 10, "x", false},   // beyond the source
-        {1, 1, 2, "", false},   {2, 1, 2, "", false},   {0, 1, 2, "", false},     // empty text
+        {1, 5, 10, "x", false}, {2, 5, 10, "x", false}, {0, 5, 10, "x", false}, // beyond the source
+        {1, 1, 2, "", false},   {2, 1, 2, "", false},   {0, 1, 2, "", false},   // empty text
     };
     for (const Case& c : cases)
     {
@@ -389,12 +389,12 @@ TEST_F(IndexMapTest, EditsThatMakeNothingSayNoAndEmptiedTextLeavesASoundTree)
     } cases[] = {
         {"empty replacement", [](CQuarnIndexMap& m) { return m.ReplaceExp(2, 3, ""); }, "ABFGH"},
         {"empty map replacement", [](CQuarnIndexMap& m) { return m.ReplaceExp(2, 3, CQuarnIndexMap()); }, "ABFGH"},
-        {"whole inserted text",
-         [](CQuarnIndexMap& m) { return m.InsertExp(3, "xy") && m.DeleteExp(3, 2); }, "ABCDEFGH"},
+        {"whole inserted text", [](CQuarnIndexMap& m) { return m.InsertExp(3, "xy") && m.DeleteExp(3, 2); },
+         "ABCDEFGH"},
         {"inserted text with its neighbours",
          [](CQuarnIndexMap& m) { return m.InsertExp(3, "xy") && m.DeleteExp(2, 4); }, "ABEFGH"},
-        {"whole replacement text",
-         [](CQuarnIndexMap& m) { return m.ReplaceExp(3, 2, "xyz") && m.DeleteExp(3, 3); }, "ABCFGH"},
+        {"whole replacement text", [](CQuarnIndexMap& m) { return m.ReplaceExp(3, 2, "xyz") && m.DeleteExp(3, 3); },
+         "ABCFGH"},
         {"nested inserted texts",
          [](CQuarnIndexMap& m) { return m.InsertExp(3, "xy") && m.InsertExp(4, "q") && m.DeleteExp(3, 3); },
          "ABCDEFGH"},
@@ -409,7 +409,7 @@ TEST_F(IndexMapTest, EditsThatMakeNothingSayNoAndEmptiedTextLeavesASoundTree)
             Create("ABCDEFGH", mode);
             const bool ok = c.edit(map);
             if (mode == 0 && !ok)
-                continue;   // mode 0 refuses ranges over inserted text
+                continue; // mode 0 refuses ranges over inserted text
             EXPECT_TRUE(ok);
             EXPECT_EQ(Text(), c.text);
             EXPECT_EQ(map.CheckConsistency(), "");
@@ -458,9 +458,9 @@ TEST_F(IndexMapTest, DirectSubstSrcOverwritesTheSourceOnly)
     EXPECT_TRUE(map.DirectSubstSrc(2, "xy", true));
     EXPECT_EQ(map.GetFileText(1), "ABxyEF");
     EXPECT_EQ(map.GetLastSrcPos(), 5);
-    EXPECT_FALSE(map.DirectSubstSrc(0, "q", true));    // a Deleted node
+    EXPECT_FALSE(map.DirectSubstSrc(0, "q", true)); // a Deleted node
     EXPECT_TRUE(map.DirectSubstSrc(0, "q", false));
-    EXPECT_FALSE(map.DirectSubstSrc(5, "qq", false));  // runs past the end
+    EXPECT_FALSE(map.DirectSubstSrc(5, "qq", false)); // runs past the end
     EXPECT_EQ(map.GetFileText(1), "qBxyEF");
     // The file texts can be emptied; their slots stay.
     const int files = map.GetFileCount();
@@ -474,7 +474,7 @@ TEST_F(IndexMapTest, DirectSubstSrcOverwritesTheSourceOnly)
 TEST_F(IndexMapTest, ExpandedToSourceExactAndApproximate)
 {
     Create("ABCDEFGH");
-    ASSERT_TRUE(map.InsertExp(4, "xyz"));      // ABCDxyzEFGH
+    ASSERT_TRUE(map.InsertExp(4, "xyz")); // ABCDxyzEFGH
     struct Case
     {
         int start, length;
@@ -511,7 +511,7 @@ TEST_F(IndexMapTest, ExpandedToSourceExactAndApproximate)
     ASSERT_EQ(resources.GetSize(), 2);
     EXPECT_EQ(resources[0], 0);
     EXPECT_TRUE(map.IsTextResource(resources[1]));
-    EXPECT_FALSE(map.CollectResources(8, 3, resources));   // must end before the last position
+    EXPECT_FALSE(map.CollectResources(8, 3, resources)); // must end before the last position
 
     // The base source was never written: the text properties cannot be built.
     const CStdString message = map.BuildTextProps();
@@ -589,10 +589,7 @@ private:
         }
         return s;
     }
-    std::string MemberText(const std::string& path) const
-    {
-        return path == "m1.cpy" ? "MEMBER-ONE\n" : "two";
-    }
+    std::string MemberText(const std::string& path) const { return path == "m1.cpy" ? "MEMBER-ONE\n" : "two"; }
     std::vector<Origin> Chars(const std::string& text, int kind, const std::string& name,
                               const std::vector<int>& groups) const
     {
@@ -662,8 +659,9 @@ private:
             const bool bMember = Rand(0, 3) == 0;
             const int which = Rand(0, 1);
             // An empty replacement text is a deletion.
-            const std::string t = bMember ? MemberText(which == 0 ? "m1.cpy" : "m2.cpy")
-                                  : Rand(0, 5) == 0 ? std::string() : RandomText();
+            const std::string t = bMember           ? MemberText(which == 0 ? "m1.cpy" : "m2.cpy")
+                                  : Rand(0, 5) == 0 ? std::string()
+                                                    : RandomText();
             ok = bMember ? m_map.ReplaceExp(s, n, m_members[which]) : m_map.ReplaceExp(s, n, t.c_str());
             if (ok)
             {
@@ -671,8 +669,8 @@ private:
                 std::vector<int> groups = Common(m_model[static_cast<std::size_t>(s)].groups,
                                                  m_model[static_cast<std::size_t>(s + n - 1)].groups);
                 groups.push_back(++m_group);
-                const auto chars = bMember ? Chars(t, 2, which == 0 ? "m1.cpy" : "m2.cpy", groups)
-                                           : Chars(t, 1, t, groups);
+                const auto chars =
+                    bMember ? Chars(t, 2, which == 0 ? "m1.cpy" : "m2.cpy", groups) : Chars(t, 1, t, groups);
                 m_model.erase(m_model.begin() + s, m_model.begin() + s + n);
                 m_model.insert(m_model.begin() + s, chars.begin(), chars.end());
             }

@@ -83,8 +83,8 @@ TEST_F(IndexMapFileTest, LayoutByteForByte)
 
     Bytes b;
     b.Str("QuarnIndexMap").Int(20101027);
-    b.Int(1);                                   // edit mode
-    b.Str("AxBC");                              // expanded text
+    b.Int(1);      // edit mode
+    b.Str("AxBC"); // expanded text
     // File paths: case flag, order index, strings (slot 0 empty, slot 1 the source).
     b.Byte(1).Int(2).Int(0).Int(1).Int(2).Str("").Str("src.cbl");
     // Intro texts.
@@ -194,7 +194,7 @@ TEST_F(IndexMapFileTest, UnreadableFilesFailWithTheirReason)
     const std::size_t nodeA = 21 + 4 + 8 + 32 + 18 + 16 + 57 + 37;
     badNode[nodeA] = 5;
     std::string badResource = whole;
-    badResource[whole.size() - 8] = 9;          // intro-text index 9 of 1
+    badResource[whole.size() - 8] = 9; // intro-text index 9 of 1
     const Case cases[] = {
         {"other object", otherName, true, "Wrong object '"},
         {"other version", otherVersion, true, "Wrong version 20101028 (expected 20101027)!"},
@@ -244,7 +244,8 @@ enum NodeField : std::size_t
 void SetInt(std::string& data, std::size_t offset, int32_t value)
 {
     for (int i = 0; i < 4; ++i)
-        data[offset + static_cast<std::size_t>(i)] = static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF);
+        data[offset + static_cast<std::size_t>(i)] =
+            static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF);
 }
 
 std::size_t NodeField(int record, NodeField field)
@@ -275,8 +276,7 @@ TEST_F(IndexMapFileTest, AMapFailingItsOwnCheckIsRefused)
         {"source positions not following on", 5, SRC_START, 4, "Node 6 and 5 do not concatenate!"},
         {"a chain longer than its node", 4, EXP_LENGTH, 1000000, "Index map file holds inconsistent data!"},
         {"a source range past the end of its text", 4, SRC_START, 7, "Node 4 has invalid source boundaries!"},
-        {"a source end past the largest position", 2, SRC_LENGTH, INT32_MAX,
-         "Index map file holds inconsistent data!"},
+        {"a source end past the largest position", 2, SRC_LENGTH, INT32_MAX, "Index map file holds inconsistent data!"},
         {"a Deleted node with expanded text", 1, TYPE, QUARN_NODE_DELETED, "Node 1 is an invalid Delete node!"},
         // Shapes of the node table that the check leaves to the loader.
         {"a Normal node whose lengths differ", 5, SRC_LENGTH, 2, "Index map file holds inconsistent data!"},
@@ -319,7 +319,7 @@ TEST_F(IndexMapFileTest, ALookupValueSizesNothingBeforeItIsValidated)
 {
     ASSERT_TRUE(map.Export(IxmPath("src")));
     std::string bad = dir.Read("src.ixm");
-    SetInt(bad, bad.size() - 24, 721420287);    // the base source's file slot
+    SetInt(bad, bad.size() - 24, 721420287); // the base source's file slot
     dir.Write("bad.ixm", bad);
     const auto loadWithinLimit = [&] {
         rlimit limit{};

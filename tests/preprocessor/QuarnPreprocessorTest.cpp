@@ -57,7 +57,7 @@ public:
     std::string Message() const { return pre.strMessage.Str(); }
 
     CQuarnPreprocessor pre;
-    std::string registered;   // the source path as the map registered it
+    std::string registered; // the source path as the map registered it
 
 private:
     TempDir m_dir;
@@ -288,8 +288,8 @@ TEST(QuarnPreprocessor, DeepAndDoublingMembersAndNonTextStopWithAnError)
                                   : "leaf");
         bomb.pre.SetExpansionLimits(0, bNodes ? 0 : 5000, bNodes ? 1000 : 0);
         EXPECT_FALSE(bomb.Run("COPY D1.")) << bomb.Message();
-        EXPECT_EQ(bomb.Message().rfind("Error: The expansion of '" + bomb.registered +
-                                           "' stops: the expanded text would pass ", 0),
+        EXPECT_EQ(bomb.Message().rfind(
+                      "Error: The expansion of '" + bomb.registered + "' stops: the expanded text would pass ", 0),
                   0u)
             << bomb.Message();
         EXPECT_NE(bomb.Message().find(": prog.txt > D1 > D2 > "), std::string::npos) << bomb.Message();
@@ -300,7 +300,8 @@ TEST(QuarnPreprocessor, DeepAndDoublingMembersAndNonTextStopWithAnError)
 
     run.Write("inc1/BINARY", std::string("a\0b\x01", 4));
     EXPECT_FALSE(run.Run("a COPY BINARY. b"));
-    EXPECT_EQ(run.Message(), "Error: '" + CStdPath(CStdString(run.Dir().File("inc1") + "\\BINARY")).GetHostText().Str() +
+    EXPECT_EQ(run.Message(), "Error: '" +
+                                 CStdPath(CStdString(run.Dir().File("inc1") + "\\BINARY")).GetHostText().Str() +
                                  "' is no text file (byte 0x00 at line 1, column 2): it is not read\n");
     EXPECT_EQ(run.Expanded(), "a \n b");
     std::filesystem::remove(run.Dir().File("src/prog.exp"));
@@ -357,14 +358,15 @@ TEST(QuarnPreprocessor, ReplaceAndReplacingKeepTheirScope)
         {"removed text is not matched", "REPLACE ==note== BY ==x==. note *> note", " x "},
         {"members copied after the REPLACE", "REPLACE ==A== BY ==Z==. COPY M.", " \nZ B Z-1 Q\n"},
         {"members copied before it keep their text", "COPY M. REPLACE ==A== BY ==Z==. A", "\nA B A-1 Q\n  Z"},
-        {"a member inherits the REPLACE through its own COPY", "REPLACE ==Q== BY ==R==. COPY N.", " \nA \nA B A-1 R\n\n"},
+        {"a member inherits the REPLACE through its own COPY", "REPLACE ==Q== BY ==R==. COPY N.",
+         " \nA \nA B A-1 R\n\n"},
         {"REPLACING words match whole words", "COPY W REPLACING A BY X.", "\nX AB BA X-1 (X)\n"},
         {"REPLACING reaches nested members", "COPY N REPLACING ==B== BY ==C==.", "\nA \nA C A-1 Q\n\n"},
-        {"REPLACING stays with its own COPY", "COPY M REPLACING ==Q== BY ==R==. COPY M.", "\nA B A-1 R\n \nA B A-1 Q\n"},
+        {"REPLACING stays with its own COPY", "COPY M REPLACING ==Q== BY ==R==. COPY M.",
+         "\nA B A-1 R\n \nA B A-1 Q\n"},
         {"REPLACING comes before REPLACE", "REPLACE ==B== BY ==R==. COPY M REPLACING ==B== BY ==C==.",
          " \nA C A-1 Q\n"},
-        {"LEADING and TRAILING", "COPY M REPLACING LEADING ==A== BY ==L== TRAILING ==1== BY ==9==.",
-         "\nL B L-9 Q\n"},
+        {"LEADING and TRAILING", "COPY M REPLACING LEADING ==A== BY ==L== TRAILING ==1== BY ==9==.", "\nL B L-9 Q\n"},
     };
     PreprocessorRun run;
     ASSERT_TRUE(run.IsReady()) << run.Message();
@@ -453,8 +455,8 @@ TEST(QuarnPreprocessor, FailuresOfReadingParsingAndWriting)
     EXPECT_EQ(run.Message().rfind("Error: Failed to write pre-processed source as '", 0), 0u) << run.Message();
 
     CQuarnPreprocessor broken;
-    EXPECT_FALSE(broken.Init(run.Dir().File("no-grammar").c_str(), CStdArray<CStdString>(), CStdPropValueTable(),
-                             false, true, true));
+    EXPECT_FALSE(broken.Init(run.Dir().File("no-grammar").c_str(), CStdArray<CStdString>(), CStdPropValueTable(), false,
+                             true, true));
     EXPECT_FALSE(broken.strMessage.IsEmpty());
 }
 

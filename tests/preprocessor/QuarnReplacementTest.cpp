@@ -70,7 +70,7 @@ TEST_F(ReplacementTest, SixMatchModes)
         std::vector<const char*> pieces;
         int mode;
         int position;
-        int length;    // -1: no match
+        int length; // -1: no match
     } cases[] = {
         // plain, without letter case
         {"hello WORLD", {"world"}, QUARN_MATCH_PLAIN, 6, 5},
@@ -80,7 +80,7 @@ TEST_F(ReplacementTest, SixMatchModes)
         // pseudo-text: inner blank pieces take a run, outer ones one blank
         {"x A \t\n  B  y", {" ", "A", " ", "B", " "}, QUARN_MATCH_PSEUDO_TEXT, 1, 9},
         {"AB", {"A", " ", "B"}, QUARN_MATCH_PSEUDO_TEXT, 0, 2},
-        {"A B", {"A", " ", "B", " "}, QUARN_MATCH_PSEUDO_TEXT, 0, -1},   // no character left for the last blank
+        {"A B", {"A", " ", "B", " "}, QUARN_MATCH_PSEUDO_TEXT, 0, -1}, // no character left for the last blank
         // blank-delimited
         {"a X b", {"X"}, QUARN_MATCH_BLANK_DELIMITED, 2, 1},
         {"X", {"X"}, QUARN_MATCH_BLANK_DELIMITED, 0, 1},

@@ -39,8 +39,8 @@ inline ::testing::AssertionResult EveryPositionMapped(CQuarnIndexMap& map)
 {
     const CStdString text = map.GetExpText();
     if (text.GetLength() != map.GetExpLength())
-        return ::testing::AssertionFailure() << "expanded text length " << text.GetLength() << " but map says "
-                                             << map.GetExpLength();
+        return ::testing::AssertionFailure()
+               << "expanded text length " << text.GetLength() << " but map says " << map.GetExpLength();
     for (int p = 0; p < text.GetLength(); ++p)
     {
         const int leaf = map.FindLeafAtExp(p, true);

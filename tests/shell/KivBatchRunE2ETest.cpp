@@ -29,7 +29,7 @@ namespace {
 
 struct RunResult
 {
-    int nExitCode = -1;     // -1 when the program did not end normally
+    int nExitCode = -1; // -1 when the program did not end normally
     std::string out;
     std::string err;
 };
@@ -197,31 +197,30 @@ TEST_F(KivBatchRunE2ETest, RunsTheProjectAndReportsOnConsoleSummaryAndLog)
         const char* logLine;        // a line of the CSV log (after its level and time)
     };
     const Case cases[] = {
-        { "ok,warn", 0, "Warning [1] Job 'Step 2' skipped a file.\n",
-          "Stopping application...\nStopped (warnings: 1, errors: 0, fatals: 0).\n",
-          ";\"Job 'Step 2' skipped a file.\"\n" },
-        { "ok,error", 1, "Error [1] Job 'Step 2' could not convert a file!\n",
-          "Job 'Step 2' could not convert a file!\nStopping job 'Step 2'...\nStopping application...\n"
-          "Stopped (warnings: 0, errors: 1, fatals: 0).\n",
-          ";\"Job 'Step 2' could not convert a file!\"\n" },
-        { "fail,ok", 2, "Error [0] Job 'Step 1' failed!\n",
-          "Job 'Step 1' failed!\nStopping job 'Step 1'...\nStopping application...\n"
-          "Stopped (warnings: 0, errors: 1, fatals: 0).\n",
-          "3;\"@ 00:00:0" },
+        {"ok,warn", 0, "Warning [1] Job 'Step 2' skipped a file.\n",
+         "Stopping application...\nStopped (warnings: 1, errors: 0, fatals: 0).\n",
+         ";\"Job 'Step 2' skipped a file.\"\n"},
+        {"ok,error", 1, "Error [1] Job 'Step 2' could not convert a file!\n",
+         "Job 'Step 2' could not convert a file!\nStopping job 'Step 2'...\nStopping application...\n"
+         "Stopped (warnings: 0, errors: 1, fatals: 0).\n",
+         ";\"Job 'Step 2' could not convert a file!\"\n"},
+        {"fail,ok", 2, "Error [0] Job 'Step 1' failed!\n",
+         "Job 'Step 1' failed!\nStopping job 'Step 1'...\nStopping application...\n"
+         "Stopped (warnings: 0, errors: 1, fatals: 0).\n",
+         "3;\"@ 00:00:0"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.plan);
         std::filesystem::remove_all(temp / "log");
         const std::string project = WriteProject(c.plan);
-        const RunResult run = Spawn(program, { project }, temp.Path());
+        const RunResult run = Spawn(program, {project}, temp.Path());
 
         EXPECT_EQ(run.nExitCode, c.nExitCode);
         EXPECT_EQ(run.err, "");
-        EXPECT_TRUE(kivtest::Contains(run.out, "Notify [0] Job 'Step 1' did its work.\n") ==
-                    (c.plan[0] == 'o'));
+        EXPECT_TRUE(kivtest::Contains(run.out, "Notify [0] Job 'Step 1' did its work.\n") == (c.plan[0] == 'o'));
         EXPECT_TRUE(kivtest::Contains(run.out, c.console)) << run.out;
-        EXPECT_FALSE(kivtest::Contains(run.out, "Auto ["));     // progress messages are not shown
+        EXPECT_FALSE(kivtest::Contains(run.out, "Auto [")); // progress messages are not shown
 
         const std::string summary = Summary();
         EXPECT_EQ(summary.rfind("Tool: Shell Test\nStarting application (2 jobs)...\nStarting job 'Step 1'...\n", 0),
@@ -244,7 +243,7 @@ TEST_F(KivBatchRunE2ETest, RunsTheProjectAndReportsOnConsoleSummaryAndLog)
 TEST_F(KivBatchRunE2ETest, InterruptCancelsTheRunningJob)
 {
     const std::string project = WriteProject("cancel,ok");
-    const RunResult run = Spawn(program, { project }, temp.Path(), [](pid_t pid, const std::string& out) {
+    const RunResult run = Spawn(program, {project}, temp.Path(), [](pid_t pid, const std::string& out) {
         ASSERT_TRUE(WaitForOutput(out, "is waiting for cancel"));
         ::kill(pid, SIGINT);
     });
@@ -269,10 +268,13 @@ TEST_F(KivBatchRunE2ETest, MissingDirectoriesAreCountedAndNamedOnStandardErrorAn
     const std::string path = temp / "project.xml";
     ASSERT_TRUE(project.Save(CStdPath(path.c_str())));
 
-    const RunResult run = Spawn(program, { path }, temp.Path());
+    const RunResult run = Spawn(program, {path}, temp.Path());
     EXPECT_EQ(run.err, "Found 2 missing directories. Continuing anyway.\n"
-                       "  I/O: '" + temp.Path() + "/work/' (\\Work\\Work Directory\\)\n"
-                       "  Output: '" + temp.Path() + "/log/' (\\Logging\\Logging Directory\\)\n");
+                       "  I/O: '" +
+                           temp.Path() +
+                           "/work/' (\\Work\\Work Directory\\)\n"
+                           "  Output: '" +
+                           temp.Path() + "/log/' (\\Logging\\Logging Directory\\)\n");
     EXPECT_EQ(run.nExitCode, 0);
     EXPECT_TRUE(kivtest::Contains(run.out, "Notify [0] Job 'Step 1' did its work.\n"));
 }
@@ -290,10 +292,12 @@ TEST_F(KivBatchRunE2ETest, AnOutputFolderThatIsAnInputFolderSpelledAnotherWayIsR
     const std::string path = temp / "project.xml";
     ASSERT_TRUE(project.Save(CStdPath(path.c_str())));
 
-    const RunResult run = Spawn(program, { path }, temp.Path());
+    const RunResult run = Spawn(program, {path}, temp.Path());
     EXPECT_EQ(run.nExitCode, 2);
-    const std::string clash = "Error [-] Output folder '" + temp.Path() + "/log/../SRC/' of '\\Work\\Work Directory\\' "
-                              "is the input folder '" + temp.Path() + "/src/' of '\\Input\\Input Directory\\'!\n";
+    const std::string clash = "Error [-] Output folder '" + temp.Path() +
+                              "/log/../SRC/' of '\\Work\\Work Directory\\' "
+                              "is the input folder '" +
+                              temp.Path() + "/src/' of '\\Input\\Input Directory\\'!\n";
     EXPECT_TRUE(kivtest::Contains(run.out, clash)) << run.out;
     EXPECT_FALSE(kivtest::Contains(run.out, "Step 1")) << run.out;
     EXPECT_TRUE(kivtest::Contains(run.err, "Could not start the application: No job is run: ")) << run.err;
@@ -303,7 +307,7 @@ TEST_F(KivBatchRunE2ETest, AnOutputFolderThatIsAnInputFolderSpelledAnotherWayIsR
 TEST_F(KivBatchRunE2ETest, ProjectFileThatCannotBeOpenedEndsWithAnError)
 {
     const std::string missing = temp / "missing.xml";
-    RunResult run = Spawn(program, { missing }, temp.Path());
+    RunResult run = Spawn(program, {missing}, temp.Path());
     EXPECT_EQ(run.nExitCode, 2);
     // The path as the host writes it, and the reason.
     EXPECT_EQ(run.err, "File Open Error ('" + missing + "'): Could not read settings! (no such file)\n");
@@ -313,11 +317,11 @@ TEST_F(KivBatchRunE2ETest, ProjectFileThatCannotBeOpenedEndsWithAnError)
 
     // A file of another application is refused as well.
     ASSERT_TRUE(migrix_test::WriteBytes(temp / "other.xml",
-                                   "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                                   "<kiv type=\"execpro\" name=\"Other\" version=\"1.0\" description=\"\">\n"
-                                   "   <option name=\"Options\" type=\"group\" subtype=\"normal\"/>\n"
-                                   "</kiv>\n"));
-    run = Spawn(program, { temp / "other.xml" }, temp.Path());
+                                        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                        "<kiv type=\"execpro\" name=\"Other\" version=\"1.0\" description=\"\">\n"
+                                        "   <option name=\"Options\" type=\"group\" subtype=\"normal\"/>\n"
+                                        "</kiv>\n"));
+    run = Spawn(program, {temp / "other.xml"}, temp.Path());
     EXPECT_EQ(run.nExitCode, 2);
     EXPECT_TRUE(kivtest::Contains(run.err, "Invalid application name, 'Shell Test' expected!")) << run.err;
 }
@@ -332,7 +336,7 @@ TEST_F(KivBatchRunE2ETest, ApplicationThatCannotStartEndsWithAnError)
     const std::string path = temp / "project.xml";
     ASSERT_TRUE(project.Save(CStdPath(path.c_str())));
 
-    const RunResult run = Spawn(program, { path }, temp.Path());
+    const RunResult run = Spawn(program, {path}, temp.Path());
     EXPECT_EQ(run.nExitCode, 2);
     EXPECT_TRUE(kivtest::Contains(run.err, "Could not start the application: Could not create logging directory '"))
         << run.err;
@@ -351,7 +355,7 @@ TEST(KivProgramE2ETest, RealProgramShowsUsageRefusesMissingFilesAndRunsItsProjec
     EXPECT_EQ(run.nExitCode, 2);
     EXPECT_EQ(run.err, "Usage: VelderMigrix [--help] PROJECT-FILE\n");
 
-    run = Spawn(program, { temp / "missing.xml" }, temp.Path());
+    run = Spawn(program, {temp / "missing.xml"}, temp.Path());
     EXPECT_EQ(run.nExitCode, 2);
     EXPECT_TRUE(kivtest::Contains(run.err, "File Open Error ('")) << run.err;
 
@@ -364,13 +368,13 @@ TEST(KivProgramE2ETest, RealProgramShowsUsageRefusesMissingFilesAndRunsItsProjec
         project.SetDefaults();
         ASSERT_TRUE(project.Save(CStdPath(path.c_str())));
     }
-    run = Spawn(program, { path }, temp.Path());
+    run = Spawn(program, {path}, temp.Path());
     EXPECT_EQ(run.nExitCode, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(migrix_test::ReadBytes(temp / "VelderMigrix.out"), "Tool: Q7 | Velder Migrix\n"
-                                                             "Starting application (0 jobs)...\n"
-                                                             "Stopping application...\n"
-                                                             "Stopped (warnings: 0, errors: 0, fatals: 0).\n");
+                                                                 "Starting application (0 jobs)...\n"
+                                                                 "Stopping application...\n"
+                                                                 "Stopped (warnings: 0, errors: 0, fatals: 0).\n");
     CKivRunTimeInfo::GetShell().ResetShell();
 }
 
@@ -383,7 +387,7 @@ TEST(KivProgramE2ETest, CommandLineIsCheckedAndHelpTellsExitCodesAndWhereTheSumm
     {
         std::vector<std::string> args;
         int nExitCode;
-        std::string err;        // standard error, exactly
+        std::string err; // standard error, exactly
     } refusals[] = {
         {{"-v"}, 2, "VelderMigrix: unknown option '-v'\n" + usage},
         {{"--bogus", "project.xml"}, 2, "VelderMigrix: unknown option '--bogus'\n" + usage},
@@ -406,9 +410,11 @@ TEST(KivProgramE2ETest, CommandLineIsCheckedAndHelpTellsExitCodesAndWhereTheSumm
         EXPECT_EQ(run.nExitCode, 0);
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.out.rfind(usage, 0), 0u) << run.out;
-        EXPECT_TRUE(kivtest::Contains(run.out, "The summary of a run is written to " + (temp / "VelderMigrix.out").string() + ".\n"))
+        EXPECT_TRUE(kivtest::Contains(run.out, "The summary of a run is written to " +
+                                                   (temp / "VelderMigrix.out").string() + ".\n"))
             << run.out;
-        EXPECT_TRUE(kivtest::Contains(run.out, "kept in " + (temp / "config/VelderMigrix/VelderMigrix.cfg").string() + ".\n"))
+        EXPECT_TRUE(
+            kivtest::Contains(run.out, "kept in " + (temp / "config/VelderMigrix/VelderMigrix.cfg").string() + ".\n"))
             << run.out;
         EXPECT_TRUE(kivtest::Contains(run.out, "Exit codes:\n  0 ")) << run.out;
         EXPECT_TRUE(kivtest::Contains(run.out, "  3  the run was cancelled")) << run.out;

@@ -65,7 +65,7 @@ TEST_F(KivBatchRunTest, ConsoleShowsLevelJobAndSentenceFromNotificationsUp)
                           "Error [2] Job 'Step 3' could not convert a file!\n");
     EXPECT_EQ(err.Text(), "");
     EXPECT_EQ(project.GetExitCode(), KIVEXIT_ERRORS);
-    EXPECT_EQ(CKivRunTimeInfo::GetShell().GetProgressWindow(), nullptr);   // the receiver is gone
+    EXPECT_EQ(CKivRunTimeInfo::GetShell().GetProgressWindow(), nullptr); // the receiver is gone
 }
 
 TEST_F(KivBatchRunTest, ConsoleCanShowProgressMessagesToo)
@@ -139,7 +139,7 @@ TEST_F(KivBatchRunTest, CancelActsOnlyOnARunningRun)
     EXPECT_EQ(messages[0].GetLevel(), STDMSG_FATAL);
     EXPECT_EQ(messages[0].GetText(), "Application is cancelled!");
     EXPECT_TRUE(kivtest::Contains(messages[1].GetText().Str(), "] Please wait..."));
-    EXPECT_FALSE(CKivBatchRun::RequestCancel(store));    // already requested
+    EXPECT_FALSE(CKivBatchRun::RequestCancel(store)); // already requested
 }
 
 TEST(KivApplicationTest, OnlyTheFirstArgumentThatIsNoFlagNamesTheProject)
@@ -148,8 +148,8 @@ TEST(KivApplicationTest, OnlyTheFirstArgumentThatIsNoFlagNamesTheProject)
     char flag[] = "-v";
     char file[] = "/data/p.xml";
     char other[] = "q.xml";
-    char* none[] = { program, flag };
-    char* args[] = { program, flag, file, other };
+    char* none[] = {program, flag};
+    char* args[] = {program, flag, file, other};
     EXPECT_EQ(CKivApplication::ParseCommandLine(2, none), "");
     EXPECT_EQ(CKivApplication::ParseCommandLine(4, args), "/data/p.xml");
     EXPECT_EQ(CKivApplication::ParseCommandLine(0, nullptr), "");
@@ -169,8 +169,8 @@ TEST(KivApplicationTest, CommandLinePathIsResolvedAgainstTheWorkingDirectory)
         {"./a/../p.xml", here + "/p.xml"},
         {"a/b/", here + "/a/b/"},
         {"/data/x/../p.xml", "/data/p.xml"},
-        {"\\data\\p.xml", "\\data\\p.xml"},    // rooted in the program's form: as it is
-        {"C:\\data\\p.xml", "C:\\data\\p.xml"},  // a drive: as it is
+        {"\\data\\p.xml", "\\data\\p.xml"},     // rooted in the program's form: as it is
+        {"C:\\data\\p.xml", "C:\\data\\p.xml"}, // a drive: as it is
         {"", ""},
     };
     for (const auto& c : cases)

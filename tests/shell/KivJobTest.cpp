@@ -47,7 +47,7 @@ TEST_F(KivJobTest, SwitchedOffJobIsSkippedWithoutExecuteOrFinish)
     EXPECT_EQ(job.m_nExecuted, 0);
     EXPECT_EQ(job.m_nFinished, 0);
     EXPECT_EQ(LastText(), "Skipping job 'Step 1'...");
-    EXPECT_EQ(store.GetJobNumber(), 0);    // the skipped job took a number
+    EXPECT_EQ(store.GetJobNumber(), 0); // the skipped job took a number
 }
 
 TEST_F(KivJobTest, ResultOfExecuteReachesFinishAndRun)
@@ -58,7 +58,7 @@ TEST_F(KivJobTest, ResultOfExecuteReachesFinishAndRun)
         int nResult;
         std::int64_t nStopFlag;
     };
-    const Case cases[] = { { "ok", KIVJOB_SUCCESS, 1 }, { "error", KIVJOB_SUCCESS, 1 }, { "fail", KIVJOB_ERROR, 0 } };
+    const Case cases[] = {{"ok", KIVJOB_SUCCESS, 1}, {"error", KIVJOB_SUCCESS, 1}, {"fail", KIVJOB_ERROR, 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.kind);
@@ -97,10 +97,10 @@ TEST_F(KivJobTest, InitNeedsAProjectAndABooleanSwitch)
     job.AddInput(CKivTestProject::InputGroup());
 
     EXPECT_FALSE(job.Init(nullptr, CKivTestProject::StepSwitch(1), -1));
-    EXPECT_FALSE(job.Init(&project, CKivTestProject::StepSwitch(9), -1));   // no such option
-    EXPECT_FALSE(job.Init(&project, CKivTestProject::CountOption(), -1));   // an integer
+    EXPECT_FALSE(job.Init(&project, CKivTestProject::StepSwitch(9), -1)); // no such option
+    EXPECT_FALSE(job.Init(&project, CKivTestProject::CountOption(), -1)); // an integer
     EXPECT_EQ(job.GetProject(), nullptr);
-    EXPECT_EQ(job.GetInputCount(), 0);                                      // reset
+    EXPECT_EQ(job.GetInputCount(), 0); // reset
     EXPECT_EQ(job.GetThreadCount(), -1);
     // An unbound job is never executed.
     EXPECT_EQ(job.Run(), KIVJOB_ERROR);
@@ -115,7 +115,7 @@ TEST_F(KivJobTest, InputsAndOutputsMustBeGroupsOfTheRightSubtype)
     EXPECT_EQ(job.AddInput("\\Steps\\"), -1);                       // normal group
     EXPECT_EQ(job.AddInput(CKivTestProject::PlanOption()), -1);     // no group
     EXPECT_EQ(job.AddInput(CKivTestProject::InputGroup()), 0);
-    EXPECT_EQ(job.AddInput(CKivTestProject::WorkGroup()), 1);       // I/O
+    EXPECT_EQ(job.AddInput(CKivTestProject::WorkGroup()), 1); // I/O
     EXPECT_EQ(job.AddOutput(CKivTestProject::InputGroup()), -1);
     EXPECT_EQ(job.AddOutput(CKivTestProject::WorkGroup()), 0);
     EXPECT_EQ(job.AddOutput(CKivTestProject::LoggingGroup()), 1);
@@ -133,8 +133,8 @@ TEST_F(KivJobTest, CheckIoWarnsOfEveryMissingInputAndFailsOnlyOnAnOutputWithItsR
     CKivTestJob job("ok");
     ASSERT_TRUE(job.Init(&project, CKivTestProject::StepSwitch(1), -1));
     job.AddInput(CKivTestProject::InputGroup());
-    job.AddOutput(CKivTestProject::WorkGroup());     // no Create Path: fails
-    job.AddOutput(CKivTestProject::LoggingGroup());  // Create Path: succeeds
+    job.AddOutput(CKivTestProject::WorkGroup());    // no Create Path: fails
+    job.AddOutput(CKivTestProject::LoggingGroup()); // Create Path: succeeds
 
     const int nBefore = store.GetMessageCount();
     EXPECT_FALSE(job.CheckIo());
@@ -149,7 +149,7 @@ TEST_F(KivJobTest, CheckIoWarnsOfEveryMissingInputAndFailsOnlyOnAnOutputWithItsR
     EXPECT_EQ(messages[1].GetLevel(), STDMSG_ERROR);
     EXPECT_TRUE(kivtest::Contains(messages[1].GetText().Str(), "Failed to prepare '"));
     EXPECT_TRUE(kivtest::Contains(messages[1].GetText().Str(), "/missing-work/ does not exist!."));
-    EXPECT_TRUE(std::filesystem::is_directory(temp / "log"));    // the later output was still prepared
+    EXPECT_TRUE(std::filesystem::is_directory(temp / "log")); // the later output was still prepared
 
     // The input is still missing: a warning, and the job goes on.
     project.SetCreatePath(CKivTestProject::WorkGroup(), true);
@@ -166,7 +166,7 @@ TEST_F(KivJobTest, AfterACancelRequestASwitchedOnJobStillRunsAndSeesIt)
     store.RequestCancel();
     const int nBefore = store.GetMessageCount();
     EXPECT_EQ(job.Check(), KIVJOB_SUCCESS);
-    EXPECT_EQ(store.GetMessageCount(), nBefore);    // the store no longer announces it
+    EXPECT_EQ(store.GetMessageCount(), nBefore); // the store no longer announces it
     EXPECT_EQ(job.Run(), KIVJOB_CANCELLED);
     EXPECT_EQ(job.m_nFinishResult, KIVJOB_CANCELLED);
 }

@@ -33,10 +33,10 @@ TEST(KivOptionPath, JoinsRelativePathsAndRefusesAbsoluteOnes)
 
     CKivOptionPath path("\\A");
     path += CKivOptionPath("\\B");
-    EXPECT_EQ(CStdString("\\A"), Text(path));   // refused: unchanged
+    EXPECT_EQ(CStdString("\\A"), Text(path)); // refused: unchanged
     path += "C";
     EXPECT_EQ(CStdString("\\A\\C"), Text(path));
-    path += path.GetText().Mid(1);              // joined with a text of itself
+    path += path.GetText().Mid(1); // joined with a text of itself
     EXPECT_EQ(CStdString("\\A\\C\\A\\C"), Text(path));
 }
 

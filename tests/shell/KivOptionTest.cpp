@@ -39,14 +39,26 @@ TEST(KivOption, ValidationByType)
         const char* value;
         bool valid;
     } cases[] = {
-        {KIVOPT_BOOLEAN, "TRUE", true},    {KIVOPT_BOOLEAN, "false", true},  {KIVOPT_BOOLEAN, "yes", false},
-        {KIVOPT_BOOLEAN, "", false},       {KIVOPT_INTEGER, " 42 ", true},   {KIVOPT_INTEGER, "42x", false},
-        {KIVOPT_INTEGER, "", true},        {KIVOPT_INTEGER, "0x10", true},   {KIVOPT_INTEGER, "-010", true},
-        {KIVOPT_INTEGER, "-", false},      {KIVOPT_INTEGER, "99999999999999999999", false},
-        {KIVOPT_INTEGER, "4294967296", false},                               {KIVOPT_INTEGER, "1.5", false},
-        {KIVOPT_FLOAT, " 1.5e3 ", true},   {KIVOPT_FLOAT, "1.5.3", false},   {KIVOPT_FLOAT, "1e999", false},
-        {KIVOPT_FLOAT, "", true},          {KIVOPT_STRING, "any \"text\"", true},
-        {KIVOPT_PATH, "no:such\\path", true},                                {KIVOPT_GROUP, "", true},
+        {KIVOPT_BOOLEAN, "TRUE", true},
+        {KIVOPT_BOOLEAN, "false", true},
+        {KIVOPT_BOOLEAN, "yes", false},
+        {KIVOPT_BOOLEAN, "", false},
+        {KIVOPT_INTEGER, " 42 ", true},
+        {KIVOPT_INTEGER, "42x", false},
+        {KIVOPT_INTEGER, "", true},
+        {KIVOPT_INTEGER, "0x10", true},
+        {KIVOPT_INTEGER, "-010", true},
+        {KIVOPT_INTEGER, "-", false},
+        {KIVOPT_INTEGER, "99999999999999999999", false},
+        {KIVOPT_INTEGER, "4294967296", false},
+        {KIVOPT_INTEGER, "1.5", false},
+        {KIVOPT_FLOAT, " 1.5e3 ", true},
+        {KIVOPT_FLOAT, "1.5.3", false},
+        {KIVOPT_FLOAT, "1e999", false},
+        {KIVOPT_FLOAT, "", true},
+        {KIVOPT_STRING, "any \"text\"", true},
+        {KIVOPT_PATH, "no:such\\path", true},
+        {KIVOPT_GROUP, "", true},
         {KIVOPT_GROUP, "x", false},
     };
     for (const Case& c : cases)
@@ -55,12 +67,24 @@ TEST(KivOption, ValidationByType)
         CKivOption option;
         switch (c.type)
         {
-        case KIVOPT_BOOLEAN: option.SetBoolean("O", false); break;
-        case KIVOPT_INTEGER: option.SetInteger("O", 0); break;
-        case KIVOPT_FLOAT: option.SetFloatingPoint("O", 0); break;
-        case KIVOPT_STRING: option.SetString("O", ""); break;
-        case KIVOPT_PATH: option.SetPath("O", CKivOptionPath(), ""); break;
-        default: option.SetGroup("O"); break;
+        case KIVOPT_BOOLEAN:
+            option.SetBoolean("O", false);
+            break;
+        case KIVOPT_INTEGER:
+            option.SetInteger("O", 0);
+            break;
+        case KIVOPT_FLOAT:
+            option.SetFloatingPoint("O", 0);
+            break;
+        case KIVOPT_STRING:
+            option.SetString("O", "");
+            break;
+        case KIVOPT_PATH:
+            option.SetPath("O", CKivOptionPath(), "");
+            break;
+        default:
+            option.SetGroup("O");
+            break;
         }
         option.m_strValue = c.value;
         EXPECT_EQ(c.valid, option.IsValid());
@@ -111,14 +135,14 @@ TEST(KivOption, ChoiceValuesAndPositions)
     option.SetValueFloatingPoint(1e300);
     EXPECT_TRUE(option.GetValueText().IsEmpty());
 
-    option.SetValueText("y");   // choices compare case-sensitively
+    option.SetValueText("y"); // choices compare case-sensitively
     EXPECT_FALSE(option.IsValid());
     EXPECT_EQ(-1, option.GetValueInteger());
 
     option.SetValueText("X");
     option.SetChoices(CKivStringArray());
-    EXPECT_EQ(CStdString("X"), option.GetValueText());   // an empty list keeps the value
-    EXPECT_TRUE(option.IsValid());                        // no choices: any value
+    EXPECT_EQ(CStdString("X"), option.GetValueText()); // an empty list keeps the value
+    EXPECT_TRUE(option.IsValid());                     // no choices: any value
 
     option.SetChoicesText("P,,Q,", ',');
     CKivStringArray choices;

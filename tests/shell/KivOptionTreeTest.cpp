@@ -77,7 +77,7 @@ TEST(KivOptionTree, EmptyTreeAndRoot)
     EXPECT_EQ(CKivOptionPath("\\"), tree.GetPath(root));
     EXPECT_EQ(CKivOptionPath("\\"), tree.GetPath(-1));
     EXPECT_TRUE(tree.GetNodeName(-1).IsEmpty());
-    EXPECT_EQ(-1, tree.FindNode("General"));   // relative paths address nothing
+    EXPECT_EQ(-1, tree.FindNode("General")); // relative paths address nothing
     EXPECT_EQ(-1, tree.FindNode(""));
 }
 
@@ -108,7 +108,7 @@ TEST(KivOptionTree, ArraysNamesPositionsAndEditing)
     EXPECT_EQ(CStdString("Steps [1]"), tree.GetNodeName(first));
     EXPECT_EQ(CStdString("one"), Value(tree, "\\Steps [0]\\Command\\"));
     SetValue(tree, "\\Steps [0]\\Command\\", "zero");
-    EXPECT_EQ(CStdString("one"), Value(tree, "\\Steps [1]\\Command\\"));   // subtrees are separate copies
+    EXPECT_EQ(CStdString("one"), Value(tree, "\\Steps [1]\\Command\\")); // subtrees are separate copies
     EXPECT_EQ(CStdString("run"), Value(tree, "\\Steps []\\Command\\"));
 
     EXPECT_EQ(f.stepsEnd, tree.FindNode("\\Steps\\"));
@@ -327,11 +327,11 @@ TEST(KivOptionTree, FindOptionsByTypeAndParent)
     EXPECT_EQ(CStdString("\\General\\Name\\;\\Steps []\\Command\\;\\Input\\Filter\\;"), Paths(f.tree, nodes));
     f.tree.FindOptions(nodes, KIVOPT_GROUP, KIVSUB_INPUT, -1, true);
     EXPECT_EQ(CStdString("\\Input\\;"), Paths(f.tree, nodes));
-    f.tree.FindOptions(nodes, KIVOPT_ANY_VALUE, -1, -1, false);   // appended
+    f.tree.FindOptions(nodes, KIVOPT_ANY_VALUE, -1, -1, false); // appended
     EXPECT_EQ(5, nodes.GetSize());
     f.tree.FindOptions(nodes, KIVOPT_CHILDREN_OF, f.general, -1, true);
     EXPECT_EQ(CStdString("\\General\\Threads\\;\\General\\Name\\;"), Paths(f.tree, nodes));
-    f.tree.FindOptions(nodes, KIVOPT_INTEGER, -1, f.stepsEnd, true);   // from a node and its following siblings
+    f.tree.FindOptions(nodes, KIVOPT_INTEGER, -1, f.stepsEnd, true); // from a node and its following siblings
     EXPECT_EQ(0, nodes.GetSize());
 }
 
@@ -367,7 +367,7 @@ TEST(KivOptionTree, MergeTakesValuesAndAdjustsArrays)
     EXPECT_EQ(CStdString("b"), Value(tree, "\\Steps [1]\\Command\\"));
     EXPECT_EQ(CStdString("c"), Value(tree, "\\Steps [2]\\Command\\"));
     EXPECT_EQ(CStdString("run"), Value(tree, "\\Steps []\\Command\\"));
-    EXPECT_EQ(-1, tree.FindNode("\\General\\Retired\\"));   // the structure stays this tree's
+    EXPECT_EQ(-1, tree.FindNode("\\General\\Retired\\")); // the structure stays this tree's
 
     CKivNodeArray obsolete;
     tree.CollectObsolete(other, obsolete);
@@ -482,9 +482,9 @@ TEST(KivIoGroup, TreeBuildsTheGroupAndItsMembers)
     CKivOptionTree tree;
     CKivIoGroup group;
     group.DefineOutputDirectory("Logging", KIVIO_SUBDIRS | KIVIO_LANGUAGE | KIVIO_CREATE_PATH);
-    EXPECT_EQ(-1, tree.AddIoGroup(group, false, -1));   // no root yet
+    EXPECT_EQ(-1, tree.AddIoGroup(group, false, -1)); // no root yet
     tree.CreateRoot();
-    group.SetMemberReadOnly(KIVIO_PATH | KIVIO_LABEL);  // Label is no member: no effect
+    group.SetMemberReadOnly(KIVIO_PATH | KIVIO_LABEL); // Label is no member: no effect
     const int node = tree.AddIoGroup(group, false, -1);
     ASSERT_NE(-1, node);
     EXPECT_TRUE(tree.ItemAt(node).IsOutputGroup());

@@ -172,7 +172,7 @@ TEST_F(KivProjectFile, IdentityChecks)
     EXPECT_EQ(CStdString("Invalid application version, '2.0' expected!"), report);
     EXPECT_FALSE(CKivProjectFile::Read(file, 1, "App", "1.0", imported, report));
     EXPECT_EQ(CStdString("Invalid application type, 'Exec' expected!"), report);
-    EXPECT_TRUE(imported.IsEmpty());   // nothing taken from a refused file
+    EXPECT_TRUE(imported.IsEmpty()); // nothing taken from a refused file
 
     // The type compares ignoring case; a name with "%" is no format.
     WriteText("upper.xml", Document("   <option name=\"Options\" type=\"group\"/>\n",
@@ -189,10 +189,11 @@ TEST_F(KivProjectFile, RefusedFilesLeaveNothingBehind)
     {
         const char* name;
         CStdString text;
-        const char* report;   // null: the parser's message, not empty
+        const char* report; // null: the parser's message, not empty
     } cases[] = {
-        {"nodecl.xml", "<kiv type=\"execpro\" name=\"App\" version=\"1.0\">\n"
-                       "<option name=\"Options\" type=\"group\"/>\n</kiv>\n",
+        {"nodecl.xml",
+         "<kiv type=\"execpro\" name=\"App\" version=\"1.0\">\n"
+         "<option name=\"Options\" type=\"group\"/>\n</kiv>\n",
          "Could not find 'kiv' element!"},
         {"comment.xml",
          Document("<option name=\"Options\" type=\"group\">\n<option name=\"A\" type=\"string\" value=\"x\"/>\n"
@@ -221,15 +222,17 @@ TEST_F(KivProjectFile, RefusedFilesLeaveNothingBehind)
     }
 
     // The system's texts carry the reason the user can act on.
-    ASSERT_TRUE(migrix_test::WriteBytes(m_dir / "binary.xml", std::string("\x7f" "ELF\0\0<kiv", 10)));
+    ASSERT_TRUE(migrix_test::WriteBytes(m_dir / "binary.xml", std::string("\x7f"
+                                                                          "ELF\0\0<kiv",
+                                                                          10)));
     ASSERT_TRUE(migrix_test::WriteBytes(m_dir / "empty.xml", ""));
     ASSERT_TRUE(migrix_test::WriteBytes(m_dir / "words.xml", "just some words\n"));
     ASSERT_TRUE(std::filesystem::create_directory(m_dir / "folder.xml"));
     const struct
     {
         CStdPath path;
-        const char* report;     // the report starts with this text
-        const char* reason;     // and ends with this one
+        const char* report; // the report starts with this text
+        const char* reason; // and ends with this one
     } refusals[] = {
         {PathOf("missing.xml"), "Could not read settings!", " (no such file)"},
         {CStdPath(), "Could not read settings!", " (no file given)"},
@@ -297,14 +300,13 @@ TEST_F(KivProjectFile, ReportsMissingAndObsoleteOptions)
 
 TEST_F(KivProjectFile, ValuesThatDoNotFitAreReportedAndNotTaken)
 {
-    WriteText("bad.xml",
-              Document("<option name=\"Options\" type=\"group\">\n"
-                       "<option name=\"General\" type=\"group\">\n"
-                       "<option name=\"Threads\" type=\"integer\" value=\"many\"/>\n"
-                       "<option name=\"Verbose\" type=\"string\" value=\"maybe\"/>\n"
-                       "<option name=\"Edition\" type=\"string\" value=\"2\"/>\n"
-                       "<option name=\"Mode\" type=\"choice\" value=\"Full\"/>\n"
-                       "</option>\n</option>\n"));
+    WriteText("bad.xml", Document("<option name=\"Options\" type=\"group\">\n"
+                                  "<option name=\"General\" type=\"group\">\n"
+                                  "<option name=\"Threads\" type=\"integer\" value=\"many\"/>\n"
+                                  "<option name=\"Verbose\" type=\"string\" value=\"maybe\"/>\n"
+                                  "<option name=\"Edition\" type=\"string\" value=\"2\"/>\n"
+                                  "<option name=\"Mode\" type=\"choice\" value=\"Full\"/>\n"
+                                  "</option>\n</option>\n"));
     CKivOptionTree tree;
     CStdString report;
     ASSERT_TRUE(Load(PathOf("bad.xml"), tree, report));
@@ -318,7 +320,7 @@ TEST_F(KivProjectFile, ValuesThatDoNotFitAreReportedAndNotTaken)
     EXPECT_NE(-1, invalid) << report.GetString();
     EXPECT_GT(report.Find("Verbose"), invalid); // listed only there
     EXPECT_NE(-1, report.Find("Missing options:\n- '\\General\\Threads\\'\n"));
-    EXPECT_EQ(-1, report.Find("Edition"));   // read-only: kept without a word
+    EXPECT_EQ(-1, report.Find("Edition")); // read-only: kept without a word
     EXPECT_EQ(-1, report.Find("Obsolete"));
 }
 

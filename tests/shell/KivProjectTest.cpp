@@ -71,21 +71,21 @@ TEST_F(KivProjectTest, ExitCodeFollowsTheHighestLevelOrTheJobThatEndedTheRun)
     struct Case
     {
         const char* plan;
-        int nSwitchedOff;       // step switched off, 0 for none
+        int nSwitchedOff; // step switched off, 0 for none
         int nExitCode;
-        const char* executed;   // per job
+        const char* executed; // per job
         std::int64_t nStopFlag;
     };
     const Case cases[] = {
-        { "", 0, KIVEXIT_SUCCESS, "", 1 },
-        { "ok,warn,warn", 0, KIVEXIT_SUCCESS, "111", 1 },
-        { "ok,error,ok", 0, KIVEXIT_ERRORS, "111", 1 },
-        { "fatal,ok", 0, KIVEXIT_FAILED, "11", 1 },
-        { "fail,ok", 0, KIVEXIT_FAILED, "10", 0 },
-        { "checkfail,ok", 0, KIVEXIT_FAILED, "00", 0 },
-        { "fail,ok", 1, KIVEXIT_SUCCESS, "01", 1 },          // a switched-off job changes nothing
-        { "ok,selfcancel,ok", 0, KIVEXIT_CANCELLED, "110", 0 }, // cancelled between jobs
-        { "ok,ok,selfcancel", 0, KIVEXIT_CANCELLED, "111", 0 }, // cancelled during the last job
+        {"", 0, KIVEXIT_SUCCESS, "", 1},
+        {"ok,warn,warn", 0, KIVEXIT_SUCCESS, "111", 1},
+        {"ok,error,ok", 0, KIVEXIT_ERRORS, "111", 1},
+        {"fatal,ok", 0, KIVEXIT_FAILED, "11", 1},
+        {"fail,ok", 0, KIVEXIT_FAILED, "10", 0},
+        {"checkfail,ok", 0, KIVEXIT_FAILED, "00", 0},
+        {"fail,ok", 1, KIVEXIT_SUCCESS, "01", 1},             // a switched-off job changes nothing
+        {"ok,selfcancel,ok", 0, KIVEXIT_CANCELLED, "110", 0}, // cancelled between jobs
+        {"ok,ok,selfcancel", 0, KIVEXIT_CANCELLED, "111", 0}, // cancelled during the last job
     };
     for (const Case& c : cases)
     {
@@ -119,7 +119,7 @@ TEST_F(KivProjectTest, RunIsFramedByTheStartAndStopMessages)
 
     const std::vector<std::string> texts = Texts();
     ASSERT_GE(texts.size(), 4u);
-    EXPECT_EQ(texts[0], "Obsolete options: '\\Old\\'");    // added after the reset, before the start
+    EXPECT_EQ(texts[0], "Obsolete options: '\\Old\\'"); // added after the reset, before the start
     EXPECT_EQ(texts[1], "Starting application (2 jobs)...");
     EXPECT_EQ(texts[2], "Starting job 'Step 1'...");
     EXPECT_EQ(texts[texts.size() - 2], "Stopping application...");
@@ -215,15 +215,18 @@ TEST_F(KivProjectTest, AnOutputFolderIsEmptiedOnlyWhenItIsEmptyOrCarriesTheMarke
     struct Case
     {
         const char* name;
-        std::vector<const char*> before;    // files, and folders ending in '/'
+        std::vector<const char*> before; // files, and folders ending in '/'
         bool bCleanup;
         bool bPrepared;
-        const char* after;                  // the folder's entries afterwards
+        const char* after; // the folder's entries afterwards
     };
     const Case cases[] = {
         {"a missing folder is made and marked", {}, true, true, "VelderMigrix.marker"},
         {"an empty folder is marked", {""}, true, true, "VelderMigrix.marker"},
-        {"a marked folder is emptied", {"VelderMigrix.marker", "a.txt", "sub/b.txt", "d/"}, true, true,
+        {"a marked folder is emptied",
+         {"VelderMigrix.marker", "a.txt", "sub/b.txt", "d/"},
+         true,
+         true,
          "VelderMigrix.marker"},
         {"a foreign file is kept", {"a.txt"}, true, false, "a.txt"},
         {"a foreign folder is kept", {"sub/b.txt"}, true, false, "sub"},
@@ -281,14 +284,14 @@ TEST_F(KivProjectTest, AnOutputFolderOverAnInputFolderOrTheProjectFileStopsTheRu
     };
     const Case cases[] = {
         {"in", nullptr, "is the input folder"},
-        {"x/../IN", nullptr, "is the input folder"},               // another spelling of in/
-        {"link", nullptr, "is the input folder"},                  // a symbolic link to in/
+        {"x/../IN", nullptr, "is the input folder"}, // another spelling of in/
+        {"link", nullptr, "is the input folder"},    // a symbolic link to in/
         {"in/sub", nullptr, "lies inside the input folder"},
         {"in/./sub/..", nullptr, "is the input folder"},
         {"", nullptr, "contains the input folder"},
         {"out", "Proj", "is emptied and holds the project file"},
         {"out", "proj/../", "contains the input folder"},
-        {"in2", "log", nullptr},                                   // a name that only starts like in/
+        {"in2", "log", nullptr}, // a name that only starts like in/
     };
     for (const Case& c : cases)
     {
@@ -361,7 +364,7 @@ TEST_F(KivProjectTest, CollectFilesFiltersADirectoryButTakesANamedFileAsItIs)
     project.SetGroupPath(input, CStdString());
     EXPECT_FALSE(project.CollectFiles(input, files, true));
     EXPECT_FALSE(project.InputExists(input));
-    EXPECT_EQ(project.GetLanguage(input), -1);      // the group has no "Language"
+    EXPECT_EQ(project.GetLanguage(input), -1); // the group has no "Language"
 }
 
 TEST_F(KivProjectTest, BareCommandLineFileNameRefersToTheProgramDirectory)
@@ -376,7 +379,7 @@ TEST_F(KivProjectTest, BareCommandLineFileNameRefersToTheProgramDirectory)
     EXPECT_TRUE(project.IsFromCommandLine());
     EXPECT_TRUE(project.GetFile().IsEqual(CStdPath(program.GetDirectory() + "project.xml")));
 
-    project.SetCommandLineFile("sub/project.xml");     // a relative directory stays relative
+    project.SetCommandLineFile("sub/project.xml"); // a relative directory stays relative
     EXPECT_EQ(project.GetFile().GetPath(), "sub\\project.xml");
     project.SetCommandLineFile("/data/p.xml");
     EXPECT_EQ(project.GetFile().GetPath(), "\\data\\p.xml");
@@ -419,13 +422,13 @@ TEST_F(KivProjectTest, ArrayCountGrowsWithDefaultsAndShrinksFromTheEnd)
     EXPECT_EQ(project.GetArrayCount(commands), 3);
     EXPECT_EQ(project.GetStringOption("\\Command [2]\\"), "run");
     project.SetStringOption("\\Command [0]\\", "first");
-    EXPECT_EQ(project.InsertArrayElement("\\Command [0]\\"), 0);   // copy inserted before it
+    EXPECT_EQ(project.InsertArrayElement("\\Command [0]\\"), 0); // copy inserted before it
     EXPECT_EQ(project.GetArrayCount(commands), 4);
 
     project.SetArrayCount(commands, 1);
     EXPECT_EQ(project.GetArrayCount(commands), 1);
     EXPECT_EQ(project.GetStringOption("\\Command [0]\\"), "first");
-    EXPECT_EQ(project.InsertArrayElement("\\Plan\\"), -1);          // no array
+    EXPECT_EQ(project.InsertArrayElement("\\Plan\\"), -1); // no array
 }
 
 } // namespace

@@ -37,7 +37,7 @@ TEST_F(KivRecentProjectsTest, MissingFileIsAnEmptyList)
     EXPECT_EQ(recent.GetCount(), 0);
     EXPECT_TRUE(recent.GetStartProject().IsEmpty());
     CStdString::CStringArray texts;
-    EXPECT_FALSE(recent.GetMenuTexts(texts));    // the menu shows "Empty"
+    EXPECT_FALSE(recent.GetMenuTexts(texts)); // the menu shows "Empty"
     EXPECT_EQ(texts.GetSize(), 0);
 }
 
@@ -46,14 +46,14 @@ TEST_F(KivRecentProjectsTest, MarkerCountsOnlyOnTheFirstLine)
     ASSERT_TRUE(migrix_test::WriteBytes(temp / "Tool.cfg", "[Default]\r\nC:\\p\\one.xml\r\n  \r\nC:\\p\\two.xml\r\n"));
     recent.Read(bDefaults);
     EXPECT_TRUE(bDefaults);
-    EXPECT_EQ(Names(), (std::vector<std::string> { "one.xml", "two.xml" }));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"one.xml", "two.xml"}));
     EXPECT_EQ(recent.GetStartProject().GetFileName(), "one.xml");
 
     ASSERT_TRUE(migrix_test::WriteBytes(temp / "Tool.cfg", "C:\\p\\one.xml\n[Default]\n"));
     recent.Read(bDefaults);
     EXPECT_FALSE(bDefaults);
     ASSERT_EQ(recent.GetCount(), 2);
-    EXPECT_EQ(recent.GetEntry(1).GetPath(), "[Default]");   // a later marker is a path
+    EXPECT_EQ(recent.GetEntry(1).GetPath(), "[Default]"); // a later marker is a path
 
     // A byte-order mark stays in front of the first line, which is then no marker.
     ASSERT_TRUE(migrix_test::WriteBytes(temp / "Tool.cfg", "\xEF\xBB\xBF[Default]\nC:\\p\\one.xml\n"));
@@ -92,7 +92,7 @@ TEST_F(KivRecentProjectsTest, AddMovesTheFirstEqualEntryToTheTop)
     EXPECT_EQ(Names(), (std::vector<std::string> { "b.xml", "D.XML", "a.xml", "c.xml", "b.xml" }));
     recent.Add(CStdPath());                // an empty path changes nothing
     EXPECT_EQ(recent.GetCount(), 5);
-    EXPECT_EQ(recent.GetStartProject().GetFileName(), "a.xml");   // as read
+    EXPECT_EQ(recent.GetStartProject().GetFileName(), "a.xml"); // as read
 }
 
 TEST_F(KivRecentProjectsTest, ANeverSavedProjectWritesTheMarkerFirst)
@@ -143,7 +143,7 @@ TEST_F(KivRecentProjectsTest, FileLivesInTheUsersConfigurationFolderNamedAfterTh
     {
         const char* xdg;
         const char* home;
-        std::string expected;   // empty: no file
+        std::string expected; // empty: no file
     } cases[] = {
         {xdg.c_str(), home.c_str(), xdg + "/VelderMigrix/VelderMigrix.cfg"},
         {"relative/config", home.c_str(), home + "/.config/VelderMigrix/VelderMigrix.cfg"},

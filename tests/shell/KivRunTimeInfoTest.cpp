@@ -46,7 +46,7 @@ protected:
 TEST_F(KivRunTimeInfoTest, ShellStoreIsTheCurrentStore)
 {
     EXPECT_EQ(CStdRunTimeInfo::s_pCurrent, &store);
-    CKivRunTimeInfo other;     // any store built publishes the shell's one
+    CKivRunTimeInfo other; // any store built publishes the shell's one
     EXPECT_EQ(CStdRunTimeInfo::s_pCurrent, &store);
 }
 
@@ -63,7 +63,7 @@ TEST_F(KivRunTimeInfoTest, StartApplicationNamesTheJobCountAndRefusesASecondStar
     EXPECT_EQ(store.GetMessageCount(), nCount);
 
     ASSERT_TRUE(store.StopApplication(true));
-    ASSERT_TRUE(store.StartApplication(20));    // Stopped accepts a new start
+    ASSERT_TRUE(store.StartApplication(20)); // Stopped accepts a new start
     EXPECT_EQ(Bare(Last()), "Starting application (20 jobs)...");
 
     receiver.Dispatch();
@@ -75,7 +75,7 @@ TEST_F(KivRunTimeInfoTest, StartApplicationNamesTheJobCountAndRefusesASecondStar
 
 TEST_F(KivRunTimeInfoTest, StopCountsWarningsErrorsAndFatalsOutsideAnyJob)
 {
-    EXPECT_FALSE(store.StopApplication(true));   // Idle: refused
+    EXPECT_FALSE(store.StopApplication(true)); // Idle: refused
     EXPECT_EQ(store.GetMessageCount(), 0);
 
     store.StartApplication(2);
@@ -111,15 +111,14 @@ TEST_F(KivRunTimeInfoTest, JobsAreNumberedInOrderIncludingSkippedOnes)
     EXPECT_EQ(store.GetJobNumber(), 2);
     ASSERT_TRUE(store.StopJob(false));
     EXPECT_EQ(Bare(Last()), "Stopping job 'Gamma'...");
-    EXPECT_EQ(store.GetJobNumber(), 2);    // stays until the next job
+    EXPECT_EQ(store.GetJobNumber(), 2); // stays until the next job
 
-    EXPECT_EQ(receiver.Numbers(),
-              (std::vector<int> { KIVWM_RUN_START, KIVWM_JOB_START, KIVWM_JOB_STOP, KIVWM_JOB_START,
-                                  KIVWM_JOB_STOP, KIVWM_JOB_START, KIVWM_JOB_STOP }));
+    EXPECT_EQ(receiver.Numbers(), (std::vector<int>{KIVWM_RUN_START, KIVWM_JOB_START, KIVWM_JOB_STOP, KIVWM_JOB_START,
+                                                    KIVWM_JOB_STOP, KIVWM_JOB_START, KIVWM_JOB_STOP}));
     // The job-start messages carry the job's name as it was when posted.
     EXPECT_EQ(receiver.received[1].text, "Alpha");
     EXPECT_EQ(receiver.received[3].text, "Beta");
-    EXPECT_EQ(receiver.received[4].wParam, 1);     // skipped counts as success
+    EXPECT_EQ(receiver.received[4].wParam, 1); // skipped counts as success
     EXPECT_EQ(receiver.received[5].text, "Gamma");
     EXPECT_EQ(receiver.received[6].wParam, 0);
 }
@@ -219,15 +218,15 @@ TEST_F(KivRunTimeInfoTest, ConcurrencyMessagesKeepLevelAndJobWhileACancelArrives
 {
     constexpr int nWorkers = 4;
     constexpr int nJobs = 6;
-    constexpr int nPerJob = 200;        // messages landed before a job stops
+    constexpr int nPerJob = 200; // messages landed before a job stops
     constexpr int nTwoLineEvery = 7;
     ASSERT_TRUE(store.StartApplication(nJobs));
 
-    std::atomic<int> sent {0};
+    std::atomic<int> sent{0};
     // The workers write while sent is below this, then only poll: however
     // fast they are, each job still sees its messages, and the run stays small.
-    std::atomic<int> allowed {0};
-    std::atomic<int> writers {0};   // workers that have written
+    std::atomic<int> allowed{0};
+    std::atomic<int> writers{0}; // workers that have written
     std::vector<int> sentBy(nWorkers, 0);
     std::vector<std::thread> workers;
     for (int w = 0; w < nWorkers; ++w)
@@ -285,7 +284,7 @@ TEST_F(KivRunTimeInfoTest, ConcurrencyMessagesKeepLevelAndJobWhileACancelArrives
 
     CStdRunTimeMessageArray messages;
     store.GetMessages(0, messages, true);
-    std::map<std::pair<int, int>, int> seen;   // (worker, message) -> lines
+    std::map<std::pair<int, int>, int> seen; // (worker, message) -> lines
     std::vector<int> next(nWorkers, 0);
     int nJob = -1;
     int nJobsSeen = 0;
@@ -369,9 +368,9 @@ TEST(KivRunTimeReceiverTest, MessagesFromAnotherThreadArriveInOrder)
     poster.join();
     for (int i = 0; i < 500; ++i)
         ASSERT_EQ(receiver.received[static_cast<size_t>(i)].wParam, i);
-    EXPECT_FALSE(receiver.WaitForMessage(5));    // nothing more: times out
+    EXPECT_FALSE(receiver.WaitForMessage(5)); // nothing more: times out
     receiver.Wake();
-    EXPECT_TRUE(receiver.WaitForMessage(-1));   // a wake-up ends the wait
+    EXPECT_TRUE(receiver.WaitForMessage(-1)); // a wake-up ends the wait
     EXPECT_EQ(receiver.Dispatch(), 0);
 }
 

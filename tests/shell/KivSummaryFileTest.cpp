@@ -22,11 +22,11 @@ TEST(KivSummaryFileTest, KeepsProgressErrorsAndFatalsWithoutTheTimePrefix)
     const std::string path = temp / "tool.out";
     ASSERT_TRUE(CKivSummaryFile::Write(CStdPath(path.c_str()), "Tool X", store));
     EXPECT_EQ(migrix_test::ReadBytes(path), "Tool: Tool X\n"
-                                       "Starting application (1 job)...\n"
-                                       "Could not read 'a[1]b'!\n"
-                                       "lost\n"
-                                       "Stopping application...\n"
-                                       "Stopped (warnings: 1, errors: 1, fatals: 1).\n");
+                                            "Starting application (1 job)...\n"
+                                            "Could not read 'a[1]b'!\n"
+                                            "lost\n"
+                                            "Stopping application...\n"
+                                            "Stopped (warnings: 1, errors: 1, fatals: 1).\n");
     store.ResetShell();
 }
 

@@ -59,10 +59,10 @@ TEST(SqlAddIn, SelectColumnsAndAliasesGetTheirNames)
     Build(model, "SELECT A, B AS X, T2.C FROM T1 E, Q.T2", false);
     const int a = model.GetParent(FindObject(model, "ident", "A"));
     const int x = FindObject(model, "attribute", "X");
-    EXPECT_FALSE(model.IsDeclaration(a));           // a plain column names nothing
+    EXPECT_FALSE(model.IsDeclaration(a)); // a plain column names nothing
     EXPECT_FALSE(model.GetObjectConst(a).TestBit(TORVA_ERR_NO_ID_VAL));
-    EXPECT_TRUE(model.IsDeclaration(x));            // a column with its own name keeps it
-    EXPECT_NE(FindObject(model, "alias", "E"), -1); // an alias keeps its own name
+    EXPECT_TRUE(model.IsDeclaration(x));             // a column with its own name keeps it
+    EXPECT_NE(FindObject(model, "alias", "E"), -1);  // an alias keeps its own name
     EXPECT_NE(FindObject(model, "alias", "T2"), -1); // one without takes the table's (qualified) name
 }
 

@@ -199,8 +199,8 @@ TEST(SqlGrammar, UnknownStatementsAreReportedAndSkipped)
     }
     EXPECT_EQ(sql_test::Text(errors[1].Format()).rfind("DDL.sql:3:3: syntax error at 'FROB', expected ", 0), 0u)
         << sql_test::Text(errors[1].Format());
-    EXPECT_EQ(sql_test::Text(errors[2].Format()).rfind("DDL.sql:6:14: syntax error at the end of the text, expected ", 0),
-              0u)
+    EXPECT_EQ(
+        sql_test::Text(errors[2].Format()).rfind("DDL.sql:6:14: syntax error at the end of the text, expected ", 0), 0u)
         << sql_test::Text(errors[2].Format());
 
     CSqlModel model;

@@ -16,7 +16,8 @@ namespace {
 int FindObject(const CTorvaModel& model, const char* symbol, const char* value = "", int after = -1)
 {
     for (int i = after + 1; i < model.GetObjectCount(); ++i)
-        if (!model.IsReference(i) && model.GetSymbolText(i) == symbol && (*value == '\0' || model.GetValueText(i) == value))
+        if (!model.IsReference(i) && model.GetSymbolText(i) == symbol &&
+            (*value == '\0' || model.GetValueText(i) == value))
             return i;
     return -1;
 }
@@ -61,8 +62,10 @@ TEST(SqlLinker, DatabasesAreMergedIntoTheirFirstDeclaration)
     // X is used by two tables' connections (the first becomes the
     // declaration), D is declared twice, Y is only used by references.
     CSqlModel model;
-    Build(model, "CREATE TABLE X.T1 (A INT); CREATE DATABASE D STOGROUP SG1; CREATE TABLE X.T2 (B INT);"
-                 "CREATE DATABASE D STOGROUP SG2; SELECT C FROM Y.T3; SELECT C FROM Y.T4", false);
+    Build(model,
+          "CREATE TABLE X.T1 (A INT); CREATE DATABASE D STOGROUP SG1; CREATE TABLE X.T2 (B INT);"
+          "CREATE DATABASE D STOGROUP SG2; SELECT C FROM Y.T3; SELECT C FROM Y.T4",
+          false);
     CSqlLinker linker;
     std::unique_ptr<CTorvaLinkerView> view = ViewAfterDatabaseStep(model, linker);
     CStdArray<int> nodes;
@@ -127,7 +130,7 @@ TEST(SqlLinker, AnAliasOfAnUnknownTableFailsEveryColumnWhileItsNeighbourResolves
         EXPECT_EQ(LinkOf(model, "A", nth), "-") << nth;
     EXPECT_EQ(LinkOf(model, "B"), b);
     EXPECT_EQ(LinkOf(model, "B", 1), b);
-    EXPECT_EQ(LinkOf(model, "B", 2), "-");   // X.B: T has no declaration
+    EXPECT_EQ(LinkOf(model, "B", 2), "-"); // X.B: T has no declaration
     EXPECT_EQ(LinkOf(model, "C"), c);
     EXPECT_EQ(LinkOf(model, "C", 1), c);
 }
@@ -138,7 +141,7 @@ TEST(SqlLinker, SelectColumnNamesAreSeenFromOrderByOnly)
     Build(model, "CREATE TABLE T (A INT);"
                  "DECLARE C1 CURSOR FOR SELECT A + 1 AS Q FROM T WHERE Q > 0 ORDER BY Q");
     const int q = FindObject(model, "attribute", "Q");
-    EXPECT_EQ(LinkOf(model, "Q"), "-");                                  // WHERE of the same select
+    EXPECT_EQ(LinkOf(model, "Q"), "-");                                     // WHERE of the same select
     EXPECT_EQ(LinkOf(model, "Q", 1), "attribute <Q>@" + std::to_string(q)); // ORDER BY
 }
 
@@ -192,8 +195,8 @@ TEST(SqlLinker, NamesInsideADeclarationOfAnotherLanguageAreFoundOnlyInTheirOwnLa
     {
         int groupLanguage;
         int xLanguage;
-        const char* x;  // the link of identifier X
-        const char* y;  // the link of identifier Y
+        const char* x; // the link of identifier X
+        const char* y; // the link of identifier Y
     } cases[] = {
         {0, 0, "field <X>", "field <Y>"},   // one language throughout
         {5, 5, "-", "field <Y>"},           // X is of G's language

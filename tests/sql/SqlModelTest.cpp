@@ -58,34 +58,38 @@ TEST(SqlVocabulary, EveryIdNamesItsText)
     CSqlModel model;
     CStdArray<CStdString> names;
     model.GetSymbolNames(names);
-    ExpectVocabulary({
+    ExpectVocabulary(
+        {
 #define SQL_SYMBOL(id, text) {SQL_SYM_##id, #id, text},
 #include "languages/sql/SqlSymbols.def"
 #undef SQL_SYMBOL
-                     },
-                     names);
+        },
+        names);
     names.RemoveAll();
     model.GetValueNames(names);
-    ExpectVocabulary({
+    ExpectVocabulary(
+        {
 #define SQL_VALUE(id, text) {SQL_VAL_##id, #id, text},
 #include "languages/sql/SqlValues.def"
 #undef SQL_VALUE
-                     },
-                     names);
+        },
+        names);
     names.RemoveAll();
     CSqlLinker().GetLinkSymbols(names);
-    ExpectVocabulary({
+    ExpectVocabulary(
+        {
 #define SQL_LINK_SYMBOL(id, text) {SQL_LINK_##id, #id, text},
 #include "languages/sql/SqlLinkSymbols.def"
 #undef SQL_LINK_SYMBOL
-                     },
-                     names);
-    ExpectVocabulary({
+        },
+        names);
+    ExpectVocabulary(
+        {
 #define SQL_DATA_TYPE(id, text) {SQL_TYPE_##id, #id, text},
 #include "languages/sql/SqlDataTypes.def"
 #undef SQL_DATA_TYPE
-                     },
-                     CSqlLanguage().GetNames(), {"EXCEPTION"});
+        },
+        CSqlLanguage().GetNames(), {"EXCEPTION"});
 }
 
 TEST(SqlLanguage, SettingsAndTheSixteenDataTypes)
@@ -102,9 +106,9 @@ TEST(SqlLanguage, SettingsAndTheSixteenDataTypes)
     EXPECT_EQ(language.GetLocPerFunctionPoint(), 45);
     EXPECT_DOUBLE_EQ(language.GetHoursPerFunctionPoint(), 5.0);
 
-    const char* expected[] = {"binary-integer", "boolean", "char",     "clob",    "date",    "decimal",
-                              "exeption",       "integer", "long",     "long-raw", "number", "raw",
-                              "smallint",       "varchar", "time",     "timestamp"};
+    const char* expected[] = {"binary-integer", "boolean", "char", "clob",     "date",   "decimal",
+                              "exeption",       "integer", "long", "long-raw", "number", "raw",
+                              "smallint",       "varchar", "time", "timestamp"};
     for (int round = 0; round < 3; ++round)
     {
         ASSERT_EQ(language.GetNames().GetSize(), 16) << round;
@@ -237,8 +241,12 @@ TEST(SqlModel, DataViewGivesColumnTypesAndLengths)
         int type;
         int length;
         int decimals;
-    } cases[] = {{"A", SQL_TYPE_CHAR, 80, 0},   {"B", SQL_TYPE_DECIMAL, 72, 2}, {"C", SQL_TYPE_DATE, 80, 0},
-                 {"D", SQL_TYPE_DATE, 80, 0},   {"E", -1, 32, 0},               {"F", SQL_TYPE_INTEGER, 32, 0},
+    } cases[] = {{"A", SQL_TYPE_CHAR, 80, 0},
+                 {"B", SQL_TYPE_DECIMAL, 72, 2},
+                 {"C", SQL_TYPE_DATE, 80, 0},
+                 {"D", SQL_TYPE_DATE, 80, 0},
+                 {"E", -1, 32, 0},
+                 {"F", SQL_TYPE_INTEGER, 32, 0},
                  {"G", SQL_TYPE_VARCHAR, 32, 0}};
     for (const auto& c : cases)
     {

@@ -79,11 +79,10 @@ TEST(SqlProducer, ParenthesesFollowPrecedenceAndAssociativity)
         const char* expression;
         const char* text;
     } cases[] = {
-        {"(A + B) * C", "(A + B) * C"},    {"A * (B + C)", "A * (B + C)"},     {"A - (B - C)", "A - (B - C)"},
-        {"(A - B) + C", "A - B + C"},      {"(A + B) - C", "A + B - C"},       {"A + (B - C)", "A + (B - C)"},
-        {"A / (B * C)", "A / (B * C)"},    {"A * B / C", "A * B / C"},         {"-(A + B)", "- (A + B)"},
-        {"A || (B || C)", "A || (B || C)"}, {"(A - B) * -C", "(A - B) * - C"},
-        {"CASE_A + F(B, 1)", "CASE_A + F(B, 1)"},
+        {"(A + B) * C", "(A + B) * C"},     {"A * (B + C)", "A * (B + C)"},    {"A - (B - C)", "A - (B - C)"},
+        {"(A - B) + C", "A - B + C"},       {"(A + B) - C", "A + B - C"},      {"A + (B - C)", "A + (B - C)"},
+        {"A / (B * C)", "A / (B * C)"},     {"A * B / C", "A * B / C"},        {"-(A + B)", "- (A + B)"},
+        {"A || (B || C)", "A || (B || C)"}, {"(A - B) * -C", "(A - B) * - C"}, {"CASE_A + F(B, 1)", "CASE_A + F(B, 1)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProduceColumn(c.expression), c.text) << c.expression;

@@ -42,6 +42,4 @@ void CBmsJavaConverter::RegisterConversionRules()
     AddConversionRule(new CBmsJavaCreate());
 }
 
-void CBmsJavaConverter::ConvertComments()
-{
-}
+void CBmsJavaConverter::ConvertComments() {}

@@ -173,9 +173,9 @@ void CBmsJavaCreate::AddField(int block, int field, const CStdString& screenName
     int declaration = -1;
     if (source.GetSymbolId(field) == BMS_SYM_STATIC || name == CStdString("STATIC"))
     {
-        declaration = target.AddVariable(block, CStdString::StdFormat("%s%s%d", screenName.GetString(), kLabelInfix,
-                                                                      labelCounter++),
-                                         kLabelType, "", -1);
+        declaration = target.AddVariable(
+            block, CStdString::StdFormat("%s%s%d", screenName.GetString(), kLabelInfix, labelCounter++), kLabelType, "",
+            -1);
     }
     else
     {
@@ -185,8 +185,8 @@ void CBmsJavaCreate::AddField(int block, int field, const CStdString& screenName
             const SAttribute* pAttribute = FindAttribute(word);
             bNumeric = bNumeric || (pAttribute != nullptr && pAttribute->effect == ATTRIBUTE_NUMERIC);
         }
-        declaration = target.AddVariable(block, Names().GetVariableName(name),
-                                         bNumeric ? kNumericType : kTextType, "", -1);
+        declaration =
+            target.AddVariable(block, Names().GetVariableName(name), bNumeric ? kNumericType : kTextType, "", -1);
         const int size = Annotate(declaration, bNumeric ? kNumericAnnotation : kTextAnnotation);
         const int length = source.FindChildBySymbol(field, BMS_SYM_ATTRIB_LENGTH);
         if (length != -1)

@@ -60,8 +60,7 @@ void CJclCondition::Tokenize(const CStdString& text)
         {
             // A sign: the longest one that is an operator.
             size_t length = 1;
-            if (i + kLongestSign <= s.size() &&
-                FindOperator(CStdString(s.substr(i, kLongestSign))) != -1)
+            if (i + kLongestSign <= s.size() && FindOperator(CStdString(s.substr(i, kLongestSign))) != -1)
                 length = kLongestSign;
             m_tokens.emplace_back(CStdString(s.substr(i, length)));
             i += length;

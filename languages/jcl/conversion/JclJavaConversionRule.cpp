@@ -22,15 +22,11 @@ constexpr const char* kWholePackage = "*";
 
 } // namespace
 
-CJclJavaConversionRule::CJclJavaConversionRule(const CStdString& name) : CUvoConversionRule(name, true)
-{
-}
+CJclJavaConversionRule::CJclJavaConversionRule(const CStdString& name) : CUvoConversionRule(name, true) {}
 
 CJclJavaConversionRule::~CJclJavaConversionRule() = default;
 
-void CJclJavaConversionRule::Reset()
-{
-}
+void CJclJavaConversionRule::Reset() {}
 
 bool CJclJavaConversionRule::Execute(CUvoConversionParm& parm)
 {

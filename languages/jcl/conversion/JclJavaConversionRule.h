@@ -96,7 +96,7 @@ public:
     CStdString LineOf(int sourceObject) const;
 
 protected:
-    CUvoConversionParm* m_pParm = nullptr;   // not owned
+    CUvoConversionParm* m_pParm = nullptr; // not owned
 
 private:
     void Log(int level, const char* format, va_list args);

@@ -60,12 +60,12 @@ CUvoConversionParm* CJclJavaConverter::CreateParm()
 
 void CJclJavaConverter::RegisterRefactoringRules()
 {
-    AddRefactoringRule(new CUvoTinyWrapperRule<JCL_REFACTOR_CARD_DATA, CJclJavaRefactorCardData>(
-        new CJclJavaRefactorCardData()));
+    AddRefactoringRule(
+        new CUvoTinyWrapperRule<JCL_REFACTOR_CARD_DATA, CJclJavaRefactorCardData>(new CJclJavaRefactorCardData()));
     AddRefactoringRule(new CUvoTinyWrapperRule<JCL_REFACTOR_DATA_DEFINITIONS, CJclJavaRefactorDataDefinitions>(
         new CJclJavaRefactorDataDefinitions()));
-    AddRefactoringRule(new CUvoTinyWrapperRule<JCL_REFACTOR_HIERARCHY, CJclJavaRefactorHierarchy>(
-        new CJclJavaRefactorHierarchy()));
+    AddRefactoringRule(
+        new CUvoTinyWrapperRule<JCL_REFACTOR_HIERARCHY, CJclJavaRefactorHierarchy>(new CJclJavaRefactorHierarchy()));
 }
 
 void CJclJavaConverter::RegisterConversionRules()

@@ -76,7 +76,8 @@ int CJclJavaCrJob::AddClassFrame(const CStdString& className)
         tree.SetFilePath(0, file, true);
     }
     const CJclJavaConversionParm* pParm = GetJavaParm();
-    const CStdString package = pParm != nullptr ? pParm->GetJobPackage() : CStdString(CJclJavaConversionParm::JOB_PACKAGE_SEGMENT);
+    const CStdString package =
+        pParm != nullptr ? pParm->GetJobPackage() : CStdString(CJclJavaConversionParm::JOB_PACKAGE_SEGMENT);
     const int pkg = target.AddPackageById(target.GetRoot(), target.ValueOf(package), 0);
     ImportTargetClass(RUNTIME_IMPORT);
     const int cls = target.FindOrAddClass(pkg, className, OO_VAL_PUBLIC, -1, -1);
@@ -311,7 +312,7 @@ int CJclJavaCrJob::AddDataDefinition(int chain, int dd)
         AddStringArgument(call, name);
     int inner = AddCallArgument(call, "dd");
     const int dsn = m_pReader->FindKeyword(dd, "DSN") != -1 ? m_pReader->FindKeyword(dd, "DSN")
-                                                           : m_pReader->FindKeyword(dd, "DSNAME");
+                                                            : m_pReader->FindKeyword(dd, "DSNAME");
     if (dsn != -1)
     {
         inner = ChainCall(inner, "dsn");

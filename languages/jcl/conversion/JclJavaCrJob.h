@@ -97,7 +97,7 @@ private:
     // The statements of the root that lie inside an in-stream procedure.
     void MarkInStreamProcedures(CStdArray<bool>& skipped);
 
-    const CJclStatementReader* m_pReader = nullptr;   // the source's reader during Convert
+    const CJclStatementReader* m_pReader = nullptr; // the source's reader during Convert
     // Per sub-object of the root: it lies in an in-stream procedure.
     CStdArray<bool> m_abSkipped;
 };

@@ -171,8 +171,8 @@ bool CJclJavaRefactorHierarchy::NestIfBlock(CJclModel& model, int statement)
         }
         (elseStatement != -1 ? elsePart : thenPart).Add(sibling);
     }
-    const int then = mark != -1 && model.GetChildCount(mark) == 0 ? mark
-                                                                   : model.CreateDefinition(statement, JCL_SYM_STAT_THEN);
+    const int then =
+        mark != -1 && model.GetChildCount(mark) == 0 ? mark : model.CreateDefinition(statement, JCL_SYM_STAT_THEN);
     model.MoveObject(then, statement, -1);
     for (int object : thenPart)
         model.MoveObject(object, then, -1);

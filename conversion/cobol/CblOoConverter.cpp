@@ -31,6 +31,8 @@
 #include "conversion/cobol/CblOoCrVarDecl.h"
 #include "conversion/cobol/CblOoRefactorRules.h"
 #include "conversion/legacy_oo/LegacyOoCrCleanUp.h"
+#include "conversion/legacy_oo/LegacyOoCrDclgen.h"
+#include "conversion/legacy_oo/LegacyOoCrModelSplit.h"
 #include "conversion/legacy_oo/LegacyOoCrQualification.h"
 #include "conversion/legacy_oo/LegacyOoCrSqlCursor.h"
 #include "conversion/legacy_oo/LegacyOoCrSqlInline.h"

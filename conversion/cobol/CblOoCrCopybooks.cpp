@@ -7,6 +7,8 @@
 #include "languages/java/OoModel.h"
 #include "model/lang/LangHyperModelHandler.h"
 
+#include <cstdint>
+
 namespace {
 
 using M = CCobolModel;
@@ -24,23 +26,92 @@ void StripDelimiters(CStdString& text, const char* delimiter)
         text = text.Mid(length, text.GetLength() - 2 * length);
 }
 
+// FNV-1a of the text: the same in every run.
+std::uint32_t HashText(const CStdString& text)
+{
+    std::uint32_t hash = 2166136261u;
+    for (char ch : text.Str())
+    {
+        hash ^= static_cast<unsigned char>(ch);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+// The operands of a COPY statement in order: pseudo-text with its "=="
+// delimiters, literals with their quotes, and words; blanks, commas and
+// semicolons separate them.
+void SplitOperands(const CStdString& text, CStdArray<CStdString>& operands)
+{
+    const int length = text.GetLength();
+    int at = 0;
+    while (at < length)
+    {
+        const char ch = text[at];
+        if (ch == ' ' || ch == ',' || ch == ';' || ch == '\t' || ch == '\n' || ch == '\r')
+        {
+            ++at;
+            continue;
+        }
+        int end = at + 1;
+        if (text.Mid(at, 2) == "==")
+        {
+            const int close = text.FindString("==", at + 2);
+            end = close == -1 ? length : close + 2;
+        }
+        else if (ch == '\'' || ch == '"')
+        {
+            const int close = text.Find(ch, at + 1);
+            end = close == -1 ? length : close + 1;
+        }
+        else
+        {
+            while (end < length && text[end] != ' ' && text[end] != ',' && text[end] != ';' && text[end] != '\t' &&
+                   text[end] != '\n' && text[end] != '\r')
+                ++end;
+        }
+        operands.Add(text.Mid(at, end - at));
+        at = end;
+    }
+}
+
 } // namespace
 
 CStdString CCblOoCrCopybooks::GetReplacementText(const CStdString& statement)
 {
-    const int by = statement.FindString(" by ", 0, false);
-    if (by == -1)
-        return CStdString();
-    CStdString text = statement.Mid(by + 4);
+    CStdString text(statement);
     text.Trim();
     if (text.EndsWith("."))
         text.DeleteRight(1);
-    StripDelimiters(text, "==");
-    if (text.EndsWith("-"))
-        text.DeleteRight(1);
-    StripDelimiters(text, "\"");
-    StripDelimiters(text, "'");
-    return text;
+    CStdArray<CStdString> operands;
+    SplitOperands(text, operands);
+    int first = 0;
+    while (first < operands.GetSize() && operands[first].CompareNoCase("REPLACING") != 0)
+        ++first;
+    CStdString phrase;
+    CStdString replacement;
+    for (int i = first + 1; i < operands.GetSize(); ++i)
+    {
+        phrase += (phrase.IsEmpty() ? "" : " ") + operands[i];
+        if (operands[i].CompareNoCase("BY") != 0 || i + 1 >= operands.GetSize())
+            continue;
+        CStdString operand = operands[i + 1];
+        StripDelimiters(operand, "==");
+        operand.Trim();
+        if (operand.EndsWith("-"))
+            operand.DeleteRight(1);
+        StripDelimiters(operand, "\"");
+        StripDelimiters(operand, "'");
+        if (!replacement.IsEmpty() && !operand.IsEmpty())
+            replacement += "-";
+        replacement += operand;
+    }
+    if (phrase.IsEmpty())
+        return CStdString();
+    // The BY operands alone would give copies that replace different texts
+    // by the same one the same class (and the same shared model): the hash
+    // of the whole phrase tells them apart.
+    return replacement + CStdString::StdFormat("_%08x", static_cast<unsigned>(HashText(phrase)));
 }
 
 bool CCblOoCrCopybooks::IsRedefiningOutside(int node)

@@ -2,10 +2,12 @@
 // "copybooks" and "import_fields".
 //
 // The copybook rule of COBOL adds to the legacy one:
-//  - the REPLACING suffix of class names: the BY operand of the COPY
-//    statement's first REPLACING pair (pseudo-text delimiters, a trailing
-//    '-' and quotes dropped) follows the copybook's title, so copies with
-//    different operands give different classes;
+//  - the REPLACING suffix of class names: the BY operands of every
+//    REPLACING pair of the COPY statement (pseudo-text delimiters, a
+//    trailing '-' and quotes dropped), joined by '-', and a hash of the
+//    whole REPLACING phrase follow the copybook's title, so copies with
+//    any different operand give different classes (and different shared
+//    models);
 //  - the REDEFINES guard: a copybook whose item redefines an item outside
 //    it stays where it is;
 //  - the code that follows a code copybook's statements (paragraphs the

@@ -272,6 +272,24 @@ CStdString CLegacyOoConversionParm::GetDeclaredTableName(const CStdString& text)
     return dot == -1 ? name : name.Mid(dot + 1);
 }
 
+bool CLegacyOoConversionParm::GetIncludeTableName(int node, CStdString& name)
+{
+    name.Empty();
+    const CTorvaModel* pSource = GetSourceModel();
+    if (pSource == nullptr)
+        return false;
+    const CTorvaIncludeTree& tree = pSource->GetIncludeTree();
+    const CTorvaIncludeNode* pNode = tree.GetIncludeNode(node);
+    if (node == tree.GetRoot() || !tree.IsNode(node) || pNode == nullptr || tree.FirstChild(node) != -1 ||
+        pNode->iStart < 0 || pNode->nLength <= 0)
+        return false;
+    const CStdString& text = pSource->GetTokenStream().strText;
+    if (pNode->iStart >= text.GetLength())
+        return false;
+    name = GetDeclaredTableName(text.Mid(pNode->iStart, pNode->nLength));
+    return !name.IsEmpty();
+}
+
 // ============================================================================
 // Packages and the target language
 // ============================================================================

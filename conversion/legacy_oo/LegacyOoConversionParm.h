@@ -107,6 +107,10 @@ public:
     // COBOL paragraph or section); false here.
     virtual bool IsProcedure(int sourceObject);
     virtual CStdString GetDeclaredTableName(const CStdString& text);
+    // The table an EXEC SQL DECLARE ... TABLE declares in the text of a
+    // copybook: the source's include node (not the root, with no nested
+    // include) and its stretch of the expanded text. False without one.
+    bool GetIncludeTableName(int node, CStdString& name);
     virtual void InitReservedWords();
 
     // ---- models and owned parts --------------------------------------------------------------

@@ -9,6 +9,8 @@
 #include "preprocessor/QuarnIncludeTree.h"
 #include "preprocessor/QuarnIndexMap.h"
 
+#include <cstdint>
+
 bool CLegacyOoCrCopybooks::Convert()
 {
     m_memberNumbers.clear();
@@ -75,6 +77,21 @@ CStdString CLegacyOoCrCopybooks::MakeCopyKey(int file, int parent, const CStdStr
     return CStdString::StdFormat("%d/%d/%s", file, parent, replacement.GetString());
 }
 
+CStdString CLegacyOoCrCopybooks::BoundClassName(const CStdString& name)
+{
+    if (name.GetLength() <= MAX_CLASS_NAME)
+        return name;
+    // FNV-1a over the whole name.
+    std::uint32_t hash = 2166136261u;
+    for (char ch : name.Str())
+    {
+        hash ^= static_cast<unsigned char>(ch);
+        hash *= 16777619u;
+    }
+    const CStdString suffix = CStdString::StdFormat("_%08x", static_cast<unsigned>(hash));
+    return name.Left(MAX_CLASS_NAME - suffix.GetLength()) + suffix;
+}
+
 bool CLegacyOoCrCopybooks::IsConvertible(int node, int kind)
 {
     COoModel* pTarget = GetTargetModel();
@@ -128,7 +145,7 @@ int CLegacyOoCrCopybooks::CreateCopybookClass(int node, int& kind, const CStdStr
     pTarget->GetParentAndIndex(first, parent, position);
     const CTorvaIncludeTree& tree = pTarget->GetIncludeTree();
     const CStdString title = tree.GetFilePath(tree.GetIncludeNode(node)->idFile, true).GetTitle();
-    const CStdString className = parm.GetClassName(title + replacement);
+    const CStdString className = BoundClassName(parm.GetClassName(title + replacement));
     const int wrapper = WrapIncludeObjects(node, className);
 
     const int mark = pTarget->GetValueTable().FindValue(DELETE_MARK);

@@ -53,6 +53,13 @@ public:
     int GetDeepestLastVariable(int object) const;
     // The key of one copy place: file, parent item and REPLACING text.
     static CStdString MakeCopyKey(int file, int parent, const CStdString& replacement);
+    // The class name bounded in length so that every file named after it
+    // (its class file, its interface, its model) can be written: a longer
+    // name keeps its beginning and ends in a hash of the whole name, so
+    // different long names stay different and a name is the same in every
+    // run.
+    static CStdString BoundClassName(const CStdString& name);
+    static constexpr int MAX_CLASS_NAME = 64;
 
 protected:
     // The run method of the class body ("run", public) holding the body's

@@ -49,7 +49,9 @@ int CLegacyOoConversionRule::CreateSiblingModel(const CStdString& name)
         return -1;
     path.SetFileName(fileName);
     bool bAdded = false;
-    const int id = pHandler->FindOrAddModel(pHandler->GetModelLanguageId(m_pParm->GetTargetId()), path, bAdded);
+    // The conversion reads the workspace's linker view: the new model stays
+    // out of it.
+    const int id = pHandler->FindOrAddModel(pHandler->GetModelLanguageId(m_pParm->GetTargetId()), path, bAdded, false);
     if (id == -1)
         return -1;
     if (!bAdded)

@@ -196,7 +196,7 @@ int CLangHyperModelHandler::AddSiblingModel(int idModel, const CStdString& fileN
     return id;
 }
 
-int CLangHyperModelHandler::FindOrAddModel(int idLanguage, const CStdPath& path, bool& bAdded)
+int CLangHyperModelHandler::FindOrAddModel(int idLanguage, const CStdPath& path, bool& bAdded, bool bMerge)
 {
     bAdded = false;
     CStdPath modelPath = path;
@@ -224,7 +224,10 @@ int CLangHyperModelHandler::FindOrAddModel(int idLanguage, const CStdPath& path,
     bAdded = true;
     CStdPath sourcePath = modelPath;
     sourcePath.SetFileName(modelPath.GetTitle());
+    const bool bMergeBefore = m_pHyperModel->IsMergeOnRegister();
+    m_pHyperModel->SetMergeOnRegister(bMerge && bMergeBefore);
     id = m_pHyperModel->AddModelFile(idLanguage, sourcePath);
+    m_pHyperModel->SetMergeOnRegister(bMergeBefore);
     RebuildModelLocks();
     return id;
 }

@@ -93,8 +93,10 @@ public:
     // The model of the path (X.cbl and X.cbl.mod name the same model),
     // registered for the language when absent; bAdded tells which. Two
     // threads asking for the same new path register it once. -1 when
-    // registering fails.
-    int FindOrAddModel(int idLanguage, const CStdPath& path, bool& bAdded);
+    // registering fails. Without bMerge a new model's nodes stay out of the
+    // workspace's linker view (a model a conversion makes while it reads
+    // that view).
+    int FindOrAddModel(int idLanguage, const CStdPath& path, bool& bAdded, bool bMerge = true);
 
     // ---- workspace -----------------------------------------------------------------------
     void Attach(CTorvaHyperModel* pHyperModel);

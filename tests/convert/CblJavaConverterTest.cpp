@@ -62,7 +62,7 @@ TEST(CblJavaConverter, RulesAreRegisteredInTheirFixedOrder)
     EXPECT_EQ(registered, expected);
     // clang-format off
     EXPECT_EQ(registered, (std::vector<std::string>{
-        "convert_literals", "unittest", "program", "copybooks", "var_decl", "parms", "import_fields",
+        "convert_literals", "unittest", "program", "copybooks", "var_decl", "dclgen", "parms", "import_fields",
         "sql_inline_stat_whenever", "arithmetic", "stat_accept", "stat_call", "stat_cancel", "stat_close",
         "stat_compute", "stat_continue", "stat_display", "stat_delete", "stat_evaluate", "stat_goback", "stat_goto",
         "stat_if", "stat_init", "stat_inspect", "stat_move", "stat_open", "stat_perform", "stat_read", "stat_release",
@@ -70,7 +70,7 @@ TEST(CblJavaConverter, RulesAreRegisteredInTheirFixedOrder)
         "stat_string", "stat_unstring", "stat_write", "cics", "sql_inline_cursor", "sql_inline_describe",
         "sql_inline_execute", "sql_inline_create", "sql_inline_update", "sql_inline_select_into", "sql_stat_set",
         "sql_inline_stat", "sql_inline_values_into", "literals", "expr", "qualification", "dyn_annotations",
-        "delete_obsolete_classes", "remove_empty_includes", "sql_vars", "finalize"
+        "delete_obsolete_classes", "remove_empty_includes", "sql_vars", "model_includes", "finalize"
     }));
     // clang-format on
 }
@@ -129,34 +129,75 @@ TEST(CblJavaConverter, CopyKeysOfDifferentPlacesNeverCollide)
 
 TEST(CblJavaConverter, ReplacingOperandsNameTheCopybookClassWithIdentifierCharactersOnly)
 {
+    // The BY operands begin the suffix; a hash of the whole phrase ends it.
     const struct
     {
         const char* statement;
         const char* replacement;
         const char* className;
     } cases[] = {
-        {"COPY FLAGS88 REPLACING ==WS-FLAG== BY ==WS-OTHER==.", "WS-OTHER", "Flags88wsOther"},
-        {"COPY CUSTREC REPLACING ==:P:== BY ==CUST-==.", "CUST", "Custreccust"},
-        {"copy custrec replacing 'A' by 'B'", "B", "Custrecb"},
-        {"COPY CUSTREC.", "", "Custrec"},
-        {"COPY CUSTREC REPLACING ==A== BY ==../../X Y==.", "../../X Y", nullptr},
+        {"COPY FLAGS88 REPLACING ==WS-FLAG== BY ==WS-OTHER==.", "WS-OTHER_", "Flags88wsOther"},
+        {"COPY CUSTREC REPLACING ==:P:== BY ==CUST-==.", "CUST_", "Custreccust"},
+        {"copy custrec replacing 'A' by 'B'", "B_", "Custrecb"},
+        {"COPY CUSTREC REPLACING ==A== BY ==../../X Y==.", "../../X Y_", nullptr},
+        {"COPY K2PR REPLACING ==A== BY ==TRUE-04== ==B== BY ==TRUE-03==.", "TRUE-04-TRUE-03_", "K2prtrue_04True_03"},
+        {"COPY K2PR REPLACING ==A== BY ==TRUE-04==, 'B' BY 'X BY Y' LEADING ==C== BY D.", "TRUE-04-X BY Y-D_", nullptr},
     };
     CCblOoCrCopybooks rule;
     CCblJavaConversionParm parm;
+    EXPECT_EQ(rule.GetReplacementText("COPY CUSTREC."), "");
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.statement);
         const CStdString replacement = rule.GetReplacementText(c.statement);
-        EXPECT_EQ(replacement, c.replacement);
+        EXPECT_TRUE(replacement.StartsWith(c.replacement)) << replacement.Str();
+        EXPECT_EQ(replacement.GetLength(), CStdString(c.replacement).GetLength() + 8) << replacement.Str();
         std::string title = std::string(c.statement).substr(5);
         title = title.substr(0, title.find_first_of(" ."));
         const CStdString className = parm.GetClassName(CStdString(title.c_str()) + replacement);
         EXPECT_TRUE(IsJavaIdentifier(className)) << className.Str();
         if (c.className != nullptr)
         {
-            EXPECT_EQ(className, c.className);
+            EXPECT_TRUE(className.StartsWith(c.className)) << className.Str();
         }
     }
+}
+
+// Copies that differ in any REPLACING operand, in a later pair or on the
+// replaced side, are different classes (and so different shared models);
+// the same phrase always gives the same text.
+TEST(CblJavaConverter, EveryReplacingPairTellsCopiesApart)
+{
+    CCblOoCrCopybooks rule;
+    const CStdString first = rule.GetReplacementText("COPY K2PR REPLACING ==A== BY ==X== ==B== BY ==Y==.");
+    const CStdString second = rule.GetReplacementText("COPY K2PR REPLACING ==A== BY ==X== ==B== BY ==Z==.");
+    const CStdString third = rule.GetReplacementText("COPY K2PR REPLACING ==A== BY ==X==.");
+    const CStdString fourth = rule.GetReplacementText("COPY K2PR REPLACING ==B== BY ==X==.");
+    const CStdString fifth = rule.GetReplacementText("COPY K2PR REPLACING ==A== BY ==X== ==B== BY ==Y==.");
+    EXPECT_NE(first, second);
+    EXPECT_NE(first, third);
+    EXPECT_NE(second, third);
+    EXPECT_NE(third, fourth);
+    EXPECT_EQ(first, fifth);
+}
+
+// A class name too long for a file name is cut and given a hash of the whole
+// name: bounded, stable, and different for names that differ only at the end.
+TEST(CblJavaConverter, LongCopybookClassNamesAreBoundedAndStayApart)
+{
+    const CStdString shortName("Custrecrep");
+    EXPECT_EQ(CLegacyOoCrCopybooks::BoundClassName(shortName), shortName);
+    CStdString base("K2pratrueq04oftrueq03");
+    while (base.GetLength() < 300)
+        base += "Sm2024x050200Yz";
+    const CStdString a = CLegacyOoCrCopybooks::BoundClassName(base + "A");
+    const CStdString b = CLegacyOoCrCopybooks::BoundClassName(base + "B");
+    EXPECT_LE(a.GetLength(), CLegacyOoCrCopybooks::MAX_CLASS_NAME);
+    EXPECT_LE(b.GetLength(), CLegacyOoCrCopybooks::MAX_CLASS_NAME);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(a.StartsWith("K2pratrueq04oftrueq03"));
+    EXPECT_TRUE(IsJavaIdentifier(a)) << a.Str();
+    EXPECT_EQ(CLegacyOoCrCopybooks::BoundClassName(base + "A"), a);
 }
 
 } // namespace

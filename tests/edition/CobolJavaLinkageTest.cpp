@@ -79,13 +79,15 @@ TEST(CobolJavaLinkage, UsingItemsAreParametersAndCopiedItemsAreReachedThroughThe
           "@UZoned(5) @Val.Int(2734) FieldInt rcd_4;"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected << "\n" << java;
 
-    // The last dump of the model: the copybook classes declare their items,
-    // and each operand is the path to its field.
+    // The dump of the model before the copybook classes move into models of
+    // their own: they declare their items, and each operand is the path to
+    // its field.
     fs::path final;
+    const std::string tail = " - remove_empty_includes.txt";
     for (const auto& entry : fs::recursive_directory_iterator(portfolio / "9 - Logging" / "Conversion"))
     {
         const std::string name = entry.path().filename().string();
-        if (name.size() > 10 && name.compare(name.size() - 10, 10, " Final.txt") == 0)
+        if (name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0)
             final = entry.path();
     }
     ASSERT_FALSE(final.empty());

@@ -117,6 +117,7 @@ void LinkProduction(const fs::path& production)
     fs::create_directory_symlink(KIV_GRAMMARS_DIR, production / "0.1 - Grammars");
     fs::create_directory_symlink(MIGRIX_QUERIES_DIR, production / "0.2 - Queries");
     fs::create_directory_symlink(KIV_BUILTINS_DIR, production / "0.3 - Builtins");
+    fs::create_directory_symlink(KIV_CONFIG_TABLES_DIR, production / "0.5 - Configuration Tables");
 }
 
 // A client project on the production folder that runs the front end and

@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -99,8 +100,12 @@ TEST_F(EditionProgramE2ETest, RunsTheWholeChainOnTheSample)
         javaFiles.push_back(entry.path().string());
         classes.insert(entry.path().stem().string());
     }
-    EXPECT_EQ(classes, (std::set<std::string>{"ACCTSET", "Acctcalc", "Acctdef", "Acctinq", "Acctjob", "Acctproc",
-                                              "Acctrpt", "Acctrun", "Acctupdt", "Hollowbrook"}));
+    // With the classes of the programs' copybooks (a copy with REPLACING
+    // named with the hash of its phrase).
+    EXPECT_EQ(classes,
+              (std::set<std::string>{"ACCTSET", "Acctcalc", "Acctcons", "Acctdef", "Acctinq", "Acctjob", "Acctproc",
+                                     "Acctrc", "Acctrecacm_587d3edb", "Acctrpt", "Acctrun", "Acctset", "Acctupdt",
+                                     "Calcparm", "Dclacct", "Dfheiblc", "Hollowbrook", "Txnrec"}));
     if (javatest::HaveJdk())
     {
         EXPECT_EQ(javatest::ParseErrors(javaFiles, s_temp->Path()), "");
@@ -431,6 +436,18 @@ TEST(EditionProgramCobolConversion, TheSampleProgramsBecomeJavaClassesThatParse)
             EXPECT_EQ(text.find(marker), std::string::npos) << marker << "\n" << text;
         files.push_back(file.string());
     }
+    // The copybook classes are files of their own; the DB2 copybook's record
+    // is an entity of its table.
+    for (const char* folder : {"batch/includes", "online/includes"})
+    {
+        ASSERT_TRUE(fs::exists(sources / folder)) << folder;
+        for (const auto& entry : fs::directory_iterator(sources / folder))
+            files.push_back(entry.path().string());
+    }
+    const std::string dclacct = migrix_test::ReadBytes(sources / "batch" / "includes" / "Dclacct.java");
+    EXPECT_NE(dclacct.find("@Table(\"ACCOUNT\")\n   public static class Dclaccount extends Entity {"),
+              std::string::npos)
+        << dclacct;
     const std::string calc = migrix_test::ReadBytes(sources / "batch" / "Acctcalc.java");
     EXPECT_NE(calc.find("package com.velder.sample.batch;"), std::string::npos) << calc;
     EXPECT_NE(calc.find("public class Acctcalc extends Procedure {"), std::string::npos) << calc;
@@ -713,26 +730,39 @@ TEST(EditionProgramCobolConversion, CopybooksBecomeOneClassPerPlaceAndReplacingO
     // After "refactor_sym_cond_rec": a record around each copy's item.
     const std::string refactored = migrix_test::ReadBytes(dumps / "003 - refactor_paragraphs.txt");
     EXPECT_EQ(count(refactored, "name=!<FLAGS88> "), 3u) << refactored;
-    // The last dump, whatever number the rules before it leave it.
+    // The dump before the copybook classes move into models of their own,
+    // whatever number the rules before it leave it.
     fs::path final;
+    const std::string tail = " - remove_empty_includes.txt";
     for (const auto& entry : fs::directory_iterator(dumps))
     {
         const std::string name = entry.path().filename().string();
-        if (name.size() > 10 && name.compare(name.size() - 10, 10, " Final.txt") == 0)
+        if (name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0)
             final = entry.path();
     }
     ASSERT_FALSE(final.empty());
     const std::string converted = migrix_test::ReadBytes(final);
     EXPECT_EQ(count(converted, "#include "), 2u) << converted;
     // The include and its class, and in the other copy's class the record
-    // class of its member Flags88wsOther.Flags88.
+    // class of its member Flags88wsOther_<hash>.Flags88.
     EXPECT_EQ(count(converted, "name=!<Flags88> "), 3u) << converted;
-    EXPECT_EQ(count(converted, "class& <Flags88wsOther.Flags88> "), 1u) << converted;
+    EXPECT_EQ(count(converted, "class& <Flags88wsOther_"), 1u) << converted;
+    EXPECT_EQ(count(converted, ".Flags88> "), 1u) << converted;
     // The record named like its copybook's class: Flags88Record, in the
     // class and in the member's type.
     EXPECT_EQ(count(converted, "name=!<Flags88Record> "), 1u) << converted;
     EXPECT_EQ(count(converted, "class& <Flags88.Flags88Record> "), 1u) << converted;
-    EXPECT_EQ(count(converted, "name=!<Flags88wsOther> "), 2u) << converted;
+    EXPECT_EQ(count(converted, "name=!<Flags88wsOther_"), 2u) << converted;
+    // Each class is then written into a file of its own.
+    const fs::path includes =
+        temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "sample" / "batch" / "includes";
+    std::vector<std::string> classes;
+    for (const auto& entry : fs::directory_iterator(includes))
+        classes.push_back(entry.path().filename().string());
+    std::sort(classes.begin(), classes.end());
+    ASSERT_EQ(classes.size(), 2u);
+    EXPECT_EQ(classes[0], "Flags88.java");
+    EXPECT_EQ(classes[1].rfind("Flags88wsOther_", 0), 0u) << classes[1];
 }
 
 // Mistyped output folders: the run stops before any job (exit code 2) or at

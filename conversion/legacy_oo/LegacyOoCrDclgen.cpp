@@ -53,8 +53,39 @@ bool CLegacyOoCrDclgen::Convert()
         AddPrepareStatementMethod(cls, true);
         AddFillRecordMethod(cls, false);
         AddFillRecordMethod(cls, true);
+        DeleteTableDeclarations(pTarget->FindAncestorBySymbol(cls, OO_SYM_CLASS));
     }
     return true;
+}
+
+void CLegacyOoCrDclgen::DeleteTableDeclarations(int cls)
+{
+    // EXEC SQL DECLARE ... TABLE only tells the precompiler the table's
+    // columns; the entity's annotation and methods now say it, and the
+    // statement has no Java of its own.
+    COoModel* pTarget = GetTargetModel();
+    const int body = cls >= 0 ? pTarget->FindChildBySymbol(cls, OO_SYM_CODE_BLOCK) : -1;
+    if (body < 0)
+        return;
+    const int symTable = pTarget->GetSymbolTable().FindSymbol("table", "");
+    CStdArray<int> blocks;
+    pTarget->FindChildrenBySymbol(body, GetSymbolId(LEGACY_SYM_EXEC_SQL), blocks, true);
+    for (int block : blocks)
+    {
+        const int statement = pTarget->GetFirstChild(block);
+        if (statement < 0 || pTarget->GetSymbolText(statement) != "plsql-stat::declare")
+            continue;
+        CStdArray<int> objects;
+        pTarget->GetSubtreeObjects(statement, TORVA_ORDER_PRE, objects, true);
+        for (int object : objects)
+        {
+            if (symTable >= 0 && pTarget->GetSymbolId(object) == symTable && pTarget->IsDeclaration(object))
+            {
+                pTarget->DeleteObject(block);
+                break;
+            }
+        }
+    }
 }
 
 CStdString CLegacyOoCrDclgen::GetEntityTable(int cls)

@@ -34,6 +34,8 @@ public:
     void AddFillRecordMethod(int cls, bool bIndicators);
 
 private:
+    // The EXEC SQL DECLARE TABLE blocks of the copybook class.
+    void DeleteTableDeclarations(int cls);
     // The table of a record class that is a DCLGEN entity; empty when the
     // class is none.
     CStdString GetEntityTable(int cls);

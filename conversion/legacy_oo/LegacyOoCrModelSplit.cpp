@@ -2,7 +2,9 @@
 #include "conversion/legacy_oo/LegacyOoCrModelSplit.h"
 
 #include "conversion/legacy_oo/LegacyOoConversionParm.h"
+#include "conversion/legacy_oo/LegacyOoCrCopybooks.h"
 #include "conversion/legacy_oo/LegacyOoSymbols.h"
+#include "conversion/legacy_oo/LegacyOoUnconverted.h"
 #include "languages/java/OoModel.h"
 #include "model/lang/LangHyperModelHandler.h"
 
@@ -79,6 +81,16 @@ bool CLegacyOoCrModelIncludes::Convert()
             PublishCalledMethods(wrapper);
             interfaceName = QualifyProgramCalls(wrapper);
         }
+        // The class leaves the model that the last rule and the converter's
+        // check work on: what a rule marked for deletion goes now, and what
+        // the rules could not convert is reported and kept as comments.
+        const CStdArray<int> marks = pTarget->GetValueTable().GetUsersByText(CLegacyOoCrCopybooks::DELETE_MARK);
+        for (int mark : marks)
+        {
+            if (pTarget->GetObjectConst(mark).IsUsed() && pTarget->IsAncestor(wrapper, mark))
+                pTarget->DeleteObject(pTarget->GetParent(mark));
+        }
+        CLegacyOoUnconverted(Parm(), nullptr).RunOnSubtree(wrapper);
         MoveWrapper(id, wrapper);
         CStdArray<CStdString> imports;
         if (bCode)

@@ -121,18 +121,38 @@ CLegacyOoUnconverted::~CLegacyOoUnconverted()
 
 int CLegacyOoUnconverted::Run()
 {
+    if (!Start())
+        return 0;
+    CStdArray<int> packages;
+    m_pTarget->FindChildrenBySymbol(m_pTarget->GetRoot(), m_pTarget->GetPackageSymbol(), packages, true);
+    for (int package : packages)
+        WalkPackage(package);
+    return Finish();
+}
+
+int CLegacyOoUnconverted::RunOnSubtree(int object)
+{
+    if (!Start())
+        return 0;
+    WalkClasses(object);
+    return Finish();
+}
+
+bool CLegacyOoUnconverted::Start()
+{
     m_pTarget = m_parm.GetOoTarget();
     if (m_pTarget == nullptr)
-        return 0;
+        return false;
     CTorvaModel::CStringArray names;
     m_pTarget->GetSymbolNames(names);
     m_nOwnSymbols = names.GetSize();
     m_nFound = 0;
     m_counts.clear();
-    CStdArray<int> packages;
-    m_pTarget->FindChildrenBySymbol(m_pTarget->GetRoot(), m_pTarget->GetPackageSymbol(), packages, true);
-    for (int package : packages)
-        WalkPackage(package);
+    return true;
+}
+
+int CLegacyOoUnconverted::Finish()
+{
     if (m_nFound > 0)
     {
         CStdString kinds;
@@ -146,6 +166,19 @@ int CLegacyOoUnconverted::Run()
     return m_nFound;
 }
 
+void CLegacyOoUnconverted::WalkClasses(int object)
+{
+    const int symbol = m_pTarget->GetSymbolId(object);
+    if (symbol == OO_SYM_CLASS || symbol == OO_SYM_INTERFACE)
+    {
+        WalkClass(object);
+        return;
+    }
+    const CStdArray<int> children = m_pTarget->GetObjectConst(object).GetSubObjects();
+    for (int child : children)
+        WalkClasses(child);
+}
+
 bool CLegacyOoUnconverted::IsConverted(int object) const
 {
     CStdArray<int> objects;
@@ -155,6 +188,10 @@ bool CLegacyOoUnconverted::IsConverted(int object) const
         const CTorvaObject& x = m_pTarget->GetObjectConst(o);
         const int symbol = x.GetSymbolId();
         if (symbol >= m_nOwnSymbols || symbol == OO_SYM_STAT_GOTO)
+            return false;
+        // An element access takes one index; a legacy subscript list that
+        // no rule turned into accesses of its levels is no Java.
+        if (symbol == OO_SYM_OP_ARRAY && m_pTarget->GetChildCount(o) > 2)
             return false;
         const bool bNamed = x.IsReference() || x.IsIdentifierValue();
         if (bNamed && (symbol == OO_SYM_VARIABLE || symbol == OO_SYM_METHOD) &&

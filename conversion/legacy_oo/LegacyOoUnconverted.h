@@ -64,6 +64,9 @@ public:
 
     // Finds, reports, counts and replaces every construct; their number.
     int Run();
+    // The same for the classes below one object only (a copybook's class
+    // before a rule moves it into a model of its own).
+    int RunOnSubtree(int object);
 
     // Whether the object and its subtree can be written as the target
     // language: only the target's own symbols, no jump the language lacks,
@@ -74,6 +77,11 @@ public:
     CStdString Locate(int object);
 
 private:
+    // The walk's state set up for the target; false without a target.
+    bool Start();
+    // The warning with the counts, and the tally.
+    int Finish();
+    void WalkClasses(int object);
     void WalkPackage(int package);
     void WalkClass(int cls);
     void WalkStatements(int block);

@@ -239,3 +239,16 @@ void CLegacyOoConversionRule::GetIncludeImports(CStdArray<CStdString>& names) co
     for (const CStdString& name : wrapped)
         names.Add(package + "." + name);
 }
+
+std::vector<int> LiveUsersOf(const CTorvaModel& model, int symbol)
+{
+    std::vector<int> users;
+    if (symbol < 0)
+        return users;
+    for (int object : model.GetSymbolTable().GetUsers(symbol))
+    {
+        if (model.GetObjectConst(object).IsUsed())
+            users.push_back(object);
+    }
+    return users;
+}

@@ -24,6 +24,8 @@
 #include "base/StdString.h"
 #include "conversion/engine/UvoConversionRule.h"
 
+#include <vector>
+
 class CLangModel;
 class CLegacyOoConversionParm;
 class COoModel;
@@ -42,6 +44,11 @@ enum ELegacyOoCopybookKind : int
     COPYBOOK_KIND_MIXED_PARENTS = 6,  // items whose parents differ
     COPYBOOK_KIND_NONE = 7            // items at different depths, or nothing
 };
+
+// The objects of the model that carry the symbol and are in use, listed
+// before a rule changes anything (objects that get the symbol during the
+// pass are not in the list).
+std::vector<int> LiveUsersOf(const CTorvaModel& model, int symbol);
 
 class CLegacyOoConversionRule : public CUvoConversionRule
 {

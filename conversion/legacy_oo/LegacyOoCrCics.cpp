@@ -10,20 +10,6 @@
 
 namespace {
 
-// The objects of the symbol, listed before the rule changes anything.
-std::vector<int> UsersOf(const CTorvaModel& model, int symbol)
-{
-    std::vector<int> users;
-    if (symbol < 0)
-        return users;
-    for (int object : model.GetSymbolTable().GetUsers(symbol))
-    {
-        if (model.GetObjectConst(object).IsUsed())
-            users.push_back(object);
-    }
-    return users;
-}
-
 // The symbol text of a command that the model names only by the word
 // written ("cics-stat::command"), and of such an option.
 constexpr const char* kWrittenCommand = "cics-stat::command";
@@ -34,12 +20,12 @@ constexpr const char* kWrittenOption = "option";
 bool CLegacyOoCrCics::Convert()
 {
     const COoModel& target = *GetTargetModel();
-    for (int statement : UsersOf(target, GetSymbolId(LEGACY_SYM_EXEC_CICS)))
+    for (int statement : LiveUsersOf(target, GetSymbolId(LEGACY_SYM_EXEC_CICS)))
     {
         if (target.GetObjectConst(statement).IsUsed())
             ConvertCommand(statement);
     }
-    for (int builtin : UsersOf(target, GetSymbolId(LEGACY_SYM_CICS_BUILTIN)))
+    for (int builtin : LiveUsersOf(target, GetSymbolId(LEGACY_SYM_CICS_BUILTIN)))
     {
         if (target.GetObjectConst(builtin).IsUsed())
             ConvertBuiltin(builtin);

@@ -17,20 +17,6 @@ constexpr const char* kCursorFactory = "newDbCursor";
 constexpr const char* kFetchMethod = "fetch";
 constexpr const char* kNameSuffix = "Cursor";
 
-// The objects of the symbol, listed before the rule changes anything.
-std::vector<int> UsersOf(const CTorvaModel& model, int symbol)
-{
-    std::vector<int> users;
-    if (symbol < 0)
-        return users;
-    for (int object : model.GetSymbolTable().GetUsers(symbol))
-    {
-        if (model.GetObjectConst(object).IsUsed())
-            users.push_back(object);
-    }
-    return users;
-}
-
 } // namespace
 
 bool CLegacyOoCrSqlInlineCursor::Convert()
@@ -41,16 +27,16 @@ bool CLegacyOoCrSqlInlineCursor::Convert()
     m_sqlAtOpen.clear();
     m_declarations.clear();
     const COoModel& target = *GetTargetModel();
-    for (int cursor : UsersOf(target, GetSymbolId(LEGACY_SYM_CURSOR)))
+    for (int cursor : LiveUsersOf(target, GetSymbolId(LEGACY_SYM_CURSOR)))
     {
         if (target.IsDeclaration(cursor))
             ConvertDeclare(cursor);
     }
-    for (int statement : UsersOf(target, GetSymbolId(LEGACY_SYM_PLSQL_STAT_OPEN)))
+    for (int statement : LiveUsersOf(target, GetSymbolId(LEGACY_SYM_PLSQL_STAT_OPEN)))
         ConvertOpen(statement);
-    for (int statement : UsersOf(target, GetSymbolId(LEGACY_SYM_PLSQL_STAT_CLOSE)))
+    for (int statement : LiveUsersOf(target, GetSymbolId(LEGACY_SYM_PLSQL_STAT_CLOSE)))
         ConvertClose(statement);
-    for (int statement : UsersOf(target, GetSymbolId(LEGACY_SYM_PLSQL_STAT_FETCH)))
+    for (int statement : LiveUsersOf(target, GetSymbolId(LEGACY_SYM_PLSQL_STAT_FETCH)))
         ConvertFetch(statement);
     // The declarations served every OPEN (their host variables were copied).
     COoModel& model = *GetTargetModel();
@@ -92,7 +78,7 @@ CStdString CLegacyOoCrSqlInlineCursor::GetCursorVariableName(int object)
     CStdString name = Parm().GetVariableName(target.GetValueText(object));
     // A variable of that name already (a data item, say): the cursor's own
     // gets the suffix.
-    for (int variable : UsersOf(target, OO_SYM_VARIABLE))
+    for (int variable : LiveUsersOf(target, OO_SYM_VARIABLE))
     {
         if (target.IsDeclaration(variable) && target.GetValueText(variable) == name)
         {

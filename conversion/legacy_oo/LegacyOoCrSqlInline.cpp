@@ -10,27 +10,12 @@
 
 namespace {
 
-// The objects of the symbol, listed before the rule changes anything.
-std::vector<int> UsersOf(const CTorvaModel& model, int symbol)
-{
-    std::vector<int> users;
-    if (symbol < 0)
-        return users;
-    const CStdArray<int> list = model.GetSymbolTable().GetUsers(symbol);
-    for (int object : list)
-    {
-        if (model.GetObjectConst(object).IsUsed())
-            users.push_back(object);
-    }
-    return users;
-}
-
 // Converts every object of the symbol listed before the first change that
 // is still in the model when its turn comes.
 template <class Convert>
 void ForEachUser(const CTorvaModel& model, int symbol, Convert convert)
 {
-    for (int object : UsersOf(model, symbol))
+    for (int object : LiveUsersOf(model, symbol))
     {
         if (model.GetObjectConst(object).IsUsed())
             convert(object);

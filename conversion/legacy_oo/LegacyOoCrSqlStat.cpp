@@ -14,21 +14,6 @@
 
 namespace {
 
-// The objects of the symbol, listed before the rule changes anything.
-std::vector<int> UsersOf(const CTorvaModel& model, int symbol)
-{
-    std::vector<int> users;
-    if (symbol < 0)
-        return users;
-    const CStdArray<int> list = model.GetSymbolTable().GetUsers(symbol);
-    for (int object : list)
-    {
-        if (model.GetObjectConst(object).IsUsed())
-            users.push_back(object);
-    }
-    return users;
-}
-
 // The statement's EXEC SQL block, when the statement is the block's own
 // (not one nested in another statement); -1 otherwise.
 int BlockOf(const CLegacyOoConversionRule& rule, int statement)
@@ -90,7 +75,7 @@ bool CLegacyOoCrSqlInlineStatSet::Convert()
     COoModel& target = *GetTargetModel();
     const int symAssign = target.GetSymbolTable().FindSymbol("sql-stat", "assign");
     const int symSet = target.GetSymbolTable().FindSymbol("set", "");
-    for (int statement : UsersOf(target, symAssign))
+    for (int statement : LiveUsersOf(target, symAssign))
     {
         if (BlockOf(*this, statement) < 0)
             continue;
@@ -165,7 +150,7 @@ bool CLegacyOoCrSqlInlineValuesInto::Convert()
     COoModel& target = *GetTargetModel();
     const int symAssign = target.GetSymbolTable().FindSymbol("sql-stat", "assign");
     const int symValues = target.GetSymbolTable().FindSymbol("values", "");
-    for (int statement : UsersOf(target, symAssign))
+    for (int statement : LiveUsersOf(target, symAssign))
     {
         if (BlockOf(*this, statement) < 0)
             continue;
@@ -229,7 +214,7 @@ void CLegacyOoCrSqlInlineValuesInto::ConvertValuesInto(int statement, int values
 bool CLegacyOoCrSqlInlineDescribe::Convert()
 {
     COoModel& target = *GetTargetModel();
-    for (int statement : UsersOf(target, GetSymbolId(LEGACY_SYM_SQL_STAT_DESCRIBE)))
+    for (int statement : LiveUsersOf(target, GetSymbolId(LEGACY_SYM_SQL_STAT_DESCRIBE)))
     {
         const int block = BlockOf(*this, statement);
         const int name = target.FindChildBySymbol(statement, GetSymbolId(LEGACY_SYM_SQL_STATEMENT));
@@ -256,7 +241,7 @@ bool CLegacyOoCrSqlInlineExecute::Convert()
 {
     COoModel& target = *GetTargetModel();
     const int symProperty = target.GetSymbolTable().FindSymbol("property", "");
-    for (int statement : UsersOf(target, GetSymbolId(LEGACY_SYM_SQL_STAT_EXECUTE)))
+    for (int statement : LiveUsersOf(target, GetSymbolId(LEGACY_SYM_SQL_STAT_EXECUTE)))
     {
         if (BlockOf(*this, statement) < 0)
             continue;
@@ -323,21 +308,21 @@ void CLegacyOoCrSqlInlineExecute::ConvertExecuteImmediate(int statement, int ope
 bool CLegacyOoCrSqlInlineStat::Convert()
 {
     COoModel& target = *GetTargetModel();
-    for (int statement : UsersOf(target, GetSymbolId(LEGACY_SYM_SQL_STAT_COMMIT)))
+    for (int statement : LiveUsersOf(target, GetSymbolId(LEGACY_SYM_SQL_STAT_COMMIT)))
         ConvertStatement(statement, "execute_commit", false);
     for (int symbol : {GetSymbolId(LEGACY_SYM_SQL_STAT_DROP), target.GetSymbolTable().FindSymbol("plsql-stat", "drop")})
     {
-        for (int statement : UsersOf(target, symbol))
+        for (int statement : LiveUsersOf(target, symbol))
             ConvertStatement(statement, "execute_drop_variable", true);
     }
-    for (int statement : UsersOf(target, GetSymbolId(LEGACY_SYM_SQL_STAT_ROLLBACK)))
+    for (int statement : LiveUsersOf(target, GetSymbolId(LEGACY_SYM_SQL_STAT_ROLLBACK)))
     {
         // ROLLBACK TO SAVEPOINT names its savepoint: the statement runs as
         // written.
         const bool bToSavepoint = target.GetChildCount(statement) > 0;
         ConvertStatement(statement, bToSavepoint ? "execute_query_update" : "execute_rollback", bToSavepoint);
     }
-    for (int statement : UsersOf(target, GetSymbolId(LEGACY_SYM_SQL_STAT_SAVEPOINT)))
+    for (int statement : LiveUsersOf(target, GetSymbolId(LEGACY_SYM_SQL_STAT_SAVEPOINT)))
         ConvertStatement(statement, "execute_query_update", true);
     return true;
 }
@@ -373,7 +358,7 @@ bool CLegacyOoCrSqlInlineCreate::Convert()
     const int symIndex = target.GetSymbolTable().FindSymbol("index", "");
     const int symTable = GetSymbolId(LEGACY_SYM_TABLE);
     const int symDatabase = GetSymbolId(LEGACY_SYM_DATABASE);
-    for (int statement : UsersOf(target, GetSymbolId(LEGACY_SYM_SQL_STAT_CREATE)))
+    for (int statement : LiveUsersOf(target, GetSymbolId(LEGACY_SYM_SQL_STAT_CREATE)))
     {
         const int block = BlockOf(*this, statement);
         int created = target.GetChild(statement, 0);

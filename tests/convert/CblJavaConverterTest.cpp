@@ -60,19 +60,15 @@ TEST(CblJavaConverter, RulesAreRegisteredInTheirFixedOrder)
         registered.push_back(converter.GetRuleName(i).Str());
     }
     EXPECT_EQ(registered, expected);
-    // clang-format off
-    EXPECT_EQ(registered, (std::vector<std::string>{
-        "convert_literals", "unittest", "program", "copybooks", "var_decl", "dclgen", "parms", "import_fields",
-        "sql_inline_stat_whenever", "arithmetic", "stat_accept", "stat_call", "stat_cancel", "stat_close",
-        "stat_compute", "stat_continue", "stat_display", "stat_delete", "stat_evaluate", "stat_goback", "stat_goto",
-        "stat_if", "stat_init", "stat_inspect", "stat_move", "stat_open", "stat_perform", "stat_read", "stat_release",
-        "stat_return", "stat_rewrite", "stat_search", "stat_set", "stat_sort", "stat_start", "stat_stoprun",
-        "stat_string", "stat_unstring", "stat_write", "cics", "sql_inline_cursor", "sql_inline_describe",
-        "sql_inline_execute", "sql_inline_create", "sql_inline_update", "sql_inline_select_into", "sql_stat_set",
-        "sql_inline_stat", "sql_inline_values_into", "literals", "expr", "qualification", "dyn_annotations",
-        "delete_obsolete_classes", "remove_empty_includes", "sql_vars", "model_includes", "finalize"
-    }));
-    // clang-format on
+    // Every place has its rule but the two that split a program's model
+    // into an interface and a data class.
+    std::vector<std::string> later;
+    for (int i = 0; i < count; ++i)
+    {
+        if (table[i].pfnCreate == nullptr)
+            later.push_back(table[i].pszName);
+    }
+    EXPECT_EQ(later, (std::vector<std::string>{"model_interfaces", "partial_class"}));
 }
 
 TEST(CblJavaConverter, AWorkspaceWithoutJavaIsReportedAndGivesNoTarget)

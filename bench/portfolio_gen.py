@@ -467,11 +467,14 @@ def project_file(root, grammars):
     with open(os.path.join(REPO, "samples", "portfolio", "project.xml"), encoding="utf-8") as fh:
         text = fh.read()
     production = os.path.join(REPO, "production")
-    # The grammars, the query script and the built-in copybooks, relative
-    # to the portfolio as the sample's are to it.
+    # The grammars, the query script, the built-in copybooks and the
+    # conversion's configuration tables, relative to the portfolio as the
+    # sample's are to it.
     for option, path, is_dir in (("Grammars", grammars, True),
                                  ("Queries", os.path.join(production, "0.2 - Queries", "Torva.sql"), False),
-                                 ("Builtin Directory", os.path.join(production, "0.3 - Builtins"), True)):
+                                 ("Builtin Directory", os.path.join(production, "0.3 - Builtins"), True),
+                                 ("Configuration Tables", os.path.join(production, "0.5 - Configuration Tables"),
+                                  True)):
         rel = os.path.relpath(path, root).replace("/", "\\").rstrip("\\") + ("\\" if is_dir else "")
         text, n = re.subn(r'(<option name="%s" [^>]*value=")[^"]*(")' % re.escape(option),
                           lambda m: m.group(1) + rel + m.group(2), text)

@@ -3,6 +3,7 @@
 #include "conversion/cobol/CblOoCrStatIf.h"
 
 #include "languages/cobol/CobolModel.h"
+#include "languages/cobol/CobolProducer.h"
 #include "languages/java/JavaModel.h"
 
 namespace {
@@ -71,22 +72,7 @@ bool CCblOoCrStatIf::EndsSentence(int statement) const
     const int holder = pSource->GetParent(original);
     if (pSource->GetChild(holder, pSource->GetChildCount(holder) - 1) == original)
         return true;
-    const CRumaTokenStream& stream = pSource->GetTokenStream();
-    const int last = pSource->GetObjectConst(original).GetTokenEnd();
-    if (last < 0)
-        return false;
-    for (int t = last + 1; t < stream.GetCount(); ++t)
-    {
-        const CRumaTokElm& token = stream.aTokens[t];
-        if (token.iOffset < 0 || token.nLength <= 0)
-            continue;
-        const char c = stream.strText.SafeGetAt(token.iOffset);
-        // Blanks, separators and comment lines stand between.
-        if (c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == ',' || c == ';' || (token.iColumn == 0 && c != '-'))
-            continue;
-        return token.nLength == 1 && c == '.';
-    }
-    return false;
+    return CCobolProducer::FindSentencePeriod(*pSource, original) != -1;
 }
 
 bool CCblOoCrStatIf::IsLastAction(int object, int statement) const

@@ -71,6 +71,11 @@ struct SCobolProducerSymbols
 class CCobolProducer : public CTorvaProducer
 {
 public:
+    // The period token that follows the object's last token in the model's
+    // token stream (blanks, separators and comment lines between); -1 when
+    // the object ends no sentence.
+    static int FindSentencePeriod(const CTorvaModel& model, int object);
+
     // Ids of the layout values (GetLayoutValue).
     enum : int
     {

@@ -498,10 +498,10 @@ void CCobolProducer::EndSentence(CStdString& text, int /*object*/) const
         text += ".\n";
 }
 
-int CCobolProducer::SentencePeriod(int object) const
+int CCobolProducer::FindSentencePeriod(const CTorvaModel& model, int object)
 {
-    const CRumaTokenStream& stream = m_pModel->GetTokenStream();
-    const int last = m_pModel->GetObjectConst(object).GetTokenEnd();
+    const CRumaTokenStream& stream = model.GetTokenStream();
+    const int last = model.GetObjectConst(object).GetTokenEnd();
     if (last < 0 || last >= stream.GetCount())
         return -1;
     for (int t = last + 1; t < stream.GetCount(); ++t)
@@ -516,6 +516,11 @@ int CCobolProducer::SentencePeriod(int object) const
         return token.nLength == 1 && c == '.' ? t : -1;
     }
     return -1;
+}
+
+int CCobolProducer::SentencePeriod(int object) const
+{
+    return FindSentencePeriod(*m_pModel, object);
 }
 
 // ---- comments ------------------------------------------------------------------------------------------

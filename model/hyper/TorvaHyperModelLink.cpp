@@ -106,7 +106,8 @@ bool CTorvaHyperModel::TakeReadAhead(int id, bool bReplace)
     CTorvaModel* pModel = m_pLinkPipeline->Take(id);
     if (pModel == nullptr)
         return false;
-    if (apModel[id] != nullptr && !bReplace)
+    // A model handed over is newer than any file of it.
+    if (apModel[id] != nullptr && (!bReplace || IsHandedOver(id)))
     {
         pModel->DeleteModel(pModel);
         return false;
@@ -126,7 +127,7 @@ void CTorvaHyperModel::ReadAheadModels(const CStdArray<bool>& skip, bool bAll)
     std::vector<CTorvaLinkPipeline::SReadItem> items;
     for (int id = 0; id < GetModelCount(); ++id)
     {
-        if ((id < skip.GetSize() && skip[id]) || (!bAll && apModel[id] != nullptr))
+        if ((id < skip.GetSize() && skip[id]) || ((!bAll || IsHandedOver(id)) && apModel[id] != nullptr))
             continue;
         CTorvaLinkPipeline::SReadItem item;
         item.id = id;
@@ -175,6 +176,18 @@ struct CTorvaHyperModel::SLinkPass
 CTorvaHyperModel::ELinkResult CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dumpDir,
                                                            bool dump)
 {
+    // However the pass ends, the models handed over to it that it did not
+    // write are written now (the pass's file threads are done by then), so
+    // that every model is in its file as if the model job had written it.
+    struct SHandOverEnd
+    {
+        CTorvaHyperModel& hm;
+        ~SHandOverEnd()
+        {
+            if (!hm.WriteHandedOverModels() && Store() != nullptr)
+                Store()->Error("%s", hm.strError.GetString());
+        }
+    } handOverEnd{*this};
     SLinkPass pass;
     pass.dumpDir = dumpDir;
     pass.dump = dump;
@@ -207,6 +220,14 @@ CTorvaHyperModel::ELinkResult CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& l
     m_pNodeMap = nullptr;
     if (walked != ELinkResult::Done)
         return walked;
+    // The write walk wrote every model handed over, unless it could not
+    // find a model's path.
+    if (!WriteHandedOverModels())
+    {
+        pass.saveFailed = true;
+        if (Store() != nullptr)
+            Store()->Error("%s", strError.GetString());
+    }
     pipeline.FinishWrites();
     TakeBackFailedWrites(pass.saveFailed);
 
@@ -306,7 +327,8 @@ CTorvaHyperModel::ELinkResult CTorvaHyperModel::LinkWalk(CTorvaLinkerGlobal& lin
         if (store != nullptr)
             store->AddFile(path);
         TakeBackFailedWrites(pass.saveFailed);
-        if (!TakeReadAhead(id, true) && !ReadModel(id, false))
+        // A model handed over by the model job is taken as it is.
+        if (!IsHandedOver(id) && !TakeReadAhead(id, true) && !ReadModel(id, false))
         {
             // Its references stay unlinked and nothing links to its
             // declarations: an error of the run, said once for both walks.
@@ -361,8 +383,9 @@ void CTorvaHyperModel::HoldOrSaveLinkedModel(SLinkPass& pass, int id)
     // twice. The models held stay within a budget of objects, so the pass's
     // memory does not follow the workspace; the others are saved now and
     // read again by the write walk.
+    // A model handed over is in memory already and within the budget.
     const long long objects = apModel[id] != nullptr ? apModel[id]->GetObjectCount() : 0;
-    if (apModel[id] != nullptr && pass.nHeldObjects + objects <= m_nLinkHoldObjects)
+    if (apModel[id] != nullptr && (IsHandedOver(id) || pass.nHeldObjects + objects <= m_nLinkHoldObjects))
     {
         pass.nHeldObjects += objects;
         abChanged[id] = true;

@@ -146,7 +146,14 @@ void CTorvaHyperModel::TakeBackFailedWrites(bool& saveFailed)
     for (CTorvaLinkPipeline::SFailedWrite& failed : m_pLinkPipeline->TakeFailures())
     {
         // As after a save that failed: the model stays loaded and changed.
+        // In a run whose models are handed over it may have no file at all:
+        // it is handed over again, so that whatever ends the run retries.
         ReturnModel(failed.id, failed.pModel);
+        if (m_bHandOverToLink && IsModelLoaded(failed.id) && !IsHandedOver(failed.id))
+        {
+            m_mapHandedOver[failed.id] = apModel[failed.id]->GetObjectCount();
+            m_nHandedOverObjects += m_mapHandedOver[failed.id];
+        }
         strError = failed.error;
         saveFailed = true;
         if (store != nullptr)
@@ -182,9 +189,10 @@ CTorvaHyperModel::ELinkResult CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& l
     struct SHandOverEnd
     {
         CTorvaHyperModel& hm;
+        bool bWritten = false;
         ~SHandOverEnd()
         {
-            if (!hm.WriteHandedOverModels() && Store() != nullptr)
+            if (!bWritten && !hm.WriteHandedOverModels() && Store() != nullptr)
                 Store()->Error("%s", hm.strError.GetString());
         }
     } handOverEnd{*this};
@@ -222,6 +230,7 @@ CTorvaHyperModel::ELinkResult CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& l
         return walked;
     // The write walk wrote every model handed over, unless it could not
     // find a model's path.
+    handOverEnd.bWritten = true;
     if (!WriteHandedOverModels())
     {
         pass.saveFailed = true;

@@ -319,6 +319,9 @@ CTorvaHyperModel::ELinkResult CTorvaHyperModel::LinkWalk(CTorvaLinkerGlobal& lin
     }
     int previousLanguage = -2;
     CIntArray newNodes;
+    // The models handed over are held to the write walk: their part of the
+    // budget is taken from the start.
+    pass.nHeldObjects = m_nHandedOverObjects;
     pass.unreadable.SetSize(GetModelCount());
     ReadAheadModels(pass.unreadable, true);
     for (int id = 0; id < GetModelCount(); ++id)
@@ -392,9 +395,11 @@ void CTorvaHyperModel::HoldOrSaveLinkedModel(SLinkPass& pass, int id)
     // twice. The models held stay within a budget of objects, so the pass's
     // memory does not follow the workspace; the others are saved now and
     // read again by the write walk.
-    // A model handed over is in memory already and within the budget.
+    // A model handed over is held, its objects counted from the start.
     const long long objects = apModel[id] != nullptr ? apModel[id]->GetObjectCount() : 0;
-    if (apModel[id] != nullptr && (IsHandedOver(id) || pass.nHeldObjects + objects <= m_nLinkHoldObjects))
+    if (apModel[id] != nullptr && IsHandedOver(id))
+        return;
+    if (apModel[id] != nullptr && pass.nHeldObjects + objects <= m_nLinkHoldObjects)
     {
         pass.nHeldObjects += objects;
         abChanged[id] = true;

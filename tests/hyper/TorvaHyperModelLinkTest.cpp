@@ -87,8 +87,8 @@ public:
     }
 };
 
-// Four models (with handOver registered and handed over to the linking
-// pass instead of written):
+// Four models (with handOver, those from handOverFrom on are handed over to
+// the linking pass instead of written):
 //   0 P1.cbl  #program: PROG1 [ #data WS-A, ref& WS-A (linked in the model), program& PROG2 ]
 //   1 P2.cbl  #program: PROG2 [ program& PROG1, data& EMP ]
 //   2 J1.jcl  #program: JOB1 [ ref& PROG1 ]        (the JCL alias: ref -> program)
@@ -100,8 +100,11 @@ struct SLinkWorkspace
     int p1Program, p1Data, p1Ref, p1Call, p2Program, p2Call, p2Emp, j1Exec, t1Emp;
 
     bool handOver;
+    int handOverFrom;
+    int registered = 0;
 
-    explicit SLinkWorkspace(bool bHandOver = false) : handOver(bHandOver)
+    explicit SLinkWorkspace(bool bHandOver = false, int nHandOverFrom = 0)
+        : handOver(bHandOver), handOverFrom(nHandOverFrom)
     {
         hm.InitWorkspace(DirPath(dir));
         hm.SetLanguageMgr(Languages());
@@ -142,7 +145,7 @@ struct SLinkWorkspace
     void Register(CTorvaModel& m, const char* name)
     {
         const int id = hm.AddModel(m, CStdPath(dir.File(name)));
-        if (handOver)
+        if (handOver && registered++ >= handOverFrom)
         {
             EXPECT_TRUE(hm.HandOverModel(id));
             return;
@@ -305,6 +308,22 @@ TEST(HyperModelLink, ModelsHandedOverAreLinkedFromMemoryAndWrittenOnce)
     EXPECT_TRUE(HasDownlink(ws.Saved(3).GetObjectConst(ws.t1Emp), 1, ws.p2Emp));
     EXPECT_EQ(ws.Saved(2).GetSymbolText(ws.j1Exec), "program");
     EXPECT_TRUE(std::filesystem::exists(ws.dir / "Workspace.hm"));
+}
+
+TEST(HyperModelLink, ModelsHandedOverTakeTheirPartOfTheHoldBudgetFirst)
+{
+    // P1 is written by its model job; the others are handed over and fill
+    // the budget, so the pass cannot hold P1 as well: both walks save it.
+    CTestStore store;
+    SLinkWorkspace ws(true, 1);
+    EXPECT_FALSE(ws.hm.IsHandedOver(0));
+    ws.hm.SetLinkHoldObjects(ws.hm.GetObjectCount(1) + ws.hm.GetObjectCount(2) + ws.hm.GetObjectCount(3));
+    ws.hm.saves.clear();
+    ASSERT_EQ(ws.hm.LinkAll(), CTorvaHyperModel::ELinkResult::Done) << ws.hm.GetLastError().Str();
+    EXPECT_EQ(ws.hm.saves[0], 2);
+    for (int id = 1; id < 4; ++id)
+        EXPECT_EQ(ws.hm.saves[id], 1) << "model " << id;
+    EXPECT_TRUE(HasDownlink(ws.Saved(0).GetObjectConst(ws.p1Program), 1, ws.p2Call));
 }
 
 TEST(HyperModelLink, HandOverStaysWithinTheHoldBudgetAndStandsForTheModelsFile)

@@ -346,9 +346,7 @@ TEST(HyperModelLink, HandOverStaysWithinTheHoldBudgetAndStandsForTheModelsFile)
     EXPECT_EQ(ws.hm.GetHandedOverCount(), 2);
     // A file of an earlier run at the model's path is older than the model
     // handed over: loading gives the model, never the file.
-    CStdPath path;
-    ASSERT_TRUE(ws.hm.GetModelPath(a, path));
-    ASSERT_TRUE(migrix_test::WriteBytes(path.GetPath().Str(), "stale"));
+    ASSERT_TRUE(migrix_test::WriteBytes(ws.dir / "A.cbl.mod", "stale"));
     EXPECT_TRUE(ws.hm.LoadModel(a, false));
     EXPECT_EQ(ws.hm.GetModel(a).GetObjectCount(), 3);
     // Written, a model is no longer handed over; the others are written

@@ -53,13 +53,20 @@ bool CPrjVelderMigrix::PrepareDumpDirectory()
     if (!CAppLoader::PrepareDumpDirectory())
         return false;
     bool bModelJob = false;
+    bool bLinkJob = false;
     for (const CKivJob* pJob : m_jobs)
+    {
         bModelJob = bModelJob || (IsModelJob(pJob) && GetBoolOption(pJob->GetSwitch()));
+        bLinkJob = bLinkJob || (dynamic_cast<const CJobLink*>(pJob) != nullptr && GetBoolOption(pJob->GetSwitch()));
+    }
     if (bModelJob)
     {
         m_hyperModel.InitWorkspace(GetGroupPath(m_pathDump));
         m_hyperModel.SetLanguageMgr(m_languageMgr);
     }
+    // The link job after the model jobs writes every model it links: the
+    // model jobs hand their models over to it instead of writing them first.
+    m_hyperModel.SetHandOverToLink(bModelJob && bLinkJob);
     return true;
 }
 
@@ -398,6 +405,11 @@ void CPrjVelderMigrix::StartApplication(int nJobCount)
 
 void CPrjVelderMigrix::StopApplication(bool bCompleted)
 {
+    // Models handed over to a link job that did not write them (the run
+    // failed or was cancelled before or in it) go to their files now.
+    if (!m_hyperModel.WriteHandedOverModels())
+        CKivRunTimeInfo::GetShell().Error("%s", m_hyperModel.GetLastError().GetString());
+    m_hyperModel.SetHandOverToLink(false);
     const bool bReport = m_bReport;
     m_bReport = false;
     // Built here, where the workspace is at hand; printed by the thread that

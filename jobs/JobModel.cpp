@@ -878,6 +878,9 @@ int CJobModel::RegisterLocked(CLangModel& model, bool bTake, const CStdPath& tar
         store.Warning("Could not export model to '%s'!", target.GetHostText().GetString());
         return id;
     }
+    // A linking pass of the same run writes the model handed over to it.
+    if (pWrites != nullptr && m_pHyperModel->HandOverModel(id))
+        return id;
     if (pWrites != nullptr)
     {
         SModelWrite write;

@@ -100,6 +100,8 @@ void CTorvaHyperModel::CopyFrom(const CTorvaHyperModel& other)
     apModel.SetSize(GetModelCount());
     abChanged.RemoveAll();
     m_mapWrittenCounts.clear();
+    m_mapHandedOver.clear();
+    m_nHandedOverObjects = 0;
     abChanged.SetSize(GetModelCount());
     delete pLinkerView;
     pLinkerView = NewLinkerView();
@@ -139,6 +141,8 @@ void CTorvaHyperModel::Reset()
     apModel.RemoveAll();
     abChanged.RemoveAll();
     m_mapWrittenCounts.clear();
+    m_mapHandedOver.clear();
+    m_nHandedOverObjects = 0;
     mgrLanguage.RemoveAll();
     tabSymbols.RemoveAll();
     tabValues.RemoveAll();

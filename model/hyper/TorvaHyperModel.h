@@ -50,6 +50,7 @@
 #include "model/kernel/TorvaValueTable.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <unordered_map>
 
@@ -270,6 +271,29 @@ public:
     // A loaded object costs about 500 bytes: the default holds about 200 MB.
     static constexpr long long DEFAULT_LINK_HOLD_OBJECTS = 400000;
     void SetLinkHoldObjects(long long objects) { m_nLinkHoldObjects = objects; }
+    // Handing models over to the linking pass of the same run, which writes
+    // every model it links: with hand-over on, a model the model job
+    // registers stays loaded instead of having its file written, while the
+    // models handed over stay within the same budget of objects the pass
+    // holds models in (beyond it the file is written as before). The pass
+    // takes such a model as it is, without reading a file, so the model is
+    // written once per run. Until its file is written a model handed over
+    // counts as changed: unloading, eviction and Reset save it. Whatever
+    // ends the run (the link job switched off, failed or cancelled),
+    // WriteHandedOverModels writes every one not yet written.
+    void SetHandOverToLink(bool on) noexcept { m_bHandOverToLink = on; }
+    bool IsHandOverToLinkOn() const noexcept { return m_bHandOverToLink; }
+    // Keeps a registered, loaded model that is not kept loaded as handed
+    // over (its bookkeeping refreshed as for a write); false, leaving the
+    // model to be written, when hand-over is off or the budget is full.
+    bool HandOverModel(int id);
+    // A model handed over whose file is not yet written.
+    bool IsHandedOver(int id) const { return m_mapHandedOver.count(id) != 0; }
+    int GetHandedOverCount() const { return static_cast<int>(m_mapHandedOver.size()); }
+    // Writes and unloads every model handed over and not yet written, in id
+    // order; false when any failed (all are attempted, the first reason
+    // kept, the failed ones stay loaded and changed).
+    bool WriteHandedOverModels();
     bool IsCacheFull() const noexcept { return bCacheLimit && aidRecent.GetSize() >= nCacheMax; }
     const CIntArray& GetRecentModelIds() const noexcept { return aidRecent; }
     bool UpdateModelInfo(int id);
@@ -383,6 +407,8 @@ protected:
     // The local id of an entry of a map (symbol or value), -1 beyond it.
     static int MapEntry(const CStdArray<CIntArray>& maps, int modelId, int localId);
     void SetError(const CStdString& text) { strError = text; }
+    // The model's file is written or the model is gone: no longer handed over.
+    void EndHandOver(int id);
 
     CIntArray aidLanguage;
     CIntArray aidModelLanguage;
@@ -420,5 +446,10 @@ protected:
     // The objects of the models the linking pass may hold loaded from its
     // link walk to its write walk (0: none).
     long long m_nLinkHoldObjects = DEFAULT_LINK_HOLD_OBJECTS;
+    // Models handed over to the linking pass and not yet written: id ->
+    // objects (their sum stays within m_nLinkHoldObjects).
+    std::map<int, long long> m_mapHandedOver;
+    long long m_nHandedOverObjects = 0;
+    bool m_bHandOverToLink = false;
     bool m_bMergeOnRegister = true;
 };

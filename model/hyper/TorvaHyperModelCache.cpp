@@ -56,6 +56,14 @@ bool CTorvaHyperModel::ReadModel(int id, bool refresh)
 
 bool CTorvaHyperModel::LoadModel(int id, bool refresh)
 {
+    if (IsHandedOver(id) && apModel[id] != nullptr)
+    {
+        // The model handed over stands for its file, which is not yet
+        // written (or is a run's before): it is what a read would give.
+        if (refresh)
+            RefillModelTables(*apModel[id]);
+        return true;
+    }
     if (!ReleaseModel(id))
     {
         strError.Format("Can't initialize model %d!\n", id);
@@ -127,6 +135,7 @@ bool CTorvaHyperModel::SaveModel(int id)
         apModel[id] = nullptr;
         abChanged[id] = false;
         RemoveFromRecent(id);
+        EndHandOver(id);
         m_mapWrittenCounts[id] = CountReferences(*pModel, id);
         m_pLinkPipeline->Write(id, pModel, path);
         return true;
@@ -142,6 +151,7 @@ bool CTorvaHyperModel::SaveModel(int id)
         return false;
     }
     abChanged[id] = false;
+    EndHandOver(id);
     m_mapWrittenCounts[id] = CountReferences(model, id);
     return true;
 }
@@ -156,6 +166,7 @@ CTorvaModel* CTorvaHyperModel::TakeModel(int id, CStdPath& path)
     apModel[id] = nullptr;
     abChanged[id] = false;
     RemoveFromRecent(id);
+    EndHandOver(id);
     // What the taker writes; a model that comes back unwritten (ReturnModel)
     // drops the note.
     m_mapWrittenCounts[id] = CountReferences(*pModel, id);
@@ -278,7 +289,63 @@ bool CTorvaHyperModel::ReleaseModel(int id)
         apModel[id] = nullptr;
     }
     abChanged[id] = false;
+    EndHandOver(id);
     return true;
+}
+
+// ============================================================================
+// Models handed over to the linking pass
+// ============================================================================
+
+bool CTorvaHyperModel::HandOverModel(int id)
+{
+    if (IsHandedOver(id))
+        return true;
+    if (!m_bHandOverToLink || !IsModelLoaded(id) || IsKeptLoaded(id))
+        return false;
+    const long long objects = apModel[id]->GetObjectCount();
+    if (m_nHandedOverObjects + objects > m_nLinkHoldObjects || !UpdateModelInfo(id))
+        return false;
+    m_mapHandedOver[id] = objects;
+    m_nHandedOverObjects += objects;
+    // Not in its file: unloading or evicting it writes it.
+    abChanged[id] = true;
+    return true;
+}
+
+bool CTorvaHyperModel::WriteHandedOverModels()
+{
+    bool ok = true;
+    CStdString firstError;
+    std::vector<int> ids;
+    for (const auto& handed : m_mapHandedOver)
+        ids.push_back(handed.first);
+    for (int id : ids)
+    {
+        if (!IsModelLoaded(id))
+        {
+            EndHandOver(id);
+            continue;
+        }
+        if (!UnloadModel(id))
+        {
+            if (ok)
+                firstError = strError;
+            ok = false;
+        }
+    }
+    if (!ok)
+        strError = firstError;
+    return ok;
+}
+
+void CTorvaHyperModel::EndHandOver(int id)
+{
+    const auto it = m_mapHandedOver.find(id);
+    if (it == m_mapHandedOver.end())
+        return;
+    m_nHandedOverObjects -= it->second;
+    m_mapHandedOver.erase(it);
 }
 
 bool CTorvaHyperModel::UnloadModel(int id)

@@ -106,7 +106,8 @@ bool CTorvaHyperModel::TakeReadAhead(int id, bool bReplace)
     CTorvaModel* pModel = m_pLinkPipeline->Take(id);
     if (pModel == nullptr)
         return false;
-    if (apModel[id] != nullptr && !bReplace)
+    // A model handed over is newer than any file of it.
+    if (apModel[id] != nullptr && (!bReplace || IsHandedOver(id)))
     {
         pModel->DeleteModel(pModel);
         return false;
@@ -126,7 +127,7 @@ void CTorvaHyperModel::ReadAheadModels(const CStdArray<bool>& skip, bool bAll)
     std::vector<CTorvaLinkPipeline::SReadItem> items;
     for (int id = 0; id < GetModelCount(); ++id)
     {
-        if ((id < skip.GetSize() && skip[id]) || (!bAll && apModel[id] != nullptr))
+        if ((id < skip.GetSize() && skip[id]) || ((!bAll || IsHandedOver(id)) && apModel[id] != nullptr))
             continue;
         CTorvaLinkPipeline::SReadItem item;
         item.id = id;
@@ -145,7 +146,14 @@ void CTorvaHyperModel::TakeBackFailedWrites(bool& saveFailed)
     for (CTorvaLinkPipeline::SFailedWrite& failed : m_pLinkPipeline->TakeFailures())
     {
         // As after a save that failed: the model stays loaded and changed.
+        // In a run whose models are handed over it may have no file at all:
+        // it is handed over again, so that whatever ends the run retries.
         ReturnModel(failed.id, failed.pModel);
+        if (m_bHandOverToLink && IsModelLoaded(failed.id) && !IsHandedOver(failed.id))
+        {
+            m_mapHandedOver[failed.id] = apModel[failed.id]->GetObjectCount();
+            m_nHandedOverObjects += m_mapHandedOver[failed.id];
+        }
         strError = failed.error;
         saveFailed = true;
         if (store != nullptr)
@@ -175,6 +183,19 @@ struct CTorvaHyperModel::SLinkPass
 CTorvaHyperModel::ELinkResult CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dumpDir,
                                                            bool dump)
 {
+    // However the pass ends, the models handed over to it that it did not
+    // write are written now (the pass's file threads are done by then), so
+    // that every model is in its file as if the model job had written it.
+    struct SHandOverEnd
+    {
+        CTorvaHyperModel& hm;
+        bool bWritten = false;
+        ~SHandOverEnd()
+        {
+            if (!bWritten && !hm.WriteHandedOverModels() && Store() != nullptr)
+                Store()->Error("%s", hm.strError.GetString());
+        }
+    } handOverEnd{*this};
     SLinkPass pass;
     pass.dumpDir = dumpDir;
     pass.dump = dump;
@@ -207,6 +228,15 @@ CTorvaHyperModel::ELinkResult CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& l
     m_pNodeMap = nullptr;
     if (walked != ELinkResult::Done)
         return walked;
+    // The write walk wrote every model handed over, unless it could not
+    // find a model's path.
+    handOverEnd.bWritten = true;
+    if (!WriteHandedOverModels())
+    {
+        pass.saveFailed = true;
+        if (Store() != nullptr)
+            Store()->Error("%s", strError.GetString());
+    }
     pipeline.FinishWrites();
     TakeBackFailedWrites(pass.saveFailed);
 
@@ -289,6 +319,9 @@ CTorvaHyperModel::ELinkResult CTorvaHyperModel::LinkWalk(CTorvaLinkerGlobal& lin
     }
     int previousLanguage = -2;
     CIntArray newNodes;
+    // The models handed over are held to the write walk: their part of the
+    // budget is taken from the start.
+    pass.nHeldObjects = m_nHandedOverObjects;
     pass.unreadable.SetSize(GetModelCount());
     ReadAheadModels(pass.unreadable, true);
     for (int id = 0; id < GetModelCount(); ++id)
@@ -306,7 +339,8 @@ CTorvaHyperModel::ELinkResult CTorvaHyperModel::LinkWalk(CTorvaLinkerGlobal& lin
         if (store != nullptr)
             store->AddFile(path);
         TakeBackFailedWrites(pass.saveFailed);
-        if (!TakeReadAhead(id, true) && !ReadModel(id, false))
+        // A model handed over by the model job is taken as it is.
+        if (!IsHandedOver(id) && !TakeReadAhead(id, true) && !ReadModel(id, false))
         {
             // Its references stay unlinked and nothing links to its
             // declarations: an error of the run, said once for both walks.
@@ -361,7 +395,10 @@ void CTorvaHyperModel::HoldOrSaveLinkedModel(SLinkPass& pass, int id)
     // twice. The models held stay within a budget of objects, so the pass's
     // memory does not follow the workspace; the others are saved now and
     // read again by the write walk.
+    // A model handed over is held, its objects counted from the start.
     const long long objects = apModel[id] != nullptr ? apModel[id]->GetObjectCount() : 0;
+    if (apModel[id] != nullptr && IsHandedOver(id))
+        return;
     if (apModel[id] != nullptr && pass.nHeldObjects + objects <= m_nLinkHoldObjects)
     {
         pass.nHeldObjects += objects;

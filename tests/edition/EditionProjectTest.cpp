@@ -716,6 +716,122 @@ TEST_F(EditionRunTest, TheReportNeverRewritesAModelFile)
     }
 }
 
+namespace {
+
+// A job that stops the run: cancelled (the cancel request) or failed.
+class CStopJob : public CKivJob
+{
+public:
+    explicit CStopJob(int nResult) : m_nResult(nResult) {}
+    int Execute() override
+    {
+        if (m_nResult == KIVJOB_CANCELLED)
+            CKivRunTimeInfo::GetShell().RequestCancel();
+        return m_nResult;
+    }
+
+private:
+    int m_nResult;
+};
+
+// The project's chain with a job that stops the run placed before the link
+// job (nStop 0: none).
+class CStoppedBeforeLinkProject : public CPrjVelderMigrix
+{
+public:
+    int nStop = 0;
+    void CreateJobs() override
+    {
+        CPrjVelderMigrix::CreateJobs();
+        if (nStop == 0)
+            return;
+        for (int i = 0; i < m_jobs.GetSize(); ++i)
+        {
+            if (dynamic_cast<CJobLink*>(m_jobs[i]) == nullptr)
+                continue;
+            auto* pStop = new CStopJob(nStop);
+            pStop->Init(this, GetPath(PRJPATH_LINK_MODELS), -1);
+            m_jobs.InsertAt(i, pStop);
+            return;
+        }
+    }
+};
+
+} // namespace
+
+// The model job hands its models to the link job of the same run. A run
+// without a link job, or one that stops before its link job (cancelled, a
+// job that fails), still leaves every model in its file as the model job
+// writes it, in a workspace that reads them.
+TEST_F(EditionRunTest, EveryModelIsInItsFileWhenTheRunStopsBeforeTheLinkJobOrHasNone)
+{
+    migrix_test::TempDir temp;
+    const std::filesystem::path env = temp / "env";
+    for (const char* folder : {"1.1 - COBOL Programs", "1.1.1 - COBOL Copybooks", "1.1.2 - COBOL DB2 Copybooks",
+                               "1.1.3 - COBOL BMS Copybooks"})
+        std::filesystem::create_directories(env / folder);
+    std::filesystem::create_directory_symlink(KIV_GRAMMARS_DIR, env / "0.1 - Grammars");
+    ASSERT_TRUE(migrix_test::WriteBytes(env / "1.1 - COBOL Programs" / "CALLER.cbl",
+                                        "000100 IDENTIFICATION DIVISION.\n000200 PROGRAM-ID. CALLER.\n"
+                                        "000300 PROCEDURE DIVISION.\n000400     CALL 'CALLEE'.\n"
+                                        "000500     GOBACK.\n"));
+    ASSERT_TRUE(migrix_test::WriteBytes(env / "1.1 - COBOL Programs" / "CALLEE.cbl",
+                                        "000100 IDENTIFICATION DIVISION.\n000200 PROGRAM-ID. CALLEE.\n"
+                                        "000300 PROCEDURE DIVISION.\n000400     GOBACK.\n"));
+    // The files below the dump folder after a run.
+    const auto run = [&](bool bLink, int nStop, int nExitCode) {
+        CKivRunTimeInfo::GetShell().ResetShell();
+        CStoppedBeforeLinkProject project;
+        project.Init(KIVPRJ_EXECPRO, "Q7 | Velder Migrix", "Q7 Velder Cobol To Java Converter", "1.0");
+        project.BuildOptionTree();
+        project.SetDefaults();
+        project.nStop = nStop;
+        project.SetStringOption(project.GetProductionOption(), CStdPath(temp.File("env/"), true).GetPath());
+        for (int i = PRJPATH_PREPROCESS_COBOL; i <= PRJPATH_CONVERT_BMS; ++i)
+            project.SetBoolOption(project.GetPath(i), false);
+        for (int i : {PRJPATH_PREPROCESS_COBOL, PRJPATH_MODEL_COBOL})
+            project.SetBoolOption(project.GetPath(i), true);
+        project.SetBoolOption(project.GetPath(PRJPATH_LINK_MODELS), bLink);
+        for (const CKivOptionPath* pSwitch :
+             {&project.GetDumpSwitch(), &project.GetUploadSwitch(), &project.GetEnhanceSwitch()})
+            project.SetBoolOption(*pSwitch, false);
+        project.Execute();
+        EXPECT_EQ(project.GetExitCode(), nExitCode);
+        EXPECT_EQ(project.GetHyperModel().GetHandedOverCount(), 0);
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(env / "3 - Dump"))
+        {
+            if (entry.is_regular_file())
+                files[entry.path().string()] = migrix_test::ReadBytes(entry.path());
+        }
+        // The workspace file and every model file read.
+        CLangHyperModel workspace;
+        EXPECT_TRUE(workspace.OpenWorkspace(project.GetHyperModel().GetLanguageMgr(),
+                                            CStdPath(temp.File("env/3 - Dump/"), true)))
+            << workspace.GetLastError().Str();
+        EXPECT_EQ(workspace.GetModelCount(), 2);
+        for (int id = 0; id < workspace.GetModelCount(); ++id)
+        {
+            EXPECT_NE(workspace.GetModel(id).GetModelId(), -1) << id;
+            workspace.ReleaseModel(id);
+        }
+        return files;
+    };
+    const std::map<std::string, std::string> modelled = run(false, 0, KIVEXIT_SUCCESS);
+    for (const char* name : {"CALLER.cbl.mod", "CALLEE.cbl.mod", "Workspace.hm"})
+    {
+        EXPECT_EQ(std::count_if(modelled.begin(), modelled.end(),
+                                [&](const auto& file) { return file.first.ends_with(name); }),
+                  1)
+            << name;
+    }
+    EXPECT_EQ(run(true, KIVJOB_CANCELLED, KIVEXIT_CANCELLED), modelled);
+    EXPECT_EQ(run(true, KIVJOB_ERROR, KIVEXIT_FAILED), modelled);
+    const std::map<std::string, std::string> linked = run(true, 0, KIVEXIT_SUCCESS);
+    EXPECT_EQ(linked.size(), modelled.size());
+    EXPECT_NE(linked, modelled);
+}
+
 TEST(EditionDatabaseTest, TheServerNameIsADataSourceOrAConnectionString)
 {
     auto project = NewProject();

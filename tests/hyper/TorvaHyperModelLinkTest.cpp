@@ -4,6 +4,7 @@
 #include "model/hyper/TorvaLinkerGlobal.h"
 #include "model/kernel/TorvaLinker.h"
 #include "model/kernel/TorvaLinkerView.h"
+#include "tests/common/FileTestUtil.h"
 
 #include <filesystem>
 #include <map>
@@ -61,6 +62,7 @@ class CTestWorkspace : public CTorvaHyperModel
 public:
     int failSave = -1;
     int blockFile = -1;
+    int cancelAfter = -1;     // the model after whose link the cancel request comes
     std::map<int, int> saves; // per model: the saves asked for
     bool SaveModel(int id) override
     {
@@ -76,6 +78,8 @@ public:
     void OnModelLinked(int id) override
     {
         CTorvaHyperModel::OnModelLinked(id);
+        if (id == cancelAfter && CStdRunTimeInfo::s_pCurrent != nullptr)
+            CStdRunTimeInfo::s_pCurrent->RequestCancel();
         if (id != blockFile)
             return;
         std::filesystem::remove(blockedFile);
@@ -83,7 +87,8 @@ public:
     }
 };
 
-// Four models:
+// Four models (with handOver, those from handOverFrom on are handed over to
+// the linking pass instead of written):
 //   0 P1.cbl  #program: PROG1 [ #data WS-A, ref& WS-A (linked in the model), program& PROG2 ]
 //   1 P2.cbl  #program: PROG2 [ program& PROG1, data& EMP ]
 //   2 J1.jcl  #program: JOB1 [ ref& PROG1 ]        (the JCL alias: ref -> program)
@@ -94,10 +99,16 @@ struct SLinkWorkspace
     CTestWorkspace hm;
     int p1Program, p1Data, p1Ref, p1Call, p2Program, p2Call, p2Emp, j1Exec, t1Emp;
 
-    SLinkWorkspace()
+    bool handOver;
+    int handOverFrom;
+    int registered = 0;
+
+    explicit SLinkWorkspace(bool bHandOver = false, int nHandOverFrom = 0)
+        : handOver(bHandOver), handOverFrom(nHandOverFrom)
     {
         hm.InitWorkspace(DirPath(dir));
         hm.SetLanguageMgr(Languages());
+        hm.SetHandOverToLink(handOver);
 
         M p1;
         p1.Init(dir.File("P1.cbl"));
@@ -134,8 +145,19 @@ struct SLinkWorkspace
     void Register(CTorvaModel& m, const char* name)
     {
         const int id = hm.AddModel(m, CStdPath(dir.File(name)));
+        if (handOver && registered++ >= handOverFrom)
+        {
+            EXPECT_TRUE(hm.HandOverModel(id));
+            return;
+        }
         EXPECT_TRUE(hm.SaveModel(id)) << hm.GetLastError().Str();
         EXPECT_TRUE(hm.UnloadModel(id));
+    }
+
+    bool FileExists(int id)
+    {
+        CStdPath path;
+        return hm.GetModelPath(id, path) && path.Exists();
     }
 
     // The model as its file holds it now.
@@ -255,6 +277,155 @@ TEST(HyperModelLink, ModelsWithinTheHoldBudgetAreSavedOnceByThePass)
         ASSERT_EQ(ws.hm.LinkAll(), CTorvaHyperModel::ELinkResult::Done);
         EXPECT_EQ(ws.hm.saves[0], 1);
         EXPECT_EQ(ws.hm.saves[1], 2);
+    }
+}
+
+TEST(HyperModelLink, ModelsHandedOverAreLinkedFromMemoryAndWrittenOnce)
+{
+    CTestStore store;
+    SLinkWorkspace ws(true);
+    for (int id = 0; id < 4; ++id)
+    {
+        EXPECT_TRUE(ws.hm.IsHandedOver(id));
+        EXPECT_TRUE(ws.hm.IsModelChanged(id));
+        EXPECT_FALSE(ws.FileExists(id));
+    }
+    ws.hm.saves.clear();
+    ASSERT_EQ(ws.hm.LinkAll(), CTorvaHyperModel::ELinkResult::Done) << ws.hm.GetLastError().Str();
+    for (int id = 0; id < 4; ++id)
+    {
+        EXPECT_EQ(ws.hm.saves[id], 1) << "model " << id;
+        EXPECT_FALSE(ws.hm.IsModelLoaded(id));
+        EXPECT_FALSE(ws.hm.IsHandedOver(id));
+    }
+    // The links of a pass that read every model from its file.
+    M p1 = ws.Saved(0);
+    EXPECT_EQ(p1.GetObjectConst(ws.p1Call).GetUplink().GetModelId(), 1);
+    EXPECT_EQ(p1.GetObjectConst(ws.p1Call).GetUplink().GetObjectId(), ws.p2Program);
+    EXPECT_EQ(p1.GetObjectConst(ws.p1Ref).GetUplink().GetObjectId(), ws.p1Data);
+    EXPECT_TRUE(HasDownlink(p1.GetObjectConst(ws.p1Program), 1, ws.p2Call));
+    EXPECT_TRUE(HasDownlink(p1.GetObjectConst(ws.p1Program), 2, ws.j1Exec));
+    EXPECT_TRUE(HasDownlink(ws.Saved(3).GetObjectConst(ws.t1Emp), 1, ws.p2Emp));
+    EXPECT_EQ(ws.Saved(2).GetSymbolText(ws.j1Exec), "program");
+    EXPECT_TRUE(std::filesystem::exists(ws.dir / "Workspace.hm"));
+}
+
+TEST(HyperModelLink, ModelsHandedOverTakeTheirPartOfTheHoldBudgetFirst)
+{
+    // P1 is written by its model job; the others are handed over and fill
+    // the budget, so the pass cannot hold P1 as well: both walks save it.
+    CTestStore store;
+    SLinkWorkspace ws(true, 1);
+    EXPECT_FALSE(ws.hm.IsHandedOver(0));
+    ws.hm.SetLinkHoldObjects(ws.hm.GetObjectCount(1) + ws.hm.GetObjectCount(2) + ws.hm.GetObjectCount(3));
+    ws.hm.saves.clear();
+    ASSERT_EQ(ws.hm.LinkAll(), CTorvaHyperModel::ELinkResult::Done) << ws.hm.GetLastError().Str();
+    EXPECT_EQ(ws.hm.saves[0], 2);
+    for (int id = 1; id < 4; ++id)
+        EXPECT_EQ(ws.hm.saves[id], 1) << "model " << id;
+    EXPECT_TRUE(HasDownlink(ws.Saved(0).GetObjectConst(ws.p1Program), 1, ws.p2Call));
+}
+
+TEST(HyperModelLink, HandOverStaysWithinTheHoldBudgetAndStandsForTheModelsFile)
+{
+    {
+        // Off, nothing is handed over: the caller writes the model.
+        SWorkspace ws;
+        const int id = ws.Add("A.cbl", 3);
+        EXPECT_FALSE(ws.hm.HandOverModel(id));
+    }
+    SWorkspace ws;
+    ws.hm.SetHandOverToLink(true);
+    ws.hm.SetLinkHoldObjects(5);
+    const int a = ws.Add("A.cbl", 3);
+    const int b = ws.Add("B.cbl", 3);
+    const int c = ws.Add("C.cbl", 2);
+    EXPECT_TRUE(ws.hm.HandOverModel(a));
+    EXPECT_FALSE(ws.hm.HandOverModel(b)) << "beyond the budget";
+    EXPECT_TRUE(ws.hm.HandOverModel(c));
+    EXPECT_EQ(ws.hm.GetHandedOverCount(), 2);
+    // A file of an earlier run at the model's path is older than the model
+    // handed over: loading gives the model, never the file.
+    ASSERT_TRUE(migrix_test::WriteBytes(ws.dir / "A.cbl.mod", "stale"));
+    EXPECT_TRUE(ws.hm.LoadModel(a, false));
+    EXPECT_EQ(ws.hm.GetModel(a).GetObjectCount(), 3);
+    // Written, a model is no longer handed over; the others are written
+    // and unloaded together.
+    ASSERT_TRUE(ws.hm.UnloadModel(c));
+    EXPECT_FALSE(ws.hm.IsHandedOver(c));
+    ASSERT_TRUE(ws.hm.WriteHandedOverModels()) << ws.hm.GetLastError().Str();
+    EXPECT_EQ(ws.hm.GetHandedOverCount(), 0);
+    EXPECT_FALSE(ws.hm.IsModelLoaded(a));
+    EXPECT_EQ(ws.hm.GetModel(a).GetObjectCount(), 3);
+}
+
+TEST(HyperModelLink, EveryModelHandedOverIsWrittenHoweverThePassEnds)
+{
+    enum class EEnd
+    {
+        CancelledBefore,
+        CancelledInTheLinkWalk,
+        NothingToLink,
+        FailedSave,
+        FailedWrite
+    };
+    for (const EEnd end : {EEnd::CancelledBefore, EEnd::CancelledInTheLinkWalk, EEnd::NothingToLink, EEnd::FailedSave,
+                           EEnd::FailedWrite})
+    {
+        SCOPED_TRACE(static_cast<int>(end));
+        CTestStore store;
+        SLinkWorkspace ws(true);
+        CTorvaHyperModel::ELinkResult expected = CTorvaHyperModel::ELinkResult::Error;
+        int failing = -1; // the model whose file cannot be written
+        switch (end)
+        {
+        case EEnd::CancelledBefore:
+            store.RequestCancel();
+            expected = CTorvaHyperModel::ELinkResult::Cancelled;
+            break;
+        case EEnd::CancelledInTheLinkWalk:
+            ws.hm.cancelAfter = 1;
+            expected = CTorvaHyperModel::ELinkResult::Cancelled;
+            break;
+        case EEnd::NothingToLink:
+            ws.hm.GetLinkerView()->Clear();
+            expected = CTorvaHyperModel::ELinkResult::NothingToLink;
+            break;
+        case EEnd::FailedSave:
+            failing = ws.hm.failSave = 2;
+            break;
+        case EEnd::FailedWrite:
+            failing = ws.hm.blockFile = 1;
+            ws.hm.blockedFile = ws.dir / "P2.cbl.mod";
+            break;
+        }
+        EXPECT_EQ(ws.hm.LinkAll(), expected);
+        for (int id = 0; id < 4; ++id)
+        {
+            if (id == failing)
+                continue;
+            EXPECT_TRUE(ws.FileExists(id)) << "model " << id;
+            EXPECT_FALSE(ws.hm.IsModelLoaded(id)) << "model " << id;
+            EXPECT_EQ(ws.Saved(id).GetObjectCount(), ws.hm.GetObjectCount(id)) << "model " << id;
+        }
+        if (end == EEnd::CancelledBefore)
+        {
+            EXPECT_FALSE(ws.Saved(0).GetObjectConst(ws.p1Call).HasUplink());
+        }
+        if (failing < 0)
+            continue;
+        // The model whose file could not be written stays loaded and
+        // changed, an error of the pass, and is written once it can be.
+        EXPECT_GE(store.GetLevelCount(STDMSG_ERROR), 1);
+        EXPECT_TRUE(ws.hm.IsModelChanged(failing));
+        ws.hm.failSave = -1;
+        std::error_code error;
+        std::filesystem::remove(ws.hm.blockedFile, error);
+        EXPECT_FALSE(ws.FileExists(failing));
+        ASSERT_TRUE(ws.hm.WriteHandedOverModels()) << ws.hm.GetLastError().Str();
+        EXPECT_FALSE(ws.hm.IsModelLoaded(failing));
+        EXPECT_TRUE(ws.Saved(2).GetObjectConst(ws.j1Exec).HasUplink());
+        EXPECT_TRUE(ws.Saved(1).GetObjectConst(ws.p2Call).HasUplink());
     }
 }
 

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <mutex>
+#include <string>
 #include <vector>
 
 using jobtest::CJobTestProject;
@@ -75,7 +78,109 @@ protected:
     }
 };
 
+// The model files written, by source file name: the link pass writes on
+// threads of its own.
+std::mutex g_writesLock;
+std::map<std::string, int> g_writes;
+
+class CWriteCountedModel : public CLangModel
+{
+public:
+    CTorvaModel* CreateModel() const override { return new CWriteCountedModel(); }
+    CTorvaModel* Clone() const override { return new CWriteCountedModel(*this); }
+    bool Save(CStdSerializer& serializer) const override
+    {
+        {
+            std::lock_guard<std::mutex> lock(g_writesLock);
+            ++g_writes[GetSourceFileName().Str()];
+        }
+        return CLangModel::Save(serializer);
+    }
+};
+
+class CWriteCountingLanguage : public jobtest::CPreLanguage
+{
+public:
+    CWriteCountingLanguage() : CPreLanguage(TORVA_LANGUAGE_COBOL, "Cobol") {}
+    CTorvaLanguage* Clone() const override { return new CWriteCountingLanguage(*this); }
+    CTorvaModel* CreateModel() const override { return new CWriteCountedModel(); }
+};
+
 } // namespace
+
+// The model job hands its models to the link job of the same run: the
+// pass writes each model file once, and every file (models and workspace)
+// holds the bytes it holds when both jobs write the models. A link job
+// cancelled before it links leaves each model in its file as the model job
+// writes it.
+TEST_F(JobLinkProduceTest, ModelsHandedToTheLinkJobAreWrittenOnceWithTheSameBytes)
+{
+    CTorvaLanguageMgr counting;
+    counting.Add(CWriteCountingLanguage());
+    counting.Add(jobtest::CPreLanguage(TORVA_LANGUAGE_SQL, "Sql"));
+    const std::filesystem::path dump = project.temp / "Dump";
+    struct SRun
+    {
+        std::map<std::string, std::string> files; // below the dump folder
+        std::map<std::string, int> writes;
+    };
+    const auto run = [&](bool bHandOver, bool bCancelLink) {
+        CKivRunTimeInfo::GetShell().ResetShell();
+        project.StartApplication(1);
+        std::filesystem::remove_all(dump);
+        std::filesystem::create_directories(dump);
+        g_writes.clear();
+        CLangHyperModel workspace;
+        workspace.InitWorkspace(project.Dir("Dump"));
+        workspace.SetLanguageMgr(counting);
+        workspace.SetHandOverToLink(bHandOver);
+        CJobModel model(2);
+        EXPECT_TRUE(model.Init(&project, CJobTestProject::Switch(), -1));
+        model.SetIo(CJobTestProject::Dump(), CJobTestProject::Sources(), CKivOptionPath());
+        model.SetUp(&counting, &workspace, CStdArray<CStdPath>(), false);
+        EXPECT_EQ(model.Run(), KIVJOB_SUCCESS) << jobtest::Messages();
+        CJobLink link;
+        EXPECT_TRUE(link.Init(&project, CJobTestProject::Switch(), -1));
+        link.SetOutput(CJobTestProject::Dump());
+        link.SetUp(&counting, &workspace, nullptr);
+        EXPECT_EQ(link.Check(), KIVJOB_SUCCESS) << jobtest::Messages();
+        if (bCancelLink)
+            CKivRunTimeInfo::GetShell().RequestCancel();
+        const int nResult = link.Execute();
+        link.Finish(nResult);
+        EXPECT_EQ(nResult, bCancelLink ? KIVJOB_CANCELLED : KIVJOB_SUCCESS) << jobtest::Messages();
+        EXPECT_EQ(workspace.GetHandedOverCount(), 0);
+        SRun result;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dump))
+        {
+            const std::string name = entry.path().lexically_relative(dump).string();
+            if (entry.is_regular_file())
+                result.files[name] = project.Read("Dump/" + name);
+        }
+        result.writes = g_writes;
+        return result;
+    };
+    // Compared file by file: the texts are binary.
+    const auto same = [](const SRun& a, const SRun& b) {
+        EXPECT_EQ(a.files.size(), 4u); // three models and the workspace
+        ASSERT_EQ(a.files.size(), b.files.size());
+        for (const auto& [name, bytes] : a.files)
+            EXPECT_TRUE(b.files.count(name) != 0 && b.files.at(name) == bytes) << name;
+    };
+    const SRun written = run(false, false);
+    const SRun handed = run(true, false);
+    same(handed, written);
+    const std::map<std::string, int> twice{{"A", 2}, {"B", 2}, {"C", 2}};
+    const std::map<std::string, int> once{{"A", 1}, {"B", 1}, {"C", 1}};
+    EXPECT_EQ(written.writes, twice);
+    EXPECT_EQ(handed.writes, once);
+
+    const SRun modelled = run(false, true);
+    const SRun handedCancelled = run(true, true);
+    same(handedCancelled, modelled);
+    EXPECT_EQ(modelled.writes, once);
+    EXPECT_EQ(handedCancelled.writes, once);
+}
 
 TEST_F(JobLinkProduceTest, LinkSavesTheWorkspaceOnlyAfterASuccessfulPass)
 {

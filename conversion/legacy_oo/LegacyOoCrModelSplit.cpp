@@ -251,13 +251,18 @@ void CLegacyOoCrModelInterfaces::FillPrototypeInterface(int idModel, int interfa
     // The @Param members by their numbers; a later one replaces an earlier
     // one of the same number.
     std::map<int, int> members;
+    const int program = GetSymbolId(LEGACY_SYM_PROGRAM);
     for (int user : pTarget->GetValueTable().GetUsersByText(param))
     {
         if (!pTarget->GetObjectConst(user).IsUsed())
             continue;
         const int annotation = pTarget->FindAncestorBySymbol(user, OO_SYM_ANNOTATION);
         const int member = pTarget->FindAncestorBySymbol(annotation, OO_SYM_VARIABLE);
-        if (annotation == -1 || member == -1)
+        // An item of a program nested in the source, which no rule
+        // converts, is none of this program's parameters and has no type
+        // Java can state.
+        if (annotation == -1 || member == -1 || GetTypeReference(*pTarget, member) == -1 ||
+            (program != -1 && pTarget->FindAncestorBySymbol(member, program) != -1))
             continue;
         const CStdString import = GetParameterImport(member);
         if (!import.IsEmpty())

@@ -198,4 +198,38 @@ TEST(CobolJavaModelSplit, OnlyRecordsOfTheProgramMakeADataClassAndATestModuleHas
     ExpectAllParse(temp);
 }
 
+// A source with three programs, the last one nested and left as it is: its
+// USING item, which has no type, is no parameter of the interface.
+TEST(CobolJavaModelSplit, TheItemsOfANestedProgramAreNoParametersOfTheInterface)
+{
+    migrix_test::TempDir temp;
+    const SProgram source = {"OUTER", "       IDENTIFICATION DIVISION.\n"
+                                      "       PROGRAM-ID. OUTER.\n"
+                                      "       PROCEDURE DIVISION.\n"
+                                      "       P1.\n"
+                                      "           GOBACK.\n"
+                                      "       IDENTIFICATION DIVISION.\n"
+                                      "       PROGRAM-ID. INNER1.\n"
+                                      "       DATA DIVISION.\n"
+                                      "       LINKAGE SECTION.\n"
+                                      "       01  LS-A                    PIC X.\n"
+                                      "       PROCEDURE DIVISION USING LS-A.\n"
+                                      "       P2.\n"
+                                      "           EXIT PROGRAM.\n"
+                                      "       IDENTIFICATION DIVISION.\n"
+                                      "       PROGRAM-ID. INNER2.\n"
+                                      "       DATA DIVISION.\n"
+                                      "       LINKAGE SECTION.\n"
+                                      "       77  DN1                     PIC 999.\n"
+                                      "       PROCEDURE DIVISION USING DN1.\n"
+                                      "       P3.\n"
+                                      "           EXIT PROGRAM.\n"};
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {source});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    const std::map<std::string, std::string> files = JavaFiles(BatchFolder(temp));
+    ASSERT_EQ(files.count("interfaces/IOuter.java"), 1u) << Names(files) << conversion.run.out;
+    EXPECT_EQ(files.at("interfaces/IOuter.java").find("DN1"), std::string::npos) << files.at("interfaces/IOuter.java");
+    ExpectAllParse(temp);
+}
+
 } // namespace

@@ -342,10 +342,10 @@ void CLegacyOoCrModelInterfaces::MoveParameterClasses(int rootClassBody, int idM
         for (auto it = classes.begin(); it != classes.end();)
         {
             const CStdString name = pTarget->GetValueText(*it);
-            const bool bNamed = pTarget->IsDeclaration(*it) &&
-                                std::any_of(std::begin(kForms), std::end(kForms), [&](const auto& form) {
-                                    return IsTypeText(*pModel, CStdString(form.first) + name + form.second);
-                                });
+            const bool bNamed =
+                pTarget->IsDeclaration(*it) && std::any_of(std::begin(kForms), std::end(kForms), [&](const auto& form) {
+                    return IsTypeText(*pModel, CStdString(form.first) + name + form.second);
+                });
             if (!bNamed)
             {
                 ++it;

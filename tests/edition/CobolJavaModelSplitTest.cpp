@@ -95,8 +95,9 @@ TEST(CobolJavaModelSplit, TheInterfaceTakesTheParametersInTheirNumberedOrderWith
 {
     migrix_test::TempDir temp;
     const cobol_java_test::SConversion conversion =
-        cobol_java_test::ConvertCobol(temp, {Called()}, {{"LKREC.cpy", "       01  LK-REC.\n"
-                                                                       "           05  LK-QTY  PIC 9(4).\n"}});
+        cobol_java_test::ConvertCobol(temp, {Called()},
+                                      {{"LKREC.cpy", "       01  LK-REC.\n"
+                                                     "           05  LK-QTY  PIC 9(4).\n"}});
     EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
     const std::map<std::string, std::string> files = JavaFiles(BatchFolder(temp));
     const auto find = [&](const std::string& name) {
@@ -110,16 +111,14 @@ TEST(CobolJavaModelSplit, TheInterfaceTakesTheParametersInTheirNumberedOrderWith
     // its fields public (the program reaches them from its own package),
     // the parameters by their numbers, without @Param and with their
     // layout, the copybook's class imported.
-    ExpectLines(prototype, {"package com.velder.sample.batch.interfaces;",
-                            "import com.velder.sample.batch.includes.Lkrec;",
-                            "/** Prototype for {@link com.velder.sample.batch.Called} */",
-                            "public interface ICalled extends PrototypeInterface {",
-                            "public static class LsRec extends Record {",
-                            "@Length(2) public FieldString lsCode;",
-                            "public static class LsEnt extends Record {",
-                            "@UZoned(3) public FieldInt lsQty;",
-                            "@Count(3) public nl.hollowbrook.field.FieldArrayRecord<LsEnt> lsEnt;",
-                            "void run(LsRec lsRec, @Length(6) FieldString lsFirst, Lkrec.LkRec lkRec);"});
+    ExpectLines(prototype,
+                {"package com.velder.sample.batch.interfaces;", "import com.velder.sample.batch.includes.Lkrec;",
+                 "/** Prototype for {@link com.velder.sample.batch.Called} */",
+                 "public interface ICalled extends PrototypeInterface {", "public static class LsRec extends Record {",
+                 "@Length(2) public FieldString lsCode;", "public static class LsEnt extends Record {",
+                 "@UZoned(3) public FieldInt lsQty;",
+                 "@Count(3) public nl.hollowbrook.field.FieldArrayRecord<LsEnt> lsEnt;",
+                 "void run(LsRec lsRec, @Length(6) FieldString lsFirst, Lkrec.LkRec lkRec);"});
     EXPECT_EQ(prototype.find("Param"), std::string::npos) << prototype;
     EXPECT_EQ(prototype.find("WsRec"), std::string::npos) << prototype;
 

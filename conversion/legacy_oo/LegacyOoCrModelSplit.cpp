@@ -175,54 +175,54 @@ bool CLegacyOoCrModelInterfaces::Convert()
         return true;
     GatherDataClasses();
     CLegacyOoConversionParm& parm = Parm();
-    const CStdString title = pTarget->GetIncludeTree().GetFilePath(0, true).GetTitle();
-    const CStdString interfaceName = parm.GetInterfaceName(title, true);
-    const CStdString className = parm.GetClassName(title);
-    const CStdString qualifiedName = parm.GetInterfacesPackage() + "." + interfaceName;
+    // The main file has the class's name.
+    const CStdString className = pTarget->GetIncludeTree().GetFilePath(0, true).GetTitle();
+    const CStdString interfaceName = parm.GetInterfaceName(className, true);
     const int id = CreateSiblingModel(interfaceName);
     if (id == -1)
         return true;
-    // A model of that name stands for the program already (another of its
-    // name was converted first): the program is annotated with it.
-    auto* pModel = id >= 0 ? dynamic_cast<COoModel*>(GetModel(id)) : nullptr;
-    if (pModel != nullptr)
-    {
-        const int root = pModel->CreateDefinition(-1, OO_SYM_SOURCE);
-        const int package = pModel->AddPackageById(root, pModel->ValueOf(parm.GetInterfacesPackage()), -1);
-        const int prototype = pModel->FindOrAddInterface(package, interfaceName, OO_VAL_PUBLIC, -1, -1);
-        pModel->AddImplements(prototype, PROTOTYPE_INTERFACE);
-        const CStdString comment = parm.GetLibrary().GetInterfaceComment(className);
-        if (!comment.IsEmpty())
-            pModel->AddComment(prototype, comment, LANG_COMMENT_BEFORE_SINGLE);
-        const int body = pModel->CreateDefinition(prototype, OO_SYM_CODE_BLOCK);
-        if (parm.IsStoredProcedure())
-            pModel->AddAnnotation(prototype, parm.GetInterfaceName("web_service_invokable", false), -1);
-        CStdArray<CStdString> imports;
-        parm.GetInterfaceImports(imports);
-        for (int i = 0; i < imports.GetSize(); ++i)
-        {
-            if (imports[i] == parm.GetIncludesPackage() + ".*")
-            {
-                imports.RemoveAt(i);
-                break;
-            }
-        }
-        AddImportsToModel(id, imports);
-        FillPrototypeInterface(id, body);
-        const int rootBody = GetRootClassBody();
-        if (rootBody == -1 || pTarget->GetChildCount(rootBody) == 0)
-            AddImport(qualifiedName);
-        else
-            MoveParameterClasses(rootBody, id, body);
-        FinishModel(id);
-    }
+    // A model of that name there already (the interface of a code copybook
+    // or of another program of the name) stands for the interface.
+    const int body = id >= 0 ? CreatePrototypeInterface(id, interfaceName, className) : -1;
+    const int rootBody = GetRootClassBody();
+    if (body != -1 && rootBody != -1 && pTarget->GetChildCount(rootBody) > 0)
+        MoveParameterClasses(rootBody, id, body);
     else
-    {
-        AddImport(qualifiedName);
-    }
+        AddImport(parm.GetInterfacesPackage() + "." + interfaceName);
+    if (id >= 0)
+        FinishModel(id);
     const int annotation = pTarget->AddAnnotation(GetMainClass(), parm.GetInterfaceName("prototype", false), -1);
     pTarget->AddAccess(annotation, interfaceName, "class", -1, OO_SYM_VARIABLE, OO_SYM_VARIABLE);
     return true;
+}
+
+int CLegacyOoCrModelInterfaces::CreatePrototypeInterface(int idModel, const CStdString& interfaceName,
+                                                         const CStdString& className)
+{
+    auto* pModel = dynamic_cast<COoModel*>(GetModel(idModel));
+    if (pModel == nullptr)
+        return -1;
+    CLegacyOoConversionParm& parm = Parm();
+    const int root = pModel->CreateDefinition(-1, OO_SYM_SOURCE);
+    const int package = pModel->AddPackageById(root, pModel->ValueOf(parm.GetInterfacesPackage()), -1);
+    const int prototype = pModel->FindOrAddInterface(package, interfaceName, OO_VAL_PUBLIC, -1, -1);
+    pModel->AddImplements(prototype, PROTOTYPE_INTERFACE);
+    const CStdString comment = parm.GetLibrary().GetInterfaceComment(className);
+    if (!comment.IsEmpty())
+        pModel->AddComment(prototype, comment, LANG_COMMENT_BEFORE_SINGLE);
+    const int body = pModel->CreateDefinition(prototype, OO_SYM_CODE_BLOCK);
+    if (parm.IsStoredProcedure())
+        pModel->AddAnnotation(prototype, parm.GetInterfaceName("web_service_invokable", false), -1);
+    // The classes of the includes package that the parameters need are
+    // imported one by one.
+    CStdArray<CStdString> imports;
+    parm.GetInterfaceImports(imports);
+    const auto own = std::find(imports.begin(), imports.end(), parm.GetIncludesPackage() + ".*");
+    if (own != imports.end())
+        imports.RemoveAt(static_cast<int>(own - imports.begin()));
+    AddImportsToModel(idModel, imports);
+    FillPrototypeInterface(idModel, body);
+    return body;
 }
 
 void CLegacyOoCrModelInterfaces::FillPrototypeInterface(int idModel, int interfaceBody)
@@ -396,24 +396,27 @@ bool CLegacyOoCrPartialClass::Convert()
     const int id = CreateSiblingModel(modelName);
     if (id == -1)
         return true;
-    auto* pModel = id >= 0 ? dynamic_cast<COoModel*>(GetModel(id)) : nullptr;
-    if (pModel == nullptr)
+    if (id < 0)
     {
         CStdRunTimeInfo::Current().Error("Model %s is not unique!", modelName.GetString());
         return false;
     }
-    AddDataMemberImports();
-    const int root = pModel->CreateDefinition(-1, OO_SYM_SOURCE);
-    const int programPackage = pTarget->FindChildBySymbol(pTarget->GetRoot(), pTarget->GetPackageSymbol());
-    const int package = pModel->AddPackageById(root, pModel->ValueOf(pTarget->GetValueText(programPackage)), -1);
-    CStdArray<CStdString> imports;
-    Parm().GetInterfaceImports(imports);
-    GetIncludeImports(imports);
-    imports.Add(Parm().GetDataClassImport());
-    AddImportsToModel(id, imports);
-    const int before = pModel->GetChildCount(package);
-    MoveObjectToModel(id, cls, package);
-    OnDataClassMoved(id, pModel->GetChild(package, before));
+    auto* pModel = dynamic_cast<COoModel*>(GetModel(id));
+    if (pModel != nullptr)
+    {
+        AddDataMemberImports();
+        const int root = pModel->CreateDefinition(-1, OO_SYM_SOURCE);
+        const int programPackage = pTarget->FindChildBySymbol(pTarget->GetRoot(), pTarget->GetPackageSymbol());
+        const int package = pModel->AddPackageById(root, pModel->ValueOf(pTarget->GetValueText(programPackage)), -1);
+        CStdArray<CStdString> imports;
+        Parm().GetInterfaceImports(imports);
+        GetIncludeImports(imports);
+        imports.Add(Parm().GetDataClassImport());
+        AddImportsToModel(id, imports);
+        const int before = pModel->GetChildCount(package);
+        MoveObjectToModel(id, cls, package);
+        OnDataClassMoved(id, pModel->GetChild(package, before));
+    }
     FinishModel(id);
     return true;
 }

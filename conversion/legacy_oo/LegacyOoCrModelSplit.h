@@ -73,6 +73,10 @@ public:
     void MoveParameterClasses(int rootClassBody, int idModel, int interfaceBody);
 
 private:
+    // The model's source, package and public interface, extending the
+    // prototype interface, with its comment, its imports and its run
+    // method; the interface's body, -1 without the model.
+    int CreatePrototypeInterface(int idModel, const CStdString& interfaceName, const CStdString& className);
     // The import that makes the type of the @Param member resolve in the
     // interface; empty when it needs none.
     CStdString GetParameterImport(int member);

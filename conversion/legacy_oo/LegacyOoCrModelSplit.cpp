@@ -2,13 +2,13 @@
 // CLegacyOoCrPartialClass and CLegacyOoCrModelIncludes.
 #include "conversion/legacy_oo/LegacyOoCrModelSplit.h"
 
+#include "base/StdRunTimeInfo.h"
 #include "conversion/legacy_oo/LegacyOoConversionParm.h"
 #include "conversion/legacy_oo/LegacyOoCrCopybooks.h"
 #include "conversion/legacy_oo/LegacyOoLibrary.h"
 #include "conversion/legacy_oo/LegacyOoSymbols.h"
 #include "conversion/legacy_oo/LegacyOoUnconverted.h"
 #include "languages/java/OoModel.h"
-#include "base/StdRunTimeInfo.h"
 #include "model/kernel/TorvaCompareSpec.h"
 #include "model/lang/LangCommentView.h"
 #include "model/lang/LangHyperModelHandler.h"
@@ -235,18 +235,21 @@ void CLegacyOoCrModelInterfaces::FillPrototypeInterface(int idModel, int interfa
     const CStdString param = parm.GetInterfaceName("param", false);
     const int method = pModel->CreateDeclaration(interfaceBody, OO_SYM_METHOD);
     pModel->CreateIdentifier(method, parm.GetMethodName("run"), OO_SYM_NAME);
-    // The method returns what the program returns.
-    CTorvaCompareSpec pattern;
-    pattern.SetEqual(TORVA_ATTR_SYMBOL_ID, OO_SYM_VARIABLE);
-    pattern.SetEqual(TORVA_ATTR_VALUE_ID, pTarget->ValueOf(parm.GetVariableName("return_value")));
-    for (int found = pTarget->FindObject(pattern, -1); found != -1; found = pTarget->FindObject(pattern, found))
+    // The method returns what the program returns: the type of the first
+    // declaration of the return value.
+    const int returnValue = pTarget->GetValueTable().FindValue(parm.GetVariableName("return_value"));
+    if (returnValue != -1)
     {
-        if (!pTarget->IsDeclaration(found))
-            continue;
-        const int type = pTarget->FindChildBySymbol(found, OO_SYM_TYPE);
+        CTorvaCompareSpec pattern;
+        pattern.SetEqual(TORVA_ATTR_SYMBOL_ID, OO_SYM_VARIABLE);
+        pattern.SetEqual(TORVA_ATTR_VALUE_ID, returnValue);
+        CTorvaModel::CIntArray found;
+        pTarget->SearchObjects(pattern, found, TORVA_ORDER_PRE, -1, -1, true);
+        const auto declaration =
+            std::find_if(found.begin(), found.end(), [&](int object) { return pTarget->IsDeclaration(object); });
+        const int type = declaration != found.end() ? pTarget->FindChildBySymbol(*declaration, OO_SYM_TYPE) : -1;
         if (type != -1)
             CopyObjectToModel(idModel, type, method);
-        break;
     }
     // The @Param members by their numbers; a later one replaces an earlier
     // one of the same number.

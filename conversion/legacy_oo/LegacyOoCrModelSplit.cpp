@@ -309,14 +309,23 @@ CStdString CLegacyOoCrModelInterfaces::GetParameterImport(int member)
             outer = cls;
         return package + "." + pTarget->GetValueText(outer);
     }
-    // An item of a copybook: a group's class lies in the class that
-    // declares the item.
-    const int carrier = GetSourceLangModel()->GetDataView().FindCarrier(member, -1);
-    const int enclosing = pTarget->FindAncestorBySymbol(member, OO_SYM_CLASS);
-    if (carrier <= 0 || !GetSourceLangModel()->GetDataView().GetCarrierConst(carrier).IsGroup() || enclosing == -1 ||
-        reference == -1)
+    // An item of a copybook typed with a record class of the copybook's
+    // class (by its simple name, from where the item stands): that class.
+    if (reference == -1)
         return CStdString();
-    return package + "." + GetClassPath(*pTarget, enclosing) + "." + pTarget->GetValueText(reference);
+    const CStdString type = pTarget->GetValueText(reference);
+    for (int cls = pTarget->FindAncestorBySymbol(member, OO_SYM_CLASS); cls != -1;
+         cls = pTarget->FindAncestorBySymbol(cls, OO_SYM_CLASS))
+    {
+        CStdArray<int> nested;
+        pTarget->FindChildrenBySymbol(pTarget->FindChildBySymbol(cls, OO_SYM_CODE_BLOCK), OO_SYM_CLASS, nested, true);
+        for (int candidate : nested)
+        {
+            if (pTarget->GetValueText(candidate) == type)
+                return package + "." + GetClassPath(*pTarget, candidate);
+        }
+    }
+    return CStdString();
 }
 
 void CLegacyOoCrModelInterfaces::MoveParameterClasses(int rootClassBody, int idModel, int interfaceBody)

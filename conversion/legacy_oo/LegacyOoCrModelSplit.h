@@ -78,7 +78,7 @@ private:
     // method; the interface's body, -1 without the model.
     int CreatePrototypeInterface(int idModel, const CStdString& interfaceName, const CStdString& className);
     // The import that makes the type of the @Param member resolve in the
-    // interface; empty when it needs none.
+    // interface (a class of a copybook); empty when it needs none.
     CStdString GetParameterImport(int member);
 };
 

@@ -91,13 +91,27 @@ SProgram Called()
                       "           GOBACK.\n"};
 }
 
+// CPYPARM's parameters are items of a copybook with two level-01 items.
+SProgram CopyParameters()
+{
+    return cobol_java_test::Program("CPYPARM", "01  WS-N PIC 9(4).\nLINKAGE SECTION.\n    COPY LKITEMS.\n",
+                                    "MOVE LK-QTY TO WS-N\nGOBACK.\n");
+}
+
 TEST(CobolJavaModelSplit, TheInterfaceTakesTheParametersInTheirNumberedOrderWithTheRecordClassesTheyName)
 {
     migrix_test::TempDir temp;
+    SProgram copyParameters = CopyParameters();
+    const std::string division = "       PROCEDURE DIVISION.\n";
+    copyParameters.text.replace(copyParameters.text.find(division), division.size(),
+                                "       PROCEDURE DIVISION USING LK-GRP LK-NUM.\n");
     const cobol_java_test::SConversion conversion =
-        cobol_java_test::ConvertCobol(temp, {Called()},
+        cobol_java_test::ConvertCobol(temp, {Called(), copyParameters},
                                       {{"LKREC.cpy", "       01  LK-REC.\n"
-                                                     "           05  LK-QTY  PIC 9(4).\n"}});
+                                                     "           05  LK-QTY  PIC 9(4).\n"},
+                                       {"LKITEMS.cpy", "       01  LK-GRP.\n"
+                                                       "           05  LK-QTY  PIC 9(4).\n"
+                                                       "       01  LK-NUM      PIC 9(4).\n"}});
     EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
     const std::map<std::string, std::string> files = JavaFiles(BatchFolder(temp));
     const auto find = [&](const std::string& name) {
@@ -140,6 +154,11 @@ TEST(CobolJavaModelSplit, TheInterfaceTakesTheParametersInTheirNumberedOrderWith
                        "public class CalledData {", "public static class WsRec extends Record {",
                        "@Length(4) FieldString wsA;"});
     EXPECT_EQ(data.find("LsRec"), std::string::npos) << data;
+
+    // Items of a copybook as parameters: a record class of the copybook's
+    // class is imported through it.
+    ExpectLines(find("interfaces/ICpyparm.java"), {"import com.velder.sample.batch.includes.Lkitems.LkGrp;",
+                                                   "void run(LkGrp lkGrp, @UZoned(4) FieldInt lkNum);"});
     ExpectAllParse(temp);
 }
 

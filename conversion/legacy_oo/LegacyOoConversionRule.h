@@ -117,7 +117,9 @@ public:
     // identifier become '_', so the file stays in the target's folder.
     int CreateSiblingModel(const CStdString& name);
     // Copies the object with its subtree under the parent of the other
-    // model, with its comments, then deletes it from the target.
+    // model, with its comments; the copy, -1 when nothing was copied.
+    int CopyObjectToModel(int idModel, int object, int parent);
+    // CopyObjectToModel, then deletes the object from the target.
     void MoveObjectToModel(int idModel, int object, int parent);
 
     // ---- includes -----------------------------------------------------------------------------

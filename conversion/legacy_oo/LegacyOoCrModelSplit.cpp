@@ -1,14 +1,26 @@
-// CLegacyOoCrModelIncludes.
+// The model split rules: CLegacyOoModelSplitRule, CLegacyOoCrModelInterfaces,
+// CLegacyOoCrPartialClass and CLegacyOoCrModelIncludes.
 #include "conversion/legacy_oo/LegacyOoCrModelSplit.h"
 
+#include "base/StdRunTimeInfo.h"
 #include "conversion/legacy_oo/LegacyOoConversionParm.h"
 #include "conversion/legacy_oo/LegacyOoCrCopybooks.h"
+#include "conversion/legacy_oo/LegacyOoLibrary.h"
 #include "conversion/legacy_oo/LegacyOoSymbols.h"
 #include "conversion/legacy_oo/LegacyOoUnconverted.h"
 #include "languages/java/OoModel.h"
+#include "model/kernel/TorvaCompareSpec.h"
+#include "model/lang/LangCommentView.h"
 #include "model/lang/LangHyperModelHandler.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -38,7 +50,402 @@ void MakePublic(COoModel& model, int declaration)
         model.CreateValueById(declaration, OO_VAL_PUBLIC, OO_SYM_ACCESS);
 }
 
+// The class reference of a declaration's type; -1.
+int GetTypeReference(const COoModel& model, int declaration)
+{
+    return model.GetFirstChild(model.FindChildBySymbol(declaration, OO_SYM_TYPE));
+}
+
+// The text is the type of a declaration of the model (not only the name of
+// an annotation): a class reference below a "type" that is no annotation's.
+bool IsTypeText(const COoModel& model, const CStdString& text)
+{
+    const int value = model.GetValueTable().FindValue(text);
+    if (value == -1)
+        return false;
+    for (int user : model.GetValueTable().GetUsers(value))
+    {
+        const CTorvaObject& o = model.GetObjectConst(user);
+        if (!o.IsUsed() || o.GetSymbolId() != OO_SYM_CLASS || model.IsDeclaration(user))
+            continue;
+        const int type = model.FindAncestorBySymbol(user, OO_SYM_TYPE);
+        if (type != -1 && model.GetSymbolId(model.GetParent(type)) != OO_SYM_ANNOTATION)
+            return true;
+    }
+    return false;
+}
+
+// The simple name a qualified name ends in.
+CStdString SimpleName(const CStdString& qualifiedName)
+{
+    const int dot = qualifiedName.ReverseFind('.');
+    return dot == -1 ? qualifiedName : qualifiedName.Mid(dot + 1);
+}
+
+// The annotation's number argument (its second sub-object); -1 without.
+int GetAnnotationNumber(const COoModel& model, int annotation)
+{
+    const int argument = model.GetChild(annotation, 1);
+    if (argument < 0)
+        return -1;
+    const CStdString text = model.GetValueText(argument);
+    return text.IsEmpty() ? -1 : std::atoi(text.GetString());
+}
+
+// The names of the classes from the outermost one down to the class, with
+// dots (the name of a nested class as code outside them writes it).
+CStdString GetClassPath(const COoModel& model, int cls)
+{
+    CStdString path = model.GetValueText(cls);
+    for (int outer = model.FindAncestorBySymbol(cls, OO_SYM_CLASS); outer != -1;
+         outer = model.FindAncestorBySymbol(outer, OO_SYM_CLASS))
+        path = model.GetValueText(outer) + "." + path;
+    return path;
+}
+
 } // namespace
+
+// ============================================================================
+// CLegacyOoModelSplitRule
+// ============================================================================
+
+void CLegacyOoModelSplitRule::FinishModel(int idModel)
+{
+    CLangHyperModelHandler* pHandler = Parm().GetHandler();
+    if (pHandler == nullptr)
+        return;
+    pHandler->SaveModel(idModel);
+    pHandler->UnloadModel(idModel);
+    pHandler->WriteUnlockModel(idModel);
+}
+
+void CLegacyOoModelSplitRule::PrepareToLeave(int object)
+{
+    COoModel* pTarget = GetTargetModel();
+    const CStdArray<int> marks = pTarget->GetValueTable().GetUsersByText(CLegacyOoCrCopybooks::DELETE_MARK);
+    for (int mark : marks)
+    {
+        if (pTarget->GetObjectConst(mark).IsUsed() && pTarget->IsAncestor(object, mark))
+            pTarget->DeleteObject(pTarget->GetParent(mark));
+    }
+    CLegacyOoUnconverted(Parm(), nullptr).RunOnSubtree(object);
+}
+
+int CLegacyOoModelSplitRule::GatherDataClasses()
+{
+    COoModel* pTarget = GetTargetModel();
+    const int mainBody = GetMainClassBody();
+    const int dataBody = GetRootClassBody();
+    if (pTarget == nullptr || mainBody == -1 || dataBody == -1)
+        return 0;
+    // Names the program class resolves otherwise: a class of such a name
+    // stays nested, where it shadows them as it did.
+    std::set<std::string> taken;
+    taken.insert(pTarget->GetValueText(GetRootClass()).Str());
+    taken.insert(Parm().GetInterfaceName(pTarget->GetIncludeTree().GetFilePath(0, true).GetTitle(), true).Str());
+    CStdArray<int> imports;
+    CStdArray<CStdString> names;
+    pTarget->CollectImports(imports, names);
+    GetIncludeImports(names);
+    for (const CStdString& name : names)
+        taken.insert(SimpleName(name).Str());
+    int moved = 0;
+    const CStdArray<int> members = pTarget->GetObjectConst(mainBody).GetSubObjects();
+    for (int member : members)
+    {
+        if (pTarget->GetSymbolId(member) != OO_SYM_CLASS || !pTarget->IsDeclaration(member) ||
+            taken.count(pTarget->GetValueText(member).Str()) != 0)
+            continue;
+        pTarget->MoveObject(member, dataBody, -1);
+        ++moved;
+    }
+    if (moved > 0)
+        PrepareToLeave(GetRootClass());
+    return moved;
+}
+
+// ============================================================================
+// CLegacyOoCrModelInterfaces
+// ============================================================================
+
+bool CLegacyOoCrModelInterfaces::Convert()
+{
+    COoModel* pTarget = GetTargetModel();
+    if (pTarget == nullptr || Parm().IsTestModule())
+        return true;
+    GatherDataClasses();
+    CLegacyOoConversionParm& parm = Parm();
+    // The main file has the class's name.
+    const CStdString className = pTarget->GetIncludeTree().GetFilePath(0, true).GetTitle();
+    const CStdString interfaceName = parm.GetInterfaceName(className, true);
+    const int id = CreateSiblingModel(interfaceName);
+    if (id == -1)
+        return true;
+    // A model of that name there already (the interface of a code copybook
+    // or of another program of the name) stands for the interface.
+    const int body = id >= 0 ? CreatePrototypeInterface(id, interfaceName, className) : -1;
+    const int rootBody = GetRootClassBody();
+    if (body != -1 && rootBody != -1 && pTarget->GetChildCount(rootBody) > 0)
+        MoveParameterClasses(rootBody, id, body);
+    else
+        AddImport(parm.GetInterfacesPackage() + "." + interfaceName);
+    if (id >= 0)
+        FinishModel(id);
+    const int annotation = pTarget->AddAnnotation(GetMainClass(), parm.GetInterfaceName("prototype", false), -1);
+    pTarget->AddAccess(annotation, interfaceName, "class", -1, OO_SYM_VARIABLE, OO_SYM_VARIABLE);
+    return true;
+}
+
+int CLegacyOoCrModelInterfaces::CreatePrototypeInterface(int idModel, const CStdString& interfaceName,
+                                                         const CStdString& className)
+{
+    auto* pModel = dynamic_cast<COoModel*>(GetModel(idModel));
+    if (pModel == nullptr)
+        return -1;
+    CLegacyOoConversionParm& parm = Parm();
+    const int root = pModel->CreateDefinition(-1, OO_SYM_SOURCE);
+    const int package = pModel->AddPackageById(root, pModel->ValueOf(parm.GetInterfacesPackage()), -1);
+    const int prototype = pModel->FindOrAddInterface(package, interfaceName, OO_VAL_PUBLIC, -1, -1);
+    pModel->AddImplements(prototype, PROTOTYPE_INTERFACE);
+    const CStdString comment = parm.GetLibrary().GetInterfaceComment(className);
+    if (!comment.IsEmpty())
+        pModel->AddComment(prototype, comment, LANG_COMMENT_BEFORE_SINGLE);
+    const int body = pModel->CreateDefinition(prototype, OO_SYM_CODE_BLOCK);
+    if (parm.IsStoredProcedure())
+        pModel->AddAnnotation(prototype, parm.GetInterfaceName("web_service_invokable", false), -1);
+    // The classes of the includes package that the parameters need are
+    // imported one by one.
+    CStdArray<CStdString> imports;
+    parm.GetInterfaceImports(imports);
+    const auto own = std::find(imports.begin(), imports.end(), parm.GetIncludesPackage() + ".*");
+    if (own != imports.end())
+        imports.RemoveAt(static_cast<int>(own - imports.begin()));
+    AddImportsToModel(idModel, imports);
+    FillPrototypeInterface(idModel, body);
+    return body;
+}
+
+void CLegacyOoCrModelInterfaces::FillPrototypeInterface(int idModel, int interfaceBody)
+{
+    COoModel* pTarget = GetTargetModel();
+    auto* pModel = dynamic_cast<COoModel*>(GetModel(idModel));
+    if (pTarget == nullptr || pModel == nullptr)
+        return;
+    CLegacyOoConversionParm& parm = Parm();
+    const CStdString param = parm.GetInterfaceName("param", false);
+    const int method = pModel->CreateDeclaration(interfaceBody, OO_SYM_METHOD);
+    pModel->CreateIdentifier(method, parm.GetMethodName("run"), OO_SYM_NAME);
+    // The method returns what the program returns: the type of the first
+    // declaration of the return value.
+    const int returnValue = pTarget->GetValueTable().FindValue(parm.GetVariableName("return_value"));
+    if (returnValue != -1)
+    {
+        CTorvaCompareSpec pattern;
+        pattern.SetEqual(TORVA_ATTR_SYMBOL_ID, OO_SYM_VARIABLE);
+        pattern.SetEqual(TORVA_ATTR_VALUE_ID, returnValue);
+        CTorvaModel::CIntArray found;
+        pTarget->SearchObjects(pattern, found, TORVA_ORDER_PRE, -1, -1, true);
+        const auto declaration =
+            std::find_if(found.begin(), found.end(), [&](int object) { return pTarget->IsDeclaration(object); });
+        const int type = declaration != found.end() ? pTarget->FindChildBySymbol(*declaration, OO_SYM_TYPE) : -1;
+        if (type != -1)
+            CopyObjectToModel(idModel, type, method);
+    }
+    // The @Param members by their numbers; a later one replaces an earlier
+    // one of the same number.
+    std::map<int, int> members;
+    const int program = GetSymbolId(LEGACY_SYM_PROGRAM);
+    for (int user : pTarget->GetValueTable().GetUsersByText(param))
+    {
+        if (!pTarget->GetObjectConst(user).IsUsed())
+            continue;
+        const int annotation = pTarget->FindAncestorBySymbol(user, OO_SYM_ANNOTATION);
+        const int member = pTarget->FindAncestorBySymbol(annotation, OO_SYM_VARIABLE);
+        // An item of a program nested in the source, which no rule
+        // converts, is none of this program's parameters and has no type
+        // Java can state.
+        if (annotation == -1 || member == -1 || GetTypeReference(*pTarget, member) == -1 ||
+            (program != -1 && pTarget->FindAncestorBySymbol(member, program) != -1))
+            continue;
+        const CStdString import = GetParameterImport(member);
+        if (!import.IsEmpty())
+            AddImportToModel(idModel, import);
+        members[GetAnnotationNumber(*pTarget, annotation)] = member;
+    }
+    for (const auto& [number, member] : members)
+    {
+        const int copy = CopyObjectToModel(idModel, member, method);
+        if (copy == -1)
+            continue;
+        pModel->SetObjectSymbolId(copy, OO_SYM_PARAMETER);
+        CStdArray<int> annotations;
+        pModel->FindChildrenBySymbol(copy, OO_SYM_ANNOTATION, annotations, true);
+        for (int annotation : annotations)
+        {
+            if (pModel->GetValueText(pModel->GetFirstChild(pModel->GetFirstChild(annotation))) == param)
+                pModel->DeleteObject(annotation);
+        }
+        const int access = pModel->FindChildBySymbol(copy, OO_SYM_ACCESS);
+        if (access != -1)
+            pModel->DeleteObject(access);
+    }
+}
+
+CStdString CLegacyOoCrModelInterfaces::GetParameterImport(int member)
+{
+    COoModel* pTarget = GetTargetModel();
+    const CStdString package = Parm().GetIncludesPackage();
+    const int reference = GetTypeReference(*pTarget, member);
+    if (pTarget->GetIncludeTreeNode(member) < 1)
+    {
+        // A field of the program typed with a class of a copybook: the
+        // copybook's class, through which the type names it.
+        const int linked = pTarget->GetLinkedObject(reference);
+        if (reference == -1 || linked < 0 || pTarget->GetIncludeTreeNode(linked) < 1 ||
+            pTarget->GetSymbolId(linked) != OO_SYM_CLASS)
+            return CStdString();
+        int outer = linked;
+        for (int cls = linked; cls != -1; cls = pTarget->FindAncestorBySymbol(cls, OO_SYM_CLASS))
+            outer = cls;
+        return package + "." + pTarget->GetValueText(outer);
+    }
+    // An item of a copybook typed with a record class of the copybook's
+    // class (by its simple name, from where the item stands): that class.
+    if (reference == -1)
+        return CStdString();
+    const CStdString type = pTarget->GetValueText(reference);
+    for (int cls = pTarget->FindAncestorBySymbol(member, OO_SYM_CLASS); cls != -1;
+         cls = pTarget->FindAncestorBySymbol(cls, OO_SYM_CLASS))
+    {
+        CStdArray<int> nested;
+        pTarget->FindChildrenBySymbol(pTarget->FindChildBySymbol(cls, OO_SYM_CODE_BLOCK), OO_SYM_CLASS, nested, true);
+        for (int candidate : nested)
+        {
+            if (pTarget->GetValueText(candidate) == type)
+                return package + "." + GetClassPath(*pTarget, candidate);
+        }
+    }
+    return CStdString();
+}
+
+void CLegacyOoCrModelInterfaces::MoveParameterClasses(int rootClassBody, int idModel, int interfaceBody)
+{
+    COoModel* pTarget = GetTargetModel();
+    auto* pModel = dynamic_cast<COoModel*>(GetModel(idModel));
+    if (pTarget == nullptr || pModel == nullptr)
+        return;
+    // The forms a type names a class in: the text before and after the name.
+    static const std::pair<const char*, const char*> kForms[] = {{"", ""},
+                                                                 {"FieldArrayRecord<", ">"},
+                                                                 {"Ctl<", ">"},
+                                                                 {"CtlArray<FieldArrayRecord<", ">>"},
+                                                                 {"nl.hollowbrook.field.FieldArrayRecord<", ">"}};
+    std::vector<int> classes;
+    for (int child : pTarget->GetObjectConst(rootClassBody).GetSubObjects())
+    {
+        if (pTarget->GetSymbolId(child) == OO_SYM_CLASS)
+            classes.push_back(child);
+    }
+    // A class that moved brings the types of its fields into the interface,
+    // which may name further classes.
+    for (bool bMoved = true; bMoved;)
+    {
+        bMoved = false;
+        for (auto it = classes.begin(); it != classes.end();)
+        {
+            const CStdString name = pTarget->GetValueText(*it);
+            const bool bNamed =
+                pTarget->IsDeclaration(*it) && std::any_of(std::begin(kForms), std::end(kForms), [&](const auto& form) {
+                    return IsTypeText(*pModel, CStdString(form.first) + name + form.second);
+                });
+            if (!bNamed)
+            {
+                ++it;
+                continue;
+            }
+            MoveObjectToModel(idModel, *it, interfaceBody);
+            it = classes.erase(it);
+            bMoved = true;
+        }
+    }
+    // The program reaches the fields of these classes from its own package.
+    CStdArray<int> variables;
+    pModel->FindDescendantsBySymbol(interfaceBody, OO_SYM_VARIABLE, variables, true);
+    for (int variable : variables)
+    {
+        if (pModel->IsDeclaration(variable))
+            MakePublic(*pModel, variable);
+    }
+    const CStdString qualifiedName =
+        Parm().GetInterfacesPackage() + "." + pModel->GetValueText(pModel->GetParent(interfaceBody));
+    for (int child : pModel->GetObjectConst(interfaceBody).GetSubObjects())
+    {
+        if (pModel->GetSymbolId(child) == OO_SYM_CLASS)
+            AddImport(qualifiedName + "." + pModel->GetValueText(child));
+    }
+    AddImport(qualifiedName);
+}
+
+// ============================================================================
+// CLegacyOoCrPartialClass
+// ============================================================================
+
+bool CLegacyOoCrPartialClass::Convert()
+{
+    COoModel* pTarget = GetTargetModel();
+    if (pTarget == nullptr)
+        return true;
+    GatherDataClasses();
+    const int cls = GetRootClass();
+    if (cls == -1)
+        return true;
+    if (pTarget->GetChildCount(GetRootClassBody()) == 0)
+    {
+        pTarget->DeleteObject(cls);
+        return true;
+    }
+    const CStdString modelName = pTarget->GetValueText(cls) + MODEL_SUFFIX;
+    const int id = CreateSiblingModel(modelName);
+    if (id == -1)
+        return true;
+    if (id < 0)
+    {
+        CStdRunTimeInfo::Current().Error("Model %s is not unique!", modelName.GetString());
+        return false;
+    }
+    auto* pModel = dynamic_cast<COoModel*>(GetModel(id));
+    if (pModel != nullptr)
+    {
+        AddDataMemberImports();
+        const int root = pModel->CreateDefinition(-1, OO_SYM_SOURCE);
+        const int programPackage = pTarget->FindChildBySymbol(pTarget->GetRoot(), pTarget->GetPackageSymbol());
+        const int package = pModel->AddPackageById(root, pModel->ValueOf(pTarget->GetValueText(programPackage)), -1);
+        CStdArray<CStdString> imports;
+        Parm().GetInterfaceImports(imports);
+        GetIncludeImports(imports);
+        imports.Add(Parm().GetDataClassImport());
+        AddImportsToModel(id, imports);
+        const int before = pModel->GetChildCount(package);
+        MoveObjectToModel(id, cls, package);
+        OnDataClassMoved(id, pModel->GetChild(package, before));
+    }
+    FinishModel(id);
+    return true;
+}
+
+void CLegacyOoCrPartialClass::AddDataMemberImports()
+{
+    COoModel* pTarget = GetTargetModel();
+    const CStdString prefix = Parm().GetPackageName() + "." + pTarget->GetValueText(GetRootClass()) + ".";
+    for (int member : pTarget->GetObjectConst(GetRootClassBody()).GetSubObjects())
+        AddImport(prefix + pTarget->GetValueText(member));
+}
+
+void CLegacyOoCrPartialClass::OnDataClassMoved(int, int) {}
+
+// ============================================================================
+// CLegacyOoCrModelIncludes
+// ============================================================================
 
 CStdString CLegacyOoCrModelIncludes::GetModelName(const CStdString& className)
 {
@@ -81,16 +488,7 @@ bool CLegacyOoCrModelIncludes::Convert()
             PublishCalledMethods(wrapper);
             interfaceName = QualifyProgramCalls(wrapper);
         }
-        // The class leaves the model that the last rule and the converter's
-        // check work on: what a rule marked for deletion goes now, and what
-        // the rules could not convert is reported and kept as comments.
-        const CStdArray<int> marks = pTarget->GetValueTable().GetUsersByText(CLegacyOoCrCopybooks::DELETE_MARK);
-        for (int mark : marks)
-        {
-            if (pTarget->GetObjectConst(mark).IsUsed() && pTarget->IsAncestor(wrapper, mark))
-                pTarget->DeleteObject(pTarget->GetParent(mark));
-        }
-        CLegacyOoUnconverted(Parm(), nullptr).RunOnSubtree(wrapper);
+        PrepareToLeave(wrapper);
         MoveWrapper(id, wrapper);
         CStdArray<CStdString> imports;
         if (bCode)
@@ -101,9 +499,7 @@ bool CLegacyOoCrModelIncludes::Convert()
         }
         Parm().GetCopybookImports(imports);
         AddImportsToModel(id, imports);
-        pHandler->SaveModel(id);
-        pHandler->UnloadModel(id);
-        pHandler->WriteUnlockModel(id);
+        FinishModel(id);
     }
     const CStdString own = Parm().GetClassName(pTarget->GetIncludeTree().GetFilePath(0, true).GetTitle());
     for (int i = 0; i < names.GetSize(); ++i)

@@ -71,12 +71,12 @@ int CLegacyOoConversionRule::CreateSiblingModel(const CStdString& name)
     return id;
 }
 
-void CLegacyOoConversionRule::MoveObjectToModel(int idModel, int object, int parent)
+int CLegacyOoConversionRule::CopyObjectToModel(int idModel, int object, int parent)
 {
     COoModel* pTarget = GetTargetModel();
     auto* pOther = dynamic_cast<CLangModel*>(GetModel(idModel));
     if (pTarget == nullptr || pOther == nullptr || !pTarget->IsValidObjectId(object))
-        return;
+        return -1;
     const int copy = pOther->CopyObjectFromModel(*pTarget, object, parent, true, false);
     CStdArray<int> copies;
     pOther->GetSubtreeObjects(copy, TORVA_ORDER_PRE, copies, true);
@@ -96,7 +96,14 @@ void CLegacyOoConversionRule::MoveObjectToModel(int idModel, int object, int par
         const int row = comments.NewComment(-1, c, -1);
         comments.GetComment(row).aStrings = comment.aStrings;
     }
-    pTarget->DeleteObject(object);
+    return copy;
+}
+
+void CLegacyOoConversionRule::MoveObjectToModel(int idModel, int object, int parent)
+{
+    COoModel* pTarget = GetTargetModel();
+    if (CopyObjectToModel(idModel, object, parent) != -1)
+        pTarget->DeleteObject(object);
 }
 
 // ============================================================================

@@ -60,15 +60,14 @@ TEST(CblJavaConverter, RulesAreRegisteredInTheirFixedOrder)
         registered.push_back(converter.GetRuleName(i).Str());
     }
     EXPECT_EQ(registered, expected);
-    // Every place has its rule but the two that split a program's model
-    // into an interface and a data class.
+    // Every place has its rule.
     std::vector<std::string> later;
     for (int i = 0; i < count; ++i)
     {
         if (table[i].pfnCreate == nullptr)
             later.push_back(table[i].pszName);
     }
-    EXPECT_EQ(later, (std::vector<std::string>{"model_interfaces", "partial_class"}));
+    EXPECT_EQ(later, std::vector<std::string>{});
 }
 
 TEST(CblJavaConverter, AWorkspaceWithoutJavaIsReportedAndGivesNoTarget)

@@ -101,11 +101,17 @@ TEST_F(EditionProgramE2ETest, RunsTheWholeChainOnTheSample)
         classes.insert(entry.path().stem().string());
     }
     // With the classes of the programs' copybooks (a copy with REPLACING
-    // named with the hash of its phrase).
-    EXPECT_EQ(classes,
-              (std::set<std::string>{"ACCTSET", "Acctcalc", "Acctcons", "Acctdef", "Acctinq", "Acctjob", "Acctproc",
-                                     "Acctrc", "Acctrecacm_587d3edb", "Acctrpt", "Acctrun", "Acctset", "Acctupdt",
-                                     "Calcparm", "Dclacct", "Dfheiblc", "Hollowbrook", "Txnrec"}));
+    // named with the hash of its phrase), the prototype interface of every
+    // program and the data classes of the two that have records of their
+    // own.
+    EXPECT_EQ(classes, (std::set<std::string>{"ACCTSET",     "Acctcalc",    "Acctcons",
+                                              "Acctdef",     "Acctinq",     "Acctjob",
+                                              "Acctproc",    "Acctrc",      "Acctrecacm_587d3edb",
+                                              "Acctrpt",     "AcctrptData", "Acctrun",
+                                              "Acctset",     "Acctupdt",    "AcctupdtData",
+                                              "Calcparm",    "Dclacct",     "Dfheiblc",
+                                              "Hollowbrook", "IAcctcalc",   "IAcctinq",
+                                              "IAcctrpt",    "IAcctupdt",   "Txnrec"}));
     if (javatest::HaveJdk())
     {
         EXPECT_EQ(javatest::ParseErrors(javaFiles, s_temp->Path()), "");
@@ -834,9 +840,9 @@ TEST(EditionProgramBadInput, AMissingInputFolderIsAWarningAndTheRunGoesOn)
 } // namespace
 
 // The data items of every USAGE and PICTURE kind, groups, OCCURS, REDEFINES,
-// fillers, condition names and a file description become the fields and
-// record classes of the program class, with the annotations of their
-// layout and values; the Java parses.
+// fillers, condition names and a file description become the fields of
+// the program class and the record classes of its data class, with the
+// annotations of their layout and values; the Java parses.
 TEST(EditionProgramCobolConversion, DataItemsBecomeFieldsWithTheAnnotationsOfTheirLayout)
 {
     migrix_test::TempDir temp;
@@ -935,24 +941,9 @@ TEST(EditionProgramCobolConversion, DataItemsBecomeFieldsWithTheAnnotationsOfThe
         "   FieldAddress wsPtr;\n",
         "   @UBinary(8) FieldLong wsIdx;\n",
         "   @Length(1) @Val.High FieldString topFiller1;\n",
-        "   public static class WsTable extends Record {\n"
-        "      public static class WsEntry extends Record {\n"
-        "         @Length(5) FieldString wsCode;\n"
-        "         @Length(1) FieldString filler1;\n"
-        "         @UZoned(3) @Count(4) FieldArrayInt wsQty;\n"
-        "      }\n"
-        "      @Count(3) nl.hollowbrook.field.FieldArrayRecord<WsEntry> wsEntry;\n"
-        "      @Length(2) @Val.Str(\"\") FieldString filler2;\n"
-        "   }\n"
         "   WsTable wsTable;\n"
         "   @Length(50) @Redefine(\"wsTable\") FieldString wsAlt;\n",
         "   @UBinary(8) FieldLong ix;\n",
-        "   public static class WsIdxtab extends Record {\n"
-        "      @Length(2) @Count(5) @Indexed(\"ix\") FieldArrayString wsEl;\n"
-        "   }\n",
-        "   public static class Sub_Dataprog extends Record {\n"
-        "      @Length(1) FieldString dpOne;\n"
-        "   }\n"
         "   Sub_Dataprog dataprog;\n",
         "   @Length(1) FieldString wsStatus;\n"
         "   @Group(\"wsStatus\") @Val.Str(\"A\") public FieldCondition stActive;\n"
@@ -964,16 +955,47 @@ TEST(EditionProgramCobolConversion, DataItemsBecomeFieldsWithTheAnnotationsOfThe
         "   @Group(\"wsNum\") @Through.Int(from = 1, to = 9) public FieldCondition inRange;\n"
         "   @Group(\"wsNum\") @Count(2) @Val.Ints({1, 2}) @Through.Int(from = 3, to = 5) public FieldCondition small;\n",
         "   @File(\"CUSTOMERS\") @OrgIndexed @AccessDynamic @FileStatus(\"wsFs\") @Buffer(\"custRec\") FieldFile custfile;\n",
-        "      @Length(6) FieldString custId;\n",
         "   CustRec custRec;\n"
         "   @Length(26) @Redefine(\"custRec\") FieldString custRec2;\n",
         "   @File(\"MASTER\") @OrgEntrySequenced @Buffer(\"master1\") FieldFile master;\n"
         "   @Length(80) FieldString master1;\n",
         "import nl.hollowbrook.annotations.File.OrgIndexed;\n",
         "import nl.hollowbrook.annotations.File.AccessDynamic;\n",
+        // The record classes are those of the data class, in a file of its
+        // own beside the program's.
+        "import com.velder.sample.batch.DataprogData.WsTable;\n"
+        "import com.velder.sample.batch.DataprogData.WsIdxtab;\n"
+        "import com.velder.sample.batch.DataprogData.Sub_Dataprog;\n"
+        "import com.velder.sample.batch.DataprogData.CustRec;\n",
     };
     for (const char* declaration : declarations)
         EXPECT_NE(text.find(declaration), std::string::npos) << declaration << "\n" << text;
+    EXPECT_EQ(text.find("class WsTable"), std::string::npos) << text;
+    const fs::path dataFile = file.parent_path() / "DataprogData.java";
+    const std::string data = migrix_test::ReadBytes(dataFile);
+    const char* const classes[] = {
+        "package com.velder.sample.batch;\n",
+        "public class DataprogData {\n"
+        "   public static class WsTable extends Record {\n"
+        "      public static class WsEntry extends Record {\n"
+        "         @Length(5) FieldString wsCode;\n"
+        "         @Length(1) FieldString filler1;\n"
+        "         @UZoned(3) @Count(4) FieldArrayInt wsQty;\n"
+        "      }\n"
+        "      @Count(3) nl.hollowbrook.field.FieldArrayRecord<WsEntry> wsEntry;\n"
+        "      @Length(2) @Val.Str(\"\") FieldString filler2;\n"
+        "   }\n",
+        "   public static class WsIdxtab extends Record {\n"
+        "      @Length(2) @Count(5) @Indexed(\"ix\") FieldArrayString wsEl;\n"
+        "   }\n",
+        "   public static class Sub_Dataprog extends Record {\n"
+        "      @Length(1) FieldString dpOne;\n"
+        "   }\n",
+        "   public static class CustRec extends Record {\n"
+        "      @Length(6) FieldString custId;\n",
+    };
+    for (const char* cls : classes)
+        EXPECT_NE(data.find(cls), std::string::npos) << cls << "\n" << data;
     fs::create_directories(temp / "javac");
-    EXPECT_EQ(javatest::ParseErrors({file.string()}, (temp / "javac").string()), "");
+    EXPECT_EQ(javatest::ParseErrors({file.string(), dataFile.string()}, (temp / "javac").string()), "");
 }

@@ -551,11 +551,29 @@ CStdString CSqlProducer::ProduceFetch(int object, int width)
     const int count = targets != -1 ? m.GetChildCount(targets) : 0;
     for (int k = 0; k < count; ++k)
         lines += ProduceExpression(m.GetChild(targets, k)) + (k + 1 < count ? ",\n" : "\n");
-    const int orientation = Child(object, SQL_SYM_PROPERTY);
+    // The orientation word, and the row count of ABSOLUTE n or RELATIVE n
+    // that follows it.
+    CStdString orientation;
+    const int property = Child(object, SQL_SYM_PROPERTY);
+    if (property != -1)
+    {
+        orientation = m.GetValueText(property) + " ";
+        const int next = m.GetChild(object, 1);
+        if (next != -1 && next != from && next != into)
+            orientation += ProduceExpression(next) + " ";
+    }
+    const CStdString head = "FETCH " + orientation + "FROM " + (cursor != -1 ? m.GetValueText(cursor) : CStdString());
     CStdString text;
-    text.Format("FETCH %s%s INTO\n%s", orientation != -1 ? (m.GetValueText(orientation) + " FROM").GetString() : "FROM",
-                (" " + (cursor != -1 ? m.GetValueText(cursor) : CStdString())).GetString(),
-                IndentBlock(lines, 1).GetString());
+    if (into == -1)
+    {
+        // FETCH ... USING DESCRIPTOR :D: using(descriptor(host)).
+        const int usingPart = m.GetChild(object, m.GetChildCount(object) - 1);
+        const int descriptor = usingPart != -1 && usingPart != from ? m.GetChild(usingPart, 0) : -1;
+        const int host = descriptor != -1 ? m.GetChild(descriptor, 0) : -1;
+        text = head + " USING DESCRIPTOR " + (host != -1 ? ProduceExpression(host) : CStdString()) + "\n";
+    }
+    else
+        text = head + " INTO\n" + IndentBlock(lines, 1);
     return IndentBlock(text, width);
 }
 

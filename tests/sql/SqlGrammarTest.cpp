@@ -91,6 +91,13 @@ const SShapeCase kShapes[] = {
     {"FetchWithOrientationAndIndicatorKeyword",
      "FETCH NEXT FROM C1 INTO :H1 INDICATOR :I1",
      "sql(plsql-stat::fetch(property=(NEXT), from(cursor&(C1)), into(host(variable&(H1), variable&(I1)))))"},
+    {"FetchOrientationsWithAndWithoutFrom",
+     "FETCH CURRENT C1 INTO :H; FETCH PRIOR C1 INTO :H; FETCH ABSOLUTE -3 FROM C1 INTO :H;"
+     "FETCH RELATIVE :N C1 INTO :H",
+     "sql(plsql-stat::fetch(property=(CURRENT), from(cursor&(C1)), into(variable&(H))), plsql-stat::fetch(property=(PRIOR), from(cursor&(C1)), into(variable&(H))), plsql-stat::fetch(property=(ABSOLUTE), sql-expr::negative(lit::integer(integer=(3))), from(cursor&(C1)), into(variable&(H))), plsql-stat::fetch(property=(RELATIVE), variable&(N), from(cursor&(C1)), into(variable&(H))))"},
+    {"FetchUsingDescriptor",
+     "FETCH C1 USING DESCRIPTOR :DA; FETCH LAST FROM C1 USING DESCRIPTOR :DA",
+     "sql(plsql-stat::fetch(from(cursor&(C1)), using(descriptor(variable&(DA)))), plsql-stat::fetch(property=(LAST), from(cursor&(C1)), using(descriptor(variable&(DA)))))"},
     {"CloseCursor",
      "CLOSE C1",
      "sql(plsql-stat::close(cursor&(C1)))"},

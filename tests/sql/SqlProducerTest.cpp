@@ -54,6 +54,8 @@ TEST(SqlProducer, StatementLayouts)
         {"INSERT INTO T VALUES (:X)", "INSERT INTO T\nVALUES(\n   :X)\n"},
         {"FETCH C1 INTO :A, :B", "FETCH FROM C1 INTO\n   :A,\n   :B\n"},
         {"FETCH NEXT FROM C1 INTO :S.A", "FETCH NEXT FROM C1 INTO\n   :S.A\n"},
+        {"FETCH RELATIVE -2 C1 INTO :A", "FETCH RELATIVE - 2 FROM C1 INTO\n   :A\n"},
+        {"FETCH C1 USING DESCRIPTOR :DA", "FETCH FROM C1 USING DESCRIPTOR :DA\n"},
         {"OPEN C1", "OPEN C1\n"},
         {"CLOSE C1", "CLOSE C1\n"},
         {"CONNECT TO LOC", "CONNECT TO LOC\n"},
@@ -136,7 +138,8 @@ TEST(SqlProducer, RoundTripGivesTheSameModel)
         "DECLARE C1 CURSOR WITH HOLD FOR SELECT DISTINCT A, B + 1 AS N FROM Q.T E, Q.U"
         "  WHERE E.A = :KEY AND (B > 0 OR C IS NOT NULL) AND D LIKE 'X%' AND E IN (1, 2)"
         "  AND A BETWEEN :LO AND :HI ORDER BY N DESC, A FOR UPDATE OF B;"
-        "OPEN C1; FETCH C1 INTO :WS-A, :WS-N:WS-NI; CLOSE C1;"
+        "OPEN C1; FETCH C1 INTO :WS-A, :WS-N:WS-NI; FETCH ABSOLUTE :N FROM C1 INTO :WS-A;"
+        "FETCH PRIOR C1 USING DESCRIPTOR :DA; CLOSE C1;"
         "SELECT COUNT(*), MAX(B) INTO :CNT, :MX FROM Q.T WHERE A - (B - C) > :S.F GROUP BY A HAVING COUNT(*) > 1;"
         "INSERT INTO Q.T (A, B) VALUES (:WS-A, 'it''s');"
         "INSERT INTO Q.U SELECT A, D FROM Q.T;"

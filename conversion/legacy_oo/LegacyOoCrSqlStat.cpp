@@ -6,9 +6,7 @@
 #include "conversion/legacy_oo/LegacyOoSqlConverter.h"
 #include "conversion/legacy_oo/LegacyOoSymbols.h"
 #include "conversion/legacy_oo/LegacyOoTypeEvaluator.h"
-#include "conversion/legacy_oo/LegacyOoUnconverted.h"
 #include "languages/java/OoModel.h"
-#include "shell/core/KivRunTimeInfo.h"
 
 #include <vector>
 
@@ -43,18 +41,6 @@ const char* ValueClassName(int type)
     default:
         return "Object";
     }
-}
-
-// The prepared statement's variable: the statement's name as the program
-// wrote it, followed by "_prep", as a variable name.
-CStdString PreparedVariableName(const CLegacyOoConversionRule& rule, int name)
-{
-    const CTorvaModel& source = *rule.GetSourceModel();
-    const int external = rule.GetTargetModel()->GetExternalId(name);
-    const CStdString written = external >= 0 && source.IsValidObjectId(external)
-                                   ? source.GetValueText(external)
-                                   : rule.GetTargetModel()->GetValueText(name);
-    return rule.Parm().GetVariableName(written + "_prep");
 }
 
 // The variable of a host entry: the host variable itself, or the first of a
@@ -224,7 +210,8 @@ bool CLegacyOoCrSqlInlineDescribe::Convert()
             continue;
         // stmt1Prep.describeInto(sqlda)
         target.SetSymbolAndLinked(block, OO_SYM_STAT_EXPR);
-        const int variable = target.CreateArrayReference(block, PreparedVariableName(*this, name), OO_SYM_VARIABLE);
+        const int variable = target.CreateArrayReference(
+            block, CLegacyOoSqlConverter(*this).GetPreparedStatementName(name), OO_SYM_VARIABLE);
         const int call = target.AppendMethodCall(variable, Parm().GetMethodName("describe_into"));
         target.MoveObject(HostVariable(target, descriptor, GetSymbolId(LEGACY_SYM_HOST)),
                           target.CreateDefinition(call, target.GetArgumentSymbol()), -1);
@@ -273,7 +260,7 @@ void CLegacyOoCrSqlInlineExecute::ConvertExecuteUsingHosts(int statement, int na
             hosts.Add(entry);
     }
     target.SetSymbolAndLinked(block, OO_SYM_STAT_EXPR);
-    const int variable = target.CreateArrayReference(block, PreparedVariableName(*this, name), OO_SYM_VARIABLE);
+    const int variable = target.CreateArrayReference(block, sql.GetPreparedStatementName(name), OO_SYM_VARIABLE);
     int chain = target.AppendMethodCall(variable, Parm().GetMethodName("execute"));
     sql.AddBindCalls(chain, hosts);
     target.AppendMethodCall(chain, Parm().GetMethodName("execute"));
@@ -290,11 +277,7 @@ void CLegacyOoCrSqlInlineExecute::ConvertExecuteImmediate(int statement, int ope
     if (operand < 0 || !sql.IsHostVariable(operand))
         return;
     const int block = target.GetParent(statement);
-    const CStdString item = GetSourceModel()->GetSourceText(target.GetExternalId(operand));
-    CLegacyOoUnconverted where(Parm(), nullptr);
-    CStdRunTimeInfo::Current().Warning("%s: EXECUTE IMMEDIATE: the statement's text comes from data (%s) and runs "
-                                       "as the program holds it; check where it is built.",
-                                       where.Locate(block).GetString(), item.GetString());
+    sql.ReportTextFromData(block, operand, "EXECUTE IMMEDIATE");
     target.SetSymbolAndLinked(block, OO_SYM_STAT_EXPR);
     const int call = target.AddCall(block, Parm().GetMethodName("execute_query_update"), -1);
     target.MoveObject(operand, target.CreateDefinition(call, target.GetArgumentSymbol()), -1);

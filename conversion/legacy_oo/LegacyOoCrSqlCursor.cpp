@@ -335,7 +335,11 @@ void CLegacyOoCrSqlInlineCursor::ConvertOpen(int statement)
     const int block = FindBlock(statement);
     const int reference = target.GetChild(statement, 0);
     const int declaration = reference >= 0 ? FindDeclaration(reference) : -1;
-    if (block < 0 || declaration < 0)
+    const int usingClause = target.FindChildBySymbol(statement, GetSymbolId(LEGACY_SYM_USING));
+    // OPEN ... USING DESCRIPTOR: the runtime binds host values only; left as
+    // it stands.
+    if (block < 0 || declaration < 0 ||
+        (usingClause >= 0 && target.FindChildBySymbol(usingClause, GetSymbolId(LEGACY_SYM_DESCRIPTOR)) >= 0))
         return;
     const CStdString name = GetCursorVariableName(reference);
     if (m_sqlAtOpen.count(declaration) != 0)
@@ -351,7 +355,6 @@ void CLegacyOoCrSqlInlineCursor::ConvertOpen(int statement)
     int chain = target.CreateArrayReference(block, name, OO_SYM_VARIABLE);
     chain = target.AppendMethodCall(chain, Parm().GetMethodName("open"));
     CLegacyOoSqlConverter sql(*this);
-    const int usingClause = target.FindChildBySymbol(statement, GetSymbolId(LEGACY_SYM_USING));
     if (usingClause >= 0)
     {
         CStdArray<int> hosts;

@@ -235,7 +235,12 @@ bool CLegacyOoCrSqlInlineExecute::Convert()
         const int first = target.GetChild(statement, 0);
         if (first < 0)
             continue;
-        if (target.GetSymbolId(first) == GetSymbolId(LEGACY_SYM_SQL_STATEMENT))
+        const int usingClause = target.FindChildBySymbol(statement, GetSymbolId(LEGACY_SYM_USING));
+        const int descriptor =
+            usingClause >= 0 ? target.FindChildBySymbol(usingClause, GetSymbolId(LEGACY_SYM_DESCRIPTOR)) : -1;
+        if (target.GetSymbolId(first) == GetSymbolId(LEGACY_SYM_SQL_STATEMENT) && descriptor >= 0)
+            ConvertExecuteUsingDescriptor(statement, first, target.GetChild(descriptor, 0));
+        else if (target.GetSymbolId(first) == GetSymbolId(LEGACY_SYM_SQL_STATEMENT))
             ConvertExecuteUsingHosts(statement, first);
         else if (target.GetSymbolId(first) == symProperty && symProperty >= 0 &&
                  target.GetValueText(first).CompareNoCase("IMMEDIATE") == 0)
@@ -264,6 +269,21 @@ void CLegacyOoCrSqlInlineExecute::ConvertExecuteUsingHosts(int statement, int na
     int chain = target.AppendMethodCall(variable, Parm().GetMethodName("execute"));
     sql.AddBindCalls(chain, hosts);
     target.AppendMethodCall(chain, Parm().GetMethodName("execute"));
+    target.DeleteObject(statement);
+}
+
+void CLegacyOoCrSqlInlineExecute::ConvertExecuteUsingDescriptor(int statement, int name, int descriptor)
+{
+    // stmt1Prep.executeUpdateUsing(sqlda)
+    COoModel& target = *GetTargetModel();
+    CLegacyOoSqlConverter sql(*this);
+    if (descriptor < 0 || !sql.IsHostVariable(descriptor))
+        return;
+    const int block = target.GetParent(statement);
+    target.SetSymbolAndLinked(block, OO_SYM_STAT_EXPR);
+    const int variable = target.CreateArrayReference(block, sql.GetPreparedStatementName(name), OO_SYM_VARIABLE);
+    const int call = target.AppendMethodCall(variable, Parm().GetMethodName("execute_update_using"));
+    target.MoveObject(descriptor, target.CreateDefinition(call, target.GetArgumentSymbol()), -1);
     target.DeleteObject(statement);
 }
 

@@ -154,6 +154,17 @@ CStdString CSqlProducer::ProduceList(int holder, const char* separator, int firs
     return text;
 }
 
+CStdString CSqlProducer::ProduceUsing(int usingList)
+{
+    if (usingList == -1)
+        return CStdString();
+    // USING DESCRIPTOR :D: using(descriptor(host)).
+    const int descriptor = m_pModel->GetChild(usingList, 0);
+    if (descriptor != -1 && m_pModel->GetSymbolText(descriptor) == "descriptor")
+        return " USING DESCRIPTOR " + ProduceList(descriptor, ", ");
+    return " USING " + ProduceList(usingList, ", ");
+}
+
 // ---- statements ---------------------------------------------------------------------------
 
 CStdString CSqlProducer::ProduceStatement(int object, int width)
@@ -209,10 +220,7 @@ CStdString CSqlProducer::ProduceStatement(int object, int width)
     case SQL_SYM_STAT_OPEN:
     {
         text.Format("OPEN %s", ChildValue(object, SQL_SYM_CURSOR).GetString());
-        const int usingList = Child(object, Symbol("using"));
-        if (usingList != -1)
-            text += " USING " + ProduceList(usingList, ", ");
-        return text + "\n";
+        return text + ProduceUsing(Child(object, Symbol("using"))) + "\n";
     }
     case SQL_SYM_STAT_SELECT:
     {
@@ -331,10 +339,7 @@ CStdString CSqlProducer::ProduceDynamicStatement(int object)
         if (Child(object, SQL_SYM_PROPERTY) != -1)
             return "EXECUTE IMMEDIATE " + ProduceExpression(m.GetChild(object, 1)) + "\n";
         text = "EXECUTE " + m.GetValueText(m.GetChild(object, 0));
-        const int usingList = Child(object, Symbol("using"));
-        if (usingList != -1)
-            text += " USING " + ProduceList(usingList, ", ");
-        return text + "\n";
+        return text + ProduceUsing(Child(object, Symbol("using"))) + "\n";
     }
     if (symbol == "sql-stat::describe")
         return "DESCRIBE " + m.GetValueText(m.GetChild(object, 0)) + " INTO " +
@@ -565,13 +570,7 @@ CStdString CSqlProducer::ProduceFetch(int object, int width)
     const CStdString head = "FETCH " + orientation + "FROM " + (cursor != -1 ? m.GetValueText(cursor) : CStdString());
     CStdString text;
     if (into == -1)
-    {
-        // FETCH ... USING DESCRIPTOR :D: using(descriptor(host)).
-        const int usingPart = m.GetChild(object, m.GetChildCount(object) - 1);
-        const int descriptor = usingPart != -1 && usingPart != from ? m.GetChild(usingPart, 0) : -1;
-        const int host = descriptor != -1 ? m.GetChild(descriptor, 0) : -1;
-        text = head + " USING DESCRIPTOR " + (host != -1 ? ProduceExpression(host) : CStdString()) + "\n";
-    }
+        text = head + ProduceUsing(Child(object, Symbol("using"))) + "\n";
     else
         text = head + " INTO\n" + IndentBlock(lines, 1);
     return IndentBlock(text, width);

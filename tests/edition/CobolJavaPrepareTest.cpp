@@ -34,7 +34,8 @@ size_t Occurrences(const std::string& text, const std::string& part)
 }
 
 // A statement prepared twice, from a literal and from a data item, has one
-// field; EXECUTE binds its USING values and DESCRIBE names the same field.
+// field; EXECUTE binds its USING values or passes its descriptor, and
+// DESCRIBE names the same field.
 // Only the text from data is reported, at the PREPARE's line.
 TEST(CobolJavaPrepare, EachPrepareAssignsTheStatementsOneFieldAndTextFromDataIsReported)
 {
@@ -47,6 +48,7 @@ TEST(CobolJavaPrepare, EachPrepareAssignsTheStatementsOneFieldAndTextFromDataIsR
                                  "EXEC SQL EXECUTE UPD USING :WS-ID END-EXEC\n"
                                  "EXEC SQL PREPARE UPD FROM :WS-TEXT END-EXEC\n"
                                  "EXEC SQL DESCRIBE UPD INTO :WS-DA END-EXEC\n"
+                                 "EXEC SQL EXECUTE UPD USING DESCRIPTOR :WS-DA END-EXEC\n"
                                  "STOP RUN.\n");
     const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {program});
     EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
@@ -59,6 +61,7 @@ TEST(CobolJavaPrepare, EachPrepareAssignsTheStatementsOneFieldAndTextFromDataIsR
              "updPrep.execute()\n         .bind(wsId)\n         .execute();",
              "updPrep = prepareStatement(wsText);",
              "updPrep.describeInto(wsDa);",
+             "updPrep.executeUpdateUsing(wsDa);",
          })
         EXPECT_NE(body.find(expected), std::string::npos) << expected << "\n" << body;
     const std::string log = conversion.run.out + conversion.run.err;
@@ -105,7 +108,8 @@ TEST(CobolJavaPrepare, ACursorOverAPreparedStatementRunsItAndBindsItsValuesAtOpe
 
 // Each orientation orders the fetch by the runtime's mode, ABSOLUTE and
 // RELATIVE with their row count; USING DESCRIPTOR fills the descriptor.
-// An orientation together with a descriptor is left and counted.
+// An orientation together with a descriptor, and OPEN USING DESCRIPTOR, are
+// left and counted.
 TEST(CobolJavaPrepare, FetchOrientationsOrderTheFetchAndADescriptorIsFilled)
 {
     migrix_test::TempDir temp;
@@ -125,11 +129,12 @@ TEST(CobolJavaPrepare, FetchOrientationsOrderTheFetchAndADescriptorIsFilled)
                                  "EXEC SQL FETCH RELATIVE :WS-N FROM OC INTO :WS-NAME END-EXEC\n"
                                  "EXEC SQL FETCH OC USING DESCRIPTOR :WS-DA END-EXEC\n"
                                  "EXEC SQL FETCH PRIOR OC USING DESCRIPTOR :WS-DA END-EXEC\n"
+                                 "EXEC SQL OPEN OC USING DESCRIPTOR :WS-DA END-EXEC\n"
                                  "EXEC SQL CLOSE OC END-EXEC\n"
                                  "STOP RUN.\n");
     const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {program});
     EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
-    EXPECT_NE(conversion.run.out.find("'FETCHORD': 1 construct(s) are not converted (exec-sql 1)"), std::string::npos)
+    EXPECT_NE(conversion.run.out.find("'FETCHORD': 2 construct(s) are not converted (exec-sql 2)"), std::string::npos)
         << conversion.run.out;
     const std::string java = conversion.Class("FETCHORD");
     EXPECT_NE(java.find("import nl.hollowbrook.sql.CursorFetchBuilder.Mode;"), std::string::npos) << java;
@@ -145,6 +150,7 @@ TEST(CobolJavaPrepare, FetchOrientationsOrderTheFetchAndADescriptorIsFilled)
              "oc.fetch().order(Mode.RELATIVE, wsN).into(wsName).execute();",
              "oc.fetchUsing(wsDa);",
              "// Not converted (exec-sql): EXEC SQL FETCH PRIOR OC USING DESCRIPTOR :WS-DA END-EXEC",
+             "// Not converted (exec-sql): EXEC SQL OPEN OC USING DESCRIPTOR :WS-DA END-EXEC",
          })
         EXPECT_TRUE(cobol_java_test::ContainsLine(lines, expected)) << expected << "\n" << java;
     ExpectParses(temp, conversion);

@@ -86,6 +86,7 @@ bool CLegacyOoCrSqlInlineCursor::Convert()
         ConvertClose(statement);
     for (int statement : LiveUsersOf(target, GetSymbolId(LEGACY_SYM_PLSQL_STAT_FETCH)))
         ConvertFetch(statement);
+    DeleteStatementDeclarations();
     // The declarations served every OPEN (their host variables were copied).
     COoModel& model = *GetTargetModel();
     for (int declaration : m_declarations)
@@ -165,6 +166,21 @@ void CLegacyOoCrSqlInlineCursor::CollectHeldStatements()
             target.IsDeclaration(cursor) ? target.FindChildBySymbol(cursor, GetSymbolId(LEGACY_SYM_SQL_STATEMENT)) : -1;
         if (statement >= 0 && target.GetChildValueTextByName(cursor, "with", "").CompareNoCase("HOLD") == 0)
             m_heldStatements.insert(sql.GetPreparedStatementName(statement));
+    }
+}
+
+void CLegacyOoCrSqlInlineCursor::DeleteStatementDeclarations()
+{
+    COoModel& target = *GetTargetModel();
+    const int symProperty = target.GetSymbolTable().FindSymbol("property", "");
+    for (int declare : LiveUsersOf(target, target.GetSymbolTable().FindSymbol("plsql-stat", "declare")))
+    {
+        const int first = target.GetChild(declare, 0);
+        if (first < 0 || target.GetSymbolId(first) != symProperty ||
+            target.GetValueText(first).CompareNoCase("STATEMENT") != 0)
+            continue;
+        const int block = FindBlock(declare);
+        target.DeleteObject(block >= 0 && target.GetChildCount(block) == 1 ? block : declare);
     }
 }
 

@@ -33,7 +33,8 @@
 //   OPEN C1 USING :A              c1.open().bind(a).execute();
 // A statement that a cursor WITH HOLD runs is prepared with
 // prepareStatementWithHold. PREPARE from a data item runs SQL text that the
-// program builds: each such site is reported in the conversion log.
+// program builds: each such site is reported in the conversion log. DECLARE
+// S1 STATEMENT leaves no code.
 #pragma once
 
 #include "conversion/legacy_oo/LegacyOoConversionRule.h"
@@ -55,6 +56,8 @@ private:
     // variable.
     void CollectHeldStatements();
     void ConvertPrepare(int statement);
+    // DECLARE S1 STATEMENT only names statements: its blocks go.
+    void DeleteStatementDeclarations();
     // The class field of a prepared statement, declared once.
     void DeclarePreparedStatement(const CStdString& name);
     void ConvertDeclare(int cursor);

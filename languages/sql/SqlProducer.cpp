@@ -154,6 +154,14 @@ CStdString CSqlProducer::ProduceList(int holder, const char* separator, int firs
     return text;
 }
 
+CStdString CSqlProducer::ProduceNames(int holder, int first)
+{
+    CStdString text;
+    for (int i = first; i < m_pModel->GetChildCount(holder); ++i)
+        text += (i > first ? ", " : "") + m_pModel->GetValueText(m_pModel->GetChild(holder, i));
+    return text;
+}
+
 CStdString CSqlProducer::ProduceUsing(int usingList)
 {
     if (usingList == -1)
@@ -198,6 +206,8 @@ CStdString CSqlProducer::ProduceStatement(int object, int width)
         const int first = m.GetChild(object, 0);
         if (first != -1 && m.GetSymbolId(first) == SQL_SYM_CURSOR)
             return ProduceDeclareCursor(first, width);
+        if (first != -1 && m.GetSymbolId(first) == SQL_SYM_PROPERTY)
+            return "DECLARE " + ProduceNames(object, 1) + " " + m.GetValueText(first) + "\n";
         if (first != -1 && (m.GetSymbolId(first) == SQL_SYM_TABLE || m.GetObjectConst(first).IsConnection()))
         {
             const int table = m.GetSymbolId(first) == SQL_SYM_TABLE ? first : Child(first, SQL_SYM_TABLE);

@@ -74,6 +74,9 @@ private:
     // " USING" and its host variables, or " USING DESCRIPTOR" and the
     // descriptor; nothing without the clause (-1).
     CStdString ProduceUsing(int usingList);
+    // The names the holder declares from its sub-object first on, separated
+    // by ", " (DECLARE S1, S2 STATEMENT).
+    CStdString ProduceNames(int holder, int first);
     CStdString ProduceOrderBy(int orderBy);
     // "FETCH FIRST n ROWS ONLY".
     CStdString ProduceFetchFirst(int fetchFirst);

@@ -35,13 +35,13 @@ size_t Occurrences(const std::string& text, const std::string& part)
 
 // A statement prepared twice, from a literal and from a data item, has one
 // field; EXECUTE binds its USING values or passes its descriptor, and
-// DESCRIBE names the same field.
+// DESCRIBE names the same field. DECLARE ... STATEMENT leaves no code.
 // Only the text from data is reported, at the PREPARE's line.
 TEST(CobolJavaPrepare, EachPrepareAssignsTheStatementsOneFieldAndTextFromDataIsReported)
 {
     migrix_test::TempDir temp;
     const cobol_java_test::SProgram program =
-        cobol_java_test::Program("PREPPROG", kData,
+        cobol_java_test::Program("PREPPROG", std::string(kData) + "    EXEC SQL DECLARE UPD STATEMENT END-EXEC.\n",
                                  "EXEC SQL\n"
                                  "    PREPARE UPD FROM 'UPDATE T1 SET B = ''X'' WHERE A = ?'\n"
                                  "END-EXEC\n"
@@ -65,7 +65,7 @@ TEST(CobolJavaPrepare, EachPrepareAssignsTheStatementsOneFieldAndTextFromDataIsR
          })
         EXPECT_NE(body.find(expected), std::string::npos) << expected << "\n" << body;
     const std::string log = conversion.run.out + conversion.run.err;
-    EXPECT_NE(log.find("PREPPROG.cbl:17: PREPARE: the statement's text comes from data (WS-TEXT)"), std::string::npos)
+    EXPECT_NE(log.find("PREPPROG.cbl:18: PREPARE: the statement's text comes from data (WS-TEXT)"), std::string::npos)
         << log;
     EXPECT_EQ(Occurrences(log, ": PREPARE: the statement's text comes from data"), 1u) << log;
     ExpectParses(temp, conversion);
@@ -79,6 +79,7 @@ TEST(CobolJavaPrepare, ACursorOverAPreparedStatementRunsItAndBindsItsValuesAtOpe
     migrix_test::TempDir temp;
     const cobol_java_test::SProgram program =
         cobol_java_test::Program("PREPCSR", kData,
+                                 "EXEC SQL DECLARE SEL-STMT, OTHER STATEMENT END-EXEC\n"
                                  "EXEC SQL PREPARE SEL-STMT FROM :WS-TEXT END-EXEC\n"
                                  "EXEC SQL\n"
                                  "    DECLARE SEL-CSR CURSOR WITH HOLD FOR SEL-STMT\n"

@@ -167,7 +167,8 @@ TEST(SqlGrammar, EveryShapeGivesItsGoldenTree)
 }
 
 // FETCH in every orientation (FROM may be left out; ABSOLUTE and RELATIVE
-// take a row count), and the descriptor of FETCH, OPEN and EXECUTE.
+// take a row count), the descriptor of FETCH, OPEN and EXECUTE, and the
+// declaration of prepared statement names.
 TEST(SqlGrammar, FetchOrientationsAndDescriptorsGiveTheirGoldenTrees)
 {
     const SShapeCase cases[] = {
@@ -185,9 +186,11 @@ TEST(SqlGrammar, FetchOrientationsAndDescriptorsGiveTheirGoldenTrees)
         {"OpenAndExecuteUsingDescriptor", "OPEN C1 USING DESCRIPTOR :DA; EXECUTE S1 USING DESCRIPTOR :DA",
          "sql(plsql-stat::open(cursor&(C1), using(descriptor(variable&(DA)))), "
          "sql-stat::execute(sql-statement&(S1), using(descriptor(variable&(DA)))))"},
-        {"DescriptorStaysAName", "SELECT DESCRIPTOR FROM T",
-         "sql(sql-stat::select(select:(columns(#attribute(name=!, ident&(DESCRIPTOR))), "
-         "from(table-item(#alias(name=!, table&(T)))))))"},
+        {"DeclareStatementNames", "DECLARE S1, S2 STATEMENT",
+         "sql(plsql-stat::declare(property=(STATEMENT), #sql-statement(name=!(S1)), #sql-statement(name=!(S2))))"},
+        {"DescriptorAndStatementStayNames", "SELECT DESCRIPTOR, STATEMENT FROM T",
+         "sql(sql-stat::select(select:(columns(#attribute(name=!, ident&(DESCRIPTOR)), "
+         "#attribute(name=!, ident&(STATEMENT))), from(table-item(#alias(name=!, table&(T)))))))"},
     };
     for (const SShapeCase& c : cases)
         EXPECT_EQ(sql_test::Tree(c.source), c.tree) << c.name;

@@ -73,12 +73,15 @@ TEST(CobolJavaPrepare, EachPrepareAssignsTheStatementsOneFieldAndTextFromDataIsR
 
 // A cursor over a prepared statement gets the statement through a lambda,
 // not a text of its own; WITH HOLD prepares the statement with hold, and
-// OPEN binds the USING values.
+// OPEN binds the USING values. Declared among the data, the cursor gets
+// the statement at each OPEN, and a SCROLL cursor still scrolls.
 TEST(CobolJavaPrepare, ACursorOverAPreparedStatementRunsItAndBindsItsValuesAtOpen)
 {
     migrix_test::TempDir temp;
     const cobol_java_test::SProgram program =
-        cobol_java_test::Program("PREPCSR", kData,
+        cobol_java_test::Program("PREPCSR",
+                                 std::string(kData) + "    EXEC SQL DECLARE LIST-CSR SCROLL CURSOR FOR SEL-STMT\n"
+                                                      "    END-EXEC.\n",
                                  "EXEC SQL DECLARE SEL-STMT, OTHER STATEMENT END-EXEC\n"
                                  "EXEC SQL PREPARE SEL-STMT FROM :WS-TEXT END-EXEC\n"
                                  "EXEC SQL\n"
@@ -87,6 +90,7 @@ TEST(CobolJavaPrepare, ACursorOverAPreparedStatementRunsItAndBindsItsValuesAtOpe
                                  "EXEC SQL OPEN SEL-CSR USING :WS-ID, :WS-N END-EXEC\n"
                                  "EXEC SQL FETCH SEL-CSR INTO :WS-NAME END-EXEC\n"
                                  "EXEC SQL CLOSE SEL-CSR END-EXEC\n"
+                                 "EXEC SQL OPEN LIST-CSR END-EXEC\n"
                                  "STOP RUN.\n");
     const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {program});
     EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
@@ -100,6 +104,7 @@ TEST(CobolJavaPrepare, ACursorOverAPreparedStatementRunsItAndBindsItsValuesAtOpe
              "selCsr.open()\n         .bind(wsId)\n         .bind(wsN)\n         .execute();",
              "selCsr.fetch()\n         .into(wsName)\n         .execute();",
              "selCsr.closeCursor();",
+             "listCsr.setStatement(() -> selStmtPrep).scrollable();\n      listCsr.open().execute();",
          })
         EXPECT_NE(body.find(expected), std::string::npos) << expected << "\n" << body;
     EXPECT_EQ(body.find("setSql"), std::string::npos) << body;

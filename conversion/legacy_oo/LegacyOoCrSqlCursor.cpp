@@ -444,14 +444,20 @@ bool CLegacyOoCrSqlInlineCursor::CanOrder(int orientation, int count) const
         return false;
     if (count < 0 || CLegacyOoSqlConverter(*this).IsHostVariable(count))
         return true;
-    // A whole number, or its negative.
-    const int symInteger = GetSymbolId(LEGACY_SYM_LIT_INTEGER);
-    const int number =
-        target.GetChildCount(count) == 1 && target.GetSymbolId(count) != symInteger ? target.GetChild(count, 0) : count;
-    // Up to nine digits: an int of Java.
+    // A whole number, or its negative, of up to nine digits: an int of Java.
     constexpr int kMaxDigits = 9;
-    return symInteger >= 0 && target.GetSymbolId(number) == symInteger && target.GetChild(number, 0) >= 0 &&
+    const int number = CountNumber(count);
+    return number >= 0 && target.GetChild(number, 0) >= 0 &&
            target.GetValueText(target.GetChild(number, 0)).GetLength() <= kMaxDigits;
+}
+
+int CLegacyOoCrSqlInlineCursor::CountNumber(int count) const
+{
+    const COoModel& target = *GetTargetModel();
+    const int symInteger = GetSymbolId(LEGACY_SYM_LIT_INTEGER);
+    const int symNegative = target.GetSymbolTable().FindSymbol("sql-expr", "negative");
+    const int number = target.GetSymbolId(count) == symNegative && symNegative >= 0 ? target.GetChild(count, 0) : count;
+    return number >= 0 && target.GetSymbolId(number) == symInteger && symInteger >= 0 ? number : -1;
 }
 
 int CLegacyOoCrSqlInlineCursor::AddOrder(int chain, int orientation, int count)
@@ -469,11 +475,9 @@ int CLegacyOoCrSqlInlineCursor::AddOrder(int chain, int orientation, int count)
     }
     else if (count >= 0)
     {
-        const int symInteger = GetSymbolId(LEGACY_SYM_LIT_INTEGER);
-        const bool bNegative = target.GetSymbolId(count) != symInteger;
-        const int number = bNegative ? target.GetChild(count, 0) : count;
+        const int number = CountNumber(count);
         const int digits = atoi(target.GetValueText(target.GetChild(number, 0)).GetString());
-        target.AddIntArgument(chain, bNegative ? -digits : digits, -1);
+        target.AddIntArgument(chain, number != count ? -digits : digits, -1);
     }
     return chain;
 }

@@ -71,6 +71,9 @@ private:
     // that is not a whole number or a host variable.
     bool CanOrder(int orientation, int count) const;
     int AddOrder(int chain, int orientation, int count);
+    // The integer literal of a row count (itself, or inside its negative);
+    // -1 for any other count.
+    int CountNumber(int count) const;
     void ConvertClose(int statement);
     // The Java variable of a cursor declaration, or of the declaration a
     // cursor reference names.

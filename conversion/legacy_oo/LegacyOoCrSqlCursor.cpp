@@ -1,5 +1,6 @@
 // CLegacyOoCrSqlInlineCursor: DECLARE CURSOR, OPEN, FETCH and CLOSE become
-// call chains on a DbCursor variable.
+// call chains on a DbCursor variable, PREPARE an assignment of a
+// DbPreparedStatement field.
 #include "conversion/legacy_oo/LegacyOoCrSqlCursor.h"
 
 #include "conversion/legacy_oo/LegacyOoConversionParm.h"
@@ -8,6 +9,7 @@
 #include "languages/java/OoModel.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -15,7 +17,48 @@ namespace {
 constexpr const char* kCursorClass = "DbCursor";
 constexpr const char* kCursorFactory = "newDbCursor";
 constexpr const char* kFetchMethod = "fetch";
+constexpr const char* kFetchUsingMethod = "fetchUsing";
+constexpr const char* kOrderMethod = "order";
+constexpr const char* kSetStatementMethod = "setStatement";
 constexpr const char* kNameSuffix = "Cursor";
+constexpr const char* kStatementClass = "DbPreparedStatement";
+// The runtime's fetch orientations: the type and its import.
+constexpr const char* kModeClass = "Mode";
+constexpr const char* kModeImport = "nl.hollowbrook.sql.CursorFetchBuilder.Mode";
+
+// The orientations of FETCH the runtime has a mode for, and whether each
+// takes a row count (ABSOLUTE n, RELATIVE n).
+struct SOrientation
+{
+    const char* word;
+    bool bCounted;
+};
+constexpr SOrientation kOrientations[] = {
+    {"NEXT", false},   {"PRIOR", false}, {"FIRST", false},   {"LAST", false},    {"CURRENT", false},
+    {"BEFORE", false}, {"AFTER", false}, {"ABSOLUTE", true}, {"RELATIVE", true},
+};
+
+// The orientation word's entry; null for a word the runtime has no mode for.
+const SOrientation* FindOrientation(const CStdString& word)
+{
+    for (const SOrientation& orientation : kOrientations)
+    {
+        if (word.CompareNoCase(orientation.word) == 0)
+            return &orientation;
+    }
+    return nullptr;
+}
+
+// The SQL text a string literal of the program holds: its quotes taken
+// off, a doubled quote inside it made single.
+CStdString SqlStringContent(const CStdString& literal)
+{
+    if (literal.GetLength() < 2 || literal[0] != '\'' || literal[literal.GetLength() - 1] != '\'')
+        return literal;
+    CStdString text = literal.Mid(1, literal.GetLength() - 2);
+    text.Replace("''", "'");
+    return text;
+}
 
 } // namespace
 
@@ -26,7 +69,12 @@ bool CLegacyOoCrSqlInlineCursor::Convert()
     m_sql.clear();
     m_sqlAtOpen.clear();
     m_declarations.clear();
+    m_heldStatements.clear();
+    m_preparedFields.clear();
     const COoModel& target = *GetTargetModel();
+    CollectHeldStatements();
+    for (int statement : LiveUsersOf(target, target.GetSymbolTable().FindSymbol("sql-stat", "prepare")))
+        ConvertPrepare(statement);
     for (int cursor : LiveUsersOf(target, GetSymbolId(LEGACY_SYM_CURSOR)))
     {
         if (target.IsDeclaration(cursor))
@@ -38,6 +86,7 @@ bool CLegacyOoCrSqlInlineCursor::Convert()
         ConvertClose(statement);
     for (int statement : LiveUsersOf(target, GetSymbolId(LEGACY_SYM_PLSQL_STAT_FETCH)))
         ConvertFetch(statement);
+    DeleteStatementDeclarations();
     // The declarations served every OPEN (their host variables were copied).
     COoModel& model = *GetTargetModel();
     for (int declaration : m_declarations)
@@ -107,16 +156,98 @@ bool CLegacyOoCrSqlInlineCursor::IsUpdatedInPlace(int cursor) const
     return false;
 }
 
+void CLegacyOoCrSqlInlineCursor::CollectHeldStatements()
+{
+    const COoModel& target = *GetTargetModel();
+    CLegacyOoSqlConverter sql(*this);
+    for (int cursor : LiveUsersOf(target, GetSymbolId(LEGACY_SYM_CURSOR)))
+    {
+        const int statement =
+            target.IsDeclaration(cursor) ? target.FindChildBySymbol(cursor, GetSymbolId(LEGACY_SYM_SQL_STATEMENT)) : -1;
+        if (statement >= 0 && target.GetChildValueTextByName(cursor, "with", "").CompareNoCase("HOLD") == 0)
+            m_heldStatements.insert(sql.GetPreparedStatementName(statement));
+    }
+}
+
+void CLegacyOoCrSqlInlineCursor::DeleteStatementDeclarations()
+{
+    COoModel& target = *GetTargetModel();
+    const int symProperty = target.GetSymbolTable().FindSymbol("property", "");
+    for (int declare : LiveUsersOf(target, target.GetSymbolTable().FindSymbol("plsql-stat", "declare")))
+    {
+        const int first = target.GetChild(declare, 0);
+        if (first < 0 || target.GetSymbolId(first) != symProperty ||
+            target.GetValueText(first).CompareNoCase("STATEMENT") != 0)
+            continue;
+        const int block = FindBlock(declare);
+        target.DeleteObject(block >= 0 && target.GetChildCount(block) == 1 ? block : declare);
+    }
+}
+
+void CLegacyOoCrSqlInlineCursor::ConvertPrepare(int statement)
+{
+    COoModel& target = *GetTargetModel();
+    const int block = FindBlock(statement);
+    const int name = target.FindChildBySymbol(statement, GetSymbolId(LEGACY_SYM_SQL_STATEMENT));
+    const int from = target.FindChildBySymbol(statement, GetSymbolId(LEGACY_SYM_FROM));
+    const int operand = from >= 0 ? target.GetChild(from, 0) : -1;
+    // PREPARE ... INTO :descriptor describes the statement as well: left as
+    // it stands.
+    if (block < 0 || name < 0 || operand < 0 || target.FindChildBySymbol(statement, GetSymbolId(LEGACY_SYM_INTO)) >= 0)
+        return;
+    CLegacyOoSqlConverter sql(*this);
+    // The text is a data item's or a literal's; any other expression is left.
+    const bool bFromData = sql.IsHostVariable(operand);
+    const int symString = GetSymbolId(LEGACY_SYM_LIT_STRING);
+    if (!bFromData && !(target.GetSymbolId(operand) == symString && symString >= 0))
+        return;
+    const CStdString variable = sql.GetPreparedStatementName(name);
+    if (bFromData)
+        sql.ReportTextFromData(block, operand, "PREPARE");
+    // s1Prep = prepareStatement(text)
+    target.SetSymbolAndLinked(block, OO_SYM_STAT_EXPR);
+    const int assign = target.CreateDefinition(block, OO_SYM_EXPR_ASSIGN);
+    target.CreateArrayReference(assign, variable, OO_SYM_VARIABLE);
+    const bool bHold = m_heldStatements.count(variable) != 0;
+    const int call =
+        target.AddCall(assign, Parm().GetMethodName(bHold ? "prepare_statement_with_hold" : "prepare_statement"), -1);
+    if (bFromData)
+        target.MoveObject(operand, target.CreateDefinition(call, target.GetArgumentSymbol()), -1);
+    else
+        target.AddStringArgument(call, SqlStringContent(target.GetValueText(target.GetChild(operand, 0))), -1);
+    DeclarePreparedStatement(variable);
+    target.DeleteObject(statement);
+}
+
+void CLegacyOoCrSqlInlineCursor::DeclarePreparedStatement(const CStdString& name)
+{
+    if (!m_preparedFields.insert(name).second)
+        return;
+    COoModel& target = *GetTargetModel();
+    const int body = GetMainClassBody();
+    if (body < 0)
+        return;
+    int position = 0;
+    for (int i = 0; i < target.GetChildCount(body); ++i)
+    {
+        if (target.GetSymbolId(target.GetChild(body, i)) == OO_SYM_VARIABLE)
+            position = i + 1;
+    }
+    const int field = target.AddVariable(body, name, kStatementClass, CStdString(), position);
+    target.CreateValue(target.CreateDefinition(field, OO_SYM_EXPR_INIT), "null", OO_SYM_LITERAL_CONSTANT);
+}
+
 void CLegacyOoCrSqlInlineCursor::ConvertDeclare(int cursor)
 {
     COoModel& target = *GetTargetModel();
     const CTorvaModel& source = *GetSourceModel();
     CLegacyOoSqlConverter sql(*this);
-    const int query = sql.FindCursorQuery(cursor);
+    // The query, or the prepared statement the cursor runs.
+    const int statement = target.FindChildBySymbol(cursor, GetSymbolId(LEGACY_SYM_SQL_STATEMENT));
+    const int query = statement >= 0 ? statement : sql.FindCursorQuery(cursor);
     // The program rule takes declarations out of their place; the block
     // stays where the source has it (a target object keeps its source id).
     const int block = sql.FindSourceBlock(cursor);
-    // A cursor over a prepared statement has no query of its own.
     if (query < 0 || block < 0 || block == target.GetExternalId(cursor))
         return;
     const bool bInCode = target.IsValidObjectId(block) && target.GetObjectConst(block).IsUsed() &&
@@ -148,8 +279,13 @@ void CLegacyOoCrSqlInlineCursor::ConvertDeclare(int cursor)
     const CStdString name = GetCursorVariableName(cursor);
     SCursorSql& cursorSql = m_sql[cursor];
     CStdArray<int> intos;
-    cursorSql.text = sql.GetSqlText(cursor, m_hosts[cursor], intos);
-    cursorSql.bWithHold = target.GetChildValueTextByName(cursor, "with", "").CompareNoCase("HOLD") == 0;
+    if (statement >= 0)
+        cursorSql.statement = sql.GetPreparedStatementName(statement);
+    else
+        cursorSql.text = sql.GetSqlText(cursor, m_hosts[cursor], intos);
+    // A prepared statement is held by its preparation.
+    cursorSql.bWithHold =
+        statement < 0 && target.GetChildValueTextByName(cursor, "with", "").CompareNoCase("HOLD") == 0;
     cursorSql.bForUpdate = IsUpdatedInPlace(cursor);
     // The attributes before CURSOR are not in the model: the source says
     // whether the cursor scrolls.
@@ -186,9 +322,21 @@ void CLegacyOoCrSqlInlineCursor::AddSetSql(int statement, int cursor)
     COoModel& target = *GetTargetModel();
     const SCursorSql& cursorSql = m_sql[cursor];
     int chain = target.CreateArrayReference(statement, m_names[cursor], OO_SYM_VARIABLE);
-    chain = target.AppendMethodCall(chain, Parm().GetMethodName("set_sql"));
-    CLegacyOoSqlConverter(*this).AddSqlTextArgument(target.CreateDefinition(chain, target.GetArgumentSymbol()),
-                                                    cursorSql.text);
+    if (!cursorSql.statement.IsEmpty())
+    {
+        // c1.setStatement(() -> s1Prep): the statement as prepared when the
+        // cursor opens.
+        chain = target.AppendMethodCall(chain, kSetStatementMethod);
+        const int lambda =
+            target.CreateDefinition(target.CreateDefinition(chain, target.GetArgumentSymbol()), OO_SYM_EXPR_LAMBDA);
+        target.CreateArrayReference(lambda, cursorSql.statement, OO_SYM_VARIABLE);
+    }
+    else
+    {
+        chain = target.AppendMethodCall(chain, Parm().GetMethodName("set_sql"));
+        CLegacyOoSqlConverter(*this).AddSqlTextArgument(target.CreateDefinition(chain, target.GetArgumentSymbol()),
+                                                        cursorSql.text);
+    }
     if (cursorSql.bScrollable)
         chain = target.AppendMethodCall(chain, Parm().GetMethodName("scrollable"));
     if (cursorSql.bWithHold)
@@ -203,7 +351,11 @@ void CLegacyOoCrSqlInlineCursor::ConvertOpen(int statement)
     const int block = FindBlock(statement);
     const int reference = target.GetChild(statement, 0);
     const int declaration = reference >= 0 ? FindDeclaration(reference) : -1;
-    if (block < 0 || declaration < 0)
+    const int usingClause = target.FindChildBySymbol(statement, GetSymbolId(LEGACY_SYM_USING));
+    // OPEN ... USING DESCRIPTOR: the runtime binds host values only; left as
+    // it stands.
+    if (block < 0 || declaration < 0 ||
+        (usingClause >= 0 && target.FindChildBySymbol(usingClause, GetSymbolId(LEGACY_SYM_DESCRIPTOR)) >= 0))
         return;
     const CStdString name = GetCursorVariableName(reference);
     if (m_sqlAtOpen.count(declaration) != 0)
@@ -219,7 +371,6 @@ void CLegacyOoCrSqlInlineCursor::ConvertOpen(int statement)
     int chain = target.CreateArrayReference(block, name, OO_SYM_VARIABLE);
     chain = target.AppendMethodCall(chain, Parm().GetMethodName("open"));
     CLegacyOoSqlConverter sql(*this);
-    const int usingClause = target.FindChildBySymbol(statement, GetSymbolId(LEGACY_SYM_USING));
     if (usingClause >= 0)
     {
         CStdArray<int> hosts;
@@ -242,24 +393,93 @@ void CLegacyOoCrSqlInlineCursor::ConvertFetch(int statement)
     const int block = FindBlock(statement);
     const int from = target.FindChildBySymbol(statement, GetSymbolId(LEGACY_SYM_FROM));
     const int into = target.FindChildBySymbol(statement, GetSymbolId(LEGACY_SYM_INTO));
+    const int usingClause = target.FindChildBySymbol(statement, GetSymbolId(LEGACY_SYM_USING));
+    const int descriptorClause =
+        usingClause >= 0 ? target.FindChildBySymbol(usingClause, GetSymbolId(LEGACY_SYM_DESCRIPTOR)) : -1;
+    const int descriptor = descriptorClause >= 0 ? target.GetChild(descriptorClause, 0) : -1;
     const int reference = from >= 0 ? target.GetChild(from, 0) : -1;
-    if (block < 0 || into < 0 || reference < 0 || FindDeclaration(reference) < 0)
+    CLegacyOoSqlConverter sql(*this);
+    if (block < 0 || reference < 0 || FindDeclaration(reference) < 0 ||
+        (into < 0 && (descriptor < 0 || !sql.IsHostVariable(descriptor))))
         return;
-    // Only the next row: another orientation is left as it is.
-    const CStdString orientation = target.GetChildValueTextByName(statement, "property", "");
-    if (!orientation.IsEmpty() && orientation.CompareNoCase("NEXT") != 0)
+    // The orientation word, and the row count that may follow it.
+    const int orientation = target.FindChildBySymbol(statement, target.GetSymbolTable().FindSymbol("property", ""));
+    int count = -1;
+    if (orientation >= 0)
+    {
+        const int next = target.GetChild(statement, target.GetChildIndex(orientation) + 1);
+        count = next != from && next != into && next != usingClause ? next : -1;
+    }
+    // With a descriptor, what an orientation would order is open: left as it
+    // stands.
+    if (orientation >= 0 && (into < 0 || !CanOrder(orientation, count)))
         return;
     const CStdString name = GetCursorVariableName(reference);
+    target.SetSymbolAndLinked(block, OO_SYM_STAT_EXPR);
+    int chain = target.CreateArrayReference(block, name, OO_SYM_VARIABLE);
+    if (into < 0)
+    {
+        // c1.fetchUsing(d)
+        chain = target.AppendMethodCall(chain, kFetchUsingMethod);
+        target.MoveObject(descriptor, target.CreateDefinition(chain, target.GetArgumentSymbol()), -1);
+        target.DeleteObject(statement);
+        return;
+    }
     CStdArray<int> intos;
     for (int i = 0; i < target.GetChildCount(into); ++i)
         intos.Add(target.GetChild(into, i));
-    target.SetSymbolAndLinked(block, OO_SYM_STAT_EXPR);
-    int chain = target.CreateArrayReference(block, name, OO_SYM_VARIABLE);
     chain = target.AppendMethodCall(chain, kFetchMethod);
-    CLegacyOoSqlConverter sql(*this);
+    if (orientation >= 0)
+        chain = AddOrder(chain, orientation, count);
     sql.AddIntoCalls(chain, intos);
     target.AppendMethodCall(chain, Parm().GetMethodName("execute"));
     target.DeleteObject(statement);
+}
+
+bool CLegacyOoCrSqlInlineCursor::CanOrder(int orientation, int count) const
+{
+    const COoModel& target = *GetTargetModel();
+    const SOrientation* mode = FindOrientation(target.GetValueText(orientation));
+    if (mode == nullptr || mode->bCounted != (count >= 0))
+        return false;
+    if (count < 0 || CLegacyOoSqlConverter(*this).IsHostVariable(count))
+        return true;
+    // A whole number, or its negative, of up to nine digits: an int of Java.
+    constexpr int kMaxDigits = 9;
+    const int number = CountNumber(count);
+    return number >= 0 && target.GetChild(number, 0) >= 0 &&
+           target.GetValueText(target.GetChild(number, 0)).GetLength() <= kMaxDigits;
+}
+
+int CLegacyOoCrSqlInlineCursor::CountNumber(int count) const
+{
+    const COoModel& target = *GetTargetModel();
+    const int symInteger = GetSymbolId(LEGACY_SYM_LIT_INTEGER);
+    const int symNegative = target.GetSymbolTable().FindSymbol("sql-expr", "negative");
+    const int number = target.GetSymbolId(count) == symNegative && symNegative >= 0 ? target.GetChild(count, 0) : count;
+    return number >= 0 && target.GetSymbolId(number) == symInteger && symInteger >= 0 ? number : -1;
+}
+
+int CLegacyOoCrSqlInlineCursor::AddOrder(int chain, int orientation, int count)
+{
+    // .order(Mode.ABSOLUTE, 5): the mode, then the row count.
+    COoModel& target = *GetTargetModel();
+    chain = target.AppendMethodCall(chain, kOrderMethod);
+    target.AddAccess(target.CreateDefinition(chain, target.GetArgumentSymbol()), kModeClass,
+                     Parm().GetConstantName(target.GetValueText(orientation).MakeUpper()), -1, OO_SYM_CLASS,
+                     OO_SYM_VARIABLE);
+    AddImport(kModeImport);
+    if (count >= 0 && CLegacyOoSqlConverter(*this).IsHostVariable(count))
+    {
+        target.MoveObject(count, target.CreateDefinition(chain, target.GetArgumentSymbol()), -1);
+    }
+    else if (count >= 0)
+    {
+        const int number = CountNumber(count);
+        const int digits = atoi(target.GetValueText(target.GetChild(number, 0)).GetString());
+        target.AddIntArgument(chain, number != count ? -digits : digits, -1);
+    }
+    return chain;
 }
 
 void CLegacyOoCrSqlInlineCursor::ConvertClose(int statement)

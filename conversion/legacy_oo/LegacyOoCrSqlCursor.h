@@ -1,5 +1,5 @@
 // CLegacyOoCrSqlInlineCursor: the conversion rule "sql_inline_cursor", the
-// embedded SQL statements that work with a cursor.
+// embedded SQL statements that work with a cursor or prepare a statement.
 //
 // A cursor becomes a variable of the runtime class DbCursor: a local
 // variable of the method that declares it when only that method uses it,
@@ -17,9 +17,24 @@
 // run: declared among the data, a cursor gets its setSql chain before each
 // OPEN of it.
 //
-// A cursor over a prepared statement, and a FETCH with an orientation other
-// than NEXT or with a descriptor, are not converted here: their statements
-// stay and are reported as not converted.
+// FETCH with an orientation orders the fetch; with a descriptor it fills
+// the descriptor:
+//   FETCH PRIOR FROM C1 INTO :A   c1.fetch().order(Mode.PRIOR).into(a).execute();
+//   FETCH ABSOLUTE :N FROM C1 ... c1.fetch().order(Mode.ABSOLUTE, n)...
+//   FETCH C1 USING DESCRIPTOR :D  c1.fetchUsing(d);
+// An orientation together with a descriptor is left as it stands (reported
+// as not converted).
+//
+// A prepared statement lives in a field of the program class named after
+// the statement with "_prep" (one field however often it is prepared), the
+// name EXECUTE and DESCRIBE use:
+//   PREPARE S1 FROM :TEXT         s1Prep = prepareStatement(text);
+//   DECLARE C1 CURSOR FOR S1      c1.setStatement(() -> s1Prep);
+//   OPEN C1 USING :A              c1.open().bind(a).execute();
+// A statement that a cursor WITH HOLD runs is prepared with
+// prepareStatementWithHold. PREPARE from a data item runs SQL text that the
+// program builds: each such site is reported in the conversion log. DECLARE
+// S1 STATEMENT leaves no code.
 #pragma once
 
 #include "conversion/legacy_oo/LegacyOoConversionRule.h"
@@ -37,12 +52,28 @@ public:
     bool Convert() override;
 
 private:
+    // The prepared statements that a cursor WITH HOLD runs, by their Java
+    // variable.
+    void CollectHeldStatements();
+    void ConvertPrepare(int statement);
+    // DECLARE S1 STATEMENT only names statements: its blocks go.
+    void DeleteStatementDeclarations();
+    // The class field of a prepared statement, declared once.
+    void DeclarePreparedStatement(const CStdString& name);
     void ConvertDeclare(int cursor);
     // Appends to the statement the call chain that gives the cursor its
     // query and attributes.
     void AddSetSql(int statement, int cursor);
     void ConvertOpen(int statement);
     void ConvertFetch(int statement);
+    // Chains order(Mode.X[, count]) onto the fetch call; false (nothing
+    // changed) for an orientation the runtime has no mode for, or a count
+    // that is not a whole number or a host variable.
+    bool CanOrder(int orientation, int count) const;
+    int AddOrder(int chain, int orientation, int count);
+    // The integer literal of a row count (itself, or inside its negative);
+    // -1 for any other count.
+    int CountNumber(int count) const;
     void ConvertClose(int statement);
     // The Java variable of a cursor declaration, or of the declaration a
     // cursor reference names.
@@ -54,10 +85,12 @@ private:
     // The "exec-sql" block around the statement; -1.
     int FindBlock(int statement) const;
 
-    // The query of a declared cursor and its attributes.
+    // The query of a declared cursor and its attributes; a cursor over a
+    // prepared statement has the statement's variable instead of a text.
     struct SCursorSql
     {
         CStdString text;
+        CStdString statement;
         bool bScrollable = false;
         bool bWithHold = false;
         bool bForUpdate = false;
@@ -72,4 +105,8 @@ private:
     std::map<int, SCursorSql> m_sql;
     std::set<int> m_sqlAtOpen;
     std::set<int> m_declarations;
+    // Per run: the prepared-statement variables run by a cursor WITH HOLD,
+    // and those whose field is declared.
+    std::set<CStdString> m_heldStatements;
+    std::set<CStdString> m_preparedFields;
 };

@@ -6,9 +6,7 @@
 #include "conversion/legacy_oo/LegacyOoSqlConverter.h"
 #include "conversion/legacy_oo/LegacyOoSymbols.h"
 #include "conversion/legacy_oo/LegacyOoTypeEvaluator.h"
-#include "conversion/legacy_oo/LegacyOoUnconverted.h"
 #include "languages/java/OoModel.h"
-#include "shell/core/KivRunTimeInfo.h"
 
 #include <vector>
 
@@ -43,18 +41,6 @@ const char* ValueClassName(int type)
     default:
         return "Object";
     }
-}
-
-// The prepared statement's variable: the statement's name as the program
-// wrote it, followed by "_prep", as a variable name.
-CStdString PreparedVariableName(const CLegacyOoConversionRule& rule, int name)
-{
-    const CTorvaModel& source = *rule.GetSourceModel();
-    const int external = rule.GetTargetModel()->GetExternalId(name);
-    const CStdString written = external >= 0 && source.IsValidObjectId(external)
-                                   ? source.GetValueText(external)
-                                   : rule.GetTargetModel()->GetValueText(name);
-    return rule.Parm().GetVariableName(written + "_prep");
 }
 
 // The variable of a host entry: the host variable itself, or the first of a
@@ -224,7 +210,8 @@ bool CLegacyOoCrSqlInlineDescribe::Convert()
             continue;
         // stmt1Prep.describeInto(sqlda)
         target.SetSymbolAndLinked(block, OO_SYM_STAT_EXPR);
-        const int variable = target.CreateArrayReference(block, PreparedVariableName(*this, name), OO_SYM_VARIABLE);
+        const int variable = target.CreateArrayReference(
+            block, CLegacyOoSqlConverter(*this).GetPreparedStatementName(name), OO_SYM_VARIABLE);
         const int call = target.AppendMethodCall(variable, Parm().GetMethodName("describe_into"));
         target.MoveObject(HostVariable(target, descriptor, GetSymbolId(LEGACY_SYM_HOST)),
                           target.CreateDefinition(call, target.GetArgumentSymbol()), -1);
@@ -248,7 +235,12 @@ bool CLegacyOoCrSqlInlineExecute::Convert()
         const int first = target.GetChild(statement, 0);
         if (first < 0)
             continue;
-        if (target.GetSymbolId(first) == GetSymbolId(LEGACY_SYM_SQL_STATEMENT))
+        const int usingClause = target.FindChildBySymbol(statement, GetSymbolId(LEGACY_SYM_USING));
+        const int descriptor =
+            usingClause >= 0 ? target.FindChildBySymbol(usingClause, GetSymbolId(LEGACY_SYM_DESCRIPTOR)) : -1;
+        if (target.GetSymbolId(first) == GetSymbolId(LEGACY_SYM_SQL_STATEMENT) && descriptor >= 0)
+            ConvertExecuteUsingDescriptor(statement, first, target.GetChild(descriptor, 0));
+        else if (target.GetSymbolId(first) == GetSymbolId(LEGACY_SYM_SQL_STATEMENT))
             ConvertExecuteUsingHosts(statement, first);
         else if (target.GetSymbolId(first) == symProperty && symProperty >= 0 &&
                  target.GetValueText(first).CompareNoCase("IMMEDIATE") == 0)
@@ -273,10 +265,25 @@ void CLegacyOoCrSqlInlineExecute::ConvertExecuteUsingHosts(int statement, int na
             hosts.Add(entry);
     }
     target.SetSymbolAndLinked(block, OO_SYM_STAT_EXPR);
-    const int variable = target.CreateArrayReference(block, PreparedVariableName(*this, name), OO_SYM_VARIABLE);
+    const int variable = target.CreateArrayReference(block, sql.GetPreparedStatementName(name), OO_SYM_VARIABLE);
     int chain = target.AppendMethodCall(variable, Parm().GetMethodName("execute"));
     sql.AddBindCalls(chain, hosts);
     target.AppendMethodCall(chain, Parm().GetMethodName("execute"));
+    target.DeleteObject(statement);
+}
+
+void CLegacyOoCrSqlInlineExecute::ConvertExecuteUsingDescriptor(int statement, int name, int descriptor)
+{
+    // stmt1Prep.executeUpdateUsing(sqlda)
+    COoModel& target = *GetTargetModel();
+    CLegacyOoSqlConverter sql(*this);
+    if (descriptor < 0 || !sql.IsHostVariable(descriptor))
+        return;
+    const int block = target.GetParent(statement);
+    target.SetSymbolAndLinked(block, OO_SYM_STAT_EXPR);
+    const int variable = target.CreateArrayReference(block, sql.GetPreparedStatementName(name), OO_SYM_VARIABLE);
+    const int call = target.AppendMethodCall(variable, Parm().GetMethodName("execute_update_using"));
+    target.MoveObject(descriptor, target.CreateDefinition(call, target.GetArgumentSymbol()), -1);
     target.DeleteObject(statement);
 }
 
@@ -290,11 +297,7 @@ void CLegacyOoCrSqlInlineExecute::ConvertExecuteImmediate(int statement, int ope
     if (operand < 0 || !sql.IsHostVariable(operand))
         return;
     const int block = target.GetParent(statement);
-    const CStdString item = GetSourceModel()->GetSourceText(target.GetExternalId(operand));
-    CLegacyOoUnconverted where(Parm(), nullptr);
-    CStdRunTimeInfo::Current().Warning("%s: EXECUTE IMMEDIATE: the statement's text comes from data (%s) and runs "
-                                       "as the program holds it; check where it is built.",
-                                       where.Locate(block).GetString(), item.GetString());
+    sql.ReportTextFromData(block, operand, "EXECUTE IMMEDIATE");
     target.SetSymbolAndLinked(block, OO_SYM_STAT_EXPR);
     const int call = target.AddCall(block, Parm().GetMethodName("execute_query_update"), -1);
     target.MoveObject(operand, target.CreateDefinition(call, target.GetArgumentSymbol()), -1);

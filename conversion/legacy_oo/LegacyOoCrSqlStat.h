@@ -4,7 +4,8 @@
 //   "sql_stat_set"            SET :hv = expression, SET CURRENT register = value
 //   "sql_inline_values_into"  VALUES expression INTO :hv
 //   "sql_inline_describe"     DESCRIBE statement INTO :descriptor
-//   "sql_inline_execute"      EXECUTE statement [USING ...], EXECUTE IMMEDIATE :text
+//   "sql_inline_execute"      EXECUTE statement [USING ...], EXECUTE statement USING
+//                             DESCRIPTOR :descriptor, EXECUTE IMMEDIATE :text
 //   "sql_inline_stat"         COMMIT, ROLLBACK, SAVEPOINT, DROP
 //   "sql_inline_create"       CREATE INDEX and CREATE TABLE
 //   "sql_vars"                the SQLCA variable and the SQLCA/SQLDA includes
@@ -70,6 +71,7 @@ public:
 
 private:
     void ConvertExecuteUsingHosts(int statement, int name);
+    void ConvertExecuteUsingDescriptor(int statement, int name, int descriptor);
     void ConvertExecuteImmediate(int statement, int operand);
 };
 

@@ -5,7 +5,9 @@
 #include "conversion/legacy_oo/LegacyOoConversionRule.h"
 #include "conversion/legacy_oo/LegacyOoSymbols.h"
 #include "conversion/legacy_oo/LegacyOoTypeEvaluator.h"
+#include "conversion/legacy_oo/LegacyOoUnconverted.h"
 #include "languages/java/OoModel.h"
+#include "shell/core/KivRunTimeInfo.h"
 
 #include <algorithm>
 #include <string>
@@ -51,6 +53,24 @@ bool CLegacyOoSqlConverter::IsHostVariable(int object) const
     if (symbol == m_symSqlAccess && symbol >= 0)
         return m_target.GetSymbolId(m_target.GetChild(object, 0)) == m_symVariable;
     return symbol == m_symVariable && symbol >= 0 && !(parent >= 0 && m_target.GetSymbolId(parent) == m_symSqlAccess);
+}
+
+CStdString CLegacyOoSqlConverter::GetPreparedStatementName(int name) const
+{
+    // The source's spelling: a rule may have renamed the target's object.
+    const int external = m_target.GetExternalId(name);
+    const CStdString written = external >= 0 && m_source.IsValidObjectId(external) ? m_source.GetValueText(external)
+                                                                                   : m_target.GetValueText(name);
+    return m_rule.Parm().GetVariableName(written + "_prep");
+}
+
+void CLegacyOoSqlConverter::ReportTextFromData(int block, int operand, const char* statement) const
+{
+    const CStdString item = m_source.GetSourceText(m_target.GetExternalId(operand));
+    CLegacyOoUnconverted where(m_rule.Parm(), nullptr);
+    CStdRunTimeInfo::Current().Warning("%s: %s: the statement's text comes from data (%s) and runs as the program "
+                                       "holds it; check where it is built.",
+                                       where.Locate(block).GetString(), statement, item.GetString());
 }
 
 CStdString CLegacyOoSqlConverter::GetSqlText(int statement, CStdArray<int>& hosts, CStdArray<int>& intos) const

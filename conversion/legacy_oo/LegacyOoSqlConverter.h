@@ -74,6 +74,16 @@ public:
     // a qualified one, not inside another host variable.
     bool IsHostVariable(int object) const;
 
+    // The Java variable of a prepared statement, from the object that names
+    // it (its declaration in PREPARE or a reference): the name as the program
+    // wrote it followed by "_prep", as a variable name. PREPARE assigns it;
+    // the cursors over the statement, EXECUTE and DESCRIBE use it.
+    CStdString GetPreparedStatementName(int name) const;
+    // Reports in the conversion log (file and line of the block) a statement
+    // ("PREPARE", "EXECUTE IMMEDIATE") whose SQL text is what the data item
+    // operand holds when the program runs: that text runs as it stands.
+    void ReportTextFromData(int block, int operand, const char* statement) const;
+
 private:
     // One change of a statement's text, at a position relative to its start.
     struct SEdit

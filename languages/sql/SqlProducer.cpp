@@ -154,6 +154,25 @@ CStdString CSqlProducer::ProduceList(int holder, const char* separator, int firs
     return text;
 }
 
+CStdString CSqlProducer::ProduceNames(int holder, int first)
+{
+    CStdString text;
+    for (int i = first; i < m_pModel->GetChildCount(holder); ++i)
+        text += (i > first ? ", " : "") + m_pModel->GetValueText(m_pModel->GetChild(holder, i));
+    return text;
+}
+
+CStdString CSqlProducer::ProduceUsing(int usingList)
+{
+    if (usingList == -1)
+        return CStdString();
+    // USING DESCRIPTOR :D: using(descriptor(host)).
+    const int descriptor = m_pModel->GetChild(usingList, 0);
+    if (descriptor != -1 && m_pModel->GetSymbolText(descriptor) == "descriptor")
+        return " USING DESCRIPTOR " + ProduceList(descriptor, ", ");
+    return " USING " + ProduceList(usingList, ", ");
+}
+
 // ---- statements ---------------------------------------------------------------------------
 
 CStdString CSqlProducer::ProduceStatement(int object, int width)
@@ -187,6 +206,8 @@ CStdString CSqlProducer::ProduceStatement(int object, int width)
         const int first = m.GetChild(object, 0);
         if (first != -1 && m.GetSymbolId(first) == SQL_SYM_CURSOR)
             return ProduceDeclareCursor(first, width);
+        if (first != -1 && m.GetSymbolId(first) == SQL_SYM_PROPERTY)
+            return "DECLARE " + ProduceNames(object, 1) + " " + m.GetValueText(first) + "\n";
         if (first != -1 && (m.GetSymbolId(first) == SQL_SYM_TABLE || m.GetObjectConst(first).IsConnection()))
         {
             const int table = m.GetSymbolId(first) == SQL_SYM_TABLE ? first : Child(first, SQL_SYM_TABLE);
@@ -209,10 +230,7 @@ CStdString CSqlProducer::ProduceStatement(int object, int width)
     case SQL_SYM_STAT_OPEN:
     {
         text.Format("OPEN %s", ChildValue(object, SQL_SYM_CURSOR).GetString());
-        const int usingList = Child(object, Symbol("using"));
-        if (usingList != -1)
-            text += " USING " + ProduceList(usingList, ", ");
-        return text + "\n";
+        return text + ProduceUsing(Child(object, Symbol("using"))) + "\n";
     }
     case SQL_SYM_STAT_SELECT:
     {
@@ -331,10 +349,7 @@ CStdString CSqlProducer::ProduceDynamicStatement(int object)
         if (Child(object, SQL_SYM_PROPERTY) != -1)
             return "EXECUTE IMMEDIATE " + ProduceExpression(m.GetChild(object, 1)) + "\n";
         text = "EXECUTE " + m.GetValueText(m.GetChild(object, 0));
-        const int usingList = Child(object, Symbol("using"));
-        if (usingList != -1)
-            text += " USING " + ProduceList(usingList, ", ");
-        return text + "\n";
+        return text + ProduceUsing(Child(object, Symbol("using"))) + "\n";
     }
     if (symbol == "sql-stat::describe")
         return "DESCRIBE " + m.GetValueText(m.GetChild(object, 0)) + " INTO " +
@@ -551,11 +566,23 @@ CStdString CSqlProducer::ProduceFetch(int object, int width)
     const int count = targets != -1 ? m.GetChildCount(targets) : 0;
     for (int k = 0; k < count; ++k)
         lines += ProduceExpression(m.GetChild(targets, k)) + (k + 1 < count ? ",\n" : "\n");
-    const int orientation = Child(object, SQL_SYM_PROPERTY);
+    // The orientation word, and the row count of ABSOLUTE n or RELATIVE n
+    // that follows it.
+    CStdString orientation;
+    const int property = Child(object, SQL_SYM_PROPERTY);
+    if (property != -1)
+    {
+        orientation = m.GetValueText(property) + " ";
+        const int next = m.GetChild(object, 1);
+        if (next != -1 && next != from && next != into)
+            orientation += ProduceExpression(next) + " ";
+    }
+    const CStdString head = "FETCH " + orientation + "FROM " + (cursor != -1 ? m.GetValueText(cursor) : CStdString());
     CStdString text;
-    text.Format("FETCH %s%s INTO\n%s", orientation != -1 ? (m.GetValueText(orientation) + " FROM").GetString() : "FROM",
-                (" " + (cursor != -1 ? m.GetValueText(cursor) : CStdString())).GetString(),
-                IndentBlock(lines, 1).GetString());
+    if (into == -1)
+        text = head + ProduceUsing(Child(object, Symbol("using"))) + "\n";
+    else
+        text = head + " INTO\n" + IndentBlock(lines, 1);
     return IndentBlock(text, width);
 }
 

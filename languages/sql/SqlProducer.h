@@ -71,6 +71,12 @@ private:
     CStdString Operand(int operand, int parentLevel, bool bRight);
     int Level(int object) const;
     CStdString ProduceList(int holder, const char* separator, int first = 0);
+    // " USING" and its host variables, or " USING DESCRIPTOR" and the
+    // descriptor; nothing without the clause (-1).
+    CStdString ProduceUsing(int usingList);
+    // The names the holder declares from its sub-object first on, separated
+    // by ", " (DECLARE S1, S2 STATEMENT).
+    CStdString ProduceNames(int holder, int first);
     CStdString ProduceOrderBy(int orderBy);
     // "FETCH FIRST n ROWS ONLY".
     CStdString ProduceFetchFirst(int fetchFirst);

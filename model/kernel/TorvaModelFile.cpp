@@ -8,12 +8,59 @@
 // file header ("TorvaModel", 20110117) is written by the object stream.
 // Language models append their own members after this body.
 //
-// A model is never left half-loaded: a body that ends early, or one whose
-// ids, links or tree links point outside the model, leaves the model cleared
-// and the stream with the reason.
+// A model is never left half-loaded: a body that ends early, one whose ids,
+// links or tree links point outside the model, or whose sub-object lists are
+// not a tree (an object held twice, or holding itself), leaves the model
+// cleared and the stream with the reason.
 #include "model/kernel/TorvaModel.h"
 
 #include <vector>
+
+namespace {
+
+// The sub-object lists of a loaded model form a forest: no object is held
+// twice (by two objects or twice by one), and none holds itself through
+// its sub-objects, so that every walk down the tree ends. The sub-object
+// ids are known to be objects.
+bool IsForest(const CTorvaModel& model, int nObjects, CStdString& reason)
+{
+    std::vector<int> holder(static_cast<size_t>(nObjects), -1);
+    for (int i = 0; i < nObjects; ++i)
+    {
+        for (int sub : model.GetObjectConst(i).GetSubObjects())
+        {
+            if (holder[static_cast<size_t>(sub)] != -1)
+            {
+                reason.Format("sub-object %d of object %d held twice", sub, i);
+                return false;
+            }
+            holder[static_cast<size_t>(sub)] = i;
+        }
+    }
+    // Up from each object through its holders; a walk that comes back to
+    // its own path has found a cycle. 1: on the current path, 2: its walk up
+    // ends.
+    std::vector<char> state(static_cast<size_t>(nObjects), 0);
+    for (int start = 0; start < nObjects; ++start)
+    {
+        int up = start;
+        while (up != -1 && state[static_cast<size_t>(up)] == 0)
+        {
+            state[static_cast<size_t>(up)] = 1;
+            up = holder[static_cast<size_t>(up)];
+        }
+        if (up != -1 && state[static_cast<size_t>(up)] == 1)
+        {
+            reason.Format("object %d holds itself", up);
+            return false;
+        }
+        for (int on = start; on != -1 && state[static_cast<size_t>(on)] == 1; on = holder[static_cast<size_t>(on)])
+            state[static_cast<size_t>(on)] = 2;
+    }
+    return true;
+}
+
+} // namespace
 
 bool CTorvaModel::SaveBody(CStdSerializer& serializer) const
 {
@@ -163,6 +210,8 @@ bool CTorvaModel::IsLoadedBodySound(CStdString& reason) const
             }
         }
     }
+    if (!IsForest(*this, nObjects, reason))
+        return false;
     const int nPool = m_symbolTable.GetPool().GetSize();
     for (int s = 0; s < m_symbolTable.GetCount(); ++s)
     {

@@ -187,6 +187,38 @@ TEST_F(ModelFileTest, ForeignOrOtherVersionHeaderIsRefused)
     EXPECT_EQ(stream2.GetError(), "Wrong version 20110118 (expected 20110117)!");
 }
 
+// Sub-object lists that are not a tree would send every walk down the
+// model (a dump, a search) round for ever: such a file is refused.
+TEST_F(ModelFileTest, SubObjectListsThatAreNotATreeAreRefused)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(CCraftModel&)> craft;
+    };
+    const Case cases[] = {
+        {"an object holding itself", [](CCraftModel& m) { m.GetObject(1).InsertSubObjectId(0, 1); }},
+        {"an object holding the root above it", [](CCraftModel& m) { m.GetObject(1).InsertSubObjectId(0, 0); }},
+        {"an object held twice",
+         [](CCraftModel& m) { m.GetObject(0).InsertSubObjectId(0, m.GetObject(0).GetSubObjects()[0]); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CCraftModel model;
+        BuildSample(model);
+        ASSERT_EQ(model.GetParent(1), 0);
+        c.craft(model);
+        const std::string path = dir / "craft.mod";
+        ASSERT_TRUE(SaveModel(model, path));
+        CFixedModel loaded;
+        CStdSerializer stream;
+        EXPECT_FALSE(stream.Load(loaded, path.c_str()));
+        EXPECT_EQ(stream.GetError().Find("Invalid model data: "), 0) << stream.GetError().GetString();
+        ExpectCleared(loaded);
+    }
+}
+
 TEST_F(ModelFileTest, IdsPointingOutsideTheModelAreRefused)
 {
     const int bad = 999;

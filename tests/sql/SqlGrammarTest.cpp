@@ -166,6 +166,36 @@ TEST(SqlGrammar, EveryShapeGivesItsGoldenTree)
         EXPECT_EQ(sql_test::Tree(c.source), c.tree) << c.name;
 }
 
+// FETCH in every orientation (FROM may be left out; ABSOLUTE and RELATIVE
+// take a row count), the descriptor of FETCH, OPEN and EXECUTE, and the
+// declaration of prepared statement names.
+TEST(SqlGrammar, FetchOrientationsAndDescriptorsGiveTheirGoldenTrees)
+{
+    const SShapeCase cases[] = {
+        {"FetchOrientationsWithAndWithoutFrom",
+         "FETCH CURRENT C1 INTO :H; FETCH PRIOR C1 INTO :H; FETCH ABSOLUTE -3 FROM C1 INTO :H;"
+         "FETCH RELATIVE :N C1 INTO :H",
+         "sql(plsql-stat::fetch(property=(CURRENT), from(cursor&(C1)), into(variable&(H))), "
+         "plsql-stat::fetch(property=(PRIOR), from(cursor&(C1)), into(variable&(H))), "
+         "plsql-stat::fetch(property=(ABSOLUTE), sql-expr::negative(lit::integer(integer=(3))), from(cursor&(C1)), "
+         "into(variable&(H))), "
+         "plsql-stat::fetch(property=(RELATIVE), variable&(N), from(cursor&(C1)), into(variable&(H))))"},
+        {"FetchUsingDescriptor", "FETCH C1 USING DESCRIPTOR :DA; FETCH LAST FROM C1 USING DESCRIPTOR :DA",
+         "sql(plsql-stat::fetch(from(cursor&(C1)), using(descriptor(variable&(DA)))), "
+         "plsql-stat::fetch(property=(LAST), from(cursor&(C1)), using(descriptor(variable&(DA)))))"},
+        {"OpenAndExecuteUsingDescriptor", "OPEN C1 USING DESCRIPTOR :DA; EXECUTE S1 USING DESCRIPTOR :DA",
+         "sql(plsql-stat::open(cursor&(C1), using(descriptor(variable&(DA)))), "
+         "sql-stat::execute(sql-statement&(S1), using(descriptor(variable&(DA)))))"},
+        {"DeclareStatementNames", "DECLARE S1, S2 STATEMENT",
+         "sql(plsql-stat::declare(property=(STATEMENT), #sql-statement(name=!(S1)), #sql-statement(name=!(S2))))"},
+        {"DescriptorAndStatementStayNames", "SELECT DESCRIPTOR, STATEMENT FROM T",
+         "sql(sql-stat::select(select:(columns(#attribute(name=!, ident&(DESCRIPTOR)), "
+         "#attribute(name=!, ident&(STATEMENT))), from(table-item(#alias(name=!, table&(T)))))))"},
+    };
+    for (const SShapeCase& c : cases)
+        EXPECT_EQ(sql_test::Tree(c.source), c.tree) << c.name;
+}
+
 // A statement the grammar does not know is reported with file, line,
 // column, the token found and what was expected there; the statements
 // around it are still modelled.

@@ -13,7 +13,9 @@
 // and leaves it waiting (the model itself, not a copy: the worker starts its
 // next file with a new one); the worker that finds the workspace
 // free registers every model whose turn has come, and the others go on with
-// their next file meanwhile. The model files are written outside the lock,
+// their next file meanwhile. Each model's nodes of the workspace's linker
+// view are built by its worker before it is handed over, so the registration
+// only appends them. The model files are written outside the lock,
 // by whichever worker commits next. Every file is announced to the shell as
 // it is taken.
 //
@@ -54,6 +56,7 @@
 
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 #include <mutex>
@@ -235,6 +238,9 @@ private:
         CStdPath modelPath; // its path in the workspace; empty: found when registered
         int nItem = -1;     // its place in the file list
         int nWorker = -1;
+        // Its nodes of the workspace view, built by its worker outside the
+        // workspace lock; null: built when it is registered.
+        std::unique_ptr<CTorvaLinkerView> nodes;
     };
     // The group folders, read once before the workers start.
     void TakeGroupPaths();
@@ -246,7 +252,7 @@ private:
     // model; otherwise a clone); with pWrites its file is left to
     // WriteModels (a model kept loaded is still written at once).
     int RegisterLocked(CLangModel& model, bool bTake, const CStdPath& target, std::vector<SModelWrite>* pWrites,
-                       const CStdPath* pModelPath = nullptr);
+                       const CStdPath* pModelPath = nullptr, std::unique_ptr<CTorvaLinkerView> nodes = nullptr);
     // Writes the files outside the lock; a model whose file cannot be
     // written goes back to the workspace, loaded and changed.
     void WriteModels(std::vector<SModelWrite>& writes);

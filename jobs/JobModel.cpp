@@ -66,7 +66,9 @@ CStdThread* CJobModelThread::Clone() const
     pCopy->m_sourceDir = m_sourceDir;
     pCopy->m_indexMapDir = m_indexMapDir;
     pCopy->m_indexMapBase = m_indexMapBase;
-    pCopy->m_parser = m_parser;
+    pCopy->m_pJobParser = m_pJobParser;
+    if (!m_pJobParser)
+        pCopy->m_parser = m_parser;
     pCopy->m_languages = m_languages;
     pCopy->m_mdlCommand = m_mdlCommand;
     pCopy->m_interpreter = m_interpreter;
@@ -84,6 +86,8 @@ CKivRunTimeInfo& CJobModelThread::GetStore() const
 uint32_t CJobModelThread::Run()
 {
     CKivRunTimeInfo& store = GetStore();
+    if (m_pJobParser)
+        m_parser = *m_pJobParser;
     CTorvaLanguage* pLanguage = m_languages.GetLanguage(m_nLanguage);
     if (dynamic_cast<CLangLanguage*>(pLanguage) == nullptr)
     {
@@ -542,8 +546,10 @@ int CJobModel::Execute()
         }
     }
     CJobModelThread prototype;
-    if (!CreateParser(prototype.m_parser, prototype.m_interpreter))
+    auto pParser = std::make_shared<CRumaParser>();
+    if (!CreateParser(*pParser, prototype.m_interpreter))
         return KIVJOB_ERROR;
+    prototype.m_pJobParser = std::move(pParser);
     const int language = GetLanguageId(source);
     if (language < 0 || m_pLanguages->GetLanguage(language) == nullptr)
     {

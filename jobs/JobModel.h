@@ -125,6 +125,11 @@ public:
     CStdPath m_indexMapDir;      // input group 1, empty without one
     CStdPath m_indexMapBase;     // the directory the index maps name their files from
     CRumaParser m_parser;
+    // The parser the job loaded, shared by the pool's clones and copied
+    // into m_parser by each worker on its own thread when it starts: the
+    // job thread makes no copy, and the workers make theirs side by side.
+    // Null: m_parser is used (and cloned) as it is.
+    std::shared_ptr<const CRumaParser> m_pJobParser;
     CTorvaLanguageMgr m_languages;
     CTorvaMdlCommand m_mdlCommand;
     CTorvaMdlInterpreter m_interpreter;

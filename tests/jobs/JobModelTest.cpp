@@ -496,3 +496,24 @@ TEST_F(JobModelTest, WorkersBuildTheWorkspaceNodesOfTheirModelsOutsideTheLock)
         }
     }
 }
+
+// The pool's clones share the parser the job loaded instead of copying it on
+// the job thread; each worker copies it on its own thread when it starts.
+TEST_F(JobModelTest, ClonesOfTheWorkerShareTheJobsParserUntilTheyRun)
+{
+    CJobModelThread prototype;
+    auto pParser = std::make_shared<CRumaParser>();
+    ASSERT_TRUE(pParser->Create(jobtest::Tokens(), jobtest::Grammar(), ACTION_MODE_EXPLICIT, false))
+        << pParser->GetMessage().Str();
+    prototype.m_pJobParser = pParser;
+    std::unique_ptr<CStdThread> clone(prototype.Clone());
+    auto& worker = static_cast<CJobModelThread&>(*clone);
+    EXPECT_EQ(worker.m_pJobParser, pParser);
+    EXPECT_TRUE(worker.m_parser.IsEmpty()) << "the clone copied the parser";
+
+    // Without a parser of the job, a clone copies the worker's own.
+    CJobModelThread plain;
+    plain.m_parser = *pParser;
+    std::unique_ptr<CStdThread> plainClone(plain.Clone());
+    EXPECT_FALSE(static_cast<CJobModelThread&>(*plainClone).m_parser.IsEmpty());
+}

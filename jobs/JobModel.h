@@ -6,7 +6,8 @@
 // of the preprocess job; output 0 the dump folder that holds the workspace.
 //
 // Files run on a pool of CJobModelThread clones (SJobWorkQueue); each worker
-// owns its parser, language manager, model definition interpreter and model.
+// owns its parser (a copy of the job's, made on the worker's own thread when
+// it starts), language manager, model definition interpreter and model.
 // The only shared step, the registration in the workspace, runs under the
 // job's workspace lock in file-list order, so the workspace is changed by one
 // worker at a time and model ids follow the list. A worker names its model

@@ -646,7 +646,7 @@ void CJobModel::CommitModel(CLangModel* pModel, int nTurn, int nItem, int nWorke
         m_pHyperModel->GiveMdl(*pending.pModel);
         // The model's nodes of the workspace view are built here, beside the
         // other workers, not by the registration under the workspace lock.
-        if (m_pHyperModel->IsMergeOnRegister())
+        if (m_pHyperModel->IsMergeOnRegister() && m_pHyperModel->GetLinkerView() != nullptr)
             pending.nodes = m_pHyperModel->PrepareModelNodes(*pending.pModel);
     }
     {

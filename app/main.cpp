@@ -4,6 +4,7 @@
 // console and ends with the project's exit code; without one it opens the
 // main dialog when a display is available.
 #include "edition/Q7VelderMigrixApp.h"
+#include "platform/HostMemory.h"
 #include "shell/dialogs/KivDesktop.h"
 
 namespace {
@@ -14,6 +15,9 @@ CQ7VelderMigrixApp theApp;
 
 int main(int argc, char** argv)
 {
+    // Before any thread starts: every thread's heap is then created whole
+    // (and large freed blocks are kept), as the run's workers need.
+    host_memory::KeepFreedBlocks();
     // Without a project file, and with a display, the main dialog opens.
     CKivApplication::SetDesktopRunner(&KivRunDesktop);
     return theApp.Main(argc, argv);

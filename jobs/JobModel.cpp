@@ -66,7 +66,9 @@ CStdThread* CJobModelThread::Clone() const
     pCopy->m_sourceDir = m_sourceDir;
     pCopy->m_indexMapDir = m_indexMapDir;
     pCopy->m_indexMapBase = m_indexMapBase;
-    pCopy->m_parser = m_parser;
+    pCopy->m_pJobParser = m_pJobParser;
+    if (!m_pJobParser)
+        pCopy->m_parser = m_parser;
     pCopy->m_languages = m_languages;
     pCopy->m_mdlCommand = m_mdlCommand;
     pCopy->m_interpreter = m_interpreter;
@@ -84,6 +86,8 @@ CKivRunTimeInfo& CJobModelThread::GetStore() const
 uint32_t CJobModelThread::Run()
 {
     CKivRunTimeInfo& store = GetStore();
+    if (m_pJobParser)
+        m_parser = *m_pJobParser;
     CTorvaLanguage* pLanguage = m_languages.GetLanguage(m_nLanguage);
     if (dynamic_cast<CLangLanguage*>(pLanguage) == nullptr)
     {
@@ -542,8 +546,10 @@ int CJobModel::Execute()
         }
     }
     CJobModelThread prototype;
-    if (!CreateParser(prototype.m_parser, prototype.m_interpreter))
+    auto pParser = std::make_shared<CRumaParser>();
+    if (!CreateParser(*pParser, prototype.m_interpreter))
         return KIVJOB_ERROR;
+    prototype.m_pJobParser = std::move(pParser);
     const int language = GetLanguageId(source);
     if (language < 0 || m_pLanguages->GetLanguage(language) == nullptr)
     {
@@ -638,12 +644,16 @@ void CJobModel::CommitModel(CLangModel* pModel, int nTurn, int nItem, int nWorke
         if (!m_pHyperModel->GetModelPathFor(pending.target, pending.modelPath, error))
             pending.modelPath = CStdPath();
         m_pHyperModel->GiveMdl(*pending.pModel);
+        // The model's nodes of the workspace view are built here, beside the
+        // other workers, not by the registration under the workspace lock.
+        if (m_pHyperModel->IsMergeOnRegister() && m_pHyperModel->GetLinkerView() != nullptr)
+            pending.nodes = m_pHyperModel->PrepareModelNodes(*pending.pModel);
     }
     {
         std::lock_guard<std::mutex> lock(m_pendingLock);
-        m_pending[nTurn] = pending;
         if (pending.pModel != nullptr)
             ++m_nPendingModels;
+        m_pending[nTurn] = std::move(pending);
     }
     RegisterReady(false, nWorker);
     WriteQueued(nWorker);
@@ -703,7 +713,7 @@ void CJobModel::RegisterReady(bool bWait, int nWorker)
                 auto it = m_pending.find(m_nNextExport);
                 if (it == m_pending.end())
                     break;
-                next = it->second;
+                next = std::move(it->second);
                 item = next.nItem;
                 m_pending.erase(it);
                 ++m_nNextExport;
@@ -717,7 +727,7 @@ void CJobModel::RegisterReady(bool bWait, int nWorker)
                 continue;
             std::vector<SModelWrite> writes;
             const int id = RegisterLocked(*next.pModel, true, next.target, &writes,
-                                          next.modelPath.IsEmpty() ? nullptr : &next.modelPath);
+                                          next.modelPath.IsEmpty() ? nullptr : &next.modelPath, std::move(next.nodes));
             if (item >= 0 && item < m_itemModelIds.GetSize())
                 m_itemModelIds[item] = id;
             if (!writes.empty())
@@ -867,12 +877,13 @@ void CJobModel::PrepareExport(CLangModel& model, CStdPath& target) const
 }
 
 int CJobModel::RegisterLocked(CLangModel& model, bool bTake, const CStdPath& target, std::vector<SModelWrite>* pWrites,
-                              const CStdPath* pModelPath)
+                              const CStdPath* pModelPath, std::unique_ptr<CTorvaLinkerView> nodes)
 {
     CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
-    // A model handed over got the workspace's MDL from its worker.
-    const int id =
-        bTake ? m_pHyperModel->AddTakenModel(&model, target, pModelPath) : m_pHyperModel->AddModel(model, target);
+    // A model handed over got the workspace's MDL (and its nodes of the
+    // workspace view) from its worker.
+    const int id = bTake ? m_pHyperModel->AddTakenModel(&model, target, pModelPath, std::move(nodes))
+                         : m_pHyperModel->AddModel(model, target);
     if (id < 0)
     {
         store.Warning("Could not export model to '%s'!", target.GetHostText().GetString());

@@ -6,14 +6,17 @@
 // of the preprocess job; output 0 the dump folder that holds the workspace.
 //
 // Files run on a pool of CJobModelThread clones (SJobWorkQueue); each worker
-// owns its parser, language manager, model definition interpreter and model.
+// owns its parser (a copy of the job's, made on the worker's own thread when
+// it starts), language manager, model definition interpreter and model.
 // The only shared step, the registration in the workspace, runs under the
 // job's workspace lock in file-list order, so the workspace is changed by one
 // worker at a time and model ids follow the list. A worker names its model
 // and leaves it waiting (the model itself, not a copy: the worker starts its
 // next file with a new one); the worker that finds the workspace
 // free registers every model whose turn has come, and the others go on with
-// their next file meanwhile. The model files are written outside the lock,
+// their next file meanwhile. Each model's nodes of the workspace's linker
+// view are built by its worker before it is handed over, so the registration
+// only appends them. The model files are written outside the lock,
 // by whichever worker commits next. Every file is announced to the shell as
 // it is taken.
 //
@@ -54,6 +57,7 @@
 
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 #include <mutex>
@@ -122,6 +126,11 @@ public:
     CStdPath m_indexMapDir;      // input group 1, empty without one
     CStdPath m_indexMapBase;     // the directory the index maps name their files from
     CRumaParser m_parser;
+    // The parser the job loaded, shared by the pool's clones and copied
+    // into m_parser by each worker on its own thread when it starts: the
+    // job thread makes no copy, and the workers make theirs side by side.
+    // Null: m_parser is used (and cloned) as it is.
+    std::shared_ptr<const CRumaParser> m_pJobParser;
     CTorvaLanguageMgr m_languages;
     CTorvaMdlCommand m_mdlCommand;
     CTorvaMdlInterpreter m_interpreter;
@@ -235,6 +244,9 @@ private:
         CStdPath modelPath; // its path in the workspace; empty: found when registered
         int nItem = -1;     // its place in the file list
         int nWorker = -1;
+        // Its nodes of the workspace view, built by its worker outside the
+        // workspace lock; null: built when it is registered.
+        std::unique_ptr<CTorvaLinkerView> nodes;
     };
     // The group folders, read once before the workers start.
     void TakeGroupPaths();
@@ -246,7 +258,7 @@ private:
     // model; otherwise a clone); with pWrites its file is left to
     // WriteModels (a model kept loaded is still written at once).
     int RegisterLocked(CLangModel& model, bool bTake, const CStdPath& target, std::vector<SModelWrite>* pWrites,
-                       const CStdPath* pModelPath = nullptr);
+                       const CStdPath* pModelPath = nullptr, std::unique_ptr<CTorvaLinkerView> nodes = nullptr);
     // Writes the files outside the lock; a model whose file cannot be
     // written goes back to the workspace, loaded and changed.
     void WriteModels(std::vector<SModelWrite>& writes);

@@ -127,6 +127,8 @@ int SJobWorkQueue::Run(CKivJob& job, const CStdThread& prototype, int nThreadCou
     if (bAnnounceFiles)
         job.SetFileCount(aItems.GetSize());
 
+    // The workers allocate side by side: their heaps grow in large steps.
+    host_memory::KeepFreedBlocks();
     int nStarted = 0;
     CStdString failures;
     for (int j = 0; j < apWorkers.GetSize(); ++j)

@@ -13,6 +13,15 @@ namespace {
 // millions of lines.
 constexpr int kKeptBytes = 1 << 30;
 
+// What a heap grows by beyond the request: 64 MiB, the whole of a thread's
+// heap, so that it is made writable once when it is created. By default a
+// thread's heap grows page by page as its top is used up, each step a
+// change of the process's mappings that stops the page faults of every other
+// thread meanwhile (some 30,000 steps in a run of 64,000 lines on eight
+// workers). The pages are only reserved: the resident memory grows as they
+// are used, as before.
+constexpr int kGrowthBytes = 64 << 20;
+
 } // namespace
 
 bool KeepFreedBlocks()
@@ -21,7 +30,8 @@ bool KeepFreedBlocks()
     static bool bDone = false;
     std::call_once(once, [] {
 #if defined(__GLIBC__)
-        bDone = mallopt(M_MMAP_THRESHOLD, kKeptBytes) == 1 && mallopt(M_TRIM_THRESHOLD, kKeptBytes) == 1;
+        bDone = mallopt(M_MMAP_THRESHOLD, kKeptBytes) == 1 && mallopt(M_TRIM_THRESHOLD, kKeptBytes) == 1 &&
+                mallopt(M_TOP_PAD, kGrowthBytes) == 1;
 #else
         bDone = false;
 #endif

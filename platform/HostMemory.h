@@ -12,8 +12,10 @@
 
 namespace host_memory {
 
-// Large blocks come from the heap and freed ones stay there (once per
-// process; later calls do nothing). False when the allocator refused.
+// Large blocks come from the heap and freed ones stay there, and every heap
+// grows in large steps, a thread's heap made writable whole when it is
+// created (once per process; later calls do nothing). False when the
+// allocator refused. Called before a pool of workers starts.
 bool KeepFreedBlocks();
 
 // Hands the free memory the allocator keeps back to the system, from every

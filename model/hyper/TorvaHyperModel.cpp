@@ -232,18 +232,19 @@ int CTorvaHyperModel::AddModel(CTorvaModel& model, const CStdPath& sourcePath)
     return RegisterModel(model, sourcePath, false);
 }
 
-int CTorvaHyperModel::AddTakenModel(CTorvaModel* pModel, const CStdPath& sourcePath, const CStdPath* pModelPath)
+int CTorvaHyperModel::AddTakenModel(CTorvaModel* pModel, const CStdPath& sourcePath, const CStdPath* pModelPath,
+                                    std::unique_ptr<CTorvaLinkerView> prepared)
 {
     if (pModel == nullptr)
     {
         strError.Format("No model for '%s'!", sourcePath.GetHostText().GetString());
         return -1;
     }
-    return RegisterModel(*pModel, sourcePath, true, pModelPath);
+    return RegisterModel(*pModel, sourcePath, true, pModelPath, std::move(prepared));
 }
 
 int CTorvaHyperModel::RegisterModel(CTorvaModel& model, const CStdPath& sourcePath, bool bTake,
-                                    const CStdPath* pModelPath)
+                                    const CStdPath* pModelPath, std::unique_ptr<CTorvaLinkerView> prepared)
 {
     // A model handed over is deleted on every path that does not keep it.
     auto drop = [&model, bTake](int id) {
@@ -287,8 +288,15 @@ int CTorvaHyperModel::RegisterModel(CTorvaModel& model, const CStdPath& sourcePa
     abSelected.Add(pStored->IsSelected());
     UpdateSymbolMap(id);
     UpdateValueMap(id);
-    if (m_bMergeOnRegister)
+    if (m_bMergeOnRegister && prepared)
+    {
+        if (pLinkerView != nullptr)
+            AppendModelNodes(*pStored, id, *prepared);
+    }
+    else if (m_bMergeOnRegister)
+    {
         MergeModelNodes(id);
+    }
     TouchModel(id);
     return id;
 }

@@ -44,6 +44,7 @@
 #include "base/StdString.h"
 #include "model/hyper/TorvaLanguage.h"
 #include "model/kernel/TorvaHyperLink.h"
+#include "model/kernel/TorvaLinkerView.h"
 #include "model/kernel/TorvaModel.h"
 #include "model/kernel/TorvaObject.h"
 #include "model/kernel/TorvaSymbolTable.h"
@@ -113,8 +114,19 @@ public:
     // pModelPath: the model path GetModelPathFor gave for sourcePath, when
     // the caller made it beforehand. The model is taken as it is: in a
     // language workspace the caller gives it the workspace's MDL first
-    // (CLangHyperModel::GiveMdl).
-    int AddTakenModel(CTorvaModel* pModel, const CStdPath& sourcePath, const CStdPath* pModelPath = nullptr);
+    // (CLangHyperModel::GiveMdl). prepared: the model's nodes as
+    // PrepareModelNodes built them; the registration then only appends them
+    // to the workspace view instead of building them (null: built here).
+    int AddTakenModel(CTorvaModel* pModel, const CStdPath& sourcePath, const CStdPath* pModelPath = nullptr,
+                      std::unique_ptr<CTorvaLinkerView> prepared = nullptr);
+    // The nodes a model not yet registered (model id -1) adds to the
+    // workspace view when it is registered: its filtered linker view, with
+    // what the language adds to it. Built from the model alone, touching no
+    // state of the workspace, so that workers build it side by side while
+    // another thread registers models; the registration (AddTakenModel) then
+    // gives the nodes their model id and workspace-wide symbol and value ids.
+    // Null for a model that has an id already or gives no view.
+    virtual std::unique_ptr<CTorvaLinkerView> PrepareModelNodes(CTorvaModel& model) const;
     // The model path a source path is registered under: made relative to
     // the workspace directory, with ".mod" appended to the file name. False,
     // with the error text, when it would leave the workspace directory. It
@@ -385,17 +397,19 @@ protected:
     // The models whose file the pass's writer could not write come back
     // loaded and changed; each is reported and counts as a failed save.
     void TakeBackFailedWrites(bool& saveFailed);
-    // The model's linker view (two levels, with links) with its used nodes'
-    // symbol and value ids made workspace-wide, ready to append to the
-    // workspace view; null when the model gives none.
-    std::unique_ptr<CTorvaLinkerView> GlobalModelView(CTorvaModel& model) const;
+    // Appends the nodes PrepareModelNodes built for the model, registered
+    // now under modelId, to the workspace view: nodes made from its objects
+    // take the model id, every used node's symbol and value ids are made
+    // workspace-wide.
+    virtual void AppendModelNodes(CTorvaModel& model, int modelId, CTorvaLinkerView& view);
     // The model loaded when needed, without counting it as changed; null
     // (last error set) for an invalid or unreadable id.
     CTorvaModel* AcquireModel(int id, bool refresh);
     void CopyFrom(const CTorvaHyperModel& other);
     // AddModel and AddTakenModel: with bTake registers the model itself (a
     // heap model, deleted when it is not kept), a clone of it otherwise.
-    int RegisterModel(CTorvaModel& model, const CStdPath& sourcePath, bool bTake, const CStdPath* pModelPath = nullptr);
+    int RegisterModel(CTorvaModel& model, const CStdPath& sourcePath, bool bTake, const CStdPath* pModelPath = nullptr,
+                      std::unique_ptr<CTorvaLinkerView> prepared = nullptr);
     // A relative path that stays below its base: no drive, no root, no ".."
     // step that climbs above the start.
     static bool StaysInside(const CStdPath& relative);

@@ -114,27 +114,35 @@ void CTorvaHyperModel::MergeModelNodes(int modelId)
     CTorvaModel& model = GetModel(modelId);
     if (model.GetModelId() == -1)
         return;
-    std::unique_ptr<CTorvaLinkerView> view = GlobalModelView(model);
-    if (!view)
-        return;
-    pLinkerView->AppendView(*view);
+    std::unique_ptr<CTorvaLinkerView> view(model.GetLinkerView(true, true));
+    if (view)
+        AppendModelNodes(model, modelId, *view);
 }
 
-std::unique_ptr<CTorvaLinkerView> CTorvaHyperModel::GlobalModelView(CTorvaModel& model) const
+std::unique_ptr<CTorvaLinkerView> CTorvaHyperModel::PrepareModelNodes(CTorvaModel& model) const
 {
-    std::unique_ptr<CTorvaLinkerView> view(model.GetLinkerView(true, true));
-    if (!view)
-        return view;
-    for (int n = 0; n < view->GetNodeCount(); ++n)
+    if (model.GetModelId() != -1)
+        return nullptr;
+    return std::unique_ptr<CTorvaLinkerView>(model.GetLinkerView(true, true));
+}
+
+void CTorvaHyperModel::AppendModelNodes(CTorvaModel& model, int modelId, CTorvaLinkerView& view)
+{
+    (void)model;
+    for (int n = 0; n < view.GetNodeCount(); ++n)
     {
-        CTorvaNode& node = view->GetNode(n);
+        CTorvaNode& node = view.GetNode(n);
         if (!node.IsUsed())
             continue;
+        // A view built before the registration names the model -1 in the
+        // nodes of its objects; the root and foreign nodes keep theirs.
+        if (node.idObj != -1 && node.idMod == -1)
+            node.idMod = modelId;
         const int idMod = node.idMod;
         node.idSym = idMod < 0 ? -1 : GetGlobalSymbolId(idMod, node.idSym);
         node.idVal = idMod < 0 ? -1 : GetGlobalValueId(idMod, node.idVal);
     }
-    return view;
+    pLinkerView->AppendView(view);
 }
 
 void CTorvaHyperModel::AddModelNodes(int modelId, CObjectNodeMap& map, CIntArray& newNodes)

@@ -6,6 +6,7 @@
 #include "parser/RumaParseTree.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -272,15 +273,49 @@ CStdString CTorvaMdlInterpreter::GetMdlGrammarText()
     return CStdString(MDL_GRAMMAR);
 }
 
+namespace {
+
+std::atomic<int> g_nGrammarBuilds{0};
+
+// The definition language's parser, built from the texts held in the
+// program once per process: every interpreter (one per model job of a run)
+// copies it instead of building the tables again.
+struct SMdlGrammar
+{
+    CRumaParser parser;
+    bool bBuilt = false;
+};
+
+const SMdlGrammar& MdlGrammar()
+{
+    static const SMdlGrammar grammar = [] {
+        SMdlGrammar built;
+        built.bBuilt = built.parser.Create(CTorvaMdlInterpreter::GetMdlTokenText(),
+                                           CTorvaMdlInterpreter::GetMdlGrammarText(), ACTION_MODE_EXPLICIT, false);
+        ++g_nGrammarBuilds;
+        return built;
+    }();
+    return grammar;
+}
+
+} // namespace
+
 bool CTorvaMdlInterpreter::CreateParser()
 {
     Reset();
-    if (!m_parser.Create(GetMdlTokenText(), GetMdlGrammarText(), ACTION_MODE_EXPLICIT, false))
+    const SMdlGrammar& grammar = MdlGrammar();
+    if (!grammar.bBuilt)
     {
-        m_strMessage = m_parser.GetMessage();
+        m_strMessage = grammar.parser.GetMessage();
         return false;
     }
+    m_parser = grammar.parser;
     return true;
+}
+
+int CTorvaMdlInterpreter::GetGrammarBuildCount()
+{
+    return g_nGrammarBuilds;
 }
 
 bool CTorvaMdlInterpreter::LoadFile(const CStdPath& path)

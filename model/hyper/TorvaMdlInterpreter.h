@@ -114,8 +114,12 @@ public:
 
     // Message, MDL model, target, parser and trace emptied.
     void Reset();
-    // Reset, then the parser from the two texts held in the program.
+    // Reset, then the parser from the two texts held in the program: a copy
+    // of the one the process built from them at its first call.
     bool CreateParser();
+    // How many times the process built the definition language's parser
+    // from its texts: once at most.
+    static int GetGrammarBuildCount();
     bool Init() { return CreateParser(); }
     static CStdString GetMdlTokenText();
     static CStdString GetMdlGrammarText();

@@ -74,31 +74,66 @@ CLangModel& CLangHyperModel::GetModel(int id, bool refresh)
 
 void CLangHyperModel::MergeModelNodes(int modelId)
 {
-    CTorvaLinkerView* pView = GetLinkerView();
-    if (!IsValidModelId(modelId) || pView == nullptr)
+    if (!IsValidModelId(modelId) || GetLinkerView() == nullptr)
         return;
     CLangModel& model = GetModel(modelId);
     if (model.GetModelId() == -1)
         return;
-    std::unique_ptr<CTorvaLinkerView> view = GlobalModelView(model);
+    std::unique_ptr<CTorvaLinkerView> view(model.GetLinkerView(true, true));
     if (!view)
         return;
+    AddCarriersToNodes(model, *view);
+    AppendModelNodes(model, modelId, *view);
+}
+
+std::unique_ptr<CTorvaLinkerView> CLangHyperModel::PrepareModelNodes(CTorvaModel& model) const
+{
+    std::unique_ptr<CTorvaLinkerView> view = CTorvaHyperModel::PrepareModelNodes(model);
+    auto* pModel = dynamic_cast<CLangModel*>(&model);
+    if (view && pModel != nullptr)
+        AddCarriersToNodes(*pModel, *view);
+    return view;
+}
+
+void CLangHyperModel::AppendModelNodes(CTorvaModel& model, int modelId, CTorvaLinkerView& view)
+{
+    // The carriers of a data view built before the registration name the
+    // model -1, as its objects did then.
+    if (auto* pModel = dynamic_cast<CLangModel*>(&model))
+    {
+        CLangDataView& data = pModel->GetDataView();
+        bool bChanged = false;
+        for (int i = 0; i < data.GetCarrierCount(); ++i)
+        {
+            CLangDataCarrier& carrier = data.GetCarrier(i);
+            if (carrier.idObj != -1 && carrier.idModel == -1)
+            {
+                carrier.idModel = modelId;
+                bChanged = true;
+            }
+        }
+        if (bChanged)
+            data.ClearLookup();
+    }
+    CTorvaHyperModel::AppendModelNodes(model, modelId, view);
+}
+
+void CLangHyperModel::AddCarriersToNodes(CLangModel& model, CTorvaLinkerView& view)
+{
     model.CreateDataView();
     CLangDataView& data = model.GetDataView();
-    for (int n = 0; n < view->GetNodeCount(); ++n)
+    for (int n = 0; n < view.GetNodeCount(); ++n)
     {
-        CTorvaNode& node = view->GetNode(n);
-        if (!node.IsUsed())
+        CTorvaNode& node = view.GetNode(n);
+        if (!node.IsUsed() || !node.IsDeclaration())
             continue;
-        if (node.IsDeclaration())
-            if (CLangNode* pNode = dynamic_cast<CLangNode*>(&node))
-            {
-                const CLangDataCarrier& c = data.GetCarrierConst(data.FindCarrier(node.idObj, node.idMod));
-                pNode->iCarrierOffset = c.iAddrAbs;
-                pNode->nCarrierSize = c.nLength;
-            }
+        if (auto* pNode = dynamic_cast<CLangNode*>(&node))
+        {
+            const CLangDataCarrier& c = data.GetCarrierConst(data.FindCarrier(node.idObj, node.idMod));
+            pNode->iCarrierOffset = c.iAddrAbs;
+            pNode->nCarrierSize = c.nLength;
+        }
     }
-    pView->AppendView(*view);
 }
 
 void CLangHyperModel::OnModelLinked(int modelId)

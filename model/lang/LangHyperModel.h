@@ -39,6 +39,9 @@ public:
     // The workspace merge with each declaration node carrying its data
     // carrier's address and length.
     void MergeModelNodes(int modelId) override;
+    // The workspace's nodes of a model not yet registered, with the carrier
+    // addresses and lengths as MergeModelNodes gives them.
+    std::unique_ptr<CTorvaLinkerView> PrepareModelNodes(CTorvaModel& model) const override;
     // The model's OnLinked with the workspace linker view.
     void OnModelLinked(int modelId) override;
     // LayoutDataView and RebuildDataTransfers, then the workspace behaviour.
@@ -66,11 +69,17 @@ public:
 protected:
     // A model read from its file receives the copies too.
     void OnModelLoaded(int id) override;
+    // The carriers of a data view built before the registration take the
+    // model id, then the workspace behaviour.
+    void AppendModelNodes(CTorvaModel& model, int modelId, CTorvaLinkerView& view) override;
 
 private:
     // Replaces a workspace view made while the base was being built (of
     // the base's class) by a CLangLinkerView holding the same nodes.
     void InitLinkerViewClass();
+    // Builds the model's data view and gives every declaration node of the
+    // model's view its carrier's address and length.
+    static void AddCarriersToNodes(CLangModel& model, CTorvaLinkerView& view);
 
     CTorvaMdlCommand m_mdlCommand;
     CTorvaSpec m_spec;

@@ -219,6 +219,26 @@ TEST(TorvaMdlInterpreter, AFailedLoadLeavesTheInterpreterNotReady)
     EXPECT_FALSE(interpreter.GetMessage().IsEmpty());
 }
 
+// Each model job of a run makes an interpreter: the definition language's
+// parser is built once per process and every interpreter gets a copy of it
+// that reads definitions as a freshly built one does.
+TEST(TorvaMdlInterpreter, TheDefinitionGrammarIsBuiltOncePerProcess)
+{
+    CTorvaMdlInterpreter first;
+    ASSERT_TRUE(first.Init()) << first.GetMessage().Str();
+    const int builds = CTorvaMdlInterpreter::GetGrammarBuildCount();
+    EXPECT_EQ(builds, 1);
+    for (int i = 0; i < 3; ++i)
+    {
+        CTorvaMdlInterpreter next;
+        ASSERT_TRUE(next.Init()) << next.GetMessage().Str();
+        ASSERT_TRUE(next.ParseMdl("[root]: \"p=\"<\"v\">[0](r?); r: _+;")) << next.GetMessage().Str();
+        EXPECT_TRUE(next.IsReady());
+        EXPECT_FALSE(next.ParseMdl("[root]: ("));
+    }
+    EXPECT_EQ(CTorvaMdlInterpreter::GetGrammarBuildCount(), builds);
+}
+
 TEST(TorvaMdlInterpreter, LoadFileReadsADefinition)
 {
     migrix_test::TempDir dir;

@@ -431,3 +431,89 @@ TEST_F(JobModelTest, TheWorkspaceTakesEachModelWithoutACopy)
     EXPECT_EQ(Registered().count("COBOL:sub\\PROG.cbl"), 1u);
     EXPECT_EQ(CCountedModel::s_nCopies, 0);
 }
+
+namespace {
+
+// A workspace that counts the models whose nodes of its linker view it
+// builds itself when they are registered, under the job's workspace lock;
+// with bBuildAtRegistration it takes no nodes built before.
+class CNodeCountingWorkspace : public CLangHyperModel
+{
+public:
+    bool bBuildAtRegistration = false;
+    std::atomic<int> nBuiltAtRegistration{0};
+
+    void MergeModelNodes(int modelId) override
+    {
+        ++nBuiltAtRegistration;
+        CLangHyperModel::MergeModelNodes(modelId);
+    }
+    std::unique_ptr<CTorvaLinkerView> PrepareModelNodes(CTorvaModel& model) const override
+    {
+        return bBuildAtRegistration ? nullptr : CLangHyperModel::PrepareModelNodes(model);
+    }
+};
+
+} // namespace
+
+// The workers build each model's nodes of the workspace view before they
+// hand the model over; the registration under the workspace lock only
+// appends them. The workspace file (with its linker view) and the model
+// files are the same bytes as when the registration builds the nodes, with
+// one worker and with eight.
+TEST_F(JobModelTest, WorkersBuildTheWorkspaceNodesOfTheirModelsOutsideTheLock)
+{
+    for (int i = 0; i < 12; ++i)
+        project.Write("Sources/gen/G" + std::to_string(i) + ".cbl", "g" + std::to_string(i) + "; x;\n");
+    std::string workspace;
+    std::string model;
+    for (const bool bAtRegistration : {true, false})
+    {
+        for (const int workers : {1, 8})
+        {
+            SCOPED_TRACE(std::string(bAtRegistration ? "at registration, " : "by the workers, ") +
+                         std::to_string(workers));
+            CNodeCountingWorkspace counting;
+            counting.bBuildAtRegistration = bAtRegistration;
+            counting.InitWorkspace(project.Dir("Dump"));
+            counting.SetLanguageMgr(languages);
+            CJobModel job(workers);
+            ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
+            job.SetIo(CJobTestProject::Dump(), CJobTestProject::Sources(), CKivOptionPath());
+            job.SetUp(&languages, &counting, CStdArray<CStdPath>(), false);
+            ASSERT_EQ(job.Run(), KIVJOB_SUCCESS) << jobtest::Messages();
+            ASSERT_EQ(counting.GetModelCount(), 15);
+            EXPECT_EQ(counting.nBuiltAtRegistration, bAtRegistration ? 15 : 0);
+            if (workspace.empty())
+            {
+                workspace = project.Read("Dump/Workspace.hm");
+                model = project.Read("Dump/COBOL/gen/G7.cbl.mod");
+                ASSERT_FALSE(workspace.empty());
+                ASSERT_FALSE(model.empty());
+            }
+            EXPECT_EQ(project.Read("Dump/Workspace.hm"), workspace);
+            EXPECT_EQ(project.Read("Dump/COBOL/gen/G7.cbl.mod"), model);
+        }
+    }
+}
+
+// The pool's clones share the parser the job loaded instead of copying it on
+// the job thread; each worker copies it on its own thread when it starts.
+TEST_F(JobModelTest, ClonesOfTheWorkerShareTheJobsParserUntilTheyRun)
+{
+    CJobModelThread prototype;
+    auto pParser = std::make_shared<CRumaParser>();
+    ASSERT_TRUE(pParser->Create(jobtest::Tokens(), jobtest::Grammar(), ACTION_MODE_EXPLICIT, false))
+        << pParser->GetMessage().Str();
+    prototype.m_pJobParser = pParser;
+    std::unique_ptr<CStdThread> clone(prototype.Clone());
+    auto& worker = static_cast<CJobModelThread&>(*clone);
+    EXPECT_EQ(worker.m_pJobParser, pParser);
+    EXPECT_TRUE(worker.m_parser.IsEmpty()) << "the clone copied the parser";
+
+    // Without a parser of the job, a clone copies the worker's own.
+    CJobModelThread plain;
+    plain.m_parser = *pParser;
+    std::unique_ptr<CStdThread> plainClone(plain.Clone());
+    EXPECT_FALSE(static_cast<CJobModelThread&>(*plainClone).m_parser.IsEmpty());
+}

@@ -15,10 +15,9 @@ using M = CTestLangModel;
 namespace {
 
 // A model with two data declarations of 4 and 6 bytes and one move.
-int AddDataModel(SLangWorkspace& ws, const std::string& name)
+void FillDataModel(M& m, const CStdString& path)
 {
-    M m;
-    m.Init(ws.dir.File(name));
+    m.Init(path);
     m.SetLanguageIndex(0);
     const int program = m.CreateScope(-1, M::SYM_PROGRAM);
     const int a = m.CreateDeclaration(program, M::SYM_DATA);
@@ -30,10 +29,101 @@ int AddDataModel(SLangWorkspace& ws, const std::string& name)
     m.LinkObject(m.CreateReference(move, "B", M::SYM_REF), b);
     m.sizes[a] = {4, 1, 1};
     m.sizes[b] = {6, 1, 1};
+}
+
+int AddDataModel(SLangWorkspace& ws, const std::string& name)
+{
+    M m;
+    FillDataModel(m, ws.dir.File(name));
     return ws.hm.AddModel(m, ws.Source(name));
 }
 
+// A data model that counts the linker views built of it.
+class CViewCountingModel : public M
+{
+public:
+    int builds = 0;
+    CTorvaLinkerView* BuildLinkerView() override
+    {
+        ++builds;
+        return M::BuildLinkerView();
+    }
+};
+
+// Every node of the workspace view with its ids, links and carrier, and
+// every carrier of the model's data view with its model and object.
+std::string Describe(CLangHyperModel& hm, int modelId)
+{
+    std::string text;
+    const CTorvaLinkerView& view = *hm.GetLinkerView();
+    for (int n = 0; n < view.GetNodeCount(); ++n)
+    {
+        const CTorvaNode& node = view.GetNodeConst(n);
+        text += std::to_string(n) + ": " + std::to_string(node.GetFlags()) + " mod " + std::to_string(node.idMod) +
+                " obj " + std::to_string(node.idObj) + " sym " + std::to_string(node.idSym) + " val " +
+                std::to_string(node.idVal) + " base " + std::to_string(node.idNodeBase) + " decl " +
+                std::to_string(node.idNodeDecl);
+        if (const auto* p = dynamic_cast<const CLangNode*>(&node))
+            text += " carrier " + std::to_string(p->iCarrierOffset) + "/" + std::to_string(p->nCarrierSize);
+        text += "\n";
+    }
+    const CLangDataView& data = hm.GetModel(modelId).GetDataView();
+    for (int i = 0; i < data.GetCarrierCount(); ++i)
+        text += "carrier " + std::to_string(i) + ": mod " + std::to_string(data.GetCarrierConst(i).idModel) + " obj " +
+                std::to_string(data.GetCarrierConst(i).idObj) + "\n";
+    return text;
+}
+
 } // namespace
+
+// A model's nodes of the workspace view, built before it is registered (by
+// the worker that made it, outside the workspace lock), are the nodes its
+// registration would have built: the same view, carriers and model file, and
+// the registration builds no view of its own.
+TEST(LangHyperModel, NodesBuiltBeforeTheRegistrationAreTheNodesItWouldBuild)
+{
+    TempDir dir;
+    const CStdPath workspace(CStdString(dir.Path()), true);
+    const CStdPath first(dir.File("A.cbl"));
+    const CStdPath second(dir.File("sub/B.cbl"));
+    std::string expected;
+    std::string expectedFile;
+    {
+        CLangHyperModel hm;
+        hm.InitWorkspace(workspace);
+        hm.SetLanguageMgr(TestLanguages());
+        M a;
+        FillDataModel(a, dir.File("A.cbl"));
+        ASSERT_EQ(hm.AddModel(a, first), 0);
+        M b;
+        FillDataModel(b, dir.File("sub/B.cbl"));
+        ASSERT_EQ(hm.AddModel(b, second), 1);
+        expected = Describe(hm, 1);
+        ASSERT_TRUE(hm.SaveModel(1));
+        expectedFile = migrix_test::ReadBytes(dir.File("sub/B.cbl.mod"));
+    }
+    ASSERT_NE(expected.find("mod 1 obj"), std::string::npos) << expected;
+    ASSERT_FALSE(expectedFile.empty());
+
+    CLangHyperModel hm;
+    hm.InitWorkspace(workspace);
+    hm.SetLanguageMgr(TestLanguages());
+    M a;
+    FillDataModel(a, dir.File("A.cbl"));
+    ASSERT_EQ(hm.AddModel(a, first), 0);
+    auto* pB = new CViewCountingModel;
+    FillDataModel(*pB, dir.File("sub/B.cbl"));
+    std::unique_ptr<CTorvaLinkerView> nodes = hm.PrepareModelNodes(*pB);
+    ASSERT_NE(nodes, nullptr);
+    EXPECT_EQ(pB->builds, 1);
+    ASSERT_EQ(hm.AddTakenModel(pB, second, nullptr, std::move(nodes)), 1);
+    EXPECT_EQ(pB->builds, 1) << "the registration built the view again";
+    EXPECT_EQ(Describe(hm, 1), expected);
+    ASSERT_TRUE(hm.SaveModel(1));
+    EXPECT_EQ(migrix_test::ReadBytes(dir.File("sub/B.cbl.mod")), expectedFile);
+    // A registered model has its nodes built by its registration.
+    EXPECT_EQ(hm.PrepareModelNodes(hm.GetModel(0)), nullptr);
+}
 
 TEST(LangHyperModel, HandsOutLanguageModelsAndItsScratchForBadIds)
 {

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 
 // (The sanitizers bring an allocator of their own, which the settings do
 // not reach.)
@@ -27,7 +30,43 @@ long ResidentKiB()
     return -1;
 }
 
+// The size of the writable mapping that holds the address (0 when none).
+size_t WritableMappingSize(const void* address)
+{
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+    {
+        unsigned long from = 0;
+        unsigned long to = 0;
+        char perms[5] = {};
+        if (std::sscanf(line.c_str(), "%lx-%lx %4s", &from, &to, perms) != 3)
+            continue;
+        if (at >= from && at < to)
+            return perms[0] == 'r' && perms[1] == 'w' ? to - from : 0;
+    }
+    return 0;
+}
+
 } // namespace
+
+// A worker's heap is made writable in one large step when it is created,
+// not page by page as its top is used up (each step a change of the
+// mappings that holds up the other threads' page faults).
+TEST(HostMemory, AWorkersHeapIsMadeWritableInOneLargeStep)
+{
+    ASSERT_TRUE(host_memory::KeepFreedBlocks());
+    size_t writable = 0;
+    std::thread worker([&writable] {
+        void* block = std::malloc(64);
+        ASSERT_NE(block, nullptr);
+        writable = WritableMappingSize(block);
+        std::free(block);
+    });
+    worker.join();
+    EXPECT_GE(writable, size_t{32} << 20);
+}
 
 TEST(HostMemory, AFreedBlockIsKeptUntilTheFreeMemoryIsReleased)
 {

@@ -603,17 +603,29 @@ private:
     std::FILE* m_pFile;
 };
 
+namespace {
+
+// A project environment below the temporary folder with the COBOL source
+// folders and the grammars, for runs of small programs of a test's own.
+std::filesystem::path MakeCobolEnvironment(const migrix_test::TempDir& temp)
+{
+    const std::filesystem::path env = temp / "env";
+    for (const char* folder : {"1.1 - COBOL Programs", "1.1.1 - COBOL Copybooks", "1.1.2 - COBOL DB2 Copybooks",
+                               "1.1.3 - COBOL BMS Copybooks"})
+        std::filesystem::create_directories(env / folder);
+    std::filesystem::create_directory_symlink(KIV_GRAMMARS_DIR, env / "0.1 - Grammars");
+    return env;
+}
+
+} // namespace
+
 // A command-line run whose model job reports errors: the console's last
 // block is the run report, printed once every message is out, and a program
 // modelled with syntax errors is counted once, as failed.
 TEST_F(EditionRunTest, TheReportComesAfterTheRunsLastMessageAndCountsAProgramOnce)
 {
     migrix_test::TempDir temp;
-    const std::filesystem::path env = temp / "env";
-    for (const char* folder : {"1.1 - COBOL Programs", "1.1.1 - COBOL Copybooks", "1.1.2 - COBOL DB2 Copybooks",
-                               "1.1.3 - COBOL BMS Copybooks"})
-        std::filesystem::create_directories(env / folder);
-    std::filesystem::create_directory_symlink(KIV_GRAMMARS_DIR, env / "0.1 - Grammars");
+    const std::filesystem::path env = MakeCobolEnvironment(temp);
     const std::string good = "000100 IDENTIFICATION DIVISION.\n000200 PROGRAM-ID. GOOD.\n"
                              "000300 PROCEDURE DIVISION.\n000400     GOBACK.\n";
     const std::string bad = "000100 IDENTIFICATION DIVISION.\n000200 PROGRAM-ID. BAD.\n"
@@ -658,11 +670,7 @@ TEST_F(EditionRunTest, TheReportComesAfterTheRunsLastMessageAndCountsAProgramOnc
 TEST_F(EditionRunTest, TheReportNeverRewritesAModelFile)
 {
     migrix_test::TempDir temp;
-    const std::filesystem::path env = temp / "env";
-    for (const char* folder : {"1.1 - COBOL Programs", "1.1.1 - COBOL Copybooks", "1.1.2 - COBOL DB2 Copybooks",
-                               "1.1.3 - COBOL BMS Copybooks"})
-        std::filesystem::create_directories(env / folder);
-    std::filesystem::create_directory_symlink(KIV_GRAMMARS_DIR, env / "0.1 - Grammars");
+    const std::filesystem::path env = MakeCobolEnvironment(temp);
     const std::string caller = "000100 IDENTIFICATION DIVISION.\n000200 PROGRAM-ID. CALLER.\n"
                                "000300 DATA DIVISION.\n000400 WORKING-STORAGE SECTION.\n"
                                "000500 01 WS-A PIC X.\n000600 PROCEDURE DIVISION.\n"
@@ -766,11 +774,7 @@ public:
 TEST_F(EditionRunTest, EveryModelIsInItsFileWhenTheRunStopsBeforeTheLinkJobOrHasNone)
 {
     migrix_test::TempDir temp;
-    const std::filesystem::path env = temp / "env";
-    for (const char* folder : {"1.1 - COBOL Programs", "1.1.1 - COBOL Copybooks", "1.1.2 - COBOL DB2 Copybooks",
-                               "1.1.3 - COBOL BMS Copybooks"})
-        std::filesystem::create_directories(env / folder);
-    std::filesystem::create_directory_symlink(KIV_GRAMMARS_DIR, env / "0.1 - Grammars");
+    const std::filesystem::path env = MakeCobolEnvironment(temp);
     ASSERT_TRUE(migrix_test::WriteBytes(env / "1.1 - COBOL Programs" / "CALLER.cbl",
                                         "000100 IDENTIFICATION DIVISION.\n000200 PROGRAM-ID. CALLER.\n"
                                         "000300 PROCEDURE DIVISION.\n000400     CALL 'CALLEE'.\n"

@@ -85,6 +85,22 @@ protected:
         return ok;
     }
 
+    // The sample model, changed by the case's craft, is written as it stands
+    // and refused as it loads, with nothing of it left in the model.
+    void ExpectCraftedModelRefused(const std::function<void(CCraftModel&)>& craft)
+    {
+        CCraftModel model;
+        BuildSample(model);
+        craft(model);
+        const std::string path = dir / "craft.mod";
+        ASSERT_TRUE(SaveModel(model, path));
+        CFixedModel loaded;
+        CStdSerializer stream;
+        EXPECT_FALSE(stream.Load(loaded, path.c_str()));
+        EXPECT_EQ(stream.GetError().Find("Invalid model data: "), 0) << stream.GetError().GetString();
+        ExpectCleared(loaded);
+    }
+
     TempDir dir;
 };
 
@@ -202,20 +218,13 @@ TEST_F(ModelFileTest, SubObjectListsThatAreNotATreeAreRefused)
         {"an object held twice",
          [](CCraftModel& m) { m.GetObject(0).InsertSubObjectId(0, m.GetObject(0).GetSubObjects()[0]); }},
     };
+    CCraftModel sample;
+    BuildSample(sample);
+    ASSERT_EQ(sample.GetParent(1), 0);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        CCraftModel model;
-        BuildSample(model);
-        ASSERT_EQ(model.GetParent(1), 0);
-        c.craft(model);
-        const std::string path = dir / "craft.mod";
-        ASSERT_TRUE(SaveModel(model, path));
-        CFixedModel loaded;
-        CStdSerializer stream;
-        EXPECT_FALSE(stream.Load(loaded, path.c_str()));
-        EXPECT_EQ(stream.GetError().Find("Invalid model data: "), 0) << stream.GetError().GetString();
-        ExpectCleared(loaded);
+        ExpectCraftedModelRefused(c.craft);
     }
 }
 
@@ -257,16 +266,7 @@ TEST_F(ModelFileTest, IdsPointingOutsideTheModelAreRefused)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        CCraftModel model;
-        BuildSample(model);
-        c.craft(model);
-        const std::string path = dir / "craft.mod";
-        ASSERT_TRUE(SaveModel(model, path));
-        CFixedModel loaded;
-        CStdSerializer stream;
-        EXPECT_FALSE(stream.Load(loaded, path.c_str()));
-        EXPECT_EQ(stream.GetError().Find("Invalid model data: "), 0) << stream.GetError().GetString();
-        ExpectCleared(loaded);
+        ExpectCraftedModelRefused(c.craft);
     }
     // Links into other models cannot be checked here and are kept.
     CCraftModel model;

@@ -1,0 +1,103 @@
+// The SQL texts of produced Java read back by the SQL grammar: how the texts
+// are found in the Java (calls, joined literals, escapes), how they are put
+// to the grammar (markers, expressions) and what makes a text fail.
+#include "tests/edition/CobolJavaTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// The texts found, one "call@line: text" a line ("call@line: (data)" for an
+// argument that is not a constant).
+std::string Found(const char* java)
+{
+    std::string out;
+    for (const SJavaSqlText& text : FindJavaSqlTexts(java))
+    {
+        out += text.strMethod.Str() + "@" + std::to_string(text.nLine) +
+               (text.eKind == ESqlTextKind::Expression    ? " expr"
+                : text.eKind == ESqlTextKind::CursorQuery ? " query"
+                                                          : "") +
+               ": " + (text.bConstant ? text.strText.Str() : std::string("(data)")) + "\n";
+    }
+    return out;
+}
+
+struct SFindCase
+{
+    const char* java;
+    const char* found;
+};
+
+// The calls that take a text, the text's literals joined as the producer
+// writes them, Java escapes resolved; comments, literals, declarations and
+// calls without a text are not texts.
+TEST(CobolJavaSqlText, TheTextsOfTheRuntimeCallsAreFoundAsTheRuntimeReceivesThem)
+{
+    const SFindCase cases[] = {
+        {"sqlInto(\"SELECT A \" + (\"FROM T \" +\n   \"WHERE B = ?\")).bind(b).into(a).execute();",
+         "sqlInto@1: SELECT A FROM T WHERE B = ?\n"},
+        {"c.setSql(\"SELECT \\\"X\\\\Y\\\" FROM T\");\nsql(\"DELETE FROM T WHERE A = 'it''s\\101'\").execute();",
+         "setSql@1 query: SELECT \"X\\Y\" FROM T\nsql@2: DELETE FROM T WHERE A = 'it''sA'\n"},
+        {"v.set(evalQueryColumnExpression(Integer.class, \"? + 1\", w));", "evalQueryColumnExpression@1 expr: ? + 1\n"},
+        {"executeQueryUpdate(wsText);\nexecuteQueryUpdate(\"SAVEPOINT S1 ON ROLLBACK RETAIN CURSORS\");",
+         "executeQueryUpdate@1: (data)\nexecuteQueryUpdate@2: SAVEPOINT S1 ON ROLLBACK RETAIN CURSORS\n"},
+        {"public String formatInsertQuery() {\n   return \"INSERT INTO T VALUES(?, ?)\";\n}",
+         "formatInsertQuery@1: INSERT INTO T VALUES(?, ?)\n"},
+        {"// sql(\"not a call\")\n/* sqlInto(\"x\") */ String s = \"sql(\\\"y\\\")\";\n"
+         "public void prepareStatement(SqlManipulatorBuilder ps) {}\nmysql(\"z\"); sql();",
+         ""},
+    };
+    for (const SFindCase& c : cases)
+        EXPECT_EQ(Found(c.java), c.found) << c.java;
+}
+
+constexpr ESqlTextKind kStatement = ESqlTextKind::Statement;
+constexpr ESqlTextKind kQuery = ESqlTextKind::CursorQuery;
+constexpr ESqlTextKind kExpression = ESqlTextKind::Expression;
+
+struct SCheckCase
+{
+    const char* method;
+    ESqlTextKind kind;
+    const char* text;
+    const char* reason; // the start of the reason; "" when the text is read
+};
+
+// A text is read when it is one statement (a cursor's text one query, a
+// value's text one expression) with every marker; a "--" comment, a second statement or a text the
+// grammar does not know fail.
+TEST(CobolJavaSqlText, ATextIsReadWhenItIsOneStatementWithEveryMarker)
+{
+    const SCheckCase cases[] = {
+        {"sqlInto", kStatement, "SELECT A FROM T WHERE B = ? AND C = '?'", ""},
+        {"sql", kStatement, "UPDATE T SET A = ? || 'x' WHERE B = ?", ""},
+        {"setSql", kQuery, "SELECT A, B FROM T WHERE C = ? FOR UPDATE OF B", ""},
+        {"evalQueryColumnExpression", kExpression, "CURRENT TIMESTAMP", ""},
+        {"evalQueryColumnExpression", kExpression, "? + 1", ""},
+        {"execSetQuery", kStatement, "SET CURRENT SQLID = ?", ""},
+        {"sql", kStatement, "DELETE FROM T WHERE A = ? -- old rows AND B = ?", "a \"--\" comment"},
+        {"sql", kStatement, "DELETE FROM T WHERE A = ?; DELETE FROM U", "2 statements"},
+        {"sql", kStatement, "UPDATE T SET A = ? WHERE CURRENT OF", "sql:1:"},
+        {"sqlInto", kStatement, "SELECT A FROM T FOR UPDATE OF A", "sql:1:"},
+        {"evalQueryColumnExpression", kExpression, "SELECT A FROM T", "sql:1:"},
+        {"sql", kStatement, "", "0 statements"},
+    };
+    for (const SCheckCase& c : cases)
+    {
+        SJavaSqlText text;
+        text.strMethod = c.method;
+        text.eKind = c.kind;
+        text.strText = c.text;
+        const std::string reason = CheckJavaSqlText(cobol_java_test::SqlGrammar(), text).Str();
+        EXPECT_EQ(reason.substr(0, std::string(c.reason).size()), c.reason) << c.text << " -> " << reason;
+        if (*c.reason != '\0')
+        {
+            EXPECT_FALSE(reason.empty()) << c.text;
+        }
+    }
+}
+
+} // namespace

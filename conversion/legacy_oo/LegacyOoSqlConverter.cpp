@@ -31,6 +31,35 @@ void CollectDescendants(const CTorvaModel& model, int object, std::vector<int>& 
     }
 }
 
+// The text without its SQL line comments: each "--" outside a quoted string
+// or name up to the end of its line. The runtime receives the lines joined
+// into one, where such a comment would take in every line after it (and,
+// with a WHERE clause, change which rows the statement touches).
+CStdString RemoveSqlLineComments(const CStdString& text)
+{
+    std::string out;
+    const std::string& in = text.Str();
+    char quote = '\0';
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        const char ch = in[i];
+        if (quote != '\0')
+            quote = ch == quote ? '\0' : quote; // a doubled quote closes and opens again
+        else if (ch == '\'' || ch == '"')
+            quote = ch;
+        else if (ch == '-' && i + 1 < in.size() && in[i + 1] == '-')
+        {
+            while (i < in.size() && in[i] != '\n')
+                ++i;
+            if (i < in.size())
+                out += '\n';
+            continue;
+        }
+        out += ch;
+    }
+    return CStdString(out);
+}
+
 } // namespace
 
 CLegacyOoSqlConverter::CLegacyOoSqlConverter(const CLegacyOoConversionRule& rule)
@@ -140,7 +169,7 @@ CStdString CLegacyOoSqlConverter::GetSqlText(int statement, CStdArray<int>& host
     ApplyEdits(text, edits);
     // The text is the content of string literals: the producer escapes
     // every backslash and quote of it once, where it writes the literal.
-    return text;
+    return RemoveSqlLineComments(text);
 }
 
 CStdString CLegacyOoSqlConverter::GetExpressionText(int expression, CStdArray<int>& hosts) const
@@ -158,7 +187,7 @@ CStdString CLegacyOoSqlConverter::GetExpressionText(int expression, CStdArray<in
     }
     CollectHostEdits(expression, -1, base, text, hosts, edits);
     ApplyEdits(text, edits);
-    return text;
+    return RemoveSqlLineComments(text);
 }
 
 void CLegacyOoSqlConverter::CollectHostEdits(int root, int into, int base, const CStdString& text,

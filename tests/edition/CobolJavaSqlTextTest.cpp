@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // The texts found, one "call@line: text" a line ("call@line: (data)" for an
 // argument that is not a constant).
@@ -98,6 +101,66 @@ TEST(CobolJavaSqlText, ATextIsReadWhenItIsOneStatementWithEveryMarker)
             EXPECT_FALSE(reason.empty()) << c.text;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A fixed-format line: the sequence area, the indicator, the text at area B
+// and, when given, an identification in columns 73 to 80.
+std::string Line(const std::string& text, char indicator = ' ', const std::string& identification = "")
+{
+    std::string line = "000100" + std::string(1, indicator) + "    " + text;
+    if (!identification.empty())
+        line = line.substr(0, 72) + std::string(72 - std::min<size_t>(72, line.size()), ' ') + identification;
+    return line + "\n";
+}
+
+// Embedded statements written across lines, with an identification area
+// and an SQL comment: the runtime receives each as one statement the
+// grammar reads. A "--" comment ends at its line; kept in the text, whose
+// lines are joined, it would take in the WHERE clause after it.
+TEST(CobolJavaSqlText, StatementsWrittenOverLinesReachTheRuntimeAsTheStatementsWritten)
+{
+    migrix_test::TempDir temp;
+    std::string text = "000100 IDENTIFICATION DIVISION.\n"
+                       "000100 PROGRAM-ID. SQLFORMS.\n"
+                       "000100 DATA DIVISION.\n"
+                       "000100 WORKING-STORAGE SECTION.\n"
+                       "000100 01  WS-A   PIC X(10).\n"
+                       "000100 01  WS-B   PIC S9(4) COMP.\n"
+                       "000100 01  WS-I   PIC S9(4) COMP.\n"
+                       "000100 PROCEDURE DIVISION.\n"
+                       "000100 MAIN-PARA.\n";
+    text += Line("EXEC SQL") + Line("  DELETE FROM T", ' ', "ABC00010") + Line("   WHERE A = :WS-A", ' ', "ABC00020") +
+            Line("END-EXEC");
+    text += Line("EXEC SQL") + Line("  UPDATE T SET B = :WS-B -- new value, 'quoted' too") +
+            Line("   WHERE A = :WS-A -- the key") + Line("END-EXEC");
+    text += Line("EXEC SQL") + Line("  SET :WS-B = :WS-B -- the old value") + Line("   + 1") + Line("END-EXEC");
+    text += Line("EXEC SQL SELECT A || '--' INTO :WS-A:WS-I FROM T") + Line(" WHERE B = :WS-B:WS-I END-EXEC");
+    text += Line("EXEC SQL insert into t (a, b)") + Line("values (:WS-A :WS-I, 'it''s \"q\" ?') END-EXEC");
+    text += Line("EXEC SQL SAVEPOINT S1 ON ROLLBACK RETAIN CURSORS END-EXEC");
+    text += Line("STOP RUN.");
+    const cobol_java_test::SConversion conversion =
+        cobol_java_test::ConvertCobol(temp, {cobol_java_test::SProgram{"SQLFORMS", text}});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    const std::string java = conversion.Class("SQLFORMS");
+    const std::vector<std::string> lines = cobol_java_test::TrimmedLines(cobol_java_test::MethodBody(java, "mainPara"));
+    for (const char* expected : {
+             "sql(\"DELETE FROM T \" +   \"WHERE A = ?\")",
+             "sql(\"UPDATE T SET B = ? \" +   \"WHERE A = ?\")",
+             "sqlInto(\"SELECT A || '--'  FROM T \" +   \"WHERE B = ?\")",
+             "\"values (?, 'it''s \\\"q\\\" ?')\")",
+         })
+        EXPECT_TRUE(cobol_java_test::ContainsLine(lines, expected)) << expected << "\n" << java;
+    EXPECT_NE(java.find("evalQueryColumnExpression(Integer.class, \"? \\n"), std::string::npos) << java;
+    for (const char* comment : {"new value", "the key", "old value"})
+        EXPECT_EQ(java.find(comment), std::string::npos) << comment << "\n" << java;
+    EXPECT_EQ(java.find("Not converted"), std::string::npos) << java;
+    ASSERT_TRUE(javatest::HaveJdk());
+    fs::create_directories(temp / "javac");
+    EXPECT_EQ(javatest::ParseErrors(conversion.files, (temp / "javac").string()), "");
 }
 
 } // namespace

@@ -135,8 +135,9 @@ void CLegacyOoCrCopybooks::RenameGroupsNamedLikeClass(int body, const CStdString
 {
     // Every group item of the copybook becomes a class nested in the
     // copybook's class, and a nested class may not have the name of a class
-    // around it: a group whose class would be named like the copybook's
-    // gets "_Record" appended, and its uses follow.
+    // around it: a group named like the copybook's class (its name, case
+    // ignored, or its class name) gets "_Record" appended, and its uses
+    // follow. Class names that differ in case only are different names.
     COoModel* pTarget = GetTargetModel();
     CStdArray<int> items;
     pTarget->FindDescendantsBySymbol(body, OO_SYM_VARIABLE, items, true);
@@ -145,7 +146,7 @@ void CLegacyOoCrCopybooks::RenameGroupsNamedLikeClass(int body, const CStdString
         if (!pTarget->IsDeclaration(item) || pTarget->FindChildBySymbol(item, OO_SYM_VARIABLE) == -1)
             continue;
         const CStdString name = pTarget->GetValueText(item);
-        if (name.CompareNoCase(className) == 0 || Parm().GetClassName(name).CompareNoCase(className) == 0)
+        if (name.CompareNoCase(className) == 0 || Parm().GetClassName(name) == className)
             SetValue(item, name + "_Record");
     }
 }

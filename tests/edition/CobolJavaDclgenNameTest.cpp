@@ -34,10 +34,15 @@ const SNameCase kCases[] = {
      "    EXEC SQL INCLUDE DCLITEM END-EXEC.\n", "MOVE 'A1' TO ITEM-ID", "Dclitem", "DclitemRecord",
      "dclitem.dclitemRecord.itemId.mset(\"A1\");"},
     {"ORDREC.cpy",
+     "       01  ORDREC.\n"
+     "           05 ORD-NO               PIC X(8).\n"
+     "       01  ORD-TOTAL               PIC 9(5).\n",
+     "COPY ORDREC.\n", "MOVE 'A1' TO ORD-NO", "Ordrec", "OrdrecRecord", "ordrec.ordrecRecord.ordNo.mset(\"A1\");"},
+    {"ORDREC.cpy",
      "       01  ORD-REC.\n"
      "           05 ORD-NO               PIC X(8).\n"
      "       01  ORD-TOTAL               PIC 9(5).\n",
-     "COPY ORDREC.\n", "MOVE 'A1' TO ORD-NO", "Ordrec", "OrdRecRecord", "ordrec.ordRecRecord.ordNo.mset(\"A1\");"},
+     "COPY ORDREC.\n", "MOVE 'A1' TO ORD-NO", "Ordrec", "OrdRec", "ordrec.ordRec.ordNo.mset(\"A1\");"},
     {"CUSTINFO.cpy",
      "       01  CUST.\n"
      "           05 CUSTINFO.\n"
@@ -46,10 +51,11 @@ const SNameCase kCases[] = {
      "cust.custinfoRecord.custName.mset(\"A1\");"},
 };
 
-// A group item named like its copybook's class (as the copybook names it,
-// or as a class name) gets "_Record" appended: its class is nested in the
+// A group item named like its copybook's class (its name, case ignored, or
+// its class name) gets "_Record" appended: its class is nested in the
 // copybook's under a name of its own, at any depth, and the program's
-// references follow it.
+// references follow it. A class name that differs in case only is a name
+// of its own and stays.
 TEST(CobolJavaDclgenName, AGroupNamedLikeItsCopybookGetsAClassNameOfItsOwn)
 {
     for (const SNameCase& c : kCases)

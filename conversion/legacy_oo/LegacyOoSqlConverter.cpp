@@ -31,6 +31,28 @@ void CollectDescendants(const CTorvaModel& model, int object, std::vector<int>& 
     }
 }
 
+// The text without the program's comment lines inside the statement: a
+// line after the first whose first character (the indicator column of a
+// line of the expanded source) is neither blank nor a hyphen. They are
+// comments of the host program, which the SQL text must not hold.
+CStdString RemoveHostCommentLines(const CStdString& text)
+{
+    std::string out;
+    const std::string& in = text.Str();
+    for (size_t start = 0; start < in.size();)
+    {
+        size_t end = in.find('\n', start);
+        end = end == std::string::npos ? in.size() : end + 1;
+        const char first = in[start];
+        const bool bComment =
+            start > 0 && first != ' ' && first != '\t' && first != '\r' && first != '\n' && first != '-';
+        if (!bComment)
+            out += in.substr(start, end - start);
+        start = end;
+    }
+    return CStdString(out);
+}
+
 // The text without its SQL line comments: each "--" outside a quoted string
 // or name up to the end of its line. The runtime receives the lines joined
 // into one, where such a comment would take in every line after it (and,
@@ -169,7 +191,7 @@ CStdString CLegacyOoSqlConverter::GetSqlText(int statement, CStdArray<int>& host
     ApplyEdits(text, edits);
     // The text is the content of string literals: the producer escapes
     // every backslash and quote of it once, where it writes the literal.
-    return RemoveSqlLineComments(text);
+    return RemoveSqlLineComments(RemoveHostCommentLines(text));
 }
 
 CStdString CLegacyOoSqlConverter::GetExpressionText(int expression, CStdArray<int>& hosts) const
@@ -187,7 +209,7 @@ CStdString CLegacyOoSqlConverter::GetExpressionText(int expression, CStdArray<in
     }
     CollectHostEdits(expression, -1, base, text, hosts, edits);
     ApplyEdits(text, edits);
-    return RemoveSqlLineComments(text);
+    return RemoveSqlLineComments(RemoveHostCommentLines(text));
 }
 
 void CLegacyOoSqlConverter::CollectHostEdits(int root, int into, int base, const CStdString& text,

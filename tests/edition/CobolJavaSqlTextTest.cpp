@@ -117,10 +117,11 @@ std::string Line(const std::string& text, char indicator = ' ', const std::strin
     return line + "\n";
 }
 
-// Embedded statements written across lines, with an identification area
-// and an SQL comment: the runtime receives each as one statement the
-// grammar reads. A "--" comment ends at its line; kept in the text, whose
-// lines are joined, it would take in the WHERE clause after it.
+// Embedded statements written across lines, with an identification area,
+// comment lines and SQL comments: the runtime receives each as one
+// statement the grammar reads. A comment line is the program's, not the
+// statement's; a "--" comment ends at its line, and kept in the text,
+// whose lines are joined, it would take in the WHERE clause after it.
 TEST(CobolJavaSqlText, StatementsWrittenOverLinesReachTheRuntimeAsTheStatementsWritten)
 {
     migrix_test::TempDir temp;
@@ -136,7 +137,7 @@ TEST(CobolJavaSqlText, StatementsWrittenOverLinesReachTheRuntimeAsTheStatementsW
     text += Line("EXEC SQL") + Line("  DELETE FROM T", ' ', "ABC00010") + Line("   WHERE A = :WS-A", ' ', "ABC00020") +
             Line("END-EXEC");
     text += Line("EXEC SQL") + Line("  UPDATE T SET B = :WS-B -- new value, 'quoted' too") +
-            Line("   WHERE A = :WS-A -- the key") + Line("END-EXEC");
+            Line("the key's comment line", '*') + Line("   WHERE A = :WS-A -- the key") + Line("END-EXEC");
     text += Line("EXEC SQL") + Line("  SET :WS-B = :WS-B -- the old value") + Line("   + 1") + Line("END-EXEC");
     text += Line("EXEC SQL SELECT A || '--' INTO :WS-A:WS-I FROM T") + Line(" WHERE B = :WS-B:WS-I END-EXEC");
     text += Line("EXEC SQL insert into t (a, b)") + Line("values (:WS-A :WS-I, 'it''s \"q\" ?') END-EXEC");
@@ -155,7 +156,7 @@ TEST(CobolJavaSqlText, StatementsWrittenOverLinesReachTheRuntimeAsTheStatementsW
          })
         EXPECT_TRUE(cobol_java_test::ContainsLine(lines, expected)) << expected << "\n" << java;
     EXPECT_NE(java.find("evalQueryColumnExpression(Integer.class, \"? \\n"), std::string::npos) << java;
-    for (const char* comment : {"new value", "the key", "old value"})
+    for (const char* comment : {"new value", "the key", "old value", "comment line"})
         EXPECT_EQ(java.find(comment), std::string::npos) << comment << "\n" << java;
     EXPECT_EQ(java.find("Not converted"), std::string::npos) << java;
     ASSERT_TRUE(javatest::HaveJdk());

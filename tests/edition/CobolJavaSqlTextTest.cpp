@@ -134,8 +134,8 @@ TEST(CobolJavaSqlText, StatementsWrittenOverLinesReachTheRuntimeAsTheStatementsW
                        "000100 01  WS-I   PIC S9(4) COMP.\n"
                        "000100 PROCEDURE DIVISION.\n"
                        "000100 MAIN-PARA.\n";
-    text += Line("EXEC SQL") + Line("  DELETE FROM T", ' ', "ABC00010") + Line("   WHERE A = :WS-A", ' ', "ABC00020") +
-            Line("END-EXEC");
+    text += Line("EXEC SQL") + Line("  DELETE FROM T", ' ', "ABC00010") + Line("a comment line", '*') +
+            Line("   WHERE A = :WS-A", ' ', "ABC00020") + Line("END-EXEC");
     text += Line("EXEC SQL") + Line("  UPDATE T SET B = :WS-B -- new value, 'quoted' too") +
             Line("the key's comment line", '*') + Line("   WHERE A = :WS-A -- the key") + Line("END-EXEC");
     text += Line("EXEC SQL") + Line("  SET :WS-B = :WS-B -- the old value") + Line("   + 1") + Line("END-EXEC");

@@ -31,24 +31,23 @@ void CollectDescendants(const CTorvaModel& model, int object, std::vector<int>& 
     }
 }
 
-// The text without the program's comment lines inside the statement: a
-// line after the first whose first character (the indicator column of a
-// line of the expanded source) is neither blank nor a hyphen. They are
-// comments of the host program, which the SQL text must not hold.
-CStdString RemoveHostCommentLines(const CStdString& text)
+// The text with the program's comment lines inside the statement blanked
+// (each character a blank, so that every position stays): a line after the
+// first whose first character (the indicator column of a line of the
+// expanded source) is neither blank nor a hyphen. They are comments of the
+// host program, which the SQL text must not hold; a line left blank is
+// dropped where the text becomes literals.
+CStdString BlankHostCommentLines(const CStdString& text)
 {
-    std::string out;
-    const std::string& in = text.Str();
-    for (size_t start = 0; start < in.size();)
+    std::string out = text.Str();
+    for (size_t start = out.find('\n'); start != std::string::npos && start + 1 < out.size();
+         start = out.find('\n', start + 1))
     {
-        size_t end = in.find('\n', start);
-        end = end == std::string::npos ? in.size() : end + 1;
-        const char first = in[start];
-        const bool bComment =
-            start > 0 && first != ' ' && first != '\t' && first != '\r' && first != '\n' && first != '-';
-        if (!bComment)
-            out += in.substr(start, end - start);
-        start = end;
+        const char first = out[start + 1];
+        if (first == ' ' || first == '\t' || first == '\r' || first == '\n' || first == '-')
+            continue;
+        for (size_t i = start + 1; i < out.size() && out[i] != '\n' && out[i] != '\r'; ++i)
+            out[i] = ' ';
     }
     return CStdString(out);
 }
@@ -120,6 +119,7 @@ CStdString CLegacyOoSqlConverter::GetSqlText(int statement, CStdArray<int>& host
         text.Delete(0, 8);
         base += 8;
     }
+    text = BlankHostCommentLines(text);
     if (text.EndsWith("END-EXEC"))
         text.Delete(text.GetLength() - 8, 8);
     while (!text.IsEmpty() && (text[0] == ' ' || text[0] == '\n' || text[0] == '\r'))
@@ -191,14 +191,14 @@ CStdString CLegacyOoSqlConverter::GetSqlText(int statement, CStdArray<int>& host
     ApplyEdits(text, edits);
     // The text is the content of string literals: the producer escapes
     // every backslash and quote of it once, where it writes the literal.
-    return RemoveSqlLineComments(RemoveHostCommentLines(text));
+    return RemoveSqlLineComments(text);
 }
 
 CStdString CLegacyOoSqlConverter::GetExpressionText(int expression, CStdArray<int>& hosts) const
 {
     hosts.RemoveAll();
     const int external = m_target.GetExternalId(expression);
-    CStdString text = m_source.GetSourceText(external);
+    CStdString text = BlankHostCommentLines(m_source.GetSourceText(external));
     const int base = m_source.GetSourceOffset(external);
     std::vector<SEdit> edits;
     // The expression may itself be a host variable: then it is one marker.
@@ -209,7 +209,7 @@ CStdString CLegacyOoSqlConverter::GetExpressionText(int expression, CStdArray<in
     }
     CollectHostEdits(expression, -1, base, text, hosts, edits);
     ApplyEdits(text, edits);
-    return RemoveSqlLineComments(RemoveHostCommentLines(text));
+    return RemoveSqlLineComments(text);
 }
 
 void CLegacyOoSqlConverter::CollectHostEdits(int root, int into, int base, const CStdString& text,

@@ -141,7 +141,8 @@ TEST(CobolJavaSqlText, StatementsWrittenOverLinesReachTheRuntimeAsTheStatementsW
     text += Line("EXEC SQL") + Line("  SET :WS-B = :WS-B -- the old value") + Line("   + 1") + Line("END-EXEC");
     text += Line("EXEC SQL SELECT A || '--' INTO :WS-A:WS-I FROM T") + Line(" WHERE B = :WS-B:WS-I END-EXEC");
     text += Line("EXEC SQL insert into t (a, b)") + Line("values (:WS-A :WS-I, 'it''s \"q\" ?') END-EXEC");
-    text += Line("EXEC SQL SAVEPOINT S1 ON ROLLBACK RETAIN CURSORS END-EXEC");
+    text += Line("EXEC SQL") + Line("the first line's comment line", '*') +
+            Line("  SAVEPOINT S1 ON ROLLBACK RETAIN CURSORS") + Line("END-EXEC");
     text += Line("STOP RUN.");
     const cobol_java_test::SConversion conversion =
         cobol_java_test::ConvertCobol(temp, {cobol_java_test::SProgram{"SQLFORMS", text}});
@@ -155,8 +156,10 @@ TEST(CobolJavaSqlText, StatementsWrittenOverLinesReachTheRuntimeAsTheStatementsW
              "\"values (?, 'it''s \\\"q\\\" ?')\")",
          })
         EXPECT_TRUE(cobol_java_test::ContainsLine(lines, expected)) << expected << "\n" << java;
-    EXPECT_NE(java.find("evalQueryColumnExpression(Integer.class, \"? \\n"), std::string::npos) << java;
-    for (const char* comment : {"new value", "the key", "old value", "comment line"})
+    EXPECT_NE(java.find("evalQueryColumnExpression(Integer.class, \"? \\n        + 1\", wsB));"), std::string::npos)
+        << java;
+    EXPECT_NE(java.find("executeQueryUpdate(\"SAVEPOINT S1 ON ROLLBACK RETAIN CURSORS\");"), std::string::npos) << java;
+    for (const char* comment : {"new value", "the key", "old value"})
         EXPECT_EQ(java.find(comment), std::string::npos) << comment << "\n" << java;
     EXPECT_EQ(java.find("Not converted"), std::string::npos) << java;
     ASSERT_TRUE(javatest::HaveJdk());

@@ -22,7 +22,8 @@ bool CCblOoCrStatSet::Convert()
     return true;
 }
 
-// Receiving items, then TO with a value (or TRUE, FALSE), UP BY or DOWN BY.
+// Receiving items, then TO with a value (or TRUE, FALSE, ADDRESS OF an
+// item), UP BY or DOWN BY; or ADDRESS OF one item, then TO a pointer.
 bool CCblOoCrStatSet::CanConvert(int statement) const
 {
     const COoModel* pTarget = GetTargetModel();
@@ -30,16 +31,26 @@ bool CCblOoCrStatSet::CanConvert(int statement) const
     const int phrase = pTarget->GetChild(statement, count - 1);
     if (count < 2 || !(Is(phrase, "to") || Is(phrase, "expr::up-by") || Is(phrase, "expr::down-by")))
         return false;
+    const int value = pTarget->GetFirstChild(phrase);
+    if (IsAddressOfItem(pTarget->GetChild(statement, 0)))
+        return count == 2 && Is(phrase, "to") && value != -1 &&
+               (pTarget->GetObjectConst(value).IsReference() || IsAddressOfItem(value));
     for (int i = 0; i + 1 < count; ++i)
     {
         if (!pTarget->GetObjectConst(pTarget->GetChild(statement, i)).IsReference())
             return false;
     }
-    // TO ADDRESS OF, TO NULL, TO ON/OFF: no value of a field to set.
-    const int value = pTarget->GetFirstChild(phrase);
+    // TO NULL, TO ON/OFF: no value of a field to set.
     const CStdString constant = ConstantText(value);
-    return value != -1 && !Is(value, "expr::address") &&
+    return value != -1 && (!Is(value, "expr::address") || IsAddressOfItem(value)) &&
            (!Is(value, "lit::constant") || constant == "TRUE" || constant == "FALSE");
+}
+
+bool CCblOoCrStatSet::IsAddressOfItem(int object) const
+{
+    const COoModel* pTarget = GetTargetModel();
+    return object != -1 && Is(object, "expr::address") && pTarget->GetChildCount(object) == 1 &&
+           pTarget->GetObjectConst(pTarget->GetFirstChild(object)).IsReference();
 }
 
 void CCblOoCrStatSet::ConvertStatement(int statement)
@@ -66,7 +77,14 @@ void CCblOoCrStatSet::ConvertItem(int statement, int item, int phrase)
     MakeExpressionStatement(statement);
     const int value = pTarget->GetFirstChild(phrase);
     const CStdString constant = ConstantText(value);
-    if (constant == "TRUE")
+    if (IsAddressOfItem(item))
+    {
+        // SET ADDRESS OF L TO P: the item is based on the address P holds.
+        const int based = pTarget->GetFirstChild(item);
+        pTarget->DeleteObjectKeepChildren(item);
+        AddArgument(Chain(based, "set_address_of"), value);
+    }
+    else if (constant == "TRUE")
         pTarget->AppendMethodCall(item, Parm().GetMethodName("set"));
     else if (constant == "FALSE")
         pTarget->AddBoolArgument(pTarget->AppendMethodCall(item, Parm().GetMethodName("set")), false, -1);

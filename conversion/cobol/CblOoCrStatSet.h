@@ -3,8 +3,10 @@
 //
 // SET I J TO 1 gives i.set(1); j.set(1);, SET I UP BY N i.add(n), SET I
 // DOWN BY N i.subtract(n), SET COND TO TRUE cond.set() and TO FALSE
-// cond.set(false). Other forms (ADDRESS OF on either side, ON/OFF of a
-// switch, NULL) are left unconverted, and so reported and counted.
+// cond.set(false), SET P TO ADDRESS OF X p.set(x.getAddress()) (the
+// address taken by the expression rule) and SET ADDRESS OF L TO P
+// l.setAddressOf(p). Other forms (ON/OFF of a switch, NULL) are left
+// unconverted, and so reported and counted.
 //
 // SEARCH T VARYING J AT END X WHEN C1 Y WHEN C2 Z becomes a loop over the
 // table's index:
@@ -35,6 +37,8 @@ public:
 
 private:
     bool CanConvert(int statement) const;
+    // ADDRESS OF one item.
+    bool IsAddressOfItem(int object) const;
     void ConvertStatement(int statement);
     // One receiving item with its own copy of the phrase, as a statement.
     void ConvertItem(int statement, int item, int phrase);

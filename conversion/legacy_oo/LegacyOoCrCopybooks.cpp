@@ -131,6 +131,26 @@ int CLegacyOoCrCopybooks::GetDeepestLastVariable(int object) const
     }
 }
 
+void CLegacyOoCrCopybooks::RenameGroupsNamedLikeClass(int body, const CStdString& className)
+{
+    // Every group item of the copybook becomes a class nested in the
+    // copybook's class, and a nested class may not have the name of a class
+    // around it: a group named like the copybook's class (its name, case
+    // ignored, or its class name) gets "_Record" appended, and its uses
+    // follow. Class names that differ in case only are different names.
+    COoModel* pTarget = GetTargetModel();
+    CStdArray<int> items;
+    pTarget->FindDescendantsBySymbol(body, OO_SYM_VARIABLE, items, true);
+    for (int item : items)
+    {
+        if (!pTarget->IsDeclaration(item) || pTarget->FindChildBySymbol(item, OO_SYM_VARIABLE) == -1)
+            continue;
+        const CStdString name = pTarget->GetValueText(item);
+        if (name.CompareNoCase(className) == 0 || Parm().GetClassName(name) == className)
+            SetValue(item, name + "_Record");
+    }
+}
+
 int CLegacyOoCrCopybooks::CreateCopybookClass(int node, int& kind, const CStdString& replacement)
 {
     COoModel* pTarget = GetTargetModel();
@@ -164,6 +184,7 @@ int CLegacyOoCrCopybooks::CreateCopybookClass(int node, int& kind, const CStdStr
     const int body = pTarget->CreateDefinition(cls, OO_SYM_CODE_BLOCK);
     for (int object : objects)
         pTarget->MoveObject(object, body, -1);
+    RenameGroupsNamedLikeClass(body, className);
     if (kind == COPYBOOK_KIND_CODE)
         CreateRunMethod(body);
     if (kind == COPYBOOK_KIND_SUB_ITEMS || kind == COPYBOOK_KIND_DEEP_ITEMS || kind == COPYBOOK_KIND_MIXED_PARENTS)

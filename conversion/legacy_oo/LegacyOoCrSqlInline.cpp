@@ -93,6 +93,53 @@ int CLegacyOoCrSqlInlineUpdate::FindCurrentOfCursor(int statement) const
     return currentOf >= 0 ? FindDescendant(target, currentOf, GetSymbolId(LEGACY_SYM_CURSOR)) : -1;
 }
 
+CLegacyOoCrSqlInlineUpdate::EUpdateValue CLegacyOoCrSqlInlineUpdate::ClassifyUpdateValue(int value) const
+{
+    const COoModel& target = *GetTargetModel();
+    const CStdString source = GetSourceModel()->GetSourceText(target.GetExternalId(value));
+    const CStdString constant = target.GetValueText(value);
+    if (constant.CompareNoCase("NULL") == 0 || source.CompareNoCase("NULL") == 0)
+        return EUpdateValue::Null;
+    if (target.GetSymbolId(value) == GetSymbolId(LEGACY_SYM_HOST) || CLegacyOoSqlConverter(*this).IsHostVariable(value))
+        return EUpdateValue::Host;
+    if (source.StartsWith("'"))
+        return EUpdateValue::Quoted;
+    const CTorvaSymbolTable& symbols = target.GetSymbolTable();
+    const int symbol = target.GetSymbolId(value);
+    if (symbol >= 0 && (symbol == symbols.FindSymbol("lit", "integer") || symbol == symbols.FindSymbol("lit", "real")))
+        return EUpdateValue::Plain;
+    // Any other value is SQL the runtime evaluates: a special register, a
+    // function, arithmetic of host variables. A column's value is the
+    // row's, which only the statement itself could read, and DEFAULT is
+    // the table's: neither can be passed.
+    const int symColumn = symbols.FindSymbol("ident", "");
+    if (source.CompareNoCase("DEFAULT") == 0 || (symColumn >= 0 && symbol == symColumn) ||
+        (symColumn >= 0 && FindDescendant(target, value, symColumn) >= 0))
+        return EUpdateValue::Unsupported;
+    return EUpdateValue::Evaluated;
+}
+
+void CLegacyOoCrSqlInlineUpdate::AddEvaluatedValue(int parameter, int value)
+{
+    // evalQueryColumnExpression(Object.class, "CURRENT TIMESTAMP"): the
+    // value's text, a "?" for each host variable, the variables beside it.
+    COoModel& target = *GetTargetModel();
+    CLegacyOoSqlConverter sql(*this);
+    CStdArray<int> hosts;
+    const CStdString text = sql.GetExpressionText(value, hosts);
+    const int eval = target.AddCall(parameter, Parm().GetMethodName("eval_query_column_expression"), -1);
+    target.AddAccess(target.CreateDefinition(eval, target.GetArgumentSymbol()), "Object", "class", -1, OO_SYM_CLASS,
+                     OO_SYM_CLASS);
+    target.AddStringArgument(eval, text, -1);
+    const int symHost = GetSymbolId(LEGACY_SYM_HOST);
+    for (int entry : hosts)
+    {
+        const int variable = target.GetSymbolId(entry) == symHost && symHost >= 0 ? target.GetChild(entry, 0) : entry;
+        target.MoveObject(variable, target.CreateDefinition(eval, target.GetArgumentSymbol()), -1);
+    }
+    target.DeleteObject(value);
+}
+
 bool CLegacyOoCrSqlInlineUpdate::ConvertUpdateCurrentOf(int statement)
 {
     COoModel& target = *GetTargetModel();
@@ -106,43 +153,50 @@ bool CLegacyOoCrSqlInlineUpdate::ConvertUpdateCurrentOf(int statement)
     if (firstAssignment < 0)
         return false;
     const int set = target.GetParent(firstAssignment);
+    std::vector<int> assignments;
+    for (int i = 0; i < target.GetChildCount(set); ++i)
+        assignments.push_back(target.GetChild(set, i));
+    // A value the cursor's update cannot be given leaves the statement as
+    // it stands (and reported), not half converted.
+    for (int assignment : assignments)
+    {
+        if (ClassifyUpdateValue(target.GetChild(assignment, 1)) == EUpdateValue::Unsupported)
+            return true;
+    }
     const int block = target.GetParent(statement);
     // The cursor's own variable: the name of the cursor the statement
     // names, not of any other.
     const CStdString variable = Parm().GetVariableName(target.GetValueText(cursor));
     target.SetSymbolAndLinked(block, OO_SYM_STAT_EXPR);
     int chain = target.CreateArrayReference(block, variable, OO_SYM_VARIABLE);
-    std::vector<int> assignments;
-    for (int i = 0; i < target.GetChildCount(set); ++i)
-        assignments.push_back(target.GetChild(set, i));
-    const int symIndicator = GetSymbolId(LEGACY_SYM_HOST);
     for (int assignment : assignments)
     {
         const int column = target.GetChild(assignment, 0);
         const int value = target.GetChild(assignment, 1);
         const CStdString columnName = GetSourceModel()->GetSourceText(target.GetExternalId(column));
-        const bool bNull = target.GetValueText(value).CompareNoCase("NULL") == 0 ||
-                           GetSourceModel()->GetSourceText(target.GetExternalId(value)).CompareNoCase("NULL") == 0;
-        chain = target.AppendMethodCall(chain, Parm().GetMethodName(bNull ? "update_null" : "update"));
+        const EUpdateValue kind = ClassifyUpdateValue(value);
+        chain =
+            target.AppendMethodCall(chain, Parm().GetMethodName(kind == EUpdateValue::Null ? "update_null" : "update"));
         target.AddStringArgument(chain, columnName, -1);
-        if (bNull)
+        if (kind == EUpdateValue::Null)
             continue;
         const int parameter = target.CreateDefinition(chain, target.GetArgumentSymbol());
-        if (target.GetSymbolId(value) == symIndicator && symIndicator >= 0)
+        if (kind == EUpdateValue::Host && target.GetSymbolId(value) == GetSymbolId(LEGACY_SYM_HOST))
         {
             const int indicator = target.GetChild(value, 1);
             target.MoveObject(target.GetChild(value, 0), parameter, -1);
             target.MoveObject(indicator, target.CreateDefinition(chain, target.GetArgumentSymbol()), -1);
-            continue;
         }
-        const CStdString source = GetSourceModel()->GetSourceText(target.GetExternalId(value));
-        if (source.StartsWith("'"))
+        else if (kind == EUpdateValue::Quoted)
         {
             // A quoted SQL literal: its characters, not the quotes.
+            const CStdString source = GetSourceModel()->GetSourceText(target.GetExternalId(value));
             target.AddStringLiteral(parameter, UnquoteSqlString(source), -1);
-            continue;
         }
-        target.MoveObject(value, parameter, -1);
+        else if (kind == EUpdateValue::Evaluated)
+            AddEvaluatedValue(parameter, value);
+        else
+            target.MoveObject(value, parameter, -1);
     }
     target.AppendMethodCall(chain, Parm().GetMethodName("update_row"));
     target.DeleteObject(statement);

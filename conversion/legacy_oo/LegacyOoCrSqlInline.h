@@ -10,7 +10,11 @@
 // An UPDATE or DELETE ... WHERE CURRENT OF a cursor works on the cursor's
 // variable, named from the cursor: c1.update("COL", v).updateRow(); and
 // c1.deleteRow(). A quoted SQL literal in such an UPDATE keeps its text
-// (a doubled quote inside it stands for one).
+// (a doubled quote inside it stands for one); a special register or an
+// expression of host variables is evaluated by the runtime,
+// c1.update("TS", evalQueryColumnExpression(Object.class, "CURRENT
+// TIMESTAMP")); a value that reads a column of the row (or is DEFAULT)
+// leaves the statement unconverted.
 #pragma once
 
 #include "conversion/legacy_oo/LegacyOoConversionRule.h"
@@ -26,6 +30,18 @@ public:
 
 private:
     void ConvertStatement(int statement);
+    // How UPDATE ... WHERE CURRENT OF passes an assigned value.
+    enum class EUpdateValue
+    {
+        Null,        // updateNull(column)
+        Host,        // the host variable (with its indicator)
+        Quoted,      // a Java string of the SQL literal's characters
+        Plain,       // a number, as it stands
+        Evaluated,   // the runtime evaluates its SQL text
+        Unsupported, // it reads the row or the table's default
+    };
+    EUpdateValue ClassifyUpdateValue(int value) const;
+    void AddEvaluatedValue(int parameter, int value);
     bool ConvertUpdateCurrentOf(int statement);
     bool ConvertDeleteCurrentOf(int statement);
     // The cursor of a WHERE CURRENT OF clause; -1 without one.

@@ -33,6 +33,56 @@ void CollectDescendants(const CTorvaModel& model, int object, std::vector<int>& 
     }
 }
 
+// The text with the program's comment lines inside the statement blanked
+// (each character a blank, so that every position stays): a line after the
+// first whose first character (the indicator column of a line of the
+// expanded source) is neither blank nor a hyphen. They are comments of the
+// host program, which the SQL text must not hold; a line left blank is
+// dropped where the text becomes literals.
+CStdString BlankHostCommentLines(const CStdString& text)
+{
+    std::string out = text.Str();
+    for (size_t start = out.find('\n'); start != std::string::npos && start + 1 < out.size();
+         start = out.find('\n', start + 1))
+    {
+        const char first = out[start + 1];
+        if (first == ' ' || first == '\t' || first == '\r' || first == '\n' || first == '-')
+            continue;
+        for (size_t i = start + 1; i < out.size() && out[i] != '\n' && out[i] != '\r'; ++i)
+            out[i] = ' ';
+    }
+    return CStdString(out);
+}
+
+// The text without its SQL line comments: each "--" outside a quoted string
+// or name up to the end of its line. The runtime receives the lines joined
+// into one, where such a comment would take in every line after it (and,
+// with a WHERE clause, change which rows the statement touches).
+CStdString RemoveSqlLineComments(const CStdString& text)
+{
+    std::string out;
+    const std::string& in = text.Str();
+    char quote = '\0';
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        const char ch = in[i];
+        if (quote != '\0')
+            quote = ch == quote ? '\0' : quote; // a doubled quote closes and opens again
+        else if (ch == '\'' || ch == '"')
+            quote = ch;
+        else if (ch == '-' && i + 1 < in.size() && in[i + 1] == '-')
+        {
+            while (i < in.size() && in[i] != '\n')
+                ++i;
+            if (i < in.size())
+                out += '\n';
+            continue;
+        }
+        out += ch;
+    }
+    return CStdString(out);
+}
+
 } // namespace
 
 CLegacyOoSqlConverter::CLegacyOoSqlConverter(const CLegacyOoConversionRule& rule)
@@ -89,6 +139,7 @@ CStdString CLegacyOoSqlConverter::GetSqlText(int statement, CStdArray<int>& host
         text.Delete(0, 8);
         base += 8;
     }
+    text = BlankHostCommentLines(text);
     if (text.EndsWith("END-EXEC"))
         text.Delete(text.GetLength() - 8, 8);
     while (!text.IsEmpty() && (text[0] == ' ' || text[0] == '\n' || text[0] == '\r'))
@@ -160,14 +211,14 @@ CStdString CLegacyOoSqlConverter::GetSqlText(int statement, CStdArray<int>& host
     ApplyEdits(text, edits);
     // The text is the content of string literals: the producer escapes
     // every backslash and quote of it once, where it writes the literal.
-    return text;
+    return RemoveSqlLineComments(text);
 }
 
 CStdString CLegacyOoSqlConverter::GetExpressionText(int expression, CStdArray<int>& hosts) const
 {
     hosts.RemoveAll();
     const int external = m_target.GetExternalId(expression);
-    CStdString text = m_source.GetSourceText(external);
+    CStdString text = BlankHostCommentLines(m_source.GetSourceText(external));
     const int base = m_source.GetSourceOffset(external);
     std::vector<SEdit> edits;
     // The expression may itself be a host variable: then it is one marker.
@@ -178,7 +229,7 @@ CStdString CLegacyOoSqlConverter::GetExpressionText(int expression, CStdArray<in
     }
     CollectHostEdits(expression, -1, base, text, hosts, edits);
     ApplyEdits(text, edits);
-    return text;
+    return RemoveSqlLineComments(text);
 }
 
 void CLegacyOoSqlConverter::CollectHostEdits(int root, int into, int base, const CStdString& text,

@@ -35,7 +35,9 @@ class CLegacyOoSqlConverter
 public:
     explicit CLegacyOoSqlConverter(const CLegacyOoConversionRule& rule);
 
-    // The SQL text of the statement, host variables as "?"; the host list
+    // The SQL text of the statement, host variables as "?", without its
+    // "--" comments (its lines are joined into one) and without the
+    // program's comment lines between its lines; the host list
     // gets one entry per marker in document order (a host variable or a
     // "host" pair), the INTO list the items of the statement's INTO clause.
     CStdString GetSqlText(int statement, CStdArray<int>& hosts, CStdArray<int>& intos) const;

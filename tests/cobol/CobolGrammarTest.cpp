@@ -619,6 +619,9 @@ TEST_F(CobolGrammar, CicsCommandShapes)
          "exec-cics(cics-stat::command(name=(ASKTIME) abstime(variable&(WS-T))))"},
         {" EXEC CICS WRITEQ TS QUEUE(Q)\n*   A COMMENT LINE\n FROM(D) END-EXEC.",
          "exec-cics(cics-stat::write-queue(ts queue(variable&(Q)) from(variable&(D))))"},
+        // After a line that ends in blanks, and before an empty line.
+        {" EXEC CICS WRITEQ TS QUEUE(Q)   \n*   A COMMENT LINE\n\n FROM(D) END-EXEC.",
+         "exec-cics(cics-stat::write-queue(ts queue(variable&(Q)) from(variable&(D))))"},
         {" EXEC CICS RETURN END-EXEC.", "exec-cics(cics-stat::return)"},
         // Commands whose verb is an option word of other commands.
         {" EXEC CICS SET FILE('F1') OPEN END-EXEC.",
@@ -741,6 +744,10 @@ TEST_F(CobolGrammar, EmbeddedSqlShapes)
          "variable&(WS-K)))))"},
         // A comment line inside the block; DEFAULT among the values.
         {" EXEC SQL INSERT INTO T (A, B)\n* A COMMENT LINE\n VALUES (DEFAULT, :X) END-EXEC.",
+         "exec-sql(sql-stat::insert(into&...(table&(T) ident&(A) ident&(B)) values(lit::constant(constant=(DEFAULT)) "
+         "variable&(X))))"},
+        // After a line that ends in blanks and an empty line.
+        {" EXEC SQL INSERT INTO T (A, B)  \n\n* A COMMENT LINE\n VALUES (DEFAULT, :X) END-EXEC.",
          "exec-sql(sql-stat::insert(into&...(table&(T) ident&(A) ident&(B)) values(lit::constant(constant=(DEFAULT)) "
          "variable&(X))))"},
         // Cursor attributes before CURSOR are read and dropped.

@@ -117,9 +117,9 @@ TEST(CobolJavaMeaningString, SearchStepsTheTableIndexAndTheVaryingItemTogether)
 // The forms beside the meaning table, by their Java alone: several SET
 // receivers, DOWN BY and condition names; a search in the inner level of a
 // two-level table (subscripted by the outer index) and SEARCH ALL; INSPECT
-// CONVERTING with BEFORE and AFTER. What has no call (INITIALIZE REPLACING,
-// COUNT IN without DELIMITER IN, SET TO ADDRESS OF, a figurative constant
-// other than SPACE) stays whole and is reported.
+// CONVERTING with BEFORE and AFTER; SET TO ADDRESS OF. What has no call
+// (INITIALIZE REPLACING, COUNT IN without DELIMITER IN, a figurative
+// constant other than SPACE) stays whole and is reported.
 TEST(CobolJavaMeaningString, EachFormBecomesItsCallsOrIsReportedWhole)
 {
     migrix_test::TempDir temp;
@@ -169,8 +169,8 @@ TEST(CobolJavaMeaningString, EachFormBecomesItsCallsOrIsReportedWhole)
         EXPECT_NE(java.find(left), std::string::npos) << java;
     EXPECT_NE(conversion.run.out.find("FORMS1.cbl:33: stat::initialize is not converted"), std::string::npos)
         << conversion.run.out;
-    EXPECT_NE(conversion.run.out.find("stat::initialize 1, stat::set 1, stat::unstring 2"), std::string::npos)
-        << conversion.run.out;
+    EXPECT_NE(java.find("wsPtr.set(wsA.getAddress());"), std::string::npos) << java;
+    EXPECT_NE(conversion.run.out.find("stat::initialize 1, stat::unstring 2"), std::string::npos) << conversion.run.out;
     std::filesystem::create_directories(temp / "javac");
     EXPECT_EQ(javatest::ParseErrors(conversion.files, (temp / "javac").string()), "");
 }

@@ -5,8 +5,10 @@
 // becomes beside what the program prints.
 #pragma once
 
+#include "languages/sql/SqlGrammar.h"
 #include "tests/edition/EditionRunTestUtil.h"
 #include "tests/java/JavaToolTestUtil.h"
+#include "tools/JavaSqlTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -86,10 +88,46 @@ struct SConversion
     }
 };
 
+// The SQL grammar of the grammar folder, loaded once.
+inline CSqlGrammar& SqlGrammar()
+{
+    static CSqlGrammar grammar = [] {
+        CSqlGrammar loaded;
+        if (!loaded.Load(MIGRIX_GRAMMAR_DIR))
+            ADD_FAILURE() << loaded.GetMessage().Str();
+        return loaded;
+    }();
+    return grammar;
+}
+
+// Every SQL text of the Java files below the folder that the SQL grammar
+// does not read back, one "file:line: call: reason: text" a line; empty
+// when each is read (or the folder has none).
+inline std::string SqlTextErrors(const fs::path& folder)
+{
+    std::string errors;
+    if (!fs::exists(folder))
+        return errors;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+    {
+        if (entry.path().extension() != ".java")
+            continue;
+        for (const SJavaSqlText& text : FindJavaSqlTexts(CStdString(migrix_test::ReadBytes(entry.path()))))
+        {
+            const CStdString reason = CheckJavaSqlText(SqlGrammar(), text);
+            if (!reason.IsEmpty())
+                errors += entry.path().filename().string() + ":" + std::to_string(text.nLine) + ": " +
+                          text.strMethod.Str() + ": " + reason.Str() + ": " + text.strText.Str() + "\n";
+        }
+    }
+    return errors;
+}
+
 // Converts the programs (and copybooks, by file name) in a copy of the
 // sample portfolio below the temporary folder: only these programs are
 // included, "Convert COBOL" is on and the database and JCL/BMS conversion
-// jobs are off.
+// jobs are off. Every SQL text of the produced Java must be read back by
+// the SQL grammar as one statement (or, for a value, one expression).
 inline SConversion ConvertCobol(const migrix_test::TempDir& temp, const std::vector<SProgram>& programs,
                                 const std::vector<std::pair<std::string, std::string>>& copybooks = {})
 {
@@ -109,7 +147,9 @@ inline SConversion ConvertCobol(const migrix_test::TempDir& temp, const std::vec
         for (const char* job : {"Convert JCL", "Convert BMS", "Dump", "Upload", "Enhance"})
             edition_test::SetProjectSwitch(portfolio, job, false);
     });
-    const fs::path batch = temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "sample" / "batch";
+    const fs::path sources = temp / "samples" / "portfolio" / "4 - Java Sources";
+    EXPECT_EQ(SqlTextErrors(sources), "");
+    const fs::path batch = sources / "com" / "velder" / "sample" / "batch";
     if (fs::exists(batch))
     {
         for (const auto& entry : fs::directory_iterator(batch))

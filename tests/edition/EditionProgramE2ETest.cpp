@@ -21,6 +21,7 @@
 #include "model/kernel/TorvaModel.h"
 #include "model/lang/LangHyperModel.h"
 #include "tests/common/FileTestUtil.h"
+#include "tests/edition/CobolJavaTestUtil.h"
 #include "tests/edition/EditionRunTestUtil.h"
 #include "tests/java/JavaToolTestUtil.h"
 
@@ -465,6 +466,11 @@ TEST(EditionProgramCobolConversion, TheSampleProgramsBecomeJavaClassesThatParse)
                            "         .length(1)\n         .exec();"),
               std::string::npos)
         << inquiry;
+    // The SQL texts (the report's cursor query and count, the inquiry's
+    // select, the entity's insert) are each read back by the SQL grammar.
+    const std::string report = migrix_test::ReadBytes(sources / "batch" / "Acctrpt.java");
+    EXPECT_EQ(FindJavaSqlTexts(CStdString(report)).GetSize(), 2) << report;
+    EXPECT_EQ(cobol_java_test::SqlTextErrors(temp / "samples" / "portfolio" / "4 - Java Sources"), "");
     ASSERT_TRUE(javatest::HaveJdk()) << "javac is needed (scripts/setup.sh installs openjdk-17-jdk-headless)";
     fs::create_directories(temp / "javac");
     EXPECT_EQ(javatest::ParseErrors(files, (temp / "javac").string()), "");

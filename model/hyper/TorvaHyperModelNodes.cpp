@@ -137,7 +137,7 @@ std::unique_ptr<CTorvaLinkerView> CTorvaHyperModel::GlobalModelView(CTorvaModel&
     return view;
 }
 
-void CTorvaHyperModel::AddModelNodes(int modelId, CObjectNodeMap& map, CIntArray& newNodes)
+void CTorvaHyperModel::AddModelNodes(int modelId, CObjectNodeMap& map, CIntArray& newNodes, CTorvaLinkerView* pOwnView)
 {
     newNodes.RemoveAll();
     if (!IsValidModelId(modelId) || pLinkerView == nullptr)
@@ -146,8 +146,14 @@ void CTorvaHyperModel::AddModelNodes(int modelId, CObjectNodeMap& map, CIntArray
     if (model.GetModelId() == -1)
         return;
     {
-        std::unique_ptr<CTorvaLinkerView> view(model.GetLinkerView(true, false));
-        if (!view)
+        std::unique_ptr<CTorvaLinkerView> built;
+        CTorvaLinkerView* view = pOwnView;
+        if (view == nullptr)
+        {
+            built.reset(model.GetLinkerView(true, false));
+            view = built.get();
+        }
+        if (view == nullptr)
             return;
         CIntArray order;
         view->CollectNodes(0, TORVA_NODES_PRE, order, true);
@@ -242,6 +248,10 @@ void CTorvaHyperModel::OnModelLinked(int /*modelId*/) {}
 
 void CTorvaHyperModel::BeforeSaveLinkedModel(int modelId)
 {
-    if (IsModelLoaded(modelId))
-        apModel[modelId]->OnLinksApplied(this);
+    if (!IsModelLoaded(modelId))
+        return;
+    LayOutLinkedModel(*apModel[modelId]);
+    apModel[modelId]->OnLinksApplied(this);
 }
+
+void CTorvaHyperModel::LayOutLinkedModel(CTorvaModel& /*model*/) const {}

@@ -46,6 +46,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -108,9 +109,24 @@ bool CTorvaHyperModel::AdoptsValues(int modelId) const
 
 namespace {
 
+// Writing a model file costs about twice the pass's own step for it once
+// the threads ahead take the larger part of that step: the two writers that
+// keep up with the pass on its own thread alone fall behind. Up to four
+// writers on the processors the pass leaves free, never fewer than two.
+int PipelineWriters(int aheadThreads)
+{
+    constexpr int kMaxWriters = 4;
+    if (aheadThreads == 0)
+        return CTorvaLinkPipeline::WRITERS;
+    return std::clamp(CStdThread::GetProcessorCount() / 2, CTorvaLinkPipeline::WRITERS, kMaxWriters);
+}
+
 // Models read ahead, and files waiting or being written: a few models in
 // memory besides the one the pass works on.
-constexpr int kPipelineDepth = CTorvaLinkPipeline::WRITERS + 1;
+int PipelineDepth(int writers)
+{
+    return writers + 1;
+}
 
 // Reading a model costs several times the pass's own step for it: up to
 // four readers, on the processors the pass leaves free (one on one core).
@@ -215,9 +231,18 @@ public:
     bool IsOn() const noexcept { return m_nThreads > 0; }
     bool IsFull() const noexcept { return m_tasks.size() >= m_nThreads; }
     bool Has(int id) const { return m_tasks.count(id) != 0; }
-    void Start(int id, std::function<TResult()> work)
+    // False when no thread could be started: the caller does the work.
+    bool Start(int id, std::function<TResult()> work)
     {
-        m_tasks.emplace(id, std::async(std::launch::async, std::move(work)));
+        try
+        {
+            m_tasks.emplace(id, std::async(std::launch::async, std::move(work)));
+            return true;
+        }
+        catch (const std::system_error&)
+        {
+            return false;
+        }
     }
     // The result of the id's task; a default result without one.
     TResult Take(int id)
@@ -298,7 +323,8 @@ CTorvaHyperModel::ELinkResult CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& l
     // The file work on threads of its own, for both walks; however the pass
     // ends, every file handed to the writer is written (or its model comes
     // back) before it returns.
-    CTorvaLinkPipeline pipeline(kPipelineDepth, PipelineReaders());
+    const int writers = PipelineWriters(pass.nAheadThreads);
+    CTorvaLinkPipeline pipeline(PipelineDepth(writers), PipelineReaders(), writers);
     m_pLinkPipeline = &pipeline;
     struct SPipelineEnd
     {
@@ -509,7 +535,10 @@ void CTorvaHyperModel::StartOwnViews(SLinkPass& pass, int id)
         CTorvaModel* pModel = apModel[next];
         if (pModel == nullptr || !IsHandedOver(next))
             continue;
-        views.Start(next, [pModel] { return std::unique_ptr<CTorvaLinkerView>(pModel->GetLinkerView(true, false)); });
+        // Without a thread the model's own step builds its view.
+        if (!views.Start(next,
+                         [pModel] { return std::unique_ptr<CTorvaLinkerView>(pModel->GetLinkerView(true, false)); }))
+            return;
     }
 }
 
@@ -608,9 +637,13 @@ void CTorvaHyperModel::WriteOneModel(SLinkPass& pass, int id, const CStdPath& pa
         while (pass.pLayouts->IsFull())
             SaveLaidOutModels(pass, pass.laidOut.size() - 1);
         CTorvaModel* pModel = &model;
-        pass.pLayouts->Start(id, [this, pModel] { LayOutLinkedModel(*pModel); });
-        pass.laidOut.push_back(id);
-        return;
+        if (pass.pLayouts->Start(id, [this, pModel] { LayOutLinkedModel(*pModel); }))
+        {
+            pass.laidOut.push_back(id);
+            return;
+        }
+        // Without a thread the model is laid out here, after those before it.
+        SaveLaidOutModels(pass, 0);
     }
     BeforeSaveLinkedModel(id);
     SaveLinkedModel(pass, id);

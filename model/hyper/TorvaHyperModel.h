@@ -150,11 +150,19 @@ public:
     // cannot be read leaves the model not loaded.
     virtual bool LoadModel(int id, bool refresh);
     // Linking pass (TorvaHyperModelLink.cpp).
-    virtual void AddModelNodes(int modelId, CObjectNodeMap& map, CIntArray& newNodes);
+    // pOwnView: the model's own filtered linker view, built ahead from the
+    // model as it stands (null: built here).
+    virtual void AddModelNodes(int modelId, CObjectNodeMap& map, CIntArray& newNodes,
+                               CTorvaLinkerView* pOwnView = nullptr);
     virtual void MergeModelNodes(int modelId);
     virtual bool AdoptDeclarationSymbol(int modelId, int nodeId);
     virtual void OnModelLinked(int modelId);
     virtual void BeforeSaveLinkedModel(int modelId);
+    // The part of BeforeSaveLinkedModel that works on the linked model alone
+    // (its data layout and what follows from it): it reads and writes
+    // nothing of the workspace, so the pass may run it on a thread of its
+    // own while it goes on with other models.
+    virtual void LayOutLinkedModel(CTorvaModel& model) const;
 
     // ---- workspace --------------------------------------------------------------------
     // Reset, the directory, a new view with its root on the global tables.
@@ -283,6 +291,11 @@ public:
     // A loaded object costs about 500 bytes: the default holds about 200 MB.
     static constexpr long long DEFAULT_LINK_HOLD_OBJECTS = 400000;
     void SetLinkHoldObjects(long long objects) { m_nLinkHoldObjects = objects; }
+    // The threads the linking pass builds models' own linker views and data
+    // layouts on ahead of its walks (0: none, every step on the pass's
+    // thread; -1, the default: one fewer than the processors, at most
+    // three). The files written are the same bytes either way.
+    void SetLinkAheadThreads(int threads) noexcept { m_nLinkAheadThreads = threads; }
     // Handing models over to the linking pass of the same run, which writes
     // every model it links: with hand-over on, a model the model job
     // registers stays loaded instead of having its file written, while the
@@ -371,6 +384,12 @@ protected:
     // and saved; Cancelled when the cancel request stops it.
     ELinkResult WriteWalk(SLinkPass& pass);
     void WriteOneModel(SLinkPass& pass, int id, const CStdPath& path);
+    // Starts building, on the pass's threads ahead, the own linker views of
+    // the models after id that the link walk takes as they stand.
+    void StartOwnViews(SLinkPass& pass, int id);
+    // The write walk's models laid out ahead, finished and saved in their
+    // order until at most `keep` wait.
+    void SaveLaidOutModels(SLinkPass& pass, size_t keep);
     // Saves and unloads a linked model; a failed save is reported and kept.
     void SaveLinkedModel(SLinkPass& pass, int id);
     // The link walk's end of a model: left loaded for the write walk while
@@ -460,6 +479,7 @@ protected:
     // The objects of the models the linking pass may hold loaded from its
     // link walk to its write walk (0: none).
     long long m_nLinkHoldObjects = DEFAULT_LINK_HOLD_OBJECTS;
+    int m_nLinkAheadThreads = -1;
     // Models handed over to the linking pass and not yet written: id ->
     // objects (their sum stays within m_nLinkHoldObjects).
     std::map<int, long long> m_mapHandedOver;

@@ -11,6 +11,24 @@
 // file threads read ahead or write), and every per-model step touches only
 // the nodes of that model (found through the object-node map), so the pass
 // grows with the number of references, not with models times nodes.
+//
+// Two parts of a model's steps read and change that model alone: building
+// its own linker view (the link walk's larger part) and laying out its data
+// and rebuilding its data transfers before its save (the write walk's). The
+// pass runs them on threads ahead of its walks; everything that changes
+// what models share (the workspace view, the symbol and value tables and
+// maps, the object offsets) stays on the pass's thread, in model order, so
+// the files are the same bytes as when every step runs on one thread:
+// - a model's own view is built ahead only for a model handed over by the
+//   model job, which no step of another model changes (each step changes
+//   its own model only) and which stays loaded until its step takes the
+//   view;
+// - a model is laid out ahead once its own steps before the layout
+//   (applying the view's links, adopting values) are done; the layout reads
+//   nothing those steps of later models change, and the model's save (which
+//   refreshes the shared maps) waits for it, in model order.
+// Neither is done under a model cache limit: making room could then unload a
+// model that a thread ahead works on.
 #include "model/hyper/TorvaHyperModel.h"
 
 #include "model/hyper/TorvaLinkPipeline.h"
@@ -22,7 +40,13 @@
 #include "platform/HostFileSystem.h"
 
 #include <algorithm>
+#include <deque>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -85,9 +109,24 @@ bool CTorvaHyperModel::AdoptsValues(int modelId) const
 
 namespace {
 
+// Writing a model file costs about twice the pass's own step for it once
+// the threads ahead take the larger part of that step: the two writers that
+// keep up with the pass on its own thread alone fall behind. Up to four
+// writers on the processors the pass leaves free, never fewer than two.
+int PipelineWriters(int aheadThreads)
+{
+    constexpr int kMaxWriters = 4;
+    if (aheadThreads == 0)
+        return CTorvaLinkPipeline::WRITERS;
+    return std::clamp(CStdThread::GetProcessorCount() / 2, CTorvaLinkPipeline::WRITERS, kMaxWriters);
+}
+
 // Models read ahead, and files waiting or being written: a few models in
 // memory besides the one the pass works on.
-constexpr int kPipelineDepth = CTorvaLinkPipeline::WRITERS + 1;
+int PipelineDepth(int writers)
+{
+    return writers + 1;
+}
 
 // Reading a model costs several times the pass's own step for it: up to
 // four readers, on the processors the pass leaves free (one on one core).
@@ -95,6 +134,20 @@ int PipelineReaders()
 {
     constexpr int kMaxReaders = 4;
     return std::clamp(CStdThread::GetProcessorCount() - 1, 1, kMaxReaders);
+}
+
+// The threads ahead of the walks: as asked, else one fewer than the
+// processors and at most three (the walk's own thread keeps up with about
+// three: each model's step on it is about a third of the work moved ahead);
+// none under a model cache limit.
+int LinkAheadThreads(int asked, bool bCacheLimit)
+{
+    constexpr int kMaxAhead = 3;
+    if (bCacheLimit)
+        return 0;
+    if (asked >= 0)
+        return asked;
+    return std::clamp(CStdThread::GetProcessorCount() - 1, 0, kMaxAhead);
 }
 
 } // namespace
@@ -161,6 +214,58 @@ void CTorvaHyperModel::TakeBackFailedWrites(bool& saveFailed)
     }
 }
 
+// Per-model work of the linking pass on threads ahead of its walk: at most
+// `threads` tasks at once, each for one model; the walk takes each result
+// (waiting for it) when it comes to that model. Whatever is not taken is
+// waited for when the work ends, so no task outlives the walk that started
+// it.
+template <typename TResult>
+class CTorvaLinkAhead
+{
+public:
+    explicit CTorvaLinkAhead(int threads) : m_nThreads(static_cast<size_t>(std::max(threads, 0))) {}
+    CTorvaLinkAhead(const CTorvaLinkAhead&) = delete;
+    CTorvaLinkAhead& operator=(const CTorvaLinkAhead&) = delete;
+    ~CTorvaLinkAhead() { WaitAll(); }
+
+    bool IsOn() const noexcept { return m_nThreads > 0; }
+    bool IsFull() const noexcept { return m_tasks.size() >= m_nThreads; }
+    bool Has(int id) const { return m_tasks.count(id) != 0; }
+    // False when no thread could be started: the caller does the work.
+    bool Start(int id, std::function<TResult()> work)
+    {
+        try
+        {
+            m_tasks.emplace(id, std::async(std::launch::async, std::move(work)));
+            return true;
+        }
+        catch (const std::system_error&)
+        {
+            return false;
+        }
+    }
+    // The result of the id's task; a default result without one.
+    TResult Take(int id)
+    {
+        const auto it = m_tasks.find(id);
+        if (it == m_tasks.end())
+            return TResult();
+        std::future<TResult> task = std::move(it->second);
+        m_tasks.erase(it);
+        return task.get();
+    }
+    void WaitAll()
+    {
+        for (auto& task : m_tasks)
+            task.second.wait();
+        m_tasks.clear();
+    }
+
+private:
+    const size_t m_nThreads;
+    std::map<int, std::future<TResult>> m_tasks;
+};
+
 struct CTorvaHyperModel::SLinkPass
 {
     CStdPath dumpDir;
@@ -178,6 +283,16 @@ struct CTorvaHyperModel::SLinkPass
     bool saveFailed = false;
     // Objects of the models the link walk left loaded for the write walk.
     long long nHeldObjects = 0;
+    // The threads ahead of the walks (0: none).
+    int nAheadThreads = 0;
+    // The link walk's own views built ahead, and the next model to look at
+    // for one.
+    CTorvaLinkAhead<std::unique_ptr<CTorvaLinkerView>>* pOwnViews = nullptr;
+    int nextOwnView = 0;
+    // The write walk's layouts ahead, and their models waiting for their
+    // save in model order.
+    CTorvaLinkAhead<void>* pLayouts = nullptr;
+    std::deque<int> laidOut;
 };
 
 CTorvaHyperModel::ELinkResult CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dumpDir,
@@ -199,6 +314,7 @@ CTorvaHyperModel::ELinkResult CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& l
     SLinkPass pass;
     pass.dumpDir = dumpDir;
     pass.dump = dump;
+    pass.nAheadThreads = LinkAheadThreads(m_nLinkAheadThreads, bCacheLimit);
     const ELinkResult prepared = PrepareLink(linker, pass);
     if (prepared != ELinkResult::Done)
         return prepared;
@@ -207,7 +323,8 @@ CTorvaHyperModel::ELinkResult CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& l
     // The file work on threads of its own, for both walks; however the pass
     // ends, every file handed to the writer is written (or its model comes
     // back) before it returns.
-    CTorvaLinkPipeline pipeline(kPipelineDepth, PipelineReaders());
+    const int writers = PipelineWriters(pass.nAheadThreads);
+    CTorvaLinkPipeline pipeline(PipelineDepth(writers), PipelineReaders(), writers);
     m_pLinkPipeline = &pipeline;
     struct SPipelineEnd
     {
@@ -324,6 +441,20 @@ CTorvaHyperModel::ELinkResult CTorvaHyperModel::LinkWalk(CTorvaLinkerGlobal& lin
     pass.nHeldObjects = m_nHandedOverObjects;
     pass.unreadable.SetSize(GetModelCount());
     ReadAheadModels(pass.unreadable, true);
+    // Waited for however the walk ends, before anything else may change the
+    // models its threads read.
+    CTorvaLinkAhead<std::unique_ptr<CTorvaLinkerView>> ownViews(pass.nAheadThreads);
+    pass.pOwnViews = &ownViews;
+    pass.nextOwnView = 0;
+    struct SOwnViewsEnd
+    {
+        SLinkPass& pass;
+        ~SOwnViewsEnd()
+        {
+            pass.pOwnViews->WaitAll();
+            pass.pOwnViews = nullptr;
+        }
+    } ownViewsEnd{pass};
     for (int id = 0; id < GetModelCount(); ++id)
     {
         if (CancelRequested())
@@ -332,6 +463,7 @@ CTorvaHyperModel::ELinkResult CTorvaHyperModel::LinkWalk(CTorvaLinkerGlobal& lin
         CStdPath path;
         if (!GetModelPath(id, path))
         {
+            ownViews.Take(id);
             if (store != nullptr)
                 store->Warning("Can't get path for model (%d)", id);
             continue;
@@ -365,7 +497,9 @@ void CTorvaHyperModel::LinkOneModel(CTorvaLinkerGlobal& linker, SLinkPass& pass,
 {
     CTorvaLinkerView& view = *pLinkerView;
     const CStdString sourceName = CStdPath(apModel[id]->GetSourcePath()).GetFileName();
-    AddModelNodes(id, pass.map, newNodes);
+    const std::unique_ptr<CTorvaLinkerView> ownView = pass.pOwnViews->Take(id);
+    StartOwnViews(pass, id);
+    AddModelNodes(id, pass.map, newNodes, ownView.get());
     WriteLinkerView(pass.dumpDir, pass.dump, sourceName + "_1");
     linker.LinkNodeList(&view, newNodes);
     WriteLinkerView(pass.dumpDir, pass.dump, sourceName + "_2");
@@ -386,6 +520,26 @@ void CTorvaHyperModel::LinkOneModel(CTorvaLinkerGlobal& linker, SLinkPass& pass,
     CollectDeclarationValues(id, pass.values);
     OnModelLinked(id);
     HoldOrSaveLinkedModel(pass, id);
+}
+
+void CTorvaHyperModel::StartOwnViews(SLinkPass& pass, int id)
+{
+    // A model handed over is in memory from the start and no other model's
+    // step changes it: its view, built now, is the view its own step would
+    // build. The walk's thread does not change it until it takes the view.
+    CTorvaLinkAhead<std::unique_ptr<CTorvaLinkerView>>& views = *pass.pOwnViews;
+    pass.nextOwnView = std::max(pass.nextOwnView, id + 1);
+    while (views.IsOn() && !views.IsFull() && pass.nextOwnView < GetModelCount())
+    {
+        const int next = pass.nextOwnView++;
+        CTorvaModel* pModel = apModel[next];
+        if (pModel == nullptr || !IsHandedOver(next))
+            continue;
+        // Without a thread the model's own step builds its view.
+        if (!views.Start(next,
+                         [pModel] { return std::unique_ptr<CTorvaLinkerView>(pModel->GetLinkerView(true, false)); }))
+            return;
+    }
 }
 
 void CTorvaHyperModel::HoldOrSaveLinkedModel(SLinkPass& pass, int id)
@@ -418,6 +572,19 @@ CTorvaHyperModel::ELinkResult CTorvaHyperModel::WriteWalk(SLinkPass& pass)
     // The second walk over the same models is no new file list: the job's
     // files were announced and counted by the link walk.
     CStdRunTimeInfo* store = Store();
+    // The models laid out ahead are saved, in order, however the walk ends.
+    CTorvaLinkAhead<void> layouts(pass.nAheadThreads);
+    pass.pLayouts = &layouts;
+    struct SLayoutsEnd
+    {
+        CTorvaHyperModel& hm;
+        SLinkPass& pass;
+        ~SLayoutsEnd()
+        {
+            hm.SaveLaidOutModels(pass, 0);
+            pass.pLayouts = nullptr;
+        }
+    } layoutsEnd{*this, pass};
     for (int id = 0; id < GetModelCount(); ++id)
     {
         if (CancelRequested())
@@ -461,8 +628,39 @@ void CTorvaHyperModel::WriteOneModel(SLinkPass& pass, int id, const CStdPath& pa
     }
     model.ApplyLinkerView(view, pass.downlinks, nodes);
     AdoptDeclarationValues(id, pass.values);
+    if (pass.pLayouts != nullptr && pass.pLayouts->IsOn())
+    {
+        // The model's layout on a thread ahead; the walk's thread does not
+        // touch the model again until its save takes the layout.
+        // While every thread ahead is busy the oldest model's save comes
+        // first.
+        while (pass.pLayouts->IsFull())
+            SaveLaidOutModels(pass, pass.laidOut.size() - 1);
+        CTorvaModel* pModel = &model;
+        if (pass.pLayouts->Start(id, [this, pModel] { LayOutLinkedModel(*pModel); }))
+        {
+            pass.laidOut.push_back(id);
+            return;
+        }
+        // Without a thread the model is laid out here, after those before it.
+        SaveLaidOutModels(pass, 0);
+    }
     BeforeSaveLinkedModel(id);
     SaveLinkedModel(pass, id);
+}
+
+void CTorvaHyperModel::SaveLaidOutModels(SLinkPass& pass, size_t keep)
+{
+    while (pass.laidOut.size() > keep)
+    {
+        const int id = pass.laidOut.front();
+        pass.laidOut.pop_front();
+        pass.pLayouts->Take(id);
+        // BeforeSaveLinkedModel's part after the layout.
+        if (IsModelLoaded(id))
+            apModel[id]->OnLinksApplied(this);
+        SaveLinkedModel(pass, id);
+    }
 }
 
 void CTorvaHyperModel::SaveLinkedModel(SLinkPass& pass, int id)

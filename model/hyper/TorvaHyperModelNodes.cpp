@@ -145,7 +145,7 @@ void CTorvaHyperModel::AppendModelNodes(CTorvaModel& model, int modelId, CTorvaL
     pLinkerView->AppendView(view);
 }
 
-void CTorvaHyperModel::AddModelNodes(int modelId, CObjectNodeMap& map, CIntArray& newNodes)
+void CTorvaHyperModel::AddModelNodes(int modelId, CObjectNodeMap& map, CIntArray& newNodes, CTorvaLinkerView* pOwnView)
 {
     newNodes.RemoveAll();
     if (!IsValidModelId(modelId) || pLinkerView == nullptr)
@@ -154,8 +154,14 @@ void CTorvaHyperModel::AddModelNodes(int modelId, CObjectNodeMap& map, CIntArray
     if (model.GetModelId() == -1)
         return;
     {
-        std::unique_ptr<CTorvaLinkerView> view(model.GetLinkerView(true, false));
-        if (!view)
+        std::unique_ptr<CTorvaLinkerView> built;
+        CTorvaLinkerView* view = pOwnView;
+        if (view == nullptr)
+        {
+            built.reset(model.GetLinkerView(true, false));
+            view = built.get();
+        }
+        if (view == nullptr)
             return;
         CIntArray order;
         view->CollectNodes(0, TORVA_NODES_PRE, order, true);
@@ -250,6 +256,10 @@ void CTorvaHyperModel::OnModelLinked(int /*modelId*/) {}
 
 void CTorvaHyperModel::BeforeSaveLinkedModel(int modelId)
 {
-    if (IsModelLoaded(modelId))
-        apModel[modelId]->OnLinksApplied(this);
+    if (!IsModelLoaded(modelId))
+        return;
+    LayOutLinkedModel(*apModel[modelId]);
+    apModel[modelId]->OnLinksApplied(this);
 }
+
+void CTorvaHyperModel::LayOutLinkedModel(CTorvaModel& /*model*/) const {}

@@ -19,11 +19,11 @@ void DeleteModel(CTorvaModel* pModel)
 
 } // namespace
 
-CTorvaLinkPipeline::CTorvaLinkPipeline(int depth, int readers)
+CTorvaLinkPipeline::CTorvaLinkPipeline(int depth, int readers, int writers)
     : m_nDepth(depth > 0 ? static_cast<size_t>(depth) : 1u),
       m_nReaders(readers > 0 ? static_cast<size_t>(readers) : 1u), m_nReadDepth(std::max(m_nDepth, 2 * m_nReaders))
 {
-    for (int i = 0; i < WRITERS; ++i)
+    for (int i = 0; i < std::max(writers, 1); ++i)
     {
         try
         {

@@ -50,12 +50,13 @@ public:
         CStdString error;
     };
 
-    // Writer threads: writing a file (encoding, the kernel's file work) costs
-    // more than the pass's own step, so two share it.
+    // Writer threads by default: writing a file (encoding, the kernel's file
+    // work) costs more than the pass's own step, so two share it.
     static constexpr int WRITERS = 2;
 
-    // Readers: the threads that read ahead (at least one).
-    explicit CTorvaLinkPipeline(int depth, int readers = 1);
+    // Readers: the threads that read ahead (at least one); writers: the
+    // threads that write (at least one).
+    explicit CTorvaLinkPipeline(int depth, int readers = 1, int writers = WRITERS);
     CTorvaLinkPipeline(const CTorvaLinkPipeline&) = delete;
     CTorvaLinkPipeline& operator=(const CTorvaLinkPipeline&) = delete;
     // Stops reading, writes every file still waiting, deletes the models read

@@ -143,18 +143,13 @@ void CLangHyperModel::OnModelLinked(int modelId)
         model.OnLinked(GetLinkerView());
 }
 
-void CLangHyperModel::BeforeSaveLinkedModel(int modelId)
+void CLangHyperModel::LayOutLinkedModel(CTorvaModel& model) const
 {
-    if (IsModelLoaded(modelId))
-    {
-        CLangModel& model = GetModel(modelId);
-        if (model.GetModelId() != -1)
-        {
-            model.LayoutDataView();
-            model.RebuildDataTransfers(GetLinkerView());
-        }
-    }
-    CTorvaHyperModel::BeforeSaveLinkedModel(modelId);
+    CLangModel* pModel = dynamic_cast<CLangModel*>(&model);
+    if (pModel == nullptr || pModel->GetModelId() == -1)
+        return;
+    pModel->LayoutDataView();
+    pModel->RebuildDataTransfers(GetLinkerView());
 }
 
 int CLangHyperModel::AddModel(CTorvaModel& model, const CStdPath& sourcePath)

@@ -44,8 +44,9 @@ public:
     std::unique_ptr<CTorvaLinkerView> PrepareModelNodes(CTorvaModel& model) const override;
     // The model's OnLinked with the workspace linker view.
     void OnModelLinked(int modelId) override;
-    // LayoutDataView and RebuildDataTransfers, then the workspace behaviour.
-    void BeforeSaveLinkedModel(int modelId) override;
+    // LayoutDataView and RebuildDataTransfers of a language model; they
+    // read and change that model alone.
+    void LayOutLinkedModel(CTorvaModel& model) const override;
 
     // The workspace registration; the registered model receives copies of
     // the MDL command and the spec.

@@ -3,6 +3,8 @@
 // two, with the client's own languages and shipped grammars.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 
 #include "edition/PrjVelderMigrix.h"
@@ -117,7 +119,117 @@ SLinked LinkProgramAndDdl(const std::string& program)
     return out;
 }
 
+// Every file below the folder, by its relative path.
+std::map<std::string, std::string> FilesBelow(const std::filesystem::path& dir)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+    {
+        if (entry.is_regular_file())
+            files[entry.path().lexically_relative(dir).string()] = migrix_test::ReadBytes(entry.path());
+    }
+    return files;
+}
+
+// A DDL and four programs that select from its table into their own data,
+// move it on and call each other, modelled as the model job does into a
+// workspace in the folder; all but the first program are handed over to
+// the linking pass (the first is written and read back). The pass runs with
+// the threads ahead given; the files it leaves are returned.
+std::map<std::string, std::string> LinkPortfolio(const std::filesystem::path& dir, int aheadThreads)
+{
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto file = [&dir](const std::string& name) { return CStdString((dir / name).string()); };
+    CPrjVelderMigrix project;
+    CTorvaLanguageMgr& languages = project.GetLanguageMgr();
+    const int cobol = languages.FindIndexById(TORVA_LANGUAGE_COBOL);
+    const int sql = languages.FindIndexById(TORVA_LANGUAGE_SQL);
+    CLangHyperModel workspace;
+    workspace.InitWorkspace(CStdPath(CStdString((dir.string() + "/").c_str()), true));
+    workspace.SetLanguageMgr(languages);
+    workspace.SetHandOverToLink(true);
+    workspace.SetLinkAheadThreads(aheadThreads);
+    const auto add = [&](CTorvaModel* pModel, int language, const std::string& name, bool bHandOver) {
+        pModel->OnModelCreated(languages);
+        if (CLangModel* pLang = dynamic_cast<CLangModel*>(pModel))
+            pLang->UpdateViews();
+        const int id = workspace.AddModel(*pModel, CStdPath(file(name)));
+        languages.GetLanguage(language)->DeleteModel(pModel);
+        if (bHandOver)
+        {
+            EXPECT_TRUE(workspace.HandOverModel(id)) << name;
+            return;
+        }
+        EXPECT_TRUE(workspace.SaveModel(id)) << workspace.GetLastError().Str();
+        EXPECT_TRUE(workspace.UnloadModel(id));
+    };
+
+    CSqlGrammar grammar;
+    EXPECT_TRUE(grammar.Load(CStdString(KIV_GRAMMARS_DIR))) << grammar.GetMessage().Str();
+    CRumaParseTree ddlTree;
+    CStdArray<CSqlParseError> errors;
+    EXPECT_TRUE(grammar.Parse(CStdString(kDdl), CStdString("C.sql"), ddlTree, errors));
+    migrix_test::WriteBytes(dir / "C.sql", kDdl);
+    CTorvaModel* pSql = languages.GetLanguage(sql)->CreateModel();
+    pSql->CreateFromParser(ddlTree, sql, file("C.sql"), true);
+    add(pSql, sql, "C.sql", true);
+
+    CCobolParser parser;
+    EXPECT_TRUE(parser.Init(CStdString(KIV_GRAMMARS_DIR), CStdArray<CStdString>())) << parser.GetMessage();
+    constexpr int kPrograms = 4;
+    for (int k = 0; k < kPrograms; ++k)
+    {
+        const std::string name = "P" + std::to_string(k);
+        const std::string callee = "P" + std::to_string((k + 1) % kPrograms);
+        const std::string text = " IDENTIFICATION DIVISION.\n PROGRAM-ID. " + name +
+                                 ".\n DATA DIVISION.\n WORKING-STORAGE SECTION.\n"
+                                 " 01 WS-REC.\n 05 WS-A PIC X(8).\n 05 WS-N PIC 9(4) OCCURS 3.\n"
+                                 " 01 WS-B REDEFINES WS-REC PIC X(20).\n 01 WS-K PIC X(4).\n"
+                                 " PROCEDURE DIVISION.\n P1.\n"
+                                 " EXEC SQL SELECT A INTO :WS-A FROM C.T WHERE K = :WS-K END-EXEC.\n"
+                                 " MOVE WS-A TO WS-K.\n ADD 1 TO WS-N (1).\n CALL '" +
+                                 callee + "' USING WS-REC.\n";
+        CRumaParseTree tree;
+        SCobolSyntaxError error;
+        EXPECT_TRUE(parser.ParseText(CStdString(text.c_str()), name.c_str(), tree, error)) << error.Format();
+        migrix_test::WriteBytes(dir / (name + ".cbl"), text);
+        CTorvaModel* pCobol = languages.GetLanguage(cobol)->CreateModel();
+        pCobol->CreateFromParser(tree, cobol, file(name + ".cbl"), true);
+        add(pCobol, cobol, name + ".cbl", k != 0);
+    }
+    EXPECT_EQ(workspace.LinkAll(), CTorvaHyperModel::ELinkResult::Done);
+    EXPECT_EQ(workspace.GetHandedOverCount(), 0);
+    // The pass laid out the programs' data: the stored carriers have their
+    // addresses.
+    const CLangModel& linked = workspace.GetModel(workspace.GetModelCount() - 1);
+    int placed = 0;
+    for (int c = 1; c < linked.GetDataView().GetCarrierCount(); ++c)
+        placed += linked.GetDataView().GetCarrierConst(c).iAddrAbs != -1 ? 1 : 0;
+    EXPECT_EQ(placed, linked.GetDataView().GetCarrierCount() - 1);
+    workspace.UnloadAll();
+    return FilesBelow(dir);
+}
+
 } // namespace
+
+// The linking pass builds the models' own linker views and data layouts on
+// threads ahead of its walks: every file it writes is the same bytes as when
+// it does everything on its own thread.
+TEST(EmbeddedSqlLink, WorkAheadOfTheLinkingPassWritesTheSameFiles)
+{
+    migrix_test::TempDir temp;
+    const std::filesystem::path dir = temp / "run";
+    const std::map<std::string, std::string> alone = LinkPortfolio(dir, 0);
+    EXPECT_EQ(alone.size(), 11u); // five sources, five models, the workspace
+    for (int threads : {1, 3})
+    {
+        const std::map<std::string, std::string> ahead = LinkPortfolio(dir, threads);
+        ASSERT_EQ(ahead.size(), alone.size()) << threads;
+        for (const auto& [name, bytes] : alone)
+            EXPECT_TRUE(ahead.count(name) != 0 && ahead.at(name) == bytes) << name << ", " << threads << " ahead";
+    }
+}
 
 TEST(EmbeddedSqlLink, ATableUsedInEmbeddedSqlLinksToTheTableOfTheDdl)
 {

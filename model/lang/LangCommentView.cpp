@@ -292,13 +292,19 @@ void CLangCommentView::AddCommentString(CLangModel& model, int row, const CStdSt
         column = t.iColumn;
         offset = t.iOffset;
     }
-    CLangCommentString s;
-    s.Set(kind, text, compound, column, offset);
     CStdArray<CLangCommentString>& strings = GetComment(row).aStrings;
     if (iPos >= 0 && iPos < strings.GetSize())
+    {
+        CLangCommentString s;
+        s.Set(kind, text, compound, column, offset);
         strings.InsertAt(iPos, s);
-    else
-        strings.Add(s);
+        return;
+    }
+    // Appended in place: the text is copied once, not into a local string
+    // first and then again into the list.
+    const int n = strings.GetSize();
+    if (strings.SetSize(n + 1) == NStdArrayArray::STDARRAY_OK)
+        strings.GetData()[n].Set(kind, text, compound, column, offset);
 }
 
 int CLangCommentView::KeyBelow(const CLangModel& model, int idAncestorObj, int idObj)

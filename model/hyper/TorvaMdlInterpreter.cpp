@@ -622,7 +622,11 @@ bool CTorvaMdlInterpreter::ApplyRule(int rule, int object)
 bool CTorvaMdlInterpreter::MatchRun(int node, int parent, int& position, int& end, CTorvaMdlMatch& match,
                                     CRuleStack& stack)
 {
-    const CStdArray<int> kept = match.aCaptures;
+    // A definition without captures has none to keep and restore.
+    const bool bCaptures = m_mdl.GetIdCount() > 0;
+    CStdArray<int> kept;
+    if (bCaptures)
+        kept = match.aCaptures;
     const bool bEnabled = match.trace.bEnabled;
     int p = position;
     int e = position;
@@ -635,10 +639,13 @@ bool CTorvaMdlInterpreter::MatchRun(int node, int parent, int& position, int& en
         end = e;
         return true;
     }
-    const CStdArray<int> after = match.aCaptures;
+    CStdArray<int> after;
+    if (bCaptures)
+        after = match.aCaptures;
     for (int i = p; i <= e; ++i)
     {
-        match.aCaptures = after;
+        if (bCaptures)
+            match.aCaptures = after;
         match.trace.Clear();
         match.trace.bEnabled = bEnabled;
         int q = i;
@@ -650,7 +657,8 @@ bool CTorvaMdlInterpreter::MatchRun(int node, int parent, int& position, int& en
             return true;
         }
     }
-    match.aCaptures = kept;
+    if (bCaptures)
+        match.aCaptures = kept;
     return false;
 }
 
@@ -681,6 +689,10 @@ bool CTorvaMdlInterpreter::MatchElement(int node, int parent, int& position, int
 {
     ++m_nSteps;
     const bool bTrace = match.trace.bEnabled;
+    // Untraced, with a definition that captures nothing, a sub-match has
+    // nothing of its own to keep or to merge: it works on the caller's match
+    // instead of a fresh one (the walk is the same, only the records go).
+    const bool bShared = !bTrace && m_mdl.GetIdCount() == 0;
     const int count = GetCount(parent);
     const CTorvaObject& element = m_mdl.GetObjectConst(node);
     const int operand = element.GetSubObject(0);
@@ -690,6 +702,8 @@ bool CTorvaMdlInterpreter::MatchElement(int node, int parent, int& position, int
     {
         const int current = GetCurrent(parent, position);
         position = end = position + 1;
+        if (bShared)
+            return MatchObject(node, current, match);
         CTorvaMdlMatch local;
         local.trace.bEnabled = bTrace;
         if (MatchObject(node, current, local))
@@ -724,6 +738,23 @@ bool CTorvaMdlInterpreter::MatchElement(int node, int parent, int& position, int
         return true;
     case CTorvaMdlModel::SYM_OP_OR:
     {
+        if (bShared)
+        {
+            int p1 = position, e1 = position, p2 = position, e2 = position;
+            const bool m1 = MatchElement(operand, parent, p1, e1, match, stack);
+            const bool m2 = MatchElement(element.GetSubObject(1), parent, p2, e2, match, stack);
+            if (m1 && m2)
+            {
+                position = std::min(p1, p2);
+                end = std::max(e1, e2);
+            }
+            else if (m1 || m2)
+            {
+                position = m1 ? p1 : p2;
+                end = m1 ? e1 : e2;
+            }
+            return m1 || m2;
+        }
         CTorvaMdlMatch first;
         CTorvaMdlMatch second;
         first.trace.bEnabled = second.trace.bEnabled = bTrace;
@@ -755,6 +786,12 @@ bool CTorvaMdlInterpreter::MatchElement(int node, int parent, int& position, int
     }
     case CTorvaMdlModel::SYM_OP_PLUS:
     {
+        if (bShared)
+        {
+            if (!MatchElement(operand, parent, position, end, match, stack))
+                return false;
+            return MatchRepetition(operand, parent, end, end, match, stack);
+        }
         CTorvaMdlMatch local;
         local.trace.bEnabled = bTrace;
         if (!MatchElement(operand, parent, position, end, local, stack))
@@ -787,6 +824,12 @@ bool CTorvaMdlInterpreter::MatchElement(int node, int parent, int& position, int
             }
         }
         stack.Add(CTorvaMdlRuleData{current, declaration});
+        if (bShared)
+        {
+            const bool ok = MatchElement(m_mdl.GetNextSibling(declaration), parent, position, end, match, stack);
+            stack.RemoveAt(stack.GetSize() - 1);
+            return ok;
+        }
         CTorvaMdlMatch local;
         local.trace.bEnabled = bTrace;
         const bool ok = MatchElement(m_mdl.GetNextSibling(declaration), parent, position, end, local, stack);
@@ -805,7 +848,10 @@ bool CTorvaMdlInterpreter::MatchElement(int node, int parent, int& position, int
 
 bool CTorvaMdlInterpreter::MatchSequence(int node, int parent, int start, CTorvaMdlMatch& match)
 {
-    const CStdArray<int> kept = match.aCaptures;
+    const bool bCaptures = m_mdl.GetIdCount() > 0;
+    CStdArray<int> kept;
+    if (bCaptures)
+        kept = match.aCaptures;
     const bool bEnabled = match.trace.bEnabled;
     int position = start;
     int end = start;
@@ -826,9 +872,9 @@ bool CTorvaMdlInterpreter::MatchSequence(int node, int parent, int start, CTorva
     }
     for (int i = position; i <= end; ++i)
     {
-        if (i == start)
+        if (bCaptures && i == start)
             match.aCaptures = kept;
-        else if (i == start + 1)
+        else if (bCaptures && i == start + 1)
             for (int k = 0; k < kept.GetSize(); ++k)
                 match.SetId(k, kept[k]);
         match.trace.Clear();
@@ -905,9 +951,12 @@ bool CTorvaMdlInterpreter::MatchObject(int node, int object, CTorvaMdlMatch& mat
 {
     ++m_nSteps;
     match.bMatched = false;
-    match.aCaptures.RemoveAll();
-    for (int i = 0; i < m_mdl.GetIdCount(); ++i)
-        match.aCaptures.Add(-1);
+    // One empty capture per index of the definition.
+    const int nIds = m_mdl.GetIdCount();
+    if (match.aCaptures.GetSize() != nIds)
+        match.aCaptures.SetSize(nIds);
+    for (int& capture : match.aCaptures)
+        capture = -1;
     if (m_pTarget == nullptr || !m_pTarget->IsValidObjectId(object) || m_pTarget->GetObjectConst(object).IsUnused())
         return false;
     for (int part : m_mdl.GetObjectConst(node).GetSubObjects())

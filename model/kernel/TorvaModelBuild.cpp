@@ -20,6 +20,7 @@
 #include "model/kernel/TorvaLinker.h"
 #include "parser/RumaParseTree.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -248,8 +249,13 @@ void CTorvaModel::BuildFromParseTree(const CRumaParseTree& tree, int parent, int
 {
     if (node == -1)
         node = tree.GetRoot();
-    // The labels of named nodes by name index, read on first use.
-    std::vector<SNodeLabel> labels(static_cast<size_t>(tree.astrNodeNames.GetSize()));
+    // The labels of named nodes, read on first use. The name table is the
+    // whole grammar's, of which one source uses a few: a slot per name
+    // index, and a label only for the names that occur.
+    const int nNames = tree.astrNodeNames.GetSize();
+    std::vector<int> labelOfName(static_cast<size_t>(nNames), -1);
+    std::vector<SNodeLabel> labels;
+    labels.reserve(static_cast<size_t>(std::min(nNames, 256)));
     SNodeLabel unnamedLabel;
     CStdString unnamedText;
     // Pre-order with an explicit stack: (parent object, node) pairs; a node's
@@ -265,8 +271,14 @@ void CTorvaModel::BuildFromParseTree(const CRumaParseTree& tree, int parent, int
             continue;
         stack.emplace_back(idParent, tree.NextSibling(n));
         const int iName = tree.ItemAt(n).iName;
-        const bool bNamed = iName >= 0 && iName < static_cast<int>(labels.size());
-        SNodeLabel& label = bNamed ? labels[static_cast<size_t>(iName)] : (unnamedLabel = SNodeLabel());
+        const bool bNamed = iName >= 0 && iName < nNames;
+        if (bNamed && labelOfName[static_cast<size_t>(iName)] == -1)
+        {
+            labelOfName[static_cast<size_t>(iName)] = static_cast<int>(labels.size());
+            labels.emplace_back();
+        }
+        SNodeLabel& label = bNamed ? labels[static_cast<size_t>(labelOfName[static_cast<size_t>(iName)])]
+                                   : (unnamedLabel = SNodeLabel());
         const CStdString& text = bNamed ? tree.astrNodeNames[iName] : (unnamedText = tree.GetNodeName(n));
         if (!label.bRead)
         {

@@ -90,6 +90,11 @@ int CTorvaObject::FindSubObject(int id) const noexcept
 
 int CTorvaObject::AddSubObject(CTorvaObject& child, int position)
 {
+    // Most objects have a few sub-objects: the first block has room for
+    // four (no more heap than one id takes), not one that the second
+    // sub-object would replace at once.
+    if (m_aiSubObjects.GetCapacity() == 0)
+        m_aiSubObjects.AddCapacity(kFirstSubObjectBlock);
     if (position < 0 || position >= m_aiSubObjects.GetSize())
         m_aiSubObjects.Add(child.m_idObject);
     else

@@ -156,6 +156,8 @@ private:
     int m_iTokenBegin = -1;
     int m_iTokenEnd = -1;
     int m_iIncludeNode = -1;
+    // Capacity of the sub-object list's first block.
+    static constexpr int kFirstSubObjectBlock = 4;
     CStdArray<int> m_aiSubObjects;
     CTorvaHyperLink m_uplink;
     CStdArray<CTorvaHyperLink> m_aDownlinks;

@@ -3,6 +3,8 @@
 #include "model/kernel/TorvaArrays.h"
 #include "model/kernel/TorvaObject.h"
 
+#include <cstdint>
+
 namespace {
 
 // The pair a name and sub-name stand for: an empty sub-name with a name that
@@ -21,7 +23,8 @@ void NormalizePair(const CStdString& name, const CStdString& subname, CStdString
 } // namespace
 
 CTorvaSymbolTable::CTorvaSymbolTable(const CTorvaSymbolTable& other)
-    : CStdSerializableObject(), m_aPool(other.m_aPool), m_aEntries(other.m_aEntries)
+    : CStdSerializableObject(), m_aPool(other.m_aPool), m_aEntries(other.m_aEntries), m_aSlots(other.m_aSlots),
+      m_nPlaced(other.m_nPlaced)
 {
 }
 
@@ -31,6 +34,8 @@ CTorvaSymbolTable& CTorvaSymbolTable::operator=(const CTorvaSymbolTable& other)
     {
         m_aPool = other.m_aPool;
         m_aEntries = other.m_aEntries;
+        m_aSlots = other.m_aSlots;
+        m_nPlaced = other.m_nPlaced;
     }
     return *this;
 }
@@ -52,8 +57,83 @@ void CTorvaSymbolTable::SplitSymbolText(const CStdString& text, CStdString& name
     subname = whole.MidToEnd(pos + 2);
 }
 
+namespace {
+
+// Below this many entries a search scans the entries.
+constexpr int kPlacedFrom = 32;
+
+std::uint32_t HashPair(int nameId, int subnameId) noexcept
+{
+    std::uint32_t h = static_cast<std::uint32_t>(nameId) * 0x9E3779B1u;
+    h ^= static_cast<std::uint32_t>(subnameId + 1) * 0x85EBCA6Bu;
+    return h ^ (h >> 15);
+}
+
+} // namespace
+
+void CTorvaSymbolTable::ForgetPlaces() noexcept
+{
+    m_aSlots.clear();
+    m_nPlaced = 0;
+}
+
+void CTorvaSymbolTable::PlaceEntries()
+{
+    const int n = m_aEntries.GetSize();
+    if (m_nPlaced > n)
+        ForgetPlaces();
+    if (m_aSlots.size() < 2 * static_cast<size_t>(n))
+    {
+        // At most half the slots in use: probes stay short.
+        size_t size = 64;
+        while (size < 4 * static_cast<size_t>(n))
+            size *= 2;
+        m_aSlots.assign(size, -1);
+        m_nPlaced = 0;
+    }
+    const size_t mask = m_aSlots.size() - 1;
+    const CTorvaSymbol* p = m_aEntries.GetData();
+    for (int i = m_nPlaced; i < n; ++i)
+    {
+        size_t at = HashPair(p[i].idName, p[i].idSubname) & mask;
+        // A pair held twice keeps its first entry, as a scan finds it.
+        for (; m_aSlots[at] != -1; at = (at + 1) & mask)
+        {
+            const CTorvaSymbol& held = p[m_aSlots[at]];
+            if (held.idName == p[i].idName && held.idSubname == p[i].idSubname)
+                break;
+        }
+        if (m_aSlots[at] == -1)
+            m_aSlots[at] = i;
+    }
+    m_nPlaced = n;
+}
+
+int CTorvaSymbolTable::FindPlaced(int nameId, int subnameId) const noexcept
+{
+    const size_t mask = m_aSlots.size() - 1;
+    const CTorvaSymbol* p = m_aEntries.GetData();
+    for (size_t at = HashPair(nameId, subnameId) & mask; m_aSlots[at] != -1; at = (at + 1) & mask)
+    {
+        const CTorvaSymbol& held = p[m_aSlots[at]];
+        if (held.idName == nameId && held.idSubname == subnameId)
+            return m_aSlots[at];
+    }
+    return -1;
+}
+
+int CTorvaSymbolTable::FindPairPlacing(int nameId, int subnameId)
+{
+    if (m_aEntries.GetSize() < kPlacedFrom)
+        return FindPair(nameId, subnameId);
+    PlaceEntries();
+    return FindPlaced(nameId, subnameId);
+}
+
 int CTorvaSymbolTable::FindPair(int nameId, int subnameId) const noexcept
 {
+    if (m_nPlaced == m_aEntries.GetSize() && !m_aSlots.empty())
+        return FindPlaced(nameId, subnameId);
     const CTorvaSymbol* p = m_aEntries.GetData();
     for (int i = 0, n = m_aEntries.GetSize(); i < n; ++i)
     {
@@ -69,7 +149,7 @@ int CTorvaSymbolTable::FindOrAddSymbol(const CStdString& name, const CStdString&
     NormalizePair(name, subname, n, s);
     const int nameId = m_aPool.FindOrAdd(n);
     const int subId = s.IsEmpty() ? -1 : m_aPool.FindOrAdd(s);
-    const int found = FindPair(nameId, subId);
+    const int found = FindPairPlacing(nameId, subId);
     if (found >= 0)
         return found;
     CTorvaSymbol entry;
@@ -185,6 +265,8 @@ CStdString CTorvaSymbolTable::GetSymbolText(int id) const
 
 CTorvaSymbol& CTorvaSymbolTable::GetSymbol(int id)
 {
+    // The caller may change the entry's pair.
+    ForgetPlaces();
     if (IsValidId(id))
         return m_aEntries[id];
     m_scratch.Clear();
@@ -242,6 +324,7 @@ bool CTorvaSymbolTable::RenameSymbol(int id, const CStdString& name, const CStdS
         subId = m_aPool.FindOrAdd(s);
     m_aEntries[id].idName = nameId;
     m_aEntries[id].idSubname = subId;
+    ForgetPlaces();
     return true;
 }
 
@@ -260,6 +343,7 @@ void CTorvaSymbolTable::RemoveAll()
 {
     m_aPool.RemoveAll();
     m_aEntries.RemoveAll();
+    ForgetPlaces();
 }
 
 CStdString CTorvaSymbolTable::Dump() const

@@ -20,6 +20,8 @@
 #include "base/StdString.h"
 #include "model/kernel/TorvaSymbol.h"
 
+#include <vector>
+
 class CTorvaObject;
 
 class CTorvaSymbolTable : public CStdSerializableObject
@@ -115,9 +117,21 @@ public:
     bool Save(CStdSerializer& serializer) const override;
 
 private:
+    // Id of the first entry with the pair, -1 when none. The const form
+    // scans unless the slots hold every entry; the other places the new
+    // entries first (a table of a few dozen entries is only scanned).
     int FindPair(int nameId, int subnameId) const noexcept;
+    int FindPairPlacing(int nameId, int subnameId);
+    int FindPlaced(int nameId, int subnameId) const noexcept;
+    void PlaceEntries();
+    void ForgetPlaces() noexcept;
 
     CStdStringArrayEx m_aPool;
     CStdArray<CTorvaSymbol> m_aEntries;
     mutable CTorvaSymbol m_scratch;
+    // Entry ids by pair: open addressing over a power-of-two number of
+    // slots, -1 free. Entries [0, m_nPlaced) are placed; an append is placed
+    // on the next search, any other change of the entries forgets them all.
+    std::vector<int> m_aSlots;
+    int m_nPlaced = 0;
 };

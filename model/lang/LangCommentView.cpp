@@ -7,6 +7,7 @@
 #include "model/lang/LangModel.h"
 #include "platform/PlatformErrors.h"
 
+#include <utility>
 #include <vector>
 
 // ============================================================================
@@ -36,10 +37,10 @@ void CLangCommentString::Clear()
     strText.Empty();
 }
 
-void CLangCommentString::Set(int kind, const CStdString& text, int compound, int column, int offset)
+void CLangCommentString::Set(int kind, CStdString text, int compound, int column, int offset)
 {
     iKind = kind;
-    strText = text;
+    strText = std::move(text);
     iCompound = kind >= LANG_COMMENT_BEFORE_COMPOUND_MID && kind <= LANG_COMMENT_AFTER_COMPOUND_MID ? compound : -1;
     iColumn = column;
     iOffset = offset;
@@ -279,8 +280,8 @@ void CLangCommentView::ClearComment(int idObj)
 // Strings
 // ============================================================================
 
-void CLangCommentView::AddCommentString(CLangModel& model, int row, const CStdString& text, int iPos, int kind,
-                                        int compound, int token)
+void CLangCommentView::AddCommentString(CLangModel& model, int row, CStdString text, int iPos, int kind, int compound,
+                                        int token)
 {
     if (!IsValidRow(row))
         return;
@@ -292,13 +293,19 @@ void CLangCommentView::AddCommentString(CLangModel& model, int row, const CStdSt
         column = t.iColumn;
         offset = t.iOffset;
     }
-    CLangCommentString s;
-    s.Set(kind, text, compound, column, offset);
     CStdArray<CLangCommentString>& strings = GetComment(row).aStrings;
     if (iPos >= 0 && iPos < strings.GetSize())
+    {
+        CLangCommentString s;
+        s.Set(kind, std::move(text), compound, column, offset);
         strings.InsertAt(iPos, s);
-    else
-        strings.Add(s);
+        return;
+    }
+    // Appended in place: the text is copied once, not into a local string
+    // first and then again into the list.
+    const int n = strings.GetSize();
+    if (strings.SetSize(n + 1) == NStdArrayArray::STDARRAY_OK)
+        strings.GetData()[n].Set(kind, std::move(text), compound, column, offset);
 }
 
 int CLangCommentView::KeyBelow(const CLangModel& model, int idAncestorObj, int idObj)

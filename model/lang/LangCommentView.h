@@ -94,7 +94,7 @@ public:
 
     void Clear();
     // Stores the values; the compound gap only for the kinds 6, 7 and 8.
-    void Set(int kind, const CStdString& text, int compound, int column, int offset);
+    void Set(int kind, CStdString text, int compound, int column, int offset);
     // "|NC" ... "___" (short) or "before single" ... "empty line"; "???" or
     // "unknown" for any other kind.
     static CStdString GetKindText(int kind, bool bShort);
@@ -178,8 +178,7 @@ public:
     void ClearComment(int idObj);
 
     // ---- strings --------------------------------------------------------------------------
-    void AddCommentString(CLangModel& model, int row, const CStdString& text, int iPos, int kind, int compound,
-                          int token);
+    void AddCommentString(CLangModel& model, int row, CStdString text, int iPos, int kind, int compound, int token);
     int AddComment(CLangModel& model, int idObj, const CStdString& text, int iPos, int kind, int compound, int token);
     int AddEmptyLine(CLangModel& model, int idObj);
 

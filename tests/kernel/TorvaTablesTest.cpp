@@ -110,6 +110,60 @@ TEST(TorvaSymbolTable, VocabularyPositionsAreIds)
     EXPECT_EQ(t.FindSymbol("lit::string", ""), 2);
 }
 
+TEST(TorvaSymbolTable, ALargeTableFindsEveryPairAsAScanWould)
+{
+    // Hundreds of symbols, as a language's vocabulary gives: added, found,
+    // renamed, copied, and changed through an entry, each pair is found at
+    // its first entry.
+    CTorvaSymbolTable t;
+    std::vector<int> ids;
+    for (int i = 0; i < 300; ++i)
+    {
+        const CStdString name = CStdString::StdFormat("n%d", i % 37);
+        const CStdString sub = i < 37 ? CStdString() : CStdString::StdFormat("s%d", i);
+        ids.push_back(t.FindOrAddSymbol(name, sub));
+        ASSERT_EQ(ids.back(), i);
+    }
+    const auto findsAll = [&ids](const CTorvaSymbolTable& table) {
+        for (int i = 0; i < static_cast<int>(ids.size()); ++i)
+        {
+            const CStdString name = CStdString::StdFormat("n%d", i % 37);
+            const CStdString sub = i < 37 ? CStdString() : CStdString::StdFormat("s%d", i);
+            if (table.FindSymbol(name, sub) != ids[static_cast<size_t>(i)])
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(findsAll(t));
+    EXPECT_EQ(t.FindOrAddSymbol("n3", ""), 3);
+    EXPECT_EQ(t.FindOrAddSymbol("n4::s41", ""), 41);
+    EXPECT_EQ(t.FindSymbol("n3", "s4"), -1);
+    EXPECT_EQ(t.GetCount(), 300);
+
+    const CTorvaSymbolTable copy(t);
+    EXPECT_TRUE(findsAll(copy));
+    EXPECT_EQ(t.FindOrAddSymbol("late", ""), 300);
+    EXPECT_EQ(copy.FindSymbol("late", ""), -1);
+    EXPECT_EQ(t.FindSymbol("late", ""), 300);
+
+    EXPECT_TRUE(t.RenameSymbol(150, "renamed", "one"));
+    EXPECT_EQ(t.FindSymbol("renamed", "one"), 150);
+    EXPECT_EQ(t.FindSymbol(copy.GetName(150), copy.GetSubname(150)), -1);
+    EXPECT_FALSE(t.RenameSymbol(151, "renamed", "one"));
+    EXPECT_EQ(t.FindOrAddSymbol(copy.GetName(150), copy.GetSubname(150)), 301);
+
+    // An entry given another's pair: both hold it, the first is found.
+    t.GetSymbol(200).idName = t.GetSymbolConst(10).idName;
+    t.GetSymbol(200).idSubname = t.GetSymbolConst(10).idSubname;
+    EXPECT_EQ(t.FindSymbol("n10", ""), 10);
+    EXPECT_EQ(t.FindOrAddSymbol("n10", ""), 10);
+    EXPECT_EQ(t.FindOrAddSymbol(copy.GetName(200), copy.GetSubname(200)), 302);
+
+    t.RemoveAll();
+    EXPECT_EQ(t.FindSymbol("n3", ""), -1);
+    EXPECT_EQ(t.FindOrAddSymbol("n3", ""), 0);
+}
+
 TEST(TorvaSymbolTable, RenameAffectsOneSymbol)
 {
     CTorvaSymbolTable t;

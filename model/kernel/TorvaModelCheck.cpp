@@ -155,6 +155,25 @@ void CTorvaModel::CheckLinks(CBoolArray& fatal, CIntArray& objects, CStringArray
 {
     const int n = GetObjectCount();
     const auto used = [&](int id) { return IsValidObjectId(id) && m_apObjects.GetData()[id]->IsUsed(); };
+    // Objects whose uplink object lists them among its downlinks, found in
+    // one walk over the downlinks: looking each uplink up in its target's
+    // list made a declaration with k references cost k * k.
+    std::vector<char> backed(static_cast<size_t>(n), 0);
+    for (int id = 0; id < n; ++id)
+    {
+        const CTorvaObject& o = *m_apObjects.GetData()[id];
+        if (o.IsUnused())
+            continue;
+        for (const CTorvaHyperLink& link : o.GetDownlinks())
+        {
+            const int linked = link.GetObjectId();
+            if (!link.IsInModel(m_idModel) || !IsValidObjectId(linked))
+                continue;
+            const CTorvaHyperLink& back = m_apObjects.GetData()[linked]->GetUplink();
+            if (back.IsInModel(m_idModel) && !back.IsEmpty() && back.GetObjectId() == id)
+                backed[static_cast<size_t>(linked)] = 1;
+        }
+    }
     std::unordered_set<int> seen;
     for (int id = 0; id < n; ++id)
     {
@@ -185,20 +204,10 @@ void CTorvaModel::CheckLinks(CBoolArray& fatal, CIntArray& objects, CStringArray
                 AddFinding(fatal, objects, messages, true, id,
                            CStdString::StdFormat("Object has uplink to unused object %d", target));
             }
-            else
+            else if (!backed[static_cast<size_t>(id)])
             {
-                bool bBack = false;
-                for (const CTorvaHyperLink& link : m_apObjects.GetData()[target]->GetDownlinks())
-                {
-                    if (link.IsInModel(m_idModel) && link.GetObjectId() == id)
-                    {
-                        bBack = true;
-                        break;
-                    }
-                }
-                if (!bBack)
-                    AddFinding(fatal, objects, messages, true, id,
-                               CStdString::StdFormat("Object has asymmetric uplink to %d", target));
+                AddFinding(fatal, objects, messages, true, id,
+                           CStdString::StdFormat("Object has asymmetric uplink to %d", target));
             }
         }
         for (const CTorvaHyperLink& link : downlinks)
@@ -220,6 +229,21 @@ void CTorvaModel::CheckSymbolUse(CBoolArray& fatal, CIntArray& objects, CStringA
 {
     const int n = GetObjectCount();
     std::vector<char> confirmed(static_cast<size_t>(n), 0);
+    // The symbol whose user list last listed each object: a list in which
+    // every user is a valid object using the symbol, listed once, is the
+    // usual case and needs neither a sorted copy nor the symbol's text.
+    std::vector<int> listedBy(static_cast<size_t>(n), -1);
+    const auto confirmAll = [&](int symbol, const CStdArray<int>& users) {
+        for (int user : users)
+        {
+            if (!IsValidObjectId(user) || m_apObjects.GetData()[user]->GetSymbolId() != symbol ||
+                listedBy[static_cast<size_t>(user)] == symbol)
+                return false;
+            listedBy[static_cast<size_t>(user)] = symbol;
+            confirmed[static_cast<size_t>(user)] = 1;
+        }
+        return true;
+    };
     for (int symbol = 0; symbol < m_symbolTable.GetCount(); ++symbol)
     {
         const CTorvaSymbol& entry = m_symbolTable.GetSymbolConst(symbol);
@@ -229,6 +253,8 @@ void CTorvaModel::CheckSymbolUse(CBoolArray& fatal, CIntArray& objects, CStringA
             CTorvaSymbolTable::CheckSymbol(m_symbolTable.GetName(symbol), m_symbolTable.GetSubname(symbol));
         if (!check.IsEmpty())
             AddFinding(fatal, objects, messages, false, -1, check);
+        if (confirmAll(symbol, entry.aiUsers))
+            continue;
         const CStdString text = m_symbolTable.GetSymbolText(symbol);
         std::vector<int> users(entry.aiUsers.begin(), entry.aiUsers.end());
         std::sort(users.begin(), users.end());

@@ -388,15 +388,17 @@ int CTorvaSymbolTable::FindInvalidSymbolChar(const CStdString& text)
 
 CStdString CTorvaSymbolTable::CheckSymbol(const CStdString& name, const CStdString& subname)
 {
-    CStdString display = name;
-    if (!subname.IsEmpty())
-        display = CStdString::StdFormat("%s::%s", name.GetString(), subname.GetString());
+    // The shown form is built only for a finding: the model check asks this
+    // of every symbol in use after every conversion rule.
+    const auto display = [&]() {
+        return subname.IsEmpty() ? name : CStdString::StdFormat("%s::%s", name.GetString(), subname.GetString());
+    };
     if (name.IsEmpty())
-        return CStdString::StdFormat("Not a valid symbol: '%s'", display.GetString());
+        return CStdString::StdFormat("Not a valid symbol: '%s'", display().GetString());
     const int nLength = name.GetLength() + subname.GetLength();
     if (nLength > MAX_SYMBOL_LENGTH)
         return CStdString::StdFormat("Symbol must be at most 30 characters, not %d: '%s' (excluding ::)", nLength,
-                                     display.GetString());
+                                     display().GetString());
     for (const CStdString* part : {&name, &subname})
     {
         const int pos = FindInvalidSymbolChar(*part);
@@ -407,7 +409,7 @@ CStdString CTorvaSymbolTable::CheckSymbol(const CStdString& name, const CStdStri
         const char shown = u >= 0x20 && u < 0x7F ? c : ' ';
         const unsigned int code = static_cast<unsigned int>(static_cast<int>(static_cast<signed char>(c)));
         return CStdString::StdFormat("Symbol contains deprecated character '%c' (0x%X): '%s'", shown, code,
-                                     display.GetString());
+                                     display().GetString());
     }
     return CStdString();
 }

@@ -103,6 +103,20 @@ public:
         }
     }
 
+    // Steps over blanks, comments and whole literals: the character of code
+    // at the cursor, '\0' at the end.
+    char SkipToCode()
+    {
+        for (;;)
+        {
+            SkipSpace();
+            const char ch = Peek();
+            if (ch != '"' && ch != '\'')
+                return ch;
+            ReadLiteral();
+        }
+    }
+
     // A string or char literal at the cursor: its characters with the escapes
     // resolved; the cursor moves past its closing quote.
     std::string ReadLiteral()
@@ -234,13 +248,7 @@ void SkipArgument(CJavaCursor& cursor)
     int depth = 0;
     while (!cursor.AtEnd())
     {
-        cursor.SkipSpace();
-        const char ch = cursor.Peek();
-        if (ch == '"' || ch == '\'')
-        {
-            cursor.ReadLiteral();
-            continue;
-        }
+        const char ch = cursor.SkipToCode();
         if ((ch == ',' || ch == ')') && depth == 0)
             return;
         if (ch == '(')
@@ -369,13 +377,7 @@ CStdArray<SJavaSqlText> FindJavaSqlTexts(const CStdString& java)
     CJavaCursor cursor(text);
     while (!cursor.AtEnd())
     {
-        cursor.SkipSpace();
-        const char ch = cursor.Peek();
-        if (ch == '"' || ch == '\'')
-        {
-            cursor.ReadLiteral();
-            continue;
-        }
+        const char ch = cursor.SkipToCode();
         if (!IsIdentifierChar(ch))
         {
             if (!cursor.AtEnd())

@@ -9,6 +9,7 @@
 #include "platform/HostFileSystem.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -202,6 +203,17 @@ void CKivApplication::RunCommandLine()
     // could start) are not in the project's exit code.
     if (nExitCode != m_pProject->GetExitCode())
         SetExitCode(nExitCode);
+}
+
+bool CKivApplication::DisplayAvailable()
+{
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+    {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0')
+            return true;
+    }
+    return false;
 }
 
 void CKivApplication::RunDesktop(int nIconId, int nBitmapId)

@@ -72,6 +72,9 @@ public:
     // display). Set once by the program before Main.
     using DesktopRunner = bool (*)(CKivApplication& app, int argc, char** argv, int nIconId, int nBitmapId);
     static void SetDesktopRunner(DesktopRunner runner) noexcept { s_desktopRunner = runner; }
+    // A display the window toolkit can use: QT_QPA_PLATFORM, DISPLAY or
+    // WAYLAND_DISPLAY set and not empty.
+    static bool DisplayAvailable();
 
     // The first argument after the program name that is not a flag (a flag
     // starts with '-'); empty when there is none.

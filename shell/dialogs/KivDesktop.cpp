@@ -16,12 +16,6 @@
 
 namespace {
 
-bool IsSet(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr && value[0] != '\0';
-}
-
 // The host of a scripted window: queued answers, and messages on standard
 // error instead of modal boxes.
 class CScriptHost : public CKivQtDialogHost
@@ -122,14 +116,9 @@ private:
 
 } // namespace
 
-bool KivDisplayAvailable()
-{
-    return IsSet("QT_QPA_PLATFORM") || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
-}
-
 bool KivRunDesktop(CKivApplication& app, int argc, char** argv, int nIconId, int nBitmapId)
 {
-    if (!KivDisplayAvailable() || app.GetProject() == nullptr)
+    if (!CKivApplication::DisplayAvailable() || app.GetProject() == nullptr)
         return false;
     int nArgc = argc;
     QApplication qtApp(nArgc, argv);

@@ -1,7 +1,8 @@
 // The desktop program: the main dialog as the application's window.
 //
 // KivRunDesktop is the application's desktop runner (see
-// CKivApplication::SetDesktopRunner): when a display is available it
+// CKivApplication::SetDesktopRunner; the program reaches it through its
+// desktop module, see app/DesktopModule.h): when a display is available it
 // creates the toolkit's application, runs the main dialog modally over the
 // application's project and returns true; without a display it returns
 // false, and the application prints its usage instead.
@@ -31,6 +32,4 @@
 
 class CKivApplication;
 
-// A display the toolkit can use: QT_QPA_PLATFORM, DISPLAY or WAYLAND_DISPLAY set.
-bool KivDisplayAvailable();
 bool KivRunDesktop(CKivApplication& app, int argc, char** argv, int nIconId, int nBitmapId);

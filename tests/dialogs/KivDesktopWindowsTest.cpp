@@ -51,7 +51,9 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -545,6 +547,73 @@ TEST(SmallWindowsTest, AboutBoxShowsItsLines)
     SaveScreenshot(about, "about_box");
 }
 
+// Runs program with args in folder, its environment the test's with the
+// given variables replaced or added; returns the exit code (-1 when it did
+// not end normally) and fills the standard error's text.
+int RunProgram(const std::string& program, const std::vector<std::string>& args,
+               const std::vector<std::string>& setVariables, const std::filesystem::path& folder, std::string& err)
+{
+    std::vector<std::string> variables;
+    for (char** p = environ; *p != nullptr; ++p)
+    {
+        const std::string variable(*p);
+        bool replaced = false;
+        for (const std::string& set : setVariables)
+            replaced = replaced || variable.rfind(set.substr(0, set.find('=') + 1), 0) == 0;
+        if (!replaced)
+            variables.push_back(variable);
+    }
+    variables.insert(variables.end(), setVariables.begin(), setVariables.end());
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> texts = {program};
+    texts.insert(texts.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+
+    const std::string errPath = folder / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    pid_t pid = 0;
+    const int started = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0)
+        return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    err = migrix_test::ReadBytes(errPath);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The window toolkit is the desktop module's alone: a batch start of the
+// program does not load it, and a start for the main dialog without the
+// module beside the program says which file it could not load and fails.
+TEST(DesktopProgramE2ETest, TheToolkitIsLoadedFromTheDesktopModuleOnly)
+{
+    migrix_test::TempDir temp;
+    const std::string program = temp / "VelderMigrix";
+    std::filesystem::copy_file(KIV_MAIN_APP, program);
+    const std::string config = "XDG_CONFIG_HOME=" + (temp / "config").string();
+
+    // The loader lists every library it loads.
+    std::string err;
+    EXPECT_EQ(RunProgram(program, {"--help"}, {"LD_DEBUG=libs", config}, temp.Path(), err), 0);
+    EXPECT_NE(err.find("libc.so"), std::string::npos) << err;
+    EXPECT_EQ(err.find("libQt6"), std::string::npos) << err;
+
+    const std::string module = (temp / std::filesystem::path(KIV_DESKTOP_MODULE).filename()).string();
+    EXPECT_EQ(RunProgram(program, {}, {"QT_QPA_PLATFORM=offscreen", config}, temp.Path(), err), 2);
+    EXPECT_NE(err.find("The desktop module '" + module + "' could not be loaded: "), std::string::npos) << err;
+    EXPECT_NE(err.find("Usage: VelderMigrix [--help] PROJECT-FILE\n"), std::string::npos) << err;
+}
+
 // The program without arguments, under the offscreen platform: the main
 // dialog opens the sample project, runs it and closes, driven by its
 // demonstration script.
@@ -553,6 +622,7 @@ TEST(DesktopProgramE2ETest, StartsWithoutArgumentsOpensRunsAndClosesTheSamplePro
     migrix_test::TempDir temp;
     std::string program = temp / "VelderMigrix";
     std::filesystem::copy_file(KIV_MAIN_APP, program);
+    std::filesystem::copy_file(KIV_DESKTOP_MODULE, temp / std::filesystem::path(KIV_DESKTOP_MODULE).filename());
     const std::string sample = std::string(KIV_SAMPLES_DIR) + "/portfolio/project.xml";
     const std::string picture = temp / "progress.png";
 

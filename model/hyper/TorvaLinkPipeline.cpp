@@ -44,7 +44,7 @@ CTorvaLinkPipeline::~CTorvaLinkPipeline()
         const std::lock_guard<std::mutex> lock(m_lock);
         m_bStopWriting = true;
     }
-    m_changed.notify_all();
+    m_writeWork.notify_all();
     for (std::thread& writer : m_writers)
         writer.join();
     for (SFailedWrite& failed : m_failures)
@@ -89,7 +89,7 @@ void CTorvaLinkPipeline::JoinReaders()
         const std::lock_guard<std::mutex> lock(m_lock);
         m_bStopReading = true;
     }
-    m_changed.notify_all();
+    m_readRoom.notify_all();
     for (std::thread& reader : m_readers)
         reader.join();
     m_readers.clear();
@@ -116,7 +116,7 @@ void CTorvaLinkPipeline::ReadLoop()
         const auto waiting = [this](int id) {
             return std::any_of(m_writes.begin(), m_writes.end(), [id](const SWriteItem& w) { return w.id == id; });
         };
-        m_changed.wait(lock, [&] {
+        m_readRoom.wait(lock, [&] {
             return m_bStopReading || m_nNextRead >= m_readItems.size() ||
                    (m_nNextRead - m_nNextTake < m_nReadDepth && !waiting(m_readItems[m_nNextRead].id));
         });
@@ -154,6 +154,7 @@ CTorvaModel* CTorvaLinkPipeline::Take(int id)
             if (m_nNextTake >= m_nNextRead)
             {
                 m_nNextRead = ++m_nNextTake;
+                m_readRoom.notify_one();
                 continue;
             }
             const auto done = m_read.find(m_nNextTake);
@@ -162,7 +163,7 @@ CTorvaModel* CTorvaLinkPipeline::Take(int id)
             DeleteModel(done->second);
             m_read.erase(done);
             ++m_nNextTake;
-            m_changed.notify_all();
+            m_readRoom.notify_one();
         }
         if (m_nNextTake >= m_readItems.size() || m_readItems[m_nNextTake].id > id)
             return nullptr;
@@ -174,7 +175,7 @@ CTorvaModel* CTorvaLinkPipeline::Take(int id)
                 CTorvaModel* pModel = done->second;
                 m_read.erase(done);
                 ++m_nNextTake;
-                m_changed.notify_all();
+                m_readRoom.notify_one();
                 if (pModel != nullptr && m_writtenWhileReading.count(id) != 0)
                 {
                     DeleteModel(pModel);
@@ -216,7 +217,7 @@ void CTorvaLinkPipeline::Write(int id, CTorvaModel* pModel, const CStdPath& path
     item.path = path;
     item.nSeq = ++m_nNextSeq;
     m_writes.push_back(item);
-    m_changed.notify_all();
+    m_writeWork.notify_one();
 }
 
 void CTorvaLinkPipeline::WriteLoop()
@@ -237,7 +238,7 @@ void CTorvaLinkPipeline::WriteLoop()
             }
             return m_writes.end();
         };
-        m_changed.wait(lock, [&] { return next() != m_writes.end() || (m_bStopWriting && m_writes.empty()); });
+        m_writeWork.wait(lock, [&] { return next() != m_writes.end() || (m_bStopWriting && m_writes.empty()); });
         const auto found = next();
         if (found == m_writes.end())
             return;
@@ -248,14 +249,27 @@ void CTorvaLinkPipeline::WriteLoop()
         lock.unlock();
         CStdString error;
         const bool bWritten = CTorvaHyperModel::WriteTakenModel(*item.pModel, item.path, error);
-        if (bWritten)
-            DeleteModel(item.pModel);
         lock.lock();
         m_writes.erase(std::find_if(m_writes.begin(), m_writes.end(),
                                     [&item](const SWriteItem& w) { return w.nSeq == item.nSeq; }));
         if (!bWritten)
             m_failures.push_back(SFailedWrite{item.id, item.pModel, error});
+        // The file is written: the pass may hand over the next one, a reader
+        // may read it, a later file of the model may be written.
         m_changed.notify_all();
+        m_readRoom.notify_one();
+        if (m_bStopWriting && m_writes.empty())
+            m_writeWork.notify_all();
+        else
+            m_writeWork.notify_one();
+        if (bWritten)
+        {
+            // The model is freed after its place is given up, not while the
+            // pass waits for it.
+            lock.unlock();
+            DeleteModel(item.pModel);
+            lock.lock();
+        }
     }
 }
 

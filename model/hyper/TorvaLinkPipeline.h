@@ -101,7 +101,12 @@ private:
     const size_t m_nReaders;
     const size_t m_nReadDepth; // models read or being read and not yet taken
     std::mutex m_lock;
-    std::condition_variable m_changed; // any state below changed
+    // Each side waits on its own signal, so an event wakes only the threads
+    // it may let go on (every reader waits for the same thing, the next
+    // item, and so does every writer: one is woken per item):
+    std::condition_variable m_changed;   // the pass: a model read, a file written
+    std::condition_variable m_readRoom;  // the readers: room to read ahead, a file written, stop
+    std::condition_variable m_writeWork; // the writers: a file to write, stop
 
     // Reading: the items, the next one a reader takes, the next one the pass
     // takes (or passes over), the results not yet taken by their place in

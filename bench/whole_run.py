@@ -27,6 +27,12 @@ block reads the figures against the goals: one core at least 5x cobc at each
 size, with the time per line within 1.5x across the sizes; all cores at
 least 90% of the ceiling; peak RSS under 500 MB; the bytes written per line.
 
+Every run of ours keeps its recent-projects file in the work folder
+(XDG_CONFIG_HOME=<work>/config), as a user's few recent projects, not in
+the configuration folder of the one who runs the benchmark, where the
+benchmark's own runs would pile up thousands of entries that every start
+reads and writes back.
+
 With --front-end every run of ours is the front end alone (preprocess, model,
 link, report): the database jobs and the conversion to Java switched off.
 
@@ -70,12 +76,16 @@ def cpu_count():
         return os.cpu_count() or 1
 
 
+# The environment of every run of ours (main sets XDG_CONFIG_HOME).
+RUN_ENV = dict(os.environ)
+
+
 def run_measured(argv, cwd, cpus=None):
     """Runs argv; returns (seconds, exit code, peak RSS in MB, MB written)."""
     preexec = (lambda: os.sched_setaffinity(0, cpus)) if cpus is not None else None
     start = time.perf_counter()
     proc = subprocess.Popen(argv, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                            preexec_fn=preexec)
+                            preexec_fn=preexec, env=RUN_ENV)
     _, status, usage = os.wait4(proc.pid, 0)
     seconds = time.perf_counter() - start
     proc.returncode = os.waitstatus_to_exitcode(status)
@@ -264,6 +274,7 @@ def main(argv):
         raise SystemExit("cobc (GnuCOBOL) is not installed")
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
+    RUN_ENV["XDG_CONFIG_HOME"] = os.path.join(os.path.abspath(args.work), "config")
     if args.front_end:
         print("front end alone: preprocess, model, link, report (no database jobs, no conversion)", flush=True)
     results = [measure(os.path.abspath(args.bin), args.work, units, args.repeat, args.front_end)

@@ -321,8 +321,10 @@ void CSqlModel::OnLinked(CTorvaLinkerView* pLinkerView)
 {
     if (pLinkerView == nullptr)
         return;
+    // The view's nodes are sorted for the first lookup only: most models
+    // define no view, and the workspace's view is large.
     CIntArray sorted;
-    pLinkerView->SortNodeArray(sorted);
+    bool bSorted = false;
     CLangDataView& data = GetDataView();
     for (int c = 0; c < data.GetCarrierCount(); ++c)
     {
@@ -360,6 +362,11 @@ void CSqlModel::OnLinked(CTorvaLinkerView* pLinkerView)
             continue;
         int idModel = -1;
         const int target = GetUplink(expression, idModel);
+        if (!bSorted)
+        {
+            pLinkerView->SortNodeArray(sorted);
+            bSorted = true;
+        }
         const int found = pLinkerView->FindNode(sorted, idModel, target);
         if (found == -1)
             continue;

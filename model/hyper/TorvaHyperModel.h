@@ -404,15 +404,21 @@ protected:
     // Called once a model was read from its file into the workspace (by
     // LoadModel or read ahead by the linking pass); nothing here.
     virtual void OnModelLoaded(int id);
+    // What a model read by the linking pass's reader gets before its own
+    // linker view is built there (the language workspace's MDL); it only
+    // reads the workspace. Nothing here.
+    virtual void PrepareReadModel(CTorvaModel& model) const;
     // The model read ahead by the linking pass for the id, made the loaded
     // one (with bReplace also over a loaded copy, as LoadModel does; without
     // it a loaded model stays and the copy read ahead is dropped). False
-    // when the pass has no copy of it.
-    bool TakeReadAhead(int id, bool bReplace);
+    // when the pass has no copy of it. pOwnView, when given, receives the
+    // model's own linker view its reader built (null when none).
+    bool TakeReadAhead(int id, bool bReplace, std::unique_ptr<CTorvaLinkerView>* pOwnView = nullptr);
     // The models the pass (and its reader) will read, in id order: every
     // model with a path that is not loaded (bAll: loaded ones too) and not
-    // marked in `skip`.
-    void ReadAheadModels(const CStdArray<bool>& skip, bool bAll);
+    // marked in `skip`; with bOwnViews each reader also builds the model's
+    // own linker view (GetLinkerView(true, false)) after PrepareReadModel.
+    void ReadAheadModels(const CStdArray<bool>& skip, bool bAll, bool bOwnViews = false);
     // The models whose file the pass's writer could not write come back
     // loaded and changed; each is reported and counts as a failed save.
     void TakeBackFailedWrites(bool& saveFailed);

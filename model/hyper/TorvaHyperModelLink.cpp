@@ -152,11 +152,14 @@ int LinkAheadThreads(int asked, bool bCacheLimit)
 
 } // namespace
 
-bool CTorvaHyperModel::TakeReadAhead(int id, bool bReplace)
+bool CTorvaHyperModel::TakeReadAhead(int id, bool bReplace, std::unique_ptr<CTorvaLinkerView>* pOwnView)
 {
+    if (pOwnView != nullptr)
+        pOwnView->reset();
     if (m_pLinkPipeline == nullptr || !IsValidModelId(id))
         return false;
-    CTorvaModel* pModel = m_pLinkPipeline->Take(id);
+    std::unique_ptr<CTorvaLinkerView> view;
+    CTorvaModel* pModel = m_pLinkPipeline->Take(id, &view);
     if (pModel == nullptr)
         return false;
     // A model handed over is newer than any file of it.
@@ -165,6 +168,8 @@ bool CTorvaHyperModel::TakeReadAhead(int id, bool bReplace)
         pModel->DeleteModel(pModel);
         return false;
     }
+    if (pOwnView != nullptr)
+        *pOwnView = std::move(view);
     ReleaseModel(id);
     apModel[id] = pModel;
     abChanged[id] = false;
@@ -173,7 +178,9 @@ bool CTorvaHyperModel::TakeReadAhead(int id, bool bReplace)
     return true;
 }
 
-void CTorvaHyperModel::ReadAheadModels(const CStdArray<bool>& skip, bool bAll)
+void CTorvaHyperModel::PrepareReadModel(CTorvaModel& /*model*/) const {}
+
+void CTorvaHyperModel::ReadAheadModels(const CStdArray<bool>& skip, bool bAll, bool bOwnViews)
 {
     if (m_pLinkPipeline == nullptr)
         return;
@@ -188,7 +195,15 @@ void CTorvaHyperModel::ReadAheadModels(const CStdArray<bool>& skip, bool bAll)
         if (item.pLanguage != nullptr && GetModelPath(id, item.path))
             items.push_back(item);
     }
-    m_pLinkPipeline->Read(std::move(items));
+    CTorvaLinkPipeline::FPrepare prepare;
+    if (bOwnViews)
+    {
+        prepare = [this](CTorvaModel& model) {
+            PrepareReadModel(model);
+            return std::unique_ptr<CTorvaLinkerView>(model.GetLinkerView(true, false));
+        };
+    }
+    m_pLinkPipeline->Read(std::move(items), std::move(prepare));
 }
 
 void CTorvaHyperModel::TakeBackFailedWrites(bool& saveFailed)
@@ -289,6 +304,8 @@ struct CTorvaHyperModel::SLinkPass
     // for one.
     CTorvaLinkAhead<std::unique_ptr<CTorvaLinkerView>>* pOwnViews = nullptr;
     int nextOwnView = 0;
+    // The own view the reader built for the model the walk just took.
+    std::unique_ptr<CTorvaLinkerView> readView;
     // The write walk's layouts ahead, and their models waiting for their
     // save in model order.
     CTorvaLinkAhead<void>* pLayouts = nullptr;
@@ -440,7 +457,9 @@ CTorvaHyperModel::ELinkResult CTorvaHyperModel::LinkWalk(CTorvaLinkerGlobal& lin
     // budget is taken from the start.
     pass.nHeldObjects = m_nHandedOverObjects;
     pass.unreadable.SetSize(GetModelCount());
-    ReadAheadModels(pass.unreadable, true);
+    // A model read ahead is changed by no other model's step either: its
+    // reader builds its own view too, where threads ahead are in use.
+    ReadAheadModels(pass.unreadable, true, pass.nAheadThreads > 0);
     // Waited for however the walk ends, before anything else may change the
     // models its threads read.
     CTorvaLinkAhead<std::unique_ptr<CTorvaLinkerView>> ownViews(pass.nAheadThreads);
@@ -472,7 +491,8 @@ CTorvaHyperModel::ELinkResult CTorvaHyperModel::LinkWalk(CTorvaLinkerGlobal& lin
             store->AddFile(path);
         TakeBackFailedWrites(pass.saveFailed);
         // A model handed over by the model job is taken as it is.
-        if (!IsHandedOver(id) && !TakeReadAhead(id, true) && !ReadModel(id, false))
+        pass.readView.reset();
+        if (!IsHandedOver(id) && !TakeReadAhead(id, true, &pass.readView) && !ReadModel(id, false))
         {
             // Its references stay unlinked and nothing links to its
             // declarations: an error of the run, said once for both walks.
@@ -497,7 +517,9 @@ void CTorvaHyperModel::LinkOneModel(CTorvaLinkerGlobal& linker, SLinkPass& pass,
 {
     CTorvaLinkerView& view = *pLinkerView;
     const CStdString sourceName = CStdPath(apModel[id]->GetSourcePath()).GetFileName();
-    const std::unique_ptr<CTorvaLinkerView> ownView = pass.pOwnViews->Take(id);
+    std::unique_ptr<CTorvaLinkerView> ownView = pass.pOwnViews->Take(id);
+    if (!ownView)
+        ownView = std::move(pass.readView);
     StartOwnViews(pass, id);
     AddModelNodes(id, pass.map, newNodes, ownView.get());
     WriteLinkerView(pass.dumpDir, pass.dump, sourceName + "_1");

@@ -3,6 +3,7 @@
 #include "base/StdStream.h"
 #include "model/hyper/TorvaHyperModel.h"
 #include "model/hyper/TorvaLanguage.h"
+#include "model/kernel/TorvaLinkerView.h"
 #include "model/kernel/TorvaModel.h"
 
 #include <algorithm>
@@ -53,25 +54,35 @@ CTorvaLinkPipeline::~CTorvaLinkPipeline()
 
 // ---- reading ----------------------------------------------------------------------------
 
-void CTorvaLinkPipeline::Read(std::vector<SReadItem> items)
+void CTorvaLinkPipeline::Read(std::vector<SReadItem> items, FPrepare prepare)
 {
     StopReading();
     {
         const std::lock_guard<std::mutex> lock(m_lock);
         m_readItems = std::move(items);
+        m_prepare = std::move(prepare);
         m_nNextRead = 0;
         m_nNextTake = 0;
         m_bStopReading = false;
         m_writtenWhileReading.clear();
+        m_readerRunning.assign(m_nReaders, false);
+        m_toFree.assign(m_nReaders, {});
+        m_readBy.clear();
     }
     for (size_t i = 0; i < m_nReaders; ++i)
     {
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            m_readerRunning[i] = true;
+        }
         try
         {
-            m_readers.emplace_back([this] { ReadLoop(); });
+            m_readers.emplace_back([this, i] { ReadLoop(i); });
         }
         catch (const std::system_error&)
         {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            m_readerRunning[i] = false;
             break; // fewer readers
         }
     }
@@ -102,30 +113,48 @@ void CTorvaLinkPipeline::StopReading()
     for (auto& result : m_read)
         DeleteModel(result.second);
     m_read.clear();
+    m_readViews.clear();
+    m_readBy.clear();
     m_readItems.clear();
     m_nNextRead = 0;
     m_nNextTake = 0;
 }
 
-void CTorvaLinkPipeline::ReadLoop()
+void CTorvaLinkPipeline::ReadLoop(size_t reader)
 {
     std::unique_lock<std::mutex> lock(m_lock);
     for (;;)
     {
-        // Room for one more, and its file not waiting to be written.
+        // Models of its own to free, or room for one more whose file is not
+        // waiting to be written.
         const auto waiting = [this](int id) {
             return std::any_of(m_writes.begin(), m_writes.end(), [id](const SWriteItem& w) { return w.id == id; });
         };
         m_readRoom.wait(lock, [&] {
-            return m_bStopReading || m_nNextRead >= m_readItems.size() ||
+            return !m_toFree[reader].empty() || m_bStopReading || m_nNextRead >= m_readItems.size() ||
                    (m_nNextRead - m_nNextTake < m_nReadDepth && !waiting(m_readItems[m_nNextRead].id));
         });
+        if (!m_toFree[reader].empty())
+        {
+            std::vector<CTorvaModel*> models;
+            models.swap(m_toFree[reader]);
+            lock.unlock();
+            for (CTorvaModel* pModel : models)
+                DeleteModel(pModel);
+            lock.lock();
+            continue;
+        }
         if (m_bStopReading || m_nNextRead >= m_readItems.size())
+        {
+            // Nothing is left for it to free, and nothing more is given.
+            m_readerRunning[reader] = false;
             return;
+        }
         const size_t place = m_nNextRead++;
         const SReadItem item = m_readItems[place];
         lock.unlock();
         CTorvaModel* pModel = item.pLanguage != nullptr ? item.pLanguage->CreateModel() : nullptr;
+        std::unique_ptr<CTorvaLinkerView> view;
         if (pModel != nullptr)
         {
             CStdSerializer serializer;
@@ -134,15 +163,23 @@ void CTorvaLinkPipeline::ReadLoop()
                 DeleteModel(pModel);
                 pModel = nullptr;
             }
+            else if (m_prepare)
+                view = m_prepare(*pModel);
         }
         lock.lock();
         m_read[place] = pModel;
+        if (view)
+            m_readViews[place] = std::move(view);
+        if (pModel != nullptr)
+            m_readBy[pModel] = reader;
         m_changed.notify_all();
     }
 }
 
-CTorvaModel* CTorvaLinkPipeline::Take(int id)
+CTorvaModel* CTorvaLinkPipeline::Take(int id, std::unique_ptr<CTorvaLinkerView>* pView)
 {
+    if (pView != nullptr)
+        pView->reset();
     std::unique_lock<std::mutex> lock(m_lock);
     for (;;)
     {
@@ -160,8 +197,10 @@ CTorvaModel* CTorvaLinkPipeline::Take(int id)
             const auto done = m_read.find(m_nNextTake);
             if (done == m_read.end())
                 break; // being read: waited for below
+            m_readBy.erase(done->second);
             DeleteModel(done->second);
             m_read.erase(done);
+            m_readViews.erase(m_nNextTake);
             ++m_nNextTake;
             m_readRoom.notify_one();
         }
@@ -174,13 +213,23 @@ CTorvaModel* CTorvaLinkPipeline::Take(int id)
             {
                 CTorvaModel* pModel = done->second;
                 m_read.erase(done);
+                std::unique_ptr<CTorvaLinkerView> view;
+                if (const auto built = m_readViews.find(m_nNextTake); built != m_readViews.end())
+                {
+                    view = std::move(built->second);
+                    m_readViews.erase(built);
+                }
                 ++m_nNextTake;
                 m_readRoom.notify_one();
                 if (pModel != nullptr && m_writtenWhileReading.count(id) != 0)
                 {
+                    m_readBy.erase(pModel);
                     DeleteModel(pModel);
                     pModel = nullptr;
+                    view.reset();
                 }
+                if (pView != nullptr)
+                    *pView = std::move(view);
                 return pModel;
             }
             // Nothing read yet: wait only while the id is still to come.
@@ -252,17 +301,31 @@ void CTorvaLinkPipeline::WriteLoop()
         lock.lock();
         m_writes.erase(std::find_if(m_writes.begin(), m_writes.end(),
                                     [&item](const SWriteItem& w) { return w.nSeq == item.nSeq; }));
+        // A model read ahead goes back to its reader, which frees it while
+        // it reads; any other is freed here.
+        size_t reader = m_nReaders;
+        if (const auto by = m_readBy.find(item.pModel); by != m_readBy.end())
+        {
+            reader = by->second;
+            m_readBy.erase(by);
+        }
+        const bool bToReader = bWritten && reader < m_readerRunning.size() && m_readerRunning[reader];
         if (!bWritten)
             m_failures.push_back(SFailedWrite{item.id, item.pModel, error});
+        else if (bToReader)
+            m_toFree[reader].push_back(item.pModel);
         // The file is written: the pass may hand over the next one, a reader
         // may read it, a later file of the model may be written.
         m_changed.notify_all();
-        m_readRoom.notify_one();
+        if (bToReader)
+            m_readRoom.notify_all();
+        else
+            m_readRoom.notify_one();
         if (m_bStopWriting && m_writes.empty())
             m_writeWork.notify_all();
         else
             m_writeWork.notify_one();
-        if (bWritten)
+        if (bWritten && !bToReader)
         {
             // The model is freed after its place is given up, not while the
             // pass waits for it.

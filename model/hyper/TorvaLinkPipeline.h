@@ -16,6 +16,11 @@
 // A file that is being written is never read: the pass waits for its write
 // (WaitWritten) before it reads a model file itself, and a model read ahead
 // whose file was written meanwhile is not handed out.
+//
+// A model read ahead is freed by the reader that read it, once its file is
+// written again: the heap gives each thread blocks of its own, and a block
+// freed by another thread waits for that thread's hold on its heap, which a
+// reader reading the next model has for every object it makes.
 #pragma once
 
 #include "base/StdPath.h"
@@ -23,13 +28,16 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
 
 class CTorvaLanguage;
+class CTorvaLinkerView;
 class CTorvaModel;
 
 class CTorvaLinkPipeline
@@ -63,14 +71,21 @@ public:
     // and not taken; failed writes not taken are deleted too.
     ~CTorvaLinkPipeline();
 
-    // Reads the models in the order given, after any earlier reading stopped.
-    void Read(std::vector<SReadItem> items);
+    // What a reader does with a model it read, beside reading it: builds a
+    // view of the model alone, handed out with it. It sees the model only.
+    using FPrepare = std::function<std::unique_ptr<CTorvaLinkerView>(CTorvaModel& model)>;
+
+    // Reads the models in the order given, after any earlier reading
+    // stopped; prepare (may be empty) runs on each model read.
+    void Read(std::vector<SReadItem> items, FPrepare prepare = nullptr);
     // Stops reading; the models read and not taken are deleted.
     void StopReading();
     // The model of the id as read ahead (the caller owns it), waited for
     // while it is still to come; null when the id is not among those read,
     // its file could not be read, or it was written after the reading began.
-    CTorvaModel* Take(int id);
+    // pView, when given, receives the view prepare built for the model (null
+    // when none was built).
+    CTorvaModel* Take(int id, std::unique_ptr<CTorvaLinkerView>* pView = nullptr);
 
     // Takes the model to write to its file (the pipeline owns it from here:
     // written and deleted, or handed back through TakeFailures); waits while
@@ -93,7 +108,7 @@ private:
         unsigned long long nSeq = 0; // its place in the order given
     };
 
-    void ReadLoop();
+    void ReadLoop(size_t reader);
     void WriteLoop();
     void JoinReaders();
 
@@ -117,6 +132,14 @@ private:
     size_t m_nNextTake = 0;
     bool m_bStopReading = false;
     std::map<size_t, CTorvaModel*> m_read;
+    FPrepare m_prepare;
+    std::map<size_t, std::unique_ptr<CTorvaLinkerView>> m_readViews;
+    // Per reader of this reading: still reading, and the models it read
+    // whose files are written, waiting for it to free them; and which
+    // reader read each model handed out.
+    std::vector<bool> m_readerRunning;
+    std::vector<std::vector<CTorvaModel*>> m_toFree;
+    std::map<const CTorvaModel*, size_t> m_readBy;
     std::set<int> m_writtenWhileReading; // ids whose read copy is stale
 
     // Writing: the files waiting or being written, in the order given.

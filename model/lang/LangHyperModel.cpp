@@ -174,6 +174,11 @@ void CLangHyperModel::OnModelLoaded(int id)
     ApplyMdlToModel(id);
 }
 
+void CLangHyperModel::PrepareReadModel(CTorvaModel& model) const
+{
+    GiveMdl(model);
+}
+
 bool CLangHyperModel::CreateParsers()
 {
     m_mdlCommand.CreateParser();

@@ -70,6 +70,7 @@ public:
 protected:
     // A model read from its file receives the copies too.
     void OnModelLoaded(int id) override;
+    void PrepareReadModel(CTorvaModel& model) const override;
     // The carriers of a data view built before the registration take the
     // model id, then the workspace behaviour.
     void AppendModelNodes(CTorvaModel& model, int modelId, CTorvaLinkerView& view) override;

@@ -5,7 +5,9 @@
 
 #include "model/hyper/TorvaLinkPipeline.h"
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 using namespace hypertest;
@@ -134,4 +136,39 @@ TEST(LinkPipeline, AFileThatCannotBeWrittenHandsItsModelBack)
     }
     // The other file was written all the same.
     EXPECT_EQ(files.ObjectsInFile(3), 6);
+}
+
+TEST(LinkPipeline, AReaderBuildsEachModelsViewWhichComesOutWithItsModel)
+{
+    SModelFiles files;
+    CTorvaLinkPipeline pipeline(2, 2);
+    std::atomic<int> prepared{0};
+    pipeline.Read(files.Items({0, 1, 2}), [&prepared](CTorvaModel& model) {
+        ++prepared;
+        return std::unique_ptr<CTorvaLinkerView>(model.GetLinkerView(true, false));
+    });
+    // The pass saves model 1 again before it takes it: the stale copy and
+    // its view are dropped together.
+    CVocabularyModel* grown = new CVocabularyModel();
+    FillModel(*grown, files.dir.File("M1.cbl").Str(), 0, 7);
+    pipeline.Write(1, grown, files.items[1].path);
+
+    std::unique_ptr<CTorvaLinkerView> view;
+    CTorvaModel* pModel = pipeline.Take(0, &view);
+    ASSERT_NE(pModel, nullptr);
+    ASSERT_NE(view, nullptr);
+    // The view is the one the model's own linker view gives.
+    const std::unique_ptr<CTorvaLinkerView> own(pModel->GetLinkerView(true, false));
+    EXPECT_EQ(view->GetNodeCount(), own->GetNodeCount());
+    EXPECT_GT(view->GetNodeCount(), 0);
+    Objects(pModel);
+
+    EXPECT_EQ(pipeline.Take(1, &view), nullptr);
+    EXPECT_EQ(view, nullptr);
+    pModel = pipeline.Take(2, &view);
+    EXPECT_EQ(Objects(pModel), 4);
+    EXPECT_NE(view, nullptr);
+    EXPECT_GE(prepared.load(), 2);
+    pipeline.FinishWrites();
+    EXPECT_EQ(files.ObjectsInFile(1), 7);
 }

@@ -14,14 +14,15 @@ using namespace hypertest;
 
 namespace {
 
-// Four model files (2, 3, 4 and 5 objects) and what the reader needs of them.
+// Model files (four by default: 2, 3, 4 and 5 objects, one more each) and
+// what the reader needs of them.
 struct SModelFiles : SWorkspace
 {
     std::vector<CTorvaLinkPipeline::SReadItem> items;
 
-    SModelFiles()
+    explicit SModelFiles(int count = 4)
     {
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < count; ++i)
         {
             const int id = Add("M" + std::to_string(i) + ".cbl", 2 + i);
             EXPECT_TRUE(hm.SaveModel(id)) << hm.GetLastError().Str();
@@ -171,4 +172,48 @@ TEST(LinkPipeline, AReaderBuildsEachModelsViewWhichComesOutWithItsModel)
     EXPECT_GE(prepared.load(), 2);
     pipeline.FinishWrites();
     EXPECT_EQ(files.ObjectsInFile(1), 7);
+}
+
+// Several readers and writers at once, as the linking pass runs them: each
+// model read (with its view built by its reader) is written back grown by
+// one object while the readers still read the models after it, round after
+// round; the readers free the models they read once their files are written.
+TEST(LinkPipelineStress, ModelsReadWrittenAndReadAgainByManyThreads)
+{
+    constexpr int kModels = 24;
+    SModelFiles files(kModels);
+    std::vector<int> objects;
+    std::vector<int> all;
+    for (int id = 0; id < kModels; ++id)
+    {
+        objects.push_back(2 + id);
+        all.push_back(id);
+    }
+    for (int round = 0; round < 4; ++round)
+    {
+        CTorvaLinkPipeline pipeline(2, 4, 3);
+        std::vector<CTorvaLinkPipeline::SReadItem> items;
+        for (int id : all)
+            items.push_back(files.items[static_cast<size_t>(id)]);
+        pipeline.Read(items, [](CTorvaModel& model) {
+            return std::unique_ptr<CTorvaLinkerView>(model.GetLinkerView(true, false));
+        });
+        for (int id : all)
+        {
+            const size_t i = static_cast<size_t>(id);
+            std::unique_ptr<CTorvaLinkerView> view;
+            CTorvaModel* pModel = pipeline.Take(id, &view);
+            ASSERT_NE(pModel, nullptr) << "round " << round << ", model " << id;
+            EXPECT_NE(view, nullptr);
+            EXPECT_EQ(pModel->GetObjectCount(), objects[i]);
+            // The model read is saved grown by one object, as the pass
+            // saves a model after its step.
+            FillModel(*pModel, files.dir.File("M" + std::to_string(id) + ".cbl").Str(), 0, ++objects[i]);
+            pipeline.Write(id, pModel, files.items[i].path);
+        }
+        pipeline.FinishWrites();
+        EXPECT_TRUE(pipeline.TakeFailures().empty());
+    }
+    for (int id : all)
+        EXPECT_EQ(files.ObjectsInFile(id), objects[static_cast<size_t>(id)]);
 }

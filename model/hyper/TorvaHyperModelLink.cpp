@@ -40,13 +40,19 @@
 #include "platform/HostFileSystem.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -233,7 +239,8 @@ void CTorvaHyperModel::TakeBackFailedWrites(bool& saveFailed)
 // `threads` tasks at once, each for one model; the walk takes each result
 // (waiting for it) when it comes to that model. Whatever is not taken is
 // waited for when the work ends, so no task outlives the walk that started
-// it.
+// it. The threads are started with the first task and kept until the end:
+// a walk gives them thousands of tasks.
 template <typename TResult>
 class CTorvaLinkAhead
 {
@@ -241,7 +248,17 @@ public:
     explicit CTorvaLinkAhead(int threads) : m_nThreads(static_cast<size_t>(std::max(threads, 0))) {}
     CTorvaLinkAhead(const CTorvaLinkAhead&) = delete;
     CTorvaLinkAhead& operator=(const CTorvaLinkAhead&) = delete;
-    ~CTorvaLinkAhead() { WaitAll(); }
+    ~CTorvaLinkAhead()
+    {
+        WaitAll();
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            m_bStop = true;
+        }
+        m_work.notify_all();
+        for (std::thread& worker : m_workers)
+            worker.join();
+    }
 
     bool IsOn() const noexcept { return m_nThreads > 0; }
     bool IsFull() const noexcept { return m_tasks.size() >= m_nThreads; }
@@ -249,15 +266,28 @@ public:
     // False when no thread could be started: the caller does the work.
     bool Start(int id, std::function<TResult()> work)
     {
-        try
+        while (m_workers.size() < m_nThreads && !m_bNoMoreThreads)
         {
-            m_tasks.emplace(id, std::async(std::launch::async, std::move(work)));
-            return true;
+            try
+            {
+                m_workers.emplace_back([this] { Run(); });
+            }
+            catch (const std::system_error&)
+            {
+                m_bNoMoreThreads = true;
+            }
         }
-        catch (const std::system_error&)
-        {
+        if (m_workers.empty())
             return false;
+        auto task = std::make_shared<STask>();
+        task->work = std::move(work);
+        m_tasks.emplace(id, task->result.get_future());
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            m_queue.push_back(std::move(task));
         }
+        m_work.notify_one();
+        return true;
     }
     // The result of the id's task; a default result without one.
     TResult Take(int id)
@@ -277,8 +307,53 @@ public:
     }
 
 private:
+    struct STask
+    {
+        std::function<TResult()> work;
+        std::promise<TResult> result;
+    };
+
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        for (;;)
+        {
+            m_work.wait(lock, [this] { return m_bStop || !m_queue.empty(); });
+            if (m_queue.empty())
+                return;
+            const std::shared_ptr<STask> task = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            try
+            {
+                if constexpr (std::is_void_v<TResult>)
+                {
+                    task->work();
+                    task->result.set_value();
+                }
+                else
+                {
+                    task->result.set_value(task->work());
+                }
+            }
+            catch (...)
+            {
+                task->result.set_exception(std::current_exception());
+            }
+            lock.lock();
+        }
+    }
+
     const size_t m_nThreads;
+    // The walk's thread's own: the tasks started and not taken.
     std::map<int, std::future<TResult>> m_tasks;
+    std::vector<std::thread> m_workers;
+    bool m_bNoMoreThreads = false;
+    // Shared with the threads.
+    std::mutex m_lock;
+    std::condition_variable m_work;
+    std::deque<std::shared_ptr<STask>> m_queue;
+    bool m_bStop = false;
 };
 
 struct CTorvaHyperModel::SLinkPass

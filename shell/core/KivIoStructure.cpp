@@ -116,21 +116,31 @@ bool LiesBelow(const CStdString& inner, const CStdString& outer)
            inner.GetAt(outer.GetLength()) == '/';
 }
 
+// The place a folder resolves to, folded: empty when it cannot be resolved.
+CStdString FoldedPlace(const CStdPath& folder)
+{
+    return FoldCase(CStdPath(folder.GetDirectory()).ResolvePlace());
+}
+
+// RelateFolders of two places FoldedPlace gave.
+int RelatePlaces(const CStdString& a, const CStdString& b)
+{
+    if (a.IsEmpty() || b.IsEmpty())
+        return CKivIoStructure::PLACE_APART;
+    if (a == b)
+        return CKivIoStructure::PLACE_SAME;
+    if (LiesBelow(a, b))
+        return CKivIoStructure::PLACE_INSIDE;
+    if (LiesBelow(b, a))
+        return CKivIoStructure::PLACE_CONTAINS;
+    return CKivIoStructure::PLACE_APART;
+}
+
 } // namespace
 
 int CKivIoStructure::RelateFolders(const CStdPath& folder, const CStdPath& other)
 {
-    const CStdString a = FoldCase(CStdPath(folder.GetDirectory()).ResolvePlace());
-    const CStdString b = FoldCase(CStdPath(other.GetDirectory()).ResolvePlace());
-    if (a.IsEmpty() || b.IsEmpty())
-        return PLACE_APART;
-    if (a == b)
-        return PLACE_SAME;
-    if (LiesBelow(a, b))
-        return PLACE_INSIDE;
-    if (LiesBelow(b, a))
-        return PLACE_CONTAINS;
-    return PLACE_APART;
+    return RelatePlaces(FoldedPlace(folder), FoldedPlace(other));
 }
 
 int CKivIoStructure::CheckOutputFolders(const CKivProject& project, CStdString::CStringArray& problems)
@@ -138,20 +148,28 @@ int CKivIoStructure::CheckOutputFolders(const CKivProject& project, CStdString::
     problems.RemoveAll();
     CKivIoEntryArray entries;
     Collect(project, entries);
+    // Each folder is resolved once, not once for every pair it is in.
+    CStdString::CStringArray places;
+    for (const SKivIoEntry& entry : entries)
+        places.Add(FoldedPlace(entry.directory));
     const CStdPath projectFile = project.GetFile();
-    for (const SKivIoEntry& output : entries)
+    const CStdString projectPlace =
+        projectFile.IsEmpty() ? CStdString() : FoldedPlace(CStdPath(projectFile.GetDirectory(), true));
+    for (int o = 0; o < entries.GetSize(); ++o)
     {
+        const SKivIoEntry& output = entries[o];
         if (output.nSubtype != KIVSUB_IO && output.nSubtype != KIVSUB_OUTPUT)
             continue;
         const CStdString outputText = CKivConsole::PathText(output.directory);
         const CStdString outputOption = project.GetGroupPathOption(output.optionPath).GetText();
-        for (const SKivIoEntry& input : entries)
+        for (int i = 0; i < entries.GetSize(); ++i)
         {
+            const SKivIoEntry& input = entries[i];
             if (input.nSubtype != KIVSUB_INPUT)
                 continue;
             const CStdString inputText = CKivConsole::PathText(input.directory);
             const CStdString inputOption = project.GetGroupPathOption(input.optionPath).GetText();
-            switch (RelateFolders(output.directory, input.directory))
+            switch (RelatePlaces(places[o], places[i]))
             {
             case PLACE_SAME:
                 problems.Add(CStdString::StdFormat("Output folder '%s' of '%s' is the input folder '%s' of '%s'!",
@@ -174,7 +192,7 @@ int CKivIoStructure::CheckOutputFolders(const CKivProject& project, CStdString::
         }
         if (projectFile.IsEmpty() || !project.GetCleanupPath(output.optionPath))
             continue;
-        const int nPlace = RelateFolders(output.directory, CStdPath(projectFile.GetDirectory(), true));
+        const int nPlace = RelatePlaces(places[o], projectPlace);
         if (nPlace == PLACE_SAME || nPlace == PLACE_CONTAINS)
             problems.Add(CStdString::StdFormat("Output folder '%s' of '%s' is emptied and holds the project file '%s'!",
                                                outputText.GetString(), outputOption.GetString(),

@@ -403,10 +403,10 @@ std::string FirstMatch(const std::string& directory, const std::string& name, co
 
 } // namespace
 
-void HostFileSystemInternal::ResolveCase(std::string& path, bool* pNew)
+void HostFileSystemInternal::ResolveCase(std::string& path, bool* pNew, int knownMissing)
 {
     struct stat st;
-    if (pNew != nullptr)
+    if (pNew != nullptr && knownMissing == 0)
     {
         *pNew = false;
         const size_t slash = path.find_last_of('/');
@@ -424,9 +424,9 @@ void HostFileSystemInternal::ResolveCase(std::string& path, bool* pNew)
             }
         }
     }
-    if (path.empty() || ::lstat(path.c_str(), &st) == 0)
+    if (path.empty() || (knownMissing == 0 && ::lstat(path.c_str(), &st) == 0))
         return;
-    const int missing = errno;
+    const int missing = knownMissing != 0 ? knownMissing : errno;
     const bool absolute = path[0] == '/';
     const bool trailing = path.size() > 1 && path.back() == '/';
 

@@ -451,22 +451,46 @@ bool CallOnHostPath(const char* path, Call call)
     return false;
 }
 
+// CallOnHostPath for a call that succeeds only on a name that exists (a
+// query, a removal): it is tried on the name as given first, and the case
+// of the names is looked up only when that finds nothing. A name that
+// exists as given is the one the lookup would keep, so the result is the
+// same, without the lookup's own test of the name.
+template <typename Call>
+bool CallOnExistingHostPath(const char* path, Call call)
+{
+    std::string host;
+    if (!CHostFileSystem::ToHostPath(path, host, false))
+        return false;
+    if (call(host.c_str()) == 0)
+        return true;
+    const int missing = errno;
+    if (missing == ENOENT || missing == ENOTDIR)
+    {
+        std::string resolved = host;
+        HostFileSystemInternal::ResolveCase(resolved, nullptr, missing);
+        if (resolved != host)
+        {
+            if (call(resolved.c_str()) == 0)
+                return true;
+            CHostFileSystem::SetLastError(errno);
+            return false;
+        }
+    }
+    CHostFileSystem::SetLastError(missing);
+    return false;
+}
+
 // stat() of the path's host form; a failure is left as the last error.
 bool StatHostPath(const char* path, struct stat& st)
 {
-    std::string host;
-    if (!CHostFileSystem::ToHostPath(path, host))
-        return false;
-    if (::stat(host.c_str(), &st) == 0)
-        return true;
-    CHostFileSystem::SetLastError(errno);
-    return false;
+    return CallOnExistingHostPath(path, [&st](const char* host) { return ::stat(host, &st); });
 }
 } // namespace
 
 bool CHostFileSystem::Exists(const char* path)
 {
-    return CallOnHostPath(path, [](const char* host) { return ::access(host, F_OK); });
+    return CallOnExistingHostPath(path, [](const char* host) { return ::access(host, F_OK); });
 }
 
 bool CHostFileSystem::IsDirectory(const char* path)
@@ -562,7 +586,7 @@ bool CHostFileSystem::RemoveDirectory(const char* path)
 
 bool CHostFileSystem::RemoveFile(const char* path)
 {
-    return CallOnHostPath(path, [](const char* host) { return ::unlink(host); });
+    return CallOnExistingHostPath(path, [](const char* host) { return ::unlink(host); });
 }
 
 bool CHostFileSystem::Rename(const char* from, const char* to)

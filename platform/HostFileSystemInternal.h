@@ -68,7 +68,9 @@ inline bool LinkUnnamed(int fd, const std::string& hostPath)
 // stay as they are (they may be about to be created). With pNew, a path
 // whose directory has a kept listing is resolved from that listing alone,
 // and *pNew tells whether the listing holds the name in no case at all.
-void ResolveCase(std::string& path, bool* pNew = nullptr);
+// missing: the errno of a test that just found the path missing as given
+// (ENOENT or ENOTDIR), which is then not tested again; 0 tests it.
+void ResolveCase(std::string& path, bool* pNew = nullptr, int missing = 0);
 
 // LinkUnnamed, and the new name added to its directory's kept listing.
 bool LinkNewListed(int fd, const std::string& hostPath);

@@ -380,6 +380,17 @@ TEST_F(StdFileSystemTest, NamesAreFoundWithoutRegardToCase)
     CStdPath upperDir = Path("SRC/copy/NEW/");
     EXPECT_TRUE(upperDir.CreateDir());
     EXPECT_TRUE(HostExists("src/Copy/NEW"));
+    // Names as given and in another case, present and missing.
+    MakeFile("src/Copy/old.cpy", "01 OLD.");
+    EXPECT_TRUE(Path("src/Copy/old.cpy").Exists());
+    EXPECT_FALSE(Path("SRC/COPY/GONE.CPY").Exists());
+    EXPECT_FALSE(Path("src/NoSuch/custrec.cpy").Exists());
+    EXPECT_EQ(-1, Path("SRC/COPY/GONE.CPY").GetFileLength());
+    EXPECT_TRUE(Path("SRC/COPY/OLD.CPY").RemoveFile());
+    EXPECT_FALSE(HostExists("src/Copy/old.cpy"));
+    EXPECT_FALSE(Path("SRC/COPY/OLD.CPY").RemoveFile());
+    EXPECT_TRUE(Path("src/Copy/custrec.cpy").RemoveFile());
+    EXPECT_FALSE(upper.Exists());
 }
 
 TEST_F(StdFileSystemTest, DrivesMapToHostDirectories)

@@ -123,7 +123,7 @@ CStdString FoldedPlace(const CStdPath& folder)
 }
 
 // RelateFolders of two places FoldedPlace gave.
-int RelatePlaces(const CStdString& a, const CStdString& b)
+int RelateFoldedPlaces(const CStdString& a, const CStdString& b)
 {
     if (a.IsEmpty() || b.IsEmpty())
         return CKivIoStructure::PLACE_APART;
@@ -138,9 +138,19 @@ int RelatePlaces(const CStdString& a, const CStdString& b)
 
 } // namespace
 
+CStdString CKivIoStructure::ResolveFolderPlace(const CStdPath& folder)
+{
+    return FoldedPlace(folder);
+}
+
+int CKivIoStructure::RelatePlaces(const CStdString& place, const CStdString& other)
+{
+    return RelateFoldedPlaces(place, other);
+}
+
 int CKivIoStructure::RelateFolders(const CStdPath& folder, const CStdPath& other)
 {
-    return RelatePlaces(FoldedPlace(folder), FoldedPlace(other));
+    return RelateFoldedPlaces(FoldedPlace(folder), FoldedPlace(other));
 }
 
 int CKivIoStructure::CheckOutputFolders(const CKivProject& project, CStdString::CStringArray& problems)
@@ -169,7 +179,7 @@ int CKivIoStructure::CheckOutputFolders(const CKivProject& project, CStdString::
                 continue;
             const CStdString inputText = CKivConsole::PathText(input.directory);
             const CStdString inputOption = project.GetGroupPathOption(input.optionPath).GetText();
-            switch (RelatePlaces(places[o], places[i]))
+            switch (RelateFoldedPlaces(places[o], places[i]))
             {
             case PLACE_SAME:
                 problems.Add(CStdString::StdFormat("Output folder '%s' of '%s' is the input folder '%s' of '%s'!",
@@ -192,7 +202,7 @@ int CKivIoStructure::CheckOutputFolders(const CKivProject& project, CStdString::
         }
         if (projectFile.IsEmpty() || !project.GetCleanupPath(output.optionPath))
             continue;
-        const int nPlace = RelatePlaces(places[o], projectPlace);
+        const int nPlace = RelateFoldedPlaces(places[o], projectPlace);
         if (nPlace == PLACE_SAME || nPlace == PLACE_CONTAINS)
             problems.Add(CStdString::StdFormat("Output folder '%s' of '%s' is emptied and holds the project file '%s'!",
                                                outputText.GetString(), outputOption.GetString(),

@@ -73,6 +73,11 @@ public:
     // How the folder lies to the other (PLACE_...); apart when either has no
     // place on the host.
     static int RelateFolders(const CStdPath& folder, const CStdPath& other);
+    // RelateFolders in two steps, for a folder compared with many: the
+    // place each folder resolves to (empty when it has none), and how two
+    // such places lie to each other.
+    static CStdString ResolveFolderPlace(const CStdPath& folder);
+    static int RelatePlaces(const CStdString& place, const CStdString& other);
     // Every output folder (I/O and output groups) that is an input folder
     // (input groups), contains one or lies inside one, and every output
     // folder that is emptied ("Cleanup Path") and holds the project file:

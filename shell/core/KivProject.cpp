@@ -6,9 +6,11 @@
 #include "base/StdWildCard.h"
 #include "shell/core/KivIoStructure.h"
 #include "shell/core/KivJob.h"
+#include "shell/core/KivOutputRemoval.h"
 #include "shell/core/KivProjectFile.h"
 #include "shell/core/KivRunTimeInfo.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -29,6 +31,10 @@ const char kLabel[] = "Label";
 const char kOutputMarker[] = "VelderMigrix.marker";
 const char kOutputMarkerText[] =
     "This folder holds output of Velder Migrix. The program empties it at the start of the job that writes it.\n";
+// The folders old outputs are moved into to be deleted.
+const char kOutputAsidePrefix[] = "VelderMigrix-old-";
+const char kOutputAsideText[] =
+    "This folder holds old output of Velder Migrix, moved aside to be deleted. The program deletes it.\n";
 
 } // namespace
 
@@ -187,7 +193,18 @@ bool CKivProject::IsRunActive()
 
 void CKivProject::StopApplication(bool bCompleted)
 {
+    // The old outputs moved aside are gone before the run ends.
+    CStdString::CStringArray failures;
+    GetOutputRemoval().Wait(failures);
+    for (const CStdString& failure : failures)
+        CKivRunTimeInfo::GetShell().Warning("Old output moved aside could not be deleted: %s", failure.GetString());
     CKivRunTimeInfo::GetShell().StopApplication(bCompleted);
+}
+
+CKivOutputRemoval& CKivProject::GetOutputRemoval()
+{
+    static CKivOutputRemoval removal(kOutputMarker, kOutputAsidePrefix, kOutputAsideText);
+    return removal;
 }
 
 int CKivProject::GetExitCode() const
@@ -201,6 +218,8 @@ void CKivProject::Execute()
     DeleteJobs();
     store.ResetForRun();
     m_bStartFailed = false;
+    m_bIoPlacesKnown = false;
+    m_ioPlaces.RemoveAll();
     m_runReport.Empty();
     for (const CStdString& warning : m_runWarnings)
         store.AddMessage(warning, STDMSG_WARNING);
@@ -575,12 +594,48 @@ bool CKivProject::CleanOutput(const CKivOptionPath& group, CStdPath& path)
                            GetGroupPathOption(group).GetText().GetString());
         return false;
     }
+    // The entries go into a folder beside it, deleted while the run goes
+    // on; what could not be moved is deleted here.
+    if (MayMoveOutputAside(directory))
+    {
+        CStdString reason;
+        if (GetOutputRemoval().MoveAside(directory, reason))
+            return true;
+    }
     if (!path.CleanDir(true, kOutputMarker))
     {
         m_lastError = path.GetError();
         return false;
     }
     path.CleanDir(false, kOutputMarker);
+    return true;
+}
+
+bool CKivProject::MayMoveOutputAside(const CStdPath& directory)
+{
+    if (!m_bIoPlacesKnown)
+    {
+        CKivIoEntryArray entries;
+        CKivIoStructure::Collect(*this, entries);
+        for (const SKivIoEntry& entry : entries)
+            m_ioPlaces.Add(CKivIoStructure::ResolveFolderPlace(entry.directory));
+        m_bIoPlacesKnown = true;
+    }
+    CStdString text = directory.GetDirectory();
+    while (text.GetLength() > 1 && (text.EndsWith("/") || text.EndsWith("\\")))
+        text = text.Left(text.GetLength() - 1);
+    const int slash = std::max(text.ReverseFind('/'), text.ReverseFind('\\'));
+    if (slash <= 0)
+        return false;
+    const CStdString parent = CKivIoStructure::ResolveFolderPlace(CStdPath(text.Left(slash + 1), true));
+    if (parent.IsEmpty())
+        return false;
+    for (const CStdString& place : m_ioPlaces)
+    {
+        const int nPlace = CKivIoStructure::RelatePlaces(parent, place);
+        if (nPlace == CKivIoStructure::PLACE_SAME || nPlace == CKivIoStructure::PLACE_INSIDE)
+            return false;
+    }
     return true;
 }
 

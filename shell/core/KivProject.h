@@ -26,6 +26,7 @@
 #include "shell/core/KivOptionTree.h"
 
 class CKivJob;
+class CKivOutputRemoval;
 using CKivJobArray = CStdArray<CKivJob*>;
 
 // Project types.
@@ -188,8 +189,14 @@ public:
     // with the reason in GetLastError. A directory this program creates or
     // empties gets the marker file (GetOutputMarkerName); an existing one is
     // emptied only when it is empty or carries the marker, so that files
-    // this program did not write are never deleted.
+    // this program did not write are never deleted. Its old entries are
+    // moved into a folder beside it that is deleted while the run goes on
+    // (GetOutputRemoval), where that folder lies in no folder of the
+    // project's groups; otherwise they are deleted in place.
     bool PrepareOutput(const CKivOptionPath& group);
+    // The deletion of the folders that old outputs were moved into; the run
+    // waits for it when it stops (StopApplication).
+    static CKivOutputRemoval& GetOutputRemoval();
     // The file that marks a folder as written by this program. It is never
     // an input file of a group (CollectFiles leaves it out).
     static const char* GetOutputMarkerName() noexcept;
@@ -267,6 +274,9 @@ private:
     int FindMember(const CKivOptionPath& group, const char* member) const;
     // Empties the existing directory of the group as PrepareOutput does.
     bool CleanOutput(const CKivOptionPath& group, CStdPath& path);
+    // True when a folder beside the directory lies in no folder of the
+    // project's groups (nothing of the run reads or scans it).
+    bool MayMoveOutputAside(const CStdPath& directory);
     // Writes the marker file into the directory; false with the reason.
     bool WriteOutputMarker(const CStdPath& directory);
     bool GetMemberBool(const CKivOptionPath& group, const char* member) const;
@@ -277,5 +287,9 @@ private:
 
     bool m_bStartFailed = false;
     CStdString::CStringArray m_runWarnings;
+    // The resolved places of the groups' folders, once per run (empty:
+    // not known yet).
+    CStdString::CStringArray m_ioPlaces;
+    bool m_bIoPlacesKnown = false;
     CStdString m_runReport;
 };

@@ -1,5 +1,6 @@
 // The project: execution and its exit code, the application start and stop,
 // output preparation, file collection and the command-line file.
+#include "shell/core/KivOutputRemoval.h"
 #include "shell/core/KivProject.h"
 #include "shell/core/KivRunTimeInfo.h"
 #include "tests/shell/KivShellTestUtil.h"
@@ -270,6 +271,57 @@ TEST_F(KivProjectTest, AnOutputFolderIsEmptiedOnlyWhenItIsEmptyOrCarriesTheMarke
     ASSERT_TRUE(migrix_test::WriteBytes(temp / "work/out/a.cbl", "a"));
     project.SetGroupPath(input, Dir((temp / "work/out").string()));
     EXPECT_EQ(project.CountFiles(input), 1);
+}
+
+// The old entries of an output folder go into a folder beside it, deleted
+// behind the run and gone when the run has stopped; where that folder would
+// lie inside a folder of the project's groups (a job could read it), they
+// are deleted in place.
+TEST_F(KivProjectTest, OldOutputsAreMovedAsideOnlyWhereNoGroupsFolderHoldsThem)
+{
+    const CKivOptionPath logging = CKivTestProject::LoggingGroup();
+    const CKivOptionPath work = CKivTestProject::WorkGroup();
+    const auto asideIn = [](const std::filesystem::path& dir) {
+        int n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            n += entry.path().filename().string().rfind(".VelderMigrix-old-", 0) == 0 ? 1 : 0;
+        return n;
+    };
+    for (const bool bInsideWork : {false, true})
+    {
+        SCOPED_TRACE(bInsideWork ? "beside it lies in the work folder" : "beside it lies in no group's folder");
+        migrix_test::TempDir temp;
+        const std::filesystem::path out = temp / "work/out";
+        project.SetGroupPath(logging, Dir(out.string()));
+        project.SetCreatePath(logging, true);
+        project.SetCleanupPath(logging, true);
+        project.SetGroupPath(work, Dir((temp / (bInsideWork ? "work" : "in")).string()));
+        std::filesystem::create_directories(temp / "in");
+        ASSERT_TRUE(project.PrepareOutput(logging)) << project.GetLastError().Str();
+        ASSERT_TRUE(migrix_test::WriteBytes(out / "old.txt", "old"));
+        ASSERT_TRUE(migrix_test::WriteBytes(out / "sub/old.txt", "old"));
+
+        project.SetStringOption(CKivTestProject::PlanOption(), "ok");
+        project.Execute();
+        EXPECT_EQ(asideIn(temp / "work"), 0);
+        EXPECT_FALSE(std::filesystem::exists(out / "old.txt"));
+        EXPECT_FALSE(std::filesystem::exists(out / "sub"));
+        EXPECT_EQ(Texts().back(), "Stopped (warnings: 0, errors: 0, fatals: 0).");
+
+        // Emptied on its own, outside a run: moved aside or deleted now.
+        ASSERT_TRUE(migrix_test::WriteBytes(out / "old.txt", "old"));
+        project.SetCleanupPath(logging, true);
+        ASSERT_TRUE(project.PrepareOutput(logging)) << project.GetLastError().Str();
+        EXPECT_FALSE(std::filesystem::exists(out / "old.txt"));
+        CStdString::CStringArray failures;
+        if (bInsideWork)
+        {
+            EXPECT_EQ(asideIn(temp / "work"), 0);
+        }
+        CKivProject::GetOutputRemoval().Wait(failures);
+        EXPECT_EQ(failures.GetSize(), 0);
+        EXPECT_EQ(asideIn(temp / "work"), 0);
+    }
 }
 
 TEST_F(KivProjectTest, AnOutputFolderOverAnInputFolderOrTheProjectFileStopsTheRunBeforeAnyJob)

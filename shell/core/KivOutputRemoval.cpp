@@ -1,0 +1,197 @@
+#include "shell/core/KivOutputRemoval.h"
+
+#include "base/StdTextFile.h"
+#include "platform/HostFileSystem.h"
+
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+// The folder text without its trailing separator, and where its last name
+// starts; npos for a folder without a parent.
+size_t LastNameStart(const CStdString& folder, std::string& text)
+{
+    text = folder.GetString();
+    while (text.size() > 1 && (text.back() == '/' || text.back() == '\\'))
+        text.pop_back();
+    const size_t slash = text.find_last_of("/\\");
+    if (slash == std::string::npos || slash + 1 >= text.size())
+        return std::string::npos;
+    return slash + 1;
+}
+
+} // namespace
+
+CKivOutputRemoval::CKivOutputRemoval(const char* markerName, const char* prefix, const char* markerText)
+    : m_markerName(markerName), m_prefix(prefix), m_markerText(markerText)
+{
+}
+
+CKivOutputRemoval::~CKivOutputRemoval()
+{
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_changed.wait(lock, [this] { return m_queue.empty() && !m_bBusy; });
+        m_bStop = true;
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+bool CKivOutputRemoval::MoveAside(const CStdPath& directory, CStdString& error)
+{
+    error.Empty();
+    std::string text;
+    const size_t start = LastNameStart(directory.GetDirectory(), text);
+    if (start == std::string::npos || CHostFileSystem::CheckTreeRemoval(text.c_str()) != CHostFileSystem::TREE_OK)
+    {
+        error = "the folder has no parent to move its entries into";
+        return false;
+    }
+    const CStdString parent(text.substr(0, start).c_str());
+    QueueLeftovers(parent);
+
+    // A new folder beside the directory, the marker in it first.
+    CStdString aside;
+    for (int attempt = 0;; ++attempt)
+    {
+        int n = 0;
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            n = ++m_nNext;
+        }
+        aside = parent + "." + m_prefix + CStdString::StdFormat("%ld-%d", static_cast<long>(::getpid()), n);
+        bool bExists = false;
+        if (CHostFileSystem::MakeDirectory(aside, &bExists))
+            break;
+        if (!bExists || attempt >= 100)
+        {
+            error.Format("Unable to create folder '%s': %s", aside.GetString(),
+                         CHostFileSystem::GetLastErrorText().c_str());
+            return false;
+        }
+    }
+    CStdTextFile marker;
+    marker.SetText(m_markerText);
+    if (!marker.Write(CStdPath(aside + "/" + m_markerName)))
+    {
+        error = marker.GetError();
+        CHostFileSystem::RemoveDirectory(aside);
+        return false;
+    }
+
+    CStdPath dir(directory);
+    CStdPathArray entries;
+    bool bAll = dir.ScanDir(entries, "*", CStdPath::SCAN_ALL, false);
+    if (!bAll)
+        error = dir.GetError();
+    for (int i = 0; bAll && i < entries.GetSize(); ++i)
+    {
+        const CStdPath& entry = entries[i];
+        const bool bFile = entry.IsFilePath();
+        if (bFile && entry.GetFileName().CompareNoCase(m_markerName) == 0)
+            continue;
+        std::string from;
+        const size_t name = LastNameStart(bFile ? entry.GetPath() : entry.GetDirectory(), from);
+        if (name == std::string::npos)
+            continue;
+        const CStdString to = aside + "/" + from.substr(name).c_str();
+        if (!CHostFileSystem::Rename(from.c_str(), to))
+        {
+            error.Format("Unable to move '%s' aside: %s", from.c_str(), CHostFileSystem::GetLastErrorText().c_str());
+            bAll = false;
+        }
+    }
+    Queue(aside);
+    return bAll;
+}
+
+void CKivOutputRemoval::QueueLeftovers(const CStdString& parent)
+{
+    CStdPath dir(CStdPath(parent, true));
+    CStdPathArray entries;
+    if (!dir.ScanDir(entries, "*", CStdPath::SCAN_DIRS, false))
+        return;
+    const CStdString start = "." + m_prefix;
+    for (const CStdPath& entry : entries)
+    {
+        std::string text;
+        const size_t name = LastNameStart(entry.GetDirectory(), text);
+        if (name == std::string::npos || text.compare(name, start.GetLength(), start.GetString()) != 0)
+            continue;
+        const CStdString folder(text.c_str());
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            if (m_known.count(text) != 0)
+                continue;
+        }
+        // Only a folder this program moved aside: it carries the marker.
+        if (CHostFileSystem::Exists(folder + "/" + m_markerName))
+            Queue(folder);
+    }
+}
+
+void CKivOutputRemoval::Queue(const CStdString& folder)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_known.insert(std::string(folder.GetString()));
+        m_queue.push_back(folder);
+        if (!m_thread.joinable())
+        {
+            try
+            {
+                m_thread = std::thread([this] { Run(); });
+            }
+            catch (const std::system_error&)
+            {
+                // No thread: the folder is deleted now, on the caller's.
+                m_queue.pop_back();
+            }
+        }
+        if (m_thread.joinable())
+        {
+            m_changed.notify_all();
+            return;
+        }
+    }
+    CStdPath path(folder, true);
+    if (!path.DeleteDir(true) && CHostFileSystem::Exists(folder))
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_failures.Add(path.GetError());
+    }
+}
+
+void CKivOutputRemoval::Wait(CStdString::CStringArray& failures)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_changed.wait(lock, [this] { return m_queue.empty() && !m_bBusy; });
+    failures = m_failures;
+    m_failures.RemoveAll();
+}
+
+void CKivOutputRemoval::Run()
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    for (;;)
+    {
+        m_changed.wait(lock, [this] { return m_bStop || !m_queue.empty(); });
+        if (m_queue.empty())
+            return;
+        const CStdString folder = m_queue.front();
+        m_queue.pop_front();
+        m_bBusy = true;
+        lock.unlock();
+        CStdPath path(folder, true);
+        // A folder someone else removed meanwhile is gone all the same.
+        const bool bDeleted = path.DeleteDir(true) || !CHostFileSystem::Exists(folder);
+        lock.lock();
+        if (!bDeleted)
+            m_failures.Add(path.GetError());
+        m_bBusy = false;
+        m_changed.notify_all();
+    }
+}

@@ -1,0 +1,70 @@
+// CKivOutputRemoval: deleting what output folders held before a run, off
+// the run's path.
+//
+// Emptying an output folder deletes every file in it, and deleting a file
+// waits on the disk for its blocks to be freed: the thousands of files of a
+// large portfolio took a large part of a second, while the run waited with
+// nothing to do. Instead the folder's entries are moved into a new folder
+// beside it (renames, which touch no file's blocks), and a thread of its own
+// deletes that folder while the run goes on. The run waits for the
+// deletions before it ends, so nothing it moved aside stays behind.
+//
+// A folder moved aside is named ".<prefix><process id>-<n>" and carries the
+// output marker from the start; one left by a run that was killed is deleted
+// by the next run that moves a folder aside beside it, and a folder of that
+// name without the marker is never touched. The project has the program's
+// one (CKivProject::GetOutputRemoval).
+#pragma once
+
+#include "base/StdPath.h"
+#include "base/StdString.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+class CKivOutputRemoval
+{
+public:
+    // markerName: the output marker's file name; prefix: the start of the
+    // names of the folders moved aside (after the leading '.'); markerText:
+    // what a folder moved aside carries in its marker.
+    CKivOutputRemoval(const char* markerName, const char* prefix, const char* markerText);
+    CKivOutputRemoval(const CKivOutputRemoval&) = delete;
+    CKivOutputRemoval& operator=(const CKivOutputRemoval&) = delete;
+    // Waits for every deletion queued.
+    ~CKivOutputRemoval();
+
+    // Moves every entry of the directory but the marker (directly in it)
+    // into a new folder beside it, and queues that folder for deletion, with
+    // any folder left beside it by an earlier run. False, with the reason,
+    // when not every entry could be moved: those not moved are still in the
+    // directory (the caller deletes them there), those moved are deleted all
+    // the same.
+    bool MoveAside(const CStdPath& directory, CStdString& error);
+    // Waits until every folder queued is deleted; failures gets the reason
+    // of each one that could not be.
+    void Wait(CStdString::CStringArray& failures);
+
+private:
+    void Queue(const CStdString& folder);
+    void QueueLeftovers(const CStdString& parent);
+    void Run();
+
+    const CStdString m_markerName;
+    const CStdString m_prefix;
+    const CStdString m_markerText;
+    int m_nNext = 0;
+
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<CStdString> m_queue;
+    std::set<std::string> m_known; // queued or deleted by this process
+    bool m_bBusy = false;
+    bool m_bStop = false;
+    CStdString::CStringArray m_failures;
+    std::thread m_thread;
+};

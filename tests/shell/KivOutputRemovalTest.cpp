@@ -4,28 +4,14 @@
 // only when it carries the marker.
 #include "shell/core/KivOutputRemoval.h"
 #include "tests/common/FileTestUtil.h"
+#include "tests/shell/KivShellTestUtil.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 namespace {
-
-// The names in a folder, sorted and joined by ';'.
-std::string Entries(const std::filesystem::path& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    std::string joined;
-    for (const std::string& name : names)
-        joined += (joined.empty() ? "" : ";") + name;
-    return joined;
-}
 
 CStdPath Folder(const std::filesystem::path& dir)
 {
@@ -52,19 +38,19 @@ TEST(KivOutputRemoval, EntriesLeaveAtOnceAndTheFolderBesideIsDeletedBehind)
         CKivOutputRemoval removal("Test.marker", "Test-old-", "moved aside\n");
         CStdString error;
         EXPECT_TRUE(removal.MoveAside(Folder(out), error)) << error.Str();
-        EXPECT_EQ(Entries(out), "Test.marker");
+        EXPECT_EQ(kivtest::Entries(out), "Test.marker");
         removal.Wait(failures);
         EXPECT_EQ(failures.GetSize(), 0);
-        EXPECT_EQ(Entries(temp / "work"), ".Test-old-2-1;out");
+        EXPECT_EQ(kivtest::Entries(temp / "work"), ".Test-old-2-1;out");
         EXPECT_EQ(migrix_test::ReadBytes(temp / "work/.Test-old-2-1/mine.txt"), "kept");
 
         // A second emptying of the same folder, then nothing waited for:
         // the removal's end waits.
         ASSERT_TRUE(migrix_test::WriteBytes(out / "again.mod", "a"));
         EXPECT_TRUE(removal.MoveAside(Folder(out), error)) << error.Str();
-        EXPECT_EQ(Entries(out), "Test.marker");
+        EXPECT_EQ(kivtest::Entries(out), "Test.marker");
     }
-    EXPECT_EQ(Entries(temp / "work"), ".Test-old-2-1;out");
+    EXPECT_EQ(kivtest::Entries(temp / "work"), ".Test-old-2-1;out");
 }
 
 TEST(KivOutputRemoval, AFolderWithoutParentOrThatCannotBeEmptiedIsRefused)

@@ -47,20 +47,7 @@ protected:
         return result;
     }
     static CStdString Dir(const std::string& hostPath) { return CStdString((hostPath + "/").c_str()); }
-    // The names in a folder, sorted and joined by ';'; "-" when it does not exist.
-    static std::string Entries(const std::filesystem::path& dir)
-    {
-        if (!std::filesystem::is_directory(dir))
-            return "-";
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        std::string joined;
-        for (const std::string& name : names)
-            joined += (joined.empty() ? "" : ";") + name;
-        return joined;
-    }
+    static std::string Entries(const std::filesystem::path& dir) { return kivtest::Entries(dir); }
 
     CKivTestProject project;
     CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();

@@ -158,10 +158,10 @@ void CKivOutputRemoval::Queue(const CStdString& folder)
         }
     }
     CStdPath path(folder, true);
-    if (!path.DeleteDir(true) && CHostFileSystem::Exists(folder))
+    if (!path.DeleteDir(true))
     {
         const std::lock_guard<std::mutex> lock(m_lock);
-        m_failures.Add(path.GetError());
+        m_failures.emplace_back(folder, path.GetError());
     }
 }
 
@@ -169,8 +169,13 @@ void CKivOutputRemoval::Wait(CStdString::CStringArray& failures)
 {
     std::unique_lock<std::mutex> lock(m_lock);
     m_changed.wait(lock, [this] { return m_queue.empty() && !m_bBusy; });
-    failures = m_failures;
-    m_failures.RemoveAll();
+    failures.RemoveAll();
+    for (const auto& failure : m_failures)
+    {
+        if (CHostFileSystem::Exists(failure.first))
+            failures.Add(failure.second);
+    }
+    m_failures.clear();
 }
 
 void CKivOutputRemoval::Run()
@@ -186,11 +191,12 @@ void CKivOutputRemoval::Run()
         m_bBusy = true;
         lock.unlock();
         CStdPath path(folder, true);
-        // A folder someone else removed meanwhile is gone all the same.
-        const bool bDeleted = path.DeleteDir(true) || !CHostFileSystem::Exists(folder);
+        // A second pass takes what the first left (an entry that went
+        // while it was listed fails the first).
+        const bool bDeleted = path.DeleteDir(true) || !CHostFileSystem::Exists(folder) || path.DeleteDir(true);
         lock.lock();
         if (!bDeleted)
-            m_failures.Add(path.GetError());
+            m_failures.emplace_back(folder, path.GetError());
         m_bBusy = false;
         m_changed.notify_all();
     }

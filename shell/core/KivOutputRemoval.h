@@ -25,6 +25,8 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 class CKivOutputRemoval
 {
@@ -46,7 +48,8 @@ public:
     // the same.
     bool MoveAside(const CStdPath& directory, CStdString& error);
     // Waits until every folder queued is deleted; failures gets the reason
-    // of each one that could not be.
+    // of each one that could not be and is still there (one someone else
+    // removed meanwhile is gone all the same).
     void Wait(CStdString::CStringArray& failures);
 
 private:
@@ -65,6 +68,7 @@ private:
     std::set<std::string> m_known; // queued or deleted by this process
     bool m_bBusy = false;
     bool m_bStop = false;
-    CStdString::CStringArray m_failures;
+    // The folders that could not be deleted, with the reason each.
+    std::vector<std::pair<CStdString, CStdString>> m_failures;
     std::thread m_thread;
 };

@@ -613,6 +613,9 @@ bool CKivProject::CleanOutput(const CKivOptionPath& group, CStdPath& path)
 
 bool CKivProject::MayMoveOutputAside(const CStdPath& directory)
 {
+    // Only within a run, which waits for the deletions before it stops.
+    if (!IsRunActive())
+        return false;
     if (!m_bIoPlacesKnown)
     {
         CKivIoEntryArray entries;

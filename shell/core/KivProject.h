@@ -189,10 +189,10 @@ public:
     // with the reason in GetLastError. A directory this program creates or
     // empties gets the marker file (GetOutputMarkerName); an existing one is
     // emptied only when it is empty or carries the marker, so that files
-    // this program did not write are never deleted. Its old entries are
-    // moved into a folder beside it that is deleted while the run goes on
-    // (GetOutputRemoval), where that folder lies in no folder of the
-    // project's groups; otherwise they are deleted in place.
+    // this program did not write are never deleted. In a run its old
+    // entries are moved into a folder beside it that is deleted while the
+    // run goes on (GetOutputRemoval), where that folder lies in no folder of
+    // the project's groups; otherwise they are deleted in place.
     bool PrepareOutput(const CKivOptionPath& group);
     // The deletion of the folders that old outputs were moved into; the run
     // waits for it when it stops (StopApplication).

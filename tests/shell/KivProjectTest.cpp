@@ -293,20 +293,18 @@ TEST_F(KivProjectTest, OldOutputsAreMovedAsideOnlyWhereNoGroupsFolderHoldsThem)
         EXPECT_EQ(asideIn(temp / "work"), 0);
         EXPECT_FALSE(std::filesystem::exists(out / "old.txt"));
         EXPECT_FALSE(std::filesystem::exists(out / "sub"));
-        EXPECT_EQ(Texts().back(), "Stopped (warnings: 0, errors: 0, fatals: 0).");
+        EXPECT_EQ(Texts().back(), "Stopped (warnings: 0, errors: 0, fatals: 0).") << [this] {
+            std::string all;
+            for (const std::string& text : Texts())
+                all += text + "\n";
+            return all;
+        }();
 
-        // Emptied on its own, outside a run: moved aside or deleted now.
+        // Emptied outside a run (no run waits for a deletion behind it):
+        // deleted in place.
         ASSERT_TRUE(migrix_test::WriteBytes(out / "old.txt", "old"));
-        project.SetCleanupPath(logging, true);
         ASSERT_TRUE(project.PrepareOutput(logging)) << project.GetLastError().Str();
         EXPECT_FALSE(std::filesystem::exists(out / "old.txt"));
-        CStdString::CStringArray failures;
-        if (bInsideWork)
-        {
-            EXPECT_EQ(asideIn(temp / "work"), 0);
-        }
-        CKivProject::GetOutputRemoval().Wait(failures);
-        EXPECT_EQ(failures.GetSize(), 0);
         EXPECT_EQ(asideIn(temp / "work"), 0);
     }
 }

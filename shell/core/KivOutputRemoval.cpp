@@ -47,7 +47,7 @@ bool CKivOutputRemoval::MoveAside(const CStdPath& directory, CStdString& error)
     const size_t start = LastNameStart(directory.GetDirectory(), text);
     if (start == std::string::npos || CHostFileSystem::CheckTreeRemoval(text.c_str()) != CHostFileSystem::TREE_OK)
     {
-        error = "the folder has no parent to move its entries into";
+        error = "the folder has no parent to move its entries into, or is one that is never emptied";
         return false;
     }
     const CStdString parent(text.substr(0, start).c_str());

@@ -52,6 +52,7 @@ public:
     bool IsStatement(int object) const override;
     void CreateDataView() override;
     void OnLinked(CTorvaLinkerView* pLinkerView) override;
+    bool ChangesWhenLinked() const override { return true; }
     void InitDataCarrier(int carrier) override;
     int GetParameterCount(int object) override;
     bool IsDecision(int object) override;

@@ -392,9 +392,34 @@ protected:
     void SaveLaidOutModels(SLinkPass& pass, size_t keep);
     // Saves and unloads a linked model; a failed save is reported and kept.
     void SaveLinkedModel(SLinkPass& pass, int id);
+    // What one model's step of the link walk changed in that model.
+    struct SLinkStep;
     // The link walk's end of a model: left loaded for the write walk while
-    // the models held stay within m_nLinkHoldObjects, else saved.
-    void HoldOrSaveLinkedModel(SLinkPass& pass, int id);
+    // the models held stay within m_nLinkHoldObjects, else released
+    // unwritten with its step kept for the write walk, or saved where the
+    // step cannot be applied again.
+    void HoldOrSaveLinkedModel(SLinkPass& pass, int id, SLinkStep&& step);
+    // Whether OnModelLinked changes the model (the model then cannot be
+    // released unwritten by the link walk); false here.
+    virtual bool ChangesModelWhenLinked(int modelId) const;
+    // For a model the link walk released unwritten: reads it and applies its
+    // step again; false (the reason in strError) when its file cannot be
+    // read or is not the one the step read. True for any other model.
+    bool RelinkUnwrittenModel(SLinkPass& pass, int id);
+    // The references of newNodes that took a declaration, as the step
+    // records them.
+    void RecordNewNodeLinks(int modelId, const CIntArray& newNodes, SLinkStep& step) const;
+    // Writes a step's links and adopted symbols into the loaded model; the
+    // downlinks of declarations outside the model go to pDownlinks when
+    // given (the link walk), else nowhere (they were collected then).
+    void ApplyLinkStep(int modelId, const SLinkStep& step, CDownlinkLists* pDownlinks);
+    // The declaration symbol for the model's direct object r (an object of
+    // the model the declaration symbol does not reach yet): added to the
+    // model's table and the workspace's map of it where missing.
+    bool AdoptSymbol(int modelId, int r, int declSymbol);
+    // A case-insensitive model's declarations take their source case again,
+    // and the workspace's value map follows the model's table.
+    void RestoreLinkedValues(int modelId);
     // Value pass: the view's declarations and their references take the
     // adopted values.
     void AdoptViewValues(const CIntArray& values);

@@ -5,8 +5,15 @@
 // nodes the merge left out are added for it, linked, their links written
 // into the model, removed again, and the model is kept loaded for the
 // second walk while the models kept stay within a budget of objects (else
-// saved and unloaded). A second walk writes the downlinks collected for
+// released unwritten). A second walk writes the downlinks collected for
 // declarations of other models and the adopted values, and saves each model.
+// A model released unwritten is read again from the file the model job
+// wrote, and first takes again what its step of the link walk changed in it
+// (SLinkStep: the references linked, the symbols adopted, the source case),
+// so that each model file is written once by the pass and read at most
+// twice. A model whose step changes more than that (OnModelLinked), or one
+// under a model cache limit, is saved by the link walk instead and read
+// back by the write walk.
 // Besides the models kept, one model is in memory at a time (and the few the
 // file threads read ahead or write), and every per-model step touches only
 // the nodes of that model (found through the object-node map), so the pass
@@ -356,6 +363,32 @@ private:
     bool m_bStop = false;
 };
 
+struct CTorvaHyperModel::SLinkStep
+{
+    // A reference of the model that the step linked, with its declaration
+    // as the view gave it: the node is gone after the step.
+    struct SRef
+    {
+        int idObj = -1;
+        int idDeclModel = -1;
+        int idDeclObj = -1;
+        int idDeclNode = -1;
+        int idDeclSym = -1;
+        int nDeclFlags = 0;
+    };
+    std::vector<SRef> refs;
+    // References that took a declaration from the merged view: the object
+    // and the declaration's symbol.
+    std::vector<std::pair<int, int>> adopted;
+    // The model's symbol and value tables as the step found them, and the
+    // workspace's maps of them: a model read again from its file starts
+    // from these.
+    int nSymbols = 0;
+    int nValues = 0;
+    CIntArray symbolMap;
+    CIntArray valueMap;
+};
+
 struct CTorvaHyperModel::SLinkPass
 {
     CStdPath dumpDir;
@@ -375,6 +408,10 @@ struct CTorvaHyperModel::SLinkPass
     long long nHeldObjects = 0;
     // The threads ahead of the walks (0: none).
     int nAheadThreads = 0;
+    // The models the link walk released without writing them, with what
+    // their step changed: the write walk reads each from the model job's
+    // file and applies its step again before its own.
+    std::map<int, SLinkStep> unwritten;
     // The link walk's own views built ahead, and the next model to look at
     // for one.
     CTorvaLinkAhead<std::unique_ptr<CTorvaLinkerView>>* pOwnViews = nullptr;
@@ -592,6 +629,13 @@ void CTorvaHyperModel::LinkOneModel(CTorvaLinkerGlobal& linker, SLinkPass& pass,
 {
     CTorvaLinkerView& view = *pLinkerView;
     const CStdString sourceName = CStdPath(apModel[id]->GetSourcePath()).GetFileName();
+    SLinkStep step;
+    step.nSymbols = apModel[id]->GetSymbolTable().GetCount();
+    step.nValues = apModel[id]->GetValueTable().GetCount();
+    if (id < aaidSymbol.GetSize())
+        step.symbolMap = aaidSymbol[id];
+    if (id < aaidValue.GetSize())
+        step.valueMap = aaidValue[id];
     std::unique_ptr<CTorvaLinkerView> ownView = pass.pOwnViews->Take(id);
     if (!ownView)
         ownView = std::move(pass.readView);
@@ -600,12 +644,17 @@ void CTorvaHyperModel::LinkOneModel(CTorvaLinkerGlobal& linker, SLinkPass& pass,
     WriteLinkerView(pass.dumpDir, pass.dump, sourceName + "_1");
     linker.LinkNodeList(&view, newNodes);
     WriteLinkerView(pass.dumpDir, pass.dump, sourceName + "_2");
-    ApplyNewNodeLinks(id, newNodes, pass.downlinks);
+    RecordNewNodeLinks(id, newNodes, step);
     if (id < pass.adoptingByModel.GetSize())
     {
         for (int n : pass.adoptingByModel[id])
-            AdoptDeclarationSymbol(id, n);
+        {
+            const CTorvaNode& node = view.GetNodeConst(n);
+            if (node.HasDeclaration() && node.idMod == id)
+                step.adopted.emplace_back(node.idObj, view.GetNodeConst(node.idNodeDecl).idSym);
+        }
     }
+    ApplyLinkStep(id, step, &pass.downlinks);
     // The new nodes are removed again, deepest first, so that every removal
     // finds its node still in use.
     for (int i = newNodes.GetSize() - 1; i >= 0; --i)
@@ -616,7 +665,7 @@ void CTorvaHyperModel::LinkOneModel(CTorvaLinkerGlobal& linker, SLinkPass& pass,
     }
     CollectDeclarationValues(id, pass.values);
     OnModelLinked(id);
-    HoldOrSaveLinkedModel(pass, id);
+    HoldOrSaveLinkedModel(pass, id, std::move(step));
 }
 
 void CTorvaHyperModel::StartOwnViews(SLinkPass& pass, int id)
@@ -639,13 +688,14 @@ void CTorvaHyperModel::StartOwnViews(SLinkPass& pass, int id)
     }
 }
 
-void CTorvaHyperModel::HoldOrSaveLinkedModel(SLinkPass& pass, int id)
+void CTorvaHyperModel::HoldOrSaveLinkedModel(SLinkPass& pass, int id, SLinkStep&& step)
 {
     // The write walk changes and saves every model again: a model held
     // loaded until then is written once in the pass and read once, not
     // twice. The models held stay within a budget of objects, so the pass's
-    // memory does not follow the workspace; the others are saved now and
-    // read again by the write walk.
+    // memory does not follow the workspace; the others are released and
+    // read again by the write walk, which applies their step again, or,
+    // where the step cannot be applied again, saved now.
     // A model handed over is held, its objects counted from the start.
     const long long objects = apModel[id] != nullptr ? apModel[id]->GetObjectCount() : 0;
     if (apModel[id] != nullptr && IsHandedOver(id))
@@ -656,7 +706,57 @@ void CTorvaHyperModel::HoldOrSaveLinkedModel(SLinkPass& pass, int id)
         abChanged[id] = true;
         return;
     }
+    // Every model the walk did not take handed over came from its file,
+    // which the model job wrote and nothing wrote since.
+    if (apModel[id] != nullptr && !bCacheLimit && !IsKeptLoaded(id) && !ChangesModelWhenLinked(id))
+    {
+        pass.unwritten[id] = std::move(step);
+        // Freed by the thread that read it, where a reader did.
+        CTorvaModel* pModel = apModel[id];
+        apModel[id] = nullptr;
+        ReleaseModel(id);
+        RemoveFromRecent(id);
+        if (m_pLinkPipeline != nullptr)
+            m_pLinkPipeline->Free(pModel);
+        else
+            pModel->DeleteModel(pModel);
+        return;
+    }
     SaveLinkedModel(pass, id);
+}
+
+bool CTorvaHyperModel::ChangesModelWhenLinked(int /*modelId*/) const
+{
+    return false;
+}
+
+bool CTorvaHyperModel::RelinkUnwrittenModel(SLinkPass& pass, int id)
+{
+    const auto found = pass.unwritten.find(id);
+    if (found == pass.unwritten.end())
+        return true;
+    const SLinkStep step = std::move(found->second);
+    pass.unwritten.erase(found);
+    if (!IsModelLoaded(id) && !ReadModel(id, false))
+        return false;
+    CTorvaModel& model = *apModel[id];
+    if (model.GetSymbolTable().GetCount() != step.nSymbols || model.GetValueTable().GetCount() != step.nValues)
+    {
+        strError = "Its file changed while it was linked!";
+        ReleaseModel(id);
+        return false;
+    }
+    // The maps as the step found them: the step adds to them again.
+    if (aaidSymbol.GetSize() <= id)
+        aaidSymbol.SetSize(id + 1);
+    aaidSymbol[id] = step.symbolMap;
+    if (aaidValue.GetSize() <= id)
+        aaidValue.SetSize(id + 1);
+    aaidValue[id] = step.valueMap;
+    ApplyLinkStep(id, step, nullptr);
+    RestoreLinkedValues(id);
+    abChanged[id] = true;
+    return true;
 }
 
 CTorvaHyperModel::ELinkResult CTorvaHyperModel::WriteWalk(SLinkPass& pass)
@@ -697,6 +797,11 @@ CTorvaHyperModel::ELinkResult CTorvaHyperModel::WriteWalk(SLinkPass& pass)
             continue;
         TakeBackFailedWrites(pass.saveFailed);
         TakeReadAhead(id, false);
+        if (!RelinkUnwrittenModel(pass, id))
+        {
+            ReportUnreadable(path);
+            continue;
+        }
         WriteOneModel(pass, id, path);
     }
     return ELinkResult::Done;
@@ -822,26 +927,50 @@ CTorvaHyperModel::ELinkResult CTorvaHyperModel::SaveLinkedWorkspace(bool saveFai
 
 void CTorvaHyperModel::ApplyNewNodeLinks(int modelId, const CIntArray& newNodes, CDownlinkLists& downlinks)
 {
-    if (pLinkerView == nullptr || !IsModelLoaded(modelId))
+    SLinkStep step;
+    RecordNewNodeLinks(modelId, newNodes, step);
+    ApplyLinkStep(modelId, step, &downlinks);
+}
+
+void CTorvaHyperModel::RecordNewNodeLinks(int modelId, const CIntArray& newNodes, SLinkStep& step) const
+{
+    if (pLinkerView == nullptr)
         return;
-    CTorvaModel& model = *apModel[modelId];
     for (int p : newNodes)
     {
         const CTorvaNode& node = pLinkerView->GetNodeConst(p);
-        if (node.idMod != modelId || !node.HasDeclaration() || !model.IsValidObjectId(node.idObj))
-            continue;
-        CTorvaObject& r = model.GetObject(node.idObj);
-        if (r.HasUplink())
+        if (node.idMod != modelId || !node.HasDeclaration())
             continue;
         const CTorvaNode& q = pLinkerView->GetNodeConst(node.idNodeDecl);
-        CTorvaHyperLink up;
-        up.SetTarget(q);
-        r.SetUplink(up);
+        SLinkStep::SRef ref;
+        ref.idObj = node.idObj;
+        ref.idDeclModel = q.idMod;
+        ref.idDeclObj = q.idObj;
+        ref.idDeclNode = q.idNode;
+        ref.idDeclSym = q.idSym;
+        ref.nDeclFlags = q.GetFlags();
+        step.refs.push_back(ref);
+    }
+}
+
+void CTorvaHyperModel::ApplyLinkStep(int modelId, const SLinkStep& step, CDownlinkLists* pDownlinks)
+{
+    if (pLinkerView == nullptr || !IsModelLoaded(modelId))
+        return;
+    CTorvaModel& model = *apModel[modelId];
+    for (const SLinkStep::SRef& ref : step.refs)
+    {
+        if (!model.IsValidObjectId(ref.idObj))
+            continue;
+        CTorvaObject& r = model.GetObject(ref.idObj);
+        if (r.HasUplink())
+            continue;
+        r.SetUplink(CTorvaHyperLink(ref.idDeclModel, ref.idDeclObj, ref.nDeclFlags));
         CTorvaHyperLink down;
         down.SetTarget(r);
-        if (q.idMod == modelId && model.IsValidObjectId(q.idObj))
+        if (ref.idDeclModel == modelId && model.IsValidObjectId(ref.idDeclObj))
         {
-            CTorvaObject& target = model.GetObject(q.idObj);
+            CTorvaObject& target = model.GetObject(ref.idDeclObj);
             bool present = false;
             for (const CTorvaHyperLink& link : target.GetDownlinks())
                 present =
@@ -853,14 +982,24 @@ void CTorvaHyperModel::ApplyNewNodeLinks(int modelId, const CIntArray& newNodes,
                 target.SetDownlinks(links);
             }
         }
-        else if (q.idNode >= 0)
+        else if (ref.idDeclNode >= 0 && pDownlinks != nullptr)
         {
-            if (downlinks.GetSize() <= q.idNode)
-                downlinks.SetSize(q.idNode + 1);
-            downlinks[q.idNode].Add(down);
+            if (pDownlinks->GetSize() <= ref.idDeclNode)
+                pDownlinks->SetSize(ref.idDeclNode + 1);
+            (*pDownlinks)[ref.idDeclNode].Add(down);
         }
-        AdoptDeclarationSymbol(modelId, p);
+        AdoptSymbol(modelId, ref.idObj, ref.idDeclSym);
     }
+    for (const auto& [object, symbol] : step.adopted)
+        AdoptSymbol(modelId, object, symbol);
+}
+
+void CTorvaHyperModel::RestoreLinkedValues(int modelId)
+{
+    if (!AdoptsValues(modelId) || !IsModelLoaded(modelId))
+        return;
+    apModel[modelId]->RestoreSourceCase();
+    UpdateValueMap(modelId);
 }
 
 void CTorvaHyperModel::CollectDeclarationValues(int modelId, CIntArray& values)
@@ -868,8 +1007,7 @@ void CTorvaHyperModel::CollectDeclarationValues(int modelId, CIntArray& values)
     if (pLinkerView == nullptr || !AdoptsValues(modelId) || !IsModelLoaded(modelId))
         return;
     CTorvaModel& model = *apModel[modelId];
-    model.RestoreSourceCase();
-    UpdateValueMap(modelId);
+    RestoreLinkedValues(modelId);
     const auto take = [&](int n) {
         if (n < 0 || n >= values.GetSize())
             return;

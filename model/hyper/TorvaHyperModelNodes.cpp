@@ -217,13 +217,18 @@ bool CTorvaHyperModel::AdoptDeclarationSymbol(int modelId, int nodeId)
     if (pLinkerView == nullptr || !pLinkerView->IsValidNodeId(nodeId))
         return false;
     const CTorvaNode& node = pLinkerView->GetNodeConst(nodeId);
-    if (!node.HasDeclaration() || node.idMod != modelId || !IsModelLoaded(modelId))
+    if (!node.HasDeclaration() || node.idMod != modelId)
+        return false;
+    return AdoptSymbol(modelId, node.idObj, pLinkerView->GetNodeConst(node.idNodeDecl).idSym);
+}
+
+bool CTorvaHyperModel::AdoptSymbol(int modelId, int r, int declSymbol)
+{
+    if (!IsModelLoaded(modelId))
         return false;
     CTorvaModel& model = *apModel[modelId];
-    const int r = node.idObj;
     if (!model.IsValidObjectId(r) || !model.IsDirect(r))
         return false;
-    const int declSymbol = pLinkerView->GetNodeConst(node.idNodeDecl).idSym;
     if (GetGlobalSymbolId(modelId, model.GetSymbolId(r)) == declSymbol)
         return false;
     int local = GetLocalSymbolId(modelId, declSymbol);

@@ -240,6 +240,27 @@ CTorvaModel* CTorvaLinkPipeline::Take(int id, std::unique_ptr<CTorvaLinkerView>*
     }
 }
 
+void CTorvaLinkPipeline::Free(CTorvaModel* pModel)
+{
+    if (pModel == nullptr)
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        if (const auto by = m_readBy.find(pModel); by != m_readBy.end())
+        {
+            const size_t reader = by->second;
+            m_readBy.erase(by);
+            if (reader < m_readerRunning.size() && m_readerRunning[reader])
+            {
+                m_toFree[reader].push_back(pModel);
+                m_readRoom.notify_all();
+                return;
+            }
+        }
+    }
+    DeleteModel(pModel);
+}
+
 // ---- writing ----------------------------------------------------------------------------
 
 void CTorvaLinkPipeline::Write(int id, CTorvaModel* pModel, const CStdPath& path)

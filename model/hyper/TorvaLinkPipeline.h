@@ -18,7 +18,7 @@
 // whose file was written meanwhile is not handed out.
 //
 // A model read ahead is freed by the reader that read it, once its file is
-// written again: the heap gives each thread blocks of its own, and a block
+// written again or the pass lets it go unwritten (Free): the heap gives each thread blocks of its own, and a block
 // freed by another thread waits for that thread's hold on its heap, which a
 // reader reading the next model has for every object it makes.
 #pragma once
@@ -86,6 +86,10 @@ public:
     // pView, when given, receives the view prepare built for the model (null
     // when none was built).
     CTorvaModel* Take(int id, std::unique_ptr<CTorvaLinkerView>* pView = nullptr);
+
+    // Frees a model the caller is done with: one read ahead by a reader
+    // still reading goes back to that reader, any other is freed here.
+    void Free(CTorvaModel* pModel);
 
     // Takes the model to write to its file (the pipeline owns it from here:
     // written and deleted, or handed back through TakeFailures); waits while

@@ -143,6 +143,12 @@ void CLangHyperModel::OnModelLinked(int modelId)
         model.OnLinked(GetLinkerView());
 }
 
+bool CLangHyperModel::ChangesModelWhenLinked(int modelId) const
+{
+    const auto* pModel = dynamic_cast<const CLangModel*>(GetLoadedModel(modelId));
+    return pModel == nullptr || pModel->ChangesWhenLinked();
+}
+
 void CLangHyperModel::LayOutLinkedModel(CTorvaModel& model) const
 {
     CLangModel* pModel = dynamic_cast<CLangModel*>(&model);

@@ -44,6 +44,9 @@ public:
     std::unique_ptr<CTorvaLinkerView> PrepareModelNodes(CTorvaModel& model) const override;
     // The model's OnLinked with the workspace linker view.
     void OnModelLinked(int modelId) override;
+    // The loaded model's ChangesWhenLinked (true for a model of another
+    // class).
+    bool ChangesModelWhenLinked(int modelId) const override;
     // LayoutDataView and RebuildDataTransfers of a language model; they
     // read and change that model alone.
     void LayOutLinkedModel(CTorvaModel& model) const override;

@@ -109,6 +109,8 @@ public:
     virtual bool IsStatement(int object) const;
     virtual void CreateDataView();
     virtual void OnLinked(CTorvaLinkerView* pLinkerView);
+    // Whether OnLinked changes the model; false here.
+    virtual bool ChangesWhenLinked() const { return false; }
     // Addresses of every carrier; returns the carrier count.
     virtual int LayoutDataView();
     virtual int LayoutCarrier(int carrier, int offset, bool bRedefining);

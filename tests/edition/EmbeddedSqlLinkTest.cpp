@@ -3,6 +3,8 @@
 // two, with the client's own languages and shipped grammars.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -134,9 +136,13 @@ std::map<std::string, std::string> FilesBelow(const std::filesystem::path& dir)
 // A DDL and four programs that select from its table into their own data,
 // move it on and call each other, modelled as the model job does into a
 // workspace in the folder; all but the first program are handed over to
-// the linking pass (the first is written and read back). The pass runs with
-// the threads ahead given; the files it leaves are returned.
-std::map<std::string, std::string> LinkPortfolio(const std::filesystem::path& dir, int aheadThreads)
+// the linking pass (the first is written and read back) where the pass's
+// budget of objects held takes them. The third program is written in lower
+// case, so its declarations take their source case back when linked. The
+// pass runs with the threads ahead and the budget given (-1: the default);
+// the files it leaves are returned.
+std::map<std::string, std::string> LinkPortfolio(const std::filesystem::path& dir, int aheadThreads,
+                                                 long long holdObjects = -1)
 {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -150,16 +156,18 @@ std::map<std::string, std::string> LinkPortfolio(const std::filesystem::path& di
     workspace.SetLanguageMgr(languages);
     workspace.SetHandOverToLink(true);
     workspace.SetLinkAheadThreads(aheadThreads);
+    if (holdObjects >= 0)
+        workspace.SetLinkHoldObjects(holdObjects);
     const auto add = [&](CTorvaModel* pModel, int language, const std::string& name, bool bHandOver) {
         pModel->OnModelCreated(languages);
         if (CLangModel* pLang = dynamic_cast<CLangModel*>(pModel))
             pLang->UpdateViews();
         const int id = workspace.AddModel(*pModel, CStdPath(file(name)));
         languages.GetLanguage(language)->DeleteModel(pModel);
-        if (bHandOver)
-        {
-            EXPECT_TRUE(workspace.HandOverModel(id)) << name;
+        if (bHandOver && workspace.HandOverModel(id))
             return;
+        EXPECT_TRUE(holdObjects >= 0 || !bHandOver) << name << " is not handed over";
+        {
         }
         EXPECT_TRUE(workspace.SaveModel(id)) << workspace.GetLastError().Str();
         EXPECT_TRUE(workspace.UnloadModel(id));
@@ -182,14 +190,16 @@ std::map<std::string, std::string> LinkPortfolio(const std::filesystem::path& di
     {
         const std::string name = "P" + std::to_string(k);
         const std::string callee = "P" + std::to_string((k + 1) % kPrograms);
-        const std::string text = " IDENTIFICATION DIVISION.\n PROGRAM-ID. " + name +
-                                 ".\n DATA DIVISION.\n WORKING-STORAGE SECTION.\n"
-                                 " 01 WS-REC.\n 05 WS-A PIC X(8).\n 05 WS-N PIC 9(4) OCCURS 3.\n"
-                                 " 01 WS-B REDEFINES WS-REC PIC X(20).\n 01 WS-K PIC X(4).\n"
-                                 " PROCEDURE DIVISION.\n P1.\n"
-                                 " EXEC SQL SELECT A INTO :WS-A FROM C.T WHERE K = :WS-K END-EXEC.\n"
-                                 " MOVE WS-A TO WS-K.\n ADD 1 TO WS-N (1).\n CALL '" +
-                                 callee + "' USING WS-REC.\n";
+        std::string body = " DATA DIVISION.\n WORKING-STORAGE SECTION.\n"
+                           " 01 WS-REC.\n 05 WS-A PIC X(8).\n 05 WS-N PIC 9(4) OCCURS 3.\n"
+                           " 01 WS-B REDEFINES WS-REC PIC X(20).\n 01 WS-K PIC X(4).\n"
+                           " PROCEDURE DIVISION.\n P1.\n"
+                           " EXEC SQL SELECT A INTO :WS-A FROM C.T WHERE K = :WS-K END-EXEC.\n"
+                           " MOVE WS-A TO WS-K.\n ADD 1 TO WS-N (1).\n";
+        if (k == 2)
+            std::transform(body.begin(), body.end(), body.begin(), [](unsigned char c) { return std::tolower(c); });
+        const std::string text =
+            " IDENTIFICATION DIVISION.\n PROGRAM-ID. " + name + ".\n" + body + " CALL '" + callee + "' USING WS-REC.\n";
         CRumaParseTree tree;
         SCobolSyntaxError error;
         EXPECT_TRUE(parser.ParseText(CStdString(text.c_str()), name.c_str(), tree, error)) << error.Format();
@@ -214,20 +224,24 @@ std::map<std::string, std::string> LinkPortfolio(const std::filesystem::path& di
 } // namespace
 
 // The linking pass builds the models' own linker views and data layouts on
-// threads ahead of its walks: every file it writes is the same bytes as when
-// it does everything on its own thread.
+// threads ahead of its walks, and releases the models beyond its budget
+// between its walks unwritten, to apply their link steps again when it
+// reads them back: every file it writes is the same bytes as when it does
+// everything on its own thread and holds every model.
 TEST(EmbeddedSqlLink, WorkAheadOfTheLinkingPassWritesTheSameFiles)
 {
     migrix_test::TempDir temp;
     const std::filesystem::path dir = temp / "run";
     const std::map<std::string, std::string> alone = LinkPortfolio(dir, 0);
     EXPECT_EQ(alone.size(), 11u); // five sources, five models, the workspace
-    for (int threads : {1, 3})
+    // Held: none, or about two models' worth.
+    for (const auto& [threads, hold] : {std::pair{1, -1LL}, {3, -1LL}, {0, 0LL}, {3, 0LL}, {0, 400LL}})
     {
-        const std::map<std::string, std::string> ahead = LinkPortfolio(dir, threads);
+        const std::map<std::string, std::string> ahead = LinkPortfolio(dir, threads, hold);
         ASSERT_EQ(ahead.size(), alone.size()) << threads;
         for (const auto& [name, bytes] : alone)
-            EXPECT_TRUE(ahead.count(name) != 0 && ahead.at(name) == bytes) << name << ", " << threads << " ahead";
+            EXPECT_TRUE(ahead.count(name) != 0 && ahead.at(name) == bytes)
+                << name << ", " << threads << " ahead, holding " << hold;
     }
 }
 

@@ -64,6 +64,8 @@ public:
     int blockFile = -1;
     int cancelAfter = -1;     // the model after whose link the cancel request comes
     std::map<int, int> saves; // per model: the saves asked for
+    bool changesWhenLinked = false;
+    bool ChangesModelWhenLinked(int /*id*/) const override { return changesWhenLinked; }
     bool SaveModel(int id) override
     {
         ++saves[id];
@@ -75,11 +77,21 @@ public:
         return CTorvaHyperModel::SaveModel(id);
     }
     std::filesystem::path blockedFile;
+    // The model whose file is replaced by `replacement` once it is linked.
+    int replaceAfterLink = -1;
+    CTorvaModel* replacement = nullptr;
     void OnModelLinked(int id) override
     {
         CTorvaHyperModel::OnModelLinked(id);
         if (id == cancelAfter && CStdRunTimeInfo::s_pCurrent != nullptr)
             CStdRunTimeInfo::s_pCurrent->RequestCancel();
+        if (id == replaceAfterLink && replacement != nullptr)
+        {
+            CStdPath path;
+            GetModelPath(id, path);
+            CStdSerializer serializer;
+            EXPECT_TRUE(serializer.Save(*replacement, path.GetPath()));
+        }
         if (id != blockFile)
             return;
         std::filesystem::remove(blockedFile);
@@ -248,36 +260,80 @@ TEST(HyperModelLink, TheOneLoopWriteBackTakesTheLinksOfTheView)
 TEST(HyperModelLink, ModelsWithinTheHoldBudgetAreSavedOnceByThePass)
 {
     // Held loaded from the link walk to the write walk, a model is saved
-    // once; beyond the budget (here none) each walk saves it. The files hold
-    // the same links either way.
-    for (const long long budget : {CTorvaHyperModel::DEFAULT_LINK_HOLD_OBJECTS, 0LL})
+    // once. Beyond the budget (here none) the link walk releases it
+    // unwritten and the write walk reads its file again and applies the
+    // link walk's step again: saved once as well. A model whose step cannot
+    // be applied again is saved by each walk. The files hold the same links
+    // every way.
+    struct SCase
+    {
+        long long budget;
+        bool changesWhenLinked;
+        int saves;
+    };
+    for (const SCase c :
+         {SCase{CTorvaHyperModel::DEFAULT_LINK_HOLD_OBJECTS, false, 1}, SCase{0, false, 1}, SCase{0, true, 2}})
     {
         CTestStore store;
         SLinkWorkspace ws;
-        ws.hm.SetLinkHoldObjects(budget);
+        ws.hm.SetLinkHoldObjects(c.budget);
+        ws.hm.changesWhenLinked = c.changesWhenLinked;
         ws.hm.saves.clear();
         ASSERT_EQ(ws.hm.LinkAll(), CTorvaHyperModel::ELinkResult::Done) << ws.hm.GetLastError().Str();
         for (int id = 0; id < 4; ++id)
         {
-            EXPECT_EQ(ws.hm.saves[id], budget > 0 ? 1 : 2) << "model " << id << ", budget " << budget;
+            EXPECT_EQ(ws.hm.saves[id], c.saves) << "model " << id << ", budget " << c.budget;
             EXPECT_FALSE(ws.hm.IsModelLoaded(id));
         }
         M p1 = ws.Saved(0);
         EXPECT_EQ(p1.GetObjectConst(ws.p1Call).GetUplink().GetObjectId(), ws.p2Program);
+        EXPECT_EQ(p1.GetObjectConst(ws.p1Ref).GetUplink().GetObjectId(), ws.p1Data);
         EXPECT_TRUE(HasDownlink(p1.GetObjectConst(ws.p1Program), 1, ws.p2Call));
+        EXPECT_TRUE(HasDownlink(p1.GetObjectConst(ws.p1Program), 2, ws.j1Exec));
         EXPECT_TRUE(HasDownlink(ws.Saved(3).GetObjectConst(ws.t1Emp), 1, ws.p2Emp));
+        // The JCL reference adopted the program's symbol in the link walk.
+        EXPECT_EQ(ws.Saved(2).GetSymbolText(ws.j1Exec), "program");
     }
     {
-        // A budget that holds the first model only: the second one is saved
-        // by both walks.
+        // A budget that holds the first model only: the second one is read
+        // by both walks and saved once.
         CTestStore store;
         SLinkWorkspace ws;
         ws.hm.SetLinkHoldObjects(ws.Saved(0).GetObjectCount());
         ws.hm.saves.clear();
         ASSERT_EQ(ws.hm.LinkAll(), CTorvaHyperModel::ELinkResult::Done);
         EXPECT_EQ(ws.hm.saves[0], 1);
-        EXPECT_EQ(ws.hm.saves[1], 2);
+        EXPECT_EQ(ws.hm.saves[1], 1);
+        EXPECT_EQ(ws.Saved(1).GetObjectConst(ws.p2Call).GetUplink().GetObjectId(), ws.p1Program);
     }
+}
+
+TEST(HyperModelLink, AModelWhoseFileChangedBetweenTheWalksIsReportedNotRelinked)
+{
+    // Released unwritten by the link walk, P2's file is replaced by another
+    // model before the write walk reads it: its step does not fit that file.
+    CTestStore store;
+    SLinkWorkspace ws;
+    ws.hm.SetLinkHoldObjects(0);
+    ws.hm.replaceAfterLink = 1;
+    M other;
+    other.Init(ws.dir.File("P2.cbl"));
+    other.SetLanguageIndex(0);
+    Declare(other, -1, M::SYM_PROGRAM, "OTHER", true);
+    ws.hm.replacement = &other;
+    ws.hm.saves.clear();
+    EXPECT_EQ(ws.hm.LinkAll(), CTorvaHyperModel::ELinkResult::Done);
+    EXPECT_EQ(ws.hm.saves[1], 0);
+    CStdRunTimeMessageArray messages;
+    store.GetMessages(0, messages, true);
+    std::string errors;
+    for (const CStdRunTimeMessage& m : messages)
+        errors += m.GetLevel() == STDMSG_ERROR ? m.GetText().Str() + "\n" : "";
+    EXPECT_NE(errors.find("Can't read model"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("P2.cbl"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("changed while it was linked"), std::string::npos) << errors;
+    // The others are linked as ever.
+    EXPECT_TRUE(HasDownlink(ws.Saved(0).GetObjectConst(ws.p1Program), 2, ws.j1Exec));
 }
 
 TEST(HyperModelLink, ModelsHandedOverAreLinkedFromMemoryAndWrittenOnce)
@@ -313,15 +369,15 @@ TEST(HyperModelLink, ModelsHandedOverAreLinkedFromMemoryAndWrittenOnce)
 TEST(HyperModelLink, ModelsHandedOverTakeTheirPartOfTheHoldBudgetFirst)
 {
     // P1 is written by its model job; the others are handed over and fill
-    // the budget, so the pass cannot hold P1 as well: both walks save it.
+    // the budget, so the pass cannot hold P1 as well: the write walk reads
+    // it again.
     CTestStore store;
     SLinkWorkspace ws(true, 1);
     EXPECT_FALSE(ws.hm.IsHandedOver(0));
     ws.hm.SetLinkHoldObjects(ws.hm.GetObjectCount(1) + ws.hm.GetObjectCount(2) + ws.hm.GetObjectCount(3));
     ws.hm.saves.clear();
     ASSERT_EQ(ws.hm.LinkAll(), CTorvaHyperModel::ELinkResult::Done) << ws.hm.GetLastError().Str();
-    EXPECT_EQ(ws.hm.saves[0], 2);
-    for (int id = 1; id < 4; ++id)
+    for (int id = 0; id < 4; ++id)
         EXPECT_EQ(ws.hm.saves[id], 1) << "model " << id;
     EXPECT_TRUE(HasDownlink(ws.Saved(0).GetObjectConst(ws.p1Program), 1, ws.p2Call));
 }

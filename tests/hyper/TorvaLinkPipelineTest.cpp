@@ -177,7 +177,8 @@ TEST(LinkPipeline, AReaderBuildsEachModelsViewWhichComesOutWithItsModel)
 // Several readers and writers at once, as the linking pass runs them: each
 // model read (with its view built by its reader) is written back grown by
 // one object while the readers still read the models after it, round after
-// round; the readers free the models they read once their files are written.
+// round, or let go unwritten; the readers free the models they read once
+// their files are written or they are let go.
 TEST(LinkPipelineStress, ModelsReadWrittenAndReadAgainByManyThreads)
 {
     constexpr int kModels = 24;
@@ -206,6 +207,13 @@ TEST(LinkPipelineStress, ModelsReadWrittenAndReadAgainByManyThreads)
             ASSERT_NE(pModel, nullptr) << "round " << round << ", model " << id;
             EXPECT_NE(view, nullptr);
             EXPECT_EQ(pModel->GetObjectCount(), objects[i]);
+            // Every third model is let go unwritten, as the pass does with
+            // a model it reads again later: its reader frees it.
+            if ((id + round) % 3 == 0)
+            {
+                pipeline.Free(pModel);
+                continue;
+            }
             // The model read is saved grown by one object, as the pass
             // saves a model after its step.
             FillModel(*pModel, files.dir.File("M" + std::to_string(id) + ".cbl").Str(), 0, ++objects[i]);

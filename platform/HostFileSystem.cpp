@@ -589,11 +589,18 @@ bool CHostFileSystem::RemoveFile(const char* path)
     return CallOnExistingHostPath(path, [](const char* host) { return ::unlink(host); });
 }
 
-bool CHostFileSystem::Rename(const char* from, const char* to)
+bool CHostFileSystem::Rename(const char* from, const char* to, bool bExactNames)
 {
     std::string hostFrom, hostTo;
-    if (!ToHostPath(from, hostFrom) || !ResolveTarget(hostFrom, to, hostTo))
+    if (bExactNames)
+    {
+        if (!ToHostPath(from, hostFrom, false) || !ToHostPath(to, hostTo, false))
+            return false;
+    }
+    else if (!ToHostPath(from, hostFrom) || !ResolveTarget(hostFrom, to, hostTo))
+    {
         return false;
+    }
     if (RenameNoReplace(hostFrom, hostTo))
         return true;
     SetLastError(errno);

@@ -131,8 +131,10 @@ public:
     // Removes a file (never a directory).
     static bool RemoveFile(const char* path);
     // Renames a file or directory; fails when the new name exists already
-    // (a change of case only is a rename of the same entry).
-    static bool Rename(const char* from, const char* to);
+    // (a change of case only is a rename of the same entry). With
+    // bExactNames both names are taken as the host spells them, neither
+    // looked up in another case: for names just listed from their folder.
+    static bool Rename(const char* from, const char* to, bool bExactNames = false);
     // Copies a file with its permissions through a temporary file next to
     // the target; with failIfExists an existing target is an error.
     static bool CopyFile(const char* from, const char* to, bool failIfExists);

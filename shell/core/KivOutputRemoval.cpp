@@ -87,6 +87,17 @@ bool CKivOutputRemoval::MoveAside(const CStdPath& directory, CStdString& error)
     bool bAll = dir.ScanDir(entries, "*", CStdPath::SCAN_ALL, false);
     if (!bAll)
         error = dir.GetError();
+    // Each entry is moved by its name as the folder listed it, between the
+    // two folders as the host spells them: no name is looked up in another
+    // case (the folder beside is new, and two entries that differ in case
+    // only keep their names).
+    std::string hostDir, hostAside;
+    if (bAll && (!CHostFileSystem::ToHostPath(text.c_str(), hostDir) || !CHostFileSystem::ToHostPath(aside, hostAside)))
+    {
+        error.Format("Unable to move the entries of '%s' aside: %s", text.c_str(),
+                     CHostFileSystem::GetLastErrorText().c_str());
+        bAll = false;
+    }
     for (int i = 0; bAll && i < entries.GetSize(); ++i)
     {
         const CStdPath& entry = entries[i];
@@ -97,8 +108,8 @@ bool CKivOutputRemoval::MoveAside(const CStdPath& directory, CStdString& error)
         const size_t name = LastNameStart(bFile ? entry.GetPath() : entry.GetDirectory(), from);
         if (name == std::string::npos)
             continue;
-        const CStdString to = aside + "/" + from.substr(name).c_str();
-        if (!CHostFileSystem::Rename(from.c_str(), to))
+        const std::string entryName = from.substr(name);
+        if (!CHostFileSystem::Rename((hostDir + "/" + entryName).c_str(), (hostAside + "/" + entryName).c_str(), true))
         {
             error.Format("Unable to move '%s' aside: %s", from.c_str(), CHostFileSystem::GetLastErrorText().c_str());
             bAll = false;

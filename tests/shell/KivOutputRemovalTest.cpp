@@ -68,3 +68,21 @@ TEST(KivOutputRemoval, AFolderWithoutParentOrThatCannotBeEmptiedIsRefused)
     removal.Wait(failures);
     EXPECT_EQ(failures.GetSize(), 0);
 }
+
+TEST(KivOutputRemoval, AFolderNamedInAnotherCaseHasEveryEntryMovedEvenNamesThatDifferInCaseOnly)
+{
+    migrix_test::TempDir temp;
+    const std::filesystem::path out = temp / "work/out";
+    ASSERT_TRUE(migrix_test::WriteBytes(out / "Test.marker", "m"));
+    ASSERT_TRUE(migrix_test::WriteBytes(out / "a.mod", "a"));
+    ASSERT_TRUE(migrix_test::WriteBytes(out / "A.mod", "A"));
+    ASSERT_TRUE(migrix_test::WriteBytes(out / "Sub/b.cbl", "b"));
+    CKivOutputRemoval removal("Test.marker", "Test-old-", "moved aside\n");
+    CStdString error;
+    EXPECT_TRUE(removal.MoveAside(Folder(temp / "WORK/Out"), error)) << error.Str();
+    EXPECT_EQ(kivtest::Entries(out), "Test.marker");
+    CStdString::CStringArray failures;
+    removal.Wait(failures);
+    EXPECT_EQ(failures.GetSize(), 0);
+    EXPECT_EQ(kivtest::Entries(temp / "work"), "out");
+}

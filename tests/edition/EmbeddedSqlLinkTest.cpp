@@ -142,7 +142,7 @@ std::map<std::string, std::string> FilesBelow(const std::filesystem::path& dir)
 // pass runs with the threads ahead and the budget given (-1: the default);
 // the files it leaves are returned.
 std::map<std::string, std::string> LinkPortfolio(const std::filesystem::path& dir, int aheadThreads,
-                                                 long long holdObjects = -1)
+                                                 long long holdObjects = -1, int passes = 1)
 {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -208,7 +208,8 @@ std::map<std::string, std::string> LinkPortfolio(const std::filesystem::path& di
         pCobol->CreateFromParser(tree, cobol, file(name + ".cbl"), true);
         add(pCobol, cobol, name + ".cbl", k != 0);
     }
-    EXPECT_EQ(workspace.LinkAll(), CTorvaHyperModel::ELinkResult::Done);
+    for (int pass = 0; pass < passes; ++pass)
+        EXPECT_EQ(workspace.LinkAll(), CTorvaHyperModel::ELinkResult::Done);
     EXPECT_EQ(workspace.GetHandedOverCount(), 0);
     // The pass laid out the programs' data: the stored carriers have their
     // addresses.
@@ -243,6 +244,13 @@ TEST(EmbeddedSqlLink, WorkAheadOfTheLinkingPassWritesTheSameFiles)
             EXPECT_TRUE(ahead.count(name) != 0 && ahead.at(name) == bytes)
                 << name << ", " << threads << " ahead, holding " << hold;
     }
+    // Linked again, as a second run of the link job does: the same files
+    // whether the pass holds its models or reads them back.
+    const std::map<std::string, std::string> again = LinkPortfolio(dir, 0, -1, 2);
+    const std::map<std::string, std::string> againUnheld = LinkPortfolio(dir, 3, 0, 2);
+    ASSERT_EQ(againUnheld.size(), again.size());
+    for (const auto& [name, bytes] : again)
+        EXPECT_TRUE(againUnheld.count(name) != 0 && againUnheld.at(name) == bytes) << name << ", linked twice";
 }
 
 TEST(EmbeddedSqlLink, ATableUsedInEmbeddedSqlLinksToTheTableOfTheDdl)

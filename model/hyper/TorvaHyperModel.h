@@ -406,6 +406,8 @@ protected:
     // step again; false (the reason in strError) when its file cannot be
     // read or is not the one the step read. True for any other model.
     bool RelinkUnwrittenModel(SLinkPass& pass, int id);
+    // The workspace's maps of a model's tables as the step found them.
+    void RestoreStepMaps(int id, const SLinkStep& step);
     // The references of newNodes that took a declaration, as the step
     // records them.
     void RecordNewNodeLinks(int modelId, const CIntArray& newNodes, SLinkStep& step) const;

@@ -441,6 +441,19 @@ CTorvaHyperModel::ELinkResult CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& l
         }
     } handOverEnd{*this};
     SLinkPass pass;
+    // However the pass ends, a model released unwritten that the write walk
+    // did not take keeps its file as the model job wrote it: the maps of its
+    // tables go back to what that file holds.
+    struct SUnwrittenEnd
+    {
+        CTorvaHyperModel& hm;
+        SLinkPass& pass;
+        ~SUnwrittenEnd()
+        {
+            for (const auto& [id, step] : pass.unwritten)
+                hm.RestoreStepMaps(id, step);
+        }
+    } unwrittenEnd{*this, pass};
     pass.dumpDir = dumpDir;
     pass.dump = dump;
     pass.nAheadThreads = LinkAheadThreads(m_nLinkAheadThreads, bCacheLimit);
@@ -730,6 +743,16 @@ bool CTorvaHyperModel::ChangesModelWhenLinked(int /*modelId*/) const
     return false;
 }
 
+void CTorvaHyperModel::RestoreStepMaps(int id, const SLinkStep& step)
+{
+    if (aaidSymbol.GetSize() <= id)
+        aaidSymbol.SetSize(id + 1);
+    aaidSymbol[id] = step.symbolMap;
+    if (aaidValue.GetSize() <= id)
+        aaidValue.SetSize(id + 1);
+    aaidValue[id] = step.valueMap;
+}
+
 bool CTorvaHyperModel::RelinkUnwrittenModel(SLinkPass& pass, int id)
 {
     const auto found = pass.unwritten.find(id);
@@ -737,6 +760,9 @@ bool CTorvaHyperModel::RelinkUnwrittenModel(SLinkPass& pass, int id)
         return true;
     const SLinkStep step = std::move(found->second);
     pass.unwritten.erase(found);
+    // The maps as the step found them, as the file has them: the step adds
+    // to them again.
+    RestoreStepMaps(id, step);
     if (!IsModelLoaded(id) && !ReadModel(id, false))
         return false;
     CTorvaModel& model = *apModel[id];
@@ -746,13 +772,6 @@ bool CTorvaHyperModel::RelinkUnwrittenModel(SLinkPass& pass, int id)
         ReleaseModel(id);
         return false;
     }
-    // The maps as the step found them: the step adds to them again.
-    if (aaidSymbol.GetSize() <= id)
-        aaidSymbol.SetSize(id + 1);
-    aaidSymbol[id] = step.symbolMap;
-    if (aaidValue.GetSize() <= id)
-        aaidValue.SetSize(id + 1);
-    aaidValue[id] = step.valueMap;
     ApplyLinkStep(id, step, nullptr);
     RestoreLinkedValues(id);
     abChanged[id] = true;

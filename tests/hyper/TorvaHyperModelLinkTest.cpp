@@ -77,6 +77,8 @@ public:
         return CTorvaHyperModel::SaveModel(id);
     }
     std::filesystem::path blockedFile;
+    // The model whose symbol table (and the map of it) its link step grows.
+    int growSymbolsOf = -1;
     // The model whose file is replaced by `replacement` once it is linked.
     int replaceAfterLink = -1;
     CTorvaModel* replacement = nullptr;
@@ -85,6 +87,11 @@ public:
         CTorvaHyperModel::OnModelLinked(id);
         if (id == cancelAfter && CStdRunTimeInfo::s_pCurrent != nullptr)
             CStdRunTimeInfo::s_pCurrent->RequestCancel();
+        if (id == growSymbolsOf && IsModelLoaded(id))
+        {
+            GetLoadedModel(id)->GetSymbolTable().FindOrAddSymbol("grown", "");
+            UpdateSymbolMap(id);
+        }
         if (id == replaceAfterLink && replacement != nullptr)
         {
             CStdPath path;
@@ -334,6 +341,37 @@ TEST(HyperModelLink, AModelWhoseFileChangedBetweenTheWalksIsReportedNotRelinked)
     EXPECT_NE(errors.find("changed while it was linked"), std::string::npos) << errors;
     // The others are linked as ever.
     EXPECT_TRUE(HasDownlink(ws.Saved(0).GetObjectConst(ws.p1Program), 2, ws.j1Exec));
+}
+
+TEST(HyperModelLink, APassEndedBeforeTheWriteWalkLeavesTheMapsOfUnwrittenModelsAsTheirFilesHaveThem)
+{
+    // J1's step grows its symbol table and the workspace's map of it, as a
+    // reference adopting a symbol the model lacks does. Released unwritten
+    // and the pass cancelled before the write walk, J1's file keeps its
+    // table, and so must the map: a later pass would otherwise take the
+    // map's entry for a symbol of the model.
+    SLinkWorkspace ws;
+    ws.hm.SetLinkHoldObjects(0);
+    const int symbols = ws.Saved(2).GetSymbolTable().GetCount();
+    {
+        CTestStore store;
+        ws.hm.growSymbolsOf = 2;
+        ws.hm.cancelAfter = 3;
+        EXPECT_EQ(ws.hm.LinkAll(), CTorvaHyperModel::ELinkResult::Cancelled);
+    }
+    EXPECT_FALSE(ws.hm.IsModelLoaded(2));
+    EXPECT_EQ(ws.Saved(2).GetSymbolTable().GetCount(), symbols);
+    EXPECT_NE(ws.hm.GetGlobalSymbolId(2, symbols - 1), -1);
+    EXPECT_EQ(ws.hm.GetGlobalSymbolId(2, symbols), -1);
+    // Linked again to the end.
+    CTestStore store;
+    ws.hm.growSymbolsOf = -1;
+    ws.hm.cancelAfter = -1;
+    ASSERT_EQ(ws.hm.LinkAll(), CTorvaHyperModel::ELinkResult::Done) << ws.hm.GetLastError().Str();
+    M j1 = ws.Saved(2);
+    EXPECT_EQ(j1.GetSymbolTable().GetCount(), symbols);
+    EXPECT_EQ(j1.GetObjectConst(ws.j1Exec).GetUplink().GetObjectId(), ws.p1Program);
+    EXPECT_EQ(j1.GetSymbolText(ws.j1Exec), "program");
 }
 
 TEST(HyperModelLink, ModelsHandedOverAreLinkedFromMemoryAndWrittenOnce)

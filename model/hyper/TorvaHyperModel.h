@@ -350,7 +350,6 @@ public:
     ELinkResult LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dumpDir, bool dump);
     ELinkResult LinkAll();
     void WriteLinkerView(const CStdPath& dumpDir, bool dump, const CStdString& stage);
-    void ApplyNewNodeLinks(int modelId, const CIntArray& newNodes, CDownlinkLists& downlinks);
     void CollectDeclarationValues(int modelId, CIntArray& values);
     void AdoptDeclarationValues(int modelId, const CIntArray& values);
     // One-loop write-back of the whole view; false at the first failed load

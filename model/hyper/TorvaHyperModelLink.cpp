@@ -944,13 +944,6 @@ CTorvaHyperModel::ELinkResult CTorvaHyperModel::SaveLinkedWorkspace(bool saveFai
     return ELinkResult::Done;
 }
 
-void CTorvaHyperModel::ApplyNewNodeLinks(int modelId, const CIntArray& newNodes, CDownlinkLists& downlinks)
-{
-    SLinkStep step;
-    RecordNewNodeLinks(modelId, newNodes, step);
-    ApplyLinkStep(modelId, step, &downlinks);
-}
-
 void CTorvaHyperModel::RecordNewNodeLinks(int modelId, const CIntArray& newNodes, SLinkStep& step) const
 {
     if (pLinkerView == nullptr)

@@ -2,6 +2,7 @@
 
 #include "model/hyper/TorvaHyperModel.h"
 #include "model/hyper/TorvaLinkerGlobal.h"
+#include "platform/HostFileSystem.h"
 #include "shell/core/KivConsole.h"
 #include "shell/core/KivRunTimeInfo.h"
 
@@ -113,11 +114,17 @@ void CJobLink::Finish(int nResult)
 {
     // The workspace is saved before the job is reported: a workspace that
     // cannot be saved after linking fails the job (and gives the run an
-    // error), the chain goes on.
+    // error), the chain goes on. A pass that ended by writing it into the
+    // same file, still there, has written these very bytes: nothing ran
+    // since.
+    const CStdPath linked = m_pHyperModel != nullptr ? m_pHyperModel->TakeLinkedWorkspaceFile() : CStdPath();
     if (nResult == KIVJOB_SUCCESS && m_pHyperModel != nullptr && GetOutputCount() > OUTPUT_WORKSPACE)
     {
         const CStdPath dir = GetGroupPath(GetOutput(OUTPUT_WORKSPACE));
-        if (!m_pHyperModel->SaveWorkspace(dir))
+        const bool written = !linked.IsEmpty() && m_pHyperModel->FindWorkspaceFile(dir).IsEqual(linked) &&
+                             CHostFileSystem::GetFileSize(linked.GetPath()) > 0 &&
+                             !CHostFileSystem::IsDirectory(linked.GetPath());
+        if (!written && !m_pHyperModel->SaveWorkspace(dir))
         {
             CKivRunTimeInfo::GetShell().Error("Can't save the workspace in '%s': %s",
                                               CKivConsole::PathText(dir).GetString(),

@@ -348,6 +348,10 @@ public:
     // model whose file cannot be written comes back loaded and changed, and
     // the save counts as failed).
     ELinkResult LinkModels(CTorvaLinkerGlobal& linker, const CStdPath& dumpDir, bool dump);
+    // The workspace file the last linking pass wrote as it ended (empty when
+    // it wrote none), given once: the link job's finish step need not write
+    // the same workspace into the same file again.
+    CStdPath TakeLinkedWorkspaceFile();
     ELinkResult LinkAll();
     void WriteLinkerView(const CStdPath& dumpDir, bool dump, const CStdString& stage);
     void CollectDeclarationValues(int modelId, CIntArray& values);
@@ -441,8 +445,9 @@ protected:
     // model's own linker view its reader built (null when none).
     bool TakeReadAhead(int id, bool bReplace, std::unique_ptr<CTorvaLinkerView>* pOwnView = nullptr);
     // The models the pass (and its reader) will read, in id order: every
-    // model with a path that is not loaded (bAll: loaded ones too) and not
-    // marked in `skip`; with bOwnViews each reader also builds the model's
+    // model with a path that is not loaded (bAll, the link walk's reading,
+    // on more readers: loaded ones too) and not marked in `skip`; with
+    // bOwnViews each reader also builds the model's
     // own linker view (GetLinkerView(true, false)) after PrepareReadModel.
     void ReadAheadModels(const CStdArray<bool>& skip, bool bAll, bool bOwnViews = false);
     // The models whose file the pass's writer could not write come back
@@ -516,6 +521,8 @@ protected:
     // objects (their sum stays within m_nLinkHoldObjects).
     std::map<int, long long> m_mapHandedOver;
     long long m_nHandedOverObjects = 0;
+    // The workspace file the last linking pass wrote as it ended.
+    CStdPath m_linkedWorkspaceFile;
     bool m_bHandOverToLink = false;
     bool m_bMergeOnRegister = true;
 };

@@ -141,12 +141,15 @@ int PipelineDepth(int writers)
     return writers + 1;
 }
 
-// Reading a model costs several times the pass's own step for it: up to
-// four readers, on the processors the pass leaves free (one on one core).
-int PipelineReaders()
+// Reading a model costs several times the pass's own step for it: readers
+// on the processors the pass leaves free (one on one core). The link walk's
+// readers have them to themselves, up to seven (each holds up to two models
+// read ahead); the write walk's share them with the writers and the threads
+// ahead, up to four.
+int PipelineReaders(bool bLinkWalk)
 {
-    constexpr int kMaxReaders = 4;
-    return std::clamp(CStdThread::GetProcessorCount() - 1, 1, kMaxReaders);
+    const int most = bLinkWalk ? 7 : 4;
+    return std::clamp(CStdThread::GetProcessorCount() - 1, 1, most);
 }
 
 // The threads ahead of the walks: as asked, else one fewer than the
@@ -216,7 +219,7 @@ void CTorvaHyperModel::ReadAheadModels(const CStdArray<bool>& skip, bool bAll, b
             return std::unique_ptr<CTorvaLinkerView>(model.GetLinkerView(true, false));
         };
     }
-    m_pLinkPipeline->Read(std::move(items), std::move(prepare));
+    m_pLinkPipeline->Read(std::move(items), std::move(prepare), PipelineReaders(bAll));
 }
 
 void CTorvaHyperModel::TakeBackFailedWrites(bool& saveFailed)
@@ -440,6 +443,7 @@ CTorvaHyperModel::ELinkResult CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& l
                 Store()->Error("%s", hm.strError.GetString());
         }
     } handOverEnd{*this};
+    m_linkedWorkspaceFile = CStdPath();
     SLinkPass pass;
     // However the pass ends, a model released unwritten that the write walk
     // did not take keeps its file as the model job wrote it: the maps of its
@@ -466,7 +470,7 @@ CTorvaHyperModel::ELinkResult CTorvaHyperModel::LinkModels(CTorvaLinkerGlobal& l
     // ends, every file handed to the writer is written (or its model comes
     // back) before it returns.
     const int writers = PipelineWriters(pass.nAheadThreads);
-    CTorvaLinkPipeline pipeline(PipelineDepth(writers), PipelineReaders(), writers);
+    CTorvaLinkPipeline pipeline(PipelineDepth(writers), PipelineReaders(false), writers);
     m_pLinkPipeline = &pipeline;
     struct SPipelineEnd
     {
@@ -941,7 +945,15 @@ CTorvaHyperModel::ELinkResult CTorvaHyperModel::SaveLinkedWorkspace(bool saveFai
             Store()->Error("Can't save the workspace: %s", strError.GetString());
         return ELinkResult::Error;
     }
+    m_linkedWorkspaceFile = file;
     return ELinkResult::Done;
+}
+
+CStdPath CTorvaHyperModel::TakeLinkedWorkspaceFile()
+{
+    CStdPath file = m_linkedWorkspaceFile;
+    m_linkedWorkspaceFile = CStdPath();
+    return file;
 }
 
 void CTorvaHyperModel::RecordNewNodeLinks(int modelId, const CIntArray& newNodes, SLinkStep& step) const

@@ -22,7 +22,8 @@ void DeleteModel(CTorvaModel* pModel)
 
 CTorvaLinkPipeline::CTorvaLinkPipeline(int depth, int readers, int writers)
     : m_nDepth(depth > 0 ? static_cast<size_t>(depth) : 1u),
-      m_nReaders(readers > 0 ? static_cast<size_t>(readers) : 1u), m_nReadDepth(std::max(m_nDepth, 2 * m_nReaders))
+      m_nMadeReaders(readers > 0 ? static_cast<size_t>(readers) : 1u), m_nReaders(m_nMadeReaders),
+      m_nReadDepth(std::max(m_nDepth, 2 * m_nReaders))
 {
     for (int i = 0; i < std::max(writers, 1); ++i)
     {
@@ -54,11 +55,14 @@ CTorvaLinkPipeline::~CTorvaLinkPipeline()
 
 // ---- reading ----------------------------------------------------------------------------
 
-void CTorvaLinkPipeline::Read(std::vector<SReadItem> items, FPrepare prepare)
+void CTorvaLinkPipeline::Read(std::vector<SReadItem> items, FPrepare prepare, int readers)
 {
     StopReading();
+    const size_t count = readers > 0 ? static_cast<size_t>(readers) : m_nMadeReaders;
     {
         const std::lock_guard<std::mutex> lock(m_lock);
+        m_nReaders = count;
+        m_nReadDepth = std::max(m_nDepth, 2 * m_nReaders);
         m_readItems = std::move(items);
         m_prepare = std::move(prepare);
         m_nNextRead = 0;
@@ -69,7 +73,7 @@ void CTorvaLinkPipeline::Read(std::vector<SReadItem> items, FPrepare prepare)
         m_toFree.assign(m_nReaders, {});
         m_readBy.clear();
     }
-    for (size_t i = 0; i < m_nReaders; ++i)
+    for (size_t i = 0; i < count; ++i)
     {
         {
             const std::lock_guard<std::mutex> lock(m_lock);

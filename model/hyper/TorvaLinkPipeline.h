@@ -76,8 +76,9 @@ public:
     using FPrepare = std::function<std::unique_ptr<CTorvaLinkerView>(CTorvaModel& model)>;
 
     // Reads the models in the order given, after any earlier reading
-    // stopped; prepare (may be empty) runs on each model read.
-    void Read(std::vector<SReadItem> items, FPrepare prepare = nullptr);
+    // stopped; prepare (may be empty) runs on each model read. Readers: the
+    // threads that read them (0: as many as the pipeline was made with).
+    void Read(std::vector<SReadItem> items, FPrepare prepare = nullptr, int readers = 0);
     // Stops reading; the models read and not taken are deleted.
     void StopReading();
     // The model of the id as read ahead (the caller owns it), waited for
@@ -117,9 +118,13 @@ private:
     void JoinReaders();
 
     const size_t m_nDepth;
-    const size_t m_nReaders;
-    const size_t m_nReadDepth; // models read or being read and not yet taken
+    const size_t m_nMadeReaders;
     std::mutex m_lock;
+    // The readers of the reading under way, and the models they read or
+    // are reading that are not yet taken (at most `depth`, or two per
+    // reader when that is more).
+    size_t m_nReaders;
+    size_t m_nReadDepth;
     // Each side waits on its own signal, so an event wakes only the threads
     // it may let go on (every reader waits for the same thing, the next
     // item, and so does every writer: one is woken per item):

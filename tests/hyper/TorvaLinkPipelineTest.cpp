@@ -79,7 +79,8 @@ TEST(LinkPipeline, ModelsAreHandedOutInTheOrderRead)
 TEST(LinkPipeline, SeveralReadersHandModelsOutInTheOrderOfTheList)
 {
     // Readers finish in any order; the pass still gets each model it asks
-    // for, passes over the others, and nothing is handed out twice.
+    // for, passes over the others, and nothing is handed out twice. The
+    // second reading has readers of its own count, as the write walk has.
     for (const int readers : {2, 4})
     {
         SModelFiles files;
@@ -90,7 +91,7 @@ TEST(LinkPipeline, SeveralReadersHandModelsOutInTheOrderOfTheList)
             EXPECT_EQ(Objects(pipeline.Take(1)), 3) << readers << " readers";
             EXPECT_EQ(Objects(pipeline.Take(3)), 5) << readers << " readers";
             EXPECT_EQ(pipeline.Take(3), nullptr) << "taken already";
-            pipeline.Read(files.Items({2, 3}));
+            pipeline.Read(files.Items({2, 3}), nullptr, readers == 2 ? 5 : 1);
             EXPECT_EQ(Objects(pipeline.Take(2)), 4);
             EXPECT_EQ(Objects(pipeline.Take(3)), 5);
         }
@@ -196,9 +197,11 @@ TEST(LinkPipelineStress, ModelsReadWrittenAndReadAgainByManyThreads)
         std::vector<CTorvaLinkPipeline::SReadItem> items;
         for (int id : all)
             items.push_back(files.items[static_cast<size_t>(id)]);
-        pipeline.Read(items, [](CTorvaModel& model) {
-            return std::unique_ptr<CTorvaLinkerView>(model.GetLinkerView(true, false));
-        });
+        // Odd rounds read on more readers than the pipeline was made with.
+        pipeline.Read(
+            items,
+            [](CTorvaModel& model) { return std::unique_ptr<CTorvaLinkerView>(model.GetLinkerView(true, false)); },
+            round % 2 == 1 ? 7 : 0);
         for (int id : all)
         {
             const size_t i = static_cast<size_t>(id);

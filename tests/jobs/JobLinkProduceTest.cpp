@@ -11,6 +11,7 @@
 #include "model/hyper/TorvaProducer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <mutex>
@@ -196,6 +197,40 @@ TEST_F(JobLinkProduceTest, LinkSavesTheWorkspaceOnlyAfterASuccessfulPass)
     job.Finish(nResult);
     EXPECT_EQ(nResult, KIVJOB_SUCCESS) << jobtest::Messages();
     EXPECT_TRUE(project.Exists("Dump/Workspace.hm"));
+}
+
+// The pass ends by writing the workspace; the finish step writes it again
+// only where that is another file: into the same file it would write the
+// same bytes (a file written again is a new file, of another inode).
+TEST_F(JobLinkProduceTest, TheFinishStepWritesTheWorkspaceOnlyWhereThePassDidNot)
+{
+    const auto inode = [this](const std::string& relative) {
+        struct stat st
+        {
+        };
+        return ::stat((project.temp / relative).c_str(), &st) == 0 ? static_cast<long long>(st.st_ino) : -1LL;
+    };
+    for (const bool bOtherFolder : {false, true})
+    {
+        CLangHyperModel fresh;
+        CJobLink job;
+        ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
+        job.SetOutput(CJobTestProject::Dump());
+        job.SetUp(&languages, &fresh, nullptr);
+        ASSERT_EQ(job.Check(), KIVJOB_SUCCESS) << jobtest::Messages();
+        ASSERT_EQ(job.Execute(), KIVJOB_SUCCESS) << jobtest::Messages();
+        const long long linked = inode("Dump/Workspace.hm");
+        ASSERT_NE(linked, -1);
+        if (bOtherFolder)
+        {
+            std::filesystem::create_directories(project.temp / "Other");
+            project.SetGroupPath(CJobTestProject::Dump(), CStdString("Other\\"));
+        }
+        job.Finish(KIVJOB_SUCCESS);
+        EXPECT_EQ(inode("Dump/Workspace.hm"), linked) << bOtherFolder;
+        EXPECT_EQ(project.Exists("Other/Workspace.hm"), bOtherFolder);
+        project.SetGroupPath(CJobTestProject::Dump(), CStdString("Dump\\"));
+    }
 }
 
 // The link walks the models twice (links, then declaration values); the

@@ -13,7 +13,6 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,19 +117,15 @@ struct CStdSerializer::SAsyncIo
 
 namespace {
 
-// A buffer of several megabytes is asked for in huge pages where the system
-// gives them: a fresh 10 MB buffer would otherwise fault in 2,442 pages one
-// by one as the first file fills it.
+// A buffer in ordinary pages. Huge pages asked for (madvise) cost more than
+// they save: where the system has no free huge page at hand, the first touch
+// of each waits while the kernel compacts memory for one (tens of
+// milliseconds for a 4 MB workspace file, on the file's thread), against
+// about half a millisecond of page faults for a fresh 10 MB buffer. A
+// system that gives huge pages to every large mapping still does so.
 char* AllocateBuffer(std::size_t size)
 {
-    constexpr std::size_t kHuge = 2u << 20;
-    if (size < kHuge)
-        return static_cast<char*>(std::malloc(size));
-    const std::size_t rounded = (size + kHuge - 1) / kHuge * kHuge;
-    void* const p = std::aligned_alloc(kHuge, rounded);
-    if (p != nullptr)
-        madvise(p, rounded, MADV_HUGEPAGE);
-    return static_cast<char*>(p);
+    return static_cast<char*>(std::malloc(size));
 }
 
 // One second buffer kept for the next large file of the process: taking a
@@ -170,8 +165,8 @@ void GiveBackSpareBuffer(char* p)
 
 // The write buffer of a thread's last save, kept for its next one: a
 // program saves file after file, and a buffer taken afresh each time costs
-// its pages again (faulted in and cleared by the kernel, a huge page at a
-// time for a large one) and its growth from the first size. A thread keeps
+// its pages again (faulted in and cleared by the kernel) and its growth
+// from the first size. A thread keeps
 // one buffer, the larger one, of at most BUFFER_SIZE bytes.
 struct SKeptBuffer
 {

@@ -190,7 +190,7 @@ bool CStdBlob::SaveFile(const char* pszPath) const
         return false;
     bool bOk = true;
     if (m_nSize > 0)
-        bOk = std::fwrite(m_pStart, 1, static_cast<size_t>(m_nSize), pFile) == static_cast<size_t>(m_nSize);
+        bOk = CHostFileSystem::WriteFile(pFile, m_pStart, static_cast<size_t>(m_nSize)) == static_cast<size_t>(m_nSize);
     // Buffered bytes that cannot be flushed are lost bytes as well.
     if (std::fclose(pFile) != 0)
         bOk = false;

@@ -255,8 +255,9 @@ bool CStdSerializer::LaunchIo(bool bWrite, char* p, std::size_t n)
     io->nDone = 0;
     try
     {
-        io->thread = std::thread(
-            [io, file, bWrite, p, n] { io->nDone = bWrite ? std::fwrite(p, 1, n, file) : std::fread(p, 1, n, file); });
+        io->thread = std::thread([io, file, bWrite, p, n] {
+            io->nDone = bWrite ? CHostFileSystem::WriteFile(file, p, n) : std::fread(p, 1, n, file);
+        });
     }
     catch (const std::system_error&)
     {
@@ -445,7 +446,7 @@ bool CStdSerializer::FlushBuffer()
     const std::size_t pending = static_cast<std::size_t>(m_pCursor - m_pBuffer);
     if (pending > 0)
     {
-        const std::size_t written = std::fwrite(m_pBuffer, 1, pending, m_pFile);
+        const std::size_t written = CHostFileSystem::WriteFile(m_pFile, m_pBuffer, pending);
         if (written != pending)
         {
             std::memmove(m_pBuffer, m_pBuffer + written, pending - written);
@@ -626,7 +627,7 @@ bool CStdSerializer::WriteRaw(const void* data, int count)
     {
         if (!WaitAsync())
             return false;
-        if (std::fwrite(src, 1, rest, m_pFile) != rest)
+        if (CHostFileSystem::WriteFile(m_pFile, src, rest) != rest)
         {
             m_bDataLost = true;
             return SetError(kWriteFailed);

@@ -448,7 +448,7 @@ bool CStdTextFile::Write(const CStdPath& path, bool binary, bool createDir, bool
                               LastReason().GetString());
             return false;
         }
-        if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file) != text.size())
+        if (!text.empty() && CHostFileSystem::WriteFile(file, text.data(), text.size()) != text.size())
         {
             m_strError.Format("Failed to %s into file '%s': %s", verb, shown.GetString(), Reason(errno).GetString());
             std::fclose(file);
@@ -472,7 +472,7 @@ bool CStdTextFile::Write(const CStdPath& path, bool binary, bool createDir, bool
         m_strError.Format("Failed to open file '%s' for %s: %s", shown.GetString(), action, LastReason().GetString());
         return false;
     }
-    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), replace.file) != text.size())
+    if (!text.empty() && CHostFileSystem::WriteFile(replace.file, text.data(), text.size()) != text.size())
     {
         m_strError.Format("Failed to %s into file '%s': %s", verb, shown.GetString(), Reason(errno).GetString());
         CHostFileSystem::AbortReplace(replace);
@@ -564,7 +564,7 @@ bool CStdTextFile::WriteString(const CStdString& text)
     if (text.IsEmpty())
         return false;
     const size_t length = static_cast<size_t>(text.GetLength());
-    if (std::fwrite(text.GetString(), 1, length, m_pStream) == length)
+    if (CHostFileSystem::WriteFile(m_pStream, text.GetString(), length) == length)
         return true;
     m_strError.Format("Failed to write into file: %s", Reason(errno).GetString());
     // fclose releases the stream even when it fails, so the handle is gone

@@ -371,7 +371,8 @@ bool CDbModuleCodeDuplication::WriteRunFile(std::vector<SBlockPair>& pairs, std:
     std::sort(pairs.begin(), pairs.end(), CompareBlockPairs);
     std::FILE* pFile = CHostFileSystem::OpenFile(path.GetPath().GetString(), "wb");
     bool bWritten =
-        pFile != nullptr && std::fwrite(pairs.data(), sizeof(SBlockPair), pairs.size(), pFile) == pairs.size();
+        pFile != nullptr && CHostFileSystem::WriteFile(pFile, pairs.data(), pairs.size() * sizeof(SBlockPair)) ==
+                                pairs.size() * sizeof(SBlockPair);
     if (pFile != nullptr)
         bWritten = std::fclose(pFile) == 0 && bWritten;
     if (!bWritten)

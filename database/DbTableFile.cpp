@@ -155,7 +155,7 @@ bool CDbTable::WriteBuffer()
     const size_t nBytes = static_cast<size_t>(m_pCursor - m_pStart);
     if (nBytes == 0)
         return true;
-    if (std::fwrite(m_pStart, 1, nBytes, m_pFile) != nBytes)
+    if (CHostFileSystem::WriteFile(m_pFile, m_pStart, nBytes) != nBytes)
     {
         Store().Error("Can't write buffer: %s, %s", m_strName.GetString(), std::strerror(errno));
         return false;

@@ -653,6 +653,21 @@ bool CHostFileSystem::MoveFile(const char* from, const char* to)
 
 // --- files ----------------------------------------------------------------------------------------
 
+std::size_t CHostFileSystem::WriteFile(std::FILE* file, const void* data, std::size_t size)
+{
+    const char* p = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (done < size)
+    {
+        const std::size_t piece = std::min(size - done, WRITE_PIECE);
+        const std::size_t written = std::fwrite(p + done, 1, piece, file);
+        done += written;
+        if (written != piece)
+            break;
+    }
+    return done;
+}
+
 std::FILE* CHostFileSystem::OpenFile(const char* path, const char* mode)
 {
     std::string host;

@@ -146,6 +146,13 @@ public:
     // fopen with a stdio mode; a "t" in the mode is dropped (the host has no
     // text mode; the callers convert line ends themselves).
     static std::FILE* OpenFile(const char* path, const char* mode);
+    // fwrite of a block, in pieces of at most WRITE_PIECE bytes: the bytes
+    // written (fewer than size after a failure). A single write of several
+    // megabytes has the kernel take pages for its file a huge page at a time,
+    // which waits for memory to be compacted or made present where none is
+    // at hand (tens of milliseconds for 4 MB, against one for 1 MB pieces).
+    static constexpr std::size_t WRITE_PIECE = 1u << 20;
+    static std::size_t WriteFile(std::FILE* file, const void* data, std::size_t size);
     // What OpenForReading found where it opened no regular file.
     enum class ReadRefusal
     {

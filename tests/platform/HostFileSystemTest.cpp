@@ -380,6 +380,28 @@ TEST_F(HostFileSystemTest, OnlyRegularFilesAreOpenedForReading)
 
 // Every way a replacement ends: the target holds the whole new text or is as
 // it was, and no temporary file is left beside it.
+// A block larger than a piece goes out whole, piece after piece; a stream
+// that takes no more stops the writing, with the bytes that did go out.
+TEST_F(HostFileSystemTest, WritingABlockInPieces)
+{
+    std::string block(5 * CHostFileSystem::WRITE_PIECE / 2 + 7, '\0');
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<char>('a' + (i * 7 + i / 4099) % 26);
+    std::FILE* file = CHostFileSystem::OpenFile(Host("block.bin").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    EXPECT_EQ(CHostFileSystem::WriteFile(file, block.data(), block.size()), block.size());
+    ASSERT_EQ(0, std::fclose(file));
+    EXPECT_EQ(migrix_test::ReadBytes<std::string>(Host("block.bin")), block);
+
+    std::FILE* full = std::fopen("/dev/full", "wb");
+    if (full == nullptr)
+        GTEST_SKIP() << "no /dev/full";
+    std::setvbuf(full, nullptr, _IONBF, 0);
+    EXPECT_LT(CHostFileSystem::WriteFile(full, block.data(), block.size()), CHostFileSystem::WRITE_PIECE);
+    std::fclose(full);
+}
+
 TEST_F(HostFileSystemTest, ReplacementsLeaveTheWholeFileOrNone)
 {
     auto write = [](CHostReplaceFile& replace, const std::string& text) {

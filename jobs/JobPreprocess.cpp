@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -511,18 +512,44 @@ void CJobPreprocess::OutlineIndexMap(CQuarnIndexMap& map, const CStdPath& basePa
 CStdString CJobPreprocess::FormatIncludeOutline(const CJobIncludeOutline& lines, const CStdArray<CStdString>& includes,
                                                 CStdArray<int>& counts)
 {
+    return FormatIncludeOutline(lines, IndexIncludes(includes), counts);
+}
+
+namespace {
+
+std::string FoldedName(std::string_view name)
+{
+    std::string folded(name);
+    for (char& c : folded)
+    {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + ('a' - 'A'));
+    }
+    return folded;
+}
+
+} // namespace
+
+CJobIncludeIndex CJobPreprocess::IndexIncludes(const CStdArray<CStdString>& includes)
+{
+    CJobIncludeIndex index;
+    index.reserve(static_cast<size_t>(includes.GetSize()));
+    for (int i = 0; i < includes.GetSize(); ++i)
+        index.emplace(FoldedName(includes[i].Str()), i);
+    return index;
+}
+
+CStdString CJobPreprocess::FormatIncludeOutline(const CJobIncludeOutline& lines, const CJobIncludeIndex& index,
+                                                CStdArray<int>& counts)
+{
     CStdString text;
     for (const SJobIncludeLine& line : lines)
     {
         text += CStdString::StdFormat("%*s%s\n", 3 * line.level + 3, " ", line.name.GetString());
-        for (int i = 0; i < includes.GetSize(); ++i)
-        {
-            if (includes[i].CompareNoCase(line.name.GetString()) == 0)
-            {
-                ++counts[i];
-                break;
-            }
-        }
+        // A name is compared up to its first zero byte, as a C text.
+        const auto found = index.find(FoldedName(std::string_view(line.name.GetString())));
+        if (found != index.end() && found->second < counts.GetSize())
+            ++counts[found->second];
     }
     return text;
 }
@@ -569,7 +596,7 @@ public:
     SJobWorkQueue* pQueue = nullptr;
     std::vector<std::optional<CStdString>>* pTexts = nullptr;      // empty entry: not readable
     const std::vector<const CJobIncludeOutline*>* pKept = nullptr; // per map; null: import it
-    const CStdArray<CStdString>* pIncludes = nullptr;
+    const CJobIncludeIndex* pIncludes = nullptr;
     CStdArray<int> counts; // this worker's uses of each include
     int nImported = 0;     // maps this worker imported
     CStdPath basePath;
@@ -686,7 +713,8 @@ int CJobPreprocess::WriteIncludeTreeReport(CStdArray<CStdString>& includes, CStd
     reader.pQueue = &queue;
     reader.pTexts = &texts;
     reader.pKept = &kept;
-    reader.pIncludes = &includes;
+    const CJobIncludeIndex includeIndex = IndexIncludes(includes);
+    reader.pIncludes = &includeIndex;
     reader.counts = counts;
     reader.basePath = m_basePath;
     reader.pInfo = &store;

@@ -34,6 +34,7 @@
 
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CQuarnPreprocessor;
@@ -86,6 +87,9 @@ struct SJobIncludeLine
 };
 // The lines of one include tree, depth first (the order they are printed in).
 using CJobIncludeOutline = std::vector<SJobIncludeLine>;
+// The include set by name, without regard to case (ASCII letters folded):
+// the position of the first element of each name.
+using CJobIncludeIndex = std::unordered_map<std::string, int>;
 
 class CJobPreprocess : public CKivJob
 {
@@ -161,6 +165,11 @@ public:
     // The text of the lines; every name found in the include set (without
     // regard to case) raises the counter of its first element.
     static CStdString FormatIncludeOutline(const CJobIncludeOutline& lines, const CStdArray<CStdString>& includes,
+                                           CStdArray<int>& counts);
+    // The same, given the set's index: made once for a report, a name is
+    // then found at once however many includes the portfolio has.
+    static CJobIncludeIndex IndexIncludes(const CStdArray<CStdString>& includes);
+    static CStdString FormatIncludeOutline(const CJobIncludeOutline& lines, const CJobIncludeIndex& index,
                                            CStdArray<int>& counts);
 
     // Called by a worker right after its preprocessor exported the index map

@@ -504,7 +504,8 @@ CStdString CLangDataView::Dump(const CTorvaModel& model) const
         const int object = c.idModel == model.GetModelId() ? c.idObj : -1;
         int depth = 0;
         int steps = m_aCarriers.GetSize() + 1;
-        for (int b = c.idBase; b != -1 && steps-- > 0; b = GetCarrierConst(b).idBase)
+        // A base below -1 (a damaged file) ends the chain as -1 does.
+        for (int b = c.idBase; b >= 0 && steps-- > 0; b = GetCarrierConst(b).idBase)
             ++depth;
         CStdString indent;
         for (int i = 0; i < depth; ++i)

@@ -288,3 +288,19 @@ TEST(LangDataView, TheRootAndIdsOutsideTheViewDoNotMove)
     EXPECT_EQ(v.GetCarrier(0).idCarrier, 0);
     EXPECT_EQ(Pre(v), (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
+
+// A view read from a damaged file may name bases outside it; its dump, part
+// of a model's consistency report, lists every carrier all the same.
+TEST(LangDataView, ADumpListsEveryCarrierWhateverBasesTheyName)
+{
+    SView s;
+    s.view.GetCarrier(3).idBase = -7;
+    s.view.GetCarrier(4).idBase = 99;
+    CLangModel model;
+    CStdString text;
+    ASSERT_NO_THROW(text = s.view.Dump(model));
+    int lines = 0;
+    for (const char ch : text.Str())
+        lines += ch == '\n' ? 1 : 0;
+    EXPECT_EQ(lines, 6) << text.GetString();
+}

@@ -119,10 +119,10 @@ namespace {
 
 // A buffer in ordinary pages. Huge pages asked for (madvise) cost more than
 // they save: where the system has no free huge page at hand, the first touch
-// of each waits while the kernel compacts memory for one (tens of
-// milliseconds for a 4 MB workspace file, on the file's thread), against
-// about half a millisecond of page faults for a fresh 10 MB buffer. A
-// system that gives huge pages to every large mapping still does so.
+// of each waits for the kernel to make one (tens of milliseconds for a 4 MB
+// workspace file, on the file's thread), against about half a millisecond
+// of page faults for a fresh 10 MB buffer. A system that gives huge pages
+// to every large mapping still does so.
 char* AllocateBuffer(std::size_t size)
 {
     return static_cast<char*>(std::malloc(size));
@@ -166,8 +166,8 @@ void GiveBackSpareBuffer(char* p)
 // The write buffer of a thread's last save, kept for its next one: a
 // program saves file after file, and a buffer taken afresh each time costs
 // its pages again (faulted in and cleared by the kernel) and its growth
-// from the first size. A thread keeps
-// one buffer, the larger one, of at most BUFFER_SIZE bytes.
+// from the first size. A thread keeps one buffer, the larger one, of at
+// most BUFFER_SIZE bytes.
 struct SKeptBuffer
 {
     char* p = nullptr;

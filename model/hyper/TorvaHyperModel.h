@@ -447,8 +447,8 @@ protected:
     // The models the pass (and its reader) will read, in id order: every
     // model with a path that is not loaded (bAll, the link walk's reading,
     // on more readers: loaded ones too) and not marked in `skip`; with
-    // bOwnViews each reader also builds the model's
-    // own linker view (GetLinkerView(true, false)) after PrepareReadModel.
+    // bOwnViews each reader also builds the model's own linker view
+    // (GetLinkerView(true, false)) after PrepareReadModel.
     void ReadAheadModels(const CStdArray<bool>& skip, bool bAll, bool bOwnViews = false);
     // The models whose file the pass's writer could not write come back
     // loaded and changed; each is reported and counts as a failed save.

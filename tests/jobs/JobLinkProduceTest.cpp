@@ -67,6 +67,15 @@ protected:
         project.SetGroupPath("\\Workspace\\", CStdString("Dump\\"));
     }
 
+    // A link job on a workspace object of its own, checked: the workspace
+    // is read from its file.
+    void CheckLink(CJobLink& job, CLangHyperModel& fresh)
+    {
+        ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
+        job.SetOutput(CJobTestProject::Dump());
+        job.SetUp(&languages, &fresh, nullptr);
+        ASSERT_EQ(job.Check(), KIVJOB_SUCCESS) << jobtest::Messages();
+    }
     int Produce(CTorvaHyperModel& workspace, CRecordingProducer& producer)
     {
         CJobProduce job;
@@ -187,10 +196,7 @@ TEST_F(JobLinkProduceTest, LinkSavesTheWorkspaceOnlyAfterASuccessfulPass)
 {
     CLangHyperModel fresh; // reads the workspace in Check
     CJobLink job;
-    ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
-    job.SetOutput(CJobTestProject::Dump());
-    job.SetUp(&languages, &fresh, nullptr);
-    ASSERT_EQ(job.Check(), KIVJOB_SUCCESS) << jobtest::Messages();
+    ASSERT_NO_FATAL_FAILURE(CheckLink(job, fresh));
     EXPECT_EQ(fresh.GetModelCount(), 3);
     std::filesystem::remove(project.temp / "Dump/Workspace.hm");
     const int nResult = job.Execute();
@@ -205,19 +211,14 @@ TEST_F(JobLinkProduceTest, LinkSavesTheWorkspaceOnlyAfterASuccessfulPass)
 TEST_F(JobLinkProduceTest, TheFinishStepWritesTheWorkspaceOnlyWhereThePassDidNot)
 {
     const auto inode = [this](const std::string& relative) {
-        struct stat st
-        {
-        };
+        struct stat st = {};
         return ::stat((project.temp / relative).c_str(), &st) == 0 ? static_cast<long long>(st.st_ino) : -1LL;
     };
     for (const bool bOtherFolder : {false, true})
     {
         CLangHyperModel fresh;
         CJobLink job;
-        ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
-        job.SetOutput(CJobTestProject::Dump());
-        job.SetUp(&languages, &fresh, nullptr);
-        ASSERT_EQ(job.Check(), KIVJOB_SUCCESS) << jobtest::Messages();
+        ASSERT_NO_FATAL_FAILURE(CheckLink(job, fresh));
         ASSERT_EQ(job.Execute(), KIVJOB_SUCCESS) << jobtest::Messages();
         const long long linked = inode("Dump/Workspace.hm");
         ASSERT_NE(linked, -1);
@@ -260,10 +261,7 @@ TEST_F(JobLinkProduceTest, LinkCancelledGivesThreeAndSavesNothing)
 {
     CLangHyperModel fresh;
     CJobLink job;
-    ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
-    job.SetOutput(CJobTestProject::Dump());
-    job.SetUp(&languages, &fresh, nullptr);
-    ASSERT_EQ(job.Check(), KIVJOB_SUCCESS);
+    ASSERT_NO_FATAL_FAILURE(CheckLink(job, fresh));
     std::filesystem::remove(project.temp / "Dump/Workspace.hm");
     CKivRunTimeInfo::GetShell().RequestCancel();
     const int nResult = job.Execute();
@@ -278,10 +276,7 @@ TEST_F(JobLinkProduceTest, AModelThatCannotBeReadIsAnErrorNamingTheFileAndTheRea
 {
     CLangHyperModel fresh;
     CJobLink job;
-    ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
-    job.SetOutput(CJobTestProject::Dump());
-    job.SetUp(&languages, &fresh, nullptr);
-    ASSERT_EQ(job.Check(), KIVJOB_SUCCESS) << jobtest::Messages();
+    ASSERT_NO_FATAL_FAILURE(CheckLink(job, fresh));
     const std::string damaged = (project.temp / "Dump" / "COBOL" / "C.cbl.mod").string();
     ASSERT_TRUE(project.Exists("Dump/COBOL/C.cbl.mod"));
     project.Write("Dump/COBOL/C.cbl.mod", "not a model file");
@@ -306,10 +301,7 @@ TEST_F(JobLinkProduceTest, AWorkspaceThatCannotBeSavedAfterLinkingIsAnError)
 {
     CLangHyperModel fresh;
     CJobLink job;
-    ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
-    job.SetOutput(CJobTestProject::Dump());
-    job.SetUp(&languages, &fresh, nullptr);
-    ASSERT_EQ(job.Check(), KIVJOB_SUCCESS) << jobtest::Messages();
+    ASSERT_NO_FATAL_FAILURE(CheckLink(job, fresh));
     ASSERT_EQ(job.Execute(), KIVJOB_SUCCESS) << jobtest::Messages();
     // A folder where the workspace file goes: nothing can be written there.
     std::filesystem::remove(project.temp / "Dump/Workspace.hm");

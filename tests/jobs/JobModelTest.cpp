@@ -132,10 +132,14 @@ TEST_F(JobModelTest, ModelsWaitingForTheirTurnStayBoundedByTheWorkers)
     g_slowUntilLive = 0;
     ASSERT_EQ(result, KIVJOB_SUCCESS) << jobtest::Messages();
     EXPECT_EQ(hm.GetModelCount(), 63);
-    // The waiting models, and per worker the model it builds, the fresh one
-    // it takes at its commit and a model or two registered but not yet
-    // written; far fewer than the 40 the held-up worker waits for.
-    EXPECT_LE(g_mostLive, CJobModel::PENDING_PER_WORKER * workers + 4 * workers);
+    // The waiting models; as many again registered and not yet written
+    // (when the held-up model's turn comes, the models waiting behind it
+    // are registered at once and wait for their worker to write them, while
+    // that worker may already have built more), with the held-up model; and
+    // per worker the model it builds and, at its commit, the fresh one it
+    // takes. Far fewer than the 40 the held-up worker waits for.
+    const int waiting = CJobModel::PENDING_PER_WORKER * workers;
+    EXPECT_LE(g_mostLive, 2 * waiting + 1 + 2 * workers);
     EXPECT_EQ(Registered().size(), 63u);
 }
 

@@ -100,7 +100,7 @@ public:
     // ---- steps (JobConvert.cpp, JobConvertDebug.cpp) -----------------------------------
     int CopyHyperModel();
     int RunBatches(const CStdArray<int>& modelIds);
-    // Parses the debugging string, then applies its skip specifications to
+    // Parses the debugging string, then applies its skip rules to
     // the prototype's rules; false when anything failed (each reported).
     bool ParseDebugString();
     bool ApplySkipSpec(const CStdString& spec);

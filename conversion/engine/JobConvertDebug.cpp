@@ -1,4 +1,4 @@
-// CJobConvert: the debugging option string and the skip specifications.
+// CJobConvert: the debugging option string and its skip rules.
 #include "conversion/engine/JobConvert.h"
 
 #include "base/StdWildCard.h"
@@ -64,7 +64,7 @@ bool CJobConvert::ParseDebugString()
     {
         if (!ApplySkipSpec(spec))
         {
-            store.Error("Invalid debugging options: incorrect skip rule specification.");
+            store.Error("Invalid debugging options: incorrect skip rule.");
             ok = false;
         }
     }

@@ -11,7 +11,6 @@
 #include <memory>
 #include <vector>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -515,27 +514,12 @@ CStdString CJobPreprocess::FormatIncludeOutline(const CJobIncludeOutline& lines,
     return FormatIncludeOutline(lines, IndexIncludes(includes), counts);
 }
 
-namespace {
-
-std::string FoldedName(std::string_view name)
-{
-    std::string folded(name);
-    for (char& c : folded)
-    {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + ('a' - 'A'));
-    }
-    return folded;
-}
-
-} // namespace
-
 CJobIncludeIndex CJobPreprocess::IndexIncludes(const CStdArray<CStdString>& includes)
 {
     CJobIncludeIndex index;
     index.reserve(static_cast<size_t>(includes.GetSize()));
     for (int i = 0; i < includes.GetSize(); ++i)
-        index.emplace(FoldedName(includes[i].Str()), i);
+        index.emplace(CStdString(includes[i]).MakeLower().Str(), i);
     return index;
 }
 
@@ -547,7 +531,7 @@ CStdString CJobPreprocess::FormatIncludeOutline(const CJobIncludeOutline& lines,
     {
         text += CStdString::StdFormat("%*s%s\n", 3 * line.level + 3, " ", line.name.GetString());
         // A name is compared up to its first zero byte, as a C text.
-        const auto found = index.find(FoldedName(std::string_view(line.name.GetString())));
+        const auto found = index.find(CStdString(line.name.GetString()).MakeLower().Str());
         if (found != index.end() && found->second < counts.GetSize())
             ++counts[found->second];
     }

@@ -87,8 +87,8 @@ struct SJobIncludeLine
 };
 // The lines of one include tree, depth first (the order they are printed in).
 using CJobIncludeOutline = std::vector<SJobIncludeLine>;
-// The include set by name, without regard to case (ASCII letters folded):
-// the position of the first element of each name.
+// The include set by name in lower case (CStdString::MakeLower, as
+// CompareNoCase compares): the position of the first element of each name.
 using CJobIncludeIndex = std::unordered_map<std::string, int>;
 
 class CJobPreprocess : public CKivJob

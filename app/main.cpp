@@ -15,9 +15,9 @@ CQ7VelderMigrixApp theApp;
 
 int main(int argc, char** argv)
 {
-    // Before any thread starts: every thread's heap is then created whole
-    // (and large freed blocks are kept), as the run's workers need.
-    host_memory::KeepFreedBlocks();
+    // Before any thread starts: every thread's heap is then created whole,
+    // as the run's workers need.
+    host_memory::SetUpHeaps();
     // Without a project file, and with a display, the main dialog opens
     // from the desktop module.
     CKivApplication::SetDesktopRunner(&RunDesktopModule);

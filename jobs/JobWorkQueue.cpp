@@ -128,7 +128,7 @@ int SJobWorkQueue::Run(CKivJob& job, const CStdThread& prototype, int nThreadCou
         job.SetFileCount(aItems.GetSize());
 
     // The workers allocate side by side: their heaps grow in large steps.
-    host_memory::KeepFreedBlocks();
+    host_memory::SetUpHeaps();
     int nStarted = 0;
     CStdString failures;
     for (int j = 0; j < apWorkers.GetSize(); ++j)

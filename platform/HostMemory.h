@@ -1,27 +1,37 @@
-// The host's memory allocator, for processes that work through one large
-// file after another (the preprocessing workers): a block freed after one
-// file is kept for the next instead of being handed back to the system.
+// The host's memory allocator: how the run's threads get their heaps, and
+// how a process that works through one large file after another (the
+// preprocessing workers) keeps a block freed after one file for the next
+// instead of handing it back to the system.
 //
-// The allocator maps every block of more than a few megabytes on its own and
-// unmaps it when freed; the next file then takes every page of its text, map
-// and output buffers as a fresh page fault that the kernel must clear, and
-// for a program of a million lines that kernel work is as large as the
-// preprocessing itself. Kept blocks cost memory up to the largest file's
-// peak, which the process reaches anyway.
+// An allocator that hands a freed block of some megabytes back at once
+// makes the next file take every page of its text, map and output buffers
+// as a fresh page fault that the kernel must clear, and for a program of a
+// million lines that kernel work is as large as the preprocessing itself.
+// Kept blocks cost memory up to the largest file's peak, which the process
+// reaches anyway.
+//
+// The program's allocator is mimalloc where the build links it (every
+// build but the sanitizers'), else the C library's.
 #pragma once
 
 namespace host_memory {
 
-// Large blocks come from the heap and freed ones stay there, and every heap
-// grows in large steps, a thread's heap made writable whole when it is
+// Every thread's heap grows in large steps, made writable whole when it is
 // created (once per process; later calls do nothing). False when the
-// allocator refused. Called before a pool of workers starts.
+// allocator refused. Called before the first thread starts and before a
+// pool of workers starts.
+bool SetUpHeaps();
+
+// Freed large blocks stay with the process until ReleaseFreedBlocks. False
+// when the allocator refused. Called by a worker before each file.
 bool KeepFreedBlocks();
 
 // Hands the free memory the allocator keeps back to the system, from every
-// thread's heap: called when a pool of workers is done, so that the blocks
-// kept for its files do not stay with the process through the jobs after
-// it, whose own peaks would add to them.
+// thread's heap, and ends KeepFreedBlocks: called when a pool of workers is
+// done, so that the blocks kept for its files do not stay with the process
+// through the jobs after it, whose own peaks would add to them. (mimalloc
+// hands free pages back by itself a few milliseconds after they fall free,
+// and is made to at once only where KeepFreedBlocks held them.)
 void ReleaseFreedBlocks();
 
 } // namespace host_memory

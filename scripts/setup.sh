@@ -7,8 +7,9 @@ set -euo pipefail
 if [ -n "${MIGRIX_SETUP_DONE:-}" ]; then exit 0; fi
 # openjdk-17-jdk-headless: the Java tests compile and run produced Java.
 # clang-format: the format check of changed lines (scripts/format-check.sh).
+# libmimalloc-dev: the programs' memory allocator.
 PKGS=(g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev openjdk-17-jdk-headless
-      clang-format)
+      clang-format libmimalloc-dev)
 # The analysis database: ODBC (unixODBC) with the SQLite and PostgreSQL
 # drivers, libpq and the SQLite library for the bulk loads, a PostgreSQL
 # server for the tests (scripts/pg.sh), the sqlite3 shell to look inside.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -56,7 +57,7 @@ size_t WritableMappingSize(const void* address)
 // mappings that holds up the other threads' page faults).
 TEST(HostMemory, AWorkersHeapIsMadeWritableInOneLargeStep)
 {
-    ASSERT_TRUE(host_memory::KeepFreedBlocks());
+    ASSERT_TRUE(host_memory::SetUpHeaps());
     size_t writable = 0;
     std::thread worker([&writable] {
         void* block = std::malloc(64);
@@ -68,21 +69,33 @@ TEST(HostMemory, AWorkersHeapIsMadeWritableInOneLargeStep)
     EXPECT_GE(writable, size_t{32} << 20);
 }
 
-TEST(HostMemory, AFreedBlockIsKeptUntilTheFreeMemoryIsReleased)
+// The blocks of a file's text, map and output: some megabytes each.
+TEST(HostMemory, FreedBlocksAreKeptUntilTheFreeMemoryIsReleased)
 {
-    constexpr size_t kBlock = 64u << 20;
-    constexpr long kBlockKiB = static_cast<long>(kBlock >> 10);
-    ASSERT_TRUE(host_memory::KeepFreedBlocks());
+    constexpr size_t kBlock = 4u << 20;
+    constexpr int kBlocks = 16;
+    constexpr long kAllKiB = static_cast<long>(kBlock * kBlocks >> 10);
+    ASSERT_TRUE(host_memory::SetUpHeaps());
     host_memory::ReleaseFreedBlocks();
+    ASSERT_TRUE(host_memory::KeepFreedBlocks());
     const long before = ResidentKiB();
     ASSERT_GT(before, 0);
-    char* block = static_cast<char*>(std::malloc(kBlock));
-    ASSERT_NE(block, nullptr);
-    std::memset(block, 1, kBlock);
-    asm volatile("" : : "r"(block) : "memory"); // the block is used: kept
-    std::free(block);
-    EXPECT_GT(ResidentKiB() - before, kBlockKiB / 2);
+    char* blocks[kBlocks] = {};
+    for (char*& block : blocks)
+    {
+        block = static_cast<char*>(std::malloc(kBlock));
+        ASSERT_NE(block, nullptr);
+        std::memset(block, 1, kBlock);
+        asm volatile("" : : "r"(block) : "memory"); // the block is used: kept
+    }
+    for (char* block : blocks)
+        std::free(block);
+    // Longer than the allocator waits before it hands free pages back.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < 4; ++i)
+        std::free(std::malloc(kBlock / 2));
+    EXPECT_GT(ResidentKiB() - before, kAllKiB / 2);
     host_memory::ReleaseFreedBlocks();
-    EXPECT_LT(ResidentKiB() - before, kBlockKiB / 4);
+    EXPECT_LT(ResidentKiB() - before, kAllKiB / 4);
 }
 #endif

@@ -288,8 +288,11 @@ public:
     bool SetCacheMax(int max);
     // How many objects of linked models the linking pass may keep loaded
     // between its two walks, to write and read their files once (0: none).
-    // A loaded object costs about 500 bytes: the default holds about 200 MB.
-    static constexpr long long DEFAULT_LINK_HOLD_OBJECTS = 400000;
+    // A loaded object costs about 600 bytes: the default holds about 120 MB.
+    // Holding more saves little: at 768 generated units (382,000 lines) twice
+    // the default held 120 MB more for 5% fewer bytes written, and the run
+    // was no faster, on one processor or on all.
+    static constexpr long long DEFAULT_LINK_HOLD_OBJECTS = 200000;
     void SetLinkHoldObjects(long long objects) { m_nLinkHoldObjects = objects; }
     // The threads the linking pass builds models' own linker views and data
     // layouts on ahead of its walks (0: none, every step on the pass's

@@ -1,5 +1,6 @@
 // The COBOL preprocessor on generated fixed-format programs of 10k, 100k and
-// 1M lines: sequence numbers and text beyond column 72, comment lines,
+// 500k lines (about the largest that the preprocessor's bounds on one
+// program's expansion let through): sequence numbers and text beyond column 72, comment lines,
 // continued literals, a COPY statement every 40 lines (eight copybooks, every
 // third COPY with REPLACING), one REPLACE statement; the expanded text and
 // its index map are written as the preprocess job writes them, beside the
@@ -19,17 +20,16 @@
 // for the preprocessor, the child's (user and system) for cobc. The
 // system's part holds the copy of the outputs into the page cache (some
 // 420 bytes a line, expanded text and index map): on a virtual machine that
-// hands freed memory back to its host, the fresh pages of a million-line
+// hands freed memory back to its host, the fresh pages of a half-million-line
 // program's outputs cost several times more per byte than a small one's.
 #include "base/StdProcess.h"
 #include "languages/cobol/CobolPreprocessor.h"
 
 #include <benchmark/benchmark.h>
 
+#include "platform/HostMemory.h"
+
 #include <sys/resource.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <unistd.h>
 
 #include <cstdio>
@@ -138,7 +138,7 @@ bool Configure(CCobolPreprocessor& pre)
 
 // Every program writes its own outputs, as the preprocess job writes them:
 // a run replaces the results of the same program, never those of another
-// size (dropping the hundreds of megabytes of a million-line program's
+// size (dropping the hundreds of megabytes of a half-million-line program's
 // outputs is no part of preprocessing a small one).
 bool RunOnce(CCobolPreprocessor& pre, const std::string& program)
 {
@@ -182,13 +182,11 @@ void BM_CobolPreprocessFirstUse(benchmark::State& state)
     const std::string program = Workload::Get().Program(lines);
     for (auto _ : state)
     {
-#if defined(__GLIBC__)
         // A fresh worker: the blocks that earlier programs left in the heap
         // go back to the system first, so that this one meets a cold heap.
         state.PauseTiming();
-        ::malloc_trim(0);
+        host_memory::ReleaseFreedBlocks();
         state.ResumeTiming();
-#endif
         auto pre = std::make_unique<CCobolPreprocessor>();
         if (!Configure(*pre) || !RunOnce(*pre, program))
         {
@@ -230,13 +228,13 @@ void BM_CobcE(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_CobolPreprocessWarm)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CobolPreprocessWarm)->Arg(10000)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond);
 // Every iteration is a first use; the smaller programs take more of them, so
 // that their figures are not one short run's chance.
 BENCHMARK(BM_CobolPreprocessFirstUse)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_CobolPreprocessFirstUse)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_CobolPreprocessFirstUse)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CobolPreprocessFirstUse)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(2);
 // Manual time: the child's processor time.
-BENCHMARK(BM_CobcE)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_CobcE)->Arg(10000)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 BENCHMARK_MAIN();

@@ -22,8 +22,10 @@ namespace host_memory {
 // pool of workers starts.
 bool SetUpHeaps();
 
-// Freed large blocks stay with the process until ReleaseFreedBlocks. False
-// when the allocator refused. Called by a worker before each file.
+// Freed large blocks stay with the process until ReleaseFreedBlocks (under
+// mimalloc those up to about 16 MB: a larger block has a mapping of its own,
+// which goes when the block is freed). False when the allocator refused.
+// Called by a worker before each file.
 bool KeepFreedBlocks();
 
 // Hands the free memory the allocator keeps back to the system, from every

@@ -370,9 +370,8 @@ bool CDbModuleCodeDuplication::WriteRunFile(std::vector<SBlockPair>& pairs, std:
     m_nRunFiles = static_cast<int>(runFiles.size());
     std::sort(pairs.begin(), pairs.end(), CompareBlockPairs);
     std::FILE* pFile = CHostFileSystem::OpenFile(path.GetPath().GetString(), "wb");
-    bool bWritten =
-        pFile != nullptr && CHostFileSystem::WriteFile(pFile, pairs.data(), pairs.size() * sizeof(SBlockPair)) ==
-                                pairs.size() * sizeof(SBlockPair);
+    const size_t nBytes = pairs.size() * sizeof(SBlockPair);
+    bool bWritten = pFile != nullptr && CHostFileSystem::WriteFile(pFile, pairs.data(), nBytes) == nBytes;
     if (pFile != nullptr)
         bWritten = std::fclose(pFile) == 0 && bWritten;
     if (!bWritten)

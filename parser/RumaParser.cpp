@@ -68,7 +68,7 @@ void CRumaParser::Reset()
     aTempValues.RemoveAll();
     aValues.RemoveAll();
     astrNodeNames.RemoveAll();
-    lstParseActions.RemoveAll();
+    lstParseActions.Clear();
     lstForest.RemoveAll();
     m_aFlat.clear();
     m_aFlatPositions.clear();
@@ -82,8 +82,8 @@ void CRumaParser::Reset()
     pfnProgress = nullptr;
     aRuleAction.RemoveAll();
     aRuleDefaultAction.RemoveAll();
-    lstActions.RemoveAll();
-    lstDefaultActions.RemoveAll();
+    lstActions.Clear();
+    lstDefaultActions.Clear();
     ResetTables();
     // Large sources make large forests: grow the node pool in big steps.
     lstForest.aNodes.SetSize(0, 10000);

@@ -7,6 +7,10 @@
 // file (".par"), from a token definition file and a BNF grammar file, or from
 // both texts in memory; it then parses any number of texts one after the
 // other and hands out the parse tree of the last parse.
+// A copy of a parser shares the action trees and the tokenizer's scan plan
+// with its original, as a parse only reads them: the workers of a job each
+// take a copy of the parser the job read, and copying costs little. A copy
+// that changes its trees (CRumaActionTreesRef::Edit) changes its own.
 //
 // The engine is self-hosting: the action blocks of a grammar are parsed by a
 // private parser built from the action language's token definitions and
@@ -91,14 +95,14 @@ public:
     CStdArray<int> aTempValues;              // values made during the current reduction
     CStdArray<int> aValues;                  // value stack: forest entries, -1 empty
     CStdStringArrayEx astrNodeNames;         // text of every installed action node by index
-    CRumaActionTreeList lstParseActions;     // the action trees the parse runs
+    CRumaActionTreesRef lstParseActions;     // the action trees the parse runs
     CRumaParseTreeList lstForest;            // the parse forest
     CRumaParseTreeNode nodeTemplate;         // data of each new forest node
     PFNRUMAPARSEPROGRESS pfnProgress = nullptr;
     CStdArray<int> aRuleAction;              // by rule - 1: entry in lstActions, -1 none
     CStdArray<int> aRuleDefaultAction;       // by rule - 1: entry in lstDefaultActions
-    CRumaActionTreeList lstActions;          // compiled action blocks
-    CRumaActionTreeList lstDefaultActions;   // default trees
+    CRumaActionTreesRef lstActions;          // compiled action blocks
+    CRumaActionTreesRef lstDefaultActions;   // default trees
 
     // ---- object ----------------------------------------------------------------
     CRumaParser();
@@ -238,7 +242,7 @@ public:
     bool Export(const CStdString& path);
     bool Import(const CStdString& path);
     void InstallActions(int mode);
-    void InstallActionList(const CRumaActionTreeList& list, const CStdArray<int>& aEntries);
+    void InstallActionList(const CRumaActionTreesRef& list, const CStdArray<int>& aEntries);
     void CountSymbolUses(int iRule);
     // True when every array the driver and tree building index agrees with
     // the counts (used on every loaded parser file).

@@ -101,7 +101,7 @@ bool CRumaParser::Write(CStdSerializer& serializer) const
            serializer.WriteIntArray(aActionBase) && serializer.WriteIntArray(aGotoBase) &&
            serializer.WriteIntArray(aCheck) && serializer.WriteIntArray(aTable) &&
            serializer.WriteIntArray(aRuleAction) && serializer.WriteIntArray(aRuleDefaultAction) &&
-           serializer.SaveObject(lstActions) && serializer.SaveObject(lstDefaultActions);
+           serializer.SaveObject(lstActions.Get()) && serializer.SaveObject(lstDefaultActions.Get());
 }
 
 bool CRumaParser::Read(CStdSerializer& serializer)
@@ -119,8 +119,8 @@ bool CRumaParser::Read(CStdSerializer& serializer)
         serializer.ReadIntArray(aDefaultReduction) && serializer.ReadIntArray(aDefaultGoto) &&
         serializer.ReadIntArray(aActionBase) && serializer.ReadIntArray(aGotoBase) && serializer.ReadIntArray(aCheck) &&
         serializer.ReadIntArray(aTable) && serializer.ReadIntArray(aRuleAction) &&
-        serializer.ReadIntArray(aRuleDefaultAction) && serializer.LoadObject(lstActions) &&
-        serializer.LoadObject(lstDefaultActions);
+        serializer.ReadIntArray(aRuleDefaultAction) && serializer.LoadObject(lstActions.Edit()) &&
+        serializer.LoadObject(lstDefaultActions.Edit());
     if (!bRead)
     {
         Reset();
@@ -238,11 +238,11 @@ bool CRumaParser::CheckTables(CStdString& reason) const
     for (int r = 0; r < nRules; ++r)
     {
         const int action = aRuleAction[r];
-        if (action != -1 && (!lstActions.IsTree(action) || !CheckReferences(lstActions, action, aRuleLength[r])))
+        if (action != -1 && (!lstActions->IsTree(action) || !CheckReferences(lstActions, action, aRuleLength[r])))
             return false;
         const int fallback = aRuleDefaultAction[r];
         if (fallback != -1 &&
-            (!lstDefaultActions.IsTree(fallback) || !CheckReferences(lstDefaultActions, fallback, aRuleLength[r])))
+            (!lstDefaultActions->IsTree(fallback) || !CheckReferences(lstDefaultActions, fallback, aRuleLength[r])))
             return false;
     }
     reason.Empty();
@@ -305,7 +305,8 @@ void CRumaParser::InstallActions(int mode)
         break;
     case ACTION_MODE_MERGED:
     {
-        CRumaActionTreeList merged = lstActions;
+        CRumaActionTreesRef merged;
+        merged = lstActions.Get();
         CStdArray<int> entries;
         entries.SetSize(aRuleAction.GetSize());
         for (int r = 0; r < aRuleAction.GetSize(); ++r)
@@ -314,8 +315,9 @@ void CRumaParser::InstallActions(int mode)
             const int fallback = r < aRuleDefaultAction.GetSize() ? aRuleDefaultAction[r] : -1;
             if (entries[r] == -1 && fallback != -1)
             {
-                const int copy = merged.CopyNodes(lstDefaultActions, lstDefaultActions.GetTreeRoot(fallback), -1);
-                entries[r] = merged.AddTree(copy);
+                const int copy =
+                    merged.Edit().CopyNodes(lstDefaultActions, lstDefaultActions->GetTreeRoot(fallback), -1);
+                entries[r] = merged.Edit().AddTree(copy);
             }
         }
         InstallActionList(merged, entries);
@@ -326,15 +328,15 @@ void CRumaParser::InstallActions(int mode)
     }
 }
 
-void CRumaParser::InstallActionList(const CRumaActionTreeList& list, const CStdArray<int>& aEntries)
+void CRumaParser::InstallActionList(const CRumaActionTreesRef& list, const CStdArray<int>& aEntries)
 {
     lstParseActions = list;
 
     // The text of every node by node index, for the names of the nodes the
     // reductions make.
     int highest = -1;
-    for (int node = 0; node < lstParseActions.GetSlotCount(); ++node)
-        if (lstParseActions.IsNode(node))
+    for (int node = 0; node < lstParseActions->GetSlotCount(); ++node)
+        if (lstParseActions->IsNode(node))
             highest = node;
     astrNodeNames.RemoveAll();
     if (highest >= 0)
@@ -342,8 +344,8 @@ void CRumaParser::InstallActionList(const CRumaActionTreeList& list, const CStdA
         CStdArray<CStdString> texts;
         texts.SetSize(highest + 1);
         for (int node = 0; node <= highest; ++node)
-            if (lstParseActions.IsNode(node))
-                texts[node] = lstParseActions.ItemAt(node).strText;
+            if (lstParseActions->IsNode(node))
+                texts[node] = lstParseActions->ItemAt(node).strText;
         astrNodeNames.SetElements(texts);
     }
 
@@ -366,15 +368,15 @@ void CRumaParser::CountSymbolUses(int iRule)
     for (int i = 0; i < length; ++i)
         counts[i] = 0;
     const int entry = iRule < aRuleActionIndex.GetSize() ? aRuleActionIndex[iRule] : -1;
-    if (!lstParseActions.IsTree(entry))
+    if (!lstParseActions->IsTree(entry))
         return;
     CStdArray<int> nodes;
-    for (int root = lstParseActions.GetTreeRoot(entry); lstParseActions.IsNode(root);
-         root = lstParseActions.NextSibling(root))
-        lstParseActions.CollectNodes(nodes, TREE_PRE_ORDER, root);
+    for (int root = lstParseActions->GetTreeRoot(entry); lstParseActions->IsNode(root);
+         root = lstParseActions->NextSibling(root))
+        lstParseActions->CollectNodes(nodes, TREE_PRE_ORDER, root);
     for (const int n : nodes)
     {
-        const CRumaActionTreeNode& item = lstParseActions.ItemAt(n);
+        const CRumaActionTreeNode& item = lstParseActions->ItemAt(n);
         if (item.iKind == ACT_SYMBOL && item.iValue >= 0 && item.iValue < length)
             ++counts[item.iValue];
     }

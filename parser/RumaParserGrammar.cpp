@@ -421,18 +421,18 @@ bool CRumaParser::CheckActionReferences(int iRule) const
 {
     if (iRule < 0 || iRule >= aRuleAction.GetSize())
         return true;
-    const int first = lstActions.GetTreeRoot(aRuleAction[iRule]);
+    const int first = lstActions->GetTreeRoot(aRuleAction[iRule]);
     if (first == -1)
         return true;
     int length = 0;
     for (int item = aRuleItem[iRule]; item < aItems.GetSize() && aItems[item] > 0; ++item)
         ++length;
     CStdArray<int> nodes;
-    for (int root = first; lstActions.IsNode(root); root = lstActions.NextSibling(root))
-        lstActions.CollectNodes(nodes, TREE_PRE_ORDER, root);
+    for (int root = first; lstActions->IsNode(root); root = lstActions->NextSibling(root))
+        lstActions->CollectNodes(nodes, TREE_PRE_ORDER, root);
     for (const int n : nodes)
     {
-        const CRumaActionTreeNode& item = lstActions.ItemAt(n);
+        const CRumaActionTreeNode& item = lstActions->ItemAt(n);
         if (item.iKind == ACT_SYMBOL && (item.iValue < 0 || item.iValue >= length))
             return false;
     }
@@ -494,10 +494,11 @@ CStdString CRumaParser::FormatGrammarErrorIn(const CRumaTokenizer* pTokens, int 
 
 int CRumaParser::AddDefaultAction(const CStdString& lhsName)
 {
-    const int entry = lstDefaultActions.AddTreeNode(CRumaActionTreeNode(ACT_NODE, -1));
-    const int root = lstDefaultActions.GetTreeRoot(entry);
-    lstDefaultActions.AddNode(CRumaActionTreeNode(ACT_NODE_NAME, -1, "<" + lhsName + ">"), root, TREE_LAST_CHILD);
-    lstDefaultActions.AddNode(CRumaActionTreeNode(ACT_ALL, -1), root, TREE_LAST_CHILD);
+    const int entry = lstDefaultActions.Edit().AddTreeNode(CRumaActionTreeNode(ACT_NODE, -1));
+    const int root = lstDefaultActions->GetTreeRoot(entry);
+    lstDefaultActions.Edit().AddNode(CRumaActionTreeNode(ACT_NODE_NAME, -1, "<" + lhsName + ">"), root,
+                                     TREE_LAST_CHILD);
+    lstDefaultActions.Edit().AddNode(CRumaActionTreeNode(ACT_ALL, -1), root, TREE_LAST_CHILD);
     return entry;
 }
 
@@ -509,7 +510,7 @@ int CRumaParser::CompileActionText(CRumaParser& actionParser, const CStdString& 
     CRumaParseTree tree;
     actionParser.GetParseTree(tree);
     if (tree.GetRoot() == -1)
-        return lstActions.AddTreeNode(CRumaActionTreeNode(ACT_EMPTY, -1));
+        return lstActions.Edit().AddTreeNode(CRumaActionTreeNode(ACT_EMPTY, -1));
     return CompileAction(tree, tree.GetRoot(), false);
 }
 
@@ -775,8 +776,8 @@ bool CRumaParser::ReadGrammar(const CStdStringArrayEx& tokenNames, const CStdStr
     ResetTables();
     aRuleAction.RemoveAll();
     aRuleDefaultAction.RemoveAll();
-    lstActions.RemoveAll();
-    lstDefaultActions.RemoveAll();
+    lstActions.Clear();
+    lstDefaultActions.Clear();
     aTranslate.SetSize(tokenNames.GetSize());
     for (int i = 0; i < aTranslate.GetSize(); ++i)
         aTranslate[i] = -1;
@@ -828,13 +829,13 @@ int CRumaParser::CompileConstruct(const CRumaParseTree& tree, int node, int kind
 {
     CStdArray<int> operands;
     CollectOperands(tree, node, operands);
-    const int entry = lstActions.AddTreeNode(CRumaActionTreeNode(kind, -1));
-    const int root = lstActions.GetTreeRoot(entry);
+    const int entry = lstActions.Edit().AddTreeNode(CRumaActionTreeNode(kind, -1));
+    const int root = lstActions->GetTreeRoot(entry);
     for (const int operand : operands)
     {
         const int compiled = CompileAction(tree, operand, true);
         if (compiled != -1)
-            lstActions.MergeTree(compiled, root, TREE_LAST_CHILD);
+            lstActions.Edit().MergeTree(compiled, root, TREE_LAST_CHILD);
     }
     return entry;
 }
@@ -851,8 +852,8 @@ int CRumaParser::CompileAction(const CRumaParseTree& tree, int node, bool bSingl
             result = entry;
             return;
         }
-        const int last = lstActions.GetLastSibling(lstActions.GetTreeRoot(result));
-        lstActions.MergeTree(entry, last, TREE_AFTER);
+        const int last = lstActions->GetLastSibling(lstActions->GetTreeRoot(result));
+        lstActions.Edit().MergeTree(entry, last, TREE_AFTER);
     };
 
     int a = node;
@@ -924,33 +925,33 @@ int CRumaParser::CompileAction(const CRumaParseTree& tree, int node, bool bSingl
         }
         else if (label == "<leaf-symbol-index>")
         {
-            result = lstActions.AddTreeNode(
+            result = lstActions.Edit().AddTreeNode(
                 CRumaActionTreeNode(ACT_SYMBOL, LeadingNumber(tree.GetNodeName(tree.FirstChild(a)))));
         }
         else if (label == "<leaf-node-index>")
         {
-            result = lstActions.AddTreeNode(
+            result = lstActions.Edit().AddTreeNode(
                 CRumaActionTreeNode(ACT_CHILD_INDEX, LeadingNumber(tree.GetNodeName(tree.FirstChild(a)))));
         }
         else if (label == "<leaf-wildcard>")
         {
-            result = lstActions.AddTreeNode(CRumaActionTreeNode(ACT_CHILD_INDEX, ACT_WILDCARD));
+            result = lstActions.Edit().AddTreeNode(CRumaActionTreeNode(ACT_CHILD_INDEX, ACT_WILDCARD));
         }
         else if (label == "<leaf-node-name>")
         {
-            result =
-                lstActions.AddTreeNode(CRumaActionTreeNode(ACT_NODE_NAME, -1, LeafTexts(tree, tree.FirstChild(a))));
+            result = lstActions.Edit().AddTreeNode(
+                CRumaActionTreeNode(ACT_NODE_NAME, -1, LeafTexts(tree, tree.FirstChild(a))));
         }
         else if (label == "<leaf-token-name>")
         {
-            result =
-                lstActions.AddTreeNode(CRumaActionTreeNode(ACT_TOKEN_NAME, -1, tree.GetNodeName(tree.FirstChild(a))));
+            result = lstActions.Edit().AddTreeNode(
+                CRumaActionTreeNode(ACT_TOKEN_NAME, -1, tree.GetNodeName(tree.FirstChild(a))));
         }
         else if (label == "<leaf-parm>")
         {
             const int number = tree.NextSibling(tree.FirstChild(a));
-            result =
-                lstActions.AddTreeNode(CRumaActionTreeNode(ACT_PARAMETER, LeadingNumber(tree.GetNodeName(number))));
+            result = lstActions.Edit().AddTreeNode(
+                CRumaActionTreeNode(ACT_PARAMETER, LeadingNumber(tree.GetNodeName(number))));
         }
         if (bSingle)
             return result;
@@ -966,11 +967,11 @@ void CRumaParser::GetGrammarTree(CRumaGrammarTree& tree) const
     auto copyAction = [&](int iRule, int actionNode) {
         // Copies one action node under parent; returns the node it made.
         std::function<int(int, int)> copy = [&](int a, int parent) -> int {
-            if (!lstActions.IsNode(a))
+            if (!lstActions->IsNode(a))
                 return -1;
-            const CRumaActionTreeNode& item = lstActions.ItemAt(a);
-            const int first = lstActions.FirstChild(a);
-            const int second = lstActions.NextSibling(first);
+            const CRumaActionTreeNode& item = lstActions->ItemAt(a);
+            const int first = lstActions->FirstChild(a);
+            const int second = lstActions->NextSibling(first);
             switch (item.iKind)
             {
             case ACT_LOOP:
@@ -1027,7 +1028,7 @@ void CRumaParser::GetGrammarTree(CRumaGrammarTree& tree) const
             }
         };
         const int entry = iRule < aRuleAction.GetSize() ? aRuleAction[iRule] : -1;
-        for (int root = lstActions.GetTreeRoot(entry); lstActions.IsNode(root); root = lstActions.NextSibling(root))
+        for (int root = lstActions->GetTreeRoot(entry); lstActions->IsNode(root); root = lstActions->NextSibling(root))
             copy(root, actionNode);
     };
     tree.BuildFromGrammar(*this, aRuleAction, copyAction);

@@ -217,9 +217,9 @@ void CRumaParser::Shift(int iToken)
 // evaluation order; false for anything else.
 bool CRumaParser::CollectFlatPositions(int node, std::vector<int>& positions) const
 {
-    if (!lstParseActions.IsNode(node))
+    if (!lstParseActions->IsNode(node))
         return false;
-    const CRumaActionTreeNode& item = lstParseActions.ItemAt(node);
+    const CRumaActionTreeNode& item = lstParseActions->ItemAt(node);
     if (item.iKind == ACT_SYMBOL)
     {
         positions.push_back(item.iValue);
@@ -227,7 +227,7 @@ bool CRumaParser::CollectFlatPositions(int node, std::vector<int>& positions) co
     }
     if (item.iKind != ACT_JOIN)
         return false;
-    for (int child = lstParseActions.FirstChild(node); child != -1; child = lstParseActions.NextSibling(child))
+    for (int child = lstParseActions->FirstChild(node); child != -1; child = lstParseActions->NextSibling(child))
         if (!CollectFlatPositions(child, positions))
             return false;
     return true;
@@ -306,7 +306,7 @@ void CRumaParser::PrepareFlatActions()
             continue;
         int action = -1;
         if (r < aRuleActionIndex.GetSize())
-            action = lstParseActions.GetTreeRoot(aRuleActionIndex[r]);
+            action = lstParseActions->GetTreeRoot(aRuleActionIndex[r]);
         int iName = -1;
         bool bAll = false;  // all right-side values, as a join of every position
         bool bRefs = false; // symbol references, which the use counts must agree with
@@ -318,9 +318,9 @@ void CRumaParser::PrepareFlatActions()
         else
         {
             // A further root is a link directive, which the full evaluation runs.
-            if (lstParseActions.NextSibling(action) != -1)
+            if (lstParseActions->NextSibling(action) != -1)
                 continue;
-            const CRumaActionTreeNode& item = lstParseActions.ItemAt(action);
+            const CRumaActionTreeNode& item = lstParseActions->ItemAt(action);
             switch (item.iKind)
             {
             case ACT_ALL:
@@ -339,13 +339,13 @@ void CRumaParser::PrepareFlatActions()
                 break;
             case ACT_NODE:
             {
-                const int head = lstParseActions.FirstChild(action);
-                const int group = lstParseActions.NextSibling(head);
-                if (lstParseActions.GetKind(head) != ACT_NODE_NAME || lstParseActions.FirstChild(head) != -1 ||
+                const int head = lstParseActions->FirstChild(action);
+                const int group = lstParseActions->NextSibling(head);
+                if (lstParseActions->GetKind(head) != ACT_NODE_NAME || lstParseActions->FirstChild(head) != -1 ||
                     group == -1)
                     continue;
                 iName = head;
-                if (lstParseActions.GetKind(group) == ACT_ALL)
+                if (lstParseActions->GetKind(group) == ACT_ALL)
                 {
                     bAll = true;
                     break;
@@ -566,7 +566,7 @@ void CRumaParser::Reduce(int iRule, int nLength)
         {
             int action = -1;
             if (iRule >= 0 && iRule < aRuleActionIndex.GetSize())
-                action = lstParseActions.GetTreeRoot(aRuleActionIndex[iRule]);
+                action = lstParseActions->GetTreeRoot(aRuleActionIndex[iRule]);
             if (action != -1)
                 RunLinkDirectives(action, nLength, first, last);
             static const CStdArray<int> noParameters;
@@ -607,9 +607,9 @@ int CRumaParser::Evaluate(int node, int nLength, const CStdArray<int>& aParamete
 {
     if (node == -1)
         return JoinAll(nLength);
-    if (!lstParseActions.IsNode(node))
+    if (!lstParseActions->IsNode(node))
         return -1;
-    switch (lstParseActions.ItemAt(node).iKind)
+    switch (lstParseActions->ItemAt(node).iKind)
     {
     case ACT_ALL:
     case ACT_LINK:
@@ -617,7 +617,7 @@ int CRumaParser::Evaluate(int node, int nLength, const CStdArray<int>& aParamete
     case ACT_JOIN:
     {
         std::vector<int> values;
-        for (int child = lstParseActions.FirstChild(node); child != -1; child = lstParseActions.NextSibling(child))
+        for (int child = lstParseActions->FirstChild(node); child != -1; child = lstParseActions->NextSibling(child))
             values.push_back(Evaluate(child, nLength, aParameters, iFirst, iLast));
         return values.empty() ? -1 : Join(values.data(), static_cast<int>(values.size()));
     }
@@ -642,9 +642,9 @@ int CRumaParser::Evaluate(int node, int nLength, const CStdArray<int>& aParamete
 
 int CRumaParser::EvaluateSymbolReference(int node, int nLength)
 {
-    if (!lstParseActions.IsNode(node))
+    if (!lstParseActions->IsNode(node))
         return -1;
-    const int j = lstParseActions.ItemAt(node).iValue;
+    const int j = lstParseActions->ItemAt(node).iValue;
     const int size = aValues.GetSize();
     if (j < 0 || j >= nLength || nLength > size || j >= aSymbolUses.GetSize())
         return -1;
@@ -671,9 +671,9 @@ int CRumaParser::EvaluateSymbolReference(int node, int nLength)
 
 int CRumaParser::EvaluateParameter(int node, const CStdArray<int>& aParameters)
 {
-    if (!lstParseActions.IsNode(node))
+    if (!lstParseActions->IsNode(node))
         return -1;
-    const int n = lstParseActions.ItemAt(node).iValue;
+    const int n = lstParseActions->ItemAt(node).iValue;
     if (n < 0 || n >= aParameters.GetSize())
         return -1;
     const int copy = lstForest.CopyEntry(aParameters[n]);
@@ -686,26 +686,26 @@ int CRumaParser::EvaluateParameter(int node, const CStdArray<int>& aParameters)
 // subtree at `node` will make, so that all evaluations but the last copy.
 void CRumaParser::RaiseUses(int node, int nLength)
 {
-    if (!lstParseActions.IsNode(node))
+    if (!lstParseActions->IsNode(node))
         return;
     std::vector<int> pending{node};
     while (!pending.empty())
     {
         const int n = pending.back();
         pending.pop_back();
-        const CRumaActionTreeNode& item = lstParseActions.ItemAt(n);
+        const CRumaActionTreeNode& item = lstParseActions->ItemAt(n);
         if (item.iKind == ACT_SYMBOL && item.iValue >= 0 && item.iValue < nLength &&
             item.iValue < aSymbolUses.GetSize())
             ++aSymbolUses[item.iValue];
-        for (int c = lstParseActions.FirstChild(n); c != -1; c = lstParseActions.NextSibling(c))
+        for (int c = lstParseActions->FirstChild(n); c != -1; c = lstParseActions->NextSibling(c))
             pending.push_back(c);
     }
 }
 
 int CRumaParser::EvaluateNode(int node, int nLength, const CStdArray<int>& aParameters, int iFirst, int iLast)
 {
-    const int head = lstParseActions.FirstChild(node);
-    const int group = lstParseActions.NextSibling(head);
+    const int head = lstParseActions->FirstChild(node);
+    const int group = lstParseActions->NextSibling(head);
     const int parents = Evaluate(head, nLength, aParameters, iFirst, iLast);
     if (parents == -1 || !lstForest.IsTree(parents))
         return -1;
@@ -734,14 +734,14 @@ int CRumaParser::EvaluateNode(int node, int nLength, const CStdArray<int>& aPara
 
 int CRumaParser::EvaluateChild(int node, int nLength, const CStdArray<int>& aParameters, int iFirst, int iLast)
 {
-    const int treeNode = lstParseActions.FirstChild(node);
-    const int indexNode = lstParseActions.NextSibling(treeNode);
+    const int treeNode = lstParseActions->FirstChild(node);
+    const int indexNode = lstParseActions->NextSibling(treeNode);
     const int tree = Evaluate(treeNode, nLength, aParameters, iFirst, iLast);
     if (tree == -1 || !lstForest.IsTree(tree))
         return -1;
-    if (lstParseActions.GetKind(indexNode) != ACT_CHILD_INDEX)
+    if (lstParseActions->GetKind(indexNode) != ACT_CHILD_INDEX)
         return -1;
-    const int n = lstParseActions.ItemAt(indexNode).iValue;
+    const int n = lstParseActions->ItemAt(indexNode).iValue;
     std::vector<int> selections;
     for (int x = lstForest.GetTreeRoot(tree); lstForest.IsNode(x); x = lstForest.NextSibling(x))
     {
@@ -774,13 +774,13 @@ int CRumaParser::EvaluateChild(int node, int nLength, const CStdArray<int>& aPar
 
 int CRumaParser::EvaluateFind(int node, int nLength, const CStdArray<int>& aParameters, int iFirst, int iLast)
 {
-    const int treeNode = lstParseActions.FirstChild(node);
+    const int treeNode = lstParseActions->FirstChild(node);
     const int tree = Evaluate(treeNode, nLength, aParameters, iFirst, iLast);
     if (tree == -1 || !lstForest.IsTree(tree))
         return -1;
     CStdArray<CStdString> names;
-    for (int n = lstParseActions.NextSibling(treeNode); n != -1; n = lstParseActions.NextSibling(n))
-        names.Add(lstParseActions.ItemAt(n).strText);
+    for (int n = lstParseActions->NextSibling(treeNode); n != -1; n = lstParseActions->NextSibling(n))
+        names.Add(lstParseActions->ItemAt(n).strText);
     const int head = lstForest.GetTreeRoot(tree);
     if (!lstForest.IsNode(head))
         return -1;
@@ -826,15 +826,15 @@ int CRumaParser::EvaluateFind(int node, int nLength, const CStdArray<int>& aPara
 
 int CRumaParser::EvaluateLoop(int node, int nLength, const CStdArray<int>& aParameters, int iFirst, int iLast)
 {
-    const int body = lstParseActions.FirstChild(node);
-    const int firstArgument = lstParseActions.NextSibling(body);
+    const int body = lstParseActions->FirstChild(node);
+    const int firstArgument = lstParseActions->NextSibling(body);
     if (body == -1 || firstArgument == -1)
         return JoinAll(nLength);
     (void)aParameters; // arguments are evaluated without parameters
 
     static const CStdArray<int> noParameters;
     std::vector<int> arguments;
-    for (int a = firstArgument; a != -1; a = lstParseActions.NextSibling(a))
+    for (int a = firstArgument; a != -1; a = lstParseActions->NextSibling(a))
     {
         const int value = Evaluate(a, nLength, noParameters, iFirst, iLast);
         if (value == -1 || !lstForest.IsTree(value) || !lstForest.IsNode(lstForest.GetTreeRoot(value)))
@@ -904,15 +904,15 @@ int CRumaParser::EvaluateLoop(int node, int nLength, const CStdArray<int>& aPara
 void CRumaParser::RunLinkDirectives(int node, int nLength, int iFirst, int iLast)
 {
     static const CStdArray<int> noParameters;
-    for (int root = node; lstParseActions.IsNode(root); root = lstParseActions.NextSibling(root))
+    for (int root = node; lstParseActions->IsNode(root); root = lstParseActions->NextSibling(root))
     {
-        if (lstParseActions.ItemAt(root).iKind != ACT_LINK)
+        if (lstParseActions->ItemAt(root).iKind != ACT_LINK)
             continue;
-        const int treeNode = lstParseActions.FirstChild(root);
-        const int nameNode = lstParseActions.NextSibling(treeNode);
-        if (!lstParseActions.IsNode(nameNode))
+        const int treeNode = lstParseActions->FirstChild(root);
+        const int nameNode = lstParseActions->NextSibling(treeNode);
+        if (!lstParseActions->IsNode(nameNode))
             continue;
-        const CStdString name = lstParseActions.ItemAt(nameNode).strText;
+        const CStdString name = lstParseActions->ItemAt(nameNode).strText;
         const int value = Evaluate(treeNode, nLength, noParameters, iFirst, iLast);
         if (value == -1 || !lstForest.IsTree(value))
             continue;

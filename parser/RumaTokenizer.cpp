@@ -359,15 +359,19 @@ bool CRumaTokenizer::LiteralPrefixes(const CRumaRegEx& rx, std::vector<std::stri
     return !prefixes.empty();
 }
 
+const std::shared_ptr<const CRumaTokenizer::SPlan>& CRumaTokenizer::EmptyPlan()
+{
+    static const std::shared_ptr<const SPlan> empty = std::make_shared<const SPlan>();
+    return empty;
+}
+
 void CRumaTokenizer::BuildPlan()
 {
     const CRumaTokenDefTree& tree = m_stream.tokenDefs.Get();
     const int slots = tree.GetSlotCount();
-    m_aOwnerOf.assign(static_cast<size_t>(slots), -1);
-    m_aListStart.clear();
-    m_aCandidates.clear();
-    m_aPrefixes.clear();
-    m_aSteps.clear();
+    auto pPlan = std::make_shared<SPlan>();
+    SPlan& plan = *pPlan;
+    plan.aOwnerOf.assign(static_cast<size_t>(slots), -1);
     std::vector<int> entries;
     std::vector<int> candidateOf(static_cast<size_t>(slots), -1);
     std::vector<SStep> steps;
@@ -383,7 +387,7 @@ void CRumaTokenizer::BuildPlan()
         cand.bContainer = tree.HasCandidateLists(node);
         if (def != nullptr && MakeSteps(def->rx, steps, sub))
         {
-            const int base = static_cast<int>(m_aSteps.size());
+            const int base = static_cast<int>(plan.aSteps.size());
             const int subBase = base + static_cast<int>(steps.size());
             cand.iFirstStep = base;
             cand.nSteps = static_cast<int>(steps.size());
@@ -394,9 +398,9 @@ void CRumaTokenizer::BuildPlan()
                     st.iOpen += subBase;
                     st.iClose += subBase;
                 }
-                m_aSteps.push_back(st);
+                plan.aSteps.push_back(st);
             }
-            m_aSteps.insert(m_aSteps.end(), sub.begin(), sub.end());
+            plan.aSteps.insert(plan.aSteps.end(), sub.begin(), sub.end());
             // Which match lengths of 0, 1 or 2+ can be reached, and what the
             // second character of a 2+ match can be (all characters once
             // an area may cover it).
@@ -443,13 +447,13 @@ void CRumaTokenizer::BuildPlan()
             std::vector<std::string> prefixes;
             if (LiteralPrefixes(def->rx, prefixes))
             {
-                cand.iPrefixes = static_cast<int>(m_aPrefixes.size());
+                cand.iPrefixes = static_cast<int>(plan.aPrefixes.size());
                 cand.bPrefixCase = def->rx.bCaseSensitive;
-                m_aPrefixes.push_back(std::move(prefixes));
+                plan.aPrefixes.push_back(std::move(prefixes));
             }
         }
-        candidateOf[static_cast<size_t>(node)] = static_cast<int>(m_aCandidates.size());
-        m_aCandidates.push_back(cand);
+        candidateOf[static_cast<size_t>(node)] = static_cast<int>(plan.aCandidates.size());
+        plan.aCandidates.push_back(cand);
         return candidateOf[static_cast<size_t>(node)];
     };
 
@@ -458,52 +462,51 @@ void CRumaTokenizer::BuildPlan()
     {
         if (!tree.HasCandidateLists(node))
             continue;
-        m_aOwnerOf[static_cast<size_t>(node)] = owners++;
+        plan.aOwnerOf[static_cast<size_t>(node)] = owners++;
         const CRumaTokenDef& def = tree.ItemAt(node);
         for (int code = 0; code < 256; ++code)
         {
-            m_aListStart.push_back(static_cast<int>(entries.size()));
+            plan.aListStart.push_back(static_cast<int>(entries.size()));
             for (const int pattern : def.aaCandidates[code])
                 entries.push_back(tree.IsNode(pattern) ? candidate(pattern) : -1);
         }
-        m_aListStart.push_back(static_cast<int>(entries.size()));
+        plan.aListStart.push_back(static_cast<int>(entries.size()));
     }
     // Long lists (letters of a keyword-rich language) are split further by
     // the character after the first: sub-list c2 keeps, in list order, the
     // candidates whose match can have c2 second or can be shorter than two
     // characters; sub-list 256 serves the last character of a fragment.
-    m_aSubIndex.assign(static_cast<size_t>(owners) * 256, -1);
-    m_aSubStart.clear();
-    m_aSubEntries.clear();
+    plan.aSubIndex.assign(static_cast<size_t>(owners) * 256, -1);
     for (int o = 0; o < owners; ++o)
     {
         for (int code = 0; code < 256; ++code)
         {
-            const int first = m_aListStart[static_cast<size_t>(o) * 257 + static_cast<size_t>(code)];
-            const int last = m_aListStart[static_cast<size_t>(o) * 257 + static_cast<size_t>(code) + 1];
+            const int first = plan.aListStart[static_cast<size_t>(o) * 257 + static_cast<size_t>(code)];
+            const int last = plan.aListStart[static_cast<size_t>(o) * 257 + static_cast<size_t>(code) + 1];
             if (last - first < kSubListMin)
                 continue;
-            m_aSubIndex[static_cast<size_t>(o) * 256 + static_cast<size_t>(code)] =
-                static_cast<int>(m_aSubStart.size());
+            plan.aSubIndex[static_cast<size_t>(o) * 256 + static_cast<size_t>(code)] =
+                static_cast<int>(plan.aSubStart.size());
             for (int second = 0; second <= 256; ++second)
             {
-                m_aSubStart.push_back(static_cast<int>(m_aSubEntries.size()));
+                plan.aSubStart.push_back(static_cast<int>(plan.aSubEntries.size()));
                 for (int e = first; e < last; ++e)
                 {
                     const int ci = entries[static_cast<size_t>(e)];
                     if (ci < 0)
                         continue;
-                    const SCandidate& cand = m_aCandidates[static_cast<size_t>(ci)];
+                    const SCandidate& cand = plan.aCandidates[static_cast<size_t>(ci)];
                     if (cand.bNeedSecond && (second == 256 || !cand.second.Has(static_cast<unsigned char>(second))))
                         continue;
-                    m_aSubEntries.push_back(ci);
+                    plan.aSubEntries.push_back(ci);
                 }
             }
-            m_aSubStart.push_back(static_cast<int>(m_aSubEntries.size()));
+            plan.aSubStart.push_back(static_cast<int>(plan.aSubEntries.size()));
         }
     }
     // The lists name candidates directly from here on.
-    m_aListEntries = std::move(entries);
+    plan.aListEntries = std::move(entries);
+    m_pPlan = std::move(pPlan);
     m_bPlanValid = true;
 }
 
@@ -512,8 +515,8 @@ void CRumaTokenizer::GetPlanCoverage(int& planned, int& total)
     if (!m_bPlanValid)
         BuildPlan();
     planned = 0;
-    total = static_cast<int>(m_aCandidates.size());
-    for (const SCandidate& cand : m_aCandidates)
+    total = static_cast<int>(m_pPlan->aCandidates.size());
+    for (const SCandidate& cand : m_pPlan->aCandidates)
         planned += cand.nSteps >= 0 ? 1 : 0;
 }
 
@@ -590,8 +593,8 @@ int CRumaTokenizer::MatchSteps(const SStep* st, int count, const unsigned char* 
         }
         default: // STEP_AREA
         {
-            const SStep* opener = m_aSteps.data() + st->iOpen;
-            const SStep* closer = m_aSteps.data() + st->iClose;
+            const SStep* opener = m_pPlan->aSteps.data() + st->iOpen;
+            const SStep* closer = m_pPlan->aSteps.data() + st->iClose;
             const int k = MatchSteps(opener, st->nOpen, s, n, pos, lines);
             if (k < 0)
                 return -1;
@@ -683,7 +686,7 @@ inline int CRumaTokenizer::MatchCandidate(const SCandidate& cand, const CStdStri
         const unsigned char* s = reinterpret_cast<const unsigned char*>(fragment.GetString());
         const int n = fragment.GetLength();
         int pos = p;
-        for (const SStep *st = m_aSteps.data() + cand.iFirstStep, *end = st + cand.nSteps; st != end; ++st)
+        for (const SStep *st = m_pPlan->aSteps.data() + cand.iFirstStep, *end = st + cand.nSteps; st != end; ++st)
         {
             if (st->iMin == 1 && st->nMax == 1)
             {
@@ -705,7 +708,7 @@ inline int CRumaTokenizer::MatchCandidate(const SCandidate& cand, const CStdStri
     }
     if (cand.nSteps >= 0 && m_bUsePlan)
     {
-        return MatchSteps(m_aSteps.data() + cand.iFirstStep, cand.nSteps,
+        return MatchSteps(m_pPlan->aSteps.data() + cand.iFirstStep, cand.nSteps,
                           reinterpret_cast<const unsigned char*>(fragment.GetString()), fragment.GetLength(), p, lines);
     }
     if (cand.iPrefixes >= 0 && m_bUsePlan)
@@ -714,7 +717,7 @@ inline int CRumaTokenizer::MatchCandidate(const SCandidate& cand, const CStdStri
         const unsigned char* s = reinterpret_cast<const unsigned char*>(fragment.GetString());
         const int n = fragment.GetLength();
         bool bAny = false;
-        for (const std::string& prefix : m_aPrefixes[static_cast<size_t>(cand.iPrefixes)])
+        for (const std::string& prefix : m_pPlan->aPrefixes[static_cast<size_t>(cand.iPrefixes)])
         {
             const int k = static_cast<int>(prefix.size());
             if (k > n - p)
@@ -859,15 +862,16 @@ void CRumaTokenizer::ScanFragment(const CStdString& fragment, int fragmentOffset
         CallProgress(PROGRESS_BEFORE, -1);
         CallProgress(PROGRESS_BEGIN, -1);
     }
-    const int owner = rootNode >= 0 && rootNode < static_cast<int>(m_aOwnerOf.size())
-                          ? m_aOwnerOf[static_cast<size_t>(rootNode)]
+    const int owner = rootNode >= 0 && rootNode < static_cast<int>(m_pPlan->aOwnerOf.size())
+                          ? m_pPlan->aOwnerOf[static_cast<size_t>(rootNode)]
                           : -1;
     // Without lists nothing matches: every character is unmatched.
     static const int kNoList[257] = {};
-    const int* listStart = owner >= 0 ? m_aListStart.data() + static_cast<size_t>(owner) * 257 : kNoList;
-    const int* entries = m_aListEntries.data();
-    const int* subIndex = owner >= 0 && m_bUsePlan ? m_aSubIndex.data() + static_cast<size_t>(owner) * 256 : nullptr;
-    const SCandidate* cands = m_aCandidates.data();
+    const int* listStart = owner >= 0 ? m_pPlan->aListStart.data() + static_cast<size_t>(owner) * 257 : kNoList;
+    const int* entries = m_pPlan->aListEntries.data();
+    const int* subIndex =
+        owner >= 0 && m_bUsePlan ? m_pPlan->aSubIndex.data() + static_cast<size_t>(owner) * 256 : nullptr;
+    const SCandidate* cands = m_pPlan->aCandidates.data();
     const unsigned char* s = reinterpret_cast<const unsigned char*>(fragment.GetString());
 
     int threshold = 0;
@@ -915,11 +919,11 @@ void CRumaTokenizer::ScanFragment(const CStdString& fragment, int fragmentOffset
         const unsigned char next = p + 1 < n ? s[p + 1] : 0;
         if (subIndex != nullptr && subIndex[b] >= 0)
         {
-            const int* sub = m_aSubStart.data() + subIndex[b];
+            const int* sub = m_pPlan->aSubStart.data() + subIndex[b];
             const int k = rest >= 2 ? next : 256;
             first = sub[k];
             last = sub[k + 1];
-            list = m_aSubEntries.data();
+            list = m_pPlan->aSubEntries.data();
         }
         int best = -1;
         int bestCand = -1;

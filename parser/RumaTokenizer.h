@@ -30,6 +30,7 @@
 #include "parser/RumaTokenStream.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -180,7 +181,7 @@ private:
         int64_t iMin = 1;
         int64_t nMax = 1;
         int iSingle = -1; // the one character of the class, -1 when it has more
-        int iOpen = 0;    // AREA: opener steps (class steps) in m_aSteps
+        int iOpen = 0;    // AREA: opener steps (class steps) in aSteps
         int nOpen = 0;
         int iClose = 0; // AREA: closer steps; nClose -1: the end of the line
         int nClose = -1;
@@ -202,14 +203,14 @@ private:
     {
         int node = -1; // pattern node
         int idToken = -1;
-        int iFirstStep = 0; // into m_aSteps
+        int iFirstStep = 0; // into aSteps
         int nSteps = -1;    // -1: matched by CRumaRegEx
         bool bContainer = false;
         bool bClassesOnly = false; // every step is a character class
         bool bNeedSecond = false;  // every match is 2+ long and its 2nd character is in `second`
         SClass second;
         // A pattern matched by CRumaRegEx whose every match starts with one
-        // of the literal texts m_aPrefixes[iPrefixes] (compared as the
+        // of the literal texts aPrefixes[iPrefixes] (compared as the
         // pattern compares); -1 when that cannot be told.
         int iPrefixes = -1;
         bool bPrefixCase = true;
@@ -270,15 +271,23 @@ private:
     int m_nPollCountdown = 0;
     bool m_bUsePlan = true;
     bool m_bPlanValid = false;
-    std::vector<int> m_aOwnerOf;     // node -> list owner number, -1
-    std::vector<int> m_aListStart;   // owner * 257 + code -> first entry of the list
-    std::vector<int> m_aListEntries; // candidate number per list entry (-1: none)
-    std::vector<int> m_aSubIndex;    // owner * 256 + code -> sub-list table in m_aSubStart, -1
-    std::vector<int> m_aSubStart;    // per table: 257 sub-list starts and the end
-    std::vector<int> m_aSubEntries;  // candidate numbers of the sub-lists
-    std::vector<SCandidate> m_aCandidates;
-    std::vector<std::vector<std::string>> m_aPrefixes; // see SCandidate::iPrefixes
-    std::vector<SStep> m_aSteps;
+    // The plan is made from the definitions and never changed afterwards:
+    // copies of a tokenizer share it, and a changed definition makes a new
+    // one.
+    struct SPlan
+    {
+        std::vector<int> aOwnerOf;     // node -> list owner number, -1
+        std::vector<int> aListStart;   // owner * 257 + code -> first entry of the list
+        std::vector<int> aListEntries; // candidate number per list entry (-1: none)
+        std::vector<int> aSubIndex;    // owner * 256 + code -> sub-list table in aSubStart, -1
+        std::vector<int> aSubStart;    // per table: 257 sub-list starts and the end
+        std::vector<int> aSubEntries;  // candidate numbers of the sub-lists
+        std::vector<SCandidate> aCandidates;
+        std::vector<std::vector<std::string>> aPrefixes; // see SCandidate::iPrefixes
+        std::vector<SStep> aSteps;
+    };
+    static const std::shared_ptr<const SPlan>& EmptyPlan();
+    std::shared_ptr<const SPlan> m_pPlan = EmptyPlan();
     // The line and column pass: where it stands in the text.
     struct SLinePass
     {

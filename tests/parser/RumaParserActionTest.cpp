@@ -239,7 +239,7 @@ TEST(RumaParserActions, TheActionLanguageCompilesToTrees)
     {
         const int entry = host.CompileActionText(actionParser, c.action);
         ASSERT_NE(entry, -1) << c.action << ": " << actionParser.GetMessage().Str();
-        EXPECT_EQ(DumpAction(host.lstActions, host.lstActions.GetTreeRoot(entry)), c.tree) << c.action;
+        EXPECT_EQ(DumpAction(host.lstActions, host.lstActions->GetTreeRoot(entry)), c.tree) << c.action;
     }
     for (const char* bad : {"{x(}", "{0 >}", "{0.x}", "{x, \"\"}", "{0 1}", "{%}", "{0;}", "{x(0) > k}"})
         EXPECT_EQ(host.CompileActionText(actionParser, bad), -1) << bad;

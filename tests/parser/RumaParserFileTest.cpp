@@ -12,6 +12,8 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -105,6 +107,52 @@ TEST_F(RumaParserFile, WrittenAndReadBackParsesAlike)
     CRumaParser byLoad;
     ASSERT_TRUE(byLoad.Load(PathOf("g.bnf").c_str(), true)) << byLoad.GetMessage().Str();
     EXPECT_EQ(Results(byLoad), expected);
+}
+
+// A model job gives each worker a copy of the parser it read. The copies
+// share the action trees and the scan plan, parse side by side as the
+// original does, and a copy that changes its trees changes only its own.
+TEST_F(RumaParserFile, CopiesShareTheirTreesAndParseSideBySideConcurrency)
+{
+    CRumaParser compiled;
+    ASSERT_TRUE(compiled.Create(kTokens, kGrammar, ACTION_MODE_MERGED, false)) << compiled.GetMessage().Str();
+    ASSERT_TRUE(compiled.Export(PathOf("m.par").c_str()));
+    CRumaParser loaded;
+    ASSERT_TRUE(loaded.Import(PathOf("m.par").c_str())) << loaded.GetMessage().Str();
+    const std::string expected = Results(loaded);
+
+    std::vector<CRumaParser> copies(4, loaded);
+    for (const CRumaParser& copy : copies)
+    {
+        EXPECT_TRUE(copy.lstParseActions.IsSharedWith(loaded.lstParseActions));
+        EXPECT_TRUE(copy.lstActions.IsSharedWith(loaded.lstActions));
+        EXPECT_TRUE(copy.lstDefaultActions.IsSharedWith(loaded.lstDefaultActions));
+    }
+    std::vector<std::string> results(copies.size());
+    {
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < copies.size(); ++i)
+            threads.emplace_back([&, i] {
+                for (int round = 0; round < 20; ++round)
+                    results[i] = Results(copies[i]);
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    for (const std::string& result : results)
+        EXPECT_EQ(result, expected);
+
+    // A copy that installs other trees, or edits its compiled ones, does so
+    // on its own lists.
+    copies[0].InstallActions(ACTION_MODE_DEFAULT);
+    EXPECT_FALSE(copies[0].lstParseActions.IsSharedWith(loaded.lstParseActions));
+    EXPECT_NE(Results(copies[0]), expected);
+    for (int n = 0; n < copies[1].lstActions->GetSlotCount(); ++n)
+        if (copies[1].lstActions->IsNode(n) && copies[1].lstActions->ItemAt(n).iKind == ACT_NODE_NAME)
+            copies[1].lstActions.Edit().ItemAt(n).strText = "renamed";
+    EXPECT_FALSE(copies[1].lstActions.IsSharedWith(loaded.lstActions));
+    EXPECT_EQ(Results(loaded), expected);
+    EXPECT_EQ(Results(copies[2]), expected);
 }
 
 TEST_F(RumaParserFile, LoadedParsersRunTheExplicitActions)
@@ -203,9 +251,9 @@ TEST_F(RumaParserFile, InconsistentTablesAreRefused)
         {"token count above the symbols", [](CRumaParser& p) { p.nTokens = p.astrSymbols.GetSize() + 1; }},
         {"symbol reference",
          [](CRumaParser& p) {
-             for (int n = 0; n < p.lstActions.GetSlotCount(); ++n)
-                 if (p.lstActions.IsNode(n) && p.lstActions.ItemAt(n).iKind == ACT_SYMBOL)
-                     p.lstActions.ItemAt(n).iValue = 40;
+             for (int n = 0; n < p.lstActions->GetSlotCount(); ++n)
+                 if (p.lstActions->IsNode(n) && p.lstActions->ItemAt(n).iKind == ACT_SYMBOL)
+                     p.lstActions.Edit().ItemAt(n).iValue = 40;
          }},
     };
     for (const SDamage& d : damages)

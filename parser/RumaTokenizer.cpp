@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <new>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -476,7 +478,18 @@ void CRumaTokenizer::BuildPlan()
     // the character after the first: sub-list c2 keeps, in list order, the
     // candidates whose match can have c2 second or can be shorter than two
     // characters; sub-list 256 serves the last character of a fragment.
+    // Most sub-lists of a list come out alike (every character no keyword
+    // has second), and so do the tables of many first characters: each
+    // sub-list and each table is kept once.
     plan.aSubIndex.assign(static_cast<size_t>(owners) * 256, -1);
+    std::unordered_map<std::string, int> subListAt; // a sub-list's entries -> its start in aSubEntries
+    std::unordered_map<std::string, int> tableAt;   // a table's ranges -> its start in aSubStart
+    auto bytesOf = [](const std::vector<int>& v) {
+        return std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(int));
+    };
+    std::vector<int> subList;
+    std::vector<int> previous;
+    std::vector<int> table(2 * 257);
     for (int o = 0; o < owners; ++o)
     {
         for (int code = 0; code < 256; ++code)
@@ -485,11 +498,9 @@ void CRumaTokenizer::BuildPlan()
             const int last = plan.aListStart[static_cast<size_t>(o) * 257 + static_cast<size_t>(code) + 1];
             if (last - first < kSubListMin)
                 continue;
-            plan.aSubIndex[static_cast<size_t>(o) * 256 + static_cast<size_t>(code)] =
-                static_cast<int>(plan.aSubStart.size());
             for (int second = 0; second <= 256; ++second)
             {
-                plan.aSubStart.push_back(static_cast<int>(plan.aSubEntries.size()));
+                subList.clear();
                 for (int e = first; e < last; ++e)
                 {
                     const int ci = entries[static_cast<size_t>(e)];
@@ -498,10 +509,29 @@ void CRumaTokenizer::BuildPlan()
                     const SCandidate& cand = plan.aCandidates[static_cast<size_t>(ci)];
                     if (cand.bNeedSecond && (second == 256 || !cand.second.Has(static_cast<unsigned char>(second))))
                         continue;
-                    plan.aSubEntries.push_back(ci);
+                    subList.push_back(ci);
                 }
+                int start = 0;
+                if (second > 0 && subList == previous)
+                {
+                    start = table[2 * static_cast<size_t>(second) - 2];
+                }
+                else
+                {
+                    const auto placed =
+                        subListAt.try_emplace(bytesOf(subList), static_cast<int>(plan.aSubEntries.size()));
+                    if (placed.second)
+                        plan.aSubEntries.insert(plan.aSubEntries.end(), subList.begin(), subList.end());
+                    start = placed.first->second;
+                    previous = subList;
+                }
+                table[2 * static_cast<size_t>(second)] = start;
+                table[2 * static_cast<size_t>(second) + 1] = start + static_cast<int>(subList.size());
             }
-            plan.aSubStart.push_back(static_cast<int>(plan.aSubEntries.size()));
+            const auto placed = tableAt.try_emplace(bytesOf(table), static_cast<int>(plan.aSubStart.size()));
+            if (placed.second)
+                plan.aSubStart.insert(plan.aSubStart.end(), table.begin(), table.end());
+            plan.aSubIndex[static_cast<size_t>(o) * 256 + static_cast<size_t>(code)] = placed.first->second;
         }
     }
     // The lists name candidates directly from here on.
@@ -921,8 +951,8 @@ void CRumaTokenizer::ScanFragment(const CStdString& fragment, int fragmentOffset
         {
             const int* sub = m_pPlan->aSubStart.data() + subIndex[b];
             const int k = rest >= 2 ? next : 256;
-            first = sub[k];
-            last = sub[k + 1];
+            first = sub[2 * k];
+            last = sub[2 * k + 1];
             list = m_pPlan->aSubEntries.data();
         }
         int best = -1;

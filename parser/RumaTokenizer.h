@@ -280,8 +280,8 @@ private:
         std::vector<int> aListStart;   // owner * 257 + code -> first entry of the list
         std::vector<int> aListEntries; // candidate number per list entry (-1: none)
         std::vector<int> aSubIndex;    // owner * 256 + code -> sub-list table in aSubStart, -1
-        std::vector<int> aSubStart;    // per table: 257 sub-list starts and the end
-        std::vector<int> aSubEntries;  // candidate numbers of the sub-lists
+        std::vector<int> aSubStart;    // per table: 257 sub-lists as (start, end) in aSubEntries
+        std::vector<int> aSubEntries;  // candidate numbers of the sub-lists (each kept once)
         std::vector<SCandidate> aCandidates;
         std::vector<std::vector<std::string>> aPrefixes; // see SCandidate::iPrefixes
         std::vector<SStep> aSteps;

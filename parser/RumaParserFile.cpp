@@ -5,6 +5,7 @@
 #include "platform/HostFileSystem.h"
 
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -163,7 +164,7 @@ bool CRumaParser::Read(CStdSerializer& serializer)
             }
         }
     }
-    if (!tokenizer.SetDefinitions(definitions, bGarbage))
+    if (!tokenizer.SetDefinitions(std::move(definitions), bGarbage))
     {
         const CStdString message = tokenizer.GetMessage();
         Reset();

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 // One token. Every field is -1 until set. A plain record of six ints (no
 // serializable base, no virtual table): streams hold millions of them and
@@ -53,6 +54,11 @@ public:
     CRumaTokenDefsRef& operator=(const CRumaTokenDefTree& tree)
     {
         m_pTree = std::make_shared<CRumaTokenDefTree>(tree);
+        return *this;
+    }
+    CRumaTokenDefsRef& operator=(CRumaTokenDefTree&& tree)
+    {
+        m_pTree = std::make_shared<CRumaTokenDefTree>(std::move(tree));
         return *this;
     }
 

@@ -76,6 +76,14 @@ bool CRumaTokenizer::SetDefinitions(const CRumaTokenDefTree& definitions, bool b
     return Prepare(bGarbage);
 }
 
+bool CRumaTokenizer::SetDefinitions(CRumaTokenDefTree&& definitions, bool bGarbage)
+{
+    m_stream.Reset();
+    m_bPlanValid = false;
+    m_stream.tokenDefs = std::move(definitions);
+    return Prepare(bGarbage);
+}
+
 bool CRumaTokenizer::Prepare(bool bGarbage)
 {
     m_idGarbage = -1;

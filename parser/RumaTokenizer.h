@@ -68,6 +68,8 @@ public:
     bool LoadDefinitions(const CStdPath& path, bool bGarbage);
     bool CreateDefinitions(const CStdString& xml, bool bGarbage);
     bool SetDefinitions(const CRumaTokenDefTree& definitions, bool bGarbage);
+    // The same, taking the tree rather than a copy of it.
+    bool SetDefinitions(CRumaTokenDefTree&& definitions, bool bGarbage);
     // Adds the garbage token when asked (false, "Garbage token id is -1",
     // without a token set), finds the token set to start from, empties the
     // stream and builds the scan plan.

@@ -18,21 +18,6 @@ bool CRumaActionTreeNode::Save(CStdSerializer& serializer) const
 
 CRumaActionTreeList::~CRumaActionTreeList() = default;
 
-CRumaActionTreeList& CRumaActionTreesRef::Edit()
-{
-    if (!m_pList)
-        m_pList = std::make_shared<CRumaActionTreeList>();
-    else if (m_pList.use_count() > 1)
-        m_pList = std::make_shared<CRumaActionTreeList>(*m_pList);
-    return *m_pList;
-}
-
-const CRumaActionTreeList& CRumaActionTreesRef::Empty() noexcept
-{
-    static const CRumaActionTreeList empty;
-    return empty;
-}
-
 bool CRumaActionTreeList::LoadItem(CStdSerializer& serializer, CRumaActionTreeNode& item)
 {
     return item.Load(serializer);

@@ -11,8 +11,7 @@
 #include "base/StdStream.h"
 #include "base/StdString.h"
 #include "base/StdTree.h"
-
-#include <memory>
+#include "parser/RumaShared.h"
 
 // Construct kinds of an action node (CRumaActionTreeNode::iKind).
 enum : int
@@ -87,34 +86,8 @@ public:
     int GetKind(int node) const { return IsNode(node) ? ItemAt(node).iKind : -1; }
 };
 
-// An action tree list shared by the copies of a parser. The lists are made
-// when a grammar is compiled or a parser file is read and are only read by
-// a parse, so a copy of a parser (one per worker thread) takes the handle,
-// not the trees. Edit() gives a list of this handle alone.
-class CRumaActionTreesRef
-{
-public:
-    // A copy of the list, of this handle alone.
-    CRumaActionTreesRef& operator=(const CRumaActionTreeList& list)
-    {
-        m_pList = std::make_shared<CRumaActionTreeList>(list);
-        return *this;
-    }
-
-    const CRumaActionTreeList& Get() const noexcept { return m_pList ? *m_pList : Empty(); }
-    const CRumaActionTreeList* operator->() const noexcept { return &Get(); }
-    operator const CRumaActionTreeList&() const noexcept { return Get(); }
-    // The list to change: made when there is none, copied when shared.
-    CRumaActionTreeList& Edit();
-    // No trees (the empty list).
-    void Clear() noexcept { m_pList.reset(); }
-    // True when both name the same list.
-    bool IsSharedWith(const CRumaActionTreesRef& other) const noexcept
-    {
-        return m_pList != nullptr && m_pList == other.m_pList;
-    }
-
-private:
-    static const CRumaActionTreeList& Empty() noexcept;
-    std::shared_ptr<CRumaActionTreeList> m_pList;
-};
+// An action tree list shared by the copies of a parser (see CRumaShared).
+// The lists are made when a grammar is compiled or a parser file is read
+// and are only read by a parse, so a copy of a parser (one per worker
+// thread) takes the handle, not the trees.
+using CRumaActionTreesRef = CRumaShared<CRumaActionTreeList>;

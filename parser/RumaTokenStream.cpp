@@ -29,15 +29,6 @@ bool CRumaTokElm::Save(CStdSerializer& serializer) const
 // CRumaTokenDefsRef
 // ---------------------------------------------------------------------------
 
-CRumaTokenDefTree& CRumaTokenDefsRef::Edit()
-{
-    if (!m_pTree)
-        m_pTree = std::make_shared<CRumaTokenDefTree>();
-    else if (m_pTree.use_count() > 1)
-        m_pTree = std::make_shared<CRumaTokenDefTree>(*m_pTree);
-    return *m_pTree;
-}
-
 namespace {
 
 // Compiled definition trees by their stored form, most recently used last.
@@ -128,8 +119,8 @@ CCompiledDefinitions& CompiledDefinitions()
 
 bool CRumaTokenDefsRef::Load(CStdSerializer& serializer)
 {
-    m_pTree = CompiledDefinitions().ShareNext(serializer);
-    if (m_pTree)
+    m_p = CompiledDefinitions().ShareNext(serializer);
+    if (m_p)
         return true;
     // What the buffer holds now is what the tree is read from, as long as
     // the reading takes no more than that.
@@ -142,14 +133,8 @@ bool CRumaTokenDefsRef::Load(CStdSerializer& serializer)
     const long long taken = remaining - serializer.GetRemaining();
     if (remaining >= 0 && taken > 0 && static_cast<unsigned long long>(taken) <= before.size())
         bytes = before.substr(0, static_cast<std::size_t>(taken));
-    m_pTree = CompiledDefinitions().Share(stored, bytes);
+    m_p = CompiledDefinitions().Share(stored, bytes);
     return true;
-}
-
-const CRumaTokenDefTree& CRumaTokenDefsRef::Empty() noexcept
-{
-    static const CRumaTokenDefTree empty;
-    return empty;
 }
 
 // ---------------------------------------------------------------------------

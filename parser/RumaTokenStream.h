@@ -13,6 +13,7 @@
 #include "base/StdArrayEx.h"
 #include "base/StdStream.h"
 #include "base/StdString.h"
+#include "parser/RumaShared.h"
 #include "parser/RumaTokenDefTree.h"
 
 #include <memory>
@@ -44,46 +45,19 @@ public:
 };
 static_assert(std::is_trivially_copyable_v<CRumaTokElm> && sizeof(CRumaTokElm) == 24);
 
-// Token definitions shared between copies, copied on the first change.
-// Reading goes through -> or the conversion to a const tree; Edit gives
-// the tree to change, of this handle alone.
-class CRumaTokenDefsRef
+// Token definitions shared between copies, copied on the first change
+// (see CRumaShared).
+class CRumaTokenDefsRef : public CRumaShared<CRumaTokenDefTree>
 {
 public:
-    // A copy of the tree, of this handle alone.
-    CRumaTokenDefsRef& operator=(const CRumaTokenDefTree& tree)
-    {
-        m_pTree = std::make_shared<CRumaTokenDefTree>(tree);
-        return *this;
-    }
-    CRumaTokenDefsRef& operator=(CRumaTokenDefTree&& tree)
-    {
-        m_pTree = std::make_shared<CRumaTokenDefTree>(std::move(tree));
-        return *this;
-    }
+    using CRumaShared<CRumaTokenDefTree>::operator=;
 
-    const CRumaTokenDefTree& Get() const noexcept { return m_pTree ? *m_pTree : Empty(); }
-    const CRumaTokenDefTree* operator->() const noexcept { return &Get(); }
-    operator const CRumaTokenDefTree&() const noexcept { return Get(); }
-    // The tree to change: made when there is none, copied when shared.
-    CRumaTokenDefTree& Edit();
-    // No definitions (the empty tree).
-    void Clear() noexcept { m_pTree.reset(); }
     // Reads a stored tree. Every model of a language stores the same
     // definitions, and compiling their patterns costs more than the rest of
     // a small model's load: the process keeps the trees it compiled last,
     // and a stored form it has seen is shared rather than compiled again.
     // On failure the handle holds no definitions.
     bool Load(CStdSerializer& serializer);
-    // True when both name the same definitions object.
-    bool IsSharedWith(const CRumaTokenDefsRef& other) const noexcept
-    {
-        return m_pTree != nullptr && m_pTree == other.m_pTree;
-    }
-
-private:
-    static const CRumaTokenDefTree& Empty() noexcept;
-    std::shared_ptr<CRumaTokenDefTree> m_pTree;
 };
 
 class CRumaTokenStream : public CStdSerializableObject

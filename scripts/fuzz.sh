@@ -31,7 +31,10 @@ for t in "${targets[@]}"; do
   dirs=("$corpus")
   [ -d "$B/seeds-$t" ] && dirs+=("$B/seeds-$t")
   [ -d "$ROOT/fuzz/seeds/$t" ] && dirs+=("$ROOT/fuzz/seeds/$t")
-  (cd "$B" && exec "./fuzz/$t" -max_total_time="$SECS" -timeout=10 -rss_limit_mb=2048 \
+  # A target's first input also builds what the target reads (grammars,
+  # a workspace: 2-3 s alone); with every target running side by side on
+  # a slow machine that has taken more than 10 s.
+  (cd "$B" && exec "./fuzz/$t" -max_total_time="$SECS" -timeout=30 -rss_limit_mb=2048 \
      -malloc_limit_mb=128 -print_final_stats=1 -artifact_prefix="$B/$t-" "${dirs[@]}" \
      >"$B/fuzz-$t.log" 2>&1) &
   pids+=($!)

@@ -3,10 +3,12 @@
 #include "database/DbDialect.h"
 #include "database/DbOdbc.h"
 
+#include <dlfcn.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <charconv>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -32,9 +34,71 @@ PGconn* Pg(void* p)
     return static_cast<PGconn*>(p);
 }
 
+// The PostgreSQL client library is loaded when a load into a PostgreSQL
+// server first connects, not when the program starts: it pulls in some twenty
+// libraries (TLS, Kerberos, LDAP) that every run would map and relocate, and
+// most runs never reach a PostgreSQL server.
+constexpr const char* PQ_LIBRARY = "libpq.so.5";
+
+struct PqCalls
+{
+    decltype(&::PQconnectdbParams) connectdbParams = nullptr;
+    decltype(&::PQstatus) status = nullptr;
+    decltype(&::PQerrorMessage) errorMessage = nullptr;
+    decltype(&::PQfinish) finish = nullptr;
+    decltype(&::PQexec) exec = nullptr;
+    decltype(&::PQresultStatus) resultStatus = nullptr;
+    decltype(&::PQresultErrorMessage) resultErrorMessage = nullptr;
+    decltype(&::PQclear) clear = nullptr;
+    decltype(&::PQputCopyData) putCopyData = nullptr;
+    decltype(&::PQputCopyEnd) putCopyEnd = nullptr;
+    decltype(&::PQgetResult) getResult = nullptr;
+    decltype(&::PQcmdTuples) cmdTuples = nullptr;
+    CStdString strError; // why the library could not be used; empty when it can
+};
+
+template <typename F>
+void Resolve(void* handle, const char* pszName, F& f, CStdString& error)
+{
+    f = reinterpret_cast<F>(::dlsym(handle, pszName));
+    if (f == nullptr && error.IsEmpty())
+        error = CStdString::StdFormat("%s has no function %s", PQ_LIBRARY, pszName);
+}
+
+// The library's calls, loaded once for the process and kept to its end.
+const PqCalls& Pq()
+{
+    static PqCalls calls;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* handle = ::dlopen(PQ_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr)
+        {
+            const char* pszWhy = ::dlerror();
+            calls.strError = CStdString::StdFormat("the PostgreSQL client library %s could not be loaded: %s",
+                                                   PQ_LIBRARY, pszWhy != nullptr ? pszWhy : "unknown reason");
+            return;
+        }
+        CStdString& error = calls.strError;
+        Resolve(handle, "PQconnectdbParams", calls.connectdbParams, error);
+        Resolve(handle, "PQstatus", calls.status, error);
+        Resolve(handle, "PQerrorMessage", calls.errorMessage, error);
+        Resolve(handle, "PQfinish", calls.finish, error);
+        Resolve(handle, "PQexec", calls.exec, error);
+        Resolve(handle, "PQresultStatus", calls.resultStatus, error);
+        Resolve(handle, "PQresultErrorMessage", calls.resultErrorMessage, error);
+        Resolve(handle, "PQclear", calls.clear, error);
+        Resolve(handle, "PQputCopyData", calls.putCopyData, error);
+        Resolve(handle, "PQputCopyEnd", calls.putCopyEnd, error);
+        Resolve(handle, "PQgetResult", calls.getResult, error);
+        Resolve(handle, "PQcmdTuples", calls.cmdTuples, error);
+    });
+    return calls;
+}
+
 CStdString PgMessage(PGconn* pConnection)
 {
-    CStdString text(PQerrorMessage(pConnection));
+    CStdString text(Pq().errorMessage(pConnection));
     text.TrimRight();
     return text;
 }
@@ -42,15 +106,15 @@ CStdString PgMessage(PGconn* pConnection)
 // Runs a command on the libpq connection; false with the server's message.
 bool PgRun(PGconn* pConnection, const CStdString& sql, CStdString& error)
 {
-    PGresult* pResult = PQexec(pConnection, sql.GetString());
-    const ExecStatusType status = PQresultStatus(pResult);
+    PGresult* pResult = Pq().exec(pConnection, sql.GetString());
+    const ExecStatusType status = Pq().resultStatus(pResult);
     const bool bOk = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
     if (!bOk)
     {
-        error = PQresultErrorMessage(pResult);
+        error = Pq().resultErrorMessage(pResult);
         error.TrimRight();
     }
-    PQclear(pResult);
+    Pq().clear(pResult);
     return bOk;
 }
 
@@ -202,18 +266,23 @@ void* CDbPgCopySink::Connect(const CStdString::CStringArray& keywords, const CSt
     v.push_back("WIN1252");
     k.push_back(nullptr);
     v.push_back(nullptr);
-    PGconn* pConnection = PQconnectdbParams(k.data(), v.data(), 0);
-    if (pConnection != nullptr && PQstatus(pConnection) == CONNECTION_OK)
+    if (!Pq().strError.IsEmpty())
+    {
+        error = Pq().strError;
+        return nullptr;
+    }
+    PGconn* pConnection = Pq().connectdbParams(k.data(), v.data(), 0);
+    if (pConnection != nullptr && Pq().status(pConnection) == CONNECTION_OK)
         return pConnection;
     error = pConnection != nullptr ? PgMessage(pConnection) : CStdString("out of memory");
-    PQfinish(pConnection);
+    Pq().finish(pConnection);
     return nullptr;
 }
 
 void CDbPgCopySink::Disconnect(void* pConnection)
 {
     if (pConnection != nullptr)
-        PQfinish(Pg(pConnection));
+        Pq().finish(Pg(pConnection));
 }
 
 CDbPgCopySink::~CDbPgCopySink()
@@ -226,9 +295,9 @@ void CDbPgCopySink::Abort()
     if (!m_bCopying)
         return;
     m_bCopying = false;
-    PQputCopyEnd(Pg(m_pConnection), "the load was given up");
-    while (PGresult* pResult = PQgetResult(Pg(m_pConnection)))
-        PQclear(pResult);
+    Pq().putCopyEnd(Pg(m_pConnection), "the load was given up");
+    while (PGresult* pResult = Pq().getResult(Pg(m_pConnection)))
+        Pq().clear(pResult);
 }
 
 bool CDbPgCopySink::Begin(const CDbTable& table, CStdString& error)
@@ -245,14 +314,14 @@ bool CDbPgCopySink::Begin(const CDbTable& table, CStdString& error)
     const CStdString sql = CStdString::StdFormat(
         "COPY %s (%s) FROM STDIN",
         NDbSql::QualifiedName(m_strSchema, table.GetName(), DBDIALECT_POSTGRESQL).GetString(), columns.GetString());
-    PGresult* pResult = PQexec(Pg(m_pConnection), sql.GetString());
-    const bool bOk = PQresultStatus(pResult) == PGRES_COPY_IN;
+    PGresult* pResult = Pq().exec(Pg(m_pConnection), sql.GetString());
+    const bool bOk = Pq().resultStatus(pResult) == PGRES_COPY_IN;
     if (!bOk)
     {
-        error = PQresultErrorMessage(pResult);
+        error = Pq().resultErrorMessage(pResult);
         error.TrimRight();
     }
-    PQclear(pResult);
+    Pq().clear(pResult);
     m_bCopying = bOk;
     return bOk;
 }
@@ -318,7 +387,7 @@ bool CDbPgCopySink::Put(const CDbField* fields, CStdString& error)
 
 bool CDbPgCopySink::Send(CStdString& error)
 {
-    if (!m_buffer.IsEmpty() && PQputCopyData(Pg(m_pConnection), m_buffer.GetString(), m_buffer.GetLength()) != 1)
+    if (!m_buffer.IsEmpty() && Pq().putCopyData(Pg(m_pConnection), m_buffer.GetString(), m_buffer.GetLength()) != 1)
     {
         error = PgMessage(Pg(m_pConnection));
         return false;
@@ -360,20 +429,20 @@ bool CDbPgCopySink::Finish(bool bCommit, int64_t& nRows, CStdString& error)
         return !bCommit;
     }
     m_bCopying = false;
-    bool bOk = PQputCopyEnd(Pg(m_pConnection), nullptr) == 1;
+    bool bOk = Pq().putCopyEnd(Pg(m_pConnection), nullptr) == 1;
     if (!bOk)
         error = PgMessage(Pg(m_pConnection));
-    while (PGresult* pResult = PQgetResult(Pg(m_pConnection)))
+    while (PGresult* pResult = Pq().getResult(Pg(m_pConnection)))
     {
-        if (PQresultStatus(pResult) == PGRES_COMMAND_OK)
-            nRows += std::strtoll(PQcmdTuples(pResult), nullptr, 10);
+        if (Pq().resultStatus(pResult) == PGRES_COMMAND_OK)
+            nRows += std::strtoll(Pq().cmdTuples(pResult), nullptr, 10);
         else if (bOk)
         {
             bOk = false;
-            error = PQresultErrorMessage(pResult);
+            error = Pq().resultErrorMessage(pResult);
             error.TrimRight();
         }
-        PQclear(pResult);
+        Pq().clear(pResult);
     }
     return bOk && MoveIdentities(error);
 }

@@ -94,11 +94,15 @@ void ReleaseReplacedFile(int fd)
 
 // --- CStdSerializableObject ----------------------------------------------------
 
+// Every element, link and object of a model is one of these: the identity
+// stays a pointer and a number.
+static_assert(sizeof(CStdSerializableObject) <= 3 * sizeof(void*));
+
 CStdSerializableObject::~CStdSerializableObject() = default;
 
 void CStdSerializableObject::SetIdentity()
 {
-    m_strObjectName.Empty();
+    m_pszObjectName = nullptr;
     m_nObjectVersion = -1;
 }
 

@@ -65,21 +65,28 @@ public:
     virtual bool Load(CStdSerializer& serializer) = 0;
     virtual bool Save(CStdSerializer& serializer) const = 0;
 
-    const CStdString& GetObjectName() const noexcept { return m_strObjectName; }
+    CStdString GetObjectName() const { return CStdString(m_pszObjectName != nullptr ? m_pszObjectName : ""); }
     int GetObjectVersion() const noexcept { return m_nObjectVersion; }
     // True when the identity asks for a header (non-empty name, version not -1).
-    bool HasHeader() const noexcept { return !m_strObjectName.IsEmpty() && m_nObjectVersion != -1; }
+    bool HasHeader() const noexcept
+    {
+        return m_pszObjectName != nullptr && *m_pszObjectName != '\0' && m_nObjectVersion != -1;
+    }
 
 protected:
     // For overrides of SetIdentity: SetObjectIdentity("LangModel", 20101203).
-    void SetObjectIdentity(const char* name, int version)
+    // The name is kept as the pointer given: a text that lives as long as the
+    // object (a literal of the class). Models hold their objects, links and
+    // elements by the hundred thousand, each one of these, so the identity
+    // costs a pointer, not a string.
+    void SetObjectIdentity(const char* name, int version) noexcept
     {
-        m_strObjectName = name;
+        m_pszObjectName = name;
         m_nObjectVersion = version;
     }
 
-    int m_nObjectVersion = -1;  // date YYYYMMDD; -1: no header
-    CStdString m_strObjectName; // empty: no header
+    const char* m_pszObjectName = nullptr; // null or empty: no header
+    int m_nObjectVersion = -1;             // date YYYYMMDD; -1: no header
 };
 
 class CStdSerializer

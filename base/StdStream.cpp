@@ -94,16 +94,27 @@ void ReleaseReplacedFile(int fd)
 
 // --- CStdSerializableObject ----------------------------------------------------
 
-// Every element, link and object of a model is one of these: the identity
-// stays a pointer and a number.
-static_assert(sizeof(CStdSerializableObject) <= 3 * sizeof(void*));
+// Every element, link and object of a model is one of these: no more than
+// its table of functions.
+static_assert(sizeof(CStdSerializableObject) == sizeof(void*));
 
 CStdSerializableObject::~CStdSerializableObject() = default;
 
-void CStdSerializableObject::SetIdentity()
+SStdObjectIdentity CStdSerializableObject::GetIdentity() const
 {
-    m_pszObjectName = nullptr;
-    m_nObjectVersion = -1;
+    return {};
+}
+
+CStdString CStdSerializableObject::GetObjectName() const
+{
+    const SStdObjectIdentity identity = GetIdentity();
+    return CStdString(identity.pszName != nullptr ? identity.pszName : "");
+}
+
+bool CStdSerializableObject::HasHeader() const
+{
+    const SStdObjectIdentity identity = GetIdentity();
+    return identity.pszName != nullptr && *identity.pszName != '\0' && identity.nVersion != -1;
 }
 
 // --- CStdSerializer: file ----------------------------------------------------------
@@ -770,7 +781,6 @@ bool CStdSerializer::Save(CStdSerializableObject& object, const CStdString& path
     CloseQuietly();
     m_bWrite = false;
     m_strError.Empty();
-    object.SetIdentity();
 
     // Write beside the file and put it in place at the end, so that a
     // failure leaves the old file as it was. A link is followed so that its
@@ -865,7 +875,6 @@ bool CStdSerializer::Load(CStdSerializableObject& object, const CStdString& path
     CloseQuietly();
     m_bWrite = false;
     m_strError.Empty();
-    object.SetIdentity();
 
     if (!Open(path, false))
         return false;

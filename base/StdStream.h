@@ -44,6 +44,15 @@ class CStdSerializer;
 template <class TYPE, class ARG_TYPE>
 class CStdArrayEx;
 
+// The name and version that the root object of a file carries in its header.
+// The name is a text of the class that lives as long as the program (a
+// literal); null or empty, or the version -1: no header.
+struct SStdObjectIdentity
+{
+    const char* pszName = nullptr;
+    int nVersion = -1; // date YYYYMMDD
+};
+
 class CStdSerializableObject
 {
 public:
@@ -54,39 +63,22 @@ public:
     CStdSerializableObject& operator=(CStdSerializableObject&&) noexcept = default;
     virtual ~CStdSerializableObject();
 
-    // Sets the name and version that the root object of a file carries in its
-    // header. The serializer calls it before every Load and Save, so the
-    // identity comes from the class, never from a file. The base gives the
-    // empty name and -1: no header.
-    virtual void SetIdentity();
+    // The identity comes from the class, never from a file: an override
+    // returns its constants, e.g. {"LangModel", 20101203}. The base gives none,
+    // no header. Models hold their objects, links and elements by the hundred
+    // thousand, each one of these, so an instance carries no identity of its
+    // own.
+    virtual SStdObjectIdentity GetIdentity() const;
 
     // Read and write the object's body; false at the first failed primitive,
     // the reason stays in the serializer's error text.
     virtual bool Load(CStdSerializer& serializer) = 0;
     virtual bool Save(CStdSerializer& serializer) const = 0;
 
-    CStdString GetObjectName() const { return CStdString(m_pszObjectName != nullptr ? m_pszObjectName : ""); }
-    int GetObjectVersion() const noexcept { return m_nObjectVersion; }
+    CStdString GetObjectName() const;
+    int GetObjectVersion() const { return GetIdentity().nVersion; }
     // True when the identity asks for a header (non-empty name, version not -1).
-    bool HasHeader() const noexcept
-    {
-        return m_pszObjectName != nullptr && *m_pszObjectName != '\0' && m_nObjectVersion != -1;
-    }
-
-protected:
-    // For overrides of SetIdentity: SetObjectIdentity("LangModel", 20101203).
-    // The name is kept as the pointer given: a text that lives as long as the
-    // object (a literal of the class). Models hold their objects, links and
-    // elements by the hundred thousand, each one of these, so the identity
-    // costs a pointer, not a string.
-    void SetObjectIdentity(const char* name, int version) noexcept
-    {
-        m_pszObjectName = name;
-        m_nObjectVersion = version;
-    }
-
-    const char* m_pszObjectName = nullptr; // null or empty: no header
-    int m_nObjectVersion = -1;             // date YYYYMMDD; -1: no header
+    bool HasHeader() const;
 };
 
 class CStdSerializer

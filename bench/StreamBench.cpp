@@ -103,7 +103,7 @@ class CRecordFile : public CStdSerializableObject
 public:
     explicit CRecordFile(int records) : count(records) {}
 
-    void SetIdentity() override { SetObjectIdentity("StreamBench", 20240101); }
+    SStdObjectIdentity GetIdentity() const override { return {"StreamBench", 20240101}; }
 
     bool Save(CStdSerializer& s) const override
     {
@@ -245,7 +245,6 @@ void StdioValuesWrite(Files& f)
     bool ok = true;
     auto put = [&](const void* p, std::size_t n) { ok = ok && std::fwrite(p, 1, n, out) == n; };
     CRecordFile file(f.count);
-    file.SetIdentity();
     const int nameLength = file.GetObjectName().GetLength();
     const int version = file.GetObjectVersion();
     put(&nameLength, 4);
@@ -335,7 +334,6 @@ void BM_StreamWriteInPlace(benchmark::State& state)
     {
         CRecordFile file(f.count);
         CStdSerializer s;
-        file.SetIdentity();
         if (!(s.Open(f.stream, true) && s.WriteString(file.GetObjectName()) && s.WriteInt32(file.GetObjectVersion()) &&
               file.Save(s) && s.Close()))
             throw std::runtime_error(s.GetError().GetString());

@@ -192,9 +192,9 @@ CDbEnhancedQueries& CDbEnhancedQueries::operator=(const CDbEnhancedQueries& othe
 
 CDbEnhancedQueries::~CDbEnhancedQueries() = default;
 
-void CDbEnhancedQueries::SetIdentity()
+SStdObjectIdentity CDbEnhancedQueries::GetIdentity() const
 {
-    SetObjectIdentity(OBJECT_NAME, OBJECT_VERSION);
+    return {OBJECT_NAME, OBJECT_VERSION};
 }
 
 const char* const* CDbEnhancedQueries::GetKeptNames(int& nCount)

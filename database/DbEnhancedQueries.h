@@ -48,7 +48,7 @@ public:
     CDbEnhancedQueries& operator=(const CDbEnhancedQueries& other);
     ~CDbEnhancedQueries() override;
 
-    void SetIdentity() override;
+    SStdObjectIdentity GetIdentity() const override;
     bool Load(CStdSerializer& serializer) override;
     bool Save(CStdSerializer& serializer) const override;
 

@@ -46,9 +46,9 @@ CRumaParser::CRumaParser(const CRumaParser& other) = default;
 CRumaParser& CRumaParser::operator=(const CRumaParser& other) = default;
 CRumaParser::~CRumaParser() = default;
 
-void CRumaParser::SetIdentity()
+SStdObjectIdentity CRumaParser::GetIdentity() const
 {
-    SetObjectIdentity(kObjectName, kObjectVersion);
+    return {kObjectName, kObjectVersion};
 }
 
 void CRumaParser::Reset()

@@ -111,7 +111,7 @@ public:
     ~CRumaParser() override;
 
     // "RumaParser", version 20101027: the header of parser files.
-    void SetIdentity() override;
+    SStdObjectIdentity GetIdentity() const override;
     // The load and save slots of the object stream (Read and Write).
     bool Load(CStdSerializer& serializer) override { return Read(serializer); }
     bool Save(CStdSerializer& serializer) const override { return Write(serializer); }

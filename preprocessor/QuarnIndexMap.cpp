@@ -333,9 +333,9 @@ void CQuarnIndexMap::CopyFrom(const CQuarnIndexMap& other)
     m_aiTextResource = other.m_aiTextResource;
 }
 
-void CQuarnIndexMap::SetIdentity()
+SStdObjectIdentity CQuarnIndexMap::GetIdentity() const
 {
-    SetObjectIdentity(OBJECT_NAME, OBJECT_VERSION);
+    return {OBJECT_NAME, OBJECT_VERSION};
 }
 
 CStdString CQuarnIndexMap::ImplodeFirstFile(int resource, const CStdPath& directory, const CStdPath& path,

@@ -199,7 +199,7 @@ public:
     ~CQuarnIndexMap() override;
 
     // ---- object identity and stream body -------------------------------------
-    void SetIdentity() override;
+    SStdObjectIdentity GetIdentity() const override;
     bool Load(CStdSerializer& serializer) override;
     bool Save(CStdSerializer& serializer) const override;
 

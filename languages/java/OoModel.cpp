@@ -59,9 +59,9 @@ COoModel& COoModel::operator=(const COoModel& other)
 
 COoModel::~COoModel() = default;
 
-void COoModel::SetIdentity()
+SStdObjectIdentity COoModel::GetIdentity() const
 {
-    SetObjectIdentity(IDENTITY_NAME, IDENTITY_VERSION);
+    return {IDENTITY_NAME, IDENTITY_VERSION};
 }
 
 bool COoModel::Load(CStdSerializer& serializer)

@@ -111,7 +111,7 @@ public:
     // ---- operations of the language model replaced here ----------------------------------
     ~COoModel() override;
     // "OoModel", 20130718.
-    void SetIdentity() override;
+    SStdObjectIdentity GetIdentity() const override;
     // The language model body, then the four maps (int32 count and values
     // each): symbols from and to the copy source, values from and to it.
     bool Load(CStdSerializer& serializer) override;

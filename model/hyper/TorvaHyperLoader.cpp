@@ -41,9 +41,9 @@ void CTorvaHyperLoader::CopyFrom(const CTorvaHyperLoader& other)
     }
 }
 
-void CTorvaHyperLoader::SetIdentity()
+SStdObjectIdentity CTorvaHyperLoader::GetIdentity() const
 {
-    SetObjectIdentity(IDENTITY_NAME, IDENTITY_VERSION);
+    return {IDENTITY_NAME, IDENTITY_VERSION};
 }
 
 bool CTorvaHyperLoader::Load(CStdSerializer& /*serializer*/)

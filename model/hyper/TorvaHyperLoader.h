@@ -31,7 +31,7 @@ public:
     // ---- virtual operations, in slot order --------------------------------------
     ~CTorvaHyperLoader() override;
     // "HyperLoader", 20111121.
-    void SetIdentity() override;
+    SStdObjectIdentity GetIdentity() const override;
     // Nothing is read or written.
     bool Load(CStdSerializer& serializer) override;
     bool Save(CStdSerializer& serializer) const override;

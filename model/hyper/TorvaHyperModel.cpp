@@ -110,9 +110,9 @@ void CTorvaHyperModel::CopyFrom(const CTorvaHyperModel& other)
     pLinkerView->SetTables(&tabSymbols, &tabValues);
 }
 
-void CTorvaHyperModel::SetIdentity()
+SStdObjectIdentity CTorvaHyperModel::GetIdentity() const
 {
-    SetObjectIdentity(IDENTITY_NAME, IDENTITY_VERSION);
+    return {IDENTITY_NAME, IDENTITY_VERSION};
 }
 
 CTorvaLinkerView* CTorvaHyperModel::NewLinkerView() const

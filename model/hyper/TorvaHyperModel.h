@@ -91,7 +91,7 @@ public:
     // ---- virtual operations, in slot order ------------------------------------------
     ~CTorvaHyperModel() override;
     // "TorvaHyperModel", 20161124.
-    void SetIdentity() override;
+    SStdObjectIdentity GetIdentity() const override;
     // The body of the workspace file.
     bool Load(CStdSerializer& serializer) override;
     bool Save(CStdSerializer& serializer) const override;

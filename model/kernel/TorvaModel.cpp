@@ -67,9 +67,9 @@ CTorvaModel::~CTorvaModel()
     m_logSink = nullptr;
 }
 
-void CTorvaModel::SetIdentity()
+SStdObjectIdentity CTorvaModel::GetIdentity() const
 {
-    SetObjectIdentity(IDENTITY_NAME, IDENTITY_VERSION);
+    return {IDENTITY_NAME, IDENTITY_VERSION};
 }
 
 bool CTorvaModel::Load(CStdSerializer& serializer)

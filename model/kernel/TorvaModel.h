@@ -75,7 +75,7 @@ public:
     // ---- virtual operations, in slot order ------------------------------------------
     ~CTorvaModel() override;
     // "TorvaModel", version 20110117.
-    void SetIdentity() override;
+    SStdObjectIdentity GetIdentity() const override;
     // The model file body (LoadBody, SaveBody).
     bool Load(CStdSerializer& serializer) override;
     bool Save(CStdSerializer& serializer) const override;

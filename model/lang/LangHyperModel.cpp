@@ -42,9 +42,9 @@ void CLangHyperModel::InitLinkerViewClass()
     pLinkerView = pView;
 }
 
-void CLangHyperModel::SetIdentity()
+SStdObjectIdentity CLangHyperModel::GetIdentity() const
 {
-    SetObjectIdentity(IDENTITY_NAME, LANG_IDENTITY_VERSION);
+    return {IDENTITY_NAME, LANG_IDENTITY_VERSION};
 }
 
 CTorvaLinkerView* CLangHyperModel::NewLinkerView() const

@@ -28,7 +28,7 @@ public:
     ~CLangHyperModel() override;
 
     // "TorvaHyperModel", 20150623.
-    void SetIdentity() override;
+    SStdObjectIdentity GetIdentity() const override;
     // A new, empty CLangLinkerView.
     CTorvaLinkerView* NewLinkerView() const override;
     // The workspace reset, then the global data view is emptied.

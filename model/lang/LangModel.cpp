@@ -31,9 +31,9 @@ CLangModel& CLangModel::operator=(const CLangModel& other)
 
 CLangModel::~CLangModel() = default;
 
-void CLangModel::SetIdentity()
+SStdObjectIdentity CLangModel::GetIdentity() const
 {
-    SetObjectIdentity(IDENTITY_NAME, IDENTITY_VERSION);
+    return {IDENTITY_NAME, IDENTITY_VERSION};
 }
 
 bool CLangModel::Load(CStdSerializer& serializer)

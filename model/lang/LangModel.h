@@ -71,7 +71,7 @@ public:
     // ---- operations of CTorvaModel replaced here, in slot order ----------------------
     ~CLangModel() override;
     // "LangModel", 20101203.
-    void SetIdentity() override;
+    SStdObjectIdentity GetIdentity() const override;
     bool Load(CStdSerializer& serializer) override;
     bool Save(CStdSerializer& serializer) const override;
     CTorvaModel* CreateModel() const override;

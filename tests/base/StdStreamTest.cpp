@@ -39,7 +39,7 @@ class CTestObject : public CStdSerializableObject
 {
 public:
     CTestObject(const char* name, int version) : m_name(name), m_version(version) {}
-    void SetIdentity() override { SetObjectIdentity(m_name, m_version); }
+    SStdObjectIdentity GetIdentity() const override { return {m_name, m_version}; }
     bool Load(CStdSerializer& s) override { return load ? load(s) : true; }
     bool Save(CStdSerializer& s) const override { return save ? save(s) : true; }
 
@@ -87,7 +87,7 @@ struct CAllKinds : public CStdSerializableObject
     CStdArray<CStdString> strings;
     CStdArray<CPoint> points;
 
-    void SetIdentity() override { SetObjectIdentity("AllKinds", 20240101); }
+    SStdObjectIdentity GetIdentity() const override { return {"AllKinds", 20240101}; }
     bool Save(CStdSerializer& s) const override
     {
         return s.WriteInt32(i32) && s.WriteChar(flag) && s.WriteInt8(c) && s.WriteInt16(s16) && s.WriteInt64(i64) &&

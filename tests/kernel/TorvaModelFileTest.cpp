@@ -33,7 +33,7 @@ class CIdentityModel : public CFixedModel
 {
 public:
     CIdentityModel(const char* name, int version) : m_name(name), m_version(version) {}
-    void SetIdentity() override { SetObjectIdentity(m_name, m_version); }
+    SStdObjectIdentity GetIdentity() const override { return {m_name, m_version}; }
 
 private:
     const char* m_name;

@@ -25,7 +25,6 @@ TEST(TorvaModelStore, NewModelIsEmpty)
     EXPECT_EQ(scratch.GetObjectId(), -1);
     EXPECT_EQ(m.TakeFreeObjectId(), -1);
     EXPECT_FALSE(m.WasScratchWritten());
-    m.SetIdentity();
     EXPECT_EQ(m.GetObjectName(), "TorvaModel");
     EXPECT_EQ(m.GetObjectVersion(), 20110117);
 }

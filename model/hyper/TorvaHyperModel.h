@@ -288,10 +288,11 @@ public:
     bool SetCacheMax(int max);
     // How many objects of linked models the linking pass may keep loaded
     // between its two walks, to write and read their files once (0: none).
-    // A loaded object costs about 600 bytes: the default holds about 120 MB.
-    // Holding more saves little: at 768 generated units (382,000 lines) twice
-    // the default held 120 MB more for 5% fewer bytes written, and the run
-    // was no faster, on one processor or on all.
+    // A loaded object costs its own 160 bytes and its share of the model's
+    // links, values, comments and tokens. Holding more saves little: at 768
+    // generated units (382,000 lines), when an object took 280 bytes of its
+    // own, twice the default held 120 MB more for 5% fewer bytes written, and
+    // the run was no faster, on one processor or on all.
     static constexpr long long DEFAULT_LINK_HOLD_OBJECTS = 200000;
     void SetLinkHoldObjects(long long objects) { m_nLinkHoldObjects = objects; }
     // The threads the linking pass builds models' own linker views and data

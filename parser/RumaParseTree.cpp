@@ -28,12 +28,12 @@ void CRumaParseTree::RemoveAll()
 {
     CStdTree<CRumaParseTreeNode>::RemoveAll();
     tokens.Reset();
-    astrNodeNames.RemoveAll();
+    astrNodeNames.Clear();
 }
 
 bool CRumaParseTree::Save(CStdSerializer& serializer) const
 {
-    return serializer.WriteArray(astrNodeNames) && serializer.SaveObject(tokens) &&
+    return serializer.WriteArray(astrNodeNames.Get()) && serializer.SaveObject(tokens) &&
            CStdTree<CRumaParseTreeNode>::Save(serializer);
 }
 
@@ -65,7 +65,7 @@ int FirstTokenOutsideText(const CRumaTokenStream& stream)
 // when every node does.
 int FirstNodeOutsideTokens(const CRumaParseTree& tree)
 {
-    const int nNames = tree.astrNodeNames.GetSize();
+    const int nNames = tree.astrNodeNames->GetSize();
     const int nTokens = tree.tokens.GetCount();
     for (int node = 0; node < tree.GetSlotCount(); ++node)
     {
@@ -84,7 +84,7 @@ int FirstNodeOutsideTokens(const CRumaParseTree& tree)
 bool CRumaParseTree::Load(CStdSerializer& serializer)
 {
     RemoveAll();
-    if (!serializer.ReadArray(astrNodeNames) || !serializer.LoadObject(tokens) ||
+    if (!serializer.ReadArray(astrNodeNames.Edit()) || !serializer.LoadObject(tokens) ||
         !CStdTree<CRumaParseTreeNode>::Load(serializer))
         return false;
     CStdString message;
@@ -172,7 +172,7 @@ CStdString CRumaParseTree::GetNodeName(int node) const
     if (item == nullptr)
         return CStdString();
     if (item->iName >= 0)
-        return item->iName < astrNodeNames.GetSize() ? astrNodeNames[item->iName] : CStdString();
+        return item->iName < astrNodeNames->GetSize() ? astrNodeNames.Get()[item->iName] : CStdString();
     if (Token(item->iFirstToken) != nullptr)
         return tokens.GetTokenText(item->iFirstToken);
     return CStdString();
@@ -414,7 +414,7 @@ int CRumaParseTree::ClassifyNode(int node) const
 
 int CRumaParseTree::AddNamedNode(const CStdString& name, int relative, int position)
 {
-    const int iName = astrNodeNames.Add(name);
+    const int iName = astrNodeNames.Edit().Add(name);
     const int node = NewNode(CRumaParseTreeNode(iName, -1, -1));
     if (node >= 0)
         LinkNode(node, relative, position);
@@ -434,7 +434,7 @@ int CRumaParseTree::CopyLabels(const CRumaParseTree& source, int sourceNode, int
     int first = -1;
     for (const auto& [depth, name] : list)
     {
-        const int iName = astrNodeNames.Add(name);
+        const int iName = astrNodeNames.Edit().Add(name);
         const int copy = NewNode(CRumaParseTreeNode(iName, -1, -1));
         if (copy < 0)
             break;

@@ -11,6 +11,7 @@
 #include "base/StdStream.h"
 #include "base/StdString.h"
 #include "base/StdTree.h"
+#include "parser/RumaShared.h"
 #include "parser/RumaTokenStream.h"
 
 #include <functional>
@@ -33,11 +34,15 @@ public:
 };
 static_assert(std::is_trivially_copyable_v<CRumaParseTreeNode> && sizeof(CRumaParseTreeNode) == 12);
 
+// The names of a tree's named nodes by name index. A tree a parser builds
+// shares the parser's table: only a tree that adds names has its own.
+using CRumaNodeNamesRef = CRumaShared<CStdArray<CStdString>>;
+
 class CRumaParseTree : public CStdTree<CRumaParseTreeNode>
 {
 public:
-    CRumaTokenStream tokens;             // the parsed source's tokens and text
-    CStdArray<CStdString> astrNodeNames; // names of named nodes by name index
+    CRumaTokenStream tokens;         // the parsed source's tokens and text
+    CRumaNodeNamesRef astrNodeNames; // names of named nodes by name index
 
     CRumaParseTree() = default;
     CRumaParseTree(const CRumaParseTree&) = default;

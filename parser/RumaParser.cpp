@@ -67,7 +67,7 @@ void CRumaParser::Reset()
     aRuleActionIndex.RemoveAll();
     aTempValues.RemoveAll();
     aValues.RemoveAll();
-    astrNodeNames.RemoveAll();
+    astrNodeNames.Clear();
     lstParseActions.Clear();
     lstForest.RemoveAll();
     m_aFlat.clear();
@@ -177,11 +177,9 @@ void CRumaParser::BuildParseTree(CRumaParseTree& tree) const
         }
     }
 
-    // The names straight into the tree's table (one copy of each).
-    CStdArray<CStdString>& names = tree.astrNodeNames;
-    names.SetSize(astrNodeNames.GetSize());
-    for (int i = 0; i < astrNodeNames.GetSize(); ++i)
-        names[i] = astrNodeNames[i];
+    // The tree shares the parser's names: they change only when other
+    // actions are installed, and then the parser takes a table of its own.
+    tree.astrNodeNames = astrNodeNames;
 }
 
 void CRumaParser::GetParseTree(CRumaParseTree& tree) const

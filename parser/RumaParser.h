@@ -94,7 +94,7 @@ public:
     CStdArray<int> aRuleActionIndex;         // by rule - 1: entry in lstParseActions, -1 none
     CStdArray<int> aTempValues;              // values made during the current reduction
     CStdArray<int> aValues;                  // value stack: forest entries, -1 empty
-    CStdStringArrayEx astrNodeNames;         // text of every installed action node by index
+    CRumaNodeNamesRef astrNodeNames;         // text of every installed action node by index
     CRumaActionTreesRef lstParseActions;     // the action trees the parse runs
     CRumaParseTreeList lstForest;            // the parse forest
     CRumaParseTreeNode nodeTemplate;         // data of each new forest node

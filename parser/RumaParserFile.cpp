@@ -339,7 +339,7 @@ void CRumaParser::InstallActionList(const CRumaActionTreesRef& list, const CStdA
     for (int node = 0; node < lstParseActions->GetSlotCount(); ++node)
         if (lstParseActions->IsNode(node))
             highest = node;
-    astrNodeNames.RemoveAll();
+    astrNodeNames.Clear();
     if (highest >= 0)
     {
         CStdArray<CStdString> texts;
@@ -347,7 +347,7 @@ void CRumaParser::InstallActionList(const CRumaActionTreesRef& list, const CStdA
         for (int node = 0; node <= highest; ++node)
             if (lstParseActions->IsNode(node))
                 texts[node] = lstParseActions->ItemAt(node).strText;
-        astrNodeNames.SetElements(texts);
+        astrNodeNames = std::move(texts);
     }
 
     aRuleActionIndex = aEntries;

@@ -58,7 +58,7 @@ CStdString CRumaParser::NodeName(int node) const
         return CStdString();
     const CRumaParseTreeNode& item = lstForest.ItemAt(node);
     if (item.iName >= 0)
-        return item.iName < astrNodeNames.GetSize() ? astrNodeNames[item.iName] : CStdString();
+        return item.iName < astrNodeNames->GetSize() ? astrNodeNames.Get()[item.iName] : CStdString();
     if (item.iFirstToken >= 0 && item.iFirstToken < tokenizer.GetTokenCount())
         return tokenizer.GetTokenText(item.iFirstToken);
     return CStdString();

@@ -252,7 +252,7 @@ void CTorvaModel::BuildFromParseTree(const CRumaParseTree& tree, int parent, int
     // The labels of named nodes, read on first use. The name table is the
     // whole grammar's, of which one source uses a few: a slot per name
     // index, and a label only for the names that occur.
-    const int nNames = tree.astrNodeNames.GetSize();
+    const int nNames = tree.astrNodeNames->GetSize();
     std::vector<int> labelOfName(static_cast<size_t>(nNames), -1);
     std::vector<SNodeLabel> labels;
     labels.reserve(static_cast<size_t>(std::min(nNames, 256)));
@@ -279,7 +279,7 @@ void CTorvaModel::BuildFromParseTree(const CRumaParseTree& tree, int parent, int
         }
         SNodeLabel& label = bNamed ? labels[static_cast<size_t>(labelOfName[static_cast<size_t>(iName)])]
                                    : (unnamedLabel = SNodeLabel());
-        const CStdString& text = bNamed ? tree.astrNodeNames[iName] : (unnamedText = tree.GetNodeName(n));
+        const CStdString& text = bNamed ? tree.astrNodeNames.Get()[iName] : (unnamedText = tree.GetNodeName(n));
         if (!label.bRead)
         {
             label.bRead = true;

@@ -140,11 +140,11 @@ TEST_F(RumaParseTreeFixture, MovingATreeTakesItsStorageWithoutCopying)
     const std::string dump = tree.Dump(-1, 0).Str();
     const void* nodes = tree.aNodes.GetData();
     const void* tokens = tree.tokens.aTokens.GetData();
-    const void* names = tree.astrNodeNames.GetData();
+    const void* names = tree.astrNodeNames->GetData();
     CRumaParseTree moved(std::move(tree));
     EXPECT_EQ(moved.aNodes.GetData(), nodes);
     EXPECT_EQ(moved.tokens.aTokens.GetData(), tokens);
-    EXPECT_EQ(moved.astrNodeNames.GetData(), names);
+    EXPECT_EQ(moved.astrNodeNames->GetData(), names);
     EXPECT_EQ(moved.Dump(-1, 0).Str(), dump);
     EXPECT_EQ(tree.aNodes.GetSize(), 0);
 
@@ -227,7 +227,7 @@ TEST_F(RumaParseTreeFixture, DumpSaveAndLoad)
     EXPECT_EQ(loaded.Dump(-1, 0), tree.Dump(-1, 0));
     EXPECT_EQ(loaded.GetNodeLength(stmt), 13);
     EXPECT_EQ(loaded.tokens.GetTokenName(ID_LITERAL).Str(), "number");
-    EXPECT_EQ(loaded.astrNodeNames.GetSize(), tree.astrNodeNames.GetSize());
+    EXPECT_EQ(loaded.astrNodeNames->GetSize(), tree.astrNodeNames->GetSize());
     EXPECT_TRUE(loaded.IsConsistent());
 
     const CStdString dumpPath = dir.File("dump.txt");
@@ -360,7 +360,7 @@ TEST(RumaParseTree, EmptyTreeAndClear)
     tree.AddNamedNode("n", -1, TREE_LAST_CHILD);
     tree.Clear();
     EXPECT_EQ(tree.GetCount(), 0);
-    EXPECT_EQ(tree.astrNodeNames.GetSize(), 0);
+    EXPECT_EQ(tree.astrNodeNames->GetSize(), 0);
     EXPECT_TRUE(tree.GetSourceText().IsEmpty());
 }
 
@@ -449,9 +449,9 @@ TEST(RumaParseTreeList, CopyToTreeMakesRootAndSiblings)
     list.LinkNode(c, b, TREE_LAST_CHILD);
 
     CRumaParseTree tree;
-    tree.astrNodeNames.Add(CStdString("A"));
-    tree.astrNodeNames.Add(CStdString("B"));
-    tree.astrNodeNames.Add(CStdString("C"));
+    tree.astrNodeNames.Edit().Add(CStdString("A"));
+    tree.astrNodeNames.Edit().Add(CStdString("B"));
+    tree.astrNodeNames.Edit().Add(CStdString("C"));
     const int first = list.CopyToTree(a, tree, -1);
     EXPECT_EQ(first, tree.GetRoot());
     EXPECT_EQ(tree.Dump(-1, 0).Str(), "A\nB\n   C\n");

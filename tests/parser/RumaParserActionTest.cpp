@@ -163,6 +163,34 @@ TEST(RumaParserActions, TakingTheTreeMovesTheTokensAndGivesTheSameTree)
     EXPECT_EQ(next.GetTokenText(0), "b");
 }
 
+// The trees of a parser's parses share its table of node names; a tree that
+// adds a name gets a table of its own and changes neither the parser's nor
+// the other trees'.
+TEST(RumaParserActions, TreesShareTheParsersNodeNamesUntilOneAddsAName)
+{
+    CRumaParser parser;
+    ASSERT_TRUE(parser.Create(kTokens, "s : x t_num {n(0, 1)} ; x : t_id {} ;", ACTION_MODE_EXPLICIT, false));
+    ASSERT_TRUE(parser.Parse("a 1"));
+    CRumaParseTree first;
+    parser.TakeParseTree(first);
+    ASSERT_TRUE(parser.Parse("b 2"));
+    CRumaParseTree second;
+    parser.GetParseTree(second);
+    EXPECT_TRUE(first.astrNodeNames.IsSharedWith(parser.astrNodeNames));
+    EXPECT_TRUE(second.astrNodeNames.IsSharedWith(first.astrNodeNames));
+    const int nNames = parser.astrNodeNames->GetSize();
+    ASSERT_GT(nNames, 0);
+
+    const int added = first.AddNamedNode("added", first.GetRoot(), TREE_LAST_CHILD);
+    ASSERT_GE(added, 0);
+    EXPECT_EQ(first.GetNodeName(added), "added");
+    EXPECT_FALSE(first.astrNodeNames.IsSharedWith(parser.astrNodeNames));
+    EXPECT_EQ(parser.astrNodeNames->GetSize(), nNames);
+    EXPECT_EQ(second.astrNodeNames->GetSize(), nNames);
+    EXPECT_EQ(first.Dump(-1, 0), "n\n   1\n   added\n");
+    EXPECT_EQ(second.Dump(-1, 0), "n\n   2\n");
+}
+
 // The forest block stays with the parser for the next parse, unless a
 // large source made it larger than the parser keeps.
 TEST(RumaParserActions, TakingTheTreeOfALargeParseGivesTheForestBack)

@@ -132,12 +132,12 @@ struct CStdSerializer::SAsyncIo
 
 namespace {
 
-// A buffer in ordinary pages. Huge pages asked for (madvise) cost more than
-// they save: where the system has no free huge page at hand, the first touch
-// of each waits for the kernel to make one (tens of milliseconds for a 4 MB
-// workspace file, on the file's thread), against about half a millisecond
-// of page faults for a fresh 10 MB buffer. A system that gives huge pages
-// to every large mapping still does so.
+// A buffer from the heap, with no advice of its own on its pages. Huge pages
+// asked for on the buffer alone cost more than they saved: where the system
+// has no free huge page at hand, the first touch of each waits for the
+// kernel to make one (tens of milliseconds for a 4 MB workspace file, on the
+// file's thread). The heap's own range may be backed by huge pages (see
+// platform/HostMemory.h); there the buffer takes the pages the heap has.
 char* AllocateBuffer(std::size_t size)
 {
     return static_cast<char*>(std::malloc(size));

@@ -1,8 +1,11 @@
 #include "platform/HostMemory.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <mutex>
 
 #if defined(MIGRIX_MIMALLOC)
@@ -18,6 +21,52 @@ namespace {
 // Set while freed pages stay committed (KeepFreedBlocks until
 // ReleaseFreedBlocks).
 std::atomic<bool> g_bKeeping{false};
+
+// The heaps' memory is one range reserved at the start and handed to the
+// allocator, in which the system may back each aligned 2 MB with one huge
+// page: a model holds thousands of small objects, and a run holds many
+// models, so a run's heap grows by some megabytes for each program. Page by
+// page, each 4 KB is a fault the kernel must take and clear; where a page
+// fault is dear (a virtual machine: 10-15 microseconds a fault), those
+// faults were a third of a run's time. A huge page is one fault for 512
+// pages, and it spares the processor's address translation as well.
+//
+// The range is only reserved: the resident memory grows as it is used, in
+// steps of up to 2 MB, and freed memory goes back to the system as before
+// (the allocator drops its pages; a huge page partly dropped is split). A
+// system that gives no huge pages (switched off, or none at hand) backs the
+// range with ordinary pages, as before. When the range is
+// used up, the allocator takes more memory from the system as it would
+// without it. The largest size that can be reserved is taken.
+constexpr std::size_t kArenaSizes[] = {std::size_t{4} << 30, std::size_t{1} << 30, std::size_t{256} << 20};
+// The allocator's segments start on this boundary (32 MiB).
+constexpr std::size_t kArenaAlignment = std::size_t{32} << 20;
+
+bool ReserveArena()
+{
+    for (const std::size_t size : kArenaSizes)
+    {
+        void* const mapped = ::mmap(nullptr, size + kArenaAlignment, PROT_READ | PROT_WRITE,
+                                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (mapped == MAP_FAILED)
+            continue;
+        const auto from = reinterpret_cast<std::uintptr_t>(mapped);
+        const std::uintptr_t start = (from + kArenaAlignment - 1) & ~(std::uintptr_t{kArenaAlignment} - 1);
+        // The unaligned head and the tail beyond the range go back.
+        if (start > from)
+            ::munmap(mapped, start - from);
+        if (const std::uintptr_t tail = from + size + kArenaAlignment - (start + size); tail > 0)
+            ::munmap(reinterpret_cast<void*>(start + size), tail);
+        void* const arena = reinterpret_cast<void*>(start);
+        // Refused where the kernel has no huge pages at all: ordinary ones.
+        ::madvise(arena, size, MADV_HUGEPAGE);
+        if (mi_manage_os_memory(arena, size, /*is_committed=*/false, /*is_large=*/false, /*is_zero=*/true,
+                                /*numa_node=*/-1))
+            return true;
+        ::munmap(arena, size);
+    }
+    return false;
+}
 
 #else
 
@@ -59,8 +108,11 @@ bool SetUpCHeaps()
 bool SetUpHeaps()
 {
 #if defined(MIGRIX_MIMALLOC)
-    // Its thread heaps take whole segments of reserved memory.
-    return true;
+    // Its thread heaps take whole segments of the reserved range.
+    static std::once_flag once;
+    static bool bDone = false;
+    std::call_once(once, [] { bDone = ReserveArena(); });
+    return bDone;
 #else
     return SetUpCHeaps();
 #endif

@@ -17,9 +17,13 @@
 namespace host_memory {
 
 // Every thread's heap grows in large steps, made writable whole when it is
-// created (once per process; later calls do nothing). False when the
-// allocator refused. Called before the first thread starts and before a
-// pool of workers starts.
+// created (once per process; later calls do nothing). Under mimalloc the
+// heaps take their memory from one range reserved here, which the system
+// may back with huge pages (2 MB): a fault for every 2 MB instead of every
+// 4 KB of a growing heap. False when the allocator refused, or no range
+// could be reserved (the heaps then take memory as the allocator does by
+// default). Called before the first thread starts and before a pool of
+// workers starts.
 bool SetUpHeaps();
 
 // Freed large blocks stay with the process until ReleaseFreedBlocks (under

@@ -50,6 +50,28 @@ size_t WritableMappingSize(const void* address)
     return 0;
 }
 
+#if defined(MIGRIX_MIMALLOC)
+// The flags ("VmFlags:") of the mapping that holds the address, from
+// /proc/self/smaps ("" when none).
+std::string MappingFlags(const void* address)
+{
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool bInside = false;
+    while (std::getline(smaps, line))
+    {
+        unsigned long from = 0;
+        unsigned long to = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2 && line.find(':') > line.find(' '))
+            bInside = at >= from && at < to;
+        else if (bInside && line.rfind("VmFlags:", 0) == 0)
+            return line.substr(8) + " ";
+    }
+    return "";
+}
+#endif
+
 } // namespace
 
 // A worker's heap is made writable in one large step when it is created,
@@ -68,6 +90,30 @@ TEST(HostMemory, AWorkersHeapIsMadeWritableInOneLargeStep)
     worker.join();
     EXPECT_GE(writable, size_t{32} << 20);
 }
+
+#if defined(MIGRIX_MIMALLOC)
+// The heaps take their memory from a range the system may back with huge
+// pages ("hg": the mapping is advised so), small blocks and large ones.
+TEST(HostMemory, TheHeapsMemoryMayBeBackedByHugePages)
+{
+    ASSERT_TRUE(host_memory::SetUpHeaps());
+    std::string smallFlags;
+    std::string largeFlags;
+    std::thread worker([&] {
+        void* small = std::malloc(160);
+        void* large = std::malloc(size_t{3} << 20);
+        ASSERT_NE(small, nullptr);
+        ASSERT_NE(large, nullptr);
+        smallFlags = MappingFlags(small);
+        largeFlags = MappingFlags(large);
+        std::free(large);
+        std::free(small);
+    });
+    worker.join();
+    EXPECT_NE(smallFlags.find(" hg "), std::string::npos) << smallFlags;
+    EXPECT_NE(largeFlags.find(" hg "), std::string::npos) << largeFlags;
+}
+#endif
 
 // The blocks of a file's text, map and output: some megabytes each.
 TEST(HostMemory, FreedBlocksAreKeptUntilTheFreeMemoryIsReleased)

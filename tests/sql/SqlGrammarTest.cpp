@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -268,13 +269,19 @@ TEST(SqlGrammar, MissingGrammarFilesAreNamed)
 // statements of the grammar.
 TEST(SqlGrammar, EveryExecSqlBlockOfTheSamplePortfolioParses)
 {
+    // The source folders only: a test that runs the sample project beside
+    // this one writes and removes the output folders meanwhile.
+    const std::filesystem::path portfolio = MIGRIX_SAMPLES_DIR "/portfolio";
+    std::vector<std::filesystem::path> files;
+    for (const char* folder : {"1.1 - COBOL Programs", "1.1.1 - COBOL Copybooks", "1.1.2 - COBOL DB2 Copybooks",
+                               "1.1.3 - COBOL BMS Copybooks"})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(portfolio / folder))
+            if (entry.is_regular_file() && (entry.path().extension() == ".cbl" || entry.path().extension() == ".cpy"))
+                files.push_back(entry.path());
     int blocks = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(MIGRIX_SAMPLES_DIR "/portfolio"))
+    for (const std::filesystem::path& path : files)
     {
-        const std::string ext = entry.path().extension().string();
-        if (!entry.is_regular_file() || (ext != ".cbl" && ext != ".cpy"))
-            continue;
-        std::ifstream in(entry.path());
+        std::ifstream in(path);
         std::string program;
         std::string line;
         while (std::getline(in, line))
@@ -286,11 +293,11 @@ TEST(SqlGrammar, EveryExecSqlBlockOfTheSamplePortfolioParses)
         for (size_t at = program.find("EXEC SQL"); at != std::string::npos; at = program.find("EXEC SQL", at))
         {
             const size_t end = program.find("END-EXEC", at);
-            ASSERT_NE(end, std::string::npos) << entry.path();
+            ASSERT_NE(end, std::string::npos) << path;
             const std::string block = program.substr(at + 8, end - at - 8);
             CRumaParseTree tree;
             CStdArray<CSqlParseError> errors;
-            EXPECT_TRUE(sql_test::Grammar().Parse(block.c_str(), entry.path().string().c_str(), tree, errors))
+            EXPECT_TRUE(sql_test::Grammar().Parse(block.c_str(), path.string().c_str(), tree, errors))
                 << block << (errors.IsEmpty() ? std::string() : sql_test::Text(errors[0].Format()));
             ++blocks;
             at = end;

@@ -35,9 +35,9 @@ std::atomic<bool> g_bKeeping{false};
 // steps of up to 2 MB, and freed memory goes back to the system as before
 // (the allocator drops its pages; a huge page partly dropped is split). A
 // system that gives no huge pages (switched off, or none at hand) backs the
-// range with ordinary pages, as before. When the range is
-// used up, the allocator takes more memory from the system as it would
-// without it. The largest size that can be reserved is taken.
+// range with ordinary pages, as before. When the range is used up, the
+// allocator takes more memory from the system as it would without it. The
+// largest size that can be reserved is taken.
 constexpr std::size_t kArenaSizes[] = {std::size_t{4} << 30, std::size_t{1} << 30, std::size_t{256} << 20};
 // The allocator's segments start on this boundary (32 MiB).
 constexpr std::size_t kArenaAlignment = std::size_t{32} << 20;

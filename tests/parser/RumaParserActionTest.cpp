@@ -119,10 +119,13 @@ TEST(RumaParserActions, EveryConstructBuildsItsTree)
         EXPECT_EQ(BuildTree(c.grammar, c.input), c.tree) << c.grammar;
 }
 
+// A named node over a rule whose first part has an empty value.
+constexpr const char* kNamedPair = "s : x t_num {n(0, 1)} ; x : t_id {} ;";
+
 TEST(RumaParserActions, NamedNodesCoverTheirRulesTokens)
 {
     CRumaParser parser;
-    ASSERT_TRUE(parser.Create(kTokens, "s : x t_num {n(0, 1)} ; x : t_id {} ;", ACTION_MODE_EXPLICIT, false));
+    ASSERT_TRUE(parser.Create(kTokens, kNamedPair, ACTION_MODE_EXPLICIT, false));
     ASSERT_TRUE(parser.Parse("a 1"));
     CRumaParseTree tree;
     parser.GetParseTree(tree);
@@ -138,7 +141,7 @@ TEST(RumaParserActions, NamedNodesCoverTheirRulesTokens)
 TEST(RumaParserActions, TakingTheTreeMovesTheTokensAndGivesTheSameTree)
 {
     CRumaParser parser;
-    ASSERT_TRUE(parser.Create(kTokens, "s : x t_num {n(0, 1)} ; x : t_id {} ;", ACTION_MODE_EXPLICIT, false));
+    ASSERT_TRUE(parser.Create(kTokens, kNamedPair, ACTION_MODE_EXPLICIT, false));
     ASSERT_TRUE(parser.Parse("a /* c */ 1"));
     CRumaParseTree copied;
     parser.GetParseTree(copied);
@@ -169,7 +172,7 @@ TEST(RumaParserActions, TakingTheTreeMovesTheTokensAndGivesTheSameTree)
 TEST(RumaParserActions, TreesShareTheParsersNodeNamesUntilOneAddsAName)
 {
     CRumaParser parser;
-    ASSERT_TRUE(parser.Create(kTokens, "s : x t_num {n(0, 1)} ; x : t_id {} ;", ACTION_MODE_EXPLICIT, false));
+    ASSERT_TRUE(parser.Create(kTokens, kNamedPair, ACTION_MODE_EXPLICIT, false));
     ASSERT_TRUE(parser.Parse("a 1"));
     CRumaParseTree first;
     parser.TakeParseTree(first);

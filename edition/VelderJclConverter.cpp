@@ -1,8 +1,6 @@
 // The client edition's JCL and BMS converters and its JCL parameter.
 #include "edition/VelderJclConverter.h"
 
-#include "edition/VelderJclJavaCrJob.h"
-
 CVelderJclConversionParm::~CVelderJclConversionParm() = default;
 
 CUvoConversionParm* CVelderJclConversionParm::Clone() const
@@ -27,11 +25,6 @@ CUvoConversionParm* CVelderJclConverter::CreateParm()
     auto* pParm = new CVelderJclConversionParm();
     pParm->SetHandler(GetHandler());
     return pParm;
-}
-
-void CVelderJclConverter::RegisterConversionRules()
-{
-    AddConversionRule(new CVelderJclJavaCrJob());
 }
 
 CBmsConverter::~CBmsConverter() = default;

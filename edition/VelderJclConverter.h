@@ -5,8 +5,8 @@
 // the package).
 //
 // CVelderJclConverter: the JCL-to-Java converter with the client's
-// parameter and the client's job writer (CVelderJclJavaCrJob); refactoring
-// rules and comment clean-up are the JCL converter's.
+// parameter; refactoring rules, comment clean-up and job writer
+// (CJclJavaCrJob) are the JCL converter's.
 //
 // CBmsConverter: the BMS-to-Java converter of the client chain.
 //
@@ -15,9 +15,9 @@
 #pragma once
 
 #include "base/StdPath.h"
-#include "languages/bms/conversion/BmsJavaConverter.h"
-#include "languages/jcl/conversion/JclJavaConversionParm.h"
-#include "languages/jcl/conversion/JclJavaConverter.h"
+#include "conversion/bms/BmsJavaConverter.h"
+#include "conversion/jcl/JclJavaConversionParm.h"
+#include "conversion/jcl/JclJavaConverter.h"
 
 class CVelderJclConversionParm : public CJclJavaConversionParm
 {
@@ -43,8 +43,6 @@ public:
 
     CStdThread* Clone() const override;
     CUvoConversionParm* CreateParm() override;
-    // The client job writer.
-    void RegisterConversionRules() override;
 
     void SetConfigTablesPath(const CStdPath& path) { m_configTablesPath = path; }
     const CStdPath& GetConfigTablesPath() const noexcept { return m_configTablesPath; }

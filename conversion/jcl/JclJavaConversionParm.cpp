@@ -1,5 +1,5 @@
 // CJclJavaConversionParm: the naming rules of the generated Java.
-#include "languages/jcl/conversion/JclJavaConversionParm.h"
+#include "conversion/jcl/JclJavaConversionParm.h"
 
 #include "languages/java/JavaText.h"
 

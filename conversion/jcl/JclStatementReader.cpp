@@ -1,5 +1,5 @@
 // CJclStatementReader: keywords, values and lists of JCL statements.
-#include "languages/jcl/conversion/JclStatementReader.h"
+#include "conversion/jcl/JclStatementReader.h"
 
 #include "languages/jcl/JclModel.h"
 #include "parser/RumaTokenStream.h"

@@ -1,13 +1,13 @@
-// CVelderJclJavaCrJob: steps, data definitions, in-stream data and card
+// CJclJavaCrJob: steps, data definitions, in-stream data and card
 // files.
-#include "edition/VelderJclJavaCrJob.h"
+#include "conversion/jcl/JclJavaCrJob.h"
 
 #include "base/StdTextFile.h"
 #include "languages/java/JavaText.h"
 #include "languages/java/OoModel.h"
 #include "languages/jcl/JclModel.h"
-#include "languages/jcl/conversion/JclJavaConversionParm.h"
-#include "languages/jcl/conversion/JclStatementReader.h"
+#include "conversion/jcl/JclJavaConversionParm.h"
+#include "conversion/jcl/JclStatementReader.h"
 
 #include <cstdlib>
 
@@ -54,7 +54,7 @@ constexpr SDdKeyword kPathKeywords[] = {
 // Steps
 // ============================================================================
 
-void CVelderJclJavaCrJob::AddStep(int iExec)
+void CJclJavaCrJob::AddStep(int iExec)
 {
     const CLangModel& source = *GetSourceModel();
     const int exec = m_aObjects[iExec];
@@ -138,7 +138,7 @@ void CVelderJclJavaCrJob::AddStep(int iExec)
     AddStepStatements(iExec, chain);
 }
 
-void CVelderJclJavaCrJob::AddStepStatements(int iExec, int chain)
+void CJclJavaCrJob::AddStepStatements(int iExec, int chain)
 {
     const int saved = chain;
     bool bRegion = false;
@@ -182,7 +182,7 @@ void CVelderJclJavaCrJob::AddStepStatements(int iExec, int chain)
     m_bRegion = m_bRegion || bRegion;
 }
 
-bool CVelderJclJavaCrJob::HasSysinDd(int iExec) const
+bool CJclJavaCrJob::HasSysinDd(int iExec) const
 {
     for (int i = iExec + 1; i < m_aObjects.GetSize(); ++i)
     {
@@ -195,7 +195,7 @@ bool CVelderJclJavaCrJob::HasSysinDd(int iExec) const
     return false;
 }
 
-void CVelderJclJavaCrJob::ClassifyProgram(int iExec)
+void CJclJavaCrJob::ClassifyProgram(int iExec)
 {
     SetParm("CurrentFtpEmailProgram", "false");
     const CStdString program = GetParm("CurrentProgram");
@@ -224,7 +224,7 @@ void CVelderJclJavaCrJob::ClassifyProgram(int iExec)
 // Data definitions
 // ============================================================================
 
-int CVelderJclJavaCrJob::AddDataDefinition(int chain, int iDd)
+int CJclJavaCrJob::AddDataDefinition(int chain, int iDd)
 {
     const CLangModel& source = *GetSourceModel();
     const int dd = m_aObjects[iDd];
@@ -272,7 +272,7 @@ int CVelderJclJavaCrJob::AddDataDefinition(int chain, int iDd)
     return chain;
 }
 
-int CVelderJclJavaCrJob::AddNumberCall(int chain, const char* call, const CStdString& value, bool bPresent)
+int CJclJavaCrJob::AddNumberCall(int chain, const char* call, const CStdString& value, bool bPresent)
 {
     if (!bPresent)
         return chain;
@@ -284,7 +284,7 @@ int CVelderJclJavaCrJob::AddNumberCall(int chain, const char* call, const CStdSt
     return chain;
 }
 
-int CVelderJclJavaCrJob::AddDdFormat(int chain, int dd)
+int CJclJavaCrJob::AddDdFormat(int chain, int dd)
 {
     // Inside DCB= when the DD has one, else next to it.
     const CJclStatementReader::SDdFormat format = m_pReader->DdFormatOf(dd);
@@ -297,7 +297,7 @@ int CVelderJclJavaCrJob::AddDdFormat(int chain, int dd)
     return chain;
 }
 
-int CVelderJclJavaCrJob::AddDisposition(int chain, int dd)
+int CJclJavaCrJob::AddDisposition(int chain, int dd)
 {
     if (m_pReader->FindKeyword(dd, "DISP") == -1)
         return chain;
@@ -320,7 +320,7 @@ int CVelderJclJavaCrJob::AddDisposition(int chain, int dd)
 // In-stream data and card files
 // ============================================================================
 
-bool CVelderJclJavaCrJob::HasDataAhead(int i) const
+bool CJclJavaCrJob::HasDataAhead(int i) const
 {
     for (int k = i + 1; k < m_aObjects.GetSize(); ++k)
     {
@@ -333,7 +333,7 @@ bool CVelderJclJavaCrJob::HasDataAhead(int i) const
     return false;
 }
 
-void CVelderJclJavaCrJob::CollectCardLines(int iDd, CStdArray<CStdString>& lines)
+void CJclJavaCrJob::CollectCardLines(int iDd, CStdArray<CStdString>& lines)
 {
     lines.RemoveAll();
     int includes = 0;
@@ -382,7 +382,7 @@ void CVelderJclJavaCrJob::CollectCardLines(int iDd, CStdArray<CStdString>& lines
     }
 }
 
-void CVelderJclJavaCrJob::AddHereDocumentLines(int document, CStdArray<CStdString>& lines) const
+void CJclJavaCrJob::AddHereDocumentLines(int document, CStdArray<CStdString>& lines) const
 {
     const CLangModel& source = *GetSourceModel();
     CStdString::CStringArray texts;
@@ -400,7 +400,7 @@ void CVelderJclJavaCrJob::AddHereDocumentLines(int document, CStdArray<CStdStrin
     }
 }
 
-int CVelderJclJavaCrJob::AddCards(int chain, int iDd)
+int CJclJavaCrJob::AddCards(int chain, int iDd)
 {
     const int dd = m_aObjects[iDd];
     // Data after a DD that does not announce it (DD * or DD DATA) is SYSIN.
@@ -443,7 +443,7 @@ int CVelderJclJavaCrJob::AddCards(int chain, int iDd)
     return call;
 }
 
-CStdString CVelderJclJavaCrJob::NextCardFileName(const CStdString& prefix)
+CStdString CJclJavaCrJob::NextCardFileName(const CStdString& prefix)
 {
     CStdString stem = GetParm("CurrentStep") + "_" + GetParm("CurrentDDName");
     std::string s = stem.Str();
@@ -465,7 +465,7 @@ CStdString CVelderJclJavaCrJob::NextCardFileName(const CStdString& prefix)
     return stem + "_" + counter;
 }
 
-CStdPath CVelderJclJavaCrJob::GetCardFolder() const
+CStdPath CJclJavaCrJob::GetCardFolder() const
 {
     CStdPath folder = GetSourceModel()->GetIncludeTree().GetBaseDir();
     folder.AddDir(CARDS_FOLDER);
@@ -474,7 +474,7 @@ CStdPath CVelderJclJavaCrJob::GetCardFolder() const
     return folder;
 }
 
-CStdString CVelderJclJavaCrJob::WriteCardFile(const CStdString& content, const char* prefix)
+CStdString CJclJavaCrJob::WriteCardFile(const CStdString& content, const char* prefix)
 {
     const CStdString name = NextCardFileName(prefix);
     CStdPath path = GetCardFolder();

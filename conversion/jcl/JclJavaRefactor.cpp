@@ -1,7 +1,7 @@
 // The refactoring rules of the JCL conversion.
-#include "languages/jcl/conversion/JclJavaRefactor.h"
+#include "conversion/jcl/JclJavaRefactor.h"
 
-#include "languages/jcl/conversion/JclStatementReader.h"
+#include "conversion/jcl/JclStatementReader.h"
 
 namespace {
 

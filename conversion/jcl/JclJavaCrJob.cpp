@@ -1,14 +1,14 @@
-// CVelderJclJavaCrJob: the client job and procedure classes, their scopes,
+// CJclJavaCrJob: the job and procedure classes, their scopes,
 // steps, data definitions, conditions, include regions and card files.
-#include "edition/VelderJclJavaCrJob.h"
+#include "conversion/jcl/JclJavaCrJob.h"
 
 #include "base/StdTextFile.h"
 #include "languages/java/JavaText.h"
 #include "languages/java/OoModel.h"
 #include "languages/jcl/JclModel.h"
-#include "languages/jcl/conversion/JclJavaConversionParm.h"
-#include "languages/jcl/conversion/JclJavaConverter.h"
-#include "languages/jcl/conversion/JclStatementReader.h"
+#include "conversion/jcl/JclJavaConversionParm.h"
+#include "conversion/jcl/JclJavaConverter.h"
+#include "conversion/jcl/JclStatementReader.h"
 #include "model/lang/LangCommentView.h"
 
 namespace {
@@ -33,14 +33,14 @@ bool IsPackageName(const CStdString& name)
 
 } // namespace
 
-CVelderJclJavaCrJob::~CVelderJclJavaCrJob() = default;
+CJclJavaCrJob::~CJclJavaCrJob() = default;
 
-CUvoConversionRule* CVelderJclJavaCrJob::Clone() const
+CUvoConversionRule* CJclJavaCrJob::Clone() const
 {
-    return new CVelderJclJavaCrJob(*this);
+    return new CJclJavaCrJob(*this);
 }
 
-bool CVelderJclJavaCrJob::Convert()
+bool CJclJavaCrJob::Convert()
 {
     if (GetSourceModel() == nullptr || GetTargetModel() == nullptr)
     {
@@ -60,7 +60,7 @@ bool CVelderJclJavaCrJob::Convert()
 // The parameter table
 // ============================================================================
 
-void CVelderJclJavaCrJob::AddParm(const CStdString& key, const CStdString& value)
+void CJclJavaCrJob::AddParm(const CStdString& key, const CStdString& value)
 {
     CStdString k = key;
     CStdString v = value;
@@ -72,7 +72,7 @@ void CVelderJclJavaCrJob::AddParm(const CStdString& key, const CStdString& value
     SetParm(k, text.IsEmpty() ? v : text + ";" + v);
 }
 
-CStdString CVelderJclJavaCrJob::GetParm(const CStdString& key) const
+CStdString CJclJavaCrJob::GetParm(const CStdString& key) const
 {
     CStdString k = key;
     k.Trim();
@@ -80,7 +80,7 @@ CStdString CVelderJclJavaCrJob::GetParm(const CStdString& key) const
     return m_parms.GetValue(k, value) ? value : CStdString();
 }
 
-void CVelderJclJavaCrJob::GetParmList(const CStdString& key, CStdArray<CStdString>& items) const
+void CJclJavaCrJob::GetParmList(const CStdString& key, CStdArray<CStdString>& items) const
 {
     items.RemoveAll();
     CStdString::CStringArray parts;
@@ -93,7 +93,7 @@ void CVelderJclJavaCrJob::GetParmList(const CStdString& key, CStdArray<CStdStrin
     }
 }
 
-bool CVelderJclJavaCrJob::HasParmValue(const CStdString& key, const CStdString& value) const
+bool CJclJavaCrJob::HasParmValue(const CStdString& key, const CStdString& value) const
 {
     CStdArray<CStdString> items;
     GetParmList(key, items);
@@ -105,7 +105,7 @@ bool CVelderJclJavaCrJob::HasParmValue(const CStdString& key, const CStdString& 
     return false;
 }
 
-void CVelderJclJavaCrJob::SetParm(const CStdString& key, const CStdString& value)
+void CJclJavaCrJob::SetParm(const CStdString& key, const CStdString& value)
 {
     CStdString k = key;
     CStdString v = value;
@@ -119,7 +119,7 @@ void CVelderJclJavaCrJob::SetParm(const CStdString& key, const CStdString& value
     m_parms.SetValue(k, v);
 }
 
-CStdString CVelderJclJavaCrJob::GetClassPackage() const
+CStdString CJclJavaCrJob::GetClassPackage() const
 {
     const CStdString package = GetParm("package");
     if (IsPackageName(package))
@@ -132,7 +132,7 @@ CStdString CVelderJclJavaCrJob::GetClassPackage() const
 // Settings and class
 // ============================================================================
 
-void CVelderJclJavaCrJob::ReadParms()
+void CJclJavaCrJob::ReadParms()
 {
     const CLangModel& source = *GetSourceModel();
     CStdArray<int> objects;
@@ -162,7 +162,7 @@ void CVelderJclJavaCrJob::ReadParms()
                    path.GetPath().GetString(), GetClassPackage().GetString());
 }
 
-void CVelderJclJavaCrJob::AddClassSkeleton()
+void CJclJavaCrJob::AddClassSkeleton()
 {
     const CLangModel& source = *GetSourceModel();
     COoModel& target = *GetTargetModel();
@@ -190,22 +190,22 @@ void CVelderJclJavaCrJob::AddClassSkeleton()
 // The walk
 // ============================================================================
 
-int CVelderJclJavaCrJob::Symbol(int object) const
+int CJclJavaCrJob::Symbol(int object) const
 {
     return m_pReader->Symbol(object);
 }
 
-void CVelderJclJavaCrJob::MarkConverted(int object)
+void CJclJavaCrJob::MarkConverted(int object)
 {
     GetSourceModel()->GetObject(object).SetUnused(true);
 }
 
-bool CVelderJclJavaCrJob::IsConverted(int object) const
+bool CJclJavaCrJob::IsConverted(int object) const
 {
     return GetSourceModel()->GetObjectConst(object).IsUnused();
 }
 
-int CVelderJclJavaCrJob::AddScopeStatement(int sourceObject)
+int CJclJavaCrJob::AddScopeStatement(int sourceObject)
 {
     if (m_aScopeBlocks.IsEmpty())
     {
@@ -234,7 +234,7 @@ int CVelderJclJavaCrJob::AddScopeStatement(int sourceObject)
     return chain;
 }
 
-void CVelderJclJavaCrJob::CloseScope()
+void CJclJavaCrJob::CloseScope()
 {
     // The outermost scope (the job's or procedure's) is never closed.
     if (m_aScopeBlocks.GetSize() > 1)
@@ -244,7 +244,7 @@ void CVelderJclJavaCrJob::CloseScope()
     }
 }
 
-void CVelderJclJavaCrJob::ConvertStatements()
+void CJclJavaCrJob::ConvertStatements()
 {
     const CLangModel& source = *GetSourceModel();
     m_bJob = false;
@@ -348,7 +348,7 @@ void CVelderJclJavaCrJob::ConvertStatements()
     AddProgramImports();
 }
 
-void CVelderJclJavaCrJob::AddJobClass(int job)
+void CJclJavaCrJob::AddJobClass(int job)
 {
     COoModel& target = *GetTargetModel();
     if (!m_aScopeBlocks.IsEmpty())
@@ -380,7 +380,7 @@ void CVelderJclJavaCrJob::AddJobClass(int job)
     AddStatementParameters(name, job);
 }
 
-void CVelderJclJavaCrJob::AddProcedureClass(int proc)
+void CJclJavaCrJob::AddProcedureClass(int proc)
 {
     COoModel& target = *GetTargetModel();
     CStdArray<CStdString> imports;
@@ -409,7 +409,7 @@ void CVelderJclJavaCrJob::AddProcedureClass(int proc)
     AddStatementParameters(AddScopeStatement(proc), proc);
 }
 
-int CVelderJclJavaCrJob::AddStatementParameters(int chain, int statement)
+int CJclJavaCrJob::AddStatementParameters(int chain, int statement)
 {
     const CLangModel& source = *GetSourceModel();
     CStdString positional;
@@ -436,7 +436,7 @@ int CVelderJclJavaCrJob::AddStatementParameters(int chain, int statement)
     return chain;
 }
 
-void CVelderJclJavaCrJob::AddIncludeIf(int marker)
+void CJclJavaCrJob::AddIncludeIf(int marker)
 {
     COoModel& target = *GetTargetModel();
     MarkConverted(marker);
@@ -452,7 +452,7 @@ void CVelderJclJavaCrJob::AddIncludeIf(int marker)
     m_aScopeBuilders.Add(kIncludeBuilder);
 }
 
-CStdString CVelderJclJavaCrJob::ConditionText(int statement) const
+CStdString CJclJavaCrJob::ConditionText(int statement) const
 {
     // As written; a condition made without tokens by its value.
     const int condition = GetSourceModel()->FindChildBySymbol(statement, JCL_SYM_CONDITION);
@@ -460,7 +460,7 @@ CStdString CVelderJclJavaCrJob::ConditionText(int statement) const
     return text.IsEmpty() ? m_pReader->Value(condition) : text;
 }
 
-void CVelderJclJavaCrJob::AddProgramImports()
+void CJclJavaCrJob::AddProgramImports()
 {
     CStdArray<CStdString> programs;
     GetParmList("Programs", programs);

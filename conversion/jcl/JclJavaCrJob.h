@@ -1,5 +1,5 @@
-// CVelderJclJavaCrJob: the job writer of the client JCL converter (rule
-// "job"), written against the client's JCL runtime library.
+// CJclJavaCrJob: the job writer of the JCL conversion (rule "job"), the
+// one the JCL converters register, written against the JCL runtime library.
 //
 // A job member becomes a class that implements Runnable: it is given a
 // JclJobExecutor, builds the job in "run" through the JclJobBuilder the
@@ -39,11 +39,11 @@
 #pragma once
 
 #include "base/StdPropValueTable.h"
-#include "languages/jcl/conversion/JclJavaConversionRule.h"
+#include "conversion/jcl/JclJavaConversionRule.h"
 
 class CJclStatementReader;
 
-class CVelderJclJavaCrJob : public CJclJavaConversionRule
+class CJclJavaCrJob : public CJclJavaConversionRule
 {
 public:
     static constexpr const char* NAME = "job";
@@ -51,10 +51,10 @@ public:
     static constexpr const char* CARDS_FOLDER = "4.1 - Cards";
     static constexpr const char* CARDS_SUBFOLDER = "cards";
 
-    CVelderJclJavaCrJob() : CJclJavaConversionRule(NAME) {}
-    CVelderJclJavaCrJob(const CVelderJclJavaCrJob& other) = default;
-    CVelderJclJavaCrJob& operator=(const CVelderJclJavaCrJob& other) = default;
-    ~CVelderJclJavaCrJob() override;
+    CJclJavaCrJob() : CJclJavaConversionRule(NAME) {}
+    CJclJavaCrJob(const CJclJavaCrJob& other) = default;
+    CJclJavaCrJob& operator=(const CJclJavaCrJob& other) = default;
+    ~CJclJavaCrJob() override;
 
     CUvoConversionRule* Clone() const override;
     // Reads the settings, adds the class and converts the statements; true.

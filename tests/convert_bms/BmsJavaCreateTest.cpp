@@ -2,10 +2,10 @@
 // source, and the display-file writer with its record classes, fields and
 // annotations; the Java it gives passes javac's parse stage.
 #include "languages/bms/BmsModel.h"
-#include "languages/bms/conversion/BmsJavaConverter.h"
-#include "languages/bms/conversion/BmsJavaCreate.h"
+#include "conversion/bms/BmsJavaConverter.h"
+#include "conversion/bms/BmsJavaCreate.h"
 #include "tests/java/JavaToolTestUtil.h"
-#include "tests/jcl_conversion/JclConversionTestUtil.h"
+#include "tests/convert_jcl/JclConversionTestUtil.h"
 
 namespace {
 

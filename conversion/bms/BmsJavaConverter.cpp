@@ -1,8 +1,8 @@
 // The BMS-to-Java parameter, rule base and converter thread.
-#include "languages/bms/conversion/BmsJavaConverter.h"
+#include "conversion/bms/BmsJavaConverter.h"
 
-#include "languages/bms/conversion/BmsJavaCreate.h"
-#include "languages/jcl/conversion/JclJavaConverter.h"
+#include "conversion/bms/BmsJavaCreate.h"
+#include "conversion/jcl/JclJavaConverter.h"
 
 CBmsJavaConversionParm::~CBmsJavaConversionParm() = default;
 

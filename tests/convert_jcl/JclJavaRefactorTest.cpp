@@ -3,8 +3,8 @@
 // comments, data lines), made in the model directly.
 #include "JclConversionTestUtil.h"
 
-#include "languages/jcl/conversion/JclJavaConversionParm.h"
-#include "languages/jcl/conversion/JclJavaRefactor.h"
+#include "conversion/jcl/JclJavaConversionParm.h"
+#include "conversion/jcl/JclJavaRefactor.h"
 
 namespace {
 

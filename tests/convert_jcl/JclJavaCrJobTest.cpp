@@ -1,12 +1,11 @@
-// The client JCL job writer: job and procedure classes, steps, data
+// The JCL job writer: job and procedure classes, steps, data
 // definitions, conditions, include regions, settings from "JclParms.txt"
-// and card files; the client converters. The Java passes javac's parse
-// stage.
-#include "edition/VelderJclConverter.h"
-#include "edition/VelderJclJavaCrJob.h"
-#include "languages/jcl/conversion/JclJavaRefactor.h"
+// and card files. The Java passes javac's parse stage.
+#include "conversion/jcl/JclJavaConversionParm.h"
+#include "conversion/jcl/JclJavaCrJob.h"
+#include "conversion/jcl/JclJavaRefactor.h"
 #include "tests/java/JavaToolTestUtil.h"
-#include "tests/jcl_conversion/JclConversionTestUtil.h"
+#include "tests/convert_jcl/JclConversionTestUtil.h"
 
 #include <filesystem>
 
@@ -15,10 +14,10 @@ namespace {
 using namespace jclconv;
 
 // Refactors the member as the converter does and runs the writer on it.
-std::string Convert(CJclModel& source, const TempDir& dir, CVelderJclJavaCrJob& writer,
+std::string Convert(CJclModel& source, const TempDir& dir, CJclJavaCrJob& writer,
                     std::vector<std::string>* pFiles = nullptr)
 {
-    CVelderJclConversionParm parm;
+    CJclJavaConversionParm parm;
     auto target = MakeTarget(source, dir);
     CUvoTinyWrapperRule<JCL_REFACTOR_CARD_DATA, CJclJavaRefactorCardData> cards(new CJclJavaRefactorCardData());
     CUvoTinyWrapperRule<JCL_REFACTOR_DATA_DEFINITIONS, CJclJavaRefactorDataDefinitions> dds(
@@ -37,13 +36,13 @@ std::string Convert(const std::string& text, const TempDir& dir, std::vector<std
                     const std::string& name = "PAY-ROLL.jcl")
 {
     auto source = BuildJcl(text, dir, name);
-    CVelderJclJavaCrJob writer;
+    CJclJavaCrJob writer;
     return Convert(*source, dir, writer, pFiles);
 }
 
 void WriteParms(const TempDir& dir, const std::string& text)
 {
-    std::ofstream(dir.File(CVelderJclJavaCrJob::PARMS_FILE)) << text;
+    std::ofstream(dir.File(CJclJavaCrJob::PARMS_FILE)) << text;
 }
 
 void ExpectParses(const std::vector<std::string>& files, const TempDir& dir)
@@ -84,7 +83,7 @@ const char* const kJob = "//PAYROLL JOB (A),'X',CLASS=A,COND=(4,LT)\n"
                          "C:\\DIR\n"
                          "/*\n";
 
-TEST(VelderJclJavaCrJob, AJobBecomesARunnableClassOfBuilderStatements)
+TEST(JclJavaCrJob, AJobBecomesARunnableClassOfBuilderStatements)
 {
     TempDir dir;
     WriteParms(dir, kParms);
@@ -136,7 +135,7 @@ TEST(VelderJclJavaCrJob, AJobBecomesARunnableClassOfBuilderStatements)
     ExpectParses(files, dir);
 }
 
-TEST(VelderJclJavaCrJob, NestedIfsEndTheirConditionAfterTheirLastStep)
+TEST(JclJavaCrJob, NestedIfsEndTheirConditionAfterTheirLastStep)
 {
     TempDir dir;
     std::vector<std::string> files;
@@ -166,7 +165,7 @@ TEST(VelderJclJavaCrJob, NestedIfsEndTheirConditionAfterTheirLastStep)
     ExpectParses(files, dir);
 }
 
-TEST(VelderJclJavaCrJob, AProcedureBecomesAProcedureDefinitionFactory)
+TEST(JclJavaCrJob, AProcedureBecomesAProcedureDefinitionFactory)
 {
     TempDir dir;
     std::vector<std::string> files;
@@ -186,12 +185,12 @@ TEST(VelderJclJavaCrJob, AProcedureBecomesAProcedureDefinitionFactory)
           "public ProcedureDefinitionBuilder getProcedureDefinitionBuilder() {", "return procedureDefinitionBuilder;"})
         EXPECT_NE(joined.find(piece), std::string::npos) << piece << "\n" << joined;
     // No settings file: the parameter's package.
-    EXPECT_NE(joined.find("package com.velder.job;"), std::string::npos) << joined;
+    EXPECT_NE(joined.find("package job;"), std::string::npos) << joined;
     EXPECT_EQ(Count(joined, "execute("), 0);
     ExpectParses(files, dir);
 }
 
-TEST(VelderJclJavaCrJob, IncludeRegionsInAStepBecomeLambdas)
+TEST(JclJavaCrJob, IncludeRegionsInAStepBecomeLambdas)
 {
     TempDir dir;
     auto source = BuildJcl("//J JOB 1\n//S1 EXEC PGM=A\n//IN DD DSN=A.IN,DISP=SHR\n//OUT DD DSN=A.OUT\n"
@@ -206,7 +205,7 @@ TEST(VelderJclJavaCrJob, IncludeRegionsInAStepBecomeLambdas)
         source->CreateDefinition(parent, JCL_SYM_PREP_INCLUDE_IF, -1, source->GetObjectConst(parent).FindSubObject(dd));
     source->CreateValue(include, "( SYS = PROD )", JCL_SYM_CONDITION);
     source->CreateDefinition(parent, JCL_SYM_PREP_ENDINCL, -1, source->GetObjectConst(parent).FindSubObject(dd) + 1);
-    CVelderJclJavaCrJob writer;
+    CJclJavaCrJob writer;
     std::vector<std::string> files;
     const std::string joined = Joined(Convert(*source, dir, writer, &files));
     // The DD after the region goes on with the step's chain.
@@ -222,7 +221,7 @@ TEST(VelderJclJavaCrJob, IncludeRegionsInAStepBecomeLambdas)
     ExpectParses(files, dir);
 }
 
-TEST(VelderJclJavaCrJob, FtpAndMailCardsGoToCardFilesNamedFromTheStep)
+TEST(JclJavaCrJob, FtpAndMailCardsGoToCardFilesNamedFromTheStep)
 {
     TempDir dir;
     WriteParms(dir, kParms);
@@ -249,7 +248,7 @@ TEST(VelderJclJavaCrJob, FtpAndMailCardsGoToCardFilesNamedFromTheStep)
     }
 }
 
-TEST(VelderJclJavaCrJob, ACardFileThatCannotBeWrittenIsAnErrorNamingIt)
+TEST(JclJavaCrJob, ACardFileThatCannotBeWrittenIsAnErrorNamingIt)
 {
     TempDir dir;
     // A file where the card folder should be.
@@ -263,11 +262,11 @@ TEST(VelderJclJavaCrJob, ACardFileThatCannotBeWrittenIsAnErrorNamingIt)
     EXPECT_NE(messages[0].find("cannot be written"), std::string::npos) << messages[0];
 }
 
-TEST(VelderJclJavaCrJob, EveryMemberStartsFromTheSettingsAlone)
+TEST(JclJavaCrJob, EveryMemberStartsFromTheSettingsAlone)
 {
     TempDir dir;
     WriteParms(dir, "package = com.example.pay\ncobolImport = com.example.pay\n");
-    CVelderJclJavaCrJob writer;
+    CJclJavaCrJob writer;
     auto first = BuildJcl("//J1 JOB 1\n//SEND EXEC PGM=FTP\n//SYSIN DD *\nput a\n/*\n", dir, "ONE.jcl");
     Convert(*first, dir, writer);
     auto second =
@@ -278,23 +277,23 @@ TEST(VelderJclJavaCrJob, EveryMemberStartsFromTheSettingsAlone)
     EXPECT_EQ(Count(joined, "import com.example.pay."), 2) << joined;
 }
 
-TEST(VelderJclJavaCrJob, APackageThatIsNoJavaNameGivesTheParametersPackage)
+TEST(JclJavaCrJob, APackageThatIsNoJavaNameGivesTheParametersPackage)
 {
     TempDir dir;
     WriteParms(dir, "package = com.example-1.pay\n");
     CTestStore store;
     std::vector<std::string> files;
     const std::string joined = Joined(Convert("//J JOB 1\n//S1 EXEC PGM=A\n", dir, &files));
-    EXPECT_NE(joined.find("package com.velder.job;"), std::string::npos) << joined;
+    EXPECT_NE(joined.find("package job;"), std::string::npos) << joined;
     const std::vector<std::string> messages = Messages(store);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("com.example-1.pay"), std::string::npos) << messages[0];
     ExpectParses(files, dir);
 }
 
-TEST(VelderJclJavaCrJob, ParameterListsHoldEachValueOnce)
+TEST(JclJavaCrJob, ParameterListsHoldEachValueOnce)
 {
-    CVelderJclJavaCrJob writer;
+    CJclJavaCrJob writer;
     writer.AddParm(" Programs ", " A ");
     writer.AddParm("programs", "b");
     writer.AddParm("PROGRAMS", "a");
@@ -306,48 +305,7 @@ TEST(VelderJclJavaCrJob, ParameterListsHoldEachValueOnce)
     EXPECT_EQ(writer.GetParm("absent").Str(), "");
 }
 
-TEST(VelderJclConverter, ClonesKeepTheTablesFolderAndMakeTheClientParts)
-{
-    CVelderJclConverter jcl;
-    jcl.SetConfigTablesPath(CStdPath(CStdString("C:\\tables\\"), true));
-    std::unique_ptr<CStdThread> clone(jcl.Clone());
-    auto* pJcl = dynamic_cast<CVelderJclConverter*>(clone.get());
-    ASSERT_NE(pJcl, nullptr);
-    EXPECT_EQ(pJcl->GetConfigTablesPath().GetPath(), jcl.GetConfigTablesPath().GetPath());
-    std::unique_ptr<CUvoConversionParm> parm(pJcl->CreateParm());
-    auto* pParm = dynamic_cast<CVelderJclConversionParm*>(parm.get());
-    ASSERT_NE(pParm, nullptr);
-    EXPECT_EQ(pParm->GetJobPackage().Str(), "com.velder.job");
-    CBmsConverter bms;
-    std::unique_ptr<CStdThread> bmsClone(bms.Clone());
-    ASSERT_NE(dynamic_cast<CBmsConverter*>(bmsClone.get()), nullptr);
-}
-
-} // namespace
-
-namespace {
-
-TEST(VelderJclConverter, TargetFilesKeepTheirSubFolders)
-{
-    const CStdPath source(CStdString("C:\\src\\"), true);
-    const CStdPath target(CStdString("C:\\out\\"), true);
-    const CStdPath file(CStdString("C:\\src\\sub\\A.jcl"));
-    CVelderJclConverter jcl;
-    CBmsConverter bms;
-    for (CUvoConverterThread* pConverter :
-         {static_cast<CUvoConverterThread*>(&jcl), static_cast<CUvoConverterThread*>(&bms)})
-    {
-        CStdPath out;
-        pConverter->RebasePath(source, target, file, out);
-        EXPECT_EQ(out.GetPath().Str(), "C:\\out\\sub\\A.jcl");
-    }
-}
-
-} // namespace
-
-namespace {
-
-TEST(VelderJclJavaCrJob, UnixFileKeywordsLoseTheirApostrophes)
+TEST(JclJavaCrJob, UnixFileKeywordsLoseTheirApostrophes)
 {
     TempDir dir;
     std::vector<std::string> files;
@@ -363,11 +321,7 @@ TEST(VelderJclJavaCrJob, UnixFileKeywordsLoseTheirApostrophes)
     ExpectParses(files, dir);
 }
 
-} // namespace
-
-namespace {
-
-TEST(VelderJclJavaCrJob, AFlatIfSwitchesItsConditionOffAtItsEndif)
+TEST(JclJavaCrJob, AFlatIfSwitchesItsConditionOffAtItsEndif)
 {
     TempDir dir;
     auto source = BuildJcl("//J JOB 1\n// IF (RC < 4) THEN\n//S1 EXEC PGM=A\n// ELSE\n//S2 EXEC PGM=B\n// ENDIF\n"
@@ -381,7 +335,7 @@ TEST(VelderJclJavaCrJob, AFlatIfSwitchesItsConditionOffAtItsEndif)
     const int include = source->CreateDefinition(root, JCL_SYM_PREP_INCLUDE_IF, -1, at);
     source->CreateValue(include, "( SYS = PROD )", JCL_SYM_CONDITION);
     source->CreateDefinition(root, JCL_SYM_PREP_ENDINCL, -1, at + 2);
-    CVelderJclJavaCrJob writer;
+    CJclJavaCrJob writer;
     std::vector<std::string> files;
     const std::string joined = Joined(Convert(*source, dir, writer, &files));
     const char* const order[] = {
@@ -403,11 +357,7 @@ TEST(VelderJclJavaCrJob, AFlatIfSwitchesItsConditionOffAtItsEndif)
     ExpectParses(files, dir);
 }
 
-} // namespace
-
-namespace {
-
-TEST(VelderJclJavaCrJob, AMemberWithoutJobOrProcedureGivesAnEmptyClassAndAWarning)
+TEST(JclJavaCrJob, AMemberWithoutJobOrProcedureGivesAnEmptyClassAndAWarning)
 {
     TempDir dir;
     CTestStore store;

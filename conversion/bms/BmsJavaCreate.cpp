@@ -1,6 +1,6 @@
 // CBmsJavaCreate: the display-file class, its record classes and their
 // annotated fields.
-#include "languages/bms/conversion/BmsJavaCreate.h"
+#include "conversion/bms/BmsJavaCreate.h"
 
 #include "languages/bms/BmsModel.h"
 #include "languages/java/OoModel.h"
@@ -21,7 +21,7 @@ constexpr const char* kImports[] = {
 
 const CBmsJavaCreate::SAttribute kAttributes[] = {
 #define BMS_DISPLAY_ATTRIBUTE(word, effect, value) {word, CBmsJavaCreate::ATTRIBUTE_##effect, value},
-#include "languages/bms/conversion/BmsDisplayAttributes.def"
+#include "conversion/bms/BmsDisplayAttributes.def"
 #undef BMS_DISPLAY_ATTRIBUTE
 };
 

@@ -1,12 +1,12 @@
 // CJclJavaConverter: target language, parameter, rules and comment clean-up
 // of the JCL-to-Java conversion.
-#include "languages/jcl/conversion/JclJavaConverter.h"
+#include "conversion/jcl/JclJavaConverter.h"
 
 #include "base/StdRunTimeInfo.h"
 #include "languages/jcl/JclModel.h"
-#include "languages/jcl/conversion/JclJavaConversionParm.h"
-#include "languages/jcl/conversion/JclJavaCrJob.h"
-#include "languages/jcl/conversion/JclJavaRefactor.h"
+#include "conversion/jcl/JclJavaConversionParm.h"
+#include "conversion/jcl/JclJavaCrJob.h"
+#include "conversion/jcl/JclJavaRefactor.h"
 #include "model/lang/LangCommentView.h"
 
 namespace {

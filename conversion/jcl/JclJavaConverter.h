@@ -9,10 +9,10 @@
 // sub-folder below the source prefix is kept, so members of the same name in
 // different folders keep different targets), cleans the comment texts and
 // runs its one conversion rule, the job writer (CJclJavaCrJob). The client
-// edition's converter replaces the parameter and the writer.
+// edition's converter replaces the parameter (its base package).
 //
 // Comment clean-up (CleanCommentText), applied to every comment string of
-// the target and to the comments the writers copy from the source: the
+// the target and to the comments the writer copies from the source: the
 // comment marks go ("*", then "// " or "//"), blanks at both ends go, and a
 // text longer than 65 characters keeps its last 65 when what is cut off is
 // only blanks, '*' and '=' (the frame of a comment box), else its first 65
@@ -41,7 +41,7 @@ public:
     // A new CJclJavaConversionParm with the thread's handler.
     CUvoConversionParm* CreateParm() override;
     void RegisterRefactoringRules() override;
-    // The standard job writer.
+    // The job writer.
     void RegisterConversionRules() override;
     // Every comment string of the target through CleanCommentText.
     void ConvertCommentText(CStdString& text) override;

@@ -3,9 +3,9 @@
 #include "JclConversionTestUtil.h"
 
 #include "languages/java/JavaText.h"
-#include "languages/jcl/conversion/JclJavaConversionParm.h"
-#include "languages/jcl/conversion/JclJavaConversionRule.h"
-#include "languages/jcl/conversion/JclJavaConverter.h"
+#include "conversion/jcl/JclJavaConversionParm.h"
+#include "conversion/jcl/JclJavaConversionRule.h"
+#include "conversion/jcl/JclJavaConverter.h"
 
 namespace {
 

@@ -34,7 +34,7 @@
 // "Hidden" and "Protect", a dark one "Nondisplay", a protected one "Protect".
 #pragma once
 
-#include "languages/bms/conversion/BmsJavaConverter.h"
+#include "conversion/bms/BmsJavaConverter.h"
 
 class CBmsJavaCreate : public CBmsJavaConversionRule
 {

@@ -1,11 +1,11 @@
 // CJclJavaConversionRule: models, symbol maps, imports and messages of the
 // Java writers.
-#include "languages/jcl/conversion/JclJavaConversionRule.h"
+#include "conversion/jcl/JclJavaConversionRule.h"
 
 #include "base/StdRunTimeInfo.h"
 #include "languages/java/JavaText.h"
 #include "languages/java/OoModel.h"
-#include "languages/jcl/conversion/JclJavaConversionParm.h"
+#include "conversion/jcl/JclJavaConversionParm.h"
 
 namespace {
 

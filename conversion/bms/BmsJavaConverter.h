@@ -16,8 +16,8 @@
 #pragma once
 
 #include "conversion/engine/UvoConverterThread.h"
-#include "languages/jcl/conversion/JclJavaConversionParm.h"
-#include "languages/jcl/conversion/JclJavaConversionRule.h"
+#include "conversion/jcl/JclJavaConversionParm.h"
+#include "conversion/jcl/JclJavaConversionRule.h"
 
 class CBmsJavaConversionParm : public CJclJavaConversionParm
 {

@@ -2,7 +2,6 @@
 #include "conversion/bms/BmsJavaConverter.h"
 
 #include "conversion/bms/BmsJavaCreate.h"
-#include "conversion/jcl/JclJavaConverter.h"
 
 CBmsJavaConversionParm::~CBmsJavaConversionParm() = default;
 
@@ -23,11 +22,6 @@ CBmsJavaConverter::~CBmsJavaConverter() = default;
 CStdThread* CBmsJavaConverter::Clone() const
 {
     return new CBmsJavaConverter(*this);
-}
-
-int CBmsJavaConverter::GetTargetLanguage(int)
-{
-    return CJclJavaConverter::FindJavaLanguage(GetLanguages(), "BMS");
 }
 
 CUvoConversionParm* CBmsJavaConverter::CreateParm()

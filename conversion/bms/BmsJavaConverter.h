@@ -1,12 +1,13 @@
 // The BMS-to-Java conversion: its parameter, rule base and converter thread.
 //
-// CBmsJavaConversionParm: the JCL parameter's naming rules with the BMS case
-// rule: names keep the case of the map source (CUST-NAME gives CUSTNAME,
-// A_1 stays A_1) and are never capitalised; legacy characters, invalid
-// characters, leading digits and reserved words are treated as for JCL, so
-// every class and field name is a Java identifier.
+// CBmsJavaConversionParm: the naming rules of CJavaTargetParm with the BMS
+// case rule: names keep the case of the map source (CUST-NAME gives
+// CUSTNAME, A_1 stays A_1) and are never capitalised; legacy characters,
+// invalid characters, leading digits and reserved words are treated as for
+// JCL, so every class and field name is a Java identifier.
 //
-// CBmsJavaConversionRule: the JCL rule base, for rules that read BMS models.
+// CBmsJavaConversionRule: the Java writer base, for rules that read BMS
+// models.
 //
 // CBmsJavaConverter: the converter thread of BMS map sets. A map set is not
 // refactored; its target (a Java model, a copy of the map set) keeps the
@@ -15,11 +16,11 @@
 // target prefix, sub-folders kept.
 #pragma once
 
-#include "conversion/engine/UvoConverterThread.h"
-#include "conversion/jcl/JclJavaConversionParm.h"
-#include "conversion/jcl/JclJavaConversionRule.h"
+#include "conversion/java_target/JavaTargetConverter.h"
+#include "conversion/java_target/JavaTargetParm.h"
+#include "conversion/java_target/JavaTargetRule.h"
 
-class CBmsJavaConversionParm : public CJclJavaConversionParm
+class CBmsJavaConversionParm : public CJavaTargetParm
 {
 public:
     CBmsJavaConversionParm() = default;
@@ -32,26 +33,25 @@ public:
     CStdString MakeIdentifier(const CStdString& name, bool bCapitalise) const override;
 };
 
-class CBmsJavaConversionRule : public CJclJavaConversionRule
+class CBmsJavaConversionRule : public CJavaTargetRule
 {
 public:
-    explicit CBmsJavaConversionRule(const CStdString& name) : CJclJavaConversionRule(name) {}
+    explicit CBmsJavaConversionRule(const CStdString& name) : CJavaTargetRule(name) {}
     CBmsJavaConversionRule(const CBmsJavaConversionRule& other) = default;
     CBmsJavaConversionRule& operator=(const CBmsJavaConversionRule& other) = default;
     ~CBmsJavaConversionRule() override;
 };
 
-class CBmsJavaConverter : public CUvoConverterThread
+class CBmsJavaConverter : public CJavaTargetConverter
 {
 public:
     CBmsJavaConverter() = default;
-    CBmsJavaConverter(const CBmsJavaConverter& other) : CUvoConverterThread(other) {}
+    CBmsJavaConverter(const CBmsJavaConverter& other) : CJavaTargetConverter(other) {}
     CBmsJavaConverter& operator=(const CBmsJavaConverter& other) = default;
     ~CBmsJavaConverter() override;
 
     CStdThread* Clone() const override;
-    // The index of Java; -1, reported, without one.
-    int GetTargetLanguage(int idSource) override;
+    const char* GetSourceLanguageName() const override { return "BMS"; }
     // A new CBmsJavaConversionParm with the thread's handler.
     CUvoConversionParm* CreateParm() override;
     // The display-file writer.

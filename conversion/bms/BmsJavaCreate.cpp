@@ -242,10 +242,10 @@ void CBmsJavaCreate::AddDisplayItem(int declaration, int field, const CStdArray<
         AddDisplayAttr(declaration, kProtect);
 }
 
-const CJclJavaConversionParm& CBmsJavaCreate::Names() const
+const CJavaTargetParm& CBmsJavaCreate::Names() const
 {
     static const CBmsJavaConversionParm s_names;
-    const CJclJavaConversionParm* pParm = GetJavaParm();
+    const CJavaTargetParm* pParm = GetJavaParm();
     return pParm != nullptr ? *pParm : s_names;
 }
 

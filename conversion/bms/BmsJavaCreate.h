@@ -83,7 +83,7 @@ public:
 
 private:
     // The naming rules: the parameter's, else the BMS parameter's.
-    const CJclJavaConversionParm& Names() const;
+    const CJavaTargetParm& Names() const;
     // The class with its annotations; returns its code block.
     int AddDisplayFileClass();
     void AddRecordClasses(int displayBlock);

@@ -1,103 +1,18 @@
-// CJclJavaConversionRule: the base of the rules that write Java from a
-// legacy source model (the JCL job writers, and through
-// CBmsJavaConversionRule the BMS display-file writer).
-//
-// A rule keeps the parameter of its current work item (set by Execute) and
-// offers what the writers do on the two models: the source model they read,
-// the Java target model they build, the map between the source's symbol
-// numbers and the target's symbol ids, imports, comment lines, and messages
-// that name the rule, the source file and where in it.
-//
-// Imports take a qualified name: "a.b.C" imports one class, "a.b.*" a whole
-// package, a name that begins with "static " is a static import. A name
-// that is not a Java name (a part that is not an identifier, a trailing
-// ';') is never written as an import: a trailing ';' is dropped, any other
-// fault is a warning that names the import, and nothing is imported.
+// CJclJavaConversionRule: the base of the JCL conversion rules: a Java
+// writer (CJavaTargetRule) whose parameter is the JCL parameter.
 #pragma once
 
-#include "conversion/engine/UvoConversionRule.h"
+#include "conversion/java_target/JavaTargetRule.h"
+#include "conversion/jcl/JclJavaConversionParm.h"
 
-#include <cstdarg>
-
-class CJclJavaConversionParm;
-class CLangModel;
-class COoModel;
-
-// What an import request became.
-enum EJavaImportResult : int
-{
-    JAVA_IMPORT_ADDED,      // a new import, or the one already there
-    JAVA_IMPORT_EMPTY,      // an empty name: nothing to import
-    JAVA_IMPORT_REFUSED     // not a Java name: reported, nothing imported
-};
-
-class CJclJavaConversionRule : public CUvoConversionRule
+class CJclJavaConversionRule : public CJavaTargetRule
 {
 public:
-    // The parallel flag is set: a JCL rule works on its own models only.
-    explicit CJclJavaConversionRule(const CStdString& name);
+    explicit CJclJavaConversionRule(const CStdString& name) : CJavaTargetRule(name) {}
     CJclJavaConversionRule(const CJclJavaConversionRule& other) = default;
     CJclJavaConversionRule& operator=(const CJclJavaConversionRule& other) = default;
     ~CJclJavaConversionRule() override;
 
-    // Nothing to reset.
-    void Reset() override;
-    // Stores the parameter, then Convert.
-    bool Execute(CUvoConversionParm& parm) override;
-    // The rule's work on the current models.
-    virtual bool Convert() = 0;
-
-    // ---- models -----------------------------------------------------------------------------
-    CUvoConversionParm* GetParm() const noexcept { return m_pParm; }
     // The parameter as the JCL parameter; null for another class.
-    CJclJavaConversionParm* GetJavaParm() const;
-    CLangModel* GetSourceModel() const;
-    // The target as an object-oriented model; null when it is none.
-    COoModel* GetTargetModel() const;
-    // The target's symbol id of the source vocabulary's number, and back;
-    // -1 out of range.
-    int GetTargetKindSymbol(int number) const;
-    int GetTargetSymbolKind(int symbol) const;
-
-    // ---- imports ------------------------------------------------------------------------------
-    EJavaImportResult ImportClass(COoModel& model, const CStdString& qualifiedName);
-    EJavaImportResult ImportTargetClass(const CStdString& qualifiedName);
-    // Each name in order; the result of the last (JAVA_IMPORT_EMPTY for none).
-    EJavaImportResult ImportList(const CStdArray<CStdString>& names);
-
-    // ---- building expressions on the target model ------------------------------------------------
-    // The chain end becomes the receiver of a call: end.method(); returns
-    // the call, the new chain end.
-    int ChainCall(int chainEnd, const char* method);
-    // A new argument of the call: the holder of its expression.
-    int AddArgumentNode(int call);
-    void AddStringArgument(int call, const CStdString& text);
-    void AddIntArgument(int call, int value);
-    void AddBoolArgument(int call, bool bValue);
-    // An argument that is a call of its own, method(); returns that call.
-    int AddCallArgument(int call, const char* method);
-    // An argument Type.member; a member that is no Java identifier is
-    // passed as a string instead.
-    void AddMemberArgument(int call, const CStdString& type, const CStdString& member);
-    // An argument Name.class.
-    void AddClassLiteralArgument(int call, const CStdString& className);
-    // A reference to the variable under the parent (at the position).
-    int AddVariableReference(int parent, const CStdString& name, int position = -1);
-    // A statement of the block that starts with a reference to the builder
-    // ("builder.m1(...).m2(...);"); returns the reference, the chain's start.
-    int AddBuilderStatement(int block, const CStdString& builder);
-
-    // ---- messages ------------------------------------------------------------------------------
-    // "<rule>: <text> (<source file name>)" at levels 0, 2 and 3.
-    void LogAuto(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void LogWarning(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void LogError(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    // "line n" of the source object, for messages.
-    CStdString LineOf(int sourceObject) const;
-
-protected:
-    CUvoConversionParm* m_pParm = nullptr; // not owned
-
-private:
-    void Log(int level, const char* format, va_list args);
+    CJclJavaConversionParm* GetJclParm() const { return dynamic_cast<CJclJavaConversionParm*>(GetParm()); }
 };

@@ -2,7 +2,6 @@
 // of the JCL-to-Java conversion.
 #include "conversion/jcl/JclJavaConverter.h"
 
-#include "base/StdRunTimeInfo.h"
 #include "languages/jcl/JclModel.h"
 #include "conversion/jcl/JclJavaConversionParm.h"
 #include "conversion/jcl/JclJavaCrJob.h"
@@ -35,20 +34,6 @@ CJclJavaConverter::~CJclJavaConverter() = default;
 CStdThread* CJclJavaConverter::Clone() const
 {
     return new CJclJavaConverter(*this);
-}
-
-int CJclJavaConverter::GetTargetLanguage(int)
-{
-    return FindJavaLanguage(GetLanguages(), "JCL");
-}
-
-int CJclJavaConverter::FindJavaLanguage(CTorvaLanguageMgr& languages, const char* sourceLanguage)
-{
-    const int index = languages.FindIndexById(TORVA_LANGUAGE_JAVA);
-    if (index < 0)
-        CStdRunTimeInfo::Current().Error("No Java language is registered: the %s models cannot be converted!",
-                                         sourceLanguage);
-    return index;
 }
 
 CUvoConversionParm* CJclJavaConverter::CreateParm()

@@ -21,23 +21,21 @@
 // so "CONTROL CARD" becomes " CONTRL CARD" and keeps its length.
 #pragma once
 
-#include "conversion/engine/UvoConverterThread.h"
+#include "conversion/java_target/JavaTargetConverter.h"
 
-class CJclJavaConverter : public CUvoConverterThread
+class CJclJavaConverter : public CJavaTargetConverter
 {
 public:
     // The width a cleaned comment keeps.
     static constexpr int COMMENT_WIDTH = 65;
 
     CJclJavaConverter() = default;
-    CJclJavaConverter(const CJclJavaConverter& other) : CUvoConverterThread(other) {}
+    CJclJavaConverter(const CJclJavaConverter& other) : CJavaTargetConverter(other) {}
     CJclJavaConverter& operator=(const CJclJavaConverter& other) = default;
     ~CJclJavaConverter() override;
 
     CStdThread* Clone() const override;
-    // The index of Java (id 32) in the workspace's languages; -1, reported,
-    // when the workspace has no Java language.
-    int GetTargetLanguage(int idSource) override;
+    const char* GetSourceLanguageName() const override { return "JCL"; }
     // A new CJclJavaConversionParm with the thread's handler.
     CUvoConversionParm* CreateParm() override;
     void RegisterRefactoringRules() override;
@@ -50,7 +48,4 @@ public:
     // A comment statement of the member ("//* text"): without its "//",
     // then cleaned, so that its own star goes as well.
     static CStdString CleanCommentLine(const CStdString& line);
-    // The index of Java in the thread's languages, or -1 after an error
-    // naming the converter's source language.
-    static int FindJavaLanguage(CTorvaLanguageMgr& languages, const char* sourceLanguage);
 };

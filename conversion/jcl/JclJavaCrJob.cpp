@@ -124,7 +124,7 @@ CStdString CJclJavaCrJob::GetClassPackage() const
     const CStdString package = GetParm("package");
     if (IsPackageName(package))
         return package + "." + CJclJavaConversionParm::JOB_PACKAGE_SEGMENT;
-    const CJclJavaConversionParm* pParm = GetJavaParm();
+    const CJclJavaConversionParm* pParm = GetJclParm();
     return pParm != nullptr ? pParm->GetJobPackage() : CStdString(CJclJavaConversionParm::JOB_PACKAGE_SEGMENT);
 }
 

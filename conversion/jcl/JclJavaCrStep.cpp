@@ -70,7 +70,7 @@ void CJclJavaCrJob::AddStep(int iExec)
     chain = ChainCall(chain, "step");
     AddStringArgument(chain, label);
 
-    const CJclJavaConversionParm* pParm = GetJavaParm();
+    const CJclJavaConversionParm* pParm = GetJclParm();
     const int program = source.FindChildBySymbol(exec, JCL_SYM_PROGRAM);
     CStdString name;
     // Only a class the step names by its literal is imported; a procedure

@@ -4,6 +4,7 @@
 #include "languages/bms/BmsModel.h"
 #include "conversion/bms/BmsJavaConverter.h"
 #include "conversion/bms/BmsJavaCreate.h"
+#include "conversion/jcl/JclJavaConversionParm.h"
 #include "tests/java/JavaToolTestUtil.h"
 #include "tests/convert_jcl/JclConversionTestUtil.h"
 

@@ -1,11 +1,11 @@
-// CJclJavaConversionRule: models, symbol maps, imports and messages of the
-// Java writers.
-#include "conversion/jcl/JclJavaConversionRule.h"
+// CJavaTargetRule: models, symbol maps, imports and messages of the Java
+// writers.
+#include "conversion/java_target/JavaTargetRule.h"
 
 #include "base/StdRunTimeInfo.h"
 #include "languages/java/JavaText.h"
 #include "languages/java/OoModel.h"
-#include "conversion/jcl/JclJavaConversionParm.h"
+#include "conversion/java_target/JavaTargetParm.h"
 
 namespace {
 
@@ -22,40 +22,40 @@ constexpr const char* kWholePackage = "*";
 
 } // namespace
 
-CJclJavaConversionRule::CJclJavaConversionRule(const CStdString& name) : CUvoConversionRule(name, true) {}
+CJavaTargetRule::CJavaTargetRule(const CStdString& name) : CUvoConversionRule(name, true) {}
 
-CJclJavaConversionRule::~CJclJavaConversionRule() = default;
+CJavaTargetRule::~CJavaTargetRule() = default;
 
-void CJclJavaConversionRule::Reset() {}
+void CJavaTargetRule::Reset() {}
 
-bool CJclJavaConversionRule::Execute(CUvoConversionParm& parm)
+bool CJavaTargetRule::Execute(CUvoConversionParm& parm)
 {
     m_pParm = &parm;
     return Convert();
 }
 
-CJclJavaConversionParm* CJclJavaConversionRule::GetJavaParm() const
+CJavaTargetParm* CJavaTargetRule::GetJavaParm() const
 {
-    return dynamic_cast<CJclJavaConversionParm*>(m_pParm);
+    return dynamic_cast<CJavaTargetParm*>(m_pParm);
 }
 
-CLangModel* CJclJavaConversionRule::GetSourceModel() const
+CLangModel* CJavaTargetRule::GetSourceModel() const
 {
     return m_pParm != nullptr ? m_pParm->GetSourceLangModel() : nullptr;
 }
 
-COoModel* CJclJavaConversionRule::GetTargetModel() const
+COoModel* CJavaTargetRule::GetTargetModel() const
 {
     return m_pParm != nullptr ? dynamic_cast<COoModel*>(m_pParm->GetTargetLangModel()) : nullptr;
 }
 
-int CJclJavaConversionRule::GetTargetKindSymbol(int number) const
+int CJavaTargetRule::GetTargetKindSymbol(int number) const
 {
     const COoModel* pTarget = GetTargetModel();
     return pTarget != nullptr ? pTarget->MapSymbolFromCopySource(number) : -1;
 }
 
-int CJclJavaConversionRule::GetTargetSymbolKind(int symbol) const
+int CJavaTargetRule::GetTargetSymbolKind(int symbol) const
 {
     const COoModel* pTarget = GetTargetModel();
     return pTarget != nullptr ? pTarget->MapSymbolToCopySource(symbol) : -1;
@@ -63,7 +63,7 @@ int CJclJavaConversionRule::GetTargetSymbolKind(int symbol) const
 
 // ---- imports ------------------------------------------------------------------------------------
 
-EJavaImportResult CJclJavaConversionRule::ImportClass(COoModel& model, const CStdString& qualifiedName)
+EJavaImportResult CJavaTargetRule::ImportClass(COoModel& model, const CStdString& qualifiedName)
 {
     CStdString name = qualifiedName;
     name.Trim();
@@ -107,13 +107,13 @@ EJavaImportResult CJclJavaConversionRule::ImportClass(COoModel& model, const CSt
     return JAVA_IMPORT_ADDED;
 }
 
-EJavaImportResult CJclJavaConversionRule::ImportTargetClass(const CStdString& qualifiedName)
+EJavaImportResult CJavaTargetRule::ImportTargetClass(const CStdString& qualifiedName)
 {
     COoModel* pTarget = GetTargetModel();
     return pTarget != nullptr ? ImportClass(*pTarget, qualifiedName) : JAVA_IMPORT_REFUSED;
 }
 
-EJavaImportResult CJclJavaConversionRule::ImportList(const CStdArray<CStdString>& names)
+EJavaImportResult CJavaTargetRule::ImportList(const CStdArray<CStdString>& names)
 {
     EJavaImportResult result = JAVA_IMPORT_EMPTY;
     for (const CStdString& name : names)
@@ -123,38 +123,38 @@ EJavaImportResult CJclJavaConversionRule::ImportList(const CStdArray<CStdString>
 
 // ---- building expressions -------------------------------------------------------------------------
 
-int CJclJavaConversionRule::ChainCall(int chainEnd, const char* method)
+int CJavaTargetRule::ChainCall(int chainEnd, const char* method)
 {
     return GetTargetModel()->AppendMethodCall(chainEnd, method);
 }
 
-int CJclJavaConversionRule::AddArgumentNode(int call)
+int CJavaTargetRule::AddArgumentNode(int call)
 {
     COoModel& target = *GetTargetModel();
     return target.CreateDefinition(call, target.GetArgumentSymbol());
 }
 
-void CJclJavaConversionRule::AddStringArgument(int call, const CStdString& text)
+void CJavaTargetRule::AddStringArgument(int call, const CStdString& text)
 {
     GetTargetModel()->AddStringArgument(call, text, -1);
 }
 
-void CJclJavaConversionRule::AddIntArgument(int call, int value)
+void CJavaTargetRule::AddIntArgument(int call, int value)
 {
     GetTargetModel()->AddIntArgument(call, value, -1);
 }
 
-void CJclJavaConversionRule::AddBoolArgument(int call, bool bValue)
+void CJavaTargetRule::AddBoolArgument(int call, bool bValue)
 {
     GetTargetModel()->AddBoolArgument(call, bValue, -1);
 }
 
-int CJclJavaConversionRule::AddCallArgument(int call, const char* method)
+int CJavaTargetRule::AddCallArgument(int call, const char* method)
 {
     return GetTargetModel()->AddCall(AddArgumentNode(call), method, -1);
 }
 
-void CJclJavaConversionRule::AddMemberArgument(int call, const CStdString& type, const CStdString& member)
+void CJavaTargetRule::AddMemberArgument(int call, const CStdString& type, const CStdString& member)
 {
     if (!IsJavaIdentifier(member))
     {
@@ -164,19 +164,19 @@ void CJclJavaConversionRule::AddMemberArgument(int call, const CStdString& type,
     GetTargetModel()->AddAccess(AddArgumentNode(call), type, member, -1, OO_SYM_CLASS, OO_SYM_VARIABLE);
 }
 
-void CJclJavaConversionRule::AddClassLiteralArgument(int call, const CStdString& className)
+void CJavaTargetRule::AddClassLiteralArgument(int call, const CStdString& className)
 {
     COoModel& target = *GetTargetModel();
     const int typeOf = target.CreateDefinition(AddArgumentNode(call), OO_SYM_EXPR_TYPE_OF);
     target.CreateReference(typeOf, className, OO_SYM_CLASS);
 }
 
-int CJclJavaConversionRule::AddVariableReference(int parent, const CStdString& name, int position)
+int CJavaTargetRule::AddVariableReference(int parent, const CStdString& name, int position)
 {
     return GetTargetModel()->CreateReference(parent, name, OO_SYM_VARIABLE, -1, position);
 }
 
-int CJclJavaConversionRule::AddBuilderStatement(int block, const CStdString& builder)
+int CJavaTargetRule::AddBuilderStatement(int block, const CStdString& builder)
 {
     COoModel& target = *GetTargetModel();
     return AddVariableReference(target.CreateDefinition(block, OO_SYM_STAT_EXPR), builder);
@@ -184,7 +184,7 @@ int CJclJavaConversionRule::AddBuilderStatement(int block, const CStdString& bui
 
 // ---- messages -------------------------------------------------------------------------------------
 
-void CJclJavaConversionRule::LogAuto(const char* format, ...)
+void CJavaTargetRule::LogAuto(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -192,7 +192,7 @@ void CJclJavaConversionRule::LogAuto(const char* format, ...)
     va_end(args);
 }
 
-void CJclJavaConversionRule::LogWarning(const char* format, ...)
+void CJavaTargetRule::LogWarning(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -200,7 +200,7 @@ void CJclJavaConversionRule::LogWarning(const char* format, ...)
     va_end(args);
 }
 
-void CJclJavaConversionRule::LogError(const char* format, ...)
+void CJavaTargetRule::LogError(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -208,7 +208,7 @@ void CJclJavaConversionRule::LogError(const char* format, ...)
     va_end(args);
 }
 
-void CJclJavaConversionRule::Log(int level, const char* format, va_list args)
+void CJavaTargetRule::Log(int level, const char* format, va_list args)
 {
     CStdString text;
     text.FormatV(format, args);
@@ -223,7 +223,7 @@ void CJclJavaConversionRule::Log(int level, const char* format, va_list args)
         store.Error("%s: %s (%s)", GetName().GetString(), text.GetString(), file.GetString());
 }
 
-CStdString CJclJavaConversionRule::LineOf(int sourceObject) const
+CStdString CJavaTargetRule::LineOf(int sourceObject) const
 {
     const CLangModel* pSource = GetSourceModel();
     return pSource != nullptr ? pSource->GetLineDescription(sourceObject) : CStdString("an unknown line");

@@ -9,7 +9,7 @@
 #include "shell/core/KivJob.h"
 #include "shell/core/KivRunTimeInfo.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -31,18 +31,14 @@ CUvoConverter::CUvoConverter()
 CUvoConverter::~CUvoConverter()
 {
     delete m_pParm;
-    for (CUvoConversionRule* p : m_apRules)
-        delete p;
 }
 
 void CUvoConverter::Reset()
 {
     delete m_pParm;
     m_pParm = nullptr;
-    for (CUvoConversionRule* p : m_apRules)
-        delete p;
-    m_apRules.RemoveAll();
-    m_aaDependencies.RemoveAll();
+    m_rules.DeleteRules();
+    m_rules.ClearDependencies();
     m_idSource = -1;
     m_idTarget = -1;
     m_aSourcePrefixes.RemoveAll();
@@ -100,97 +96,44 @@ void CUvoConverter::SetPathPrefixes(const CStdArray<CStdPath>& sourcePrefixes,
 
 int CUvoConverter::AddConversionRule(CUvoConversionRule* pRule)
 {
-    if (pRule == nullptr)
-        return -1;
-    const int index = m_apRules.Add(pRule);
-    if (m_aaDependencies.GetSize() < m_apRules.GetSize())
-        m_aaDependencies.SetSize(m_apRules.GetSize());
-    return index;
+    return m_rules.Add(pRule);
 }
 
 int CUvoConverter::ReplaceConversionRule(CUvoConversionRule* pRule, const CStdString& name)
 {
-    if (pRule == nullptr)
-        return -1;
-    const int index = FindConversionRule(name.IsEmpty() ? pRule->GetName() : name);
-    if (index == -1)
-        return AddConversionRule(pRule);
-    delete m_apRules[index];
-    m_apRules[index] = pRule;
-    return index;
+    return m_rules.Replace(pRule, name);
 }
 
 int CUvoConverter::FindConversionRule(const CStdString& name) const
 {
-    for (int i = 0; i < m_apRules.GetSize(); ++i)
-    {
-        if (m_apRules[i]->GetName() == name)
-            return i;
-    }
-    return -1;
+    return m_rules.Find(name);
 }
 
 bool CUvoConverter::AddDependency(const CStdString& nameA, const CStdString& nameB)
 {
-    const int a = FindConversionRule(nameA);
-    const int b = FindConversionRule(nameB);
-    if (a == -1 || b == -1)
-        return false;
-    m_aaDependencies[a].Add(b);
-    return true;
+    return m_rules.AddDependency(nameA, nameB);
 }
 
 bool CUvoConverter::GetExecutionOrder(CStdArray<int>& order)
 {
-    order.RemoveAll();
-    CStdArray<int> path;
-    for (int i = 0; i < m_apRules.GetSize(); ++i)
-    {
-        if (!VisitRule(order, i, path))
-            return false;
-    }
-    return true;
-}
-
-bool CUvoConverter::VisitRule(CStdArray<int>& order, int index, CStdArray<int>& path)
-{
-    const auto contains = [](const CStdArray<int>& list, int value) {
-        return std::find(list.begin(), list.end(), value) != list.end();
-    };
-    if (contains(order, index))
+    CStdString cycle;
+    if (m_rules.GetExecutionOrder(order, cycle))
         return true;
-    if (contains(path, index))
-    {
-        m_strError = "Deadlock: ";
-        for (int i = 0; i < path.GetSize(); ++i)
-            m_strError += (i == 0 ? CStdString() : CStdString(" -> ")) + m_apRules[path[i]]->GetName();
-        return false;
-    }
-    path.Add(index);
-    const CStdArray<int> dependencies = m_aaDependencies[index];
-    for (int dependency : dependencies)
-    {
-        if (!VisitRule(order, dependency, path))
-            return false;
-    }
-    order.Add(index);
-    path.RemoveAt(path.GetSize() - 1);
-    return true;
+    m_strError = "Deadlock: " + cycle;
+    Store().Error("%s", m_strError.GetString());
+    return false;
 }
 
 void CUvoConverter::FinishRules()
 {
+    // After a cycle the rules ordered before it.
     CStdArray<int> order;
-    CStdArray<int> path;
-    for (int i = 0; i < m_apRules.GetSize(); ++i)
-    {
-        if (!VisitRule(order, i, path))
-            break;
-    }
+    CStdString cycle;
+    m_rules.GetExecutionOrder(order, cycle);
     if (m_pParm == nullptr)
         return;
     for (int index : order)
-        m_apRules[index]->OnBatchFinished(*m_pParm);
+        m_rules.Get(index)->OnBatchFinished(*m_pParm);
 }
 
 // ============================================================================
@@ -381,7 +324,7 @@ EUvoItemResult CUvoConverter::RunRules()
     m_strCollected.Empty();
     for (int p = 0; p < order.GetSize(); ++p)
     {
-        CUvoConversionRule& rule = *m_apRules[order[p]];
+        CUvoConversionRule& rule = *m_rules.Get(order[p]);
         if (!dumpDir.IsEmpty())
             WriteStepDump(dumpDir, p, rule.GetName());
         if (Store().IsCancelRequested())
@@ -527,7 +470,7 @@ CStdString CUvoConverter::FormatRuleList(const CStdArray<int>& order) const
 {
     CStdString text;
     for (int p = 0; p < order.GetSize(); ++p)
-        text.AppendFormat("%d;%s\n", p, m_apRules[order[p]]->GetName().GetString());
+        text.AppendFormat("%d;%s\n", p, m_rules.GetName(order[p]).GetString());
     return text;
 }
 

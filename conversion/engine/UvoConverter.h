@@ -22,6 +22,10 @@
 // model whose own source file lies below none of the source prefixes is not
 // converted (its target would be written into the input folder).
 //
+// Its rules are ordered as the converter threads order theirs (CUvoRuleList),
+// and a cycle among their dependencies is reported as theirs is
+// ("Deadlock: A -> B").
+//
 // Results: ConvertModels gives a job result (0, 2 for a model path that
 // cannot be found or for models that failed, 3 when cancelled); a model
 // that fails is logged as a warning with its error text and the next model
@@ -33,6 +37,7 @@
 #include "base/StdString.h"
 #include "conversion/engine/UvoConversionRule.h"
 #include "conversion/engine/UvoConverterThread.h"
+#include "conversion/engine/UvoRuleList.h"
 
 class CTorvaHyperModel;
 
@@ -53,8 +58,8 @@ public:
 
     // ---- virtual operations, in slot order ------------------------------------------
     virtual ~CUvoConverter();
-    // Rules and parameter deleted; ids -1; prefixes, paths, dependencies
-    // and the error text emptied; no workspace; both switches off.
+    // Rules, their dependencies and parameter deleted; ids -1; prefixes,
+    // paths and the error text emptied; no workspace; both switches off.
     virtual void Reset();
     // Reset, the workspace and base path, RegisterConversionRules, then the
     // parameter (CreateParm).
@@ -87,9 +92,10 @@ public:
     int ReplaceConversionRule(CUvoConversionRule* pRule, const CStdString& name);
     int FindConversionRule(const CStdString& name) const;
     bool AddDependency(const CStdString& nameA, const CStdString& nameB);
+    // False at the first cycle (reported "Deadlock: A -> B", which is also
+    // the error text).
     bool GetExecutionOrder(CStdArray<int>& order);
-    bool VisitRule(CStdArray<int>& order, int index, CStdArray<int>& path);
-    int GetRuleCount() const noexcept { return m_apRules.GetSize(); }
+    int GetRuleCount() const noexcept { return m_rules.GetCount(); }
 
     // ---- texts ---------------------------------------------------------------------------------
     // Full: the model's consistency report and dump; else the compact
@@ -121,10 +127,9 @@ private:
     bool m_bDump = false;
     int m_idSource = -1;
     int m_idTarget = -1;
-    CStdArray<CStdArray<int>> m_aaDependencies;
     CStdString m_strError;
     CTorvaHyperModel* m_pHyperModel = nullptr;      // not owned
     CUvoConversionParm* m_pParm = nullptr;          // owned
-    CStdArray<CUvoConversionRule*> m_apRules;       // owned
+    CUvoRuleList m_rules;
     CStdString m_strCollected;
 };

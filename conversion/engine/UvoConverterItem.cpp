@@ -465,7 +465,7 @@ EUvoItemResult CUvoConverterThread::RunRules(CUvoWorkloadItem&, const CUvoConver
     for (int i = 0; i < batch.aiRules.GetSize(); ++i)
     {
         CTimerRun timer(m_aTimers[i + 1]);
-        CUvoConversionRule& rule = *m_apConversionRules[batch.aiRules[i]];
+        CUvoConversionRule& rule = *m_rules.Get(batch.aiRules[i]);
         if (rule.IsSkipped())
             ++m_nStep;
         else

@@ -94,8 +94,7 @@ CUvoConverterThread& CUvoConverterThread::operator=(const CUvoConverterThread& o
     m_pParm = other.m_pParm != nullptr ? other.m_pParm->Clone() : nullptr;
     for (const CUvoConversionRule* p : other.m_apRefactoringRules)
         m_apRefactoringRules.Add(p != nullptr ? p->Clone() : nullptr);
-    for (const CUvoConversionRule* p : other.m_apConversionRules)
-        m_apConversionRules.Add(p != nullptr ? p->Clone() : nullptr);
+    m_rules = other.m_rules;
     return *this;
 }
 
@@ -129,11 +128,9 @@ void CUvoConverterThread::DeleteRules()
     m_pParm = nullptr;
     for (CUvoConversionRule* p : m_apRefactoringRules)
         delete p;
-    for (CUvoConversionRule* p : m_apConversionRules)
-        delete p;
     // No null entries stay behind for a later registration to append to.
     m_apRefactoringRules.RemoveAll();
-    m_apConversionRules.RemoveAll();
+    m_rules.DeleteRules();
 }
 
 CTorvaLanguageMgr& CUvoConverterThread::GetLanguages()
@@ -195,7 +192,7 @@ void CUvoConverterThread::Initialize(CLangHyperModelHandler* pHandler)
 {
     DeleteRules();
     // The dependencies are declared with the rules.
-    m_aaDependencies.RemoveAll();
+    m_rules.ClearDependencies();
     m_pHandler = pHandler;
     m_bLanguagesCopied = false;
     RegisterRefactoringRules();
@@ -228,65 +225,37 @@ int CUvoConverterThread::AddRefactoringRule(CUvoConversionRule* pRule)
 
 int CUvoConverterThread::AddConversionRule(CUvoConversionRule* pRule)
 {
-    if (pRule == nullptr)
-        return -1;
-    const int index = m_apConversionRules.Add(pRule);
-    if (m_aaDependencies.GetSize() < m_apConversionRules.GetSize())
-        m_aaDependencies.SetSize(m_apConversionRules.GetSize());
-    return index;
+    return m_rules.Add(pRule);
 }
 
 int CUvoConverterThread::ReplaceConversionRule(CUvoConversionRule* pRule, const CStdString& name)
 {
-    if (pRule == nullptr)
-        return -1;
-    const int index = FindConversionRule(name.IsEmpty() ? pRule->GetName() : name);
-    if (index == -1)
-        return AddConversionRule(pRule);
-    delete m_apConversionRules[index];
-    m_apConversionRules[index] = pRule;
-    return index;
+    return m_rules.Replace(pRule, name);
 }
 
 bool CUvoConverterThread::SetConversionRule(int index, CUvoConversionRule* pRule)
 {
-    if (pRule == nullptr || index < 0 || index >= m_apConversionRules.GetSize())
-        return false;
-    delete m_apConversionRules[index];
-    m_apConversionRules[index] = pRule;
-    return true;
+    return m_rules.Set(index, pRule);
 }
 
 bool CUvoConverterThread::AddDependency(const CStdString& nameA, const CStdString& nameB)
 {
-    const int a = FindConversionRule(nameA);
-    const int b = FindConversionRule(nameB);
-    if (a == -1 || b == -1)
-        return false;
-    if (m_aaDependencies.GetSize() <= a)
-        m_aaDependencies.SetSize(a + 1);
-    m_aaDependencies[a].Add(b);
-    return true;
+    return m_rules.AddDependency(nameA, nameB);
 }
 
 int CUvoConverterThread::FindConversionRule(const CStdString& name) const
 {
-    for (int i = 0; i < m_apConversionRules.GetSize(); ++i)
-    {
-        if (m_apConversionRules[i] != nullptr && m_apConversionRules[i]->GetName() == name)
-            return i;
-    }
-    return -1;
+    return m_rules.Find(name);
 }
 
 CStdString CUvoConverterThread::GetRuleName(int index) const
 {
-    return m_apConversionRules[index]->GetName();
+    return m_rules.GetName(index);
 }
 
 CUvoConversionRule* CUvoConverterThread::GetConversionRule(int index) const
 {
-    return m_apConversionRules[index];
+    return m_rules.Get(index);
 }
 
 CUvoConversionRule* CUvoConverterThread::GetRefactoringRule(int index) const
@@ -296,12 +265,12 @@ CUvoConversionRule* CUvoConverterThread::GetRefactoringRule(int index) const
 
 void CUvoConverterThread::SkipRule(int index)
 {
-    m_apConversionRules[index]->m_bSkip = true;
+    m_rules.Get(index)->m_bSkip = true;
 }
 
 bool CUvoConverterThread::IsRuleSkipped(int index) const
 {
-    return m_apConversionRules[index]->IsSkipped();
+    return m_rules.Get(index)->IsSkipped();
 }
 
 // ============================================================================
@@ -310,63 +279,23 @@ bool CUvoConverterThread::IsRuleSkipped(int index) const
 
 bool CUvoConverterThread::GetExecutionOrder(CStdArray<int>& order)
 {
-    order.RemoveAll();
-    CStdArray<int> path;
-    for (int i = 0; i < m_apConversionRules.GetSize(); ++i)
-    {
-        if (!VisitRule(order, i, path))
-            return false;
-    }
-    return true;
-}
-
-bool CUvoConverterThread::VisitRule(CStdArray<int>& order, int index, CStdArray<int>& path)
-{
-    const auto contains = [](const CStdArray<int>& list, int value) {
-        return std::find(list.begin(), list.end(), value) != list.end();
-    };
-    if (contains(order, index))
+    CStdString cycle;
+    if (m_rules.GetExecutionOrder(order, cycle))
         return true;
-    if (contains(path, index))
-    {
-        CStdString names;
-        for (int i = 0; i < path.GetSize(); ++i)
-            names += (i == 0 ? CStdString() : CStdString(" -> ")) + GetRuleName(path[i]);
-        CKivRunTimeInfo::GetShell().Error("Deadlock: %s", names.GetString());
-        return false;
-    }
-    path.Add(index);
-    if (index < m_aaDependencies.GetSize())
-    {
-        // A copy: visiting does not change the table, but the list must not
-        // be read while it could move.
-        const CStdArray<int> dependencies = m_aaDependencies[index];
-        for (int dependency : dependencies)
-        {
-            if (!VisitRule(order, dependency, path))
-                return false;
-        }
-    }
-    order.Add(index);
-    path.RemoveAt(path.GetSize() - 1);
-    return true;
+    CKivRunTimeInfo::GetShell().Error("Deadlock: %s", cycle.GetString());
+    return false;
 }
 
 void CUvoConverterThread::BuildBatches(CStdArray<CUvoConversionBatch>& batches)
 {
     batches.RemoveAll();
+    // After a cycle (reported) the rules ordered so far are used.
     CStdArray<int> order;
-    CStdArray<int> path;
-    for (int i = 0; i < m_apConversionRules.GetSize(); ++i)
-    {
-        // After a cycle (reported) the rules ordered so far are used.
-        if (!VisitRule(order, i, path))
-            break;
-    }
+    GetExecutionOrder(order);
     int nRulesBefore = 0;
     for (int k = 0; k < order.GetSize(); ++k)
     {
-        const bool bParallel = m_apConversionRules[order[k]]->IsParallel();
+        const bool bParallel = m_rules.Get(order[k])->IsParallel();
         if (batches.IsEmpty() || batches[batches.GetSize() - 1].bParallel != bParallel)
         {
             CUvoConversionBatch batch;
@@ -429,7 +358,7 @@ void CUvoConverterThread::FinishBatch()
         return;
     for (int index : m_batch.aiRules)
     {
-        if (CUvoConversionRule* pRule = m_apConversionRules[index])
+        if (CUvoConversionRule* pRule = m_rules.Get(index))
             pRule->OnBatchFinished(*m_pParm);
     }
 }

@@ -14,9 +14,10 @@
 // rules, before the next rule; the models of an item are saved and unloaded
 // when the item is done, also after a failure or a cancel request.
 //
-// Rules are ordered depth first along their dependencies (a rule after the
-// rules it depends on; without dependencies the registration order); the
-// order is cut into batches of consecutive rules with equal parallel flags.
+// Rules are ordered depth first along their dependencies (CUvoRuleList: a
+// rule after the rules it depends on; without dependencies the registration
+// order); the order is cut into batches of consecutive rules with equal
+// parallel flags.
 //
 // Locks (through the handler, CLangModelLock's rules): a thread holds its
 // source model's write lock while it loads, refactors and copies it and
@@ -51,6 +52,7 @@
 #include "base/StdThread.h"
 #include "base/StdTimeIt.h"
 #include "conversion/engine/UvoConversionRule.h"
+#include "conversion/engine/UvoRuleList.h"
 #include "model/hyper/TorvaLanguage.h"
 
 #include <cstdint>
@@ -217,7 +219,7 @@ public:
     // The first rule of exactly that name; -1 when none.
     int FindConversionRule(const CStdString& name) const;
     CStdString GetRuleName(int index) const;
-    int GetConversionRuleCount() const noexcept { return m_apConversionRules.GetSize(); }
+    int GetConversionRuleCount() const noexcept { return m_rules.GetCount(); }
     int GetRefactoringRuleCount() const noexcept { return m_apRefactoringRules.GetSize(); }
     CUvoConversionRule* GetConversionRule(int index) const;
     CUvoConversionRule* GetRefactoringRule(int index) const;
@@ -227,7 +229,6 @@ public:
     // ---- order, batches and results -------------------------------------------------------
     // False at the first cycle (reported "Deadlock: A -> B").
     bool GetExecutionOrder(CStdArray<int>& order);
-    bool VisitRule(CStdArray<int>& order, int index, CStdArray<int>& path);
     // The order cut into runs of equal parallel flags (after a cycle: of
     // the rules ordered before it).
     void BuildBatches(CStdArray<CUvoConversionBatch>& batches);
@@ -303,9 +304,8 @@ private:
     CStdArray<CStdPath> m_aSourcePrefixes;
     CStdArray<CStdPath> m_aTargetPrefixes;
     bool m_bDump = false;
-    CStdArray<CStdArray<int>> m_aaDependencies;
     CStdArray<CUvoConversionRule*> m_apRefactoringRules;   // owned
-    CStdArray<CUvoConversionRule*> m_apConversionRules;    // owned
+    CUvoRuleList m_rules;                                  // the conversion rules
     CUvoConversionParm* m_pParm = nullptr;                 // owned
     CStdArray<CUvoWorkloadItem> m_aOwnItems;
     CLangHyperModelHandler* m_pHandler = nullptr; // shared

@@ -94,6 +94,8 @@ TEST(UvoConverterTest, RulesThatDependOnEachOtherFailEveryModelWhoseTargetIsStil
     SSingle s({{"a", "c"}, {"c", "a"}});
     EXPECT_EQ(s.Convert({0, 1}), KIVJOB_ERROR);
     const std::string messages = Messages();
+    // The cycle is named as the converter threads name it.
+    EXPECT_TRUE(Has(messages, "Deadlock: a -> c\n")) << messages;
     EXPECT_TRUE(Has(messages, "Could not convert model 'P0.cbl'\n")) << messages;
     EXPECT_TRUE(Has(messages, "Could not convert model 'P1.cbl'\n")) << messages;
     EXPECT_TRUE(Has(messages, "2 of 2 models could not be converted: COBOL\\Expanded\\P0.cbl.mod, "

@@ -5,6 +5,7 @@
 #include "conversion/legacy_oo/LegacyOoConversionParm.h"
 #include "conversion/legacy_oo/LegacyOoSymbols.h"
 #include "conversion/legacy_oo/LegacyOoTypeEvaluator.h"
+#include "languages/java/JavaRuntime.h"
 #include "languages/java/OoModel.h"
 #include "model/kernel/TorvaCompareSpec.h"
 #include "model/lang/LangDataView.h"
@@ -249,8 +250,8 @@ int CLegacyOoCrQualification::AddSubscripts(int path, std::vector<int>& subscrip
     if (std::all_of(last.begin(), last.end(), [](int s) { return s == WHOLE_TABLE; }))
         return path;
     if (count == 1 && last[0] == UNWRITTEN)
-        return pTarget->AppendMethodCall(path, "first");
-    const int call = pTarget->AppendMethodCall(path, "at");
+        return pTarget->AppendMethodCall(path, JavaRt(JRT_FIELD_ARRAY_FIRST));
+    const int call = pTarget->AppendMethodCall(path, JavaRt(JRT_FIELD_ARRAY_AT));
     for (int subscript : last)
     {
         if (subscript == WHOLE_TABLE)

@@ -4,6 +4,7 @@
 
 #include "conversion/legacy_oo/LegacyOoConversionParm.h"
 #include "conversion/legacy_oo/LegacyOoSymbols.h"
+#include "languages/java/JavaRuntime.h"
 #include "languages/java/OoModel.h"
 #include "model/lang/LangModel.h"
 
@@ -16,24 +17,30 @@ namespace {
 struct STypeClass
 {
     int code;
-    const char* fieldClass;
-    const char* arrayClass;
+    EJavaRt fieldClass;
+    EJavaRt arrayClass;
 };
 
 constexpr STypeClass kTypeClasses[] = {
-#define LEGACY_OO_TYPE(id, code, fieldClass, arrayClass) {code, fieldClass, arrayClass},
+#define LEGACY_OO_TYPE(id, code, fieldClass, arrayClass) {code, JRT_##fieldClass, JRT_##arrayClass},
 #include "conversion/legacy_oo/LegacyOoTypeCodes.def"
 #undef LEGACY_OO_TYPE
 };
 
+// The class name of an entry; empty for none.
+const char* ClassName(EJavaRt cls)
+{
+    return cls == JRT_NONE ? "" : JavaRt(cls);
+}
+
 // Class names that read as a code of the table without being its own.
 struct SClassAlias
 {
-    const char* className;
+    EJavaRt className;
     int code;
 };
-constexpr SClassAlias kClassAliases[] = {{"FieldStringVarying", EXPR_TYPE_STRING},
-                                         {"FieldArrayStringVarying", EXPR_TYPE_STRING | EXPR_TYPE_ARRAY}};
+constexpr SClassAlias kClassAliases[] = {{JRT_FIELD_STRING_VARYING, EXPR_TYPE_STRING},
+                                         {JRT_FIELD_ARRAY_STRING_VARYING, EXPR_TYPE_STRING | EXPR_TYPE_ARRAY}};
 
 // The largest integer and the bounds of a float as the literals read them.
 constexpr unsigned long long kIntMax = 2147483647ULL;
@@ -59,10 +66,12 @@ CLegacyOoTypeEvaluator* CLegacyOoTypeEvaluator::CloneFor(CLegacyOoConversionParm
 CStdString CLegacyOoTypeEvaluator::GetFieldClassName(int code)
 {
     const bool bArray = (code & EXPR_TYPE_ARRAY) != 0;
+    if (code == EXPR_TYPE_VOID)
+        return "void";
     for (const STypeClass& t : kTypeClasses)
     {
         if (t.code == (code & ~EXPR_TYPE_ARRAY))
-            return bArray ? t.arrayClass : t.fieldClass;
+            return ClassName(bArray ? t.arrayClass : t.fieldClass);
     }
     return CStdString();
 }
@@ -73,14 +82,14 @@ int CLegacyOoTypeEvaluator::GetTypeOfFieldClass(const CStdString& className) con
         return EXPR_TYPE_VOID;
     for (const STypeClass& t : kTypeClasses)
     {
-        if (*t.fieldClass != '\0' && className == t.fieldClass && t.code != EXPR_TYPE_VOID)
+        if (t.fieldClass != JRT_NONE && className == JavaRt(t.fieldClass))
             return t.code;
-        if (*t.arrayClass != '\0' && className == t.arrayClass)
+        if (t.arrayClass != JRT_NONE && className == JavaRt(t.arrayClass))
             return t.code | EXPR_TYPE_ARRAY;
     }
     for (const SClassAlias& a : kClassAliases)
     {
-        if (className == a.className)
+        if (className == JavaRt(a.className))
             return a.code;
     }
     return EXPR_TYPE_UNKNOWN;

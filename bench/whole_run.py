@@ -1,46 +1,61 @@
 #!/usr/bin/env python3
 """The whole batch run as a user starts it, beside GnuCOBOL's syntax check.
 
-For each size (units of bench/portfolio_gen.py; the default sizes are 16x
-apart) the benchmark writes a generated portfolio with its project file and
+For each size the benchmark writes a portfolio with its project file and
 measures, in the same run:
-  - ours: `VelderMigrix project.xml` (preprocess, model, link, report: the
-    project's whole job chain), on one core (the process pinned to CPU 0)
-    and on all cores; "first use" runs on a portfolio whose output folders
-    do not exist yet, "warm" runs again over the outputs of the run before;
-  - cobc: `cobc -fsyntax-only -std=ibm` on every program (EXEC blocks stubbed
-    as cobc_syntax_check.py does, prepared before the timing), one process
-    after the other pinned to CPU 0, and as many processes side by side as
-    there are processors;
-  - ceiling: the same number of units split into one portfolio per
-    processor, each run by its own one-core program pinned to its own CPU,
-    all started together: what the machine gives for this work with nothing
-    shared. Its time is the span from the first start to the last end;
-  - on one core, warm, the same project with the database jobs (dump,
-    upload, queries) switched off: the difference is their time.
+  - cobc: `cobc -fsyntax-only -std=ibm` on every program, one process per
+    file, one after the other pinned to CPU 0, and as many processes side by
+    side as there are processors. Twice: on the programs as they stand,
+    with the portfolio's copybook folders (-I each folder, the shipped CICS
+    copybooks last), as a user would run it, whatever it says of the EXEC
+    blocks it does not know; and on the programs with their EXEC blocks
+    stubbed as cobc_syntax_check.py does (prepared before the timing), the
+    second baseline. The files cobc refuses are counted;
+  - ours, the whole default chain: `VelderMigrix project.xml` (preprocess,
+    model, link, convert, produce Java, dump, upload, enhance: the sample
+    project's job list), on one core (the process pinned to CPU 0) and on
+    all cores; "first use" runs on a portfolio whose output folders do not
+    exist yet, "warm" runs again over the outputs of the run before (the
+    best of --repeat runs);
+  - ours, the front end alone: the same project with the conversion to Java
+    and the database jobs switched off (preprocess, model, link, report);
+  - with --ceiling, the front end on the same number of units split into
+    one portfolio per processor, each run by its own one-core program pinned
+    to its own CPU, all started together (the span from the first start to
+    the last end).
 Lines are the physical lines of the COBOL programs and copybooks, the same
 count for every row. Each row gives wall seconds, lines per second, the
-ratio to cobc's lines per second in the same mode, the peak resident memory
-of the process (the largest one for the ceiling) and the bytes it wrote to
-files (the kernel's count of the process's writes, and per line). A last
-block reads the figures against the goals: one core at least 5x cobc at each
-size, with the time per line within 1.5x across the sizes; all cores at
-least 90% of the ceiling; peak RSS under 500 MB; the bytes written per line.
+ratio to cobc's lines per second (as they stand) in the same mode, the peak
+resident memory of the process and the bytes it wrote to files (the
+kernel's count of the process's writes, and per line). Under each run of
+the whole chain, when each job began (its first console message, in seconds
+from the start) says where the time went. A last block reads the figures
+against the goals: the front end 5x cobc (one core against one process,
+all cores against as many processes side by side); the whole chain on all
+cores within 3x the front end's wall and 5x faster than on one core, at
+most 3 KB written per line, peak RSS under 500 MB; the front end's time per
+line within 1.5x from the smallest size to the largest.
+
+Portfolios (--portfolio):
+  - genapp (the default): a public CICS/DB2 portfolio (--genapp, the folder
+    base/src of cicsdev/cics-genapp, brought onto the machine beforehand
+    and never committed) copied --copies times with renamed programs
+    (bench/portfolio_copies.py);
+  - generated: --units units of bench/portfolio_gen.py (programs, copybooks,
+    JCL, BMS and DDL of its own).
 
 Every run of ours keeps its recent-projects file in the work folder
 (XDG_CONFIG_HOME=<work>/config), as a user's few recent projects, not in
-the configuration folder of the one who runs the benchmark, where the
-benchmark's own runs would pile up thousands of entries that every start
-reads and writes back.
+the configuration folder of the one who runs the benchmark.
 
-With --front-end every run of ours is the front end alone (preprocess, model,
-link, report): the database jobs and the conversion to Java switched off.
-
-Usage: whole_run.py [--bin PATH] [--units N ...] [--work DIR] [--repeat K] [--front-end]
+Usage: whole_run.py [--bin PATH] [--portfolio genapp|generated] [--genapp DIR]
+                    [--copies N ...] [--units N ...] [--work DIR] [--repeat K]
+                    [--front-end] [--ceiling]
 The work folder (default build/bench-whole/) is emptied first.
 """
 import argparse
 import concurrent.futures
+import glob
 import os
 import re
 import shutil
@@ -54,19 +69,32 @@ REPO = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 
 import cobc_syntax_check  # noqa: E402
+import portfolio_copies  # noqa: E402
 import portfolio_gen  # noqa: E402
 
-# The jobs that fill and query the analysis database, and the project file
-# that runs everything else.
-DATABASE_JOBS = ("Dump", "Upload", "Enhance")
-NO_DATABASE_PROJECT = "project-nodb.xml"
-# The jobs after the link that write Java: with the database jobs, what the
-# front end project (preprocess, model, link, report) switches off.
+# The jobs after the link: the conversion to Java and the database jobs,
+# what the front end project (preprocess, model, link, report) switches off.
 CONVERSION_JOBS = ("Convert COBOL", "Convert JCL", "Convert BMS", "Produce Java", "Patch Java")
+DATABASE_JOBS = ("Dump", "Upload", "Enhance")
+FULL_PROJECT = "project.xml"
 FRONT_END_PROJECT = "project-front.xml"
 
 # What a run writes below the production environment (emptied for a first use).
 OUTPUT_PREFIXES = ("2.", "3 - ", "3.", "4 - ", "5 - ", "6 - ", "9 - ")
+LOGGING_DIR = "9 - Logging"
+# A console message of the run: its level, then the index of its job.
+MESSAGE_RE = re.compile(rb"^[A-Z][a-z]+ \[(\d+)\]")
+# The run's CSV log names its jobs in the order of their indexes.
+JOB_RE = re.compile(r"(?:Starting|Skipping) job '([^']*)'")
+SKIPPED_RE = re.compile(r"Skipping job '")
+
+# The goals the summary reads the figures against.
+GOAL_FRONT_END_VS_COBC = 5.0
+GOAL_CHAIN_VS_FRONT_END = 3.0
+GOAL_CHAIN_SCALING = 5.0
+GOAL_BYTES_PER_LINE = 3000
+GOAL_PEAK_MB = 500
+GOAL_TIME_PER_LINE_GROWTH = 1.5
 
 
 def cpu_count():
@@ -80,16 +108,34 @@ def cpu_count():
 RUN_ENV = dict(os.environ)
 
 
-def run_measured(argv, cwd, cpus=None):
-    """Runs argv; returns (seconds, exit code, peak RSS in MB, MB written)."""
+class Run:
+    """One measured process: wall seconds, exit code, peak RSS (MB), MB written
+    and, where its console was read, the times of each job's first and last
+    message."""
+
+    def __init__(self, seconds, code, rss, written, spans=None):
+        self.seconds, self.code, self.rss, self.written = seconds, code, rss, written
+        self.spans = spans or {}
+
+
+def run_measured(argv, cwd, cpus=None, read_console=False):
     preexec = (lambda: os.sched_setaffinity(0, cpus)) if cpus is not None else None
+    spans = {}
     start = time.perf_counter()
-    proc = subprocess.Popen(argv, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                            preexec_fn=preexec, env=RUN_ENV)
+    proc = subprocess.Popen(argv, cwd=cwd, stdout=subprocess.PIPE if read_console else subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, preexec_fn=preexec, env=RUN_ENV)
+    if read_console:
+        for line in proc.stdout:
+            m = MESSAGE_RE.match(line)
+            if m:
+                now = time.perf_counter() - start
+                first, _ = spans.get(int(m.group(1)), (now, now))
+                spans[int(m.group(1))] = (first, now)
+        proc.stdout.close()
     _, status, usage = os.wait4(proc.pid, 0)
     seconds = time.perf_counter() - start
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    return seconds, proc.returncode, usage.ru_maxrss / 1024.0, usage.ru_oublock * 512 / 1e6
+    return Run(seconds, os.waitstatus_to_exitcode(status), usage.ru_maxrss / 1024.0,
+               usage.ru_oublock * 512 / 1e6, spans)
 
 
 def clear_outputs(root):
@@ -108,178 +154,247 @@ def switched_off(text, jobs):
     return text
 
 
-def make_portfolio(root, units):
-    shutil.rmtree(root, ignore_errors=True)
-    lines = portfolio_gen.generate(root, units, os.path.join(REPO, "production", "0.1 - Grammars"))
-    # The same project with the database jobs switched off: the difference
-    # of the two runs is the time of the dump, the upload and the queries.
-    # And the front end alone: no database jobs and no conversion to Java.
-    with open(os.path.join(root, "project.xml"), encoding="utf-8") as fh:
+def make_portfolio(args, root, size):
+    """Writes the portfolio of one size and its front end project; returns its COBOL lines."""
+    grammars = os.path.join(REPO, "production", "0.1 - Grammars")
+    if args.portfolio == "genapp":
+        lines = portfolio_copies.generate(args.genapp, root, size, grammars)
+    else:
+        shutil.rmtree(root, ignore_errors=True)
+        lines = portfolio_gen.generate(root, size, grammars)
+    with open(os.path.join(root, FULL_PROJECT), encoding="utf-8") as fh:
         text = fh.read()
-    for name, jobs in ((NO_DATABASE_PROJECT, DATABASE_JOBS), (FRONT_END_PROJECT, DATABASE_JOBS + CONVERSION_JOBS)):
-        with open(os.path.join(root, name), "w", encoding="utf-8") as fh:
-            fh.write(switched_off(text, jobs))
+    with open(os.path.join(root, FRONT_END_PROJECT), "w", encoding="utf-8") as fh:
+        fh.write(switched_off(text, CONVERSION_JOBS + DATABASE_JOBS))
     return lines
 
 
-def cobc_inputs(root, tmp):
-    """The programs rewritten for cobc into tmp, with their copybooks flat beside them."""
+def cobol_files(root, folder):
+    return sorted(os.path.join(base, name) for base, _, files in os.walk(os.path.join(root, folder))
+                  for name in files)
+
+
+def copybook_folders(root):
+    """Every folder holding a copybook of the portfolio, the shipped CICS copybooks last."""
+    folders = []
     for folder in (portfolio_gen.COPY_DIR, portfolio_gen.DB2_DIR, portfolio_gen.BMSCPY_DIR):
-        for base, _, files in os.walk(os.path.join(root, folder)):
-            for name in files:
-                with open(os.path.join(base, name), encoding="cp1252") as fh:
-                    text = fh.read()
-                target = os.path.join(tmp, os.path.splitext(name)[0].upper() + ".cpy")
-                with open(target, "w", encoding="cp1252") as fh:
-                    fh.write(cobc_syntax_check.rewrite(text))
-    with open(os.path.join(tmp, "SQLCA.cpy"), "w") as fh:
-        fh.write(cobc_syntax_check.SQLCA)
-    # The builtins the program finds on its own (CICS's DFHEIBLC).
-    for base, _, files in os.walk(portfolio_gen.BUILTINS):
-        for name in files:
-            if name.lower().endswith(".cpy"):
-                with open(os.path.join(base, name), encoding="cp1252") as fh:
-                    text = fh.read()
-                target = os.path.join(tmp, os.path.splitext(name)[0].upper() + ".cpy")
-                with open(target, "w", encoding="cp1252") as fh:
-                    fh.write(cobc_syntax_check.rewrite(text))
-    programs = []
-    for base, _, files in os.walk(os.path.join(root, portfolio_gen.COBOL_DIR)):
-        for name in sorted(files):
-            with open(os.path.join(base, name), encoding="cp1252") as fh:
-                text = fh.read()
-            target = os.path.join(tmp, "prog_" + name)
+        folders += sorted({os.path.dirname(path) for path in cobol_files(root, folder)})
+    return folders + [os.path.join(portfolio_gen.BUILTINS, "CICS")]
+
+
+def stubbed_inputs(root, tmp):
+    """The programs rewritten for cobc into tmp, with their copybooks flat beside them."""
+    copybooks = [path for folder in copybook_folders(root) for path in cobol_files(folder, "")]
+    for path in copybooks:
+        with open(path, encoding="cp1252") as fh:
+            text = fh.read()
+        target = os.path.join(tmp, os.path.splitext(os.path.basename(path))[0].upper() + ".cpy")
+        if not os.path.exists(target):  # the portfolio's own copy wins
             with open(target, "w", encoding="cp1252") as fh:
                 fh.write(cobc_syntax_check.rewrite(text))
-            programs.append(target)
+    with open(os.path.join(tmp, "SQLCA.cpy"), "w") as fh:
+        fh.write(cobc_syntax_check.SQLCA)
+    programs = []
+    for path in cobol_files(root, portfolio_gen.COBOL_DIR):
+        with open(path, encoding="cp1252") as fh:
+            text = fh.read()
+        target = os.path.join(tmp, "prog_" + os.path.basename(path))
+        with open(target, "w", encoding="cp1252") as fh:
+            fh.write(cobc_syntax_check.rewrite(text))
+        programs.append(target)
     return programs
 
 
-def cobc_time(programs, tmp, parallel):
+def cobc_time(programs, includes, cwd, parallel):
+    """Seconds for cobc over every program, parallel processes at a time;
+    and how many programs it refused."""
+    options = [arg for folder in includes for arg in ("-I", folder)]
+
     def one(args):
         index, path = args
         cpus = {index % cpu_count()} if parallel > 1 else {0}
-        seconds, code, _, _ = run_measured(["cobc", "-fsyntax-only", "-std=ibm", "-I", tmp, path], tmp, cpus)
-        if code != 0:
-            raise SystemExit(f"cobc refused {path}")
-        return seconds
+        return run_measured(["cobc", "-fsyntax-only", "-std=ibm", *options, path], cwd, cpus).code != 0
 
     start = time.perf_counter()
     with concurrent.futures.ThreadPoolExecutor(max_workers=parallel) as pool:
-        list(pool.map(one, enumerate(programs)))
-    return time.perf_counter() - start
+        refused = sum(pool.map(one, enumerate(programs)))
+    return time.perf_counter() - start, refused
 
 
-def ours(binary, root, cpus, project="project.xml"):
-    seconds, code, rss, written = run_measured([binary, os.path.join(root, project)], root, cpus)
-    if code != 0:
-        raise SystemExit(f"the run on {root} ended with exit code {code}")
-    return seconds, rss, written
+def job_names(root):
+    """The run's jobs in the order of their indexes, from its newest CSV log."""
+    logs = sorted(glob.glob(os.path.join(root, LOGGING_DIR, "Log*.csv")))
+    if not logs:
+        return [], set()
+    with open(logs[-1], encoding="cp1252", errors="replace") as fh:
+        text = fh.read()
+    names, skipped = [], set()
+    for line in text.splitlines():
+        m = JOB_RE.search(line)
+        if m:
+            if SKIPPED_RE.search(line):
+                skipped.add(len(names))
+            names.append(m.group(1))
+    return names, skipped
 
 
-def ceiling(binary, work, units, parts, project):
-    """Splits the units over one portfolio per CPU; all run pinned together."""
-    roots = []
-    lines = 0
-    for i in range(parts):
-        root = os.path.join(work, f"ceiling-{units}-{i}")
-        lines += make_portfolio(root, max(1, units // parts))
-        ours(binary, root, {i}, project)  # untimed warm-up: every part's outputs exist
-        roots.append(root)
-    results = [None] * parts
-    start = time.perf_counter()
-    with concurrent.futures.ThreadPoolExecutor(max_workers=parts) as pool:
-        futures = {pool.submit(ours, binary, root, {i}, project): i for i, root in enumerate(roots)}
-        for future in concurrent.futures.as_completed(futures):
-            results[futures[future]] = future.result()
-    span = time.perf_counter() - start
-    return span, lines, max(r[1] for r in results), sum(r[2] for r in results)
+def ours(binary, root, cpus, project, read_console=False):
+    run = run_measured([binary, os.path.join(root, project)], root, cpus, read_console)
+    if run.code != 0:
+        raise SystemExit(f"the run of {project} on {root} ended with exit code {run.code}")
+    return run
 
 
-def row(label, seconds, lines, base_rate, rss=None, written=None):
+def row(label, seconds, lines, base_rate=None, run=None, note=""):
     rate = lines / seconds
-    text = f"  {label:<28}{seconds:9.2f} s {rate:12,.0f} lines/s"
+    text = f"  {label:<36}{seconds:9.2f} s {rate:10,.0f} lines/s"
     if base_rate:
-        text += f"  {rate / base_rate:6.2f}x cobc"
-    if rss is not None:
-        text += f"  {rss:8.0f} MB peak  {written:8.1f} MB written ({written * 1e6 / lines:,.0f} B/line)"
-    print(text, flush=True)
+        text += f" {rate / base_rate:7.2f}x cobc"
+    if run is not None:
+        text += f" {run.rss:6.0f} MB peak {run.written:9.1f} MB written ({run.written * 1e6 / lines:,.0f} B/line)"
+    print(text + note, flush=True)
     return rate
 
 
-def measure(binary, work, units, repeat, front_end):
-    """Prints the rows of one size; returns the figures the goals are read from.
-    With front_end every run of ours is the front end project's, and the row
-    without the database jobs is left out."""
-    project = FRONT_END_PROJECT if front_end else "project.xml"
-    root = os.path.join(work, f"portfolio-{units}")
-    lines = make_portfolio(root, units)
-    n = cpu_count()
-    print(f"{units} units: {lines:,} COBOL lines, {n} CPUs", flush=True)
+def print_starts(run, root):
+    """When each job that ran began (its first console message) and when the run ended."""
+    names, skipped = job_names(root)
+    parts = []
+    for index, (first, _) in sorted(run.spans.items(), key=lambda item: item[1][0]):
+        if index not in skipped:
+            parts.append(f"{names[index] if index < len(names) else f'job {index}'} {first:.1f}")
+    if parts:
+        print("    jobs began at (s): " + ", ".join(parts) + f"; end {run.seconds:.1f}", flush=True)
+
+
+def measure_ours(binary, root, lines, cpus, project, label, base_rate, repeat):
+    """A first use, then the best of repeat warm runs; returns (first, warm)."""
+    whole = project == FULL_PROJECT
+    clear_outputs(root)
+    first = ours(binary, root, cpus, project, whole)
+    row(f"{label}, first use", first.seconds, lines, base_rate, first)
+    if whole:
+        print_starts(first, root)
+    warm = min((ours(binary, root, cpus, project, whole) for _ in range(repeat)), key=lambda r: r.seconds)
+    row(f"{label}, warm", warm.seconds, lines, base_rate, warm)
+    if whole:
+        print_starts(warm, root)
+    return first, warm
+
+
+def ceiling(args, binary, work, size, parts):
+    """Splits the portfolio over one per CPU; all run pinned together."""
+    roots = []
+    lines = 0
+    for i in range(parts):
+        root = os.path.join(work, f"ceiling-{size}-{i}")
+        lines += make_portfolio(args, root, max(1, size // parts))
+        ours(binary, root, {i}, FRONT_END_PROJECT)  # untimed warm-up: every part's outputs exist
+        roots.append(root)
+    start = time.perf_counter()
+    with concurrent.futures.ThreadPoolExecutor(max_workers=parts) as pool:
+        runs = list(pool.map(lambda ir: ours(binary, ir[1], {ir[0]}, FRONT_END_PROJECT), enumerate(roots)))
+    return time.perf_counter() - start, lines, runs
+
+
+def measure_cobc(root, lines, n, repeat):
+    """The four cobc rows; returns the rates of the programs as they stand (one core, all)."""
+    programs = cobol_files(root, portfolio_gen.COBOL_DIR)
+    includes = copybook_folders(root)
+    rates = []
     with tempfile.TemporaryDirectory() as tmp:
-        programs = cobc_inputs(root, tmp)
-        cobc_one = min(cobc_time(programs, tmp, 1) for _ in range(repeat))
-        cobc_all = min(cobc_time(programs, tmp, n) for _ in range(repeat))
-    rate_one = row("cobc, one core", cobc_one, lines, 0)
-    rate_all = row(f"cobc, {n} processes", cobc_all, lines, 0)
-    figures = {"units": units, "lines": lines, "cobc_one": rate_one}
-    for label, cpus, base in (("one core", {0}, rate_one), ("all cores", None, rate_all)):
-        clear_outputs(root)
-        seconds, rss, written = ours(binary, root, cpus, project)
-        row(f"ours, {label}, first use", seconds, lines, base, rss, written)
-        peak = rss
-        best = min((ours(binary, root, cpus, project) for _ in range(repeat)), key=lambda r: r[0])
-        warm = row(f"ours, {label}, warm", best[0], lines, base, best[1], best[2])
-        figures[label] = {"rate": warm, "ratio": warm / base, "peak": max(peak, best[1]),
-                          "bytes_per_line": best[2] * 1e6 / lines}
-        if cpus is not None and not front_end:
-            nodb = min((ours(binary, root, cpus, NO_DATABASE_PROJECT) for _ in range(repeat)), key=lambda r: r[0])
-            row(f"ours, {label}, warm, no database", nodb[0], lines, base, nodb[1], nodb[2])
-            figures["database_seconds"] = best[0] - nodb[0]
-            print(f"  database jobs (dump, upload, queries), one core: {best[0] - nodb[0]:.2f} s "
-                  f"of {best[0]:.2f} s", flush=True)
-    span, ceiling_lines, rss, written = ceiling(binary, work, units, n, project)
-    top = row(f"ceiling ({n} x one core)", span, ceiling_lines, rate_all, rss, written)
-    figures["ceiling_share"] = figures["all cores"]["rate"] / top
-    print(f"  all cores warm / ceiling: {figures['ceiling_share']:.2f}", flush=True)
+        stubbed = stubbed_inputs(root, tmp)
+        for label, files, folders in (("as they stand", programs, includes), ("EXEC stubbed", stubbed, [tmp])):
+            for mode, parallel in (("one core", 1), (f"{n} processes", n)):
+                seconds, refused = min(cobc_time(files, folders, tmp, parallel) for _ in range(repeat))
+                note = f"  ({refused} of {len(files)} refused)" if refused else ""
+                rates.append(row(f"cobc {label}, {mode}", seconds, lines, None, None, note))
+    return rates[0], rates[1]
+
+
+def measure(args, binary, size):
+    """Prints the rows of one size; returns the figures the goals are read from."""
+    root = os.path.join(args.work, f"portfolio-{size}")
+    lines = make_portfolio(args, root, size)
+    n = cpu_count()
+    what = f"{size} copies" if args.portfolio == "genapp" else f"{size} units"
+    print(f"{what}: {lines:,} COBOL lines, {n} CPUs", flush=True)
+    cobc_one, cobc_all = measure_cobc(root, lines, n, args.repeat)
+    figures = {"size": what, "lines": lines}
+    projects = [("front end", FRONT_END_PROJECT)]
+    if not args.front_end:
+        projects.append(("whole chain", FULL_PROJECT))
+    for name, project in projects:
+        for mode, cpus, base in (("one core", {0}, cobc_one), ("all cores", None, cobc_all)):
+            first, warm = measure_ours(binary, root, lines, cpus, project, f"ours, {name}, {mode}", base,
+                                       args.repeat)
+            figures[(name, mode)] = {"first": first, "warm": warm, "ratio": lines / warm.seconds / base,
+                                     "first_ratio": lines / first.seconds / base}
+    if args.ceiling:
+        span, ceiling_lines, runs = ceiling(args, binary, args.work, size, n)
+        top = row(f"ceiling ({n} x one core)", span, ceiling_lines, cobc_all)
+        share = lines / figures[("front end", "all cores")]["warm"].seconds / top
+        print(f"  front end, all cores, warm / ceiling: {share:.2f} (peak of a part "
+              f"{max(r.rss for r in runs):.0f} MB)", flush=True)
     return figures
 
 
-def summary(results):
-    """The figures against the goals: one core at least 5x cobc at every size
-    with the time per line within 1.5x from the smallest size to the largest,
-    all cores at least 90% of the ceiling, peak RSS under 500 MB."""
-    print("Against the goals:")
+def summary(results, front_end_only):
+    print("Against the goals (warm; first use in brackets):")
     for f in results:
-        one, every = f["one core"], f["all cores"]
-        print(f"  {f['units']} units: one core {one['ratio']:.2f}x cobc (goal 5x), "
-              f"{1e6 / one['rate']:.1f} us/line; all cores {f['ceiling_share']:.0%} of the ceiling (goal 90%); "
-              f"peak {max(one['peak'], every['peak']):.0f} MB (goal < 500 MB); "
-              f"{one['bytes_per_line']:,.0f} B/line written", flush=True)
+        fe_one, fe_all = f[("front end", "one core")], f[("front end", "all cores")]
+        print(f"  {f['size']}: front end one core {fe_one['ratio']:.2f}x cobc ({fe_one['first_ratio']:.2f}x), "
+              f"all cores {fe_all['ratio']:.2f}x {cpu_count()} cobc processes ({fe_all['first_ratio']:.2f}x) "
+              f"(goal {GOAL_FRONT_END_VS_COBC:g}x)", flush=True)
+        peaks = [r.rss for key, v in f.items() if isinstance(key, tuple) for r in (v["first"], v["warm"])]
+        if not front_end_only:
+            ch_one, ch_all = f[("whole chain", "one core")], f[("whole chain", "all cores")]
+            print(f"    whole chain all cores {ch_all['warm'].seconds:.2f} s = "
+                  f"{ch_all['warm'].seconds / fe_all['warm'].seconds:.2f}x the front end's wall "
+                  f"({ch_all['first'].seconds / fe_all['first'].seconds:.2f}x) "
+                  f"(goal <= {GOAL_CHAIN_VS_FRONT_END:g}x); all cores vs one core "
+                  f"{ch_one['warm'].seconds / ch_all['warm'].seconds:.2f}x "
+                  f"({ch_one['first'].seconds / ch_all['first'].seconds:.2f}x) (goal >= {GOAL_CHAIN_SCALING:g}x)",
+                  flush=True)
+            print(f"    whole chain written {ch_all['warm'].written * 1e6 / f['lines']:,.0f} B/line "
+                  f"({ch_all['first'].written * 1e6 / f['lines']:,.0f}) (goal <= {GOAL_BYTES_PER_LINE:,} B)",
+                  flush=True)
+        print(f"    peak RSS {max(peaks):.0f} MB (goal < {GOAL_PEAK_MB} MB)", flush=True)
     if len(results) > 1:
-        times = [1.0 / f["one core"]["rate"] for f in results]
-        print(f"  time per line, largest / smallest size: {times[-1] / times[0]:.2f} (goal <= 1.5)", flush=True)
+        key = ("front end", "one core")
+        times = [f[key]["warm"].seconds / f["lines"] for f in results]
+        print(f"  front end one core, time per line, largest / smallest size: {times[-1] / times[0]:.2f} "
+              f"(goal <= {GOAL_TIME_PER_LINE_GROWTH:g})", flush=True)
 
 
 def main(argv):
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--bin", default=os.path.join(REPO, "build", "release", "app", "VelderMigrix"))
+    ap.add_argument("--portfolio", choices=("genapp", "generated"), default="genapp")
+    ap.add_argument("--genapp", help="the GenApp source folder (base/src of cicsdev/cics-genapp)")
+    ap.add_argument("--copies", type=int, nargs="+", default=[16, 64])
     ap.add_argument("--units", type=int, nargs="+", default=[48, 768])
     ap.add_argument("--work", default=os.path.join(REPO, "build", "bench-whole"))
     ap.add_argument("--repeat", type=int, default=2)
     ap.add_argument("--front-end", action="store_true",
-                    help="run the front end alone (preprocess, model, link, report): no database jobs, no Java")
+                    help="the front end alone (preprocess, model, link, report), not the whole chain")
+    ap.add_argument("--ceiling", action="store_true",
+                    help="also the front end split over one one-core process per CPU")
     args = ap.parse_args(argv)
     if not shutil.which("cobc"):
         raise SystemExit("cobc (GnuCOBOL) is not installed")
+    if args.portfolio == "genapp":
+        if not args.genapp or not os.path.isdir(args.genapp):
+            raise SystemExit("give the GenApp source folder with --genapp (base/src of cicsdev/cics-genapp)")
+        args.genapp = os.path.abspath(args.genapp)
+    args.work = os.path.abspath(args.work)
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
-    RUN_ENV["XDG_CONFIG_HOME"] = os.path.join(os.path.abspath(args.work), "config")
-    if args.front_end:
-        print("front end alone: preprocess, model, link, report (no database jobs, no conversion)", flush=True)
-    results = [measure(os.path.abspath(args.bin), args.work, units, args.repeat, args.front_end)
-               for units in args.units]
-    summary(results)
+    RUN_ENV["XDG_CONFIG_HOME"] = os.path.join(args.work, "config")
+    sizes = args.copies if args.portfolio == "genapp" else args.units
+    binary = os.path.abspath(args.bin)
+    results = [measure(args, binary, size) for size in sizes]
+    summary(results, args.front_end)
     return 0
 
 

@@ -34,7 +34,10 @@ against the goals: the front end 5x cobc (one core against one process,
 all cores against as many processes side by side); the whole chain on all
 cores within 3x the front end's wall and 5x faster than on one core, at
 most 3 KB written per line, peak RSS under 500 MB; the front end's time per
-line within 1.5x from the smallest size to the largest.
+line within 1.5x from the smallest size to the largest; the upload job (its
+span in the warm run on all cores) within 1.5x of SQLite's own bulk load of
+the same rows with the same indexes (bench/SqliteBulkLoad on the run's
+database, built by `scripts/build.sh release SqliteBulkLoad`).
 
 Portfolios (--portfolio):
   - genapp (the default): a public CICS/DB2 portfolio (--genapp, the folder
@@ -82,6 +85,9 @@ FRONT_END_PROJECT = "project-front.xml"
 # What a run writes below the production environment (emptied for a first use).
 OUTPUT_PREFIXES = ("2.", "3 - ", "3.", "4 - ", "5 - ", "6 - ", "9 - ")
 LOGGING_DIR = "9 - Logging"
+DATABASE_DIR = "6 - Database"
+# SQLite's own bulk load, the upload's baseline (built beside the program).
+SQLITE_BULK_LOAD = os.path.join(REPO, "build", "release", "bench", "SqliteBulkLoad")
 # A console message of the run: its level, then the index of its job.
 MESSAGE_RE = re.compile(rb"^[A-Z][a-z]+ \[(\d+)\]")
 # The run's CSV log names its jobs in the order of their indexes.
@@ -95,6 +101,7 @@ GOAL_CHAIN_SCALING = 5.0
 GOAL_BYTES_PER_LINE = 3000
 GOAL_PEAK_MB = 500
 GOAL_TIME_PER_LINE_GROWTH = 1.5
+GOAL_UPLOAD_VS_SQLITE = 1.5
 
 
 def cpu_count():
@@ -267,6 +274,35 @@ def print_starts(run, root):
         print("    jobs began at (s): " + ", ".join(parts) + f"; end {run.seconds:.1f}", flush=True)
 
 
+def job_seconds(run, root, job):
+    """Seconds from the job's first console message to the next job's (or the end)."""
+    names, skipped = job_names(root)
+    starts = sorted((first, names[index] if index < len(names) else "") for index, (first, _) in run.spans.items()
+                    if index not in skipped)
+    for k, (first, name) in enumerate(starts):
+        if name == job:
+            return (starts[k + 1][0] if k + 1 < len(starts) else run.seconds) - first
+    return None
+
+
+def compare_upload(run, root, work):
+    """The upload job of a run beside SQLite's own bulk load of the same rows and indexes."""
+    upload = job_seconds(run, root, "Upload")
+    databases = glob.glob(os.path.join(root, DATABASE_DIR, "*.db"))
+    if upload is None or len(databases) != 1 or not os.path.exists(SQLITE_BULK_LOAD):
+        print("    (no upload to compare, or no bench/SqliteBulkLoad built)", flush=True)
+        return None
+    out = subprocess.run([SQLITE_BULK_LOAD, databases[0], os.path.join(work, "sqlite-bulk-load.db")],
+                         capture_output=True, text=True)
+    m = re.search(r"total ([0-9.]+)", out.stdout)
+    if out.returncode != 0 or not m:
+        raise SystemExit(f"SqliteBulkLoad failed: {out.stderr.strip()}")
+    baseline = float(m.group(1))
+    print(f"    upload job {upload:.2f} s; SQLite's own bulk load of its rows and indexes {baseline:.2f} s "
+          f"({out.stdout.strip()}): {upload / baseline:.2f}x", flush=True)
+    return upload / baseline
+
+
 def measure_ours(binary, root, lines, cpus, project, label, base_rate, repeat):
     """A first use, then the best of repeat warm runs; returns (first, warm)."""
     whole = project == FULL_PROJECT
@@ -330,6 +366,8 @@ def measure(args, binary, size):
                                        args.repeat)
             figures[(name, mode)] = {"first": first, "warm": warm, "ratio": lines / warm.seconds / base,
                                      "first_ratio": lines / first.seconds / base}
+            if project == FULL_PROJECT and cpus is None:
+                figures["upload_ratio"] = compare_upload(warm, root, args.work)
     if args.ceiling:
         span, ceiling_lines, runs = ceiling(args, binary, args.work, size, n)
         top = row(f"ceiling ({n} x one core)", span, ceiling_lines, cobc_all)
@@ -356,6 +394,9 @@ def summary(results, front_end_only):
                   f"{ch_one['warm'].seconds / ch_all['warm'].seconds:.2f}x "
                   f"({ch_one['first'].seconds / ch_all['first'].seconds:.2f}x) (goal >= {GOAL_CHAIN_SCALING:g}x)",
                   flush=True)
+            if f.get("upload_ratio"):
+                print(f"    upload job {f['upload_ratio']:.2f}x SQLite's own bulk load (goal <= "
+                      f"{GOAL_UPLOAD_VS_SQLITE:g}x)", flush=True)
             print(f"    whole chain written {ch_all['warm'].written * 1e6 / f['lines']:,.0f} B/line "
                   f"({ch_all['first'].written * 1e6 / f['lines']:,.0f}) (goal <= {GOAL_BYTES_PER_LINE:,} B)",
                   flush=True)

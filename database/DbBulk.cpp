@@ -7,7 +7,10 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -134,13 +137,16 @@ void CDbSqliteSink::Close()
     if (m_pStatement != nullptr)
         sqlite3_finalize(Statement(m_pStatement));
     m_pStatement = nullptr;
-    if (m_pDb != nullptr)
+    if (m_pDb == nullptr)
+        return;
+    if (!sqlite3_get_autocommit(Db(m_pDb)))
+        sqlite3_exec(Db(m_pDb), "ROLLBACK", nullptr, nullptr, nullptr);
+    // A borrowed connection stays open for its owner.
+    if (m_bOwnDb)
     {
-        if (!sqlite3_get_autocommit(Db(m_pDb)))
-            sqlite3_exec(Db(m_pDb), "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(Db(m_pDb));
+        m_pDb = nullptr;
     }
-    m_pDb = nullptr;
 }
 
 bool CDbSqliteSink::EmptyFile(const CStdString& file, CStdString& error)
@@ -171,14 +177,8 @@ CStdString CDbSqliteSink::Message(const char* pszWhat) const
     return CStdString::StdFormat("%s: %s", pszWhat, m_pDb != nullptr ? sqlite3_errmsg(Db(m_pDb)) : "no database");
 }
 
-bool CDbSqliteSink::Begin(const CDbTable& table, CStdString& error)
+bool CDbSqliteSink::Open(CStdString& error)
 {
-    Close();
-    m_pTable = &table;
-    m_nRows = 0;
-    CStdString insert;
-    if (!NDbSql::InsertStatement(table, CStdString(), DBDIALECT_SQLITE, insert, error))
-        return false;
     sqlite3* pDb = nullptr;
     // The connection is the load's alone, used by the one thread that loads
     // the table: each bind and step goes without taking a lock.
@@ -191,11 +191,28 @@ bool CDbSqliteSink::Begin(const CDbTable& table, CStdString& error)
         return false;
     }
     sqlite3_busy_timeout(pDb, SQLITE_BUSY_MILLISECONDS);
-    sqlite3_stmt* pStatement = nullptr;
     // The file's write-ahead log is synced when it is folded into the file,
     // as on the database's own connection, not at each table's commit.
-    if (sqlite3_exec(pDb, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(pDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK ||
+    if (sqlite3_exec(pDb, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    error = Message("Can't start the load");
+    Close();
+    return false;
+}
+
+bool CDbSqliteSink::Begin(const CDbTable& table, CStdString& error)
+{
+    Close();
+    m_pTable = &table;
+    m_nRows = 0;
+    CStdString insert;
+    if (!NDbSql::InsertStatement(table, CStdString(), DBDIALECT_SQLITE, insert, error))
+        return false;
+    if (m_bOwnDb && !Open(error))
+        return false;
+    sqlite3* pDb = Db(m_pDb);
+    sqlite3_stmt* pStatement = nullptr;
+    if (sqlite3_exec(pDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(pDb, insert.GetString(), -1, &pStatement, nullptr) != SQLITE_OK)
     {
         error = Message("Can't start the load");
@@ -233,6 +250,97 @@ bool CDbSqliteSink::Put(const CDbField* fields, CStdString& error)
     }
     m_nRows += sqlite3_changes(Db(m_pDb));
     return true;
+}
+
+// ---- a database file built anew -------------------------------------------------------------------------
+
+namespace {
+
+// The files SQLite keeps beside a database in write-ahead-log mode.
+constexpr const char* SIDE_FILE_SUFFIXES[] = {"-wal", "-shm", "-journal"};
+// A build's connection: nothing synced, the rollback journal in memory, no
+// other connection, and the page cache of the database's own connection
+// (64 MB; a negative size counts kibibytes).
+constexpr const char* BUILD_PRAGMAS = "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; "
+                                      "PRAGMA locking_mode = EXCLUSIVE; PRAGMA cache_size = -65536";
+
+bool RemoveIfThere(const CStdString& file, CStdString& error)
+{
+    if (std::remove(file.GetString()) == 0 || errno == ENOENT)
+        return true;
+    error = CStdString::StdFormat("Can't remove '%s': %s", file.GetString(), std::strerror(errno));
+    return false;
+}
+
+} // namespace
+
+CDbSqliteBuild::~CDbSqliteBuild()
+{
+    Abandon();
+}
+
+void CDbSqliteBuild::Close()
+{
+    if (m_pDb != nullptr)
+        sqlite3_close(Db(m_pDb));
+    m_pDb = nullptr;
+}
+
+bool CDbSqliteBuild::Open(CStdString& error)
+{
+    Abandon();
+    if (!RemoveIfThere(BuildFile(), error))
+        return false;
+    sqlite3* pDb = nullptr;
+    const int rc = sqlite3_open_v2(BuildFile().GetString(), &pDb,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    m_pDb = pDb;
+    if (rc == SQLITE_OK && sqlite3_exec(pDb, BUILD_PRAGMAS, nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    error = CStdString::StdFormat("Can't make the database file '%s': %s", BuildFile().GetString(),
+                                  pDb != nullptr ? sqlite3_errmsg(pDb) : "out of memory");
+    Abandon();
+    return false;
+}
+
+bool CDbSqliteBuild::Execute(const CStdString& sql, CStdString& error)
+{
+    if (m_pDb == nullptr)
+    {
+        error = "The database file is not being built";
+        return false;
+    }
+    if (sqlite3_exec(Db(m_pDb), sql.GetString(), nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    error = sqlite3_errmsg(Db(m_pDb));
+    return false;
+}
+
+bool CDbSqliteBuild::Replace(CStdString& error)
+{
+    if (m_pDb == nullptr)
+    {
+        error = "The database file is not being built";
+        return false;
+    }
+    Close();
+    for (const char* pszSuffix : SIDE_FILE_SUFFIXES)
+        if (!RemoveIfThere(m_strFile + pszSuffix, error))
+            return false;
+    if (std::rename(BuildFile().GetString(), m_strFile.GetString()) == 0)
+        return true;
+    error = CStdString::StdFormat("Can't put '%s' in place of the database: %s", BuildFile().GetString(),
+                                  std::strerror(errno));
+    return false;
+}
+
+void CDbSqliteBuild::Abandon()
+{
+    const bool bOpen = m_pDb != nullptr;
+    Close();
+    CStdString ignored;
+    if (bOpen)
+        RemoveIfThere(BuildFile(), ignored);
 }
 
 bool CDbSqliteSink::Finish(bool bCommit, int64_t& nRows, CStdString& error)

@@ -48,6 +48,8 @@ public:
     static bool EmptyFile(const CStdString& file, CStdString& error);
 
     explicit CDbSqliteSink(const CStdString& file) : m_strFile(file) {}
+    // A load on a connection the caller keeps open (sqlite3*, not owned).
+    explicit CDbSqliteSink(void* pConnection) : m_pDb(pConnection), m_bOwnDb(false) {}
     ~CDbSqliteSink() override;
     bool Begin(const CDbTable& table, CStdString& error) override;
     bool Put(const CDbField* fields, CStdString& error) override;
@@ -57,11 +59,54 @@ private:
     void Close();
     CStdString Message(const char* pszWhat) const;
 
+    bool Open(CStdString& error);
+
     CStdString m_strFile;
     const CDbTable* m_pTable = nullptr;
     void* m_pDb = nullptr;        // sqlite3*
+    bool m_bOwnDb = true;         // opened on the file by the sink itself
     void* m_pStatement = nullptr; // sqlite3_stmt*
     int64_t m_nRows = 0;
+};
+
+// The embedded database made anew in a file beside the one it replaces. The
+// upload builds every table, row and index of a run into it, with nothing
+// synced and the rollback journal in memory (a failed statement still rolls
+// back), and puts it in the place of the database only once it is complete:
+// each page is written once, not first into a log. The database is made
+// again by every run, so the file needs no safety against a crash while it
+// is built; a run that breaks off leaves the database of the run before,
+// and the next build starts its file afresh.
+class CDbSqliteBuild
+{
+public:
+    // The database file to replace (a host path).
+    explicit CDbSqliteBuild(const CStdString& file) : m_strFile(file) {}
+    CDbSqliteBuild(const CDbSqliteBuild&) = delete;
+    CDbSqliteBuild& operator=(const CDbSqliteBuild&) = delete;
+    // Gives the build up: its file goes.
+    ~CDbSqliteBuild();
+
+    // Starts the file afresh and opens the connection on it.
+    bool Open(CStdString& error);
+    // A statement on the build's connection.
+    bool Execute(const CStdString& sql, CStdString& error);
+    void* GetConnection() const noexcept { return m_pDb; } // sqlite3*
+    // Closes the connection and renames the file over the database. Nothing
+    // may have the database open: its write-ahead log and shared-memory
+    // index, which would be taken for the new file's, are removed first.
+    bool Replace(CStdString& error);
+    // Closes the connection and removes the file.
+    void Abandon();
+    // The file the database is built in: the database's name with this suffix.
+    static constexpr const char* BUILD_SUFFIX = "-build";
+
+private:
+    void Close();
+    CStdString BuildFile() const { return m_strFile + BUILD_SUFFIX; }
+
+    CStdString m_strFile;
+    void* m_pDb = nullptr; // sqlite3*
 };
 
 // libpq's copy protocol on a PostgreSQL connection beside the ODBC one.

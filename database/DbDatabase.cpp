@@ -125,6 +125,7 @@ bool CDbDatabase::UseWriteAheadLog()
 
 void CDbDatabase::Close()
 {
+    m_pBuild.reset();
     CDbPgCopySink::Disconnect(m_pPgConnection);
     m_pPgConnection = nullptr;
     m_odbc.Disconnect();
@@ -137,6 +138,8 @@ void CDbDatabase::Close()
 
 bool CDbDatabase::RunStatement(const CStdString& sql, CStdString& error)
 {
+    if (m_pBuild != nullptr)
+        return m_pBuild->Execute(sql, error);
     return m_odbc.Execute(sql, error);
 }
 
@@ -236,6 +239,41 @@ bool CDbDatabase::Use(const CStdString& name)
 CDbRecordSet* CDbDatabase::NewRecordSet()
 {
     return new CDbRecordSet(&m_odbc);
+}
+
+// ---- building the embedded database anew ---------------------------------------------------------------
+
+bool CDbDatabase::BeginRebuild()
+{
+    const CStdString file = m_connect.Get({"Database"});
+    if (m_dialect != DBDIALECT_SQLITE || file.IsEmpty() || file.GetAt(0) == ':' || file.StartsWith("file:"))
+        return true;
+    m_pBuild = std::make_unique<CDbSqliteBuild>(file);
+    CStdString error;
+    if (!m_pBuild->Open(error))
+    {
+        m_pBuild.reset();
+        return Fail(error);
+    }
+    return true;
+}
+
+bool CDbDatabase::FinishRebuild(bool bKeep)
+{
+    if (m_pBuild == nullptr)
+        return true;
+    std::unique_ptr<CDbSqliteBuild> build(std::move(m_pBuild));
+    if (!bKeep)
+        return true;
+    // The database's connection lets go of the file first: nothing may have
+    // it open while it is replaced.
+    m_odbc.Disconnect();
+    CStdString error;
+    const bool bReplaced = build->Replace(error);
+    CStdString reconnect;
+    if (!m_odbc.Connect(m_connect.Format(), reconnect) || !UseWriteAheadLog())
+        return Fail(CStdString("Cannot connect to database: ") + (reconnect.IsEmpty() ? m_strError : reconnect));
+    return bReplaced || Fail(error);
 }
 
 // ---- the dump's scripts -------------------------------------------------------------------------------

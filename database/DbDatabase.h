@@ -47,8 +47,10 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 
 class CDbRowSink;
+class CDbSqliteBuild;
 
 // The table every database this program makes carries.
 constexpr const char* DB_MARKER_TABLE = "Tbl_VelderMigrixMarker";
@@ -91,6 +93,20 @@ public:
     // Drops the procedures and functions of the current database (SQL
     // Server); each failure is a warning. False when they cannot be listed.
     bool DropProceduresAndFunctions();
+
+    // ---- building the embedded database anew ------------------------------------------------------
+    // The upload of an SQLite database builds it in a file of its own
+    // (CDbSqliteBuild): from BeginRebuild on, statements, table definitions,
+    // loads and index blocks go to that file, and CreateDatabase only checks
+    // that the database may be cleaned and marks the new file as this
+    // program's. FinishRebuild puts the file in the place of the database
+    // (the connection then reopens on it) or, when not kept, removes it.
+    // Queries still read the database until then. Both do nothing (and
+    // succeed) for the other systems, for a database that is no file, and,
+    // FinishRebuild, when no build was begun.
+    bool BeginRebuild();
+    bool FinishRebuild(bool bKeep);
+    bool IsRebuilding() const noexcept { return m_pBuild != nullptr; }
 
     // ---- the scripts of a dump ------------------------------------------------------------------
     // A CREATE TABLE of "create.sql", in the dialect; the definition is kept
@@ -156,6 +172,7 @@ private:
     CStdString m_strSchema;          // PostgreSQL: the schema of Use
     void* m_pPgConnection = nullptr; // the libpq connection of the loads
     CStdArray<CDbTable> m_tables;    // the definitions of the create script
+    std::unique_ptr<CDbSqliteBuild> m_pBuild; // the database built anew, between the two calls
     int64_t m_nLoadedRows = 0;
     CStdString m_strError;
 };

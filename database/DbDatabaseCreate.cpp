@@ -187,6 +187,9 @@ bool CDbDatabase::CreateSqlite(const CStdString& name, bool bOverwrite)
         return false;
     if (!MayClean(tables, bOverwrite, name, reason))
         return Fail(reason);
+    // A database built anew replaces this one whole: it gets the marker.
+    if (m_pBuild != nullptr)
+        return CreateMarker(CStdString());
     // A database of this program's is emptied whole on a connection of the
     // library's own: dropping its objects one by one reads every page of
     // them. Where that cannot be done (an in-memory database, a file the

@@ -45,6 +45,8 @@ CDbRowSink* CDbDatabase::NewSink(CStdString& error)
     switch (m_dialect)
     {
     case DBDIALECT_SQLITE:
+        if (m_pBuild != nullptr)
+            return new CDbSqliteSink(m_pBuild->GetConnection());
         return new CDbSqliteSink(m_connect.Get({"Database"}));
     case DBDIALECT_POSTGRESQL:
         if (m_pPgConnection == nullptr)

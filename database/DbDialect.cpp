@@ -227,6 +227,70 @@ bool IndexStatements(const SDbIndexStatement& index, DbDialect dialect, CStdStri
     return true;
 }
 
+namespace {
+
+bool IsUnique(const SDbIndexStatement& index)
+{
+    return index.bPrimaryKey || index.index.nKind == DBINDEX_UNIQUE;
+}
+
+bool HasField(const CStdString::CStringArray& fields, const CStdString& field)
+{
+    for (const CStdString& f : fields)
+        if (f.CompareNoCase(field) == 0)
+            return true;
+    return false;
+}
+
+// Does index b serve every look-up of index a in the dialect?
+bool Serves(const SDbIndexStatement& b, const SDbIndexStatement& a, DbDialect dialect)
+{
+    const CStdString::CStringArray& keys = a.index.keys;
+    if (a.strTable.CompareNoCase(b.strTable) != 0 || keys.IsEmpty() || keys.GetSize() > b.index.keys.GetSize())
+        return false;
+    for (int k = 0; k < keys.GetSize(); ++k)
+        if (keys[k].CompareNoCase(b.index.keys[k]) != 0)
+            return false;
+    if (dialect != DBDIALECT_POSTGRESQL)
+        return true;
+    for (const CStdString& field : a.index.includes)
+        if (!HasField(b.index.keys, field) && !HasField(b.index.includes, field))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void CoveringIndexes(const CStdArray<SDbIndexStatement>& indexes, DbDialect dialect, CStdArray<int>& covers)
+{
+    const int n = indexes.GetSize();
+    covers.RemoveAll();
+    covers.SetSize(n);
+    for (int i = 0; i < n; ++i)
+        covers[i] = -1;
+    if (dialect == DBDIALECT_SQLSERVER)
+        return;
+    // An index stays when nothing serves it but indexes it serves as well and
+    // that come after it; of the rest, each is served by one that stays.
+    CStdArray<bool> kept;
+    kept.SetSize(n);
+    for (int i = 0; i < n; ++i)
+    {
+        kept[i] = true;
+        for (int j = 0; j < n && kept[i] && !IsUnique(indexes[i]); ++j)
+        {
+            if (j == i || !Serves(indexes[j], indexes[i], dialect))
+                continue;
+            const bool bEqual = Serves(indexes[i], indexes[j], dialect);
+            kept[i] = bEqual && !IsUnique(indexes[j]) && i < j;
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n && !kept[i] && covers[i] == -1; ++j)
+            if (j != i && kept[j] && Serves(indexes[j], indexes[i], dialect))
+                covers[i] = j;
+}
+
 bool ColumnList(const CDbTable& table, DbDialect dialect, CStdString& list, CStdString& error)
 {
     list.Empty();

@@ -84,6 +84,15 @@ bool CreateTable(const CDbTable& table, DbDialect dialect, CStdString& statement
 // The statements of an index block.
 bool IndexStatements(const SDbIndexStatement& index, DbDialect dialect, CStdString::CStringArray& statements,
                      CStdString& error);
+// For each index of a script, the one of the list that serves its look-ups
+// in the dialect, or -1 when it is needed itself. An index is served by
+// another of the same table whose key columns begin with its own (names
+// compared without case) and, where the system keeps INCLUDE columns
+// (PostgreSQL), whose columns hold its INCLUDE columns; SQLite drops them.
+// Of indexes that serve each other, the first of the script stays, and a
+// key or unique index always does. SQL Server's script stays as it stands:
+// every entry -1.
+void CoveringIndexes(const CStdArray<SDbIndexStatement>& indexes, DbDialect dialect, CStdArray<int>& covers);
 // INSERT INTO table(columns) VALUES(?, ...) for bound rows.
 bool InsertStatement(const CDbTable& table, const CStdString& schema, DbDialect dialect, CStdString& statement,
                      CStdString& error);

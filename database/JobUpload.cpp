@@ -2,6 +2,7 @@
 
 #include "base/StdTextFile.h"
 #include "database/DbDatabase.h"
+#include "database/DbDialect.h"
 #include "database/DbScript.h"
 #include "platform/HostFileSystem.h"
 #include "shell/core/KivRunTimeInfo.h"
@@ -119,24 +120,32 @@ int CJobUpload::Check()
         }
         m_pDatabase->SetQueryTimeout(0);
     }
-    if (!m_bOnlyCsv)
-    {
-        CStdString message = CStdString::StdFormat("Create database %s", m_strDatabaseName.GetString());
-        if (!m_strDatabaseDirectory.IsEmpty())
-            message.AppendFormat(" (in %s)", m_strDatabaseDirectory.GetString());
-        Store().Notify("%s (%s)...", message.GetString(), m_pDatabase->GetDialectName().GetString());
-        if (!m_pDatabase->CreateDatabase(m_strDatabaseName, m_bOverwrite, m_strDatabaseDirectory))
-        {
-            Store().Error("%s", m_pDatabase->GetError().GetString());
-            return KIVJOB_ERROR;
-        }
-    }
+    if (!m_bOnlyCsv && !CreateDatabase())
+        return KIVJOB_ERROR;
     if (!m_pDatabase->Use(m_strDatabaseName))
     {
         Store().Error("%s", m_pDatabase->GetError().GetString());
+        m_pDatabase->FinishRebuild(false);
         return KIVJOB_ERROR;
     }
     return KIVJOB_SUCCESS;
+}
+
+bool CJobUpload::CreateDatabase()
+{
+    CStdString message = CStdString::StdFormat("Create database %s", m_strDatabaseName.GetString());
+    if (!m_strDatabaseDirectory.IsEmpty())
+        message.AppendFormat(" (in %s)", m_strDatabaseDirectory.GetString());
+    Store().Notify("%s (%s)...", message.GetString(), m_pDatabase->GetDialectName().GetString());
+    // The embedded database is made anew in a file of its own, which takes
+    // the place of the database once the job has filled it: the database
+    // is only checked here, not cleaned.
+    if (m_pDatabase->BeginRebuild() &&
+        m_pDatabase->CreateDatabase(m_strDatabaseName, m_bOverwrite, m_strDatabaseDirectory))
+        return true;
+    Store().Error("%s", m_pDatabase->GetError().GetString());
+    m_pDatabase->FinishRebuild(false);
+    return false;
 }
 
 // ---- execute -------------------------------------------------------------------------------------
@@ -144,9 +153,24 @@ int CJobUpload::Check()
 int CJobUpload::Execute()
 {
     m_primaryKeys.RemoveAll();
+    bool bTablesMade = false;
+    const int nResult = ExecuteScripts(bTablesMade);
+    // A build whose tables could not be made, or that was cancelled, goes:
+    // the database stays as the job found it.
+    if (!m_pDatabase->FinishRebuild(bTablesMade && nResult != KIVJOB_CANCELLED))
+    {
+        Store().Error("%s", m_pDatabase->GetError().GetString());
+        return nResult == KIVJOB_CANCELLED ? nResult : KIVJOB_ERROR;
+    }
+    return nResult;
+}
+
+int CJobUpload::ExecuteScripts(bool& bTablesMade)
+{
     const int nCreate = RunCreateScript();
     if (nCreate != KIVJOB_SUCCESS)
         return nCreate;
+    bTablesMade = true;
     // The tables that were loaded get their keys and indexes also when a
     // file failed; the job's result then says the error.
     const int nFiles = UploadFiles();
@@ -319,19 +343,51 @@ int CJobUpload::RunIndexScript()
     }
     CStdArray<SDbScriptBlock> blocks;
     NDbScript::SplitBlocks(script.GetText(), blocks);
+    // An index that another serves in this system is not built (one the
+    // script cannot describe is built, and fails, as it stands).
+    CStdArray<SDbIndexStatement> indexes;
+    indexes.SetSize(blocks.GetSize());
+    for (int i = 0; i < blocks.GetSize(); ++i)
+    {
+        CStdString ignored;
+        NDbScript::ParseIndexStatement(blocks[i].strText, indexes[i], ignored);
+    }
+    CStdArray<int> covers;
+    NDbSql::CoveringIndexes(indexes, m_pDatabase->GetDialect(), covers);
+    CStdArray<bool> failed;
+    failed.SetSize(blocks.GetSize());
     SetFileCount(blocks.GetSize());
-    for (const SDbScriptBlock& block : blocks)
+    for (int i = 0; i < blocks.GetSize(); ++i)
     {
         if (IsCancelled())
             return KIVJOB_CANCELLED;
         CStdPath progress(path);
-        progress.SetFileName(block.strName);
+        progress.SetFileName(blocks[i].strName);
         AddFile(progress);
-        Store().Notify("%s", block.strName.GetString());
-        // A missing key or index leaves the rows whole: a warning, and the
-        // next block runs.
-        if (!m_pDatabase->ExecuteIndexBlock(block.strText))
-            Store().Warning("%s: %s", block.strName.GetString(), m_pDatabase->GetError().GetString());
+        if (covers[i] != -1)
+            Store().Notify("%s (served by %s)", blocks[i].strName.GetString(),
+                           indexes[covers[i]].index.strName.GetString());
+        else
+            failed[i] = !RunIndexBlock(blocks[i]);
+    }
+    // An index whose serving index failed is built after all.
+    for (int i = 0; i < blocks.GetSize(); ++i)
+    {
+        if (IsCancelled())
+            return KIVJOB_CANCELLED;
+        if (covers[i] != -1 && failed[covers[i]])
+            RunIndexBlock(blocks[i]);
     }
     return KIVJOB_SUCCESS;
+}
+
+bool CJobUpload::RunIndexBlock(const SDbScriptBlock& block)
+{
+    Store().Notify("%s", block.strName.GetString());
+    // A missing key or index leaves the rows whole: a warning, and the next
+    // block runs.
+    if (m_pDatabase->ExecuteIndexBlock(block.strText))
+        return true;
+    Store().Warning("%s: %s", block.strName.GetString(), m_pDatabase->GetError().GetString());
+    return false;
 }

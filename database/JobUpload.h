@@ -31,6 +31,7 @@
 #include "shell/core/KivJob.h"
 
 class CDbDatabase;
+struct SDbScriptBlock;
 
 class CJobUpload : public CKivJob
 {
@@ -71,11 +72,18 @@ private:
         FILE_CANCELLED = 2
     };
 
+    // Creates or cleans the database (Check); false when reported.
+    bool CreateDatabase();
+    // The create script, the files and the index script; bTablesMade once
+    // the create script ran through.
+    int ExecuteScripts(bool& bTablesMade);
     int RunCreateScript();
     int UploadFiles();
     FileResult UploadFile(const CStdPath& folder, const CStdPath& file, bool bCopy);
     bool LoadTableFile(const CStdPath& target);
     int RunIndexScript();
+    // One block of the index script; false (a warning) when it failed.
+    bool RunIndexBlock(const SDbScriptBlock& block);
     void CollectCsvFiles(CStdPathArray& files) const;
     CStdPath InputFile(const char* pszName) const;
     bool IsCancelled() const;

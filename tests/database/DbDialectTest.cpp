@@ -1,8 +1,11 @@
-// The dialects: every entry of their list, checked and quoted names, and the
-// create and index statements of each system.
+// The dialects: every entry of their list, checked and quoted names, the
+// create and index statements of each system, and the indexes another serves.
 #include "database/DbDialect.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -117,6 +120,70 @@ TEST(DbDialect, KeysAndIndexesTakeEachSystemsForm)
         ASSERT_TRUE(NDbSql::IndexStatements(*c.pStatement, c.dialect, statements, error)) << error.GetString();
         ASSERT_EQ(statements.GetSize(), 1);
         EXPECT_STREQ(statements[0].GetString(), c.pszExpected);
+    }
+}
+
+// An index statement from a short form: "T:a,b+c" is an index on table T
+// with keys a and b and the INCLUDE column c; a leading '!' makes it unique.
+SDbIndexStatement Index(std::string text)
+{
+    SDbIndexStatement index;
+    if (!text.empty() && text[0] == '!')
+    {
+        index.index.nKind = DBINDEX_UNIQUE;
+        text.erase(0, 1);
+    }
+    const size_t colon = text.find(':');
+    index.strTable = CStdString(text.substr(0, colon).c_str());
+    std::string columns = text.substr(colon + 1);
+    const size_t plus = columns.find('+');
+    CStdString(columns.substr(0, plus).c_str()).Split(',', index.index.keys);
+    if (plus != std::string::npos)
+        CStdString(columns.substr(plus + 1).c_str()).Split(',', index.index.includes);
+    index.index.strName = CStdString(("Ix_" + text).c_str());
+    return index;
+}
+
+TEST(DbDialect, AnIndexThatAnotherServesInTheSystemIsLeftOut)
+{
+    struct SCase
+    {
+        std::vector<std::string> indexes;
+        DbDialect dialect;
+        std::vector<int> covers;
+    };
+    const SCase cases[] = {
+        // A prefix of a longer index, wherever it stands.
+        {{"T:a", "T:a,b"}, DBDIALECT_SQLITE, {1, -1}},
+        {{"T:a,b", "T:a"}, DBDIALECT_POSTGRESQL, {-1, 0}},
+        // Of equal indexes the first stays; so does a unique one.
+        {{"T:a", "T:A"}, DBDIALECT_SQLITE, {-1, 0}},
+        {{"T:a", "!T:a"}, DBDIALECT_SQLITE, {1, -1}},
+        {{"!T:a", "T:a,b"}, DBDIALECT_SQLITE, {-1, -1}},
+        // Chains end at the index that stays.
+        {{"T:a", "T:a,b", "T:a,b,c"}, DBDIALECT_SQLITE, {2, 2, -1}},
+        // SQLite drops INCLUDE columns; PostgreSQL keeps them.
+        {{"T:a", "T:a+b,c"}, DBDIALECT_SQLITE, {-1, 0}},
+        {{"T:a", "T:a+b,c"}, DBDIALECT_POSTGRESQL, {1, -1}},
+        {{"T:a+c", "T:a,c"}, DBDIALECT_POSTGRESQL, {1, -1}},
+        {{"T:a+d", "T:a,c"}, DBDIALECT_POSTGRESQL, {-1, -1}},
+        // Another table, another first key, or the text for SQL Server: all stay.
+        {{"T:a", "U:a,b"}, DBDIALECT_SQLITE, {-1, -1}},
+        {{"T:b", "T:a,b"}, DBDIALECT_SQLITE, {-1, -1}},
+        {{"T:a", "T:a,b"}, DBDIALECT_SQLSERVER, {-1, -1}},
+    };
+    for (const SCase& c : cases)
+    {
+        CStdArray<SDbIndexStatement> indexes;
+        std::string names;
+        for (const std::string& text : c.indexes)
+        {
+            indexes.Add(Index(text));
+            names += text + " ";
+        }
+        CStdArray<int> covers;
+        NDbSql::CoveringIndexes(indexes, c.dialect, covers);
+        EXPECT_EQ(std::vector<int>(covers.begin(), covers.end()), c.covers) << names << "(dialect " << c.dialect << ")";
     }
 }
 

@@ -179,6 +179,51 @@ TEST_P(DbJobs, ALoadThatFailsIsAnErrorOfTheJobAfterTheOtherFilesAreLoaded)
     EXPECT_EQ(Query("SELECT count(*) FROM Tbl_Words"), Texts{"5"});
 }
 
+TEST_P(DbJobs, AnIndexThatAnotherServesIsNotBuilt)
+{
+    dbtest::WriteDump(project.Dir("Upload"), 10);
+    ASSERT_EQ(RunUpload(), KIVJOB_SUCCESS) << dbtest::MessagesAt(STDMSG_ERROR);
+    const std::string notes = dbtest::MessagesAt(STDMSG_NOTIFY);
+    const char* pszServed = "Index: Tbl_Mixed (Ix_IdFlagRatio) (served by Ix_Id)";
+    if (GetParam() == dbtest::BACKEND_SQLITE)
+    {
+        // SQLite drops the INCLUDE columns: the index would be the unique
+        // index on Id once more.
+        EXPECT_NE(notes.find(pszServed), std::string::npos) << notes;
+        EXPECT_EQ(Query("SELECT name FROM sqlite_master WHERE tbl_name = 'Tbl_Mixed' AND type = 'index'"),
+                  Texts{"Tbl_Mixed_Ix_Id"});
+    }
+    else
+        EXPECT_EQ(notes.find(pszServed), std::string::npos) << "PostgreSQL keeps the INCLUDE columns";
+    EXPECT_EQ(Query("SELECT count(*) FROM Tbl_Mixed WHERE Fld_Id = 7"), Texts{"1"});
+}
+
+TEST_P(DbJobs, TheEmbeddedDatabaseIsBuiltInAFileOfItsOwnThatTakesItsPlace)
+{
+    if (GetParam() != dbtest::BACKEND_SQLITE)
+        GTEST_SKIP() << "a file of the embedded database only";
+    const std::filesystem::path file = project.temp / "6 - Database" / "Test.db";
+    const std::filesystem::path build = project.temp / "6 - Database" / "Test.db-build";
+    dbtest::WriteDump(project.Dir("Upload"), 10);
+    // A build a run before left behind is started afresh.
+    ASSERT_TRUE(migrix_test::WriteBytes(build, std::string("left behind")));
+    for (int run = 0; run < 2; ++run)
+    {
+        ASSERT_EQ(RunUpload(), KIVJOB_SUCCESS) << dbtest::MessagesAt(STDMSG_ERROR);
+        EXPECT_FALSE(std::filesystem::exists(build)) << "run " << run;
+        EXPECT_EQ(Query("SELECT count(*) FROM Tbl_Mixed"), Texts{"10"}) << "run " << run;
+        EXPECT_EQ(Query((std::string("SELECT count(*) FROM ") + DB_MARKER_TABLE).c_str()).size(), 1u) << "run " << run;
+    }
+    // A create script that fails leaves no build behind and the database of
+    // the run before as it was.
+    ASSERT_TRUE(migrix_test::WriteBytes(project.temp / "Upload" / "create.sql",
+                                        std::string("CREATE TABLE Tbl_Bad(Fld_X NOTATYPE)\nGO\n")));
+    EXPECT_EQ(RunUpload(), KIVJOB_ERROR);
+    EXPECT_FALSE(std::filesystem::exists(build));
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(Query("SELECT count(*) FROM Tbl_Mixed"), Texts{"10"});
+}
+
 TEST_P(DbJobs, UnderObfuscationTheStoredJobStepQueriesAreRewrittenWithBoundValues)
 {
     std::filesystem::create_directories(project.temp / "Upload");

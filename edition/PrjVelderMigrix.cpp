@@ -48,6 +48,15 @@ bool CPrjVelderMigrix::IsModelJob(const CKivJob* pJob) const
     return dynamic_cast<const CJobModel*>(pJob) != nullptr && pJob->GetLanguageId(pJob->GetInput(0)) >= 0;
 }
 
+void CPrjVelderMigrix::CollectConfigurationOptions(CKivOptionPathArray& options) const
+{
+    CAppLoader::CollectConfigurationOptions(options);
+    options.Add(GetGrammarsOption());
+    options.Add(GetQueriesOption());
+    options.Add(m_aPaths[PRJPATH_BUILTIN_DIRECTORY]);
+    options.Add(m_aPaths[PRJPATH_CONFIGURATION_TABLES]);
+}
+
 bool CPrjVelderMigrix::PrepareDumpDirectory()
 {
     if (!CAppLoader::PrepareDumpDirectory())

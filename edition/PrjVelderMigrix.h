@@ -114,6 +114,9 @@ public:
     CLangHyperModel& GetHyperModel() noexcept { return m_hyperModel; }
     CTorvaLinkerGlobal& GetGlobalLinker() noexcept { return m_globalLinker; }
 
+    // The grammars, the query script, the built-ins and the configuration
+    // tables: no output folder may hold them.
+    void CollectConfigurationOptions(CKivOptionPathArray& options) const override;
     // A run that models starts from an empty workspace in the dump folder.
     bool PrepareDumpDirectory() override;
     // A run from the command line whose jobs started ends with the run

@@ -6,6 +6,9 @@
 #include "shell/core/KivOptionTree.h"
 #include "shell/core/KivProject.h"
 
+#include <climits>
+#include <vector>
+
 void CKivIoStructure::Collect(const CKivProject& project, CKivIoEntryArray& entries)
 {
     entries.RemoveAll();
@@ -22,7 +25,7 @@ void CKivIoStructure::Collect(const CKivProject& project, CKivIoEntryArray& entr
             entry.optionPath = tree.GetPath(node);
             entry.directory = project.GetGroupPath(entry.optionPath);
             // An empty relative value would stand for its base folder.
-            if (!entry.directory.IsDirPath() || project.GetGroupPathValue(entry.optionPath).IsEmpty())
+            if (!entry.directory.IsDirPath() || !project.IsGroupPathSet(entry.optionPath))
                 continue;
             int nPosition = -1;
             int nCount = 0;
@@ -136,6 +139,62 @@ int RelateFoldedPlaces(const CStdString& a, const CStdString& b)
     return CKivIoStructure::PLACE_APART;
 }
 
+// A folder the check compares: where it resolves to, its text for the
+// console and the option that names it.
+struct SCheckedFolder
+{
+    CStdString place;
+    CStdString text;
+    CStdString option;
+    bool bCleaned = false; // an output folder that is emptied
+};
+
+SCheckedFolder MakeCheckedFolder(const CStdPath& folder, const CStdString& option)
+{
+    return {FoldedPlace(folder), CKivConsole::PathText(folder), option};
+}
+
+// The folders of the project's configuration options (a file option gives
+// its file's folder); options without a value are left out.
+void CollectConfigurationFolders(const CKivProject& project, std::vector<SCheckedFolder>& inputs)
+{
+    CKivOptionPathArray options;
+    project.CollectConfigurationOptions(options);
+    for (const CKivOptionPath& path : options)
+    {
+        CKivOption option;
+        if (!project.GetOption(path, option) || !option.IsPath() || option.GetValueText().IsEmpty())
+            continue;
+        const CStdPath value = project.GetPathOption(path);
+        const CStdPath folder = value.IsDirPath() ? value : CStdPath(value.GetDirectory(), true);
+        inputs.push_back(MakeCheckedFolder(folder, path.GetText()));
+    }
+}
+
+// The message for an output folder that clashes with an input folder; empty
+// when they lie apart.
+CStdString DescribeClash(const SCheckedFolder& output, const SCheckedFolder& input)
+{
+    const char* relation = nullptr;
+    switch (RelateFoldedPlaces(output.place, input.place))
+    {
+    case CKivIoStructure::PLACE_SAME:
+        relation = "is";
+        break;
+    case CKivIoStructure::PLACE_INSIDE:
+        relation = "lies inside";
+        break;
+    case CKivIoStructure::PLACE_CONTAINS:
+        relation = "contains";
+        break;
+    default:
+        return CStdString();
+    }
+    return CStdString::StdFormat("Output folder '%s' of '%s' %s the input folder '%s' of '%s'!",
+                                 output.text.GetString(), output.option.GetString(), relation, input.text.GetString(),
+                                 input.option.GetString());
+}
+
 } // namespace
 
 CStdString CKivIoStructure::ResolveFolderPlace(const CStdPath& folder)
@@ -153,59 +212,50 @@ int CKivIoStructure::RelateFolders(const CStdPath& folder, const CStdPath& other
     return RelateFoldedPlaces(FoldedPlace(folder), FoldedPlace(other));
 }
 
+int CKivIoStructure::FolderDepth(const CStdPath& folder)
+{
+    const CStdString place = FoldedPlace(folder);
+    if (place.IsEmpty())
+        return INT_MAX;
+    int nNames = 0;
+    for (int i = 0; i < place.GetLength(); ++i)
+        nNames += place.GetAt(i) == '/' && i + 1 < place.GetLength() ? 1 : 0;
+    return nNames + 1;
+}
+
 int CKivIoStructure::CheckOutputFolders(const CKivProject& project, CStdString::CStringArray& problems)
 {
     problems.RemoveAll();
     CKivIoEntryArray entries;
     Collect(project, entries);
     // Each folder is resolved once, not once for every pair it is in.
-    CStdString::CStringArray places;
+    std::vector<SCheckedFolder> inputs;
+    std::vector<SCheckedFolder> outputs;
     for (const SKivIoEntry& entry : entries)
-        places.Add(FoldedPlace(entry.directory));
+    {
+        SCheckedFolder folder =
+            MakeCheckedFolder(entry.directory, project.GetGroupPathOption(entry.optionPath).GetText());
+        folder.bCleaned = project.GetCleanupPath(entry.optionPath);
+        (entry.nSubtype == KIVSUB_INPUT ? inputs : outputs).push_back(folder);
+    }
+    CollectConfigurationFolders(project, inputs);
     const CStdPath projectFile = project.GetFile();
     const CStdString projectPlace =
         projectFile.IsEmpty() ? CStdString() : FoldedPlace(CStdPath(projectFile.GetDirectory(), true));
-    for (int o = 0; o < entries.GetSize(); ++o)
+    for (const SCheckedFolder& output : outputs)
     {
-        const SKivIoEntry& output = entries[o];
-        if (output.nSubtype != KIVSUB_IO && output.nSubtype != KIVSUB_OUTPUT)
-            continue;
-        const CStdString outputText = CKivConsole::PathText(output.directory);
-        const CStdString outputOption = project.GetGroupPathOption(output.optionPath).GetText();
-        for (int i = 0; i < entries.GetSize(); ++i)
+        for (const SCheckedFolder& input : inputs)
         {
-            const SKivIoEntry& input = entries[i];
-            if (input.nSubtype != KIVSUB_INPUT)
-                continue;
-            const CStdString inputText = CKivConsole::PathText(input.directory);
-            const CStdString inputOption = project.GetGroupPathOption(input.optionPath).GetText();
-            switch (RelateFoldedPlaces(places[o], places[i]))
-            {
-            case PLACE_SAME:
-                problems.Add(CStdString::StdFormat("Output folder '%s' of '%s' is the input folder '%s' of '%s'!",
-                                                   outputText.GetString(), outputOption.GetString(),
-                                                   inputText.GetString(), inputOption.GetString()));
-                break;
-            case PLACE_INSIDE:
-                problems.Add(CStdString::StdFormat(
-                    "Output folder '%s' of '%s' lies inside the input folder '%s' of '%s'!", outputText.GetString(),
-                    outputOption.GetString(), inputText.GetString(), inputOption.GetString()));
-                break;
-            case PLACE_CONTAINS:
-                problems.Add(CStdString::StdFormat("Output folder '%s' of '%s' contains the input folder '%s' of '%s'!",
-                                                   outputText.GetString(), outputOption.GetString(),
-                                                   inputText.GetString(), inputOption.GetString()));
-                break;
-            default:
-                break;
-            }
+            const CStdString clash = DescribeClash(output, input);
+            if (!clash.IsEmpty())
+                problems.Add(clash);
         }
-        if (projectFile.IsEmpty() || !project.GetCleanupPath(output.optionPath))
+        if (projectFile.IsEmpty() || !output.bCleaned)
             continue;
-        const int nPlace = RelateFoldedPlaces(places[o], projectPlace);
+        const int nPlace = RelateFoldedPlaces(output.place, projectPlace);
         if (nPlace == PLACE_SAME || nPlace == PLACE_CONTAINS)
             problems.Add(CStdString::StdFormat("Output folder '%s' of '%s' is emptied and holds the project file '%s'!",
-                                               outputText.GetString(), outputOption.GetString(),
+                                               output.text.GetString(), output.option.GetString(),
                                                CKivConsole::PathText(projectFile).GetString()));
     }
     return problems.GetSize();

@@ -78,10 +78,17 @@ public:
     // such places lie to each other.
     static CStdString ResolveFolderPlace(const CStdPath& folder);
     static int RelatePlaces(const CStdString& place, const CStdString& other);
+    // The depth of the folder where its spelling leads, counted as
+    // CStdPath::GetDirDepth counts ("/a/b/" is 3); INT_MAX when it has no
+    // place on the host.
+    static int FolderDepth(const CStdPath& folder);
     // Every output folder (I/O and output groups) that is an input folder
-    // (input groups), contains one or lies inside one, and every output
-    // folder that is emptied ("Cleanup Path") and holds the project file:
-    // one message each, naming the folders and their options, into
-    // problems. Returns the number of messages.
+    // (input groups, and the folders of the project's configuration options,
+    // CKivProject::CollectConfigurationOptions), contains one or lies inside
+    // one, and every output folder that is emptied ("Cleanup Path") and
+    // holds the project file: one message each, naming the folders and
+    // their options, into problems. Folders are compared as the file system
+    // sees them, by the folder each value names (the folder that would be
+    // emptied). Returns the number of messages.
     static int CheckOutputFolders(const CKivProject& project, CStdString::CStringArray& problems);
 };

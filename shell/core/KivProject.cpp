@@ -4,6 +4,7 @@
 
 #include "base/StdTextFile.h"
 #include "base/StdWildCard.h"
+#include "platform/HostFileSystem.h"
 #include "shell/core/KivIoStructure.h"
 #include "shell/core/KivJob.h"
 #include "shell/core/KivOutputRemoval.h"
@@ -35,6 +36,8 @@ const char kOutputMarkerText[] =
 const char kOutputAsidePrefix[] = "VelderMigrix-old-";
 const char kOutputAsideText[] =
     "This folder holds old output of Velder Migrix, moved aside to be deleted. The program deletes it.\n";
+// A folder that is emptied lies deeper than this (C:\a\b\ has depth 3).
+constexpr int kShallowestCleanedDepth = 3;
 
 } // namespace
 
@@ -176,13 +179,40 @@ void CKivProject::StartApplication(int nJobCount)
     // output folder that overlaps the sources or holds the project file
     // would lose them when it is emptied.
     CStdString::CStringArray problems;
-    if (CKivIoStructure::CheckOutputFolders(*this, problems) == 0)
+    CKivIoStructure::CheckOutputFolders(*this, problems);
+    CheckOutputsSet(problems);
+    if (problems.IsEmpty())
         return;
     for (const CStdString& problem : problems)
         store.Error("%s", problem.GetString());
     store.Error("%s", "No job is run: an output folder may not be an input folder, contain one or lie inside one, "
-                      "and one that is emptied may not hold the project file!");
+                      "one that is emptied may not hold the project file, and a job that runs needs its output "
+                      "folders set!");
     StopApplication(false);
+}
+
+void CKivProject::CollectConfigurationOptions(CKivOptionPathArray& options) const
+{
+    options.RemoveAll();
+}
+
+void CKivProject::CheckOutputsSet(CStdString::CStringArray& problems) const
+{
+    CKivOptionPathArray reported;
+    for (const CKivJob* pJob : m_jobs)
+    {
+        if (!GetBoolOption(pJob->GetSwitch()))
+            continue;
+        for (int i = 0; i < pJob->GetOutputCount(); ++i)
+        {
+            const CKivOptionPath output = pJob->GetOutput(i);
+            const int nBefore = reported.GetSize();
+            if (IsGroupPathSet(output) || reported.FindOrAdd(output) < nBefore)
+                continue;
+            problems.Add(CStdString::StdFormat("Output folder of '%s' is not set!",
+                                               GetGroupPathOption(output).GetText().GetString()));
+        }
+    }
 }
 
 bool CKivProject::IsRunActive()
@@ -359,8 +389,37 @@ CStdString CKivProject::GetMemberText(const CKivOptionPath& group, const char* m
 CStdPath CKivProject::GetGroupPath(const CKivOptionPath& group) const
 {
     const int node = m_tree.FindNode(group);
+    return AbsolutePathOf(node < 0 ? -1 : m_tree.FirstChild(node));
+}
+
+CStdPath CKivProject::AbsolutePathOf(int node) const
+{
+    if (!m_tree.IsNode(node))
+        return CStdPath();
+    const CStdString text = m_tree.GetValueText(node, KIVTEXT_ABSOLUTE);
+    CStdPath path(text);
+    // A folder's value names that folder with or without its trailing
+    // separator: "out" must never stand for the folder that holds out. Only
+    // an existing file keeps its name (a group may name one file to read).
+    if (m_tree.ItemAt(node).IsDir() && path.IsFilePath() &&
+        (!path.Exists() || CHostFileSystem::IsDirectory(text.GetString())))
+        path = CStdPath(text, true);
+    return path;
+}
+
+bool CKivProject::NamesFolder(const CKivOptionPath& group) const
+{
+    const int node = m_tree.FindNode(group);
     const int pathNode = node < 0 ? -1 : m_tree.FirstChild(node);
-    return pathNode < 0 ? CStdPath() : CStdPath(m_tree.GetValueText(pathNode, KIVTEXT_ABSOLUTE));
+    return m_tree.IsNode(pathNode) && m_tree.ItemAt(pathNode).IsDir();
+}
+
+bool CKivProject::IsGroupPathSet(const CKivOptionPath& group) const
+{
+    // The text as written: ".\" is set (CStdPath drops it to nothing).
+    const int node = m_tree.FindNode(group);
+    const int pathNode = node < 0 ? -1 : m_tree.FirstChild(node);
+    return m_tree.IsNode(pathNode) && !m_tree.GetValueText(pathNode, KIVTEXT_PLAIN).IsEmpty();
 }
 
 CStdPath CKivProject::GetGroupPathValue(const CKivOptionPath& group) const
@@ -531,9 +590,15 @@ bool CKivProject::PrepareOutput(const CKivOptionPath& group)
 {
     m_lastError.Empty();
     CStdPath path = GetGroupPath(group);
-    if (path.IsEmpty() || GetGroupPathValue(group).IsEmpty())
+    if (path.IsEmpty() || !IsGroupPathSet(group))
     {
         m_lastError = "Path is empty";
+        return false;
+    }
+    // A folder value that names an existing file: its folder is no output.
+    if (path.IsFilePath() && NamesFolder(group))
+    {
+        m_lastError.Format("Path %s is a file, not a folder!", CKivConsole::PathText(path).GetString());
         return false;
     }
     const CStdPath directory(path.GetDirectory());
@@ -555,8 +620,8 @@ bool CKivProject::PrepareOutput(const CKivOptionPath& group)
     if (!GetCleanupPath(group))
         return !bCreated || WriteOutputMarker(directory);
     // Cleaning deletes every file below the directory: a directory close
-    // to the root is refused.
-    if (path.GetDirDepth() <= 3)
+    // to the root is refused, counted where its spelling leads ("a\b\..\").
+    if (std::min(path.GetDirDepth(), CKivIoStructure::FolderDepth(directory)) <= kShallowestCleanedDepth)
     {
         m_lastError.Format("Path %s should have extra sub-directory!", CKivConsole::PathText(path).GetString());
         return false;
@@ -708,8 +773,7 @@ CStdString CKivProject::GetStringOption(const CKivOptionPath& path) const
 
 CStdPath CKivProject::GetPathOption(const CKivOptionPath& path) const
 {
-    const int node = m_tree.FindNode(path);
-    return node < 0 ? CStdPath() : CStdPath(m_tree.GetValueText(node, KIVTEXT_ABSOLUTE));
+    return AbsolutePathOf(m_tree.FindNode(path));
 }
 
 void CKivProject::GetChoicesOption(const CKivOptionPath& path, CKivStringArray& names) const

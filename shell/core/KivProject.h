@@ -78,8 +78,9 @@ public:
     // Runs one execution on the calling (worker) thread; see the exit codes.
     virtual void Execute();
     // The store's StartApplication, then the check of the output folders
-    // (CKivIoStructure::CheckOutputFolders): a clash is an error message
-    // each and stops the application before anything is written. An
+    // (CKivIoStructure::CheckOutputFolders, CheckOutputsSet): a clash is an
+    // error message each and stops the application before anything is
+    // written. An
     // override calls the base and does nothing more when the run is no
     // longer active (IsRunActive); when its own start fails it adds an error
     // message and calls StopApplication (false), so that the run state
@@ -89,6 +90,10 @@ public:
     // acquired and calls the base.
     virtual void StopApplication(bool bCompleted);
     virtual int GetExitCode() const;
+    // The path options of the folders and files a run reads besides its
+    // input groups (grammars, built-ins, configuration tables): the check of
+    // the output folders counts their folders as input folders. None here.
+    virtual void CollectConfigurationOptions(CKivOptionPathArray& options) const;
 
     // ---- identity and state ------------------------------------------------------
     int GetType() const noexcept { return m_nType; }
@@ -152,6 +157,8 @@ public:
     // ---- I/O groups (group = option path of an input, I/O or output group) --
     CStdPath GetGroupPath(const CKivOptionPath& group) const;      // absolute; empty when missing
     CStdPath GetGroupPathValue(const CKivOptionPath& group) const; // the plain value
+    // The path option's value is not empty as written (".\" is set).
+    bool IsGroupPathSet(const CKivOptionPath& group) const;
     bool GetSubDirectories(const CKivOptionPath& group) const;
     CStdString GetIncludeFilter(const CKivOptionPath& group) const;
     CStdString GetExcludeFilter(const CKivOptionPath& group) const;
@@ -270,6 +277,15 @@ private:
     // The project's file; relative Path values without a base are taken
     // from its folder (CKivOptionTree::SetAnchor).
     void SetFile(const CStdPath& path);
+    // The absolute value of a path option's node; a folder option's value
+    // names a folder, whether it ends in a separator or not.
+    CStdPath AbsolutePathOf(int node) const;
+    // The group's path option is a folder option.
+    bool NamesFolder(const CKivOptionPath& group) const;
+    // One message for each output group of a job that will run (its switch
+    // on) whose value is empty: it would stand for the folder it is
+    // relative to.
+    void CheckOutputsSet(CStdString::CStringArray& problems) const;
     // The node of a group member ("Sub-directories", ...), or -1.
     int FindMember(const CKivOptionPath& group, const char* member) const;
     // Empties the existing directory of the group as PrepareOutput does.

@@ -33,6 +33,7 @@
 #include "model/lang/LangLanguage.h"
 #include "shell/core/KivBatchRun.h"
 #include "shell/core/KivConsole.h"
+#include "shell/core/KivIoStructure.h"
 #include "shell/core/KivRunTimeInfo.h"
 #include "shell/core/KivSummaryFile.h"
 #include "tests/common/FileTestUtil.h"
@@ -469,6 +470,29 @@ TEST(EditionProjectFileTest, ARelativeProductionEnvironmentIsTakenFromTheProject
     loaded.LoadSettings();
     CStdPath expected(temp.File("1.1 - COBOL Programs/"), true);
     EXPECT_EQ(loaded.GetGroupPath(loaded.GetPath(PRJPATH_COBOL_SOURCES)).GetPath(), expected.GetPath());
+}
+
+// The grammars, the query script, the built-ins and the configuration
+// tables are read by the run: an output folder on any of them is refused
+// before any job, as an input folder's would be.
+TEST(EditionProjectFileTest, AnOutputFolderOverAConfigurationFolderIsRefused)
+{
+    migrix_test::TempDir temp;
+    auto project = NewProject();
+    project->SetStringOption(project->GetProductionOption(), temp.File(""));
+    const CKivOptionPath options[] = {project->GetGrammarsOption(), project->GetQueriesOption(),
+                                      project->GetPath(PRJPATH_BUILTIN_DIRECTORY),
+                                      project->GetPath(PRJPATH_CONFIGURATION_TABLES)};
+    for (const CKivOptionPath& option : options)
+    {
+        SCOPED_TRACE(option.GetText().GetString());
+        const CStdPath path = project->GetPathOption(option);
+        project->SetGroupPath(project->GetPath(PRJPATH_JAVA_SOURCES), path.GetDirectory());
+        CStdString::CStringArray problems;
+        ASSERT_EQ(CKivIoStructure::CheckOutputFolders(*project, problems), 1);
+        EXPECT_NE(problems[0].Find(option.GetText()), -1) << problems[0].GetString();
+        EXPECT_NE(problems[0].Find("is the input folder"), -1) << problems[0].GetString();
+    }
 }
 
 TEST(EditionProjectFileTest, AFileOfAnotherApplicationOrVersionIsRefused)

@@ -48,7 +48,9 @@ TEST(KivIoStructureTest, ListsInputIoAndOutputDirectoriesAndCountsTheMissingOnes
     EXPECT_TRUE(CKivIoStructure::CreateDirectory(entries[1], error));
     EXPECT_EQ(CKivIoStructure::CountMissing(project), 2);
 
-    // A group whose path is empty or names a file is no directory to check.
+    // A group whose path is empty or names an existing file is no directory
+    // to check.
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "log/file.txt", "x"));
     project.SetGroupPath(CKivTestProject::WorkGroup(), CStdString());
     project.SetGroupPath(CKivTestProject::LoggingGroup(), CStdString((temp / "log/file.txt").c_str()));
     CKivIoStructure::Collect(project, entries);

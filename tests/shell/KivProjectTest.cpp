@@ -373,6 +373,81 @@ TEST_F(KivProjectTest, AnOutputFolderOverAnInputFolderOrTheProjectFileStopsTheRu
     }
 }
 
+// A folder value names that folder however it is spelled, never the folder
+// that holds it, and the check before the run compares the folders that
+// would be emptied. The project folder proj/ holds the input folder, the
+// project file, a configuration folder and the marker of a copied template;
+// values are relative to it.
+TEST_F(KivProjectTest, AnOutputFolderIsTheFolderItsValueNamesHoweverItIsSpelled)
+{
+    struct Case
+    {
+        const char* logging; // emptied; null: none
+        const char* work;    // written by the job "output"; null: none
+        const char* problem; // part of the first error; null: the run goes on
+        const char* made;    // when the run goes on: the folder below temp it made
+    };
+    const Case cases[] = {
+        {"out", nullptr, nullptr, "proj/out"},
+        {"..\\x", nullptr, nullptr, "x"},
+        {"sub\\..\\out", nullptr, nullptr, "proj/out"},
+        {".", nullptr, "contains the input folder", nullptr},
+        {".\\", nullptr, "contains the input folder", nullptr},
+        {"..", nullptr, "contains the input folder", nullptr},
+        {"in\\.", nullptr, "is the input folder", nullptr},
+        {"tables", nullptr, "is the input folder '", nullptr},
+        {"out", "tables\\sub", "lies inside the input folder", nullptr},
+        {nullptr, "", "Output folder of '\\Work\\Work Directory\\' is not set!", nullptr},
+        {nullptr, "work", nullptr, "proj/work"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.logging != nullptr ? c.logging : "-") + " / " + (c.work != nullptr ? c.work : "-"));
+        migrix_test::TempDir temp;
+        const std::filesystem::path proj = temp / "proj";
+        for (const char* file : {"in/a.cbl", "tables/t.csv", "keep.txt", "VelderMigrix.marker"})
+            ASSERT_TRUE(migrix_test::WriteBytes(proj / file, "x"));
+        ASSERT_TRUE(migrix_test::WriteBytes(temp / "VelderMigrix.marker", "x"));
+        ASSERT_TRUE(project.Save(CStdPath((proj / "project.xml").c_str())));
+        project.SetStringOption(CKivTestProject::PlanOption(), c.work != nullptr ? "output" : "ok");
+        project.SetGroupPath(CKivTestProject::InputGroup(), CStdString("in\\"));
+        project.SetPathOption(CKivTestProject::TablesOption(), CStdPath("tables"));
+        project.SetGroupPath(CKivTestProject::LoggingGroup(), CStdString(c.logging != nullptr ? c.logging : ""));
+        project.SetCleanupPath(CKivTestProject::LoggingGroup(), true);
+        project.SetGroupPath(CKivTestProject::WorkGroup(), CStdString(c.work != nullptr ? c.work : ""));
+        project.SetCreatePath(CKivTestProject::WorkGroup(), true);
+
+        project.Execute();
+
+        for (const char* file : {"in/a.cbl", "tables/t.csv", "keep.txt", "VelderMigrix.marker", "project.xml"})
+            EXPECT_TRUE(std::filesystem::exists(proj / file)) << file;
+        std::string messages;
+        for (const std::string& text : Texts())
+            messages += text + "\n";
+        if (c.problem == nullptr)
+        {
+            EXPECT_EQ(project.GetExitCode(), KIVEXIT_SUCCESS) << messages;
+            EXPECT_EQ(Executed(), "1");
+            EXPECT_TRUE(std::filesystem::exists(temp / c.made / CKivProject::GetOutputMarkerName())) << messages;
+            continue;
+        }
+        EXPECT_TRUE(project.HasStartFailed()) << messages;
+        EXPECT_EQ(Executed(), "0");
+        EXPECT_TRUE(kivtest::Contains(messages, c.problem)) << messages;
+        EXPECT_TRUE(kivtest::Contains(messages, "No job is run")) << messages;
+    }
+
+    // A folder value that names an existing file: the file's folder is not
+    // emptied.
+    migrix_test::TempDir temp;
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "work/out/keep.txt", "x"));
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "work/out/VelderMigrix.marker", "x"));
+    project.SetGroupPath(CKivTestProject::LoggingGroup(), CStdString((temp / "work/out/keep.txt").c_str()));
+    EXPECT_FALSE(project.PrepareOutput(CKivTestProject::LoggingGroup()));
+    EXPECT_TRUE(kivtest::Contains(project.GetLastError().Str(), "is a file, not a folder!"));
+    EXPECT_TRUE(std::filesystem::exists(temp / "work/out/keep.txt"));
+}
+
 TEST_F(KivProjectTest, CollectFilesFiltersADirectoryButTakesANamedFileAsItIs)
 {
     migrix_test::TempDir temp;

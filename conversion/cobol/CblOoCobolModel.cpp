@@ -161,6 +161,37 @@ bool CCblOoCobolModel::IsExitParagraph(int paragraph) const
            GetSymbolId(GetChild(paragraph, 0)) == SYM_NAME && GetSymbolId(GetChild(paragraph, 1)) == SYM_STAT_EXIT;
 }
 
+bool CCblOoCobolModel::IsExitParagraphStatement(int statement) const
+{
+    if (GetSymbolId(statement) != SYM_STAT_EXIT)
+        return false;
+    const CTorvaObject& object = GetObjectConst(statement);
+    const CRumaTokElm* pLast = GetToken(object.GetTokenEnd());
+    if (object.GetTokenEnd() <= object.GetTokenBegin() || pLast == nullptr || pLast->iOffset < 0)
+        return false;
+    return GetTokenStream().strText.Mid(pLast->iOffset, pLast->nLength).CompareNoCase("PARAGRAPH") == 0;
+}
+
+bool CCblOoCobolModel::EndsProgramWithoutJump(int procedure) const
+{
+    int last = -1;
+    for (int child : GetObjectConst(procedure).GetSubObjects())
+    {
+        const int symbol = GetSymbolId(child);
+        if (symbol == SYM_PARAGRAPH)
+            break;
+        CStdArray<int> jumps;
+        for (int jump : {SYM_STAT_GOTO, SYM_STAT_EXIT_SECTION, SYM_STAT_EXIT})
+        {
+            if (symbol == jump || FindDescendantsBySymbol(child, jump, jumps, true) > 0)
+                return false;
+        }
+        last = child;
+    }
+    // A PERFORM that ends the program might reach its end by a jump.
+    return last != -1 && GetSymbolId(last) != SYM_STAT_PERFORM && IsTerminatingStatement(last);
+}
+
 bool CCblOoCobolModel::IsTerminatingStatement(int statement) const
 {
     std::set<int> open;

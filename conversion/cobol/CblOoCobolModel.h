@@ -80,6 +80,12 @@ public:
     bool EndsWithTerminatingStatement(int object) const;
     bool EndsProgram(int procedure) const;
     bool IsExitParagraph(int paragraph) const;
+    // EXIT PARAGRAPH, which the grammar reads as EXIT with a second word.
+    bool IsExitParagraphStatement(int statement) const;
+    // The procedure's own statements (a section's: those before its first
+    // paragraph) end the program and none of them jumps elsewhere (GO TO,
+    // EXIT SECTION, EXIT PARAGRAPH): once entered it never goes on.
+    bool EndsProgramWithoutJump(int procedure) const;
     bool EndsWithGoTo(int statement) const;
     bool IsJumpStatement(int statement) const;
     bool IsSignedItem(int carrier);

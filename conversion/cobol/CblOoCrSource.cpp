@@ -4,6 +4,8 @@
 
 #include "base/StdRunTimeInfo.h"
 #include "conversion/cobol/CblOoCobolModel.h"
+#include "conversion/cobol/CblOoProcedureFlow.h"
+#include "conversion/legacy_oo/LegacyOoUnconverted.h"
 #include "languages/java/OoModel.h"
 #include "model/lang/LangCommentView.h"
 
@@ -29,6 +31,8 @@ void CCblOoCrSource::ConvertProgramStructure()
 {
     MoveDivisionComment();
     ConvertProcedureDivision();
+    if (m_bDispatch)
+        ConvertExitParagraphs();
     DeleteExitStatements();
 }
 
@@ -130,6 +134,7 @@ void CCblOoCrSource::ConvertProcedureDivision()
 {
     COoModel* pTarget = GetTargetModel();
     const CStdArray<int> divisions = pTarget->GetSymbolTable().GetUsers(GetSymbolId(M::SYM_DIVISION_PROCEDURE));
+    m_bDispatch = false;
     if (divisions.IsEmpty())
         return;
     m_methodNames = CLegacyOoNameScope();
@@ -150,6 +155,16 @@ void CCblOoCrSource::ConvertProcedureDivision()
     }
     CStdArray<int> sections;
     pTarget->FindChildrenBySymbol(divisions[0], GetSymbolId(M::SYM_SECTION), sections, true);
+    const CCblOoCobolModel* pCobol = CobolOf(GetSourceModel());
+    if (pCobol != nullptr && runBody != -1)
+    {
+        const CCblOoProcedureFlow flow(*pCobol);
+        if (ChooseDispatchForm(flow))
+        {
+            ConvertDispatchForm(flow, runBody, sections);
+            return;
+        }
+    }
     CIdSet performed;
     CollectPerformedSections(performed);
     CIdSet fallThrough;
@@ -158,6 +173,19 @@ void CCblOoCrSource::ConvertProcedureDivision()
     for (int g = 0; g < sections.GetSize(); ++g)
         ConvertSectionAndParagraphs(sections[g], g, runBody, bStopMainLine, performed, fallThrough, chain);
     ConvertPerformThru(chain);
+}
+
+bool CCblOoCrSource::ChooseDispatchForm(const CCblOoProcedureFlow& flow)
+{
+    CStdString reason;
+    m_bDispatch = flow.Choose(reason) == CCblOoProcedureFlow::FORM_DISPATCH;
+    const CStdString program = GetTargetModel()->GetSourceFileName();
+    if (m_bDispatch)
+        CStdRunTimeInfo::Current().Notify("The procedures of '%s' run in a dispatch loop: %s.", program.GetString(),
+                                          reason.GetString());
+    else
+        CStdRunTimeInfo::Current().Notify("The procedures of '%s' run as methods.", program.GetString());
+    return m_bDispatch;
 }
 
 void CCblOoCrSource::ConvertSectionAndParagraphs(int section, int index, int runBody, bool& bStopMainLine,
@@ -172,13 +200,7 @@ void CCblOoCrSource::ConvertSectionAndParagraphs(int section, int index, int run
 
     CStdArray<int> paragraphs;
     pTarget->FindChildrenBySymbol(section, GetSymbolId(M::SYM_PARAGRAPH), paragraphs, true);
-    pTarget->MoveObject(section, GetMainClassBody(), -1);
-    ConvertSection(section);
-    CStdString name = Parm().GetMethodName(pTarget->GetValueText(section));
-    if (name.CompareNoCase(Parm().GetRunMethodName()) == 0)
-        name.AppendFormat("%d", index);
-    name = m_methodNames.Take(name);
-    SetValue(section, name);
+    const CStdString name = ConvertSectionNamed(section, index);
 
     bool bReached = performed.count(section) != 0;
     if (!bStopMainLine && runBody != -1)
@@ -205,6 +227,19 @@ void CCblOoCrSource::ConvertSectionAndParagraphs(int section, int index, int run
         }
         previous = paragraph;
     }
+}
+
+CStdString CCblOoCrSource::ConvertSectionNamed(int section, int index)
+{
+    COoModel* pTarget = GetTargetModel();
+    pTarget->MoveObject(section, GetMainClassBody(), -1);
+    ConvertSection(section);
+    CStdString name = Parm().GetMethodName(pTarget->GetValueText(section));
+    if (name.CompareNoCase(Parm().GetRunMethodName()) == 0)
+        name.AppendFormat("%d", index);
+    name = m_methodNames.Take(name);
+    SetValue(section, name);
+    return name;
 }
 
 int CCblOoCrSource::AppendCall(int procedure, int callee)
@@ -276,6 +311,15 @@ int CCblOoCrSource::ConvertParagraph(int paragraph, const CStdString& sectionNam
         pTarget->DeleteObjectKeepChildren(paragraph);
         return -1;
     }
+    MakeParagraphMethod(paragraph, sectionName, true);
+    return OO_VAL_VOID;
+}
+
+void CCblOoCrSource::MakeParagraphMethod(int paragraph, const CStdString& sectionName, bool bExitReturns)
+{
+    COoModel* pTarget = GetTargetModel();
+    const CCblOoCobolModel* pSource = CobolOf(GetSourceModel());
+    const bool bTest = HasTestAnnotation(paragraph);
     const CStdArray<int> children = pTarget->GetObjectConst(paragraph).GetSubObjects();
     SetSymbol(paragraph, OO_SYM_METHOD);
     CStdString name = Parm().GetMethodName(pTarget->GetValueText(paragraph));
@@ -290,7 +334,7 @@ int CCblOoCrSource::ConvertParagraph(int paragraph, const CStdString& sectionNam
     }
     CStdArray<int> jumps;
     pTarget->FindDescendantsBySymbol(block, GetSymbolId(M::SYM_STAT_GOTO), jumps, true);
-    for (int jump : jumps)
+    for (int jump : bExitReturns ? jumps : CStdArray<int>())
     {
         // GO TO the exit paragraph that closes its section returns.
         const int target = pSource->GetLinkedObject(pSource->GetFirstChild(jump));
@@ -305,7 +349,6 @@ int CCblOoCrSource::ConvertParagraph(int paragraph, const CStdString& sectionNam
     }
     pTarget->CreateValueById(paragraph, bTest ? OO_VAL_PUBLIC : OO_VAL_PRIVATE, OO_SYM_ACCESS);
     pTarget->SetType(paragraph, OO_VAL_VOID, -1, false);
-    return OO_VAL_VOID;
 }
 
 // ============================================================================
@@ -315,45 +358,23 @@ int CCblOoCrSource::ConvertParagraph(int paragraph, const CStdString& sectionNam
 void CCblOoCrSource::CollectPerformedSections(CIdSet& sections)
 {
     const CTorvaModel* pSource = GetSourceModel();
-    const auto sectionOf = [pSource](int reference) {
-        return pSource->GetSymbolId(reference) == M::SYM_SECTION ? pSource->GetLinkedObject(reference) : -1;
-    };
+    const CCblOoCobolModel* pCobol = CobolOf(GetSourceModel());
+    if (pCobol != nullptr)
+        CCblOoProcedureFlow::CollectPerformedSections(*pCobol, sections);
+    // Reads the index map at its first use only.
+    CLegacyOoUnconverted where(Parm(), nullptr);
     for (int perform : pSource->GetSymbolTable().GetUsers(M::SYM_STAT_PERFORM))
     {
         const int first = pSource->GetFirstChild(perform);
-        const int through = pSource->FindChildBySymbol(perform, M::SYM_THROUGH);
-        const int last = pSource->GetFirstChild(through);
-        if (through != -1 && sectionOf(first) != -1 && sectionOf(last) != -1)
-        {
-            sections.insert(sectionOf(first));
-            sections.insert(sectionOf(last));
-            CStdRunTimeInfo::Current().Notify(
-                "%s, %s - %s: ATTENTION ! Perform THRU statement applies to the sections.",
-                pSource->GetSourcePath().GetString(), pSource->GetValueText(first).GetString(),
-                pSource->GetValueText(last).GetString());
-        }
-        else if (through == -1 && sectionOf(first) != -1)
-            sections.insert(sectionOf(first));
-    }
-    // SORT procedures stand below the statement's code-block.
-    for (int sort : pSource->GetSymbolTable().GetUsers(M::SYM_STAT_SORT))
-    {
-        for (int symbol : {M::SYM_INPUT, M::SYM_OUTPUT})
-        {
-            CStdArray<int> procedures;
-            pSource->FindDescendantsBySymbol(sort, symbol, procedures, true);
-            for (int procedure : procedures)
-            {
-                if (sectionOf(pSource->GetFirstChild(procedure)) != -1)
-                    sections.insert(sectionOf(pSource->GetFirstChild(procedure)));
-            }
-        }
-    }
-    for (int handler : pSource->GetSymbolTable().GetUsers(M::SYM_CICS_STAT_HANDLE_CONDITION))
-    {
-        const int reference = pSource->GetFirstChild(pSource->FindChildBySymbol(handler, M::SYM_MAPFAIL));
-        if (sectionOf(reference) != -1)
-            sections.insert(sectionOf(reference));
+        const int last = pSource->GetFirstChild(pSource->FindChildBySymbol(perform, M::SYM_THROUGH));
+        const auto isSection = [pSource](int reference) {
+            return pSource->GetSymbolId(reference) == M::SYM_SECTION && pSource->GetLinkedObject(reference) != -1;
+        };
+        if (last == -1 || !isSection(first) || !isSection(last))
+            continue;
+        CStdRunTimeInfo::Current().Notify("%s: %s - %s: ATTENTION ! Perform THRU statement applies to the sections.",
+                                          where.Locate(perform).GetString(), pSource->GetValueText(first).GetString(),
+                                          pSource->GetValueText(last).GetString());
     }
 }
 

@@ -14,6 +14,14 @@
 // its index, a paragraph name met again gets its section's name, and a name
 // taken still gets a number.
 //
+// That is the method form. Where it would change the program's meaning (a
+// GO TO that goes back, leaves a PERFORM range or crosses into another
+// section; a procedure that ends one PERFORM range and falls through in
+// another), the program gets the dispatch form instead (CblOoDispatch.cpp,
+// CCblOoProcedureFlow): every procedure is a method still, with no calls
+// of a successor, and one loop method runs them by number; the run method
+// performs them all. The conversion log says which form a program got.
+//
 // The PERFORM ... THRU ranges (CblOoPerformThru.cpp) chain the procedures
 // of each range, and where ranges overlap, or where a range is also entered
 // by fall-through or by a GO TO from outside, the methods of the merged
@@ -33,6 +41,8 @@
 
 #include <set>
 #include <utility>
+
+class CCblOoProcedureFlow;
 
 class CCblOoCrSource : public CLegacyOoCrSource
 {
@@ -61,6 +71,9 @@ public:
     // The value id of "void" when the paragraph became a method, -1 when it
     // was dissolved into its section's method.
     int ConvertParagraph(int paragraph, const CStdString& sectionName);
+    // The paragraph as a method of its own; bExitReturns: a GO TO the exit
+    // paragraph that closes its section becomes a return.
+    void MakeParagraphMethod(int paragraph, const CStdString& sectionName, bool bExitReturns);
     void CollectPerformedSections(CIdSet& sections);
     // The procedures from start on (along fall-through and GO TO) that fall
     // into their successor; stop is not followed past.
@@ -76,6 +89,13 @@ public:
     bool RangesOverlap(const CRange& a, const CRange& b, const CIdSet& chain) const;
     void ConvertCountedRange(int first, int end, const CIdSet& chain);
     void AddUnlimitedCount(int object);
+
+    // ---- the dispatch form (CblOoDispatch.cpp) ----------------------------------------------
+    // Every section and paragraph a method, the loop that runs them by
+    // number, the field a GO TO sets, and the run method's call of the loop.
+    void ConvertDispatchForm(const CCblOoProcedureFlow& flow, int runBody, const CStdArray<int>& sections);
+    // EXIT PARAGRAPH before the end of its paragraph: a return.
+    void ConvertExitParagraphs();
 
     // ---- queries shared by the passes ---------------------------------------------------------
     // A statement that ends the flow of a paragraph (GO TO, EXIT, EXIT
@@ -97,6 +117,19 @@ private:
     // Main-line and fall-through calls of one section and its paragraphs.
     void ConvertSectionAndParagraphs(int section, int index, int runBody, bool& bStopMainLine, const CIdSet& performed,
                                      CIdSet& fallThrough, CIdSet& chain);
+    // The section as a method named after it (run gets the index).
+    CStdString ConvertSectionNamed(int section, int index);
+    // Chooses the form of the program and says which in the log.
+    bool ChooseDispatchForm(const CCblOoProcedureFlow& flow);
+    int AddJumpField(int before);
+    int AddDispatchMethod(int after);
+    void FillDispatchLoop(const CCblOoProcedureFlow& flow, int method, int field);
+    int AddDispatchSwitch(const CCblOoProcedureFlow& flow, int block, int next);
+    // "variable = value" (an int literal, or a reference when value is -1
+    // and source a declaration) as a statement at the end of the block.
+    int AddAssignment(int block, int variable, int value, int source);
+    int AddReference(int parent, int declaration);
 
     CLegacyOoNameScope m_methodNames;
+    bool m_bDispatch = false;
 };

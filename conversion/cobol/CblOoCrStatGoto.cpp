@@ -2,9 +2,9 @@
 // SECTION and GO TO become returns, calls and loops.
 #include "conversion/cobol/CblOoCrStatGoto.h"
 
-#include "base/StdRunTimeInfo.h"
 #include "conversion/cobol/CblOoCobolModel.h"
 #include "conversion/cobol/CblOoConversionParm.h"
+#include "conversion/cobol/CblOoProcedureFlow.h"
 #include "languages/java/OoModel.h"
 
 namespace {
@@ -24,7 +24,25 @@ bool CCblOoCrStatGoback::Convert()
         ConvertToGoBackCall(statement, "GO BACK");
     for (int statement : pTarget->GetSymbolTable().GetUsers(GetSymbolId(M::SYM_STAT_EXIT_PROGRAM)))
         ConvertToGoBackCall(statement, "EXIT PROGRAM");
-    for (int statement : pTarget->GetSymbolTable().GetUsers(GetSymbolId(M::SYM_STAT_EXIT_SECTION)))
+    const CStdArray<int> exits = pTarget->GetSymbolTable().GetUsers(GetSymbolId(M::SYM_STAT_EXIT_SECTION));
+    const int dispatch = CCblOoProcedureFlow::FindDispatchMethod(*pTarget, GetMainClassBody());
+    if (dispatch != -1 && GetCobolSource() != nullptr && !exits.IsEmpty())
+    {
+        // In the dispatch form the end of the section has a number of its
+        // own: a PERFORM up to a paragraph before it does not end there.
+        const CCblOoProcedureFlow flow(*GetCobolSource());
+        const int field = CCblOoProcedureFlow::FindJumpField(*pTarget, dispatch);
+        for (int statement : exits)
+        {
+            const int end = flow.SectionEndOf(pTarget->GetExternalId(statement));
+            if (end != -1)
+                CCblOoProcedureFlow::MakeTransfer(*pTarget, statement, field, end, "EXIT SECTION");
+            else
+                SetSymbol(statement, OO_SYM_STAT_RETURN);
+        }
+        return true;
+    }
+    for (int statement : exits)
         SetSymbol(statement, OO_SYM_STAT_RETURN);
     return true;
 }
@@ -55,9 +73,42 @@ bool CCblOoCrStatGoto::Convert()
         if (pTarget->FindChildBySymbol(statement, GetSymbolId(M::SYM_DEPENDING)) != -1)
             SplitDepending(statement);
     }
+    const int dispatch = CCblOoProcedureFlow::FindDispatchMethod(*pTarget, GetMainClassBody());
+    const CCblOoCobolModel* pSource = GetCobolSource();
+    if (dispatch != -1 && pSource != nullptr)
+    {
+        const CCblOoProcedureFlow flow(*pSource);
+        const int field = CCblOoProcedureFlow::FindJumpField(*pTarget, dispatch);
+        for (int statement : pTarget->GetSymbolTable().GetUsers(jump))
+            ConvertTransfer(statement, flow, field);
+        return true;
+    }
     for (int statement : pTarget->GetSymbolTable().GetUsers(jump))
         ConvertStatement(statement);
     return true;
+}
+
+void CCblOoCrStatGoto::ConvertTransfer(int statement, const CCblOoProcedureFlow& flow, int field)
+{
+    COoModel* pTarget = GetTargetModel();
+    const int method = TargetMethod(statement);
+    const int number = flow.EntryOf(method);
+    if (!IsGoto(statement) || number == -1)
+    {
+        ConvertStatement(statement);
+        return;
+    }
+    if (ConvertLoop(statement))
+        return;
+    const int block = pTarget->GetParent(statement);
+    if (pTarget->GetSymbolId(pTarget->GetParent(block)) == OO_SYM_METHOD)
+    {
+        while (pTarget->GetNextSibling(statement) != -1)
+            pTarget->DeleteObject(pTarget->GetNextSibling(statement));
+    }
+    // The comment names the target as the COBOL source does.
+    const CStdString name = GetSourceModel()->GetValueText(method);
+    CCblOoProcedureFlow::MakeTransfer(*pTarget, statement, field, number, "GO TO " + name);
 }
 
 bool CCblOoCrStatGoto::IsGoto(int object) const
@@ -127,11 +178,10 @@ void CCblOoCrStatGoto::ConvertStatement(int statement)
             pTarget->DeleteObject(pTarget->GetNextSibling(statement));
     }
     SetSymbol(statement, OO_SYM_STAT_RETURN);
+    // A section's method runs its own statements only: the program rule
+    // leaves a GO TO a section in this form only when they end the program.
     const int target = pTarget->GetFirstChild(statement);
     const CStdString name = pTarget->GetValueText(target);
-    if (pTarget->GetSymbolId(target) == GetSymbolId(M::SYM_SECTION))
-        CStdRunTimeInfo::Current().Error("%s, %s:GOTO statement: applied to a section.",
-                                         pTarget->GetSourcePath().GetString(), name.GetString());
     const int body = pTarget->FindChildBySymbol(method, OO_SYM_CODE_BLOCK);
     const int first = pTarget->GetFirstChild(body);
     if (first == -1 || pTarget->GetSymbolId(first) == OO_SYM_STAT_RETURN)

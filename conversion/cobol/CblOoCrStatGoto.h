@@ -15,11 +15,18 @@
 // per target, if (x == k) { pk(); return; }, so an X out of range falls
 // through to the next statement as in COBOL.
 //
+// In a program of the dispatch form (CCblOoProcedureFlow) a GO TO is a
+// transfer, "goTo = n; return;" to the number of its target, and EXIT
+// SECTION the same to the end of its section; the loop of a paragraph
+// that jumps to its own start stays.
+//
 // A GO TO whose target is no method (a procedure of the DECLARATIVES, a
 // name not linked) stays as it is and is reported as not converted.
 #pragma once
 
 #include "conversion/cobol/CblOoConversionRule.h"
+
+class CCblOoProcedureFlow;
 
 class CCblOoCrStatGoback : public CCblOoConversionRule
 {
@@ -49,6 +56,9 @@ private:
     // target, before the statement, which goes.
     void SplitDepending(int statement);
     void ConvertStatement(int statement);
+    // In the dispatch form: "goTo = n; return;" (a loop when the GO TO
+    // goes to the start of its own procedure).
+    void ConvertTransfer(int statement, const CCblOoProcedureFlow& flow, int field);
     // A GO TO the start of its own paragraph: the paragraph's loop; false
     // when the GO TO leaves its method or the loop cannot be built.
     bool ConvertLoop(int statement);

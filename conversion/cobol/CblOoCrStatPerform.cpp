@@ -3,8 +3,11 @@
 #include "conversion/cobol/CblOoCrStatPerform.h"
 
 #include "conversion/cobol/CblOoConversionParm.h"
+#include "conversion/cobol/CblOoProcedureFlow.h"
 #include "languages/cobol/CobolModel.h"
 #include "languages/java/OoModel.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -19,13 +22,20 @@ constexpr const char* kTimesVariable = "times";
 bool CCblOoCrStatPerform::Convert()
 {
     COoModel* pTarget = GetTargetModel();
+    m_dispatch = CCblOoProcedureFlow::FindDispatchMethod(*pTarget, GetMainClassBody());
+    if (m_dispatch != -1 && GetCobolSource() != nullptr)
+        m_pFlow = std::make_shared<const CCblOoProcedureFlow>(*GetCobolSource());
     const CStdArray<int> statements = pTarget->GetSymbolTable().GetUsers(GetSymbolId(M::SYM_STAT_PERFORM));
     for (int statement : statements)
     {
         if (pTarget->GetObjectConst(statement).IsUsed() && CanConvert(statement))
             ConvertStatement(statement);
     }
+    if (m_dispatch != -1)
+        DropEmptyProcedures();
     RemoveUncalledEmptyMethods();
+    m_pFlow.reset();
+    m_dispatch = -1;
     return true;
 }
 
@@ -114,6 +124,19 @@ void CCblOoCrStatPerform::AppendProcedureCall(int block, int statement)
     const int method = pTarget->GetLinkedObject(procedure);
     const int holder = pTarget->CreateDefinition(block, OO_SYM_STAT_EXPR);
     pTarget->CopyTokenRange(statement, holder);
+    if (m_pFlow)
+    {
+        // The loop runs the range: from the procedure's first number to the
+        // end of the last procedure.
+        const int through = pTarget->FindChildBySymbol(statement, GetSymbolId(M::SYM_THROUGH));
+        const int last = through == -1 ? method : pTarget->GetLinkedObject(pTarget->GetFirstChild(through));
+        if (m_pFlow->EntryOf(method) != -1 && m_pFlow->ExitOf(last) != -1)
+        {
+            CCblOoProcedureFlow::AddPerformCall(*pTarget, holder, m_dispatch, m_pFlow->EntryOf(method),
+                                                m_pFlow->ExitOf(last));
+            return;
+        }
+    }
     const int call = pTarget->AddCall(holder, pTarget->GetValueText(procedure), -1);
     pTarget->LinkObject(call, method);
     pTarget->LinkObject(pTarget->GetFirstChild(call), method);
@@ -362,6 +385,53 @@ void CCblOoCrStatPerform::ConvertVaryingAfter(int statement, const CStdArray<SVa
         pTarget->CreateDefinition(otherwise, OO_SYM_STAT_BREAK);
     }
     DeletePhrases(statement);
+}
+
+int CCblOoCrStatPerform::CaseNumber(int item) const
+{
+    const COoModel* pTarget = GetTargetModel();
+    int literal = pTarget->GetFirstChild(pTarget->Child(item, OO_SYM_EXPR_CONDITION));
+    while (pTarget->GetFirstChild(literal) != -1)
+        literal = pTarget->GetFirstChild(literal);
+    return std::atoi(pTarget->GetValueText(literal).GetString());
+}
+
+bool CCblOoCrStatPerform::IsIdleCase(int item) const
+{
+    const COoModel* pTarget = GetTargetModel();
+    const int block = pTarget->Child(item, OO_SYM_CODE_BLOCK);
+    return pTarget->HasSymbol(item, OO_SYM_CASE) &&
+           (block == -1 || pTarget->HasSymbol(pTarget->GetFirstChild(block), OO_SYM_STAT_BREAK));
+}
+
+void CCblOoCrStatPerform::DropEmptyProcedures()
+{
+    COoModel* pTarget = GetTargetModel();
+    CStdArray<int> switches;
+    pTarget->FindDescendantsBySymbol(m_dispatch, OO_SYM_STAT_SWITCH, switches, true);
+    if (switches.IsEmpty())
+        return;
+    for (int item : pTarget->GetObjectConst(switches[0]).GetSubObjects())
+    {
+        // A procedure without statements (a section whose code stands in
+        // its paragraphs) joins the numbers that do nothing, in order: the
+        // end of its section follows it there.
+        const int block = pTarget->Child(item, OO_SYM_CODE_BLOCK);
+        const int call = pTarget->GetFirstChild(pTarget->GetFirstChild(block));
+        const int method = pTarget->GetLinkedObject(call);
+        if (!pTarget->HasSymbol(call, OO_SYM_OP_CALL) || !pTarget->HasSymbol(method, OO_SYM_METHOD) ||
+            pTarget->GetChildCount(pTarget->Child(method, OO_SYM_CODE_BLOCK)) != 0)
+            continue;
+        for (int later : pTarget->GetObjectConst(switches[0]).GetSubObjects())
+        {
+            if (later != item && IsIdleCase(later) && CaseNumber(later) > CaseNumber(item))
+            {
+                pTarget->DeleteObject(block);
+                pTarget->MoveObjectBefore(item, later);
+                break;
+            }
+        }
+    }
 }
 
 void CCblOoCrStatPerform::RemoveUncalledEmptyMethods()

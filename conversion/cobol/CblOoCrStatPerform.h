@@ -23,6 +23,9 @@
 // After all statements the methods of the main class that are empty (or
 // return at once) and that nothing calls are removed.
 //
+// In a program of the dispatch form (CCblOoProcedureFlow) a PERFORM of a
+// procedure is a call of the loop with its range, perform(first, last).
+//
 // A PERFORM whose procedure is no method, or whose parts a form needs are
 // missing, stays as it is and is reported as not converted. Conditions and
 // operands stay COBOL operands: the expression, literal and qualification
@@ -30,6 +33,10 @@
 #pragma once
 
 #include "conversion/cobol/CblOoConversionRule.h"
+
+#include <memory>
+
+class CCblOoProcedureFlow;
 
 class CCblOoCrStatPerform : public CCblOoConversionRule
 {
@@ -57,6 +64,12 @@ private:
     void ConvertVarying(int statement, const CStdArray<SVarying>& phrases);
     void ConvertVaryingAfter(int statement, const CStdArray<SVarying>& phrases);
     void RemoveUncalledEmptyMethods();
+    // In the dispatch form: the cases of procedures without statements do
+    // nothing and call no method (which then goes as uncalled).
+    void DropEmptyProcedures();
+    int CaseNumber(int item) const;
+    // A case of the dispatch loop that does nothing.
+    bool IsIdleCase(int item) const;
 
     // The performed procedure ("section" first, else "paragraph"); -1.
     int FindProcedure(int statement) const;
@@ -75,6 +88,11 @@ private:
     bool IsTestAfter(int statement) const;
     // variable.set(value) at the position of the parent.
     void AddAssignment(int parent, int variable, int value, int position);
+
+    // The dispatch method and the numbers of the procedures while a program
+    // of the dispatch form converts; -1 and none otherwise.
+    int m_dispatch = -1;
+    std::shared_ptr<const CCblOoProcedureFlow> m_pFlow;
     // A copy of the variable stepped by the BY operand (moved): add or,
     // for a negative literal step, subtract.
     void AddStep(int parent, int variable, int by);

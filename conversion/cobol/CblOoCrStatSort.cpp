@@ -4,6 +4,7 @@
 #include "base/StdRunTimeInfo.h"
 #include "conversion/cobol/CblOoConversionParm.h"
 #include "conversion/cobol/CblOoCrStatFile.h"
+#include "conversion/cobol/CblOoProcedureFlow.h"
 #include "languages/cobol/CobolModel.h"
 #include "languages/java/OoModel.h"
 
@@ -115,6 +116,21 @@ int CCblOoCrStatSort::ChainProcedure(int call, const char* key, int phrase)
     const int procedure = pTarget->GetFirstChild(phrase);
     const int through = pTarget->FindChildBySymbol(phrase, GetSymbolId(M::SYM_THROUGH));
     const int first = pTarget->GetLinkedObject(procedure);
+    const int dispatch = CCblOoProcedureFlow::FindDispatchMethod(*pTarget, GetMainClassBody());
+    if (dispatch != -1 && GetCobolSource() != nullptr)
+    {
+        // () -> perform(first, last): the loop runs the range.
+        const CCblOoProcedureFlow flow(*GetCobolSource());
+        const int last = through == -1 ? first : pTarget->GetLinkedObject(pTarget->GetFirstChild(through));
+        if (flow.EntryOf(first) != -1 && flow.ExitOf(last) != -1)
+        {
+            const int lambda = pTarget->CreateDefinition(
+                pTarget->CreateDefinition(chained, pTarget->GetArgumentSymbol()), OO_SYM_EXPR_LAMBDA);
+            CCblOoProcedureFlow::AddPerformCall(*pTarget, lambda, dispatch, flow.EntryOf(first), flow.ExitOf(last));
+            pTarget->DeleteObject(phrase);
+            return chained;
+        }
+    }
     if (through != -1)
     {
         ChainProcedures(first, pTarget->GetLinkedObject(pTarget->GetFirstChild(through)));

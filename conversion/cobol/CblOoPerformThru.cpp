@@ -16,6 +16,7 @@
 
 #include "base/StdRunTimeInfo.h"
 #include "conversion/cobol/CblOoCobolModel.h"
+#include "conversion/legacy_oo/LegacyOoUnconverted.h"
 #include "languages/java/OoModel.h"
 
 #include <algorithm>
@@ -191,11 +192,17 @@ bool CCblOoCrSource::CheckGotoEntries(const CIdSet& procedures, const CRangeSet&
             if (pTarget->GetSymbolId(jump) != gotoSymbol)
                 continue;
             const int method = pTarget->FindAncestorBySymbol(user, OO_SYM_METHOD);
+            // A GO TO the start of its own procedure is the procedure's loop,
+            // and one to a procedure that ends the program never comes back.
+            const CCblOoCobolModel* pCobol = dynamic_cast<const CCblOoCobolModel*>(pSource);
+            if (method == h || (pCobol != nullptr && pCobol->EndsProgramWithoutJump(h)))
+                continue;
             if (performed.count(method) != 0)
             {
-                CStdRunTimeInfo::Current().Error("%s, %s:GOTO statement called from nested perform.",
-                                                 pTarget->GetSourcePath().GetString(),
-                                                 pTarget->GetValueText(h).GetString());
+                CLegacyOoUnconverted where(Parm(), nullptr);
+                CStdRunTimeInfo::Current().Error("%s: GO TO %s: GOTO statement called from nested perform.",
+                                                 where.Locate(jump).GetString(),
+                                                 GetSourceModel()->GetValueText(h).GetString());
                 continue;
             }
             const bool bInside = procedures.count(method) != 0 || reach.count(method) != 0;

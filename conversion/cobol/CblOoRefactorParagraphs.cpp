@@ -175,8 +175,10 @@ void CCblOoRefactorParagraphs::MergeGotoTargetSections(CCobolModel& model)
     const int before = model.GetPreviousSibling(first);
     if (model.GetSymbolId(before) != M::SYM_SECTION)
     {
-        // Nothing to merge into: the sections stay as they are.
-        CStdRunTimeInfo::Current().Error("%s: GOTO to the first section.", model.GetSourceFileName().GetString());
+        // Nothing to merge into: the sections stay as they are, and the
+        // program rule gives the program the dispatch form, where a GO TO
+        // into another section is a jump like any other.
+        CStdRunTimeInfo::Current().Notify("%s: GOTO to the first section.", model.GetSourceFileName().GetString());
         return;
     }
     AddThruToPerforms(model, before);

@@ -89,8 +89,9 @@ TEST(CobolJavaMeaningPerform, VaryingSetsAndStepsItsFieldsThroughTheirOwnCalls)
 }
 
 // Two overlapping THRU ranges of more than a hundred paragraphs, the first
-// also entered by falling into it: the chain that falls in runs to the end,
-// however many paragraphs it has.
+// also entered by falling into it: the program runs its paragraphs by
+// number, each PERFORM up to its own last one, and the main line falls
+// through all of them, however many there are.
 TEST(CobolJavaMeaningPerform, AChainEnteredFromOutsideRunsAllItsParagraphs)
 {
     std::string procedure = "PERFORM P001 THRU P100\nPERFORM P002 THRU P101.";
@@ -106,7 +107,7 @@ TEST(CobolJavaMeaningPerform, AChainEnteredFromOutsideRunsAllItsParagraphs)
          "01 C PIC 9(3) VALUE 0.",
          procedure,
          "301\n",
-         {"p001(100);", "p002(100);", "p001(1000000000);", "fin();"}},
+         {"perform(2, 101);", "perform(3, 102);", "perform(1, 104);", "fin();"}},
     });
 }
 

@@ -479,8 +479,7 @@ TEST(EditionProgramCobolConversion, TheSampleProgramsBecomeJavaClassesThatParse)
 // A program of sections and paragraphs (with names Java reserves, names
 // that begin with digits, a paragraph name met in two sections and two
 // overlapping PERFORM ... THRU ranges) converted alone: every procedure is a
-// method, a paragraph that falls into the next calls it, the ranges chain
-// their paragraphs with a count, and the run method calls the main line.
+// method, and the run method performs them all.
 TEST(EditionProgramCobolConversion, SectionsAndParagraphsBecomeMethodsThatChainLikeTheProgram)
 {
     migrix_test::TempDir temp;
@@ -527,54 +526,36 @@ TEST(EditionProgramCobolConversion, SectionsAndParagraphsBecomeMethodsThatChainL
     text = std::regex_replace(text, std::regex("      // Not converted[^\n]*\n      ;\n"), "");
     text = std::regex_replace(
         text, std::regex("      display\\(\\)\n         \\.add\\([^\n]*\n         \\.exec\\(\\);\n"), "");
-    const char* expected = "public class Flowprog extends Procedure {\n"
-                           "   @Override\n"
-                           "   public void run() {\n"
-                           "      mainSec();\n"
-                           "   }\n\n"
-                           "   private void mainSec() {\n"
-                           "      init1000();\n"
-                           "   }\n\n"
-                           "   private void init1000() {\n"
-                           "      aPara(3);\n"
-                           "      bPara(3);\n"
-                           "      workSec();\n"
-                           "      endSec();\n"
+    // The ranges overlap (C-PARA ends one and falls into D-PARA in the
+    // other), so the procedures run by number in the dispatch loop, each
+    // PERFORM up to the end of its last procedure (a section's end has a
+    // number of its own); the sections without statements of their own do
+    // nothing there.
+    for (const char* part : {"   public void run() {\n      perform(1, 15);\n   }\n",
+                             "            case 13:\n               stepXendSec();\n               break;\n",
+                             "            case 1:\n            case 7:\n            case 8:\n            case 11:\n"
+                             "            case 12:\n            case 15:\n               break;\n"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << text;
+    const char* expected = "   private void init1000() {\n"
+                           "      perform(3, 5);\n"
+                           "      perform(4, 6);\n"
+                           "      perform(8, 11);\n"
+                           "      perform(12, 15);\n"
                            "      stop();\n"
                            "   }\n\n"
-                           "   private void aPara(int n) {\n"
-                           "      n--;\n"
-                           "      if (n > 0) {\n"
-                           "         bPara(n);\n"
-                           "      }\n"
+                           "   private void aPara() {\n"
                            "   }\n\n"
-                           "   private void bPara(int n) {\n"
-                           "      n--;\n"
-                           "      if (n > 0) {\n"
-                           "         cPara(n);\n"
-                           "      }\n"
+                           "   private void bPara() {\n"
                            "   }\n\n"
-                           "   private void cPara(int n) {\n"
-                           "      n--;\n"
-                           "      if (n > 0) {\n"
-                           "         dPara();\n"
-                           "      }\n"
+                           "   private void cPara() {\n"
                            "   }\n\n"
                            "   private void dPara() {\n"
                            "   }\n\n"
-                           "   private void workSec() {\n"
-                           "      myTry();\n"
-                           "   }\n\n"
                            "   private void myTry() {\n"
-                           "      stepX();\n"
                            "   }\n\n"
                            "   private void stepX() {\n"
                            "   }\n\n"
-                           "   private void endSec() {\n"
-                           "      stepXendSec();\n"
-                           "   }\n\n"
                            "   private void stepXendSec() {\n"
-                           "      myThis();\n"
                            "   }\n\n"
                            "   private void myThis() {\n"
                            "   }\n"

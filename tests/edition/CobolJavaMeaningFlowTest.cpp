@@ -1,0 +1,305 @@
+// The control flow between procedures converted to Java beside what
+// GnuCOBOL prints for the same programs, and the converted programs run:
+// no run-time library exists here, so the produced classes are compiled
+// with the small test doubles of tests/edition/flow (DISPLAY, unsigned int
+// fields, STOP RUN and GOBACK, SQL that fails) and run on a small thread
+// stack. What each prints must be what cobc prints; the conversion log
+// says which form each program got.
+#include "tests/edition/CobolJavaTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The thread stack the converted programs run on: a recursion of a few
+// thousand calls overflows it, a loop of any length does not.
+constexpr const char* kSmallStack = "-Xss256k";
+
+// A program of the table. The conversion gets data and procedure; cobc
+// gets cobolData and cobolProcedure when they are given (a program with
+// EXEC SQL, which cobc does not compile, has a twin in plain COBOL that
+// does what the SQL's failure does).
+struct SFlowRow
+{
+    std::string name;
+    std::string data;
+    std::string procedure;
+    std::string printed;
+    bool bDispatch = false;
+    std::vector<std::string> java;
+    std::string cobolData;
+    std::string cobolProcedure;
+};
+
+// The qualified name of the class a Java text declares.
+std::string QualifiedClass(const std::string& java, const std::string& program)
+{
+    std::string simple;
+    for (char c : program)
+    {
+        if (c != '-')
+            simple += static_cast<char>(simple.empty() ? std::toupper(static_cast<unsigned char>(c))
+                                                       : std::tolower(static_cast<unsigned char>(c)));
+    }
+    const size_t at = java.find("\npackage ");
+    if (at == std::string::npos)
+        return simple;
+    const size_t end = java.find(';', at);
+    return java.substr(at + 9, end - at - 9) + "." + simple;
+}
+
+// Every Java file below the folder.
+std::vector<std::string> JavaFiles(const fs::path& folder)
+{
+    std::vector<std::string> files;
+    if (!fs::exists(folder))
+        return files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+    {
+        if (entry.path().extension() == ".java")
+            files.push_back(entry.path().string());
+    }
+    return files;
+}
+
+// Converts the rows' programs in one run, compiles what the conversion
+// wrote with the test doubles, and checks each row: cobc prints what the
+// row says, the converted program prints the same, the log names the form
+// it got, and its class holds the row's lines.
+void ExpectFlowKept(const std::vector<SFlowRow>& rows)
+{
+    migrix_test::TempDir temp;
+    std::vector<cobol_java_test::SProgram> programs;
+    for (const SFlowRow& row : rows)
+        programs.push_back(cobol_java_test::Program(row.name, row.data, row.procedure));
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, programs);
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    ASSERT_TRUE(javatest::HaveJdk()) << "javac is needed (scripts/setup.sh installs openjdk-17-jdk-headless)";
+    std::vector<std::string> files = JavaFiles(temp / "samples" / "portfolio" / "4 - Java Sources");
+    const std::vector<std::string> doubles = JavaFiles(MIGRIX_FLOW_DOUBLES_DIR);
+    files.insert(files.end(), doubles.begin(), doubles.end());
+    const fs::path classes = temp / "classes";
+    fs::create_directories(classes);
+    std::vector<std::string> javac = {"javac", "-nowarn", "--release", "17", "-d", classes.string()};
+    javac.insert(javac.end(), files.begin(), files.end());
+    const javatest::SToolRun compiled = javatest::RunTool(javac, (temp / "javac.txt").string());
+    ASSERT_EQ(compiled.nExitCode, 0) << compiled.output;
+    for (const SFlowRow& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        if (cobol_java_test::HaveCobc())
+        {
+            const cobol_java_test::SProgram twin =
+                cobol_java_test::Program(row.name, row.cobolData.empty() ? row.data : row.cobolData,
+                                         row.cobolProcedure.empty() ? row.procedure : row.cobolProcedure);
+            EXPECT_EQ(cobol_java_test::CobcOutput(temp, twin), row.printed) << twin.text;
+        }
+        const std::string java = conversion.Class(row.name);
+        ASSERT_FALSE(java.empty()) << conversion.run.out;
+        const javatest::SToolRun ran = javatest::RunTool(
+            {"java", kSmallStack, "-cp", classes.string(), "flowtest.Run", QualifiedClass(java, row.name)},
+            (temp / (row.name + ".txt")).string());
+        EXPECT_EQ(ran.output, row.printed) << java;
+        const std::string form =
+            "The procedures of '" + row.name + "' run " + (row.bDispatch ? "in a dispatch loop: " : "as methods.");
+        EXPECT_NE(conversion.run.out.find(form), std::string::npos) << form << "\n" << conversion.run.out;
+        const std::vector<std::string> lines = cobol_java_test::TrimmedLines(java);
+        for (const std::string& expected : row.java)
+            EXPECT_TRUE(cobol_java_test::ContainsLine(lines, expected)) << expected << "\n" << java;
+    }
+}
+
+// The jumps the method form got wrong: each program now gets the dispatch
+// form and does what COBOL does.
+TEST(CobolJavaMeaningFlow, JumpsBetweenProceduresRunWhatCobolRuns)
+{
+    ExpectFlowKept({
+        // A GO TO back to another paragraph, a million times: a transfer,
+        // not a call, so the stack stays flat.
+        {"GOLOOP",
+         "01 I PIC 9(7) VALUE 0.",
+         "DISPLAY 'START'.\nPARA:P-LOOP.\nADD 1 TO I.\nPARA:P-CHECK.\nIF I < 1000000 GO TO P-LOOP.\n"
+         "DISPLAY I\nSTOP RUN.",
+         "START\n1000000\n",
+         true,
+         {"perform(1, 4);", "goTo = 2;", "return;", "if (goTo != 0) {", "next = goTo;", "} else if (next == last) {"}},
+        // GO TO a section whose code stands in its paragraphs: they run,
+        // and the program ends after the last one.
+        {"SECGO1",
+         "",
+         "DISPLAY 'MAIN'\nGO TO MID.\nPARA:OTHER-SEC SECTION.\nPARA:O1.\nDISPLAY 'OTHER'.\n"
+         "PARA:MID SECTION.\nPARA:M1.\nDISPLAY 'MID'.\nPARA:M2.\nDISPLAY 'MID2'.",
+         "MAIN\nMID\nMID2\n",
+         true,
+         {"goTo = 6;"}},
+        // The same into a section in the middle, which the refactoring
+        // makes a paragraph of the section before it.
+        {"SECGO2",
+         "",
+         "DISPLAY 'MAIN'\nGO TO MID.\nPARA:OTHER-SEC SECTION.\nPARA:O1.\nDISPLAY 'OTHER'\nSTOP RUN.\n"
+         "PARA:MID SECTION.\nPARA:M1.\nDISPLAY 'MID'.\nPARA:M2.\nDISPLAY 'MID2'.\n"
+         "PARA:LAST-SEC SECTION.\nPARA:L1.\nDISPLAY 'LAST'\nSTOP RUN.",
+         "MAIN\nMID\nMID2\nLAST\n",
+         true,
+         {}},
+        // A PERFORM of a paragraph that is also entered by falling into it
+        // comes back after it.
+        {"PERF1",
+         "",
+         "PERFORM P2\nDISPLAY 'BACK'.\nPARA:P1.\nDISPLAY 'P1'.\nPARA:P2.\nDISPLAY 'P2'.\nPARA:P3.\nDISPLAY 'P3'\n"
+         "STOP RUN.",
+         "P2\nBACK\nP1\nP2\nP3\n",
+         true,
+         {"perform(3, 3);"}},
+        // PERFORM P1 after PERFORM P1 THRU P3 runs P1 alone.
+        {"PERF2",
+         "",
+         "PERFORM P1 THRU P3\nDISPLAY 'MID'\nPERFORM P1\nDISPLAY 'END'\nSTOP RUN.\nPARA:P1.\nDISPLAY 'P1'.\n"
+         "PARA:P2.\nDISPLAY 'P2'.\nPARA:P3.\nDISPLAY 'P3'.",
+         "P1\nP2\nP3\nMID\nP1\nEND\n",
+         true,
+         {"perform(2, 4);", "perform(2, 2);"}},
+        // Overlapping THRU ranges, and a PERFORM of a paragraph inside them.
+        {"PERF3",
+         "",
+         "PERFORM A THRU C\nDISPLAY '-'\nPERFORM B THRU D\nDISPLAY '-'\nPERFORM C\nSTOP RUN.\nPARA:A.\n"
+         "DISPLAY 'A'.\nPARA:B.\nDISPLAY 'B'.\nPARA:C.\nDISPLAY 'C'.\nPARA:D.\nDISPLAY 'D'.",
+         "A\nB\nC\n-\nB\nC\nD\n-\nC\n",
+         true,
+         {}},
+        // A THRU range whose last paragraph ends the run: it runs.
+        {"PERF4",
+         "",
+         "PERFORM A THRU FIN\nDISPLAY 'NOT BACK'\nSTOP RUN.\nPARA:A.\nDISPLAY 'A'.\nPARA:FIN.\nSTOP RUN.",
+         "A\n",
+         true,
+         {}},
+        // A THRU range up to a section that only this range runs: its
+        // paragraphs run too.
+        {"PERF5",
+         "",
+         "PERFORM P1 THRU S2\nDISPLAY 'BACK'\nSTOP RUN.\nPARA:P1.\nDISPLAY 'P1'.\nPARA:S2 SECTION.\nPARA:Q1.\n"
+         "DISPLAY 'Q1'.\nPARA:Q2.\nDISPLAY 'Q2'.",
+         "P1\nQ1\nQ2\nBACK\n",
+         true,
+         {}},
+        // A GO TO out of a PERFORM nested in another: control does not come
+        // back to either performer, and runs to the end of the program.
+        {"NEST1",
+         "",
+         "PERFORM A THRU C\nDISPLAY 'BACK'\nSTOP RUN.\nPARA:A.\nPERFORM B\nDISPLAY 'NOT'.\nPARA:B.\nDISPLAY 'B'\n"
+         "GO TO C.\nPARA:C.\nDISPLAY 'C'.\nPARA:FIN.\nDISPLAY 'FIN'.",
+         "B\nC\nFIN\n",
+         true,
+         {}},
+        // A plain GO TO out of a performed paragraph, into a handler that
+        // falls into the next paragraph and ends the program there.
+        {"HANDLE1",
+         "",
+         "PERFORM P2\nDISPLAY 'AFTER P2'\nSTOP RUN.\nPARA:P2.\nDISPLAY 'P2'\nGO TO E1.\nPARA:E1.\nDISPLAY 'E1'.\n"
+         "PARA:E2.\nDISPLAY 'E2'.",
+         "P2\nE1\nE2\n",
+         true,
+         {}},
+        // The same jump made by WHENEVER SQLERROR GO TO after an SQL
+        // statement that fails (cobc runs the plain GO TO in its place).
+        {"HANDLE2",
+         "    EXEC SQL INCLUDE SQLCA END-EXEC.",
+         "PERFORM P2\nDISPLAY 'AFTER P2'\nSTOP RUN.\nPARA:P2.\nDISPLAY 'P2'\n"
+         "EXEC SQL WHENEVER SQLERROR GO TO E1 END-EXEC\nEXEC SQL DELETE FROM T1 END-EXEC\n"
+         "DISPLAY 'NOT AFTER SQL'.\nPARA:E1.\nDISPLAY 'E1'.\nPARA:E2.\nDISPLAY 'E2'.",
+         "P2\nE1\nE2\n",
+         true,
+         {"if (sqlError()) {"},
+         "01 DUMMY PIC X.",
+         "PERFORM P2\nDISPLAY 'AFTER P2'\nSTOP RUN.\nPARA:P2.\nDISPLAY 'P2'\nGO TO E1\nDISPLAY 'NOT AFTER SQL'.\n"
+         "PARA:E1.\nDISPLAY 'E1'.\nPARA:E2.\nDISPLAY 'E2'."},
+    });
+}
+
+// GO TO DEPENDING, EXIT SECTION, EXIT PARAGRAPH and GOBACK keep their
+// meaning inside the loop.
+TEST(CobolJavaMeaningFlow, ComputedJumpsAndExitsKeepTheirMeaningInTheLoop)
+{
+    ExpectFlowKept({
+        // The index chooses the target; out of range the statement falls
+        // through. The targets jump back to the section the first
+        // paragraph became.
+        {"DEPEND1",
+         "01 X PIC 9 VALUE 0.",
+         "ADD 1 TO X\nGO TO C1 C2 C3 DEPENDING ON X\nDISPLAY 'OUT'\nSTOP RUN.\nPARA:C1.\nDISPLAY 'ONE'\n"
+         "GO TO MAIN-PARA.\nPARA:C2.\nDISPLAY 'TWO'\nGO TO MAIN-PARA.\nPARA:C3.\nDISPLAY 'THREE'\nGO TO MAIN-PARA.",
+         "ONE\nTWO\nTHREE\nOUT\n",
+         true,
+         {"if (x.get() == 2) {"}},
+        // EXIT SECTION goes to the end of its section: a PERFORM of the
+        // section comes back there, a PERFORM up to a later paragraph of
+        // it does not, and runs on into the next section.
+        {"EXITS1",
+         "01 X PIC 9 VALUE 0.",
+         "PERFORM WORK-SEC\nDISPLAY 'BACK'\nPERFORM W2 THRU W3\nDISPLAY 'NOT BACK'\nSTOP RUN.\n"
+         "PARA:WORK-SEC SECTION.\nPARA:W1.\nDISPLAY 'W1'.\nPARA:W2.\nDISPLAY 'W2'\nIF X = 0 EXIT SECTION END-IF.\n"
+         "PARA:W3.\nDISPLAY 'W3'.\nPARA:TAIL-SEC SECTION.\nPARA:T1.\nDISPLAY 'T1'\nSTOP RUN.",
+         "W1\nW2\nBACK\nW2\nT1\n",
+         true,
+         {"perform(3, 7);", "perform(5, 6);"}},
+        // EXIT PARAGRAPH before the end of its paragraph returns from it;
+        // GOBACK ends the run wherever it stands.
+        {"EXITS2",
+         "01 X PIC 9 VALUE 1.",
+         "PERFORM P1\nDISPLAY 'BACK'\nGO TO P2.\nPARA:P1.\nDISPLAY 'P1'\nIF X = 1 EXIT PARAGRAPH END-IF\n"
+         "DISPLAY 'NOT'.\nPARA:P2.\nDISPLAY 'P2'\nGOBACK.\nPARA:P3.\nDISPLAY 'NOT P3'.",
+         "P1\nBACK\nP2\n",
+         true,
+         {"goBack();"}},
+    });
+}
+
+// Programs whose procedures end the same way however they are entered keep
+// the method form, and mean what COBOL means in it.
+TEST(CobolJavaMeaningFlow, StructuredProgramsKeepTheirMethods)
+{
+    ExpectFlowKept({
+        // PERFORM ... THRU ...-EXIT with a GO TO the exit paragraph, and a
+        // paragraph that loops to its own start a million times.
+        {"METH1",
+         "01 K PIC 9(7) VALUE 0.",
+         "PERFORM WORK THRU WORK-EXIT\nDISPLAY 'DONE ' K\nSTOP RUN.\nPARA:WORK.\nADD 1 TO K\n"
+         "IF K < 1000000 GO TO WORK.\nIF K > 0 GO TO WORK-EXIT.\nDISPLAY 'NOT'.\nPARA:WORK-EXIT.\nEXIT.",
+         "DONE 1000000\n",
+         false,
+         {"work();", "continue;"}},
+        // A GO TO out of a performed paragraph into one that ends the run.
+        {"METH2",
+         "01 K PIC 9 VALUE 0.",
+         "PERFORM CHECK-K\nDISPLAY 'NOT BACK'\nSTOP RUN.\nPARA:CHECK-K.\nIF K = 0 GO TO FAIL-PARA.\n"
+         "PARA:FAIL-PARA.\nDISPLAY 'FAILED'\nSTOP RUN.",
+         "FAILED\n",
+         false,
+         {"failPara();"}},
+    });
+}
+
+// The conversion's messages about a program's procedures name the source
+// file as the user has it, with the line, not the expanded copy.
+TEST(CobolJavaMeaningFlow, MessagesNameTheSourceFileAndItsLine)
+{
+    migrix_test::TempDir temp;
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(
+        temp, {cobol_java_test::Program("THRUSEC", "",
+                                        "PERFORM S1 THRU S2\nSTOP RUN.\nPARA:S1 SECTION.\nPARA:P1.\nDISPLAY 1.\n"
+                                        "PARA:S2 SECTION.\nPARA:P2.\nDISPLAY 2.")});
+    EXPECT_NE(conversion.run.out.find("THRUSEC.cbl:7: S1 - S2: ATTENTION ! Perform THRU statement applies to the "
+                                      "sections."),
+              std::string::npos)
+        << conversion.run.out;
+    EXPECT_EQ(conversion.run.out.find("COBOL Expanded"), std::string::npos) << conversion.run.out;
+}
+
+} // namespace

@@ -1,0 +1,5 @@
+package nl.hollowbrook.annotations;
+
+/** A program without embedded SQL. */
+public @interface NoSqlca {
+}

@@ -1,0 +1,6 @@
+package nl.hollowbrook.utils;
+
+/** Operators: none is needed here. */
+public final class Operators {
+   private Operators() {}
+}

@@ -35,7 +35,7 @@ bool CCblOoCrStatGoback::Convert()
         for (int statement : exits)
         {
             const int end = flow.SectionEndOf(pTarget->GetExternalId(statement));
-            if (end != -1)
+            if (end != -1 && CCblOoProcedureFlow::IsBesideDispatch(*pTarget, statement, dispatch))
                 CCblOoProcedureFlow::MakeTransfer(*pTarget, statement, field, end, "EXIT SECTION");
             else
                 SetSymbol(statement, OO_SYM_STAT_RETURN);
@@ -93,7 +93,8 @@ void CCblOoCrStatGoto::ConvertTransfer(int statement, const CCblOoProcedureFlow&
     COoModel* pTarget = GetTargetModel();
     const int method = TargetMethod(statement);
     const int number = flow.EntryOf(method);
-    if (!IsGoto(statement) || number == -1)
+    const int dispatch = CCblOoProcedureFlow::FindDispatchMethod(*pTarget, GetMainClassBody());
+    if (!IsGoto(statement) || number == -1 || !CCblOoProcedureFlow::IsBesideDispatch(*pTarget, statement, dispatch))
     {
         ConvertStatement(statement);
         return;

@@ -124,7 +124,7 @@ void CCblOoCrStatPerform::AppendProcedureCall(int block, int statement)
     const int method = pTarget->GetLinkedObject(procedure);
     const int holder = pTarget->CreateDefinition(block, OO_SYM_STAT_EXPR);
     pTarget->CopyTokenRange(statement, holder);
-    if (m_pFlow)
+    if (m_pFlow && CCblOoProcedureFlow::IsBesideDispatch(*pTarget, statement, m_dispatch))
     {
         // The loop runs the range: from the procedure's first number to the
         // end of the last procedure.

@@ -117,7 +117,7 @@ int CCblOoCrStatSort::ChainProcedure(int call, const char* key, int phrase)
     const int through = pTarget->FindChildBySymbol(phrase, GetSymbolId(M::SYM_THROUGH));
     const int first = pTarget->GetLinkedObject(procedure);
     const int dispatch = CCblOoProcedureFlow::FindDispatchMethod(*pTarget, GetMainClassBody());
-    if (dispatch != -1 && GetCobolSource() != nullptr)
+    if (CCblOoProcedureFlow::IsBesideDispatch(*pTarget, call, dispatch) && GetCobolSource() != nullptr)
     {
         // () -> perform(first, last): the loop runs the range.
         const CCblOoProcedureFlow flow(*GetCobolSource());

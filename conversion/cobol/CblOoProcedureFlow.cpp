@@ -548,6 +548,12 @@ int CCblOoProcedureFlow::FindDispatchMethod(const COoModel& target, int classBod
     return -1;
 }
 
+bool CCblOoProcedureFlow::IsBesideDispatch(const COoModel& target, int object, int dispatch)
+{
+    const int method = target.FindAncestorBySymbol(object, OO_SYM_METHOD);
+    return dispatch != -1 && method != -1 && target.GetParent(method) == target.GetParent(dispatch);
+}
+
 int CCblOoProcedureFlow::FindJumpField(const COoModel& target, int dispatch)
 {
     CStdArray<int> references;

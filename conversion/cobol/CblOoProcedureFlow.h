@@ -98,6 +98,12 @@ public:
     // The dispatch method among the members of the class body; -1 when the
     // program has the method form.
     static int FindDispatchMethod(const COoModel& target, int classBody);
+    // The object stands in a method of the program's class, beside the
+    // dispatch method. Code copied from a copybook stands in the
+    // copybook's class, which programs of either form share, so its jumps
+    // and PERFORMs keep the method form (by name, through the program's
+    // interface).
+    static bool IsBesideDispatch(const COoModel& target, int object, int dispatch);
     // The field a GO TO sets: the field of the class the dispatch method uses.
     static int FindJumpField(const COoModel& target, int dispatch);
     // "field = number;" before the statement, which becomes a return: a

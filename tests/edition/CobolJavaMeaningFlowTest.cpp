@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,10 +23,8 @@ namespace fs = std::filesystem;
 // thousand calls overflows it, a loop of any length does not.
 constexpr const char* kSmallStack = "-Xss256k";
 
-// A program of the table. The conversion gets data and procedure; cobc
-// gets cobolData and cobolProcedure when they are given (a program with
-// EXEC SQL, which cobc does not compile, has a twin in plain COBOL that
-// does what the SQL's failure does).
+// A program of the table: its WORKING-STORAGE and procedure lines, what it
+// prints, whether it gets the dispatch form, and lines its class holds.
 struct SFlowRow
 {
     std::string name;
@@ -33,9 +33,12 @@ struct SFlowRow
     std::string printed;
     bool bDispatch = false;
     std::vector<std::string> java;
-    std::string cobolData;
-    std::string cobolProcedure;
 };
+
+// What cobc runs in place of a program of the table (its data and
+// procedure lines): a program with EXEC SQL, which cobc does not compile,
+// has a twin in plain COBOL that does what the SQL's failure does.
+using CCobolTwins = std::map<std::string, std::pair<std::string, std::string>>;
 
 // The qualified name of the class a Java text declares.
 std::string QualifiedClass(const std::string& java, const std::string& program)
@@ -72,7 +75,7 @@ std::vector<std::string> JavaFiles(const fs::path& folder)
 // wrote with the test doubles, and checks each row: cobc prints what the
 // row says, the converted program prints the same, the log names the form
 // it got, and its class holds the row's lines.
-void ExpectFlowKept(const std::vector<SFlowRow>& rows)
+void ExpectFlowKept(const std::vector<SFlowRow>& rows, const CCobolTwins& twins = {})
 {
     migrix_test::TempDir temp;
     std::vector<cobol_java_test::SProgram> programs;
@@ -95,9 +98,10 @@ void ExpectFlowKept(const std::vector<SFlowRow>& rows)
         SCOPED_TRACE(row.name);
         if (cobol_java_test::HaveCobc())
         {
+            const auto found = twins.find(row.name);
             const cobol_java_test::SProgram twin =
-                cobol_java_test::Program(row.name, row.cobolData.empty() ? row.data : row.cobolData,
-                                         row.cobolProcedure.empty() ? row.procedure : row.cobolProcedure);
+                found == twins.end() ? cobol_java_test::Program(row.name, row.data, row.procedure)
+                                     : cobol_java_test::Program(row.name, found->second.first, found->second.second);
             EXPECT_EQ(cobol_java_test::CobcOutput(temp, twin), row.printed) << twin.text;
         }
         const std::string java = conversion.Class(row.name);
@@ -119,108 +123,110 @@ void ExpectFlowKept(const std::vector<SFlowRow>& rows)
 // form and does what COBOL does.
 TEST(CobolJavaMeaningFlow, JumpsBetweenProceduresRunWhatCobolRuns)
 {
-    ExpectFlowKept({
-        // A GO TO back to another paragraph, a million times: a transfer,
-        // not a call, so the stack stays flat.
-        {"GOLOOP",
-         "01 I PIC 9(7) VALUE 0.",
-         "DISPLAY 'START'.\nPARA:P-LOOP.\nADD 1 TO I.\nPARA:P-CHECK.\nIF I < 1000000 GO TO P-LOOP.\n"
-         "DISPLAY I\nSTOP RUN.",
-         "START\n1000000\n",
-         true,
-         {"perform(1, 4);", "goTo = 2;", "return;", "if (goTo != 0) {", "next = goTo;", "} else if (next == last) {"}},
-        // GO TO a section whose code stands in its paragraphs: they run,
-        // and the program ends after the last one.
-        {"SECGO1",
-         "",
-         "DISPLAY 'MAIN'\nGO TO MID.\nPARA:OTHER-SEC SECTION.\nPARA:O1.\nDISPLAY 'OTHER'.\n"
-         "PARA:MID SECTION.\nPARA:M1.\nDISPLAY 'MID'.\nPARA:M2.\nDISPLAY 'MID2'.",
-         "MAIN\nMID\nMID2\n",
-         true,
-         {"goTo = 6;"}},
-        // The same into a section in the middle, which the refactoring
-        // makes a paragraph of the section before it.
-        {"SECGO2",
-         "",
-         "DISPLAY 'MAIN'\nGO TO MID.\nPARA:OTHER-SEC SECTION.\nPARA:O1.\nDISPLAY 'OTHER'\nSTOP RUN.\n"
-         "PARA:MID SECTION.\nPARA:M1.\nDISPLAY 'MID'.\nPARA:M2.\nDISPLAY 'MID2'.\n"
-         "PARA:LAST-SEC SECTION.\nPARA:L1.\nDISPLAY 'LAST'\nSTOP RUN.",
-         "MAIN\nMID\nMID2\nLAST\n",
-         true,
-         {}},
-        // A PERFORM of a paragraph that is also entered by falling into it
-        // comes back after it.
-        {"PERF1",
-         "",
-         "PERFORM P2\nDISPLAY 'BACK'.\nPARA:P1.\nDISPLAY 'P1'.\nPARA:P2.\nDISPLAY 'P2'.\nPARA:P3.\nDISPLAY 'P3'\n"
-         "STOP RUN.",
-         "P2\nBACK\nP1\nP2\nP3\n",
-         true,
-         {"perform(3, 3);"}},
-        // PERFORM P1 after PERFORM P1 THRU P3 runs P1 alone.
-        {"PERF2",
-         "",
-         "PERFORM P1 THRU P3\nDISPLAY 'MID'\nPERFORM P1\nDISPLAY 'END'\nSTOP RUN.\nPARA:P1.\nDISPLAY 'P1'.\n"
-         "PARA:P2.\nDISPLAY 'P2'.\nPARA:P3.\nDISPLAY 'P3'.",
-         "P1\nP2\nP3\nMID\nP1\nEND\n",
-         true,
-         {"perform(2, 4);", "perform(2, 2);"}},
-        // Overlapping THRU ranges, and a PERFORM of a paragraph inside them.
-        {"PERF3",
-         "",
-         "PERFORM A THRU C\nDISPLAY '-'\nPERFORM B THRU D\nDISPLAY '-'\nPERFORM C\nSTOP RUN.\nPARA:A.\n"
-         "DISPLAY 'A'.\nPARA:B.\nDISPLAY 'B'.\nPARA:C.\nDISPLAY 'C'.\nPARA:D.\nDISPLAY 'D'.",
-         "A\nB\nC\n-\nB\nC\nD\n-\nC\n",
-         true,
-         {}},
-        // A THRU range whose last paragraph ends the run: it runs.
-        {"PERF4",
-         "",
-         "PERFORM A THRU FIN\nDISPLAY 'NOT BACK'\nSTOP RUN.\nPARA:A.\nDISPLAY 'A'.\nPARA:FIN.\nSTOP RUN.",
-         "A\n",
-         true,
-         {}},
-        // A THRU range up to a section that only this range runs: its
-        // paragraphs run too.
-        {"PERF5",
-         "",
-         "PERFORM P1 THRU S2\nDISPLAY 'BACK'\nSTOP RUN.\nPARA:P1.\nDISPLAY 'P1'.\nPARA:S2 SECTION.\nPARA:Q1.\n"
-         "DISPLAY 'Q1'.\nPARA:Q2.\nDISPLAY 'Q2'.",
-         "P1\nQ1\nQ2\nBACK\n",
-         true,
-         {}},
-        // A GO TO out of a PERFORM nested in another: control does not come
-        // back to either performer, and runs to the end of the program.
-        {"NEST1",
-         "",
-         "PERFORM A THRU C\nDISPLAY 'BACK'\nSTOP RUN.\nPARA:A.\nPERFORM B\nDISPLAY 'NOT'.\nPARA:B.\nDISPLAY 'B'\n"
-         "GO TO C.\nPARA:C.\nDISPLAY 'C'.\nPARA:FIN.\nDISPLAY 'FIN'.",
-         "B\nC\nFIN\n",
-         true,
-         {}},
-        // A plain GO TO out of a performed paragraph, into a handler that
-        // falls into the next paragraph and ends the program there.
-        {"HANDLE1",
-         "",
-         "PERFORM P2\nDISPLAY 'AFTER P2'\nSTOP RUN.\nPARA:P2.\nDISPLAY 'P2'\nGO TO E1.\nPARA:E1.\nDISPLAY 'E1'.\n"
-         "PARA:E2.\nDISPLAY 'E2'.",
-         "P2\nE1\nE2\n",
-         true,
-         {}},
-        // The same jump made by WHENEVER SQLERROR GO TO after an SQL
-        // statement that fails (cobc runs the plain GO TO in its place).
-        {"HANDLE2",
-         "    EXEC SQL INCLUDE SQLCA END-EXEC.",
-         "PERFORM P2\nDISPLAY 'AFTER P2'\nSTOP RUN.\nPARA:P2.\nDISPLAY 'P2'\n"
-         "EXEC SQL WHENEVER SQLERROR GO TO E1 END-EXEC\nEXEC SQL DELETE FROM T1 END-EXEC\n"
-         "DISPLAY 'NOT AFTER SQL'.\nPARA:E1.\nDISPLAY 'E1'.\nPARA:E2.\nDISPLAY 'E2'.",
-         "P2\nE1\nE2\n",
-         true,
-         {"if (sqlError()) {"},
-         "01 DUMMY PIC X.",
-         "PERFORM P2\nDISPLAY 'AFTER P2'\nSTOP RUN.\nPARA:P2.\nDISPLAY 'P2'\nGO TO E1\nDISPLAY 'NOT AFTER SQL'.\n"
-         "PARA:E1.\nDISPLAY 'E1'.\nPARA:E2.\nDISPLAY 'E2'."},
-    });
+    ExpectFlowKept(
+        {
+            // A GO TO back to another paragraph, a million times: a transfer,
+            // not a call, so the stack stays flat.
+            {"GOLOOP",
+             "01 I PIC 9(7) VALUE 0.",
+             "DISPLAY 'START'.\nPARA:P-LOOP.\nADD 1 TO I.\nPARA:P-CHECK.\nIF I < 1000000 GO TO P-LOOP.\n"
+             "DISPLAY I\nSTOP RUN.",
+             "START\n1000000\n",
+             true,
+             {"perform(1, 4);", "goTo = 2;", "return;", "if (goTo != 0) {", "next = goTo;",
+              "} else if (next == last) {"}},
+            // GO TO a section whose code stands in its paragraphs: they run,
+            // and the program ends after the last one.
+            {"SECGO1",
+             "",
+             "DISPLAY 'MAIN'\nGO TO MID.\nPARA:OTHER-SEC SECTION.\nPARA:O1.\nDISPLAY 'OTHER'.\n"
+             "PARA:MID SECTION.\nPARA:M1.\nDISPLAY 'MID'.\nPARA:M2.\nDISPLAY 'MID2'.",
+             "MAIN\nMID\nMID2\n",
+             true,
+             {"goTo = 6;"}},
+            // The same into a section in the middle, which the refactoring
+            // makes a paragraph of the section before it.
+            {"SECGO2",
+             "",
+             "DISPLAY 'MAIN'\nGO TO MID.\nPARA:OTHER-SEC SECTION.\nPARA:O1.\nDISPLAY 'OTHER'\nSTOP RUN.\n"
+             "PARA:MID SECTION.\nPARA:M1.\nDISPLAY 'MID'.\nPARA:M2.\nDISPLAY 'MID2'.\n"
+             "PARA:LAST-SEC SECTION.\nPARA:L1.\nDISPLAY 'LAST'\nSTOP RUN.",
+             "MAIN\nMID\nMID2\nLAST\n",
+             true,
+             {}},
+            // A PERFORM of a paragraph that is also entered by falling into it
+            // comes back after it.
+            {"PERF1",
+             "",
+             "PERFORM P2\nDISPLAY 'BACK'.\nPARA:P1.\nDISPLAY 'P1'.\nPARA:P2.\nDISPLAY 'P2'.\nPARA:P3.\nDISPLAY 'P3'\n"
+             "STOP RUN.",
+             "P2\nBACK\nP1\nP2\nP3\n",
+             true,
+             {"perform(3, 3);"}},
+            // PERFORM P1 after PERFORM P1 THRU P3 runs P1 alone.
+            {"PERF2",
+             "",
+             "PERFORM P1 THRU P3\nDISPLAY 'MID'\nPERFORM P1\nDISPLAY 'END'\nSTOP RUN.\nPARA:P1.\nDISPLAY 'P1'.\n"
+             "PARA:P2.\nDISPLAY 'P2'.\nPARA:P3.\nDISPLAY 'P3'.",
+             "P1\nP2\nP3\nMID\nP1\nEND\n",
+             true,
+             {"perform(2, 4);", "perform(2, 2);"}},
+            // Overlapping THRU ranges, and a PERFORM of a paragraph inside them.
+            {"PERF3",
+             "",
+             "PERFORM A THRU C\nDISPLAY '-'\nPERFORM B THRU D\nDISPLAY '-'\nPERFORM C\nSTOP RUN.\nPARA:A.\n"
+             "DISPLAY 'A'.\nPARA:B.\nDISPLAY 'B'.\nPARA:C.\nDISPLAY 'C'.\nPARA:D.\nDISPLAY 'D'.",
+             "A\nB\nC\n-\nB\nC\nD\n-\nC\n",
+             true,
+             {}},
+            // A THRU range whose last paragraph ends the run: it runs.
+            {"PERF4",
+             "",
+             "PERFORM A THRU FIN\nDISPLAY 'NOT BACK'\nSTOP RUN.\nPARA:A.\nDISPLAY 'A'.\nPARA:FIN.\nSTOP RUN.",
+             "A\n",
+             true,
+             {}},
+            // A THRU range up to a section that only this range runs: its
+            // paragraphs run too.
+            {"PERF5",
+             "",
+             "PERFORM P1 THRU S2\nDISPLAY 'BACK'\nSTOP RUN.\nPARA:P1.\nDISPLAY 'P1'.\nPARA:S2 SECTION.\nPARA:Q1.\n"
+             "DISPLAY 'Q1'.\nPARA:Q2.\nDISPLAY 'Q2'.",
+             "P1\nQ1\nQ2\nBACK\n",
+             true,
+             {}},
+            // A GO TO out of a PERFORM nested in another: control does not come
+            // back to either performer, and runs to the end of the program.
+            {"NEST1",
+             "",
+             "PERFORM A THRU C\nDISPLAY 'BACK'\nSTOP RUN.\nPARA:A.\nPERFORM B\nDISPLAY 'NOT'.\nPARA:B.\nDISPLAY 'B'\n"
+             "GO TO C.\nPARA:C.\nDISPLAY 'C'.\nPARA:FIN.\nDISPLAY 'FIN'.",
+             "B\nC\nFIN\n",
+             true,
+             {}},
+            // A plain GO TO out of a performed paragraph, into a handler that
+            // falls into the next paragraph and ends the program there.
+            {"HANDLE1",
+             "",
+             "PERFORM P2\nDISPLAY 'AFTER P2'\nSTOP RUN.\nPARA:P2.\nDISPLAY 'P2'\nGO TO E1.\nPARA:E1.\nDISPLAY 'E1'.\n"
+             "PARA:E2.\nDISPLAY 'E2'.",
+             "P2\nE1\nE2\n",
+             true,
+             {}},
+            // The same jump made by WHENEVER SQLERROR GO TO after an SQL
+            // statement that fails (cobc runs the plain GO TO in its place).
+            {"HANDLE2",
+             "    EXEC SQL INCLUDE SQLCA END-EXEC.",
+             "PERFORM P2\nDISPLAY 'AFTER P2'\nSTOP RUN.\nPARA:P2.\nDISPLAY 'P2'\n"
+             "EXEC SQL WHENEVER SQLERROR GO TO E1 END-EXEC\nEXEC SQL DELETE FROM T1 END-EXEC\n"
+             "DISPLAY 'NOT AFTER SQL'.\nPARA:E1.\nDISPLAY 'E1'.\nPARA:E2.\nDISPLAY 'E2'.",
+             "P2\nE1\nE2\n",
+             true,
+             {"if (sqlError()) {"}},
+        },
+        {{"HANDLE2",
+          {"01 DUMMY PIC X.", "PERFORM P2\nDISPLAY 'AFTER P2'\nSTOP RUN.\nPARA:P2.\nDISPLAY 'P2'\nGO TO E1\n"
+                              "DISPLAY 'NOT AFTER SQL'.\nPARA:E1.\nDISPLAY 'E1'.\nPARA:E2.\nDISPLAY 'E2'."}}});
 }
 
 // GO TO DEPENDING, EXIT SECTION, EXIT PARAGRAPH and GOBACK keep their

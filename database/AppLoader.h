@@ -25,7 +25,7 @@
 // connection.
 #pragma once
 
-#include "database/AppProject.h"
+#include "project/AppProject.h"
 #include "database/DbDatabase.h"
 
 class CLangHyperModel;

@@ -1,6 +1,6 @@
 #include "edition/VelderModelJob.h"
 
-#include "database/AppProject.h"
+#include "project/AppProject.h"
 #include "edition/VelderLanguages.h"
 #include "shell/core/KivConsole.h"
 #include "shell/core/KivRunTimeInfo.h"

@@ -1,4 +1,4 @@
-#include "database/AppProject.h"
+#include "project/AppProject.h"
 
 #include "model/lang/LangLanguage.h"
 #include "shell/core/KivJob.h"

@@ -2,9 +2,12 @@
 // of the two dump threads, and the finish.
 #include "database/DbLoader.h"
 
+#include "database/BmsLoader.h"
 #include "database/DbMetricsEngine.h"
 #include "database/DbModuleCodeDuplication.h"
 #include "database/DbModulePropagation.h"
+#include "database/JclLoader.h"
+#include "database/SqlLoader.h"
 
 #include "model/hyper/TorvaLanguage.h"
 #include "model/hyper/TorvaLoader.h"
@@ -81,6 +84,21 @@ CStdString CDbLoader::GetOrgSourcePath(int idOrgSource) const
 {
     return idOrgSource >= 0 && idOrgSource < m_orgSourcePaths.GetSize() ? m_orgSourcePaths.GetAt(idOrgSource)
                                                                         : CStdString();
+}
+
+CTorvaLoader* CDbLoader::CreateLanguageLoader(const CTorvaLanguage& language) const
+{
+    switch (language.GetLanguageId())
+    {
+    case TORVA_LANGUAGE_SQL:
+        return new CSqlLoader();
+    case TORVA_LANGUAGE_JCL:
+        return new CJclLoader();
+    case TORVA_LANGUAGE_BMS:
+        return new CBmsLoader();
+    default:
+        return CTorvaHyperLoader::CreateLanguageLoader(language);
+    }
 }
 
 void CDbLoader::Clear()

@@ -109,6 +109,9 @@ public:
     // forgets every table and empties every registry; the settings keep
     // their defaults.
     void Clear() override;
+    // The loaders of the SQL, JCL and BMS tables for those languages; the
+    // language object's loader for any other.
+    CTorvaLoader* CreateLanguageLoader(const CTorvaLanguage& language) const override;
 
     // Clear, then the workspace of the dump.
     void SetHyperModel(CLangHyperModel* pHyperModel);

@@ -1,8 +1,8 @@
 // CSqlLoader: the SQL tables of the analysis database.
 //
-// The SQL language's loader. When the workspace holds an SQL model, the
-// database loader hands it every model of the workspace (SQL, COBOL with
-// embedded SQL, the rest) and it writes, model by model:
+// The loader the database loader keeps for SQL. When the workspace holds
+// an SQL model, the database loader hands it every model of the workspace
+// (SQL, COBOL with embedded SQL, the rest) and it writes, model by model:
 //  - Sql_Actions: every linked reference to a column, table or view inside
 //    an SQL statement with what the statement does with the declaration
 //    (1 insert, 2 delete, 4 select, 5 update: the CRUD codes of the

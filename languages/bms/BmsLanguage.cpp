@@ -4,7 +4,6 @@
 #include "languages/bms/BmsModel.h"
 #include "languages/bms/BmsPreprocessor.h"
 #include "languages/jcl/JclLanguage.h"
-#include "languages/bms/BmsLoader.h"
 
 #include <new>
 
@@ -36,11 +35,6 @@ void CBmsLanguage::Reset()
 CTorvaLinker* CBmsLanguage::CreateLinker() const
 {
     return new (std::nothrow) CBmsLinker();
-}
-
-CTorvaLoader* CBmsLanguage::CreateLoader() const
-{
-    return new (std::nothrow) CBmsLoader();
 }
 
 CTorvaModel* CBmsLanguage::CreateModel() const

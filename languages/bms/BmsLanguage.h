@@ -17,8 +17,6 @@ public:
     CTorvaLanguage* Clone() const override;
     void Reset() override;
     CTorvaLinker* CreateLinker() const override;
-    // The BMS loader of the analysis database (CBmsLoader).
-    CTorvaLoader* CreateLoader() const override;
     CTorvaModel* CreateModel() const override;
     CQuarnPreprocessor* CreatePreprocessor() const override;
 };

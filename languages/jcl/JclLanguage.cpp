@@ -1,10 +1,8 @@
 #include "languages/jcl/JclLanguage.h"
 
 #include "languages/jcl/JclLinker.h"
-#include "languages/jcl/JclLoader.h"
 #include "languages/jcl/JclModel.h"
 #include "languages/jcl/JclPreprocessor.h"
-#include "model/hyper/TorvaLoader.h"
 
 #include <new>
 
@@ -36,11 +34,6 @@ void CJclLanguage::Reset()
 CTorvaLinker* CJclLanguage::CreateLinker() const
 {
     return new (std::nothrow) CJclLinker();
-}
-
-CTorvaLoader* CJclLanguage::CreateLoader() const
-{
-    return new (std::nothrow) CJclLoader();
 }
 
 CTorvaModel* CJclLanguage::CreateModel() const

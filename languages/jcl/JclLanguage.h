@@ -21,8 +21,6 @@ public:
     CTorvaLanguage* Clone() const override;
     void Reset() override;
     CTorvaLinker* CreateLinker() const override;
-    // The JCL loader of the analysis database (CJclLoader).
-    CTorvaLoader* CreateLoader() const override;
     // A new empty model; the language's case options are not passed on.
     CTorvaModel* CreateModel() const override;
     CQuarnPreprocessor* CreatePreprocessor() const override;

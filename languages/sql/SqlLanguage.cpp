@@ -1,7 +1,6 @@
 // CSqlLanguage: settings and factories.
 #include "languages/sql/SqlLanguage.h"
 
-#include "database/SqlLoader.h"
 #include "languages/sql/SqlGrammar.h"
 #include "languages/sql/SqlLinker.h"
 #include "languages/sql/SqlModel.h"
@@ -48,11 +47,6 @@ void CSqlLanguage::Reset()
 CTorvaLinker* CSqlLanguage::CreateLinker() const
 {
     return new CSqlLinker();
-}
-
-CTorvaLoader* CSqlLanguage::CreateLoader() const
-{
-    return new CSqlLoader();
 }
 
 CTorvaModel* CSqlLanguage::CreateModel() const

@@ -30,8 +30,6 @@ public:
     // The base Reset, then the 16 data type names (the list starts empty).
     void Reset() override;
     CTorvaLinker* CreateLinker() const override;
-    // The SQL loader of the analysis database (CSqlLoader).
-    CTorvaLoader* CreateLoader() const override;
     // A new CSqlModel; the language's case options are not copied into it.
     CTorvaModel* CreateModel() const override;
 

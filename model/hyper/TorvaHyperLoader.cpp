@@ -33,7 +33,7 @@ void CTorvaHyperLoader::CopyFrom(const CTorvaHyperLoader& other)
     m_pHyperModel->CopyLanguageMgr(languages);
     for (int i = 0; i < languages.GetCount(); ++i)
     {
-        CTorvaLoader* p = languages.GetLanguage(i)->CreateLoader();
+        CTorvaLoader* p = CreateLanguageLoader(*languages.GetLanguage(i));
         // A shorter list leaves the loaders of the later languages as new.
         if (const CTorvaLoader* q = other.GetLoader(i))
             *p = *q;
@@ -54,6 +54,11 @@ bool CTorvaHyperLoader::Load(CStdSerializer& /*serializer*/)
 bool CTorvaHyperLoader::Save(CStdSerializer& /*serializer*/) const
 {
     return true;
+}
+
+CTorvaLoader* CTorvaHyperLoader::CreateLanguageLoader(const CTorvaLanguage& language) const
+{
+    return language.CreateLoader();
 }
 
 void CTorvaHyperLoader::Clear()
@@ -95,7 +100,7 @@ void CTorvaHyperLoader::CreateLoaders()
     m_apLoader.SetSize(n);
     for (int i = 0; i < n; ++i)
     {
-        CTorvaLoader* p = languages.GetLanguage(i)->CreateLoader();
+        CTorvaLoader* p = CreateLanguageLoader(*languages.GetLanguage(i));
         m_apLoader[i] = p;
         if (models[i] > 0)
         {

@@ -3,16 +3,20 @@
 //
 // It belongs to one workspace and keeps one language loader per language of
 // the workspace's language manager, at the language's index, each made by
-// its language object. Loaders of languages that have models in the
-// workspace are initialised with this hyper loader and made active; the
-// others stay inactive and are never called. The database loader derives
-// from it and adds the database side; this base stores nothing.
+// CreateLanguageLoader: here the loader the language object creates; a
+// derived hyper loader may keep loaders of its own for some languages (the
+// database loader keeps those of its tables, so that no language links the
+// database). Loaders of languages that have models in the workspace are
+// initialised with this hyper loader and made active; the others stay
+// inactive and are never called. The database loader derives from it and
+// adds the database side; this base stores nothing.
 #pragma once
 
 #include "base/StdArray.h"
 #include "base/StdStream.h"
 
 class CTorvaHyperModel;
+class CTorvaLanguage;
 class CTorvaLoader;
 
 class CTorvaHyperLoader : public CStdSerializableObject
@@ -37,6 +41,8 @@ public:
     bool Save(CStdSerializer& serializer) const override;
     // Forgets the workspace and deletes every language loader.
     virtual void Clear();
+    // The loader of one language: the one its language object creates.
+    virtual CTorvaLoader* CreateLanguageLoader(const CTorvaLanguage& language) const;
 
     // ---- members ------------------------------------------------------------------
     // Clear, then the workspace.

@@ -7,7 +7,7 @@
 // eight tables empty, and the temporary file is made and removed.
 #pragma once
 
-#include "languages/jcl/JclLoader.h"
+#include "database/JclLoader.h"
 
 class CBmsLoader : public CJclLoader
 {

@@ -1,5 +1,5 @@
 // CBmsLoader: the BMS tables, built as the JCL loader's.
-#include "languages/bms/BmsLoader.h"
+#include "database/BmsLoader.h"
 
 #include "database/DbLoader.h"
 #include "languages/bms/BmsModel.h"

@@ -1,8 +1,8 @@
 // The JCL and BMS loaders' own parts: their eight tables each, the
 // temporary file of the DD records, and the DD name of a program's file.
 #include "database/DbLoader.h"
-#include "languages/bms/BmsLoader.h"
-#include "languages/jcl/JclLoader.h"
+#include "database/BmsLoader.h"
+#include "database/JclLoader.h"
 #include "model/lang/LangHyperModel.h"
 #include "shell/core/KivRunTimeInfo.h"
 #include "tests/common/FileTestUtil.h"

@@ -1,6 +1,6 @@
 // CJclLoader: the JCL tables while the models stream past, and the joins
 // of the finish.
-#include "languages/jcl/JclLoader.h"
+#include "database/JclLoader.h"
 
 #include "database/DbLoader.h"
 #include "database/SortedMergeJoin.h"

@@ -1,9 +1,10 @@
 // CJclLoader: the JCL tables of the analysis database.
 //
-// The JCL language's loader. While the models of a workspace stream past
-// (CDbLoader) it writes the jobs, steps, data sets (DD statements) and
-// physical files (data sets of the workspace's data-set job) of every JCL
-// model, and collects from every program model its file declarations
+// The loader the database loader keeps for JCL (CDbLoader::
+// CreateLanguageLoader). While the models of a workspace stream past it
+// writes the jobs, steps, data sets (DD statements) and physical files
+// (data sets of the workspace's data-set job) of every JCL model, and
+// collects from every program model its file declarations
 // (which program declares which logical file under which DD name) and its
 // file statements (OPEN, READ, WRITE, REWRITE, DELETE, CLOSE with the
 // record they concern). One record per DD statement goes to a temporary

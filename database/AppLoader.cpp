@@ -4,13 +4,11 @@
 #include "database/JobEnhance.h"
 #include "database/JobUpload.h"
 
-#include <cstdio>
 #include <new>
 
 #include "shell/core/KivConsole.h"
 #include "shell/core/KivJob.h"
 #include "shell/core/KivRunTimeInfo.h"
-#include "shell/core/KivSummaryFile.h"
 
 CKivStringArray CAppLoader::GetIndustryChoices()
 {
@@ -27,110 +25,110 @@ CAppLoader::CAppLoader()
 
 CAppLoader::~CAppLoader() = default;
 
-void CAppLoader::Reset()
+// ---- the settings of the list: members and options ------------------------------------------------
+
+namespace {
+
+void ResetValue(CStdPath& value)
 {
-    m_dumpDir = CStdPath();
-    m_uploadDir = CStdPath();
-    m_csvsPath = CStdPath();
-    m_queriesFile = CStdPath();
-    m_bDump = m_bEnhance = m_bUpload = false;
-    m_bDuplicationData = m_bEncryptDatabase = m_bOnlyUploadCsvs = false;
-    m_bPropagationData = m_bOverwriteDatabase = m_bSaveUnusedCopybooks = false;
-    m_serverPath = CStdPath();
-    m_strServerName.Empty();
-    m_strDatabaseDirectory.Empty();
-    m_strDatabaseName.Empty();
-    m_strTrendDatabase.Empty();
-    m_nIndustry = -1;
-    m_nNumber = -1;
-    m_strProjectName.Empty();
-    for (CKivOptionPath* p : {&m_pathDump, &m_pathUpload, &m_pathCsvs, &m_pathQueries, &m_pathDumpSwitch,
-                              &m_pathEnhanceSwitch, &m_pathUploadSwitch, &m_pathDuplication, &m_pathEncrypt,
-                              &m_pathOnlyUploadCsvs, &m_pathPropagation, &m_pathOverwrite,
-                              &m_pathSaveUnusedCopybooks, &m_pathServerPath, &m_pathServerName,
-                              &m_pathDatabaseDirectory, &m_pathDatabaseName, &m_pathTrendDatabase, &m_pathIndustry,
-                              &m_pathNumber, &m_pathName})
-        p->Clear();
+    value = CStdPath();
 }
 
-// ---- settings between members and options --------------------------------------------------------
+void ResetValue(bool& value)
+{
+    value = false;
+}
+
+void ResetValue(CStdString& value)
+{
+    value.Empty();
+}
+
+void ResetValue(int& value)
+{
+    value = -1;
+}
+
+// A group gets its directory with "Sub-directories", "Create Path" and
+// "Cleanup Path" on; a path option its value.
+void WriteOption(CAppProject& project, EAppLoaderSetting kind, const CKivOptionPath& path, const CStdPath& value)
+{
+    if (kind == EAppLoaderSetting::GROUP)
+        project.SetOutputGroup(path, value.GetPath(), true, true, true);
+    else
+        project.SetPathOption(path, value);
+}
+
+void WriteOption(CAppProject& project, EAppLoaderSetting, const CKivOptionPath& path, bool value)
+{
+    project.SetBoolOption(path, value);
+}
+
+void WriteOption(CAppProject& project, EAppLoaderSetting, const CKivOptionPath& path, const CStdString& value)
+{
+    project.SetStringOption(path, value);
+}
+
+// An integer, or the index of a choice (stored by its text).
+void WriteOption(CAppProject& project, EAppLoaderSetting, const CKivOptionPath& path, int value)
+{
+    project.SetIntOption(path, value);
+}
+
+void ReadOption(const CAppProject& project, EAppLoaderSetting kind, const CKivOptionPath& path, CStdPath& value)
+{
+    value = kind == EAppLoaderSetting::GROUP ? project.GetGroupPath(path) : project.GetPathOption(path);
+}
+
+void ReadOption(const CAppProject& project, EAppLoaderSetting, const CKivOptionPath& path, bool& value)
+{
+    value = project.GetBoolOption(path);
+}
+
+void ReadOption(const CAppProject& project, EAppLoaderSetting, const CKivOptionPath& path, CStdString& value)
+{
+    value = project.GetStringOption(path);
+}
+
+void ReadOption(const CAppProject& project, EAppLoaderSetting, const CKivOptionPath& path, int& value)
+{
+    value = project.GetIntOption(path);
+}
+
+} // namespace
+
+template <class VISIT>
+void CAppLoader::ForEachSetting(VISIT&& visit)
+{
+#define APP_LOADER_SETTING(kind, member, path) visit(EAppLoaderSetting::kind, member, path);
+#include "database/AppLoaderSettings.def"
+#undef APP_LOADER_SETTING
+}
+
+void CAppLoader::Reset()
+{
+    ForEachSetting([](EAppLoaderSetting, auto& member, CKivOptionPath& path) {
+        ResetValue(member);
+        path.Clear();
+    });
+}
 
 void CAppLoader::SaveSettings()
 {
     CAppProject::SaveSettings();
-    if (!m_pathDump.IsEmpty())
-        CAppProject::SetOutputGroup(m_pathDump, m_dumpDir.GetPath(), true, true, true);
-    if (!m_pathUpload.IsEmpty())
-        CAppProject::SetOutputGroup(m_pathUpload, m_uploadDir.GetPath(), true, true, true);
-    const std::pair<const CKivOptionPath*, const CStdPath*> paths[] = {
-        {&m_pathQueries, &m_queriesFile}, {&m_pathCsvs, &m_csvsPath}, {&m_pathServerPath, &m_serverPath}};
-    for (const auto& [pPath, pValue] : paths)
-        if (!pPath->IsEmpty())
-            SetPathOption(*pPath, *pValue);
-    const std::pair<const CKivOptionPath*, bool> switches[] = {{&m_pathDumpSwitch, m_bDump},
-                                                               {&m_pathEnhanceSwitch, m_bEnhance},
-                                                               {&m_pathUploadSwitch, m_bUpload},
-                                                               {&m_pathDuplication, m_bDuplicationData},
-                                                               {&m_pathEncrypt, m_bEncryptDatabase},
-                                                               {&m_pathOnlyUploadCsvs, m_bOnlyUploadCsvs},
-                                                               {&m_pathPropagation, m_bPropagationData},
-                                                               {&m_pathOverwrite, m_bOverwriteDatabase},
-                                                               {&m_pathSaveUnusedCopybooks, m_bSaveUnusedCopybooks}};
-    for (const auto& [pPath, bValue] : switches)
-        if (!pPath->IsEmpty())
-            SetBoolOption(*pPath, bValue);
-    const std::pair<const CKivOptionPath*, const CStdString*> strings[] = {
-        {&m_pathServerName, &m_strServerName},
-        {&m_pathDatabaseDirectory, &m_strDatabaseDirectory},
-        {&m_pathDatabaseName, &m_strDatabaseName},
-        {&m_pathTrendDatabase, &m_strTrendDatabase},
-        {&m_pathName, &m_strProjectName}};
-    for (const auto& [pPath, pValue] : strings)
-        if (!pPath->IsEmpty())
-            SetStringOption(*pPath, *pValue);
-    if (!m_pathNumber.IsEmpty())
-        SetIntOption(m_pathNumber, m_nNumber);
-    if (!m_pathIndustry.IsEmpty())
-        SetIntOption(m_pathIndustry, m_nIndustry);
+    ForEachSetting([this](EAppLoaderSetting kind, const auto& member, const CKivOptionPath& path) {
+        if (!path.IsEmpty())
+            WriteOption(*this, kind, path, member);
+    });
 }
 
 void CAppLoader::LoadSettings()
 {
     CAppProject::LoadSettings();
-    if (!m_pathDump.IsEmpty())
-        m_dumpDir = GetGroupPath(m_pathDump);
-    if (!m_pathUpload.IsEmpty())
-        m_uploadDir = GetGroupPath(m_pathUpload);
-    const std::pair<const CKivOptionPath*, CStdPath*> paths[] = {
-        {&m_pathQueries, &m_queriesFile}, {&m_pathCsvs, &m_csvsPath}, {&m_pathServerPath, &m_serverPath}};
-    for (const auto& [pPath, pValue] : paths)
-        if (!pPath->IsEmpty())
-            *pValue = GetPathOption(*pPath);
-    const std::pair<const CKivOptionPath*, bool*> switches[] = {{&m_pathDumpSwitch, &m_bDump},
-                                                                {&m_pathEnhanceSwitch, &m_bEnhance},
-                                                                {&m_pathUploadSwitch, &m_bUpload},
-                                                                {&m_pathDuplication, &m_bDuplicationData},
-                                                                {&m_pathEncrypt, &m_bEncryptDatabase},
-                                                                {&m_pathOnlyUploadCsvs, &m_bOnlyUploadCsvs},
-                                                                {&m_pathPropagation, &m_bPropagationData},
-                                                                {&m_pathOverwrite, &m_bOverwriteDatabase},
-                                                                {&m_pathSaveUnusedCopybooks, &m_bSaveUnusedCopybooks}};
-    for (const auto& [pPath, pValue] : switches)
-        if (!pPath->IsEmpty())
-            *pValue = GetBoolOption(*pPath);
-    const std::pair<const CKivOptionPath*, CStdString*> strings[] = {
-        {&m_pathServerName, &m_strServerName},
-        {&m_pathDatabaseDirectory, &m_strDatabaseDirectory},
-        {&m_pathDatabaseName, &m_strDatabaseName},
-        {&m_pathTrendDatabase, &m_strTrendDatabase},
-        {&m_pathName, &m_strProjectName}};
-    for (const auto& [pPath, pValue] : strings)
-        if (!pPath->IsEmpty())
-            *pValue = GetStringOption(*pPath);
-    if (!m_pathNumber.IsEmpty())
-        m_nNumber = GetIntOption(m_pathNumber);
-    if (!m_pathIndustry.IsEmpty())
-        m_nIndustry = GetIntOption(m_pathIndustry);
+    ForEachSetting([this](EAppLoaderSetting kind, auto& member, const CKivOptionPath& path) {
+        if (!path.IsEmpty())
+            ReadOption(*this, kind, path, member);
+    });
 }
 
 void CAppLoader::SetContext(CLangHyperModel* pHyperModel, CDbDatabase* pDatabase, CDbLoader* pLoader)
@@ -143,33 +141,48 @@ void CAppLoader::SetContext(CLangHyperModel* pHyperModel, CDbDatabase* pDatabase
 void CAppLoader::CreateDatabaseJobs()
 {
     LoadSettings();
-    if (CJobDump* pDump = new (std::nothrow) CJobDump())
-    {
-        pDump->Init(this, m_pathDumpSwitch, -1);
-        pDump->SetGroups(m_pathDump, m_pathUpload, m_loggingOption);
-        pDump->SetLinks(&m_languageMgr, m_pHyperModel, m_pLoader, GetPathOption(m_productionOption), m_queriesFile);
-        // Name obfuscation stays off in this edition.
-        pDump->SetSwitches(false, m_bDuplicationData, m_bPropagationData, m_bSaveUnusedCopybooks);
-        pDump->SetProject(m_nNumber, m_strProjectName, m_nIndustry);
-        AddJob(pDump);
-    }
-    if (CJobUpload* pUpload = new (std::nothrow) CJobUpload())
-    {
-        pUpload->Init(this, m_pathUploadSwitch, -1);
-        pUpload->AddInput(m_pathUpload);
-        pUpload->Configure(m_pDatabase, m_strDatabaseName, GetConnectionString(), m_serverPath, m_bOverwriteDatabase,
-                           m_bOnlyUploadCsvs, m_csvsPath, m_strDatabaseDirectory);
-        AddJob(pUpload);
-    }
-    if (CJobEnhance* pEnhance = new (std::nothrow) CJobEnhance())
-    {
-        pEnhance->Init(this, m_pathEnhanceSwitch, -1);
-        pEnhance->AddInputOutput(m_pathUpload, m_loggingOption);
-        // Name obfuscation stays off in this edition.
-        pEnhance->Configure(m_pDatabase, m_strDatabaseName, GetConnectionString(), m_queriesFile, false,
-                            m_strTrendDatabase);
-        AddJob(pEnhance);
-    }
+    AddDumpJob();
+    AddUploadJob();
+    AddEnhanceJob();
+}
+
+void CAppLoader::AddDumpJob()
+{
+    CJobDump* pDump = new (std::nothrow) CJobDump();
+    if (pDump == nullptr)
+        return;
+    pDump->Init(this, m_pathDumpSwitch, -1);
+    pDump->SetGroups(m_pathDump, m_pathUpload, m_loggingOption);
+    pDump->SetLinks(&m_languageMgr, m_pHyperModel, m_pLoader, GetPathOption(m_productionOption), m_queriesFile);
+    // Name obfuscation stays off in this edition.
+    pDump->SetSwitches(false, m_bDuplicationData, m_bPropagationData, m_bSaveUnusedCopybooks);
+    pDump->SetProject(m_nNumber, m_strProjectName, m_nIndustry);
+    AddJob(pDump);
+}
+
+void CAppLoader::AddUploadJob()
+{
+    CJobUpload* pUpload = new (std::nothrow) CJobUpload();
+    if (pUpload == nullptr)
+        return;
+    pUpload->Init(this, m_pathUploadSwitch, -1);
+    pUpload->AddInput(m_pathUpload);
+    pUpload->Configure(m_pDatabase, m_strDatabaseName, GetConnectionString(), m_serverPath, m_bOverwriteDatabase,
+                       m_bOnlyUploadCsvs, m_csvsPath, m_strDatabaseDirectory);
+    AddJob(pUpload);
+}
+
+void CAppLoader::AddEnhanceJob()
+{
+    CJobEnhance* pEnhance = new (std::nothrow) CJobEnhance();
+    if (pEnhance == nullptr)
+        return;
+    pEnhance->Init(this, m_pathEnhanceSwitch, -1);
+    pEnhance->AddInputOutput(m_pathUpload, m_loggingOption);
+    // Name obfuscation stays off in this edition.
+    pEnhance->Configure(m_pDatabase, m_strDatabaseName, GetConnectionString(), m_queriesFile, false,
+                        m_strTrendDatabase);
+    AddJob(pEnhance);
 }
 
 // ---- run start and stop ------------------------------------------------------------------------------
@@ -207,46 +220,17 @@ bool CAppLoader::PrepareDumpDirectory()
 void CAppLoader::StartApplication(int nJobCount)
 {
     CAppProject::StartApplication(nJobCount);
-    // The shell's start refused the run (its output folders): nothing more.
-    if (!IsRunActive())
-        return;
-    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
-    // A log that cannot start (a file where the folder should be) fails the
-    // start like a folder that cannot be made.
-    if (!PrepareOutput(m_loggingOption) || !store.StartLog(GetGroupPath(m_loggingOption), true, ';'))
-    {
-        store.Error("Could not create logging directory '%s'!",
-                    CKivConsole::PathText(GetGroupPath(m_loggingOption)).GetString());
+    // The start refused the run (its output folders, its log): nothing more.
+    if (IsRunActive() && !PrepareDumpDirectory())
         StopApplication(false);
-        return;
-    }
-    if (!PrepareDumpDirectory())
-        StopApplication(false);
-}
-
-CStdPath CAppLoader::GetFallbackSummaryPath() const
-{
-    const CStdPath programSummary = CKivSummaryFile::GetDefaultPath();
-    if (m_file.IsEmpty() || programSummary.IsEmpty())
-        return CStdPath();
-    return ReplaceFileName(programSummary, CStdPath(m_file.GetDirectory()));
 }
 
 void CAppLoader::StopApplication(bool bCompleted)
 {
+    // Closed before the summary is written: the run is over for the database.
     if (m_pDatabase != nullptr && m_pDatabase->IsOpen())
         m_pDatabase->Close();
     CAppProject::StopApplication(bCompleted);
-    if (!IsFromCommandLine())
-        return;
-    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
-    if (CKivSummaryFile::Write(CKivSummaryFile::GetDefaultPath(), GetName(), store))
-        return;
-    // An installed program's folder is not writable: the summary goes next
-    // to the project file, and the console says where.
-    const CStdPath fallback = GetFallbackSummaryPath();
-    if (CKivSummaryFile::Write(fallback, GetName(), store))
-        std::fprintf(stderr, "Summary written to %s\n", CKivConsole::PathText(fallback).GetString());
 }
 
 // ---- option builders -------------------------------------------------------------------------------
@@ -318,41 +302,69 @@ void CAppLoader::AddDatabaseOptions(const CKivOptionPath& parent, bool bEncrypt,
 
 // ---- default setters -------------------------------------------------------------------------------
 
-void CAppLoader::SetLoaderPaths(const CStdString& queries, const CStdString& dump, const CStdString& upload)
-{
-    if (m_pathDump.IsEmpty())
-        m_dumpDir = CStdPath(dump);
-    else
-        CAppProject::SetOutputGroup(m_pathDump, dump, true, true, true);
-    if (m_pathUpload.IsEmpty())
-        m_uploadDir = CStdPath(upload);
-    else
-        CAppProject::SetOutputGroup(m_pathUpload, upload, true, true, true);
-    if (m_pathQueries.IsEmpty())
-        m_queriesFile = CStdPath(queries);
-    else
-        SetStringOption(m_pathQueries, queries);
-}
-
 namespace {
 
-template <class SET>
-void SetBoth(const CKivOptionPath& path, SET&& setOption, bool& member, bool value)
+// A default goes into the setting's option when it has one, else into its
+// member; a path default is given as text and stored as written.
+void AssignDefault(CStdPath& member, const CStdString& text)
+{
+    member = CStdPath(text);
+}
+
+template <class T>
+void AssignDefault(T& member, const T& value)
+{
+    member = value;
+}
+
+void WriteDefault(CAppProject& project, const CKivOptionPath& path, const CStdString& text)
+{
+    project.SetStringOption(path, text);
+}
+
+void WriteDefault(CAppProject& project, const CKivOptionPath& path, bool value)
+{
+    project.SetBoolOption(path, value);
+}
+
+void WriteDefault(CAppProject& project, const CKivOptionPath& path, int value)
+{
+    project.SetIntOption(path, value);
+}
+
+template <class MEMBER, class VALUE>
+void SetDefault(CAppProject& project, const CKivOptionPath& path, MEMBER& member, const VALUE& value)
 {
     if (path.IsEmpty())
-        member = value;
+        AssignDefault(member, value);
     else
-        setOption(path, value);
+        WriteDefault(project, path, value);
+}
+
+// A group's directory, with "Sub-directories", "Create Path" and "Cleanup
+// Path" on.
+void SetGroupDefault(CAppProject& project, const CKivOptionPath& path, CStdPath& member, const CStdString& text)
+{
+    if (path.IsEmpty())
+        member = CStdPath(text);
+    else
+        project.SetOutputGroup(path, text, true, true, true);
 }
 
 } // namespace
 
+void CAppLoader::SetLoaderPaths(const CStdString& queries, const CStdString& dump, const CStdString& upload)
+{
+    SetGroupDefault(*this, m_pathDump, m_dumpDir, dump);
+    SetGroupDefault(*this, m_pathUpload, m_uploadDir, upload);
+    SetDefault(*this, m_pathQueries, m_queriesFile, queries);
+}
+
 void CAppLoader::SetDatabaseJobSwitches(bool bDump, bool bUpload, bool bEnhance)
 {
-    auto set = [this](const CKivOptionPath& p, bool b) { SetBoolOption(p, b); };
-    SetBoth(m_pathDumpSwitch, set, m_bDump, bDump);
-    SetBoth(m_pathUploadSwitch, set, m_bUpload, bUpload);
-    SetBoth(m_pathEnhanceSwitch, set, m_bEnhance, bEnhance);
+    SetDefault(*this, m_pathDumpSwitch, m_bDump, bDump);
+    SetDefault(*this, m_pathUploadSwitch, m_bUpload, bUpload);
+    SetDefault(*this, m_pathEnhanceSwitch, m_bEnhance, bEnhance);
 }
 
 void CAppLoader::SetDatabaseSettings(const CStdString& serverName, const CStdString& databaseName, bool bOverwrite,
@@ -360,51 +372,29 @@ void CAppLoader::SetDatabaseSettings(const CStdString& serverName, const CStdStr
                                      const CStdString& serverPath, const CStdString& trendDatabase,
                                      bool bOnlyUploadCsvs, const CStdString& databaseDirectory)
 {
-    auto setText = [this](const CKivOptionPath& p, CStdString& member, const CStdString& value) {
-        if (p.IsEmpty())
-            member = value;
-        else
-            SetStringOption(p, value);
-    };
-    auto set = [this](const CKivOptionPath& p, bool b) { SetBoolOption(p, b); };
-    setText(m_pathServerName, m_strServerName, serverName);
-    setText(m_pathDatabaseName, m_strDatabaseName, databaseName);
-    SetBoth(m_pathOverwrite, set, m_bOverwriteDatabase, bOverwrite);
-    SetBoth(m_pathEncrypt, set, m_bEncryptDatabase, bEncrypt);
-    SetBoth(m_pathDuplication, set, m_bDuplicationData, bDuplication);
-    SetBoth(m_pathPropagation, set, m_bPropagationData, bPropagation);
-    SetBoth(m_pathSaveUnusedCopybooks, set, m_bSaveUnusedCopybooks, bSaveUnusedCopybooks);
-    if (m_pathServerPath.IsEmpty())
-        m_serverPath = CStdPath(serverPath);
-    else
-        SetStringOption(m_pathServerPath, serverPath);
-    setText(m_pathTrendDatabase, m_strTrendDatabase, trendDatabase);
-    SetBoth(m_pathOnlyUploadCsvs, set, m_bOnlyUploadCsvs, bOnlyUploadCsvs);
-    setText(m_pathDatabaseDirectory, m_strDatabaseDirectory, databaseDirectory);
+    SetDefault(*this, m_pathServerName, m_strServerName, serverName);
+    SetDefault(*this, m_pathDatabaseName, m_strDatabaseName, databaseName);
+    SetDefault(*this, m_pathOverwrite, m_bOverwriteDatabase, bOverwrite);
+    SetDefault(*this, m_pathEncrypt, m_bEncryptDatabase, bEncrypt);
+    SetDefault(*this, m_pathDuplication, m_bDuplicationData, bDuplication);
+    SetDefault(*this, m_pathPropagation, m_bPropagationData, bPropagation);
+    SetDefault(*this, m_pathSaveUnusedCopybooks, m_bSaveUnusedCopybooks, bSaveUnusedCopybooks);
+    SetDefault(*this, m_pathServerPath, m_serverPath, serverPath);
+    SetDefault(*this, m_pathTrendDatabase, m_strTrendDatabase, trendDatabase);
+    SetDefault(*this, m_pathOnlyUploadCsvs, m_bOnlyUploadCsvs, bOnlyUploadCsvs);
+    SetDefault(*this, m_pathDatabaseDirectory, m_strDatabaseDirectory, databaseDirectory);
 }
 
 void CAppLoader::SetProjectInfo(int nNumber, const CStdString& name, int nIndustry)
 {
-    if (m_pathNumber.IsEmpty())
-        m_nNumber = nNumber;
-    else
-        SetIntOption(m_pathNumber, nNumber);
-    if (m_pathName.IsEmpty())
-        m_strProjectName = name;
-    else
-        SetStringOption(m_pathName, name);
-    if (m_pathIndustry.IsEmpty())
-        m_nIndustry = nIndustry;
-    else
-        SetIntOption(m_pathIndustry, nIndustry);
+    SetDefault(*this, m_pathNumber, m_nNumber, nNumber);
+    SetDefault(*this, m_pathName, m_strProjectName, name);
+    SetDefault(*this, m_pathIndustry, m_nIndustry, nIndustry);
 }
 
 void CAppLoader::SetCsvsPath(const CStdString& text)
 {
-    if (m_pathCsvs.IsEmpty())
-        m_csvsPath = CStdPath(text);
-    else
-        SetStringOption(m_pathCsvs, text);
+    SetDefault(*this, m_pathCsvs, m_csvsPath, text);
 }
 
 // ---- the database --------------------------------------------------------------------------------

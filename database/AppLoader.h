@@ -3,11 +3,10 @@
 //
 // It holds the dump, upload and database settings (each in a member and,
 // where the edition's tree has it, in an option; an empty option path means
-// the member alone is the setting), builds those options for an edition's
-// tree, and wraps every run: the start prepares the logging directory,
-// starts the run-time CSV log there and prepares the dump directory; the
-// stop writes, for a command-line run, the summary file next to the program
-// (or next to the project file when the program's folder is not writable).
+// the member alone is the setting) and builds those options for an
+// edition's tree. To the run that the application project wraps (its log
+// and summary) it adds the dump directory, prepared at the start of a run
+// that models, and the connection, closed at its stop.
 //
 // The database is reached through ODBC. "Database Server Name" holds a data
 // source name or a whole connection string (anything with a '='); the
@@ -25,11 +24,29 @@
 // connection.
 #pragma once
 
-#include "project/AppProject.h"
 #include "database/DbDatabase.h"
+#include "project/AppProject.h"
+
+#include <type_traits>
 
 class CLangHyperModel;
 class CDbLoader;
+
+// The kinds of setting of AppLoaderSettings.def, and the type of the member
+// that holds each.
+enum class EAppLoaderSetting
+{
+    GROUP,
+    PATH,
+    SWITCH,
+    TEXT,
+    NUMBER
+};
+template <EAppLoaderSetting KIND>
+using AppLoaderSettingType =
+    std::conditional_t<KIND == EAppLoaderSetting::SWITCH, bool,
+                       std::conditional_t<KIND == EAppLoaderSetting::TEXT, CStdString,
+                                          std::conditional_t<KIND == EAppLoaderSetting::NUMBER, int, CStdPath>>>;
 
 class CAppLoader : public CAppProject
 {
@@ -47,8 +64,12 @@ public:
     void SaveSettings() override;
     void LoadSettings() override;
     virtual void SetContext(CLangHyperModel* pHyperModel, CDbDatabase* pDatabase, CDbLoader* pLoader);
-    // Appends the dump, upload and enhance jobs.
+    // Appends the dump, upload and enhance jobs (LoadSettings first).
     virtual void CreateDatabaseJobs();
+    // Each appends its job, configured from the members as they stand.
+    void AddDumpJob();
+    void AddUploadJob();
+    void AddEnhanceJob();
     // True when the run may go on.
     virtual bool PrepareDumpDirectory();
 
@@ -87,11 +108,6 @@ public:
     // false with the reason when "Overwrite Database" is off and tables
     // exist, or when the tables lack the marker.
     bool CheckOverwrite(const CStdString::CStringArray& tableNames, CStdString& reason) const;
-
-    // Where the summary goes when the program's folder is not writable:
-    // the program's summary file name next to the project file. Empty
-    // without a project file.
-    CStdPath GetFallbackSummaryPath() const;
 
     // ---- members ----
     const CStdPath& GetDumpDirectory() const noexcept { return m_dumpDir; }
@@ -134,50 +150,19 @@ protected:
     // Is the job a model job (the jobs that fill the workspace)? None of the
     // shell's jobs is; the edition answers for its own.
     virtual bool IsModelJob(const CKivJob* pJob) const;
+    // Calls visit(kind, member, option path) for every setting of
+    // AppLoaderSettings.def, in its order: the one reader of the list.
+    template <class VISIT>
+    void ForEachSetting(VISIT&& visit);
 
-    CStdPath m_dumpDir;
-    CStdPath m_uploadDir;
-    CStdPath m_csvsPath;
-    CStdPath m_queriesFile;
-    bool m_bDump = false;
-    bool m_bEnhance = false;
-    bool m_bUpload = false;
-    bool m_bDuplicationData = false;
-    bool m_bEncryptDatabase = false;
-    bool m_bOnlyUploadCsvs = false;
-    bool m_bPropagationData = false;
-    bool m_bOverwriteDatabase = false;
-    bool m_bSaveUnusedCopybooks = false;
-    CStdPath m_serverPath;
-    CStdString m_strServerName;
-    CStdString m_strDatabaseDirectory;
-    CStdString m_strDatabaseName;
-    CStdString m_strTrendDatabase;
-    int m_nIndustry = -1;
-    int m_nNumber = -1;
-    CStdString m_strProjectName;
-
-    CKivOptionPath m_pathDump;
-    CKivOptionPath m_pathUpload;
-    CKivOptionPath m_pathCsvs;
-    CKivOptionPath m_pathQueries;
-    CKivOptionPath m_pathDumpSwitch;
-    CKivOptionPath m_pathEnhanceSwitch;
-    CKivOptionPath m_pathUploadSwitch;
-    CKivOptionPath m_pathDuplication;
-    CKivOptionPath m_pathEncrypt;
-    CKivOptionPath m_pathOnlyUploadCsvs;
-    CKivOptionPath m_pathPropagation;
-    CKivOptionPath m_pathOverwrite;
-    CKivOptionPath m_pathSaveUnusedCopybooks;
-    CKivOptionPath m_pathServerPath;
-    CKivOptionPath m_pathServerName;
-    CKivOptionPath m_pathDatabaseDirectory;
-    CKivOptionPath m_pathDatabaseName;
-    CKivOptionPath m_pathTrendDatabase;
-    CKivOptionPath m_pathIndustry;
-    CKivOptionPath m_pathNumber;
-    CKivOptionPath m_pathName;
+    // The settings (AppLoaderSettings.def): the members, then the paths of
+    // their options.
+#define APP_LOADER_SETTING(kind, member, path) AppLoaderSettingType<EAppLoaderSetting::kind> member{};
+#include "database/AppLoaderSettings.def"
+#undef APP_LOADER_SETTING
+#define APP_LOADER_SETTING(kind, member, path) CKivOptionPath path;
+#include "database/AppLoaderSettings.def"
+#undef APP_LOADER_SETTING
 
     CLangHyperModel* m_pHyperModel = nullptr;
     CDbDatabase* m_pDatabase = nullptr;

@@ -6,7 +6,8 @@
 // options whose names are the keys of the project file (BuildOptionTree,
 // PrjVelderMigrixTree.cpp), the default of every option with the numbered
 // folder layout under one production environment (SetDefaults,
-// PrjVelderMigrixDefaults.cpp) and the job chain (CreateJobs).
+// PrjVelderMigrixDefaults.cpp) and the job chain (CreateJobs, one job per
+// row of the chain table, PrjVelderMigrixChain.cpp).
 //
 // The tree's option paths are kept in one array indexed by the PRJPATH_*
 // names below, in the order the project reads them. A "Production
@@ -17,11 +18,8 @@
 // manager (of CAppProject), the global linker, the hyper model (the
 // workspace of every model of a run, reset in the dump folder at the start
 // of a run that models), the database loader and the connection to the
-// analysis database. CreateJobs builds the chain in its fixed order,
-// with the Easytrieve and MASM preprocess and model jobs, whose languages
-// are not registered (switched on, each says so once and does nothing),
-// and the three convert jobs, each with the edition's converter of its
-// language (prototypes the project owns).
+// analysis database, and the converter prototypes of the three convert
+// jobs (COBOL, JCL and BMS), which CreateJobs configures for every run.
 #pragma once
 
 #include "database/AppLoader.h"
@@ -31,8 +29,8 @@
 #include "model/hyper/TorvaLinkerGlobal.h"
 #include "model/lang/LangHyperModel.h"
 
-class CJobPreprocess;
 class CUvoConverterThread;
+struct SVelderChainStep;
 
 // Option paths of the client tree, in declaration order.
 enum : int
@@ -138,21 +136,31 @@ protected:
     bool IsModelJob(const CKivJob* pJob) const override;
 
 private:
-    // Appends a preprocess job: the source group, its include groups in the
-    // given order, and the expanded, index-map and logging outputs; the job,
-    // or null when it could not be made.
-    CJobPreprocess* AddPreprocessJob(int iSwitch, int iSource, const CStdArray<CKivOptionPath>& includes, int iExpanded,
-                                     int iIndexMaps);
-    // Appends a model job over the source group (and its index maps).
-    void AddModelJob(int iSwitch, int iSource, int iIndexMaps, const CStdArray<CStdPath>& builtins, bool bDump);
-    // The COBOL converter prototype for this run: the production environment,
-    // the source folders mapped onto the Java sources, the configuration tables.
-    void ConfigureCobolConverter();
-    // Appends a convert job of the language from the dump folder into the
-    // conversion folder with its converter prototype (null: none in this
-    // build), models in path order.
-    void AddConvertJob(int iSwitch, int idLanguage, CUvoConverterThread* pPrototype, const CStdString& debugging,
-                       bool bVerbose);
+    // What the jobs of one run share beyond their rows, read once per run.
+    struct SChainSettings
+    {
+        CStdPath builtinDir;
+        // The built-in programs: "*.cbl" below the built-in folder.
+        CStdPathArray builtinFiles;
+        bool bVerboseModelling = false;
+        bool bVerboseLinking = false;
+        bool bVerboseConversion = false;
+        CStdString debugging;
+    };
+    SChainSettings ReadChainSettings() const;
+    // Appends the job of one row (each kind's own below).
+    void AddChainJob(const SVelderChainStep& step, const SChainSettings& settings);
+    void AddPreprocessJob(const SVelderChainStep& step, const SChainSettings& settings);
+    void AddModelJob(const SVelderChainStep& step, const SChainSettings& settings);
+    void AddLinkJob(const SVelderChainStep& step, bool bVerbose);
+    void AddConvertJob(const SVelderChainStep& step, const CStdString& debugging, bool bVerbose);
+    void AddProduceJob(const SVelderChainStep& step);
+    void AddPatchJob(const SVelderChainStep& step);
+    // The converter prototype of a language; null for one without.
+    CUvoConverterThread* GetConverter(int idLanguage);
+    // The prototypes for this run: the production environment, the source
+    // folders mapped onto the Java sources, the configuration tables.
+    void ConfigureConverters();
 
     CKivOptionPath m_aPaths[PRJPATH_COUNT];
     // The prototype of the "Convert COBOL" job's threads (the job does not own it).

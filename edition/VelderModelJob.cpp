@@ -1,7 +1,7 @@
 #include "edition/VelderModelJob.h"
 
-#include "project/AppProject.h"
 #include "edition/VelderLanguages.h"
+#include "project/AppProject.h"
 #include "shell/core/KivConsole.h"
 #include "shell/core/KivRunTimeInfo.h"
 

@@ -1,8 +1,13 @@
 #include "project/AppProject.h"
 
 #include "model/lang/LangLanguage.h"
+#include "shell/core/KivConsole.h"
 #include "shell/core/KivJob.h"
 #include "shell/core/KivOption.h"
+#include "shell/core/KivRunTimeInfo.h"
+#include "shell/core/KivSummaryFile.h"
+
+#include <cstdio>
 
 CAppProject::CAppProject()
 {
@@ -28,6 +33,18 @@ void CAppProject::StartApplication(int nJobCount)
     for (CKivJob* pJob : m_jobs)
         pJob->SetDumpPath(m_loggingDir);
     CKivProject::StartApplication(nJobCount);
+    // The shell's start refused the run (its output folders): nothing more.
+    if (!IsRunActive())
+        return;
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
+    // A log that cannot start (a file where the folder should be) fails the
+    // start like a folder that cannot be made.
+    if (!PrepareOutput(m_loggingOption) || !store.StartLog(GetGroupPath(m_loggingOption), true, ';'))
+    {
+        store.Error("Could not create logging directory '%s'!",
+                    CKivConsole::PathText(GetGroupPath(m_loggingOption)).GetString());
+        StopApplication(false);
+    }
 }
 
 void CAppProject::ClearLanguageErrors()
@@ -75,9 +92,27 @@ void CAppProject::ForgetLanguageError(const CKivOptionPath& group)
     m_aidLanguageErrors.RemoveAt(at);
 }
 
+CStdPath CAppProject::GetFallbackSummaryPath() const
+{
+    const CStdPath programSummary = CKivSummaryFile::GetDefaultPath();
+    if (m_file.IsEmpty() || programSummary.IsEmpty())
+        return CStdPath();
+    return ReplaceFileName(programSummary, CStdPath(m_file.GetDirectory()));
+}
+
 void CAppProject::StopApplication(bool bCompleted)
 {
     CKivProject::StopApplication(bCompleted);
+    if (!IsFromCommandLine())
+        return;
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
+    if (CKivSummaryFile::Write(CKivSummaryFile::GetDefaultPath(), GetName(), store))
+        return;
+    // An installed program's folder is not writable: the summary goes next
+    // to the project file, and the console says where.
+    const CStdPath fallback = GetFallbackSummaryPath();
+    if (CKivSummaryFile::Write(fallback, GetName(), store))
+        std::fprintf(stderr, "Summary written to %s\n", CKivConsole::PathText(fallback).GetString());
 }
 
 namespace {

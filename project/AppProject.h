@@ -18,9 +18,12 @@
 // instead of silently picking the first language. A job that reads such a
 // group says so when it runs.
 //
-// The start of a run gives every job of the chain the logging directory as
-// its work directory (CKivJob::SetDumpPath): its logs, telemetry and dumps
-// go there.
+// It wraps every run. The start gives every job of the chain the logging
+// directory as its work directory (CKivJob::SetDumpPath): its logs,
+// telemetry and dumps go there; then it prepares the directory of the
+// "Logging" group and starts the run-time CSV log in it. The stop writes,
+// for a command-line run, the summary file next to the program (or next to
+// the project file when the program's folder is not writable).
 #pragma once
 
 #include "base/StdPath.h"
@@ -37,8 +40,10 @@ public:
     ~CAppProject() override;
 
     // Every job's work directory becomes the logging directory, then the
-    // shell's start.
+    // shell's start, then the run's log; a log that cannot start stops the
+    // run.
     void StartApplication(int nJobCount) override;
+    // The shell's stop, then the summary file of a command-line run.
     void StopApplication(bool bCompleted) override;
     // Members into their options (empty option paths skipped).
     virtual void SaveSettings();
@@ -110,6 +115,11 @@ public:
     const CTorvaLanguageMgr& GetLanguageMgr() const noexcept { return m_languageMgr; }
     // The display names of the registered languages, in index order.
     CKivStringArray GetLanguageChoices() const;
+
+    // Where the summary goes when the program's folder is not writable:
+    // the program's summary file name next to the project file. Empty
+    // without a project file.
+    CStdPath GetFallbackSummaryPath() const;
 
 protected:
     // The steps every group builder shares: base of the directory, language

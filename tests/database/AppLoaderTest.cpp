@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "database/AppLoader.h"
 #include "model/lang/LangLanguage.h"
@@ -90,6 +91,64 @@ TEST(AppLoaderTest, EveryCreatedOptionCarriesItsSettingAndReadsBack)
     EXPECT_EQ(loader.GetProjectInfoName(), "Name");
     // The choice is stored by its text and read back as its index.
     EXPECT_EQ(loader.GetIndustry(), 2);
+}
+
+// Every setting as its getter shows it, one line each.
+std::string Settings(const CAppLoader& loader)
+{
+    std::string text;
+    for (const CStdPath* path : {&loader.GetDumpDirectory(), &loader.GetUploadDirectory(), &loader.GetCsvsPath(),
+                                 &loader.GetQueriesFile(), &loader.GetServerPath()})
+        text += path->GetPath().Str() + "\n";
+    for (bool b : {loader.IsDumpOn(), loader.IsEnhanceOn(), loader.IsUploadOn(), loader.IsDuplicationData(),
+                   loader.IsEncryptDatabase(), loader.IsOnlyUploadCsvs(), loader.IsPropagationData(),
+                   loader.IsOverwriteDatabase(), loader.IsSaveUnusedCopybooks()})
+        text += b ? "on\n" : "off\n";
+    for (const CStdString* value :
+         {&loader.GetDatabaseServerName(), &loader.GetDatabaseDirectory(), &loader.GetDatabaseName(),
+          &loader.GetTrendDatabase(), &loader.GetProjectInfoName()})
+        text += value->Str() + "\n";
+    return text + std::to_string(loader.GetIndustry()) + " " + std::to_string(loader.GetNumber()) + "\n";
+}
+
+void SetEverySetting(CAppLoader& loader, bool bFirst)
+{
+    const char* const tag = bFirst ? "1" : "2";
+    loader.SetLoaderPaths(CStdString("q") + tag + ".sql", CStdString("dump") + tag + "\\",
+                          CStdString("up") + tag + "\\");
+    loader.SetCsvsPath(CStdString("c") + tag + ".csv");
+    loader.SetDatabaseJobSwitches(bFirst, !bFirst, bFirst);
+    loader.SetDatabaseSettings(CStdString("Dsn") + tag, CStdString("Db") + tag, bFirst, !bFirst, bFirst, !bFirst,
+                               bFirst, CStdString("\\srv") + tag + "\\", CStdString("Trend") + tag, !bFirst,
+                               CStdString("\\dbdir") + tag + "\\");
+    loader.SetProjectInfo(bFirst ? 7 : 8, CStdString("Name") + tag, bFirst ? 2 : 1);
+}
+
+TEST(AppLoaderTest, EverySettingIsSavedIntoItsOptionAndAResetForgetsItAndItsOption)
+{
+    CFullLoader loader;
+    loader.BuildOptionTree();
+    loader.SetDirectories("\\env\\", "g\\", "log\\");
+    SetEverySetting(loader, true);
+    loader.LoadSettings();
+    const std::string first = Settings(loader);
+    // The options change, the members keep the first settings: saving
+    // writes the members back over every option.
+    SetEverySetting(loader, false);
+    loader.SaveSettings();
+    loader.LoadSettings();
+    EXPECT_EQ(Settings(loader), first);
+    SetEverySetting(loader, false);
+    loader.LoadSettings();
+    ASSERT_NE(Settings(loader), first);
+
+    loader.Reset();
+    EXPECT_EQ(Settings(loader), Settings(CAppLoader()));
+    for (const CKivOptionPath* path :
+         {&loader.GetDumpOption(), &loader.GetUploadOption(), &loader.GetQueriesOption(), &loader.GetDumpSwitch(),
+          &loader.GetUploadSwitch(), &loader.GetEnhanceSwitch(), &loader.GetServerNameOption(),
+          &loader.GetDatabaseNameOption(), &loader.GetOverwriteOption()})
+        EXPECT_TRUE(path->IsEmpty());
 }
 
 TEST(AppLoaderTest, AGroupBuiltBeforeAnyLanguageHasNoLanguageChoices)

@@ -192,12 +192,42 @@ CStdString CPrjVelderMigrix::BuildRunReport()
     line.Format("  Links: %d made (%d to other models), %d unresolved\n", nLinked, nAcross, nUnresolved);
     report += line;
 
+    report += BuildMissingIncludesReport();
     report += BuildDatabaseReport();
     report += "  Results:\n";
     line.Format("    Workspace: %s\n", CKivConsole::PathText(GetGroupPath(m_pathDump)).GetString());
     report += line;
     line.Format("    Logging: %s\n", CKivConsole::PathText(GetGroupPath(m_loggingOption)).GetString());
     report += line;
+    return report;
+}
+
+CStdString CPrjVelderMigrix::BuildMissingIncludesReport() const
+{
+    // A copybook missing from hundreds of programs names the first few.
+    constexpr int kNamedSources = 10;
+    CStdString report;
+    for (const CKivJob* pJob : m_jobs)
+    {
+        const auto* pPreprocess = dynamic_cast<const CJobPreprocess*>(pJob);
+        if (pPreprocess == nullptr || pPreprocess->GetMissingCount() == 0)
+            continue;
+        if (report.IsEmpty())
+            report = "  Missing includes (add them to an include folder):\n";
+        const CStdString language = GetLanguageName(pPreprocess->GetInput(0));
+        const CJobPreprocess::CIncludeSet& missing = pPreprocess->GetMissing();
+        for (int i = 0; i < missing.GetSize(); ++i)
+        {
+            const CStdString name = missing.GetSortedAt(i);
+            const CStdString::CStringArray sources = pPreprocess->GetMissingSources(name);
+            report.AppendFormat("    %s: %s (in ", language.GetString(), name.GetString());
+            for (int s = 0; s < sources.GetSize() && s < kNamedSources; ++s)
+                report.AppendFormat("%s%s", s == 0 ? "" : ", ", sources[s].GetString());
+            if (sources.GetSize() > kNamedSources)
+                report.AppendFormat(" and %d more", sources.GetSize() - kNamedSources);
+            report += ")\n";
+        }
+    }
     return report;
 }
 

@@ -126,8 +126,12 @@ public:
     // models built and the sources failed per model job that ran (a source
     // modelled with syntax errors counts as failed, not as built), the
     // references of the workspace linked (and how many to another model) and
-    // unresolved, and where the workspace and the logs are.
+    // unresolved, the includes that were missing, and where the workspace
+    // and the logs are.
     CStdString BuildRunReport();
+    // Every include a preprocess job of the run could not find, with the
+    // sources that name it; empty when none was missing.
+    CStdString BuildMissingIncludesReport() const;
     // The rows of the main tables of the analysis database this run
     // uploaded; empty when the run made no connection.
     CStdString BuildDatabaseReport();

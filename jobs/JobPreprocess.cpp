@@ -92,20 +92,22 @@ void CJobPreprocessThread::ProcessFile(const CStdPath& source)
     if (m_pJob != nullptr && m_pPreprocessor->GetExportedMapCount() != nExported)
         m_pJob->KeepIncludeTree(m_nItem, m_pPreprocessor->GetExportedMapPath(), m_pPreprocessor->GetIndexMap(),
                                 m_pPreprocessor->GetReferencedIncludes());
+    CKivRunTimeInfo& store = GetStore();
+    const CStdString name = CStdPath(CKivJob::MakeRelativeText(sourceDir, source)).GetHostText();
     if (!bDone)
     {
-        CKivRunTimeInfo& store = GetStore();
         // Errors (a program given up, a file that is no text, ...) fail the
         // run; findings such as a missing copybook are warnings.
-        const CStdString name = CStdPath(CKivJob::MakeRelativeText(sourceDir, source)).GetHostText();
         if (m_pPreprocessor->GetErrorCount() > 0)
             store.Error("Preprocessing failed on '%s'!", name.GetString());
         else
             store.Warning("Preprocessing failed on '%s'!", name.GetString());
         store.Notify("%s", m_pPreprocessor->GetMessage().GetString());
     }
+    for (const CStdString& warning : m_pPreprocessor->GetWarnings())
+        store.Warning("%s", warning.GetString());
     if (m_pJob != nullptr)
-        m_pJob->AddLog(m_pPreprocessor->GetMessage(), m_pPreprocessor->GetMissing(), m_nItem);
+        m_pJob->AddLog(m_pPreprocessor->GetMessage(), m_pPreprocessor->GetMissing(), m_nItem, name);
 }
 
 // ============================================================================
@@ -262,7 +264,8 @@ bool CJobPreprocess::CreatePreprocessor()
     return false;
 }
 
-void CJobPreprocess::AddLog(const CStdString& text, const CStdStringArrayEx& missing, int nItem)
+void CJobPreprocess::AddLog(const CStdString& text, const CStdStringArrayEx& missing, int nItem,
+                            const CStdString& sourceName)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_log.IsOpen() && !text.IsEmpty())
@@ -276,7 +279,28 @@ void CJobPreprocess::AddLog(const CStdString& text, const CStdStringArrayEx& mis
             m_missing.AddSorted(missing[i]);
         else if (missing[i].Compare(m_missing[at].GetString()) < 0)
             m_missing.SetAt(at, missing[i]); // the same spelling whichever worker came first
+        if (!sourceName.IsEmpty())
+            m_missingSources[MissingKey(missing[i])].insert(sourceName.Str());
     }
+}
+
+std::string CJobPreprocess::MissingKey(const CStdString& name)
+{
+    CStdString key(name);
+    key.MakeUpper();
+    return key.Str();
+}
+
+CStdString::CStringArray CJobPreprocess::GetMissingSources(const CStdString& name) const
+{
+    CStdString::CStringArray sources;
+    const auto found = m_missingSources.find(MissingKey(name));
+    if (found != m_missingSources.end())
+    {
+        for (const std::string& source : found->second)
+            sources.Add(CStdString(source));
+    }
+    return sources;
 }
 
 int CJobPreprocess::Execute()
@@ -284,6 +308,7 @@ int CJobPreprocess::Execute()
     CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     m_missing.RemoveAll();
     m_missing.SetCaseSensitive(false);
+    m_missingSources.clear();
     m_nTreated = 0;
     // The trees kept by the workers serve this run's tree report only.
     struct SDropKeptTrees

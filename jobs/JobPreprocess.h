@@ -32,7 +32,9 @@
 #include "jobs/JobWorkQueue.h"
 #include "shell/core/KivJob.h"
 
+#include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -145,13 +147,18 @@ public:
     const CStdPathArray& GetIncludeFolders() const { return m_moreIncludes; }
     int GetMissingCount() const { return m_missing.GetSize(); }
     const CIncludeSet& GetMissing() const { return m_missing; }
+    // The sources of the last run that name the missing include (names
+    // relative to their source folder, sorted); empty for a name not missing.
+    CStdString::CStringArray GetMissingSources(const CStdString& name) const;
     // Sources treated by the workers of the last run.
     int GetTreatedCount() const { return m_nTreated; }
 
     bool CreatePreprocessor();
     // nItem: the source's index in the run's list (its log text is kept
-    // there as well, for the report's source order).
-    void AddLog(const CStdString& text, const CStdStringArrayEx& missing, int nItem = -1);
+    // there as well, for the report's source order); sourceName: the source
+    // as the run report names it.
+    void AddLog(const CStdString& text, const CStdStringArrayEx& missing, int nItem = -1,
+                const CStdString& sourceName = CStdString());
     int WriteMissingIncludesReport(const CStdString& logText);
     int WriteIncludeTreeReport(CStdArray<CStdString>& includes, CStdArray<int>& counts);
     int WriteIncludeUsageReport(const CStdArray<CStdString>& includes, const CStdArray<int>& counts);
@@ -195,6 +202,7 @@ private:
     // The key of an index-map file in the kept trees: its path text, ASCII
     // letters in upper case (paths compare without case).
     static std::string MapKey(const CStdPath& path);
+    static std::string MissingKey(const CStdString& name);
 
     // The include tree of each source's map as exported in this run, by the
     // source's list index (each entry written by the one worker that took
@@ -214,6 +222,8 @@ private:
     CStdPath m_basePath;
     CStdPropValueTable m_settings;
     CIncludeSet m_missing;
+    // Per missing include (its name upper-cased): the sources that name it.
+    std::map<std::string, std::set<std::string>> m_missingSources;
     CStdTextFile m_log;
     CStdArray<CStdString> m_logTexts;   // per source, in list order
     std::vector<SKeptTree> m_keptTrees; // per source, in list order; empty: none kept

@@ -171,6 +171,7 @@ void CQuarnPreprocessor::Reset()
     m_aReplaceInEffect.RemoveAll();
     m_pIncludeCache = std::make_shared<CQuarnIncludeCache>();
     m_nErrors = 0;
+    m_astrWarnings.RemoveAll();
     m_bStopped = false;
     m_nMaxNesting = kMaxIncludeNesting;
     m_nMaxLength = kMaxExpandedLength;
@@ -266,6 +267,7 @@ void CQuarnPreprocessor::BeginMessages()
 {
     strMessage.Empty();
     m_nErrors = 0;
+    m_astrWarnings.RemoveAll();
     m_bStopped = false;
 }
 
@@ -405,6 +407,7 @@ void CQuarnPreprocessor::ClearMessages()
     astrMissing.SetCaseSensitive(false);
     strMessage.Empty();
     m_nErrors = 0;
+    m_astrWarnings.RemoveAll();
 }
 
 bool CQuarnPreprocessor::Preprocess(CStdPath& sourcePath, const CStdPath& outputPath, const CStdPath& indexMapPath)

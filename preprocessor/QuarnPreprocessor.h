@@ -117,6 +117,11 @@ public:
     void SetIncludeDirs(const CStdArray<CStdString>& includeDirs, const CStdArray<CStdArray<CStdString>>& libraries);
     // Appends "Error: <text>\n".
     void AddError(const CStdString& text);
+    // A finding that neither fails the source nor joins its messages (a tab
+    // width that cuts text off, ...): the preprocess job reports each as a
+    // warning of its own.
+    void AddWarning(const CStdString& text) { m_astrWarnings.Add(text); }
+    const CStdArray<CStdString>& GetWarnings() const noexcept { return m_astrWarnings; }
     // Writes the expanded text and exports the index map (none for an empty
     // path). A text the caller no longer needs is moved in: written without
     // a copy.
@@ -269,6 +274,7 @@ private:
     std::unordered_map<std::string, SExpansion> m_expansions; // of the file being expanded
     std::unordered_map<std::string, int> m_expansionUses;      // expansions made per key, of that file
     int m_nErrors = 0;                                         // AddError calls of the current source
+    CStdArray<CStdString> m_astrWarnings;                      // AddWarning texts of the current source
     bool m_bStopped = false;                                   // the current source was given up
     int m_nMaxNesting = kMaxIncludeNesting;
     int m_nMaxLength = kMaxExpandedLength;

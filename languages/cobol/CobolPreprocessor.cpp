@@ -62,6 +62,7 @@ void CCobolPreprocessor::Reset()
     astrNotes.RemoveAll();
     m_expansions.clear();
     m_aFilesRead.clear();
+    m_aTabWarned.clear();
 }
 
 CQuarnPreprocessor* CCobolPreprocessor::Clone() const
@@ -84,6 +85,7 @@ void CCobolPreprocessor::BeginSource(const CStdPath& sourcePath)
     m_expansions.clear();
     m_expansionSizes.clear();
     m_aFilesRead.clear();
+    m_aTabWarned.clear();
     m_nOuterLength = 0;
     m_nOuterNodes = 0;
 }
@@ -574,8 +576,12 @@ bool CCobolPreprocessor::LookUpCopybook(const CStdString& name, const CStdString
         extensions.Add(fileName.Mid(dot + 1));
         fileName = fileName.Left(dot);
     }
-    // Portfolios also keep members as program files.
-    extensions.Add(CStdString(".cbl"));
+    // Portfolios also keep members as program files (".cbl", ".cob", the
+    // other extensions a COBOL compiler tries by default) and DCLGEN
+    // members with an extension of their own. The file system finds each in
+    // either case.
+    for (const char* extension : {".cbl", ".cob", ".dcl"})
+        extensions.Add(CStdString(extension));
     for (int d = 0; d < astrIncludeDirs.GetSize(); ++d)
     {
         CStdString dir = astrIncludeDirs[d];

@@ -135,7 +135,8 @@ public:
                             CCobolReplacementArray& pairs) const;
     // Copybook lookup; false (path empty) when nothing exists.
     bool FindCopybook(const CStdString& name, const CStdString& library, CStdPath& path) const;
-    // Tabs to blanks (fixed format), with a note for a tab in the indicator area.
+    // Tabs to blanks (fixed format), with a note for a tab in the indicator
+    // area and a warning when tabs push text past the right margin.
     void ExpandTabs(CQuarnIndexMap& map, CStdString& text, const CStdPath& path);
     void NormalizeColumns(CQuarnIndexMap& map, CStdString& text);
     // Blanks up to the right margin after a literal a short line leaves open.
@@ -149,6 +150,21 @@ public:
     // indicator area holds a character no COBOL dialect gives a meaning, on
     // the text before its columns are reduced; the line stays a comment line.
     void CheckIndicators(const CStdString& text, const CStdPath& path);
+    // A tab of the text as ExpandTabs replaces it: its position, its blanks,
+    // and the blanks up to a column where the lines are cut when its blanks
+    // reach across one (0 when they do not).
+    struct STabExpansion
+    {
+        int iPosition;
+        int nBlanks;
+        int nHead;
+    };
+    // The tabs of a text (and a note for each in the indicator area); the
+    // first line whose tabs push text past the margin, 0 for none.
+    int FindTabs(const std::string& source, const CStdPath& path, std::vector<STabExpansion>& tabs);
+    // The warning of a file whose tabs push text past the margin from the
+    // line on (once per file and program).
+    void WarnTabsPastMargin(const CStdPath& path, int line);
     // The characters with a meaning in the indicator area: blank, '-'
     // (continuation), '*' and '/' (comment, page eject), 'D' and 'd'
     // (debugging line), '$' (compiler directive), a form feed (page eject),
@@ -293,4 +309,7 @@ private:
     std::unordered_map<std::string, SExpansionSize> m_expansionSizes;
     // The files read by the expansions of the current program, in order.
     std::vector<CStdPath> m_aFilesRead;
+    // The files of the current program warned of for tabs that push text
+    // past the margin (WarnTabsPastMargin): once each.
+    std::vector<std::string> m_aTabWarned;
 };

@@ -59,16 +59,49 @@ void CCobolPreprocessor::ExpandTabs(CQuarnIndexMap& map, CStdString& text, const
 {
     if (!bFixedFormat || nTabWidth <= 0 || text.Find('\t') == -1)
         return;
-    const std::string& source = text.Str();
-    struct STab
+    std::vector<STabExpansion> tabs;
+    if (const int pushedLine = FindTabs(text.Str(), path, tabs); pushedLine > 0)
+        WarnTabsPastMargin(path, pushedLine);
+    // From the back, so that every position is still the original one. A tab
+    // whose blanks reach across a column where the lines are cut becomes
+    // two nodes of the map, split at that column: the cut removes whole
+    // nodes.
+    std::vector<int> made(tabs.size(), 0); // blanks the map holds for each tab
+    for (size_t k = tabs.size(); k-- > 0;)
     {
-        int position;
-        int blanks;
-    };
-    std::vector<STab> tabs;
+        const STabExpansion& tab = tabs[k];
+        const int head = tab.nHead > 0 ? tab.nHead : tab.nBlanks;
+        if (!map.ReplaceExp(tab.iPosition, 1, CStdString(' ', head)))
+            continue;
+        made[k] = head;
+        if (head < tab.nBlanks && map.InsertExp(tab.iPosition + head, CStdString(' ', tab.nBlanks - head)))
+            made[k] = tab.nBlanks;
+    }
+    const std::string& source = text.Str();
+    std::string out;
+    out.reserve(source.size() + tabs.size() * static_cast<size_t>(nTabWidth));
+    size_t copied = 0;
+    for (size_t k = 0; k < tabs.size(); ++k)
+    {
+        if (made[k] == 0)
+            continue;
+        out.append(source, copied, static_cast<size_t>(tabs[k].iPosition) - copied);
+        out.append(static_cast<size_t>(made[k]), ' ');
+        copied = static_cast<size_t>(tabs[k].iPosition) + 1;
+    }
+    out.append(source, copied, std::string::npos);
+    text = CStdString(std::move(out));
+}
+
+int CCobolPreprocessor::FindTabs(const std::string& source, const CStdPath& path, std::vector<STabExpansion>& tabs)
+{
+    // The columns where the column pass cuts the lines: after the sequence
+    // area and at the right margin (zero-based).
+    const int cuts[] = {kSequenceColumns, iRightMargin > 0 ? iRightMargin - 1 : -1};
     int line = 1;
-    int column = 0;                         // zero-based column in the expanded line
-    const int indicator = kSequenceColumns; // zero-based column of the indicator
+    int column = 0;     // zero-based column in the expanded line
+    int written = 0;    // columns of the line as written so far
+    int pushedLine = 0; // the first line whose tabs push text past the margin
     for (size_t i = 0; i < source.size(); ++i)
     {
         const char c = source[i];
@@ -76,39 +109,50 @@ void CCobolPreprocessor::ExpandTabs(CQuarnIndexMap& map, CStdString& text, const
         {
             ++line;
             column = 0;
+            written = 0;
             continue;
         }
+        ++written;
         if (c != '\t')
         {
+            // Text the margin cuts only because tabs stand before it.
+            if (pushedLine == 0 && iRightMargin > 0 && column >= iRightMargin - 1 && written < iRightMargin &&
+                c != ' ' && c != '\r')
+                pushedLine = line;
             ++column;
             continue;
         }
         const int blanks = nTabWidth - column % nTabWidth;
-        if (column <= indicator && column + blanks > indicator)
+        if (column <= kSequenceColumns && column + blanks > kSequenceColumns)
         {
             CStdString note;
             note.Format("Tab in the indicator area of line %d of '%s'.", line, path.GetHostText().GetString());
             astrNotes.Add(note);
         }
-        tabs.push_back(STab{static_cast<int>(i), blanks});
+        int head = 0;
+        for (const int cut : cuts)
+        {
+            if (head == 0 && column < cut && cut < column + blanks)
+                head = cut - column;
+        }
+        tabs.push_back(STabExpansion{static_cast<int>(i), blanks, head});
         column += blanks;
     }
-    std::vector<char> made(tabs.size(), 0);
-    for (size_t k = tabs.size(); k-- > 0;)
-        made[k] = map.ReplaceExp(tabs[k].position, 1, CStdString(' ', tabs[k].blanks)) ? 1 : 0;
-    std::string out;
-    out.reserve(source.size() + tabs.size() * static_cast<size_t>(nTabWidth));
-    size_t copied = 0;
-    for (size_t k = 0; k < tabs.size(); ++k)
-    {
-        if (!made[k])
-            continue;
-        out.append(source, copied, static_cast<size_t>(tabs[k].position) - copied);
-        out.append(static_cast<size_t>(tabs[k].blanks), ' ');
-        copied = static_cast<size_t>(tabs[k].position) + 1;
-    }
-    out.append(source, copied, std::string::npos);
-    text = CStdString(std::move(out));
+    return pushedLine;
+}
+
+void CCobolPreprocessor::WarnTabsPastMargin(const CStdPath& path, int line)
+{
+    // Once per file and program: a copybook copied again says nothing new.
+    const std::string key = path.GetPath().Str();
+    if (std::find(m_aTabWarned.begin(), m_aTabWarned.end(), key) != m_aTabWarned.end())
+        return;
+    m_aTabWarned.push_back(key);
+    CStdString warning;
+    warning.Format("Tabs expanded to stops every %d columns push text past column %d in line %d of '%s' (the "
+                   "first such line), and the text there is cut: was the file written with another tab width?",
+                   nTabWidth, iRightMargin - 1, line, path.GetHostText().GetString());
+    AddWarning(warning);
 }
 
 bool CCobolPreprocessor::IsKnownIndicator(char c) noexcept

@@ -68,6 +68,9 @@ TEST(CobolPreprocessor, ColumnsContinuationsAndTabs)
         {"CRLF lines", "000100 MOVE A.\r\n000200*NOTE\r\n", " MOVE A.\n*NOTE\n"},
         {"tab before the indicator", "000100\tMOVE A.\n\tB.\n", "  MOVE A.\n  B.\n"},
         {"tab in the text", "000100 MOVE\tA.\n", " MOVE     A.\n"},
+        // Its blanks reach across the end of the sequence area: the cut
+        // takes those before it, the indicator and the rest stay.
+        {"tab across the sequence area", "   \tMOVE A.\n", "  MOVE A.\n"},
     };
     for (const Case& c : cases)
     {
@@ -77,8 +80,14 @@ TEST(CobolPreprocessor, ColumnsContinuationsAndTabs)
         EXPECT_EQ(run.Expanded(), c.expanded);
         EXPECT_TRUE(MapIsSound(run.pre.indexMap));
     }
-    // A tab that lands in the indicator area is noted, nothing fails.
+    // A tab whose blanks reach across the right margin: cut at its column.
     CobolRun run;
+    run.pre.SetTabWidth(5);
+    EXPECT_TRUE(run.Run("000100 MOVE A" + std::string(57, ' ') + "\tX.\n")) << run.Message();
+    EXPECT_EQ(run.Expanded(), " MOVE A" + std::string(59, ' ') + "\n");
+    EXPECT_TRUE(MapIsSound(run.pre.indexMap));
+    run.pre.SetTabWidth(CCobolPreprocessor::kDefaultTabWidth);
+    // A tab that lands in the indicator area is noted, nothing fails.
     EXPECT_TRUE(run.Run("000100\tMOVE A.\n000200 MOVE\tB.\n\tC.\n"));
     ASSERT_EQ(run.pre.GetNotes().GetSize(), 2);
     EXPECT_NE(run.pre.GetNotes()[0].Find("line 1 of"), -1);
@@ -87,6 +96,64 @@ TEST(CobolPreprocessor, ColumnsContinuationsAndTabs)
     run.pre.SetFixedFormat(false);
     EXPECT_TRUE(run.Run(" MOVE A\n-    B.\n"));
     EXPECT_EQ(run.Expanded(), " MOVE AB.\n");
+}
+
+// A copybook indented with tabs by an editor set to another width: at the
+// width of 8 its text runs past column 72 and is cut. The file is warned of
+// once per program, naming its first such line and the width; text past the
+// margin without tabs, and tabs that keep the text inside it, say nothing.
+TEST(CobolPreprocessor, TabsThatPushTextPastTheMarginAreWarnedOfOncePerFile)
+{
+    // 61 columns as written; the two tabs make 16 of 2, and PIC X(25). ends
+    // in column 75.
+    const std::string pushed = "\t\t     05  FIRST-NAME" + std::string(30, ' ') + "PIC X(25).\n";
+    const std::string fits = "\t\t     05  LAST-NAME PIC X(25).\n";
+    CobolRun run;
+    run.Write("inc1/TABBED.cpy", fits + pushed + pushed);
+    run.Write("inc1/FITS.cpy", fits);
+    const std::string sequenced = Line("    MOVE A TO B." + std::string(49, ' ') + "SEQ00001");
+    EXPECT_TRUE(run.Run(sequenced + Line("    COPY TABBED.") + Line("    COPY FITS.") + Line("    COPY TABBED.")))
+        << run.Message();
+    ASSERT_EQ(run.pre.GetWarnings().GetSize(), 1);
+    const std::string warning = run.pre.GetWarnings()[0].Str();
+    EXPECT_NE(warning.find("every 8 columns"), std::string::npos) << warning;
+    EXPECT_NE(warning.find("past column 72 in line 2 of '"), std::string::npos) << warning;
+    EXPECT_NE(warning.find("TABBED.cpy'"), std::string::npos) << warning;
+    // The width stays what it is: the text is cut as before.
+    EXPECT_NE(run.Expanded().find("PIC X(2\n"), std::string::npos) << run.Expanded();
+    // The next program is warned again; at a width of 4 the text fits.
+    EXPECT_TRUE(run.Run(Line("    COPY TABBED.")));
+    EXPECT_EQ(run.pre.GetWarnings().GetSize(), 1);
+    run.pre.SetTabWidth(4);
+    EXPECT_TRUE(run.Run(Line("    COPY TABBED.")));
+    EXPECT_EQ(run.pre.GetWarnings().GetSize(), 0);
+}
+
+// Tags in parentheses that stand inside words, as screen programs write
+// them: at a word's start, in its middle with hyphens around, and with
+// letters right after them; each is replaced where it stands, and the rest
+// of the word still leads back to the copybook.
+TEST(CobolPreprocessor, TagsInsideWordsAreReplacedInPlace)
+{
+    CobolRun run;
+    run.Write("inc1/SETATTR.cpy", Line("    88 FLG-(FIELD)-NOT-OK VALUE 'N'.") +
+                                      Line("    MOVE DFHRED TO (SCRN)C OF (MAP)O") +
+                                      Line("    MOVE -1 TO (SCRN)L OF (MAP)I.") +
+                                      Line("    IF FLG-(FIELD)-NOT-OK MOVE 'X' TO (SCRN)A OF (MAP)I."));
+    ASSERT_TRUE(run.Run(Line("    COPY SETATTR REPLACING ==(FIELD)== BY ==ACCT-STATUS==") +
+                        Line("                           ==(SCRN)== BY ==ACSTAT==") +
+                        Line("                           ==(MAP)== BY ==CACTUPA==.")))
+        << run.Message();
+    const std::string text = run.Expanded();
+    for (const char* replaced :
+         {"88 FLG-ACCT-STATUS-NOT-OK VALUE 'N'.", "MOVE DFHRED TO ACSTATC OF CACTUPAO\n",
+          "MOVE -1 TO ACSTATL OF CACTUPAI.", "IF FLG-ACCT-STATUS-NOT-OK MOVE 'X' TO ACSTATA OF CACTUPAI."})
+        EXPECT_NE(text.find(replaced), std::string::npos) << replaced << "\n" << text;
+    CQuarnIndexMap& map = run.pre.indexMap;
+    ASSERT_TRUE(MapIsSound(map));
+    EXPECT_EQ(Where(map, static_cast<int>(text.find("-NOT-OK VALUE"))), "SETATTR.cpy:1:26");
+    EXPECT_EQ(Where(map, static_cast<int>(text.find("C OF CACTUPAO"))), "SETATTR.cpy:2:33");
+    EXPECT_EQ(Where(map, static_cast<int>(text.find("ACSTATC"))), "text");
 }
 
 TEST(CobolPreprocessor, PairedEditsChangeTheTextAsTheMap)
@@ -138,7 +205,10 @@ TEST(CobolPreprocessor, CopybookLookupOrder)
         {"earlier directory wins", {"inc1/ABC.cpy", "inc2/ABC"}, "COPY ABC.", "inc1/ABC.cpy"},
         {".cpy before .txt", {"inc1/ABC.txt", "inc1/ABC.cpy"}, "COPY ABC.", "inc1/ABC.cpy"},
         {".txt before .cbl", {"inc1/ABC.cbl", "inc1/ABC.txt"}, "COPY ABC.", "inc1/ABC.txt"},
-        {".cbl last", {"inc1/ABC.cbl"}, "COPY ABC.", "inc1/ABC.cbl"},
+        {".cbl before .cob", {"inc1/ABC.cob", "inc1/ABC.cbl"}, "COPY ABC.", "inc1/ABC.cbl"},
+        {".cob before .dcl", {"inc1/ABC.dcl", "inc1/ABC.COB"}, "COPY ABC.", "inc1/ABC.COB"},
+        {"a DCLGEN member with its own extension", {"inc1/DCLTYPE.dcl"}, "COPY DCLTYPE.", "inc1/DCLTYPE.dcl"},
+        {"upper-case .DCL", {"inc2/DCLTYPE.DCL"}, "COPY DCLTYPE.", "inc2/DCLTYPE.DCL"},
         {"upper-case extension", {"inc1/ABC.CPY"}, "COPY ABC.", "inc1/ABC.CPY"},
         {"mixed case on disk", {"inc2/MyBook.Cpy"}, "COPY MYBOOK.", "inc2/MyBook.Cpy"},
         {"DD- is DDS-", {"inc1/DDS-CUST"}, "COPY DD-CUST.", "inc1/DDS-CUST"},
@@ -315,6 +385,11 @@ TEST(CobolPreprocessor, SqlIncludeBringsInAMember)
     EXPECT_EQ(text.find("     EXEC SQL INCLUDE SQLCA END-EXEC.\n"), 0u) << text;
     EXPECT_NE(text.find("* COPYBOOK DCLCUST.cpy.\n     EXEC SQL DECLARE CUST"), std::string::npos) << text;
     EXPECT_EQ(text.find("INCLUDE DCLCUST"), std::string::npos) << text;
+    // A DCLGEN member kept with an extension of its own.
+    run.Write("inc2/DCLTYPE.dcl", Line("    EXEC SQL DECLARE TYPE TABLE (ID INT) END-EXEC."));
+    EXPECT_TRUE(run.Run(Line("    EXEC SQL INCLUDE DCLTYPE END-EXEC."))) << run.Message();
+    EXPECT_NE(run.Expanded().find("* COPYBOOK DCLTYPE.dcl.\n     EXEC SQL DECLARE TYPE"), std::string::npos)
+        << run.Expanded();
     // A member that is missing is reported like a copybook.
     EXPECT_FALSE(run.Run(Line("    EXEC SQL INCLUDE DCLNONE END-EXEC.")));
     EXPECT_NE(run.Message().find("Could not find 'DCLNONE'"), std::string::npos);

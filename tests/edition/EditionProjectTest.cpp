@@ -641,6 +641,32 @@ std::filesystem::path MakeCobolEnvironment(const migrix_test::TempDir& temp)
     return env;
 }
 
+// A command-line project on that environment whose chain runs the given
+// jobs only (no database job).
+std::unique_ptr<CPrjVelderMigrix> CobolProject(const migrix_test::TempDir& temp, std::initializer_list<int> jobs)
+{
+    auto project = NewProject();
+    project->SetStringOption(project->GetProductionOption(), CStdPath(temp.File("env/"), true).GetPath());
+    for (int i = PRJPATH_PREPROCESS_COBOL; i <= PRJPATH_CONVERT_BMS; ++i)
+        project->SetBoolOption(project->GetPath(i), false);
+    for (int i : jobs)
+        project->SetBoolOption(project->GetPath(i), true);
+    for (const CKivOptionPath* pSwitch :
+         {&project->GetDumpSwitch(), &project->GetUploadSwitch(), &project->GetEnhanceSwitch()})
+        project->SetBoolOption(*pSwitch, false);
+    project->SetCommandLineFile(temp.File("p.xml"));
+    return project;
+}
+
+// The console output of a batch run of the project.
+std::string RunOnConsole(CPrjVelderMigrix& project)
+{
+    CCapturedStream out, err;
+    CKivBatchRun run(project, "edition_tests", out.Get(), err.Get());
+    EXPECT_TRUE(run.Execute());
+    return out.Text();
+}
+
 } // namespace
 
 // A command-line run whose model job reports errors: the console's last
@@ -658,22 +684,9 @@ TEST_F(EditionRunTest, TheReportComesAfterTheRunsLastMessageAndCountsAProgramOnc
                             "000900     GOBACK.\n";
     ASSERT_TRUE(migrix_test::WriteBytes(env / "1.1 - COBOL Programs" / "GOOD.cbl", good));
     ASSERT_TRUE(migrix_test::WriteBytes(env / "1.1 - COBOL Programs" / "BAD.cbl", bad));
-    auto project = NewProject();
-    project->SetStringOption(project->GetProductionOption(), CStdPath(temp.File("env/"), true).GetPath());
-    for (int i = PRJPATH_PREPROCESS_COBOL; i <= PRJPATH_CONVERT_BMS; ++i)
-        project->SetBoolOption(project->GetPath(i), false);
-    for (int i : {PRJPATH_PREPROCESS_COBOL, PRJPATH_MODEL_COBOL, PRJPATH_LINK_MODELS})
-        project->SetBoolOption(project->GetPath(i), true);
-    for (const CKivOptionPath* pSwitch :
-         {&project->GetDumpSwitch(), &project->GetUploadSwitch(), &project->GetEnhanceSwitch()})
-        project->SetBoolOption(*pSwitch, false);
-    project->SetCommandLineFile(temp.File("p.xml"));
-
-    CCapturedStream out, err;
-    CKivBatchRun run(*project, "edition_tests", out.Get(), err.Get());
-    ASSERT_TRUE(run.Execute());
+    auto project = CobolProject(temp, {PRJPATH_PREPROCESS_COBOL, PRJPATH_MODEL_COBOL, PRJPATH_LINK_MODELS});
+    const std::string text = RunOnConsole(*project);
     EXPECT_EQ(project->GetExitCode(), KIVEXIT_ERRORS);
-    const std::string text = out.Text();
     const size_t report = text.find("Run report:\n");
     ASSERT_NE(report, std::string::npos) << text;
     const size_t lastError = text.rfind("\nError [");
@@ -685,6 +698,39 @@ TEST_F(EditionRunTest, TheReportComesAfterTheRunsLastMessageAndCountsAProgramOnc
     EXPECT_NE(text.find("    COBOL programs: 2\n", report), std::string::npos) << text;
     EXPECT_NE(text.find("    COBOL: 1 built, 1 failed\n", report), std::string::npos) << text;
     EXPECT_EQ(project->TakeRunReport(), ""); // handed over once
+}
+
+// The run report lists every copybook a program copies that no copybook
+// folder has, with the programs that copy it, so that the user can add it;
+// a copybook whose tabs push text past column 72 is warned of.
+TEST_F(EditionRunTest, TheReportListsEachMissingCopybookWithTheProgramsThatCopyIt)
+{
+    migrix_test::TempDir temp;
+    const std::filesystem::path env = MakeCobolEnvironment(temp);
+    const auto program = [](const std::string& name, const std::string& copies) {
+        return "000100 IDENTIFICATION DIVISION.\n000200 PROGRAM-ID. " + name +
+               ".\n000300 DATA DIVISION.\n000400 WORKING-STORAGE SECTION.\n" + copies +
+               "000600 PROCEDURE DIVISION.\n000700     GOBACK.\n";
+    };
+    ASSERT_TRUE(migrix_test::WriteBytes(env / "1.1 - COBOL Programs" / "A.cbl",
+                                        program("A", "000500     COPY MISSBOOK.\n000510     COPY TABBED.\n")));
+    ASSERT_TRUE(migrix_test::WriteBytes(env / "1.1 - COBOL Programs" / "B.cbl",
+                                        program("B", "000500     COPY OTHERMISS.\n000510     COPY MissBook.\n")));
+    ASSERT_TRUE(migrix_test::WriteBytes(env / "1.1.1 - COBOL Copybooks" / "TABBED.cpy",
+                                        "\t\t     01  FIRST-NAME" + std::string(30, ' ') + "PIC X(25).\n"));
+    auto project = CobolProject(temp, {PRJPATH_PREPROCESS_COBOL});
+    const std::string text = RunOnConsole(*project);
+    const size_t report = text.find("Run report:\n");
+    ASSERT_NE(report, std::string::npos) << text;
+    EXPECT_NE(text.find("  Missing includes (add them to an include folder):\n"
+                        "    COBOL: MISSBOOK (in A.cbl, B.cbl)\n"
+                        "    COBOL: OTHERMISS (in B.cbl)\n",
+                        report),
+              std::string::npos)
+        << text;
+    const size_t warning = text.find("Tabs expanded to stops every 8 columns push text past column 72 in line 1 of '");
+    EXPECT_LT(warning, report) << text;
+    EXPECT_NE(text.find("TABBED.cpy'", warning), std::string::npos) << text;
 }
 
 // The run report reads the workspace and never writes it: after the link

@@ -66,10 +66,19 @@ CStdString CDbDatabase::GetDialectName() const
 
 // ---- the connection ----------------------------------------------------------------------------------
 
+CStdString CDbDatabase::GetSqliteFile() const
+{
+    const CStdString database = m_connect.Get({"Database"});
+    if (!database.StartsWith("file:", false))
+        return database;
+    const int nQuery = database.FindChar('?');
+    return nQuery < 0 ? database.Mid(5) : database.Mid(5, nQuery - 5);
+}
+
 bool CDbDatabase::PrepareSqlite(CStdString& error)
 {
     // The driver makes the file, not its folder.
-    const CStdString file = m_connect.Get({"Database"});
+    const CStdString file = GetSqliteFile();
     const int nSlash = file.ReverseFindChar('/');
     if (nSlash <= 0)
         return true;

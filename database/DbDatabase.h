@@ -162,6 +162,12 @@ private:
     bool CreateMarker(const CStdString& schema);
     bool RunSqliteBatch(const CStdString& sql);
     bool PrepareSqlite(CStdString& error);
+    // The embedded database's file: the "Database" value, or the path of a
+    // "file:" URI (whose query, such as "?mode=ro", the library reads).
+    CStdString GetSqliteFile() const;
+    // A write that changes nothing; false, with one error naming the file
+    // and the reason, for a database that cannot be written.
+    bool CheckSqliteWritable();
     bool UseWriteAheadLog();
     CDbRowSink* NewSink(CStdString& error);
     bool Load(CDbRowSink& sink, const CDbTable& table, const CStdPath& file);

@@ -3,7 +3,15 @@
 #include "database/DbDatabase.h"
 
 #include "database/DbBulk.h"
+#include "platform/HostFileSystem.h"
 #include "shell/core/KivRunTimeInfo.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -179,6 +187,28 @@ bool CDbDatabase::DropSqliteObjects()
     return true;
 }
 
+bool CDbDatabase::CheckSqliteWritable()
+{
+    // The user version is written back as it is: a write that changes
+    // nothing, which a database opened read-only refuses. It goes to the
+    // database itself, also when the upload builds its replacement.
+    CStdArray<CStdString::CStringArray> rows;
+    CStdString error;
+    if (!QueryTexts("PRAGMA user_version", rows, error))
+        return Fail(error);
+    const long nVersion = rows.IsEmpty() || rows[0].IsEmpty() ? 0 : std::strtol(rows[0][0].GetString(), nullptr, 10);
+    if (m_odbc.Execute(CStdString::StdFormat("PRAGMA user_version = %ld", nVersion), error))
+        return true;
+    const CStdString file = GetSqliteFile();
+    // The system's reason first where the file itself is not writable.
+    std::string host;
+    CHostFileSystem::ToHostPath(file.GetString(), host);
+    if (::access(host.c_str(), F_OK) == 0 && ::access(host.c_str(), W_OK) != 0)
+        error = CStdString(std::strerror(errno)) + " (" + error + ")";
+    return Fail(CStdString::StdFormat("The database file '%s' cannot be written: %s", file.GetPrintable().GetString(),
+                                      error.GetString()));
+}
+
 bool CDbDatabase::CreateSqlite(const CStdString& name, bool bOverwrite)
 {
     CStdString::CStringArray tables;
@@ -187,6 +217,10 @@ bool CDbDatabase::CreateSqlite(const CStdString& name, bool bOverwrite)
         return false;
     if (!MayClean(tables, bOverwrite, name, reason))
         return Fail(reason);
+    // Before anything is dropped or replaced: a file that cannot be written
+    // would fail every drop, then the marker.
+    if (!CheckSqliteWritable())
+        return false;
     // A database built anew replaces this one whole: it gets the marker.
     if (m_pBuild != nullptr)
         return CreateMarker(CStdString());
@@ -196,7 +230,7 @@ bool CDbDatabase::CreateSqlite(const CStdString& name, bool bOverwrite)
     // library cannot open) or leaves something, the objects are dropped.
     CStdString::CStringArray left;
     CStdString error;
-    const bool bEmptied = !tables.IsEmpty() && CDbSqliteSink::EmptyFile(m_connect.Get({"Database"}), error) &&
+    const bool bEmptied = !tables.IsEmpty() && CDbSqliteSink::EmptyFile(GetSqliteFile(), error) &&
                           QueryColumn("SELECT name FROM sqlite_master", left) && left.IsEmpty();
     if (!bEmptied && !DropSqliteObjects())
         return false;

@@ -95,13 +95,20 @@ namespace NDbSql {
 bool CheckName(const CStdString& name, DbDialect dialect, CStdString& error)
 {
     const SDbDialectInfo* pInfo = DbFindDialect(dialect);
-    const int nMax = pInfo != nullptr ? pInfo->nMaxIdentifier : 0;
-    bool bOk = !name.IsEmpty() && IsNameStart(name[0]) && name.GetLength() <= nMax;
+    if (pInfo == nullptr)
+    {
+        error.Format("'%s' cannot be checked as a name: no database system is connected",
+                     name.GetPrintable().GetString());
+        return false;
+    }
+    bool bOk = !name.IsEmpty() && IsNameStart(name[0]) && name.GetLength() <= pInfo->nMaxIdentifier;
     for (int i = 1; bOk && i < name.GetLength(); ++i)
         bOk = IsNameChar(name[i]);
+    // The limit is the system's own: each keeps names of a different length whole.
     if (!bOk)
-        error.Format("'%s' is not a valid name (letters, digits and '_', at most %d, not starting with a digit)",
-                     name.GetPrintable().GetString(), nMax);
+        error.Format("'%s' is not a valid name for %s (letters, digits and '_', not starting with a digit, at most %d "
+                     "characters)",
+                     name.GetPrintable().GetString(), pInfo->pszDisplay, pInfo->nMaxIdentifier);
     return bOk;
 }
 

@@ -110,6 +110,7 @@ void CDbLoader::Clear()
     m_bDuplication = m_bPropagation = true;
     m_nIndustry = 3;
     m_nProjectNumber = 0;
+    m_strOwner = "dbo";
     m_strProjectName.Empty();
     m_baseDir = m_createScript = m_indexScript = m_outputDir = CStdPath();
     m_strError.Empty();
@@ -273,6 +274,8 @@ bool CDbLoader::Create()
         return false;
     }
     RaiseOpenFileLimit();
+    // Each dump's log tells its own phases.
+    m_aTimers.fill(CStdTimeIt());
     m_nameMap.SetObfuscation(m_bObfuscation);
     const int nModels = m_pHyper->GetModelCount();
     const int nLanguages = m_pHyper->GetLanguageMgr().GetCount();
@@ -418,29 +421,35 @@ bool CDbLoader::Finish()
         return false;
     if (m_pMetrics != nullptr)
         m_pMetrics->WriteProjectRows();
-    BuildRunUnits();
+    Timed(DBPHASE_RUN_UNITS, [this] { BuildRunUnits(); });
     Store().Notify("%s", "Handle language platforms...");
-    for (int i = 0; i < GetLoaderCount(); ++i)
-        if (CTorvaLoader* pLoader = GetLoader(i); pLoader != nullptr && pLoader->IsActive())
-            pLoader->Finish();
-    WriteParameterTransfers();
-    WriteSymbols();
-    WriteValues();
-    WriteCommentStrings();
-    WriteWords();
+    Timed(DBPHASE_LANGUAGE_TABLES, [this] {
+        for (int i = 0; i < GetLoaderCount(); ++i)
+            if (CTorvaLoader* pLoader = GetLoader(i); pLoader != nullptr && pLoader->IsActive())
+                pLoader->Finish();
+    });
+    Timed(DBPHASE_PORTFOLIO_ROWS, [this] {
+        WriteParameterTransfers();
+        WriteSymbols();
+        WriteValues();
+        WriteCommentStrings();
+        WriteWords();
+    });
     if (m_bDuplication)
     {
         // Reads and deletes the hash codes; its failures are logged and the
         // finish goes on.
-        CDbModuleCodeDuplication finder;
-        finder.Run(this);
+        Timed(DBPHASE_DUPLICATION, [this] {
+            CDbModuleCodeDuplication finder;
+            finder.Run(this);
+        });
     }
-    {
-        // Completes the data transfers; with propagation on, the memory
-        // elements and groups.
+    // Completes the data transfers; with propagation on, the memory
+    // elements and groups.
+    Timed(DBPHASE_PROPAGATION, [this] {
         CDbModulePropagation propagation;
         propagation.Run(this, m_bPropagation);
-    }
+    });
     CloseTables();
     ReleaseWorkingState();
     if (m_pHyper != nullptr)
@@ -449,6 +458,27 @@ bool CDbLoader::Finish()
     const bool bScripts = WriteScripts();
     host_memory::ReleaseFreedBlocks();
     return bScripts;
+}
+
+const char* CDbLoader::GetPhaseText(int iPhase) noexcept
+{
+    switch (iPhase)
+    {
+#define DB_LOADER_PHASE(id, timer, text)                                                                               \
+    case DBPHASE_##id:                                                                                                 \
+        return text;
+#include "database/DbLoaderPhases.def"
+#undef DB_LOADER_PHASE
+    default:
+        return nullptr;
+    }
+}
+
+double CDbLoader::GetPhaseSeconds(int iPhase) const noexcept
+{
+    if (GetPhaseText(iPhase) == nullptr)
+        return std::nan("");
+    return m_aTimers[static_cast<size_t>(iPhase)].Seconds();
 }
 
 void CDbLoader::Abandon()

@@ -37,6 +37,7 @@
 #include "base/StdArrayEx.h"
 #include "base/StdPath.h"
 #include "base/StdString.h"
+#include "base/StdTimeIt.h"
 #include "database/DbEnhancedQueries.h"
 #include "database/DbSchema.h"
 #include "database/DbTable.h"
@@ -45,6 +46,7 @@
 #include "model/lang/LangParms.h"
 #include "preprocessor/QuarnIndexMap.h"
 
+#include <array>
 #include <memory>
 #include <mutex>
 
@@ -83,6 +85,15 @@ enum : int
     DB_ORG_INCLUDE = 2
 };
 
+// The timed phases of a dump (DbLoaderPhases.def), by timer.
+enum DbLoaderPhase : int
+{
+#define DB_LOADER_PHASE(id, timer, text) DBPHASE_##id = timer,
+#include "database/DbLoaderPhases.def"
+#undef DB_LOADER_PHASE
+    DBPHASE_TIMER_COUNT = 22
+};
+
 // What preparing or writing one model came to.
 enum DbModelResult : int
 {
@@ -109,6 +120,14 @@ public:
     // forgets every table and empties every registry; the settings keep
     // their defaults.
     void Clear() override;
+    // The state a dump builds up, as "HyperLoader" objects of the object
+    // stream: settings, paths, counters, registries and working lists in
+    // their declaration order (DbLoaderState.cpp). Not saved: the tables,
+    // the per-object positions and identifier flags, the last error, the
+    // metrics, the name map and the timers. False at the first stream
+    // failure.
+    bool Load(CStdSerializer& serializer) override;
+    bool Save(CStdSerializer& serializer) const override;
     // The loaders of the SQL, JCL and BMS tables for those languages; the
     // language object's loader for any other.
     CTorvaLoader* CreateLanguageLoader(const CTorvaLanguage& language) const override;
@@ -151,6 +170,11 @@ public:
     // state; no script is written.
     void Abandon();
     const CStdString& GetLastError() const noexcept { return m_strError; }
+    // The time spent in each phase of the last dump (Create starts them
+    // afresh); NaN for a phase that is not timed.
+    double GetPhaseSeconds(int iPhase) const noexcept;
+    // The phase's text in the run's log; null for a phase that is not timed.
+    static const char* GetPhaseText(int iPhase) noexcept;
     // Rows written through Row and PutRow since the workspace was set.
     long long GetRowsWritten() const noexcept { return m_nRowsWritten; }
 
@@ -263,6 +287,15 @@ public:
     CStdString GetOrgSourcePath(int idOrgSource) const;
 
 private:
+    // Runs one step of a phase under the phase's timer.
+    template <class STEP>
+    void Timed(DbLoaderPhase phase, STEP&& step)
+    {
+        m_aTimers[phase].Start();
+        step();
+        m_aTimers[phase].Stop();
+    }
+
     // The table array holds pointers: a table keeps its file open and must
     // not move when the array grows.
     using CTablePtrArray = CStdArray<CDbTable*>;
@@ -290,6 +323,8 @@ private:
     bool m_bPropagation = true;
     int m_nIndustry = 3;
     int m_nProjectNumber = 0;
+    // Kept with the saved state for the schema's owner; no step reads it.
+    CStdString m_strOwner;
     CStdString m_strProjectName;
     CStdPath m_baseDir;
     CStdPath m_createScript;
@@ -344,4 +379,6 @@ private:
     CStdArray<int> m_anEdgeCallees;
     CStdArray<int> m_anRunOfStart;
     CStdArray<CStdArray<int>> m_aRuns;
+    // The phase timers (DbLoaderPhases.def), by timer.
+    std::array<CStdTimeIt, DBPHASE_TIMER_COUNT> m_aTimers;
 };

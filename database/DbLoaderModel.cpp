@@ -182,25 +182,25 @@ DbModelResult CDbLoader::WriteModel(SDbDumpItem& item)
     for (CDbOrgSource& position : m_aObjectPositions)
         position = CDbOrgSource();
 
-    WriteSource(model, item.indexMap);
-    WriteTokens(model, item.indexMap, item.aTokenPositions);
-    WriteComments(model, item.aTokenPositions);
-    WriteObjects(model, item.aTokenPositions);
+    Timed(DBPHASE_SOURCE, [&] { WriteSource(model, item.indexMap); });
+    Timed(DBPHASE_TOKENS, [&] { WriteTokens(model, item.indexMap, item.aTokenPositions); });
+    Timed(DBPHASE_COMMENTS, [&] { WriteComments(model, item.aTokenPositions); });
+    Timed(DBPHASE_OBJECTS, [&] { WriteObjects(model, item.aTokenPositions); });
 
     std::unique_ptr<CTorvaLinkerView> pView(model.GetLinkerView(false, false));
     if (pView != nullptr)
     {
-        WriteDeclarations(model, *pView);
-        WriteScopes(model, *pView);
+        Timed(DBPHASE_DECLARATIONS, [&] { WriteDeclarations(model, *pView); });
+        Timed(DBPHASE_SCOPES, [&] { WriteScopes(model, *pView); });
     }
-    WriteCodeStatements(model);
-    WriteDataCarriers(model);
-    WriteSequences(model, item.indexMap);
-    WriteFlowCharts(model);
-    WriteCallTrees(model);
-    WriteDataTransfers(model);
+    Timed(DBPHASE_CODE_STATEMENTS, [&] { WriteCodeStatements(model); });
+    Timed(DBPHASE_DATA_CARRIERS, [&] { WriteDataCarriers(model); });
+    Timed(DBPHASE_SEQUENCES, [&] { WriteSequences(model, item.indexMap); });
+    Timed(DBPHASE_FLOW_CHARTS, [&] { WriteFlowCharts(model); });
+    Timed(DBPHASE_CALL_TREES, [&] { WriteCallTrees(model); });
+    Timed(DBPHASE_DATA_TRANSFERS, [&] { WriteDataTransfers(model); });
     if (m_pMetrics != nullptr)
-        m_pMetrics->ProcessModel(model, item.indexMap, item.aTokenPositions);
+        Timed(DBPHASE_METRICS, [&] { m_pMetrics->ProcessModel(model, item.indexMap, item.aTokenPositions); });
     item.aTokenPositions = CStdArray<CDbOrgSource>();
     return m_nFailedRows > nFailedBefore ? DBMODEL_FAILED : DBMODEL_DONE;
 }

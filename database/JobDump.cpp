@@ -8,6 +8,7 @@
 #include "model/lang/LangHyperModel.h"
 #include "shell/core/KivRunTimeInfo.h"
 
+#include <cmath>
 #include <new>
 
 namespace {
@@ -188,12 +189,25 @@ int CJobDump::Dump()
         m_pLoader->Abandon();
         return KIVJOB_CANCELLED;
     }
-    if (!m_pLoader->Finish())
+    const bool bFinished = m_pLoader->Finish();
+    LogPhases();
+    if (!bFinished)
     {
         Store().Error("Loader finalization failed: %s", m_pLoader->GetLastError().GetString());
         return KIVJOB_ERROR;
     }
     return CompileQueries(GetGroupPath(GetOutput(0)));
+}
+
+void CJobDump::LogPhases() const
+{
+    for (int iPhase = 0; iPhase < DBPHASE_TIMER_COUNT; ++iPhase)
+    {
+        const char* pszText = CDbLoader::GetPhaseText(iPhase);
+        const double seconds = m_pLoader->GetPhaseSeconds(iPhase);
+        if (pszText != nullptr && !std::isnan(seconds))
+            Store().Notify("Dump phase '%s': %.3f s", pszText, seconds);
+    }
 }
 
 void CJobDump::ProduceItems(CStdPipe* pPipe, void* pContext)

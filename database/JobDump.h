@@ -65,6 +65,8 @@ private:
     void DumpUnusedCopybooks();
     int RegisterUnusedCopybooks(const CStdPath& report, int iLanguage);
     int CompileQueries(const CStdPath& outputDirectory);
+    // The time of each phase of the loader, one notification each.
+    void LogPhases() const;
 
     bool m_bDuplication = true;
     bool m_bObfuscation = false;

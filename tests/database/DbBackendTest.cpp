@@ -97,6 +97,29 @@ TEST_P(DbBackend, CreatingMakesTheMarkerAndCleaningWorksTwiceInARow)
     EXPECT_EQ(CKivRunTimeInfo::GetShell().GetLevelCount(STDMSG_WARNING), 0) << "everything could be dropped";
 }
 
+// A database file that cannot be written (here opened read-only, as a file
+// without write permission is to anyone but root): one error that names the
+// file and the reason, before anything is dropped; the file keeps its tables.
+TEST_P(DbEmbedded, AFileThatCannotBeWrittenIsOneErrorNamingItAndWhy)
+{
+    CreateAndUse();
+    ASSERT_TRUE(db.ExecuteSql("CREATE TABLE Tbl_Extra(Fld_A INTEGER NULL)")) << db.GetError().GetString();
+    db.Close();
+    const std::string file = temp.Path() + "/db/test.db";
+    CKivRunTimeInfo::GetShell().ResetShell();
+    CDbDatabase readOnly;
+    ASSERT_TRUE(readOnly.Connect(CStdString(("Driver=SQLite3;Database=file:" + file + "?mode=ro").c_str())))
+        << readOnly.GetError().GetString();
+    EXPECT_FALSE(readOnly.CreateDatabase(name, true, CStdString()));
+    const std::string said = "The database file '" + file + "' cannot be written: ";
+    EXPECT_EQ(readOnly.GetError().Find(said.c_str()), 0) << readOnly.GetError().GetString();
+    EXPECT_NE(readOnly.GetError().Find("readonly"), -1) << readOnly.GetError().GetString();
+    EXPECT_EQ(CKivRunTimeInfo::GetShell().GetLevelCount(STDMSG_WARNING), 0) << "nothing was tried";
+    readOnly.Close();
+    ASSERT_TRUE(db.Connect(connectString));
+    EXPECT_EQ(Tables().size(), 2u);
+}
+
 TEST_P(DbBackend, ADatabaseThisProgramDidNotMakeIsNeverCleaned)
 {
     // A database of someone else's: a table and no marker.

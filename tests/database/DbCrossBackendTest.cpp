@@ -86,7 +86,7 @@ TEST(DbCrossBackend, TheSameTableFilesGiveTheSameRowsOnSqliteAndPostgresql)
         const Texts more = Upload(*pDb, analysis);
         tables.insert(tables.end(), more.begin(), more.end());
     }
-    ASSERT_EQ(tables.size(), 14u);
+    ASSERT_EQ(tables.size(), 16u);
     for (const std::string& table : tables)
     {
         const Texts rows = Rows(sqlite, table);

@@ -37,9 +37,31 @@ TEST(DbDialect, OnlyIdentifiersPassAndEachSystemQuotesThemItsWay)
         EXPECT_TRUE(NDbSql::CheckName(pszName, DBDIALECT_SQLITE, error)) << pszName;
     for (const char* pszName : {"", "1a", "a b", "a;b", "a\"b", "a]b", "a'b", "t\xE9", "a-b"})
         EXPECT_FALSE(NDbSql::CheckName(pszName, DBDIALECT_SQLITE, error)) << pszName;
-    const CStdString long64(CStdString::Repeat('a', 64));
-    EXPECT_FALSE(NDbSql::CheckName(long64, DBDIALECT_POSTGRESQL, error)) << "PostgreSQL would cut it";
-    EXPECT_TRUE(NDbSql::CheckName(long64, DBDIALECT_SQLITE, error));
+    // Each system's own limit, and the refusal names the system and its limit.
+    const struct
+    {
+        DbDialect dialect;
+        int nLongest;
+        const char* pszSaid;
+    } limits[] = {{DBDIALECT_SQLSERVER, 128,
+                   "valid name for SQL Server (letters, digits and '_', not starting with "
+                   "a digit, at most 128 characters)"},
+                  {DBDIALECT_SQLITE, 128,
+                   "valid name for SQLite (letters, digits and '_', not starting with a digit, "
+                   "at most 128 characters)"},
+                  {DBDIALECT_POSTGRESQL, 63,
+                   "valid name for PostgreSQL (letters, digits and '_', not starting with "
+                   "a digit, at most 63 characters)"}};
+    for (const auto& limit : limits)
+    {
+        SCOPED_TRACE(limit.pszSaid);
+        EXPECT_TRUE(NDbSql::CheckName(CStdString::Repeat('a', limit.nLongest), limit.dialect, error));
+        EXPECT_FALSE(NDbSql::CheckName(CStdString::Repeat('a', limit.nLongest + 1), limit.dialect, error));
+        EXPECT_NE(error.Find(limit.pszSaid), -1) << error.Str();
+    }
+    // Without a system no name passes, and the message says why.
+    EXPECT_FALSE(NDbSql::CheckName("Tbl_Words", DBDIALECT_NONE, error));
+    EXPECT_NE(error.Find("no database system is connected"), -1) << error.Str();
     EXPECT_STREQ(NDbSql::QuoteName("Tbl_Words", DBDIALECT_SQLSERVER).GetString(), "[Tbl_Words]");
     EXPECT_STREQ(NDbSql::QuoteName("Tbl_Words", DBDIALECT_SQLITE).GetString(), "\"Tbl_Words\"");
     EXPECT_STREQ(NDbSql::QuoteName("Tbl_Words", DBDIALECT_POSTGRESQL).GetString(), "\"tbl_words\"");

@@ -1,8 +1,9 @@
 // A project for the upload and enhance jobs (a production folder with the
 // groups "Upload" and "Logging" and the two switches), and a small analysis
 // database as a dump leaves it: the tables the query script reads, with a
-// program that calls another, a job step with a data set, a copybook, a
-// table read by a program and an unresolved reference.
+// program that calls another, a job step (named by its label, as the JCL
+// model names it) with a data set its program reads and one it writes, a
+// copybook, a table read by a program and an unresolved reference.
 #pragma once
 
 #include "base/StdTextFile.h"
@@ -197,7 +198,16 @@ inline void WriteAnalysisDump(const CStdPath& folder)
                 {{"ObjId", "10"}, {"SymId", "1"}, {"SrcId", "0"}, {"Type", "2"}, {"ObjIdDecl", "200"}},
                 {{"ObjId", "200"}, {"SymId", "4"}, {"ValId", "5"}, {"SrcId", "2"}, {"Type", "0"}, {"Decl", "1"}},
                 {{"ObjId", "11"}, {"SymId", "2"}, {"ValId", "6"}, {"SrcId", "0"}, {"Type", "2"}, {"ExpLineNr", "42"}},
-                {{"ObjId", "300"}, {"SymId", "5"}, {"ValId", "7"}, {"SrcId", "1"}, {"Type", "0"}, {"Decl", "1"}}},
+                {{"ObjId", "300"}, {"SymId", "5"}, {"SrcId", "1"}, {"Type", "0"}, {"Decl", "1"}},
+                {{"ObjId", "301"}, {"SymId", "6"}, {"ValId", "7"}, {"SrcId", "1"}, {"ObjIdBase", "300"}},
+                // CALCTAX's files TAXIN and TAXOUT, its READ of the one and
+                // OPEN and WRITE of the other; a WRITE of PAYROLL's.
+                {{"ObjId", "110"}, {"SrcId", "3"}},
+                {{"ObjId", "113"}, {"SrcId", "3"}},
+                {{"ObjId", "111"}, {"SrcId", "3"}},
+                {{"ObjId", "114"}, {"SrcId", "3"}},
+                {{"ObjId", "112"}, {"SrcId", "3"}},
+                {{"ObjId", "12"}, {"SrcId", "0"}}},
                create);
     WriteTable(folder, "Tbl_Symbols",
                {{"SymId", "I"}, {"Name", "V50"}, {"SubName", "V50"}, {"NObjId", "I"}, {"NSrcId", "I"}},
@@ -205,7 +215,8 @@ inline void WriteAnalysisDump(const CStdPath& folder)
                 {{"SymId", "2"}, {"Name", "perform-target"}},
                 {{"SymId", "3"}, {"Name", "program"}},
                 {{"SymId", "4"}, {"Name", "table-def"}},
-                {{"SymId", "5"}, {"Name", "step"}}},
+                {{"SymId", "5"}, {"Name", "step"}},
+                {{"SymId", "6"}, {"Name", "label"}}},
                create);
     WriteTable(folder, "Tbl_Values", {{"ValId", "I"}, {"Value", "M"}, {"NObjId", "I"}, {"NSrcId", "I"}},
                {{{"ValId", "5"}, {"Value", "EMPLOYEE"}},
@@ -263,10 +274,34 @@ inline void WriteAnalysisDump(const CStdPath& folder)
                 {"LfName", "V50"},
                 {"PfId", "I"},
                 {"PfObjId", "I"}},
-               {{{"DsObjId", "400"}, {"JobObjId", "60"}, {"StepObjId", "300"}, {"LfName", "TAXIN"}, {"PfId", "0"}}},
+               {{{"DsObjId", "400"},
+                 {"JobObjId", "60"},
+                 {"StepObjId", "300"},
+                 {"LfObjId", "401"},
+                 {"LfName", "TAXIN"},
+                 {"PfId", "0"}},
+                {{"DsObjId", "402"},
+                 {"JobObjId", "60"},
+                 {"StepObjId", "300"},
+                 {"LfObjId", "403"},
+                 {"LfName", "TAXOUT"},
+                 {"PfId", "1"}}},
                create);
     WriteTable(folder, "Tbl_Jcl_PhysicalFiles", {{"PfId", "I"}, {"PfName", "V200"}, {"Occurrences", "I"}},
-               {{{"PfId", "0"}, {"PfName", "PAY.TAX.INPUT"}, {"Occurrences", "1"}}}, create);
+               {{{"PfId", "0"}, {"PfName", "PAY.TAX.INPUT"}, {"Occurrences", "1"}},
+                {{"PfId", "1"}, {"PfName", "PAY.TAX.OUTPUT"}, {"Occurrences", "1"}}},
+               create);
+    WriteTable(folder, "Tbl_Jcl_LogicalFilesRef",
+               {{"LfObjId", "I"}, {"LfObjIdRef", "I"}, {"ProgObjId", "I"}, {"LfName", "V50"}},
+               {{{"LfObjId", "401"}, {"LfObjIdRef", "110"}, {"ProgObjId", "100"}, {"LfName", "TAXIN"}},
+                {{"LfObjId", "403"}, {"LfObjIdRef", "113"}, {"ProgObjId", "100"}, {"LfName", "TAXOUT"}}},
+               create);
+    WriteTable(folder, "Tbl_Jcl_PhysicalFilesCrud", {{"PfId", "I"}, {"StatObjId", "I"}, {"CrudType", "I"}},
+               {{{"PfId", "0"}, {"StatObjId", "111"}, {"CrudType", "4"}},
+                {{"PfId", "0"}, {"StatObjId", "12"}, {"CrudType", "1"}},
+                {{"PfId", "1"}, {"StatObjId", "114"}, {"CrudType", "3"}},
+                {{"PfId", "1"}, {"StatObjId", "112"}, {"CrudType", "1"}}},
+               create);
     CStdTextFile file;
     file.SetText(create);
     CStdPath path(folder);

@@ -105,8 +105,11 @@ TEST_P(DbJobs, TheProjectsQueryScriptCompletesAnUploadedDumpAndExportsItsLists)
     EXPECT_EQ(project.Read("Logging/CopybookUse.csv"),
               "Copybook;IncludedIn;Source\nEMPREC.cpy;PAYROLL.cbl;PAYROLL.cbl\n");
     EXPECT_EQ(project.Read("Logging/TableAccess.csv"), "TableName;Source;Access\nEMPLOYEE;PAYROLL.cbl;select\n");
-    EXPECT_EQ(project.Read("Logging/JobStepDataSets.csv"),
-              "Job;Step;Program;DdName;DataSet\nPAYJOB;STEP01;CALCTAX;TAXIN;PAY.TAX.INPUT\n");
+    // The step by its label, and what its program does with each data set
+    // (PAYROLL's write of the input is another step's).
+    EXPECT_EQ(project.Read("Logging/JobStepDataSets.csv"), "Job;Step;Program;DdName;DataSet;Access\n"
+                                                           "PAYJOB;STEP01;CALCTAX;TAXIN;PAY.TAX.INPUT;read\n"
+                                                           "PAYJOB;STEP01;CALCTAX;TAXOUT;PAY.TAX.OUTPUT;write\n");
     EXPECT_EQ(project.Read("Logging/Unresolved.csv"),
               "Source;Kind;Name;Line\nPAYROLL.cbl;perform-target;MISSING-PARA;42\n");
     EXPECT_EQ(project.Read("Logging/Sources.csv"),

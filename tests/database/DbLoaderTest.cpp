@@ -141,6 +141,47 @@ TEST_F(DbLoaderTest, EachSourceIsRegisteredOnceWithItsWordsFoundWithoutRegardToC
     loader.Abandon();
 }
 
+// The state a dump has built saves and loads whole: a fresh loader that
+// loads it has the settings, the paths and the registry of original
+// sources with their words, and saves the same bytes again; a file cut
+// short is refused.
+TEST_F(DbLoaderTest, TheStateOfADumpSavesAndLoadsBackWhole)
+{
+    const CStdPath source = File("prod/1.1 - Sources/A.cbl", "MOVE A TO B.\n");
+    ASSERT_EQ(loader.RegisterOrgSource(source, 0, 7, DB_ORG_MAIN_SOURCE), 0);
+    loader.SetDuplication(false);
+    const std::string saved = (temp / "Loader.dump").string();
+    CStdSerializer out;
+    ASSERT_TRUE(out.Save(loader, saved.c_str())) << out.GetError().Str();
+
+    CLangHyperModel otherHyper;
+    CDbLoader other;
+    other.SetHyperModel(&otherHyper);
+    CStdSerializer in;
+    ASSERT_TRUE(in.Load(other, saved.c_str())) << in.GetError().Str();
+    EXPECT_FALSE(other.IsDuplication());
+    EXPECT_EQ(other.GetBaseDirectory().GetPath(), Dir("prod/").GetPath());
+    EXPECT_EQ(other.GetOutputDirectory().GetPath(), Dir("prod/out/").GetPath());
+    EXPECT_EQ(other.GetOrgSourcePath(0), loader.GetOrgSourcePath(0));
+    EXPECT_FALSE(other.GetOrgSourcePath(0).IsEmpty());
+    const std::string again = (temp / "Again.dump").string();
+    CStdSerializer out2;
+    ASSERT_TRUE(out2.Save(other, again.c_str()));
+    const std::string bytes = migrix_test::ReadBytes(saved);
+    EXPECT_EQ(migrix_test::ReadBytes(again), bytes);
+    // The registry goes on where it stood: the source is known, its words
+    // are found without regard to case.
+    ASSERT_TRUE(other.Create());
+    EXPECT_EQ(other.RegisterOrgSource(source, 0, 9, DB_ORG_MAIN_SOURCE), 0);
+
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "Cut.dump", bytes.substr(0, bytes.size() - 3)));
+    CDbLoader cut;
+    CStdSerializer cutIn;
+    EXPECT_FALSE(cutIn.Load(cut, (temp / "Cut.dump").string().c_str()));
+    other.Abandon();
+    loader.Abandon();
+}
+
 TEST_F(DbLoaderTest, ASymbolNameLongerThanItsColumnIsCutAndNoted)
 {
     const std::string longName(60, 'n');

@@ -195,6 +195,7 @@ protected:
         project->Execute();
         s_nExitCode = project->GetExitCode();
         s_pMessages = new std::string(dbtest::MessagesAt(STDMSG_WARNING) + dbtest::MessagesAt(STDMSG_ERROR));
+        s_pNotes = new std::string(dbtest::MessagesAt(STDMSG_NOTIFY));
         CKivRunTimeInfo::GetShell().ResetShell();
         s_pDb = new CDbDatabase();
         ASSERT_TRUE(s_pDb->Connect(SqliteConnection(env))) << s_pDb->GetError().Str();
@@ -203,9 +204,11 @@ protected:
     {
         delete s_pDb;
         delete s_pMessages;
+        delete s_pNotes;
         delete s_pTemp;
         s_pDb = nullptr;
         s_pMessages = nullptr;
+        s_pNotes = nullptr;
         s_pTemp = nullptr;
     }
     static Rows Q(const std::string& query) { return Query(*s_pDb, query); }
@@ -223,12 +226,14 @@ protected:
     static migrix_test::TempDir* s_pTemp;
     static CDbDatabase* s_pDb;
     static std::string* s_pMessages;
+    static std::string* s_pNotes;
     static int s_nExitCode;
 };
 
 migrix_test::TempDir* EditionDumpTest::s_pTemp = nullptr;
 CDbDatabase* EditionDumpTest::s_pDb = nullptr;
 std::string* EditionDumpTest::s_pMessages = nullptr;
+std::string* EditionDumpTest::s_pNotes = nullptr;
 int EditionDumpTest::s_nExitCode = -1;
 
 } // namespace
@@ -419,6 +424,29 @@ TEST_F(EditionDumpTest, AJobStepsDataSetsAreUsedByTheStatementsOfItsProgramsFile
                 "JOIN Tbl_Jcl_Steps s ON s.Fld_StepObjId = d.Fld_StepObjId JOIN Tbl_Jcl_Jobs j ON j.Fld_JobObjId = d.Fld_JobObjId "
                 "ORDER BY 3"),
               (Rows{"RUNJOB|MAINPGM|INFILE", "RUNJOB|MAINPGM|OUTFILE"}));
+}
+
+// The query script's view of the job steps over what the dump wrote: each
+// step by its label, and what its program does with each data set.
+TEST_F(EditionDumpTest, TheJobStepViewNamesEachStepAndWhatItsProgramDoesWithEachDataSet)
+{
+    EXPECT_EQ(Q("SELECT Job, Step, Program, DdName, DataSet, Access FROM V_JobStepDataSets ORDER BY DdName"),
+              (Rows{"RUNJOB|STEP1|MAINPGM|INFILE|MY.IN.DATA|read", "RUNJOB|STEP1|MAINPGM|OUTFILE|MY.OUT.DATA|write"}));
+}
+
+// The run's log gives the time the dump spent in each of its phases.
+TEST_F(EditionDumpTest, TheLogGivesTheTimeOfEachPhaseOfTheDump)
+{
+    int nPhases = 0;
+    for (int iPhase = 0; iPhase < DBPHASE_TIMER_COUNT; ++iPhase)
+    {
+        const char* pszText = CDbLoader::GetPhaseText(iPhase);
+        if (pszText == nullptr)
+            continue;
+        ++nPhases;
+        EXPECT_NE(s_pNotes->find(std::string("Dump phase '") + pszText + "': "), std::string::npos) << pszText;
+    }
+    EXPECT_EQ(nPhases, 18);
 }
 
 TEST_F(EditionDumpTest, PerLanguageTablesAreNamedFromTheLanguageTheUnitAndTheSymbol)

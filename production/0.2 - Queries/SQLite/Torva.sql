@@ -68,17 +68,33 @@ WHERE sym.Fld_Name IN ('table', 'view');
 
 -- Begin Job step data sets --
 -- Files and data sets by job step: the DD names of each step with the data
--- set they name.
+-- set they name, and whether the step's programs read it, write it (write,
+-- rewrite or delete) or both. A step is named by its label. The access comes
+-- from the file statements of the programs whose files the DD feeds (the
+-- step's program and those of its run unit).
 DROP VIEW IF EXISTS V_JobStepDataSets;
 CREATE VIEW V_JobStepDataSets AS
-SELECT j.Fld_JobName AS Job, sv.Fld_Value AS Step, st.Fld_ProgName AS Program, ds.Fld_LfName AS DdName,
-       pf.Fld_PfName AS DataSet
-FROM Tbl_Jcl_DataSets ds
-JOIN Tbl_Jcl_Jobs j ON j.Fld_JobObjId = ds.Fld_JobObjId
-JOIN Tbl_Jcl_Steps st ON st.Fld_StepObjId = ds.Fld_StepObjId
-LEFT JOIN Tbl_Objects so ON so.Fld_ObjId = st.Fld_StepObjId
-LEFT JOIN Tbl_Values sv ON sv.Fld_ValId = so.Fld_ValId
-LEFT JOIN Tbl_Jcl_PhysicalFiles pf ON pf.Fld_PfId = ds.Fld_PfId;
+SELECT j.Fld_JobName AS Job, lv.Fld_Value AS Step, st.Fld_ProgName AS Program, d.Fld_LfName AS DdName,
+       pf.Fld_PfName AS DataSet,
+       CASE d.Reads + 2 * d.Writes WHEN 1 THEN 'read' WHEN 2 THEN 'write' WHEN 3 THEN 'read/write' END AS Access
+FROM (SELECT ds.Fld_JobObjId, ds.Fld_StepObjId, ds.Fld_LfName, ds.Fld_PfId,
+             CASE WHEN EXISTS (SELECT 1 FROM Tbl_Jcl_LogicalFilesRef lr
+                               JOIN Tbl_Objects fo ON fo.Fld_ObjId = lr.Fld_LfObjIdRef
+                               JOIN Tbl_Jcl_PhysicalFilesCrud c ON c.Fld_PfId = ds.Fld_PfId AND c.Fld_CrudType = 4
+                               JOIN Tbl_Objects so ON so.Fld_ObjId = c.Fld_StatObjId AND so.Fld_SrcId = fo.Fld_SrcId
+                               WHERE lr.Fld_LfObjId = ds.Fld_LfObjId) THEN 1 ELSE 0 END AS Reads,
+             CASE WHEN EXISTS (SELECT 1 FROM Tbl_Jcl_LogicalFilesRef lr
+                               JOIN Tbl_Objects fo ON fo.Fld_ObjId = lr.Fld_LfObjIdRef
+                               JOIN Tbl_Jcl_PhysicalFilesCrud c ON c.Fld_PfId = ds.Fld_PfId AND c.Fld_CrudType IN (1, 2, 5)
+                               JOIN Tbl_Objects so ON so.Fld_ObjId = c.Fld_StatObjId AND so.Fld_SrcId = fo.Fld_SrcId
+                               WHERE lr.Fld_LfObjId = ds.Fld_LfObjId) THEN 1 ELSE 0 END AS Writes
+      FROM Tbl_Jcl_DataSets ds) d
+JOIN Tbl_Jcl_Jobs j ON j.Fld_JobObjId = d.Fld_JobObjId
+JOIN Tbl_Jcl_Steps st ON st.Fld_StepObjId = d.Fld_StepObjId
+LEFT JOIN Tbl_Objects lo ON lo.Fld_ObjIdBase = st.Fld_StepObjId
+  AND lo.Fld_SymId IN (SELECT ls.Fld_SymId FROM Tbl_Symbols ls WHERE ls.Fld_Name = 'label')
+LEFT JOIN Tbl_Values lv ON lv.Fld_ValId = lo.Fld_ValId
+LEFT JOIN Tbl_Jcl_PhysicalFiles pf ON pf.Fld_PfId = d.Fld_PfId;
 -- End Job step data sets --
 
 -- Begin Unresolved --
@@ -110,7 +126,7 @@ INSERT INTO Tbl_JobSteps VALUES(1, 1, 1, 'Callers', 'SELECT Program, Calls, Call
     'SELECT Caller, CallerSource FROM V_Calls WHERE Called = ? ORDER BY Caller');
 INSERT INTO Tbl_JobSteps VALUES(2, 2, 1, 'Copybooks', 'SELECT Copybook, IncludedIn, Source FROM V_CopybookUse ORDER BY Copybook, Source', NULL, NULL);
 INSERT INTO Tbl_JobSteps VALUES(3, 3, 1, 'Tables', 'SELECT TableName, Source, Access FROM V_TableAccess ORDER BY TableName, Source', NULL, NULL);
-INSERT INTO Tbl_JobSteps VALUES(4, 4, 1, 'Data sets', 'SELECT Job, Step, Program, DdName, DataSet FROM V_JobStepDataSets ORDER BY Job, Step, DdName', NULL, NULL);
+INSERT INTO Tbl_JobSteps VALUES(4, 4, 1, 'Data sets', 'SELECT Job, Step, Program, DdName, DataSet, Access FROM V_JobStepDataSets ORDER BY Job, Step, DdName', NULL, NULL);
 INSERT INTO Tbl_JobSteps VALUES(5, 5, 1, 'Unresolved', 'SELECT Source, Kind, Name, Line FROM V_Unresolved ORDER BY Source, Line', NULL, NULL);
 -- End Jobs --
 
@@ -140,7 +156,7 @@ SELECT TableName, Source, Access FROM V_TableAccess ORDER BY TableName, Source, 
 
 -- Begin Export job step data sets --
 --BEGIN_CSV: JobStepDataSets
-SELECT Job, Step, Program, DdName, DataSet FROM V_JobStepDataSets ORDER BY Job, Step, DdName
+SELECT Job, Step, Program, DdName, DataSet, Access FROM V_JobStepDataSets ORDER BY Job, Step, DdName
 --END_CSV
 -- End Export job step data sets --
 

@@ -5,9 +5,11 @@
 #include "base/StdString.h"
 #include "base/StdTextFile.h"
 #include "model/kernel/TorvaModel.h"
+#include "model/kernel/TorvaXmlModelReader.h"
 #include "parser/RumaParseTree.h"
 #include "parser/RumaParser.h"
 #include "parser/RumaTokenDefTree.h"
+#include "parser/RumaTokenizer.h"
 #include "platform/HostFileSystem.h"
 #include "preprocessor/QuarnIndexMap.h"
 #include "shell/core/KivIoGroup.h"
@@ -83,6 +85,10 @@ const char* const kSource = "       IDENTIFICATION DIVISION.\n"
                             "           DISPLAY 'X'.\n";
 const char* const kBook = "       01 WS-A PIC X.\n       01 WS-B PIC 9.\n";
 
+// The source the XML models name (the sample program), relative to the
+// working folder.
+const char* const kXmlModelSource = "prog.calc";
+
 // The identity the project files are read with.
 constexpr int PROJECT_TYPE = 2; // ExecPro
 const char* const kProjectName = "Q7 | Velder Migrix";
@@ -112,10 +118,10 @@ std::string MakeWorkFolder()
         std::abort();
     }
     const std::string folder = pattern + "/";
-    const bool ok = WriteHostText(folder + "src.cbl", kSource) && WriteHostText(folder + "BOOK.cpy", kBook) &&
-                    WriteHostText(folder + "calc.xml", kTokens) &&
-                    WriteHostText(folder + "extra.xml", kIncludedTokens) &&
-                    WriteHostText(folder + "part.bnf", kGrammarPart);
+    const bool ok =
+        WriteHostText(folder + "src.cbl", kSource) && WriteHostText(folder + "BOOK.cpy", kBook) &&
+        WriteHostText(folder + "calc.xml", kTokens) && WriteHostText(folder + "extra.xml", kIncludedTokens) &&
+        WriteHostText(folder + "part.bnf", kGrammarPart) && WriteHostText(folder + kXmlModelSource, kProgram);
     if (!ok)
     {
         std::fprintf(stderr, "migrix fuzz: could not write the fixed files in %s\n", folder.c_str());
@@ -373,17 +379,10 @@ public:
     CTorvaModel* Clone() const override { return new CFuzzModel(*this); }
 };
 
-const char* RunModel(const uint8_t* data, size_t size)
+// The queries of the later stages on an accepted model, then the model
+// written and read back as the model job and the workspace do.
+const char* QueryAndWriteAgain(CFuzzModel& model, const char* pszAgain)
 {
-    const std::string path = WriteInput("input.mod", data, size);
-    CFuzzModel model;
-    CStdSerializer serializer;
-    if (!serializer.Load(model, CStdString(path)))
-    {
-        if (model.GetObjectCount() != 0)
-            return "a refused model file left objects behind";
-        return Refused(serializer.GetError());
-    }
     CStdString dump;
     model.DumpTree(dump, model.GetRoot(), -1);
     for (int id = 0; id < model.GetObjectCount(); ++id)
@@ -399,7 +398,7 @@ const char* RunModel(const uint8_t* data, size_t size)
     CTorvaModel::CStringArray messages;
     (void)model.IsConsistent(fatal, ids, messages);
     CStdSerializer writer;
-    const std::string again = WorkFolder() + "again.mod";
+    const std::string again = WorkFolder() + pszAgain;
     if (!writer.Save(model, CStdString(again)))
         return "an accepted model could not be written again";
     CFuzzModel reread;
@@ -407,6 +406,20 @@ const char* RunModel(const uint8_t* data, size_t size)
     if (!reader.Load(reread, CStdString(again)))
         return "a model written from an accepted one is refused";
     return nullptr;
+}
+
+const char* RunModel(const uint8_t* data, size_t size)
+{
+    const std::string path = WriteInput("input.mod", data, size);
+    CFuzzModel model;
+    CStdSerializer serializer;
+    if (!serializer.Load(model, CStdString(path)))
+    {
+        if (model.GetObjectCount() != 0)
+            return "a refused model file left objects behind";
+        return Refused(serializer.GetError());
+    }
+    return QueryAndWriteAgain(model, "again.mod");
 }
 
 bool SeedModels(const std::string& folder, std::string& error)
@@ -428,6 +441,74 @@ bool SeedModels(const std::string& folder, std::string& error)
     if (!first.Save(model, CStdString(folder + "calc.mod")) || !second.Save(empty, CStdString(folder + "empty.mod")))
     {
         error = "could not write a model: " + first.GetError().Str() + second.GetError().Str();
+        return false;
+    }
+    return true;
+}
+
+// ---- XML model files ---------------------------------------------------------------------
+
+// Offsets in the sample program: a 10, = 12, b 23, ; 29, if 31, c 34, d 41.
+const char* const kXmlModel = R"(<?xml version="1.0" encoding="utf-8"?>
+<model source="prog.calc">
+  <object name="program" type="definition" scope="true" decl="true" symbol="PROG">
+    <object name="assign" type="definition" decl="true" position="10" length="20" symbol="a">
+      <object name="name" type="value" subtype="identifier" value="a" position="10" length="1"/>
+      <object name="ref" type="reference" value="b" position="23" length="1" symbol="b"/>
+    </object>
+    <object name="if" subname="then" type="connection" subtype="normal" position="31" length="16">
+      <object name="ref" type="reference" value="c" position="34" length="1" symbol="a"/>
+      <object name="lit" type="value" position="45" length="1"/>
+    </object>
+  </object>
+</model>
+)";
+
+const CRumaTokenDefTree& SampleTokenDefinitions()
+{
+    static const CRumaTokenDefTree definitions = [] {
+        CRumaTokenizer tokenizer;
+        if (!tokenizer.CreateDefinitions(kTokens, false))
+        {
+            std::fprintf(stderr, "migrix fuzz: the sample token definitions are refused\n");
+            std::abort();
+        }
+        return tokenizer.GetDefinitions();
+    }();
+    return definitions;
+}
+
+// An id of the reader's lists that names no object of the model.
+bool NamesNoObject(const CStdArray<CTorvaXmlId>& ids, const CTorvaModel& model)
+{
+    for (const CTorvaXmlId& id : ids)
+    {
+        if (id.idObject < 0 || id.idObject >= model.GetObjectCount())
+            return true;
+    }
+    return false;
+}
+
+const char* RunXmlModel(const uint8_t* data, size_t size)
+{
+    const std::string path = WriteInput("input.xml", data, size);
+    CTorvaXmlModelReader reader(SampleTokenDefinitions(), 0);
+    CFuzzModel model;
+    if (!reader.Read(WorkBase(), ProgramPath(path), model))
+        return Refused(reader.GetError());
+    if (NamesNoObject(reader.GetDeclarations(), model) || NamesNoObject(reader.GetUnresolvedReferences(), model))
+        return "a declaration or an unresolved reference names no object";
+    // The model job saves what it reads.
+    return QueryAndWriteAgain(model, "again-xml.mod");
+}
+
+bool SeedXmlModels(const std::string& folder, std::string& error)
+{
+    const std::string empty = std::string("<model source=\"") + kXmlModelSource + "\"/>\n";
+    if (!WriteHostText(folder + "calc-model.xml", kXmlModel) ||
+        !WriteHostText(folder + "empty-model.xml", empty.c_str()))
+    {
+        error = "could not write an XML model";
         return false;
     }
     return true;
@@ -581,6 +662,7 @@ const STarget kTargets[] = {
     {"TokenDefFuzz", RunTokenDefinitions, SeedTokenDefinitions},
     {"GrammarFuzz", RunGrammar, SeedGrammars},
     {"ProjectFuzz", RunProject, SeedProjects},
+    {"XmlModelFuzz", RunXmlModel, SeedXmlModels},
 };
 
 } // namespace

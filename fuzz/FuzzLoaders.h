@@ -1,10 +1,10 @@
 // Fuzz entries for every file the program reads back from a user or from an
 // earlier run: parser files (.par), index maps (.ixm), models (.mod), parse
-// trees with their token streams, project files, token definitions (XML and
-// their stream form) and BNF grammar texts; and, in fuzz/FuzzLanguages.cpp,
-// the models of the languages (COBOL, JCL, SQL, BMS), the workspace file,
-// model definitions (.mdl), object notation texts and the JCL and BMS
-// sources that the preprocessors read.
+// trees with their token streams, XML model files, project files, token
+// definitions (XML and their stream form) and BNF grammar texts; and, in
+// fuzz/FuzzLanguages.cpp, the models of the languages (COBOL, JCL, SQL,
+// BMS), the workspace file, model definitions (.mdl), object notation texts
+// and the JCL and BMS sources that the preprocessors read.
 //
 // Each entry writes the input to a file in a private working folder and
 // loads it the way the program does. A refused file must come with a

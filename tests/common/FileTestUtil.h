@@ -122,19 +122,21 @@ bool WriteBytes(const AnyPath& path, const std::vector<Byte>& bytes, std::size_t
     return WriteBytes(path, std::string_view(data, count < bytes.size() ? count : bytes.size()));
 }
 
-// Copies a portfolio folder without the output folders a run leaves in it
-// (their names begin with a digit from 2 to 9): a run of the portfolio where
-// it stands (scripts/run.sh, a desktop test) may be cleaning and filling
-// them while the copy is made.
+// Copies a portfolio's source folders (their names begin with "1.") and its
+// files (the project file, the JCL parameters), nothing else: a run of the
+// portfolio where it stands (scripts/run.sh, a desktop test) may be
+// cleaning and filling its output folders, and the folders it stages their
+// old contents in, while the copy is made.
 inline void CopyPortfolioSources(const std::filesystem::path& from, const std::filesystem::path& to)
 {
     std::filesystem::create_directories(to);
     for (const auto& entry : std::filesystem::directory_iterator(from))
     {
         const std::string name = entry.path().filename().string();
-        if (entry.is_directory() && !name.empty() && name[0] >= '2' && name[0] <= '9')
-            continue;
-        std::filesystem::copy(entry.path(), to / entry.path().filename(), std::filesystem::copy_options::recursive);
+        const bool bSources = entry.is_directory() && name.rfind("1.", 0) == 0;
+        const bool bFile = entry.is_regular_file() && name[0] != '.';
+        if (bSources || bFile)
+            std::filesystem::copy(entry.path(), to / name, std::filesystem::copy_options::recursive);
     }
 }
 

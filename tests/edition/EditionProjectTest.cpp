@@ -978,6 +978,27 @@ TEST(EditionSampleTest, TheBundledSampleLoadsWithoutDifferencesAndFindsItsFolder
         EXPECT_GT(project.CountFiles(project.GetPath(group)), 0) << project.GetPath(group).GetText().GetString();
 }
 
+// The tests copy the sample's source folders and files only: a run of the
+// sample in the checkout may be filling its output folders, and staging
+// their old contents in folders of its own, while a copy is made.
+TEST(EditionSampleTest, ACopyOfAPortfolioTakesItsSourceFoldersAndFilesOnly)
+{
+    migrix_test::TempDir temp;
+    const std::filesystem::path from = temp / "portfolio";
+    for (const char* file :
+         {"1.1 - COBOL Programs/A.cbl", "1.3.1 - JCL Procedures/P.jcl", "project.xml", "JclParms.txt",
+          "2.1 - COBOL Expanded/A.cbl", "9 - Logging/log.csv", ".VelderMigrix-old-12345/A.cbl", "Notes/readme.txt"})
+        ASSERT_TRUE(migrix_test::WriteBytes(from / file, "x"));
+    migrix_test::CopyPortfolioSources(from, temp / "copy");
+    std::vector<std::string> copied;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(temp / "copy"))
+        if (entry.is_regular_file())
+            copied.push_back(std::filesystem::relative(entry.path(), temp / "copy").generic_string());
+    std::sort(copied.begin(), copied.end());
+    EXPECT_EQ(copied, (std::vector<std::string>{"1.1 - COBOL Programs/A.cbl", "1.3.1 - JCL Procedures/P.jcl",
+                                                "JclParms.txt", "project.xml"}));
+}
+
 TEST(EditionSampleTest, TheSampleSavedUnchangedIsTheSameFileAndStaysMovable)
 {
     const std::filesystem::path sample =

@@ -72,6 +72,12 @@ std::string MappingFlags(const void* address)
 }
 #endif
 
+// The program sets its heaps up first thing, before any thread starts
+// (app/main.cpp); so does this test binary, whichever of its tests runs
+// first. A thread that ran before would leave memory of the allocator's
+// own behind, which the next thread takes over instead of the heaps' range.
+const bool g_bHeapsSetUp = host_memory::SetUpHeaps();
+
 } // namespace
 
 // A worker's heap is made writable in one large step when it is created,
@@ -79,7 +85,7 @@ std::string MappingFlags(const void* address)
 // mappings that holds up the other threads' page faults).
 TEST(HostMemory, AWorkersHeapIsMadeWritableInOneLargeStep)
 {
-    ASSERT_TRUE(host_memory::SetUpHeaps());
+    ASSERT_TRUE(g_bHeapsSetUp);
     size_t writable = 0;
     std::thread worker([&writable] {
         void* block = std::malloc(64);
@@ -96,7 +102,7 @@ TEST(HostMemory, AWorkersHeapIsMadeWritableInOneLargeStep)
 // pages ("hg": the mapping is advised so), small blocks and large ones.
 TEST(HostMemory, TheHeapsMemoryMayBeBackedByHugePages)
 {
-    ASSERT_TRUE(host_memory::SetUpHeaps());
+    ASSERT_TRUE(g_bHeapsSetUp);
     std::string smallFlags;
     std::string largeFlags;
     std::thread worker([&] {
@@ -121,7 +127,7 @@ TEST(HostMemory, FreedBlocksAreKeptUntilTheFreeMemoryIsReleased)
     constexpr size_t kBlock = 4u << 20;
     constexpr int kBlocks = 16;
     constexpr long kAllKiB = static_cast<long>(kBlock * kBlocks >> 10);
-    ASSERT_TRUE(host_memory::SetUpHeaps());
+    ASSERT_TRUE(g_bHeapsSetUp);
     host_memory::ReleaseFreedBlocks();
     ASSERT_TRUE(host_memory::KeepFreedBlocks());
     const long before = ResidentKiB();

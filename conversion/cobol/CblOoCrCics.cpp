@@ -1,6 +1,8 @@
 // CCblOoCrCics: procedure and program arguments of the CICS call chains.
 #include "conversion/cobol/CblOoCrCics.h"
 
+#include "conversion/cobol/CblOoCobolModel.h"
+#include "conversion/cobol/CblOoProcedureFlow.h"
 #include "languages/cobol/CobolModel.h"
 #include "languages/java/OoModel.h"
 
@@ -42,8 +44,29 @@ void CCblOoCrCics::ConvertArgument(int value)
         return;
     }
     const int method = FindProcedureMethod(value);
-    if (method >= 0)
+    if (method >= 0 && !MakeDispatchLabel(value, method))
         MakeMethodReference(value, method);
+}
+
+bool CCblOoCrCics::MakeDispatchLabel(int value, int method)
+{
+    COoModel& target = *GetTargetModel();
+    const auto* pSource = dynamic_cast<const CCblOoCobolModel*>(GetSourceModel());
+    const int dispatch = CCblOoProcedureFlow::FindDispatchMethod(target, GetMainClassBody());
+    if (pSource == nullptr || !CCblOoProcedureFlow::IsBesideDispatch(target, value, dispatch))
+        return false;
+    const CCblOoProcedureFlow flow(*pSource);
+    const int entry = flow.EntryOf(target.GetExternalId(method));
+    if (entry == -1)
+        return false;
+    // () -> perform(label, end): from the label on, as a GO TO goes there.
+    int parent = -1;
+    int position = -1;
+    target.GetParentAndIndex(value, parent, position);
+    const int lambda = target.CreateDefinition(parent, OO_SYM_EXPR_LAMBDA, -1, position);
+    CCblOoProcedureFlow::AddPerformCall(target, lambda, dispatch, entry, flow.GetCount());
+    target.DeleteObject(value);
+    return true;
 }
 
 int CCblOoCrCics::FindProcedureMethod(int value) const

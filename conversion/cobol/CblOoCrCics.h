@@ -4,7 +4,9 @@
 // way made Java:
 //  - a paragraph or section named by an option (the labels of HANDLE
 //    CONDITION, and of HANDLE AID, where the model keeps the label as a
-//    plain name) is a reference to its method: notfnd(this::notFound);
+//    plain name) is a reference to its method: notfnd(this::notFound); in
+//    a program of the dispatch form (CCblOoProcedureFlow) the loop from the
+//    label on, as CICS goes there: notfnd(() -> perform(7, 12));
 //  - a program named by a literal (LINK PROGRAM('PGMB')) is the string of
 //    its name: program("PGMB").
 #pragma once
@@ -26,5 +28,8 @@ private:
     // The method made of the source model's procedure; -1.
     int FindMethodOf(int procedure) const;
     void MakeMethodReference(int value, int method);
+    // In the dispatch form: the loop from the label to the end; false for
+    // the method form.
+    bool MakeDispatchLabel(int value, int method);
     void MakeProgramName(int value);
 };

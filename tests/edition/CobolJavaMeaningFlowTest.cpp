@@ -292,6 +292,24 @@ TEST(CobolJavaMeaningFlow, StructuredProgramsKeepTheirMethods)
     });
 }
 
+// A HANDLE CONDITION label is where CICS jumps: in the dispatch form the
+// loop runs from the label on, as it would after a GO TO there.
+TEST(CobolJavaMeaningFlow, ACicsLabelOfTheDispatchFormRunsFromTheLabelOn)
+{
+    migrix_test::TempDir temp;
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(
+        temp,
+        {cobol_java_test::Program("CICSLBL", "01 K PIC 9 VALUE 0.",
+                                  "EXEC CICS HANDLE CONDITION NOTFND(NOT-FOUND) END-EXEC.\nPARA:P-LOOP.\n"
+                                  "ADD 1 TO K.\nPARA:P-CHECK.\nIF K < 3 GO TO P-LOOP.\nEXEC CICS RETURN END-EXEC.\n"
+                                  "PARA:NOT-FOUND.\nDISPLAY 'NF'\nEXEC CICS RETURN END-EXEC.")});
+    const std::string java = conversion.Class("CICSLBL");
+    EXPECT_NE(java.find(".notfnd(() -> perform(4, 5))"), std::string::npos) << java;
+    ASSERT_TRUE(javatest::HaveJdk());
+    fs::create_directories(temp / "javac");
+    EXPECT_EQ(javatest::ParseErrors(conversion.files, (temp / "javac").string()), "");
+}
+
 // The conversion's messages about a program's procedures name the source
 // file as the user has it, with the line, not the expanded copy.
 TEST(CobolJavaMeaningFlow, MessagesNameTheSourceFileAndItsLine)

@@ -18,6 +18,12 @@ constexpr const char* kProcedureBuilder = "procedureDefinitionBuilder";
 constexpr const char* kIncludeBuilder = "builderIf";
 constexpr const char* kExecutor = "jclJobExecutor";
 constexpr const char* kContext = "jclJobContext";
+
+// A keyword or positional parameter of a JOB or PROC statement.
+bool IsStatementParameter(int symbol)
+{
+    return symbol == JCL_SYM_PARM || symbol == JCL_SYM_OPERAND || symbol == JCL_SYM_PARMS || symbol == JCL_SYM_ACCOUNT;
+}
 // A dotted name of Java identifiers.
 bool IsPackageName(const CStdString& name)
 {
@@ -406,7 +412,20 @@ void CJclJavaCrJob::AddProcedureClass(int proc)
     m_aScopeBlocks.Add(body);
     m_aScopeBuilders.Add(kProcedureBuilder);
     MarkConverted(proc);
-    AddStatementParameters(AddScopeStatement(proc), proc);
+    // A PROC statement without parameters calls nothing: a statement of the
+    // builder alone would be no Java statement.
+    if (HasStatementParameters(proc))
+        AddStatementParameters(AddScopeStatement(proc), proc);
+}
+
+bool CJclJavaCrJob::HasStatementParameters(int statement) const
+{
+    for (int child : GetSourceModel()->GetObjectConst(statement).GetSubObjects())
+    {
+        if (IsStatementParameter(Symbol(child)))
+            return true;
+    }
+    return false;
 }
 
 int CJclJavaCrJob::AddStatementParameters(int chain, int statement)
@@ -425,7 +444,7 @@ int CJclJavaCrJob::AddStatementParameters(int chain, int statement)
                 AddStringArgument(chain, keyword);
             AddStringArgument(chain, m_pReader->ValueSource(child));
         }
-        else if (symbol == JCL_SYM_OPERAND || symbol == JCL_SYM_PARMS || symbol == JCL_SYM_ACCOUNT)
+        else if (IsStatementParameter(symbol))
             positional += (positional.IsEmpty() ? "" : ",") + m_pReader->Source(child);
     }
     if (!positional.IsEmpty())

@@ -84,6 +84,7 @@ private:
     void AddJobClass(int job);
     void AddProcedureClass(int proc);
     int AddStatementParameters(int chain, int statement);
+    bool HasStatementParameters(int statement) const;
     void AddIncludeIf(int marker);
     CStdString ConditionText(int statement) const;
     void AddProgramImports();

@@ -7,6 +7,7 @@
 #include "languages/java/OoModel.h"
 #include "languages/jcl/JclModel.h"
 #include "conversion/jcl/JclJavaConversionParm.h"
+#include "conversion/jcl/JclJavaRefactor.h"
 #include "conversion/jcl/JclStatementReader.h"
 
 #include <cstdlib>
@@ -14,6 +15,14 @@
 namespace {
 
 constexpr const char* kAuxLine = "__*AUX*__";
+
+// The start of the line after the one at the position (the text's end for
+// the last line).
+int NextLineStart(const CStdString& text, int at)
+{
+    const int nl = text.Find('\n', at);
+    return nl < 0 ? text.GetLength() : nl + 1;
+}
 constexpr int kMaxIntDigits = 9;
 
 // A text of at least three characters between apostrophes loses them.
@@ -338,15 +347,17 @@ void CJclJavaCrJob::CollectCardLines(int iDd, CStdArray<CStdString>& lines)
     lines.RemoveAll();
     int includes = 0;
     int excludes = 0;
+    bool bDelimited = false;
     for (int k = iDd + 1; k < m_aObjects.GetSize(); ++k)
     {
         const int object = m_aObjects[k];
         const int symbol = Symbol(object);
         if (symbol == JCL_SYM_HERE_DOCUMENT)
         {
-            // The lines as written: a TSO command line (RUN PROGRAM ...) is
-            // no data object of its own.
-            AddHereDocumentLines(object, lines);
+            // A DD with its own delimiter has its records read once.
+            if (m_pReader->FindKeyword(GetSourceModel()->GetParent(object), "DLM") == -1 || !bDelimited)
+                AddHereDocumentLines(object, lines);
+            bDelimited = true;
             while (k + 1 < m_aObjects.GetSize() && GetSourceModel()->GetParent(m_aObjects[k + 1]) == object)
                 ++k;
             continue;
@@ -384,19 +395,34 @@ void CJclJavaCrJob::CollectCardLines(int iDd, CStdArray<CStdString>& lines)
 
 void CJclJavaCrJob::AddHereDocumentLines(int document, CStdArray<CStdString>& lines) const
 {
+    // The records as written, from the text: a TSO command line is no data
+    // object of its own, and a record that begins with "/*" is a comment
+    // to the grammar.
     const CLangModel& source = *GetSourceModel();
-    CStdString::CStringArray texts;
-    source.GetSourceText(document).Split('\n', texts);
-    int data = 0;
-    for (CStdString text : texts)
+    const int dd = source.GetParent(document);
+    const CStdString delimiter = CJclStatementReader::StripApostrophes(m_pReader->KeywordSource(dd, "DLM"));
+    const CStdString& text = source.GetTokenStream().strText;
+    // With DLM= the records run from the line after the DD statement to the
+    // first one that begins with the delimiter (a "/*" record is data);
+    // without, they are the document's lines but for "/*" lines.
+    int from = source.GetSourceOffset(document);
+    if (!delimiter.IsEmpty())
+        from = source.GetSourceOffset(dd);
+    from = text.ReverseFindChar('\n', from) + 1;
+    if (!delimiter.IsEmpty())
+        from = NextLineStart(text, from);
+    const int end =
+        delimiter.IsEmpty() ? source.GetSourceOffset(document) + source.GetSourceLength(document) : text.GetLength();
+    for (int at = from; at < end; at = NextLineStart(text, at))
     {
-        text.TrimRight("\r");
-        // A delimiter line the refactoring removed stays removed.
-        if (text == CStdString("/*") && data >= source.GetObjectConst(document).GetSubObjectCount())
+        CStdString record = text.Mid(at, NextLineStart(text, at) - at);
+        record.TrimRight("\r\n");
+        if (!delimiter.IsEmpty() && (record.StartsWith(delimiter.GetString()) || record.StartsWith("//")))
+            break;
+        if (delimiter.IsEmpty() && record.StartsWith(CJclJavaRefactorCardData::DELIMITER))
             continue;
-        ++data;
-        if (text.CompareNoCase(kAuxLine) != 0)
-            lines.Add(text);
+        if (record.CompareNoCase(kAuxLine) != 0)
+            lines.Add(record);
     }
 }
 

@@ -28,19 +28,25 @@ int OwningDd(const CJclModel& model, int line)
     return model.GetSymbolId(parent) == JCL_SYM_STAT_DD ? parent : -1;
 }
 
-// The data line ends the DD's in-stream data with the DD's own delimiter.
-bool IsOwnDelimiter(const CJclModel& model, int line, const CStdString& text)
+// The data line ends the DD's in-stream data with the DD's own delimiter:
+// it is the first of the DD's lines that begins with it.
+bool IsOwnDelimiter(const CJclModel& model, int line)
 {
     const int dd = OwningDd(model, line);
     if (dd == -1)
         return false;
     CJclStatementReader reader(model);
+    const CStdString delimiter = CJclStatementReader::StripApostrophes(reader.KeywordSource(dd, "DLM"));
+    if (delimiter.IsEmpty())
+        return false;
     CStdArray<int> lines;
     reader.DataLinesOf(dd, lines);
-    if (lines.IsEmpty() || lines[lines.GetSize() - 1] != line)
-        return false;
-    const CStdString delimiter = CJclStatementReader::StripApostrophes(reader.KeywordSource(dd, "DLM"));
-    return !delimiter.IsEmpty() && delimiter == text;
+    for (int other : lines)
+    {
+        if (model.GetValueText(other).StartsWith(delimiter.GetString()))
+            return other == line;
+    }
+    return false;
 }
 
 } // namespace
@@ -66,7 +72,7 @@ void CJclJavaRefactorCardData::RemoveDelimiters(CJclModel& model)
                 continue;
             CStdString text = model.GetValueText(line);
             text.Trim();
-            if (text != DELIMITER && !(symbol == JCL_SYM_TEXT_DATA && IsOwnDelimiter(model, line, text)))
+            if (text != DELIMITER && !(symbol == JCL_SYM_TEXT_DATA && IsOwnDelimiter(model, line)))
                 continue;
             const int parent = model.GetParent(line);
             model.DeleteObject(line);

@@ -3,8 +3,9 @@
 // registered wrapped in a CUvoTinyWrapperRule (parallel, on the source).
 //
 // "refactor_card_data": the delimiter line of in-stream data goes: a data
-// line that reads "/*", and the last line of a DD's in-stream data when it
-// is the DD's own delimiter (DLM=@@). A holder left empty goes too.
+// line that reads "/*", and the first line of a DD's in-stream data that
+// begins with the DD's own delimiter (DLM=@@). A holder left empty goes
+// too.
 //
 // "refactor_data_definitions": the DD statements named COPYIB, STEPLIB and
 // JOBLIB (the program libraries, which the Java runtime does not need) go,

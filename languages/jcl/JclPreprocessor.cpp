@@ -235,12 +235,15 @@ std::string CJclPreprocessor::ColumnPass(const std::string& in)
             nl = in.size();
         size_t length = nl - pos;
         const int base = static_cast<int>(out.size());
-        if (length > JCL_STATEMENT_COLUMNS)
+        // An in-stream data record is kept whole as written: its columns
+        // beyond 72 are data, and no continuation rule applies to it.
+        const bool bData = !bPrevMarked && GetLineKind(in, static_cast<int>(pos)) == JCL_LINE_DATA;
+        if (length > JCL_STATEMENT_COLUMNS && !bData)
         {
             indexMap.DeleteExp(base + JCL_STATEMENT_COLUMNS, static_cast<int>(length - JCL_STATEMENT_COLUMNS));
             length = JCL_STATEMENT_COLUMNS;
         }
-        const bool bMark = length == JCL_STATEMENT_COLUMNS && in[pos + JCL_MARK_COLUMN] == 'X';
+        const bool bMark = !bData && length == JCL_STATEMENT_COLUMNS && in[pos + JCL_MARK_COLUMN] == 'X';
         size_t from = pos;
         if (bPrevMarked && !out.empty())
         {

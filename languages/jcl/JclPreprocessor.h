@@ -2,7 +2,9 @@
 //
 // A JCL member is normalised into one statement per line (Normalize: columns
 // 73 and beyond, comment fields and continuation lines go; every edit is
-// recorded in the index map), written with its index map, and the data sets
+// recorded in the index map; an in-stream data record, a line that begins
+// with neither "//" nor "/*", stays whole as written, whatever its length
+// and its column 72), written with its index map, and the data sets
 // that its DD statements name are gathered. Nothing is expanded: INCLUDE
 // statements, procedure calls, symbolic parameters and referbacks stay as
 // written. After the workers of a preprocess job have been merged into the

@@ -4,10 +4,14 @@
 #include "conversion/jcl/JclJavaConversionParm.h"
 #include "conversion/jcl/JclJavaCrJob.h"
 #include "conversion/jcl/JclJavaRefactor.h"
-#include "tests/java/JavaToolTestUtil.h"
+#include "languages/java/JavaText.h"
+#include "languages/jcl/JclPreprocessor.h"
 #include "tests/convert_jcl/JclConversionTestUtil.h"
+#include "tests/java/JavaToolTestUtil.h"
+#include "tests/jcl/JclTestUtil.h"
 
 #include <filesystem>
+#include <regex>
 
 namespace {
 
@@ -369,6 +373,57 @@ TEST(JclJavaCrJob, AMemberWithoutJobOrProcedureGivesAnEmptyClassAndAWarning)
     ASSERT_EQ(messages.size(), 1u) << joined;
     EXPECT_NE(messages[0].find("outside a job or procedure"), std::string::npos) << messages[0];
     ExpectParses(files, dir);
+}
+
+// In-stream data reaches the cards record by record as written: columns
+// beyond 72 and a mark in column 72 are data, blanks at a record's end stay,
+// and DD DATA ends at its own delimiter, before which "/*" is data.
+TEST(JclJavaCrJob, InStreamRecordsReachTheCardsAsWritten)
+{
+    TempDir dir;
+    const std::string sortRecord = std::string(" SORT FIELDS=(1,10,CH,A)").append(47, ' ') + "X00000010";
+    const std::vector<std::string> sysin = {sortRecord, "  OPTION EQUALS   "};
+    const std::vector<std::string> sysut1 = {"/* NOT THE END", "LINE \"2\" // OUT"};
+    std::string member = "//J JOB 1\n//S1 EXEC PGM=SORT\n//SYSIN DD *\n";
+    for (const std::string& record : sysin)
+        member += record + "\n";
+    member += "/*\n//S2 EXEC PGM=IEBGENER\n//SYSUT1 DD DATA,DLM=@@\n";
+    for (const std::string& record : sysut1)
+        member += record + "\n";
+    member += "@@ END OF DATA\n//SYSUT2 DD SYSOUT=*\n";
+    jcl_test::PreRun<CJclPreprocessor> pre;
+    ASSERT_TRUE(pre.Run(member)) << pre.Message();
+    std::vector<std::string> files;
+    auto source = BuildJcl(pre.Normalised(), dir);
+    CJclJavaCrJob writer;
+    const std::string joined = Joined(Convert(*source, dir, writer, &files));
+    const auto cards = [](const std::vector<std::string>& records) {
+        std::string text = ".card(";
+        for (size_t i = 0; i < records.size(); ++i)
+            text += (i > 0 ? ", " : "") + JavaStringLiteral(CStdString(records[i].c_str())).Str();
+        return text + ")";
+    };
+    EXPECT_NE(joined.find(".dataDefinition(\"SYSIN\")" + cards(sysin) + ";"), std::string::npos) << joined;
+    EXPECT_NE(joined.find(".dataDefinition(\"SYSUT1\")" + cards(sysut1) + ".dataDefinition(\"SYSUT2\")"),
+              std::string::npos)
+        << joined;
+    EXPECT_EQ(joined.find("@@"), std::string::npos) << joined;
+    ExpectParses(files, dir);
+}
+
+// A procedure statement without parameters writes no statement of its own.
+TEST(JclJavaCrJob, AProcedureWithoutParametersWritesNoEmptyStatement)
+{
+    for (const char* text : {"//P1 PROC\n//S1 EXEC PGM=A\n// PEND\n", "//P1 PROC\n"})
+    {
+        SCOPED_TRACE(text);
+        TempDir dir;
+        std::vector<std::string> files;
+        const std::string java = Convert(text, dir, &files, "P1.jcl");
+        EXPECT_FALSE(std::regex_search(java, std::regex("\\n *procedureDefinitionBuilder;"))) << java;
+        EXPECT_NE(java.find("implements ProcedureDefinitionFactory"), std::string::npos) << java;
+        ExpectParses(files, dir);
+    }
 }
 
 } // namespace

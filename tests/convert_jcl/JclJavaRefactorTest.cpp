@@ -44,7 +44,9 @@ int Add(CJclModel& model, int parent, int symbol, const char* name = "")
 TEST(JclJavaRefactor, DelimitersOfInStreamDataGo)
 {
     TempDir dir;
-    auto model = BuildJcl("//S1 EXEC PGM=IEBGENER\n//SYSUT1 DD DATA,DLM=@@\nLINE 1\n@@\n//SYSIN DD *\n@@\n", dir);
+    // The DD's own delimiter ends its data, also with a remark after it.
+    auto model =
+        BuildJcl("//S1 EXEC PGM=IEBGENER\n//SYSUT1 DD DATA,DLM=@@\nLINE 1\n@@ END OF DATA\n//SYSIN DD *\n@@\n", dir);
     const int root = model->GetRoot();
     // Lines the grammar does not make: a "/*" line with blanks, one that
     // only begins so, and a delimiter alone in its holder.

@@ -14,10 +14,12 @@
 #include <regex>
 #include <map>
 #include <set>
+#include <sstream>
 #include <vector>
 #include <string>
 
 #include "edition/PrjVelderMigrix.h"
+#include "languages/java/JavaText.h"
 #include "model/kernel/TorvaModel.h"
 #include "model/lang/LangHyperModel.h"
 #include "tests/common/FileTestUtil.h"
@@ -121,6 +123,36 @@ TEST_F(EditionProgramE2ETest, RunsTheWholeChainOnTheSample)
     EXPECT_EQ(run.summary.find("Grammar file '"), std::string::npos) << run.summary;
     EXPECT_EQ(run.summary.find("are not modelled!"), std::string::npos) << run.summary;
     EXPECT_NE(run.summary.find("Stopping application...\nStopped (warnings: "), std::string::npos);
+}
+
+// The in-stream data of the sample's jobs reaches their classes record by
+// record as written: every line that begins with neither "//" nor "/*" is
+// one card string, but for the delimiter of a DD DATA,DLM=@@.
+TEST_F(EditionProgramE2ETest, TheInStreamRecordsOfTheJobsReachTheirClassesAsWritten)
+{
+    const fs::path jobs = Portfolio() / "1.3 - JCL Jobs";
+    const fs::path classes = Portfolio() / "4 - Java Sources" / "com" / "velder" / "sample" / "job";
+    int records = 0;
+    for (const auto& [name, cls] : {std::pair{"ACCTDEF", "Acctdef"}, {"ACCTJOB", "Acctjob"}, {"ACCTRUN", "Acctrun"}})
+    {
+        SCOPED_TRACE(name);
+        std::string java = migrix_test::ReadBytes(classes / (std::string(cls) + ".java"));
+        std::transform(java.begin(), java.end(), java.begin(), [](char c) { return c == '\n' ? ' ' : c; });
+        std::istringstream source(migrix_test::ReadBytes(jobs / (std::string(name) + ".jcl")));
+        for (std::string line; std::getline(source, line);)
+        {
+            if (line.rfind("//", 0) == 0 || line.rfind("/*", 0) == 0)
+                continue;
+            if (line == "@@")
+            {
+                EXPECT_EQ(java.find("\"@@\""), std::string::npos) << java;
+                continue;
+            }
+            ++records;
+            EXPECT_NE(java.find(JavaStringLiteral(CStdString(line.c_str())).Str()), std::string::npos) << line;
+        }
+    }
+    EXPECT_GT(records, 0);
 }
 
 // The text from the report's first line to the end of the console output;

@@ -55,9 +55,14 @@ TEST(JclNormalize, StatementsBecomeOneLineEach)
         std::string source;
         std::string normalised;
     } cases[] = {
-        // Columns 73 and beyond go; a line of exactly 72 stays.
+        // Columns 73 and beyond of statements and comments go; a line of
+        // exactly 72 stays.
         {Pad("//S1 EXEC PGM=IEFBR14", 72) + "SEQ00010\n", "//S1 EXEC PGM=IEFBR14\n"},
-        {dataLine72 + "12345678\n" + dataLine72 + "\n", dataLine72 + "\n" + dataLine72 + "\n"},
+        {Pad("//* NOTE", 72) + "SEQ00020\n", Pad("//* NOTE", 72) + "\n"},
+        // An in-stream data record stays whole: its columns beyond 72 and a
+        // mark in its column 72 are data.
+        {dataLine72 + "12345678\n" + dataLine72 + "\n", dataLine72 + "12345678\n" + dataLine72 + "\n"},
+        {Pad("DATA ONE", 71) + "X00000010\nZTWO\n", Pad("DATA ONE", 71) + "X00000010\nZTWO\n"},
         // The comment field goes.
         {"//STEP1 EXEC PGM=IEFBR14 THIS IS A COMMENT\n", "//STEP1 EXEC PGM=IEFBR14\n"},
         // Comma continuation across a comment line.
@@ -76,8 +81,9 @@ TEST(JclNormalize, StatementsBecomeOneLineEach)
          "//* A COMMENT  X\n/* END\n  DATA  LINE ,\n//S1 FOO BAR, BAZ\n//\n"},
         // No operand.
         {"//IN DD\n", "//IN DD\n"},
-        // An X in column 72 joins the next line without its first character.
-        {Pad("DATA ONE", 71) + "X\nZTWO\n", Pad("DATA ONE", 71) + "XTWO\n"},
+        // An X in column 72 of a statement or comment joins the next line
+        // without its first character.
+        {Pad("//* NOTE ONE", 71) + "X\nZTWO\n", Pad("//* NOTE ONE", 71) + "XTWO\n"},
         // Lower-case keywords count.
         {"//s1 exec pgm=a   c\n", "//s1 exec pgm=a\n"},
         // A continued statement with no statement line after it keeps the

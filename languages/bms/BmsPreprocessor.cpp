@@ -3,6 +3,7 @@
 #include "languages/jcl/JclPreprocessor.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -12,13 +13,26 @@ namespace {
 constexpr size_t kStatementColumns = JCL_STATEMENT_COLUMNS;
 constexpr size_t kMarkColumn = JCL_MARK_COLUMN;
 constexpr size_t kContinueColumn = JCL_CONTINUE_COLUMN;
+// The operand whose literal may go on over several lines.
+constexpr const char* kInitial = "INITIAL='";
 
-int CountQuotes(const std::string& s)
+// The position of the apostrophe that closes a literal, searched from the
+// position on: the first one that is not doubled (a doubled apostrophe is
+// one apostrophe of the literal's text); npos when the literal stays open.
+size_t FindClosingQuote(const std::string& s, size_t from)
 {
-    int n = 0;
-    for (char c : s)
-        n += c == '\'' ? 1 : 0;
-    return n;
+    for (size_t i = from; i < s.size(); ++i)
+    {
+        if (s[i] != '\'')
+            continue;
+        if (i + 1 < s.size() && s[i + 1] == '\'')
+        {
+            ++i;
+            continue;
+        }
+        return i;
+    }
+    return std::string::npos;
 }
 
 // Where the remarks of a line start. The operand field ends at the first
@@ -130,10 +144,12 @@ void CBmsPreprocessor::JoinContinuedLiterals(std::string& text)
         bContinuation = bHasColumn72 && line[kMarkColumn] != ' ';
         if (!bInLiteral)
         {
-            // A continued literal starts on a line with a column 72, INITIAL='
-            // after its start and one apostrophe in all.
-            const size_t initial = line.find("INITIAL='");
-            if (bHasColumn72 && initial != std::string::npos && initial != 0 && CountQuotes(line) == 1)
+            // A continued literal starts on a line with a column 72 and
+            // INITIAL=' after its start, whose literal is still open at the
+            // line's end.
+            const size_t initial = line.find(kInitial);
+            if (bHasColumn72 && initial != std::string::npos && initial != 0 &&
+                FindClosingQuote(line, initial + std::strlen(kInitial)) == std::string::npos)
             {
                 indexMap.DeleteExp(base + static_cast<int>(kMarkColumn), 1);
                 line.erase(kMarkColumn);
@@ -147,7 +163,7 @@ void CBmsPreprocessor::JoinContinuedLiterals(std::string& text)
             std::string window = line;
             if (window.size() < kStatementColumns && bHasBreak)
                 window += "\n" + in.substr(pos, kStatementColumns - window.size() - 1);
-            const bool bLast = window.find('\'', 1) != std::string::npos;
+            const bool bLast = FindClosingQuote(window, 1) != std::string::npos;
             if (!bLast && bHasColumn72)
             {
                 indexMap.DeleteExp(base + static_cast<int>(kMarkColumn), 1);

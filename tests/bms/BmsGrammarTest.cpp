@@ -42,6 +42,11 @@ TEST(BmsGrammar, MapSetShapes)
          "...attrib::pos|....integer=|.....12|...attrib::picin|....string=|.....'9(5)'|...attrib::color|....word=|"
          ".....RED|...attrib::hilight|....word=|.....OFF|...attrib::justify|....word=|.....LEFT|....word=|.....BLANK|"},
         {"S DFHMSD TYPE=MAP\n", "map|.name=|..S|.attrib::type|..word=|...MAP|"},
+        // A doubled apostrophe is part of its literal.
+        {"S DFHMSD TYPE=MAP\nM DFHMDI SIZE=(1,20)\n  DFHMDF POS=(1,1),INITIAL='IT''S',LENGTH=4\n",
+         "map|.name=|..S|.attrib::type|..word=|...MAP|.screen|..name=|...M|..attrib::size|...row=|....1|"
+         "...column=|....20|..static|...attrib::pos|....row=|.....1|....column=|.....1|...attrib::initial|"
+         "....string=|.....'IT''S'|...attrib::length|....length=|.....4|"},
     };
     for (const Case& c : cases)
     {

@@ -48,6 +48,11 @@ TEST(BmsPreprocess, ContinuedLiteralsAreJoined)
         // and no character of it is lost.
         {"         DFHMDF POS=(1,1),\n" + Pad(blanks15 + "INITIAL='ABC DEF", 71) + "X\n" + blanks15 + "GHI'\n",
          "         DFHMDF POS=(1,1),\n" + Pad(blanks15 + "INITIAL='ABC DEF", 71) + "\nGHI'\n"},
+        // A doubled apostrophe neither opens nor closes a literal.
+        {Pad("         DFHMDF POS=(1,1),LENGTH=60,INITIAL='IT''S THE FIRST", 71) + "X\n" +
+             Pad(blanks15 + "DON''T", 71) + "X\n" + blanks15 + "END'\n",
+         Pad("         DFHMDF POS=(1,1),LENGTH=60,INITIAL='IT''S THE FIRST", 71) + "\n" + Pad("DON''T", 56) +
+             "\nEND'\n"},
         // A literal still open at the end of the text.
         {kHead + "X\n" + Pad(blanks15 + "MORE", 71) + "X\n", kHead + "\n" + Pad("MORE", 56) + "\n"},
         // Remarks after the operands become blanks; a literal's own blanks

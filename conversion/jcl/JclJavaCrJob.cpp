@@ -176,6 +176,11 @@ void CJclJavaCrJob::AddClassSkeleton()
         GetJavaParm() != nullptr ? GetJavaParm()->GetClassName(source.GetSourceFileName()) : CStdString();
     if (className.IsEmpty())
         className = "Job";
+    // A job and a procedure of one member name (in the job and the
+    // procedure libraries) get distinct classes: no class name the
+    // identifier rules make holds '_' before a letter.
+    if (IsProcedureMember())
+        className += PROCEDURE_CLASS_SUFFIX;
     SetParm("ClassName", className);
     CTorvaIncludeTree& tree = target.GetIncludeTree();
     if (tree.GetFileCount() > 0)
@@ -190,6 +195,18 @@ void CJclJavaCrJob::AddClassSkeleton()
     for (const CStdString& name : imports)
         ImportTargetClass(name);
     m_class = target.FindOrAddClass(package, className, OO_VAL_PUBLIC, -1, -1);
+}
+
+bool CJclJavaCrJob::IsProcedureMember() const
+{
+    // As the walk decides: the first JOB or PROC statement of the member.
+    for (int object : m_aObjects)
+    {
+        const int symbol = Symbol(object);
+        if (symbol == JCL_SYM_STAT_JOB || symbol == JCL_SYM_STAT_PROC)
+            return symbol == JCL_SYM_STAT_PROC;
+    }
+    return false;
 }
 
 // ============================================================================

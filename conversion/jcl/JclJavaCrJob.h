@@ -5,9 +5,11 @@
 // JclJobExecutor, builds the job in "run" through the JclJobBuilder the
 // executor hands out, and gives the built job back to the executor. A
 // catalogued procedure becomes a ProcedureDefinitionFactory that fills a
-// ProcedureDefinitionBuilder in its constructor. Every step, data
-// definition, condition and include region becomes one statement of
-// chained builder calls in the scope it stands in:
+// ProcedureDefinitionBuilder in its constructor; its class is named after
+// the member with "_Proc" appended (REPORT gives Report_Proc), so that a job
+// and a procedure of one member name never share a class. Every step, data
+// definition, condition and include region becomes one statement of chained
+// builder calls in the scope it stands in:
 //
 //   jobBuilder.step("S1").program(Iefbr14.class).parameter("PARM", "A,B")
 //      .dataDefinition("IN").dsn("PAY.IN").status(Disposition.SHR);
@@ -50,6 +52,8 @@ public:
     static constexpr const char* PARMS_FILE = "JclParms.txt";
     static constexpr const char* CARDS_FOLDER = "4.1 - Cards";
     static constexpr const char* CARDS_SUBFOLDER = "cards";
+    // What the class name of a procedure member ends with.
+    static constexpr const char* PROCEDURE_CLASS_SUFFIX = "_Proc";
 
     CJclJavaCrJob() : CJclJavaConversionRule(NAME) {}
     CJclJavaCrJob(const CJclJavaCrJob& other) = default;
@@ -80,6 +84,9 @@ public:
 private:
     void ReadParms();
     void AddClassSkeleton();
+    // The member is a catalogued procedure: a PROC statement comes before
+    // any JOB statement.
+    bool IsProcedureMember() const;
     void ConvertStatements();
     void AddJobClass(int job);
     void AddProcedureClass(int proc);

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <set>
 
 namespace {
 
@@ -178,11 +179,11 @@ TEST(JclJavaCrJob, AProcedureBecomesAProcedureDefinitionFactory)
                        "// PEND\n",
                        dir, &files, "ACCTPROC.jcl"));
     for (const char* piece :
-         {"public class Acctproc implements ProcedureDefinitionFactory {",
+         {"public class Acctproc_Proc implements ProcedureDefinitionFactory {",
           "private ProcedureDefinitionBuilder procedureDefinitionBuilder;",
-          "public Acctproc(JclJobContext jclJobContext) {",
+          "public Acctproc_Proc(JclJobContext jclJobContext) {",
           "procedureDefinitionBuilder = new ProcedureDefinitionBuilder(jclJobContext, "
-          "\"Acctproc\");",
+          "\"Acctproc_Proc\");",
           "procedureDefinitionBuilder.attribute(\"HLQ\", \"PROD\");",
           "procedureDefinitionBuilder.step(\"S1\").program(Acctupdt.class)"
           ".dataDefinition(\"IN\").dsn(\"&HLQ..IN\")",
@@ -424,6 +425,27 @@ TEST(JclJavaCrJob, AProcedureWithoutParametersWritesNoEmptyStatement)
         EXPECT_NE(java.find("implements ProcedureDefinitionFactory"), std::string::npos) << java;
         ExpectParses(files, dir);
     }
+}
+
+// A job and a procedure of one member name, each in its library, become
+// two classes of distinct names.
+TEST(JclJavaCrJob, AJobAndAProcedureOfOneNameGetDistinctClasses)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "jobs");
+    std::filesystem::create_directories(dir / "procs");
+    std::set<std::string> names;
+    for (const auto& [text, file] : {std::pair{"//REPORT JOB 1\n//S1 EXEC REPORT\n", "jobs/REPORT.jcl"},
+                                     {"//REPORT PROC\n//S1 EXEC PGM=RPT\n// PEND\n", "procs/REPORT.prc"}})
+    {
+        auto source = BuildJcl(text, dir, file);
+        CJclJavaCrJob writer;
+        std::vector<std::string> files;
+        Convert(*source, dir, writer, &files);
+        ASSERT_EQ(files.size(), 1u);
+        names.insert(std::filesystem::path(files[0]).filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"Report.java", "Report_Proc.java"}));
 }
 
 } // namespace

@@ -107,14 +107,14 @@ TEST_F(EditionProgramE2ETest, RunsTheWholeChainOnTheSample)
     // named with the hash of its phrase), the prototype interface of every
     // program and the data classes of the two that have records of their
     // own.
-    EXPECT_EQ(classes, (std::set<std::string>{"ACCTSET",     "Acctcalc",    "Acctcons",
-                                              "Acctdef",     "Acctinq",     "Acctjob",
-                                              "Acctproc",    "Acctrc",      "Acctrecacm_587d3edb",
-                                              "Acctrpt",     "AcctrptData", "Acctrun",
-                                              "Acctset",     "Acctupdt",    "AcctupdtData",
-                                              "Calcparm",    "Dclacct",     "Dfheiblc",
-                                              "Hollowbrook", "IAcctcalc",   "IAcctinq",
-                                              "IAcctrpt",    "IAcctupdt",   "Txnrec"}));
+    EXPECT_EQ(classes, (std::set<std::string>{"ACCTSET",       "Acctcalc",    "Acctcons",
+                                              "Acctdef",       "Acctinq",     "Acctjob",
+                                              "Acctproc_Proc", "Acctrc",      "Acctrecacm_587d3edb",
+                                              "Acctrpt",       "AcctrptData", "Acctrun",
+                                              "Acctset",       "Acctupdt",    "AcctupdtData",
+                                              "Calcparm",      "Dclacct",     "Dfheiblc",
+                                              "Hollowbrook",   "IAcctcalc",   "IAcctinq",
+                                              "IAcctrpt",      "IAcctupdt",   "Txnrec"}));
     if (javatest::HaveJdk())
     {
         EXPECT_EQ(javatest::ParseErrors(javaFiles, s_temp->Path()), "");

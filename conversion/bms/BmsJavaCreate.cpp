@@ -3,39 +3,30 @@
 #include "conversion/bms/BmsJavaCreate.h"
 
 #include "languages/bms/BmsModel.h"
+#include "languages/java/JavaRuntime.h"
 #include "languages/java/OoModel.h"
 
 #include <cstdlib>
 
 namespace {
 
-constexpr const char* kImports[] = {
-    "nl.hollowbrook.annotations.*",
-    "com.velder.q7.jruntime.terminal.emulator.support.as400.display.annotations.*",
-    "com.velder.q7.jruntime.terminal.emulator.support.as400.display.model.DisplayText",
-    "nl.hollowbrook.field.*",
-    "com.velder.q7.jruntime.terminal.emulator.support.utils.request.contract.Key",
-    "static com.velder.q7.jruntime.terminal.emulator.support.as400.display.annotations.DisplayItem.Directions.*",
-    "static com.velder.q7.jruntime.terminal.emulator.support.as400.display.annotations.DspAtr.*",
-};
+// The runtime's packages whose names a display-file class uses unqualified
+// (imported whole), its types imported one by one, and the enums whose
+// constants it names alone (imported static).
+constexpr EJavaRt kImportedPackages[] = {JRT_PKG_ANNOTATIONS, JRT_PKG_DISPLAY_ANNOTATIONS};
+constexpr EJavaRt kImportedTypes[] = {JRT_DISPLAY_TEXT, JRT_FIELD_STRING, JRT_FIELD_INT, JRT_DISPLAY_KEY};
+constexpr EJavaRt kStaticImports[] = {JRT_DISPLAY_DIRECTIONS, JRT_DISPLAY_ATTRIBUTE};
+constexpr const char* kStaticImport = "static ";
 
 const CBmsJavaCreate::SAttribute kAttributes[] = {
-#define BMS_DISPLAY_ATTRIBUTE(word, effect, value) {word, CBmsJavaCreate::ATTRIBUTE_##effect, value},
+#define BMS_DISPLAY_ATTRIBUTE(word, effect, value) {word, CBmsJavaCreate::ATTRIBUTE_##effect, JRT_##value},
 #include "conversion/bms/BmsDisplayAttributes.def"
 #undef BMS_DISPLAY_ATTRIBUTE
 };
 
-// The class of a field, its size annotation by kind.
-constexpr const char* kNumericType = "FieldInt";
-constexpr const char* kNumericAnnotation = "Binary";
-constexpr const char* kTextType = "FieldString";
-constexpr const char* kTextAnnotation = "Length";
-constexpr const char* kLabelType = "DisplayText";
 constexpr const char* kLabelInfix = "_label_";
-// The display attributes given after the ATTRB words.
-constexpr const char* kHidden = "Hidden";
-constexpr const char* kProtect = "Protect";
-constexpr const char* kNondisplay = "Nondisplay";
+// The element of an annotation that holds its one value.
+constexpr const char* kValueElement = "value";
 
 } // namespace
 
@@ -46,10 +37,15 @@ CUvoConversionRule* CBmsJavaCreate::Clone() const
     return new CBmsJavaCreate(*this);
 }
 
-const char* const* CBmsJavaCreate::Imports(int& count)
+void CBmsJavaCreate::GetImports(CStdArray<CStdString>& imports)
 {
-    count = static_cast<int>(sizeof(kImports) / sizeof(kImports[0]));
-    return kImports;
+    imports.RemoveAll();
+    for (EJavaRt package : kImportedPackages)
+        imports.Add(JavaRtQualifiedName(package) + ".*");
+    for (EJavaRt type : kImportedTypes)
+        imports.Add(JavaRtQualifiedName(type));
+    for (EJavaRt type : kStaticImports)
+        imports.Add(kStaticImport + JavaRtQualifiedName(type) + ".*");
 }
 
 const CBmsJavaCreate::SAttribute* CBmsJavaCreate::FindAttribute(const CStdString& word)
@@ -108,16 +104,16 @@ int CBmsJavaCreate::AddDisplayFileClass()
         tree.SetFilePath(0, file, true);
     }
     const int package = target.AddPackageById(target.GetRoot(), target.ValueOf(PACKAGE), 0);
-    int count = 0;
-    const char* const* imports = Imports(count);
-    for (int i = 0; i < count; ++i)
-        ImportTargetClass(imports[i]);
+    CStdArray<CStdString> imports;
+    GetImports(imports);
+    ImportList(imports);
     const int cls = target.FindOrAddClass(package, className, OO_VAL_PUBLIC, -1, -1);
-    const int size = Annotate(cls, "DisplaySize");
-    AddIntElement(size, "r", SCREEN_ROWS);
-    AddIntElement(size, "c", SCREEN_COLUMNS);
+    const int size = Annotate(cls, JRT_DISPLAY_SIZE);
+    AddIntElement(size, JRT_DISPLAY_SIZE_ROWS, SCREEN_ROWS);
+    AddIntElement(size, JRT_DISPLAY_SIZE_COLUMNS, SCREEN_COLUMNS);
     const auto key = [&](const CStdString& name) {
-        target.AddAccess(Annotate(cls, "ControlKey"), "Key", name, -1, OO_SYM_CLASS, OO_SYM_VARIABLE);
+        target.AddAccess(Annotate(cls, JRT_CONTROL_KEY), JavaRt(JRT_DISPLAY_KEY), name, -1, OO_SYM_CLASS,
+                         OO_SYM_VARIABLE);
     };
     key("ENTER");
     key("CLEAR");
@@ -125,7 +121,7 @@ int CBmsJavaCreate::AddDisplayFileClass()
         key(CStdString::StdFormat("CF%02d", i));
     for (int i = 1; i <= ATTENTION_KEYS; ++i)
         key(CStdString::StdFormat("CA%02d", i));
-    Annotate(cls, "DisplayFileDefinition");
+    Annotate(cls, JRT_DISPLAY_FILE_DEFINITION);
     return target.CreateDefinition(cls, OO_SYM_CODE_BLOCK);
 }
 
@@ -143,7 +139,7 @@ void CBmsJavaCreate::AddRecordClasses(int displayBlock)
             continue;
         }
         const int record = target.FindOrAddClass(displayBlock, screenName, OO_VAL_PUBLIC, -1, -1);
-        Annotate(record, "RecordDefinition");
+        Annotate(record, JRT_RECORD_DEFINITION);
         const int block = target.CreateDefinition(record, OO_SYM_CODE_BLOCK);
         for (int field : source.GetObjectConst(screen).GetSubObjects())
         {
@@ -174,8 +170,8 @@ void CBmsJavaCreate::AddField(int block, int field, const CStdString& screenName
     if (source.GetSymbolId(field) == BMS_SYM_STATIC || name == CStdString("STATIC"))
     {
         declaration = target.AddVariable(
-            block, CStdString::StdFormat("%s%s%d", screenName.GetString(), kLabelInfix, labelCounter++), kLabelType, "",
-            -1);
+            block, CStdString::StdFormat("%s%s%d", screenName.GetString(), kLabelInfix, labelCounter++),
+            JavaRt(JRT_DISPLAY_TEXT), "", -1);
     }
     else
     {
@@ -185,9 +181,9 @@ void CBmsJavaCreate::AddField(int block, int field, const CStdString& screenName
             const SAttribute* pAttribute = FindAttribute(word);
             bNumeric = bNumeric || (pAttribute != nullptr && pAttribute->effect == ATTRIBUTE_NUMERIC);
         }
-        declaration =
-            target.AddVariable(block, Names().GetVariableName(name), bNumeric ? kNumericType : kTextType, "", -1);
-        const int size = Annotate(declaration, bNumeric ? kNumericAnnotation : kTextAnnotation);
+        declaration = target.AddVariable(block, Names().GetVariableName(name),
+                                         JavaRt(bNumeric ? JRT_FIELD_INT : JRT_FIELD_STRING), "", -1);
+        const int size = Annotate(declaration, bNumeric ? JRT_ANNOTATION_BINARY : JRT_ANNOTATION_LENGTH);
         const int length = source.FindChildBySymbol(field, BMS_SYM_ATTRIB_LENGTH);
         if (length != -1)
             target.AddIntLiteral(size, std::atoi(source.GetChildValueText(length, BMS_SYM_LENGTH).GetString()), -1);
@@ -198,48 +194,49 @@ void CBmsJavaCreate::AddField(int block, int field, const CStdString& screenName
 void CBmsJavaCreate::AddDisplayItem(int declaration, int field, const CStdArray<CStdString>& words)
 {
     const CLangModel& source = *GetSourceModel();
-    const int item = Annotate(declaration, "DisplayItem");
+    const int item = Annotate(declaration, JRT_DISPLAY_ITEM);
     const int pos = source.FindChildBySymbol(field, BMS_SYM_ATTRIB_POS);
     const int row = source.FindChildBySymbol(pos, BMS_SYM_ROW);
     const int column = source.FindChildBySymbol(pos, BMS_SYM_COLUMN);
     if (row != -1)
-        AddIntElement(item, "r", std::atoi(StripLeadingZeros(source.GetValueText(row)).GetString()));
+        AddIntElement(item, JRT_DISPLAY_ITEM_ROW, std::atoi(StripLeadingZeros(source.GetValueText(row)).GetString()));
     if (column != -1)
-        AddIntElement(item, "c", std::atoi(StripLeadingZeros(source.GetValueText(column)).GetString()));
+        AddIntElement(item, JRT_DISPLAY_ITEM_COLUMN,
+                      std::atoi(StripLeadingZeros(source.GetValueText(column)).GetString()));
     const int initial = source.FindChildBySymbol(field, BMS_SYM_ATTRIB_INITIAL);
     if (initial != -1)
-        AddStringElement(item, "t", InitialText(source.GetChildValueText(initial, BMS_SYM_STRING)));
+        AddStringElement(item, JRT_DISPLAY_ITEM_TEXT, InitialText(source.GetChildValueText(initial, BMS_SYM_STRING)));
     bool bProtected = false;
     bool bDark = false;
     bool bUsage = false;
-    CStdArray<const char*> attributes;
+    CStdArray<EJavaRt> attributes;
     for (const CStdString& word : words)
     {
         const SAttribute* pAttribute = FindAttribute(word);
         if (pAttribute == nullptr)
             continue;
         if (pAttribute->effect == ATTRIBUTE_ATTR)
-            attributes.Add(pAttribute->pszValue);
+            attributes.Add(pAttribute->value);
         else if ((pAttribute->effect == ATTRIBUTE_USAGE || pAttribute->effect == ATTRIBUTE_PROTECTED) && !bUsage)
         {
             // An element is given once: the first word that sets it.
-            AddNameElement(item, "usage", pAttribute->pszValue);
+            AddNameElement(item, JavaRt(JRT_DISPLAY_ITEM_USAGE), pAttribute->value);
             bUsage = true;
         }
         bProtected = bProtected || pAttribute->effect == ATTRIBUTE_PROTECTED;
         bDark = bDark || pAttribute->effect == ATTRIBUTE_DARK;
     }
-    for (const char* value : attributes)
+    for (EJavaRt value : attributes)
         AddDisplayAttr(declaration, value);
     if (bDark && bProtected)
     {
-        AddDisplayAttr(declaration, kHidden);
-        AddDisplayAttr(declaration, kProtect);
+        AddDisplayAttr(declaration, JRT_DSP_ATR_HIDDEN);
+        AddDisplayAttr(declaration, JRT_DSP_ATR_PROTECT);
     }
     else if (bDark)
-        AddDisplayAttr(declaration, kNondisplay);
+        AddDisplayAttr(declaration, JRT_DSP_ATR_NONDISPLAY);
     else if (bProtected)
-        AddDisplayAttr(declaration, kProtect);
+        AddDisplayAttr(declaration, JRT_DSP_ATR_PROTECT);
 }
 
 const CJavaTargetParm& CBmsJavaCreate::Names() const
@@ -251,36 +248,36 @@ const CJavaTargetParm& CBmsJavaCreate::Names() const
 
 // ---- annotations ------------------------------------------------------------------------------------
 
-int CBmsJavaCreate::Annotate(int object, const char* type)
+int CBmsJavaCreate::Annotate(int object, EJavaRt type)
 {
-    return GetTargetModel()->AddAnnotation(object, type, -1);
+    return GetTargetModel()->AddAnnotation(object, JavaRt(type), -1);
 }
 
-void CBmsJavaCreate::AddIntElement(int annotation, const char* name, int value)
+void CBmsJavaCreate::AddIntElement(int annotation, EJavaRt name, int value)
 {
     COoModel& target = *GetTargetModel();
     const int element = target.CreateDefinition(annotation, OO_SYM_EXPR_ASSIGN);
-    target.CreateReference(element, name, OO_SYM_VARIABLE);
+    target.CreateReference(element, JavaRt(name), OO_SYM_VARIABLE);
     target.AddIntLiteral(element, value, -1);
 }
 
-void CBmsJavaCreate::AddStringElement(int annotation, const char* name, const CStdString& value)
+void CBmsJavaCreate::AddStringElement(int annotation, EJavaRt name, const CStdString& value)
 {
     COoModel& target = *GetTargetModel();
     const int element = target.CreateDefinition(annotation, OO_SYM_EXPR_ASSIGN);
-    target.CreateReference(element, name, OO_SYM_VARIABLE);
+    target.CreateReference(element, JavaRt(name), OO_SYM_VARIABLE);
     target.AddStringLiteral(element, value, -1);
 }
 
-void CBmsJavaCreate::AddNameElement(int annotation, const char* name, const CStdString& value)
+void CBmsJavaCreate::AddNameElement(int annotation, const char* name, EJavaRt value)
 {
     COoModel& target = *GetTargetModel();
     const int element = target.CreateDefinition(annotation, OO_SYM_EXPR_ASSIGN);
     target.CreateReference(element, name, OO_SYM_VARIABLE);
-    target.CreateReference(element, value, OO_SYM_VARIABLE);
+    target.CreateReference(element, JavaRt(value), OO_SYM_VARIABLE);
 }
 
-void CBmsJavaCreate::AddDisplayAttr(int declaration, const char* value)
+void CBmsJavaCreate::AddDisplayAttr(int declaration, EJavaRt value)
 {
-    AddNameElement(Annotate(declaration, "DisplayAttr"), "value", value);
+    AddNameElement(Annotate(declaration, JRT_DISPLAY_ATTR), kValueElement, value);
 }

@@ -2,7 +2,8 @@
 //
 // For one BMS map set it adds to the Java target model one display-file
 // class for the terminal emulation of the runtime library, in the package
-// "com.velder.q7.converted.display":
+// "com.velder.q7.converted.display"; every runtime name it writes comes
+// from the list of them (JavaRuntime.def):
 //
 //   @DisplaySize(r = 24, c = 80)
 //   @ControlKey(Key.ENTER) ... @ControlKey(Key.CA03)
@@ -60,7 +61,7 @@ public:
     {
         const char* pszWord;
         EAttributeEffect effect;
-        const char* pszValue;
+        EJavaRt value;
     };
 
     CBmsJavaCreate() : CBmsJavaConversionRule(NAME) {}
@@ -76,8 +77,9 @@ public:
     static CStdString StripLeadingZeros(const CStdString& text);
     // The text of an INITIAL literal (see above).
     static CStdString InitialText(const CStdString& literal);
-    // The imports of every display-file class, in order.
-    static const char* const* Imports(int& count);
+    // The imports of every display-file class, in order: the runtime's
+    // packages and types the class names.
+    static void GetImports(CStdArray<CStdString>& imports);
     // The ATTRB word's entry; null for a word that adds nothing.
     static const SAttribute* FindAttribute(const CStdString& word);
 
@@ -92,12 +94,12 @@ private:
     void GetAttributeWords(int field, CStdArray<CStdString>& words) const;
     void AddDisplayItem(int declaration, int field, const CStdArray<CStdString>& words);
     // An annotation "@Type(...)" of the object; returns it.
-    int Annotate(int object, const char* type);
+    int Annotate(int object, EJavaRt type);
     // The element "name = value" of an annotation: an int, a string, or a
     // name (a constant the imports make visible).
-    void AddIntElement(int annotation, const char* name, int value);
-    void AddStringElement(int annotation, const char* name, const CStdString& value);
-    void AddNameElement(int annotation, const char* name, const CStdString& value);
+    void AddIntElement(int annotation, EJavaRt name, int value);
+    void AddStringElement(int annotation, EJavaRt name, const CStdString& value);
+    void AddNameElement(int annotation, const char* name, EJavaRt value);
     // @DisplayAttr(value = <value>) on the declaration.
-    void AddDisplayAttr(int declaration, const char* value);
+    void AddDisplayAttr(int declaration, EJavaRt value);
 };

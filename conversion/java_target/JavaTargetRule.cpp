@@ -154,14 +154,14 @@ int CJavaTargetRule::AddCallArgument(int call, const char* method)
     return GetTargetModel()->AddCall(AddArgumentNode(call), method, -1);
 }
 
-void CJavaTargetRule::AddMemberArgument(int call, const CStdString& type, const CStdString& member)
+void CJavaTargetRule::AddMemberArgument(int call, EJavaRt type, const CStdString& member)
 {
-    if (!IsJavaIdentifier(member))
+    if (!JavaRtHasMember(type, member))
     {
         AddStringArgument(call, member);
         return;
     }
-    GetTargetModel()->AddAccess(AddArgumentNode(call), type, member, -1, OO_SYM_CLASS, OO_SYM_VARIABLE);
+    GetTargetModel()->AddAccess(AddArgumentNode(call), JavaRt(type), member, -1, OO_SYM_CLASS, OO_SYM_VARIABLE);
 }
 
 void CJavaTargetRule::AddClassLiteralArgument(int call, const CStdString& className)

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "conversion/engine/UvoConversionRule.h"
+#include "languages/java/JavaRuntime.h"
 
 #include <cstdarg>
 
@@ -75,9 +76,10 @@ public:
     void AddBoolArgument(int call, bool bValue);
     // An argument that is a call of its own, method(); returns that call.
     int AddCallArgument(int call, const char* method);
-    // An argument Type.member; a member that is no Java identifier is
-    // passed as a string instead.
-    void AddMemberArgument(int call, const CStdString& type, const CStdString& member);
+    // An argument Type.member of a runtime type; a member the type does
+    // not list (a symbolic parameter, a value the runtime has no constant
+    // for) is passed as a string instead.
+    void AddMemberArgument(int call, EJavaRt type, const CStdString& member);
     // An argument Name.class.
     void AddClassLiteralArgument(int call, const CStdString& className);
     // A reference to the variable under the parent (at the position).

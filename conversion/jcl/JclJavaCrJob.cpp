@@ -3,6 +3,7 @@
 #include "conversion/jcl/JclJavaCrJob.h"
 
 #include "base/StdTextFile.h"
+#include "languages/java/JavaRuntime.h"
 #include "languages/java/JavaText.h"
 #include "languages/java/OoModel.h"
 #include "languages/jcl/JclModel.h"
@@ -190,6 +191,8 @@ void CJclJavaCrJob::AddClassSkeleton()
         tree.SetFilePath(0, file, true);
     }
     const int package = target.AddPackageById(target.GetRoot(), target.ValueOf(GetClassPackage()), 0);
+    // The runtime's names the class writes, then the settings' own.
+    ImportTargetClass(JavaRtQualifiedName(JRT_PKG_JCL) + ".*");
     CStdArray<CStdString> imports;
     GetParmList("import", imports);
     for (const CStdString& name : imports)
@@ -286,7 +289,7 @@ void CJclJavaCrJob::ConvertStatements()
                                   : AddBuilderStatement(m_aScopeBlocks[m_aScopeBlocks.GetSize() - 1],
                                                         m_aScopeBuilders[m_aScopeBuilders.GetSize() - 1]);
             if (chain != -1)
-                AddBoolArgument(ChainCall(chain, "setStepCondition"), false);
+                AddBoolArgument(ChainCall(chain, JavaRt(JRT_JCL_SET_STEP_CONDITION)), false);
         }
     };
     for (int i = 0; i < m_aObjects.GetSize(); ++i)
@@ -314,7 +317,7 @@ void CJclJavaCrJob::ConvertStatements()
             const int chain = AddScopeStatement(object);
             if (chain == -1)
                 break;
-            const int call = ChainCall(chain, "setStepCondition");
+            const int call = ChainCall(chain, JavaRt(JRT_JCL_SET_STEP_CONDITION));
             AddStringArgument(call, ConditionText(object));
             if (source.FindChildBySymbol(object, JCL_SYM_STAT_THEN) != -1)
             {
@@ -329,7 +332,7 @@ void CJclJavaCrJob::ConvertStatements()
             MarkConverted(object);
             const int chain = AddScopeStatement(object);
             if (chain != -1)
-                ChainCall(chain, "setStepElseCondition");
+                ChainCall(chain, JavaRt(JRT_JCL_SET_STEP_ELSE_CONDITION));
             break;
         }
         case JCL_SYM_STAT_ENDIF:
@@ -337,7 +340,7 @@ void CJclJavaCrJob::ConvertStatements()
             MarkConverted(object);
             const int chain = AddScopeStatement(object);
             if (chain != -1)
-                AddBoolArgument(ChainCall(chain, "setStepCondition"), false);
+                AddBoolArgument(ChainCall(chain, JavaRt(JRT_JCL_SET_STEP_CONDITION)), false);
             break;
         }
         case JCL_SYM_PREP_INCLUDE_IF:
@@ -365,8 +368,8 @@ void CJclJavaCrJob::ConvertStatements()
         COoModel& target = *GetTargetModel();
         const int statement = target.CreateDefinition(m_aScopeBlocks[0], OO_SYM_STAT_EXPR);
         target.GetCommentView().AddEmptyLine(target, statement);
-        const int execute = target.AddQualifiedCall(statement, kExecutor, "execute", -1, OO_SYM_VARIABLE);
-        target.AddQualifiedCall(AddArgumentNode(execute), kJobBuilder, "build", -1, OO_SYM_VARIABLE);
+        const int execute = target.AddQualifiedCall(statement, kExecutor, JavaRt(JRT_JCL_EXECUTE), -1, OO_SYM_VARIABLE);
+        target.AddQualifiedCall(AddArgumentNode(execute), kJobBuilder, JavaRt(JRT_JCL_BUILD), -1, OO_SYM_VARIABLE);
     }
     AddProgramImports();
 }
@@ -381,9 +384,9 @@ void CJclJavaCrJob::AddJobClass(int job)
     }
     target.AddImplements(m_class, "Runnable");
     const int members = target.CreateDefinition(m_class, OO_SYM_CODE_BLOCK);
-    target.AddVariable(members, kExecutor, "JclJobExecutor", "private", -1);
+    target.AddVariable(members, kExecutor, JavaRt(JRT_JCL_JOB_EXECUTOR), "private", -1);
     const int constructor = target.AddConstructor(m_class, OO_VAL_PUBLIC);
-    target.AddParameter(constructor, kExecutor, "JclJobExecutor", -1);
+    target.AddParameter(constructor, kExecutor, JavaRt(JRT_JCL_JOB_EXECUTOR), -1);
     const int init = target.CreateDefinition(constructor, OO_SYM_CODE_BLOCK);
     const int assign = target.CreateDefinition(target.CreateDefinition(init, OO_SYM_STAT_EXPR), OO_SYM_EXPR_ASSIGN);
     target.AddAccess(assign, "this", kExecutor, -1, OO_SYM_VARIABLE, OO_SYM_VARIABLE);
@@ -391,14 +394,14 @@ void CJclJavaCrJob::AddJobClass(int job)
     const int run = target.AddMethodById(members, CJclJavaConversionParm::RUN_METHOD, OO_VAL_VOID, OO_VAL_PUBLIC,
                                          OO_VAL_OVERRIDE, -1);
     const int body = target.CreateDefinition(run, OO_SYM_CODE_BLOCK);
-    const int variable = target.AddVariable(body, kJobBuilder, "JclJobBuilder", "", -1);
-    target.AddQualifiedCall(target.CreateDefinition(variable, OO_SYM_EXPR_INIT), kExecutor, "createJobBuilder", -1,
-                            OO_SYM_VARIABLE);
+    const int variable = target.AddVariable(body, kJobBuilder, JavaRt(JRT_JCL_JOB_BUILDER), "", -1);
+    target.AddQualifiedCall(target.CreateDefinition(variable, OO_SYM_EXPR_INIT), kExecutor,
+                            JavaRt(JRT_JCL_CREATE_JOB_BUILDER), -1, OO_SYM_VARIABLE);
     m_aScopeBlocks.Add(body);
     m_aScopeBuilders.Add(kJobBuilder);
     MarkConverted(job);
     const int chain = AddScopeStatement(job);
-    const int name = ChainCall(chain, "name");
+    const int name = ChainCall(chain, JavaRt(JRT_JCL_NAME));
     AddStringArgument(name, m_pReader->LabelOf(job));
     AddStatementParameters(name, job);
 }
@@ -406,24 +409,25 @@ void CJclJavaCrJob::AddJobClass(int job)
 void CJclJavaCrJob::AddProcedureClass(int proc)
 {
     COoModel& target = *GetTargetModel();
+    ImportTargetClass(JavaRtQualifiedName(JRT_PKG_JCL_PROCEDURE) + ".*");
     CStdArray<CStdString> imports;
     GetParmList("importProc", imports);
     for (const CStdString& name : imports)
         ImportTargetClass(name);
-    target.AddImplements(m_class, "ProcedureDefinitionFactory");
+    target.AddImplements(m_class, JavaRt(JRT_JCL_PROCEDURE_FACTORY));
     const int members = target.CreateDefinition(m_class, OO_SYM_CODE_BLOCK);
-    target.AddVariable(members, kProcedureBuilder, "ProcedureDefinitionBuilder", "private", -1);
+    target.AddVariable(members, kProcedureBuilder, JavaRt(JRT_JCL_PROCEDURE_BUILDER), "private", -1);
     const int constructor = target.AddConstructor(m_class, OO_VAL_PUBLIC);
-    target.AddParameter(constructor, kContext, "JclJobContext", -1);
+    target.AddParameter(constructor, kContext, JavaRt(JRT_JCL_JOB_CONTEXT), -1);
     const int body = target.CreateDefinition(constructor, OO_SYM_CODE_BLOCK);
     const int assign = target.CreateDefinition(target.CreateDefinition(body, OO_SYM_STAT_EXPR), OO_SYM_EXPR_ASSIGN);
     AddVariableReference(assign, kProcedureBuilder);
     const int created = target.CreateDefinition(assign, OO_SYM_EXPR_NEW);
-    target.CreateReference(created, "ProcedureDefinitionBuilder", OO_SYM_CLASS);
+    target.CreateReference(created, JavaRt(JRT_JCL_PROCEDURE_BUILDER), OO_SYM_CLASS);
     AddVariableReference(AddArgumentNode(created), kContext);
     AddStringArgument(created, GetParm("ClassName"));
     const int getter =
-        target.AddMethod(members, "getProcedureDefinitionBuilder", "ProcedureDefinitionBuilder", "public", "", -1);
+        target.AddMethod(members, "getProcedureDefinitionBuilder", JavaRt(JRT_JCL_PROCEDURE_BUILDER), "public", "", -1);
     const int getterBody = target.CreateDefinition(getter, OO_SYM_CODE_BLOCK);
     AddVariableReference(target.CreateDefinition(getterBody, OO_SYM_STAT_RETURN), kProcedureBuilder);
     m_aScopeBlocks.Add(body);
@@ -456,7 +460,7 @@ int CJclJavaCrJob::AddStatementParameters(int chain, int statement)
         {
             const CStdString keyword = m_pReader->KeywordOf(child);
             const bool bCond = keyword.CompareNoCase("COND") == 0;
-            chain = ChainCall(chain, bCond ? "skipCondition" : "attribute");
+            chain = ChainCall(chain, JavaRt(bCond ? JRT_JCL_SKIP_CONDITION : JRT_JCL_ATTRIBUTE));
             if (!bCond)
                 AddStringArgument(chain, keyword);
             AddStringArgument(chain, m_pReader->ValueSource(child));
@@ -466,7 +470,7 @@ int CJclJavaCrJob::AddStatementParameters(int chain, int statement)
     }
     if (!positional.IsEmpty())
     {
-        chain = ChainCall(chain, "parameters");
+        chain = ChainCall(chain, JavaRt(JRT_JCL_PARAMETERS));
         AddStringArgument(chain, positional);
     }
     return chain;
@@ -479,7 +483,7 @@ void CJclJavaCrJob::AddIncludeIf(int marker)
     const int chain = AddScopeStatement(marker);
     if (chain == -1)
         return;
-    const int call = ChainCall(chain, "includeIf");
+    const int call = ChainCall(chain, JavaRt(JRT_JCL_INCLUDE_IF));
     AddStringArgument(call, ConditionText(marker));
     const int lambda = target.CreateDefinition(AddArgumentNode(call), OO_SYM_EXPR_LAMBDA);
     AddVariableReference(lambda, kIncludeBuilder);

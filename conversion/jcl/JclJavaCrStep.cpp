@@ -3,6 +3,7 @@
 #include "conversion/jcl/JclJavaCrJob.h"
 
 #include "base/StdTextFile.h"
+#include "languages/java/JavaRuntime.h"
 #include "languages/java/JavaText.h"
 #include "languages/java/OoModel.h"
 #include "languages/jcl/JclModel.h"
@@ -45,16 +46,16 @@ bool IsStatementEnd(int symbol)
 struct SDdKeyword
 {
     const char* keyword;
-    const char* call;
+    EJavaRt call;
     bool bUnquote;
 };
 constexpr SDdKeyword kLeadingKeywords[] = {
-    {"DSN", "dsn", false},
-    {"SYSOUT", "sysout", false},
+    {"DSN", JRT_JCL_DSN, false},
+    {"SYSOUT", JRT_JCL_SYSOUT, false},
 };
 constexpr SDdKeyword kPathKeywords[] = {
-    {"PATH", "path", true},         {"PATHDISP", "pathDisp", true}, {"PATHMODE", "pathMode", true},
-    {"PATHOPTS", "pathOpts", true}, {"FILEDATA", "fileData", true},
+    {"PATH", JRT_JCL_PATH, true},          {"PATHDISP", JRT_JCL_PATH_DISP, true}, {"PATHMODE", JRT_JCL_PATH_MODE, true},
+    {"PATHOPTS", JRT_JCL_PATH_OPTS, true}, {"FILEDATA", JRT_JCL_FILE_DATA, true},
 };
 
 } // namespace
@@ -76,7 +77,7 @@ void CJclJavaCrJob::AddStep(int iExec)
     CStdString label = m_pReader->LabelOf(exec);
     if (label.IsEmpty() && bInStep)
         label = m_pReader->LabelOf(holder);
-    chain = ChainCall(chain, "step");
+    chain = ChainCall(chain, JavaRt(JRT_JCL_STEP));
     AddStringArgument(chain, label);
 
     const CJclJavaConversionParm* pParm = GetJclParm();
@@ -88,7 +89,7 @@ void CJclJavaCrJob::AddStep(int iExec)
     if (program != -1)
     {
         name = pParm->GetClassName(m_pReader->Value(program));
-        chain = ChainCall(chain, "program");
+        chain = ChainCall(chain, JavaRt(JRT_JCL_PROGRAM));
         AddClassLiteralArgument(chain, name);
     }
     else
@@ -97,12 +98,12 @@ void CJclJavaCrJob::AddStep(int iExec)
         name = pParm->GetClassName(procedure);
         if (procedure.CompareNoCase("DSNUPROC") == 0)
         {
-            chain = ChainCall(chain, "program");
+            chain = ChainCall(chain, JavaRt(JRT_JCL_PROGRAM));
             AddClassLiteralArgument(chain, name);
         }
         else
         {
-            chain = ChainCall(chain, "callProcedure");
+            chain = ChainCall(chain, JavaRt(JRT_JCL_CALL_PROCEDURE));
             AddStringArgument(chain, procedure);
             bClass = false;
         }
@@ -115,13 +116,13 @@ void CJclJavaCrJob::AddStep(int iExec)
 
     if (m_pReader->FindKeyword(exec, "COND") != -1)
     {
-        chain = ChainCall(chain, "skipCondition");
+        chain = ChainCall(chain, JavaRt(JRT_JCL_SKIP_CONDITION));
         AddStringArgument(chain, m_pReader->KeywordSource(exec, "COND"));
     }
     if (m_pReader->FindKeyword(exec, "PARM") != -1)
     {
         const CStdString parm = Unquoted(m_pReader->KeywordSource(exec, "PARM"));
-        chain = ChainCall(chain, "parameter");
+        chain = ChainCall(chain, JavaRt(JRT_JCL_PARAMETER));
         AddStringArgument(chain, "PARM");
         AddStringArgument(chain, parm);
         SetParm("CurrentParm", parm);
@@ -135,13 +136,13 @@ void CJclJavaCrJob::AddStep(int iExec)
         if (keyword.CompareNoCase("COND") == 0 || keyword.CompareNoCase("PARM") == 0 ||
             keyword.CompareNoCase("PGM") == 0)
             continue;
-        chain = ChainCall(chain, "parameter");
+        chain = ChainCall(chain, JavaRt(JRT_JCL_PARAMETER));
         AddStringArgument(chain, keyword);
         AddStringArgument(chain, m_pReader->ValueSource(child));
     }
     if (HasParmValue("mustHaveSysin", name) && !HasSysinDd(iExec))
     {
-        chain = ChainCall(chain, "dataDefinition");
+        chain = ChainCall(chain, JavaRt(JRT_JCL_DATA_DEFINITION));
         AddStringArgument(chain, "SYSIN");
     }
     AddStepStatements(iExec, chain);
@@ -241,7 +242,7 @@ int CJclJavaCrJob::AddDataDefinition(int chain, int iDd)
     if (source.FindChildBySymbol(dd, JCL_SYM_LOG_FILE) != -1)
     {
         const CStdString name = m_pReader->DdNameOf(dd);
-        chain = ChainCall(chain, "dataDefinition");
+        chain = ChainCall(chain, JavaRt(JRT_JCL_DATA_DEFINITION));
         if (!name.IsEmpty())
         {
             AddStringArgument(chain, name);
@@ -253,26 +254,26 @@ int CJclJavaCrJob::AddDataDefinition(int chain, int iDd)
     {
         if (m_pReader->FindKeyword(dd, k.keyword) != -1)
         {
-            chain = ChainCall(chain, k.call);
+            chain = ChainCall(chain, JavaRt(k.call));
             AddStringArgument(chain, m_pReader->KeywordSource(dd, k.keyword));
         }
     }
-    chain = AddNumberCall(chain, "outlim", m_pReader->KeywordSource(dd, "OUTLIM"),
+    chain = AddNumberCall(chain, JavaRt(JRT_JCL_OUTLIM), m_pReader->KeywordSource(dd, "OUTLIM"),
                           m_pReader->FindKeyword(dd, "OUTLIM") != -1);
     if (m_pReader->FindKeyword(dd, "UNIT") != -1)
     {
-        chain = ChainCall(chain, "unit");
+        chain = ChainCall(chain, JavaRt(JRT_JCL_UNIT));
         AddStringArgument(chain, m_pReader->KeywordSource(dd, "UNIT"));
     }
     if (m_pReader->HasOperand(dd, "DUMMY") || source.FindChildBySymbol(dd, JCL_SYM_DUMMY) != -1)
-        chain = ChainCall(chain, "dummy");
+        chain = ChainCall(chain, JavaRt(JRT_JCL_DUMMY));
     chain = AddDdFormat(chain, dd);
     chain = AddDisposition(chain, dd);
     for (const SDdKeyword& k : kPathKeywords)
     {
         if (m_pReader->FindKeyword(dd, k.keyword) != -1)
         {
-            chain = ChainCall(chain, k.call);
+            chain = ChainCall(chain, JavaRt(k.call));
             AddStringArgument(chain, Unquoted(m_pReader->KeywordSource(dd, k.keyword)));
         }
     }
@@ -297,11 +298,11 @@ int CJclJavaCrJob::AddDdFormat(int chain, int dd)
 {
     // Inside DCB= when the DD has one, else next to it.
     const CJclStatementReader::SDdFormat format = m_pReader->DdFormatOf(dd);
-    chain = AddNumberCall(chain, "recordLength", format.lrecl, format.bLrecl);
+    chain = AddNumberCall(chain, JavaRt(JRT_JCL_RECORD_LENGTH), format.lrecl, format.bLrecl);
     if (format.bRecfm)
     {
-        chain = ChainCall(chain, "recordFormat");
-        AddMemberArgument(chain, "RecordFormat", format.recfm);
+        chain = ChainCall(chain, JavaRt(JRT_JCL_RECORD_FORMAT));
+        AddMemberArgument(chain, JRT_JCL_RECORD_FORMAT_VALUES, format.recfm);
     }
     return chain;
 }
@@ -313,14 +314,14 @@ int CJclJavaCrJob::AddDisposition(int chain, int dd)
     const CStdString disp = m_pReader->KeywordSource(dd, "DISP");
     CStdArray<CStdString> items;
     CJclStatementReader::SplitList(disp, items);
-    const char* const calls[] = {"status", "normal", "abnormal"};
+    const EJavaRt calls[] = {JRT_JCL_STATUS, JRT_JCL_NORMAL, JRT_JCL_ABNORMAL};
     const bool bList = disp.GetLength() > 0 && disp[0] == '(';
     for (int i = 0; i < items.GetSize() && i < (bList ? 3 : 1); ++i)
     {
         if (items[i].IsEmpty())
             continue;
-        chain = ChainCall(chain, calls[i]);
-        AddMemberArgument(chain, "Disposition", items[i]);
+        chain = ChainCall(chain, JavaRt(calls[i]));
+        AddMemberArgument(chain, JRT_JCL_DISPOSITION, items[i]);
     }
     return chain;
 }
@@ -432,10 +433,10 @@ int CJclJavaCrJob::AddCards(int chain, int iDd)
     // Data after a DD that does not announce it (DD * or DD DATA) is SYSIN.
     if (!m_pReader->HasOperand(dd, "*") && !m_pReader->HasOperand(dd, "DATA"))
     {
-        chain = ChainCall(chain, "dataDefinition");
+        chain = ChainCall(chain, JavaRt(JRT_JCL_DATA_DEFINITION));
         AddStringArgument(chain, "SYSIN");
     }
-    const int call = ChainCall(chain, "card");
+    const int call = ChainCall(chain, JavaRt(JRT_JCL_CARD));
     CStdArray<CStdString> lines;
     CollectCardLines(iDd, lines);
     const CStdString kind = GetParm("CurrentFtpEmailProgram");

@@ -1,6 +1,8 @@
 // The runtime names of JavaRuntime.def as a table.
 #include "languages/java/JavaRuntime.h"
 
+#include "base/StdArray.h"
+
 namespace {
 
 constexpr SJavaRtEntry kEntries[] = {
@@ -69,4 +71,21 @@ CStdString JavaRtQualifiedName(EJavaRt id)
     if (!IsJavaRtType(entry.kind) || entry.owner == JRT_NONE)
         return entry.pszName;
     return JavaRtQualifiedName(entry.owner) + "." + entry.pszName;
+}
+
+bool JavaRtHasMember(EJavaRt type, const CStdString& name)
+{
+    for (const SJavaRtEntry& entry : kEntries)
+    {
+        if (entry.owner != type || IsJavaRtType(entry.kind))
+            continue;
+        CStdString::CStringArray names;
+        CStdString(entry.pszName).Split(' ', names);
+        for (const CStdString& listed : names)
+        {
+            if (listed == name)
+                return true;
+        }
+    }
+    return false;
 }

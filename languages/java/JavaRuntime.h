@@ -74,6 +74,9 @@ const char* JavaRt(EJavaRt id);
 CStdString JavaRtQualifiedName(EJavaRt id);
 // The package that holds a type (the type's own for a nested one).
 EJavaRt JavaRtPackage(EJavaRt id);
+// The type lists a member of that name (on a line of its own or in a
+// vocabulary line): an enum's constant, a method, a field.
+bool JavaRtHasMember(EJavaRt type, const CStdString& name);
 
 inline bool IsJavaRtType(EJavaRtKind kind)
 {

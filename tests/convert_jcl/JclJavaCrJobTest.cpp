@@ -448,4 +448,22 @@ TEST(JclJavaCrJob, AJobAndAProcedureOfOneNameGetDistinctClasses)
     EXPECT_EQ(names, (std::set<std::string>{"Report.java", "Report_Proc.java"}));
 }
 
+// A DISP or RECFM value the runtime has a constant for is that constant;
+// any other (a symbolic parameter, an unknown word) is passed as text.
+TEST(JclJavaCrJob, DispositionsAndRecordFormatsOutsideTheRuntimesConstantsAreText)
+{
+    TempDir dir;
+    std::vector<std::string> files;
+    const std::string joined =
+        Joined(Convert("//J JOB 1\n//S1 EXEC PGM=A\n//D DD DSN=A.B,DISP=(SHR,&DS,XKEEP),RECFM=FBX\n"
+                       "//E DD DSN=A.C,DISP=OLD,RECFM=VB\n",
+                       dir, &files));
+    EXPECT_NE(joined.find(".dataDefinition(\"D\").dsn(\"A.B\").recordFormat(\"FBX\").status(Disposition.SHR)"
+                          ".normal(\"&DS\").abnormal(\"XKEEP\").dataDefinition(\"E\").dsn(\"A.C\")"
+                          ".recordFormat(RecordFormat.VB).status(Disposition.OLD);"),
+              std::string::npos)
+        << joined;
+    ExpectParses(files, dir);
+}
+
 } // namespace

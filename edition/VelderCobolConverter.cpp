@@ -1,7 +1,7 @@
 // The client edition's COBOL converter, parameters, library and language.
 #include "edition/VelderCobolConverter.h"
 
-#include "base/StdTextFile.h"
+#include "conversion/jcl/JclParms.h"
 #include "model/kernel/TorvaModel.h"
 #include "model/lang/LangCommentView.h"
 
@@ -73,23 +73,13 @@ CStdString CVelderCobolConversionParm::GetInterfacesPackage()
     return FolderToPackage(folder);
 }
 
-CStdPath CVelderCobolConversionParm::ReadPackageFolder(const CStdString& text)
+CStdPath CVelderCobolConversionParm::PackageFolder(const CStdString& package)
 {
-    CStdString::CStringArray lines;
-    text.Split('\n', lines);
-    for (CStdString line : lines)
-    {
-        line.TrimRight('\r');
-        CStdString::CStringArray parts;
-        line.Split('=', parts);
-        if (parts.GetSize() != 2 || !(parts[0] == PACKAGE_KEY))
-            continue;
-        CStdString folder = parts[1];
-        folder.Replace('.', '\\');
-        folder.TrimLeft(' ');
-        return CStdPath(folder + "\\", true);
-    }
-    return CStdPath();
+    if (package.IsEmpty())
+        return CStdPath();
+    CStdString folder = package;
+    folder.Replace('.', '\\');
+    return CStdPath(folder + "\\", true);
 }
 
 CStdPath CVelderCobolConversionParm::GetBasePackageFolder()
@@ -97,15 +87,11 @@ CStdPath CVelderCobolConversionParm::GetBasePackageFolder()
     const CTorvaModel* pSource = GetSourceModel();
     if (pSource != nullptr)
     {
-        CStdPath file(pSource->GetIncludeTree().GetBaseDir());
-        file.SetFileName(JCL_PARMS_FILE);
-        CStdTextFile text;
-        if (!file.IsEmpty() && file.Exists() && text.Read(file, false, true))
-        {
-            const CStdPath folder = ReadPackageFolder(text.GetText());
-            if (!folder.IsEmpty())
-                return folder;
-        }
+        CJclParms settings;
+        settings.Load(pSource->GetIncludeTree().GetBaseDir(), GetConfigFolder());
+        const CStdPath folder = PackageFolder(settings.Get(PACKAGE_KEY));
+        if (!folder.IsEmpty())
+            return folder;
     }
     return CStdPath(IsTestModule() || CallsAsmRuntime() ? "nl\\hollowbrook\\" : "com\\velder\\", true);
 }

@@ -6,12 +6,12 @@
 // every parameter object it creates (and which every clone keeps).
 //
 // CVelderCobolConversionParm takes the base package of a source from the
-// file "JclParms.txt" in the base directory its include tree records: the
-// first line "package =a.b.c" gives the folder a\b\c\ (a line that does not
-// split at '=' into exactly two parts is ignored; the key is "package "
-// exactly). Without the file or the key a test module or a caller of the
-// runtime's assembler routines lies below "nl\hollowbrook\", any other
-// source below "com\velder\". The includes and interfaces packages are
+// key "package" of the JCL conversion's settings (JclParms.h: "JclParms.txt"
+// in the base directory its include tree records, over the one shipped in
+// the configuration tables folder): "package = a.b.c" gives the folder
+// a\b\c\. Without the key a test module or a caller of the runtime's
+// assembler routines lies below "nl\hollowbrook\", any other source below
+// "com\velder\". The includes and interfaces packages are
 // built from the source's whole package folder, so every source folder has
 // its own.
 //
@@ -43,9 +43,8 @@ public:
 class CVelderCobolConversionParm : public CCblJavaConversionParm
 {
 public:
-    // The file of the base package and its key.
-    static constexpr const char* JCL_PARMS_FILE = "JclParms.txt";
-    static constexpr const char* PACKAGE_KEY = "package ";
+    // The setting of the base package.
+    static constexpr const char* PACKAGE_KEY = "package";
 
     CVelderCobolConversionParm();
     CVelderCobolConversionParm(const CVelderCobolConversionParm& other);
@@ -58,8 +57,8 @@ public:
     CStdString GetInterfacesPackage() override;
     CStdPath GetBasePackageFolder() override;
 
-    // The package folder of the "package " line of the text; empty without.
-    static CStdPath ReadPackageFolder(const CStdString& text);
+    // The folder of a dotted package (a.b gives a\b\); empty for none.
+    static CStdPath PackageFolder(const CStdString& package);
 
 private:
     CVelderCobolLibrary m_velderLibrary;

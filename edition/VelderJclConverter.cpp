@@ -24,6 +24,7 @@ CUvoConversionParm* CVelderJclConverter::CreateParm()
 {
     auto* pParm = new CVelderJclConversionParm();
     pParm->SetHandler(GetHandler());
+    pParm->SetConfigFolder(m_configTablesPath);
     return pParm;
 }
 

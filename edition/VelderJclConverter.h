@@ -11,7 +11,8 @@
 // CBmsConverter: the BMS-to-Java converter of the client chain.
 //
 // Both know the project's configuration tables folder (set for every run,
-// copied to every clone); neither conversion reads a table from it.
+// copied to every clone); the JCL converter hands it to its parameters,
+// whose job writer reads the shipped "JclParms.txt" there.
 #pragma once
 
 #include "base/StdPath.h"

@@ -27,4 +27,12 @@ public:
 
     // "<base>.job", or "job" when the base package is empty.
     CStdString GetJobPackage() const;
+
+    // The configuration tables folder, which holds the shipped settings of
+    // the conversion (JclParms.h); empty for none.
+    void SetConfigFolder(const CStdPath& folder) { m_configFolder = folder; }
+    const CStdPath& GetConfigFolder() const noexcept { return m_configFolder; }
+
+private:
+    CStdPath m_configFolder;
 };

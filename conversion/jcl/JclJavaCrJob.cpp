@@ -9,6 +9,7 @@
 #include "languages/jcl/JclModel.h"
 #include "conversion/jcl/JclJavaConversionParm.h"
 #include "conversion/jcl/JclJavaConverter.h"
+#include "conversion/jcl/JclParms.h"
 #include "conversion/jcl/JclStatementReader.h"
 #include "model/lang/LangCommentView.h"
 
@@ -145,28 +146,17 @@ void CJclJavaCrJob::ReadParms()
     CStdArray<int> objects;
     source.GetDescendants(source.GetRoot(), objects, true);
     m_aObjects = objects;
-    // Every member starts from the settings file alone.
+    // Every member starts from the settings alone.
     m_parms.Clear();
-    CStdPath path = source.GetIncludeTree().GetBaseDir();
-    if (path.IsEmpty())
-        return;
-    path.Append(PARMS_FILE);
-    CStdTextFile file;
-    if (!path.Exists() || !file.Read(path))
-        return;
-    CStdString::CStringArray lines;
-    file.GetText().Split('\n', lines);
-    for (const CStdString& line : lines)
-    {
-        CStdString::CStringArray parts;
-        line.Split('=', parts);
-        if (parts.GetSize() >= 2)
-            AddParm(parts[0], parts[1]);
-    }
+    const CJclJavaConversionParm* pParm = GetJclParm();
+    CJclParms settings;
+    settings.Load(source.GetIncludeTree().GetBaseDir(), pParm != nullptr ? pParm->GetConfigFolder() : CStdPath());
+    for (const CJclParms::SEntry& entry : settings.GetEntries())
+        AddParm(entry.key, entry.value);
     const CStdString package = GetParm("package");
     if (!package.IsEmpty() && !IsPackageName(package))
         LogWarning("The package '%s' of %s is no Java package name: the classes lie in %s", package.GetString(),
-                   path.GetPath().GetString(), GetClassPackage().GetString());
+                   CJclParms::FILE_NAME, GetClassPackage().GetString());
 }
 
 void CJclJavaCrJob::AddClassSkeleton()

@@ -21,8 +21,9 @@
 // that the refactoring nested (its ENDIF gone) has its condition switched
 // off after its last statement, as a flat IF has at its ENDIF.
 //
-// Settings come from "JclParms.txt" (KEY=VALUE lines) in the base folder of
-// the member's include tree: "package" (the classes lie in "<package>.job";
+// Settings come from "JclParms.txt" (JclParms.h: the project's file in the
+// base folder of the member's include tree over the one shipped in the
+// configuration tables folder): "package" (the classes lie in "<package>.job";
 // without one, or with one that is no Java package name, in the
 // parameter's job package), "import", "importProc", "cobolImport",
 // "defaultImport", "ProgramWithDefaultImport" and "mustHaveSysin" (lists
@@ -49,7 +50,6 @@ class CJclJavaCrJob : public CJclJavaConversionRule
 {
 public:
     static constexpr const char* NAME = "job";
-    static constexpr const char* PARMS_FILE = "JclParms.txt";
     static constexpr const char* CARDS_FOLDER = "4.1 - Cards";
     static constexpr const char* CARDS_SUBFOLDER = "cards";
     // What the class name of a procedure member ends with.

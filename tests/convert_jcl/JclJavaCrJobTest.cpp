@@ -4,6 +4,7 @@
 #include "conversion/jcl/JclJavaConversionParm.h"
 #include "conversion/jcl/JclJavaCrJob.h"
 #include "conversion/jcl/JclJavaRefactor.h"
+#include "conversion/jcl/JclParms.h"
 #include "languages/java/JavaText.h"
 #include "languages/jcl/JclPreprocessor.h"
 #include "tests/convert_jcl/JclConversionTestUtil.h"
@@ -47,7 +48,7 @@ std::string Convert(const std::string& text, const TempDir& dir, std::vector<std
 
 void WriteParms(const TempDir& dir, const std::string& text)
 {
-    std::ofstream(dir.File(CJclJavaCrJob::PARMS_FILE)) << text;
+    std::ofstream(dir.File(CJclParms::FILE_NAME)) << text;
 }
 
 void ExpectParses(const std::vector<std::string>& files, const TempDir& dir)

@@ -155,6 +155,26 @@ TEST_F(EditionProgramE2ETest, TheInStreamRecordsOfTheJobsReachTheirClassesAsWrit
     EXPECT_GT(records, 0);
 }
 
+// The settings of the JCL conversion are read by one rule for the COBOL and
+// the JCL classes: the project's "JclParms.txt" gives the keys it names
+// (here the package, written without blanks), the shipped one the others.
+TEST(EditionProgramJclParms, TheProjectsSettingsGoOverTheShippedOnesForEveryConversion)
+{
+    migrix_test::TempDir temp;
+    const SProgramRun run = edition_test::RunSample(temp, [](const fs::path& portfolio) {
+        ASSERT_TRUE(migrix_test::WriteBytes(portfolio / "JclParms.txt", "package=com.x\n"));
+        for (const char* job : {"Dump", "Upload", "Enhance"})
+            edition_test::SetProjectSwitch(portfolio, job, false);
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    const fs::path sources = temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "x";
+    EXPECT_TRUE(fs::exists(sources / "batch" / "Acctcalc.java")) << run.out;
+    const std::string job = migrix_test::ReadBytes(sources / "job" / "Acctjob.java");
+    for (const char* line :
+         {"package com.x.job;", "import nl.hollowbrook.env.jcl.*;", "import nl.hollowbrook.utility.sort.Sort;"})
+        EXPECT_NE(job.find(line), std::string::npos) << line << "\n" << job;
+}
+
 // The text from the report's first line to the end of the console output;
 // empty when the output has no report.
 std::string ReportBlock(const std::string& out)

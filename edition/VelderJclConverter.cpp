@@ -1,6 +1,8 @@
 // The client edition's JCL and BMS converters and its JCL parameter.
 #include "edition/VelderJclConverter.h"
 
+#include "edition/VelderCobolConverter.h"
+
 CVelderJclConversionParm::~CVelderJclConversionParm() = default;
 
 CUvoConversionParm* CVelderJclConversionParm::Clone() const
@@ -11,6 +13,13 @@ CUvoConversionParm* CVelderJclConversionParm::Clone() const
 CStdString CVelderJclConversionParm::GetBasePackage() const
 {
     return BASE_PACKAGE;
+}
+
+CLegacyOoConversionParm* CVelderJclConversionParm::CreateProgramParm() const
+{
+    auto* pParm = new CVelderCobolConversionParm();
+    pParm->SetConfigFolder(GetConfigFolder());
+    return pParm;
 }
 
 CVelderJclConverter::~CVelderJclConverter() = default;

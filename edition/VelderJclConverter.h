@@ -2,7 +2,8 @@
 //
 // CVelderJclConversionParm: the JCL parameter whose classes lie below the
 // base package "com.velder" (com.velder.job, unless "JclParms.txt" names
-// the package).
+// the package), and whose program classes are those of the client's COBOL
+// conversion.
 //
 // CVelderJclConverter: the JCL-to-Java converter with the client's
 // parameter; refactoring rules, comment clean-up and job writer
@@ -32,6 +33,12 @@ public:
 
     CUvoConversionParm* Clone() const override;
     CStdString GetBasePackage() const override;
+
+protected:
+    // The client's COBOL parameter, with the configuration tables folder:
+    // program classes are named and placed as the client's COBOL
+    // conversion names and places them.
+    CLegacyOoConversionParm* CreateProgramParm() const override;
 };
 
 class CVelderJclConverter : public CJclJavaConverter

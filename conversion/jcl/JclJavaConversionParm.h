@@ -6,9 +6,19 @@
 //
 // The generated classes lie in the package "<base package>.job"; a
 // parameter without a base package (this one) puts them in "job".
+//
+// The class of a program a step runs is the COBOL conversion's class of
+// that program: one naming rule for program classes (the COBOL parameter's,
+// CCblJavaConversionParm::GetClassName: a name that begins with a digit
+// gets "c" in front, 1PGM gives C1pgm). When the step's program is linked
+// to the model of a program of the workspace, the class is named from that
+// model's PROGRAM-ID and its package is the one the COBOL conversion gives
+// that model, so that the job's import finds the class where it is written.
 #pragma once
 
 #include "conversion/java_target/JavaTargetParm.h"
+
+class CLegacyOoConversionParm;
 
 class CJclJavaConversionParm : public CJavaTargetParm
 {
@@ -16,9 +26,19 @@ public:
     // The last segment of the package of the job classes.
     static constexpr const char* JOB_PACKAGE_SEGMENT = "job";
 
+    // A step's program class: its name, and its package when the program
+    // is a COBOL program of the workspace (else empty).
+    struct SProgramClass
+    {
+        CStdString name;
+        CStdString package;
+    };
+
     CJclJavaConversionParm() = default;
-    CJclJavaConversionParm(const CJclJavaConversionParm& other) = default;
-    CJclJavaConversionParm& operator=(const CJclJavaConversionParm& other) = default;
+    // The naming parameter of the programs is not copied: each copy makes
+    // its own when it needs one.
+    CJclJavaConversionParm(const CJclJavaConversionParm& other);
+    CJclJavaConversionParm& operator=(const CJclJavaConversionParm& other);
     ~CJclJavaConversionParm() override;
 
     CUvoConversionParm* Clone() const override;
@@ -33,6 +53,17 @@ public:
     void SetConfigFolder(const CStdPath& folder) { m_configFolder = folder; }
     const CStdPath& GetConfigFolder() const noexcept { return m_configFolder; }
 
+    // The class of the program (a step's PGM=), named as the COBOL
+    // conversion names it; idModel and idDeclaration: the model and the
+    // declaration the step's program is linked to (-1 for none).
+    SProgramClass GetProgramClass(const CStdString& program, int idModel, int idDeclaration);
+
+protected:
+    // A new COBOL parameter that names the program classes: the COBOL
+    // conversion's (a client parameter gives its own).
+    virtual CLegacyOoConversionParm* CreateProgramParm() const;
+
 private:
     CStdPath m_configFolder;
+    CLegacyOoConversionParm* m_pProgramParm = nullptr; // owned, made on first use
 };

@@ -148,6 +148,7 @@ void CJclJavaCrJob::ReadParms()
     m_aObjects = objects;
     // Every member starts from the settings alone.
     m_parms.Clear();
+    m_programPackages.Clear();
     const CJclJavaConversionParm* pParm = GetJclParm();
     CJclParms settings;
     settings.Load(source.GetIncludeTree().GetBaseDir(), pParm != nullptr ? pParm->GetConfigFolder() : CStdPath());
@@ -497,7 +498,10 @@ void CJclJavaCrJob::AddProgramImports()
     const CStdString cobolImport = GetParm("cobolImport");
     for (const CStdString& program : programs)
     {
-        if (HasParmValue("ProgramWithDefaultImport", program))
+        CStdString package;
+        if (m_programPackages.GetValue(program, package))
+            ImportTargetClass(package + "." + program);
+        else if (HasParmValue("ProgramWithDefaultImport", program))
         {
             CStdString lower = program;
             lower.MakeLower();

@@ -27,10 +27,13 @@
 // without one, or with one that is no Java package name, in the
 // parameter's job package), "import", "importProc", "cobolImport",
 // "defaultImport", "ProgramWithDefaultImport" and "mustHaveSysin" (lists
-// separated by ';'). The class of a program a step runs is imported from
-// "cobolImport", or from "defaultImport" and its lower-case name for the
-// programs under "ProgramWithDefaultImport"; a procedure a step calls by
-// its name is not imported. The writer's table starts from that file alone
+// separated by ';'). The class of a program a step runs is named by the
+// COBOL conversion's rule; a program of the workspace (the step's program
+// is linked to its model) is imported from the package the COBOL
+// conversion writes its class to, any other from "cobolImport", or from
+// "defaultImport" and its lower-case name for the programs under
+// "ProgramWithDefaultImport"; a procedure a step calls by its name is not
+// imported. The writer's table starts from that file alone
 // for every member, so that what one class imports does not depend on the
 // members converted before it.
 //
@@ -129,5 +132,8 @@ private:
     int m_class = -1;
     bool m_bJob = false;
     CStdPropValueTable m_parms;
+    // The package of each program class the steps run that is a program of
+    // the workspace, by class name.
+    CStdPropValueTable m_programPackages;
     const CJclStatementReader* m_pReader = nullptr;
 };

@@ -80,7 +80,7 @@ void CJclJavaCrJob::AddStep(int iExec)
     chain = ChainCall(chain, JavaRt(JRT_JCL_STEP));
     AddStringArgument(chain, label);
 
-    const CJclJavaConversionParm* pParm = GetJclParm();
+    CJclJavaConversionParm* pParm = GetJclParm();
     const int program = source.FindChildBySymbol(exec, JCL_SYM_PROGRAM);
     CStdString name;
     // Only a class the step names by its literal is imported; a procedure
@@ -88,14 +88,22 @@ void CJclJavaCrJob::AddStep(int iExec)
     bool bClass = true;
     if (program != -1)
     {
-        name = pParm->GetClassName(m_pReader->Value(program));
+        // A program of the workspace has its class named, and placed, by
+        // its own model.
+        const CTorvaHyperLink& link = source.GetObjectConst(program).GetUplink();
+        const bool bLinked = source.GetObjectConst(program).HasUplink();
+        const CJclJavaConversionParm::SProgramClass cls = pParm->GetProgramClass(
+            m_pReader->Value(program), bLinked ? link.GetModelId() : -1, bLinked ? link.GetObjectId() : -1);
+        name = cls.name;
+        if (!cls.package.IsEmpty())
+            m_programPackages.SetValue(name, cls.package);
         chain = ChainCall(chain, JavaRt(JRT_JCL_PROGRAM));
         AddClassLiteralArgument(chain, name);
     }
     else
     {
         const CStdString procedure = m_pReader->Value(source.FindChildBySymbol(exec, JCL_SYM_JOB));
-        name = pParm->GetClassName(procedure);
+        name = pParm->GetProgramClass(procedure, -1, -1).name;
         if (procedure.CompareNoCase("DSNUPROC") == 0)
         {
             chain = ChainCall(chain, JavaRt(JRT_JCL_PROGRAM));

@@ -1,6 +1,7 @@
 // The JCL job writer: job and procedure classes, steps, data
 // definitions, conditions, include regions, settings from "JclParms.txt"
 // and card files. The Java passes javac's parse stage.
+#include "conversion/cobol/CblOoConversionParm.h"
 #include "conversion/jcl/JclJavaConversionParm.h"
 #include "conversion/jcl/JclJavaCrJob.h"
 #include "conversion/jcl/JclJavaRefactor.h"
@@ -465,6 +466,26 @@ TEST(JclJavaCrJob, DispositionsAndRecordFormatsOutsideTheRuntimesConstantsAreTex
               std::string::npos)
         << joined;
     ExpectParses(files, dir);
+}
+
+// A step's program class is named by the COBOL conversion's rule, so the
+// job refers to the class the program becomes: a name that begins with a
+// digit gets "c" in front.
+TEST(JclJavaCrJob, AStepsProgramClassIsNamedAsTheCobolConversionNamesIt)
+{
+    CCblJavaConversionParm cobol;
+    for (const char* program : {"1PGM", "ACCT#1", "PAY$2", "FOR"})
+    {
+        SCOPED_TRACE(program);
+        TempDir dir;
+        std::vector<std::string> files;
+        const std::string joined =
+            Joined(Convert(std::string("//J JOB 1\n//S1 EXEC PGM=") + program + "\n", dir, &files));
+        EXPECT_NE(joined.find(".program(" + cobol.GetClassName(program).Str() + ".class)"), std::string::npos)
+            << joined;
+        ExpectParses(files, dir);
+    }
+    EXPECT_EQ(cobol.GetClassName("1PGM").Str(), "C1pgm");
 }
 
 } // namespace

@@ -173,6 +173,9 @@ TEST(EditionProgramJclParms, TheProjectsSettingsGoOverTheShippedOnesForEveryConv
     for (const char* line :
          {"package com.x.job;", "import nl.hollowbrook.env.jcl.*;", "import nl.hollowbrook.utility.sort.Sort;"})
         EXPECT_NE(job.find(line), std::string::npos) << line << "\n" << job;
+    // A step's COBOL program is imported from where its class is written.
+    const std::string procedure = migrix_test::ReadBytes(sources / "job" / "Acctproc_Proc.java");
+    EXPECT_NE(procedure.find("import com.x.batch.Acctupdt;"), std::string::npos) << procedure;
 }
 
 // The text from the report's first line to the end of the console output;

@@ -7,6 +7,7 @@
 #include "base/StdRunTimeInfo.h"
 #include "base/StdTextFile.h"
 #include "languages/java/JavaAccessors.h"
+#include "languages/java/JavaIndent.h"
 #include "languages/java/JavaText.h"
 #include "languages/java/OoModel.h"
 
@@ -238,6 +239,7 @@ CStdString CJavaProducer::ProduceObject(int objectId)
     if (model.GetObjectConst(objectId).IsIdentifierValue())
         return model.GetValueText(objectId);
     CStdString text;
+    const CJavaDeferredIndent deferred;
     const int symbol = model.GetSymbolId(objectId);
     if (symbol == OO_SYM_ANNOTATION)
         text = WriteAnnotation(objectId);
@@ -257,6 +259,8 @@ CStdString CJavaProducer::ProduceObject(int objectId)
         text = WriteVariable(objectId, ";");
     else
         text = WriteExpression(objectId);
+    if (deferred.IsOutermost())
+        text = ExpandJavaIndentMarks(text, GetIndent());
     bool ok = false;
     CStdString converted = text.ConvertCodePage(CStdString::CP_WINDOWS_1252, CStdString::CP_UTF8, &ok);
     if (ok)

@@ -3,6 +3,8 @@
 // annotations).
 #include "languages/java/JavaProducer.h"
 
+#include "languages/java/JavaIndent.h"
+
 #include "languages/java/JavaModel.h"
 
 namespace {
@@ -176,26 +178,26 @@ CStdString CJavaProducer::WriteMembers(int holder, bool bInterface)
         if (symbol == OO_SYM_VARIABLE && !bInterface)
         {
             text += bFirst ? "" : "\n";
-            text += IndentLines(WriteVariable(member, ";"), 1);
+            text += JavaIndented(*this, WriteVariable(member, ";"), 1);
             bAfterData = true;
         }
         else if (symbol == OO_SYM_ENUM)
         {
             text += CStdString(bAfterData ? "\n" : "") + (bFirst ? "" : "\n");
-            text += IndentLines(WriteEnum(member), 1);
+            text += JavaIndented(*this, WriteEnum(member), 1);
             bAfterData = true;
         }
         else if (symbol == OO_SYM_CONSTRUCTOR || symbol == OO_SYM_METHOD)
         {
             text += CStdString(bFirst ? "" : "\n") + (bAfterData ? "\n" : "");
-            text += IndentLines(WriteMethod(member), 1);
+            text += JavaIndented(*this, WriteMethod(member), 1);
             bAfterData = false;
         }
         else if (symbol == OO_SYM_CLASS)
         {
             // A class nested in an interface counts as data there.
             text += CStdString(bAfterData ? "\n" : "") + (bFirst ? "" : bInterface ? "\n" : "\n\n");
-            text += IndentLines(WriteClass(member), 1);
+            text += JavaIndented(*this, WriteClass(member), 1);
             bAfterData = bInterface;
         }
         else
@@ -310,7 +312,7 @@ CStdString CJavaProducer::WriteMethod(int method)
     const int block = model.Child(method, OO_SYM_CODE_BLOCK);
     if (block == -1)
         return text + ";\n";
-    return text + " {\n" + IndentLines(WriteStatements(block), 1) + "\n}\n";
+    return text + " {\n" + JavaIndented(*this, WriteStatements(block), 1) + "\n}\n";
 }
 
 CStdString CJavaProducer::WriteParameter(int parameter)

@@ -3,6 +3,8 @@
 // argument lists, member and array access, casts and literals.
 #include "languages/java/JavaProducer.h"
 
+#include "languages/java/JavaIndent.h"
+
 #include "languages/java/JavaModel.h"
 #include "languages/java/JavaText.h"
 
@@ -442,7 +444,7 @@ CStdString CJavaProducer::WriteExpressionText(int object, bool& bDone)
     case OO_SYM_CODE_BLOCK:
         if (o.GetSubObjectCount() == 1)
             return "{ " + WriteStatement(first) + " }";
-        return "{\n" + IndentLines(WriteStatements(object), 1) + "\n}";
+        return "{\n" + JavaIndented(*this, WriteStatements(object), 1) + "\n}";
     case OO_SYM_EXPR_ADD:
         return WriteConcatenation(object);
     case OO_SYM_EXPR_ASSIGN:
@@ -605,10 +607,11 @@ CStdString CJavaProducer::WriteObjectText(CTorvaModel& model, int object)
         return "???";
     producer.BuildPrecedenceTable();
     producer.IndexComments(true);
+    const CJavaDeferredIndent deferred;
     const CStdString name = model.GetSymbolTable().GetName(model.GetSymbolId(object));
     if (name == "op" || name == "expr")
-        return producer.WriteExpression(object);
+        return ExpandJavaIndentMarks(producer.WriteExpression(object), producer.GetIndent());
     if (name == "stat")
-        return producer.WriteStatement(object);
+        return ExpandJavaIndentMarks(producer.WriteStatement(object), producer.GetIndent());
     return "???";
 }

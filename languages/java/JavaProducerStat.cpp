@@ -1,6 +1,8 @@
 // CJavaProducer: the writers of statements, blocks and control statements.
 #include "languages/java/JavaProducer.h"
 
+#include "languages/java/JavaIndent.h"
+
 #include "base/StdRunTimeInfo.h"
 #include "languages/java/JavaModel.h"
 
@@ -58,7 +60,7 @@ CStdString CJavaProducer::WriteStatementText(int statement)
     switch (model.GetSymbolId(statement))
     {
     case OO_SYM_CODE_BLOCK:
-        return "{\n" + IndentLines(WriteStatements(statement), 1) + "\n}\n";
+        return "{\n" + JavaIndented(*this, WriteStatements(statement), 1) + "\n}\n";
     case OO_SYM_LABEL:
     case JAVA_SYM_STAT_LABEL:
     {
@@ -70,7 +72,8 @@ CStdString CJavaProducer::WriteStatementText(int statement)
     case OO_SYM_STAT_CONTINUE:
         return WriteJump(statement, "continue");
     case OO_SYM_STAT_DO_WHILE:
-        return "do {\n" + IndentLines(WriteStatements(block), 1) + "\n} while (" + WriteExpression(condition) + ");";
+        return "do {\n" + JavaIndented(*this, WriteStatements(block), 1) + "\n} while (" + WriteExpression(condition) +
+               ");";
     case OO_SYM_STAT_EMPTY:
         return ";";
     case OO_SYM_STAT_EXPR:
@@ -102,7 +105,8 @@ CStdString CJavaProducer::WriteStatementText(int statement)
         return text;
     }
     case OO_SYM_STAT_WHILE:
-        return "while (" + WriteExpression(condition) + ") {\n" + IndentLines(WriteStatements(block), 1) + "\n}";
+        return "while (" + WriteExpression(condition) + ") {\n" + JavaIndented(*this, WriteStatements(block), 1) +
+               "\n}";
     case OO_SYM_ACCESS:
     case OO_SYM_NAME:
         return CStdString();
@@ -131,7 +135,7 @@ CStdString CJavaProducer::WriteFor(int statement)
         switch (model.GetSymbolId(child))
         {
         case OO_SYM_CODE_BLOCK:
-            body = IndentLines(WriteStatements(child), 1);
+            body = JavaIndented(*this, WriteStatements(child), 1);
             break;
         case OO_SYM_EXPR_CONDITION:
             condition = WriteExpression(child);
@@ -161,7 +165,7 @@ CStdString CJavaProducer::WriteForEach(int statement)
     for (int child : o.GetSubObjects())
         iterated = child != block && child != variable ? child : iterated;
     return "for (" + WriteVariable(variable, "") + ": " + WriteExpression(iterated) + ") {\n" +
-           IndentLines(WriteStatements(block), 1) + "\n}" + BlankLineAfter(statement);
+           JavaIndented(*this, WriteStatements(block), 1) + "\n}" + BlankLineAfter(statement);
 }
 
 CStdString CJavaProducer::WriteIf(int statement)
@@ -182,11 +186,11 @@ CStdString CJavaProducer::WriteIf(int statement)
         {
             const CStdString comments =
                 HasCommentContent(v) ? WriteLeadingComments(child) + WriteTrailingComments(v) + "\n" : CStdString();
-            thenPart = IndentLines(comments + WriteStatements(v), 1);
+            thenPart = JavaIndented(*this, comments + WriteStatements(v), 1);
         }
         else if (symbol == OO_SYM_THEN)
         {
-            thenPart = IndentLines(WriteStatement(v), 1);
+            thenPart = JavaIndented(*this, WriteStatement(v), 1);
         }
         else if (symbol == OO_SYM_ELSE)
         {
@@ -220,7 +224,7 @@ CStdString CJavaProducer::WriteElse(int elsePart)
     }
     else
     {
-        text = "}\n" + IndentLines(comment, 1) + "\nelse ";
+        text = "}\n" + JavaIndented(*this, comment, 1) + "\nelse ";
     }
     if (!bElseIf || HasCommentContent(v))
     {
@@ -228,7 +232,7 @@ CStdString CJavaProducer::WriteElse(int elsePart)
         trailing.Trim();
         if (!trailing.IsEmpty())
             trailing += "\n";
-        body = "{\n" + IndentLines(trailing + body, 1) + "\n}";
+        body = "{\n" + JavaIndented(*this, trailing + body, 1) + "\n}";
     }
     return text + body + WriteTrailingComments(elsePart);
 }
@@ -240,13 +244,14 @@ CStdString CJavaProducer::WriteCase(int item, const CStdString& gap)
     const bool bCase = model.HasSymbol(item, OO_SYM_CASE);
     const CStdString label =
         bCase ? "case " + WriteExpression(model.Child(item, OO_SYM_EXPR_CONDITION)) + ":" : CStdString("default:");
-    CStdString text = IndentLines(gap + WriteLeadingComments(item) + label + WriteTrailingComments(item) + "\n", 1);
+    CStdString text =
+        JavaIndented(*this, gap + WriteLeadingComments(item) + label + WriteTrailingComments(item) + "\n", 1);
     if (block == -1 && bCase)
         return text;
     CStdString body = WriteStatements(block);
     if (bCase && model.GetObjectConst(block).IsScope())
-        body = "{\n" + IndentLines(body, 1) + "\n}";
-    return text + IndentLines(body, 2) + "\n";
+        body = "{\n" + JavaIndented(*this, body, 1) + "\n}";
+    return text + JavaIndented(*this, body, 2) + "\n";
 }
 
 CStdString CJavaProducer::WriteSwitch(int statement)
@@ -275,8 +280,8 @@ CStdString CJavaProducer::WriteCatch(int handler)
         type = WriteType(caught) + " e"; // Java needs a name for the exception
     else if (model.HasSymbol(caught, OO_SYM_VARIABLE))
         type = WriteType(model.Child(caught, OO_SYM_TYPE)) + " " + model.GetValueText(caught);
-    return " catch (" + type + ") {\n" + IndentLines(WriteStatements(model.Child(handler, OO_SYM_CODE_BLOCK)), 1) +
-           "\n}";
+    return " catch (" + type + ") {\n" +
+           JavaIndented(*this, WriteStatements(model.Child(handler, OO_SYM_CODE_BLOCK)), 1) + "\n}";
 }
 
 CStdString CJavaProducer::WriteTry(int statement)
@@ -295,9 +300,9 @@ CStdString CJavaProducer::WriteTry(int statement)
     }
     const int body = blocks.IsEmpty() ? -1 : blocks[0];
     CStdString text = resources.IsEmpty() ? CStdString("try {\n") : "try (" + resources + ") {\n";
-    text += IndentLines(WriteStatements(body), 1) + "\n}" + handlers;
+    text += JavaIndented(*this, WriteStatements(body), 1) + "\n}" + handlers;
     // A second block is the finally block.
     if (blocks.GetSize() > 1)
-        text += " finally {\n" + IndentLines(WriteStatements(blocks[1]), 1) + "\n}";
+        text += " finally {\n" + JavaIndented(*this, WriteStatements(blocks[1]), 1) + "\n}";
     return text;
 }

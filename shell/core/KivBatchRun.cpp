@@ -7,8 +7,11 @@
 #include "shell/core/KivRunThread.h"
 #include "shell/core/KivRunTimeInfo.h"
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -281,13 +284,24 @@ bool CKivBatchRun::Execute()
         std::fprintf(m_pErr, "Could not start the run: %s\n", thread.GetError().GetString());
         return false;
     }
+    // When the cancel was asked for; a run that has not ended some seconds
+    // later is not waited for, nor is one asked a second time.
+    std::optional<std::chrono::steady_clock::time_point> cancelled;
     while (!thread.IsFinished())
     {
         receiver.WaitForMessage(kPollMilliseconds);
         if (CCancelSignals::Take())
+        {
             RequestCancel(store);
+            if (cancelled)
+                AbandonRun(receiver, "was cancelled a second time");
+            cancelled = std::chrono::steady_clock::now();
+        }
         receiver.Dispatch();
         receiver.PrintNewMessages(false);
+        if (cancelled && std::chrono::steady_clock::now() - *cancelled > std::chrono::seconds(kCancelGraceSeconds))
+            AbandonRun(receiver, CStdString::StdFormat("has not stopped %d seconds after the cancel request",
+                                                       kCancelGraceSeconds));
     }
     thread.Wait();
     store.SetProgressWindow(nullptr);
@@ -301,6 +315,19 @@ bool CKivBatchRun::Execute()
         std::fflush(m_pOut);
     }
     return true;
+}
+
+void CKivBatchRun::AbandonRun(CKivConsoleReceiver& receiver, const CStdString& reason)
+{
+    receiver.Dispatch();
+    receiver.PrintNewMessages(false);
+    std::fprintf(m_pErr, "The run %s: the program ends without waiting for it.\n", reason.GetString());
+    if (m_pOut != nullptr)
+        std::fflush(m_pOut);
+    std::fflush(m_pErr);
+    // The worker still runs: nothing of this process may be torn down
+    // under it, so no destructor runs.
+    std::_Exit(KIVEXIT_CANCELLED);
 }
 
 void CKivBatchRun::ReportStartFailure()

@@ -13,7 +13,10 @@
 // warnings of the run (the user's file is never rewritten), counts the
 // missing I/O directories ("Found %d missing directories. Continuing
 // anyway." on standard error), executes the project and waits for the
-// worker thread while printing, lets an interrupt signal cancel the run,
+// worker thread while printing, lets an interrupt or termination signal
+// cancel the run (a run that has not ended kCancelGraceSeconds later, or
+// that is cancelled a second time, is not waited for: the process ends at
+// once with the exit code of a cancelled run),
 // prints the run's report (TakeRunReport) once every message is out, and
 // finally writes the recent-projects file.
 #pragma once
@@ -87,6 +90,9 @@ public:
     // the worker has ended, then the run's report. False when no run could
     // be started.
     bool Execute();
+    // The seconds a cancelled run has to end before the process ends
+    // without it.
+    static constexpr int kCancelGraceSeconds = 2;
     // Writes the recent-projects file.
     void End();
 
@@ -103,6 +109,9 @@ private:
     // the coming run.
     void ReportLoadDifferences(const CStdPath& path, const CStdString& report);
     void ReportStartFailure();
+    // Prints what is left, says on the error stream that the run is not
+    // waited for and ends the process with KIVEXIT_CANCELLED.
+    [[noreturn]] void AbandonRun(CKivConsoleReceiver& receiver, const CStdString& reason);
 
     CKivProject& m_project;
     CStdString m_appName;

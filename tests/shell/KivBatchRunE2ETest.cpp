@@ -257,6 +257,39 @@ TEST_F(KivBatchRunE2ETest, InterruptCancelsTheRunningJob)
     EXPECT_FALSE(kivtest::Contains(summary, "Step 2"));
 }
 
+// A job that never looks at the cancel flag does not hold the program: a
+// termination signal, or a second interrupt, ends it within the grace
+// period with the exit code of a cancelled run.
+TEST_F(KivBatchRunE2ETest, ACancelledRunThatDoesNotStopEndsTheProgramWithinSeconds)
+{
+    const std::string project = WriteProject("busy,ok");
+    for (const bool bTwice : {false, true})
+    {
+        SCOPED_TRACE(bTwice ? "interrupted twice" : "terminated once");
+        const auto start = std::chrono::steady_clock::now();
+        const RunResult run = Spawn(program, {project}, temp.Path(), [bTwice](pid_t pid, const std::string& out) {
+            ASSERT_TRUE(WaitForOutput(out, "is busy"));
+            ::kill(pid, bTwice ? SIGINT : SIGTERM);
+            if (bTwice)
+            {
+                ASSERT_TRUE(WaitForOutput(out, "Application is cancelled!"));
+                ::kill(pid, SIGINT);
+            }
+        });
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(run.nExitCode, 3);
+        // The job sleeps two minutes.
+        EXPECT_LT(seconds, 30);
+        EXPECT_TRUE(kivtest::Contains(run.out, "Fatal [0] Application is cancelled!\n")) << run.out;
+        EXPECT_TRUE(kivtest::Contains(run.err, bTwice ? "The run was cancelled a second time: the program ends"
+                                                      : "seconds after the cancel request: the program ends"))
+            << run.err;
+        EXPECT_FALSE(kivtest::Contains(run.out, "was not stopped"));
+        EXPECT_FALSE(kivtest::Contains(run.out, "Step 2"));
+    }
+}
+
 TEST_F(KivBatchRunE2ETest, MissingDirectoriesAreCountedAndNamedOnStandardErrorAndTheRunGoesOn)
 {
     // Neither the logging directory (made by the run) nor the work directory exists.

@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""The whole program on programs at the limits, beside GnuCOBOL's syntax check.
+
+Two shapes of one generated program, each at two sizes 16 times apart:
+  - nested: IF statements nested N levels deep around one ADD (the Java of
+    such a program is indented N levels: its size grows with N squared,
+    and so may the time; 16 times the depth is at most 256 times the time);
+  - uses: N MOVE statements over the same few items (the conversion copies
+    every use of an item; 16 times the uses should be about 16 times the
+    time).
+For each program the benchmark writes a portfolio with the sample's project
+file (the database jobs switched off) and measures, in the same run:
+  - cobc: `cobc -fsyntax-only -std=ibm` on the program, the baseline;
+  - ours: `VelderMigrix project.xml` (preprocess, model, link, convert,
+    produce Java), first use (no output folders yet) and warm (again over
+    the outputs of the run before): wall seconds, exit code and peak RSS.
+
+Usage: limits_run.py [--bin PATH] [--work DIR] [--nested N ...] [--uses N ...]
+The work folder (default build/bench-limits/) is emptied first.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(HERE)
+sys.path.insert(0, HERE)
+
+import portfolio_gen as gen  # noqa: E402
+import whole_run  # noqa: E402
+
+
+def cobol(name, data, procedure):
+    lines = ["       IDENTIFICATION DIVISION.", f"       PROGRAM-ID. {name}.", "       DATA DIVISION.",
+             "       WORKING-STORAGE SECTION."]
+    lines += ["       " + line for line in data]
+    lines += ["       PROCEDURE DIVISION.", "       MAIN-PARA."]
+    lines += ["           " + line for line in procedure]
+    return "\n".join(lines) + "\n"
+
+
+def nested(n):
+    procedure = [f"IF N > {i % 9000}" for i in range(n)] + ["ADD 1 TO N"] + ["END-IF"] * n
+    return cobol("NESTED", ["01 N PIC 9(4) VALUE 9999."], procedure + ["STOP RUN."])
+
+
+def uses(n):
+    data = ["01 A PIC X(20).", "01 B PIC X(20).", "01 C PIC 9(8)."]
+    procedure = [("MOVE A TO B", "MOVE B TO A", "ADD 1 TO C")[i % 3] for i in range(n)]
+    return cobol("USES", data, procedure + ["STOP RUN."])
+
+
+def portfolio(root, name, text):
+    shutil.rmtree(root, ignore_errors=True)
+    for folder in (gen.COBOL_DIR, gen.COPY_DIR, gen.DB2_DIR, gen.BMSCPY_DIR, gen.JCL_DIR, gen.PROC_DIR,
+                   gen.INCLUDE_DIR, gen.MEMBER_DIR, gen.DDL_DIR, gen.BMS_DIR):
+        os.makedirs(os.path.join(root, folder), exist_ok=True)
+    program = os.path.join(root, gen.COBOL_DIR, name + ".cbl")
+    gen.write(program, text)
+    gen.project_file(root, os.path.join(REPO, "production", "0.1 - Grammars"))
+    project = os.path.join(root, "project.xml")
+    with open(project, encoding="utf-8") as fh:
+        project_text = fh.read()
+    with open(project, "w", encoding="utf-8") as fh:
+        fh.write(whole_run.switched_off(project_text, whole_run.DATABASE_JOBS))
+    return program
+
+
+def cobc_seconds(program, cwd):
+    start = time.perf_counter()
+    code = subprocess.run(["cobc", "-fsyntax-only", "-std=ibm", program], cwd=cwd, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode
+    return time.perf_counter() - start, code
+
+
+def main(argv):
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--bin", default=os.path.join(REPO, "build", "release", "app", "VelderMigrix"))
+    ap.add_argument("--work", default=os.path.join(REPO, "build", "bench-limits"))
+    ap.add_argument("--nested", type=int, nargs="*", default=[100, 1600])
+    ap.add_argument("--uses", type=int, nargs="*", default=[20000, 320000])
+    args = ap.parse_args(argv)
+    shutil.rmtree(args.work, ignore_errors=True)
+    os.makedirs(args.work)
+    whole_run.RUN_ENV["XDG_CONFIG_HOME"] = os.path.join(args.work, "config")
+    print(f"{'program':<16} {'lines':>8} {'cobc s':>8} {'first s':>8} {'warm s':>8} {'exit':>5} {'peak MB':>8}")
+    for shape, make, sizes in (("nested", nested, args.nested), ("uses", uses, args.uses)):
+        for n in sizes:
+            root = os.path.join(args.work, f"{shape}-{n}")
+            text = make(n)
+            program = portfolio(root, shape.upper(), text)
+            base, _ = cobc_seconds(program, root)
+            first = whole_run.run_measured([args.bin, "project.xml"], root)
+            warm = whole_run.run_measured([args.bin, "project.xml"], root)
+            print(f"{shape + ' ' + str(n):<16} {text.count(chr(10)):>8} {base:>8.2f} {first.seconds:>8.2f} "
+                  f"{warm.seconds:>8.2f} {warm.code:>5} {max(first.rss, warm.rss):>8.0f}", flush=True)
+            shutil.rmtree(root, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

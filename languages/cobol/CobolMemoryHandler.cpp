@@ -3,6 +3,10 @@
 
 #include "languages/cobol/CobolModel.h"
 #include "languages/cobol/CobolPicture.h"
+#include "model/lang/LangSourceError.h"
+
+#include <algorithm>
+#include <climits>
 
 CCobolMemoryHandler::~CCobolMemoryHandler() = default;
 
@@ -134,6 +138,16 @@ void CCobolMemoryHandler::ComputeStorage(CCobolModel& model, int carrierId)
                     bSized = false;
                     break;
                 }
+                if (picture.bTooLong)
+                {
+                    ReportSourceError(
+                        model, sub,
+                        CStdString::StdFormat("PICTURE '%s' gives %lld character positions, more than the %d "
+                                              "a data item may hold!",
+                                              text.GetString(), picture.nFullLength, CCobolPicture::MAX_LENGTH));
+                    bSized = false;
+                    break;
+                }
                 carrier.nLength = carrier.nLengthLog = 8 * picture.nLength;
                 carrier.nDecimals = picture.nDecimals;
                 bSigned = picture.bSign;
@@ -145,8 +159,22 @@ void CCobolMemoryHandler::ComputeStorage(CCobolModel& model, int carrierId)
                 const int count = interval != -1 ? model.GetChild(interval, 1)
                                                  : model.FindChildBySymbol(sub, CCobolModel::SYM_LIT_INTEGER);
                 const int number = model.GetFirstChild(count);
-                if (count != -1 && number != -1)
-                    carrier.nArraySize = model.GetValueText(number).ToInt();
+                if (count == -1 || number == -1)
+                    break;
+                const CStdString digits = model.GetValueText(number);
+                long long occurs = 0;
+                for (int i = 0; i < digits.GetLength() && digits[i] >= '0' && digits[i] <= '9'; ++i)
+                    occurs = std::min<long long>(occurs * 10 + (digits[i] - '0'), 1LL << 48);
+                if (occurs > INT_MAX)
+                {
+                    ReportSourceError(model, number,
+                                      CStdString::StdFormat("OCCURS %s is more occurrences than the %d "
+                                                            "a data item may have!",
+                                                            digits.GetString(), INT_MAX));
+                    bSized = false;
+                    break;
+                }
+                carrier.nArraySize = static_cast<int>(occurs);
                 break;
             }
             case CCobolModel::SYM_VARIABLE:

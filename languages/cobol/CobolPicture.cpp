@@ -1,6 +1,7 @@
 // CCobolPicture.
 #include "languages/cobol/CobolPicture.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -15,12 +16,16 @@ enum : unsigned
     ANE = 1u << 4
 };
 
-// The decimal number at the position (leading digits only, 0 for none).
-int LeadingNumber(const CStdString& text, int position)
+// Counts stop here: far above any storage, far below an overflow.
+constexpr long long kCountCap = 1LL << 48;
+
+// The decimal number at the position (leading digits only, 0 for none),
+// held at kCountCap.
+long long LeadingNumber(const CStdString& text, int position)
 {
-    int n = 0;
+    long long n = 0;
     for (int i = position; i < text.GetLength() && std::isdigit(static_cast<unsigned char>(text.GetAt(i))); ++i)
-        n = n * 10 + (text.GetAt(i) - '0');
+        n = std::min(kCountCap, n * 10 + (text.GetAt(i) - '0'));
     return n;
 }
 
@@ -36,6 +41,8 @@ CCobolPicture::~CCobolPicture() = default;
 void CCobolPicture::Clear()
 {
     bSign = false;
+    bTooLong = false;
+    nFullLength = -1;
     iCategory = CATEGORY_NONE;
     nLength = -1;
     nDecimals = -1;
@@ -47,8 +54,8 @@ bool CCobolPicture::Analyse(const CStdString& text, int decimalPointMode, char c
     Clear();
     if (text.IsEmpty())
         return false;
-    nLength = 0;
-    nDecimals = 0;
+    long long length = 0;
+    long long decimals = 0;
     strText = text;
     unsigned excluded = 0;
     bool bAfterPoint = false;
@@ -62,38 +69,38 @@ bool CCobolPicture::Analyse(const CStdString& text, int decimalPointMode, char c
         {
         case 'A':
             excluded |= N | NE;
-            ++nLength;
+            ++length;
             break;
         case 'X':
             excluded |= A | N | NE;
-            ++nLength;
+            ++length;
             break;
         case '9':
             excluded |= A;
-            ++nLength;
+            ++length;
             if (bAfterPoint)
-                ++nDecimals;
+                ++decimals;
             break;
         case 'B':
             excluded |= N | AN;
-            ++nLength;
+            ++length;
             break;
         case '0':
         case '/':
             excluded |= A | N | AN;
-            ++nLength;
+            ++length;
             break;
         case 'Z':
         case '*':
         case '+':
         case '-':
             excluded |= A | N | AN | ANE;
-            ++nLength;
+            ++length;
             break;
         case '.':
         case ',':
             excluded |= A | N | AN | ANE;
-            ++nLength;
+            ++length;
             if ((c == '.' && decimalPointMode == 1) || (c == ',' && decimalPointMode == 2))
                 bAfterPoint = true;
             break;
@@ -102,7 +109,7 @@ bool CCobolPicture::Analyse(const CStdString& text, int decimalPointMode, char c
             if ((c == 'C' && next == 'R') || (c == 'D' && next == 'B'))
             {
                 excluded |= A | N | AN | ANE;
-                nLength += 2;
+                length += 2;
                 ++i;
             }
             break;
@@ -123,10 +130,10 @@ bool CCobolPicture::Analyse(const CStdString& text, int decimalPointMode, char c
                 Clear();
                 return false;
             }
-            const int repeat = LeadingNumber(text, i + 1);
-            nLength += repeat - 1;
+            const long long repeat = LeadingNumber(text, i + 1);
+            length = std::min(kCountCap, length + repeat - 1);
             if (bAfterPoint)
-                nDecimals += repeat - 1;
+                decimals = std::min(kCountCap, decimals + repeat - 1);
             i = close;
             break;
         }
@@ -135,11 +142,15 @@ bool CCobolPicture::Analyse(const CStdString& text, int decimalPointMode, char c
             if (c == cur)
             {
                 excluded |= A | N | AN | ANE;
-                ++nLength;
+                ++length;
             }
             break;
         }
     }
+    nFullLength = length;
+    bTooLong = length > MAX_LENGTH;
+    nLength = static_cast<int>(std::min<long long>(length, MAX_LENGTH));
+    nDecimals = static_cast<int>(std::min<long long>(decimals, MAX_LENGTH));
     static const unsigned kOrder[5] = {A, N, NE, AN, ANE};
     iCategory = CATEGORY_UNCLASSIFIED;
     for (int k = 0; k < 5; ++k)
@@ -167,7 +178,8 @@ CStdString CCobolPicture::Normalize(bool bExpand)
         const int close = strText.Find(')', i + 1);
         if (close == -1)
             break;
-        count[static_cast<size_t>(i - 1)] = LeadingNumber(strText, i + 1);
+        count[static_cast<size_t>(i - 1)] =
+            static_cast<int>(std::min<long long>(LeadingNumber(strText, i + 1), MAX_LENGTH));
         for (int k = i; k <= close; ++k)
             count[static_cast<size_t>(k)] = 0;
         i = close;

@@ -7,6 +7,12 @@
 // Each symbol rules out the categories it cannot appear in; the lowest
 // category left wins. Normalize writes repeat factors out or folds runs of
 // one symbol into a repeat factor.
+//
+// Lengths are counted in 64 bits: a picture longer than MAX_LENGTH
+// character positions (what a data item's storage, counted in bits in an
+// int, holds) is analysed with bTooLong set, its exact length in
+// nFullLength (counted up to a cap far above any storage) and nLength held
+// at MAX_LENGTH.
 #pragma once
 
 #include "base/StdString.h"
@@ -34,12 +40,17 @@ public:
     // is. False, and the default state, for an empty text or a repeat factor
     // without ')'.
     bool Analyse(const CStdString& text, int decimalPointMode, char currency);
-    // Sign false, category, length and decimals -1, text empty.
+    // Sign and too-long false, category, lengths and decimals -1, text empty.
     void Clear();
     // Repeat factors written out (expand) or runs folded into factors.
     CStdString Normalize(bool bExpand);
 
+    // The most character positions a data item holds.
+    static constexpr int MAX_LENGTH = 0x7fffffff / 8;
+
     bool bSign = false;
+    bool bTooLong = false;
+    long long nFullLength = -1;
     int iCategory = CATEGORY_NONE;
     int nLength = -1;
     int nDecimals = -1;

@@ -2,6 +2,11 @@
 // and the structure text of the analysis database.
 #include "model/lang/LangModel.h"
 
+#include "model/lang/LangSourceError.h"
+
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 // A carrier tree deeper than its carrier count has a cycle: LayoutCarrier
@@ -12,6 +17,129 @@ struct SDepthGuard
     explicit SDepthGuard(int& d) : depth(d) { ++depth; }
     ~SDepthGuard() { --depth; }
 };
+
+} // namespace
+
+namespace {
+
+// The most a carrier's length or address holds: the view counts storage in
+// bits, in ints.
+constexpr long long kMaxStorageBits = INT_MAX;
+
+// One layout of a model's data view, counted in 64 bits. A carrier whose
+// length (all its occurrences) is more than the view holds is an error of
+// its declaration and takes no storage; the first carrier that would start
+// beyond it is an error too, and it and every carrier after it are left
+// without address (-1).
+class CLayoutPass
+{
+public:
+    explicit CLayoutPass(CLangModel& model) : m_model(model), m_view(model.GetDataView()) {}
+
+    long long Carrier(int carrier, long long offset, bool bRedefining);
+    long long Align(int carrier, long long offset, bool bFlag);
+
+private:
+    int FitLength(int carrier, long long length);
+    int FitAddress(int carrier, long long address);
+    // The model's padding of the carrier at an offset of 64 bits: what
+    // matters of the offset is its remainder by the alignment.
+    int Padding(int carrier, long long offset) const
+    {
+        const int alignment = m_view.GetCarrierConst(carrier).nAlignment;
+        return m_model.GetAlignmentPadding(carrier, alignment < 1 ? 0 : static_cast<int>(offset % alignment));
+    }
+
+    CLangModel& m_model;
+    CLangDataView& m_view;
+    int m_nDepth = 0;
+    bool m_bBeyond = false;
+};
+
+int CLayoutPass::FitLength(int carrier, long long length)
+{
+    if (length >= 0 && length <= kMaxStorageBits)
+        return static_cast<int>(length);
+    const int object = m_view.GetCarrierConst(carrier).idObj;
+    ReportSourceError(m_model, object,
+                      CStdString::StdFormat("The data item '%s' takes %lld bytes, more than the %lld bytes of "
+                                            "storage a data item may take!",
+                                            m_model.GetValueText(object).GetString(), length / 8, kMaxStorageBits / 8));
+    return 0;
+}
+
+int CLayoutPass::FitAddress(int carrier, long long address)
+{
+    if (address >= 0 && address <= kMaxStorageBits)
+        return static_cast<int>(address);
+    if (!m_bBeyond)
+    {
+        m_bBeyond = true;
+        const int object = m_view.GetCarrierConst(carrier).idObj;
+        ReportSourceError(m_model, object,
+                          CStdString::StdFormat("The data item '%s' starts at byte %lld, beyond the %lld bytes of "
+                                                "storage the data of a program may take: it and the items after it "
+                                                "have no address!",
+                                                m_model.GetValueText(object).GetString(), address / 8,
+                                                kMaxStorageBits / 8));
+    }
+    return -1;
+}
+
+long long CLayoutPass::Carrier(int carrier, long long offset, bool bRedefining)
+{
+    // A carrier tree deeper than its carrier count has a cycle: stop there.
+    SDepthGuard guard(m_nDepth);
+    if (m_nDepth > m_view.GetCarrierCount() + 1)
+        return offset;
+    if (!bRedefining && m_view.GetCarrierConst(carrier).idRedef != -1)
+        return offset;
+    if (m_view.GetCarrierConst(carrier).IsElementary())
+    {
+        const long long start = Align(carrier, offset, true);
+        const int at = FitAddress(carrier, start);
+        CLangDataCarrier& c = m_view.GetCarrier(carrier);
+        c.iAddrAbs = at;
+        return start + c.nLength;
+    }
+    int first = carrier;
+    int steps = m_view.GetCarrierCount() + 1;
+    while (m_view.GetCarrierConst(first).IsGroup() && steps-- > 0)
+        first = m_view.GetCarrierConst(first).aidSubs[0];
+    const long long start = Align(first, offset, false);
+    m_view.GetCarrier(carrier).iAddrAbs = FitAddress(carrier, start);
+    long long logical = 0;
+    long long p = start;
+    const CStdArray<int> subs = m_view.GetCarrierConst(carrier).aidSubs;
+    for (int s : subs)
+    {
+        p = Carrier(s, p, false);
+        logical += m_view.GetCarrierConst(s).nLengthLog;
+    }
+    const int nArraySize = m_view.GetCarrierConst(carrier).nArraySize;
+    long long length = p - start;
+    if (nArraySize > 1)
+        length = (Padding(first, p) + length) * nArraySize;
+    const int fitted = FitLength(carrier, length);
+    CLangDataCarrier& c = m_view.GetCarrier(carrier);
+    c.nLength = fitted;
+    const long long logicalLength = logical * nArraySize;
+    c.nLengthLog = fitted == 0 && length != 0 ? 0 : static_cast<int>(std::min(logicalLength, kMaxStorageBits));
+    return nArraySize < 2 ? p : start + c.nLength;
+}
+
+long long CLayoutPass::Align(int carrier, long long offset, bool bFlag)
+{
+    const CLangDataCarrier& c = m_view.GetCarrierConst(carrier);
+    if (c.nArraySize > 1 && c.iAddrAbs == -1 && bFlag)
+    {
+        const long long padding = Padding(carrier, offset + c.nLength);
+        const long long length = (c.nLength + padding) * c.nArraySize;
+        const int fitted = FitLength(carrier, length);
+        m_view.GetCarrier(carrier).nLength = fitted;
+    }
+    return offset + Padding(carrier, offset);
+}
 
 } // namespace
 
@@ -32,10 +160,11 @@ int CLangModel::LayoutDataView()
         carrier.iAddrAbs = -1;
         carrier.iAddrRel = -1;
     }
-    int p = 0;
+    CLayoutPass pass(*this);
+    long long p = 0;
     const CStdArray<int> top = m_dataView.GetCarrierConst(0).aidSubs;
     for (int id : top)
-        p = LayoutCarrier(id, p, false);
+        p = pass.Carrier(id, p, false);
     // Redefinition sweeps: a redefining carrier is placed at the address of
     // the carrier it redefines once that one has one.
     for (;;)
@@ -53,7 +182,7 @@ int CLangModel::LayoutDataView()
                 bWaited = true;
                 continue;
             }
-            LayoutCarrier(c, at, true);
+            pass.Carrier(c, at, true);
             bPlaced = true;
         }
         if (!bWaited || !bPlaced)
@@ -68,8 +197,9 @@ int CLangModel::LayoutDataView()
         int steps = n + 1;
         while (m_dataView.GetCarrierConst(topId).idBase > 0 && steps-- > 0)
             topId = m_dataView.GetCarrierConst(topId).idBase;
-        m_dataView.GetCarrier(c).iAddrRel =
-            m_dataView.GetCarrierConst(c).iAddrAbs - m_dataView.GetCarrierConst(topId).iAddrAbs;
+        const int at = m_dataView.GetCarrierConst(c).iAddrAbs;
+        const int topAt = m_dataView.GetCarrierConst(topId).iAddrAbs;
+        m_dataView.GetCarrier(c).iAddrRel = at == -1 || topAt == -1 ? -1 : at - topAt;
     }
     m_dataView.ClearLookup();
     return n;
@@ -77,53 +207,14 @@ int CLangModel::LayoutDataView()
 
 int CLangModel::LayoutCarrier(int carrier, int offset, bool bRedefining)
 {
-    SDepthGuard guard(m_nLayoutDepth);
-    if (m_nLayoutDepth > m_dataView.GetCarrierCount() + 1)
-        return offset;
-    if (!bRedefining && m_dataView.GetCarrierConst(carrier).idRedef != -1)
-        return offset;
-    if (m_dataView.GetCarrierConst(carrier).IsElementary())
-    {
-        const int start = AlignCarrier(carrier, offset, true);
-        CLangDataCarrier& c = m_dataView.GetCarrier(carrier);
-        c.iAddrAbs = start;
-        return start + c.nLength;
-    }
-    int first = carrier;
-    int steps = m_dataView.GetCarrierCount() + 1;
-    while (m_dataView.GetCarrierConst(first).IsGroup() && steps-- > 0)
-        first = m_dataView.GetCarrierConst(first).aidSubs[0];
-    const int start = AlignCarrier(first, offset, false);
-    m_dataView.GetCarrier(carrier).iAddrAbs = start;
-    int logical = 0;
-    int p = start;
-    const CStdArray<int> subs = m_dataView.GetCarrierConst(carrier).aidSubs;
-    for (int s : subs)
-    {
-        p = LayoutCarrier(s, p, false);
-        logical += m_dataView.GetCarrierConst(s).nLengthLog;
-    }
-    CLangDataCarrier& c = m_dataView.GetCarrier(carrier);
-    c.nLength = p - start;
-    c.nLengthLog = logical * c.nArraySize;
-    if (c.nArraySize < 2)
-        return p;
-    const int padding = GetAlignmentPadding(first, p);
-    CLangDataCarrier& g = m_dataView.GetCarrier(carrier);
-    g.nLength = (padding + g.nLength) * g.nArraySize;
-    return start + g.nLength;
+    const long long end = CLayoutPass(*this).Carrier(carrier, offset, bRedefining);
+    return static_cast<int>(std::min(end, kMaxStorageBits));
 }
 
 int CLangModel::AlignCarrier(int carrier, int offset, bool bFlag)
 {
-    const CLangDataCarrier& c = m_dataView.GetCarrierConst(carrier);
-    if (c.nArraySize > 1 && c.iAddrAbs == -1 && bFlag)
-    {
-        const int padding = GetAlignmentPadding(carrier, offset + c.nLength);
-        CLangDataCarrier& w = m_dataView.GetCarrier(carrier);
-        w.nLength = (w.nLength + padding) * w.nArraySize;
-    }
-    return offset + GetAlignmentPadding(carrier, offset);
+    const long long start = CLayoutPass(*this).Align(carrier, offset, bFlag);
+    return static_cast<int>(std::min(start, kMaxStorageBits));
 }
 
 int CLangModel::GetAlignmentPadding(int carrier, int offset)

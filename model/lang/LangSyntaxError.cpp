@@ -1,6 +1,8 @@
 // SLangSyntaxError: locating and formatting a syntax error.
 #include "model/lang/LangSyntaxError.h"
 
+#include "model/lang/LangSourceError.h"
+
 #include "base/StdArray.h"
 #include "base/StdPath.h"
 #include "parser/RumaParser.h"
@@ -118,8 +120,15 @@ void LocateSyntaxError(const CRumaParser& parser, const std::string& name, const
         offset = stream.GetAt(token).iOffset;
         error.strToken = stream.GetTokenText(token).Str();
     }
+    LocateTextOffset(error.strFile, text, offset, pMap, error.strFile, error.iLine, error.iColumn);
+}
+
+void LocateTextOffset(const std::string& name, const CStdString& text, int offset, const CQuarnIndexMap* pMap,
+                      std::string& file, int& line, int& column)
+{
     // The position in the text, then through the map to its file.
-    LineAndColumn(text, offset, error.iLine, error.iColumn);
+    file = name;
+    LineAndColumn(text, offset, line, column);
     if (pMap == nullptr || text.IsEmpty())
         return;
     const int leaf = pMap->FindLeafAtExp(std::min(offset, text.GetLength() - 1), true);
@@ -129,6 +138,6 @@ void LocateSyntaxError(const CRumaParser& parser, const std::string& name, const
     if (pMap->IsTextResource(node.iResource))
         return;
     const int srcOffset = node.iSrcStart + std::max(0, offset - node.iExpStart);
-    LineAndColumn(pMap->GetResourceText(node.iResource, 0), srcOffset, error.iLine, error.iColumn);
-    error.strFile = ResourceFile(*pMap, node.iResource).GetHostText().Str();
+    LineAndColumn(pMap->GetResourceText(node.iResource, 0), srcOffset, line, column);
+    file = ResourceFile(*pMap, node.iResource).GetHostText().Str();
 }

@@ -1,11 +1,57 @@
 // Programs at the limits of what the conversion holds: nesting hundreds of
-// levels deep.
+// levels deep, and data items whose sizes do not fit the storage a data
+// item may take.
 #include "CobolJavaTestUtil.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
+namespace {
+
+// The 1-based line of the first occurrence of text in source, and the
+// length of that line.
+std::pair<int, int> LineOf(const std::string& source, const std::string& text)
+{
+    const size_t at = source.find(text);
+    if (at == std::string::npos)
+        return {0, 0};
+    const size_t start = source.rfind('\n', at) == std::string::npos ? 0 : source.rfind('\n', at) + 1;
+    const size_t end = std::min(source.find('\n', at), source.size());
+    return {static_cast<int>(std::count(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(at), '\n')) + 1,
+            static_cast<int>(end - start)};
+}
+
+// The console's error for the file at the line of text in source: its
+// column lies on that line and it says what is expected, letter case aside.
+void ExpectErrorAt(const std::string& out, const std::string& source, const std::string& text,
+                   const std::string& expected)
+{
+    const auto [line, length] = LineOf(source, text);
+    const std::string head = "SIZES.cbl:" + std::to_string(line) + ":";
+    std::string lower;
+    for (char c : out)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string wanted;
+    for (char c : expected)
+        wanted += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const size_t at = lower.find(": " + wanted);
+    ASSERT_NE(at, std::string::npos) << expected << "\n" << out;
+    const size_t lineStart = lower.rfind("sizes.cbl:", at);
+    ASSERT_NE(lineStart, std::string::npos) << out;
+    int foundLine = 0;
+    int foundColumn = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + lineStart + 10, "%d:%d", &foundLine, &foundColumn), 2) << out;
+    EXPECT_EQ(foundLine, line) << expected << "\n" << out;
+    EXPECT_GE(foundColumn, 1) << expected;
+    EXPECT_LE(foundColumn, length) << expected;
+    EXPECT_NE(out.find(head), std::string::npos);
+}
+
+} // namespace
 
 // Each IF of a program nested 300 deep becomes an if of Java indented one
 // level further than the one around it.
@@ -54,4 +100,33 @@ TEST(CobolJavaLimits, HundredsOfNestedIfsAreIndentedLevelByLevel)
     }
     const std::string& innermost = lines[first + kDepth];
     EXPECT_EQ(indentOf(innermost), indentOf(lines[first]) + 3 * kDepth) << innermost;
+}
+
+// A size beyond the storage a data item may take is an error at the file,
+// line and column of its declaration; no size, length or address is
+// negative.
+TEST(CobolJavaLimits, ASizeBeyondTheStorageIsAnErrorAtItsPlace)
+{
+    const cobol_java_test::SProgram program = cobol_java_test::Program("SIZES",
+                                                                       "01 BIG1 PIC X(999999999).\n"
+                                                                       "01 BIG2 PIC X(2147483648).\n"
+                                                                       "01 TAB1.\n"
+                                                                       "   05 ROW1 PIC X(99999999) OCCURS 99999999.\n"
+                                                                       "01 TAB2.\n"
+                                                                       "   05 ROW2 PIC X OCCURS 9999999999.\n"
+                                                                       "01 SMALL PIC X(10).\n",
+                                                                       "MOVE SPACES TO SMALL\nSTOP RUN.\n");
+    migrix_test::TempDir temp;
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {program});
+    const std::string& out = conversion.run.out;
+    EXPECT_EQ(conversion.run.exitCode, 1) << out;
+    ExpectErrorAt(out, program.text, "X(999999999)",
+                  "PICTURE 'X(999999999)' gives 999999999 character positions, more than the 268435455");
+    ExpectErrorAt(out, program.text, "X(2147483648)", "PICTURE 'X(2147483648)' gives 2147483648");
+    ExpectErrorAt(out, program.text, "ROW1", "The data item 'ROW1' takes 9999999800000001 bytes");
+    ExpectErrorAt(out, program.text, "9999999999", "OCCURS 9999999999 is more occurrences");
+    const std::string java = conversion.Class("SIZES");
+    ASSERT_FALSE(java.empty()) << out;
+    EXPECT_EQ(java.find("Length(-"), std::string::npos) << java;
+    EXPECT_NE(java.find("@Length(10)"), std::string::npos) << java;
 }

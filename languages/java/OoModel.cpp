@@ -4,7 +4,9 @@
 // OoModelExpr.cpp, the statement analyses in OoModelFlow.cpp.
 #include "languages/java/OoModel.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -102,6 +104,61 @@ void COoModel::GetValueNames(CStringArray& names) const
 
 // ---- the copy from a source model ---------------------------------------------------------
 
+namespace {
+
+// Gives each object (ascending ids) the entry of ids at its position, as
+// setting them one by one does (the object leaves the user list of the
+// entry it had and joins the end of the new one's), but each list that
+// loses users is read once: one by one, each would search and shift its
+// old list, quadratic in the uses of one symbol or value.
+template <class FCurrent, class FUsers, class FJoin>
+void RebindUsers(const std::vector<CTorvaObject*>& objects, const std::vector<int>& ids, FCurrent current,
+                 int entryCount, FUsers users, FJoin join)
+{
+    std::vector<char> leaving;
+    std::vector<char> losing(static_cast<size_t>(std::max(entryCount, 0)), 0);
+    for (size_t k = 0; k < objects.size(); ++k)
+    {
+        const CTorvaObject& o = *objects[k];
+        const int id = o.GetObjectId();
+        const int now = current(o);
+        if (id < 0 || now == ids[k] || now < 0 || now >= entryCount)
+            continue;
+        if (leaving.size() <= static_cast<size_t>(id))
+            leaving.resize(static_cast<size_t>(id) + 1, 0);
+        leaving[static_cast<size_t>(id)] = 1;
+        losing[static_cast<size_t>(now)] = 1;
+    }
+    for (int e = 0; e < entryCount; ++e)
+    {
+        if (losing[static_cast<size_t>(e)] == 0)
+            continue;
+        // The first occurrence of each leaving object goes.
+        CStdArray<int>& list = users(e);
+        int* p = list.GetData();
+        int kept = 0;
+        for (int i = 0; i < list.GetSize(); ++i)
+        {
+            const int v = p[i];
+            if (v >= 0 && static_cast<size_t>(v) < leaving.size() && leaving[static_cast<size_t>(v)] != 0)
+            {
+                leaving[static_cast<size_t>(v)] = 0;
+                continue;
+            }
+            p[kept++] = v;
+        }
+        list.SetSize(kept);
+    }
+    for (size_t k = 0; k < objects.size(); ++k)
+    {
+        CTorvaObject& o = *objects[k];
+        if (o.GetObjectId() != -1 && current(o) != ids[k])
+            join(o, ids[k]);
+    }
+}
+
+} // namespace
+
 void COoModel::CopyFrom(const CLangModel& other, const CStdString& sourcePath, bool /*bCopyTables*/)
 {
     if (&other == this)
@@ -136,13 +193,26 @@ void COoModel::RebindSymbolsFrom(const CTorvaModel& other)
     }
     // Every entry the copy did not set reads -1 up to this model's size.
     SetMapEntry(m_aSymbolToSource, ours.GetCount() - 1, MapEntry(m_aSymbolToSource, ours.GetCount() - 1));
+    // All at once: object by object, each would search and shift its old
+    // symbol's users, quadratic in the uses of one symbol.
+    std::vector<CTorvaObject*> objects;
+    std::vector<int> ids;
     for (int id = 0; id < GetObjectCount(); ++id)
     {
         CTorvaObject& o = GetObject(id);
         if (o.IsUnused())
             continue;
-        ours.SetObjectSymbol(o, MapEntry(m_aSymbolFromSource, other.GetObjectConst(id).GetSymbolId()));
+        objects.push_back(&o);
+        ids.push_back(MapEntry(m_aSymbolFromSource, other.GetObjectConst(id).GetSymbolId()));
     }
+    RebindUsers(
+        objects, ids, [](const CTorvaObject& o) { return o.GetSymbolId(); }, ours.GetCount(),
+        [&ours](int id) -> CStdArray<int>& { return ours.GetSymbol(id).aiUsers; },
+        [&ours](CTorvaObject& o, int id) {
+            o.SetSymbolId(-1);
+            if (ours.IsValidId(id))
+                ours.GetSymbol(id).AddUser(o);
+        });
 }
 
 void COoModel::RebindValuesFrom(const CTorvaModel& other)
@@ -152,16 +222,29 @@ void COoModel::RebindValuesFrom(const CTorvaModel& other)
     for (int k = 0; k < m_aValueFromSource.GetSize(); ++k)
         SetMapEntry(m_aValueToSource, m_aValueFromSource[k], k);
     SetMapEntry(m_aValueToSource, ours.GetCount() - 1, MapEntry(m_aValueToSource, ours.GetCount() - 1));
+    std::vector<CTorvaObject*> objects;
+    std::vector<int> ids;
+    std::vector<int> flags;
     for (int id = 0; id < GetObjectCount(); ++id)
     {
         CTorvaObject& o = GetObject(id);
         if (o.IsUnused())
             continue;
-        // Taking a value clears the empty-value mark; the copy keeps its flags.
-        const int flags = o.GetFlags();
-        ours.SetObjectValue(o, MapEntry(m_aValueFromSource, other.GetObjectConst(id).GetValueId()));
-        o.SetFlags(flags);
+        objects.push_back(&o);
+        ids.push_back(MapEntry(m_aValueFromSource, other.GetObjectConst(id).GetValueId()));
+        flags.push_back(o.GetFlags());
     }
+    RebindUsers(
+        objects, ids, [](const CTorvaObject& o) { return o.GetValueId(); }, ours.GetCount(),
+        [&ours](int id) -> CStdArray<int>& { return ours.GetValue(id).aiUsers; },
+        [&ours](CTorvaObject& o, int id) {
+            o.SetValueId(-1);
+            if (ours.IsValidId(id))
+                ours.GetValue(id).AddUser(o);
+        });
+    // Taking a value clears the empty-value mark; the copy keeps its flags.
+    for (size_t k = 0; k < objects.size(); ++k)
+        objects[k]->SetFlags(flags[k]);
 }
 
 int COoModel::MapSymbolToCopySource(int symbol) const

@@ -180,6 +180,30 @@ TEST(OoModel, CopyFromGivesTheTargetVocabularyAndMapsIdsBothWays)
     EXPECT_EQ(target.GetConsistencyReport(), "");
 }
 
+// A program that uses one item thousands of times: every use moves to the
+// target's symbol and value, in the order of the objects, and the copy is
+// consistent (each symbol's and value's users are the objects that carry
+// it, once).
+TEST(OoModel, CopyFromMovesEveryUseOfOneItem)
+{
+    constexpr int kUses = 20000;
+    CSourceModel source;
+    BuildSource(source);
+    const int statement = 1;
+    for (int i = 0; i < kUses; ++i)
+        source.CreateReference(statement, "TOTAL", 2);
+    CJavaModel target;
+    target.CopyFrom(source, "PROG.cbl", false);
+    ASSERT_EQ(target.GetObjectCount(), source.GetObjectCount());
+    const CStdArray<int>& variables = target.GetSymbolTable().GetUsers(OO_SYM_VARIABLE);
+    ASSERT_EQ(variables.GetSize(), kUses + 2);
+    for (int i = 1; i < variables.GetSize(); ++i)
+        ASSERT_LT(variables[i - 1], variables[i]);
+    const int total = target.GetValueId(2);
+    EXPECT_EQ(target.GetValueTable().GetUsers(total).GetSize(), kUses + 1);
+    EXPECT_EQ(target.GetConsistencyReport(), "");
+}
+
 TEST(OoModel, TheSavedFormCarriesItsNameVersionAndTheFourMaps)
 {
     CSourceModel source;

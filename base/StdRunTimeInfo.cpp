@@ -4,6 +4,7 @@
 #include "platform/HostFileSystem.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -427,11 +428,26 @@ void ForwardHostNote(int nLevel, const char* text)
 
 // Writes text to the file, appending or replacing; false when it could not
 // be written. Directories are not created.
-bool WriteLogText(const CStdPath& path, const CStdString& text, bool bAppend)
+bool WriteLogText(const CStdPath& path, const CStdString& text, bool bAppend, CStdString* pError = nullptr)
 {
     CStdTextFile file;
     file.SetText(text);
-    return file.Write(path, false, false, bAppend);
+    if (file.Write(path, false, false, bAppend))
+        return true;
+    if (pError != nullptr)
+        *pError = file.GetError();
+    return false;
+}
+
+// Says on the error stream that the log could not be written (a full disk,
+// a folder gone), once for each time it stops being written: its lines wait
+// and are written when it can be written again, but its loss is never
+// silent.
+void ReportLogFailure(const CStdPath& path, const CStdString& reason)
+{
+    std::fprintf(stderr, "Could not write the log '%s'%s%s: its lines wait until it can be written again.\n",
+                 path.GetHostText().GetString(), reason.IsEmpty() ? "" : ": ", reason.GetString());
+    std::fflush(stderr);
 }
 
 // True when the path has a file name that names an existing directory.
@@ -453,14 +469,18 @@ void CStdRunTimeInfo::AppendToLog(const CStdString& text)
 {
     // Lines that an earlier write could not place go first, so that the file
     // keeps the order of the message array and loses nothing.
+    const bool bWasWritten = m_pendingLog.IsEmpty();
     m_pendingLog += text;
     if (m_pendingLog.IsEmpty())
         return;
     t_bWritingLog = true;
-    const bool bWritten = WriteLogText(m_logPath, m_pendingLog, true);
+    CStdString error;
+    const bool bWritten = WriteLogText(m_logPath, m_pendingLog, true, &error);
     t_bWritingLog = false;
     if (bWritten)
         m_pendingLog.Empty();
+    else if (bWasWritten)
+        ReportLogFailure(m_logPath, error);
 }
 
 void CStdRunTimeInfo::WriteLogLine(const CStdRunTimeMessage& message)
@@ -504,10 +524,14 @@ bool CStdRunTimeInfo::StartLog(const CStdPath& path, bool bStamp, char cSeparato
     for (const CStdRunTimeMessage& message : m_messages)
         text += FormatLine(message);
     t_bWritingLog = true;
-    const bool bWritten = WriteLogText(m_logPath, text, bStamp);
+    CStdString error;
+    const bool bWritten = WriteLogText(m_logPath, text, bStamp, &error);
     t_bWritingLog = false;
     if (!bWritten)
+    {
         m_pendingLog = text;
+        ReportLogFailure(m_logPath, error);
+    }
     return true;
 }
 

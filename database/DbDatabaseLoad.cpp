@@ -222,5 +222,9 @@ bool CDbDatabase::ExportCsv(const CStdString& query, const CStdPath& file)
         return Fail(records.GetError());
     CStdTextFile output;
     output.SetText(std::move(text));
-    return output.Write(file, true, true) || Fail(output.GetError());
+    if (output.Write(file, true, true))
+        return true;
+    // The enhance job tells this failure from a query's by its first words.
+    return Fail(CStdString::StdFormat("Could not write the CSV export '%s': %s!", file.GetHostText().GetString(),
+                                      output.GetError().GetString()));
 }

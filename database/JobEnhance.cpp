@@ -233,7 +233,14 @@ bool CJobEnhance::RunQuery(const CStdString& text)
     bool bOk = RunStatements(text.Left(nStart));
     if (!m_pDatabase->ExportCsv(query, file))
     {
-        Store().Warning("%s", m_pDatabase->GetError().GetString());
+        // A list that is not written is lost work (ExportCsv says "Could not
+        // write the CSV export"); a query that fails is reported as every
+        // other statement is.
+        const CStdString error = m_pDatabase->GetError();
+        if (error.StartsWith("Could not write the CSV export "))
+            Store().Error("%s", error.GetString());
+        else
+            Store().Warning("%s", error.GetString());
         bOk = false;
     }
     return RunStatements(after) && bOk;

@@ -474,8 +474,8 @@ bool CJobPreprocess::WriteReport(const char* suffix, const char* announce, const
     file.SetText(text);
     if (!file.Write(path))
     {
-        CKivRunTimeInfo::GetShell().Warning("Could not write report '%s'!",
-                                            DoublePercent(path.GetHostText()).GetString());
+        CKivRunTimeInfo::GetShell().Error("Could not write report '%s'!",
+                                          DoublePercent(path.GetHostText()).GetString());
         return false;
     }
     CKivRunTimeInfo::GetShell().Notify(

@@ -218,7 +218,7 @@ void CJavaProducer::ReportFile(const CStdPath& path, bool bWritten)
     if (!bWritten || m_nBroken > 0)
         ++m_nFailedFiles;
     if (!bWritten)
-        store.Warning("Could not produce '%s'!", path.GetPath().GetString());
+        store.Error("Could not produce '%s'!", path.GetPath().GetString());
     else if (m_nBroken > 0)
         store.Error("'%s' holds %d construct(s) that are not Java (\"<<<Wrong call\" or \"// Todo: SQL\")!",
                     path.GetPath().GetString(), m_nBroken);

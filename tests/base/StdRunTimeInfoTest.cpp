@@ -453,16 +453,23 @@ TEST_F(StdRunTimeInfoLog, FailedWritesLoseNoLine)
     ASSERT_TRUE(store.StartLog(MakePath(file.string()), false, ';'));
     store.Notify("A");
     fs::remove_all(logDir); // the log cannot be written now
+    // The loss is said once on the error stream, however many lines wait.
+    testing::internal::CaptureStderr();
     store.Notify("B");
+    store.Notify("B2");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("Could not write the log '"), 0u) << said;
+    EXPECT_EQ(said.find("Could not write", 1), std::string::npos) << said;
     EXPECT_TRUE(store.IsLogging());
-    EXPECT_EQ(store.GetMessageCount(), 2);
+    EXPECT_EQ(store.GetMessageCount(), 3);
     fs::create_directories(logDir);
     store.Notify("C");
 
     const auto lines = SplitFileLines(ReadBytes(file));
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].substr(lines[0].size() - 4), "\"B.\"");
-    EXPECT_EQ(lines[1].substr(lines[1].size() - 4), "\"C.\"");
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 5), "\"B2.\"");
+    EXPECT_EQ(lines[2].substr(lines[2].size() - 4), "\"C.\"");
 }
 
 TEST_F(StdRunTimeInfoLog, SaveLogReplacesTheFile)

@@ -145,6 +145,24 @@ TEST_P(DbJobs, ACsvExportRunsOnceBetweenTheStatementsAroundIt)
     EXPECT_FALSE(db.ExecuteSql("SELECT n FROM Two")) << "nothing of a batch with two exports runs";
 }
 
+// An export whose file cannot be written (here a folder stands where it
+// goes, as a full disk would refuse it) is an error that names it; the
+// other exports are written.
+TEST_P(DbJobs, ACsvExportThatCannotBeWrittenIsAnError)
+{
+    std::filesystem::create_directories(project.temp / "Upload");
+    std::filesystem::create_directories(project.temp / "Logging" / "Lost.csv");
+    const CStdPath script = Script("-- Begin Lost --\n--BEGIN_CSV: Lost\nSELECT 1 AS n\n--END_CSV\n-- End Lost --\n"
+                                   "-- Begin Kept --\n--BEGIN_CSV: Kept\nSELECT 2 AS n\n--END_CSV\n-- End Kept --\n");
+    ASSERT_TRUE(db.Connect(dataSource));
+    ASSERT_TRUE(db.CreateDatabase(name, true, CStdString()));
+    RunEnhance(script);
+    const std::string errors = dbtest::MessagesAt(STDMSG_ERROR);
+    EXPECT_NE(errors.find("Could not write the CSV export '"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Lost.csv'"), std::string::npos) << errors;
+    EXPECT_EQ(project.Read("Logging/Kept.csv"), "n\n2\n");
+}
+
 TEST_P(DbJobs, ACsvOnlyUploadNeedsNoTableFile)
 {
     ASSERT_TRUE(migrix_test::WriteBytes(project.temp / "CSVs" / "Owners.csv",

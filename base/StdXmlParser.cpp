@@ -31,8 +31,8 @@ bool IsNameChar(unsigned char c) noexcept
 class CXmlReader
 {
 public:
-    CXmlReader(const CStdString& text, CStdXmlTree& tree, CStdString& error)
-        : m_view(text.View()), m_n(text.GetLength()), m_tree(tree), m_error(error)
+    CXmlReader(const CStdString& text, CStdXmlTree& tree, CStdString& error, bool bStrict)
+        : m_view(text.View()), m_n(text.GetLength()), m_tree(tree), m_error(error), m_bStrict(bStrict)
     {
     }
 
@@ -43,6 +43,38 @@ private:
     {
         m_error = message;
         return false;
+    }
+
+    // A strict reader's error: the message with the line and column of the
+    // offset.
+    bool FailAt(int offset, const CStdString& message)
+    {
+        int line = 1;
+        int lineStart = 0;
+        for (int i = 0; i < offset && i < m_n; ++i)
+            if (m_view[static_cast<size_t>(i)] == '\n')
+            {
+                ++line;
+                lineStart = i + 1;
+            }
+        m_error.Format("%s (line %d, column %d)!", message.GetString(), line, offset - lineStart + 1);
+        return false;
+    }
+
+    // Strict: the first byte from..to that XML does not allow in a
+    // document (a control code other than tab, line feed and carriage
+    // return) is an error.
+    bool CheckBytes(int from, int to)
+    {
+        if (!m_bStrict)
+            return true;
+        for (int i = from; i < to && i < m_n; ++i)
+        {
+            const unsigned char c = At(i);
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                return FailAt(i, CStdString::StdFormat("Control byte 0x%02X is not allowed in XML", c));
+        }
+        return true;
     }
 
     int LineOf(int offset) const
@@ -103,6 +135,8 @@ private:
     bool EndTag(int lt, int& pos);
     bool StartTag(int lt, int& pos);
     bool ReadAttributes(int node, int pos);
+    bool CheckClosed();
+    static CStdString QualifiedName(const CStdXmlNode& node);
 
     std::string_view m_view;
     int m_n;
@@ -112,6 +146,7 @@ private:
     int m_current = -1;
     int m_depth = 0;
     bool m_seenElement = false;
+    bool m_bStrict = false;
 };
 
 // A name, optionally followed by ":" and a second name, with white space
@@ -223,7 +258,7 @@ bool CXmlReader::Run()
         if (!TextRun(pos, lt < 0 ? m_n : lt))
             return false;
         if (lt < 0)
-            return true;
+            return CheckClosed();
         if (lt == m_n - 1)
             return Fail("Unexpected end of file!");
 
@@ -253,7 +288,21 @@ bool CXmlReader::Run()
         if (!ok)
             return false;
     }
-    return true;
+    return CheckClosed();
+}
+
+bool CXmlReader::CheckClosed()
+{
+    if (!m_bStrict || m_current == m_root)
+        return true;
+    const CStdXmlNode* open = m_tree.GetXmlNode(m_current);
+    return FailAt(open->nOffset - 1,
+                  CStdString::StdFormat("Element '%s' is not closed", QualifiedName(*open).GetString()));
+}
+
+CStdString CXmlReader::QualifiedName(const CStdXmlNode& node)
+{
+    return node.strPrefix.IsEmpty() ? node.strName : node.strPrefix + ":" + node.strName;
 }
 
 bool CXmlReader::TextRun(int from, int to)
@@ -268,6 +317,8 @@ bool CXmlReader::TextRun(int from, int to)
         return true;
     if (!m_seenElement)
         return Fail("Text element not allowed!");
+    if (!CheckBytes(first, last))
+        return false;
 
     CStdXmlNode node;
     node.nKind = XMLNODE_TEXT;
@@ -371,6 +422,21 @@ bool CXmlReader::EndTag(int lt, int& pos)
     const int gt = FindTagEnd(lt + 1);
     if (gt < 0)
         return Fail("Missing terminator '>'!");
+    if (m_bStrict)
+    {
+        // The end tag names the element it closes, and holds nothing else.
+        CStdString prefix;
+        CStdString name;
+        int nameEnd = 0;
+        const bool bName = ReadQualifiedName(lt + 2, prefix, name, nameEnd);
+        const CStdString closed = prefix.IsEmpty() ? name : prefix + ":" + name;
+        if (m_current == m_root)
+            return FailAt(lt, CStdString::StdFormat("End tag '</%s>' closes no element", closed.GetString()));
+        const CStdString open = QualifiedName(*m_tree.GetXmlNode(m_current));
+        if (!bName || closed != open || nameEnd != gt)
+            return FailAt(lt, CStdString::StdFormat("End tag '%s' does not close the element '%s'",
+                                                    Slice(lt, gt + 1).GetString(), open.GetString()));
+    }
     CloseCurrent();
     pos = gt + 1;
     return true;
@@ -418,9 +484,13 @@ bool CXmlReader::ReadAttributes(int node, int pos)
         int nameEnd = 0;
         if (!ReadQualifiedName(pos, attribute.strPrefix, attribute.strName, nameEnd))
         {
-            // The list is over; the rest of the tag is not looked at.
+            // The list is over; the rest of the tag is not looked at (but
+            // by a strict reader, which allows only the tag's end there).
             if (SkipSpace(pos) >= m_n)
                 return Fail("Unexpected end of file!");
+            if (m_bStrict && !(At(pos) == '>' || (At(pos) == '/' && pos + 1 < m_n && At(pos + 1) == '>') ||
+                               (At(pos) == '?' && pos + 1 < m_n && At(pos + 1) == '>')))
+                return FailAt(pos, "Unexpected text in a tag");
             return true;
         }
         pos = SkipSpace(nameEnd);
@@ -442,6 +512,8 @@ bool CXmlReader::ReadAttributes(int node, int pos)
         if (close < 0)
             return Fail("Missing value!");
 
+        if (!CheckBytes(pos + 1, close))
+            return false;
         attribute.nKind = 2;
         attribute.strValue = Slice(pos + 1, close);
         if (!UnescapeAt(attribute.strValue, pos + 1))
@@ -460,13 +532,14 @@ bool CXmlReader::ReadAttributes(int node, int pos)
 
 } // namespace
 
-CStdXmlParser::CStdXmlParser(const CStdXmlParser& other) : m_strError(other.m_strError) {}
+CStdXmlParser::CStdXmlParser(const CStdXmlParser& other) : m_strError(other.m_strError), m_bStrict(other.m_bStrict) {}
 
 CStdXmlParser& CStdXmlParser::operator=(const CStdXmlParser& other)
 {
     if (this != &other)
     {
         m_strError = other.m_strError;
+        m_bStrict = other.m_bStrict;
         m_tree.RemoveAll();
     }
     return *this;
@@ -483,7 +556,7 @@ void CStdXmlParser::Clear()
 bool CStdXmlParser::ParseText(const CStdString& text)
 {
     Clear();
-    CXmlReader reader(text, m_tree, m_strError);
+    CXmlReader reader(text, m_tree, m_strError, m_bStrict);
     return reader.Run();
 }
 

@@ -9,6 +9,13 @@
 // a character reference to a character that Windows-1252 cannot hold is an
 // error. Elements nest at most MAX_DEPTH levels, so that no document can
 // drive the reader or the code that walks its tree out of bounds.
+//
+// A strict parser (SetStrict) reads only well-formed documents: an end tag
+// must close the element that is open, every element must be closed, a tag
+// holds nothing after its attributes but its end, and no text or attribute
+// value holds a control byte other than tab, line feed and carriage
+// return. Its errors name the line and column where the document breaks
+// the rule.
 #pragma once
 
 #include "base/StdString.h"
@@ -35,10 +42,13 @@ public:
     bool ParseText(const CStdString& text);
 
     CStdString GetError() const { return m_strError; }
+    void SetStrict(bool bStrict) noexcept { m_bStrict = bStrict; }
+    bool IsStrict() const noexcept { return m_bStrict; }
     void GetTree(CStdXmlTree& tree) const { tree = m_tree; }
     void Clear();
 
 private:
     CStdString m_strError;
     CStdXmlTree m_tree;
+    bool m_bStrict = false;
 };

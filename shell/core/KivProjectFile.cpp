@@ -271,7 +271,9 @@ bool CKivProjectFile::Read(const CStdPath& path, int type, const CStdString& nam
         return false;
     }
 
+    // A project file is well-formed XML or it is not read at all.
     CStdXmlParser parser;
+    parser.SetStrict(true);
     if (!parser.ParseFile(path))
     {
         report = parser.GetError();

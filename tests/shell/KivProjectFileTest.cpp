@@ -260,6 +260,40 @@ TEST_F(KivProjectFile, RefusedFilesLeaveNothingBehind)
     EXPECT_FALSE(CKivProjectFile::Save(PathOf("no/such/dir/p.xml"), tree, EXEC_PRO, "App", "1.0", ""));
 }
 
+// A file that is not well-formed XML is refused with the line and column
+// where it breaks the rules, before any of it is taken.
+TEST_F(KivProjectFile, AFileThatIsNotWellFormedIsRefusedWithItsLineAndColumn)
+{
+    const CStdString head = "<?xml version=\"1.0\"?>\n<kiv type=\"execpro\" name=\"App\" version=\"1.0\">\n";
+    const struct
+    {
+        CStdString text;
+        const char* report;
+    } cases[] = {
+        {Document("<option name=\"Options\" type=\"group\">\n</optio>\n"),
+         "End tag '</optio>' does not close the element 'option' (line 4, column 1)!"},
+        {Document("<option name=\"Opt\x01ions\" type=\"group\"/>\n"),
+         "Control byte 0x01 is not allowed in XML (line 3, column 18)!"},
+        {Document("<option name=\"Options\" type=\"group\"/>\n\x02\n"),
+         "Control byte 0x02 is not allowed in XML (line 4, column 1)!"},
+        {head + "<option name=\"Options\" type=\"group\"/>\n", "Element 'kiv' is not closed (line 2, column 1)!"},
+        {Document("<option name=\"Options\" type=\"group\" 'x'/>\n"), "Unexpected text in a tag (line 3, column 37)!"},
+        {Document("<option name=\"Options\" type=\"group\"/>\n") + "</kiv>\n",
+         "End tag '</kiv>' closes no element (line 5, column 1)!"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.report);
+        WriteText("bad.xml", c.text);
+        CKivOptionTree imported;
+        imported.CreateRoot();
+        CStdString report;
+        EXPECT_FALSE(CKivProjectFile::Read(PathOf("bad.xml"), EXEC_PRO, "App", "1.0", imported, report));
+        EXPECT_EQ(report, CStdString(c.report));
+        EXPECT_EQ(1, imported.GetCount());
+    }
+}
+
 TEST_F(KivProjectFile, ReportsMissingAndObsoleteOptions)
 {
     // Written by a version whose tree had "Added" and lacked "Name".

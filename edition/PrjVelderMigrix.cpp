@@ -7,7 +7,6 @@
 #include "jobs/JobModel.h"
 #include "jobs/JobPreprocess.h"
 #include "languages/bms/BmsLanguage.h"
-#include "languages/java/JavaLanguage.h"
 #include "languages/jcl/JclLanguage.h"
 #include "languages/sql/SqlLanguage.h"
 #include "model/hyper/TorvaLanguage.h"
@@ -16,6 +15,8 @@
 #include "shell/core/KivRunTimeInfo.h"
 
 #include <new>
+#include <string>
+#include <unordered_map>
 
 CPrjVelderMigrix::CPrjVelderMigrix()
 {
@@ -34,7 +35,7 @@ void CPrjVelderMigrix::RegisterLanguages()
     // The COBOL models are the conversion's, so the COBOL converter can read them.
     m_languageMgr.Add(CVelderCobolLanguage());
     m_languageMgr.Add(CJclLanguage(TORVA_LANGUAGE_JCL, CStdString("Jcl")));
-    m_languageMgr.Add(CJavaLanguage(TORVA_LANGUAGE_JAVA, CStdString("Java")));
+    m_languageMgr.Add(CVelderJavaLanguage());
     m_languageMgr.Add(CSqlLanguage(TORVA_LANGUAGE_SQL, CStdString("Sql")));
     m_languageMgr.Add(CBmsLanguage(TORVA_LANGUAGE_BMS, CStdString("Bms")));
     SetContext(&m_hyperModel, &m_database, &m_loader);
@@ -146,7 +147,21 @@ CStdString CPrjVelderMigrix::BuildRunReport()
         report += line;
     }
 
-    // The models of each language a converter ran for: converted, or failed.
+    // The models of each language a converter ran for: converted, or
+    // failed; and once the producer ran, the files their Java was written
+    // to, how many of them came out empty (a class that declares nothing)
+    // and how many wrote over a file of an earlier model.
+    std::unordered_map<std::string, const CJobProduce::SProducedModel*> produced;
+    bool bProduced = false;
+    for (const CKivJob* pJob : m_jobs)
+    {
+        const auto* pProduceJob = dynamic_cast<const CVelderProduceJob*>(pJob);
+        if (pProduceJob == nullptr || !pProduceJob->HasRun())
+            continue;
+        bProduced = true;
+        for (const CJobProduce::SProducedModel& model : pProduceJob->GetProducedModels())
+            produced[model.model.GetPath().Str()] = &model;
+    }
     bool bConverted = false;
     for (const CKivJob* pJob : m_jobs)
     {
@@ -161,9 +176,26 @@ CStdString CPrjVelderMigrix::BuildRunReport()
             nModels += m_hyperModel.GetModelLanguageId(id) == idLanguage ? 1 : 0;
         report += bConverted ? "" : "  Converted:\n";
         bConverted = true;
-        line.Format("    %s: %d converted, %d failed\n",
+        line.Format("    %s: %d converted, %d failed",
                     pLanguage != nullptr ? pLanguage->GetDisplayName().GetString() : "", nModels - nFailed, nFailed);
         report += line;
+        if (bProduced)
+        {
+            int nFiles = 0, nEmpty = 0, nWrittenOver = 0;
+            for (const CStdPath& target : pConvertJob->GetTargetModels())
+            {
+                const auto it = produced.find(target.GetPath().Str());
+                if (it == produced.end())
+                    continue;
+                nFiles += it->second->nFiles;
+                nEmpty += it->second->nEmpty;
+                nWrittenOver += it->second->nWrittenOver;
+            }
+            report.AppendFormat(", %d files written, %d empty", nFiles, nEmpty);
+            if (nWrittenOver > 0)
+                report.AppendFormat(", %d written over", nWrittenOver);
+        }
+        report += "\n";
     }
 
     // Every reference of the linked workspace: linked (to a declaration of

@@ -1,5 +1,6 @@
 #include "edition/VelderLanguages.h"
 
+#include "languages/java/JavaProducer.h"
 #include "model/hyper/TorvaLanguage.h"
 
 const char* VelderUnregisteredLanguageName(int idLanguage)
@@ -13,4 +14,26 @@ const char* VelderUnregisteredLanguageName(int idLanguage)
     default:
         return "";
     }
+}
+
+CVelderJavaLanguage::CVelderJavaLanguage(char chSeparator)
+    : CJavaLanguage(TORVA_LANGUAGE_JAVA, CStdString("Java")), m_chSeparator(chSeparator)
+{
+}
+
+CTorvaLanguage* CVelderJavaLanguage::Clone() const
+{
+    return new CVelderJavaLanguage(*this);
+}
+
+CTorvaProducer* CVelderJavaLanguage::CreateProducer() const
+{
+    auto* pProducer = new CJavaProducer();
+    SJavaProducerSettings settings;
+    settings.nContinuationIndent = 3;
+    settings.nLineWidth = 80;
+    settings.nStringWidth = 80;
+    settings.chAnnotationSeparator = m_chSeparator;
+    pProducer->ApplySettings(settings);
+    return pProducer;
 }

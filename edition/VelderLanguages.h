@@ -6,6 +6,8 @@
 // also has groups and jobs for two languages it does not register.
 #pragma once
 
+#include "languages/java/JavaLanguage.h"
+
 // Registration order: the position is the language's index.
 enum : int
 {
@@ -20,3 +22,23 @@ enum : int
 // The name of a language the edition's tree has groups and jobs for but
 // does not register (Easytrieve 21, MASM 38); empty for any other id.
 const char* VelderUnregisteredLanguageName(int idLanguage);
+
+// CVelderJavaLanguage: the Java language of the edition (id 32, "Java").
+// Every producer it creates writes with continuation indent 3, line width
+// 80, string width 80 and the language's separator character after each
+// annotation of a declaration (a blank unless constructed with another);
+// with the blank these are the producer's own defaults.
+class CVelderJavaLanguage : public CJavaLanguage
+{
+public:
+    CVelderJavaLanguage() : CVelderJavaLanguage(' ') {}
+    explicit CVelderJavaLanguage(char chSeparator);
+
+    CTorvaLanguage* Clone() const override;
+    CTorvaProducer* CreateProducer() const override;
+
+    char GetSeparator() const noexcept { return m_chSeparator; }
+
+private:
+    char m_chSeparator = ' ';
+};

@@ -75,12 +75,14 @@ int CVelderModelJob::Execute()
 
 int CVelderProduceJob::Execute()
 {
+    m_bRan = false;
     if (GetInputCount() > INPUT_WORKSPACE && !GetGroupPath(GetInput(INPUT_WORKSPACE)).Exists())
     {
         CKivRunTimeInfo::GetShell().Warning("No converted models in '%s': nothing to produce!",
                                             CKivConsole::PathText(GetGroupPath(GetInput(INPUT_WORKSPACE))).GetString());
         return KIVJOB_SUCCESS;
     }
+    m_bRan = true;
     return CJobProduce::Execute();
 }
 

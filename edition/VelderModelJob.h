@@ -67,6 +67,12 @@ class CVelderProduceJob : public CJobProduce
 {
 public:
     int Execute() override;
+
+    // The job produced the conversion workspace in the last run.
+    bool HasRun() const noexcept { return m_bRan; }
+
+private:
+    bool m_bRan = false;
 };
 
 // CVelderConvertJob: a convert job of the client chain. The COBOL, JCL and

@@ -22,6 +22,8 @@ void CJobProduce::Reset()
     m_pLanguages = nullptr;
     m_pProducer = nullptr;
     m_pHyperModel = nullptr;
+    m_produced.RemoveAll();
+    m_writers.clear();
 }
 
 void CJobProduce::SetUp(CTorvaLanguageMgr* pLanguages, CTorvaHyperModel* pHyperModel, int languageId)
@@ -61,6 +63,8 @@ int CJobProduce::Execute()
         store.Error("There're no languages to be produced!");
         return KIVJOB_ERROR;
     }
+    m_produced.RemoveAll();
+    m_writers.clear();
     if (!m_pHyperModel->OpenWorkspace(*m_pLanguages, GetGroupPath(GetInput(INPUT_WORKSPACE))))
     {
         store.Error("Could not import hyper model!");
@@ -139,10 +143,12 @@ int CJobProduce::ProduceLanguage(int languageId, const CStdArray<int>& ids)
         CTorvaModel& model = m_pHyperModel->GetModel(id, false);
         if (telemetry)
             telemetry->m_timer.Restart();
+        pProducer->ClearWrittenFiles();
         if (!pProducer->ProduceAll(model))
             ++nFailed;
         if (telemetry)
             telemetry->m_timer.Stop();
+        NoteProduced(m_pHyperModel->GetRelativeModelPath(id), *pProducer);
         CStdString first;
         const CTorvaIncludeTree& tree = model.GetIncludeTree();
         if (tree.GetFileCount() > 0)
@@ -159,4 +165,24 @@ int CJobProduce::ProduceLanguage(int languageId, const CStdArray<int>& ids)
         nResult = KIVJOB_ERROR;
     }
     return nResult;
+}
+
+void CJobProduce::NoteProduced(const CStdPath& modelPath, const CTorvaProducer& producer)
+{
+    const CStdString modelName = modelPath.GetPath();
+    SProducedModel produced;
+    produced.model = modelPath;
+    produced.nFiles = producer.GetWrittenFiles().GetSize();
+    produced.nEmpty = producer.GetEmptyFileCount();
+    for (const CStdPath& file : producer.GetWrittenFiles())
+    {
+        const auto [it, bNew] = m_writers.emplace(file.GetPath().Str(), modelName.Str());
+        if (bNew)
+            continue;
+        ++produced.nWrittenOver;
+        CKivRunTimeInfo::GetShell().Warning("'%s' of %s writes over the file of the same name that %s wrote!",
+                                            file.GetPath().GetString(), modelName.GetString(), it->second.c_str());
+        it->second = modelName.Str();
+    }
+    m_produced.Add(produced);
 }

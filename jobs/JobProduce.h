@@ -8,6 +8,11 @@
 // with SetUp); every model is announced to the shell, produced, timed in the
 // "producer" telemetry file of the logging directory and unloaded.
 //
+// Each model's files written, how many of them came out empty (they declare
+// nothing) and how many an earlier model of the run had written already are
+// kept per model for the run's report; a file written over is a warning
+// that names both models.
+//
 // A model whose files could not be written, or were written with
 // constructs the producer reports as broken, makes the job fail (result 2)
 // after every model was produced; a cancel request stops before the next
@@ -15,7 +20,11 @@
 #pragma once
 
 #include "base/StdArray.h"
+#include "base/StdPath.h"
 #include "shell/core/KivJob.h"
+
+#include <string>
+#include <unordered_map>
 
 class CTorvaHyperModel;
 class CTorvaLanguageMgr;
@@ -45,7 +54,25 @@ public:
     int ProduceAll();
     int ProduceLanguage(int languageId, const CStdArray<int>& ids);
 
+    // What producing one model wrote.
+    struct SProducedModel
+    {
+        CStdPath model;       // the model's file, relative to the workspace folder
+        int nFiles = 0;       // files written
+        int nEmpty = 0;       // of them, files that declare nothing
+        int nWrittenOver = 0; // of them, files an earlier model of the run wrote
+    };
+    // The models produced since the job last started, in order.
+    const CStdArray<SProducedModel>& GetProducedModels() const noexcept { return m_produced; }
+
 private:
+    // Notes what the producer wrote for the model (its file relative to the
+    // workspace folder); warns of each file an earlier model wrote.
+    void NoteProduced(const CStdPath& modelPath, const CTorvaProducer& producer);
+
+    CStdArray<SProducedModel> m_produced;
+    // Every file written since the job started, with the model that wrote it.
+    std::unordered_map<std::string, std::string> m_writers;
     CStdArray<int> m_languages;
     CTorvaLanguageMgr* m_pLanguages = nullptr;
     CTorvaProducer* m_pProducer = nullptr;

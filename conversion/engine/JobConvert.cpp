@@ -94,6 +94,7 @@ void CJobConvert::Reset()
     m_pPrototype = nullptr;
     m_nThreads = CStdThread::GetProcessorCount();
     m_aidFailed.RemoveAll();
+    m_aTargets.RemoveAll();
 }
 
 void CJobConvert::SetIo(const CKivOptionPath& input, const CKivOptionPath& output, const CKivOptionPath& pathOption)
@@ -188,6 +189,7 @@ int CJobConvert::Check()
 int CJobConvert::Execute()
 {
     m_aidFailed.RemoveAll();
+    m_aTargets.RemoveAll();
     int nResult = CopyHyperModel();
     if (nResult != KIVJOB_SUCCESS)
         return nResult;
@@ -302,9 +304,13 @@ int CJobConvert::ConvertModels()
     CStdArray<int> ids;
     SelectModels(ids);
     SetFileCount(ids.GetSize());
-    if (m_pConverter != nullptr)
-        return m_pConverter->ConvertModels(ids);
-    return RunBatches(ids);
+    // Every model the conversion adds (the targets and the models split
+    // off them) is this job's.
+    const int nBefore = m_pHyperModel->GetModelCount();
+    const int nResult = m_pConverter != nullptr ? m_pConverter->ConvertModels(ids) : RunBatches(ids);
+    for (int id = nBefore; id < m_pHyperModel->GetModelCount(); ++id)
+        m_aTargets.Add(m_pHyperModel->GetRelativeModelPath(id));
+    return nResult;
 }
 
 int CJobConvert::RunBatches(const CStdArray<int>& modelIds)

@@ -96,6 +96,10 @@ public:
     CUvoConverter* GetSingleConverter() const noexcept { return m_pConverter; }
     // The source ids of the models that failed in the last run.
     const CStdArray<int>& GetFailedModels() const noexcept { return m_aidFailed; }
+    // The files of the models the last run added to the workspace (the
+    // target models and the models split off them), relative to the
+    // workspace folder: the producer writes each one's Java.
+    const CStdPathArray& GetTargetModels() const noexcept { return m_aTargets; }
 
     // ---- steps (JobConvert.cpp, JobConvertDebug.cpp) -----------------------------------
     int CopyHyperModel();
@@ -137,4 +141,5 @@ private:
     CKivOptionPath m_pathOption;
     CStdString m_strDebug;
     CStdArray<int> m_aidFailed;
+    CStdPathArray m_aTargets;
 };

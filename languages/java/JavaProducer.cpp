@@ -208,6 +208,15 @@ bool CJavaProducer::ProducePackage(int package)
     CStdTextFile file;
     file.SetText(ProduceObject(package));
     const bool bWritten = file.Write(path, m_bBinaryWrite, true, false);
+    if (bWritten)
+    {
+        // A type without a member declares nothing.
+        int type = model.Child(package, OO_SYM_CLASS);
+        if (type == -1)
+            type = model.Child(package, OO_SYM_INTERFACE);
+        const int members = model.Child(type, OO_SYM_CODE_BLOCK);
+        NoteWrittenFile(path, members == -1 || model.GetFirstChild(members) == -1);
+    }
     ReportFile(path, bWritten);
     return bWritten && m_nBroken == 0;
 }

@@ -151,6 +151,18 @@ bool CTorvaProducer::InitProducedCopybooks(const CStdPath& dir)
     return file.Write(m_pathProduced, false, true, false);
 }
 
+void CTorvaProducer::ClearWrittenFiles()
+{
+    m_aWritten.RemoveAll();
+    m_nEmpty = 0;
+}
+
+void CTorvaProducer::NoteWrittenFile(const CStdPath& path, bool bEmpty)
+{
+    m_aWritten.Add(path);
+    m_nEmpty += bEmpty ? 1 : 0;
+}
+
 bool CTorvaProducer::StaysInside(const CStdPath& relative)
 {
     return TorvaStaysInside(relative);
@@ -296,6 +308,9 @@ bool CTorvaProducer::ProduceModel(CTorvaModel& model, int a)
                                            filePath.GetHostText().GetString(), sourcePath.GetHostText().GetString());
         return false;
     }
+    CStdString content(text);
+    content.Trim();
+    NoteWrittenFile(target, content.IsEmpty());
     if (filePath.Compare(sourcePath) != 0 && !m_pathProduced.IsEmpty())
     {
         CStdTextFile row;

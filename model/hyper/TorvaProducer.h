@@ -91,7 +91,19 @@ public:
     const CStdArray<int>& GetInconsistentObjects() const noexcept { return m_aidInconsistent; }
     const CStdArray<CStdString>& GetInconsistencies() const noexcept { return m_astrInconsistent; }
 
+    // ---- files written ---------------------------------------------------------------
+    // The files written since the last ClearWrittenFiles, in order, and how
+    // many of them came out empty (a file that declares nothing).
+    const CStdPathArray& GetWrittenFiles() const noexcept { return m_aWritten; }
+    int GetEmptyFileCount() const noexcept { return m_nEmpty; }
+    void ClearWrittenFiles();
+
 protected:
+    // Notes a file written.
+    void NoteWrittenFile(const CStdPath& path, bool bEmpty);
+
+    CStdPathArray m_aWritten;
+    int m_nEmpty = 0;
     CStdArray<bool> m_abInconsistent;
     CStdArray<int> m_aidInconsistent;
     CStdArray<CStdString> m_astrInconsistent;

@@ -89,9 +89,10 @@ TEST_F(EditionProgramE2ETest, RunsTheWholeChainOnTheSample)
     // The programs, the jobs, the procedure, the data-set prototype job and
     // the map set are Java classes that parse, every program converted
     // whole.
-    EXPECT_NE(run.out.find("  Converted:\n    COBOL: 4 converted, 0 failed\n    IBM JCL: 5 converted, 0 failed\n"
-                           "    IBM BMS: 1 converted, 0 failed\n"),
-              std::string::npos)
+    EXPECT_TRUE(std::regex_search(
+        run.out, std::regex("  Converted:\n    COBOL: 4 converted, 0 failed, \\d+ files written, 0 empty\n"
+                            "    IBM JCL: 5 converted, 0 failed, 5 files written, 0 empty\n"
+                            "    IBM BMS: 1 converted, 0 failed, 1 files written, 0 empty\n")))
         << run.out;
     EXPECT_EQ(run.out.find("are not converted"), std::string::npos) << run.out;
     std::vector<std::string> javaFiles;
@@ -176,6 +177,33 @@ TEST(EditionProgramJclParms, TheProjectsSettingsGoOverTheShippedOnesForEveryConv
     // A step's COBOL program is imported from where its class is written.
     const std::string procedure = migrix_test::ReadBytes(sources / "job" / "Acctproc_Proc.java");
     EXPECT_NE(procedure.find("import com.x.batch.Acctupdt;"), std::string::npos) << procedure;
+}
+
+// The report counts, per language, the files the conversion's Java was
+// written to and how many came out empty: a member without a JOB or PROC
+// statement is a class without members.
+TEST(EditionProgramReport, CountsTheFilesWrittenAndTheEmptyOnesPerLanguage)
+{
+    migrix_test::TempDir temp;
+    const SProgramRun run = edition_test::RunSample(temp, [](const fs::path& portfolio) {
+        ASSERT_TRUE(
+            migrix_test::WriteBytes(portfolio / "1.3 - JCL Jobs" / "FRAGMNT.jcl", "//RUN1 EXEC BATCH,MEMBER=X\n"));
+        for (const char* job : {"Dump", "Upload", "Enhance"})
+            edition_test::SetProjectSwitch(portfolio, job, false);
+    });
+    // Every program gives its class, its interface and classes of its
+    // copybooks; every JCL member and map set one class.
+    std::smatch match;
+    ASSERT_TRUE(
+        std::regex_search(run.out, match,
+                          std::regex("  Converted:\n    COBOL: 4 converted, 0 failed, (\\d+) files written, 0 empty\n"
+                                     "    IBM JCL: 6 converted, 0 failed, 6 files written, 1 empty\n"
+                                     "    IBM BMS: 1 converted, 0 failed, 1 files written, 0 empty\n")))
+        << run.out;
+    EXPECT_GE(std::stoi(match[1]), 8);
+    const fs::path fragment =
+        temp / "samples" / "portfolio" / "4 - Java Sources" / "com" / "velder" / "sample" / "job" / "Fragmnt.java";
+    EXPECT_NE(migrix_test::ReadBytes(fragment).find("public class Fragmnt {"), std::string::npos);
 }
 
 // The text from the report's first line to the end of the console output;

@@ -21,6 +21,8 @@
 #include "edition/VelderLanguages.h"
 #include "conversion/cobol/CblOoCobolModel.h"
 #include "languages/java/JavaLanguage.h"
+#include "languages/java/JavaModel.h"
+#include "languages/java/JavaProducer.h"
 #include "edition/VelderModelJob.h"
 #include "jobs/JobLink.h"
 #include "jobs/JobPreprocess.h"
@@ -123,7 +125,7 @@ TEST(EditionLanguagesTest, FiveLanguagesInIndexOrderWithTheirIdsNamesAndMetrics)
     std::unique_ptr<CTorvaModel> cobolModel(mgr.GetLanguage(0)->CreateModel());
     EXPECT_NE(dynamic_cast<const CCblOoCobolModel*>(cobolModel.get()), nullptr);
     EXPECT_NE(dynamic_cast<const CJclLanguage*>(mgr.GetLanguage(1)), nullptr);
-    EXPECT_NE(dynamic_cast<const CJavaLanguage*>(mgr.GetLanguage(2)), nullptr);
+    EXPECT_NE(dynamic_cast<const CVelderJavaLanguage*>(mgr.GetLanguage(2)), nullptr);
     EXPECT_NE(dynamic_cast<const CSqlLanguage*>(mgr.GetLanguage(3)), nullptr);
     EXPECT_NE(dynamic_cast<const CBmsLanguage*>(mgr.GetLanguage(4)), nullptr);
     for (int i : {0, 1, 4})
@@ -391,6 +393,43 @@ TEST(EditionDefaultsTest, JobSwitchesTextsAndDatabaseSettings)
     EXPECT_EQ(project->GetProjectInfoName(), "Velder");
     EXPECT_EQ(project->GetIndustry(), 3);
     EXPECT_EQ(CAppLoader::GetIndustryChoices()[3], "Other");
+}
+
+// The edition's Java language hands its separator character, and the
+// layout of indent 3 and widths 80, to every producer it and its clones
+// create.
+TEST(EditionLanguagesTest, TheJavaLanguageGivesEveryProducerItsLayoutAndSeparator)
+{
+    const CVelderJavaLanguage registered;
+    const CVelderJavaLanguage tab('\t');
+    std::unique_ptr<CTorvaLanguage> clone(tab.Clone());
+    struct SCase
+    {
+        const CTorvaLanguage* pLanguage;
+        char chSeparator;
+    };
+    for (const SCase& c : {SCase{&registered, ' '}, SCase{&tab, '\t'}, SCase{clone.get(), '\t'}})
+    {
+        SCOPED_TRACE(static_cast<int>(c.chSeparator));
+        EXPECT_EQ(c.pLanguage->GetLanguageId(), TORVA_LANGUAGE_JAVA);
+        std::unique_ptr<CTorvaProducer> producer(c.pLanguage->CreateProducer());
+        auto* pJava = dynamic_cast<CJavaProducer*>(producer.get());
+        ASSERT_NE(pJava, nullptr);
+        const SJavaProducerSettings& settings = pJava->GetSettings();
+        EXPECT_EQ(settings.nContinuationIndent, 3);
+        EXPECT_EQ(settings.nLineWidth, 80);
+        EXPECT_EQ(settings.nStringWidth, 80);
+        EXPECT_EQ(settings.chAnnotationSeparator, c.chSeparator);
+        // The character stands after the annotation of a field.
+        CJavaModel model;
+        model.Init("X.cbl");
+        const int package = model.AddPackageById(model.CreateDefinition(-1, OO_SYM_SOURCE), model.ValueOf("p"), -1);
+        const int block =
+            model.CreateDefinition(model.FindOrAddClass(package, "C", OO_VAL_PUBLIC, -1, -1), OO_SYM_CODE_BLOCK);
+        const int field = model.AddVariable(block, "f", "int", "", -1);
+        model.AddAnnotation(field, "A", -1);
+        EXPECT_EQ(pJava->ProduceObjectOf(model, field).Str(), std::string("@A") + c.chSeparator + "int f;");
+    }
 }
 
 TEST(EditionLanguagesTest, AnUnknownLanguageIdIsAnErrorThatNamesIt)

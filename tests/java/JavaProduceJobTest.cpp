@@ -12,15 +12,19 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 using jobtest::CJobTestProject;
 using jobtest::Has;
 
 namespace {
 
 // A Java model registered in the workspace folder whose first file is
-// folder/name.cbl, with one package and a class whose method calls a
-// method, or holds a call without one.
-void AddJavaModel(CLangHyperModel& hm, const CStdPath& dump, const CStdPath& folder, const char* name, bool bBroken)
+// folder/name.cbl, with one package and a class (named as the model unless
+// given) whose method calls a method, or holds a call without one; or, not
+// bMembers, a class without a member.
+void AddJavaModel(CLangHyperModel& hm, const CStdPath& dump, const CStdPath& folder, const char* name, bool bBroken,
+                  const char* className = nullptr, bool bMembers = true)
 {
     CJavaModel model;
     CStdPath path(folder);
@@ -30,7 +34,15 @@ void AddJavaModel(CLangHyperModel& hm, const CStdPath& dump, const CStdPath& fol
     model.SetLanguageIndex(0);
     const int root = model.CreateDefinition(-1, OO_SYM_SOURCE);
     const int package = model.AddPackageById(root, model.ValueOf("p"), -1);
-    const int cls = model.FindOrAddClass(package, name, OO_VAL_PUBLIC, -1, -1);
+    const int cls = model.FindOrAddClass(package, className != nullptr ? className : name, OO_VAL_PUBLIC, -1, -1);
+    if (!bMembers)
+    {
+        model.CreateDefinition(cls, OO_SYM_CODE_BLOCK);
+        CStdPath registered(dump);
+        registered.SetFileName(CStdString(name) + ".cbl");
+        ASSERT_NE(hm.AddModel(model, registered), -1) << hm.GetLastError().Str();
+        return;
+    }
     const int method = model.AddMethod(model.CreateDefinition(cls, OO_SYM_CODE_BLOCK), "run", "", "public", "", -1);
     const int statement = model.CreateDefinition(model.CreateDefinition(method, OO_SYM_CODE_BLOCK), OO_SYM_STAT_EXPR);
     if (bBroken)
@@ -73,4 +85,55 @@ TEST(JavaProduceJob, BrokenOrOutsideModelsAreCountedAndFailTheJob)
     EXPECT_NE(project.Read("Output/p/Good.java").find("work();"), std::string::npos);
     EXPECT_FALSE(project.Exists("Sources/p/Far.java"));
     EXPECT_EQ(javatest::ParseErrors({(project.temp / "Output/p/Good.java").string()}, project.temp.Path()), "");
+}
+
+// Per model: the files written, those that declare nothing, and those an
+// earlier model of the run wrote (a warning naming both models).
+TEST(JavaProduceJob, CountsEachModelsFilesTheEmptyOnesAndThoseWrittenOver)
+{
+    CJobTestProject project;
+    CTorvaLanguageMgr languages;
+    languages.Add(CJavaLanguage());
+    std::filesystem::create_directories(project.temp / "Dump");
+    std::filesystem::create_directories(project.temp / "Output");
+    CLangHyperModel hm;
+    hm.InitWorkspace(project.Dir("Dump"));
+    hm.SetLanguageMgr(languages);
+    AddJavaModel(hm, project.Dir("Dump"), project.Dir("Output"), "Full", false);
+    AddJavaModel(hm, project.Dir("Dump"), project.Dir("Output"), "Hollow", false, nullptr, false);
+    AddJavaModel(hm, project.Dir("Dump"), project.Dir("Output"), "Twin", false, "Full");
+    project.SetGroupPath("\\Workspace\\", CStdString("Dump\\"));
+
+    CJobProduce job;
+    ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
+    job.SetUp(&languages, &hm, TORVA_LANGUAGE_JAVA);
+    job.AddInput("\\Workspace\\");
+    job.AddOutput(CJobTestProject::Output());
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(job.Run(), KIVJOB_SUCCESS);
+        // A second run counts afresh.
+        const CStdArray<CJobProduce::SProducedModel>& produced = job.GetProducedModels();
+        ASSERT_EQ(produced.GetSize(), 3);
+        const struct
+        {
+            const char* model;
+            int nFiles, nEmpty, nWrittenOver;
+        } expected[] = {{"Full.cbl", 1, 0, 0}, {"Hollow.cbl", 1, 1, 0}, {"Twin.cbl", 1, 0, 1}};
+        for (int i = 0; i < 3; ++i)
+        {
+            SCOPED_TRACE(expected[i].model);
+            EXPECT_NE(produced[i].model.GetPath().Str().find(expected[i].model), std::string::npos);
+            EXPECT_EQ(produced[i].nFiles, expected[i].nFiles);
+            EXPECT_EQ(produced[i].nEmpty, expected[i].nEmpty);
+            EXPECT_EQ(produced[i].nWrittenOver, expected[i].nWrittenOver);
+        }
+        const std::string messages = jobtest::Messages();
+        EXPECT_TRUE(
+            std::regex_search(messages, std::regex("Full\\.java' of [^\n]*Twin[^\n]* writes over the file of the "
+                                                   "same name that [^\n]*Full[^\n]* wrote!")))
+            << messages;
+    }
+    EXPECT_NE(project.Read("Output/p/Hollow.java").find("class Hollow"), std::string::npos);
 }

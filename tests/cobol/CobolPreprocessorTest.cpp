@@ -156,6 +156,36 @@ TEST(CobolPreprocessor, TagsInsideWordsAreReplacedInPlace)
     EXPECT_EQ(Where(map, static_cast<int>(text.find("ACSTATC"))), "text");
 }
 
+// The same copybook as an editor writes it, indented with tabs: a tab after
+// blanks reaches across the end of the sequence area, whose cut used to be
+// refused by the map ("Could not record a deletion") and lost the program. Expanded at
+// stops of 8 as the compilers do, each tag is replaced inside its word and
+// the rest of the word leads back to its column in the file.
+TEST(CobolPreprocessor, TagsInsideWordsOfATabbedCopybookAreReplacedInPlace)
+{
+    CobolRun run;
+    run.Write("inc1/SETATTR.cpy", "\t   05  FLG-(FIELD)-SW PIC X.\n"
+                                  "\t       88  FLG-(FIELD)-NOT-OK VALUE 'N'.\n"
+                                  "    \tIF FLG-(FIELD)-NOT-OK\n"
+                                  "\t    MOVE DFHRED TO (SCRN)C OF (MAP)O\n"
+                                  "\tEND-IF.\n");
+    ASSERT_TRUE(run.Run(Line("    COPY SETATTR REPLACING ==(FIELD)== BY ==ACCT-STATUS==") +
+                        Line("                           ==(SCRN)== BY ==ACSTAT==") +
+                        Line("                           ==(MAP)== BY ==CACTUPA==.")))
+        << run.Message();
+    EXPECT_EQ(run.Message().find("Could not"), std::string::npos) << run.Message();
+    const std::string text = run.Expanded();
+    for (const char* replaced : {"   05  FLG-ACCT-STATUS-SW PIC X.\n", "       88  FLG-ACCT-STATUS-NOT-OK VALUE 'N'.\n",
+                                 " IF FLG-ACCT-STATUS-NOT-OK\n", "     MOVE DFHRED TO ACSTATC OF CACTUPAO\n"})
+        EXPECT_NE(text.find(replaced), std::string::npos) << replaced << "\n" << text;
+    CQuarnIndexMap& map = run.pre.indexMap;
+    ASSERT_TRUE(MapIsSound(map));
+    EXPECT_EQ(Where(map, static_cast<int>(text.find("FLG-ACCT-STATUS-SW"))), "SETATTR.cpy:1:9");
+    EXPECT_EQ(Where(map, static_cast<int>(text.find("-NOT-OK VALUE"))), "SETATTR.cpy:2:24");
+    EXPECT_EQ(Where(map, static_cast<int>(text.find("FLG-ACCT-STATUS-NOT-OK\n"))), "SETATTR.cpy:3:9");
+    EXPECT_EQ(Where(map, static_cast<int>(text.find("C OF CACTUPAO"))), "SETATTR.cpy:4:27");
+}
+
 TEST(CobolPreprocessor, PairedEditsChangeTheTextAsTheMap)
 {
     quarn_test::TempDir dir;

@@ -322,6 +322,7 @@ int CJobConvert::RunBatches(const CStdArray<int>& modelIds)
     CLangHyperModelHandler handler(m_pHyperModel);
     CNoCacheLimit noLimit(*m_pHyperModel);
     SUvoWorkQueue queue;
+    queue.strTelemetryTable = TelemetryTable();
     m_pPrototype->SetJobPath(m_pathOption.IsEmpty() ? CStdPath() : GetPathOption(m_pathOption));
     m_pPrototype->Initialize(&handler);
     m_pPrototype->SetWorkQueue(&queue);
@@ -359,6 +360,17 @@ int CJobConvert::RunBatches(const CStdArray<int>& modelIds)
     queue.Clear();
     m_pPrototype->SetWorkQueue(nullptr);
     return nResult;
+}
+
+CStdString CJobConvert::TelemetryTable()
+{
+    CStdString language;
+    if (m_pLanguages != nullptr && m_pLanguages->FindIndexById(m_idLanguage) != -1)
+        language = m_pLanguages->GetName(m_idLanguage);
+    if (language.IsEmpty())
+        language.Format("%d", m_idLanguage);
+    language.MakeLower();
+    return CStdString(CUvoConverterThread::TELEMETRY_TABLE) + "-" + language;
 }
 
 int CJobConvert::RunBatch(SUvoWorkQueue& queue, const CUvoConversionBatch& batch, CStdArray<CUvoWorkloadItem>& workload)

@@ -116,6 +116,10 @@ public:
 private:
     // The model ids of the job's language that are to be converted.
     void SelectModels(CStdArray<int>& ids);
+    // The rules telemetry table of this job, "rules-" and its language's
+    // name in lower case ("rules-cobol"): each convert job of a run keeps
+    // its own files.
+    CStdString TelemetryTable();
     // One batch: the pool made, started, waited for, its results merged;
     // a job result.
     int RunBatch(SUvoWorkQueue& queue, const CUvoConversionBatch& batch, CStdArray<CUvoWorkloadItem>& workload);

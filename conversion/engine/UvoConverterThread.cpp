@@ -59,8 +59,10 @@ CStdTelemetry* SUvoWorkQueue::GetTelemetry(int nThreadNr, const CStdPath& dir)
     if (nThreadNr >= apTelemetry.GetSize())
         apTelemetry.SetSize(nThreadNr + 1);
     if (apTelemetry[nThreadNr] == nullptr)
-        apTelemetry[nThreadNr] = new CStdTelemetry(nThreadNr, dir, CUvoConverterThread::TELEMETRY_TABLE,
-                                                   CUvoConverterThread::TELEMETRY_COLUMNS);
+        apTelemetry[nThreadNr] = new CStdTelemetry(
+            nThreadNr, dir,
+            strTelemetryTable.IsEmpty() ? CStdString(CUvoConverterThread::TELEMETRY_TABLE) : strTelemetryTable,
+            CUvoConverterThread::TELEMETRY_COLUMNS);
     return apTelemetry[nThreadNr];
 }
 

@@ -40,9 +40,10 @@
 // batches: a later batch starts after the numbers of the batches before, so
 // no batch writes over another's dumps.
 //
-// Per pool thread the telemetry table "rules" ("rules-<thread>.csv" in the
-// dump directory, one writer per thread number for the whole run, kept by
-// the work queue) gets one row per executed rule and model; after a batch
+// Per pool thread the telemetry table of the job ("rules-<language>-<thread>.csv"
+// in the dump directory, as "rules-cobol-0.csv", so that the convert jobs of
+// one run keep their own tables; one writer per thread number for the whole
+// run, kept by the work queue) gets one row per executed rule and model; after a batch
 // each thread appends its timing rows to "timer.csv" in the dump directory.
 #pragma once
 
@@ -102,6 +103,7 @@ struct SUvoWorkQueue
     CStdArray<CStdThread*> apThreads;              // owned, by thread number
     CStdArray<bool> abStarted;                     // per thread: its operating-system thread ran
     CStdArray<CStdTelemetry*> apTelemetry;         // owned, by thread number; kept for the whole run
+    CStdString strTelemetryTable;                  // the table's name; empty: "rules"
     std::mutex mutex;
 
     SUvoWorkQueue() = default;
@@ -116,7 +118,7 @@ struct SUvoWorkQueue
     // The take step; false when the items are used up.
     bool TakeNext(CUvoWorkloadItem& out);
     // The telemetry writer of the thread number, made on first request in
-    // the directory with the table "rules"; null without a directory.
+    // the directory with the queue's table; null without a directory.
     CStdTelemetry* GetTelemetry(int nThreadNr, const CStdPath& dir);
 };
 

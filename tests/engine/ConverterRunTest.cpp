@@ -88,25 +88,42 @@ TEST(ConverterRunTest, StepDumpsClearOnlyTheNumberedDumpsInTheirOwnFolder)
     EXPECT_TRUE(Has(Messages(), "names no file")) << Messages();
 }
 
-TEST(ConverterRunTest, TheRulesTelemetryHasARowPerExecutedRuleOfEveryBatch)
+// Each convert job of a run writes the table of its language: the rows of
+// the first job survive the second.
+TEST(ConverterRunTest, TheRulesTelemetryHasARowPerExecutedRuleOfEveryBatchAndJob)
 {
     SConversion c;
     c.ws.Add("Expanded/P1.cbl", "P1");
     c.ws.Add("Expanded/P2.cbl", "P2");
+    c.ws.Add("Expanded/J1.jcl", "J1", {}, "", 2);
     c.ws.Save();
     c.converter.rules = {{"a", true}, {"b", false}, {"c", false}};
     ASSERT_EQ(c.Run(1, false, "skip:c"), KIVJOB_SUCCESS) << Messages();
-    const std::vector<std::string> lines = Lines(migrix_test::ReadBytes(c.project.Host("Logging/rules-0.csv")));
-    ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0], "ThreadId;GroupNr-StepNr;StepSec;GroupSec;TotalSec;BatchNr-RuleNr;Rule;Model");
-    const char* rows[] = {";1-01;a;P1.cbl", ";1-01;a;P2.cbl", ";2-01;b;P1.cbl", ";2-01;b;P2.cbl"};
-    for (size_t i = 0; i < std::size(rows); ++i)
+    ASSERT_EQ(RunJob(c.ws, c.converter, 1, false, "", nullptr, TORVA_LANGUAGE_JCL), KIVJOB_SUCCESS) << Messages();
+    const struct
     {
-        EXPECT_EQ(lines[i + 1].rfind("0;", 0), 0u) << lines[i + 1];
-        EXPECT_TRUE(lines[i + 1].size() > std::strlen(rows[i]) &&
-                    lines[i + 1].compare(lines[i + 1].size() - std::strlen(rows[i]), std::string::npos, rows[i]) == 0)
-            << lines[i + 1];
+        const char* file;
+        std::vector<std::string> rows;
+    } tables[] = {
+        {"Logging/rules-cobol-0.csv", {";1-01;a;P1.cbl", ";1-01;a;P2.cbl", ";2-01;b;P1.cbl", ";2-01;b;P2.cbl"}},
+        {"Logging/rules-jcl-0.csv", {";1-01;a;J1.jcl", ";2-01;b;J1.jcl", ";2-02;c;J1.jcl"}},
+    };
+    for (const auto& table : tables)
+    {
+        SCOPED_TRACE(table.file);
+        const std::vector<std::string> lines = Lines(migrix_test::ReadBytes(c.project.Host(table.file)));
+        ASSERT_EQ(lines.size(), table.rows.size() + 1);
+        EXPECT_EQ(lines[0], "ThreadId;GroupNr-StepNr;StepSec;GroupSec;TotalSec;BatchNr-RuleNr;Rule;Model");
+        for (size_t i = 0; i < table.rows.size(); ++i)
+        {
+            const std::string& line = lines[i + 1];
+            const std::string& row = table.rows[i];
+            EXPECT_EQ(line.rfind("0;", 0), 0u) << line;
+            EXPECT_TRUE(line.size() > row.size() && line.compare(line.size() - row.size(), std::string::npos, row) == 0)
+                << line;
+        }
     }
+    EXPECT_FALSE(fs::exists(c.project.Host("Logging/rules-0.csv")));
 }
 
 TEST(ConverterRunTest, AFatalFindingStopsBeforeTheNextRuleAndTheModelIsStillSaved)

@@ -40,12 +40,14 @@ namespace enginetest {
 
 namespace fs = std::filesystem;
 
-// The source language is at index 0, the target language at index 1.
+// The source language is at index 0, the target language at index 1; a
+// second source language, for a second convert job, at index 2.
 inline CTorvaLanguageMgr Languages()
 {
     CTorvaLanguageMgr mgr;
     mgr.Add(CLangLanguage(TORVA_LANGUAGE_COBOL, CStdString("Cobol"), -1));
     mgr.Add(CLangLanguage(TORVA_LANGUAGE_JAVA, CStdString("Java"), -1));
+    mgr.Add(CLangLanguage(TORVA_LANGUAGE_JCL, CStdString("Jcl"), -1));
     return mgr;
 }
 
@@ -128,10 +130,10 @@ public:
 
     // A source model at "<root>\<relative>" named program, reading the
     // models of the given ids; its model file lies below "COBOL\" in the
-    // workspace (at registered, when given, else at relative). Returns its
-    // id.
+    // workspace (at registered, when given, else at relative), in the
+    // language of the index. Returns its id.
     int Add(const std::string& relative, const std::string& program, const std::vector<int>& neighbours = {},
-            const std::string& registered = "")
+            const std::string& registered = "", int languageIndex = 0)
     {
         CLangModel model;
         model.Init(m_project.File(relative).GetPath());
@@ -139,7 +141,7 @@ public:
         model.CreateIdentifierByName(root, CStdString(program.c_str()), "name", "");
         for (int id : neighbours)
             model.CreateValueByName(root, CStdString(std::to_string(id).c_str()), "neighbour", "");
-        model.SetLanguageIndex(0);
+        model.SetLanguageIndex(languageIndex);
         return hm.AddModel(model, m_project.File("Dump/COBOL/" + (registered.empty() ? relative : registered)));
     }
     // Writes the models and the workspace file and unloads the models.

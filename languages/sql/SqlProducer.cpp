@@ -748,6 +748,13 @@ CStdString CSqlProducer::ProduceConstraint(int constraint)
                 names += (k > 0 ? ", " : "") + m.GetValueText(m.GetChild(columns, k));
             text += " (" + names + ")";
         }
+        // The rules of deleting and updating a parent row.
+        for (int k = 0; k < m.GetChildCount(constraint); ++k)
+        {
+            const int rule = m.GetChild(constraint, k);
+            if (m.GetSymbolId(rule) == SQL_SYM_PROPERTY)
+                text += " " + m.GetValueText(rule);
+        }
         return text;
     }
     const int name = Child(constraint, Symbol("name"));

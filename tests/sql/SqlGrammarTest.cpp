@@ -197,6 +197,38 @@ TEST(SqlGrammar, FetchOrientationsAndDescriptorsGiveTheirGoldenTrees)
         EXPECT_EQ(sql_test::Tree(c.source), c.tree) << c.name;
 }
 
+// The rules of a foreign key, on a table constraint or on a column, in the
+// order written; the words of the rules stay names elsewhere.
+TEST(SqlGrammar, ForeignKeysKeepTheirDeleteAndUpdateRules)
+{
+    const SShapeCase cases[] = {
+        {"TableConstraints",
+         "CREATE TABLE T (A INT, B INT, FOREIGN KEY FK1 (B) REFERENCES Q.V (X) ON DELETE RESTRICT"
+         " ON UPDATE NO ACTION, CONSTRAINT FK2 FOREIGN KEY (A) REFERENCES U ON DELETE SET NULL,"
+         " FOREIGN KEY (A, B) REFERENCES U (X, Y) ON DELETE NO ACTION ON UPDATE RESTRICT)",
+         "sql(sql-stat::create(#table:(name=!(T), #field(name=!(A), datatype(type=(integer))), "
+         "#field(name=!(B), datatype(type=(integer))), "
+         "constraint(property=(FOREIGN KEY), name=(FK1), columns(ident&(B)), "
+         "references(sql-op::access&<(database&(Q), table&(V)), columns(column=(X)), "
+         "property=(ON DELETE RESTRICT), property=(ON UPDATE NO ACTION))), "
+         "constraint(property=(FOREIGN KEY), name=(FK2), columns(ident&(A)), "
+         "references(table&(U), property=(ON DELETE SET NULL))), "
+         "constraint(property=(FOREIGN KEY), columns(ident&(A), ident&(B)), "
+         "references(table&(U), columns(column=(X), column=(Y)), "
+         "property=(ON DELETE NO ACTION), property=(ON UPDATE RESTRICT))))))"},
+        {"ColumnReferenceAndTheWordsAsNames",
+         "CREATE TABLE T (A INT REFERENCES U (CASCADE) ON DELETE CASCADE, NO INT, ACTION CHAR(1),"
+         " RESTRICT INT)",
+         "sql(sql-stat::create(#table:(name=!(T), #field(name=!(A), datatype(type=(integer)), "
+         "references(table&(U), columns(column=(CASCADE)), property=(ON DELETE CASCADE))), "
+         "#field(name=!(NO), datatype(type=(integer))), "
+         "#field(name=!(ACTION), datatype(type=(CHAR), length(lit::integer(integer=(1))))), "
+         "#field(name=!(RESTRICT), datatype(type=(integer))))))"},
+    };
+    for (const SShapeCase& c : cases)
+        EXPECT_EQ(sql_test::Tree(c.source), c.tree) << c.name;
+}
+
 // A statement the grammar does not know is reported with file, line,
 // column, the token found and what was expected there; the statements
 // around it are still modelled.

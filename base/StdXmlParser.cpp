@@ -37,6 +37,8 @@ public:
     }
 
     bool Run();
+    // The offset of the construct that failed, -1 when none did.
+    int GetErrorOffset() const noexcept { return m_errorAt; }
 
 private:
     bool Fail(const char* message)
@@ -49,6 +51,7 @@ private:
     // offset.
     bool FailAt(int offset, const CStdString& message)
     {
+        m_errorAt = offset;
         int line = 1;
         int lineStart = 0;
         for (int i = 0; i < offset && i < m_n; ++i)
@@ -142,6 +145,7 @@ private:
     int m_n;
     CStdXmlTree& m_tree;
     CStdString& m_error;
+    int m_errorAt = -1;
     int m_root = -1;
     int m_current = -1;
     int m_depth = 0;
@@ -256,9 +260,13 @@ bool CXmlReader::Run()
     {
         int lt = FindChar('<', pos);
         if (!TextRun(pos, lt < 0 ? m_n : lt))
+        {
+            m_errorAt = SkipSpace(pos);
             return false;
+        }
         if (lt < 0)
             return CheckClosed();
+        m_errorAt = lt;
         if (lt == m_n - 1)
             return Fail("Unexpected end of file!");
 
@@ -287,6 +295,7 @@ bool CXmlReader::Run()
         }
         if (!ok)
             return false;
+        m_errorAt = -1;
     }
     return CheckClosed();
 }
@@ -551,13 +560,29 @@ void CStdXmlParser::Clear()
 {
     m_strError.Empty();
     m_tree.RemoveAll();
+    m_nErrorLine = m_nErrorColumn = 0;
 }
 
 bool CStdXmlParser::ParseText(const CStdString& text)
 {
     Clear();
     CXmlReader reader(text, m_tree, m_strError, m_bStrict);
-    return reader.Run();
+    if (reader.Run())
+        return true;
+    const int offset = reader.GetErrorOffset();
+    if (offset >= 0)
+    {
+        m_nErrorLine = 1;
+        int lineStart = 0;
+        for (int i = 0; i < offset && i < text.GetLength(); ++i)
+            if (text[i] == '\n')
+            {
+                ++m_nErrorLine;
+                lineStart = i + 1;
+            }
+        m_nErrorColumn = offset - lineStart + 1;
+    }
+    return false;
 }
 
 bool CStdXmlParser::ParseFile(const CStdPath& path)
@@ -566,6 +591,7 @@ bool CStdXmlParser::ParseFile(const CStdPath& path)
     if (!file.Read(path, false, false))
     {
         m_strError = file.GetError();
+        m_nErrorLine = m_nErrorColumn = 0;
         return false;
     }
     return ParseText(file.GetText());

@@ -44,6 +44,12 @@ public:
     CStdString GetError() const { return m_strError; }
     void SetStrict(bool bStrict) noexcept { m_bStrict = bStrict; }
     bool IsStrict() const noexcept { return m_bStrict; }
+    // Where the text's error lies: the line (from 1) and the column (from 1)
+    // of the construct that failed (the tag, the text or the end of the
+    // text); 0 for both when the error has no place in the text (a file
+    // that cannot be read) or there is none.
+    int GetErrorLine() const noexcept { return m_nErrorLine; }
+    int GetErrorColumn() const noexcept { return m_nErrorColumn; }
     void GetTree(CStdXmlTree& tree) const { tree = m_tree; }
     void Clear();
 
@@ -51,4 +57,6 @@ private:
     CStdString m_strError;
     CStdXmlTree m_tree;
     bool m_bStrict = false;
+    int m_nErrorLine = 0;
+    int m_nErrorColumn = 0;
 };

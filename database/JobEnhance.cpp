@@ -127,7 +127,7 @@ int CJobEnhance::Check()
     const CStdString extension = script.GetExtension();
     if (extension == "sql")
     {
-        Store().Notify("Enhanced queries from '%s'...", script.GetPath().GetString());
+        Store().Notify("Enhanced queries from '%s'...", script.GetHostText().GetString());
         CDbEnhancedQueries queries;
         if (!queries.ReadSql(script) || !queries.SaveFile(m_queryPath))
             Store().Warning("%s", queries.GetError().GetString());

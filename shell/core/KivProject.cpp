@@ -143,7 +143,8 @@ bool CKivProject::Load(const CStdPath& pathIn, CStdString& report)
 
 bool CKivProject::Save(const CStdPath& path)
 {
-    if (!CKivProjectFile::Save(path, m_tree, m_nType, m_name, m_version, m_description))
+    m_lastError.Empty();
+    if (!CKivProjectFile::Save(path, m_tree, m_nType, m_name, m_version, m_description, &m_lastError))
         return false;
     SetFile(path);
     return true;

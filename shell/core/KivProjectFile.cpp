@@ -242,13 +242,21 @@ CStdString CKivProjectFile::Format(const CKivOptionTree& tree, int type, const C
 }
 
 bool CKivProjectFile::Save(const CStdPath& path, const CKivOptionTree& tree, int type, const CStdString& name,
-                           const CStdString& version, const CStdString& description)
+                           const CStdString& version, const CStdString& description, CStdString* pError)
 {
     if (path.IsEmpty() || !path.IsFilePath())
+    {
+        if (pError != nullptr)
+            *pError = path.IsEmpty() ? "No file given." : "The path names no file.";
         return false;
+    }
     CStdTextFile file;
     file.SetText(Format(tree, type, name, version, description, DriveOf(path)));
-    return file.Write(path, false, false, false);
+    if (file.Write(path, false, false, false))
+        return true;
+    if (pError != nullptr)
+        *pError = file.GetError();
+    return false;
 }
 
 bool CKivProjectFile::Read(const CStdPath& path, int type, const CStdString& name, const CStdString& version,
@@ -277,6 +285,9 @@ bool CKivProjectFile::Read(const CStdPath& path, int type, const CStdString& nam
     if (!parser.ParseFile(path))
     {
         report = parser.GetError();
+        // A strict reader's messages name their line and column already.
+        if (parser.GetErrorLine() > 0 && report.Find("(line ") < 0)
+            report += CStdString::StdFormat(" (line %d, column %d)", parser.GetErrorLine(), parser.GetErrorColumn());
         if (!LooksLikeXml(path))
             report += " (not an XML file)";
         return false;

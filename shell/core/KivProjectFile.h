@@ -30,9 +30,9 @@ public:
 
     // Writes the file (through a temporary file that replaces the target
     // once complete). False when the path names no file or the file cannot be
-    // written.
+    // written; pError then gets what failed and why (the system's reason).
     static bool Save(const CStdPath& path, const CKivOptionTree& tree, int type, const CStdString& name,
-                     const CStdString& version, const CStdString& description);
+                     const CStdString& version, const CStdString& description, CStdString* pError = nullptr);
 
     // Reads and checks the file and imports its options into imported
     // (replaced only on success). On failure report holds the reason and

@@ -7,7 +7,10 @@
 // application, the file named after it too with the extension ".cfg": an
 // optional first line "[Default]" (the last run ended with a project that
 // had never been saved, so the next start uses the defaults), then one
-// absolute project path a line.
+// absolute project path a line, as the host writes it ("/data/bank/a.xml").
+// A file of an earlier version with the program's form of the paths
+// ("C:\data\bank\a.xml") is read all the same and written back in the
+// host's form.
 #pragma once
 
 #include "base/StdArray.h"
@@ -53,10 +56,16 @@ public:
     // Entry 0 as it was read; empty when the list was empty.
     const CStdPath& GetStartProject() const noexcept { return m_startProject; }
 
-    // The menu's item texts "&%d %s" (position, file name) for the first
-    // ten entries; false and no texts when the list is empty (the menu then
-    // shows one grayed "Empty").
+    // The menu's item texts "&%d %s" (position, label) for the first ten
+    // entries, and their tips (the whole path as the host writes it); false
+    // and no texts when the list is empty (the menu then shows one grayed
+    // "Empty").
     bool GetMenuTexts(CStdString::CStringArray& texts) const;
+    bool GetMenuTexts(CStdString::CStringArray& texts, CStdString::CStringArray& tips) const;
+    // The label of a path among the first ten entries: its file name, with
+    // as many of its folders in front ("bank/project.xml") as tell it apart
+    // from the other entries' paths.
+    CStdString GetLabel(const CStdPath& path) const;
 
 private:
     CStdPath m_filePath;

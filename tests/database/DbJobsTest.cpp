@@ -96,9 +96,10 @@ TEST_P(DbJobs, TheProjectsQueryScriptCompletesAnUploadedDumpAndExportsItsLists)
     EXPECT_EQ(dbtest::MessagesAt(STDMSG_WARNING), "") << "every batch ran";
     EXPECT_EQ(dbtest::MessagesAt(STDMSG_ERROR), "");
     EXPECT_NE(dbtest::MessagesAt(STDMSG_NOTIFY)
-                  .find(GetParam() == dbtest::BACKEND_SQLITE ? "\\SQLite\\Torva.sql'" : "\\PostgreSQL\\Torva.sql'"),
+                  .find(std::string("Enhanced queries from '") + MIGRIX_QUERIES_DIR +
+                        (GetParam() == dbtest::BACKEND_SQLITE ? "/SQLite/Torva.sql'" : "/PostgreSQL/Torva.sql'")),
               std::string::npos)
-        << "the script of the connection's system";
+        << "the script of the connection's system, named as the host writes it";
     EXPECT_TRUE(std::filesystem::exists(project.temp / "Upload" / "Torva.enh"));
 
     EXPECT_EQ(project.Read("Logging/Callers.csv"), "Program;Calls;Callers\nCALCTAX;2;2\n");

@@ -79,7 +79,11 @@ TEST_F(KivRecentProjectsTest, TwelveEntriesGiveTenMenuItemsAndAreAllWrittenBack)
 
     recent.Add(CStdPath("C:\\p\\new.xml"));
     ASSERT_TRUE(recent.Write(CStdPath("C:\\p\\new.xml")));
-    EXPECT_EQ(migrix_test::ReadBytes(temp / "Tool.cfg"), "C:\\p\\new.xml\n" + text);
+    // Written back as the host writes the paths (C: is the host's root).
+    std::string host = "/p/new.xml\n";
+    for (int i = 0; i < 12; ++i)
+        host += "/p/p" + std::to_string(i) + ".xml\n";
+    EXPECT_EQ(migrix_test::ReadBytes(temp / "Tool.cfg"), host);
 }
 
 TEST_F(KivRecentProjectsTest, AddMovesTheFirstEqualEntryToTheTop)
@@ -99,9 +103,42 @@ TEST_F(KivRecentProjectsTest, ANeverSavedProjectWritesTheMarkerFirst)
 {
     recent.Add(CStdPath("C:\\a.xml"));
     ASSERT_TRUE(recent.Write(CStdPath()));
-    EXPECT_EQ(migrix_test::ReadBytes(temp / "Tool.cfg"), "[Default]\nC:\\a.xml\n");
+    EXPECT_EQ(migrix_test::ReadBytes(temp / "Tool.cfg"), "[Default]\n/a.xml\n");
     recent.Read(bDefaults);
     EXPECT_TRUE(bDefaults);
+}
+
+// Projects of one name (every project of the numbered layout is a
+// project.xml) are told apart by as many folders as it takes, with the
+// whole path as the tip; a file of the program's form of the paths is read
+// once and written back in the host's form.
+TEST_F(KivRecentProjectsTest, EntriesOfOneNameAreToldApartByTheirFolders)
+{
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "Tool.cfg", "C:\\data\\bank\\01\\project.xml\r\n"
+                                                           "/data/cards/01/project.xml\n"
+                                                           "/data/bank/02/project.xml\n"
+                                                           "/data/readme.xml\n"));
+    recent.Read(bDefaults);
+    CStdString::CStringArray texts;
+    CStdString::CStringArray tips;
+    ASSERT_TRUE(recent.GetMenuTexts(texts, tips));
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"&0 bank/01/project.xml", "/data/bank/01/project.xml"},
+        {"&1 cards/01/project.xml", "/data/cards/01/project.xml"},
+        {"&2 02/project.xml", "/data/bank/02/project.xml"},
+        {"&3 readme.xml", "/data/readme.xml"}};
+    ASSERT_EQ(texts.GetSize(), static_cast<int>(expected.size()));
+    for (int i = 0; i < texts.GetSize(); ++i)
+    {
+        EXPECT_EQ(texts[i].Str(), expected[i].first);
+        EXPECT_EQ(tips[i].Str(), expected[i].second);
+    }
+    // The same file in the other form is the same entry.
+    recent.Add(CStdPath("\\data\\bank\\01\\project.xml"));
+    EXPECT_EQ(recent.GetCount(), 4);
+    ASSERT_TRUE(recent.Write(CStdPath("/data/bank/01/project.xml")));
+    EXPECT_EQ(migrix_test::ReadBytes(temp / "Tool.cfg"), "/data/bank/01/project.xml\n/data/cards/01/project.xml\n"
+                                                         "/data/bank/02/project.xml\n/data/readme.xml\n");
 }
 
 // Sets an environment variable (null: removes it) for the scope.

@@ -44,11 +44,14 @@ void CKivDirBrowserLogic::Init()
 
 void CKivDirBrowserLogic::AddDrives()
 {
-    for (CStdString root : GetDriveRoots())
+    for (const CStdString& root : GetDriveRoots())
     {
-        root.Delete(root.GetLength() - 1); // "C:\" is shown as "C:"
+        // A drive is shown as the host's folder it stands for ("/" for the
+        // host's root); its item keeps the letter.
+        const CStdString shown = KivShowPath(root);
+        const CStdString text = shown != root ? shown : root.Left(2);
         // Every mapped drive is a fixed drive of the host.
-        const int nItem = m_items.InsertItem(KIVITEM_ROOT, root, IMAGE_FIXED, IMAGE_FIXED, 0, KIVITEM_SORT);
+        const int nItem = m_items.InsertItem(KIVITEM_ROOT, text, IMAGE_FIXED, IMAGE_FIXED, root[0], KIVITEM_SORT);
         m_items.InsertItem(nItem, PLACEHOLDER, 0, 0, 0);
     }
 }
@@ -77,7 +80,7 @@ void CKivDirBrowserLogic::SelectPath()
         nStart = nEnd + 1;
         int nFound = 0;
         for (int n = nItem; n != 0 && !part.IsEmpty(); n = m_items.GetNextSibling(n))
-            if (m_items.GetText(n).CompareNoCase(part) == 0)
+            if (ItemName(n).CompareNoCase(part) == 0)
             {
                 nFound = n;
                 break;
@@ -100,11 +103,18 @@ CStdString CKivDirBrowserLogic::GetItemPath(int nItem) const
     CStdString path;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
     {
-        path += m_items.GetText(*it);
+        path += ItemName(*it);
         if (!EndsWithSeparator(path))
             path += '\\';
     }
     return path;
+}
+
+CStdString CKivDirBrowserLogic::ItemName(int nItem) const
+{
+    if (m_items.GetParent(nItem) == KIVITEM_ROOT)
+        return CStdString::StdFormat("%c:", static_cast<char>(m_items.GetData(nItem)));
+    return m_items.GetText(nItem);
 }
 
 void CKivDirBrowserLogic::FillItem(int nItem)

@@ -64,9 +64,11 @@ public:
     // Adds the directories of path under the item: at depth 0 each with a
     // placeholder when it has sub-directories, at depth 1 one placeholder.
     void AddSubDirectories(int nParentItem, const CStdString& path, int nDepth);
-    // Texts of the item and its ancestors from the top, each followed by '\'
-    // (the program's form, "C:\Data\In\").
+    // Names of the item and its ancestors from the top, each followed by
+    // '\' (the program's form, "C:\Data\In\"). A drive's item shows the
+    // host's folder of the drive ("/" for C:) and is named by its letter.
     CStdString GetItemPath(int nItem) const;
+    CStdString ItemName(int nItem) const;
     // The text field's content becomes the path (a typed path wins).
     void OnOk(const CStdString& typed) { m_path = typed; }
 

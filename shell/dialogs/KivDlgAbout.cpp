@@ -2,6 +2,7 @@
 
 #include "shell/dialogs/KivIcons.h"
 #include "shell/dialogs/KivQtText.h"
+#include "shell/dialogs/KivStaticLink.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -33,9 +34,10 @@ CKivDlgAbout::CKivDlgAbout(QWidget* pParent) : QDialog(pParent)
     pGrid->addWidget(MakeLabel(this, NOTICE_ID), 2, 0, 1, 2);
     pGrid->addWidget(MakeLabel(this, SHELL_ID, Qt::AlignRight), 2, 2);
     pGrid->addWidget(MakeLabel(this, SECOND_ID), 3, 0, 1, 2);
-    QLabel* pLink = MakeLabel(this, LINK_ID, Qt::AlignRight);
-    pLink->setOpenExternalLinks(true);
-    pGrid->addWidget(pLink, 4, 1);
+    m_pLink = new CKivStaticLink(this);
+    m_pLink->setObjectName(QString::number(LINK_ID));
+    m_pLink->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    pGrid->addWidget(m_pLink, 4, 1);
     pGrid->addWidget(MakeLabel(this, BUILD_ID), 5, 0, 1, 2);
     auto* pOk = new QPushButton("OK", this);
     pOk->setDefault(true);
@@ -63,6 +65,5 @@ void CKivDlgAbout::Init()
     Line(PLATFORM_1_ID)->setText(KivToQt(m_logic.m_platformLine1));
     Line(PLATFORM_2_ID)->setText(KivToQt(m_logic.m_platformLine2));
     Line(SHELL_ID)->setText(KivToQt(m_logic.m_shellLabel));
-    const QString link = KivToQt(m_logic.m_linkText);
-    Line(LINK_ID)->setText(link.isEmpty() ? QString() : QString("<a href=\"%1\">%1</a>").arg(link.toHtmlEscaped()));
+    m_pLink->setText(KivToQt(m_logic.m_linkText));
 }

@@ -1,6 +1,7 @@
 // CKivDlgAbout: the about box. Shows CKivAboutLogic's lines: the icon, name
 // and version on the left, the platform text and the shell's label on the
-// right, the notice and second lines, the link and the build line.
+// right, the notice and second lines, the link (a link control that opens
+// it) and the build line.
 #pragma once
 
 #include "shell/dialogs/KivAboutLogic.h"
@@ -8,6 +9,7 @@
 #include <QDialog>
 
 class QLabel;
+class CKivStaticLink;
 
 class CKivDlgAbout : public QDialog
 {
@@ -31,8 +33,11 @@ public:
     void Init();
     // The label of a control id (NAME_ID ... LINK_ID).
     QLabel* Line(int nControlId) const;
+    // The link line (LINK_ID): the link control.
+    CKivStaticLink* Link() const noexcept { return m_pLink; }
 
 private:
     CKivAboutLogic m_logic;
     QLabel* m_pIcon = nullptr;
+    CKivStaticLink* m_pLink = nullptr;
 };

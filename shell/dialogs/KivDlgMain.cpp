@@ -84,9 +84,10 @@ CKivDlgMain::CKivDlgMain(QWidget* pParent) : QDialog(pParent), m_host(this)
         connect(pShortcut, &QShortcut::activated, this, [this, nCommand] { m_logic.OnCommand(nCommand); });
     }
 
-    // A window of its own beside the dialog (no parent), so that the option
-    // dialogs, which are modal to the dialog only, leave it usable.
-    m_pSettings = new CKivWndSettings();
+    // A window of its own beside the dialog, but the dialog's child: the
+    // program runs the dialog modally, and a window outside it would be
+    // blocked for as long as the program runs.
+    m_pSettings = new CKivWndSettings(this);
     m_pProgress = new CKivDlgProgress(this);
     m_pHelp = new CKivDlgHelp(this);
 
@@ -160,7 +161,9 @@ void CKivDlgMain::BuildMenu()
         {
             if (!item.items.empty())
             {
-                fill(pMenu->addMenu(KivToQt(item.text)), item.items);
+                QMenu* pSubmenu = pMenu->addMenu(KivToQt(item.text));
+                pSubmenu->setToolTipsVisible(true);
+                fill(pSubmenu, item.items);
                 continue;
             }
             if (item.nCommand == 0)
@@ -175,6 +178,8 @@ void CKivDlgMain::BuildMenu()
             pAction->setEnabled(item.bEnabled);
             pAction->setCheckable(item.bChecked);
             pAction->setChecked(item.bChecked);
+            if (!item.tip.IsEmpty())
+                pAction->setToolTip(KivToQt(item.tip));
             const int nCommand = item.nCommand;
             connect(pAction, &QAction::triggered, this, [this, nCommand] { m_logic.OnCommand(nCommand); });
             m_actions.emplace(nCommand, pAction);
@@ -211,6 +216,7 @@ void CKivDlgMain::ShowSettingsWindow(bool bShow)
     {
         m_pSettings->show();
         m_pSettings->raise();
+        m_pSettings->activateWindow();
         m_pSettings->TreeCtrl()->setFocus();
     }
     else
@@ -240,11 +246,12 @@ bool CKivDlgMain::RunOptionDialog(bool bTabs, int nType, int nSubtype)
     if (OnOptionDialog)
         return OnOptionDialog(bTabs, nType, nSubtype);
     CKivDlgOptionList dialog(bTabs, this);
-    // Modal to this dialog only: the settings window stays open for
+    // Modal to this dialog only; the settings window stays usable for
     // browsing (it is read-only meanwhile).
     dialog.setWindowModality(Qt::WindowModal);
     dialog.SetHost(m_pHost);
     dialog.Logic().SetProject(m_logic.GetProject(), &m_logic, nType, nSubtype, bTabs);
+    const KivUsableBesideModal beside(*m_pSettings, dialog);
     return dialog.exec() == QDialog::Accepted;
 }
 

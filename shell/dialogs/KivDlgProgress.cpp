@@ -236,6 +236,7 @@ void CKivDlgProgress::Sync(int nWhat)
         Check(30013)->setEnabled(l.m_bShutdownEnabled);
         Button(30008)->setEnabled(l.m_bSaveEnabled);
         Button(1)->setEnabled(l.m_bDoneEnabled);
+        Button(2)->setEnabled(l.m_bCancelEnabled);
     }
     if (nWhat & CKivProgressLogic::CHANGED_ROWS)
         SyncRows(false);

@@ -87,7 +87,8 @@ bool CKivMainLogic::LoadProject(const CStdPath& path)
     CStdString report;
     if (!m_pProject->Load(path, report))
     {
-        Message("('" + KivShowPath(path) + "')\n\n" + report, "File Open Error", KIVMB_WARNING);
+        Message("Could not open the project '" + KivShowPath(path) + "'!\n\n" + report, "File Open Error",
+                KIVMB_WARNING);
         m_pProject->GetOptionTree() = saved;
         m_pProject->SetModified(bModified);
         if (m_pSettings != nullptr)
@@ -101,7 +102,8 @@ bool CKivMainLogic::LoadProject(const CStdPath& path)
         m_pSettings->RefillTree();
     if (!report.IsEmpty())
     {
-        Message("('" + KivShowPath(path) + "')\n\n" + report, "File Open Warning", KIVMB_WARNING);
+        Message("The project '" + KivShowPath(path) + "' was opened with changes:\n\n" + report, "File Open Warning",
+                KIVMB_WARNING);
         Message("Changed flag is set to true.", KIVTXT_NOTIFICATION, KIVMB_WARNING);
     }
     SetModified(!report.IsEmpty());
@@ -117,7 +119,11 @@ bool CKivMainLogic::SaveProject(const CStdPath& path)
         return false;
     if (!m_pProject->Save(path))
     {
-        Message("Could not save project (" + KivShowPath(path) + ")!", "File Save Error", KIVMB_WARNING);
+        CStdString reason = m_pProject->GetLastError();
+        if (reason.IsEmpty())
+            reason = "The file could not be written.";
+        Message("Could not save the project '" + KivShowPath(path) + "'!\n\n" + reason, "File Save Error",
+                KIVMB_WARNING);
         return false;
     }
     SetModified(false);
@@ -195,7 +201,8 @@ void CKivMainLogic::Execute()
         {
             const int nAnswer =
                 m_pHost != nullptr
-                    ? m_pHost->Ask(CStdString::StdFormat("Found %d missing directories. Create them now?", nMissing),
+                    ? m_pHost->Ask(CStdString::StdFormat("Found %d missing directories. Create them now?", nMissing) +
+                                       MissingDirectories(),
                                    CONFIRM, KIVMB_QUESTION, true)
                     : KIVANS_NO;
             if (nAnswer == KIVANS_CANCEL)
@@ -213,6 +220,42 @@ void CKivMainLogic::Execute()
     Update(KIVMAIN_BUTTONS | KIVMAIN_TITLE);
     if (m_pView != nullptr)
         m_pView->StartProgress();
+}
+
+CStdString CKivMainLogic::MissingDirectories() const
+{
+    CKivIoEntryArray entries;
+    if (m_pProject != nullptr)
+        CKivIoStructure::Collect(*m_pProject, entries);
+    CStdString list;
+    int nListed = 0;
+    int nMore = 0;
+    for (const SKivIoEntry& entry : entries)
+    {
+        if (entry.bExists)
+            continue;
+        if (nListed == MISSING_LISTED)
+        {
+            ++nMore;
+            continue;
+        }
+        list += "\n" + KivShowPath(entry.directory);
+        ++nListed;
+    }
+    if (nMore > 0)
+        list += CStdString::StdFormat("\n... and %d more", nMore);
+    return list.IsEmpty() ? list : "\n" + list;
+}
+
+bool CKivMainLogic::AskSetDefaults()
+{
+    if (m_pProject == nullptr || m_pProject->IsModified() || m_pProject->GetFile().IsEmpty())
+        return AskSaveChanged();
+    // An unchanged project that has a file is replaced only when the user
+    // says so, as a changed one is.
+    const CStdString question =
+        "Replace the project '" + m_recent.GetLabel(m_pProject->GetFile()) + "' by the default settings?";
+    return m_pHost != nullptr && m_pHost->Ask(question, CONFIRM, KIVMB_QUESTION, false) == KIVANS_YES;
 }
 
 int CKivMainLogic::CheckIoStructure(int nMode)
@@ -273,7 +316,8 @@ int CKivMainLogic::CheckIoStructure(int nMode)
                                                nExisting, nMissing, entries.GetSize());
     if (bCreate)
         summary += CStdString::StdFormat("\nDirectories created: %d\n", nCreated);
-    Message(summary, KIVTXT_NOTIFICATION, KIVMB_WARNING);
+    // A report of what was found and done; nothing went wrong.
+    Message(summary, KIVTXT_NOTIFICATION, KIVMB_INFORMATION);
     return nMissing;
 }
 
@@ -290,8 +334,9 @@ CStdString CKivMainLogic::GetTitle() const
 {
     if (m_pProject == nullptr)
         return CAPTION;
-    CStdString title = m_pProject->GetName() + " - " +
-                       (m_pProject->GetFile().IsEmpty() ? CStdString("Default") : m_pProject->GetFile().GetFileName());
+    CStdString title =
+        m_pProject->GetName() + " - " +
+        (m_pProject->GetFile().IsEmpty() ? CStdString("Default") : m_recent.GetLabel(m_pProject->GetFile()));
     if (m_pProject->IsModified())
         title += " *";
     return title;
@@ -322,23 +367,25 @@ std::vector<SKivMainMenuItem> CKivMainLogic::GetRecentMenu() const
 {
     std::vector<SKivMainMenuItem> items;
     CStdString::CStringArray texts;
-    if (!m_recent.GetMenuTexts(texts))
+    CStdString::CStringArray tips;
+    if (!m_recent.GetMenuTexts(texts, tips))
     {
-        items.push_back({KIVCMD_RECENT_FIRST, "Empty", false, false, {}});
+        items.push_back({KIVCMD_RECENT_FIRST, "Empty", false, false, {}, {}});
         return items;
     }
     for (int i = 0; i < texts.GetSize(); ++i)
-        items.push_back({KIVCMD_RECENT_FIRST + i, texts[i], IsCommandEnabled(KIVCMD_RECENT_FIRST + i), false, {}});
+        items.push_back(
+            {KIVCMD_RECENT_FIRST + i, texts[i], IsCommandEnabled(KIVCMD_RECENT_FIRST + i), false, {}, tips[i]});
     return items;
 }
 
 std::vector<SKivMainMenu> CKivMainLogic::GetMenus() const
 {
     auto item = [this](int nCommand, const char* text) {
-        return SKivMainMenuItem{nCommand, text, IsCommandEnabled(nCommand), false, {}};
+        return SKivMainMenuItem{nCommand, text, IsCommandEnabled(nCommand), false, {}, {}};
     };
     const SKivMainMenuItem separator;
-    SKivMainMenuItem recent{0, "Recent &Projects", true, false, GetRecentMenu()};
+    SKivMainMenuItem recent{0, "Recent &Projects", true, false, GetRecentMenu(), {}};
     SKivMainMenuItem settings = item(KIVCMD_SETTINGS, "Project &Settings...\tCtrl+V");
     settings.bChecked = m_pView != nullptr && m_pView->IsSettingsWindowVisible();
     return {{"&File",
@@ -362,7 +409,7 @@ std::vector<SKivMainButton> CKivMainLogic::GetButtons() const
     return {{KIVID_CANCEL, "&Cancel", "Quit application", IsCommandEnabled(KIVID_CANCEL)},
             {KIVBTN_DEFAULTS, "&Defaults", "Set project defaults", IsCommandEnabled(KIVBTN_DEFAULTS)},
             {KIVBTN_EXECUTE, "&Execute", "Execute: " + name, IsCommandEnabled(KIVBTN_EXECUTE)},
-            {KIVID_OK, "&Done", "Quit application", IsCommandEnabled(KIVID_OK)}};
+            {KIVID_OK, "D&one", "Quit application", IsCommandEnabled(KIVID_OK)}};
 }
 
 bool CKivMainLogic::IsCommandEnabled(int nCommand) const
@@ -415,9 +462,12 @@ void CKivMainLogic::OnCommand(int nCommand)
     {
     case KIVCMD_NEW_PROJECT:
     case KIVCMD_CLOSE_PROJECT:
+        if (AskSaveChanged())
+            ResetProject();
+        break;
     case KIVCMD_DEFAULTS:
     case KIVBTN_DEFAULTS:
-        if (AskSaveChanged())
+        if (AskSetDefaults())
             ResetProject();
         break;
     case KIVCMD_OPEN_PROJECT:
@@ -571,12 +621,19 @@ void CKivMainLogic::ArrayElement(bool bInsert, int nNode)
     if (!tree.IsNode(nNode))
         return;
     const int nParent = tree.GetParent(nNode);
+    // The deleted element's item, taken while its node is still there.
+    const int nItem = m_pSettings != nullptr ? m_pSettings->Tree().GetNodeItem(nNode) : 0;
     const int nResult = bInsert ? tree.DuplicateArrayElement(nNode) : tree.DeleteArrayElement(nNode);
     if (nResult == -1)
         return;
     if (m_pSettings != nullptr)
     {
-        m_pSettings->RefillTree();
+        // The tree's items change in place, so the rest of the tree keeps
+        // its open branches and the view its scroll position.
+        if (bInsert)
+            m_pSettings->Tree().ArrayElementInserted(tree, nNode, nResult);
+        else
+            m_pSettings->Tree().ArrayElementDeleted(tree, nItem, nResult);
         // The list shows the parent group again, with the array's new state;
         // an inserted group element is selected itself.
         if (bInsert && tree.ItemAt(nResult).IsGroup())

@@ -78,6 +78,7 @@ struct SKivMainMenuItem
     bool bEnabled = true;
     bool bChecked = false;
     std::vector<SKivMainMenuItem> items;
+    CStdString tip; // shown when the pointer rests on the item
 };
 
 struct SKivMainMenu
@@ -165,7 +166,8 @@ public:
     void AddRecentProject(const CStdPath& path);
 
     // ---- what the view shows -----------------------------------------------------------------
-    // Name, " - ", the file's name or "Default", " *" when modified.
+    // Name, " - ", the file's name (with as many folders in front as tell it
+    // apart from the other recent projects) or "Default", " *" when modified.
     CStdString GetTitle() const;
     // "Configuration = ", "Path = " and "Home = " lines, values in quotes.
     CStdString GetPropertiesText() const;
@@ -173,8 +175,9 @@ public:
     CStdString GetDescription() const;
     std::vector<SKivMainMenu> GetMenus() const;
     std::vector<SKivMainButton> GetButtons() const;
-    // The recent submenu: "&%d %s" for the first ten entries, else one
-    // grayed "Empty".
+    // The recent submenu: "&%d %s" for the first ten entries (each file's
+    // name with the folders that tell it apart, its whole path as the tip),
+    // else one grayed "Empty".
     std::vector<SKivMainMenuItem> GetRecentMenu() const;
     bool IsCommandEnabled(int nCommand) const;
     bool IsRunning() const noexcept { return m_bRunning; }
@@ -193,6 +196,13 @@ protected:
 
 private:
     void OptionDialog(bool bTabs, int nType, int nSubtype);
+    // Set Defaults: the save question for a changed project, else (for a
+    // project that has a file) whether to replace it; true to go on.
+    bool AskSetDefaults();
+    // The missing I/O directories, one a line after an empty line, at most
+    // MISSING_LISTED of them; empty when none is missing.
+    CStdString MissingDirectories() const;
+    static constexpr int MISSING_LISTED = 10;
     void ShowProperties();
     void ArrayElement(bool bInsert, int nNode);
     void Update(int nWhat) const;

@@ -217,6 +217,54 @@ void CKivOptionTreeLogic::RefillTree()
     m_items.Select(nFirst);
 }
 
+void CKivOptionTreeLogic::RenameArrayElements(const CKivOptionTree& tree, int nNode)
+{
+    CKivNodeArray nodes;
+    tree.GetArrayNodes(nodes, nNode);
+    for (int n : nodes)
+    {
+        const int nItem = GetNodeItem(n);
+        if (nItem == 0)
+            continue;
+        CStdString text;
+        int nImage = 0;
+        int nSelected = 0;
+        GetNodeDisplay(tree, n, text, nImage, nSelected);
+        m_items.SetItem(nItem, text, nImage, nSelected);
+    }
+}
+
+void CKivOptionTreeLogic::ArrayElementInserted(const CKivOptionTree& tree, int nOld, int nNew)
+{
+    m_items.BeginUpdate();
+    const int nOldItem = GetNodeItem(nOld);
+    if (nOldItem != 0 && tree.IsNode(nNew))
+    {
+        const int nParentItem = m_items.GetParent(nOldItem);
+        int nAfter = KIVITEM_FIRST;
+        for (int nChild : m_items.GetChildren(nParentItem))
+        {
+            if (nChild == nOldItem)
+                break;
+            nAfter = nChild;
+        }
+        const int nNewItem = InsertNodeItem(tree, nNew, nParentItem, nAfter);
+        if (nNewItem != 0 && tree.FirstChild(nNew) != -1)
+            Fill(tree, tree.FirstChild(nNew), nNewItem, false);
+    }
+    RenameArrayElements(tree, nOld);
+    m_items.EndUpdate();
+}
+
+void CKivOptionTreeLogic::ArrayElementDeleted(const CKivOptionTree& tree, int nItem, int nNext)
+{
+    m_items.BeginUpdate();
+    if (nItem != 0)
+        DeleteItems(nItem, true);
+    RenameArrayElements(tree, nNext);
+    m_items.EndUpdate();
+}
+
 // ---- user input ----------------------------------------------------------------------------
 
 void CKivOptionTreeLogic::OnKey(int nKey)

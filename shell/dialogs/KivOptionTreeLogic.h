@@ -86,6 +86,14 @@ public:
     // Fills the items from the project's tree, opens two levels, selects and
     // shows the first top-level item.
     void RefillTree();
+    // After the owner inserted nNew (a copy of the array element nOld) in
+    // front of nOld, or deleted the element whose item was nItem: the items
+    // change in place (the new element's items before the old one's, the
+    // deleted element's items gone) and every element of the array is named
+    // by its new position. Other items keep their open state, the view its
+    // scroll position.
+    void ArrayElementInserted(const CKivOptionTree& tree, int nOld, int nNew);
+    void ArrayElementDeleted(const CKivOptionTree& tree, int nItem, int nNext);
 
     // ---- user input -------------------------------------------------------------------------
     // Acts on a key before the view's own handling (which runs afterwards).
@@ -107,6 +115,7 @@ private:
     void Send(int nMessage, std::int64_t wParam) const;
     void ShowReadOnly() const;
     bool SelectedArrayNode(int& nNode) const;
+    void RenameArrayElements(const CKivOptionTree& tree, int nNode);
 
     CKivItemTree m_items;
     std::vector<int> m_itemTable; // node index -> item id

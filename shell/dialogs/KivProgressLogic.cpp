@@ -116,6 +116,8 @@ bool CKivProgressLogic::Start()
     m_bShutdownEnabled = HasShutdownCommand();
     m_bSaveEnabled = false;
     m_bDoneEnabled = false;
+    m_bCancelEnabled = true;
+    m_bJobOpen = false;
     SetScroll(true);
     Notify(CHANGED_TEXTS | CHANGED_ROWS);
 
@@ -214,6 +216,7 @@ void CKivProgressLogic::OnJobStart(const CStdString& name)
     m_jobCounter = CStdString::StdFormat("%d/%d", m_nJobsStarted, m_nJobCount);
     m_jobTime = "00:00:00";
     m_nJobStart = Now();
+    m_bJobOpen = true;
     m_fileCounter = "0/0";
     ++m_jobBar.nPosition;
     m_fileBar = {0, 0};
@@ -230,6 +233,9 @@ void CKivProgressLogic::ClearFileRow()
 
 void CKivProgressLogic::OnJobStop(bool bSuccess)
 {
+    // The files of the ended job stay in the store's list until the next
+    // job starts: none of them is taken again for the empty file row.
+    m_bJobOpen = false;
     if (!bSuccess)
         return;
     ClearFileRow();
@@ -239,6 +245,7 @@ void CKivProgressLogic::OnJobStop(bool bSuccess)
 
 void CKivProgressLogic::OnFileCount(int nCount)
 {
+    m_bJobOpen = true;
     m_nFileCount = nCount;
     ClearFileRow();
     m_fileCounter = CStdString::StdFormat("0/%d", nCount);
@@ -247,20 +254,23 @@ void CKivProgressLogic::OnFileCount(int nCount)
 
 void CKivProgressLogic::OnRunStop(bool bCompleted)
 {
-    if (bCompleted)
-    {
-        m_totalTime.Empty();
-        m_jobName.Empty();
-        m_plainJobName.Empty();
-        m_infoText.Empty();
-        m_jobTime.Empty();
-        m_jobCounter = "-/-";
-        m_jobBar = {0, 0};
-        m_fileBar = {0, 0};
-    }
     // The files and messages the run left since the last tick.
     FetchFiles();
     FetchMessages();
+    // The end state stays to be read: the last job, its counts, the run's
+    // and the job's whole times. A run that ended by a job keeps the point
+    // where it stopped; a completed one shows every job done.
+    const std::int64_t now = Now();
+    m_totalTime = FormatTime(now - m_nRunStart);
+    if (m_nJobsStarted > 0)
+        m_jobTime = FormatTime(now - m_nJobStart);
+    m_infoText.Empty();
+    m_jobName = m_plainJobName;
+    if (bCompleted)
+        m_jobBar.nPosition = m_jobBar.nRange;
+    m_jobCounter = CStdString::StdFormat("%d/%d", m_nJobsStarted, m_nJobCount);
+    // Cancel has nothing left to stop.
+    m_bCancelEnabled = false;
     m_bScrollEnabled = false;
     m_bShutdownEnabled = false;
     m_bSaveEnabled = true;
@@ -282,6 +292,8 @@ void CKivProgressLogic::RunShutdownCommand()
 
 void CKivProgressLogic::FetchFiles()
 {
+    if (!m_bJobOpen)
+        return;
     CStdPathArray files;
     {
         std::lock_guard<std::recursive_mutex> lock(CKivRunTimeInfo::GetShell().GetMutex());
@@ -292,6 +304,14 @@ void CKivProgressLogic::FetchFiles()
         CStdPath file = files[i];
         ++m_fileBar.nPosition;
         m_nFilesProcessed = m_nFilesFetched + i + 1;
+        // A job that announced fewer files (or none) than it takes: the
+        // count grows with them, so the counter never shows more done than
+        // there are.
+        if (m_nFilesProcessed > m_nFileCount)
+        {
+            m_nFileCount = m_nFilesProcessed;
+            m_fileBar.nRange = m_nFileCount;
+        }
         m_size = FormatSize(file.GetFileLength()) + " kB";
         m_fileName = file.GetFileName();
         m_directory = KivShowPath(file.GetDirectory());

@@ -22,7 +22,9 @@
 // Different from the window it replaces: the bars take any count (not only
 // 16-bit ranges); a log that could not be saved is reported and does not
 // count as saved; "Shutdown" runs a configured command after the run (the
-// process layer, no shell) and is disabled when none is configured.
+// process layer, no shell) and is disabled when none is configured. At the
+// end of a run the dialog keeps the last job, its counts and the run's
+// whole time, and Cancel is disabled (Escape still closes it as Done).
 #pragma once
 
 #include "base/StdArray.h"
@@ -142,6 +144,7 @@ public:
     bool m_bShutdownEnabled = false;
     bool m_bSaveEnabled = true;
     bool m_bDoneEnabled = true;
+    bool m_bCancelEnabled = true;
     int m_nIcon = IDLE_ICON;
 
     const std::vector<SKivProgressRow>& GetRows() const noexcept { return m_rows; }
@@ -192,6 +195,7 @@ private:
     std::array<int, LEVELS> m_anLevelCounts = {0, 0, 0, 0, 0};
     bool m_bLogSaved = false;
     bool m_bRunEnded = false;
+    bool m_bJobOpen = false; // between a job's start and its stop
     int m_nSelectedRow = -1;
     int m_nIconState = -1;
     int m_nFrame = 0;

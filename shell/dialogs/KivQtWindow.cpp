@@ -2,10 +2,12 @@
 
 #include "shell/dialogs/KivWindowPlace.h"
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -37,6 +39,21 @@ void KivOpenOnScreen(QWidget& window, int nWidth, int nHeight)
     const SKivRect place = KivPlaceOnScreen(nWidth, nHeight, {area.x(), area.y(), area.width(), area.height()},
                                             frame.width(), frame.height());
     window.resize(place.nWidth, place.nHeight);
-    if (window.parentWidget() == nullptr)
+    if (window.parentWidget() == nullptr || qobject_cast<QDialog*>(&window) == nullptr)
         window.move(place.nLeft, place.nTop);
+}
+
+KivUsableBesideModal::KivUsableBesideModal(QWidget& window, QWidget& modal) : m_pWindow(&window)
+{
+    // Both need their native windows to be related.
+    window.winId();
+    modal.winId();
+    m_pPrevious = window.windowHandle()->transientParent();
+    window.windowHandle()->setTransientParent(modal.windowHandle());
+}
+
+KivUsableBesideModal::~KivUsableBesideModal()
+{
+    if (m_pWindow != nullptr && m_pWindow->windowHandle() != nullptr)
+        m_pWindow->windowHandle()->setTransientParent(m_pPrevious);
 }

@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-CKivWndSettings::CKivWndSettings(QWidget* pParent) : QMainWindow(pParent), m_host(this)
+CKivWndSettings::CKivWndSettings(QWidget* pParent) : QMainWindow(pParent, Qt::Window), m_host(this)
 {
     setWindowTitle(CKivSettingsLogic::CAPTION);
     setWindowIcon(KivIcon(CKivSettingsLogic::WINDOW_ICON));

@@ -21,7 +21,9 @@ class CKivOptionTreeCtrl;
 class CKivWndSettings : public QMainWindow
 {
 public:
-    // Created hidden, 800 x 400, centred on the screen.
+    // Created hidden, 800 x 400, centred on the screen; a window of its own
+    // also when it has a parent (the main dialog, whose modality it then
+    // shares).
     explicit CKivWndSettings(QWidget* pParent = nullptr);
     ~CKivWndSettings() override;
 

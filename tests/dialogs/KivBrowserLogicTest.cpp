@@ -59,7 +59,7 @@ TEST_F(DirBrowserTest, StartPathOpensAndSelectsWhatExists)
     browser.m_path = "D:\\data\\IN\\x.txt";
     browser.Init();
     const CKivItemTree& items = browser.Items();
-    const int nDrive = FindChild(items, KIVITEM_ROOT, "D:");
+    const int nDrive = FindChild(items, KIVITEM_ROOT, Host("/").GetString());
     ASSERT_NE(nDrive, 0);
     EXPECT_EQ(items.GetImage(nDrive), CKivDirBrowserLogic::IMAGE_FIXED);
     const int nData = FindChild(items, nDrive, "Data");
@@ -88,7 +88,7 @@ TEST_F(DirBrowserTest, BranchesAreReadWhenOpened)
     CKivDirBrowserLogic browser;
     browser.Init();
     CKivItemTree& items = browser.Items();
-    const int nDrive = FindChild(items, KIVITEM_ROOT, "D:");
+    const int nDrive = FindChild(items, KIVITEM_ROOT, Host("/").GetString());
     // Every drive starts with one placeholder, so it shows an expand button.
     EXPECT_EQ(Texts(items, nDrive), std::vector<std::string>({"*"}));
     ASSERT_TRUE(items.Expand(nDrive));
@@ -120,7 +120,8 @@ TEST_F(DirBrowserTest, AnEmptyDriveOpensToNothing)
     ASSERT_TRUE(CHostFileSystem::SetDriveRoot('E', empty.Path().c_str()));
     CKivDirBrowserLogic browser;
     browser.Init();
-    const int nDrive = FindChild(browser.Items(), KIVITEM_ROOT, "E:");
+    // The drive is shown as the host's folder it stands for.
+    const int nDrive = FindChild(browser.Items(), KIVITEM_ROOT, (empty.Path() + "/").c_str());
     ASSERT_NE(nDrive, 0);
     EXPECT_TRUE(browser.Items().HasChildren(nDrive));
     EXPECT_FALSE(browser.Items().Expand(nDrive));
@@ -137,6 +138,9 @@ TEST_F(DirBrowserTest, AHostPathIsFoundBelowTheDriveOfTheHostsRoot)
     const CKivItemTree& items = browser.Items();
     EXPECT_EQ(items.GetText(items.GetSelected()), "In");
     EXPECT_EQ(browser.m_path, Host("/Data/In/"));
+    // The host's root is labelled as the host writes it.
+    EXPECT_NE(FindChild(items, KIVITEM_ROOT, "/"), 0);
+    EXPECT_EQ(FindChild(items, KIVITEM_ROOT, "C:"), 0);
 }
 
 TEST_F(DirBrowserTest, ATypedPathWins)

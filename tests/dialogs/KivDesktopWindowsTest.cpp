@@ -7,6 +7,10 @@
 #include "shell/core/KivGenericApp.h"
 #include "shell/core/KivRunTimeInfo.h"
 #include "shell/dialogs/KivDlgAbout.h"
+#include "shell/dialogs/KivDlgDirBrowser.h"
+#include "shell/dialogs/KivDlgEditOption.h"
+#include "shell/dialogs/KivDlgFileBrowser.h"
+#include "shell/dialogs/KivFileBrowserLogic.h"
 #include "shell/dialogs/KivDlgHelp.h"
 #include "shell/dialogs/KivDlgMain.h"
 #include "shell/dialogs/KivDlgOptionList.h"
@@ -17,6 +21,7 @@
 #include "shell/dialogs/KivOptionListCtrl.h"
 #include "shell/dialogs/KivOptionTreeCtrl.h"
 #include "shell/dialogs/KivQtText.h"
+#include "shell/dialogs/KivStaticLink.h"
 #include "shell/dialogs/KivWndSettings.h"
 #include "tests/common/FileTestUtil.h"
 #include "tests/dialogs/KivDialogsTestUtil.h"
@@ -25,6 +30,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +39,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -39,6 +47,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -51,6 +60,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,11 +98,16 @@ bool HasRow(const QTreeWidget& list, const std::string& text)
     return false;
 }
 
-// Acts on the next modal dialog once it is shown.
-void WhenModal(const std::function<void(QWidget*)>& action)
+// Acts on the next modal dialog once it is shown (one other than pBelow,
+// a modal dialog that runs already).
+void WhenModal(const std::function<void(QWidget*)>& action, QWidget* pBelow = nullptr)
 {
-    QTimer::singleShot(0, [action] {
-        if (!PumpUntil([] { return QApplication::activeModalWidget() != nullptr; }, 10))
+    QTimer::singleShot(0, [action, pBelow] {
+        auto shown = [pBelow] {
+            QWidget* pModal = QApplication::activeModalWidget();
+            return pModal != nullptr && pModal != pBelow;
+        };
+        if (!PumpUntil(shown, 10))
             return;
         action(QApplication::activeModalWidget());
     });
@@ -161,7 +176,7 @@ TEST_F(MainDialogTest, MenusAcceleratorsAndButtonsReachTheirCommands)
     EXPECT_FALSE(Action(KIVCMD_RECENT_FIRST)->isEnabled());
     EXPECT_EQ(Q(main->windowTitle()), "Q7 | Velder Migrix - Default");
     EXPECT_EQ(Q(main->Button(KIVBTN_EXECUTE)->toolTip()), "Execute: Q7 | Velder Migrix");
-    EXPECT_EQ(Q(main->Button(KIVID_OK)->text()), "&Done");
+    EXPECT_EQ(Q(main->Button(KIVID_OK)->text()), "D&one");
     EXPECT_TRUE(main->Button(KIVBTN_EXECUTE)->isDefault());
     SaveScreenshot(*main, "main_dialog");
 
@@ -235,6 +250,21 @@ TEST_F(SampleRunTest, RecentMenuListsTheOpenedProjects)
     EXPECT_EQ(Q(Action(KIVCMD_RECENT_FIRST)->text()), "&0 project.xml");
     EXPECT_TRUE(Action(KIVCMD_RECENT_FIRST)->isEnabled());
     EXPECT_EQ(Q(main->windowTitle()), "Q7 | Velder Migrix - project.xml");
+
+    // Two more of that name: the menu and the title bar name their folders,
+    // the tip the whole path.
+    for (const char* folder : {"a", "b"})
+    {
+        std::filesystem::create_directories(temp / folder);
+        std::filesystem::copy_file(path, temp / folder / "project.xml");
+        ASSERT_TRUE(main->Logic().LoadProject(CStdPath((temp / folder / "project.xml").c_str())));
+    }
+    EXPECT_EQ(Q(Action(KIVCMD_RECENT_FIRST)->text()), "&0 b/project.xml");
+    EXPECT_EQ(Q(Action(KIVCMD_RECENT_FIRST)->toolTip()), (temp / "b/project.xml").string());
+    EXPECT_EQ(Q(Action(KIVCMD_RECENT_FIRST + 1)->text()), "&1 a/project.xml");
+    EXPECT_EQ(Q(Action(KIVCMD_RECENT_FIRST + 2)->text()), "&2 portfolio/project.xml");
+    EXPECT_EQ(Q(Action(KIVCMD_RECENT_FIRST + 2)->toolTip()), path);
+    EXPECT_EQ(Q(main->windowTitle()), "Q7 | Velder Migrix - b/project.xml");
 }
 
 TEST_F(SampleRunTest, ARunOfTheSampleProjectFromTheMainDialog)
@@ -261,6 +291,14 @@ TEST_F(SampleRunTest, ARunOfTheSampleProjectFromTheMainDialog)
     EXPECT_TRUE(HasRow(*pProgress->Messages(), "Stopping job 'Patch Java'..."));
     // The sample has no errors: the error count stays 0.
     EXPECT_EQ(Q(pProgress->Label(30055)->text()), "0");
+    // The end state: the last job, every job counted, the run's whole
+    // time, and Cancel disabled.
+    EXPECT_EQ(Q(pProgress->Label(30049)->text()), "Patch Java");
+    EXPECT_EQ(Q(pProgress->Label(30050)->text()), "20/20");
+    EXPECT_EQ(Q(pProgress->Label(30066)->text()).substr(0, 3), "00:");
+    EXPECT_NE(Q(pProgress->Label(30047)->text()).find('/'), std::string::npos);
+    EXPECT_FALSE(pProgress->Button(2)->isEnabled());
+    SaveScreenshot(*pProgress, "progress_dialog_end_of_run");
     EXPECT_TRUE(main->Button(KIVBTN_EXECUTE)->isEnabled());
     EXPECT_FALSE(main->Button(KIVID_OK)->isEnabled());
 
@@ -417,6 +455,134 @@ TEST_F(MainDialogTest, TheSettingsWindowStaysUsableForBrowsingWhileAnOptionDialo
     EXPECT_EQ(Q(pSettings->windowTitle()), "Q7 | Velder Migrix - Default");
 }
 
+// Records whether the toolkit blocks a window (a modal dialog elsewhere).
+class CBlockWatch : public QObject
+{
+public:
+    explicit CBlockWatch(QWidget* pWindow) { pWindow->installEventFilter(this); }
+    bool bBlocked = false;
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::WindowBlocked)
+            bBlocked = true;
+        else if (pEvent->type() == QEvent::WindowUnblocked)
+            bBlocked = false;
+        return false;
+    }
+};
+
+// The program runs the main dialog modally. The settings window it opens
+// comes to the front and takes clicks, keys and the wheel through the
+// window system, also while an option list dialog is open (read-only
+// then); an edit and an array insert keep the tree's selection and scroll
+// position.
+TEST_F(MainDialogTest, TheSettingsWindowTakesInputWhileTheMainDialogRunsModally)
+{
+    main->hide();
+    CKivWndSettings* pSettings = main->Settings();
+    CBlockWatch watch(pSettings);
+    CKivOptionTreeCtrl* pTree = pSettings->TreeCtrl();
+    QScrollBar* pBar = pTree->verticalScrollBar();
+    auto click = [pSettings, pTree](QTreeWidgetItem* pItem) {
+        pTree->scrollToItem(pItem);
+        const QPoint point = pTree->viewport()->mapTo(pSettings, pTree->visualItemRect(pItem).center());
+        QTest::mouseClick(pSettings->windowHandle(), Qt::LeftButton, Qt::NoModifier, point);
+        QApplication::processEvents();
+    };
+    auto key = [pSettings](Qt::Key nKey) {
+        QTest::keyClick(pSettings->windowHandle(), nKey);
+        QApplication::processEvents();
+    };
+    auto item = [pTree](const char* text) {
+        const QList<QTreeWidgetItem*> found = pTree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.front();
+    };
+
+    bool bDriven = false;
+    QTimer::singleShot(0, [&] {
+        // Whatever fails, the modal dialog ends.
+        struct SEnd
+        {
+            CKivDlgMain* pMain;
+            ~SEnd() { pMain->done(QDialog::Rejected); }
+        } end{main.get()};
+        ASSERT_EQ(QApplication::activeModalWidget(), main.get());
+        QTest::keyClick(main->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        ASSERT_TRUE(PumpUntil([pSettings] { return pSettings->isActiveWindow(); }, 5));
+        // In front of the dialog: the window manager keeps a transient above it.
+        EXPECT_EQ(pSettings->windowHandle()->transientParent(), main->windowHandle());
+        EXPECT_FALSE(watch.bBlocked);
+        // Small enough that the tree scrolls.
+        pSettings->resize(420, 120);
+        QApplication::processEvents();
+        ASSERT_GT(pBar->maximum(), 1);
+
+        // A click selects a group, a key moves on, the wheel scrolls.
+        click(item("Conversion"));
+        EXPECT_EQ(Q(pSettings->StatusText()), "\\Conversion\\");
+        key(Qt::Key_Down);
+        EXPECT_EQ(Q(pSettings->StatusText()), "\\Steps\\");
+        pBar->setValue(0);
+        const QPoint wheelAt = pTree->viewport()->mapTo(pSettings, QPoint(20, 10));
+        QWheelEvent wheel(wheelAt, pSettings->mapToGlobal(wheelAt), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pSettings->windowHandle(), &wheel);
+        EXPECT_GT(pBar->value(), 0);
+
+        // An edit (Space toggles the list's first option) keeps the tree
+        // where it stands.
+        pBar->setValue(1);
+        const int nScroll = pBar->value();
+        QTreeWidgetItem* pSteps = item("Steps");
+        key(Qt::Key_Tab);
+        ASSERT_TRUE(pSettings->ListCtrl()->hasFocus());
+        key(Qt::Key_Space);
+        EXPECT_TRUE(project.IsModified());
+        EXPECT_EQ(pTree->currentItem(), pSteps);
+        EXPECT_EQ(pBar->value(), nScroll);
+
+        // So does an array insert, and the other groups stay open.
+        QTreeWidgetItem* pSources = item("Sources []");
+        ASSERT_NE(pSources, nullptr);
+        click(pSources);
+        const int nOpen = static_cast<int>(pTree->topLevelItem(0)->isExpanded());
+        key(Qt::Key_Insert);
+        ASSERT_NE(item("Sources [0]"), nullptr);
+        EXPECT_EQ(pTree->currentItem(), item("Sources [0]"));
+        EXPECT_EQ(pBar->value(), nScroll);
+        EXPECT_EQ(static_cast<int>(pTree->topLevelItem(0)->isExpanded()), nOpen);
+        SaveScreenshot(*pSettings, "settings_window_over_the_modal_main_dialog");
+
+        // An option list dialog open: browsing still works, editing is refused.
+        WhenModal(
+            [&](QWidget* pWidget) {
+                auto* pDialog = dynamic_cast<CKivDlgOptionList*>(pWidget);
+                ASSERT_NE(pDialog, nullptr);
+                struct SClose
+                {
+                    CKivDlgOptionList* pDialog;
+                    ~SClose() { pDialog->reject(); }
+                } close{pDialog};
+                EXPECT_FALSE(watch.bBlocked);
+                click(item("Conversion"));
+                EXPECT_EQ(Q(pSettings->StatusText()), "\\Conversion\\");
+                key(Qt::Key_Down);
+                EXPECT_EQ(Q(pSettings->StatusText()), "\\Steps\\");
+                EXPECT_EQ(Q(pSettings->windowTitle()), "Q7 | Velder Migrix - Default * (Read-Only)");
+                key(Qt::Key_Tab);
+                key(Qt::Key_Space);
+                EXPECT_EQ(host.LastMessage(), "Settings tree is read-only!");
+            },
+            main.get());
+        Action(KIVCMD_OPTIONS)->trigger();
+        EXPECT_EQ(Q(pSettings->windowTitle()), "Q7 | Velder Migrix - Default *");
+        EXPECT_FALSE(watch.bBlocked);
+        bDriven = true;
+    });
+    main->exec();
+    EXPECT_TRUE(bDriven);
+}
+
 TEST_F(MainDialogTest, TabbedOptionListShowsOneTabPerGroupAndViewShowsTheSettings)
 {
     CKivDlgOptionList dialog(true, main.get());
@@ -431,6 +597,106 @@ TEST_F(MainDialogTest, TabbedOptionListShowsOneTabPerGroupAndViewShowsTheSetting
     QTest::mouseClick(dialog.Button(CKivDlgOptionList::VIEW_ID), Qt::LeftButton);
     EXPECT_TRUE(main->Settings()->isVisible());
     EXPECT_GE(dialog.minimumWidth(), 3 * dialog.Button(1)->sizeHint().width());
+}
+
+// The letter after a single "&" of a control's text, 0 for none.
+char Mnemonic(const QString& text)
+{
+    for (int i = 0; i + 1 < text.size(); ++i)
+    {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] == '&')
+        {
+            ++i;
+            continue;
+        }
+        return static_cast<char>(text[i + 1].toLower().toLatin1());
+    }
+    return 0;
+}
+
+// Mnemonics of the window's own controls (not of windows it owns) that
+// more than one control carries: "letter: text, text".
+std::vector<std::string> SharedMnemonics(QWidget& window)
+{
+    std::map<char, std::vector<std::string>> owners;
+    auto add = [&owners](const QString& text) {
+        if (const char c = Mnemonic(text))
+            owners[c].push_back(Q(text));
+    };
+    for (QWidget* pWidget : window.findChildren<QWidget*>())
+    {
+        if (pWidget->window() != &window)
+            continue;
+        if (auto* pButton = qobject_cast<QAbstractButton*>(pWidget))
+            add(pButton->text());
+        else if (auto* pLabel = qobject_cast<QLabel*>(pWidget); pLabel != nullptr && pLabel->buddy() != nullptr)
+            add(pLabel->text());
+        else if (auto* pGroup = qobject_cast<QGroupBox*>(pWidget))
+            add(pGroup->title());
+        else if (auto* pTabs = qobject_cast<QTabBar*>(pWidget))
+            for (int i = 0; i < pTabs->count(); ++i)
+                add(pTabs->tabText(i));
+        else if (auto* pMenuBar = qobject_cast<QMenuBar*>(pWidget))
+            for (QAction* pMenu : pMenuBar->actions())
+                add(pMenu->text());
+    }
+    std::vector<std::string> shared;
+    for (const auto& [c, texts] : owners)
+    {
+        if (texts.size() < 2)
+            continue;
+        std::string line = std::string(1, c) + ":";
+        for (const std::string& text : texts)
+            line += " " + text;
+        shared.push_back(line);
+    }
+    return shared;
+}
+
+// Alt and a letter reaches one control in every dialog.
+TEST_F(MainDialogTest, EveryDialogGivesEachMnemonicToOneControl)
+{
+    const std::vector<std::string> none;
+    EXPECT_EQ(SharedMnemonics(*main), none) << "main dialog";
+    EXPECT_EQ(SharedMnemonics(*main->Progress()), none) << "progress dialog";
+    EXPECT_EQ(SharedMnemonics(*main->Settings()), none) << "settings window";
+    EXPECT_EQ(SharedMnemonics(*main->Help()), none) << "help viewer";
+    for (bool bTabs : {false, true})
+    {
+        CKivDlgOptionList dialog(bTabs, main.get());
+        dialog.SetHost(&host);
+        dialog.Logic().SetProject(&project, &main->Logic(), bTabs ? KIVOPT_GROUP : KIVOPT_ANY_VALUE,
+                                  bTabs ? KIVSUB_OUTPUT : -1, bTabs);
+        dialog.Init();
+        EXPECT_EQ(SharedMnemonics(dialog), none) << "option list, tabs " << bTabs;
+    }
+    CKivDlgEditOption edit;
+    EXPECT_EQ(SharedMnemonics(edit), none) << "edit option";
+    CKivDlgDirBrowser browser;
+    EXPECT_EQ(SharedMnemonics(browser), none) << "directory browser";
+    CKivDlgSwitchList switches;
+    switches.Init();
+    EXPECT_EQ(SharedMnemonics(switches), none) << "switch list";
+    CKivDlgProperties properties;
+    EXPECT_EQ(SharedMnemonics(properties), none) << "properties";
+    CKivDlgAbout about;
+    about.Init();
+    EXPECT_EQ(SharedMnemonics(about), none) << "about box";
+    QFileDialog files;
+    CKivDlgFileBrowser::Configure(files, true, "Open Project XML File", CStdPath(), KIVFILE_XML);
+    EXPECT_EQ(SharedMnemonics(files), none) << "file browser";
+    // The find dialog of the help viewer.
+    std::vector<std::string> find = {"not shown"};
+    WhenModal([&find](QWidget* pDialog) {
+        find = SharedMnemonics(*pDialog);
+        static_cast<QDialog*>(pDialog)->reject();
+    });
+    main->Help()->show();
+    QTest::keyClick(main->Help(), Qt::Key_F, Qt::ControlModifier);
+    main->Help()->hide();
+    EXPECT_EQ(find, none) << "find dialog";
 }
 
 TEST(SmallWindowsTest, PropertiesSortCycleShowsInTheList)
@@ -545,6 +811,59 @@ TEST(SmallWindowsTest, AboutBoxShowsItsLines)
     EXPECT_EQ(Q(about.Line(CKivDlgAbout::SHELL_ID)->text()), "[KIV 1.3]");
     EXPECT_TRUE(about.Line(CKivDlgAbout::BUILD_ID)->text().startsWith("BuildNr: UNKNOWN "));
     SaveScreenshot(about, "about_box");
+}
+
+// The about box's link: blue and underlined; a target the desktop cannot
+// open beeps and keeps the link colour; one it opens turns the link purple.
+TEST(SmallWindowsTest, TheLinkControlBeepsOrTurnsVisited)
+{
+    EnsureApp();
+    CKivDlgAbout about;
+    about.Logic().m_applicationName = "Q7 | Velder Migrix";
+    about.Logic().m_aboutTexts[2] = "https://portfolio.example/notes";
+    about.Init();
+    about.show();
+    QApplication::processEvents();
+    CKivStaticLink* pLink = about.Link();
+    ASSERT_EQ(about.Line(CKivDlgAbout::LINK_ID), pLink);
+    EXPECT_EQ(Q(pLink->text()), "https://portfolio.example/notes");
+    EXPECT_TRUE(pLink->font().underline());
+    std::vector<std::string> opened;
+    int nBeeps = 0;
+    bool bOpens = false;
+    pLink->Open = [&](const QString& target) {
+        opened.push_back(Q(target));
+        return bOpens;
+    };
+    pLink->Beep = [&nBeeps] { ++nBeeps; };
+    auto colour = [pLink] { return pLink->palette().color(QPalette::WindowText); };
+    EXPECT_EQ(colour(), QColor(0, 0, 255));
+
+    QTest::mouseClick(pLink, Qt::LeftButton);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://portfolio.example/notes"});
+    EXPECT_EQ(nBeeps, 1);
+    EXPECT_EQ(colour(), QColor(0, 0, 255));
+    EXPECT_FALSE(pLink->Logic().IsVisited());
+
+    bOpens = true;
+    pLink->Logic().SetTarget("https://portfolio.example/other");
+    QTest::mouseClick(pLink, Qt::LeftButton);
+    EXPECT_EQ(opened.back(), "https://portfolio.example/other");
+    EXPECT_EQ(nBeeps, 1);
+    EXPECT_EQ(colour(), QColor(128, 0, 128));
+    EXPECT_TRUE(pLink->Logic().IsVisited());
+
+    // An empty link has nothing to open: a beep.
+    CKivStaticLink empty;
+    empty.Beep = [&nBeeps] { ++nBeeps; };
+    empty.Open = [&opened](const QString&) {
+        opened.push_back("empty");
+        return true;
+    };
+    empty.resize(50, 20);
+    QTest::mouseClick(&empty, Qt::LeftButton);
+    EXPECT_EQ(nBeeps, 2);
+    EXPECT_FALSE(empty.Logic().IsVisited());
 }
 
 // Runs program with args in folder, its environment the test's with the

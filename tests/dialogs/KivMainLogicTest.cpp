@@ -141,7 +141,7 @@ TEST_F(MainLogicTest, MenusAcceleratorsAndButtonsCarryTheirTextsAndCommands)
     EXPECT_EQ(Text(buttons[0].tip), "Quit application");
     EXPECT_EQ(Text(buttons[1].tip), "Set project defaults");
     EXPECT_EQ(Text(buttons[2].tip), "Execute: Q7 | Velder Migrix");
-    EXPECT_EQ(Text(buttons[3].text), "&Done");
+    EXPECT_EQ(Text(buttons[3].text), "D&one");
 }
 
 TEST_F(MainLogicTest, TitleAndPropertiesFollowTheProjectFileAndModifiedFlag)
@@ -206,26 +206,43 @@ TEST_F(MainLogicTest, AskSaveChangedFollowsTheAnswer)
     EXPECT_TRUE(std::filesystem::exists(temp / "chosen.xml"));
 }
 
-TEST_F(MainLogicTest, FailedSaveIsReportedAndTheProjectStaysModified)
+// Error boxes say what failed, where (the file as the host writes it, the
+// line and column in a malformed file) and why (the system's reason).
+TEST_F(MainLogicTest, ErrorBoxesSayWhatFailedWhereAndWhy)
 {
     ASSERT_TRUE(logic.Create("Migrix"));
     logic.SetModified(true);
-    const std::string path = temp / "missing-dir/x.xml";
-    EXPECT_FALSE(logic.SaveProject(CStdPath(path.c_str())));
+    migrix_test::WriteBytes(temp / "plain.txt", "not a folder");
+    migrix_test::WriteBytes(temp / "broken.xml",
+                            "<?xml version=\"1.0\"?>\n<kiv type=\"ExecPro\">\n  <option name=\"a\"\n");
+    struct SCase
+    {
+        bool bSave;
+        std::string path;
+        std::string caption;
+        std::string what;
+        std::string why;
+    };
+    const std::vector<SCase> cases = {
+        {true, temp / "missing-dir/x.xml", "File Save Error", "Could not save the project",
+         "No such file or directory"},
+        {true, temp / "plain.txt/x.xml", "File Save Error", "Could not save the project", "Not a directory"},
+        {false, temp / "missing.xml", "File Open Error", "Could not open the project",
+         "Could not read settings! (no such file)"},
+        {false, temp / "broken.xml", "File Open Error", "Could not open the project", "(line 3, column 3)"}};
+    for (const SCase& c : cases)
+    {
+        host.messages.clear();
+        EXPECT_FALSE(c.bSave ? logic.SaveProject(CStdPath(c.path.c_str()))
+                             : logic.LoadProject(CStdPath(c.path.c_str())));
+        ASSERT_EQ(host.messages.size(), 1u) << c.path;
+        EXPECT_EQ(host.messages[0].caption, c.caption);
+        EXPECT_TRUE(host.LastMessage().starts_with(c.what + " '" + c.path + "'!\n\n")) << host.LastMessage();
+        EXPECT_NE(host.LastMessage().find(c.why), std::string::npos) << host.LastMessage();
+    }
+    // The project stays as it was: modified, without a file.
     EXPECT_TRUE(project.IsModified());
-    ASSERT_FALSE(host.messages.empty());
-    EXPECT_EQ(host.messages.back().caption, "File Save Error");
-    EXPECT_EQ(host.LastMessage(), "Could not save project (" + path + ")!");
-}
-
-TEST_F(MainLogicTest, AFileThatCannotBeOpenedIsNamedAsTheHostWritesIt)
-{
-    ASSERT_TRUE(logic.Create("Migrix"));
-    const std::string path = temp / "missing.xml";
-    EXPECT_FALSE(logic.LoadProject(CStdPath(path.c_str())));
-    ASSERT_FALSE(host.messages.empty());
-    EXPECT_EQ(host.messages.back().caption, "File Open Error");
-    EXPECT_TRUE(host.LastMessage().starts_with("('" + path + "')\n\nCould not read settings!")) << host.LastMessage();
+    EXPECT_TRUE(project.GetFile().IsEmpty());
 }
 
 TEST_F(MainLogicTest, SaveAsGivesANameWithoutExtensionTheXmlExtension)
@@ -352,7 +369,9 @@ TEST_F(MainLogicTest, ARunLocksEveryChangeOfTheTreeUntilItEnds)
     logic.OnCommand(KIVCMD_EXECUTE);
     EXPECT_EQ(view.nProgressStarts, 0);
     ASSERT_FALSE(host.questions.empty());
-    EXPECT_EQ(host.questions.back(), "Confirm: Found 3 missing directories. Create them now?");
+    // The question names the missing directories, as the host writes them.
+    EXPECT_EQ(host.questions.back(), "Confirm: Found 3 missing directories. Create them now?\n\n/Portfolio/Work/\n"
+                                     "/Portfolio/Logs/\n/Portfolio/Java/");
     host.answers = {KIVANS_NO};
     logic.OnCommand(KIVCMD_EXECUTE);
     ASSERT_EQ(view.nProgressStarts, 1);
@@ -440,6 +459,7 @@ TEST_F(MainLogicTest, IoStructureIsCheckedAndMissingDirectoriesCreated)
     EXPECT_TRUE(std::filesystem::is_directory(temp / "java/deep"));
     EXPECT_TRUE(std::filesystem::is_directory(temp / "work"));
     EXPECT_NE(host.LastMessage().find("\nDirectories created: 2\n"), std::string::npos);
+    EXPECT_EQ(host.messages.back().nIcon, KIVMB_INFORMATION); // a report, not a warning
     EXPECT_EQ(logic.CheckIoStructure(2), 0);
 
     // Cancel shows no summary.
@@ -447,6 +467,28 @@ TEST_F(MainLogicTest, IoStructureIsCheckedAndMissingDirectoriesCreated)
     const size_t nMessages = host.messages.size();
     logic.CheckIoStructure(0);
     EXPECT_EQ(host.messages.size(), nMessages);
+}
+
+// Set Defaults replaces a saved, unchanged project only when the user says
+// so; a changed one gets the save question, a never-saved one none.
+TEST_F(MainLogicTest, SetDefaultsAsksBeforeReplacingASavedProject)
+{
+    ASSERT_TRUE(logic.Create("Migrix"));
+    logic.OnCommand(KIVCMD_DEFAULTS);
+    EXPECT_TRUE(host.questions.empty());
+    const std::string path = temp / "saved.xml";
+    ASSERT_TRUE(logic.SaveProject(CStdPath(path.c_str())));
+    for (int nCommand : {KIVCMD_DEFAULTS, KIVBTN_DEFAULTS})
+    {
+        host.answers = {KIVANS_NO};
+        logic.OnCommand(nCommand);
+        EXPECT_EQ(host.questions.back(), "Confirm: Replace the project 'saved.xml' by the default settings?");
+        EXPECT_EQ(project.GetFile().GetFileName(), "saved.xml");
+    }
+    host.answers = {KIVANS_YES};
+    logic.OnCommand(KIVCMD_DEFAULTS);
+    EXPECT_TRUE(project.GetFile().IsEmpty());
+    EXPECT_EQ(host.questions.size(), 3u);
 }
 
 TEST_F(MainLogicTest, OptionDialogsWithoutAProjectOnlySayThereIsNone)

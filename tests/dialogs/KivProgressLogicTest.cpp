@@ -113,8 +113,21 @@ TEST_F(ProgressLogicTest, JobAndFileRowsFollowTheStoreAsTheWorkerFillsIt)
     logic.Tick();
     EXPECT_EQ(std::string(logic.m_jobName.GetString()), "Reader - pass 2");
 
-    // A skipped job moves the job row on and clears the file row.
+    // A file beyond the announced count raises the count with it.
+    store.AddFile(CStdPath(big.c_str()));
+    logic.Tick();
+    EXPECT_EQ(std::string(logic.m_fileCounter.GetString()), "3/3");
+    EXPECT_EQ(logic.m_fileBar.nRange, 3);
+
+    // The ended job's files stay in the store until the next job: the
+    // cleared file row does not take them again.
     ASSERT_TRUE(store.StopJob(true));
+    logic.Tick();
+    logic.Tick();
+    EXPECT_EQ(std::string(logic.m_fileCounter.GetString()), "-/-");
+    EXPECT_EQ(std::string(logic.m_fileName.GetString()), "");
+
+    // A skipped job moves the job row on and clears the file row.
     ASSERT_TRUE(store.SkipJob("Writer"));
     logic.Tick();
     EXPECT_EQ(std::string(logic.m_jobCounter.GetString()), "2/2");
@@ -122,9 +135,16 @@ TEST_F(ProgressLogicTest, JobAndFileRowsFollowTheStoreAsTheWorkerFillsIt)
     EXPECT_EQ(std::string(logic.m_fileCounter.GetString()), "-/-");
     EXPECT_EQ(std::string(logic.m_fileName.GetString()), "");
 
+    // The end: the last job, counts that agree, the run's time; Cancel has
+    // nothing left to stop.
     ASSERT_TRUE(store.StopApplication(true));
     logic.Tick();
-    EXPECT_EQ(std::string(logic.m_jobCounter.GetString()), "-/-");
+    EXPECT_EQ(std::string(logic.m_jobName.GetString()), "Writer");
+    EXPECT_EQ(std::string(logic.m_jobCounter.GetString()), "2/2");
+    EXPECT_EQ(logic.m_jobBar.nPosition, logic.m_jobBar.nRange);
+    EXPECT_EQ(std::string(logic.m_totalTime.GetString()).substr(0, 6), "00:00:");
+    EXPECT_EQ(std::string(logic.m_jobTime.GetString()).substr(0, 6), "00:00:");
+    EXPECT_FALSE(logic.m_bCancelEnabled);
     EXPECT_TRUE(logic.m_bSaveEnabled);
     EXPECT_TRUE(logic.m_bDoneEnabled);
     EXPECT_FALSE(logic.m_bScrollEnabled);

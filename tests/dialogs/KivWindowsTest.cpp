@@ -467,7 +467,7 @@ TEST_F(BrowserWindowTest, DirectoryBrowserFillsBranchesWhenTheyOpen)
     // Tools was listed but not read: it has no placeholder, as it is empty.
     QTreeWidgetItem* pDrive = pCobol->parent()->parent();
     ASSERT_NE(pDrive, nullptr);
-    EXPECT_EQ(pDrive->text(0), "D:");
+    EXPECT_EQ(pDrive->text(0), QString::fromStdString(dir.Path() + "/")); // the drive as the host names it
     QTreeWidgetItem* pTools = pDrive->child(1);
     EXPECT_EQ(pTools->text(0), "Tools");
     EXPECT_EQ(pTools->childCount(), 0);

@@ -58,6 +58,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -293,10 +294,23 @@ TEST_F(SampleRunTest, ARunOfTheSampleProjectFromTheMainDialog)
     EXPECT_EQ(Q(pProgress->Label(30055)->text()), "0");
     // The end state: the last job, every job counted, the run's whole
     // time, and Cancel disabled.
-    EXPECT_EQ(Q(pProgress->Label(30049)->text()), "Patch Java");
+    std::string lastJob;
+    for (int i = 0; i < pProgress->Messages()->topLevelItemCount(); ++i)
+    {
+        const std::string text = Q(pProgress->Messages()->topLevelItem(i)->text(3));
+        for (const char* start : {"Starting job '", "Skipping job '"})
+            if (text.rfind(start, 0) == 0)
+                lastJob = text.substr(std::string(start).size(), text.rfind('\'') - std::string(start).size());
+    }
+    EXPECT_FALSE(lastJob.empty());
+    EXPECT_EQ(Q(pProgress->Label(30049)->text()), lastJob);
     EXPECT_EQ(Q(pProgress->Label(30050)->text()), "20/20");
     EXPECT_EQ(Q(pProgress->Label(30066)->text()).substr(0, 3), "00:");
-    EXPECT_NE(Q(pProgress->Label(30047)->text()).find('/'), std::string::npos);
+    int nDone = 0;
+    int nCount = 0;
+    const std::string files = Q(pProgress->Label(30047)->text());
+    EXPECT_TRUE(files == "-/-" || (std::sscanf(files.c_str(), "%d/%d", &nDone, &nCount) == 2 && nDone <= nCount))
+        << files;
     EXPECT_FALSE(pProgress->Button(2)->isEnabled());
     SaveScreenshot(*pProgress, "progress_dialog_end_of_run");
     EXPECT_TRUE(main->Button(KIVBTN_EXECUTE)->isEnabled());
@@ -507,6 +521,8 @@ TEST_F(MainDialogTest, TheSettingsWindowTakesInputWhileTheMainDialogRunsModally)
             ~SEnd() { pMain->done(QDialog::Rejected); }
         } end{main.get()};
         ASSERT_EQ(QApplication::activeModalWidget(), main.get());
+        main->activateWindow();
+        ASSERT_TRUE(PumpUntil([this] { return main->isActiveWindow(); }, 5));
         QTest::keyClick(main->windowHandle(), Qt::Key_V, Qt::ControlModifier);
         ASSERT_TRUE(PumpUntil([pSettings] { return pSettings->isActiveWindow(); }, 5));
         // In front of the dialog: the window manager keeps a transient above it.

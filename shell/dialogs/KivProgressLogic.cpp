@@ -190,6 +190,9 @@ void CKivProgressLogic::OnRunMessage(const SKivRunMessage& message)
 
 void CKivProgressLogic::OnRunStart(int nJobCount)
 {
+    // A run this dialog did not start itself counts from its first message.
+    if (m_nRunStart == 0)
+        m_nRunStart = Now();
     m_nJobsStarted = 0;
     m_nJobCount = nJobCount;
     // The store was reset for this run: the copy starts again.

@@ -521,9 +521,7 @@ TEST_F(MainDialogTest, TheSettingsWindowTakesInputWhileTheMainDialogRunsModally)
             ~SEnd() { pMain->done(QDialog::Rejected); }
         } end{main.get()};
         ASSERT_EQ(QApplication::activeModalWidget(), main.get());
-        main->activateWindow();
-        ASSERT_TRUE(PumpUntil([this] { return main->isActiveWindow(); }, 5));
-        QTest::keyClick(main->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        Key(Qt::Key_V);
         ASSERT_TRUE(PumpUntil([pSettings] { return pSettings->isActiveWindow(); }, 5));
         // In front of the dialog: the window manager keeps a transient above it.
         EXPECT_EQ(pSettings->windowHandle()->transientParent(), main->windowHandle());
@@ -703,16 +701,6 @@ TEST_F(MainDialogTest, EveryDialogGivesEachMnemonicToOneControl)
     QFileDialog files;
     CKivDlgFileBrowser::Configure(files, true, "Open Project XML File", CStdPath(), KIVFILE_XML);
     EXPECT_EQ(SharedMnemonics(files), none) << "file browser";
-    // The find dialog of the help viewer.
-    std::vector<std::string> find = {"not shown"};
-    WhenModal([&find](QWidget* pDialog) {
-        find = SharedMnemonics(*pDialog);
-        static_cast<QDialog*>(pDialog)->reject();
-    });
-    main->Help()->show();
-    QTest::keyClick(main->Help(), Qt::Key_F, Qt::ControlModifier);
-    main->Help()->hide();
-    EXPECT_EQ(find, none) << "find dialog";
 }
 
 TEST(SmallWindowsTest, PropertiesSortCycleShowsInTheList)

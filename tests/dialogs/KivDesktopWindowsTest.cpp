@@ -294,16 +294,10 @@ TEST_F(SampleRunTest, ARunOfTheSampleProjectFromTheMainDialog)
     EXPECT_EQ(Q(pProgress->Label(30055)->text()), "0");
     // The end state: the last job, every job counted, the run's whole
     // time, and Cancel disabled.
-    std::string lastJob;
-    for (int i = 0; i < pProgress->Messages()->topLevelItemCount(); ++i)
-    {
-        const std::string text = Q(pProgress->Messages()->topLevelItem(i)->text(3));
-        for (const char* start : {"Starting job '", "Skipping job '"})
-            if (text.rfind(start, 0) == 0)
-                lastJob = text.substr(std::string(start).size(), text.rfind('\'') - std::string(start).size());
-    }
-    EXPECT_FALSE(lastJob.empty());
-    EXPECT_EQ(Q(pProgress->Label(30049)->text()), lastJob);
+    // The last of the chain's jobs (skipped in the sample, but started).
+    const std::string lastJob = Q(pProgress->Label(30049)->text());
+    EXPECT_EQ(lastJob, "Enhance");
+    EXPECT_TRUE(HasRow(*pProgress->Messages(), "job '" + lastJob + "'"));
     EXPECT_EQ(Q(pProgress->Label(30050)->text()), "20/20");
     EXPECT_EQ(Q(pProgress->Label(30066)->text()).substr(0, 3), "00:");
     int nDone = 0;

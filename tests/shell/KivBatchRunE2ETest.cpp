@@ -236,7 +236,7 @@ TEST_F(KivBatchRunE2ETest, RunsTheProjectAndReportsOnConsoleSummaryAndLog)
     }
     // The run remembered its project in the user's configuration folder.
     EXPECT_EQ(migrix_test::ReadBytes(temp / "config/shell_e2e_app/shell_e2e_app.cfg"),
-              CStdPath((temp / "project.xml").c_str()).GetPath().Str() + "\n");
+              CStdPath((temp / "project.xml").c_str()).GetHostText().Str() + "\n");
     EXPECT_FALSE(std::filesystem::exists(temp / "shell_e2e_app.cfg"));
 }
 
@@ -483,7 +483,7 @@ TEST(KivProgramE2ETest, RelativeProjectPathIsTheUsersAndAFailedStartLeavesNoSumm
         EXPECT_TRUE(std::filesystem::exists(summary)) << relative;
         // The recent-projects file holds the absolute path of the file used.
         EXPECT_EQ(migrix_test::ReadBytes(work + "/config/VelderMigrix/VelderMigrix.cfg"),
-                  CStdPath((work + "/project.xml").c_str()).GetPath().Str() + "\n")
+                  CStdPath((work + "/project.xml").c_str()).GetHostText().Str() + "\n")
             << relative;
     }
     EXPECT_FALSE(std::filesystem::exists(temp / "bin/VelderMigrix.cfg"));

@@ -207,7 +207,7 @@ TEST_F(KivRecentProjectsTest, FileLivesInTheUsersConfigurationFolderNamedAfterTh
     char cwd[4096];
     ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
     EXPECT_EQ(migrix_test::ReadBytes(xdg + "/Tool/Tool.cfg"),
-              CStdPath((std::string(cwd) + "/sub/p.xml").c_str()).GetPath().Str() + "\n");
+              CStdPath((std::string(cwd) + "/sub/p.xml").c_str()).GetHostText().Str() + "\n");
     recent.Add(CStdPath((std::string(cwd) + "/sub/p.xml").c_str()));
     EXPECT_EQ(recent.GetCount(), 1);
 }

@@ -229,6 +229,38 @@ TEST(SqlGrammar, ForeignKeysKeepTheirDeleteAndUpdateRules)
         EXPECT_EQ(sql_test::Tree(c.source), c.tree) << c.name;
 }
 
+// A sequence's next and previous value (the words are one token, so NEXT,
+// VALUE and PREVIOUS stay names), a SET of several assignments, DB2's "!!"
+// concatenation, and the isolation of a query or a cursor.
+TEST(SqlGrammar, SequenceValuesAssignmentListsAndIsolationGiveTheirGoldenTrees)
+{
+    const SShapeCase cases[] = {
+        {"NextAndPreviousValue", "SET :N = NEXT VALUE FOR BANK.SEQ1; SET :N = PREVVAL FOR SEQ1",
+         "sql(sql-stat::assign(set(sql-expr::set(variable&(N), sql-expr::next-value(sql-op::access&<(database&(BANK), "
+         "sequence&(SEQ1)))))), sql-stat::assign(set(sql-expr::set(variable&(N), "
+         "sql-expr::previous-value(sequence&(SEQ1))))))"},
+        {"SequenceValueInAQuery", "SELECT (NEXTVAL FOR SEQ1) FROM SYSIBM.SYSDUMMY1",
+         "sql(sql-stat::select(select:(columns(#attribute(name=!, sql-expr::next-value(sequence&(SEQ1)))), "
+         "from(table-item(#alias(name=!, sql-op::access&<(database&(SYSIBM), table&(SYSDUMMY1))))))))"},
+        {"NextValueAndPreviousStayNames", "SELECT NEXT, VALUE, PREVIOUS FROM T",
+         "sql(sql-stat::select(select:(columns(#attribute(name=!, ident&(NEXT)), #attribute(name=!, ident&(VALUE)), "
+         "#attribute(name=!, ident&(PREVIOUS))), from(table-item(#alias(name=!, table&(T)))))))"},
+        {"SetOfSeveralAssignments", "SET :A = :B + 1, :C = 'X'",
+         "sql(sql-stat::assign(set(sql-expr::set(variable&(A), sql-expr::add(variable&(B), "
+         "lit::integer(integer=(1)))), sql-expr::set(variable&(C), lit::string(constant=('X'))))))"},
+        {"DoubleExclamationConcatenates", "SELECT A !! B FROM T",
+         "sql(sql-stat::select(select:(columns(#attribute(name=!, sql-expr::concat(ident&(A), ident&(B)))), "
+         "from(table-item(#alias(name=!, table&(T)))))))"},
+        {"IsolationOfAQueryAndACursor",
+         "SELECT A FROM T WITH UR; DECLARE C1 CURSOR FOR SELECT A FROM T FOR READ ONLY WITH CS",
+         "sql(sql-stat::select(select:(columns(#attribute(name=!, ident&(A))), from(table-item(#alias(name=!, "
+         "table&(T))))), isolation=(UR)), plsql-stat::declare(#cursor:(name=!(C1), select:(columns(#attribute(name=!, "
+         "ident&(A))), from(table-item(#alias(name=!, table&(T))))), for(property=(READ ONLY)), isolation=(CS))))"},
+    };
+    for (const SShapeCase& c : cases)
+        EXPECT_EQ(sql_test::Tree(c.source), c.tree) << c.name;
+}
+
 // A statement the grammar does not know is reported with file, line,
 // column, the token found and what was expected there; the statements
 // around it are still modelled.

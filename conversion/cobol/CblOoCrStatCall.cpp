@@ -5,9 +5,11 @@
 #include "base/StdRunTimeInfo.h"
 #include "conversion/cobol/CblOoConversionParm.h"
 #include "conversion/cobol/CblOoCrArithmetic.h"
+#include "conversion/engine/UvoModelAccess.h"
 #include "conversion/legacy_oo/LegacyOoUnconverted.h"
 #include "languages/cobol/CobolModel.h"
 #include "languages/java/OoModel.h"
+#include "model/lang/LangModel.h"
 
 #include <vector>
 
@@ -64,6 +66,33 @@ bool CCblOoCrStatCall::IsKnownProgram(int program) const
     return source >= 0 && source < pSource->GetObjectCount() && pSource->GetObjectConst(source).HasUplink();
 }
 
+CStdString CCblOoCrStatCall::GetCalleeInterfacesPackage(int program)
+{
+    // The callee's interface lies in the package of the callee's own
+    // folder, which need not be the caller's: the callee's model answers,
+    // read under its lock.
+    CCblOoConversionParm& parm = GetParm();
+    const CTorvaModel* pSource = GetSourceModel();
+    const int source = GetTargetModel()->GetExternalId(program);
+    const int idCallee = pSource == nullptr || source < 0 || source >= pSource->GetObjectCount()
+                             ? -1
+                             : pSource->GetObjectConst(source).GetUplink().GetModelId();
+    const int idSource = parm.GetSourceId();
+    if (idCallee < 0 || idCallee == idSource)
+        return parm.GetInterfacesPackage();
+    CUvoModelReader reader(parm, idCallee);
+    auto* pCallee = const_cast<CLangModel*>(reader.Get());
+    if (pCallee == nullptr)
+        return parm.GetInterfacesPackage();
+    CTorvaModel* pCaller = parm.GetSourceModel();
+    const int idTarget = parm.GetTargetId();
+    CTorvaModel* pTarget = parm.GetTargetModel();
+    parm.SetModels(idCallee, pCallee, idTarget, pTarget);
+    const CStdString package = parm.GetInterfacesPackage();
+    parm.SetModels(idSource, pCaller, idTarget, pTarget);
+    return package;
+}
+
 int CCblOoCrStatCall::AddProgram(int statement, int program)
 {
     COoModel* pTarget = GetTargetModel();
@@ -94,7 +123,7 @@ int CCblOoCrStatCall::AddProgram(int statement, int program)
         const CStdString interfaceName = parm.GetInterfaceName(parm.GetClassName(name), true);
         pTarget->AddAccess(pTarget->CreateDefinition(call, pTarget->GetArgumentSymbol()), interfaceName, "class", -1,
                            OO_SYM_CLASS, OO_SYM_CLASS);
-        AddImport(parm.GetInterfacesPackage() + "." + interfaceName);
+        AddImport(GetCalleeInterfacesPackage(program) + "." + interfaceName);
     }
     pTarget->DeleteObject(program);
     return call;

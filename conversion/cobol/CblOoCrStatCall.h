@@ -51,6 +51,9 @@ private:
 
     // The called program as the call's first argument; the call.
     int AddProgram(int statement, int program);
+    // The package of the interface of the program a CALL names: that of
+    // the callee's own folder.
+    CStdString GetCalleeInterfacesPackage(int program);
     // The phrase written in front of an argument's operands, or the one
     // before it when none is written.
     EMode ModeOf(int argument, EMode previous) const;

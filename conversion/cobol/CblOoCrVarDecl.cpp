@@ -394,6 +394,7 @@ void CCblOoCrVarDecl::DeclareItem(int carrier, int body)
     pTarget->FindChildrenBySymbol(item, GetSymbolId(M::SYM_SYMB_COND), conditions, true);
     if (!type.IsEmpty())
         pTarget->SetTypeByName(item, type, -1, false);
+    MakePublicInInclude(item);
     if (c.IsElementary())
         AnnotateStorage(carrier);
     if (c.nArraySize > 1)
@@ -408,6 +409,21 @@ void CCblOoCrVarDecl::DeclareItem(int carrier, int body)
         ConvertConditionName(condition, item);
         after = condition;
     }
+}
+
+void CCblOoCrVarDecl::MakePublicInInclude(int item)
+{
+    // A field of a copybook's class (an item, or the field holding the
+    // instance of a copybook copied into it) is read from the programs
+    // that copy it, in packages of their own.
+    COoModel* pTarget = GetTargetModel();
+    if (!IsInsideInclude(item) || pTarget->FindAncestorBySymbol(item, OO_SYM_METHOD) != -1)
+        return;
+    const int access = pTarget->FindChildBySymbol(item, OO_SYM_ACCESS);
+    if (access == -1)
+        pTarget->CreateValueById(item, OO_VAL_PUBLIC, OO_SYM_ACCESS);
+    else if (pTarget->GetValueId(access) != OO_VAL_PUBLIC)
+        pTarget->SetValueAndLinked(access, OO_VAL_PUBLIC);
 }
 
 int CCblOoCrVarDecl::CreateRecordClass(int carrier, int body)
@@ -445,6 +461,8 @@ int CCblOoCrVarDecl::CreateRecordClass(int carrier, int body)
         const int sub = pTarget->GetExternalId(child) == -1 ? -1 : view.FindCarrier(child, -1);
         if (sub > 0)
             DeclareItem(sub, block);
+        else
+            MakePublicInInclude(child);
     }
     return cls;
 }

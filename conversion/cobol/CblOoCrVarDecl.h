@@ -59,6 +59,9 @@ private:
     void RenameFileRecords();
     void DeclareTopLevelItems();
     void DeclareItem(int carrier, int body);
+    // An item or instance holder of a copybook class outside a method gets
+    // access public.
+    void MakePublicInInclude(int item);
     int CreateRecordClass(int carrier, int body);
     void AnnotateStorage(int carrier);
     void AnnotateValue(int carrier);

@@ -213,7 +213,21 @@ CStdString CLegacyOoConversionParm::GetInterfaceName(const CStdString& name, boo
 
 CStdString CLegacyOoConversionParm::GetMethodName(const CStdString& name)
 {
-    return MakeIdentifier(name, false);
+    // A method named like one of Object's would override it (or fail to):
+    // TO-STRING must not become toString().
+    static const char* const kObjectMethods[] = {"clone",  "equals",    "finalize", "getClass", "hashCode",
+                                                 "notify", "notifyAll", "toString", "wait"};
+    CStdString text = MakeIdentifier(name, false);
+    for (const char* method : kObjectMethods)
+    {
+        if (text == method)
+        {
+            text.SetAt(0, static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))));
+            text.Insert(0, RESERVED_PREFIX);
+            break;
+        }
+    }
+    return text;
 }
 
 CStdString CLegacyOoConversionParm::GetRunMethodName()

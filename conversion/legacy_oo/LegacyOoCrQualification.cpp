@@ -190,9 +190,11 @@ void CLegacyOoCrQualification::QualifyReference(int ref)
         if (cls != -1 && type != -1 &&
             pTarget->GetValueText(pTarget->GetFirstChild(type)) == pTarget->GetValueText(cls))
             break;
-        // A COPY inside the group: through the field of its class first.
+        // A COPY inside the group: through the field of its class first,
+        // which is the group itself when the copybook holds all its items.
         path = QualifyInclude(path, ref, current, group);
-        path = QualifyWithVariable(path, group);
+        if (current != group)
+            path = QualifyWithVariable(path, group);
         current = group;
         if (evaluator.IsArrayItem(level) == 1 && !subscripts.empty())
             AddSubscripts(pTarget->GetFirstChild(path), subscripts, 1);

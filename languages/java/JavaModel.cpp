@@ -292,6 +292,11 @@ int CJavaModel::AddImplements(int cls, const CStdString& interfaceName)
     int holder = Child(cls, symbol);
     if (holder == -1)
         holder = CreateDefinition(cls, symbol);
+    // A class names each interface once, however often it is added.
+    const int value = GetValueTable().FindValue(interfaceName);
+    const int named = value == -1 ? -1 : FindChildByValue(holder, value, OO_SYM_INTERFACE);
+    if (named != -1)
+        return named;
     return CreateReference(holder, interfaceName, OO_SYM_INTERFACE);
 }
 

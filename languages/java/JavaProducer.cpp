@@ -69,6 +69,7 @@ void CJavaProducer::Reset()
     m_aCommentRow.clear();
     m_nBroken = 0;
     m_nUnsupported = 0;
+    m_written.clear();
 }
 
 void CJavaProducer::ApplySettings(const SJavaProducerSettings& settings)
@@ -200,6 +201,21 @@ bool CJavaProducer::ProducePackage(int package)
         CStdRunTimeInfo::Current().Error("Cannot produce package '%s' of '%s': %s!",
                                          model.GetValueText(package).GetString(), model.GetSourceFileName().GetString(),
                                          reason.GetString());
+        ++m_nFailedFiles;
+        return false;
+    }
+    // Two programs (or two of any source) that make one class: the first
+    // keeps its file and the second is an error naming both.
+    const CStdString source = model.GetIncludeTree().GetFilePath(0, true).GetPath();
+    const auto [taken, bNew] = m_written.emplace(CStdString(path.GetPath()).MakeLower().Str(), source);
+    if (!bNew && !(taken->second == source))
+    {
+        const int cls = model.Child(package, OO_SYM_CLASS) != -1 ? model.Child(package, OO_SYM_CLASS)
+                                                                 : model.Child(package, OO_SYM_INTERFACE);
+        CStdRunTimeInfo::Current().Error("'%s' and '%s' both become the class '%s.%s': '%s' is not written again!",
+                                         taken->second.GetString(), source.GetString(),
+                                         model.GetValueText(package).GetString(), model.GetValueText(cls).GetString(),
+                                         path.GetPath().GetString());
         ++m_nFailedFiles;
         return false;
     }

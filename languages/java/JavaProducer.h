@@ -38,6 +38,8 @@
 #include "base/StdString.h"
 #include "model/hyper/TorvaProducer.h"
 
+#include <map>
+#include <string>
 #include <vector>
 
 class CLangComment;
@@ -222,4 +224,9 @@ private:
     int m_nBroken = 0;
     int m_nUnsupported = 0;
     int m_nFailedFiles = 0;
+    // The files written over the producer's life (their paths in lower
+    // case, so a case-blind file system is served too), each with the
+    // source it came from: a second model that makes the same file is
+    // refused, never written over the first.
+    std::map<std::string, CStdString> m_written;
 };

@@ -36,6 +36,14 @@ TEST(CblJavaNaming, CobolNamesBecomeJavaIdentifiers)
         {"01-REC", "v01Rec", "m01Rec", "C01Rec"},
         {"2ND-PASS", "v2ndPass", "m2ndPass", "C2ndPass"},
         {"CLOSE-FILES", "myCloseFiles", "myCloseFiles", "CloseFiles"},
+        // A paragraph cannot be a method of Object's; a field may share
+        // such a name.
+        {"TO-STRING", "toString", "myToString", "ToString"},
+        {"HASH-CODE", "hashCode", "myHashCode", "HashCode"},
+        {"GET-CLASS", "getClass", "myGetClass", "GetClass"},
+        {"WAIT", "wait", "myWait", "Wait"},
+        {"EQUALS", "equals", "myEquals", "Equals"},
+        {"NOTIFY-ALL", "notifyAll", "myNotifyAll", "NotifyAll"},
     };
     CCblJavaConversionParm parm;
     for (const SNameCase& c : cases)

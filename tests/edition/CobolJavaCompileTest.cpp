@@ -1,0 +1,100 @@
+// Programs converted through the client program and compiled with javac
+// against the stub of the runtime, as the compile gate does: copybook
+// fields reached from the program, groups whose items a copybook holds,
+// paragraphs named like Object's methods, a code copybook copied twice, and
+// two programs that would make one class.
+#include "tests/edition/CobolJavaTestUtil.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// javac's errors over the produced Java below the folder, compiled against
+// the stub javastub writes (the compile gate's tools); empty when every
+// file compiles.
+std::string CompileErrors(const migrix_test::TempDir& temp, const fs::path& sources)
+{
+    const std::string stub = (temp / "stub").string();
+    const javatest::SToolRun written = javatest::RunTool({MIGRIX_JAVASTUB, stub}, (temp / "javastub.log").string());
+    if (written.nExitCode != 0)
+        return "javastub: " + written.output;
+    const javatest::SToolRun gate = javatest::RunTool({"java", MIGRIX_COMPILE_GATE, "--stub", stub, "--sources",
+                                                       sources.string(), "--work", (temp / "gate").string()},
+                                                      (temp / "gate.log").string());
+    return gate.nExitCode == 0 ? std::string() : gate.output;
+}
+
+TEST(CobolJavaCompile, CopybookFieldsGroupPathsAndObjectMethodNamesCompile)
+{
+    ASSERT_TRUE(javatest::HaveJdk());
+    migrix_test::TempDir temp;
+    // A group whose items a copybook holds, a record copybook, a code
+    // copybook that performs a paragraph of the program copied into two
+    // paragraphs (the program implements the copybook's interface once),
+    // and paragraphs named like Object's methods.
+    const cobol_java_test::SProgram program = cobol_java_test::Program("QUALPGM",
+                                                                       "01 WS-GRP.\n"
+                                                                       "    COPY GRPITEMS.\n"
+                                                                       "COPY CPYREC.\n"
+                                                                       "01 WS-OUT PIC 9(4).\n",
+                                                                       "MOVE 5 TO SUB-B OF WS-GRP\n"
+                                                                       "MOVE 'ABC' TO SUB-A\n"
+                                                                       "MOVE 'X' TO CPY-NAME OF CPY-REC\n"
+                                                                       "ADD CPY-QTY TO WS-OUT\n"
+                                                                       "PERFORM TO-STRING\n"
+                                                                       "PERFORM HASH-CODE\n"
+                                                                       "PERFORM GET-CLASS\n"
+                                                                       "STOP RUN.\n"
+                                                                       "PARA:TO-STRING.\n"
+                                                                       "    COPY CODECPY.\n"
+                                                                       "PARA:HASH-CODE.\n"
+                                                                       "    COPY CODECPY.\n"
+                                                                       "PARA:GET-CLASS.\n"
+                                                                       "    DISPLAY WS-OUT.\n");
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(
+        temp, {program},
+        {{"GRPITEMS.cpy", "           05 SUB-A PIC X(3).\n           05 SUB-B PIC 9(3).\n"},
+         {"CPYREC.cpy", "       01 CPY-REC.\n           05 CPY-NAME PIC X(8).\n           05 CPY-QTY PIC 9(4).\n"},
+         {"CODECPY.cpy", "           PERFORM GET-CLASS.\n"}});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    const fs::path sources = temp / "samples" / "portfolio" / "4 - Java Sources";
+    const std::string java = conversion.Class("QUALPGM");
+    ASSERT_FALSE(java.empty()) << conversion.run.out;
+    // SUB-B OF WS-GRP: the group is the copybook's instance, named once.
+    const auto data = conversion.java.find("QualpgmData.java");
+    const std::string all = java + (data == conversion.java.end() ? std::string() : data->second);
+    EXPECT_EQ(all.find("wsGrp.wsGrp"), std::string::npos) << all;
+    EXPECT_NE(all.find("wsGrp.subB"), std::string::npos) << all;
+    EXPECT_NE(java.find("myToString()"), std::string::npos) << java;
+    EXPECT_EQ(java.find(" toString()"), std::string::npos) << java;
+    EXPECT_EQ(CompileErrors(temp, sources), "");
+}
+
+TEST(CobolJavaCompile, TwoProgramsThatMakeOneClassAreAnErrorNamingBoth)
+{
+    migrix_test::TempDir temp;
+    // ACCT-RPT and ACCTRPT make one class file on a file system blind to
+    // case (AcctRpt, Acctrpt).
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(
+        temp, {cobol_java_test::Program("ACCT-RPT", "01 A PIC 9.\n", "DISPLAY 'FIRST'\nSTOP RUN.\n"),
+               cobol_java_test::Program("ACCTRPT", "01 B PIC 9.\n", "DISPLAY 'SECOND'\nSTOP RUN.\n")});
+    EXPECT_NE(conversion.run.exitCode, 0) << conversion.run.out;
+    const std::string out = conversion.run.out + conversion.run.err;
+    EXPECT_NE(out.find("both become the class 'com.velder.sample.batch."), std::string::npos) << out;
+    // One file holds one program's class: nothing was written over it.
+    int written = 0;
+    for (const auto& [file, java] : conversion.java)
+    {
+        if (java.find("\"FIRST\"") != std::string::npos || java.find("\"SECOND\"") != std::string::npos)
+        {
+            ++written;
+            EXPECT_EQ(java.find("\"FIRST\"") == std::string::npos, java.find("\"SECOND\"") != std::string::npos)
+                << file;
+        }
+    }
+    EXPECT_EQ(written, 1);
+}
+
+} // namespace

@@ -270,7 +270,8 @@ bool CUvoConverterThread::RefactorSourceModel(int idSource)
         return false;
     }
     m_pParm->SetModels(idSource, pSource, -1, nullptr);
-    bool ok = m_pParm->CheckModel(STEP_PRE_REFACTORING, *pSource);
+    const bool bEachRule = m_bDump;
+    bool ok = !bEachRule || m_pParm->CheckModel(STEP_PRE_REFACTORING, *pSource);
     for (CUvoConversionRule* pRule : m_apRefactoringRules)
     {
         DumpStep(idSource, pRule->GetName());
@@ -279,10 +280,14 @@ bool CUvoConverterThread::RefactorSourceModel(int idSource)
         Store().Notify("Executing %s... (thread: %d; model: %s)", pRule->GetName().GetString(), GetThreadNr(),
                        CUvoPaths::SourceFileName(*pSource).GetString());
         pRule->Execute(*m_pParm);
-        ok = m_pParm->CheckModel(pRule->GetName(), *pSource);
+        if (bEachRule)
+            ok = m_pParm->CheckModel(pRule->GetName(), *pSource);
     }
     if (!m_apRefactoringRules.IsEmpty())
         DumpStep(idSource, STEP_FINISHED_REFACTORING);
+    // Once for the program: what the rules left must be a sound model.
+    if (!bEachRule && !m_apRefactoringRules.IsEmpty() && !m_pParm->CheckModel(STEP_FINISHED_REFACTORING, *pSource))
+        return false;
     return true;
 }
 
@@ -457,7 +462,8 @@ EUvoItemResult CUvoConverterThread::RunRules(CUvoWorkloadItem&, const CUvoConver
     CTorvaModel* pTarget = m_pParm->GetTargetModel();
     if (pTarget == nullptr)
         return UVO_ITEM_FAILED;
-    bool ok = batch.nBatchNr != 0 || m_pParm->CheckModel(STEP_PRE_CONVERSION, *pTarget);
+    const bool bEachRule = m_bDump;
+    bool ok = batch.nBatchNr != 0 || !bEachRule || m_pParm->CheckModel(STEP_PRE_CONVERSION, *pTarget);
     bool bRuleFailed = false;
     // Each batch's dumps follow those of the refactoring and the batches
     // before it.
@@ -478,6 +484,9 @@ EUvoItemResult CUvoConverterThread::RunRules(CUvoWorkloadItem&, const CUvoConver
     }
     if (batch.nBatchNr + 1 == batch.nBatchCount)
     {
+        // Once for the program, after its last rule.
+        if (!bEachRule)
+            ok = m_pParm->CheckModel(STEP_FINAL, *pTarget);
         DumpStep(m_idTarget, STEP_FINAL);
         if (CTorvaModel* pSource = m_pParm->GetSourceModel())
             WriteCollectedOutput(*pSource);
@@ -510,7 +519,11 @@ void CUvoConverterThread::ExecuteRule(int i, CUvoConversionRule& rule, CTorvaMod
             Store().Error("Conversion rule %s returned an error.", rule.GetName().GetString());
             bRuleFailed = true;
         }
-        ok = m_pParm->CheckModel(rule.GetName(), target);
+        // With step dumps (the debugging view of a conversion) after every
+        // rule, so that the rule that broke a model is named and no rule
+        // runs after it; else once per program, after its last rule.
+        if (m_bDump)
+            ok = m_pParm->CheckModel(rule.GetName(), target);
         if (pTelemetry != nullptr)
         {
             pTelemetry->m_timer.Stop();

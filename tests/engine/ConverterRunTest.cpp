@@ -38,6 +38,14 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
+int CountOf(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
 } // namespace
 
 TEST(ConverterRunTest, StepDumpsAreNumberedAcrossBatchesAndASkippedRuleUsesItsNumber)
@@ -154,6 +162,45 @@ TEST(ConverterRunTest, AFatalFindingStopsBeforeTheNextRuleAndTheModelIsStillSave
     const CTorvaModel* pGood = FindTarget(c.ws.hm, c.Path("Expanded/GOOD.cbl"));
     ASSERT_NE(pGood, nullptr);
     EXPECT_EQ(Values(*pGood, "mark"), (std::vector<std::string>{"corrupt", "after"}));
+}
+
+TEST(ConverterRunTest, AModelIsCheckedOnceAfterItsLastRuleAndAfterEveryRuleWithStepDumps)
+{
+    // Without step dumps the model is checked once, after its last rule:
+    // the rules after the one that broke it still run and the check names
+    // the final step. With them (the debugging view) it is checked after
+    // every rule, which names the rule, and no rule runs after it.
+    struct SCase
+    {
+        bool bVerbose;
+        std::vector<std::string> executed;
+        const char* named;
+    };
+    const SCase cases[] = {
+        {false, {"corrupt", "after"}, "Final: Model BAD.cbl ("},
+        {true, {"corrupt"}, "corrupt: Model BAD.cbl ("},
+    };
+    for (const SCase& k : cases)
+    {
+        SCOPED_TRACE(k.bVerbose ? "verbose" : "quiet");
+        SConversion c;
+        const int bad = c.ws.Add("Expanded/BAD.cbl", "BAD1");
+        const int good = c.ws.Add("Expanded/GOOD.cbl", "GOOD1");
+        c.ws.Save();
+        c.converter.rules = {{"corrupt", true, ERule::Corrupt}, {"after", true}};
+        CStdArray<int> failed;
+        EXPECT_EQ(RunJob(c.ws, c.converter, 2, k.bVerbose, "", &failed), KIVJOB_SUCCESS);
+        EXPECT_EQ(c.Executed(bad), k.executed);
+        EXPECT_EQ(c.Executed(good), (std::vector<std::string>{"corrupt", "after"}));
+        const std::string messages = Messages();
+        EXPECT_TRUE(Has(messages, k.named)) << messages;
+        // One failed check: one finding and its count, nothing of the
+        // sound model.
+        EXPECT_EQ(CountOf(messages, "Model BAD.cbl ("), 2) << messages;
+        EXPECT_FALSE(Has(messages, "GOOD.cbl (")) << messages;
+        ASSERT_EQ(failed.GetSize(), 1);
+        EXPECT_EQ(failed[0], bad);
+    }
 }
 
 TEST(ConverterRunTest, ARuleThatFailsIsReportedTheOthersRunAndTheModelCountsAsFailed)

@@ -345,6 +345,92 @@ bool CCblOoProcedureFlow::HasExitParagraphInside(CStdString& reason) const
     return false;
 }
 
+bool CCblOoProcedureFlow::HasJumpFromNestedPerform(CStdString& reason) const
+{
+    // The procedures a PERFORM names, from its first up to its last.
+    const auto span = [this](int first, int last, std::set<int>& procedures) {
+        for (int p = first; p != -1 && p <= last; p = m_source.GetNextSibling(p))
+            procedures.insert(p);
+    };
+    // The procedure whose method holds the object.
+    const auto holder = [this](int object) {
+        const int paragraph = m_source.FindAncestorBySymbol(object, M::SYM_PARAGRAPH);
+        return paragraph != -1 ? paragraph : m_source.FindAncestorBySymbol(object, M::SYM_SECTION);
+    };
+    const CStdArray<int> gotos = m_source.GetSymbolTable().GetUsers(M::SYM_STAT_GOTO);
+    for (int perform : m_source.GetSymbolTable().GetUsers(M::SYM_STAT_PERFORM))
+    {
+        const int through = m_source.FindChildBySymbol(perform, M::SYM_THROUGH);
+        if (through == -1)
+            continue;
+        const int first = m_source.GetLinkedObject(m_source.GetFirstChild(perform));
+        const int last = m_source.GetLinkedObject(m_source.GetFirstChild(through));
+        if (EntryOf(first) == -1 || EntryOf(last) == -1 || m_source.GetNextSibling(last) == -1)
+            continue;
+        std::set<int> members;
+        span(first, last, members);
+        // What the PERFORMs inside the range run.
+        std::set<int> performed;
+        for (int member : members)
+        {
+            CStdArray<int> inner;
+            m_source.FindDescendantsBySymbol(member, M::SYM_STAT_PERFORM, inner, true);
+            for (int nested : inner)
+            {
+                const int from = m_source.GetLinkedObject(m_source.GetFirstChild(nested));
+                const int upTo = m_source.FindChildBySymbol(nested, M::SYM_THROUGH);
+                span(from, upTo != -1 ? m_source.GetLinkedObject(m_source.GetFirstChild(upTo)) : from, performed);
+            }
+        }
+        if (performed.empty())
+            continue;
+        // The range's procedures and those their jumps reach.
+        std::set<int> reach;
+        std::vector<int> work(members.begin(), members.end());
+        while (!work.empty())
+        {
+            const int procedure = work.back();
+            work.pop_back();
+            if (procedure == -1 || !reach.insert(procedure).second)
+                continue;
+            CStdArray<int> jumps;
+            m_source.FindDescendantsBySymbol(procedure, M::SYM_STAT_GOTO, jumps, true);
+            for (int jump : jumps)
+            {
+                for (int reference : m_source.GetObjectConst(jump).GetSubObjects())
+                {
+                    const int symbol = m_source.GetSymbolId(reference);
+                    if (symbol == M::SYM_PARAGRAPH || symbol == M::SYM_SECTION)
+                        work.push_back(m_source.GetLinkedObject(reference));
+                }
+            }
+        }
+        for (int jump : gotos)
+        {
+            const int from = holder(jump);
+            const int reference = m_source.GetFirstChild(jump);
+            const int symbol = reference != -1 ? m_source.GetSymbolId(reference) : -1;
+            if (symbol != M::SYM_PARAGRAPH && symbol != M::SYM_SECTION)
+                continue;
+            const int target = m_source.GetLinkedObject(reference);
+            if (from == -1 || from == target || performed.count(from) == 0 || reach.count(target) == 0 ||
+                m_source.EndsProgramWithoutJump(target))
+                continue;
+            // A GO TO the exit paragraph that closes its section is a return.
+            const int section = m_source.GetParent(target);
+            if (m_source.GetSymbolId(section) == M::SYM_SECTION &&
+                m_source.GetChild(section, m_source.GetChildCount(section) - 1) == target &&
+                m_source.IsExitParagraph(target) && m_source.GetSymbolId(from) == M::SYM_PARAGRAPH)
+                continue;
+            reason.Format("%s goes to %s from a PERFORM inside the range of PERFORM %s THRU %s",
+                          m_source.GetValueText(from).GetString(), m_source.GetValueText(target).GetString(),
+                          m_source.GetValueText(first).GetString(), m_source.GetValueText(last).GetString());
+            return true;
+        }
+    }
+    return false;
+}
+
 // ============================================================================
 // The choice
 // ============================================================================
@@ -354,7 +440,7 @@ CCblOoProcedureFlow::EForm CCblOoProcedureFlow::Choose(CStdString& reason) const
     reason.Empty();
     if (m_units.empty())
         return FORM_METHODS;
-    if (HasExitParagraphInside(reason))
+    if (HasExitParagraphInside(reason) || HasJumpFromNestedPerform(reason))
         return FORM_DISPATCH;
     std::vector<std::vector<SJump>> jumps;
     CollectJumps(jumps);

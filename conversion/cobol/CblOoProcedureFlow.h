@@ -139,6 +139,10 @@ private:
     // The main line's sections and the performed ones.
     void CollectWholeSections(std::set<int>& sections) const;
     bool HasExitParagraphInside(CStdString& reason) const;
+    // A GO TO in a procedure that a PERFORM inside a THRU range runs, to a
+    // procedure of that range or one its jumps reach: the chain of the
+    // method form cannot count such a jump.
+    bool HasJumpFromNestedPerform(CStdString& reason) const;
     CStdString NameOf(int number) const;
 
     const CCblOoCobolModel& m_source;

@@ -204,6 +204,15 @@ TEST(CobolJavaMeaningFlow, JumpsBetweenProceduresRunWhatCobolRuns)
              "B\nC\nFIN\n",
              true,
              {}},
+            // A GO TO inside a THRU range that a PERFORM nested in a wider
+            // range runs: no count of the method form's chain fits both.
+            {"NEST2",
+             "",
+             "PERFORM A THRU C\nDISPLAY 'BACK'\nSTOP RUN.\nPARA:A.\nDISPLAY 'A'\nPERFORM B THRU C.\nPARA:B.\n"
+             "DISPLAY 'B'\nGO TO C.\nPARA:C.\nDISPLAY 'C'.\nPARA:D.\nDISPLAY 'D'.",
+             "A\nB\nC\nB\nC\nBACK\n",
+             true,
+             {}},
             // A plain GO TO out of a performed paragraph, into a handler that
             // falls into the next paragraph and ends the program there.
             {"HANDLE1",

@@ -87,8 +87,9 @@ TEST(JavaProduceJob, BrokenOrOutsideModelsAreCountedAndFailTheJob)
     EXPECT_EQ(javatest::ParseErrors({(project.temp / "Output/p/Good.java").string()}, project.temp.Path()), "");
 }
 
-// Per model: the files written, those that declare nothing, and those an
-// earlier model of the run wrote (a warning naming both models).
+// Per model: the files written and those that declare nothing. A model
+// that would make a file an earlier model of the run wrote is an error
+// naming both, and the earlier file stands.
 TEST(JavaProduceJob, CountsEachModelsFilesTheEmptyOnesAndThoseWrittenOver)
 {
     CJobTestProject project;
@@ -112,7 +113,7 @@ TEST(JavaProduceJob, CountsEachModelsFilesTheEmptyOnesAndThoseWrittenOver)
     for (int run = 0; run < 2; ++run)
     {
         SCOPED_TRACE(run);
-        EXPECT_EQ(job.Run(), KIVJOB_SUCCESS);
+        EXPECT_EQ(job.Run(), KIVJOB_ERROR);
         // A second run counts afresh.
         const CStdArray<CJobProduce::SProducedModel>& produced = job.GetProducedModels();
         ASSERT_EQ(produced.GetSize(), 3);
@@ -120,7 +121,7 @@ TEST(JavaProduceJob, CountsEachModelsFilesTheEmptyOnesAndThoseWrittenOver)
         {
             const char* model;
             int nFiles, nEmpty, nWrittenOver;
-        } expected[] = {{"Full.cbl", 1, 0, 0}, {"Hollow.cbl", 1, 1, 0}, {"Twin.cbl", 1, 0, 1}};
+        } expected[] = {{"Full.cbl", 1, 0, 0}, {"Hollow.cbl", 1, 1, 0}, {"Twin.cbl", 0, 0, 0}};
         for (int i = 0; i < 3; ++i)
         {
             SCOPED_TRACE(expected[i].model);
@@ -130,9 +131,8 @@ TEST(JavaProduceJob, CountsEachModelsFilesTheEmptyOnesAndThoseWrittenOver)
             EXPECT_EQ(produced[i].nWrittenOver, expected[i].nWrittenOver);
         }
         const std::string messages = jobtest::Messages();
-        EXPECT_TRUE(
-            std::regex_search(messages, std::regex("Full\\.java' of [^\n]*Twin[^\n]* writes over the file of the "
-                                                   "same name that [^\n]*Full[^\n]* wrote!")))
+        EXPECT_TRUE(std::regex_search(messages, std::regex("both become the class [^\n]*Full\\.java' is not "
+                                                           "written again!")))
             << messages;
     }
     EXPECT_NE(project.Read("Output/p/Hollow.java").find("class Hollow"), std::string::npos);

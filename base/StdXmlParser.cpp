@@ -28,6 +28,27 @@ bool IsNameChar(unsigned char c) noexcept
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
+// The line and column (both from 1) of an offset into a text.
+struct SPlace
+{
+    int nLine = 1;
+    int nColumn = 1;
+};
+
+SPlace PlaceOf(std::string_view text, int offset) noexcept
+{
+    SPlace place;
+    int lineStart = 0;
+    for (int i = 0; i < offset && i < static_cast<int>(text.size()); ++i)
+        if (text[static_cast<size_t>(i)] == '\n')
+        {
+            ++place.nLine;
+            lineStart = i + 1;
+        }
+    place.nColumn = offset - lineStart + 1;
+    return place;
+}
+
 class CXmlReader
 {
 public:
@@ -52,15 +73,8 @@ private:
     bool FailAt(int offset, const CStdString& message)
     {
         m_errorAt = offset;
-        int line = 1;
-        int lineStart = 0;
-        for (int i = 0; i < offset && i < m_n; ++i)
-            if (m_view[static_cast<size_t>(i)] == '\n')
-            {
-                ++line;
-                lineStart = i + 1;
-            }
-        m_error.Format("%s (line %d, column %d)!", message.GetString(), line, offset - lineStart + 1);
+        const SPlace place = PlaceOf(m_view, offset);
+        m_error.Format("%s (line %d, column %d)!", message.GetString(), place.nLine, place.nColumn);
         return false;
     }
 
@@ -572,15 +586,9 @@ bool CStdXmlParser::ParseText(const CStdString& text)
     const int offset = reader.GetErrorOffset();
     if (offset >= 0)
     {
-        m_nErrorLine = 1;
-        int lineStart = 0;
-        for (int i = 0; i < offset && i < text.GetLength(); ++i)
-            if (text[i] == '\n')
-            {
-                ++m_nErrorLine;
-                lineStart = i + 1;
-            }
-        m_nErrorColumn = offset - lineStart + 1;
+        const SPlace place = PlaceOf(text.View(), offset);
+        m_nErrorLine = place.nLine;
+        m_nErrorColumn = place.nColumn;
     }
     return false;
 }

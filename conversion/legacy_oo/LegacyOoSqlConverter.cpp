@@ -21,6 +21,15 @@ bool IsBoundByValue(int type)
     return type == 4 || type == 5 || type == 6 || type == 9 || type == 10 || type == 11;
 }
 
+// Adds an edit of the statement's text. One positioned before the text is
+// no edit of it: it would take part in the overlap resolution as an edit
+// of no place and could drop the others.
+void AddEdit(CUvoRuleSet& edits, CUvoReplacement record)
+{
+    if (record.iSrc >= 0)
+        edits.AddReplacement(record);
+}
+
 // Every descendant of the object in pre-order.
 void CollectDescendants(const CTorvaModel& model, int object, std::vector<int>& out)
 {
@@ -174,7 +183,7 @@ CStdString CLegacyOoSqlConverter::GetSqlText(int statement, CStdArray<int>& host
         }
     }
 
-    std::vector<SEdit> edits;
+    CUvoRuleSet edits;
     CollectHostEdits(statement, into, base, text, hosts, edits);
     if (m_target.GetSymbolId(statement) == m_rule.GetSymbolId(LEGACY_SYM_CURSOR))
     {
@@ -184,11 +193,11 @@ CStdString CLegacyOoSqlConverter::GetSqlText(int statement, CStdArray<int>& host
         {
             const int start = m_source.GetSourceOffset(m_target.GetExternalId(query)) - base;
             if (start > 0)
-                edits.push_back({0, start, CStdString(), static_cast<int>(edits.size())});
+                AddEdit(edits, CUvoReplacement(0, start));
             int at = -1;
             const CStdString columns = AddForUpdateColumns(statement, query, base, at);
             if (!columns.IsEmpty())
-                edits.push_back({at, 0, columns, static_cast<int>(edits.size())});
+                AddEdit(edits, CUvoReplacement(at, columns));
         }
     }
     if (into >= 0 && m_target.GetChildCount(into) > 0)
@@ -205,7 +214,7 @@ CStdString CLegacyOoSqlConverter::GetSqlText(int statement, CStdArray<int>& host
         const size_t found = std::string(upper.GetString()).rfind("INTO");
         const int keyword = found == std::string::npos ? -1 : static_cast<int>(found);
         if (keyword >= 0 && end > keyword)
-            edits.push_back({keyword, end - keyword, CStdString(), static_cast<int>(edits.size())});
+            AddEdit(edits, CUvoReplacement(keyword, end - keyword));
     }
 
     ApplyEdits(text, edits);
@@ -220,7 +229,7 @@ CStdString CLegacyOoSqlConverter::GetExpressionText(int expression, CStdArray<in
     const int external = m_target.GetExternalId(expression);
     CStdString text = BlankHostCommentLines(m_source.GetSourceText(external));
     const int base = m_source.GetSourceOffset(external);
-    std::vector<SEdit> edits;
+    CUvoRuleSet edits;
     // The expression may itself be a host variable: then it is one marker.
     if (m_target.GetSymbolId(expression) == m_symHost || IsHostVariable(expression))
     {
@@ -233,7 +242,7 @@ CStdString CLegacyOoSqlConverter::GetExpressionText(int expression, CStdArray<in
 }
 
 void CLegacyOoSqlConverter::CollectHostEdits(int root, int into, int base, const CStdString& text,
-                                             CStdArray<int>& hosts, std::vector<SEdit>& edits) const
+                                             CStdArray<int>& hosts, CUvoRuleSet& edits) const
 {
     std::vector<int> descendants;
     CollectDescendants(m_target, root, descendants);
@@ -247,7 +256,7 @@ void CLegacyOoSqlConverter::CollectHostEdits(int root, int into, int base, const
             --position;
             ++length;
         }
-        edits.push_back({position, length, replacement, static_cast<int>(edits.size())});
+        AddEdit(edits, CUvoReplacement(position, length, replacement));
     };
     for (int object : descendants)
     {
@@ -268,21 +277,21 @@ void CLegacyOoSqlConverter::CollectHostEdits(int root, int into, int base, const
     }
 }
 
-void CLegacyOoSqlConverter::ApplyEdits(CStdString& text, std::vector<SEdit>& edits)
+void CLegacyOoSqlConverter::ApplyEdits(CStdString& text, CUvoRuleSet& edits)
 {
-    // From the end of the text towards its start, so that the positions of
-    // the edits not yet made stay valid.
-    std::sort(edits.begin(), edits.end(), [](const SEdit& a, const SEdit& b) {
-        return a.position != b.position ? a.position > b.position : a.order > b.order;
-    });
-    for (const SEdit& e : edits)
+    // The records come from the end of the text towards its start (of two
+    // at one position, the later first), so that the positions of the
+    // records not yet applied stay valid.
+    edits.Resolve();
+    for (int i = 0; i < edits.GetReplacementCount(); ++i)
     {
-        if (e.position < 0 || e.position > text.GetLength())
+        const CUvoReplacement& record = edits.GetSortedReplacement(i);
+        if (record.bDropped || record.iSrc < 0 || record.iSrc > text.GetLength())
             continue;
-        if (e.length > 0)
-            text.Delete(e.position, std::min(e.length, text.GetLength() - e.position));
-        if (!e.text.IsEmpty())
-            text.Insert(e.position, e.text);
+        if (record.bReplaces && record.nLen > 0)
+            text.Delete(record.iSrc, std::min(record.nLen, text.GetLength() - record.iSrc));
+        if (!record.strReplace.IsEmpty())
+            text.Insert(record.iSrc, record.strReplace);
     }
 }
 

@@ -22,6 +22,7 @@
 
 #include "base/StdString.h"
 #include "base/StdArray.h"
+#include "conversion/engine/UvoRuleSet.h"
 
 #include <vector>
 
@@ -87,20 +88,14 @@ public:
     void ReportTextFromData(int block, int operand, const char* statement) const;
 
 private:
-    // One change of a statement's text, at a position relative to its start.
-    struct SEdit
-    {
-        int position;
-        int length;
-        CStdString text;
-        int order; // later edits at one position come first
-    };
-
-    // An edit "?" per host variable below the root (outside the INTO clause
-    // into, -1 for none), the host list in document order.
+    // A "?" record per host variable below the root (outside the INTO
+    // clause into, -1 for none), the host list in document order. Records
+    // are positioned relative to the start of the text.
     void CollectHostEdits(int root, int into, int base, const CStdString& text, CStdArray<int>& hosts,
-                          std::vector<SEdit>& edits) const;
-    static void ApplyEdits(CStdString& text, std::vector<SEdit>& edits);
+                          CUvoRuleSet& edits) const;
+    // Resolves the records and applies them from the end of the text
+    // towards its start.
+    static void ApplyEdits(CStdString& text, CUvoRuleSet& edits);
     // The variable and indicator of a host entry (indicator -1 without).
     void SplitHost(int entry, int& variable, int& indicator) const;
     int AddParameter(int call, int object) const;

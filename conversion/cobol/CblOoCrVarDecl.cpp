@@ -7,6 +7,7 @@
 #include "conversion/legacy_oo/LegacyOoTypeEvaluator.h"
 #include "languages/cobol/CobolMemoryHandler.h"
 #include "languages/cobol/CobolPicture.h"
+#include "languages/java/JavaRuntime.h"
 #include "languages/java/OoModel.h"
 #include "model/lang/LangDataView.h"
 
@@ -168,6 +169,7 @@ bool CCblOoCrVarDecl::Convert()
     m_classNames.clear();
     m_indexNames.clear();
     m_indexes.clear();
+    m_relocatable.clear();
     m_mainBody = GetMainClassBody();
     if (pTarget == nullptr || pSource == nullptr || m_mainBody == -1 || pSource->GetDataView().IsEmpty())
         return true;
@@ -234,7 +236,10 @@ void CCblOoCrVarDecl::MarkRelocatable(int item)
             return;
     }
     if (pTarget->FindChildBySymbol(item, GetSymbolId(M::SYM_REDEFINES)) == -1)
+    {
         pTarget->AddAnnotation(item, "Relocatable", -1);
+        m_relocatable.insert(item);
+    }
 }
 
 void CCblOoCrVarDecl::MoveIndexNames()
@@ -402,6 +407,7 @@ void CCblOoCrVarDecl::DeclareItem(int carrier, int body)
     AnnotateRedefines(carrier);
     AnnotateAttributes(carrier);
     RemoveUnconvertedChildren(item);
+    AddJnaInitializer(carrier);
     int after = item;
     for (int condition : conditions)
     {
@@ -409,6 +415,43 @@ void CCblOoCrVarDecl::DeclareItem(int carrier, int body)
         ConvertConditionName(condition, item);
         after = condition;
     }
+}
+
+void CCblOoCrVarDecl::AddJnaInitializer(int carrier)
+{
+    COoModel* pTarget = GetTargetModel();
+    const CTorvaModel* pSource = GetSourceModel();
+    const CLangDataCarrier& c = Carrier(carrier);
+    const int item = c.idObj;
+    const int source = pTarget->GetExternalId(item);
+    const int type = pTarget->GetTypeObject(item);
+    if (source == -1 || !pSource->IsValidObjectId(source) || type == -1 ||
+        pTarget->FindChildBySymbol(item, OO_SYM_EXPR_INIT) != -1)
+        return;
+    // The scope of a program's item is the program that holds it (a nested
+    // one for its own items); an item of a copybook is listed without one.
+    const int program = pSource->FindAncestorBySymbol(source, M::SYM_PROGRAM);
+    const CStdString scope = program == -1 ? CStdString() : pSource->GetValueText(program);
+    if (!Parm().IsJnaItem(pSource->GetIncludeTreeNode(source), scope, pSource->GetValueText(source),
+                          m_relocatable.count(item) != 0))
+        return;
+    // The class literal names the raw class (FieldArrayRecord of
+    // FieldArrayRecord<Rec>).
+    CStdString typeName = pTarget->GetValueText(pTarget->GetFirstChild(type));
+    const int generic = typeName.Find('<');
+    if (generic >= 0)
+        typeName = typeName.Left(generic);
+    if (typeName.IsEmpty())
+        return;
+    const bool bRecord = c.IsGroup() && c.nArraySize <= 1;
+    const int init = pTarget->CreateDefinition(item, OO_SYM_EXPR_INIT);
+    const int jna = pTarget->AddCall(init, JavaRt(JRT_MODULE_JNA), -1);
+    pTarget->CreateReference(pTarget->CreateDefinition(jna, pTarget->GetArgumentSymbol()), JavaRt(JRT_NATIVE_AUTOMATIC),
+                             OO_SYM_VARIABLE);
+    const int factory =
+        pTarget->AppendMethodCall(jna, JavaRt(bRecord ? JRT_NATIVE_MEMORY_NEW_RECORD : JRT_NATIVE_MEMORY_NEW_FIELD));
+    pTarget->AddAccess(pTarget->CreateDefinition(factory, pTarget->GetArgumentSymbol()), typeName, "class", -1,
+                       OO_SYM_CLASS, OO_SYM_CLASS);
 }
 
 void CCblOoCrVarDecl::MakePublicInInclude(int item)

@@ -74,6 +74,12 @@ private:
     // VALUE 1 THRU 9.
     bool IsRange(int value) const;
     void RemoveUnconvertedChildren(int item);
+    // An item that "JNA.csv" lists (native code uses its storage) is made
+    // by the runtime's native memory: jna(AUTOMATIC).newRecord(Rec.class)
+    // for a record, jna(AUTOMATIC).newField(FieldInt.class) for any other
+    // field. A LINKAGE item the program points at storage is asked as an
+    // allocated one.
+    void AddJnaInitializer(int carrier);
 
     // Names through the parameters.
     CStdString Annotation(const char* key) const;
@@ -91,4 +97,5 @@ private:
     std::set<CStdString> m_classNames; // record class names taken: "<include>/<lower case>"
     std::map<int, int> m_indexNames;   // table item -> its first INDEXED BY name
     std::vector<int> m_indexes;        // the INDEXED BY names moved out
+    std::set<int> m_relocatable;       // LINKAGE items no USING names
 };

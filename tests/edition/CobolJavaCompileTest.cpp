@@ -11,21 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// javac's errors over the produced Java below the folder, compiled against
-// the stub javastub writes (the compile gate's tools); empty when every
-// file compiles.
-std::string CompileErrors(const migrix_test::TempDir& temp, const fs::path& sources)
-{
-    const std::string stub = (temp / "stub").string();
-    const javatest::SToolRun written = javatest::RunTool({MIGRIX_JAVASTUB, stub}, (temp / "javastub.log").string());
-    if (written.nExitCode != 0)
-        return "javastub: " + written.output;
-    const javatest::SToolRun gate = javatest::RunTool({"java", MIGRIX_COMPILE_GATE, "--stub", stub, "--sources",
-                                                       sources.string(), "--work", (temp / "gate").string()},
-                                                      (temp / "gate.log").string());
-    return gate.nExitCode == 0 ? std::string() : gate.output;
-}
-
 TEST(CobolJavaCompile, CopybookFieldsGroupPathsAndObjectMethodNamesCompile)
 {
     ASSERT_TRUE(javatest::HaveJdk());
@@ -69,7 +54,7 @@ TEST(CobolJavaCompile, CopybookFieldsGroupPathsAndObjectMethodNamesCompile)
     EXPECT_NE(all.find("wsGrp.subB"), std::string::npos) << all;
     EXPECT_NE(java.find("myToString()"), std::string::npos) << java;
     EXPECT_EQ(java.find(" toString()"), std::string::npos) << java;
-    EXPECT_EQ(CompileErrors(temp, sources), "");
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, sources), "");
 }
 
 TEST(CobolJavaCompile, TwoProgramsThatMakeOneClassAreAnErrorNamingBoth)
@@ -95,6 +80,59 @@ TEST(CobolJavaCompile, TwoProgramsThatMakeOneClassAreAnErrorNamingBoth)
         }
     }
     EXPECT_EQ(written, 1);
+}
+
+// The items "JNA.csv" lists are made by the native memory: a record by
+// newRecord, any other field (an array by its raw class) by newField. Names
+// are matched without regard to case, a row short of the widest line (the
+// header's four columns) is a plain one, an item of a copybook is listed
+// with the copybook's name and no scope, and a row that marks the item
+// allocated or names another scope does not list it. A program that
+// "StoredProcedures.csv" lists gets an interface invokable as a web
+// service.
+TEST(CobolJavaCompile, ItemsNativeCodeUsesAreMadeByTheNativeMemoryAndCompile)
+{
+    ASSERT_TRUE(javatest::HaveJdk());
+    migrix_test::TempDir temp;
+    const cobol_java_test::SProgram program =
+        cobol_java_test::Program("JNAPROG",
+                                 "01 WS-REC.\n    05 WS-A PIC X(4).\n01 WS-NUM PIC S9(4) COMP.\n"
+                                 "01 WS-TAB PIC X(2) OCCURS 3.\n01 WS-PLAIN PIC X(2).\nCOPY JNACPY.\n",
+                                 "MOVE 'AB' TO WS-PLAIN CPY-ITEM\nDISPLAY WS-A WS-NUM WS-TAB(1)\nSTOP RUN.\n");
+    const cobol_java_test::SConversion conversion =
+        cobol_java_test::ConvertCobol(temp, {program}, {{"JNACPY.cpy", "       01 CPY-ITEM PIC X(3).\n"}},
+                                      {{"JNA.csv", "Program;Scope;Item;Allocated\n"
+                                                   "jnaprog;JNAPROG;ws-rec\n"
+                                                   "JNAPROG;jnaprog;WS-NUM;\n"
+                                                   "JNAPROG;JNAPROG;WS-TAB\n"
+                                                   "JNACPY;;CPY-ITEM\n"
+                                                   "JNAPROG;JNAPROG;WS-PLAIN;yes\n"
+                                                   "JNAPROG;OTHER;WS-A\n"},
+                                       {"StoredProcedures.csv", "Program;Description\njnaprog;a stored procedure\n"}});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    const fs::path sources = temp / "samples" / "portfolio" / "4 - Java Sources";
+    std::string all;
+    for (const auto& entry : fs::recursive_directory_iterator(sources))
+    {
+        if (entry.path().extension() == ".java")
+            all += migrix_test::ReadBytes(entry.path());
+    }
+    for (const char* expected : {
+             "wsRec = jna(AUTOMATIC).newRecord(WsRec.class);",
+             "FieldInt wsNum = jna(AUTOMATIC).newField(FieldInt.class);",
+             "FieldArrayString wsTab = jna(AUTOMATIC).newField(FieldArrayString.class);",
+             "FieldString cpyItem = jna(AUTOMATIC).newField(FieldString.class);",
+             "FieldString wsPlain;",
+             "FieldString wsA;",
+             "@WebServiceInvokable",
+         })
+        EXPECT_NE(all.find(expected), std::string::npos) << expected << "\n" << all;
+    // Those four alone.
+    size_t made = 0;
+    for (size_t at = all.find("jna("); at != std::string::npos; at = all.find("jna(", at + 1))
+        ++made;
+    EXPECT_EQ(made, 4u) << all;
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, sources), "");
 }
 
 } // namespace

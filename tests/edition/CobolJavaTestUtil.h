@@ -128,8 +128,10 @@ inline std::string SqlTextErrors(const fs::path& folder)
 // included, "Convert COBOL" is on and the database and JCL/BMS conversion
 // jobs are off. Every SQL text of the produced Java must be read back by
 // the SQL grammar as one statement (or, for a value, one expression).
+// Tables replace configuration tables of the production folder by file name.
 inline SConversion ConvertCobol(const migrix_test::TempDir& temp, const std::vector<SProgram>& programs,
-                                const std::vector<std::pair<std::string, std::string>>& copybooks = {})
+                                const std::vector<std::pair<std::string, std::string>>& copybooks = {},
+                                const std::vector<std::pair<std::string, std::string>>& tables = {})
 {
     SConversion result;
     result.run = edition_test::RunSample(temp, [&](const fs::path& portfolio) {
@@ -142,6 +144,8 @@ inline SConversion ConvertCobol(const migrix_test::TempDir& temp, const std::vec
         }
         for (const auto& [file, text] : copybooks)
             ASSERT_TRUE(migrix_test::WriteBytes(portfolio / "1.1.1 - COBOL Copybooks" / file, text));
+        for (const auto& [file, text] : tables)
+            ASSERT_TRUE(migrix_test::WriteBytes(temp / "production" / "0.5 - Configuration Tables" / file, text));
         edition_test::SetProjectValue(portfolio, "Include Filter", filter);
         edition_test::SetProjectSwitch(portfolio, "Convert COBOL", true);
         for (const char* job : {"Convert JCL", "Convert BMS", "Dump", "Upload", "Enhance"})
@@ -161,6 +165,21 @@ inline SConversion ConvertCobol(const migrix_test::TempDir& temp, const std::vec
         }
     }
     return result;
+}
+
+// javac's errors over the produced Java below the folder, compiled against
+// the stub javastub writes (the compile gate's tools); empty when every
+// file compiles.
+inline std::string CompileErrors(const migrix_test::TempDir& temp, const fs::path& sources)
+{
+    const std::string stub = (temp / "stub").string();
+    const javatest::SToolRun written = javatest::RunTool({MIGRIX_JAVASTUB, stub}, (temp / "javastub.log").string());
+    if (written.nExitCode != 0)
+        return "javastub: " + written.output;
+    const javatest::SToolRun gate = javatest::RunTool({"java", MIGRIX_COMPILE_GATE, "--stub", stub, "--sources",
+                                                       sources.string(), "--work", (temp / "gate").string()},
+                                                      (temp / "gate.log").string());
+    return gate.nExitCode == 0 ? std::string() : gate.output;
 }
 
 // The body of a method of a class text (between its braces), or the empty

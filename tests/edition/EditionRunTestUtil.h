@@ -31,7 +31,8 @@ struct SProgramRun
 // Copies the program, the sample portfolio and the grammars into the
 // checkout's layout below the temporary folder and runs the program there on
 // the portfolio's project file (given relative to the working directory);
-// change may alter the copy of the portfolio first.
+// change may alter the copy of the portfolio (and of the production folder
+// beside it) first.
 inline SProgramRun RunSample(const migrix_test::TempDir& temp,
                              const std::function<void(const fs::path&)>& change = nullptr)
 {
@@ -41,14 +42,15 @@ inline SProgramRun RunSample(const migrix_test::TempDir& temp,
     fs::copy_file(KIV_MAIN_APP, program);
     const fs::path portfolio = temp / "samples" / "portfolio";
     migrix_test::CopyPortfolioSources(fs::path(KIV_SAMPLES_DIR) / "portfolio", portfolio);
-    if (change)
-        change(portfolio);
     fs::create_directories(temp / "production");
     fs::copy(fs::path(KIV_GRAMMARS_DIR), temp / "production" / "0.1 - Grammars", fs::copy_options::recursive);
     fs::copy(fs::path(KIV_BUILTINS_DIR), temp / "production" / "0.3 - Builtins", fs::copy_options::recursive);
     fs::copy(fs::path(MIGRIX_QUERIES_DIR), temp / "production" / "0.2 - Queries", fs::copy_options::recursive);
     fs::copy(fs::path(KIV_CONFIG_TABLES_DIR), temp / "production" / "0.5 - Configuration Tables",
              fs::copy_options::recursive);
+    // The change comes last: it may replace a configuration table too.
+    if (change)
+        change(portfolio);
 
     const std::string outPath = temp / "out.txt";
     const std::string errPath = temp / "err.txt";

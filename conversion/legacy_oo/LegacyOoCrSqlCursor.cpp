@@ -18,6 +18,7 @@ constexpr const char* kCursorClass = "DbCursor";
 constexpr const char* kCursorFactory = "newDbCursor";
 constexpr const char* kFetchMethod = "fetch";
 constexpr const char* kFetchUsingMethod = "fetchUsing";
+constexpr const char* kOpenUsingMethod = "openUsing";
 constexpr const char* kOrderMethod = "order";
 constexpr const char* kSetStatementMethod = "setStatement";
 constexpr const char* kNameSuffix = "Cursor";
@@ -191,9 +192,11 @@ void CLegacyOoCrSqlInlineCursor::ConvertPrepare(int statement)
     const int name = target.FindChildBySymbol(statement, GetSymbolId(LEGACY_SYM_SQL_STATEMENT));
     const int from = target.FindChildBySymbol(statement, GetSymbolId(LEGACY_SYM_FROM));
     const int operand = from >= 0 ? target.GetChild(from, 0) : -1;
-    // PREPARE ... INTO :descriptor describes the statement as well: left as
-    // it stands.
-    if (block < 0 || name < 0 || operand < 0 || target.FindChildBySymbol(statement, GetSymbolId(LEGACY_SYM_INTO)) >= 0)
+    // PREPARE ... INTO :descriptor describes the prepared statement into the
+    // descriptor as well.
+    const int into = target.FindChildBySymbol(statement, GetSymbolId(LEGACY_SYM_INTO));
+    const int descriptor = into >= 0 ? FindDescriptor(into) : -1;
+    if (block < 0 || name < 0 || operand < 0 || (into >= 0 && descriptor < 0))
         return;
     CLegacyOoSqlConverter sql(*this);
     // The text is a data item's or a literal's; any other expression is left.
@@ -216,6 +219,18 @@ void CLegacyOoCrSqlInlineCursor::ConvertPrepare(int statement)
     else
         target.AddStringArgument(call, SqlStringContent(target.GetValueText(target.GetChild(operand, 0))), -1);
     DeclarePreparedStatement(variable);
+    if (descriptor >= 0)
+    {
+        // s1Prep.describeInto(sqlda), right after the assignment.
+        int parent = -1;
+        int position = -1;
+        target.GetParentAndIndex(block, parent, position);
+        const int describe = target.CreateDefinition(parent, OO_SYM_STAT_EXPR, -1, position + 1);
+        target.CopyTokenRange(block, describe);
+        const int describeCall = target.AppendMethodCall(
+            target.CreateArrayReference(describe, variable, OO_SYM_VARIABLE), Parm().GetMethodName("describe_into"));
+        target.MoveObject(descriptor, target.CreateDefinition(describeCall, target.GetArgumentSymbol()), -1);
+    }
     target.DeleteObject(statement);
 }
 
@@ -352,10 +367,12 @@ void CLegacyOoCrSqlInlineCursor::ConvertOpen(int statement)
     const int reference = target.GetChild(statement, 0);
     const int declaration = reference >= 0 ? FindDeclaration(reference) : -1;
     const int usingClause = target.FindChildBySymbol(statement, GetSymbolId(LEGACY_SYM_USING));
-    // OPEN ... USING DESCRIPTOR: the runtime binds host values only; left as
-    // it stands.
-    if (block < 0 || declaration < 0 ||
-        (usingClause >= 0 && target.FindChildBySymbol(usingClause, GetSymbolId(LEGACY_SYM_DESCRIPTOR)) >= 0))
+    // OPEN ... USING DESCRIPTOR: the descriptor gives the values of the
+    // statement's markers.
+    const int descriptorClause =
+        usingClause >= 0 ? target.FindChildBySymbol(usingClause, GetSymbolId(LEGACY_SYM_DESCRIPTOR)) : -1;
+    const int descriptor = descriptorClause >= 0 ? FindDescriptor(descriptorClause) : -1;
+    if (block < 0 || declaration < 0 || (descriptorClause >= 0 && descriptor < 0))
         return;
     const CStdString name = GetCursorVariableName(reference);
     if (m_sqlAtOpen.count(declaration) != 0)
@@ -369,6 +386,14 @@ void CLegacyOoCrSqlInlineCursor::ConvertOpen(int statement)
     }
     target.SetSymbolAndLinked(block, OO_SYM_STAT_EXPR);
     int chain = target.CreateArrayReference(block, name, OO_SYM_VARIABLE);
+    if (descriptor >= 0)
+    {
+        // c1.openUsing(sqlda)
+        chain = target.AppendMethodCall(chain, kOpenUsingMethod);
+        target.MoveObject(descriptor, target.CreateDefinition(chain, target.GetArgumentSymbol()), -1);
+        target.DeleteObject(statement);
+        return;
+    }
     chain = target.AppendMethodCall(chain, Parm().GetMethodName("open"));
     CLegacyOoSqlConverter sql(*this);
     if (usingClause >= 0)
@@ -410,18 +435,18 @@ void CLegacyOoCrSqlInlineCursor::ConvertFetch(int statement)
         const int next = target.GetChild(statement, target.GetChildIndex(orientation) + 1);
         count = next != from && next != into && next != usingClause ? next : -1;
     }
-    // With a descriptor, what an orientation would order is open: left as it
-    // stands.
-    if (orientation >= 0 && (into < 0 || !CanOrder(orientation, count)))
+    if (orientation >= 0 && !CanOrder(orientation, count))
         return;
     const CStdString name = GetCursorVariableName(reference);
     target.SetSymbolAndLinked(block, OO_SYM_STAT_EXPR);
     int chain = target.CreateArrayReference(block, name, OO_SYM_VARIABLE);
     if (into < 0)
     {
-        // c1.fetchUsing(d)
+        // c1.fetchUsing(d), with an orientation c1.fetchUsing(d, Mode.X[, n])
         chain = target.AppendMethodCall(chain, kFetchUsingMethod);
         target.MoveObject(descriptor, target.CreateDefinition(chain, target.GetArgumentSymbol()), -1);
+        if (orientation >= 0)
+            AddOrderArguments(chain, orientation, count);
         target.DeleteObject(statement);
         return;
     }
@@ -463,8 +488,14 @@ int CLegacyOoCrSqlInlineCursor::CountNumber(int count) const
 int CLegacyOoCrSqlInlineCursor::AddOrder(int chain, int orientation, int count)
 {
     // .order(Mode.ABSOLUTE, 5): the mode, then the row count.
+    chain = GetTargetModel()->AppendMethodCall(chain, kOrderMethod);
+    AddOrderArguments(chain, orientation, count);
+    return chain;
+}
+
+void CLegacyOoCrSqlInlineCursor::AddOrderArguments(int chain, int orientation, int count)
+{
     COoModel& target = *GetTargetModel();
-    chain = target.AppendMethodCall(chain, kOrderMethod);
     target.AddAccess(target.CreateDefinition(chain, target.GetArgumentSymbol()), kModeClass,
                      Parm().GetConstantName(target.GetValueText(orientation).MakeUpper()), -1, OO_SYM_CLASS,
                      OO_SYM_VARIABLE);
@@ -479,7 +510,16 @@ int CLegacyOoCrSqlInlineCursor::AddOrder(int chain, int orientation, int count)
         const int digits = atoi(target.GetValueText(target.GetChild(number, 0)).GetString());
         target.AddIntArgument(chain, number != count ? -digits : digits, -1);
     }
-    return chain;
+}
+
+int CLegacyOoCrSqlInlineCursor::FindDescriptor(int clause) const
+{
+    const COoModel& target = *GetTargetModel();
+    int entry = target.GetChild(clause, 0);
+    const int symHost = GetSymbolId(LEGACY_SYM_HOST);
+    if (entry >= 0 && symHost >= 0 && target.GetSymbolId(entry) == symHost)
+        entry = target.GetChild(entry, 0);
+    return entry >= 0 && CLegacyOoSqlConverter(*this).IsHostVariable(entry) ? entry : -1;
 }
 
 void CLegacyOoCrSqlInlineCursor::ConvertClose(int statement)

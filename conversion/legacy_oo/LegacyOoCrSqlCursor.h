@@ -71,6 +71,11 @@ private:
     // that is not a whole number or a host variable.
     bool CanOrder(int orientation, int count) const;
     int AddOrder(int chain, int orientation, int count);
+    // The arguments Mode.X[, count] of a call that orders a fetch.
+    void AddOrderArguments(int call, int orientation, int count);
+    // The descriptor variable of a USING DESCRIPTOR or INTO clause (its
+    // first entry, out of a host entry); -1 when it is not a host variable.
+    int FindDescriptor(int clause) const;
     // The integer literal of a row count (itself, or inside its negative);
     // -1 for any other count.
     int CountNumber(int count) const;

@@ -33,10 +33,11 @@ size_t Occurrences(const std::string& text, const std::string& part)
     return count;
 }
 
-// A statement prepared twice, from a literal and from a data item, has one
-// field; EXECUTE binds its USING values or passes its descriptor, and
-// DESCRIBE names the same field. DECLARE ... STATEMENT leaves no code.
-// Only the text from data is reported, at the PREPARE's line.
+// A statement prepared three times, from a literal and from a data item,
+// has one field; EXECUTE binds its USING values or passes its descriptor,
+// and DESCRIBE names the same field, as PREPARE ... INTO does after the
+// assignment. DECLARE ... STATEMENT leaves no code. Only the text from data
+// is reported, at the PREPARE's line. The Java compiles.
 TEST(CobolJavaPrepare, EachPrepareAssignsTheStatementsOneFieldAndTextFromDataIsReported)
 {
     migrix_test::TempDir temp;
@@ -49,6 +50,8 @@ TEST(CobolJavaPrepare, EachPrepareAssignsTheStatementsOneFieldAndTextFromDataIsR
                                  "EXEC SQL PREPARE UPD FROM :WS-TEXT END-EXEC\n"
                                  "EXEC SQL DESCRIBE UPD INTO :WS-DA END-EXEC\n"
                                  "EXEC SQL EXECUTE UPD USING DESCRIPTOR :WS-DA END-EXEC\n"
+                                 "EXEC SQL PREPARE UPD INTO :WS-DA\n"
+                                 "    FROM 'SELECT A FROM T1' END-EXEC\n"
                                  "STOP RUN.\n");
     const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {program});
     EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
@@ -62,6 +65,7 @@ TEST(CobolJavaPrepare, EachPrepareAssignsTheStatementsOneFieldAndTextFromDataIsR
              "updPrep = prepareStatement(wsText);",
              "updPrep.describeInto(wsDa);",
              "updPrep.executeUpdateUsing(wsDa);",
+             "updPrep = prepareStatement(\"SELECT A FROM T1\");\n      updPrep.describeInto(wsDa);",
          })
         EXPECT_NE(body.find(expected), std::string::npos) << expected << "\n" << body;
     const std::string log = conversion.run.out + conversion.run.err;
@@ -69,6 +73,7 @@ TEST(CobolJavaPrepare, EachPrepareAssignsTheStatementsOneFieldAndTextFromDataIsR
         << log;
     EXPECT_EQ(Occurrences(log, ": PREPARE: the statement's text comes from data"), 1u) << log;
     ExpectParses(temp, conversion);
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, temp / "samples" / "portfolio" / "4 - Java Sources"), "");
 }
 
 // A cursor over a prepared statement gets the statement through a lambda,
@@ -113,9 +118,9 @@ TEST(CobolJavaPrepare, ACursorOverAPreparedStatementRunsItAndBindsItsValuesAtOpe
 }
 
 // Each orientation orders the fetch by the runtime's mode, ABSOLUTE and
-// RELATIVE with their row count; USING DESCRIPTOR fills the descriptor.
-// An orientation together with a descriptor, and OPEN USING DESCRIPTOR, are
-// left and counted.
+// RELATIVE with their row count; USING DESCRIPTOR fills the descriptor, in
+// the order of an orientation given with it. OPEN USING DESCRIPTOR takes
+// the values of the markers from the descriptor. The Java compiles.
 TEST(CobolJavaPrepare, FetchOrientationsOrderTheFetchAndADescriptorIsFilled)
 {
     migrix_test::TempDir temp;
@@ -135,13 +140,14 @@ TEST(CobolJavaPrepare, FetchOrientationsOrderTheFetchAndADescriptorIsFilled)
                                  "EXEC SQL FETCH RELATIVE :WS-N FROM OC INTO :WS-NAME END-EXEC\n"
                                  "EXEC SQL FETCH OC USING DESCRIPTOR :WS-DA END-EXEC\n"
                                  "EXEC SQL FETCH PRIOR OC USING DESCRIPTOR :WS-DA END-EXEC\n"
+                                 "EXEC SQL FETCH ABSOLUTE -3 FROM OC\n"
+                                 "    USING DESCRIPTOR :WS-DA END-EXEC\n"
                                  "EXEC SQL OPEN OC USING DESCRIPTOR :WS-DA END-EXEC\n"
                                  "EXEC SQL CLOSE OC END-EXEC\n"
                                  "STOP RUN.\n");
     const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {program});
     EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
-    EXPECT_NE(conversion.run.out.find("'FETCHORD': 2 construct(s) are not converted (exec-sql 2)"), std::string::npos)
-        << conversion.run.out;
+    EXPECT_EQ(conversion.run.out.find("'FETCHORD': "), std::string::npos) << conversion.run.out;
     const std::string java = conversion.Class("FETCHORD");
     EXPECT_NE(java.find("import nl.hollowbrook.sql.CursorFetchBuilder.Mode;"), std::string::npos) << java;
     const std::vector<std::string> lines = cobol_java_test::TrimmedLines(java);
@@ -155,11 +161,14 @@ TEST(CobolJavaPrepare, FetchOrientationsOrderTheFetchAndADescriptorIsFilled)
              "oc.fetch().order(Mode.RELATIVE, -2).into(wsName).execute();",
              "oc.fetch().order(Mode.RELATIVE, wsN).into(wsName).execute();",
              "oc.fetchUsing(wsDa);",
-             "// Not converted (exec-sql): EXEC SQL FETCH PRIOR OC USING DESCRIPTOR :WS-DA END-EXEC",
-             "// Not converted (exec-sql): EXEC SQL OPEN OC USING DESCRIPTOR :WS-DA END-EXEC",
+             "oc.fetchUsing(wsDa, Mode.PRIOR);",
+             "oc.fetchUsing(wsDa, Mode.ABSOLUTE, -3);",
+             "oc.openUsing(wsDa);",
          })
         EXPECT_TRUE(cobol_java_test::ContainsLine(lines, expected)) << expected << "\n" << java;
+    EXPECT_EQ(java.find("Not converted"), std::string::npos) << java;
     ExpectParses(temp, conversion);
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, temp / "samples" / "portfolio" / "4 - Java Sources"), "");
 }
 
 } // namespace

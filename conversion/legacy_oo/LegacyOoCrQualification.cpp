@@ -53,16 +53,24 @@ bool CLegacyOoCrQualification::Convert()
 {
     m_localNames.clear();
     std::vector<int> refs;
-    CollectReferences(refs);
+    std::vector<int> imported;
+    CollectReferences(refs, imported);
     for (int ref : refs)
     {
         if (GetTargetModel()->GetObjectConst(ref).IsUsed())
             QualifyReference(ref);
     }
+    // A copybook class's own copy of an outside item is a field of the
+    // class: no path, but its number or condition inside an expression.
+    for (int ref : imported)
+    {
+        if (GetTargetModel()->GetObjectConst(ref).IsUsed() && NeedsValueAccess(ref))
+            Parm().MakeValueAccess(ref);
+    }
     return true;
 }
 
-void CLegacyOoCrQualification::CollectReferences(std::vector<int>& refs) const
+void CLegacyOoCrQualification::CollectReferences(std::vector<int>& refs, std::vector<int>& imported) const
 {
     const COoModel* pTarget = GetTargetModel();
     const int variable = GetSymbolId(LEGACY_SYM_VARIABLE);
@@ -71,8 +79,10 @@ void CLegacyOoCrQualification::CollectReferences(std::vector<int>& refs) const
     {
         const CTorvaObject& o = pTarget->GetObjectConst(object);
         bool bCondition = false;
-        if (!o.IsUsed() || !o.IsNormalReference() || o.GetSymbolId() != variable ||
-            GetCarrier(pTarget->GetLinkedObject(object), bCondition) < 1)
+        if (!o.IsUsed() || !o.IsNormalReference() || o.GetSymbolId() != variable)
+            continue;
+        const bool bImported = IsImportedCopy(pTarget->GetLinkedObject(object));
+        if (!bImported && GetCarrier(pTarget->GetLinkedObject(object), bCondition) < 1)
             continue;
         // Only the statements' operands: declarations keep their own
         // references (REDEFINES, DEPENDING ON) for the annotations.
@@ -84,8 +94,25 @@ void CLegacyOoCrQualification::CollectReferences(std::vector<int>& refs) const
         pTarget->GetParentAndIndex(object, parent, position);
         if (position > 0 && pTarget->GetObjectConst(parent).IsLeftInRightReference())
             continue;
-        refs.push_back(object);
+        (bImported ? imported : refs).push_back(object);
     }
+}
+
+bool CLegacyOoCrQualification::IsImportedCopy(int declaration) const
+{
+    const COoModel* pTarget = GetTargetModel();
+    if (declaration < 0 || !pTarget->IsDeclaration(declaration))
+        return false;
+    const CStdString name = Parm().GetInterfaceName("import", false);
+    CStdArray<int> annotations;
+    pTarget->FindChildrenBySymbol(declaration, OO_SYM_ANNOTATION, annotations, false);
+    for (int annotation : annotations)
+    {
+        const int type = pTarget->FindChildBySymbol(annotation, OO_SYM_TYPE);
+        if (type != -1 && pTarget->GetValueText(pTarget->GetFirstChild(type)) == name)
+            return true;
+    }
+    return false;
 }
 
 bool CLegacyOoCrQualification::IsInDeclaration(int object) const

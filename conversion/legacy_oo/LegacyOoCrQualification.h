@@ -37,8 +37,12 @@ public:
 
 private:
     // Field references of the procedure code, each once: references linked
-    // to a data item that are not themselves a qualifier.
-    void CollectReferences(std::vector<int>& refs) const;
+    // to a data item that are not themselves a qualifier; apart, those
+    // linked to a copybook class's imported copy of an outside item.
+    void CollectReferences(std::vector<int>& refs, std::vector<int>& imported) const;
+    // The declaration is a copy the imported-fields rule made (it carries
+    // the "import" annotation).
+    bool IsImportedCopy(int declaration) const;
     void QualifyReference(int ref);
     // The subscripts written after the reference's qualifiers, outermost
     // first; the outermost legacy wrapper (the reference itself without).

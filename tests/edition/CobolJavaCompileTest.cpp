@@ -57,6 +57,45 @@ TEST(CobolJavaCompile, CopybookFieldsGroupPathsAndObjectMethodNamesCompile)
     EXPECT_EQ(cobol_java_test::CompileErrors(temp, sources), "");
 }
 
+TEST(CobolJavaCompile, ACodeCopybookReadsTheConditionsOfTheProgramItUsesByTheirValue)
+{
+    ASSERT_TRUE(javatest::HaveJdk());
+    migrix_test::TempDir temp;
+    // Condition names of the program's groups, a condition of a record
+    // copybook, alone, negated and beside one another in a code copybook:
+    // the copybook class's copies of them are read for their value there.
+    const cobol_java_test::SProgram program = cobol_java_test::Program("CONDPGM",
+                                                                       "01 WS-FLAGS.\n"
+                                                                       "    05 WS-MSG PIC X VALUE 'N'.\n"
+                                                                       "        88 WS-MSG-OFF VALUE 'N'.\n"
+                                                                       "        88 WS-MSG-ON VALUE 'Y'.\n"
+                                                                       "    05 WS-SW PIC 9 VALUE 0.\n"
+                                                                       "        88 WS-SW-ON VALUE 1.\n"
+                                                                       "COPY CONDREC.\n",
+                                                                       "IF WS-MSG-OFF\n"
+                                                                       "    PERFORM CHK-PARA\n"
+                                                                       "END-IF\n"
+                                                                       "STOP RUN.\n"
+                                                                       "PARA:CHK-PARA.\n"
+                                                                       "    COPY CONDCODE.\n");
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(
+        temp, {program},
+        {{"CONDREC.cpy", "       01 CPY-REC.\n           05 CPY-STAT PIC X.\n               88 CPY-EOF VALUE 'E'.\n"},
+         {"CONDCODE.cpy", "           IF CPY-EOF OR WS-MSG-OFF\n"
+                          "               DISPLAY 'C'\n"
+                          "           END-IF\n"
+                          "           IF NOT WS-MSG-ON AND WS-SW-ON\n"
+                          "               DISPLAY 'D'\n"
+                          "           END-IF.\n"}});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    const fs::path sources = temp / "samples" / "portfolio" / "4 - Java Sources";
+    const std::string code =
+        migrix_test::ReadBytes(sources / "com" / "velder" / "sample" / "batch" / "includes" / "Condcode.java");
+    EXPECT_NE(code.find("cpyEof.get() || wsMsgOff.get()"), std::string::npos) << code;
+    EXPECT_NE(code.find("!wsMsgOn.get() && wsSwOn.get()"), std::string::npos) << code;
+    EXPECT_EQ(CompileErrors(temp, sources), "");
+}
+
 TEST(CobolJavaCompile, TwoProgramsThatMakeOneClassAreAnErrorNamingBoth)
 {
     migrix_test::TempDir temp;

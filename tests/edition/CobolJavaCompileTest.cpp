@@ -96,6 +96,36 @@ TEST(CobolJavaCompile, ACodeCopybookReadsTheConditionsOfTheProgramItUsesByTheirV
     EXPECT_EQ(CompileErrors(temp, sources), "");
 }
 
+TEST(CobolJavaCompile, AnItemOfItsProgramThatACodeCopybookUsesIsImportedUnderItsOwnName)
+{
+    ASSERT_TRUE(javatest::HaveJdk());
+    migrix_test::TempDir temp;
+    // A level-01 item of the program (its import names no item: the field
+    // has the item's own name) and an item of a group (named) in a code
+    // copybook.
+    const cobol_java_test::SProgram program = cobol_java_test::Program("CNTPGM",
+                                                                       "01 WS-COUNT PIC 9(3) VALUE 0.\n"
+                                                                       "01 WS-GRP.\n"
+                                                                       "    05 WS-LIMIT PIC 9(3) VALUE 5.\n",
+                                                                       "PERFORM CNT-PARA\n"
+                                                                       "STOP RUN.\n"
+                                                                       "PARA:CNT-PARA.\n"
+                                                                       "    COPY CNTCODE.\n");
+    const cobol_java_test::SConversion conversion =
+        cobol_java_test::ConvertCobol(temp, {program},
+                                      {{"CNTCODE.cpy", "           ADD 1 TO WS-COUNT\n"
+                                                       "           IF WS-COUNT > WS-LIMIT\n"
+                                                       "               DISPLAY WS-COUNT\n"
+                                                       "           END-IF.\n"}});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    const fs::path sources = temp / "samples" / "portfolio" / "4 - Java Sources";
+    const std::string code =
+        migrix_test::ReadBytes(sources / "com" / "velder" / "sample" / "batch" / "includes" / "Cntcode.java");
+    EXPECT_NE(code.find("@Import public FieldInt wsCount;"), std::string::npos) << code;
+    EXPECT_NE(code.find("@Import(\"wsLimit\") public FieldInt wsLimit;"), std::string::npos) << code;
+    EXPECT_EQ(CompileErrors(temp, sources), "");
+}
+
 TEST(CobolJavaCompile, TwoProgramsThatMakeOneClassAreAnErrorNamingBoth)
 {
     migrix_test::TempDir temp;

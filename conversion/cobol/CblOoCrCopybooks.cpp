@@ -159,43 +159,59 @@ void CCblOoCrCopybooks::CreateRunMethod(int body)
         pTarget->MoveObject(next, body, -1);
 }
 
-void CCblOoCrCopybooks::OnCodeCopybookMember(int node, int cls, int member)
+void CCblOoCrCopybooks::OnCodeCopybookMember(int /*node*/, int cls, int member)
 {
     COoModel* pTarget = GetTargetModel();
     const int body = pTarget->FindChildBySymbol(cls, OO_SYM_CODE_BLOCK);
-    const int run = pTarget->FindChildBySymbol(body, OO_SYM_METHOD);
-    if (run == -1 || pTarget->GetValueText(run).CompareNoCase(Parm().GetMethodName("run")) != 0)
+    CStdArray<int> methods;
+    pTarget->FindChildrenBySymbol(body, OO_SYM_METHOD, methods, true);
+    if (methods.IsEmpty())
         return;
+    const int first = methods[0];
+    const int run = pTarget->GetValueText(first).CompareNoCase(Parm().GetMethodName("run")) == 0 ? first : -1;
+    // The program's own sections and paragraphs that the copybook's code
+    // performs or jumps to: from its statements (the run method) and from
+    // the paragraphs the copybook begins, which are methods of the class.
     CStdArray<int> references;
-    const int runBody = pTarget->FindChildBySymbol(run, OO_SYM_CODE_BLOCK);
-    pTarget->FindDescendantsBySymbol(runBody, GetSymbolId(M::SYM_SECTION), references, true);
-    pTarget->FindDescendantsBySymbol(runBody, GetSymbolId(M::SYM_PARAGRAPH), references, false);
+    for (int method : methods)
+    {
+        const int code = pTarget->FindChildBySymbol(method, OO_SYM_CODE_BLOCK);
+        pTarget->FindDescendantsBySymbol(code, GetSymbolId(M::SYM_SECTION), references, false);
+        pTarget->FindDescendantsBySymbol(code, GetSymbolId(M::SYM_PARAGRAPH), references, false);
+    }
     CStdArray<int> declarations;
     for (int reference : references)
     {
         const int declaration = pTarget->GetLinkedObject(reference);
-        if (declaration != -1 && pTarget->GetIncludeTreeNode(declaration) != node &&
+        if (declaration != -1 && pTarget->GetIncludeTreeNode(declaration) == 0 &&
             std::find(declarations.begin(), declarations.end(), declaration) == declarations.end())
             declarations.Add(declaration);
     }
     if (declarations.IsEmpty())
         return;
     const CStdString className = pTarget->GetValueText(cls);
-    pTarget->AddParameter(run, kProgramParameter, Parm().GetInterfaceName(className, true), kProgramParameterPosition);
     for (int declaration : declarations)
     {
         const int access = pTarget->FindChildBySymbol(declaration, OO_SYM_ACCESS);
         if (access != -1)
             pTarget->SetValueAndLinked(access, OO_VAL_PUBLIC);
     }
-    CTorvaModel::CIntArray users;
-    pTarget->GetDownlinks(member, users, true);
-    for (int user : users)
+    // The run method takes the program here; the paragraph methods that
+    // need it take it when the copybook's class leaves the program model,
+    // where their calls have their final form.
+    if (run != -1)
     {
-        const int call = pTarget->FindAncestorBySymbol(user, OO_SYM_OP_CALL);
-        if (call != -1)
-            pTarget->CreateReferenceById(pTarget->CreateDefinition(call, OO_SYM_PARAMETER), OO_VAL_THIS,
-                                         OO_SYM_VARIABLE);
+        pTarget->AddParameter(run, kProgramParameter, Parm().GetInterfaceName(className, true),
+                              kProgramParameterPosition);
+        CTorvaModel::CIntArray users;
+        pTarget->GetDownlinks(member, users, true);
+        for (int user : users)
+        {
+            const int call = pTarget->FindAncestorBySymbol(user, OO_SYM_OP_CALL);
+            if (call != -1)
+                pTarget->CreateReferenceById(pTarget->CreateDefinition(call, OO_SYM_PARAMETER), OO_VAL_THIS,
+                                             OO_SYM_VARIABLE);
+        }
     }
     CreateProgramInterface(className, declarations);
 }

@@ -12,11 +12,13 @@
 //    it stays where it is;
 //  - the code that follows a code copybook's statements (paragraphs the
 //    copybook begins) moves into the class behind its run method;
-//  - the program interface: when a code copybook's code performs or jumps
-//    to procedures of the program, its run method takes the program
-//    ("prg", of the interface's type), those procedures become public,
-//    every call of the member passes "this", and an interface model
-//    declares them; the program implements it.
+//  - the program interface: when a code copybook's code (its statements or
+//    the paragraphs it begins) performs or jumps to procedures of the
+//    program, its run method takes the program ("prg", of the interface's
+//    type), those procedures become public, every call of the member passes
+//    "this", and an interface model declares them; the program implements
+//    it (the paragraph methods that need the program take it when the
+//    class leaves the program model, "model_includes").
 //
 // The imported-fields rule of COBOL imports the enclosing OCCURS group of an
 // item of a table instead of the item, types copied groups as records, and

@@ -27,6 +27,9 @@ namespace {
 // The import of the figurative constants a code copybook's statements use.
 constexpr const char* kFigurativeImport = "static nl.hollowbrook.field.FigurativeConstants.*";
 
+// The parameter through which a code copybook's methods reach the program.
+constexpr const char* kProgramParameter = "prg";
+
 // The name a wrapper holds (its "name" identifier).
 CStdString GetWrapperName(const COoModel& model, int wrapper)
 {
@@ -475,18 +478,20 @@ bool CLegacyOoCrModelIncludes::Convert()
         if (id == -1)
             continue;
         names.Add(className);
-        if (id < 0)
-        {
-            // Another program made the shared class first.
-            pTarget->DeleteObject(wrapper);
-            continue;
-        }
+        // The program's calls into the class take their form before a
+        // class another program made first replaces this copy.
         CStdString interfaceName;
         const bool bCode = GetTypeCode(wrapper) == COPYBOOK_KIND_CODE;
         if (bCode)
         {
             PublishCalledMethods(wrapper);
             interfaceName = QualifyProgramCalls(wrapper);
+        }
+        if (id < 0)
+        {
+            // Another program made the shared class first.
+            pTarget->DeleteObject(wrapper);
+            continue;
         }
         PrepareToLeave(wrapper);
         MoveWrapper(id, wrapper);
@@ -562,31 +567,156 @@ CStdString CLegacyOoCrModelIncludes::QualifyProgramCalls(int wrapper)
     COoModel* pTarget = GetTargetModel();
     const int cls = GetWrapperClass(*pTarget, wrapper);
     const int body = cls >= 0 ? pTarget->FindChildBySymbol(cls, OO_SYM_CODE_BLOCK) : -1;
-    const int method = body >= 0 ? pTarget->FindChildBySymbol(body, OO_SYM_METHOD) : -1;
-    if (method < 0)
+    CStdArray<int> methods;
+    if (body >= 0)
+        pTarget->FindChildrenBySymbol(body, OO_SYM_METHOD, methods, true);
+    if (methods.IsEmpty())
         return CStdString();
-    MakePublic(*pTarget, method);
-    const int parameter = pTarget->FindChildBySymbol(method, OO_SYM_PARAMETER);
-    if (pTarget->GetValueText(method).CompareNoCase(Parm().GetMethodName("run").GetString()) != 0 || parameter < 0)
-        return CStdString();
-    const int type = pTarget->FindChildBySymbol(parameter, OO_SYM_TYPE);
-    CStdString interfaceName = type >= 0 ? pTarget->GetValueText(type) : CStdString();
-    if (type >= 0 && pTarget->GetChildCount(type) > 0 && interfaceName.IsEmpty())
-        interfaceName = pTarget->GetValueText(pTarget->GetChild(type, 0));
-    const int code = pTarget->FindChildBySymbol(method, OO_SYM_CODE_BLOCK);
-    CStdArray<int> references;
-    if (code >= 0)
-        pTarget->FindDescendantsBySymbol(code, OO_SYM_METHOD, references, true);
-    for (int reference : references)
+    MakePublic(*pTarget, methods[0]);
+    const int mainClass = GetMainClass();
+    // The calls in each method: of the program's procedures (through the
+    // program parameter) and of the class's own methods.
+    std::map<int, std::vector<int>> outside;
+    std::map<int, std::vector<int>> inside;
+    std::set<int> needs;
+    for (int method : methods)
     {
-        const int linked = pTarget->GetLinkedObject(reference);
-        if (pTarget->IsDeclaration(reference) || linked < 0 ||
-            pTarget->FindAncestorBySymbol(linked, OO_SYM_CLASS) == cls)
-            continue;
-        const int access = pTarget->WrapInAccess(reference, OO_SYM_VARIABLE, pTarget->GetValueId(parameter));
-        const int qualifier = pTarget->GetChild(access, 0);
-        if (qualifier >= 0)
-            pTarget->LinkObject(qualifier, parameter);
+        const int code = pTarget->FindChildBySymbol(method, OO_SYM_CODE_BLOCK);
+        CStdArray<int> references;
+        if (code >= 0)
+            pTarget->FindDescendantsBySymbol(code, OO_SYM_METHOD, references, true);
+        for (int reference : references)
+        {
+            const int linked = pTarget->GetLinkedObject(reference);
+            if (pTarget->IsDeclaration(reference) || linked < 0)
+                continue;
+            const int owner = pTarget->FindAncestorBySymbol(linked, OO_SYM_CLASS);
+            if (owner == cls)
+                inside[method].push_back(reference);
+            else if (owner == mainClass && mainClass >= 0)
+            {
+                outside[method].push_back(reference);
+                needs.insert(method);
+            }
+        }
     }
+    // A method that calls one that needs the program needs it too.
+    for (bool bGrown = !needs.empty(); bGrown;)
+    {
+        bGrown = false;
+        for (const auto& [method, references] : inside)
+        {
+            if (needs.count(method) != 0)
+                continue;
+            for (int reference : references)
+            {
+                if (needs.count(pTarget->GetLinkedObject(reference)) != 0)
+                {
+                    needs.insert(method);
+                    bGrown = true;
+                    break;
+                }
+            }
+        }
+    }
+    if (needs.empty())
+    {
+        QualifyCopybookCalls(cls, needs);
+        return CStdString();
+    }
+    const CStdString interfaceName = Parm().GetInterfaceName(pTarget->GetValueText(cls), true);
+    std::map<int, int> parameters;
+    for (int method : methods)
+    {
+        if (needs.count(method) == 0)
+            continue;
+        int parameter = pTarget->FindChildBySymbol(method, OO_SYM_PARAMETER);
+        if (parameter < 0)
+        {
+            int parent = -1;
+            int position = -1;
+            pTarget->GetParentAndIndex(pTarget->FindChildBySymbol(method, OO_SYM_CODE_BLOCK), parent, position);
+            parameter = pTarget->AddParameter(method, kProgramParameter, interfaceName, position);
+        }
+        parameters[method] = parameter;
+    }
+    for (const auto& [method, references] : outside)
+    {
+        const int parameter = parameters[method];
+        for (int reference : references)
+        {
+            const int access = pTarget->WrapInAccess(reference, OO_SYM_VARIABLE, pTarget->GetValueId(parameter));
+            const int qualifier = pTarget->GetChild(access, 0);
+            if (qualifier >= 0)
+                pTarget->LinkObject(qualifier, parameter);
+        }
+    }
+    for (const auto& [method, references] : inside)
+    {
+        for (int reference : references)
+        {
+            if (needs.count(pTarget->GetLinkedObject(reference)) == 0 || needs.count(method) == 0)
+                continue;
+            const int call = pTarget->GetParent(reference);
+            if (!pTarget->HasSymbol(call, OO_SYM_OP_CALL) || pTarget->GetFirstChild(call) != reference)
+                continue;
+            const int argument = pTarget->CreateReferenceById(pTarget->CreateDefinition(call, OO_SYM_PARAMETER),
+                                                              pTarget->GetValueId(parameters[method]), OO_SYM_VARIABLE);
+            pTarget->LinkObject(argument, parameters[method]);
+        }
+    }
+    QualifyCopybookCalls(cls, needs);
     return interfaceName;
+}
+
+void CLegacyOoCrModelIncludes::QualifyCopybookCalls(int cls, const std::set<int>& needs)
+{
+    COoModel* pTarget = GetTargetModel();
+    const int mainClass = GetMainClass();
+    // The program's field that holds the class's instance.
+    int holder = -1;
+    CTorvaModel::CIntArray users;
+    pTarget->GetDownlinks(cls, users, true);
+    for (int user : users)
+    {
+        const int variable = pTarget->FindAncestorBySymbol(user, OO_SYM_VARIABLE);
+        if (variable != -1 && pTarget->IsDeclaration(variable) &&
+            pTarget->FindAncestorBySymbol(variable, OO_SYM_CLASS) == mainClass)
+        {
+            holder = variable;
+            break;
+        }
+    }
+    const int body = pTarget->FindChildBySymbol(cls, OO_SYM_CODE_BLOCK);
+    CStdArray<int> methods;
+    pTarget->FindChildrenBySymbol(body, OO_SYM_METHOD, methods, true);
+    if (holder == -1 || mainClass == -1)
+        return;
+    const bool bRunFirst =
+        !methods.IsEmpty() &&
+        pTarget->GetValueText(methods[0]).CompareNoCase(Parm().GetMethodName("run").GetString()) == 0;
+    // The program's calls of the paragraphs the copybook begins go through
+    // that field, and pass the program to those that need it.
+    for (int method : methods)
+    {
+        if (bRunFirst && method == methods[0])
+            continue;
+        CTorvaModel::CIntArray calls;
+        pTarget->GetDownlinks(method, calls, true);
+        for (int reference : calls)
+        {
+            const int call = pTarget->GetParent(reference);
+            if (pTarget->IsDeclaration(reference) || !pTarget->HasSymbol(call, OO_SYM_OP_CALL) ||
+                pTarget->GetFirstChild(call) != reference ||
+                pTarget->FindAncestorBySymbol(reference, OO_SYM_CLASS) != mainClass)
+                continue;
+            const int access = pTarget->WrapInAccess(reference, OO_SYM_VARIABLE, pTarget->GetValueId(holder));
+            const int qualifier = pTarget->GetChild(access, 0);
+            if (qualifier >= 0)
+                pTarget->LinkObject(qualifier, holder);
+            if (needs.count(method) != 0)
+                pTarget->CreateReferenceById(pTarget->CreateDefinition(call, OO_SYM_PARAMETER), OO_VAL_THIS,
+                                             OO_SYM_VARIABLE);
+        }
+    }
 }

@@ -32,6 +32,8 @@
 
 #include "conversion/legacy_oo/LegacyOoConversionRule.h"
 
+#include <set>
+
 // What the three rules share: finishing the models they create, readying
 // a subtree to leave the program model, and the data class.
 class CLegacyOoModelSplitRule : public CLegacyOoConversionRule
@@ -114,10 +116,16 @@ public:
     // Every method of the wrapper's class called from outside the copybook
     // becomes public.
     void PublishCalledMethods(int wrapper);
-    // The run method of a code copybook calls the program's procedures
-    // through its program parameter; the parameter's type (the program
+    // The methods of a code copybook (its run method and the paragraphs it
+    // begins) call the program's procedures through their program
+    // parameter, which every method that calls them, or calls a method of
+    // the class that needs it, takes; the parameter's type (the program
     // interface) or an empty text.
     CStdString QualifyProgramCalls(int wrapper);
+    // The program calls the paragraphs the copybook begins through the
+    // field that holds the class's instance, passing itself to those that
+    // take the program.
+    void QualifyCopybookCalls(int cls, const std::set<int>& needs);
 
     // The model name of a copybook class: "cpb_" and the name in lower case.
     static CStdString GetModelName(const CStdString& className);

@@ -126,6 +126,58 @@ TEST(CobolJavaCompile, AnItemOfItsProgramThatACodeCopybookUsesIsImportedUnderIts
     EXPECT_EQ(CompileErrors(temp, sources), "");
 }
 
+TEST(CobolJavaCompile, ParagraphsACopybookBeginsAndTheProgramsParagraphsReachEachOther)
+{
+    ASSERT_TRUE(javatest::HaveJdk());
+    migrix_test::TempDir temp;
+    // A copybook of paragraphs that perform the program's paragraphs and
+    // one another, and a code copybook whose statements are followed by a
+    // paragraph of its own that the program performs.
+    const cobol_java_test::SProgram program = cobol_java_test::Program("PARPGM",
+                                                                       "01 WS-CNT PIC 9(3) VALUE 0.\n"
+                                                                       "01 WS-NAME PIC X(8).\n",
+                                                                       "PERFORM TEST-ONE\n"
+                                                                       "PERFORM TEST-TWO\n"
+                                                                       "PERFORM CODE-PARA\n"
+                                                                       "PERFORM STORE-PARA\n"
+                                                                       "STOP RUN.\n"
+                                                                       "PARA:PASS-PARA.\n"
+                                                                       "    ADD 1 TO WS-CNT.\n"
+                                                                       "PARA:PRINT-PARA.\n"
+                                                                       "    DISPLAY WS-NAME.\n"
+                                                                       "PARA:CODE-PARA.\n"
+                                                                       "    COPY CODEPAR.\n"
+                                                                       "    COPY PARCPY.\n");
+    const cobol_java_test::SConversion conversion =
+        cobol_java_test::ConvertCobol(temp, {program},
+                                      {{"PARCPY.cpy", "       TEST-ONE.\n"
+                                                      "           MOVE 'ONE' TO WS-NAME\n"
+                                                      "           PERFORM PASS-PARA\n"
+                                                      "           PERFORM PRINT-PARA.\n"
+                                                      "       TEST-TWO.\n"
+                                                      "           PERFORM TEST-ONE.\n"
+                                                      "       TEST-END.\n"
+                                                      "           MOVE 'END' TO WS-NAME.\n"},
+                                       {"CODEPAR.cpy", "           PERFORM PRINT-PARA\n"
+                                                       "           ADD 1 TO WS-CNT.\n"
+                                                       "       STORE-PARA.\n"
+                                                       "           PERFORM PASS-PARA.\n"}});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    const fs::path sources = temp / "samples" / "portfolio" / "4 - Java Sources";
+    const std::string java = conversion.Class("PARPGM");
+    const std::string paragraphs =
+        migrix_test::ReadBytes(sources / "com" / "velder" / "sample" / "batch" / "includes" / "Parcpy.java");
+    // The program reaches the copybook's paragraphs through its instance,
+    // passing itself where they perform its own paragraphs.
+    EXPECT_NE(java.find("parcpy.testOne(this)"), std::string::npos) << java;
+    EXPECT_NE(java.find("parcpy.testTwo(this)"), std::string::npos) << java;
+    EXPECT_NE(java.find("codepar_1.storePara(this)"), std::string::npos) << java;
+    EXPECT_NE(paragraphs.find("prg.passPara()"), std::string::npos) << paragraphs;
+    EXPECT_NE(paragraphs.find("testOne(prg)"), std::string::npos) << paragraphs;
+    EXPECT_NE(paragraphs.find("void testEnd()"), std::string::npos) << paragraphs;
+    EXPECT_EQ(CompileErrors(temp, sources), "");
+}
+
 TEST(CobolJavaCompile, TwoProgramsThatMakeOneClassAreAnErrorNamingBoth)
 {
     migrix_test::TempDir temp;

@@ -4,6 +4,7 @@
 #include "conversion/legacy_oo/LegacyOoConversionParm.h"
 #include "conversion/legacy_oo/LegacyOoTypeEvaluator.h"
 #include "languages/cobol/CobolModel.h"
+#include "languages/java/JavaRuntime.h"
 #include "languages/java/OoModel.h"
 
 #include <climits>
@@ -212,8 +213,8 @@ bool CCblOoCrStatEvaluate::ConvertToSwitch(const SEvaluate& e)
     if (bString)
     {
         // The field without its trailing spaces, as its text.
-        const int trimmed = pTarget->AppendMethodCall(e.subjects[0], Parm().GetMethodName("rtrim"));
-        pTarget->AppendMethodCall(trimmed, Parm().GetMethodName("get"));
+        const int trimmed = pTarget->AppendMethodCall(e.subjects[0], JavaRt(JRT_FIELD_STRING_RTRIM));
+        pTarget->AppendMethodCall(trimmed, JavaRt(JRT_FIELD_STRING_GET));
     }
     const int integer = GetSymbolId(M::SYM_LIT_INTEGER);
     for (int i = 0; i < e.whens.GetSize(); ++i)

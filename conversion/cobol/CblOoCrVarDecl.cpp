@@ -857,6 +857,20 @@ void CCblOoCrVarDecl::AnnotateConditionValues(int condition, int item)
             value = repeated;
             name = ValueAnnotation("repeat");
         }
+        else if (const bool bNegative = pTarget->GetSymbolId(value) == OO_SYM_EXPR_NEGATIVE;
+                 HasSourceSymbol(bNegative ? pTarget->GetFirstChild(value) : value, M::SYM_LIT_REAL))
+        {
+            // A number with decimals: its text, which the runtime reads as
+            // the item's value.
+            CStdString number = GetLiteralText(bNegative ? pTarget->GetFirstChild(value) : value);
+            number.Replace(',', '.');
+            number.TrimLeft('+');
+            const int rewritten = pTarget->CreateValue(init, (bNegative ? CStdString("-") : CStdString()) + number,
+                                                       OO_SYM_LITERAL_STRING);
+            pTarget->MoveObjectBefore(rewritten, value);
+            pTarget->DeleteObject(value);
+            value = rewritten;
+        }
         else if (HasSourceSymbol(value, M::SYM_LIT_INTEGER) || pTarget->GetSymbolId(value) == OO_SYM_EXPR_NEGATIVE)
             name = ValueAnnotation("int");
         else if (IsRange(value))

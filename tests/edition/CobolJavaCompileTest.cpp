@@ -93,7 +93,7 @@ TEST(CobolJavaCompile, ACodeCopybookReadsTheConditionsOfTheProgramItUsesByTheirV
         migrix_test::ReadBytes(sources / "com" / "velder" / "sample" / "batch" / "includes" / "Condcode.java");
     EXPECT_NE(code.find("cpyEof.get() || wsMsgOff.get()"), std::string::npos) << code;
     EXPECT_NE(code.find("!wsMsgOn.get() && wsSwOn.get()"), std::string::npos) << code;
-    EXPECT_EQ(CompileErrors(temp, sources), "");
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, sources), "");
 }
 
 TEST(CobolJavaCompile, AnItemOfItsProgramThatACodeCopybookUsesIsImportedUnderItsOwnName)
@@ -123,7 +123,7 @@ TEST(CobolJavaCompile, AnItemOfItsProgramThatACodeCopybookUsesIsImportedUnderIts
         migrix_test::ReadBytes(sources / "com" / "velder" / "sample" / "batch" / "includes" / "Cntcode.java");
     EXPECT_NE(code.find("@Import public FieldInt wsCount;"), std::string::npos) << code;
     EXPECT_NE(code.find("@Import(\"wsLimit\") public FieldInt wsLimit;"), std::string::npos) << code;
-    EXPECT_EQ(CompileErrors(temp, sources), "");
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, sources), "");
 }
 
 TEST(CobolJavaCompile, ParagraphsACopybookBeginsAndTheProgramsParagraphsReachEachOther)
@@ -175,7 +175,7 @@ TEST(CobolJavaCompile, ParagraphsACopybookBeginsAndTheProgramsParagraphsReachEac
     EXPECT_NE(paragraphs.find("prg.passPara()"), std::string::npos) << paragraphs;
     EXPECT_NE(paragraphs.find("testOne(prg)"), std::string::npos) << paragraphs;
     EXPECT_NE(paragraphs.find("void testEnd()"), std::string::npos) << paragraphs;
-    EXPECT_EQ(CompileErrors(temp, sources), "");
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, sources), "");
 }
 
 TEST(CobolJavaCompile, RuntimeCallsOfTextSwitchesSignConditionsFunctionsAndCicsOptionsCompile)
@@ -216,7 +216,42 @@ TEST(CobolJavaCompile, RuntimeCallsOfTextSwitchesSignConditionsFunctionsAndCicsO
     for (const char* call : {"wsCode.rtrim().get()", "isPositive(", "isZero(", "myChar(66)", ".clear(this::endPara)",
                              ".pf3(this::endPara)", ".next()", ".after()"})
         EXPECT_NE(java.find(call), std::string::npos) << call << "\n" << java;
-    EXPECT_EQ(CompileErrors(temp, temp / "samples" / "portfolio" / "4 - Java Sources"), "");
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, temp / "samples" / "portfolio" / "4 - Java Sources"), "");
+}
+
+TEST(CobolJavaCompile, ConditionNamesWithDecimalValuesAndSeveralRangesCompile)
+{
+    ASSERT_TRUE(javatest::HaveJdk());
+    migrix_test::TempDir temp;
+    // Decimal values (signed, several) and several ranges or values on one
+    // condition: an annotation for each.
+    const cobol_java_test::SProgram program =
+        cobol_java_test::Program("VALPGM",
+                                 "01 WS-AMT PIC S99V99 VALUE 0.\n"
+                                 "    88 AMT-ONE VALUE +12.34.\n"
+                                 "    88 AMT-NEG VALUE -1.5.\n"
+                                 "    88 AMT-SOME VALUE .01 .11 .21.\n"
+                                 "    88 AMT-RANGES VALUE 1 THRU 2 5 THRU 9.\n"
+                                 "01 WS-CODE PIC X.\n"
+                                 "    88 CODE-RNG VALUE 'A' THRU 'C' 'X' THRU 'Z'.\n"
+                                 "01 WS-NUM PIC 9(3).\n"
+                                 "    88 NUM-MIX VALUE 1 2 5 THRU 9 20 THRU 30.\n",
+                                 "IF AMT-ONE OR AMT-NEG OR AMT-SOME OR AMT-RANGES\n"
+                                 "    DISPLAY 'A'\n"
+                                 "END-IF\n"
+                                 "IF CODE-RNG OR NUM-MIX\n"
+                                 "    DISPLAY 'B'\n"
+                                 "END-IF\n"
+                                 "STOP RUN.\n");
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {program});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    const auto data = conversion.java.find("ValpgmData.java");
+    const std::string java =
+        conversion.Class("VALPGM") + (data == conversion.java.end() ? std::string() : data->second);
+    for (const char* annotation : {"@Val.Str(\"12.34\")", "@Val.Str(\"-1.5\")", "@Val.Str(\".01\") @Val.Str(\".11\")",
+                                   "@Through.Int(from = 1, to = 2) @Through.Int(from = 5, to = 9)"})
+        EXPECT_NE(java.find(annotation), std::string::npos) << annotation << "\n" << java;
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, temp / "samples" / "portfolio" / "4 - Java Sources"), "");
 }
 
 TEST(CobolJavaCompile, TwoProgramsThatMakeOneClassAreAnErrorNamingBoth)

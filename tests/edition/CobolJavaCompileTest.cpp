@@ -183,38 +183,41 @@ TEST(CobolJavaCompile, RuntimeCallsOfTextSwitchesSignConditionsFunctionsAndCicsO
     ASSERT_TRUE(javatest::HaveJdk());
     migrix_test::TempDir temp;
     // An EVALUATE of a text (a switch on the field's trimmed text), the
-    // sign conditions, FUNCTION CHAR, and CICS options of HANDLE AID,
-    // READQ TS NEXT and START AFTER.
-    const cobol_java_test::SProgram program = cobol_java_test::Program("RTNAMES",
-                                                                       "01 WS-CODE PIC X(4).\n"
-                                                                       "01 WS-AMT PIC S9(5)V99.\n"
-                                                                       "01 WS-CHR PIC X.\n"
-                                                                       "01 WS-RESP PIC S9(8) COMP.\n"
-                                                                       "01 WS-MSG PIC X(20).\n",
-                                                                       "EVALUATE WS-CODE\n"
-                                                                       "    WHEN 'ADD' DISPLAY 'A'\n"
-                                                                       "    WHEN OTHER DISPLAY 'O'\n"
-                                                                       "END-EVALUATE\n"
-                                                                       "IF WS-AMT POSITIVE OR WS-AMT NEGATIVE\n"
-                                                                       "    DISPLAY 'S'\n"
-                                                                       "END-IF\n"
-                                                                       "IF WS-AMT NOT ZERO\n"
-                                                                       "    MOVE FUNCTION CHAR (66) TO WS-CHR\n"
-                                                                       "END-IF\n"
-                                                                       "EXEC CICS HANDLE AID CLEAR(END-PARA)\n"
-                                                                       "    PF3(END-PARA) END-EXEC\n"
-                                                                       "EXEC CICS READQ TS QUEUE('Q1') INTO(WS-MSG)\n"
-                                                                       "    RESP(WS-RESP) NEXT END-EXEC\n"
-                                                                       "EXEC CICS START TRANSID('T1') AFTER\n"
-                                                                       "    MINUTES(1) RESP(WS-RESP) END-EXEC\n"
-                                                                       "GOBACK.\n"
-                                                                       "PARA:END-PARA.\n"
-                                                                       "    EXEC CICS RETURN END-EXEC.\n");
+    // sign conditions, FUNCTION CHAR, the length of a function's text, and
+    // CICS options of HANDLE AID, READQ TS NEXT and START AFTER.
+    const cobol_java_test::SProgram program =
+        cobol_java_test::Program("RTNAMES",
+                                 "01 WS-CODE PIC X(4).\n"
+                                 "01 WS-AMT PIC S9(5)V99.\n"
+                                 "01 WS-CHR PIC X.\n"
+                                 "01 WS-RESP PIC S9(8) COMP.\n"
+                                 "01 WS-MSG PIC X(20).\n",
+                                 "EVALUATE WS-CODE\n"
+                                 "    WHEN 'ADD' DISPLAY 'A'\n"
+                                 "    WHEN OTHER DISPLAY 'O'\n"
+                                 "END-EVALUATE\n"
+                                 "IF WS-AMT POSITIVE OR WS-AMT NEGATIVE\n"
+                                 "    DISPLAY 'S'\n"
+                                 "END-IF\n"
+                                 "IF WS-AMT NOT ZERO\n"
+                                 "    MOVE FUNCTION CHAR (66) TO WS-CHR\n"
+                                 "    COMPUTE WS-AMT =\n"
+                                 "        FUNCTION LENGTH (FUNCTION REVERSE (WS-CODE))\n"
+                                 "END-IF\n"
+                                 "EXEC CICS HANDLE AID CLEAR(END-PARA)\n"
+                                 "    PF3(END-PARA) END-EXEC\n"
+                                 "EXEC CICS READQ TS QUEUE('Q1') INTO(WS-MSG)\n"
+                                 "    RESP(WS-RESP) NEXT END-EXEC\n"
+                                 "EXEC CICS START TRANSID('T1') AFTER\n"
+                                 "    MINUTES(1) RESP(WS-RESP) END-EXEC\n"
+                                 "GOBACK.\n"
+                                 "PARA:END-PARA.\n"
+                                 "    EXEC CICS RETURN END-EXEC.\n");
     const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {program});
     EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
     const std::string java = conversion.Class("RTNAMES");
-    for (const char* call : {"wsCode.rtrim().get()", "isPositive(", "isZero(", "myChar(66)", ".clear(this::endPara)",
-                             ".pf3(this::endPara)", ".next()", ".after()"})
+    for (const char* call : {"wsCode.rtrim().get()", "isPositive(", "isZero(", "myChar(66)", "reverse(wsCode).sizeOf()",
+                             ".clear(this::endPara)", ".pf3(this::endPara)", ".next()", ".after()"})
         EXPECT_NE(java.find(call), std::string::npos) << call << "\n" << java;
     EXPECT_EQ(cobol_java_test::CompileErrors(temp, temp / "samples" / "portfolio" / "4 - Java Sources"), "");
 }

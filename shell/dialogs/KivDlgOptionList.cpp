@@ -6,9 +6,13 @@
 #include "shell/dialogs/KivQtWindow.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 CKivDlgOptionList::CKivDlgOptionList(bool bTabs, QWidget* pParent) : QDialog(pParent), m_host(this)
 {
@@ -52,7 +56,7 @@ CKivDlgOptionList::CKivDlgOptionList(bool bTabs, QWidget* pParent) : QDialog(pPa
         m_logic.List().Refill(false);
         m_pList->Sync(KIVLIST_ROWS | KIVLIST_SELECTION);
     };
-    KivOpenOnScreen(*this, 560, 260);
+    KivOpenOnScreen(*this, WIDTH, HEIGHT);
 }
 
 CKivDlgOptionList::~CKivDlgOptionList()
@@ -89,6 +93,7 @@ bool CKivDlgOptionList::Init()
         });
     }
     m_pList->Sync(KIVLIST_ROWS | KIVLIST_SELECTION);
+    OpenToShowTheValues();
     m_bReady = true;
     // The smallest size keeps the three buttons and the margins.
     const QPushButton* pApply = Button(KIVID_OK);
@@ -99,6 +104,48 @@ bool CKivDlgOptionList::Init()
                                         pApply->sizeHint().height(), nWidth, nHeight);
     setMinimumSize(nWidth, nHeight);
     return true;
+}
+
+void CKivDlgOptionList::OpenToShowTheValues()
+{
+    // The widest name and value of the list, of every tab.
+    const QFontMetrics metrics = m_pList->fontMetrics();
+    int nName = 0;
+    int nValue = 0;
+    size_t nRows = 0;
+    auto measure = [&] {
+        for (const SKivListRow& row : m_logic.List().GetRows())
+        {
+            nName = std::max(nName, metrics.horizontalAdvance(KivToQt(row.name)));
+            nValue = std::max(nValue, metrics.horizontalAdvance(KivToQt(row.value)));
+        }
+        nRows = std::max(nRows, m_logic.List().GetRows().size());
+    };
+    if (m_pTabs != nullptr && m_pTabs->count() > 1)
+    {
+        for (int nTab = 0; nTab < m_pTabs->count(); ++nTab)
+        {
+            m_logic.SelectTab(nTab);
+            measure();
+        }
+        m_logic.SelectTab(0);
+        m_pList->Sync(KIVLIST_ROWS | KIVLIST_SELECTION);
+    }
+    else
+        measure();
+    // A cell keeps a margin on each side of its text.
+    const int nMargin = 2 * (m_pList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_pList) + 4);
+    const int nClient = CKivOptionListLogic::ClientWidthFor(nName + nMargin, nValue + nMargin);
+    // Around the list: its frame, a scroll bar and the dialog's margins.
+    const QMargins margins = layout()->contentsMargins();
+    const int nScrollBar = m_pList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pList);
+    const int nWidth = nClient + 2 * m_pList->frameWidth() + nScrollBar + margins.left() + margins.right();
+    // Every row (up to a screenful), under the header, above the buttons.
+    const int nRowHeight = m_pList->topLevelItemCount() > 0 ? m_pList->sizeHintForRow(0) : metrics.height() + 4;
+    const int nList = m_pList->header()->sizeHint().height() +
+                      static_cast<int>(std::min<size_t>(nRows, MAX_ROWS)) * nRowHeight + 2 * m_pList->frameWidth();
+    const int nHeight = layout()->sizeHint().height() - m_pList->sizeHint().height() + nList;
+    KivOpenOnScreen(*this, std::max(WIDTH, nWidth), std::max(HEIGHT, nHeight));
 }
 
 int CKivDlgOptionList::exec()

@@ -20,6 +20,11 @@ public:
     // Control ids (the object names of the controls).
     static constexpr int TABS_ID = 30068;
     static constexpr int VIEW_ID = 30010;
+    // The least size it opens at; it opens larger where the names and
+    // values need it, as far as the screen allows.
+    static constexpr int WIDTH = 560;
+    static constexpr int HEIGHT = 260;
+    static constexpr int MAX_ROWS = 20;
 
     CKivDlgOptionList(bool bTabs, QWidget* pParent = nullptr);
     ~CKivDlgOptionList() override;
@@ -36,6 +41,10 @@ public:
     int exec() override;
 
 private:
+    // Opens wide enough for the longest name and value of the list (of
+    // every tab) and high enough for its rows, inside the screen.
+    void OpenToShowTheValues();
+
     CKivOptionListDlgLogic m_logic;
     CKivQtDialogHost m_host;
     QTabBar* m_pTabs = nullptr;

@@ -13,8 +13,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -45,6 +47,23 @@ const char* const LEVEL_TIPS[5] = {
     "Click to toggle showing of warning messages", "Click to toggle showing of error messages",
     "Click to toggle showing of fatal messages"};
 
+// A line of text that does not widen its window: a text longer than the
+// line has is shown with its middle left out.
+class CElidedLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        style()->drawItemText(&painter, area, static_cast<int>(alignment()), palette(), isEnabled(),
+                              fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width()), foregroundRole());
+    }
+};
+
 int Clamp(std::int64_t n)
 {
     return n > INT_MAX ? INT_MAX : n < 0 ? 0 : static_cast<int>(n);
@@ -61,9 +80,16 @@ CKivDlgProgress::CKivDlgProgress(QWidget* pParent) : QDialog(pParent), m_host(th
         pLabel->setObjectName(QString::number(nId));
         return pLabel;
     };
+    // The job, the folder and the file may be longer than any screen.
+    auto line = [this](int nId, const char* text) {
+        auto* pLabel = new CElidedLabel(text, this);
+        pLabel->setObjectName(QString::number(nId));
+        pLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        return pLabel;
+    };
 
     auto* pRows = new QGridLayout;
-    pRows->addWidget(label(ID_JOB_NAME, "<Job Name>"), 0, 0, 1, 3);
+    pRows->addWidget(line(ID_JOB_NAME, "<Job Name>"), 0, 0, 1, 3);
     m_pJobBar = new QProgressBar(this);
     m_pJobBar->setObjectName(QString::number(JOB_BAR_ID));
     m_pJobBar->setToolTip("Progress of executing jobs");
@@ -71,9 +97,9 @@ CKivDlgProgress::CKivDlgProgress(QWidget* pParent) : QDialog(pParent), m_host(th
     pRows->addWidget(m_pJobBar, 1, 0);
     pRows->addWidget(label(ID_JOB_COUNTER, "-/-"), 1, 1);
     pRows->addWidget(label(ID_TOTAL_TIME, "HH:MM:SS"), 1, 2);
-    pRows->addWidget(label(ID_DIRECTORY, "<Directory>"), 2, 0, 1, 3);
+    pRows->addWidget(line(ID_DIRECTORY, "<Directory>"), 2, 0, 1, 3);
     auto* pFileLine = new QHBoxLayout;
-    pFileLine->addWidget(label(ID_FILE_NAME, "<File Name>"), 1);
+    pFileLine->addWidget(line(ID_FILE_NAME, "<File Name>"), 1);
     pFileLine->addWidget(label(ID_SIZE, "<Size>"));
     pRows->addLayout(pFileLine, 3, 0, 1, 3);
     m_pFileBar = new QProgressBar(this);

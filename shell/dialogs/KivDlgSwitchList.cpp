@@ -9,7 +9,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 CKivDlgSwitchList::CKivDlgSwitchList(QWidget* pParent) : QDialog(pParent)
 {
@@ -52,7 +55,7 @@ CKivDlgSwitchList::CKivDlgSwitchList(QWidget* pParent) : QDialog(pParent)
         m_logic.Click(m_pList->row(pItem));
         Sync();
     });
-    KivOpenOnScreen(*this, 520, 260);
+    KivOpenOnScreen(*this, WIDTH, HEIGHT);
 }
 
 QPushButton* CKivDlgSwitchList::Button(int nId) const
@@ -77,6 +80,21 @@ void CKivDlgSwitchList::Init()
     for (const CStdString& label : m_logic.m_labels)
         m_pList->addItem(KivToQt(label));
     Sync();
+    OpenToShowTheLabels();
+}
+
+void CKivDlgSwitchList::OpenToShowTheLabels()
+{
+    // The widest row (picture and text), the list's frame and scroll bar,
+    // and the dialog's margins.
+    const QMargins margins = layout()->contentsMargins();
+    const int nWidth = m_pList->sizeHintForColumn(0) + 2 * m_pList->frameWidth() +
+                       m_pList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pList) + margins.left() +
+                       margins.right();
+    const int nRowHeight = m_pList->count() > 0 ? m_pList->sizeHintForRow(0) : m_pList->fontMetrics().height() + 4;
+    const int nHeight = layout()->sizeHint().height() - m_pList->sizeHint().height() +
+                        std::min(m_pList->count(), MAX_ROWS) * nRowHeight + 2 * m_pList->frameWidth();
+    KivOpenOnScreen(*this, std::max(WIDTH, nWidth), std::max(HEIGHT, nHeight));
 }
 
 void CKivDlgSwitchList::Sync()

@@ -18,6 +18,11 @@ public:
     static constexpr int SELECT_ALL_ID = 30009;
     static constexpr int CLEAR_ALL_ID = 30002;
     static constexpr int INVERT_ALL_ID = 30004;
+    // The least size it opens at; it opens larger where the rows need it,
+    // as far as the screen allows.
+    static constexpr int WIDTH = 520;
+    static constexpr int HEIGHT = 260;
+    static constexpr int MAX_ROWS = 20;
 
     explicit CKivDlgSwitchList(QWidget* pParent = nullptr);
 
@@ -30,6 +35,8 @@ public:
 
 private:
     void Sync();
+    // Opens wide enough for the longest row and high enough for the rows.
+    void OpenToShowTheLabels();
 
     CKivSwitchListLogic m_logic;
     QListWidget* m_pList = nullptr;

@@ -7,6 +7,8 @@
 #include "shell/dialogs/KivOptionTreeLogic.h"
 #include "shell/dialogs/KivPathText.h"
 
+#include <algorithm>
+
 const int CKivOptionListLogic::LIST_ICON_IDS[IMAGE_COUNT] = {3021, 3022, 3026, 3027, 3028, 3029, 3035, 3036,
                                                              3037, 3038, 3044, 3045, 3060, 3055, 3058, 3057,
                                                              3059, 3056, 3054, 3053, 3062, 3061};
@@ -98,6 +100,18 @@ void CKivOptionListLogic::ColumnWidths(int nClientWidth, int anWidths[4])
     anWidths[1] = 20;
     anWidths[2] = nClientWidth / 3 - 20;
     anWidths[3] = nClientWidth - nClientWidth / 3 - 20;
+}
+
+int CKivOptionListLogic::ClientWidthFor(int nNameWidth, int nValueWidth)
+{
+    // The Name column is a third of the width, the Value column the rest,
+    // each less the picture beside it.
+    int nWidth = std::max(3 * (nNameWidth + 20), (3 * (nValueWidth + 20) + 1) / 2);
+    int anWidths[4];
+    for (ColumnWidths(nWidth, anWidths); anWidths[2] < nNameWidth || anWidths[3] < nValueWidth;
+         ColumnWidths(nWidth, anWidths))
+        ++nWidth;
+    return nWidth;
 }
 
 void CKivOptionListLogic::Refill(bool bResetDepth)

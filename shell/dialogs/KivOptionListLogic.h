@@ -110,6 +110,9 @@ public:
     // Widths of the four columns as of the last refill.
     const int* GetColumnWidths() const noexcept { return m_anWidths; }
     static void ColumnWidths(int nClientWidth, int anWidths[4]);
+    // The least client width whose Name and Value columns are at least
+    // nNameWidth and nValueWidth wide.
+    static int ClientWidthFor(int nNameWidth, int nValueWidth);
 
     // ---- editing --------------------------------------------------------------------------
     // Edits one option (a Boolean flips in place when bToggle); true when a

@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -862,6 +863,205 @@ TEST(SmallWindowsTest, TheLinkControlBeepsOrTurnsVisited)
     QTest::mouseClick(&empty, Qt::LeftButton);
     EXPECT_EQ(nBeeps, 2);
     EXPECT_FALSE(empty.Logic().IsVisited());
+}
+
+// ---- the windows on a small screen ------------------------------------------------------
+
+// Where a button of the window lies outside the window's own area (and so
+// off a window that the toolkit made larger than asked): "text" per button.
+std::vector<std::string> ButtonsCutOff(QWidget& window)
+{
+    std::vector<std::string> cut;
+    for (QAbstractButton* pButton : window.findChildren<QAbstractButton*>())
+    {
+        if (pButton->window() != &window || !pButton->isVisible())
+            continue;
+        const QRect place(pButton->mapTo(&window, QPoint(0, 0)), pButton->size());
+        if (!window.rect().contains(place))
+            cut.push_back(Q(pButton->text()));
+    }
+    return cut;
+}
+
+// Every window of the program opens inside a screen of 1024 x 768 pixels,
+// with all its buttons, at the scale factor this run has (the program's run
+// of the windows tests has 1; the test below starts this one again with
+// factor 2, where the screen offers 512 x 384). The option list dialogs and
+// the switch list of Create I/O Structure open wide enough for their
+// longest value, or as wide as the screen allows. Pictures of each window
+// at each factor go to the screenshots.
+TEST_F(SampleRunTest, EveryWindowFitsTheScreenAndOpensLargeEnoughForItsValues)
+{
+    const qreal dFactor = main->screen()->devicePixelRatio();
+    const QRect area = main->screen()->availableGeometry();
+    ASSERT_EQ(QRect(main->screen()->geometry().topLeft(), main->screen()->geometry().size() * dFactor),
+              QRect(0, 0, 1024, 768));
+    const std::string suffix = dFactor == 1 ? "_1024x768" : "_1024x768_scale_" + std::to_string(int(dFactor));
+    const std::string path = std::string(KIV_SAMPLES_DIR) + "/portfolio/project.xml";
+    ASSERT_TRUE(main->Logic().LoadProject(CStdPath(path.c_str())));
+    QApplication::processEvents();
+    // As wide as the screen allows: the frame leaves a few pixels at most.
+    auto asWideAsTheScreen = [&area](const QWidget& window) {
+        return window.frameGeometry().width() >= area.width() - 16;
+    };
+    auto check = [&](QWidget& window, const std::string& name) {
+        QApplication::processEvents();
+        const QRect frame = window.frameGeometry();
+        EXPECT_TRUE(area.contains(frame))
+            << name << ": " << frame.width() << "x" << frame.height() << " at " << frame.x() << "," << frame.y()
+            << " on " << area.width() << "x" << area.height();
+        EXPECT_EQ(ButtonsCutOff(window), std::vector<std::string>()) << name;
+        SaveScreenshot(window, name + suffix);
+    };
+    // Each text fits the width it has, or the window is as wide as it can be.
+    auto showsWhole = [&](QWidget& window, const QFontMetrics& metrics, const QString& text, int nWidth,
+                          const std::string& name) {
+        EXPECT_TRUE(metrics.horizontalAdvance(text) <= nWidth || asWideAsTheScreen(window))
+            << name << ": '" << Q(text) << "' needs " << metrics.horizontalAdvance(text) << " of " << nWidth
+            << " pixels";
+    };
+
+    check(*main, "main_dialog");
+    Key(Qt::Key_V);
+    check(*main->Settings(), "settings_window");
+    main->Settings()->hide();
+
+    // The progress dialog with a deep folder and a long file name.
+    CKivDlgProgress* pProgress = main->Progress();
+    pProgress->show();
+    const QString folder =
+        QString::fromStdString(KIV_SAMPLES_DIR) + "/portfolio/2.1 - COBOL Expanded/accounts/receivable/nightly/batch/";
+    CKivProgressLogic& progress = pProgress->Logic();
+    progress.m_directory = CStdString(folder.toStdString().c_str());
+    progress.m_fileName = "CUSTOMER-ACCOUNT-RECEIVABLE-NIGHTLY-BATCH-SETTLEMENT.cbl";
+    progress.m_jobName = "Produce Java - Conversion of the COBOL models to Java classes";
+    pProgress->Label(30044)->setText(folder);
+    pProgress->Label(30045)->setText(KivToQt(progress.m_fileName));
+    pProgress->Label(30049)->setText(KivToQt(progress.m_jobName));
+    check(*pProgress, "progress_dialog");
+    EXPECT_TRUE(pProgress->Button(1)->isVisible());
+    pProgress->hide();
+
+    // The option list dialogs: every value whole where the screen allows.
+    int nDialogs = 0;
+    for (const auto& [nCommand, name] :
+         std::vector<std::pair<int, std::string>>{{KIVCMD_OPTIONS, "option_list_dialog"},
+                                                  {KIVCMD_INPUT, "option_list_input_dialog"},
+                                                  {KIVCMD_OUTPUT, "option_list_output_dialog"}})
+    {
+        WhenModal(
+            [&, name = name](QWidget* pWidget) {
+                auto* pDialog = dynamic_cast<CKivDlgOptionList*>(pWidget);
+                if (pDialog == nullptr)
+                    return;
+                ++nDialogs;
+                check(*pDialog, name);
+                CKivOptionListCtrl* pList = pDialog->ListCtrl();
+                for (int i = 0; i < pList->topLevelItemCount(); ++i)
+                {
+                    const QTreeWidgetItem* pRow = pList->topLevelItem(i);
+                    // The cell keeps a few pixels of margin on each side.
+                    showsWhole(*pDialog, pList->fontMetrics(), pRow->text(3), pList->header()->sectionSize(3) - 8,
+                               name);
+                    showsWhole(*pDialog, pList->fontMetrics(), pRow->text(2), pList->header()->sectionSize(2) - 8,
+                               name);
+                }
+                pDialog->reject();
+            },
+            main.get());
+        Action(nCommand)->trigger();
+    }
+    EXPECT_EQ(nDialogs, 3);
+
+    // Create I/O Structure: each directory whole beside its picture.
+    bool bSwitchList = false;
+    WhenModal(
+        [&](QWidget* pWidget) {
+            auto* pDialog = dynamic_cast<CKivDlgSwitchList*>(pWidget);
+            if (pDialog == nullptr)
+                return;
+            bSwitchList = true;
+            check(*pDialog, "create_io_structure");
+            QListWidget* pList = pDialog->findChild<QListWidget*>();
+            ASSERT_GT(pList->count(), 0);
+            // No row is wider than the list: nothing to scroll sideways.
+            EXPECT_TRUE(pList->horizontalScrollBar()->maximum() == 0 || asWideAsTheScreen(*pDialog))
+                << "create_io_structure: rows " << pList->sizeHintForColumn(0) << " pixels wide in a list of "
+                << pList->viewport()->width();
+            pDialog->reject();
+        },
+        main.get());
+    Action(KIVCMD_CREATE_IO)->trigger();
+    EXPECT_TRUE(bSwitchList);
+
+    // The other dialogs the menu opens.
+    for (const auto& [nCommand, name] : std::vector<std::pair<int, std::string>>{
+             {KIVCMD_PROPERTIES, "properties_dialog"}, {KIVCMD_ABOUT, "about_box"}})
+    {
+        bool bShown = false;
+        WhenModal(
+            [&, name = name](QWidget* pWidget) {
+                bShown = true;
+                check(*pWidget, name);
+                static_cast<QDialog*>(pWidget)->reject();
+            },
+            main.get());
+        Action(nCommand)->trigger();
+        EXPECT_TRUE(bShown) << name;
+    }
+    Action(KIVCMD_HELP)->trigger();
+    check(*main->Help(), "help_viewer");
+    main->Help()->hide();
+
+    CKivDlgEditOption edit(main.get());
+    edit.SetHost(&host);
+    const int nQueries = project.GetOptionTree().FindNode(CKivOptionPath("\\Configuration\\Queries\\"));
+    ASSERT_GE(nQueries, 0);
+    edit.SetOption(&project.GetOptionTree(), nQueries, false);
+    edit.Initialise();
+    edit.show();
+    check(edit, "edit_option_path");
+    edit.hide();
+    CKivDlgDirBrowser browser(main.get());
+    browser.Initialise();
+    browser.show();
+    check(browser, "directory_browser");
+}
+
+// The scale factor is read once, when the toolkit starts: the windows at
+// a factor of 2 are shown by this program started again with it.
+TEST(ScaledScreenTest, AtAScaleFactorOfTwoEveryWindowFitsTheScreen)
+{
+    migrix_test::TempDir temp;
+    std::vector<std::string> variables;
+    for (char** p = environ; *p != nullptr; ++p)
+    {
+        const std::string variable(*p);
+        if (variable.rfind("QT_SCALE_FACTOR=", 0) != 0)
+            variables.push_back(variable);
+    }
+    variables.emplace_back("QT_SCALE_FACTOR=2");
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=SampleRunTest.EveryWindowFitsTheScreenAndOpensLargeEnoughForItsValues";
+    char* argv[] = {const_cast<char*>(program.c_str()), filter.data(), nullptr};
+    const std::string outPath = temp / "out.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    const std::string out = migrix_test::ReadBytes(outPath);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
 }
 
 // Runs program with args in folder, its environment the test's with the

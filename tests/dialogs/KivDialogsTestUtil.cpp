@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <string>
 
 namespace kivdlg {
 
@@ -18,7 +19,11 @@ void EnsureApp()
 {
     if (QApplication::instance() != nullptr)
         return;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The windows open on a screen of 1024 x 768 pixels, as a small
+    // laptop's, unless another platform was asked for.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform == nullptr || std::string(platform) == "offscreen")
+        setenv("QT_QPA_PLATFORM", "offscreen:configfile=" KIV_SCREEN_CONFIG, 1);
     static int argc = 1;
     static char name[] = "dialogs_tests";
     static char* argv[] = {name, nullptr};

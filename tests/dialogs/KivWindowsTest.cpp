@@ -22,30 +22,21 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 using namespace kivdlg;
 
@@ -271,70 +262,6 @@ TEST(SettingsWindowScrollTest, AClickAfterAScrollSelectsTheClickedGroupWhereItSt
     const int nNode = static_cast<int>(window.Logic().Tree().Items().GetData(pTree->ItemId(pClicked)));
     EXPECT_EQ(window.StatusText(), KivToQt(project.GetOptionTree().GetPath(nNode).GetText()));
     EXPECT_TRUE(HasContent(SaveScreenshot(window, "settings_window_after_scroll_and_click")));
-}
-
-// The scale factor is read once, when the toolkit starts: the test runs
-// this program again with QT_SCALE_FACTOR=2, where the settings window and
-// the main dialog must open inside the screen (800 x 800 pixels offscreen,
-// so 400 x 400 at that factor).
-TEST(ScaledScreenTest, AtAScaleFactorOfTwoTheWindowsOpenInsideTheScreen)
-{
-    if (std::getenv("KIV_SCALED_RUN") != nullptr)
-    {
-        EnsureApp();
-        ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
-        CPrjVelderMigrix project;
-        project.Init(KIVPRJ_EXECPRO, "Q7 | Velder Migrix", "Q7 Velder Cobol To Java Converter", "1.0");
-        project.BuildOptionTree();
-        project.SetDefaults();
-        CKivDlgMain main;
-        main.SetProject(&project, 128, 129);
-        main.show();
-        CKivWndSettings& settings = *main.Settings();
-        settings.InitImages();
-        settings.RefillTree();
-        settings.show();
-        QApplication::processEvents();
-        for (QWidget* pWindow : {static_cast<QWidget*>(&settings), static_cast<QWidget*>(&main)})
-        {
-            const QRect area = pWindow->screen()->availableGeometry();
-            EXPECT_TRUE(area.contains(pWindow->frameGeometry()))
-                << pWindow->windowTitle().toStdString() << ": " << pWindow->frameGeometry().width() << "x"
-                << pWindow->frameGeometry().height() << " on " << area.width() << "x" << area.height();
-        }
-        EXPECT_TRUE(HasContent(SaveScreenshot(settings, "settings_window_scale_2")));
-        return;
-    }
-    migrix_test::TempDir temp;
-    std::vector<std::string> variables;
-    for (char** p = environ; *p != nullptr; ++p)
-    {
-        const std::string variable(*p);
-        if (variable.rfind("QT_QPA_PLATFORM=", 0) != 0 && variable.rfind("QT_SCALE_FACTOR=", 0) != 0)
-            variables.push_back(variable);
-    }
-    for (const char* variable : {"QT_QPA_PLATFORM=offscreen", "QT_SCALE_FACTOR=2", "KIV_SCALED_RUN=1"})
-        variables.emplace_back(variable);
-    std::vector<char*> envp;
-    for (std::string& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=ScaledScreenTest.AtAScaleFactorOfTwoTheWindowsOpenInsideTheScreen";
-    char* argv[] = {const_cast<char*>(program.c_str()), filter.data(), nullptr};
-    const std::string outPath = temp / "out.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << migrix_test::ReadBytes(outPath);
-    EXPECT_NE(migrix_test::ReadBytes(outPath).find("[  PASSED  ] 1 test"), std::string::npos);
 }
 
 class EditOptionDialogTest : public ::testing::Test

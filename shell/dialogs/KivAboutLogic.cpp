@@ -1,5 +1,7 @@
 #include "shell/dialogs/KivAboutLogic.h"
 
+#include "shell/dialogs/KivBuildInfo.h"
+
 void CKivAboutLogic::Init()
 {
     m_caption = "About " + m_applicationName;
@@ -27,5 +29,12 @@ void CKivAboutLogic::Init()
 
 CStdString CKivAboutLogic::BuildLine()
 {
-    return CStdString("BuildNr: UNKNOWN ") + __DATE__ + " " + __TIME__;
+    return BuildLine(KivBuildCommit(), KivBuildDate());
+}
+
+CStdString CKivAboutLogic::BuildLine(const char* commit, const char* date)
+{
+    if (commit == nullptr || *commit == '\0')
+        return CStdString("BuildNr: UNKNOWN ") + __DATE__ + " " + __TIME__;
+    return CStdString("BuildNr: ") + commit + " " + (date == nullptr ? "" : date);
 }

@@ -37,7 +37,9 @@ public:
 
     void Init();
 
-    // "BuildNr: UNKNOWN " followed by the compiler's build date (Mmm dd yyyy)
-    // and time (hh:mm:ss).
+    // "BuildNr: " with the commit the program is built from and the
+    // commit's date; from a source that was no git checkout "BuildNr:
+    // UNKNOWN " with the compiler's date (Mmm dd yyyy) and time (hh:mm:ss).
     static CStdString BuildLine();
+    static CStdString BuildLine(const char* commit, const char* date);
 };

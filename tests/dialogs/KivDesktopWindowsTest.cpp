@@ -808,7 +808,7 @@ TEST(SmallWindowsTest, AboutBoxShowsItsLines)
     EXPECT_EQ(Q(about.Line(CKivDlgAbout::PLATFORM_1_ID)->text()), "Built on:");
     EXPECT_EQ(Q(about.Line(CKivDlgAbout::PLATFORM_2_ID)->text()), "Q7 Software Platform");
     EXPECT_EQ(Q(about.Line(CKivDlgAbout::SHELL_ID)->text()), "[KIV 1.3]");
-    EXPECT_TRUE(about.Line(CKivDlgAbout::BUILD_ID)->text().startsWith("BuildNr: UNKNOWN "));
+    EXPECT_EQ(about.Line(CKivDlgAbout::BUILD_ID)->text(), KivToQt(CKivAboutLogic::BuildLine()));
     SaveScreenshot(about, "about_box");
 }
 

@@ -9,7 +9,20 @@
 #include "shell/dialogs/KivSwitchListLogic.h"
 #include "tests/dialogs/KivDialogsTestUtil.h"
 
+#include "tests/common/FileTestUtil.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 using namespace kivdlg;
 
@@ -181,6 +194,86 @@ TEST(HelpLogicTest, TheBuiltInHelpNamesTheProgramAndTheRecentFile)
 
 // ---- about --------------------------------------------------------------------------------------------
 
+// Runs the program with the arguments in folder; its standard output, and
+// false when it could not start or did not end with code 0.
+bool RunForOutput(const std::vector<std::string>& args, const std::string& folder, std::string& out)
+{
+    migrix_test::TempDir temp;
+    const std::string outPath = temp / "out.txt";
+    std::vector<char*> argv;
+    std::vector<std::string> texts = args;
+    for (std::string& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    pid_t pid = 0;
+    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (started != 0 || ::waitpid(pid, &status, 0) != pid)
+        return false;
+    out = migrix_test::ReadBytes(outPath);
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The about box names the commit the program was built from and its date,
+// as git gives them for the checkout it was built from; a source that is
+// no git checkout of its own gives "UNKNOWN" and the compiler's date.
+TEST(AboutLogicTest, TheBuildLineNamesTheCommitAndItsDate)
+{
+    std::string top;
+    std::string log;
+    if (RunForOutput({"git", "rev-parse", "--show-toplevel"}, KIV_SOURCE_DIR, top) &&
+        std::filesystem::equivalent(top, KIV_SOURCE_DIR) &&
+        RunForOutput({"git", "log", "-1", "--format=%h %ci"}, KIV_SOURCE_DIR, log))
+        EXPECT_EQ(S(CKivAboutLogic::BuildLine()), "BuildNr: " + log);
+    else
+        EXPECT_EQ(S(CKivAboutLogic::BuildLine()).rfind("BuildNr: UNKNOWN ", 0), 0u);
+    EXPECT_EQ(S(CKivAboutLogic::BuildLine("0261d8d", "2026-12-16 13:20:11 +0000")),
+              "BuildNr: 0261d8d 2026-12-16 13:20:11 +0000");
+    const std::string unknown = S(CKivAboutLogic::BuildLine("", ""));
+    EXPECT_EQ(unknown.rfind("BuildNr: UNKNOWN ", 0), 0u);
+    EXPECT_EQ(unknown.size(), std::string("BuildNr: UNKNOWN Oct  1 2021 02:43:38").size());
+}
+
+// The build writes the source of the commit at every build, but rewrites
+// it only when the commit changed (so nothing compiles again); outside a
+// checkout the commit is empty.
+TEST(AboutLogicTest, TheBuildInfoSourceIsRewrittenOnlyWhenTheCommitChanges)
+{
+    migrix_test::TempDir temp;
+    const std::string script = std::string(KIV_SOURCE_DIR) + "/cmake/BuildInfo.cmake";
+    const std::string file = temp / "info.cpp";
+    auto generate = [&](const std::string& source) {
+        std::string out;
+        EXPECT_TRUE(RunForOutput({KIV_CMAKE_COMMAND, "-DSOURCE_DIR=" + source, "-DOUTPUT=" + file, "-P", script},
+                                 temp.Path(), out))
+            << out;
+        return migrix_test::ReadBytes(file);
+    };
+    std::filesystem::create_directories(temp / "unpacked");
+    const std::string outside = generate(temp / "unpacked");
+    EXPECT_NE(outside.find("KivBuildCommit()\n{\n    return \"\";"), std::string::npos) << outside;
+    EXPECT_NE(outside.find("KivBuildDate()\n{\n    return \"\";"), std::string::npos) << outside;
+
+    std::string log;
+    if (!RunForOutput({"git", "log", "-1", "--format=%h"}, KIV_SOURCE_DIR, log))
+        return; // no git here: only the case outside a checkout can be shown
+    const std::string inside = generate(KIV_SOURCE_DIR);
+    EXPECT_NE(inside.find("return \"" + log + "\";"), std::string::npos) << inside;
+    // The same commit again: the file is left as it is.
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    const auto written = std::filesystem::last_write_time(file);
+    EXPECT_EQ(generate(KIV_SOURCE_DIR), inside);
+    EXPECT_EQ(std::filesystem::last_write_time(file), written);
+}
+
 TEST(AboutLogicTest, LinesHaveTheirDefaults)
 {
     CKivAboutLogic empty;
@@ -194,9 +287,7 @@ TEST(AboutLogicTest, LinesHaveTheirDefaults)
     EXPECT_EQ(S(empty.m_linkText), "");
     EXPECT_EQ(S(empty.m_shellLabel), "[KIV 1.3]");
     EXPECT_EQ(empty.m_nIcon, 3050);
-    EXPECT_EQ(S(empty.m_buildLine).rfind("BuildNr: UNKNOWN ", 0), 0u);
-    EXPECT_EQ(empty.m_buildLine.GetLength(),
-              static_cast<int>(std::string("BuildNr: UNKNOWN Oct  1 2021 02:43:38").size()));
+    EXPECT_EQ(empty.m_buildLine, CKivAboutLogic::BuildLine());
 
     CKivAboutLogic about;
     about.m_applicationName = "Migrix";

@@ -226,6 +226,14 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
         }
         model.CreateFromParser(tree, m_nLanguage, fullPath, true);
     }
+    // Errors of the model's objects (a size beyond what a data item may
+    // hold, ...) name the place in the sources through the index map.
+    CStdPath mapPath;
+    if (FindIndexMap(path, mapPath))
+    {
+        model.SetIndexMapPath(mapPath);
+        model.GetIncludeTree().SetBaseDir(m_indexMapBase);
+    }
     model.OnModelCreated(m_languages);
     CheckConsistency();
     if (m_interpreter.IsReady() && !m_interpreter.Validate(&model))
@@ -288,15 +296,21 @@ bool CJobModelThread::ParsePlain(const CStdPath& path, CRumaParseTree& tree)
     return false;
 }
 
-bool CJobModelThread::LoadIndexMap(const CStdPath& path, CQuarnIndexMap& map)
+bool CJobModelThread::FindIndexMap(const CStdPath& path, CStdPath& mapPath) const
 {
     if (m_indexMapDir.IsEmpty())
         return false;
     CStdPath relative(path);
     if (!relative.MakeRelative(m_sourceDir) || relative.GetPath().StartsWith(".."))
         return false;
-    const CStdPath mapPath = IndexMapPathOf(m_indexMapDir, relative);
-    if (!mapPath.Exists())
+    mapPath = IndexMapPathOf(m_indexMapDir, relative);
+    return mapPath.Exists();
+}
+
+bool CJobModelThread::LoadIndexMap(const CStdPath& path, CQuarnIndexMap& map)
+{
+    CStdPath mapPath;
+    if (!FindIndexMap(path, mapPath))
         return false;
     map.SetBasePath(m_indexMapBase);
     if (map.Import(mapPath))
@@ -867,6 +881,10 @@ void CJobModel::PrepareExport(CLangModel& model, CStdPath& target) const
     {
         const CStdPath indexMap = IndexMapPathOf(m_indexMapDir, relative);
         model.SetIndexMapPath(indexMap.Exists() ? indexMap : CStdPath());
+        // The map names its files from this folder (the include tree is
+        // built from the map later, with the same folder).
+        if (indexMap.Exists() && model.GetIncludeTree().GetBaseDir().IsEmpty())
+            model.GetIncludeTree().SetBaseDir(m_indexMapBase.IsEmpty() ? m_baseDir : m_indexMapBase);
     }
     target = m_dumpDir;
     target.AddDir(language);

@@ -25,30 +25,43 @@ std::pair<int, int> LineOf(const std::string& source, const std::string& text)
             static_cast<int>(end - start)};
 }
 
-// The console's error for the file at the line of text in source: its
-// column lies on that line and it says what is expected, letter case aside.
-void ExpectErrorAt(const std::string& out, const std::string& source, const std::string& text,
-                   const std::string& expected)
+// The console's error for the source file (its name, below the folder) at
+// the line of text in source: at the column of text when bExactColumn,
+// else a column on that line; and it says what is expected, letter case
+// aside.
+void ExpectErrorAt(const std::string& out, const std::string& folder, const std::string& file,
+                   const std::string& source, const std::string& text, const std::string& expected, bool bExactColumn)
 {
     const auto [line, length] = LineOf(source, text);
-    const std::string head = "SIZES.cbl:" + std::to_string(line) + ":";
     std::string lower;
     for (char c : out)
         lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::string wanted;
     for (char c : expected)
         wanted += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string name;
+    for (char c : file)
+        name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const size_t at = lower.find(": " + wanted);
     ASSERT_NE(at, std::string::npos) << expected << "\n" << out;
-    const size_t lineStart = lower.rfind("sizes.cbl:", at);
-    ASSERT_NE(lineStart, std::string::npos) << out;
+    const size_t nameAt = lower.rfind("/" + name + ":", at);
+    const size_t lineStart = lower.rfind('\n', at) == std::string::npos ? 0 : lower.rfind('\n', at) + 1;
+    ASSERT_TRUE(nameAt != std::string::npos && nameAt >= lineStart) << file << ": " << expected << "\n" << out;
+    EXPECT_NE(out.substr(lineStart, nameAt + 1 - lineStart).find("/" + folder + "/"), std::string::npos)
+        << folder << ": " << expected << "\n"
+        << out;
     int foundLine = 0;
     int foundColumn = 0;
-    ASSERT_EQ(std::sscanf(out.c_str() + lineStart + 10, "%d:%d", &foundLine, &foundColumn), 2) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + nameAt + name.size() + 2, "%d:%d", &foundLine, &foundColumn), 2) << out;
     EXPECT_EQ(foundLine, line) << expected << "\n" << out;
+    if (bExactColumn)
+    {
+        const size_t textAt = source.find(text);
+        const size_t lineAt = source.rfind('\n', textAt) == std::string::npos ? 0 : source.rfind('\n', textAt) + 1;
+        EXPECT_EQ(foundColumn, static_cast<int>(textAt - lineAt) + 1) << expected << "\n" << out;
+    }
     EXPECT_GE(foundColumn, 1) << expected;
     EXPECT_LE(foundColumn, length) << expected;
-    EXPECT_NE(out.find(head), std::string::npos);
 }
 
 } // namespace
@@ -103,8 +116,9 @@ TEST(CobolJavaLimits, HundredsOfNestedIfsAreIndentedLevelByLevel)
 }
 
 // A size beyond the storage a data item may take is an error at the file,
-// line and column of its declaration; no size, length or address is
-// negative.
+// line and column of its declaration in the sources (the program, or the
+// copybook it came from, not the expanded text); no size, length or
+// address is negative.
 TEST(CobolJavaLimits, ASizeBeyondTheStorageIsAnErrorAtItsPlace)
 {
     const cobol_java_test::SProgram program = cobol_java_test::Program("SIZES",
@@ -114,17 +128,31 @@ TEST(CobolJavaLimits, ASizeBeyondTheStorageIsAnErrorAtItsPlace)
                                                                        "   05 ROW1 PIC X(99999999) OCCURS 99999999.\n"
                                                                        "01 TAB2.\n"
                                                                        "   05 ROW2 PIC X OCCURS 9999999999.\n"
+                                                                       "COPY BIGREC.\n"
                                                                        "01 SMALL PIC X(10).\n",
                                                                        "MOVE SPACES TO SMALL\nSTOP RUN.\n");
+    // A record whose last field is too large, in a copybook.
+    const std::string copybook = "      * A record of the copybook.\n"
+                                 "       01 REC.\n"
+                                 "          05 F1 PIC X.\n"
+                                 "          05 BIG3 PIC X(300000000).\n";
     migrix_test::TempDir temp;
-    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {program});
+    const cobol_java_test::SConversion conversion =
+        cobol_java_test::ConvertCobol(temp, {program}, {{"BIGREC.cpy", copybook}});
     const std::string& out = conversion.run.out;
     EXPECT_EQ(conversion.run.exitCode, 1) << out;
-    ExpectErrorAt(out, program.text, "X(999999999)",
-                  "PICTURE 'X(999999999)' gives 999999999 character positions, more than the 268435455");
-    ExpectErrorAt(out, program.text, "X(2147483648)", "PICTURE 'X(2147483648)' gives 2147483648");
-    ExpectErrorAt(out, program.text, "ROW1", "The data item 'ROW1' takes 9999999800000001 bytes");
-    ExpectErrorAt(out, program.text, "9999999999", "OCCURS 9999999999 is more occurrences");
+    // Named at the program's own file, not its expansion.
+    EXPECT_EQ(out.find("Expanded/SIZES.cbl:"), std::string::npos) << out;
+    ExpectErrorAt(out, "1.1 - COBOL Programs", "SIZES.cbl", program.text, "X(999999999)",
+                  "PICTURE 'X(999999999)' gives 999999999 character positions, more than the 268435455", true);
+    ExpectErrorAt(out, "1.1 - COBOL Programs", "SIZES.cbl", program.text, "X(2147483648)",
+                  "PICTURE 'X(2147483648)' gives 2147483648", true);
+    ExpectErrorAt(out, "1.1 - COBOL Programs", "SIZES.cbl", program.text, "ROW1",
+                  "The data item 'ROW1' takes 9999999800000001 bytes", false);
+    ExpectErrorAt(out, "1.1 - COBOL Programs", "SIZES.cbl", program.text, "9999999999",
+                  "OCCURS 9999999999 is more occurrences", false);
+    ExpectErrorAt(out, "1.1.1 - COBOL Copybooks", "BIGREC.cpy", copybook, "X(300000000)",
+                  "PICTURE 'X(300000000)' gives 300000000 character positions", true);
     const std::string java = conversion.Class("SIZES");
     ASSERT_FALSE(java.empty()) << out;
     EXPECT_EQ(java.find("Length(-"), std::string::npos) << java;

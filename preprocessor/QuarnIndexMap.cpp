@@ -4,6 +4,7 @@
 #include "base/StdTextFile.h"
 #include "platform/HostFileSystem.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
@@ -596,6 +597,13 @@ int CQuarnIndexMap::CopyTopNodesUnder(const CQuarnIndexMap& other, int target)
     const int first = other.GetFirstTopNode();
     if (first == -1)
         return -1;
+    // Room for the copies at once: a large map put in grows the arrays to
+    // what they hold, where growing them step by step would leave up to
+    // twice that; many small ones still grow them by half each time.
+    const int capacity = m_tree.aNodes.GetCapacity();
+    const int needed = m_tree.aNodes.GetSize() + other.m_tree.GetCount();
+    if (needed > capacity)
+        ReserveNodes(std::max(needed, capacity + capacity / 2));
     const int copy = m_tree.CopyNodes(other.m_tree, first, target, TREE_FIRST_CHILD);
     RebuildChainsBelow(target);
     return copy;

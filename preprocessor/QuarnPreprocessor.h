@@ -63,13 +63,15 @@ public:
     // in the sanitizer build): the limit ends a chain of members long before
     // it could exhaust a worker's stack.
     static constexpr int kMaxIncludeNesting = 100;
-    // Real programs expand, members included, to at most some tens of MB of
-    // text, with about one index-map node per 17 characters. Members that
-    // copy their next one several times (a "COPY bomb") double the text with
-    // every level, with a node per 6 characters: the node bound stops them
-    // at about a gigabyte of memory. Both keep positions far below 2^31.
+    // Real programs expand, members included, to some MB of text (a COBOL
+    // line takes about four index-map nodes, so the node bound admits half
+    // a million expanded lines). Members that copy their next one several
+    // times (a "COPY bomb") double the text with every level: what the
+    // expansion holds at once (a member's expansion being put in counts
+    // twice, with its copy) stops at the bounds, some hundreds of MB of
+    // memory. Both keep positions far below 2^31.
     static constexpr int kMaxExpandedLength = 64 * 1024 * 1024;
-    static constexpr int kMaxIndexMapNodes = 4 * 1024 * 1024;
+    static constexpr int kMaxIndexMapNodes = 2 * 1024 * 1024;
     // The largest member expansion kept for reuse within a source: copying
     // a larger one into the including map costs as much as making it again.
     static constexpr int kMaxKeptExpansionLength = 1024 * 1024;

@@ -88,6 +88,8 @@ void CCobolPreprocessor::BeginSource(const CStdPath& sourcePath)
     m_aTabWarned.clear();
     m_nOuterLength = 0;
     m_nOuterNodes = 0;
+    m_nPeakLength = 0;
+    m_nPeakNodes = 0;
 }
 
 bool CCobolPreprocessor::Preprocess(CStdPath& sourcePath, const CStdPath& outputPath, const CStdPath& indexMapPath)
@@ -136,6 +138,12 @@ CStdString CCobolPreprocessor::IncludeStackText(const CStdPath& next) const
 void CCobolPreprocessor::StopProgram(const CStdString& reason, const CStdPath& next)
 {
     StopExpansion(strSourceName, reason, IncludeStackText(next));
+}
+
+void CCobolPreprocessor::NoteHeld(std::int64_t length, std::int64_t nodes)
+{
+    m_nPeakLength = std::max(m_nPeakLength, m_nOuterLength + length);
+    m_nPeakNodes = std::max(m_nPeakNodes, m_nOuterNodes + nodes);
 }
 
 bool CCobolPreprocessor::CheckSize(std::int64_t length, std::int64_t nodes, const CStdPath& next)
@@ -350,8 +358,10 @@ bool CCobolPreprocessor::ExpandCopyStatements(const CStdPath& path, const CStdSt
         // map replaces the statement by nothing.
         static const CStdString noText;
         const CStdString& inserted = nested.IsEmpty() ? noText : known != nullptr ? known->strText : freshText;
-        if (!CheckSize(static_cast<std::int64_t>(map.GetExpLength()) - length + inserted.GetLength(),
-                       static_cast<std::int64_t>(map.GetNodeCount()) + nested.GetNodeCount(), copybook))
+        // While it is put in, the expansion is held twice: in this file's
+        // map and text, and in its own.
+        if (!CheckSize(static_cast<std::int64_t>(map.GetExpLength()) - length + 2 * inserted.GetLength(),
+                       static_cast<std::int64_t>(map.GetNodeCount()) + 2 * nested.GetNodeCount(), copybook))
             break;
         if (!map.ReplaceExp(start + shift, length, nested))
         {
@@ -361,6 +371,8 @@ bool CCobolPreprocessor::ExpandCopyStatements(const CStdPath& path, const CStdSt
         }
         out.append(source, static_cast<size_t>(copied), static_cast<size_t>(start - copied));
         out.append(inserted.Str());
+        NoteHeld(static_cast<std::int64_t>(out.size()) + inserted.GetLength(),
+                 static_cast<std::int64_t>(map.GetNodeCount()) + nested.GetNodeCount());
         copied = end;
         shift += inserted.GetLength() - length;
     }

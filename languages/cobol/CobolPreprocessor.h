@@ -175,6 +175,11 @@ public:
     // The total length of the copybook expansions kept for reuse in the
     // current (or last) program.
     std::size_t GetKeptExpansionLength() const;
+    // The most text and index-map nodes the expansion of the last program
+    // held at once: the files being expanded, and an expansion being put
+    // in together with its copy. The limits bound both.
+    std::int64_t GetPeakHeldLength() const noexcept { return m_nPeakLength; }
+    std::int64_t GetPeakHeldNodes() const noexcept { return m_nPeakNodes; }
     // Applies the pairs to [start, end) of the text; returns the region's new end.
     int ApplyReplacements(CQuarnIndexMap& map, CStdString& text, const CCobolReplacementArray& pairs, int start,
                           int end);
@@ -295,6 +300,11 @@ private:
     // the one being expanded (without the COPY statements being replaced).
     std::int64_t m_nOuterLength = 0;
     std::int64_t m_nOuterNodes = 0;
+    // Notes what this file holds (text and nodes, an expansion being put in
+    // counted too) with the files around it, for the peaks.
+    void NoteHeld(std::int64_t length, std::int64_t nodes);
+    std::int64_t m_nPeakLength = 0;
+    std::int64_t m_nPeakNodes = 0;
     // The earlier expansions of the current program, by path and pairs.
     std::unordered_map<std::string, SExpansion> m_expansions;
     // Every copybook expansion of the current program, by path and pairs:

@@ -599,6 +599,15 @@ TEST(CobolPreprocessor, ExpansionsThatOutgrowTheLimitsStop)
         EXPECT_NE(message.find(std::string(": ") + c.chain), std::string::npos) << message;
         EXPECT_EQ(run.pre.GetErrorCount(), 1);
         EXPECT_EQ(run.Read("src/PROG.exp"), "");
+        // At no moment did the expansion hold more than the limit, an
+        // expansion being put in counted with its copy.
+        if (c.program.find("COPY B01") != std::string::npos)
+        {
+            const std::int64_t nHeld = c.nMaxLength > 0 ? run.pre.GetPeakHeldLength() : run.pre.GetPeakHeldNodes();
+            const int nLimit = c.nMaxLength > 0 ? c.nMaxLength : c.nMaxNodes;
+            EXPECT_LE(nHeld, nLimit);
+            EXPECT_GT(nHeld, nLimit / 4);
+        }
         // The next program, within the limits, is expanded.
         EXPECT_TRUE(run.Run(Line("    COPY B19."))) << run.Message();
         EXPECT_EQ(Count(run.Expanded(), "01 X PIC X."), 2);

@@ -5,6 +5,8 @@
 #include "model/kernel/TorvaLinkerView.h"
 #include "model/kernel/TorvaModel.h"
 
+#include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -64,6 +66,10 @@ void CCobolLinker::LinkModel(CTorvaModel& model)
 {
     CIntArray references;
     CollectDataReferences(model, model.GetRoot(), references);
+    // The declarations of every name, found once: a program that uses one
+    // item a million times resolves each use among that item's
+    // declarations, not among all its uses.
+    IndexDeclarations(model);
     CTorvaHyperPath path;
     CTorvaHyperPath declarations;
     for (int reference : references)
@@ -95,7 +101,37 @@ void CCobolLinker::LinkModel(CTorvaModel& model)
             }
         }
     }
+    m_declarations.clear();
+    m_pIndexed = nullptr;
     CTorvaLinker::LinkModel(model);
+}
+
+void CCobolLinker::IndexDeclarations(const CTorvaModel& model)
+{
+    m_declarations.clear();
+    m_pIndexed = &model;
+    for (int id = 0; id < model.GetObjectCount(); ++id)
+    {
+        if (!model.IsValidObjectId(id))
+            continue;
+        const CTorvaObject& o = model.GetObjectConst(id);
+        const int s = o.GetSymbolId();
+        const int value = model.GetValueId(id);
+        if (value != -1 && o.IsDeclaration() && (s == kVariable || s == kFile || s == kSymbCond))
+            m_declarations[value].push_back(id);
+    }
+    // In the order the value's users are listed.
+    const CTorvaValueTable& values = model.GetValueTable();
+    for (auto& [value, ids] : m_declarations)
+    {
+        if (ids.size() < 2)
+            continue;
+        std::unordered_map<int, size_t> rank;
+        size_t n = 0;
+        for (int user : values.GetUsers(value))
+            rank.emplace(user, n++);
+        std::stable_sort(ids.begin(), ids.end(), [&rank](int a, int b) { return rank[a] < rank[b]; });
+    }
 }
 
 void CCobolLinker::CollectDataReferences(const CTorvaModel& model, int object, CIntArray& references) const
@@ -159,12 +195,28 @@ void CCobolLinker::FindDeclarationPaths(const CTorvaModel& model, const CTorvaHy
     const int value = model.GetValueId(qualifiers[0]);
     if (value == -1)
         return;
-    for (int candidate : model.GetValueTable().GetUsers(value))
+    std::vector<int> listed;
+    const std::vector<int>* pCandidates = nullptr;
+    if (m_pIndexed == &model)
     {
-        const CTorvaObject& c = model.GetObjectConst(candidate);
-        const int s = c.GetSymbolId();
-        if (!c.IsDeclaration() || (s != kVariable && s != kFile && s != kSymbCond))
-            continue;
+        const auto it = m_declarations.find(value);
+        if (it == m_declarations.end())
+            return;
+        pCandidates = &it->second;
+    }
+    else
+    {
+        for (int user : model.GetValueTable().GetUsers(value))
+        {
+            const CTorvaObject& c = model.GetObjectConst(user);
+            const int s = c.GetSymbolId();
+            if (c.IsDeclaration() && (s == kVariable || s == kFile || s == kSymbCond))
+                listed.push_back(user);
+        }
+        pCandidates = &listed;
+    }
+    for (int candidate : *pCandidates)
+    {
         CIntArray found;
         found.Add(candidate);
         int next = 1;

@@ -16,6 +16,9 @@
 #include "model/kernel/TorvaHyperPath.h"
 #include "model/kernel/TorvaLinker.h"
 
+#include <unordered_map>
+#include <vector>
+
 class CCobolLinker : public CTorvaLinker
 {
 public:
@@ -51,4 +54,12 @@ public:
     // or no unique one.
     bool ResolveQualifiedReference(const CTorvaModel& model, const CTorvaHyperPath& path,
                                    CTorvaHyperPath& result) const;
+
+private:
+    // Lists the declarations (data items, files, condition names) of every
+    // name of the model, in the order of the name's users, for the
+    // searches of LinkModel.
+    void IndexDeclarations(const CTorvaModel& model);
+    std::unordered_map<int, std::vector<int>> m_declarations;
+    const CTorvaModel* m_pIndexed = nullptr;
 };

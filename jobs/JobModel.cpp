@@ -226,6 +226,14 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
         }
         model.CreateFromParser(tree, m_nLanguage, fullPath, true);
     }
+    // The model knows its index map from the start: an error its sizing
+    // finds in a copybook is named at the copybook's own line.
+    const CStdPath mapPath = m_bXmlInput ? CStdPath() : IndexMapPathFor(path);
+    if (!mapPath.IsEmpty())
+    {
+        model.SetIndexMapPath(mapPath);
+        model.GetIncludeTree().SetBaseDir(m_indexMapBase);
+    }
     model.OnModelCreated(m_languages);
     CheckConsistency();
     if (m_interpreter.IsReady() && !m_interpreter.Validate(&model))
@@ -288,15 +296,21 @@ bool CJobModelThread::ParsePlain(const CStdPath& path, CRumaParseTree& tree)
     return false;
 }
 
-bool CJobModelThread::LoadIndexMap(const CStdPath& path, CQuarnIndexMap& map)
+CStdPath CJobModelThread::IndexMapPathFor(const CStdPath& path) const
 {
     if (m_indexMapDir.IsEmpty())
-        return false;
+        return CStdPath();
     CStdPath relative(path);
     if (!relative.MakeRelative(m_sourceDir) || relative.GetPath().StartsWith(".."))
-        return false;
+        return CStdPath();
     const CStdPath mapPath = IndexMapPathOf(m_indexMapDir, relative);
-    if (!mapPath.Exists())
+    return mapPath.Exists() ? mapPath : CStdPath();
+}
+
+bool CJobModelThread::LoadIndexMap(const CStdPath& path, CQuarnIndexMap& map)
+{
+    const CStdPath mapPath = IndexMapPathFor(path);
+    if (mapPath.IsEmpty())
         return false;
     map.SetBasePath(m_indexMapBase);
     if (map.Import(mapPath))

@@ -102,9 +102,12 @@ public:
     // be read or does not parse, the syntax error named at its source file,
     // line and column through the file's index map.
     bool ParsePlain(const CStdPath& path, CRumaParseTree& tree);
-    // Reads the index map of an expanded file (the same place below the
-    // index-map folder as the file below the source folder); false when
-    // there is none or it cannot be read (a warning then).
+    // The index map of an expanded file (the same place below the
+    // index-map folder as the file below the source folder); empty when
+    // there is none.
+    CStdPath IndexMapPathFor(const CStdPath& path) const;
+    // Reads that index map; false when there is none or it cannot be read
+    // (a warning then).
     bool LoadIndexMap(const CStdPath& path, CQuarnIndexMap& map);
     bool CheckConsistency();
     // Hands the worker's model (bModel) or none (a failed file) to the job.

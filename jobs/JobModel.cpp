@@ -226,10 +226,10 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
         }
         model.CreateFromParser(tree, m_nLanguage, fullPath, true);
     }
-    // Errors of the model's objects (a size beyond what a data item may
-    // hold, ...) name the place in the sources through the index map.
-    CStdPath mapPath;
-    if (FindIndexMap(path, mapPath))
+    // The model knows its index map from the start: an error its sizing
+    // finds in a copybook is named at the copybook's own line.
+    const CStdPath mapPath = m_bXmlInput ? CStdPath() : IndexMapPathFor(path);
+    if (!mapPath.IsEmpty())
     {
         model.SetIndexMapPath(mapPath);
         model.GetIncludeTree().SetBaseDir(m_indexMapBase);
@@ -296,21 +296,21 @@ bool CJobModelThread::ParsePlain(const CStdPath& path, CRumaParseTree& tree)
     return false;
 }
 
-bool CJobModelThread::FindIndexMap(const CStdPath& path, CStdPath& mapPath) const
+CStdPath CJobModelThread::IndexMapPathFor(const CStdPath& path) const
 {
     if (m_indexMapDir.IsEmpty())
-        return false;
+        return CStdPath();
     CStdPath relative(path);
     if (!relative.MakeRelative(m_sourceDir) || relative.GetPath().StartsWith(".."))
-        return false;
-    mapPath = IndexMapPathOf(m_indexMapDir, relative);
-    return mapPath.Exists();
+        return CStdPath();
+    const CStdPath mapPath = IndexMapPathOf(m_indexMapDir, relative);
+    return mapPath.Exists() ? mapPath : CStdPath();
 }
 
 bool CJobModelThread::LoadIndexMap(const CStdPath& path, CQuarnIndexMap& map)
 {
-    CStdPath mapPath;
-    if (!FindIndexMap(path, mapPath))
+    const CStdPath mapPath = IndexMapPathFor(path);
+    if (mapPath.IsEmpty())
         return false;
     map.SetBasePath(m_indexMapBase);
     if (map.Import(mapPath))
@@ -881,10 +881,6 @@ void CJobModel::PrepareExport(CLangModel& model, CStdPath& target) const
     {
         const CStdPath indexMap = IndexMapPathOf(m_indexMapDir, relative);
         model.SetIndexMapPath(indexMap.Exists() ? indexMap : CStdPath());
-        // The map names its files from this folder (the include tree is
-        // built from the map later, with the same folder).
-        if (indexMap.Exists() && model.GetIncludeTree().GetBaseDir().IsEmpty())
-            model.GetIncludeTree().SetBaseDir(m_indexMapBase.IsEmpty() ? m_baseDir : m_indexMapBase);
     }
     target = m_dumpDir;
     target.AddDir(language);

@@ -103,11 +103,11 @@ public:
     // line and column through the file's index map.
     bool ParsePlain(const CStdPath& path, CRumaParseTree& tree);
     // The index map of an expanded file (the same place below the
-    // index-map folder as the file below the source folder); false when
+    // index-map folder as the file below the source folder); empty when
     // there is none.
-    bool FindIndexMap(const CStdPath& path, CStdPath& mapPath) const;
-    // Reads that map; false when there is none or it cannot be read (a
-    // warning then).
+    CStdPath IndexMapPathFor(const CStdPath& path) const;
+    // Reads that index map; false when there is none or it cannot be read
+    // (a warning then).
     bool LoadIndexMap(const CStdPath& path, CQuarnIndexMap& map);
     bool CheckConsistency();
     // Hands the worker's model (bModel) or none (a failed file) to the job.

@@ -61,6 +61,23 @@ CStdString SqlStringContent(const CStdString& literal)
     return text;
 }
 
+// The first object with the symbol in the subtree of the object (itself
+// included), in pre-order; -1.
+int FindDescendantBySymbol(const CTorvaModel& model, int object, int symbol)
+{
+    if (object < 0 || symbol < 0)
+        return -1;
+    if (model.GetSymbolId(object) == symbol)
+        return object;
+    for (int i = 0; i < model.GetChildCount(object); ++i)
+    {
+        const int found = FindDescendantBySymbol(model, model.GetChild(object, i), symbol);
+        if (found >= 0)
+            return found;
+    }
+    return -1;
+}
+
 } // namespace
 
 bool CLegacyOoCrSqlInlineCursor::Convert()
@@ -153,6 +170,48 @@ bool CLegacyOoCrSqlInlineCursor::IsUpdatedInPlace(int cursor) const
         const int symbol = target.GetSymbolId(parent);
         if (parent >= 0 && ((symbol == symWhere && symWhere >= 0) || (symbol == symCurrentOf && symCurrentOf >= 0)))
             return true;
+    }
+    return false;
+}
+
+bool CLegacyOoCrSqlInlineCursor::IsUpdatableRead(int cursor) const
+{
+    const COoModel& target = *GetTargetModel();
+    const CTorvaSymbolTable& symbols = target.GetSymbolTable();
+    const int select = target.FindChildBySymbol(cursor, GetSymbolId(LEGACY_SYM_SELECT));
+    const int from = select >= 0 ? target.FindChildBySymbol(select, GetSymbolId(LEGACY_SYM_FROM)) : -1;
+    if (from < 0 || target.GetChildCount(from) != 1)
+        return false;
+    for (const char* clause : {"order-by", "group-by"})
+    {
+        const int symbol = symbols.FindSymbol(clause, "");
+        if (symbol >= 0 &&
+            (target.FindChildBySymbol(cursor, symbol) >= 0 || target.FindChildBySymbol(select, symbol) >= 0))
+            return false;
+    }
+    const int forClause = target.FindChildBySymbol(cursor, symbols.FindSymbol("for", ""));
+    const CStdString readOnly =
+        forClause >= 0 ? target.GetChildValueTextByName(forClause, "property", "") : CStdString();
+    if (readOnly.CompareNoCase("READ ONLY") == 0 || readOnly.CompareNoCase("FETCH ONLY") == 0 ||
+        target.GetChildValueTextByName(select, "property", "").CompareNoCase("DISTINCT") == 0)
+        return false;
+    // The table the query reads, and whether a statement changes it.
+    const int symTable = GetSymbolId(LEGACY_SYM_TABLE);
+    const int read = FindDescendantBySymbol(target, target.GetChild(from, 0), symTable);
+    const CStdString table = read >= 0 ? target.GetValueText(read) : CStdString();
+    if (table.IsEmpty())
+        return false;
+    for (int user : LiveUsersOf(target, symTable))
+    {
+        if (user == read || target.GetValueText(user).CompareNoCase(table) != 0)
+            continue;
+        for (int up = target.GetParent(user); up >= 0; up = target.GetParent(up))
+        {
+            const int symbol = target.GetSymbolId(up);
+            if (symbol == GetSymbolId(LEGACY_SYM_SQL_STAT_INSERT) ||
+                symbol == GetSymbolId(LEGACY_SYM_SQL_STAT_UPDATE) || symbol == GetSymbolId(LEGACY_SYM_SQL_STAT_DELETE))
+                return true;
+        }
     }
     return false;
 }
@@ -301,7 +360,9 @@ void CLegacyOoCrSqlInlineCursor::ConvertDeclare(int cursor)
     // A prepared statement is held by its preparation.
     cursorSql.bWithHold =
         statement < 0 && target.GetChildValueTextByName(cursor, "with", "").CompareNoCase("HOLD") == 0;
-    cursorSql.bForUpdate = IsUpdatedInPlace(cursor);
+    cursorSql.bForUpdate =
+        IsUpdatedInPlace(cursor) ||
+        (target.GetChildValueTextByName(cursor, "isolation", "").CompareNoCase("UR") == 0 && IsUpdatableRead(cursor));
     // The attributes before CURSOR are not in the model: the source says
     // whether the cursor scrolls.
     CStdString head = source.GetSourceText(block).Left(

@@ -87,6 +87,11 @@ private:
     int FindDeclaration(int reference) const;
     // The cursor is named in an UPDATE or DELETE ... WHERE CURRENT OF.
     bool IsUpdatedInPlace(int cursor) const;
+    // A cursor read WITH UR whose rows the program could change: its query
+    // reads one table, without ORDER BY, GROUP BY, DISTINCT or FOR READ
+    // (FETCH) ONLY, and an INSERT, UPDATE or DELETE of the program names
+    // that table. Such a cursor is opened for update.
+    bool IsUpdatableRead(int cursor) const;
     // The "exec-sql" block around the statement; -1.
     int FindBlock(int statement) const;
 

@@ -1,6 +1,7 @@
 // CLegacyOoCrSqlInlineUpdate and CLegacyOoCrSqlInlineSelectInto.
 #include "conversion/legacy_oo/LegacyOoCrSqlInline.h"
 
+#include "base/StdRunTimeInfo.h"
 #include "conversion/legacy_oo/LegacyOoConversionParm.h"
 #include "conversion/legacy_oo/LegacyOoSqlConverter.h"
 #include "conversion/legacy_oo/LegacyOoSymbols.h"
@@ -74,9 +75,107 @@ void CLegacyOoCrSqlInlineUpdate::ConvertStatement(int statement)
         if (target.GetSymbolId(up) == GetSymbolId(LEGACY_SYM_FROM))
             return;
     }
-    if (ConvertUpdateCurrentOf(statement) || ConvertDeleteCurrentOf(statement))
+    if (ConvertInsertRecord(statement) || ConvertUpdateCurrentOf(statement) || ConvertDeleteCurrentOf(statement))
         return;
     CLegacyOoSqlConverter(*this).ConvertToCallChain(statement, Parm().GetMethodName("sql"));
+}
+
+int CLegacyOoCrSqlInlineUpdate::FindRecordClass(int record) const
+{
+    const COoModel& target = *GetTargetModel();
+    const int declaration = record >= 0 ? target.GetLinkedObject(record) : -1;
+    const int type = declaration >= 0 ? target.FindChildBySymbol(declaration, OO_SYM_TYPE) : -1;
+    const int name = type >= 0 ? target.GetFirstChild(type) : -1;
+    if (name < 0)
+        return -1;
+    const int linked = target.GetLinkedObject(name);
+    if (linked >= 0)
+        return target.GetSymbolId(linked) == OO_SYM_CLASS ? linked : -1;
+    // A class the conversion declared names its type by value only: the
+    // class of that name, the one nearest the record's declaration.
+    const CStdString className = target.GetValueText(name);
+    int found = -1;
+    int foundDepth = -1;
+    for (int cls : LiveUsersOf(target, OO_SYM_CLASS))
+    {
+        if (!target.IsDeclaration(cls) || target.GetValueText(cls) != className)
+            continue;
+        int depth = 0;
+        for (int up = target.GetParent(cls); up >= 0 && !target.IsAncestor(up, declaration); up = target.GetParent(up))
+            ++depth;
+        if (found < 0 || depth < foundDepth)
+        {
+            found = cls;
+            foundDepth = depth;
+        }
+    }
+    return found;
+}
+
+bool CLegacyOoCrSqlInlineUpdate::ConvertInsertRecord(int statement)
+{
+    COoModel& target = *GetTargetModel();
+    if (target.GetSymbolId(statement) != GetSymbolId(LEGACY_SYM_SQL_STAT_INSERT))
+        return false;
+    CStdArray<int> hosts;
+    CStdArray<int> intos;
+    CLegacyOoSqlConverter(*this).GetSqlText(statement, hosts, intos);
+    if (hosts.GetSize() != 1)
+        return false;
+    // The one value is a record, alone or with its indicator array.
+    int record = hosts[0];
+    int indicator = -1;
+    if (target.GetSymbolId(record) == GetSymbolId(LEGACY_SYM_HOST))
+    {
+        indicator = target.GetChild(record, 1);
+        record = target.GetChild(record, 0);
+    }
+    // INSERT INTO T VALUES (:REC): the values are the record alone, not an
+    // expression of it or a column list's single value.
+    const int values = target.FindChildBySymbol(statement, target.GetSymbolTable().FindSymbol("values", ""));
+    const int into = target.FindChildBySymbol(statement, GetSymbolId(LEGACY_SYM_INTO));
+    if (values < 0 || into < 0 || target.GetChildCount(values) != 1 || target.GetChild(values, 0) != hosts[0] ||
+        target.GetChildCount(into) != 1)
+        return false;
+    const int cls = FindRecordClass(record);
+    if (cls < 0)
+        return false;
+    // The table the record's class is an entity of (its Table annotation).
+    CStdString classTable;
+    for (int i = 0; i < target.GetChildCount(cls); ++i)
+    {
+        const int child = target.GetChild(cls, i);
+        const int type =
+            target.GetSymbolId(child) == OO_SYM_ANNOTATION ? target.FindChildBySymbol(child, OO_SYM_TYPE) : -1;
+        if (type >= 0 && target.GetFirstChild(type) >= 0 && target.GetValueText(target.GetFirstChild(type)) == "Table")
+        {
+            const int literal = target.FindChildBySymbol(child, OO_SYM_LITERAL_STRING);
+            if (literal >= 0)
+                classTable = target.GetValueText(literal);
+        }
+    }
+    if (classTable.IsEmpty())
+        return false;
+    const int tableRef = target.GetFirstChild(into);
+    const CStdString table = GetSourceModel()->GetSourceText(target.GetExternalId(tableRef));
+
+    // Another table than the record's is named first; the runtime inserts
+    // into one with special fields by a call of its own.
+    const bool bOtherTable = table.CompareNoCase(classTable) != 0;
+    const bool bSpecial = bOtherTable && Parm().HasSpecialFields(table);
+    if (bSpecial)
+        CStdRunTimeInfo::Current().Error("Table '%s' has special fields.", table.GetString());
+    const int block = target.GetParent(statement);
+    target.SetSymbolAndLinked(block, OO_SYM_STAT_EXPR);
+    const int call =
+        target.AddCall(block, Parm().GetMethodName(bSpecial ? "insert_record_special" : "insert_record"), 0);
+    if (bOtherTable)
+        target.AddStringArgument(call, table, -1);
+    target.MoveObject(record, target.CreateDefinition(call, target.GetArgumentSymbol()), -1);
+    if (indicator >= 0)
+        target.MoveObject(indicator, target.CreateDefinition(call, target.GetArgumentSymbol()), -1);
+    target.DeleteObject(statement);
+    return true;
 }
 
 int CLegacyOoCrSqlInlineUpdate::FindCurrentOfCursor(int statement) const

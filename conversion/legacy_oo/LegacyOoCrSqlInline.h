@@ -9,8 +9,12 @@
 //   sqlInto("SELECT N FROM T WHERE K = ?").bind(k).into(n).execute();
 // An UPDATE or DELETE ... WHERE CURRENT OF a cursor works on the cursor's
 // variable, named from the cursor: c1.update("COL", v).updateRow(); and
-// c1.deleteRow(). A quoted SQL literal in such an UPDATE keeps its text
-// (a doubled quote inside it stands for one); a special register or an
+// c1.deleteRow(). An INSERT whose only value is a DCLGEN record (an entity
+// of its table) inserts the record column by column: insertRecord(rec), or
+// insertRecord("OTHER.TABLE", rec) when the statement names another table
+// than the record's (insertRecordSpecial when that table has special
+// fields, which is reported). A quoted SQL literal in such an UPDATE keeps
+// its text (a doubled quote inside it stands for one); a special register or an
 // expression of host variables is evaluated by the runtime,
 // c1.update("TS", evalQueryColumnExpression(Object.class, "CURRENT
 // TIMESTAMP")); a value that reads a column of the row (or is DEFAULT)
@@ -42,6 +46,11 @@ private:
     };
     EUpdateValue ClassifyUpdateValue(int value) const;
     void AddEvaluatedValue(int parameter, int value);
+    bool ConvertInsertRecord(int statement);
+    // The entity class of a record reference: the class its declaration's
+    // type names (linked, or the declared class of that name nearest the
+    // declaration); -1 when it is none.
+    int FindRecordClass(int record) const;
     bool ConvertUpdateCurrentOf(int statement);
     bool ConvertDeleteCurrentOf(int statement);
     // The cursor of a WHERE CURRENT OF clause; -1 without one.

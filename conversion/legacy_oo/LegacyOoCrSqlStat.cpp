@@ -12,6 +12,12 @@
 
 namespace {
 
+// The variable and the runtime's names of a value read by a query of its
+// own (NEXT VALUE FOR).
+constexpr const char* kSelectVariable = "sel";
+constexpr const char* kHasData = "hasData";
+constexpr const char* kEndInto = "endInto";
+
 // The statement's EXEC SQL block, when the statement is the block's own
 // (not one nested in another statement); -1 otherwise.
 int BlockOf(const CLegacyOoConversionRule& rule, int statement)
@@ -66,8 +72,8 @@ bool CLegacyOoCrSqlInlineStatSet::Convert()
         if (BlockOf(*this, statement) < 0)
             continue;
         const int set = target.FindChildBySymbol(statement, symSet);
-        if (set >= 0 && target.GetChildCount(set) == 1)
-            ConvertAssignment(statement, target.GetChild(set, 0));
+        if (set >= 0 && target.GetChildCount(set) >= 1)
+            ConvertSet(statement, set);
         else if (set < 0 && target.GetChildCount(statement) == 2 &&
                  target.FindChildBySymbol(statement, GetSymbolId(LEGACY_SYM_INTO)) < 0)
             ConvertRegister(statement);
@@ -75,23 +81,56 @@ bool CLegacyOoCrSqlInlineStatSet::Convert()
     return true;
 }
 
-void CLegacyOoCrSqlInlineStatSet::ConvertAssignment(int statement, int assignment)
+void CLegacyOoCrSqlInlineStatSet::ConvertSet(int statement, int set)
+{
+    COoModel& target = *GetTargetModel();
+    CLegacyOoSqlConverter sql(*this);
+    std::vector<int> assignments;
+    for (int i = 0; i < target.GetChildCount(set); ++i)
+    {
+        const int assignment = target.GetChild(set, i);
+        // Every assignment must have a host variable on its left, or the
+        // statement stays as it is (and is reported), not half converted.
+        const int left = target.GetChild(assignment, 0);
+        if (left < 0 || target.GetChild(assignment, 1) < 0 || !sql.IsHostVariable(left))
+            return;
+        assignments.push_back(assignment);
+    }
+    const int symNextValue = target.GetSymbolTable().FindSymbol("sql-expr", "next-value");
+    const int block = target.GetParent(statement);
+    const int parent = target.GetParent(block);
+    int previous = -1;
+    for (int assignment : assignments)
+    {
+        const bool bNextValue = symNextValue >= 0 && target.GetSymbolId(target.GetChild(assignment, 1)) == symNextValue;
+        const int symbol = bNextValue ? OO_SYM_STAT_TRY : OO_SYM_STAT_EXPR;
+        int stat = block;
+        if (previous < 0)
+            target.SetSymbolAndLinked(block, symbol);
+        else
+            stat = target.CreateDefinition(parent, symbol, -1, target.GetChildIndex(previous) + 1);
+        if (bNextValue)
+            ConvertNextValue(stat, assignment);
+        else
+            ConvertAssignment(stat, assignment);
+        previous = stat;
+    }
+    target.DeleteObject(statement);
+}
+
+void CLegacyOoCrSqlInlineStatSet::ConvertAssignment(int stat, int assignment)
 {
     COoModel& target = *GetTargetModel();
     CLegacyOoSqlConverter sql(*this);
     const int left = target.GetChild(assignment, 0);
     const int right = target.GetChild(assignment, 1);
-    if (left < 0 || right < 0 || !sql.IsHostVariable(left))
-        return;
-    const int block = target.GetParent(statement);
     // The expression's text keeps a "?" for each host variable in it; the
     // values are passed beside the text, never formatted into it.
     CStdArray<int> hosts;
     const CStdString text = sql.GetExpressionText(right, hosts);
     const CStdString type = ValueClassName(Parm().GetTypeEvaluator().GetTargetType(left));
-    target.SetSymbolAndLinked(block, OO_SYM_STAT_EXPR);
-    target.MoveObject(left, block, -1);
-    const int eval = target.AddCall(block, Parm().GetMethodName("eval_query_column_expression"), -1);
+    target.MoveObject(left, stat, -1);
+    const int eval = target.AddCall(stat, Parm().GetMethodName("eval_query_column_expression"), -1);
     target.AddAccess(target.CreateDefinition(eval, target.GetArgumentSymbol()), type, "class", -1, OO_SYM_CLASS,
                      OO_SYM_CLASS);
     target.AddStringArgument(eval, text, -1);
@@ -102,7 +141,32 @@ void CLegacyOoCrSqlInlineStatSet::ConvertAssignment(int statement, int assignmen
         target.MoveObject(variable, target.CreateDefinition(eval, target.GetArgumentSymbol()), -1);
     }
     Parm().GetLibrary().MakeSetCall(left, eval);
-    target.DeleteObject(statement);
+}
+
+void CLegacyOoCrSqlInlineStatSet::ConvertNextValue(int stat, int assignment)
+{
+    COoModel& target = *GetTargetModel();
+    CLegacyOoSqlConverter sql(*this);
+    const int left = target.GetChild(assignment, 0);
+    const int sequence = target.GetChild(target.GetChild(assignment, 1), 0);
+    // The sequence as the program names it, with its schema: the runtime's
+    // default schema need not be the sequence's.
+    const CStdString name = GetSourceModel()->GetSourceText(target.GetExternalId(sequence));
+    const CStdString text = "SELECT (NEXTVAL FOR " + name + ")\nFROM SYSIBM.SYSDUMMY1";
+    const int body = target.CreateDefinition(stat, OO_SYM_CODE_BLOCK);
+    sql.AddDbSelectVariable(stat, kSelectVariable, text);
+    target.AddQualifiedCall(target.CreateDefinition(body, OO_SYM_STAT_EXPR), kSelectVariable,
+                            Parm().GetMethodName("execute_query_into"), -1, OO_SYM_VARIABLE);
+    const int test = target.CreateDefinition(body, OO_SYM_STAT_IF);
+    target.AppendMethodCall(target.CreateArrayReference(target.CreateDefinition(test, OO_SYM_EXPR_CONDITION),
+                                                        kSelectVariable, OO_SYM_VARIABLE),
+                            kHasData);
+    const int then = target.CreateDefinition(target.CreateDefinition(test, OO_SYM_THEN), OO_SYM_CODE_BLOCK);
+    const int setField = target.AddQualifiedCall(target.CreateDefinition(then, OO_SYM_STAT_EXPR), kSelectVariable,
+                                                 sql.GetSetFieldMethodName(left), -1, OO_SYM_VARIABLE);
+    target.MoveObject(left, target.CreateDefinition(setField, target.GetArgumentSymbol()), -1);
+    target.AddQualifiedCall(target.CreateDefinition(then, OO_SYM_STAT_EXPR), kSelectVariable, kEndInto, -1,
+                            OO_SYM_VARIABLE);
 }
 
 void CLegacyOoCrSqlInlineStatSet::ConvertRegister(int statement)

@@ -1,7 +1,8 @@
 // The conversion rules of the embedded SQL statements that assign values,
 // run dynamic SQL, end transactions and define data, and the clean-up of the
 // SQL communication area:
-//   "sql_stat_set"            SET :hv = expression, SET CURRENT register = value
+//   "sql_stat_set"            SET :hv = expression [, ...], SET :hv = NEXT VALUE
+//                             FOR sequence, SET CURRENT register = value
 //   "sql_inline_values_into"  VALUES expression INTO :hv
 //   "sql_inline_describe"     DESCRIBE statement INTO :descriptor
 //   "sql_inline_execute"      EXECUTE statement [USING ...], EXECUTE statement USING
@@ -33,7 +34,17 @@ public:
     bool Convert() override;
 
 private:
-    void ConvertAssignment(int statement, int assignment);
+    // SET :a = x, :b = y: one Java statement per assignment in the block's
+    // place, the first in the block itself (it keeps the comment).
+    void ConvertSet(int statement, int set);
+    // One assignment into the statement object (a "stat::expr").
+    void ConvertAssignment(int stat, int assignment);
+    // :h = NEXT VALUE FOR s into the statement object (a "stat::try"):
+    //   try (DbSelect sel = dbSelect("SELECT (NEXTVAL FOR s) FROM SYSIBM.SYSDUMMY1")) {
+    //      sel.executeQueryInto();
+    //      if (sel.hasData()) { sel.setIntField(h); sel.endInto(); }
+    //   }
+    void ConvertNextValue(int stat, int assignment);
     void ConvertRegister(int statement);
 };
 

@@ -166,22 +166,7 @@ CStdString CLegacyOoSqlConverter::GetSqlText(int statement, CStdArray<int>& host
             intos.Add(m_target.GetChild(into, i));
     }
 
-    std::vector<int> descendants;
-    CollectDescendants(m_target, statement, descendants);
-    // DB2's "!!" concatenation is the standard "||"; the length stays, so
-    // the positions of the other edits do too.
-    for (auto it = descendants.rbegin(); it != descendants.rend(); ++it)
-    {
-        if (m_target.GetSymbolId(*it) != m_symConcat || m_symConcat < 0)
-            continue;
-        const int from = m_source.GetSourceOffset(m_target.GetExternalId(*it)) - base;
-        const int at = text.Find("!!", std::max(from, 0));
-        if (at >= 0)
-        {
-            text.SetAt(at, '|');
-            text.SetAt(at + 1, '|');
-        }
-    }
+    ReplaceDb2Concatenation(statement, base, text);
 
     CUvoRuleSet edits;
     CollectHostEdits(statement, into, base, text, hosts, edits);
@@ -236,9 +221,30 @@ CStdString CLegacyOoSqlConverter::GetExpressionText(int expression, CStdArray<in
         hosts.Add(expression);
         return "?";
     }
+    ReplaceDb2Concatenation(expression, base, text);
     CollectHostEdits(expression, -1, base, text, hosts, edits);
     ApplyEdits(text, edits);
     return RemoveSqlLineComments(text);
+}
+
+void CLegacyOoSqlConverter::ReplaceDb2Concatenation(int root, int base, CStdString& text) const
+{
+    // DB2's "!!" concatenation is the standard "||"; the length stays, so
+    // the positions of the other edits do too.
+    std::vector<int> objects{root};
+    CollectDescendants(m_target, root, objects);
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+    {
+        if (m_target.GetSymbolId(*it) != m_symConcat || m_symConcat < 0)
+            continue;
+        const int from = m_source.GetSourceOffset(m_target.GetExternalId(*it)) - base;
+        const int at = text.Find("!!", std::max(from, 0));
+        if (at >= 0)
+        {
+            text.SetAt(at, '|');
+            text.SetAt(at + 1, '|');
+        }
+    }
 }
 
 void CLegacyOoSqlConverter::CollectHostEdits(int root, int into, int base, const CStdString& text,
@@ -427,6 +433,15 @@ CStdString CLegacyOoSqlConverter::GetBindMethodName(int expression) const
                       : m_target.GetSymbolId(expression) == OO_SYM_OP_CALL ? "bind_as_string"
                                                                            : "bind_as_bytes";
     return m_rule.Parm().GetMethodName(key);
+}
+
+int CLegacyOoSqlConverter::AddDbSelectVariable(int parent, const CStdString& name, const CStdString& text) const
+{
+    const int variable = m_target.AddVariable(parent, name, "DbSelect", CStdString(), -1);
+    const int factory = m_target.AddCall(m_target.CreateDefinition(variable, OO_SYM_EXPR_INIT),
+                                         m_rule.Parm().GetMethodName("db_select"), -1);
+    AddSqlTextArgument(m_target.CreateDefinition(factory, m_target.GetArgumentSymbol()), text);
+    return variable;
 }
 
 CStdString CLegacyOoSqlConverter::GetSetFieldMethodName(int expression) const

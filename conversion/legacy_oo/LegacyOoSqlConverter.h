@@ -58,6 +58,9 @@ public:
     // The statement's EXEC SQL block becomes the expression statement
     // method(text).bind(..)...into(..)...execute(); the statement goes.
     void ConvertToCallChain(int statement, const CStdString& method) const;
+    // Declares under the parent (at the end) a DbSelect variable of the
+    // name initialised by dbSelect(text); the declaration.
+    int AddDbSelectVariable(int parent, const CStdString& name, const CStdString& text) const;
     // The Java names of the bind call and of the call that copies a
     // selected value into the host expression, by its type.
     CStdString GetBindMethodName(int expression) const;
@@ -96,6 +99,9 @@ private:
     // Resolves the records and applies them from the end of the text
     // towards its start.
     static void ApplyEdits(CStdString& text, CUvoRuleSet& edits);
+    // Every "!!" of a concatenation below the root (itself included) in the
+    // text (positions relative to base) becomes "||".
+    void ReplaceDb2Concatenation(int root, int base, CStdString& text) const;
     // The variable and indicator of a host entry (indicator -1 without).
     void SplitHost(int entry, int& variable, int& indicator) const;
     int AddParameter(int call, int object) const;

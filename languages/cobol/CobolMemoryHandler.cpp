@@ -128,13 +128,9 @@ void CCobolMemoryHandler::ComputeStorage(CCobolModel& model, int carrierId)
                 if (!picture.Analyse(text, model.GetDecimalPointMode(), '$'))
                 {
                     // An unreadable picture gives no size rather than a
-                    // negative one; the item is named for the user.
-                    CStdString message;
-                    message.Format("%s, line %d: PICTURE '%s' cannot be analysed!",
-                                   model.GetSourceFilePath().GetString(), model.GetBeginLine(sub) + 1,
-                                   text.GetString());
-                    if (model.GetLogSink())
-                        model.GetLogSink()(message);
+                    // negative one: the item is an error at its place.
+                    ReportSourceError(model, sub,
+                                      CStdString::StdFormat("PICTURE '%s' cannot be analysed!", text.GetString()));
                     bSized = false;
                     break;
                 }

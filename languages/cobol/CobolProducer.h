@@ -345,10 +345,14 @@ protected:
     // The include nodes whose COPY statement has been written into the
     // current node's text.
     std::vector<int> m_aiCopied;
-    // The text written for each copybook file of the model, for a copybook
-    // copied more than once (NoteSharedCopybook).
-    void NoteSharedCopybook(int includeNode);
-    std::map<int, std::string> m_written;
+    // A copybook copied more than once with different texts (other
+    // REPLACING phrases) has one file: it holds the text of the first copy,
+    // and every copy whose text differs is written out in place of its COPY
+    // statement, with a comment naming the copybook.
+    bool IsDivergentCopy(int node);
+    CStdString ExpandedCopy(int node, int level);
+    std::map<int, bool> m_divergent; // by include node, for m_pDivergentFor
+    const CTorvaModel* m_pDivergentFor = nullptr;
     // The object being formatted, for messages about its lines.
     int m_idFormatting = -1;
     // The current program's nesting: END PROGRAM is written for programs

@@ -253,6 +253,8 @@ bool CCobolProducer::WriteCopyOnce(int object, int level, CStdString& text)
 
 CStdString CCobolProducer::CopyStatement(int node, int level)
 {
+    if (IsDivergentCopy(node))
+        return ExpandedCopy(node, level);
     const CTorvaIncludeTree& tree = Model().GetIncludeTree();
     const CTorvaIncludeNode* pNode = tree.GetIncludeNode(node);
     CStdString text = " COPY ";
@@ -262,6 +264,17 @@ CStdString CCobolProducer::CopyStatement(int node, int level)
     if (!replacing.IsEmpty())
         text += " REPLACING " + replacing;
     return IndentEntry(text + ".\n", std::max(level, 1));
+}
+
+CStdString CCobolProducer::ExpandedCopy(int node, int level)
+{
+    // The copy's text as its file would hold it, between comments that name
+    // the copybook: a compiler reads the same items as from the COPY.
+    const CTorvaIncludeTree& tree = Model().GetIncludeTree();
+    const CTorvaIncludeNode* pNode = tree.GetIncludeNode(node);
+    const CStdString name = pNode != nullptr ? tree.GetFilePath(pNode->idFile, false).GetTitle() : CStdString();
+    return WriteCommentLine("COPY " + name + " with other replacements, written out:", std::max(level, 1)) +
+           ProduceIncludeText(node) + WriteCommentLine("end of COPY " + name + ".", std::max(level, 1));
 }
 
 CStdString CCobolProducer::CopyReplacing(int node)

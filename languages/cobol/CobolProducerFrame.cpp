@@ -43,6 +43,28 @@ bool IsCommentLineStart(char c)
     return c == '*' || c == '/';
 }
 
+// The lines of a produced copy's text (lines from the indicator column on)
+// that a compiler reads: without comment lines and blank lines. Two
+// copies of a copybook that differ only there declare the same.
+std::string CodeLines(const CStdString& text)
+{
+    std::string code;
+    size_t start = 0;
+    const std::string all = text.Str();
+    while (start < all.size())
+    {
+        size_t end = all.find('\n', start);
+        if (end == std::string::npos)
+            end = all.size();
+        const std::string line = all.substr(start, end - start);
+        const bool bComment = !line.empty() && IsCommentLineStart(line[0]);
+        if (!bComment && line.find_first_not_of(" \r") != std::string::npos)
+            code += line + "\n";
+        start = end + 1;
+    }
+    return code;
+}
+
 } // namespace
 
 // ---- the symbol list ------------------------------------------------------------------
@@ -109,7 +131,8 @@ void CCobolProducer::Reset()
 
 bool CCobolProducer::ProduceAll(CTorvaModel& model)
 {
-    m_written.clear();
+    m_divergent.clear();
+    m_pDivergentFor = nullptr;
     return CTorvaProducer::ProduceAll(model);
 }
 
@@ -117,32 +140,41 @@ bool CCobolProducer::ProduceModel(CTorvaModel& model, int includeNode)
 {
     m_aiCopied.clear();
     m_pModel = &model;
-    NoteSharedCopybook(includeNode);
+    // A copy whose text differs from the first copy's stands written out in
+    // its includer; the copybook's file keeps the first copy's text.
+    if (IsDivergentCopy(includeNode))
+        return true;
     return CTorvaProducer::ProduceModel(model, includeNode);
 }
 
-void CCobolProducer::NoteSharedCopybook(int includeNode)
+bool CCobolProducer::IsDivergentCopy(int node)
 {
-    // A copybook copied twice is written twice into its one file; when the
-    // two copies differ (other REPLACING phrases, or two libraries' members
-    // of one name), the file keeps the last.
+    if (m_pDivergentFor != m_pModel)
+    {
+        m_divergent.clear();
+        m_pDivergentFor = m_pModel;
+    }
     const CTorvaIncludeTree& tree = m_pModel->GetIncludeTree();
-    const CTorvaIncludeNode* pNode = tree.GetIncludeNode(includeNode);
-    if (pNode == nullptr || includeNode == tree.GetRoot())
-        return;
-    int copies = 0;
-    for (int n = 0; n < tree.GetSlotCount(); ++n)
-        if (tree.IsNode(n) && tree.GetIncludeNode(n)->idFile == pNode->idFile)
-            ++copies;
-    if (copies < 2)
-        return;
-    BuildPrecedenceTable();
-    const CStdString text = ProduceIncludeText(includeNode);
-    const auto [entry, fresh] = m_written.emplace(pNode->idFile, text.Str());
-    if (!fresh && entry->second != text.Str() && Store() != nullptr)
-        Store()->Warning("%s: the copybook '%s' is copied more than once with different texts (other REPLACING "
-                         "phrases); its file holds the text of its last copy only!",
-                         SourceName().GetString(), tree.GetNodeFileName(includeNode).GetString());
+    const CTorvaIncludeNode* pNode = tree.GetIncludeNode(node);
+    if (pNode == nullptr || node == tree.GetRoot() || !tree.IsNode(node))
+        return false;
+    const auto known = m_divergent.find(node);
+    if (known != m_divergent.end())
+        return known->second;
+    int first = -1;
+    for (int n = 0; n < tree.GetSlotCount() && first == -1; ++n)
+    {
+        if (tree.IsNode(n) && n != tree.GetRoot() && tree.GetIncludeNode(n)->idFile == pNode->idFile)
+            first = n;
+    }
+    bool bDivergent = false;
+    if (first != -1 && first != node)
+    {
+        BuildPrecedenceTable();
+        bDivergent = CodeLines(ProduceIncludeText(node)) != CodeLines(ProduceIncludeText(first));
+    }
+    m_divergent[node] = bDivergent;
+    return bDivergent;
 }
 
 CStdString CCobolProducer::ProduceObject(int objectId)

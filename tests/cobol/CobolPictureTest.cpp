@@ -1,5 +1,6 @@
 // PICTURE analysis, binary sizes and the storage of data items.
 #include "CobolModelTestUtil.h"
+#include "CobolProducerTestUtil.h"
 
 #include "languages/cobol/CobolMemoryHandler.h"
 #include "languages/cobol/CobolPicture.h"
@@ -273,22 +274,22 @@ TEST(CobolStorage, CompGroupsHandTheirUsageDownOnceAndOthersDoNot)
     }
 }
 
-TEST(CobolStorage, AnUnreadablePictureIsReportedAndGivesNoSize)
+// An unreadable picture is an error of the run at the file and line of the
+// item, and the item gets no size.
+TEST(CobolStorage, AnUnreadablePictureIsAnErrorAndGivesNoSize)
 {
-    std::vector<std::string> log;
+    cobol_produce_test::CMessages messages;
     auto model = std::make_unique<M>();
     model->CreateFromParser(cobol_test::ParseShape("source\n  #program:\n    name=! P\n    division::data\n"
                                                    "      section::working-storage\n" +
                                                    Entry("BAD", "01", "X(5", nullptr)),
                             0, CStdString("C:\\src\\PROG.cbl"), true);
-    model->SetLogSink([&](const CStdString& text) { log.push_back(text.Str()); });
     model->CreateDataView();
     const CLangDataCarrier& bad = CarrierOf(*model, "BAD");
     EXPECT_EQ(0, bad.nLength);
     EXPECT_EQ(0, bad.nLengthLog);
     EXPECT_EQ(11, bad.iType);
-    ASSERT_EQ(1u, log.size());
-    EXPECT_NE(std::string::npos, log[0].find("PROG.cbl")) << log[0];
-    EXPECT_NE(std::string::npos, log[0].find("line 1")) << log[0];
-    EXPECT_NE(std::string::npos, log[0].find("'X(5'")) << log[0];
+    EXPECT_EQ(1, messages.GetLevelCount(STDMSG_ERROR)) << messages.All();
+    EXPECT_NE(std::string::npos, messages.All().find("PROG.cbl:1:")) << messages.All();
+    EXPECT_NE(std::string::npos, messages.All().find("PICTURE 'X(5' cannot be analysed")) << messages.All();
 }

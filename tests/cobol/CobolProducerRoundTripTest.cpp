@@ -243,17 +243,38 @@ TEST_F(CobolRoundTrip, NestedProgramsEndWithEndProgram)
 }
 
 // A copybook copied twice with different REPLACING phrases has two texts
-// for its one file: the producer says so.
-TEST_F(CobolRoundTrip, ACopybookCopiedWithOtherReplacingsIsReported)
+// for its one file: the file holds the first, and the second copy is written
+// out in place of its COPY statement, so that the program declares what it
+// declared (AA-X and BB-X, not BB-X twice). A copy like the first, or
+// differing from it only in comment lines, keeps its COPY statement.
+TEST_F(CobolRoundTrip, ACopybookCopiedWithOtherReplacingsIsWrittenOutAtTheOtherCopy)
 {
     CMessages messages;
     const std::string program = std::string(kHead) + " DATA DIVISION.\n WORKING-STORAGE SECTION.\n"
                                                      " COPY CPYE REPLACING ==:T:== BY ==AA==.\n"
-                                                     " COPY CPYE REPLACING ==:T:== BY ==BB==.\n";
-    const SRoundTrip r = CRoundTrip::Run(Fixed(program), {{"CPYE.cpy", Fixed(" 01  :T:-X PIC X.\n")}});
+                                                     " COPY CPYE REPLACING ==:T:== BY ==BB==.\n"
+                                                     " 01  G.\n*    THE FIRST COPY OF CPYF.\n     COPY CPYF.\n"
+                                                     " 01  H.\n     COPY CPYF.\n";
+    const SRoundTrip r = CRoundTrip::Run(
+        Fixed(program), {{"CPYE.cpy", Fixed(" 01  :T:-X PIC X.\n")}, {"CPYF.cpy", Fixed("     05 F1 PIC 9.\n")}});
     ASSERT_EQ(r.strError, "");
-    EXPECT_NE(messages.All().find("'CPYE.cpy' is copied more than once with different texts"), std::string::npos)
-        << messages.All();
+    // The same items; the written-out copy's come from the program's file.
+    const auto withoutFile = [](std::string shapes) {
+        for (size_t at = shapes.find(" [CPYE.cpy]"); at != std::string::npos; at = shapes.find(" [CPYE.cpy]"))
+            shapes.erase(at, 11);
+        return shapes;
+    };
+    EXPECT_EQ(withoutFile(r.strSecond), withoutFile(r.strFirst));
+    EXPECT_NE(r.strSecond.find("name=!<AA-X> [CPYE.cpy]"), std::string::npos) << r.strSecond;
+    ASSERT_TRUE(r.files.count("CPYE.cpy"));
+    EXPECT_FALSE(LinesWith(r.files.at("CPYE.cpy"), "01  AA-X").empty()) << r.files.at("CPYE.cpy");
+    EXPECT_TRUE(LinesWith(r.files.at("CPYE.cpy"), "BB-X").empty()) << r.files.at("CPYE.cpy");
+    ExpectPieces(r.Program(), {"COPY CPYE REPLACING ==:T:== BY ==AA==.",
+                               "COPY CPYE with other replacements, written out:", "end of COPY CPYE."});
+    EXPECT_EQ(LinesWith(r.Program(), "01  BB-X").size(), 1U) << r.Program();
+    EXPECT_EQ(LinesWith(r.Program(), "REPLACING").size(), 1U) << r.Program();
+    EXPECT_EQ(LinesWith(r.Program(), "COPY CPYF.").size(), 2U) << r.Program();
+    EXPECT_EQ(messages.All().find("copied more than once"), std::string::npos) << messages.All();
 }
 
 // A copybook that holds the head of a paragraph, or an IF and its

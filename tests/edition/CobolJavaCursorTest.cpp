@@ -138,3 +138,63 @@ TEST(CobolJavaCursor, ACursorDeclaredAmongTheDataGetsItsQueryAtEachOpen)
 }
 
 } // namespace
+
+namespace {
+
+// A cursor read WITH UR is opened for update when its rows could be changed:
+// it reads one table, without ORDER BY, DISTINCT or FOR READ ONLY, and a
+// statement of the program changes that table. Any of those missing, it is
+// not.
+TEST(CobolJavaCursor, AnUncommittedReadOfATableTheProgramChangesIsOpenedForUpdate)
+{
+    migrix_test::TempDir temp;
+    const cobol_java_test::SProgram program =
+        cobol_java_test::Program("URPROG", kData,
+                                 "EXEC SQL DECLARE C-UPD CURSOR FOR\n"
+                                 "    SELECT ACCT_ID FROM BANK.ACCOUNT WITH UR\n"
+                                 "END-EXEC\n"
+                                 "EXEC SQL DECLARE C-ORD CURSOR FOR\n"
+                                 "    SELECT ACCT_ID FROM BANK.ACCOUNT\n"
+                                 "    ORDER BY ACCT_ID WITH UR END-EXEC\n"
+                                 "EXEC SQL DECLARE C-DIS CURSOR FOR\n"
+                                 "    SELECT DISTINCT ACCT_ID\n"
+                                 "    FROM BANK.ACCOUNT WITH UR END-EXEC\n"
+                                 "EXEC SQL DECLARE C-RO CURSOR FOR\n"
+                                 "    SELECT ACCT_ID FROM BANK.ACCOUNT\n"
+                                 "    FOR READ ONLY WITH UR END-EXEC\n"
+                                 "EXEC SQL DECLARE C-OTHER CURSOR FOR\n"
+                                 "    SELECT ACCT_ID FROM BANK.HISTORY WITH UR\n"
+                                 "END-EXEC\n"
+                                 "EXEC SQL DECLARE C-CS CURSOR FOR\n"
+                                 "    SELECT ACCT_ID FROM BANK.ACCOUNT WITH CS\n"
+                                 "END-EXEC\n"
+                                 "EXEC SQL OPEN C-UPD END-EXEC\nEXEC SQL OPEN C-ORD END-EXEC\n"
+                                 "EXEC SQL OPEN C-DIS END-EXEC\nEXEC SQL OPEN C-RO END-EXEC\n"
+                                 "EXEC SQL OPEN C-OTHER END-EXEC\nEXEC SQL OPEN C-CS END-EXEC\n"
+                                 "EXEC SQL UPDATE BANK.ACCOUNT SET BALANCE = 0\n"
+                                 "     WHERE ACCT_ID = :WS-ID END-EXEC\n"
+                                 "STOP RUN.\n");
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {program});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    const std::string main = cobol_java_test::MethodBody(conversion.Class("URPROG"), "mainPara");
+    const std::vector<std::string> lines = cobol_java_test::TrimmedLines(main);
+    EXPECT_TRUE(
+        cobol_java_test::ContainsLine(lines, "cUpd.setSql(\"SELECT ACCT_ID FROM BANK.ACCOUNT WITH UR\").forUpdate();"))
+        << main;
+    const struct
+    {
+        const char* cursor;
+        bool bForUpdate;
+    } cases[] = {{"cUpd.", true}, {"cOrd.", false},   {"cDis.", false},
+                 {"cRo.", false}, {"cOther.", false}, {"cCs.", false}};
+    for (const auto& c : cases)
+    {
+        const size_t set = main.find(std::string(c.cursor) + "setSql(");
+        ASSERT_NE(set, std::string::npos) << c.cursor << "\n" << main;
+        const std::string statement = main.substr(set, main.find(';', set) - set);
+        EXPECT_EQ(statement.find(".forUpdate()") != std::string::npos, c.bForUpdate) << statement;
+    }
+    ExpectParses(temp, conversion);
+}
+
+} // namespace

@@ -158,3 +158,27 @@ TEST(CobolJavaLimits, ASizeBeyondTheStorageIsAnErrorAtItsPlace)
     EXPECT_EQ(java.find("Length(-"), std::string::npos) << java;
     EXPECT_NE(java.find("@Length(10)"), std::string::npos) << java;
 }
+
+// A PICTURE that cannot be analysed gives its item no size: it is an error
+// at the file, line and column of the picture (a copybook's own when it
+// stands in one), and the run fails; the items after it keep their sizes.
+TEST(CobolJavaLimits, AnUnanalysablePictureIsAnErrorAtItsPlace)
+{
+    const std::string copybook = "       01  CB-REC.\n"
+                                 "           05 CB-OK   PIC X(2).\n"
+                                 "           05 CB-BAD  PIC 9(3 .\n";
+    const cobol_java_test::SProgram program = cobol_java_test::Program(
+        "SIZES", "01  WS-A   PIC X(5 .\n01  WS-B   PIC X(3).\n    COPY BADCB.\n", "DISPLAY WS-B\nSTOP RUN.\n");
+    migrix_test::TempDir temp;
+    const cobol_java_test::SConversion conversion =
+        cobol_java_test::ConvertCobol(temp, {program}, {{"BADCB.cpy", copybook}});
+    const std::string& out = conversion.run.out;
+    EXPECT_EQ(conversion.run.exitCode, 1) << out;
+    ExpectErrorAt(out, program.text, "X(5 .", "PICTURE 'X(5' cannot be analysed");
+    // The copybook's line: the third of its file.
+    EXPECT_NE(out.find("BADCB.cpy:3:"), std::string::npos) << out;
+    EXPECT_NE(out.find(": PICTURE '9(3' cannot be analysed"), std::string::npos) << out;
+    const std::string java = conversion.Class("SIZES");
+    ASSERT_FALSE(java.empty()) << out;
+    EXPECT_NE(java.find("@Length(3)"), std::string::npos) << java;
+}

@@ -58,6 +58,58 @@ TEST(CobolJavaSqlStat, SetAndValuesIntoPassHostValuesBesideTheirMarkers)
     ExpectParses(temp, conversion);
 }
 
+// SET :N = NEXT VALUE FOR a sequence reads the value with a query of its
+// own into the item; a SET of several assignments gives one statement per
+// assignment in their order, a NEXT VALUE among them included. DB2's !!
+// concatenation is written as the standard ||.
+TEST(CobolJavaSqlStat, NextValueIsReadByAQueryAndEachAssignmentOfASetIsConverted)
+{
+    migrix_test::TempDir temp;
+    const cobol_java_test::SProgram program =
+        cobol_java_test::Program("SQLSEQ",
+                                 "01  WS-N                    PIC S9(9) COMP.\n"
+                                 "01  WS-A                    PIC S9(9) COMP.\n"
+                                 "01  WS-NAME                 PIC X(30).\n",
+                                 "EXEC SQL SET :WS-N = NEXT VALUE FOR BANK.SEQ1 END-EXEC\n"
+                                 "EXEC SQL\n"
+                                 "    SET :WS-A = :WS-N + 1,\n"
+                                 "        :WS-NAME = 'X' !! 'Y',\n"
+                                 "        :WS-N = NEXTVAL FOR SEQ2\n"
+                                 "END-EXEC\n"
+                                 "EXEC SQL UPDATE T SET NAME = NAME !! :WS-NAME END-EXEC\n"
+                                 "STOP RUN.\n");
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {program});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    // The body with every run of blanks and line ends as one blank.
+    std::string body;
+    for (char c : cobol_java_test::MethodBody(conversion.Class("SQLSEQ"), "mainPara"))
+    {
+        const bool bBlank = c == ' ' || c == '\n' || c == '\r';
+        if (!bBlank || (!body.empty() && body.back() != ' '))
+            body += bBlank ? ' ' : c;
+    }
+    // The sequence keeps its schema: the runtime's default schema need not
+    // be the sequence's.
+    const auto filled = [](const std::string& sequence) {
+        return "try (DbSelect sel = dbSelect(\"SELECT (NEXTVAL FOR " + sequence +
+               ") \" + \"FROM SYSIBM.SYSDUMMY1\")) { sel.executeQueryInto(); if (sel.hasData()) { "
+               "sel.setLongField(wsN); sel.endInto(); } }";
+    };
+    const size_t first = body.find(filled("BANK.SEQ1"));
+    const size_t add = body.find("wsA.set(evalQueryColumnExpression(Long.class, \"? + 1\", wsN));");
+    const size_t concat = body.find("wsName.set(evalQueryColumnExpression(String.class, \"'X' || 'Y'\"));");
+    const size_t second = body.find(filled("SEQ2"));
+    // DB2's !! is the standard || in a statement's text too.
+    EXPECT_NE(body.find("sql(\"UPDATE T SET NAME = NAME || ?\") .bind(wsName) .execute();"), std::string::npos) << body;
+    EXPECT_NE(first, std::string::npos) << body;
+    EXPECT_NE(add, std::string::npos) << body;
+    EXPECT_NE(concat, std::string::npos) << body;
+    EXPECT_NE(second, std::string::npos) << body;
+    EXPECT_TRUE(first < add && add < concat && concat < second) << body;
+    EXPECT_EQ(body.find("Not converted"), std::string::npos) << body;
+    ExpectParses(temp, conversion);
+}
+
 // DESCRIBE and EXECUTE work on the prepared statement's variable, EXECUTE
 // binding its USING values; EXECUTE IMMEDIATE runs the text a data item
 // holds, and the conversion log names the site.

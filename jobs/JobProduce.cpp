@@ -6,7 +6,16 @@
 #include "model/hyper/TorvaProducer.h"
 #include "shell/core/KivRunTimeInfo.h"
 
+#include "base/StdThread.h"
+#include "model/kernel/TorvaModel.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 CJobProduce::CJobProduce()
 {
@@ -125,13 +134,23 @@ int CJobProduce::ProduceLanguage(int languageId, const CStdArray<int>& ids)
         pProducer->SetOutputDir(GetGroupPath(GetOutput(OUTPUT_SOURCES)));
     if (!GetDumpPath().IsEmpty())
         pProducer->InitProducedCopybooks(GetDumpPath());
-    std::optional<CStdTelemetry> telemetry;
-    if (!GetDumpPath().IsEmpty())
-        telemetry.emplace(0, GetDumpPath(), "producer", "FileName;ModelName");
     int nResult = KIVJOB_SUCCESS;
     int nFailed = 0;
-    for (int id : ids)
+    const int nThreads = CountThreads(ids.GetSize());
+    const bool bSideBySide =
+        pProducer != m_pProducer && pLanguage != nullptr && nThreads > 1 && pProducer->CanHoldFiles();
+    if (bSideBySide)
     {
+        nFailed = ProduceSideBySide(*pLanguage, *pProducer, ids, nThreads);
+        if (nFailed < 0)
+            nResult = KIVJOB_CANCELLED;
+    }
+    std::optional<CStdTelemetry> telemetry;
+    if (!GetDumpPath().IsEmpty() && !bSideBySide)
+        telemetry.emplace(0, GetDumpPath(), "producer", "FileName;ModelName");
+    for (int k = 0; !bSideBySide && k < ids.GetSize(); ++k)
+    {
+        const int id = ids[k];
         if (store.IsCancelRequested())
         {
             nResult = KIVJOB_CANCELLED;
@@ -185,4 +204,175 @@ void CJobProduce::NoteProduced(const CStdPath& modelPath, const CTorvaProducer& 
         it->second = modelName.Str();
     }
     m_produced.Add(produced);
+}
+
+int CJobProduce::CountThreads(int nModels) const
+{
+    const int nCount = GetThreadCount() > 0 ? GetThreadCount() : CStdThread::GetProcessorCount();
+    return std::max(1, std::min(nCount, nModels));
+}
+
+int CJobProduce::ProduceSideBySide(const CTorvaLanguage& language, CTorvaProducer& writer, const CStdArray<int>& ids,
+                                   int nThreads)
+{
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
+    // One producer per thread, released by the language that made them.
+    struct SProducers
+    {
+        const CTorvaLanguage& maker;
+        std::vector<CTorvaProducer*> list;
+        ~SProducers()
+        {
+            for (CTorvaProducer* p : list)
+                maker.DeleteProducer(p);
+        }
+    } producers{language, {}};
+    for (int t = 0; t < nThreads; ++t)
+    {
+        CTorvaProducer* pProducer = language.CreateProducer();
+        if (pProducer == nullptr || !pProducer->CanHoldFiles())
+        {
+            if (pProducer != nullptr)
+                language.DeleteProducer(pProducer);
+            store.Error("No producer for language '%s'!", language.GetName().GetString());
+            return ids.GetSize();
+        }
+        producers.list.push_back(pProducer);
+        pProducer->SetOutputDir(writer.GetOutputDir());
+        pProducer->HoldFiles(true);
+    }
+    // A model produced, waiting for the models before it to be written.
+    struct SProduced
+    {
+        bool bDone = false;
+        bool ok = false;
+        CStdPath path;
+        CStdPath relative;
+        CTorvaHeldFiles files;
+    };
+    std::vector<SProduced> produced(static_cast<size_t>(ids.GetSize()));
+    // The workspace hands a model out and takes it back under its lock;
+    // while the threads run no model is evicted to make room for another.
+    std::mutex workspace;
+    const bool bCacheLimit = m_pHyperModel->IsCacheLimitOn();
+    m_pHyperModel->SetCacheLimit(false);
+    // The models' files are written in the list's order under this lock by
+    // whichever thread finds the next model to write done; a thread takes
+    // no model too far ahead of the last one written, so that the held
+    // files stay few.
+    std::mutex writing;
+    std::condition_variable written;
+    const int nAhead = 4 * nThreads;
+    int nNext = 0;
+    int nWritten = 0;
+    int nFailed = 0;
+    bool bCancelled = false;
+    const auto writeDone = [&]() {
+        while (nWritten < ids.GetSize() && produced[static_cast<size_t>(nWritten)].bDone)
+        {
+            SProduced& done = produced[static_cast<size_t>(nWritten)];
+            AddFile(done.path);
+            writer.ClearWrittenFiles();
+            const bool ok = writer.WriteHeldFiles(done.files) && done.ok;
+            if (!ok)
+                ++nFailed;
+            NoteProduced(done.relative, writer);
+            done.files.clear();
+            ++nWritten;
+        }
+        written.notify_all();
+    };
+    const auto produce = [&](int t) {
+        CTorvaProducer& producer = *producers.list[static_cast<size_t>(t)];
+        std::optional<CStdTelemetry> telemetry;
+        if (!GetDumpPath().IsEmpty())
+            telemetry.emplace(t, GetDumpPath(), "producer", "FileName;ModelName");
+        for (;;)
+        {
+            int i = 0;
+            {
+                std::unique_lock<std::mutex> lock(writing);
+                written.wait(lock, [&] { return bCancelled || nNext < nWritten + nAhead; });
+                if (bCancelled || nNext >= ids.GetSize())
+                    return;
+                if (store.IsCancelRequested())
+                {
+                    bCancelled = true;
+                    written.notify_all();
+                    return;
+                }
+                i = nNext++;
+            }
+            SProduced& model = produced[static_cast<size_t>(i)];
+            const int id = ids[i];
+            CTorvaModel* pModel = nullptr;
+            {
+                const std::lock_guard<std::mutex> lock(workspace);
+                m_pHyperModel->GetModelPath(id, model.path);
+                model.relative = m_pHyperModel->GetRelativeModelPath(id);
+                pModel = &m_pHyperModel->GetModel(id, false);
+            }
+            // A model that cannot be read is the workspace's one scratch
+            // model, which no thread may touch: it fails, as its empty
+            // include tree makes it fail when produced alone.
+            if (pModel->GetModelId() != -1)
+            {
+                if (telemetry)
+                    telemetry->m_timer.Restart();
+                // A fault in one model ends neither the thread nor the
+                // program.
+                try
+                {
+                    model.ok = producer.ProduceAll(*pModel);
+                }
+                catch (const std::exception& e)
+                {
+                    store.Error("Producing '%s' failed: %s", pModel->GetSourceFileName().GetString(), e.what());
+                    model.ok = false;
+                }
+                model.files = producer.TakeHeldFiles();
+                if (telemetry)
+                {
+                    telemetry->m_timer.Stop();
+                    const CTorvaIncludeTree& tree = pModel->GetIncludeTree();
+                    CStdString first;
+                    if (tree.GetFileCount() > 0)
+                        first = tree.GetFilePath(0, true).GetFileName();
+                    telemetry->AddStep(first + ";" + pModel->GetSourceFileName());
+                }
+                // As unloading does: the model is written back (the
+                // producer may have changed it) and released, the writing
+                // outside the lock.
+                CStdPath modelPath;
+                CTorvaModel* pTaken = nullptr;
+                {
+                    const std::lock_guard<std::mutex> lock(workspace);
+                    pTaken = m_pHyperModel->TakeModel(id, modelPath);
+                    if (pTaken == nullptr)
+                        m_pHyperModel->UnloadModel(id);
+                }
+                CStdString error;
+                if (pTaken != nullptr && CTorvaHyperModel::WriteTakenModel(*pTaken, modelPath, error))
+                {
+                    pTaken->DeleteModel(pTaken);
+                }
+                else if (pTaken != nullptr)
+                {
+                    const std::lock_guard<std::mutex> lock(workspace);
+                    m_pHyperModel->ReturnModel(id, pTaken);
+                }
+            }
+            const std::lock_guard<std::mutex> lock(writing);
+            model.bDone = true;
+            writeDone();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 1; t < nThreads; ++t)
+        threads.emplace_back(produce, t);
+    produce(0);
+    for (std::thread& thread : threads)
+        thread.join();
+    m_pHyperModel->SetCacheLimit(bCacheLimit);
+    return bCancelled ? -1 : nFailed;
 }

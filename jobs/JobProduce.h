@@ -8,6 +8,16 @@
 // with SetUp); every model is announced to the shell, produced, timed in the
 // "producer" telemetry file of the logging directory and unloaded.
 //
+// The models are produced side by side when the language's producer can
+// hold its files back: one thread per processor (the job's thread count
+// when it names one), each with a producer of its own taking the next model
+// of the list, while the files each model made are written, checked and
+// counted in the models' order by the one producer of the job, so that the
+// files, the counts and the run's report are those of one producer going
+// through the list. Each thread times its models in its own telemetry file
+// ("producer-<thread>.csv"). A producer given with SetUp produces the
+// models one after the other.
+//
 // Each model's files written, how many of them came out empty (they declare
 // nothing) and how many an earlier model of the run had written already are
 // kept per model for the run's report; a file written over is a warning
@@ -27,6 +37,7 @@
 #include <unordered_map>
 
 class CTorvaHyperModel;
+class CTorvaLanguage;
 class CTorvaLanguageMgr;
 class CTorvaProducer;
 
@@ -66,6 +77,14 @@ public:
     const CStdArray<SProducedModel>& GetProducedModels() const noexcept { return m_produced; }
 
 private:
+    // The producer threads for that many models: the job's thread count
+    // when it names one, else one per processor; never more than models.
+    int CountThreads(int nModels) const;
+    // The models of the list side by side on that many threads, with
+    // producers of the language, their files written by the writer; the
+    // number of models that failed, -1 when cancelled.
+    int ProduceSideBySide(const CTorvaLanguage& language, CTorvaProducer& writer, const CStdArray<int>& ids,
+                          int nThreads);
     // Notes what the producer wrote for the model (its file relative to the
     // workspace folder); warns of each file an earlier model wrote.
     void NoteProduced(const CStdPath& modelPath, const CTorvaProducer& producer);

@@ -107,7 +107,7 @@ void CCblOoCrSource::MoveDivisionComment()
     const int to = view.FindCommentRow(main);
     if (to == -1)
     {
-        view.GetComment(from).idObj = main;
+        view.SetCommentObject(from, main);
         return;
     }
     const CStdArray<CLangCommentString> strings = view.GetComment(from).aStrings;

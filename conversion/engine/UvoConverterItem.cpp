@@ -280,6 +280,9 @@ bool CUvoConverterThread::RefactorSourceModel(int idSource)
         Store().Notify("Executing %s... (thread: %d; model: %s)", pRule->GetName().GetString(), GetThreadNr(),
                        CUvoPaths::SourceFileName(*pSource).GetString());
         pRule->Execute(*m_pParm);
+        // The comments of the objects the rule deleted went with them; a
+        // row left on an object made unused another way goes here, once.
+        pSource->GetCommentView().RemoveUnusedComments(*pSource);
         if (bEachRule)
             ok = m_pParm->CheckModel(pRule->GetName(), *pSource);
     }
@@ -519,6 +522,10 @@ void CUvoConverterThread::ExecuteRule(int i, CUvoConversionRule& rule, CTorvaMod
             Store().Error("Conversion rule %s returned an error.", rule.GetName().GetString());
             bRuleFailed = true;
         }
+        // The comments of the objects the rule deleted went with them; a
+        // row left on an object made unused another way goes here, once.
+        if (auto* pLang = dynamic_cast<CLangModel*>(&target))
+            pLang->GetCommentView().RemoveUnusedComments(*pLang);
         // With step dumps (the debugging view of a conversion) after every
         // rule, so that the rule that broke a model is named and no rule
         // runs after it; else once per program, after its last rule.

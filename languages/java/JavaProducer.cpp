@@ -204,36 +204,69 @@ bool CJavaProducer::ProducePackage(int package)
         ++m_nFailedFiles;
         return false;
     }
-    // Two programs (or two of any source) that make one class: the first
-    // keeps its file and the second is an error naming both.
-    const CStdString source = model.GetIncludeTree().GetFilePath(0, true).GetPath();
-    const auto [taken, bNew] = m_written.emplace(CStdString(path.GetPath()).MakeLower().Str(), source);
-    if (!bNew && !(taken->second == source))
-    {
-        const int cls = model.Child(package, OO_SYM_CLASS) != -1 ? model.Child(package, OO_SYM_CLASS)
-                                                                 : model.Child(package, OO_SYM_INTERFACE);
-        CStdRunTimeInfo::Current().Error("'%s' and '%s' both become the class '%s.%s': '%s' is not written again!",
-                                         taken->second.GetString(), source.GetString(),
-                                         model.GetValueText(package).GetString(), model.GetValueText(cls).GetString(),
-                                         path.GetPath().GetString());
-        ++m_nFailedFiles;
+    STorvaHeldFile file;
+    file.path = path;
+    file.source = model.GetIncludeTree().GetFilePath(0, true).GetPath();
+    // A type without a member declares nothing.
+    int type = model.Child(package, OO_SYM_CLASS);
+    if (type == -1)
+        type = model.Child(package, OO_SYM_INTERFACE);
+    file.name = model.GetValueText(package) + "." + model.GetValueText(type);
+    const int members = model.Child(type, OO_SYM_CODE_BLOCK);
+    file.bEmpty = members == -1 || model.GetFirstChild(members) == -1;
+    // Held back, the file is claimed when it is written.
+    if (!m_bHoldFiles && !ClaimFile(file))
         return false;
-    }
     m_nBroken = 0;
     m_nUnsupported = 0;
-    CStdTextFile file;
-    file.SetText(ProduceObject(package));
-    const bool bWritten = file.Write(path, m_bBinaryWrite, true, false);
-    if (bWritten)
+    file.text = ProduceObject(package);
+    file.nBroken = m_nBroken;
+    file.nUnsupported = m_nUnsupported;
+    if (m_bHoldFiles)
     {
-        // A type without a member declares nothing.
-        int type = model.Child(package, OO_SYM_CLASS);
-        if (type == -1)
-            type = model.Child(package, OO_SYM_INTERFACE);
-        const int members = model.Child(type, OO_SYM_CODE_BLOCK);
-        NoteWrittenFile(path, members == -1 || model.GetFirstChild(members) == -1);
+        m_held.push_back(std::move(file));
+        return true;
     }
-    ReportFile(path, bWritten);
+    return WritePackageFile(file);
+}
+
+bool CJavaProducer::CanHoldFiles() const
+{
+    return true;
+}
+
+bool CJavaProducer::WriteHeldFiles(const CTorvaHeldFiles& files)
+{
+    bool ok = true;
+    for (const STorvaHeldFile& file : files)
+        ok = ClaimFile(file) && WritePackageFile(file) && ok;
+    return ok;
+}
+
+bool CJavaProducer::ClaimFile(const STorvaHeldFile& file)
+{
+    // Two programs (or two of any source) that make one class: the first
+    // keeps its file and the second is an error naming both.
+    const auto [taken, bNew] = m_written.emplace(CStdString(file.path.GetPath()).MakeLower().Str(), file.source);
+    if (bNew || taken->second == file.source)
+        return true;
+    CStdRunTimeInfo::Current().Error("'%s' and '%s' both become the class '%s': '%s' is not written again!",
+                                     taken->second.GetString(), file.source.GetString(), file.name.GetString(),
+                                     file.path.GetPath().GetString());
+    ++m_nFailedFiles;
+    return false;
+}
+
+bool CJavaProducer::WritePackageFile(const STorvaHeldFile& file)
+{
+    m_nBroken = file.nBroken;
+    m_nUnsupported = file.nUnsupported;
+    CStdTextFile out;
+    out.SetText(file.text);
+    const bool bWritten = out.Write(file.path, m_bBinaryWrite, true, false);
+    if (bWritten)
+        NoteWrittenFile(file.path, file.bEmpty);
+    ReportFile(file.path, bWritten);
     return bWritten && m_nBroken == 0;
 }
 

@@ -102,8 +102,13 @@ public:
     CStdString FormatCommentLine(const CStdString& text, int kind) override;
     // The base settings back, precedence table emptied, binary-write off.
     virtual void Reset();
-    // Writes one package to its file.
+    // Writes one package to its file (holds it back, with HoldFiles).
     virtual bool ProducePackage(int package);
+    // Yes: the packages' files.
+    bool CanHoldFiles() const override;
+    // The held packages' files in order, each refused when an earlier model
+    // made the same file, as ProducePackage does.
+    bool WriteHeldFiles(const CTorvaHeldFiles& files) override;
     // The comment lines at the top of every file.
     virtual CStdString FileBanner();
 
@@ -212,6 +217,12 @@ private:
     const CLangComment& CommentOf(int object) const;
     bool IsStringLiteral(int object) const;
     void ReportFile(const CStdPath& path, bool bWritten);
+    // Takes the file's path for its source; false (an error naming both)
+    // when another source took it first.
+    bool ClaimFile(const STorvaHeldFile& file);
+    // Writes the package's file and reports it; false when not written or
+    // broken.
+    bool WritePackageFile(const STorvaHeldFile& file);
 
     CStdArray<int> m_aPrecedence;
     std::vector<int> m_aCommentRow; // by object id; -1 without comment

@@ -58,6 +58,16 @@ CStdString CTorvaProducer::ProduceEmptyInclude(int /*includeNode*/)
     return CStdString();
 }
 
+bool CTorvaProducer::CanHoldFiles() const
+{
+    return false;
+}
+
+bool CTorvaProducer::WriteHeldFiles(const CTorvaHeldFiles& files)
+{
+    return files.empty();
+}
+
 CStdString CTorvaProducer::Banner(const CStdString& description, const CStdString& tool, bool withDate, bool upperCase)
 {
     CStdString date;

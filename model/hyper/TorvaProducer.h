@@ -19,7 +19,24 @@
 #include "base/StdPath.h"
 #include "base/StdString.h"
 
+#include <vector>
+
 class CTorvaModel;
+
+// A file a producer made and holds back instead of writing: producing side
+// by side, each model's files are written in the models' order by one
+// producer, as when that producer goes through the list alone.
+struct STorvaHeldFile
+{
+    CStdPath path;
+    CStdString text;
+    CStdString source;    // the first file of the model it came from
+    CStdString name;      // what it holds, for messages ("package.Class")
+    bool bEmpty = false;  // it declares nothing
+    int nBroken = 0;      // constructs written that are not the language
+    int nUnsupported = 0; // constructs written as comment markers
+};
+using CTorvaHeldFiles = std::vector<STorvaHeldFile>;
 
 class CTorvaProducer
 {
@@ -57,6 +74,12 @@ public:
     virtual CStdString ProduceIncludeReference(int includeNode, int nestedNode);
     // The text of an include node without objects; here nothing.
     virtual CStdString ProduceEmptyInclude(int includeNode);
+    // The producer can hold its files back (HoldFiles); here not.
+    virtual bool CanHoldFiles() const;
+    // Writes files another producer of the language held, with this
+    // producer's checks, counts and messages, as its ProduceAll would have
+    // written them; false when one was refused, not written or broken.
+    virtual bool WriteHeldFiles(const CTorvaHeldFiles& files);
 
     // ---- settings and helpers --------------------------------------------------------
     void ResetSettings();
@@ -98,6 +121,14 @@ public:
     int GetEmptyFileCount() const noexcept { return m_nEmpty; }
     void ClearWrittenFiles();
 
+    // ---- producing side by side ------------------------------------------------------
+    // On (when CanHoldFiles), ProduceAll writes nothing: it keeps the files
+    // it made, and the checks that depend on the files of other models, for
+    // TakeHeldFiles; its answer covers only what was decided without them.
+    void HoldFiles(bool bHold) noexcept { m_bHoldFiles = bHold; }
+    bool IsHoldingFiles() const noexcept { return m_bHoldFiles; }
+    CTorvaHeldFiles TakeHeldFiles() noexcept { return std::move(m_held); }
+
 protected:
     // Notes a file written.
     void NoteWrittenFile(const CStdPath& path, bool bEmpty);
@@ -112,4 +143,6 @@ protected:
     int m_iIncludeNode = -1;
     int m_nIndent = DEFAULT_INDENT;
     CTorvaModel* m_pModel = nullptr;
+    bool m_bHoldFiles = false;
+    CTorvaHeldFiles m_held;
 };

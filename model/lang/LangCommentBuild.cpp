@@ -19,6 +19,7 @@
 
 void CLangCommentView::Build(CLangModel& model)
 {
+    ForgetRowIndex();
     m_aidFree.RemoveAll();
     m_aidIgnoredTokens.RemoveAll();
     m_aComments.RemoveAll();
@@ -256,6 +257,7 @@ void CLangCommentView::AddCommentsInRange(CLangModel& model, int row, int baseKi
 
 void CLangCommentView::Compact()
 {
+    ForgetRowIndex();
     // The rows with strings move to the front in order.
     int kept = 0;
     for (int i = 0; i < m_aComments.GetSize(); ++i)

@@ -7,6 +7,7 @@
 #include "model/lang/LangModel.h"
 #include "platform/PlatformErrors.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -141,6 +142,7 @@ CLangCommentView& CLangCommentView::operator=(const CLangCommentView& other)
 {
     if (this != &other)
     {
+        ForgetRowIndex();
         m_aComments = other.m_aComments;
         m_aidFree = other.m_aidFree;
         m_aidIgnoredTokens = other.m_aidIgnoredTokens;
@@ -152,6 +154,7 @@ CLangCommentView::~CLangCommentView() = default;
 
 void CLangCommentView::Clear()
 {
+    ForgetRowIndex();
     m_aComments.RemoveAll();
     m_aidFree.RemoveAll();
     m_aidIgnoredTokens.RemoveAll();
@@ -204,6 +207,7 @@ int CLangCommentView::NewComment(int idComBase, int idObj, int iPos)
         row = m_aComments.Add(CLangComment());
     }
     GetComment(row).Init(row, -1, idObj);
+    IndexRow(row);
     LinkComment(row, idComBase, iPos);
     return row;
 }
@@ -267,6 +271,77 @@ void CLangCommentView::RemoveUnusedComments(CLangModel& model)
         if (!model.IsValidObjectId(c.idObj) || model.GetObjectConst(c.idObj).IsUnused())
             RemoveComment(i);
     }
+}
+
+void CLangCommentView::RemoveCommentsOf(CLangModel& model, const CStdArray<int>& objects)
+{
+    IndexNewRows();
+    const auto unused = [&](int idObj) {
+        return idObj != -1 && (!model.IsValidObjectId(idObj) || model.GetObjectConst(idObj).IsUnused());
+    };
+    std::vector<int> rows;
+    for (int idObj : objects)
+    {
+        const auto it = m_rowsByObject.find(idObj);
+        if (it == m_rowsByObject.end() || !unused(idObj))
+            continue;
+        for (int row : it->second)
+        {
+            const CLangComment& c = m_aComments.GetData()[row];
+            if (c.IsUsed() && c.idObj == idObj)
+                rows.push_back(row);
+        }
+        // The object is gone: a new object that takes its id starts
+        // without rows.
+        m_rowsByObject.erase(it);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // In row order, as the walk over every row frees them; a row freed
+    // with the sub-rows of one before it is passed over.
+    for (int row : rows)
+    {
+        if (m_aComments.GetData()[row].IsUsed())
+            RemoveComment(row);
+    }
+}
+
+void CLangCommentView::SetCommentObject(int row, int idObj)
+{
+    if (!IsValidRow(row))
+        return;
+    GetComment(row).idObj = idObj;
+    IndexRow(row);
+}
+
+void CLangCommentView::IndexNewRows()
+{
+    const int n = m_aComments.GetSize();
+    if (m_nIndexedRows > n)
+        ForgetRowIndex();
+    for (int row = m_nIndexedRows; row < n; ++row)
+    {
+        const CLangComment& c = m_aComments.GetData()[row];
+        if (c.IsUsed() && c.idObj != -1)
+            m_rowsByObject[c.idObj].push_back(row);
+    }
+    m_nIndexedRows = n;
+}
+
+void CLangCommentView::IndexRow(int row)
+{
+    // A row past the indexed ones is added when the index is next read.
+    if (row >= m_nIndexedRows)
+        return;
+    const int idObj = m_aComments.GetData()[row].idObj;
+    if (idObj != -1)
+        m_rowsByObject[idObj].push_back(row);
+}
+
+void CLangCommentView::ForgetRowIndex()
+{
+    m_rowsByObject.clear();
+    m_nIndexedRows = 0;
 }
 
 void CLangCommentView::ClearComment(int idObj)
@@ -412,7 +487,7 @@ void CLangCommentView::MergeComment(int row, int idTo, bool bAppend)
     const int toRow = FindCommentRow(idTo);
     if (toRow == -1)
     {
-        GetComment(row).idObj = idTo;
+        SetCommentObject(row, idTo);
         return;
     }
     if (toRow == row)

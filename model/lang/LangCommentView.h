@@ -29,6 +29,7 @@
 #include "base/StdStream.h"
 #include "base/StdString.h"
 
+#include <unordered_map>
 #include <vector>
 
 class CLangModel;
@@ -173,6 +174,14 @@ public:
     void RemoveComment(int row);
     // Frees the rows whose object the model no longer uses.
     void RemoveUnusedComments(CLangModel& model);
+    // Frees, in row order, the rows of the given objects that the model no
+    // longer uses: after the deletion of exactly those objects, what
+    // RemoveUnusedComments does, without a walk over every row.
+    void RemoveCommentsOf(CLangModel& model, const CStdArray<int>& objects);
+    // Points the row at another object. Rows change their object only
+    // through this and NewComment, so that the rows of an object are found
+    // without a walk over every row.
+    void SetCommentObject(int row, int idObj);
     // Empties the strings of the object's row (nothing without one). Kept
     // for the class's interface; the program itself does not call it.
     void ClearComment(int idObj);
@@ -238,8 +247,21 @@ private:
     // object (its position there), -1 when the object is not below it.
     static int KeyBelow(const CLangModel& model, int idAncestorObj, int idObj);
 
+    // The rows by object, for RemoveCommentsOf: built on first use, rows
+    // appended since then are added when it is next read, rows given
+    // another object are added then (NewComment, SetCommentObject); an entry
+    // counts only while its row is used and still names the object. Every
+    // edit that renumbers or replaces the rows forgets it.
+    // Only the view's writers touch it: readers of a model shared under read
+    // locks never do.
+    void IndexNewRows();
+    void IndexRow(int row);
+    void ForgetRowIndex();
+
     CStdArray<CLangComment> m_aComments;
     CStdArray<int> m_aidFree;
+    std::unordered_map<int, std::vector<int>> m_rowsByObject;
+    int m_nIndexedRows = 0;
     CStdArray<int> m_aidIgnoredTokens;
     mutable CLangComment m_scratch;
     // Makes the list of the stream's comment tokens unless it is held for

@@ -91,16 +91,21 @@ void CLangModel::DeleteObject(int object)
     const int carrier = m_dataView.FindCarrier(object, -1);
     if (carrier != -1)
         m_dataView.RemoveCarrier(carrier);
+    // The comments of the subtree go with DeleteObjectRaw.
     CTorvaModel::DeleteObject(object);
-    m_commentView.RemoveUnusedComments(*this);
 }
 
 void CLangModel::DeleteObjectRaw(int object)
 {
     if (!IsValidObjectId(object) || GetObjectConst(object).IsUnused())
         return;
+    // Only the rows of the deleted objects are looked at: a walk over every
+    // row on each deletion made a rule that deletes objects all over a
+    // program quadratic in its size.
+    CIntArray deleted;
+    GetSubtreeObjects(object, TORVA_ORDER_PRE, deleted, true);
     CTorvaModel::DeleteObjectRaw(object);
-    m_commentView.RemoveUnusedComments(*this);
+    m_commentView.RemoveCommentsOf(*this, deleted);
 }
 
 CTorvaLinkerView* CLangModel::CreateLinkerViewInstance() const

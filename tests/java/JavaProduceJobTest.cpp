@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <regex>
+#include <string>
 
 using jobtest::CJobTestProject;
 using jobtest::Has;
@@ -21,10 +24,10 @@ namespace {
 
 // A Java model registered in the workspace folder whose first file is
 // folder/name.cbl, with one package and a class (named as the model unless
-// given) whose method calls a method, or holds a call without one; or, not
-// bMembers, a class without a member.
+// given) whose method calls a method (work unless named), or holds a call
+// without one; or, not bMembers, a class without a member.
 void AddJavaModel(CLangHyperModel& hm, const CStdPath& dump, const CStdPath& folder, const char* name, bool bBroken,
-                  const char* className = nullptr, bool bMembers = true)
+                  const char* className = nullptr, bool bMembers = true, const char* called = "work")
 {
     CJavaModel model;
     CStdPath path(folder);
@@ -48,7 +51,7 @@ void AddJavaModel(CLangHyperModel& hm, const CStdPath& dump, const CStdPath& fol
     if (bBroken)
         model.CreateDefinition(statement, OO_SYM_OP_CALL);
     else
-        model.AddCall(statement, "work", -1);
+        model.AddCall(statement, called, -1);
     CStdPath registered(dump);
     registered.SetFileName(CStdString(name) + ".cbl");
     ASSERT_NE(hm.AddModel(model, registered), -1) << hm.GetLastError().Str();
@@ -136,4 +139,78 @@ TEST(JavaProduceJob, CountsEachModelsFilesTheEmptyOnesAndThoseWrittenOver)
             << messages;
     }
     EXPECT_NE(project.Read("Output/p/Hollow.java").find("class Hollow"), std::string::npos);
+}
+
+// Produced on several threads, the files, their counts and the errors of
+// classes two programs make are those of one producer going through the
+// list: the first program of a shared class keeps its file.
+TEST(JavaProduceJob, ModelsProducedSideBySideWriteWhatOneThreadWrites)
+{
+    struct SRun
+    {
+        std::map<std::string, std::string> files;
+        std::string counts;
+        std::string clashes;
+    };
+    std::map<int, SRun> runs;
+    for (int nThreads : {1, 4})
+    {
+        SCOPED_TRACE(nThreads);
+        CJobTestProject project;
+        CTorvaLanguageMgr languages;
+        languages.Add(CJavaLanguage());
+        std::filesystem::create_directories(project.temp / "Dump");
+        std::filesystem::create_directories(project.temp / "Output");
+        CLangHyperModel hm;
+        hm.InitWorkspace(project.Dir("Dump"));
+        hm.SetLanguageMgr(languages);
+        // Every third program makes the shared class; one is broken.
+        for (int i = 10; i < 34; ++i)
+        {
+            const std::string name = "M" + std::to_string(i);
+            const std::string called = "work" + std::to_string(i);
+            AddJavaModel(hm, project.Dir("Dump"), project.Dir("Output"), name.c_str(), i == 17,
+                         i % 3 == 1 ? "Shared" : nullptr, true, called.c_str());
+        }
+        ASSERT_TRUE(hm.SaveLoadedModels());
+        hm.UnloadAll();
+        project.SetGroupPath("\\Workspace\\", CStdString("Dump\\"));
+
+        CJobProduce job;
+        ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), nThreads));
+        job.SetDumpPath(project.Dir("Logging"));
+        job.SetUp(&languages, &hm, TORVA_LANGUAGE_JAVA);
+        job.AddInput("\\Workspace\\");
+        job.AddOutput(CJobTestProject::Output());
+        const std::string before = jobtest::Messages();
+        EXPECT_EQ(job.Run(), KIVJOB_ERROR);
+        std::string messages = jobtest::Messages();
+        if (messages.rfind(before, 0) == 0)
+            messages = messages.substr(before.size());
+        EXPECT_TRUE(Has(messages, "8 of 24 models could not be produced!")) << messages;
+        // The first program of the shared class keeps it.
+        EXPECT_NE(project.Read("Output/p/Shared.java").find("work10();"), std::string::npos);
+        SRun& run = runs[nThreads];
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(project.temp / "Output"))
+        {
+            const std::string relative = std::filesystem::relative(entry.path(), project.temp.Path()).string();
+            if (entry.is_regular_file())
+                run.files[relative] = project.Read(relative);
+        }
+        for (const CJobProduce::SProducedModel& model : job.GetProducedModels())
+            run.counts += CStdString::StdFormat("%s %d %d %d\n", model.model.GetPath().GetString(), model.nFiles,
+                                                model.nEmpty, model.nWrittenOver)
+                              .Str();
+        std::smatch match;
+        for (std::string rest = messages; std::regex_search(rest, match, std::regex("[^\n]*both become[^\n]*"));
+             rest = match.suffix())
+            run.clashes += std::regex_replace(match.str(), std::regex("migrix-jobs-\\w+"), "temp") + "\n";
+        // Each thread timed its own models.
+        EXPECT_EQ(project.Exists("Logging/producer-3.csv"), nThreads == 4);
+    }
+    EXPECT_EQ(runs[1].files.size(), 17u);
+    EXPECT_EQ(runs[1].files, runs[4].files);
+    EXPECT_EQ(runs[1].counts, runs[4].counts);
+    EXPECT_EQ(std::count(runs[1].clashes.begin(), runs[1].clashes.end(), '\n'), 7);
+    EXPECT_EQ(runs[1].clashes, runs[4].clashes);
 }

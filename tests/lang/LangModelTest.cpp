@@ -278,6 +278,94 @@ TEST(LangModel, DeletingAnObjectRemovesItsCarrierAndTheCommentsOfItsSubtree)
     EXPECT_EQ(s.model.GetObjectCount(), count);
 }
 
+namespace {
+
+// Frees comment rows as the view did before it could find an object's rows:
+// a walk over every row after each deletion. The reference for the model
+// that looks only at the rows of the objects it deletes.
+class CSweepingModel : public CTestLangModel
+{
+public:
+    void DeleteObjectRaw(int object) override
+    {
+        if (!IsValidObjectId(object) || GetObjectConst(object).IsUnused())
+            return;
+        CTorvaModel::DeleteObjectRaw(object);
+        GetCommentView().RemoveUnusedComments(*this);
+    }
+};
+
+// A program of paragraphs of statements with a comment on every object,
+// the statements' rows under their paragraph's; then deletions of
+// paragraphs and statements all over it, mixed with new statements (on
+// freed ids) and their comments (on freed rows). Returns the comment view's
+// dump and free rows after every hundredth step and at the end.
+std::string DeleteAllOver(CTestLangModel& model, int paragraphs, int statements, int steps)
+{
+    model.Init("C:\\src\\big.cbl");
+    const int program = model.CreateScope(-1, M::SYM_PROGRAM);
+    std::vector<int> objects;
+    for (int p = 0; p < paragraphs; ++p)
+    {
+        const int para = model.CreateDefinition(program, M::SYM_PARA);
+        model.AddComment(para, CStdString::StdFormat("* para %d", p), LANG_COMMENT_BEFORE_SINGLE);
+        objects.push_back(para);
+        for (int i = 0; i < statements; ++i)
+        {
+            const int move = model.CreateDefinition(para, M::SYM_MOVE);
+            model.AddComment(move, CStdString::StdFormat("* move %d.%d", p, i), LANG_COMMENT_BEFORE_SINGLE);
+            objects.push_back(move);
+        }
+    }
+    std::string trace;
+    unsigned seed = 12345;
+    const auto next = [&seed](size_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<size_t>((seed >> 8) % n);
+    };
+    for (int step = 0; step < steps; ++step)
+    {
+        const int object = objects[next(objects.size())];
+        if (model.GetObjectConst(object).IsUnused())
+            continue;
+        if (step % 3 == 2 && model.GetSymbolId(object) == M::SYM_PARA)
+        {
+            const int move = model.CreateDefinition(object, M::SYM_MOVE);
+            model.AddComment(move, CStdString::StdFormat("* new %d", step), LANG_COMMENT_AFTER_SINGLE);
+            objects.push_back(move);
+        }
+        else
+        {
+            model.DeleteObject(object);
+        }
+        if (step % 100 == 99 || step + 1 == steps)
+        {
+            trace += model.GetCommentView().Dump().Str();
+            for (int row : model.GetCommentView().GetFreeRows())
+                trace += std::to_string(row) + ",";
+            trace += "\n";
+        }
+    }
+    return trace;
+}
+
+} // namespace
+
+TEST(LangModel, DeletionsAllOverALargeProgramFreeTheRowsAWalkOverEveryRowWould)
+{
+    // Large enough that a walk over every row on each deletion would be the
+    // bulk of the work; the rows freed, their order on the free list (which
+    // decides the rows new comments take) and the view must not change.
+    CTestLangModel model;
+    CSweepingModel reference;
+    const std::string trace = DeleteAllOver(model, 300, 6, 1500);
+    EXPECT_EQ(trace, DeleteAllOver(reference, 300, 6, 1500));
+    // The run did delete and reuse rows.
+    EXPECT_FALSE(model.GetCommentView().GetFreeRows().IsEmpty());
+    EXPECT_NE(trace.find("* new "), std::string::npos);
+    EXPECT_EQ(model.GetCommentView().FindCommentRow(model.GetObjectCount() + 5), -1);
+}
+
 TEST(LangModel, ConsistencyReportEndsWithTheCommentAndDataViewDumps)
 {
     SMoveModel s;

@@ -425,7 +425,14 @@ bool CLegacyOoCrPartialClass::Convert()
         const int package = pModel->AddPackageById(root, pModel->ValueOf(pTarget->GetValueText(programPackage)), -1);
         CStdArray<CStdString> imports;
         Parm().GetInterfaceImports(imports);
-        GetIncludeImports(imports);
+        CStdArray<CStdString> includes;
+        GetIncludeImports(includes);
+        // The copybooks' package exists only when some program copies one:
+        // a program of none does not import it.
+        const auto own = std::find(imports.begin(), imports.end(), Parm().GetIncludesPackage() + ".*");
+        if (includes.GetSize() == 0 && own != imports.end())
+            imports.RemoveAt(static_cast<int>(own - imports.begin()));
+        imports.Append(includes);
         imports.Add(Parm().GetDataClassImport());
         AddImportsToModel(id, imports);
         const int before = pModel->GetChildCount(package);

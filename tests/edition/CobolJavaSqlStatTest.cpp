@@ -10,11 +10,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void ExpectParses(const migrix_test::TempDir& temp, const cobol_java_test::SConversion& conversion)
+// The produced files compile against the runtime's stub: every runtime call
+// the statements become is one the runtime declares.
+void ExpectCompiles(const migrix_test::TempDir& temp, const cobol_java_test::SConversion&)
 {
     ASSERT_TRUE(javatest::HaveJdk());
-    fs::create_directories(temp / "javac");
-    EXPECT_EQ(javatest::ParseErrors(conversion.files, (temp / "javac").string()), "");
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, temp / "samples" / "portfolio" / "4 - Java Sources"), "");
 }
 
 // SET and VALUES INTO read an SQL expression into a host variable: the
@@ -55,7 +56,7 @@ TEST(CobolJavaSqlStat, SetAndValuesIntoPassHostValuesBesideTheirMarkers)
     EXPECT_EQ(body.find("%s"), std::string::npos) << body;
     EXPECT_EQ(body.find("WS-"), std::string::npos) << body;
     EXPECT_EQ(body.find("Not converted"), std::string::npos) << body;
-    ExpectParses(temp, conversion);
+    ExpectCompiles(temp, conversion);
 }
 
 // SET :N = NEXT VALUE FOR a sequence reads the value with a query of its
@@ -123,6 +124,7 @@ TEST(CobolJavaSqlStat, DynamicSqlBindsItsValuesAndReportsTextFromData)
                                  "01  WS-IND                  PIC S9(4) COMP.\n"
                                  "01  WS-DA                   PIC X(100).\n"
                                  "01  WS-TEXT                 PIC X(200).\n",
+                                 "EXEC SQL PREPARE STMT1 FROM :WS-TEXT END-EXEC\n"
                                  "EXEC SQL DESCRIBE STMT1 INTO :WS-DA END-EXEC\n"
                                  "EXEC SQL\n"
                                  "    EXECUTE STMT1 USING :WS-ID, :WS-NAME INDICATOR :WS-IND\n"
@@ -142,10 +144,10 @@ TEST(CobolJavaSqlStat, DynamicSqlBindsItsValuesAndReportsTextFromData)
         EXPECT_NE(body.find(expected), std::string::npos) << expected << "\n" << body;
     EXPECT_EQ(body.find("Not converted"), std::string::npos) << body;
     const std::string log = conversion.run.out + conversion.run.err;
-    EXPECT_NE(log.find("SQLDYN.cbl:17: EXECUTE IMMEDIATE: the statement's text comes from data (WS-TEXT)"),
+    EXPECT_NE(log.find("SQLDYN.cbl:18: EXECUTE IMMEDIATE: the statement's text comes from data (WS-TEXT)"),
               std::string::npos)
         << log;
-    ExpectParses(temp, conversion);
+    ExpectCompiles(temp, conversion);
 }
 
 // COMMIT and ROLLBACK are runtime calls; SAVEPOINT, ROLLBACK TO SAVEPOINT,
@@ -181,7 +183,7 @@ TEST(CobolJavaSqlStat, TransactionAndDefinitionStatementsBecomeRuntimeCalls)
              "// Not converted (exec-sql): EXEC SQL CREATE VIEW V1",
          })
         EXPECT_NE(body.find(expected), std::string::npos) << expected << "\n" << body;
-    ExpectParses(temp, conversion);
+    ExpectCompiles(temp, conversion);
 }
 
 } // namespace
@@ -214,7 +216,7 @@ TEST(CobolJavaSqlStat, OnlyAReceivedSqlcaStaysAndIsTypedWithTheRuntimeClass)
     EXPECT_NE(kept.find("@Param(1) Sqlca sqlca;"), std::string::npos) << kept;
     EXPECT_EQ(dropped.find(" sqlca;"), std::string::npos) << dropped;
     EXPECT_NE(dropped.find(" wsId;"), std::string::npos) << dropped;
-    ExpectParses(temp, conversion);
+    ExpectCompiles(temp, conversion);
 }
 
 } // namespace

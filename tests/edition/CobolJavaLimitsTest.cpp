@@ -174,10 +174,11 @@ TEST(CobolJavaLimits, AnUnanalysablePictureIsAnErrorAtItsPlace)
         cobol_java_test::ConvertCobol(temp, {program}, {{"BADCB.cpy", copybook}});
     const std::string& out = conversion.run.out;
     EXPECT_EQ(conversion.run.exitCode, 1) << out;
-    ExpectErrorAt(out, program.text, "X(5 .", "PICTURE 'X(5' cannot be analysed");
+    ExpectErrorAt(out, "1.1 - COBOL Programs", "SIZES.cbl", program.text, "X(5 .", "PICTURE 'X(5' cannot be analysed",
+                  true);
     // The copybook's line: the third of its file.
-    EXPECT_NE(out.find("BADCB.cpy:3:"), std::string::npos) << out;
-    EXPECT_NE(out.find(": PICTURE '9(3' cannot be analysed"), std::string::npos) << out;
+    ExpectErrorAt(out, "1.1.1 - COBOL Copybooks", "BADCB.cpy", copybook, "9(3 .", "PICTURE '9(3' cannot be analysed",
+                  true);
     const std::string java = conversion.Class("SIZES");
     ASSERT_FALSE(java.empty()) << out;
     EXPECT_NE(java.find("@Length(3)"), std::string::npos) << java;

@@ -108,7 +108,7 @@ TEST(CobolJavaSqlStat, NextValueIsReadByAQueryAndEachAssignmentOfASetIsConverted
     EXPECT_NE(second, std::string::npos) << body;
     EXPECT_TRUE(first < add && add < concat && concat < second) << body;
     EXPECT_EQ(body.find("Not converted"), std::string::npos) << body;
-    ExpectParses(temp, conversion);
+    ExpectCompiles(temp, conversion);
 }
 
 // DESCRIBE and EXECUTE work on the prepared statement's variable, EXECUTE

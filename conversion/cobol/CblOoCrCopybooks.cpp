@@ -235,11 +235,7 @@ bool CCblOoCrCopybooks::CreateProgramInterface(const CStdString& className, cons
             const int body = pModel->CreateDefinition(
                 pModel->FindOrAddInterface(packageObject, name, OO_VAL_PUBLIC, -1, -1), OO_SYM_CODE_BLOCK);
             CStdArray<CStdString> imports;
-            parm.GetInterfaceImports(imports);
-            const int own =
-                std::find(imports.begin(), imports.end(), parm.GetIncludesPackage() + ".*") - imports.begin();
-            if (own < imports.GetSize())
-                imports.RemoveAt(own);
+            GetInterfaceImportsWithoutIncludes(imports);
             AddImportsToModel(id, imports);
             for (int declaration : declarations)
                 pModel->AddMethodById(body, pTarget->GetValueText(declaration), OO_VAL_VOID, -1, -1, -1);

@@ -225,6 +225,17 @@ int CLegacyOoConversionRule::AddImportsToModel(int idModel, const CStdArray<CStd
     return last;
 }
 
+void CLegacyOoConversionRule::GetInterfaceImportsWithoutIncludes(CStdArray<CStdString>& imports) const
+{
+    m_pParm->GetInterfaceImports(imports);
+    const CStdString own = m_pParm->GetIncludesPackage() + ".*";
+    for (int i = imports.GetSize() - 1; i >= 0; --i)
+    {
+        if (imports[i] == own)
+            imports.RemoveAt(i);
+    }
+}
+
 void CLegacyOoConversionRule::GetIncludeImports(CStdArray<CStdString>& names) const
 {
     const COoModel* pTarget = GetTargetModel();

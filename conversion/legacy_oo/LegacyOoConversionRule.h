@@ -109,6 +109,10 @@ public:
     int AddImportsToModel(int idModel, const CStdArray<CStdString>& names);
     // The includes package's name of every include wrapper, sorted.
     void GetIncludeImports(CStdArray<CStdString>& names) const;
+    // The imports of an interface or data class, without the includes
+    // package as a whole (a class imports the copybook classes it needs one
+    // by one).
+    void GetInterfaceImportsWithoutIncludes(CStdArray<CStdString>& imports) const;
 
     // ---- further models --------------------------------------------------------------------
     // A new object-oriented model beside the target, write-locked for the

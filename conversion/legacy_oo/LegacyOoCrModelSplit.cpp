@@ -219,10 +219,7 @@ int CLegacyOoCrModelInterfaces::CreatePrototypeInterface(int idModel, const CStd
     // The classes of the includes package that the parameters need are
     // imported one by one.
     CStdArray<CStdString> imports;
-    parm.GetInterfaceImports(imports);
-    const auto own = std::find(imports.begin(), imports.end(), parm.GetIncludesPackage() + ".*");
-    if (own != imports.end())
-        imports.RemoveAt(static_cast<int>(own - imports.begin()));
+    GetInterfaceImportsWithoutIncludes(imports);
     AddImportsToModel(idModel, imports);
     FillPrototypeInterface(idModel, body);
     return body;
@@ -423,15 +420,15 @@ bool CLegacyOoCrPartialClass::Convert()
         const int root = pModel->CreateDefinition(-1, OO_SYM_SOURCE);
         const int programPackage = pTarget->FindChildBySymbol(pTarget->GetRoot(), pTarget->GetPackageSymbol());
         const int package = pModel->AddPackageById(root, pModel->ValueOf(pTarget->GetValueText(programPackage)), -1);
-        CStdArray<CStdString> imports;
-        Parm().GetInterfaceImports(imports);
         CStdArray<CStdString> includes;
         GetIncludeImports(includes);
         // The copybooks' package exists only when some program copies one:
         // a program of none does not import it.
-        const auto own = std::find(imports.begin(), imports.end(), Parm().GetIncludesPackage() + ".*");
-        if (includes.GetSize() == 0 && own != imports.end())
-            imports.RemoveAt(static_cast<int>(own - imports.begin()));
+        CStdArray<CStdString> imports;
+        if (includes.GetSize() == 0)
+            GetInterfaceImportsWithoutIncludes(imports);
+        else
+            Parm().GetInterfaceImports(imports);
         imports.Append(includes);
         imports.Add(Parm().GetDataClassImport());
         AddImportsToModel(id, imports);

@@ -801,8 +801,15 @@ bool CStdSerializer::Save(CStdSerializableObject& object, const CStdString& path
     }
     else
     {
-        // A directory that takes no new file: write the file in place.
+        // A directory that takes no new file: write the file in place,
+        // unless the file has other names (a copy made as a link), which
+        // would all change with it.
         replace = CHostReplaceFile();
+        if (CHostFileSystem::GetLinkCount(path.GetString()) > 1)
+        {
+            m_strError.Format("Can't write '%s' in place: the file has other names", path.GetString());
+            return false;
+        }
         if (!Open(path, true))
             return false;
     }

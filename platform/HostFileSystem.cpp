@@ -512,6 +512,14 @@ int64_t CHostFileSystem::GetFileSize(const char* path)
     return static_cast<int64_t>(st.st_size);
 }
 
+int CHostFileSystem::GetLinkCount(const char* path)
+{
+    struct stat st;
+    if (!StatHostPath(path, st))
+        return -1;
+    return static_cast<int>(st.st_nlink);
+}
+
 bool CHostFileSystem::IsReadOnly(const char* path)
 {
     struct stat st;
@@ -613,6 +621,17 @@ bool CHostFileSystem::CopyFile(const char* from, const char* to, bool failIfExis
     if (!ToHostPath(from, hostFrom) || !ToHostPath(to, hostTo))
         return false;
     if (CopyHost(hostFrom, hostTo, failIfExists))
+        return true;
+    SetLastError(errno);
+    return false;
+}
+
+bool CHostFileSystem::LinkFile(const char* from, const char* to)
+{
+    std::string hostFrom, hostTo;
+    if (!ToHostPath(from, hostFrom) || !ToHostPath(to, hostTo))
+        return false;
+    if (::link(hostFrom.c_str(), hostTo.c_str()) == 0)
         return true;
     SetLastError(errno);
     return false;

@@ -117,6 +117,8 @@ public:
     static bool IsDirectory(const char* path);
     // Size of a regular file; -1 when it is missing or no regular file.
     static int64_t GetFileSize(const char* path);
+    // How many names (hard links) a file has; -1 when it is missing.
+    static int GetLinkCount(const char* path);
     // The read-only attribute maps onto the owner's write permission.
     static bool IsReadOnly(const char* path);
     static bool SetReadOnly(const char* path, bool readOnly);
@@ -138,6 +140,10 @@ public:
     // Copies a file with its permissions through a temporary file next to
     // the target; with failIfExists an existing target is an error.
     static bool CopyFile(const char* from, const char* to, bool failIfExists);
+    // Gives a file a second name (a hard link) in place of a copy; fails
+    // when the target exists or the host cannot (another file system, no
+    // links there): the caller then copies.
+    static bool LinkFile(const char* from, const char* to);
     // Moves a file; fails when the target exists. Crosses file systems by
     // copying and removing.
     static bool MoveFile(const char* from, const char* to);

@@ -247,6 +247,11 @@ int CJobConvert::CopyModelFiles(const CStdPath& source, const CStdPath& target)
     const int n = m_pHyperModel->GetModelCount();
     store.SetFileCount(n);
     CUvoFileCopy copy;
+    // A model file is only ever replaced whole (written beside and renamed
+    // into place), so the copy may share the modelling folder's file until
+    // the conversion saves the model: a model the conversion does not
+    // change costs no bytes.
+    copy.AllowLinks(true);
     for (int id = 0; id < n; ++id)
     {
         CStdPath path;

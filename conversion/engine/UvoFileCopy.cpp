@@ -2,6 +2,7 @@
 #include "conversion/engine/UvoFileCopy.h"
 
 #include "base/StdThread.h"
+#include "platform/HostFileSystem.h"
 #include "shell/core/KivRunTimeInfo.h"
 
 #include <memory>
@@ -99,6 +100,11 @@ void CUvoFileCopy::Work()
         CStdPath to(m_aTo[i]);
         if (to.Exists())
             to.RemoveFile();
+        // A read-only source is copied: the copy is writable, a link
+        // would not be.
+        const CStdString source = from.GetPath();
+        if (m_bLinks && !CHostFileSystem::IsReadOnly(source) && CHostFileSystem::LinkFile(source, to.GetPath()))
+            continue;
         if (!from.CopyTo(to, false))
             Fail(COPY_FAILED, from.GetError());
     }

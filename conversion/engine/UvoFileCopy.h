@@ -7,7 +7,10 @@
 // from a shared index by the calling thread and the helper threads. Each
 // file is announced to the run-time info as it is taken; a file already at
 // the target is replaced. The first failure or a cancel request stops the
-// copy: files taken before it still finish.
+// copy: files taken before it still finish. With links allowed, a file is
+// given a second name (a hard link) where the file system lets it, and
+// copied otherwise: for files that are only ever replaced whole, never
+// written in place, so that the source keeps its bytes.
 #pragma once
 
 #include "base/StdArray.h"
@@ -29,6 +32,7 @@ public:
     // A file to copy; announced is the path the progress shows.
     void Add(const CStdPath& from, const CStdPath& to, const CStdPath& announced);
     int GetCount() const noexcept { return m_aFrom.GetSize(); }
+    void AllowLinks(bool bAllow) noexcept { m_bLinks = bAllow; }
     // Copies every file, on nThreads threads in all (the caller's one of
     // them).
     EResult Run(int nThreads);
@@ -45,6 +49,7 @@ private:
     CStdArray<CStdPath> m_aFrom;
     CStdArray<CStdPath> m_aTo;
     CStdArray<CStdPath> m_aAnnounced;
+    bool m_bLinks = false;
     std::mutex m_mutex; // guards the fields below while the copy runs
     int m_nNext = 0;
     EResult m_result = COPY_DONE;

@@ -167,6 +167,11 @@ TEST(JobConvertTest, TheJobConvertsTheModelsOfItsLanguageThatAreNotSelectedAndPa
     CLangHyperModel modelled;
     ASSERT_TRUE(modelled.OpenWorkspace(ws.languages, project.Dir("Dump")));
     EXPECT_TRUE(Values(modelled.GetModel(kept), "refactored").empty());
+    // The copy writes no bytes: a model the conversion leaves alone shares
+    // the modelling folder's file, a converted one was replaced by its own.
+    EXPECT_EQ(fs::hard_link_count(project.Host("Conversion/COBOL/Expanded/DROP.cbl.mod")), 2u);
+    EXPECT_EQ(fs::hard_link_count(project.Host("Conversion/COBOL/Expanded/KEEP.cbl.mod")), 1u);
+    EXPECT_EQ(fs::hard_link_count(project.Host("Dump/COBOL/Expanded/KEEP.cbl.mod")), 1u);
 }
 
 TEST(JobConvertTest, AWorkspaceThatLivesInTheOutputFolderIsNotCopiedAgain)

@@ -29,11 +29,34 @@ CCblOoCobolModel* CobolOf(CTorvaModel* pModel)
 
 void CCblOoCrSource::ConvertProgramStructure()
 {
+    ReportNestedPrograms();
     MoveDivisionComment();
     ConvertProcedureDivision();
     if (m_bDispatch)
         ConvertExitParagraphs();
     DeleteExitStatements();
+}
+
+void CCblOoCrSource::ReportNestedPrograms()
+{
+    COoModel* pTarget = GetTargetModel();
+    const int main = GetMainClass();
+    if (pTarget == nullptr || main == -1)
+        return;
+    // The main program is the class by now: a program declared still is
+    // nested in it (the preprocessor writes every other one as a source of
+    // its own).
+    CLegacyOoUnconverted where(Parm(), nullptr);
+    for (int program : pTarget->GetSymbolTable().GetUsers(GetSymbolId(M::SYM_PROGRAM)))
+    {
+        if (!pTarget->IsDeclaration(program))
+            continue;
+        CStdRunTimeInfo::Current().Error(
+            "%s: the program '%s' is nested in '%s' beside GLOBAL items and is not converted: its "
+            "procedures are not in the class of '%s'!",
+            where.Locate(program).GetString(), pTarget->GetValueText(program).GetString(),
+            GetSourceModel()->GetValueText(main).GetString(), pTarget->GetValueText(main).GetString());
+    }
 }
 
 // ============================================================================

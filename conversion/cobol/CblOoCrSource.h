@@ -9,7 +9,8 @@
 // and since a Java method returns where a COBOL paragraph falls into the
 // next one, a paragraph of a reached section that falls through gets a call
 // of its successor at its end. A GO TO the exit paragraph that closes its
-// section becomes a return; the EXIT and END PROGRAM statements go. Every
+// section becomes a return; the EXIT and END PROGRAM statements go; a
+// program nested in the main one is an error at its place. Every
 // method name is a unique identifier of the class: a section named RUN gets
 // its index, a paragraph name met again gets its section's name, and a name
 // taken still gets a number.
@@ -64,6 +65,11 @@ public:
 
     void ConvertProgramStructure() override;
 
+    // An error at its file and line for every program nested in the main
+    // one that came with it (the preprocessor keeps a nested program in the
+    // text of a program that has GLOBAL items): its procedures are not
+    // converted.
+    void ReportNestedPrograms();
     void MoveDivisionComment();
     void ConvertProcedureDivision();
     void DeleteExitStatements();

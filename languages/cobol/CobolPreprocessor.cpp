@@ -120,7 +120,11 @@ bool CCobolPreprocessor::Preprocess(CStdPath& sourcePath, const CStdPath& output
     // nothing to write.
     if (indexMap.IsEmpty())
         return false;
-    const bool bWritten = WriteResult(outputPath, indexMapPath, std::move(text));
+    // A source that holds several programs gives each its own text.
+    const std::vector<SCobolProgramSpan> programs = FindPrograms(text, bFixedFormat);
+    const std::vector<int> separate = SeparatePrograms(programs);
+    const bool bWritten = separate.size() > 1 ? WritePrograms(outputPath, indexMapPath, text, programs, separate)
+                                              : WriteResult(outputPath, indexMapPath, std::move(text));
     return bWritten && bExpanded && bReplaced && strMessage.IsEmpty();
 }
 

@@ -83,6 +83,20 @@ enum ECobolLineKind : int
     COBOL_LINE_OTHER = 2          // comment, debugging line, other indicator, emptied line
 };
 
+// One program of an expanded text (CCobolPreprocessor::FindPrograms): the
+// range [iStart, iEnd) of its text, nested programs included, the program
+// it is nested in (-1 for one of the source's top level), its name as
+// PROGRAM-ID gives it (upper case, quotes off; empty when not found) and
+// whether the word GLOBAL stands in its range.
+struct SCobolProgramSpan
+{
+    int iStart = 0;
+    int iEnd = -1;
+    int iParent = -1;
+    std::string strName;
+    bool bGlobal = false;
+};
+
 class CCobolPreprocessor : public CQuarnPreprocessor
 {
 public:
@@ -118,8 +132,32 @@ public:
     // ---- virtual operations of the base ---------------------------------------------
     CQuarnPreprocessor* Clone() const override;
     // Expands the program, applies its REPLACE statements, writes the text and
-    // the map; true when written and no message was collected.
+    // the map (each program of a sequence of programs on its own, see
+    // WritePrograms); true when written and no message was collected.
     bool Preprocess(CStdPath& sourcePath, const CStdPath& outputPath, const CStdPath& indexMapPath) override;
+
+    // ---- programs of one source (CobolPreprocessorPrograms.cpp) --------------------------
+    // The programs of an expanded text in the order they begin. The programs
+    // of the top level cover the whole text between them: the first from its
+    // start, each up to the next one's start, the last up to the end.
+    static std::vector<SCobolProgramSpan> FindPrograms(const CStdString& text, bool bFixedFormat);
+    // Where the number-th separate program of a source is written:
+    // the path itself for the first, "<title>~<number><extension>" beside it
+    // for a later one.
+    static CStdPath ProgramPath(const CStdPath& path, int number);
+    // The programs written as texts of their own, in their order: every
+    // program of the top level, and every program nested in one whose nest
+    // (the program and all nested in it) has no word GLOBAL. A nest with
+    // GLOBAL stays one text, since its nested programs use the items, files
+    // and declaratives of the programs they are in.
+    static std::vector<int> SeparatePrograms(const std::vector<SCobolProgramSpan>& programs);
+    // Writes each separate program as a text and a map of its own (the
+    // whole text's map with everything else cut out: the other programs of
+    // the top level and the separate programs nested in it) at ProgramPath,
+    // numbered in their order; the preprocessor's map stays the whole
+    // text's. False when one could not be written (reported).
+    bool WritePrograms(const CStdPath& outputPath, const CStdPath& indexMapPath, const CStdString& text,
+                       const std::vector<SCobolProgramSpan>& programs, const std::vector<int>& separate);
 
     // ---- steps -------------------------------------------------------------------------
     // Message empty, source name from the path, include stack and notes empty.

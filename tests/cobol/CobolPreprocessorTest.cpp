@@ -777,6 +777,127 @@ TEST(CobolPreprocessor, TextScanning)
     EXPECT_EQ(CCobolPreprocessor::SkipBlanks(text, 99), 99);
 }
 
+// The programs of an expanded text as the grammar reads them: each begins
+// with its IDENTIFICATION (or ID) DIVISION, a program begun before the one
+// open has ended is nested in it, END PROGRAM ends the innermost open
+// program of its name (and those in it); comments and literals hold no
+// program. The programs of the top level cover the whole text.
+TEST(CobolPreprocessor, ProgramsOfATextAreFoundByTheirWords)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        std::string programs; // "name@start-end^parent" per program
+    } cases[] = {
+        {"one program", "*HEAD\n IDENTIFICATION DIVISION.\n PROGRAM-ID. A.\n", "A@0-48^-1"},
+        {"a sequence",
+         " ID DIVISION.\n PROGRAM-ID. A.\n END PROGRAM A.\n*TAIL\n IDENTIFICATION DIVISION.\n"
+         " PROGRAM-ID. 'b'.\n",
+         "A@0-52^-1 B@52-96^-1"},
+        {"nested, END PROGRAM of the outer closes both",
+         " IDENTIFICATION DIVISION.\n PROGRAM-ID. A.\n IDENTIFICATION DIVISION.\n PROGRAM-ID.\n     B IS COMMON.\n"
+         " END PROGRAM A.\n",
+         "A@0-115^-1 B@42-115^0"},
+        {"GLOBAL marks the programs open where it stands",
+         " ID DIVISION.\n PROGRAM-ID. A.\n ID DIVISION.\n PROGRAM-ID. B.\n 01 X GLOBAL.\n END PROGRAM B.\n"
+         " ID DIVISION.\n PROGRAM-ID. C.\n END PROGRAM C.\n",
+         "A@0-136^-1G B@30-90^0G C@90-136^0"},
+        {"comments, literals and inline comments hold no program",
+         " IDENTIFICATION DIVISION. PROGRAM-ID. A.\n*IDENTIFICATION DIVISION.\n DISPLAY 'END PROGRAM A'.\n"
+         " MOVE 1 TO X *> ID DIVISION\n",
+         "A@0-121^-1"},
+        {"no program", " MOVE A TO B.\n", ""},
+        {"a PROGRAM-ID without its division", "*IDENTIFICATION DIVISION.\n PROGRAM-ID. A.\n", ""},
+        {"a comment entry holds no program up to a line with something in area A",
+         " ID DIVISION.\n PROGRAM-ID. A.\n REMARKS. SEE\n        ID DIVISION. PROGRAM-ID. B.\n ENVIRONMENT DIVISION.\n"
+         " END PROGRAM A.\n",
+         "A@0-119^-1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string found;
+        for (const SCobolProgramSpan& program : CCobolPreprocessor::FindPrograms(CStdString(c.text), true))
+            found += (found.empty() ? "" : " ") + program.strName + "@" + std::to_string(program.iStart) + "-" +
+                     std::to_string(program.iEnd) + "^" + std::to_string(program.iParent) +
+                     (program.bGlobal ? "G" : "");
+        EXPECT_EQ(found, c.programs);
+    }
+}
+
+// A source that holds programs one after the other gives each program a
+// text and a map of its own (the first under the source's name, the next
+// ones numbered beside it), every position leading to its own line of the
+// source; so does a nested program, unless GLOBAL stands in its nest: then
+// it stays in the text of the program it is in.
+TEST(CobolPreprocessor, ASequenceOfProgramsIsWrittenProgramByProgram)
+{
+    CobolRun run;
+    run.Write("inc1/SUBREC.cpy", Line("01 SUB-REC PIC X."));
+    const std::string first = Line("IDENTIFICATION DIVISION.") + Line("PROGRAM-ID. FIRST.") +
+                              Line("PROCEDURE DIVISION.") + Line("    CALL 'SECOND'.") + Line("END PROGRAM FIRST.");
+    const std::string second =
+        Line("IDENTIFICATION DIVISION.") + Line("PROGRAM-ID. SECOND.") + Line("DATA DIVISION.") +
+        Line("WORKING-STORAGE SECTION.") + Line("    COPY SUBREC.") + Line("PROCEDURE DIVISION.") +
+        Line("    CALL 'INNER'.") + Line("IDENTIFICATION DIVISION.") + Line("PROGRAM-ID. INNER.") +
+        Line("PROCEDURE DIVISION.") + Line("    GOBACK.") + Line("END PROGRAM INNER.") + Line("END PROGRAM SECOND.");
+    const std::string third = Line("IDENTIFICATION DIVISION.") + Line("PROGRAM-ID. THIRD.") + Line("DATA DIVISION.") +
+                              Line("WORKING-STORAGE SECTION.") + Line("01 G PIC X GLOBAL.") +
+                              Line("PROCEDURE DIVISION.") + Line("    GOBACK.") + Line("IDENTIFICATION DIVISION.") +
+                              Line("PROGRAM-ID. KEPT.") + Line("PROCEDURE DIVISION.") + Line("    MOVE 'K' TO G.") +
+                              Line("END PROGRAM KEPT.") + Line("END PROGRAM THIRD.");
+    run.Write("src/PROG.cbl", first + second + third);
+    CStdPath source(run.File("src/PROG.cbl").c_str());
+    ASSERT_TRUE(run.pre.Preprocess(source, CStdPath(run.File("src/PROG.exp").c_str()),
+                                   CStdPath(run.File("src/PROG.ixm").c_str())))
+        << run.Message();
+    // The preprocessor keeps the whole source's map (the include reports).
+    const std::string whole = run.Expanded();
+    EXPECT_NE(whole.find("PROGRAM-ID. THIRD."), std::string::npos);
+    struct Case
+    {
+        const char* file;
+        const char* begins;
+        int line; // of its first line in the source
+        std::vector<std::string> has, lacks;
+    } cases[] = {
+        {"PROG", " IDENTIFICATION DIVISION.\n PROGRAM-ID. FIRST.", 1, {"END PROGRAM FIRST."}, {"SECOND.", "THIRD"}},
+        {"PROG~2",
+         " IDENTIFICATION DIVISION.\n PROGRAM-ID. SECOND.",
+         6,
+         {"SUB-REC", "CALL 'INNER'.\n END PROGRAM SECOND.\n"},
+         {"FIRST", "PROGRAM-ID. INNER.", "GOBACK", "THIRD"}},
+        // A nested program without GLOBAL in its nest is a program of its own.
+        {"PROG~3", " IDENTIFICATION DIVISION.\n PROGRAM-ID. INNER.", 13, {"END PROGRAM INNER."}, {"SECOND"}},
+        // One with GLOBAL stays in the program it is in.
+        {"PROG~4",
+         " IDENTIFICATION DIVISION.\n PROGRAM-ID. THIRD.",
+         19,
+         {"GLOBAL", "PROGRAM-ID. KEPT.", "END PROGRAM THIRD."},
+         {"FIRST", "SECOND", "INNER"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const std::string text = run.Read(std::string("src/") + c.file + ".exp");
+        EXPECT_EQ(text.rfind(c.begins, 0), 0u) << text;
+        for (const std::string& part : c.has)
+            EXPECT_NE(text.find(part), std::string::npos) << part;
+        for (const std::string& part : c.lacks)
+            EXPECT_EQ(text.find(part), std::string::npos) << part;
+        CQuarnIndexMap loaded;
+        loaded.SetBasePath(run.pre.pathBase);
+        ASSERT_TRUE(loaded.Import(CStdPath(run.File(std::string("src/") + c.file + ".ixm").c_str())))
+            << loaded.GetMessage().Str();
+        EXPECT_TRUE(MapIsSound(loaded));
+        EXPECT_EQ(loaded.GetExpText().Str(), text);
+        EXPECT_EQ(Where(loaded, 1), "PROG.cbl:" + std::to_string(c.line) + ":8");
+    }
+    EXPECT_EQ(Where(run.pre.indexMap, 1), "PROG.cbl:1:8");
+    EXPECT_FALSE(std::filesystem::exists(run.File("src/PROG~5.exp")));
+}
+
 } // namespace
 
 // The exact bytes of the expanded text and of the index map file for a

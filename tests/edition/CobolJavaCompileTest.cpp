@@ -1,8 +1,9 @@
 // Programs converted through the client program and compiled with javac
 // against the stub of the runtime, as the compile gate does: copybook
 // fields reached from the program, groups whose items a copybook holds,
-// paragraphs named like Object's methods, a code copybook copied twice, and
-// two programs that would make one class.
+// paragraphs named like Object's methods, a code copybook copied twice, two
+// programs that would make one class, and programs one after the other in
+// one source.
 #include "tests/edition/CobolJavaTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -280,6 +281,98 @@ TEST(CobolJavaCompile, TwoProgramsThatMakeOneClassAreAnErrorNamingBoth)
         }
     }
     EXPECT_EQ(written, 1);
+}
+
+// Programs one after the other in one source (each but the last closed by
+// END PROGRAM) become a class each, named after its PROGRAM-ID, with its own
+// data and paragraphs, though they share item and paragraph names; their
+// CALLs reach one another as calls between any two programs do. The sources
+// hold two and three programs; cobc runs THRPGM to "SUM 112" (THRSUB2 adds
+// 100 to LK-B, THRSUB1 adds LK-A and its own WS-A to it).
+TEST(CobolJavaCompile, EachProgramOfASequenceInOneSourceBecomesAClassOfItsOwn)
+{
+    ASSERT_TRUE(javatest::HaveJdk());
+    migrix_test::TempDir temp;
+    auto sub = [](const std::string& name, const std::string& data, const std::string& linkage,
+                  const std::string& procedure) {
+        return "       IDENTIFICATION DIVISION.\n       PROGRAM-ID. " + name +
+               ".\n       DATA DIVISION.\n       WORKING-STORAGE SECTION.\n" + data + "       LINKAGE SECTION.\n" +
+               linkage + procedure + "       END PROGRAM " + name + ".\n";
+    };
+    const std::string end = "       END PROGRAM ";
+    cobol_java_test::SProgram two =
+        cobol_java_test::Program("TWOPGM", "01 WS-A PIC 9(3) VALUE 5.\n01 WS-B PIC 9(3) VALUE 0.\n",
+                                 "CALL 'TWOSUB' USING WS-A WS-B\nDISPLAY 'TWICE ' WS-B\nSTOP RUN.\n");
+    two.text += end + "TWOPGM.\n" +
+                sub("TWOSUB", "", "       01 LK-A PIC 9(3).\n       01 LK-B PIC 9(3).\n",
+                    "       PROCEDURE DIVISION USING LK-A LK-B.\n       MAIN-PARA.\n"
+                    "           COMPUTE LK-B = LK-A * 2\n           GOBACK.\n");
+    cobol_java_test::SProgram three =
+        cobol_java_test::Program("THRPGM", "01 WS-A PIC 9(3) VALUE 5.\n01 WS-B PIC 9(3) VALUE 0.\n",
+                                 "CALL 'THRSUB1' USING WS-A WS-B\nDISPLAY 'SUM ' WS-B\nSTOP RUN.\n");
+    three.text +=
+        end + "THRPGM.\n" +
+        sub("THRSUB1", "       01 WS-A PIC 9(3) VALUE 7.\n", "       01 LK-A PIC 9(3).\n       01 LK-B PIC 9(3).\n",
+            "       PROCEDURE DIVISION USING LK-A LK-B.\n       MAIN-PARA.\n"
+            "           CALL 'THRSUB2' USING LK-B\n"
+            "           COMPUTE LK-B = LK-B + LK-A + WS-A\n           GOBACK.\n") +
+        sub("THRSUB2", "", "       01 LK-N PIC 9(3).\n",
+            "       PROCEDURE DIVISION USING LK-N.\n       MAIN-PARA.\n"
+            "           ADD 100 TO LK-N\n           GOBACK.\n");
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {two, three});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    EXPECT_NE(conversion.run.out.find("COBOL: 5 converted, 0 failed"), std::string::npos) << conversion.run.out;
+    struct Case
+    {
+        const char* program;
+        std::vector<std::string> has, lacks;
+    } cases[] = {
+        {"TWOPGM", {"call(ITwosub.class", "wsB"}, {"lkA", "* 2"}},
+        {"TWOSUB", {"lkA", "lkB", "2"}, {"wsB", "call("}},
+        {"THRPGM", {"call(IThrsub1.class", "wsA", "wsB"}, {"lkA", "100"}},
+        {"THRSUB1", {"call(IThrsub2.class", "wsA", "lkA", "lkB", "Val.Int(7)"}, {"wsB", "100", "lkN"}},
+        {"THRSUB2", {"lkN", "100"}, {"wsA", "call("}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.program);
+        const std::string java = conversion.Class(c.program);
+        ASSERT_FALSE(java.empty()) << conversion.run.out;
+        for (const std::string& part : c.has)
+            EXPECT_NE(java.find(part), std::string::npos) << part << "\n" << java;
+        for (const std::string& part : c.lacks)
+            EXPECT_EQ(java.find(part), std::string::npos) << part << "\n" << java;
+    }
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, temp / "samples" / "portfolio" / "4 - Java Sources"), "");
+}
+
+// A nested program becomes a class of its own as a program of a sequence
+// does, unless GLOBAL stands in its nest: then it stays inside the program
+// it is in, and the run fails with an error at its file and line, since its
+// procedures are not converted.
+TEST(CobolJavaCompile, ANestedProgramIsAClassOfItsOwnUnlessItsNestHasGlobalItems)
+{
+    migrix_test::TempDir temp;
+    auto nest = [](const std::string& name, const std::string& global) {
+        cobol_java_test::SProgram outer = cobol_java_test::Program(name, "01 WS-B PIC 9(3) VALUE 0" + global + ".\n",
+                                                                   "CALL '" + name + "I' USING WS-B\nSTOP RUN.\n");
+        outer.text += "       IDENTIFICATION DIVISION.\n       PROGRAM-ID. " + name +
+                      "I.\n       DATA DIVISION.\n       LINKAGE SECTION.\n       01 LK-B PIC 9(3).\n"
+                      "       PROCEDURE DIVISION USING LK-B.\n       INNER-PARA.\n"
+                      "           ADD 8 TO LK-B\n           GOBACK.\n       END PROGRAM " +
+                      name + "I.\n       END PROGRAM " + name + ".\n";
+        return outer;
+    };
+    const cobol_java_test::SConversion conversion =
+        cobol_java_test::ConvertCobol(temp, {nest("NESTA", ""), nest("NESTG", " GLOBAL")});
+    EXPECT_EQ(conversion.run.exitCode, 1) << conversion.run.out;
+    const std::string inner = conversion.Class("NESTAI");
+    EXPECT_NE(inner.find("lkB.add(8)"), std::string::npos) << inner;
+    EXPECT_NE(conversion.Class("NESTA").find("call(INestai.class"), std::string::npos) << conversion.Class("NESTA");
+    EXPECT_EQ(conversion.Class("NESTA").find("lkB"), std::string::npos) << conversion.Class("NESTA");
+    EXPECT_TRUE(conversion.Class("NESTGI").empty());
+    EXPECT_NE(conversion.run.out.find("NESTG.cbl:10: the program 'NESTGI' is nested in 'NESTG'"), std::string::npos)
+        << conversion.run.out;
 }
 
 // The items "JNA.csv" lists are made by the native memory: a record by

@@ -184,6 +184,27 @@ int CLangCommentView::FindCommentRow(int idObj) const
     return -1;
 }
 
+int CLangCommentView::FindRowToEdit(int idObj)
+{
+    // The first row that names the object, as FindCommentRow finds it, from
+    // the index: an edit of a model with a row per statement looks up rows
+    // as often as it has statements.
+    if (idObj == -1)
+        return -1;
+    IndexNewRows();
+    const auto it = m_rowsByObject.find(idObj);
+    if (it == m_rowsByObject.end())
+        return -1;
+    int first = -1;
+    for (int row : it->second)
+    {
+        const CLangComment& c = m_aComments.GetData()[row];
+        if (c.IsUsed() && c.idObj == idObj && (first == -1 || row < first))
+            first = row;
+    }
+    return first;
+}
+
 CLangComment& CLangCommentView::FindComment(int idObj)
 {
     return GetComment(FindCommentRow(idObj));
@@ -346,7 +367,7 @@ void CLangCommentView::ForgetRowIndex()
 
 void CLangCommentView::ClearComment(int idObj)
 {
-    const int row = FindCommentRow(idObj);
+    const int row = FindRowToEdit(idObj);
     if (row != -1)
         GetComment(row).aStrings.RemoveAll();
 }
@@ -399,7 +420,7 @@ int CLangCommentView::KeyBelow(const CLangModel& model, int idAncestorObj, int i
 int CLangCommentView::AddComment(CLangModel& model, int idObj, const CStdString& text, int iPos, int kind, int compound,
                                  int token)
 {
-    int row = FindCommentRow(idObj);
+    int row = FindRowToEdit(idObj);
     if (row == -1)
     {
         int ancestorRow = -1;
@@ -407,7 +428,7 @@ int CLangCommentView::AddComment(CLangModel& model, int idObj, const CStdString&
         for (int cur = model.GetParent(idObj); cur != -1 && cur != model.GetRoot() && steps-- > 0;
              cur = model.GetParent(cur))
         {
-            ancestorRow = FindCommentRow(cur);
+            ancestorRow = FindRowToEdit(cur);
             if (ancestorRow != -1)
                 break;
         }
@@ -456,7 +477,7 @@ int CLangCommentView::AddEmptyLine(CLangModel& model, int idObj)
 
 int CLangCommentView::FindOrCreateRow(int idObj, int idComBase)
 {
-    const int row = FindCommentRow(idObj);
+    const int row = FindRowToEdit(idObj);
     return row != -1 ? row : NewComment(idComBase, idObj, -1);
 }
 
@@ -471,7 +492,7 @@ void CLangCommentView::TransferComment(int idFrom, int idTo, int idSplit, bool b
 {
     if (idFrom == -1 || idTo == -1 || idFrom == idTo)
         return;
-    const int row = FindCommentRow(idFrom);
+    const int row = FindRowToEdit(idFrom);
     if (row == -1)
         return;
     if (idSplit != -1 && idSplit != idTo)
@@ -484,7 +505,7 @@ void CLangCommentView::MergeComment(int row, int idTo, bool bAppend)
 {
     if (!IsValidRow(row) || idTo == -1)
         return;
-    const int toRow = FindCommentRow(idTo);
+    const int toRow = FindRowToEdit(idTo);
     if (toRow == -1)
     {
         SetCommentObject(row, idTo);
@@ -532,7 +553,7 @@ void CLangCommentView::CopyComment(int idFrom, int idTo)
 {
     if (idFrom == -1 || idTo == -1 || idFrom == idTo)
         return;
-    const int row = FindCommentRow(idFrom);
+    const int row = FindRowToEdit(idFrom);
     if (row == -1)
         return;
     const int toRow = FindOrCreateRow(idTo, GetComment(row).idComBase);

@@ -255,6 +255,8 @@ private:
     // Only the view's writers touch it: readers of a model shared under read
     // locks never do.
     void IndexNewRows();
+    // FindCommentRow through the index, for the view's writers.
+    int FindRowToEdit(int idObj);
     void IndexRow(int row);
     void ForgetRowIndex();
 

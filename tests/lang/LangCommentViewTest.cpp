@@ -5,6 +5,8 @@
 #include "platform/PlatformErrors.h"
 #include "tests/common/VocabularyTestUtil.h"
 
+#include <algorithm>
+
 using namespace langtest;
 using M = CTestLangModel;
 
@@ -317,4 +319,88 @@ TEST(LangCommentView, TextsOfRangesAndAbbreviation)
     EXPECT_EQ(t.View().CountEmptyLines(t.model, 0), -1);
     EXPECT_EQ(t.View().CountEmptyLines(t.model, 1), 0);
     EXPECT_EQ(t.View().CountEmptyLines(t.model, 9), -1);
+}
+
+// The view's writers find an object's row through an index; a long random
+// run of edits over thousands of statements (rows relabelled, merged, freed
+// and reused, objects deleted and their ids given to new ones) leaves every
+// object with exactly the strings a plain map of texts by object gives.
+TEST(LangCommentView, EditsOverThousandsOfRowsFindEachObjectsRow)
+{
+    M model;
+    model.Init("C:\\src\\t.cbl");
+    const int program = model.CreateScope(-1, M::SYM_PROGRAM);
+    const int para = model.CreateDefinition(program, M::SYM_PARA);
+    constexpr int kStatements = 3000;
+    std::vector<int> objects;
+    for (int i = 0; i < kStatements; ++i)
+        objects.push_back(model.CreateDefinition(para, M::SYM_MOVE));
+    CLangCommentView& view = model.GetCommentView();
+    std::map<int, std::vector<std::string>> expected;
+    unsigned seed = 12345;
+    const auto next = [&](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    const auto append = [](std::vector<std::string>& to, const std::vector<std::string>& from) {
+        to.insert(to.end(), from.begin(), from.end());
+    };
+    for (int step = 0; step < 40000; ++step)
+    {
+        const int from = objects[next(kStatements)];
+        const int to = objects[next(kStatements)];
+        const std::string text = "* " + std::to_string(step);
+        switch (next(6))
+        {
+        case 0:
+        case 1:
+            view.AddComment(model, from, text.c_str(), -1, 0, -1, -1);
+            expected[from].push_back("0:" + text);
+            break;
+        case 2:
+        case 3:
+        {
+            const bool bAppend = next(2) == 0;
+            view.TransferComment(from, to, -1, bAppend);
+            if (from == to || !expected.contains(from))
+                break;
+            std::vector<std::string> merged = bAppend ? expected[to] : expected[from];
+            append(merged, bAppend ? expected[from] : expected[to]);
+            expected[to] = merged;
+            expected.erase(from);
+            break;
+        }
+        case 4:
+            view.CopyComment(from, to);
+            if (from != to && expected.contains(from))
+            {
+                std::vector<std::string> copied = expected[from];
+                append(copied, expected[to]);
+                expected[to] = copied;
+            }
+            break;
+        default:
+        {
+            // The new statement may take the deleted one's id.
+            model.DeleteObject(from);
+            expected.erase(from);
+            const int made = model.CreateDefinition(para, M::SYM_MOVE);
+            std::replace(objects.begin(), objects.end(), from, made);
+            expected.erase(made);
+            break;
+        }
+        }
+    }
+    for (int object : objects)
+    {
+        const int row = view.FindCommentRow(object);
+        const auto it = expected.find(object);
+        if (it == expected.end())
+        {
+            EXPECT_EQ(row, -1) << object;
+            continue;
+        }
+        ASSERT_NE(row, -1) << object;
+        EXPECT_EQ(Strings(view.GetComment(row)), it->second) << object;
+    }
 }

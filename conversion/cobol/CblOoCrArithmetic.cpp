@@ -111,11 +111,18 @@ bool CCblOoCrArithmetic::Convert()
     const COoModel* pTarget = GetTargetModel();
     if (pTarget == nullptr)
         return true;
+    // The converted statements are deleted together at the end: one by one,
+    // each would be searched for among all the statements of its paragraph
+    // and all the uses of its items.
+    CStdArray<int> converted;
+    m_pConverted = &converted;
     for (int kind : {M::SYM_STAT_ADD, M::SYM_STAT_SUBTRACT, M::SYM_STAT_DIVIDE, M::SYM_STAT_MULTIPLY})
     {
         for (int statement : UsersOf(*pTarget, GetSymbolId(kind)))
             ConvertStatement(statement, kind);
     }
+    m_pConverted = nullptr;
+    GetTargetModel()->DeleteObjects(converted);
     return true;
 }
 
@@ -326,8 +333,16 @@ bool CCblOoCrArithmetic::ConvertSizeError(int statement, const SParts& parts)
     const std::vector<int> values = BuildSizeErrorIf(*this, statement, receivers, parts.sizeErrors);
     for (size_t i = 0; i < values.size(); ++i)
         AddValue(parts, parts.receivers[i], values[i]);
-    GetTargetModel()->DeleteObject(statement);
+    DeleteConverted(statement);
     return true;
+}
+
+void CCblOoCrArithmetic::DeleteConverted(int statement)
+{
+    if (m_pConverted != nullptr)
+        m_pConverted->Add(statement);
+    else
+        GetTargetModel()->DeleteObject(statement);
 }
 
 bool CCblOoCrArithmetic::ConvertStatement(int statement, int kind)
@@ -348,7 +363,7 @@ bool CCblOoCrArithmetic::ConvertStatement(int statement, int kind)
         if (parts.remainder != -1 && receiver == parts.receivers.front())
             AddRemainderStatement(parts, receiver, made);
     }
-    pTarget->DeleteObject(statement);
+    DeleteConverted(statement);
     return true;
 }
 

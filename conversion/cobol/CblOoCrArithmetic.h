@@ -68,6 +68,11 @@ private:
     void AddValue(const SParts& parts, int receiver, int parent);
     void AddRemainderStatement(const SParts& parts, int giving, int quotient);
     bool ConvertSizeError(int statement, const SParts& parts);
+
+    // While Convert runs, the statements converted, deleted together when it
+    // ends (none is freed before, so no id is given to another object).
+    CStdArray<int>* m_pConverted = nullptr;
+    void DeleteConverted(int statement);
 };
 
 class CCblOoCrStatCompute : public CCblOoConversionRule

@@ -115,6 +115,12 @@ public:
     virtual void DeleteObject(int object);
     // Deletes the object with its subtree.
     virtual void DeleteObjectRaw(int object);
+    // DeleteObject on each object in turn, with the same result, but every
+    // list the objects leave (a parent's sub-objects, a symbol's or value's
+    // users, a link target's back-links) is filtered once: a rule that
+    // deletes thousands of statements under one paragraph, each using one
+    // item, stays linear in them.
+    virtual void DeleteObjects(const CIntArray& objects);
     // In a model that is not case-sensitive, gives every declaration whose
     // value differs from its identifier's source text only in letter case the
     // text as written in the source (with its identifier and the objects of
@@ -358,6 +364,9 @@ public:
     void LinkObject(int source, int target);
     // Removes the object's uplink and every link of this model to it.
     void RemoveLinks(int object);
+    // Unlinks every object of this model linked to the object (RemoveLinks
+    // without the object's own uplink).
+    void RemoveDownlinks(int object);
 
     // ---- kinds, symbols and values ---------------------------------------------------------------------
     void SetObjectKind(int object, int kind, int subKind);

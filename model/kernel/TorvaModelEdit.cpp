@@ -5,6 +5,7 @@
 #include "model/kernel/TorvaArrays.h"
 #include "model/kernel/TorvaHyperPath.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -136,6 +137,12 @@ void CTorvaModel::RemoveLinks(int object)
         o.UnlinkFrom(*m_apObjects[up.GetObjectId()]);
     else
         o.ResetUplink();
+    RemoveDownlinks(object);
+}
+
+void CTorvaModel::RemoveDownlinks(int object)
+{
+    CTorvaObject& o = *m_apObjects[object];
     const CStdArray<CTorvaHyperLink> downlinks(o.GetDownlinks());
     for (const CTorvaHyperLink& link : downlinks)
     {
@@ -656,6 +663,170 @@ void CTorvaModel::DeleteObject(int object)
         }
     }
     DeleteObjectRaw(object);
+}
+
+namespace {
+
+// Removes from the list the first entry of each id the pending counts hold
+// (an id counted twice loses two entries), in one pass; the counts are used
+// up.
+void RemovePendingIds(CStdArray<int>& list, std::vector<int>& pending)
+{
+    int kept = 0;
+    int* data = list.GetData();
+    for (int i = 0, n = list.GetSize(); i < n; ++i)
+    {
+        const int id = data[i];
+        if (id >= 0 && id < static_cast<int>(pending.size()) && pending[id] > 0)
+        {
+            --pending[id];
+            continue;
+        }
+        data[kept++] = id;
+    }
+    list.SetSize(kept);
+}
+
+// The (list owner, object) pairs grouped by owner, first come first.
+void GroupByOwner(std::vector<std::pair<int, int>>& pairs)
+{
+    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+} // namespace
+
+void CTorvaModel::DeleteObjects(const CIntArray& objects)
+{
+    const int count = GetObjectCount();
+    std::vector<char> leaving(count, 0);
+    std::vector<int> tops;
+    std::vector<int> freed; // in the order DeleteObject one by one frees them
+    for (int object : objects)
+    {
+        if (!IsValidObjectId(object) || m_apObjects[object]->IsUnused() || leaving[object])
+            continue;
+        const int node = m_apObjects[object]->GetIncludeTreeNode();
+        CTorvaIncludeNode* item = node > 0 ? m_includeTree.GetIncludeNode(node) : nullptr;
+        if (item != nullptr && item->idObj == object)
+        {
+            // The next sibling not deleted before this object.
+            int next = GetNextSibling(object);
+            while (next != -1 && leaving[next])
+                next = GetNextSibling(next);
+            item->idObj = next != -1 && GetIncludeTreeNode(next) == node ? next : -1;
+        }
+        CIntArray subtree;
+        GetSubtreeObjects(object, TORVA_ORDER_PRE, subtree, true);
+        for (int id : subtree)
+        {
+            if (IsValidObjectId(id) && m_apObjects[id]->IsUsed() && !leaving[id])
+            {
+                leaving[id] = 1;
+                freed.push_back(id);
+            }
+        }
+        tops.push_back(object);
+    }
+    if (freed.empty())
+        return;
+
+    // The parents that stay lose the objects deleted from under them.
+    std::vector<int> parents;
+    for (int object : tops)
+    {
+        const int parent = m_apObjects[object]->GetParentId();
+        if (IsValidObjectId(parent) && !leaving[parent])
+            parents.push_back(parent);
+    }
+    std::sort(parents.begin(), parents.end());
+    parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+    for (int parent : parents)
+    {
+        CStdArray<int> kept;
+        for (int id : m_apObjects[parent]->GetSubObjects())
+        {
+            if (id < 0 || id >= count || !leaving[id])
+                kept.Add(id);
+        }
+        m_apObjects[parent]->SetSubObjects(kept);
+    }
+
+    // Links: each uplink's back-link is taken off its target afterwards,
+    // the objects linked to a deleted one are unlinked as RemoveLinks does.
+    std::vector<std::pair<int, int>> backLinks;
+    std::vector<std::pair<int, int>> symbolUsers;
+    std::vector<std::pair<int, int>> valueUsers;
+    for (int id : freed)
+    {
+        CTorvaObject& o = *m_apObjects[id];
+        const CTorvaHyperLink& up = o.GetUplink();
+        if (!up.IsEmpty() && up.IsInModel(m_idModel) && IsValidObjectId(up.GetObjectId()))
+            backLinks.emplace_back(up.GetObjectId(), id);
+        o.ResetUplink();
+        RemoveDownlinks(id);
+        if (m_symbolTable.IsValidId(o.GetSymbolId()))
+        {
+            symbolUsers.emplace_back(o.GetSymbolId(), id);
+            o.SetSymbolId(-1);
+        }
+        if (o.GetValueId() != -1)
+        {
+            if (m_valueTable.IsValidId(o.GetValueId()))
+                valueUsers.emplace_back(o.GetValueId(), id);
+            o.SetValueId(-1);
+        }
+    }
+    std::vector<int> pending(count, 0);
+    GroupByOwner(backLinks);
+    for (size_t i = 0; i < backLinks.size();)
+    {
+        const int target = backLinks[i].first;
+        size_t end = i;
+        for (; end < backLinks.size() && backLinks[end].first == target; ++end)
+            ++pending[backLinks[end].second];
+        // A back-link names the object by its id and its model (or none).
+        CStdArray<CTorvaHyperLink> kept;
+        for (const CTorvaHyperLink& link : m_apObjects[target]->GetDownlinks())
+        {
+            const int source = link.GetObjectId();
+            if (source >= 0 && source < count && pending[source] > 0 &&
+                (link.GetModelId() == -1 || link.GetModelId() == m_apObjects[source]->GetModelId()))
+            {
+                --pending[source];
+                continue;
+            }
+            kept.Add(link);
+        }
+        m_apObjects[target]->SetDownlinks(kept);
+        for (; i < end; ++i)
+            pending[backLinks[i].second] = 0;
+    }
+    const auto removeUsers = [&](std::vector<std::pair<int, int>>& users, auto listOf) {
+        GroupByOwner(users);
+        for (size_t i = 0; i < users.size();)
+        {
+            const int owner = users[i].first;
+            size_t end = i;
+            for (; end < users.size() && users[end].first == owner; ++end)
+                ++pending[users[end].second];
+            RemovePendingIds(listOf(owner), pending);
+            for (; i < end; ++i)
+                pending[users[i].second] = 0;
+        }
+    };
+    removeUsers(symbolUsers, [this](int symbol) -> CStdArray<int>& { return m_symbolTable.GetSymbol(symbol).aiUsers; });
+    removeUsers(valueUsers, [this](int value) -> CStdArray<int>& { return m_valueTable.GetValue(value).aiUsers; });
+
+    for (int id : freed)
+    {
+        CTorvaObject& o = *m_apObjects[id];
+        o.SetParentId(-1);
+        o.RemoveAllSubObjects();
+        o.MarkUnused();
+        m_aiFreeIds.Add(id);
+        if (id == m_idRoot)
+            m_idRoot = -1;
+    }
 }
 
 bool CTorvaModel::DeleteKeepingChildren(int object, bool bViaInclude)

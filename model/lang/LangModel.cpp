@@ -6,6 +6,7 @@
 #include "model/lang/LangNode.h"
 
 #include <cstdarg>
+#include <vector>
 
 CLangModel::CLangModel() = default;
 
@@ -93,6 +94,37 @@ void CLangModel::DeleteObject(int object)
         m_dataView.RemoveCarrier(carrier);
     // The comments of the subtree go with DeleteObjectRaw.
     CTorvaModel::DeleteObject(object);
+}
+
+void CLangModel::DeleteObjects(const CIntArray& objects)
+{
+    // Each object's carrier before, the comment rows of its own subtree
+    // after, as DeleteObject one by one does.
+    std::vector<char> seen(GetObjectCount(), 0);
+    std::vector<CIntArray> subtrees;
+    for (int object : objects)
+    {
+        if (!IsValidObjectId(object) || GetObjectConst(object).IsUnused() || seen[object])
+            continue;
+        const int carrier = m_dataView.FindCarrier(object, -1);
+        if (carrier != -1)
+            m_dataView.RemoveCarrier(carrier);
+        CIntArray subtree;
+        GetSubtreeObjects(object, TORVA_ORDER_PRE, subtree, true);
+        CIntArray own;
+        for (int id : subtree)
+        {
+            if (IsValidObjectId(id) && !seen[id])
+            {
+                seen[id] = 1;
+                own.Add(id);
+            }
+        }
+        subtrees.push_back(own);
+    }
+    CTorvaModel::DeleteObjects(objects);
+    for (const CIntArray& deleted : subtrees)
+        m_commentView.RemoveCommentsOf(*this, deleted);
 }
 
 void CLangModel::DeleteObjectRaw(int object)

@@ -85,6 +85,8 @@ public:
     // object with its subtree and the comments of unused objects.
     void DeleteObject(int object) override;
     void DeleteObjectRaw(int object) override;
+    // DeleteObject on each object in turn, the kernel's lists filtered once.
+    void DeleteObjects(const CIntArray& objects) override;
     // A new, empty CLangLinkerView.
     CTorvaLinkerView* CreateLinkerViewInstance() const override;
 

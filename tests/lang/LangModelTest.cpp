@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include <sys/resource.h>
 
@@ -673,4 +674,89 @@ TEST(LangLanguage, ResetDefaultsAndTheModelItMakes)
     EXPECT_EQ(other.GetCategory(), 1);
     EXPECT_TRUE(other.GetNames().IsEmpty());
     EXPECT_EQ(other.GetLanguageId(), -1);
+}
+
+namespace {
+
+// A paragraph of MOVEs, each with two uses linked to the two declarations,
+// every third with a comment and every tenth with a MOVE nested in it.
+std::vector<int> BuildMoves(CTestLangModel& model, int count)
+{
+    model.Init("C:\\src\\prog.cbl");
+    const int program = model.CreateScope(-1, M::SYM_PROGRAM);
+    const int para = model.CreateDefinition(program, M::SYM_PARA);
+    const int dataA = model.CreateDeclaration(program, M::SYM_DATA);
+    model.CreateIdentifier(dataA, "A", M::SYM_NAME);
+    const int dataB = model.CreateDeclaration(program, M::SYM_DATA);
+    model.CreateIdentifier(dataB, "B", M::SYM_NAME);
+    std::vector<int> moves;
+    for (int i = 0; i < count; ++i)
+    {
+        const int move = model.CreateDefinition(para, M::SYM_MOVE);
+        model.LinkObject(model.CreateReference(move, "A", M::SYM_REF), dataA);
+        model.LinkObject(model.CreateReference(move, "B", M::SYM_REF), dataB);
+        if (i % 3 == 0)
+            model.AddComment(move, CStdString::StdFormat("* move %d", i), LANG_COMMENT_AFTER_SINGLE);
+        moves.push_back(move);
+        if (i % 10 == 0)
+        {
+            const int inner = model.CreateDefinition(move, M::SYM_MOVE);
+            model.LinkObject(model.CreateReference(inner, "A", M::SYM_REF), dataA);
+            moves.push_back(inner);
+        }
+    }
+    return moves;
+}
+
+} // namespace
+
+TEST(LangModel, DeletingManyObjectsAtOnceLeavesTheModelDeletingThemOneByOneLeaves)
+{
+    // Thousands of statements using two items: the batch filters the users,
+    // back-links and sub-objects once; its model file (tree, symbols and
+    // values with their users, links, free ids, comment rows) must be the
+    // one deleting in the same order one by one gives.
+    CTestLangModel batch;
+    CTestLangModel single;
+    const std::vector<int> moves = BuildMoves(batch, 3000);
+    ASSERT_EQ(BuildMoves(single, 3000), moves);
+    // Two thirds of them in a shuffled order, a nested MOVE before and after
+    // the MOVE holding it, one twice, and ids that name nothing.
+    std::vector<int> order;
+    unsigned seed = 7;
+    for (int move : moves)
+    {
+        seed = seed * 1103515245u + 12345u;
+        if ((seed >> 8) % 3 != 0)
+            order.push_back(move);
+    }
+    for (size_t i = order.size() - 1; i > 0; --i)
+    {
+        seed = seed * 1103515245u + 12345u;
+        std::swap(order[i], order[(seed >> 8) % (i + 1)]);
+    }
+    order.push_back(moves[1]); // nested in moves[0]
+    order.push_back(moves[0]);
+    order.push_back(moves[12]); // nested in moves[11]
+    order.insert(order.begin(), moves[11]);
+    order.push_back(order[5]);
+    order.push_back(-1);
+    order.push_back(batch.GetObjectCount() + 3);
+    CStdArray<int> ids;
+    for (int id : order)
+        ids.Add(id);
+    batch.DeleteObjects(ids);
+    for (int id : order)
+        single.DeleteObject(id);
+    const std::string bytes = FileBytes(batch);
+    EXPECT_EQ(bytes, FileBytes(single));
+    EXPECT_EQ(batch.CheckConsistency(-1), single.CheckConsistency(-1));
+    EXPECT_TRUE(batch.GetObjectConst(moves[0]).IsUnused());
+    EXPECT_TRUE(batch.GetObjectConst(moves[11]).IsUnused());
+    // New objects take the freed ids in the same order.
+    for (CTestLangModel* model : {&batch, &single})
+        for (int i = 0; i < 5; ++i)
+            model->CreateDefinition(model->GetRoot(), M::SYM_MOVE);
+    EXPECT_NE(FileBytes(batch), bytes);
+    EXPECT_EQ(FileBytes(batch), FileBytes(single));
 }

@@ -46,9 +46,13 @@ void CCblOoCrExpr::ConvertFunctionCall(int function)
     arguments.RemoveAt(0);
     if (method == "length" && arguments.GetSize() == 1)
     {
-        // FUNCTION LENGTH(X) is the length of X.
-        pTarget->MoveObjectBefore(arguments[0], function);
-        pTarget->AppendMethodCall(arguments[0], Parm().GetMethodName("size_of"));
+        // FUNCTION LENGTH(X) is the length of X; a literal is a Java
+        // String, whose length is its own.
+        const int argument = arguments[0];
+        const bool bLiteral = pTarget->GetSymbolId(argument) == OO_SYM_LITERAL_STRING ||
+                              pTarget->GetSymbolId(argument) == GetSymbolId(M::SYM_LIT_STRING);
+        pTarget->MoveObjectBefore(argument, function);
+        pTarget->AppendMethodCall(argument, bLiteral ? CStdString("length") : Parm().GetMethodName("size_of"));
         pTarget->DeleteObject(function);
         return;
     }

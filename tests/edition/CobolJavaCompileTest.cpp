@@ -258,6 +258,69 @@ TEST(CobolJavaCompile, ConditionNamesWithDecimalValuesAndSeveralRangesCompile)
     EXPECT_EQ(cobol_java_test::CompileErrors(temp, temp / "samples" / "portfolio" / "4 - Java Sources"), "");
 }
 
+TEST(CobolJavaCompile, ConditionsOfTableItemsFileStatementsOfACopybookAndSpecialRegistersCompile)
+{
+    ASSERT_TRUE(javatest::HaveJdk());
+    migrix_test::TempDir temp;
+    // The condition of an item that occurs, subscripted; the SELECT of a
+    // file from a copybook and a code copybook that opens and writes it
+    // and moves a decimal literal; FUNCTION LENGTH of a literal; a
+    // null-terminated literal; RETURN-CODE and SORT-RETURN read and set.
+    const cobol_java_test::SProgram program{"REGPGM", "       IDENTIFICATION DIVISION.\n"
+                                                      "       PROGRAM-ID. REGPGM.\n"
+                                                      "       ENVIRONMENT DIVISION.\n"
+                                                      "       INPUT-OUTPUT SECTION.\n"
+                                                      "       FILE-CONTROL.\n"
+                                                      "           COPY REGSEL.\n"
+                                                      "       DATA DIVISION.\n"
+                                                      "       FILE SECTION.\n"
+                                                      "       FD  OUT-FILE.\n"
+                                                      "       01  OUT-REC PIC X(20).\n"
+                                                      "       WORKING-STORAGE SECTION.\n"
+                                                      "       01  WS-TAB.\n"
+                                                      "           05 WS-CODE PIC 9 OCCURS 5 TIMES.\n"
+                                                      "              88 CODE-ON VALUE 1.\n"
+                                                      "       01  WS-I PIC 9 VALUE 2.\n"
+                                                      "       01  WS-AMT PIC 9(4)V99.\n"
+                                                      "       01  WS-LEN PIC 9(4).\n"
+                                                      "       01  WS-Z PIC X(10).\n"
+                                                      "       PROCEDURE DIVISION.\n"
+                                                      "       MAIN-PARA.\n"
+                                                      "           IF CODE-ON (1) OR CODE-ON (WS-I)\n"
+                                                      "               SET CODE-ON (3) TO TRUE\n"
+                                                      "           END-IF\n"
+                                                      "           MOVE FUNCTION LENGTH ('ABC') TO WS-LEN\n"
+                                                      "           MOVE Z'ABC' TO WS-Z\n"
+                                                      "           MOVE 4 TO RETURN-CODE\n"
+                                                      "           IF RETURN-CODE > 2\n"
+                                                      "               MOVE 16 TO SORT-RETURN\n"
+                                                      "               COMPUTE SORT-RETURN = WS-I + 1\n"
+                                                      "           END-IF\n"
+                                                      "           PERFORM CODE-PARA\n"
+                                                      "           STOP RUN.\n"
+                                                      "       CODE-PARA.\n"
+                                                      "           COPY REGCODE.\n"};
+    const cobol_java_test::SConversion conversion =
+        cobol_java_test::ConvertCobol(temp, {program},
+                                      {{"REGSEL.cpy", "           SELECT OUT-FILE ASSIGN TO OUTDD.\n"},
+                                       {"REGCODE.cpy", "           OPEN OUTPUT OUT-FILE\n"
+                                                       "           MOVE 1234.56 TO WS-AMT\n"
+                                                       "           WRITE OUT-REC\n"
+                                                       "           CLOSE OUT-FILE.\n"}});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    const fs::path sources = temp / "samples" / "portfolio" / "4 - Java Sources";
+    const std::string java = conversion.Class("REGPGM");
+    const std::string code =
+        migrix_test::ReadBytes(sources / "com" / "velder" / "sample" / "batch" / "includes" / "Regcode.java");
+    for (const char* expected :
+         {"codeOn.at(1).get() || ", "codeOn.at(3).set(", "\"ABC\".length()", "convertModifierZ(\"ABC\")",
+          "getExitCode()", "getSortReturn().mset(16)", "setSortReturn("})
+        EXPECT_NE(java.find(expected), std::string::npos) << expected << "\n" << java;
+    for (const char* expected : {"outFile.open(IOMode.OUTPUT)", "new BigDecimal(\"1234.56\")", "FieldFile outFile;"})
+        EXPECT_NE(code.find(expected), std::string::npos) << expected << "\n" << code;
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, sources), "");
+}
+
 TEST(CobolJavaCompile, TwoProgramsThatMakeOneClassAreAnErrorNamingBoth)
 {
     migrix_test::TempDir temp;

@@ -38,6 +38,28 @@ bool IsStringConcatenation(const COoModel& model, int object)
            IsStringConcatenation(model, model.GetChild(object, 1));
 }
 
+// A Java int that the conversion wrote itself: an int literal, or the int
+// count parameter of a PERFORM THRU range ("n"). An operation of two of
+// them stays Java's: a GO TO inside the range passes n - 2.
+bool IsJavaInt(const COoModel& model, int operand)
+{
+    if (model.GetSymbolId(operand) == OO_SYM_LITERAL_INT)
+        return true;
+    const int declaration = model.GetLinkedObject(operand);
+    if (declaration == -1 || model.GetSymbolId(declaration) != OO_SYM_PARAMETER)
+        return false;
+    const int type = model.GetTypeObject(declaration);
+    return type != -1 && model.GetValueText(model.GetFirstChild(type)) == "int";
+}
+
+bool IsJavaIntOperation(const COoModel& model, int object)
+{
+    return (model.GetSymbolId(object) == OO_SYM_EXPR_ADD || model.GetSymbolId(object) == OO_SYM_EXPR_SUBTRACT) &&
+           IsJavaInt(model, model.GetChild(object, 0)) && IsJavaInt(model, model.GetChild(object, 1)) &&
+           (model.GetSymbolId(model.GetChild(object, 0)) != OO_SYM_LITERAL_INT ||
+            model.GetSymbolId(model.GetChild(object, 1)) != OO_SYM_LITERAL_INT);
+}
+
 } // namespace
 
 bool CCblOoCrExpr::Convert()
@@ -51,7 +73,8 @@ bool CCblOoCrExpr::Convert()
     for (int object = 1; object < count; ++object)
     {
         const CTorvaObject& o = pTarget->GetObjectConst(object);
-        if (!o.IsUsed() || pTarget->GetChildCount(object) != 2 || IsStringConcatenation(*pTarget, object))
+        if (!o.IsUsed() || pTarget->GetChildCount(object) != 2 || IsStringConcatenation(*pTarget, object) ||
+            IsJavaIntOperation(*pTarget, object))
             continue;
         for (const SOperator& op : kOperators)
         {

@@ -176,6 +176,7 @@ bool CCblOoCrVarDecl::Convert()
     PrepareDeclarations();
     NumberFillers();
     RenameFileRecords();
+    ResolveNameClashes();
     DeclareTopLevelItems();
     DeclareIndexNames();
     return true;
@@ -324,6 +325,71 @@ void CCblOoCrVarDecl::NumberFillers()
             m_names[object] = name;
         }
     }
+}
+
+void CCblOoCrVarDecl::ResolveNameClashes()
+{
+    const CLangDataView& view = GetSourceLangModel()->GetDataView();
+    const CTorvaModel* pSource = GetSourceModel();
+    std::map<CStdString, int> program;
+    for (int top : view.GetCarrierConst(0).aidSubs)
+    {
+        const CLangDataCarrier& c = view.GetCarrierConst(top);
+        RegisterName(program, c.idObj, 0);
+        if (!c.IsGroup())
+            RegisterConditionNames(program, c.idObj, 0);
+        std::map<CStdString, int> group;
+        CStdArray<int> subtree;
+        view.CollectCarriers(top, LANG_WALK_PRE, subtree, true);
+        for (int carrier : subtree)
+        {
+            const CLangDataCarrier& sub = view.GetCarrierConst(carrier);
+            if (carrier == top)
+                continue;
+            const int scope = pSource->GetParent(sub.idObj);
+            RegisterName(group, sub.idObj, scope);
+            if (!sub.IsGroup())
+                RegisterConditionNames(group, sub.idObj, scope);
+        }
+    }
+}
+
+void CCblOoCrVarDecl::RegisterConditionNames(std::map<CStdString, int>& table, int item, int scope)
+{
+    const CTorvaModel* pSource = GetSourceModel();
+    for (int child : pSource->GetObjectConst(item).GetSubObjects())
+    {
+        if (pSource->GetSymbolId(child) == M::SYM_SYMB_COND && pSource->IsDeclaration(child))
+            RegisterName(table, child, scope);
+    }
+}
+
+void CCblOoCrVarDecl::RegisterName(std::map<CStdString, int>& table, int object, int scope)
+{
+    const CTorvaModel* pSource = GetSourceModel();
+    if (!pSource->IsValidObjectId(object))
+        return;
+    const CStdString name = GetSourceName(object);
+    if (name.IsEmpty())
+        return;
+    const int node = pSource->GetObjectConst(object).GetIncludeTreeNode();
+    auto key = [&](const CStdString& text) {
+        CStdString k = Parm().GetVariableName(text);
+        k.MakeLower();
+        return k + CStdString(("-" + std::to_string(node) + "-" + std::to_string(scope)).c_str());
+    };
+    const auto found = table.find(key(name));
+    if (found == table.end())
+    {
+        table[key(name)] = 0;
+        return;
+    }
+    CStdString taken;
+    do
+        taken = name + CStdString(std::to_string(++found->second).c_str());
+    while (table.count(key(taken)) != 0);
+    table[key(taken)] = 0;
+    m_names[object] = taken;
 }
 
 void CCblOoCrVarDecl::DeclareTopLevelItems()

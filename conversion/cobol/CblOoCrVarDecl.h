@@ -57,6 +57,16 @@ private:
     void DeclareIndexNames();
     void NumberFillers();
     void RenameFileRecords();
+    // Items named alike in one scope (the level-01/77 items of the program,
+    // the items below one group, the condition names beside them) get a
+    // number after the name: the second REC-FILLER of a group is
+    // recFiller1.
+    void ResolveNameClashes();
+    // The item's name registered in the table of its scope; a name taken
+    // there gets the next free number. Names and their Java forms are
+    // compared without case.
+    void RegisterName(std::map<CStdString, int>& table, int object, int scope);
+    void RegisterConditionNames(std::map<CStdString, int>& table, int item, int scope);
     void DeclareTopLevelItems();
     void DeclareItem(int carrier, int body);
     // An item or instance holder of a copybook class outside a method gets

@@ -321,6 +321,74 @@ TEST(CobolJavaCompile, ConditionsOfTableItemsFileStatementsOfACopybookAndSpecial
     EXPECT_EQ(cobol_java_test::CompileErrors(temp, sources), "");
 }
 
+// Programs whose produced Java each compiles against the stub, with the
+// texts that show how.
+struct SCompileCase
+{
+    cobol_java_test::SProgram program;
+    std::vector<std::string> expected; // in the program's classes
+};
+
+TEST(CobolJavaCompile, ItemsNamedAlikeInOneScopeAndProgramsCallingTheAssertionModulesCompile)
+{
+    ASSERT_TRUE(javatest::HaveJdk());
+    const SCompileCase cases[] = {
+        // Two items of one name in a group (never referenced, as COBOL
+        // allows), and an 01 item and a condition of another item named
+        // alike (neither referenced): the second of each gets a number.
+        {cobol_java_test::Program("DUPPGM",
+                                  "01 DUMP-AREA.\n"
+                                  "    02 TYPE-OF-REC PIC X(5).\n"
+                                  "    02 REC-FILLER PIC X(21).\n"
+                                  "    02 REC-FILLER PIC X(21).\n"
+                                  "01 WS-FLAG PIC X.\n"
+                                  "    88 WS-DONE VALUE 'Y'.\n"
+                                  "01 WS-CNT PIC 9.\n"
+                                  "    88 WS-FLAG VALUE 9.\n",
+                                  "MOVE SPACES TO DUMP-AREA\n"
+                                  "IF WS-DONE DISPLAY TYPE-OF-REC END-IF\n"
+                                  "STOP RUN.\n"),
+         {"FieldString recFiller;", "FieldString recFiller1;", "FieldCondition wsFlag1;", "FieldString wsFlag;"}},
+        // A reference test and the assertion modules it calls.
+        {cobol_java_test::Program("UTPGM",
+                                  "01 WS-A PIC X(4) VALUE 'ABCD'.\n"
+                                  "01 WS-B PIC X(4) VALUE 'ABCD'.\n"
+                                  "01 WS-L PIC 9(4) COMP VALUE 4.\n"
+                                  "01 WS-N PIC 9(3) VALUE 12.\n",
+                                  "CALL 'Q7START'\n"
+                                  "PERFORM T1\n"
+                                  "PERFORM T2\n"
+                                  "CALL 'Q7EXIT'.\n"
+                                  "PARA:T1.\n"
+                                  "CALL 'Q7ASEQFW' USING WS-A WS-B\n"
+                                  "CALL 'Q7ASEQDI' USING WS-L 'ABCD' WS-A\n"
+                                  "CALL 'Q7ASEQC1' USING 12 500 WS-N.\n"
+                                  "PARA:T2.\n"
+                                  "CALL 'Q7ASSUC' USING WS-L WS-A WS-B\n"
+                                  "CALL 'Q7ASDIFF' USING WS-A WS-B WS-L\n"
+                                  "CALL 'Q7ASEQHX' USING WS-L 'C1C2' WS-A\n"
+                                  "CALL 'Q7TEST'.\n"),
+         {"@RunWith(ModuleJUnitClassRunner.class)", "@Test", "assertEquals(wsA, wsB);",
+          "assertEquals(wsA, Functions.getDiff(wsB, wsL));", "wsA.getMemDump()", "assertTrue(true, wsA);"}},
+    };
+    for (const SCompileCase& c : cases)
+    {
+        migrix_test::TempDir temp;
+        const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {c.program});
+        EXPECT_EQ(conversion.run.exitCode, 0) << c.program.name << conversion.run.out << conversion.run.err;
+        const fs::path sources = temp / "samples" / "portfolio" / "4 - Java Sources";
+        std::string java;
+        for (const auto& entry : fs::recursive_directory_iterator(sources))
+        {
+            if (entry.path().extension() == ".java")
+                java += migrix_test::ReadBytes(entry.path());
+        }
+        for (const std::string& expected : c.expected)
+            EXPECT_NE(java.find(expected), std::string::npos) << c.program.name << ": " << expected << "\n" << java;
+        EXPECT_EQ(cobol_java_test::CompileErrors(temp, sources), "") << c.program.name;
+    }
+}
+
 TEST(CobolJavaCompile, TwoProgramsThatMakeOneClassAreAnErrorNamingBoth)
 {
     migrix_test::TempDir temp;

@@ -120,8 +120,10 @@ bool CCobolPreprocessor::Preprocess(CStdPath& sourcePath, const CStdPath& output
     // nothing to write.
     if (indexMap.IsEmpty())
         return false;
-    // A source that holds several programs gives each its own text.
-    const std::vector<SCobolProgramSpan> programs = FindPrograms(text, bFixedFormat);
+    // A source that holds several programs gives each its own text; one
+    // with a single program header holds one (its words are not walked).
+    const std::vector<SCobolProgramSpan> programs =
+        HasSeveralProgramHeaders(text) ? FindPrograms(text, bFixedFormat) : std::vector<SCobolProgramSpan>();
     const std::vector<int> separate = SeparatePrograms(programs);
     const bool bWritten = separate.size() > 1 ? WritePrograms(outputPath, indexMapPath, text, programs, separate)
                                               : WriteResult(outputPath, indexMapPath, std::move(text));

@@ -141,6 +141,11 @@ public:
     // of the top level cover the whole text between them: the first from its
     // start, each up to the next one's start, the last up to the end.
     static std::vector<SCobolProgramSpan> FindPrograms(const CStdString& text, bool bFixedFormat);
+    // Whether IDENTIFICATION DIVISION (or ID DIVISION) stands at least twice
+    // in the text (comments too): without a second program header a text
+    // holds one program. A search of the text's bytes for an anchor, far
+    // cheaper than FindPrograms' walk over every word.
+    static bool HasSeveralProgramHeaders(const CStdString& text);
     // Where the number-th separate program of a source is written:
     // the path itself for the first, "<title>~<number><extension>" beside it
     // for a later one.

@@ -246,6 +246,32 @@ private:
 
 } // namespace
 
+bool CCobolPreprocessor::HasSeveralProgramHeaders(const CStdString& text)
+{
+    const std::string& data = text.Str();
+    static constexpr char kDivision[] = "DIVISION";
+    constexpr size_t kLength = sizeof(kDivision) - 1;
+    int headers = 0;
+    cobol_text::ForEachNoCase(data, kDivision, 0, [&](size_t at) {
+        if (!cobol_text::IsWholeWordAt(data, at, kLength))
+            return true;
+        // The word before it: IDENTIFICATION or ID.
+        size_t end = at;
+        while (end > 0 && IsWhite(data[end - 1]))
+            --end;
+        size_t begin = end;
+        while (begin > 0 && cobol_text::IsWordChar(data[begin - 1]))
+            --begin;
+        std::string word = data.substr(begin, end - begin);
+        for (char& c : word)
+            c = Upper(c);
+        if (word == "IDENTIFICATION" || word == "ID")
+            ++headers;
+        return headers < 2;
+    });
+    return headers >= 2;
+}
+
 std::vector<SCobolProgramSpan> CCobolPreprocessor::FindPrograms(const CStdString& text, bool bFixedFormat)
 {
     CProgramFinder finder;

@@ -808,6 +808,8 @@ TEST(CobolPreprocessor, ProgramsOfATextAreFoundByTheirWords)
          " MOVE 1 TO X *> ID DIVISION\n",
          "A@0-121^-1"},
         {"no program", " MOVE A TO B.\n", ""},
+        {"EXIT PROGRAM is no end of one", " ID DIVISION. PROGRAM-ID. A.\n EXIT PROGRAM.\n*THE-END PROGRAM\n",
+         "A@0-61^-1"},
         {"a PROGRAM-ID without its division", "*IDENTIFICATION DIVISION.\n PROGRAM-ID. A.\n", ""},
         {"a comment entry holds no program up to a line with something in area A",
          " ID DIVISION.\n PROGRAM-ID. A.\n REMARKS. SEE\n        ID DIVISION. PROGRAM-ID. B.\n ENVIRONMENT DIVISION.\n"
@@ -817,6 +819,11 @@ TEST(CobolPreprocessor, ProgramsOfATextAreFoundByTheirWords)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
+        // Several programs need several headers.
+        if (Count(c.programs, "@") > 1)
+        {
+            EXPECT_TRUE(CCobolPreprocessor::HasSeveralProgramHeaders(CStdString(c.text)));
+        }
         std::string found;
         for (const SCobolProgramSpan& program : CCobolPreprocessor::FindPrograms(CStdString(c.text), true))
             found += (found.empty() ? "" : " ") + program.strName + "@" + std::to_string(program.iStart) + "-" +
@@ -824,6 +831,9 @@ TEST(CobolPreprocessor, ProgramsOfATextAreFoundByTheirWords)
                      (program.bGlobal ? "G" : "");
         EXPECT_EQ(found, c.programs);
     }
+    EXPECT_FALSE(CCobolPreprocessor::HasSeveralProgramHeaders(
+        CStdString(" IDENTIFICATION DIVISION.\n DATA DIVISION.\n MOVE ID TO X-DIVISION.\n")));
+    EXPECT_TRUE(CCobolPreprocessor::HasSeveralProgramHeaders(CStdString(" id division.\n ID\n   DIVISION.\n")));
 }
 
 // A source that holds programs one after the other gives each program a

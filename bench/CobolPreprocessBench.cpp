@@ -1,6 +1,6 @@
 // The COBOL preprocessor on generated fixed-format programs of 10k, 100k and
-// 500k lines (about the largest that the preprocessor's bounds on one
-// program's expansion let through): sequence numbers and text beyond column 72, comment lines,
+// 320k lines (the expansion of a 500k-line program of this shape passes the
+// index map's node bound on one program and is given up): sequence numbers and text beyond column 72, comment lines,
 // continued literals, a COPY statement every 40 lines (eight copybooks, every
 // third COPY with REPLACING), one REPLACE statement; the expanded text and
 // its index map are written as the preprocess job writes them, beside the
@@ -228,13 +228,13 @@ void BM_CobcE(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_CobolPreprocessWarm)->Arg(10000)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CobolPreprocessWarm)->Arg(10000)->Arg(100000)->Arg(320000)->Unit(benchmark::kMillisecond);
 // Every iteration is a first use; the smaller programs take more of them, so
 // that their figures are not one short run's chance.
 BENCHMARK(BM_CobolPreprocessFirstUse)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_CobolPreprocessFirstUse)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_CobolPreprocessFirstUse)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CobolPreprocessFirstUse)->Arg(320000)->Unit(benchmark::kMillisecond)->Iterations(2);
 // Manual time: the child's processor time.
-BENCHMARK(BM_CobcE)->Arg(10000)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_CobcE)->Arg(10000)->Arg(100000)->Arg(320000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 BENCHMARK_MAIN();

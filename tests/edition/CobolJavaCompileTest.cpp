@@ -327,9 +327,10 @@ struct SCompileCase
 {
     cobol_java_test::SProgram program;
     std::vector<std::string> expected; // in the program's classes
+    std::vector<std::pair<std::string, std::string>> copybooks = {};
 };
 
-TEST(CobolJavaCompile, ItemsNamedAlikeInOneScopeAndProgramsCallingTheAssertionModulesCompile)
+TEST(CobolJavaCompile, ItemsNamedAlikeAssertionModulesAndArgumentsByContentCompile)
 {
     ASSERT_TRUE(javatest::HaveJdk());
     const SCompileCase cases[] = {
@@ -370,11 +371,24 @@ TEST(CobolJavaCompile, ItemsNamedAlikeInOneScopeAndProgramsCallingTheAssertionMo
                                   "CALL 'Q7TEST'.\n"),
          {"@RunWith(ModuleJUnitClassRunner.class)", "@Test", "assertEquals(wsA, wsB);",
           "assertEquals(wsA, Functions.getDiff(wsB, wsL));", "wsA.getMemDump()", "assertTrue(true, wsA);"}},
+        // CALL BY CONTENT in the program and in a code copybook; VALUE ALL
+        // SPACES of an item of a group (its data class names the constant).
+        {cobol_java_test::Program("ARGPGM",
+                                  "01 WS-GRP.\n"
+                                  "    05 WS-TXT PIC X(3) VALUE ALL SPACES.\n"
+                                  "01 WS-NUM PIC 9(3) VALUE 5.\n",
+                                  "CALL 'SUBPGM' USING BY CONTENT WS-NUM 'ABC'\n"
+                                  "PERFORM CALL-PARA\n"
+                                  "STOP RUN.\n"
+                                  "PARA:CALL-PARA.\n"
+                                  "    COPY ARGCODE.\n"),
+         {"Arguments.", "@Val.Str(SPACES)"},
+         {{"ARGCODE.cpy", "           CALL 'SUBPGM' USING BY CONTENT WS-NUM.\n"}}},
     };
     for (const SCompileCase& c : cases)
     {
         migrix_test::TempDir temp;
-        const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {c.program});
+        const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {c.program}, c.copybooks);
         EXPECT_EQ(conversion.run.exitCode, 0) << c.program.name << conversion.run.out << conversion.run.err;
         const fs::path sources = temp / "samples" / "portfolio" / "4 - Java Sources";
         std::string java;

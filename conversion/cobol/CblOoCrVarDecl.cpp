@@ -35,7 +35,6 @@ constexpr int kUnsignedLongBits = 72;
 // eight.
 constexpr int kIndexBytes = 4;
 
-constexpr const char kFieldPackage[] = "nl.hollowbrook.field.";
 constexpr const char kFileAnnotations[] = "nl.hollowbrook.annotations.File.";
 
 bool IsBinaryUsage(int usage)
@@ -63,21 +62,6 @@ const char* IntegerTypeName(int bits, int intBits, int longBits)
 // Names
 // ============================================================================
 
-CStdString CCblOoCrVarDecl::Annotation(const char* key) const
-{
-    return Parm().GetInterfaceName(key, false);
-}
-
-CStdString CCblOoCrVarDecl::ValueAnnotation(const char* key) const
-{
-    return Annotation("val") + "." + Annotation(key);
-}
-
-const CLangDataCarrier& CCblOoCrVarDecl::Carrier(int carrier) const
-{
-    return GetSourceLangModel()->GetDataView().GetCarrierConst(carrier);
-}
-
 int CCblOoCrVarDecl::GetSourceChild(int object, int symbol) const
 {
     return GetSourceModel()->FindChildBySymbol(object, symbol);
@@ -94,20 +78,6 @@ CStdString CCblOoCrVarDecl::GetLiteralText(int literal) const
             return pTarget->GetValueText(child);
     }
     return CStdString();
-}
-
-void CCblOoCrVarDecl::DeleteChildren(int object)
-{
-    COoModel* pTarget = GetTargetModel();
-    const CStdArray<int> children = pTarget->GetObjectConst(object).GetSubObjects();
-    for (int child : children)
-        pTarget->DeleteObject(child);
-}
-
-CStdString CCblOoCrVarDecl::GetSourceName(int object) const
-{
-    const auto found = m_names.find(object);
-    return found != m_names.end() ? found->second : GetSourceModel()->GetValueText(object);
 }
 
 CStdString CCblOoCrVarDecl::GetFieldClassName(int carrier)
@@ -163,23 +133,17 @@ CStdString CCblOoCrVarDecl::GetFieldClassName(int carrier)
 
 bool CCblOoCrVarDecl::Convert()
 {
-    COoModel* pTarget = GetTargetModel();
-    CLangModel* pSource = GetSourceLangModel();
-    m_names.clear();
     m_classNames.clear();
     m_indexNames.clear();
     m_indexes.clear();
     m_relocatable.clear();
-    m_mainBody = GetMainClassBody();
-    if (pTarget == nullptr || pSource == nullptr || m_mainBody == -1 || pSource->GetDataView().IsEmpty())
-        return true;
-    PrepareDeclarations();
-    NumberFillers();
-    RenameFileRecords();
-    ResolveNameClashes();
-    DeclareTopLevelItems();
+    return CLegacyOoCrVarDecls::Convert();
+}
+
+void CCblOoCrVarDecl::FinishDeclarations()
+{
+    CLegacyOoCrVarDecls::FinishDeclarations();
     DeclareIndexNames();
-    return true;
 }
 
 void CCblOoCrVarDecl::PrepareDeclarations()
@@ -302,33 +266,9 @@ void CCblOoCrVarDecl::RenameFileRecords()
     }
 }
 
-void CCblOoCrVarDecl::NumberFillers()
-{
-    const CLangDataView& view = GetSourceLangModel()->GetDataView();
-    const CTorvaModel* pSource = GetSourceModel();
-    int topFillers = 0;
-    for (int top : view.GetCarrierConst(0).aidSubs)
-    {
-        CStdArray<int> subtree;
-        view.CollectCarriers(top, LANG_WALK_PRE, subtree, true);
-        int counter = 1;
-        for (int carrier : subtree)
-        {
-            const int object = view.GetCarrierConst(carrier).idObj;
-            if (pSource->GetValueText(object).CompareNoCase("FILLER") != 0)
-                continue;
-            char name[32];
-            if (carrier == top)
-                std::snprintf(name, sizeof(name), "TOP_FILLER%d", ++topFillers);
-            else
-                std::snprintf(name, sizeof(name), "FILLER%d", counter++);
-            m_names[object] = name;
-        }
-    }
-}
-
 void CCblOoCrVarDecl::ResolveNameClashes()
 {
+    RenameFileRecords();
     const CLangDataView& view = GetSourceLangModel()->GetDataView();
     const CTorvaModel* pSource = GetSourceModel();
     std::map<CStdString, int> program;
@@ -392,38 +332,6 @@ void CCblOoCrVarDecl::RegisterName(std::map<CStdString, int>& table, int object,
     m_names[object] = taken;
 }
 
-void CCblOoCrVarDecl::DeclareTopLevelItems()
-{
-    COoModel* pTarget = GetTargetModel();
-    const CLangDataView& view = GetSourceLangModel()->GetDataView();
-    const int sql = GetSymbolId(LEGACY_SYM_EXEC_SQL);
-    const CStdArray<int> tops = view.GetCarrierConst(0).aidSubs;
-    for (int carrier : tops)
-    {
-        const int object = view.GetCarrierConst(carrier).idObj;
-        if (!pTarget->IsValidObjectId(object) || !pTarget->GetObjectConst(object).IsUsed() ||
-            pTarget->GetExternalId(object) == -1 || (sql != -1 && pTarget->FindAncestorBySymbol(object, sql) != -1))
-            continue;
-        if (pTarget->GetParent(object) == m_mainBody)
-            DeclareItem(carrier, m_mainBody);
-    }
-    // The items a copybook brought in are fields of the copybook's class:
-    // the top items of its body, wherever they stood in the program.
-    CStdArray<int> carriers;
-    view.CollectCarriers(0, LANG_WALK_PRE, carriers, true);
-    for (int carrier : carriers)
-    {
-        const int object = view.GetCarrierConst(carrier).idObj;
-        if (carrier == 0 || !pTarget->IsValidObjectId(object) || !pTarget->GetObjectConst(object).IsUsed() ||
-            pTarget->GetExternalId(object) == -1 || pTarget->FindChildBySymbol(object, OO_SYM_TYPE) != -1)
-            continue;
-        const int body = pTarget->GetParent(object);
-        if (body != m_mainBody && pTarget->GetSymbolId(body) == OO_SYM_CODE_BLOCK && IsInsideInclude(body) &&
-            pTarget->FindAncestorBySymbol(body, OO_SYM_METHOD) == -1)
-            DeclareItem(carrier, body);
-    }
-}
-
 // ============================================================================
 // Declarations
 // ============================================================================
@@ -447,32 +355,12 @@ void CCblOoCrVarDecl::DeclareItem(int carrier, int body)
     if (pTarget->FindChildBySymbol(item, OO_SYM_NAME) == -1 && identifier > 0 && pTarget->IsValidObjectId(identifier) &&
         pTarget->GetObjectConst(identifier).IsUsed())
         pTarget->MoveObject(identifier, item, 0);
-    const CStdString name = Parm().GetVariableName(GetSourceName(item));
-    SetValue(item, name);
-    pTarget->SetValueText(pTarget->FindChildBySymbol(item, OO_SYM_NAME), name);
-    CStdString type = GetFieldClassName(carrier);
-    // A group whose items a copybook holds has that copybook's class.
-    if (c.IsGroup() && pTarget->FindChildBySymbol(item, OO_SYM_TYPE) != -1)
-        type.Empty();
-    else if (c.IsGroup())
-    {
-        type = pTarget->GetValueText(CreateRecordClass(carrier, body));
-        if (c.nArraySize > 1)
-            type = CStdString(kFieldPackage) + "FieldArrayRecord<" + type + ">";
-    }
+    CLegacyOoCrVarDecls::DeclareItem(carrier, body);
+    if (!pTarget->GetObjectConst(item).IsUsed())
+        return;
     // The condition names stand after their item.
     CStdArray<int> conditions;
     pTarget->FindChildrenBySymbol(item, GetSymbolId(M::SYM_SYMB_COND), conditions, true);
-    if (!type.IsEmpty())
-        pTarget->SetTypeByName(item, type, -1, false);
-    MakePublicInInclude(item);
-    if (c.IsElementary())
-        AnnotateStorage(carrier);
-    if (c.nArraySize > 1)
-        AnnotateCount(carrier);
-    AnnotateRedefines(carrier);
-    AnnotateAttributes(carrier);
-    RemoveUnconvertedChildren(item);
     AddJnaInitializer(carrier);
     int after = item;
     for (int condition : conditions)
@@ -491,8 +379,9 @@ void CCblOoCrVarDecl::AddJnaInitializer(int carrier)
     const int item = c.idObj;
     const int source = pTarget->GetExternalId(item);
     const int type = pTarget->GetTypeObject(item);
+    // An item a statement initialises gets the native memory there.
     if (source == -1 || !pSource->IsValidObjectId(source) || type == -1 ||
-        pTarget->FindChildBySymbol(item, OO_SYM_EXPR_INIT) != -1)
+        pTarget->FindChildBySymbol(item, OO_SYM_EXPR_INIT) != -1 || m_initialised.count(item) != 0)
         return;
     // The scope of a program's item is the program that holds it (a nested
     // one for its own items); an item of a copybook is listed without one.
@@ -520,73 +409,22 @@ void CCblOoCrVarDecl::AddJnaInitializer(int carrier)
                        OO_SYM_CLASS, OO_SYM_CLASS);
 }
 
-void CCblOoCrVarDecl::MakePublicInInclude(int item)
-{
-    // A field of a copybook's class (an item, or the field holding the
-    // instance of a copybook copied into it) is read from the programs
-    // that copy it, in packages of their own.
-    COoModel* pTarget = GetTargetModel();
-    if (!IsInsideInclude(item) || pTarget->FindAncestorBySymbol(item, OO_SYM_METHOD) != -1)
-        return;
-    const int access = pTarget->FindChildBySymbol(item, OO_SYM_ACCESS);
-    if (access == -1)
-        pTarget->CreateValueById(item, OO_VAL_PUBLIC, OO_SYM_ACCESS);
-    else if (pTarget->GetValueId(access) != OO_VAL_PUBLIC)
-        pTarget->SetValueAndLinked(access, OO_VAL_PUBLIC);
-}
-
-int CCblOoCrVarDecl::CreateRecordClass(int carrier, int body)
+CStdString CCblOoCrVarDecl::GetRecordClassName(int object)
 {
     COoModel* pTarget = GetTargetModel();
-    const CLangDataCarrier& c = Carrier(carrier);
-    CStdString name = Parm().GetClassName(GetSourceName(c.idObj));
+    CStdString name = Parm().GetClassName(GetSourceName(object));
     // A nested class cannot be named like a class that encloses it, nor
     // like another one of the program.
     if (name.CompareNoCase(pTarget->GetValueText(GetMainClass())) == 0)
         name = "Sub_" + name;
     // Each copybook class is a scope of names of its own.
     const int include = GetSymbolId(LEGACY_SYM_INCLUDE);
-    const CStdString scope(std::to_string(include == -1 ? -1 : pTarget->FindAncestorBySymbol(body, include)).c_str());
+    const CStdString scope(std::to_string(include == -1 ? -1 : pTarget->FindAncestorBySymbol(object, include)).c_str());
     CStdString unique = name;
     for (int n = 1; m_classNames.count(scope + "/" + CStdString(unique).MakeLower()) != 0; ++n)
         unique = name + CStdString(std::to_string(n).c_str());
     m_classNames.insert(scope + "/" + CStdString(unique).MakeLower());
-    // The class comes before its field.
-    int position = pTarget->GetObjectConst(body).FindSubObject(c.idObj);
-    const int cls = pTarget->FindOrAddClass(body, unique, OO_VAL_PUBLIC, OO_VAL_STATIC, position);
-    const int block = pTarget->CreateDefinition(cls, OO_SYM_CODE_BLOCK);
-    pTarget->AddExtends(cls, "Record");
-    // The items below the group, and the fields of copybook instances a
-    // COPY left among them, in their order; items a copybook class took
-    // are declared there.
-    CLangDataView& view = GetSourceLangModel()->GetDataView();
-    const CStdArray<int> children = pTarget->GetObjectConst(c.idObj).GetSubObjects();
-    for (int child : children)
-    {
-        const int symbol = pTarget->GetSymbolId(child);
-        if (!pTarget->IsDeclaration(child) || (symbol != OO_SYM_VARIABLE && symbol != GetSymbolId(M::SYM_VARIABLE)))
-            continue;
-        pTarget->MoveObject(child, block, -1);
-        const int sub = pTarget->GetExternalId(child) == -1 ? -1 : view.FindCarrier(child, -1);
-        if (sub > 0)
-            DeclareItem(sub, block);
-        else
-            MakePublicInInclude(child);
-    }
-    return cls;
-}
-
-void CCblOoCrVarDecl::RemoveUnconvertedChildren(int item)
-{
-    COoModel* pTarget = GetTargetModel();
-    const CStdArray<int> children = pTarget->GetObjectConst(item).GetSubObjects();
-    for (int child : children)
-    {
-        if (pTarget->GetExternalId(child) == -1 || pTarget->IsDeclaration(child) ||
-            pTarget->GetSymbolId(child) == OO_SYM_NAME)
-            continue;
-        pTarget->DeleteObject(child);
-    }
+    return unique;
 }
 
 // ============================================================================
@@ -680,20 +518,14 @@ void CCblOoCrVarDecl::AnnotateValue(int carrier)
     bool bArgument = true;
     if (HasSourceSymbol(literal, M::SYM_LIT_CONSTANT))
     {
-        const CStdString upper = CStdString(text).MakeUpper();
-        const char* key = upper.StartsWith("HIGH-VALUE")  ? "high"
-                          : upper.StartsWith("LOW-VALUE") ? "low"
-                          : upper.StartsWith("NULL")      ? "null"
-                          : upper.StartsWith("QUOTE")     ? "quote"
-                                                          : "str";
-        name = ValueAnnotation(key);
+        name = GetFigurativeAnnotation(literal);
         bArgument = name == ValueAnnotation("str");
         if (bArgument)
         {
             // The runtime's constant of the same name.
             SetSymbol(literal, OO_SYM_LITERAL_CONSTANT);
             pTarget->SetObjectKind(literal, TORVA_KIND_VALUE, TORVA_SUB_VALUE);
-            pTarget->SetValueText(literal, upper);
+            pTarget->SetValueText(literal, CStdString(text).MakeUpper());
             DeleteChildren(literal);
         }
     }
@@ -705,24 +537,17 @@ void CCblOoCrVarDecl::AnnotateValue(int carrier)
     }
     else if (HasSourceSymbol(literal, M::SYM_LIT_REAL))
     {
-        CStdString number = text;
-        number.Replace(',', '.');
-        number.TrimLeft('+');
-        const CStdString sign = bNegative ? "-" : "";
-        if (itemType == EXPR_TYPE_DECIMAL || itemType == EXPR_TYPE_INT || itemType == EXPR_TYPE_LONG)
+        // The number written as the field takes it: exact for a decimal
+        // field, its whole part for an integer one.
+        if (itemType == EXPR_TYPE_DECIMAL)
         {
-            // The number written as the field takes it: exact for a decimal
-            // field, its whole part for an integer one.
-            const bool bDecimal = itemType == EXPR_TYPE_DECIMAL;
-            CStdString whole = number.Left(number.Find('.') < 0 ? number.GetLength() : number.Find('.'));
-            if (whole.IsEmpty() || whole == "-")
-                whole += "0";
-            const int rewritten = pTarget->CreateValue(init, bDecimal ? sign + number : sign + whole,
-                                                       bDecimal ? OO_SYM_LITERAL_STRING : OO_SYM_LITERAL_INT);
-            pTarget->MoveObjectBefore(rewritten, value);
-            pTarget->DeleteObject(value);
-            value = rewritten;
-            name = ValueAnnotation(bDecimal ? "str" : itemType == EXPR_TYPE_LONG ? "long" : "int");
+            value = RewriteAsStringLiteral(value);
+            name = ValueAnnotation("str");
+        }
+        else if (itemType == EXPR_TYPE_INT || itemType == EXPR_TYPE_LONG)
+        {
+            value = RewriteAsIntLiteral(value);
+            name = ValueAnnotation(itemType == EXPR_TYPE_LONG ? "long" : "int");
         }
         else
             name = ValueAnnotation("double");
@@ -739,6 +564,17 @@ void CCblOoCrVarDecl::AnnotateValue(int carrier)
     if (bArgument)
         pTarget->MoveObject(value, annotation, -1);
     pTarget->DeleteObject(init);
+}
+
+CStdString CCblOoCrVarDecl::GetFigurativeAnnotation(int value)
+{
+    const CStdString upper = GetLiteralText(value).MakeUpper();
+    const char* key = upper.StartsWith("HIGH-VALUE")  ? "high"
+                      : upper.StartsWith("LOW-VALUE") ? "low"
+                      : upper.StartsWith("NULL")      ? "null"
+                      : upper.StartsWith("QUOTE")     ? "quote"
+                                                      : "str";
+    return ValueAnnotation(key);
 }
 
 void CCblOoCrVarDecl::AnnotateCount(int carrier)
@@ -947,12 +783,7 @@ void CCblOoCrVarDecl::AnnotateConditionValues(int condition, int item)
         else if (HasSourceSymbol(value, M::SYM_LIT_CONSTANT))
         {
             const CStdString upper = GetLiteralText(value).MakeUpper();
-            const char* key = upper.StartsWith("HIGH-VALUE")  ? "high"
-                              : upper.StartsWith("LOW-VALUE") ? "low"
-                              : upper.StartsWith("NULL")      ? "null"
-                              : upper.StartsWith("QUOTE")     ? "quote"
-                                                              : "str";
-            name = ValueAnnotation(key);
+            name = GetFigurativeAnnotation(value);
             if (name != ValueAnnotation("str"))
             {
                 pTarget->AddAnnotation(condition, name, -1);

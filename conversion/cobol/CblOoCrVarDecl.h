@@ -14,6 +14,11 @@
 // TOP_FILLER1 ... at level 01), a record named like the program class gets
 // "Sub_" in front and a second record class of the same name a number.
 //
+// The walk over the items, the record classes, the filler numbers, the
+// initialisation of items marked "no_init" and the removal of what was not
+// converted are the base's (CLegacyOoCrVarDecls); this rule decides what is
+// COBOL's.
+//
 // A file description becomes a FieldFile field annotated with its ASSIGN
 // name, organisation, access mode, FILE STATUS item and record buffer; the
 // records after the first redefine it. A level-88 condition name becomes a
@@ -27,63 +32,65 @@
 // DIVISION USING does not name is Relocatable.
 #pragma once
 
-#include "conversion/cobol/CblOoConversionRule.h"
+#include "conversion/legacy_oo/LegacyOoCrVarDecls.h"
 
 #include <map>
 #include <set>
 #include <vector>
 
-class CLangDataCarrier;
-
-class CCblOoCrVarDecl : public CCblOoConversionRule
+class CCblOoCrVarDecl : public CLegacyOoCrVarDecls
 {
 public:
     static constexpr const char* NAME = "var_decl";
 
-    CCblOoCrVarDecl() : CCblOoConversionRule(NAME) {}
+    CCblOoCrVarDecl() : CLegacyOoCrVarDecls(NAME) {}
     CUvoConversionRule* Clone() const override { return new CCblOoCrVarDecl(*this); }
     bool Convert() override;
 
     // The field class of the carrier's elementary item ("FieldInt",
     // "FieldArrayString" ...); "" for a group, whose record class (in a
     // FieldArrayRecord for OCCURS) is its type.
-    CStdString GetFieldClassName(int carrier);
+    CStdString GetFieldClassName(int carrier) override;
+
+protected:
+    void PrepareDeclarations() override;
+    // The records named like their file take a number; items named alike
+    // in one scope (the level-01/77 items of the program, the items below
+    // one group, the condition names beside them) get a number after the
+    // name: the second REC-FILLER of a group is recFiller1.
+    void ResolveNameClashes() override;
+    // The base's marking, then the INDEXED BY names.
+    void FinishDeclarations() override;
+    // The base's declaration with the level-88 conditions kept out of it
+    // and converted after it, and the JNA initialiser.
+    void DeclareItem(int carrier, int body) override;
+    void AnnotateStorage(int carrier) override;
+    void AnnotateValue(int carrier) override;
+    void AnnotateCount(int carrier) override;
+    void AnnotateRedefines(int carrier) override;
+    void AnnotateAttributes(int carrier) override;
+    // Val.High, Val.Low, Val.Null, Val.Quote or Val.Str.
+    CStdString GetFigurativeAnnotation(int value) override;
+    // "Sub_" before a name of the program class, a number after a name the
+    // copybook or program has given a record class.
+    CStdString GetRecordClassName(int object) override;
 
 private:
-    void PrepareDeclarations();
     // The annotation Relocatable on a LINKAGE item that no USING names.
     void MarkRelocatable(int item);
     void MoveIndexNames();
     void DeclareIndexNames();
-    void NumberFillers();
     void RenameFileRecords();
-    // Items named alike in one scope (the level-01/77 items of the program,
-    // the items below one group, the condition names beside them) get a
-    // number after the name: the second REC-FILLER of a group is
-    // recFiller1.
-    void ResolveNameClashes();
     // The item's name registered in the table of its scope; a name taken
     // there gets the next free number. Names and their Java forms are
     // compared without case.
     void RegisterName(std::map<CStdString, int>& table, int object, int scope);
     void RegisterConditionNames(std::map<CStdString, int>& table, int item, int scope);
-    void DeclareTopLevelItems();
-    void DeclareItem(int carrier, int body);
-    // An item or instance holder of a copybook class outside a method gets
-    // access public.
-    void MakePublicInInclude(int item);
-    int CreateRecordClass(int carrier, int body);
-    void AnnotateStorage(int carrier);
-    void AnnotateValue(int carrier);
-    void AnnotateCount(int carrier);
-    void AnnotateRedefines(int carrier);
-    void AnnotateAttributes(int carrier);
     void AnnotateFile(int carrier);
     void ConvertConditionName(int condition, int item);
     void AnnotateConditionValues(int condition, int item);
     // VALUE 1 THRU 9.
     bool IsRange(int value) const;
-    void RemoveUnconvertedChildren(int item);
     // An item that "JNA.csv" lists (native code uses its storage) is made
     // by the runtime's native memory: jna(AUTOMATIC).newRecord(Rec.class)
     // for a record, jna(AUTOMATIC).newField(FieldInt.class) for any other
@@ -91,19 +98,10 @@ private:
     // allocated one.
     void AddJnaInitializer(int carrier);
 
-    // Names through the parameters.
-    CStdString Annotation(const char* key) const;
-    CStdString ValueAnnotation(const char* key) const;
-    // The source item's name (the filler number when it got one).
-    CStdString GetSourceName(int object) const;
     // The text of a literal's value (of a figurative constant after ALL).
-    CStdString GetLiteralText(int literal) const;
-    void DeleteChildren(int object);
-    const CLangDataCarrier& Carrier(int carrier) const;
+    CStdString GetLiteralText(int literal) const override;
     int GetSourceChild(int object, int symbol) const;
 
-    int m_mainBody = -1;
-    std::map<int, CStdString> m_names; // object -> the name the rule gave it
     std::set<CStdString> m_classNames; // record class names taken: "<include>/<lower case>"
     std::map<int, int> m_indexNames;   // table item -> its first INDEXED BY name
     std::vector<int> m_indexes;        // the INDEXED BY names moved out

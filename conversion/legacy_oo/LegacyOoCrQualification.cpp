@@ -52,6 +52,7 @@ bool IsValueExpression(int symbol)
 bool CLegacyOoCrQualification::Convert()
 {
     m_localNames.clear();
+    TurnQualificationsAround();
     std::vector<int> refs;
     std::vector<int> imported;
     CollectReferences(refs, imported);
@@ -67,7 +68,53 @@ bool CLegacyOoCrQualification::Convert()
         if (GetTargetModel()->GetObjectConst(ref).IsUsed() && NeedsValueAccess(ref))
             Parm().MakeValueAccess(ref);
     }
+    FinishQualification();
     return true;
+}
+
+void CLegacyOoCrQualification::TurnQualificationsAround()
+{
+    COoModel* pTarget = GetTargetModel();
+    const int count = pTarget->GetObjectCount();
+    for (int object = 1; object < count; ++object)
+    {
+        const CTorvaObject& o = pTarget->GetObjectConst(object);
+        if (!o.IsUsed() || !o.IsLeftInRightReference() || o.GetSymbolId() != OO_SYM_OP_ACCESS)
+            continue;
+        // C OF B OF A: each part in turn goes to the front.
+        const CStdArray<int> parts = o.GetSubObjects();
+        for (int part : parts)
+            pTarget->MoveObject(part, object, 0);
+        pTarget->SetObjectKind(object, TORVA_KIND_REFERENCE, TORVA_SUB_RIGHT_IN_LEFT);
+    }
+}
+
+bool CLegacyOoCrQualification::IsQualification(int access) const
+{
+    const COoModel* pTarget = GetTargetModel();
+    if (access < 0 || !pTarget->GetObjectConst(access).IsRightInLeftReference() ||
+        pTarget->GetSymbolId(access) != OO_SYM_OP_ACCESS || pTarget->GetChildCount(access) != 2)
+        return false;
+    const int item = pTarget->GetChild(access, 1);
+    return !pTarget->HasSymbol(item, OO_SYM_METHOD) && !pTarget->HasSymbol(item, OO_SYM_OP_CALL) &&
+           !pTarget->HasSymbol(item, OO_SYM_PROPERTY);
+}
+
+bool CLegacyOoCrQualification::IsUnqualifiedArgument(int ref) const
+{
+    const COoModel* pTarget = GetTargetModel();
+    const int annotation = pTarget->GetParent(ref);
+    if (!pTarget->HasSymbol(annotation, OO_SYM_ANNOTATION))
+        return false;
+    const int type = pTarget->FindChildBySymbol(annotation, OO_SYM_TYPE);
+    const CStdString name = type == -1 ? CStdString() : pTarget->GetValueText(pTarget->GetFirstChild(type));
+    // Import names the program's item by its own name.
+    if (name == Parm().GetInterfaceName("import", false))
+        return true;
+    if (name != Parm().GetInterfaceName("redefine", false))
+        return false;
+    const int redefined = pTarget->GetLinkedObject(ref);
+    return redefined != -1 && pTarget->GetIncludeTreeNode(redefined) == pTarget->GetIncludeTreeNode(ref);
 }
 
 void CLegacyOoCrQualification::CollectReferences(std::vector<int>& refs, std::vector<int>& imported) const
@@ -84,15 +131,18 @@ void CLegacyOoCrQualification::CollectReferences(std::vector<int>& refs, std::ve
         const bool bImported = IsImportedCopy(pTarget->GetLinkedObject(object));
         if (!bImported && GetCarrier(pTarget->GetLinkedObject(object), bCondition) < 1)
             continue;
-        // Only the statements' operands: declarations keep their own
-        // references (REDEFINES, DEPENDING ON) for the annotations.
-        if (IsInDeclaration(object) || pTarget->FindAncestorBySymbol(object, OO_SYM_ANNOTATION) != -1)
+        // The statements' operands and the annotations' arguments; other
+        // parts of a declaration are the clauses left over from the source.
+        // The item a Redefine names beside it needs no path, nor the one an
+        // Import names.
+        const bool bAnnotated = pTarget->FindAncestorBySymbol(object, OO_SYM_ANNOTATION) != -1;
+        if ((bAnnotated && IsUnqualifiedArgument(object)) || (!bAnnotated && IsInDeclaration(object)))
             continue;
-        // A qualifier: B in A OF B.
+        // A qualifier: A in A.B.
         int parent = -1;
         int position = -1;
         pTarget->GetParentAndIndex(object, parent, position);
-        if (position > 0 && pTarget->GetObjectConst(parent).IsLeftInRightReference())
+        if (position == 0 && IsQualification(parent))
             continue;
         (bImported ? imported : refs).push_back(object);
     }
@@ -155,18 +205,26 @@ int CLegacyOoCrQualification::CollectQualification(int ref, std::vector<int>& su
     for (;;)
     {
         const int parent = pTarget->GetParent(top);
-        if (parent < 0 || pTarget->GetFirstChild(parent) != top)
+        if (parent < 0)
             break;
         const CTorvaObject& p = pTarget->GetObjectConst(parent);
-        if (p.IsArrayReference() && p.GetSymbolId() == OO_SYM_OP_ARRAY)
+        if (p.IsArrayReference() && p.GetSymbolId() == OO_SYM_OP_ARRAY && pTarget->GetFirstChild(parent) == top)
         {
             std::vector<int> written;
             for (int i = 1; i < pTarget->GetChildCount(parent); ++i)
                 written.push_back(pTarget->GetChild(parent, i));
             subscripts.insert(subscripts.begin(), written.begin(), written.end());
         }
-        else if (!p.IsLeftInRightReference())
+        else if (!IsQualification(parent) || pTarget->GetChild(parent, 1) != top)
             break;
+        else if (const int qualifier = pTarget->GetFirstChild(parent); pTarget->HasSymbol(qualifier, OO_SYM_OP_ARRAY))
+        {
+            // A OF B (I): the subscripts written with the qualifier.
+            std::vector<int> written;
+            for (int i = 1; i < pTarget->GetChildCount(qualifier); ++i)
+                written.push_back(pTarget->GetChild(qualifier, i));
+            subscripts.insert(subscripts.begin(), written.begin(), written.end());
+        }
         top = parent;
     }
     return top;
@@ -209,8 +267,9 @@ void CLegacyOoCrQualification::QualifyReference(int ref)
     for (int level = view.GetCarrierConst(carrier).idBase; level > 0; level = view.GetCarrierConst(level).idBase)
     {
         const int group = view.GetCarrierConst(level).idObj;
-        if (!evaluator.IsArrayCarrier(level) && pTarget->FindAncestorBySymbol(current, OO_SYM_CODE_BLOCK) ==
-                                                    pTarget->FindAncestorBySymbol(group, OO_SYM_CODE_BLOCK))
+        if (!IsGroupAlwaysQualified(group) && !evaluator.IsArrayCarrier(level) &&
+            pTarget->FindAncestorBySymbol(current, OO_SYM_CODE_BLOCK) ==
+                pTarget->FindAncestorBySymbol(group, OO_SYM_CODE_BLOCK))
             continue;
         // The group is the class that holds the reference.
         const int type = pTarget->FindChildBySymbol(group, OO_SYM_TYPE);
@@ -276,14 +335,16 @@ int CLegacyOoCrQualification::AddSubscripts(int path, std::vector<int>& subscrip
         return path;
     const std::vector<int> last(subscripts.end() - static_cast<std::ptrdiff_t>(count), subscripts.end());
     subscripts.resize(subscripts.size() - count);
-    if (std::all_of(last.begin(), last.end(), [](int s) { return s == WHOLE_TABLE; }))
+    const auto whole = [this](int s) { return s == WHOLE_TABLE || (s >= 0 && IsWholeTableSubscript(s)); };
+    // A subscript left out of the path goes with its wrapper.
+    if (std::all_of(last.begin(), last.end(), whole))
         return path;
     if (count == 1 && last[0] == UNWRITTEN)
         return pTarget->AppendMethodCall(path, JavaRt(JRT_FIELD_ARRAY_FIRST));
     const int call = pTarget->AppendMethodCall(path, JavaRt(JRT_FIELD_ARRAY_AT));
     for (int subscript : last)
     {
-        if (subscript == WHOLE_TABLE)
+        if (whole(subscript))
             continue;
         // A level left out among written ones: its first occurrence.
         const int argument = subscript == UNWRITTEN ? pTarget->CreateValue(call, "1", OO_SYM_LITERAL_INT)

@@ -13,6 +13,19 @@
 // linked to already says which item it is. A field of the program class
 // whose name a local variable or parameter of the method also carries is
 // reached through "this.".
+//
+// First the legacy order of a qualification (B OF A: the item, then its
+// group) is turned around into that of the target (A, then B), so every
+// later step and rule reads one form. A reference inside an annotation is
+// qualified as well (a FILE STATUS item inside a group is named by its
+// path), except the argument of Redefine when the redefined item lies in
+// the same copybook or program source as the annotation (the runtime finds
+// it beside the field) and that of Import (the program's item by its name).
+//
+// Three hooks let a language's rule change the path: IsGroupAlwaysQualified
+// names a group even where it lies in the same class body as the item,
+// IsWholeTableSubscript says a subscript stands for the whole table (no
+// call of "at"), FinishQualification runs last.
 #pragma once
 
 #include "conversion/legacy_oo/LegacyOoConversionRule.h"
@@ -30,12 +43,32 @@ public:
     CUvoConversionRule* Clone() const override { return new CLegacyOoCrQualification(*this); }
     bool Convert() override;
 
+protected:
+    // Called last by Convert; nothing.
+    virtual void FinishQualification() {}
+    // The group is named in a path even where it lies in the same class
+    // body as the item; false.
+    virtual bool IsGroupAlwaysQualified(int /*group*/) const { return false; }
+    // The subscript stands for the whole table: no call of "at" for its
+    // level; false.
+    virtual bool IsWholeTableSubscript(int /*subscript*/) const { return false; }
+
+public:
     // Subscript markers: the whole table (no subscript), and a table level
     // whose subscript the reference left out (its first occurrence).
     static constexpr int WHOLE_TABLE = -1;
     static constexpr int UNWRITTEN = -2;
 
 private:
+    // B OF A (left in right) becomes A.B (right in left), for every access.
+    void TurnQualificationsAround();
+    // A right-in-left access whose second part is the qualified item (not a
+    // method or call on the first, nor a property).
+    bool IsQualification(int access) const;
+    // The argument of an annotation that names its item without a path:
+    // Redefine of an item in the same source (program or copybook) as the
+    // annotation, and Import.
+    bool IsUnqualifiedArgument(int ref) const;
     // Field references of the procedure code, each once: references linked
     // to a data item that are not themselves a qualifier; apart, those
     // linked to a copybook class's imported copy of an outside item.

@@ -61,7 +61,8 @@ struct SQualificationRun
     int holder = -1; // the first "from" of the program
 
     explicit SQualificationRun(const std::string& statement, bool bExpr = false,
-                               const std::function<void(CJavaModel&)>& before = nullptr)
+                               const std::function<void(CJavaModel&)>& before = nullptr,
+                               CLegacyOoCrQualification* pRule = nullptr)
     {
         source = cobol_test::BuildModel(
             "source\n  #program:\n    name=! PROG1\n    division::data\n"
@@ -86,7 +87,7 @@ struct SQualificationRun
         if (before)
             before(target);
         CLegacyOoCrQualification rule;
-        EXPECT_TRUE(rule.Execute(parm));
+        EXPECT_TRUE((pRule != nullptr ? *pRule : rule).Execute(parm));
     }
     // The Java text of the moved operand (the name of a plain reference).
     std::string Text()
@@ -156,6 +157,125 @@ TEST(CblJavaQualification, AFieldStandsForItsValueOnlyAsAnOperandOfAnExpression)
     SQualificationRun run(Move("expr::multiply\n  op::access&>\n    variable& DEEP\n    variable& GRP\n"
                                "  variable& WS-A"));
     EXPECT_EQ(run.Text(), "grp.sub.deep.get() * wsA.get()");
+}
+
+// The declaration of the data item the name stands for in the target.
+int FindDeclaration(const CJavaModel& model, const char* name)
+{
+    for (int object = 1; object < model.GetObjectCount(); ++object)
+    {
+        if (model.GetObjectConst(object).IsUsed() && model.IsDeclaration(object) && model.GetValueText(object) == name)
+            return object;
+    }
+    return -1;
+}
+
+// A reference to the item, linked to its declaration, under the parent.
+int AddFieldReference(CJavaModel& model, int parent, const char* name)
+{
+    const int reference = model.CreateReference(parent, name, OO_SYM_VARIABLE);
+    model.LinkObject(reference, FindDeclaration(model, name));
+    return reference;
+}
+
+// The arguments of annotations name their fields by path, qualified as the
+// statements' operands are (B OF A turned into A, then B); the item a
+// Redefine names beside it keeps its name.
+TEST(CblJavaQualification, AnnotationArgumentsNameTheirFieldsByPath)
+{
+    int status = -1;
+    int qualified = -1;
+    int redefine = -1;
+    SQualificationRun run(Move("variable& I"), false, [&](CJavaModel& model) {
+        const int field = FindDeclaration(model, "wsA");
+        status = model.AddAnnotation(field, "FileStatus", -1);
+        AddFieldReference(model, status, "deep");
+        qualified = model.AddAnnotation(field, "FileStatus", -1);
+        const int access = model.CreateLeftInRightReference(qualified, "", OO_SYM_OP_ACCESS);
+        AddFieldReference(model, access, "code");
+        AddFieldReference(model, access, "ent");
+        redefine = model.AddAnnotation(FindDeclaration(model, "j"), "Redefine", -1);
+        AddFieldReference(model, redefine, "fld");
+    });
+    // The argument follows the annotation's type.
+    const auto argument = [&](int annotation) {
+        const int last = run.target.GetChild(annotation, run.target.GetChildCount(annotation) - 1);
+        return CJavaProducer::WriteObjectText(run.target, last).Str();
+    };
+    EXPECT_EQ(argument(status), "grp.sub.deep");
+    EXPECT_EQ(argument(qualified), "tab.ent.first().code");
+    const int redefined = run.target.GetChild(redefine, 1);
+    EXPECT_TRUE(run.target.GetObjectConst(redefined).IsNormalReference());
+    EXPECT_EQ(run.target.GetValueText(redefined), "fld");
+    EXPECT_EQ(run.target.GetConsistencyReport(), "");
+}
+
+// A qualification that names no data item is turned around all the same:
+// no access is left in the legacy order.
+TEST(CblJavaQualification, AQualificationOfNamesThatAreNoItemsReadsInJavasOrder)
+{
+    SQualificationRun run(Move("op::access&>\n  variable& PARA-X\n  variable& SECT-Y"));
+    EXPECT_EQ(run.Text(), "SECT-Y.PARA-X");
+}
+
+// A language's rule may name a group where it lies beside its item, let a
+// subscript stand for the whole table, and finish the paths.
+class CHookedQualification : public CLegacyOoCrQualification
+{
+public:
+    std::string finished;
+    int holder = -1;
+
+protected:
+    bool IsGroupAlwaysQualified(int group) const override { return GetTargetModel()->GetValueText(group) == "grp"; }
+    bool IsWholeTableSubscript(int subscript) const override
+    {
+        return GetTargetModel()->GetValueText(subscript) == "0";
+    }
+    void FinishQualification() override
+    {
+        finished = CJavaProducer::WriteObjectText(*GetTargetModel(), GetTargetModel()->GetFirstChild(holder)).Str();
+    }
+};
+
+TEST(CblJavaQualification, TheHooksNameGroupsMarkWholeTablesAndFinishThePaths)
+{
+    // FLD moved beside its group GRP: skipped by default, named when the
+    // hook says so.
+    const auto beside = [](CJavaModel& model) {
+        const int fld = FindDeclaration(model, "fld");
+        model.MoveObjectAfter(fld, FindDeclaration(model, "grp"));
+    };
+    const struct
+    {
+        std::string operand;
+        bool bHooked;
+        const char* java;
+    } cases[] = {
+        {"op::access&>\n  variable& FLD\n  variable& GRP", false, "fld"},
+        {"op::access&>\n  variable& FLD\n  variable& GRP", true, "grp.fld"},
+        {"op::array&[]\n  variable& QTY\n  variable& I\n  lit::integer\n    integer= 0", false,
+         "tab.ent.at(i).qty.at(0)"},
+        {"op::array&[]\n  variable& QTY\n  variable& I\n  lit::integer\n    integer= 0", true, "tab.ent.at(i).qty"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.java);
+        CHookedQualification hooked;
+        SQualificationRun run(
+            Move(c.operand), false,
+            [&](CJavaModel& model) {
+                beside(model);
+                hooked.holder = model.GetSymbolTable().GetUsers(model.MapSymbolFromCopySource(M::SYM_FROM))[0];
+            },
+            c.bHooked ? &hooked : nullptr);
+        EXPECT_EQ(run.Text(), c.java);
+        if (c.bHooked)
+        {
+            EXPECT_EQ(hooked.finished, c.java);
+        }
+        EXPECT_EQ(run.target.GetConsistencyReport(), "");
+    }
 }
 
 // A local variable of the method with a field's name hides the field: the

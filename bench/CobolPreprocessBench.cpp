@@ -109,6 +109,10 @@ public:
 private:
     Workload()
     {
+        // The heaps as the program sets them up before its first job: the
+        // preprocessor's buffers come from the reserved range, not from a
+        // mapping of their own per program.
+        host_memory::SetUpHeaps();
         m_dir =
             (std::filesystem::temp_directory_path() / ("migrix-cobol-bench-" + std::to_string(::getpid()))).string();
         std::filesystem::create_directories(m_dir + "/src");

@@ -687,10 +687,23 @@ void RemovePendingIds(CStdArray<int>& list, std::vector<int>& pending)
     list.SetSize(kept);
 }
 
-// The (list owner, object) pairs grouped by owner, first come first.
-void GroupByOwner(std::vector<std::pair<int, int>>& pairs)
+// For each owner of the (list owner, object) pairs, first come first: the
+// pending counts hold how many entries of each object leave that owner's
+// list while filter(owner) runs, and are cleared after it.
+template <typename Filter>
+void FilterEachOwner(std::vector<std::pair<int, int>>& pairs, std::vector<int>& pending, Filter filter)
 {
     std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < pairs.size();)
+    {
+        const int owner = pairs[i].first;
+        size_t end = i;
+        for (; end < pairs.size() && pairs[end].first == owner; ++end)
+            ++pending[pairs[end].second];
+        filter(owner);
+        for (; i < end; ++i)
+            pending[pairs[i].second] = 0;
+    }
 }
 
 } // namespace
@@ -777,13 +790,7 @@ void CTorvaModel::DeleteObjects(const CIntArray& objects)
         }
     }
     std::vector<int> pending(count, 0);
-    GroupByOwner(backLinks);
-    for (size_t i = 0; i < backLinks.size();)
-    {
-        const int target = backLinks[i].first;
-        size_t end = i;
-        for (; end < backLinks.size() && backLinks[end].first == target; ++end)
-            ++pending[backLinks[end].second];
+    FilterEachOwner(backLinks, pending, [&](int target) {
         // A back-link names the object by its id and its model (or none).
         CStdArray<CTorvaHyperLink> kept;
         for (const CTorvaHyperLink& link : m_apObjects[target]->GetDownlinks())
@@ -798,24 +805,11 @@ void CTorvaModel::DeleteObjects(const CIntArray& objects)
             kept.Add(link);
         }
         m_apObjects[target]->SetDownlinks(kept);
-        for (; i < end; ++i)
-            pending[backLinks[i].second] = 0;
-    }
-    const auto removeUsers = [&](std::vector<std::pair<int, int>>& users, auto listOf) {
-        GroupByOwner(users);
-        for (size_t i = 0; i < users.size();)
-        {
-            const int owner = users[i].first;
-            size_t end = i;
-            for (; end < users.size() && users[end].first == owner; ++end)
-                ++pending[users[end].second];
-            RemovePendingIds(listOf(owner), pending);
-            for (; i < end; ++i)
-                pending[users[i].second] = 0;
-        }
-    };
-    removeUsers(symbolUsers, [this](int symbol) -> CStdArray<int>& { return m_symbolTable.GetSymbol(symbol).aiUsers; });
-    removeUsers(valueUsers, [this](int value) -> CStdArray<int>& { return m_valueTable.GetValue(value).aiUsers; });
+    });
+    FilterEachOwner(symbolUsers, pending,
+                    [&](int symbol) { RemovePendingIds(m_symbolTable.GetSymbol(symbol).aiUsers, pending); });
+    FilterEachOwner(valueUsers, pending,
+                    [&](int value) { RemovePendingIds(m_valueTable.GetValue(value).aiUsers, pending); });
 
     for (int id : freed)
     {

@@ -84,6 +84,16 @@ int CJobProduce::Execute()
 
 int CJobProduce::ProduceAll()
 {
+    // The producer changes the model it produces from (its last steps
+    // towards the language run on the model in memory), and those changes
+    // stay the production's own: each model leaves without being written, so
+    // the workspace keeps the models as the conversion wrote them. A model
+    // changed in memory before this job reaches its file first.
+    if (!m_pHyperModel->SaveChangedModels())
+    {
+        CKivRunTimeInfo::GetShell().Error("%s", m_pHyperModel->GetLastError().GetString());
+        return KIVJOB_ERROR;
+    }
     for (int languageId : m_languages)
     {
         const int nResult = ProduceLanguage(languageId, CollectModelIds(languageId));
@@ -174,6 +184,7 @@ int CJobProduce::ProduceLanguage(int languageId, const CStdArray<int>& ids)
             first = tree.GetFilePath(0, true).GetFileName();
         if (telemetry)
             telemetry->AddStep(first + ";" + model.GetSourceFileName());
+        m_pHyperModel->SetModelChanged(id, false);
         m_pHyperModel->UnloadModel(id);
     }
     if (pProducer != m_pProducer && pLanguage != nullptr)
@@ -340,27 +351,11 @@ int CJobProduce::ProduceSideBySide(const CTorvaLanguage& language, CTorvaProduce
                         first = tree.GetFilePath(0, true).GetFileName();
                     telemetry->AddStep(first + ";" + pModel->GetSourceFileName());
                 }
-                // As unloading does: the model is written back (the
-                // producer may have changed it) and released, the writing
-                // outside the lock.
-                CStdPath modelPath;
-                CTorvaModel* pTaken = nullptr;
-                {
-                    const std::lock_guard<std::mutex> lock(workspace);
-                    pTaken = m_pHyperModel->TakeModel(id, modelPath);
-                    if (pTaken == nullptr)
-                        m_pHyperModel->UnloadModel(id);
-                }
-                CStdString error;
-                if (pTaken != nullptr && CTorvaHyperModel::WriteTakenModel(*pTaken, modelPath, error))
-                {
-                    pTaken->DeleteModel(pTaken);
-                }
-                else if (pTaken != nullptr)
-                {
-                    const std::lock_guard<std::mutex> lock(workspace);
-                    m_pHyperModel->ReturnModel(id, pTaken);
-                }
+                // Released without the producer's changes, as one thread
+                // releases it.
+                const std::lock_guard<std::mutex> lock(workspace);
+                m_pHyperModel->SetModelChanged(id, false);
+                m_pHyperModel->UnloadModel(id);
             }
             const std::lock_guard<std::mutex> lock(writing);
             model.bDone = true;

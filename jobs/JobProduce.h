@@ -6,7 +6,10 @@
 // is the producer's output folder, outside which it writes nothing.
 // Each language gets its producer from its language object (or the one set
 // with SetUp); every model is announced to the shell, produced, timed in the
-// "producer" telemetry file of the logging directory and unloaded.
+// "producer" telemetry file of the logging directory and unloaded without
+// being written: the producer's own steps on a model (the accessors of its
+// properties) are made in memory, so the workspace keeps the models as the
+// conversion wrote them.
 //
 // The models are produced side by side when the language's producer can
 // hold its files back: one thread per processor (the job's thread count

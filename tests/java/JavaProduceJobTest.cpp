@@ -13,9 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
+#include <vector>
 
 using jobtest::CJobTestProject;
 using jobtest::Has;
@@ -213,4 +215,84 @@ TEST(JavaProduceJob, ModelsProducedSideBySideWriteWhatOneThreadWrites)
     EXPECT_EQ(runs[1].counts, runs[4].counts);
     EXPECT_EQ(std::count(runs[1].clashes.begin(), runs[1].clashes.end(), '\n'), 7);
     EXPECT_EQ(runs[1].clashes, runs[4].clashes);
+}
+
+// The producer turns each property into a field with accessors on the
+// model in memory; the models stay as the conversion wrote them, on one
+// thread or several. A model changed in memory before the job (registered,
+// never written) reaches its file as it was, without the accessors.
+TEST(JavaProduceJob, TheModelsProducedFromKeepTheirFiles)
+{
+    for (int nThreads : {1, 4})
+    {
+        SCOPED_TRACE(nThreads);
+        CJobTestProject project;
+        CTorvaLanguageMgr languages;
+        languages.Add(CJavaLanguage());
+        std::filesystem::create_directories(project.temp / "Dump");
+        std::filesystem::create_directories(project.temp / "Output");
+        CLangHyperModel hm;
+        hm.InitWorkspace(project.Dir("Dump"));
+        hm.SetLanguageMgr(languages);
+        const char* const names[] = {"Acct", "Bank", "Card", "Loan"};
+        std::vector<int> ids;
+        std::vector<int> objects;
+        for (const char* name : names)
+        {
+            CJavaModel model;
+            CStdPath source(project.Dir("Output"));
+            source.SetFileName(CStdString(name) + ".cbl");
+            model.Init(source.GetPath());
+            model.GetIncludeTree().InitRoot(project.Dir("Output"), source);
+            model.SetLanguageIndex(0);
+            const int root = model.CreateDefinition(-1, OO_SYM_SOURCE);
+            const int package = model.AddPackageById(root, model.ValueOf("p"), -1);
+            const int cls = model.FindOrAddClass(package, name, OO_VAL_PUBLIC, -1, -1);
+            model.AddPropertyVariable(model.CreateDefinition(cls, OO_SYM_CODE_BLOCK), "amount", "int", "public", -1,
+                                      -1);
+            CStdPath registered(project.Dir("Dump"));
+            registered.SetFileName(CStdString(name) + ".cbl");
+            ids.push_back(hm.AddModel(model, registered));
+            ASSERT_NE(ids.back(), -1) << hm.GetLastError().Str();
+            objects.push_back(model.GetObjectCount());
+        }
+        // The last model stays loaded and unwritten.
+        for (size_t i = 0; i + 1 < ids.size(); ++i)
+        {
+            ASSERT_TRUE(hm.SaveModel(ids[i])) << hm.GetLastError().Str();
+            hm.UnloadModel(ids[i]);
+        }
+        ASSERT_TRUE(hm.IsModelChanged(ids.back()));
+        const auto fileOf = [&hm](int id) {
+            CStdPath path;
+            hm.GetModelPath(id, path);
+            std::ifstream in(path.GetPath().Str(), std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        };
+        std::vector<std::string> files;
+        for (size_t i = 0; i + 1 < ids.size(); ++i)
+            files.push_back(fileOf(ids[i]));
+        project.SetGroupPath("\\Workspace\\", CStdString("Dump\\"));
+
+        CJobProduce job;
+        ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), nThreads));
+        job.SetUp(&languages, &hm, TORVA_LANGUAGE_JAVA);
+        job.AddInput("\\Workspace\\");
+        job.AddOutput(CJobTestProject::Output());
+        ASSERT_EQ(job.Run(), KIVJOB_SUCCESS) << jobtest::Messages();
+        for (size_t i = 0; i < ids.size(); ++i)
+        {
+            SCOPED_TRACE(names[i]);
+            const std::string java = project.Read(std::string("Output/p/") + names[i] + ".java");
+            EXPECT_NE(java.find("public int getAmount()"), std::string::npos) << java;
+            EXPECT_FALSE(hm.IsModelLoaded(ids[i]));
+            EXPECT_EQ(hm.GetModel(ids[i], false).GetObjectCount(), objects[i]);
+            hm.SetModelChanged(ids[i], false);
+            hm.UnloadModel(ids[i]);
+            if (i + 1 < ids.size())
+            {
+                EXPECT_EQ(fileOf(ids[i]), files[i]);
+            }
+        }
+    }
 }

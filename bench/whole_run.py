@@ -120,14 +120,30 @@ class Run:
     and, where its console was read, the times of each job's first and last
     message."""
 
-    def __init__(self, seconds, code, rss, written, spans=None):
+    def __init__(self, seconds, code, rss, written, spans=None, job_written=None):
         self.seconds, self.code, self.rss, self.written = seconds, code, rss, written
         self.spans = spans or {}
+        # Per job index: the process's written MB when the job's first
+        # message came (where the console was read).
+        self.job_written = job_written or {}
+
+
+def written_so_far(pid):
+    """The MB the process has written to files so far (the kernel's count), or None."""
+    try:
+        with open(f"/proc/{pid}/io") as fh:
+            for line in fh:
+                if line.startswith("write_bytes:"):
+                    return int(line.split()[1]) / 1e6
+    except OSError:
+        pass
+    return None
 
 
 def run_measured(argv, cwd, cpus=None, read_console=False):
     preexec = (lambda: os.sched_setaffinity(0, cpus)) if cpus is not None else None
     spans = {}
+    job_written = {}
     start = time.perf_counter()
     proc = subprocess.Popen(argv, cwd=cwd, stdout=subprocess.PIPE if read_console else subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL, preexec_fn=preexec, env=RUN_ENV)
@@ -136,13 +152,16 @@ def run_measured(argv, cwd, cpus=None, read_console=False):
             m = MESSAGE_RE.match(line)
             if m:
                 now = time.perf_counter() - start
-                first, _ = spans.get(int(m.group(1)), (now, now))
-                spans[int(m.group(1))] = (first, now)
+                index = int(m.group(1))
+                if index not in spans:
+                    job_written[index] = written_so_far(proc.pid)
+                first, _ = spans.get(index, (now, now))
+                spans[index] = (first, now)
         proc.stdout.close()
     _, status, usage = os.wait4(proc.pid, 0)
     seconds = time.perf_counter() - start
     return Run(seconds, os.waitstatus_to_exitcode(status), usage.ru_maxrss / 1024.0,
-               usage.ru_oublock * 512 / 1e6, spans)
+               usage.ru_oublock * 512 / 1e6, spans, job_written)
 
 
 def clear_outputs(root):
@@ -272,6 +291,18 @@ def print_starts(run, root):
             parts.append(f"{names[index] if index < len(names) else f'job {index}'} {first:.1f}")
     if parts:
         print("    jobs began at (s): " + ", ".join(parts) + f"; end {run.seconds:.1f}", flush=True)
+    # What each job wrote: the written count at its first message to the
+    # next job's (the last job's to the run's end).
+    starts = sorted((first, index) for index, (first, _) in run.spans.items() if index not in skipped)
+    written = []
+    for k, (_, index) in enumerate(starts):
+        begin = run.job_written.get(index)
+        end = run.job_written.get(starts[k + 1][1]) if k + 1 < len(starts) else run.written
+        if begin is not None and end is not None:
+            name = names[index] if index < len(names) else f"job {index}"
+            written.append(f"{name} {end - begin:.0f}")
+    if written:
+        print("    MB written by job: " + ", ".join(written), flush=True)
 
 
 def job_seconds(run, root, job):

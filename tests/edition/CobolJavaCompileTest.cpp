@@ -2,8 +2,8 @@
 // against the stub of the runtime, as the compile gate does: copybook
 // fields reached from the program, groups whose items a copybook holds,
 // paragraphs named like Object's methods, a code copybook copied twice, two
-// programs that would make one class, and programs one after the other in
-// one source.
+// programs that would make one class, programs one after the other in one
+// source, and function arguments after a separator comma.
 #include "tests/edition/CobolJavaTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -574,3 +574,56 @@ TEST(CobolJavaCompile, ItemsNativeCodeUsesAreMadeByTheNativeMemoryAndCompile)
 }
 
 } // namespace
+
+// Programs the front end reads in a way of its own, converted and compiled:
+// each with the texts its classes have and lack.
+struct SFrontEndCase
+{
+    cobol_java_test::SProgram program;
+    std::vector<std::string> has, lacks; // in the program's classes
+    std::vector<std::pair<std::string, std::string>> copybooks = {};
+};
+
+TEST(CobolJavaCompile, FunctionArgumentsAfterACommaCompile)
+{
+    ASSERT_TRUE(javatest::HaveJdk());
+    const SFrontEndCase cases[] = {
+        // A parenthesis after a separator comma begins the next argument,
+        // never a subscript of the name before it; one right after a table's
+        // name is its subscript.
+        {cobol_java_test::Program("ARGSPGM",
+                                  "01 A PIC S9(4) VALUE 5.\n"
+                                  "01 B PIC S9(4) VALUE 7.\n"
+                                  "01 C PIC S9(4) VALUE 99.\n"
+                                  "01 T.\n"
+                                  "    05 TB PIC S9(4) OCCURS 3.\n"
+                                  "01 N PIC S9(6)V99.\n",
+                                  "COMPUTE N = FUNCTION MAX(A * B, (C + 1) / 2, 3 + 4)\n"
+                                  "COMPUTE N = FUNCTION MIN(TB (2), (C) B; (A))\n"
+                                  "IF FUNCTION MAX(A, (B)) > 0\n"
+                                  "    DISPLAY N\n"
+                                  "END-IF\n"
+                                  "STOP RUN.\n"),
+         {"max(multiply(a, b), divide(plus(c, 1), 2), plus(3, 4))", "min(t.tb.at(2), c, b, a)", "max(a, b)"},
+         {" b.at(", "(b.at(", "c.at("}},
+    };
+    for (const SFrontEndCase& c : cases)
+    {
+        SCOPED_TRACE(c.program.name);
+        migrix_test::TempDir temp;
+        const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {c.program}, c.copybooks);
+        EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+        const fs::path sources = temp / "samples" / "portfolio" / "4 - Java Sources";
+        std::string java;
+        for (const auto& entry : fs::recursive_directory_iterator(sources))
+        {
+            if (entry.path().extension() == ".java")
+                java += migrix_test::ReadBytes(entry.path());
+        }
+        for (const std::string& part : c.has)
+            EXPECT_NE(java.find(part), std::string::npos) << part << "\n" << java;
+        for (const std::string& part : c.lacks)
+            EXPECT_EQ(java.find(part), std::string::npos) << part << "\n" << java;
+        EXPECT_EQ(cobol_java_test::CompileErrors(temp, sources), "");
+    }
+}

@@ -3,7 +3,8 @@
 // fields reached from the program, groups whose items a copybook holds,
 // paragraphs named like Object's methods, a code copybook copied twice, two
 // programs that would make one class, programs one after the other in one
-// source, and function arguments after a separator comma.
+// source, function arguments after a separator comma, and a COPY inside a
+// data entry.
 #include "tests/edition/CobolJavaTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -573,8 +574,6 @@ TEST(CobolJavaCompile, ItemsNativeCodeUsesAreMadeByTheNativeMemoryAndCompile)
     EXPECT_EQ(cobol_java_test::CompileErrors(temp, sources), "");
 }
 
-} // namespace
-
 // Programs the front end reads in a way of its own, converted and compiled:
 // each with the texts its classes have and lack.
 struct SFrontEndCase
@@ -584,7 +583,7 @@ struct SFrontEndCase
     std::vector<std::pair<std::string, std::string>> copybooks = {};
 };
 
-TEST(CobolJavaCompile, FunctionArgumentsAfterACommaCompile)
+TEST(CobolJavaCompile, FunctionArgumentsAfterACommaAndACopyInsideADataEntryCompile)
 {
     ASSERT_TRUE(javatest::HaveJdk());
     const SFrontEndCase cases[] = {
@@ -606,6 +605,18 @@ TEST(CobolJavaCompile, FunctionArgumentsAfterACommaCompile)
                                   "STOP RUN.\n"),
          {"max(multiply(a, b), divide(plus(c, 1), 2), plus(3, 4))", "min(t.tb.at(2), c, b, a)", "max(a, b)"},
          {" b.at(", "(b.at(", "c.at("}},
+        // A COPY inside a data entry: the copybook's text ends the entry
+        // begun before it and declares an item of its own; both stay items
+        // of the program, with their values.
+        {cobol_java_test::Program("CPYENT",
+                                  "77 RCD-1 COPY ENTCPY.\n"
+                                  "77 RCD-3 PIC 9(5) VALUE 10901.\n",
+                                  "DISPLAY RCD-1 RCD-2 RCD-3\n"
+                                  "STOP RUN.\n"),
+         {"@Val.Int(97523)", "@Val.Int(23497)", "rcd_1", "rcd_2", "rcd_3"},
+         {"entcpy"},
+         {{"ENTCPY.cpy", "                PICTURE 9(5) VALUE 97523.\n"
+                         "       77  RCD-2    PICTURE 9(5) VALUE 23497.\n"}}},
     };
     for (const SFrontEndCase& c : cases)
     {
@@ -627,3 +638,5 @@ TEST(CobolJavaCompile, FunctionArgumentsAfterACommaCompile)
         EXPECT_EQ(cobol_java_test::CompileErrors(temp, sources), "");
     }
 }
+
+} // namespace

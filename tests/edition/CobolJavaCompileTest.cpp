@@ -3,8 +3,8 @@
 // fields reached from the program, groups whose items a copybook holds,
 // paragraphs named like Object's methods, a code copybook copied twice, two
 // programs that would make one class, programs one after the other in one
-// source, function arguments after a separator comma, and a COPY inside a
-// data entry.
+// source, function arguments after a separator comma, a COPY inside a data
+// entry, and the records of a communication description.
 #include "tests/edition/CobolJavaTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -583,7 +583,7 @@ struct SFrontEndCase
     std::vector<std::pair<std::string, std::string>> copybooks = {};
 };
 
-TEST(CobolJavaCompile, FunctionArgumentsAfterACommaAndACopyInsideADataEntryCompile)
+TEST(CobolJavaCompile, FunctionArgumentsAfterACommaACopyInsideAnEntryAndCommunicationRecordsCompile)
 {
     ASSERT_TRUE(javatest::HaveJdk());
     const SFrontEndCase cases[] = {
@@ -617,6 +617,28 @@ TEST(CobolJavaCompile, FunctionArgumentsAfterACommaAndACopyInsideADataEntryCompi
          {"entcpy"},
          {{"ENTCPY.cpy", "                PICTURE 9(5) VALUE 97523.\n"
                          "       77  RCD-2    PICTURE 9(5) VALUE 23497.\n"}}},
+        // The records of a communication description are items of the
+        // program, each later one sharing the first one's storage.
+        {cobol_java_test::Program("CDRECS",
+                                  "01 WS-MIN PIC 9(4).\n"
+                                  "COMMUNICATION SECTION.\n"
+                                  "CD CM-IN FOR INPUT.\n"
+                                  "01 IN-REC.\n"
+                                  "    02 IN-QUEUE PIC X(12).\n"
+                                  "    02 FILLER PIC X(36).\n"
+                                  "    02 IN-TIME.\n"
+                                  "        03 HRS PIC 99.\n"
+                                  "        03 MINS PIC 99.\n"
+                                  "    02 FILLER PIC X(35).\n"
+                                  "01 IN-DUMMY PIC X(87).\n",
+                                  "MOVE 'Q1' TO IN-QUEUE\n"
+                                  "MOVE 2 TO HRS\n"
+                                  "MOVE 5 TO MINS\n"
+                                  "COMPUTE WS-MIN = HRS OF IN-TIME * 60 + MINS OF IN-TIME\n"
+                                  "DISPLAY WS-MIN ' ' IN-DUMMY(1:2)\n"
+                                  "STOP RUN.\n"),
+         {"@Redefine(\"inRec\")", "inRec.inQueue.mset(\"Q1\")", "inRec.inTime.hrs"},
+         {"Not converted"}},
     };
     for (const SFrontEndCase& c : cases)
     {

@@ -618,11 +618,13 @@ TEST(CobolJavaCompile, FunctionArgumentsAfterACommaACopyInsideAnEntryAndCommunic
          {{"ENTCPY.cpy", "                PICTURE 9(5) VALUE 97523.\n"
                          "       77  RCD-2    PICTURE 9(5) VALUE 23497.\n"}}},
         // The records of a communication description are items of the
-        // program, each later one sharing the first one's storage.
+        // program, each later one sharing the first one's storage; the
+        // clauses of a CD (reserved words among them) end at its period.
         {cobol_java_test::Program("CDRECS",
                                   "01 WS-MIN PIC 9(4).\n"
                                   "COMMUNICATION SECTION.\n"
-                                  "CD CM-IN FOR INPUT.\n"
+                                  "CD CM-IN FOR INPUT\n"
+                                  "    MESSAGE COUNT IS MSG-CNT TEXT LENGTH IS TXT-LEN.\n"
                                   "01 IN-REC.\n"
                                   "    02 IN-QUEUE PIC X(12).\n"
                                   "    02 FILLER PIC X(36).\n"
@@ -630,14 +632,18 @@ TEST(CobolJavaCompile, FunctionArgumentsAfterACommaACopyInsideAnEntryAndCommunic
                                   "        03 HRS PIC 99.\n"
                                   "        03 MINS PIC 99.\n"
                                   "    02 FILLER PIC X(35).\n"
-                                  "01 IN-DUMMY PIC X(87).\n",
+                                  "01 IN-DUMMY PIC X(87).\n"
+                                  "CD CM-OUT FOR OUTPUT DESTINATION COUNT IS DEST-CNT\n"
+                                  "    ERROR KEY IS ERR-KEY.\n"
+                                  "01 OUT-REC PIC X(23).\n",
                                   "MOVE 'Q1' TO IN-QUEUE\n"
                                   "MOVE 2 TO HRS\n"
                                   "MOVE 5 TO MINS\n"
                                   "COMPUTE WS-MIN = HRS OF IN-TIME * 60 + MINS OF IN-TIME\n"
                                   "DISPLAY WS-MIN ' ' IN-DUMMY(1:2)\n"
                                   "STOP RUN.\n"),
-         {"@Redefine(\"inRec\")", "inRec.inQueue.mset(\"Q1\")", "inRec.inTime.hrs"},
+         {"@Redefine(\"inRec\") FieldString inDummy;", "@Length(23) FieldString outRec;", "inRec.inQueue.mset(\"Q1\")",
+          "inRec.inTime.hrs"},
          {"Not converted"}},
     };
     for (const SFrontEndCase& c : cases)

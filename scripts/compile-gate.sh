@@ -48,6 +48,51 @@ rm -rf "$WORK"
 mkdir -p "$WORK"
 PORTFOLIO="$WORK/portfolio"
 
+# The NIST suite leaves some values to the implementor: a word XXXXXnnn
+# stands alone on a line where the suite's own harness puts a value of the
+# site's before compiling (a queue name, a password, a record count). The
+# gate puts values of its own there, in the copies of the sources only, for
+# the placeholders below that stand where a literal stands (VALUE, MOVE,
+# IF, DIVIDE, WITH KEY). Any other line is left as it is, and every other
+# placeholder stands for a name (a computer, a file's assignment, a switch)
+# and reads as one. Each value fits the item it is given to.
+PLACEHOLDER_VALUES=(
+  030 '"QUEUE-1"' 031 '"PASSIN1"' 032 '"DEST-1"' 033 '"PASSOUT1"' 034 '"QUEUE-2"'
+  035 '"DEST-2"' 036 '"PASSIN2"' 037 '"PASSOUT2"' 038 '"QUEUE-1 SUB-1"' 039 '"QUEUE-1 SUB-1 SUB-2"'
+  040 '"QUEUE-1 SUB-2"' 041 '"QUEUE-2"' 042 '"TERM-1"' 043 '"TERM-2"'
+  063 '"ABCDEFGHIJKLMNOPQRSTUVWXYZ"' 064 '"ABCDEFGHIJKLMNOPQRSTUVWXYZ"'
+  065 '50' 081 '"{}[]~^@#"'
+)
+fill_placeholders() {
+  local table="" i folder file
+  for ((i = 0; i < ${#PLACEHOLDER_VALUES[@]}; i += 2)); do
+    table+="XXXXX${PLACEHOLDER_VALUES[i]}"$'\t'"${PLACEHOLDER_VALUES[i + 1]}"$'\n'
+  done
+  for folder in "$@"; do
+    for file in "$folder"/*; do
+      [ -f "$file" ] || continue
+      grep -q 'XXXXX0' "$file" || continue
+      # Columns 8-72 of a code line that hold the placeholder alone (with the
+      # period that may end the sentence) are the value, the rest unchanged.
+      awk -v table="$table" '
+        BEGIN { n = split(table, rows, "\n"); for (i = 1; i <= n; i++) if (split(rows[i], f, "\t") == 2) value[f[1]] = f[2] }
+        {
+          line = $0; cr = ""
+          if (sub(/\r$/, "", line)) cr = "\r"
+          area = substr(line, 8, 65)
+          if (substr(line, 7, 1) == " " && match(area, /^ +XXXXX[0-9][0-9][0-9]\.? *$/)) {
+            word = area; sub(/^ +/, "", word); dot = (word ~ /\./) ? "." : ""; sub(/[. ]+$/, "", word)
+            if (word in value) {
+              text = sprintf("    %s%s", value[word], dot)
+              line = substr(line, 1, 7) sprintf("%-65s", text) substr(line, 73)
+            }
+          }
+          printf "%s%s\n", line, cr
+        }' "$file" >"$file.tmp" && mv "$file.tmp" "$file"
+    done
+  done
+}
+
 # A project option's value, set in the project file (the option's line is
 # matched by its name).
 set_option() {
@@ -78,6 +123,7 @@ else
   mkdir -p "$PORTFOLIO/1.1 - COBOL Programs" "$PORTFOLIO/1.1.1 - COBOL Copybooks"
   find "$CORPUS" -maxdepth 1 -type f \( -iname '*.cbl' -o -iname '*.cob' \) -exec cp {} "$PORTFOLIO/1.1 - COBOL Programs/" \;
   find "$CORPUS" -maxdepth 1 -type f -iname '*.cpy' -exec cp {} "$PORTFOLIO/1.1.1 - COBOL Copybooks/" \;
+  fill_placeholders "$PORTFOLIO/1.1 - COBOL Programs" "$PORTFOLIO/1.1.1 - COBOL Copybooks"
   for folder in "1.1.2 - COBOL DB2 Copybooks" "1.1.3 - COBOL BMS Copybooks" "1.3 - JCL Jobs" "1.3.1 - JCL Procedures" \
                 "1.3.2 - JCL Includes" "1.3.3 - JCL Members" "1.4 - DDL" "1.6 - BMS Sources"; do
     mkdir -p "$PORTFOLIO/$folder"

@@ -161,12 +161,18 @@ void CCblOoCrVarDecl::PrepareDeclarations()
     }
     // The level-01/77 items of the program's own source and the fields
     // that hold the program's copybook instances become members of the
-    // program class.
+    // program class; the records of the COMMUNICATION SECTION (the
+    // vocabulary has no position for it: its symbol is found by name) are
+    // items as those of the other sections are.
     CLangDataView& view = GetSourceLangModel()->GetDataView();
+    constexpr int kCommunication = -1;
     for (int position : {static_cast<int>(M::SYM_SECTION_WORKING_STORAGE), static_cast<int>(M::SYM_SECTION_LINKAGE),
-                         static_cast<int>(M::SYM_SECTION_FILE)})
+                         static_cast<int>(M::SYM_SECTION_FILE), kCommunication})
     {
-        const int symbol = GetSymbolId(position);
+        const int symbol =
+            position == kCommunication
+                ? pTarget->GetSymbolTable().FindSymbol(CStdString("section"), CStdString("communication"))
+                : GetSymbolId(position);
         const CStdArray<int> sections = pTarget->GetSymbolTable().GetUsers(symbol);
         if (symbol == -1 || sections.IsEmpty())
             continue;
@@ -608,6 +614,33 @@ void CCblOoCrVarDecl::AnnotateAttributes(int carrier)
     if (index != m_indexNames.end())
         pTarget->AddStringLiteral(pTarget->AddAnnotation(item, "Indexed", -1),
                                   Parm().GetVariableName(GetSourceName(index->second)), -1);
+    const int buffer = CommunicationBuffer(item);
+    if (buffer != -1)
+    {
+        const int annotation = pTarget->AddAnnotation(item, Annotation("redefine"), -1);
+        pTarget->LinkObject(
+            pTarget->CreateReference(annotation, Parm().GetVariableName(GetSourceName(buffer)), OO_SYM_VARIABLE),
+            buffer);
+    }
+}
+
+int CCblOoCrVarDecl::CommunicationBuffer(int item) const
+{
+    const CTorvaModel* pSource = GetSourceModel();
+    const int source = GetTargetModel()->GetExternalId(item);
+    const CTorvaSymbolTable& table = pSource->GetSymbolTable();
+    const int section = table.FindSymbol(CStdString("section"), CStdString("communication"));
+    const int cd = table.FindSymbol(CStdString("cd"), CStdString());
+    if (source == -1 || section == -1 || cd == -1 || pSource->GetSymbolId(pSource->GetParent(source)) != section)
+        return -1;
+    int entry = -1;
+    for (int s = pSource->GetPreviousSibling(source); s != -1 && entry == -1; s = pSource->GetPreviousSibling(s))
+    {
+        if (pSource->GetSymbolId(s) == cd)
+            entry = s;
+    }
+    const int buffer = entry == -1 ? -1 : pSource->GetNextSibling(entry);
+    return buffer == source || buffer == -1 || pSource->GetSymbolId(buffer) != M::SYM_VARIABLE ? -1 : buffer;
 }
 
 // ============================================================================

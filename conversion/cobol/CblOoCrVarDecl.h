@@ -87,6 +87,10 @@ private:
     void RegisterName(std::map<CStdString, int>& table, int object, int scope);
     void RegisterConditionNames(std::map<CStdString, int>& table, int item, int scope);
     void AnnotateFile(int carrier);
+    // The first record of the communication description (CD) whose later
+    // record the item is (the records of a CD share the first one's
+    // storage, as those of a file do); -1 for any other item.
+    int CommunicationBuffer(int item) const;
     void ConvertConditionName(int condition, int item);
     void AnnotateConditionValues(int condition, int item);
     // VALUE 1 THRU 9.

@@ -96,14 +96,22 @@ bool CLegacyOoCrCopybooks::IsConvertible(int node, int kind)
 {
     COoModel* pTarget = GetTargetModel();
     CTorvaIncludeTree& tree = pTarget->GetIncludeTree();
-    if (kind == COPYBOOK_KIND_NONE)
+    const int first = tree.GetIncludeNode(node)->idObj;
+    // A copybook whose text begins inside a data entry of the includer
+    // (77 RCD-1 COPY X. with X holding RCD-1's clauses) cannot be a class:
+    // no class holds a part of an entry, so its text stays where it was
+    // copied.
+    const int parent = first == -1 ? -1 : pTarget->GetParent(first);
+    const bool bInsideEntry = parent != -1 && !pTarget->IsDeclaration(first) &&
+                              pTarget->GetSymbolId(parent) == OO_SYM_VARIABLE &&
+                              pTarget->GetIncludeTreeNode(parent) != node;
+    if (kind == COPYBOOK_KIND_NONE || bInsideEntry)
     {
         CStdRunTimeInfo::Current().Warning("Source '%s': cannot convert copybook '%s' into a class.",
                                            pTarget->GetSourceFileName().GetString(),
                                            tree.GetNodeFileName(node).GetString());
         return false;
     }
-    const int first = tree.GetIncludeNode(node)->idObj;
     int last = first;
     for (int next = pTarget->GetNextSibling(last); next != -1 && pTarget->GetIncludeTreeNode(next) == node;
          next = pTarget->GetNextSibling(last))

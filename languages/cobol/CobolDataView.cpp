@@ -21,18 +21,26 @@ void CCobolModel::CreateDataView()
         const int carrier = view.AddCarrier(GetObjectConst(file), 0, -1);
         InitDataCarrier(carrier);
     }
-    // The records of a file description share the first record's storage.
-    // Only records do: the carrier of a later file entry would otherwise
-    // redefine the first record of the file before it.
+    // The records of a file description share the first record's storage,
+    // and so do the records of a communication description (CD), which
+    // the COMMUNICATION SECTION holds after its CD entry. Only records do:
+    // the carrier of a later file entry would otherwise redefine the first
+    // record of the file before it.
+    const CTorvaSymbolTable& table = GetSymbolTable();
+    const int sectionCommunication = table.FindSymbol(CStdString("section"), CStdString("communication"));
+    const int cd = table.FindSymbol(CStdString("cd"), CStdString());
     for (int i = 1; i < view.GetCarrierCount(); ++i)
     {
         const int object = view.GetCarrierConst(i).idObj;
         const int parent = GetParent(object);
-        if (!HasSymbol(object, SYM_VARIABLE) || (!HasSymbol(parent, SYM_FILE) && !HasSymbol(parent, SYM_SECTION_FILE)))
+        const bool bCd = cd != -1 && sectionCommunication != -1 && HasSymbol(parent, sectionCommunication);
+        if (!HasSymbol(object, SYM_VARIABLE) ||
+            (!bCd && !HasSymbol(parent, SYM_FILE) && !HasSymbol(parent, SYM_SECTION_FILE)))
             continue;
+        const int entrySymbol = bCd ? cd : static_cast<int>(SYM_FILE);
         int fileEntry = -1;
         for (int s = GetPreviousSibling(object); s != -1; s = GetPreviousSibling(s))
-            if (HasSymbol(s, SYM_FILE))
+            if (HasSymbol(s, entrySymbol))
             {
                 fileEntry = s;
                 break;

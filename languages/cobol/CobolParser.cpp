@@ -12,7 +12,9 @@ namespace {
 // Where COBOL has its own word for a terminal: the token's display text
 // would be right but less telling ("a number" for an integer, "a string"
 // for a COBOL literal), or its patterns spell no text (a comment entry, a
-// picture string, EXEC DLI). Every other terminal is named by its token.
+// picture string, EXEC DLI), or it is a parenthesis read apart from the
+// others (after a separator comma). Every other terminal is named by its
+// token.
 std::string ShownSymbol(const std::string& name)
 {
     static const std::pair<const char*, const char*> kShown[] = {{"t_integer", "an integer"},
@@ -24,7 +26,8 @@ std::string ShownSymbol(const std::string& name)
                                                                  {"t_comment_entry", "a comment entry"},
                                                                  {"t_exec_dli", "EXEC DLI"},
                                                                  {"t_not_size", "NOT ON SIZE ERROR"},
-                                                                 {"t_not_invalid", "NOT INVALID KEY"}};
+                                                                 {"t_not_invalid", "NOT INVALID KEY"},
+                                                                 {"t_sep_lparen", "'('"}};
     for (const auto& shown : kShown)
         if (name == shown.first)
             return shown.second;

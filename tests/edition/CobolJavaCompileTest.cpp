@@ -2,8 +2,9 @@
 // against the stub of the runtime, as the compile gate does: copybook
 // fields reached from the program, groups whose items a copybook holds,
 // paragraphs named like Object's methods, a code copybook copied twice, two
-// programs that would make one class, and programs one after the other in
-// one source.
+// programs that would make one class, programs one after the other in one
+// source, function arguments after a separator comma, a COPY inside a data
+// entry, and the records of a communication description.
 #include "tests/edition/CobolJavaTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -571,6 +572,99 @@ TEST(CobolJavaCompile, ItemsNativeCodeUsesAreMadeByTheNativeMemoryAndCompile)
         ++made;
     EXPECT_EQ(made, 4u) << all;
     EXPECT_EQ(cobol_java_test::CompileErrors(temp, sources), "");
+}
+
+// Programs the front end reads in a way of its own, converted and compiled:
+// each with the texts its classes have and lack.
+struct SFrontEndCase
+{
+    cobol_java_test::SProgram program;
+    std::vector<std::string> has, lacks; // in the program's classes
+    std::vector<std::pair<std::string, std::string>> copybooks = {};
+};
+
+TEST(CobolJavaCompile, FunctionArgumentsAfterACommaACopyInsideAnEntryAndCommunicationRecordsCompile)
+{
+    ASSERT_TRUE(javatest::HaveJdk());
+    const SFrontEndCase cases[] = {
+        // A parenthesis after a separator comma begins the next argument,
+        // never a subscript of the name before it; one right after a table's
+        // name is its subscript.
+        {cobol_java_test::Program("ARGSPGM",
+                                  "01 A PIC S9(4) VALUE 5.\n"
+                                  "01 B PIC S9(4) VALUE 7.\n"
+                                  "01 C PIC S9(4) VALUE 99.\n"
+                                  "01 T.\n"
+                                  "    05 TB PIC S9(4) OCCURS 3.\n"
+                                  "01 N PIC S9(6)V99.\n",
+                                  "COMPUTE N = FUNCTION MAX(A * B, (C + 1) / 2, 3 + 4)\n"
+                                  "COMPUTE N = FUNCTION MIN(TB (2), (C) B; (A))\n"
+                                  "IF FUNCTION MAX(A, (B)) > 0\n"
+                                  "    DISPLAY N\n"
+                                  "END-IF\n"
+                                  "STOP RUN.\n"),
+         {"max(multiply(a, b), divide(plus(c, 1), 2), plus(3, 4))", "min(t.tb.at(2), c, b, a)", "max(a, b)"},
+         {" b.at(", "(b.at(", "c.at("}},
+        // A COPY inside a data entry: the copybook's text ends the entry
+        // begun before it and declares an item of its own; both stay items
+        // of the program, with their values.
+        {cobol_java_test::Program("CPYENT",
+                                  "77 RCD-1 COPY ENTCPY.\n"
+                                  "77 RCD-3 PIC 9(5) VALUE 10901.\n",
+                                  "DISPLAY RCD-1 RCD-2 RCD-3\n"
+                                  "STOP RUN.\n"),
+         {"@Val.Int(97523)", "@Val.Int(23497)", "rcd_1", "rcd_2", "rcd_3"},
+         {"entcpy"},
+         {{"ENTCPY.cpy", "                PICTURE 9(5) VALUE 97523.\n"
+                         "       77  RCD-2    PICTURE 9(5) VALUE 23497.\n"}}},
+        // The records of a communication description are items of the
+        // program, each later one sharing the first one's storage; the
+        // clauses of a CD (reserved words among them) end at its period.
+        {cobol_java_test::Program("CDRECS",
+                                  "01 WS-MIN PIC 9(4).\n"
+                                  "COMMUNICATION SECTION.\n"
+                                  "CD CM-IN FOR INPUT\n"
+                                  "    MESSAGE COUNT IS MSG-CNT TEXT LENGTH IS TXT-LEN.\n"
+                                  "01 IN-REC.\n"
+                                  "    02 IN-QUEUE PIC X(12).\n"
+                                  "    02 FILLER PIC X(36).\n"
+                                  "    02 IN-TIME.\n"
+                                  "        03 HRS PIC 99.\n"
+                                  "        03 MINS PIC 99.\n"
+                                  "    02 FILLER PIC X(35).\n"
+                                  "01 IN-DUMMY PIC X(87).\n"
+                                  "CD CM-OUT FOR OUTPUT DESTINATION COUNT IS DEST-CNT\n"
+                                  "    ERROR KEY IS ERR-KEY.\n"
+                                  "01 OUT-REC PIC X(23).\n",
+                                  "MOVE 'Q1' TO IN-QUEUE\n"
+                                  "MOVE 2 TO HRS\n"
+                                  "MOVE 5 TO MINS\n"
+                                  "COMPUTE WS-MIN = HRS OF IN-TIME * 60 + MINS OF IN-TIME\n"
+                                  "DISPLAY WS-MIN ' ' IN-DUMMY(1:2)\n"
+                                  "STOP RUN.\n"),
+         {"@Redefine(\"inRec\") FieldString inDummy;", "@Length(23) FieldString outRec;", "inRec.inQueue.mset(\"Q1\")",
+          "inRec.inTime.hrs"},
+         {"Not converted"}},
+    };
+    for (const SFrontEndCase& c : cases)
+    {
+        SCOPED_TRACE(c.program.name);
+        migrix_test::TempDir temp;
+        const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {c.program}, c.copybooks);
+        EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+        const fs::path sources = temp / "samples" / "portfolio" / "4 - Java Sources";
+        std::string java;
+        for (const auto& entry : fs::recursive_directory_iterator(sources))
+        {
+            if (entry.path().extension() == ".java")
+                java += migrix_test::ReadBytes(entry.path());
+        }
+        for (const std::string& part : c.has)
+            EXPECT_NE(java.find(part), std::string::npos) << part << "\n" << java;
+        for (const std::string& part : c.lacks)
+            EXPECT_EQ(java.find(part), std::string::npos) << part << "\n" << java;
+        EXPECT_EQ(cobol_java_test::CompileErrors(temp, sources), "");
+    }
 }
 
 } // namespace

@@ -85,18 +85,21 @@ int CTorvaObject::FindSubObject(int id) const noexcept
     const int n = m_aiSubObjects.GetSize();
     const int start = std::min(std::max(m_searchHint.Get(), 0), n);
     // Outwards from the start, one step after it and one before it in turn,
-    // then on along whichever side is left.
-    for (int after = start, before = start - 1; after < n || before >= 0; ++after, --before)
+    // and forwards from the front alongside: a sub-object near where the
+    // last search ended is found in a few steps, one near the front too.
+    for (int after = start, before = start - 1, front = 0; after < n || before >= 0; ++after, --before, ++front)
     {
-        if (after < n && p[after] == id)
+        int found = -1;
+        if (front < n && p[front] == id)
+            found = front;
+        else if (after < n && p[after] == id)
+            found = after;
+        else if (before >= 0 && p[before] == id)
+            found = before;
+        if (found >= 0)
         {
-            m_searchHint.Set(after);
-            return after;
-        }
-        if (before >= 0 && p[before] == id)
-        {
-            m_searchHint.Set(before);
-            return before;
+            m_searchHint.Set(found);
+            return found;
         }
     }
     return -1;

@@ -15,7 +15,11 @@ file (the database jobs switched off) and measures, in the same run:
     produce Java), first use (no output folders yet) and warm (again over
     the outputs of the run before): wall seconds, exit code and peak RSS.
 
-Usage: limits_run.py [--bin PATH] [--work DIR] [--nested N ...] [--uses N ...]
+With --base PATH a second build of the program (the main line's, say) runs
+on each program too, right before this one, and its figures are printed on
+a line of their own ("base").
+
+Usage: limits_run.py [--bin PATH] [--base PATH] [--work DIR] [--nested N ...] [--uses N ...]
 The work folder (default build/bench-limits/) is emptied first.
 """
 import argparse
@@ -79,6 +83,7 @@ def cobc_seconds(program, cwd):
 def main(argv):
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--bin", default=os.path.join(REPO, "build", "release", "app", "VelderMigrix"))
+    ap.add_argument("--base", help="another build of the program, measured beside it")
     ap.add_argument("--work", default=os.path.join(REPO, "build", "bench-limits"))
     ap.add_argument("--nested", type=int, nargs="*", default=[100, 1600])
     ap.add_argument("--uses", type=int, nargs="*", default=[20000, 320000])
@@ -92,11 +97,20 @@ def main(argv):
             root = os.path.join(args.work, f"{shape}-{n}")
             text = make(n)
             program = portfolio(root, shape.upper(), text)
-            base, _ = cobc_seconds(program, root)
-            first = whole_run.run_measured([args.bin, "project.xml"], root)
-            warm = whole_run.run_measured([args.bin, "project.xml"], root)
-            print(f"{shape + ' ' + str(n):<16} {text.count(chr(10)):>8} {base:>8.2f} {first.seconds:>8.2f} "
-                  f"{warm.seconds:>8.2f} {warm.code:>5} {max(first.rss, warm.rss):>8.0f}", flush=True)
+            cobc, _ = cobc_seconds(program, root)
+            lines = text.count(chr(10))
+            builds = [(" base", args.base)] if args.base else []
+            builds.append(("", args.bin))
+            for label, binary in builds:
+                # Each build starts from the portfolio without outputs (every
+                # folder but the numbered source folders "1...").
+                for folder in os.listdir(root):
+                    if folder[0] in "2345" or folder.startswith("9 "):
+                        shutil.rmtree(os.path.join(root, folder), ignore_errors=True)
+                first = whole_run.run_measured([binary, "project.xml"], root)
+                warm = whole_run.run_measured([binary, "project.xml"], root)
+                print(f"{shape + ' ' + str(n) + label:<16} {lines:>8} {cobc:>8.2f} {first.seconds:>8.2f} "
+                      f"{warm.seconds:>8.2f} {warm.code:>5} {max(first.rss, warm.rss):>8.0f}", flush=True)
             shutil.rmtree(root, ignore_errors=True)
     return 0
 

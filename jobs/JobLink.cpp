@@ -54,7 +54,12 @@ int CJobLink::Check()
         store.Error("No output is specified!");
         return KIVJOB_ERROR;
     }
-    if (!m_pHyperModel->OpenWorkspace(*m_pLanguages, GetGroupPath(GetOutput(OUTPUT_WORKSPACE))))
+    const CStdPath dir = GetGroupPath(GetOutput(OUTPUT_WORKSPACE));
+    // Nothing was modelled (the preprocessing refused every program): said
+    // once by Execute, not as a workspace that cannot be read.
+    if (m_pHyperModel->IsWithoutWorkspace(dir))
+        return KIVJOB_SUCCESS;
+    if (!m_pHyperModel->OpenWorkspace(*m_pLanguages, dir))
     {
         store.Error("%s", m_pHyperModel->GetLastError().GetString());
         return KIVJOB_ERROR;
@@ -99,6 +104,12 @@ int CJobLink::Execute()
     {
         CKivRunTimeInfo::GetShell().Error("No hyper model is set!");
         return KIVJOB_ERROR;
+    }
+    if (m_pHyperModel->GetModelCount() == 0 && GetOutputCount() > OUTPUT_WORKSPACE &&
+        m_pHyperModel->IsWithoutWorkspace(GetGroupPath(GetOutput(OUTPUT_WORKSPACE))))
+    {
+        CKivRunTimeInfo::GetShell().Warning("Nothing to link: no model was built!");
+        return KIVJOB_NOT_RUN;
     }
     CTorvaLinkerGlobal local;
     CTorvaLinkerGlobal& linker = m_pLinker != nullptr ? *m_pLinker : local;

@@ -74,7 +74,13 @@ int CJobProduce::Execute()
     }
     m_produced.RemoveAll();
     m_writers.clear();
-    if (!m_pHyperModel->OpenWorkspace(*m_pLanguages, GetGroupPath(GetInput(INPUT_WORKSPACE))))
+    const CStdPath dir = GetGroupPath(GetInput(INPUT_WORKSPACE));
+    if (m_pHyperModel->IsWithoutWorkspace(dir))
+    {
+        store.Warning("Nothing to do!");
+        return KIVJOB_NOT_RUN;
+    }
+    if (!m_pHyperModel->OpenWorkspace(*m_pLanguages, dir))
     {
         store.Error("Could not import hyper model!");
         return KIVJOB_ERROR;

@@ -190,6 +190,12 @@ int CJobConvert::Execute()
 {
     m_aidFailed.RemoveAll();
     m_aTargets.RemoveAll();
+    if (m_bCopy && m_pHyperModel->IsWithoutWorkspace(GetGroupPath(GetInput(0))))
+    {
+        // Nothing was modelled (the preprocessing refused every program).
+        Store().Warning("Nothing to do!");
+        return KIVJOB_NOT_RUN;
+    }
     int nResult = CopyHyperModel();
     if (nResult != KIVJOB_SUCCESS)
         return nResult;

@@ -536,6 +536,16 @@ CStdPath CTorvaHyperModel::FindWorkspaceFile(const CStdPath& dir)
     return result;
 }
 
+bool CTorvaHyperModel::IsWithoutWorkspace(const CStdPath& dir) const
+{
+    if (GetModelCount() > 0)
+        return false;
+    CStdPathArray files;
+    CStdPath scanDir = dir;
+    scanDir.ScanDir(files, "*.hm", CStdPath::SCAN_FILES, false);
+    return files.IsEmpty();
+}
+
 bool CTorvaHyperModel::OpenWorkspace(const CTorvaLanguageMgr& mgr, const CStdPath& dir)
 {
     if (GetModelCount() > 0)

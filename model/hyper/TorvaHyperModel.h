@@ -216,6 +216,11 @@ public:
     // "Workspace.hm" in the directory, else the only "*.hm" file; an empty
     // path when several "*.hm" files leave the choice open.
     CStdPath FindWorkspaceFile(const CStdPath& dir);
+    // No model of the run is registered and the directory holds no "*.hm"
+    // file: no model job wrote a workspace there, now or before (every
+    // program was refused before modelling). A job that would open it has
+    // nothing to do.
+    bool IsWithoutWorkspace(const CStdPath& dir) const;
     bool OpenWorkspace(const CTorvaLanguageMgr& mgr, const CStdPath& dir);
     bool SaveWorkspace(const CStdPath& dir);
 

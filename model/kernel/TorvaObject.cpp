@@ -1,5 +1,7 @@
 #include "model/kernel/TorvaObject.h"
 
+#include <algorithm>
+
 CTorvaObject::~CTorvaObject() = default;
 
 void CTorvaObject::Clear()
@@ -80,10 +82,25 @@ bool CTorvaObject::Save(CStdSerializer& serializer) const
 int CTorvaObject::FindSubObject(int id) const noexcept
 {
     const int* p = m_aiSubObjects.GetData();
-    for (int i = 0, n = m_aiSubObjects.GetSize(); i < n; ++i)
+    const int n = m_aiSubObjects.GetSize();
+    const int start = std::min(std::max(m_searchHint.Get(), 0), n);
+    // Outwards from the start, one step after it and one before it in turn,
+    // and forwards from the front alongside: a sub-object near where the
+    // last search ended is found in a few steps, one near the front too.
+    for (int after = start, before = start - 1, front = 0; after < n || before >= 0; ++after, --before, ++front)
     {
-        if (p[i] == id)
-            return i;
+        int found = -1;
+        if (front < n && p[front] == id)
+            found = front;
+        else if (after < n && p[after] == id)
+            found = after;
+        else if (before >= 0 && p[before] == id)
+            found = before;
+        if (found >= 0)
+        {
+            m_searchHint.Set(found);
+            return found;
+        }
     }
     return -1;
 }
@@ -95,10 +112,7 @@ int CTorvaObject::AddSubObject(CTorvaObject& child, int position)
     // sub-object would replace at once.
     if (m_aiSubObjects.GetCapacity() == 0)
         m_aiSubObjects.AddCapacity(kFirstSubObjectBlock);
-    if (position < 0 || position >= m_aiSubObjects.GetSize())
-        m_aiSubObjects.Add(child.m_idObject);
-    else
-        m_aiSubObjects.InsertAt(position, child.m_idObject);
+    InsertSubObjectId(position, child.m_idObject);
     child.m_idParent = m_idObject;
     return m_idObject;
 }
@@ -114,9 +128,15 @@ void CTorvaObject::RemoveSubObject(CTorvaObject& child)
 void CTorvaObject::InsertSubObjectId(int position, int id)
 {
     if (position < 0 || position >= m_aiSubObjects.GetSize())
+    {
+        m_searchHint.Set(m_aiSubObjects.GetSize());
         m_aiSubObjects.Add(id);
+    }
     else
+    {
+        m_searchHint.Set(position);
         m_aiSubObjects.InsertAt(position, id);
+    }
 }
 
 void CTorvaObject::RemoveSubObjectAt(int position)

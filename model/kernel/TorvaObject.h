@@ -15,6 +15,8 @@
 // value ids together with their user lists.
 #pragma once
 
+#include <atomic>
+
 #include "base/StdArray.h"
 #include "base/StdString.h"
 #include "model/kernel/TorvaElement.h"
@@ -79,7 +81,11 @@ public:
         return position >= 0 && position < m_aiSubObjects.GetSize() ? m_aiSubObjects.GetData()[position] : -1;
     }
     const CStdArray<int>& GetSubObjects() const noexcept { return m_aiSubObjects; }
-    // Position of the first entry equal to the id, -1 when absent.
+    // Position of the entry equal to the id, -1 when absent (a list names a
+    // sub-object once; in a damaged one naming it twice, either entry). The
+    // search goes out from where the last one ended and on from the front
+    // at once: walking a long list, inserting beside each sub-object found,
+    // costs a few steps a sub-object, and one near the front is found soon.
     int FindSubObject(int id) const noexcept;
     // Inserts the child's id at the position (a negative position or one
     // beyond the count appends) and makes this object its parent. Returns
@@ -156,6 +162,23 @@ private:
     int m_iTokenBegin = -1;
     int m_iTokenEnd = -1;
     int m_iIncludeNode = -1;
+    // Where the sub-object list was last searched or inserted into: the
+    // search's start. Only a hint, read and written by readers too, so an
+    // atomic one; a copy takes it over. It fills the gap before the list.
+    struct SSearchHint
+    {
+        std::atomic<int> position{0};
+        SSearchHint() = default;
+        SSearchHint(const SSearchHint& other) noexcept : position(other.Get()) {}
+        SSearchHint& operator=(const SSearchHint& other) noexcept
+        {
+            Set(other.Get());
+            return *this;
+        }
+        int Get() const noexcept { return position.load(std::memory_order_relaxed); }
+        void Set(int value) noexcept { position.store(value, std::memory_order_relaxed); }
+    };
+    mutable SSearchHint m_searchHint;
     // Capacity of the sub-object list's first block.
     static constexpr int kFirstSubObjectBlock = 4;
     CStdArray<int> m_aiSubObjects;

@@ -772,6 +772,35 @@ TEST_F(EditionRunTest, TheReportListsEachMissingCopybookWithTheProgramsThatCopyI
     EXPECT_NE(text.find("TABBED.cpy'", warning), std::string::npos) << text;
 }
 
+// A run whose preprocessing refuses every program builds no model: the jobs
+// after it say once that they have nothing to do instead of failing on a
+// workspace that was never written, and the run ends with the refusal's
+// exit code.
+TEST_F(EditionRunTest, WhenEveryProgramIsRefusedTheLaterJobsHaveNothingToDo)
+{
+    migrix_test::TempDir temp;
+    const std::filesystem::path env = MakeCobolEnvironment(temp);
+    ASSERT_TRUE(migrix_test::WriteBytes(env / "1.1 - COBOL Programs" / "JUNK.cbl",
+                                        std::string("000100 IDENTIFICATION DIVISION.\n\x01\x02\x00\n", 36)));
+    auto project = CobolProject(temp, {PRJPATH_PREPROCESS_COBOL, PRJPATH_MODEL_COBOL, PRJPATH_LINK_MODELS,
+                                       PRJPATH_CONVERT_COBOL, PRJPATH_PRODUCE_JAVA});
+    const std::string text = RunOnConsole(*project);
+    EXPECT_EQ(project->GetExitCode(), KIVEXIT_ERRORS) << text;
+    EXPECT_NE(text.find("Error [0] Preprocessing failed on 'JUNK.cbl'!"), std::string::npos) << text;
+    // The refusal is the only error.
+    EXPECT_EQ(text.find("\nError [", text.find("Preprocessing failed") + 1), std::string::npos) << text;
+    EXPECT_EQ(text.find("\nFatal ["), std::string::npos) << text;
+    EXPECT_EQ(text.find("Workspace.hm"), std::string::npos) << text;
+    const size_t link = text.find("Nothing to link: no model was built!");
+    ASSERT_NE(link, std::string::npos) << text;
+    EXPECT_EQ(text.find("Nothing to link", link + 1), std::string::npos) << text;
+    // Convert COBOL and Produce Java after it.
+    const size_t convert = text.find("Nothing to do!", link);
+    ASSERT_NE(convert, std::string::npos) << text;
+    EXPECT_NE(text.find("Nothing to do!", convert + 1), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists(env / "3 - Dump" / "Workspace.hm"));
+}
+
 // The run report reads the workspace and never writes it: after the link
 // job's last write (the workspace file) no model file changes, and building
 // the report again leaves every model file's bytes and time as they were and

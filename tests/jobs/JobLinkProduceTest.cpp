@@ -324,12 +324,24 @@ TEST_F(JobLinkProduceTest, LinkCheckErrorsAndSwitchedOffJob)
         EXPECT_TRUE(Has(jobtest::Messages(), "No hyper model is set!"));
     }
     {
+        // No workspace there and no model built in the run: nothing to link,
+        // said once; no error and no workspace written.
         CLangHyperModel fresh;
         CJobLink job;
         ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
-        job.SetOutput(CJobTestProject::Expanded()); // no workspace there
+        job.SetOutput(CJobTestProject::Expanded());
         job.SetUp(&languages, &fresh, nullptr);
+        const int nErrorsBefore = CKivRunTimeInfo::GetShell().GetLevelCount(STDMSG_ERROR);
+        EXPECT_EQ(job.Run(), KIVJOB_NOT_RUN);
+        EXPECT_EQ(CKivRunTimeInfo::GetShell().GetLevelCount(STDMSG_ERROR), nErrorsBefore) << jobtest::Messages();
+        EXPECT_TRUE(Has(jobtest::Messages(), "Nothing to link: no model was built!"));
+        EXPECT_FALSE(std::filesystem::exists(project.temp / "Expanded/Workspace.hm"));
+        // A workspace file that cannot be read is an error that ends the run.
+        ASSERT_TRUE(migrix_test::WriteBytes(project.temp / "Expanded/Workspace.hm", "not a workspace"));
+        CLangHyperModel other;
+        job.SetUp(&languages, &other, nullptr);
         EXPECT_EQ(job.Run(), KIVJOB_ERROR);
+        std::filesystem::remove(project.temp / "Expanded/Workspace.hm");
     }
     project.SetBoolOption(CJobTestProject::Switch(), false);
     CLangHyperModel fresh;

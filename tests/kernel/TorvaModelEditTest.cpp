@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 using namespace modeltest;
 
 namespace {
@@ -449,6 +452,85 @@ TEST(TorvaModelEdit, RepairIncludeNodes)
     EXPECT_TRUE(tree.GetIncludeNode(0)->properties.GetValue("member", value));
     EXPECT_EQ(value, "PROG");
     m.SetIncludeNodeProperty(-1, "member", "X"); // nothing
+}
+
+TEST(TorvaModelEdit, ALongSubObjectListIsSearchedRightWhateverTheOrderOfEdits)
+{
+    // Thousands of statements under one paragraph, edited as the converter
+    // does (insert beside the one found, move, delete) and also at random:
+    // every position found equals the one in a plain copy of the list.
+    SSampleModel s;
+    CTorvaModel& m = s.model;
+    const int para = m.CreateDefinition(s.program, VM::SYM_PARA);
+    std::vector<int> plain;
+    for (int i = 0; i < 3000; ++i)
+        plain.push_back(m.CreateDefinition(para, VM::SYM_STAT));
+    auto positionOf = [&](int id) {
+        return static_cast<int>(std::find(plain.begin(), plain.end(), id) - plain.begin());
+    };
+    auto expectSame = [&](int id) {
+        ASSERT_EQ(m.GetChildIndex(id), positionOf(id)) << id;
+        const size_t at = static_cast<size_t>(positionOf(id));
+        EXPECT_EQ(m.GetNextSibling(id), at + 1 < plain.size() ? plain[at + 1] : -1);
+        EXPECT_EQ(m.GetPreviousSibling(id), at > 0 ? plain[at - 1] : -1);
+    };
+    // Forward, a new statement after every other one; then backward, one
+    // before every third.
+    const std::vector<int> first(plain);
+    for (size_t i = 0; i < first.size(); i += 2)
+    {
+        expectSame(first[i]);
+        const int made = m.CreateDefinition(para, VM::SYM_STAT, -1, m.GetChildIndex(first[i]) + 1);
+        plain.insert(plain.begin() + positionOf(first[i]) + 1, made);
+    }
+    for (size_t i = first.size(); i-- > 0;)
+    {
+        if (i % 3 != 0)
+            continue;
+        expectSame(first[i]);
+        const int made = m.CreateDefinition(para, VM::SYM_STAT, -1, m.GetChildIndex(first[i]));
+        plain.insert(plain.begin() + positionOf(first[i]), made);
+    }
+    std::mt19937 random(58);
+    for (int step = 0; step < 4000; ++step)
+    {
+        const int id = plain[random() % plain.size()];
+        expectSame(id);
+        switch (random() % 4)
+        {
+        case 0: // delete
+            m.DeleteObject(id);
+            plain.erase(plain.begin() + positionOf(id));
+            break;
+        case 1:
+        { // move behind another
+            const int other = plain[random() % plain.size()];
+            if (other == id)
+                break;
+            m.MoveObjectAfter(id, other);
+            plain.erase(plain.begin() + positionOf(id));
+            plain.insert(plain.begin() + positionOf(other) + 1, id);
+            break;
+        }
+        case 2:
+        { // insert at a random place
+            const int at = static_cast<int>(random() % (plain.size() + 1));
+            const int made = m.CreateDefinition(para, VM::SYM_STAT, -1, at);
+            plain.insert(plain.begin() + at, made);
+            break;
+        }
+        default: // move to the front
+            m.MoveObject(id, para, 0);
+            plain.erase(plain.begin() + positionOf(id));
+            plain.insert(plain.begin(), id);
+            break;
+        }
+        ASSERT_EQ(Children(m, para), plain) << "step " << step;
+    }
+    for (int id : plain)
+        expectSame(id);
+    EXPECT_EQ(m.GetChildIndex(s.p1), 0); // another list, untouched
+    EXPECT_TRUE(FatalFindings(m).empty());
 }
 
 } // namespace

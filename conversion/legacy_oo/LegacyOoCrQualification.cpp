@@ -165,6 +165,37 @@ bool CLegacyOoCrQualification::IsImportedCopy(int declaration) const
     return false;
 }
 
+int CLegacyOoCrQualification::FindImportedCopyOf(int cls, int declaration) const
+{
+    const COoModel* pTarget = GetTargetModel();
+    const int body = cls == -1 ? -1 : pTarget->FindChildBySymbol(cls, OO_SYM_CODE_BLOCK);
+    if (body == -1)
+        return -1;
+    const CStdString name = Parm().GetInterfaceName("import", false);
+    for (int member : pTarget->GetObjectConst(body).GetSubObjects())
+    {
+        if (!IsImportedCopy(member))
+            continue;
+        // Its Import names the item it copies (a reference linked to it).
+        CStdArray<int> annotations;
+        pTarget->FindChildrenBySymbol(member, OO_SYM_ANNOTATION, annotations, false);
+        for (int annotation : annotations)
+        {
+            const int type = pTarget->FindChildBySymbol(annotation, OO_SYM_TYPE);
+            if (type == -1 || pTarget->GetValueText(pTarget->GetFirstChild(type)) != name)
+                continue;
+            CStdArray<int> arguments;
+            pTarget->GetSubtreeObjects(annotation, TORVA_ORDER_PRE, arguments, true);
+            for (int argument : arguments)
+            {
+                if (argument != annotation && pTarget->GetLinkedObject(argument) == declaration)
+                    return member;
+            }
+        }
+    }
+    return -1;
+}
+
 bool CLegacyOoCrQualification::IsInDeclaration(int object) const
 {
     const COoModel* pTarget = GetTargetModel();
@@ -284,6 +315,18 @@ void CLegacyOoCrQualification::QualifyReference(int ref)
         current = group;
         if (evaluator.IsArrayItem(level) == 1 && !subscripts.empty())
             AddSubscripts(pTarget->GetFirstChild(path), subscripts, 1);
+        // A copybook class reaches a table of its program through its own
+        // imported copy of it, from which the path goes on.
+        if (const int copy = FindImportedCopyOf(cls, group); copy != -1)
+        {
+            int head = path;
+            while (pTarget->HasSymbol(head, OO_SYM_OP_ACCESS) || pTarget->HasSymbol(head, OO_SYM_OP_CALL))
+                head = pTarget->GetFirstChild(head);
+            pTarget->SetObjectValueId(head, pTarget->GetValueId(copy));
+            pTarget->LinkObject(head, copy);
+            current = copy;
+            break;
+        }
     }
     path = QualifyInclude(path, ref, current, -1);
     path = AddSubscripts(path, subscripts, subscripts.size());

@@ -76,6 +76,8 @@ private:
     // The declaration is a copy the imported-fields rule made (it carries
     // the "import" annotation).
     bool IsImportedCopy(int declaration) const;
+    // The imported copy of the declaration in the class's body; -1.
+    int FindImportedCopyOf(int cls, int declaration) const;
     void QualifyReference(int ref);
     // The subscripts written after the reference's qualifiers, outermost
     // first; the outermost legacy wrapper (the reference itself without).

@@ -558,6 +558,13 @@ TEST(CobolJavaCompile, ANestedProgramIsAClassOfItsOwnUnlessItsNestHasGlobalItems
     EXPECT_TRUE(conversion.Class("NESTGI").empty());
     EXPECT_NE(conversion.run.out.find("NESTG.cbl:10: the program 'NESTGI' is nested in 'NESTG'"), std::string::npos)
         << conversion.run.out;
+    // Nothing names the interface of the program that is not converted: its
+    // container calls it by its name, and every produced file compiles.
+    const std::string container = conversion.Class("NESTG");
+    EXPECT_EQ(container.find("INestgi"), std::string::npos) << container;
+    EXPECT_NE(container.find("callByName(\"NESTGI\""), std::string::npos) << container;
+    ASSERT_TRUE(javatest::HaveJdk());
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, temp / "samples" / "portfolio" / "4 - Java Sources"), "");
 }
 
 // The items "JNA.csv" lists are made by the native memory: a record by

@@ -52,6 +52,7 @@ bool IsValueExpression(int symbol)
 bool CLegacyOoCrQualification::Convert()
 {
     m_localNames.clear();
+    m_importedCopies.clear();
     TurnQualificationsAround();
     std::vector<int> refs;
     std::vector<int> imported;
@@ -165,35 +166,45 @@ bool CLegacyOoCrQualification::IsImportedCopy(int declaration) const
     return false;
 }
 
-int CLegacyOoCrQualification::FindImportedCopyOf(int cls, int declaration) const
+int CLegacyOoCrQualification::FindImportedCopyOf(int cls, int declaration)
 {
-    const COoModel* pTarget = GetTargetModel();
-    const int body = cls == -1 ? -1 : pTarget->FindChildBySymbol(cls, OO_SYM_CODE_BLOCK);
-    if (body == -1)
-        return -1;
-    const CStdString name = Parm().GetInterfaceName("import", false);
-    for (int member : pTarget->GetObjectConst(body).GetSubObjects())
+    // The copies of a class, by the item each copies (its Import names it
+    // with a reference linked to it), gathered once per class.
+    auto found = m_importedCopies.find(cls);
+    if (found == m_importedCopies.end())
     {
-        if (!IsImportedCopy(member))
-            continue;
-        // Its Import names the item it copies (a reference linked to it).
-        CStdArray<int> annotations;
-        pTarget->FindChildrenBySymbol(member, OO_SYM_ANNOTATION, annotations, false);
-        for (int annotation : annotations)
+        std::map<int, int>& copies = m_importedCopies[cls];
+        const COoModel* pTarget = GetTargetModel();
+        const int body = cls == -1 ? -1 : pTarget->FindChildBySymbol(cls, OO_SYM_CODE_BLOCK);
+        const CStdString name = Parm().GetInterfaceName("import", false);
+        CStdArray<int> members;
+        if (body != -1)
+            members = pTarget->GetObjectConst(body).GetSubObjects();
+        for (int member : members)
         {
-            const int type = pTarget->FindChildBySymbol(annotation, OO_SYM_TYPE);
-            if (type == -1 || pTarget->GetValueText(pTarget->GetFirstChild(type)) != name)
+            if (!IsImportedCopy(member))
                 continue;
-            CStdArray<int> arguments;
-            pTarget->GetSubtreeObjects(annotation, TORVA_ORDER_PRE, arguments, true);
-            for (int argument : arguments)
+            CStdArray<int> annotations;
+            pTarget->FindChildrenBySymbol(member, OO_SYM_ANNOTATION, annotations, false);
+            for (int annotation : annotations)
             {
-                if (argument != annotation && pTarget->GetLinkedObject(argument) == declaration)
-                    return member;
+                const int type = pTarget->FindChildBySymbol(annotation, OO_SYM_TYPE);
+                if (type == -1 || pTarget->GetValueText(pTarget->GetFirstChild(type)) != name)
+                    continue;
+                CStdArray<int> arguments;
+                pTarget->GetSubtreeObjects(annotation, TORVA_ORDER_PRE, arguments, true);
+                for (int argument : arguments)
+                {
+                    const int item = argument == annotation ? -1 : pTarget->GetLinkedObject(argument);
+                    if (item != -1)
+                        copies.emplace(item, member);
+                }
             }
         }
+        found = m_importedCopies.find(cls);
     }
-    return -1;
+    const auto copy = found->second.find(declaration);
+    return copy == found->second.end() ? -1 : copy->second;
 }
 
 bool CLegacyOoCrQualification::IsInDeclaration(int object) const

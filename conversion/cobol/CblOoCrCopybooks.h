@@ -57,9 +57,16 @@ protected:
     bool IsSkippedDeclaration(int declaration) const override;
 
 private:
-    // The enclosing OCCURS group of the declaration (source ids); -1.
+    // The outermost OCCURS group around the declaration (source ids); -1.
     int FindOccursGroup(int declaration) const;
     int ImportGroup(int cls, int group, int referring);
+    // A copy named like a field the class has already takes a number.
+    void NameApart(int cls, int copy);
+    // The copy's Import names its item by the path from its record.
+    void NameImportByPath(int copy);
+    // The fields of the group's record class (and of the classes in it)
+    // become public.
+    void PublishRecordFields(int group);
     // The record type text of the group, qualified by its enclosing classes.
     CStdString GetGroupRecordType(int group) const;
 };

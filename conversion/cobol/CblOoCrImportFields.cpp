@@ -7,6 +7,8 @@
 #include "languages/java/OoModel.h"
 
 #include <map>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -24,12 +26,96 @@ bool CCblOoCrImportFields::IsSkippedDeclaration(int declaration) const
 
 int CCblOoCrImportFields::FindOccursGroup(int declaration) const
 {
+    // The outermost table: a table inside a table is reached through the
+    // outer one's subscript, which the imported field must still take.
     const CTorvaModel* pSource = GetSourceModel();
-    int object = pSource->GetParent(GetTargetModel()->GetExternalId(declaration));
-    while (pSource->GetSymbolId(object) == M::SYM_VARIABLE &&
-           pSource->FindChildBySymbol(object, M::SYM_EXPR_OCCURS) == -1)
-        object = pSource->GetParent(object);
-    return pSource->GetSymbolId(object) == M::SYM_VARIABLE ? object : -1;
+    int group = -1;
+    for (int object = pSource->GetParent(GetTargetModel()->GetExternalId(declaration));
+         pSource->GetSymbolId(object) == M::SYM_VARIABLE; object = pSource->GetParent(object))
+    {
+        if (pSource->FindChildBySymbol(object, M::SYM_EXPR_OCCURS) != -1)
+            group = object;
+    }
+    return group;
+}
+
+void CCblOoCrImportFields::NameApart(int cls, int copy)
+{
+    // Two tables of one name in two groups: the later copy takes a number.
+    COoModel* pTarget = GetTargetModel();
+    const int body = pTarget->FindChildBySymbol(cls, OO_SYM_CODE_BLOCK);
+    std::set<std::string> taken;
+    for (int member : pTarget->GetObjectConst(body).GetSubObjects())
+    {
+        if (member != copy && pTarget->IsDeclaration(member))
+            taken.insert(pTarget->GetValueText(member).Str());
+    }
+    const CStdString name = pTarget->GetValueText(copy);
+    if (taken.count(name.Str()) == 0)
+        return;
+    // Each one's Import names its table by the path from its record, as
+    // the name alone would name either.
+    for (int member : pTarget->GetObjectConst(body).GetSubObjects())
+    {
+        if (pTarget->IsDeclaration(member) && pTarget->GetValueText(member) == name)
+            NameImportByPath(member);
+    }
+    CStdString numbered;
+    for (int number = 1; numbered.IsEmpty() || taken.count(numbered.Str()) != 0; ++number)
+        numbered = CStdString::StdFormat("%s%d", name.GetString(), number);
+    pTarget->SetObjectValueId(copy, pTarget->ValueOf(numbered));
+    const int declared = pTarget->FindChildBySymbol(copy, OO_SYM_NAME);
+    if (declared != -1)
+        pTarget->SetObjectValueId(declared, pTarget->ValueOf(numbered));
+}
+
+void CCblOoCrImportFields::NameImportByPath(int copy)
+{
+    COoModel* pTarget = GetTargetModel();
+    const CTorvaModel* pSource = GetSourceModel();
+    const CStdString import = Parm().GetInterfaceName("import", false);
+    CStdArray<int> annotations;
+    pTarget->FindChildrenBySymbol(copy, OO_SYM_ANNOTATION, annotations, false);
+    for (int annotation : annotations)
+    {
+        const int type = pTarget->FindChildBySymbol(annotation, OO_SYM_TYPE);
+        if (type == -1 || pTarget->GetValueText(pTarget->GetFirstChild(type)) != import)
+            continue;
+        for (int argument : pTarget->GetObjectConst(annotation).GetSubObjects())
+        {
+            const int item = pTarget->GetLinkedObject(argument);
+            if (argument == type || item == -1 || !pSource->IsValidObjectId(item))
+                continue;
+            CStdString path = pTarget->GetValueText(item);
+            for (int group = pSource->GetParent(item); pSource->GetSymbolId(group) == M::SYM_VARIABLE;
+                 group = pSource->GetParent(group))
+                path = pTarget->GetValueText(group) + "." + path;
+            pTarget->SetObjectValueId(argument, pTarget->ValueOf(path));
+        }
+    }
+}
+
+void CCblOoCrImportFields::PublishRecordFields(int group)
+{
+    // The copybook's class lies in another package: the items it reaches
+    // through the table (the group's items at any depth, fields of its
+    // record class and of the classes in it) are public.
+    COoModel* pTarget = GetTargetModel();
+    const CTorvaModel* pSource = GetSourceModel();
+    CStdArray<int> items;
+    pSource->GetSubtreeObjects(group, TORVA_ORDER_PRE, items, true);
+    for (int item : items)
+    {
+        if (item == group || pSource->GetSymbolId(item) != M::SYM_VARIABLE || !pSource->IsDeclaration(item) ||
+            !pTarget->IsValidObjectId(item) || !pTarget->GetObjectConst(item).IsUsed() ||
+            pTarget->GetExternalId(item) != item || !pTarget->IsDeclaration(item))
+            continue;
+        const int access = pTarget->FindChildBySymbol(item, OO_SYM_ACCESS);
+        if (access != -1)
+            pTarget->SetValueAndLinked(access, OO_VAL_PUBLIC);
+        else
+            pTarget->CreateValueById(item, OO_VAL_PUBLIC, OO_SYM_ACCESS);
+    }
 }
 
 CStdString CCblOoCrImportFields::GetGroupRecordType(int group) const
@@ -88,7 +174,11 @@ void CCblOoCrImportFields::ImportFields(int cls)
         {
             int copy = -1;
             if (group != -1)
+            {
                 copy = ImportGroup(cls, group, object);
+                NameApart(cls, copy);
+                PublishRecordFields(group);
+            }
             else
             {
                 copy = CopyDeclaration(cls, declaration, object, true);
@@ -101,14 +191,20 @@ void CCblOoCrImportFields::ImportFields(int cls)
             created.insert(made.begin(), made.end());
             it = copies.emplace(imported, copy).first;
         }
-        if (group != -1 && marked.insert(declaration).second)
+        if (group != -1)
         {
-            // The item of the table the class uses, under the group's copy.
-            const int placed = pTarget->CopyObject(it->second, object, -1, true, false);
-            pTarget->CreateValue(placed, CLegacyOoCrCopybooks::DELETE_MARK, OO_SYM_PROPERTY);
-            CStdArray<int> made;
-            pTarget->GetSubtreeObjects(placed, TORVA_ORDER_PRE, made, true);
-            created.insert(made.begin(), made.end());
+            if (marked.insert(declaration).second)
+            {
+                // The item of the table the class uses, under the group's copy.
+                const int placed = pTarget->CopyObject(it->second, object, -1, true, false);
+                pTarget->CreateValue(placed, CLegacyOoCrCopybooks::DELETE_MARK, OO_SYM_PROPERTY);
+                CStdArray<int> made;
+                pTarget->GetSubtreeObjects(placed, TORVA_ORDER_PRE, made, true);
+                created.insert(made.begin(), made.end());
+            }
+            // The reference keeps its item: the qualification reaches it
+            // through the table's copy with the subscripts written.
+            continue;
         }
         PointAtCopy(object, it->second);
     }

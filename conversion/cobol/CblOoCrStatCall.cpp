@@ -66,6 +66,23 @@ bool CCblOoCrStatCall::IsKnownProgram(int program) const
     return source >= 0 && source < pSource->GetObjectCount() && pSource->GetObjectConst(source).HasUplink();
 }
 
+bool CCblOoCrStatCall::IsKeptNestedProgram(int program) const
+{
+    // A nested program the preprocessor left in its container's source (its
+    // nest has GLOBAL items) is declared in this model: it gets no class of
+    // its own, so no interface names it (the program rule reports it).
+    const CTorvaModel* pSource = GetSourceModel();
+    const int source = GetTargetModel()->GetExternalId(program);
+    if (pSource == nullptr || source < 0 || source >= pSource->GetObjectCount())
+        return false;
+    const CTorvaHyperLink& link = pSource->GetObjectConst(source).GetUplink();
+    if (link.GetModelId() >= 0 && link.GetModelId() != GetParm().GetSourceId())
+        return false;
+    const int callee = link.GetObjectId();
+    return callee >= 0 && callee < pSource->GetObjectCount() && pSource->GetSymbolId(callee) == M::SYM_PROGRAM &&
+           pSource->FindAncestorBySymbol(callee, M::SYM_PROGRAM) != -1;
+}
+
 CStdString CCblOoCrStatCall::GetCalleeInterfacesPackage(int program)
 {
     // The callee's interface lies in the package of the callee's own
@@ -100,7 +117,8 @@ int CCblOoCrStatCall::AddProgram(int statement, int program)
     const bool bLiteral = pTarget->GetSymbolId(program) == GetSymbolId(M::SYM_PROGRAM);
     CStdString name = pTarget->GetValueText(program);
     name.TrimChars("'\"");
-    const bool bKnown = bLiteral && IsKnownProgram(program);
+    const bool bNested = bLiteral && IsKeptNestedProgram(program);
+    const bool bKnown = bLiteral && !bNested && IsKnownProgram(program);
     const int call = pTarget->AddCall(statement, parm.GetMethodName(bKnown ? "call" : "call_by_name"), 0);
     if (!bLiteral)
     {
@@ -110,7 +128,9 @@ int CCblOoCrStatCall::AddProgram(int statement, int program)
         pTarget->InsertParent(program, pTarget->GetArgumentSymbol());
         return call;
     }
-    if (!bKnown)
+    if (bNested)
+        pTarget->AddStringArgument(call, name, -1);
+    else if (!bKnown)
     {
         CLegacyOoUnconverted where(Parm(), nullptr);
         CStdRunTimeInfo::Current().Warning(

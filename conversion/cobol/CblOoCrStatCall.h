@@ -60,6 +60,9 @@ private:
     void AddArgument(int call, int operand, EMode mode);
     // An argument written OMITTED, which the model does not hold.
     bool HasOmittedArgument(int statement) const;
+    // The program is nested in this source and left in it (not converted):
+    // it is called by its name.
+    bool IsKeptNestedProgram(int program) const;
     // Whether the linker found the called program in the portfolio.
     bool IsKnownProgram(int program) const;
 };

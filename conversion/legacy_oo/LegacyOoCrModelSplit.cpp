@@ -497,6 +497,7 @@ bool CLegacyOoCrModelIncludes::Convert()
             pTarget->DeleteObject(wrapper);
             continue;
         }
+        QualifyRecordTypes(wrapper);
         PrepareToLeave(wrapper);
         MoveWrapper(id, wrapper);
         CStdArray<CStdString> imports;
@@ -524,6 +525,46 @@ bool CLegacyOoCrModelIncludes::Convert()
     for (const CStdString& name : names)
         AddImport(package + "." + name);
     return true;
+}
+
+void CLegacyOoCrModelIncludes::QualifyRecordTypes(int wrapper)
+{
+    // A type named by the record classes of the program class ("Prog.Rec.Sub",
+    // the table an imported field holds) names them where they went: the
+    // data class or the interface, which the program imports, or else the
+    // program class itself, each by its full name in the copybook's package.
+    COoModel* pTarget = GetTargetModel();
+    const int main = GetMainClass();
+    if (main == -1)
+        return;
+    const CStdString prefix = pTarget->GetValueText(main) + ".";
+    CStdArray<int> imports;
+    CStdArray<CStdString> names;
+    pTarget->CollectImports(imports, names);
+    CStdArray<int> objects;
+    pTarget->GetSubtreeObjects(wrapper, TORVA_ORDER_PRE, objects, true);
+    for (int object : objects)
+    {
+        if (!pTarget->HasSymbol(pTarget->GetParent(object), OO_SYM_TYPE))
+            continue;
+        CStdString text = pTarget->GetValueText(object);
+        int at = text.Find(prefix);
+        if (at == -1 || (at > 0 && text[at - 1] != '<'))
+            continue;
+        const int from = at + prefix.GetLength();
+        int to = from;
+        while (to < text.GetLength() && text[to] != '.' && text[to] != '>')
+            ++to;
+        const CStdString record = text.Mid(from, to - from);
+        CStdString full = Parm().GetPackageName() + "." + prefix + record;
+        for (const CStdString& name : names)
+        {
+            if (SimpleName(name) == record && name.Find('*') == -1 && !name.StartsWith("static "))
+                full = name;
+        }
+        text = text.Left(at) + full + text.Mid(to);
+        pTarget->SetObjectValueId(object, pTarget->ValueOf(text));
+    }
 }
 
 void CLegacyOoCrModelIncludes::MoveWrapper(int idModel, int wrapper)

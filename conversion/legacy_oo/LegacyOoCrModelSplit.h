@@ -131,6 +131,9 @@ public:
     static CStdString GetModelName(const CStdString& className);
 
 private:
+    // The types in the wrapper's class that name a record class of the
+    // program class name it by its full name, where it went.
+    void QualifyRecordTypes(int wrapper);
     // Moves the wrapper into the new model and lifts its parts under the
     // model's root.
     void MoveWrapper(int idModel, int wrapper);

@@ -52,6 +52,7 @@ bool IsValueExpression(int symbol)
 bool CLegacyOoCrQualification::Convert()
 {
     m_localNames.clear();
+    m_importedCopies.clear();
     TurnQualificationsAround();
     std::vector<int> refs;
     std::vector<int> imported;
@@ -163,6 +164,47 @@ bool CLegacyOoCrQualification::IsImportedCopy(int declaration) const
             return true;
     }
     return false;
+}
+
+int CLegacyOoCrQualification::FindImportedCopyOf(int cls, int declaration)
+{
+    // The copies of a class, by the item each copies (its Import names it
+    // with a reference linked to it), gathered once per class.
+    auto found = m_importedCopies.find(cls);
+    if (found == m_importedCopies.end())
+    {
+        std::map<int, int>& copies = m_importedCopies[cls];
+        const COoModel* pTarget = GetTargetModel();
+        const int body = cls == -1 ? -1 : pTarget->FindChildBySymbol(cls, OO_SYM_CODE_BLOCK);
+        const CStdString name = Parm().GetInterfaceName("import", false);
+        CStdArray<int> members;
+        if (body != -1)
+            members = pTarget->GetObjectConst(body).GetSubObjects();
+        for (int member : members)
+        {
+            if (!IsImportedCopy(member))
+                continue;
+            CStdArray<int> annotations;
+            pTarget->FindChildrenBySymbol(member, OO_SYM_ANNOTATION, annotations, false);
+            for (int annotation : annotations)
+            {
+                const int type = pTarget->FindChildBySymbol(annotation, OO_SYM_TYPE);
+                if (type == -1 || pTarget->GetValueText(pTarget->GetFirstChild(type)) != name)
+                    continue;
+                CStdArray<int> arguments;
+                pTarget->GetSubtreeObjects(annotation, TORVA_ORDER_PRE, arguments, true);
+                for (int argument : arguments)
+                {
+                    const int item = argument == annotation ? -1 : pTarget->GetLinkedObject(argument);
+                    if (item != -1)
+                        copies.emplace(item, member);
+                }
+            }
+        }
+        found = m_importedCopies.find(cls);
+    }
+    const auto copy = found->second.find(declaration);
+    return copy == found->second.end() ? -1 : copy->second;
 }
 
 bool CLegacyOoCrQualification::IsInDeclaration(int object) const
@@ -284,6 +326,18 @@ void CLegacyOoCrQualification::QualifyReference(int ref)
         current = group;
         if (evaluator.IsArrayItem(level) == 1 && !subscripts.empty())
             AddSubscripts(pTarget->GetFirstChild(path), subscripts, 1);
+        // A copybook class reaches a table of its program through its own
+        // imported copy of it, from which the path goes on.
+        if (const int copy = FindImportedCopyOf(cls, group); copy != -1)
+        {
+            int head = path;
+            while (pTarget->HasSymbol(head, OO_SYM_OP_ACCESS) || pTarget->HasSymbol(head, OO_SYM_OP_CALL))
+                head = pTarget->GetFirstChild(head);
+            pTarget->SetObjectValueId(head, pTarget->GetValueId(copy));
+            pTarget->LinkObject(head, copy);
+            current = copy;
+            break;
+        }
     }
     path = QualifyInclude(path, ref, current, -1);
     path = AddSubscripts(path, subscripts, subscripts.size());

@@ -76,6 +76,8 @@ private:
     // The declaration is a copy the imported-fields rule made (it carries
     // the "import" annotation).
     bool IsImportedCopy(int declaration) const;
+    // The imported copy of the declaration in the class's body; -1.
+    int FindImportedCopyOf(int cls, int declaration);
     void QualifyReference(int ref);
     // The subscripts written after the reference's qualifiers, outermost
     // first; the outermost legacy wrapper (the reference itself without).
@@ -97,6 +99,9 @@ private:
     // The names declared inside each method (its locals and parameters),
     // gathered once per conversion.
     std::map<int, std::set<int>> m_localNames;
+    // The imported copies of each class asked about, by the item each
+    // copies, gathered once per conversion.
+    std::map<int, std::map<int, int>> m_importedCopies;
     // The object lies inside the declaration of a data item.
     bool IsInDeclaration(int object) const;
     // The data carrier of the declaration, of its item for a condition name

@@ -128,6 +128,46 @@ TEST(CobolJavaCompile, AnItemOfItsProgramThatACodeCopybookUsesIsImportedUnderIts
     EXPECT_EQ(cobol_java_test::CompileErrors(temp, sources), "");
 }
 
+// Items of tables that a code copybook uses: the table (the OCCURS group)
+// is imported, typed by its record class where the program's data class
+// holds it, and each use reaches its item through the table's subscript.
+// Two tables of one name in two groups are two fields of the copybook
+// class, each naming its own table.
+TEST(CobolJavaCompile, TablesOfItsProgramThatACodeCopybookUsesAreImportedOnceEach)
+{
+    ASSERT_TRUE(javatest::HaveJdk());
+    migrix_test::TempDir temp;
+    const cobol_java_test::SProgram program = cobol_java_test::Program("TABPGM",
+                                                                       "01 GRP-A.\n"
+                                                                       "    05 GRP-B.\n"
+                                                                       "       10 TAB OCCURS 3.\n"
+                                                                       "          15 ITEM-N PIC 9(3).\n"
+                                                                       "          15 ITEM-X PIC X(2).\n"
+                                                                       "    05 GRP-C.\n"
+                                                                       "       10 TAB OCCURS 3.\n"
+                                                                       "          15 ITEM-N PIC 9(3).\n",
+                                                                       "PERFORM TAB-PARA\n"
+                                                                       "STOP RUN.\n"
+                                                                       "PARA:TAB-PARA.\n"
+                                                                       "    COPY TABCODE.\n");
+    const cobol_java_test::SConversion conversion =
+        cobol_java_test::ConvertCobol(temp, {program},
+                                      {{"TABCODE.cpy", "           MOVE 7 TO ITEM-N OF TAB OF GRP-B (2)\n"
+                                                       "           MOVE 'AB' TO ITEM-X (3)\n"
+                                                       "           ADD 1 TO ITEM-N IN GRP-C (1).\n"}});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    const fs::path sources = temp / "samples" / "portfolio" / "4 - Java Sources";
+    const std::string code =
+        migrix_test::ReadBytes(sources / "com" / "velder" / "sample" / "batch" / "includes" / "Tabcode.java");
+    for (const char* expected :
+         {"tab.at(2).itemN.mset(7);", "tab.at(3).itemX.mset(\"AB\");", "tab1.at(1).itemN.add(1);",
+          "@Import(\"grpA.grpB.tab\") public "
+          "nl.hollowbrook.field.FieldArrayRecord<com.velder.sample.batch.TabpgmData.GrpA.GrpB.Tab> tab;",
+          "@Import(\"grpA.grpC.tab\") public "
+          "nl.hollowbrook.field.FieldArrayRecord<com.velder.sample.batch.TabpgmData.GrpA.GrpC.Tab1> tab1;"})
+        EXPECT_NE(code.find(expected), std::string::npos) << expected << "\n" << code;
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, sources), "");
+}
 TEST(CobolJavaCompile, ParagraphsACopybookBeginsAndTheProgramsParagraphsReachEachOther)
 {
     ASSERT_TRUE(javatest::HaveJdk());
@@ -519,6 +559,13 @@ TEST(CobolJavaCompile, ANestedProgramIsAClassOfItsOwnUnlessItsNestHasGlobalItems
     EXPECT_TRUE(conversion.Class("NESTGI").empty());
     EXPECT_NE(conversion.run.out.find("NESTG.cbl:10: the program 'NESTGI' is nested in 'NESTG'"), std::string::npos)
         << conversion.run.out;
+    // Nothing names the interface of the program that is not converted: its
+    // container calls it by its name, and every produced file compiles.
+    const std::string container = conversion.Class("NESTG");
+    EXPECT_EQ(container.find("INestgi"), std::string::npos) << container;
+    EXPECT_NE(container.find("callByName(\"NESTGI\""), std::string::npos) << container;
+    ASSERT_TRUE(javatest::HaveJdk());
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, temp / "samples" / "portfolio" / "4 - Java Sources"), "");
 }
 
 // The items "JNA.csv" lists are made by the native memory: a record by

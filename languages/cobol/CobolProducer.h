@@ -194,6 +194,8 @@ public:
     virtual CStdString WriteReturn(int object, int level);
     virtual CStdString WriteRelease(int object, int level);
     virtual CStdString WriteReportVerb(int object, int level);
+    // The statements of the communication facility, word by word.
+    virtual CStdString WriteCommunicationVerb(int object, int level);
     virtual CStdString WriteSelect(int object, int level);
     virtual CStdString WriteCopy(int object, int level);
     virtual CStdString WriteExecSql(int object, int level);

@@ -225,6 +225,21 @@ CStdString CCobolProducer::WriteReportVerb(int object, int level)
     return IndentStatement(CStdString(verb) + " " + JoinExpressions(object) + "\n", level);
 }
 
+CStdString CCobolProducer::WriteCommunicationVerb(int object, int level)
+{
+    const int s = SymbolOf(object);
+    CStdString text(s == m_sym.statDisable  ? " DISABLE"
+                    : s == m_sym.statEnable ? " ENABLE"
+                    : s == m_sym.statPurge  ? " PURGE"
+                    : s == m_sym.statSend   ? " SEND"
+                                            : " RECEIVE");
+    CStdArray<int> subs;
+    Children(object, subs);
+    for (int sub : subs)
+        text += " " + Value(sub);
+    return IndentStatement(text + "\n", level);
+}
+
 CStdString CCobolProducer::WriteSelect(int object, int level)
 {
     CStdString text(" SELECT");

@@ -394,6 +394,21 @@ TEST_F(CobolGrammar, ReportAndCommunicationSectionsAreRead)
     EXPECT_EQ(ModelOf(text), "");
 }
 
+// The communication statements keep their words, so a conversion reports
+// each one where it stands instead of losing it.
+TEST_F(CobolGrammar, CommunicationStatementsKeepTheirWords)
+{
+    const std::string text = " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n DATA DIVISION.\n"
+                             " COMMUNICATION SECTION.\n CD C1 FOR OUTPUT.\n 01 CREC PIC X(8).\n"
+                             " PROCEDURE DIVISION.\n ENABLE OUTPUT C1 WITH KEY 'K'. SEND C1 FROM CREC WITH EMI.\n"
+                             " PURGE C1. DISABLE OUTPUT C1 KEY 'K'. RECEIVE C1 MESSAGE.\n";
+    EXPECT_EQ(Below(text, "division::procedure:", false),
+              "stat::enable(word=(OUTPUT) word=(C1) word=(WITH) word=(KEY) word=('K')) "
+              "stat::send(word=(C1) word=(FROM) word=(CREC) word=(WITH) word=(EMI)) stat::purge(word=(C1)) "
+              "stat::disable(word=(OUTPUT) word=(C1) word=(KEY) word=('K')) stat::receive(word=(C1) word=(MESSAGE))");
+    EXPECT_EQ(ModelOf(text), "");
+}
+
 // A report description keeps what the producer writes back: CONTROL, PAGE
 // with its limits, and the groups with their lines, columns, types,
 // pictures, sources, sums and values; in the model the groups nest by level.

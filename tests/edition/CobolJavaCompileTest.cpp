@@ -692,6 +692,23 @@ TEST(CobolJavaCompile, FunctionArgumentsAfterACommaACopyInsideAnEntryAndCommunic
          {"@Redefine(\"inRec\") FieldString inDummy;", "@Length(23) FieldString outRec;", "inRec.inQueue.mset(\"Q1\")",
           "inRec.inTime.hrs"},
          {"Not converted"}},
+        // The statements of the communication facility have no Java form:
+        // each is reported and stays in the Java as a comment, never dropped.
+        {cobol_java_test::Program("CDVERBS",
+                                  "01 MSG-OUT PIC X(20).\n"
+                                  "COMMUNICATION SECTION.\n"
+                                  "CD CM-OUT FOR OUTPUT DESTINATION COUNT IS DEST-CNT.\n"
+                                  "01 OUT-REC PIC X(23).\n",
+                                  "ENABLE OUTPUT CM-OUT WITH KEY 'PASS'\n"
+                                  "SEND CM-OUT FROM MSG-OUT WITH EMI\n"
+                                  "PURGE CM-OUT\n"
+                                  "DISABLE OUTPUT CM-OUT KEY 'PASS'\n"
+                                  "DISPLAY MSG-OUT\n"
+                                  "STOP RUN.\n"),
+         {"// Not converted (stat::enable): ENABLE OUTPUT CM-OUT WITH KEY 'PASS'",
+          "// Not converted (stat::send): SEND CM-OUT FROM MSG-OUT WITH EMI",
+          "// Not converted (stat::purge): PURGE CM-OUT", "// Not converted (stat::disable): DISABLE OUTPUT CM-OUT"},
+         {}},
     };
     for (const SFrontEndCase& c : cases)
     {

@@ -1,5 +1,7 @@
 #include "base/StdPipe.h"
 
+#include "base/StdRunTimeInfo.h"
+
 #include <system_error>
 #include <thread>
 
@@ -18,10 +20,15 @@ bool CStdPipe::Run(void* pUserData, PFNPRODUCER pfnProducer, PFNCONSUMER pfnCons
         m_queue.clear();
     }
 
+    // Both threads report for the lane of jobs the caller works for.
+    const int nLane = CStdRunTimeInfo::GetThreadLane();
     std::thread consumer;
     try
     {
-        consumer = std::thread([this] { ConsumerThread(this); });
+        consumer = std::thread([this, nLane] {
+            CStdRunTimeInfo::SetThreadLane(nLane);
+            ConsumerThread(this);
+        });
     }
     catch (const std::system_error& e)
     {
@@ -32,7 +39,10 @@ bool CStdPipe::Run(void* pUserData, PFNPRODUCER pfnProducer, PFNCONSUMER pfnCons
     std::thread producer;
     try
     {
-        producer = std::thread([this] { ProducerThread(this); });
+        producer = std::thread([this, nLane] {
+            CStdRunTimeInfo::SetThreadLane(nLane);
+            ProducerThread(this);
+        });
     }
     catch (const std::system_error& e)
     {

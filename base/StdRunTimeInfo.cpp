@@ -12,6 +12,22 @@ CStdRunTimeInfo* CStdRunTimeInfo::s_pCurrent = nullptr;
 
 namespace {
 
+thread_local int t_nLane = 0;
+
+} // namespace
+
+int CStdRunTimeInfo::GetThreadLane() noexcept
+{
+    return t_nLane;
+}
+
+void CStdRunTimeInfo::SetThreadLane(int nLane) noexcept
+{
+    t_nLane = nLane;
+}
+
+namespace {
+
 // The store Current gives while none is published: messages and progress go
 // nowhere.
 class CDroppingRunTimeInfo final : public CStdRunTimeInfo

@@ -113,6 +113,14 @@ public:
     // report, as the published store may change.
     static CStdRunTimeInfo& Current() noexcept;
 
+    // The lane of jobs the calling thread works for: 0 for the run's own
+    // jobs and every thread outside a run; a branch of jobs that runs beside
+    // them on a thread of its own has another lane, whose current job the
+    // store keeps apart. A thread started through CStdThread or CStdPipe
+    // works for the lane of the thread that started it.
+    static int GetThreadLane() noexcept;
+    static void SetThreadLane(int nLane) noexcept;
+
     CStdRunTimeInfo();
     // Copies the state and the messages; each store keeps its own mutex.
     CStdRunTimeInfo(const CStdRunTimeInfo& src);

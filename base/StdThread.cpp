@@ -1,5 +1,7 @@
 #include "base/StdThread.h"
 
+#include "base/StdRunTimeInfo.h"
+
 #include <cerrno>
 #include <system_error>
 
@@ -47,7 +49,12 @@ bool CStdThread::Start()
     }
     try
     {
-        m_thread = std::thread([this] { m_nExitCode = ThreadEntry(this); });
+        // The worker reports for the lane of jobs its starter works for.
+        const int nLane = CStdRunTimeInfo::GetThreadLane();
+        m_thread = std::thread([this, nLane] {
+            CStdRunTimeInfo::SetThreadLane(nLane);
+            m_nExitCode = ThreadEntry(this);
+        });
     }
     catch (const std::system_error& e)
     {

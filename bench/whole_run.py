@@ -247,6 +247,12 @@ def cobc_time(programs, includes, cwd, parallel):
     return time.perf_counter() - start, refused
 
 
+# The database jobs, the last of the chain, run beside the conversion jobs
+# from "Link Models" on: their lines come earlier in the log than their
+# places in the chain.
+BRANCH_JOBS = ("Dump", "Upload", "Enhance")
+
+
 def job_names(root):
     """The run's jobs in the order of their indexes, from its newest CSV log."""
     logs = sorted(glob.glob(os.path.join(root, LOGGING_DIR, "Log*.csv")))
@@ -254,13 +260,14 @@ def job_names(root):
         return [], set()
     with open(logs[-1], encoding="cp1252", errors="replace") as fh:
         text = fh.read()
-    names, skipped = [], set()
+    jobs = []
     for line in text.splitlines():
         m = JOB_RE.search(line)
         if m:
-            if SKIPPED_RE.search(line):
-                skipped.add(len(names))
-            names.append(m.group(1))
+            jobs.append((m.group(1), SKIPPED_RE.search(line) is not None))
+    ordered = [job for job in jobs if job[0] not in BRANCH_JOBS] + [job for job in jobs if job[0] in BRANCH_JOBS]
+    names = [name for name, _ in ordered]
+    skipped = {index for index, (_, skip) in enumerate(ordered) if skip}
     return names, skipped
 
 
@@ -306,13 +313,14 @@ def print_starts(run, root):
 
 
 def job_seconds(run, root, job):
-    """Seconds from the job's first console message to the next job's (or the end)."""
+    """Seconds from the job's first console message to the first one of a later job of the chain that began
+    after it (the next job of its own branch), or to the end."""
     names, skipped = job_names(root)
-    starts = sorted((first, names[index] if index < len(names) else "") for index, (first, _) in run.spans.items()
-                    if index not in skipped)
-    for k, (first, name) in enumerate(starts):
-        if name == job:
-            return (starts[k + 1][0] if k + 1 < len(starts) else run.seconds) - first
+    starts = {index: first for index, (first, _) in run.spans.items() if index not in skipped}
+    for index, first in starts.items():
+        if index < len(names) and names[index] == job:
+            later = [other for i, other in starts.items() if i > index and other >= first]
+            return (min(later) if later else run.seconds) - first
     return None
 
 

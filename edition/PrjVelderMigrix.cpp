@@ -2,6 +2,9 @@
 
 #include "edition/VelderCobolConverter.h"
 #include "edition/VelderLanguages.h"
+#include "database/JobDump.h"
+#include "database/JobEnhance.h"
+#include "database/JobUpload.h"
 #include "edition/VelderModelJob.h"
 #include "jobs/JobLink.h"
 #include "jobs/JobModel.h"
@@ -38,7 +41,7 @@ void CPrjVelderMigrix::RegisterLanguages()
     m_languageMgr.Add(CVelderJavaLanguage());
     m_languageMgr.Add(CSqlLanguage(TORVA_LANGUAGE_SQL, CStdString("Sql")));
     m_languageMgr.Add(CBmsLanguage(TORVA_LANGUAGE_BMS, CStdString("Bms")));
-    SetContext(&m_hyperModel, &m_database, &m_loader);
+    SetContext(&m_databaseHyperModel, &m_database, &m_loader);
 }
 
 bool CPrjVelderMigrix::IsModelJob(const CKivJob* pJob) const
@@ -56,8 +59,28 @@ void CPrjVelderMigrix::CollectConfigurationOptions(CKivOptionPathArray& options)
     options.Add(m_aPaths[PRJPATH_CONFIGURATION_TABLES]);
 }
 
+bool CPrjVelderMigrix::GetJobBranch(int& iAfter, int& iFirst, int& iLast) const
+{
+    iAfter = iFirst = iLast = -1;
+    for (int i = 0; i < m_jobs.GetSize(); ++i)
+    {
+        const CKivJob* pJob = m_jobs[i];
+        if (dynamic_cast<const CJobLink*>(pJob) != nullptr)
+            iAfter = i;
+        else if (dynamic_cast<const CJobDump*>(pJob) != nullptr)
+            iFirst = i;
+        else if (dynamic_cast<const CJobEnhance*>(pJob) != nullptr)
+            iLast = i;
+    }
+    // Dump, upload and enhance, one after the other, after the link.
+    return iAfter >= 0 && iAfter < iFirst && iLast == iFirst + 2 &&
+           dynamic_cast<const CJobUpload*>(m_jobs[iFirst + 1]) != nullptr;
+}
+
 bool CPrjVelderMigrix::PrepareDumpDirectory()
 {
+    // The dump of this run opens the workspace it finds then.
+    m_databaseHyperModel.Reset();
     if (!CAppLoader::PrepareDumpDirectory())
         return false;
     bool bModelJob = false;
@@ -116,10 +139,12 @@ CStdString CPrjVelderMigrix::BuildRunReport()
 {
     CStdString report("Run report:\n  Found:\n");
     CStdString line;
-    // The dump releases the workspace when it is done; its file tells what
-    // the run built.
-    if (m_hyperModel.GetModelCount() == 0)
-        m_hyperModel.OpenWorkspace(m_languageMgr, GetGroupPath(m_pathDump));
+    // The dump's workspace is the linked one; without a dump the project's
+    // (after a convert job, the conversion's copy), and when the dump has
+    // released it, its file tells what the run built.
+    CLangHyperModel& built = m_databaseHyperModel.GetModelCount() > 0 ? m_databaseHyperModel : m_hyperModel;
+    if (built.GetModelCount() == 0)
+        built.OpenWorkspace(m_languageMgr, GetGroupPath(m_pathDump));
     for (const SFoundKind& kind : s_foundKinds)
     {
         CStdPathArray files;
@@ -140,8 +165,8 @@ CStdString CPrjVelderMigrix::BuildRunReport()
         // A source with syntax errors keeps the model of what parsed; it is
         // counted once, as failed.
         int nBuilt = -pModelJob->GetPartialModelCount();
-        for (int id = 0; id < m_hyperModel.GetModelCount(); ++id)
-            nBuilt += m_hyperModel.GetModelLanguageId(id) == idLanguage ? 1 : 0;
+        for (int id = 0; id < built.GetModelCount(); ++id)
+            nBuilt += built.GetModelLanguageId(id) == idLanguage ? 1 : 0;
         line.Format("    %s: %d built, %d failed\n", GetLanguageName(pModelJob->GetInput(0)).GetString(), nBuilt,
                     pModelJob->GetUnmodelledCount());
         report += line;
@@ -172,8 +197,8 @@ CStdString CPrjVelderMigrix::BuildRunReport()
         const CTorvaLanguage* pLanguage = m_languageMgr.GetLanguage(m_languageMgr.FindIndexById(idLanguage));
         const int nFailed = pConvertJob->GetFailedModels().GetSize();
         int nModels = 0;
-        for (int id = 0; id < m_hyperModel.GetModelCount(); ++id)
-            nModels += m_hyperModel.GetModelLanguageId(id) == idLanguage ? 1 : 0;
+        for (int id = 0; id < built.GetModelCount(); ++id)
+            nModels += built.GetModelLanguageId(id) == idLanguage ? 1 : 0;
         report += bConverted ? "" : "  Converted:\n";
         bConverted = true;
         line.Format("    %s: %d converted, %d failed",
@@ -205,8 +230,8 @@ CStdString CPrjVelderMigrix::BuildRunReport()
     // counts come from the workspace, which noted them when it wrote each
     // model: the report neither loads a model into it nor rewrites a file.
     CLangHyperModel linked;
-    CLangHyperModel* pLinked = &m_hyperModel;
-    if (bConverted)
+    CLangHyperModel* pLinked = &built;
+    if (bConverted && pLinked == &m_hyperModel)
     {
         CTorvaLanguageMgr languages;
         languages = m_languageMgr;

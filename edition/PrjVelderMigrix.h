@@ -17,7 +17,9 @@
 // The project owns the objects the jobs of a run share: the language
 // manager (of CAppProject), the global linker, the hyper model (the
 // workspace of every model of a run, reset in the dump folder at the start
-// of a run that models), the database loader and the connection to the
+// of a run that models), the database jobs' own hyper model (the dump reads
+// the linked workspace through it while the conversion uses the other), the
+// database loader and the connection to the
 // analysis database, and the converter prototypes of the three convert
 // jobs (COBOL, JCL and BMS), which CreateJobs configures for every run.
 #pragma once
@@ -110,6 +112,7 @@ public:
 
     const CKivOptionPath& GetPath(int index) const { return m_aPaths[index]; }
     CLangHyperModel& GetHyperModel() noexcept { return m_hyperModel; }
+    CLangHyperModel& GetDatabaseHyperModel() noexcept { return m_databaseHyperModel; }
     CTorvaLinkerGlobal& GetGlobalLinker() noexcept { return m_globalLinker; }
 
     // The grammars, the query script, the built-ins and the configuration
@@ -121,6 +124,9 @@ public:
     // report, which the batch run prints after the run's last message.
     void StartApplication(int nJobCount) override;
     void StopApplication(bool bCompleted) override;
+    // The database jobs (dump, upload, enhance) need the linked workspace,
+    // not the conversion: they run beside the jobs after "Link Models".
+    bool GetJobBranch(int& iAfter, int& iFirst, int& iLast) const override;
 
     // What the run found and did: the files of every source kind, the
     // models built and the sources failed per model job that ran (a source
@@ -171,6 +177,7 @@ private:
     CVelderCobolConverter m_cobolConverter;
     CTorvaLinkerGlobal m_globalLinker;
     CLangHyperModel m_hyperModel;
+    CLangHyperModel m_databaseHyperModel;
     CDbDatabase m_database;
     // Writes the workspace into the analysis database (the dump job).
     CDbLoader m_loader;

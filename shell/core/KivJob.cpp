@@ -129,10 +129,11 @@ bool CKivJob::PrepareOutputs()
     bool bAll = true;
     for (const CKivOptionPath& output : m_outputs)
     {
-        if (m_pProject->PrepareOutput(output))
+        CStdString error;
+        if (m_pProject->PrepareJobOutput(output, error))
             continue;
         store.Error("Failed to prepare '%s': %s.", CKivConsole::PathText(m_pProject->GetGroupPath(output)).GetString(),
-                    m_pProject->GetLastError().GetString());
+                    error.GetString());
         bAll = false;
     }
     return bAll;

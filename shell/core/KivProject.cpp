@@ -3,6 +3,7 @@
 #include "shell/core/KivConsole.h"
 
 #include "base/StdTextFile.h"
+#include "base/StdThread.h"
 #include "base/StdWildCard.h"
 #include "platform/HostFileSystem.h"
 #include "shell/core/KivIoStructure.h"
@@ -13,6 +14,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -243,6 +247,102 @@ int CKivProject::GetExitCode() const
     return m_nExitCode;
 }
 
+bool CKivProject::GetJobBranch(int& /*iAfter*/, int& /*iFirst*/, int& /*iLast*/) const
+{
+    return false;
+}
+
+namespace {
+
+// The store's lane of the branch's jobs.
+constexpr int kBranchLane = 1;
+
+// The run goes on after a job with this result.
+bool GoesOn(int nResult)
+{
+    return nResult == KIVJOB_SUCCESS || nResult == KIVJOB_NOT_RUN;
+}
+
+// A failure is worse than a cancel, a cancel worse than going on.
+int Severity(int nResult)
+{
+    if (GoesOn(nResult))
+        return 0;
+    return nResult == KIVJOB_CANCELLED ? 1 : 2;
+}
+
+// Runs the jobs iFirst to iLast in order for a lane, each numbered by its
+// place in the list; the result of the job that stopped them (a cancel
+// request between two jobs is a cancel), else success.
+int RunJobs(const CKivJobArray& jobs, int iFirst, int iLast, int nLane)
+{
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
+    for (int i = iFirst; i <= iLast; ++i)
+    {
+        if (store.IsCancelRequested())
+            return KIVJOB_CANCELLED;
+        store.SetLaneJob(nLane, i - 1);
+        const int nResult = jobs[i]->Run();
+        if (!GoesOn(nResult))
+            return nResult;
+    }
+    return KIVJOB_SUCCESS;
+}
+
+// The branch's thread; joined before it goes.
+class CJobBranchThread
+{
+public:
+    CJobBranchThread() = default;
+    CJobBranchThread(const CJobBranchThread&) = delete;
+    CJobBranchThread& operator=(const CJobBranchThread&) = delete;
+    ~CJobBranchThread() { Join(); }
+
+    // False when the thread cannot be created.
+    bool Start(const CKivJobArray& jobs, int iFirst, int iLast)
+    {
+        try
+        {
+            m_thread = std::thread([this, &jobs, iFirst, iLast] {
+                CStdRunTimeInfo::SetThreadLane(kBranchLane);
+                m_nResult = RunJobs(jobs, iFirst, iLast, kBranchLane);
+            });
+        }
+        catch (const std::system_error&)
+        {
+            return false;
+        }
+        return true;
+    }
+    // Waits for the branch; its result (success when it never started).
+    int Join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_nResult;
+    }
+
+private:
+    std::thread m_thread;
+    int m_nResult = KIVJOB_SUCCESS;
+};
+
+std::mutex& JobOutputMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+} // namespace
+
+bool CKivProject::PrepareJobOutput(const CKivOptionPath& group, CStdString& error)
+{
+    std::lock_guard<std::mutex> lock(JobOutputMutex());
+    const bool bPrepared = PrepareOutput(group);
+    error = m_lastError;
+    return bPrepared;
+}
+
 void CKivProject::Execute()
 {
     CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
@@ -269,20 +369,42 @@ void CKivProject::Execute()
     }
 
     m_nExitCode = KIVEXIT_SUCCESS;
-    for (CKivJob* pJob : m_jobs)
+    int iAfter = -1, iFirst = -1, iLast = -1;
+    const bool bBranch = GetJobBranch(iAfter, iFirst, iLast) && iAfter >= 0 && iAfter < iFirst && iFirst <= iLast &&
+                         iLast < m_jobs.GetSize() && CStdThread::GetProcessorCount() > 1;
+    CJobBranchThread branch;
+    int nResult = KIVJOB_SUCCESS;
+    for (int i = 0; i < m_jobs.GetSize(); ++i)
     {
+        if (bBranch && i >= iFirst && i <= iLast)
+            continue;
         // A cancel request that arrives between two jobs ends the run here;
         // the next job would otherwise start (the store no longer announces
         // it) and run to its end if it does not poll the request.
         if (store.IsCancelRequested())
         {
-            m_nExitCode = KIVEXIT_CANCELLED;
-            StopApplication(false);
-            return;
+            nResult = KIVJOB_CANCELLED;
+            break;
         }
-        const int nResult = pJob->Run();
-        if (nResult == KIVJOB_SUCCESS || nResult == KIVJOB_NOT_RUN)
-            continue;
+        // Beside a branch, each job keeps the number of its place in the list.
+        if (bBranch)
+            store.SetLaneJob(0, i - 1);
+        nResult = m_jobs[i]->Run();
+        if (!GoesOn(nResult))
+            break;
+        // Without a thread the branch's jobs run here, in list order.
+        if (bBranch && i == iAfter && !branch.Start(m_jobs, iFirst, iLast))
+        {
+            nResult = RunJobs(m_jobs, iFirst, iLast, 0);
+            if (!GoesOn(nResult))
+                break;
+        }
+    }
+    const int nBranch = branch.Join();
+    if (Severity(nBranch) > Severity(nResult))
+        nResult = nBranch;
+    if (!GoesOn(nResult))
+    {
         m_nExitCode = nResult == KIVJOB_CANCELLED ? KIVEXIT_CANCELLED : KIVEXIT_FAILED;
         StopApplication(false);
         return;

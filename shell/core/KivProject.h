@@ -90,6 +90,14 @@ public:
     // acquired and calls the base.
     virtual void StopApplication(bool bCompleted);
     virtual int GetExitCode() const;
+    // A branch of jobs that Execute runs on a thread of its own: once job
+    // iAfter has run (or was switched off), the jobs iFirst to iLast run in
+    // their order beside the other jobs after iAfter, each message, file and
+    // progress line stamped with the branch's own current job (the store's
+    // lane 1). The run waits for the branch before it ends and ends with the
+    // worse result of the two. A process that may use one processor only
+    // runs every job in list order. None here (false).
+    virtual bool GetJobBranch(int& iAfter, int& iFirst, int& iLast) const;
     // The path options of the folders and files a run reads besides its
     // input groups (grammars, built-ins, configuration tables): the check of
     // the output folders counts their folders as input folders. None here.
@@ -201,6 +209,9 @@ public:
     // run goes on (GetOutputRemoval), where that folder lies in no folder of
     // the project's groups; otherwise they are deleted in place.
     bool PrepareOutput(const CKivOptionPath& group);
+    // PrepareOutput for a job, which may run beside another job: one
+    // folder is prepared at a time, and the reason is copied into error.
+    bool PrepareJobOutput(const CKivOptionPath& group, CStdString& error);
     // The deletion of the folders that old outputs were moved into; the run
     // waits for it when it stops (StopApplication).
     static CKivOutputRemoval& GetOutputRemoval();

@@ -56,13 +56,9 @@ CKivRunTimeInfo& CKivRunTimeInfo::GetShell()
 
 void CKivRunTimeInfo::CopyShellFrom(const CKivRunTimeInfo& src)
 {
-    m_nJob = src.m_nJob;
+    for (int i = 0; i < LANE_COUNT; ++i)
+        m_aLanes[i] = src.m_aLanes[i];
     m_nJobCount = src.m_nJobCount;
-    m_nProcessedFiles = src.m_nProcessedFiles;
-    m_nFileCount = src.m_nFileCount;
-    m_files = src.m_files;
-    m_jobName = src.m_jobName;
-    m_infoText = src.m_infoText;
     m_pProgressWindow = src.m_pProgressWindow;
 }
 
@@ -72,26 +68,18 @@ void CKivRunTimeInfo::ResetShell()
 {
     Lock lock(GetMutex());
     Reset();
-    m_nJob = -1;
+    for (SLane& lane : m_aLanes)
+        lane = SLane();
     m_nJobCount = -1;
-    m_nProcessedFiles = -1;
-    m_nFileCount = -1;
-    m_files.RemoveAll();
-    m_jobName.Empty();
-    m_infoText.Empty();
     m_pProgressWindow = nullptr;
 }
 
 void CKivRunTimeInfo::ResetForRun()
 {
     Lock lock(GetMutex());
-    m_nJob = -1;
+    for (SLane& lane : m_aLanes)
+        lane = SLane();
     m_nJobCount = -1;
-    m_nProcessedFiles = -1;
-    m_nFileCount = -1;
-    m_jobName.Empty();
-    m_infoText.Empty();
-    m_files.RemoveAll();
     m_messages.RemoveAll();
 }
 
@@ -105,6 +93,29 @@ CKivRunTimeReceiver* CKivRunTimeInfo::GetProgressWindow() const
 {
     Lock lock(GetMutex());
     return m_pProgressWindow;
+}
+
+CKivRunTimeInfo::SLane& CKivRunTimeInfo::Lane()
+{
+    const int nLane = GetThreadLane();
+    return m_aLanes[nLane > 0 && nLane < LANE_COUNT ? nLane : 0];
+}
+
+const CKivRunTimeInfo::SLane& CKivRunTimeInfo::Lane() const
+{
+    const int nLane = GetThreadLane();
+    return m_aLanes[nLane > 0 && nLane < LANE_COUNT ? nLane : 0];
+}
+
+void CKivRunTimeInfo::SetLaneJob(int nLane, int nJob)
+{
+    Lock lock(GetMutex());
+    if (nLane < 0 || nLane >= LANE_COUNT)
+        return;
+    SLane& lane = m_aLanes[nLane];
+    lane.nJob = nJob;
+    lane.files.RemoveAll();
+    lane.infoText.Empty();
 }
 
 void CKivRunTimeInfo::PostToWindow(int nMessage, std::int64_t wParam, const CStdString& text)
@@ -122,7 +133,8 @@ bool CKivRunTimeInfo::StartApplication(int nCount)
         return false;
     // The state goes straight to Running below: it is read without the lock,
     // so a passing Idle would be seen.
-    m_nJob = -1;
+    for (SLane& lane : m_aLanes)
+        lane.nJob = -1;
     m_nJobCount = nCount;
     Auto("Starting application (%d job%s)...", nCount, PluralS(nCount));
     m_nRunState = Running;
@@ -135,7 +147,8 @@ bool CKivRunTimeInfo::StopApplication(bool bCompleted)
     Lock lock(GetMutex());
     if (m_nRunState != Running && m_nRunState != CancelRequested)
         return false;
-    m_nJob = -1;
+    for (SLane& lane : m_aLanes)
+        lane.nJob = -1;
     Auto("Stopping application...");
     const int nWarnings = GetLevelCount(STDMSG_WARNING);
     const int nErrors = GetLevelCount(STDMSG_ERROR);
@@ -151,13 +164,14 @@ bool CKivRunTimeInfo::StartJob(const CStdString& name)
     Lock lock(GetMutex());
     if (m_nRunState != Running)
         return false;
-    ++m_nJob;
+    SLane& lane = Lane();
+    ++lane.nJob;
     Auto("Starting job '%s'...", name.GetString());
-    m_jobName = name;
-    m_infoText.Empty();
-    m_nProcessedFiles = 0;
-    m_files.RemoveAll();
-    PostToWindow(KIVWM_JOB_START, m_nJob, m_jobName);
+    lane.jobName = name;
+    lane.infoText.Empty();
+    lane.nProcessedFiles = 0;
+    lane.files.RemoveAll();
+    PostToWindow(KIVWM_JOB_START, lane.nJob, lane.jobName);
     return true;
 }
 
@@ -166,13 +180,14 @@ bool CKivRunTimeInfo::SkipJob(const CStdString& name)
     Lock lock(GetMutex());
     if (m_nRunState != Running)
         return false;
-    ++m_nJob;
+    SLane& lane = Lane();
+    ++lane.nJob;
     Auto("Skipping job '%s'...", name.GetString());
-    m_jobName = name;
-    m_infoText.Empty();
-    m_nProcessedFiles = 0;
-    m_files.RemoveAll();
-    PostToWindow(KIVWM_JOB_START, m_nJob, m_jobName);
+    lane.jobName = name;
+    lane.infoText.Empty();
+    lane.nProcessedFiles = 0;
+    lane.files.RemoveAll();
+    PostToWindow(KIVWM_JOB_START, lane.nJob, lane.jobName);
     PostToWindow(KIVWM_JOB_STOP, 1);
     return true;
 }
@@ -182,7 +197,7 @@ bool CKivRunTimeInfo::StopJob(bool bSuccess)
     Lock lock(GetMutex());
     if (m_nRunState != Running)
         return false;
-    Auto("Stopping job '%s'...", m_jobName.GetString());
+    Auto("Stopping job '%s'...", Lane().jobName.GetString());
     PostToWindow(KIVWM_JOB_STOP, bSuccess ? 1 : 0);
     return true;
 }
@@ -194,10 +209,11 @@ bool CKivRunTimeInfo::SetFileCount(int nCount)
     Lock lock(GetMutex());
     if (m_nRunState != Running)
         return false;
-    Auto("Setting job '%s' (%d file%s)...", m_jobName.GetString(), nCount, PluralS(nCount));
-    m_nProcessedFiles = 0;
-    m_nFileCount = nCount;
-    m_files.RemoveAll();
+    SLane& lane = Lane();
+    Auto("Setting job '%s' (%d file%s)...", lane.jobName.GetString(), nCount, PluralS(nCount));
+    lane.nProcessedFiles = 0;
+    lane.nFileCount = nCount;
+    lane.files.RemoveAll();
     PostToWindow(KIVWM_FILE_COUNT, nCount);
     return true;
 }
@@ -205,17 +221,18 @@ bool CKivRunTimeInfo::SetFileCount(int nCount)
 void CKivRunTimeInfo::AddFile(const CStdPath& path)
 {
     Lock lock(GetMutex());
-    m_files.Add(path);
+    SLane& lane = Lane();
+    lane.files.Add(path);
     // Outside a job the counter still stands at its reset value.
-    if (m_nProcessedFiles < 0)
-        m_nProcessedFiles = 0;
-    ++m_nProcessedFiles;
+    if (lane.nProcessedFiles < 0)
+        lane.nProcessedFiles = 0;
+    ++lane.nProcessedFiles;
 }
 
 void CKivRunTimeInfo::SetInfoText(const CStdString& text)
 {
     Lock lock(GetMutex());
-    m_infoText = text;
+    Lane().infoText = text;
 }
 
 // ---- messages ------------------------------------------------------------------------
@@ -259,10 +276,11 @@ void CKivRunTimeInfo::AddMessage(const CStdString& text, int nLevel)
         for (CStdRunTimeMessage& message : messages)
             message.SetText(stamped + message.GetText().Mid(prefix.GetLength()));
     }
+    const int nJob = Lane().nJob;
     for (CStdRunTimeMessage& message : messages)
     {
         message.SetTime(nTime);
-        message.SetJob(m_nJob);
+        message.SetJob(nJob);
         StoreMessage(std::move(message));
     }
 }
@@ -276,26 +294,27 @@ void CKivRunTimeInfo::GetFiles(int nFrom, CStdPathArray& out, bool bClear) const
         out.RemoveAll();
     if (nFrom < 0)
         nFrom = 0;
-    for (int i = nFrom; i < m_files.GetSize(); ++i)
-        out.Add(m_files[i]);
+    const CStdPathArray& files = Lane().files;
+    for (int i = nFrom; i < files.GetSize(); ++i)
+        out.Add(files[i]);
 }
 
 CStdString CKivRunTimeInfo::GetInfoText() const
 {
     Lock lock(GetMutex());
-    return m_infoText;
+    return Lane().infoText;
 }
 
 CStdString CKivRunTimeInfo::GetJobName() const
 {
     Lock lock(GetMutex());
-    return m_jobName;
+    return Lane().jobName;
 }
 
 int CKivRunTimeInfo::GetJobNumber() const
 {
     Lock lock(GetMutex());
-    return m_nJob;
+    return Lane().nJob;
 }
 
 int CKivRunTimeInfo::GetJobCount() const
@@ -307,11 +326,11 @@ int CKivRunTimeInfo::GetJobCount() const
 int CKivRunTimeInfo::GetProcessedFiles() const
 {
     Lock lock(GetMutex());
-    return m_nProcessedFiles;
+    return Lane().nProcessedFiles;
 }
 
 int CKivRunTimeInfo::GetFileCount() const
 {
     Lock lock(GetMutex());
-    return m_nFileCount;
+    return Lane().nFileCount;
 }

@@ -7,6 +7,12 @@
 // progress display of the GUI, or the console of a batch run), see
 // KivRunTimeReceiver.h.
 //
+// The current job is kept per lane of jobs (CStdRunTimeInfo::GetThreadLane):
+// a branch of jobs that runs beside the run's own jobs has its job number,
+// job name, files and info text apart, so that each message is stamped with
+// the job of the thread that reports it and each progress line names that
+// thread's job. The queries answer for the calling thread's lane.
+//
 // There is one store per process, the shell's static object (GetShell);
 // constructing any CKivRunTimeInfo publishes that object as
 // CStdRunTimeInfo::s_pCurrent, so code that cannot name the shell reaches it
@@ -67,6 +73,11 @@ public:
     // Only when Running: "Stopping job '%s'...", posts KIVWM_JOB_STOP.
     bool StopJob(bool bSuccess);
 
+    // Under the lock: the lane's current job becomes nJob (the next StartJob
+    // or SkipJob of that lane gives nJob + 1); its files and info text are
+    // emptied. Lanes outside 0 .. LANE_COUNT - 1 are ignored.
+    void SetLaneJob(int nLane, int nJob);
+
     // ---- progress ------------------------------------------------------------
     // Only when Running: "Setting job '%s' (%d file%s)...", posts
     // KIVWM_FILE_COUNT.
@@ -96,12 +107,28 @@ private:
     // Posts to the receiver when there is one; called with the lock held.
     void PostToWindow(int nMessage, std::int64_t wParam, const CStdString& text = CStdString());
 
-    int m_nJob = -1;                // current job, -1 before the first and after the stop
-    int m_nJobCount = -1;           // jobs of the running application
-    int m_nProcessedFiles = -1;     // files announced by AddFile
-    int m_nFileCount = -1;          // files the job said it will handle
-    CStdPathArray m_files;          // the current job's files, in order
-    CStdString m_jobName;           // node name of the current job's switch option
-    CStdString m_infoText;
+    // The current job of one lane of jobs.
+    struct SLane
+    {
+        int nJob = -1;            // current job, -1 before the first and after the stop
+        int nProcessedFiles = -1; // files announced by AddFile
+        int nFileCount = -1;      // files the job said it will handle
+        CStdPathArray files;      // the current job's files, in order
+        CStdString jobName;       // node name of the current job's switch option
+        CStdString infoText;
+    };
+
+public:
+    // The run's own jobs and one branch beside them.
+    static constexpr int LANE_COUNT = 2;
+
+private:
+    // The calling thread's lane (lane 0 for a lane out of range); called
+    // with the lock held.
+    SLane& Lane();
+    const SLane& Lane() const;
+
+    SLane m_aLanes[LANE_COUNT];
+    int m_nJobCount = -1; // jobs of the running application
     CKivRunTimeReceiver* m_pProgressWindow = nullptr;
 };

@@ -1197,7 +1197,7 @@ TEST(EditionJobChainTest, TheJobsInChainOrderWithTheirSwitchesAndGroups)
                          : "")
             << i;
     }
-    EXPECT_EQ(project->GetHyperModelContext(), &project->GetHyperModel());
+    EXPECT_EQ(project->GetHyperModelContext(), &project->GetDatabaseHyperModel());
 
     // The convert jobs: their source languages, the project's workspace; the
     // Every convert job has the edition's converter of its language.

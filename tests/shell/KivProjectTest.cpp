@@ -1,5 +1,6 @@
 // The project: execution and its exit code, the application start and stop,
 // output preparation, file collection and the command-line file.
+#include "base/StdThread.h"
 #include "shell/core/KivOutputRemoval.h"
 #include "shell/core/KivProject.h"
 #include "shell/core/KivRunTimeInfo.h"
@@ -96,6 +97,74 @@ TEST_F(KivProjectTest, ExitCodeFollowsTheHighestLevelOrTheJobThatEndedTheRun)
         EXPECT_EQ(receiver.received.front().nMessage, KIVWM_RUN_START);
         EXPECT_EQ(receiver.received.back().nMessage, KIVWM_RUN_STOP);
         EXPECT_EQ(receiver.received.back().wParam, c.nStopFlag);
+    }
+}
+
+TEST_F(KivProjectTest, ABranchRunsBesideTheOtherJobsAndEachMessageCarriesTheNumberOfItsOwnJob)
+{
+    if (CStdThread::GetProcessorCount() < 2)
+        GTEST_SKIP() << "one processor: every job runs in list order";
+    // After job 1 the jobs 4 and 5 run beside jobs 2 and 3; job 2 and job 4
+    // meet, so each waits until the other runs.
+    project.m_iBranchAfter = 0;
+    project.m_iBranchFirst = 3;
+    project.m_iBranchLast = 4;
+    project.SetStringOption(CKivTestProject::PlanOption(), "ok,meet,warn,meet,ok");
+    project.Execute();
+
+    EXPECT_EQ(project.GetExitCode(), KIVEXIT_SUCCESS);
+    EXPECT_EQ(Executed(), "11111");
+    CStdRunTimeMessageArray messages;
+    store.GetMessages(0, messages, true);
+    int nJobMessages = 0;
+    for (const CStdRunTimeMessage& message : messages)
+    {
+        // Every line names its job ("Starting job 'Step 4'...", "Job 'Step 4' met ...").
+        const std::string text = message.GetText().Str();
+        const size_t at = text.find("'Step ");
+        if (at == std::string::npos)
+            continue;
+        ++nJobMessages;
+        EXPECT_EQ(message.GetJob() + 1, text[at + 6] - '0') << text;
+    }
+    // Start and stop of each job and its own line.
+    EXPECT_EQ(nJobMessages, 15);
+    EXPECT_EQ(store.GetJobNumber(), -1);
+}
+
+TEST_F(KivProjectTest, ABranchEndsTheRunWithTheWorseResultOfTheTwo)
+{
+    if (CStdThread::GetProcessorCount() < 2)
+        GTEST_SKIP() << "one processor: every job runs in list order";
+    struct Case
+    {
+        const char* plan; // the branch is the last two jobs, after the first
+        int nExitCode;
+        const char* executed;
+    };
+    const Case cases[] = {
+        {"ok,fail,ok,ok", KIVEXIT_FAILED, "1111"},    // the other jobs fail: the branch still ends
+        {"ok,ok,fail,ok", KIVEXIT_FAILED, "1110"},    // the branch fails: its next job does not run
+        {"fail,ok,ok,ok", KIVEXIT_FAILED, "1000"},    // the job before the branch fails: no branch
+        {"ok,warn,error,ok", KIVEXIT_ERRORS, "1111"}, // the highest level of both
+        // A cancel request while both run ends both: the waiting job and
+        // the branch before its next job.
+        {"ok,cancel,meetcancel,ok", KIVEXIT_CANCELLED, "1110"},
+        // A failure is worse than a cancel.
+        {"ok,cancel,meetcancelfail,ok", KIVEXIT_FAILED, "1110"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.plan);
+        project.SetDefaults();
+        project.m_iBranchAfter = 0;
+        project.m_iBranchFirst = 2;
+        project.m_iBranchLast = 3;
+        project.SetStringOption(CKivTestProject::PlanOption(), c.plan);
+        project.Execute();
+        EXPECT_EQ(project.GetExitCode(), c.nExitCode);
+        EXPECT_EQ(Executed(), c.executed);
+        EXPECT_EQ(store.GetRunState(), CStdRunTimeInfo::Stopped);
     }
 }
 
@@ -315,9 +384,9 @@ TEST_F(KivProjectTest, AnOutputFolderOverAnInputFolderOrTheProjectFileStopsTheRu
     // folder in/ and the project file in proj/.
     struct Case
     {
-        const char* work;       // below the temporary folder; empty: its own folder
-        const char* logging;    // below the temporary folder; null: none
-        const char* problem;    // part of the first error; null: the run goes on
+        const char* work;    // below the temporary folder; empty: its own folder
+        const char* logging; // below the temporary folder; null: none
+        const char* problem; // part of the first error; null: the run goes on
     };
     const Case cases[] = {
         {"in", nullptr, "is the input folder"},

@@ -1,5 +1,6 @@
 // The shell's run-time store: application and job notifications, their
 // messages and the run messages posted to the receiver.
+#include "base/StdPipe.h"
 #include "shell/core/KivRunTimeInfo.h"
 #include "tests/shell/KivShellTestUtil.h"
 
@@ -121,6 +122,60 @@ TEST_F(KivRunTimeInfoTest, JobsAreNumberedInOrderIncludingSkippedOnes)
     EXPECT_EQ(receiver.received[4].wParam, 1); // skipped counts as success
     EXPECT_EQ(receiver.received[5].text, "Gamma");
     EXPECT_EQ(receiver.received[6].wParam, 0);
+}
+
+TEST_F(KivRunTimeInfoTest, EachLaneKeepsItsCurrentJobAndTheThreadsItStartsReportForIt)
+{
+    store.StartApplication(6);
+    ASSERT_TRUE(store.StartJob("Convert"));
+    store.SetFileCount(3);
+    store.AddFile(CStdPath("a.cbl"));
+    std::thread branch([this] {
+        CStdRunTimeInfo::SetThreadLane(1);
+        store.SetLaneJob(1, 3);
+        store.StartJob("Dump");
+        store.SetFileCount(1);
+        store.AddFile(CStdPath("m.model"));
+        store.Notify("%s", "branch line");
+        // The threads a lane's job starts report for that lane.
+        CStdPipe pipe;
+        pipe.Run(
+            this,
+            [](CStdPipe* pPipe, void*) {
+                CStdRunTimeInfo::Current().Notify("%s", "producer line");
+                pPipe->Push(nullptr);
+            },
+            [](void*, void*) { CStdRunTimeInfo::Current().Notify("%s", "consumer line"); }, 1);
+        EXPECT_EQ(store.GetJobName(), "Dump");
+        EXPECT_EQ(store.GetFileCount(), 1);
+        EXPECT_EQ(store.GetProcessedFiles(), 1);
+        store.StopJob(true);
+        CStdRunTimeInfo::SetThreadLane(0);
+    });
+    branch.join();
+    store.Notify("%s", "main line");
+    // The run's own lane is where it was.
+    EXPECT_EQ(store.GetJobNumber(), 0);
+    EXPECT_EQ(store.GetJobName(), "Convert");
+    EXPECT_EQ(store.GetFileCount(), 3);
+    CStdPathArray files;
+    store.GetFiles(0, files, true);
+    ASSERT_EQ(files.GetSize(), 1);
+    EXPECT_EQ(files[0].GetPath(), "a.cbl");
+
+    std::map<std::string, int> jobOf;
+    CStdRunTimeMessageArray messages;
+    store.GetMessages(0, messages, true);
+    for (const CStdRunTimeMessage& message : messages)
+        jobOf[Bare(message)] = message.GetJob();
+    EXPECT_EQ(jobOf["Starting job 'Dump'..."], 4);
+    EXPECT_EQ(jobOf["Setting job 'Dump' (1 file)..."], 4);
+    EXPECT_EQ(jobOf["branch line"], 4);
+    EXPECT_EQ(jobOf["producer line"], 4);
+    EXPECT_EQ(jobOf["consumer line"], 4);
+    EXPECT_EQ(jobOf["Stopping job 'Dump'..."], 4);
+    EXPECT_EQ(jobOf["main line"], 0);
+    EXPECT_EQ(jobOf["Setting job 'Convert' (3 files)..."], 0);
 }
 
 TEST_F(KivRunTimeInfoTest, FileProgressAndItsEndAfterACancelRequest)

@@ -505,9 +505,12 @@ bool CJobModel::CreateParser(CRumaParser& parser, CTorvaMdlInterpreter& interpre
     const int index = GetLanguageId(source);
     if (m_pLanguages->GetLanguageId(index) == kLanguageReadsItself)
         return true;
+    // Reading the parser and the model definition stops at a cancel
+    // request: the job ends as cancelled, which is no error of the files.
     if (!parser.Load(parserFile.GetPath(), bQuick))
     {
-        store.Error("%s", parser.GetMessage().GetString());
+        if (!store.IsCancelRequested())
+            store.Error("%s", parser.GetMessage().GetString());
         return false;
     }
     store.Notify("Parser created (language: '%s').", GetLanguageName(source).GetString());
@@ -521,12 +524,14 @@ bool CJobModel::CreateParser(CRumaParser& parser, CTorvaMdlInterpreter& interpre
     }
     if (!interpreter.Init())
     {
-        store.Error("Can't creat MDL interpreter: %s", interpreter.GetMessage().GetString());
+        if (!store.IsCancelRequested())
+            store.Error("Can't creat MDL interpreter: %s", interpreter.GetMessage().GetString());
         return false;
     }
     if (!interpreter.LoadFile(mdlFile))
     {
-        store.Error("%s", interpreter.GetMessage().GetString());
+        if (!store.IsCancelRequested())
+            store.Error("%s", interpreter.GetMessage().GetString());
         return false;
     }
     return true;
@@ -562,7 +567,7 @@ int CJobModel::Execute()
     CJobModelThread prototype;
     auto pParser = std::make_shared<CRumaParser>();
     if (!CreateParser(*pParser, prototype.m_interpreter))
-        return KIVJOB_ERROR;
+        return store.IsCancelRequested() ? KIVJOB_CANCELLED : KIVJOB_ERROR;
     prototype.m_pJobParser = std::move(pParser);
     const int language = GetLanguageId(source);
     if (language < 0 || m_pLanguages->GetLanguage(language) == nullptr)

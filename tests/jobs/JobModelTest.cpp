@@ -239,6 +239,26 @@ TEST_F(JobModelTest, AMissingModelDefinitionFileIsAWarningNamingIt)
     EXPECT_EQ(store.GetLevelCount(STDMSG_WARNING) + store.GetLevelCount(STDMSG_ERROR), 0) << jobtest::Messages();
 }
 
+// A cancel that stops the reading of the model definition ends the job as
+// cancelled: the run's exit code is the cancel's, and no error blames the
+// file.
+TEST_F(JobModelTest, ACancelWhileTheModelDefinitionIsReadEndsTheJobAsCancelled)
+{
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
+    project.Write("Grammar/mini.mdl", "[root]: \"program\"(\"name=\"*);\n");
+    CJobModel job(1);
+    ASSERT_TRUE(job.Init(&project, CJobTestProject::Switch(), -1));
+    job.SetDumpPath(project.Dir("Logging"));
+    std::filesystem::create_directories(project.temp / "Logging");
+    job.SetIo(CJobTestProject::Dump(), CJobTestProject::Sources(), CKivOptionPath());
+    job.SetUp(&languages, &hm, CStdArray<CStdPath>(), false);
+    store.RequestCancel();
+    EXPECT_EQ(job.Execute(), KIVJOB_CANCELLED) << jobtest::Messages();
+    EXPECT_EQ(store.GetLevelCount(STDMSG_ERROR), 0) << jobtest::Messages();
+    EXPECT_EQ(hm.GetModelCount(), 0);
+    store.ResetShell();
+}
+
 TEST_F(JobModelTest, WorkspaceIsTheSameWithAnyNumberOfWorkers)
 {
     for (int i = 0; i < 20; ++i)

@@ -4,6 +4,7 @@
 #include "base/StdRunTimeInfo.h"
 #include "conversion/legacy_oo/LegacyOoConversionParm.h"
 #include "languages/java/JavaModel.h"
+#include "languages/java/JavaRuntime.h"
 #include "languages/java/JavaText.h"
 #include "model/lang/LangCommentView.h"
 #include "preprocessor/QuarnIndexMap.h"
@@ -197,8 +198,28 @@ bool CLegacyOoUnconverted::IsConverted(int object) const
         if (bNamed && (symbol == OO_SYM_VARIABLE || symbol == OO_SYM_METHOD) &&
             !IsNameOfJava(m_pTarget->GetValueText(o)))
             return false;
+        if (symbol == OO_SYM_VARIABLE && x.IsReference() && IsUnresolvedName(o))
+            return false;
     }
     return true;
+}
+
+bool CLegacyOoUnconverted::IsUnresolvedName(int reference) const
+{
+    // A name the rules write (a runtime class or constant) comes from no
+    // reference of the source, from one whose name they replaced, or is a
+    // name of the runtime (SQLCODE); a data name they left as it stands,
+    // which no declaration of the source stands for (the counts and keys a
+    // CD's clauses name), is no Java name even where it reads as one.
+    const CTorvaModel* pSource = m_parm.GetSourceModel();
+    const CTorvaObject& x = m_pTarget->GetObjectConst(reference);
+    const int external = x.GetExternalId();
+    if (pSource == nullptr || x.HasUplink() || external < 0 || !pSource->IsValidObjectId(external))
+        return false;
+    const CTorvaObject& origin = pSource->GetObjectConst(external);
+    const CStdString name = m_pTarget->GetValueText(reference);
+    return origin.IsUsed() && origin.IsReference() && !origin.HasUplink() && pSource->GetValueText(external) == name &&
+           !JavaRtNames(name);
 }
 
 void CLegacyOoUnconverted::WalkPackage(int package)

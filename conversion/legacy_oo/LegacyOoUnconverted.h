@@ -70,7 +70,8 @@ public:
 
     // Whether the object and its subtree can be written as the target
     // language: only the target's own symbols, no jump the language lacks,
-    // data and method names that are identifiers.
+    // data and method names that are identifiers, no data name of the
+    // source that names no item.
     bool IsConverted(int object) const;
     // "FILE:LINE" of an object of the target in its source, for a rule that
     // reports a construct it converts only in part.
@@ -88,6 +89,9 @@ private:
     // The statement is converted as far as its own parts go; its nested
     // blocks are walked.
     bool IsStatementShell(int statement) const;
+    // The variable reference keeps a data name of the source that names
+    // no declaration there.
+    bool IsUnresolvedName(int reference) const;
     void Replace(int object, int holder);
     void Report(int object);
     // "FILE:LINE" of the object's first token in its source.

@@ -73,6 +73,23 @@ CStdString JavaRtQualifiedName(EJavaRt id)
     return JavaRtQualifiedName(entry.owner) + "." + entry.pszName;
 }
 
+bool JavaRtNames(const CStdString& name)
+{
+    for (const SJavaRtEntry& entry : kEntries)
+    {
+        if (entry.kind == EJavaRtKind::PACKAGE)
+            continue;
+        CStdString::CStringArray names;
+        CStdString(entry.pszName).Split(' ', names);
+        for (const CStdString& listed : names)
+        {
+            if (listed == name)
+                return true;
+        }
+    }
+    return false;
+}
+
 bool JavaRtHasMember(EJavaRt type, const CStdString& name)
 {
     for (const SJavaRtEntry& entry : kEntries)

@@ -77,6 +77,9 @@ EJavaRt JavaRtPackage(EJavaRt id);
 // The type lists a member of that name (on a line of its own or in a
 // vocabulary line): an enum's constant, a method, a field.
 bool JavaRtHasMember(EJavaRt type, const CStdString& name);
+// Some line of the list names a type or member so (its simple name): a name
+// the produced code may use without declaring it.
+bool JavaRtNames(const CStdString& name);
 
 inline bool IsJavaRtType(EJavaRtKind kind)
 {

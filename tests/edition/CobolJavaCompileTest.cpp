@@ -709,6 +709,23 @@ TEST(CobolJavaCompile, FunctionArgumentsAfterACommaACopyInsideAnEntryAndCommunic
           "// Not converted (stat::send): SEND CM-OUT FROM MSG-OUT WITH EMI",
           "// Not converted (stat::purge): PURGE CM-OUT", "// Not converted (stat::disable): DISABLE OUTPUT CM-OUT"},
          {}},
+        // A name a clause of a CD gives declares no item: a statement that
+        // uses it is reported and kept as a comment, even where the name
+        // reads as a Java identifier. A name of the runtime no item
+        // declares either (SQLCODE) stays converted.
+        {cobol_java_test::Program("CDNAMES",
+                                  "01 WS-N PIC 9.\n"
+                                  "COMMUNICATION SECTION.\n"
+                                  "CD CM-OUT FOR OUTPUT DESTINATION COUNT IS ONE.\n"
+                                  "01 OUT-REC PIC X(23).\n",
+                                  "MOVE 1 TO ONE\n"
+                                  "MOVE 1 TO WS-N\n"
+                                  "IF SQLCODE NOT = 0\n"
+                                  "    DISPLAY WS-N\n"
+                                  "END-IF\n"
+                                  "STOP RUN.\n"),
+         {"// Not converted (stat::move): MOVE 1 TO ONE", "wsN.mset(1)", "SQLCODE"},
+         {"ONE.mset", "Not converted (stat::if)"}},
     };
     for (const SFrontEndCase& c : cases)
     {

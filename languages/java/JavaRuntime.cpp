@@ -39,6 +39,19 @@ const SIdIndex& IdIndex()
     return index;
 }
 
+// An entry's text may list several names, separated by blanks.
+bool EntryNames(const SJavaRtEntry& entry, const CStdString& name)
+{
+    CStdString::CStringArray names;
+    CStdString(entry.pszName).Split(' ', names);
+    for (const CStdString& listed : names)
+    {
+        if (listed == name)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 const SJavaRtEntry* JavaRtEntries(int& count)
@@ -77,15 +90,8 @@ bool JavaRtNames(const CStdString& name)
 {
     for (const SJavaRtEntry& entry : kEntries)
     {
-        if (entry.kind == EJavaRtKind::PACKAGE)
-            continue;
-        CStdString::CStringArray names;
-        CStdString(entry.pszName).Split(' ', names);
-        for (const CStdString& listed : names)
-        {
-            if (listed == name)
-                return true;
-        }
+        if (entry.kind != EJavaRtKind::PACKAGE && EntryNames(entry, name))
+            return true;
     }
     return false;
 }
@@ -94,15 +100,8 @@ bool JavaRtHasMember(EJavaRt type, const CStdString& name)
 {
     for (const SJavaRtEntry& entry : kEntries)
     {
-        if (entry.owner != type || IsJavaRtType(entry.kind))
-            continue;
-        CStdString::CStringArray names;
-        CStdString(entry.pszName).Split(' ', names);
-        for (const CStdString& listed : names)
-        {
-            if (listed == name)
-                return true;
-        }
+        if (entry.owner == type && !IsJavaRtType(entry.kind) && EntryNames(entry, name))
+            return true;
     }
     return false;
 }

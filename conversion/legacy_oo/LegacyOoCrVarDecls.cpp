@@ -255,16 +255,25 @@ int CLegacyOoCrVarDecls::CreateRecordClass(int carrier, int body)
 {
     COoModel* pTarget = GetTargetModel();
     const CLangDataCarrier& c = Carrier(carrier);
-    const CStdString name = GetRecordClassName(c.idObj);
-    // The class comes before its field.
-    const int position = pTarget->GetObjectConst(body).FindSubObject(c.idObj);
-    int cls = pTarget->FindOrAddClass(body, name, OO_VAL_PUBLIC, OO_VAL_STATIC, position);
+    CStdString name = GetRecordClassName(c.idObj);
+    // The class comes before its field, unless it is nested too deep for
+    // its class file (see HoistedClassHolder).
+    int holderBody = body;
+    int position = pTarget->GetObjectConst(body).FindSubObject(c.idObj);
+    const int outermost = HoistedClassHolder(body, name);
+    if (outermost != -1)
+    {
+        holderBody = pTarget->FindChildBySymbol(outermost, OO_SYM_CODE_BLOCK);
+        name = UniqueClassName(outermost, name);
+        position = -1;
+    }
+    int cls = pTarget->FindOrAddClass(holderBody, name, OO_VAL_PUBLIC, OO_VAL_STATIC, position);
     // A class of that name made before keeps its items: the new one stands
     // apart, under a definition that is no Java of its own.
     if (pTarget->FindChildBySymbol(cls, OO_SYM_CODE_BLOCK) != -1)
     {
         const int dummy = pTarget->GetSymbolTable().FindOrAddSymbol(DUMMY, CStdString());
-        const int holder = pTarget->CreateDefinition(body, dummy, position);
+        const int holder = pTarget->CreateDefinition(holderBody, dummy, position);
         cls = pTarget->FindOrAddClass(holder, name, OO_VAL_PUBLIC, OO_VAL_STATIC, -1);
     }
     const int block = pTarget->CreateDefinition(cls, OO_SYM_CODE_BLOCK);
@@ -290,6 +299,45 @@ int CLegacyOoCrVarDecls::CreateRecordClass(int carrier, int body)
             MakePublicInInclude(child);
     }
     return cls;
+}
+
+int CLegacyOoCrVarDecls::HoistedClassHolder(int body, const CStdString& name) const
+{
+    // javac writes a nested class to a file named after every class that
+    // holds it (Outer$Group$Sub$Item.class), and a file system takes file
+    // names of 255 bytes at most: a record nested deep (levels 01 to 49, or
+    // a few long names) would leave a class javac cannot write.
+    const COoModel* pTarget = GetTargetModel();
+    int length = name.GetLength() + static_cast<int>(sizeof(".class")) - 1;
+    int outermost = -1;
+    for (int cls = pTarget->FindAncestorBySymbol(body, OO_SYM_CLASS); cls != -1;
+         cls = pTarget->FindAncestorBySymbol(cls, OO_SYM_CLASS))
+    {
+        length += pTarget->GetValueText(cls).GetLength() + 1;
+        outermost = cls;
+    }
+    const bool nested = outermost != -1 && pTarget->FindAncestorBySymbol(body, OO_SYM_CLASS) != outermost;
+    return nested && length > MAX_CLASS_FILE_NAME ? outermost : -1;
+}
+
+CStdString CLegacyOoCrVarDecls::UniqueClassName(int outermost, const CStdString& name) const
+{
+    // The hoisted class is named by its simple name from inside classes
+    // that may declare their own class of that name: a name no class of
+    // the outermost class's tree has cannot be shadowed.
+    const COoModel* pTarget = GetTargetModel();
+    std::set<CStdString> taken;
+    CStdArray<int> objects;
+    pTarget->GetSubtreeObjects(outermost, TORVA_ORDER_PRE, objects, true);
+    for (int object : objects)
+    {
+        if (pTarget->HasSymbol(object, OO_SYM_CLASS))
+            taken.insert(pTarget->GetValueText(object));
+    }
+    CStdString unique = name;
+    for (int n = 2; taken.count(unique) != 0; ++n)
+        unique = CStdString::StdFormat("%s_%d", name.GetString(), n);
+    return unique;
 }
 
 void CLegacyOoCrVarDecls::RemoveUnconvertedChildren(int item)

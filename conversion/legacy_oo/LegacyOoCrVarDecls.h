@@ -48,6 +48,10 @@ public:
     static constexpr const char* INIT = "init";
     static constexpr const char* DELETE_VAR = "delete_var";
     static constexpr const char* DUMMY = "dummy";
+    // The longest class file name (Outer$Group$Item.class) a record class
+    // is declared with in place; a deeper one is declared in the outermost
+    // class. Well within the 255 bytes file systems take.
+    static constexpr int MAX_CLASS_FILE_NAME = 200;
 
     explicit CLegacyOoCrVarDecls(const CStdString& name = NAME) : CLegacyOoConversionRule(name) {}
     CUvoConversionRule* Clone() const override { return new CLegacyOoCrVarDecls(*this); }
@@ -113,6 +117,14 @@ protected:
     void DeclareTopLevelItems();
     // The record class of the group carrier in the body, with its items.
     int CreateRecordClass(int carrier, int body);
+    // The outermost class holding the body when a record class of the name
+    // declared there would get a class file name longer than
+    // MAX_CLASS_FILE_NAME; -1 when it fits (or the body is the outermost
+    // class's own).
+    int HoistedClassHolder(int body, const CStdString& name) const;
+    // The name, or the name with _2, _3 ... when a class in the tree of the
+    // outermost class has it.
+    CStdString UniqueClassName(int outermost, const CStdString& name) const;
     void AnnotateDeclaration(int carrier);
     int BuildInitializerChain(int carrier, int value);
     // newRecord(Name.class) on the object (a placeholder when -1), after

@@ -371,6 +371,23 @@ struct SCompileCase
     std::vector<std::pair<std::string, std::string>> copybooks = {};
 };
 
+// Groups nested as deep as COBOL's levels go, with long names: javac names
+// a nested class's file after every class that holds it, and a file system
+// takes 255 bytes. The same group names in a second record.
+std::string DeepGroups()
+{
+    std::string data;
+    for (const auto& [top, depth] : {std::pair<const char*, int>{"FIRST-TOP", 49}, {"SECOND-TOP", 12}})
+    {
+        data += std::string("01 ") + top + ".\n";
+        for (int level = 2; level < depth; ++level)
+            data += "    " + std::to_string(level / 10) + std::to_string(level % 10) + " NESTED-GROUP-WITH-LONG-NAME-" +
+                    std::to_string(level / 10) + std::to_string(level % 10) + ".\n";
+        data += "    " + std::to_string(depth) + " DEEPEST-ITEM PIC X(3).\n";
+    }
+    return data;
+}
+
 TEST(CobolJavaCompile, ItemsNamedAlikeAssertionModulesAndArgumentsByContentCompile)
 {
     ASSERT_TRUE(javatest::HaveJdk());
@@ -425,6 +442,17 @@ TEST(CobolJavaCompile, ItemsNamedAlikeAssertionModulesAndArgumentsByContentCompi
                                   "    COPY ARGCODE.\n"),
          {"Arguments.", "@Val.Str(SPACES)"},
          {{"ARGCODE.cpy", "           CALL 'SUBPGM' USING BY CONTENT WS-NUM.\n"}}},
+        // Records too deep for their nested class files are declared in the
+        // data class, a name taken there getting a number.
+        {cobol_java_test::Program("DEEPPGM", DeepGroups(),
+                                  "MOVE 'ABC' TO DEEPEST-ITEM OF FIRST-TOP\n"
+                                  "MOVE DEEPEST-ITEM OF FIRST-TOP TO DEEPEST-ITEM OF SECOND-TOP\n"
+                                  "DISPLAY DEEPEST-ITEM OF SECOND-TOP\n"
+                                  "STOP RUN.\n"),
+         {"\n   public static class NestedGroupWithLongName_08 extends Record {",
+          "\n   public static class NestedGroupWithLongName_44 extends Record {",
+          "\n   public static class NestedGroupWithLongName_081 extends Record {",
+          "NestedGroupWithLongName_08 nestedGroupWithLongName_08;"}},
     };
     for (const SCompileCase& c : cases)
     {

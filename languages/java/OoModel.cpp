@@ -207,7 +207,7 @@ void COoModel::RebindSymbolsFrom(const CTorvaModel& other)
     }
     RebindUsers(
         objects, ids, [](const CTorvaObject& o) { return o.GetSymbolId(); }, ours.GetCount(),
-        [&ours](int id) -> CStdArray<int>& { return ours.GetSymbol(id).aiUsers; },
+        [&ours](int id) -> CStdArray<int>& { return ours.GetSymbol(id).aiUsers.Array(); },
         [&ours](CTorvaObject& o, int id) {
             o.SetSymbolId(-1);
             if (ours.IsValidId(id))
@@ -236,7 +236,7 @@ void COoModel::RebindValuesFrom(const CTorvaModel& other)
     }
     RebindUsers(
         objects, ids, [](const CTorvaObject& o) { return o.GetValueId(); }, ours.GetCount(),
-        [&ours](int id) -> CStdArray<int>& { return ours.GetValue(id).aiUsers; },
+        [&ours](int id) -> CStdArray<int>& { return ours.GetValue(id).aiUsers.Array(); },
         [&ours](CTorvaObject& o, int id) {
             o.SetValueId(-1);
             if (ours.IsValidId(id))

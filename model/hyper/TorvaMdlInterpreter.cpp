@@ -522,7 +522,7 @@ void CTorvaMdlInterpreter::GetCandidates(const CTorvaMdlObjectSpec& spec, int sc
     const CTorvaSymbolTable& symbols = target.GetSymbolTable();
     if (bRecursive && spec.GetSymbolId() != -1)
     {
-        candidates = symbols.GetSymbolConst(spec.GetSymbolId()).aiUsers;
+        candidates = symbols.GetSymbolConst(spec.GetSymbolId()).aiUsers.ToArray();
         return;
     }
     if (bRecursive && (spec.GetNameId() != -1 || spec.GetSubnameId() != -1))

@@ -233,7 +233,7 @@ void CTorvaModel::CheckSymbolUse(CBoolArray& fatal, CIntArray& objects, CStringA
     // every user is a valid object using the symbol, listed once, is the
     // usual case and needs neither a sorted copy nor the symbol's text.
     std::vector<int> listedBy(static_cast<size_t>(n), -1);
-    const auto confirmAll = [&](int symbol, const CStdArray<int>& users) {
+    const auto confirmAll = [&](int symbol, const CTorvaUserList& users) {
         for (int user : users)
         {
             if (!IsValidObjectId(user) || m_apObjects.GetData()[user]->GetSymbolId() != symbol ||

@@ -807,9 +807,9 @@ void CTorvaModel::DeleteObjects(const CIntArray& objects)
         m_apObjects[target]->SetDownlinks(kept);
     });
     FilterEachOwner(symbolUsers, pending,
-                    [&](int symbol) { RemovePendingIds(m_symbolTable.GetSymbol(symbol).aiUsers, pending); });
+                    [&](int symbol) { RemovePendingIds(m_symbolTable.GetSymbol(symbol).aiUsers.Array(), pending); });
     FilterEachOwner(valueUsers, pending,
-                    [&](int value) { RemovePendingIds(m_valueTable.GetValue(value).aiUsers, pending); });
+                    [&](int value) { RemovePendingIds(m_valueTable.GetValue(value).aiUsers.Array(), pending); });
 
     for (int id : freed)
     {

@@ -45,7 +45,7 @@ void CTorvaSymbol::RemoveUser(CTorvaObject& object)
 {
     if (object.GetSymbolId() == -1)
         return;
-    TorvaRemoveFirst(aiUsers, object.GetObjectId());
+    aiUsers.RemoveFirst(object.GetObjectId());
     object.SetSymbolId(-1);
 }
 
@@ -53,11 +53,11 @@ bool CTorvaSymbol::Load(CStdSerializer& serializer)
 {
     Clear();
     return serializer.ReadInt32(idSymbol) && serializer.ReadInt32(idSpare) && serializer.ReadInt32(idName) &&
-           serializer.ReadInt32(idSubname) && serializer.ReadIntArray(aiUsers);
+           serializer.ReadInt32(idSubname) && serializer.ReadIntArray(aiUsers.Array());
 }
 
 bool CTorvaSymbol::Save(CStdSerializer& serializer) const
 {
     return serializer.WriteInt32(idSymbol) && serializer.WriteInt32(idSpare) && serializer.WriteInt32(idName) &&
-           serializer.WriteInt32(idSubname) && serializer.WriteIntArray(aiUsers);
+           serializer.WriteInt32(idSubname) && aiUsers.Write(serializer);
 }

@@ -7,6 +7,7 @@
 
 #include "base/StdArray.h"
 #include "base/StdStream.h"
+#include "model/kernel/TorvaUserList.h"
 
 class CTorvaObject;
 
@@ -17,7 +18,7 @@ public:
     int idSpare = -1;           // kept, copied and stored; never changed here
     int idName = -1;            // the name's position in the table's text pool
     int idSubname = -1;         // the sub-name's position; -1 without sub-name
-    CStdArray<int> aiUsers;     // objects carrying the symbol
+    CTorvaUserList aiUsers;     // objects carrying the symbol
 
     CTorvaSymbol() = default;
     CTorvaSymbol(const CTorvaSymbol& other)
@@ -39,7 +40,7 @@ public:
     // -1; nothing when the object carries no symbol.
     void RemoveUser(CTorvaObject& object);
     int GetUserCount() const noexcept { return aiUsers.GetSize(); }
-    int GetUser(int i) const noexcept { return i >= 0 && i < aiUsers.GetSize() ? aiUsers.GetData()[i] : -1; }
+    int GetUser(int i) const noexcept { return i >= 0 && i < aiUsers.GetSize() ? aiUsers[i] : -1; }
     bool IsUsed() const noexcept { return !aiUsers.IsEmpty(); }
 
     // int32 symbol id, spare, name id, sub-name id, then the users as an int

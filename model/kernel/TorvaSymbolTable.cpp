@@ -280,7 +280,7 @@ const CTorvaSymbol& CTorvaSymbolTable::GetSymbolConst(int id) const
 
 CStdArray<int> CTorvaSymbolTable::GetUsers(int id) const
 {
-    return IsValidId(id) ? m_aEntries[id].aiUsers : m_scratch.aiUsers;
+    return IsValidId(id) ? m_aEntries[id].aiUsers.ToArray() : m_scratch.aiUsers.ToArray();
 }
 
 void CTorvaSymbolTable::SetObjectSymbol(CTorvaObject& object, int id)

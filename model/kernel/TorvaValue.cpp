@@ -39,7 +39,7 @@ void CTorvaValue::RemoveUser(CTorvaObject& object)
 {
     if (object.GetValueId() == -1)
         return;
-    TorvaRemoveFirst(aiUsers, object.GetObjectId());
+    aiUsers.RemoveFirst(object.GetObjectId());
     object.SetValueId(-1);
 }
 
@@ -47,11 +47,11 @@ bool CTorvaValue::Load(CStdSerializer& serializer)
 {
     Clear();
     return serializer.ReadChar(bFlag) && serializer.ReadInt32(idValue) && serializer.ReadInt32(idSpare) &&
-           serializer.ReadIntArray(aiUsers);
+           serializer.ReadIntArray(aiUsers.Array());
 }
 
 bool CTorvaValue::Save(CStdSerializer& serializer) const
 {
     return serializer.WriteChar(bFlag) && serializer.WriteInt32(idValue) && serializer.WriteInt32(idSpare) &&
-           serializer.WriteIntArray(aiUsers);
+           aiUsers.Write(serializer);
 }

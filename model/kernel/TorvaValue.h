@@ -7,6 +7,7 @@
 
 #include "base/StdArray.h"
 #include "base/StdStream.h"
+#include "model/kernel/TorvaUserList.h"
 
 class CTorvaObject;
 
@@ -16,7 +17,7 @@ public:
     bool bFlag = false;         // kept, copied and stored; never changed here
     int idValue = -1;           // position of the text in the table's pool
     int idSpare = -1;           // kept, copied and stored; never changed here
-    CStdArray<int> aiUsers;     // objects carrying the value
+    CTorvaUserList aiUsers;     // objects carrying the value
 
     CTorvaValue() = default;
     CTorvaValue(const CTorvaValue& other)
@@ -37,7 +38,7 @@ public:
     // -1; nothing when the object carries no value.
     void RemoveUser(CTorvaObject& object);
     int GetUserCount() const noexcept { return aiUsers.GetSize(); }
-    int GetUser(int i) const noexcept { return i >= 0 && i < aiUsers.GetSize() ? aiUsers.GetData()[i] : -1; }
+    int GetUser(int i) const noexcept { return i >= 0 && i < aiUsers.GetSize() ? aiUsers[i] : -1; }
     bool IsUsed() const noexcept { return !aiUsers.IsEmpty(); }
 
     // Byte flag, int32 value id, spare, then the users as an int list.

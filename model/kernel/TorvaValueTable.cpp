@@ -213,7 +213,7 @@ const CTorvaValue& CTorvaValueTable::GetValueByTextConst(const CStdString& text)
 
 CStdArray<int> CTorvaValueTable::GetUsers(int id) const
 {
-    return IsValidId(id) ? m_aEntries[id].aiUsers : CStdArray<int>();
+    return IsValidId(id) ? m_aEntries[id].aiUsers.ToArray() : CStdArray<int>();
 }
 
 CStdArray<int> CTorvaValueTable::GetUsersByText(const CStdString& text) const

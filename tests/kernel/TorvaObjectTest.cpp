@@ -279,10 +279,10 @@ TEST(TorvaEntries, SymbolAndValueUsers)
     CTorvaObject o = Obj(7);
     s.AddUser(o);
     s.AddUser(o);
-    EXPECT_EQ(Ids(s.aiUsers), (std::vector<int>{7, 7}));
+    EXPECT_EQ(Ids(s.aiUsers.ToArray()), (std::vector<int>{7, 7}));
     EXPECT_EQ(o.GetSymbolId(), 2);
     s.RemoveUser(o);
-    EXPECT_EQ(Ids(s.aiUsers), (std::vector<int>{7}));
+    EXPECT_EQ(Ids(s.aiUsers.ToArray()), (std::vector<int>{7}));
     EXPECT_EQ(o.GetSymbolId(), -1);
     s.RemoveUser(o); // carries no symbol: nothing
     EXPECT_EQ(s.GetUserCount(), 1);
@@ -296,7 +296,7 @@ TEST(TorvaEntries, SymbolAndValueUsers)
     EXPECT_EQ(loaded.idSpare, -1);
     EXPECT_EQ(loaded.idName, 4);
     EXPECT_EQ(loaded.idSubname, -1);
-    EXPECT_EQ(Ids(loaded.aiUsers), (std::vector<int>{7}));
+    EXPECT_EQ(Ids(loaded.aiUsers.ToArray()), (std::vector<int>{7}));
 
     CTorvaValue v;
     v.Init(3);
@@ -306,6 +306,78 @@ TEST(TorvaEntries, SymbolAndValueUsers)
     EXPECT_EQ(w.GetValueId(), 3);
     EXPECT_TRUE(w.HasNoError());
     EXPECT_EQ(SavedBytes(v), std::string(1, '\0') + Int32(3) + Int32(-1) + Int32(1) + Int32(9));
+}
+
+// Users taken out in any order leave the others in the order they came,
+// whatever the list keeps free at its front, and the stored list holds the
+// users only.
+TEST(TorvaEntries, UsersTakenOutLeaveTheOthersInTheirOrder)
+{
+    const int n = 200;
+    struct SCase
+    {
+        const char* what;
+        std::vector<int> removed;
+    };
+    std::vector<int> frontToBack, backToFront, everyThird, firstHalf;
+    for (int i = 0; i < n; ++i)
+    {
+        frontToBack.push_back(i);
+        backToFront.push_back(n - 1 - i);
+        if (i % 3 == 0)
+            everyThird.push_back(i);
+        if (i < n / 2 + 7)
+            firstHalf.push_back(i);
+    }
+    const SCase cases[] = {
+        {"front to back", frontToBack},
+        {"back to front", backToFront},
+        {"every third", everyThird},
+        {"past the middle", firstHalf},
+        {"not a user, then a middle one", {n + 5, n / 2}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTorvaSymbol s;
+        s.Init(1, -1);
+        s.idSymbol = 0;
+        std::vector<CTorvaObject> objects;
+        for (int i = 0; i < n; ++i)
+            objects.push_back(Obj(i));
+        for (CTorvaObject& o : objects)
+            s.AddUser(o);
+        std::vector<int> left;
+        std::vector<bool> gone(n, false);
+        for (int id : c.removed)
+        {
+            if (id < n)
+            {
+                s.RemoveUser(objects[static_cast<size_t>(id)]);
+                gone[static_cast<size_t>(id)] = true;
+            }
+            else
+            {
+                s.aiUsers.RemoveFirst(id);
+            }
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            if (!gone[static_cast<size_t>(i)])
+                left.push_back(i);
+        }
+        EXPECT_EQ(Ids(s.aiUsers.ToArray()), left);
+        EXPECT_EQ(std::vector<int>(s.aiUsers.begin(), s.aiUsers.end()), left);
+        ASSERT_EQ(s.GetUserCount(), static_cast<int>(left.size()));
+        EXPECT_EQ(s.GetUser(0), left.empty() ? -1 : left.front());
+        CTorvaSymbol loaded;
+        ASSERT_TRUE(RoundTrip(s, loaded));
+        EXPECT_EQ(Ids(loaded.aiUsers.ToArray()), left);
+        // An edit in place sees the same users.
+        EXPECT_EQ(Ids(s.aiUsers.Array()), left);
+        s.AddUser(objects[0]);
+        EXPECT_EQ(s.GetUser(s.GetUserCount() - 1), 0);
+    }
 }
 
 } // namespace

@@ -304,14 +304,16 @@ void CCblOoCrSource::ConvertSection(int section)
     const CStdArray<int> children = pTarget->GetObjectConst(section).GetSubObjects();
     SetSymbol(section, OO_SYM_METHOD);
     const int block = pTarget->CreateDefinition(section, OO_SYM_CODE_BLOCK);
+    CStdArray<int> statements;
     for (int child : children)
     {
         // Statements of every family the COBOL model knows (EXEC SQL and
         // EXEC CICS blocks, IDMS and DL/I calls too) go into the body.
         const int external = pTarget->GetExternalId(child);
         if (external != -1 && pSource->IsStatement(external) && pSource->GetSymbolId(external) != M::SYM_PARAGRAPH)
-            pTarget->MoveObject(child, block, -1);
+            statements.Add(child);
     }
+    pTarget->AppendObjects(statements, block);
     pTarget->CreateValueById(section, HasTestAnnotation(section) ? OO_VAL_PUBLIC : OO_VAL_PRIVATE, OO_SYM_ACCESS);
     pTarget->SetType(section, OO_VAL_VOID, -1, false);
 }
@@ -350,11 +352,13 @@ void CCblOoCrSource::MakeParagraphMethod(int paragraph, const CStdString& sectio
         name = m_methodNames.Take(name + sectionName);
     SetValue(paragraph, name);
     const int block = pTarget->CreateDefinition(paragraph, OO_SYM_CODE_BLOCK);
+    CStdArray<int> statements;
     for (int child : children)
     {
         if (!pTarget->GetObjectConst(child).IsIdentifierValue() && !pTarget->HasSymbol(child, OO_SYM_ANNOTATION))
-            pTarget->MoveObject(child, block, -1);
+            statements.Add(child);
     }
+    pTarget->AppendObjects(statements, block);
     CStdArray<int> jumps;
     pTarget->FindDescendantsBySymbol(block, GetSymbolId(M::SYM_STAT_GOTO), jumps, true);
     for (int jump : bExitReturns ? jumps : CStdArray<int>())

@@ -348,6 +348,10 @@ public:
     void MoveObjectBefore(int object, int sibling);
     void MoveObjectAfter(int object, int sibling);
     void MoveObjects(const CIntArray& objects, int parent, int position);
+    // As MoveObject(object, parent, -1) for each object in order, each list
+    // the objects leave edited once: moving the statements of a long list
+    // one by one would shift it for each.
+    void AppendObjects(const CIntArray& objects, int parent);
     void MoveObjectsBefore(const CIntArray& objects, int sibling);
     void MoveObjectsAfter(const CIntArray& objects, int sibling);
     // Sorts ids into pre-order of the tree.

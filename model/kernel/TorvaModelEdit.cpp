@@ -64,6 +64,48 @@ void CTorvaModel::MoveObjects(const CIntArray& objects, int parent, int position
         MoveObject(objects[i], parent, at);
 }
 
+void CTorvaModel::AppendObjects(const CIntArray& objects, int parent)
+{
+    if (!IsValidObjectId(parent) || m_apObjects[parent]->IsUnused())
+        return;
+    // A few objects cost no more one at a time, and what a move at a time
+    // does differently (a bad or unused id, the parent itself or one of its
+    // ancestors, an object named twice) goes that way.
+    bool bOneByOne = objects.GetSize() < 16;
+    int maxId = -1;
+    for (int object : objects)
+        maxId = std::max(maxId, object);
+    std::vector<char> moving(bOneByOne ? 0 : static_cast<size_t>(std::min(maxId, GetObjectCount() - 1) + 1), 0);
+    std::vector<int> leftParents;
+    for (int i = 0; i < objects.GetSize() && !bOneByOne; ++i)
+    {
+        const int object = objects[i];
+        if (!IsValidObjectId(object) || m_apObjects[object]->IsUnused() || object == parent ||
+            moving[static_cast<size_t>(object)] != 0 || IsAncestor(object, parent))
+        {
+            bOneByOne = true;
+            break;
+        }
+        moving[static_cast<size_t>(object)] = 1;
+        const int from = m_apObjects[object]->GetParentId();
+        if (IsValidObjectId(from) && (leftParents.empty() || leftParents.back() != from))
+            leftParents.push_back(from);
+    }
+    if (bOneByOne)
+    {
+        for (int object : objects)
+            MoveObject(object, parent, -1);
+        return;
+    }
+    std::sort(leftParents.begin(), leftParents.end());
+    leftParents.erase(std::unique(leftParents.begin(), leftParents.end()), leftParents.end());
+    for (int from : leftParents)
+        m_apObjects[from]->RemoveMarkedSubObjects(moving);
+    CTorvaObject& p = *m_apObjects[parent];
+    for (int object : objects)
+        p.AddSubObject(*m_apObjects[object], -1);
+}
+
 void CTorvaModel::MoveObjectsBefore(const CIntArray& objects, int sibling)
 {
     int before = sibling;

@@ -144,6 +144,20 @@ void CTorvaObject::RemoveSubObjectAt(int position)
     m_aiSubObjects.RemoveAt(position);
 }
 
+void CTorvaObject::RemoveMarkedSubObjects(const std::vector<char>& marked)
+{
+    int* p = m_aiSubObjects.GetData();
+    int kept = 0;
+    for (int i = 0, n = m_aiSubObjects.GetSize(); i < n; ++i)
+    {
+        const int id = p[i];
+        if (id >= 0 && static_cast<size_t>(id) < marked.size() && marked[static_cast<size_t>(id)] != 0)
+            continue;
+        p[kept++] = id;
+    }
+    m_aiSubObjects.SetSize(kept);
+}
+
 void CTorvaObject::ReplaceLinkModelId(int idOld, int idNew)
 {
     if (!m_uplink.IsEmpty() && m_uplink.GetModelId() == idOld)

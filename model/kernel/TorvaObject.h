@@ -15,6 +15,8 @@
 // value ids together with their user lists.
 #pragma once
 
+#include <vector>
+
 #include <atomic>
 
 #include "base/StdArray.h"
@@ -97,6 +99,9 @@ public:
     // Raw list edits for the model's own bookkeeping (parent ids untouched).
     void InsertSubObjectId(int position, int id);
     void RemoveSubObjectAt(int position);
+    // Removes, in one pass, every entry whose id the mark (indexed by id)
+    // is set for.
+    void RemoveMarkedSubObjects(const std::vector<char>& marked);
     void RemoveAllSubObjects() { m_aiSubObjects.RemoveAll(); }
     void SetSubObjects(const CStdArray<int>& ids) { m_aiSubObjects = ids; }
 

@@ -76,6 +76,56 @@ TEST(TorvaModelEdit, MoveBeforeAfterAndLists)
     EXPECT_TRUE(FatalFindings(m).empty());
 }
 
+// Appending a list moves each object as a move at a time to the end would,
+// in the lists the objects leave and the one they join, also where one at
+// a time does something else (an object twice, an ancestor of the parent).
+TEST(TorvaModelEdit, AppendingObjectsMovesThemAsOneAtATimeWould)
+{
+    enum EList
+    {
+        FROM_TWO_PARENTS,
+        ONE_TWICE,
+        AN_ANCESTOR_OF_THE_PARENT,
+        A_FEW
+    };
+    for (const EList kind : {FROM_TWO_PARENTS, ONE_TWICE, AN_ANCESTOR_OF_THE_PARENT, A_FEW})
+    {
+        SCOPED_TRACE(kind);
+        SSampleModel appended;
+        SSampleModel oneByOne;
+        CStdArray<int> list;
+        int bin = -1;
+        for (SSampleModel* s : {&appended, &oneByOne})
+        {
+            CTorvaModel& m = s->model;
+            bin = m.CreateDefinition(s->p2, VM::SYM_PARA);
+            std::vector<int> made;
+            for (int i = 0; i < 40; ++i)
+                made.push_back(m.CreateDefinition(i % 2 == 0 ? s->p1 : s->p2, VM::SYM_PARA));
+            const int inBin = m.CreateDefinition(bin, VM::SYM_PARA);
+            list.RemoveAll();
+            for (size_t i = 0; i < made.size(); i += kind == A_FEW ? 8 : 1)
+                list.Add(made[i]);
+            list.Add(inBin);
+            if (kind == ONE_TWICE)
+                list.Add(made[3]);
+            if (kind == AN_ANCESTOR_OF_THE_PARENT)
+                list.InsertAt(5, s->p2);
+        }
+        appended.model.AppendObjects(list, bin);
+        for (int object : list)
+            oneByOne.model.MoveObject(object, bin, -1);
+        for (int id = 0; id < oneByOne.model.GetObjectCount(); ++id)
+        {
+            EXPECT_EQ(Children(appended.model, id), Children(oneByOne.model, id)) << id;
+            EXPECT_EQ(appended.model.GetParent(id), oneByOne.model.GetParent(id)) << id;
+        }
+        // Under its own direct sub-object the ancestor leaves that one
+        // outside the tree, as a move at a time does.
+        EXPECT_EQ(FatalFindings(appended.model).empty(), kind != AN_ANCESTOR_OF_THE_PARENT);
+    }
+}
+
 TEST(TorvaModelEdit, DetachAndReattach)
 {
     SSampleModel s;

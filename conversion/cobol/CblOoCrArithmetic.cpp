@@ -208,7 +208,7 @@ void CCblOoCrArithmetic::AddSum(int parent, int list)
     }
 }
 
-int CCblOoCrArithmetic::AddReceiverStatement(const SParts& parts, int receiver, int after)
+int CCblOoCrArithmetic::AddReceiverStatement(const SParts& parts, int receiver, int after, bool bReplace)
 {
     COoModel* pTarget = GetTargetModel();
     int parent = -1;
@@ -216,7 +216,12 @@ int CCblOoCrArithmetic::AddReceiverStatement(const SParts& parts, int receiver, 
     pTarget->GetParentAndIndex(after, parent, position);
     const SMethods& methods = MethodsOf(parts.kind);
     const char* key = parts.bGiving ? methods.giving : parts.bCorresponding ? methods.corresponding : methods.plain;
-    const int statement = pTarget->CreateDefinition(parent, OO_SYM_STAT_EXPR, -1, position + 1);
+    // The statement that replaces the converted one takes its place, and the
+    // converted one waits at the end of the list until it goes: inserting
+    // beside it would shift the rest of a paragraph of thousands for each.
+    const int statement = pTarget->CreateDefinition(parent, OO_SYM_STAT_EXPR, -1, bReplace ? -1 : position + 1);
+    if (bReplace)
+        pTarget->ExchangeObjects(statement, after, position);
     TakeSourceRange(*pTarget, statement, after);
     const int target = pTarget->CopyObject(statement, ClauseOperand(receiver), -1, true, false);
     const int call = pTarget->AppendMethodCall(target, GetParm().GetMethodName(key));
@@ -356,7 +361,7 @@ bool CCblOoCrArithmetic::ConvertStatement(int statement, int kind)
     int after = statement;
     for (int receiver : parts.receivers)
     {
-        const int made = AddReceiverStatement(parts, receiver, after);
+        const int made = AddReceiverStatement(parts, receiver, after, after == statement);
         if (after == statement)
             pTarget->GetCommentView().TransferComment(statement, made, -1, false);
         after = made;

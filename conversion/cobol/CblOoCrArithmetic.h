@@ -62,8 +62,10 @@ private:
     // list, under the parent.
     void AddCopy(int parent, int operand);
     void AddSum(int parent, int list);
-    // The runtime method and its arguments for one receiver.
-    int AddReceiverStatement(const SParts& parts, int receiver, int after);
+    // The runtime method and its arguments for one receiver: a statement
+    // after the given one, or in its place (bReplace: it is the statement
+    // converted, which goes).
+    int AddReceiverStatement(const SParts& parts, int receiver, int after, bool bReplace);
     // The value the COBOL arithmetic gives the receiver, under the parent.
     void AddValue(const SParts& parts, int receiver, int parent);
     void AddRemainderStatement(const SParts& parts, int giving, int quotient);

@@ -352,6 +352,12 @@ public:
     // the objects leave edited once: moving the statements of a long list
     // one by one would shift it for each.
     void AppendObjects(const CIntArray& objects, int parent);
+    // Puts the object in the place of its sibling and the sibling in the
+    // object's; false (nothing) when the two are not sub-objects of one
+    // parent. Making an object at the end and exchanging it with one it
+    // replaces costs no shift of the list, which inserting it does. The
+    // sibling's position, when the caller knows it, spares a search.
+    bool ExchangeObjects(int object, int sibling, int siblingPosition = -1);
     void MoveObjectsBefore(const CIntArray& objects, int sibling);
     void MoveObjectsAfter(const CIntArray& objects, int sibling);
     // Sorts ids into pre-order of the tree.

@@ -106,6 +106,25 @@ void CTorvaModel::AppendObjects(const CIntArray& objects, int parent)
         p.AddSubObject(*m_apObjects[object], -1);
 }
 
+bool CTorvaModel::ExchangeObjects(int object, int sibling, int siblingPosition)
+{
+    if (!IsValidObjectId(object) || !IsValidObjectId(sibling) || m_apObjects[object]->IsUnused() ||
+        m_apObjects[sibling]->IsUnused())
+        return false;
+    const int parent = m_apObjects[object]->GetParentId();
+    if (!IsValidObjectId(parent) || m_apObjects[sibling]->GetParentId() != parent)
+        return false;
+    CTorvaObject& p = *m_apObjects[parent];
+    const bool bKnown = siblingPosition >= 0 && siblingPosition < p.GetSubObjectCount() &&
+                        p.GetSubObjects()[siblingPosition] == sibling;
+    const int to = bKnown ? siblingPosition : p.FindSubObject(sibling);
+    const int at = p.FindSubObject(object);
+    if (at < 0 || to < 0)
+        return false;
+    p.ExchangeSubObjectsAt(to, at);
+    return true;
+}
+
 void CTorvaModel::MoveObjectsBefore(const CIntArray& objects, int sibling)
 {
     int before = sibling;

@@ -85,13 +85,16 @@ int CTorvaObject::FindSubObject(int id) const noexcept
     const int n = m_aiSubObjects.GetSize();
     const int start = std::min(std::max(m_searchHint.Get(), 0), n);
     // Outwards from the start, one step after it and one before it in turn,
-    // and forwards from the front alongside: a sub-object near where the
-    // last search ended is found in a few steps, one near the front too.
+    // and inwards from both ends alongside: a sub-object near where the last
+    // search ended is found in a few steps, one near the front or the back
+    // (one just appended) too.
     for (int after = start, before = start - 1, front = 0; after < n || before >= 0; ++after, --before, ++front)
     {
         int found = -1;
         if (front < n && p[front] == id)
             found = front;
+        else if (front < n && p[n - 1 - front] == id)
+            found = n - 1 - front;
         else if (after < n && p[after] == id)
             found = after;
         else if (before >= 0 && p[before] == id)
@@ -142,6 +145,13 @@ void CTorvaObject::InsertSubObjectId(int position, int id)
 void CTorvaObject::RemoveSubObjectAt(int position)
 {
     m_aiSubObjects.RemoveAt(position);
+}
+
+void CTorvaObject::ExchangeSubObjectsAt(int i, int j)
+{
+    int* p = m_aiSubObjects.GetData();
+    std::swap(p[i], p[j]);
+    m_searchHint.Set(i);
 }
 
 void CTorvaObject::RemoveMarkedSubObjects(const std::vector<char>& marked)

@@ -99,6 +99,9 @@ public:
     // Raw list edits for the model's own bookkeeping (parent ids untouched).
     void InsertSubObjectId(int position, int id);
     void RemoveSubObjectAt(int position);
+    // Exchanges the entries at the two positions (both in the list); the
+    // next search starts at the first.
+    void ExchangeSubObjectsAt(int i, int j);
     // Removes, in one pass, every entry whose id the mark (indexed by id)
     // is set for.
     void RemoveMarkedSubObjects(const std::vector<char>& marked);

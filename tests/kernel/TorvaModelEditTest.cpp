@@ -126,6 +126,28 @@ TEST(TorvaModelEdit, AppendingObjectsMovesThemAsOneAtATimeWould)
     }
 }
 
+TEST(TorvaModelEdit, ExchangingSiblingsPutsEachInTheOthersPlace)
+{
+    SSampleModel s;
+    CTorvaModel& m = s.model;
+    const int made = m.CreateDefinition(s.program, VM::SYM_PARA);
+    EXPECT_TRUE(m.ExchangeObjects(made, s.p1));
+    EXPECT_EQ(Children(m, s.program), (std::vector<int>{made, s.p2, s.data, s.p1}));
+    EXPECT_TRUE(m.ExchangeObjects(s.data, s.data));
+    EXPECT_EQ(Children(m, s.program), (std::vector<int>{made, s.p2, s.data, s.p1}));
+    // A sibling's position given, right or wrong.
+    EXPECT_TRUE(m.ExchangeObjects(s.p1, made, 0));
+    EXPECT_EQ(Children(m, s.program), (std::vector<int>{s.p1, s.p2, s.data, made}));
+    EXPECT_TRUE(m.ExchangeObjects(made, s.p1, 2));
+    EXPECT_EQ(Children(m, s.program), (std::vector<int>{made, s.p2, s.data, s.p1}));
+    EXPECT_FALSE(m.ExchangeObjects(s.s1, s.p2)); // not siblings
+    EXPECT_FALSE(m.ExchangeObjects(s.program, s.p2));
+    EXPECT_FALSE(m.ExchangeObjects(99, s.p2));
+    EXPECT_EQ(Children(m, s.program), (std::vector<int>{made, s.p2, s.data, s.p1}));
+    EXPECT_EQ(m.GetParent(s.p1), s.program);
+    EXPECT_TRUE(FatalFindings(m).empty());
+}
+
 TEST(TorvaModelEdit, DetachAndReattach)
 {
     SSampleModel s;

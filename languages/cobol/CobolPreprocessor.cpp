@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 using cobol_text::FindNoCase;
@@ -407,6 +408,22 @@ const CCobolPreprocessor::SExpansion* CCobolPreprocessor::ExpandNested(const CSt
     return known;
 }
 
+void CCobolPreprocessor::KeepFirstOfEach(std::vector<CStdPath>& files, size_t from)
+{
+    std::unordered_set<std::string> seen;
+    size_t kept = from;
+    for (size_t i = from; i < files.size(); ++i)
+    {
+        if (seen.insert(files[i].GetPath().Str()).second)
+        {
+            if (kept != i)
+                files[kept] = std::move(files[i]);
+            ++kept;
+        }
+    }
+    files.resize(kept);
+}
+
 std::string CCobolPreprocessor::ExpansionKey(const CStdPath& path, const CCobolReplacementArray& pairs)
 {
     std::string key = path.GetPath().Str();
@@ -442,6 +459,10 @@ const CCobolPreprocessor::SExpansion* CCobolPreprocessor::ExpandCopybook(const C
     const int nNotes = astrNotes.GetSize();
     const size_t nRead = m_aFilesRead.size();
     const bool bOk = ExpandFile(path, text, map, pairs, depth);
+    // What is asked of the files of an expansion is whether one of them is
+    // being expanded: each is listed once, where a copybook copied a
+    // million times over would be listed a million times.
+    KeepFirstOfEach(m_aFilesRead, nRead);
     if (IsStopped())
         return nullptr;
     SExpansionSize& size = m_expansionSizes[key];

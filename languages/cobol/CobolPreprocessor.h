@@ -316,6 +316,9 @@ private:
         bool bOk = false;
     };
     static std::string ExpansionKey(const CStdPath& path, const CCobolReplacementArray& pairs);
+    // Drops the files from the position on that are listed before them
+    // from there.
+    static void KeepFirstOfEach(std::vector<CStdPath>& files, size_t from);
     // Expands the copybook, or takes its earlier expansion in this program.
     // Null when the expansion is not kept (it added a message or a note,
     // is the copybook's first, or is large): then text and map hold it.

@@ -134,9 +134,14 @@ const char* Run(const uint8_t* data, size_t size)
     }
     const std::string expandedPath = folder + "src/PROG.exp";
     const std::string mapPath = folder + "src/PROG.ixm";
+    // What the last input wrote goes: a source of several programs leaves
+    // PROG~2.exp and on beside PROG.exp.
     std::error_code ignored;
-    std::filesystem::remove(expandedPath, ignored);
-    std::filesystem::remove(mapPath, ignored);
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "src", ignored))
+    {
+        if (entry.path().filename() != "PROG.cbl")
+            std::filesystem::remove(entry.path(), ignored);
+    }
 
     CCobolPreprocessor& pre = Preprocessor();
     // A fresh run-wide cache: the files changed since the last input.
@@ -164,11 +169,33 @@ const char* Run(const uint8_t* data, size_t size)
     CQuarnIndexMap& map = pre.GetIndexMap();
     if (!map.CheckConsistency().IsEmpty())
         return "the index map is not sound";
-    if (map.GetExpText().Str() != written || map.GetExpLength() != static_cast<int>(written.size()))
-        return "the index map's text is not the expanded text";
-    if (written.size() > static_cast<size_t>(kFuzzLength) || map.GetNodeCount() > kFuzzNodes)
+    if (map.GetExpLength() > kFuzzLength || map.GetNodeCount() > kFuzzNodes)
         return "the expansion passed the limits";
-    return nullptr;
+    // A source of one program: the preprocessor's map is the written text's.
+    bool bSeveral = false;
+    ReadHostFile(folder + "src/PROG~2.exp", bSeveral);
+    if (!bSeveral)
+        return map.GetExpText().Str() != written || map.GetExpLength() != static_cast<int>(written.size())
+                   ? "the index map's text is not the expanded text"
+                   : nullptr;
+    // Several: the preprocessor's map stays the whole text's, and each
+    // program is written with a map of its own that leads its text back.
+    for (int number = 1;; ++number)
+    {
+        const std::string title = number == 1 ? "src/PROG" : "src/PROG~" + std::to_string(number);
+        bool bText = false;
+        const std::string text = ReadHostFile(folder + title + ".exp", bText);
+        if (!bText)
+            return number > 2 ? nullptr : "the second program of a source was written without the first";
+        CQuarnIndexMap own;
+        own.SetBasePath(CStdPath(CStdString(folder.c_str()), true));
+        if (!own.Import(CStdPath(CStdString((folder + title + ".ixm").c_str()))))
+            return "a program of a source was written without its index map";
+        if (!own.CheckConsistency().IsEmpty())
+            return "a program's index map is not sound";
+        if (own.GetExpText().Str() != text)
+            return "a program's index map's text is not its expanded text";
+    }
 }
 
 } // namespace FuzzCobolPreprocessor

@@ -298,6 +298,18 @@ TEST(CobolJavaMeaningFlow, StructuredProgramsKeepTheirMethods)
          "FAILED\n",
          false,
          {"failPara();"}},
+        // A paragraph of many statements, arithmetic among them and one
+        // ADD with two receivers: its method runs them in their order.
+        {"METH3",
+         "01 A PIC 9(3) VALUE 0.\n01 B PIC 9(3) VALUE 10.",
+         "PERFORM SUMS\nDISPLAY 'END ' A ' ' B\nSTOP RUN.\nPARA:SUMS.\n"
+         "ADD 1 TO A\nDISPLAY 'S1 ' A\nADD 2 TO A B\nDISPLAY 'S2 ' A ' ' B\nSUBTRACT 1 FROM B\n"
+         "ADD A TO B\nDISPLAY 'S3 ' B\nADD 5 TO A\nSUBTRACT A FROM B\nDISPLAY 'S4 ' A ' ' B\n"
+         "ADD 1 TO A\nADD 1 TO A\nADD 1 TO B\nSUBTRACT 2 FROM A\nDISPLAY 'S5 ' A ' ' B\n"
+         "ADD 3 TO A B\nDISPLAY 'S6 ' A ' ' B\nADD 1 TO B\nDISPLAY 'S7 ' B.",
+         "S1 001\nS2 003 012\nS3 014\nS4 008 006\nS5 008 007\nS6 011 010\nS7 011\nEND 011 011\n",
+         false,
+         {"sums();"}},
     });
 }
 

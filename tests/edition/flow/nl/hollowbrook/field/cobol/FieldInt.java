@@ -15,6 +15,8 @@ public class FieldInt {
    public void mset(int number) { set(number); }
    public void add(int number) { set(value + number); }
    public void subtract(int number) { set(value - number); }
+   public void add(FieldInt other) { add(other.get()); }
+   public void subtract(FieldInt other) { subtract(other.get()); }
 
    /** As DISPLAY shows it: every digit, leading zeros included. */
    @Override

@@ -15,8 +15,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 namespace {
 
@@ -289,42 +287,31 @@ int RunJobs(const CKivJobArray& jobs, int iFirst, int iLast, int nLane)
     return KIVJOB_SUCCESS;
 }
 
-// The branch's thread; joined before it goes.
-class CJobBranchThread
+// The branch's jobs on a worker thread of their own, reporting for the
+// branch's lane; waited for before it goes.
+class CJobBranchThread : public CStdThread
 {
 public:
-    CJobBranchThread() = default;
-    CJobBranchThread(const CJobBranchThread&) = delete;
-    CJobBranchThread& operator=(const CJobBranchThread&) = delete;
-    ~CJobBranchThread() { Join(); }
-
-    // False when the thread cannot be created.
-    bool Start(const CKivJobArray& jobs, int iFirst, int iLast)
+    CJobBranchThread(const CKivJobArray& jobs, int iFirst, int iLast) : m_jobs(jobs), m_iFirst(iFirst), m_iLast(iLast)
     {
-        try
-        {
-            m_thread = std::thread([this, &jobs, iFirst, iLast] {
-                CStdRunTimeInfo::SetThreadLane(kBranchLane);
-                m_nResult = RunJobs(jobs, iFirst, iLast, kBranchLane);
-            });
-        }
-        catch (const std::system_error&)
-        {
-            return false;
-        }
-        return true;
+    }
+    CStdThread* Clone() const override { return new CJobBranchThread(m_jobs, m_iFirst, m_iLast); }
+    uint32_t Run() override
+    {
+        CStdRunTimeInfo::SetThreadLane(kBranchLane);
+        return static_cast<uint32_t>(RunJobs(m_jobs, m_iFirst, m_iLast, kBranchLane));
     }
     // Waits for the branch; its result (success when it never started).
     int Join()
     {
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_nResult;
+        Wait();
+        return static_cast<int>(GetExitCode());
     }
 
 private:
-    std::thread m_thread;
-    int m_nResult = KIVJOB_SUCCESS;
+    const CKivJobArray& m_jobs;
+    int m_iFirst;
+    int m_iLast;
 };
 
 std::mutex& JobOutputMutex()
@@ -372,7 +359,7 @@ void CKivProject::Execute()
     int iAfter = -1, iFirst = -1, iLast = -1;
     const bool bBranch = GetJobBranch(iAfter, iFirst, iLast) && iAfter >= 0 && iAfter < iFirst && iFirst <= iLast &&
                          iLast < m_jobs.GetSize() && CStdThread::GetProcessorCount() > 1;
-    CJobBranchThread branch;
+    CJobBranchThread branch(m_jobs, iFirst, iLast);
     int nResult = KIVJOB_SUCCESS;
     for (int i = 0; i < m_jobs.GetSize(); ++i)
     {
@@ -393,7 +380,7 @@ void CKivProject::Execute()
         if (!GoesOn(nResult))
             break;
         // Without a thread the branch's jobs run here, in list order.
-        if (bBranch && i == iAfter && !branch.Start(m_jobs, iFirst, iLast))
+        if (bBranch && i == iAfter && !branch.Start())
         {
             nResult = RunJobs(m_jobs, iFirst, iLast, 0);
             if (!GoesOn(nResult))

@@ -73,14 +73,9 @@ void CCblOoCrImportFields::NameImportByPath(int copy)
 {
     COoModel* pTarget = GetTargetModel();
     const CTorvaModel* pSource = GetSourceModel();
-    const CStdString import = Parm().GetInterfaceName("import", false);
-    CStdArray<int> annotations;
-    pTarget->FindChildrenBySymbol(copy, OO_SYM_ANNOTATION, annotations, false);
-    for (int annotation : annotations)
+    for (int annotation : GetImportAnnotations(copy))
     {
-        const int type = pTarget->FindChildBySymbol(annotation, OO_SYM_TYPE);
-        if (type == -1 || pTarget->GetValueText(pTarget->GetFirstChild(type)) != import)
-            continue;
+        const int type = pTarget->GetTypeObject(annotation);
         for (int argument : pTarget->GetObjectConst(annotation).GetSubObjects())
         {
             const int item = pTarget->GetLinkedObject(argument);

@@ -236,6 +236,27 @@ void CLegacyOoConversionRule::GetInterfaceImportsWithoutIncludes(CStdArray<CStdS
     }
 }
 
+CStdString CLegacyOoConversionRule::GetAnnotationName(int annotation) const
+{
+    const COoModel* pTarget = GetTargetModel();
+    const int type = pTarget->FindChildBySymbol(annotation, OO_SYM_TYPE);
+    return type == -1 ? CStdString() : pTarget->GetValueText(pTarget->GetFirstChild(type));
+}
+
+CStdArray<int> CLegacyOoConversionRule::GetImportAnnotations(int object) const
+{
+    const CStdString import = Parm().GetInterfaceName("import", false);
+    CStdArray<int> annotations;
+    GetTargetModel()->FindChildrenBySymbol(object, OO_SYM_ANNOTATION, annotations, false);
+    CStdArray<int> imports;
+    for (int annotation : annotations)
+    {
+        if (GetAnnotationName(annotation) == import)
+            imports.Add(annotation);
+    }
+    return imports;
+}
+
 void CLegacyOoConversionRule::GetIncludeImports(CStdArray<CStdString>& names) const
 {
     const COoModel* pTarget = GetTargetModel();

@@ -101,6 +101,12 @@ public:
     void DeleteChild(int object, int position);
     int InsertObjectsText(int parent, const CStdString& text, int position);
 
+    // ---- annotations ------------------------------------------------------------------------------
+    // The name of the annotation's type; empty without one.
+    CStdString GetAnnotationName(int annotation) const;
+    // The annotations of the object whose type is the Import interface.
+    CStdArray<int> GetImportAnnotations(int object) const;
+
     // ---- imports --------------------------------------------------------------------------------
     int AddImport(const CStdString& qualifiedName);
     // "a.b.C", "a.b.*" and either with "static " in front; -1 for "".

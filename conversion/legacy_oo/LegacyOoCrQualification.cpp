@@ -107,8 +107,7 @@ bool CLegacyOoCrQualification::IsUnqualifiedArgument(int ref) const
     const int annotation = pTarget->GetParent(ref);
     if (!pTarget->HasSymbol(annotation, OO_SYM_ANNOTATION))
         return false;
-    const int type = pTarget->FindChildBySymbol(annotation, OO_SYM_TYPE);
-    const CStdString name = type == -1 ? CStdString() : pTarget->GetValueText(pTarget->GetFirstChild(type));
+    const CStdString name = GetAnnotationName(annotation);
     // Import names the program's item by its own name.
     if (name == Parm().GetInterfaceName("import", false))
         return true;
@@ -154,16 +153,7 @@ bool CLegacyOoCrQualification::IsImportedCopy(int declaration) const
     const COoModel* pTarget = GetTargetModel();
     if (declaration < 0 || !pTarget->IsDeclaration(declaration))
         return false;
-    const CStdString name = Parm().GetInterfaceName("import", false);
-    CStdArray<int> annotations;
-    pTarget->FindChildrenBySymbol(declaration, OO_SYM_ANNOTATION, annotations, false);
-    for (int annotation : annotations)
-    {
-        const int type = pTarget->FindChildBySymbol(annotation, OO_SYM_TYPE);
-        if (type != -1 && pTarget->GetValueText(pTarget->GetFirstChild(type)) == name)
-            return true;
-    }
-    return false;
+    return !GetImportAnnotations(declaration).IsEmpty();
 }
 
 int CLegacyOoCrQualification::FindImportedCopyOf(int cls, int declaration)
@@ -176,7 +166,6 @@ int CLegacyOoCrQualification::FindImportedCopyOf(int cls, int declaration)
         std::map<int, int>& copies = m_importedCopies[cls];
         const COoModel* pTarget = GetTargetModel();
         const int body = cls == -1 ? -1 : pTarget->FindChildBySymbol(cls, OO_SYM_CODE_BLOCK);
-        const CStdString name = Parm().GetInterfaceName("import", false);
         CStdArray<int> members;
         if (body != -1)
             members = pTarget->GetObjectConst(body).GetSubObjects();
@@ -184,13 +173,8 @@ int CLegacyOoCrQualification::FindImportedCopyOf(int cls, int declaration)
         {
             if (!IsImportedCopy(member))
                 continue;
-            CStdArray<int> annotations;
-            pTarget->FindChildrenBySymbol(member, OO_SYM_ANNOTATION, annotations, false);
-            for (int annotation : annotations)
+            for (int annotation : GetImportAnnotations(member))
             {
-                const int type = pTarget->FindChildBySymbol(annotation, OO_SYM_TYPE);
-                if (type == -1 || pTarget->GetValueText(pTarget->GetFirstChild(type)) != name)
-                    continue;
                 CStdArray<int> arguments;
                 pTarget->GetSubtreeObjects(annotation, TORVA_ORDER_PRE, arguments, true);
                 for (int argument : arguments)

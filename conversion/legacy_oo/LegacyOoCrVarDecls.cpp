@@ -308,16 +308,15 @@ int CLegacyOoCrVarDecls::HoistedClassHolder(int body, const CStdString& name) co
     // names of 255 bytes at most: a record nested deep (levels 01 to 49, or
     // a few long names) would leave a class javac cannot write.
     const COoModel* pTarget = GetTargetModel();
+    const int holder = pTarget->FindAncestorBySymbol(body, OO_SYM_CLASS);
     int length = name.GetLength() + static_cast<int>(sizeof(".class")) - 1;
     int outermost = -1;
-    for (int cls = pTarget->FindAncestorBySymbol(body, OO_SYM_CLASS); cls != -1;
-         cls = pTarget->FindAncestorBySymbol(cls, OO_SYM_CLASS))
+    for (int cls = holder; cls != -1; cls = pTarget->FindAncestorBySymbol(cls, OO_SYM_CLASS))
     {
         length += pTarget->GetValueText(cls).GetLength() + 1;
         outermost = cls;
     }
-    const bool nested = outermost != -1 && pTarget->FindAncestorBySymbol(body, OO_SYM_CLASS) != outermost;
-    return nested && length > MAX_CLASS_FILE_NAME ? outermost : -1;
+    return outermost != holder && length > MAX_CLASS_FILE_NAME ? outermost : -1;
 }
 
 CStdString CLegacyOoCrVarDecls::UniqueClassName(int outermost, const CStdString& name) const

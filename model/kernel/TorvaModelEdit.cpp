@@ -118,7 +118,9 @@ bool CTorvaModel::ExchangeObjects(int object, int sibling, int siblingPosition)
     const bool bKnown = siblingPosition >= 0 && siblingPosition < p.GetSubObjectCount() &&
                         p.GetSubObjects()[siblingPosition] == sibling;
     const int to = bKnown ? siblingPosition : p.FindSubObject(sibling);
-    const int at = p.FindSubObject(object);
+    // An object made to take a sibling's place was just appended.
+    const int last = p.GetSubObjectCount() - 1;
+    const int at = last >= 0 && p.GetSubObjects()[last] == object ? last : p.FindSubObject(object);
     if (at < 0 || to < 0)
         return false;
     p.ExchangeSubObjectsAt(to, at);

@@ -85,16 +85,13 @@ int CTorvaObject::FindSubObject(int id) const noexcept
     const int n = m_aiSubObjects.GetSize();
     const int start = std::min(std::max(m_searchHint.Get(), 0), n);
     // Outwards from the start, one step after it and one before it in turn,
-    // and inwards from both ends alongside: a sub-object near where the last
-    // search ended is found in a few steps, one near the front or the back
-    // (one just appended) too.
+    // and forwards from the front alongside: a sub-object near where the
+    // last search ended is found in a few steps, one near the front too.
     for (int after = start, before = start - 1, front = 0; after < n || before >= 0; ++after, --before, ++front)
     {
         int found = -1;
         if (front < n && p[front] == id)
             found = front;
-        else if (front < n && p[n - 1 - front] == id)
-            found = n - 1 - front;
         else if (after < n && p[after] == id)
             found = after;
         else if (before >= 0 && p[before] == id)

@@ -325,18 +325,15 @@ CStdString CLegacyOoCrVarDecls::UniqueClassName(int outermost, const CStdString&
     // that may declare their own class of that name: a name no class of
     // the outermost class's tree has cannot be shadowed.
     const COoModel* pTarget = GetTargetModel();
-    std::set<CStdString> taken;
+    CLegacyOoNameScope taken;
     CStdArray<int> objects;
     pTarget->GetSubtreeObjects(outermost, TORVA_ORDER_PRE, objects, true);
     for (int object : objects)
     {
         if (pTarget->HasSymbol(object, OO_SYM_CLASS))
-            taken.insert(pTarget->GetValueText(object));
+            taken.Add(pTarget->GetValueText(object));
     }
-    CStdString unique = name;
-    for (int n = 2; taken.count(unique) != 0; ++n)
-        unique = CStdString::StdFormat("%s_%d", name.GetString(), n);
-    return unique;
+    return taken.Take(name);
 }
 
 void CLegacyOoCrVarDecls::RemoveUnconvertedChildren(int item)

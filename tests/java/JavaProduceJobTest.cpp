@@ -59,18 +59,32 @@ void AddJavaModel(CLangHyperModel& hm, const CStdPath& dump, const CStdPath& fol
     ASSERT_NE(hm.AddModel(model, registered), -1) << hm.GetLastError().Str();
 }
 
+// A project with a workspace of Java models in Dump/ and the folder Output/
+// for what is produced.
+struct SProduceProject
+{
+    CJobTestProject project;
+    CTorvaLanguageMgr languages;
+    CLangHyperModel hm;
+
+    SProduceProject()
+    {
+        languages.Add(CJavaLanguage());
+        std::filesystem::create_directories(project.temp / "Dump");
+        std::filesystem::create_directories(project.temp / "Output");
+        hm.InitWorkspace(project.Dir("Dump"));
+        hm.SetLanguageMgr(languages);
+    }
+};
+
 } // namespace
 
 TEST(JavaProduceJob, BrokenOrOutsideModelsAreCountedAndFailTheJob)
 {
-    CJobTestProject project;
-    CTorvaLanguageMgr languages;
-    languages.Add(CJavaLanguage());
-    std::filesystem::create_directories(project.temp / "Dump");
-    std::filesystem::create_directories(project.temp / "Output");
-    CLangHyperModel hm;
-    hm.InitWorkspace(project.Dir("Dump"));
-    hm.SetLanguageMgr(languages);
+    SProduceProject produce;
+    CJobTestProject& project = produce.project;
+    CTorvaLanguageMgr& languages = produce.languages;
+    CLangHyperModel& hm = produce.hm;
     AddJavaModel(hm, project.Dir("Dump"), project.Dir("Output"), "Good", false);
     AddJavaModel(hm, project.Dir("Dump"), project.Dir("Output"), "Broken", true);
     AddJavaModel(hm, project.Dir("Dump"), project.Dir("Sources"), "Far", false);
@@ -97,14 +111,10 @@ TEST(JavaProduceJob, BrokenOrOutsideModelsAreCountedAndFailTheJob)
 // naming both, and the earlier file stands.
 TEST(JavaProduceJob, CountsEachModelsFilesTheEmptyOnesAndThoseWrittenOver)
 {
-    CJobTestProject project;
-    CTorvaLanguageMgr languages;
-    languages.Add(CJavaLanguage());
-    std::filesystem::create_directories(project.temp / "Dump");
-    std::filesystem::create_directories(project.temp / "Output");
-    CLangHyperModel hm;
-    hm.InitWorkspace(project.Dir("Dump"));
-    hm.SetLanguageMgr(languages);
+    SProduceProject produce;
+    CJobTestProject& project = produce.project;
+    CTorvaLanguageMgr& languages = produce.languages;
+    CLangHyperModel& hm = produce.hm;
     AddJavaModel(hm, project.Dir("Dump"), project.Dir("Output"), "Full", false);
     AddJavaModel(hm, project.Dir("Dump"), project.Dir("Output"), "Hollow", false, nullptr, false);
     AddJavaModel(hm, project.Dir("Dump"), project.Dir("Output"), "Twin", false, "Full");
@@ -158,14 +168,10 @@ TEST(JavaProduceJob, ModelsProducedSideBySideWriteWhatOneThreadWrites)
     for (int nThreads : {1, 4})
     {
         SCOPED_TRACE(nThreads);
-        CJobTestProject project;
-        CTorvaLanguageMgr languages;
-        languages.Add(CJavaLanguage());
-        std::filesystem::create_directories(project.temp / "Dump");
-        std::filesystem::create_directories(project.temp / "Output");
-        CLangHyperModel hm;
-        hm.InitWorkspace(project.Dir("Dump"));
-        hm.SetLanguageMgr(languages);
+        SProduceProject produce;
+        CJobTestProject& project = produce.project;
+        CTorvaLanguageMgr& languages = produce.languages;
+        CLangHyperModel& hm = produce.hm;
         // Every third program makes the shared class; one is broken.
         for (int i = 10; i < 34; ++i)
         {
@@ -226,14 +232,10 @@ TEST(JavaProduceJob, TheModelsProducedFromKeepTheirFiles)
     for (int nThreads : {1, 4})
     {
         SCOPED_TRACE(nThreads);
-        CJobTestProject project;
-        CTorvaLanguageMgr languages;
-        languages.Add(CJavaLanguage());
-        std::filesystem::create_directories(project.temp / "Dump");
-        std::filesystem::create_directories(project.temp / "Output");
-        CLangHyperModel hm;
-        hm.InitWorkspace(project.Dir("Dump"));
-        hm.SetLanguageMgr(languages);
+        SProduceProject produce;
+        CJobTestProject& project = produce.project;
+        CTorvaLanguageMgr& languages = produce.languages;
+        CLangHyperModel& hm = produce.hm;
         const char* const names[] = {"Acct", "Bank", "Card", "Loan"};
         std::vector<int> ids;
         std::vector<int> objects;

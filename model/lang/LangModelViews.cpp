@@ -4,6 +4,7 @@
 
 #include "model/lang/LangArrays.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -101,19 +102,19 @@ void CLangModel::BuildDataView(const CStdArray<int>& symbols, int linkSymbol)
     };
     CStdArray<int> objects;
     GetSubtreeObjects(root, TORVA_ORDER_PRE, objects, true);
+    // The carrier made for each declaration so far: a parent comes before
+    // its children in the walk, so its carrier is known when they are added
+    // (asking the view would sort its lookup again after every addition).
+    std::vector<int> carrierOf(static_cast<size_t>(std::max(GetObjectCount(), 0)), -1);
     for (int object : objects)
     {
         if (!isDataDeclaration(object))
             continue;
         const int parent = GetParent(object);
         int base = 0;
-        if (isDataDeclaration(parent))
-        {
-            base = m_dataView.FindCarrier(parent, -1);
-            if (base == -1)
-                base = 0;
-        }
-        m_dataView.AddCarrier(GetObjectConst(object), base, -1);
+        if (isDataDeclaration(parent) && carrierOf[static_cast<size_t>(parent)] != -1)
+            base = carrierOf[static_cast<size_t>(parent)];
+        carrierOf[static_cast<size_t>(object)] = m_dataView.AddCarrier(GetObjectConst(object), base, -1);
     }
     for (int c = 1; c < m_dataView.GetCarrierCount(); ++c)
         InitDataCarrier(c);

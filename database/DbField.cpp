@@ -4,38 +4,9 @@
 #include <cstring>
 #include <new>
 
-void CDbField::Clear()
+void CDbField::FreeText() noexcept
 {
-    if (m_type == DBFIELD_TEXT)
-        std::free(const_cast<char*>(m_value.psz));
-    m_value.d = 0;
-    m_nLength = 0;
-    m_type = DBFIELD_NONE;
-    m_bNull = false;
-}
-
-void CDbField::SetBool(bool bValue, bool bNull)
-{
-    Clear();
-    m_type = DBFIELD_BOOL;
-    m_value.b = bValue;
-    m_bNull = bNull;
-}
-
-void CDbField::SetInt(int nValue, bool bNull)
-{
-    Clear();
-    m_type = DBFIELD_INT;
-    m_value.n = nValue;
-    m_bNull = bNull;
-}
-
-void CDbField::SetDouble(double dValue, bool bNull)
-{
-    Clear();
-    m_type = DBFIELD_DOUBLE;
-    m_value.d = dValue;
-    m_bNull = bNull;
+    std::free(const_cast<char*>(m_value.psz));
 }
 
 void CDbField::SetString(const char* pszText, bool bNull)

@@ -41,9 +41,27 @@ public:
     CDbField& operator=(const CDbField&) = delete;
     ~CDbField() { Clear(); }
 
-    void SetBool(bool bValue, bool bNull = false);
-    void SetInt(int nValue, bool bNull = false);
-    void SetDouble(double dValue, bool bNull = false);
+    void SetBool(bool bValue, bool bNull = false)
+    {
+        Clear();
+        m_type = DBFIELD_BOOL;
+        m_value.b = bValue;
+        m_bNull = bNull;
+    }
+    void SetInt(int nValue, bool bNull = false)
+    {
+        Clear();
+        m_type = DBFIELD_INT;
+        m_value.n = nValue;
+        m_bNull = bNull;
+    }
+    void SetDouble(double dValue, bool bNull = false)
+    {
+        Clear();
+        m_type = DBFIELD_DOUBLE;
+        m_value.d = dValue;
+        m_bNull = bNull;
+    }
     // An owned copy of the text (null gives the empty text).
     void SetString(const char* pszText, bool bNull = false);
     // An owned copy of length bytes (the text may hold no terminator).
@@ -53,7 +71,15 @@ public:
     // No value, with the given null flag.
     void SetNull(bool bNull = true);
     // Frees an owned text; no value, null flag clear.
-    void Clear();
+    void Clear() noexcept
+    {
+        if (m_type == DBFIELD_TEXT)
+            FreeText();
+        m_value.d = 0;
+        m_nLength = 0;
+        m_type = DBFIELD_NONE;
+        m_bNull = false;
+    }
     // Takes the other's value (an owned text moves without a copy); the other
     // is left cleared.
     void MoveFrom(CDbField& other) noexcept;
@@ -70,6 +96,9 @@ public:
     bool IsNull() const noexcept { return m_bNull; }
 
 private:
+    // Frees an owned text (Clear's out-of-line part).
+    void FreeText() noexcept;
+
     bool m_bNull = false;
     DbFieldType m_type = DBFIELD_NONE;
     int m_nLength = 0; // text length

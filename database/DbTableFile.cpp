@@ -173,8 +173,21 @@ bool CDbTable::SetRow(const CDbField* const* row, int)
     }
     for (int i = 0; i < m_nColumns; ++i)
     {
-        if (!PutValue(i, *row[i]))
-            return Fail("Can't set value", m_columns[i]);
+        // Most fields of a dump are integers with room left in the buffer:
+        // their bytes go in here, as PutValue would put them.
+        const CDbColumn& column = m_columns[i];
+        const CDbField& value = *row[i];
+        if (column.nType == DBCOL_INT && !value.IsNull() && column.nWidth >= 0 &&
+            m_pEnd - m_pCursor >= column.nWidth + LENGTH_PREFIX_ROOM)
+        {
+            if (column.bNullable)
+                *m_pCursor++ = 4;
+            const int32_t n = value.GetInt();
+            std::memcpy(m_pCursor, &n, sizeof n);
+            m_pCursor += sizeof n;
+        }
+        else if (!PutValue(i, value))
+            return Fail("Can't set value", column);
     }
     return true;
 }
@@ -200,18 +213,6 @@ bool CDbTable::PutText(const CDbColumn& column, const CDbField& value)
 bool CDbTable::PutValue(int iColumn, const CDbField& value)
 {
     const CDbColumn& column = m_columns[iColumn];
-    // Most fields of a dump are integers with room left in the buffer: their
-    // bytes go in at once, as the checks below would put them.
-    if (column.nType == DBCOL_INT && !value.IsNull() && column.nWidth >= 0 &&
-        m_pEnd - m_pCursor >= column.nWidth + LENGTH_PREFIX_ROOM)
-    {
-        if (column.bNullable)
-            *m_pCursor++ = 4;
-        const int32_t n = value.GetInt();
-        std::memcpy(m_pCursor, &n, sizeof n);
-        m_pCursor += sizeof n;
-        return true;
-    }
     const bool bText = column.nType == DBCOL_CHAR || column.nType == DBCOL_VARCHAR || column.nType == DBCOL_VARCHAR_MAX;
     const bool bNull = value.IsNull();
     const bool bVariable = column.nType == DBCOL_VARCHAR || column.nType == DBCOL_VARCHAR_MAX;

@@ -104,6 +104,11 @@ CTorvaLoader* CDbLoader::CreateLanguageLoader(const CTorvaLanguage& language) co
 void CDbLoader::Clear()
 {
     CTorvaHyperLoader::Clear();
+    // A model handed back stays with its workspace, which owns it.
+    {
+        std::lock_guard<std::mutex> lock(m_deferredLock);
+        m_aidDeferred.clear();
+    }
     m_pHyper = nullptr;
     m_pMetrics.reset();
     m_bScriptsAppend = m_bObfuscation = false;
@@ -324,6 +329,7 @@ void CDbLoader::ReserveCapacities()
 CLangModel* CDbLoader::FetchModel(int idModel, CStdString& error)
 {
     std::lock_guard<std::mutex> lock(m_workspaceLock);
+    UnloadDeferred();
     if (m_pHyper == nullptr || !m_pHyper->IsValidModelId(idModel))
     {
         error.Format("Model id (%d) is invalid!", idModel);
@@ -349,6 +355,33 @@ void CDbLoader::ReleaseModel(int idModel)
         m_pHyper->SetModelChanged(idModel, false);
         m_pHyper->UnloadModel(idModel);
     }
+}
+
+void CDbLoader::DeferRelease(int idModel)
+{
+    std::lock_guard<std::mutex> lock(m_deferredLock);
+    m_aidDeferred.push_back(idModel);
+}
+
+void CDbLoader::ReleaseDeferred()
+{
+    std::lock_guard<std::mutex> lock(m_workspaceLock);
+    UnloadDeferred();
+}
+
+void CDbLoader::UnloadDeferred()
+{
+    std::vector<int> ids;
+    {
+        std::lock_guard<std::mutex> lock(m_deferredLock);
+        ids.swap(m_aidDeferred);
+    }
+    for (int idModel : ids)
+        if (m_pHyper != nullptr && m_pHyper->IsValidModelId(idModel) && m_pHyper->IsModelLoaded(idModel))
+        {
+            m_pHyper->SetModelChanged(idModel, false);
+            m_pHyper->UnloadModel(idModel);
+        }
 }
 
 bool CDbLoader::GetModelPath(int idModel, CStdPath& path)
@@ -417,6 +450,7 @@ bool CDbLoader::WriteScripts()
 
 bool CDbLoader::Finish()
 {
+    ReleaseDeferred();
     if (!ReopenTables())
         return false;
     if (m_pMetrics != nullptr)
@@ -483,6 +517,7 @@ double CDbLoader::GetPhaseSeconds(int iPhase) const noexcept
 
 void CDbLoader::Abandon()
 {
+    ReleaseDeferred();
     CloseTables();
     ReleaseWorkingState();
     RemoveHashCodes();

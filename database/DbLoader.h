@@ -25,9 +25,12 @@
 // "none" in every id column.
 //
 // Threads: the producer and the consumer reach the workspace through
-// FetchModel and ReleaseModel, which take one lock: fetching model i + 1
-// and unloading model i never run at the same time, and a fetched model is
-// never counted as changed, so the dump writes no model file. Everything
+// FetchModel and ReleaseModel, which take one lock, and a fetched model is
+// never counted as changed, so the dump writes no model file. The consumer
+// does not wait for that lock while the producer reads the next model: it
+// hands a written model back (DeferRelease), and the producer unloads what
+// was handed back before it fetches the next one, on the thread that read
+// it; ReleaseDeferred unloads what is left at the end. Everything
 // else of the loader (tables, registries, counters) belongs to the consumer
 // thread while the models stream past, and to the job's thread before and
 // after.
@@ -49,6 +52,7 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class CDbMetricsEngine;
 class CLangHyperModel;
@@ -184,6 +188,11 @@ public:
     CLangModel* FetchModel(int idModel, CStdString& error);
     // Unloads the model (never saves it).
     void ReleaseModel(int idModel);
+    // Hands the model back to be unloaded by the next FetchModel or by
+    // ReleaseDeferred, without waiting for the workspace.
+    void DeferRelease(int idModel);
+    // Unloads every model handed back and not unloaded yet.
+    void ReleaseDeferred();
     // The model's file in the workspace.
     bool GetModelPath(int idModel, CStdPath& path);
     // The names that obfuscation gave generated names.
@@ -307,6 +316,8 @@ private:
     void CloseTables();
     bool WriteScripts();
     void ReleaseWorkingState();
+    // Unloads the models handed back; the workspace lock is held.
+    void UnloadDeferred();
     void RemoveHashCodes();
     int NewTable();
     void RegisterTableNames(int index);
@@ -335,6 +346,9 @@ private:
     // workspace and threads
     CLangHyperModel* m_pHyper = nullptr;
     std::mutex m_workspaceLock;
+    // The models handed back (DeferRelease), under their own lock.
+    std::mutex m_deferredLock;
+    std::vector<int> m_aidDeferred;
 
     // tables
     CTablePtrArray m_apTables;

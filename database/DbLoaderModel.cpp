@@ -168,7 +168,7 @@ DbModelResult CDbLoader::LoadModel(SDbDumpItem& item)
         for (int i = 0; i < GetLoaderCount(); ++i)
             if (CTorvaLoader* pLoader = GetLoader(i); pLoader != nullptr && pLoader->IsActive())
                 pLoader->LoadModel(item.pModel);
-    ReleaseModel(item.idModel);
+    DeferRelease(item.idModel);
     item.pModel = nullptr;
     return result;
 }

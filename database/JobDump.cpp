@@ -182,6 +182,7 @@ int CJobDump::Dump()
     CStdPipe pipe;
     if (!pipe.Run(this, &CJobDump::ProduceItems, &CJobDump::ConsumeItem, PIPE_CAPACITY))
         Store().Error("%s", pipe.GetError().GetString());
+    m_pLoader->ReleaseDeferred();
     if (!IsCancelled() && m_bUnusedCopybooks)
         DumpUnusedCopybooks();
     if (IsCancelled())

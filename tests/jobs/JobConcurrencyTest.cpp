@@ -329,6 +329,9 @@ TEST_F(JobConcurrencyTest, DumpConcurrencyFetchesAndReleasesModelsUnderOneLockEv
     CStdPipe pipe;
     ASSERT_TRUE(pipe.Run(&dump, &SDumpPipe::Produce, &SDumpPipe::Consume, CJobDump::PIPE_CAPACITY));
     EXPECT_EQ(dump.nWritten, kSources);
+    // The models the consumer handed back last are unloaded after the pipe,
+    // as the job does.
+    loader.ReleaseDeferred();
     EXPECT_TRUE(hm.GetRecentModelIds().IsEmpty());
     loader.Abandon();
 }

@@ -219,9 +219,35 @@ int CLegacyOoConversionRule::AddImports(const CStdArray<CStdString>& names)
 
 int CLegacyOoConversionRule::AddImportsToModel(int idModel, const CStdArray<CStdString>& names)
 {
+    auto* pModel = dynamic_cast<COoModel*>(GetModel(idModel));
+    if (pModel == nullptr || names.IsEmpty())
+        return -1;
+    // The classes of packages go in together (the model lists its imports
+    // once for them); a static import or a whole package in turn, as
+    // AddImportToModel adds it.
+    CStdArray<CStdString> packages;
+    CStdArray<CStdString> classes;
     int last = -1;
+    const auto flush = [&] {
+        if (!classes.IsEmpty())
+            last = pModel->AddClassImports(packages, classes);
+        packages.RemoveAll();
+        classes.RemoveAll();
+    };
     for (const CStdString& name : names)
-        last = AddImportToModel(idModel, name);
+    {
+        const int dot = name.ReverseFind('.');
+        const CStdString className = dot == -1 ? name : name.Mid(dot + 1);
+        if (name.IsEmpty() || name.StartsWith(kStaticImport) || className == "*")
+        {
+            flush();
+            last = AddImportToModel(idModel, name);
+            continue;
+        }
+        packages.Add(dot == -1 ? CStdString() : name.Left(dot));
+        classes.Add(className);
+    }
+    flush();
     return last;
 }
 

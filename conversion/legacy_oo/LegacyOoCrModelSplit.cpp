@@ -444,8 +444,10 @@ void CLegacyOoCrPartialClass::AddDataMemberImports()
 {
     COoModel* pTarget = GetTargetModel();
     const CStdString prefix = Parm().GetPackageName() + "." + pTarget->GetValueText(GetRootClass()) + ".";
+    CStdArray<CStdString> names;
     for (int member : pTarget->GetObjectConst(GetRootClassBody()).GetSubObjects())
-        AddImport(prefix + pTarget->GetValueText(member));
+        names.Add(prefix + pTarget->GetValueText(member));
+    AddImports(names);
 }
 
 void CLegacyOoCrPartialClass::OnDataClassMoved(int, int) {}

@@ -184,10 +184,20 @@ public:
     // package is reused.
     int AddClassImportF(const CStdString& className, const char* packageFormat, ...)
         __attribute__((format(printf, 3, 4)));
+    // The imports of package[i].classNames[i] in turn, each as
+    // AddClassImportF adds it; the import of the last.
+    int AddClassImports(const CStdArray<CStdString>& packages, const CStdArray<CStdString>& classNames);
     int FindOrAddImport(int parent, const CStdString& qualifiedName);
     // The imports and their names (names sorted, ids in the same order).
     int CollectImports(CStdArray<int>& imports, CStdArray<CStdString>& names);
 
+private:
+    // A new import of the qualified name at the position in the container.
+    int CreateImport(int container, int position, const CStdString& qualifiedName);
+    // The import's last name becomes the package before the class.
+    void QualifyWithClass(int import, const CStdString& className);
+
+public:
     // ---- literals and arguments --------------------------------------------------------------------
     int AddStringLiteral(int parent, const CStdString& text, int position);
     int AddIntLiteral(int parent, int number, int position);

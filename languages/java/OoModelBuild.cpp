@@ -1,7 +1,11 @@
 // COoModel: the builders of declarations, imports, literals and arguments.
 #include "languages/java/OoModel.h"
 
+#include <algorithm>
 #include <climits>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 // ---- declarations --------------------------------------------------------------------------------
 
@@ -222,11 +226,69 @@ int COoModel::AddClassImportF(const CStdString& className, const char* packageFo
         return import;
     }
     const int import = AddImport(package);
+    QualifyWithClass(import, className);
+    return import;
+}
+
+void COoModel::QualifyWithClass(int import, const CStdString& className)
+{
     const int last = GetFirstReferencedObject(import);
     const int access = CreateAccess(GetParent(last), GetChildIndex(last), -1);
     MoveObject(last, access, -1);
     CreateReference(access, className, OO_SYM_CLASS);
-    return import;
+}
+
+int COoModel::AddClassImports(const CStdArray<CStdString>& packages, const CStdArray<CStdString>& classNames)
+{
+    // As AddClassImportF one after the other, with the imports listed once:
+    // a class of many members would otherwise list them all for each one.
+    CStdArray<int> imports;
+    CStdArray<CStdString> names;
+    std::unordered_map<std::string, int> byName;
+    int last = -1;
+    const auto list = [&] {
+        CollectImports(imports, names);
+        byName.clear();
+        last = -1;
+        for (int i = 0; i < names.GetSize(); ++i)
+        {
+            // The first of equal names, as the sorted search finds it.
+            byName.emplace(names[i].Str(), imports[i]);
+            if (last == -1 || GetChildIndex(imports[i]) > GetChildIndex(last))
+                last = imports[i];
+        }
+    };
+    list();
+    int result = -1;
+    for (int i = 0; i < classNames.GetSize() && i < packages.GetSize(); ++i)
+    {
+        const CStdString& package = packages[i];
+        const CStdString& className = classNames[i];
+        const CStdString key = package.IsEmpty() ? className : package + "." + className;
+        if (const auto found = byName.find(key.Str()); found != byName.end())
+        {
+            result = found->second;
+            continue;
+        }
+        if (const auto found = byName.find(package.Str()); !package.IsEmpty() && found != byName.end())
+        {
+            result = found->second;
+            continue;
+        }
+        if (package.IsEmpty() || last == -1)
+        {
+            // The language places the first import; a class of the default
+            // package is named alone.
+            result = AddClassImportF(className, "%s", package.GetString());
+            list();
+            continue;
+        }
+        const int import = CreateImport(GetParent(last), GetChildIndex(last) + 1, package);
+        QualifyWithClass(import, className);
+        byName.emplace(key.Str(), import);
+        last = result = import;
+    }
+    return result;
 }
 
 int COoModel::FindOrAddImport(int parent, const CStdString& qualifiedName)
@@ -245,6 +307,11 @@ int COoModel::FindOrAddImport(int parent, const CStdString& qualifiedName)
     }
     const int container = last == -1 ? parent : GetParent(last);
     const int position = last == -1 ? 0 : GetChildIndex(last) + 1;
+    return CreateImport(container, position, qualifiedName);
+}
+
+int COoModel::CreateImport(int container, int position, const CStdString& qualifiedName)
+{
     const int import = CreateDefinition(container, GetImportSymbol(), -1, position);
     CStdArray<CStdString> parts;
     qualifiedName.Split('.', parts);
@@ -275,18 +342,32 @@ int COoModel::CollectImports(CStdArray<int>& imports, CStdArray<CStdString>& nam
     if (first == -1)
         return 0;
     // Imports are the first sub-objects of their container.
+    std::vector<int> found;
+    std::vector<CStdString> foundNames;
     for (int child : GetObjectConst(GetParent(first)).GetSubObjects())
     {
         if (!HasSymbol(child, GetImportSymbol()))
             break;
         CStdString name;
         CollectImportNames(child, name);
-        // Sorted by name, the ids in the same order.
-        int at = 0;
-        while (at < names.GetSize() && names[at].Compare(name) < 0)
-            ++at;
-        names.InsertAt(at, name);
-        imports.InsertAt(at, child);
+        found.push_back(child);
+        foundNames.push_back(std::move(name));
+    }
+    // Sorted by name, the ids in the same order; of equal names the later
+    // import comes first.
+    std::vector<size_t> order(found.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const int c = foundNames[a].Compare(foundNames[b]);
+        return c != 0 ? c < 0 : a > b;
+    });
+    names.SetSize(static_cast<int>(order.size()));
+    imports.SetSize(static_cast<int>(order.size()));
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        names[static_cast<int>(i)] = foundNames[order[i]];
+        imports[static_cast<int>(i)] = found[order[i]];
     }
     return imports.GetSize();
 }

@@ -276,3 +276,49 @@ TEST(OoBuilders, ImportsAreFoundAgainAndStayFirstInTheirPackage)
     EXPECT_EQ(s.m.CollectImports(imports, names), 4);
     EXPECT_EQ(s.m.GetConsistencyReport(), "");
 }
+
+TEST(OoBuilders, ClassImportsAddedTogetherAreThoseAddedOneAtATime)
+{
+    // Package and class of each import in turn: the first into a model
+    // without imports, a class found again, a class of a package imported
+    // whole, a class of the default package, a name twice, equal classes of
+    // other packages.
+    const std::vector<std::pair<const char*, const char*>> wanted = {{"java.math", "BigDecimal"},
+                                                                     {"q.r", "Rec1"},
+                                                                     {"q.r", "Rec2"},
+                                                                     {"java.math", "BigDecimal"},
+                                                                     {"java.io", "File"},
+                                                                     {"", "Plain"},
+                                                                     {"q.r", "Rec3"},
+                                                                     {"q.r", "Rec1"},
+                                                                     {"z", "Rec1"},
+                                                                     {"a.b", "Rec1"},
+                                                                     {"java.util", "List"}};
+    for (const bool bPackageImport : {false, true})
+    {
+        SClassModel one;
+        SClassModel all;
+        if (bPackageImport)
+        {
+            one.m.AddImportF("java.io");
+            all.m.AddImportF("java.io");
+        }
+        CStdArray<CStdString> packages;
+        CStdArray<CStdString> classes;
+        int last = -1;
+        for (const auto& [package, name] : wanted)
+        {
+            last = one.m.AddClassImportF(name, "%s", package);
+            packages.Add(package);
+            classes.Add(name);
+        }
+        EXPECT_EQ(all.m.AddClassImports(packages, classes), last);
+        EXPECT_EQ(modeltest::SavedBytes(all.m), modeltest::SavedBytes(one.m))
+            << "with java.io imported whole: " << bPackageImport;
+        CStdArray<int> imports;
+        CStdArray<CStdString> names;
+        all.m.CollectImports(imports, names);
+        EXPECT_EQ(modeltest::Texts(names).size(), 9U) << "each name once; java.io.File or java.io";
+        EXPECT_EQ(all.m.GetConsistencyReport(), "");
+    }
+}

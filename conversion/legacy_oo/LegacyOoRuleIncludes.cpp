@@ -81,6 +81,10 @@ int CLegacyOoConversionRule::CopyObjectToModel(int idModel, int object, int pare
     CStdArray<int> copies;
     pOther->GetSubtreeObjects(copy, TORVA_ORDER_PRE, copies, true);
     CLangCommentView& comments = pOther->GetCommentView();
+    // The rows of the originals are found through the view's index of rows
+    // by object: a search of every row for each copied object would make
+    // moving the records of a large program quadratic.
+    CLangCommentView& from = pTarget->GetCommentView();
     for (int c : copies)
     {
         CTorvaObject& o = pOther->GetObject(c);
@@ -90,11 +94,12 @@ int CLegacyOoConversionRule::CopyObjectToModel(int idModel, int object, int pare
         o.SetModelId(pOther->GetModelId());
         o.SetLanguageId(pOther->GetLanguageIndex());
         o.SetIncludeTreeNode(0);
-        const CLangComment& comment = pTarget->GetCommentView().FindCommentConst(original);
-        if (comment.idObj == -1 || comment.aStrings.IsEmpty())
+        const int fromRow = from.FindIndexedRow(original);
+        if (fromRow == -1 || from.GetCommentConst(fromRow).aStrings.IsEmpty())
             continue;
         const int row = comments.NewComment(-1, c, -1);
-        comments.GetComment(row).aStrings = comment.aStrings;
+        // Read after the row is made: both views may be the same.
+        comments.GetComment(row).aStrings = from.GetCommentConst(fromRow).aStrings;
     }
     return copy;
 }

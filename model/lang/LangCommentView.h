@@ -157,6 +157,9 @@ public:
     const CLangComment& GetCommentConst(int row) const;
     // The first row of the object (free rows included); -1.
     int FindCommentRow(int idObj) const;
+    // The same row through the view's index of rows by object (kept up to
+    // date as rows are made; not for a view other threads read meanwhile).
+    int FindIndexedRow(int idObj) { return FindRowToEdit(idObj); }
     CLangComment& FindComment(int idObj);
     const CLangComment& FindCommentConst(int idObj) const;
 

@@ -7,7 +7,11 @@ Two shapes of one generated program, each at two sizes 16 times apart:
     and so may the time; 16 times the depth is at most 256 times the time);
   - uses: N MOVE statements over the same few items (the conversion copies
     every use of an item; 16 times the uses should be about 16 times the
-    time).
+    time);
+  - items: N data items, records of a group of ten elementary items each,
+    and a MOVE of the first and the last record (the data view of a program
+    holds every item under its group; 16 times the items should be about
+    16 times the time).
 For each program the benchmark writes a portfolio with the sample's project
 file (the database jobs switched off) and measures, in the same run:
   - cobc: `cobc -fsyntax-only -std=ibm` on the program, the baseline;
@@ -20,6 +24,7 @@ on each program too, right before this one, and its figures are printed on
 a line of their own ("base").
 
 Usage: limits_run.py [--bin PATH] [--base PATH] [--work DIR] [--nested N ...] [--uses N ...]
+                      [--items N ...]
 The work folder (default build/bench-limits/) is emptied first.
 """
 import argparse
@@ -57,6 +62,16 @@ def uses(n):
     return cobol("USES", data, procedure + ["STOP RUN."])
 
 
+def items(n):
+    records = max(n // 12, 1)
+    data = []
+    for r in range(records):
+        data += [f"01 REC-{r}.", f"   05 GRP-{r}."]
+        data += [f"      10 ITEM-{r}-{i} PIC X(8)." for i in range(10)]
+    procedure = [f"MOVE REC-0 TO REC-{records - 1}", f"MOVE ITEM-{records - 1}-9 TO ITEM-0-0"]
+    return cobol("ITEMS", data, procedure + ["STOP RUN."])
+
+
 def portfolio(root, name, text):
     shutil.rmtree(root, ignore_errors=True)
     for folder in (gen.COBOL_DIR, gen.COPY_DIR, gen.DB2_DIR, gen.BMSCPY_DIR, gen.JCL_DIR, gen.PROC_DIR,
@@ -87,12 +102,14 @@ def main(argv):
     ap.add_argument("--work", default=os.path.join(REPO, "build", "bench-limits"))
     ap.add_argument("--nested", type=int, nargs="*", default=[100, 1600])
     ap.add_argument("--uses", type=int, nargs="*", default=[20000, 320000])
+    ap.add_argument("--items", type=int, nargs="*", default=[4000, 64000])
     args = ap.parse_args(argv)
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
     whole_run.RUN_ENV["XDG_CONFIG_HOME"] = os.path.join(args.work, "config")
     print(f"{'program':<16} {'lines':>8} {'cobc s':>8} {'first s':>8} {'warm s':>8} {'exit':>5} {'peak MB':>8}")
-    for shape, make, sizes in (("nested", nested, args.nested), ("uses", uses, args.uses)):
+    for shape, make, sizes in (("nested", nested, args.nested), ("uses", uses, args.uses),
+                               ("items", items, args.items)):
         for n in sizes:
             root = os.path.join(args.work, f"{shape}-{n}")
             text = make(n)

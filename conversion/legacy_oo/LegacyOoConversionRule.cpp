@@ -15,6 +15,19 @@ constexpr const char kStaticImport[] = "static ";
 // Its length without the terminating zero.
 constexpr int kStaticImportLength = static_cast<int>(sizeof(kStaticImport)) - 1;
 
+// An import's name as the rules write it ("a.b.C", "a.b.*", either with
+// "static " in front): the package before the last dot, the class (or "*")
+// after it; true for a static import.
+bool SplitImportName(const CStdString& qualifiedName, CStdString& package, CStdString& className)
+{
+    const bool bStatic = qualifiedName.StartsWith(kStaticImport);
+    const CStdString name = bStatic ? qualifiedName.Mid(kStaticImportLength) : qualifiedName;
+    const int dot = name.ReverseFind('.');
+    className = dot == -1 ? name : name.Mid(dot + 1);
+    package = dot == -1 ? CStdString() : name.Left(dot);
+    return bStatic;
+}
+
 } // namespace
 
 CLegacyOoConversionRule::CLegacyOoConversionRule(const CStdString& name) : CUvoConversionRule(name, true) {}
@@ -198,13 +211,9 @@ int CLegacyOoConversionRule::AddImportToModel(int idModel, const CStdString& qua
     auto* pModel = dynamic_cast<COoModel*>(GetModel(idModel));
     if (pModel == nullptr || qualifiedName.IsEmpty())
         return -1;
-    CStdString name(qualifiedName);
-    const bool bStatic = name.StartsWith(kStaticImport);
-    if (bStatic)
-        name = name.Mid(kStaticImportLength);
-    const int dot = name.ReverseFind('.');
-    const CStdString className = dot == -1 ? name : name.Mid(dot + 1);
-    const CStdString package = dot == -1 ? CStdString() : name.Left(dot);
+    CStdString package;
+    CStdString className;
+    const bool bStatic = SplitImportName(qualifiedName, package, className);
     const int import =
         className == "*" ? pModel->AddImport(package) : pModel->AddClassImportF(className, "%s", package.GetString());
     if (bStatic && import != -1 && pModel->FindChildBySymbol(import, OO_SYM_MODIFIER) == -1)
@@ -236,15 +245,15 @@ int CLegacyOoConversionRule::AddImportsToModel(int idModel, const CStdArray<CStd
     };
     for (const CStdString& name : names)
     {
-        const int dot = name.ReverseFind('.');
-        const CStdString className = dot == -1 ? name : name.Mid(dot + 1);
-        if (name.IsEmpty() || name.StartsWith(kStaticImport) || className == "*")
+        CStdString package;
+        CStdString className;
+        if (name.IsEmpty() || SplitImportName(name, package, className) || className == "*")
         {
             flush();
             last = AddImportToModel(idModel, name);
             continue;
         }
-        packages.Add(dot == -1 ? CStdString() : name.Left(dot));
+        packages.Add(package);
         classes.Add(className);
     }
     flush();

@@ -7,6 +7,16 @@
 #include <unordered_map>
 #include <vector>
 
+namespace {
+
+// The name a class import is found by: the package's, then the class's.
+CStdString ClassImportKey(const CStdString& package, const CStdString& className)
+{
+    return package.IsEmpty() ? className : package + "." + className;
+}
+
+} // namespace
+
 // ---- declarations --------------------------------------------------------------------------------
 
 int COoModel::AddPackageById(int parent, int nameValue, int position)
@@ -205,7 +215,7 @@ int COoModel::AddClassImportF(const CStdString& className, const char* packageFo
     va_start(args, packageFormat);
     package.FormatV(packageFormat, args);
     va_end(args);
-    const CStdString key = package.IsEmpty() ? className : package + "." + className;
+    const CStdString key = ClassImportKey(package, className);
     CStdArray<int> imports;
     CStdArray<CStdString> names;
     CollectImports(imports, names);
@@ -264,7 +274,7 @@ int COoModel::AddClassImports(const CStdArray<CStdString>& packages, const CStdA
     {
         const CStdString& package = packages[i];
         const CStdString& className = classNames[i];
-        const CStdString key = package.IsEmpty() ? className : package + "." + className;
+        const CStdString key = ClassImportKey(package, className);
         if (const auto found = byName.find(key.Str()); found != byName.end())
         {
             result = found->second;

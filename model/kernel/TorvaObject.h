@@ -15,9 +15,8 @@
 // value ids together with their user lists.
 #pragma once
 
-#include <vector>
-
 #include <atomic>
+#include <vector>
 
 #include "base/StdArray.h"
 #include "base/StdString.h"

@@ -8,6 +8,11 @@
 // back when they outnumber the users, so a list never holds much more than
 // twice its users, and taking out every user front to back is linear.
 // Readers see the users only.
+//
+// Taking out a user first finds its first occurrence. Where the list knows
+// that its ids ascend (users that came in the order of their ids, as a
+// conversion's new objects do), that is found by halving; else by a search
+// from the front, sixteen ids at a time.
 #pragma once
 
 #include "base/StdArray.h"
@@ -23,7 +28,12 @@ public:
     const int* begin() const noexcept { return GetData(); }
     const int* end() const noexcept { return GetData() + GetSize(); }
 
-    void Add(int id) { m_items.Add(id); }
+    void Add(int id)
+    {
+        if (m_order == EOrder::Ascending && GetSize() > 0 && id < m_items[m_items.GetSize() - 1])
+            m_order = EOrder::Mixed;
+        m_items.Add(id);
+    }
     void RemoveAll();
     // Takes out the first occurrence of the id; nothing when it is not in
     // the list.
@@ -32,14 +42,25 @@ public:
     // The users as an array of their own (a copy).
     CStdArray<int> ToArray() const;
     // The users as the list's own array, for an edit in place (its free
-    // slots given back first).
+    // slots given back first); the order of the ids is found again when it
+    // is next needed.
     CStdArray<int>& Array();
     // The users as an int list.
     bool Write(CStdSerializer& serializer) const;
 
 private:
+    enum class EOrder : unsigned char
+    {
+        Ascending, // every id at least the one before it
+        Mixed,
+        Unknown, // edited in place since it was last known
+    };
+
     void GiveBackFreeSlots();
+    // The position of the first occurrence of the id among the users, or -1.
+    int FindFirst(int id);
 
     CStdArray<int> m_items; // m_nFree free slots, then the users
     int m_nFree = 0;
+    EOrder m_order = EOrder::Ascending;
 };

@@ -1,11 +1,15 @@
 #include "model/kernel/TorvaHyperLink.h"
 #include "model/kernel/TorvaObject.h"
 #include "model/kernel/TorvaSymbol.h"
+#include "model/kernel/TorvaUserList.h"
 #include "model/kernel/TorvaValue.h"
 
 #include "ModelTestUtil.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 using namespace modeltest;
 
@@ -377,6 +381,71 @@ TEST(TorvaEntries, UsersTakenOutLeaveTheOthersInTheirOrder)
         EXPECT_EQ(Ids(s.aiUsers.Array()), left);
         s.AddUser(objects[0]);
         EXPECT_EQ(s.GetUser(s.GetUserCount() - 1), 0);
+    }
+}
+
+// Taking out a user takes out its first occurrence, whether the ids came in
+// ascending order (with repeats), in mixed order, or were edited in place;
+// lists long enough for the search's blocks of sixteen, with the id at and
+// around a block's edges.
+TEST(TorvaEntries, TakingOutAUserTakesItsFirstOccurrence)
+{
+    std::vector<int> ascending, mixed, repeats;
+    for (int i = 0; i < 70; ++i)
+    {
+        ascending.push_back(i * 2);
+        mixed.push_back((i * 37) % 70);
+        repeats.push_back(i / 3);
+    }
+    mixed.push_back(mixed[20]); // an id twice, the first within the second block
+    struct SCase
+    {
+        const char* what;
+        std::vector<int> users;
+        std::vector<int> removed;
+        bool bEditInPlace = false;
+        int nAddedLast = -1; // an id added after the others, or -1
+    };
+    const SCase cases[] = {
+        {"ascending", ascending, {0, 30, 32, 34, 138, 7, 64}},
+        {"ascending with repeats", repeats, {5, 5, 0, 22, 23, 16, 99}},
+        {"mixed", mixed, {mixed[20], mixed[15], mixed[16], mixed[17], mixed[69], 500, mixed[20]}},
+        {"ascending, then one out of order", ascending, {2, 40, 40}, false, 40},
+        {"edited in place into mixed order", ascending, {0, 2, 100, 64}, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTorvaUserList list;
+        std::vector<int> expected = c.users;
+        for (int id : c.users)
+            list.Add(id);
+        if (c.nAddedLast != -1)
+        {
+            list.Add(c.nAddedLast);
+            expected.push_back(c.nAddedLast);
+        }
+        if (c.bEditInPlace)
+        {
+            // Reversed in place: the list must not take it for ascending.
+            CStdArray<int>& array = list.Array();
+            std::reverse(array.GetData(), array.GetData() + array.GetSize());
+            std::reverse(expected.begin(), expected.end());
+        }
+        for (int id : c.removed)
+        {
+            list.RemoveFirst(id);
+            const auto it = std::find(expected.begin(), expected.end(), id);
+            if (it != expected.end())
+                expected.erase(it);
+            ASSERT_EQ(std::vector<int>(list.begin(), list.end()), expected) << "after taking out " << id;
+        }
+        // Added again after the removals, an id is found where it now stands.
+        list.Add(c.users.front());
+        expected.push_back(c.users.front());
+        list.RemoveFirst(c.users.front());
+        expected.erase(std::find(expected.begin(), expected.end(), c.users.front()));
+        EXPECT_EQ(std::vector<int>(list.begin(), list.end()), expected);
     }
 }
 

@@ -31,11 +31,32 @@ int COoModel::FindOrAddClass(int parent, const CStdString& name, int accessValue
     // Looking up interns the name, so an empty name matches the first
     // class without a name.
     const int value = ValueOf(name);
-    for (int child : GetObjectConst(parent).GetSubObjects())
+    // A class of that name carries the name's value: it is found among the
+    // value's users, which are few, not among the parent's members, which
+    // grow with the program (a class per record). Where several classes of
+    // the name share the parent, the first of the parent's members is the
+    // one.
+    int found = -1;
+    bool bSeveral = false;
+    for (int user : GetValueTable().GetValueConst(value).aiUsers)
     {
-        if (HasSymbol(child, OO_SYM_CLASS) && GetValueId(child) == value)
-            return child;
+        if (GetObjectConst(user).GetParentId() != parent || !HasSymbol(user, OO_SYM_CLASS) || GetValueId(user) != value)
+            continue;
+        bSeveral = found != -1;
+        if (bSeveral)
+            break;
+        found = user;
     }
+    if (bSeveral)
+    {
+        for (int child : GetObjectConst(parent).GetSubObjects())
+        {
+            if (HasSymbol(child, OO_SYM_CLASS) && GetValueId(child) == value)
+                return child;
+        }
+    }
+    if (found != -1)
+        return found;
     const int cls = CreateDeclaration(parent, OO_SYM_CLASS, -1, position);
     AddIdentifier(cls, value);
     AddValueChild(cls, OO_SYM_ACCESS, accessValue);

@@ -107,6 +107,31 @@ TEST(OoBuilders, DeclarationsHaveTheirShapes)
     EXPECT_EQ(s.m.GetChild(s.block, 0), constructor);
 }
 
+// A class is looked up by its name among the classes of its own parent:
+// not a class of that name elsewhere, nor another member of that name; of
+// two classes of one name under one parent, the first member.
+TEST(OoBuilders, AClassIsFoundUnderItsOwnParent)
+{
+    SClassModel s;
+    const int inner = s.m.FindOrAddClass(s.block, "C", -1, -1, -1);
+    EXPECT_NE(inner, s.cls);
+    EXPECT_EQ(s.m.GetObjectConst(inner).GetParentId(), s.block);
+    EXPECT_EQ(s.m.FindOrAddClass(s.block, "C", -1, -1, -1), inner);
+    EXPECT_EQ(s.m.FindOrAddClass(s.package, "C", -1, -1, -1), s.cls);
+
+    const int method = s.m.AddMethod(s.block, "E", "void", "public", "", -1);
+    const int classE = s.m.FindOrAddClass(s.block, "E", -1, -1, -1);
+    EXPECT_NE(classE, method);
+    EXPECT_TRUE(s.m.HasSymbol(classE, OO_SYM_CLASS));
+
+    const int later = s.m.FindOrAddClass(s.block, "F", -1, -1, -1);
+    const int first = s.m.CreateDeclaration(s.block, OO_SYM_CLASS, -1, 0);
+    s.m.CreateIdentifierById(first, s.m.ValueOf("F"), OO_SYM_NAME);
+    EXPECT_NE(first, later);
+    EXPECT_EQ(s.m.FindOrAddClass(s.block, "F", -1, -1, -1), first);
+    EXPECT_EQ(s.m.GetConsistencyReport(), "");
+}
+
 TEST(OoBuilders, LiteralsArgumentsAndExpressionsHaveTheirShapes)
 {
     const struct

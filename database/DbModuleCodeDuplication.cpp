@@ -339,7 +339,11 @@ bool CDbModuleCodeDuplication::FindDuplicatedBlocks(const std::vector<SEntry>& e
             return entries[a].nWindow < entries[b].nWindow;
         return entries[a].idSource != entries[b].idSource ? entries[a].idSource < entries[b].idSource : a < b;
     });
+    // Room for the whole buffer at once: grown by doubling, it would take up
+    // to 1.6 times the buffer, and half as much again while it moves. Pages
+    // not yet written take no memory.
     std::vector<SBlockPair> pairs;
+    pairs.reserve(static_cast<std::size_t>(m_nPairBuffer));
     for (std::size_t i = 0; i < order.size(); ++i)
         for (std::size_t j = i + 1; j < order.size() && entries[order[j]].nWindow == entries[order[i]].nWindow; ++j)
         {

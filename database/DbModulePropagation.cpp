@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <iterator>
 #include <numeric>
 #include <unordered_map>
 
@@ -75,18 +76,43 @@ bool CDbModulePropagation::ReadCarriers()
         Store().Error("Cannot read '%s'", table.GetPath().GetHostText().GetString());
         return false;
     }
-    CDbFieldPtrArray rows;
-    if (!table.ReadRows(rows, selection, m_pLoader->GetDataCarrierCount()))
+    // Row by row: the fields of every carrier of the portfolio, held all at
+    // once, took several times the carriers' own memory.
+    CStdArray<int> map;
+    map.SetSize(table.GetColumnCount());
+    for (int i = 0; i < map.GetSize(); ++i)
+        map[i] = -1;
+    for (int i = 0; i < selection.GetSize(); ++i)
+        map[selection[i]] = i;
+    table.Clear();
+    CDbTableReader reader;
+    if (!reader.Open(table, table.GetPath()))
     {
         Store().Error("Cannot read '%s'", table.GetPath().GetHostText().GetString());
         return false;
     }
-    m_carriers.resize(static_cast<std::size_t>(rows.GetRowCount()));
-    for (int r = 0; r < rows.GetRowCount(); ++r)
+    m_carriers.clear();
+    m_carriers.reserve(static_cast<std::size_t>(std::max(m_pLoader->GetDataCarrierCount(), 0)));
+    CDbField f[std::size(columns)];
+    for (;;)
     {
-        const CDbField* f = rows.GetRow(r);
-        m_carriers[r] = SCarrier{f[0].GetInt(), f[1].GetInt(), f[2].GetInt(), f[3].GetInt(), f[4].GetInt(),
-                                 f[5].GetInt(), f[6].GetInt(), f[7].GetInt(), f[8].GetInt(), f[9].GetString()};
+        for (CDbField& field : f)
+            field.Clear();
+        const CDbTableReader::ReadResult result = reader.ReadRow(f, map.GetData());
+        if (result == CDbTableReader::READ_END)
+            break;
+        if (result == CDbTableReader::READ_FAILED)
+        {
+            m_carriers.clear();
+            Store().Error("Cannot read '%s'", table.GetPath().GetHostText().GetString());
+            return false;
+        }
+        m_carriers.push_back(SCarrier{f[0].GetInt(), f[1].GetInt(), f[2].GetInt(), f[3].GetInt(), f[4].GetInt(),
+                                      f[5].GetInt(), f[6].GetInt(), f[7].GetInt(), f[8].GetInt(), f[9].GetString()});
+        // A row cut short by the end of the file counts, its missing fields
+        // empty.
+        if (result == CDbTableReader::READ_CUT)
+            break;
     }
     return true;
 }
@@ -186,28 +212,33 @@ bool CDbModulePropagation::UpdateDataTransfers(bool bPropagation)
 // source that lies inside it.
 void CDbModulePropagation::WriteHierarchy()
 {
-    std::vector<SCarrier> sorted = m_carriers;
-    std::sort(sorted.begin(), sorted.end(), [](const SCarrier& a, const SCarrier& b) {
-        if (a.idSource != b.idSource)
-            return a.idSource < b.idSource;
-        return a.iAddress != b.iAddress ? a.iAddress < b.iAddress : a.nLength > b.nLength;
+    // The carriers in that order by reference: a copy of them, names and
+    // all, would double their memory.
+    std::vector<const SCarrier*> sorted;
+    sorted.reserve(m_carriers.size());
+    for (const SCarrier& c : m_carriers)
+        sorted.push_back(&c);
+    std::sort(sorted.begin(), sorted.end(), [](const SCarrier* a, const SCarrier* b) {
+        if (a->idSource != b->idSource)
+            return a->idSource < b->idSource;
+        return a->iAddress != b->iAddress ? a->iAddress < b->iAddress : a->nLength > b->nLength;
     });
     const auto same = [](const SCarrier& a, const SCarrier& b) {
         return a.idSource == b.idSource && a.iAddress == b.iAddress && a.nLength == b.nLength;
     };
     for (std::size_t g = 0; g < sorted.size(); ++g)
     {
-        const SCarrier& outer = sorted[g];
+        const SCarrier& outer = *sorted[g];
         if (outer.iAddress < 0 || outer.nLength <= 0)
             continue;
         std::size_t p = g;
-        while (p > 0 && same(sorted[p - 1], outer))
+        while (p > 0 && same(*sorted[p - 1], outer))
             --p;
         const long long nEnd = static_cast<long long>(outer.iAddress) + outer.nLength;
-        for (; p < sorted.size() && sorted[p].idSource == outer.idSource && sorted[p].iAddress < nEnd; ++p)
-            if (static_cast<long long>(sorted[p].iAddress) + sorted[p].nLength <= nEnd)
+        for (; p < sorted.size() && sorted[p]->idSource == outer.idSource && sorted[p]->iAddress < nEnd; ++p)
+            if (static_cast<long long>(sorted[p]->iAddress) + sorted[p]->nLength <= nEnd)
                 m_pLoader->Row(DBT_DATA_CARRIER_HIERARCHY, CDbField(outer.idCarrier), CDbField(outer.idObject),
-                               CDbField(sorted[p].idCarrier), CDbField(sorted[p].idObject));
+                               CDbField(sorted[p]->idCarrier), CDbField(sorted[p]->idObject));
     }
     m_pLoader->GetTable(DBT_DATA_CARRIER_HIERARCHY).Close();
 }

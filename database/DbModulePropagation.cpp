@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <map>
-#include <iterator>
 #include <numeric>
 #include <unordered_map>
 
@@ -25,8 +24,19 @@ constexpr int BITS_PER_BYTE = 8;
 // The DataTransfer columns in table order.
 enum : int
 {
-    DT_SRC_ID, DT_DT_ID, DT_OBJ_ID, DT_OBJ_ID_FROM, DT_OBJ_ID_TO, DT_SRC_ID_FROM, DT_SRC_ID_TO,
-    DT_ADDR_FROM, DT_ADDR_TO, DT_LEN_FROM, DT_LEN_TO, DT_TYPE, DT_COLUMNS
+    DT_SRC_ID,
+    DT_DT_ID,
+    DT_OBJ_ID,
+    DT_OBJ_ID_FROM,
+    DT_OBJ_ID_TO,
+    DT_SRC_ID_FROM,
+    DT_SRC_ID_TO,
+    DT_ADDR_FROM,
+    DT_ADDR_TO,
+    DT_LEN_FROM,
+    DT_LEN_TO,
+    DT_TYPE,
+    DT_COLUMNS
 };
 
 // Columns are named "Fld_" and the schema's name.
@@ -78,41 +88,17 @@ bool CDbModulePropagation::ReadCarriers()
     }
     // Row by row: the fields of every carrier of the portfolio, held all at
     // once, took several times the carriers' own memory.
-    CStdArray<int> map;
-    map.SetSize(table.GetColumnCount());
-    for (int i = 0; i < map.GetSize(); ++i)
-        map[i] = -1;
-    for (int i = 0; i < selection.GetSize(); ++i)
-        map[selection[i]] = i;
-    table.Clear();
-    CDbTableReader reader;
-    if (!reader.Open(table, table.GetPath()))
-    {
-        Store().Error("Cannot read '%s'", table.GetPath().GetHostText().GetString());
-        return false;
-    }
     m_carriers.clear();
     m_carriers.reserve(static_cast<std::size_t>(std::max(m_pLoader->GetDataCarrierCount(), 0)));
-    CDbField f[std::size(columns)];
-    for (;;)
-    {
-        for (CDbField& field : f)
-            field.Clear();
-        const CDbTableReader::ReadResult result = reader.ReadRow(f, map.GetData());
-        if (result == CDbTableReader::READ_END)
-            break;
-        if (result == CDbTableReader::READ_FAILED)
-        {
-            m_carriers.clear();
-            Store().Error("Cannot read '%s'", table.GetPath().GetHostText().GetString());
-            return false;
-        }
+    const bool bRead = table.ReadEachRow(selection, [this](const CDbField* f) {
         m_carriers.push_back(SCarrier{f[0].GetInt(), f[1].GetInt(), f[2].GetInt(), f[3].GetInt(), f[4].GetInt(),
                                       f[5].GetInt(), f[6].GetInt(), f[7].GetInt(), f[8].GetInt(), f[9].GetString()});
-        // A row cut short by the end of the file counts, its missing fields
-        // empty.
-        if (result == CDbTableReader::READ_CUT)
-            break;
+    });
+    if (!bRead)
+    {
+        m_carriers.clear();
+        Store().Error("Cannot read '%s'", table.GetPath().GetHostText().GetString());
+        return false;
     }
     return true;
 }

@@ -40,6 +40,7 @@
 #include "database/DbField.h"
 
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 
 class CDbFieldPtrArray;
@@ -166,6 +167,12 @@ public:
     // Reads the file back (see the class comment); selection: column
     // indexes, row hint: a row count or -1.
     bool ReadRows(CDbFieldPtrArray& out, const CStdArray<int>& selection, int nRowHint, int nWindow = DB_READ_WINDOW);
+    // The same rows one at a time, without holding them: each is handed to
+    // onRow as one field per selected column (a row cut short by the end of
+    // the file with its missing fields empty). False when the file cannot be
+    // read; the rows handed over so far stay handed over.
+    bool ReadEachRow(const CStdArray<int>& selection, const std::function<void(const CDbField*)>& onRow,
+                     int nWindow = DB_READ_WINDOW);
     bool ReadAllRows(CDbFieldPtrArray& out, int nWindow = DB_READ_WINDOW);
 
     CStdString GetCreateScript() const;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -319,14 +320,53 @@ bool CDbTable::ReadAllRows(CDbFieldPtrArray& out, int nWindow)
     return ReadRows(out, selection, -1, nWindow);
 }
 
-bool CDbTable::ReadRows(CDbFieldPtrArray& out, const CStdArray<int>& selection, int nRowHint, int nWindow)
+namespace {
+
+// For each column of the table, its place among the selected fields (-1:
+// not selected).
+CStdArray<int> SelectionMap(int nColumns, const CStdArray<int>& selection)
 {
     CStdArray<int> map;
-    map.SetSize(m_nColumns);
-    for (int i = 0; i < m_nColumns; ++i)
+    map.SetSize(nColumns);
+    for (int i = 0; i < nColumns; ++i)
         map[i] = -1;
     for (int i = 0; i < selection.GetSize(); ++i)
         map[selection[i]] = i;
+    return map;
+}
+
+} // namespace
+
+bool CDbTable::ReadEachRow(const CStdArray<int>& selection, const std::function<void(const CDbField*)>& onRow,
+                           int nWindow)
+{
+    const CStdArray<int> map = SelectionMap(m_nColumns, selection);
+    if (m_pFile != nullptr)
+        Close();
+    Clear();
+    CDbTableReader reader;
+    if (!reader.Open(*this, m_path, nWindow))
+        return false;
+    std::vector<CDbField> fields(static_cast<size_t>(selection.GetSize()));
+    for (;;)
+    {
+        for (CDbField& field : fields)
+            field.Clear();
+        const CDbTableReader::ReadResult result = reader.ReadRow(fields.data(), map.GetData());
+        if (result == CDbTableReader::READ_END)
+            return true;
+        if (result == CDbTableReader::READ_FAILED)
+            return false;
+        onRow(fields.data());
+        // A row cut short by the end of the file counts, its missing fields empty.
+        if (result == CDbTableReader::READ_CUT)
+            return true;
+    }
+}
+
+bool CDbTable::ReadRows(CDbFieldPtrArray& out, const CStdArray<int>& selection, int nRowHint, int nWindow)
+{
+    const CStdArray<int> map = SelectionMap(m_nColumns, selection);
     if (m_pFile != nullptr)
         Close();
     Clear();

@@ -36,24 +36,19 @@ int COoModel::FindOrAddClass(int parent, const CStdString& name, int accessValue
     // grow with the program (a class per record). Where several classes of
     // the name share the parent, the first of the parent's members is the
     // one.
+    const auto isClass = [&](int object) { return HasSymbol(object, OO_SYM_CLASS) && GetValueId(object) == value; };
     int found = -1;
-    bool bSeveral = false;
     for (int user : GetValueTable().GetValueConst(value).aiUsers)
     {
-        if (GetObjectConst(user).GetParentId() != parent || !HasSymbol(user, OO_SYM_CLASS) || GetValueId(user) != value)
+        if (GetObjectConst(user).GetParentId() != parent || !isClass(user))
             continue;
-        bSeveral = found != -1;
-        if (bSeveral)
-            break;
-        found = user;
-    }
-    if (bSeveral)
-    {
-        for (int child : GetObjectConst(parent).GetSubObjects())
+        if (found != -1)
         {
-            if (HasSymbol(child, OO_SYM_CLASS) && GetValueId(child) == value)
-                return child;
+            const CStdArray<int>& members = GetObjectConst(parent).GetSubObjects();
+            const auto first = std::find_if(members.begin(), members.end(), isClass);
+            return first != members.end() ? *first : found;
         }
+        found = user;
     }
     if (found != -1)
         return found;

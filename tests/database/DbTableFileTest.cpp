@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -316,6 +317,21 @@ TEST(DbTableFile, AnEmptyFileLeavesTheOutputAsItWasAndACutRowCountsWithEmptyFiel
     CDbField fields[2];
     EXPECT_EQ(reader.ReadRow(fields), CDbTableReader::READ_ROW);
     EXPECT_EQ(reader.ReadRow(fields), CDbTableReader::READ_CUT);
+
+    // Row by row, in the selection's order: the same rows, the cut one with
+    // its missing field empty, not left over from the row before.
+    CStdArray<int> selection;
+    selection.Add(1);
+    selection.Add(0);
+    std::vector<std::pair<std::string, int>> each;
+    ASSERT_TRUE(table.ReadEachRow(selection, [&](const CDbField* f) {
+        each.emplace_back(f[0].GetType() == DBFIELD_NONE ? "<none>" : f[0].GetString(), f[1].GetInt());
+    }));
+    EXPECT_EQ(each, (std::vector<std::pair<std::string, int>>{{"hi", 1}, {"<none>", 2}}));
+    migrix_test::WriteBytes(temp / "Tbl_Two.bin", std::string_view());
+    each.clear();
+    ASSERT_TRUE(table.ReadEachRow(selection, [&](const CDbField*) { each.emplace_back("", 0); }));
+    EXPECT_TRUE(each.empty()) << "an empty file hands over no row";
 }
 
 TEST(DbTableFile, UpdateIntOverwritesOneValueOfAFixedWidthTable)

@@ -44,6 +44,7 @@
 #include <initializer_list>
 
 class CDbFieldPtrArray;
+class CDbTableReader;
 
 // Column types (the codes of stored table definitions), from one list.
 enum DbColumnType : int
@@ -200,6 +201,9 @@ private:
     bool PutText(const CDbColumn& column, const CDbField& value);
     bool WriteBuffer();
     bool Fail(const char* pszWhat, const CDbColumn& column);
+    // Closes the file being written, drops its buffer and opens the reader
+    // on it.
+    bool OpenToRead(CDbTableReader& reader, int nWindow);
     bool AllocateBuffer(int nBufferSize);
 
     int m_nColumns = 0;

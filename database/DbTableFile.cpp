@@ -337,15 +337,20 @@ CStdArray<int> SelectionMap(int nColumns, const CStdArray<int>& selection)
 
 } // namespace
 
+bool CDbTable::OpenToRead(CDbTableReader& reader, int nWindow)
+{
+    if (m_pFile != nullptr)
+        Close();
+    Clear();
+    return reader.Open(*this, m_path, nWindow);
+}
+
 bool CDbTable::ReadEachRow(const CStdArray<int>& selection, const std::function<void(const CDbField*)>& onRow,
                            int nWindow)
 {
     const CStdArray<int> map = SelectionMap(m_nColumns, selection);
-    if (m_pFile != nullptr)
-        Close();
-    Clear();
     CDbTableReader reader;
-    if (!reader.Open(*this, m_path, nWindow))
+    if (!OpenToRead(reader, nWindow))
         return false;
     std::vector<CDbField> fields(static_cast<size_t>(selection.GetSize()));
     for (;;)
@@ -367,12 +372,8 @@ bool CDbTable::ReadEachRow(const CStdArray<int>& selection, const std::function<
 bool CDbTable::ReadRows(CDbFieldPtrArray& out, const CStdArray<int>& selection, int nRowHint, int nWindow)
 {
     const CStdArray<int> map = SelectionMap(m_nColumns, selection);
-    if (m_pFile != nullptr)
-        Close();
-    Clear();
-
     CDbTableReader reader;
-    if (!reader.Open(*this, m_path, nWindow))
+    if (!OpenToRead(reader, nWindow))
         return false;
     if (reader.GetFileSize() == 0)
         return true;

@@ -241,14 +241,24 @@ void CCblOoCrExpr::ConvertCicsBuiltin(int builtin)
     if (pTarget->GetChildCount(builtin) != 2 || pTarget->GetSymbolId(argument) != GetSymbolId(M::SYM_LIT_CONSTANT) ||
         value == -1)
         return;
-    // DFHRESP(NORMAL): cicsBuiltin.dfhresp(NORMAL)
+    // DFHRESP(NORMAL): cicsBuiltin.dfhresp(NORMAL); a built-in or a value
+    // the runtime lacks stays, reported as not converted.
+    const CStdString method = Parm().GetMethodName(SnakeName(pTarget->GetValueText(name)));
+    const CStdString constant = Parm().GetConstantName(pTarget->GetValueText(value));
+    if (!JavaRtHasMember(JRT_CICS_BUILTINS, method) || !JavaRtHasMember(JRT_COBOL_BUILTINS, constant))
+    {
+        CLegacyOoUnconverted where(Parm(), nullptr);
+        CStdRunTimeInfo::Current().Warning("%s: %s(%s): the runtime has no such CICS built-in value; not converted.",
+                                           where.Locate(builtin).GetString(), pTarget->GetValueText(name).GetString(),
+                                           pTarget->GetValueText(value).GetString());
+        return;
+    }
     int parent = -1;
     int position = -1;
     pTarget->GetParentAndIndex(builtin, parent, position);
-    const int call = pTarget->AddQualifiedCall(parent, Parm().GetMethodName("cics_builtin"),
-                                               Parm().GetMethodName(SnakeName(pTarget->GetValueText(name))), position,
-                                               OO_SYM_VARIABLE);
+    const int call =
+        pTarget->AddQualifiedCall(parent, Parm().GetMethodName("cics_builtin"), method, position, OO_SYM_VARIABLE);
     const int parameter = pTarget->CreateDefinition(call, pTarget->GetArgumentSymbol());
-    pTarget->CreateValue(parameter, Parm().GetConstantName(pTarget->GetValueText(value)), OO_SYM_LITERAL_CONSTANT);
+    pTarget->CreateValue(parameter, constant, OO_SYM_LITERAL_CONSTANT);
     pTarget->DeleteObject(builtin);
 }

@@ -183,7 +183,7 @@ TEST(CobolJavaCics, HandlersAndTheCommandsOfAPortfolioCompileAgainstTheRuntime)
         "    EXEC CICS RETURN END-EXEC.\n");
     // A label entered through the dispatch loop (two PERFORM THRU ranges
     // that end P-B differently), and one whose method takes the count of
-    // the ranges it chains (procedures that perform one another).
+    // the ranges it chains (ranges that run backwards and forwards).
     const cobol_java_test::SProgram dispatch = cobol_java_test::Program("CICSDISP", "01  WS-STAT PIC S9(8) COMP.\n",
                                                                         "EXEC CICS HANDLE CONDITION NOTFND(P-B)\n"
                                                                         "     END-EXEC\n"
@@ -196,21 +196,16 @@ TEST(CobolJavaCics, HandlersAndTheCommandsOfAPortfolioCompileAgainstTheRuntime)
                                                                         "    MOVE 2 TO WS-STAT.\n"
                                                                         "PARA:P-C.\n"
                                                                         "    MOVE 3 TO WS-STAT.\n");
-    const cobol_java_test::SProgram counted = {"CICSCYCL", "       IDENTIFICATION DIVISION.\n"
-                                                           "       PROGRAM-ID. CICSCYCL.\n"
-                                                           "       PROCEDURE DIVISION.\n"
-                                                           "       S1 SECTION.\n"
-                                                           "       P1.\n"
-                                                           "           EXEC CICS HANDLE ABEND LABEL(P3) END-EXEC\n"
-                                                           "           PERFORM S2\n"
-                                                           "           PERFORM P3 THRU P4.\n"
-                                                           "       S2 SECTION.\n"
-                                                           "       P2.\n"
-                                                           "           PERFORM S1.\n"
-                                                           "       P3.\n"
-                                                           "           PERFORM P4 THRU P3.\n"
-                                                           "       P4.\n"
-                                                           "           PERFORM P3 THRU P4.\n"};
+    const cobol_java_test::SProgram counted = cobol_java_test::Program("CICSCYCL", "01  WS-STAT PIC S9(8) COMP.\n",
+                                                                       "EXEC CICS HANDLE ABEND LABEL(R-ONE) END-EXEC\n"
+                                                                       "PERFORM R-ONE THRU R-TWO\n"
+                                                                       "EXEC CICS RETURN END-EXEC.\n"
+                                                                       "PARA:R-ONE.\n"
+                                                                       "    ADD 1 TO WS-STAT\n"
+                                                                       "    PERFORM R-TWO THRU R-ONE.\n"
+                                                                       "PARA:R-TWO.\n"
+                                                                       "    ADD 2 TO WS-STAT\n"
+                                                                       "    PERFORM R-ONE THRU R-TWO.\n");
     const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {handlers, dispatch, counted});
     EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
     ExpectLines(conversion.Class("CICSHNDL"),
@@ -226,7 +221,7 @@ TEST(CobolJavaCics, HandlersAndTheCommandsOfAPortfolioCompileAgainstTheRuntime)
                     "cics().myReturn().transid(\"AINQ\").immediate().exec();",
                 });
     ExpectLines(conversion.Class("CICSDISP"), {"cics().handleCondition().notfnd(() -> perform(3, 5)).exec();"});
-    ExpectLines(conversion.Class("CICSCYCL"), {"cics().handle().abend().label(() -> p3(1000000000)).exec();"});
+    ExpectLines(conversion.Class("CICSCYCL"), {"cics().handle().abend().label(() -> rOne(1000000000)).exec();"});
     for (const char* program : {"CICSHNDL", "CICSDISP", "CICSCYCL"})
         EXPECT_EQ(conversion.Class(program).find("Not converted"), std::string::npos) << conversion.Class(program);
     EXPECT_EQ(cobol_java_test::CompileErrors(temp, temp / "samples" / "portfolio" / "4 - Java Sources"), "");

@@ -63,10 +63,11 @@ void WritePortfolio(const fs::path& root)
                                                                     "//* THE REPORT\n"
                                                                     "//         INCLUDE MEMBER=EMPLIBS\n"
                                                                     "//RUN      EXEC EMPPROC\n"));
-    ASSERT_TRUE(migrix_test::WriteBytes(ops / "proclib" / "EMPPROC.jcl", "//EMPPROC  PROC\n"
-                                                                         "//REPORT   EXEC PGM=EMPRPT\n"
-                                                                         "//SYSIN    DD DSN=EMP.CNTL(EMPPARM),DISP=SHR\n"
-                                                                         "//SYSOUT   DD SYSOUT=*\n"));
+    ASSERT_TRUE(migrix_test::WriteBytes(ops / "proclib" / "EMPPROC.jcl",
+                                        "//EMPPROC  PROC\n"
+                                        "//REPORT   EXEC PGM=EMPRPT\n"
+                                        "//SYSIN    DD DSN=EMP.CNTL(EMPPARM),DISP=SHR\n"
+                                        "//SYSOUT   DD SYSOUT=*\n"));
     ASSERT_TRUE(migrix_test::WriteBytes(ops / "proclib" / "EMPLIBS.jcl", "//* THE LIBRARIES OF THE JOBS\n"
                                                                          "//         SET HLQ=EMP\n"));
     ASSERT_TRUE(migrix_test::WriteBytes(ops / "cntl" / "EMPPARM.txt", "DEPT=D001\n"));
@@ -81,8 +82,8 @@ struct SGateRun
 SGateRun RunGate(const migrix_test::TempDir& temp, const std::vector<std::string>& extra)
 {
     const fs::path script = fs::path(MIGRIX_COMPILE_GATE).parent_path().parent_path() / "scripts" / "compile-gate.sh";
-    std::vector<std::string> arguments = {script.string(), "--bin",  KIV_MAIN_APP, "--stub-tool", MIGRIX_JAVASTUB,
-                                          "--work",        (temp / "gate").string()};
+    std::vector<std::string> arguments = {
+        script.string(), "--bin", KIV_MAIN_APP, "--stub-tool", MIGRIX_JAVASTUB, "--work", (temp / "gate").string()};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     const javatest::SToolRun run = javatest::RunTool(arguments, (temp / "gate.log").string());
     return {run.nExitCode, run.output};
@@ -93,8 +94,8 @@ TEST(CompileGateCorpus, EveryKindOfSourceIsLaidOutConvertedAndCompiled)
     ASSERT_TRUE(javatest::HaveJdk());
     migrix_test::TempDir temp;
     WritePortfolio(temp / "sources");
-    const SGateRun run =
-        RunGate(temp, {"--corpus", (temp / "sources" / "app").string(), "--corpus", (temp / "sources" / "ops").string()});
+    const SGateRun run = RunGate(
+        temp, {"--corpus", (temp / "sources" / "app").string(), "--corpus", (temp / "sources" / "ops").string()});
     EXPECT_EQ(run.nExitCode, 0) << run.output;
     for (const std::string& expected :
          {std::string("compile gate: laid out 1 programs, 1 copybooks, 1 DCLGEN members, 1 jobs, 1 procedures, 1 "
@@ -125,11 +126,10 @@ TEST(CompileGateCorpus, ARequiredKindWithoutAClassFailsTheGate)
     const SGateRun run = RunGate(temp, {"--require", "programs,jobs", "--corpus", (temp / "sources" / "app").string(),
                                         "--corpus", (temp / "sources" / "old").string()});
     EXPECT_NE(run.nExitCode, 0) << run.output;
-    for (const std::string& expected :
-         {"  left out: " + (temp / "sources" / "old" / "EMPLINE.cpy").string() +
-              " (a file of that name is laid out already: " + (temp / "sources" / "app" / "copy" / "EMPLINE.cpy").string() +
-              ")",
-          std::string("compile gate: no file of the required kind jobs compiles")})
+    for (const std::string& expected : {"  left out: " + (temp / "sources" / "old" / "EMPLINE.cpy").string() +
+                                            " (a file of that name is laid out already: " +
+                                            (temp / "sources" / "app" / "copy" / "EMPLINE.cpy").string() + ")",
+                                        std::string("compile gate: no file of the required kind jobs compiles")})
         EXPECT_NE(run.output.find(expected), std::string::npos) << expected << "\n" << run.output;
     EXPECT_EQ(run.output.find("no file of the required kind programs"), std::string::npos) << run.output;
 }

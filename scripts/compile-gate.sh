@@ -8,13 +8,30 @@
 # signatures as the list gives them. What the runtime does is not checked.
 #
 # Usage: compile-gate.sh [--bin PATH] [--stub-tool PATH] [--work DIR]
-#                        [--known FILE] [--corpus DIR]
+#                        [--known FILE] [--require KINDS] [--corpus DIR]...
 #   without --corpus the bundled sample portfolio (what the test suite runs);
-#   --corpus DIR   a folder of COBOL programs (*.cbl) and copybooks (*.cpy),
-#                  such as a public test suite fetched locally: the gate lays
-#                  it out as a portfolio with a project file of its own in the
-#                  work folder (never in the repository) and converts it
-#                  without the database jobs;
+#   --corpus DIR   a portfolio fetched locally (a public test suite, an
+#                  application's sources), given as one or more folders,
+#                  each read with its sub-folders: the gate lays its sources
+#                  out as the run expects them, in a portfolio with a project
+#                  file of its own in the work folder (never in the
+#                  repository), and converts it without the database jobs.
+#                  A source's kind comes from its extension and what it
+#                  holds: COBOL programs (*.cbl, *.cob with a PROGRAM-ID),
+#                  copybooks (*.cpy, *.copy, *.dcl and COBOL sources
+#                  without one) and among them DCLGEN members (a DECLARE
+#                  ... TABLE), JCL (*.jcl, *.prc, *.proc, or a file whose
+#                  first line is a statement) as jobs (a JOB statement
+#                  first), procedures (PROC or EXEC first) or includes (any
+#                  other statement first), JCL members (*.txt), DDL (*.sql,
+#                  *.ddl) and BMS maps (*.bms). Any other file, and a second
+#                  file of a name already laid out, is left out and named;
+#   --require KINDS  kinds of produced class (programs, copybooks,
+#                  interfaces, entities, jobs, procedures, maps, separated by
+#                  commas) of which at least one must compile; with --corpus
+#                  the gate requires those its sources give (programs; jobs,
+#                  procedures and maps when it has such sources; entities
+#                  when a program copies a DCLGEN member);
 #   --known FILE   produced files (relative to "4 - Java Sources") still known
 #                  not to compile; the gate fails on any other file that fails
 #                  and on a listed file that compiles;
@@ -28,15 +45,25 @@ BIN="$ROOT/build/release/app/VelderMigrix"
 STUB_TOOL="$ROOT/build/release/tools/javastub"
 WORK="$ROOT/build/compile-gate"
 KNOWN=""
-CORPUS=""
+REQUIRE=""
+CORPORA=()
 while (($#)); do
   case "$1" in
     --bin) BIN="$2"; shift 2 ;;
     --stub-tool) STUB_TOOL="$2"; shift 2 ;;
     --work) WORK="$2"; shift 2 ;;
     --known) KNOWN="$2"; shift 2 ;;
-    --corpus) CORPUS="$(cd "$2" && pwd)"; shift 2 ;;
+    --require) REQUIRE="$2"; shift 2 ;;
+    --corpus)
+      [ -d "$2" ] || { echo "compile-gate.sh: --corpus $2 is no folder" >&2; exit 2; }
+      CORPORA+=("$(cd "$2" && pwd)"); shift 2 ;;
     *) echo "compile-gate.sh: unknown argument '$1' (see the head of the script)" >&2; exit 2 ;;
+  esac
+done
+for kind in ${REQUIRE//,/ }; do
+  case "$kind" in
+    programs|copybooks|interfaces|entities|jobs|procedures|maps) ;;
+    *) echo "compile-gate.sh: --require: unknown kind '$kind' (see the head of the script)" >&2; exit 2 ;;
   esac
 done
 for tool in "$BIN" "$STUB_TOOL"; do
@@ -93,6 +120,21 @@ fill_placeholders() {
   done
 }
 
+# An installation's JCL leaves the site's values to its own tailoring step,
+# as a name in angle brackets where a name or qualifier stands
+# (DSN=<USRHLQ>.GENAPP.KSDSCUST, //<CMASAPPL> JOB): the gate puts the name
+# itself there, in the copies of the sources only (DSN=USRHLQ.GENAPP...).
+fill_jcl_placeholders() {
+  local folder file
+  for folder in "$@"; do
+    for file in "$folder"/*; do
+      [ -f "$file" ] || continue
+      grep -qE '<[A-Za-z][A-Za-z0-9#@$]{0,7}>' "$file" || continue
+      sed -E 's/<([A-Za-z][A-Za-z0-9#@$]{0,7})>/\1/g' "$file" >"$file.tmp" && mv "$file.tmp" "$file"
+    done
+  done
+}
+
 # A project option's value, set in the project file (the option's line is
 # matched by its name).
 set_option() {
@@ -109,7 +151,67 @@ production_path() {
   printf '%s' "${rel//\//\\\\}"
 }
 
-if [ -z "$CORPUS" ]; then
+# The folder of the portfolio that each kind of source goes to, as the
+# sample's project file names them.
+declare -A FOLDER=(
+  [program]="1.1 - COBOL Programs" [copybook]="1.1.1 - COBOL Copybooks" [dclgen]="1.1.2 - COBOL DB2 Copybooks"
+  [job]="1.3 - JCL Jobs" [procedure]="1.3.1 - JCL Procedures" [include]="1.3.2 - JCL Includes"
+  [member]="1.3.3 - JCL Members" [ddl]="1.4 - DDL" [bms]="1.6 - BMS Sources"
+)
+KINDS=(program copybook dclgen job procedure include member ddl bms)
+
+# The operation of a JCL member's first statement (JOB, PROC, EXEC, SET ...):
+# the word after the name field, which "//NAME OP" and "// OP" (no name)
+# both split into second place; empty when its first line that is no
+# comment is no statement.
+jcl_first_operation() {
+  awk '
+    /^\/\/\*/ || /^[[:space:]]*$/ { next }
+    /^\/\// { sub(/\r$/, ""); split(substr($0, 3), f, /[[:space:]]+/); print toupper(f[2]); exit }
+    { exit }' "$1"
+}
+
+# The kind of a source of the corpus (a key of FOLDER); empty for a file the
+# run does not read.
+source_kind() {
+  local file="$1" name ext
+  name="${file##*/}"
+  ext=""
+  if [[ "$name" == *.* ]]; then ext="${name##*.}"; ext="${ext,,}"; fi
+  case "$ext" in
+    cbl|cob|cobol)
+      if grep -qi 'PROGRAM-ID' "$file"; then echo program; else copybook_kind "$file"; fi ;;
+    cpy|copy|dcl) copybook_kind "$file" ;;
+    jcl|prc|proc) jcl_kind "$file" ;;
+    txt) echo member ;;
+    sql|ddl) echo ddl ;;
+    bms) echo bms ;;
+    "") if grep -m1 -qvE '^[[:space:]]*$' "$file" && [ -n "$(jcl_first_operation "$file")" ]; then jcl_kind "$file"; fi ;;
+  esac
+}
+
+copybook_kind() {
+  if grep -qiE 'DECLARE[[:space:]]+[^[:space:]]+[[:space:]]+TABLE' "$1"; then echo dclgen; else echo copybook; fi
+}
+
+jcl_kind() {
+  case "$(jcl_first_operation "$1")" in
+    JOB) echo job ;;
+    PROC|EXEC) echo procedure ;;
+    "") ;;
+    *) echo include ;;
+  esac
+}
+
+# A DCLGEN member that a program or copybook of the portfolio copies or
+# includes (EXEC SQL INCLUDE): its entity class is produced.
+dclgen_is_used() {
+  local title="$1"
+  grep -rqiE "(COPY|INCLUDE)[[:space:]]+${title}([[:space:].]|$)" \
+    "$PORTFOLIO/${FOLDER[program]}" "$PORTFOLIO/${FOLDER[copybook]}" 2>/dev/null
+}
+
+if [ ${#CORPORA[@]} -eq 0 ]; then
   # The sample's sources and project file, without the outputs of a run in it.
   mkdir -p "$PORTFOLIO"
   (cd "$ROOT/samples/portfolio" && find . -maxdepth 1 -mindepth 1 \( -name '1.*' -o -name '*.txt' -o -name '*.xml' \) \
@@ -120,14 +222,47 @@ if [ -z "$CORPUS" ]; then
   # The project's relative paths to ../../production/ point into the repository.
   ln -s "$ROOT/production" "$WORK/production"
 else
-  mkdir -p "$PORTFOLIO/1.1 - COBOL Programs" "$PORTFOLIO/1.1.1 - COBOL Copybooks"
-  find "$CORPUS" -maxdepth 1 -type f \( -iname '*.cbl' -o -iname '*.cob' \) -exec cp {} "$PORTFOLIO/1.1 - COBOL Programs/" \;
-  find "$CORPUS" -maxdepth 1 -type f -iname '*.cpy' -exec cp {} "$PORTFOLIO/1.1.1 - COBOL Copybooks/" \;
-  fill_placeholders "$PORTFOLIO/1.1 - COBOL Programs" "$PORTFOLIO/1.1.1 - COBOL Copybooks"
-  for folder in "1.1.2 - COBOL DB2 Copybooks" "1.1.3 - COBOL BMS Copybooks" "1.3 - JCL Jobs" "1.3.1 - JCL Procedures" \
-                "1.3.2 - JCL Includes" "1.3.3 - JCL Members" "1.4 - DDL" "1.6 - BMS Sources"; do
-    mkdir -p "$PORTFOLIO/$folder"
+  declare -A COUNT=() FROM=()
+  LEFT_OUT=()
+  for kind in "${KINDS[@]}"; do
+    mkdir -p "$PORTFOLIO/${FOLDER[$kind]}"
+    COUNT[$kind]=0
   done
+  for corpus in "${CORPORA[@]}"; do
+    while IFS= read -r -d '' file; do
+      kind="$(source_kind "$file")"
+      name="${file##*/}"
+      if [ -z "$kind" ]; then
+        LEFT_OUT+=("$file (not a source the run reads)")
+      elif [ -n "${FROM[${name,,}]:-}" ]; then
+        LEFT_OUT+=("$file (a file of that name is laid out already: ${FROM[${name,,}]})")
+      else
+        cp "$file" "$PORTFOLIO/${FOLDER[$kind]}/$name"
+        FROM[${name,,}]="$file"
+        COUNT[$kind]=$((COUNT[$kind] + 1))
+      fi
+    done < <(find "$corpus" -type f ! -path '*/.*' -print0 | sort -z)
+  done
+  fill_placeholders "$PORTFOLIO/${FOLDER[program]}" "$PORTFOLIO/${FOLDER[copybook]}"
+  fill_jcl_placeholders "$PORTFOLIO/${FOLDER[job]}" "$PORTFOLIO/${FOLDER[procedure]}" "$PORTFOLIO/${FOLDER[include]}"
+  echo "compile gate: laid out ${COUNT[program]} programs, ${COUNT[copybook]} copybooks, ${COUNT[dclgen]} DCLGEN" \
+    "members, ${COUNT[job]} jobs, ${COUNT[procedure]} procedures, ${COUNT[include]} includes, ${COUNT[member]}" \
+    "JCL members, ${COUNT[ddl]} DDL files, ${COUNT[bms]} BMS map sets; left out ${#LEFT_OUT[@]} files"
+  for file in "${LEFT_OUT[@]}"; do echo "  left out: $file"; done
+  # What the sources give must compile: a class of each kind.
+  if [ -z "$REQUIRE" ]; then
+    required=()
+    [ "${COUNT[program]}" -gt 0 ] && required+=(programs)
+    [ "${COUNT[job]}" -gt 0 ] && required+=(jobs)
+    [ "${COUNT[procedure]}" -gt 0 ] && required+=(procedures)
+    [ "${COUNT[bms]}" -gt 0 ] && required+=(maps)
+    for file in "$PORTFOLIO/${FOLDER[dclgen]}"/*; do
+      [ -f "$file" ] || continue
+      title="${file##*/}"
+      if dclgen_is_used "${title%.*}"; then required+=(entities); break; fi
+    done
+    REQUIRE="$(IFS=,; echo "${required[*]}")"
+  fi
   cp "$ROOT/samples/portfolio/project.xml" "$PORTFOLIO/project.xml"
   set_option "$PORTFOLIO/project.xml" "Grammars" "$(production_path "0.1 - Grammars")\\\\"
   set_option "$PORTFOLIO/project.xml" "Queries" "$(production_path "0.2 - Queries/Torva.sql")"
@@ -148,4 +283,5 @@ SOURCES="$PORTFOLIO/4 - Java Sources"
 "$STUB_TOOL" "$WORK/stub"
 ARGS=(--stub "$WORK/stub" --sources "$SOURCES" --work "$WORK/javac")
 if [ -n "$KNOWN" ]; then ARGS+=(--known "$KNOWN"); fi
+if [ -n "$REQUIRE" ]; then ARGS+=(--require "$REQUIRE"); fi
 java "$ROOT/tools/CompileGate.java" "${ARGS[@]}"

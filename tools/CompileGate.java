@@ -3,12 +3,22 @@
 // writes from the list of runtime names the conversion rules use.
 //
 // Run by scripts/compile-gate.sh (java's source-file mode, no build step):
-//   java CompileGate.java --stub DIR --sources DIR [--known FILE] --work DIR
+//   java CompileGate.java --stub DIR --sources DIR [--known FILE]
+//                         [--require KINDS] --work DIR
 // --stub is the generated stub's source folder, --sources the folder of the
 // produced Java (its package folders below it), --known a list of produced
 // files (paths relative to --sources, one a line, '#' starts a comment)
-// that are still known not to compile, --work a scratch folder for the
-// class files.
+// that are still known not to compile, --require the kinds of produced
+// class of which at least one file must compile (separated by commas), --work
+// a scratch folder for the class files.
+//
+// The kinds of a produced file, by what it declares: programs (a class that
+// extends Procedure, Module or Cobol400Procedure), copybooks (a class of an
+// "includes" package), interfaces (a top-level interface), entities (a class
+// that extends Entity), jobs (a class that imports the JCL runtime and is no
+// procedure), procedures (a class that implements ProcedureDefinitionFactory)
+// and maps (a class annotated DisplayFileDefinition). The gate prints how
+// many files of each kind compile.
 //
 // Before compiling, a guard checks that the stub can hide no fault of the
 // produced code: the stub declares no type, field or method that a produced
@@ -78,25 +88,44 @@ public class CompileGate {
         final Map<String, Set<String>> supertypes = new TreeMap<>();
         final Map<String, Set<String>> members = new TreeMap<>();
         final Set<String> staticImports = new TreeSet<>();
+        // Per file (its absolute path): the kinds of class it declares.
+        final Map<Path, Set<String>> kinds = new TreeMap<>();
     }
+
+    // The kinds of produced class, in the order the gate reports them.
+    static final List<String> KINDS =
+        List.of("programs", "copybooks", "interfaces", "entities", "jobs", "procedures", "maps");
 
     public static void main(String[] args) throws IOException {
         Map<String, String> options = new TreeMap<>();
         for (int i = 0; i + 1 < args.length; i += 2)
             options.put(args[i], args[i + 1]);
         if (!options.containsKey("--stub") || !options.containsKey("--sources") || !options.containsKey("--work")) {
-            System.err.println("usage: java CompileGate.java --stub DIR --sources DIR [--known FILE] --work DIR");
+            System.err.println("usage: java CompileGate.java --stub DIR --sources DIR [--known FILE] [--require KINDS]"
+                               + " --work DIR");
             System.exit(2);
+        }
+        Set<String> required = new TreeSet<>();
+        for (String kind : options.getOrDefault("--require", "").split(",")) {
+            if (kind.isBlank())
+                continue;
+            if (!KINDS.contains(kind.trim())) {
+                System.err.println("compile gate: --require: unknown kind '" + kind.trim() + "' (kinds: "
+                                   + String.join(", ", KINDS) + ")");
+                System.exit(2);
+            }
+            required.add(kind.trim());
         }
         Path stub = Paths.get(options.get("--stub"));
         Path sources = Paths.get(options.get("--sources"));
         Path work = Paths.get(options.get("--work"));
         Set<String> known = options.containsKey("--known") ? readKnown(Paths.get(options.get("--known")))
                                                            : new TreeSet<>();
-        System.exit(run(stub, sources, work, known) ? 0 : 1);
+        System.exit(run(stub, sources, work, known, required) ? 0 : 1);
     }
 
-    static boolean run(Path stub, Path sources, Path work, Set<String> known) throws IOException {
+    static boolean run(Path stub, Path sources, Path work, Set<String> known, Set<String> required)
+        throws IOException {
         JavaCompiler compiler = ToolProvider.getSystemJavaCompiler();
         if (compiler == null) {
             System.out.println("compile gate: no Java compiler in this runtime (a JDK is needed)");
@@ -110,7 +139,8 @@ public class CompileGate {
             System.out.println("compile gate: the run produced no Java file (see its log)");
             return false;
         }
-        boolean ok = guard(compiler, declared(compiler, stubFiles), declared(compiler, producedFiles));
+        Declared produced = declared(compiler, producedFiles);
+        boolean ok = guard(compiler, declared(compiler, stubFiles), produced);
         Path stubClasses = work.resolve("stub-classes");
         Files.createDirectories(stubClasses);
         Map<Path, List<String>> stubErrors = compile(compiler, stubFiles, stubClasses, null);
@@ -122,7 +152,32 @@ public class CompileGate {
         Path classes = work.resolve("classes");
         Files.createDirectories(classes);
         Map<Path, List<String>> errors = compile(compiler, producedFiles, classes, stubClasses);
-        return compare(errors, producedFiles, sources, known) && ok;
+        ok = compare(errors, producedFiles, sources, known) && ok;
+        return reportKinds(produced, errors, required) && ok;
+    }
+
+    // How many files of each kind compile; false when a required kind has
+    // none.
+    static boolean reportKinds(Declared produced, Map<Path, List<String>> errors, Set<String> required) {
+        Map<String, Integer> compiled = new TreeMap<>();
+        for (Map.Entry<Path, Set<String>> entry : produced.kinds.entrySet()) {
+            if (errors.containsKey(entry.getKey()))
+                continue;
+            for (String kind : entry.getValue())
+                compiled.merge(kind, 1, Integer::sum);
+        }
+        List<String> counts = new ArrayList<>();
+        for (String kind : KINDS)
+            counts.add(compiled.getOrDefault(kind, 0) + " " + kind);
+        System.out.println("compile gate: compiled by kind: " + String.join(", ", counts));
+        boolean ok = true;
+        for (String kind : required) {
+            if (compiled.getOrDefault(kind, 0) == 0) {
+                System.out.println("compile gate: no file of the required kind " + kind + " compiles");
+                ok = false;
+            }
+        }
+        return ok;
     }
 
     static Set<String> readKnown(Path file) throws IOException {
@@ -168,10 +223,13 @@ public class CompileGate {
         String file = unit.getSourceFile().getName();
         if (unit.getPackageName() != null)
             names.packages.add(unit.getPackageName().toString());
+        boolean jclRuntime = false;
         for (ImportTree imported : unit.getImports()) {
             if (imported.isStatic())
                 names.staticImports.add(lastName(imported.getQualifiedIdentifier().toString().replaceAll("\\.\\*$", "")));
+            jclRuntime |= imported.getQualifiedIdentifier().toString().startsWith("nl.hollowbrook.env.jcl.");
         }
+        names.kinds.put(Paths.get(unit.getSourceFile().toUri()), kinds(unit, jclRuntime));
         new TreeScanner<Void, ClassTree>() {
             @Override
             public Void visitClass(ClassTree node, ClassTree outer) {
@@ -212,6 +270,44 @@ public class CompileGate {
             }
 
         }.scan(unit, null);
+    }
+
+    static Set<String> kinds(CompilationUnitTree unit, boolean jclRuntime) {
+        Set<String> kinds = new TreeSet<>();
+        String packageName = unit.getPackageName() == null ? "" : unit.getPackageName().toString();
+        for (Tree type : unit.getTypeDecls()) {
+            if (!(type instanceof ClassTree))
+                continue;
+            ClassTree cls = (ClassTree) type;
+            Set<String> supers = new TreeSet<>();
+            if (cls.getExtendsClause() != null)
+                supers.add(lastName(cls.getExtendsClause().toString()));
+            for (Tree implemented : cls.getImplementsClause())
+                supers.add(lastName(implemented.toString()));
+            if (cls.getKind() == Tree.Kind.INTERFACE)
+                kinds.add("interfaces");
+            else if (supers.contains("Procedure") || supers.contains("Module") || supers.contains("Cobol400Procedure"))
+                kinds.add("programs");
+            else if (supers.contains("ProcedureDefinitionFactory"))
+                kinds.add("procedures");
+            else if (jclRuntime)
+                kinds.add("jobs");
+            if (packageName.endsWith(".includes") && cls.getKind() != Tree.Kind.INTERFACE)
+                kinds.add("copybooks");
+        }
+        new TreeScanner<Void, Void>() {
+            @Override
+            public Void visitClass(ClassTree node, Void unused) {
+                if (node.getExtendsClause() != null && lastName(node.getExtendsClause().toString()).equals("Entity"))
+                    kinds.add("entities");
+                for (AnnotationTree annotation : node.getModifiers().getAnnotations()) {
+                    if (lastName(annotation.getAnnotationType().toString()).equals("DisplayFileDefinition"))
+                        kinds.add("maps");
+                }
+                return super.visitClass(node, unused);
+            }
+        }.scan(unit, null);
+        return kinds;
     }
 
     // "a.b.C<D>" -> "C".

@@ -2,6 +2,7 @@
 #include "conversion/cobol/CblOoCrCics.h"
 
 #include "conversion/cobol/CblOoCobolModel.h"
+#include "conversion/cobol/CblOoCrSource.h"
 #include "conversion/cobol/CblOoProcedureFlow.h"
 #include "languages/cobol/CobolModel.h"
 #include "languages/java/OoModel.h"
@@ -31,6 +32,13 @@ void CCblOoCrCics::ConvertCommand(int statement)
         return;
     for (int value : values)
         ConvertArgument(value);
+}
+
+bool CCblOoCrCics::IsProcedureValue(int value) const
+{
+    const COoModel& target = *GetTargetModel();
+    return value >= 0 && target.IsReference(value) && target.GetSymbolId(value) != GetSymbolId(M::SYM_PROGRAM) &&
+           FindProcedureMethod(value) >= 0;
 }
 
 void CCblOoCrCics::ConvertArgument(int value)
@@ -117,6 +125,20 @@ int CCblOoCrCics::FindMethodOf(int procedure) const
 void CCblOoCrCics::MakeMethodReference(int value, int method)
 {
     COoModel& target = *GetTargetModel();
+    if (target.FindChildBySymbol(method, OO_SYM_PARAMETER) != -1)
+    {
+        // The method takes the count of its PERFORM THRU ranges, which no
+        // Runnable passes: () -> method(UNLIMITED_COUNT).
+        int parent = -1;
+        int position = -1;
+        target.GetParentAndIndex(value, parent, position);
+        const int lambda = target.CreateDefinition(parent, OO_SYM_EXPR_LAMBDA, -1, position);
+        const int call = target.AddCall(lambda, target.GetValueText(method), -1);
+        target.LinkObject(call, method);
+        CCblOoCrSource::AddUnlimitedCount(target, call);
+        target.DeleteObject(value);
+        return;
+    }
     // this::method, the method the procedure became.
     SetSymbol(value, OO_SYM_METHOD);
     SetValueId(value, target.GetValueId(method));

@@ -6,7 +6,9 @@
 //    CONDITION, and of HANDLE AID, where the model keeps the label as a
 //    plain name) is a reference to its method: notfnd(this::notFound); in
 //    a program of the dispatch form (CCblOoProcedureFlow) the loop from the
-//    label on, as CICS goes there: notfnd(() -> perform(7, 12));
+//    label on, as CICS goes there: notfnd(() -> perform(7, 12)); a method
+//    that takes the count of a PERFORM THRU range is entered as from
+//    outside any range: label(() -> abendPara(1000000000));
 //  - a program named by a literal (LINK PROGRAM('PGMB')) is the string of
 //    its name: program("PGMB").
 #pragma once
@@ -18,6 +20,9 @@ class CCblOoCrCics : public CLegacyOoCrCics
 public:
     CUvoConversionRule* Clone() const override { return new CCblOoCrCics(*this); }
     void ConvertCommand(int statement) override;
+
+protected:
+    bool IsProcedureValue(int value) const override;
 
 private:
     void ConvertArgument(int value);

@@ -23,10 +23,13 @@
 // isAlphabetic(X), isPositive(X) ...; AND, OR and NOT are Java's.
 //
 // Operands: FUNCTION F(args) is f(args) with F's Java name (UPPER-CASE is
-// uppercase, LENGTH is X.sizeOf()); LENGTH OF X is X.sizeOf(); ADDRESS OF X
-// is X.getAddress(); X(s:l) is X.substr(s, l), and FUNCTION
-// CURRENT-DATE(s:l) currentDate().substring(s - 1, l + (s - 1)); the
-// figurative constants are the runtime's constants (HIGH, LOW, QUOTE, ZEROS,
+// uppercase, LENGTH is X.sizeOf(), TRIM(X LEADING) trimLeading(x)) when the
+// runtime has that function (JavaRuntime.def); a function it lacks is left
+// as it is, named in a warning, and its statement is reported as not
+// converted, so no call that cannot resolve is written. LENGTH OF X is
+// X.sizeOf(); ADDRESS OF X is X.getAddress(); X(s:l) is X.substr(s, l),
+// and FUNCTION CURRENT-DATE(s:l) currentDate().substring(s - 1, l +
+// (s - 1)); the figurative constants are the runtime's constants (HIGH, LOW, QUOTE, ZEROS,
 // FC_NULL, Address.NULL in SET .. TO NULL), SPACES the empty string (COBOL
 // pads it with spaces), ALL 'x' all("x"); RETURN-CODE and SORT-RETURN are
 // getExitCode() and getSortReturn(); the CICS built-in DFHRESP(NORMAL) is
@@ -69,7 +72,12 @@ private:
     bool ConvertClassCondition(int condition);
 
     // ---- operands (CblOoCrExprOperands.cpp) ------------------------------------------------
+    // A function the runtime lacks stays, reported at its file and line.
     void ConvertFunctionCall(int function);
+    // trim, trimLeading or trimTrailing; the side's argument is dropped.
+    CStdString TrimMethod(CStdArray<int>& arguments);
+    // The runtime's functions, of COBOL and of the generic library.
+    static bool IsRuntimeFunction(const CStdString& method);
     void ConvertLengthOf(int length);
     void ConvertAddressOf(int address);
     void ConvertReferenceModification(int substring);

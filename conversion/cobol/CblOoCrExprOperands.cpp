@@ -2,8 +2,11 @@
 // modification, figurative constants and special registers.
 #include "conversion/cobol/CblOoCrExpr.h"
 
+#include "base/StdRunTimeInfo.h"
 #include "conversion/legacy_oo/LegacyOoConversionParm.h"
+#include "conversion/legacy_oo/LegacyOoUnconverted.h"
 #include "languages/cobol/CobolModel.h"
+#include "languages/java/JavaRuntime.h"
 #include "languages/java/OoModel.h"
 
 namespace {
@@ -58,6 +61,18 @@ void CCblOoCrExpr::ConvertFunctionCall(int function)
     }
     if (method == "upperCase")
         method = "uppercase";
+    if (method == "trim")
+        method = TrimMethod(arguments);
+    if (!IsRuntimeFunction(method))
+    {
+        // A call of a name the runtime does not have would not compile:
+        // the statement stays, reported as not converted.
+        CLegacyOoUnconverted where(Parm(), nullptr);
+        CStdRunTimeInfo::Current().Warning("%s: FUNCTION %s: the runtime has no such function (%s); not converted.",
+                                           where.Locate(function).GetString(), pTarget->GetValueText(name).GetString(),
+                                           method.GetString());
+        return;
+    }
     int parent = -1;
     int position = -1;
     pTarget->GetParentAndIndex(function, parent, position);
@@ -68,6 +83,26 @@ void CCblOoCrExpr::ConvertFunctionCall(int function)
         pTarget->InsertParent(argument, pTarget->GetArgumentSymbol());
     }
     pTarget->DeleteObject(function);
+}
+
+CStdString CCblOoCrExpr::TrimMethod(CStdArray<int>& arguments)
+{
+    // TRIM(X LEADING) and TRIM(X TRAILING): the side is the function's.
+    COoModel* pTarget = GetTargetModel();
+    const int side = arguments.GetSize() == 2 ? arguments[1] : -1;
+    if (side == -1 || pTarget->GetSymbolId(side) != GetSymbolId(M::SYM_LIT_CONSTANT))
+        return Parm().GetMethodName("trim");
+    const CStdString word = pTarget->GetValueText(pTarget->GetFirstChild(side));
+    if (word.CompareNoCase("LEADING") != 0 && word.CompareNoCase("TRAILING") != 0)
+        return Parm().GetMethodName("trim");
+    pTarget->DeleteObject(side);
+    arguments.RemoveAt(1);
+    return Parm().GetMethodName("trim_" + SnakeName(word));
+}
+
+bool CCblOoCrExpr::IsRuntimeFunction(const CStdString& method)
+{
+    return JavaRtHasMember(JRT_COBOL_BUILTINS, method) || JavaRtHasMember(JRT_GENERIC_BUILTINS, method);
 }
 
 void CCblOoCrExpr::ConvertLengthOf(int length)
@@ -206,14 +241,24 @@ void CCblOoCrExpr::ConvertCicsBuiltin(int builtin)
     if (pTarget->GetChildCount(builtin) != 2 || pTarget->GetSymbolId(argument) != GetSymbolId(M::SYM_LIT_CONSTANT) ||
         value == -1)
         return;
-    // DFHRESP(NORMAL): cicsBuiltin.dfhresp(NORMAL)
+    // DFHRESP(NORMAL): cicsBuiltin.dfhresp(NORMAL); a built-in or a value
+    // the runtime lacks stays, reported as not converted.
+    const CStdString method = Parm().GetMethodName(SnakeName(pTarget->GetValueText(name)));
+    const CStdString constant = Parm().GetConstantName(pTarget->GetValueText(value));
+    if (!JavaRtHasMember(JRT_CICS_BUILTINS, method) || !JavaRtHasMember(JRT_COBOL_BUILTINS, constant))
+    {
+        CLegacyOoUnconverted where(Parm(), nullptr);
+        CStdRunTimeInfo::Current().Warning("%s: %s(%s): the runtime has no such CICS built-in value; not converted.",
+                                           where.Locate(builtin).GetString(), pTarget->GetValueText(name).GetString(),
+                                           pTarget->GetValueText(value).GetString());
+        return;
+    }
     int parent = -1;
     int position = -1;
     pTarget->GetParentAndIndex(builtin, parent, position);
-    const int call = pTarget->AddQualifiedCall(parent, Parm().GetMethodName("cics_builtin"),
-                                               Parm().GetMethodName(SnakeName(pTarget->GetValueText(name))), position,
-                                               OO_SYM_VARIABLE);
+    const int call =
+        pTarget->AddQualifiedCall(parent, Parm().GetMethodName("cics_builtin"), method, position, OO_SYM_VARIABLE);
     const int parameter = pTarget->CreateDefinition(call, pTarget->GetArgumentSymbol());
-    pTarget->CreateValue(parameter, Parm().GetConstantName(pTarget->GetValueText(value)), OO_SYM_LITERAL_CONSTANT);
+    pTarget->CreateValue(parameter, constant, OO_SYM_LITERAL_CONSTANT);
     pTarget->DeleteObject(builtin);
 }

@@ -53,6 +53,9 @@ public:
     // procedures a chain runs (a program has far fewer), with room left for
     // the distance a GO TO inside the range adds (n + distance stays an int).
     static constexpr int UNLIMITED_COUNT = 1000000000;
+    // The argument UNLIMITED_COUNT of a call of a counted method, unless it
+    // has one: the call of a caller from outside the method's ranges.
+    static void AddUnlimitedCount(COoModel& target, int object);
     // The name of the count parameter.
     static constexpr const char* COUNT_PARAMETER = "n";
 
@@ -94,7 +97,7 @@ public:
     void MergeOverlappingRanges(const CRangeSet& derived, CRangeSet& counted, const CIdSet& chain) const;
     bool RangesOverlap(const CRange& a, const CRange& b, const CIdSet& chain) const;
     void ConvertCountedRange(int first, int end, const CIdSet& chain);
-    void AddUnlimitedCount(int object);
+    void AddUnlimitedCount(int object) { AddUnlimitedCount(*GetTargetModel(), object); }
 
     // ---- the dispatch form (CblOoDispatch.cpp) ----------------------------------------------
     // Every section and paragraph a method, the loop that runs them by

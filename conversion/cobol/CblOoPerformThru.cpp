@@ -345,11 +345,10 @@ void CCblOoCrSource::ConvertCountedRange(int first, int end, const CIdSet& chain
     }
 }
 
-void CCblOoCrSource::AddUnlimitedCount(int object)
+void CCblOoCrSource::AddUnlimitedCount(COoModel& target, int object)
 {
-    COoModel* pTarget = GetTargetModel();
-    if (pTarget->FindChildBySymbol(object, OO_SYM_PARAMETER) != -1)
+    if (target.FindChildBySymbol(object, OO_SYM_PARAMETER) != -1)
         return;
-    const int argument = pTarget->CreateDefinition(object, OO_SYM_PARAMETER);
-    pTarget->AddIntLiteral(argument, UNLIMITED_COUNT, -1);
+    const int argument = target.CreateDefinition(object, OO_SYM_PARAMETER);
+    target.AddIntLiteral(argument, UNLIMITED_COUNT, -1);
 }

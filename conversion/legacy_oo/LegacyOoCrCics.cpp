@@ -2,8 +2,11 @@
 // CICS interface.
 #include "conversion/legacy_oo/LegacyOoCrCics.h"
 
+#include "base/StdRunTimeInfo.h"
 #include "conversion/legacy_oo/LegacyOoConversionParm.h"
 #include "conversion/legacy_oo/LegacyOoSymbols.h"
+#include "conversion/legacy_oo/LegacyOoUnconverted.h"
+#include "languages/java/JavaRuntime.h"
 #include "languages/java/OoModel.h"
 
 #include <vector>
@@ -53,6 +56,8 @@ void CLegacyOoCrCics::ConvertCommand(int statement)
             return;
         options.push_back(option);
     }
+    if (!IsRuntimeChain(statement, method, options))
+        return;
     target.SetSymbolAndLinked(statement, OO_SYM_STAT_EXPR);
     int call = target.AddCall(statement, Parm().GetMethodName("cics"), 0);
     call = target.AppendMethodCall(call, method);
@@ -66,6 +71,30 @@ void CLegacyOoCrCics::ConvertCommand(int statement)
     }
     target.AppendMethodCall(call, Parm().GetMethodName("exec"));
     target.DeleteObject(command);
+}
+
+bool CLegacyOoCrCics::IsRuntimeChain(int statement, const CStdString& method, const std::vector<int>& options)
+{
+    // A call the runtime's CICS interface lacks would not compile: the
+    // statement stays, named here and reported as not converted.
+    CStdString missing;
+    if (!JavaRtHasMember(JRT_CICS_BUILDER, method))
+        missing = "command " + method;
+    for (size_t i = 0; i < options.size() && missing.IsEmpty(); ++i)
+    {
+        const CStdString option = GetOptionMethodName(options[i]);
+        if (!JavaRtHasMember(JRT_CICS_BUILDER, option))
+            missing = "option " + option;
+        else if (IsProcedureValue(GetOptionValue(options[i])) &&
+                 !JavaRtHasMember(JRT_CICS_BUILDER, option, HANDLER_SIGNATURE))
+            missing = "option " + option + " that runs a procedure";
+    }
+    if (missing.IsEmpty())
+        return true;
+    CLegacyOoUnconverted where(Parm(), nullptr);
+    CStdRunTimeInfo::Current().Warning("%s: EXEC CICS: the runtime's CICS interface has no %s; not converted.",
+                                       where.Locate(statement).GetString(), missing.GetString());
+    return false;
 }
 
 CStdString CLegacyOoCrCics::GetCommandMethodName(int command) const
@@ -133,6 +162,8 @@ void CLegacyOoCrCics::ConvertBuiltin(int builtin)
     CStdString name = target.GetValueText(builtin);
     name.MakeLower();
     name.Replace("-", "_");
+    if (!JavaRtHasMember(JRT_CICS_BUILTINS, Parm().GetMethodName(name)))
+        return;
     const int call = target.AddQualifiedCall(parent, Parm().GetMethodName("cics_builtin"), Parm().GetMethodName(name),
                                              position, OO_SYM_VARIABLE);
     // The built-in's operands are the arguments of its call.

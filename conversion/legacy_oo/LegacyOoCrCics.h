@@ -15,16 +15,25 @@
 // call on the runtime's built-ins with the built-in's operands as arguments:
 // cicsBuiltin.dfhvalue(OPEN).
 //
-// EXEC CICS END-EXEC, with no command, stays as it is and is reported as not
-// converted.
+// The chain names only what the runtime's CICS interface has
+// (JavaRuntime.def): a command or option it lacks, or an option given a
+// procedure (a handler's label) that takes none, leaves the statement as it
+// is, named in a warning and reported as not converted, so that no call
+// that cannot resolve is written. EXEC CICS END-EXEC, with no command,
+// stays as it is and is reported as not converted too.
 #pragma once
 
 #include "conversion/legacy_oo/LegacyOoConversionRule.h"
+
+#include <vector>
 
 class CLegacyOoCrCics : public CLegacyOoConversionRule
 {
 public:
     static constexpr const char* NAME = "cics";
+    // The signature of the runtime's options that take a procedure, as the
+    // list writes it.
+    static constexpr const char* HANDLER_SIGNATURE = "Self (Runnable procedure)";
 
     CLegacyOoCrCics() : CLegacyOoConversionRule(NAME) {}
     CUvoConversionRule* Clone() const override { return new CLegacyOoCrCics(*this); }
@@ -41,8 +50,15 @@ protected:
     // The value of an option: its first sub-object that is not the option's
     // name; -1 for an option without value.
     int GetOptionValue(int option) const;
+    // The value names a procedure, which the chain passes as one (the
+    // legacy form has none).
+    virtual bool IsProcedureValue(int /*value*/) const { return false; }
 
 private:
+    // The runtime has the command and every option, each option that is
+    // given a procedure with the overload that takes one; false after the
+    // warning that names what it lacks.
+    bool IsRuntimeChain(int statement, const CStdString& method, const std::vector<int>& options);
     // The written word of a command or option the model keeps as a "name"
     // value below it; empty without one.
     CStdString GetWrittenName(int object) const;

@@ -204,7 +204,7 @@ int CLegacyOoCrCopybooks::CreateCopybookClass(int node, int& kind, const CStdStr
     const int member = CreateCopybookMember(node, parent, cls, position, record, first, kind);
     if (kind == COPYBOOK_KIND_CODE)
         OnCodeCopybookMember(node, cls, member);
-    if (pTarget->GetValueText(GetMainClass()).CompareNoCase(className) == 0)
+    if (IsNamedLikeMainClass(className))
     {
         // Named like the program's class: the member's type is qualified.
         const int type = pTarget->GetFirstChild(pTarget->FindChildBySymbol(member, OO_SYM_TYPE));
@@ -213,16 +213,24 @@ int CLegacyOoCrCopybooks::CreateCopybookClass(int node, int& kind, const CStdStr
     return cls;
 }
 
+bool CLegacyOoCrCopybooks::IsNamedLikeMainClass(const CStdString& className) const
+{
+    return GetTargetModel()->GetValueText(GetMainClass()).CompareNoCase(className) == 0;
+}
+
 void CLegacyOoCrCopybooks::GiveParentTheClassType(int parent, int position, int cls, const CStdString& className)
 {
     COoModel* pTarget = GetTargetModel();
-    CStdString typeText = className;
+    // A class named like the program's (a commarea copybook named after its
+    // program) is named by its package, as the program's own name would
+    // otherwise stand for the program.
+    CStdString typeText = IsNamedLikeMainClass(className) ? Parm().GetIncludesPackage() + "." + className : className;
     const int array = pTarget->FindChildBySymbol(parent, OO_SYM_ARRAY);
     if (array != -1)
     {
         const int dimensions = pTarget->GetChildCount(array);
         const CStdString count = dimensions == 1 ? CStdString() : CStdString::StdFormat("%d", dimensions);
-        typeText.Format("FieldArray%sRecord<%s>", count.GetString(), className.GetString());
+        typeText = CStdString::StdFormat("FieldArray%sRecord<%s>", count.GetString(), typeText.GetString());
     }
     const int type = pTarget->SetTypeByName(parent, typeText, position, false);
     const int reference = pTarget->IsReference(type) ? type : pTarget->GetFirstChild(type);

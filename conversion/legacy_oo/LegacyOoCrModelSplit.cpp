@@ -420,16 +420,19 @@ bool CLegacyOoCrPartialClass::Convert()
         const int root = pModel->CreateDefinition(-1, OO_SYM_SOURCE);
         const int programPackage = pTarget->FindChildBySymbol(pTarget->GetRoot(), pTarget->GetPackageSymbol());
         const int package = pModel->AddPackageById(root, pModel->ValueOf(pTarget->GetValueText(programPackage)), -1);
-        CStdArray<CStdString> includes;
-        GetIncludeImports(includes);
-        // The copybooks' package exists only when some program copies one:
-        // a program of none does not import it.
+        // The copybooks' classes first, each by its name: a class of the
+        // program's package (a program named like a copybook) would take
+        // the place of a class the whole package import names. The
+        // copybooks' package exists only when some program copies one: a
+        // program of none does not import it.
         CStdArray<CStdString> imports;
-        if (includes.GetSize() == 0)
-            GetInterfaceImportsWithoutIncludes(imports);
+        GetIncludeImports(imports);
+        CStdArray<CStdString> interfaces;
+        if (imports.GetSize() == 0)
+            GetInterfaceImportsWithoutIncludes(interfaces);
         else
-            Parm().GetInterfaceImports(imports);
-        imports.Append(includes);
+            Parm().GetInterfaceImports(interfaces);
+        imports.Append(interfaces);
         imports.Add(Parm().GetDataClassImport());
         AddImportsToModel(id, imports);
         const int before = pModel->GetChildCount(package);
@@ -501,8 +504,9 @@ bool CLegacyOoCrModelIncludes::Convert()
         }
         QualifyRecordTypes(wrapper);
         PrepareToLeave(wrapper);
-        MoveWrapper(id, wrapper);
         CStdArray<CStdString> imports;
+        CollectUsedImports(wrapper, className, imports);
+        MoveWrapper(id, wrapper);
         if (bCode)
         {
             if (!interfaceName.IsEmpty())
@@ -566,6 +570,31 @@ void CLegacyOoCrModelIncludes::QualifyRecordTypes(int wrapper)
         }
         text = text.Left(at) + full + text.Mid(to);
         pTarget->SetObjectValueId(object, pTarget->ValueOf(text));
+    }
+}
+
+void CLegacyOoCrModelIncludes::CollectUsedImports(int wrapper, const CStdString& className,
+                                                  CStdArray<CStdString>& imports)
+{
+    // A class the rules imported into the program for a statement that the
+    // copybook holds (the interface a CALL names) goes with the copybook.
+    COoModel* pTarget = GetTargetModel();
+    CStdArray<int> objects;
+    pTarget->GetSubtreeObjects(wrapper, TORVA_ORDER_PRE, objects, true);
+    std::set<std::string> used;
+    for (int object : objects)
+    {
+        if (pTarget->IsReference(object))
+            used.insert(pTarget->GetValueText(object).Str());
+    }
+    CStdArray<int> ids;
+    CStdArray<CStdString> names;
+    pTarget->CollectImports(ids, names);
+    for (const CStdString& name : names)
+    {
+        const CStdString simple = SimpleName(name);
+        if (name.Find('*') == -1 && !name.StartsWith("static ") && simple != className && used.count(simple.Str()) != 0)
+            imports.Add(name);
     }
 }
 

@@ -134,6 +134,9 @@ private:
     // The types in the wrapper's class that name a record class of the
     // program class name it by its full name, where it went.
     void QualifyRecordTypes(int wrapper);
+    // The program's class imports (not those of a whole package) whose
+    // class the wrapper's class refers to, but for its own name.
+    void CollectUsedImports(int wrapper, const CStdString& className, CStdArray<CStdString>& imports);
     // Moves the wrapper into the new model and lifts its parts under the
     // model's root.
     void MoveWrapper(int idModel, int wrapper);

@@ -98,9 +98,15 @@ bool JavaRtNames(const CStdString& name)
 
 bool JavaRtHasMember(EJavaRt type, const CStdString& name)
 {
+    return JavaRtHasMember(type, name, nullptr);
+}
+
+bool JavaRtHasMember(EJavaRt type, const CStdString& name, const char* pszSignature)
+{
     for (const SJavaRtEntry& entry : kEntries)
     {
-        if (entry.owner == type && !IsJavaRtType(entry.kind) && EntryNames(entry, name))
+        if (entry.owner == type && !IsJavaRtType(entry.kind) &&
+            (pszSignature == nullptr || CStdString(entry.pszSignature) == pszSignature) && EntryNames(entry, name))
             return true;
     }
     return false;

@@ -77,6 +77,11 @@ EJavaRt JavaRtPackage(EJavaRt id);
 // The type lists a member of that name (on a line of its own or in a
 // vocabulary line): an enum's constant, a method, a field.
 bool JavaRtHasMember(EJavaRt type, const CStdString& name);
+// The same for a member of that signature, as the list writes it ("Self
+// (Runnable procedure)"): a rule that passes an argument of its own kind
+// (a lambda, a method reference) asks for the overload that takes it; a
+// null signature is any.
+bool JavaRtHasMember(EJavaRt type, const CStdString& name, const char* pszSignature);
 // Some line of the list names a type or member so (its simple name): a name
 // the produced code may use without declaring it.
 bool JavaRtNames(const CStdString& name);

@@ -14,11 +14,15 @@
 #include "languages/java/JavaModel.h"
 #include "languages/java/JavaProducer.h"
 #include "model/lang/LangHyperModel.h"
+#include "languages/java/JavaRuntime.h"
 #include "model/lang/LangHyperModelHandler.h"
 #include "tests/cobol/CobolProducerTestUtil.h"
+#include "tests/common/FileTestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
 #include <string>
 
 namespace {
@@ -102,6 +106,83 @@ TEST_F(LegacyOoCrCicsTest, BuiltInOperandsAndOptionValuesAreArgumentsOfTheirOwnC
     const int queue = target.GetNextSibling(handle);
     EXPECT_EQ(CJavaProducer::WriteObjectText(target, queue).Str(),
               "cics()\n   .writeQueue()\n   .ts()\n   .queue(\"Q\")\n   .length(wsLen.get() + 2)\n   .exec();");
+}
+
+// The text of a rule of the grammar, from "name :" to its closing " ;".
+std::string GrammarRule(const std::string& grammar, const std::string& name)
+{
+    const size_t start = grammar.find("\n" + name + " :");
+    if (start == std::string::npos)
+        return std::string();
+    const size_t end = grammar.find(" ;\n", start);
+    return grammar.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// The symbols the actions of a grammar text create ("cics-stat::link",
+// "program", "cics::length"); a name followed by "=" is a value's, and one
+// followed by "&" a reference's, neither a command nor an option.
+std::set<std::string> ActionSymbols(const std::string& text)
+{
+    std::set<std::string> symbols;
+    const std::regex action("\\{([^}]*)\\}");
+    const std::regex symbol("([a-z][a-z0-9-]*(::[a-z0-9-]+)?)(?=[(,]|$)");
+    for (auto a = std::sregex_iterator(text.begin(), text.end(), action); a != std::sregex_iterator(); ++a)
+    {
+        const std::string body = (*a)[1];
+        for (auto m = std::sregex_iterator(body.begin(), body.end(), symbol); m != std::sregex_iterator(); ++m)
+            symbols.insert((*m)[1]);
+    }
+    return symbols;
+}
+
+// Every command and option that the grammar names by a symbol of its own is
+// a call of the runtime's CICS interface, named as the rule names it (the
+// part after "::", else the whole symbol), and every condition to which
+// HANDLE CONDITION gives a procedure takes one: no statement the model
+// names so is left unconverted for want of a runtime name. (A command or
+// option the model keeps by its written word is converted when the runtime
+// has that word; the edition tests compile those.)
+TEST(LegacyOoCrCicsNames, EveryCommandAndOptionTheGrammarNamesIsACallOfTheRuntime)
+{
+    const std::string grammar = migrix_test::ReadBytes(std::string(MIGRIX_GRAMMAR_DIR) + "/Cobol.bnf");
+    const std::string commands = GrammarRule(grammar, "cics-command");
+    const std::string labels = GrammarRule(grammar, "cics-label");
+    const std::string options = GrammarRule(grammar, "cics-opt");
+    ASSERT_FALSE(commands.empty() || labels.empty() || options.empty()) << "no EXEC CICS rules in Cobol.bnf";
+    // The symbols that stand for a word the program wrote, and the label's
+    // own reference.
+    const std::set<std::string> written = {"cics-stat::command", "option", "paragraph"};
+    CCblJavaConversionParm parm;
+    std::set<std::string> checked;
+    for (const std::string& symbol : ActionSymbols(commands + options + labels))
+    {
+        if (written.count(symbol) != 0)
+            continue;
+        const size_t colons = symbol.find("::");
+        const CStdString method =
+            parm.GetMethodName(CStdString(colons == std::string::npos ? symbol : symbol.substr(colons + 2)));
+        EXPECT_TRUE(JavaRtHasMember(JRT_CICS_BUILDER, method)) << symbol << ": " << method.Str();
+        checked.insert(method.Str());
+    }
+    // The runtime names of the statements the model names (LINK, READNEXT,
+    // SEND MAP, RETURN) and of options (LENGTH, FILE) are among them.
+    for (const char* method : {"link", "readNext", "sendMap", "recieveMap", "myReturn", "length", "dataset", "label"})
+        EXPECT_EQ(checked.count(method), 1u) << method;
+    // HANDLE CONDITION MAPFAIL(P1) ...: the conditions given a procedure.
+    size_t handlers = 0;
+    const std::regex handler("\\| x_[a-z0-9]+ cics-proc \\{([a-z0-9]+)\\(1\\)\\}");
+    for (auto m = std::sregex_iterator(labels.begin(), labels.end(), handler); m != std::sregex_iterator(); ++m)
+    {
+        const CStdString method = parm.GetMethodName(CStdString(std::string((*m)[1])));
+        EXPECT_TRUE(JavaRtHasMember(JRT_CICS_BUILDER, method, CLegacyOoCrCics::HANDLER_SIGNATURE)) << method.Str();
+        ++handlers;
+    }
+    EXPECT_GE(handlers, 13u);
+    // HANDLE ABEND LABEL(P1) and HANDLE AID PF3(P1) are written words and
+    // options the model names, given a procedure too.
+    for (const char* method : {"label", "pf3", "anykey", "pgmiderr", "notauth"})
+        EXPECT_TRUE(JavaRtHasMember(JRT_CICS_BUILDER, method, CLegacyOoCrCics::HANDLER_SIGNATURE)) << method;
+    EXPECT_FALSE(JavaRtHasMember(JRT_CICS_BUILDER, "from", CLegacyOoCrCics::HANDLER_SIGNATURE));
 }
 
 } // namespace

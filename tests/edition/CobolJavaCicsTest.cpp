@@ -1,6 +1,7 @@
 // EXEC CICS statements converted to Java through the client program: each
 // becomes one call chain on the runtime's CICS interface, with one call per
-// option in source order and the option's value as that call's argument.
+// option in source order and the option's value as that call's argument,
+// and the chains compile against the stub of the runtime.
 #include "tests/edition/CobolJavaTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,119 @@ TEST(CobolJavaCics, ABlockWithoutCommandIsReportedNotConverted)
                                             &out);
     ExpectLines(java, {"// Not converted (exec-cics): EXEC CICS END-EXEC", "cics().myReturn().exec();"});
     EXPECT_NE(out.find("'CICSPROG': 1 construct(s) are not converted (exec-cics 1)."), std::string::npos) << out;
+}
+
+// The handlers and the commands of a real CICS portfolio compile against
+// the runtime's stub: HANDLE ABEND's LABEL and the conditions of HANDLE
+// CONDITION take the procedure (a method reference; a lambda where the
+// procedure is entered through the dispatch loop or takes the count of its
+// PERFORM THRU ranges), and INQUIRE, SEND CONTROL, SYNCONRETURN, IMMEDIATE,
+// TERMINAL, FORMATTIME's date forms and MILLISECONDS and the other
+// conditions DFHRESP names are calls the runtime has.
+TEST(CobolJavaCics, HandlersAndTheCommandsOfAPortfolioCompileAgainstTheRuntime)
+{
+    ASSERT_TRUE(javatest::HaveJdk());
+    migrix_test::TempDir temp;
+    const cobol_java_test::SProgram handlers = cobol_java_test::Program(
+        "CICSHNDL", std::string(kData) + "01  WS-STAT PIC S9(8) COMP.\n01  WS-TERM PIC X(4).\n",
+        "EXEC CICS HANDLE ABEND LABEL(ABEND-ROUTINE) END-EXEC\n"
+        "EXEC CICS HANDLE CONDITION PGMIDERR(PGM-MISSING)\n"
+        "     NOTAUTH(ABEND-ROUTINE) END-EXEC\n"
+        "EXEC CICS INQUIRE PROGRAM(WS-PGM) STATUS(WS-STAT)\n"
+        "     END-EXEC\n"
+        "EXEC CICS LINK PROGRAM(WS-PGM) COMMAREA(WS-AREA)\n"
+        "     SYNCONRETURN END-EXEC\n"
+        "EXEC CICS SEND CONTROL ERASE FREEKB END-EXEC\n"
+        "EXEC CICS INQUIRE TERMINAL(WS-TERM) RESP(WS-RESP)\n"
+        "     END-EXEC\n"
+        "EXEC CICS FORMATTIME ABSTIME(WS-TIME) YYMMDD(WS-KEY)\n"
+        "     MILLISECONDS(WS-STAT) END-EXEC\n"
+        "IF WS-RESP = DFHRESP(NOTAUTH)\n"
+        "    EXEC CICS RETURN TRANSID('AINQ') IMMEDIATE END-EXEC\n"
+        "END-IF\n"
+        "EXEC CICS RETURN END-EXEC.\n"
+        "PARA:PGM-MISSING.\n"
+        "    MOVE 1 TO WS-STAT.\n"
+        "PARA:ABEND-ROUTINE.\n"
+        "    MOVE 2 TO WS-STAT\n"
+        "    EXEC CICS RETURN END-EXEC.\n");
+    // A label entered through the dispatch loop (two PERFORM THRU ranges
+    // that end P-B differently), and one whose method takes the count of
+    // the ranges it chains (ranges that run backwards and forwards).
+    const cobol_java_test::SProgram dispatch = cobol_java_test::Program("CICSDISP", "01  WS-STAT PIC S9(8) COMP.\n",
+                                                                        "EXEC CICS HANDLE CONDITION NOTFND(P-B)\n"
+                                                                        "     END-EXEC\n"
+                                                                        "PERFORM P-A THRU P-B\n"
+                                                                        "PERFORM P-B THRU P-C\n"
+                                                                        "EXEC CICS RETURN END-EXEC.\n"
+                                                                        "PARA:P-A.\n"
+                                                                        "    MOVE 1 TO WS-STAT.\n"
+                                                                        "PARA:P-B.\n"
+                                                                        "    MOVE 2 TO WS-STAT.\n"
+                                                                        "PARA:P-C.\n"
+                                                                        "    MOVE 3 TO WS-STAT.\n");
+    const cobol_java_test::SProgram counted = cobol_java_test::Program("CICSCYCL", "01  WS-STAT PIC S9(8) COMP.\n",
+                                                                       "EXEC CICS HANDLE ABEND LABEL(R-ONE) END-EXEC\n"
+                                                                       "PERFORM R-ONE THRU R-TWO\n"
+                                                                       "EXEC CICS RETURN END-EXEC.\n"
+                                                                       "PARA:R-ONE.\n"
+                                                                       "    ADD 1 TO WS-STAT\n"
+                                                                       "    PERFORM R-TWO THRU R-ONE.\n"
+                                                                       "PARA:R-TWO.\n"
+                                                                       "    ADD 2 TO WS-STAT\n"
+                                                                       "    PERFORM R-ONE THRU R-TWO.\n");
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {handlers, dispatch, counted});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    ExpectLines(conversion.Class("CICSHNDL"),
+                {
+                    "cics().handle().abend().label(this::abendRoutine).exec();",
+                    "cics().handleCondition().pgmiderr(this::pgmMissing).notauth(this::abendRoutine).exec();",
+                    "cics().inquire().program(wsPgm).status(wsStat).exec();",
+                    "cics().link().program(wsPgm).commarea(wsArea).synconreturn().exec();",
+                    "cics().send().control().erase().freekb().exec();",
+                    "cics().inquire().terminal(wsTerm).resp(wsResp).exec();",
+                    "cics().formattime().abstime(wsTime).yymmdd(wsKey).milliseconds(wsStat).exec();",
+                    "if (equalsTo(wsResp, cicsBuiltin.dfhresp(NOTAUTH))) {",
+                    "cics().myReturn().transid(\"AINQ\").immediate().exec();",
+                });
+    ExpectLines(conversion.Class("CICSDISP"), {"cics().handleCondition().notfnd(() -> perform(3, 5)).exec();"});
+    ExpectLines(conversion.Class("CICSCYCL"), {"cics().handle().abend().label(() -> rOne(1000000000)).exec();"});
+    for (const char* program : {"CICSHNDL", "CICSDISP", "CICSCYCL"})
+        EXPECT_EQ(conversion.Class(program).find("Not converted"), std::string::npos) << conversion.Class(program);
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, temp / "samples" / "portfolio" / "4 - Java Sources"), "");
+}
+
+// A command or option the runtime's CICS interface lacks, a procedure given
+// to an option that takes none and a DFHRESP condition it does not know
+// leave their statements as they are: each is named at its file and line
+// and reported as not converted, and the class compiles.
+TEST(CobolJavaCics, WhatTheRuntimeLacksIsReportedNotConvertedAndTheClassCompiles)
+{
+    ASSERT_TRUE(javatest::HaveJdk());
+    migrix_test::TempDir temp;
+    const cobol_java_test::SConversion conversion =
+        cobol_java_test::ConvertCobol(temp, {cobol_java_test::Program("CICSMISS", kData,
+                                                                      "EXEC CICS FROBNICATE WIDGET(WS-KEY) END-EXEC\n"
+                                                                      "EXEC CICS SEND TEXT FROM(P-TEXT) END-EXEC\n"
+                                                                      "IF WS-RESP = DFHRESP(BOGUS)\n"
+                                                                      "    MOVE 4 TO WS-LEN\n"
+                                                                      "END-IF\n"
+                                                                      "EXEC CICS RETURN END-EXEC.\n"
+                                                                      "PARA:P-TEXT.\n"
+                                                                      "    MOVE 1 TO WS-LEN.\n")});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    for (const char* message :
+         {"CICSMISS.cbl:14: EXEC CICS: the runtime's CICS interface has no command frobnicate; not converted.",
+          "CICSMISS.cbl:15: EXEC CICS: the runtime's CICS interface has no option from that runs a procedure; not "
+          "converted.",
+          "CICSMISS.cbl:16: DFHRESP(BOGUS): the runtime has no such CICS built-in value; not converted.",
+          "'CICSMISS': 3 construct(s) are not converted (exec-cics 2, stat::if 1)."})
+        EXPECT_NE(conversion.run.out.find(message), std::string::npos) << message << "\n" << conversion.run.out;
+    ExpectLines(conversion.Class("CICSMISS"),
+                {"// Not converted (exec-cics): EXEC CICS FROBNICATE WIDGET(WS-KEY) END-EXEC",
+                 "// Not converted (exec-cics): EXEC CICS SEND TEXT FROM(P-TEXT) END-EXEC",
+                 "cics().myReturn().exec();"});
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, temp / "samples" / "portfolio" / "4 - Java Sources"), "");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Programs converted through the client program and compiled with javac
 // against the stub of the runtime, as the compile gate does: copybook
 // fields reached from the program, groups whose items a copybook holds,
+// copybooks named like programs, a CALL in a procedure copybook,
 // paragraphs named like Object's methods, a code copybook copied twice, two
 // programs that would make one class, programs one after the other in one
 // source, function arguments after a separator comma, a COPY inside a data
@@ -470,6 +471,82 @@ TEST(CobolJavaCompile, ItemsNamedAlikeAssertionModulesAndArgumentsByContentCompi
             EXPECT_NE(java.find(expected), std::string::npos) << c.program.name << ": " << expected << "\n" << java;
         EXPECT_EQ(cobol_java_test::CompileErrors(temp, sources), "") << c.program.name;
     }
+}
+
+// Copybooks named like programs of the portfolio, a common CICS habit: the
+// commarea copybook of ACCTADD is ACCTADD, and a caller's parameter block
+// copybook DATEUTIL is named after the program it calls. Each copybook
+// class is the copybook's wherever a program's class of that name would
+// stand in its place: in the program of that name (its commarea typed by
+// the copybook class's full name) and in another program's data class
+// (which imports the copybook classes it uses one by one). A procedure
+// copybook that CALLs a program imports that program's interface.
+TEST(CobolJavaCompile, CopybooksNamedLikeProgramsAndCallsInACopybookCompile)
+{
+    ASSERT_TRUE(javatest::HaveJdk());
+    migrix_test::TempDir temp;
+    const cobol_java_test::SProgram acctadd = {"ACCTADD", "       IDENTIFICATION DIVISION.\n"
+                                                          "       PROGRAM-ID. ACCTADD.\n"
+                                                          "       DATA DIVISION.\n"
+                                                          "       WORKING-STORAGE SECTION.\n"
+                                                          "       01 WS-DATE    PIC X(10).\n"
+                                                          "       01 WS-RESULT  PIC X(80).\n"
+                                                          "       LINKAGE SECTION.\n"
+                                                          "       01 DFHCOMMAREA.\n"
+                                                          "          COPY ACCTADD.\n"
+                                                          "       PROCEDURE DIVISION.\n"
+                                                          "       MAIN-PARA.\n"
+                                                          "           MOVE 'Y' TO COMM-SUCCESS\n"
+                                                          "           MOVE 'NEW' TO COMM-NAME OF DFHCOMMAREA\n"
+                                                          "           PERFORM CHECK-DATE\n"
+                                                          "           EXEC CICS RETURN END-EXEC.\n"
+                                                          "       CHECK-DATE.\n"
+                                                          "           COPY DATECALL.\n"};
+    const cobol_java_test::SProgram menu = cobol_java_test::Program("ACCTMENU",
+                                                                    "01 WS-COMMAREA.\n"
+                                                                    "   COPY ACCTADD.\n"
+                                                                    "01 WS-AREA.\n"
+                                                                    "   05 WS-MODE PIC X.\n"
+                                                                    "   05 WS-DATE-PARMS.\n"
+                                                                    "      COPY DATEUTIL.\n",
+                                                                    "MOVE 'NEW' TO COMM-NAME OF WS-COMMAREA\n"
+                                                                    "MOVE '2024-01-01' TO DU-DATE\n"
+                                                                    "EXEC CICS LINK PROGRAM('ACCTADD')\n"
+                                                                    "     COMMAREA(WS-COMMAREA) END-EXEC\n"
+                                                                    "IF COMM-SUCCESS = 'Y'\n"
+                                                                    "    DISPLAY COMM-CODE DU-DATE\n"
+                                                                    "END-IF\n"
+                                                                    "EXEC CICS RETURN END-EXEC.\n");
+    const cobol_java_test::SProgram dateutil = {"DATEUTIL", "       IDENTIFICATION DIVISION.\n"
+                                                            "       PROGRAM-ID. DATEUTIL.\n"
+                                                            "       DATA DIVISION.\n"
+                                                            "       LINKAGE SECTION.\n"
+                                                            "       01 LS-DATE    PIC X(10).\n"
+                                                            "       01 LS-RESULT  PIC X(80).\n"
+                                                            "       PROCEDURE DIVISION USING LS-DATE LS-RESULT.\n"
+                                                            "       MAIN-PARA.\n"
+                                                            "           MOVE 'OK' TO LS-RESULT\n"
+                                                            "           GOBACK.\n"};
+    const cobol_java_test::SConversion conversion =
+        cobol_java_test::ConvertCobol(temp, {acctadd, menu, dateutil},
+                                      {{"ACCTADD.cpy", "           05 COMM-SUCCESS   PIC X.\n"
+                                                       "           05 COMM-NAME      PIC X(20).\n"
+                                                       "           05 COMM-DETAIL.\n"
+                                                       "              10 COMM-CODE   PIC 9(4).\n"},
+                                       {"DATEUTIL.cpy", "             10 DU-DATE     PIC X(10).\n"
+                                                        "             10 DU-RESULT   PIC X(80).\n"},
+                                       {"DATECALL.cpy", "           CALL 'DATEUTIL' USING WS-DATE WS-RESULT.\n"}});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    const fs::path sources = temp / "samples" / "portfolio" / "4 - Java Sources";
+    const fs::path batch = sources / "com" / "velder" / "sample" / "batch";
+    const std::string program = conversion.Class("ACCTADD");
+    EXPECT_NE(program.find("com.velder.sample.batch.includes.Acctadd dfhcommarea;"), std::string::npos) << program;
+    const std::string data = migrix_test::ReadBytes(batch / "AcctmenuData.java");
+    EXPECT_NE(data.find("import com.velder.sample.batch.includes.Dateutil;"), std::string::npos) << data;
+    const std::string code = migrix_test::ReadBytes(batch / "includes" / "Datecall.java");
+    EXPECT_NE(code.find("import com.velder.sample.batch.interfaces.IDateutil;"), std::string::npos) << code;
+    EXPECT_NE(code.find("call(IDateutil.class, ProgramContext, wsDate, wsResult);"), std::string::npos) << code;
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, sources), "");
 }
 
 TEST(CobolJavaCompile, TwoProgramsThatMakeOneClassAreAnErrorNamingBoth)

@@ -52,6 +52,10 @@ TEST(JclGrammar, ObjectShapes)
         {"//D DD DCB=BLKSIZE=1024,VOL=SER=PACK01\n",
          "#job:|.name=!|..<file-name>|.stat::dd|..log-file&|...D|..parm|...name=|....DCB|...parm|....name=|.....BLKSIZE|"
          "....operand=|.....1024|..parm|...name=|....VOL|...parm|....name=|.....SER|....operand=|.....PACK01|"},
+        // A step named like a keyword of other statements.
+        {"//CREATE EXEC PGM=P\n//SET EXEC PGM=Q\n",
+         "#job:|.name=!|..<file-name>|.step:|..label=|...CREATE|..stat::exec|...program&|....P|.step:|..label=|...SET|"
+         "..stat::exec|...program&|....Q|"},
         // PROC/PEND, SET, INCLUDE; other statements give nothing.
         {"//P PROC A=1\n//  SET B=2\n//  INCLUDE MEMBER=M\n//  JCLLIB ORDER=L\n//  PEND\n",
          "#job:|.name=!|..<file-name>|.stat::proc|..label=|...P|..parm|...name=|....A|...operand=|....1|.stat::set|..parm|"

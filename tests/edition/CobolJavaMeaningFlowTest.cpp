@@ -35,21 +35,22 @@ struct SFlowRow
     std::vector<std::string> java;
 };
 
+// Copybooks of a table, by file name.
+using CCopybooks = std::vector<std::pair<std::string, std::string>>;
+
 // What cobc runs in place of a program of the table (its data and
 // procedure lines): a program with EXEC SQL, which cobc does not compile,
 // has a twin in plain COBOL that does what the SQL's failure does.
 using CCobolTwins = std::map<std::string, std::pair<std::string, std::string>>;
 
-// The qualified name of the class a Java text declares.
-std::string QualifiedClass(const std::string& java, const std::string& program)
+// The qualified name of the public class a Java text declares.
+std::string QualifiedClass(const std::string& java)
 {
-    std::string simple;
-    for (char c : program)
-    {
-        if (c != '-')
-            simple += static_cast<char>(simple.empty() ? std::toupper(static_cast<unsigned char>(c))
-                                                       : std::tolower(static_cast<unsigned char>(c)));
-    }
+    const size_t declared = java.find("\npublic class ");
+    if (declared == std::string::npos)
+        return std::string();
+    const size_t from = declared + 14;
+    const std::string simple = java.substr(from, java.find(' ', from) - from);
     const size_t at = java.find("\npackage ");
     if (at == std::string::npos)
         return simple;
@@ -71,20 +72,44 @@ std::vector<std::string> JavaFiles(const fs::path& folder)
     return files;
 }
 
-// Converts the rows' programs in one run, compiles what the conversion
-// wrote with the test doubles, and checks each row: cobc prints what the
-// row says, the converted program prints the same, the log names the form
-// it got, and its class holds the row's lines.
-void ExpectFlowKept(const std::vector<SFlowRow>& rows, const CCobolTwins& twins = {})
+// The text of the class a program became, wherever its package put it (a
+// test module's class has "Test" in front of its name and a package of its
+// own): the file named like the program, case and hyphens aside.
+std::string ClassOf(const std::vector<std::string>& files, const std::string& program)
+{
+    const auto simple = [](const std::string& name) {
+        std::string letters;
+        for (char c : name)
+        {
+            if (c != '-')
+                letters += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        return letters;
+    };
+    for (const std::string& file : files)
+    {
+        const std::string stem = simple(fs::path(file).stem().string());
+        if (stem == simple(program) || stem == "test" + simple(program))
+            return migrix_test::ReadBytes(file);
+    }
+    return std::string();
+}
+
+// Converts the rows' programs (with the copybooks they copy) in one run,
+// compiles what the conversion wrote with the test doubles, and checks each
+// row: cobc prints what the row says, the converted program prints the
+// same, the log names the form it got, and its class holds the row's lines.
+void ExpectFlowKept(const std::vector<SFlowRow>& rows, const CCobolTwins& twins = {}, const CCopybooks& copybooks = {})
 {
     migrix_test::TempDir temp;
     std::vector<cobol_java_test::SProgram> programs;
     for (const SFlowRow& row : rows)
         programs.push_back(cobol_java_test::Program(row.name, row.data, row.procedure));
-    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, programs);
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, programs, copybooks);
     EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
     ASSERT_TRUE(javatest::HaveJdk()) << "javac is needed (scripts/setup.sh installs openjdk-17-jdk-headless)";
-    std::vector<std::string> files = JavaFiles(temp / "samples" / "portfolio" / "4 - Java Sources");
+    const std::vector<std::string> produced = JavaFiles(temp / "samples" / "portfolio" / "4 - Java Sources");
+    std::vector<std::string> files = produced;
     const std::vector<std::string> doubles = JavaFiles(MIGRIX_FLOW_DOUBLES_DIR);
     files.insert(files.end(), doubles.begin(), doubles.end());
     const fs::path classes = temp / "classes";
@@ -102,13 +127,13 @@ void ExpectFlowKept(const std::vector<SFlowRow>& rows, const CCobolTwins& twins 
             const cobol_java_test::SProgram twin =
                 found == twins.end() ? cobol_java_test::Program(row.name, row.data, row.procedure)
                                      : cobol_java_test::Program(row.name, found->second.first, found->second.second);
-            EXPECT_EQ(cobol_java_test::CobcOutput(temp, twin), row.printed) << twin.text;
+            EXPECT_EQ(cobol_java_test::CobcOutput(temp, twin, copybooks), row.printed) << twin.text;
         }
-        const std::string java = conversion.Class(row.name);
+        const std::string java = ClassOf(produced, row.name);
         ASSERT_FALSE(java.empty()) << conversion.run.out;
-        const javatest::SToolRun ran = javatest::RunTool(
-            {"java", kSmallStack, "-cp", classes.string(), "flowtest.Run", QualifiedClass(java, row.name)},
-            (temp / (row.name + ".txt")).string());
+        const javatest::SToolRun ran =
+            javatest::RunTool({"java", kSmallStack, "-cp", classes.string(), "flowtest.Run", QualifiedClass(java)},
+                              (temp / (row.name + ".txt")).string());
         EXPECT_EQ(ran.output, row.printed) << java;
         const std::string form =
             "The procedures of '" + row.name + "' run " + (row.bDispatch ? "in a dispatch loop: " : "as methods.");
@@ -311,6 +336,78 @@ TEST(CobolJavaMeaningFlow, StructuredProgramsKeepTheirMethods)
          false,
          {"sums();"}},
     });
+}
+
+// Copybooks of procedure code: statements that jump out of the paragraph
+// that copies them, paragraphs that loop back, exit paragraphs performed
+// THRU, paragraphs that perform a section of the program, each in programs
+// of both forms; CPYEXIT is copied by a program of each form in one run.
+const CCopybooks kFlowCopybooks = {
+    {"CPYGO1.cpy", "           IF X = 1 GO TO P-EXIT.\n           DISPLAY 'NOT EXIT'.\n"},
+    {"CPYLOOP.cpy", "       CP1.\n           ADD 1 TO K.\n       CP2.\n           IF K < 100000 GO TO CP1.\n"},
+    {"CPYEXIT.cpy", "       C-START.\n           IF X = 1 GO TO C-EXIT.\n           DISPLAY 'NOT EXIT'.\n"
+                    "       C-EXIT.\n           DISPLAY 'C-EXIT'.\n"},
+    {"CPYSEC.cpy", "       CW1.\n           PERFORM WORK-SEC.\n       CW2.\n           PERFORM W2 THRU W3.\n"},
+};
+
+// Code copied from a copybook takes part in the program's control flow as
+// the program's own code does, in either form, in constant stack.
+TEST(CobolJavaMeaningFlow, CopybookCodeRunsWhatCobolRunsInTheProgramsFlow)
+{
+    ExpectFlowKept(
+        {
+            // A GO TO in copied statements leaves the paragraph that copies
+            // them, not only the copy.
+            {"GOCPY1",
+             "01 X PIC 9 VALUE 1.",
+             "PERFORM P THRU P-EXIT\nDISPLAY 'END'\nSTOP RUN.\nPARA:P.\nDISPLAY 'P'\nCOPY CPYGO1.\nPARA:P-MID.\n"
+             "DISPLAY 'P-MID'.\nPARA:P-EXIT.\nDISPLAY 'P-EXIT'.",
+             "P\nP-EXIT\nEND\n",
+             false,
+             {"pExit();"}},
+            // The same copy in a program that jumps back: a transfer of the
+            // loop.
+            {"GOCPY2",
+             "01 X PIC 9 VALUE 1.",
+             "PERFORM P THRU P-EXIT\nDISPLAY 'END'\nSTOP RUN.\nPARA:P.\nDISPLAY 'P'\nCOPY CPYGO1.\nPARA:P-MID.\n"
+             "DISPLAY 'P-MID'.\nPARA:P-EXIT.\nDISPLAY 'P-EXIT'\nADD 1 TO X\nIF X < 3 GO TO P.",
+             "P\nP-EXIT\nP\nNOT EXIT\nP-MID\nP-EXIT\nEND\n",
+             true,
+             {"//GO TO P-EXIT", "goTo = 4;"}},
+            // Copied paragraphs that loop back a hundred thousand times.
+            {"GOCPY3",
+             "01 K PIC 9(7) VALUE 0.",
+             "PERFORM CP1 THRU CP2\nDISPLAY 'K=' K\nSTOP RUN.\nCOPY CPYLOOP.",
+             "K=0100000\n",
+             true,
+             {"perform(2, 3);", "goTo = 2;"}},
+            // Copied paragraphs performed THRU their exit paragraph, twice,
+            // by a program of each form.
+            {"GOCPY4",
+             "01 X PIC 9 VALUE 1.",
+             "PERFORM C-START THRU C-EXIT\nPERFORM C-START THRU C-EXIT\nSTOP RUN.\nCOPY CPYEXIT.",
+             "C-EXIT\nC-EXIT\n",
+             false,
+             {"cStart();"}},
+            {"GOCPY5",
+             "01 X PIC 9 VALUE 0.\n01 I PIC 9 VALUE 0.",
+             "DISPLAY 'GO'.\nPARA:P-LOOP.\nADD 1 TO I.\nPARA:P-CHECK.\nIF I < 3 GO TO P-LOOP.\n"
+             "PERFORM C-START THRU C-EXIT\nADD 1 TO X\nPERFORM C-START THRU C-EXIT\nSTOP RUN.\nCOPY CPYEXIT.",
+             "GO\nNOT EXIT\nC-EXIT\nC-EXIT\n",
+             true,
+             {"perform(4, 5);"}},
+            // Copied paragraphs that perform a section and a THRU range of
+            // its paragraphs in a program of the dispatch form: they run.
+            {"SECCPY",
+             "01 I PIC 9 VALUE 0.",
+             "DISPLAY 'START'.\nPARA:P-LOOP.\nADD 1 TO I.\nPARA:P-CHECK.\nIF I < 3 GO TO P-LOOP.\n"
+             "PERFORM CW1 THRU CW2\nPERFORM CW1 THRU CW2\nSTOP RUN.\nCOPY CPYSEC.\nPARA:WORK-SEC SECTION.\n"
+             "PARA:W1.\nDISPLAY 'W1'.\nPARA:W2.\nDISPLAY 'W2'.\nPARA:W3.\nDISPLAY 'W3'.",
+             "START\nW1\nW2\nW3\nW2\nW3\nW1\nW2\nW3\nW2\nW3\n",
+             true,
+             {"perform(7, 11);", "perform(9, 10);"}},
+        },
+        {}, kFlowCopybooks);
 }
 
 // A HANDLE CONDITION label is where CICS jumps: in the dispatch form the

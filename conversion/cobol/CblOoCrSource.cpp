@@ -179,7 +179,7 @@ void CCblOoCrSource::ConvertProcedureDivision()
     CStdArray<int> sections;
     pTarget->FindChildrenBySymbol(divisions[0], GetSymbolId(M::SYM_SECTION), sections, true);
     const CCblOoCobolModel* pCobol = CobolOf(GetSourceModel());
-    if (pCobol != nullptr && runBody != -1)
+    if (pCobol != nullptr)
     {
         const CCblOoProcedureFlow flow(*pCobol);
         if (ChooseDispatchForm(flow))

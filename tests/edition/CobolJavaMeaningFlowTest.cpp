@@ -24,7 +24,9 @@ namespace fs = std::filesystem;
 constexpr const char* kSmallStack = "-Xss256k";
 
 // A program of the table: its WORKING-STORAGE and procedure lines, what it
-// prints, whether it gets the dispatch form, and lines its class holds.
+// prints, whether it gets the dispatch form, lines its class holds, and for
+// a test module the tests its main line performs, in order (the names of
+// their methods).
 struct SFlowRow
 {
     std::string name;
@@ -33,6 +35,7 @@ struct SFlowRow
     std::string printed;
     bool bDispatch = false;
     std::vector<std::string> java;
+    std::vector<std::string> tests = {};
 };
 
 // Copybooks of a table, by file name.
@@ -131,9 +134,10 @@ void ExpectFlowKept(const std::vector<SFlowRow>& rows, const CCobolTwins& twins 
         }
         const std::string java = ClassOf(produced, row.name);
         ASSERT_FALSE(java.empty()) << conversion.run.out;
-        const javatest::SToolRun ran =
-            javatest::RunTool({"java", kSmallStack, "-cp", classes.string(), "flowtest.Run", QualifiedClass(java)},
-                              (temp / (row.name + ".txt")).string());
+        std::vector<std::string> run = {"java",           kSmallStack,    "-cp",
+                                        classes.string(), "flowtest.Run", QualifiedClass(java)};
+        run.insert(run.end(), row.tests.begin(), row.tests.end());
+        const javatest::SToolRun ran = javatest::RunTool(run, (temp / (row.name + ".txt")).string());
         EXPECT_EQ(ran.output, row.printed) << java;
         const std::string form =
             "The procedures of '" + row.name + "' run " + (row.bDispatch ? "in a dispatch loop: " : "as methods.");
@@ -408,6 +412,27 @@ TEST(CobolJavaMeaningFlow, CopybookCodeRunsWhatCobolRunsInTheProgramsFlow)
              {"perform(7, 11);", "perform(9, 10);"}},
         },
         {}, kFlowCopybooks);
+}
+
+// A reference-test module gets the dispatch form as a program does: each
+// test's method performs its procedures, and a GO TO back between them is
+// a transfer of the loop, not a call (cobc runs the main line without the
+// calls of the test runtime).
+TEST(CobolJavaMeaningFlow, ATestModuleJumpsBackInItsLoop)
+{
+    const std::string tests = "PERFORM T1 THRU T1-CHECK\nPERFORM T2-SEC\n";
+    const std::string procedures =
+        "PARA:T1.\nDISPLAY 'T1'.\nPARA:T1-LOOP.\nADD 1 TO I.\nPARA:T1-CHECK.\nIF I < 1000000 GO TO T1-LOOP.\n"
+        "DISPLAY I.\nPARA:T2-SEC SECTION.\nPARA:T2.\nDISPLAY 'T2'.\nPARA:T2-LOOP.\nSUBTRACT 1 FROM I\n"
+        "IF I > 999990 GO TO T2-LOOP.\nDISPLAY I.";
+    ExpectFlowKept({{"TESTLP",
+                     "01 I PIC 9(7) VALUE 0.",
+                     "CALL 'Q7START'\n" + tests + "CALL 'Q7EXIT'\nGOBACK.\n" + procedures,
+                     "T1\n1000000\nT2\n0999990\n",
+                     true,
+                     {"public void t1() {", "perform(2, 4);", "private void t1Procedure() {", "perform(6, 9);"},
+                     {"t1", "t2Sec"}}},
+                   {{"TESTLP", {"01 I PIC 9(7) VALUE 0.", tests + "GOBACK.\n" + procedures}}});
 }
 
 // A HANDLE CONDITION label is where CICS jumps: in the dispatch form the

@@ -178,6 +178,7 @@ void CCblOoCrSource::ConvertProcedureDivision()
     }
     CStdArray<int> sections;
     pTarget->FindChildrenBySymbol(divisions[0], GetSymbolId(M::SYM_SECTION), sections, true);
+    NoteSectionThruRanges();
     const CCblOoCobolModel* pCobol = CobolOf(GetSourceModel());
     if (pCobol != nullptr)
     {
@@ -384,10 +385,14 @@ void CCblOoCrSource::MakeParagraphMethod(int paragraph, const CStdString& sectio
 
 void CCblOoCrSource::CollectPerformedSections(CIdSet& sections)
 {
-    const CTorvaModel* pSource = GetSourceModel();
     const CCblOoCobolModel* pCobol = CobolOf(GetSourceModel());
     if (pCobol != nullptr)
         CCblOoProcedureFlow::CollectPerformedSections(*pCobol, sections);
+}
+
+void CCblOoCrSource::NoteSectionThruRanges()
+{
+    const CTorvaModel* pSource = GetSourceModel();
     // Reads the index map at its first use only.
     CLegacyOoUnconverted where(Parm(), nullptr);
     for (int perform : pSource->GetSymbolTable().GetUsers(M::SYM_STAT_PERFORM))

@@ -84,6 +84,9 @@ public:
     // paragraph that closes its section becomes a return.
     void MakeParagraphMethod(int paragraph, const CStdString& sectionName, bool bExitReturns);
     void CollectPerformedSections(CIdSet& sections);
+    // The notification of every PERFORM ... THRU from a section to a
+    // section, in either form.
+    void NoteSectionThruRanges();
     // The procedures from start on (along fall-through and GO TO) that fall
     // into their successor; stop is not followed past.
     void CollectFallThrough(int start, int stop, CIdSet& out) const;

@@ -454,18 +454,25 @@ TEST(CobolJavaMeaningFlow, ACicsLabelOfTheDispatchFormRunsFromTheLabelOn)
 }
 
 // The conversion's messages about a program's procedures name the source
-// file as the user has it, with the line, not the expanded copy.
+// file as the user has it, with the line, not the expanded copy: a PERFORM
+// THRU from a section to a section is noted by the program rule and by the
+// PERFORM rule, in a program of either form.
 TEST(CobolJavaMeaningFlow, MessagesNameTheSourceFileAndItsLine)
 {
     migrix_test::TempDir temp;
+    const std::string sections = "PARA:S1 SECTION.\nPARA:P1.\nDISPLAY 1.\nPARA:S2 SECTION.\nPARA:P2.\nDISPLAY 2.";
     const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(
-        temp, {cobol_java_test::Program("THRUSEC", "",
-                                        "PERFORM S1 THRU S2\nSTOP RUN.\nPARA:S1 SECTION.\nPARA:P1.\nDISPLAY 1.\n"
-                                        "PARA:S2 SECTION.\nPARA:P2.\nDISPLAY 2.")});
-    EXPECT_NE(conversion.run.out.find("THRUSEC.cbl:7: S1 - S2: ATTENTION ! Perform THRU statement applies to the "
-                                      "sections."),
-              std::string::npos)
-        << conversion.run.out;
+        temp, {cobol_java_test::Program("THRUSEC", "", "PERFORM S1 THRU S2\nSTOP RUN.\n" + sections),
+               cobol_java_test::Program("THRUSEC2", "01 I PIC 9 VALUE 0.",
+                                        "DISPLAY 0.\nPARA:P-LOOP.\nADD 1 TO I.\nPARA:P-CHECK.\nIF I < 3 GO TO P-LOOP.\n"
+                                        "PERFORM S1 THRU S2\nSTOP RUN.\n" +
+                                            sections)});
+    for (const char* message : {"THRUSEC.cbl:7: S1 - S2: ATTENTION ! Perform THRU statement applies to the sections.",
+                                "THRUSEC.cbl:7: S1: Perform-thru statement DOES apply to a section.",
+                                "The procedures of 'THRUSEC2' run in a dispatch loop",
+                                "THRUSEC2.cbl:13: S1 - S2: ATTENTION ! Perform THRU statement applies to the sections.",
+                                "THRUSEC2.cbl:13: S1: Perform-thru statement DOES apply to a section."})
+        EXPECT_NE(conversion.run.out.find(message), std::string::npos) << message << "\n" << conversion.run.out;
     EXPECT_EQ(conversion.run.out.find("COBOL Expanded"), std::string::npos) << conversion.run.out;
 }
 

@@ -345,13 +345,18 @@ TEST(CobolJavaMeaningFlow, StructuredProgramsKeepTheirMethods)
 // Copybooks of procedure code: statements that jump out of the paragraph
 // that copies them, paragraphs that loop back, exit paragraphs performed
 // THRU, paragraphs that perform a section of the program, each in programs
-// of both forms; CPYEXIT is copied by a program of each form in one run.
+// of both forms (CPYEXIT is copied by a program of each form in one run),
+// EXIT PARAGRAPH, NEXT SENTENCE and SQL that a WHENEVER of the program
+// makes jump.
 const CCopybooks kFlowCopybooks = {
     {"CPYGO1.cpy", "           IF X = 1 GO TO P-EXIT.\n           DISPLAY 'NOT EXIT'.\n"},
     {"CPYLOOP.cpy", "       CP1.\n           ADD 1 TO K.\n       CP2.\n           IF K < 100000 GO TO CP1.\n"},
     {"CPYEXIT.cpy", "       C-START.\n           IF X = 1 GO TO C-EXIT.\n           DISPLAY 'NOT EXIT'.\n"
                     "       C-EXIT.\n           DISPLAY 'C-EXIT'.\n"},
     {"CPYSEC.cpy", "       CW1.\n           PERFORM WORK-SEC.\n       CW2.\n           PERFORM W2 THRU W3.\n"},
+    {"CPYEXP.cpy", "           IF X = 1 EXIT PARAGRAPH END-IF\n           DISPLAY 'NOT EXIT'.\n"},
+    {"CPYNS.cpy", "           IF X = 1 NEXT SENTENCE END-IF\n"},
+    {"CPYSQL.cpy", "           EXEC SQL DELETE FROM T1 END-EXEC\n"},
 };
 
 // Code copied from a copybook takes part in the program's control flow as
@@ -410,8 +415,37 @@ TEST(CobolJavaMeaningFlow, CopybookCodeRunsWhatCobolRunsInTheProgramsFlow)
              "START\nW1\nW2\nW3\nW2\nW3\nW1\nW2\nW3\nW2\nW3\n",
              true,
              {"perform(7, 11);", "perform(9, 10);"}},
+            // EXIT PARAGRAPH in copied statements ends the paragraph that
+            // copies them.
+            {"EXITCPY",
+             "01 X PIC 9 VALUE 1.",
+             "PERFORM P1\nDISPLAY 'BACK'\nSTOP RUN.\nPARA:P1.\nDISPLAY 'P1'\nCOPY CPYEXP.\nDISPLAY 'AFTER'.",
+             "P1\nBACK\n",
+             true,
+             {}},
+            // NEXT SENTENCE in copied statements goes past the period that
+            // ends the sentence in the program.
+            {"NEXTCPY",
+             "01 X PIC 9 VALUE 1.",
+             "DISPLAY 'A'\nCOPY CPYNS.\nDISPLAY 'SKIPPED'.\nDISPLAY 'NEXT'\nSTOP RUN.",
+             "A\nNEXT\n",
+             false,
+             {}},
+            // A copied SQL statement that fails takes the jump of the
+            // program's WHENEVER (cobc runs the plain GO TO in its place).
+            {"SQLCPY",
+             "    EXEC SQL INCLUDE SQLCA END-EXEC.",
+             "PERFORM P2\nDISPLAY 'AFTER P2'\nSTOP RUN.\nPARA:P2.\nDISPLAY 'P2'\n"
+             "EXEC SQL WHENEVER SQLERROR GO TO E1 END-EXEC\nCOPY CPYSQL.\nDISPLAY 'NOT AFTER SQL'.\nPARA:E1.\n"
+             "DISPLAY 'E1'.\nPARA:E2.\nDISPLAY 'E2'.",
+             "P2\nE1\nE2\n",
+             true,
+             {"if (sqlError()) {"}},
         },
-        {}, kFlowCopybooks);
+        {{"SQLCPY",
+          {"01 DUMMY PIC X.", "PERFORM P2\nDISPLAY 'AFTER P2'\nSTOP RUN.\nPARA:P2.\nDISPLAY 'P2'\nGO TO E1\n"
+                              "DISPLAY 'NOT AFTER SQL'.\nPARA:E1.\nDISPLAY 'E1'.\nPARA:E2.\nDISPLAY 'E2'."}}},
+        kFlowCopybooks);
 }
 
 // A reference-test module gets the dispatch form as a program does: each

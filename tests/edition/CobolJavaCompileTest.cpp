@@ -222,6 +222,31 @@ TEST(CobolJavaCompile, ParagraphsACopybookBeginsAndTheProgramsParagraphsReachEac
     EXPECT_EQ(cobol_java_test::CompileErrors(temp, sources), "");
 }
 
+TEST(CobolJavaCompile, CicsLabelsInCopiedStatementsNameTheProgramsParagraphs)
+{
+    ASSERT_TRUE(javatest::HaveJdk());
+    migrix_test::TempDir temp;
+    // HANDLE AID and HANDLE CONDITION copied from a copybook name paragraphs
+    // of the program (the AID's label reads as a data name): the copybook's
+    // code is the program's own, where its methods are.
+    const cobol_java_test::SProgram program = cobol_java_test::Program("CICSCPY", "01 WS-MSG PIC X(20).\n",
+                                                                       "COPY CPYAID.\n"
+                                                                       "EXEC CICS RETURN END-EXEC.\n"
+                                                                       "PARA:END-PARA.\n"
+                                                                       "    EXEC CICS RETURN END-EXEC.\n"
+                                                                       "PARA:NOT-FOUND.\n"
+                                                                       "    EXEC CICS RETURN END-EXEC.\n");
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(
+        temp, {program},
+        {{"CPYAID.cpy", "           EXEC CICS HANDLE AID PF3(END-PARA) END-EXEC\n"
+                        "           EXEC CICS HANDLE CONDITION NOTFND(NOT-FOUND) END-EXEC\n"}});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    const std::string java = conversion.Class("CICSCPY");
+    for (const char* call : {".pf3(this::endPara)", ".notfnd(this::notFound)"})
+        EXPECT_NE(java.find(call), std::string::npos) << call << "\n" << java;
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, temp / "samples" / "portfolio" / "4 - Java Sources"), "");
+}
+
 TEST(CobolJavaCompile, RuntimeCallsOfTextSwitchesSignConditionsFunctionsAndCicsOptionsCompile)
 {
     ASSERT_TRUE(javatest::HaveJdk());

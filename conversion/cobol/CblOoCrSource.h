@@ -133,6 +133,9 @@ private:
     CStdString ConvertSectionNamed(int section, int index);
     // Chooses the form of the program and says which in the log.
     bool ChooseDispatchForm(const CCblOoProcedureFlow& flow);
+    // A test of a test module performs a range its first procedure's
+    // method does not run alone; the reason names it.
+    bool HasTestRangeToChain(CStdString& reason) const;
     int AddJumpField(int position);
     int AddDispatchMethod(int position);
     // In a test module: the public methods the test runner calls, each

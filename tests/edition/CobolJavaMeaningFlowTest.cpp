@@ -448,25 +448,40 @@ TEST(CobolJavaMeaningFlow, CopybookCodeRunsWhatCobolRunsInTheProgramsFlow)
         kFlowCopybooks);
 }
 
-// A reference-test module gets the dispatch form as a program does: each
-// test's method performs its procedures, and a GO TO back between them is
-// a transfer of the loop, not a call (cobc runs the main line without the
-// calls of the test runtime).
-TEST(CobolJavaMeaningFlow, ATestModuleJumpsBackInItsLoop)
+// A reference-test module gets the dispatch form as a program does, and
+// where a test runs further than its first procedure: each test's method
+// performs its procedures, and a GO TO back between them is a transfer of
+// the loop, not a call. A test up to its EXIT paragraph keeps the method
+// form. (cobc runs each main line without the calls of the test runtime.)
+TEST(CobolJavaMeaningFlow, ATestModuleRunsItsTestsAsItsMainLinePerformsThem)
 {
-    const std::string tests = "PERFORM T1 THRU T1-CHECK\nPERFORM T2-SEC\n";
-    const std::string procedures =
+    const auto module = [](const std::string& tests, const std::string& procedures) {
+        return "CALL 'Q7START'\n" + tests + "CALL 'Q7EXIT'\nGOBACK.\n" + procedures;
+    };
+    const auto twin = [](const std::string& tests, const std::string& procedures) {
+        return std::make_pair(std::string("01 I PIC 9(7) VALUE 0."), tests + "GOBACK.\n" + procedures);
+    };
+    const std::string loopTests = "PERFORM T1 THRU T1-CHECK\nPERFORM T2-SEC\n";
+    const std::string loops =
         "PARA:T1.\nDISPLAY 'T1'.\nPARA:T1-LOOP.\nADD 1 TO I.\nPARA:T1-CHECK.\nIF I < 1000000 GO TO T1-LOOP.\n"
         "DISPLAY I.\nPARA:T2-SEC SECTION.\nPARA:T2.\nDISPLAY 'T2'.\nPARA:T2-LOOP.\nSUBTRACT 1 FROM I\n"
         "IF I > 999990 GO TO T2-LOOP.\nDISPLAY I.";
-    ExpectFlowKept({{"TESTLP",
-                     "01 I PIC 9(7) VALUE 0.",
-                     "CALL 'Q7START'\n" + tests + "CALL 'Q7EXIT'\nGOBACK.\n" + procedures,
-                     "T1\n1000000\nT2\n0999990\n",
-                     true,
-                     {"public void t1() {", "perform(2, 4);", "private void t1Procedure() {", "perform(6, 9);"},
-                     {"t1", "t2Sec"}}},
-                   {{"TESTLP", {"01 I PIC 9(7) VALUE 0.", tests + "GOBACK.\n" + procedures}}});
+    const std::string rangeTests = "PERFORM T1 THRU T2\n";
+    const std::string range = "PARA:T1.\nDISPLAY 'T1'.\nPARA:T2.\nDISPLAY 'T2'.\nPARA:T3.\nDISPLAY 'T3'.";
+    const std::string exitTests = "PERFORM T1 THRU T1-EXIT\n";
+    const std::string exits =
+        "PARA:T1.\nDISPLAY 'T1'\nIF I = 0 GO TO T1-EXIT.\nDISPLAY 'NOT'.\nPARA:T1-EXIT.\nEXIT.\nPARA:T2.\nDISPLAY 'T2'.";
+    ExpectFlowKept(
+        {{"TESTLP",
+          "01 I PIC 9(7) VALUE 0.",
+          module(loopTests, loops),
+          "T1\n1000000\nT2\n0999990\n",
+          true,
+          {"public void t1() {", "perform(2, 4);", "private void t1Procedure() {", "perform(6, 9);"},
+          {"t1", "t2Sec"}},
+         {"TESTRNG", "01 I PIC 9(7) VALUE 0.", module(rangeTests, range), "T1\nT2\n", true, {"perform(2, 3);"}, {"t1"}},
+         {"TESTEX", "01 I PIC 9(7) VALUE 0.", module(exitTests, exits), "T1\n", false, {"public void t1() {"}, {"t1"}}},
+        {{"TESTLP", twin(loopTests, loops)}, {"TESTRNG", twin(rangeTests, range)}, {"TESTEX", twin(exitTests, exits)}});
 }
 
 // A HANDLE CONDITION label is where CICS jumps: in the dispatch form the

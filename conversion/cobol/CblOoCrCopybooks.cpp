@@ -1,22 +1,18 @@
-// CCblOoCrCopybooks: REPLACING suffixes, the REDEFINES guard, the code after
-// a code copybook and the program interface.
+// CCblOoCrCopybooks: REPLACING suffixes, the REDEFINES guard and the code
+// copybooks that stay in their program.
 #include "conversion/cobol/CblOoCrCopybooks.h"
 
+#include "base/StdRunTimeInfo.h"
 #include "conversion/cobol/CblOoCobolModel.h"
-#include "conversion/legacy_oo/LegacyOoConversionParm.h"
 #include "languages/java/OoModel.h"
-#include "model/lang/LangHyperModelHandler.h"
 
 #include <cstdint>
+#include <set>
+#include <string>
 
 namespace {
 
 using M = CCobolModel;
-
-// The parameter through which a code copybook reaches its program.
-constexpr const char* kProgramParameter = "prg";
-// Its place among the run method's sub-objects.
-constexpr int kProgramParameterPosition = 3;
 
 // Removes the delimiter from both ends when the text has it at both.
 void StripDelimiters(CStdString& text, const char* delimiter)
@@ -73,6 +69,81 @@ void SplitOperands(const CStdString& text, CStdArray<CStdString>& operands)
         operands.Add(text.Mid(at, end - at));
         at = end;
     }
+}
+
+// What of the program makes code of a copybook take part in its control
+// flow beyond the code itself, read at its first use.
+class CFlowFacts
+{
+public:
+    explicit CFlowFacts(const CCblOoCobolModel& source) : m_source(source) {}
+
+    // Some WHENEVER ... GO TO: an SQL statement may end in its jump.
+    bool HasWheneverJump()
+    {
+        if (m_whenever == -1)
+        {
+            m_whenever = 0;
+            for (int whenever : m_source.GetSymbolTable().GetUsers(M::SYM_PLSQL_STAT_WHENEVER))
+                m_whenever = m_whenever || m_source.FindChildByName(whenever, "label", "") != -1;
+        }
+        return m_whenever == 1;
+    }
+
+    // A procedure of the program has the name (case ignored).
+    bool IsProcedureName(const CStdString& name)
+    {
+        if (!m_bNamesRead)
+        {
+            m_bNamesRead = true;
+            for (int position : {M::SYM_PARAGRAPH, M::SYM_SECTION})
+            {
+                for (int procedure : m_source.GetSymbolTable().GetUsers(position))
+                {
+                    CStdString text = m_source.GetValueText(m_source.FindChildBySymbol(procedure, M::SYM_NAME));
+                    text.MakeUpper();
+                    if (m_source.IsDeclaration(procedure) && !text.IsEmpty())
+                        m_names.insert(text.Str());
+                }
+            }
+        }
+        CStdString upper(name);
+        upper.MakeUpper();
+        return m_names.count(upper.Str()) != 0;
+    }
+
+private:
+    const CCblOoCobolModel& m_source;
+    int m_whenever = -1;
+    bool m_bNamesRead = false;
+    std::set<std::string> m_names;
+};
+
+// The object (of the source) takes part in the control flow of the program
+// around it: it is or names a procedure (a paragraph, a section, the target
+// of a GO TO, a PERFORM or a SORT procedure, a CICS label), it jumps (GO
+// TO, EXIT PARAGRAPH, EXIT SECTION, EXIT PERFORM, NEXT SENTENCE), or it is
+// an SQL statement a WHENEVER ... GO TO may make jump. GOBACK, EXIT
+// PROGRAM and STOP RUN end the run wherever they stand.
+bool TakesPartInFlow(const CCblOoCobolModel& source, int object, CFlowFacts& facts)
+{
+    CStdArray<int> objects;
+    source.GetSubtreeObjects(object, TORVA_ORDER_PRE, objects, true);
+    for (int o : objects)
+    {
+        const int symbol = source.GetSymbolId(o);
+        if (symbol == M::SYM_PARAGRAPH || symbol == M::SYM_SECTION || symbol == M::SYM_STAT_GOTO ||
+            symbol == M::SYM_STAT_EXIT_SECTION || symbol == M::SYM_STAT_EXIT_PERFORM ||
+            symbol == M::SYM_STAT_EXIT_PERFORM_CYCLE || symbol == M::SYM_STAT_NEXT_SENTENCE ||
+            (symbol == M::SYM_STAT_EXIT && source.IsExitParagraphStatement(o)) ||
+            (symbol == M::SYM_EXEC_SQL && facts.HasWheneverJump()))
+            return true;
+        // HANDLE AID PF3(P1): the label reads as a data name that names no item.
+        if (symbol == M::SYM_VARIABLE && !source.GetObjectConst(o).HasUplink() &&
+            source.FindAncestorBySymbol(o, M::SYM_EXEC_CICS) != -1 && facts.IsProcedureName(source.GetValueText(o)))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -143,109 +214,28 @@ bool CCblOoCrCopybooks::HasOutsideRedefines(int node)
     return false;
 }
 
-void CCblOoCrCopybooks::CreateRunMethod(int body)
+bool CCblOoCrCopybooks::KeepsCodeInProgram(int node)
 {
-    int last = -1;
-    MoveStatementsToRun(body, last);
-    if (last == -1)
-        return;
-    COoModel* pTarget = GetTargetModel();
-    const CTorvaModel* pSource = GetSourceModel();
-    const int node = pTarget->GetIncludeTreeNode(last);
-    // The paragraphs the copybook begins after its statements.
-    for (int next = pSource->GetFollowingObject(pTarget->GetExternalId(last));
-         next != -1 && pTarget->IsValidObjectId(next) && pTarget->GetIncludeTreeNode(next) == node;
-         next = pSource->GetFollowingObject(next))
-        pTarget->MoveObject(next, body, -1);
-}
-
-void CCblOoCrCopybooks::OnCodeCopybookMember(int /*node*/, int cls, int member)
-{
-    COoModel* pTarget = GetTargetModel();
-    const int body = pTarget->FindChildBySymbol(cls, OO_SYM_CODE_BLOCK);
-    CStdArray<int> methods;
-    pTarget->FindChildrenBySymbol(body, OO_SYM_METHOD, methods, true);
-    if (methods.IsEmpty())
-        return;
-    const int first = methods[0];
-    const int run = pTarget->GetValueText(first).CompareNoCase(Parm().GetMethodName("run")) == 0 ? first : -1;
-    // The program's own sections and paragraphs that the copybook's code
-    // performs or jumps to: from its statements (the run method) and from
-    // the paragraphs the copybook begins, which are methods of the class.
-    CStdArray<int> references;
-    for (int method : methods)
+    const auto* pSource = dynamic_cast<const CCblOoCobolModel*>(GetSourceModel());
+    const COoModel* pTarget = GetTargetModel();
+    if (pSource == nullptr)
+        return false;
+    CStdArray<int> objects;
+    CollectIncludeObjects(node, objects);
+    CFlowFacts facts(*pSource);
+    for (int object : objects)
     {
-        const int code = pTarget->FindChildBySymbol(method, OO_SYM_CODE_BLOCK);
-        pTarget->FindDescendantsBySymbol(code, GetSymbolId(M::SYM_SECTION), references, false);
-        pTarget->FindDescendantsBySymbol(code, GetSymbolId(M::SYM_PARAGRAPH), references, false);
+        const int external = pTarget->GetExternalId(object);
+        if (external < 0 || !pSource->IsValidObjectId(external) || !TakesPartInFlow(*pSource, external, facts))
+            continue;
+        // Said once per program and copybook, however often it is copied.
+        const CStdString program = pTarget->GetSourceFileName();
+        const CStdString copybook = pTarget->GetIncludeTree().GetNodeFileName(node);
+        if (m_keptCopybooks.insert((program + "\n" + copybook).Str()).second)
+            CStdRunTimeInfo::Current().Notify("Source '%s': the code of copybook '%s' takes part in the program's "
+                                              "control flow: it is converted as the program's own code.",
+                                              program.GetString(), copybook.GetString());
+        return true;
     }
-    CStdArray<int> declarations;
-    for (int reference : references)
-    {
-        const int declaration = pTarget->GetLinkedObject(reference);
-        if (declaration != -1 && pTarget->GetIncludeTreeNode(declaration) == 0 &&
-            std::find(declarations.begin(), declarations.end(), declaration) == declarations.end())
-            declarations.Add(declaration);
-    }
-    if (declarations.IsEmpty())
-        return;
-    const CStdString className = pTarget->GetValueText(cls);
-    for (int declaration : declarations)
-    {
-        const int access = pTarget->FindChildBySymbol(declaration, OO_SYM_ACCESS);
-        if (access != -1)
-            pTarget->SetValueAndLinked(access, OO_VAL_PUBLIC);
-    }
-    // The run method takes the program here; the paragraph methods that
-    // need it take it when the copybook's class leaves the program model,
-    // where their calls have their final form.
-    if (run != -1)
-    {
-        pTarget->AddParameter(run, kProgramParameter, Parm().GetInterfaceName(className, true),
-                              kProgramParameterPosition);
-        CTorvaModel::CIntArray users;
-        pTarget->GetDownlinks(member, users, true);
-        for (int user : users)
-        {
-            const int call = pTarget->FindAncestorBySymbol(user, OO_SYM_OP_CALL);
-            if (call != -1)
-                pTarget->CreateReferenceById(pTarget->CreateDefinition(call, OO_SYM_PARAMETER), OO_VAL_THIS,
-                                             OO_SYM_VARIABLE);
-        }
-    }
-    CreateProgramInterface(className, declarations);
-}
-
-bool CCblOoCrCopybooks::CreateProgramInterface(const CStdString& className, const CStdArray<int>& declarations)
-{
-    COoModel* pTarget = GetTargetModel();
-    CLegacyOoConversionParm& parm = Parm();
-    const CStdString name = parm.GetInterfaceName(className, true);
-    const CStdString package = parm.GetInterfacesPackage();
-    const int id = CreateSiblingModel(name);
-    // A second program that includes the copybook uses the interface the
-    // first one made.
-    if (id >= 0)
-    {
-        auto* pModel = dynamic_cast<COoModel*>(GetModel(id));
-        if (pModel != nullptr)
-        {
-            const int root = pModel->CreateDefinition(-1, OO_SYM_SOURCE);
-            const int packageObject = pModel->AddPackageById(root, pModel->ValueOf(package), -1);
-            const int body = pModel->CreateDefinition(
-                pModel->FindOrAddInterface(packageObject, name, OO_VAL_PUBLIC, -1, -1), OO_SYM_CODE_BLOCK);
-            CStdArray<CStdString> imports;
-            GetInterfaceImportsWithoutIncludes(imports);
-            AddImportsToModel(id, imports);
-            for (int declaration : declarations)
-                pModel->AddMethodById(body, pTarget->GetValueText(declaration), OO_VAL_VOID, -1, -1, -1);
-        }
-        CLangHyperModelHandler* pHandler = parm.GetHandler();
-        pHandler->SaveModel(id);
-        pHandler->UnloadModel(id);
-        pHandler->WriteUnlockModel(id);
-    }
-    AddImport(package + "." + name);
-    pTarget->AddImplements(GetMainClass(), name);
-    return true;
+    return false;
 }

@@ -10,15 +10,17 @@
 //    models);
 //  - the REDEFINES guard: a copybook whose item redefines an item outside
 //    it stays where it is;
-//  - the code that follows a code copybook's statements (paragraphs the
-//    copybook begins) moves into the class behind its run method;
-//  - the program interface: when a code copybook's code (its statements or
-//    the paragraphs it begins) performs or jumps to procedures of the
-//    program, its run method takes the program ("prg", of the interface's
-//    type), those procedures become public, every call of the member passes
-//    "this", and an interface model declares them; the program implements
-//    it (the paragraph methods that need the program take it when the
-//    class leaves the program model, "model_includes").
+//  - code that takes part in the program's control flow stays in the
+//    program: a copybook that holds paragraphs or sections, or whose code
+//    jumps (GO TO, EXIT PARAGRAPH, EXIT SECTION, EXIT PERFORM, NEXT
+//    SENTENCE), names a procedure (PERFORM, SORT procedures, CICS labels)
+//    or holds SQL that a WHENEVER ... GO TO makes jump, becomes no class:
+//    its code is the program's own, where every jump and PERFORM keeps its
+//    meaning in the form the program gets. A class is shared by every
+//    program that copies the copybook, and such code means something else
+//    in each: which procedure comes next, whether a GO TO is a call or a
+//    transfer of the program's dispatch loop, how far a PERFORM runs. The
+//    log says which copybooks stay.
 //
 // The imported-fields rule of COBOL imports the enclosing OCCURS group of an
 // item of a table instead of the item, types copied groups as records, and
@@ -29,19 +31,23 @@
 #include "conversion/legacy_oo/LegacyOoCrImportFields.h"
 
 #include <set>
+#include <string>
 
 class CCblOoCrCopybooks : public CLegacyOoCrCopybooks
 {
 public:
     CUvoConversionRule* Clone() const override { return new CCblOoCrCopybooks(*this); }
 
-    void OnCodeCopybookMember(int node, int cls, int member) override;
     CStdString GetReplacementText(const CStdString& statement) override;
     bool IsRedefiningOutside(int node) override;
-    void CreateRunMethod(int body) override;
+    bool KeepsCodeInProgram(int node) override;
 
     bool HasOutsideRedefines(int node);
-    bool CreateProgramInterface(const CStdString& className, const CStdArray<int>& declarations);
+
+private:
+    // The programs and copybooks whose code stayed in the program: the log
+    // names each pair once.
+    std::set<std::string> m_keptCopybooks;
 };
 
 class CCblOoCrImportFields : public CLegacyOoCrImportFields

@@ -178,8 +178,9 @@ void CCblOoCrSource::ConvertProcedureDivision()
     }
     CStdArray<int> sections;
     pTarget->FindChildrenBySymbol(divisions[0], GetSymbolId(M::SYM_SECTION), sections, true);
+    NoteSectionThruRanges();
     const CCblOoCobolModel* pCobol = CobolOf(GetSourceModel());
-    if (pCobol != nullptr && runBody != -1)
+    if (pCobol != nullptr)
     {
         const CCblOoProcedureFlow flow(*pCobol);
         if (ChooseDispatchForm(flow))
@@ -201,7 +202,8 @@ void CCblOoCrSource::ConvertProcedureDivision()
 bool CCblOoCrSource::ChooseDispatchForm(const CCblOoProcedureFlow& flow)
 {
     CStdString reason;
-    m_bDispatch = flow.Choose(reason) == CCblOoProcedureFlow::FORM_DISPATCH;
+    m_bDispatch = flow.Choose(reason) == CCblOoProcedureFlow::FORM_DISPATCH ||
+                  (Parm().IsTestModule() && HasTestRangeToChain(reason));
     const CStdString program = GetTargetModel()->GetSourceFileName();
     if (m_bDispatch)
         CStdRunTimeInfo::Current().Notify("The procedures of '%s' run in a dispatch loop: %s.", program.GetString(),
@@ -209,6 +211,24 @@ bool CCblOoCrSource::ChooseDispatchForm(const CCblOoProcedureFlow& flow)
     else
         CStdRunTimeInfo::Current().Notify("The procedures of '%s' run as methods.", program.GetString());
     return m_bDispatch;
+}
+
+bool CCblOoCrSource::HasTestRangeToChain(CStdString& reason) const
+{
+    // The test runner calls a test's first procedure: in the method form
+    // that runs its range only where nothing follows it in the range but an
+    // EXIT paragraph (no PERFORM of the main line is left to chain more).
+    const CCblOoCobolModel* pSource = CobolOf(GetSourceModel());
+    for (const auto& [first, last] : CollectTestRanges())
+    {
+        const int next = pSource->GetNextSibling(first);
+        if (first == last || (next == last && pSource->IsExitParagraph(last)))
+            continue;
+        reason.Format("the test %s runs up to %s, further than the method the test runner calls",
+                      pSource->GetValueText(first).GetString(), pSource->GetValueText(last).GetString());
+        return true;
+    }
+    return false;
 }
 
 void CCblOoCrSource::ConvertSectionAndParagraphs(int section, int index, int runBody, bool& bStopMainLine,
@@ -384,10 +404,14 @@ void CCblOoCrSource::MakeParagraphMethod(int paragraph, const CStdString& sectio
 
 void CCblOoCrSource::CollectPerformedSections(CIdSet& sections)
 {
-    const CTorvaModel* pSource = GetSourceModel();
     const CCblOoCobolModel* pCobol = CobolOf(GetSourceModel());
     if (pCobol != nullptr)
         CCblOoProcedureFlow::CollectPerformedSections(*pCobol, sections);
+}
+
+void CCblOoCrSource::NoteSectionThruRanges()
+{
+    const CTorvaModel* pSource = GetSourceModel();
     // Reads the index map at its first use only.
     CLegacyOoUnconverted where(Parm(), nullptr);
     for (int perform : pSource->GetSymbolTable().GetUsers(M::SYM_STAT_PERFORM))

@@ -21,7 +21,9 @@
 // another), the program gets the dispatch form instead (CblOoDispatch.cpp,
 // CCblOoProcedureFlow): every procedure is a method still, with no calls
 // of a successor, and one loop method runs them by number; the run method
-// performs them all. The conversion log says which form a program got.
+// performs them all (a test module, which has none, the same choice made:
+// each test's method performs its procedures). The conversion log says
+// which form a program got.
 //
 // The PERFORM ... THRU ranges (CblOoPerformThru.cpp) chain the procedures
 // of each range, and where ranges overlap, or where a range is also entered
@@ -40,6 +42,7 @@
 #include "conversion/legacy_oo/LegacyOoConversionParm.h"
 #include "conversion/legacy_oo/LegacyOoCrSource.h"
 
+#include <map>
 #include <set>
 #include <utility>
 
@@ -84,6 +87,9 @@ public:
     // paragraph that closes its section becomes a return.
     void MakeParagraphMethod(int paragraph, const CStdString& sectionName, bool bExitReturns);
     void CollectPerformedSections(CIdSet& sections);
+    // The notification of every PERFORM ... THRU from a section to a
+    // section, in either form.
+    void NoteSectionThruRanges();
     // The procedures from start on (along fall-through and GO TO) that fall
     // into their successor; stop is not followed past.
     void CollectFallThrough(int start, int stop, CIdSet& out) const;
@@ -130,8 +136,17 @@ private:
     CStdString ConvertSectionNamed(int section, int index);
     // Chooses the form of the program and says which in the log.
     bool ChooseDispatchForm(const CCblOoProcedureFlow& flow);
-    int AddJumpField(int before);
-    int AddDispatchMethod(int after);
+    // A test of a test module performs a range its first procedure's
+    // method does not run alone; the reason names it.
+    bool HasTestRangeToChain(CStdString& reason) const;
+    int AddJumpField(int position);
+    int AddDispatchMethod(int position);
+    // In a test module: the public methods the test runner calls, each
+    // performing its test's procedures.
+    void AddTestEntries(const CCblOoProcedureFlow& flow, int dispatch);
+    // The tests the main line performs: procedure -> the last one of its
+    // range (source ids).
+    std::map<int, int> CollectTestRanges() const;
     void FillDispatchLoop(const CCblOoProcedureFlow& flow, int method, int field);
     int AddDispatchSwitch(const CCblOoProcedureFlow& flow, int block, int next);
     // "variable = value" (an int literal, or a reference when value is -1

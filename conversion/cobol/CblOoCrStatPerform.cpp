@@ -2,8 +2,10 @@
 // Java loops.
 #include "conversion/cobol/CblOoCrStatPerform.h"
 
+#include "base/StdRunTimeInfo.h"
 #include "conversion/cobol/CblOoConversionParm.h"
 #include "conversion/cobol/CblOoProcedureFlow.h"
+#include "conversion/legacy_oo/LegacyOoUnconverted.h"
 #include "languages/cobol/CobolModel.h"
 #include "languages/java/OoModel.h"
 
@@ -262,6 +264,17 @@ bool CCblOoCrStatPerform::IsFieldName(const CStdString& name) const
 void CCblOoCrStatPerform::ConvertCall(int statement)
 {
     COoModel* pTarget = GetTargetModel();
+    const int procedure = FindProcedure(statement);
+    if (pTarget->HasSymbol(procedure, GetSymbolId(M::SYM_SECTION)) &&
+        pTarget->FindChildBySymbol(statement, GetSymbolId(M::SYM_THROUGH)) != -1)
+    {
+        // Named as the source names the section, at the statement's file
+        // and line.
+        CLegacyOoUnconverted where(Parm(), nullptr);
+        CStdRunTimeInfo::Current().Notify(
+            "%s: %s: Perform-thru statement DOES apply to a section.", where.Locate(statement).GetString(),
+            GetSourceModel()->GetValueText(pTarget->GetExternalId(procedure)).GetString());
+    }
     // The call goes into the statement's place.
     int parent = -1;
     int position = -1;

@@ -4,7 +4,9 @@
 // PERFORM of a procedure becomes a call of its method, procedure(); a
 // PERFORM A THRU C calls A's method, which runs the range, and passes it the
 // number of procedures of the range when that method takes a count (the
-// counted ranges of CblOoPerformThru.cpp). The loop forms wrap that call, or
+// counted ranges of CblOoPerformThru.cpp); where that range begins with a
+// section, the log says so at the statement ("Perform-thru statement DOES
+// apply to a section."). The loop forms wrap that call, or
 // the statements of an inline PERFORM, in Java loops:
 //  - TIMES: for (int times = count; times > 0; times--) { ... }. The count
 //    is read once, before the first run, as in COBOL: a body that changes

@@ -24,6 +24,14 @@
 //      }
 //   }
 //
+// A test module (no run method: the test runner calls the tests) gets the
+// same loop; each test's method performs its procedures, from the one the
+// main line performed up to its THRU procedure, and the procedure's own
+// method is named with "Procedure" after it:
+//
+//   @ASCII @Test public void t1() { perform(2, 4); }
+//   private void t1Procedure() { ... }
+//
 // A GO TO becomes "goTo = n; return;" (CCblOoCrStatGoto), EXIT SECTION
 // the same to its section's end (CCblOoCrStatGoback), a PERFORM a call
 // perform(first, last) (CCblOoCrStatPerform, CCblOoCrStatSort), and EXIT
@@ -34,10 +42,19 @@
 #include "conversion/cobol/CblOoProcedureFlow.h"
 #include "languages/java/OoModel.h"
 
+#include <map>
+
 namespace {
 
 using M = CCobolModel;
 using F = CCblOoProcedureFlow;
+
+// The program a test module calls first: its main line follows the CALL.
+constexpr const char* kTestStart = "Q7START";
+// What the method of a test's procedure is named after in a test module of
+// the dispatch form, where the test's own name goes to the method the test
+// runner calls.
+constexpr const char* kTestProcedureSuffix = "Procedure";
 
 // The letters of a name that make its identifier: GO-TO, go_to and GoTo
 // all become goTo.
@@ -57,10 +74,13 @@ CStdString Letters(const CStdString& name)
 void CCblOoCrSource::ConvertDispatchForm(const CCblOoProcedureFlow& flow, int runBody, const CStdArray<int>& sections)
 {
     COoModel* pTarget = GetTargetModel();
-    const int run = pTarget->GetParent(runBody);
-    const int field = AddJumpField(run);
+    // The field and the loop open the class body, around the run method (a
+    // test module has none).
+    const int run = runBody != -1 ? pTarget->GetParent(runBody) : -1;
+    const int position = run != -1 ? pTarget->GetChildIndex(run) : 0;
+    const int field = AddJumpField(position);
     m_methodNames.Add(F::DISPATCH_METHOD);
-    const int method = AddDispatchMethod(run);
+    const int method = AddDispatchMethod(run != -1 ? position + 2 : position + 1);
     for (int g = 0; g < sections.GetSize(); ++g)
     {
         CStdArray<int> paragraphs;
@@ -72,7 +92,10 @@ void CCblOoCrSource::ConvertDispatchForm(const CCblOoProcedureFlow& flow, int ru
             MakeParagraphMethod(paragraph, name, false);
         }
     }
+    AddTestEntries(flow, method);
     FillDispatchLoop(flow, method, field);
+    if (runBody == -1)
+        return;
     const int call = pTarget->AddCall(pTarget->CreateDefinition(runBody, OO_SYM_STAT_EXPR), F::DISPATCH_METHOD, -1);
     pTarget->LinkObject(call, method);
     pTarget->LinkObject(pTarget->GetFirstChild(call), method);
@@ -80,7 +103,66 @@ void CCblOoCrSource::ConvertDispatchForm(const CCblOoProcedureFlow& flow, int ru
     pTarget->AddIntArgument(call, flow.GetCount(), -1);
 }
 
-int CCblOoCrSource::AddJumpField(int before)
+void CCblOoCrSource::AddTestEntries(const CCblOoProcedureFlow& flow, int dispatch)
+{
+    COoModel* pTarget = GetTargetModel();
+    const std::map<int, int> ranges = CollectTestRanges();
+    const CStdArray<int> members = pTarget->GetObjectConst(GetMainClassBody()).GetSubObjects();
+    for (int member : members)
+    {
+        if (!pTarget->HasSymbol(member, OO_SYM_METHOD) || !HasTestAnnotation(member))
+            continue;
+        // The test runner calls the test's method: it runs the procedures
+        // the main line performed, as the PERFORM did, and the procedure's
+        // own method becomes one of the loop's.
+        const int first = pTarget->GetExternalId(member);
+        const auto range = ranges.find(first);
+        const int entry = flow.EntryOf(first);
+        const int exit = flow.ExitOf(range != ranges.end() ? range->second : first);
+        if (entry == -1 || exit == -1)
+            continue;
+        const CStdString name = pTarget->GetValueText(member);
+        SetValue(member, m_methodNames.Take(name + kTestProcedureSuffix));
+        pTarget->SetValueAndLinked(pTarget->Child(member, OO_SYM_ACCESS), OO_VAL_PRIVATE);
+        const int test = pTarget->AddMethod(GetMainClassBody(), name, "void", "public", CStdString(),
+                                            pTarget->GetChildIndex(member));
+        CStdArray<int> annotations;
+        pTarget->FindChildrenBySymbol(member, OO_SYM_ANNOTATION, annotations, true);
+        pTarget->AppendObjects(annotations, test);
+        const int body = pTarget->CreateDefinition(test, OO_SYM_CODE_BLOCK);
+        CCblOoProcedureFlow::AddPerformCall(*pTarget, pTarget->CreateDefinition(body, OO_SYM_STAT_EXPR), dispatch,
+                                            entry, exit);
+    }
+}
+
+std::map<int, int> CCblOoCrSource::CollectTestRanges() const
+{
+    // The main line of a test module, in the source: CALL 'Q7START', then
+    // one PERFORM per test (the rule "unittest" removed it from the
+    // target). Each test runs from its procedure to its THRU procedure.
+    std::map<int, int> ranges;
+    const CTorvaModel* pSource = GetSourceModel();
+    const int value = pSource->GetValueTable().FindValue(kTestStart);
+    for (int user : value == -1 ? CStdArray<int>() : pSource->GetValueTable().GetUsers(value))
+    {
+        const int call = pSource->GetParent(user);
+        if (pSource->GetSymbolId(call) != M::SYM_STAT_CALL || pSource->GetFirstChild(call) != user)
+            continue;
+        for (int perform = pSource->GetNextSibling(call);
+             perform != -1 && pSource->GetSymbolId(perform) == M::SYM_STAT_PERFORM;
+             perform = pSource->GetNextSibling(perform))
+        {
+            const int first = pSource->GetLinkedObject(pSource->GetFirstChild(perform));
+            const int through = pSource->FindChildBySymbol(perform, M::SYM_THROUGH);
+            const int last = through != -1 ? pSource->GetLinkedObject(pSource->GetFirstChild(through)) : first;
+            ranges.emplace(first, last);
+        }
+        break;
+    }
+    return ranges;
+}
+
+int CCblOoCrSource::AddJumpField(int position)
 {
     COoModel* pTarget = GetTargetModel();
     const CTorvaModel* pSource = GetSourceModel();
@@ -100,16 +182,16 @@ int CCblOoCrSource::AddJumpField(int before)
             break;
         name.Format("%s%d", F::JUMP_FIELD, n);
     }
-    const int field = pTarget->AddVariable(GetMainClassBody(), name, "int", "private", pTarget->GetChildIndex(before));
+    const int field = pTarget->AddVariable(GetMainClassBody(), name, "int", "private", position);
     pTarget->AddComment(field, "The procedure a GO TO goes to; 0 when the last one ran to its end.");
     return field;
 }
 
-int CCblOoCrSource::AddDispatchMethod(int after)
+int CCblOoCrSource::AddDispatchMethod(int position)
 {
     COoModel* pTarget = GetTargetModel();
-    const int method = pTarget->AddMethod(GetMainClassBody(), F::DISPATCH_METHOD, "void", "private", CStdString(),
-                                          pTarget->GetChildIndex(after) + 1);
+    const int method =
+        pTarget->AddMethod(GetMainClassBody(), F::DISPATCH_METHOD, "void", "private", CStdString(), position);
     pTarget->AddParameter(method, F::FIRST_PARAMETER, "int", -1);
     pTarget->AddParameter(method, F::LAST_PARAMETER, "int", -1);
     pTarget->CreateDefinition(method, OO_SYM_CODE_BLOCK);
@@ -180,10 +262,18 @@ int CCblOoCrSource::AddDispatchSwitch(const CCblOoProcedureFlow& flow, int block
     const int choice = pTarget->CreateDefinition(block, OO_SYM_STAT_SWITCH);
     AddReference(pTarget->CreateDefinition(choice, OO_SYM_EXPR_CONDITION), next);
     int lastEnd = -1;
+    // A procedure with no method does nothing there: an end, or the main
+    // line of a test module, which the rule "unittest" removed.
+    const auto isIdle = [pTarget, &flow](int number) {
+        const CCblOoProcedureFlow::SUnit& unit = flow.GetUnit(number);
+        return unit.bEnd || !pTarget->GetObjectConst(unit.procedure).IsUsed() ||
+               pTarget->GetExternalId(unit.procedure) != unit.procedure ||
+               !pTarget->HasSymbol(unit.procedure, OO_SYM_METHOD);
+    };
     for (int number = 1; number <= flow.GetCount(); ++number)
     {
         const CCblOoProcedureFlow::SUnit& unit = flow.GetUnit(number);
-        if (unit.bEnd)
+        if (isIdle(number))
             continue;
         const int item = pTarget->CreateDefinition(choice, OO_SYM_CASE);
         pTarget->AddIntLiteral(pTarget->CreateDefinition(item, OO_SYM_EXPR_CONDITION), number, -1);
@@ -197,7 +287,7 @@ int CCblOoCrSource::AddDispatchSwitch(const CCblOoProcedureFlow& flow, int block
     // The ends of the sections share one case that does nothing.
     for (int number = 1; number <= flow.GetCount(); ++number)
     {
-        if (!flow.GetUnit(number).bEnd)
+        if (!isIdle(number))
             continue;
         lastEnd = pTarget->CreateDefinition(choice, OO_SYM_CASE);
         pTarget->AddIntLiteral(pTarget->CreateDefinition(lastEnd, OO_SYM_EXPR_CONDITION), number, -1);

@@ -99,10 +99,8 @@ public:
     // program has the method form.
     static int FindDispatchMethod(const COoModel& target, int classBody);
     // The object stands in a method of the program's class, beside the
-    // dispatch method. Code copied from a copybook stands in the
-    // copybook's class, which programs of either form share, so its jumps
-    // and PERFORMs keep the method form (by name, through the program's
-    // interface).
+    // dispatch method (code copied from a copybook that jumps or performs
+    // stays there too: the copybook rule makes no class of it).
     static bool IsBesideDispatch(const COoModel& target, int object, int dispatch);
     // The field a GO TO sets: the field of the class the dispatch method uses.
     static int FindJumpField(const COoModel& target, int dispatch);

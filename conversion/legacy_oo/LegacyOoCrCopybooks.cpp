@@ -41,7 +41,7 @@ bool CLegacyOoCrCopybooks::Convert()
         if (node == tree.GetRoot())
             continue;
         int kind = ClassifyIncludeData(node);
-        if (!IsConvertible(node, kind))
+        if (!IsConvertible(node, kind) || (kind == COPYBOOK_KIND_CODE && KeepsCodeInProgram(node)))
             continue;
         const CTorvaIncludeNode* pNode = tree.GetIncludeNode(node);
         CStdString statement;
@@ -278,6 +278,11 @@ CStdString CLegacyOoCrCopybooks::GetReplacementText(const CStdString&)
 }
 
 bool CLegacyOoCrCopybooks::IsRedefiningOutside(int)
+{
+    return false;
+}
+
+bool CLegacyOoCrCopybooks::KeepsCodeInProgram(int)
 {
     return false;
 }

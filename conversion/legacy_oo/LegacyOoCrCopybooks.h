@@ -17,9 +17,12 @@
 // that tells copies apart keeps its three parts apart, so two different
 // copybooks never share one.
 //
+// A code copybook whose code takes part in the program's control flow
+// (KeepsCodeInProgram) is no class: its code stays the program's own.
+//
 // The COBOL rule (CCblOoCrCopybooks) adds the REPLACING suffix of class
 // names, the REDEFINES guard, the code that follows a code copybook's
-// statements and the program interface of code copybooks.
+// statements and the code copybooks that stay in their program.
 #pragma once
 
 #include "conversion/legacy_oo/LegacyOoConversionRule.h"
@@ -46,6 +49,9 @@ public:
     // The text REPLACING puts into class names; empty here.
     virtual CStdString GetReplacementText(const CStdString& statement);
     virtual bool IsRedefiningOutside(int node);
+    // The copybook's code stays where it was copied, as code of the program
+    // (the program's control flow runs through it); none here.
+    virtual bool KeepsCodeInProgram(int node);
     virtual void CreateRunMethod(int body);
 
     int CreateCopybookClass(int node, int& kind, const CStdString& replacement);

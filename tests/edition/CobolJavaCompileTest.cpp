@@ -20,8 +20,8 @@ TEST(CobolJavaCompile, CopybookFieldsGroupPathsAndObjectMethodNamesCompile)
     migrix_test::TempDir temp;
     // A group whose items a copybook holds, a record copybook, a code
     // copybook that performs a paragraph of the program copied into two
-    // paragraphs (the program implements the copybook's interface once),
-    // and paragraphs named like Object's methods.
+    // paragraphs (its code is the program's own at each copy), and
+    // paragraphs named like Object's methods.
     const cobol_java_test::SProgram program = cobol_java_test::Program("QUALPGM",
                                                                        "01 WS-GRP.\n"
                                                                        "    COPY GRPITEMS.\n"
@@ -175,7 +175,8 @@ TEST(CobolJavaCompile, ParagraphsACopybookBeginsAndTheProgramsParagraphsReachEac
     migrix_test::TempDir temp;
     // A copybook of paragraphs that perform the program's paragraphs and
     // one another, and a code copybook whose statements are followed by a
-    // paragraph of its own that the program performs.
+    // paragraph of its own that the program performs (what they run is
+    // checked beside cobc in CobolJavaMeaningFlowTest).
     const cobol_java_test::SProgram program = cobol_java_test::Program("PARPGM",
                                                                        "01 WS-CNT PIC 9(3) VALUE 0.\n"
                                                                        "01 WS-NAME PIC X(8).\n",
@@ -208,17 +209,43 @@ TEST(CobolJavaCompile, ParagraphsACopybookBeginsAndTheProgramsParagraphsReachEac
     EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
     const fs::path sources = temp / "samples" / "portfolio" / "4 - Java Sources";
     const std::string java = conversion.Class("PARPGM");
-    const std::string paragraphs =
-        migrix_test::ReadBytes(sources / "com" / "velder" / "sample" / "batch" / "includes" / "Parcpy.java");
-    // The program reaches the copybook's paragraphs through its instance,
-    // passing itself where they perform its own paragraphs.
-    EXPECT_NE(java.find("parcpy.testOne(this)"), std::string::npos) << java;
-    EXPECT_NE(java.find("parcpy.testTwo(this)"), std::string::npos) << java;
-    EXPECT_NE(java.find("codepar_1.storePara(this)"), std::string::npos) << java;
-    EXPECT_NE(paragraphs.find("prg.passPara()"), std::string::npos) << paragraphs;
-    EXPECT_NE(paragraphs.find("testOne(prg)"), std::string::npos) << paragraphs;
-    EXPECT_NE(paragraphs.find("void testEnd()"), std::string::npos) << paragraphs;
+    // The copybooks' paragraphs and statements are the program's own code:
+    // the paragraphs are methods of the program, each PERFORM a call of its
+    // method, and neither copybook is a class.
+    for (const char* expected : {"private void testOne() {", "private void testEnd() {", "private void storePara() {",
+                                 "testOne();", "testTwo();", "storePara();", "passPara();", "printPara();"})
+        EXPECT_NE(java.find(expected), std::string::npos) << expected << "\n" << java;
+    for (const char* copybook : {"Parcpy.java", "Codepar.java"})
+        EXPECT_FALSE(fs::exists(sources / "com" / "velder" / "sample" / "batch" / "includes" / copybook)) << copybook;
+    EXPECT_NE(conversion.run.out.find("the code of copybook 'PARCPY.cpy' takes part in the program's control flow"),
+              std::string::npos)
+        << conversion.run.out;
     EXPECT_EQ(cobol_java_test::CompileErrors(temp, sources), "");
+}
+
+TEST(CobolJavaCompile, CicsLabelsInCopiedStatementsNameTheProgramsParagraphs)
+{
+    ASSERT_TRUE(javatest::HaveJdk());
+    migrix_test::TempDir temp;
+    // HANDLE AID and HANDLE CONDITION copied from a copybook name paragraphs
+    // of the program (the AID's label reads as a data name): the copybook's
+    // code is the program's own, where its methods are.
+    const cobol_java_test::SProgram program = cobol_java_test::Program("CICSCPY", "01 WS-MSG PIC X(20).\n",
+                                                                       "COPY CPYAID.\n"
+                                                                       "EXEC CICS RETURN END-EXEC.\n"
+                                                                       "PARA:END-PARA.\n"
+                                                                       "    EXEC CICS RETURN END-EXEC.\n"
+                                                                       "PARA:NOT-FOUND.\n"
+                                                                       "    EXEC CICS RETURN END-EXEC.\n");
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(
+        temp, {program},
+        {{"CPYAID.cpy", "           EXEC CICS HANDLE AID PF3(END-PARA) END-EXEC\n"
+                        "           EXEC CICS HANDLE CONDITION NOTFND(NOT-FOUND) END-EXEC\n"}});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    const std::string java = conversion.Class("CICSCPY");
+    for (const char* call : {".pf3(this::endPara)", ".notfnd(this::notFound)"})
+        EXPECT_NE(java.find(call), std::string::npos) << call << "\n" << java;
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, temp / "samples" / "portfolio" / "4 - Java Sources"), "");
 }
 
 TEST(CobolJavaCompile, RuntimeCallsOfTextSwitchesSignConditionsFunctionsAndCicsOptionsCompile)

@@ -24,7 +24,9 @@ namespace fs = std::filesystem;
 constexpr const char* kSmallStack = "-Xss256k";
 
 // A program of the table: its WORKING-STORAGE and procedure lines, what it
-// prints, whether it gets the dispatch form, and lines its class holds.
+// prints, whether it gets the dispatch form, lines its class holds, and for
+// a test module the tests its main line performs, in order (the names of
+// their methods).
 struct SFlowRow
 {
     std::string name;
@@ -33,23 +35,25 @@ struct SFlowRow
     std::string printed;
     bool bDispatch = false;
     std::vector<std::string> java;
+    std::vector<std::string> tests = {};
 };
+
+// Copybooks of a table, by file name.
+using CCopybooks = std::vector<std::pair<std::string, std::string>>;
 
 // What cobc runs in place of a program of the table (its data and
 // procedure lines): a program with EXEC SQL, which cobc does not compile,
 // has a twin in plain COBOL that does what the SQL's failure does.
 using CCobolTwins = std::map<std::string, std::pair<std::string, std::string>>;
 
-// The qualified name of the class a Java text declares.
-std::string QualifiedClass(const std::string& java, const std::string& program)
+// The qualified name of the public class a Java text declares.
+std::string QualifiedClass(const std::string& java)
 {
-    std::string simple;
-    for (char c : program)
-    {
-        if (c != '-')
-            simple += static_cast<char>(simple.empty() ? std::toupper(static_cast<unsigned char>(c))
-                                                       : std::tolower(static_cast<unsigned char>(c)));
-    }
+    const size_t declared = java.find("\npublic class ");
+    if (declared == std::string::npos)
+        return std::string();
+    const size_t from = declared + 14;
+    const std::string simple = java.substr(from, java.find(' ', from) - from);
     const size_t at = java.find("\npackage ");
     if (at == std::string::npos)
         return simple;
@@ -71,20 +75,44 @@ std::vector<std::string> JavaFiles(const fs::path& folder)
     return files;
 }
 
-// Converts the rows' programs in one run, compiles what the conversion
-// wrote with the test doubles, and checks each row: cobc prints what the
-// row says, the converted program prints the same, the log names the form
-// it got, and its class holds the row's lines.
-void ExpectFlowKept(const std::vector<SFlowRow>& rows, const CCobolTwins& twins = {})
+// The text of the class a program became, wherever its package put it (a
+// test module's class has "Test" in front of its name and a package of its
+// own): the file named like the program, case and hyphens aside.
+std::string ClassOf(const std::vector<std::string>& files, const std::string& program)
+{
+    const auto simple = [](const std::string& name) {
+        std::string letters;
+        for (char c : name)
+        {
+            if (c != '-')
+                letters += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        return letters;
+    };
+    for (const std::string& file : files)
+    {
+        const std::string stem = simple(fs::path(file).stem().string());
+        if (stem == simple(program) || stem == "test" + simple(program))
+            return migrix_test::ReadBytes(file);
+    }
+    return std::string();
+}
+
+// Converts the rows' programs (with the copybooks they copy) in one run,
+// compiles what the conversion wrote with the test doubles, and checks each
+// row: cobc prints what the row says, the converted program prints the
+// same, the log names the form it got, and its class holds the row's lines.
+void ExpectFlowKept(const std::vector<SFlowRow>& rows, const CCobolTwins& twins = {}, const CCopybooks& copybooks = {})
 {
     migrix_test::TempDir temp;
     std::vector<cobol_java_test::SProgram> programs;
     for (const SFlowRow& row : rows)
         programs.push_back(cobol_java_test::Program(row.name, row.data, row.procedure));
-    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, programs);
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, programs, copybooks);
     EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
     ASSERT_TRUE(javatest::HaveJdk()) << "javac is needed (scripts/setup.sh installs openjdk-17-jdk-headless)";
-    std::vector<std::string> files = JavaFiles(temp / "samples" / "portfolio" / "4 - Java Sources");
+    const std::vector<std::string> produced = JavaFiles(temp / "samples" / "portfolio" / "4 - Java Sources");
+    std::vector<std::string> files = produced;
     const std::vector<std::string> doubles = JavaFiles(MIGRIX_FLOW_DOUBLES_DIR);
     files.insert(files.end(), doubles.begin(), doubles.end());
     const fs::path classes = temp / "classes";
@@ -102,13 +130,14 @@ void ExpectFlowKept(const std::vector<SFlowRow>& rows, const CCobolTwins& twins 
             const cobol_java_test::SProgram twin =
                 found == twins.end() ? cobol_java_test::Program(row.name, row.data, row.procedure)
                                      : cobol_java_test::Program(row.name, found->second.first, found->second.second);
-            EXPECT_EQ(cobol_java_test::CobcOutput(temp, twin), row.printed) << twin.text;
+            EXPECT_EQ(cobol_java_test::CobcOutput(temp, twin, copybooks), row.printed) << twin.text;
         }
-        const std::string java = conversion.Class(row.name);
+        const std::string java = ClassOf(produced, row.name);
         ASSERT_FALSE(java.empty()) << conversion.run.out;
-        const javatest::SToolRun ran = javatest::RunTool(
-            {"java", kSmallStack, "-cp", classes.string(), "flowtest.Run", QualifiedClass(java, row.name)},
-            (temp / (row.name + ".txt")).string());
+        std::vector<std::string> run = {"java",           kSmallStack,    "-cp",
+                                        classes.string(), "flowtest.Run", QualifiedClass(java)};
+        run.insert(run.end(), row.tests.begin(), row.tests.end());
+        const javatest::SToolRun ran = javatest::RunTool(run, (temp / (row.name + ".txt")).string());
         EXPECT_EQ(ran.output, row.printed) << java;
         const std::string form =
             "The procedures of '" + row.name + "' run " + (row.bDispatch ? "in a dispatch loop: " : "as methods.");
@@ -313,6 +342,148 @@ TEST(CobolJavaMeaningFlow, StructuredProgramsKeepTheirMethods)
     });
 }
 
+// Copybooks of procedure code: statements that jump out of the paragraph
+// that copies them, paragraphs that loop back, exit paragraphs performed
+// THRU, paragraphs that perform a section of the program, each in programs
+// of both forms (CPYEXIT is copied by a program of each form in one run),
+// EXIT PARAGRAPH, NEXT SENTENCE and SQL that a WHENEVER of the program
+// makes jump.
+const CCopybooks kFlowCopybooks = {
+    {"CPYGO1.cpy", "           IF X = 1 GO TO P-EXIT.\n           DISPLAY 'NOT EXIT'.\n"},
+    {"CPYLOOP.cpy", "       CP1.\n           ADD 1 TO K.\n       CP2.\n           IF K < 100000 GO TO CP1.\n"},
+    {"CPYEXIT.cpy", "       C-START.\n           IF X = 1 GO TO C-EXIT.\n           DISPLAY 'NOT EXIT'.\n"
+                    "       C-EXIT.\n           DISPLAY 'C-EXIT'.\n"},
+    {"CPYSEC.cpy", "       CW1.\n           PERFORM WORK-SEC.\n       CW2.\n           PERFORM W2 THRU W3.\n"},
+    {"CPYEXP.cpy", "           IF X = 1 EXIT PARAGRAPH END-IF\n           DISPLAY 'NOT EXIT'.\n"},
+    {"CPYNS.cpy", "           IF X = 1 NEXT SENTENCE END-IF\n"},
+    {"CPYSQL.cpy", "           EXEC SQL DELETE FROM T1 END-EXEC\n"},
+};
+
+// Code copied from a copybook takes part in the program's control flow as
+// the program's own code does, in either form, in constant stack.
+TEST(CobolJavaMeaningFlow, CopybookCodeRunsWhatCobolRunsInTheProgramsFlow)
+{
+    ExpectFlowKept(
+        {
+            // A GO TO in copied statements leaves the paragraph that copies
+            // them, not only the copy.
+            {"GOCPY1",
+             "01 X PIC 9 VALUE 1.",
+             "PERFORM P THRU P-EXIT\nDISPLAY 'END'\nSTOP RUN.\nPARA:P.\nDISPLAY 'P'\nCOPY CPYGO1.\nPARA:P-MID.\n"
+             "DISPLAY 'P-MID'.\nPARA:P-EXIT.\nDISPLAY 'P-EXIT'.",
+             "P\nP-EXIT\nEND\n",
+             false,
+             {"pExit();"}},
+            // The same copy in a program that jumps back: a transfer of the
+            // loop.
+            {"GOCPY2",
+             "01 X PIC 9 VALUE 1.",
+             "PERFORM P THRU P-EXIT\nDISPLAY 'END'\nSTOP RUN.\nPARA:P.\nDISPLAY 'P'\nCOPY CPYGO1.\nPARA:P-MID.\n"
+             "DISPLAY 'P-MID'.\nPARA:P-EXIT.\nDISPLAY 'P-EXIT'\nADD 1 TO X\nIF X < 3 GO TO P.",
+             "P\nP-EXIT\nP\nNOT EXIT\nP-MID\nP-EXIT\nEND\n",
+             true,
+             {"//GO TO P-EXIT", "goTo = 4;"}},
+            // Copied paragraphs that loop back a hundred thousand times.
+            {"GOCPY3",
+             "01 K PIC 9(7) VALUE 0.",
+             "PERFORM CP1 THRU CP2\nDISPLAY 'K=' K\nSTOP RUN.\nCOPY CPYLOOP.",
+             "K=0100000\n",
+             true,
+             {"perform(2, 3);", "goTo = 2;"}},
+            // Copied paragraphs performed THRU their exit paragraph, twice,
+            // by a program of each form.
+            {"GOCPY4",
+             "01 X PIC 9 VALUE 1.",
+             "PERFORM C-START THRU C-EXIT\nPERFORM C-START THRU C-EXIT\nSTOP RUN.\nCOPY CPYEXIT.",
+             "C-EXIT\nC-EXIT\n",
+             false,
+             {"cStart();"}},
+            {"GOCPY5",
+             "01 X PIC 9 VALUE 0.\n01 I PIC 9 VALUE 0.",
+             "DISPLAY 'GO'.\nPARA:P-LOOP.\nADD 1 TO I.\nPARA:P-CHECK.\nIF I < 3 GO TO P-LOOP.\n"
+             "PERFORM C-START THRU C-EXIT\nADD 1 TO X\nPERFORM C-START THRU C-EXIT\nSTOP RUN.\nCOPY CPYEXIT.",
+             "GO\nNOT EXIT\nC-EXIT\nC-EXIT\n",
+             true,
+             {"perform(4, 5);"}},
+            // Copied paragraphs that perform a section and a THRU range of
+            // its paragraphs in a program of the dispatch form: they run.
+            {"SECCPY",
+             "01 I PIC 9 VALUE 0.",
+             "DISPLAY 'START'.\nPARA:P-LOOP.\nADD 1 TO I.\nPARA:P-CHECK.\nIF I < 3 GO TO P-LOOP.\n"
+             "PERFORM CW1 THRU CW2\nPERFORM CW1 THRU CW2\nSTOP RUN.\nCOPY CPYSEC.\nPARA:WORK-SEC SECTION.\n"
+             "PARA:W1.\nDISPLAY 'W1'.\nPARA:W2.\nDISPLAY 'W2'.\nPARA:W3.\nDISPLAY 'W3'.",
+             "START\nW1\nW2\nW3\nW2\nW3\nW1\nW2\nW3\nW2\nW3\n",
+             true,
+             {"perform(7, 11);", "perform(9, 10);"}},
+            // EXIT PARAGRAPH in copied statements ends the paragraph that
+            // copies them.
+            {"EXITCPY",
+             "01 X PIC 9 VALUE 1.",
+             "PERFORM P1\nDISPLAY 'BACK'\nSTOP RUN.\nPARA:P1.\nDISPLAY 'P1'\nCOPY CPYEXP.\nDISPLAY 'AFTER'.",
+             "P1\nBACK\n",
+             true,
+             {}},
+            // NEXT SENTENCE in copied statements goes past the period that
+            // ends the sentence in the program.
+            {"NEXTCPY",
+             "01 X PIC 9 VALUE 1.",
+             "DISPLAY 'A'\nCOPY CPYNS.\nDISPLAY 'SKIPPED'.\nDISPLAY 'NEXT'\nSTOP RUN.",
+             "A\nNEXT\n",
+             false,
+             {}},
+            // A copied SQL statement that fails takes the jump of the
+            // program's WHENEVER (cobc runs the plain GO TO in its place).
+            {"SQLCPY",
+             "    EXEC SQL INCLUDE SQLCA END-EXEC.",
+             "PERFORM P2\nDISPLAY 'AFTER P2'\nSTOP RUN.\nPARA:P2.\nDISPLAY 'P2'\n"
+             "EXEC SQL WHENEVER SQLERROR GO TO E1 END-EXEC\nCOPY CPYSQL.\nDISPLAY 'NOT AFTER SQL'.\nPARA:E1.\n"
+             "DISPLAY 'E1'.\nPARA:E2.\nDISPLAY 'E2'.",
+             "P2\nE1\nE2\n",
+             true,
+             {"if (sqlError()) {"}},
+        },
+        {{"SQLCPY",
+          {"01 DUMMY PIC X.", "PERFORM P2\nDISPLAY 'AFTER P2'\nSTOP RUN.\nPARA:P2.\nDISPLAY 'P2'\nGO TO E1\n"
+                              "DISPLAY 'NOT AFTER SQL'.\nPARA:E1.\nDISPLAY 'E1'.\nPARA:E2.\nDISPLAY 'E2'."}}},
+        kFlowCopybooks);
+}
+
+// A reference-test module gets the dispatch form as a program does, and
+// where a test runs further than its first procedure: each test's method
+// performs its procedures, and a GO TO back between them is a transfer of
+// the loop, not a call. A test up to its EXIT paragraph keeps the method
+// form. (cobc runs each main line without the calls of the test runtime.)
+TEST(CobolJavaMeaningFlow, ATestModuleRunsItsTestsAsItsMainLinePerformsThem)
+{
+    const auto module = [](const std::string& tests, const std::string& procedures) {
+        return "CALL 'Q7START'\n" + tests + "CALL 'Q7EXIT'\nGOBACK.\n" + procedures;
+    };
+    const auto twin = [](const std::string& tests, const std::string& procedures) {
+        return std::make_pair(std::string("01 I PIC 9(7) VALUE 0."), tests + "GOBACK.\n" + procedures);
+    };
+    const std::string loopTests = "PERFORM T1 THRU T1-CHECK\nPERFORM T2-SEC\n";
+    const std::string loops =
+        "PARA:T1.\nDISPLAY 'T1'.\nPARA:T1-LOOP.\nADD 1 TO I.\nPARA:T1-CHECK.\nIF I < 1000000 GO TO T1-LOOP.\n"
+        "DISPLAY I.\nPARA:T2-SEC SECTION.\nPARA:T2.\nDISPLAY 'T2'.\nPARA:T2-LOOP.\nSUBTRACT 1 FROM I\n"
+        "IF I > 999990 GO TO T2-LOOP.\nDISPLAY I.";
+    const std::string rangeTests = "PERFORM T1 THRU T2\n";
+    const std::string range = "PARA:T1.\nDISPLAY 'T1'.\nPARA:T2.\nDISPLAY 'T2'.\nPARA:T3.\nDISPLAY 'T3'.";
+    const std::string exitTests = "PERFORM T1 THRU T1-EXIT\n";
+    const std::string exits =
+        "PARA:T1.\nDISPLAY 'T1'\nIF I = 0 GO TO T1-EXIT.\nDISPLAY 'NOT'.\nPARA:T1-EXIT.\nEXIT.\nPARA:T2.\nDISPLAY 'T2'.";
+    ExpectFlowKept(
+        {{"TESTLP",
+          "01 I PIC 9(7) VALUE 0.",
+          module(loopTests, loops),
+          "T1\n1000000\nT2\n0999990\n",
+          true,
+          {"public void t1() {", "perform(2, 4);", "private void t1Procedure() {", "perform(6, 9);"},
+          {"t1", "t2Sec"}},
+         {"TESTRNG", "01 I PIC 9(7) VALUE 0.", module(rangeTests, range), "T1\nT2\n", true, {"perform(2, 3);"}, {"t1"}},
+         {"TESTEX", "01 I PIC 9(7) VALUE 0.", module(exitTests, exits), "T1\n", false, {"public void t1() {"}, {"t1"}}},
+        {{"TESTLP", twin(loopTests, loops)}, {"TESTRNG", twin(rangeTests, range)}, {"TESTEX", twin(exitTests, exits)}});
+}
+
 // A HANDLE CONDITION label is where CICS jumps: in the dispatch form the
 // loop runs from the label on, as it would after a GO TO there.
 TEST(CobolJavaMeaningFlow, ACicsLabelOfTheDispatchFormRunsFromTheLabelOn)
@@ -332,18 +503,25 @@ TEST(CobolJavaMeaningFlow, ACicsLabelOfTheDispatchFormRunsFromTheLabelOn)
 }
 
 // The conversion's messages about a program's procedures name the source
-// file as the user has it, with the line, not the expanded copy.
+// file as the user has it, with the line, not the expanded copy: a PERFORM
+// THRU from a section to a section is noted by the program rule and by the
+// PERFORM rule, in a program of either form.
 TEST(CobolJavaMeaningFlow, MessagesNameTheSourceFileAndItsLine)
 {
     migrix_test::TempDir temp;
+    const std::string sections = "PARA:S1 SECTION.\nPARA:P1.\nDISPLAY 1.\nPARA:S2 SECTION.\nPARA:P2.\nDISPLAY 2.";
     const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(
-        temp, {cobol_java_test::Program("THRUSEC", "",
-                                        "PERFORM S1 THRU S2\nSTOP RUN.\nPARA:S1 SECTION.\nPARA:P1.\nDISPLAY 1.\n"
-                                        "PARA:S2 SECTION.\nPARA:P2.\nDISPLAY 2.")});
-    EXPECT_NE(conversion.run.out.find("THRUSEC.cbl:7: S1 - S2: ATTENTION ! Perform THRU statement applies to the "
-                                      "sections."),
-              std::string::npos)
-        << conversion.run.out;
+        temp, {cobol_java_test::Program("THRUSEC", "", "PERFORM S1 THRU S2\nSTOP RUN.\n" + sections),
+               cobol_java_test::Program("THRUSEC2", "01 I PIC 9 VALUE 0.",
+                                        "DISPLAY 0.\nPARA:P-LOOP.\nADD 1 TO I.\nPARA:P-CHECK.\nIF I < 3 GO TO P-LOOP.\n"
+                                        "PERFORM S1 THRU S2\nSTOP RUN.\n" +
+                                            sections)});
+    for (const char* message : {"THRUSEC.cbl:7: S1 - S2: ATTENTION ! Perform THRU statement applies to the sections.",
+                                "THRUSEC.cbl:7: S1: Perform-thru statement DOES apply to a section.",
+                                "The procedures of 'THRUSEC2' run in a dispatch loop",
+                                "THRUSEC2.cbl:13: S1 - S2: ATTENTION ! Perform THRU statement applies to the sections.",
+                                "THRUSEC2.cbl:13: S1: Perform-thru statement DOES apply to a section."})
+        EXPECT_NE(conversion.run.out.find(message), std::string::npos) << message << "\n" << conversion.run.out;
     EXPECT_EQ(conversion.run.out.find("COBOL Expanded"), std::string::npos) << conversion.run.out;
 }
 

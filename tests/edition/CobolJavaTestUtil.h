@@ -213,8 +213,10 @@ inline bool HaveCobc()
 // What the program prints when GnuCOBOL compiles and runs it; a text that
 // begins with "cobc:" when it does not compile or does not run. It runs in
 // the scratch folder, so the files it assigns to relative names are made
-// there.
-inline std::string CobcOutput(const migrix_test::TempDir& temp, const SProgram& program)
+// there; the copybooks (by file name) are written there, where cobc looks
+// for what the program copies.
+inline std::string CobcOutput(const migrix_test::TempDir& temp, const SProgram& program,
+                              const std::vector<std::pair<std::string, std::string>>& copybooks = {})
 {
     const fs::path dir = temp / "cobc";
     fs::create_directories(dir);
@@ -223,7 +225,13 @@ inline std::string CobcOutput(const migrix_test::TempDir& temp, const SProgram& 
     const std::string log = (dir / (program.name + ".log")).string();
     if (!migrix_test::WriteBytes(source, program.text))
         return "cobc: cannot write " + source;
-    const javatest::SToolRun compiled = javatest::RunTool({"cobc", "-x", "-o", binary, source}, log);
+    for (const auto& [file, text] : copybooks)
+    {
+        if (!migrix_test::WriteBytes(dir / file, text))
+            return "cobc: cannot write " + (dir / file).string();
+    }
+    const javatest::SToolRun compiled =
+        javatest::RunTool({"cobc", "-x", "-I", dir.string(), "-o", binary, source}, log);
     if (compiled.nExitCode != 0)
         return "cobc: " + compiled.output;
     const javatest::SToolRun ran = javatest::RunTool({binary}, log, dir.string());

@@ -3,6 +3,7 @@
 #include "conversion/legacy_oo/LegacyOoConversionParm.h"
 
 #include "conversion/legacy_oo/LegacyOoTypeEvaluator.h"
+#include "languages/java/JavaRuntime.h"
 #include "languages/java/JavaText.h"
 #include "languages/java/OoModel.h"
 
@@ -217,15 +218,20 @@ CStdString CLegacyOoConversionParm::GetMethodName(const CStdString& name)
     // TO-STRING must not become toString().
     static const char* const kObjectMethods[] = {"clone",  "equals",    "finalize", "getClass", "hashCode",
                                                  "notify", "notifyAll", "toString", "wait"};
+    // Nor may a paragraph hide a runtime method the produced code calls
+    // unqualified beside it: SQL-ERROR must not become sqlError(), the
+    // test of WHENEVER SQLERROR.
+    static const EJavaRt kUnqualifiedCalls[] = {JRT_BUILTIN_SQL_ERROR, JRT_BUILTIN_SQL_WARNING,
+                                                JRT_BUILTIN_SQL_NOT_FOUND};
     CStdString text = MakeIdentifier(name, false);
-    for (const char* method : kObjectMethods)
+    const bool bTaken = std::any_of(std::begin(kObjectMethods), std::end(kObjectMethods),
+                                    [&](const char* method) { return text == method; }) ||
+                        std::any_of(std::begin(kUnqualifiedCalls), std::end(kUnqualifiedCalls),
+                                    [&](EJavaRt method) { return text == JavaRt(method); });
+    if (bTaken)
     {
-        if (text == method)
-        {
-            text.SetAt(0, static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))));
-            text.Insert(0, RESERVED_PREFIX);
-            break;
-        }
+        text.SetAt(0, static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))));
+        text.Insert(0, RESERVED_PREFIX);
     }
     return text;
 }

@@ -157,21 +157,34 @@ CStdString CLegacyOoCrSqlInlineCursor::GetCursorVariableName(int object)
     return name;
 }
 
-bool CLegacyOoCrSqlInlineCursor::IsUpdatedInPlace(int cursor) const
+CStdArray<int> CLegacyOoCrSqlInlineCursor::FindCurrentOfReferences(int cursor) const
 {
     const COoModel& target = *GetTargetModel();
-    CStdArray<int> links;
-    target.GetDownlinks(cursor, links, true);
+    const int symCursor = GetSymbolId(LEGACY_SYM_CURSOR);
     const int symWhere = GetSymbolId(LEGACY_SYM_WHERE);
     const int symCurrentOf = GetSymbolId(LEGACY_SYM_CURRENT_OF);
-    for (int link : links)
+    CStdArray<int> references;
+    for (int reference : LiveUsersOf(target, symCursor))
     {
-        const int parent = target.GetParent(link);
+        const int parent = target.GetParent(reference);
         const int symbol = target.GetSymbolId(parent);
-        if (parent >= 0 && ((symbol == symWhere && symWhere >= 0) || (symbol == symCurrentOf && symCurrentOf >= 0)))
-            return true;
+        if (target.IsDeclaration(reference) || parent < 0 ||
+            !((symbol == symWhere && symWhere >= 0) || (symbol == symCurrentOf && symCurrentOf >= 0)))
+            continue;
+        // The model links WHERE CURRENT OF to its cursor where both stand in
+        // one paragraph; from another the reference names the cursor only
+        // by its name, which no other cursor of the program has.
+        const int linked = target.GetLinkedObject(reference);
+        if (linked == cursor || ((linked == -1 || target.GetSymbolId(linked) != symCursor) &&
+                                 target.GetValueText(reference).CompareNoCase(target.GetValueText(cursor)) == 0))
+            references.Add(reference);
     }
-    return false;
+    return references;
+}
+
+bool CLegacyOoCrSqlInlineCursor::IsUpdatedInPlace(int cursor) const
+{
+    return !FindCurrentOfReferences(cursor).IsEmpty();
 }
 
 bool CLegacyOoCrSqlInlineCursor::IsUpdatableRead(int cursor) const
@@ -377,6 +390,10 @@ void CLegacyOoCrSqlInlineCursor::ConvertDeclare(int cursor)
     const int variable = target.AddVariable(holder, name, kCursorClass, CStdString(), position);
     const int factory = target.AddCall(target.CreateDefinition(variable, OO_SYM_EXPR_INIT), kCursorFactory, -1);
     target.AddStringArgument(factory, name, -1);
+    // UPDATE and DELETE ... WHERE CURRENT OF, converted by a later rule,
+    // find the cursor's variable through their link (the declaration goes).
+    for (int reference : FindCurrentOfReferences(cursor))
+        target.LinkObject(reference, variable);
     const int declare = target.GetParent(cursor);
     m_declarations.insert(declare >= 0 && declare != block && target.GetChildCount(declare) == 1 ? declare : cursor);
     if (!bInCode)

@@ -85,6 +85,9 @@ private:
     CStdString GetCursorVariableName(int object);
     // The declaration a cursor reference names, when this rule declared it.
     int FindDeclaration(int reference) const;
+    // The references to the cursor of UPDATE and DELETE ... WHERE CURRENT
+    // OF.
+    CStdArray<int> FindCurrentOfReferences(int cursor) const;
     // The cursor is named in an UPDATE or DELETE ... WHERE CURRENT OF.
     bool IsUpdatedInPlace(int cursor) const;
     // A cursor read WITH UR whose rows the program could change: its query

@@ -192,6 +192,17 @@ int CLegacyOoCrSqlInlineUpdate::FindCurrentOfCursor(int statement) const
     return currentOf >= 0 ? FindDescendant(target, currentOf, GetSymbolId(LEGACY_SYM_CURSOR)) : -1;
 }
 
+CStdString CLegacyOoCrSqlInlineUpdate::GetCursorVariableName(int cursor) const
+{
+    // The cursor rule linked the reference to the cursor's variable, whose
+    // name differs from the cursor's when a data item has that name.
+    const COoModel& target = *GetTargetModel();
+    const int variable = target.GetLinkedObject(cursor);
+    if (variable != -1 && target.HasSymbol(variable, OO_SYM_VARIABLE) && target.IsDeclaration(variable))
+        return target.GetValueText(variable);
+    return Parm().GetVariableName(target.GetValueText(cursor));
+}
+
 CLegacyOoCrSqlInlineUpdate::EUpdateValue CLegacyOoCrSqlInlineUpdate::ClassifyUpdateValue(int value) const
 {
     const COoModel& target = *GetTargetModel();
@@ -263,9 +274,7 @@ bool CLegacyOoCrSqlInlineUpdate::ConvertUpdateCurrentOf(int statement)
             return true;
     }
     const int block = target.GetParent(statement);
-    // The cursor's own variable: the name of the cursor the statement
-    // names, not of any other.
-    const CStdString variable = Parm().GetVariableName(target.GetValueText(cursor));
+    const CStdString variable = GetCursorVariableName(cursor);
     target.SetSymbolAndLinked(block, OO_SYM_STAT_EXPR);
     int chain = target.CreateArrayReference(block, variable, OO_SYM_VARIABLE);
     for (int assignment : assignments)
@@ -311,7 +320,7 @@ bool CLegacyOoCrSqlInlineUpdate::ConvertDeleteCurrentOf(int statement)
     if (cursor < 0)
         return false;
     const int block = target.GetParent(statement);
-    const CStdString variable = Parm().GetVariableName(target.GetValueText(cursor));
+    const CStdString variable = GetCursorVariableName(cursor);
     target.SetSymbolAndLinked(block, OO_SYM_STAT_EXPR);
     const int chain = target.CreateArrayReference(block, variable, OO_SYM_VARIABLE);
     target.AppendMethodCall(chain, Parm().GetMethodName("delete_row"));

@@ -8,7 +8,7 @@
 //   sql("UPDATE T SET A = ? WHERE K = ?").bind(a).bind(k).execute();
 //   sqlInto("SELECT N FROM T WHERE K = ?").bind(k).into(n).execute();
 // An UPDATE or DELETE ... WHERE CURRENT OF a cursor works on the cursor's
-// variable, named from the cursor: c1.update("COL", v).updateRow(); and
+// variable, the one OPEN and FETCH use: c1.update("COL", v).updateRow(); and
 // c1.deleteRow(). An INSERT whose only value is a DCLGEN record (an entity
 // of its table) inserts the record column by column: insertRecord(rec), or
 // insertRecord("OTHER.TABLE", rec) when the statement names another table
@@ -55,6 +55,9 @@ private:
     bool ConvertDeleteCurrentOf(int statement);
     // The cursor of a WHERE CURRENT OF clause; -1 without one.
     int FindCurrentOfCursor(int statement) const;
+    // The Java variable of the cursor a WHERE CURRENT OF names: the one the
+    // cursor rule declared for it, else the cursor's name as a variable.
+    CStdString GetCursorVariableName(int cursor) const;
 };
 
 class CLegacyOoCrSqlInlineSelectInto : public CLegacyOoConversionRule

@@ -4,6 +4,7 @@
 
 #include "conversion/legacy_oo/LegacyOoConversionParm.h"
 #include "conversion/legacy_oo/LegacyOoSymbols.h"
+#include "languages/java/JavaRuntime.h"
 #include "languages/java/OoModel.h"
 
 #include <algorithm>
@@ -14,7 +15,8 @@ namespace {
 
 constexpr int kKinds = 3;
 // The runtime's test of each condition kind, after the last statement.
-constexpr std::array<const char*, kKinds> kTestKeys = {"sql_error", "sql_warning", "sql_not_found"};
+constexpr std::array<EJavaRt, kKinds> kTests = {JRT_BUILTIN_SQL_ERROR, JRT_BUILTIN_SQL_WARNING,
+                                                JRT_BUILTIN_SQL_NOT_FOUND};
 constexpr int kContinue = -1;
 constexpr int kUnknown = -2;
 
@@ -157,7 +159,7 @@ int CLegacyOoCrSqlInlineStatWhenever::AddHandlerJump(int block, int anchor, int 
     target.GetParentAndIndex(anchor, parent, position);
     const int test = target.CreateDefinition(parent, OO_SYM_STAT_IF, -1, position + 1);
     target.CopyTokenRange(block, test);
-    target.AddCall(target.CreateDefinition(test, OO_SYM_EXPR_CONDITION), Parm().GetMethodName(kTestKeys[kind]), -1);
+    target.AddCall(target.CreateDefinition(test, OO_SYM_EXPR_CONDITION), JavaRt(kTests[kind]), -1);
     const int then = target.CreateDefinition(target.CreateDefinition(test, OO_SYM_THEN), OO_SYM_CODE_BLOCK);
     const int jump = target.CreateDefinition(then, GetSymbolId(LEGACY_SYM_STAT_GOTO));
     target.CopyTokenRange(block, jump);

@@ -8,7 +8,9 @@
 // statement under WHENEVER ... GO TO L it puts the test of the condition
 // and the jump,
 //   if (sqlError()) GO TO L        (sqlWarning(), sqlNotFound())
-// which the GO TO rule, running later, turns into l(); return;. WHENEVER
+// which the GO TO rule, running later, turns into l(); return;. The tests
+// are the runtime's, called unqualified: a paragraph named like one gets
+// another method name (SQL-ERROR becomes mySqlError). WHENEVER
 // ... CONTINUE ends the action of an earlier one. The WHENEVER statement
 // itself leaves no code. A program may name a new handler for a condition
 // as often as it likes; each applies from its own position on.

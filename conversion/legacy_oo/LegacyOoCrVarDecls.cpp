@@ -213,13 +213,20 @@ void CLegacyOoCrVarDecls::DeclareItem(int carrier, int body)
     pTarget->SetValueText(pTarget->FindChildBySymbol(item, OO_SYM_NAME), name);
     CStdString type = GetFieldClassName(carrier);
     CStdString recordClass;
-    // A group typed before (its items a copybook holds) keeps its class.
+    // A group typed before (its items a copybook holds) keeps its class,
+    // in a table when the group occurs.
     if (c.IsGroup() && pTarget->FindChildBySymbol(item, OO_SYM_TYPE) != -1)
+    {
         type.Empty();
+        const int cls = RetypeRecord(carrier);
+        if (cls != -1)
+            recordClass = pTarget->GetValueText(cls);
+    }
     else if (c.IsGroup())
     {
-        recordClass = pTarget->GetValueText(CreateRecordClass(carrier, body));
-        type = c.nArraySize > 1 ? JavaRtQualifiedName(JRT_FIELD_ARRAY_RECORD) + "<" + recordClass + ">" : recordClass;
+        const int cls = CreateRecordClass(carrier, body);
+        recordClass = pTarget->GetValueText(cls);
+        type = GetRecordTypeName(carrier, cls);
     }
     if (!type.IsEmpty())
         pTarget->SetTypeByName(item, type, -1, false);
@@ -299,6 +306,37 @@ int CLegacyOoCrVarDecls::CreateRecordClass(int carrier, int body)
             MakePublicInInclude(child);
     }
     return cls;
+}
+
+int CLegacyOoCrVarDecls::RetypeRecord(int carrier)
+{
+    COoModel* pTarget = GetTargetModel();
+    const int item = Carrier(carrier).idObj;
+    const int oldType = pTarget->FindChildBySymbol(item, OO_SYM_TYPE);
+    const int oldReference = pTarget->IsReference(oldType) ? oldType : pTarget->GetFirstChild(oldType);
+    const int cls = pTarget->GetLinkedObject(oldReference);
+    // A type that names no class of the model is left as it stands.
+    if (cls == -1 || !pTarget->HasSymbol(cls, OO_SYM_CLASS))
+        return -1;
+    m_recordClasses[carrier] = cls;
+    int parent = -1;
+    int position = -1;
+    pTarget->GetParentAndIndex(oldType, parent, position);
+    pTarget->DeleteObject(oldType);
+    const int type = pTarget->SetTypeByName(item, GetRecordTypeName(carrier, cls), position, false);
+    pTarget->LinkObject(pTarget->IsReference(type) ? type : pTarget->GetFirstChild(type), cls);
+    return cls;
+}
+
+CStdString CLegacyOoCrVarDecls::GetRecordTypeName(int carrier, int cls)
+{
+    // A record class is declared where its field is (a copybook's class at
+    // the top of its own package): its simple name reaches it. The runtime
+    // has tables of records of one dimension, one per OCCURS.
+    const CStdString name = GetTargetModel()->GetValueText(cls);
+    if (Parm().GetTypeEvaluator().IsArrayItem(carrier) == 1)
+        return JavaRtQualifiedName(JRT_FIELD_ARRAY_RECORD) + "<" + name + ">";
+    return name;
 }
 
 int CLegacyOoCrVarDecls::HoistedClassHolder(int body, const CStdString& name) const

@@ -106,6 +106,9 @@ protected:
 
     // The name of the class made for the group item.
     virtual CStdString GetRecordClassName(int object);
+    // The type of the group carrier's field of the record class: the
+    // class's name, in a FieldArrayRecord when the group occurs.
+    virtual CStdString GetRecordTypeName(int carrier, int cls);
     // An ALL before the value: the value without it (true).
     virtual bool StripAll(int& /*value*/) { return false; }
     // The value an initialising statement assigns to an item marked
@@ -117,6 +120,11 @@ protected:
     void DeclareTopLevelItems();
     // The record class of the group carrier in the body, with its items.
     int CreateRecordClass(int carrier, int body);
+    // A group an earlier rule typed with a class (the class of the copybook
+    // that holds its items): its type is made again by GetRecordTypeName
+    // and linked to that class, which is the result; -1 (the type left as
+    // it stands) when the type names no class.
+    int RetypeRecord(int carrier);
     // The outermost class holding the body when a record class of the name
     // declared there would get a class file name longer than
     // MAX_CLASS_FILE_NAME; -1 when it fits (or the body is the outermost

@@ -44,6 +44,11 @@ TEST(CblJavaNaming, CobolNamesBecomeJavaIdentifiers)
         {"WAIT", "wait", "myWait", "Wait"},
         {"EQUALS", "equals", "myEquals", "Equals"},
         {"NOTIFY-ALL", "notifyAll", "myNotifyAll", "NotifyAll"},
+        // Nor the runtime's tests of WHENEVER's conditions, which the
+        // produced code calls unqualified beside the paragraphs.
+        {"SQL-ERROR", "sqlError", "mySqlError", "SqlError"},
+        {"SQL-WARNING", "sqlWarning", "mySqlWarning", "SqlWarning"},
+        {"SQL-NOT-FOUND", "sqlNotFound", "mySqlNotFound", "SqlNotFound"},
     };
     CCblJavaConversionParm parm;
     for (const SNameCase& c : cases)

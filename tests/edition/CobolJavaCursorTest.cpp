@@ -1,13 +1,12 @@
-// Embedded SQL cursors converted to Java through the client program: the
-// declaration gives the cursor its query, OPEN binds the query's host
-// variables, FETCH receives a row, CLOSE closes it.
+// Embedded SQL cursors converted to Java through the client program and
+// compiled against the stub of the runtime: the declaration gives the
+// cursor its query, OPEN binds the query's host variables, FETCH receives a
+// row, CLOSE closes it.
 #include "tests/edition/CobolJavaTestUtil.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const char* const kData = "    EXEC SQL INCLUDE SQLCA END-EXEC.\n"
                           "01  WS-TYPE                 PIC X.\n"
@@ -16,11 +15,12 @@ const char* const kData = "    EXEC SQL INCLUDE SQLCA END-EXEC.\n"
                           "01  WS-NAME-IND             PIC S9(4) COMP.\n"
                           "01  WS-BAL                  PIC S9(9)V99 COMP-3.\n";
 
-void ExpectParses(const migrix_test::TempDir& temp, const cobol_java_test::SConversion& conversion)
+// The produced Java compiles against the stub of the runtime: every call
+// on a cursor names a method of its class.
+void ExpectCompiles(const migrix_test::TempDir& temp)
 {
     ASSERT_TRUE(javatest::HaveJdk());
-    fs::create_directories(temp / "javac");
-    EXPECT_EQ(javatest::ParseErrors(conversion.files, (temp / "javac").string()), "");
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, temp / "samples" / "portfolio" / "4 - Java Sources"), "");
 }
 
 // A cursor used from two paragraphs is a field made at once; its host
@@ -68,7 +68,7 @@ TEST(CobolJavaCursor, ACursorOfTwoParagraphsIsAFieldBoundAtOpen)
                          "         .execute();"),
               std::string::npos)
         << fetch;
-    ExpectParses(temp, conversion);
+    ExpectCompiles(temp);
 }
 
 // A cursor that only its own paragraph uses is a local variable of that
@@ -104,7 +104,7 @@ TEST(CobolJavaCursor, ACursorOfOneParagraphIsLocalAndANameTakenGetsASuffix)
     EXPECT_NE(body.find("wsCsrCursor.open()\n         .bind(wsId)\n         .execute();"), std::string::npos) << body;
     EXPECT_NE(body.find("wsCsrCursor.fetch()\n         .into(wsBal)\n         .execute();"), std::string::npos) << body;
     EXPECT_NE(body.find("wsCsrCursor.closeCursor();"), std::string::npos) << body;
-    ExpectParses(temp, conversion);
+    ExpectCompiles(temp);
 }
 
 // DECLARE does not run: a cursor declared among the data is a field, and
@@ -134,7 +134,7 @@ TEST(CobolJavaCursor, ACursorDeclaredAmongTheDataGetsItsQueryAtEachOpen)
                         "      listCsr.open()\n         .bind(wsType)\n         .execute();"),
               std::string::npos)
         << java;
-    ExpectParses(temp, conversion);
+    ExpectCompiles(temp);
 }
 
 } // namespace
@@ -194,7 +194,7 @@ TEST(CobolJavaCursor, AnUncommittedReadOfATableTheProgramChangesIsOpenedForUpdat
         const std::string statement = main.substr(set, main.find(';', set) - set);
         EXPECT_EQ(statement.find(".forUpdate()") != std::string::npos, c.bForUpdate) << statement;
     }
-    ExpectParses(temp, conversion);
+    ExpectCompiles(temp);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
-// UPDATE ... WHERE CURRENT OF whose values are SQL of their own (a special
-// register, arithmetic of host variables) through the client program: the
-// runtime evaluates each such value and the cursor's update receives it.
+// UPDATE and DELETE ... WHERE CURRENT OF through the client program,
+// compiled against the stub of the runtime: the statements work on the
+// cursor's variable, and values that are SQL of their own (a special
+// register, arithmetic of host variables) are evaluated by the runtime and
+// the cursor's update receives them.
 #include "tests/edition/CobolJavaTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +10,6 @@
 #include <string>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // CURRENT TIMESTAMP and :B + 1 become values the runtime evaluates, beside
 // a host variable with its indicator and a number; a value that reads a
@@ -43,8 +43,71 @@ TEST(CobolJavaSqlCurrentOf, ValuesWrittenInSqlAreEvaluatedForTheCursorsUpdate)
     EXPECT_NE(body.find("// Not converted (exec-sql): EXEC SQL UPDATE T SET B = B + :WS-B"), std::string::npos) << body;
     EXPECT_NE(conversion.run.out.find("(exec-sql 1)"), std::string::npos) << conversion.run.out;
     ASSERT_TRUE(javatest::HaveJdk());
-    fs::create_directories(temp / "javac");
-    EXPECT_EQ(javatest::ParseErrors(conversion.files, (temp / "javac").string()), "");
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, temp / "samples" / "portfolio" / "4 - Java Sources"), "");
+}
+
+// A data item has the cursor's name, so the cursor's variable has another:
+// UPDATE and DELETE ... WHERE CURRENT OF work on that variable as OPEN,
+// FETCH and CLOSE do, whether it is a field (used from two paragraphs) or
+// local to the one paragraph that uses it; the cursor is opened for update
+// from wherever they stand, and a column set to NULL is updated by a call
+// of its own.
+TEST(CobolJavaSqlCurrentOf, EveryStatementOnACursorUsesTheCursorsVariable)
+{
+    migrix_test::TempDir temp;
+    const std::string data = "    EXEC SQL INCLUDE SQLCA END-EXEC.\n"
+                             "01  C1     PIC X(4).\n01  C2     PIC X(4).\n01  WS-A   PIC X(10).\n";
+    const cobol_java_test::SProgram field =
+        cobol_java_test::Program("CURFLD", data,
+                                 "EXEC SQL DECLARE C1 CURSOR FOR SELECT A, B FROM T1 END-EXEC\n"
+                                 "EXEC SQL OPEN C1 END-EXEC\n"
+                                 "PERFORM CHG-PARA\n"
+                                 "EXEC SQL CLOSE C1 END-EXEC\n"
+                                 "STOP RUN.\n"
+                                 "PARA:CHG-PARA.\n"
+                                 "EXEC SQL FETCH C1 INTO :WS-A, :C1 END-EXEC\n"
+                                 "EXEC SQL UPDATE T1 SET B = NULL, A = :WS-A\n    WHERE CURRENT OF C1 END-EXEC\n"
+                                 "EXEC SQL DELETE FROM T1 WHERE CURRENT OF C1 END-EXEC.\n");
+    const cobol_java_test::SProgram local =
+        cobol_java_test::Program("CURLOC", data,
+                                 "PERFORM CHG-PARA\n"
+                                 "STOP RUN.\n"
+                                 "PARA:CHG-PARA.\n"
+                                 "EXEC SQL DECLARE C2 CURSOR FOR SELECT A FROM T2 END-EXEC\n"
+                                 "EXEC SQL OPEN C2 END-EXEC\n"
+                                 "EXEC SQL FETCH C2 INTO :WS-A END-EXEC\n"
+                                 "EXEC SQL UPDATE T2 SET A = NULL WHERE CURRENT OF C2 END-EXEC\n"
+                                 "EXEC SQL DELETE FROM T2 WHERE CURRENT OF C2 END-EXEC\n"
+                                 "EXEC SQL CLOSE C2 END-EXEC.\n");
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {field, local});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    const struct
+    {
+        const char* program;
+        const char* declared;
+        const char* query;
+        const char* update;
+        const char* deleted;
+        const char* wrong;
+    } cases[] = {{"CURFLD", "DbCursor c1Cursor = newDbCursor(\"c1Cursor\");",
+                  "c1Cursor.setSql(\"SELECT A, B FROM T1\").forUpdate();",
+                  "c1Cursor.updateNull(\"B\").update(\"A\", wsA).updateRow();", "c1Cursor.deleteRow();", "c1."},
+                 {"CURLOC", "DbCursor c2Cursor = newDbCursor(\"c2Cursor\");",
+                  "c2Cursor.setSql(\"SELECT A FROM T2\").forUpdate();", "c2Cursor.updateNull(\"A\").updateRow();",
+                  "c2Cursor.deleteRow();", "c2."}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.program);
+        const std::string java = conversion.Class(c.program);
+        ASSERT_FALSE(java.empty()) << conversion.run.out;
+        const std::vector<std::string> lines = cobol_java_test::TrimmedLines(java);
+        for (const char* expected : {c.declared, c.query, c.update, c.deleted})
+            EXPECT_TRUE(cobol_java_test::ContainsLine(lines, expected)) << expected << "\n" << java;
+        // No statement works on the data item.
+        EXPECT_EQ(java.find(std::string(" ") + c.wrong), std::string::npos) << java;
+    }
+    ASSERT_TRUE(javatest::HaveJdk());
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, temp / "samples" / "portfolio" / "4 - Java Sources"), "");
 }
 
 } // namespace

@@ -1,14 +1,12 @@
-// EXEC SQL WHENEVER converted to Java through the client program: each
-// WHENEVER ... GO TO applies to the SQL statements that follow it in the
-// source, up to the next WHENEVER of its condition, as a test and a jump
-// after each of them.
+// EXEC SQL WHENEVER converted to Java through the client program and
+// compiled against the stub of the runtime: each WHENEVER ... GO TO applies
+// to the SQL statements that follow it in the source, up to the next
+// WHENEVER of its condition, as a test and a jump after each of them.
 #include "tests/edition/CobolJavaTestUtil.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The Java text without its layout, to compare a sequence of statements.
 std::string Compact(const std::string& text)
@@ -73,8 +71,45 @@ TEST(CobolJavaWhenever, EachWheneverAppliesFromItsPositionInTheSourceOn)
         << java;
     EXPECT_EQ(Compact(cobol_java_test::MethodBody(java, "void latePara")), "sql(\"DELETEFROMT2\").execute();") << java;
     ASSERT_TRUE(javatest::HaveJdk());
-    fs::create_directories(temp / "javac");
-    EXPECT_EQ(javatest::ParseErrors(conversion.files, (temp / "javac").string()), "");
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, temp / "samples" / "portfolio" / "4 - Java Sources"), "");
+}
+
+// The tests of the conditions are the runtime's, called beside the
+// program's own methods: a paragraph named like one (SQL-ERROR, a common
+// name of a WHENEVER handler) gets a method of another name, so that it
+// hides no test. A data item of such a name is a field, which hides no
+// method, and keeps its name.
+TEST(CobolJavaWhenever, AParagraphNamedLikeTheTestOfAConditionHidesNoTest)
+{
+    migrix_test::TempDir temp;
+    const cobol_java_test::SProgram program =
+        cobol_java_test::Program("WHENSQL",
+                                 "    EXEC SQL INCLUDE SQLCA END-EXEC.\n"
+                                 "01  WS-ID                   PIC X(10).\n"
+                                 "01  SQL-NOT-FOUND           PIC X.\n",
+                                 "EXEC SQL WHENEVER SQLERROR GO TO SQL-ERROR END-EXEC\n"
+                                 "EXEC SQL WHENEVER SQLWARNING GO TO SQL-WARNING END-EXEC\n"
+                                 "EXEC SQL DELETE FROM T1 WHERE ID = :WS-ID END-EXEC\n"
+                                 "MOVE 'Y' TO SQL-NOT-FOUND\n"
+                                 "PERFORM SQL-WARNING\n"
+                                 "STOP RUN.\n"
+                                 "PARA:SQL-ERROR.\n"
+                                 "DISPLAY 'ERROR'\n"
+                                 "STOP RUN.\n"
+                                 "PARA:SQL-WARNING.\n"
+                                 "DISPLAY 'WARNING'.\n");
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {program});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    const std::string java = conversion.Class("WHENSQL");
+    EXPECT_EQ(Compact(cobol_java_test::MethodBody(java, "void mainPara")),
+              "sql(\"DELETEFROMT1WHEREID=?\").bind(wsId).execute();"
+              "if(sqlError()){mySqlError();return;}if(sqlWarning()){mySqlWarning();return;}"
+              "sqlNotFound.mset(\"Y\");mySqlWarning();stop();")
+        << java;
+    EXPECT_NE(java.find("private void mySqlError()"), std::string::npos) << java;
+    EXPECT_NE(java.find("private void mySqlWarning()"), std::string::npos) << java;
+    ASSERT_TRUE(javatest::HaveJdk());
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, temp / "samples" / "portfolio" / "4 - Java Sources"), "");
 }
 
 } // namespace

@@ -96,6 +96,11 @@ int CLegacyOoConversionRule::GetMainClass() const
     return pTarget != nullptr ? GetPackageClass(pTarget->GetRoot()) : -1;
 }
 
+bool CLegacyOoConversionRule::IsNamedLikeMainClass(const CStdString& className) const
+{
+    return GetTargetModel()->GetValueText(GetMainClass()).CompareNoCase(className) == 0;
+}
+
 int CLegacyOoConversionRule::GetMainClassBody() const
 {
     const COoModel* pTarget = GetTargetModel();

@@ -78,6 +78,9 @@ public:
     // The first class of the root's first package; its "code-block".
     int GetMainClass() const;
     int GetMainClassBody() const;
+    // The name is the main class's (case ignored): a copybook's class of
+    // that name is referred to by its package.
+    bool IsNamedLikeMainClass(const CStdString& className) const;
     // The first class of the object's first package sub-object.
     int GetPackageClass(int object) const;
     // The method of the main class body named as the run method; -1.

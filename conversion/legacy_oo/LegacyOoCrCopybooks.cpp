@@ -213,11 +213,6 @@ int CLegacyOoCrCopybooks::CreateCopybookClass(int node, int& kind, const CStdStr
     return cls;
 }
 
-bool CLegacyOoCrCopybooks::IsNamedLikeMainClass(const CStdString& className) const
-{
-    return GetTargetModel()->GetValueText(GetMainClass()).CompareNoCase(className) == 0;
-}
-
 void CLegacyOoCrCopybooks::GiveParentTheClassType(int parent, int position, int cls, const CStdString& className)
 {
     COoModel* pTarget = GetTargetModel();

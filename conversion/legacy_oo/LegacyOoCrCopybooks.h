@@ -77,9 +77,6 @@ private:
     // Whether the node is one to convert (steps of Convert).
     bool IsConvertible(int node, int kind);
     void GiveParentTheClassType(int parent, int position, int cls, const CStdString& className);
-    // The copybook's class has the program class's name (case ignored):
-    // the program refers to it by its package.
-    bool IsNamedLikeMainClass(const CStdString& className) const;
     // The group items below the class body named like the class (as a
     // class) get "_Record" appended to their names.
     void RenameGroupsNamedLikeClass(int body, const CStdString& className);

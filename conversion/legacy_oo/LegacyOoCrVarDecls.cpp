@@ -332,8 +332,12 @@ CStdString CLegacyOoCrVarDecls::GetRecordTypeName(int carrier, int cls)
 {
     // A record class is declared where its field is (a copybook's class at
     // the top of its own package): its simple name reaches it. The runtime
-    // has tables of records of one dimension, one per OCCURS.
-    const CStdString name = GetTargetModel()->GetValueText(cls);
+    // has tables of records of one dimension, one per OCCURS. A copybook's
+    // class named like the program's (a commarea copybook named after its
+    // program) is named by its package: the simple name is the program.
+    CStdString name = GetTargetModel()->GetValueText(cls);
+    if (cls != GetMainClass() && IsNamedLikeMainClass(name))
+        name = Parm().GetIncludesPackage() + "." + name;
     if (Parm().GetTypeEvaluator().IsArrayItem(carrier) == 1)
         return JavaRtQualifiedName(JRT_FIELD_ARRAY_RECORD) + "<" + name + ">";
     return name;

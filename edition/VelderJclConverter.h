@@ -7,7 +7,7 @@
 //
 // CVelderJclConverter: the JCL-to-Java converter with the client's
 // parameter; refactoring rules, comment clean-up and job writer
-// (CJclJavaCrJob) are the JCL converter's.
+// (CVelderJclJavaCrJob) are the JCL converter's.
 //
 // CBmsConverter: the BMS-to-Java converter of the client chain.
 //

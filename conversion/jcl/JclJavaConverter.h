@@ -8,7 +8,7 @@
 // target's files below the target prefix (the engine's mapping: every
 // sub-folder below the source prefix is kept, so members of the same name in
 // different folders keep different targets), cleans the comment texts and
-// runs its one conversion rule, the job writer (CJclJavaCrJob). The client
+// runs its one conversion rule, the job writer (CVelderJclJavaCrJob). The client
 // edition's converter replaces the parameter (its base package).
 //
 // Comment clean-up (CleanCommentText), applied to every comment string of

@@ -1,4 +1,4 @@
-// CJclJavaCrJob: the job writer of the JCL conversion (rule "job"), the
+// CVelderJclJavaCrJob: the job writer of the JCL conversion (rule "job"), the
 // one the JCL converters register, written against the JCL runtime library.
 //
 // A job member becomes a class that implements Runnable: it is given a
@@ -49,7 +49,7 @@
 
 class CJclStatementReader;
 
-class CJclJavaCrJob : public CJclJavaConversionRule
+class CVelderJclJavaCrJob : public CJclJavaConversionRule
 {
 public:
     static constexpr const char* NAME = "job";
@@ -58,10 +58,10 @@ public:
     // What the class name of a procedure member ends with.
     static constexpr const char* PROCEDURE_CLASS_SUFFIX = "_Proc";
 
-    CJclJavaCrJob() : CJclJavaConversionRule(NAME) {}
-    CJclJavaCrJob(const CJclJavaCrJob& other) = default;
-    CJclJavaCrJob& operator=(const CJclJavaCrJob& other) = default;
-    ~CJclJavaCrJob() override;
+    CVelderJclJavaCrJob() : CJclJavaConversionRule(NAME) {}
+    CVelderJclJavaCrJob(const CVelderJclJavaCrJob& other) = default;
+    CVelderJclJavaCrJob& operator=(const CVelderJclJavaCrJob& other) = default;
+    ~CVelderJclJavaCrJob() override;
 
     CUvoConversionRule* Clone() const override;
     // Reads the settings, adds the class and converts the statements; true.

@@ -1,6 +1,6 @@
-// CJclJavaCrJob: steps, data definitions, in-stream data and card
+// CVelderJclJavaCrJob: steps, data definitions, in-stream data and card
 // files.
-#include "conversion/jcl/JclJavaCrJob.h"
+#include "conversion/jcl/VelderJclJavaCrJob.h"
 
 #include "base/StdTextFile.h"
 #include "languages/java/JavaRuntime.h"
@@ -64,7 +64,7 @@ constexpr SDdKeyword kPathKeywords[] = {
 // Steps
 // ============================================================================
 
-void CJclJavaCrJob::AddStep(int iExec)
+void CVelderJclJavaCrJob::AddStep(int iExec)
 {
     const CLangModel& source = *GetSourceModel();
     const int exec = m_aObjects[iExec];
@@ -156,7 +156,7 @@ void CJclJavaCrJob::AddStep(int iExec)
     AddStepStatements(iExec, chain);
 }
 
-void CJclJavaCrJob::AddStepStatements(int iExec, int chain)
+void CVelderJclJavaCrJob::AddStepStatements(int iExec, int chain)
 {
     const int saved = chain;
     bool bRegion = false;
@@ -200,7 +200,7 @@ void CJclJavaCrJob::AddStepStatements(int iExec, int chain)
     m_bRegion = m_bRegion || bRegion;
 }
 
-bool CJclJavaCrJob::HasSysinDd(int iExec) const
+bool CVelderJclJavaCrJob::HasSysinDd(int iExec) const
 {
     for (int i = iExec + 1; i < m_aObjects.GetSize(); ++i)
     {
@@ -213,7 +213,7 @@ bool CJclJavaCrJob::HasSysinDd(int iExec) const
     return false;
 }
 
-void CJclJavaCrJob::ClassifyProgram(int iExec)
+void CVelderJclJavaCrJob::ClassifyProgram(int iExec)
 {
     SetParm("CurrentFtpEmailProgram", "false");
     const CStdString program = GetParm("CurrentProgram");
@@ -242,7 +242,7 @@ void CJclJavaCrJob::ClassifyProgram(int iExec)
 // Data definitions
 // ============================================================================
 
-int CJclJavaCrJob::AddDataDefinition(int chain, int iDd)
+int CVelderJclJavaCrJob::AddDataDefinition(int chain, int iDd)
 {
     const CLangModel& source = *GetSourceModel();
     const int dd = m_aObjects[iDd];
@@ -290,7 +290,7 @@ int CJclJavaCrJob::AddDataDefinition(int chain, int iDd)
     return chain;
 }
 
-int CJclJavaCrJob::AddNumberCall(int chain, const char* call, const CStdString& value, bool bPresent)
+int CVelderJclJavaCrJob::AddNumberCall(int chain, const char* call, const CStdString& value, bool bPresent)
 {
     if (!bPresent)
         return chain;
@@ -302,7 +302,7 @@ int CJclJavaCrJob::AddNumberCall(int chain, const char* call, const CStdString& 
     return chain;
 }
 
-int CJclJavaCrJob::AddDdFormat(int chain, int dd)
+int CVelderJclJavaCrJob::AddDdFormat(int chain, int dd)
 {
     // Inside DCB= when the DD has one, else next to it.
     const CJclStatementReader::SDdFormat format = m_pReader->DdFormatOf(dd);
@@ -315,7 +315,7 @@ int CJclJavaCrJob::AddDdFormat(int chain, int dd)
     return chain;
 }
 
-int CJclJavaCrJob::AddDisposition(int chain, int dd)
+int CVelderJclJavaCrJob::AddDisposition(int chain, int dd)
 {
     if (m_pReader->FindKeyword(dd, "DISP") == -1)
         return chain;
@@ -338,7 +338,7 @@ int CJclJavaCrJob::AddDisposition(int chain, int dd)
 // In-stream data and card files
 // ============================================================================
 
-bool CJclJavaCrJob::HasDataAhead(int i) const
+bool CVelderJclJavaCrJob::HasDataAhead(int i) const
 {
     for (int k = i + 1; k < m_aObjects.GetSize(); ++k)
     {
@@ -351,7 +351,7 @@ bool CJclJavaCrJob::HasDataAhead(int i) const
     return false;
 }
 
-void CJclJavaCrJob::CollectCardLines(int iDd, CStdArray<CStdString>& lines)
+void CVelderJclJavaCrJob::CollectCardLines(int iDd, CStdArray<CStdString>& lines)
 {
     lines.RemoveAll();
     int includes = 0;
@@ -402,7 +402,7 @@ void CJclJavaCrJob::CollectCardLines(int iDd, CStdArray<CStdString>& lines)
     }
 }
 
-void CJclJavaCrJob::AddHereDocumentLines(int document, CStdArray<CStdString>& lines) const
+void CVelderJclJavaCrJob::AddHereDocumentLines(int document, CStdArray<CStdString>& lines) const
 {
     // The records as written, from the text: a TSO command line is no data
     // object of its own, and a record that begins with "/*" is a comment
@@ -435,7 +435,7 @@ void CJclJavaCrJob::AddHereDocumentLines(int document, CStdArray<CStdString>& li
     }
 }
 
-int CJclJavaCrJob::AddCards(int chain, int iDd)
+int CVelderJclJavaCrJob::AddCards(int chain, int iDd)
 {
     const int dd = m_aObjects[iDd];
     // Data after a DD that does not announce it (DD * or DD DATA) is SYSIN.
@@ -478,7 +478,7 @@ int CJclJavaCrJob::AddCards(int chain, int iDd)
     return call;
 }
 
-CStdString CJclJavaCrJob::NextCardFileName(const CStdString& prefix)
+CStdString CVelderJclJavaCrJob::NextCardFileName(const CStdString& prefix)
 {
     CStdString stem = GetParm("CurrentStep") + "_" + GetParm("CurrentDDName");
     std::string s = stem.Str();
@@ -500,7 +500,7 @@ CStdString CJclJavaCrJob::NextCardFileName(const CStdString& prefix)
     return stem + "_" + counter;
 }
 
-CStdPath CJclJavaCrJob::GetCardFolder() const
+CStdPath CVelderJclJavaCrJob::GetCardFolder() const
 {
     CStdPath folder = GetSourceModel()->GetIncludeTree().GetBaseDir();
     folder.AddDir(CARDS_FOLDER);
@@ -509,7 +509,7 @@ CStdPath CJclJavaCrJob::GetCardFolder() const
     return folder;
 }
 
-CStdString CJclJavaCrJob::WriteCardFile(const CStdString& content, const char* prefix)
+CStdString CVelderJclJavaCrJob::WriteCardFile(const CStdString& content, const char* prefix)
 {
     const CStdString name = NextCardFileName(prefix);
     CStdPath path = GetCardFolder();

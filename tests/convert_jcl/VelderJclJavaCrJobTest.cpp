@@ -3,7 +3,7 @@
 // and card files. The Java passes javac's parse stage.
 #include "conversion/cobol/CblOoConversionParm.h"
 #include "conversion/jcl/JclJavaConversionParm.h"
-#include "conversion/jcl/JclJavaCrJob.h"
+#include "conversion/jcl/VelderJclJavaCrJob.h"
 #include "conversion/jcl/JclJavaRefactor.h"
 #include "conversion/jcl/JclParms.h"
 #include "languages/java/JavaText.h"
@@ -21,7 +21,7 @@ namespace {
 using namespace jclconv;
 
 // Refactors the member as the converter does and runs the writer on it.
-std::string Convert(CJclModel& source, const TempDir& dir, CJclJavaCrJob& writer,
+std::string Convert(CJclModel& source, const TempDir& dir, CVelderJclJavaCrJob& writer,
                     std::vector<std::string>* pFiles = nullptr)
 {
     CJclJavaConversionParm parm;
@@ -43,7 +43,7 @@ std::string Convert(const std::string& text, const TempDir& dir, std::vector<std
                     const std::string& name = "PAY-ROLL.jcl")
 {
     auto source = BuildJcl(text, dir, name);
-    CJclJavaCrJob writer;
+    CVelderJclJavaCrJob writer;
     return Convert(*source, dir, writer, pFiles);
 }
 
@@ -90,7 +90,7 @@ const char* const kJob = "//PAYROLL JOB (A),'X',CLASS=A,COND=(4,LT)\n"
                          "C:\\DIR\n"
                          "/*\n";
 
-TEST(JclJavaCrJob, AJobBecomesARunnableClassOfBuilderStatements)
+TEST(VelderJclJavaCrJob, AJobBecomesARunnableClassOfBuilderStatements)
 {
     TempDir dir;
     WriteParms(dir, kParms);
@@ -142,7 +142,7 @@ TEST(JclJavaCrJob, AJobBecomesARunnableClassOfBuilderStatements)
     ExpectParses(files, dir);
 }
 
-TEST(JclJavaCrJob, NestedIfsEndTheirConditionAfterTheirLastStep)
+TEST(VelderJclJavaCrJob, NestedIfsEndTheirConditionAfterTheirLastStep)
 {
     TempDir dir;
     std::vector<std::string> files;
@@ -172,7 +172,7 @@ TEST(JclJavaCrJob, NestedIfsEndTheirConditionAfterTheirLastStep)
     ExpectParses(files, dir);
 }
 
-TEST(JclJavaCrJob, AProcedureBecomesAProcedureDefinitionFactory)
+TEST(VelderJclJavaCrJob, AProcedureBecomesAProcedureDefinitionFactory)
 {
     TempDir dir;
     std::vector<std::string> files;
@@ -197,7 +197,7 @@ TEST(JclJavaCrJob, AProcedureBecomesAProcedureDefinitionFactory)
     ExpectParses(files, dir);
 }
 
-TEST(JclJavaCrJob, IncludeRegionsInAStepBecomeLambdas)
+TEST(VelderJclJavaCrJob, IncludeRegionsInAStepBecomeLambdas)
 {
     TempDir dir;
     auto source = BuildJcl("//J JOB 1\n//S1 EXEC PGM=A\n//IN DD DSN=A.IN,DISP=SHR\n//OUT DD DSN=A.OUT\n"
@@ -212,7 +212,7 @@ TEST(JclJavaCrJob, IncludeRegionsInAStepBecomeLambdas)
         source->CreateDefinition(parent, JCL_SYM_PREP_INCLUDE_IF, -1, source->GetObjectConst(parent).FindSubObject(dd));
     source->CreateValue(include, "( SYS = PROD )", JCL_SYM_CONDITION);
     source->CreateDefinition(parent, JCL_SYM_PREP_ENDINCL, -1, source->GetObjectConst(parent).FindSubObject(dd) + 1);
-    CJclJavaCrJob writer;
+    CVelderJclJavaCrJob writer;
     std::vector<std::string> files;
     const std::string joined = Joined(Convert(*source, dir, writer, &files));
     // The DD after the region goes on with the step's chain.
@@ -228,7 +228,7 @@ TEST(JclJavaCrJob, IncludeRegionsInAStepBecomeLambdas)
     ExpectParses(files, dir);
 }
 
-TEST(JclJavaCrJob, FtpAndMailCardsGoToCardFilesNamedFromTheStep)
+TEST(VelderJclJavaCrJob, FtpAndMailCardsGoToCardFilesNamedFromTheStep)
 {
     TempDir dir;
     WriteParms(dir, kParms);
@@ -255,7 +255,7 @@ TEST(JclJavaCrJob, FtpAndMailCardsGoToCardFilesNamedFromTheStep)
     }
 }
 
-TEST(JclJavaCrJob, ACardFileThatCannotBeWrittenIsAnErrorNamingIt)
+TEST(VelderJclJavaCrJob, ACardFileThatCannotBeWrittenIsAnErrorNamingIt)
 {
     TempDir dir;
     // A file where the card folder should be.
@@ -269,11 +269,11 @@ TEST(JclJavaCrJob, ACardFileThatCannotBeWrittenIsAnErrorNamingIt)
     EXPECT_NE(messages[0].find("cannot be written"), std::string::npos) << messages[0];
 }
 
-TEST(JclJavaCrJob, EveryMemberStartsFromTheSettingsAlone)
+TEST(VelderJclJavaCrJob, EveryMemberStartsFromTheSettingsAlone)
 {
     TempDir dir;
     WriteParms(dir, "package = com.example.pay\ncobolImport = com.example.pay\n");
-    CJclJavaCrJob writer;
+    CVelderJclJavaCrJob writer;
     auto first = BuildJcl("//J1 JOB 1\n//SEND EXEC PGM=FTP\n//SYSIN DD *\nput a\n/*\n", dir, "ONE.jcl");
     Convert(*first, dir, writer);
     auto second =
@@ -284,7 +284,7 @@ TEST(JclJavaCrJob, EveryMemberStartsFromTheSettingsAlone)
     EXPECT_EQ(Count(joined, "import com.example.pay."), 2) << joined;
 }
 
-TEST(JclJavaCrJob, APackageThatIsNoJavaNameGivesTheParametersPackage)
+TEST(VelderJclJavaCrJob, APackageThatIsNoJavaNameGivesTheParametersPackage)
 {
     TempDir dir;
     WriteParms(dir, "package = com.example-1.pay\n");
@@ -298,9 +298,9 @@ TEST(JclJavaCrJob, APackageThatIsNoJavaNameGivesTheParametersPackage)
     ExpectParses(files, dir);
 }
 
-TEST(JclJavaCrJob, ParameterListsHoldEachValueOnce)
+TEST(VelderJclJavaCrJob, ParameterListsHoldEachValueOnce)
 {
-    CJclJavaCrJob writer;
+    CVelderJclJavaCrJob writer;
     writer.AddParm(" Programs ", " A ");
     writer.AddParm("programs", "b");
     writer.AddParm("PROGRAMS", "a");
@@ -312,7 +312,7 @@ TEST(JclJavaCrJob, ParameterListsHoldEachValueOnce)
     EXPECT_EQ(writer.GetParm("absent").Str(), "");
 }
 
-TEST(JclJavaCrJob, UnixFileKeywordsLoseTheirApostrophes)
+TEST(VelderJclJavaCrJob, UnixFileKeywordsLoseTheirApostrophes)
 {
     TempDir dir;
     std::vector<std::string> files;
@@ -328,7 +328,7 @@ TEST(JclJavaCrJob, UnixFileKeywordsLoseTheirApostrophes)
     ExpectParses(files, dir);
 }
 
-TEST(JclJavaCrJob, AFlatIfSwitchesItsConditionOffAtItsEndif)
+TEST(VelderJclJavaCrJob, AFlatIfSwitchesItsConditionOffAtItsEndif)
 {
     TempDir dir;
     auto source = BuildJcl("//J JOB 1\n// IF (RC < 4) THEN\n//S1 EXEC PGM=A\n// ELSE\n//S2 EXEC PGM=B\n// ENDIF\n"
@@ -342,7 +342,7 @@ TEST(JclJavaCrJob, AFlatIfSwitchesItsConditionOffAtItsEndif)
     const int include = source->CreateDefinition(root, JCL_SYM_PREP_INCLUDE_IF, -1, at);
     source->CreateValue(include, "( SYS = PROD )", JCL_SYM_CONDITION);
     source->CreateDefinition(root, JCL_SYM_PREP_ENDINCL, -1, at + 2);
-    CJclJavaCrJob writer;
+    CVelderJclJavaCrJob writer;
     std::vector<std::string> files;
     const std::string joined = Joined(Convert(*source, dir, writer, &files));
     const char* const order[] = {
@@ -364,7 +364,7 @@ TEST(JclJavaCrJob, AFlatIfSwitchesItsConditionOffAtItsEndif)
     ExpectParses(files, dir);
 }
 
-TEST(JclJavaCrJob, AMemberWithoutJobOrProcedureGivesAnEmptyClassAndAWarning)
+TEST(VelderJclJavaCrJob, AMemberWithoutJobOrProcedureGivesAnEmptyClassAndAWarning)
 {
     TempDir dir;
     CTestStore store;
@@ -381,7 +381,7 @@ TEST(JclJavaCrJob, AMemberWithoutJobOrProcedureGivesAnEmptyClassAndAWarning)
 // In-stream data reaches the cards record by record as written: columns
 // beyond 72 and a mark in column 72 are data, blanks at a record's end stay,
 // and DD DATA ends at its own delimiter, before which "/*" is data.
-TEST(JclJavaCrJob, InStreamRecordsReachTheCardsAsWritten)
+TEST(VelderJclJavaCrJob, InStreamRecordsReachTheCardsAsWritten)
 {
     TempDir dir;
     const std::string sortRecord = std::string(" SORT FIELDS=(1,10,CH,A)").append(47, ' ') + "X00000010";
@@ -398,7 +398,7 @@ TEST(JclJavaCrJob, InStreamRecordsReachTheCardsAsWritten)
     ASSERT_TRUE(pre.Run(member)) << pre.Message();
     std::vector<std::string> files;
     auto source = BuildJcl(pre.Normalised(), dir);
-    CJclJavaCrJob writer;
+    CVelderJclJavaCrJob writer;
     const std::string joined = Joined(Convert(*source, dir, writer, &files));
     const auto cards = [](const std::vector<std::string>& records) {
         std::string text = ".card(";
@@ -415,7 +415,7 @@ TEST(JclJavaCrJob, InStreamRecordsReachTheCardsAsWritten)
 }
 
 // A procedure statement without parameters writes no statement of its own.
-TEST(JclJavaCrJob, AProcedureWithoutParametersWritesNoEmptyStatement)
+TEST(VelderJclJavaCrJob, AProcedureWithoutParametersWritesNoEmptyStatement)
 {
     for (const char* text : {"//P1 PROC\n//S1 EXEC PGM=A\n// PEND\n", "//P1 PROC\n"})
     {
@@ -431,7 +431,7 @@ TEST(JclJavaCrJob, AProcedureWithoutParametersWritesNoEmptyStatement)
 
 // A job and a procedure of one member name, each in its library, become
 // two classes of distinct names.
-TEST(JclJavaCrJob, AJobAndAProcedureOfOneNameGetDistinctClasses)
+TEST(VelderJclJavaCrJob, AJobAndAProcedureOfOneNameGetDistinctClasses)
 {
     TempDir dir;
     std::filesystem::create_directories(dir / "jobs");
@@ -441,7 +441,7 @@ TEST(JclJavaCrJob, AJobAndAProcedureOfOneNameGetDistinctClasses)
                                      {"//REPORT PROC\n//S1 EXEC PGM=RPT\n// PEND\n", "procs/REPORT.prc"}})
     {
         auto source = BuildJcl(text, dir, file);
-        CJclJavaCrJob writer;
+        CVelderJclJavaCrJob writer;
         std::vector<std::string> files;
         Convert(*source, dir, writer, &files);
         ASSERT_EQ(files.size(), 1u);
@@ -452,7 +452,7 @@ TEST(JclJavaCrJob, AJobAndAProcedureOfOneNameGetDistinctClasses)
 
 // A DISP or RECFM value the runtime has a constant for is that constant;
 // any other (a symbolic parameter, an unknown word) is passed as text.
-TEST(JclJavaCrJob, DispositionsAndRecordFormatsOutsideTheRuntimesConstantsAreText)
+TEST(VelderJclJavaCrJob, DispositionsAndRecordFormatsOutsideTheRuntimesConstantsAreText)
 {
     TempDir dir;
     std::vector<std::string> files;
@@ -471,7 +471,7 @@ TEST(JclJavaCrJob, DispositionsAndRecordFormatsOutsideTheRuntimesConstantsAreTex
 // A step's program class is named by the COBOL conversion's rule, so the
 // job refers to the class the program becomes: a name that begins with a
 // digit gets "c" in front.
-TEST(JclJavaCrJob, AStepsProgramClassIsNamedAsTheCobolConversionNamesIt)
+TEST(VelderJclJavaCrJob, AStepsProgramClassIsNamedAsTheCobolConversionNamesIt)
 {
     CCblJavaConversionParm cobol;
     for (const char* program : {"1PGM", "ACCT#1", "PAY$2", "FOR"})

@@ -1,6 +1,6 @@
-// CJclJavaCrJob: the job and procedure classes, their scopes,
+// CVelderJclJavaCrJob: the job and procedure classes, their scopes,
 // steps, data definitions, conditions, include regions and card files.
-#include "conversion/jcl/JclJavaCrJob.h"
+#include "conversion/jcl/VelderJclJavaCrJob.h"
 
 #include "base/StdTextFile.h"
 #include "languages/java/JavaRuntime.h"
@@ -41,14 +41,14 @@ bool IsPackageName(const CStdString& name)
 
 } // namespace
 
-CJclJavaCrJob::~CJclJavaCrJob() = default;
+CVelderJclJavaCrJob::~CVelderJclJavaCrJob() = default;
 
-CUvoConversionRule* CJclJavaCrJob::Clone() const
+CUvoConversionRule* CVelderJclJavaCrJob::Clone() const
 {
-    return new CJclJavaCrJob(*this);
+    return new CVelderJclJavaCrJob(*this);
 }
 
-bool CJclJavaCrJob::Convert()
+bool CVelderJclJavaCrJob::Convert()
 {
     if (GetSourceModel() == nullptr || GetTargetModel() == nullptr)
     {
@@ -68,7 +68,7 @@ bool CJclJavaCrJob::Convert()
 // The parameter table
 // ============================================================================
 
-void CJclJavaCrJob::AddParm(const CStdString& key, const CStdString& value)
+void CVelderJclJavaCrJob::AddParm(const CStdString& key, const CStdString& value)
 {
     CStdString k = key;
     CStdString v = value;
@@ -80,7 +80,7 @@ void CJclJavaCrJob::AddParm(const CStdString& key, const CStdString& value)
     SetParm(k, text.IsEmpty() ? v : text + ";" + v);
 }
 
-CStdString CJclJavaCrJob::GetParm(const CStdString& key) const
+CStdString CVelderJclJavaCrJob::GetParm(const CStdString& key) const
 {
     CStdString k = key;
     k.Trim();
@@ -88,7 +88,7 @@ CStdString CJclJavaCrJob::GetParm(const CStdString& key) const
     return m_parms.GetValue(k, value) ? value : CStdString();
 }
 
-void CJclJavaCrJob::GetParmList(const CStdString& key, CStdArray<CStdString>& items) const
+void CVelderJclJavaCrJob::GetParmList(const CStdString& key, CStdArray<CStdString>& items) const
 {
     items.RemoveAll();
     CStdString::CStringArray parts;
@@ -101,7 +101,7 @@ void CJclJavaCrJob::GetParmList(const CStdString& key, CStdArray<CStdString>& it
     }
 }
 
-bool CJclJavaCrJob::HasParmValue(const CStdString& key, const CStdString& value) const
+bool CVelderJclJavaCrJob::HasParmValue(const CStdString& key, const CStdString& value) const
 {
     CStdArray<CStdString> items;
     GetParmList(key, items);
@@ -113,7 +113,7 @@ bool CJclJavaCrJob::HasParmValue(const CStdString& key, const CStdString& value)
     return false;
 }
 
-void CJclJavaCrJob::SetParm(const CStdString& key, const CStdString& value)
+void CVelderJclJavaCrJob::SetParm(const CStdString& key, const CStdString& value)
 {
     CStdString k = key;
     CStdString v = value;
@@ -127,7 +127,7 @@ void CJclJavaCrJob::SetParm(const CStdString& key, const CStdString& value)
     m_parms.SetValue(k, v);
 }
 
-CStdString CJclJavaCrJob::GetClassPackage() const
+CStdString CVelderJclJavaCrJob::GetClassPackage() const
 {
     const CStdString package = GetParm("package");
     if (IsPackageName(package))
@@ -140,7 +140,7 @@ CStdString CJclJavaCrJob::GetClassPackage() const
 // Settings and class
 // ============================================================================
 
-void CJclJavaCrJob::ReadParms()
+void CVelderJclJavaCrJob::ReadParms()
 {
     const CLangModel& source = *GetSourceModel();
     CStdArray<int> objects;
@@ -160,7 +160,7 @@ void CJclJavaCrJob::ReadParms()
                    CJclParms::FILE_NAME, GetClassPackage().GetString());
 }
 
-void CJclJavaCrJob::AddClassSkeleton()
+void CVelderJclJavaCrJob::AddClassSkeleton()
 {
     const CLangModel& source = *GetSourceModel();
     COoModel& target = *GetTargetModel();
@@ -191,7 +191,7 @@ void CJclJavaCrJob::AddClassSkeleton()
     m_class = target.FindOrAddClass(package, className, OO_VAL_PUBLIC, -1, -1);
 }
 
-bool CJclJavaCrJob::IsProcedureMember() const
+bool CVelderJclJavaCrJob::IsProcedureMember() const
 {
     // As the walk decides: the first JOB or PROC statement of the member.
     for (int object : m_aObjects)
@@ -207,22 +207,22 @@ bool CJclJavaCrJob::IsProcedureMember() const
 // The walk
 // ============================================================================
 
-int CJclJavaCrJob::Symbol(int object) const
+int CVelderJclJavaCrJob::Symbol(int object) const
 {
     return m_pReader->Symbol(object);
 }
 
-void CJclJavaCrJob::MarkConverted(int object)
+void CVelderJclJavaCrJob::MarkConverted(int object)
 {
     GetSourceModel()->GetObject(object).SetUnused(true);
 }
 
-bool CJclJavaCrJob::IsConverted(int object) const
+bool CVelderJclJavaCrJob::IsConverted(int object) const
 {
     return GetSourceModel()->GetObjectConst(object).IsUnused();
 }
 
-int CJclJavaCrJob::AddScopeStatement(int sourceObject)
+int CVelderJclJavaCrJob::AddScopeStatement(int sourceObject)
 {
     if (m_aScopeBlocks.IsEmpty())
     {
@@ -251,7 +251,7 @@ int CJclJavaCrJob::AddScopeStatement(int sourceObject)
     return chain;
 }
 
-void CJclJavaCrJob::CloseScope()
+void CVelderJclJavaCrJob::CloseScope()
 {
     // The outermost scope (the job's or procedure's) is never closed.
     if (m_aScopeBlocks.GetSize() > 1)
@@ -261,7 +261,7 @@ void CJclJavaCrJob::CloseScope()
     }
 }
 
-void CJclJavaCrJob::ConvertStatements()
+void CVelderJclJavaCrJob::ConvertStatements()
 {
     const CLangModel& source = *GetSourceModel();
     m_bJob = false;
@@ -365,7 +365,7 @@ void CJclJavaCrJob::ConvertStatements()
     AddProgramImports();
 }
 
-void CJclJavaCrJob::AddJobClass(int job)
+void CVelderJclJavaCrJob::AddJobClass(int job)
 {
     COoModel& target = *GetTargetModel();
     if (!m_aScopeBlocks.IsEmpty())
@@ -397,7 +397,7 @@ void CJclJavaCrJob::AddJobClass(int job)
     AddStatementParameters(name, job);
 }
 
-void CJclJavaCrJob::AddProcedureClass(int proc)
+void CVelderJclJavaCrJob::AddProcedureClass(int proc)
 {
     COoModel& target = *GetTargetModel();
     ImportTargetClass(JavaRtQualifiedName(JRT_PKG_JCL_PROCEDURE) + ".*");
@@ -430,7 +430,7 @@ void CJclJavaCrJob::AddProcedureClass(int proc)
         AddStatementParameters(AddScopeStatement(proc), proc);
 }
 
-bool CJclJavaCrJob::HasStatementParameters(int statement) const
+bool CVelderJclJavaCrJob::HasStatementParameters(int statement) const
 {
     for (int child : GetSourceModel()->GetObjectConst(statement).GetSubObjects())
     {
@@ -440,7 +440,7 @@ bool CJclJavaCrJob::HasStatementParameters(int statement) const
     return false;
 }
 
-int CJclJavaCrJob::AddStatementParameters(int chain, int statement)
+int CVelderJclJavaCrJob::AddStatementParameters(int chain, int statement)
 {
     const CLangModel& source = *GetSourceModel();
     CStdString positional;
@@ -467,7 +467,7 @@ int CJclJavaCrJob::AddStatementParameters(int chain, int statement)
     return chain;
 }
 
-void CJclJavaCrJob::AddIncludeIf(int marker)
+void CVelderJclJavaCrJob::AddIncludeIf(int marker)
 {
     COoModel& target = *GetTargetModel();
     MarkConverted(marker);
@@ -483,7 +483,7 @@ void CJclJavaCrJob::AddIncludeIf(int marker)
     m_aScopeBuilders.Add(kIncludeBuilder);
 }
 
-CStdString CJclJavaCrJob::ConditionText(int statement) const
+CStdString CVelderJclJavaCrJob::ConditionText(int statement) const
 {
     // As written; a condition made without tokens by its value.
     const int condition = GetSourceModel()->FindChildBySymbol(statement, JCL_SYM_CONDITION);
@@ -491,7 +491,7 @@ CStdString CJclJavaCrJob::ConditionText(int statement) const
     return text.IsEmpty() ? m_pReader->Value(condition) : text;
 }
 
-void CJclJavaCrJob::AddProgramImports()
+void CVelderJclJavaCrJob::AddProgramImports()
 {
     CStdArray<CStdString> programs;
     GetParmList("Programs", programs);

@@ -4,7 +4,7 @@
 
 #include "languages/jcl/JclModel.h"
 #include "conversion/jcl/JclJavaConversionParm.h"
-#include "conversion/jcl/VelderJclJavaCrJob.h"
+#include "conversion/jcl/JclJavaCrJob.h"
 #include "conversion/jcl/JclJavaRefactor.h"
 #include "model/lang/LangCommentView.h"
 
@@ -55,7 +55,7 @@ void CJclJavaConverter::RegisterRefactoringRules()
 
 void CJclJavaConverter::RegisterConversionRules()
 {
-    AddConversionRule(new CVelderJclJavaCrJob());
+    AddConversionRule(new CJclJavaCrJob());
 }
 
 void CJclJavaConverter::ConvertCommentText(CStdString& text)

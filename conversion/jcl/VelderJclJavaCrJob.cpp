@@ -59,6 +59,7 @@ bool CVelderJclJavaCrJob::Convert()
     m_pReader = &reader;
     ReadParms();
     AddClassSkeleton();
+    FindInStreamData();
     ConvertStatements();
     m_pReader = nullptr;
     return true;
@@ -270,6 +271,13 @@ void CVelderJclJavaCrJob::ConvertStatements()
     m_aScopeBuilders.RemoveAll();
     m_aOpenIfEnds.RemoveAll();
     m_bRegion = false;
+    // What the grammar made of in-stream records is data, read with the
+    // DD that holds it.
+    for (int object : m_aObjects)
+    {
+        if (LiesInInStreamData(object))
+            MarkConverted(object);
+    }
     const auto closeNestedIfs = [&](int i) {
         // A nested IF has no ENDIF: its condition ends after its last object.
         while (!m_aOpenIfEnds.IsEmpty() && i > m_aOpenIfEnds[m_aOpenIfEnds.GetSize() - 1])

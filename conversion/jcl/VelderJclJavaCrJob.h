@@ -1,5 +1,7 @@
-// CVelderJclJavaCrJob: the job writer of the JCL conversion (rule "job"), the
-// one the JCL converters register, written against the JCL runtime library.
+// CVelderJclJavaCrJob: the client edition's job writer of the JCL
+// conversion (rule "job"), which the client's JCL converter registers in
+// place of the standard writer (JclJavaCrJob.h); written against the JCL
+// runtime library.
 //
 // A job member becomes a class that implements Runnable: it is given a
 // JclJobExecutor, builds the job in "run" through the JclJobBuilder the
@@ -33,11 +35,14 @@
 // conversion writes its class to, any other from "cobolImport", or from
 // "defaultImport" and its lower-case name for the programs under
 // "ProgramWithDefaultImport"; a procedure a step calls by its name is not
-// imported. The writer's table starts from that file alone
-// for every member, so that what one class imports does not depend on the
-// members converted before it.
+// imported. The writer's table starts from that file alone for every
+// member, so that what one class imports does not depend on the members
+// converted before it.
 //
-// In-stream data becomes "card" arguments; the cards of FTP, e-mail and
+// In-stream data becomes "card" arguments, record by record as written
+// (CJclJavaConversionRule::CollectInStreamRecords: DD DATA keeps its "//"
+// and "/*" records up to its delimiter; what the grammar made of such
+// records is no statement of the job); the cards of FTP, e-mail and
 // SCRMP001 steps are written to card files below "4.1 - Cards/cards/<class>"
 // in that base folder, named from the step and DD name reduced to
 // identifier characters (FTP__SEND_SYSIN, then FTP__SEND_SYSIN_1, ...). A
@@ -46,8 +51,6 @@
 
 #include "base/StdPropValueTable.h"
 #include "conversion/jcl/JclJavaConversionRule.h"
-
-class CJclStatementReader;
 
 class CVelderJclJavaCrJob : public CJclJavaConversionRule
 {
@@ -111,12 +114,10 @@ private:
     void ClassifyProgram(int iExec);
     // Each returns the new end of the chain.
     int AddDataDefinition(int chain, int iDd);
-    int AddNumberCall(int chain, const char* call, const CStdString& value, bool bPresent);
-    int AddDdFormat(int chain, int dd);
-    int AddDisposition(int chain, int dd);
-    int AddCards(int chain, int iDd);
-    void CollectCardLines(int iDd, CStdArray<CStdString>& lines);
-    void AddHereDocumentLines(int document, CStdArray<CStdString>& lines) const;
+    int AddCards(int chain, int iDd, const CStdArray<CStdString>& lines);
+    // The DD's cards: its in-stream records, the data and the include
+    // markers after them; false when it has none.
+    bool CollectCardLines(int iDd, CStdArray<CStdString>& lines);
     bool HasDataAhead(int i) const;
     CStdString WriteCardFile(const CStdString& content, const char* prefix);
     int Symbol(int object) const;
@@ -135,5 +136,4 @@ private:
     // The package of each program class the steps run that is a program of
     // the workspace, by class name.
     CStdPropValueTable m_programPackages;
-    const CJclStatementReader* m_pReader = nullptr;
 };

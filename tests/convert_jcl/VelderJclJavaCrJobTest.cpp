@@ -4,7 +4,6 @@
 #include "conversion/cobol/CblOoConversionParm.h"
 #include "conversion/jcl/JclJavaConversionParm.h"
 #include "conversion/jcl/VelderJclJavaCrJob.h"
-#include "conversion/jcl/JclJavaRefactor.h"
 #include "conversion/jcl/JclParms.h"
 #include "languages/java/JavaText.h"
 #include "languages/jcl/JclPreprocessor.h"
@@ -25,15 +24,7 @@ std::string Convert(CJclModel& source, const TempDir& dir, CVelderJclJavaCrJob& 
                     std::vector<std::string>* pFiles = nullptr)
 {
     CJclJavaConversionParm parm;
-    auto target = MakeTarget(source, dir);
-    CUvoTinyWrapperRule<JCL_REFACTOR_CARD_DATA, CJclJavaRefactorCardData> cards(new CJclJavaRefactorCardData());
-    CUvoTinyWrapperRule<JCL_REFACTOR_DATA_DEFINITIONS, CJclJavaRefactorDataDefinitions> dds(
-        new CJclJavaRefactorDataDefinitions());
-    CUvoTinyWrapperRule<JCL_REFACTOR_HIERARCHY, CJclJavaRefactorHierarchy> hierarchy(new CJclJavaRefactorHierarchy());
-    for (CUvoConversionRule* pRule : {static_cast<CUvoConversionRule*>(&cards), static_cast<CUvoConversionRule*>(&dds),
-                                      static_cast<CUvoConversionRule*>(&hierarchy)})
-        EXPECT_TRUE(RunRule(*pRule, parm, source, *target));
-    target = MakeTarget(source, dir);
+    auto target = RefactorAndMakeTarget(source, dir, parm);
     EXPECT_TRUE(RunRule(writer, parm, source, *target));
     std::filesystem::remove_all(dir / "java");
     return Produce(*target, dir, pFiles);
@@ -486,6 +477,44 @@ TEST(VelderJclJavaCrJob, AStepsProgramClassIsNamedAsTheCobolConversionNamesIt)
         ExpectParses(files, dir);
     }
     EXPECT_EQ(cobol.GetClassName("1PGM").Str(), "C1pgm");
+}
+
+} // namespace
+
+namespace {
+
+// DD DATA keeps every record up to its delimiter, "//" and "/*" records
+// included, and the delimiter is no record; what the grammar made of a "//"
+// record is no statement of the job. DD * ends at a statement.
+TEST(VelderJclJavaCrJob, DdDataKeepsEveryRecordUpToItsDelimiter)
+{
+    TempDir dir;
+    WriteParms(dir, "ProgramWithDefaultImport = Iebgener\ndefaultImport = nl.hollowbrook.utility.\n");
+    for (const char* delimiter : {"@@", "$$"})
+    {
+        SCOPED_TRACE(delimiter);
+        const std::string dlm = delimiter;
+        const std::string member = "//J JOB 1\n//S1 EXEC PGM=IEBGENER\n//SYSUT1 DD DATA,DLM=" + dlm +
+                                   "\nFIRST\n// OUTPUT RECORD\n/* NOT THE END\n//X DD DUMMY\n//S9 EXEC PGM=NOTASTEP\n" +
+                                   dlm + "\n//SYSUT2 DD *,DLM=" + dlm +
+                                   "\n/* DATA TOO\n//SYSUT3 DD DUMMY\n//S2 EXEC PGM=B\n";
+        jcl_test::PreRun<CJclPreprocessor> pre;
+        ASSERT_TRUE(pre.Run(member)) << pre.Message();
+        auto source = BuildJcl(pre.Normalised(), dir);
+        CVelderJclJavaCrJob writer;
+        std::vector<std::string> files;
+        const std::string joined = Joined(Convert(*source, dir, writer, &files));
+        EXPECT_NE(joined.find("jobBuilder.step(\"S1\").program(Iebgener.class).dataDefinition(\"SYSUT1\")"
+                              ".card(\"FIRST\", \"// OUTPUT RECORD\", \"/* NOT THE END\", \"//X DD DUMMY\", "
+                              "\"//S9 EXEC PGM=NOTASTEP\").dataDefinition(\"SYSUT2\").card(\"/* DATA TOO\")"
+                              ".dataDefinition(\"SYSUT3\").dummy();jobBuilder.step(\"S2\")"),
+                  std::string::npos)
+            << joined;
+        EXPECT_EQ(joined.find("S9\")"), std::string::npos) << joined;
+        EXPECT_EQ(joined.find(dlm + "\""), std::string::npos) << joined;
+        WriteJavaClass(dir, "job", "B");
+        EXPECT_EQ(StubCompileErrors(dir), "");
+    }
 }
 
 } // namespace

@@ -271,6 +271,7 @@ void CVelderJclJavaCrJob::ConvertStatements()
     m_aScopeBuilders.RemoveAll();
     m_aOpenIfEnds.RemoveAll();
     m_bRegion = false;
+    m_nProcedureDepth = -1;
     // What the grammar made of in-stream records is data, read with the
     // DD that holds it.
     for (int object : m_aObjects)
@@ -306,6 +307,11 @@ void CVelderJclJavaCrJob::ConvertStatements()
         case JCL_SYM_STAT_PROC:
             if (!m_bJob && m_aScopeBlocks.IsEmpty())
                 AddProcedureClass(object);
+            else if (m_bJob)
+                AddInStreamProcedure(object);
+            break;
+        case JCL_SYM_STAT_PEND:
+            EndInStreamProcedure(object);
             break;
         case JCL_SYM_STAT_EXEC:
             AddStep(i);
@@ -407,16 +413,24 @@ void CVelderJclJavaCrJob::AddJobClass(int job)
 
 void CVelderJclJavaCrJob::AddProcedureClass(int proc)
 {
+    // A catalogued procedure is called by its member's name.
+    CStdString name = GetSourceModel()->GetSourceFileName();
+    name.MakeUpper();
+    AddProcedureDefinition(m_class, name, proc);
+}
+
+void CVelderJclJavaCrJob::AddProcedureDefinition(int cls, const CStdString& name, int proc)
+{
     COoModel& target = *GetTargetModel();
     ImportTargetClass(JavaRtQualifiedName(JRT_PKG_JCL_PROCEDURE) + ".*");
     CStdArray<CStdString> imports;
     GetParmList("importProc", imports);
-    for (const CStdString& name : imports)
-        ImportTargetClass(name);
-    target.AddImplements(m_class, JavaRt(JRT_JCL_PROCEDURE_FACTORY));
-    const int members = target.CreateDefinition(m_class, OO_SYM_CODE_BLOCK);
+    for (const CStdString& import : imports)
+        ImportTargetClass(import);
+    target.AddImplements(cls, JavaRt(JRT_JCL_PROCEDURE_FACTORY));
+    const int members = target.CreateDefinition(cls, OO_SYM_CODE_BLOCK);
     target.AddVariable(members, kProcedureBuilder, JavaRt(JRT_JCL_PROCEDURE_BUILDER), "private", -1);
-    const int constructor = target.AddConstructor(m_class, OO_VAL_PUBLIC);
+    const int constructor = target.AddConstructor(cls, OO_VAL_PUBLIC);
     target.AddParameter(constructor, kContext, JavaRt(JRT_JCL_JOB_CONTEXT), -1);
     const int body = target.CreateDefinition(constructor, OO_SYM_CODE_BLOCK);
     const int assign = target.CreateDefinition(target.CreateDefinition(body, OO_SYM_STAT_EXPR), OO_SYM_EXPR_ASSIGN);
@@ -424,7 +438,7 @@ void CVelderJclJavaCrJob::AddProcedureClass(int proc)
     const int created = target.CreateDefinition(assign, OO_SYM_EXPR_NEW);
     target.CreateReference(created, JavaRt(JRT_JCL_PROCEDURE_BUILDER), OO_SYM_CLASS);
     AddVariableReference(AddArgumentNode(created), kContext);
-    AddStringArgument(created, GetParm("ClassName"));
+    AddStringArgument(created, name);
     const int getter =
         target.AddMethod(members, "getProcedureDefinitionBuilder", JavaRt(JRT_JCL_PROCEDURE_BUILDER), "public", "", -1);
     const int getterBody = target.CreateDefinition(getter, OO_SYM_CODE_BLOCK);
@@ -436,6 +450,46 @@ void CVelderJclJavaCrJob::AddProcedureClass(int proc)
     // builder alone would be no Java statement.
     if (HasStatementParameters(proc))
         AddStatementParameters(AddScopeStatement(proc), proc);
+}
+
+void CVelderJclJavaCrJob::AddInStreamProcedure(int proc)
+{
+    COoModel& target = *GetTargetModel();
+    CStdString name = m_pReader->LabelOf(proc);
+    name.MakeUpper();
+    const CJclJavaConversionParm* pParm = GetJclParm();
+    const CStdString className = (pParm != nullptr ? pParm->GetClassName(name) : CStdString()) + PROCEDURE_CLASS_SUFFIX;
+    if (name.IsEmpty() || m_nProcedureDepth != -1 || m_aScopeBlocks.IsEmpty())
+    {
+        LogWarning("The PROC statement at %s is not converted: %s", LineOf(proc).GetString(),
+                   name.IsEmpty() ? "an in-stream procedure needs a name" : "it stands inside another procedure");
+        MarkConverted(proc);
+        return;
+    }
+    // Include regions end with the job's scope: the definition stands in it.
+    while (m_aScopeBlocks.GetSize() > 1)
+        CloseScope();
+    m_bRegion = false;
+    const int chain = AddScopeStatement(proc);
+    AddClassLiteralArgument(ChainCall(chain, JavaRt(JRT_JCL_DEFINE_PROCEDURE)), className);
+    const int jobMembers = target.FindChildBySymbol(m_class, OO_SYM_CODE_BLOCK);
+    const int cls = target.FindOrAddClass(jobMembers, className, OO_VAL_PUBLIC, OO_VAL_STATIC, -1);
+    AddProcedureDefinition(cls, name, proc);
+    m_nProcedureDepth = m_aScopeBlocks.GetSize() - 1;
+}
+
+void CVelderJclJavaCrJob::EndInStreamProcedure(int pend)
+{
+    MarkConverted(pend);
+    if (m_nProcedureDepth == -1)
+        return;
+    while (m_aScopeBlocks.GetSize() > m_nProcedureDepth)
+    {
+        m_aScopeBlocks.RemoveAt(m_aScopeBlocks.GetSize() - 1);
+        m_aScopeBuilders.RemoveAt(m_aScopeBuilders.GetSize() - 1);
+    }
+    m_nProcedureDepth = -1;
+    m_bRegion = false;
 }
 
 bool CVelderJclJavaCrJob::HasStatementParameters(int statement) const

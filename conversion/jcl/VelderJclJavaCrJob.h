@@ -17,6 +17,15 @@
 //      .dataDefinition("IN").dsn("PAY.IN").status(Disposition.SHR);
 //   jobBuilder.includeIf("&ENV = PROD", builderIf -> { builderIf... });
 //
+// A procedure registers under the name the jobs call it by: a catalogued
+// one under its member's name (in capitals, as a step's EXEC writes it),
+// an in-stream one under its PROC statement's name. An in-stream procedure
+// (PROC ... PEND inside a job) is a class of its own nested in the job's
+// (public static, named after the procedure with "_Proc" appended), built
+// as a catalogued one is; the job defines it before its steps
+// (jobBuilder.defineProcedure(Sorttxn_Proc.class)), so that its steps run
+// only where a step of the job calls it.
+//
 // The writer walks every object of the refactored member in pre-order and
 // keeps its own stack of scopes (job, procedure, include region); objects
 // it has written are marked unused so that the walk passes them over. An IF
@@ -96,6 +105,13 @@ private:
     void ConvertStatements();
     void AddJobClass(int job);
     void AddProcedureClass(int proc);
+    // The members of a procedure class registered under the name; the
+    // procedure scope is opened on its constructor's body.
+    void AddProcedureDefinition(int cls, const CStdString& name, int proc);
+    // An in-stream procedure: its class nested in the job's, defined by the
+    // job; its statements go to that class up to its PEND.
+    void AddInStreamProcedure(int proc);
+    void EndInStreamProcedure(int pend);
     int AddStatementParameters(int chain, int statement);
     bool HasStatementParameters(int statement) const;
     void AddIncludeIf(int marker);
@@ -129,6 +145,8 @@ private:
     CStdArray<int> m_aOpenIfEnds;
     // An include region is open in the walk over the statements.
     bool m_bRegion = false;
+    // The scopes open below an in-stream procedure's (-1: none is open).
+    int m_nProcedureDepth = -1;
     int m_pendingComment = -1;
     int m_class = -1;
     bool m_bJob = false;

@@ -175,8 +175,9 @@ TEST(VelderJclJavaCrJob, AProcedureBecomesAProcedureDefinitionFactory)
          {"public class Acctproc_Proc implements ProcedureDefinitionFactory {",
           "private ProcedureDefinitionBuilder procedureDefinitionBuilder;",
           "public Acctproc_Proc(JclJobContext jclJobContext) {",
+          // Registered under the name the jobs call it by: its member's.
           "procedureDefinitionBuilder = new ProcedureDefinitionBuilder(jclJobContext, "
-          "\"Acctproc_Proc\");",
+          "\"ACCTPROC\");",
           "procedureDefinitionBuilder.attribute(\"HLQ\", \"PROD\");",
           "procedureDefinitionBuilder.step(\"S1\").program(Acctupdt.class)"
           ".dataDefinition(\"IN\").dsn(\"&HLQ..IN\")",
@@ -482,6 +483,97 @@ TEST(VelderJclJavaCrJob, AStepsProgramClassIsNamedAsTheCobolConversionNamesIt)
 } // namespace
 
 namespace {
+
+// The names the job's steps call and the names its procedures register
+// under, in the produced Java.
+std::set<std::string> Matches(const std::string& java, const char* pattern)
+{
+    std::set<std::string> names;
+    const std::regex re(pattern);
+    for (auto it = std::sregex_iterator(java.begin(), java.end(), re); it != std::sregex_iterator(); ++it)
+        names.insert((*it)[1].str());
+    return names;
+}
+std::set<std::string> CalledProcedures(const std::string& java)
+{
+    return Matches(java, "callProcedure\\(\"([^\"]*)\"\\)");
+}
+std::set<std::string> RegisteredProcedures(const std::string& java)
+{
+    return Matches(java, "new ProcedureDefinitionBuilder\\(jclJobContext, \"([^\"]*)\"\\)");
+}
+
+// An in-stream procedure is a class of its own, nested in the job's, which
+// the job defines before its steps: its steps are no steps of the job, and
+// the job's call of it names the procedure it registers.
+TEST(VelderJclJavaCrJob, AnInStreamProcedureIsAProcedureTheJobDefines)
+{
+    TempDir dir;
+    WriteParms(dir, "package = com.example.pay\nProgramWithDefaultImport = Sort;Iefbr14\n"
+                    "defaultImport = nl.hollowbrook.utility.\n");
+    std::vector<std::string> files;
+    const std::string java = Convert("//NIGHT JOB 1\n"
+                                     "//* SORT THE DAY'S TRANSACTIONS\n"
+                                     "//SORTTXN PROC SORTIN=DAILY\n"
+                                     "//SORT EXEC PGM=SORT\n"
+                                     "//SORTIN DD DSN=&SORTIN,DISP=SHR\n"
+                                     "//SYSIN DD *\n"
+                                     " SORT FIELDS=(1,10,CH,A)\n"
+                                     "/*\n"
+                                     "// PEND\n"
+                                     "//STEP010 EXEC SORTTXN\n"
+                                     "//STEP020 EXEC PGM=IEFBR14\n",
+                                     dir, &files, "NIGHT.jcl");
+    const std::string joined = Joined(java);
+    ASSERT_EQ(files.size(), 1u) << java;
+    // The body of "run", up to its last statement.
+    const size_t runAt = joined.find("public void run() {");
+    ASSERT_NE(runAt, std::string::npos) << java;
+    const std::string run = joined.substr(runAt, joined.find("jclJobExecutor.execute(", runAt) - runAt);
+    // The job defines its procedure, then runs its own steps only.
+    EXPECT_NE(run.find("// SORT THE DAY'S TRANSACTIONSjobBuilder.defineProcedure(Sorttxn_Proc.class);"
+                       "jobBuilder.step(\"STEP010\").callProcedure(\"SORTTXN\");jobBuilder.step(\"STEP020\")"),
+              std::string::npos)
+        << java;
+    EXPECT_EQ(run.find("SORT\""), std::string::npos) << run;
+    EXPECT_EQ(run.find("SORTIN"), std::string::npos) << run;
+    // The procedure's class, registered under its PROC name.
+    for (const char* piece :
+         {"public static class Sorttxn_Proc implements ProcedureDefinitionFactory {",
+          "public Sorttxn_Proc(JclJobContext jclJobContext) {",
+          "procedureDefinitionBuilder = new ProcedureDefinitionBuilder(jclJobContext, \"SORTTXN\");",
+          "procedureDefinitionBuilder.attribute(\"SORTIN\", \"DAILY\");",
+          "procedureDefinitionBuilder.step(\"SORT\").program(Sort.class).dataDefinition(\"SORTIN\")"
+          ".dsn(\"&SORTIN\").status(Disposition.SHR).dataDefinition(\"SYSIN\")"
+          ".card(\" SORT FIELDS=(1,10,CH,A)\");",
+          "public ProcedureDefinitionBuilder getProcedureDefinitionBuilder() {"})
+        EXPECT_NE(joined.find(piece), std::string::npos) << piece << "\n" << java;
+    EXPECT_EQ(CalledProcedures(java), RegisteredProcedures(java));
+    EXPECT_EQ(StubCompileErrors(dir), "");
+}
+
+// A procedure registers under the name the jobs call it by: a catalogued
+// one under its member's name (whatever its PROC statement says, and in
+// capitals however its file is named), an in-stream one under its PROC
+// name.
+TEST(VelderJclJavaCrJob, AJobsCallAndItsProceduresRegistrationAgree)
+{
+    TempDir dir;
+    std::string java;
+    for (const auto& [text, file] :
+         {std::pair{"//PAYJOB JOB 1\n//LOCAL PROC\n//S1 EXEC PGM=IEFBR14\n// PEND\n//S1 EXEC ACCTPROC\n"
+                    "//S2 EXEC PROC=NIGHTLY\n//S3 EXEC LOCAL\n",
+                    "PAYJOB.jcl"},
+          {"//SOMENAME PROC HLQ=PROD\n//S1 EXEC PGM=IEFBR14\n// PEND\n", "acctproc.prc"},
+          {"//NIGHTLY PROC\n//S1 EXEC PGM=IEFBR14\n// PEND\n", "NIGHTLY.prc"}})
+    {
+        auto source = BuildJcl(text, dir, file);
+        CVelderJclJavaCrJob writer;
+        java += Convert(*source, dir, writer);
+    }
+    EXPECT_EQ(CalledProcedures(java), (std::set<std::string>{"ACCTPROC", "LOCAL", "NIGHTLY"})) << java;
+    EXPECT_EQ(RegisteredProcedures(java), CalledProcedures(java)) << java;
+}
 
 // DD DATA keeps every record up to its delimiter, "//" and "/*" records
 // included, and the delimiter is no record; what the grammar made of a "//"

@@ -156,6 +156,37 @@ TEST_F(EditionProgramE2ETest, TheInStreamRecordsOfTheJobsReachTheirClassesAsWrit
     EXPECT_GT(records, 0);
 }
 
+// ACCTJOB's in-stream procedure SORTTXN is a procedure the job defines, not
+// steps of its own: the job's class defines its nested class before its
+// steps, and every procedure the sample's jobs call registers under the
+// name they call it by.
+TEST_F(EditionProgramE2ETest, TheJobsCallTheProceduresTheSampleRegisters)
+{
+    const fs::path classes = Portfolio() / "4 - Java Sources" / "com" / "velder" / "sample" / "job";
+    const std::string job = migrix_test::ReadBytes(classes / "Acctjob.java");
+    const std::string run = cobol_java_test::MethodBody(job, "run");
+    EXPECT_NE(run.find("jobBuilder.defineProcedure(Sorttxn_Proc.class);\n      jobBuilder.step(\"STEP010\")"
+                       ".callProcedure(\"SORTTXN\");"),
+              std::string::npos)
+        << job;
+    EXPECT_EQ(run.find("step(\"SORT\")"), std::string::npos) << job;
+    EXPECT_NE(job.find("public static class Sorttxn_Proc implements ProcedureDefinitionFactory {"), std::string::npos)
+        << job;
+    std::string all = job;
+    for (const char* file : {"Acctrun.java", "Acctdef.java", "Acctproc_Proc.java"})
+        all += migrix_test::ReadBytes(classes / file);
+    std::set<std::string> called;
+    std::set<std::string> registered;
+    const std::regex call("callProcedure\\(\"([^\"]*)\"\\)");
+    const std::regex registration("new ProcedureDefinitionBuilder\\(jclJobContext, \"([^\"]*)\"\\)");
+    for (auto it = std::sregex_iterator(all.begin(), all.end(), call); it != std::sregex_iterator(); ++it)
+        called.insert((*it)[1].str());
+    for (auto it = std::sregex_iterator(all.begin(), all.end(), registration); it != std::sregex_iterator(); ++it)
+        registered.insert((*it)[1].str());
+    EXPECT_EQ(called, (std::set<std::string>{"ACCTPROC", "SORTTXN"}));
+    EXPECT_EQ(registered, called);
+}
+
 // The settings of the JCL conversion are read by one rule for the COBOL and
 // the JCL classes: the project's "JclParms.txt" gives the keys it names
 // (here the package, written without blanks), the shipped one the others.

@@ -17,6 +17,9 @@ constexpr const char* kDelimiter = "/*";
 constexpr const char* kStatement = "//";
 // The longest number written as an int literal (more digits may not fit).
 constexpr int kMaxIntDigits = 9;
+// The statement no writer converts, by its symbol's text (the JCL
+// vocabulary does not list it: the model interns it as it meets it).
+constexpr const char* kSetSymbol = "stat::set";
 
 // The start of the line after the one at the position (the text's end for
 // the last line).
@@ -171,4 +174,30 @@ int CJclJavaConversionRule::AddDisposition(int chain, int dd)
         AddMemberArgument(chain, JRT_JCL_DISPOSITION, items[i]);
     }
     return chain;
+}
+
+// ============================================================================
+// Statements no writer converts
+// ============================================================================
+
+void CJclJavaConversionRule::ReportSetStatements()
+{
+    const CLangModel& source = *GetSourceModel();
+    const int symbol = source.GetSymbolTable().FindSymbol(kSetSymbol, CStdString());
+    if (symbol < 0)
+        return;
+    for (int statement : source.GetSymbolTable().GetUsers(symbol))
+    {
+        if (!source.IsValidObjectId(statement) || LiesInInStreamData(statement))
+            continue;
+        // Its assignments as written.
+        CStdString assignments;
+        for (int child : source.GetObjectConst(statement).GetSubObjects())
+        {
+            if (m_pReader->Symbol(child) == JCL_SYM_PARM || m_pReader->Symbol(child) == JCL_SYM_OPERAND)
+                assignments += (assignments.IsEmpty() ? "" : ",") + m_pReader->Source(child);
+        }
+        LogWarning("The SET statement at %s (%s) is not converted: its symbols stay in the names that use them",
+                   LineOf(statement).GetString(), assignments.GetString());
+    }
 }

@@ -5,7 +5,9 @@
 //  - the statements of the source model through a CJclStatementReader,
 //    which a writer sets for the time of its Convert;
 //  - the in-stream records of a DD statement as the member holds them;
-//  - the calls of a DD's record length and format and of its disposition.
+//  - the calls of a DD's record length and format and of its disposition;
+//  - the warning for each SET statement, which no writer converts: its
+//    symbols stay in the names that use them.
 #pragma once
 
 #include "conversion/java_target/JavaTargetRule.h"
@@ -69,6 +71,9 @@ protected:
     // A call with a number: an int literal for up to nine digits, else the
     // text as a string. The call.
     int AddNumberCall(int chain, const char* call, const CStdString& value);
+    // A warning for each SET statement of the member, at its line: it is
+    // not converted, and its symbols stay unresolved where they are used.
+    void ReportSetStatements();
 
 private:
     // The in-stream data of the member's DD statements (FindInStreamData).

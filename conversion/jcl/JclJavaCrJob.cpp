@@ -55,6 +55,7 @@ bool CJclJavaCrJob::Convert()
     m_pReader = &reader;
     FindInStreamData();
     MarkInStreamProcedures(m_abSkipped);
+    ReportSetStatements();
     CStdArray<SSegment> segments;
     SplitSegments(segments);
     const int block = AddClassFrame(GetMemberClassName());

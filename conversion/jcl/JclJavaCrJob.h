@@ -39,9 +39,10 @@
 // builder cannot express (NOT, a term without its operator) is passed as
 // its text and reported as a warning.
 //
-// Not converted, a warning at its line: the steps of an in-stream procedure
-// (PROC ... PEND inside a job: this writer defines no procedures, so they
-// are left out rather than run as the job's own).
+// Not converted, each a warning at its line: the steps of an in-stream
+// procedure (PROC ... PEND inside a job: this writer defines no
+// procedures, so they are left out rather than run as the job's own), and
+// SET statements.
 #pragma once
 
 #include "conversion/jcl/JclJavaConversionRule.h"

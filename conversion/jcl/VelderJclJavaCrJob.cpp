@@ -60,6 +60,7 @@ bool CVelderJclJavaCrJob::Convert()
     ReadParms();
     AddClassSkeleton();
     FindInStreamData();
+    ReportSetStatements();
     ConvertStatements();
     m_pReader = nullptr;
     return true;

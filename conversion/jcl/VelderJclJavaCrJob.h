@@ -30,7 +30,8 @@
 // keeps its own stack of scopes (job, procedure, include region); objects
 // it has written are marked unused so that the walk passes them over. An IF
 // that the refactoring nested (its ENDIF gone) has its condition switched
-// off after its last statement, as a flat IF has at its ENDIF.
+// off after its last statement, as a flat IF has at its ENDIF. A SET
+// statement is not converted (a warning at its line).
 //
 // Settings come from "JclParms.txt" (JclParms.h: the project's file in the
 // base folder of the member's include tree over the one shipped in the

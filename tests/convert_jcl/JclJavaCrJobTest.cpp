@@ -165,14 +165,15 @@ TEST(JclJavaCrJob, FlatIfAndIncludeRegionsKeepTheirStatementsInOneSegment)
 
 // Conditions the builder expresses become its calls; one it cannot (NOT)
 // is passed as its text, with a warning. The steps of an in-stream
-// procedure are no steps of the job: a warning at its line.
-TEST(JclJavaCrJob, ConditionsAndInStreamProcedures)
+// procedure are no steps of the job, and a SET statement is not converted:
+// each a warning at its line.
+TEST(JclJavaCrJob, ConditionsInStreamProceduresAndSetStatements)
 {
     TempDir dir;
     CTestStore store;
     std::vector<std::string> files;
     const std::string joined = Joined(
-        Convert("//J JOB 1\n// IF (S1.RC GT 8 | S2.ABEND = TRUE) THEN\n//S3 EXEC PGM=A\n"
+        Convert("//J JOB 1\n// SET HLQ=PROD\n// IF (S1.RC GT 8 | S2.ABEND = TRUE) THEN\n//S3 EXEC PGM=A\n"
                 "// ENDIF\n// IF (\xAC(S1.RC = 0)) THEN\n//S4 EXEC PGM=B\n// ENDIF\n"
                 "//P PROC\n//S5 EXEC PGM=C\n// PEND\n//S6 EXEC P\n// IF (ABEND OR RC > 4) THEN\n//S7 EXEC PGM=D\n"
                 "// ENDIF\n",
@@ -185,12 +186,14 @@ TEST(JclJavaCrJob, ConditionsAndInStreamProcedures)
     EXPECT_NE(joined.find("jobBuilder = jobBuilder.exec(\"S6\", exec().procedure(\"P\"));"), std::string::npos)
         << joined;
     const std::vector<std::string> messages = Messages(store);
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_NE(messages[0].find("job: The in-stream procedure 'P' at line 8 is not converted"), std::string::npos)
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_NE(messages[0].find("job: The in-stream procedure 'P' at line 9 is not converted"), std::string::npos)
         << messages[0];
-    EXPECT_NE(messages[1].find("job: The condition '(\xAC(S1.RC = 0))' at line 5 is no condition of the job builder"),
-              std::string::npos)
+    EXPECT_NE(messages[1].find("job: The SET statement at line 2 (HLQ=PROD) is not converted"), std::string::npos)
         << messages[1];
+    EXPECT_NE(messages[2].find("job: The condition '(\xAC(S1.RC = 0))' at line 6 is no condition of the job builder"),
+              std::string::npos)
+        << messages[2];
     EXPECT_EQ(StubCompileErrors(dir), "");
 }
 

@@ -609,4 +609,29 @@ TEST(VelderJclJavaCrJob, DdDataKeepsEveryRecordUpToItsDelimiter)
     }
 }
 
+// A SET statement is not converted: a warning names it at its line of the
+// member as written (the JOB statement's continuation joined in the
+// normalised text does not count), through the member's index map.
+TEST(VelderJclJavaCrJob, ASetStatementIsReportedAtItsMembersLine)
+{
+    TempDir dir;
+    jcl_test::PreRun<CJclPreprocessor> pre;
+    ASSERT_TRUE(pre.Run("//J JOB 1,\n//  CLASS=A\n//* SETTINGS\n// SET HLQ=PROD,ENV=TEST\n//S1 EXEC PGM=A\n"
+                        "//IN DD DSN=&HLQ..IN\n"))
+        << pre.Message();
+    auto source = BuildJcl(pre.Normalised(), dir);
+    source->SetIndexMapPath(CStdPath(CStdString(pre.File("out/MEMBER.ixm").c_str())));
+    source->GetIncludeTree().SetBaseDir(pre.Dir().Base());
+    CTestStore store;
+    CVelderJclJavaCrJob writer;
+    const std::string joined = Joined(Convert(*source, dir, writer));
+    EXPECT_NE(joined.find(".dsn(\"&HLQ..IN\")"), std::string::npos) << joined;
+    const std::vector<std::string> messages = Messages(store);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("job: The SET statement at line 4 (HLQ=PROD,ENV=TEST) is not converted"),
+              std::string::npos)
+        << messages[0];
+    EXPECT_NE(messages[0].find("(PAYJOB)"), std::string::npos) << messages[0];
+}
+
 } // namespace

@@ -64,11 +64,16 @@ SProgramRun* EditionProgramE2ETest::s_run = nullptr;
 TEST_F(EditionProgramE2ETest, RunsTheWholeChainOnTheSample)
 {
     const SProgramRun& run = *s_run;
-    // Every source models, links and converts without error: one warning
-    // (no patch script), exit code 0.
+    // Every source models, links and converts without error: two warnings
+    // (no patch script; ACCTJOB's SET statement, which is not converted,
+    // named at its line of the member), exit code 0.
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.summary.find("Stopped (warnings: 1, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
+    EXPECT_NE(run.summary.find("Stopped (warnings: 2, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
     EXPECT_NE(run.out.find("apply_output_patches.sh' does not exist; the job is skipped."), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("job: The SET statement at line 8 (HLQ=BANK.PROD) is not converted: its symbols stay in "
+                           "the names that use them (ACCTJOB)."),
+              std::string::npos)
         << run.out;
     // The project file matches the program's options.
     EXPECT_EQ(run.err.find("does not match"), std::string::npos) << run.err;
@@ -487,7 +492,8 @@ TEST(EditionProgramBadInput, AFailingPatchCommandIsAnErrorAndTheRunEndsWithItsRe
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
     EXPECT_NE(run.out.find("JobSpawn failed: exit-code=1; error=''"), std::string::npos) << run.out;
     EXPECT_NE(run.summary.find("Stopping job 'Patch Java'..."), std::string::npos) << run.summary;
-    EXPECT_NE(run.summary.find("Stopped (warnings: 0, errors: 1, fatals: 0)."), std::string::npos) << run.summary;
+    // The one warning: ACCTJOB's SET statement, which is not converted.
+    EXPECT_NE(run.summary.find("Stopped (warnings: 1, errors: 1, fatals: 0)."), std::string::npos) << run.summary;
     ExpectReportLast(run.out);
 }
 
@@ -510,7 +516,8 @@ TEST(EditionProgramBadInput, JobsWithoutTheirLanguageSaySoOnceAndDoNothing)
         std::ofstream(file, std::ios::binary) << text;
     });
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.summary.find("Stopped (warnings: 5, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
+    // Four jobs, no patch script and ACCTJOB's SET statement.
+    EXPECT_NE(run.summary.find("Stopped (warnings: 6, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
     for (const char* said : {"] Preprocess Easytrieve: no language Easytrieve (id 21) is registered; the job does "
                              "nothing.\n",
                              "] Preprocess Masm: no language MASM (id 38) is registered; the job does nothing.\n",
@@ -539,7 +546,8 @@ TEST(EditionProgramCobolConversion, TheSampleProgramsBecomeJavaClassesThatParse)
     const SProgramRun run =
         RunSample(temp, [](const fs::path& portfolio) { SetProjectValue(portfolio, "Convert COBOL", "true"); });
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.summary.find("Stopped (warnings: 1, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
+    // No patch script, and ACCTJOB's SET statement.
+    EXPECT_NE(run.summary.find("Stopped (warnings: 2, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
     EXPECT_EQ(run.out.find("nothing to produce"), std::string::npos) << run.out;
     // The four programs convert whole: the batch programs, the report with
     // its cursor and the online program with its CICS commands.

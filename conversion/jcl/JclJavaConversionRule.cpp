@@ -41,6 +41,11 @@ CStdString CJclJavaConversionRule::WithoutApostrophes(const CStdString& text)
     return text;
 }
 
+CStdString CJclJavaConversionRule::BesideRuntimeTypes(const CStdString& className)
+{
+    return JavaRtNamesType(className) ? className + RUNTIME_NAME_SUFFIX : className;
+}
+
 // ============================================================================
 // In-stream records
 // ============================================================================

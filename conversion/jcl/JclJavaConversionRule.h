@@ -29,6 +29,12 @@ public:
     // A text of at least three characters between apostrophes loses them
     // (a PARM value, a path); '' stays as it is.
     static CStdString WithoutApostrophes(const CStdString& text);
+    // A member's class name, "_Job" appended when a type of the runtime has
+    // that name (a job INCLUDE or SORT): the class would hide the runtime's
+    // type where it uses it. No name the identifier rules make holds '_'
+    // before a letter, so the name is taken by no other class.
+    static CStdString BesideRuntimeTypes(const CStdString& className);
+    static constexpr const char* RUNTIME_NAME_SUFFIX = "_Job";
 
 protected:
     // The source's reader during Convert (null outside it).

@@ -40,7 +40,7 @@ CStdString CJclJavaCrJob::GetMemberClassName() const
     if (pSource != nullptr)
         name = pParm != nullptr ? pParm->GetClassName(pSource->GetSourceFileName())
                                 : CJclJavaConversionParm().GetClassName(pSource->GetSourceFileName());
-    return name.IsEmpty() ? CStdString(DEFAULT_CLASS_NAME) : name;
+    return name.IsEmpty() ? CStdString(DEFAULT_CLASS_NAME) : BesideRuntimeTypes(name);
 }
 
 bool CJclJavaCrJob::Convert()

@@ -175,6 +175,8 @@ void CVelderJclJavaCrJob::AddClassSkeleton()
     // identifier rules make holds '_' before a letter.
     if (IsProcedureMember())
         className += PROCEDURE_CLASS_SUFFIX;
+    else
+        className = BesideRuntimeTypes(className);
     SetParm("ClassName", className);
     CTorvaIncludeTree& tree = target.GetIncludeTree();
     if (tree.GetFileCount() > 0)
@@ -554,23 +556,47 @@ CStdString CVelderJclJavaCrJob::ConditionText(int statement) const
     return text.IsEmpty() ? m_pReader->Value(condition) : text;
 }
 
+CStdString CVelderJclJavaCrJob::ProgramQualifiedName(const CStdString& program) const
+{
+    CStdString package;
+    if (m_programPackages.GetValue(program, package))
+        return package + "." + program;
+    if (HasParmValue("ProgramWithDefaultImport", program))
+    {
+        CStdString lower = program;
+        lower.MakeLower();
+        return GetParm("defaultImport") + lower + "." + program;
+    }
+    const CStdString cobolImport = GetParm("cobolImport");
+    return cobolImport.IsEmpty() ? CStdString() : cobolImport + "." + program;
+}
+
+bool CVelderJclJavaCrJob::IsProgramOutsideTheWorkspace(const CStdString& program, const CStdString& package) const
+{
+    // "cobolImport" names the package of the programs the workspace does
+    // not hold; without it no class of such a program exists.
+    return package.IsEmpty() && GetParm("cobolImport").IsEmpty() && !HasParmValue("ProgramWithDefaultImport", program);
+}
+
+CStdString CVelderJclJavaCrJob::ProgramClassReference(const CStdString& program) const
+{
+    // A program of the job's own name (a job ACCTCALC running ACCTCALC):
+    // its import would clash with the class's declaration.
+    if (program != GetParm("ClassName"))
+        return program;
+    const CStdString qualified = ProgramQualifiedName(program);
+    return qualified.IsEmpty() ? program : qualified;
+}
+
 void CVelderJclJavaCrJob::AddProgramImports()
 {
     CStdArray<CStdString> programs;
     GetParmList("Programs", programs);
-    const CStdString cobolImport = GetParm("cobolImport");
+    const CStdString className = GetParm("ClassName");
     for (const CStdString& program : programs)
     {
-        CStdString package;
-        if (m_programPackages.GetValue(program, package))
-            ImportTargetClass(package + "." + program);
-        else if (HasParmValue("ProgramWithDefaultImport", program))
-        {
-            CStdString lower = program;
-            lower.MakeLower();
-            ImportTargetClass(GetParm("defaultImport") + lower + "." + program);
-        }
-        else if (!cobolImport.IsEmpty())
-            ImportTargetClass(cobolImport + "." + program);
+        const CStdString qualified = ProgramQualifiedName(program);
+        if (!qualified.IsEmpty() && program != className)
+            ImportTargetClass(qualified);
     }
 }

@@ -45,7 +45,12 @@
 // conversion writes its class to, any other from "cobolImport", or from
 // "defaultImport" and its lower-case name for the programs under
 // "ProgramWithDefaultImport"; a procedure a step calls by its name is not
-// imported. The writer's table starts from that file alone for every
+// imported. A program of the job class's own name is named by its
+// qualified name, not imported. A program the workspace does not hold,
+// the runtime does not bring and "cobolImport" does not place (an
+// assembler, a system program) has no class: it is named as written,
+// program("ASMA90"), with a warning at its step's line. A job whose class name is a type of the
+// runtime gets "_Job" appended (INCLUDE gives Include_Job). The writer's table starts from that file alone for every
 // member, so that what one class imports does not depend on the members
 // converted before it.
 //
@@ -118,6 +123,16 @@ private:
     void AddIncludeIf(int marker);
     CStdString ConditionText(int statement) const;
     void AddProgramImports();
+    // The program class's name with its package (ProgramWithDefaultImport,
+    // the workspace's, "cobolImport"); empty when none is known.
+    CStdString ProgramQualifiedName(const CStdString& program) const;
+    // A step's program the workspace does not hold (no package of its
+    // class), the runtime does not bring and "cobolImport" does not place:
+    // no class of it exists.
+    bool IsProgramOutsideTheWorkspace(const CStdString& program, const CStdString& package) const;
+    // How a step writes its program's class: by its simple name, which the
+    // class imports, or qualified when it is the job class's own name.
+    CStdString ProgramClassReference(const CStdString& program) const;
     // A new statement of the innermost scope; its chain start. -1, with a
     // warning naming the statement, when no scope is open.
     int AddScopeStatement(int sourceObject);

@@ -79,7 +79,18 @@ void CVelderJclJavaCrJob::AddStep(int iExec)
         if (!cls.package.IsEmpty())
             m_programPackages.SetValue(name, cls.package);
         chain = ChainCall(chain, JavaRt(JRT_JCL_PROGRAM));
-        AddClassLiteralArgument(chain, name);
+        if (IsProgramOutsideTheWorkspace(name, cls.package))
+        {
+            // No class of it exists: the step names the program as written.
+            const CStdString written = m_pReader->Value(program);
+            AddStringArgument(chain, written);
+            LogWarning("The program '%s' of step '%s' at %s is neither in the portfolio nor one the runtime brings: "
+                       "the step names it as written",
+                       written.GetString(), label.GetString(), LineOf(exec).GetString());
+            bClass = false;
+        }
+        else
+            AddClassLiteralArgument(chain, ProgramClassReference(name));
     }
     else
     {

@@ -250,4 +250,17 @@ TEST(JclJavaCrJob, TheSamplesMembersCompile)
     EXPECT_EQ(StubCompileErrors(dir), "");
 }
 
+// A job whose class name is a type of the runtime (a job INCLUDE, the
+// runtime's annotation Include) gets "_Job" appended, and compiles.
+TEST(JclJavaCrJob, AJobClassTakesNoNameOfARuntimeType)
+{
+    TempDir dir;
+    std::vector<std::string> files;
+    const std::string java = Convert("//INCL JOB 1\n//S1 EXEC PGM=A\n", dir, &files, "INCLUDE.jcl");
+    ASSERT_EQ(files.size(), 1u) << java;
+    EXPECT_EQ(std::filesystem::path(files[0]).stem().string(), "Include_Job");
+    EXPECT_NE(java.find("public class Include_Job "), std::string::npos) << java;
+    EXPECT_EQ(StubCompileErrors(dir), "");
+}
+
 } // namespace

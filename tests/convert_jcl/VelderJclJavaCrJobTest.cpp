@@ -60,6 +60,10 @@ const char* const kParms = "package = com.example.pay\n"
                            "defaultImport = nl.hollowbrook.utility.\n"
                            "no equals sign here\n";
 
+// The programs the steps run are the project's: "cobolImport" places
+// their classes.
+const char* const kProjectPrograms = "cobolImport = com.example.pay\n";
+
 const char* const kJob = "//PAYROLL JOB (A),'X',CLASS=A,COND=(4,LT)\n"
                          "//* FIRST COMMENT LINE\n"
                          "//* LAST COMMENT LINE\n"
@@ -166,6 +170,7 @@ TEST(VelderJclJavaCrJob, NestedIfsEndTheirConditionAfterTheirLastStep)
 TEST(VelderJclJavaCrJob, AProcedureBecomesAProcedureDefinitionFactory)
 {
     TempDir dir;
+    WriteParms(dir, kProjectPrograms);
     std::vector<std::string> files;
     const std::string joined =
         Joined(Convert("//ACCTPROC PROC HLQ=PROD\n//S1 EXEC PGM=ACCTUPDT\n//IN DD DSN=&HLQ..IN,DISP=SHR\n"
@@ -192,6 +197,7 @@ TEST(VelderJclJavaCrJob, AProcedureBecomesAProcedureDefinitionFactory)
 TEST(VelderJclJavaCrJob, IncludeRegionsInAStepBecomeLambdas)
 {
     TempDir dir;
+    WriteParms(dir, kProjectPrograms);
     auto source = BuildJcl("//J JOB 1\n//S1 EXEC PGM=A\n//IN DD DSN=A.IN,DISP=SHR\n//OUT DD DSN=A.OUT\n"
                            "//S2 EXEC PGM=B\n",
                            dir);
@@ -250,6 +256,7 @@ TEST(VelderJclJavaCrJob, FtpAndMailCardsGoToCardFilesNamedFromTheStep)
 TEST(VelderJclJavaCrJob, ACardFileThatCannotBeWrittenIsAnErrorNamingIt)
 {
     TempDir dir;
+    WriteParms(dir, kProjectPrograms);
     // A file where the card folder should be.
     std::ofstream(dir.File("4.1 - Cards")) << "x";
     CTestStore store;
@@ -279,7 +286,7 @@ TEST(VelderJclJavaCrJob, EveryMemberStartsFromTheSettingsAlone)
 TEST(VelderJclJavaCrJob, APackageThatIsNoJavaNameGivesTheParametersPackage)
 {
     TempDir dir;
-    WriteParms(dir, "package = com.example-1.pay\n");
+    WriteParms(dir, "package = com.example-1.pay\ncobolImport = com.example.pay\n");
     CTestStore store;
     std::vector<std::string> files;
     const std::string joined = Joined(Convert("//J JOB 1\n//S1 EXEC PGM=A\n", dir, &files));
@@ -470,6 +477,7 @@ TEST(VelderJclJavaCrJob, AStepsProgramClassIsNamedAsTheCobolConversionNamesIt)
     {
         SCOPED_TRACE(program);
         TempDir dir;
+        WriteParms(dir, kProjectPrograms);
         std::vector<std::string> files;
         const std::string joined =
             Joined(Convert(std::string("//J JOB 1\n//S1 EXEC PGM=") + program + "\n", dir, &files));
@@ -616,7 +624,7 @@ TEST(VelderJclJavaCrJob, ASetStatementIsReportedAtItsMembersLine)
 {
     TempDir dir;
     jcl_test::PreRun<CJclPreprocessor> pre;
-    ASSERT_TRUE(pre.Run("//J JOB 1,\n//  CLASS=A\n//* SETTINGS\n// SET HLQ=PROD,ENV=TEST\n//S1 EXEC PGM=A\n"
+    ASSERT_TRUE(pre.Run("//J JOB 1,\n//  CLASS=A\n//* SETTINGS\n// SET HLQ=PROD,ENV=TEST\n//S1 EXEC NIGHTLY\n"
                         "//IN DD DSN=&HLQ..IN\n"))
         << pre.Message();
     auto source = BuildJcl(pre.Normalised(), dir);
@@ -632,6 +640,88 @@ TEST(VelderJclJavaCrJob, ASetStatementIsReportedAtItsMembersLine)
               std::string::npos)
         << messages[0];
     EXPECT_NE(messages[0].find("(PAYJOB)"), std::string::npos) << messages[0];
+}
+
+} // namespace
+
+namespace {
+
+// A job whose class name is a type of the runtime gets "_Job" appended, so
+// that it neither hides the type where it uses it (a job SORT running the
+// runtime's Sort) nor is declared by the stub; a job of the name of a
+// program it runs names that program by its qualified name, as the import
+// would clash with the class's declaration. Both compile.
+TEST(VelderJclJavaCrJob, AJobClassHidesNeitherARuntimeTypeNorItsProgram)
+{
+    struct SCase
+    {
+        const char* file;
+        const char* member;
+        const char* className;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    const std::vector<SCase> cases = {
+        {"INCLUDE.jcl", "//INCL JOB 1\n//S1 EXEC PGM=IEFBR14\n", "Include_Job", {"public class Include_Job "}, {}},
+        {"SORT.jcl",
+         "//SORT JOB 1\n//S1 EXEC PGM=SORT\n",
+         "Sort_Job",
+         {"import nl.hollowbrook.utility.sort.Sort;", "public class Sort_Job ", ".program(Sort.class)"},
+         {}},
+        {"ACCTCALC.jcl",
+         "//ACCTCALC JOB 1\n//S1 EXEC PGM=ACCTCALC\n//S2 EXEC PGM=IEFBR14\n",
+         "Acctcalc",
+         {"public class Acctcalc ", "jobBuilder.step(\"S1\").program(com.example.pay.Acctcalc.class);",
+          "import nl.hollowbrook.utility.iefbr14.Iefbr14;"},
+         {"import com.example.pay.Acctcalc;"}},
+    };
+    for (const SCase& test : cases)
+    {
+        SCOPED_TRACE(test.file);
+        TempDir dir;
+        WriteParms(dir, "cobolImport = com.example.pay\nProgramWithDefaultImport = Iefbr14;Sort\n"
+                        "defaultImport = nl.hollowbrook.utility.\n");
+        std::vector<std::string> files;
+        const std::string java = Convert(test.member, dir, &files, test.file);
+        ASSERT_EQ(files.size(), 1u) << java;
+        EXPECT_EQ(std::filesystem::path(files[0]).stem().string(), test.className);
+        const std::string joined = Joined(java);
+        for (const std::string& piece : test.present)
+            EXPECT_NE(joined.find(piece), std::string::npos) << piece << "\n" << java;
+        for (const std::string& piece : test.absent)
+            EXPECT_EQ(joined.find(piece), std::string::npos) << piece << "\n" << java;
+        WriteJavaClass(dir, "com.example.pay", "Acctcalc");
+        EXPECT_EQ(StubCompileErrors(dir), "");
+    }
+}
+
+// A program that is neither the workspace's nor brought by the runtime,
+// with no "cobolImport" to place it (an assembler, a system program), has
+// no class: the step names it as written, with a warning at its line, and
+// the job compiles. A utility the runtime brings keeps its class.
+TEST(VelderJclJavaCrJob, AProgramWithoutAClassIsNamedAsWritten)
+{
+    TempDir dir;
+    WriteParms(dir, "ProgramWithDefaultImport = Iefbr14\ndefaultImport = nl.hollowbrook.utility.\n");
+    CTestStore store;
+    std::vector<std::string> files;
+    const std::string joined = Joined(Convert("//J JOB 1\n//ASM EXEC PGM=ASMA90,PARM='OBJECT'\n//S2 EXEC PGM=IEFBR14\n"
+                                              "//CSD EXEC PGM=DFHCSDUP\n",
+                                              dir, &files));
+    EXPECT_NE(joined.find("jobBuilder.step(\"ASM\").program(\"ASMA90\").parameter(\"PARM\", \"OBJECT\");"
+                          "jobBuilder.step(\"S2\").program(Iefbr14.class);"
+                          "jobBuilder.step(\"CSD\").program(\"DFHCSDUP\");"),
+              std::string::npos)
+        << joined;
+    EXPECT_EQ(joined.find("Asma90"), std::string::npos) << joined;
+    const std::vector<std::string> messages = Messages(store);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[0].find("job: The program 'ASMA90' of step 'ASM' at line 2 is neither in the portfolio nor "
+                               "one the runtime brings: the step names it as written"),
+              std::string::npos)
+        << messages[0];
+    EXPECT_NE(messages[1].find("'DFHCSDUP' of step 'CSD' at line 4"), std::string::npos) << messages[1];
+    EXPECT_EQ(StubCompileErrors(dir), "");
 }
 
 } // namespace

@@ -192,6 +192,34 @@ TEST_F(EditionProgramE2ETest, TheJobsCallTheProceduresTheSampleRegisters)
     EXPECT_EQ(registered, called);
 }
 
+// In a run over the sample, a job of the name of the program it runs names
+// that program's class by its qualified name (its import would clash with
+// the job class), and a program neither the portfolio holds nor the runtime
+// brings, with no "cobolImport" to place it, is named as written, with a
+// warning: the job compiles with the programs.
+TEST(EditionProgramJclPrograms, AJobNamesItsOwnNamesakeQualifiedAndAProgramWithoutAClassAsWritten)
+{
+    migrix_test::TempDir temp;
+    const SProgramRun run = edition_test::RunSample(temp, [](const fs::path& portfolio) {
+        ASSERT_TRUE(migrix_test::WriteBytes(portfolio / "JclParms.txt", "package = com.velder.sample\n"));
+        ASSERT_TRUE(migrix_test::WriteBytes(portfolio / "1.3 - JCL Jobs" / "ACCTCALC.jcl",
+                                            "//ACCTCALC JOB 1\n//CALC EXEC PGM=ACCTCALC\n//ASM EXEC PGM=ASMA90\n"));
+        for (const char* job : {"Dump", "Upload", "Enhance"})
+            edition_test::SetProjectSwitch(portfolio, job, false);
+    });
+    EXPECT_NE(run.out.find("job: The program 'ASMA90' of step 'ASM' at line 3 is neither in the portfolio nor one "
+                           "the runtime brings: the step names it as written (ACCTCALC)."),
+              std::string::npos)
+        << run.out;
+    const fs::path sources = temp / "samples" / "portfolio" / "4 - Java Sources";
+    const std::string job = migrix_test::ReadBytes(sources / "com" / "velder" / "sample" / "job" / "Acctcalc.java");
+    EXPECT_NE(job.find("jobBuilder.step(\"CALC\").program(com.velder.sample.batch.Acctcalc.class);"), std::string::npos)
+        << job;
+    EXPECT_NE(job.find("jobBuilder.step(\"ASM\").program(\"ASMA90\");"), std::string::npos) << job;
+    EXPECT_EQ(job.find("import com.velder.sample.batch.Acctcalc;"), std::string::npos) << job;
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, sources), "");
+}
+
 // The settings of the JCL conversion are read by one rule for the COBOL and
 // the JCL classes: the project's "JclParms.txt" gives the keys it names
 // (here the package, written without blanks), the shipped one the others.

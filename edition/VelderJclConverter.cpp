@@ -1,6 +1,7 @@
 // The client edition's JCL and BMS converters and its JCL parameter.
 #include "edition/VelderJclConverter.h"
 
+#include "conversion/jcl/VelderJclJavaCrJob.h"
 #include "edition/VelderCobolConverter.h"
 
 CVelderJclConversionParm::~CVelderJclConversionParm() = default;
@@ -35,6 +36,11 @@ CUvoConversionParm* CVelderJclConverter::CreateParm()
     pParm->SetHandler(GetHandler());
     pParm->SetConfigFolder(m_configTablesPath);
     return pParm;
+}
+
+void CVelderJclConverter::RegisterConversionRules()
+{
+    AddConversionRule(new CVelderJclJavaCrJob());
 }
 
 CBmsConverter::~CBmsConverter() = default;

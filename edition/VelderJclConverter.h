@@ -6,8 +6,9 @@
 // conversion.
 //
 // CVelderJclConverter: the JCL-to-Java converter with the client's
-// parameter; refactoring rules, comment clean-up and job writer
-// (CJclJavaCrJob) are the JCL converter's.
+// parameter and the client's job writer (CVelderJclJavaCrJob) in place of
+// the standard one; refactoring rules and comment clean-up are the JCL
+// converter's.
 //
 // CBmsConverter: the BMS-to-Java converter of the client chain.
 //
@@ -51,6 +52,8 @@ public:
 
     CStdThread* Clone() const override;
     CUvoConversionParm* CreateParm() override;
+    // The client's job writer.
+    void RegisterConversionRules() override;
 
     void SetConfigTablesPath(const CStdPath& path) { m_configTablesPath = path; }
     const CStdPath& GetConfigTablesPath() const noexcept { return m_configTablesPath; }

@@ -6,6 +6,8 @@
 #include "languages/java/JavaText.h"
 #include "languages/java/OoModel.h"
 #include "conversion/java_target/JavaTargetParm.h"
+#include "model/lang/LangSourceError.h"
+#include "preprocessor/QuarnIndexMap.h"
 
 namespace {
 
@@ -226,5 +228,24 @@ void CJavaTargetRule::Log(int level, const char* format, va_list args)
 CStdString CJavaTargetRule::LineOf(int sourceObject) const
 {
     const CLangModel* pSource = GetSourceModel();
-    return pSource != nullptr ? pSource->GetLineDescription(sourceObject) : CStdString("an unknown line");
+    if (pSource == nullptr)
+        return "an unknown line";
+    // A member normalised by its preprocessor is named at its own line, as
+    // written, through its index map.
+    const int offset = pSource->IsValidObjectId(sourceObject) ? pSource->GetSourceOffset(sourceObject) : -1;
+    const CStdPath& mapPath = pSource->GetIndexMapPath();
+    if (offset >= 0 && !mapPath.IsEmpty() && mapPath.Exists())
+    {
+        CQuarnIndexMap map;
+        map.SetBasePath(pSource->GetIncludeTree().GetBaseDir());
+        if (map.Import(mapPath))
+        {
+            std::string file;
+            int line = 0;
+            int column = 0;
+            LocateTextOffset(std::string(), pSource->GetTokenStream().strText, offset, &map, file, line, column);
+            return CStdString::StdFormat("line %d", line);
+        }
+    }
+    return pSource->GetLineDescription(sourceObject);
 }

@@ -93,7 +93,8 @@ public:
     void LogAuto(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void LogWarning(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void LogError(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    // "line n" of the source object, for messages.
+    // "line n" of the source object, for messages: the line of the member
+    // as written when the model has its index map.
     CStdString LineOf(int sourceObject) const;
 
 protected:

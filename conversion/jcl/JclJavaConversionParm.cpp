@@ -1,10 +1,9 @@
 // CJclJavaConversionParm: the JCL naming rule and the package of the job
-// classes; the JCL rule base.
+// classes.
 #include "conversion/jcl/JclJavaConversionParm.h"
 
 #include "conversion/cobol/CblOoConversionParm.h"
 #include "conversion/engine/UvoModelAccess.h"
-#include "conversion/jcl/JclJavaConversionRule.h"
 #include "model/hyper/TorvaLanguage.h"
 #include "model/lang/LangHyperModelHandler.h"
 
@@ -43,8 +42,6 @@ CStdString CJclJavaConversionParm::GetJobPackage() const
     const CStdString base = GetBasePackage();
     return base.IsEmpty() ? CStdString(JOB_PACKAGE_SEGMENT) : base + "." + JOB_PACKAGE_SEGMENT;
 }
-
-CJclJavaConversionRule::~CJclJavaConversionRule() = default;
 
 CLegacyOoConversionParm* CJclJavaConversionParm::CreateProgramParm() const
 {

@@ -1,9 +1,19 @@
 // CJclJavaConversionRule: the base of the JCL conversion rules: a Java
-// writer (CJavaTargetRule) whose parameter is the JCL parameter.
+// writer (CJavaTargetRule) whose parameter is the JCL parameter, with what
+// the two job writers (the standard one, JclJavaCrJob.h, and the client
+// edition's, VelderJclJavaCrJob.h) read and write alike:
+//  - the statements of the source model through a CJclStatementReader,
+//    which a writer sets for the time of its Convert;
+//  - the in-stream records of a DD statement as the member holds them;
+//  - the calls of a DD's record length and format and of its disposition;
+//  - the warning for each SET statement, which no writer converts: its
+//    symbols stay in the names that use them.
 #pragma once
 
 #include "conversion/java_target/JavaTargetRule.h"
 #include "conversion/jcl/JclJavaConversionParm.h"
+
+class CJclStatementReader;
 
 class CJclJavaConversionRule : public CJavaTargetRule
 {
@@ -15,4 +25,63 @@ public:
 
     // The parameter as the JCL parameter; null for another class.
     CJclJavaConversionParm* GetJclParm() const { return dynamic_cast<CJclJavaConversionParm*>(GetParm()); }
+
+    // A text of at least three characters between apostrophes loses them
+    // (a PARM value, a path); '' stays as it is.
+    static CStdString WithoutApostrophes(const CStdString& text);
+    // A member's class name, "_Job" appended when a type of the runtime has
+    // that name (a job INCLUDE or SORT): the class would hide the runtime's
+    // type where it uses it. No name the identifier rules make holds '_'
+    // before a letter, so the name is taken by no other class.
+    static CStdString BesideRuntimeTypes(const CStdString& className);
+    static constexpr const char* RUNTIME_NAME_SUFFIX = "_Job";
+
+protected:
+    // The source's reader during Convert (null outside it).
+    const CJclStatementReader* m_pReader = nullptr;
+
+    // Where a DD statement's in-stream data lies in the source's text: from
+    // the start of its first record to the end of the line that ends it
+    // (the delimiter's; a statement that ends DD * is not its own); an
+    // empty range (-1, -1) for a DD without in-stream data.
+    struct SInStreamData
+    {
+        int from = -1;
+        int end = -1;
+    };
+    // The records of the DD statement's in-stream data, as written:
+    //  - DD * (or data no DD announces): up to a "/*" record or a statement
+    //    ("//" in columns 1 and 2), with DLM=xx up to the delimiter xx or a
+    //    statement, "/*" records being data then;
+    //  - DD DATA: every record up to "/*", with DLM=xx up to xx ("//" and
+    //    "/*" records are data).
+    // The delimiter itself is no record. A record that reads "__*AUX*__"
+    // is left out unless bAuxiliary. Returns where the data lies.
+    SInStreamData CollectInStreamRecords(int dd, CStdArray<CStdString>* pRecords, bool bAuxiliary = true) const;
+    // Finds the in-stream data of every DD statement of the member, for
+    // LiesInInStreamData; each writer calls it when its Convert begins.
+    void FindInStreamData();
+    // The object stands inside a DD's in-stream data: what the grammar made
+    // of a "//" record of DD DATA (a statement) or of the delimiter line is
+    // data, no statement of the job.
+    bool LiesInInStreamData(int object) const;
+    // The DD statement's LRECL and RECFM (inside its DCB= when it has one,
+    // else on the DD), chained: "recordLength" (an int when the value is a
+    // number of up to nine digits and bNumber, else its text), then
+    // "recordFormat" (a RecordFormat constant, or the text). The new end.
+    int AddRecordFormat(int chain, int dd, bool bNumber);
+    // The DD statement's DISP=: "status" for a value of one word; for a
+    // list, "status", "normal" and "abnormal" for its first three items,
+    // each only when the item is there. The new end.
+    int AddDisposition(int chain, int dd);
+    // A call with a number: an int literal for up to nine digits, else the
+    // text as a string. The call.
+    int AddNumberCall(int chain, const char* call, const CStdString& value);
+    // A warning for each SET statement of the member, at its line: it is
+    // not converted, and its symbols stay unresolved where they are used.
+    void ReportSetStatements();
+
+private:
+    // The in-stream data of the member's DD statements (FindInStreamData).
+    CStdArray<SInStreamData> m_aInStreamData;
 };

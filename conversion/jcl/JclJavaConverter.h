@@ -8,8 +8,9 @@
 // target's files below the target prefix (the engine's mapping: every
 // sub-folder below the source prefix is kept, so members of the same name in
 // different folders keep different targets), cleans the comment texts and
-// runs its one conversion rule, the job writer (CJclJavaCrJob). The client
-// edition's converter replaces the parameter (its base package).
+// runs its one conversion rule, the standard job writer (CJclJavaCrJob). The
+// client edition's converter replaces the parameter (its base package) and
+// the job writer (its own, CVelderJclJavaCrJob).
 //
 // Comment clean-up (CleanCommentText), applied to every comment string of
 // the target and to the comments the writer copies from the source: the

@@ -1,43 +1,27 @@
-// CJclJavaCrJob: the job and procedure classes, their scopes,
-// steps, data definitions, conditions, include regions and card files.
+// CJclJavaCrJob: the class frame, the segments and the builder chains of the
+// standard job writer.
 #include "conversion/jcl/JclJavaCrJob.h"
 
-#include "base/StdTextFile.h"
 #include "languages/java/JavaRuntime.h"
-#include "languages/java/JavaText.h"
 #include "languages/java/OoModel.h"
 #include "languages/jcl/JclModel.h"
+#include "conversion/jcl/JclCondition.h"
 #include "conversion/jcl/JclJavaConversionParm.h"
 #include "conversion/jcl/JclJavaConverter.h"
-#include "conversion/jcl/JclParms.h"
 #include "conversion/jcl/JclStatementReader.h"
 #include "model/lang/LangCommentView.h"
 
+#include <cstdlib>
+
 namespace {
 
-constexpr const char* kJobBuilder = "jobBuilder";
-constexpr const char* kProcedureBuilder = "procedureDefinitionBuilder";
-constexpr const char* kIncludeBuilder = "builderIf";
-constexpr const char* kExecutor = "jclJobExecutor";
-constexpr const char* kContext = "jclJobContext";
-
-// A keyword or positional parameter of a JOB or PROC statement.
-bool IsStatementParameter(int symbol)
-{
-    return symbol == JCL_SYM_PARM || symbol == JCL_SYM_OPERAND || symbol == JCL_SYM_PARMS || symbol == JCL_SYM_ACCOUNT;
-}
-// A dotted name of Java identifiers.
-bool IsPackageName(const CStdString& name)
-{
-    CStdString::CStringArray segments;
-    name.Split('.', segments);
-    for (const CStdString& segment : segments)
-    {
-        if (!IsJavaIdentifier(segment))
-            return false;
-    }
-    return !segments.IsEmpty();
-}
+// The suffix of a step's return code in a condition, and the job's own.
+constexpr const char* kReturnCodeSuffix = ".RC";
+constexpr const char* kReturnCode = "RC";
+// The longest number written as an int literal (more digits may not fit).
+constexpr int kMaxIntDigits = 9;
+// The interface whose "run" the job class's is.
+constexpr const char* kRunnable = "Runnable";
 
 } // namespace
 
@@ -48,132 +32,42 @@ CUvoConversionRule* CJclJavaCrJob::Clone() const
     return new CJclJavaCrJob(*this);
 }
 
+CStdString CJclJavaCrJob::GetMemberClassName() const
+{
+    const CLangModel* pSource = GetSourceModel();
+    const CJclJavaConversionParm* pParm = GetJclParm();
+    CStdString name;
+    if (pSource != nullptr)
+        name = pParm != nullptr ? pParm->GetClassName(pSource->GetSourceFileName())
+                                : CJclJavaConversionParm().GetClassName(pSource->GetSourceFileName());
+    return name.IsEmpty() ? CStdString(DEFAULT_CLASS_NAME) : BesideRuntimeTypes(name);
+}
+
 bool CJclJavaCrJob::Convert()
 {
-    if (GetSourceModel() == nullptr || GetTargetModel() == nullptr)
+    CLangModel* pSource = GetSourceModel();
+    if (pSource == nullptr || GetTargetModel() == nullptr)
     {
         LogError("The work item has no JCL source or no Java target model");
         return false;
     }
-    const CJclStatementReader reader(*GetSourceModel());
+    CJclStatementReader reader(*pSource);
     m_pReader = &reader;
-    ReadParms();
-    AddClassSkeleton();
-    ConvertStatements();
+    FindInStreamData();
+    MarkInStreamProcedures(m_abSkipped);
+    ReportSetStatements();
+    CStdArray<SSegment> segments;
+    SplitSegments(segments);
+    const int block = AddClassFrame(GetMemberClassName());
+    for (const SSegment& segment : segments)
+        AddSegmentStatement(block, segment);
     m_pReader = nullptr;
     return true;
 }
 
-// ============================================================================
-// The parameter table
-// ============================================================================
-
-void CJclJavaCrJob::AddParm(const CStdString& key, const CStdString& value)
+int CJclJavaCrJob::AddClassFrame(const CStdString& className)
 {
-    CStdString k = key;
-    CStdString v = value;
-    k.Trim();
-    v.Trim();
-    if (HasParmValue(k, v))
-        return;
-    const CStdString text = GetParm(k);
-    SetParm(k, text.IsEmpty() ? v : text + ";" + v);
-}
-
-CStdString CJclJavaCrJob::GetParm(const CStdString& key) const
-{
-    CStdString k = key;
-    k.Trim();
-    CStdString value;
-    return m_parms.GetValue(k, value) ? value : CStdString();
-}
-
-void CJclJavaCrJob::GetParmList(const CStdString& key, CStdArray<CStdString>& items) const
-{
-    items.RemoveAll();
-    CStdString::CStringArray parts;
-    GetParm(key).Split(';', parts);
-    for (CStdString part : parts)
-    {
-        part.Trim();
-        if (!part.IsEmpty())
-            items.Add(part);
-    }
-}
-
-bool CJclJavaCrJob::HasParmValue(const CStdString& key, const CStdString& value) const
-{
-    CStdArray<CStdString> items;
-    GetParmList(key, items);
-    for (const CStdString& item : items)
-    {
-        if (item.CompareNoCase(value) == 0)
-            return true;
-    }
-    return false;
-}
-
-void CJclJavaCrJob::SetParm(const CStdString& key, const CStdString& value)
-{
-    CStdString k = key;
-    CStdString v = value;
-    k.Trim();
-    v.TrimRight();
-    if (m_parms.GetCount() == 0)
-    {
-        m_parms.Clear();
-        m_parms.SetCaseSensitive(false);
-    }
-    m_parms.SetValue(k, v);
-}
-
-CStdString CJclJavaCrJob::GetClassPackage() const
-{
-    const CStdString package = GetParm("package");
-    if (IsPackageName(package))
-        return package + "." + CJclJavaConversionParm::JOB_PACKAGE_SEGMENT;
-    const CJclJavaConversionParm* pParm = GetJclParm();
-    return pParm != nullptr ? pParm->GetJobPackage() : CStdString(CJclJavaConversionParm::JOB_PACKAGE_SEGMENT);
-}
-
-// ============================================================================
-// Settings and class
-// ============================================================================
-
-void CJclJavaCrJob::ReadParms()
-{
-    const CLangModel& source = *GetSourceModel();
-    CStdArray<int> objects;
-    source.GetDescendants(source.GetRoot(), objects, true);
-    m_aObjects = objects;
-    // Every member starts from the settings alone.
-    m_parms.Clear();
-    m_programPackages.Clear();
-    const CJclJavaConversionParm* pParm = GetJclParm();
-    CJclParms settings;
-    settings.Load(source.GetIncludeTree().GetBaseDir(), pParm != nullptr ? pParm->GetConfigFolder() : CStdPath());
-    for (const CJclParms::SEntry& entry : settings.GetEntries())
-        AddParm(entry.key, entry.value);
-    const CStdString package = GetParm("package");
-    if (!package.IsEmpty() && !IsPackageName(package))
-        LogWarning("The package '%s' of %s is no Java package name: the classes lie in %s", package.GetString(),
-                   CJclParms::FILE_NAME, GetClassPackage().GetString());
-}
-
-void CJclJavaCrJob::AddClassSkeleton()
-{
-    const CLangModel& source = *GetSourceModel();
     COoModel& target = *GetTargetModel();
-    CStdString className =
-        GetJavaParm() != nullptr ? GetJavaParm()->GetClassName(source.GetSourceFileName()) : CStdString();
-    if (className.IsEmpty())
-        className = "Job";
-    // A job and a procedure of one member name (in the job and the
-    // procedure libraries) get distinct classes: no class name the
-    // identifier rules make holds '_' before a letter.
-    if (IsProcedureMember())
-        className += PROCEDURE_CLASS_SUFFIX;
-    SetParm("ClassName", className);
     CTorvaIncludeTree& tree = target.GetIncludeTree();
     if (tree.GetFileCount() > 0)
     {
@@ -181,333 +75,372 @@ void CJclJavaCrJob::AddClassSkeleton()
         file.SetTitle(className);
         tree.SetFilePath(0, file, true);
     }
-    const int package = target.AddPackageById(target.GetRoot(), target.ValueOf(GetClassPackage()), 0);
-    // The runtime's names the class writes, then the settings' own.
+    const CJclJavaConversionParm* pParm = GetJclParm();
+    const CStdString package =
+        pParm != nullptr ? pParm->GetJobPackage() : CStdString(CJclJavaConversionParm::JOB_PACKAGE_SEGMENT);
+    const int pkg = target.AddPackageById(target.GetRoot(), target.ValueOf(package), 0);
     ImportTargetClass(JavaRtQualifiedName(JRT_PKG_JCL) + ".*");
-    CStdArray<CStdString> imports;
-    GetParmList("import", imports);
-    for (const CStdString& name : imports)
-        ImportTargetClass(name);
-    m_class = target.FindOrAddClass(package, className, OO_VAL_PUBLIC, -1, -1);
-}
-
-bool CJclJavaCrJob::IsProcedureMember() const
-{
-    // As the walk decides: the first JOB or PROC statement of the member.
-    for (int object : m_aObjects)
-    {
-        const int symbol = Symbol(object);
-        if (symbol == JCL_SYM_STAT_JOB || symbol == JCL_SYM_STAT_PROC)
-            return symbol == JCL_SYM_STAT_PROC;
-    }
-    return false;
-}
-
-// ============================================================================
-// The walk
-// ============================================================================
-
-int CJclJavaCrJob::Symbol(int object) const
-{
-    return m_pReader->Symbol(object);
-}
-
-void CJclJavaCrJob::MarkConverted(int object)
-{
-    GetSourceModel()->GetObject(object).SetUnused(true);
-}
-
-bool CJclJavaCrJob::IsConverted(int object) const
-{
-    return GetSourceModel()->GetObjectConst(object).IsUnused();
-}
-
-int CJclJavaCrJob::AddScopeStatement(int sourceObject)
-{
-    if (m_aScopeBlocks.IsEmpty())
-    {
-        LogWarning("The statement at %s stands outside a job or procedure: it is not converted",
-                   LineOf(sourceObject).GetString());
-        return -1;
-    }
-    COoModel& target = *GetTargetModel();
-    const int chain = AddBuilderStatement(m_aScopeBlocks[m_aScopeBlocks.GetSize() - 1],
-                                          m_aScopeBuilders[m_aScopeBuilders.GetSize() - 1]);
-    const int statement = target.GetParent(chain);
-    target.GetCommentView().AddEmptyLine(target, statement);
-    CStdString comment;
-    if (m_pendingComment != -1)
-        comment = GetSourceModel()->GetSourceText(m_pendingComment);
-    else
-    {
-        CStdArray<CStdString> lines;
-        m_pReader->LeadingComments(sourceObject, lines);
-        comment = lines.IsEmpty() ? CStdString() : lines[lines.GetSize() - 1];
-    }
-    m_pendingComment = -1;
-    comment = CJclJavaConverter::CleanCommentLine(comment);
-    if (!comment.IsEmpty())
-        target.AddComment(statement, comment);
-    return chain;
-}
-
-void CJclJavaCrJob::CloseScope()
-{
-    // The outermost scope (the job's or procedure's) is never closed.
-    if (m_aScopeBlocks.GetSize() > 1)
-    {
-        m_aScopeBlocks.RemoveAt(m_aScopeBlocks.GetSize() - 1);
-        m_aScopeBuilders.RemoveAt(m_aScopeBuilders.GetSize() - 1);
-    }
-}
-
-void CJclJavaCrJob::ConvertStatements()
-{
-    const CLangModel& source = *GetSourceModel();
-    m_bJob = false;
-    m_pendingComment = -1;
-    m_aScopeBlocks.RemoveAll();
-    m_aScopeBuilders.RemoveAll();
-    m_aOpenIfEnds.RemoveAll();
-    m_bRegion = false;
-    const auto closeNestedIfs = [&](int i) {
-        // A nested IF has no ENDIF: its condition ends after its last object.
-        while (!m_aOpenIfEnds.IsEmpty() && i > m_aOpenIfEnds[m_aOpenIfEnds.GetSize() - 1])
-        {
-            m_aOpenIfEnds.RemoveAt(m_aOpenIfEnds.GetSize() - 1);
-            const int chain = m_aScopeBlocks.IsEmpty()
-                                  ? -1
-                                  : AddBuilderStatement(m_aScopeBlocks[m_aScopeBlocks.GetSize() - 1],
-                                                        m_aScopeBuilders[m_aScopeBuilders.GetSize() - 1]);
-            if (chain != -1)
-                AddBoolArgument(ChainCall(chain, JavaRt(JRT_JCL_SET_STEP_CONDITION)), false);
-        }
-    };
-    for (int i = 0; i < m_aObjects.GetSize(); ++i)
-    {
-        closeNestedIfs(i);
-        const int object = m_aObjects[i];
-        if (IsConverted(object))
-            continue;
-        switch (Symbol(object))
-        {
-        case JCL_SYM_STAT_JOB:
-            AddJobClass(object);
-            m_bJob = true;
-            break;
-        case JCL_SYM_STAT_PROC:
-            if (!m_bJob && m_aScopeBlocks.IsEmpty())
-                AddProcedureClass(object);
-            break;
-        case JCL_SYM_STAT_EXEC:
-            AddStep(i);
-            break;
-        case JCL_SYM_STAT_IF:
-        {
-            MarkConverted(object);
-            const int chain = AddScopeStatement(object);
-            if (chain == -1)
-                break;
-            const int call = ChainCall(chain, JavaRt(JRT_JCL_SET_STEP_CONDITION));
-            AddStringArgument(call, ConditionText(object));
-            if (source.FindChildBySymbol(object, JCL_SYM_STAT_THEN) != -1)
-            {
-                CStdArray<int> inner;
-                source.GetDescendants(object, inner, true);
-                m_aOpenIfEnds.Add(i + inner.GetSize());
-            }
-            break;
-        }
-        case JCL_SYM_STAT_ELSE:
-        {
-            MarkConverted(object);
-            const int chain = AddScopeStatement(object);
-            if (chain != -1)
-                ChainCall(chain, JavaRt(JRT_JCL_SET_STEP_ELSE_CONDITION));
-            break;
-        }
-        case JCL_SYM_STAT_ENDIF:
-        {
-            MarkConverted(object);
-            const int chain = AddScopeStatement(object);
-            if (chain != -1)
-                AddBoolArgument(ChainCall(chain, JavaRt(JRT_JCL_SET_STEP_CONDITION)), false);
-            break;
-        }
-        case JCL_SYM_PREP_INCLUDE_IF:
-            if (m_bRegion)
-                CloseScope();
-            AddIncludeIf(object);
-            m_bRegion = true;
-            break;
-        case JCL_SYM_PREP_ENDINCL:
-        case JCL_SYM_PREP_ENDEXCL:
-            if (m_bRegion)
-                CloseScope();
-            m_bRegion = false;
-            break;
-        case JCL_SYM_TEXT_COMMENT:
-            m_pendingComment = object;
-            break;
-        default:
-            break;
-        }
-    }
-    closeNestedIfs(m_aObjects.GetSize() + 1);
-    if (m_bJob && !m_aScopeBlocks.IsEmpty())
-    {
-        COoModel& target = *GetTargetModel();
-        const int statement = target.CreateDefinition(m_aScopeBlocks[0], OO_SYM_STAT_EXPR);
-        target.GetCommentView().AddEmptyLine(target, statement);
-        const int execute = target.AddQualifiedCall(statement, kExecutor, JavaRt(JRT_JCL_EXECUTE), -1, OO_SYM_VARIABLE);
-        target.AddQualifiedCall(AddArgumentNode(execute), kJobBuilder, JavaRt(JRT_JCL_BUILD), -1, OO_SYM_VARIABLE);
-    }
-    AddProgramImports();
-}
-
-void CJclJavaCrJob::AddJobClass(int job)
-{
-    COoModel& target = *GetTargetModel();
-    if (!m_aScopeBlocks.IsEmpty())
-    {
-        LogWarning("The second JOB statement at %s is not converted", LineOf(job).GetString());
-        return;
-    }
-    target.AddImplements(m_class, "Runnable");
-    const int members = target.CreateDefinition(m_class, OO_SYM_CODE_BLOCK);
-    target.AddVariable(members, kExecutor, JavaRt(JRT_JCL_JOB_EXECUTOR), "private", -1);
-    const int constructor = target.AddConstructor(m_class, OO_VAL_PUBLIC);
-    target.AddParameter(constructor, kExecutor, JavaRt(JRT_JCL_JOB_EXECUTOR), -1);
-    const int init = target.CreateDefinition(constructor, OO_SYM_CODE_BLOCK);
-    const int assign = target.CreateDefinition(target.CreateDefinition(init, OO_SYM_STAT_EXPR), OO_SYM_EXPR_ASSIGN);
-    target.AddAccess(assign, "this", kExecutor, -1, OO_SYM_VARIABLE, OO_SYM_VARIABLE);
-    AddVariableReference(assign, kExecutor);
+    ImportTargetClass("static " + JavaRtQualifiedName(JRT_JCL_JOB_BUILDER) + ".*");
+    const int cls = target.FindOrAddClass(pkg, className, OO_VAL_PUBLIC, -1, -1);
+    // The annotated "run" overrides Runnable's.
+    target.AddImplements(cls, kRunnable);
+    const int members = target.CreateDefinition(cls, OO_SYM_CODE_BLOCK);
     const int run = target.AddMethodById(members, CJclJavaConversionParm::RUN_METHOD, OO_VAL_VOID, OO_VAL_PUBLIC,
                                          OO_VAL_OVERRIDE, -1);
     const int body = target.CreateDefinition(run, OO_SYM_CODE_BLOCK);
-    const int variable = target.AddVariable(body, kJobBuilder, JavaRt(JRT_JCL_JOB_BUILDER), "", -1);
-    target.AddQualifiedCall(target.CreateDefinition(variable, OO_SYM_EXPR_INIT), kExecutor,
-                            JavaRt(JRT_JCL_CREATE_JOB_BUILDER), -1, OO_SYM_VARIABLE);
-    m_aScopeBlocks.Add(body);
-    m_aScopeBuilders.Add(kJobBuilder);
-    MarkConverted(job);
-    const int chain = AddScopeStatement(job);
-    const int name = ChainCall(chain, JavaRt(JRT_JCL_NAME));
-    AddStringArgument(name, m_pReader->LabelOf(job));
-    AddStatementParameters(name, job);
+    const int variable = target.AddVariable(body, BUILDER_VARIABLE, JavaRt(JRT_JCL_JOB_BUILDER), "", -1);
+    const int created = target.CreateDefinition(target.CreateDefinition(variable, OO_SYM_EXPR_INIT), OO_SYM_EXPR_NEW);
+    target.CreateReference(created, JavaRt(JRT_JCL_JOB_BUILDER), OO_SYM_CLASS);
+    return body;
 }
 
-void CJclJavaCrJob::AddProcedureClass(int proc)
+// ============================================================================
+// Segments
+// ============================================================================
+
+void CJclJavaCrJob::MarkInStreamProcedures(CStdArray<bool>& skipped)
+{
+    const CTorvaModel& source = m_pReader->GetModel();
+    const CTorvaObject& root = source.GetObjectConst(source.GetRoot());
+    skipped.RemoveAll();
+    bool bJob = false;
+    bool bInProcedure = false;
+    for (int child : root.GetSubObjects())
+    {
+        const int symbol = source.GetSymbolId(child);
+        bJob = bJob || symbol == JCL_SYM_STAT_JOB;
+        if (symbol == JCL_SYM_STAT_PROC && bJob)
+        {
+            bInProcedure = true;
+            LogWarning("The in-stream procedure '%s' at %s is not converted: this job writer defines no procedures, "
+                       "so its steps are left out of the job",
+                       m_pReader->LabelOf(child).GetString(), LineOf(child).GetString());
+        }
+        skipped.Add(bInProcedure || LiesInInStreamData(child));
+        if (symbol == JCL_SYM_STAT_PEND)
+            bInProcedure = false;
+    }
+}
+
+void CJclJavaCrJob::SplitSegments(CStdArray<SSegment>& segments)
+{
+    segments.RemoveAll();
+    const CTorvaModel& source = m_pReader->GetModel();
+    const CTorvaObject& root = source.GetObjectConst(source.GetRoot());
+    CStdArray<int> starts;
+    bool bInclude = false;
+    int depth = 0;
+    int pending = -1;
+    for (int i = 0; i < root.GetSubObjectCount(); ++i)
+    {
+        const int child = root.GetSubObject(i);
+        const int symbol = m_abSkipped[i] ? -1 : source.GetSymbolId(child);
+        const bool bStart = !bInclude && depth < 1;
+        switch (symbol)
+        {
+        case JCL_SYM_PREP_ENDINCL:
+            bInclude = false;
+            break;
+        case JCL_SYM_PREP_INCLUDE_IF:
+            if (bStart && depth == 0)
+                starts.Add(pending != -1 ? pending : i);
+            pending = -1;
+            bInclude = true;
+            break;
+        case JCL_SYM_STAT_EXEC:
+        case JCL_SYM_STEP:
+        case JCL_SYM_STAT_JOB:
+            if (bStart)
+                starts.Add(pending != -1 ? pending : i);
+            pending = -1;
+            break;
+        case JCL_SYM_STAT_IF:
+            if (bStart)
+                starts.Add(pending != -1 ? pending : i);
+            pending = -1;
+            // A flat IF keeps its statements up to its ENDIF.
+            if (source.FindChildBySymbol(child, JCL_SYM_STAT_THEN) == -1)
+                ++depth;
+            break;
+        case JCL_SYM_STAT_ENDIF:
+            --depth;
+            pending = -1;
+            break;
+        case JCL_SYM_TEXT_COMMENT:
+            pending = pending != -1 ? pending : i;
+            break;
+        default:
+            pending = -1;
+            break;
+        }
+    }
+    for (int i = 0; i < starts.GetSize(); ++i)
+    {
+        SSegment segment;
+        segment.iStart = starts[i];
+        segment.nCount = (i + 1 < starts.GetSize() ? starts[i + 1] : root.GetSubObjectCount()) - starts[i];
+        segments.Add(segment);
+    }
+}
+
+void CJclJavaCrJob::AddSegmentStatement(int block, const SSegment& segment)
 {
     COoModel& target = *GetTargetModel();
-    ImportTargetClass(JavaRtQualifiedName(JRT_PKG_JCL_PROCEDURE) + ".*");
-    CStdArray<CStdString> imports;
-    GetParmList("importProc", imports);
-    for (const CStdString& name : imports)
-        ImportTargetClass(name);
-    target.AddImplements(m_class, JavaRt(JRT_JCL_PROCEDURE_FACTORY));
-    const int members = target.CreateDefinition(m_class, OO_SYM_CODE_BLOCK);
-    target.AddVariable(members, kProcedureBuilder, JavaRt(JRT_JCL_PROCEDURE_BUILDER), "private", -1);
-    const int constructor = target.AddConstructor(m_class, OO_VAL_PUBLIC);
-    target.AddParameter(constructor, kContext, JavaRt(JRT_JCL_JOB_CONTEXT), -1);
-    const int body = target.CreateDefinition(constructor, OO_SYM_CODE_BLOCK);
-    const int assign = target.CreateDefinition(target.CreateDefinition(body, OO_SYM_STAT_EXPR), OO_SYM_EXPR_ASSIGN);
-    AddVariableReference(assign, kProcedureBuilder);
-    const int created = target.CreateDefinition(assign, OO_SYM_EXPR_NEW);
-    target.CreateReference(created, JavaRt(JRT_JCL_PROCEDURE_BUILDER), OO_SYM_CLASS);
-    AddVariableReference(AddArgumentNode(created), kContext);
-    AddStringArgument(created, GetParm("ClassName"));
-    const int getter =
-        target.AddMethod(members, "getProcedureDefinitionBuilder", JavaRt(JRT_JCL_PROCEDURE_BUILDER), "public", "", -1);
-    const int getterBody = target.CreateDefinition(getter, OO_SYM_CODE_BLOCK);
-    AddVariableReference(target.CreateDefinition(getterBody, OO_SYM_STAT_RETURN), kProcedureBuilder);
-    m_aScopeBlocks.Add(body);
-    m_aScopeBuilders.Add(kProcedureBuilder);
-    MarkConverted(proc);
-    // A PROC statement without parameters calls nothing: a statement of the
-    // builder alone would be no Java statement.
-    if (HasStatementParameters(proc))
-        AddStatementParameters(AddScopeStatement(proc), proc);
+    const CTorvaModel& source = m_pReader->GetModel();
+    const CTorvaObject& root = source.GetObjectConst(source.GetRoot());
+    const int statement = target.CreateDefinition(block, OO_SYM_STAT_EXPR);
+    const int assignment = target.CreateDefinition(statement, OO_SYM_EXPR_ASSIGN);
+    AddVariableReference(assignment, BUILDER_VARIABLE);
+    int chain = AddVariableReference(assignment, BUILDER_VARIABLE);
+    int first = segment.iStart;
+    CStdString comment;
+    const int firstObject = root.GetSubObject(first);
+    if (source.GetSymbolId(firstObject) == JCL_SYM_TEXT_COMMENT)
+    {
+        comment = source.GetSourceText(firstObject);
+        ++first;
+    }
+    else
+    {
+        CStdArray<CStdString> lines;
+        m_pReader->LeadingComments(firstObject, lines);
+        comment = lines.IsEmpty() ? CStdString() : lines[0];
+    }
+    comment = CJclJavaConverter::CleanCommentLine(comment);
+    target.GetCommentView().AddEmptyLine(target, statement);
+    if (!comment.IsEmpty())
+        target.AddComment(statement, comment);
+    for (int i = first; i < segment.iStart + segment.nCount; ++i)
+    {
+        if (!m_abSkipped[i])
+            chain = AddStatementCall(chain, root.GetSubObject(i));
+    }
 }
 
-bool CJclJavaCrJob::HasStatementParameters(int statement) const
+// ============================================================================
+// Statements
+// ============================================================================
+
+int CJclJavaCrJob::AddStatementCall(int chain, int object)
 {
-    for (int child : GetSourceModel()->GetObjectConst(statement).GetSubObjects())
+    // What the grammar made of in-stream records is data of its DD.
+    if (LiesInInStreamData(object))
+        return chain;
+    switch (m_pReader->Symbol(object))
     {
-        if (IsStatementParameter(Symbol(child)))
-            return true;
+    case JCL_SYM_STAT_JOB:
+    {
+        const int call = ChainCall(chain, JavaRt(JRT_JCL_JOB_JOB));
+        AddStringArgument(call, m_pReader->LabelOf(object));
+        return call;
     }
-    return false;
+    case JCL_SYM_STEP:
+    case JCL_SYM_STAT_EXEC:
+        return AddExec(chain, object);
+    case JCL_SYM_STAT_DD:
+        return AddDataDefinition(chain, object, JRT_JCL_JOB_DATA_DEFINITION);
+    case JCL_SYM_STAT_IF:
+        return AddIf(chain, object);
+    case JCL_SYM_STAT_ENDIF:
+        return ChainCall(chain, JavaRt(JRT_JCL_JOB_END_IF));
+    case JCL_SYM_PREP_INCLUDE_IF:
+    {
+        CStdString condition = m_pReader->Value(m_pReader->GetModel().FindChildBySymbol(object, JCL_SYM_CONDITION));
+        condition = condition.GetLength() >= 2 ? condition.Mid(1, condition.GetLength() - 2) : CStdString();
+        condition.Trim();
+        const int call = ChainCall(chain, JavaRt(JRT_JCL_JOB_INCLUDE_IF));
+        AddStringArgument(call, condition);
+        return call;
+    }
+    case JCL_SYM_PREP_ENDINCL:
+        return ChainCall(chain, JavaRt(JRT_JCL_JOB_END_INCLUDE));
+    default:
+        return chain;
+    }
 }
 
-int CJclJavaCrJob::AddStatementParameters(int chain, int statement)
+int CJclJavaCrJob::AddChildCalls(int chain, int object)
 {
-    const CLangModel& source = *GetSourceModel();
-    CStdString positional;
-    for (int child : source.GetObjectConst(statement).GetSubObjects())
-    {
-        const int symbol = Symbol(child);
-        if (symbol == JCL_SYM_PARM)
-        {
-            const CStdString keyword = m_pReader->KeywordOf(child);
-            const bool bCond = keyword.CompareNoCase("COND") == 0;
-            chain = ChainCall(chain, JavaRt(bCond ? JRT_JCL_SKIP_CONDITION : JRT_JCL_ATTRIBUTE));
-            if (!bCond)
-                AddStringArgument(chain, keyword);
-            AddStringArgument(chain, m_pReader->ValueSource(child));
-        }
-        else if (IsStatementParameter(symbol))
-            positional += (positional.IsEmpty() ? "" : ",") + m_pReader->Source(child);
-    }
-    if (!positional.IsEmpty())
-    {
-        chain = ChainCall(chain, JavaRt(JRT_JCL_PARAMETERS));
-        AddStringArgument(chain, positional);
-    }
+    for (int child : m_pReader->GetModel().GetObjectConst(object).GetSubObjects())
+        chain = AddStatementCall(chain, child);
     return chain;
 }
 
-void CJclJavaCrJob::AddIncludeIf(int marker)
+int CJclJavaCrJob::AddExec(int chain, int stepOrExec)
+{
+    const CTorvaModel& source = m_pReader->GetModel();
+    const int exec = m_pReader->ExecOf(stepOrExec);
+    CStdString step = m_pReader->LabelOf(stepOrExec);
+    if (step.IsEmpty() && source.GetSymbolId(source.GetParent(exec)) == JCL_SYM_STEP)
+        step = m_pReader->LabelOf(source.GetParent(exec));
+    const int call = ChainCall(chain, JavaRt(JRT_JCL_JOB_EXEC));
+    AddStringArgument(call, step);
+    int inner = AddCallArgument(call, JavaRt(JRT_JCL_NEW_EXEC));
+    const int program = source.FindChildBySymbol(exec, JCL_SYM_PROGRAM);
+    if (program != -1)
+    {
+        inner = ChainCall(inner, JavaRt(JRT_JCL_EXEC_PROGRAM));
+        AddStringArgument(inner, m_pReader->Value(program));
+    }
+    else
+    {
+        inner = ChainCall(inner, JavaRt(JRT_JCL_EXEC_PROCEDURE));
+        AddStringArgument(inner, m_pReader->Value(source.FindChildBySymbol(exec, JCL_SYM_JOB)));
+    }
+    if (m_pReader->FindKeyword(exec, "PARM") != -1)
+    {
+        inner = ChainCall(inner, JavaRt(JRT_JCL_EXEC_PARMS));
+        AddStringArgument(inner, WithoutApostrophes(m_pReader->KeywordSource(exec, "PARM")));
+    }
+    // The step's DD statements: nested under the EXEC by the refactoring,
+    // or after it in the step.
+    const auto addDataDefinitions = [&](int holder) {
+        for (int child : source.GetObjectConst(holder).GetSubObjects())
+        {
+            if (m_pReader->Symbol(child) == JCL_SYM_STAT_DD && !LiesInInStreamData(child))
+                inner = AddDataDefinition(inner, child, JRT_JCL_EXEC_DATA_DEFINITION);
+        }
+    };
+    addDataDefinitions(exec);
+    if (exec != stepOrExec)
+        addDataDefinitions(stepOrExec);
+    // A "//" record of DD DATA read as a step of its own (data of this
+    // step's DD) took the statements after it: its DD statements are this
+    // step's.
+    for (int next = source.GetNextSibling(stepOrExec);
+         next != -1 && m_pReader->ExecOf(next) != -1 && LiesInInStreamData(m_pReader->ExecOf(next));
+         next = source.GetNextSibling(next))
+    {
+        CStdArray<int> dds;
+        source.FindDescendantsBySymbol(next, JCL_SYM_STAT_DD, dds, true);
+        for (int dd : dds)
+        {
+            if (!LiesInInStreamData(dd))
+                inner = AddDataDefinition(inner, dd, JRT_JCL_EXEC_DATA_DEFINITION);
+        }
+    }
+    return call;
+}
+
+int CJclJavaCrJob::AddDataDefinition(int chain, int dd, EJavaRt call)
+{
+    const int definition = ChainCall(chain, JavaRt(call));
+    const CStdString name = m_pReader->DdNameOf(dd);
+    if (!name.IsEmpty())
+        AddStringArgument(definition, name);
+    int inner = AddCallArgument(definition, JavaRt(JRT_JCL_NEW_DD));
+    const int dsn = m_pReader->FindKeyword(dd, "DSN") != -1 ? m_pReader->FindKeyword(dd, "DSN")
+                                                            : m_pReader->FindKeyword(dd, "DSNAME");
+    if (dsn != -1)
+    {
+        inner = ChainCall(inner, JavaRt(JRT_JCL_DD_DSN));
+        AddStringArgument(inner, m_pReader->ValueSource(dsn));
+    }
+    if (m_pReader->FindKeyword(dd, "SYSOUT") != -1)
+    {
+        inner = ChainCall(inner, JavaRt(JRT_JCL_DD_SYSOUT));
+        AddStringArgument(inner, m_pReader->KeywordSource(dd, "SYSOUT"));
+    }
+    if (m_pReader->HasOperand(dd, "DUMMY"))
+        inner = ChainCall(inner, JavaRt(JRT_JCL_DD_DUMMY));
+    inner = AddDisposition(AddRecordFormat(inner, dd, false), dd);
+    CStdArray<CStdString> records;
+    CollectInStreamRecords(dd, &records);
+    if (!records.IsEmpty())
+        AddData(ChainCall(inner, JavaRt(JRT_JCL_DD_DATA)), records);
+    return definition;
+}
+
+void CJclJavaCrJob::AddData(int dataCall, const CStdArray<CStdString>& records)
 {
     COoModel& target = *GetTargetModel();
-    MarkConverted(marker);
-    const int chain = AddScopeStatement(marker);
-    if (chain == -1)
-        return;
-    const int call = ChainCall(chain, JavaRt(JRT_JCL_INCLUDE_IF));
-    AddStringArgument(call, ConditionText(marker));
-    const int lambda = target.CreateDefinition(AddArgumentNode(call), OO_SYM_EXPR_LAMBDA);
-    AddVariableReference(lambda, kIncludeBuilder);
-    const int block = target.CreateDefinition(lambda, OO_SYM_CODE_BLOCK);
-    m_aScopeBlocks.Add(block);
-    m_aScopeBuilders.Add(kIncludeBuilder);
-}
-
-CStdString CJclJavaCrJob::ConditionText(int statement) const
-{
-    // As written; a condition made without tokens by its value.
-    const int condition = GetSourceModel()->FindChildBySymbol(statement, JCL_SYM_CONDITION);
-    const CStdString text = m_pReader->Source(condition);
-    return text.IsEmpty() ? m_pReader->Value(condition) : text;
-}
-
-void CJclJavaCrJob::AddProgramImports()
-{
-    CStdArray<CStdString> programs;
-    GetParmList("Programs", programs);
-    const CStdString cobolImport = GetParm("cobolImport");
-    for (const CStdString& program : programs)
+    const int holder = AddArgumentNode(dataCall);
+    int expression = -1;
+    for (const CStdString& record : records)
     {
-        CStdString package;
-        if (m_programPackages.GetValue(program, package))
-            ImportTargetClass(package + "." + program);
-        else if (HasParmValue("ProgramWithDefaultImport", program))
+        if (expression == -1)
         {
-            CStdString lower = program;
-            lower.MakeLower();
-            ImportTargetClass(GetParm("defaultImport") + lower + "." + program);
+            expression = target.AddStringLiteral(holder, record + "\n", -1);
+            continue;
         }
-        else if (!cobolImport.IsEmpty())
-            ImportTargetClass(cobolImport + "." + program);
+        expression = target.InsertParent(expression, OO_SYM_EXPR_ADD);
+        target.AddStringLiteral(expression, record + "\n", -1);
     }
+}
+
+int CJclJavaCrJob::AddIf(int chain, int statement)
+{
+    const CTorvaModel& source = m_pReader->GetModel();
+    const int call = ChainCall(chain, JavaRt(JRT_JCL_JOB_DO_IF));
+    AddStringArgument(call, m_pReader->LabelOf(statement));
+    const int then = source.FindChildBySymbol(statement, JCL_SYM_STAT_THEN);
+    if (then == -1)
+    {
+        AddConditionArgument(call, statement);
+        return call;
+    }
+    int inner = AddCallArgument(call, JavaRt(JRT_JCL_NEW_IF));
+    inner = ChainCall(inner, JavaRt(JRT_JCL_IF_CONDITION));
+    AddConditionArgument(inner, statement);
+    inner = ChainCall(inner, JavaRt(JRT_JCL_IF_THEN_DO));
+    AddChildCalls(AddCallArgument(inner, JavaRt(JRT_JCL_NEW_STATEMENTS)), then);
+    const int elseStatement = source.FindChildBySymbol(statement, JCL_SYM_STAT_ELSE);
+    if (elseStatement != -1)
+    {
+        inner = ChainCall(inner, JavaRt(JRT_JCL_IF_ELSE_DO));
+        AddChildCalls(AddCallArgument(inner, JavaRt(JRT_JCL_NEW_STATEMENTS)), elseStatement);
+    }
+    return call;
+}
+
+// ============================================================================
+// Conditions
+// ============================================================================
+
+void CJclJavaCrJob::AddConditionArgument(int call, int statement)
+{
+    const int condition = m_pReader->GetModel().FindChildBySymbol(statement, JCL_SYM_CONDITION);
+    const CStdString text = m_pReader->Source(condition);
+    CJclCondition parsed;
+    if (!parsed.Parse(text))
+    {
+        LogWarning("The condition '%s' at %s is no condition of the job builder: it is passed as its text",
+                   text.GetString(), LineOf(statement).GetString());
+        AddStringArgument(call, text);
+        return;
+    }
+    AddCondition(AddArgumentNode(call), parsed, parsed.GetRoot());
+}
+
+void CJclJavaCrJob::AddCondition(int argument, const CJclCondition& condition, int node)
+{
+    const CJclCondition::SNode& n = condition.GetNode(node);
+    if (n.iOperator == -1)
+    {
+        AddTerm(argument, n.strText);
+        return;
+    }
+    const int call = GetTargetModel()->AddCall(argument, JavaRt(CJclCondition::GetOperator(n.iOperator).method), -1);
+    AddCondition(AddArgumentNode(call), condition, n.left);
+    AddCondition(AddArgumentNode(call), condition, n.right);
+}
+
+void CJclJavaCrJob::AddTerm(int argument, const CStdString& term)
+{
+    COoModel& target = *GetTargetModel();
+    if (term.CompareNoCase(kReturnCode) == 0)
+    {
+        target.AddCall(argument, JavaRt(JRT_JCL_COND_RC), -1);
+        return;
+    }
+    if (term.EndsWith(kReturnCodeSuffix, false))
+    {
+        const int call = target.AddCall(argument, JavaRt(JRT_JCL_COND_RC), -1);
+        AddStringArgument(call, term.Left(term.GetLength() - CStdString(kReturnCodeSuffix).GetLength()));
+        return;
+    }
+    if (CJclStatementReader::IsDigits(term) && term.GetLength() <= kMaxIntDigits)
+        target.AddIntLiteral(argument, std::atoi(term.GetString()), -1);
+    else
+        target.AddStringLiteral(argument, term, -1);
 }

@@ -1,62 +1,70 @@
-// CJclJavaCrJob: the job writer of the JCL conversion (rule "job"), the
-// one the JCL converters register, written against the JCL runtime library.
+// CJclJavaCrJob: the job writer of the standard JCL-to-Java converter (rule
+// "job"); the client edition registers its own instead
+// (VelderJclJavaCrJob.h).
 //
-// A job member becomes a class that implements Runnable: it is given a
-// JclJobExecutor, builds the job in "run" through the JclJobBuilder the
-// executor hands out, and gives the built job back to the executor. A
-// catalogued procedure becomes a ProcedureDefinitionFactory that fills a
-// ProcedureDefinitionBuilder in its constructor; its class is named after
-// the member with "_Proc" appended (REPORT gives Report_Proc), so that a job
-// and a procedure of one member name never share a class. Every step, data
-// definition, condition and include region becomes one statement of chained
-// builder calls in the scope it stands in:
+// It runs after the refactoring (IF blocks nested, DD statements under
+// their EXEC) and writes one class per JCL member into the target model,
+// reading the refactored source model: a public class named after the
+// member's file in the parameter's job package ("job" without a base
+// package), which imports the runtime package "nl.hollowbrook.env.jcl.*"
+// and, static, the builder calls of JclJobBuilder, and whose method "run"
+// rebuilds the job through the runtime's fluent builder. The class
+// implements Runnable, whose "run" it is:
 //
-//   jobBuilder.step("S1").program(Iefbr14.class).parameter("PARM", "A,B")
-//      .dataDefinition("IN").dsn("PAY.IN").status(Disposition.SHR);
-//   jobBuilder.includeIf("&ENV = PROD", builderIf -> { builderIf... });
+//   JclJobBuilder jobBuilder = new JclJobBuilder();
+//   jobBuilder = jobBuilder
+//      .job("PAYJOB");
+//   jobBuilder = jobBuilder
+//      .exec("S1", exec().program("IEFBR14").parms("A,B")
+//         .dataDefinition("IN", dd().dsn("A.B").status(Disposition.SHR)));
 //
-// The writer walks every object of the refactored member in pre-order and
-// keeps its own stack of scopes (job, procedure, include region); objects
-// it has written are marked unused so that the walk passes them over. An IF
-// that the refactoring nested (its ENDIF gone) has its condition switched
-// off after its last statement, as a flat IF has at its ENDIF.
+// The member's statements are cut into segments, one assignment each: a
+// segment starts at a JOB statement, a step, an IF and an include region
+// (at the comment before it, of which the first line becomes the
+// statement's comment) and runs up to the next start. Statements of a flat
+// IF (one the refactoring left as it was) stay in its segment up to its
+// "endIf"; its ELSE adds nothing. A step gives "exec" with the step name and
+// an inner chain of "exec()" with "program" (PGM=) or "procedure" (its first
+// positional parameter), "parms" (PARM=, without the apostrophes around a
+// value of three characters or more) and its data definitions; a DD gives
+// "dataDefinition" with "dsn", "sysout", "dummy", "recordLength" (as text),
+// "recordFormat" (LRECL and RECFM inside DCB= when the DD has one),
+// "status"/"normal"/"abnormal" (DISP=) and "data" (its in-stream records,
+// each with a line end, joined by '+'); a nested IF gives "doIf" with
+// "buildIf().condition(...).thenDo(stats()...).elseDo(stats()...)".
 //
-// Settings come from "JclParms.txt" (JclParms.h: the project's file in the
-// base folder of the member's include tree over the one shipped in the
-// configuration tables folder): "package" (the classes lie in "<package>.job";
-// without one, or with one that is no Java package name, in the
-// parameter's job package), "import", "importProc", "cobolImport",
-// "defaultImport", "ProgramWithDefaultImport" and "mustHaveSysin" (lists
-// separated by ';'). The class of a program a step runs is named by the
-// COBOL conversion's rule; a program of the workspace (the step's program
-// is linked to its model) is imported from the package the COBOL
-// conversion writes its class to, any other from "cobolImport", or from
-// "defaultImport" and its lower-case name for the programs under
-// "ProgramWithDefaultImport"; a procedure a step calls by its name is not
-// imported. The writer's table starts from that file alone
-// for every member, so that what one class imports does not depend on the
-// members converted before it.
+// Conditions are read from their text (CJclCondition): "rc" of a step (or
+// of the job, RC alone), an integer for a number, a string for any other
+// term, joined by the calls of JclConditionOperators.def. A condition the
+// builder cannot express (NOT, a term without its operator) is passed as
+// its text and reported as a warning.
 //
-// In-stream data becomes "card" arguments; the cards of FTP, e-mail and
-// SCRMP001 steps are written to card files below "4.1 - Cards/cards/<class>"
-// in that base folder, named from the step and DD name reduced to
-// identifier characters (FTP__SEND_SYSIN, then FTP__SEND_SYSIN_1, ...). A
-// card file that cannot be written is an error that names it.
+// Not converted, each a warning at its line: the steps of an in-stream
+// procedure (PROC ... PEND inside a job: this writer defines no
+// procedures, so they are left out rather than run as the job's own), and
+// SET statements.
 #pragma once
 
-#include "base/StdPropValueTable.h"
 #include "conversion/jcl/JclJavaConversionRule.h"
 
-class CJclStatementReader;
+class CJclCondition;
 
 class CJclJavaCrJob : public CJclJavaConversionRule
 {
 public:
     static constexpr const char* NAME = "job";
-    static constexpr const char* CARDS_FOLDER = "4.1 - Cards";
-    static constexpr const char* CARDS_SUBFOLDER = "cards";
-    // What the class name of a procedure member ends with.
-    static constexpr const char* PROCEDURE_CLASS_SUFFIX = "_Proc";
+    // The variable of the run method that holds the builder.
+    static constexpr const char* BUILDER_VARIABLE = "jobBuilder";
+    // The class name of a member whose file name gives none.
+    static constexpr const char* DEFAULT_CLASS_NAME = "Job";
+
+    // One statement of the run method: a start among the root's
+    // sub-objects and how many of them it covers.
+    struct SSegment
+    {
+        int iStart = -1;
+        int nCount = 0;
+    };
 
     CJclJavaCrJob() : CJclJavaConversionRule(NAME) {}
     CJclJavaCrJob(const CJclJavaCrJob& other) = default;
@@ -64,76 +72,38 @@ public:
     ~CJclJavaCrJob() override;
 
     CUvoConversionRule* Clone() const override;
-    // Reads the settings, adds the class and converts the statements; true.
+    // Builds the class; true.
     bool Convert() override;
 
-    // ---- the parameter table (keys without case; lists separated by ';') ----
-    void AddParm(const CStdString& key, const CStdString& value);
-    CStdString GetParm(const CStdString& key) const;
-    void GetParmList(const CStdString& key, CStdArray<CStdString>& items) const;
-    bool HasParmValue(const CStdString& key, const CStdString& value) const;
-    void SetParm(const CStdString& key, const CStdString& value);
+    // The segments of the root's sub-objects (see above); during Convert.
+    void SplitSegments(CStdArray<SSegment>& segments);
 
-    // The package of the classes: "<package>.job" when "package" is a Java
-    // package name, else the parameter's job package.
-    CStdString GetClassPackage() const;
-    // The name of a card file: prefix, step, '_' and DD name with every
-    // character that cannot stand in an identifier made '_'; from the
-    // second file of a stem on, '_' and a counter follow.
-    CStdString NextCardFileName(const CStdString& prefix);
-    // The card folder of the class.
-    CStdPath GetCardFolder() const;
+    // The class name of the member: the file name through the class-name
+    // rule of the parameter.
+    CStdString GetMemberClassName() const;
 
 private:
-    void ReadParms();
-    void AddClassSkeleton();
-    // The member is a catalogued procedure: a PROC statement comes before
-    // any JOB statement.
-    bool IsProcedureMember() const;
-    void ConvertStatements();
-    void AddJobClass(int job);
-    void AddProcedureClass(int proc);
-    int AddStatementParameters(int chain, int statement);
-    bool HasStatementParameters(int statement) const;
-    void AddIncludeIf(int marker);
-    CStdString ConditionText(int statement) const;
-    void AddProgramImports();
-    // A new statement of the innermost scope; its chain start. -1, with a
-    // warning naming the statement, when no scope is open.
-    int AddScopeStatement(int sourceObject);
-    void CloseScope();
-    void MarkConverted(int object);
-    bool IsConverted(int object) const;
-    // Steps (iExec, iDd: positions in the object list).
-    void AddStep(int iExec);
-    void AddStepStatements(int iExec, int chain);
-    bool HasSysinDd(int iExec) const;
-    void ClassifyProgram(int iExec);
-    // Each returns the new end of the chain.
-    int AddDataDefinition(int chain, int iDd);
-    int AddNumberCall(int chain, const char* call, const CStdString& value, bool bPresent);
-    int AddDdFormat(int chain, int dd);
-    int AddDisposition(int chain, int dd);
-    int AddCards(int chain, int iDd);
-    void CollectCardLines(int iDd, CStdArray<CStdString>& lines);
-    void AddHereDocumentLines(int document, CStdArray<CStdString>& lines) const;
-    bool HasDataAhead(int i) const;
-    CStdString WriteCardFile(const CStdString& content, const char* prefix);
-    int Symbol(int object) const;
+    // The package, the imports, the class and its run method; the run
+    // method's code block.
+    int AddClassFrame(const CStdString& className);
+    void AddSegmentStatement(int block, const SSegment& segment);
+    int AddStatementCall(int chain, int object);
+    int AddChildCalls(int chain, int object);
+    int AddExec(int chain, int stepOrExec);
+    // The call of a DD statement on the chain, named by the chain's
+    // builder: the job's or a step's.
+    int AddDataDefinition(int chain, int dd, EJavaRt call);
+    // The records, each with its line end, as one string: literals joined
+    // by '+'.
+    void AddData(int dataCall, const CStdArray<CStdString>& records);
+    int AddIf(int chain, int statement);
+    // The IF's condition as an argument of the call.
+    void AddConditionArgument(int call, int statement);
+    void AddCondition(int argument, const CJclCondition& condition, int node);
+    void AddTerm(int argument, const CStdString& term);
+    // The statements of the root that lie inside an in-stream procedure.
+    void MarkInStreamProcedures(CStdArray<bool>& skipped);
 
-    CStdArray<int> m_aObjects;              // the objects below the root, pre-order
-    CStdArray<int> m_aScopeBlocks;          // code block of each open scope, innermost last
-    CStdArray<CStdString> m_aScopeBuilders; // builder name of each open scope
-    // Nested IF blocks still open: the IF and the position of its last object.
-    CStdArray<int> m_aOpenIfEnds;
-    // An include region is open in the walk over the statements.
-    bool m_bRegion = false;
-    int m_pendingComment = -1;
-    int m_class = -1;
-    bool m_bJob = false;
-    CStdPropValueTable m_parms;
-    // The package of each program class the steps run that is a program of
-    // the workspace, by class name.
-    CStdPropValueTable m_programPackages;
-    const CJclStatementReader* m_pReader = nullptr;
+    // Per sub-object of the root: it lies in an in-stream procedure.
+    CStdArray<bool> m_abSkipped;
 };

@@ -1,5 +1,5 @@
 // CJclParms: the settings of the JCL conversion, "JclParms.txt", as the job
-// writer (JclJavaCrJob.h) and the client's COBOL parameter read them.
+// writer (VelderJclJavaCrJob.h) and the client's COBOL parameter read them.
 //
 // Where: the project's own file lies in the base folder of a member's
 // include tree (the production environment); the file that ships with the

@@ -96,6 +96,16 @@ bool JavaRtNames(const CStdString& name)
     return false;
 }
 
+bool JavaRtNamesType(const CStdString& name)
+{
+    for (const SJavaRtEntry& entry : kEntries)
+    {
+        if (IsJavaRtType(entry.kind) && EntryNames(entry, name))
+            return true;
+    }
+    return false;
+}
+
 bool JavaRtHasMember(EJavaRt type, const CStdString& name)
 {
     return JavaRtHasMember(type, name, nullptr);

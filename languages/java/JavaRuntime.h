@@ -85,6 +85,10 @@ bool JavaRtHasMember(EJavaRt type, const CStdString& name, const char* pszSignat
 // Some line of the list names a type or member so (its simple name): a name
 // the produced code may use without declaring it.
 bool JavaRtNames(const CStdString& name);
+// Some type of the list has that simple name: a class the conversion
+// declares must not take it, or the runtime's type is hidden where the
+// class uses it, and the stub would declare the class's name.
+bool JavaRtNamesType(const CStdString& name);
 
 inline bool IsJavaRtType(EJavaRtKind kind)
 {

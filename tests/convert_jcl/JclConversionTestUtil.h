@@ -5,12 +5,15 @@
 #pragma once
 
 #include "conversion/engine/UvoConversionRule.h"
+#include "conversion/jcl/JclJavaConverter.h"
 #include "languages/java/JavaModel.h"
 #include "languages/java/JavaProducer.h"
+#include "languages/java/JavaRuntimeStub.h"
 #include "languages/jcl/JclModel.h"
 #include "model/lang/LangHyperModel.h"
 #include "model/lang/LangHyperModelHandler.h"
 #include "tests/common/FileTestUtil.h"
+#include "tests/java/JavaToolTestUtil.h"
 #include "tests/jcl/JclGrammarTestUtil.h"
 #include "tests/kernel/ModelTestUtil.h"
 
@@ -106,6 +109,20 @@ inline bool RunRule(CUvoConversionRule& rule, CUvoConversionParm& parm, CTorvaMo
     return rule.Execute(parm);
 }
 
+// The source refactored by the JCL converter's refactoring rules, in their
+// order, and the Java target then made from it, as the converter runs them.
+inline std::unique_ptr<CJavaModel> RefactorAndMakeTarget(CJclModel& source, const TempDir& dir,
+                                                         CUvoConversionParm& parm)
+{
+    auto target = MakeTarget(source, dir);
+    CJclJavaConverter converter;
+    converter.RegisterRefactoringRules();
+    EXPECT_EQ(converter.GetRefactoringRuleCount(), 3);
+    for (int i = 0; i < converter.GetRefactoringRuleCount(); ++i)
+        EXPECT_TRUE(RunRule(*converter.GetRefactoringRule(i), parm, source, *target));
+    return MakeTarget(source, dir);
+}
+
 // The text of a file.
 inline std::string ReadText(const std::string& path)
 {
@@ -166,6 +183,44 @@ inline std::string Joined(const std::string& java)
         out += ch;
     }
     return out;
+}
+
+// javac's errors over the Java below <dir>/java, compiled by the compile
+// gate (tools/CompileGate.java) against the stub of the runtime that the
+// list of runtime names makes; empty when every file compiles, and when no
+// JDK is there to compile them.
+inline std::string StubCompileErrors(const TempDir& dir)
+{
+    if (!javatest::HaveJdk())
+        return std::string();
+    std::vector<SJavaStubFile> stub;
+    std::string error;
+    if (!MakeJavaRuntimeStub(stub, error))
+        return "javastub: " + error;
+    const std::filesystem::path stubDir = dir / "stub";
+    for (const SJavaStubFile& file : stub)
+    {
+        std::filesystem::create_directories((stubDir / file.path).parent_path());
+        std::ofstream(stubDir / file.path, std::ios::binary) << file.text;
+    }
+    const javatest::SToolRun gate =
+        javatest::RunTool({"java", MIGRIX_COMPILE_GATE, "--stub", stubDir.string(), "--sources",
+                           (dir / "java").string(), "--work", (dir / "gate").string()},
+                          (dir / "gate.log").string());
+    return gate.nExitCode == 0 ? std::string() : gate.output.empty() ? std::string("the gate failed") : gate.output;
+}
+
+// A class of the given package and name below <dir>/java, for a produced
+// class to refer to (a program a step runs).
+inline void WriteJavaClass(const TempDir& dir, const std::string& package, const std::string& name)
+{
+    std::filesystem::path folder = dir / "java";
+    std::string path = package;
+    for (char& ch : path)
+        ch = ch == '.' ? '/' : ch;
+    folder /= path;
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / (name + ".java")) << "package " << package << ";\n\npublic class " << name << " {}\n";
 }
 
 // The number of times the text occurs.

@@ -1,491 +1,266 @@
-// The JCL job writer: job and procedure classes, steps, data
-// definitions, conditions, include regions, settings from "JclParms.txt"
-// and card files. The Java passes javac's parse stage.
-#include "conversion/cobol/CblOoConversionParm.h"
+// The standard job writer: the class, its segments and the builder chains
+// of steps, data definitions, IF blocks, conditions and include regions;
+// the Java it gives compiles against the stub of the runtime.
 #include "conversion/jcl/JclJavaConversionParm.h"
+#include "conversion/jcl/JclJavaConverter.h"
 #include "conversion/jcl/JclJavaCrJob.h"
-#include "conversion/jcl/JclJavaRefactor.h"
-#include "conversion/jcl/JclParms.h"
-#include "languages/java/JavaText.h"
 #include "languages/jcl/JclPreprocessor.h"
 #include "tests/convert_jcl/JclConversionTestUtil.h"
-#include "tests/java/JavaToolTestUtil.h"
 #include "tests/jcl/JclTestUtil.h"
 
 #include <filesystem>
+#include <memory>
 #include <regex>
-#include <set>
 
 namespace {
 
 using namespace jclconv;
 
-// Refactors the member as the converter does and runs the writer on it.
-std::string Convert(CJclModel& source, const TempDir& dir, CJclJavaCrJob& writer,
-                    std::vector<std::string>* pFiles = nullptr)
+// Refactors the member as the converter does, runs the rule the standard
+// converter registers and produces the Java below <dir>/java.
+std::string Convert(CJclModel& source, const TempDir& dir, std::vector<std::string>* pFiles = nullptr)
 {
     CJclJavaConversionParm parm;
-    auto target = MakeTarget(source, dir);
-    CUvoTinyWrapperRule<JCL_REFACTOR_CARD_DATA, CJclJavaRefactorCardData> cards(new CJclJavaRefactorCardData());
-    CUvoTinyWrapperRule<JCL_REFACTOR_DATA_DEFINITIONS, CJclJavaRefactorDataDefinitions> dds(
-        new CJclJavaRefactorDataDefinitions());
-    CUvoTinyWrapperRule<JCL_REFACTOR_HIERARCHY, CJclJavaRefactorHierarchy> hierarchy(new CJclJavaRefactorHierarchy());
-    for (CUvoConversionRule* pRule : {static_cast<CUvoConversionRule*>(&cards), static_cast<CUvoConversionRule*>(&dds),
-                                      static_cast<CUvoConversionRule*>(&hierarchy)})
-        EXPECT_TRUE(RunRule(*pRule, parm, source, *target));
-    target = MakeTarget(source, dir);
-    EXPECT_TRUE(RunRule(writer, parm, source, *target));
-    std::filesystem::remove_all(dir / "java");
+    auto target = RefactorAndMakeTarget(source, dir, parm);
+    CJclJavaConverter converter;
+    converter.RegisterConversionRules();
+    EXPECT_EQ(converter.GetConversionRuleCount(), 1);
+    std::unique_ptr<CUvoConversionRule> writer(converter.GetConversionRule(0)->Clone());
+    EXPECT_NE(dynamic_cast<CJclJavaCrJob*>(writer.get()), nullptr);
+    EXPECT_TRUE(RunRule(*writer, parm, source, *target));
     return Produce(*target, dir, pFiles);
 }
 
 std::string Convert(const std::string& text, const TempDir& dir, std::vector<std::string>* pFiles = nullptr,
-                    const std::string& name = "PAY-ROLL.jcl")
+                    const std::string& name = "PAYJOB.jcl")
 {
     auto source = BuildJcl(text, dir, name);
-    CJclJavaCrJob writer;
-    return Convert(*source, dir, writer, pFiles);
+    return Convert(*source, dir, pFiles);
 }
 
-void WriteParms(const TempDir& dir, const std::string& text)
+// The Java joined (Joined), a '+' of a concatenation followed by one blank
+// however the producer wrapped its operands.
+std::string Tight(const std::string& java)
 {
-    std::ofstream(dir.File(CJclParms::FILE_NAME)) << text;
+    return std::regex_replace(Joined(java), std::regex("\\+ +"), "+ ");
 }
 
-void ExpectParses(const std::vector<std::string>& files, const TempDir& dir)
+// The pieces stand in the text in this order.
+void ExpectInOrder(const std::string& text, const std::vector<std::string>& pieces)
 {
-    ASSERT_FALSE(files.empty());
-    if (javatest::HaveJdk())
+    size_t at = 0;
+    for (const std::string& piece : pieces)
     {
-        EXPECT_EQ(javatest::ParseErrors(files, dir.Path()), "");
+        const size_t found = text.find(piece, at);
+        EXPECT_NE(found, std::string::npos) << piece << "\n" << text;
+        at = found == std::string::npos ? at : found + 1;
     }
 }
 
-const char* const kParms = "package = com.example.pay\n"
-                           "import=nl.hollowbrook.jcl.*\n"
-                           "cobolImport = com.example.pay\n"
-                           "mustHaveSysin = IKJEFT01;Sort\n"
-                           "ProgramWithDefaultImport = Iefbr14\n"
-                           "defaultImport = nl.hollowbrook.utility.\n"
-                           "no equals sign here\n";
-
-const char* const kJob = "//PAYROLL JOB (A),'X',CLASS=A,COND=(4,LT)\n"
+const char* const kJob = "//PAYJOB JOB (A),'X',CLASS=A\n"
                          "//* FIRST COMMENT LINE\n"
-                         "//* LAST COMMENT LINE\n"
-                         "//S1 EXEC PGM=IEFBR14,PARM='A,B',REGION=4M,COND=(0,NE)\n"
-                         "//JOBLIB DD DSN=LOAD.LIB,DISP=SHR\n"
-                         "//  DD DSN=LOAD.LIB2,DISP=SHR\n"
+                         "//* SECOND\n"
+                         "//S1 EXEC PGM=IEFBR14,PARM='A,B'\n"
                          "//IN DD DSN=PAY.IN,DISP=SHR\n"
-                         "//  DD DSN=PAY.IN2,DISP=SHR\n"
-                         "//OUT DD DSN=PAY.OUT,DISP=(NEW,CATLG,DELETE),DCB=(RECFM=FB,LRECL=80)\n"
-                         "//X DD DISP=(,KEEP),LRECL=&LR,OUTLIM=5000\n"
-                         "//D DD DUMMY\n"
-                         "//S2 EXEC PGM=IKJEFT01,PARM=''\n"
-                         "//S3 EXEC NIGHTLY\n"
-                         "//S4 EXEC DSNUPROC\n"
-                         "//S5 EXEC PGM=SORT\n"
+                         "//S2 EXEC NIGHTLY\n"
+                         "// IF (S1.RC <= 4 AND S2.RC = 0) THEN\n"
+                         "//S3 EXEC PGM=P3,PARM=''\n"
+                         "//OUT DD DSN=PAY.OUT(+1),DISP=(NEW,CATLG,DELETE),DCB=(RECFM=FB,LRECL=80)\n"
+                         "//SYSOUT DD SYSOUT=*\n"
+                         "// ELSE\n"
+                         "//S4 EXEC PGM=P4\n"
+                         "//D DD DATA,DLM=@@\n"
+                         "LINE 1\n"
+                         "LINE \"2\"\n"
+                         "@@\n"
+                         "//X DD DISP=(,KEEP),RECFM=VB,DCB=BLKSIZE=0\n"
+                         "//Y DD DUMMY,LRECL=133\n"
+                         "// ENDIF\n"
+                         "//S5 EXEC PGM=P5\n"
                          "//SYSIN DD *\n"
-                         "LINE \"1\"\n"
-                         "  RUN PROGRAM(ACCTRPT) PLAN(P) -\n"
-                         "C:\\DIR\n"
+                         "CARD 1\n"
+                         "CARD 2\n"
                          "/*\n";
 
-TEST(JclJavaCrJob, AJobBecomesARunnableClassOfBuilderStatements)
+TEST(JclJavaCrJob, AJobBecomesOneStatementPerSegment)
 {
     TempDir dir;
-    WriteParms(dir, kParms);
+    CTestStore store;
     std::vector<std::string> files;
     const std::string java = Convert(kJob, dir, &files);
-    const std::string joined = Joined(java);
-    ASSERT_EQ(files.size(), 1u) << java;
-    EXPECT_EQ(std::filesystem::path(files[0]).filename().string(), "PayRoll.java");
-    const std::vector<std::string> expected = {
-        "package com.example.pay.job;",
-        "import nl.hollowbrook.jcl.*;",
-        "import nl.hollowbrook.utility.iefbr14.Iefbr14;",
-        "import com.example.pay.Ikjeft01;",
-        "import com.example.pay.Sort;",
-        "public class PayRoll implements Runnable {",
-        "public PayRoll(JclJobExecutor jclJobExecutor) {",
-        "this.jclJobExecutor = jclJobExecutor;",
-        "private JclJobExecutor jclJobExecutor;",
-        "JclJobBuilder jobBuilder = jclJobExecutor.createJobBuilder();",
-        "jobBuilder.name(\"PAYROLL\").attribute(\"CLASS\", \"A\").skipCondition(\"(4,LT)\")"
-        ".parameters(\"(A),'X'\");",
-        // The last of the comment lines before the step.
-        "// LAST COMMENT LINE",
-        "jobBuilder.step(\"S1\").program(Iefbr14.class).skipCondition(\"(0,NE)\").parameter(\"PARM\", \"A,B\")"
-        ".parameter(\"REGION\", \"4M\").dataDefinition(\"IN\").dsn(\"PAY.IN\").status(Disposition.SHR)"
-        ".dsn(\"PAY.IN2\").status(Disposition.SHR).dataDefinition(\"OUT\").dsn(\"PAY.OUT\").recordLength(80)"
-        ".recordFormat(RecordFormat.FB).status(Disposition.NEW).normal(Disposition.CATLG)"
-        ".abnormal(Disposition.DELETE).dataDefinition(\"X\").outlim(5000).recordLength(\"&LR\")"
-        ".normal(Disposition.KEEP).dataDefinition(\"D\").dummy();",
-        // Two apostrophes stay; a program under mustHaveSysin gets its SYSIN.
-        "jobBuilder.step(\"S2\").program(Ikjeft01.class).parameter(\"PARM\", \"''\").dataDefinition(\"SYSIN\");",
-        "jobBuilder.step(\"S3\").callProcedure(\"NIGHTLY\");",
-        "jobBuilder.step(\"S4\").program(Dsnuproc.class);",
-        "jobBuilder.step(\"S5\").program(Sort.class).dataDefinition(\"SYSIN\").card(\"LINE \\\"1\\\"\", "
-        "\"  RUN PROGRAM(ACCTRPT) PLAN(P) -\", \"C:\\\\DIR\");",
-        "jclJobExecutor.execute(jobBuilder.build());",
-    };
-    size_t at = 0;
-    for (const std::string& piece : expected)
-    {
-        const size_t found = joined.find(piece, at);
-        EXPECT_NE(found, std::string::npos) << piece << "\n" << java;
-        at = found == std::string::npos ? at : found;
-    }
-    // A procedure is called by its name: no class of it is imported.
-    EXPECT_EQ(Count(joined, "Nightly"), 0) << java;
-    EXPECT_EQ(Count(joined, "JOBLIB"), 0);
-    EXPECT_EQ(Count(joined, "LOAD.LIB"), 0);
-    ExpectParses(files, dir);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(files[0]).filename().string(), "Payjob.java");
+    ExpectInOrder(java,
+                  {"package job;", "import nl.hollowbrook.env.jcl.*;",
+                   "import static nl.hollowbrook.env.jcl.JclJobBuilder.*;", "public class Payjob implements Runnable {",
+                   "@Override", "public void run() {", "JclJobBuilder jobBuilder = new JclJobBuilder();"});
+    // JOB, three steps and the IF block: five statements, in order; the
+    // first of the comment lines before a step is the statement's comment.
+    EXPECT_EQ(Count(java, "jobBuilder = jobBuilder"), 5) << java;
+    EXPECT_EQ(java.find("SECOND"), std::string::npos) << java;
+    ExpectInOrder(Tight(java),
+                  {"jobBuilder = jobBuilder.job(\"PAYJOB\");",
+                   // A PARM between apostrophes loses them.
+                   "// FIRST COMMENT LINEjobBuilder = jobBuilder.exec(\"S1\", exec().program(\"IEFBR14\")"
+                   ".parms(\"A,B\").dataDefinition(\"IN\", dd().dsn(\"PAY.IN\").status(Disposition.SHR)));",
+                   // Without PGM= the step runs its first positional parameter.
+                   "jobBuilder = jobBuilder.exec(\"S2\", exec().procedure(\"NIGHTLY\"));",
+                   // A nested IF: its THEN and ELSE parts as statements of
+                   // their own; two apostrophes stay; RECFM and LRECL inside
+                   // DCB=; DISP with three values.
+                   "jobBuilder = jobBuilder.doIf(\"\", buildIf().condition(and(le(rc(\"S1\"), 4), eq(rc(\"S2\"), 0)))"
+                   ".thenDo(stats().exec(\"S3\", exec().program(\"P3\").parms(\"''\")"
+                   ".dataDefinition(\"OUT\", dd().dsn(\"PAY.OUT(+1)\").recordLength(\"80\")"
+                   ".recordFormat(RecordFormat.FB).status(Disposition.NEW).normal(Disposition.CATLG)"
+                   ".abnormal(Disposition.DELETE)).dataDefinition(\"SYSOUT\", dd().sysout(\"*\"))))",
+                   // DD DATA up to its own delimiter, which is no record.
+                   ".elseDo(stats().exec(\"S4\", exec().program(\"P4\").dataDefinition(\"D\", "
+                   "dd().data(\"LINE 1\\n\" + \"LINE \\\"2\\\"\\n\"))",
+                   // RECFM beside DCB= is not read; an empty first DISP
+                   // value gives no "status".
+                   ".dataDefinition(\"X\", dd().normal(Disposition.KEEP))"
+                   ".dataDefinition(\"Y\", dd().dummy().recordLength(\"133\")))));",
+                   // Three records ending with "/*": two literals.
+                   "jobBuilder = jobBuilder.exec(\"S5\", exec().program(\"P5\").dataDefinition(\"SYSIN\", "
+                   "dd().data(\"CARD 1\\n\" + \"CARD 2\\n\")));"});
+    EXPECT_EQ(java.find("@@"), std::string::npos) << java;
+    EXPECT_EQ(StubCompileErrors(dir), "");
+    EXPECT_TRUE(Messages(store).empty());
 }
 
-TEST(JclJavaCrJob, NestedIfsEndTheirConditionAfterTheirLastStep)
-{
-    TempDir dir;
-    std::vector<std::string> files;
-    const std::string joined =
-        Joined(Convert("//J JOB 1\n// IF (S0.RC = 0) THEN\n//S1 EXEC PGM=A\n// IF (S1.RC = 0) THEN\n"
-                       "//S2 EXEC PGM=B\n// ENDIF\n// ELSE\n//S3 EXEC PGM=C\n// ENDIF\n//S4 EXEC PGM=D\n",
-                       dir, &files));
-    const char* const order[] = {
-        "jobBuilder.setStepCondition(\"(S0.RC = 0)\");",
-        "jobBuilder.step(\"S1\")",
-        "jobBuilder.setStepCondition(\"(S1.RC = 0)\");",
-        "jobBuilder.step(\"S2\")",
-        "jobBuilder.setStepCondition(false);",
-        "jobBuilder.setStepElseCondition();",
-        "jobBuilder.step(\"S3\")",
-        "jobBuilder.setStepCondition(false);",
-        "jobBuilder.step(\"S4\")",
-    };
-    size_t at = 0;
-    for (const char* piece : order)
-    {
-        const size_t found = joined.find(piece, at);
-        ASSERT_NE(found, std::string::npos) << piece << "\n" << joined;
-        at = found + 1;
-    }
-    EXPECT_EQ(Count(joined, "setStepCondition(false)"), 2) << joined;
-    ExpectParses(files, dir);
-}
-
-TEST(JclJavaCrJob, AProcedureBecomesAProcedureDefinitionFactory)
-{
-    TempDir dir;
-    std::vector<std::string> files;
-    const std::string joined =
-        Joined(Convert("//ACCTPROC PROC HLQ=PROD\n//S1 EXEC PGM=ACCTUPDT\n//IN DD DSN=&HLQ..IN,DISP=SHR\n"
-                       "// PEND\n",
-                       dir, &files, "ACCTPROC.jcl"));
-    for (const char* piece :
-         {"public class Acctproc_Proc implements ProcedureDefinitionFactory {",
-          "private ProcedureDefinitionBuilder procedureDefinitionBuilder;",
-          "public Acctproc_Proc(JclJobContext jclJobContext) {",
-          "procedureDefinitionBuilder = new ProcedureDefinitionBuilder(jclJobContext, "
-          "\"Acctproc_Proc\");",
-          "procedureDefinitionBuilder.attribute(\"HLQ\", \"PROD\");",
-          "procedureDefinitionBuilder.step(\"S1\").program(Acctupdt.class)"
-          ".dataDefinition(\"IN\").dsn(\"&HLQ..IN\")",
-          "public ProcedureDefinitionBuilder getProcedureDefinitionBuilder() {", "return procedureDefinitionBuilder;"})
-        EXPECT_NE(joined.find(piece), std::string::npos) << piece << "\n" << joined;
-    // No settings file: the parameter's package.
-    EXPECT_NE(joined.find("package job;"), std::string::npos) << joined;
-    EXPECT_EQ(Count(joined, "execute("), 0);
-    ExpectParses(files, dir);
-}
-
-TEST(JclJavaCrJob, IncludeRegionsInAStepBecomeLambdas)
-{
-    TempDir dir;
-    auto source = BuildJcl("//J JOB 1\n//S1 EXEC PGM=A\n//IN DD DSN=A.IN,DISP=SHR\n//OUT DD DSN=A.OUT\n"
-                           "//S2 EXEC PGM=B\n",
-                           dir);
-    // The region holds the DD IN of step S1; OUT follows its end.
-    const int exec = source->GetSymbolTable().GetUsers(JCL_SYM_STAT_EXEC)[0];
-    const int holder = source->GetSymbolId(source->GetParent(exec)) == JCL_SYM_STEP ? source->GetParent(exec) : -1;
-    const int parent = holder != -1 ? holder : source->GetRoot();
-    const int dd = source->GetSymbolTable().GetUsers(JCL_SYM_STAT_DD)[0];
-    const int include =
-        source->CreateDefinition(parent, JCL_SYM_PREP_INCLUDE_IF, -1, source->GetObjectConst(parent).FindSubObject(dd));
-    source->CreateValue(include, "( SYS = PROD )", JCL_SYM_CONDITION);
-    source->CreateDefinition(parent, JCL_SYM_PREP_ENDINCL, -1, source->GetObjectConst(parent).FindSubObject(dd) + 1);
-    CJclJavaCrJob writer;
-    std::vector<std::string> files;
-    const std::string joined = Joined(Convert(*source, dir, writer, &files));
-    // The DD after the region goes on with the step's chain.
-    EXPECT_NE(joined.find("jobBuilder.step(\"S1\").program(A.class).dataDefinition(\"OUT\").dsn(\"A.OUT\");"),
-              std::string::npos)
-        << joined;
-    EXPECT_NE(joined.find("jobBuilder.includeIf(\"( SYS = PROD )\", builderIf -> { "
-                          "builderIf.dataDefinition(\"IN\").dsn(\"A.IN\").status(Disposition.SHR); });"),
-              std::string::npos)
-        << joined;
-    // The next step stands in the job's scope again.
-    EXPECT_NE(joined.find("});jobBuilder.step(\"S2\")"), std::string::npos) << joined;
-    ExpectParses(files, dir);
-}
-
-TEST(JclJavaCrJob, FtpAndMailCardsGoToCardFilesNamedFromTheStep)
-{
-    TempDir dir;
-    WriteParms(dir, kParms);
-    const std::string joined =
-        Joined(Convert("//J JOB 1\n//SEND EXEC PGM=FTP\n//SYSIN DD *\nput \"a\" b\n/*\n//SYSIN DD *\nquit\n/*\n"
-                       "//MAIL EXEC PGM=IEBGENER\n//SYSUT1 DD *\nTo: \"x\"\n/*\n//SYSUT2 DD SYSOUT=(A,SMTPD)\n"
-                       "//SEND.X EXEC PGM=FTP\n//A.B DD *\nbye\n/*\n",
-                       dir, nullptr, "FTPJOB.jcl"));
-    EXPECT_NE(joined.find(".dataDefinition(\"SYSIN\").card(\"FTP__SEND_SYSIN\").dataDefinition(\"SYSIN\")"
-                          ".card(\"FTP__SEND_SYSIN_1\");"),
-              std::string::npos)
-        << joined;
-    EXPECT_NE(joined.find(".dataDefinition(\"SYSUT1\").card(\"MAIL_SYSUT1\")"), std::string::npos) << joined;
-    const std::filesystem::path cards = dir / "4.1 - Cards" / "cards" / "Ftpjob";
-    EXPECT_EQ(ReadText((cards / "FTP__SEND_SYSIN").string()), "put \"a\" b");
-    EXPECT_EQ(ReadText((cards / "FTP__SEND_SYSIN_1").string()), "quit");
-    // Mail cards keep their string-literal form.
-    EXPECT_EQ(ReadText((cards / "MAIL_SYSUT1").string()), "\"To: \\\"x\\\"\"");
-    // Names are made of identifier characters only.
-    for (const auto& entry : std::filesystem::directory_iterator(cards))
-    {
-        for (char ch : entry.path().filename().string())
-            EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_') << entry.path();
-    }
-}
-
-TEST(JclJavaCrJob, ACardFileThatCannotBeWrittenIsAnErrorNamingIt)
-{
-    TempDir dir;
-    // A file where the card folder should be.
-    std::ofstream(dir.File("4.1 - Cards")) << "x";
-    CTestStore store;
-    const std::string joined =
-        Joined(Convert("//J JOB 1\n//SEND EXEC PGM=FTP\n//SYSIN DD *\nput a\n/*\n", dir, nullptr, "FTPJOB.jcl"));
-    const std::vector<std::string> messages = Messages(store);
-    ASSERT_EQ(messages.size(), 1u) << joined;
-    EXPECT_NE(messages[0].find("FTP__SEND_SYSIN"), std::string::npos) << messages[0];
-    EXPECT_NE(messages[0].find("cannot be written"), std::string::npos) << messages[0];
-}
-
-TEST(JclJavaCrJob, EveryMemberStartsFromTheSettingsAlone)
-{
-    TempDir dir;
-    WriteParms(dir, "package = com.example.pay\ncobolImport = com.example.pay\n");
-    CJclJavaCrJob writer;
-    auto first = BuildJcl("//J1 JOB 1\n//SEND EXEC PGM=FTP\n//SYSIN DD *\nput a\n/*\n", dir, "ONE.jcl");
-    Convert(*first, dir, writer);
-    auto second =
-        BuildJcl("//J2 JOB 1\n//SEND EXEC PGM=FTP\n//SYSIN DD *\nput a\n/*\n//S2 EXEC PGM=B\n", dir, "TWO.jcl");
-    const std::string joined = Joined(Convert(*second, dir, writer));
-    EXPECT_EQ(writer.GetParm("Programs").Str(), "Ftp;B");
-    EXPECT_NE(joined.find(".card(\"FTP__SEND_SYSIN\")"), std::string::npos) << joined;
-    EXPECT_EQ(Count(joined, "import com.example.pay."), 2) << joined;
-}
-
-TEST(JclJavaCrJob, APackageThatIsNoJavaNameGivesTheParametersPackage)
-{
-    TempDir dir;
-    WriteParms(dir, "package = com.example-1.pay\n");
-    CTestStore store;
-    std::vector<std::string> files;
-    const std::string joined = Joined(Convert("//J JOB 1\n//S1 EXEC PGM=A\n", dir, &files));
-    EXPECT_NE(joined.find("package job;"), std::string::npos) << joined;
-    const std::vector<std::string> messages = Messages(store);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("com.example-1.pay"), std::string::npos) << messages[0];
-    ExpectParses(files, dir);
-}
-
-TEST(JclJavaCrJob, ParameterListsHoldEachValueOnce)
-{
-    CJclJavaCrJob writer;
-    writer.AddParm(" Programs ", " A ");
-    writer.AddParm("programs", "b");
-    writer.AddParm("PROGRAMS", "a");
-    EXPECT_EQ(writer.GetParm("Programs").Str(), "A;b");
-    EXPECT_TRUE(writer.HasParmValue("programs", "B"));
-    EXPECT_FALSE(writer.HasParmValue("programs", "C"));
-    writer.SetParm("CurrentStep", "S1 ");
-    EXPECT_EQ(writer.GetParm(" currentstep").Str(), "S1");
-    EXPECT_EQ(writer.GetParm("absent").Str(), "");
-}
-
-TEST(JclJavaCrJob, UnixFileKeywordsLoseTheirApostrophes)
-{
-    TempDir dir;
-    std::vector<std::string> files;
-    const std::string joined =
-        Joined(Convert("//J JOB 1\n//S1 EXEC PGM=A\n//U DD PATH='/u/app/in.txt',PATHOPTS=(ORDONLY),"
-                       "PATHDISP=(KEEP,DELETE),PATHMODE=SIRUSR,FILEDATA=TEXT,UNIT=SYSDA\n//P DD SYSOUT=A\n",
-                       dir, &files));
-    EXPECT_NE(joined.find(".dataDefinition(\"U\").unit(\"SYSDA\").path(\"/u/app/in.txt\")"
-                          ".pathDisp(\"(KEEP,DELETE)\").pathMode(\"SIRUSR\").pathOpts(\"(ORDONLY)\")"
-                          ".fileData(\"TEXT\").dataDefinition(\"P\").sysout(\"A\");"),
-              std::string::npos)
-        << joined;
-    ExpectParses(files, dir);
-}
-
-TEST(JclJavaCrJob, AFlatIfSwitchesItsConditionOffAtItsEndif)
+TEST(JclJavaCrJob, FlatIfAndIncludeRegionsKeepTheirStatementsInOneSegment)
 {
     TempDir dir;
     auto source = BuildJcl("//J JOB 1\n// IF (RC < 4) THEN\n//S1 EXEC PGM=A\n// ELSE\n//S2 EXEC PGM=B\n// ENDIF\n"
-                           "//S3 EXEC PGM=C\n",
+                           "//S3 EXEC PGM=C\n//S4 EXEC PGM=D\n",
                            dir);
-    // An include region that holds the ELSE keeps the IF flat.
     const int root = source->GetRoot();
-    const int els = source->GetSymbolTable().GetUsers(JCL_SYM_STAT_ELSE)[0];
-    const int at = source->GetObjectConst(root).FindSubObject(els);
-    ASSERT_GE(at, 0);
-    const int include = source->CreateDefinition(root, JCL_SYM_PREP_INCLUDE_IF, -1, at);
-    source->CreateValue(include, "( SYS = PROD )", JCL_SYM_CONDITION);
-    source->CreateDefinition(root, JCL_SYM_PREP_ENDINCL, -1, at + 2);
-    CJclJavaCrJob writer;
-    std::vector<std::string> files;
-    const std::string joined = Joined(Convert(*source, dir, writer, &files));
-    const char* const order[] = {
-        "jobBuilder.setStepCondition(\"(RC < 4)\");",
-        "jobBuilder.step(\"S1\")",
-        "jobBuilder.includeIf(\"( SYS = PROD )\", builderIf -> { builderIf.setStepElseCondition(); });",
-        "jobBuilder.step(\"S2\")",
-        "jobBuilder.setStepCondition(false);",
-        "jobBuilder.step(\"S3\")",
+    // Root: name, JOB, IF, S1, ELSE, S2, ENDIF, S3, S4. An include region
+    // around S1 leaves the IF flat; a second region holds S4.
+    const auto region = [&](int position) {
+        const int include = source->CreateDefinition(root, JCL_SYM_PREP_INCLUDE_IF, -1, position);
+        source->CreateValue(include, "( SYS = PROD )", JCL_SYM_CONDITION);
+        return include;
     };
-    size_t from = 0;
-    for (const char* piece : order)
-    {
-        const size_t found = joined.find(piece, from);
-        ASSERT_NE(found, std::string::npos) << piece << "\n" << joined;
-        from = found + 1;
-    }
-    EXPECT_EQ(Count(joined, "setStepCondition(false)"), 1) << joined;
-    ExpectParses(files, dir);
+    region(3);
+    source->CreateDefinition(root, JCL_SYM_PREP_ENDINCL, -1, 5);
+    region(10);
+    source->CreateDefinition(root, JCL_SYM_PREP_ENDINCL, -1, -1);
+    std::vector<std::string> files;
+    const std::string joined = Joined(Convert(*source, dir, &files));
+    EXPECT_EQ(Count(joined, "jobBuilder = jobBuilder"), 4) << joined;
+    // The flat IF's statements up to its "endIf"; its ELSE adds nothing.
+    EXPECT_NE(joined.find("jobBuilder = jobBuilder.doIf(\"\", lt(rc(), 4)).includeIf(\"SYS = PROD\")"
+                          ".exec(\"S1\", exec().program(\"A\")).endInclude().exec(\"S2\", exec().program(\"B\"))"
+                          ".endIf();"),
+              std::string::npos)
+        << joined;
+    EXPECT_NE(joined.find("jobBuilder = jobBuilder.exec(\"S3\", exec().program(\"C\"));"), std::string::npos);
+    EXPECT_NE(joined.find("jobBuilder = jobBuilder.includeIf(\"SYS = PROD\").exec(\"S4\", exec().program(\"D\"))"
+                          ".endInclude();"),
+              std::string::npos)
+        << joined;
+    EXPECT_EQ(StubCompileErrors(dir), "");
 }
 
-TEST(JclJavaCrJob, AMemberWithoutJobOrProcedureGivesAnEmptyClassAndAWarning)
+// Conditions the builder expresses become its calls; one it cannot (NOT)
+// is passed as its text, with a warning. The steps of an in-stream
+// procedure are no steps of the job, and a SET statement is not converted:
+// each a warning at its line.
+TEST(JclJavaCrJob, ConditionsInStreamProceduresAndSetStatements)
 {
     TempDir dir;
     CTestStore store;
     std::vector<std::string> files;
-    const std::string joined =
-        Joined(Convert("//S1 EXEC PGM=A\n//IN DD DSN=A.IN,DISP=SHR\n", dir, &files, "INCMEM.jcl"));
-    EXPECT_NE(joined.find("public class Incmem {}"), std::string::npos) << joined;
+    const std::string joined = Joined(
+        Convert("//J JOB 1\n// SET HLQ=PROD\n// IF (S1.RC GT 8 | S2.ABEND = TRUE) THEN\n//S3 EXEC PGM=A\n"
+                "// ENDIF\n// IF (\xAC(S1.RC = 0)) THEN\n//S4 EXEC PGM=B\n// ENDIF\n"
+                "//P PROC\n//S5 EXEC PGM=C\n// PEND\n//S6 EXEC P\n// IF (ABEND OR RC > 4) THEN\n//S7 EXEC PGM=D\n"
+                "// ENDIF\n",
+                dir, &files));
+    EXPECT_NE(joined.find("condition(or(gt(rc(\"S1\"), 8), eq(\"S2.ABEND\", \"TRUE\")))"), std::string::npos) << joined;
+    // A term joined alone is its text.
+    EXPECT_NE(joined.find("condition(or(\"ABEND\", gt(rc(), 4)))"), std::string::npos) << joined;
+    EXPECT_NE(joined.find("condition(\"(\xC2\xAC(S1.RC = 0))\")"), std::string::npos) << joined;
+    EXPECT_EQ(joined.find("S5"), std::string::npos) << joined;
+    EXPECT_NE(joined.find("jobBuilder = jobBuilder.exec(\"S6\", exec().procedure(\"P\"));"), std::string::npos)
+        << joined;
     const std::vector<std::string> messages = Messages(store);
-    ASSERT_EQ(messages.size(), 1u) << joined;
-    EXPECT_NE(messages[0].find("outside a job or procedure"), std::string::npos) << messages[0];
-    ExpectParses(files, dir);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_NE(messages[0].find("job: The in-stream procedure 'P' at line 9 is not converted"), std::string::npos)
+        << messages[0];
+    EXPECT_NE(messages[1].find("job: The SET statement at line 2 (HLQ=PROD) is not converted"), std::string::npos)
+        << messages[1];
+    EXPECT_NE(messages[2].find("job: The condition '(\xAC(S1.RC = 0))' at line 6 is no condition of the job builder"),
+              std::string::npos)
+        << messages[2];
+    EXPECT_EQ(StubCompileErrors(dir), "");
 }
 
-// In-stream data reaches the cards record by record as written: columns
-// beyond 72 and a mark in column 72 are data, blanks at a record's end stay,
-// and DD DATA ends at its own delimiter, before which "/*" is data.
-TEST(JclJavaCrJob, InStreamRecordsReachTheCardsAsWritten)
+// DD DATA keeps every record up to its delimiter, "//" and "/*" records
+// included; what the grammar made of a "//" record is no statement of the
+// job. DD * ends at a statement.
+TEST(JclJavaCrJob, DdDataKeepsItsStatementRecordsAsData)
 {
     TempDir dir;
-    const std::string sortRecord = std::string(" SORT FIELDS=(1,10,CH,A)").append(47, ' ') + "X00000010";
-    const std::vector<std::string> sysin = {sortRecord, "  OPTION EQUALS   "};
-    const std::vector<std::string> sysut1 = {"/* NOT THE END", "LINE \"2\" // OUT"};
-    std::string member = "//J JOB 1\n//S1 EXEC PGM=SORT\n//SYSIN DD *\n";
-    for (const std::string& record : sysin)
-        member += record + "\n";
-    member += "/*\n//S2 EXEC PGM=IEBGENER\n//SYSUT1 DD DATA,DLM=@@\n";
-    for (const std::string& record : sysut1)
-        member += record + "\n";
-    member += "@@ END OF DATA\n//SYSUT2 DD SYSOUT=*\n";
+    const std::string member =
+        "//J JOB 1\n//S1 EXEC PGM=IEBGENER\n//SYSUT1 DD DATA,DLM=$$\n//X DD DUMMY\n"
+        "/* NOT THE END\n//S9 EXEC PGM=NOTASTEP\n$$\n//SYSUT2 DD *,DLM=@@\nA\n//SYSUT3 DD DUMMY\n";
     jcl_test::PreRun<CJclPreprocessor> pre;
     ASSERT_TRUE(pre.Run(member)) << pre.Message();
-    std::vector<std::string> files;
     auto source = BuildJcl(pre.Normalised(), dir);
-    CJclJavaCrJob writer;
-    const std::string joined = Joined(Convert(*source, dir, writer, &files));
-    const auto cards = [](const std::vector<std::string>& records) {
-        std::string text = ".card(";
-        for (size_t i = 0; i < records.size(); ++i)
-            text += (i > 0 ? ", " : "") + JavaStringLiteral(CStdString(records[i].c_str())).Str();
-        return text + ")";
-    };
-    EXPECT_NE(joined.find(".dataDefinition(\"SYSIN\")" + cards(sysin) + ";"), std::string::npos) << joined;
-    EXPECT_NE(joined.find(".dataDefinition(\"SYSUT1\")" + cards(sysut1) + ".dataDefinition(\"SYSUT2\")"),
-              std::string::npos)
+    std::vector<std::string> files;
+    const std::string joined = Tight(Convert(*source, dir, &files));
+    EXPECT_NE(
+        joined.find("jobBuilder = jobBuilder.exec(\"S1\", exec().program(\"IEBGENER\").dataDefinition(\"SYSUT1\", "
+                    "dd().data(\"//X DD DUMMY\\n\" + \"/* NOT THE END\\n\" + \"//S9 EXEC PGM=NOTASTEP\\n\"))"
+                    ".dataDefinition(\"SYSUT2\", dd().data(\"A\\n\")).dataDefinition(\"SYSUT3\", dd().dummy()));"),
+        std::string::npos)
         << joined;
-    EXPECT_EQ(joined.find("@@"), std::string::npos) << joined;
-    ExpectParses(files, dir);
+    EXPECT_EQ(Count(joined, "jobBuilder = jobBuilder"), 2) << joined;
+    EXPECT_EQ(StubCompileErrors(dir), "");
 }
 
-// A procedure statement without parameters writes no statement of its own.
-TEST(JclJavaCrJob, AProcedureWithoutParametersWritesNoEmptyStatement)
-{
-    for (const char* text : {"//P1 PROC\n//S1 EXEC PGM=A\n// PEND\n", "//P1 PROC\n"})
-    {
-        SCOPED_TRACE(text);
-        TempDir dir;
-        std::vector<std::string> files;
-        const std::string java = Convert(text, dir, &files, "P1.jcl");
-        EXPECT_FALSE(std::regex_search(java, std::regex("\\n *procedureDefinitionBuilder;"))) << java;
-        EXPECT_NE(java.find("implements ProcedureDefinitionFactory"), std::string::npos) << java;
-        ExpectParses(files, dir);
-    }
-}
-
-// A job and a procedure of one member name, each in its library, become
-// two classes of distinct names.
-TEST(JclJavaCrJob, AJobAndAProcedureOfOneNameGetDistinctClasses)
+// The sample's JCL members (its jobs, its cataloged procedure and its
+// include), each normalised by the JCL preprocessor and modelled as the
+// model job models it, become classes of the standard writer that compile.
+TEST(JclJavaCrJob, TheSamplesMembersCompile)
 {
     TempDir dir;
-    std::filesystem::create_directories(dir / "jobs");
-    std::filesystem::create_directories(dir / "procs");
-    std::set<std::string> names;
-    for (const auto& [text, file] : {std::pair{"//REPORT JOB 1\n//S1 EXEC REPORT\n", "jobs/REPORT.jcl"},
-                                     {"//REPORT PROC\n//S1 EXEC PGM=RPT\n// PEND\n", "procs/REPORT.prc"}})
+    const std::filesystem::path portfolio = std::filesystem::path(MIGRIX_SAMPLES_DIR) / "portfolio";
+    int members = 0;
+    for (const char* folder : {"1.3 - JCL Jobs", "1.3.1 - JCL Procedures", "1.3.2 - JCL Includes"})
     {
-        auto source = BuildJcl(text, dir, file);
-        CJclJavaCrJob writer;
-        std::vector<std::string> files;
-        Convert(*source, dir, writer, &files);
-        ASSERT_EQ(files.size(), 1u);
-        names.insert(std::filesystem::path(files[0]).filename().string());
+        for (const auto& entry : std::filesystem::directory_iterator(portfolio / folder))
+        {
+            SCOPED_TRACE(entry.path().string());
+            const std::string name = entry.path().filename().string();
+            jcl_test::PreRun<CJclPreprocessor> pre;
+            ASSERT_TRUE(pre.Run(ReadText(entry.path().string()), name)) << pre.Message();
+            auto source = BuildJcl(pre.Normalised(), dir, name);
+            Convert(*source, dir);
+            ++members;
+        }
     }
-    EXPECT_EQ(names, (std::set<std::string>{"Report.java", "Report_Proc.java"}));
+    int classes = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "java"))
+        classes += entry.path().extension() == ".java" ? 1 : 0;
+    EXPECT_EQ(members, 5);
+    EXPECT_EQ(classes, 5);
+    EXPECT_EQ(StubCompileErrors(dir), "");
 }
 
-// A DISP or RECFM value the runtime has a constant for is that constant;
-// any other (a symbolic parameter, an unknown word) is passed as text.
-TEST(JclJavaCrJob, DispositionsAndRecordFormatsOutsideTheRuntimesConstantsAreText)
+// A job whose class name is a type of the runtime (a job INCLUDE, the
+// runtime's annotation Include) gets "_Job" appended, and compiles.
+TEST(JclJavaCrJob, AJobClassTakesNoNameOfARuntimeType)
 {
     TempDir dir;
     std::vector<std::string> files;
-    const std::string joined =
-        Joined(Convert("//J JOB 1\n//S1 EXEC PGM=A\n//D DD DSN=A.B,DISP=(SHR,&DS,XKEEP),RECFM=FBX\n"
-                       "//E DD DSN=A.C,DISP=OLD,RECFM=VB\n",
-                       dir, &files));
-    EXPECT_NE(joined.find(".dataDefinition(\"D\").dsn(\"A.B\").recordFormat(\"FBX\").status(Disposition.SHR)"
-                          ".normal(\"&DS\").abnormal(\"XKEEP\").dataDefinition(\"E\").dsn(\"A.C\")"
-                          ".recordFormat(RecordFormat.VB).status(Disposition.OLD);"),
-              std::string::npos)
-        << joined;
-    ExpectParses(files, dir);
-}
-
-// A step's program class is named by the COBOL conversion's rule, so the
-// job refers to the class the program becomes: a name that begins with a
-// digit gets "c" in front.
-TEST(JclJavaCrJob, AStepsProgramClassIsNamedAsTheCobolConversionNamesIt)
-{
-    CCblJavaConversionParm cobol;
-    for (const char* program : {"1PGM", "ACCT#1", "PAY$2", "FOR"})
-    {
-        SCOPED_TRACE(program);
-        TempDir dir;
-        std::vector<std::string> files;
-        const std::string joined =
-            Joined(Convert(std::string("//J JOB 1\n//S1 EXEC PGM=") + program + "\n", dir, &files));
-        EXPECT_NE(joined.find(".program(" + cobol.GetClassName(program).Str() + ".class)"), std::string::npos)
-            << joined;
-        ExpectParses(files, dir);
-    }
-    EXPECT_EQ(cobol.GetClassName("1PGM").Str(), "C1pgm");
+    const std::string java = Convert("//INCL JOB 1\n//S1 EXEC PGM=A\n", dir, &files, "INCLUDE.jcl");
+    ASSERT_EQ(files.size(), 1u) << java;
+    EXPECT_EQ(std::filesystem::path(files[0]).stem().string(), "Include_Job");
+    EXPECT_NE(java.find("public class Include_Job "), std::string::npos) << java;
+    EXPECT_EQ(StubCompileErrors(dir), "");
 }
 
 } // namespace

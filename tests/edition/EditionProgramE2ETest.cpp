@@ -64,11 +64,16 @@ SProgramRun* EditionProgramE2ETest::s_run = nullptr;
 TEST_F(EditionProgramE2ETest, RunsTheWholeChainOnTheSample)
 {
     const SProgramRun& run = *s_run;
-    // Every source models, links and converts without error: one warning
-    // (no patch script), exit code 0.
+    // Every source models, links and converts without error: two warnings
+    // (no patch script; ACCTJOB's SET statement, which is not converted,
+    // named at its line of the member), exit code 0.
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.summary.find("Stopped (warnings: 1, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
+    EXPECT_NE(run.summary.find("Stopped (warnings: 2, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
     EXPECT_NE(run.out.find("apply_output_patches.sh' does not exist; the job is skipped."), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("job: The SET statement at line 8 (HLQ=BANK.PROD) is not converted: its symbols stay in "
+                           "the names that use them (ACCTJOB)."),
+              std::string::npos)
         << run.out;
     // The project file matches the program's options.
     EXPECT_EQ(run.err.find("does not match"), std::string::npos) << run.err;
@@ -154,6 +159,65 @@ TEST_F(EditionProgramE2ETest, TheInStreamRecordsOfTheJobsReachTheirClassesAsWrit
         }
     }
     EXPECT_GT(records, 0);
+}
+
+// ACCTJOB's in-stream procedure SORTTXN is a procedure the job defines, not
+// steps of its own: the job's class defines its nested class before its
+// steps, and every procedure the sample's jobs call registers under the
+// name they call it by.
+TEST_F(EditionProgramE2ETest, TheJobsCallTheProceduresTheSampleRegisters)
+{
+    const fs::path classes = Portfolio() / "4 - Java Sources" / "com" / "velder" / "sample" / "job";
+    const std::string job = migrix_test::ReadBytes(classes / "Acctjob.java");
+    const std::string run = cobol_java_test::MethodBody(job, "run");
+    EXPECT_NE(run.find("jobBuilder.defineProcedure(Sorttxn_Proc.class);\n      jobBuilder.step(\"STEP010\")"
+                       ".callProcedure(\"SORTTXN\");"),
+              std::string::npos)
+        << job;
+    EXPECT_EQ(run.find("step(\"SORT\")"), std::string::npos) << job;
+    EXPECT_NE(job.find("public static class Sorttxn_Proc implements ProcedureDefinitionFactory {"), std::string::npos)
+        << job;
+    std::string all = job;
+    for (const char* file : {"Acctrun.java", "Acctdef.java", "Acctproc_Proc.java"})
+        all += migrix_test::ReadBytes(classes / file);
+    std::set<std::string> called;
+    std::set<std::string> registered;
+    const std::regex call("callProcedure\\(\"([^\"]*)\"\\)");
+    const std::regex registration("new ProcedureDefinitionBuilder\\(jclJobContext, \"([^\"]*)\"\\)");
+    for (auto it = std::sregex_iterator(all.begin(), all.end(), call); it != std::sregex_iterator(); ++it)
+        called.insert((*it)[1].str());
+    for (auto it = std::sregex_iterator(all.begin(), all.end(), registration); it != std::sregex_iterator(); ++it)
+        registered.insert((*it)[1].str());
+    EXPECT_EQ(called, (std::set<std::string>{"ACCTPROC", "SORTTXN"}));
+    EXPECT_EQ(registered, called);
+}
+
+// In a run over the sample, a job of the name of the program it runs names
+// that program's class by its qualified name (its import would clash with
+// the job class), and a program neither the portfolio holds nor the runtime
+// brings, with no "cobolImport" to place it, is named as written, with a
+// warning: the job compiles with the programs.
+TEST(EditionProgramJclPrograms, AJobNamesItsOwnNamesakeQualifiedAndAProgramWithoutAClassAsWritten)
+{
+    migrix_test::TempDir temp;
+    const SProgramRun run = edition_test::RunSample(temp, [](const fs::path& portfolio) {
+        ASSERT_TRUE(migrix_test::WriteBytes(portfolio / "JclParms.txt", "package = com.velder.sample\n"));
+        ASSERT_TRUE(migrix_test::WriteBytes(portfolio / "1.3 - JCL Jobs" / "ACCTCALC.jcl",
+                                            "//ACCTCALC JOB 1\n//CALC EXEC PGM=ACCTCALC\n//ASM EXEC PGM=ASMA90\n"));
+        for (const char* job : {"Dump", "Upload", "Enhance"})
+            edition_test::SetProjectSwitch(portfolio, job, false);
+    });
+    EXPECT_NE(run.out.find("job: The program 'ASMA90' of step 'ASM' at line 3 is neither in the portfolio nor one "
+                           "the runtime brings: the step names it as written (ACCTCALC)."),
+              std::string::npos)
+        << run.out;
+    const fs::path sources = temp / "samples" / "portfolio" / "4 - Java Sources";
+    const std::string job = migrix_test::ReadBytes(sources / "com" / "velder" / "sample" / "job" / "Acctcalc.java");
+    EXPECT_NE(job.find("jobBuilder.step(\"CALC\").program(com.velder.sample.batch.Acctcalc.class);"), std::string::npos)
+        << job;
+    EXPECT_NE(job.find("jobBuilder.step(\"ASM\").program(\"ASMA90\");"), std::string::npos) << job;
+    EXPECT_EQ(job.find("import com.velder.sample.batch.Acctcalc;"), std::string::npos) << job;
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, sources), "");
 }
 
 // The settings of the JCL conversion are read by one rule for the COBOL and
@@ -456,7 +520,8 @@ TEST(EditionProgramBadInput, AFailingPatchCommandIsAnErrorAndTheRunEndsWithItsRe
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
     EXPECT_NE(run.out.find("JobSpawn failed: exit-code=1; error=''"), std::string::npos) << run.out;
     EXPECT_NE(run.summary.find("Stopping job 'Patch Java'..."), std::string::npos) << run.summary;
-    EXPECT_NE(run.summary.find("Stopped (warnings: 0, errors: 1, fatals: 0)."), std::string::npos) << run.summary;
+    // The one warning: ACCTJOB's SET statement, which is not converted.
+    EXPECT_NE(run.summary.find("Stopped (warnings: 1, errors: 1, fatals: 0)."), std::string::npos) << run.summary;
     ExpectReportLast(run.out);
 }
 
@@ -479,7 +544,8 @@ TEST(EditionProgramBadInput, JobsWithoutTheirLanguageSaySoOnceAndDoNothing)
         std::ofstream(file, std::ios::binary) << text;
     });
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.summary.find("Stopped (warnings: 5, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
+    // Four jobs, no patch script and ACCTJOB's SET statement.
+    EXPECT_NE(run.summary.find("Stopped (warnings: 6, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
     for (const char* said : {"] Preprocess Easytrieve: no language Easytrieve (id 21) is registered; the job does "
                              "nothing.\n",
                              "] Preprocess Masm: no language MASM (id 38) is registered; the job does nothing.\n",
@@ -508,7 +574,8 @@ TEST(EditionProgramCobolConversion, TheSampleProgramsBecomeJavaClassesThatParse)
     const SProgramRun run =
         RunSample(temp, [](const fs::path& portfolio) { SetProjectValue(portfolio, "Convert COBOL", "true"); });
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.summary.find("Stopped (warnings: 1, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
+    // No patch script, and ACCTJOB's SET statement.
+    EXPECT_NE(run.summary.find("Stopped (warnings: 2, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
     EXPECT_EQ(run.out.find("nothing to produce"), std::string::npos) << run.out;
     // The four programs convert whole: the batch programs, the report with
     // its cursor and the online program with its CICS commands.

@@ -1,6 +1,6 @@
-// CJclJavaCrJob: steps, data definitions, in-stream data and card
+// CVelderJclJavaCrJob: steps, data definitions, in-stream data and card
 // files.
-#include "conversion/jcl/JclJavaCrJob.h"
+#include "conversion/jcl/VelderJclJavaCrJob.h"
 
 #include "base/StdTextFile.h"
 #include "languages/java/JavaRuntime.h"
@@ -8,7 +8,6 @@
 #include "languages/java/OoModel.h"
 #include "languages/jcl/JclModel.h"
 #include "conversion/jcl/JclJavaConversionParm.h"
-#include "conversion/jcl/JclJavaRefactor.h"
 #include "conversion/jcl/JclStatementReader.h"
 
 #include <cstdlib>
@@ -16,24 +15,6 @@
 namespace {
 
 constexpr const char* kAuxLine = "__*AUX*__";
-
-// The start of the line after the one at the position (the text's end for
-// the last line).
-int NextLineStart(const CStdString& text, int at)
-{
-    const int nl = text.Find('\n', at);
-    return nl < 0 ? text.GetLength() : nl + 1;
-}
-constexpr int kMaxIntDigits = 9;
-
-// A text of at least three characters between apostrophes loses them.
-CStdString Unquoted(const CStdString& text)
-{
-    const int n = text.GetLength();
-    if (n >= 3 && text[0] == '\'' && text[n - 1] == '\'')
-        return text.Mid(1, n - 2);
-    return text;
-}
 
 bool IsStatementEnd(int symbol)
 {
@@ -64,7 +45,7 @@ constexpr SDdKeyword kPathKeywords[] = {
 // Steps
 // ============================================================================
 
-void CJclJavaCrJob::AddStep(int iExec)
+void CVelderJclJavaCrJob::AddStep(int iExec)
 {
     const CLangModel& source = *GetSourceModel();
     const int exec = m_aObjects[iExec];
@@ -98,7 +79,18 @@ void CJclJavaCrJob::AddStep(int iExec)
         if (!cls.package.IsEmpty())
             m_programPackages.SetValue(name, cls.package);
         chain = ChainCall(chain, JavaRt(JRT_JCL_PROGRAM));
-        AddClassLiteralArgument(chain, name);
+        if (IsProgramOutsideTheWorkspace(name, cls.package))
+        {
+            // No class of it exists: the step names the program as written.
+            const CStdString written = m_pReader->Value(program);
+            AddStringArgument(chain, written);
+            LogWarning("The program '%s' of step '%s' at %s is neither in the portfolio nor one the runtime brings: "
+                       "the step names it as written",
+                       written.GetString(), label.GetString(), LineOf(exec).GetString());
+            bClass = false;
+        }
+        else
+            AddClassLiteralArgument(chain, ProgramClassReference(name));
     }
     else
     {
@@ -129,7 +121,7 @@ void CJclJavaCrJob::AddStep(int iExec)
     }
     if (m_pReader->FindKeyword(exec, "PARM") != -1)
     {
-        const CStdString parm = Unquoted(m_pReader->KeywordSource(exec, "PARM"));
+        const CStdString parm = WithoutApostrophes(m_pReader->KeywordSource(exec, "PARM"));
         chain = ChainCall(chain, JavaRt(JRT_JCL_PARAMETER));
         AddStringArgument(chain, "PARM");
         AddStringArgument(chain, parm);
@@ -156,7 +148,7 @@ void CJclJavaCrJob::AddStep(int iExec)
     AddStepStatements(iExec, chain);
 }
 
-void CJclJavaCrJob::AddStepStatements(int iExec, int chain)
+void CVelderJclJavaCrJob::AddStepStatements(int iExec, int chain)
 {
     const int saved = chain;
     bool bRegion = false;
@@ -200,7 +192,7 @@ void CJclJavaCrJob::AddStepStatements(int iExec, int chain)
     m_bRegion = m_bRegion || bRegion;
 }
 
-bool CJclJavaCrJob::HasSysinDd(int iExec) const
+bool CVelderJclJavaCrJob::HasSysinDd(int iExec) const
 {
     for (int i = iExec + 1; i < m_aObjects.GetSize(); ++i)
     {
@@ -213,7 +205,7 @@ bool CJclJavaCrJob::HasSysinDd(int iExec) const
     return false;
 }
 
-void CJclJavaCrJob::ClassifyProgram(int iExec)
+void CVelderJclJavaCrJob::ClassifyProgram(int iExec)
 {
     SetParm("CurrentFtpEmailProgram", "false");
     const CStdString program = GetParm("CurrentProgram");
@@ -242,7 +234,7 @@ void CJclJavaCrJob::ClassifyProgram(int iExec)
 // Data definitions
 // ============================================================================
 
-int CJclJavaCrJob::AddDataDefinition(int chain, int iDd)
+int CVelderJclJavaCrJob::AddDataDefinition(int chain, int iDd)
 {
     const CLangModel& source = *GetSourceModel();
     const int dd = m_aObjects[iDd];
@@ -266,8 +258,8 @@ int CJclJavaCrJob::AddDataDefinition(int chain, int iDd)
             AddStringArgument(chain, m_pReader->KeywordSource(dd, k.keyword));
         }
     }
-    chain = AddNumberCall(chain, JavaRt(JRT_JCL_OUTLIM), m_pReader->KeywordSource(dd, "OUTLIM"),
-                          m_pReader->FindKeyword(dd, "OUTLIM") != -1);
+    if (m_pReader->FindKeyword(dd, "OUTLIM") != -1)
+        chain = AddNumberCall(chain, JavaRt(JRT_JCL_OUTLIM), m_pReader->KeywordSource(dd, "OUTLIM"));
     if (m_pReader->FindKeyword(dd, "UNIT") != -1)
     {
         chain = ChainCall(chain, JavaRt(JRT_JCL_UNIT));
@@ -275,62 +267,19 @@ int CJclJavaCrJob::AddDataDefinition(int chain, int iDd)
     }
     if (m_pReader->HasOperand(dd, "DUMMY") || source.FindChildBySymbol(dd, JCL_SYM_DUMMY) != -1)
         chain = ChainCall(chain, JavaRt(JRT_JCL_DUMMY));
-    chain = AddDdFormat(chain, dd);
+    chain = AddRecordFormat(chain, dd, true);
     chain = AddDisposition(chain, dd);
     for (const SDdKeyword& k : kPathKeywords)
     {
         if (m_pReader->FindKeyword(dd, k.keyword) != -1)
         {
             chain = ChainCall(chain, JavaRt(k.call));
-            AddStringArgument(chain, Unquoted(m_pReader->KeywordSource(dd, k.keyword)));
+            AddStringArgument(chain, WithoutApostrophes(m_pReader->KeywordSource(dd, k.keyword)));
         }
     }
-    if (HasDataAhead(iDd))
-        chain = AddCards(chain, iDd);
-    return chain;
-}
-
-int CJclJavaCrJob::AddNumberCall(int chain, const char* call, const CStdString& value, bool bPresent)
-{
-    if (!bPresent)
-        return chain;
-    chain = ChainCall(chain, call);
-    if (CJclStatementReader::IsDigits(value) && value.GetLength() <= kMaxIntDigits)
-        AddIntArgument(chain, std::atoi(value.GetString()));
-    else
-        AddStringArgument(chain, value);
-    return chain;
-}
-
-int CJclJavaCrJob::AddDdFormat(int chain, int dd)
-{
-    // Inside DCB= when the DD has one, else next to it.
-    const CJclStatementReader::SDdFormat format = m_pReader->DdFormatOf(dd);
-    chain = AddNumberCall(chain, JavaRt(JRT_JCL_RECORD_LENGTH), format.lrecl, format.bLrecl);
-    if (format.bRecfm)
-    {
-        chain = ChainCall(chain, JavaRt(JRT_JCL_RECORD_FORMAT));
-        AddMemberArgument(chain, JRT_JCL_RECORD_FORMAT_VALUES, format.recfm);
-    }
-    return chain;
-}
-
-int CJclJavaCrJob::AddDisposition(int chain, int dd)
-{
-    if (m_pReader->FindKeyword(dd, "DISP") == -1)
-        return chain;
-    const CStdString disp = m_pReader->KeywordSource(dd, "DISP");
-    CStdArray<CStdString> items;
-    CJclStatementReader::SplitList(disp, items);
-    const EJavaRt calls[] = {JRT_JCL_STATUS, JRT_JCL_NORMAL, JRT_JCL_ABNORMAL};
-    const bool bList = disp.GetLength() > 0 && disp[0] == '(';
-    for (int i = 0; i < items.GetSize() && i < (bList ? 3 : 1); ++i)
-    {
-        if (items[i].IsEmpty())
-            continue;
-        chain = ChainCall(chain, JavaRt(calls[i]));
-        AddMemberArgument(chain, JRT_JCL_DISPOSITION, items[i]);
-    }
+    CStdArray<CStdString> lines;
+    if (CollectCardLines(iDd, lines))
+        chain = AddCards(chain, iDd, lines);
     return chain;
 }
 
@@ -338,7 +287,7 @@ int CJclJavaCrJob::AddDisposition(int chain, int dd)
 // In-stream data and card files
 // ============================================================================
 
-bool CJclJavaCrJob::HasDataAhead(int i) const
+bool CVelderJclJavaCrJob::HasDataAhead(int i) const
 {
     for (int k = i + 1; k < m_aObjects.GetSize(); ++k)
     {
@@ -351,26 +300,21 @@ bool CJclJavaCrJob::HasDataAhead(int i) const
     return false;
 }
 
-void CJclJavaCrJob::CollectCardLines(int iDd, CStdArray<CStdString>& lines)
+bool CVelderJclJavaCrJob::CollectCardLines(int iDd, CStdArray<CStdString>& lines)
 {
-    lines.RemoveAll();
+    // The records as written, from the text: a TSO command line is no data
+    // object of its own, a "/*" record is a comment to the grammar and a
+    // "//" record of DD DATA a statement.
+    CollectInStreamRecords(m_aObjects[iDd], &lines, false);
     int includes = 0;
     int excludes = 0;
-    bool bDelimited = false;
     for (int k = iDd + 1; k < m_aObjects.GetSize(); ++k)
     {
         const int object = m_aObjects[k];
         const int symbol = Symbol(object);
-        if (symbol == JCL_SYM_HERE_DOCUMENT)
-        {
-            // A DD with its own delimiter has its records read once.
-            if (m_pReader->FindKeyword(GetSourceModel()->GetParent(object), "DLM") == -1 || !bDelimited)
-                AddHereDocumentLines(object, lines);
-            bDelimited = true;
-            while (k + 1 < m_aObjects.GetSize() && GetSourceModel()->GetParent(m_aObjects[k + 1]) == object)
-                ++k;
+        if (LiesInInStreamData(object) || symbol == JCL_SYM_HERE_DOCUMENT)
             continue;
-        }
+        // Data past the records' end (after a "/*" the grammar passed over).
         if (symbol == JCL_SYM_TEXT_DATA)
         {
             const CStdString text = m_pReader->Value(object);
@@ -390,7 +334,7 @@ void CJclJavaCrJob::CollectCardLines(int iDd, CStdArray<CStdString>& lines)
             // A marker inside the data travels with the cards; one that
             // no data follows (or no region it ends) ends them.
             if (bOpen ? !HasDataAhead(k) : *pCount < 1)
-                return;
+                break;
             MarkConverted(object);
             lines.Add(m_pReader->Source(object));
             *pCount += bOpen ? 1 : 0;
@@ -398,44 +342,12 @@ void CJclJavaCrJob::CollectCardLines(int iDd, CStdArray<CStdString>& lines)
         }
         if (symbol == JCL_SYM_STAT_DD || IsStatementEnd(symbol) || symbol == JCL_SYM_STAT_IF ||
             symbol == JCL_SYM_STAT_ELSE || symbol == JCL_SYM_STAT_ENDIF)
-            return;
-    }
-}
-
-void CJclJavaCrJob::AddHereDocumentLines(int document, CStdArray<CStdString>& lines) const
-{
-    // The records as written, from the text: a TSO command line is no data
-    // object of its own, and a record that begins with "/*" is a comment
-    // to the grammar.
-    const CLangModel& source = *GetSourceModel();
-    const int dd = source.GetParent(document);
-    const CStdString delimiter = CJclStatementReader::StripApostrophes(m_pReader->KeywordSource(dd, "DLM"));
-    const CStdString& text = source.GetTokenStream().strText;
-    // With DLM= the records run from the line after the DD statement to the
-    // first one that begins with the delimiter (a "/*" record is data);
-    // without, they are the document's lines but for "/*" lines.
-    int from = source.GetSourceOffset(document);
-    if (!delimiter.IsEmpty())
-        from = source.GetSourceOffset(dd);
-    from = text.ReverseFindChar('\n', from) + 1;
-    if (!delimiter.IsEmpty())
-        from = NextLineStart(text, from);
-    const int end =
-        delimiter.IsEmpty() ? source.GetSourceOffset(document) + source.GetSourceLength(document) : text.GetLength();
-    for (int at = from; at < end; at = NextLineStart(text, at))
-    {
-        CStdString record = text.Mid(at, NextLineStart(text, at) - at);
-        record.TrimRight("\r\n");
-        if (!delimiter.IsEmpty() && (record.StartsWith(delimiter.GetString()) || record.StartsWith("//")))
             break;
-        if (delimiter.IsEmpty() && record.StartsWith(CJclJavaRefactorCardData::DELIMITER))
-            continue;
-        if (record.CompareNoCase(kAuxLine) != 0)
-            lines.Add(record);
     }
+    return !lines.IsEmpty();
 }
 
-int CJclJavaCrJob::AddCards(int chain, int iDd)
+int CVelderJclJavaCrJob::AddCards(int chain, int iDd, const CStdArray<CStdString>& lines)
 {
     const int dd = m_aObjects[iDd];
     // Data after a DD that does not announce it (DD * or DD DATA) is SYSIN.
@@ -445,8 +357,6 @@ int CJclJavaCrJob::AddCards(int chain, int iDd)
         AddStringArgument(chain, "SYSIN");
     }
     const int call = ChainCall(chain, JavaRt(JRT_JCL_CARD));
-    CStdArray<CStdString> lines;
-    CollectCardLines(iDd, lines);
     const CStdString kind = GetParm("CurrentFtpEmailProgram");
     const CStdString ddName = GetParm("CurrentDDName");
     bool bEmail = kind.CompareNoCase("EMAIL") == 0;
@@ -478,7 +388,7 @@ int CJclJavaCrJob::AddCards(int chain, int iDd)
     return call;
 }
 
-CStdString CJclJavaCrJob::NextCardFileName(const CStdString& prefix)
+CStdString CVelderJclJavaCrJob::NextCardFileName(const CStdString& prefix)
 {
     CStdString stem = GetParm("CurrentStep") + "_" + GetParm("CurrentDDName");
     std::string s = stem.Str();
@@ -500,7 +410,7 @@ CStdString CJclJavaCrJob::NextCardFileName(const CStdString& prefix)
     return stem + "_" + counter;
 }
 
-CStdPath CJclJavaCrJob::GetCardFolder() const
+CStdPath CVelderJclJavaCrJob::GetCardFolder() const
 {
     CStdPath folder = GetSourceModel()->GetIncludeTree().GetBaseDir();
     folder.AddDir(CARDS_FOLDER);
@@ -509,7 +419,7 @@ CStdPath CJclJavaCrJob::GetCardFolder() const
     return folder;
 }
 
-CStdString CJclJavaCrJob::WriteCardFile(const CStdString& content, const char* prefix)
+CStdString CVelderJclJavaCrJob::WriteCardFile(const CStdString& content, const char* prefix)
 {
     const CStdString name = NextCardFileName(prefix);
     CStdPath path = GetCardFolder();

@@ -1,0 +1,101 @@
+// End-to-end: the client program on a copy of the sample, given what a
+// careless user, a second run or a fault of the machine gives it. Whatever
+// happens, no file of the portfolio or of another program is lost or
+// changed, and the run ends with an error that names what it refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "tests/common/FileTestUtil.h"
+#include "tests/edition/EditionRunTestUtil.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using edition_test::RunSample;
+using edition_test::SProgramRun;
+
+// Replaces the first occurrence of from in the copy's project file.
+void ReplaceInProject(const fs::path& portfolio, const std::string& from, const std::string& to)
+{
+    const fs::path file = portfolio / "project.xml";
+    std::string text = migrix_test::ReadBytes(file);
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    ASSERT_TRUE(migrix_test::WriteBytes(file, text));
+}
+
+// The line (from 1) of the copy's project file that holds the text.
+int LineOf(const fs::path& portfolio, const std::string& text)
+{
+    const std::string all = migrix_test::ReadBytes(portfolio / "project.xml");
+    const size_t at = all.find(text);
+    return at == std::string::npos ? 0 : 1 + static_cast<int>(std::count(all.begin(), all.begin() + at, '\n'));
+}
+
+// A switch written "no", "OFF" or "0", as a hand-edited project file says
+// it, switches its job off: the job is skipped, the run ends with 0 and the
+// file is not said to miss the option.
+TEST(EditionProgramBadInput, ASwitchWrittenNoOffOrZeroSkipsItsJob)
+{
+    migrix_test::TempDir temp;
+    const SProgramRun run = RunSample(temp, [](const fs::path& portfolio) {
+        ReplaceInProject(portfolio, "<option name=\"Enhance\" type=\"boolean\" value=\"true\"/>",
+                         "<option name=\"Enhance\" type=\"boolean\" value=\"no\"/>");
+        ReplaceInProject(portfolio, "<option name=\"Convert COBOL\" type=\"boolean\" value=\"true\"/>",
+                         "<option name=\"Convert COBOL\" type=\"boolean\" value=\"OFF\"/>");
+        ReplaceInProject(portfolio, "<option name=\"Convert BMS\" type=\"boolean\" value=\"true\"/>",
+                         "<option name=\"Convert BMS\" type=\"boolean\" value=\"0\"/>");
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    for (const char* job : {"Enhance", "Convert COBOL", "Convert BMS"})
+    {
+        EXPECT_NE(run.summary.find(std::string("Skipping job '") + job + "'..."), std::string::npos) << job;
+        EXPECT_EQ(run.summary.find(std::string("Starting job '") + job + "'..."), std::string::npos) << job;
+    }
+    EXPECT_EQ(run.out.find("does not match the options"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Missing options"), std::string::npos) << run.out;
+}
+
+// A project file with an element that is no option, or a switch whose value
+// is no Boolean, is not opened: the error names the element or the option
+// with its line, no job runs and the run ends with 2.
+TEST(EditionProgramBadInput, AnUnknownElementOrAnUnreadableSwitchIsRefusedWithItsLine)
+{
+    const struct
+    {
+        const char* from;
+        const char* to;
+        const char* said; // after "Could not import option tree! Line <n>: "
+    } cases[] = {
+        {"<option name=\"Dump\" type=\"boolean\" value=\"true\"/>",
+         "<colour value=\"red\"/>\n<option name=\"Dump\" type=\"boolean\" value=\"true\"/>",
+         "the element 'colour' is not an 'option' element (<option name=\"...\" type=\"...\">)."},
+        {"<option name=\"Enhance\" type=\"boolean\" value=\"true\"/>",
+         "<option name=\"Enhance\" type=\"boolean\" value=\"maybe\"/>",
+         "the option '\\Jobs\\Uploading\\Enhance\\' has the value 'maybe', which is no Boolean value (true or false, "
+         "yes or no, on or off, 1 or 0)."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.to);
+        migrix_test::TempDir temp;
+        int nLine = 0;
+        const SProgramRun run = RunSample(temp, [&](const fs::path& portfolio) {
+            ReplaceInProject(portfolio, c.from, c.to);
+            const std::string to = c.to;
+            nLine = LineOf(portfolio, to.substr(0, to.find('\n')));
+        });
+        EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+        const std::string file = (temp / "samples" / "portfolio" / "project.xml").string();
+        const std::string said = "File Open Error ('" + file + "'): Could not import option tree! Line " +
+                                 std::to_string(nLine) + ": " + c.said + "\n";
+        EXPECT_NE(run.err.find(said), std::string::npos) << said << "\n" << run.err;
+        EXPECT_FALSE(fs::exists(temp / "samples" / "portfolio" / "3 - Dump"));
+    }
+}
+
+} // namespace

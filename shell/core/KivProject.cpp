@@ -189,8 +189,8 @@ void CKivProject::StartApplication(int nJobCount)
     for (const CStdString& problem : problems)
         store.Error("%s", problem.GetString());
     store.Error("%s", "No job is run: an output folder may not be an input folder, contain one or lie inside one, "
-                      "one that is emptied may not hold the project file, and a job that runs needs its output "
-                      "folders set!");
+                      "nor be another output folder or lie inside one that is emptied; one that is emptied may not "
+                      "hold the project file, and a job that runs needs its output folders set!");
     StopApplication(false);
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 #include <string>
 
 #include "tests/common/FileTestUtil.h"
@@ -95,6 +96,56 @@ TEST(EditionProgramBadInput, AnUnknownElementOrAnUnreadableSwitchIsRefusedWithIt
                                  std::to_string(nLine) + ": " + c.said + "\n";
         EXPECT_NE(run.err.find(said), std::string::npos) << said << "\n" << run.err;
         EXPECT_FALSE(fs::exists(temp / "samples" / "portfolio" / "3 - Dump"));
+    }
+}
+
+// Two output folders set to one folder, or one inside another that its job
+// empties: the run is refused before any job (exit code 2), each clash an
+// error naming both folders and their options; no output folder is made.
+TEST(EditionProgramBadInput, TwoOutputFoldersOnOneFolderAreRefusedBeforeAnyJob)
+{
+    const std::string dump = "\\Input/Output\\General\\Dump\\Dump Directory\\";
+    const std::string conversion = "\\Input/Output\\General\\Dump Conversion\\Dump Conversion Directory\\";
+    const struct
+    {
+        const char* from;
+        const char* to;
+        const char* first;  // "<folder> of <option>" of the first folder named
+        const char* clash;  // " is the output folder " or " lies inside the output folder "
+        const char* second; // and of the second
+    } cases[] = {
+        {"value=\"3.1 - Dump Conversion\\\"", "value=\"3 - Dump\\\"", "3 - Dump/' of '{dump}'", "is",
+         "3 - Dump/' of '{conv}'"},
+        {"value=\"2.1.1 - COBOL Index Maps\\\"", "value=\"2.1 - COBOL Expanded\\\"",
+         "2.1 - COBOL Expanded/' of '\\Input/Output\\COBOL\\COBOL Expanded\\COBOL Expanded Directory\\'", "is",
+         "2.1 - COBOL Expanded/' of '\\Input/Output\\COBOL\\COBOL Index Maps\\COBOL Index Maps Directory\\'"},
+        {"value=\"4 - Java Sources\\\"", "value=\"3 - Dump\\\"", "3 - Dump/' of '{dump}'", "is",
+         "3 - Dump/' of '\\Output\\Java\\Sources\\Sources Directory\\'"},
+        {"value=\"2.3 - JCL Expanded\\\"", "value=\"2.1 - COBOL Expanded\\\"",
+         "2.1 - COBOL Expanded/' of '\\Input/Output\\COBOL\\COBOL Expanded\\COBOL Expanded Directory\\'", "is",
+         "2.1 - COBOL Expanded/' of '\\Input/Output\\JCL\\JCL Expanded\\JCL Expanded Directory\\'"},
+        // The models of the conversion inside the workspace, which the
+        // model jobs' run empties.
+        {"value=\"3.1 - Dump Conversion\\\"", "value=\"3 - Dump\\Conversion\\\"", "3 - Dump/Conversion/' of '{conv}'",
+         "lies inside", "3 - Dump/' of '{dump}', which is emptied"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.to);
+        migrix_test::TempDir temp;
+        const SProgramRun run =
+            RunSample(temp, [&](const fs::path& portfolio) { ReplaceInProject(portfolio, c.from, c.to); });
+        EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+        const fs::path portfolio = temp / "samples" / "portfolio";
+        std::string said = "Error [-] Output folder '" + portfolio.string() + "/" + c.first + " " + c.clash +
+                           " the output folder '" + portfolio.string() + "/" + c.second + "!\n";
+        for (const auto& [from, to] : {std::pair<std::string, std::string>("{dump}", dump), {"{conv}", conversion}})
+            for (size_t at = said.find(from); at != std::string::npos; at = said.find(from))
+                said.replace(at, from.size(), to);
+        EXPECT_NE(run.out.find(said), std::string::npos) << said << "\n" << run.out;
+        EXPECT_NE(run.summary.find("Stopped (warnings: "), std::string::npos);
+        for (const char* folder : {"2.1 - COBOL Expanded", "3 - Dump", "3.1 - Dump Conversion", "4 - Java Sources"})
+            EXPECT_FALSE(fs::exists(portfolio / folder)) << folder;
     }
 }
 

@@ -442,6 +442,67 @@ TEST_F(KivProjectTest, AnOutputFolderOverAnInputFolderOrTheProjectFileStopsTheRu
     }
 }
 
+// Two output folders that are one folder, or one inside another that its
+// job empties, stop the run before any job, naming both options: the
+// emptying would move the inner folder's output away, and one folder would
+// mix the outputs of two jobs. Inside a folder that is not emptied the
+// inner one is left alone.
+TEST_F(KivProjectTest, TwoOutputFoldersThatAreOneOrNestInOneThatIsEmptiedStopTheRunBeforeAnyJob)
+{
+    // Work (I/O, never emptied) and Logging, each below the temporary folder.
+    struct Case
+    {
+        const char* work;
+        const char* logging;
+        bool bLoggingEmptied;
+        const char* problem; // the error after "Output folder " ({t}: the temporary folder); null: none
+    };
+    const Case cases[] = {
+        {"out", "out", false,
+         "'{t}/out/' of '\\Work\\Work Directory\\' is the output folder '{t}/out/' of '\\Logging\\Logging Directory\\'!"},
+        {"out", "x/../OUT", true,
+         "'{t}/out/' of '\\Work\\Work Directory\\' is the output folder '{t}/x/../OUT/' of '\\Logging\\Logging "
+         "Directory\\'!"},
+        {"out/sub", "out", true,
+         "'{t}/out/sub/' of '\\Work\\Work Directory\\' lies inside the output folder '{t}/out/' of '\\Logging\\Logging "
+         "Directory\\', which is emptied!"},
+        {"out/sub", "out", false, nullptr}, // the outer folder is not emptied
+        {"out", "out/sub", true, nullptr},  // nor here: the emptied one is inside
+        {"out", "out2", true, nullptr},     // a name that only starts like out/
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.work) + " / " + c.logging);
+        migrix_test::TempDir temp;
+        ASSERT_TRUE(migrix_test::WriteBytes(temp / "in/a.cbl", "a"));
+        project.SetStringOption(CKivTestProject::PlanOption(), "ok");
+        project.SetGroupPath(CKivTestProject::InputGroup(), Dir((temp / "in").string()));
+        project.SetGroupPath(CKivTestProject::WorkGroup(), Dir((temp / c.work).string()));
+        project.SetGroupPath(CKivTestProject::LoggingGroup(), Dir((temp / c.logging).string()));
+        project.SetCleanupPath(CKivTestProject::LoggingGroup(), c.bLoggingEmptied);
+
+        project.Execute();
+
+        if (c.problem == nullptr)
+        {
+            EXPECT_EQ(project.GetExitCode(), KIVEXIT_SUCCESS);
+            EXPECT_EQ(Executed(), "1");
+            continue;
+        }
+        EXPECT_TRUE(project.HasStartFailed());
+        EXPECT_EQ(project.GetExitCode(), KIVEXIT_FAILED);
+        EXPECT_EQ(Executed(), "0");
+        std::string errors;
+        for (const std::string& text : Texts())
+            errors += text + "\n";
+        std::string problem = std::string("Output folder ") + c.problem;
+        for (size_t at = problem.find("{t}"); at != std::string::npos; at = problem.find("{t}"))
+            problem.replace(at, 3, temp.Path());
+        EXPECT_TRUE(kivtest::Contains(errors, problem)) << problem << "\n" << errors;
+        EXPECT_TRUE(kivtest::Contains(errors, "No job is run")) << errors;
+    }
+}
+
 // A folder value names that folder however it is spelled, never the folder
 // that holds it, and the check before the run compares the folders that
 // would be emptied. The project folder proj/ holds the input folder, the

@@ -10,10 +10,13 @@
 // deletions before it ends, so nothing it moved aside stays behind.
 //
 // A folder moved aside is named ".<prefix><process id>-<n>" and carries the
-// output marker from the start; one left by a run that was killed is deleted
-// by the next run that moves a folder aside beside it, and a folder of that
-// name without the marker is never touched. The project has the program's
-// one (CKivProject::GetOutputRemoval).
+// output marker from the start to the end of its deletion, which deletes
+// the marker last. One left by a run that was killed is deleted by the next
+// run (QueueLeftovers): a folder of that name with the marker, or one that
+// holds no file at all (killed before the marker was in, or while its last
+// folders were removed); a folder of another name, or one that holds files
+// and no marker, is never touched. The project has the program's one
+// (CKivProject::GetOutputRemoval).
 #pragma once
 
 #include "base/StdPath.h"
@@ -47,6 +50,11 @@ public:
     // directory (the caller deletes them there), those moved are deleted all
     // the same.
     bool MoveAside(const CStdPath& directory, CStdString& error);
+    // Queues every folder directly in parent that an earlier run moved aside
+    // and left there, as the header says; none this process queued.
+    void QueueLeftovers(const CStdString& parent);
+    // QueueLeftovers of the folder that holds the directory.
+    void QueueLeftoversBeside(const CStdPath& directory);
     // Waits until every folder queued is deleted; failures gets the reason
     // of each one that could not be and is still there (one someone else
     // removed meanwhile is gone all the same).
@@ -54,7 +62,8 @@ public:
 
 private:
     void Queue(const CStdString& folder);
-    void QueueLeftovers(const CStdString& parent);
+    // Deletes the folder, its marker last; false with the reason.
+    bool Delete(const CStdString& folder, CStdString& reason) const;
     void Run();
 
     const CStdString m_markerName;

@@ -185,13 +185,29 @@ void CKivProject::StartApplication(int nJobCount)
     CKivIoStructure::CheckOutputFolders(*this, problems);
     CheckOutputsSet(problems);
     if (problems.IsEmpty())
+    {
+        QueueOutputLeftovers();
         return;
+    }
     for (const CStdString& problem : problems)
         store.Error("%s", problem.GetString());
     store.Error("%s", "No job is run: an output folder may not be an input folder, contain one or lie inside one, "
                       "nor be another output folder or lie inside one that is emptied; one that is emptied may not "
                       "hold the project file, and a job that runs needs its output folders set!");
     StopApplication(false);
+}
+
+void CKivProject::QueueOutputLeftovers()
+{
+    // What a killed run moved aside lies beside the output folders; the
+    // deletion waits on its thread, as the run's own does.
+    CKivIoEntryArray entries;
+    CKivIoStructure::Collect(*this, entries);
+    for (const SKivIoEntry& entry : entries)
+    {
+        if (entry.nSubtype != KIVSUB_INPUT)
+            GetOutputRemoval().QueueLeftoversBeside(entry.directory);
+    }
 }
 
 void CKivProject::CollectConfigurationOptions(CKivOptionPathArray& options) const

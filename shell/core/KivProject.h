@@ -80,7 +80,8 @@ public:
     // The store's StartApplication, then the check of the output folders
     // (CKivIoStructure::CheckOutputFolders, CheckOutputsSet): a clash is an
     // error message each and stops the application before anything is
-    // written. An
+    // written. A run that goes on deletes what a killed run left moved aside
+    // beside its output folders (QueueOutputLeftovers). An
     // override calls the base and does nothing more when the run is no
     // longer active (IsRunActive); when its own start fails it adds an error
     // message and calls StopApplication (false), so that the run state
@@ -297,6 +298,9 @@ private:
     // on) whose value is empty: it would stand for the folder it is
     // relative to.
     void CheckOutputsSet(CStdString::CStringArray& problems) const;
+    // Queues for deletion the folders an earlier run moved aside beside the
+    // output folders and left (CKivOutputRemoval::QueueLeftovers).
+    void QueueOutputLeftovers();
     // The node of a group member ("Sub-directories", ...), or -1.
     int FindMember(const CKivOptionPath& group, const char* member) const;
     // Empties the existing directory of the group as PrepareOutput does.

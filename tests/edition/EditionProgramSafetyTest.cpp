@@ -149,4 +149,48 @@ TEST(EditionProgramBadInput, TwoOutputFoldersOnOneFolderAreRefusedBeforeAnyJob)
     }
 }
 
+// What a run killed while it emptied or deleted an output folder leaves
+// beside the folder is deleted by the next run, also one that empties
+// nothing: a folder moved aside with its marker, or one that holds no file
+// at all. A folder of a name like it that holds the user's files is kept.
+TEST(EditionProgramBadInput, WhatAKilledRunLeftMovedAsideIsDeletedByTheNextRun)
+{
+    const struct
+    {
+        const char* entry; // below the portfolio; a trailing '/' makes a folder
+        bool bDeleted;
+    } cases[] = {
+        {".VelderMigrix-old-4242-1/", true},
+        {".VelderMigrix-old-4242-2/F001/batch/", true},
+        {".VelderMigrix-old-4242-3/VelderMigrix.marker", true},
+        {".VelderMigrix-old-4242-3/COBOL/batch/ACCTCALC.cbl.mod", true},
+        {".VelderMigrix-old-4242-4/notes.txt", false},
+        {".VelderMigrix-old-mine/", false},
+    };
+    migrix_test::TempDir temp;
+    const SProgramRun run = RunSample(temp, [&](const fs::path& portfolio) {
+        for (const auto& c : cases)
+        {
+            const std::string entry = c.entry;
+            if (entry.back() == '/')
+                fs::create_directories(portfolio / entry);
+            else
+                ASSERT_TRUE(migrix_test::WriteBytes(portfolio / entry, "x"));
+        }
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    const fs::path portfolio = temp / "samples" / "portfolio";
+    for (const auto& c : cases)
+    {
+        const std::string entry = c.entry;
+        EXPECT_EQ(fs::exists(portfolio / entry.substr(0, entry.find('/'))), !c.bDeleted) << entry;
+    }
+    EXPECT_EQ(migrix_test::ReadBytes(portfolio / ".VelderMigrix-old-4242-4/notes.txt"), "x");
+    // Nor does the run leave any of its own.
+    int nAside = 0;
+    for (const auto& entry : fs::directory_iterator(portfolio))
+        nAside += entry.path().filename().string().rfind(".VelderMigrix-old-", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(nAside, 2);
+}
+
 } // namespace

@@ -52,8 +52,9 @@ bool HoldsNoFile(const CStdString& folder)
 
 } // namespace
 
-CKivOutputRemoval::CKivOutputRemoval(const char* markerName, const char* prefix, const char* markerText)
-    : m_markerName(markerName), m_prefix(prefix), m_markerText(markerText)
+CKivOutputRemoval::CKivOutputRemoval(const char* markerName, const char* prefix, const char* markerText,
+                                     const char* lockName)
+    : m_markerName(markerName), m_prefix(prefix), m_markerText(markerText), m_lockName(lockName)
 {
 }
 
@@ -131,7 +132,8 @@ bool CKivOutputRemoval::MoveAside(const CStdPath& directory, CStdString& error)
     {
         const CStdPath& entry = entries[i];
         const bool bFile = entry.IsFilePath();
-        if (bFile && entry.GetFileName().CompareNoCase(m_markerName) == 0)
+        if (bFile && (entry.GetFileName().CompareNoCase(m_markerName) == 0 ||
+                      (!m_lockName.IsEmpty() && entry.GetFileName().CompareNoCase(m_lockName) == 0)))
             continue;
         std::string from;
         const size_t name = LastNameStart(bFile ? entry.GetPath() : entry.GetDirectory(), from);

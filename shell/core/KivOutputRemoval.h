@@ -36,16 +36,19 @@ class CKivOutputRemoval
 public:
     // markerName: the output marker's file name; prefix: the start of the
     // names of the folders moved aside (after the leading '.'); markerText:
-    // what a folder moved aside carries in its marker.
-    CKivOutputRemoval(const char* markerName, const char* prefix, const char* markerText);
+    // what a folder moved aside carries in its marker; lockName: a file that
+    // stays in the folder with the marker (the run's lock), or null.
+    CKivOutputRemoval(const char* markerName, const char* prefix, const char* markerText,
+                      const char* lockName = nullptr);
     CKivOutputRemoval(const CKivOutputRemoval&) = delete;
     CKivOutputRemoval& operator=(const CKivOutputRemoval&) = delete;
     // Waits for every deletion queued.
     ~CKivOutputRemoval();
 
-    // Moves every entry of the directory but the marker (directly in it)
-    // into a new folder beside it, and queues that folder for deletion, with
-    // any folder left beside it by an earlier run. False, with the reason,
+    // Moves every entry of the directory but the marker and the lock
+    // (directly in it) into a new folder beside it, and queues that folder
+    // for deletion, with any folder left beside it by an earlier run. False,
+    // with the reason,
     // when not every entry could be moved: those not moved are still in the
     // directory (the caller deletes them there), those moved are deleted all
     // the same.
@@ -69,6 +72,7 @@ private:
     const CStdString m_markerName;
     const CStdString m_prefix;
     const CStdString m_markerText;
+    const CStdString m_lockName;
     int m_nNext = 0;
 
     std::mutex m_lock;

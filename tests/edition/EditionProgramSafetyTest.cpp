@@ -9,6 +9,8 @@
 #include <utility>
 #include <string>
 
+#include <unistd.h>
+
 #include "tests/common/FileTestUtil.h"
 #include "tests/edition/EditionRunTestUtil.h"
 
@@ -191,6 +193,61 @@ TEST(EditionProgramBadInput, WhatAKilledRunLeftMovedAsideIsDeletedByTheNextRun)
     for (const auto& entry : fs::directory_iterator(portfolio))
         nAside += entry.path().filename().string().rfind(".VelderMigrix-old-", 0) == 0 ? 1 : 0;
     EXPECT_EQ(nAside, 2);
+}
+
+// A second run of the project, or a run of another project over the same
+// output folders, while a first one runs: refused before any job (exit code
+// 2), naming the folders and the process and project that hold them; the
+// first run ends as it would have alone, and leaves no lock behind.
+TEST(EditionProgramBadInput, ASecondRunOverTheSameOutputFoldersIsRefusedAndTheFirstGoesOn)
+{
+    migrix_test::TempDir temp;
+    const fs::path started = temp / "started";
+    const fs::path go = temp / "go";
+    // The first run waits in its patch command until the test lets it go
+    // (at most 60 seconds).
+    edition_test::CopySample(temp, [&](const fs::path& portfolio) {
+        const fs::path script = portfolio / "apply_output_patches.sh";
+        ASSERT_TRUE(migrix_test::WriteBytes(script, "#!/bin/sh\n: > '" + started.string() + "'\ni=0\nwhile [ ! -f '" +
+                                                        go.string() +
+                                                        "' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n"));
+        fs::permissions(script, fs::perms::owner_all);
+        fs::copy_file(portfolio / "project.xml", portfolio / "other.xml");
+    });
+    const pid_t first = edition_test::StartSample(temp, "out1.txt", "err1.txt");
+    ASSERT_GT(first, 0);
+    for (int i = 0; i < 1200 && !fs::exists(started); ++i)
+        ::usleep(50000);
+    ASSERT_TRUE(fs::exists(started));
+
+    const fs::path portfolio = temp / "samples" / "portfolio";
+    for (const char* project : {"project.xml", "other.xml"})
+    {
+        SCOPED_TRACE(project);
+        const std::string file = "samples/portfolio/" + std::string(project);
+        const SProgramRun second = edition_test::FinishSample(
+            temp, edition_test::StartSample(temp, "out2.txt", "err2.txt", file), "out2.txt", "err2.txt");
+        EXPECT_EQ(second.exitCode, 2) << second.out << second.err;
+        const std::string held = "Error [-] Folder '" + portfolio.string() +
+                                 "/3 - Dump/' of '\\Input/Output\\General\\Dump\\Dump Directory\\' is in use by "
+                                 "another run: process " +
+                                 std::to_string(first) + " of the project '" + (portfolio / "project.xml").string() +
+                                 "', started ";
+        EXPECT_NE(second.out.find(held), std::string::npos) << held << "\n" << second.out;
+        EXPECT_NE(second.out.find("Error [-] No job is run: another run holds an output folder of the project; run "
+                                  "it again once that run has ended!\n"),
+                  std::string::npos)
+            << second.out;
+        EXPECT_EQ(second.out.find("Starting job"), std::string::npos) << second.out;
+    }
+
+    ASSERT_TRUE(migrix_test::WriteBytes(go, ""));
+    const SProgramRun run = edition_test::FinishSample(temp, first, "out1.txt", "err1.txt");
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("  Database: WRZ_20191017_MF (SQLite), rows:\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("    COBOL: 4 built, 0 failed\n"), std::string::npos) << run.out;
+    for (const auto& entry : fs::recursive_directory_iterator(portfolio))
+        EXPECT_NE(entry.path().filename(), "VelderMigrix.lock") << entry.path();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The project: execution and its exit code, the application start and stop,
 // output preparation, file collection and the command-line file.
 #include "base/StdThread.h"
+#include "platform/HostFileLock.h"
 #include "shell/core/KivOutputRemoval.h"
 #include "shell/core/KivProject.h"
 #include "shell/core/KivRunTimeInfo.h"
@@ -327,6 +328,44 @@ TEST_F(KivProjectTest, AnOutputFolderIsEmptiedOnlyWhenItIsEmptyOrCarriesTheMarke
     ASSERT_TRUE(migrix_test::WriteBytes(temp / "work/out/a.cbl", "a"));
     project.SetGroupPath(input, Dir((temp / "work/out").string()));
     EXPECT_EQ(project.CountFiles(input), 1);
+}
+
+// In a run, an output folder is the run's before anything is written into
+// it: one that another run holds is not prepared, and the reason names the
+// folder, its option and the run that holds it; once that run lets go it
+// is prepared, and the run's lock goes when the run stops.
+TEST_F(KivProjectTest, AnOutputFolderAnotherRunHoldsIsNotPrepared)
+{
+    const CKivOptionPath logging = CKivTestProject::LoggingGroup();
+    for (const bool bCleanup : {false, true})
+    {
+        SCOPED_TRACE(bCleanup ? "emptied" : "not emptied");
+        migrix_test::TempDir temp;
+        const std::filesystem::path out = temp / "work/out";
+        ASSERT_TRUE(migrix_test::WriteBytes(out / "VelderMigrix.marker", "m"));
+        ASSERT_TRUE(migrix_test::WriteBytes(out / "old.txt", "old"));
+        project.SetGroupPath(logging, Dir(out.string()));
+        project.SetCleanupPath(logging, bCleanup);
+        CHostFileLock other;
+        std::string text;
+        ASSERT_EQ(
+            other.Take((out / "VelderMigrix.lock").c_str(), "process 4242\nproject /p/other.xml\nstarted now\n", text),
+            CHostFileLock::LOCK_TAKEN);
+
+        store.StartApplication(1);
+        EXPECT_FALSE(project.PrepareOutput(logging));
+        EXPECT_EQ(project.GetLastError().Str(), "Folder '" + out.string() +
+                                                    "/' of '\\Logging\\Logging Directory\\' is in use by another run: "
+                                                    "process 4242 of the project '/p/other.xml', started now!");
+        EXPECT_EQ(kivtest::Entries(out), "VelderMigrix.lock;VelderMigrix.marker;old.txt");
+
+        other.Release();
+        EXPECT_TRUE(project.PrepareOutput(logging)) << project.GetLastError().Str();
+        EXPECT_EQ(kivtest::Entries(out),
+                  bCleanup ? "VelderMigrix.lock;VelderMigrix.marker" : "VelderMigrix.lock;VelderMigrix.marker;old.txt");
+        project.StopApplication(true);
+        EXPECT_EQ(kivtest::Entries(out), bCleanup ? "VelderMigrix.marker" : "VelderMigrix.marker;old.txt");
+    }
 }
 
 // The old entries of an output folder go into a folder beside it, deleted

@@ -229,8 +229,6 @@ void CKivProject::LockOutputFolders(CStdString::CStringArray& problems)
 
 bool CKivProject::LockOutputFolder(const CKivOptionPath& group, const CStdPath& directory)
 {
-    if (!IsRunActive())
-        return true;
     CStdString error;
     if (m_runLocks.Lock(directory, GetGroupPathOption(group).GetText(), error))
         return true;

@@ -310,8 +310,9 @@ private:
     // the marker): one message into problems for each that another run
     // holds.
     void LockOutputFolders(CStdString::CStringArray& problems);
-    // In a run, takes the lock of the group's folder before it is written;
-    // false with the reason in the last error when another run holds it.
+    // In a run (one this project started), takes the lock of the group's
+    // folder before it is written; false with the reason in the last error
+    // when another run holds it.
     bool LockOutputFolder(const CKivOptionPath& group, const CStdPath& directory);
     // Whether the directory carries the marker, and how many of its entries
     // are neither the marker nor the lock file; false with the reason when

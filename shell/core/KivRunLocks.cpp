@@ -51,6 +51,7 @@ const char* CKivRunLocks::GetFileName() noexcept
 void CKivRunLocks::Begin(const CStdPath& projectFile)
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
+    m_bBegun = true;
     const CStdString project = projectFile.IsEmpty() ? CStdString("(not saved)") : CKivConsole::PathText(projectFile);
     m_ownText = CStdString::StdFormat("%s%ld\n%s%s\n%s%s\n", kProcessKey, static_cast<long>(::getpid()), kProjectKey,
                                       project.GetString(), kStartedKey,
@@ -65,7 +66,7 @@ bool CKivRunLocks::Lock(const CStdPath& folder, const CStdString& option, CStdSt
     if (place.empty())
         return true;
     const std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_locks.count(place) != 0)
+    if (!m_bBegun || m_locks.count(place) != 0)
         return true;
     auto pLock = std::make_unique<CHostFileLock>();
     std::string text;
@@ -88,4 +89,5 @@ void CKivRunLocks::ReleaseAll()
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_locks.clear();
+    m_bBegun = false;
 }

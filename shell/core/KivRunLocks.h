@@ -27,20 +27,22 @@ public:
     // The name of the lock file in each folder.
     static const char* GetFileName() noexcept;
 
-    // Who this run is, written into every lock it takes: the process and
-    // the project file, with the time it started.
+    // A run begins: who it is, written into every lock it takes (the
+    // process and the project file, with the time it started).
     void Begin(const CStdPath& projectFile);
     // Takes the folder's lock for the run. True when taken, when the run
-    // holds it already, or when no lock file can be made there (the run's
-    // writes then fail with their own reasons); false, with a message that
-    // names the folder, its option and the run that holds it, when another
-    // run holds it.
+    // holds it already, when no run has begun (a folder prepared outside a
+    // run), or when no lock file can be made there (the run's writes then
+    // fail with their own reasons); false, with a message that names the
+    // folder, its option and the run that holds it, when another run holds
+    // it.
     bool Lock(const CStdPath& folder, const CStdString& option, CStdString& error);
-    // Lets go of every folder (each lock file is deleted).
+    // The run ends: it lets go of every folder (each lock file is deleted).
     void ReleaseAll();
 
 private:
     std::mutex m_mutex;
     std::string m_ownText;
+    bool m_bBegun = false;
     std::map<std::string, std::unique_ptr<CHostFileLock>> m_locks; // by the folder's place
 };

@@ -330,42 +330,59 @@ TEST_F(KivProjectTest, AnOutputFolderIsEmptiedOnlyWhenItIsEmptyOrCarriesTheMarke
     EXPECT_EQ(project.CountFiles(input), 1);
 }
 
-// In a run, an output folder is the run's before anything is written into
-// it: one that another run holds is not prepared, and the reason names the
-// folder, its option and the run that holds it; once that run lets go it
-// is prepared, and the run's lock goes when the run stops.
-TEST_F(KivProjectTest, AnOutputFolderAnotherRunHoldsIsNotPrepared)
+// A run holds its output folders: one that another run holds stops the
+// run before any job when it is there at the start, or is not prepared when
+// it appears later, and the reason names the folder, its option and the
+// run that holds it. Once that run lets go the folder is the run's, until
+// the run stops.
+TEST_F(KivProjectTest, AnOutputFolderAnotherRunHoldsIsNotWritten)
 {
-    const CKivOptionPath logging = CKivTestProject::LoggingGroup();
-    for (const bool bCleanup : {false, true})
-    {
-        SCOPED_TRACE(bCleanup ? "emptied" : "not emptied");
-        migrix_test::TempDir temp;
-        const std::filesystem::path out = temp / "work/out";
-        ASSERT_TRUE(migrix_test::WriteBytes(out / "VelderMigrix.marker", "m"));
-        ASSERT_TRUE(migrix_test::WriteBytes(out / "old.txt", "old"));
-        project.SetGroupPath(logging, Dir(out.string()));
-        project.SetCleanupPath(logging, bCleanup);
-        CHostFileLock other;
-        std::string text;
-        ASSERT_EQ(
-            other.Take((out / "VelderMigrix.lock").c_str(), "process 4242\nproject /p/other.xml\nstarted now\n", text),
-            CHostFileLock::LOCK_TAKEN);
+    const std::string holder = "process 4242\nproject /p/other.xml\nstarted now\n";
+    const std::string held = "' is in use by another run: process 4242 of the project '/p/other.xml', started now!";
+    migrix_test::TempDir temp;
+    const std::filesystem::path log = temp / "work/log";
+    const std::filesystem::path out = temp / "work/out";
+    ASSERT_TRUE(migrix_test::WriteBytes(log / "VelderMigrix.marker", "m"));
+    ASSERT_TRUE(migrix_test::WriteBytes(log / "old.txt", "old"));
+    project.SetStringOption(CKivTestProject::PlanOption(), "ok");
+    project.SetGroupPath(CKivTestProject::LoggingGroup(), Dir(log.string()));
+    project.SetCleanupPath(CKivTestProject::LoggingGroup(), true);
+    project.SetGroupPath(CKivTestProject::WorkGroup(), Dir(out.string()));
+    CHostFileLock other;
+    std::string text;
+    ASSERT_EQ(other.Take((log / "VelderMigrix.lock").c_str(), holder, text), CHostFileLock::LOCK_TAKEN);
 
-        store.StartApplication(1);
-        EXPECT_FALSE(project.PrepareOutput(logging));
-        EXPECT_EQ(project.GetLastError().Str(), "Folder '" + out.string() +
-                                                    "/' of '\\Logging\\Logging Directory\\' is in use by another run: "
-                                                    "process 4242 of the project '/p/other.xml', started now!");
-        EXPECT_EQ(kivtest::Entries(out), "VelderMigrix.lock;VelderMigrix.marker;old.txt");
+    project.Execute();
+    EXPECT_TRUE(project.HasStartFailed());
+    EXPECT_EQ(project.GetExitCode(), KIVEXIT_FAILED);
+    EXPECT_EQ(Executed(), "0");
+    std::string errors;
+    for (const std::string& line : Texts())
+        errors += line + "\n";
+    EXPECT_TRUE(kivtest::Contains(errors, "Folder '" + log.string() + "/' of '\\Logging\\Logging Directory\\" + held))
+        << errors;
+    EXPECT_TRUE(kivtest::Contains(errors, "No job is run: another run holds an output folder")) << errors;
+    EXPECT_EQ(kivtest::Entries(log), "VelderMigrix.lock;VelderMigrix.marker;old.txt");
 
-        other.Release();
-        EXPECT_TRUE(project.PrepareOutput(logging)) << project.GetLastError().Str();
-        EXPECT_EQ(kivtest::Entries(out),
-                  bCleanup ? "VelderMigrix.lock;VelderMigrix.marker" : "VelderMigrix.lock;VelderMigrix.marker;old.txt");
-        project.StopApplication(true);
-        EXPECT_EQ(kivtest::Entries(out), bCleanup ? "VelderMigrix.marker" : "VelderMigrix.marker;old.txt");
-    }
+    other.Release();
+    project.Execute();
+    EXPECT_EQ(project.GetExitCode(), KIVEXIT_SUCCESS);
+    EXPECT_FALSE(std::filesystem::exists(log / "VelderMigrix.lock"));
+    EXPECT_FALSE(std::filesystem::exists(log / "old.txt"));
+
+    // The work folder, made by another after the start: not prepared while
+    // that one holds it.
+    project.SetGroupPath(CKivTestProject::LoggingGroup(), CStdString());
+    project.StartApplication(1);
+    ASSERT_TRUE(migrix_test::WriteBytes(out / "mine.txt", "mine"));
+    ASSERT_EQ(other.Take((out / "VelderMigrix.lock").c_str(), holder, text), CHostFileLock::LOCK_TAKEN);
+    EXPECT_FALSE(project.PrepareOutput(CKivTestProject::WorkGroup()));
+    EXPECT_EQ(project.GetLastError().Str(), "Folder '" + out.string() + "/' of '\\Work\\Work Directory\\" + held);
+    other.Release();
+    EXPECT_TRUE(project.PrepareOutput(CKivTestProject::WorkGroup())) << project.GetLastError().Str();
+    EXPECT_EQ(kivtest::Entries(out), "VelderMigrix.lock;mine.txt");
+    project.StopApplication(true);
+    EXPECT_EQ(kivtest::Entries(out), "mine.txt");
 }
 
 // The old entries of an output folder go into a folder beside it, deleted

@@ -6,9 +6,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <utility>
+#include <regex>
 #include <string>
+#include <utility>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/common/FileTestUtil.h"
@@ -248,6 +252,42 @@ TEST(EditionProgramBadInput, ASecondRunOverTheSameOutputFoldersIsRefusedAndTheFi
     EXPECT_NE(run.out.find("    COBOL: 4 built, 0 failed\n"), std::string::npos) << run.out;
     for (const auto& entry : fs::recursive_directory_iterator(portfolio))
         EXPECT_NE(entry.path().filename(), "VelderMigrix.lock") << entry.path();
+}
+
+// Under a limit of the file size (ulimit -f) that the workspace's larger
+// models pass, the program is not ended by a signal: each write that fails
+// for its size is an error naming its file, as for a full disk, and the run
+// ends with its report and an exit code that says it failed.
+TEST(EditionProgramBadInput, AFileSizeLimitMakesErrorsThatNameTheFilesNotASignal)
+{
+    migrix_test::TempDir temp;
+    edition_test::CopySample(temp);
+    const std::string program = temp / "bin" / "VelderMigrix";
+    const std::string outPath = temp / "out.txt";
+    const std::string errPath = temp / "err.txt";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        const rlimit limit{150000, 150000};
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+            ::chdir(temp.Path().c_str()) != 0)
+            ::_exit(126);
+        char project[] = "samples/portfolio/project.xml";
+        char* argv[] = {const_cast<char*>(program.c_str()), project, nullptr};
+        ::execv(program.c_str(), argv);
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const std::string out = migrix_test::ReadBytes(outPath);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << out;
+    EXPECT_TRUE(WEXITSTATUS(status) == 1 || WEXITSTATUS(status) == 2) << WEXITSTATUS(status) << "\n" << out;
+    const std::regex named(R"(Error \[[0-9-]+\] [^\n]*'[^'\n]*ACCTINQ[^'\n]*'[^\n]*File too large)");
+    EXPECT_TRUE(std::regex_search(out, named)) << out;
+    EXPECT_NE(out.find("\nRun report:\n"), std::string::npos) << out;
 }
 
 } // namespace

@@ -70,8 +70,13 @@ public:
                          CStdString& reason);
 
     // ---- the connection ----------------------------------------------------------------------
-    // A data source name, or a connection string (a text with '=').
+    // A data source name, or a connection string (a text with '='). A
+    // server that does not answer within the login time-out is refused with
+    // a message that says so.
     bool Connect(const CStdString& dataSource);
+    // The seconds a connection waits for the server to answer
+    // (CDbOdbcConnection::DEFAULT_LOGIN_TIMEOUT unless set; 0: for ever).
+    void SetLoginTimeout(int nSeconds) { m_odbc.SetLoginTimeout(nSeconds); }
     virtual bool IsOpen() const { return m_odbc.IsOpen(); }
     void SetQueryTimeout(int nSeconds) { m_odbc.SetTimeout(nSeconds); }
     void Close();

@@ -1,21 +1,25 @@
 // Connection strings: pairs, braces, masked passwords, and the embedded
 // database's driver found without an ODBC configuration entry. Connecting:
-// a server that never answers is given up. (The driver test comes first:
-// the driver manager reads its configuration once.)
+// a file of the user's is refused unwritten, a server that never answers is
+// given up. (The driver test comes first: the driver manager reads its
+// configuration once.)
 #include "database/DbConnectString.h"
 #include "database/DbDatabase.h"
 #include "tests/common/FileTestUtil.h"
+#include "tests/database/DbTestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +78,40 @@ TEST(DbConnectString, AFailedConnectionNamesNoPassword)
     EXPECT_FALSE(db.Connect("Driver=PostgreSQL ANSI;Server=127.0.0.1;Port=1;UID=nobody;PWD=Secret123;"));
     EXPECT_TRUE(db.GetError().StartsWith("Cannot connect to database: ")) << db.GetError().GetString();
     EXPECT_EQ(db.GetError().Find("Secret123"), -1);
+}
+
+// A file of the user's at the database's path, with tables of its own and
+// no marker: the connection refuses it, naming it, before a byte of it is
+// written (the write-ahead log would rewrite its header) or a log of it is
+// made; an empty file is the program's to fill.
+TEST(DbConnection, AnEmbeddedDatabaseFileOfTheUsersIsRefusedBeforeAnythingIsWrittenToIt)
+{
+    migrix_test::TempDir temp("migrix-dbe-");
+    const std::string file = (temp / "mine.db").string();
+    sqlite3* pDb = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &pDb), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(pDb, "CREATE TABLE Payroll(Amount INTEGER); INSERT INTO Payroll VALUES(42);", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(pDb);
+    const std::string before = migrix_test::ReadBytes(file);
+    ASSERT_FALSE(before.empty());
+
+    CDbDatabase db;
+    EXPECT_FALSE(db.Connect(CStdString(("Driver=SQLite3;Database=" + file).c_str())));
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_EQ(db.GetError().Str(), "The database file '" + file +
+                                       "' was not created by this program (it holds tables and no table "
+                                       "Tbl_VelderMigrixMarker): nothing is written to it; choose another database "
+                                       "or move the file");
+    EXPECT_TRUE(migrix_test::ReadBytes(file) == before) << "the file was written";
+    EXPECT_FALSE(std::filesystem::exists(file + "-wal"));
+    EXPECT_FALSE(std::filesystem::exists(file + "-shm"));
+    EXPECT_EQ(dbtest::SqliteColumn(file, "PRAGMA journal_mode"), std::vector<std::string>{"delete"});
+
+    const std::string empty = (temp / "empty.db").string();
+    ASSERT_TRUE(migrix_test::WriteBytes(empty, ""));
+    EXPECT_TRUE(db.Connect(CStdString(("Driver=SQLite3;Database=" + empty).c_str()))) << db.GetError().Str();
 }
 
 // A PostgreSQL server that takes the connection and never answers: the

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -252,6 +253,32 @@ TEST(EditionProgramBadInput, ASecondRunOverTheSameOutputFoldersIsRefusedAndTheFi
     EXPECT_NE(run.out.find("    COBOL: 4 built, 0 failed\n"), std::string::npos) << run.out;
     for (const auto& entry : fs::recursive_directory_iterator(portfolio))
         EXPECT_NE(entry.path().filename(), "VelderMigrix.lock") << entry.path();
+}
+
+// A database file of the user's where the project's embedded database goes:
+// "Upload" refuses it before a byte of it is written, naming it; the run
+// fails (exit code 2) and the file is as it was.
+TEST(EditionProgramBadInput, AUsersDatabaseFileAtTheDatabasesPathIsNotWritten)
+{
+    migrix_test::TempDir temp;
+    const fs::path file = temp / "samples" / "portfolio" / "6 - Database" / "WRZ_20191017_MF.db";
+    std::string before;
+    const SProgramRun run = RunSample(temp, [&](const fs::path&) {
+        fs::create_directories(file.parent_path());
+        sqlite3* pDb = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &pDb), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(pDb, "CREATE TABLE Payroll(Amount INTEGER); INSERT INTO Payroll VALUES(42);", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(pDb);
+        before = migrix_test::ReadBytes(file);
+    });
+    EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+    const std::string said = "] The database file '" + file.string() + "' was not created by this program";
+    EXPECT_NE(run.out.find(said), std::string::npos) << said << "\n" << run.out;
+    EXPECT_TRUE(migrix_test::ReadBytes(file) == before) << "the file was written";
+    for (const char* suffix : {"-wal", "-shm", "-journal", "-build"})
+        EXPECT_FALSE(fs::exists(file.string() + suffix)) << suffix;
 }
 
 // Under a limit of the file size (ulimit -f) that the workspace's larger

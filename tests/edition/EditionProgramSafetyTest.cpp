@@ -255,6 +255,36 @@ TEST(EditionProgramBadInput, ASecondRunOverTheSameOutputFoldersIsRefusedAndTheFi
         EXPECT_NE(entry.path().filename(), "VelderMigrix.lock") << entry.path();
 }
 
+// Two sources of one folder with the same PROGRAM-ID would make one class
+// file: the first in the run's order (ACCTCAL2 before ACCTCALC) keeps it,
+// the second's class is not written, and "Produce Java" fails with an error
+// naming both sources (exit code 2).
+TEST(EditionProgramBadInput, TwoSourcesWithOneProgramIdAreAnErrorAndTheFirstKeepsItsClass)
+{
+    migrix_test::TempDir temp;
+    const SProgramRun run = RunSample(temp, [](const fs::path& portfolio) {
+        const fs::path folder = portfolio / "1.1 - COBOL Programs" / "batch";
+        std::string text = migrix_test::ReadBytes(folder / "ACCTCALC.cbl");
+        // The copy says something else, so that its class tells itself apart.
+        const size_t at = text.find("MAIN-LOGIC.");
+        ASSERT_NE(at, std::string::npos);
+        text.insert(text.find('\n', at) + 1, "           DISPLAY 'FROM ACCTCAL2'\n");
+        ASSERT_TRUE(migrix_test::WriteBytes(folder / "ACCTCAL2.cbl", text));
+    });
+    EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+    const fs::path portfolio = temp / "samples" / "portfolio";
+    std::string expanded = (portfolio / "2.1 - COBOL Expanded" / "batch").string();
+    std::replace(expanded.begin(), expanded.end(), '/', '\\');
+    const std::string said = "Error [15] '" + expanded + "\\ACCTCAL2.cbl' and '" + expanded +
+                             "\\ACCTCALC.cbl' both become the class 'com.velder.sample.batch.Acctcalc': '";
+    EXPECT_NE(run.out.find(said), std::string::npos) << said << "\n" << run.out;
+    EXPECT_NE(run.summary.find("Stopping job 'Produce Java'..."), std::string::npos) << run.summary;
+    EXPECT_EQ(run.out.find("writes over the file of the same name"), std::string::npos) << run.out;
+    const std::string java = migrix_test::ReadBytes(portfolio / "4 - Java Sources" / "com" / "velder" / "sample" /
+                                                    "batch" / "Acctcalc.java");
+    EXPECT_NE(java.find("FROM ACCTCAL2"), std::string::npos) << java;
+}
+
 // A database file of the user's where the project's embedded database goes:
 // "Upload" refuses it before a byte of it is written, naming it; the run
 // fails (exit code 2) and the file is as it was.

@@ -13,7 +13,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sqlite3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -88,12 +87,7 @@ TEST(DbConnection, AnEmbeddedDatabaseFileOfTheUsersIsRefusedBeforeAnythingIsWrit
 {
     migrix_test::TempDir temp("migrix-dbe-");
     const std::string file = (temp / "mine.db").string();
-    sqlite3* pDb = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &pDb), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(pDb, "CREATE TABLE Payroll(Amount INTEGER); INSERT INTO Payroll VALUES(42);", nullptr,
-                           nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(pDb);
+    ASSERT_NO_FATAL_FAILURE(dbtest::WriteUsersDatabase(file));
     const std::string before = migrix_test::ReadBytes(file);
     ASSERT_FALSE(before.empty());
 

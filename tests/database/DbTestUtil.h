@@ -162,4 +162,16 @@ inline std::vector<std::string> SqliteColumn(const std::string& file, const char
     return texts;
 }
 
+// A database file of the user's: a table of its own, with a row, and no
+// marker table.
+inline void WriteUsersDatabase(const std::string& file)
+{
+    sqlite3* pDb = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &pDb), SQLITE_OK);
+    const int nResult = sqlite3_exec(pDb, "CREATE TABLE Payroll(Amount INTEGER); INSERT INTO Payroll VALUES(42);",
+                                     nullptr, nullptr, nullptr);
+    sqlite3_close(pDb);
+    ASSERT_EQ(nResult, SQLITE_OK);
+}
+
 } // namespace dbtest

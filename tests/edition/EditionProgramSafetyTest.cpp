@@ -11,12 +11,12 @@
 #include <utility>
 
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/common/FileTestUtil.h"
+#include "tests/database/DbTestUtil.h"
 #include "tests/edition/EditionRunTestUtil.h"
 
 namespace {
@@ -295,12 +295,7 @@ TEST(EditionProgramBadInput, AUsersDatabaseFileAtTheDatabasesPathIsNotWritten)
     std::string before;
     const SProgramRun run = RunSample(temp, [&](const fs::path&) {
         fs::create_directories(file.parent_path());
-        sqlite3* pDb = nullptr;
-        ASSERT_EQ(sqlite3_open(file.c_str(), &pDb), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(pDb, "CREATE TABLE Payroll(Amount INTEGER); INSERT INTO Payroll VALUES(42);", nullptr,
-                               nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(pDb);
+        ASSERT_NO_FATAL_FAILURE(dbtest::WriteUsersDatabase(file.string()));
         before = migrix_test::ReadBytes(file);
     });
     EXPECT_EQ(run.exitCode, 2) << run.out << run.err;

@@ -48,6 +48,18 @@ protected:
             result += static_cast<CKivTestJob*>(pJob)->m_nExecuted > 0 ? '1' : '0';
         return result;
     }
+    // For a run refused at its start: it failed and ran no job; its
+    // messages, one a line.
+    std::string RefusedRunMessages()
+    {
+        EXPECT_TRUE(project.HasStartFailed());
+        EXPECT_EQ(project.GetExitCode(), KIVEXIT_FAILED);
+        EXPECT_EQ(Executed(), "0");
+        std::string messages;
+        for (const std::string& text : Texts())
+            messages += text + "\n";
+        return messages;
+    }
     static CStdString Dir(const std::string& hostPath) { return CStdString((hostPath + "/").c_str()); }
     static std::string Entries(const std::filesystem::path& dir) { return kivtest::Entries(dir); }
 
@@ -353,12 +365,7 @@ TEST_F(KivProjectTest, AnOutputFolderAnotherRunHoldsIsNotWritten)
     ASSERT_EQ(other.Take((log / "VelderMigrix.lock").c_str(), holder, text), CHostFileLock::LOCK_TAKEN);
 
     project.Execute();
-    EXPECT_TRUE(project.HasStartFailed());
-    EXPECT_EQ(project.GetExitCode(), KIVEXIT_FAILED);
-    EXPECT_EQ(Executed(), "0");
-    std::string errors;
-    for (const std::string& line : Texts())
-        errors += line + "\n";
+    const std::string errors = RefusedRunMessages();
     EXPECT_TRUE(kivtest::Contains(errors, "Folder '" + log.string() + "/' of '\\Logging\\Logging Directory\\" + held))
         << errors;
     EXPECT_TRUE(kivtest::Contains(errors, "No job is run: another run holds an output folder")) << errors;
@@ -480,12 +487,7 @@ TEST_F(KivProjectTest, AnOutputFolderOverAnInputFolderOrTheProjectFileStopsTheRu
             EXPECT_EQ(Executed(), "1");
             continue;
         }
-        EXPECT_TRUE(project.HasStartFailed());
-        EXPECT_EQ(project.GetExitCode(), KIVEXIT_FAILED);
-        EXPECT_EQ(Executed(), "0");
-        std::string errors;
-        for (const std::string& text : Texts())
-            errors += text + "\n";
+        const std::string errors = RefusedRunMessages();
         EXPECT_TRUE(kivtest::Contains(errors, c.problem)) << errors;
         EXPECT_TRUE(kivtest::Contains(errors, c.logging != nullptr ? "'\\Logging\\Logging Directory\\'"
                                                                    : "'\\Work\\Work Directory\\'"))
@@ -545,12 +547,7 @@ TEST_F(KivProjectTest, TwoOutputFoldersThatAreOneOrNestInOneThatIsEmptiedStopThe
             EXPECT_EQ(Executed(), "1");
             continue;
         }
-        EXPECT_TRUE(project.HasStartFailed());
-        EXPECT_EQ(project.GetExitCode(), KIVEXIT_FAILED);
-        EXPECT_EQ(Executed(), "0");
-        std::string errors;
-        for (const std::string& text : Texts())
-            errors += text + "\n";
+        const std::string errors = RefusedRunMessages();
         std::string problem = std::string("Output folder ") + c.problem;
         for (size_t at = problem.find("{t}"); at != std::string::npos; at = problem.find("{t}"))
             problem.replace(at, 3, temp.Path());

@@ -204,7 +204,7 @@ bool CStdPath::Delete()
     return true;
 }
 
-bool CStdPath::CleanDirContents(CStdString& error, bool filesOnly, const char* keepName)
+bool CStdPath::CleanDirContents(CStdString& error, bool filesOnly, std::initializer_list<const char*> keepNames)
 {
     error.Empty();
     const CStdString directory = GetDirectory();
@@ -243,8 +243,10 @@ bool CStdPath::CleanDirContents(CStdString& error, bool filesOnly, const char* k
     std::vector<CStdPath*> files;
     for (CStdPath& item : items)
     {
-        if (item.IsFilePath() && keepName != nullptr && item.GetFileName().CompareNoCase(keepName) == 0 &&
-            item.GetDirectory().CompareNoCase(top) == 0)
+        if (item.IsFilePath() && item.GetDirectory().CompareNoCase(top) == 0 &&
+            std::any_of(keepNames.begin(), keepNames.end(), [&item](const char* name) {
+                return name != nullptr && item.GetFileName().CompareNoCase(name) == 0;
+            }))
             continue;
         if (item.IsFilePath())
             files.push_back(&item);
@@ -270,10 +272,10 @@ bool CStdPath::CleanDirContents(CStdString& error, bool filesOnly, const char* k
     return ok;
 }
 
-bool CStdPath::CleanDir(bool filesOnly, const char* keepName)
+bool CStdPath::CleanDir(bool filesOnly, std::initializer_list<const char*> keepNames)
 {
     CStdString reason;
-    if (CleanDirContents(reason, filesOnly, keepName))
+    if (CleanDirContents(reason, filesOnly, keepNames))
         return true;
     m_strError.Format("Unable to clean directory '%s': %s", GetDirectory().GetString(), reason.GetString());
     return false;

@@ -19,6 +19,8 @@
 #include "base/StdStream.h"
 #include "base/StdString.h"
 
+#include <initializer_list>
+
 #include <cstdint>
 
 class CStdPath;
@@ -176,11 +178,12 @@ public:
     bool DeleteDir(bool clean);
     static bool DeleteDirText(const CStdString& text, CStdString& error);
     bool Delete();
-    // Empties the directory (files only, or everything). A file named
-    // keepName directly in the directory stays (a name compared without
-    // regard to case; null keeps nothing).
-    bool CleanDir(bool filesOnly, const char* keepName = nullptr);
-    bool CleanDirContents(CStdString& error, bool filesOnly, const char* keepName = nullptr);
+    // Empties the directory (files only, or everything). A file directly in
+    // the directory whose name is one of keepNames stays (names compared
+    // without regard to case).
+    bool CleanDir(bool filesOnly, std::initializer_list<const char*> keepNames);
+    bool CleanDir(bool filesOnly, const char* keepName = nullptr) { return CleanDir(filesOnly, {keepName}); }
+    bool CleanDirContents(CStdString& error, bool filesOnly, std::initializer_list<const char*> keepNames = {});
     bool CopyTo(CStdPath& destination, bool failIfExists = false);
     bool CopyTo(const CStdString& destination, bool failIfExists = false);
     bool CopyTo(const char* destination, bool failIfExists = false)

@@ -128,6 +128,7 @@ struct CStdSerializer::SAsyncIo
     bool bSynchronous = false;    // writes stay on the caller's thread (not a regular file)
     std::size_t nRequested = 0;
     std::size_t nDone = 0; // bytes the thread moved
+    int nError = 0;        // errno of a write that moved less
 };
 
 namespace {
@@ -238,6 +239,7 @@ bool CStdSerializer::WaitAsync()
     if (m_pAsync->bWrite && m_pAsync->nDone != m_pAsync->nRequested)
     {
         m_bDataLost = true;
+        m_nSystemError = m_pAsync->nError;
         return SetError(kWriteFailed);
     }
     return true;
@@ -268,10 +270,13 @@ bool CStdSerializer::LaunchIo(bool bWrite, char* p, std::size_t n)
     io->bWrite = bWrite;
     io->nRequested = n;
     io->nDone = 0;
+    io->nError = 0;
     try
     {
         io->thread = std::thread([io, file, bWrite, p, n] {
             io->nDone = bWrite ? CHostFileSystem::WriteFile(file, p, n) : std::fread(p, 1, n, file);
+            if (bWrite && io->nDone != n)
+                io->nError = errno;
         });
     }
     catch (const std::system_error&)
@@ -369,6 +374,20 @@ void CStdSerializer::CloseQuietly()
     m_bDataLost = false;
 }
 
+CStdString CStdSerializer::GetSystemReason() const
+{
+    return m_nSystemError != 0 ? CStdString(std::strerror(m_nSystemError)) : CStdString();
+}
+
+CStdString CStdSerializer::DescribeError(const CStdString& shown) const
+{
+    CStdString text = CStdString::StdFormat("'%s': %s", shown.GetString(), m_strError.GetString());
+    const CStdString reason = GetSystemReason();
+    if (!reason.IsEmpty())
+        text.AppendFormat(" (%s)", reason.GetString());
+    return text;
+}
+
 void CStdSerializer::Reset()
 {
     CloseQuietly();
@@ -380,6 +399,7 @@ bool CStdSerializer::Open(const CStdString& path, bool bWrite)
 {
     CloseQuietly();
     m_strError.Empty();
+    m_nSystemError = 0;
     m_bWrite = bWrite;
 
     bool bNotRegular = false;
@@ -464,6 +484,7 @@ bool CStdSerializer::FlushBuffer()
         const std::size_t written = CHostFileSystem::WriteFile(m_pFile, m_pBuffer, pending);
         if (written != pending)
         {
+            m_nSystemError = errno;
             std::memmove(m_pBuffer, m_pBuffer + written, pending - written);
             m_pCursor -= written;
             return SetError(kWriteFailed);
@@ -483,7 +504,10 @@ bool CStdSerializer::WriteOut()
         if (!FlushBuffer())
             return false;
         if (std::fflush(m_pFile) != 0)
+        {
+            m_nSystemError = errno;
             return SetError(kWriteFailed);
+        }
     }
     return true;
 }
@@ -504,7 +528,10 @@ bool CStdSerializer::Close()
     m_nFileSize = -1;
     m_nFileRead = 0;
     if (closed != 0)
+    {
+        m_nSystemError = errno;
         return SetError(kCloseFailed);
+    }
     // A value that an earlier write failed to deliver is missing from the
     // file, whatever the caller did after that failure.
     if (lost)
@@ -644,6 +671,7 @@ bool CStdSerializer::WriteRaw(const void* data, int count)
             return false;
         if (CHostFileSystem::WriteFile(m_pFile, src, rest) != rest)
         {
+            m_nSystemError = errno;
             m_bDataLost = true;
             return SetError(kWriteFailed);
         }
@@ -781,6 +809,7 @@ bool CStdSerializer::Save(CStdSerializableObject& object, const CStdString& path
     CloseQuietly();
     m_bWrite = false;
     m_strError.Empty();
+    m_nSystemError = 0;
 
     // Write beside the file and put it in place at the end, so that a
     // failure leaves the old file as it was. A link is followed so that its

@@ -122,6 +122,13 @@ public:
     void Reset();
 
     CStdString GetError() const { return m_strError; }
+    // The system's reason for the last write or close that failed since the
+    // file was opened ("No space left on device", "File too large"); empty
+    // when none failed or the system gave none.
+    CStdString GetSystemReason() const;
+    // The error for a message that names the file: "'<shown>': <error>",
+    // with the system's reason in parentheses where there is one.
+    CStdString DescribeError(const CStdString& shown) const;
     // For Load operations that find read data unusable (an index that names
     // nothing): sets the error text and returns false. The text is used as
     // it is, never as a format.
@@ -416,6 +423,7 @@ private:
     long long m_nFileSize = -1;         // size of a read file; -1 unknown
     long long m_nFileRead = 0;          // bytes taken from a read file so far
     bool m_bDataLost = false;           // a write lost data: Close must fail
+    int m_nSystemError = 0;             // errno of the last write or close that failed
     SAsyncIo* m_pAsync = nullptr;       // thread and second buffer, for large files only
 
     // Ends of what the inline paths may read and write: the buffer end in the

@@ -593,6 +593,13 @@ bool CStdXmlParser::ParseText(const CStdString& text)
     return false;
 }
 
+void CStdXmlParser::GetPlace(const CStdString& text, int offset, int& line, int& column)
+{
+    const SPlace place = PlaceOf(text.View(), offset);
+    line = place.nLine;
+    column = place.nColumn;
+}
+
 bool CStdXmlParser::ParseFile(const CStdPath& path)
 {
     CStdTextFile file;

@@ -51,6 +51,9 @@ public:
     int GetErrorLine() const noexcept { return m_nErrorLine; }
     int GetErrorColumn() const noexcept { return m_nErrorColumn; }
     void GetTree(CStdXmlTree& tree) const { tree = m_tree; }
+    // The line and column (each from 1) of the offset in the text, as the
+    // error messages count them: where a caller places a node it refuses.
+    static void GetPlace(const CStdString& text, int offset, int& line, int& column);
     void Clear();
 
 private:

@@ -174,7 +174,19 @@ bool CDbSqliteSink::EmptyFile(const CStdString& file, CStdString& error)
 
 CStdString CDbSqliteSink::Message(const char* pszWhat) const
 {
-    return CStdString::StdFormat("%s: %s", pszWhat, m_pDb != nullptr ? sqlite3_errmsg(Db(m_pDb)) : "no database");
+    if (m_pDb == nullptr)
+        return CStdString::StdFormat("%s: no database", pszWhat);
+    sqlite3* pDb = Db(m_pDb);
+    CStdString text = CStdString::StdFormat("%s: %s", pszWhat, sqlite3_errmsg(pDb));
+    // Where the system refused the file (a full disk, a limit of the file
+    // size), which file and why.
+    const int nCode = sqlite3_errcode(pDb) & 0xff;
+    const int nSystem = sqlite3_system_errno(pDb);
+    const char* pszFile = sqlite3_db_filename(pDb, "main");
+    if ((nCode == SQLITE_IOERR || nCode == SQLITE_FULL || nCode == SQLITE_CANTOPEN) && nSystem != 0 &&
+        pszFile != nullptr && *pszFile != '\0')
+        text.AppendFormat(" (database file '%s': %s)", pszFile, std::strerror(nSystem));
+    return text;
 }
 
 bool CDbSqliteSink::Open(CStdString& error)

@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -109,13 +110,29 @@ bool CDbDatabase::Connect(const CStdString& dataSource)
                                           dbms.GetString()));
     }
     // Texts are Windows-1252 bytes; the server converts them.
+    // Switching the embedded database to its write-ahead log writes the
+    // file's header: a file of someone else's is refused first.
     if ((m_dialect == DBDIALECT_POSTGRESQL && !Run("SET client_encoding TO 'WIN1252'")) ||
-        (m_dialect == DBDIALECT_SQLITE && !UseWriteAheadLog()))
+        (m_dialect == DBDIALECT_SQLITE && (!CheckSqliteOwner() || !UseWriteAheadLog())))
     {
         m_odbc.Disconnect();
         return false;
     }
     return true;
+}
+
+bool CDbDatabase::CheckSqliteOwner()
+{
+    CStdString::CStringArray tables;
+    if (!QueryColumn("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'", tables))
+        return false;
+    if (tables.IsEmpty() || std::any_of(tables.begin(), tables.end(), [](const CStdString& table) {
+            return table.CompareNoCase(DB_MARKER_TABLE) == 0;
+        }))
+        return true;
+    return Fail(CStdString::StdFormat("The database file '%s' was not created by this program (it holds tables and no "
+                                      "table %s): nothing is written to it; choose another database or move the file",
+                                      GetSqliteFile().GetPrintable().GetString(), DB_MARKER_TABLE));
 }
 
 bool CDbDatabase::UseWriteAheadLog()

@@ -70,8 +70,15 @@ public:
                          CStdString& reason);
 
     // ---- the connection ----------------------------------------------------------------------
-    // A data source name, or a connection string (a text with '=').
+    // A data source name, or a connection string (a text with '='). An
+    // embedded database file that holds tables and not the marker table is
+    // refused before anything is written to it; a server that does not
+    // answer within the login time-out is refused with a message that says
+    // so.
     bool Connect(const CStdString& dataSource);
+    // The seconds a connection waits for the server to answer
+    // (CDbOdbcConnection::DEFAULT_LOGIN_TIMEOUT unless set; 0: for ever).
+    void SetLoginTimeout(int nSeconds) { m_odbc.SetLoginTimeout(nSeconds); }
     virtual bool IsOpen() const { return m_odbc.IsOpen(); }
     void SetQueryTimeout(int nSeconds) { m_odbc.SetTimeout(nSeconds); }
     void Close();
@@ -168,6 +175,9 @@ private:
     // A write that changes nothing; false, with one error naming the file
     // and the reason, for a database that cannot be written.
     bool CheckSqliteWritable();
+    // Refuses (false, with the reason) an embedded database file that holds
+    // tables and not the marker table, reading it only.
+    bool CheckSqliteOwner();
     bool UseWriteAheadLog();
     CDbRowSink* NewSink(CStdString& error);
     bool Load(CDbRowSink& sink, const CDbTable& table, const CStdPath& file);

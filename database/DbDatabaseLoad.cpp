@@ -65,6 +65,13 @@ CDbRowSink* CDbDatabase::NewSink(CStdString& error)
             }
             keywords.Add(CStdString("application_name"));
             values.Add(CStdString(APPLICATION_NAME));
+            // The server answered the connection of the statements; this
+            // one waits no longer for it.
+            if (m_odbc.GetLoginTimeout() > 0)
+            {
+                keywords.Add(CStdString("connect_timeout"));
+                values.Add(CStdString::StdFormat("%d", m_odbc.GetLoginTimeout()));
+            }
             m_pPgConnection = CDbPgCopySink::Connect(keywords, values, error);
             if (m_pPgConnection == nullptr)
             {

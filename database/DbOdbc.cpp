@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include <charconv>
+#include <chrono>
 #include <mutex>
 #include <vector>
 
@@ -152,14 +153,27 @@ bool CDbOdbcConnection::Connect(const CStdString& connectString, CStdString& err
         error = Diagnostics(SQL_HANDLE_ENV, hEnv);
         return false;
     }
+    // The driver passes the login time-out on to the connection it makes
+    // (the PostgreSQL driver as libpq's connect_timeout); one that cannot
+    // take it connects without.
+    if (m_nLoginTimeout > 0)
+        SQLSetConnectAttr(hDbc, SQL_ATTR_LOGIN_TIMEOUT,
+                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(m_nLoginTimeout)), 0);
     SQLCHAR out[4] = {};
     SQLSMALLINT nOut = 0;
+    const auto start = std::chrono::steady_clock::now();
     const SQLRETURN rc =
         SQLDriverConnect(hDbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectString.GetString())),
                          SQL_NTS, out, sizeof(out), &nOut, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc))
     {
         error = Diagnostics(SQL_HANDLE_DBC, hDbc);
+        // A failure at the time-out is the server's silence, whatever the
+        // driver calls it.
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (m_nLoginTimeout > 0 && waited >= std::chrono::seconds(m_nLoginTimeout))
+            error = CStdString::StdFormat("the server did not answer within %d seconds (%s)", m_nLoginTimeout,
+                                          error.GetString());
         SQLFreeHandle(SQL_HANDLE_DBC, hDbc);
         return false;
     }

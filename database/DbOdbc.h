@@ -52,7 +52,13 @@ public:
     CDbOdbcConnection& operator=(const CDbOdbcConnection&) = delete;
     ~CDbOdbcConnection();
 
-    // Opens the connection string without prompting.
+    // The seconds a connection waits for the server by default: a server
+    // that takes the connection and never answers must not hold the run.
+    static constexpr int DEFAULT_LOGIN_TIMEOUT = 30;
+
+    // Opens the connection string without prompting. A server that has not
+    // answered within the login time-out ends the attempt, with an error
+    // that says so.
     bool Connect(const CStdString& connectString, CStdString& error);
     void Disconnect();
     bool IsOpen() const noexcept { return m_hDbc != nullptr; }
@@ -61,6 +67,9 @@ public:
     // The statements' time-out in seconds (0: none).
     void SetTimeout(int nSeconds) noexcept { m_nTimeout = nSeconds; }
     int GetTimeout() const noexcept { return m_nTimeout; }
+    // The login time-out in seconds (0: none), for the connections to come.
+    void SetLoginTimeout(int nSeconds) noexcept { m_nLoginTimeout = nSeconds; }
+    int GetLoginTimeout() const noexcept { return m_nLoginTimeout; }
 
     // Executes a statement (or batch); every result is read through and
     // dropped.
@@ -82,4 +91,5 @@ public:
 private:
     void* m_hDbc = nullptr;
     int m_nTimeout = 0;
+    int m_nLoginTimeout = DEFAULT_LOGIN_TIMEOUT;
 };

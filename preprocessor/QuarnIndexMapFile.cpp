@@ -243,6 +243,9 @@ bool CQuarnIndexMap::Export(const CStdPath& path)
         return true;
     m_strMessage.Format("Could not export '%s'!\n", target.GetHostText().GetString());
     m_strMessage += serializer.GetError();
+    const CStdString reason = serializer.GetSystemReason();
+    if (!reason.IsEmpty())
+        m_strMessage.AppendFormat(" (%s)", reason.GetString());
     return false;
 }
 

@@ -377,7 +377,10 @@ bool CQuarnPreprocessor::WriteResult(const CStdPath& outputPath, const CStdPath&
     if (!indexMap.Export(indexMapPath))
     {
         CStdString text;
-        text.Format("Failed export index map '%s'", indexMapPath.GetHostText().GetString());
+        // The map's own message names the file it wrote and why it failed.
+        CStdString detail = indexMap.GetMessage();
+        detail.Replace("\n", " ");
+        text.Format("Failed export index map '%s': %s", indexMapPath.GetHostText().GetString(), detail.GetString());
         AddError(text);
         return false;
     }

@@ -207,6 +207,9 @@ bool CJavaProducer::ProducePackage(int package)
     STorvaHeldFile file;
     file.path = path;
     file.source = model.GetIncludeTree().GetFilePath(0, true).GetPath();
+    // A model's first file is named after its class: two sources that make
+    // one class (one PROGRAM-ID in two files) differ in their own path.
+    file.origin = model.GetSourcePath();
     // A type without a member declares nothing.
     int type = model.Child(package, OO_SYM_CLASS);
     if (type == -1)
@@ -247,11 +250,15 @@ bool CJavaProducer::ClaimFile(const STorvaHeldFile& file)
 {
     // Two programs (or two of any source) that make one class: the first
     // keeps its file and the second is an error naming both.
-    const auto [taken, bNew] = m_written.emplace(CStdString(file.path.GetPath()).MakeLower().Str(), file.source);
-    if (bNew || taken->second == file.source)
+    const auto [taken, bNew] =
+        m_written.emplace(CStdString(file.path.GetPath()).MakeLower().Str(), std::make_pair(file.source, file.origin));
+    const auto& [source, origin] = taken->second;
+    if (bNew || (source == file.source && origin == file.origin))
         return true;
+    const bool bOrigins = !origin.IsEmpty() && !file.origin.IsEmpty();
     CStdRunTimeInfo::Current().Error("'%s' and '%s' both become the class '%s': '%s' is not written again!",
-                                     taken->second.GetString(), file.source.GetString(), file.name.GetString(),
+                                     (bOrigins ? origin : source).GetString(),
+                                     (bOrigins ? file.origin : file.source).GetString(), file.name.GetString(),
                                      file.path.GetPath().GetString());
     ++m_nFailedFiles;
     return false;

@@ -40,6 +40,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CLangComment;
@@ -237,7 +238,7 @@ private:
     int m_nFailedFiles = 0;
     // The files written over the producer's life (their paths in lower
     // case, so a case-blind file system is served too), each with the
-    // source it came from: a second model that makes the same file is
-    // refused, never written over the first.
-    std::map<std::string, CStdString> m_written;
+    // source and origin it came from: a second model that makes the same
+    // file is refused, never written over the first.
+    std::map<std::string, std::pair<CStdString, CStdString>> m_written;
 };

@@ -146,7 +146,7 @@ bool CTorvaHyperModel::SaveModel(int id)
     CStdSerializer serializer;
     if (!serializer.Save(model, path.GetPath()))
     {
-        strError = serializer.GetError();
+        strError = serializer.DescribeError(path.GetHostText());
         m_mapWrittenCounts.erase(id);
         return false;
     }
@@ -181,7 +181,7 @@ bool CTorvaHyperModel::WriteTakenModel(CTorvaModel& model, const CStdPath& path,
     CStdSerializer serializer;
     if (!serializer.Save(model, path.GetPath()))
     {
-        error = serializer.GetError();
+        error = serializer.DescribeError(path.GetHostText());
         return false;
     }
     return true;

@@ -31,6 +31,7 @@ struct STorvaHeldFile
     CStdPath path;
     CStdString text;
     CStdString source;    // the first file of the model it came from
+    CStdString origin;    // the source the model was made from; empty when not known
     CStdString name;      // what it holds, for messages ("package.Class")
     bool bEmpty = false;  // it declares nothing
     int nBroken = 0;      // constructs written that are not the language

@@ -8,6 +8,7 @@
 #include "shell/core/KivSummaryFile.h"
 #include "platform/HostFileSystem.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,10 @@ CKivApplication::~CKivApplication()
 
 int CKivApplication::Main(int argc, char** argv)
 {
+    // A file that grows past the process's file-size limit (ulimit -f)
+    // would end the program by a signal, without a word; ignored, the write
+    // fails (EFBIG) and the writer names the file, as for a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
     m_argc = argc;
     m_argv = argv;
     InitInstance();

@@ -171,6 +171,15 @@ void CollectConfigurationFolders(const CKivProject& project, std::vector<SChecke
     }
 }
 
+// The message for an output folder inside another that is emptied.
+CStdString DescribeNested(const SCheckedFolder& inner, const SCheckedFolder& outer)
+{
+    return CStdString::StdFormat("Output folder '%s' of '%s' lies inside the output folder '%s' of '%s', which is "
+                                 "emptied!",
+                                 inner.text.GetString(), inner.option.GetString(), outer.text.GetString(),
+                                 outer.option.GetString());
+}
+
 // The message for an output folder that clashes with an input folder; empty
 // when they lie apart.
 CStdString DescribeClash(const SCheckedFolder& output, const SCheckedFolder& input)
@@ -193,6 +202,31 @@ CStdString DescribeClash(const SCheckedFolder& output, const SCheckedFolder& inp
     return CStdString::StdFormat("Output folder '%s' of '%s' %s the input folder '%s' of '%s'!",
                                  output.text.GetString(), output.option.GetString(), relation, input.text.GetString(),
                                  input.option.GetString());
+}
+
+// The message for two output folders that clash: one folder, or one inside
+// another that its job empties (which would move the inner folder's output
+// away, or have it read as the outer one's); empty when they may stand so.
+CStdString DescribeOutputClash(const SCheckedFolder& first, const SCheckedFolder& second)
+{
+    switch (RelateFoldedPlaces(first.place, second.place))
+    {
+    case CKivIoStructure::PLACE_SAME:
+        return CStdString::StdFormat("Output folder '%s' of '%s' is the output folder '%s' of '%s'!",
+                                     first.text.GetString(), first.option.GetString(), second.text.GetString(),
+                                     second.option.GetString());
+    case CKivIoStructure::PLACE_INSIDE:
+        if (second.bCleaned)
+            return DescribeNested(first, second);
+        break;
+    case CKivIoStructure::PLACE_CONTAINS:
+        if (first.bCleaned)
+            return DescribeNested(second, first);
+        break;
+    default:
+        break;
+    }
+    return CStdString();
 }
 
 } // namespace
@@ -242,6 +276,15 @@ int CKivIoStructure::CheckOutputFolders(const CKivProject& project, CStdString::
     const CStdPath projectFile = project.GetFile();
     const CStdString projectPlace =
         projectFile.IsEmpty() ? CStdString() : FoldedPlace(CStdPath(projectFile.GetDirectory(), true));
+    for (size_t i = 0; i < outputs.size(); ++i)
+    {
+        for (size_t j = i + 1; j < outputs.size(); ++j)
+        {
+            const CStdString clash = DescribeOutputClash(outputs[i], outputs[j]);
+            if (!clash.IsEmpty())
+                problems.Add(clash);
+        }
+    }
     for (const SCheckedFolder& output : outputs)
     {
         for (const SCheckedFolder& input : inputs)

@@ -6,9 +6,9 @@
 // counts and names the missing directories and goes on.
 //
 // Before a run writes anything, the output folders (of the I/O and output
-// groups) are checked against the input folders and the project file, with
-// folders compared as the file system sees them: two spellings of one
-// folder (case, "." and ".." steps, symbolic links) are the same folder.
+// groups) are checked against each other, the input folders and the project
+// file, with folders compared as the file system sees them: two spellings of
+// one folder (case, "." and ".." steps, symbolic links) are the same folder.
 #pragma once
 
 #include "base/StdArray.h"
@@ -82,12 +82,14 @@ public:
     // CStdPath::GetDirDepth counts ("/a/b/" is 3); INT_MAX when it has no
     // place on the host.
     static int FolderDepth(const CStdPath& folder);
-    // Every output folder (I/O and output groups) that is an input folder
-    // (input groups, and the folders of the project's configuration options,
+    // Two output folders (I/O and output groups) that are one folder, or of
+    // which one lies inside another that is emptied ("Cleanup Path"); every
+    // output folder that is an input folder (input groups, and the folders
+    // of the project's configuration options,
     // CKivProject::CollectConfigurationOptions), contains one or lies inside
-    // one, and every output folder that is emptied ("Cleanup Path") and
-    // holds the project file: one message each, naming the folders and
-    // their options, into problems. Folders are compared as the file system
+    // one; and every output folder that is emptied and holds the project
+    // file: one message each, naming the folders and their options, into
+    // problems. Folders are compared as the file system
     // sees them, by the folder each value names (the folder that would be
     // emptied). Returns the number of messages.
     static int CheckOutputFolders(const CKivProject& project, CStdString::CStringArray& problems);

@@ -21,10 +21,40 @@ size_t LastNameStart(const CStdString& folder, std::string& text)
     return slash + 1;
 }
 
+// Whether the name is one MoveAside gives: the start, then the process id
+// and the number, each in digits, joined by '-'.
+bool IsAsideName(const std::string& name, const CStdString& start)
+{
+    const std::string head = start.GetString();
+    if (name.compare(0, head.size(), head) != 0)
+        return false;
+    size_t i = head.size();
+    const auto digits = [&]() {
+        const size_t from = i;
+        while (i < name.size() && name[i] >= '0' && name[i] <= '9')
+            ++i;
+        return i > from;
+    };
+    if (!digits() || i >= name.size() || name[i] != '-')
+        return false;
+    ++i;
+    return digits() && i == name.size();
+}
+
+// Whether no file lies anywhere below the folder (it holds only folders, or
+// nothing): removing it loses nothing.
+bool HoldsNoFile(const CStdString& folder)
+{
+    CStdPath dir(CStdPath(folder, true));
+    CStdPathArray files;
+    return dir.ScanDir(files, "*", CStdPath::SCAN_FILES, true) && files.IsEmpty();
+}
+
 } // namespace
 
-CKivOutputRemoval::CKivOutputRemoval(const char* markerName, const char* prefix, const char* markerText)
-    : m_markerName(markerName), m_prefix(prefix), m_markerText(markerText)
+CKivOutputRemoval::CKivOutputRemoval(const char* markerName, const char* prefix, const char* markerText,
+                                     const char* lockName)
+    : m_markerName(markerName), m_prefix(prefix), m_markerText(markerText), m_lockName(lockName)
 {
 }
 
@@ -102,7 +132,8 @@ bool CKivOutputRemoval::MoveAside(const CStdPath& directory, CStdString& error)
     {
         const CStdPath& entry = entries[i];
         const bool bFile = entry.IsFilePath();
-        if (bFile && entry.GetFileName().CompareNoCase(m_markerName) == 0)
+        if (bFile && (entry.GetFileName().CompareNoCase(m_markerName) == 0 ||
+                      (!m_lockName.IsEmpty() && entry.GetFileName().CompareNoCase(m_lockName) == 0)))
             continue;
         std::string from;
         const size_t name = LastNameStart(bFile ? entry.GetPath() : entry.GetDirectory(), from);
@@ -119,6 +150,14 @@ bool CKivOutputRemoval::MoveAside(const CStdPath& directory, CStdString& error)
     return bAll;
 }
 
+void CKivOutputRemoval::QueueLeftoversBeside(const CStdPath& directory)
+{
+    std::string text;
+    const size_t start = LastNameStart(directory.GetDirectory(), text);
+    if (start != std::string::npos)
+        QueueLeftovers(CStdString(text.substr(0, start).c_str()));
+}
+
 void CKivOutputRemoval::QueueLeftovers(const CStdString& parent)
 {
     CStdPath dir(CStdPath(parent, true));
@@ -133,13 +172,18 @@ void CKivOutputRemoval::QueueLeftovers(const CStdString& parent)
         if (name == std::string::npos || text.compare(name, start.GetLength(), start.GetString()) != 0)
             continue;
         const CStdString folder(text.c_str());
+        if (!IsAsideName(text.substr(name), start))
+            continue;
         {
             const std::lock_guard<std::mutex> lock(m_lock);
             if (m_known.count(text) != 0)
                 continue;
         }
-        // Only a folder this program moved aside: it carries the marker.
-        if (CHostFileSystem::Exists(folder + "/" + m_markerName))
+        // Only a folder this program moved aside: it carries the marker
+        // until all else in it is deleted, so one without it holds no file
+        // (a run killed before the marker was in, or before the last folder
+        // was removed).
+        if (CHostFileSystem::Exists(folder + "/" + m_markerName) || HoldsNoFile(folder))
             Queue(folder);
     }
 }
@@ -168,12 +212,26 @@ void CKivOutputRemoval::Queue(const CStdString& folder)
             return;
         }
     }
-    CStdPath path(folder, true);
-    if (!path.DeleteDir(true))
+    CStdString reason;
+    if (!Delete(folder, reason))
     {
         const std::lock_guard<std::mutex> lock(m_lock);
-        m_failures.emplace_back(folder, path.GetError());
+        m_failures.emplace_back(folder, reason);
     }
+}
+
+bool CKivOutputRemoval::Delete(const CStdString& folder, CStdString& reason) const
+{
+    // The marker goes last: a deletion that breaks off (the program killed)
+    // leaves a folder that still says it is this program's, or one that
+    // holds no file at all.
+    CStdPath path(folder, true);
+    if (!path.CleanDir(false, m_markerName) || !path.DeleteDir(true))
+    {
+        reason = path.GetError();
+        return false;
+    }
+    return true;
 }
 
 void CKivOutputRemoval::Wait(CStdString::CStringArray& failures)
@@ -201,13 +259,13 @@ void CKivOutputRemoval::Run()
         m_queue.pop_front();
         m_bBusy = true;
         lock.unlock();
-        CStdPath path(folder, true);
+        CStdString reason;
         // A second pass takes what the first left (an entry that went
         // while it was listed fails the first).
-        const bool bDeleted = path.DeleteDir(true) || !CHostFileSystem::Exists(folder) || path.DeleteDir(true);
+        const bool bDeleted = Delete(folder, reason) || !CHostFileSystem::Exists(folder) || Delete(folder, reason);
         lock.lock();
         if (!bDeleted)
-            m_failures.emplace_back(folder, path.GetError());
+            m_failures.emplace_back(folder, reason);
         m_bBusy = false;
         m_changed.notify_all();
     }

@@ -10,10 +10,13 @@
 // deletions before it ends, so nothing it moved aside stays behind.
 //
 // A folder moved aside is named ".<prefix><process id>-<n>" and carries the
-// output marker from the start; one left by a run that was killed is deleted
-// by the next run that moves a folder aside beside it, and a folder of that
-// name without the marker is never touched. The project has the program's
-// one (CKivProject::GetOutputRemoval).
+// output marker from the start to the end of its deletion, which deletes
+// the marker last. One left by a run that was killed is deleted by the next
+// run (QueueLeftovers): a folder of that name with the marker, or one that
+// holds no file at all (killed before the marker was in, or while its last
+// folders were removed); a folder of another name, or one that holds files
+// and no marker, is never touched. The project has the program's one
+// (CKivProject::GetOutputRemoval).
 #pragma once
 
 #include "base/StdPath.h"
@@ -33,20 +36,28 @@ class CKivOutputRemoval
 public:
     // markerName: the output marker's file name; prefix: the start of the
     // names of the folders moved aside (after the leading '.'); markerText:
-    // what a folder moved aside carries in its marker.
-    CKivOutputRemoval(const char* markerName, const char* prefix, const char* markerText);
+    // what a folder moved aside carries in its marker; lockName: a file that
+    // stays in the folder with the marker (the run's lock), or null.
+    CKivOutputRemoval(const char* markerName, const char* prefix, const char* markerText,
+                      const char* lockName = nullptr);
     CKivOutputRemoval(const CKivOutputRemoval&) = delete;
     CKivOutputRemoval& operator=(const CKivOutputRemoval&) = delete;
     // Waits for every deletion queued.
     ~CKivOutputRemoval();
 
-    // Moves every entry of the directory but the marker (directly in it)
-    // into a new folder beside it, and queues that folder for deletion, with
-    // any folder left beside it by an earlier run. False, with the reason,
+    // Moves every entry of the directory but the marker and the lock
+    // (directly in it) into a new folder beside it, and queues that folder
+    // for deletion, with any folder left beside it by an earlier run. False,
+    // with the reason,
     // when not every entry could be moved: those not moved are still in the
     // directory (the caller deletes them there), those moved are deleted all
     // the same.
     bool MoveAside(const CStdPath& directory, CStdString& error);
+    // Queues every folder directly in parent that an earlier run moved aside
+    // and left there, as the header says; none this process queued.
+    void QueueLeftovers(const CStdString& parent);
+    // QueueLeftovers of the folder that holds the directory.
+    void QueueLeftoversBeside(const CStdPath& directory);
     // Waits until every folder queued is deleted; failures gets the reason
     // of each one that could not be and is still there (one someone else
     // removed meanwhile is gone all the same).
@@ -54,12 +65,14 @@ public:
 
 private:
     void Queue(const CStdString& folder);
-    void QueueLeftovers(const CStdString& parent);
+    // Deletes the folder, its marker last; false with the reason.
+    bool Delete(const CStdString& folder, CStdString& reason) const;
     void Run();
 
     const CStdString m_markerName;
     const CStdString m_prefix;
     const CStdString m_markerText;
+    const CStdString m_lockName;
     int m_nNext = 0;
 
     std::mutex m_lock;

@@ -178,20 +178,97 @@ void CKivProject::StartApplication(int nJobCount)
 {
     CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     store.StartApplication(nJobCount);
+    m_runLocks.Begin(m_file);
     // Before any job or the application's own start writes anything: an
     // output folder that overlaps the sources or holds the project file
     // would lose them when it is emptied.
     CStdString::CStringArray problems;
     CKivIoStructure::CheckOutputFolders(*this, problems);
     CheckOutputsSet(problems);
+    const char* refusal = "No job is run: an output folder may not be an input folder, contain one or lie inside "
+                          "one, nor be another output folder or lie inside one that is emptied; one that is emptied "
+                          "may not hold the project file, and a job that runs needs its output folders set!";
+    // Nor may another run write the folders meanwhile.
     if (problems.IsEmpty())
+    {
+        LockOutputFolders(problems);
+        refusal = "No job is run: another run holds an output folder of the project; run it again once that run has "
+                  "ended!";
+    }
+    if (problems.IsEmpty())
+    {
+        QueueOutputLeftovers();
         return;
+    }
     for (const CStdString& problem : problems)
         store.Error("%s", problem.GetString());
-    store.Error("%s", "No job is run: an output folder may not be an input folder, contain one or lie inside one, "
-                      "one that is emptied may not hold the project file, and a job that runs needs its output "
-                      "folders set!");
+    store.Error("%s", refusal);
     StopApplication(false);
+}
+
+void CKivProject::LockOutputFolders(CStdString::CStringArray& problems)
+{
+    CKivIoEntryArray entries;
+    CKivIoStructure::Collect(*this, entries);
+    for (const SKivIoEntry& entry : entries)
+    {
+        if (entry.nSubtype == KIVSUB_INPUT || !entry.directory.Exists())
+            continue;
+        // A folder of someone else's is left as it is: the job that would
+        // empty it refuses to.
+        bool bMarked = false;
+        int nOthers = 0;
+        CStdString error;
+        if (GetCleanupPath(entry.optionPath) &&
+            (!CountOutputEntries(entry.directory, bMarked, nOthers, error) || (!bMarked && nOthers > 0)))
+            continue;
+        if (!m_runLocks.Lock(entry.directory, GetGroupPathOption(entry.optionPath).GetText(), error))
+            problems.Add(error);
+    }
+}
+
+bool CKivProject::LockOutputFolder(const CKivOptionPath& group, const CStdPath& directory)
+{
+    CStdString error;
+    if (m_runLocks.Lock(directory, GetGroupPathOption(group).GetText(), error))
+        return true;
+    m_lastError = error;
+    return false;
+}
+
+bool CKivProject::CountOutputEntries(const CStdPath& directory, bool& bMarked, int& nOthers, CStdString& error)
+{
+    bMarked = false;
+    nOthers = 0;
+    CStdPath dir(directory.GetDirectory(), true);
+    CStdPathArray entries;
+    if (!dir.ScanDir(entries, "*", CStdPath::SCAN_ALL, false))
+    {
+        error = dir.GetError();
+        return false;
+    }
+    for (const CStdPath& entry : entries)
+    {
+        const bool bFile = entry.IsFilePath();
+        if (bFile && entry.GetFileName().CompareNoCase(kOutputMarker) == 0)
+            bMarked = true;
+        else if (!bFile || entry.GetFileName().CompareNoCase(CKivRunLocks::GetFileName()) != 0)
+            ++nOthers;
+    }
+    return true;
+}
+
+void CKivProject::QueueOutputLeftovers()
+{
+    // What a killed run moved aside lies beside the output folders; the
+    // deletion waits on its thread, as the run's own does.
+    CKivIoEntryArray entries;
+    CKivIoStructure::Collect(*this, entries);
+    for (const SKivIoEntry& entry : entries)
+    {
+        if (entry.nSubtype != KIVSUB_INPUT)
+            GetOutputRemoval().QueueLeftoversBeside(entry.directory);
+    }
 }
 
 void CKivProject::CollectConfigurationOptions(CKivOptionPathArray& options) const
@@ -231,12 +308,13 @@ void CKivProject::StopApplication(bool bCompleted)
     GetOutputRemoval().Wait(failures);
     for (const CStdString& failure : failures)
         CKivRunTimeInfo::GetShell().Warning("Old output moved aside could not be deleted: %s", failure.GetString());
+    m_runLocks.ReleaseAll();
     CKivRunTimeInfo::GetShell().StopApplication(bCompleted);
 }
 
 CKivOutputRemoval& CKivProject::GetOutputRemoval()
 {
-    static CKivOutputRemoval removal(kOutputMarker, kOutputAsidePrefix, kOutputAsideText);
+    static CKivOutputRemoval removal(kOutputMarker, kOutputAsidePrefix, kOutputAsideText, CKivRunLocks::GetFileName());
     return removal;
 }
 
@@ -651,7 +729,8 @@ bool CKivProject::CollectFiles(const CKivOptionPath& group, CStdPathArray& out, 
         path.ScanDir(found, "*.*", CStdPath::SCAN_FILES, GetSubDirectories(group), CStdPath::SORT_NONE);
         CStdWildCardEx::FilterPaths(found, GetIncludeFilter(group), GetExcludeFilter(group));
         for (const CStdPath& file : found)
-            if (file.GetFileName().CompareNoCase(kOutputMarker) != 0)
+            if (file.GetFileName().CompareNoCase(kOutputMarker) != 0 &&
+                file.GetFileName().CompareNoCase(CKivRunLocks::GetFileName()) != 0)
                 out.Add(file);
     }
     else
@@ -728,7 +807,7 @@ bool CKivProject::PrepareOutput(const CKivOptionPath& group)
         bCreated = true;
     }
     if (!GetCleanupPath(group))
-        return !bCreated || WriteOutputMarker(directory);
+        return LockOutputFolder(group, directory) && (!bCreated || WriteOutputMarker(directory));
     // Cleaning deletes every file below the directory: a directory close
     // to the root is refused, counted where its spelling leads ("a\b\..\").
     if (std::min(path.GetDirDepth(), CKivIoStructure::FolderDepth(directory)) <= kShallowestCleanedDepth)
@@ -742,21 +821,13 @@ bool CKivProject::PrepareOutput(const CKivOptionPath& group)
 bool CKivProject::CleanOutput(const CKivOptionPath& group, CStdPath& path)
 {
     CStdPath directory(path.GetDirectory());
-    CStdPathArray entries;
-    if (!directory.ScanDir(entries, "*", CStdPath::SCAN_ALL, false))
-    {
-        m_lastError = directory.GetError();
-        return false;
-    }
     bool bMarked = false;
     int nOthers = 0;
-    for (const CStdPath& entry : entries)
-    {
-        if (entry.IsFilePath() && entry.GetFileName().CompareNoCase(kOutputMarker) == 0)
-            bMarked = true;
-        else
-            ++nOthers;
-    }
+    if (!CountOutputEntries(directory, bMarked, nOthers, m_lastError))
+        return false;
+    // Nothing is written before the folder is the run's.
+    if ((bMarked || nOthers == 0) && !LockOutputFolder(group, directory))
+        return false;
     if (nOthers == 0)
         return bMarked || WriteOutputMarker(directory);
     if (!bMarked)
@@ -777,12 +848,12 @@ bool CKivProject::CleanOutput(const CKivOptionPath& group, CStdPath& path)
         if (GetOutputRemoval().MoveAside(directory, reason))
             return true;
     }
-    if (!path.CleanDir(true, kOutputMarker))
+    if (!path.CleanDir(true, {kOutputMarker, CKivRunLocks::GetFileName()}))
     {
         m_lastError = path.GetError();
         return false;
     }
-    path.CleanDir(false, kOutputMarker);
+    path.CleanDir(false, {kOutputMarker, CKivRunLocks::GetFileName()});
     return true;
 }
 

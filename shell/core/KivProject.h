@@ -24,6 +24,7 @@
 #include "shell/core/KivOption.h"
 #include "shell/core/KivOptionPath.h"
 #include "shell/core/KivOptionTree.h"
+#include "shell/core/KivRunLocks.h"
 
 class CKivJob;
 class CKivOutputRemoval;
@@ -80,7 +81,10 @@ public:
     // The store's StartApplication, then the check of the output folders
     // (CKivIoStructure::CheckOutputFolders, CheckOutputsSet): a clash is an
     // error message each and stops the application before anything is
-    // written. An
+    // written. A run that goes on takes the locks of its output folders
+    // (CKivRunLocks): one that another run holds stops it the same way.
+    // Then it deletes what a killed run left moved aside beside its output
+    // folders (QueueOutputLeftovers). An
     // override calls the base and does nothing more when the run is no
     // longer active (IsRunActive); when its own start fails it adds an error
     // message and calls StopApplication (false), so that the run state
@@ -216,7 +220,8 @@ public:
     // waits for it when it stops (StopApplication).
     static CKivOutputRemoval& GetOutputRemoval();
     // The file that marks a folder as written by this program. It is never
-    // an input file of a group (CollectFiles leaves it out).
+    // an input file of a group (CollectFiles leaves it out), and neither is
+    // the lock file of a run (CKivRunLocks).
     static const char* GetOutputMarkerName() noexcept;
     // The option path of the group's path option (its first member), as
     // the user finds it in the settings and the project file; empty when
@@ -297,6 +302,22 @@ private:
     // on) whose value is empty: it would stand for the folder it is
     // relative to.
     void CheckOutputsSet(CStdString::CStringArray& problems) const;
+    // Queues for deletion the folders an earlier run moved aside beside the
+    // output folders and left (CKivOutputRemoval::QueueLeftovers).
+    void QueueOutputLeftovers();
+    // Takes the run's lock of every output folder that exists and that it
+    // may write (one it does not empty, or one that is empty or carries
+    // the marker): one message into problems for each that another run
+    // holds.
+    void LockOutputFolders(CStdString::CStringArray& problems);
+    // In a run (one this project started), takes the lock of the group's
+    // folder before it is written; false with the reason in the last error
+    // when another run holds it.
+    bool LockOutputFolder(const CKivOptionPath& group, const CStdPath& directory);
+    // Whether the directory carries the marker, and how many of its entries
+    // are neither the marker nor the lock file; false with the reason when
+    // it cannot be listed.
+    static bool CountOutputEntries(const CStdPath& directory, bool& bMarked, int& nOthers, CStdString& error);
     // The node of a group member ("Sub-directories", ...), or -1.
     int FindMember(const CKivOptionPath& group, const char* member) const;
     // Empties the existing directory of the group as PrepareOutput does.
@@ -319,4 +340,6 @@ private:
     CStdString::CStringArray m_ioPlaces;
     bool m_bIoPlacesKnown = false;
     CStdString m_runReport;
+    // The output folders this run holds (LockOutputFolders, LockOutputFolder).
+    CKivRunLocks m_runLocks;
 };

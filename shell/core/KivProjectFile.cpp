@@ -70,20 +70,69 @@ CStdXmlNode OptionElement(const CKivOptionTree& tree, int node, const CStdString
     return element;
 }
 
-// Reads one "option" element into the node; false when the element is no
-// option element. An option that is not valid leaves the node undefined.
-bool ReadOption(const CStdXmlNode& element, const CStdString& drive, CKivOptionTree& tree, int node)
+// The spellings of a Boolean value a project file may hold, in any case:
+// a file written by hand says "no" or "off" as often as "false".
+struct SBooleanSpelling
 {
-    if (element.nKind != XMLNODE_ELEMENT_ATTRIBUTES || element.strName != "option")
-        return false;
-    if (element.FindAttribute("name") < 0)
+    const char* pszText;
+    bool bValue;
+};
+constexpr SBooleanSpelling kBooleanSpellings[] = {{"true", true}, {"false", false}, {"yes", true}, {"no", false},
+                                                  {"on", true},   {"off", false},   {"1", true},   {"0", false}};
+
+// The value of a Boolean written in one of the spellings, as the option
+// holds it ("true" or "false"); false when the text is none of them.
+bool ReadBooleanValue(const CStdString& text, CStdString& value)
+{
+    CStdString trimmed(text);
+    trimmed.Trim();
+    for (const SBooleanSpelling& spelling : kBooleanSpellings)
+    {
+        if (trimmed.CompareNoCase(spelling.pszText) == 0)
+        {
+            value = spelling.bValue ? "true" : "false";
+            return true;
+        }
+    }
+    return false;
+}
+
+// Why the node of the XML tree is no option element; empty when it is one.
+CStdString RefuseElement(const CStdXmlNode& element)
+{
+    if (element.nKind == XMLNODE_COMMENT)
+        return "a comment stands where an option element is expected";
+    if (!element.IsElement())
+        return "text stands where an option element is expected";
+    if (element.strName != "option")
+        return CStdString::StdFormat("the element '%s' is not an 'option' element (<option name=\"...\" type=\"...\">)",
+                                     element.strName.GetPrintable().GetString());
+    if (element.nKind != XMLNODE_ELEMENT_ATTRIBUTES || element.FindAttribute("name") < 0 ||
+        element.GetAttribute("name").IsEmpty())
+        return "the option element has no name";
+    return CStdString();
+}
+
+// Reads one "option" element into the node; false, with the reason, when
+// the element is no option element or a Boolean's value is none of the
+// spellings (a switch the program cannot read is not guessed). Another
+// value that is not valid leaves the node undefined.
+bool ReadOption(const CStdXmlNode& element, const CStdString& drive, const CStdString& parentPath, CKivOptionTree& tree,
+                int node, CStdString& reason)
+{
+    reason = RefuseElement(element);
+    if (!reason.IsEmpty())
         return false;
     CStdString name = element.GetAttribute("name");
-    if (name.IsEmpty())
-        return false;
     const int type = CKivOption::ParseType(element.GetAttribute("type"));
     if (type < 0)
+    {
+        reason.Format("the option '%s%s\\' has the type '%s', which is none of group, boolean, integer, "
+                      "floating-point, string, path and choice",
+                      parentPath.GetString(), name.GetPrintable().GetString(),
+                      element.GetAttribute("type").GetPrintable().GetString());
         return false;
+    }
 
     CKivOption option;
     option.m_nType = type;
@@ -107,16 +156,29 @@ bool ReadOption(const CStdXmlNode& element, const CStdString& drive, CKivOptionT
         else if (type == KIVOPT_PATH && option.m_strValue.StartsWith(CKivProjectFile::DRIVE_MARKER))
             option.m_strValue = drive + option.m_strValue.Mid(static_cast<int>(sizeof("CONFDEV:") - 1));
     }
+    if (type == KIVOPT_BOOLEAN && !ReadBooleanValue(element.GetAttribute("value"), option.m_strValue))
+    {
+        reason.Format("the option '%s%s\\' has the value '%s', which is no Boolean value (true or false, yes or no, "
+                      "on or off, 1 or 0)",
+                      parentPath.GetString(), element.GetAttribute("name").GetPrintable().GetString(),
+                      element.GetAttribute("value").GetPrintable().GetString());
+        return false;
+    }
     tree.SetItem(option, node);
     return true;
 }
 
 // Imports the chain of elements that starts at first (the children of
 // "kiv") into tree. Every element at the top level starts the tree afresh.
-bool ImportOptions(const CStdXmlTree& xml, int first, const CStdString& drive, CKivOptionTree& tree)
+// On failure, reason says why, with the line of the element in text.
+bool ImportOptions(const CStdXmlTree& xml, int first, const CStdString& text, const CStdString& drive,
+                   CKivOptionTree& tree, CStdString& reason)
 {
     if (first < 0)
+    {
+        reason = "The element 'kiv' holds no option element";
         return false;
+    }
     // Pending chains: the next element of a chain and the option node its
     // elements go under (-1: the top level).
     std::vector<std::pair<int, int>> pending;
@@ -133,10 +195,18 @@ bool ImportOptions(const CStdXmlTree& xml, int first, const CStdString& drive, C
         const int parentNode = parent;
         element = xml.NextSibling(current);
 
+        const CStdString parentPath = parentNode == -1 ? CStdString("\\") : tree.GetPath(parentNode).GetText();
         const int node = parentNode == -1 ? tree.CreateRoot() : tree.AddChild(CKivOption(), parentNode);
         const CStdXmlNode* item = xml.GetXmlNode(current);
-        if (node < 0 || item == nullptr || !ReadOption(*item, drive, tree, node))
+        if (node < 0 || item == nullptr)
             return false;
+        if (!ReadOption(*item, drive, parentPath, tree, node, reason))
+        {
+            int nLine = 0, nColumn = 0;
+            CStdXmlParser::GetPlace(text, item->nOffset, nLine, nColumn);
+            reason = CStdString::StdFormat("Line %d: ", nLine) + reason;
+            return false;
+        }
         const int child = xml.FirstChild(current);
         if (child >= 0)
             pending.emplace_back(child, node);
@@ -279,10 +349,17 @@ bool CKivProjectFile::Read(const CStdPath& path, int type, const CStdString& nam
         return false;
     }
 
-    // A project file is well-formed XML or it is not read at all.
+    // A project file is well-formed XML or it is not read at all. The text
+    // stays at hand to place an element the import refuses.
+    CStdTextFile file;
+    if (!file.Read(path, false, false))
+    {
+        report = file.GetError();
+        return false;
+    }
     CStdXmlParser parser;
     parser.SetStrict(true);
-    if (!parser.ParseFile(path))
+    if (!parser.ParseText(file.GetText()))
     {
         report = parser.GetError();
         // A strict reader's messages name their line and column already.
@@ -325,9 +402,12 @@ bool CKivProjectFile::Read(const CStdPath& path, int type, const CStdString& nam
     }
 
     CKivOptionTree options;
-    if (!ImportOptions(xml, xml.FirstChild(kiv), DriveOf(path), options))
+    CStdString reason;
+    if (!ImportOptions(xml, xml.FirstChild(kiv), file.GetText(), DriveOf(path), options, reason))
     {
         report = "Could not import option tree!";
+        if (!reason.IsEmpty())
+            report += " " + reason + ".";
         return false;
     }
     imported = std::move(options);

@@ -15,6 +15,7 @@
 namespace {
 
 using dbtest::CBackendTest;
+using dbtest::SqliteColumn;
 using Texts = std::vector<std::string>;
 
 class DbBackend : public CBackendTest
@@ -290,23 +291,6 @@ TEST_P(DbBackend, RecordSetsGiveTypedValuesAndBatchesRunEveryStatement)
     EXPECT_FALSE(db.GetError().IsEmpty());
     EXPECT_TRUE(db.ExecuteSql("SELECT 1"));
     EXPECT_FALSE(db.GetError().IsEmpty()) << "the error text keeps the last failure";
-}
-
-// The library's own answer to a query on an embedded database file: its first column, row by row.
-Texts SqliteColumn(const std::string& file, const char* pszSql)
-{
-    Texts texts;
-    sqlite3* pDb = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &pDb, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
-        sqlite3_exec(
-            pDb, pszSql,
-            [](void* pTexts, int, char** values, char**) {
-                static_cast<Texts*>(pTexts)->push_back(values[0] != nullptr ? values[0] : "NULL");
-                return 0;
-            },
-            &texts, nullptr);
-    sqlite3_close(pDb);
-    return texts;
 }
 
 TEST(DbEmbeddedFile, EmptyingLeavesNoObjectGivesThePagesBackAndKeepsTheLog)

@@ -1,13 +1,27 @@
 // Connection strings: pairs, braces, masked passwords, and the embedded
-// database's driver found without an ODBC configuration entry.
+// database's driver found without an ODBC configuration entry. Connecting:
+// a file of the user's is refused unwritten, a server that never answers is
+// given up. (The driver test comes first: the driver manager reads its
+// configuration once.)
 #include "database/DbConnectString.h"
 #include "database/DbDatabase.h"
 #include "tests/common/FileTestUtil.h"
+#include "tests/database/DbTestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -63,6 +77,76 @@ TEST(DbConnectString, AFailedConnectionNamesNoPassword)
     EXPECT_FALSE(db.Connect("Driver=PostgreSQL ANSI;Server=127.0.0.1;Port=1;UID=nobody;PWD=Secret123;"));
     EXPECT_TRUE(db.GetError().StartsWith("Cannot connect to database: ")) << db.GetError().GetString();
     EXPECT_EQ(db.GetError().Find("Secret123"), -1);
+}
+
+// A file of the user's at the database's path, with tables of its own and
+// no marker: the connection refuses it, naming it, before a byte of it is
+// written (the write-ahead log would rewrite its header) or a log of it is
+// made; an empty file is the program's to fill.
+TEST(DbConnection, AnEmbeddedDatabaseFileOfTheUsersIsRefusedBeforeAnythingIsWrittenToIt)
+{
+    migrix_test::TempDir temp("migrix-dbe-");
+    const std::string file = (temp / "mine.db").string();
+    ASSERT_NO_FATAL_FAILURE(dbtest::WriteUsersDatabase(file));
+    const std::string before = migrix_test::ReadBytes(file);
+    ASSERT_FALSE(before.empty());
+
+    CDbDatabase db;
+    EXPECT_FALSE(db.Connect(CStdString(("Driver=SQLite3;Database=" + file).c_str())));
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_EQ(db.GetError().Str(), "The database file '" + file +
+                                       "' was not created by this program (it holds tables and no table "
+                                       "Tbl_VelderMigrixMarker): nothing is written to it; choose another database "
+                                       "or move the file");
+    EXPECT_TRUE(migrix_test::ReadBytes(file) == before) << "the file was written";
+    EXPECT_FALSE(std::filesystem::exists(file + "-wal"));
+    EXPECT_FALSE(std::filesystem::exists(file + "-shm"));
+    EXPECT_EQ(dbtest::SqliteColumn(file, "PRAGMA journal_mode"), std::vector<std::string>{"delete"});
+
+    const std::string empty = (temp / "empty.db").string();
+    ASSERT_TRUE(migrix_test::WriteBytes(empty, ""));
+    EXPECT_TRUE(db.Connect(CStdString(("Driver=SQLite3;Database=" + empty).c_str()))) << db.GetError().Str();
+}
+
+// A PostgreSQL server that takes the connection and never answers: the
+// connection is given up after the login time-out, with an error that says
+// so (the test's server lets go of the connection after 20 seconds).
+TEST(DbConnection, AServerThatNeverAnswersIsGivenUpAfterTheLoginTimeout)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t nLength = sizeof address;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &nLength), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    std::atomic<bool> bDone{false};
+    std::thread silent([&] {
+        std::vector<int> taken;
+        for (int nWaited = 0; nWaited < 200 && !bDone; ++nWaited)
+        {
+            pollfd waiting{listener, POLLIN, 0};
+            if (::poll(&waiting, 1, 100) > 0)
+                taken.push_back(::accept(listener, nullptr, nullptr));
+        }
+        for (int fd : taken)
+            ::close(fd);
+    });
+
+    CDbDatabase db;
+    db.SetLoginTimeout(2);
+    const bool bConnected = db.Connect(CStdString::StdFormat(
+        "Driver=PostgreSQL ANSI;Server=127.0.0.1;Port=%d;Database=none;UID=nobody;PWD=none", ntohs(address.sin_port)));
+    bDone = true;
+    silent.join();
+    ::close(listener);
+    EXPECT_FALSE(bConnected);
+    if (db.GetError().Find("is not installed") >= 0)
+        GTEST_SKIP() << db.GetError().Str();
+    EXPECT_EQ(db.GetError().Find("Cannot connect to database: the server did not answer within 2 seconds ("), 0)
+        << db.GetError().Str();
 }
 
 } // namespace

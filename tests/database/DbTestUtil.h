@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -142,5 +143,35 @@ protected:
         return rows;
     }
 };
+
+// The library's own answer to a query on an embedded database file: its
+// first column, row by row.
+inline std::vector<std::string> SqliteColumn(const std::string& file, const char* pszSql)
+{
+    std::vector<std::string> texts;
+    sqlite3* pDb = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &pDb, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+        sqlite3_exec(
+            pDb, pszSql,
+            [](void* pTexts, int, char** values, char**) {
+                static_cast<std::vector<std::string>*>(pTexts)->push_back(values[0] != nullptr ? values[0] : "NULL");
+                return 0;
+            },
+            &texts, nullptr);
+    sqlite3_close(pDb);
+    return texts;
+}
+
+// A database file of the user's: a table of its own, with a row, and no
+// marker table.
+inline void WriteUsersDatabase(const std::string& file)
+{
+    sqlite3* pDb = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &pDb), SQLITE_OK);
+    const int nResult = sqlite3_exec(pDb, "CREATE TABLE Payroll(Amount INTEGER); INSERT INTO Payroll VALUES(42);",
+                                     nullptr, nullptr, nullptr);
+    sqlite3_close(pDb);
+    ASSERT_EQ(nResult, SQLITE_OK);
+}
 
 } // namespace dbtest

@@ -29,14 +29,10 @@ struct SProgramRun
 };
 
 // Copies the program, the sample portfolio and the grammars into the
-// checkout's layout below the temporary folder and runs the program there on
-// the portfolio's project file (given relative to the working directory);
-// change may alter the copy of the portfolio (and of the production folder
-// beside it) first.
-inline SProgramRun RunSample(const migrix_test::TempDir& temp,
-                             const std::function<void(const fs::path&)>& change = nullptr)
+// checkout's layout below the temporary folder; change may alter the copy of
+// the portfolio (and of the production folder beside it) afterwards.
+inline void CopySample(const migrix_test::TempDir& temp, const std::function<void(const fs::path&)>& change = nullptr)
 {
-    SProgramRun run;
     fs::create_directories(temp / "bin");
     const std::string program = temp / "bin" / "VelderMigrix";
     fs::copy_file(KIV_MAIN_APP, program);
@@ -51,28 +47,54 @@ inline SProgramRun RunSample(const migrix_test::TempDir& temp,
     // The change comes last: it may replace a configuration table too.
     if (change)
         change(portfolio);
+}
 
-    const std::string outPath = temp / "out.txt";
-    const std::string errPath = temp / "err.txt";
+// Starts the copied program in the temporary folder on the portfolio's
+// project file (or another, given relative to the working directory), its
+// output and errors into the files of the given names there; the process
+// id, or -1.
+inline pid_t StartSample(const migrix_test::TempDir& temp, const std::string& outName = "out.txt",
+                         const std::string& errName = "err.txt",
+                         const std::string& projectFile = "samples/portfolio/project.xml")
+{
+    const std::string program = temp / "bin" / "VelderMigrix";
+    const std::string outPath = temp / outName;
+    const std::string errPath = temp / errName;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, temp.Path().c_str());
-    std::string project = "samples/portfolio/project.xml";
+    std::string project = projectFile;
     char* argv[] = {const_cast<char*>(program.c_str()), project.data(), nullptr};
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    return spawned == 0 ? pid : -1;
+}
+
+// Waits for the program StartSample started and reads what it wrote.
+inline SProgramRun FinishSample(const migrix_test::TempDir& temp, pid_t pid, const std::string& outName = "out.txt",
+                                const std::string& errName = "err.txt")
+{
+    SProgramRun run;
+    if (pid <= 0)
         return run;
     int status = 0;
     if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
         run.exitCode = WEXITSTATUS(status);
-    run.out = migrix_test::ReadBytes(outPath);
-    run.err = migrix_test::ReadBytes(errPath);
+    run.out = migrix_test::ReadBytes(temp / outName);
+    run.err = migrix_test::ReadBytes(temp / errName);
     run.summary = migrix_test::ReadBytes(temp / "bin" / "VelderMigrix.out");
     return run;
+}
+
+// CopySample, then a run of the copy (StartSample, FinishSample).
+inline SProgramRun RunSample(const migrix_test::TempDir& temp,
+                             const std::function<void(const fs::path&)>& change = nullptr)
+{
+    CopySample(temp, change);
+    return FinishSample(temp, StartSample(temp));
 }
 
 // Sets the value of the named option in the copy's project file.

@@ -202,7 +202,8 @@ TEST(JavaProduceJob, ModelsProducedSideBySideWriteWhatOneThreadWrites)
         for (const auto& entry : std::filesystem::recursive_directory_iterator(project.temp / "Output"))
         {
             const std::string relative = std::filesystem::relative(entry.path(), project.temp.Path()).string();
-            if (entry.is_regular_file())
+            // The lock of the run the test project started is no output.
+            if (entry.is_regular_file() && entry.path().filename() != CKivRunLocks::GetFileName())
                 run.files[relative] = project.Read(relative);
         }
         for (const CJobProduce::SProducedModel& model : job.GetProducedModels())

@@ -53,6 +53,60 @@ TEST(KivOutputRemoval, EntriesLeaveAtOnceAndTheFolderBesideIsDeletedBehind)
     EXPECT_EQ(kivtest::Entries(temp / "work"), ".Test-old-2-1;out");
 }
 
+// A run killed while it moved entries aside or deleted them leaves a folder
+// of the name MoveAside gives, with its marker or holding no file (the
+// marker goes last): each is deleted. A folder of another name, one that
+// holds a file and no marker, or a file of that name, is the user's.
+TEST(KivOutputRemoval, WhatAKilledRunLeftIsDeletedAndNothingElse)
+{
+    const struct
+    {
+        const char* entry; // below work/; a trailing '/' makes a folder
+        bool bDeleted;
+    } cases[] = {
+        {".Test-old-7-1/", true},                 // killed before the marker was in
+        {".Test-old-7-2/F001/deep/", true},       // killed while the folders went
+        {".Test-old-7-3/Test.marker", true},      // killed before the deletion
+        {".Test-old-7-4/mine.txt", false},        // a file and no marker
+        {".Test-old-notes/", false},              // another name
+        {".Test-old-7-5x/", false},               // another name
+        {".Test-old--1/", false},                 // no process id
+        {"Test-old-7-6/", false},                 // not hidden
+        {".Test-old-7-7", false},                 // a file
+        {".Test-old-7-8/sub/Test.marker", false}, // the marker not in the folder itself
+    };
+    migrix_test::TempDir temp;
+    for (const auto& c : cases)
+    {
+        const std::string entry = c.entry;
+        if (entry.back() == '/')
+            std::filesystem::create_directories(temp / "work" / entry);
+        else
+            ASSERT_TRUE(migrix_test::WriteBytes(temp / "work" / entry, "x"));
+    }
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "work/.Test-old-7-3/F001/a.mod", "a"));
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "work/out/Test.marker", "m"));
+
+    // Emptying a folder beside them looks for them, as every run does.
+    CKivOutputRemoval removal("Test.marker", "Test-old-", "moved aside\n");
+    CStdString error;
+    EXPECT_TRUE(removal.MoveAside(Folder(temp / "work/out"), error)) << error.Str();
+    CStdString::CStringArray failures;
+    removal.Wait(failures);
+    EXPECT_EQ(failures.GetSize(), 0);
+    EXPECT_EQ(kivtest::Entries(temp / "work/out"), "Test.marker");
+    for (const auto& c : cases)
+    {
+        const std::string entry = c.entry;
+        const std::string top = entry.substr(0, entry.find('/'));
+        EXPECT_EQ(std::filesystem::exists(temp / "work" / top), !c.bDeleted) << entry;
+        if (!c.bDeleted && entry.back() != '/')
+        {
+            EXPECT_EQ(migrix_test::ReadBytes(temp / "work" / entry), "x") << entry;
+        }
+    }
+}
+
 TEST(KivOutputRemoval, AFolderWithoutParentOrThatCannotBeEmptiedIsRefused)
 {
     CKivOutputRemoval removal("Test.marker", "Test-old-", "moved aside\n");

@@ -198,11 +198,29 @@ TEST_F(KivProjectFile, RefusedFilesLeaveNothingBehind)
         {"comment.xml",
          Document("<option name=\"Options\" type=\"group\">\n<option name=\"A\" type=\"string\" value=\"x\"/>\n"
                   "<!-- note -->\n</option>\n"),
-         "Could not import option tree!"},
-        {"empty.xml", Document(""), "Could not import option tree!"},
-        {"noname.xml", Document("<option type=\"group\"/>\n"), "Could not import option tree!"},
-        {"badtype.xml", Document("<option name=\"Options\" type=\"table\"/>\n"), "Could not import option tree!"},
-        {"element.xml", Document("<Option name=\"Options\" type=\"group\"/>\n"), "Could not import option tree!"},
+         "Could not import option tree! Line 5: a comment stands where an option element is expected."},
+        {"empty.xml", Document(""), "Could not import option tree! The element 'kiv' holds no option element."},
+        {"noname.xml", Document("<option type=\"group\"/>\n"),
+         "Could not import option tree! Line 3: the option element has no name."},
+        {"badtype.xml", Document("<option name=\"Options\" type=\"table\"/>\n"),
+         "Could not import option tree! Line 3: the option '\\Options\\' has the type 'table', which is none of group, "
+         "boolean, integer, floating-point, string, path and choice."},
+        {"element.xml", Document("<Option name=\"Options\" type=\"group\"/>\n"),
+         "Could not import option tree! Line 3: the element 'Option' is not an 'option' element (<option "
+         "name=\"...\" type=\"...\">)."},
+        // An element of another name among the options, deep in the tree.
+        {"unknown.xml",
+         Document("<option name=\"Options\" type=\"group\">\n<option name=\"General\" type=\"group\">\n"
+                  "<option name=\"Threads\" type=\"integer\" value=\"4\"/>\n<colour value=\"red\"/>\n"
+                  "</option>\n</option>\n"),
+         "Could not import option tree! Line 6: the element 'colour' is not an 'option' element (<option "
+         "name=\"...\" type=\"...\">)."},
+        // A switch the program cannot read is not guessed.
+        {"boolean.xml",
+         Document("<option name=\"Options\" type=\"group\">\n<option name=\"General\" type=\"group\">\n"
+                  "<option name=\"Verbose\" type=\"boolean\" value=\"maybe\"/>\n</option>\n</option>\n"),
+         "Could not import option tree! Line 5: the option '\\General\\Verbose\\' has the value 'maybe', which is no "
+         "Boolean value (true or false, yes or no, on or off, 1 or 0)."},
         {"broken.xml", "<?xml version=\"1.0\"?>\n<kiv type=\"execpro\" name=\"App\" version=\"1.0\">\n<option name=\"",
          nullptr},
     };
@@ -356,6 +374,45 @@ TEST_F(KivProjectFile, ValuesThatDoNotFitAreReportedAndNotTaken)
     EXPECT_NE(-1, report.Find("Missing options:\n- '\\General\\Threads\\'\n"));
     EXPECT_EQ(-1, report.Find("Edition")); // read-only: kept without a word
     EXPECT_EQ(-1, report.Find("Obsolete"));
+}
+
+// A Boolean written by hand in one of the usual spellings, in any case and
+// with blanks around it, is read as that value and listed nowhere; saved
+// again it is "true" or "false".
+TEST_F(KivProjectFile, BooleansAreReadInTheirUsualSpellings)
+{
+    const struct
+    {
+        const char* written;
+        const char* read;
+    } cases[] = {{"true", "true"}, {"FALSE", "false"}, {"yes", "true"}, {"No", "false"},
+                 {"on", "true"},   {" OFF ", "false"}, {"1", "true"},   {"0", "false"}};
+    for (const bool bDefault : {false, true})
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.written) + (bDefault ? " over true" : " over false"));
+            WriteText("spelled.xml", Document(CStdString::StdFormat("<option name=\"Options\" type=\"group\">\n"
+                                                                    "<option name=\"General\" type=\"group\">\n"
+                                                                    "<option name=\"Verbose\" type=\"boolean\" "
+                                                                    "value=\"%s\"/>\n</option>\n</option>\n",
+                                                                    c.written)));
+            CKivOptionTree imported;
+            CStdString report;
+            ASSERT_TRUE(CKivProjectFile::Read(PathOf("spelled.xml"), EXEC_PRO, "App", "1.0", imported, report))
+                << report.Str();
+            CKivOptionTree tree;
+            BuildTree(tree);
+            const int verbose = tree.FindNode("\\General\\Verbose\\");
+            ASSERT_TRUE(tree.SetValueText(verbose, bDefault ? "true" : "false", KIVTEXT_PLAIN));
+            CKivProjectFile::Merge(tree, imported, report);
+            EXPECT_EQ(CStdString(c.read), tree.GetValueText(verbose, KIVTEXT_PLAIN));
+            EXPECT_EQ(-1, report.Find("Verbose")) << report.Str();
+            ASSERT_TRUE(CKivProjectFile::Save(PathOf("saved.xml"), tree, EXEC_PRO, "App", "1.0", ""));
+            EXPECT_NE(-1, ReadText(PathOf("saved.xml"))
+                              .Find(CStdString::StdFormat("name=\"Verbose\" type=\"boolean\" value=\"%s\"", c.read)));
+        }
+    }
 }
 
 TEST_F(KivProjectFile, DriveRelativeValues)

@@ -1,6 +1,7 @@
 // The project: execution and its exit code, the application start and stop,
 // output preparation, file collection and the command-line file.
 #include "base/StdThread.h"
+#include "platform/HostFileLock.h"
 #include "shell/core/KivOutputRemoval.h"
 #include "shell/core/KivProject.h"
 #include "shell/core/KivRunTimeInfo.h"
@@ -46,6 +47,18 @@ protected:
         for (CKivJob* pJob : project.GetJobs())
             result += static_cast<CKivTestJob*>(pJob)->m_nExecuted > 0 ? '1' : '0';
         return result;
+    }
+    // For a run refused at its start: it failed and ran no job; its
+    // messages, one a line.
+    std::string RefusedRunMessages()
+    {
+        EXPECT_TRUE(project.HasStartFailed());
+        EXPECT_EQ(project.GetExitCode(), KIVEXIT_FAILED);
+        EXPECT_EQ(Executed(), "0");
+        std::string messages;
+        for (const std::string& text : Texts())
+            messages += text + "\n";
+        return messages;
     }
     static CStdString Dir(const std::string& hostPath) { return CStdString((hostPath + "/").c_str()); }
     static std::string Entries(const std::filesystem::path& dir) { return kivtest::Entries(dir); }
@@ -329,6 +342,56 @@ TEST_F(KivProjectTest, AnOutputFolderIsEmptiedOnlyWhenItIsEmptyOrCarriesTheMarke
     EXPECT_EQ(project.CountFiles(input), 1);
 }
 
+// A run holds its output folders: one that another run holds stops the
+// run before any job when it is there at the start, or is not prepared when
+// it appears later, and the reason names the folder, its option and the
+// run that holds it. Once that run lets go the folder is the run's, until
+// the run stops.
+TEST_F(KivProjectTest, AnOutputFolderAnotherRunHoldsIsNotWritten)
+{
+    const std::string holder = "process 4242\nproject /p/other.xml\nstarted now\n";
+    const std::string held = "' is in use by another run: process 4242 of the project '/p/other.xml', started now!";
+    migrix_test::TempDir temp;
+    const std::filesystem::path log = temp / "work/log";
+    const std::filesystem::path out = temp / "work/out";
+    ASSERT_TRUE(migrix_test::WriteBytes(log / "VelderMigrix.marker", "m"));
+    ASSERT_TRUE(migrix_test::WriteBytes(log / "old.txt", "old"));
+    project.SetStringOption(CKivTestProject::PlanOption(), "ok");
+    project.SetGroupPath(CKivTestProject::LoggingGroup(), Dir(log.string()));
+    project.SetCleanupPath(CKivTestProject::LoggingGroup(), true);
+    project.SetGroupPath(CKivTestProject::WorkGroup(), Dir(out.string()));
+    CHostFileLock other;
+    std::string text;
+    ASSERT_EQ(other.Take((log / "VelderMigrix.lock").c_str(), holder, text), CHostFileLock::LOCK_TAKEN);
+
+    project.Execute();
+    const std::string errors = RefusedRunMessages();
+    EXPECT_TRUE(kivtest::Contains(errors, "Folder '" + log.string() + "/' of '\\Logging\\Logging Directory\\" + held))
+        << errors;
+    EXPECT_TRUE(kivtest::Contains(errors, "No job is run: another run holds an output folder")) << errors;
+    EXPECT_EQ(kivtest::Entries(log), "VelderMigrix.lock;VelderMigrix.marker;old.txt");
+
+    other.Release();
+    project.Execute();
+    EXPECT_EQ(project.GetExitCode(), KIVEXIT_SUCCESS);
+    EXPECT_FALSE(std::filesystem::exists(log / "VelderMigrix.lock"));
+    EXPECT_FALSE(std::filesystem::exists(log / "old.txt"));
+
+    // The work folder, made by another after the start: not prepared while
+    // that one holds it.
+    project.SetGroupPath(CKivTestProject::LoggingGroup(), CStdString());
+    project.StartApplication(1);
+    ASSERT_TRUE(migrix_test::WriteBytes(out / "mine.txt", "mine"));
+    ASSERT_EQ(other.Take((out / "VelderMigrix.lock").c_str(), holder, text), CHostFileLock::LOCK_TAKEN);
+    EXPECT_FALSE(project.PrepareOutput(CKivTestProject::WorkGroup()));
+    EXPECT_EQ(project.GetLastError().Str(), "Folder '" + out.string() + "/' of '\\Work\\Work Directory\\" + held);
+    other.Release();
+    EXPECT_TRUE(project.PrepareOutput(CKivTestProject::WorkGroup())) << project.GetLastError().Str();
+    EXPECT_EQ(kivtest::Entries(out), "VelderMigrix.lock;mine.txt");
+    project.StopApplication(true);
+    EXPECT_EQ(kivtest::Entries(out), "mine.txt");
+}
+
 // The old entries of an output folder go into a folder beside it, deleted
 // behind the run and gone when the run has stopped; where that folder would
 // lie inside a folder of the project's groups (a job could read it), they
@@ -424,12 +487,7 @@ TEST_F(KivProjectTest, AnOutputFolderOverAnInputFolderOrTheProjectFileStopsTheRu
             EXPECT_EQ(Executed(), "1");
             continue;
         }
-        EXPECT_TRUE(project.HasStartFailed());
-        EXPECT_EQ(project.GetExitCode(), KIVEXIT_FAILED);
-        EXPECT_EQ(Executed(), "0");
-        std::string errors;
-        for (const std::string& text : Texts())
-            errors += text + "\n";
+        const std::string errors = RefusedRunMessages();
         EXPECT_TRUE(kivtest::Contains(errors, c.problem)) << errors;
         EXPECT_TRUE(kivtest::Contains(errors, c.logging != nullptr ? "'\\Logging\\Logging Directory\\'"
                                                                    : "'\\Work\\Work Directory\\'"))
@@ -438,6 +496,62 @@ TEST_F(KivProjectTest, AnOutputFolderOverAnInputFolderOrTheProjectFileStopsTheRu
         {
             EXPECT_TRUE(kivtest::Contains(errors, "'\\Input\\Input Directory\\'")) << errors;
         }
+        EXPECT_TRUE(kivtest::Contains(errors, "No job is run")) << errors;
+    }
+}
+
+// Two output folders that are one folder, or one inside another that its
+// job empties, stop the run before any job, naming both options: the
+// emptying would move the inner folder's output away, and one folder would
+// mix the outputs of two jobs. Inside a folder that is not emptied the
+// inner one is left alone.
+TEST_F(KivProjectTest, TwoOutputFoldersThatAreOneOrNestInOneThatIsEmptiedStopTheRunBeforeAnyJob)
+{
+    // Work (I/O, never emptied) and Logging, each below the temporary folder.
+    struct Case
+    {
+        const char* work;
+        const char* logging;
+        bool bLoggingEmptied;
+        const char* problem; // the error after "Output folder " ({t}: the temporary folder); null: none
+    };
+    const Case cases[] = {
+        {"out", "out", false,
+         "'{t}/out/' of '\\Work\\Work Directory\\' is the output folder '{t}/out/' of '\\Logging\\Logging Directory\\'!"},
+        {"out", "x/../OUT", true,
+         "'{t}/out/' of '\\Work\\Work Directory\\' is the output folder '{t}/x/../OUT/' of '\\Logging\\Logging "
+         "Directory\\'!"},
+        {"out/sub", "out", true,
+         "'{t}/out/sub/' of '\\Work\\Work Directory\\' lies inside the output folder '{t}/out/' of '\\Logging\\Logging "
+         "Directory\\', which is emptied!"},
+        {"out/sub", "out", false, nullptr}, // the outer folder is not emptied
+        {"out", "out/sub", true, nullptr},  // nor here: the emptied one is inside
+        {"out", "out2", true, nullptr},     // a name that only starts like out/
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.work) + " / " + c.logging);
+        migrix_test::TempDir temp;
+        ASSERT_TRUE(migrix_test::WriteBytes(temp / "in/a.cbl", "a"));
+        project.SetStringOption(CKivTestProject::PlanOption(), "ok");
+        project.SetGroupPath(CKivTestProject::InputGroup(), Dir((temp / "in").string()));
+        project.SetGroupPath(CKivTestProject::WorkGroup(), Dir((temp / c.work).string()));
+        project.SetGroupPath(CKivTestProject::LoggingGroup(), Dir((temp / c.logging).string()));
+        project.SetCleanupPath(CKivTestProject::LoggingGroup(), c.bLoggingEmptied);
+
+        project.Execute();
+
+        if (c.problem == nullptr)
+        {
+            EXPECT_EQ(project.GetExitCode(), KIVEXIT_SUCCESS);
+            EXPECT_EQ(Executed(), "1");
+            continue;
+        }
+        const std::string errors = RefusedRunMessages();
+        std::string problem = std::string("Output folder ") + c.problem;
+        for (size_t at = problem.find("{t}"); at != std::string::npos; at = problem.find("{t}"))
+            problem.replace(at, 3, temp.Path());
+        EXPECT_TRUE(kivtest::Contains(errors, problem)) << problem << "\n" << errors;
         EXPECT_TRUE(kivtest::Contains(errors, "No job is run")) << errors;
     }
 }

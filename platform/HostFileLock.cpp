@@ -1,0 +1,106 @@
+#include "platform/HostFileLock.h"
+
+#include "platform/HostFileSystem.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+// How often a taker opens the name again when the file it locked was
+// deleted meanwhile (a holder releasing it at that very moment).
+constexpr int kTakeAttempts = 8;
+// The most of a holder's text that is read back.
+constexpr size_t kHolderTextLimit = 4096;
+
+// The text in the file, read from its start.
+std::string ReadAll(int fd)
+{
+    std::string text;
+    char buffer[512];
+    off_t offset = 0;
+    while (text.size() < kHolderTextLimit)
+    {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<size_t>(n));
+        offset += n;
+    }
+    return text;
+}
+
+// Whether the name still leads to the open file.
+bool NameLeadsTo(const std::string& hostPath, int fd)
+{
+    struct stat open, named;
+    return ::fstat(fd, &open) == 0 && ::stat(hostPath.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
+} // namespace
+
+CHostFileLock::~CHostFileLock()
+{
+    Release();
+}
+
+CHostFileLock::Result CHostFileLock::Take(const char* path, const std::string& ownText, std::string& text)
+{
+    Release();
+    text.clear();
+    std::string host;
+    if (!CHostFileSystem::ToHostPath(path, host))
+    {
+        text = CHostFileSystem::GetLastErrorText();
+        return LOCK_FAILED;
+    }
+    for (int attempt = 0; attempt < kTakeAttempts; ++attempt)
+    {
+        const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0)
+        {
+            text = CHostFileSystem::ErrorText(errno);
+            return LOCK_FAILED;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        {
+            const int code = errno;
+            text = code == EWOULDBLOCK ? ReadAll(fd) : CHostFileSystem::ErrorText(code);
+            ::close(fd);
+            return code == EWOULDBLOCK ? LOCK_HELD : LOCK_FAILED;
+        }
+        if (!NameLeadsTo(host, fd))
+        {
+            ::close(fd);
+            continue;
+        }
+        // Who holds it, for a taker that finds it held; a text that cannot
+        // be written leaves the lock as good.
+        if (::ftruncate(fd, 0) == 0 && !ownText.empty())
+        {
+            const ssize_t n = ::pwrite(fd, ownText.data(), ownText.size(), 0);
+            (void)n;
+        }
+        m_fd = fd;
+        m_hostPath = std::move(host);
+        return LOCK_TAKEN;
+    }
+    text = "the file was deleted each time it was locked";
+    return LOCK_FAILED;
+}
+
+void CHostFileLock::Release() noexcept
+{
+    if (m_fd < 0)
+        return;
+    // Deleted while still held: no taker locks the file that goes.
+    ::unlink(m_hostPath.c_str());
+    ::close(m_fd);
+    m_fd = -1;
+    m_hostPath.clear();
+}

@@ -1,0 +1,48 @@
+// CKivRunLocks: the output folders a run holds, so that no other run writes
+// them at the same time.
+//
+// Two runs of one project, or of two projects that share an output folder,
+// would empty and fill the same folders under each other. A run takes the
+// lock of each output folder before it writes there: at its start every one
+// that exists, later each one it makes. The lock is the file
+// "VelderMigrix.lock" in the folder, locked through CHostFileLock: the
+// system lets go of it when the process ends, however it ends, so a killed
+// run leaves no folder locked, and the run deletes the file when it stops.
+// The file says which process and project hold the folder, so that a run
+// that finds it held can name them.
+#pragma once
+
+#include "base/StdPath.h"
+#include "base/StdString.h"
+#include "platform/HostFileLock.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class CKivRunLocks
+{
+public:
+    // The name of the lock file in each folder.
+    static const char* GetFileName() noexcept;
+
+    // A run begins: who it is, written into every lock it takes (the
+    // process and the project file, with the time it started).
+    void Begin(const CStdPath& projectFile);
+    // Takes the folder's lock for the run. True when taken, when the run
+    // holds it already, when no run has begun (a folder prepared outside a
+    // run), or when no lock file can be made there (the run's writes then
+    // fail with their own reasons); false, with a message that names the
+    // folder, its option and the run that holds it, when another run holds
+    // it.
+    bool Lock(const CStdPath& folder, const CStdString& option, CStdString& error);
+    // The run ends: it lets go of every folder (each lock file is deleted).
+    void ReleaseAll();
+
+private:
+    std::mutex m_mutex;
+    std::string m_ownText;
+    bool m_bBegun = false;
+    std::map<std::string, std::unique_ptr<CHostFileLock>> m_locks; // by the folder's place
+};

@@ -1,0 +1,345 @@
+// End-to-end: the client program on a copy of the sample, given what a
+// careless user, a second run or a fault of the machine gives it. Whatever
+// happens, no file of the portfolio or of another program is lost or
+// changed, and the run ends with an error that names what it refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/common/FileTestUtil.h"
+#include "tests/database/DbTestUtil.h"
+#include "tests/edition/EditionRunTestUtil.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using edition_test::RunSample;
+using edition_test::SProgramRun;
+
+// Replaces the first occurrence of from in the copy's project file.
+void ReplaceInProject(const fs::path& portfolio, const std::string& from, const std::string& to)
+{
+    const fs::path file = portfolio / "project.xml";
+    std::string text = migrix_test::ReadBytes(file);
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    ASSERT_TRUE(migrix_test::WriteBytes(file, text));
+}
+
+// The line (from 1) of the copy's project file that holds the text.
+int LineOf(const fs::path& portfolio, const std::string& text)
+{
+    const std::string all = migrix_test::ReadBytes(portfolio / "project.xml");
+    const size_t at = all.find(text);
+    return at == std::string::npos ? 0 : 1 + static_cast<int>(std::count(all.begin(), all.begin() + at, '\n'));
+}
+
+// A switch written "no", "OFF" or "0", as a hand-edited project file says
+// it, switches its job off: the job is skipped, the run ends with 0 and the
+// file is not said to miss the option.
+TEST(EditionProgramBadInput, ASwitchWrittenNoOffOrZeroSkipsItsJob)
+{
+    migrix_test::TempDir temp;
+    const SProgramRun run = RunSample(temp, [](const fs::path& portfolio) {
+        ReplaceInProject(portfolio, "<option name=\"Enhance\" type=\"boolean\" value=\"true\"/>",
+                         "<option name=\"Enhance\" type=\"boolean\" value=\"no\"/>");
+        ReplaceInProject(portfolio, "<option name=\"Convert COBOL\" type=\"boolean\" value=\"true\"/>",
+                         "<option name=\"Convert COBOL\" type=\"boolean\" value=\"OFF\"/>");
+        ReplaceInProject(portfolio, "<option name=\"Convert BMS\" type=\"boolean\" value=\"true\"/>",
+                         "<option name=\"Convert BMS\" type=\"boolean\" value=\"0\"/>");
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    for (const char* job : {"Enhance", "Convert COBOL", "Convert BMS"})
+    {
+        EXPECT_NE(run.summary.find(std::string("Skipping job '") + job + "'..."), std::string::npos) << job;
+        EXPECT_EQ(run.summary.find(std::string("Starting job '") + job + "'..."), std::string::npos) << job;
+    }
+    EXPECT_EQ(run.out.find("does not match the options"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Missing options"), std::string::npos) << run.out;
+}
+
+// A project file with an element that is no option, or a switch whose value
+// is no Boolean, is not opened: the error names the element or the option
+// with its line, no job runs and the run ends with 2.
+TEST(EditionProgramBadInput, AnUnknownElementOrAnUnreadableSwitchIsRefusedWithItsLine)
+{
+    const struct
+    {
+        const char* from;
+        const char* to;
+        const char* said; // after "Could not import option tree! Line <n>: "
+    } cases[] = {
+        {"<option name=\"Dump\" type=\"boolean\" value=\"true\"/>",
+         "<colour value=\"red\"/>\n<option name=\"Dump\" type=\"boolean\" value=\"true\"/>",
+         "the element 'colour' is not an 'option' element (<option name=\"...\" type=\"...\">)."},
+        {"<option name=\"Enhance\" type=\"boolean\" value=\"true\"/>",
+         "<option name=\"Enhance\" type=\"boolean\" value=\"maybe\"/>",
+         "the option '\\Jobs\\Uploading\\Enhance\\' has the value 'maybe', which is no Boolean value (true or false, "
+         "yes or no, on or off, 1 or 0)."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.to);
+        migrix_test::TempDir temp;
+        int nLine = 0;
+        const SProgramRun run = RunSample(temp, [&](const fs::path& portfolio) {
+            ReplaceInProject(portfolio, c.from, c.to);
+            const std::string to = c.to;
+            nLine = LineOf(portfolio, to.substr(0, to.find('\n')));
+        });
+        EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+        const std::string file = (temp / "samples" / "portfolio" / "project.xml").string();
+        const std::string said = "File Open Error ('" + file + "'): Could not import option tree! Line " +
+                                 std::to_string(nLine) + ": " + c.said + "\n";
+        EXPECT_NE(run.err.find(said), std::string::npos) << said << "\n" << run.err;
+        EXPECT_FALSE(fs::exists(temp / "samples" / "portfolio" / "3 - Dump"));
+    }
+}
+
+// Two output folders set to one folder, or one inside another that its job
+// empties: the run is refused before any job (exit code 2), each clash an
+// error naming both folders and their options; no output folder is made.
+TEST(EditionProgramBadInput, TwoOutputFoldersOnOneFolderAreRefusedBeforeAnyJob)
+{
+    const std::string dump = "\\Input/Output\\General\\Dump\\Dump Directory\\";
+    const std::string conversion = "\\Input/Output\\General\\Dump Conversion\\Dump Conversion Directory\\";
+    const struct
+    {
+        const char* from;
+        const char* to;
+        const char* first;  // "<folder> of <option>" of the first folder named
+        const char* clash;  // " is the output folder " or " lies inside the output folder "
+        const char* second; // and of the second
+    } cases[] = {
+        {"value=\"3.1 - Dump Conversion\\\"", "value=\"3 - Dump\\\"", "3 - Dump/' of '{dump}'", "is",
+         "3 - Dump/' of '{conv}'"},
+        {"value=\"2.1.1 - COBOL Index Maps\\\"", "value=\"2.1 - COBOL Expanded\\\"",
+         "2.1 - COBOL Expanded/' of '\\Input/Output\\COBOL\\COBOL Expanded\\COBOL Expanded Directory\\'", "is",
+         "2.1 - COBOL Expanded/' of '\\Input/Output\\COBOL\\COBOL Index Maps\\COBOL Index Maps Directory\\'"},
+        {"value=\"4 - Java Sources\\\"", "value=\"3 - Dump\\\"", "3 - Dump/' of '{dump}'", "is",
+         "3 - Dump/' of '\\Output\\Java\\Sources\\Sources Directory\\'"},
+        {"value=\"2.3 - JCL Expanded\\\"", "value=\"2.1 - COBOL Expanded\\\"",
+         "2.1 - COBOL Expanded/' of '\\Input/Output\\COBOL\\COBOL Expanded\\COBOL Expanded Directory\\'", "is",
+         "2.1 - COBOL Expanded/' of '\\Input/Output\\JCL\\JCL Expanded\\JCL Expanded Directory\\'"},
+        // The models of the conversion inside the workspace, which the
+        // model jobs' run empties.
+        {"value=\"3.1 - Dump Conversion\\\"", "value=\"3 - Dump\\Conversion\\\"", "3 - Dump/Conversion/' of '{conv}'",
+         "lies inside", "3 - Dump/' of '{dump}', which is emptied"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.to);
+        migrix_test::TempDir temp;
+        const SProgramRun run =
+            RunSample(temp, [&](const fs::path& portfolio) { ReplaceInProject(portfolio, c.from, c.to); });
+        EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+        const fs::path portfolio = temp / "samples" / "portfolio";
+        std::string said = "Error [-] Output folder '" + portfolio.string() + "/" + c.first + " " + c.clash +
+                           " the output folder '" + portfolio.string() + "/" + c.second + "!\n";
+        for (const auto& [from, to] : {std::pair<std::string, std::string>("{dump}", dump), {"{conv}", conversion}})
+            for (size_t at = said.find(from); at != std::string::npos; at = said.find(from))
+                said.replace(at, from.size(), to);
+        EXPECT_NE(run.out.find(said), std::string::npos) << said << "\n" << run.out;
+        EXPECT_NE(run.summary.find("Stopped (warnings: "), std::string::npos);
+        for (const char* folder : {"2.1 - COBOL Expanded", "3 - Dump", "3.1 - Dump Conversion", "4 - Java Sources"})
+            EXPECT_FALSE(fs::exists(portfolio / folder)) << folder;
+    }
+}
+
+// What a run killed while it emptied or deleted an output folder leaves
+// beside the folder is deleted by the next run, also one that empties
+// nothing: a folder moved aside with its marker, or one that holds no file
+// at all. A folder of a name like it that holds the user's files is kept.
+TEST(EditionProgramBadInput, WhatAKilledRunLeftMovedAsideIsDeletedByTheNextRun)
+{
+    const struct
+    {
+        const char* entry; // below the portfolio; a trailing '/' makes a folder
+        bool bDeleted;
+    } cases[] = {
+        {".VelderMigrix-old-4242-1/", true},
+        {".VelderMigrix-old-4242-2/F001/batch/", true},
+        {".VelderMigrix-old-4242-3/VelderMigrix.marker", true},
+        {".VelderMigrix-old-4242-3/COBOL/batch/ACCTCALC.cbl.mod", true},
+        {".VelderMigrix-old-4242-4/notes.txt", false},
+        {".VelderMigrix-old-mine/", false},
+    };
+    migrix_test::TempDir temp;
+    const SProgramRun run = RunSample(temp, [&](const fs::path& portfolio) {
+        for (const auto& c : cases)
+        {
+            const std::string entry = c.entry;
+            if (entry.back() == '/')
+                fs::create_directories(portfolio / entry);
+            else
+                ASSERT_TRUE(migrix_test::WriteBytes(portfolio / entry, "x"));
+        }
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    const fs::path portfolio = temp / "samples" / "portfolio";
+    for (const auto& c : cases)
+    {
+        const std::string entry = c.entry;
+        EXPECT_EQ(fs::exists(portfolio / entry.substr(0, entry.find('/'))), !c.bDeleted) << entry;
+    }
+    EXPECT_EQ(migrix_test::ReadBytes(portfolio / ".VelderMigrix-old-4242-4/notes.txt"), "x");
+    // Nor does the run leave any of its own.
+    int nAside = 0;
+    for (const auto& entry : fs::directory_iterator(portfolio))
+        nAside += entry.path().filename().string().rfind(".VelderMigrix-old-", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(nAside, 2);
+}
+
+// A second run of the project, or a run of another project over the same
+// output folders, while a first one runs: refused before any job (exit code
+// 2), naming the folders and the process and project that hold them; the
+// first run ends as it would have alone, and leaves no lock behind.
+TEST(EditionProgramBadInput, ASecondRunOverTheSameOutputFoldersIsRefusedAndTheFirstGoesOn)
+{
+    migrix_test::TempDir temp;
+    const fs::path started = temp / "started";
+    const fs::path go = temp / "go";
+    // The first run waits in its patch command until the test lets it go
+    // (at most 60 seconds).
+    edition_test::CopySample(temp, [&](const fs::path& portfolio) {
+        const fs::path script = portfolio / "apply_output_patches.sh";
+        ASSERT_TRUE(migrix_test::WriteBytes(script, "#!/bin/sh\n: > '" + started.string() + "'\ni=0\nwhile [ ! -f '" +
+                                                        go.string() +
+                                                        "' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n"));
+        fs::permissions(script, fs::perms::owner_all);
+        fs::copy_file(portfolio / "project.xml", portfolio / "other.xml");
+    });
+    const pid_t first = edition_test::StartSample(temp, "out1.txt", "err1.txt");
+    ASSERT_GT(first, 0);
+    for (int i = 0; i < 1200 && !fs::exists(started); ++i)
+        ::usleep(50000);
+    ASSERT_TRUE(fs::exists(started));
+
+    const fs::path portfolio = temp / "samples" / "portfolio";
+    for (const char* project : {"project.xml", "other.xml"})
+    {
+        SCOPED_TRACE(project);
+        const std::string file = "samples/portfolio/" + std::string(project);
+        const SProgramRun second = edition_test::FinishSample(
+            temp, edition_test::StartSample(temp, "out2.txt", "err2.txt", file), "out2.txt", "err2.txt");
+        EXPECT_EQ(second.exitCode, 2) << second.out << second.err;
+        const std::string held = "Error [-] Folder '" + portfolio.string() +
+                                 "/3 - Dump/' of '\\Input/Output\\General\\Dump\\Dump Directory\\' is in use by "
+                                 "another run: process " +
+                                 std::to_string(first) + " of the project '" + (portfolio / "project.xml").string() +
+                                 "', started ";
+        EXPECT_NE(second.out.find(held), std::string::npos) << held << "\n" << second.out;
+        EXPECT_NE(second.out.find("Error [-] No job is run: another run holds an output folder of the project; run "
+                                  "it again once that run has ended!\n"),
+                  std::string::npos)
+            << second.out;
+        EXPECT_EQ(second.out.find("Starting job"), std::string::npos) << second.out;
+    }
+
+    ASSERT_TRUE(migrix_test::WriteBytes(go, ""));
+    const SProgramRun run = edition_test::FinishSample(temp, first, "out1.txt", "err1.txt");
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("  Database: WRZ_20191017_MF (SQLite), rows:\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("    COBOL: 4 built, 0 failed\n"), std::string::npos) << run.out;
+    for (const auto& entry : fs::recursive_directory_iterator(portfolio))
+        EXPECT_NE(entry.path().filename(), "VelderMigrix.lock") << entry.path();
+}
+
+// Two sources of one folder with the same PROGRAM-ID would make one class
+// file: the first in the run's order (ACCTCAL2 before ACCTCALC) keeps it,
+// the second's class is not written, and "Produce Java" fails with an error
+// naming both sources (exit code 2).
+TEST(EditionProgramBadInput, TwoSourcesWithOneProgramIdAreAnErrorAndTheFirstKeepsItsClass)
+{
+    migrix_test::TempDir temp;
+    const SProgramRun run = RunSample(temp, [](const fs::path& portfolio) {
+        const fs::path folder = portfolio / "1.1 - COBOL Programs" / "batch";
+        std::string text = migrix_test::ReadBytes(folder / "ACCTCALC.cbl");
+        // The copy says something else, so that its class tells itself apart.
+        const size_t at = text.find("MAIN-LOGIC.");
+        ASSERT_NE(at, std::string::npos);
+        text.insert(text.find('\n', at) + 1, "           DISPLAY 'FROM ACCTCAL2'\n");
+        ASSERT_TRUE(migrix_test::WriteBytes(folder / "ACCTCAL2.cbl", text));
+    });
+    EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+    const fs::path portfolio = temp / "samples" / "portfolio";
+    std::string expanded = (portfolio / "2.1 - COBOL Expanded" / "batch").string();
+    std::replace(expanded.begin(), expanded.end(), '/', '\\');
+    const std::string said = "Error [15] '" + expanded + "\\ACCTCAL2.cbl' and '" + expanded +
+                             "\\ACCTCALC.cbl' both become the class 'com.velder.sample.batch.Acctcalc': '";
+    EXPECT_NE(run.out.find(said), std::string::npos) << said << "\n" << run.out;
+    EXPECT_NE(run.summary.find("Stopping job 'Produce Java'..."), std::string::npos) << run.summary;
+    EXPECT_EQ(run.out.find("writes over the file of the same name"), std::string::npos) << run.out;
+    const std::string java = migrix_test::ReadBytes(portfolio / "4 - Java Sources" / "com" / "velder" / "sample" /
+                                                    "batch" / "Acctcalc.java");
+    EXPECT_NE(java.find("FROM ACCTCAL2"), std::string::npos) << java;
+}
+
+// A database file of the user's where the project's embedded database goes:
+// "Upload" refuses it before a byte of it is written, naming it; the run
+// fails (exit code 2) and the file is as it was.
+TEST(EditionProgramBadInput, AUsersDatabaseFileAtTheDatabasesPathIsNotWritten)
+{
+    migrix_test::TempDir temp;
+    const fs::path file = temp / "samples" / "portfolio" / "6 - Database" / "WRZ_20191017_MF.db";
+    std::string before;
+    const SProgramRun run = RunSample(temp, [&](const fs::path&) {
+        fs::create_directories(file.parent_path());
+        ASSERT_NO_FATAL_FAILURE(dbtest::WriteUsersDatabase(file.string()));
+        before = migrix_test::ReadBytes(file);
+    });
+    EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+    const std::string said = "] The database file '" + file.string() + "' was not created by this program";
+    EXPECT_NE(run.out.find(said), std::string::npos) << said << "\n" << run.out;
+    EXPECT_TRUE(migrix_test::ReadBytes(file) == before) << "the file was written";
+    for (const char* suffix : {"-wal", "-shm", "-journal", "-build"})
+        EXPECT_FALSE(fs::exists(file.string() + suffix)) << suffix;
+}
+
+// Under a limit of the file size (ulimit -f) that the workspace's larger
+// models pass, the program is not ended by a signal: each write that fails
+// for its size is an error naming its file, as for a full disk, and the run
+// ends with its report and an exit code that says it failed.
+TEST(EditionProgramBadInput, AFileSizeLimitMakesErrorsThatNameTheFilesNotASignal)
+{
+    migrix_test::TempDir temp;
+    edition_test::CopySample(temp);
+    const std::string program = temp / "bin" / "VelderMigrix";
+    const std::string outPath = temp / "out.txt";
+    const std::string errPath = temp / "err.txt";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        const rlimit limit{150000, 150000};
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+            ::chdir(temp.Path().c_str()) != 0)
+            ::_exit(126);
+        char project[] = "samples/portfolio/project.xml";
+        char* argv[] = {const_cast<char*>(program.c_str()), project, nullptr};
+        ::execv(program.c_str(), argv);
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const std::string out = migrix_test::ReadBytes(outPath);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << out;
+    EXPECT_TRUE(WEXITSTATUS(status) == 1 || WEXITSTATUS(status) == 2) << WEXITSTATUS(status) << "\n" << out;
+    const std::regex named(R"(Error \[[0-9-]+\] [^\n]*'[^'\n]*ACCTINQ[^'\n]*'[^\n]*File too large)");
+    EXPECT_TRUE(std::regex_search(out, named)) << out;
+    EXPECT_NE(out.find("\nRun report:\n"), std::string::npos) << out;
+}
+
+} // namespace

@@ -31,9 +31,6 @@ constexpr int kSignedIntBits = 64;
 constexpr int kSignedLongBits = 144;
 constexpr int kUnsignedIntBits = 32;
 constexpr int kUnsignedLongBits = 72;
-// An index holds a binary number of four bytes; its digits are those of
-// eight.
-constexpr int kIndexBytes = 4;
 
 constexpr const char kFileAnnotations[] = "nl.hollowbrook.annotations.File.";
 
@@ -97,9 +94,9 @@ CStdString CCblOoCrVarDecl::GetFieldClassName(int carrier)
         if (c.nDecimals > 0)
             type = "Decimal";
         else if (picture.bSign)
-            type = IntegerTypeName(c.nLengthLog, kSignedIntBits, kSignedLongBits);
+            type = IntegerTypeName(H::GetDigitBits(c), kSignedIntBits, kSignedLongBits);
         else
-            type = IntegerTypeName(c.nLengthLog, kUnsignedIntBits, kUnsignedLongBits);
+            type = IntegerTypeName(H::GetDigitBits(c), kUnsignedIntBits, kUnsignedLongBits);
     }
     else if (IsPackedUsage(usage))
         type = c.nDecimals > 0 ? "Decimal" : IntegerTypeName(c.nLengthLog, kSignedIntBits, kSignedLongBits);
@@ -253,7 +250,8 @@ void CCblOoCrVarDecl::DeclareIndexNames()
         SetValue(index, name);
         pTarget->SetValueText(pTarget->FindChildBySymbol(index, OO_SYM_NAME), name);
         pTarget->SetTypeByName(index, "FieldLong", -1, false);
-        pTarget->AddIntLiteral(pTarget->AddAnnotation(index, Annotation("u_binary"), -1), kIndexBytes * 2, -1);
+        pTarget->AddIntLiteral(pTarget->AddAnnotation(index, Annotation("u_binary"), -1),
+                               H::INDEX_DIGIT_BITS / kBitsPerDigit, -1);
         RemoveUnconvertedChildren(index);
     }
 }
@@ -474,7 +472,8 @@ void CCblOoCrVarDecl::AnnotateStorage(int carrier)
             storage = "length";
     }
     if (storage != nullptr)
-        pTarget->AddIntLiteral(pTarget->AddAnnotation(item, Annotation(storage), -1), c.nLengthLog / kBitsPerDigit, -1);
+        pTarget->AddIntLiteral(pTarget->AddAnnotation(item, Annotation(storage), -1),
+                               H::GetDigitBits(c) / kBitsPerDigit, -1);
     if (c.nDecimals > 0)
         pTarget->AddIntLiteral(pTarget->AddAnnotation(item, Annotation("scale"), -1), c.nDecimals, -1);
     const int sign = GetSourceChild(item, M::SYM_SIGN);

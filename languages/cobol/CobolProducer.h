@@ -296,6 +296,10 @@ protected:
     // The COPY statement of an include node, with its REPLACING pairs.
     CStdString CopyStatement(int node, int level);
     CStdString CopyReplacing(int node);
+    // The COPY statement the program keeps (its copybook was not found),
+    // with its library and its REPLACING pairs, one a line, each operand as
+    // written.
+    CStdString KeptCopyStatement(int object, int level);
     // The text of another include node as it is written, without the
     // sequence area.
     CStdString ProduceIncludeText(int node);

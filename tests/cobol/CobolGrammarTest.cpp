@@ -247,6 +247,27 @@ TEST_F(CobolGrammar, SelectClauses)
     }
 }
 
+// A COPY statement whose copybook the preprocessor did not find stays in
+// the text, among the data entries or as a sentence: its name, its library
+// (OF or IN) and one replacing per REPLACING pair, LEADING or TRAILING in
+// front, the operands as written (pseudo-text with its delimiters).
+TEST_F(CobolGrammar, CopyStatementsOfCopybooksNotFound)
+{
+    EXPECT_EQ(Entries(" COPY A.\n COPY B OF LIB.\n 01 X PIC 9.\n"
+                      " COPY C IN LIB REPLACING ==:P:== BY ==WS== 'X' BY \"Y\"\n     LEADING ==A-== BY ====\n"
+                      "     TRAILING == -Z == BY Q 1 BY 2.\n"),
+              "stat::copy(name=(A)) stat::copy(name=(B) library=(LIB)) "
+              "#variable(name=!(X) level=(01) picture=(9)) "
+              "stat::copy(name=(C) library=(LIB) replacing(word=(==:P:==) word=(==WS==)) "
+              "replacing(word=('X') word=(\"Y\")) replacing(leading word=(==A-==) word=(====)) "
+              "replacing(trailing word=(== -Z ==) word=(Q)) replacing(word=(1) word=(2)))");
+    EXPECT_EQ(Statements("     DISPLAY 'A'.\n     COPY D REPLACING ==X== BY ==Y==.\n     COPY E OF L.\n"),
+              "stat::display(lit::string(string=('A'))) "
+              "stat::copy(name=(D) replacing(word=(==X==) word=(==Y==))) stat::copy(name=(E) library=(L))");
+    EXPECT_EQ(ModelOf(EntryProgram(" COPY C OF L REPLACING ==A== BY ==B==.\n")), "");
+    EXPECT_EQ(ModelOf(StatementProgram("     COPY D IN L REPLACING LEADING ==A== BY ==B==.\n")), "");
+}
+
 TEST_F(CobolGrammar, DataDescriptionEntries)
 {
     const Case cases[] = {

@@ -2,8 +2,10 @@
 // gives the same model (shapes without positions and comments), for every
 // statement family, the data division's entries, copybooks with their
 // REPLACING phrases and EXEC SQL and EXEC CICS blocks; with the places in
-// the produced text that show what each writer keeps.
+// the produced text that show what each writer keeps, and, for files and
+// COPY statements of copybooks not found, what GnuCOBOL makes of both.
 #include "CobolProducerTestUtil.h"
+#include "tests/java/JavaToolTestUtil.h"
 
 using namespace cobol_produce_test;
 
@@ -293,4 +295,73 @@ TEST_F(CobolRoundTrip, ACopybookWithTheHeadOfAParagraphOrAnIfKeepsItsPlace)
     ExpectPieces(r.Program(), {"COPY CPYP.", "DISPLAY 'AFTER'.", "COPY CPYI.", "DISPLAY 'THEN'", "END-IF."});
     ExpectPieces(r.files.at("CPYP.cpy"), {"P1.", "DISPLAY 'IN'."});
     ExpectPieces(r.files.at("CPYI.cpy"), {"IF A = 1"});
+}
+
+namespace {
+
+// The program compiled by GnuCOBOL and run in a folder of its own that holds
+// the files given (relative path, text): what it prints, then the text of
+// every file named in written, in order.
+std::string RunWithCobc(const std::string& name, const std::string& program,
+                        const std::vector<std::pair<std::string, std::string>>& files,
+                        const std::vector<std::string>& written = {})
+{
+    migrix_test::TempDir dir("cobolrun-");
+    for (const auto& [path, text] : files)
+    {
+        std::filesystem::create_directories((dir / path).parent_path());
+        migrix_test::WriteBytes(dir / path, text);
+    }
+    const std::string source = (dir / (name + ".cbl")).string();
+    migrix_test::WriteBytes(source, program);
+    std::string out = javatest::CobcCompileAndRun(source, dir.Path(), {"-I", dir.Path()});
+    for (const std::string& file : written)
+        out += "== " + file + "\n" + migrix_test::ReadBytes(dir / file);
+    return out;
+}
+
+} // namespace
+
+// A COPY statement whose copybook is not found stays in the program (the
+// preprocessor warns): read into the model with its library and its
+// REPLACING pairs, and written back with them, one pair a line, each
+// operand as written (==:P:== is a tag to GnuCOBOL, == :P: == is not), so
+// that with the copybooks given GnuCOBOL makes of the produced program what
+// it makes of the original.
+TEST_F(CobolRoundTrip, ACopyOfAMissingCopybookKeepsItsLibraryAndReplacing)
+{
+    const std::string program = std::string(kHead) +
+                                " DATA DIVISION.\n WORKING-STORAGE SECTION.\n"
+                                " COPY WSCPY OF LIB REPLACING ==:P:== BY ==WS==\n     == 7 == BY == 8 ==.\n"
+                                " COPY LEADCPY REPLACING LEADING ==X-== BY ==Y-==\n"
+                                "     TRAILING ==-Z== BY ==-Q== 'A B' BY ====.\n"
+                                " PROCEDURE DIVISION.\n MAIN.\n"
+                                "     COPY PRCPY IN LIB REPLACING 'OLD' BY 'NEW' WS-A BY WS-A.\n"
+                                "     COPY PLAIN.\n     STOP RUN.\n";
+    const SRoundTrip r = CRoundTrip::Run(Fixed(program));
+    ASSERT_EQ(r.strError, "");
+    EXPECT_EQ(r.strSecond, r.strFirst);
+    EXPECT_NE(r.strFirst.find("library=<LIB>"), std::string::npos) << r.strFirst;
+    ExpectPieces(r.Program(),
+                 {"COPY WSCPY OF LIB REPLACING", "==:P:== BY ==WS==", "== 7 == BY == 8 ==.", "COPY LEADCPY REPLACING",
+                  "LEADING ==X-== BY ==Y-==", "TRAILING ==-Z== BY ==-Q==", "'A B' BY ====.",
+                  "COPY PRCPY OF LIB REPLACING", "'OLD' BY 'NEW'", "WS-A BY WS-A.", "COPY PLAIN."});
+
+    if (!javatest::HaveCobc())
+        GTEST_SKIP() << "cobc is not installed";
+    // Without the copybook the statement is GnuCOBOL's to refuse as well.
+    const std::string withoutLeading = [&] {
+        std::string text = program;
+        const size_t at = text.find(" COPY LEADCPY");
+        text.erase(at, text.find(".\n", at) + 2 - at);
+        return text;
+    }();
+    const SRoundTrip plain = CRoundTrip::Run(Fixed(withoutLeading));
+    ASSERT_EQ(plain.strError, "");
+    const std::vector<std::pair<std::string, std::string>> copybooks = {
+        {"LIB/WSCPY.cpy", Fixed(" 01  :P:-A PIC X(3) VALUE 'ABC'.\n 01  WS-B PIC 9 VALUE 7.\n")},
+        {"LIB/PRCPY.cpy", Fixed("     DISPLAY 'OLD' WS-A WS-B.\n")},
+        {"PLAIN.cpy", Fixed("     DISPLAY 'PLAIN'.\n")}};
+    EXPECT_EQ(RunWithCobc("PROG", Fixed(withoutLeading), copybooks), "NEWABC8\nPLAIN\n");
+    EXPECT_EQ(RunWithCobc("PROG", plain.Program(), copybooks), "NEWABC8\nPLAIN\n") << plain.Program();
 }

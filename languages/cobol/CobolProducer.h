@@ -42,6 +42,7 @@
 #include "model/hyper/TorvaProducer.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,12 @@ public:
     CStdString ProduceIncludeReference(int includeNode, int firstChild) override;
     // The COPY statements of the nested nodes, or a comment line.
     CStdString ProduceEmptyInclude(int includeNode) override;
+    // The include nodes whose text the last ProduceAll wrote where they are
+    // copied instead of as a COPY statement (a copy whose REPLACING made
+    // another text than the first copy's, a copybook that holds part of a
+    // statement): their objects come from the includer's file when the
+    // produced text is read again.
+    const std::set<int>& GetNodesWrittenInPlace() const noexcept { return m_writtenInPlace; }
 
     // ---- frame ------------------------------------------------------------------------
     virtual void Reset();
@@ -359,6 +366,7 @@ protected:
     CStdString ExpandedCopy(int node, int level);
     std::map<int, bool> m_divergent; // by include node, for m_pDivergentFor
     const CTorvaModel* m_pDivergentFor = nullptr;
+    std::set<int> m_writtenInPlace;
     // The object being formatted, for messages about its lines.
     int m_idFormatting = -1;
     // The current program's nesting: END PROGRAM is written for programs

@@ -273,6 +273,7 @@ CStdString CCobolProducer::ExpandedCopy(int node, int level)
     const CTorvaIncludeTree& tree = Model().GetIncludeTree();
     const CTorvaIncludeNode* pNode = tree.GetIncludeNode(node);
     const CStdString name = pNode != nullptr ? tree.GetFilePath(pNode->idFile, false).GetTitle() : CStdString();
+    m_writtenInPlace.insert(node);
     return WriteCommentLine("COPY " + name + " with other replacements, written out:", std::max(level, 1)) +
            ProduceIncludeText(node) + WriteCommentLine("end of COPY " + name + ".", std::max(level, 1));
 }

@@ -267,6 +267,9 @@ TEST_F(CobolRoundTrip, ACopybookCopiedWithOtherReplacingsIsWrittenOutAtTheOtherC
         return shapes;
     };
     EXPECT_EQ(withoutFile(r.strSecond), withoutFile(r.strFirst));
+    // Exactly: the first copy's items from the copybook, the second's from
+    // the program, as the producer says it wrote them.
+    EXPECT_EQ(r.strSecond, r.strFirstAsProduced);
     EXPECT_NE(r.strSecond.find("name=!<AA-X> [CPYE.cpy]"), std::string::npos) << r.strSecond;
     ASSERT_TRUE(r.files.count("CPYE.cpy"));
     EXPECT_FALSE(LinesWith(r.files.at("CPYE.cpy"), "01  AA-X").empty()) << r.files.at("CPYE.cpy");
@@ -364,4 +367,37 @@ TEST_F(CobolRoundTrip, ACopyOfAMissingCopybookKeepsItsLibraryAndReplacing)
         {"PLAIN.cpy", Fixed("     DISPLAY 'PLAIN'.\n")}};
     EXPECT_EQ(RunWithCobc("PROG", Fixed(withoutLeading), copybooks), "NEWABC8\nPLAIN\n");
     EXPECT_EQ(RunWithCobc("PROG", plain.Program(), copybooks), "NEWABC8\nPLAIN\n") << plain.Program();
+}
+
+// The literals and organizations a model's text holds are read from the
+// text as written, not from the model: a model that upper-cased the ASSIGN
+// literal and took LINE SEQUENTIAL for SEQUENTIAL still tells what its text
+// said, and the text it would write tells the other.
+TEST_F(CobolRoundTrip, TheSourceFactsAreThoseOfTheTextAsWritten)
+{
+    const std::string select = std::string(kHead) +
+                               " ENVIRONMENT DIVISION.\n INPUT-OUTPUT SECTION.\n FILE-CONTROL.\n"
+                               "     SELECT F ASSIGN TO %s ORGANIZATION %s.\n"
+                               " DATA DIVISION.\n WORKING-STORAGE SECTION.\n 01  A PIC X(4) VALUE 'abc'.\n";
+    const auto text = [&](const char* assign, const char* organization) {
+        std::string program = select;
+        program.replace(program.find("%s"), 2, assign);
+        program.replace(program.find("%s"), 2, organization);
+        return Fixed(program);
+    };
+    CCobolModel written;
+    ASSERT_EQ(CRoundTrip::Model(text("\"in.dat\"", "IS LINE SEQUENTIAL"), written), "");
+    const std::string facts = CobolSourceFacts(written).Str();
+    EXPECT_EQ(facts, "literal \"in.dat\"\norganization LINE SEQUENTIAL\nliteral \"abc\"\n");
+    for (int i = 0; i < written.GetObjectCount(); ++i)
+    {
+        if (written.GetSymbolId(i) == CCobolModel::SYM_ORGANIZATION)
+            written.SetValueText(i, "sequential");
+        if (written.GetValueText(i) == "\"in.dat\"")
+            written.SetValueText(i, "\"IN.DAT\"");
+    }
+    EXPECT_EQ(CobolSourceFacts(written).Str(), facts);
+    CCobolModel changed;
+    ASSERT_EQ(CRoundTrip::Model(text("'IN.DAT'", "SEQUENTIAL"), changed), "");
+    EXPECT_EQ(CobolSourceFacts(changed).Str(), "literal \"IN.DAT\"\norganization SEQUENTIAL\nliteral \"abc\"\n");
 }

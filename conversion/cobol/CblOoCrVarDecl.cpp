@@ -3,6 +3,7 @@
 
 #include "conversion/cobol/CblOoCobolModel.h"
 #include "conversion/cobol/CblOoConversionParm.h"
+#include "conversion/legacy_oo/LegacyOoCrLiterals.h"
 #include "conversion/legacy_oo/LegacyOoSymbols.h"
 #include "conversion/legacy_oo/LegacyOoTypeEvaluator.h"
 #include "languages/cobol/CobolMemoryHandler.h"
@@ -663,14 +664,23 @@ void CCblOoCrVarDecl::AnnotateFile(int carrier)
     const int buffer = pSource->GetNextSibling(fd);
     CStdString assign = pSource->GetValueText(pSource->FindChildBySymbol(select, M::SYM_LOG_FILE));
     bool bEntrySequenced = false;
-    if (assign.StartsWith("DATABASE-"))
-        assign = assign.Mid(9);
-    else if (assign.StartsWith("DISK-"))
-        assign = assign.Mid(5);
-    if (assign.StartsWith("AS-"))
+    if (assign.StartsWith("'") || assign.StartsWith("\""))
     {
-        assign = assign.Mid(3);
-        bEntrySequenced = true;
+        // A literal names the file itself, as written: its characters, no
+        // prefix taken off.
+        assign = CLegacyOoCrLiterals::DecodeString(assign);
+    }
+    else
+    {
+        if (assign.StartsWith("DATABASE-"))
+            assign = assign.Mid(9);
+        else if (assign.StartsWith("DISK-"))
+            assign = assign.Mid(5);
+        if (assign.StartsWith("AS-"))
+        {
+            assign = assign.Mid(3);
+            bEntrySequenced = true;
+        }
     }
     pTarget->AddStringLiteral(pTarget->AddAnnotation(fd, Annotation("file"), -1), assign, -1);
     const CStdString organization = pSource->GetValueText(pSource->FindChildBySymbol(select, M::SYM_ORGANIZATION));
@@ -686,6 +696,8 @@ void CCblOoCrVarDecl::AnnotateFile(int carrier)
         else if (access.CompareNoCase("sequential") == 0)
             added.Add(Annotation("access_sequential"));
     }
+    else if (organization == "line-sequential")
+        added.Add(Annotation("org_line_sequential"));
     else if (bEntrySequenced)
         added.Add(Annotation("org_entry_sequenced"));
     for (const CStdString& annotation : added)

@@ -285,6 +285,9 @@ protected:
     // without quotes.
     static CStdString QuoteName(const CStdString& name);
     static CStdString Upper(const CStdString& text);
+    // ORGANIZATION's words for the model's value ("line-sequential" is
+    // LINE SEQUENTIAL).
+    static CStdString OrganizationText(const CStdString& organization);
     // The period token that follows the statement's last token (blanks and
     // comment lines between); -1 when the statement ends no sentence.
     int SentencePeriod(int object) const;

@@ -325,6 +325,51 @@ std::string RunWithCobc(const std::string& name, const std::string& program,
 
 } // namespace
 
+// LINE SEQUENTIAL, and an ASSIGN name written as a literal in lower case,
+// stay as written: in the model, in the produced text and so in what
+// GnuCOBOL makes of it, which reads the file "in.dat" (not "IN.DAT"), one
+// line a record, and writes lines.
+TEST_F(CobolRoundTrip, ALineSequentialFileKeepsItsOrganizationAndItsName)
+{
+    const std::string program = std::string(kHead) +
+                                " ENVIRONMENT DIVISION.\n INPUT-OUTPUT SECTION.\n FILE-CONTROL.\n"
+                                "     SELECT IN-FILE ASSIGN TO \"in.dat\"\n         ORGANIZATION IS LINE SEQUENTIAL\n"
+                                "         FILE STATUS IS WS-FS.\n"
+                                "     SELECT OUT-FILE ASSIGN TO 'out.txt' LINE SEQUENTIAL.\n"
+                                " DATA DIVISION.\n FILE SECTION.\n FD  IN-FILE.\n 01  IN-REC PIC X(10).\n"
+                                " FD  OUT-FILE.\n 01  OUT-REC PIC X(12).\n"
+                                " WORKING-STORAGE SECTION.\n 01  WS-FS PIC XX.\n 01  WS-EOF PIC X VALUE 'N'.\n"
+                                " PROCEDURE DIVISION.\n MAIN.\n"
+                                "     OPEN INPUT IN-FILE OUTPUT OUT-FILE.\n     DISPLAY 'OPEN ' WS-FS.\n"
+                                "     PERFORM UNTIL WS-EOF = 'Y'\n         READ IN-FILE AT END MOVE 'Y' TO WS-EOF\n"
+                                "             NOT AT END DISPLAY '[' IN-REC ']'\n"
+                                "                 MOVE IN-REC TO OUT-REC WRITE OUT-REC\n"
+                                "         END-READ\n     END-PERFORM.\n     CLOSE IN-FILE OUT-FILE.\n     STOP RUN.\n";
+    const SRoundTrip r = CRoundTrip::Run(Fixed(program));
+    ASSERT_EQ(r.strError, "");
+    EXPECT_EQ(r.strSecond, r.strFirst);
+    EXPECT_NE(r.strFirst.find("#log-file\n       name=!<\"in.dat\">\n"), std::string::npos) << r.strFirst;
+    EXPECT_NE(r.strFirst.find("#log-file\n       name=!<'out.txt'>\n"), std::string::npos) << r.strFirst;
+    EXPECT_NE(r.strFirst.find("organization=<line-sequential>"), std::string::npos) << r.strFirst;
+    // The texts say the same: the literals and the organizations as written.
+    EXPECT_EQ(r.strSecondFacts, r.strFirstFacts);
+    EXPECT_NE(r.strFirstFacts.find("literal \"in.dat\"\norganization LINE SEQUENTIAL\n"), std::string::npos)
+        << r.strFirstFacts;
+    ExpectPieces(r.Program(), {"ASSIGN TO \"in.dat\"", "ASSIGN TO 'out.txt'", "ORGANIZATION IS LINE SEQUENTIAL"});
+    EXPECT_EQ(LinesWith(r.Program(), "ORGANIZATION IS LINE SEQUENTIAL").size(), 2U) << r.Program();
+
+    if (!javatest::HaveCobc())
+        GTEST_SKIP() << "cobc is not installed";
+    // Lines shorter than the record, as long and longer; a file of the
+    // upper-cased name beside it that must not be read.
+    const std::vector<std::pair<std::string, std::string>> data = {{"in.dat", "LINE1\nexactly10!\nlonger than ten\n"},
+                                                                   {"IN.DAT", "WRONG\n"}};
+    const std::string expected = "OPEN 00\n[LINE1     ]\n[exactly10!]\n[longer tha]\n"
+                                 "== out.txt\nLINE1\nexactly10!\nlonger tha\n";
+    EXPECT_EQ(RunWithCobc("PROG", Fixed(program), data, {"out.txt"}), expected);
+    EXPECT_EQ(RunWithCobc("PROG", r.Program(), data, {"out.txt"}), expected) << r.Program();
+}
+
 // A COPY statement whose copybook is not found stays in the program (the
 // preprocessor warns): read into the model with its library and its
 // REPLACING pairs, and written back with them, one pair a line, each
@@ -400,4 +445,32 @@ TEST_F(CobolRoundTrip, TheSourceFactsAreThoseOfTheTextAsWritten)
     CCobolModel changed;
     ASSERT_EQ(CRoundTrip::Model(text("'IN.DAT'", "SEQUENTIAL"), changed), "");
     EXPECT_EQ(CobolSourceFacts(changed).Str(), "literal \"IN.DAT\"\norganization SEQUENTIAL\nliteral \"abc\"\n");
+}
+
+// cobolproduce --check finds these programs the same: a copybook copied
+// with two REPLACING phrases (the second copy written out in place) and a
+// LINE SEQUENTIAL file assigned to a literal in lower case.
+TEST_F(CobolRoundTrip, TheRoundTripToolFindsTheseProgramsTheSame)
+{
+    migrix_test::TempDir dir("cobolproduce-run-");
+    migrix_test::WriteBytes(dir / "src" / "CPYE.cpy", Fixed(" 01  :T:-X PIC X.\n"));
+    migrix_test::WriteBytes(dir / "src" / "TWICE.cbl",
+                            Fixed(" IDENTIFICATION DIVISION.\n PROGRAM-ID. TWICE.\n"
+                                  " DATA DIVISION.\n WORKING-STORAGE SECTION.\n"
+                                  " COPY CPYE REPLACING ==:T:== BY ==AA==.\n COPY CPYE REPLACING ==:T:== BY ==BB==.\n"
+                                  " PROCEDURE DIVISION.\n     STOP RUN.\n"));
+    migrix_test::WriteBytes(dir / "src" / "LINESEQ.cbl",
+                            Fixed(" IDENTIFICATION DIVISION.\n PROGRAM-ID. LINESEQ.\n ENVIRONMENT DIVISION.\n"
+                                  " INPUT-OUTPUT SECTION.\n FILE-CONTROL.\n"
+                                  "     SELECT F ASSIGN TO \"in.dat\" ORGANIZATION IS LINE SEQUENTIAL.\n"
+                                  " DATA DIVISION.\n FILE SECTION.\n FD  F.\n 01  R PIC X(10).\n"
+                                  " PROCEDURE DIVISION.\n     OPEN INPUT F. CLOSE F. STOP RUN.\n"));
+    const std::string src = (dir / "src").string();
+    const javatest::SToolRun run =
+        javatest::RunTool({MIGRIX_COBOLPRODUCE, "-g", MIGRIX_GRAMMAR_DIR, "-p", CRoundTrip::ParserFile().Str(), "-I",
+                           src, "--out", (dir / "out").string(), "--check", src + "/LINESEQ.cbl", src + "/TWICE.cbl"},
+                          (dir / "run.txt").string());
+    EXPECT_EQ(run.nExitCode, 0) << run.output;
+    EXPECT_EQ(LinesWith(run.output, "SAME\t").size(), 2U) << run.output;
+    EXPECT_NE(run.output.find("same 2 of 2"), std::string::npos) << run.output;
 }

@@ -147,9 +147,10 @@ public:
         return error;
     }
 
-private:
+    // The compiled grammar, for the tools run on the tests' programs.
     static CStdString ParserFile() { return s_pDir->File("Cobol.par"); }
 
+private:
     static bool Build(const std::string& folder, CCobolModel& model, std::string& error)
     {
         CCobolParser parser;

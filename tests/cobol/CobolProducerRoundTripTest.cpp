@@ -323,6 +323,16 @@ std::string RunWithCobc(const std::string& name, const std::string& program,
     return out;
 }
 
+// GnuCOBOL makes the same of the original program and of the produced one:
+// each prints what is expected (and writes it, RunWithCobc).
+void ExpectTheSameRun(const std::string& original, const std::string& produced,
+                      const std::vector<std::pair<std::string, std::string>>& files,
+                      const std::vector<std::string>& written, const std::string& expected)
+{
+    EXPECT_EQ(RunWithCobc("PROG", original, files, written), expected) << original;
+    EXPECT_EQ(RunWithCobc("PROG", produced, files, written), expected) << produced;
+}
+
 } // namespace
 
 // LINE SEQUENTIAL, and an ASSIGN name written as a literal in lower case,
@@ -366,8 +376,7 @@ TEST_F(CobolRoundTrip, ALineSequentialFileKeepsItsOrganizationAndItsName)
                                                                    {"IN.DAT", "WRONG\n"}};
     const std::string expected = "OPEN 00\n[LINE1     ]\n[exactly10!]\n[longer tha]\n"
                                  "== out.txt\nLINE1\nexactly10!\nlonger tha\n";
-    EXPECT_EQ(RunWithCobc("PROG", Fixed(program), data, {"out.txt"}), expected);
-    EXPECT_EQ(RunWithCobc("PROG", r.Program(), data, {"out.txt"}), expected) << r.Program();
+    ExpectTheSameRun(Fixed(program), r.Program(), data, {"out.txt"}, expected);
 }
 
 // A COPY statement whose copybook is not found stays in the program (the
@@ -410,8 +419,7 @@ TEST_F(CobolRoundTrip, ACopyOfAMissingCopybookKeepsItsLibraryAndReplacing)
         {"LIB/WSCPY.cpy", Fixed(" 01  :P:-A PIC X(3) VALUE 'ABC'.\n 01  WS-B PIC 9 VALUE 7.\n")},
         {"LIB/PRCPY.cpy", Fixed("     DISPLAY 'OLD' WS-A WS-B.\n")},
         {"PLAIN.cpy", Fixed("     DISPLAY 'PLAIN'.\n")}};
-    EXPECT_EQ(RunWithCobc("PROG", Fixed(withoutLeading), copybooks), "NEWABC8\nPLAIN\n");
-    EXPECT_EQ(RunWithCobc("PROG", plain.Program(), copybooks), "NEWABC8\nPLAIN\n") << plain.Program();
+    ExpectTheSameRun(Fixed(withoutLeading), plain.Program(), copybooks, {}, "NEWABC8\nPLAIN\n");
 }
 
 // The literals and organizations a model's text holds are read from the

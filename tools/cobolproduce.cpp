@@ -12,11 +12,15 @@
 // the shape of the model (CobolShapeDump: no object ids, positions or
 // comments) goes to "dir/<program>.dump". With --check the produced program
 // is parsed again from the output folder (its copybooks looked for there
-// only) and the shapes of both models are compared.
+// only) and the shapes of both models are compared, the objects of a
+// copybook written out where it is copied taken as the includer's; so are
+// the literals and the ORGANIZATION clauses of both texts as written
+// (CobolSourceFacts), which show what both models may have changed alike.
 //
 // One line per program, fields separated by tabs: "PRODUCED" with the
 // program and the number of files written; "SAME" or "DIFF" with the program
-// and, for DIFF, the first line that differs in both dumps; "FAIL" with the
+// and, for DIFF, the first line that differs in both dumps (or, with
+// "source" in front, in both texts' literals and organizations); "FAIL" with the
 // program and the syntax error (of the original, or of the produced text
 // with "produced:" in front); "NOTE" with a finding of the producer or the
 // preprocessor. The last line: "produced N of M programs, S seconds parsing
@@ -228,6 +232,9 @@ int main(int argc, char** argv)
         ++produced;
         std::printf("PRODUCED\t%s\t%d\n", program.c_str(), model.GetIncludeTree().GetFileCount());
         const std::string dump = CobolShapeDump(model).Str();
+        // The produced text holds the copybooks written in place as the
+        // includer's text.
+        const std::string expected = CobolShapeDump(model, producer.GetNodesWrittenInPlace()).Str();
         if (options.bDump)
             WriteText((std::filesystem::path(outDir) / (name + ".dump")).string(), dump);
         if (!options.bCheck)
@@ -254,7 +261,9 @@ int main(int argc, char** argv)
         const std::string secondDump = CobolShapeDump(second).Str();
         if (options.bDump)
             WriteText((std::filesystem::path(outDir) / (name + ".dump2")).string(), secondDump);
-        if (secondDump == dump)
+        const std::string facts = CobolSourceFacts(model).Str();
+        const std::string secondFacts = CobolSourceFacts(second).Str();
+        if (secondDump == expected && secondFacts == facts)
         {
             ++same;
             std::printf("SAME\t%s\n", program.c_str());
@@ -262,7 +271,9 @@ int main(int argc, char** argv)
         else
         {
             ++failed;
-            std::printf("DIFF\t%s\t%s\n", program.c_str(), FirstDifference(dump, secondDump).c_str());
+            const std::string difference = secondDump != expected ? FirstDifference(expected, secondDump)
+                                                                  : "source " + FirstDifference(facts, secondFacts);
+            std::printf("DIFF\t%s\t%s\n", program.c_str(), difference.c_str());
         }
     }
     CStdRunTimeInfo::s_pCurrent = pPrevious;

@@ -3,6 +3,7 @@
 
 #include "conversion/cobol/CblOoCobolModel.h"
 #include "conversion/cobol/CblOoConversionParm.h"
+#include "conversion/legacy_oo/LegacyOoCrLiterals.h"
 #include "conversion/legacy_oo/LegacyOoSymbols.h"
 #include "conversion/legacy_oo/LegacyOoTypeEvaluator.h"
 #include "languages/cobol/CobolMemoryHandler.h"
@@ -31,9 +32,6 @@ constexpr int kSignedIntBits = 64;
 constexpr int kSignedLongBits = 144;
 constexpr int kUnsignedIntBits = 32;
 constexpr int kUnsignedLongBits = 72;
-// An index holds a binary number of four bytes; its digits are those of
-// eight.
-constexpr int kIndexBytes = 4;
 
 constexpr const char kFileAnnotations[] = "nl.hollowbrook.annotations.File.";
 
@@ -97,9 +95,9 @@ CStdString CCblOoCrVarDecl::GetFieldClassName(int carrier)
         if (c.nDecimals > 0)
             type = "Decimal";
         else if (picture.bSign)
-            type = IntegerTypeName(c.nLengthLog, kSignedIntBits, kSignedLongBits);
+            type = IntegerTypeName(H::GetDigitBits(c), kSignedIntBits, kSignedLongBits);
         else
-            type = IntegerTypeName(c.nLengthLog, kUnsignedIntBits, kUnsignedLongBits);
+            type = IntegerTypeName(H::GetDigitBits(c), kUnsignedIntBits, kUnsignedLongBits);
     }
     else if (IsPackedUsage(usage))
         type = c.nDecimals > 0 ? "Decimal" : IntegerTypeName(c.nLengthLog, kSignedIntBits, kSignedLongBits);
@@ -253,7 +251,8 @@ void CCblOoCrVarDecl::DeclareIndexNames()
         SetValue(index, name);
         pTarget->SetValueText(pTarget->FindChildBySymbol(index, OO_SYM_NAME), name);
         pTarget->SetTypeByName(index, "FieldLong", -1, false);
-        pTarget->AddIntLiteral(pTarget->AddAnnotation(index, Annotation("u_binary"), -1), kIndexBytes * 2, -1);
+        pTarget->AddIntLiteral(pTarget->AddAnnotation(index, Annotation("u_binary"), -1),
+                               H::INDEX_DIGIT_BITS / kBitsPerDigit, -1);
         RemoveUnconvertedChildren(index);
     }
 }
@@ -474,7 +473,8 @@ void CCblOoCrVarDecl::AnnotateStorage(int carrier)
             storage = "length";
     }
     if (storage != nullptr)
-        pTarget->AddIntLiteral(pTarget->AddAnnotation(item, Annotation(storage), -1), c.nLengthLog / kBitsPerDigit, -1);
+        pTarget->AddIntLiteral(pTarget->AddAnnotation(item, Annotation(storage), -1),
+                               H::GetDigitBits(c) / kBitsPerDigit, -1);
     if (c.nDecimals > 0)
         pTarget->AddIntLiteral(pTarget->AddAnnotation(item, Annotation("scale"), -1), c.nDecimals, -1);
     const int sign = GetSourceChild(item, M::SYM_SIGN);
@@ -664,14 +664,23 @@ void CCblOoCrVarDecl::AnnotateFile(int carrier)
     const int buffer = pSource->GetNextSibling(fd);
     CStdString assign = pSource->GetValueText(pSource->FindChildBySymbol(select, M::SYM_LOG_FILE));
     bool bEntrySequenced = false;
-    if (assign.StartsWith("DATABASE-"))
-        assign = assign.Mid(9);
-    else if (assign.StartsWith("DISK-"))
-        assign = assign.Mid(5);
-    if (assign.StartsWith("AS-"))
+    if (assign.StartsWith("'") || assign.StartsWith("\""))
     {
-        assign = assign.Mid(3);
-        bEntrySequenced = true;
+        // A literal names the file itself, as written: its characters, no
+        // prefix taken off.
+        assign = CLegacyOoCrLiterals::DecodeString(assign);
+    }
+    else
+    {
+        if (assign.StartsWith("DATABASE-"))
+            assign = assign.Mid(9);
+        else if (assign.StartsWith("DISK-"))
+            assign = assign.Mid(5);
+        if (assign.StartsWith("AS-"))
+        {
+            assign = assign.Mid(3);
+            bEntrySequenced = true;
+        }
     }
     pTarget->AddStringLiteral(pTarget->AddAnnotation(fd, Annotation("file"), -1), assign, -1);
     const CStdString organization = pSource->GetValueText(pSource->FindChildBySymbol(select, M::SYM_ORGANIZATION));
@@ -687,6 +696,8 @@ void CCblOoCrVarDecl::AnnotateFile(int carrier)
         else if (access.CompareNoCase("sequential") == 0)
             added.Add(Annotation("access_sequential"));
     }
+    else if (organization == "line-sequential")
+        added.Add(Annotation("org_line_sequential"));
     else if (bEntrySequenced)
         added.Add(Annotation("org_entry_sequenced"));
     for (const CStdString& annotation : added)

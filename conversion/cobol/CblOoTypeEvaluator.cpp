@@ -102,7 +102,7 @@ int CCblOoTypeEvaluator::GetCarrierType(int carrier)
     case CCobolMemoryHandler::TYPE_COMP4:
     case CCobolMemoryHandler::TYPE_COMP5:
     case CCobolMemoryHandler::TYPE_INDEX:
-        type = GetBinaryType(c.nLengthLog, picture.bSign, c.nDecimals);
+        type = GetBinaryType(CCobolMemoryHandler::GetDigitBits(c), picture.bSign, c.nDecimals);
         break;
     case CCobolMemoryHandler::TYPE_COMP3:
     case CCobolMemoryHandler::TYPE_COMP6:

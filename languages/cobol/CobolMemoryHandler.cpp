@@ -94,6 +94,11 @@ void CCobolMemoryHandler::SizeByStorageType(CLangDataCarrier& carrier, bool bSig
     }
 }
 
+int CCobolMemoryHandler::GetDigitBits(const CLangDataCarrier& carrier)
+{
+    return carrier.iType == TYPE_INDEX ? INDEX_DIGIT_BITS : carrier.nLengthLog;
+}
+
 void CCobolMemoryHandler::ComputeStorage(CCobolModel& model, int carrierId)
 {
     CLangDataCarrier& carrier = model.GetDataView().GetCarrier(carrierId);
@@ -193,11 +198,10 @@ void CCobolMemoryHandler::ComputeStorage(CCobolModel& model, int carrierId)
     // The carrier may have moved while the model grew: take it again.
     CLangDataCarrier& c = model.GetDataView().GetCarrier(carrierId);
     const int property = model.FindChildBySymbol(object, CCobolModel::SYM_PROPERTY);
-    // An index name and a USAGE INDEX item hold the same binary index.
-    if ((property != -1 && model.GetValueId(property) == CCobolModel::VAL_INDEXED) || usage == CCobolModel::VAL_INDEX)
+    if (property != -1 && model.GetValueId(property) == CCobolModel::VAL_INDEXED)
     {
         c.nLength = 32;
-        c.nLengthLog = 64;
+        c.nLengthLog = INDEX_DIGIT_BITS;
         c.iType = TYPE_INDEX;
     }
     else if (usage != -1)

@@ -7,6 +7,10 @@
 // smallest whole number of bytes, in mode 1 a halfword, fullword or
 // doubleword.
 //
+// An index name (INDEXED BY) and a USAGE INDEX item both get storage type
+// 12 and 32 bits; the index name a logical length of 64 bits, the item the
+// logical length of its picture, which it has none of.
+//
 // A group declared with a COMP usage hands the usage to its subordinate
 // items that declare none; the hand-over is made once, so computing the
 // view again gives the same items and sizes. A picture that cannot be
@@ -55,4 +59,11 @@ public:
     // The length by the storage type; the picture's length stays for
     // COMP-7, COMP-11, COMP-12, DISPLAY and an unset type.
     static void SizeByStorageType(CLangDataCarrier& carrier, bool bSigned, int binaryMode);
+    // The bits of the digits a numeric item holds (8 a digit): its logical
+    // length, and for an index, whose logical length is that of its
+    // picture (none), the eight digits of its four binary bytes.
+    static int GetDigitBits(const CLangDataCarrier& carrier);
+
+    // The logical length of an index name: eight digits.
+    static constexpr int INDEX_DIGIT_BITS = 64;
 };

@@ -89,6 +89,9 @@ public:
     // Data references are linked by the COBOL linker, not the generic one.
     bool IsLinkable(int object) const override;
     bool IsNodeRelevant(CTorvaLinkerView& view, int node, bool bFilter) override;
+    // Names are upper-cased, as the kernel does, but not an ASSIGN name
+    // written as a literal: "in.dat" names another file than "IN.DAT".
+    void NormalizeCase(int object, CStdString& text) override;
 
     // ---- language layer hooks ----------------------------------------------------------------
     bool IsCommentable(int object) override;

@@ -1,13 +1,15 @@
 // CobolShapeDump.
 #include "languages/cobol/CobolModelDump.h"
 
+#include "languages/cobol/CobolModel.h"
 #include "model/kernel/TorvaModel.h"
 
+#include <cctype>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-CStdString CobolShapeDump(const CTorvaModel& model)
+CStdString CobolShapeDump(const CTorvaModel& model, const std::set<int>& writtenInPlace)
 {
     CTorvaModel::CIntArray order;
     model.GetSubtreeObjects(model.GetRoot(), TORVA_ORDER_PRE, order, true);
@@ -29,7 +31,9 @@ CStdString CobolShapeDump(const CTorvaModel& model)
         const CTorvaObject& o = model.GetObjectConst(id);
         out.append(static_cast<size_t>(depth), ' ');
         out += o.GetNotationText(model.GetSymbolText(id), CTorvaModel::EscapeText(model.GetValueText(id))).Str();
-        const int node = o.GetIncludeTreeNode();
+        int node = o.GetIncludeTreeNode();
+        for (int steps = tree.GetSlotCount(); steps > 0 && writtenInPlace.count(node) != 0; --steps)
+            node = tree.GetParent(node);
         if (node != root && tree.IsNode(node))
             out += " [" + tree.GetNodeFileName(node).Str() + "]";
         const CTorvaHyperLink& up = o.GetUplink();
@@ -39,6 +43,71 @@ CStdString CobolShapeDump(const CTorvaModel& model)
             out += target == position.end() ? " -> ?" : " -> " + std::to_string(target->second);
         }
         out += '\n';
+    }
+    return CStdString(std::move(out));
+}
+
+namespace {
+
+// The literal a token holds, its delimiters made double quotes (a prefix
+// such as X stays); empty for any other token.
+std::string LiteralOf(const std::string& token)
+{
+    const size_t open = token.size() >= 2 && std::isalpha(static_cast<unsigned char>(token[0])) ? 1 : 0;
+    if (token.size() < open + 2 || (token[open] != '\'' && token[open] != '"') || token.back() != token[open])
+        return std::string();
+    std::string literal = token;
+    literal[open] = literal.back() = '"';
+    return literal;
+}
+
+// The words of the object's text, one blank between them, upper-cased.
+std::string WordsOf(const CTorvaModel& model, int object)
+{
+    const CTorvaObject& o = model.GetObjectConst(object);
+    const CRumaTokenStream& tokens = model.GetTokenStream();
+    std::string words;
+    bool bBlank = false;
+    for (int token = o.GetTokenBegin(); token >= 0 && token <= o.GetTokenEnd() && token < tokens.GetCount(); ++token)
+    {
+        for (const char c : tokens.GetTokenText(token).View())
+        {
+            if (std::isspace(static_cast<unsigned char>(c)) != 0)
+                bBlank = !words.empty();
+            else
+            {
+                if (bBlank)
+                    words += ' ';
+                bBlank = false;
+                words += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            }
+        }
+    }
+    return words;
+}
+
+} // namespace
+
+CStdString CobolSourceFacts(const CTorvaModel& model)
+{
+    CTorvaModel::CIntArray order;
+    model.GetSubtreeObjects(model.GetRoot(), TORVA_ORDER_PRE, order, true);
+    const CRumaTokenStream& tokens = model.GetTokenStream();
+    std::string out;
+    for (const int id : order)
+    {
+        const CTorvaObject& o = model.GetObjectConst(id);
+        if (o.GetSymbolId() == CCobolModel::SYM_ORGANIZATION)
+        {
+            out += "organization " + WordsOf(model, id) + "\n";
+            continue;
+        }
+        const int token = o.GetTokenBegin();
+        if (!o.IsValue() || token < 0 || token != o.GetTokenEnd() || token >= tokens.GetCount())
+            continue;
+        const std::string literal = LiteralOf(tokens.GetTokenText(token).Str());
+        if (!literal.empty())
+            out += "literal " + literal + "\n";
     }
     return CStdString(std::move(out));
 }

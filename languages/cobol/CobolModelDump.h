@@ -8,11 +8,25 @@
 // outside the model's tree, or a link into another model, gives "-> ?").
 // Object ids, token positions and the comment view are left out, so a model
 // parsed from a produced text dumps the same as the model it was produced
-// from when both hold the same program.
+// from when both hold the same program. The objects of the include nodes
+// given as written in place (the producer wrote their text where they are
+// copied, CCobolProducer::GetNodesWrittenInPlace) are named by the file of
+// the nearest node above them that is not, as the produced text has them.
 #pragma once
 
 #include "base/StdString.h"
 
+#include <set>
+
 class CTorvaModel;
 
-CStdString CobolShapeDump(const CTorvaModel& model);
+CStdString CobolShapeDump(const CTorvaModel& model, const std::set<int>& writtenInPlace = {});
+
+// What the source text of a model says where a model may say otherwise,
+// one line each, in the order of the model: every literal that a value
+// stands for, as written (its delimiters made alike), and the words of
+// every ORGANIZATION clause. Two models whose shapes are alike because both
+// changed the same thing (a literal upper-cased, LINE SEQUENTIAL taken for
+// SEQUENTIAL) differ here when one of them was read from the text the other
+// was produced from.
+CStdString CobolSourceFacts(const CTorvaModel& model);

@@ -15,6 +15,14 @@ bool CCobolModel::IsLinkable(int object) const
     return CTorvaModel::IsLinkable(object);
 }
 
+void CCobolModel::NormalizeCase(int object, CStdString& text)
+{
+    const bool bLiteral = !text.IsEmpty() && (text[0] == '\'' || text[0] == '"');
+    if (bLiteral && GetObjectConst(object).IsIdentifierValue() && GetSymbolId(GetParent(object)) == SYM_LOG_FILE)
+        return;
+    CLegacyModel::NormalizeCase(object, text);
+}
+
 bool CCobolModel::IsNodeRelevant(CTorvaLinkerView& view, int node, bool bFilter)
 {
     const CTorvaNode& n = view.GetNodeConst(node);

@@ -42,6 +42,7 @@
 #include "model/hyper/TorvaProducer.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,12 @@ public:
     CStdString ProduceIncludeReference(int includeNode, int firstChild) override;
     // The COPY statements of the nested nodes, or a comment line.
     CStdString ProduceEmptyInclude(int includeNode) override;
+    // The include nodes whose text the last ProduceAll wrote where they are
+    // copied instead of as a COPY statement (a copy whose REPLACING made
+    // another text than the first copy's, a copybook that holds part of a
+    // statement): their objects come from the includer's file when the
+    // produced text is read again.
+    const std::set<int>& GetNodesWrittenInPlace() const noexcept { return m_writtenInPlace; }
 
     // ---- frame ------------------------------------------------------------------------
     virtual void Reset();
@@ -278,6 +285,9 @@ protected:
     // without quotes.
     static CStdString QuoteName(const CStdString& name);
     static CStdString Upper(const CStdString& text);
+    // ORGANIZATION's words for the model's value ("line-sequential" is
+    // LINE SEQUENTIAL).
+    static CStdString OrganizationText(const CStdString& organization);
     // The period token that follows the statement's last token (blanks and
     // comment lines between); -1 when the statement ends no sentence.
     int SentencePeriod(int object) const;
@@ -296,6 +306,10 @@ protected:
     // The COPY statement of an include node, with its REPLACING pairs.
     CStdString CopyStatement(int node, int level);
     CStdString CopyReplacing(int node);
+    // The COPY statement the program keeps (its copybook was not found),
+    // with its library and its REPLACING pairs, one a line, each operand as
+    // written.
+    CStdString KeptCopyStatement(int object, int level);
     // The text of another include node as it is written, without the
     // sequence area.
     CStdString ProduceIncludeText(int node);
@@ -355,6 +369,7 @@ protected:
     CStdString ExpandedCopy(int node, int level);
     std::map<int, bool> m_divergent; // by include node, for m_pDivergentFor
     const CTorvaModel* m_pDivergentFor = nullptr;
+    std::set<int> m_writtenInPlace;
     // The object being formatted, for messages about its lines.
     int m_idFormatting = -1;
     // The current program's nesting: END PROGRAM is written for programs

@@ -273,6 +273,7 @@ CStdString CCobolProducer::ExpandedCopy(int node, int level)
     const CTorvaIncludeTree& tree = Model().GetIncludeTree();
     const CTorvaIncludeNode* pNode = tree.GetIncludeNode(node);
     const CStdString name = pNode != nullptr ? tree.GetFilePath(pNode->idFile, false).GetTitle() : CStdString();
+    m_writtenInPlace.insert(node);
     return WriteCommentLine("COPY " + name + " with other replacements, written out:", std::max(level, 1)) +
            ProduceIncludeText(node) + WriteCommentLine("end of COPY " + name + ".", std::max(level, 1));
 }
@@ -352,10 +353,54 @@ bool CCobolProducer::IsPeriodInNode(int object, int node) const
 CStdString CCobolProducer::WriteCopy(int object, int level)
 {
     if (Is(object, m_sym.statCopy))
-        return IndentEntry(" COPY " + ChildValue(object, m_sym.name) + ".\n", std::max(level, 1));
+        return KeptCopyStatement(object, level);
     CStdString text;
     WriteCopyOnce(object, level, text);
     return text;
+}
+
+namespace {
+
+// An operand of a REPLACING pair as written: pseudo-text with its
+// delimiters and the blanks inside them (GnuCOBOL replaces the tag of
+// ==:T:== inside words, not that of == :T: ==), a word or a literal; the
+// lines of pseudo-text that spans several are joined by a blank (each line
+// of the expanded text starts with its indicator column).
+CStdString OperandText(const CStdString& operand)
+{
+    std::string text = operand.Str();
+    for (size_t line = text.find('\n'); line != std::string::npos; line = text.find('\n', line))
+        text.replace(line, line + 1 < text.size() ? 2 : 1, " ");
+    return CStdString(text.c_str());
+}
+
+} // namespace
+
+CStdString CCobolProducer::KeptCopyStatement(int object, int level)
+{
+    CStdString text = " COPY " + ChildValue(object, m_sym.name);
+    const int library = Child(object, m_sym.library);
+    if (library != -1)
+        text += " OF " + Value(library);
+    CStdString pairs;
+    CStdArray<int> subs;
+    Children(object, subs);
+    for (int pair : subs)
+    {
+        if (SymbolOf(pair) != m_sym.replacing)
+            continue;
+        const int n = Model().GetObjectConst(pair).GetSubObjectCount();
+        if (n != 2 && n != 3)
+            continue;
+        pairs += "\n ";
+        // Of three sub-objects the first is LEADING or TRAILING.
+        if (n == 3)
+            pairs += SymbolOf(ChildAt(pair, 0)) == m_sym.leading ? "LEADING " : "TRAILING ";
+        pairs += OperandText(Value(ChildAt(pair, n - 2))) + " BY " + OperandText(Value(ChildAt(pair, n - 1)));
+    }
+    if (!pairs.IsEmpty())
+        text += " REPLACING" + IndentEntry(pairs, 1);
+    return IndentEntry(text + ".\n", std::max(level, 1));
 }
 
 // ---- EXEC SQL, CICS and DLI ------------------------------------------------------------------------------

@@ -240,6 +240,12 @@ CStdString CCobolProducer::WriteCommunicationVerb(int object, int level)
     return IndentStatement(text + "\n", level);
 }
 
+CStdString CCobolProducer::OrganizationText(const CStdString& organization)
+{
+    // The model's value names are words; LINE SEQUENTIAL is two.
+    return organization == "line-sequential" ? CStdString("LINE SEQUENTIAL") : Upper(organization);
+}
+
 CStdString CCobolProducer::WriteSelect(int object, int level)
 {
     CStdString text(" SELECT");
@@ -255,7 +261,7 @@ CStdString CCobolProducer::WriteSelect(int object, int level)
         else if (s == m_sym.logFile)
             text += "\n    ASSIGN TO " + Value(sub);
         else if (s == m_sym.organization)
-            text += "\n    ORGANIZATION IS " + Upper(Value(sub));
+            text += "\n    ORGANIZATION IS " + OrganizationText(Value(sub));
         else if (s == m_sym.accessMode)
             text += "\n    ACCESS MODE IS " + Upper(Value(sub));
         else if (s == m_sym.recordKey)

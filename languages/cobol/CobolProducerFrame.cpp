@@ -133,6 +133,7 @@ bool CCobolProducer::ProduceAll(CTorvaModel& model)
 {
     m_divergent.clear();
     m_pDivergentFor = nullptr;
+    m_writtenInPlace.clear();
     return CTorvaProducer::ProduceAll(model);
 }
 
@@ -259,6 +260,7 @@ CStdString CCobolProducer::WriteTopLevelObject(int object)
     {
         // Part of a statement: the statement that holds it is written whole
         // where the copybook is copied.
+        m_writtenInPlace.insert(GetIncludeNode());
         Store()->Warning("%s: %s: the copybook '%s' holds part of a statement (%s); its text is written where it "
                          "is copied.",
                          SourceName().GetString(), Model().GetLineDescription(object).GetString(),

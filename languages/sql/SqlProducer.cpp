@@ -57,10 +57,17 @@ CStdString TrimEnds(const CStdString& text, const char* chars)
 
 } // namespace
 
-CSqlProducer::CSqlProducer(const CSqlProducer& /*other*/) {}
-
-CSqlProducer& CSqlProducer::operator=(const CSqlProducer& /*other*/)
+CSqlProducer::CSqlProducer()
 {
+    ResetSettings();
+}
+
+CSqlProducer::CSqlProducer(const CSqlProducer& other) : CTorvaProducer(other) {}
+
+CSqlProducer& CSqlProducer::operator=(const CSqlProducer& other)
+{
+    if (this != &other)
+        CopySettings(other);
     return *this;
 }
 

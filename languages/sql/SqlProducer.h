@@ -18,28 +18,33 @@
 // multiplication and division; the precedence table keeps the values of
 // the SQL vocabulary's operators.
 //
-// The producer base of the model layer is not part of this build; until it
-// is, the producer keeps its current model itself.
+// A source producer (CTorvaProducer): the current model is the base's, and
+// its settings are copied with the producer. Only the text of a model is
+// asked of it; the files of a model's include nodes are the base's, which
+// it leaves as they are, since no SQL source is written back to files.
 #pragma once
 
 #include "base/StdArray.h"
 #include "base/StdString.h"
+#include "model/hyper/TorvaProducer.h"
 
 class CTorvaModel;
 
-class CSqlProducer
+class CSqlProducer : public CTorvaProducer
 {
 public:
-    CSqlProducer() = default;
+    CSqlProducer();
+    // The settings of the other producer; the precedence table is not
+    // copied (it follows the model of the next ProduceModelText).
     CSqlProducer(const CSqlProducer& other);
     CSqlProducer& operator=(const CSqlProducer& other);
-    virtual ~CSqlProducer();
+    ~CSqlProducer() override;
 
     // Makes the model current, fills the precedence table and writes the
     // model's root statement (width 0).
     CStdString ProduceModelText(CTorvaModel& model);
     // Nothing per object.
-    virtual CStdString ProduceObject(int object);
+    CStdString ProduceObject(int object) override;
 
     CStdString ProduceStatement(int object, int width);
     // SET and VALUES INTO assignments, PREPARE, EXECUTE, DESCRIBE and
@@ -91,6 +96,5 @@ private:
     int Child(int object, int symbol) const;
     int Symbol(const char* text) const;
 
-    CTorvaModel* m_pModel = nullptr;
     CStdArray<int> m_aPrecedence;
 };

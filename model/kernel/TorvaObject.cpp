@@ -19,7 +19,7 @@ void CTorvaObject::Clear()
     m_iTokenBegin = -1;
     m_iTokenEnd = -1;
     m_iIncludeNode = -1;
-    m_aiSubObjects.RemoveAll();
+    RemoveAllSubObjects();
     m_uplink.Reset();
     m_aDownlinks.RemoveAll();
 }
@@ -79,7 +79,46 @@ bool CTorvaObject::Save(CStdSerializer& serializer) const
     return true;
 }
 
-int CTorvaObject::FindSubObject(int id) const noexcept
+int CTorvaObject::FindSubObject(int id) const
+{
+    const int* p = m_aiSubObjects.GetData();
+    const int n = m_aiSubObjects.GetSize();
+    if (n >= kCountedLength)
+    {
+        const std::unordered_map<int, int>& counts = SubObjectCounts();
+        const auto count = counts.find(id);
+        if (count == counts.end())
+            return -1;
+        if (count->second == 1)
+            return FindOnlyEntry(id);
+    }
+    // A short list, or an id listed more than once: the first entry.
+    const int* found = std::find(p, p + n, id);
+    return found == p + n ? -1 : static_cast<int>(found - p);
+}
+
+const std::unordered_map<int, int>& CTorvaObject::SubObjectCounts() const
+{
+    if (const CSubObjectCounts::CMap* pCounts = m_counts.Get())
+        return *pCounts;
+    auto pCounts = std::make_unique<CSubObjectCounts::CMap>();
+    const int n = m_aiSubObjects.GetSize();
+    pCounts->reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        ++(*pCounts)[m_aiSubObjects.GetData()[i]];
+    return m_counts.Publish(std::move(pCounts));
+}
+
+const CTorvaObject::CSubObjectCounts::CMap&
+CTorvaObject::CSubObjectCounts::Publish(std::unique_ptr<CMap> pMap) const noexcept
+{
+    CMap* pExpected = nullptr;
+    if (m_pMap.compare_exchange_strong(pExpected, pMap.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+        return *pMap.release();
+    return *pExpected;
+}
+
+int CTorvaObject::FindOnlyEntry(int id) const noexcept
 {
     const int* p = m_aiSubObjects.GetData();
     const int n = m_aiSubObjects.GetSize();
@@ -121,7 +160,7 @@ void CTorvaObject::RemoveSubObject(CTorvaObject& child)
 {
     const int pos = FindSubObject(child.m_idObject);
     if (pos >= 0)
-        m_aiSubObjects.RemoveAt(pos);
+        RemoveSubObjectAt(pos);
     child.m_idParent = -1;
 }
 
@@ -137,11 +176,47 @@ void CTorvaObject::InsertSubObjectId(int position, int id)
         m_searchHint.Set(position);
         m_aiSubObjects.InsertAt(position, id);
     }
+    CountAdded(id);
 }
 
 void CTorvaObject::RemoveSubObjectAt(int position)
 {
+    const int id = m_aiSubObjects[position];
     m_aiSubObjects.RemoveAt(position);
+    CountRemoved(id);
+}
+
+void CTorvaObject::RemoveAllSubObjects()
+{
+    m_aiSubObjects.RemoveAll();
+    m_counts.Reset();
+}
+
+void CTorvaObject::SetSubObjects(const CStdArray<int>& ids)
+{
+    m_aiSubObjects = ids;
+    m_counts.Reset();
+}
+
+void CTorvaObject::CountAdded(int id)
+{
+    if (CSubObjectCounts::CMap* pCounts = m_counts.Get())
+        ++(*pCounts)[id];
+}
+
+void CTorvaObject::CountRemoved(int id)
+{
+    CSubObjectCounts::CMap* pCounts = m_counts.Get();
+    if (pCounts == nullptr)
+        return;
+    if (m_aiSubObjects.GetSize() < kCountedLength / 2)
+    {
+        m_counts.Reset();
+        return;
+    }
+    const auto count = pCounts->find(id);
+    if (count != pCounts->end() && --count->second == 0)
+        pCounts->erase(count);
 }
 
 void CTorvaObject::ExchangeSubObjectsAt(int i, int j)
@@ -163,6 +238,7 @@ void CTorvaObject::RemoveMarkedSubObjects(const std::vector<char>& marked)
         p[kept++] = id;
     }
     m_aiSubObjects.SetSize(kept);
+    m_counts.Reset();
 }
 
 void CTorvaObject::ReplaceLinkModelId(int idOld, int idNew)

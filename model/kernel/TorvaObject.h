@@ -16,6 +16,8 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "base/StdArray.h"
@@ -82,12 +84,14 @@ public:
         return position >= 0 && position < m_aiSubObjects.GetSize() ? m_aiSubObjects.GetData()[position] : -1;
     }
     const CStdArray<int>& GetSubObjects() const noexcept { return m_aiSubObjects; }
-    // Position of the entry equal to the id, -1 when absent (a list names a
-    // sub-object once; in a damaged one naming it twice, either entry). The
-    // search goes out from where the last one ended and on from the front
-    // at once: walking a long list, inserting beside each sub-object found,
-    // costs a few steps a sub-object, and one near the front is found soon.
-    int FindSubObject(int id) const noexcept;
+    // Position of the first entry equal to the id, -1 when absent. A short
+    // list is searched from the front. A long one counts its ids (once, when
+    // it is first searched): an id it lists once is searched outwards from
+    // where the last search ended and on from the front at once, so walking
+    // a long list, inserting beside each sub-object found, costs a few steps
+    // a sub-object; an id listed more than once (a damaged list) is searched
+    // from the front.
+    int FindSubObject(int id) const;
     // Inserts the child's id at the position (a negative position or one
     // beyond the count appends) and makes this object its parent. Returns
     // this object's id.
@@ -104,8 +108,8 @@ public:
     // Removes, in one pass, every entry whose id the mark (indexed by id)
     // is set for.
     void RemoveMarkedSubObjects(const std::vector<char>& marked);
-    void RemoveAllSubObjects() { m_aiSubObjects.RemoveAll(); }
-    void SetSubObjects(const CStdArray<int>& ids) { m_aiSubObjects = ids; }
+    void RemoveAllSubObjects();
+    void SetSubObjects(const CStdArray<int>& ids);
 
     // ---- links ----------------------------------------------------------------------
     bool HasUplink() const noexcept { return !m_uplink.IsEmpty(); }
@@ -157,6 +161,17 @@ public:
     void GetProperties(CStringArray& labels, CStringArray& values, const CStdString& symbolText) const;
 
 private:
+    // A list this long counts its ids when it is searched (m_counts).
+    static constexpr int kCountedLength = 32;
+    // The counts of the list's ids, made when there are none.
+    const std::unordered_map<int, int>& SubObjectCounts() const;
+    // Counts made follow an entry added or removed; a list that falls below
+    // half the length drops them.
+    void CountAdded(int id);
+    void CountRemoved(int id);
+    // The position of an id the list names once, searched from the hint.
+    int FindOnlyEntry(int id) const noexcept;
+
     int m_idObject = -1;
     int m_idParent = -1;
     int m_idExternal = -1;
@@ -191,4 +206,32 @@ private:
     CStdArray<int> m_aiSubObjects;
     CTorvaHyperLink m_uplink;
     CStdArray<CTorvaHyperLink> m_aDownlinks;
+    // How many entries name each id: made by the first search of a long
+    // list (kCountedLength entries or more) and kept up by the edits after
+    // it, so that only an id named once is searched from the hint. A search
+    // is a reader's, so the counts are published atomically (a reader that
+    // made them in vain drops its own); the edits are a writer's alone. A
+    // copy makes its own when it is searched.
+    class CSubObjectCounts
+    {
+    public:
+        using CMap = std::unordered_map<int, int>;
+        CSubObjectCounts() = default;
+        CSubObjectCounts(const CSubObjectCounts&) noexcept {}
+        CSubObjectCounts& operator=(const CSubObjectCounts& other) noexcept
+        {
+            if (this != &other)
+                Reset();
+            return *this;
+        }
+        ~CSubObjectCounts() { Reset(); }
+        CMap* Get() const noexcept { return m_pMap.load(std::memory_order_acquire); }
+        // The counts given, or those another reader published first.
+        const CMap& Publish(std::unique_ptr<CMap> pMap) const noexcept;
+        void Reset() noexcept { delete m_pMap.exchange(nullptr, std::memory_order_acq_rel); }
+
+    private:
+        mutable std::atomic<CMap*> m_pMap{nullptr};
+    };
+    CSubObjectCounts m_counts;
 };

@@ -6,6 +6,7 @@
 #include "shell/dialogs/KivQtWindow.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPalette>
 #include <QShortcut>
@@ -37,6 +38,8 @@ CKivDlgHelp::CKivDlgHelp(QWidget* pParent) : QDialog(pParent)
     palette.setColor(QPalette::Base, QToolTip::palette().color(QPalette::ToolTipBase));
     m_pText->setPalette(palette);
     m_pText->setTabStopDistance(40);
+    connect(m_pText, &QTextEdit::selectionChanged, this, [this] { HideSelection(); });
+    m_pText->installEventFilter(this);
     pLayout->addWidget(m_pText);
     auto* pFind = new QShortcut(QKeySequence::Find, this);
     connect(pFind, &QShortcut::activated, this, [this] { RunFind(); });
@@ -106,4 +109,20 @@ void CKivDlgHelp::showEvent(QShowEvent* pEvent)
 {
     m_pText->moveCursor(QTextCursor::Start);
     QDialog::showEvent(pEvent);
+}
+
+bool CKivDlgHelp::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == m_pText && pEvent->type() == QEvent::FocusIn)
+        HideSelection();
+    return QDialog::eventFilter(pWatched, pEvent);
+}
+
+void CKivDlgHelp::HideSelection()
+{
+    QTextCursor cursor = m_pText->textCursor();
+    if (!cursor.hasSelection())
+        return;
+    cursor.clearSelection();
+    m_pText->setTextCursor(cursor);
 }

@@ -1,7 +1,9 @@
 // CKivDlgHelp: the help viewer. A read-only text on the tooltip background
 // that shows the help markup (CKivHelpLogic::Render). Ctrl+F opens the find
 // dialog, which highlights every occurrence of its text; closing the
-// viewer hides it.
+// viewer hides it. The text shows no selection: one made with the mouse or
+// the keys is taken away when it is made and when the text gets the focus,
+// so only the find's highlights stand out.
 #pragma once
 
 #include "base/StdString.h"
@@ -31,7 +33,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
+    // Drops the text's selection; the cursor stays where it ends.
+    void HideSelection();
+
     QTextEdit* m_pText = nullptr;
 };

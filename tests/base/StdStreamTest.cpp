@@ -18,6 +18,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -493,6 +494,44 @@ TEST(StdStream, FailedSaveKeepsTheOldFile)
     // A file in a directory that does not exist.
     EXPECT_FALSE(s.Save(model, dir.File("no/such.mod")));
     EXPECT_EQ("Could not open file '" + dir.File("no/such.mod") + "'!", s.GetError());
+}
+
+// Where no new file can be made beside the target (here its name is so
+// long that the temporary name next to it would pass the longest name a
+// directory takes), the file is written in place; not when it has other
+// names (a hard link), which would all change with it: then both stay.
+TEST(StdStream, AFileWithOtherNamesIsNeverWrittenInPlace)
+{
+    TempDir dir;
+    const long longest = ::pathconf(dir.Path().c_str(), _PC_NAME_MAX);
+    if (longest <= 16 || longest > 1024)
+        GTEST_SKIP() << "no usable limit of a name's length";
+    const CStdString file = dir.File(std::string(static_cast<size_t>(longest) - 4, 'm').c_str());
+    const CStdString other = dir.File("other.mod");
+    const Bytes old = {1, 2, 3};
+    CTestObject model("LangModel", 20101203);
+    model.save = [](CStdSerializer& ser) { return ser.WriteInt32(5); };
+    CStdSerializer s;
+
+    WriteBytes(file, old);
+    ASSERT_TRUE(s.Save(model, file)) << s.GetError().GetString();
+    const Bytes saved = ReadBytes<Bytes>(file);
+    EXPECT_EQ(21u, saved.size());
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()));
+
+    WriteBytes(file, old);
+    fs::create_hard_link(file.GetString(), other.GetString());
+    EXPECT_FALSE(s.Save(model, file));
+    EXPECT_EQ("Can't write '" + file + "' in place: the file has other names", s.GetError());
+    EXPECT_FALSE(s.IsOpen());
+    EXPECT_EQ(old, ReadBytes<Bytes>(file));
+    EXPECT_EQ(old, ReadBytes<Bytes>(other));
+
+    // Through its other, short name it is replaced as usual: that name
+    // gets the new file, the long one keeps the old.
+    ASSERT_TRUE(s.Save(model, other)) << s.GetError().GetString();
+    EXPECT_EQ(saved, ReadBytes<Bytes>(other));
+    EXPECT_EQ(old, ReadBytes<Bytes>(file));
 }
 
 TEST(StdStream, BlocksBeyondTheBufferAndTwoFills)

@@ -211,7 +211,7 @@ TEST_F(CobolGrammar, EnvironmentDivision)
               "section::input-output(file::control(stat::select(file&(INFILE) #log-file(name=!(INDD)) "
               "organization=(indexed) access-mode=(dynamic) record-key(variable&(IN-KEY)) "
               "file-status(variable&(WS-FS))) stat::select(file&(OUTFILE) optional #log-file(name=!('OUT'))) "
-              "stat::select(file&(F3) organization=(sequential) #log-file(name=!(F3DD))) "
+              "stat::select(file&(F3) organization=(line-sequential) #log-file(name=!(F3DD))) "
               "stat::select(file&(F4) #log-file(name=!(UT-S-F4DD)))))");
     EXPECT_EQ(ModelOf(text), "");
 }
@@ -222,7 +222,7 @@ TEST_F(CobolGrammar, SelectClauses)
 {
     const Case cases[] = {
         {"SELECT F1 ASSIGN TO DD1 DISK RESERVE 2 AREAS LINE SEQUENTIAL ACCESS SEQUENTIAL STATUS FS OF G.",
-         "stat::select(file&(F1) #log-file(name=!(DD1)) organization=(sequential) access-mode=(sequential) "
+         "stat::select(file&(F1) #log-file(name=!(DD1)) organization=(line-sequential) access-mode=(sequential) "
          "file-status(op::access&>(variable&(FS) variable&(G))))"},
         {"SELECT F2 ASSIGN DD2 ORGANIZATION RELATIVE ACCESS RANDOM RELATIVE RK FILE STATUS IS FS1 FS2.",
          "stat::select(file&(F2) #log-file(name=!(DD2)) organization=(relative) access-mode=(random) "
@@ -232,6 +232,10 @@ TEST_F(CobolGrammar, SelectClauses)
          "stat::select(file&(F3) #log-file(name=!(DD3)) organization=(indexed) record-key(variable&(K1)) "
          "alternate-record-key(variable&(K2) with-duplicates) alternate-record-key(variable&(K3)) access-mode=(dynamic))"},
         {"SELECT F4.", "stat::select(file&(F4))"},
+        // A literal ASSIGN name as written; ORGANIZATION SEQUENTIAL is not
+        // LINE SEQUENTIAL.
+        {"SELECT F7 ASSIGN TO \"in.dat\" ORGANIZATION SEQUENTIAL.",
+         "stat::select(file&(F7) #log-file(name=!(\"in.dat\")) organization=(sequential))"},
         // Two files on one device: two logical files of the same name.
         {"SELECT F5 ASSIGN TO PRINTER.\n SELECT F6 ASSIGN TO PRINTER.",
          "stat::select(file&(F5) #log-file(name=!(PRINTER))) stat::select(file&(F6) #log-file(name=!(PRINTER)))"},
@@ -245,6 +249,27 @@ TEST_F(CobolGrammar, SelectClauses)
         EXPECT_EQ(Below(text, "file::control", false), c.tree);
         EXPECT_EQ(ModelOf(text), "");
     }
+}
+
+// A COPY statement whose copybook the preprocessor did not find stays in
+// the text, among the data entries or as a sentence: its name, its library
+// (OF or IN) and one replacing per REPLACING pair, LEADING or TRAILING in
+// front, the operands as written (pseudo-text with its delimiters).
+TEST_F(CobolGrammar, CopyStatementsOfCopybooksNotFound)
+{
+    EXPECT_EQ(Entries(" COPY A.\n COPY B OF LIB.\n 01 X PIC 9.\n"
+                      " COPY C IN LIB REPLACING ==:P:== BY ==WS== 'X' BY \"Y\"\n     LEADING ==A-== BY ====\n"
+                      "     TRAILING == -Z == BY Q 1 BY 2.\n"),
+              "stat::copy(name=(A)) stat::copy(name=(B) library=(LIB)) "
+              "#variable(name=!(X) level=(01) picture=(9)) "
+              "stat::copy(name=(C) library=(LIB) replacing(word=(==:P:==) word=(==WS==)) "
+              "replacing(word=('X') word=(\"Y\")) replacing(leading word=(==A-==) word=(====)) "
+              "replacing(trailing word=(== -Z ==) word=(Q)) replacing(word=(1) word=(2)))");
+    EXPECT_EQ(Statements("     DISPLAY 'A'.\n     COPY D REPLACING ==X== BY ==Y==.\n     COPY E OF L.\n"),
+              "stat::display(lit::string(string=('A'))) "
+              "stat::copy(name=(D) replacing(word=(==X==) word=(==Y==))) stat::copy(name=(E) library=(L))");
+    EXPECT_EQ(ModelOf(EntryProgram(" COPY C OF L REPLACING ==A== BY ==B==.\n")), "");
+    EXPECT_EQ(ModelOf(StatementProgram("     COPY D IN L REPLACING LEADING ==A== BY ==B==.\n")), "");
 }
 
 TEST_F(CobolGrammar, DataDescriptionEntries)

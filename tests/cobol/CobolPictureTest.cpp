@@ -198,6 +198,9 @@ TEST(CobolStorage, SizesOfItemsByPictureUsageAndMode)
         {nullptr, "computational-2", 0, 3, 64, 0, 0},
         {nullptr, "pointer", 0, 14, 32, 0, 0},
         {nullptr, "native-2", 0, 16, 16, 0, 0},
+        // USAGE INDEX: an index's four bytes; no picture, so no logical
+        // length (an index name's 64 bits are its own).
+        {nullptr, "index", 0, 12, 32, 0, 0},
         {"9(19)", "computational", 0, 1, 0, 152, 0},
         {"X(4)", "computational-9", 0, -1, 32, 32, 0}, // no code: the type stays unset
     };

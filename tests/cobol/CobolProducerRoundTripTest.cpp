@@ -2,8 +2,10 @@
 // gives the same model (shapes without positions and comments), for every
 // statement family, the data division's entries, copybooks with their
 // REPLACING phrases and EXEC SQL and EXEC CICS blocks; with the places in
-// the produced text that show what each writer keeps.
+// the produced text that show what each writer keeps, and, for files and
+// COPY statements of copybooks not found, what GnuCOBOL makes of both.
 #include "CobolProducerTestUtil.h"
+#include "tests/java/JavaToolTestUtil.h"
 
 using namespace cobol_produce_test;
 
@@ -265,6 +267,9 @@ TEST_F(CobolRoundTrip, ACopybookCopiedWithOtherReplacingsIsWrittenOutAtTheOtherC
         return shapes;
     };
     EXPECT_EQ(withoutFile(r.strSecond), withoutFile(r.strFirst));
+    // Exactly: the first copy's items from the copybook, the second's from
+    // the program, as the producer says it wrote them.
+    EXPECT_EQ(r.strSecond, r.strFirstAsProduced);
     EXPECT_NE(r.strSecond.find("name=!<AA-X> [CPYE.cpy]"), std::string::npos) << r.strSecond;
     ASSERT_TRUE(r.files.count("CPYE.cpy"));
     EXPECT_FALSE(LinesWith(r.files.at("CPYE.cpy"), "01  AA-X").empty()) << r.files.at("CPYE.cpy");
@@ -293,4 +298,187 @@ TEST_F(CobolRoundTrip, ACopybookWithTheHeadOfAParagraphOrAnIfKeepsItsPlace)
     ExpectPieces(r.Program(), {"COPY CPYP.", "DISPLAY 'AFTER'.", "COPY CPYI.", "DISPLAY 'THEN'", "END-IF."});
     ExpectPieces(r.files.at("CPYP.cpy"), {"P1.", "DISPLAY 'IN'."});
     ExpectPieces(r.files.at("CPYI.cpy"), {"IF A = 1"});
+}
+
+namespace {
+
+// The program compiled by GnuCOBOL and run in a folder of its own that holds
+// the files given (relative path, text): what it prints, then the text of
+// every file named in written, in order.
+std::string RunWithCobc(const std::string& name, const std::string& program,
+                        const std::vector<std::pair<std::string, std::string>>& files,
+                        const std::vector<std::string>& written = {})
+{
+    migrix_test::TempDir dir("cobolrun-");
+    for (const auto& [path, text] : files)
+    {
+        std::filesystem::create_directories((dir / path).parent_path());
+        migrix_test::WriteBytes(dir / path, text);
+    }
+    const std::string source = (dir / (name + ".cbl")).string();
+    migrix_test::WriteBytes(source, program);
+    std::string out = javatest::CobcCompileAndRun(source, dir.Path(), {"-I", dir.Path()});
+    for (const std::string& file : written)
+        out += "== " + file + "\n" + migrix_test::ReadBytes(dir / file);
+    return out;
+}
+
+// GnuCOBOL makes the same of the original program and of the produced one:
+// each prints what is expected (and writes it, RunWithCobc).
+void ExpectTheSameRun(const std::string& original, const std::string& produced,
+                      const std::vector<std::pair<std::string, std::string>>& files,
+                      const std::vector<std::string>& written, const std::string& expected)
+{
+    EXPECT_EQ(RunWithCobc("PROG", original, files, written), expected) << original;
+    EXPECT_EQ(RunWithCobc("PROG", produced, files, written), expected) << produced;
+}
+
+} // namespace
+
+// LINE SEQUENTIAL, and an ASSIGN name written as a literal in lower case,
+// stay as written: in the model, in the produced text and so in what
+// GnuCOBOL makes of it, which reads the file "in.dat" (not "IN.DAT"), one
+// line a record, and writes lines.
+TEST_F(CobolRoundTrip, ALineSequentialFileKeepsItsOrganizationAndItsName)
+{
+    const std::string program = std::string(kHead) +
+                                " ENVIRONMENT DIVISION.\n INPUT-OUTPUT SECTION.\n FILE-CONTROL.\n"
+                                "     SELECT IN-FILE ASSIGN TO \"in.dat\"\n         ORGANIZATION IS LINE SEQUENTIAL\n"
+                                "         FILE STATUS IS WS-FS.\n"
+                                "     SELECT OUT-FILE ASSIGN TO 'out.txt' LINE SEQUENTIAL.\n"
+                                " DATA DIVISION.\n FILE SECTION.\n FD  IN-FILE.\n 01  IN-REC PIC X(10).\n"
+                                " FD  OUT-FILE.\n 01  OUT-REC PIC X(12).\n"
+                                " WORKING-STORAGE SECTION.\n 01  WS-FS PIC XX.\n 01  WS-EOF PIC X VALUE 'N'.\n"
+                                " PROCEDURE DIVISION.\n MAIN.\n"
+                                "     OPEN INPUT IN-FILE OUTPUT OUT-FILE.\n     DISPLAY 'OPEN ' WS-FS.\n"
+                                "     PERFORM UNTIL WS-EOF = 'Y'\n         READ IN-FILE AT END MOVE 'Y' TO WS-EOF\n"
+                                "             NOT AT END DISPLAY '[' IN-REC ']'\n"
+                                "                 MOVE IN-REC TO OUT-REC WRITE OUT-REC\n"
+                                "         END-READ\n     END-PERFORM.\n     CLOSE IN-FILE OUT-FILE.\n     STOP RUN.\n";
+    const SRoundTrip r = CRoundTrip::Run(Fixed(program));
+    ASSERT_EQ(r.strError, "");
+    EXPECT_EQ(r.strSecond, r.strFirst);
+    EXPECT_NE(r.strFirst.find("#log-file\n       name=!<\"in.dat\">\n"), std::string::npos) << r.strFirst;
+    EXPECT_NE(r.strFirst.find("#log-file\n       name=!<'out.txt'>\n"), std::string::npos) << r.strFirst;
+    EXPECT_NE(r.strFirst.find("organization=<line-sequential>"), std::string::npos) << r.strFirst;
+    // The texts say the same: the literals and the organizations as written.
+    EXPECT_EQ(r.strSecondFacts, r.strFirstFacts);
+    EXPECT_NE(r.strFirstFacts.find("literal \"in.dat\"\norganization LINE SEQUENTIAL\n"), std::string::npos)
+        << r.strFirstFacts;
+    ExpectPieces(r.Program(), {"ASSIGN TO \"in.dat\"", "ASSIGN TO 'out.txt'", "ORGANIZATION IS LINE SEQUENTIAL"});
+    EXPECT_EQ(LinesWith(r.Program(), "ORGANIZATION IS LINE SEQUENTIAL").size(), 2U) << r.Program();
+
+    if (!javatest::HaveCobc())
+        GTEST_SKIP() << "cobc is not installed";
+    // Lines shorter than the record, as long and longer; a file of the
+    // upper-cased name beside it that must not be read.
+    const std::vector<std::pair<std::string, std::string>> data = {{"in.dat", "LINE1\nexactly10!\nlonger than ten\n"},
+                                                                   {"IN.DAT", "WRONG\n"}};
+    const std::string expected = "OPEN 00\n[LINE1     ]\n[exactly10!]\n[longer tha]\n"
+                                 "== out.txt\nLINE1\nexactly10!\nlonger tha\n";
+    ExpectTheSameRun(Fixed(program), r.Program(), data, {"out.txt"}, expected);
+}
+
+// A COPY statement whose copybook is not found stays in the program (the
+// preprocessor warns): read into the model with its library and its
+// REPLACING pairs, and written back with them, one pair a line, each
+// operand as written (==:P:== is a tag to GnuCOBOL, == :P: == is not), so
+// that with the copybooks given GnuCOBOL makes of the produced program what
+// it makes of the original.
+TEST_F(CobolRoundTrip, ACopyOfAMissingCopybookKeepsItsLibraryAndReplacing)
+{
+    const std::string program = std::string(kHead) +
+                                " DATA DIVISION.\n WORKING-STORAGE SECTION.\n"
+                                " COPY WSCPY OF LIB REPLACING ==:P:== BY ==WS==\n     == 7 == BY == 8 ==.\n"
+                                " COPY LEADCPY REPLACING LEADING ==X-== BY ==Y-==\n"
+                                "     TRAILING ==-Z== BY ==-Q== 'A B' BY ====.\n"
+                                " PROCEDURE DIVISION.\n MAIN.\n"
+                                "     COPY PRCPY IN LIB REPLACING 'OLD' BY 'NEW' WS-A BY WS-A.\n"
+                                "     COPY PLAIN.\n     STOP RUN.\n";
+    const SRoundTrip r = CRoundTrip::Run(Fixed(program));
+    ASSERT_EQ(r.strError, "");
+    EXPECT_EQ(r.strSecond, r.strFirst);
+    EXPECT_NE(r.strFirst.find("library=<LIB>"), std::string::npos) << r.strFirst;
+    ExpectPieces(r.Program(),
+                 {"COPY WSCPY OF LIB REPLACING", "==:P:== BY ==WS==", "== 7 == BY == 8 ==.", "COPY LEADCPY REPLACING",
+                  "LEADING ==X-== BY ==Y-==", "TRAILING ==-Z== BY ==-Q==", "'A B' BY ====.",
+                  "COPY PRCPY OF LIB REPLACING", "'OLD' BY 'NEW'", "WS-A BY WS-A.", "COPY PLAIN."});
+
+    if (!javatest::HaveCobc())
+        GTEST_SKIP() << "cobc is not installed";
+    // Without the copybook the statement is GnuCOBOL's to refuse as well.
+    const std::string withoutLeading = [&] {
+        std::string text = program;
+        const size_t at = text.find(" COPY LEADCPY");
+        text.erase(at, text.find(".\n", at) + 2 - at);
+        return text;
+    }();
+    const SRoundTrip plain = CRoundTrip::Run(Fixed(withoutLeading));
+    ASSERT_EQ(plain.strError, "");
+    const std::vector<std::pair<std::string, std::string>> copybooks = {
+        {"LIB/WSCPY.cpy", Fixed(" 01  :P:-A PIC X(3) VALUE 'ABC'.\n 01  WS-B PIC 9 VALUE 7.\n")},
+        {"LIB/PRCPY.cpy", Fixed("     DISPLAY 'OLD' WS-A WS-B.\n")},
+        {"PLAIN.cpy", Fixed("     DISPLAY 'PLAIN'.\n")}};
+    ExpectTheSameRun(Fixed(withoutLeading), plain.Program(), copybooks, {}, "NEWABC8\nPLAIN\n");
+}
+
+// The literals and organizations a model's text holds are read from the
+// text as written, not from the model: a model that upper-cased the ASSIGN
+// literal and took LINE SEQUENTIAL for SEQUENTIAL still tells what its text
+// said, and the text it would write tells the other.
+TEST_F(CobolRoundTrip, TheSourceFactsAreThoseOfTheTextAsWritten)
+{
+    const std::string select = std::string(kHead) +
+                               " ENVIRONMENT DIVISION.\n INPUT-OUTPUT SECTION.\n FILE-CONTROL.\n"
+                               "     SELECT F ASSIGN TO %s ORGANIZATION %s.\n"
+                               " DATA DIVISION.\n WORKING-STORAGE SECTION.\n 01  A PIC X(4) VALUE 'abc'.\n";
+    const auto text = [&](const char* assign, const char* organization) {
+        std::string program = select;
+        program.replace(program.find("%s"), 2, assign);
+        program.replace(program.find("%s"), 2, organization);
+        return Fixed(program);
+    };
+    CCobolModel written;
+    ASSERT_EQ(CRoundTrip::Model(text("\"in.dat\"", "IS LINE SEQUENTIAL"), written), "");
+    const std::string facts = CobolSourceFacts(written).Str();
+    EXPECT_EQ(facts, "literal \"in.dat\"\norganization LINE SEQUENTIAL\nliteral \"abc\"\n");
+    for (int i = 0; i < written.GetObjectCount(); ++i)
+    {
+        if (written.GetSymbolId(i) == CCobolModel::SYM_ORGANIZATION)
+            written.SetValueText(i, "sequential");
+        if (written.GetValueText(i) == "\"in.dat\"")
+            written.SetValueText(i, "\"IN.DAT\"");
+    }
+    EXPECT_EQ(CobolSourceFacts(written).Str(), facts);
+    CCobolModel changed;
+    ASSERT_EQ(CRoundTrip::Model(text("'IN.DAT'", "SEQUENTIAL"), changed), "");
+    EXPECT_EQ(CobolSourceFacts(changed).Str(), "literal \"IN.DAT\"\norganization SEQUENTIAL\nliteral \"abc\"\n");
+}
+
+// cobolproduce --check finds these programs the same: a copybook copied
+// with two REPLACING phrases (the second copy written out in place) and a
+// LINE SEQUENTIAL file assigned to a literal in lower case.
+TEST_F(CobolRoundTrip, TheRoundTripToolFindsTheseProgramsTheSame)
+{
+    migrix_test::TempDir dir("cobolproduce-run-");
+    migrix_test::WriteBytes(dir / "src" / "CPYE.cpy", Fixed(" 01  :T:-X PIC X.\n"));
+    migrix_test::WriteBytes(dir / "src" / "TWICE.cbl",
+                            Fixed(" IDENTIFICATION DIVISION.\n PROGRAM-ID. TWICE.\n"
+                                  " DATA DIVISION.\n WORKING-STORAGE SECTION.\n"
+                                  " COPY CPYE REPLACING ==:T:== BY ==AA==.\n COPY CPYE REPLACING ==:T:== BY ==BB==.\n"
+                                  " PROCEDURE DIVISION.\n     STOP RUN.\n"));
+    migrix_test::WriteBytes(dir / "src" / "LINESEQ.cbl",
+                            Fixed(" IDENTIFICATION DIVISION.\n PROGRAM-ID. LINESEQ.\n ENVIRONMENT DIVISION.\n"
+                                  " INPUT-OUTPUT SECTION.\n FILE-CONTROL.\n"
+                                  "     SELECT F ASSIGN TO \"in.dat\" ORGANIZATION IS LINE SEQUENTIAL.\n"
+                                  " DATA DIVISION.\n FILE SECTION.\n FD  F.\n 01  R PIC X(10).\n"
+                                  " PROCEDURE DIVISION.\n     OPEN INPUT F. CLOSE F. STOP RUN.\n"));
+    const std::string src = (dir / "src").string();
+    const javatest::SToolRun run =
+        javatest::RunTool({MIGRIX_COBOLPRODUCE, "-g", MIGRIX_GRAMMAR_DIR, "-p", CRoundTrip::ParserFile().Str(), "-I",
+                           src, "--out", (dir / "out").string(), "--check", src + "/LINESEQ.cbl", src + "/TWICE.cbl"},
+                          (dir / "run.txt").string());
+    EXPECT_EQ(run.nExitCode, 0) << run.output;
+    EXPECT_EQ(LinesWith(run.output, "SAME\t").size(), 2U) << run.output;
+    EXPECT_NE(run.output.find("same 2 of 2"), std::string::npos) << run.output;
 }

@@ -73,6 +73,11 @@ struct SRoundTrip
     std::map<std::string, std::string> files;   // every produced file by its name
     std::string strFirst;                       // the shape of the first model
     std::string strSecond;                      // the shape of the model of the produced text
+    // The first model's shape with the copybooks the producer wrote in
+    // place taken as their includer's, as the produced text holds them.
+    std::string strFirstAsProduced;
+    std::string strFirstFacts; // CobolSourceFacts of both models
+    std::string strSecondFacts;
 
     const std::string& Program() const { return files.at("PROG.cbl"); }
 };
@@ -116,6 +121,8 @@ public:
         for (const auto& entry : std::filesystem::directory_iterator(dir / "out"))
             result.files[entry.path().filename().string()] = migrix_test::ReadBytes(entry.path());
         result.strFirst = CobolShapeDump(first).Str();
+        result.strFirstAsProduced = CobolShapeDump(first, producer.GetNodesWrittenInPlace()).Str();
+        result.strFirstFacts = CobolSourceFacts(first).Str();
         CCobolModel second;
         std::string error;
         if (!Build((dir / "out").string(), second, error))
@@ -125,6 +132,7 @@ public:
         }
         Redirect(second, (dir / "out").string());
         result.strSecond = CobolShapeDump(second).Str();
+        result.strSecondFacts = CobolSourceFacts(second).Str();
         return result;
     }
 
@@ -139,9 +147,10 @@ public:
         return error;
     }
 
-private:
+    // The compiled grammar, for the tools run on the tests' programs.
     static CStdString ParserFile() { return s_pDir->File("Cobol.par"); }
 
+private:
     static bool Build(const std::string& folder, CCobolModel& model, std::string& error)
     {
         CCobolParser parser;

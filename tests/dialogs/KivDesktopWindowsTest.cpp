@@ -41,6 +41,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -790,6 +791,44 @@ TEST(SmallWindowsTest, HelpViewerRendersTheMarkupAndHighlightsFinds)
     EXPECT_EQ(help.Find("Progress Dialog"), 1);
     EXPECT_EQ(help.Find(""), 0);
     EXPECT_EQ(help.HighlightCount(), 0);
+}
+
+// No selection of the help text is ever shown: one made by the program or
+// with the keys is taken away at once, and one made while nothing watched
+// is taken away when the text gets the focus. The cursor stays where the
+// selection ended; the find's highlights stay.
+TEST(SmallWindowsTest, HelpViewerShowsNoSelection)
+{
+    EnsureApp();
+    CKivDlgHelp help;
+    help.SetHelp(CKivHelpLogic::TITLE, CKivHelpLogic::BuildHelpText("Q7 | Velder Migrix", CStdPath("/tmp/x.cfg")));
+    help.show();
+    QApplication::processEvents();
+    QTextEdit* pText = help.Text();
+    EXPECT_GT(help.Find("option"), 0);
+    const int nHighlights = help.HighlightCount();
+
+    QTextCursor cursor = pText->textCursor();
+    cursor.setPosition(2);
+    cursor.setPosition(12, QTextCursor::KeepAnchor);
+    pText->setTextCursor(cursor);
+    EXPECT_FALSE(pText->textCursor().hasSelection());
+    EXPECT_EQ(pText->textCursor().position(), 12);
+
+    pText->setFocus();
+    QTest::keyClick(pText, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(pText, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(pText->textCursor().hasSelection());
+
+    {
+        const QSignalBlocker quiet(pText);
+        pText->setTextCursor(cursor);
+    }
+    ASSERT_TRUE(pText->textCursor().hasSelection());
+    QFocusEvent focus(QEvent::FocusIn, Qt::OtherFocusReason);
+    QApplication::sendEvent(pText, &focus);
+    EXPECT_FALSE(pText->textCursor().hasSelection());
+    EXPECT_EQ(help.HighlightCount(), nHighlights);
 }
 
 TEST(SmallWindowsTest, AboutBoxShowsItsLines)

@@ -5,7 +5,8 @@
 // paragraphs named like Object's methods, a code copybook copied twice, two
 // programs that would make one class, programs one after the other in one
 // source, function arguments after a separator comma, a COPY inside a data
-// entry, and the records of a communication description.
+// entry, the records of a communication description, and file descriptions
+// of every organisation.
 #include "tests/edition/CobolJavaTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -878,6 +879,56 @@ TEST(CobolJavaCompile, FunctionArgumentsAfterACommaACopyInsideAnEntryAndCommunic
             EXPECT_EQ(java.find(part), std::string::npos) << part << "\n" << java;
         EXPECT_EQ(cobol_java_test::CompileErrors(temp, sources), "");
     }
+}
+
+// The file descriptions of every organisation the conversion annotates
+// compile against the runtime's stub: LINE SEQUENTIAL assigned to a literal
+// (the file's name as written), an entry-sequenced AS- name, an indexed
+// file with its access mode and FILE STATUS, and a USAGE INDEX item.
+TEST(CobolJavaCompile, FileDescriptionsOfEveryOrganisationCompile)
+{
+    ASSERT_TRUE(javatest::HaveJdk());
+    migrix_test::TempDir temp;
+    const cobol_java_test::SProgram program = {"FILEORG",
+                                               "       IDENTIFICATION DIVISION.\n"
+                                               "       PROGRAM-ID. FILEORG.\n"
+                                               "       ENVIRONMENT DIVISION.\n"
+                                               "       INPUT-OUTPUT SECTION.\n"
+                                               "       FILE-CONTROL.\n"
+                                               "           SELECT LINES-IN ASSIGN TO \"in.dat\"\n"
+                                               "               ORGANIZATION IS LINE SEQUENTIAL.\n"
+                                               "           SELECT MASTER ASSIGN TO AS-MASTER.\n"
+                                               "           SELECT CUST ASSIGN TO DISK-CUST ORGANIZATION INDEXED\n"
+                                               "               ACCESS RANDOM RECORD KEY CUST-ID FILE STATUS WS-FS.\n"
+                                               "       DATA DIVISION.\n"
+                                               "       FILE SECTION.\n"
+                                               "       FD  LINES-IN.\n"
+                                               "       01  LINE-REC                PIC X(10).\n"
+                                               "       FD  MASTER.\n"
+                                               "       01  MASTER-REC              PIC X(80).\n"
+                                               "       FD  CUST.\n"
+                                               "       01  CUST-REC.\n"
+                                               "           05  CUST-ID             PIC X(6).\n"
+                                               "       WORKING-STORAGE SECTION.\n"
+                                               "       01  WS-FS                   PIC XX.\n"
+                                               "       01  WS-IX                   INDEX.\n"
+                                               "       PROCEDURE DIVISION.\n"
+                                               "       MAIN-PARA.\n"
+                                               "           OPEN INPUT LINES-IN MASTER CUST\n"
+                                               "           READ LINES-IN\n"
+                                               "           SET WS-IX TO 2\n"
+                                               "           CLOSE LINES-IN MASTER CUST\n"
+                                               "           STOP RUN.\n"};
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {program});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    const std::string java = conversion.Class("FILEORG");
+    ASSERT_FALSE(java.empty()) << conversion.run.out;
+    for (const char* part :
+         {"@File(\"in.dat\") @OrgLineSequential @Buffer(\"lineRec\") FieldFile linesIn;",
+          "@File(\"MASTER\") @OrgEntrySequenced @Buffer(\"masterRec\") FieldFile master;",
+          "@File(\"CUST\") @OrgIndexed @AccessIndexed @FileStatus(\"wsFs\")", "@UBinary(8) FieldLong wsIx;"})
+        EXPECT_NE(java.find(part), std::string::npos) << part << "\n" << java;
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, temp / "samples" / "portfolio" / "4 - Java Sources"), "");
 }
 
 } // namespace

@@ -47,8 +47,9 @@ void ExpectFileMeaningKept(const std::vector<SFileMeaning>& rows)
     EXPECT_EQ(javatest::ParseErrors(conversion.files, (temp / "javac").string()), "");
 }
 
-// A line sequential file written, extended and read back: OPEN by mode,
-// WRITE FROM, READ INTO, READ NEXT and the AT END branches.
+// A line sequential file written, extended and read back: its field names
+// the file as its literal is written and keeps its organization; OPEN by
+// mode, WRITE FROM, READ INTO, READ NEXT and the AT END branches.
 TEST(CobolJavaMeaningFiles, ASequentialFileIsWrittenExtendedAndReadBack)
 {
     ExpectFileMeaningKept({
@@ -90,9 +91,10 @@ TEST(CobolJavaMeaningFiles, ASequentialFileIsWrittenExtendedAndReadBack)
                     "           CLOSE F1\n"
                     "           STOP RUN.\n"},
          "READ ONE  |\nNEXT TWO  |\nRECORD ONE  |\nEND\n",
-         {"f1.open(IOMode.OUTPUT);", "f1.write(ws_1);", "f1.open(IOMode.EXTEND);", "f1.close();",
-          "f1.open(IOMode.INPUT);", "f1.read(wsA);", "if (f1.isReadEof()) {", "} else {", "f1.readNext(wsA);",
-          "f1.read();"}},
+         {"@File(\"files1.dat\") @OrgLineSequential @Buffer(\"f1Rec\") FieldFile f1;",
+          "import nl.hollowbrook.annotations.File.OrgLineSequential;", "f1.open(IOMode.OUTPUT);", "f1.write(ws_1);",
+          "f1.open(IOMode.EXTEND);", "f1.close();", "f1.open(IOMode.INPUT);", "f1.read(wsA);", "if (f1.isReadEof()) {",
+          "} else {", "f1.readNext(wsA);", "f1.read();"}},
     });
 }
 

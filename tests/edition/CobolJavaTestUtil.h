@@ -206,8 +206,7 @@ inline std::string MethodBody(const std::string& java, const std::string& method
 // GnuCOBOL's compiler is on the path.
 inline bool HaveCobc()
 {
-    static const bool have = javatest::RunTool({"cobc", "--version"}, "/dev/null").nExitCode == 0;
-    return have;
+    return javatest::HaveCobc();
 }
 
 // What the program prints when GnuCOBOL compiles and runs it; a text that
@@ -221,8 +220,6 @@ inline std::string CobcOutput(const migrix_test::TempDir& temp, const SProgram& 
     const fs::path dir = temp / "cobc";
     fs::create_directories(dir);
     const std::string source = (dir / (program.name + ".cbl")).string();
-    const std::string binary = (dir / program.name).string();
-    const std::string log = (dir / (program.name + ".log")).string();
     if (!migrix_test::WriteBytes(source, program.text))
         return "cobc: cannot write " + source;
     for (const auto& [file, text] : copybooks)
@@ -230,14 +227,7 @@ inline std::string CobcOutput(const migrix_test::TempDir& temp, const SProgram& 
         if (!migrix_test::WriteBytes(dir / file, text))
             return "cobc: cannot write " + (dir / file).string();
     }
-    const javatest::SToolRun compiled =
-        javatest::RunTool({"cobc", "-x", "-I", dir.string(), "-o", binary, source}, log);
-    if (compiled.nExitCode != 0)
-        return "cobc: " + compiled.output;
-    const javatest::SToolRun ran = javatest::RunTool({binary}, log, dir.string());
-    if (ran.nExitCode != 0)
-        return "cobc: exit code " + std::to_string(ran.nExitCode) + "\n" + ran.output;
-    return ran.output;
+    return javatest::CobcCompileAndRun(source, dir.string(), {"-I", dir.string()});
 }
 
 // One row of a table of programs whose meaning the conversion must keep:

@@ -74,4 +74,28 @@ std::string CompileAndRun(const std::vector<std::string>& files, const std::stri
     return RunTool({"java", "-cp", classDir, mainClass}, classDir + "/java.txt").output;
 }
 
+bool HaveCobc()
+{
+    static const bool have = RunTool({"cobc", "--version"}, "/dev/null").nExitCode == 0;
+    return have;
+}
+
+std::string CobcCompileAndRun(const std::string& source, const std::string& dir,
+                              const std::vector<std::string>& options)
+{
+    const std::filesystem::path path(source);
+    const std::string binary = (std::filesystem::path(dir) / path.stem()).string();
+    const std::string log = binary + ".log";
+    std::vector<std::string> arguments = {"cobc", "-x", "-o", binary};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.push_back(source);
+    const SToolRun compiled = RunTool(arguments, log);
+    if (compiled.nExitCode != 0)
+        return "cobc: " + compiled.output;
+    const SToolRun ran = RunTool({binary}, log, dir);
+    if (ran.nExitCode != 0)
+        return "cobc: exit code " + std::to_string(ran.nExitCode) + "\n" + ran.output;
+    return ran.output;
+}
+
 } // namespace javatest

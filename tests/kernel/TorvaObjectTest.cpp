@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <string>
 #include <vector>
 
 using namespace modeltest;
@@ -103,6 +105,157 @@ TEST(TorvaObject, SubObjectPositions)
     p.RemoveSubObject(stranger); // not listed: only the parent id goes
     EXPECT_EQ(stranger.GetParentId(), -1);
     EXPECT_EQ(p.GetSubObjectCount(), 4);
+}
+
+// A list that names a child twice: the first entry is the one found and
+// removed, wherever the last search ended (before, between or after the two
+// entries), in a short list and in a long one, which counts its ids.
+TEST(TorvaObject, TheFirstOfTwoEqualEntriesIsFoundAndRemoved)
+{
+    std::vector<CTorvaObject> objects;
+    for (int id = 0; id < 200; ++id)
+        objects.push_back(Obj(id));
+    struct Case
+    {
+        const char* name;
+        int searched; // the child searched first, where the next search starts; -1 none
+    };
+    // The later 3 is inserted last, so the search starts at it unless
+    // another child is searched first.
+    const Case cases[] = {
+        {"start at the later 3", -1}, {"start between them", 4}, {"start before them", 1}, {"start behind them", 9}};
+    for (const int filler : {0, 60})
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (filler == 0 ? ", short list" : ", long list"));
+            CTorvaObject p = Obj(199);
+            // [1, 2, 3, 4, 3, 9] after and before as many other children.
+            std::vector<int> plain;
+            for (int i = 0; i < filler; ++i)
+                plain.push_back(100 + i);
+            for (int id : {1, 2, 3, 4, 9})
+                plain.push_back(id);
+            for (int i = 0; i < filler; ++i)
+                plain.push_back(160 + i % 30);
+            for (int id : plain)
+                p.AddSubObject(objects[static_cast<size_t>(id)], -1);
+            p.AddSubObject(objects[3], filler + 4);
+            plain.insert(plain.begin() + filler + 4, 3);
+            if (c.searched != -1)
+            {
+                const auto at = std::find(plain.begin(), plain.end(), c.searched);
+                ASSERT_NE(at, plain.end());
+                EXPECT_EQ(p.FindSubObject(c.searched), static_cast<int>(at - plain.begin()));
+            }
+            EXPECT_EQ(p.FindSubObject(3), filler + 2);
+            EXPECT_EQ(p.FindSubObject(4), filler + 3);
+            EXPECT_EQ(p.FindSubObject(3), filler + 2);
+            EXPECT_EQ(p.FindSubObject(5), -1);
+
+            p.RemoveSubObject(objects[3]);
+            plain.erase(plain.begin() + filler + 2);
+            EXPECT_EQ(Ids(p.GetSubObjects()), plain); // [1, 2, 4, 3, 9]
+            EXPECT_EQ(p.FindSubObject(3), filler + 3);
+            p.RemoveSubObject(objects[3]);
+            plain.erase(plain.begin() + filler + 3);
+            EXPECT_EQ(Ids(p.GetSubObjects()), plain);
+            EXPECT_EQ(p.FindSubObject(3), -1);
+        }
+    }
+}
+
+// Lists of every length edited at random, many children listed more than
+// once: every search finds the first entry, as in a plain copy of the list,
+// through added, inserted, removed, exchanged and marked entries, a list set
+// whole, a copy and a record loaded back.
+TEST(TorvaObject, EverySearchFindsTheFirstEntryWhateverTheEdits)
+{
+    std::vector<CTorvaObject> objects;
+    for (int id = 0; id < 120; ++id)
+        objects.push_back(Obj(id));
+    std::mt19937 random(75);
+    CTorvaObject p = Obj(119);
+    std::vector<int> plain;
+    const auto expectSame = [&](const CTorvaObject& o, int step) {
+        ASSERT_EQ(Ids(o.GetSubObjects()), plain) << "step " << step;
+        for (int probe = 0; probe < 4; ++probe)
+        {
+            const int id = static_cast<int>(random() % 118);
+            const auto at = std::find(plain.begin(), plain.end(), id);
+            ASSERT_EQ(o.FindSubObject(id), at == plain.end() ? -1 : static_cast<int>(at - plain.begin()))
+                << "step " << step << ", id " << id;
+        }
+    };
+    for (int step = 0; step < 6000; ++step)
+    {
+        // Grow to about a hundred entries, then shrink to a few, again and
+        // again, so the counts are made and dropped.
+        const bool bGrowing = (step / 700) % 2 == 0;
+        // Few ids while growing early, so that many are listed more than once.
+        const int id = static_cast<int>(random() % (step % 3 == 0 ? 20 : 118));
+        const auto n = plain.size();
+        switch (random() % 8)
+        {
+        case 0:
+        case 1:
+        case 2:
+            if (bGrowing)
+            {
+                const int at = static_cast<int>(random() % (n + 2)) - 1; // -1 appends
+                p.AddSubObject(objects[static_cast<size_t>(id)], at);
+                plain.insert(at < 0 ? plain.end() : plain.begin() + at, id);
+                break;
+            }
+            [[fallthrough]];
+        case 3:
+        case 4:
+        {
+            const auto first = std::find(plain.begin(), plain.end(), id);
+            p.RemoveSubObject(objects[static_cast<size_t>(id)]);
+            if (first != plain.end())
+                plain.erase(first);
+            break;
+        }
+        case 5:
+            if (n > 0)
+            {
+                const int at = static_cast<int>(random() % n);
+                p.RemoveSubObjectAt(at);
+                plain.erase(plain.begin() + at);
+            }
+            break;
+        case 6:
+            if (n > 1)
+            {
+                const int i = static_cast<int>(random() % n), j = static_cast<int>(random() % n);
+                p.ExchangeSubObjectsAt(i, j);
+                std::swap(plain[static_cast<size_t>(i)], plain[static_cast<size_t>(j)]);
+            }
+            break;
+        default:
+        {
+            // Marked entries go, every one of them.
+            std::vector<char> marked(120, 0);
+            marked[static_cast<size_t>(id)] = 1;
+            p.RemoveMarkedSubObjects(marked);
+            plain.erase(std::remove(plain.begin(), plain.end(), id), plain.end());
+            break;
+        }
+        }
+        expectSame(p, step);
+        if (step % 500 == 250)
+        {
+            const CTorvaObject copy(p);
+            expectSame(copy, step);
+            CTorvaObject loaded = Obj(0);
+            ASSERT_TRUE(RoundTrip(p, loaded));
+            expectSame(loaded, step);
+            CTorvaObject set = Obj(1);
+            set.SetSubObjects(p.GetSubObjects());
+            expectSame(set, step);
+        }
+    }
 }
 
 TEST(TorvaObject, LinkAndUnlinkBothDirections)

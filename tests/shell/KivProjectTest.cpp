@@ -13,6 +13,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -271,12 +274,20 @@ TEST_F(KivProjectTest, PrepareOutputCreatesCleansOrRefuses)
     EXPECT_TRUE(project.PrepareOutput(logging)) << project.GetLastError().Str();
     EXPECT_EQ(Entries(temp / "out/x"), CKivProject::GetOutputMarkerName());
 
-    // A directory close to the root is never cleaned: /tmp/kivshell-XXXXXX/
-    // has two levels.
+    // A directory close to the root is never cleaned, wherever the
+    // temporary folder lies: its ancestor two levels below the root (the
+    // folder itself when it lies no deeper), spelled from it with "..".
     ASSERT_TRUE(migrix_test::WriteBytes(temp / "keep.txt", "k"));
-    project.SetGroupPath(logging, Dir(temp.Path()));
+    const std::filesystem::path base = std::filesystem::weakly_canonical(temp.Path());
+    const std::filesystem::path below = base.relative_path();
+    const long levels = std::distance(below.begin(), below.end());
+    std::string shallow = base.string();
+    for (long climb = levels; climb > 2; --climb)
+        shallow += "/..";
+    project.SetGroupPath(logging, Dir(shallow));
     EXPECT_FALSE(project.PrepareOutput(logging));
-    EXPECT_TRUE(kivtest::Contains(project.GetLastError().Str(), "should have extra sub-directory!"));
+    EXPECT_TRUE(kivtest::Contains(project.GetLastError().Str(), "should have extra sub-directory!"))
+        << project.GetLastError().Str();
     EXPECT_TRUE(std::filesystem::exists(temp / "keep.txt"));
 }
 

@@ -119,6 +119,39 @@ TEST(SqlProducer, IndentAndPrecedenceTable)
     EXPECT_THROW(other.ProduceModelText(plain), CInvalidArgException);
 }
 
+// The SQL producer is a source producer: reached through the producer base
+// it writes nothing per object, and a copy or an assignment takes the base's
+// settings (model, include node, indentation) but not the precedence table.
+TEST(SqlProducer, IsASourceProducerWithTheBaseSettings)
+{
+    CSqlModel model;
+    Build(model, "SELECT A FROM T", false);
+    CSqlProducer producer;
+    CTorvaProducer& base = producer;
+    EXPECT_EQ(Text(base.ProduceObjectOf(model, model.GetRoot())), "");
+    EXPECT_EQ(base.GetModel(), &model);
+    base.SetIndent(5);
+    base.SetIncludeNode(2);
+    producer.ProduceModelText(model);
+    ASSERT_GT(producer.GetPrecedenceTable().GetSize(), 0);
+
+    const CSqlProducer copy(producer);
+    EXPECT_EQ(copy.GetModel(), &model);
+    EXPECT_EQ(copy.GetIndent(), 5);
+    EXPECT_EQ(copy.GetIncludeNode(), 2);
+    EXPECT_EQ(copy.GetPrecedenceTable().GetSize(), 0);
+
+    CSqlProducer assigned;
+    EXPECT_EQ(assigned.GetModel(), nullptr);
+    EXPECT_EQ(assigned.GetIndent(), CTorvaProducer::DEFAULT_INDENT);
+    assigned = producer;
+    EXPECT_EQ(assigned.GetModel(), &model);
+    EXPECT_EQ(assigned.GetIndent(), 5);
+    EXPECT_EQ(assigned.GetIncludeNode(), 2);
+    EXPECT_EQ(assigned.GetPrecedenceTable().GetSize(), 0);
+    EXPECT_EQ(Text(assigned.ProduceModelText(model)), Text(producer.ProduceModelText(model)));
+}
+
 // DDL and embedded statements: the produced text parses back to the model
 // it was written from.
 TEST(SqlProducer, RoundTripGivesTheSameModel)

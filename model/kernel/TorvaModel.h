@@ -336,6 +336,11 @@ public:
     // The ancestor is reached walking up from the object (the object itself
     // does not count); false when either is unused or invalid.
     bool IsAncestor(int ancestor, int object) const noexcept;
+    // True when the object is no ancestor of parent, as a few steps up from
+    // the object show: parent is one of its nearest ancestors or hangs from
+    // one (a sibling of the object, or a new object that takes the place of
+    // one of them). False when those steps do not tell.
+    bool IsNearAboveOrBeside(int parent, int object) const noexcept;
     bool IsBetweenSiblings(int object, int first, int last) const noexcept;
     bool IsSameIncludeNode(int a, int b) const noexcept;
 

@@ -625,42 +625,87 @@ char Mnemonic(const QString& text)
     return 0;
 }
 
-// Mnemonics of the window's own controls (not of windows it owns) that
-// more than one control carries: "letter: text, text".
-std::vector<std::string> SharedMnemonics(QWidget& window)
+// The mnemonics that more than one of the texts carries, each as a line
+// "letter: text text" after the prefix.
+void AddSharedMnemonics(const std::vector<QString>& texts, const std::string& prefix, std::vector<std::string>& shared)
 {
     std::map<char, std::vector<std::string>> owners;
-    auto add = [&owners](const QString& text) {
+    for (const QString& text : texts)
+    {
         if (const char c = Mnemonic(text))
             owners[c].push_back(Q(text));
-    };
+    }
+    for (const auto& [c, owned] : owners)
+    {
+        if (owned.size() < 2)
+            continue;
+        std::string line = prefix + std::string(1, c) + ":";
+        for (const std::string& text : owned)
+            line += " " + text;
+        shared.push_back(line);
+    }
+}
+
+// The items of a menu and, in turn, of each of its submenus: Alt and a
+// letter picks one item of the menu that is open.
+void AddSharedMenuMnemonics(QMenu& menu, std::vector<std::string>& shared)
+{
+    std::vector<QString> texts;
+    for (QAction* pAction : menu.actions())
+    {
+        if (pAction->isSeparator())
+            continue;
+        texts.push_back(pAction->text());
+        if (pAction->menu() != nullptr)
+            AddSharedMenuMnemonics(*pAction->menu(), shared);
+    }
+    AddSharedMnemonics(texts, Q(menu.title()) + ": ", shared);
+}
+
+// Mnemonics of the window's own controls (not of windows it owns) that
+// more than one control carries, "letter: text text"; then those that more
+// than one item of a menu of its menu bar carries, "menu: letter: text
+// text".
+std::vector<std::string> SharedMnemonics(QWidget& window)
+{
+    std::vector<QString> texts;
+    std::vector<QMenu*> menus;
     for (QWidget* pWidget : window.findChildren<QWidget*>())
     {
         if (pWidget->window() != &window)
             continue;
         if (auto* pButton = qobject_cast<QAbstractButton*>(pWidget))
-            add(pButton->text());
+            texts.push_back(pButton->text());
         else if (auto* pLabel = qobject_cast<QLabel*>(pWidget); pLabel != nullptr && pLabel->buddy() != nullptr)
-            add(pLabel->text());
+            texts.push_back(pLabel->text());
         else if (auto* pGroup = qobject_cast<QGroupBox*>(pWidget))
-            add(pGroup->title());
+            texts.push_back(pGroup->title());
         else if (auto* pTabs = qobject_cast<QTabBar*>(pWidget))
             for (int i = 0; i < pTabs->count(); ++i)
-                add(pTabs->tabText(i));
+                texts.push_back(pTabs->tabText(i));
         else if (auto* pMenuBar = qobject_cast<QMenuBar*>(pWidget))
             for (QAction* pMenu : pMenuBar->actions())
-                add(pMenu->text());
+            {
+                texts.push_back(pMenu->text());
+                if (pMenu->menu() != nullptr)
+                    menus.push_back(pMenu->menu());
+            }
     }
     std::vector<std::string> shared;
-    for (const auto& [c, texts] : owners)
-    {
-        if (texts.size() < 2)
-            continue;
-        std::string line = std::string(1, c) + ":";
-        for (const std::string& text : texts)
-            line += " " + text;
-        shared.push_back(line);
-    }
+    AddSharedMnemonics(texts, "", shared);
+    for (QMenu* pMenu : menus)
+        AddSharedMenuMnemonics(*pMenu, shared);
+    return shared;
+}
+
+// The same for a context menu of a control.
+std::vector<std::string> SharedMnemonics(const CKivMenu& menu)
+{
+    std::vector<QString> texts;
+    for (const SKivMenuEntry& entry : menu)
+        texts.push_back(KivToQt(entry.text));
+    std::vector<std::string> shared;
+    AddSharedMnemonics(texts, "", shared);
     return shared;
 }
 
@@ -668,9 +713,20 @@ std::vector<std::string> SharedMnemonics(QWidget& window)
 TEST_F(MainDialogTest, EveryDialogGivesEachMnemonicToOneControl)
 {
     const std::vector<std::string> none;
+    // The main dialog's buttons and menu titles, and the items of each menu.
+    ASSERT_GE(main->findChildren<QMenu*>().size(), 6);
     EXPECT_EQ(SharedMnemonics(*main), none) << "main dialog";
     EXPECT_EQ(SharedMnemonics(*main->Progress()), none) << "progress dialog";
     EXPECT_EQ(SharedMnemonics(*main->Settings()), none) << "settings window";
+    // The context menus of the settings window's tree and list.
+    CKivSettingsLogic& settings = main->Settings()->Logic();
+    const CKivMenu treeMenu = settings.Tree().ContextMenu(-1);
+    EXPECT_FALSE(treeMenu.empty());
+    EXPECT_EQ(SharedMnemonics(treeMenu), none) << "option tree menu";
+    settings.List().SelectRow(0);
+    const CKivMenu listMenu = settings.List().ContextMenu();
+    EXPECT_FALSE(listMenu.empty());
+    EXPECT_EQ(SharedMnemonics(listMenu), none) << "option list menu";
     EXPECT_EQ(SharedMnemonics(*main->Help()), none) << "help viewer";
     for (bool bTabs : {false, true})
     {

@@ -100,18 +100,29 @@ bool HasRow(const QTreeWidget& list, const std::string& text)
     return false;
 }
 
-// Acts on the next modal dialog once it is shown (one other than pBelow,
-// a modal dialog that runs already).
+// The dialog shown last: the modal one (other than pBelow, a modal dialog
+// that runs already), else an option list dialog, which is modal to the
+// main dialog alone; null when none is shown.
+QWidget* ShownDialog(QWidget* pBelow)
+{
+    QWidget* pModal = QApplication::activeModalWidget();
+    if (pModal != nullptr && pModal != pBelow)
+        return pModal;
+    for (QWidget* pWindow : QApplication::topLevelWidgets())
+    {
+        if (pWindow->isVisible() && dynamic_cast<CKivDlgOptionList*>(pWindow) != nullptr)
+            return pWindow;
+    }
+    return nullptr;
+}
+
+// Acts on the next dialog once it is shown (ShownDialog).
 void WhenModal(const std::function<void(QWidget*)>& action, QWidget* pBelow = nullptr)
 {
     QTimer::singleShot(0, [action, pBelow] {
-        auto shown = [pBelow] {
-            QWidget* pModal = QApplication::activeModalWidget();
-            return pModal != nullptr && pModal != pBelow;
-        };
-        if (!PumpUntil(shown, 10))
+        if (!PumpUntil([pBelow] { return ShownDialog(pBelow) != nullptr; }, 10))
             return;
-        action(QApplication::activeModalWidget());
+        action(ShownDialog(pBelow));
     });
 }
 
@@ -441,10 +452,25 @@ TEST_F(MainDialogTest, TheSettingsWindowStaysUsableForBrowsingWhileAnOptionDialo
     ASSERT_TRUE(pSettings->isVisible());
     QString status;
     QString title;
+    bool bDriven = false;
     WhenModal([&](QWidget* pWidget) {
         auto* pDialog = dynamic_cast<CKivDlgOptionList*>(pWidget);
         if (pDialog == nullptr)
             return;
+        struct SClose
+        {
+            CKivDlgOptionList* pDialog;
+            ~SClose() { pDialog->reject(); }
+        } close{pDialog};
+        // The window manager keeps a transient in front of its parent: the
+        // dialog stays in front of the settings window, which is not the
+        // dialog's transient. The main dialog waits, the settings window
+        // does not.
+        EXPECT_EQ(pDialog->windowHandle()->transientParent(), pSettings->windowHandle());
+        EXPECT_NE(pSettings->windowHandle()->transientParent(), pDialog->windowHandle());
+        EXPECT_FALSE(main->isEnabled());
+        EXPECT_TRUE(pSettings->isEnabled());
+        EXPECT_TRUE(pDialog->isEnabled());
         // A click on a group of the settings window (through the window
         // system, as a person's) selects it and shows it.
         CKivOptionTreeCtrl* pTree = pSettings->TreeCtrl();
@@ -455,9 +481,25 @@ TEST_F(MainDialogTest, TheSettingsWindowStaysUsableForBrowsingWhileAnOptionDialo
         status = pSettings->StatusText();
         title = pSettings->windowTitle();
         SaveScreenshot(*pSettings, "settings_window_beside_an_option_dialog");
-        pDialog->reject();
+        EXPECT_TRUE(pDialog->isVisible());
+        EXPECT_EQ(pDialog->windowHandle()->transientParent(), pSettings->windowHandle());
+        // The settings window closed, the dialog stays in front of the main
+        // dialog; opened again by View..., in front of the settings window.
+        pSettings->close();
+        QApplication::processEvents();
+        EXPECT_FALSE(pSettings->isVisible());
+        EXPECT_TRUE(pDialog->isVisible());
+        EXPECT_EQ(pDialog->windowHandle()->transientParent(), main->windowHandle());
+        QTest::mouseClick(pDialog->Button(CKivDlgOptionList::VIEW_ID), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(pSettings->isVisible());
+        EXPECT_TRUE(pDialog->isVisible());
+        EXPECT_EQ(pDialog->windowHandle()->transientParent(), pSettings->windowHandle());
+        bDriven = true;
     });
     Action(KIVCMD_OPTIONS)->trigger();
+    EXPECT_TRUE(bDriven);
+    EXPECT_TRUE(main->isEnabled());
     EXPECT_EQ(Q(status), "\\Conversion\\");
     // Browsing only: the window is read-only while the dialog is open.
     EXPECT_EQ(Q(title), "Q7 | Velder Migrix - Default (Read-Only)");

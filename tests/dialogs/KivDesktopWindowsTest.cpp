@@ -1019,9 +1019,32 @@ TEST_F(SampleRunTest, EveryWindowFitsTheScreenAndOpensLargeEnoughForItsValues)
             << " pixels";
     };
 
+    // No name is cut while the Value column has room beside it, and no
+    // value while the Name column has.
+    auto columnsFitTheirTexts = [](const CKivOptionListCtrl& list, const std::string& name) {
+        int nName = 0;
+        int nValue = 0;
+        for (int i = 0; i < list.topLevelItemCount(); ++i)
+        {
+            const QTreeWidgetItem* pRow = list.topLevelItem(i);
+            nName = std::max(nName, list.CellWidth(KivFromQt(pRow->text(2))));
+            nValue = std::max(nValue, list.CellWidth(KivFromQt(pRow->text(3))));
+        }
+        ASSERT_GT(nName, 0) << name;
+        const int nNameColumn = list.header()->sectionSize(2);
+        const int nValueColumn = list.header()->sectionSize(3);
+        EXPECT_FALSE(nNameColumn < nName && nValueColumn > nValue)
+            << name << ": names need " << nName << " pixels of " << nNameColumn << ", values " << nValue << " of "
+            << nValueColumn;
+        EXPECT_FALSE(nValueColumn < nValue && nNameColumn > nName)
+            << name << ": values need " << nValue << " pixels of " << nValueColumn << ", names " << nName << " of "
+            << nNameColumn;
+    };
+
     check(*main, "main_dialog");
     Key(Qt::Key_V);
     check(*main->Settings(), "settings_window");
+    columnsFitTheirTexts(*main->Settings()->ListCtrl(), "settings_window");
     main->Settings()->hide();
 
     // The progress dialog with a deep folder and a long file name.
@@ -1055,6 +1078,7 @@ TEST_F(SampleRunTest, EveryWindowFitsTheScreenAndOpensLargeEnoughForItsValues)
                 ++nDialogs;
                 check(*pDialog, name);
                 CKivOptionListCtrl* pList = pDialog->ListCtrl();
+                columnsFitTheirTexts(*pList, name);
                 for (int i = 0; i < pList->topLevelItemCount(); ++i)
                 {
                     const QTreeWidgetItem* pRow = pList->topLevelItem(i);

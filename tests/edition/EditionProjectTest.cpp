@@ -39,44 +39,13 @@
 #include "shell/core/KivIoStructure.h"
 #include "shell/core/KivRunTimeInfo.h"
 #include "shell/core/KivSummaryFile.h"
+#include "tests/common/EnvTestUtil.h"
 #include "tests/common/FileTestUtil.h"
 #include "tests/edition/EditionTestUtil.h"
 
 namespace {
 
 using edition_test::DumpTree;
-
-// Sets an environment variable (unsets it for a null value) for the scope,
-// and gives it back its value afterwards.
-class CEnvironmentValue
-{
-public:
-    CEnvironmentValue(const char* name, const char* value) : m_name(name)
-    {
-        const char* old = std::getenv(name);
-        m_bHad = old != nullptr;
-        if (m_bHad)
-            m_old = old;
-        if (value == nullptr)
-            ::unsetenv(name);
-        else
-            ::setenv(name, value, 1);
-    }
-    ~CEnvironmentValue()
-    {
-        if (m_bHad)
-            ::setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-    CEnvironmentValue(const CEnvironmentValue&) = delete;
-    CEnvironmentValue& operator=(const CEnvironmentValue&) = delete;
-
-private:
-    std::string m_name;
-    std::string m_old;
-    bool m_bHad = false;
-};
 
 // A new project as the shell makes one: identity, tree, defaults.
 std::unique_ptr<CPrjVelderMigrix> NewProject()
@@ -86,6 +55,29 @@ std::unique_ptr<CPrjVelderMigrix> NewProject()
     project->BuildOptionTree();
     project->SetDefaults();
     return project;
+}
+
+// Runs the project's start and stop alone (every job of the chain switched
+// off), which succeed.
+void RunWithEveryJobSwitchedOff(CPrjVelderMigrix& project)
+{
+    for (int i = PRJPATH_PREPROCESS_COBOL; i <= PRJPATH_CONVERT_BMS; ++i)
+        project.SetBoolOption(project.GetPath(i), false);
+    for (const CKivOptionPath* pSwitch :
+         {&project.GetDumpSwitch(), &project.GetUploadSwitch(), &project.GetEnhanceSwitch()})
+        project.SetBoolOption(*pSwitch, false);
+    project.Execute();
+    EXPECT_FALSE(project.HasStartFailed());
+    EXPECT_EQ(project.GetExitCode(), KIVEXIT_SUCCESS);
+}
+
+// Whether the logging folder holds a log (a .csv file).
+bool HasLog(const std::filesystem::path& folder)
+{
+    bool bLog = false;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        bLog = bLog || entry.path().extension() == ".csv";
+    return bLog;
 }
 
 std::string GroupDirectory(const CPrjVelderMigrix& project, const CKivOptionPath& group)
@@ -293,7 +285,7 @@ TEST(EditionOptionTreeTest, HasExactlyTheClientKeysKindsAndNesting)
 
 TEST(EditionDefaultsTest, EveryFolderOfTheNumberedLayout)
 {
-    const CEnvironmentValue home("HOME", "/home/ann");
+    const migrix_test::ScopedEnv home("HOME", "/home/ann");
     auto project = NewProject();
     const CKivOptionTree& tree = project->GetOptionTree();
     EXPECT_EQ(tree.GetValueText(tree.FindNode(project->GetProductionOption()), KIVTEXT_PLAIN),
@@ -638,19 +630,8 @@ TEST_F(EditionRunTest, AStartPreparesTheLoggingFolderAndItsLogAndAGuiRunWritesNo
     migrix_test::TempDir temp;
     auto project = NewProject();
     project->SetStringOption(project->GetProductionOption(), CStdPath(temp.File("env/"), true).GetPath());
-    // The start and the stop alone: every job of the chain switched off.
-    for (int i = PRJPATH_PREPROCESS_COBOL; i <= PRJPATH_CONVERT_BMS; ++i)
-        project->SetBoolOption(project->GetPath(i), false);
-    for (const CKivOptionPath* pSwitch :
-         {&project->GetDumpSwitch(), &project->GetUploadSwitch(), &project->GetEnhanceSwitch()})
-        project->SetBoolOption(*pSwitch, false);
-    project->Execute();
-    EXPECT_FALSE(project->HasStartFailed());
-    EXPECT_EQ(project->GetExitCode(), KIVEXIT_SUCCESS);
-    bool bLog = false;
-    for (const auto& entry : std::filesystem::directory_iterator(temp / "env" / "9 - Logging"))
-        bLog = bLog || entry.path().extension() == ".csv";
-    EXPECT_TRUE(bLog);
+    RunWithEveryJobSwitchedOff(*project);
+    EXPECT_TRUE(HasLog(temp / "env" / "9 - Logging"));
     EXPECT_FALSE(std::filesystem::exists(CKivConsole::PathText(CKivSummaryFile::GetDefaultPath()).GetString()));
 }
 
@@ -672,13 +653,13 @@ TEST_F(EditionRunTest, ANewProjectWorksBelowTheHomeFolder)
                  {nullptr, "Projects\\"}};
     for (const auto& c : cases)
     {
-        const CEnvironmentValue home("HOME", c.home);
+        const migrix_test::ScopedEnv home("HOME", c.home);
         EXPECT_EQ(CPrjVelderMigrix::GetDefaultProductionEnvironment().Str(), c.expected)
             << (c.home != nullptr ? c.home : "no HOME");
     }
 
     migrix_test::TempDir temp;
-    const CEnvironmentValue home("HOME", temp.Path().c_str());
+    const migrix_test::ScopedEnv home("HOME", temp.Path().c_str());
     auto project = NewProject();
     const std::string projects = temp.Path() + "/VelderMigrix/Projects/";
     CKivIoEntryArray entries;
@@ -689,22 +670,11 @@ TEST_F(EditionRunTest, ANewProjectWorksBelowTheHomeFolder)
         const std::string line = CKivIoStructure::FormatConsoleEntry(*project, entry).Str();
         EXPECT_NE(line.find(": '" + projects), std::string::npos) << line;
     }
-    // The start and the stop alone: every job of the chain switched off.
-    for (int i = PRJPATH_PREPROCESS_COBOL; i <= PRJPATH_CONVERT_BMS; ++i)
-        project->SetBoolOption(project->GetPath(i), false);
-    for (const CKivOptionPath* pSwitch :
-         {&project->GetDumpSwitch(), &project->GetUploadSwitch(), &project->GetEnhanceSwitch()})
-        project->SetBoolOption(*pSwitch, false);
-    project->Execute();
-    EXPECT_FALSE(project->HasStartFailed());
-    EXPECT_EQ(project->GetExitCode(), KIVEXIT_SUCCESS);
-    bool bLog = false;
-    for (const auto& entry : std::filesystem::directory_iterator(projects + "9 - Logging"))
-        bLog = bLog || entry.path().extension() == ".csv";
-    EXPECT_TRUE(bLog);
+    RunWithEveryJobSwitchedOff(*project);
+    EXPECT_TRUE(HasLog(projects + "9 - Logging"));
 
     // A project of another system's folders says why it cannot start.
-    const CEnvironmentValue drive("MIGRIX_DRIVE_D", nullptr);
+    const migrix_test::ScopedEnv drive("MIGRIX_DRIVE_D", nullptr);
     project->SetStringOption(project->GetProductionOption(), "D:\\Projects\\");
     project->SetCommandLineFile(temp.File("p.xml"));
     project->Execute();

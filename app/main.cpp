@@ -18,6 +18,7 @@ int main(int argc, char** argv)
     // Before any thread starts: every thread's heap is then created whole,
     // as the run's workers need.
     host_memory::SetUpHeaps();
+    host_memory::SetUpThreadStacks();
     // Without a project file, and with a display, the main dialog opens
     // from the desktop module.
     CKivApplication::SetDesktopRunner(&RunDesktopModule);

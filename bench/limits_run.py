@@ -1,10 +1,21 @@
 #!/usr/bin/env python3
 """The whole program on programs at the limits, beside GnuCOBOL's syntax check.
 
-Two shapes of one generated program, each at two sizes 16 times apart:
+Shapes of one generated program, each at two sizes 16 times apart:
   - nested: IF statements nested N levels deep around one ADD (the Java of
     such a program is indented N levels: its size grows with N squared,
     and so may the time; 16 times the depth is at most 256 times the time);
+  - compute: a COMPUTE of additions in parentheses nested N levels deep
+    (the default largest, 4,992, is as deep as a model may be: eight levels
+    of the model lie around the additions); its Java is one call of the
+    runtime a level, so 16 times the depth should be about 16 times the
+    time;
+  - condition: an IF whose condition is ORs in parentheses nested N levels
+    deep (likewise up to the model's depth);
+  - paragraphs: N paragraphs, each adding to an item and performing the
+    next one under a condition (the conversion's preparation of the model
+    builds its control flow: 16 times the paragraphs should be about 16
+    times the time);
   - uses: N MOVE statements over the same few items (the conversion copies
     every use of an item; 16 times the uses should be about 16 times the
     time);
@@ -17,18 +28,23 @@ file (the database jobs switched off) and measures, in the same run:
   - cobc: `cobc -fsyntax-only -std=ibm` on the program, the baseline;
   - ours: `VelderMigrix project.xml` (preprocess, model, link, convert,
     produce Java), first use (no output folders yet) and warm (again over
-    the outputs of the run before): wall seconds, exit code and peak RSS.
+    the outputs of the run before): wall seconds, exit code and peak RSS,
+    and the seconds of the conversion's "prepare" step in the warm run (as
+    its log gives them).
 
 With --base PATH a second build of the program (the main line's, say) runs
 on each program too, right before this one, and its figures are printed on
 a line of their own ("base").
 
 Usage: limits_run.py [--bin PATH] [--base PATH] [--work DIR] [--nested N ...] [--uses N ...]
-                      [--items N ...]
+                      [--items N ...] [--compute N ...] [--condition N ...] [--paragraphs N ...]
+A shape given no sizes (--items with nothing after it) is left out.
 The work folder (default build/bench-limits/) is emptied first.
 """
 import argparse
+import glob
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -72,6 +88,49 @@ def items(n):
     return cobol("ITEMS", data, procedure + ["STOP RUN."])
 
 
+def parenthesised(head, n, innermost, operation, tail):
+    # head, then n "(" and the innermost operand, then n times the operation
+    # and ")", in lines of at most 50 characters.
+    words = [head] + ["("] * n + [innermost] + [operation + " )"] * n
+    lines = [""]
+    for word in words:
+        if lines[-1] and len(lines[-1]) + 1 + len(word) > 50:
+            lines.append("")
+        lines[-1] = (lines[-1] + " " + word).strip()
+    return lines + tail
+
+
+def compute(n):
+    return cobol("DEEPADD", ["01 N PIC 9(8) VALUE 3."],
+                 parenthesised("COMPUTE N =", n, "1", "+ 1", ["DISPLAY N", "STOP RUN."]))
+
+
+def condition(n):
+    return cobol("DEEPCOND", ["01 N PIC 9(8) VALUE 3."],
+                 parenthesised("IF", n, "N > 1", "OR N > 2", ["DISPLAY N", "END-IF", "STOP RUN."]))
+
+
+def paragraphs(n):
+    text = cobol("PARAS", ["01 N PIC 9(8) VALUE 0."], ["PERFORM P1", "STOP RUN."])
+    for i in range(1, n + 1):
+        text += f"       P{i}.\n           ADD 1 TO N\n           IF N < 5 PERFORM P{i % n + 1} END-IF.\n"
+    return text
+
+
+def prepare_seconds(root):
+    # The "prepare" timer of the newest log of the run: the seconds of the
+    # conversion's preparation of its models.
+    logs = sorted(glob.glob(os.path.join(root, "9 - Logging", "Log*.csv")))
+    if not logs:
+        return float("nan")
+    with open(logs[-1], encoding="cp1252") as fh:
+        for line in fh:
+            m = re.search(r"prepare: sum time: ([0-9.]+)", line)
+            if m:
+                return float(m.group(1))
+    return float("nan")
+
+
 def portfolio(root, name, text):
     shutil.rmtree(root, ignore_errors=True)
     for folder in (gen.COBOL_DIR, gen.COPY_DIR, gen.DB2_DIR, gen.BMSCPY_DIR, gen.JCL_DIR, gen.PROC_DIR,
@@ -103,13 +162,19 @@ def main(argv):
     ap.add_argument("--nested", type=int, nargs="*", default=[100, 1600])
     ap.add_argument("--uses", type=int, nargs="*", default=[20000, 320000])
     ap.add_argument("--items", type=int, nargs="*", default=[4000, 64000])
+    ap.add_argument("--compute", type=int, nargs="*", default=[312, 4992])
+    ap.add_argument("--condition", type=int, nargs="*", default=[312, 4992])
+    ap.add_argument("--paragraphs", type=int, nargs="*", default=[3125, 50000])
     args = ap.parse_args(argv)
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
     whole_run.RUN_ENV["XDG_CONFIG_HOME"] = os.path.join(args.work, "config")
-    print(f"{'program':<16} {'lines':>8} {'cobc s':>8} {'first s':>8} {'warm s':>8} {'exit':>5} {'peak MB':>8}")
+    print(f"{'program':<21} {'lines':>8} {'cobc s':>8} {'first s':>8} {'warm s':>8} {'prep s':>7} {'exit':>5} "
+          f"{'peak MB':>8}")
     for shape, make, sizes in (("nested", nested, args.nested), ("uses", uses, args.uses),
-                               ("items", items, args.items)):
+                               ("items", items, args.items), ("compute", compute, args.compute),
+                               ("condition", condition, args.condition),
+                               ("paragraphs", paragraphs, args.paragraphs)):
         for n in sizes:
             root = os.path.join(args.work, f"{shape}-{n}")
             text = make(n)
@@ -126,8 +191,9 @@ def main(argv):
                         shutil.rmtree(os.path.join(root, folder), ignore_errors=True)
                 first = whole_run.run_measured([binary, "project.xml"], root)
                 warm = whole_run.run_measured([binary, "project.xml"], root)
-                print(f"{shape + ' ' + str(n) + label:<16} {lines:>8} {cobc:>8.2f} {first.seconds:>8.2f} "
-                      f"{warm.seconds:>8.2f} {warm.code:>5} {max(first.rss, warm.rss):>8.0f}", flush=True)
+                print(f"{shape + ' ' + str(n) + label:<21} {lines:>8} {cobc:>8.2f} {first.seconds:>8.2f} "
+                      f"{warm.seconds:>8.2f} {prepare_seconds(root):>7.2f} {warm.code:>5} "
+                      f"{max(first.rss, warm.rss):>8.0f}", flush=True)
             shutil.rmtree(root, ignore_errors=True)
     return 0
 

@@ -8,6 +8,7 @@
 #include "shell/core/KivRunTimeInfo.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -50,22 +51,65 @@ void CDbLoader::WriteObjects(CLangModel& model, const CStdArray<CDbOrgSource>& p
     const CRumaTokenStream& tokens = model.GetTokenStream();
     const int nObjects = model.GetObjectCount();
     const int nPositions = std::min(positions.GetSize(), tokens.GetCount());
+    // Each object's place among its parent's sub-objects and its scope (the
+    // nearest scope object at or above it), for all objects at once: a
+    // search of the parent's list and a walk up from every object would
+    // grow with the square of a long list of paragraphs or of a deep nest.
+    std::vector<int> childIndexes(static_cast<size_t>(std::max(nObjects, 0)), -1);
+    for (int k = 0; k < nObjects; ++k)
+    {
+        const CTorvaObject& o = model.GetObjectConst(k);
+        if (o.IsUnused())
+            continue;
+        const CStdArray<int>& subs = o.GetSubObjects();
+        for (int i = subs.GetSize() - 1; i >= 0; --i)
+        {
+            // The first place counts, as a search of the list would find.
+            const int sub = subs[i];
+            if (sub >= 0 && sub < nObjects && model.GetObjectConst(sub).GetParentId() == k)
+                childIndexes[static_cast<size_t>(sub)] = i;
+        }
+    }
+    std::vector<int> scopes(childIndexes.size(), -2); // -2: not known yet
+    std::vector<int> path;
+    const auto scopeOf = [&](int k) {
+        path.clear();
+        int scope = -1;
+        for (int x = k; x >= 0 && x < nObjects && static_cast<int>(path.size()) <= nObjects;
+             x = model.GetObjectConst(x).GetParentId())
+        {
+            if (scopes[static_cast<size_t>(x)] != -2)
+            {
+                scope = scopes[static_cast<size_t>(x)];
+                break;
+            }
+            if (model.GetObjectConst(x).IsScope())
+            {
+                scope = x;
+                break;
+            }
+            path.push_back(x);
+        }
+        for (int x : path)
+            scopes[static_cast<size_t>(x)] = scope;
+        if (scope >= 0)
+            scopes[static_cast<size_t>(scope)] = scope;
+        return scope;
+    };
     for (int k = 0; k < nObjects; ++k)
     {
         const CTorvaObject& o = model.GetObjectConst(k);
         if (o.IsUnused())
             continue;
         const int parent = o.GetParentId();
-        const int iChild = parent == -1 ? -1 : model.GetObjectConst(parent).FindSubObject(k);
+        const int iChild = parent == -1 ? -1 : childIndexes[static_cast<size_t>(k)];
         const int idIdentifier = o.GetIdentifierId();
         const int idValue = GetGlobalValueId(
             idModel, idIdentifier != -1 ? model.GetObjectConst(idIdentifier).GetValueId() : o.GetValueId());
         if (idValue >= 0 && idValue < m_abIdentifier.GetSize() && (o.IsDeclaration() || o.IsReference()))
             m_abIdentifier[idValue] = true;
-        int scope = k;
-        for (int steps = nObjects; scope > 0 && !model.GetObjectConst(scope).IsScope() && steps > 0; --steps)
-            scope = model.GetObjectConst(scope).GetParentId();
-        const int idScope = model.GetObjectConst(scope).IsScope() ? GetGlobalObjectId(idModel, scope) : -1;
+        const int scope = scopeOf(k);
+        const int idScope = scope >= 0 ? GetGlobalObjectId(idModel, scope) : -1;
 
         const int b = o.GetTokenBegin();
         const bool bBegin = b >= 0 && b < nPositions;

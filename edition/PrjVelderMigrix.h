@@ -104,6 +104,12 @@ public:
 
     void BuildOptionTree() override;
     void SetDefaults() override;
+    // The production environment of a new project: the folder
+    // "VelderMigrix/Projects/" in the user's home folder ($HOME), as the
+    // host writes it; "Projects\" (taken from the project file's folder, or
+    // from the working directory before the project has a file) when no
+    // home folder is known.
+    static CStdString GetDefaultProductionEnvironment();
     CStdString GetDefaultServerName() const override { return CStdString(DEFAULT_SERVER_NAME); }
     void CreateJobs() override;
 

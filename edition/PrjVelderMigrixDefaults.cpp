@@ -5,6 +5,8 @@
 
 #include "model/hyper/TorvaLanguage.h"
 
+#include <cstdlib>
+
 namespace {
 
 // Turns the group's node "Label" into a String option holding the text; its
@@ -21,12 +23,22 @@ void SetLabelNode(CKivOptionTree& tree, const CKivOptionPath& group, const CStdS
 
 } // namespace
 
+CStdString CPrjVelderMigrix::GetDefaultProductionEnvironment()
+{
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/')
+        return CStdString("Projects\\");
+    CStdString folder(home);
+    folder.TrimRight("/");
+    return folder + "/VelderMigrix/Projects/";
+}
+
 void CPrjVelderMigrix::SetDefaults()
 {
     const CKivOptionPath* p = m_aPaths;
     ClearLanguageErrors();
 
-    SetDirectories("D:\\Projects\\", "0.1 - Grammars\\", "9 - Logging\\");
+    SetDirectories(GetDefaultProductionEnvironment(), "0.1 - Grammars\\", "9 - Logging\\");
     SetLoaderPaths("0.2 - Queries\\Torva.sql", "3 - Dump\\", "5 - Upload\\");
     SetDatabaseJobSwitches(true, true, true);
     SetDatabaseSettings(DEFAULT_SERVER_NAME, "WRZ_20191017_MF", true, false, true, false, false, "", "", false, "");

@@ -1,6 +1,7 @@
 #include "jobs/JobModel.h"
 
 #include "model/lang/LangLanguage.h"
+#include "model/lang/LangSourceError.h"
 #include "model/lang/LangSyntaxError.h"
 #include "preprocessor/QuarnIndexMap.h"
 #include "shell/core/KivConsole.h"
@@ -233,6 +234,18 @@ void CJobModelThread::ProcessFile(const CStdPath& path)
     {
         model.SetIndexMapPath(mapPath);
         model.GetIncludeTree().SetBaseDir(m_indexMapBase);
+    }
+    if (model.GetTooDeepObject() != -1)
+    {
+        // Every later stage walks the model's depth: a source nested past
+        // the bound is given up whole, as a COPY nest past its own is.
+        ReportSourceError(model, model.GetTooDeepObject(),
+                          CStdString::StdFormat("Statements and expressions nest more than %d levels deep here; "
+                                                "the source is not modelled",
+                                                CTorvaModel::MAX_DEPTH));
+        ++m_nParseFailures;
+        Commit(false);
+        return;
     }
     model.OnModelCreated(m_languages);
     CheckConsistency();

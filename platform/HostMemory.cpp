@@ -1,6 +1,7 @@
 #include "platform/HostMemory.h"
 
 #include <malloc.h>
+#include <pthread.h>
 #include <sys/mman.h>
 
 #include <atomic>
@@ -115,6 +116,24 @@ bool SetUpHeaps()
     return bDone;
 #else
     return SetUpCHeaps();
+#endif
+}
+
+bool SetUpThreadStacks()
+{
+#if defined(__GLIBC__)
+    pthread_attr_t attributes;
+    if (pthread_getattr_default_np(&attributes) != 0)
+        return false;
+    std::size_t size = 0;
+    bool bSet = pthread_attr_getstacksize(&attributes, &size) == 0;
+    if (bSet && size < THREAD_STACK_BYTES)
+        bSet = pthread_attr_setstacksize(&attributes, THREAD_STACK_BYTES) == 0 &&
+               pthread_setattr_default_np(&attributes) == 0;
+    pthread_attr_destroy(&attributes);
+    return bSet;
+#else
+    return false;
 #endif
 }
 

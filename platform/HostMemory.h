@@ -26,6 +26,17 @@ namespace host_memory {
 // workers starts.
 bool SetUpHeaps();
 
+// Every thread started afterwards without stack attributes of its own (a
+// std::thread) gets a stack of at least THREAD_STACK_BYTES, whatever the
+// shell's stack limit says (the C library takes that limit as the default,
+// and 2 MB when it is unlimited): the stages that walk a model recurse as
+// deep as the model nests, up to its bound (CTorvaModel::MAX_DEPTH), and
+// need a few megabytes for it. The stack is only reserved: the resident
+// memory grows as it is used. False when the default could not be set.
+// Called before the first thread starts.
+constexpr unsigned long THREAD_STACK_BYTES = 32ul << 20;
+bool SetUpThreadStacks();
+
 // Freed large blocks stay with the process until ReleaseFreedBlocks (under
 // mimalloc those up to about 16 MB: a larger block has a mapping of its own,
 // which goes when the block is freed). False when the allocator refused.

@@ -28,6 +28,21 @@ void CAppProject::Reset()
     ClearLanguageErrors();
 }
 
+namespace {
+
+// What an error of a path operation says after the path it names
+// ("Unable to create directory '...': Not a directory" says "Not a
+// directory"), without its closing "!"; the whole text when it names none.
+CStdString ReasonOf(const CStdString& error)
+{
+    const int at = error.Find("': ");
+    CStdString reason = at == -1 ? error : error.Mid(at + 3);
+    reason.TrimRight("!");
+    return reason;
+}
+
+} // namespace
+
 void CAppProject::StartApplication(int nJobCount)
 {
     for (CKivJob* pJob : m_jobs)
@@ -39,10 +54,14 @@ void CAppProject::StartApplication(int nJobCount)
     CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
     // A log that cannot start (a file where the folder should be) fails the
     // start like a folder that cannot be made.
-    if (!PrepareOutput(m_loggingOption) || !store.StartLog(GetGroupPath(m_loggingOption), true, ';'))
+    const bool bPrepared = PrepareOutput(m_loggingOption);
+    if (!bPrepared || !store.StartLog(GetGroupPath(m_loggingOption), true, ';'))
     {
-        store.Error("Could not create logging directory '%s'!",
-                    CKivConsole::PathText(GetGroupPath(m_loggingOption)).GetString());
+        // The reason, so that a folder on a drive of another system or
+        // without the right to write is seen for what it is.
+        const CStdString reason = bPrepared ? CStdString("no log file can be written in it") : ReasonOf(GetLastError());
+        store.Error("Could not create logging directory '%s': %s!",
+                    CKivConsole::PathText(GetGroupPath(m_loggingOption)).GetString(), reason.GetString());
         StopApplication(false);
     }
 }

@@ -27,15 +27,34 @@ constexpr SOperator kOperators[] = {
 };
 
 // A concatenation of string literals (the text of an embedded statement,
-// one literal per source line) is Java's "+", not COBOL arithmetic.
-bool IsStringConcatenation(const COoModel& model, int object)
+// one literal per source line) is Java's "+", not COBOL arithmetic: by
+// object id, whether the object is a string literal or an addition of two
+// concatenations. Found for every object in one pass over each tree, sub-
+// objects first, so that a chain of additions thousands of levels deep
+// costs no walk down from each of its levels.
+std::vector<char> FindStringConcatenations(const COoModel& model)
 {
-    if (model.GetSymbolId(object) == OO_SYM_LITERAL_STRING)
-        return true;
-    if (model.GetSymbolId(object) != OO_SYM_EXPR_ADD || model.GetChildCount(object) != 2)
-        return false;
-    return IsStringConcatenation(model, model.GetChild(object, 0)) &&
-           IsStringConcatenation(model, model.GetChild(object, 1));
+    const int count = model.GetObjectCount();
+    std::vector<char> concatenation(static_cast<size_t>(std::max(count, 0)), 0);
+    CStdArray<int> objects;
+    for (int root = 0; root < count; ++root)
+    {
+        if (!model.GetObjectConst(root).IsUsed() || model.GetParent(root) != -1)
+            continue;
+        model.GetSubtreeObjects(root, TORVA_ORDER_POST, objects, true);
+        for (int object : objects)
+        {
+            const int symbol = model.GetSymbolId(object);
+            const auto isConcatenation = [&](int child) {
+                return child >= 0 && child < count && concatenation[static_cast<size_t>(child)] != 0;
+            };
+            concatenation[static_cast<size_t>(object)] =
+                symbol == OO_SYM_LITERAL_STRING ||
+                (symbol == OO_SYM_EXPR_ADD && model.GetChildCount(object) == 2 &&
+                 isConcatenation(model.GetChild(object, 0)) && isConcatenation(model.GetChild(object, 1)));
+        }
+    }
+    return concatenation;
 }
 
 // A Java int that the conversion wrote itself: an int literal, or the int
@@ -70,10 +89,11 @@ bool CCblOoCrExpr::Convert()
     std::vector<std::pair<int, const char*>> operations;
     const int power = GetSymbolId(M::SYM_EXPR_POWER);
     const int count = pTarget->GetObjectCount();
+    const std::vector<char> concatenations = FindStringConcatenations(*pTarget);
     for (int object = 1; object < count; ++object)
     {
         const CTorvaObject& o = pTarget->GetObjectConst(object);
-        if (!o.IsUsed() || pTarget->GetChildCount(object) != 2 || IsStringConcatenation(*pTarget, object) ||
+        if (!o.IsUsed() || pTarget->GetChildCount(object) != 2 || concatenations[static_cast<size_t>(object)] != 0 ||
             IsJavaIntOperation(*pTarget, object))
             continue;
         for (const SOperator& op : kOperators)
@@ -138,18 +158,42 @@ CStdArray<int> CCblOoCrExpr::CollectOperands(int symbol) const
     if (symbol == -1)
         return objects;
     const int exclude[] = {OO_SYM_ANNOTATION, GetSymbolId(M::SYM_EXEC_CICS), GetSymbolId(M::SYM_EXEC_SQL)};
+    const auto isExcluding = [&](int x) {
+        const int s = pTarget->GetSymbolId(x);
+        return (pTarget->IsDeclaration(x) && s == OO_SYM_VARIABLE) ||
+               std::find(std::begin(exclude), std::end(exclude), s) != std::end(exclude);
+    };
+    // By object id: 1 when the object or one of its ancestors excludes what
+    // lies below it, 0 when none does, -1 not known yet. Each walk up stops
+    // at a known object and tells the objects it passed, so the operands of
+    // an expression thousands of levels deep take one walk between them.
+    const int count = pTarget->GetObjectCount();
+    std::vector<signed char> excluded(static_cast<size_t>(std::max(count, 0)), -1);
+    std::vector<int> path;
+    const auto isExcluded = [&](int from) {
+        path.clear();
+        signed char known = 0;
+        for (int x = from; x >= 0 && x < count && static_cast<int>(path.size()) <= count; x = pTarget->GetParent(x))
+        {
+            if (excluded[static_cast<size_t>(x)] != -1)
+            {
+                known = excluded[static_cast<size_t>(x)];
+                break;
+            }
+            path.push_back(x);
+        }
+        // Down the path from its top: an object is excluded below an
+        // excluded one or when it excludes itself.
+        for (auto it = path.rbegin(); it != path.rend(); ++it)
+        {
+            known = known != 0 || isExcluding(*it) ? 1 : 0;
+            excluded[static_cast<size_t>(*it)] = known;
+        }
+        return known != 0;
+    };
     for (int object : pTarget->GetSymbolTable().GetUsers(symbol))
     {
-        if (!pTarget->GetObjectConst(object).IsUsed())
-            continue;
-        bool bSkipped = false;
-        for (int x = pTarget->GetParent(object); x >= 0 && !bSkipped; x = pTarget->GetParent(x))
-        {
-            const int s = pTarget->GetSymbolId(x);
-            bSkipped = (pTarget->IsDeclaration(x) && s == OO_SYM_VARIABLE) ||
-                       std::find(std::begin(exclude), std::end(exclude), s) != std::end(exclude);
-        }
-        if (!bSkipped)
+        if (pTarget->GetObjectConst(object).IsUsed() && !isExcluded(pTarget->GetParent(object)))
             objects.Add(object);
     }
     std::sort(objects.begin(), objects.end());

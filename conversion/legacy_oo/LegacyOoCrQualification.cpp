@@ -54,6 +54,7 @@ bool CLegacyOoCrQualification::Convert()
     m_localNames.clear();
     m_importedCopies.clear();
     TurnQualificationsAround();
+    FindAncestry();
     std::vector<int> refs;
     std::vector<int> imported;
     CollectReferences(refs, imported);
@@ -70,7 +71,43 @@ bool CLegacyOoCrQualification::Convert()
             Parm().MakeValueAccess(ref);
     }
     FinishQualification();
+    m_ancestry = SAncestry();
     return true;
+}
+
+void CLegacyOoCrQualification::FindAncestry()
+{
+    const COoModel* pTarget = GetTargetModel();
+    const int variable = GetSymbolId(LEGACY_SYM_VARIABLE);
+    const int count = pTarget->GetObjectCount();
+    SAncestry& a = m_ancestry;
+    a.classes.assign(static_cast<size_t>(std::max(count, 0)), -1);
+    a.methods.assign(a.classes.size(), -1);
+    a.annotated.assign(a.classes.size(), 0);
+    a.declared.assign(a.classes.size(), 0);
+    // Pre-order from each tree's top: an object's parent is known before
+    // the object.
+    CStdArray<int> objects;
+    for (int top = 0; top < count; ++top)
+    {
+        if (pTarget->GetObjectConst(top).IsUsed() && pTarget->GetParent(top) == -1)
+            pTarget->GetSubtreeObjects(top, TORVA_ORDER_PRE, objects, false);
+    }
+    for (int object : objects)
+    {
+        const int parent = pTarget->GetParent(object);
+        if (object < 0 || object >= count || parent < 0 || parent >= count)
+            continue;
+        const size_t o = static_cast<size_t>(object);
+        const size_t p = static_cast<size_t>(parent);
+        const int symbol = pTarget->GetSymbolId(parent);
+        a.classes[o] = symbol == OO_SYM_CLASS ? parent : a.classes[p];
+        a.methods[o] = symbol == OO_SYM_METHOD ? parent : a.methods[p];
+        a.annotated[o] = symbol == OO_SYM_ANNOTATION || a.annotated[p] != 0;
+        // A local variable of a method (the count of a loop) is a statement's.
+        const bool bDeclaration = pTarget->IsDeclaration(parent) && (symbol == variable || symbol == OO_SYM_VARIABLE);
+        a.declared[o] = a.methods[o] == -1 && (bDeclaration || a.declared[p] != 0);
+    }
 }
 
 void CLegacyOoCrQualification::TurnQualificationsAround()
@@ -135,8 +172,10 @@ void CLegacyOoCrQualification::CollectReferences(std::vector<int>& refs, std::ve
         // parts of a declaration are the clauses left over from the source.
         // The item a Redefine names beside it needs no path, nor the one an
         // Import names.
-        const bool bAnnotated = pTarget->FindAncestorBySymbol(object, OO_SYM_ANNOTATION) != -1;
-        if ((bAnnotated && IsUnqualifiedArgument(object)) || (!bAnnotated && IsInDeclaration(object)))
+        const size_t at = static_cast<size_t>(object);
+        const bool bAnnotated = at < m_ancestry.annotated.size() && m_ancestry.annotated[at] != 0;
+        const bool bDeclared = at < m_ancestry.declared.size() && m_ancestry.declared[at] != 0;
+        if ((bAnnotated && IsUnqualifiedArgument(object)) || (!bAnnotated && bDeclared))
             continue;
         // A qualifier: A in A.B.
         int parent = -1;
@@ -189,23 +228,6 @@ int CLegacyOoCrQualification::FindImportedCopyOf(int cls, int declaration)
     }
     const auto copy = found->second.find(declaration);
     return copy == found->second.end() ? -1 : copy->second;
-}
-
-bool CLegacyOoCrQualification::IsInDeclaration(int object) const
-{
-    const COoModel* pTarget = GetTargetModel();
-    const int variable = GetSymbolId(LEGACY_SYM_VARIABLE);
-    bool bDeclared = false;
-    for (int parent = pTarget->GetParent(object); parent >= 0; parent = pTarget->GetParent(parent))
-    {
-        const int symbol = pTarget->GetSymbolId(parent);
-        // A local variable of a method (the count of a loop) is a statement's.
-        if (symbol == OO_SYM_METHOD)
-            return false;
-        if (pTarget->IsDeclaration(parent) && (symbol == variable || symbol == OO_SYM_VARIABLE))
-            bDeclared = true;
-    }
-    return bDeclared;
 }
 
 int CLegacyOoCrQualification::GetCarrier(int declaration, bool& bCondition) const
@@ -288,7 +310,10 @@ void CLegacyOoCrQualification::QualifyReference(int ref)
     int path = ref;
     if (!bCondition && evaluator.IsArrayItem(carrier) == 1 && !subscripts.empty())
         path = AddSubscripts(path, subscripts, 1);
-    const int cls = pTarget->FindAncestorBySymbol(ref, OO_SYM_CLASS);
+    const size_t at = static_cast<size_t>(ref);
+    const bool bKnown = at < m_ancestry.classes.size();
+    const int cls = bKnown ? m_ancestry.classes[at] : pTarget->FindAncestorBySymbol(ref, OO_SYM_CLASS);
+    const int method = bKnown ? m_ancestry.methods[at] : pTarget->FindAncestorBySymbol(ref, OO_SYM_METHOD);
     int current = pTarget->GetLinkedObject(ref);
     for (int level = view.GetCarrierConst(carrier).idBase; level > 0; level = view.GetCarrierConst(level).idBase)
     {
@@ -327,7 +352,7 @@ void CLegacyOoCrQualification::QualifyReference(int ref)
     path = AddSubscripts(path, subscripts, subscripts.size());
     if (top != ref)
         pTarget->DeleteObject(top);
-    path = QualifyHiddenField(path);
+    path = QualifyHiddenField(path, method);
     if (NeedsValueAccess(path))
         Parm().MakeValueAccess(path);
 }
@@ -422,7 +447,7 @@ bool CLegacyOoCrQualification::NeedsValueAccess(int object) const
     return false;
 }
 
-int CLegacyOoCrQualification::QualifyHiddenField(int path)
+int CLegacyOoCrQualification::QualifyHiddenField(int path, int method)
 {
     COoModel* pTarget = GetTargetModel();
     // The name the path starts from: the innermost object of its accesses
@@ -431,7 +456,6 @@ int CLegacyOoCrQualification::QualifyHiddenField(int path)
     while (pTarget->HasSymbol(head, OO_SYM_OP_ACCESS) || pTarget->HasSymbol(head, OO_SYM_OP_CALL))
         head = pTarget->GetFirstChild(head);
     const int field = pTarget->GetLinkedObject(head);
-    const int method = pTarget->FindAncestorBySymbol(path, OO_SYM_METHOD);
     if (head == -1 || field == -1 || method == -1 || pTarget->GetParent(field) != GetMainClassBody())
         return path;
     auto found = m_localNames.find(method);

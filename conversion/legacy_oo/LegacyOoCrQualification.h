@@ -93,8 +93,24 @@ private:
     int QualifyInclude(int path, int ref, int& declaration, int group);
     bool NeedsValueAccess(int object) const;
     // this.path when the field the path starts from is one of the main
-    // class and a declaration inside the method hides its name.
-    int QualifyHiddenField(int path);
+    // class and a declaration inside the method (-1: none) hides its name.
+    int QualifyHiddenField(int path, int method);
+
+    // What a walk up from each object of the target model finds, for every
+    // object at once: one pass down the tree, where a walk up from each
+    // reference to the root would take, in an expression thousands of
+    // levels deep, thousands of steps for each of its operands. Taken when
+    // the references are collected; the classes and methods around a
+    // reference stay while the paths are built.
+    struct SAncestry
+    {
+        std::vector<int> classes;    // the nearest class above the object; -1
+        std::vector<int> methods;    // the nearest method above; -1
+        std::vector<char> annotated; // an annotation above
+        std::vector<char> declared;  // the declaration of a data item above, and no method
+    };
+    void FindAncestry();
+    SAncestry m_ancestry;
 
     // The names declared inside each method (its locals and parameters),
     // gathered once per conversion.
@@ -102,8 +118,6 @@ private:
     // The imported copies of each class asked about, by the item each
     // copies, gathered once per conversion.
     std::map<int, std::map<int, int>> m_importedCopies;
-    // The object lies inside the declaration of a data item.
-    bool IsInDeclaration(int object) const;
     // The data carrier of the declaration, of its item for a condition name
     // (bCondition); -1.
     int GetCarrier(int declaration, bool& bCondition) const;

@@ -5,6 +5,9 @@
 
 #include "model/lang/LangArrays.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 void AppendOnce(CStdArray<int>& list, int value)
@@ -39,8 +42,19 @@ void CCobolModel::BuildControlFlow()
     }
     for (int i = 1; i < seq.GetCount(); ++i)
         AddSuccessors(i);
+    m_predecessors.assign(static_cast<size_t>(std::max(seq.GetCount(), 0)), {});
+    for (int i = 1; i < seq.GetCount(); ++i)
+        for (int t : seq.GetStatementConst(i).aidNext)
+        {
+            if (t < 0 || t >= seq.GetCount())
+                continue;
+            std::vector<int>& before = m_predecessors[static_cast<size_t>(t)];
+            if (before.empty() || before.back() != i)
+                before.push_back(i);
+        }
     for (int i = 1; i < seq.GetCount(); ++i)
         AddReturnFlow(i);
+    m_predecessors.clear();
     if (Users(SYM_ENTRY).IsEmpty())
         MarkDeadCodeWithoutEntries();
     else
@@ -361,6 +375,13 @@ void CCobolModel::AddReturnFlow(int a)
         return;
     if (HasSymbol(s, SYM_STAT_GO_BACK) || HasSymbol(s, SYM_STAT_STOP_RUN))
     {
+        for (int t : seq.GetStatementConst(a).aidNext)
+        {
+            if (t < 0 || t >= static_cast<int>(m_predecessors.size()))
+                continue;
+            std::vector<int>& before = m_predecessors[static_cast<size_t>(t)];
+            before.erase(std::remove(before.begin(), before.end(), a), before.end());
+        }
         seq.GetStatement(a).aidNext.RemoveAll();
         return;
     }
@@ -401,7 +422,7 @@ void CCobolModel::AddReturnFlow(int a)
     CStdArray<int> range;
     const int bParent = GetParent(b);
     if (bParent == q)
-        for (int k = FindChildPosition(q, b); k >= 0 && k <= FindChildPosition(q, e); ++k)
+        for (int k = FindChildPosition(q, b), last = FindChildPosition(q, e); k >= 0 && k <= last; ++k)
             range.Add(GetChild(q, k));
     else
     {
@@ -418,10 +439,15 @@ void CCobolModel::AddReturnFlow(int a)
     if (d != -1 && IsStatement(d))
     {
         const int target = EntryOf(d);
-        for (int i = 1; i < seq.GetCount(); ++i)
-            if (target != -1 && LangFind(seq.GetStatementConst(i).aidNext, target) != -1 &&
-                inRange(seq.GetStatementConst(i).idObj))
-                exits.Add(i);
+        if (target > 0 && target < static_cast<int>(m_predecessors.size()))
+        {
+            // The entries that run into D, in list order.
+            std::vector<int> before = m_predecessors[static_cast<size_t>(target)];
+            std::sort(before.begin(), before.end());
+            for (int i : before)
+                if (i >= 1 && inRange(seq.GetStatementConst(i).idObj))
+                    exits.Add(i);
+        }
     }
     else if (next == -1)
     {
@@ -434,7 +460,14 @@ void CCobolModel::AddReturnFlow(int a)
             exits.Add(EntryOf(last));
     }
     for (int exit : exits)
-        AppendOnce(seq.GetStatement(exit).aidNext, a);
+    {
+        CStdArray<int>& after = seq.GetStatement(exit).aidNext;
+        if (LangFind(after, a) != -1)
+            continue;
+        after.Add(a);
+        if (a < static_cast<int>(m_predecessors.size()))
+            m_predecessors[static_cast<size_t>(a)].push_back(exit);
+    }
 }
 
 // ---- dead code ----------------------------------------------------------------------------------
@@ -493,9 +526,14 @@ void CCobolModel::MarkParagraphDead(int entry)
         MarkStatementDead(GetChild(p, i));
 }
 
-void CCobolModel::CollectThruParagraphs(CStdArray<int>& entries)
+void CCobolModel::CollectThruParagraphs(std::vector<char>& covered)
 {
     const CLangSeqList& seq = GetSeqList();
+    covered.assign(static_cast<size_t>(std::max(seq.GetCount(), 0)), 0);
+    const auto cover = [&covered](int entry) {
+        if (entry >= 0 && entry < static_cast<int>(covered.size()))
+            covered[static_cast<size_t>(entry)] = 1;
+    };
     for (int i = 1; i < seq.GetCount(); ++i)
     {
         const int s = seq.GetStatementConst(i).idObj;
@@ -518,18 +556,10 @@ void CCobolModel::CollectThruParagraphs(CStdArray<int>& entries)
         const int ePos = FindChildPosition(eParent, e);
         const int last = bParent == eParent ? ePos : GetChildCount(bParent) - 1;
         for (int k = bPos + 1; k <= last; ++k)
-        {
-            const int entry = EntryOf(GetChild(bParent, k));
-            if (entry != -1)
-                entries.Add(entry);
-        }
+            cover(EntryOf(GetChild(bParent, k)));
         if (bParent != eParent)
             for (int k = 0; k <= ePos; ++k)
-            {
-                const int entry = EntryOf(GetChild(eParent, k));
-                if (entry != -1)
-                    entries.Add(entry);
-            }
+                cover(EntryOf(GetChild(eParent, k)));
     }
 }
 
@@ -551,7 +581,10 @@ int CCobolModel::FindEnclosingParagraph(int entry) const
 void CCobolModel::MarkDeadCodeWithoutEntries()
 {
     const CLangSeqList& seq = GetSeqList();
-    CStdArray<int> collected;
+    // Every paragraph after a place where the run ends falls dead: those
+    // after the first such place, found in one pass over the list, however
+    // many paragraphs end with a GOBACK.
+    int firstEnd = -1;
     for (int i = 1; i < seq.GetCount(); ++i)
     {
         const int s = seq.GetStatementConst(i).idObj;
@@ -571,17 +604,16 @@ void CCobolModel::MarkDeadCodeWithoutEntries()
             from = EntryOf(parent);
         else if (HasSymbol(parent, SYM_DIVISION_PROCEDURE))
             from = i;
-        if (from == -1)
-            continue;
-        for (int j = from + 1; j < seq.GetCount(); ++j)
-            if (HasSymbol(seq.GetStatementConst(j).idObj, SYM_PARAGRAPH))
-                AppendOnce(collected, j);
+        if (from != -1 && (firstEnd == -1 || from < firstEnd))
+            firstEnd = from;
     }
-    CStdArray<int> thru;
+    if (firstEnd == -1)
+        return;
+    std::vector<char> thru;
     CollectThruParagraphs(thru);
-    for (int entry : collected)
-        if (LangFind(thru, entry) == -1)
-            MarkParagraphDead(entry);
+    for (int j = firstEnd + 1; j < seq.GetCount(); ++j)
+        if (HasSymbol(seq.GetStatementConst(j).idObj, SYM_PARAGRAPH) && thru[static_cast<size_t>(j)] == 0)
+            MarkParagraphDead(j);
 }
 
 void CCobolModel::MarkDeadCodeWithEntries()
@@ -622,15 +654,20 @@ void CCobolModel::MarkDeadCodeWithEntries()
     }
     CStdArray<int> paragraphs;
     CStdArray<int> sections;
+    std::vector<bool> listed(static_cast<size_t>(std::max(GetObjectCount(), 0)), false);
     for (int j = p + 1; j < seq.GetCount(); ++j)
     {
         const int o = seq.GetStatementConst(j).idObj;
         if (HasSymbol(o, SYM_STAT_GOTO))
             MarkDeadAfter(o);
         else if (HasSymbol(o, SYM_PARAGRAPH) && IsDeclaration(o) && FindAncestorBySymbol(o, SYM_SECTION) == -1)
-            AppendOnce(paragraphs, j);
-        else if (HasSymbol(o, SYM_SECTION) && IsDeclaration(o))
-            AppendOnce(sections, o);
+            paragraphs.Add(j); // each entry once: j only grows
+        else if (HasSymbol(o, SYM_SECTION) && IsDeclaration(o) && o >= 0 && o < GetObjectCount() &&
+                 !listed[static_cast<size_t>(o)])
+        {
+            listed[static_cast<size_t>(o)] = true;
+            sections.Add(o);
+        }
     }
     for (int section : sections)
     {
@@ -662,10 +699,10 @@ void CCobolModel::MarkDeadCodeWithEntries()
                 MarkStatementDead(sub);
         }
     }
-    CStdArray<int> thru;
+    std::vector<char> thru;
     CollectThruParagraphs(thru);
     for (int entry : paragraphs)
-        if (LangFind(thru, entry) == -1)
+        if (thru[static_cast<size_t>(entry)] == 0)
             MarkParagraphDead(entry);
 }
 

@@ -84,7 +84,11 @@ void CCobolLinker::LinkModel(CTorvaModel& model)
             if (model.IsReference(q))
                 model.LinkObject(q, p);
             if (model.GetSymbolId(q) != model.GetSymbolId(p))
+            {
                 model.GetSymbolTable().SetObjectSymbol(model.GetObject(q), model.GetSymbolId(p));
+                if (model.GetChildCount(q) > 0)
+                    m_variableAbove.assign(m_variableAbove.size(), -2);
+            }
             // The qualification and subscript nodes around the name.
             int child = q;
             const bool bFirst = model.GetFirstChild(model.GetParent(q)) == q;
@@ -103,6 +107,7 @@ void CCobolLinker::LinkModel(CTorvaModel& model)
     }
     m_declarations.clear();
     m_pIndexed = nullptr;
+    m_variableAbove.clear();
     CTorvaLinker::LinkModel(model);
 }
 
@@ -110,6 +115,7 @@ void CCobolLinker::IndexDeclarations(const CTorvaModel& model)
 {
     m_declarations.clear();
     m_pIndexed = &model;
+    m_variableAbove.assign(static_cast<size_t>(std::max(model.GetObjectCount(), 0)), -2);
     for (int id = 0; id < model.GetObjectCount(); ++id)
     {
         if (!model.IsValidObjectId(id))
@@ -180,9 +186,41 @@ void CCobolLinker::BuildQualifierPath(const CTorvaModel& model, int reference, C
         else if (obj.GetSymbolId() == kDepending)
             break;
         else
-            o = model.FindAncestorBySymbol(o, kVariable);
+            o = FindVariableAbove(model, o);
     }
     path.SetPath(ids);
+}
+
+int CCobolLinker::FindVariableAbove(const CTorvaModel& model, int object) const
+{
+    const int count = static_cast<int>(m_variableAbove.size());
+    if (m_pIndexed != &model || object < 0 || object >= count)
+        return model.FindAncestorBySymbol(object, kVariable);
+    // Up from the object to a variable or to an object whose answer is
+    // known; every object passed has the same answer.
+    m_walked.clear();
+    int found = -1;
+    for (int x = object; static_cast<int>(m_walked.size()) <= count;)
+    {
+        m_walked.push_back(x);
+        const int parent = model.GetParent(x);
+        if (parent == x || parent < 0 || parent >= count)
+            break;
+        if (model.GetSymbolId(parent) == kVariable)
+        {
+            found = parent;
+            break;
+        }
+        if (m_variableAbove[static_cast<size_t>(parent)] != -2)
+        {
+            found = m_variableAbove[static_cast<size_t>(parent)];
+            break;
+        }
+        x = parent;
+    }
+    for (int x : m_walked)
+        m_variableAbove[static_cast<size_t>(x)] = found;
+    return found;
 }
 
 void CCobolLinker::FindDeclarationPaths(const CTorvaModel& model, const CTorvaHyperPath& path,

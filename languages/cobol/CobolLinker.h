@@ -60,6 +60,13 @@ private:
     // name of the model, in the order of the name's users, for the
     // searches of LinkModel.
     void IndexDeclarations(const CTorvaModel& model);
+    // FindAncestorBySymbol(object, variable) of the indexed model, each
+    // answer kept for the objects its walk passed: the references of an
+    // expression thousands of levels deep share one walk up. Forgotten when
+    // the symbol of an object with sub-objects changes.
+    int FindVariableAbove(const CTorvaModel& model, int object) const;
     std::unordered_map<int, std::vector<int>> m_declarations;
     const CTorvaModel* m_pIndexed = nullptr;
+    mutable std::vector<int> m_variableAbove; // by object id; -2 not known
+    mutable std::vector<int> m_walked;
 };

@@ -217,7 +217,9 @@ private:
     void MarkDead(int entry);
     void MarkStatementDead(int object);
     void MarkParagraphDead(int entry);
-    void CollectThruParagraphs(CStdArray<int>& entries);
+    // By entry of the sequence list: 1 for the entries that the range of a
+    // PERFORM THRU covers after its first paragraph.
+    void CollectThruParagraphs(std::vector<char>& covered);
     int FindEnclosingParagraph(int entry) const;
     void MarkDeadCodeWithoutEntries();
     void MarkDeadCodeWithEntries();
@@ -242,4 +244,10 @@ private:
     const CCobolEmbeddedSql* m_pSql;
     // Control-flow scratch: the entry of each object (first entry wins).
     std::vector<int> m_entryOfObject;
+    // While the return flows of the PERFORM statements are added: by entry,
+    // the entries whose successors hold it, in the order they were found.
+    // A PERFORM looks up the exits of its range there instead of among all
+    // entries, which in a program of tens of thousands of paragraphs each
+    // with a PERFORM made the flow grow with the square of its size.
+    std::vector<std::vector<int>> m_predecessors;
 };

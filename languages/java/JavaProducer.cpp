@@ -459,6 +459,12 @@ int CJavaProducer::FindOutsideQuotes(const CStdString& text, const char* searche
     };
     const std::string& s = text.Str();
     const size_t length = std::strlen(searched);
+    // Most texts hold it nowhere: one fast search says so, where the walk
+    // below takes each character (a nested call's arguments are looked at
+    // again at every level of the nest).
+    const size_t first = length > 0 ? s.find(searched) : std::string::npos;
+    if (first == std::string::npos)
+        return -1;
     EState state = IN_CODE;
     for (size_t i = 0; i < s.size(); ++i)
     {

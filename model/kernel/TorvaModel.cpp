@@ -38,6 +38,7 @@ void CTorvaModel::CopyModelMembers(const CTorvaModel& other)
     m_idLanguage = other.m_idLanguage;
     m_idModel = other.m_idModel;
     m_idRoot = other.m_idRoot;
+    m_idTooDeep = other.m_idTooDeep;
     m_strModelText = other.m_strModelText;
     m_strSourcePath = other.m_strSourcePath;
     m_indexMapPath = other.m_indexMapPath;
@@ -115,6 +116,7 @@ void CTorvaModel::Clear()
     m_idModel = -1;
     m_idRoot = -1;
     m_idLanguage = -1;
+    m_idTooDeep = -1;
     m_strModelText.Empty();
     m_strSourcePath.Empty();
     m_indexMapPath.Clear();

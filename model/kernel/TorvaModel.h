@@ -336,6 +336,11 @@ public:
     // The ancestor is reached walking up from the object (the object itself
     // does not count); false when either is unused or invalid.
     bool IsAncestor(int ancestor, int object) const noexcept;
+    // True when the object is no ancestor of parent, as a few steps up from
+    // the object show: parent is one of its nearest ancestors or hangs from
+    // one (a sibling of the object, or a new object that takes the place of
+    // one of them). False when those steps do not tell.
+    bool IsNearAboveOrBeside(int parent, int object) const noexcept;
     bool IsBetweenSiblings(int object, int first, int last) const noexcept;
     bool IsSameIncludeNode(int a, int b) const noexcept;
 
@@ -459,6 +464,15 @@ public:
     static CStdString EscapeText(const CStdString& text);
 
     // ---- building from a parse tree (TorvaModelBuild.cpp) -------------------------------
+    // The deepest level a build gives an object (the root is level 1): a
+    // statement in another's body takes three levels, an operand of an
+    // operator or a function one, so more than 1,600 nested IF statements
+    // or nearly 5,000 nested operations fit. The later stages walk the
+    // model (and the conversion's target, about twice as deep) recursively;
+    // the deepest of them, the Java producer, takes about 1.2 KB of stack
+    // for each level of a source's expression, which this bound keeps far
+    // within a worker's stack (host_memory::SetUpThreadStacks).
+    static constexpr int MAX_DEPTH = 5000;
     // Clear, the vocabularies, language index, source path (the token stream's
     // name when empty), a copy of the tree's token stream, the objects from
     // the labelled nodes, the identifier pass; with bLink a local linker
@@ -466,8 +480,14 @@ public:
     virtual void CreateFromParser(const CRumaParseTree& tree, int languageIndex, const CStdString& sourcePath,
                                   bool bLink);
     // Objects for the node (-1: the tree's root) and its following siblings
-    // under the parent (-1: the root object); option nodes make none.
+    // under the parent (-1: the root object); option nodes make none. A node
+    // that would give an object below MAX_DEPTH makes none, nor its
+    // subtree: the first object at MAX_DEPTH that lost sub-objects so is
+    // the build's too-deep object.
     void BuildFromParseTree(const CRumaParseTree& tree, int parent, int node);
+    // The object at MAX_DEPTH whose sub-objects the last build from a parse
+    // tree left out, -1 when it left out none: the caller refuses the model.
+    int GetTooDeepObject() const noexcept { return m_idTooDeep; }
     void CreateObjectsFromParseTree(const CRumaParseTree& tree, int parent, int node)
     {
         BuildFromParseTree(tree, parent, node);
@@ -633,6 +653,7 @@ protected:
     int m_idModel = -1;
     int m_idRoot = -1;
     int m_idLanguage = -1;
+    int m_idTooDeep = -1;
     CStdString m_strSourcePath;
     CStdString m_strModelText;
     CStdPath m_indexMapPath;

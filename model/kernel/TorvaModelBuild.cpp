@@ -258,18 +258,27 @@ void CTorvaModel::BuildFromParseTree(const CRumaParseTree& tree, int parent, int
     labels.reserve(static_cast<size_t>(std::min(nNames, 256)));
     SNodeLabel unnamedLabel;
     CStdString unnamedText;
-    // Pre-order with an explicit stack: (parent object, node) pairs; a node's
-    // next sibling waits below its subtree, so object ids follow the
-    // document order of the nodes.
-    std::vector<std::pair<int, int>> stack{{parent, node}};
+    // Pre-order with an explicit stack: (parent object, node, level of the
+    // node's object) entries; a node's next sibling waits below its subtree,
+    // so object ids follow the document order of the nodes.
+    struct SPending
+    {
+        int idParent;
+        int node;
+        int level;
+    };
+    int parentLevel = 0;
+    for (int p = parent; p != -1 && parentLevel <= MAX_DEPTH; p = GetParent(p))
+        ++parentLevel;
+    std::vector<SPending> stack{{parent, node, parentLevel + 1}};
     long long budget = 2LL * tree.GetSlotCount() + 2;
     while (!stack.empty() && --budget >= 0)
     {
-        const auto [idParent, n] = stack.back();
+        const auto [idParent, n, level] = stack.back();
         stack.pop_back();
         if (!tree.IsNode(n))
             continue;
-        stack.emplace_back(idParent, tree.NextSibling(n));
+        stack.push_back({idParent, tree.NextSibling(n), level});
         const int iName = tree.ItemAt(n).iName;
         const bool bNamed = iName >= 0 && iName < nNames;
         if (bNamed && labelOfName[static_cast<size_t>(iName)] == -1)
@@ -293,8 +302,12 @@ void CTorvaModel::BuildFromParseTree(const CRumaParseTree& tree, int parent, int
         const int id = AllocateObject(idParent, -1);
         if (id == -1)
             continue; // a second top-level node: the model has its root
-        if (InitObjectFromLabel(tree, id, n, text, label) && tree.FirstChild(n) != -1)
-            stack.emplace_back(id, tree.FirstChild(n));
+        if (!InitObjectFromLabel(tree, id, n, text, label) || tree.FirstChild(n) == -1)
+            continue;
+        if (level < MAX_DEPTH)
+            stack.push_back({id, tree.FirstChild(n), level + 1});
+        else if (m_idTooDeep == -1)
+            m_idTooDeep = id;
     }
 }
 

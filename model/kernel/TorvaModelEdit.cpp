@@ -25,7 +25,7 @@ void CTorvaModel::MoveObject(int object, int parent, int position)
         // first and hangs outside the tree until the caller places it.
         o.RemoveSubObject(p);
     }
-    else if (IsAncestor(object, parent))
+    else if (!IsNearAboveOrBeside(parent, object) && IsAncestor(object, parent))
     {
         // Under a deeper descendant the object would become its own ancestor.
         return;

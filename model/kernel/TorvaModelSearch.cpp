@@ -506,6 +506,23 @@ bool CTorvaModel::IsAncestor(int ancestor, int object) const noexcept
     return false;
 }
 
+bool CTorvaModel::IsNearAboveOrBeside(int parent, int object) const noexcept
+{
+    // An edit moves an object by a level or two; the steps are few, so that
+    // a move in a tree thousands of levels deep stays cheap.
+    constexpr int kSteps = 8;
+    if (!IsValidObjectId(parent))
+        return false;
+    const int grandparent = GetParent(parent);
+    int x = GetParent(object);
+    for (int step = 0; step < kSteps && x != -1; ++step, x = GetParent(x))
+    {
+        if (x == parent || x == grandparent)
+            return true;
+    }
+    return false;
+}
+
 bool CTorvaModel::IsBetweenSiblings(int object, int first, int last) const noexcept
 {
     const int a = CompareSiblingOrder(first, object);

@@ -221,6 +221,8 @@ void CKivDlgMain::ShowSettingsWindow(bool bShow)
     }
     else
         m_pSettings->hide();
+    if (m_pOptionRun != nullptr)
+        m_pOptionRun->Restack();
     Update(KIVMAIN_BUTTONS);
 }
 
@@ -246,13 +248,17 @@ bool CKivDlgMain::RunOptionDialog(bool bTabs, int nType, int nSubtype)
     if (OnOptionDialog)
         return OnOptionDialog(bTabs, nType, nSubtype);
     CKivDlgOptionList dialog(bTabs, this);
-    // Modal to this dialog only; the settings window stays usable for
-    // browsing (it is read-only meanwhile).
-    dialog.setWindowModality(Qt::WindowModal);
     dialog.SetHost(m_pHost);
     dialog.Logic().SetProject(m_logic.GetProject(), &m_logic, nType, nSubtype, bTabs);
-    const KivUsableBesideModal beside(*m_pSettings, dialog);
-    return dialog.exec() == QDialog::Accepted;
+    if (!dialog.Init())
+        return true;
+    // Modal to this dialog only, in front of the settings window, which
+    // stays usable for browsing (it is read-only meanwhile).
+    KivOwnedDialogRun run(*this, dialog, *m_pSettings);
+    m_pOptionRun = &run;
+    const int nResult = run.Exec();
+    m_pOptionRun = nullptr;
+    return nResult == QDialog::Accepted;
 }
 
 bool CKivDlgMain::RunSwitchList(CKivSwitchListLogic& list)
@@ -328,7 +334,9 @@ void CKivDlgMain::closeEvent(QCloseEvent* pEvent)
         return;
     }
     pEvent->ignore();
-    m_logic.OnCommand(KIVCMD_EXIT);
+    // Disabled while an option list dialog runs: its close box waits too.
+    if (isEnabled())
+        m_logic.OnCommand(KIVCMD_EXIT);
 }
 
 void CKivDlgMain::changeEvent(QEvent* pEvent)

@@ -26,6 +26,7 @@ class QPushButton;
 class CKivDlgHelp;
 class CKivDlgProgress;
 class CKivWndSettings;
+class KivOwnedDialogRun;
 
 class CKivDlgMain : public QDialog, public IKivMainView
 {
@@ -95,4 +96,7 @@ private:
     QLabel* m_pDescription = nullptr;
     std::map<int, QAction*> m_actions;
     bool m_bEnding = false;
+    // The option list dialog that runs, to keep in front of the settings
+    // window when that is shown or hidden meanwhile; null when none runs.
+    KivOwnedDialogRun* m_pOptionRun = nullptr;
 };

@@ -108,7 +108,8 @@ bool CKivDlgOptionList::Init()
 
 void CKivDlgOptionList::OpenToShowTheValues()
 {
-    // The widest name and value of the list, of every tab.
+    // The widest name and value of the list, of every tab, with the
+    // cells' margins.
     const QFontMetrics metrics = m_pList->fontMetrics();
     int nName = 0;
     int nValue = 0;
@@ -116,8 +117,8 @@ void CKivDlgOptionList::OpenToShowTheValues()
     auto measure = [&] {
         for (const SKivListRow& row : m_logic.List().GetRows())
         {
-            nName = std::max(nName, metrics.horizontalAdvance(KivToQt(row.name)));
-            nValue = std::max(nValue, metrics.horizontalAdvance(KivToQt(row.value)));
+            nName = std::max(nName, m_pList->CellWidth(row.name));
+            nValue = std::max(nValue, m_pList->CellWidth(row.value));
         }
         nRows = std::max(nRows, m_logic.List().GetRows().size());
     };
@@ -133,9 +134,7 @@ void CKivDlgOptionList::OpenToShowTheValues()
     }
     else
         measure();
-    // A cell keeps a margin on each side of its text.
-    const int nMargin = 2 * (m_pList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_pList) + 4);
-    const int nClient = CKivOptionListLogic::ClientWidthFor(nName + nMargin, nValue + nMargin);
+    const int nClient = CKivOptionListLogic::ClientWidthFor(nName, nValue);
     // Around the list: its frame, a scroll bar and the dialog's margins.
     const QMargins margins = layout()->contentsMargins();
     const int nScrollBar = m_pList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pList);

@@ -396,7 +396,7 @@ std::vector<SKivMainMenu> CKivMainLogic::GetMenus() const
             {"&View", {settings, item(KIVCMD_PROPERTIES, "Project &Properties...")}},
             {"&Settings",
              {item(KIVCMD_INPUT, "&Input..."), item(KIVCMD_IO, "Input&/Output..."), item(KIVCMD_OUTPUT, "&Output..."),
-              item(KIVCMD_OPTIONS, "&Options..."), separator, item(KIVCMD_DEFAULTS, "Set &Defaults\tCtrl+D")}},
+              item(KIVCMD_OPTIONS, "O&ptions..."), separator, item(KIVCMD_DEFAULTS, "Set &Defaults\tCtrl+D")}},
             {"&Project", {item(KIVCMD_EXECUTE, "&Execute\tCtrl+G")}},
             {"&Tools",
              {item(KIVCMD_CHECK_IO, "Check I/O &Structure..."), item(KIVCMD_CREATE_IO, "&Create I/O Structure...")}},

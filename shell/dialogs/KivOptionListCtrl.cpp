@@ -8,6 +8,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QResizeEvent>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -69,6 +72,12 @@ int CKivOptionListCtrl::ClientWidth() const
     return viewport()->width();
 }
 
+int CKivOptionListCtrl::CellWidth(const CStdString& text) const
+{
+    const int nMargin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 4);
+    return fontMetrics().horizontalAdvance(KivToQt(text)) + nMargin;
+}
+
 void CKivOptionListCtrl::Sync(int nWhat)
 {
     m_bSyncing = true;
@@ -91,9 +100,18 @@ void CKivOptionListCtrl::Sync(int nWhat)
             pItem->setText(3, KivToQt(rows[i].value));
             pItem->setToolTip(3, KivToQt(rows[i].value));
         }
-        const int* pWidths = m_pLogic->GetColumnWidths();
+        int anWidths[4];
+        std::copy_n(m_pLogic->GetColumnWidths(), 4, anWidths);
+        int nName = 0;
+        int nValue = 0;
+        for (const SKivListRow& row : rows)
+        {
+            nName = std::max(nName, CellWidth(row.name));
+            nValue = std::max(nValue, CellWidth(row.value));
+        }
+        CKivOptionListLogic::FitToContent(nName, nValue, anWidths);
         for (int c = 0; c < 4; ++c)
-            setColumnWidth(c, std::max(pWidths[c], 16));
+            setColumnWidth(c, std::max(anWidths[c], 16));
     }
     if ((nWhat & KIVLIST_SELECTION) != 0)
     {

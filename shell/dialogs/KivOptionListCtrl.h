@@ -4,7 +4,9 @@
 // Shows CKivOptionListLogic's rows in four columns (type picture, read-only
 // picture, "Name", "Value") and passes keys, double-clicks, the context menu
 // and its commands to it. The client width it reports sets the widths of
-// the Name and Value columns on every refill. Message boxes and dialogs go
+// the Name and Value columns on every refill; where one of them cuts its
+// texts while the other has room, the room goes to the one cut
+// (CKivOptionListLogic::FitToContent). Message boxes and dialogs go
 // through the dialog host (a Qt host over this control unless SetHost gives
 // another).
 #pragma once
@@ -32,6 +34,9 @@ public:
     void SetHost(IKivDialogHost* pHost) { m_pLogic->SetHost(pHost); }
     // The width the columns share (the viewport's width).
     int ClientWidth() const;
+    // The width a cell needs to show the text whole: the text and the
+    // cell's margins.
+    int CellWidth(const CStdString& text) const;
 
     // Brings the rows, the selection and the column widths up to date.
     void Sync(int nWhat);

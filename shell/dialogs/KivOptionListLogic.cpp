@@ -102,6 +102,16 @@ void CKivOptionListLogic::ColumnWidths(int nClientWidth, int anWidths[4])
     anWidths[3] = nClientWidth - nClientWidth / 3 - 20;
 }
 
+void CKivOptionListLogic::FitToContent(int nNameWidth, int nValueWidth, int anWidths[4])
+{
+    const int nRoom = anWidths[2] + anWidths[3];
+    if (nNameWidth > anWidths[2] && nValueWidth < anWidths[3])
+        anWidths[2] = std::min(nNameWidth, nRoom - nValueWidth);
+    else if (nValueWidth > anWidths[3] && nNameWidth < anWidths[2])
+        anWidths[2] = std::max(nNameWidth, nRoom - nValueWidth);
+    anWidths[3] = nRoom - anWidths[2];
+}
+
 int CKivOptionListLogic::ClientWidthFor(int nNameWidth, int nValueWidth)
 {
     // The Name column is a third of the width, the Value column the rest,

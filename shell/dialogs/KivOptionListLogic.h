@@ -110,6 +110,12 @@ public:
     // Widths of the four columns as of the last refill.
     const int* GetColumnWidths() const noexcept { return m_anWidths; }
     static void ColumnWidths(int nClientWidth, int anWidths[4]);
+    // Moves width between the Name and Value columns (anWidths[2] and [3])
+    // where the texts of one need more than it has while the other has
+    // room to spare: the one that cuts its texts takes the other's spare,
+    // up to what it needs. nNameWidth and nValueWidth: the widest name and
+    // value with their cells' margins.
+    static void FitToContent(int nNameWidth, int nValueWidth, int anWidths[4]);
     // The least client width whose Name and Value columns are at least
     // nNameWidth and nValueWidth wide.
     static int ClientWidthFor(int nNameWidth, int nValueWidth);

@@ -429,6 +429,12 @@ bool CKivProgressLogic::SaveLog(const CStdPath& path)
 {
     if (path.IsEmpty())
         return false;
+    // The file dialog does not ask (the desktop's may not be able to):
+    // another run's log or any other file is only replaced on Yes.
+    if (path.Exists() &&
+        (m_pHost == nullptr || m_pHost->Ask(CStdString::StdFormat(REPLACE_QUESTION, KivShowPath(path).GetString()),
+                                            CONFIRM, KIVMB_WARNING, false) != KIVANS_YES))
+        return false;
     // A failed write is reported and leaves the log unsaved, so Done still
     // asks before the messages are lost.
     m_bLogSaved = CKivRunTimeInfo::GetShell().SaveLog(path);

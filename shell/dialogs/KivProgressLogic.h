@@ -77,6 +77,8 @@ public:
     static constexpr const char* CANCELLED = "Application is cancelled!";
     static constexpr const char* PLEASE_WAIT = "Please wait...";
     static constexpr const char* QUIT_QUESTION = "Quit without saving log file?";
+    // Asked before Save writes over a file: "%s" is its path.
+    static constexpr const char* REPLACE_QUESTION = "The file '%s' exists already. Replace it?";
     static constexpr const char* LOG_FILTER = "All Files (*.*)|*.*|Comma Separated Values Files (*.csv)|*.csv||";
     static constexpr const char* LOG_TITLE = "Specify Logging File Name";
 
@@ -116,7 +118,9 @@ public:
     void OnCancel();
     // Done: true when the dialog closes.
     bool OnDone();
-    // Save: a chosen path (empty: the user cancelled the file dialog).
+    // Save: a chosen path (empty: the user cancelled the file dialog). An
+    // existing file is written over only when the user answers Yes to
+    // REPLACE_QUESTION; false when nothing was saved.
     bool SaveLog(const CStdPath& path);
     // The Shutdown box was clicked.
     void OnShutdownClicked();

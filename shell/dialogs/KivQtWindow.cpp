@@ -3,6 +3,7 @@
 #include "shell/dialogs/KivWindowPlace.h"
 
 #include <QDialog>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
@@ -43,17 +44,62 @@ void KivOpenOnScreen(QWidget& window, int nWidth, int nHeight)
         window.move(place.nLeft, place.nTop);
 }
 
-KivUsableBesideModal::KivUsableBesideModal(QWidget& window, QWidget& modal) : m_pWindow(&window)
+KivOwnedDialogRun::KivOwnedDialogRun(QWidget& owner, QDialog& dialog, QWidget& beside)
+    : m_pOwner(&owner), m_pDialog(&dialog), m_pBeside(&beside)
 {
-    // Both need their native windows to be related.
-    window.winId();
-    modal.winId();
-    m_pPrevious = window.windowHandle()->transientParent();
-    window.windowHandle()->setTransientParent(modal.windowHandle());
+    dialog.setWindowModality(Qt::NonModal);
+    // Disabling the owner disables the windows it owns: the two that take
+    // input during the run are enabled again.
+    owner.setEnabled(false);
+    beside.setEnabled(true);
+    dialog.setEnabled(true);
 }
 
-KivUsableBesideModal::~KivUsableBesideModal()
+KivOwnedDialogRun::~KivOwnedDialogRun()
 {
-    if (m_pWindow != nullptr && m_pWindow->windowHandle() != nullptr)
-        m_pWindow->windowHandle()->setTransientParent(m_pPrevious);
+    if (m_pOwner != nullptr)
+        m_pOwner->setEnabled(true);
+}
+
+int KivOwnedDialogRun::Exec()
+{
+    if (m_pDialog == nullptr)
+        return QDialog::Rejected;
+    QEventLoop loop;
+    bool bEnded = false;
+    QObject::connect(m_pDialog, &QDialog::finished, &loop, [&loop, &bEnded] {
+        bEnded = true;
+        loop.quit();
+    });
+    Restack();
+    m_pDialog->show();
+    m_pDialog->raise();
+    m_pDialog->activateWindow();
+    if (!bEnded)
+        loop.exec();
+    return m_pDialog != nullptr ? m_pDialog->result() : QDialog::Rejected;
+}
+
+void KivOwnedDialogRun::Restack()
+{
+    if (m_pDialog == nullptr || m_pOwner == nullptr || m_pBeside == nullptr)
+        return;
+    QWidget& front = m_pBeside->isVisible() ? *m_pBeside : *m_pOwner;
+    // Both need their native windows to be related.
+    front.winId();
+    m_pDialog->winId();
+    QWindow* pFront = front.windowHandle();
+    if (m_pDialog->windowHandle()->transientParent() == pFront)
+        return;
+    // The window manager reads a window's transient when the window is
+    // mapped: a shown dialog is mapped again.
+    const bool bShown = m_pDialog->isVisible();
+    if (bShown)
+        m_pDialog->hide();
+    m_pDialog->windowHandle()->setTransientParent(pFront);
+    if (bShown)
+    {
+        m_pDialog->show();
+        m_pDialog->raise();
+    }
 }

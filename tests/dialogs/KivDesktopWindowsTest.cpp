@@ -101,18 +101,29 @@ bool HasRow(const QTreeWidget& list, const std::string& text)
     return false;
 }
 
-// Acts on the next modal dialog once it is shown (one other than pBelow,
-// a modal dialog that runs already).
+// The dialog shown last: the modal one (other than pBelow, a modal dialog
+// that runs already), else an option list dialog, which is modal to the
+// main dialog alone; null when none is shown.
+QWidget* ShownDialog(QWidget* pBelow)
+{
+    QWidget* pModal = QApplication::activeModalWidget();
+    if (pModal != nullptr && pModal != pBelow)
+        return pModal;
+    for (QWidget* pWindow : QApplication::topLevelWidgets())
+    {
+        if (pWindow->isVisible() && dynamic_cast<CKivDlgOptionList*>(pWindow) != nullptr)
+            return pWindow;
+    }
+    return nullptr;
+}
+
+// Acts on the next dialog once it is shown (ShownDialog).
 void WhenModal(const std::function<void(QWidget*)>& action, QWidget* pBelow = nullptr)
 {
     QTimer::singleShot(0, [action, pBelow] {
-        auto shown = [pBelow] {
-            QWidget* pModal = QApplication::activeModalWidget();
-            return pModal != nullptr && pModal != pBelow;
-        };
-        if (!PumpUntil(shown, 10))
+        if (!PumpUntil([pBelow] { return ShownDialog(pBelow) != nullptr; }, 10))
             return;
-        action(QApplication::activeModalWidget());
+        action(ShownDialog(pBelow));
     });
 }
 
@@ -442,10 +453,25 @@ TEST_F(MainDialogTest, TheSettingsWindowStaysUsableForBrowsingWhileAnOptionDialo
     ASSERT_TRUE(pSettings->isVisible());
     QString status;
     QString title;
+    bool bDriven = false;
     WhenModal([&](QWidget* pWidget) {
         auto* pDialog = dynamic_cast<CKivDlgOptionList*>(pWidget);
         if (pDialog == nullptr)
             return;
+        struct SClose
+        {
+            CKivDlgOptionList* pDialog;
+            ~SClose() { pDialog->reject(); }
+        } close{pDialog};
+        // The window manager keeps a transient in front of its parent: the
+        // dialog stays in front of the settings window, which is not the
+        // dialog's transient. The main dialog waits, the settings window
+        // does not.
+        EXPECT_EQ(pDialog->windowHandle()->transientParent(), pSettings->windowHandle());
+        EXPECT_NE(pSettings->windowHandle()->transientParent(), pDialog->windowHandle());
+        EXPECT_FALSE(main->isEnabled());
+        EXPECT_TRUE(pSettings->isEnabled());
+        EXPECT_TRUE(pDialog->isEnabled());
         // A click on a group of the settings window (through the window
         // system, as a person's) selects it and shows it.
         CKivOptionTreeCtrl* pTree = pSettings->TreeCtrl();
@@ -456,9 +482,25 @@ TEST_F(MainDialogTest, TheSettingsWindowStaysUsableForBrowsingWhileAnOptionDialo
         status = pSettings->StatusText();
         title = pSettings->windowTitle();
         SaveScreenshot(*pSettings, "settings_window_beside_an_option_dialog");
-        pDialog->reject();
+        EXPECT_TRUE(pDialog->isVisible());
+        EXPECT_EQ(pDialog->windowHandle()->transientParent(), pSettings->windowHandle());
+        // The settings window closed, the dialog stays in front of the main
+        // dialog; opened again by View..., in front of the settings window.
+        pSettings->close();
+        QApplication::processEvents();
+        EXPECT_FALSE(pSettings->isVisible());
+        EXPECT_TRUE(pDialog->isVisible());
+        EXPECT_EQ(pDialog->windowHandle()->transientParent(), main->windowHandle());
+        QTest::mouseClick(pDialog->Button(CKivDlgOptionList::VIEW_ID), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(pSettings->isVisible());
+        EXPECT_TRUE(pDialog->isVisible());
+        EXPECT_EQ(pDialog->windowHandle()->transientParent(), pSettings->windowHandle());
+        bDriven = true;
     });
     Action(KIVCMD_OPTIONS)->trigger();
+    EXPECT_TRUE(bDriven);
+    EXPECT_TRUE(main->isEnabled());
     EXPECT_EQ(Q(status), "\\Conversion\\");
     // Browsing only: the window is read-only while the dialog is open.
     EXPECT_EQ(Q(title), "Q7 | Velder Migrix - Default (Read-Only)");
@@ -626,42 +668,87 @@ char Mnemonic(const QString& text)
     return 0;
 }
 
-// Mnemonics of the window's own controls (not of windows it owns) that
-// more than one control carries: "letter: text, text".
-std::vector<std::string> SharedMnemonics(QWidget& window)
+// The mnemonics that more than one of the texts carries, each as a line
+// "letter: text text" after the prefix.
+void AddSharedMnemonics(const std::vector<QString>& texts, const std::string& prefix, std::vector<std::string>& shared)
 {
     std::map<char, std::vector<std::string>> owners;
-    auto add = [&owners](const QString& text) {
+    for (const QString& text : texts)
+    {
         if (const char c = Mnemonic(text))
             owners[c].push_back(Q(text));
-    };
+    }
+    for (const auto& [c, owned] : owners)
+    {
+        if (owned.size() < 2)
+            continue;
+        std::string line = prefix + std::string(1, c) + ":";
+        for (const std::string& text : owned)
+            line += " " + text;
+        shared.push_back(line);
+    }
+}
+
+// The items of a menu and, in turn, of each of its submenus: Alt and a
+// letter picks one item of the menu that is open.
+void AddSharedMenuMnemonics(QMenu& menu, std::vector<std::string>& shared)
+{
+    std::vector<QString> texts;
+    for (QAction* pAction : menu.actions())
+    {
+        if (pAction->isSeparator())
+            continue;
+        texts.push_back(pAction->text());
+        if (pAction->menu() != nullptr)
+            AddSharedMenuMnemonics(*pAction->menu(), shared);
+    }
+    AddSharedMnemonics(texts, Q(menu.title()) + ": ", shared);
+}
+
+// Mnemonics of the window's own controls (not of windows it owns) that
+// more than one control carries, "letter: text text"; then those that more
+// than one item of a menu of its menu bar carries, "menu: letter: text
+// text".
+std::vector<std::string> SharedMnemonics(QWidget& window)
+{
+    std::vector<QString> texts;
+    std::vector<QMenu*> menus;
     for (QWidget* pWidget : window.findChildren<QWidget*>())
     {
         if (pWidget->window() != &window)
             continue;
         if (auto* pButton = qobject_cast<QAbstractButton*>(pWidget))
-            add(pButton->text());
+            texts.push_back(pButton->text());
         else if (auto* pLabel = qobject_cast<QLabel*>(pWidget); pLabel != nullptr && pLabel->buddy() != nullptr)
-            add(pLabel->text());
+            texts.push_back(pLabel->text());
         else if (auto* pGroup = qobject_cast<QGroupBox*>(pWidget))
-            add(pGroup->title());
+            texts.push_back(pGroup->title());
         else if (auto* pTabs = qobject_cast<QTabBar*>(pWidget))
             for (int i = 0; i < pTabs->count(); ++i)
-                add(pTabs->tabText(i));
+                texts.push_back(pTabs->tabText(i));
         else if (auto* pMenuBar = qobject_cast<QMenuBar*>(pWidget))
             for (QAction* pMenu : pMenuBar->actions())
-                add(pMenu->text());
+            {
+                texts.push_back(pMenu->text());
+                if (pMenu->menu() != nullptr)
+                    menus.push_back(pMenu->menu());
+            }
     }
     std::vector<std::string> shared;
-    for (const auto& [c, texts] : owners)
-    {
-        if (texts.size() < 2)
-            continue;
-        std::string line = std::string(1, c) + ":";
-        for (const std::string& text : texts)
-            line += " " + text;
-        shared.push_back(line);
-    }
+    AddSharedMnemonics(texts, "", shared);
+    for (QMenu* pMenu : menus)
+        AddSharedMenuMnemonics(*pMenu, shared);
+    return shared;
+}
+
+// The same for a context menu of a control.
+std::vector<std::string> SharedMnemonics(const CKivMenu& menu)
+{
+    std::vector<QString> texts;
+    for (const SKivMenuEntry& entry : menu)
+        texts.push_back(KivToQt(entry.text));
+    std::vector<std::string> shared;
+    AddSharedMnemonics(texts, "", shared);
     return shared;
 }
 
@@ -669,9 +756,20 @@ std::vector<std::string> SharedMnemonics(QWidget& window)
 TEST_F(MainDialogTest, EveryDialogGivesEachMnemonicToOneControl)
 {
     const std::vector<std::string> none;
+    // The main dialog's buttons and menu titles, and the items of each menu.
+    ASSERT_GE(main->findChildren<QMenu*>().size(), 6);
     EXPECT_EQ(SharedMnemonics(*main), none) << "main dialog";
     EXPECT_EQ(SharedMnemonics(*main->Progress()), none) << "progress dialog";
     EXPECT_EQ(SharedMnemonics(*main->Settings()), none) << "settings window";
+    // The context menus of the settings window's tree and list.
+    CKivSettingsLogic& settings = main->Settings()->Logic();
+    const CKivMenu treeMenu = settings.Tree().ContextMenu(-1);
+    EXPECT_FALSE(treeMenu.empty());
+    EXPECT_EQ(SharedMnemonics(treeMenu), none) << "option tree menu";
+    settings.List().SelectRow(0);
+    const CKivMenu listMenu = settings.List().ContextMenu();
+    EXPECT_FALSE(listMenu.empty());
+    EXPECT_EQ(SharedMnemonics(listMenu), none) << "option list menu";
     EXPECT_EQ(SharedMnemonics(*main->Help()), none) << "help viewer";
     for (bool bTabs : {false, true})
     {
@@ -960,9 +1058,32 @@ TEST_F(SampleRunTest, EveryWindowFitsTheScreenAndOpensLargeEnoughForItsValues)
             << " pixels";
     };
 
+    // No name is cut while the Value column has room beside it, and no
+    // value while the Name column has.
+    auto columnsFitTheirTexts = [](const CKivOptionListCtrl& list, const std::string& name) {
+        int nName = 0;
+        int nValue = 0;
+        for (int i = 0; i < list.topLevelItemCount(); ++i)
+        {
+            const QTreeWidgetItem* pRow = list.topLevelItem(i);
+            nName = std::max(nName, list.CellWidth(KivFromQt(pRow->text(2))));
+            nValue = std::max(nValue, list.CellWidth(KivFromQt(pRow->text(3))));
+        }
+        ASSERT_GT(nName, 0) << name;
+        const int nNameColumn = list.header()->sectionSize(2);
+        const int nValueColumn = list.header()->sectionSize(3);
+        EXPECT_FALSE(nNameColumn < nName && nValueColumn > nValue)
+            << name << ": names need " << nName << " pixels of " << nNameColumn << ", values " << nValue << " of "
+            << nValueColumn;
+        EXPECT_FALSE(nValueColumn < nValue && nNameColumn > nName)
+            << name << ": values need " << nValue << " pixels of " << nValueColumn << ", names " << nName << " of "
+            << nNameColumn;
+    };
+
     check(*main, "main_dialog");
     Key(Qt::Key_V);
     check(*main->Settings(), "settings_window");
+    columnsFitTheirTexts(*main->Settings()->ListCtrl(), "settings_window");
     main->Settings()->hide();
 
     // The progress dialog with a deep folder and a long file name.
@@ -996,6 +1117,7 @@ TEST_F(SampleRunTest, EveryWindowFitsTheScreenAndOpensLargeEnoughForItsValues)
                 ++nDialogs;
                 check(*pDialog, name);
                 CKivOptionListCtrl* pList = pDialog->ListCtrl();
+                columnsFitTheirTexts(*pList, name);
                 for (int i = 0; i < pList->topLevelItemCount(); ++i)
                 {
                     const QTreeWidgetItem* pRow = pList->topLevelItem(i);

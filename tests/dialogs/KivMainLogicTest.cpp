@@ -113,7 +113,7 @@ TEST_F(MainLogicTest, MenusAcceleratorsAndButtonsCarryTheirTextsAndCommands)
                                                                {KIVCMD_INPUT, "&Input..."},
                                                                {KIVCMD_IO, "Input&/Output..."},
                                                                {KIVCMD_OUTPUT, "&Output..."},
-                                                               {KIVCMD_OPTIONS, "&Options..."},
+                                                               {KIVCMD_OPTIONS, "O&ptions..."},
                                                                {KIVCMD_DEFAULTS, "Set &Defaults\tCtrl+D"},
                                                                {KIVCMD_EXECUTE, "&Execute\tCtrl+G"},
                                                                {KIVCMD_CHECK_IO, "Check I/O &Structure..."},

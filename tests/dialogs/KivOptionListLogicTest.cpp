@@ -296,6 +296,32 @@ TEST_F(OptionListLogicTest, ColumnWidthsFollowTheClientWidth)
     }
 }
 
+// Name and Value share 560 pixels, 180 and 380 by the client width; where
+// one cuts its texts and the other has room, the room moves to the one cut.
+TEST_F(OptionListLogicTest, TheNameOrValueColumnThatCutsItsTextsTakesTheOthersRoom)
+{
+    // name needed, value needed, name, value
+    const int cases[][4] = {
+        {100, 200, 180, 380}, // both whole: the widths by the client width
+        {250, 100, 250, 310}, // the name takes what it needs
+        {300, 300, 260, 300}, // the name takes all the value spares
+        {500, 400, 180, 380}, // both cut: nothing to spare
+        {50, 500, 60, 500},   // the value takes what it needs
+        {50, 600, 50, 510},   // the value takes all the name spares
+        {180, 380, 180, 380}, // exactly whole
+    };
+    for (const auto& c : cases)
+    {
+        int anWidths[4];
+        CKivOptionListLogic::ColumnWidths(600, anWidths);
+        CKivOptionListLogic::FitToContent(c[0], c[1], anWidths);
+        EXPECT_EQ(anWidths[0], 20);
+        EXPECT_EQ(anWidths[1], 20);
+        EXPECT_EQ(anWidths[2], c[2]) << "name " << c[0] << ", value " << c[1];
+        EXPECT_EQ(anWidths[3], c[3]) << "name " << c[0] << ", value " << c[1];
+    }
+}
+
 TEST(OptionListStandaloneTest, WalksIntoGroupsWithAnUpRow)
 {
     CSampleProject project;

@@ -371,6 +371,37 @@ TEST_F(ProgressLogicTest, ALogThatFailsToSaveIsReportedAndDoneStillAsks)
     EXPECT_TRUE(host.questions.empty());
 }
 
+// Save asks before it writes over a file: No keeps the file as it was and
+// the log unsaved (so Done still asks), Yes replaces it; a new file is
+// written without a question.
+TEST_F(ProgressLogicTest, SaveAsksBeforeItReplacesAFile)
+{
+    project.SetStringOption(CKivTestProject::PlanOption(), "ok");
+    ASSERT_TRUE(logic.Start());
+    ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }));
+    const std::string path = temp / "old.csv";
+    ASSERT_TRUE(migrix_test::WriteBytes(path, "kept"));
+    host.questions.clear();
+    host.answers = {KIVANS_NO};
+    EXPECT_FALSE(logic.SaveLog(CStdPath(path.c_str())));
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(host.questions[0], "Confirm: The file '" + path + "' exists already. Replace it?");
+    EXPECT_EQ(migrix_test::ReadBytes(path), "kept");
+    EXPECT_FALSE(logic.IsLogSaved());
+    EXPECT_FALSE(logic.OnDone());
+
+    host.answers = {KIVANS_YES};
+    EXPECT_TRUE(logic.SaveLog(CStdPath(path.c_str())));
+    EXPECT_NE(migrix_test::ReadBytes(path).find("Job 'Step 1' did its work."), std::string::npos);
+    EXPECT_TRUE(logic.IsLogSaved());
+
+    host.questions.clear();
+    const std::string fresh = temp / "new.csv";
+    EXPECT_TRUE(logic.SaveLog(CStdPath(fresh.c_str())));
+    EXPECT_TRUE(host.questions.empty());
+    EXPECT_NE(migrix_test::ReadBytes(fresh).find("Job 'Step 1' did its work."), std::string::npos);
+}
+
 TEST_F(ProgressLogicTest, ShutdownNeedsACommandAndAConfirmation)
 {
     project.SetStringOption(CKivTestProject::PlanOption(), "ok");

@@ -1,11 +1,14 @@
 // Programs at the limits of what the conversion holds: nesting hundreds of
-// levels deep, and data items whose sizes do not fit the storage a data
-// item may take.
+// levels deep and up to the depth a model may take, and data items whose
+// sizes do not fit the storage a data item may take.
 #include "CobolJavaTestUtil.h"
+
+#include "model/kernel/TorvaModel.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,7 +67,100 @@ void ExpectErrorAt(const std::string& out, const std::string& folder, const std:
     EXPECT_LE(foundColumn, length) << expected;
 }
 
+// The number of times text occurs in the other.
+int Occurrences(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+// A procedure whose one statement nests parenthesised operations levels
+// deep, one parenthesis a line: head, then levels lines "(", the innermost
+// operand, then levels lines of the operation and ")", and tail.
+std::string NestedStatement(const std::string& head, int levels, const std::string& innermost,
+                            const std::string& operation, const std::string& tail)
+{
+    std::string text = head + "\n";
+    for (int i = 0; i < levels; ++i)
+        text += "(\n";
+    text += innermost + "\n";
+    for (int i = 0; i < levels; ++i)
+        text += operation + ")\n";
+    return text + tail;
+}
+
 } // namespace
+
+// A model is at most CTorvaModel::MAX_DEPTH levels deep. A COMPUTE of
+// parenthesised additions and an IF condition of parenthesised ORs nested
+// up to that depth go through the whole chain (model, conversion, Java,
+// database); twice as deep, each program is refused with an error at its
+// file and at the line where its nesting passes the depth, it is not
+// modelled, and the run goes on with the other programs (exit code 1).
+TEST(CobolJavaLimits, ExpressionsNestedToTheModelDepthConvertAndDeeperOnesAreRefusedAtTheirLine)
+{
+    // Above the outermost operation: the source, the program, the procedure
+    // division, the paragraph, the statement (and the COMPUTE's right
+    // side); below the innermost one its operands' objects: eight levels.
+    constexpr int kLevels = CTorvaModel::MAX_DEPTH - 8;
+    const std::string data = "01 N PIC 9(8) VALUE 3.\n";
+    const auto compute = [](int levels) {
+        return NestedStatement("COMPUTE N =", levels, "1", "+ 1", "DISPLAY N\nSTOP RUN.\n");
+    };
+    const auto condition = [](int levels) {
+        return NestedStatement("IF", levels, "N > 1", "OR N > 2", "DISPLAY N\nEND-IF\nSTOP RUN.\n");
+    };
+    const std::vector<cobol_java_test::SProgram> programs = {
+        cobol_java_test::Program("DEEPC1", data, compute(kLevels)),
+        cobol_java_test::Program("DEEPC2", data, compute(2 * kLevels)),
+        cobol_java_test::Program("DEEPI1", data, condition(kLevels)),
+        cobol_java_test::Program("DEEPI2", data, condition(2 * kLevels)),
+        cobol_java_test::Program("PLAIN", data, "ADD 1 TO N\nDISPLAY N\nSTOP RUN.\n")};
+    migrix_test::TempDir temp;
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, programs, {}, {}, true);
+    const std::string& out = conversion.run.out;
+    EXPECT_EQ(conversion.run.exitCode, 1) << out;
+    EXPECT_EQ(out.find("Fatal ["), std::string::npos) << out;
+    EXPECT_NE(out.find("2 of 5 files could not be modelled!"), std::string::npos) << out;
+    EXPECT_NE(out.find("COBOL: 3 built, 2 failed"), std::string::npos) << out;
+    EXPECT_NE(out.find("COBOL: 3 converted, 0 failed"), std::string::npos) << out;
+    // The error names the file and the line where the nesting passes the
+    // depth: the operation at the depth (in the parentheses as many levels
+    // in as the depth less the levels above the outermost operation)
+    // begins with the parenthesis of its first operand, on the line after
+    // its own. The statement's head is the program's eighth line.
+    const std::pair<const char*, int> refused[] = {{"DEEPC2.cbl", 6}, {"DEEPI2.cbl", 5}};
+    for (const auto& [file, above] : refused)
+    {
+        const std::string error = std::string("/1.1 - COBOL Programs/batch/") + file + ":";
+        const size_t at = out.find(error);
+        ASSERT_NE(at, std::string::npos) << file << "\n" << out;
+        int line = 0;
+        int column = 0;
+        ASSERT_EQ(std::sscanf(out.c_str() + at + error.size(), "%d:%d", &line, &column), 2) << out;
+        const std::string message = ": Statements and expressions nest more than " +
+                                    std::to_string(CTorvaModel::MAX_DEPTH) +
+                                    " levels deep here; the source is not modelled";
+        EXPECT_EQ(out.compare(out.find(": ", at + error.size()), message.size(), message), 0) << out;
+        EXPECT_EQ(line, 8 + (CTorvaModel::MAX_DEPTH - above) + 1) << file;
+        EXPECT_EQ(column, 12) << file;
+    }
+    // Each addition a call of the runtime, each OR Java's.
+    const std::string computed = conversion.Class("DEEPC1");
+    EXPECT_EQ(Occurrences(computed, "plus("), kLevels);
+    const std::string tested = conversion.Class("DEEPI1");
+    EXPECT_EQ(Occurrences(tested, "||"), kLevels);
+    EXPECT_FALSE(conversion.Class("PLAIN").empty()) << out;
+    EXPECT_TRUE(conversion.Class("DEEPC2").empty());
+    EXPECT_TRUE(conversion.Class("DEEPI2").empty());
+    // The database holds the objects of both deep models (three and five
+    // a level).
+    const size_t objects = out.find("    Objects: ");
+    ASSERT_NE(objects, std::string::npos) << out;
+    EXPECT_GT(std::atoi(out.c_str() + objects + 13), 8 * kLevels) << out;
+}
 
 // Each IF of a program nested 300 deep becomes an if of Java indented one
 // level further than the one around it.

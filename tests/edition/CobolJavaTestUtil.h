@@ -125,13 +125,15 @@ inline std::string SqlTextErrors(const fs::path& folder)
 
 // Converts the programs (and copybooks, by file name) in a copy of the
 // sample portfolio below the temporary folder: only these programs are
-// included, "Convert COBOL" is on and the database and JCL/BMS conversion
-// jobs are off. Every SQL text of the produced Java must be read back by
-// the SQL grammar as one statement (or, for a value, one expression).
-// Tables replace configuration tables of the production folder by file name.
+// included, "Convert COBOL" is on and the JCL/BMS conversion jobs are off,
+// and so are the database jobs unless bDatabase. Every SQL text of the
+// produced Java must be read back by the SQL grammar as one statement (or,
+// for a value, one expression). Tables replace configuration tables of the
+// production folder by file name.
 inline SConversion ConvertCobol(const migrix_test::TempDir& temp, const std::vector<SProgram>& programs,
                                 const std::vector<std::pair<std::string, std::string>>& copybooks = {},
-                                const std::vector<std::pair<std::string, std::string>>& tables = {})
+                                const std::vector<std::pair<std::string, std::string>>& tables = {},
+                                bool bDatabase = false)
 {
     SConversion result;
     result.run = edition_test::RunSample(temp, [&](const fs::path& portfolio) {
@@ -148,8 +150,10 @@ inline SConversion ConvertCobol(const migrix_test::TempDir& temp, const std::vec
             ASSERT_TRUE(migrix_test::WriteBytes(temp / "production" / "0.5 - Configuration Tables" / file, text));
         edition_test::SetProjectValue(portfolio, "Include Filter", filter);
         edition_test::SetProjectSwitch(portfolio, "Convert COBOL", true);
-        for (const char* job : {"Convert JCL", "Convert BMS", "Dump", "Upload", "Enhance"})
+        for (const char* job : {"Convert JCL", "Convert BMS"})
             edition_test::SetProjectSwitch(portfolio, job, false);
+        for (const char* job : {"Dump", "Upload", "Enhance"})
+            edition_test::SetProjectSwitch(portfolio, job, bDatabase);
     });
     const fs::path sources = temp / "samples" / "portfolio" / "4 - Java Sources";
     EXPECT_EQ(SqlTextErrors(sources), "");

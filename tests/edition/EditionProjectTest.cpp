@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -38,6 +39,7 @@
 #include "shell/core/KivIoStructure.h"
 #include "shell/core/KivRunTimeInfo.h"
 #include "shell/core/KivSummaryFile.h"
+#include "tests/common/EnvTestUtil.h"
 #include "tests/common/FileTestUtil.h"
 #include "tests/edition/EditionTestUtil.h"
 
@@ -53,6 +55,29 @@ std::unique_ptr<CPrjVelderMigrix> NewProject()
     project->BuildOptionTree();
     project->SetDefaults();
     return project;
+}
+
+// Runs the project's start and stop alone (every job of the chain switched
+// off), which succeed.
+void RunWithEveryJobSwitchedOff(CPrjVelderMigrix& project)
+{
+    for (int i = PRJPATH_PREPROCESS_COBOL; i <= PRJPATH_CONVERT_BMS; ++i)
+        project.SetBoolOption(project.GetPath(i), false);
+    for (const CKivOptionPath* pSwitch :
+         {&project.GetDumpSwitch(), &project.GetUploadSwitch(), &project.GetEnhanceSwitch()})
+        project.SetBoolOption(*pSwitch, false);
+    project.Execute();
+    EXPECT_FALSE(project.HasStartFailed());
+    EXPECT_EQ(project.GetExitCode(), KIVEXIT_SUCCESS);
+}
+
+// Whether the logging folder holds a log (a .csv file).
+bool HasLog(const std::filesystem::path& folder)
+{
+    bool bLog = false;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        bLog = bLog || entry.path().extension() == ".csv";
+    return bLog;
 }
 
 std::string GroupDirectory(const CPrjVelderMigrix& project, const CKivOptionPath& group)
@@ -260,9 +285,11 @@ TEST(EditionOptionTreeTest, HasExactlyTheClientKeysKindsAndNesting)
 
 TEST(EditionDefaultsTest, EveryFolderOfTheNumberedLayout)
 {
+    const migrix_test::ScopedEnv home("HOME", "/home/ann");
     auto project = NewProject();
     const CKivOptionTree& tree = project->GetOptionTree();
-    EXPECT_EQ(tree.GetValueText(tree.FindNode(project->GetProductionOption()), KIVTEXT_PLAIN), "D:\\Projects\\");
+    EXPECT_EQ(tree.GetValueText(tree.FindNode(project->GetProductionOption()), KIVTEXT_PLAIN),
+              "/home/ann/VelderMigrix/Projects/");
     EXPECT_EQ(tree.GetValueText(tree.FindNode(project->GetGrammarsOption()), KIVTEXT_PLAIN), "0.1 - Grammars\\");
     EXPECT_EQ(tree.GetValueText(tree.FindNode(project->GetQueriesOption()), KIVTEXT_PLAIN), "0.2 - Queries\\Torva.sql");
     EXPECT_EQ(project->GetStringOption(project->GetPath(PRJPATH_BUILTIN_DIRECTORY)), "0.3 - Builtins\\");
@@ -593,7 +620,7 @@ TEST_F(EditionRunTest, TheSummaryHasTheToolLineAndTheLevelLinesWithWholeMessages
                        "Starting application (20 jobs)...\n"
                        "Could not create logging directory '" +
                            logging +
-                           "'!\n"
+                           "': Not a directory!\n"
                            "Stopping application...\n"
                            "Stopped (warnings: 1, errors: 1, fatals: 0).\n");
 }
@@ -603,20 +630,61 @@ TEST_F(EditionRunTest, AStartPreparesTheLoggingFolderAndItsLogAndAGuiRunWritesNo
     migrix_test::TempDir temp;
     auto project = NewProject();
     project->SetStringOption(project->GetProductionOption(), CStdPath(temp.File("env/"), true).GetPath());
-    // The start and the stop alone: every job of the chain switched off.
-    for (int i = PRJPATH_PREPROCESS_COBOL; i <= PRJPATH_CONVERT_BMS; ++i)
-        project->SetBoolOption(project->GetPath(i), false);
-    for (const CKivOptionPath* pSwitch :
-         {&project->GetDumpSwitch(), &project->GetUploadSwitch(), &project->GetEnhanceSwitch()})
-        project->SetBoolOption(*pSwitch, false);
-    project->Execute();
-    EXPECT_FALSE(project->HasStartFailed());
-    EXPECT_EQ(project->GetExitCode(), KIVEXIT_SUCCESS);
-    bool bLog = false;
-    for (const auto& entry : std::filesystem::directory_iterator(temp / "env" / "9 - Logging"))
-        bLog = bLog || entry.path().extension() == ".csv";
-    EXPECT_TRUE(bLog);
+    RunWithEveryJobSwitchedOff(*project);
+    EXPECT_TRUE(HasLog(temp / "env" / "9 - Logging"));
     EXPECT_FALSE(std::filesystem::exists(CKivConsole::PathText(CKivSummaryFile::GetDefaultPath()).GetString()));
+}
+
+// A new project's production environment lies in the user's home folder
+// ("VelderMigrix/Projects/" there; "Projects\\", taken from the project's
+// folder, without a home folder): the I/O check names its folders there,
+// and a run of the new project creates its logging folder and log there.
+TEST_F(EditionRunTest, ANewProjectWorksBelowTheHomeFolder)
+{
+    const struct
+    {
+        const char* home;
+        const char* expected;
+    } cases[] = {{"/home/ann", "/home/ann/VelderMigrix/Projects/"},
+                 {"/home/ann/", "/home/ann/VelderMigrix/Projects/"},
+                 {"/", "/VelderMigrix/Projects/"},
+                 {"ann", "Projects\\"},
+                 {"", "Projects\\"},
+                 {nullptr, "Projects\\"}};
+    for (const auto& c : cases)
+    {
+        const migrix_test::ScopedEnv home("HOME", c.home);
+        EXPECT_EQ(CPrjVelderMigrix::GetDefaultProductionEnvironment().Str(), c.expected)
+            << (c.home != nullptr ? c.home : "no HOME");
+    }
+
+    migrix_test::TempDir temp;
+    const migrix_test::ScopedEnv home("HOME", temp.Path().c_str());
+    auto project = NewProject();
+    const std::string projects = temp.Path() + "/VelderMigrix/Projects/";
+    CKivIoEntryArray entries;
+    CKivIoStructure::Collect(*project, entries);
+    ASSERT_FALSE(entries.IsEmpty());
+    for (const SKivIoEntry& entry : entries)
+    {
+        const std::string line = CKivIoStructure::FormatConsoleEntry(*project, entry).Str();
+        EXPECT_NE(line.find(": '" + projects), std::string::npos) << line;
+    }
+    RunWithEveryJobSwitchedOff(*project);
+    EXPECT_TRUE(HasLog(projects + "9 - Logging"));
+
+    // A project of another system's folders says why it cannot start.
+    const migrix_test::ScopedEnv drive("MIGRIX_DRIVE_D", nullptr);
+    project->SetStringOption(project->GetProductionOption(), "D:\\Projects\\");
+    project->SetCommandLineFile(temp.File("p.xml"));
+    project->Execute();
+    EXPECT_TRUE(project->HasStartFailed());
+    const std::string summary =
+        migrix_test::ReadBytes(CKivConsole::PathText(CKivSummaryFile::GetDefaultPath()).GetString());
+    EXPECT_NE(summary.find("Could not create logging directory 'D:\\Projects\\9 - Logging\\': drive D: is not "
+                           "mapped to a host directory"),
+              std::string::npos)
+        << summary;
 }
 
 // Every job of the chain works in the logging folder: its logs, telemetry

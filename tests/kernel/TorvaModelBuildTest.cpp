@@ -452,3 +452,61 @@ TEST(ModelBuild, CompleteTokenRangesFromSubObjects)
     EXPECT_EQ(model.GetObjectConst(empty).GetTokenEnd(), -1);
     EXPECT_EQ(model.GetObjectConst(kept).GetTokenBegin(), 20);
 }
+
+// A build gives no object below MAX_DEPTH levels (the root is level 1): a
+// chain of nodes as deep is built whole; one level deeper, the object at
+// the depth is built without its sub-objects and named as the too-deep
+// one. A build below an object counts from the object's level, and a node
+// at the depth without sub-nodes loses nothing.
+TEST(ModelBuild, NoObjectIsBuiltBelowTheModelDepth)
+{
+    struct SCase
+    {
+        const char* name;
+        int depth;   // nodes in the chain, the first the top
+        int parent;  // -1: the chain is the tree; else built below a chain of this many objects
+        int built;   // objects of the chain that the build gives
+        int tooDeep; // level of the too-deep object, 0: none
+    };
+    const int D = CTorvaModel::MAX_DEPTH;
+    const SCase cases[] = {
+        {"as deep as the depth", D, -1, D, 0},
+        {"one level deeper", D + 1, -1, D, D},
+        {"far deeper", 3 * D, -1, D, D},
+        {"below an object, to the depth", D - 10, 10, D - 10, 0},
+        {"below an object, one deeper", D - 9, 10, D - 10, D},
+    };
+    for (const SCase& c : cases)
+    {
+        CTreeBuilder b;
+        int node = -1;
+        for (int i = 0; i < c.depth; ++i)
+            node = b.Node("expr::add", node);
+        CTorvaModel model;
+        if (c.parent == -1)
+            model.CreateFromParser(b.tree, -1, CStdString(), false);
+        else
+        {
+            // A model of c.parent levels, the chain built below its deepest object.
+            CTreeBuilder top;
+            int t = -1;
+            for (int i = 0; i < c.parent; ++i)
+                t = top.Node("stat::if", t);
+            model.CreateFromParser(top.tree, -1, CStdString(), false);
+            model.CreateObjectsFromParseTree(b.tree, c.parent - 1, -1);
+        }
+        const int before = c.parent == -1 ? 0 : c.parent;
+        EXPECT_EQ(model.GetObjectCount(), before + c.built) << c.name;
+        // The deepest object built, and the level it stands at.
+        const int deepest = before + c.built - 1;
+        int level = 0;
+        for (int x = deepest; x != -1; x = model.GetParent(x))
+            ++level;
+        EXPECT_EQ(level, before + c.built) << c.name;
+        EXPECT_EQ(model.GetChildCount(deepest), 0) << c.name;
+        if (c.tooDeep == 0)
+            EXPECT_EQ(model.GetTooDeepObject(), -1) << c.name;
+        else
+            EXPECT_EQ(model.GetTooDeepObject(), deepest) << c.name;
+    }
+}

@@ -1,6 +1,7 @@
 // The recent-projects file: reading, the default marker, the order of the
 // list, the menu texts and writing back.
 #include "shell/core/KivRecentProjects.h"
+#include "tests/common/EnvTestUtil.h"
 #include "tests/shell/KivShellTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -141,37 +142,6 @@ TEST_F(KivRecentProjectsTest, EntriesOfOneNameAreToldApartByTheirFolders)
                                                          "/data/bank/02/project.xml\n/data/readme.xml\n");
 }
 
-// Sets an environment variable (null: removes it) for the scope.
-class CScopedEnv
-{
-public:
-    CScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        const char* old = std::getenv(name);
-        m_bHad = old != nullptr;
-        if (m_bHad)
-            m_old = old;
-        if (value != nullptr)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~CScopedEnv()
-    {
-        if (m_bHad)
-            ::setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-    CScopedEnv(const CScopedEnv&) = delete;
-    CScopedEnv& operator=(const CScopedEnv&) = delete;
-
-private:
-    std::string m_name;
-    std::string m_old;
-    bool m_bHad = false;
-};
-
 TEST_F(KivRecentProjectsTest, FileLivesInTheUsersConfigurationFolderNamedAfterTheApplication)
 {
     const std::string xdg = temp / "xdg";
@@ -191,8 +161,8 @@ TEST_F(KivRecentProjectsTest, FileLivesInTheUsersConfigurationFolderNamedAfterTh
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.expected);
-        CScopedEnv xdgEnv("XDG_CONFIG_HOME", c.xdg);
-        CScopedEnv homeEnv("HOME", c.home);
+        migrix_test::ScopedEnv xdgEnv("XDG_CONFIG_HOME", c.xdg);
+        migrix_test::ScopedEnv homeEnv("HOME", c.home);
         EXPECT_EQ(recent.InitFilePath("VelderMigrix"), !c.expected.empty());
         EXPECT_TRUE(recent.GetFilePath().IsEqual(CStdPath(c.expected.c_str())))
             << recent.GetFilePath().GetPath().GetString();
@@ -200,7 +170,7 @@ TEST_F(KivRecentProjectsTest, FileLivesInTheUsersConfigurationFolderNamedAfterTh
 
     // Writing makes the folder; the entries are absolute, a relative one is
     // taken from the working directory.
-    CScopedEnv xdgEnv("XDG_CONFIG_HOME", xdg.c_str());
+    migrix_test::ScopedEnv xdgEnv("XDG_CONFIG_HOME", xdg.c_str());
     ASSERT_TRUE(recent.InitFilePath("Tool"));
     recent.Add(CStdPath("sub/p.xml"));
     ASSERT_TRUE(recent.Write(recent.GetEntry(0)));

@@ -299,6 +299,39 @@ TEST(CobolJavaCompile, ConditionNamesWithDecimalValuesAndSeveralRangesCompile)
     EXPECT_EQ(cobol_java_test::CompileErrors(temp, temp / "samples" / "portfolio" / "4 - Java Sources"), "");
 }
 
+TEST(CobolJavaCompile, ConditionNamesWithHexadecimalValuesKeepThemAsHexadecimal)
+{
+    ASSERT_TRUE(javatest::HaveJdk());
+    migrix_test::TempDir temp;
+    // One hexadecimal value, several, several beside one string, and one
+    // beside several strings: the hexadecimal ones are never text.
+    const cobol_java_test::SProgram program =
+        cobol_java_test::Program("HEXPGM",
+                                 "01 WS-BYTE PIC X.\n"
+                                 "    88 FLAG-NUL VALUE X'00'.\n"
+                                 "    88 FLAG-LOW VALUES X'01' X'02'.\n"
+                                 "    88 FLAG-MIX VALUES 'A' X'03' X'04'.\n"
+                                 "    88 FLAG-STR VALUES 'B' 'C' X'05'.\n",
+                                 "IF FLAG-NUL OR FLAG-LOW OR FLAG-MIX OR FLAG-STR\n"
+                                 "    DISPLAY 'A'\n"
+                                 "END-IF\n"
+                                 "STOP RUN.\n");
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {program});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    const auto data = conversion.java.find("HexpgmData.java");
+    const std::string java =
+        conversion.Class("HEXPGM") + (data == conversion.java.end() ? std::string() : data->second);
+    for (const char* declaration :
+         {"@Group(\"wsByte\") @Val.Hex(\"00\") public FieldCondition flagNul;",
+          "@Group(\"wsByte\") @Length(1) @Count(2) @Val.Hexs({\"01\", \"02\"}) public FieldCondition flagLow;",
+          "@Group(\"wsByte\") @Length(1) @Count(2) @Val.Hexs({\"03\", \"04\"}) @Val.Str(\"A\") public FieldCondition "
+          "flagMix;",
+          "@Group(\"wsByte\") @Length(1) @Count(2) @Val.Strs({\"B\", \"C\"}) @Val.Hex(\"05\") public FieldCondition "
+          "flagStr;"})
+        EXPECT_NE(java.find(declaration), std::string::npos) << declaration << "\n" << java;
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, temp / "samples" / "portfolio" / "4 - Java Sources"), "");
+}
+
 TEST(CobolJavaCompile, ConditionsOfTableItemsFileStatementsOfACopybookAndSpecialRegistersCompile)
 {
     ASSERT_TRUE(javatest::HaveJdk());

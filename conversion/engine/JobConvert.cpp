@@ -375,12 +375,8 @@ int CJobConvert::RunBatches(const CStdArray<int>& modelIds)
 
 CStdString CJobConvert::TelemetryTable()
 {
-    CStdString language;
-    if (m_pLanguages != nullptr && m_pLanguages->FindIndexById(m_idLanguage) != -1)
-        language = m_pLanguages->GetName(m_idLanguage);
-    if (language.IsEmpty())
-        language.Format("%d", m_idLanguage);
-    language.MakeLower();
+    const CStdString language =
+        m_pLanguages != nullptr ? m_pLanguages->GetFileTag(m_idLanguage) : CStdString::StdFormat("%d", m_idLanguage);
     return CStdString(CUvoConverterThread::TELEMETRY_TABLE) + "-" + language;
 }
 

@@ -427,7 +427,16 @@ public:
     void DeleteObjectsBySymbol(int symbol);
 
     // ---- checks -----------------------------------------------------------------------------------------
+    // Every finding of the checks below, in their order; true when none is
+    // fatal. A model the quick proof finds sound is not searched further.
     bool IsConsistent(CBoolArray& fatal, CIntArray& objects, CStringArray& messages);
+    // True only when the checks below would find nothing, fatal or not:
+    // one walk over the objects that keeps what the cross checks read
+    // (used flag, parent, symbol, uplink) in compact arrays, a second one
+    // that checks every object against them, and counts in place of the
+    // searches. False says only that the full checks must look; they name
+    // what they find.
+    bool IsPlainlyConsistent() const;
     bool IsConsistentIds(CIntArray& objects);
     bool IsConsistent(CIntArray& objects) { return IsConsistentIds(objects); }
     bool HasNoFatalFinding();

@@ -164,36 +164,25 @@ TEST(ConverterRunTest, AFatalFindingStopsBeforeTheNextRuleAndTheModelIsStillSave
     EXPECT_EQ(Values(*pGood, "mark"), (std::vector<std::string>{"corrupt", "after"}));
 }
 
-TEST(ConverterRunTest, AModelIsCheckedOnceAfterItsLastRuleAndAfterEveryRuleWithStepDumps)
+TEST(ConverterRunTest, AModelIsCheckedAfterEveryRuleWithOrWithoutStepDumps)
 {
-    // Without step dumps the model is checked once, after its last rule:
-    // the rules after the one that broke it still run and the check names
-    // the final step. With them (the debugging view) it is checked after
-    // every rule, which names the rule, and no rule runs after it.
-    struct SCase
+    // Every rule is followed by the check, in a plain run as with step
+    // dumps: the check names the rule that broke the model, and no rule
+    // runs on it after that rule.
+    for (bool bVerbose : {false, true})
     {
-        bool bVerbose;
-        std::vector<std::string> executed;
-        const char* named;
-    };
-    const SCase cases[] = {
-        {false, {"corrupt", "after"}, "Final: Model BAD.cbl ("},
-        {true, {"corrupt"}, "corrupt: Model BAD.cbl ("},
-    };
-    for (const SCase& k : cases)
-    {
-        SCOPED_TRACE(k.bVerbose ? "verbose" : "quiet");
+        SCOPED_TRACE(bVerbose ? "verbose" : "quiet");
         SConversion c;
         const int bad = c.ws.Add("Expanded/BAD.cbl", "BAD1");
         const int good = c.ws.Add("Expanded/GOOD.cbl", "GOOD1");
         c.ws.Save();
         c.converter.rules = {{"corrupt", true, ERule::Corrupt}, {"after", true}};
         CStdArray<int> failed;
-        EXPECT_EQ(RunJob(c.ws, c.converter, 2, k.bVerbose, "", &failed), KIVJOB_SUCCESS);
-        EXPECT_EQ(c.Executed(bad), k.executed);
+        EXPECT_EQ(RunJob(c.ws, c.converter, 2, bVerbose, "", &failed), KIVJOB_SUCCESS);
+        EXPECT_EQ(c.Executed(bad), std::vector<std::string>{"corrupt"});
         EXPECT_EQ(c.Executed(good), (std::vector<std::string>{"corrupt", "after"}));
         const std::string messages = Messages();
-        EXPECT_TRUE(Has(messages, k.named)) << messages;
+        EXPECT_TRUE(Has(messages, "corrupt: Model BAD.cbl (")) << messages;
         // One failed check: one finding and its count, nothing of the
         // sound model.
         EXPECT_EQ(CountOf(messages, "Model BAD.cbl ("), 2) << messages;
@@ -201,6 +190,25 @@ TEST(ConverterRunTest, AModelIsCheckedOnceAfterItsLastRuleAndAfterEveryRuleWithS
         ASSERT_EQ(failed.GetSize(), 1);
         EXPECT_EQ(failed[0], bad);
     }
+}
+
+TEST(ConverterRunTest, ARefactoringRuleThatBreaksTheSourceIsNamedAndNothingRunsAfterIt)
+{
+    SConversion c;
+    const int bad = c.ws.Add("Expanded/BAD.cbl", "BAD1");
+    const int good = c.ws.Add("Expanded/GOOD.cbl", "GOOD1");
+    c.ws.Save();
+    c.converter.refactoring = {{"spoil", true, ERule::CorruptSource}, {"tidy", true, ERule::Refactor}};
+    c.converter.rules = {{"after", true}};
+    CStdArray<int> failed;
+    EXPECT_EQ(RunJob(c.ws, c.converter, 2, false, "", &failed), KIVJOB_SUCCESS);
+    EXPECT_EQ(c.Executed(bad), std::vector<std::string>{"spoil"});
+    EXPECT_EQ(c.Executed(good), (std::vector<std::string>{"spoil", "tidy", "after"}));
+    const std::string messages = Messages();
+    EXPECT_TRUE(Has(messages, "spoil: Model BAD.cbl (")) << messages;
+    EXPECT_FALSE(Has(messages, "GOOD.cbl (")) << messages;
+    ASSERT_EQ(failed.GetSize(), 1);
+    EXPECT_EQ(failed[0], bad);
 }
 
 TEST(ConverterRunTest, ARuleThatFailsIsReportedTheOthersRunAndTheModelCountsAsFailed)

@@ -167,14 +167,15 @@ public:
 
 enum class ERule
 {
-    Mark,             // a "mark" object with the rule's name in the target
-    ReadNeighbours,   // a "seen" object per neighbour with its program name
-    Fail,             // returns false
-    Corrupt,          // an error bit on the target's root: a fatal finding
-    Output,           // a line of output
-    LockOwn,          // takes the locks of its own models, then marks
-    Cancel,           // asks to cancel after the log's cancel count, then marks
-    Refactor          // a "refactored" object in the source
+    Mark,           // a "mark" object with the rule's name in the target
+    ReadNeighbours, // a "seen" object per neighbour with its program name
+    Fail,           // returns false
+    Corrupt,        // an error bit on the target's root: a fatal finding
+    Output,         // a line of output
+    LockOwn,        // takes the locks of its own models, then marks
+    Cancel,         // asks to cancel after the log's cancel count, then marks
+    Refactor,       // a "refactored" object in the source
+    CorruptSource   // an error bit on the source's root of a "BAD" program
 };
 
 struct SRuleDef
@@ -218,13 +219,18 @@ public:
     {
         m_pLog->Add(parm.GetSourceId(), GetName().Str());
         CLangModel* pSource = parm.GetSourceLangModel();
-        CLangModel* pTarget = m_kind == ERule::Refactor ? nullptr : parm.GetTargetLangModel();
-        if (pSource == nullptr || (m_kind != ERule::Refactor && pTarget == nullptr))
+        const bool bRefactoring = m_kind == ERule::Refactor || m_kind == ERule::CorruptSource;
+        CLangModel* pTarget = bRefactoring ? nullptr : parm.GetTargetLangModel();
+        if (pSource == nullptr || (!bRefactoring && pTarget == nullptr))
             return false;
         switch (m_kind)
         {
         case ERule::Refactor:
             pSource->CreateValueByName(RootOf(*pSource), GetName(), "refactored", "");
+            return true;
+        case ERule::CorruptSource:
+            if (pSource->GetValueText(RootOf(*pSource)).StartsWith("BAD"))
+                pSource->GetObject(RootOf(*pSource)).SetErrorBit(TORVA_ERR_NO_ID_VAL, true);
             return true;
         case ERule::ReadNeighbours:
             ReadNeighbours(parm, *pSource, *pTarget);

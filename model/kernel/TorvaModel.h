@@ -106,6 +106,15 @@ public:
     // Gives the model, every object and every link that carried the old
     // model id the new one. Returns the object count.
     virtual int SetModelId(int idModel);
+    // Gives the model, its objects and their links the ids of the map for
+    // every model id they hold (index: the old id; ids outside the map
+    // stay): the workspace numbered its models anew.
+    virtual void RenumberModelIds(const std::vector<int>& newIds);
+    // The map's id for a model id, the id itself outside the map.
+    static int RenumberedModelId(const std::vector<int>& newIds, int id) noexcept
+    {
+        return id >= 0 && static_cast<size_t>(id) < newIds.size() ? newIds[static_cast<size_t>(id)] : id;
+    }
     virtual void SetSelected(bool bSelected) { m_bSelected = bSelected; }
     // The consistency report: findings, tree dump from the object (-1 the
     // root), disconnected trees, include tree and table dumps.

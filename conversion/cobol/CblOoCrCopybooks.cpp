@@ -222,7 +222,7 @@ bool CCblOoCrCopybooks::CreateProgramInterface(const CStdString& className, cons
     CLegacyOoConversionParm& parm = Parm();
     const CStdString name = parm.GetInterfaceName(className, true);
     const CStdString package = parm.GetInterfacesPackage();
-    const int id = CreateSiblingModel(name);
+    const int id = CreateSiblingModel(name, true);
     // A second program that includes the copybook uses the interface the
     // first one made.
     if (id >= 0)

@@ -103,7 +103,8 @@ uint32_t CUvoConverterThread::Run()
     m_aidFailed.RemoveAll();
     m_pTelemetry = m_pQueue != nullptr ? m_pQueue->GetTelemetry(nr, m_dumpDir) : nullptr;
     CUvoWorkloadItem item;
-    while (m_pQueue != nullptr && m_pHandler != nullptr && m_pParm != nullptr && m_pQueue->TakeNext(item))
+    int index = -1;
+    while (m_pQueue != nullptr && m_pHandler != nullptr && m_pParm != nullptr && m_pQueue->TakeNext(item, &index))
     {
         if (store.IsCancelRequested())
         {
@@ -111,6 +112,7 @@ uint32_t CUvoConverterThread::Run()
             return 1;
         }
         ++m_nBatchItems;
+        m_pParm->SetItemRank(index);
         if (ConvertWorkItem(item) == UVO_ITEM_FAILED)
             m_aidFailed.Add(item.idSource);
     }

@@ -3,6 +3,7 @@
 #include "EngineTestSupport.h"
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 using namespace enginetest;
@@ -28,6 +29,18 @@ struct SConversion
     }
     std::vector<std::string> Executed(int id) { return converter.log->executed[id]; }
 };
+
+// Every file below the folder by its path relative to it, with its bytes.
+std::map<std::string, std::string> Files(const fs::path& dir)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+    {
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), dir).string()] = migrix_test::ReadBytes(entry.path());
+    }
+    return files;
+}
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -209,6 +222,54 @@ TEST(ConverterRunTest, ARefactoringRuleThatBreaksTheSourceIsNamedAndNothingRunsA
     EXPECT_FALSE(Has(messages, "GOOD.cbl (")) << messages;
     ASSERT_EQ(failed.GetSize(), 1);
     EXPECT_EQ(failed[0], bad);
+}
+
+// The threads finish their models in another order each run (the waits
+// of "shuffle" follow the seed), and the rules make models of their own and
+// one that every program shares: the models are numbered in input order
+// all the same, and the shared one is the first program's, so two runs
+// leave the same bytes in the conversion folder.
+TEST(ConverterRunTest, TwoRunsOnSeveralThreadsLeaveTheSameConversionFolder)
+{
+    SConversion c;
+    constexpr int kModels = 16;
+    for (int i = 0; i < kModels; ++i)
+        c.ws.Add("Expanded/d" + std::to_string(i % 3) + "/P" + std::to_string(10 + i) + ".cbl",
+                 "P" + std::to_string(10 + i));
+    c.ws.Save();
+    c.converter.rules = {{"shuffle", true, ERule::Shuffle}, {"split", true, ERule::Split}, {"mark", true}};
+    std::map<std::string, std::string> first;
+    for (unsigned seed : {1u, 2u})
+    {
+        SCOPED_TRACE(seed);
+        fs::remove_all(c.project.Host("Conversion"));
+        c.ws.Reopen();
+        c.converter.log->seed = seed;
+        ASSERT_EQ(c.Run(4), KIVJOB_SUCCESS) << Messages();
+        const std::map<std::string, std::string> files = Files(c.project.Host("Conversion"));
+        if (first.empty())
+        {
+            first = files;
+            continue;
+        }
+        ASSERT_EQ(files.size(), first.size());
+        for (const auto& [path, bytes] : files)
+            EXPECT_TRUE(first[path] == bytes) << path;
+    }
+    // The targets in input order (by source path), then the models the
+    // rules made, by path; a folder's shared model is made by its first
+    // program.
+    std::vector<std::string> paths;
+    for (int id = kModels; id < c.ws.hm.GetModelCount(); ++id)
+        paths.push_back(c.ws.hm.GetRelativeModelPath(id).GetPath().Str());
+    // One shared model a folder.
+    ASSERT_EQ(paths.size(), static_cast<size_t>(2 * kModels + 3));
+    EXPECT_EQ(paths[0], "JAVA\\Expanded\\d0\\P10.cbl.mod");
+    EXPECT_EQ(paths[1], "JAVA\\Expanded\\d0\\P13.cbl.mod");
+    EXPECT_EQ(paths[kModels], "JAVA\\Expanded\\d0\\P10_part.mod");
+    EXPECT_EQ(paths.back(), "JAVA\\Expanded\\d2\\shared.mod");
+    const CTorvaModel& shared = c.ws.hm.GetModel(c.ws.hm.GetModelCount() - 1);
+    EXPECT_EQ(Values(shared, "maker"), std::vector<std::string>{"P12"});
 }
 
 TEST(ConverterRunTest, ARuleThatFailsIsReportedTheOthersRunAndTheModelCountsAsFailed)

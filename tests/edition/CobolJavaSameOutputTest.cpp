@@ -12,18 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every file below the folder by its path relative to it, with its bytes.
-std::map<std::string, std::string> Files(const fs::path& dir)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(dir))
-    {
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), dir).string()] = migrix_test::ReadBytes(entry.path());
-    }
-    return files;
-}
-
 // Programs of different lengths that copy a record copybook and a code
 // copybook each: the threads finish them in no fixed order.
 std::vector<cobol_java_test::SProgram> Programs()
@@ -57,7 +45,7 @@ std::map<std::string, std::string> Convert(const migrix_test::TempDir& temp)
          {"SHCODE.cpy", "           DISPLAY 'SHOWN ' SH-NAME.\n"}});
     EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
     EXPECT_EQ(conversion.java.size(), 8u) << conversion.run.out;
-    return Files(temp / "samples" / "portfolio" / "3.1 - Dump Conversion");
+    return migrix_test::ReadFolder(temp / "samples" / "portfolio" / "3.1 - Dump Conversion");
 }
 
 } // namespace

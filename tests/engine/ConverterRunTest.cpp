@@ -30,18 +30,6 @@ struct SConversion
     std::vector<std::string> Executed(int id) { return converter.log->executed[id]; }
 };
 
-// Every file below the folder by its path relative to it, with its bytes.
-std::map<std::string, std::string> Files(const fs::path& dir)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(dir))
-    {
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), dir).string()] = migrix_test::ReadBytes(entry.path());
-    }
-    return files;
-}
-
 std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -246,7 +234,7 @@ TEST(ConverterRunTest, TwoRunsOnSeveralThreadsLeaveTheSameConversionFolder)
         c.ws.Reopen();
         c.converter.log->seed = seed;
         ASSERT_EQ(c.Run(4), KIVJOB_SUCCESS) << Messages();
-        const std::map<std::string, std::string> files = Files(c.project.Host("Conversion"));
+        const std::map<std::string, std::string> files = migrix_test::ReadFolder(c.project.Host("Conversion"));
         if (first.empty())
         {
             first = files;

@@ -14,18 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 using VM = CVocabularyModel;
 
-// Every file below the folder by its path relative to it, with its bytes.
-std::map<std::string, std::string> Files(const fs::path& dir)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(dir))
-    {
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), dir).string()] = modeltest::ReadBytes(entry.path());
-    }
-    return files;
-}
-
 // A model of the run: a program holding a reference named after the model
 // and a symbol and a value of its own.
 void FillRunModel(CVocabularyModel& model, const std::string& source, const std::string& name)
@@ -97,7 +85,7 @@ std::map<std::string, std::string> RunAndSettle(const TempDir& dir, const std::v
     EXPECT_LT(hm.GetSymbolTable().FindSymbol("only-A", ""), hm.GetSymbolTable().FindSymbol("only-B", ""));
     EXPECT_LT(hm.GetValueTable().FindValue("A"), hm.GetValueTable().FindValue("B"));
     EXPECT_TRUE(hm.UnloadAll());
-    return Files(dir.Path());
+    return migrix_test::ReadFolder(dir.Path());
 }
 
 } // namespace

@@ -137,6 +137,22 @@ public:
         SetDefaultCompare();
     }
 
+    // Keeps the first count elements; their index entries keep their order,
+    // so the index stays sorted without a sort.
+    void Truncate(int count)
+    {
+        if (count < 0 || count >= aElements.GetSize())
+            return;
+        aElements.SetSize(count);
+        int kept = 0;
+        for (int position : aiIndex)
+        {
+            if (position < count)
+                aiIndex[kept++] = position;
+        }
+        aiIndex.SetSize(kept);
+    }
+
     // Rebuilds the order index from the elements with pfnSort.
     virtual void Sort() { aElements.Sort(aiIndex, pfnSort); }
 

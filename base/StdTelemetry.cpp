@@ -28,7 +28,7 @@ void CStdTelemetry::ReportOnce()
     if (m_bReported)
         return;
     m_bReported = true;
-    CStdRunTimeInfo::Current().Warning("Cannot not write telemetry for '%s-%d': %s", m_strName.GetString(), m_nThreadNr,
+    CStdRunTimeInfo::Current().Warning("Cannot write telemetry for '%s-%d': %s", m_strName.GetString(), m_nThreadNr,
                                        m_file.GetError().GetString());
 }
 

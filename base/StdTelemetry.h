@@ -28,7 +28,7 @@ public:
     // Creates (or replaces) "<name>-<thread>.csv" in the folder and writes
     // the header: HEADER, the columns (';'-separated, no final ';'), "\n".
     // A folder without a directory part, or a header that cannot be
-    // written, gives the warning "Cannot not write telemetry for '%s-%d': %s"
+    // written, gives the warning "Cannot write telemetry for '%s-%d': %s"
     // in the run-time message store. A log whose header could not be written
     // tries again before each step, so that it starts with its header once
     // the folder can be written; a failure is reported once per log.

@@ -111,10 +111,15 @@ uint32_t CJobModelThread::Run()
         return 0;
     }
     // Without a logging directory there is no telemetry (it would land in
-    // the current directory).
+    // the current directory). Each model job of a run writes the table of
+    // its language ("model-cobol-0.csv"), so the rows of one job survive the
+    // next.
     std::optional<CStdTelemetry> telemetry;
     if (!m_loggingDir.IsEmpty())
-        telemetry.emplace(GetThreadNr(), m_loggingDir, "model", "ModelName");
+        telemetry.emplace(GetThreadNr(), m_loggingDir,
+                          CStdString(TELEMETRY_TABLE) + "-" +
+                              m_languages.GetFileTag(m_languages.GetLanguageId(m_nLanguage)),
+                          "ModelName");
     CStdPath path;
     for (;;)
     {

@@ -87,6 +87,10 @@ private:
 class CJobModelThread : public CStdThread
 {
 public:
+    // The timing table of the modelled files: "model-<language>-<worker>.csv"
+    // in the logging directory.
+    static constexpr const char* TELEMETRY_TABLE = "model";
+
     CJobModelThread() = default;
     ~CJobModelThread() override;
     void Reset() override;

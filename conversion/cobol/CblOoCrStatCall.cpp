@@ -39,6 +39,10 @@ CStdArray<CStdString> FirstWords(const CStdString& text, int count)
     return words;
 }
 
+// A test module's class names the programs it calls.
+constexpr const char kSiblingAnnotation[] = "WithSiblings(%s.class)";
+constexpr const char kSiblingImport[] = "nl.hollowbrook.junit.WithSiblings";
+
 } // namespace
 
 // ============================================================================
@@ -47,6 +51,7 @@ CStdArray<CStdString> FirstWords(const CStdString& text, int count)
 
 bool CCblOoCrStatCall::Convert()
 {
+    m_siblings.clear();
     const COoModel* pTarget = GetTargetModel();
     const int symbol = GetSymbolId(M::SYM_STAT_CALL);
     if (pTarget == nullptr || symbol == -1)
@@ -83,11 +88,11 @@ bool CCblOoCrStatCall::IsKeptNestedProgram(int program) const
            pSource->FindAncestorBySymbol(callee, M::SYM_PROGRAM) != -1;
 }
 
-CStdString CCblOoCrStatCall::GetCalleeInterfacesPackage(int program)
+CCblOoCrStatCall::SCalleePackages CCblOoCrStatCall::GetCalleePackages(int program)
 {
-    // The callee's interface lies in the package of the callee's own
-    // folder, which need not be the caller's: the callee's model answers,
-    // read under its lock.
+    // The callee's interface and class lie in the packages of the callee's
+    // own folder, which need not be the caller's: the callee's model
+    // answers, read under its lock.
     CCblOoConversionParm& parm = GetParm();
     const CTorvaModel* pSource = GetSourceModel();
     const int source = GetTargetModel()->GetExternalId(program);
@@ -95,19 +100,31 @@ CStdString CCblOoCrStatCall::GetCalleeInterfacesPackage(int program)
                              ? -1
                              : pSource->GetObjectConst(source).GetUplink().GetModelId();
     const int idSource = parm.GetSourceId();
+    const SCalleePackages own{parm.GetInterfacesPackage(), parm.GetPackageName()};
     if (idCallee < 0 || idCallee == idSource)
-        return parm.GetInterfacesPackage();
+        return own;
     CUvoModelReader reader(parm, idCallee);
     auto* pCallee = const_cast<CLangModel*>(reader.Get());
     if (pCallee == nullptr)
-        return parm.GetInterfacesPackage();
+        return own;
     CTorvaModel* pCaller = parm.GetSourceModel();
     const int idTarget = parm.GetTargetId();
     CTorvaModel* pTarget = parm.GetTargetModel();
     parm.SetModels(idCallee, pCallee, idTarget, pTarget);
-    const CStdString package = parm.GetInterfacesPackage();
+    const SCalleePackages packages{parm.GetInterfacesPackage(), parm.GetPackageName()};
     parm.SetModels(idSource, pCaller, idTarget, pTarget);
-    return package;
+    return packages;
+}
+
+void CCblOoCrStatCall::AddSibling(const CStdString& className, const CStdString& package)
+{
+    const int main = GetMainClass();
+    if (main == -1 || !m_siblings.insert(className).second)
+        return;
+    GetTargetModel()->AddAnnotation(main, CStdString::StdFormat(kSiblingAnnotation, className.GetString()), -1);
+    AddImport(kSiblingImport);
+    if (package != GetParm().GetPackageName())
+        AddImport(package + "." + className);
 }
 
 int CCblOoCrStatCall::AddProgram(int statement, int program)
@@ -140,10 +157,14 @@ int CCblOoCrStatCall::AddProgram(int statement, int program)
     }
     else
     {
-        const CStdString interfaceName = parm.GetInterfaceName(parm.GetClassName(name), true);
+        const CStdString className = parm.GetClassName(name);
+        const CStdString interfaceName = parm.GetInterfaceName(className, true);
         pTarget->AddAccess(pTarget->CreateDefinition(call, pTarget->GetArgumentSymbol()), interfaceName, "class", -1,
                            OO_SYM_CLASS, OO_SYM_CLASS);
-        AddImport(GetCalleeInterfacesPackage(program) + "." + interfaceName);
+        const SCalleePackages packages = GetCalleePackages(program);
+        AddImport(packages.interfaces + "." + interfaceName);
+        if (parm.IsTestModule())
+            AddSibling(className, packages.classes);
     }
     pTarget->DeleteObject(program);
     return call;

@@ -28,6 +28,8 @@
 
 #include "conversion/cobol/CblOoConversionRule.h"
 
+#include <set>
+
 class CCblOoCrStatCall : public CCblOoConversionRule
 {
 public:
@@ -51,9 +53,17 @@ private:
 
     // The called program as the call's first argument; the call.
     int AddProgram(int statement, int program);
-    // The package of the interface of the program a CALL names: that of
-    // the callee's own folder.
-    CStdString GetCalleeInterfacesPackage(int program);
+    // The packages of the interface and of the class of the program a CALL
+    // names: those of the callee's own folder.
+    struct SCalleePackages
+    {
+        CStdString interfaces;
+        CStdString classes;
+    };
+    SCalleePackages GetCalleePackages(int program);
+    // A test module's tests run with the programs it calls:
+    // @WithSiblings(Callee.class) on its class, once for each callee.
+    void AddSibling(const CStdString& className, const CStdString& package);
     // The phrase written in front of an argument's operands, or the one
     // before it when none is written.
     EMode ModeOf(int argument, EMode previous) const;
@@ -65,6 +75,9 @@ private:
     bool IsKeptNestedProgram(int program) const;
     // Whether the linker found the called program in the portfolio.
     bool IsKnownProgram(int program) const;
+
+    // The classes the test module's class names as siblings so far.
+    std::set<CStdString> m_siblings;
 };
 
 class CCblOoCrStatCancel : public CCblOoConversionRule

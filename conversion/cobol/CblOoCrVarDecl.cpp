@@ -559,11 +559,7 @@ void CCblOoCrVarDecl::AnnotateValue(int carrier)
             name = ValueAnnotation("double");
     }
     else if (HasSourceSymbol(literal, M::SYM_LIT_STRING))
-    {
-        const bool bHex =
-            text.GetLength() >= 3 && (text[0] == 'X' || text[0] == 'x') && (text[1] == '\'' || text[1] == '"');
-        name = ValueAnnotation(bHex ? "hex" : bAll ? "repeat" : "str");
-    }
+        name = ValueAnnotation(IsHexLiteral(literal) ? "hex" : bAll ? "repeat" : "str");
     else if (pTarget->GetSymbolId(literal) == OO_SYM_VARIABLE || pTarget->GetSymbolId(literal) == OO_SYM_OP_ACCESS)
         name = ValueAnnotation("get");
     const int annotation = pTarget->AddAnnotation(item, name, -1);
@@ -756,34 +752,50 @@ bool CCblOoCrVarDecl::IsRange(int value) const
     return HasSourceSymbol(value, M::SYM_EXPR_INTERVAL) || HasSourceSymbol(value, M::SYM_THROUGH);
 }
 
+bool CCblOoCrVarDecl::IsHexLiteral(int literal) const
+{
+    if (!HasSourceSymbol(literal, M::SYM_LIT_STRING))
+        return false;
+    const CStdString text = GetLiteralText(literal);
+    return text.GetLength() >= 3 && (text[0] == 'X' || text[0] == 'x') && (text[1] == '\'' || text[1] == '"');
+}
+
 void CCblOoCrVarDecl::AnnotateConditionValues(int condition, int item)
 {
     COoModel* pTarget = GetTargetModel();
     const int init = pTarget->FindChildBySymbol(condition, OO_SYM_EXPR_INIT);
     if (init == -1)
         return;
-    // Several strings (or several integers) go into one array annotation.
+    // Several strings, else several hexadecimal strings, else several
+    // integers go into one array annotation.
+    CStdArray<int> texts;
+    CStdArray<int> strings;
+    CStdArray<int> hexes;
+    CStdArray<int> integers;
+    pTarget->FindChildrenBySymbol(init, GetSymbolId(M::SYM_LIT_STRING), texts, true);
+    pTarget->FindChildrenBySymbol(init, GetSymbolId(M::SYM_LIT_INTEGER), integers, true);
+    for (int text : texts)
+        (IsHexLiteral(text) ? hexes : strings).Add(text);
     const struct
     {
-        int symbol;
+        const CStdArray<int>& values;
         const char* key;
-    } lists[] = {{M::SYM_LIT_STRING, "strs"}, {M::SYM_LIT_INTEGER, "ints"}};
+        bool bText;
+    } lists[] = {{strings, "strs", true}, {hexes, "hexs", true}, {integers, "ints", false}};
     for (const auto& list : lists)
     {
-        CStdArray<int> values;
-        pTarget->FindChildrenBySymbol(init, GetSymbolId(list.symbol), values, true);
-        if (values.GetSize() < 2)
+        if (list.values.GetSize() < 2)
             continue;
-        // Strings of one length: the item's.
+        // Texts of one length: the item's.
         for (int annotation : pTarget->GetObjectConst(item).GetSubObjects())
         {
-            if (list.symbol == M::SYM_LIT_STRING && pTarget->GetSymbolId(annotation) == OO_SYM_ANNOTATION &&
+            if (list.bText && pTarget->GetSymbolId(annotation) == OO_SYM_ANNOTATION &&
                 pTarget->GetValueText(pTarget->GetFirstChild(pTarget->GetFirstChild(annotation))) == "Length")
                 pTarget->CopyObject(condition, annotation, -1, true, false);
         }
-        pTarget->AddIntLiteral(pTarget->AddAnnotation(condition, "Count", -1), values.GetSize(), -1);
+        pTarget->AddIntLiteral(pTarget->AddAnnotation(condition, "Count", -1), list.values.GetSize(), -1);
         const int annotation = pTarget->AddAnnotation(condition, ValueAnnotation(list.key), -1);
-        for (int value : values)
+        for (int value : list.values)
             pTarget->MoveObject(value, annotation, -1);
         break;
     }
@@ -819,6 +831,8 @@ void CCblOoCrVarDecl::AnnotateConditionValues(int condition, int item)
         }
         else if (HasSourceSymbol(value, M::SYM_LIT_INTEGER) || pTarget->GetSymbolId(value) == OO_SYM_EXPR_NEGATIVE)
             name = ValueAnnotation("int");
+        else if (IsHexLiteral(value))
+            name = ValueAnnotation("hex");
         else if (IsRange(value))
         {
             const bool bString = HasSourceSymbol(pTarget->GetFirstChild(value), M::SYM_LIT_STRING);

@@ -95,6 +95,9 @@ private:
     void AnnotateConditionValues(int condition, int item);
     // VALUE 1 THRU 9.
     bool IsRange(int value) const;
+    // X'00' (the literal still has its X and quotes when the items are
+    // declared).
+    bool IsHexLiteral(int literal) const;
     // An item that "JNA.csv" lists (native code uses its storage) is made
     // by the runtime's native memory: jna(AUTOMATIC).newRecord(Rec.class)
     // for a record, jna(AUTOMATIC).newField(FieldInt.class) for any other

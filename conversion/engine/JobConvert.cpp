@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -344,6 +345,7 @@ int CJobConvert::RunBatches(const CStdArray<int>& modelIds)
         item.idSource = id;
         workload.Add(item);
     }
+    const CTorvaHyperModel::SRunStart start = m_pHyperModel->GetRunStart();
     int nResult = KIVJOB_SUCCESS;
     if (!ParseDebugString())
     {
@@ -366,21 +368,51 @@ int CJobConvert::RunBatches(const CStdArray<int>& modelIds)
     // A cancel request during the last batch stopped its threads too.
     if (nResult == KIVJOB_SUCCESS && store.IsCancelRequested())
         nResult = KIVJOB_CANCELLED;
-    if (nResult == KIVJOB_SUCCESS)
-        nResult = ReportFailures(workload.GetSize());
     queue.Clear();
     m_pPrototype->SetWorkQueue(nullptr);
+    // Also after a cancel: what was converted is saved, in input order.
+    const int nSettled = SettleNumbering(start, workload);
+    if (nResult == KIVJOB_SUCCESS)
+        nResult = nSettled;
+    if (nResult == KIVJOB_SUCCESS)
+        nResult = ReportFailures(workload.GetSize());
     return nResult;
+}
+
+int CJobConvert::SettleNumbering(const CTorvaHyperModel::SRunStart& start, const CStdArray<CUvoWorkloadItem>& workload)
+{
+    const int n = m_pHyperModel->GetModelCount();
+    CStdArray<int> order;
+    std::vector<bool> placed(static_cast<size_t>(std::max(n, 0)));
+    for (const CUvoWorkloadItem& item : workload)
+    {
+        if (item.idTarget >= start.nModels && item.idTarget < n && !placed[static_cast<size_t>(item.idTarget)])
+        {
+            order.Add(item.idTarget);
+            placed[static_cast<size_t>(item.idTarget)] = true;
+        }
+    }
+    CStdArray<int> others;
+    for (int id = start.nModels; id < n; ++id)
+    {
+        if (!placed[static_cast<size_t>(id)])
+            others.Add(id);
+    }
+    std::sort(others.begin(), others.end(), [this](int a, int b) {
+        return m_pHyperModel->GetRelativeModelPath(a).GetPath() < m_pHyperModel->GetRelativeModelPath(b).GetPath();
+    });
+    order.Append(others);
+    if (m_pHyperModel->SettleRun(start, order))
+        return KIVJOB_SUCCESS;
+    Store().Error("Could not number the converted models in input order: %s",
+                  m_pHyperModel->GetLastError().GetString());
+    return KIVJOB_ERROR;
 }
 
 CStdString CJobConvert::TelemetryTable()
 {
-    CStdString language;
-    if (m_pLanguages != nullptr && m_pLanguages->FindIndexById(m_idLanguage) != -1)
-        language = m_pLanguages->GetName(m_idLanguage);
-    if (language.IsEmpty())
-        language.Format("%d", m_idLanguage);
-    language.MakeLower();
+    const CStdString language =
+        m_pLanguages != nullptr ? m_pLanguages->GetFileTag(m_idLanguage) : CStdString::StdFormat("%d", m_idLanguage);
     return CStdString(CUvoConverterThread::TELEMETRY_TABLE) + "-" + language;
 }
 
@@ -498,6 +530,7 @@ int CJobConvert::ReportFailures(int nModels)
 {
     if (m_aidFailed.IsEmpty())
         return KIVJOB_SUCCESS;
+    std::sort(m_aidFailed.begin(), m_aidFailed.end());
     CStdString names;
     for (int id : m_aidFailed)
     {

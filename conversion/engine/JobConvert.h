@@ -31,6 +31,7 @@
 #include "base/StdPath.h"
 #include "base/StdString.h"
 #include "conversion/engine/UvoConverterThread.h"
+#include "model/hyper/TorvaHyperModel.h"
 #include "shell/core/KivJob.h"
 
 class CTorvaHyperModel;
@@ -128,9 +129,16 @@ private:
     bool RunPool(SUvoWorkQueue& queue);
     void PrintStatistics(SUvoWorkQueue& queue, const CUvoConversionBatch& batch);
     void DumpInitialLinkerView();
-    // The failed models named in one error; the job fails (2) only when
-    // no model converted, else the chain goes on with the others.
+    // The failed models named in one error, in the order of their ids; the
+    // job fails (2) only when no model converted, else the chain goes on
+    // with the others.
     int ReportFailures(int nModels);
+    // The models the run added numbered in input order, whatever order the
+    // threads registered them in: the target models in the order of their
+    // sources in the workload, then the models the rules made, by path. So
+    // two runs of the same input leave the same conversion folder. A job
+    // result.
+    int SettleNumbering(const CTorvaHyperModel::SRunStart& start, const CStdArray<CUvoWorkloadItem>& workload);
     int CopyModelFiles(const CStdPath& source, const CStdPath& target);
 
     bool m_bCopy = true;

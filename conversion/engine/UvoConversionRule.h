@@ -133,6 +133,11 @@ public:
     void SetJobPath(const CStdPath& path) { m_jobPath = path; }
     int GetThreadNr() const noexcept { return m_nThreadNr; }
     void SetThreadNr(int nThreadNr) noexcept { m_nThreadNr = nThreadNr; }
+    // The place of the current item in the job's input (-1: none). A model
+    // that the rules of several items make is made by the earliest item, as
+    // a run on one thread makes it, whatever thread gets there first.
+    int GetItemRank() const noexcept { return m_nItemRank; }
+    void SetItemRank(int nRank) noexcept { m_nItemRank = nRank; }
 
 private:
     // The model of the id, cached in pCache while its id stays the same.
@@ -149,6 +154,7 @@ private:
     CTorvaModel* m_pSourceCache = nullptr; // not owned
     CTorvaModel* m_pTargetCache = nullptr; // not owned
     int m_nThreadNr = 0;
+    int m_nItemRank = -1;
 };
 
 // A small refactoring step on one model: it names itself and applies itself

@@ -103,7 +103,8 @@ uint32_t CUvoConverterThread::Run()
     m_aidFailed.RemoveAll();
     m_pTelemetry = m_pQueue != nullptr ? m_pQueue->GetTelemetry(nr, m_dumpDir) : nullptr;
     CUvoWorkloadItem item;
-    while (m_pQueue != nullptr && m_pHandler != nullptr && m_pParm != nullptr && m_pQueue->TakeNext(item))
+    int index = -1;
+    while (m_pQueue != nullptr && m_pHandler != nullptr && m_pParm != nullptr && m_pQueue->TakeNext(item, &index))
     {
         if (store.IsCancelRequested())
         {
@@ -111,6 +112,7 @@ uint32_t CUvoConverterThread::Run()
             return 1;
         }
         ++m_nBatchItems;
+        m_pParm->SetItemRank(index);
         if (ConvertWorkItem(item) == UVO_ITEM_FAILED)
             m_aidFailed.Add(item.idSource);
     }
@@ -270,8 +272,7 @@ bool CUvoConverterThread::RefactorSourceModel(int idSource)
         return false;
     }
     m_pParm->SetModels(idSource, pSource, -1, nullptr);
-    const bool bEachRule = m_bDump;
-    bool ok = !bEachRule || m_pParm->CheckModel(STEP_PRE_REFACTORING, *pSource);
+    bool ok = m_pParm->CheckModel(STEP_PRE_REFACTORING, *pSource);
     for (CUvoConversionRule* pRule : m_apRefactoringRules)
     {
         DumpStep(idSource, pRule->GetName());
@@ -283,14 +284,12 @@ bool CUvoConverterThread::RefactorSourceModel(int idSource)
         // The comments of the objects the rule deleted went with them; a
         // row left on an object made unused another way goes here, once.
         pSource->GetCommentView().RemoveUnusedComments(*pSource);
-        if (bEachRule)
-            ok = m_pParm->CheckModel(pRule->GetName(), *pSource);
+        ok = m_pParm->CheckModel(pRule->GetName(), *pSource);
     }
     if (!m_apRefactoringRules.IsEmpty())
         DumpStep(idSource, STEP_FINISHED_REFACTORING);
-    // Once for the program: what the rules left must be a sound model.
-    if (!bEachRule && !m_apRefactoringRules.IsEmpty() && !m_pParm->CheckModel(STEP_FINISHED_REFACTORING, *pSource))
-        return false;
+    // A finding of the last rule's check is reported; the target's check
+    // before the first conversion rule stops the model.
     return true;
 }
 
@@ -465,8 +464,7 @@ EUvoItemResult CUvoConverterThread::RunRules(CUvoWorkloadItem&, const CUvoConver
     CTorvaModel* pTarget = m_pParm->GetTargetModel();
     if (pTarget == nullptr)
         return UVO_ITEM_FAILED;
-    const bool bEachRule = m_bDump;
-    bool ok = batch.nBatchNr != 0 || !bEachRule || m_pParm->CheckModel(STEP_PRE_CONVERSION, *pTarget);
+    bool ok = batch.nBatchNr != 0 || m_pParm->CheckModel(STEP_PRE_CONVERSION, *pTarget);
     bool bRuleFailed = false;
     // Each batch's dumps follow those of the refactoring and the batches
     // before it.
@@ -487,9 +485,6 @@ EUvoItemResult CUvoConverterThread::RunRules(CUvoWorkloadItem&, const CUvoConver
     }
     if (batch.nBatchNr + 1 == batch.nBatchCount)
     {
-        // Once for the program, after its last rule.
-        if (!bEachRule)
-            ok = m_pParm->CheckModel(STEP_FINAL, *pTarget);
         DumpStep(m_idTarget, STEP_FINAL);
         if (CTorvaModel* pSource = m_pParm->GetSourceModel())
             WriteCollectedOutput(*pSource);
@@ -526,11 +521,9 @@ void CUvoConverterThread::ExecuteRule(int i, CUvoConversionRule& rule, CTorvaMod
         // row left on an object made unused another way goes here, once.
         if (auto* pLang = dynamic_cast<CLangModel*>(&target))
             pLang->GetCommentView().RemoveUnusedComments(*pLang);
-        // With step dumps (the debugging view of a conversion) after every
-        // rule, so that the rule that broke a model is named and no rule
-        // runs after it; else once per program, after its last rule.
-        if (m_bDump)
-            ok = m_pParm->CheckModel(rule.GetName(), target);
+        // After every rule: the rule that broke a model is named, and no
+        // rule runs on a broken model.
+        ok = m_pParm->CheckModel(rule.GetName(), target);
         if (pTelemetry != nullptr)
         {
             pTelemetry->m_timer.Stop();

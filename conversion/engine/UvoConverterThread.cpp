@@ -42,11 +42,13 @@ void SUvoWorkQueue::Clear()
     aItems.RemoveAll();
 }
 
-bool SUvoWorkQueue::TakeNext(CUvoWorkloadItem& out)
+bool SUvoWorkQueue::TakeNext(CUvoWorkloadItem& out, int* pIndex)
 {
     std::lock_guard<std::mutex> lock(mutex);
     if (nNextIndex < 0 || nNextIndex >= aItems.GetSize())
         return false;
+    if (pIndex != nullptr)
+        *pIndex = nNextIndex;
     out = aItems[nNextIndex++];
     return true;
 }

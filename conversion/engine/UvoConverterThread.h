@@ -115,8 +115,9 @@ struct SUvoWorkQueue
     // Next index 0; every pool thread waited for, reset and deleted; items
     // and threads emptied.
     void Clear();
-    // The take step; false when the items are used up.
-    bool TakeNext(CUvoWorkloadItem& out);
+    // The take step; false when the items are used up. pIndex, when given,
+    // receives the item's place in the items.
+    bool TakeNext(CUvoWorkloadItem& out, int* pIndex = nullptr);
     // The telemetry writer of the thread number, made on first request in
     // the directory with the queue's table; null without a directory.
     CStdTelemetry* GetTelemetry(int nThreadNr, const CStdPath& dir);

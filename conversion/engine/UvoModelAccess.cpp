@@ -58,6 +58,29 @@ void GiveMdl(const CTorvaHyperModel& hm, CTorvaModel& model)
 
 } // namespace
 
+int CUvoModelAccess::MakeModel(CUvoConversionParm& parm, const CStdPath& path, bool bShared)
+{
+    CLangHyperModelHandler* pHandler = parm.GetHandler();
+    if (pHandler == nullptr)
+        return -1;
+    const int rank = bShared ? parm.GetItemRank() : -1;
+    CLangHyperModelHandler::EMaking making = CLangHyperModelHandler::MAKING_DONE;
+    const int id = pHandler->FindOrMakeModel(pHandler->GetModelLanguageId(parm.GetTargetId()), path, rank, making);
+    if (id == -1)
+        return -1;
+    if (making == CLangHyperModelHandler::MAKING_DONE)
+        return ~id;
+    pHandler->WriteLockModel(id);
+    // An item before this one may have come between registering and the
+    // lock: then it makes the model.
+    if (!pHandler->IsMaker(id, rank) || (making == CLangHyperModelHandler::MAKING_AGAIN && !pHandler->RenewModel(id)))
+    {
+        pHandler->WriteUnlockModel(id);
+        return ~id;
+    }
+    return id;
+}
+
 CTorvaModel* CUvoModelAccess::Fetch(CLangHyperModelHandler& handler, int idModel, bool bMarkChanged, CStdString& error)
 {
     CTorvaHyperModel* pHm = handler.GetHyperModel();

@@ -43,6 +43,16 @@ public:
     // registered already).
     static int Register(CLangHyperModelHandler& handler, CTorvaModel* pModel, const CStdPath& sourcePath,
                         CStdString& error);
+    // A new model of the target's language at the path, for a rule to fill:
+    // registered (outside the workspace's linker view), write-locked for
+    // the caller and its id returned; or the complement of the id of the
+    // model already there (not locked). A shared model (one the rules of
+    // several items make, as the class of a copybook that several programs
+    // copy) is made by the item earliest in the job's input (the
+    // parameter's item rank), as a run on one thread makes it: a caller
+    // before the one that made it gets it emptied, as new. -1 when
+    // registering fails.
+    static int MakeModel(CUvoConversionParm& parm, const CStdPath& path, bool bShared);
 };
 
 // Reads another model from a rule: holds the model's read lock while it

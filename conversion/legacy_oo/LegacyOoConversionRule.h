@@ -127,8 +127,11 @@ public:
     // A new object-oriented model beside the target, write-locked for the
     // caller (id), or the complement of the id of the model already there.
     // The name becomes a file name: characters that cannot stand in an
-    // identifier become '_', so the file stays in the target's folder.
-    int CreateSiblingModel(const CStdString& name);
+    // identifier become '_', so the file stays in the target's folder. A
+    // shared model (one several programs make, as a copybook's class) is
+    // made by the program earliest in the run's input: a caller before the
+    // one that made it gets it emptied, as new.
+    int CreateSiblingModel(const CStdString& name, bool bShared = false);
     // Copies the object with its subtree under the parent of the other
     // model, with its comments; the copy, -1 when nothing was copied.
     int CopyObjectToModel(int idModel, int object, int parent);

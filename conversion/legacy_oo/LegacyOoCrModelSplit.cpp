@@ -482,7 +482,7 @@ bool CLegacyOoCrModelIncludes::Convert()
         const CStdString className = GetWrapperName(*pTarget, wrapper);
         if (className.IsEmpty())
             continue;
-        const int id = CreateSiblingModel(GetModelName(className));
+        const int id = CreateSiblingModel(GetModelName(className), true);
         // Without a model the class stays where it is.
         if (id == -1)
             continue;

@@ -2,6 +2,7 @@
 // an include (copybook) contributed.
 #include "conversion/legacy_oo/LegacyOoConversionRule.h"
 
+#include "conversion/engine/UvoModelAccess.h"
 #include "conversion/legacy_oo/LegacyOoConversionParm.h"
 #include "conversion/legacy_oo/LegacyOoSymbols.h"
 #include "conversion/legacy_oo/LegacyOoTypeEvaluator.h"
@@ -37,7 +38,7 @@ bool Contains(const CStdArray<int>& list, int value)
 // Further models
 // ============================================================================
 
-int CLegacyOoConversionRule::CreateSiblingModel(const CStdString& name)
+int CLegacyOoConversionRule::CreateSiblingModel(const CStdString& name, bool bShared)
 {
     COoModel* pTarget = GetTargetModel();
     CLangHyperModelHandler* pHandler = m_pParm->GetHandler();
@@ -48,15 +49,11 @@ int CLegacyOoConversionRule::CreateSiblingModel(const CStdString& name)
     if (!pHandler->GetModelPath(m_pParm->GetTargetId(), path))
         return -1;
     path.SetFileName(fileName);
-    bool bAdded = false;
-    // The conversion reads the workspace's linker view: the new model stays
-    // out of it.
-    const int id = pHandler->FindOrAddModel(pHandler->GetModelLanguageId(m_pParm->GetTargetId()), path, bAdded, false);
-    if (id == -1)
-        return -1;
-    if (!bAdded)
-        return ~id;
-    pHandler->WriteLockModel(id);
+    // A shared copybook's class is made by the program earliest in the
+    // input, so that it does not depend on which thread got there first.
+    const int id = CUvoModelAccess::MakeModel(*m_pParm, path, bShared);
+    if (id < 0)
+        return id;
     CTorvaModel* pModel = pHandler->GetModel(id);
     if (pModel == nullptr)
         return id;

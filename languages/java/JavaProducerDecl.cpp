@@ -12,6 +12,12 @@ namespace {
 // The number of parameters a method header keeps on one line.
 constexpr int kParametersOnOneLine = 4;
 
+// The annotations whose one element is an array: Val.Ints({1, 2}).
+bool IsArrayAnnotation(const CStdString& text)
+{
+    return text == "@Val.Ints" || text == "@Val.Strs" || text == "@Val.Hexs";
+}
+
 } // namespace
 
 CStdString CJavaProducer::WritePackage(int package)
@@ -83,7 +89,7 @@ CStdString CJavaProducer::WriteAnnotation(int object)
         for (int i = 1; i < o.GetSubObjectCount(); ++i)
             arguments += (i > 1 ? ", " : "") + WriteExpression(o.GetSubObject(i));
         if (o.GetSubObjectCount() > 1)
-            text += (text == "@Val.Ints" || text == "@Val.Strs") ? "({" + arguments + "})" : "(" + arguments + ")";
+            text += IsArrayAnnotation(text) ? "({" + arguments + "})" : "(" + arguments + ")";
         return text;
     }
     if (model.HasSymbol(object, OO_SYM_ANNOTATION))

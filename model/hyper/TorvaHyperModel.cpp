@@ -319,6 +319,32 @@ int CTorvaHyperModel::AddModelFile(int languageId, const CStdPath& sourcePath)
     return id;
 }
 
+bool CTorvaHyperModel::RenewModel(int id)
+{
+    CTorvaModel* pOld = AcquireModel(id, false);
+    const CTorvaLanguage* pLanguage = pOld != nullptr ? mgrLanguage.GetLanguage(pOld->GetLanguageIndex()) : nullptr;
+    if (pLanguage == nullptr)
+        return false;
+    CTorvaModel* pNew = pLanguage->CreateModel();
+    pNew->Init(CStdString());
+    pNew->SetLanguageIndex(pOld->GetLanguageIndex());
+    pNew->SetSourcePath(pOld->GetSourcePath());
+    pNew->SetModelId(id);
+    pOld->DeleteModel(pOld);
+    apModel[id] = pNew;
+    abChanged[id] = true;
+    // The maps name the old tables' entries; they are made again from the
+    // new ones, which start empty.
+    if (id < aaidSymbol.GetSize())
+        aaidSymbol[id].RemoveAll();
+    if (id < aaidValue.GetSize())
+        aaidValue[id].RemoveAll();
+    anObjects[id] = pNew->GetObjectCount();
+    RecomputeOffsets(id);
+    OnModelLoaded(id);
+    return true;
+}
+
 int CTorvaHyperModel::AddSiblingModel(int modelId, const CStdString& fileName)
 {
     CStdPath path;

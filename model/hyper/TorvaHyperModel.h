@@ -54,6 +54,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class CTorvaLinkerGlobal;
 class CTorvaLinkerView;
@@ -138,6 +139,11 @@ public:
     virtual int AddModelFile(int languageId, const CStdPath& sourcePath);
     // Registers the file named fileName next to the given model's file.
     virtual int AddSiblingModel(int modelId, const CStdString& fileName);
+    // Replaces the registered model's content by an empty model of its
+    // language and source path, as AddModelFile made it (loaded, counted as
+    // changed; its symbol and value maps follow its tables when it is
+    // written). False for an invalid id or a model that cannot be read.
+    bool RenewModel(int id);
     // LoadModel and, on success, marks the model most recently used.
     virtual bool ReadModel(int id, bool refresh);
     // Saves a changed model, then releases it and drops it from the
@@ -271,6 +277,9 @@ public:
         int nLinked = 0;
         int nAcross = 0;
         int nUnresolved = 0;
+        // The highest model id a link of any object (uplink or downlink)
+        // names; -1 when none names a model by its id.
+        int idHighestLinked = -1;
     };
     static SReferenceCounts CountReferences(const CTorvaModel& model, int id);
     // The references of the model with the id as it stands, counted without
@@ -336,6 +345,33 @@ public:
     void RefillModelTables(CTorvaModel& model);
     void GetModelIds(CIntArray& out, int languageId, bool byPath) const;
     void GetSelectedModelIds(CIntArray& out, int languageId) const;
+
+    // ---- settling a run's numbering (TorvaHyperModelSettle.cpp) ---------------------
+    // What the workspace held when a run began: its models, and the entries
+    // of its global tables (symbols, the symbols' texts, values).
+    struct SRunStart
+    {
+        int nModels = 0;
+        int nSymbols = 0;
+        int nSymbolTexts = 0;
+        int nValues = 0;
+    };
+    SRunStart GetRunStart() const;
+    // Numbers what a run added in an order of the run's choosing instead of
+    // the order its threads registered and wrote it in, so that two runs of
+    // the same input leave the same workspace and the same model files: the
+    // models from start.nModels on take the ids that order gives them
+    // (order[k] becomes start.nModels + k), every model whose file names a
+    // moved id is read, renumbered and written again, and the global
+    // symbols and values the run added are numbered in the order of the
+    // models that use them. The loaded models are saved and unloaded first.
+    // A model this workspace has not written since it was opened is taken
+    // to name no model of the run. False (the last error says why, nothing
+    // renumbered) when order is not an order of the run's models, a model
+    // of the run has nodes in the workspace's views or is handed over; false
+    // too when a model cannot be read or written (then the models are
+    // renumbered, and those not rewritten still name their old ids).
+    bool SettleRun(const SRunStart& start, const CIntArray& order);
 
     // ---- linking pass (TorvaHyperModelLink.cpp) -----------------------------------------
     // How a linking pass ended: a failed save counts as an error; a pass
@@ -443,6 +479,27 @@ protected:
     // Called once a model was read from its file into the workspace (by
     // LoadModel or read ahead by the linking pass); nothing here.
     virtual void OnModelLoaded(int id);
+    // Whether the workspace's views hold anything of the models from idFirst
+    // on (here: nodes of the linker view).
+    virtual bool ViewsHoldModelsFrom(int idFirst) const;
+    // SettleRun's steps: the per-model lists in the new order; the files
+    // that name a moved id written anew; the run's global entries numbered
+    // in model order.
+    void PermuteModelLists(const std::vector<int>& newIds);
+    bool RewriteRenumberedModels(const std::vector<int>& newIds, int idFirst);
+    // One model file to read, renumber and write again, and what came of it.
+    struct SRewrite
+    {
+        int id = -1;
+        CStdPath path;
+        const CTorvaLanguage* pLanguage = nullptr;
+        bool bWritten = false;
+        CStdString error;
+        SReferenceCounts counts;
+    };
+    // Touches no member of the workspace: runs beside other rewrites.
+    static void RewriteRenumbered(SRewrite& rewrite, const std::vector<int>& newIds);
+    void RenumberRunEntries(const SRunStart& start);
     // What a model read by the linking pass's reader gets before its own
     // linker view is built there (the language workspace's MDL); it only
     // reads the workspace. Nothing here.

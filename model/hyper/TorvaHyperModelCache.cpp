@@ -210,6 +210,9 @@ CTorvaHyperModel::SReferenceCounts CTorvaHyperModel::CountReferences(const CTorv
     for (int o = 0; o < model.GetObjectCount(); ++o)
     {
         const CTorvaObject& object = model.GetObjectConst(o);
+        counts.idHighestLinked = std::max(counts.idHighestLinked, object.GetUplink().GetModelId());
+        for (const CTorvaHyperLink& link : object.GetDownlinks())
+            counts.idHighestLinked = std::max(counts.idHighestLinked, link.GetModelId());
         if (!object.IsReference())
             continue;
         if (!object.HasUplink())

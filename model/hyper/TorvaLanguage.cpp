@@ -229,6 +229,22 @@ CStdString CTorvaLanguageMgr::GetName(int idLanguage)
     return index >= 0 ? m_apLanguages[index]->GetName() : CStdString();
 }
 
+CStdString CTorvaLanguageMgr::GetFileTag(int idLanguage) const
+{
+    CStdString tag;
+    for (const CTorvaLanguage* p : m_apLanguages)
+    {
+        if (p->GetLanguageId() == idLanguage)
+        {
+            tag = p->GetName();
+            break;
+        }
+    }
+    if (tag.IsEmpty())
+        tag.Format("%d", idLanguage);
+    return tag.MakeLower();
+}
+
 void CTorvaLanguageMgr::GetNames(CStdArray<CStdString>& names) const
 {
     for (const CTorvaLanguage* p : m_apLanguages)

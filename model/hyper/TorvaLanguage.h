@@ -150,6 +150,9 @@ public:
     // Name of the first language with the id; empty and an error text
     // naming the id when none has it.
     CStdString GetName(int idLanguage);
+    // The language of the id as a job's files name it: its name in lower
+    // case ("cobol"), or the id's digits when no language has the id.
+    CStdString GetFileTag(int idLanguage) const;
     // Appends every name in index order (the list is not emptied).
     void GetNames(CStdArray<CStdString>& names) const;
     // Deletes every language.

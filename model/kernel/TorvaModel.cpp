@@ -211,6 +211,16 @@ int CTorvaModel::SetModelId(int idModel)
     return GetObjectCount();
 }
 
+void CTorvaModel::RenumberModelIds(const std::vector<int>& newIds)
+{
+    m_idModel = RenumberedModelId(newIds, m_idModel);
+    for (CTorvaObject* p : m_apObjects)
+    {
+        p->SetModelId(RenumberedModelId(newIds, p->GetModelId()));
+        p->RenumberLinkModelIds(newIds);
+    }
+}
+
 // ---- object store -------------------------------------------------------------------------
 
 bool CTorvaModel::IsScratchDirty() const noexcept

@@ -106,6 +106,15 @@ public:
     // Gives the model, every object and every link that carried the old
     // model id the new one. Returns the object count.
     virtual int SetModelId(int idModel);
+    // Gives the model, its objects and their links the ids of the map for
+    // every model id they hold (index: the old id; ids outside the map
+    // stay): the workspace numbered its models anew.
+    virtual void RenumberModelIds(const std::vector<int>& newIds);
+    // The map's id for a model id, the id itself outside the map.
+    static int RenumberedModelId(const std::vector<int>& newIds, int id) noexcept
+    {
+        return id >= 0 && static_cast<size_t>(id) < newIds.size() ? newIds[static_cast<size_t>(id)] : id;
+    }
     virtual void SetSelected(bool bSelected) { m_bSelected = bSelected; }
     // The consistency report: findings, tree dump from the object (-1 the
     // root), disconnected trees, include tree and table dumps.
@@ -432,7 +441,16 @@ public:
     void DeleteObjectsBySymbol(int symbol);
 
     // ---- checks -----------------------------------------------------------------------------------------
+    // Every finding of the checks below, in their order; true when none is
+    // fatal. A model the quick proof finds sound is not searched further.
     bool IsConsistent(CBoolArray& fatal, CIntArray& objects, CStringArray& messages);
+    // True only when the checks below would find nothing, fatal or not:
+    // one walk over the objects that keeps what the cross checks read
+    // (used flag, parent, symbol, uplink) in compact arrays, a second one
+    // that checks every object against them, and counts in place of the
+    // searches. False says only that the full checks must look; they name
+    // what they find.
+    bool IsPlainlyConsistent() const;
     bool IsConsistentIds(CIntArray& objects);
     bool IsConsistent(CIntArray& objects) { return IsConsistentIds(objects); }
     bool HasNoFatalFinding();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <limits>
 #include <set>
 #include <unordered_set>
 #include <vector>
@@ -30,6 +31,10 @@ bool CTorvaModel::IsConsistent(CBoolArray& fatal, CIntArray& objects, CStringArr
     fatal.RemoveAll();
     objects.RemoveAll();
     messages.RemoveAll();
+    // The usual answer, found several times faster: a conversion checks
+    // its model after every rule.
+    if (IsPlainlyConsistent())
+        return true;
     CheckTree(fatal, objects, messages);
     CheckLinks(fatal, objects, messages);
     CheckSymbolUse(fatal, objects, messages);
@@ -37,6 +42,137 @@ bool CTorvaModel::IsConsistent(CBoolArray& fatal, CIntArray& objects, CStringArr
     for (bool b : fatal)
     {
         if (b)
+            return false;
+    }
+    return true;
+}
+
+bool CTorvaModel::IsPlainlyConsistent() const
+{
+    const int n = GetObjectCount();
+    if (m_idRoot < 0 || m_idRoot >= n || WasScratchWritten())
+        return false;
+    const CTorvaObject* const* all = m_apObjects.GetData();
+    constexpr int kNoUplink = std::numeric_limits<int>::min();
+    const auto size = static_cast<size_t>(n);
+    const auto valid = [n](int id) { return id >= 0 && id < n; };
+    // Walk 1: what the cross checks read of each object. A symbol's users
+    // need not be used objects, so every object's symbol is kept.
+    std::vector<char> used(size);
+    std::vector<int> parent(size, -1);
+    std::vector<int> symbol(size);
+    std::vector<int> uplink(size, kNoUplink);
+    for (int id = 0; id < n; ++id)
+    {
+        const CTorvaObject& o = *all[id];
+        symbol[static_cast<size_t>(id)] = o.GetSymbolId();
+        if (o.IsUnused())
+            continue;
+        if (!o.HasNoError())
+            return false;
+        used[static_cast<size_t>(id)] = 1;
+        parent[static_cast<size_t>(id)] = o.GetParentId();
+        const CTorvaHyperLink& up = o.GetUplink();
+        if (up.IsInModel(m_idModel) && !up.IsEmpty())
+            uplink[static_cast<size_t>(id)] = up.GetObjectId();
+    }
+    const auto isUsed = [&](int id) { return valid(id) && used[static_cast<size_t>(id)] != 0; };
+    // Walk 2: each used object against its parent, children and links. A
+    // child listed twice by its parent is no finding. Each object has one
+    // uplink, so a back-link is looked for only once: counting the
+    // back-links found tells whether every uplink has one.
+    std::vector<char> listed(size);
+    std::vector<char> backed(size);
+    int parentless = 0;
+    int uplinks = 0;
+    int backs = 0;
+    for (int id = 0; id < n; ++id)
+    {
+        if (!used[static_cast<size_t>(id)])
+            continue;
+        const CTorvaObject& o = *all[id];
+        const int p = parent[static_cast<size_t>(id)];
+        if (p == -1)
+            ++parentless;
+        else if (!isUsed(p))
+            return false;
+        for (int child : o.GetSubObjects())
+        {
+            if (!isUsed(child) || parent[static_cast<size_t>(child)] != id)
+                return false;
+            listed[static_cast<size_t>(child)] = 1;
+        }
+        const CStdArray<CTorvaHyperLink>& downlinks = o.GetDownlinks();
+        if (!downlinks.IsEmpty() && o.HasUplink() && !o.IsConnection())
+            return false;
+        for (const CTorvaHyperLink& link : downlinks)
+        {
+            if (!link.IsInModel(m_idModel))
+                continue;
+            const int x = link.GetObjectId();
+            if (!isUsed(x) || uplink[static_cast<size_t>(x)] != id || backed[static_cast<size_t>(x)] != 0)
+                return false;
+            backed[static_cast<size_t>(x)] = 1;
+            ++backs;
+        }
+        const int target = uplink[static_cast<size_t>(id)];
+        if (target != kNoUplink)
+        {
+            if (!isUsed(target))
+                return false;
+            ++uplinks;
+        }
+    }
+    if (uplinks != backs || parentless != 1 || !used[static_cast<size_t>(m_idRoot)] ||
+        parent[static_cast<size_t>(m_idRoot)] != -1)
+        return false;
+    // Every used object but the root is listed by its parent and reaches the
+    // root through its parents (no cycle): each chain walked once, on the
+    // compact parents (0 not seen, 1 on the current chain, 2 reaches the
+    // root).
+    std::vector<char> state(size);
+    std::vector<int> chain;
+    for (int id = 0; id < n; ++id)
+    {
+        if (!used[static_cast<size_t>(id)])
+            continue;
+        if (id != m_idRoot && listed[static_cast<size_t>(id)] == 0)
+            return false;
+        if (state[static_cast<size_t>(id)] != 0)
+            continue;
+        chain.clear();
+        int x = id;
+        while (x != -1 && state[static_cast<size_t>(x)] == 0)
+        {
+            state[static_cast<size_t>(x)] = 1;
+            chain.push_back(x);
+            x = parent[static_cast<size_t>(x)];
+        }
+        if (x != -1 && state[static_cast<size_t>(x)] == 1)
+            return false;
+        for (int c : chain)
+            state[static_cast<size_t>(c)] = 2;
+    }
+    // Every symbol's users use it, each listed once; every used object is
+    // listed by its symbol.
+    std::vector<char> confirmed(size);
+    for (int s = 0; s < m_symbolTable.GetCount(); ++s)
+    {
+        const CTorvaSymbol& entry = m_symbolTable.GetSymbolConst(s);
+        if (entry.aiUsers.IsEmpty())
+            continue;
+        if (!CTorvaSymbolTable::CheckSymbol(m_symbolTable.GetName(s), m_symbolTable.GetSubname(s)).IsEmpty())
+            return false;
+        for (int user : entry.aiUsers)
+        {
+            if (!valid(user) || symbol[static_cast<size_t>(user)] != s || confirmed[static_cast<size_t>(user)] != 0)
+                return false;
+            confirmed[static_cast<size_t>(user)] = 1;
+        }
+    }
+    for (int id = 0; id < n; ++id)
+    {
+        if (used[static_cast<size_t>(id)] && confirmed[static_cast<size_t>(id)] == 0)
             return false;
     }
     return true;

@@ -252,6 +252,20 @@ void CTorvaObject::ReplaceLinkModelId(int idOld, int idNew)
     }
 }
 
+void CTorvaObject::RenumberLinkModelIds(const std::vector<int>& newIds)
+{
+    // The in-model mark -1 is outside every map.
+    const auto renumber = [&](CTorvaHyperLink& link) {
+        const int id = link.GetModelId();
+        if (id >= 0 && static_cast<size_t>(id) < newIds.size())
+            link.SetModelId(newIds[static_cast<size_t>(id)]);
+    };
+    if (!m_uplink.IsEmpty())
+        renumber(m_uplink);
+    for (CTorvaHyperLink& link : m_aDownlinks)
+        renumber(link);
+}
+
 namespace {
 
 // Deletes the first back-link on target that names the object (model id -1

@@ -128,6 +128,9 @@ public:
     // Gives every link (uplink and downlinks) that carries model id idOld
     // the model id idNew.
     void ReplaceLinkModelId(int idOld, int idNew);
+    // Gives every link that names a model of the map (index: the old id)
+    // the map's id for it; links of other models and of this one (-1) stay.
+    void RenumberLinkModelIds(const std::vector<int>& newIds);
 
     // Links this object to the target: a previous uplink is dropped together
     // with this object's back-link on the target (on the target only: an

@@ -346,6 +346,14 @@ void CTorvaSymbolTable::RemoveAll()
     ForgetPlaces();
 }
 
+void CTorvaSymbolTable::Truncate(int entries, int texts)
+{
+    if (entries >= 0 && entries < m_aEntries.GetSize())
+        m_aEntries.SetSize(entries);
+    m_aPool.Truncate(texts);
+    ForgetPlaces();
+}
+
 CStdString CTorvaSymbolTable::Dump() const
 {
     CStdString text;

@@ -97,6 +97,10 @@ public:
     void SetSymbolNames(const CStringArray& texts);
     // Empties pool (back to case-sensitive) and entries.
     void RemoveAll();
+    // Keeps the first entries and the first texts of the pool: the table as
+    // it was when it held that many of each (the entries kept name no text
+    // beyond them).
+    void Truncate(int entries, int texts);
     // "Symbol table:\n", then "%05d = %s (%d[::%d]) [users]\n" per entry.
     CStdString Dump() const;
 

@@ -301,6 +301,17 @@ void CTorvaValueTable::Merge(const CTorvaValueTable& other, CStdArray<int>& map)
     }
 }
 
+void CTorvaValueTable::Truncate(int count)
+{
+    if (count < 0 || count >= GetCount())
+        return;
+    // The order index names every text before it is cut.
+    SortIndex();
+    m_aPool.Truncate(count);
+    m_aEntries.SetSize(count);
+    Rehash();
+}
+
 void CTorvaValueTable::Reserve(int n)
 {
     if (n <= 0)

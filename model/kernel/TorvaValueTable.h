@@ -90,6 +90,9 @@ public:
     void FreeExtra();
     // Empties pool (back to case-sensitive) and entries.
     void RemoveAll();
+    // Keeps the first count values (texts and entries): the table as it was
+    // when it held that many.
+    void Truncate(int count);
     // "Value table:\n", then "%05d = %s [users]\n" per entry.
     CStdString Dump() const;
 

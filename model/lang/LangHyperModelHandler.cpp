@@ -142,7 +142,20 @@ void CLangHyperModelHandler::Attach(CTorvaHyperModel* pHyperModel)
 void CLangHyperModelHandler::Detach()
 {
     DeleteLocks();
+    m_mapMakerRank.clear();
     m_pHyperModel = nullptr;
+}
+
+CStdPath CLangHyperModelHandler::ModelPathOf(const CStdPath& path)
+{
+    // X.cbl and X.cbl.mod name the same model.
+    CStdPath modelPath = path;
+    if (!(modelPath.GetExtension() == "mod"))
+    {
+        modelPath.SetTitle(modelPath.GetFileName());
+        modelPath.SetExtension("mod");
+    }
+    return modelPath;
 }
 
 void CLangHyperModelHandler::DeleteLocks()
@@ -199,12 +212,7 @@ int CLangHyperModelHandler::AddSiblingModel(int idModel, const CStdString& fileN
 int CLangHyperModelHandler::FindOrAddModel(int idLanguage, const CStdPath& path, bool& bAdded, bool bMerge)
 {
     bAdded = false;
-    CStdPath modelPath = path;
-    if (!(modelPath.GetExtension() == "mod"))
-    {
-        modelPath.SetTitle(modelPath.GetFileName());
-        modelPath.SetExtension("mod");
-    }
+    const CStdPath modelPath = ModelPathOf(path);
     {
         CReadHold hold(m_lock);
         if (m_pHyperModel == nullptr)
@@ -216,6 +224,12 @@ int CLangHyperModelHandler::FindOrAddModel(int idLanguage, const CStdPath& path,
     // No upgrade from read to write: another thread may have registered the
     // path in between, so look again under the write lock.
     CWriteHold hold(m_lock);
+    return FindOrAddHeld(idLanguage, modelPath, bAdded, bMerge);
+}
+
+int CLangHyperModelHandler::FindOrAddHeld(int idLanguage, const CStdPath& modelPath, bool& bAdded, bool bMerge)
+{
+    bAdded = false;
     if (m_pHyperModel == nullptr)
         return -1;
     int id = m_pHyperModel->FindModel(modelPath, true);
@@ -230,6 +244,43 @@ int CLangHyperModelHandler::FindOrAddModel(int idLanguage, const CStdPath& path,
     m_pHyperModel->SetMergeOnRegister(bMergeBefore);
     RebuildModelLocks();
     return id;
+}
+
+int CLangHyperModelHandler::FindOrMakeModel(int idLanguage, const CStdPath& path, int rank, EMaking& making)
+{
+    // One hold for finding, registering and noting the maker, so that no
+    // caller sees the model before its maker's rank.
+    CWriteHold hold(m_lock);
+    bool bAdded = false;
+    const int id = FindOrAddHeld(idLanguage, ModelPathOf(path), bAdded, false);
+    making = MAKING_DONE;
+    if (id == -1)
+        return -1;
+    const auto maker = m_mapMakerRank.find(id);
+    if (bAdded)
+    {
+        m_mapMakerRank[id] = rank;
+        making = MAKING_NEW;
+    }
+    else if (maker != m_mapMakerRank.end() && rank >= 0 && maker->second >= 0 && rank < maker->second)
+    {
+        maker->second = rank;
+        making = MAKING_AGAIN;
+    }
+    return id;
+}
+
+bool CLangHyperModelHandler::IsMaker(int idModel, int rank)
+{
+    CReadHold hold(m_lock);
+    const auto maker = m_mapMakerRank.find(idModel);
+    return maker == m_mapMakerRank.end() || maker->second == rank;
+}
+
+bool CLangHyperModelHandler::RenewModel(int idModel)
+{
+    CWriteHold hold(m_lock);
+    return m_pHyperModel != nullptr && m_pHyperModel->RenewModel(idModel);
 }
 
 CTorvaModel* CLangHyperModelHandler::GetModel(int idModel)

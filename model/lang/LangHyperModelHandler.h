@@ -41,6 +41,7 @@
 #include "base/StdThread.h"
 #include "model/lang/LangMdl.h"
 
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -98,6 +99,29 @@ public:
     // that view).
     int FindOrAddModel(int idLanguage, const CStdPath& path, bool& bAdded, bool bMerge = true);
 
+    // ---- models that the items of a run make side by side ---------------------------
+    // A model the rules of several items may make (a class of a shared
+    // copybook) is made by the item earliest in the run's input, as a run on
+    // one thread makes it, whatever thread gets there first. The rank is the
+    // caller's item's place in the input; a rank below 0 belongs to no item:
+    // such a caller makes only a model that is not there yet, and a model it
+    // made is never made again.
+    enum EMaking : int
+    {
+        MAKING_NEW = 0,   // registered now: the caller makes it
+        MAKING_AGAIN = 1, // an item after the caller's made it: the caller makes it anew
+        MAKING_DONE = 2   // it was there before the run, or an item before the caller's made it
+    };
+    // FindOrAddModel (without merging) with the rank noted for the maker;
+    // -1 when registering fails.
+    int FindOrMakeModel(int idLanguage, const CStdPath& path, int rank, EMaking& making);
+    // Once the caller holds the model's write lock: whether it is still the
+    // maker (an item before it may have come in between).
+    bool IsMaker(int idModel, int rank);
+    // Under the model's write lock: its content replaced by an empty model
+    // of its language and source path, as registering made it.
+    bool RenewModel(int idModel);
+
     // ---- workspace -----------------------------------------------------------------------
     void Attach(CTorvaHyperModel* pHyperModel);
     void Detach();
@@ -153,8 +177,15 @@ public:
 
 private:
     void DeleteLocks();
+    // FindOrAddModel's search and registration; the caller holds the
+    // handler's write lock.
+    int FindOrAddHeld(int idLanguage, const CStdPath& modelPath, bool& bAdded, bool bMerge);
+    // The model file path of a source path or of a model file path.
+    static CStdPath ModelPathOf(const CStdPath& path);
 
     CStdArray<CLangModelRwLock*> m_apModelLocks;
+    // Model id -> rank of the item that makes it (FindOrMakeModel).
+    std::map<int, int> m_mapMakerRank;
     CStdMultiReaderSingleWriter m_lock;
     CTorvaHyperModel* m_pHyperModel = nullptr;
 };

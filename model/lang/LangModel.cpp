@@ -55,6 +55,23 @@ bool CLangModel::Save(CStdSerializer& serializer) const
            m_dataView.Save(serializer) && m_seqList.Save(serializer);
 }
 
+void CLangModel::RenumberModelIds(const std::vector<int>& newIds)
+{
+    CTorvaModel::RenumberModelIds(newIds);
+    for (int id = 0; id < m_codeView.GetStatementCount(); ++id)
+    {
+        CLangCodeStatement& statement = m_codeView.GetStatement(id);
+        statement.idModel = RenumberedModelId(newIds, statement.idModel);
+    }
+    for (int id = 0; id < m_dataView.GetCarrierCount(); ++id)
+    {
+        CLangDataCarrier& carrier = m_dataView.GetCarrier(id);
+        carrier.idModel = RenumberedModelId(newIds, carrier.idModel);
+    }
+    // The lookups are keyed by model id too.
+    m_dataView.ClearLookup();
+}
+
 CTorvaModel* CLangModel::CreateModel() const
 {
     return new CLangModel();

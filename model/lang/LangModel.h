@@ -89,6 +89,9 @@ public:
     void DeleteObjects(const CIntArray& objects) override;
     // A new, empty CLangLinkerView.
     CTorvaLinkerView* CreateLinkerViewInstance() const override;
+    // The kernel's, then the model ids of the code view's statements and the
+    // data view's carriers.
+    void RenumberModelIds(const std::vector<int>& newIds) override;
 
     // ---- operations added here, in slot order ------------------------------------------
     // BuildSequenceList, BuildDataTransfers, UpdateCommentView.

@@ -135,7 +135,7 @@ TEST(StdTelemetryTest, UnwritableFolderWarnsAndStepsFail)
     EXPECT_FALSE(telemetry.AddStepSeconds(1.0, "a"));
     EXPECT_FALSE(fs::exists(missing));
     const std::string warnings = store.Texts(STDMSG_WARNING);
-    EXPECT_EQ(warnings.rfind("Cannot not write telemetry for 'model-4': ", 0), 0u) << warnings;
+    EXPECT_EQ(warnings.rfind("Cannot write telemetry for 'model-4': ", 0), 0u) << warnings;
     EXPECT_NE(warnings.find("model-4.csv"), std::string::npos) << warnings;
     EXPECT_EQ(store.GetMessageCount(), 1);
 }
@@ -175,7 +175,7 @@ TEST(StdTelemetryTest, FolderWithoutDirectoryWarnsOnceAndStillWritesTheHeader)
         CTestStore store;
         CStdTelemetry telemetry(7, CStdPath(""), "plain", "A");
         EXPECT_TRUE(telemetry.AddStepSeconds(1.0, "s"));
-        EXPECT_EQ(store.Texts(STDMSG_WARNING), "Cannot not write telemetry for 'plain-7': \n");
+        EXPECT_EQ(store.Texts(STDMSG_WARNING), "Cannot write telemetry for 'plain-7': \n");
     }
     fs::current_path(previous);
     EXPECT_EQ(ReadBytes(dir / "plain-7.csv"), kHeader + "A\n7;001-001;1.000;1.000;1.000;s\n");

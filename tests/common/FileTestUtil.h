@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -95,6 +96,19 @@ Bytes ReadBytes(const AnyPath& path)
 {
     std::ifstream in(path.host, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every file below the folder by its path relative to it, with its bytes:
+// two folders compare as two maps.
+inline std::map<std::string, std::string> ReadFolder(const std::filesystem::path& dir)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+    {
+        if (entry.is_regular_file())
+            files[std::filesystem::relative(entry.path(), dir).string()] = ReadBytes(entry.path());
+    }
+    return files;
 }
 
 // Writes a fresh file of exactly these bytes, making missing parent

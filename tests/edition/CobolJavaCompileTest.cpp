@@ -293,12 +293,13 @@ TEST(CobolJavaCompile, RuntimeCallsOfTextSwitchesSignConditionsFunctionsAndCicsO
     EXPECT_EQ(cobol_java_test::CompileErrors(temp, temp / "samples" / "portfolio" / "4 - Java Sources"), "");
 }
 
-TEST(CobolJavaCompile, ConditionNamesWithDecimalValuesAndSeveralRangesCompile)
+TEST(CobolJavaCompile, ConditionNamesWithDecimalOrHexadecimalValuesAndSeveralRangesCompile)
 {
     ASSERT_TRUE(javatest::HaveJdk());
     migrix_test::TempDir temp;
     // Decimal values (signed, several) and several ranges or values on one
-    // condition: an annotation for each.
+    // condition: an annotation for each. Hexadecimal values are never text:
+    // one, several, several beside one string, one beside several strings.
     const cobol_java_test::SProgram program =
         cobol_java_test::Program("VALPGM",
                                  "01 WS-AMT PIC S99V99 VALUE 0.\n"
@@ -309,12 +310,20 @@ TEST(CobolJavaCompile, ConditionNamesWithDecimalValuesAndSeveralRangesCompile)
                                  "01 WS-CODE PIC X.\n"
                                  "    88 CODE-RNG VALUE 'A' THRU 'C' 'X' THRU 'Z'.\n"
                                  "01 WS-NUM PIC 9(3).\n"
-                                 "    88 NUM-MIX VALUE 1 2 5 THRU 9 20 THRU 30.\n",
+                                 "    88 NUM-MIX VALUE 1 2 5 THRU 9 20 THRU 30.\n"
+                                 "01 WS-BYTE PIC X.\n"
+                                 "    88 FLAG-NUL VALUE X'00'.\n"
+                                 "    88 FLAG-LOW VALUES X'01' X'02'.\n"
+                                 "    88 FLAG-MIX VALUES 'A' X'03' X'04'.\n"
+                                 "    88 FLAG-STR VALUES 'B' 'C' X'05'.\n",
                                  "IF AMT-ONE OR AMT-NEG OR AMT-SOME OR AMT-RANGES\n"
                                  "    DISPLAY 'A'\n"
                                  "END-IF\n"
                                  "IF CODE-RNG OR NUM-MIX\n"
                                  "    DISPLAY 'B'\n"
+                                 "END-IF\n"
+                                 "IF FLAG-NUL OR FLAG-LOW OR FLAG-MIX OR FLAG-STR\n"
+                                 "    DISPLAY 'C'\n"
                                  "END-IF\n"
                                  "STOP RUN.\n");
     const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {program});
@@ -322,8 +331,15 @@ TEST(CobolJavaCompile, ConditionNamesWithDecimalValuesAndSeveralRangesCompile)
     const auto data = conversion.java.find("ValpgmData.java");
     const std::string java =
         conversion.Class("VALPGM") + (data == conversion.java.end() ? std::string() : data->second);
-    for (const char* annotation : {"@Val.Str(\"12.34\")", "@Val.Str(\"-1.5\")", "@Val.Str(\".01\") @Val.Str(\".11\")",
-                                   "@Through.Int(from = 1, to = 2) @Through.Int(from = 5, to = 9)"})
+    for (const char* annotation :
+         {"@Val.Str(\"12.34\")", "@Val.Str(\"-1.5\")", "@Val.Str(\".01\") @Val.Str(\".11\")",
+          "@Through.Int(from = 1, to = 2) @Through.Int(from = 5, to = 9)",
+          "@Group(\"wsByte\") @Val.Hex(\"00\") public FieldCondition flagNul;",
+          "@Group(\"wsByte\") @Length(1) @Count(2) @Val.Hexs({\"01\", \"02\"}) public FieldCondition flagLow;",
+          "@Group(\"wsByte\") @Length(1) @Count(2) @Val.Hexs({\"03\", \"04\"}) @Val.Str(\"A\") public FieldCondition "
+          "flagMix;",
+          "@Group(\"wsByte\") @Length(1) @Count(2) @Val.Strs({\"B\", \"C\"}) @Val.Hex(\"05\") public FieldCondition "
+          "flagStr;"})
         EXPECT_NE(java.find(annotation), std::string::npos) << annotation << "\n" << java;
     EXPECT_EQ(cobol_java_test::CompileErrors(temp, temp / "samples" / "portfolio" / "4 - Java Sources"), "");
 }

@@ -23,11 +23,13 @@ namespace cobol_java_test {
 
 namespace fs = std::filesystem;
 
-// A program of the test: its PROGRAM-ID and its whole fixed-format source.
+// A program of the test: its PROGRAM-ID and its whole fixed-format source,
+// and the folder of the portfolio's programs it is written to.
 struct SProgram
 {
     std::string name;
     std::string text;
+    std::string folder = "batch";
 };
 
 // A fixed-format program from its WORKING-STORAGE lines and the lines of
@@ -140,8 +142,8 @@ inline SConversion ConvertCobol(const migrix_test::TempDir& temp, const std::vec
         std::string filter;
         for (const SProgram& program : programs)
         {
-            ASSERT_TRUE(migrix_test::WriteBytes(portfolio / "1.1 - COBOL Programs" / "batch" / (program.name + ".cbl"),
-                                                program.text));
+            ASSERT_TRUE(migrix_test::WriteBytes(
+                portfolio / "1.1 - COBOL Programs" / program.folder / (program.name + ".cbl"), program.text));
             filter += (filter.empty() ? "" : ",") + program.name + ".*";
         }
         for (const auto& [file, text] : copybooks)

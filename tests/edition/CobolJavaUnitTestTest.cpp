@@ -164,6 +164,51 @@ TEST(CobolJavaUnitTest, AnOrdinaryProgramKeepsItsFrameAndATestNameIsKept)
     ExpectParses(temp, conversion);
 }
 
+// A test module that calls programs of the portfolio names them as the
+// siblings its tests run with, each once; an ordinary program that calls
+// the same program does not.
+TEST(CobolJavaUnitTest, ATestModuleNamesTheProgramsItCallsAsItsSiblings)
+{
+    ASSERT_TRUE(javatest::HaveJdk()) << "javac is needed (scripts/setup.sh installs openjdk-17-jdk-headless)";
+    migrix_test::TempDir temp;
+    const cobol_java_test::SProgram module = cobol_java_test::Program("PGM04", kData,
+                                                                      "CALL 'Q7START'\n"
+                                                                      "PERFORM T1\n"
+                                                                      "CALL 'Q7EXIT'\n"
+                                                                      "GOBACK.\n"
+                                                                      "PARA:T1.\n"
+                                                                      "CALL 'PGM05' USING WS-A\n"
+                                                                      "CALL 'PGM06'\n"
+                                                                      "CALL 'PGM05' USING WS-B\n"
+                                                                      "CALL 'Q7ASEQFW' USING WS-A WS-B.\n");
+    const cobol_java_test::SProgram ordinary =
+        cobol_java_test::Program("PGM05", "01  WS-C PIC X.\n", "CALL 'PGM06'\nGOBACK.\n");
+    // A callee of another folder, so of another package.
+    cobol_java_test::SProgram callee = cobol_java_test::Program("PGM06", "01  WS-D PIC X.\n", "GOBACK.\n");
+    callee.folder = "online";
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {module, ordinary, callee});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    const std::string test = ClassWith(conversion, "Pgm04");
+    ASSERT_FALSE(test.empty()) << FileNames(conversion) << conversion.run.out;
+    const size_t header = test.find("class TestPgm04 extends Module");
+    ASSERT_NE(header, std::string::npos) << test;
+    const std::string before = test.substr(0, header);
+    for (const char* line : {"import nl.hollowbrook.junit.WithSiblings;\n", "import com.velder.sample.online.Pgm06;\n",
+                             "@WithSiblings(Pgm05.class)\n", "@WithSiblings(Pgm06.class)\n"})
+    {
+        const size_t at = before.find(line);
+        EXPECT_NE(at, std::string::npos) << line << "\n" << test;
+        EXPECT_EQ(before.find(line, at + 1), std::string::npos) << line << "\n" << test;
+    }
+    // The program of the same package is not imported; an ordinary
+    // program names no siblings.
+    EXPECT_EQ(before.find("import com.velder.sample.batch.Pgm05;"), std::string::npos) << test;
+    const std::string program = conversion.Class("PGM05");
+    ASSERT_FALSE(program.empty()) << FileNames(conversion);
+    EXPECT_EQ(program.find("WithSiblings"), std::string::npos) << program;
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, temp / "samples" / "portfolio" / "4 - Java Sources"), "");
+}
+
 // A main line whose PERFORM run does not end in CALL 'Q7EXIT' is reported
 // with its file and kept; no procedure becomes a test.
 TEST(CobolJavaUnitTest, AMainLineWithoutQ7ExitIsReportedAndKept)

@@ -3,6 +3,7 @@
 #include "EngineTestSupport.h"
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 using namespace enginetest;
@@ -164,36 +165,25 @@ TEST(ConverterRunTest, AFatalFindingStopsBeforeTheNextRuleAndTheModelIsStillSave
     EXPECT_EQ(Values(*pGood, "mark"), (std::vector<std::string>{"corrupt", "after"}));
 }
 
-TEST(ConverterRunTest, AModelIsCheckedOnceAfterItsLastRuleAndAfterEveryRuleWithStepDumps)
+TEST(ConverterRunTest, AModelIsCheckedAfterEveryRuleWithOrWithoutStepDumps)
 {
-    // Without step dumps the model is checked once, after its last rule:
-    // the rules after the one that broke it still run and the check names
-    // the final step. With them (the debugging view) it is checked after
-    // every rule, which names the rule, and no rule runs after it.
-    struct SCase
+    // Every rule is followed by the check, in a plain run as with step
+    // dumps: the check names the rule that broke the model, and no rule
+    // runs on it after that rule.
+    for (bool bVerbose : {false, true})
     {
-        bool bVerbose;
-        std::vector<std::string> executed;
-        const char* named;
-    };
-    const SCase cases[] = {
-        {false, {"corrupt", "after"}, "Final: Model BAD.cbl ("},
-        {true, {"corrupt"}, "corrupt: Model BAD.cbl ("},
-    };
-    for (const SCase& k : cases)
-    {
-        SCOPED_TRACE(k.bVerbose ? "verbose" : "quiet");
+        SCOPED_TRACE(bVerbose ? "verbose" : "quiet");
         SConversion c;
         const int bad = c.ws.Add("Expanded/BAD.cbl", "BAD1");
         const int good = c.ws.Add("Expanded/GOOD.cbl", "GOOD1");
         c.ws.Save();
         c.converter.rules = {{"corrupt", true, ERule::Corrupt}, {"after", true}};
         CStdArray<int> failed;
-        EXPECT_EQ(RunJob(c.ws, c.converter, 2, k.bVerbose, "", &failed), KIVJOB_SUCCESS);
-        EXPECT_EQ(c.Executed(bad), k.executed);
+        EXPECT_EQ(RunJob(c.ws, c.converter, 2, bVerbose, "", &failed), KIVJOB_SUCCESS);
+        EXPECT_EQ(c.Executed(bad), std::vector<std::string>{"corrupt"});
         EXPECT_EQ(c.Executed(good), (std::vector<std::string>{"corrupt", "after"}));
         const std::string messages = Messages();
-        EXPECT_TRUE(Has(messages, k.named)) << messages;
+        EXPECT_TRUE(Has(messages, "corrupt: Model BAD.cbl (")) << messages;
         // One failed check: one finding and its count, nothing of the
         // sound model.
         EXPECT_EQ(CountOf(messages, "Model BAD.cbl ("), 2) << messages;
@@ -201,6 +191,73 @@ TEST(ConverterRunTest, AModelIsCheckedOnceAfterItsLastRuleAndAfterEveryRuleWithS
         ASSERT_EQ(failed.GetSize(), 1);
         EXPECT_EQ(failed[0], bad);
     }
+}
+
+TEST(ConverterRunTest, ARefactoringRuleThatBreaksTheSourceIsNamedAndNothingRunsAfterIt)
+{
+    SConversion c;
+    const int bad = c.ws.Add("Expanded/BAD.cbl", "BAD1");
+    const int good = c.ws.Add("Expanded/GOOD.cbl", "GOOD1");
+    c.ws.Save();
+    c.converter.refactoring = {{"spoil", true, ERule::CorruptSource}, {"tidy", true, ERule::Refactor}};
+    c.converter.rules = {{"after", true}};
+    CStdArray<int> failed;
+    EXPECT_EQ(RunJob(c.ws, c.converter, 2, false, "", &failed), KIVJOB_SUCCESS);
+    EXPECT_EQ(c.Executed(bad), std::vector<std::string>{"spoil"});
+    EXPECT_EQ(c.Executed(good), (std::vector<std::string>{"spoil", "tidy", "after"}));
+    const std::string messages = Messages();
+    EXPECT_TRUE(Has(messages, "spoil: Model BAD.cbl (")) << messages;
+    EXPECT_FALSE(Has(messages, "GOOD.cbl (")) << messages;
+    ASSERT_EQ(failed.GetSize(), 1);
+    EXPECT_EQ(failed[0], bad);
+}
+
+// The threads finish their models in another order each run (the waits
+// of "shuffle" follow the seed), and the rules make models of their own and
+// one that every program shares: the models are numbered in input order
+// all the same, and the shared one is the first program's, so two runs
+// leave the same bytes in the conversion folder.
+TEST(ConverterRunTest, TwoRunsOnSeveralThreadsLeaveTheSameConversionFolder)
+{
+    SConversion c;
+    constexpr int kModels = 16;
+    for (int i = 0; i < kModels; ++i)
+        c.ws.Add("Expanded/d" + std::to_string(i % 3) + "/P" + std::to_string(10 + i) + ".cbl",
+                 "P" + std::to_string(10 + i));
+    c.ws.Save();
+    c.converter.rules = {{"shuffle", true, ERule::Shuffle}, {"split", true, ERule::Split}, {"mark", true}};
+    std::map<std::string, std::string> first;
+    for (unsigned seed : {1u, 2u})
+    {
+        SCOPED_TRACE(seed);
+        fs::remove_all(c.project.Host("Conversion"));
+        c.ws.Reopen();
+        c.converter.log->seed = seed;
+        ASSERT_EQ(c.Run(4), KIVJOB_SUCCESS) << Messages();
+        const std::map<std::string, std::string> files = migrix_test::ReadFolder(c.project.Host("Conversion"));
+        if (first.empty())
+        {
+            first = files;
+            continue;
+        }
+        ASSERT_EQ(files.size(), first.size());
+        for (const auto& [path, bytes] : files)
+            EXPECT_TRUE(first[path] == bytes) << path;
+    }
+    // The targets in input order (by source path), then the models the
+    // rules made, by path; a folder's shared model is made by its first
+    // program.
+    std::vector<std::string> paths;
+    for (int id = kModels; id < c.ws.hm.GetModelCount(); ++id)
+        paths.push_back(c.ws.hm.GetRelativeModelPath(id).GetPath().Str());
+    // One shared model a folder.
+    ASSERT_EQ(paths.size(), static_cast<size_t>(2 * kModels + 3));
+    EXPECT_EQ(paths[0], "JAVA\\Expanded\\d0\\P10.cbl.mod");
+    EXPECT_EQ(paths[1], "JAVA\\Expanded\\d0\\P13.cbl.mod");
+    EXPECT_EQ(paths[kModels], "JAVA\\Expanded\\d0\\P10_part.mod");
+    EXPECT_EQ(paths.back(), "JAVA\\Expanded\\d2\\shared.mod");
+    const CTorvaModel& shared = c.ws.hm.GetModel(c.ws.hm.GetModelCount() - 1);
+    EXPECT_EQ(Values(shared, "maker"), std::vector<std::string>{"P12"});
 }
 
 TEST(ConverterRunTest, ARuleThatFailsIsReportedTheOthersRunAndTheModelCountsAsFailed)

@@ -27,12 +27,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -167,14 +169,17 @@ public:
 
 enum class ERule
 {
-    Mark,             // a "mark" object with the rule's name in the target
-    ReadNeighbours,   // a "seen" object per neighbour with its program name
-    Fail,             // returns false
-    Corrupt,          // an error bit on the target's root: a fatal finding
-    Output,           // a line of output
-    LockOwn,          // takes the locks of its own models, then marks
-    Cancel,           // asks to cancel after the log's cancel count, then marks
-    Refactor          // a "refactored" object in the source
+    Mark,           // a "mark" object with the rule's name in the target
+    ReadNeighbours, // a "seen" object per neighbour with its program name
+    Fail,           // returns false
+    Corrupt,        // an error bit on the target's root: a fatal finding
+    Output,         // a line of output
+    LockOwn,        // takes the locks of its own models, then marks
+    Cancel,         // asks to cancel after the log's cancel count, then marks
+    Refactor,       // a "refactored" object in the source
+    CorruptSource,  // an error bit on the source's root of a "BAD" program
+    Shuffle,        // waits 0-4 ms, by the log's seed and the model, then marks
+    Split           // a model of its own beside the target, linked from it, and the shared one
 };
 
 struct SRuleDef
@@ -192,6 +197,8 @@ struct SRuleLog
     std::map<std::string, int> batchFinished;         // rule -> OnBatchFinished calls
     std::atomic<int> executions{0};
     int cancelAt = -1;
+    // Shuffle's waits: another seed, another order of finishing.
+    unsigned seed = 0;
 
     void Add(int idSource, const std::string& rule)
     {
@@ -218,13 +225,18 @@ public:
     {
         m_pLog->Add(parm.GetSourceId(), GetName().Str());
         CLangModel* pSource = parm.GetSourceLangModel();
-        CLangModel* pTarget = m_kind == ERule::Refactor ? nullptr : parm.GetTargetLangModel();
-        if (pSource == nullptr || (m_kind != ERule::Refactor && pTarget == nullptr))
+        const bool bRefactoring = m_kind == ERule::Refactor || m_kind == ERule::CorruptSource;
+        CLangModel* pTarget = bRefactoring ? nullptr : parm.GetTargetLangModel();
+        if (pSource == nullptr || (!bRefactoring && pTarget == nullptr))
             return false;
         switch (m_kind)
         {
         case ERule::Refactor:
             pSource->CreateValueByName(RootOf(*pSource), GetName(), "refactored", "");
+            return true;
+        case ERule::CorruptSource:
+            if (pSource->GetValueText(RootOf(*pSource)).StartsWith("BAD"))
+                pSource->GetObject(RootOf(*pSource)).SetErrorBit(TORVA_ERR_NO_ID_VAL, true);
             return true;
         case ERule::ReadNeighbours:
             ReadNeighbours(parm, *pSource, *pTarget);
@@ -253,6 +265,14 @@ public:
                 CKivRunTimeInfo::GetShell().RequestCancel();
             Mark(*pTarget);
             return true;
+        case ERule::Shuffle:
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds((m_pLog->seed * 7u + static_cast<unsigned>(parm.GetSourceId()) * 13u) % 5u));
+            Mark(*pTarget);
+            return true;
+        case ERule::Split:
+            Split(parm, *pSource, *pTarget);
+            return true;
         case ERule::Mark:
         default:
             Mark(*pTarget);
@@ -267,6 +287,44 @@ public:
 
 private:
     void Mark(CLangModel& target) { target.CreateValueByName(RootOf(target), GetName(), "mark", ""); }
+    // "<program>_part" beside the target, whose root the target's "part"
+    // object links to across the models; and "shared", which the first
+    // program in the input makes, naming it.
+    void Split(CUvoConversionParm& parm, const CLangModel& source, CLangModel& target)
+    {
+        CLangHyperModelHandler& handler = *parm.GetHandler();
+        const CStdString program = source.GetValueText(source.GetChild(RootOf(source), 0));
+        CStdPath path;
+        handler.GetModelPath(parm.GetTargetId(), path);
+        path.SetFileName(program + "_part");
+        const int part = CUvoModelAccess::MakeModel(parm, path, false);
+        if (part >= 0)
+        {
+            CTorvaModel& model = *handler.GetModel(part);
+            const int root = model.CreateDefinitionByName(-1, "part", "");
+            model.CreateIdentifierByName(root, program, "name", "");
+            const int link = target.CreateValueByName(RootOf(target), program, "part", "");
+            target.GetObject(link).SetUplink(CTorvaHyperLink(part, root, 0));
+            CStdArray<CTorvaHyperLink> back;
+            back.Add(CTorvaHyperLink(parm.GetTargetId(), link, 0));
+            model.GetObject(root).SetDownlinks(back);
+            FinishModel(handler, part);
+        }
+        path.SetFileName("shared");
+        const int shared = CUvoModelAccess::MakeModel(parm, path, true);
+        if (shared >= 0)
+        {
+            CTorvaModel& model = *handler.GetModel(shared);
+            model.CreateIdentifierByName(model.CreateDefinitionByName(-1, "shared", ""), program, "maker", "");
+            FinishModel(handler, shared);
+        }
+    }
+    static void FinishModel(CLangHyperModelHandler& handler, int id)
+    {
+        handler.SaveModel(id);
+        handler.UnloadModel(id);
+        handler.WriteUnlockModel(id);
+    }
     void ReadNeighbours(CUvoConversionParm& parm, const CLangModel& source, CLangModel& target)
     {
         const int symbol = source.GetSymbolTable().FindSymbol("neighbour", "");

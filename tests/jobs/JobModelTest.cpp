@@ -336,8 +336,32 @@ TEST_F(JobModelTest, VerboseRunGivesEveryFileItsFolderUnderModelling)
         EXPECT_EQ(project.Exists("Logging/Modelling/PROG.cbl"), bVerbose);
         EXPECT_EQ(project.Exists("Logging/Modelling/A.cbl"), bVerbose);
         // One telemetry file per worker, one row per file it modelled.
-        EXPECT_TRUE(project.Exists("Logging/model-0.csv"));
+        EXPECT_TRUE(project.Exists("Logging/model-cobol-0.csv"));
     }
+}
+
+// Each model job of a run writes the timing table of its language: the
+// rows of the first job survive the second.
+TEST_F(JobModelTest, EveryModelJobKeepsItsOwnTimingRows)
+{
+    for (int language : {0, 1})
+    {
+        SCOPED_TRACE(language);
+        project.SetLanguage(CJobTestProject::Sources(), language);
+        hm.InitWorkspace(project.Dir("Dump"));
+        hm.SetLanguageMgr(languages);
+        CJobModel job(1);
+        ASSERT_EQ(Run(job), KIVJOB_SUCCESS) << jobtest::Messages();
+    }
+    for (const char* table : {"Logging/model-cobol-0.csv", "Logging/model-sql-0.csv"})
+    {
+        SCOPED_TRACE(table);
+        const std::string text = project.Read(table);
+        EXPECT_EQ(text.rfind("ThreadId;GroupNr-StepNr;StepSec;GroupSec;TotalSec;ModelName\n", 0), 0u) << text;
+        for (const char* file : {";A\n", ";B\n", ";PROG\n"})
+            EXPECT_NE(text.find(file), std::string::npos) << file << "\n" << text;
+    }
+    EXPECT_FALSE(project.Exists("Logging/model-0.csv"));
 }
 
 TEST_F(JobModelTest, EmptySourceFolderHasNothingToDo)

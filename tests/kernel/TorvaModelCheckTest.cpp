@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace modeltest;
 
 namespace {
@@ -185,6 +187,173 @@ TEST(TorvaModelCheck, SymbolUseFindings)
             CStdString::StdFormat("%d: Symbol 'lit::string' (5) does not know it is used by object '%d'.", s.r1, s.r1)
                 .Str(),
         }));
+}
+
+// The full checks' findings, called one by one (IsConsistent would take
+// the quick proof's word).
+Findings FullFindings(CTorvaModel& m)
+{
+    CTorvaModel::CBoolArray fatal;
+    CTorvaModel::CIntArray ids;
+    CTorvaModel::CStringArray messages;
+    m.CheckTree(fatal, ids, messages);
+    m.CheckLinks(fatal, ids, messages);
+    m.CheckSymbolUse(fatal, ids, messages);
+    m.CheckScratchObject(fatal, ids, messages);
+    Findings out;
+    for (int i = 0; i < messages.GetSize(); ++i)
+        out.push_back(CStdString::StdFormat("%d: %s", ids[i], messages[i].GetString()).Str());
+    return out;
+}
+
+// A random sound model: paragraphs of statements under a program,
+// declarations, references linked to them and connections between.
+void BuildRandomModel(CVocabularyModel& m, std::mt19937& random)
+{
+    m.Init("C:\\src\\random.cbl");
+    const int program = m.CreateScope(-1, VM::SYM_PROGRAM);
+    std::vector<int> parents{program};
+    std::vector<int> declarations;
+    std::vector<int> linkables;
+    const int count = 5 + static_cast<int>(random() % 40);
+    for (int i = 0; i < count; ++i)
+    {
+        const int parent = parents[random() % parents.size()];
+        switch (random() % 5)
+        {
+        case 0:
+            parents.push_back(m.CreateDefinition(parent, VM::SYM_PARA));
+            break;
+        case 1:
+            declarations.push_back(m.CreateDeclaration(program, VM::SYM_DATA));
+            linkables.push_back(declarations.back());
+            break;
+        case 2:
+        {
+            const int ref = m.CreateReference(parent, "X", VM::SYM_REF);
+            if (!linkables.empty())
+                m.LinkObject(ref, linkables[random() % linkables.size()]);
+            break;
+        }
+        case 3:
+            if (!declarations.empty())
+            {
+                const int con =
+                    m.CreateObject(parent, TORVA_KIND_CONNECTION, TORVA_SUB_CONNECTION, VM::SYM_REF, -1, -1, -1);
+                m.LinkObject(con, declarations[random() % declarations.size()]);
+                linkables.push_back(con);
+            }
+            break;
+        default:
+            parents.push_back(m.CreateDefinition(parent, VM::SYM_STAT));
+            break;
+        }
+    }
+}
+
+// One damage of the kind a faulty rule could do, through the raw setters
+// that keep nothing in step.
+void DamageRandomly(CVocabularyModel& m, std::mt19937& random)
+{
+    const int n = m.GetObjectCount();
+    const auto any = [&] { return static_cast<int>(random() % (n + 2)) - 1; }; // -1 .. n
+    CTorvaObject& o = m.GetObject(static_cast<int>(random() % n));
+    switch (random() % 12)
+    {
+    case 0:
+        o.SetParentId(any());
+        break;
+    case 1:
+    {
+        CStdArray<int> children(o.GetSubObjects());
+        children.Add(any());
+        o.SetSubObjects(children);
+        break;
+    }
+    case 2:
+    {
+        CStdArray<int> children(o.GetSubObjects());
+        if (!children.IsEmpty())
+            children.RemoveAt(static_cast<int>(random() % children.GetSize()));
+        o.SetSubObjects(children);
+        break;
+    }
+    case 3:
+        o.SetUnused(true);
+        break;
+    case 4:
+        o.SetErrorBit(TORVA_ERR_REF_EMPTY, true);
+        break;
+    case 5:
+        o.SetUplink(random() % 4 == 0 ? CTorvaHyperLink() : CTorvaHyperLink(random() % 3 == 0 ? 9 : -1, any(), 0));
+        break;
+    case 6:
+    {
+        CStdArray<CTorvaHyperLink> links(o.GetDownlinks());
+        if (!links.IsEmpty() && random() % 2 == 0)
+            links.Add(links[static_cast<int>(random() % links.GetSize())]);
+        else
+            links.Add(CTorvaHyperLink(random() % 3 == 0 ? 9 : -1, any(), 0));
+        o.SetDownlinks(links);
+        break;
+    }
+    case 7:
+    {
+        CStdArray<CTorvaHyperLink> links(o.GetDownlinks());
+        if (!links.IsEmpty())
+            links.RemoveAt(static_cast<int>(random() % links.GetSize()));
+        o.SetDownlinks(links);
+        break;
+    }
+    case 8:
+        o.SetSymbolId(static_cast<int>(random() % 9) - 1);
+        break;
+    case 9:
+        m.GetSymbolTable().GetSymbol(static_cast<int>(random() % 7)).aiUsers.Add(any());
+        break;
+    case 10:
+        m.DetachObject(static_cast<int>(random() % n));
+        break;
+    default:
+        o.SetFlags(o.GetFlags() ^ (1 << (random() % 11)));
+        break;
+    }
+}
+
+// The quick proof never vouches for a model the full checks find anything
+// in, and vouches for every sound model.
+TEST(TorvaModelCheck, TheQuickProofAgreesWithTheFullChecks)
+{
+    std::mt19937 random(20261217);
+    int vouched = 0;
+    int refused = 0;
+    for (int round = 0; round < 4000; ++round)
+    {
+        SCOPED_TRACE(round);
+        CVocabularyModel m;
+        BuildRandomModel(m, random);
+        ASSERT_TRUE(FullFindings(m).empty());
+        ASSERT_TRUE(m.IsPlainlyConsistent());
+        const int damages = 1 + static_cast<int>(random() % 3);
+        for (int d = 0; d < damages; ++d)
+            DamageRandomly(m, random);
+        const Findings full = FullFindings(m);
+        if (m.IsPlainlyConsistent())
+        {
+            ++vouched;
+            ASSERT_TRUE(full.empty()) << full.front();
+        }
+        else
+        {
+            ++refused;
+        }
+        // Whatever the proof says, IsConsistent gives the full checks' word.
+        EXPECT_EQ(AllFindings(m).size(), full.size());
+    }
+    // Both answers occur: damage that changes nothing the checks see (a
+    // flag bit, another model's link) and damage they find.
+    EXPECT_GT(vouched, 100);
+    EXPECT_GT(refused, 1000);
 }
 
 TEST(TorvaModelCheck, ReportLayout)

@@ -461,3 +461,63 @@ TEST(TorvaValueTable, HashedTableFollowsAStoredCaseInsensitivePool)
 }
 
 } // namespace
+
+namespace {
+
+// Texts in an order that is not the sorted one, so that the order index
+// is not the insertion order.
+const char* const kTexts[] = {"M", "b", "Z", "a", "q", "C", "x", "B"};
+
+} // namespace
+
+// A table cut to its first entries is the table that held only those: the
+// same bytes, and the next text added gets the next id.
+TEST(TorvaValueTable, ATruncatedTableIsTheTableThatHeldThatMany)
+{
+    for (bool bHashed : {false, true})
+    {
+        SCOPED_TRACE(bHashed);
+        CTorvaValueTable whole;
+        CTorvaValueTable part;
+        whole.SetHashed(bHashed);
+        part.SetHashed(bHashed);
+        for (int i = 0; i < 8; ++i)
+        {
+            whole.FindOrAddValue(kTexts[i]);
+            if (i < 3)
+                part.FindOrAddValue(kTexts[i]);
+        }
+        whole.Truncate(3);
+        EXPECT_EQ(SavedBytes(whole), SavedBytes(part));
+        EXPECT_EQ(whole.FindValue("a"), -1);
+        EXPECT_EQ(whole.FindOrAddValue("a"), 3);
+        EXPECT_EQ(whole.FindValue("Z"), 2);
+        whole.Truncate(9); // beyond the end: nothing
+        EXPECT_EQ(whole.GetCount(), 4);
+    }
+}
+
+TEST(TorvaSymbolTable, ATruncatedTableIsTheTableThatHeldThatMany)
+{
+    CTorvaSymbolTable whole;
+    CTorvaSymbolTable part;
+    int texts = 0;
+    for (int i = 0; i < 8; ++i)
+    {
+        // Pairs whose sub-names are texts of their own.
+        const CStdString sub = CStdString(kTexts[(i + 3) % 8]).MakeLower();
+        whole.FindOrAddSymbol(CStdString(kTexts[i]).MakeLower(), sub);
+        if (i < 3)
+        {
+            part.FindOrAddSymbol(CStdString(kTexts[i]).MakeLower(), sub);
+            texts = whole.GetPool().GetSize();
+        }
+    }
+    whole.Truncate(3, texts);
+    EXPECT_EQ(SavedBytes(whole), SavedBytes(part));
+    // An entry cut off is gone, and so are the texts only it named.
+    EXPECT_EQ(whole.FindSymbol("c", "m"), -1);
+    EXPECT_EQ(whole.FindNameId("x"), -1);
+    EXPECT_EQ(whole.FindOrAddSymbol("c", "m"), 3);
+    EXPECT_EQ(whole.FindSymbol("z", "c"), 2);
+}

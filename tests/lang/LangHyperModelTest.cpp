@@ -258,6 +258,48 @@ TEST(LangModelHandler, FindOrAddModelNamesOneModelForTheSourceAndItsModelFile)
     EXPECT_TRUE(added);
 }
 
+// A model that several items make is made by the earliest item (the
+// lowest rank), whoever comes first; a rank below 0 makes only a model
+// that is not there yet, and a model from before the run is used as it is.
+TEST(LangModelHandler, AModelSeveralItemsMakeIsMadeByTheEarliest)
+{
+    using H = CLangHyperModelHandler;
+    SLangWorkspace ws;
+    CLangHyperModelHandler handler(&ws.hm);
+    bool added = false;
+    const int before = handler.FindOrAddModel(TORVA_LANGUAGE_COBOL, ws.Source("OLD.cbl"), added);
+    H::EMaking making = H::MAKING_DONE;
+    const int id = handler.FindOrMakeModel(TORVA_LANGUAGE_COBOL, ws.Source("S.oo"), 5, making);
+    EXPECT_EQ(making, H::MAKING_NEW);
+    EXPECT_TRUE(handler.IsMaker(id, 5));
+    const struct
+    {
+        int rank;
+        H::EMaking making;
+        int maker; // the rank that makes it afterwards
+    } calls[] = {{7, H::MAKING_DONE, 5}, {5, H::MAKING_DONE, 5},  {3, H::MAKING_AGAIN, 3},
+                 {4, H::MAKING_DONE, 3}, {-1, H::MAKING_DONE, 3}, {0, H::MAKING_AGAIN, 0}};
+    for (const auto& c : calls)
+    {
+        SCOPED_TRACE(c.rank);
+        EXPECT_EQ(handler.FindOrMakeModel(TORVA_LANGUAGE_COBOL, ws.Source("S.oo"), c.rank, making), id);
+        EXPECT_EQ(making, c.making);
+        EXPECT_TRUE(handler.IsMaker(id, c.maker));
+        EXPECT_EQ(handler.IsMaker(id, c.rank), c.rank == c.maker);
+    }
+    EXPECT_EQ(handler.FindOrMakeModel(TORVA_LANGUAGE_COBOL, ws.Source("OLD.cbl"), 0, making), before);
+    EXPECT_EQ(making, H::MAKING_DONE);
+    // Without a rank: made by the first caller only, and never again.
+    const int plain = handler.FindOrMakeModel(TORVA_LANGUAGE_COBOL, ws.Source("P.oo"), -1, making);
+    EXPECT_EQ(making, H::MAKING_NEW);
+    for (int rank : {-1, 0})
+    {
+        EXPECT_EQ(handler.FindOrMakeModel(TORVA_LANGUAGE_COBOL, ws.Source("P.oo"), rank, making), plain);
+        EXPECT_EQ(making, H::MAKING_DONE);
+    }
+    EXPECT_EQ(handler.FindOrMakeModel(99, ws.Source("Q.oo"), 1, making), -1);
+}
+
 TEST(LangModelHandler, EveryRegistrationGrowsTheLockList)
 {
     SLangWorkspace ws;

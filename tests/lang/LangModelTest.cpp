@@ -205,6 +205,36 @@ TEST(LangModel, CodeViewAndSequenceFollowTheObjectTree)
     EXPECT_EQ(s.model.GetSeqList().FindScopeEntry(4, s.model), 4);
 }
 
+// The workspace numbered its models anew: the model, its objects, their
+// links and the statements and carriers of its views take the new ids;
+// ids outside the map stay.
+TEST(LangModel, RenumberingGivesTheViewsTheNewModelIdsToo)
+{
+    SMoveModel s;
+    s.model.SetModelId(2);
+    s.model.BuildSequenceList();
+    s.model.CreateDataView();
+    s.model.GetObject(s.refA).SetUplink(CTorvaHyperLink(0, 7, 0));
+    CStdArray<CTorvaHyperLink> back(s.model.GetObjectConst(s.dataB).GetDownlinks());
+    back.Add(CTorvaHyperLink(9, 1, 0));
+    s.model.GetObject(s.dataB).SetDownlinks(back);
+    ASSERT_GT(s.model.GetDataView().GetCarrierCount(), 1);
+    const int carrier = s.model.GetDataView().FindCarrier(s.dataA, 2);
+    ASSERT_NE(carrier, -1);
+    s.model.RenumberModelIds({1, 0, 3, 2});
+    EXPECT_EQ(s.model.GetModelId(), 3);
+    for (int o = 0; o < s.model.GetObjectCount(); ++o)
+        EXPECT_EQ(s.model.GetObjectConst(o).GetModelId(), 3) << o;
+    EXPECT_EQ(s.model.GetObjectConst(s.refA).GetUplink().GetModelId(), 1);
+    const CStdArray<CTorvaHyperLink>& links = s.model.GetObjectConst(s.dataB).GetDownlinks();
+    EXPECT_EQ(links[0].GetModelId(), 3);
+    EXPECT_EQ(links[links.GetSize() - 1].GetModelId(), 9);
+    EXPECT_EQ(s.model.GetCodeView().GetStatementConst(2).idModel, 3);
+    EXPECT_EQ(s.model.GetDataView().GetCarrierConst(carrier).idModel, 3);
+    // The data view's lookups follow.
+    EXPECT_EQ(s.model.GetDataView().FindCarrier(s.dataA, 3), carrier);
+}
+
 TEST(LangModel, CopiesKeepTheirOwnSequenceList)
 {
     SMoveModel s;

@@ -1,6 +1,7 @@
 // The converter threads at work under the conversion job: step dumps,
 // telemetry and timing rows, failing models, target paths and the pool.
 #include "EngineTestSupport.h"
+#include "shell/core/KivRunLocks.h"
 
 #include <fstream>
 #include <map>
@@ -234,7 +235,10 @@ TEST(ConverterRunTest, TwoRunsOnSeveralThreadsLeaveTheSameConversionFolder)
         c.ws.Reopen();
         c.converter.log->seed = seed;
         ASSERT_EQ(c.Run(4), KIVJOB_SUCCESS) << Messages();
-        const std::map<std::string, std::string> files = migrix_test::ReadFolder(c.project.Host("Conversion"));
+        std::map<std::string, std::string> files = migrix_test::ReadFolder(c.project.Host("Conversion"));
+        // The lock of the run the test project holds is no output: the
+        // first run makes it, the second finds the folder held already.
+        files.erase(CKivRunLocks::GetFileName());
         if (first.empty())
         {
             first = files;

@@ -39,6 +39,12 @@ int CLegacyOoCrCopybooks::CreateCopybookMember(int node, int parent, int cls, in
     const int enclosing = pTarget->FindAncestorBySymbol(parent, OO_SYM_CLASS);
     const CStdString access = enclosing != GetMainClass() ? CStdString("public") : CStdString();
     const int member = pTarget->AddVariable(parent, memberName, memberType, access, position);
+    if (!parm.IsInCode(member))
+    {
+        const CStdString unique = UniqueDataMemberName(memberName);
+        if (unique != memberName)
+            SetValue(member, unique);
+    }
     const int parentNode = tree.GetParent(node);
     pTarget->SetIncludeTreeNode(member, parentNode, true);
     if (CTorvaIncludeNode* pParentNode = tree.GetIncludeNode(parentNode))
@@ -74,6 +80,20 @@ int CLegacyOoCrCopybooks::CreateCopybookMember(int node, int parent, int cls, in
     if (record != -1)
         RelinkRecordUsers(member, record);
     return member;
+}
+
+CStdString CLegacyOoCrCopybooks::UniqueDataMemberName(const CStdString& name)
+{
+    // One copybook copied under two REPLACING texts is two classes, whose
+    // members would otherwise take the copybook's one name.
+    CStdString unique = name;
+    for (int number = 2;; ++number)
+    {
+        CStdString key = unique;
+        if (m_dataMemberNames.insert(key.MakeLower().Str()).second)
+            return unique;
+        unique = CStdString::StdFormat("%s_%d", name.GetString(), number);
+    }
 }
 
 void CLegacyOoCrCopybooks::NumberCodeMember(int member, int parent, int position)

@@ -15,6 +15,7 @@ bool CLegacyOoCrCopybooks::Convert()
 {
     m_memberNumbers.clear();
     m_copyKeys.clear();
+    m_dataMemberNames.clear();
     COoModel* pTarget = GetTargetModel();
     const CTorvaModel* pSource = GetSourceModel();
     if (pTarget == nullptr || pSource == nullptr)

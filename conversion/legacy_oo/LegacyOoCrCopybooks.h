@@ -83,7 +83,12 @@ private:
     void NumberCodeMember(int member, int parent, int position);
     void RegroupCarriers(int first, int member);
     void RelinkRecordUsers(int member, int record);
+    // The name, or the name with "_2", "_3" ... appended where a copy of
+    // another text (another REPLACING) took it, for a data member of the
+    // program's class.
+    CStdString UniqueDataMemberName(const CStdString& name);
 
     std::map<std::string, int> m_memberNumbers;
     std::set<std::string> m_copyKeys;
+    std::set<std::string> m_dataMemberNames; // lower case
 };

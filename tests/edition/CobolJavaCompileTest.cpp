@@ -948,3 +948,28 @@ TEST(CobolJavaCompile, FileDescriptionsOfEveryOrganisationCompile)
 }
 
 } // namespace
+
+// A copybook of two records copied under two REPLACING texts is two
+// classes; each copy's member takes a name of its own.
+TEST(CobolJavaCompile, OneCopybookOfTwoRecordsCopiedUnderTwoReplacingsCompiles)
+{
+    ASSERT_TRUE(javatest::HaveJdk());
+    migrix_test::TempDir temp;
+    const cobol_java_test::SProgram program = cobol_java_test::Program("CUSTUPD",
+                                                                       "COPY CUSTREC REPLACING ==:TAG:== BY ==IN==.\n"
+                                                                       "COPY CUSTREC REPLACING ==:TAG:== BY ==OUT==.\n",
+                                                                       "MOVE IN-ID TO OUT-ID\n"
+                                                                       "MOVE IN-PHONE TO OUT-PHONE\n"
+                                                                       "DISPLAY OUT-ID OUT-PHONE.\n");
+    const cobol_java_test::SConversion conversion =
+        cobol_java_test::ConvertCobol(temp, {program},
+                                      {{"CUSTREC.cpy", "       01 :TAG:-REC.\n"
+                                                       "          05 :TAG:-ID      PIC X(5).\n"
+                                                       "       01 :TAG:-CONTACT-REC.\n"
+                                                       "          05 :TAG:-PHONE   PIC X(12).\n"}});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    const std::string java = conversion.Class("CUSTUPD");
+    EXPECT_NE(java.find(" custrec;"), std::string::npos) << java;
+    EXPECT_NE(java.find(" custrec_2;"), std::string::npos) << java;
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, temp / "samples" / "portfolio" / "4 - Java Sources"), "");
+}

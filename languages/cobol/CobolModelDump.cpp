@@ -70,7 +70,8 @@ std::string WordsOf(const CTorvaModel& model, int object)
     bool bBlank = false;
     for (int token = o.GetTokenBegin(); token >= 0 && token <= o.GetTokenEnd() && token < tokens.GetCount(); ++token)
     {
-        for (const char c : tokens.GetTokenText(token).View())
+        const CStdString text = tokens.GetTokenText(token);
+        for (const char c : text.View())
         {
             if (std::isspace(static_cast<unsigned char>(c)) != 0)
                 bBlank = !words.empty();

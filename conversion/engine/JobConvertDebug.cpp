@@ -64,7 +64,7 @@ bool CJobConvert::ParseDebugString()
     {
         if (!ApplySkipSpec(spec))
         {
-            store.Error("Invalid debugging options: incorrect skip rule specification.");
+            store.Error("Invalid debugging options: incorrect skip rule '%s'.", spec.GetString());
             ok = false;
         }
     }

@@ -54,9 +54,9 @@ TEST(JobConvertTest, SkipRulesSkipPatternsAndRanges)
         {"skip:", "", true, ""},
         {"//skip:alpha  skip:gamma", "gamma ", true, ""},
         {"skip:nosuch", "", true, ""},
-        {"skip:>gamma..<gamma", "", false, "Invalid debugging options: incorrect skip rule specification."},
-        {"skip:delta*..", "", false, "Invalid debugging options: incorrect skip rule specification."},
-        {"skip:nosuch..beta", "", false, "Invalid debugging options: incorrect skip rule specification."},
+        {"skip:>gamma..<gamma", "", false, "Invalid debugging options: incorrect skip rule '>gamma..<gamma'."},
+        {"skip:delta*..", "", false, "Invalid debugging options: incorrect skip rule 'delta*..'."},
+        {"skip:nosuch..beta", "", false, "Invalid debugging options: incorrect skip rule 'nosuch..beta'."},
         {"skipbeta", "", false, "Invalid debug string: No ':' found: 'skipbeta'"},
         {"omit:beta skip:beta", "beta ", false, "Invalid debug string: No such option: 'omit'"},
     };

@@ -172,7 +172,16 @@ bool CDbDatabase::RunStatement(const CStdString& sql, CStdString& error)
 bool CDbDatabase::Run(const CStdString& sql)
 {
     CStdString error;
-    return RunStatement(sql, error) || Fail(error);
+    m_bFileRefused = false;
+    if (RunStatement(sql, error))
+        return true;
+    // A build names its file itself.
+    if (m_pBuild == nullptr && m_dialect == DBDIALECT_SQLITE && DbIsSqliteFileFailure(m_odbc.GetNativeError()))
+    {
+        m_bFileRefused = true;
+        error.AppendFormat(" (database file '%s')", GetSqliteFile().GetPrintable().GetString());
+    }
+    return Fail(error);
 }
 
 bool CDbDatabase::QueryTexts(const CStdString& sql, CStdArray<CStdString::CStringArray>& rows, CStdString& error)
@@ -284,18 +293,39 @@ bool CDbDatabase::BeginRebuild()
     return true;
 }
 
-bool CDbDatabase::FinishRebuild(bool bKeep)
+bool CDbDatabase::IsRebuildBroken() const
+{
+    return m_pBuild != nullptr && !m_pBuild->GetBroken().IsEmpty();
+}
+
+bool CDbDatabase::FinishRebuild(RebuildEnd end)
 {
     if (m_pBuild == nullptr)
         return true;
     std::unique_ptr<CDbSqliteBuild> build(std::move(m_pBuild));
-    if (!bKeep)
+    const CStdString broken = build->GetBroken();
+    if (end == REBUILD_KEEP && broken.IsEmpty())
+        return PutRebuildInPlace(*build);
+    build->Abandon();
+    if (end == REBUILD_DROP && broken.IsEmpty())
         return true;
+    const CStdString file = GetSqliteFile().GetPrintable();
+    if (broken.IsEmpty())
+        return Fail(CStdString::StdFormat("The database file '%s' stays as it was: the upload failed before its new "
+                                          "database was complete",
+                                          file.GetString()));
+    return Fail(CStdString::StdFormat("The database file '%s' stays as it was: its new database could not be "
+                                      "written: %s",
+                                      file.GetString(), broken.GetString()));
+}
+
+bool CDbDatabase::PutRebuildInPlace(CDbSqliteBuild& build)
+{
     // The database's connection lets go of the file first: nothing may have
     // it open while it is replaced.
     m_odbc.Disconnect();
     CStdString error;
-    const bool bReplaced = build->Replace(error);
+    const bool bReplaced = build.Replace(error);
     CStdString reconnect;
     if (!m_odbc.Connect(m_connect.Format(), reconnect) || !UseWriteAheadLog())
         return Fail(CStdString("Cannot connect to database: ") + (reconnect.IsEmpty() ? m_strError : reconnect));

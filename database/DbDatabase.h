@@ -92,6 +92,10 @@ public:
     bool ExecuteSql(const CStdString& sql);
     // A statement with '?' marks and one bound value each.
     bool ExecuteBound(const CStdString& sql, std::initializer_list<const CDbField*> values);
+    // Did the last statement fail because the system refused the embedded
+    // database's file (an I/O error, a full disk)? Its error then names the
+    // file.
+    bool IsFileRefused() const noexcept { return m_bFileRefused; }
     // Makes the database (schema, file) the one later statements use.
     bool Use(const CStdString& name);
     // Creates the database, or cleans it when overwrite is set and it
@@ -102,18 +106,31 @@ public:
     bool DropProceduresAndFunctions();
 
     // ---- building the embedded database anew ------------------------------------------------------
+    // How a build ends: put in place, given up quietly (cancelled, or nothing
+    // was built yet), or given up because the upload failed.
+    enum RebuildEnd
+    {
+        REBUILD_KEEP,
+        REBUILD_DROP,
+        REBUILD_FAILED
+    };
     // The upload of an SQLite database builds it in a file of its own
     // (CDbSqliteBuild): from BeginRebuild on, statements, table definitions,
     // loads and index blocks go to that file, and CreateDatabase only checks
     // that the database may be cleaned and marks the new file as this
     // program's. FinishRebuild puts the file in the place of the database
-    // (the connection then reopens on it) or, when not kept, removes it.
-    // Queries still read the database until then. Both do nothing (and
-    // succeed) for the other systems, for a database that is no file, and,
-    // FinishRebuild, when no build was begun.
+    // (the connection then reopens on it) or removes it. A build the upload
+    // failed in, or whose file the system refused (IsRebuildBroken), never
+    // takes the database's place: FinishRebuild then fails with an error
+    // that names the database file, says that it stays as it was, and gives
+    // the system's reason where the system refused the build. Queries still
+    // read the database until then. Both do nothing (and succeed) for the
+    // other systems, for a database that is no file, and, FinishRebuild,
+    // when no build was begun.
     bool BeginRebuild();
-    bool FinishRebuild(bool bKeep);
+    bool FinishRebuild(RebuildEnd end);
     bool IsRebuilding() const noexcept { return m_pBuild != nullptr; }
+    bool IsRebuildBroken() const;
 
     // ---- the scripts of a dump ------------------------------------------------------------------
     // A CREATE TABLE of "create.sql", in the dialect; the definition is kept
@@ -166,6 +183,8 @@ private:
     // Drops every table, view and trigger of the embedded database, one by one.
     bool DropSqliteObjects();
     bool CreatePostgres(const CStdString& name, bool bOverwrite);
+    // Renames the build over the database and reconnects to it.
+    bool PutRebuildInPlace(CDbSqliteBuild& build);
     bool CreateMarker(const CStdString& schema);
     bool RunSqliteBatch(const CStdString& sql);
     bool PrepareSqlite(CStdString& error);
@@ -190,5 +209,6 @@ private:
     CStdArray<CDbTable> m_tables;    // the definitions of the create script
     std::unique_ptr<CDbSqliteBuild> m_pBuild; // the database built anew, between the two calls
     int64_t m_nLoadedRows = 0;
+    bool m_bFileRefused = false; // the last statement failed on the file
     CStdString m_strError;
 };

@@ -182,9 +182,7 @@ CDbRowSink::~CDbRowSink() = default;
 
 // ---- SQLite -------------------------------------------------------------------------------------------
 
-CDbSqliteSink::CDbSqliteSink(CDbSqliteBuild& build) : m_pDb(build.GetConnection()), m_bOwnDb(false), m_pBuild(&build)
-{
-}
+CDbSqliteSink::CDbSqliteSink(CDbSqliteBuild& build) : m_pDb(build.GetConnection()), m_bOwnDb(false), m_pBuild(&build) {}
 
 CDbSqliteSink::~CDbSqliteSink()
 {

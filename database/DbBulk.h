@@ -72,10 +72,10 @@ private:
 
     CStdString m_strFile;
     const CDbTable* m_pTable = nullptr;
-    void* m_pDb = nullptr;               // sqlite3*
-    bool m_bOwnDb = true;                // opened on the file by the sink itself
-    CDbSqliteBuild* m_pBuild = nullptr;  // the build loaded into, not owned
-    void* m_pStatement = nullptr; // sqlite3_stmt*
+    void* m_pDb = nullptr;              // sqlite3*
+    bool m_bOwnDb = true;               // opened on the file by the sink itself
+    CDbSqliteBuild* m_pBuild = nullptr; // the build loaded into, not owned
+    void* m_pStatement = nullptr;       // sqlite3_stmt*
     int64_t m_nRows = 0;
 };
 

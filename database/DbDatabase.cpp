@@ -152,6 +152,10 @@ bool CDbDatabase::UseWriteAheadLog()
 void CDbDatabase::Close()
 {
     m_pBuild.reset();
+    // A schema being built is left to the next build, which drops it.
+    m_bPgRebuildPending = false;
+    m_strBuildSchema.Empty();
+    m_strRebuildName.Empty();
     CDbPgCopySink::Disconnect(m_pPgConnection);
     m_pPgConnection = nullptr;
     m_odbc.Disconnect();
@@ -261,10 +265,15 @@ bool CDbDatabase::Use(const CStdString& name)
     case DBDIALECT_SQLSERVER:
         return Run(CStdString::StdFormat("USE %s", NDbSql::QuoteName(name, m_dialect).GetString()));
     case DBDIALECT_POSTGRESQL:
-        if (!Run(CStdString::StdFormat("SET search_path TO %s", NDbSql::QuoteName(name, m_dialect).GetString())))
+    {
+        // While the database is built anew, its statements go to the build.
+        const CStdString& schema =
+            !m_strBuildSchema.IsEmpty() && name.CompareNoCase(m_strRebuildName) == 0 ? m_strBuildSchema : name;
+        if (!Run(CStdString::StdFormat("SET search_path TO %s", NDbSql::QuoteName(schema, m_dialect).GetString())))
             return false;
-        m_strSchema = name;
+        m_strSchema = schema;
         return true;
+    }
     default:
         // The embedded database is its file.
         return true;
@@ -280,6 +289,12 @@ CDbRecordSet* CDbDatabase::NewRecordSet()
 
 bool CDbDatabase::BeginRebuild()
 {
+    if (m_dialect == DBDIALECT_POSTGRESQL)
+    {
+        // The schema is built by CreateDatabase, which knows its name.
+        m_bPgRebuildPending = true;
+        return true;
+    }
     const CStdString file = m_connect.Get({"Database"});
     if (m_dialect != DBDIALECT_SQLITE || file.IsEmpty() || file.GetAt(0) == ':' || file.StartsWith("file:"))
         return true;
@@ -293,6 +308,11 @@ bool CDbDatabase::BeginRebuild()
     return true;
 }
 
+bool CDbDatabase::IsRebuilding() const noexcept
+{
+    return m_pBuild != nullptr || !m_strBuildSchema.IsEmpty();
+}
+
 bool CDbDatabase::IsRebuildBroken() const
 {
     return m_pBuild != nullptr && !m_pBuild->GetBroken().IsEmpty();
@@ -300,6 +320,9 @@ bool CDbDatabase::IsRebuildBroken() const
 
 bool CDbDatabase::FinishRebuild(RebuildEnd end)
 {
+    m_bPgRebuildPending = false;
+    if (!m_strBuildSchema.IsEmpty())
+        return FinishPostgresBuild(end);
     if (m_pBuild == nullptr)
         return true;
     std::unique_ptr<CDbSqliteBuild> build(std::move(m_pBuild));

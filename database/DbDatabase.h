@@ -114,23 +114,33 @@ public:
         REBUILD_DROP,
         REBUILD_FAILED
     };
-    // The upload of an SQLite database builds it in a file of its own
-    // (CDbSqliteBuild): from BeginRebuild on, statements, table definitions,
-    // loads and index blocks go to that file, and CreateDatabase only checks
-    // that the database may be cleaned and marks the new file as this
-    // program's. FinishRebuild puts the file in the place of the database
-    // (the connection then reopens on it) or removes it. A build the upload
-    // failed in, or whose file the system refused (IsRebuildBroken), never
-    // takes the database's place: FinishRebuild then fails with an error
-    // that names the database file, says that it stays as it was, and gives
-    // the system's reason where the system refused the build. Queries still
-    // read the database until then. Both do nothing (and succeed) for the
-    // other systems, for a database that is no file, and, FinishRebuild,
-    // when no build was begun.
+    // The upload builds the database anew beside the last good one, which
+    // stays whole until the new one takes its place:
+    //  - SQLite: in a file of its own (CDbSqliteBuild): from BeginRebuild on,
+    //    statements, table definitions, loads and index blocks go to that
+    //    file, and CreateDatabase only checks that the database may be
+    //    cleaned and marks the new file as this program's. FinishRebuild puts
+    //    the file in the place of the database (the connection then reopens
+    //    on it) or removes it. Queries still read the database until then.
+    //  - PostgreSQL: in a schema of its own, the name with "_build"
+    //    (GetPostgresBuildSchema), which CreateDatabase makes once it has
+    //    checked that the database may be cleaned, and which Use of the
+    //    database's name then means. FinishRebuild drops the database's
+    //    schema and renames the build to it in one transaction, or drops the
+    //    build.
+    // A build the upload failed in, or whose file the system refused
+    // (IsRebuildBroken), never takes the database's place: FinishRebuild then
+    // fails with an error that names the database (its file), says that it
+    // stays as it was, and gives the system's reason where the system refused
+    // the build. Both do nothing (and succeed) for a SQL Server, for an
+    // embedded database that is no file, and, FinishRebuild, when no build
+    // was begun.
     bool BeginRebuild();
     bool FinishRebuild(RebuildEnd end);
-    bool IsRebuilding() const noexcept { return m_pBuild != nullptr; }
+    bool IsRebuilding() const noexcept;
     bool IsRebuildBroken() const;
+    // The schema a PostgreSQL database of the name is built in.
+    static CStdString GetPostgresBuildSchema(const CStdString& name);
 
     // ---- the scripts of a dump ------------------------------------------------------------------
     // A CREATE TABLE of "create.sql", in the dialect; the definition is kept
@@ -183,6 +193,14 @@ private:
     // Drops every table, view and trigger of the embedded database, one by one.
     bool DropSqliteObjects();
     bool CreatePostgres(const CStdString& name, bool bOverwrite);
+    // Does the schema exist (bExists), and may it be cleaned? False, with
+    // the reason, when it may not.
+    bool CheckPostgresSchema(const CStdString& name, bool bOverwrite, bool& bExists);
+    // Makes the build schema of the database (a leftover one dropped first).
+    bool BeginPostgresBuild(const CStdString& name);
+    bool FinishPostgresBuild(RebuildEnd end);
+    bool PutPostgresBuildInPlace(const CStdString& build, const CStdString& name);
+    bool DropSchema(const CStdString& schema, CStdString& error);
     // Renames the build over the database and reconnects to it.
     bool PutRebuildInPlace(CDbSqliteBuild& build);
     bool CreateMarker(const CStdString& schema);
@@ -204,10 +222,13 @@ private:
     CDbOdbcConnection m_odbc;
     CDbConnectString m_connect;
     DbDialect m_dialect = DBDIALECT_NONE;
-    CStdString m_strSchema;          // PostgreSQL: the schema of Use
-    void* m_pPgConnection = nullptr; // the libpq connection of the loads
-    CStdArray<CDbTable> m_tables;    // the definitions of the create script
+    CStdString m_strSchema;                   // PostgreSQL: the schema of Use
+    void* m_pPgConnection = nullptr;          // the libpq connection of the loads
+    CStdArray<CDbTable> m_tables;             // the definitions of the create script
     std::unique_ptr<CDbSqliteBuild> m_pBuild; // the database built anew, between the two calls
+    bool m_bPgRebuildPending = false;         // PostgreSQL: CreateDatabase makes a build schema
+    CStdString m_strBuildSchema;              // PostgreSQL: the schema being built
+    CStdString m_strRebuildName;              // PostgreSQL: the database it is to replace
     int64_t m_nLoadedRows = 0;
     bool m_bFileRefused = false; // the last statement failed on the file
     CStdString m_strError;

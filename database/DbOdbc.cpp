@@ -122,8 +122,8 @@ CStdString CDbOdbcConnection::Diagnostics(int nHandleType, void* hHandle, int& n
         SQLCHAR message[DIAGNOSTIC_SIZE] = {};
         SQLINTEGER nNativeRecord = 0;
         SQLSMALLINT nLength = 0;
-        const SQLRETURN rc = SQLGetDiagRec(static_cast<SQLSMALLINT>(nHandleType), hHandle, i, state, &nNativeRecord, message,
-                                           sizeof(message), &nLength);
+        const SQLRETURN rc = SQLGetDiagRec(static_cast<SQLSMALLINT>(nHandleType), hHandle, i, state, &nNativeRecord,
+                                           message, sizeof(message), &nLength);
         if (!SQL_SUCCEEDED(rc))
             break;
         CStdString line(reinterpret_cast<const char*>(message));

@@ -78,7 +78,8 @@ protected:
     void TearDown() override
     {
         if (GetParam() == dbtest::BACKEND_POSTGRESQL && db.IsOpen())
-            db.ExecuteSql(CStdString::StdFormat("DROP SCHEMA IF EXISTS %s CASCADE", name.GetString()));
+            for (const CStdString& schema : {name, CDbDatabase::GetPostgresBuildSchema(name)})
+                db.ExecuteSql(CStdString::StdFormat("DROP SCHEMA IF EXISTS %s CASCADE", schema.GetString()));
         db.Close();
     }
 
@@ -266,9 +267,9 @@ TEST_P(DbJobs, ABuildTheSystemRefusesPartWayIsDroppedAndTheLastGoodDatabaseStays
     struct SCase
     {
         const char* pszWhere;
-        int nGoodRows;           // the last good database's rows
-        int nRows;               // the rows of the upload that fails
-        const char* pszIndexes;  // index blocks added to the failing upload's script
+        int nGoodRows;          // the last good database's rows
+        int nRows;              // the rows of the upload that fails
+        const char* pszIndexes; // index blocks added to the failing upload's script
     };
     const SCase cases[] = {
         {"a load", 3, 20000, ""},
@@ -384,6 +385,44 @@ TEST_P(DbJobs, AQueryTheSystemRefusesTheDatabaseFileForStopsTheJobWithAnError)
     EXPECT_EQ(dbtest::MessagesAt(STDMSG_WARNING), "");
     EXPECT_FALSE(db.ExecuteSql("SELECT n FROM After")) << "no batch after it runs";
     EXPECT_FALSE(db.ExecuteSql("SELECT i FROM Big")) << "rolled back";
+}
+
+// On PostgreSQL the database is built in a schema of its own that takes the
+// database's place in one transaction; a build a run before left behind is
+// dropped, a schema of that name this program did not make is refused.
+TEST_P(DbJobs, APostgresDatabaseIsBuiltInASchemaOfItsOwnThatTakesItsPlace)
+{
+    if (GetParam() != dbtest::BACKEND_POSTGRESQL)
+        GTEST_SKIP() << "a schema of a PostgreSQL server only";
+    const CStdString build = CDbDatabase::GetPostgresBuildSchema(name);
+    EXPECT_STREQ(build.GetString(), (name + "_build").GetString());
+    const CStdString longName = CStdString::Repeat('n', 63);
+    EXPECT_STREQ(CDbDatabase::GetPostgresBuildSchema(longName).GetString(),
+                 (CStdString::Repeat('n', 57) + "_build").GetString())
+        << "within the system's limit of a name";
+    const auto schemaCount = [&](const CStdString& schema) {
+        return Query(("SELECT count(*) FROM pg_namespace WHERE nspname = '" + schema.Str() + "'").c_str());
+    };
+    dbtest::WriteDump(project.Dir("Upload"), 10);
+    ASSERT_TRUE(db.Connect(dataSource));
+    for (const std::string& sql :
+         {"CREATE SCHEMA " + build.Str(), "CREATE TABLE " + build.Str() + ".Tbl_VelderMigrixMarker(n INTEGER)",
+          "CREATE TABLE " + build.Str() + ".Tbl_Left(n INTEGER)"})
+        ASSERT_TRUE(db.ExecuteSql(CStdString(sql.c_str()))) << db.GetError().GetString();
+    ASSERT_EQ(RunUpload(), KIVJOB_SUCCESS) << dbtest::MessagesAt(STDMSG_ERROR);
+    EXPECT_EQ(schemaCount(build), Texts{"0"}) << "the build took the database's place";
+    EXPECT_EQ(Query("SELECT count(*) FROM Tbl_Mixed"), Texts{"10"});
+    EXPECT_FALSE(db.ExecuteSql("SELECT n FROM Tbl_Left")) << "the left-behind build is gone";
+
+    ASSERT_TRUE(db.ExecuteSql(CStdString::StdFormat("CREATE SCHEMA %s", build.GetString())));
+    ASSERT_TRUE(db.ExecuteSql(CStdString::StdFormat("CREATE TABLE %s.Mine(n INTEGER)", build.GetString())));
+    dbtest::WriteDump(project.Dir("Upload"), 3);
+    EXPECT_EQ(RunUpload(), KIVJOB_ERROR);
+    const std::string refused = "Database '" + build.Str() + "' was not created by this program";
+    EXPECT_NE(dbtest::MessagesAt(STDMSG_ERROR).find(refused), std::string::npos) << dbtest::MessagesAt(STDMSG_ERROR);
+    EXPECT_TRUE(db.ExecuteSql(CStdString::StdFormat("SELECT n FROM %s.Mine", build.GetString())));
+    ASSERT_TRUE(db.Use(name));
+    EXPECT_EQ(Query("SELECT count(*) FROM Tbl_Mixed"), Texts{"10"}) << "the database as it was";
 }
 
 TEST_P(DbJobs, UnderObfuscationTheStoredJobStepQueriesAreRewrittenWithBoundValues)

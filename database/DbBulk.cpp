@@ -37,6 +37,45 @@ PGconn* Pg(void* p)
     return static_cast<PGconn*>(p);
 }
 
+// Did the last call fail because the system refused the database file?
+bool IsFileFailure(sqlite3* pDb)
+{
+    return DbIsSqliteFileFailure(sqlite3_errcode(pDb));
+}
+
+// The system's error number behind the last call's failure of the file, or
+// 0. The library reports a full disk as SQLITE_FULL and forgets the number;
+// the number of any other failed write stays with the file, while the
+// library's own record of it is errno as it was when the failure was
+// reported, after the statement was rolled back.
+int SystemError(sqlite3* pDb)
+{
+    if ((sqlite3_errcode(pDb) & 0xff) == SQLITE_FULL)
+        return ENOSPC;
+    int nError = 0;
+    if (sqlite3_file_control(pDb, "main", SQLITE_FCNTL_LAST_ERRNO, &nError) == SQLITE_OK && nError != 0)
+        return nError;
+    return sqlite3_system_errno(pDb);
+}
+
+// "<what>: <the library's message>" (without what: the message), and where
+// the system refused the file (a full disk, a limit of the file size), which
+// file and the system's reason.
+CStdString SqliteMessage(sqlite3* pDb, const char* pszWhat)
+{
+    CStdString text = pszWhat != nullptr ? CStdString::StdFormat("%s: %s", pszWhat, sqlite3_errmsg(pDb))
+                                         : CStdString(sqlite3_errmsg(pDb));
+    const char* pszFile = sqlite3_db_filename(pDb, "main");
+    if (!IsFileFailure(pDb) || pszFile == nullptr || *pszFile == '\0')
+        return text;
+    const int nSystem = SystemError(pDb);
+    if (nSystem != 0)
+        text.AppendFormat(" (database file '%s': %s)", pszFile, std::strerror(nSystem));
+    else
+        text.AppendFormat(" (database file '%s')", pszFile);
+    return text;
+}
+
 // The PostgreSQL client library is loaded when a load into a PostgreSQL
 // server first connects, not when the program starts: it pulls in some twenty
 // libraries (TLS, Kerberos, LDAP) that every run would map and relocate, and
@@ -123,9 +162,27 @@ bool PgRun(PGconn* pConnection, const CStdString& sql, CStdString& error)
 
 } // namespace
 
+bool DbIsSqliteFileFailure(int nResultCode)
+{
+    // The primary code is the low byte of an extended one.
+    switch (nResultCode & 0xff)
+    {
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return true;
+    default:
+        return false;
+    }
+}
+
 CDbRowSink::~CDbRowSink() = default;
 
 // ---- SQLite -------------------------------------------------------------------------------------------
+
+CDbSqliteSink::CDbSqliteSink(CDbSqliteBuild& build) : m_pDb(build.GetConnection()), m_bOwnDb(false), m_pBuild(&build) {}
 
 CDbSqliteSink::~CDbSqliteSink()
 {
@@ -172,20 +229,13 @@ bool CDbSqliteSink::EmptyFile(const CStdString& file, CStdString& error)
     return bOk;
 }
 
-CStdString CDbSqliteSink::Message(const char* pszWhat) const
+CStdString CDbSqliteSink::Message(const char* pszWhat)
 {
     if (m_pDb == nullptr)
         return CStdString::StdFormat("%s: no database", pszWhat);
-    sqlite3* pDb = Db(m_pDb);
-    CStdString text = CStdString::StdFormat("%s: %s", pszWhat, sqlite3_errmsg(pDb));
-    // Where the system refused the file (a full disk, a limit of the file
-    // size), which file and why.
-    const int nCode = sqlite3_errcode(pDb) & 0xff;
-    const int nSystem = sqlite3_system_errno(pDb);
-    const char* pszFile = sqlite3_db_filename(pDb, "main");
-    if ((nCode == SQLITE_IOERR || nCode == SQLITE_FULL || nCode == SQLITE_CANTOPEN) && nSystem != 0 &&
-        pszFile != nullptr && *pszFile != '\0')
-        text.AppendFormat(" (database file '%s': %s)", pszFile, std::strerror(nSystem));
+    const CStdString text = SqliteMessage(Db(m_pDb), pszWhat);
+    if (m_pBuild != nullptr && IsFileFailure(Db(m_pDb)))
+        m_pBuild->NoteBroken(text);
     return text;
 }
 
@@ -301,6 +351,7 @@ void CDbSqliteBuild::Close()
 bool CDbSqliteBuild::Open(CStdString& error)
 {
     Abandon();
+    m_strBroken.Empty();
     if (!RemoveIfThere(BuildFile(), error))
         return false;
     sqlite3* pDb = nullptr;
@@ -322,10 +373,19 @@ bool CDbSqliteBuild::Execute(const CStdString& sql, CStdString& error)
         error = "The database file is not being built";
         return false;
     }
-    if (sqlite3_exec(Db(m_pDb), sql.GetString(), nullptr, nullptr, nullptr) == SQLITE_OK)
+    sqlite3* pDb = Db(m_pDb);
+    if (sqlite3_exec(pDb, sql.GetString(), nullptr, nullptr, nullptr) == SQLITE_OK)
         return true;
-    error = sqlite3_errmsg(Db(m_pDb));
+    error = SqliteMessage(pDb, nullptr);
+    if (IsFileFailure(pDb))
+        NoteBroken(error);
     return false;
+}
+
+void CDbSqliteBuild::NoteBroken(const CStdString& error)
+{
+    if (m_strBroken.IsEmpty())
+        m_strBroken = error;
 }
 
 bool CDbSqliteBuild::Replace(CStdString& error)
@@ -333,6 +393,11 @@ bool CDbSqliteBuild::Replace(CStdString& error)
     if (m_pDb == nullptr)
     {
         error = "The database file is not being built";
+        return false;
+    }
+    if (!m_strBroken.IsEmpty())
+    {
+        error = m_strBroken;
         return false;
     }
     Close();

@@ -23,6 +23,12 @@
 #include <cstdint>
 
 class CDbOdbcConnection;
+class CDbSqliteBuild;
+
+// Is an SQLite result code (basic or extended) a refusal of the database
+// file by the system (an I/O error, a full disk, a file that cannot be opened
+// or reads back damaged) rather than a fault of the statement?
+bool DbIsSqliteFileFailure(int nResultCode);
 
 class CDbRowSink
 {
@@ -48,8 +54,9 @@ public:
     static bool EmptyFile(const CStdString& file, CStdString& error);
 
     explicit CDbSqliteSink(const CStdString& file) : m_strFile(file) {}
-    // A load on a connection the caller keeps open (sqlite3*, not owned).
-    explicit CDbSqliteSink(void* pConnection) : m_pDb(pConnection), m_bOwnDb(false) {}
+    // A load into a database built anew, on the build's connection; a
+    // failure of its file breaks the build.
+    explicit CDbSqliteSink(CDbSqliteBuild& build);
     ~CDbSqliteSink() override;
     bool Begin(const CDbTable& table, CStdString& error) override;
     bool Put(const CDbField* fields, CStdString& error) override;
@@ -57,15 +64,18 @@ public:
 
 private:
     void Close();
-    CStdString Message(const char* pszWhat) const;
+    // The reason of the last call's failure (noted by the build when the
+    // system refused its file).
+    CStdString Message(const char* pszWhat);
 
     bool Open(CStdString& error);
 
     CStdString m_strFile;
     const CDbTable* m_pTable = nullptr;
-    void* m_pDb = nullptr;        // sqlite3*
-    bool m_bOwnDb = true;         // opened on the file by the sink itself
-    void* m_pStatement = nullptr; // sqlite3_stmt*
+    void* m_pDb = nullptr;              // sqlite3*
+    bool m_bOwnDb = true;               // opened on the file by the sink itself
+    CDbSqliteBuild* m_pBuild = nullptr; // the build loaded into, not owned
+    void* m_pStatement = nullptr;       // sqlite3_stmt*
     int64_t m_nRows = 0;
 };
 
@@ -77,6 +87,10 @@ private:
 // again by every run, so the file needs no safety against a crash while it
 // is built; a run that breaks off leaves the database of the run before,
 // and the next build starts its file afresh.
+//
+// A build whose file the system refused once (an I/O error, a full disk, a
+// limit of the file size) is broken: whatever later statements do, it never
+// takes the database's place.
 class CDbSqliteBuild
 {
 public:
@@ -94,8 +108,14 @@ public:
     void* GetConnection() const noexcept { return m_pDb; } // sqlite3*
     // Closes the connection and renames the file over the database. Nothing
     // may have the database open: its write-ahead log and shared-memory
-    // index, which would be taken for the new file's, are removed first.
+    // index, which would be taken for the new file's, are removed first. A
+    // broken build is refused with the failure that broke it.
     bool Replace(CStdString& error);
+    // The first failure of the file that the system caused, naming the file
+    // and the system's reason; empty while the build is whole.
+    const CStdString& GetBroken() const noexcept { return m_strBroken; }
+    // Breaks the build with that failure (the first one is kept).
+    void NoteBroken(const CStdString& error);
     // Closes the connection and removes the file.
     void Abandon();
     // The file the database is built in: the database's name with this suffix.
@@ -107,6 +127,7 @@ private:
 
     CStdString m_strFile;
     void* m_pDb = nullptr; // sqlite3*
+    CStdString m_strBroken;
 };
 
 // libpq's copy protocol on a PostgreSQL connection beside the ODBC one.

@@ -6,6 +6,12 @@
 #include <odbcinst.h>
 #include <sql.h>
 #include <sqlext.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -53,6 +59,122 @@ bool IsPasswordKey(const CStdString& key)
         if (key.CompareNoCase(pszKey) == 0)
             return true;
     return false;
+}
+
+// What a secret is replaced by.
+constexpr const char* MASK = "***";
+
+// A part of a text: its first byte and the byte after it.
+struct SSpan
+{
+    int nBegin;
+    int nEnd;
+};
+
+// Letters (Windows-1252 ones too), digits and '_' make up a word.
+bool IsWordByte(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return std::isalnum(byte) != 0 || c == '_' || byte >= 0x80;
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// The end of a key's value that starts at nValue: a braced value ("}}"
+// stands for '}') and a quoted one (libpq's form; '\' escapes) end behind
+// their closing character, any other at ';' or the line's end. A value cut
+// off by the text's end runs to it.
+int ValueEnd(const CStdString& text, int nValue)
+{
+    const int n = text.GetLength();
+    if (nValue >= n)
+        return n;
+    const char open = text[nValue];
+    if (open == '{')
+    {
+        for (int i = nValue + 1; i < n; ++i)
+            if (text[i] == '}' && i + 1 < n && text[i + 1] == '}')
+                ++i;
+            else if (text[i] == '}')
+                return i + 1;
+        return n;
+    }
+    if (open == '\'' || open == '"')
+    {
+        for (int i = nValue + 1; i < n; ++i)
+            if (text[i] == '\\')
+                ++i;
+            else if (text[i] == open)
+                return i + 1;
+        return n;
+    }
+    int i = nValue;
+    while (i < n && text[i] != ';' && text[i] != '\r' && text[i] != '\n')
+        ++i;
+    return i;
+}
+
+// The value of a password key written as a pair ("PWD=...", "password =
+// '...'"): whatever it is, also another secret than the string's own.
+void AddKeyedValueSpans(const CStdString& text, std::vector<SSpan>& spans)
+{
+    const int n = text.GetLength();
+    for (int i = 0; i < n; ++i)
+        for (const char* pszKey : s_passwordKeys)
+        {
+            const int nKey = static_cast<int>(std::strlen(pszKey));
+            if (i + nKey > n || ::strncasecmp(text.GetString() + i, pszKey, static_cast<size_t>(nKey)) != 0)
+                continue;
+            int j = i + nKey;
+            while (j < n && IsBlank(text[j]))
+                ++j;
+            if (j >= n || text[j] != '=')
+                continue;
+            ++j;
+            while (j < n && IsBlank(text[j]))
+                ++j;
+            const int nEnd = ValueEnd(text, j);
+            if (nEnd > j)
+                spans.push_back({j, nEnd});
+        }
+}
+
+// Each place where the value stands as a word of its own: not a part of a
+// longer word, whose letters it would give away around the mask.
+void AddWordSpans(const CStdString& text, const CStdString& value, std::vector<SSpan>& spans)
+{
+    const int nLength = value.GetLength();
+    for (int i = text.Find(value.GetString()); i >= 0; i = text.Find(value.GetString(), i + 1))
+    {
+        const int nEnd = i + nLength;
+        if ((i == 0 || !IsWordByte(text[i - 1])) && (nEnd == text.GetLength() || !IsWordByte(text[nEnd])))
+            spans.push_back({i, nEnd});
+    }
+}
+
+// The text with each span, overlapping ones merged, replaced by the mask.
+CStdString ReplaceSpans(const CStdString& text, std::vector<SSpan>& spans, const char* pszMask)
+{
+    if (spans.empty())
+        return text;
+    std::sort(spans.begin(), spans.end(), [](const SSpan& a, const SSpan& b) { return a.nBegin < b.nBegin; });
+    CStdString masked;
+    int nDone = 0;
+    for (size_t i = 0; i < spans.size();)
+    {
+        const int nBegin = spans[i].nBegin;
+        int nEnd = spans[i].nEnd;
+        for (++i; i < spans.size() && spans[i].nBegin <= nEnd; ++i)
+            nEnd = std::max(nEnd, spans[i].nEnd);
+        masked.Append(text.GetString() + nDone, nBegin - nDone);
+        masked.Append(pszMask);
+        nDone = nEnd;
+    }
+    masked.Append(text.GetString() + nDone, text.GetLength() - nDone);
+    return masked;
 }
 
 bool NeedsBraces(const CStdString& value)
@@ -192,11 +314,12 @@ CStdString CDbConnectString::Masked() const
 
 CStdString CDbConnectString::MaskIn(const CStdString& text) const
 {
-    CStdString masked(text);
+    std::vector<SSpan> spans;
+    AddKeyedValueSpans(text, spans);
     for (int i = 0; i < m_keys.GetSize(); ++i)
         if (IsPasswordKey(m_keys[i]) && !m_values[i].IsEmpty())
-            masked.Replace(m_values[i].GetString(), "***");
-    return masked;
+            AddWordSpans(text, m_values[i], spans);
+    return ReplaceSpans(text, spans, MASK);
 }
 
 void CDbConnectString::AddDataSourcePairs()

@@ -40,8 +40,11 @@ public:
     CStdString Format() const;
     // The text with the password values replaced by "***".
     CStdString Masked() const;
-    // Replaces every password value of the string that occurs in the text by
-    // "***" (a driver's message that repeats it).
+    // The text (a driver's or server's message) with "***" for the value of
+    // every password pair written in it ("PWD=...", braced or quoted as
+    // connection strings write them, whichever secret it holds) and for the
+    // string's password values where one stands as a word of its own; the
+    // same letters inside other words ("port" for the password "p") stay.
     CStdString MaskIn(const CStdString& text) const;
 
     // The pairs of the data source named by "DSN" that the string does not

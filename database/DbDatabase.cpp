@@ -152,6 +152,10 @@ bool CDbDatabase::UseWriteAheadLog()
 void CDbDatabase::Close()
 {
     m_pBuild.reset();
+    // A schema being built is left to the next build, which drops it.
+    m_bPgRebuildPending = false;
+    m_strBuildSchema.Empty();
+    m_strRebuildName.Empty();
     CDbPgCopySink::Disconnect(m_pPgConnection);
     m_pPgConnection = nullptr;
     m_odbc.Disconnect();
@@ -172,7 +176,16 @@ bool CDbDatabase::RunStatement(const CStdString& sql, CStdString& error)
 bool CDbDatabase::Run(const CStdString& sql)
 {
     CStdString error;
-    return RunStatement(sql, error) || Fail(error);
+    m_bFileRefused = false;
+    if (RunStatement(sql, error))
+        return true;
+    // A build names its file itself.
+    if (m_pBuild == nullptr && m_dialect == DBDIALECT_SQLITE && DbIsSqliteFileFailure(m_odbc.GetNativeError()))
+    {
+        m_bFileRefused = true;
+        error.AppendFormat(" (database file '%s')", GetSqliteFile().GetPrintable().GetString());
+    }
+    return Fail(error);
 }
 
 bool CDbDatabase::QueryTexts(const CStdString& sql, CStdArray<CStdString::CStringArray>& rows, CStdString& error)
@@ -252,10 +265,15 @@ bool CDbDatabase::Use(const CStdString& name)
     case DBDIALECT_SQLSERVER:
         return Run(CStdString::StdFormat("USE %s", NDbSql::QuoteName(name, m_dialect).GetString()));
     case DBDIALECT_POSTGRESQL:
-        if (!Run(CStdString::StdFormat("SET search_path TO %s", NDbSql::QuoteName(name, m_dialect).GetString())))
+    {
+        // While the database is built anew, its statements go to the build.
+        const CStdString& schema =
+            !m_strBuildSchema.IsEmpty() && name.CompareNoCase(m_strRebuildName) == 0 ? m_strBuildSchema : name;
+        if (!Run(CStdString::StdFormat("SET search_path TO %s", NDbSql::QuoteName(schema, m_dialect).GetString())))
             return false;
-        m_strSchema = name;
+        m_strSchema = schema;
         return true;
+    }
     default:
         // The embedded database is its file.
         return true;
@@ -271,6 +289,12 @@ CDbRecordSet* CDbDatabase::NewRecordSet()
 
 bool CDbDatabase::BeginRebuild()
 {
+    if (m_dialect == DBDIALECT_POSTGRESQL)
+    {
+        // The schema is built by CreateDatabase, which knows its name.
+        m_bPgRebuildPending = true;
+        return true;
+    }
     const CStdString file = m_connect.Get({"Database"});
     if (m_dialect != DBDIALECT_SQLITE || file.IsEmpty() || file.GetAt(0) == ':' || file.StartsWith("file:"))
         return true;
@@ -284,18 +308,47 @@ bool CDbDatabase::BeginRebuild()
     return true;
 }
 
-bool CDbDatabase::FinishRebuild(bool bKeep)
+bool CDbDatabase::IsRebuilding() const noexcept
 {
+    return m_pBuild != nullptr || !m_strBuildSchema.IsEmpty();
+}
+
+bool CDbDatabase::IsRebuildBroken() const
+{
+    return m_pBuild != nullptr && !m_pBuild->GetBroken().IsEmpty();
+}
+
+bool CDbDatabase::FinishRebuild(RebuildEnd end)
+{
+    m_bPgRebuildPending = false;
+    if (!m_strBuildSchema.IsEmpty())
+        return FinishPostgresBuild(end);
     if (m_pBuild == nullptr)
         return true;
     std::unique_ptr<CDbSqliteBuild> build(std::move(m_pBuild));
-    if (!bKeep)
+    const CStdString broken = build->GetBroken();
+    if (end == REBUILD_KEEP && broken.IsEmpty())
+        return PutRebuildInPlace(*build);
+    build->Abandon();
+    if (end == REBUILD_DROP && broken.IsEmpty())
         return true;
+    const CStdString file = GetSqliteFile().GetPrintable();
+    if (broken.IsEmpty())
+        return Fail(CStdString::StdFormat("The database file '%s' stays as it was: the upload failed before its new "
+                                          "database was complete",
+                                          file.GetString()));
+    return Fail(CStdString::StdFormat("The database file '%s' stays as it was: its new database could not be "
+                                      "written: %s",
+                                      file.GetString(), broken.GetString()));
+}
+
+bool CDbDatabase::PutRebuildInPlace(CDbSqliteBuild& build)
+{
     // The database's connection lets go of the file first: nothing may have
     // it open while it is replaced.
     m_odbc.Disconnect();
     CStdString error;
-    const bool bReplaced = build->Replace(error);
+    const bool bReplaced = build.Replace(error);
     CStdString reconnect;
     if (!m_odbc.Connect(m_connect.Format(), reconnect) || !UseWriteAheadLog())
         return Fail(CStdString("Cannot connect to database: ") + (reconnect.IsEmpty() ? m_strError : reconnect));

@@ -92,6 +92,10 @@ public:
     bool ExecuteSql(const CStdString& sql);
     // A statement with '?' marks and one bound value each.
     bool ExecuteBound(const CStdString& sql, std::initializer_list<const CDbField*> values);
+    // Did the last statement fail because the system refused the embedded
+    // database's file (an I/O error, a full disk)? Its error then names the
+    // file.
+    bool IsFileRefused() const noexcept { return m_bFileRefused; }
     // Makes the database (schema, file) the one later statements use.
     bool Use(const CStdString& name);
     // Creates the database, or cleans it when overwrite is set and it
@@ -102,18 +106,41 @@ public:
     bool DropProceduresAndFunctions();
 
     // ---- building the embedded database anew ------------------------------------------------------
-    // The upload of an SQLite database builds it in a file of its own
-    // (CDbSqliteBuild): from BeginRebuild on, statements, table definitions,
-    // loads and index blocks go to that file, and CreateDatabase only checks
-    // that the database may be cleaned and marks the new file as this
-    // program's. FinishRebuild puts the file in the place of the database
-    // (the connection then reopens on it) or, when not kept, removes it.
-    // Queries still read the database until then. Both do nothing (and
-    // succeed) for the other systems, for a database that is no file, and,
-    // FinishRebuild, when no build was begun.
+    // How a build ends: put in place, given up quietly (cancelled, or nothing
+    // was built yet), or given up because the upload failed.
+    enum RebuildEnd
+    {
+        REBUILD_KEEP,
+        REBUILD_DROP,
+        REBUILD_FAILED
+    };
+    // The upload builds the database anew beside the last good one, which
+    // stays whole until the new one takes its place:
+    //  - SQLite: in a file of its own (CDbSqliteBuild): from BeginRebuild on,
+    //    statements, table definitions, loads and index blocks go to that
+    //    file, and CreateDatabase only checks that the database may be
+    //    cleaned and marks the new file as this program's. FinishRebuild puts
+    //    the file in the place of the database (the connection then reopens
+    //    on it) or removes it. Queries still read the database until then.
+    //  - PostgreSQL: in a schema of its own, the name with "_build"
+    //    (GetPostgresBuildSchema), which CreateDatabase makes once it has
+    //    checked that the database may be cleaned, and which Use of the
+    //    database's name then means. FinishRebuild drops the database's
+    //    schema and renames the build to it in one transaction, or drops the
+    //    build.
+    // A build the upload failed in, or whose file the system refused
+    // (IsRebuildBroken), never takes the database's place: FinishRebuild then
+    // fails with an error that names the database (its file), says that it
+    // stays as it was, and gives the system's reason where the system refused
+    // the build. Both do nothing (and succeed) for a SQL Server, for an
+    // embedded database that is no file, and, FinishRebuild, when no build
+    // was begun.
     bool BeginRebuild();
-    bool FinishRebuild(bool bKeep);
-    bool IsRebuilding() const noexcept { return m_pBuild != nullptr; }
+    bool FinishRebuild(RebuildEnd end);
+    bool IsRebuilding() const noexcept;
+    bool IsRebuildBroken() const;
+    // The schema a PostgreSQL database of the name is built in.
+    static CStdString GetPostgresBuildSchema(const CStdString& name);
 
     // ---- the scripts of a dump ------------------------------------------------------------------
     // A CREATE TABLE of "create.sql", in the dialect; the definition is kept
@@ -166,6 +193,16 @@ private:
     // Drops every table, view and trigger of the embedded database, one by one.
     bool DropSqliteObjects();
     bool CreatePostgres(const CStdString& name, bool bOverwrite);
+    // Does the schema exist (bExists), and may it be cleaned? False, with
+    // the reason, when it may not.
+    bool CheckPostgresSchema(const CStdString& name, bool bOverwrite, bool& bExists);
+    // Makes the build schema of the database (a leftover one dropped first).
+    bool BeginPostgresBuild(const CStdString& name);
+    bool FinishPostgresBuild(RebuildEnd end);
+    bool PutPostgresBuildInPlace(const CStdString& build, const CStdString& name);
+    bool DropSchema(const CStdString& schema, CStdString& error);
+    // Renames the build over the database and reconnects to it.
+    bool PutRebuildInPlace(CDbSqliteBuild& build);
     bool CreateMarker(const CStdString& schema);
     bool RunSqliteBatch(const CStdString& sql);
     bool PrepareSqlite(CStdString& error);
@@ -185,10 +222,14 @@ private:
     CDbOdbcConnection m_odbc;
     CDbConnectString m_connect;
     DbDialect m_dialect = DBDIALECT_NONE;
-    CStdString m_strSchema;          // PostgreSQL: the schema of Use
-    void* m_pPgConnection = nullptr; // the libpq connection of the loads
-    CStdArray<CDbTable> m_tables;    // the definitions of the create script
+    CStdString m_strSchema;                   // PostgreSQL: the schema of Use
+    void* m_pPgConnection = nullptr;          // the libpq connection of the loads
+    CStdArray<CDbTable> m_tables;             // the definitions of the create script
     std::unique_ptr<CDbSqliteBuild> m_pBuild; // the database built anew, between the two calls
+    bool m_bPgRebuildPending = false;         // PostgreSQL: CreateDatabase makes a build schema
+    CStdString m_strBuildSchema;              // PostgreSQL: the schema being built
+    CStdString m_strRebuildName;              // PostgreSQL: the database it is to replace
     int64_t m_nLoadedRows = 0;
+    bool m_bFileRefused = false; // the last statement failed on the file
     CStdString m_strError;
 };

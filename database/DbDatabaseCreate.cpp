@@ -23,6 +23,10 @@ constexpr const char* SQLSERVER_CREATE_DROP_VIEWS =
     "CREATE PROCEDURE DropViews\nAS\nBEGIN\n   DECLARE @strSql VARCHAR(MAX)\n\n   SET @strSql = ''\n"
     "   SELECT @strSql = @strSql + 'DROP VIEW ' + name + '; '\n   FROM sys.views\n\n   EXEC (@strSql)\nEND";
 
+// The schema a PostgreSQL database is built in: the database's name with
+// this suffix (its end cut where the system's limit of a name requires).
+constexpr const char* PG_BUILD_SUFFIX = "_build";
+
 // The marker table's one column.
 constexpr const char* MARKER_COLUMNS = "(Fld_Program VARCHAR(50) NULL)";
 
@@ -239,7 +243,7 @@ bool CDbDatabase::CreateSqlite(const CStdString& name, bool bOverwrite)
 
 // ---- PostgreSQL -------------------------------------------------------------------------------------------
 
-bool CDbDatabase::CreatePostgres(const CStdString& name, bool bOverwrite)
+bool CDbDatabase::CheckPostgresSchema(const CStdString& name, bool bOverwrite, bool& bExists)
 {
     CStdString schema(name);
     schema.MakeLower();
@@ -248,17 +252,110 @@ bool CDbDatabase::CreatePostgres(const CStdString& name, bool bOverwrite)
     if (!QueryColumn(CStdString("SELECT nspname FROM pg_namespace WHERE nspname = ") + NDbSql::QuoteText(schema),
                      found))
         return false;
-    if (!found.IsEmpty())
-    {
-        if (!QueryColumn(CStdString("SELECT tablename FROM pg_tables WHERE schemaname = ") + NDbSql::QuoteText(schema),
-                         tables))
-            return false;
-        if (!MayClean(tables, bOverwrite, name, reason))
-            return Fail(reason);
-        // Everything of the schema goes with it: tables, views, functions.
-        if (!Run(CStdString::StdFormat("DROP SCHEMA %s CASCADE", NDbSql::QuoteName(name, m_dialect).GetString())))
-            return false;
-    }
+    bExists = !found.IsEmpty();
+    if (!bExists)
+        return true;
+    if (!QueryColumn(CStdString("SELECT tablename FROM pg_tables WHERE schemaname = ") + NDbSql::QuoteText(schema),
+                     tables))
+        return false;
+    return MayClean(tables, bOverwrite, name, reason) || Fail(reason);
+}
+
+bool CDbDatabase::CreatePostgres(const CStdString& name, bool bOverwrite)
+{
+    bool bExists = false;
+    if (!CheckPostgresSchema(name, bOverwrite, bExists))
+        return false;
+    if (m_bPgRebuildPending)
+        return BeginPostgresBuild(name);
+    // Everything of the schema goes with it: tables, views, functions.
+    if (bExists &&
+        !Run(CStdString::StdFormat("DROP SCHEMA %s CASCADE", NDbSql::QuoteName(name, m_dialect).GetString())))
+        return false;
     return Run(CStdString::StdFormat("CREATE SCHEMA %s", NDbSql::QuoteName(name, m_dialect).GetString())) &&
            CreateMarker(name);
+}
+
+CStdString CDbDatabase::GetPostgresBuildSchema(const CStdString& name)
+{
+    const SDbDialectInfo* pInfo = DbFindDialect(DBDIALECT_POSTGRESQL);
+    const int nSuffix = static_cast<int>(std::strlen(PG_BUILD_SUFFIX));
+    const int nKept = pInfo != nullptr ? pInfo->nMaxIdentifier - nSuffix : name.GetLength();
+    return (name.GetLength() > nKept ? name.Left(nKept) : name) + PG_BUILD_SUFFIX;
+}
+
+bool CDbDatabase::BeginPostgresBuild(const CStdString& name)
+{
+    m_bPgRebuildPending = false;
+    const CStdString build = GetPostgresBuildSchema(name);
+    const CStdString quoted = NDbSql::QuoteName(build, m_dialect);
+    // A build that a run before left behind carries the marker: it goes.
+    bool bExists = false;
+    if (!CheckPostgresSchema(build, true, bExists) ||
+        (bExists && !Run(CStdString::StdFormat("DROP SCHEMA %s CASCADE", quoted.GetString()))) ||
+        !Run(CStdString::StdFormat("CREATE SCHEMA %s", quoted.GetString())))
+        return false;
+    m_strBuildSchema = build;
+    m_strRebuildName = name;
+    return CreateMarker(build);
+}
+
+bool CDbDatabase::FinishPostgresBuild(RebuildEnd end)
+{
+    const CStdString build = m_strBuildSchema;
+    const CStdString name = m_strRebuildName;
+    m_strBuildSchema.Empty();
+    m_strRebuildName.Empty();
+    if (end == REBUILD_KEEP)
+        return PutPostgresBuildInPlace(build, name);
+    CStdString error;
+    const bool bDropped = DropSchema(build, error);
+    // Later statements read the database itself again.
+    Use(name);
+    if (end == REBUILD_FAILED)
+        return Fail(CStdString::StdFormat("The database '%s' stays as it was: the upload failed before its new "
+                                          "database was complete",
+                                          name.GetString()));
+    return bDropped || Fail(error);
+}
+
+bool CDbDatabase::PutPostgresBuildInPlace(const CStdString& build, const CStdString& name)
+{
+    // The old schema goes and the new one takes its name in one transaction:
+    // whoever reads the database sees the one or the other, whole.
+    CStdString error, ignored;
+    bool bMoved = m_odbc.SetAutoCommit(false, error);
+    if (bMoved)
+    {
+        bMoved = RunStatement(CStdString::StdFormat("DROP SCHEMA IF EXISTS %s CASCADE",
+                                                    NDbSql::QuoteName(name, m_dialect).GetString()),
+                              error) &&
+                 RunStatement(CStdString::StdFormat("ALTER SCHEMA %s RENAME TO %s",
+                                                    NDbSql::QuoteName(build, m_dialect).GetString(),
+                                                    NDbSql::QuoteName(name, m_dialect).GetString()),
+                              error);
+        CStdString endError;
+        const bool bEnded = m_odbc.EndTransaction(bMoved, endError);
+        if (bMoved && !bEnded)
+        {
+            bMoved = false;
+            error = endError;
+        }
+        m_odbc.SetAutoCommit(true, ignored);
+    }
+    if (!bMoved)
+        DropSchema(build, ignored);
+    const bool bUsed = Use(name);
+    if (!bMoved)
+        return Fail(CStdString::StdFormat("The database '%s' stays as it was: its new database could not take its "
+                                          "place: %s",
+                                          name.GetString(), error.GetString()));
+    return bUsed;
+}
+
+bool CDbDatabase::DropSchema(const CStdString& schema, CStdString& error)
+{
+    return RunStatement(
+        CStdString::StdFormat("DROP SCHEMA IF EXISTS %s CASCADE", NDbSql::QuoteName(schema, m_dialect).GetString()),
+        error);
 }

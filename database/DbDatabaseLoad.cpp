@@ -46,7 +46,7 @@ CDbRowSink* CDbDatabase::NewSink(CStdString& error)
     {
     case DBDIALECT_SQLITE:
         if (m_pBuild != nullptr)
-            return new CDbSqliteSink(m_pBuild->GetConnection());
+            return new CDbSqliteSink(*m_pBuild);
         return new CDbSqliteSink(GetSqliteFile());
     case DBDIALECT_POSTGRESQL:
         if (m_pPgConnection == nullptr)

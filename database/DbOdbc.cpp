@@ -44,8 +44,8 @@ bool Succeeded(SQLRETURN rc)
 }
 
 // Reads every further result of an executed statement; false at the first
-// that failed.
-bool DrainResults(SQLHSTMT hStmt, CStdString& error)
+// that failed, its diagnostics on the statement.
+bool DrainResults(SQLHSTMT hStmt)
 {
     for (;;)
     {
@@ -53,10 +53,7 @@ bool DrainResults(SQLHSTMT hStmt, CStdString& error)
         if (rc == SQL_NO_DATA)
             return true;
         if (!SQL_SUCCEEDED(rc))
-        {
-            error = CDbOdbcConnection::Diagnostics(SQL_HANDLE_STMT, hStmt);
             return false;
-        }
     }
 }
 
@@ -111,20 +108,29 @@ void* CDbOdbcConnection::GetEnvironment()
 
 CStdString CDbOdbcConnection::Diagnostics(int nHandleType, void* hHandle)
 {
+    int nNative = 0;
+    return Diagnostics(nHandleType, hHandle, nNative);
+}
+
+CStdString CDbOdbcConnection::Diagnostics(int nHandleType, void* hHandle, int& nNative)
+{
+    nNative = 0;
     CStdString text;
     for (SQLSMALLINT i = 1;; ++i)
     {
         SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
         SQLCHAR message[DIAGNOSTIC_SIZE] = {};
-        SQLINTEGER nNative = 0;
+        SQLINTEGER nNativeRecord = 0;
         SQLSMALLINT nLength = 0;
-        const SQLRETURN rc = SQLGetDiagRec(static_cast<SQLSMALLINT>(nHandleType), hHandle, i, state, &nNative, message,
-                                           sizeof(message), &nLength);
+        const SQLRETURN rc = SQLGetDiagRec(static_cast<SQLSMALLINT>(nHandleType), hHandle, i, state, &nNativeRecord,
+                                           message, sizeof(message), &nLength);
         if (!SQL_SUCCEEDED(rc))
             break;
         CStdString line(reinterpret_cast<const char*>(message));
         line.TrimRight();
-        if (!text.IsEmpty())
+        if (text.IsEmpty())
+            nNative = static_cast<int>(nNativeRecord);
+        else
             text += "; ";
         text.AppendFormat("[%s] %s", reinterpret_cast<const char*>(state), line.GetString());
     }
@@ -201,8 +207,15 @@ CStdString CDbOdbcConnection::GetDbmsName() const
     return CStdString(name);
 }
 
+bool CDbOdbcConnection::StatementFailed(void* hStmt, CStdString& error)
+{
+    error = Diagnostics(SQL_HANDLE_STMT, hStmt, m_nNativeError);
+    return false;
+}
+
 bool CDbOdbcConnection::Execute(const CStdString& sql, CStdString& error)
 {
+    m_nNativeError = 0;
     if (m_hDbc == nullptr)
     {
         error = "The database is not connected";
@@ -217,16 +230,14 @@ bool CDbOdbcConnection::Execute(const CStdString& sql, CStdString& error)
     const SQLRETURN rc =
         SQLExecDirect(statement.Get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.GetString())), SQL_NTS);
     if (!Succeeded(rc))
-    {
-        error = Diagnostics(SQL_HANDLE_STMT, statement.Get());
-        return false;
-    }
-    return rc == SQL_NO_DATA || DrainResults(statement.Get(), error);
+        return StatementFailed(statement.Get(), error);
+    return rc == SQL_NO_DATA || DrainResults(statement.Get()) || StatementFailed(statement.Get(), error);
 }
 
 bool CDbOdbcConnection::ExecuteBound(const CStdString& sql, const CDbField* const* values, int nValues,
                                      CStdString& error)
 {
+    m_nNativeError = 0;
     if (m_hDbc == nullptr)
     {
         error = "The database is not connected";
@@ -281,11 +292,8 @@ bool CDbOdbcConnection::ExecuteBound(const CStdString& sql, const CDbField* cons
     }
     const SQLRETURN rc = SQLExecute(hStmt);
     if (!Succeeded(rc))
-    {
-        error = Diagnostics(SQL_HANDLE_STMT, hStmt);
-        return false;
-    }
-    return rc == SQL_NO_DATA || DrainResults(hStmt, error);
+        return StatementFailed(hStmt, error);
+    return rc == SQL_NO_DATA || DrainResults(hStmt) || StatementFailed(hStmt, error);
 }
 
 bool CDbOdbcConnection::SetAutoCommit(bool bOn, CStdString& error)

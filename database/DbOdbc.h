@@ -76,6 +76,10 @@ public:
     bool Execute(const CStdString& sql, CStdString& error);
     // Executes a statement with one bound parameter per value ('?' marks).
     bool ExecuteBound(const CStdString& sql, const CDbField* const* values, int nValues, CStdString& error);
+    // The driver's own number for the failure of the last Execute or
+    // ExecuteBound (its first diagnostic record's); 0 after one that
+    // succeeded. The SQLite driver gives the library's result code.
+    int GetNativeError() const noexcept { return m_nNativeError; }
     // Autocommit on or off; Commit and Rollback end a transaction.
     bool SetAutoCommit(bool bOn, CStdString& error);
     bool EndTransaction(bool bCommit, CStdString& error);
@@ -83,13 +87,20 @@ public:
     // The connection handle (an SQLHDBC) for the record sets.
     void* GetHandle() const noexcept { return m_hDbc; }
 
-    // The diagnostics of an ODBC handle as one text.
+    // The diagnostics of an ODBC handle as one text, and the native number
+    // of the first record.
     static CStdString Diagnostics(int nHandleType, void* hHandle);
+    static CStdString Diagnostics(int nHandleType, void* hHandle, int& nNative);
     // The process's ODBC environment; null when ODBC cannot start.
     static void* GetEnvironment();
 
 private:
+    // A statement's failure: its diagnostics as the error text, its native
+    // number kept.
+    bool StatementFailed(void* hStmt, CStdString& error);
+
     void* m_hDbc = nullptr;
+    int m_nNativeError = 0;
     int m_nTimeout = 0;
     int m_nLoginTimeout = DEFAULT_LOGIN_TIMEOUT;
 };

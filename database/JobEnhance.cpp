@@ -179,6 +179,7 @@ int CJobEnhance::RunQueries()
     Store().Notify("%s", "Execute enhanced queries...");
     if (queries.IsObfuscated() && !CreateMapTable(queries))
         return KIVJOB_ERROR;
+    m_strFileRefused.Empty();
     for (int i = 0; i < queries.GetCount(); ++i)
     {
         if (IsCancelled())
@@ -186,6 +187,13 @@ int CJobEnhance::RunQueries()
         AddFile(m_queryPath);
         Store().Notify("Enhance: %s", queries.GetName(i).GetString());
         RunQuery(queries.GetText(i));
+        // The batches after one the system refused would fail the same way.
+        if (!m_strFileRefused.IsEmpty())
+        {
+            Store().Error("The query script stops at '%s': %s", queries.GetName(i).GetString(),
+                          m_strFileRefused.GetString());
+            return KIVJOB_ERROR;
+        }
     }
     return queries.IsObfuscated() ? RewriteJobSteps(queries) : KIVJOB_SUCCESS;
 }
@@ -194,7 +202,12 @@ bool CJobEnhance::RunStatements(const CStdString& text)
 {
     if (NDbScript::IsBlank(text) || m_pDatabase->ExecuteSql(text))
         return true;
-    Store().Warning("%s", m_pDatabase->GetError().GetString());
+    // A statement the system refused (a full disk) is the job's error, not
+    // a batch's warning.
+    if (!m_pDatabase->IsFileRefused())
+        Store().Warning("%s", m_pDatabase->GetError().GetString());
+    else if (m_strFileRefused.IsEmpty())
+        m_strFileRefused = m_pDatabase->GetError();
     return false;
 }
 

@@ -20,7 +20,11 @@
 // end, or with a second export, is an error and nothing of it runs.
 //
 // A batch that fails is a warning (a portfolio without JCL has no JCL
-// tables for its views to read) and the next batch runs.
+// tables for its views to read) and the next batch runs; but a statement
+// that the system refused the embedded database's file for (an I/O error, a
+// full disk) is an error naming the file, and the job stops there (2): the
+// statement is rolled back, and the database keeps what the upload and the
+// batches before put in.
 // With name obfuscation the map goes into a table of the database for the
 // time the job-step queries of "Tbl_JobSteps" are rewritten with it; every
 // value there is bound, never put into a statement's text. With a trend
@@ -81,6 +85,7 @@ private:
     bool IsCancelled() const;
 
     bool m_bObfuscation = false;
+    CStdString m_strFileRefused; // why the system refused a statement on the database's file
     CStdPath m_queryPath;
     CStdString m_strDatabaseName;
     CStdString m_strTrendDatabase;

@@ -125,7 +125,7 @@ int CJobUpload::Check()
     if (!m_pDatabase->Use(m_strDatabaseName))
     {
         Store().Error("%s", m_pDatabase->GetError().GetString());
-        m_pDatabase->FinishRebuild(false);
+        m_pDatabase->FinishRebuild(CDbDatabase::REBUILD_DROP);
         return KIVJOB_ERROR;
     }
     return KIVJOB_SUCCESS;
@@ -144,7 +144,7 @@ bool CJobUpload::CreateDatabase()
         m_pDatabase->CreateDatabase(m_strDatabaseName, m_bOverwrite, m_strDatabaseDirectory))
         return true;
     Store().Error("%s", m_pDatabase->GetError().GetString());
-    m_pDatabase->FinishRebuild(false);
+    m_pDatabase->FinishRebuild(CDbDatabase::REBUILD_DROP);
     return false;
 }
 
@@ -153,11 +153,14 @@ bool CJobUpload::CreateDatabase()
 int CJobUpload::Execute()
 {
     m_primaryKeys.RemoveAll();
-    bool bTablesMade = false;
-    const int nResult = ExecuteScripts(bTablesMade);
-    // A build whose tables could not be made, or that was cancelled, goes:
-    // the database stays as the job found it.
-    if (!m_pDatabase->FinishRebuild(bTablesMade && nResult != KIVJOB_CANCELLED))
+    const int nResult = ExecuteScripts();
+    // Only a build that went through whole takes the database's place: one
+    // that was cancelled goes quietly, one that failed in any way goes with
+    // an error that the database stays as the job found it.
+    const CDbDatabase::RebuildEnd end = nResult == KIVJOB_SUCCESS     ? CDbDatabase::REBUILD_KEEP
+                                        : nResult == KIVJOB_CANCELLED ? CDbDatabase::REBUILD_DROP
+                                                                      : CDbDatabase::REBUILD_FAILED;
+    if (!m_pDatabase->FinishRebuild(end))
     {
         Store().Error("%s", m_pDatabase->GetError().GetString());
         return nResult == KIVJOB_CANCELLED ? nResult : KIVJOB_ERROR;
@@ -165,16 +168,16 @@ int CJobUpload::Execute()
     return nResult;
 }
 
-int CJobUpload::ExecuteScripts(bool& bTablesMade)
+int CJobUpload::ExecuteScripts()
 {
     const int nCreate = RunCreateScript();
     if (nCreate != KIVJOB_SUCCESS)
         return nCreate;
-    bTablesMade = true;
     // The tables that were loaded get their keys and indexes also when a
-    // file failed; the job's result then says the error.
+    // file failed (the job's result then says the error), but for a database
+    // built anew, which a failed load keeps from taking the database's place.
     const int nFiles = UploadFiles();
-    if (nFiles == KIVJOB_CANCELLED)
+    if (nFiles == KIVJOB_CANCELLED || (nFiles != KIVJOB_SUCCESS && m_pDatabase->IsRebuilding()))
         return nFiles;
     const int nIndex = RunIndexScript();
     return nIndex != KIVJOB_SUCCESS ? nIndex : nFiles;
@@ -268,6 +271,9 @@ int CJobUpload::UploadFiles()
         }
         if (result == FILE_FAILED)
             nResult = KIVJOB_ERROR;
+        // A database whose file the system refused takes no more rows.
+        if (m_pDatabase->IsRebuildBroken())
+            break;
     }
     if (bCopy && !folder.DeleteDir(true))
         Store().Warning("Can't remove directory: %s", folder.GetHostText().GetString());
@@ -369,6 +375,8 @@ int CJobUpload::RunIndexScript()
                            indexes[covers[i]].index.strName.GetString());
         else
             failed[i] = !RunIndexBlock(blocks[i]);
+        if (m_pDatabase->IsRebuildBroken())
+            return KIVJOB_ERROR;
     }
     // An index whose serving index failed is built after all.
     for (int i = 0; i < blocks.GetSize(); ++i)

@@ -19,6 +19,11 @@
 // warning, and the next block runs. The cancel request is polled before every
 // statement, file and block.
 //
+// The embedded database is built anew beside the last good one and takes its
+// place only when the job succeeds: after an error of any kind the last good
+// database stays, and an error names its file. Once the system refused the
+// new file (an I/O error, a full disk), no further file or block is tried.
+//
 // For a SQL Server the files are copied into a folder the server can read
 // ("Server Path", when it is not the dump folder): a new folder of its own
 // with a name nobody can predict and access for its owner only, removed
@@ -74,9 +79,8 @@ private:
 
     // Creates or cleans the database (Check); false when reported.
     bool CreateDatabase();
-    // The create script, the files and the index script; bTablesMade once
-    // the create script ran through.
-    int ExecuteScripts(bool& bTablesMade);
+    // The create script, the files and the index script.
+    int ExecuteScripts();
     int RunCreateScript();
     int UploadFiles();
     FileResult UploadFile(const CStdPath& folder, const CStdPath& file, bool bCopy);

@@ -42,6 +42,39 @@ TEST(DbConnectString, PairsBracesAndDataSourceNames)
     EXPECT_STREQ(dsn.Format().GetString(), "DSN=LocalServer;");
 }
 
+// A message is masked where it repeats a password pair of a connection
+// string, whichever secret the pair holds, and where the password stands as
+// a word; its letters inside other words stay, so that the mask gives away
+// nothing about it.
+TEST(DbConnectString, APasswordIsMaskedWhereAConnectionStringIsEchoedNotInsideOtherWords)
+{
+    struct SCase
+    {
+        const char* pszMessage;
+        const char* pszMasked;
+    };
+    const SCase cases[] = {
+        {"connection to server at \"db\", port 5432 failed: expected", ""},
+        {"Driver=PostgreSQL ANSI;Server=db;PWD=p;UID=me;", "Driver=PostgreSQL ANSI;Server=db;PWD=***;UID=me;"},
+        {"bad string: pwd = {p;q}}r};UID=me", "bad string: pwd = ***;UID=me"},
+        {"host=db password='p q\\' x' user=me", "host=db password=*** user=me"},
+        {"Password=other secret", "Password=***"},
+        {"PWD=p\nsecond line", "PWD=***\nsecond line"},
+        {"login of me with p failed (p)", "login of me with *** failed (***)"},
+        {"pp p_ _p", ""},
+    };
+    const CDbConnectString connect("Driver=PostgreSQL ANSI;Server=db;PWD=p;UID=me");
+    for (const SCase& c : cases)
+    {
+        const char* pszExpected = c.pszMasked[0] != '\0' ? c.pszMasked : c.pszMessage;
+        EXPECT_STREQ(connect.MaskIn(CStdString(c.pszMessage)).GetString(), pszExpected) << c.pszMessage;
+    }
+    // The string itself, echoed as the driver manager gets it.
+    const CDbConnectString braced("Driver=X;PWD={a;b}}c};UID=me");
+    EXPECT_EQ(braced.MaskIn("failed: " + braced.Format()).Find("a;b"), -1);
+    EXPECT_STREQ(braced.MaskIn("failed: " + braced.Format()).GetString(), "failed: Driver=X;PWD=***;UID=me;");
+}
+
 // The embedded database connects with its driver's registered name even when
 // the ODBC configuration lists no driver at all.
 TEST(DbConnectString, TheSqliteDriverIsFoundByItsLibraryWithoutAConfigurationEntry)

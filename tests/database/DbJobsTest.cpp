@@ -9,10 +9,45 @@
 #include "tests/database/DbJobTestUtil.h"
 #include "tests/database/DbTestUtil.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 namespace {
 
 using dbtest::CDbJobProject;
 using Texts = std::vector<std::string>;
+
+// How far beyond the size of the last good database's file a build may
+// grow before the file-size limit of a test refuses it: room for a table
+// file's rows, not for an index over them.
+constexpr rlim_t LIMIT_MARGIN = 32 << 10;
+
+// A limit of the size of the files the process writes (ulimit -f), for the
+// time of a scope; the signal a write beyond it raises is ignored, so that
+// the write fails with EFBIG.
+class CFileSizeLimit
+{
+public:
+    explicit CFileSizeLimit(rlim_t nBytes)
+    {
+        EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &m_saved), 0);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limited{nBytes, m_saved.rlim_max};
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
+    CFileSizeLimit(const CFileSizeLimit&) = delete;
+    CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
+    ~CFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+};
 
 class DbJobs : public ::testing::TestWithParam<dbtest::Backend>
 {
@@ -43,7 +78,8 @@ protected:
     void TearDown() override
     {
         if (GetParam() == dbtest::BACKEND_POSTGRESQL && db.IsOpen())
-            db.ExecuteSql(CStdString::StdFormat("DROP SCHEMA IF EXISTS %s CASCADE", name.GetString()));
+            for (const CStdString& schema : {name, CDbDatabase::GetPostgresBuildSchema(name)})
+                db.ExecuteSql(CStdString::StdFormat("DROP SCHEMA IF EXISTS %s CASCADE", schema.GetString()));
         db.Close();
     }
 
@@ -78,6 +114,14 @@ protected:
         }
         pRecords->Release();
         return rows;
+    }
+
+    // The error of an upload that failed: the last good database stays.
+    std::string StaysMessage() const
+    {
+        if (GetParam() == dbtest::BACKEND_SQLITE)
+            return "The database file '" + (project.temp / "6 - Database" / "Test.db").string() + "' stays as it was:";
+        return "The database '" + name.Str() + "' stays as it was:";
     }
 
     CStdPath Script(const std::string& text)
@@ -184,9 +228,14 @@ TEST_P(DbJobs, ACsvOnlyUploadNeedsNoTableFile)
     EXPECT_NE(dbtest::MessagesAt(STDMSG_ERROR).find("Nothing to do!"), std::string::npos);
 }
 
-TEST_P(DbJobs, ALoadThatFailsIsAnErrorOfTheJobAfterTheOtherFilesAreLoaded)
+// A load that fails is an error once the other files were tried, and the
+// half-loaded database never takes the place of the last good one.
+TEST_P(DbJobs, ALoadThatFailsIsAnErrorAfterTheOtherFilesAreTriedAndTheLastGoodDatabaseStays)
 {
     const CStdPath folder = project.Dir("Upload");
+    dbtest::WriteDump(folder, 3);
+    ASSERT_EQ(RunUpload(), KIVJOB_SUCCESS) << dbtest::MessagesAt(STDMSG_ERROR);
+    CKivRunTimeInfo::GetShell().ResetForRun();
     dbtest::WriteDump(folder, 10);
     std::filesystem::resize_file(project.temp / "Upload" / "Tbl_DataTransfer.bin", 5);
     ASSERT_TRUE(migrix_test::WriteBytes(project.temp / "Upload" / "Stray.bin", std::string("x")));
@@ -196,9 +245,69 @@ TEST_P(DbJobs, ALoadThatFailsIsAnErrorOfTheJobAfterTheOtherFilesAreLoaded)
     EXPECT_NE(errors.find("Can't load file ('Stray.bin') to server: Table Stray is not made by the create script"),
               std::string::npos)
         << errors;
-    EXPECT_EQ(Query("SELECT count(*) FROM Tbl_DataTransfer"), Texts{"0"});
-    EXPECT_EQ(Query("SELECT count(*) FROM Tbl_Mixed"), Texts{"10"}) << "the other files were loaded";
+    const std::string notes = dbtest::MessagesAt(STDMSG_NOTIFY);
+    EXPECT_NE(notes.find("Load Tbl_Mixed..."), std::string::npos) << "the other files were tried\n" << notes;
+    EXPECT_NE(notes.find("Load Tbl_Words..."), std::string::npos) << notes;
+    EXPECT_NE(errors.find(StaysMessage()), std::string::npos) << StaysMessage() << "\n" << errors;
+    EXPECT_EQ(Query("SELECT count(*) FROM Tbl_DataTransfer"), Texts{"7"});
+    EXPECT_EQ(Query("SELECT count(*) FROM Tbl_Mixed"), Texts{"3"}) << "the last good database";
     EXPECT_EQ(Query("SELECT count(*) FROM Tbl_Words"), Texts{"5"});
+}
+
+// The system refuses the new database's file part-way (here a limit of the
+// file size; a full disk fails the same way) while a table is committed or
+// while an index is built. The build is dropped, no further file or block is
+// tried, and the last good database stays; the error names its file and the
+// system's reason.
+TEST_P(DbJobs, ABuildTheSystemRefusesPartWayIsDroppedAndTheLastGoodDatabaseStays)
+{
+    if (GetParam() != dbtest::BACKEND_SQLITE)
+        GTEST_SKIP() << "a file of the embedded database only";
+    const std::filesystem::path file = project.temp / "6 - Database" / "Test.db";
+    struct SCase
+    {
+        const char* pszWhere;
+        int nGoodRows;          // the last good database's rows
+        int nRows;              // the rows of the upload that fails
+        const char* pszIndexes; // index blocks added to the failing upload's script
+    };
+    const SCase cases[] = {
+        {"a load", 3, 20000, ""},
+        {"an index", 4000, 4000,
+         "-- Begin Index: Tbl_Mixed (Ix_Text)\nCREATE NONCLUSTERED INDEX Ix_Text ON Tbl_Mixed(Fld_Text, Fld_Name) "
+         "WITH (PAD_INDEX = ON)\n-- End Index Tbl_Mixed (Ix_Text)\n\n"
+         "-- Begin Index: Tbl_Words (Ix_Last)\nCREATE NONCLUSTERED INDEX Ix_Last ON Tbl_Words(Fld_WordId, Fld_Word) "
+         "WITH (PAD_INDEX = ON)\n-- End Index Tbl_Words (Ix_Last)\n\n"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhere);
+        const CStdPath folder = project.Dir("Upload");
+        dbtest::WriteDump(folder, c.nGoodRows);
+        ASSERT_EQ(RunUpload(), KIVJOB_SUCCESS) << dbtest::MessagesAt(STDMSG_ERROR);
+        // The file as the upload left it; beyond it only the failing upload's
+        // own index grows its build.
+        const auto nLimit = static_cast<rlim_t>(std::filesystem::file_size(file)) + LIMIT_MARGIN;
+        ASSERT_TRUE(db.ExecuteSql("CREATE TABLE Kept(n INTEGER)")) << db.GetError().GetString();
+        dbtest::WriteDump(folder, c.nRows);
+        ASSERT_TRUE(migrix_test::WriteBytes(project.temp / "Upload" / "indices.sql",
+                                            project.Read("Upload/indices.sql") + c.pszIndexes));
+        CKivRunTimeInfo::GetShell().ResetForRun();
+        int nResult = -1;
+        {
+            const CFileSizeLimit limit(nLimit);
+            nResult = RunUpload();
+        }
+        EXPECT_EQ(nResult, KIVJOB_ERROR);
+        const std::string errors = dbtest::MessagesAt(STDMSG_ERROR);
+        EXPECT_NE(errors.find(StaysMessage()), std::string::npos) << StaysMessage() << "\n" << errors;
+        EXPECT_NE(errors.find("File too large"), std::string::npos) << "the system's reason\n" << errors;
+        const std::string all = errors + dbtest::MessagesAt(STDMSG_WARNING);
+        EXPECT_EQ(all.find("Ix_Last"), std::string::npos) << "no block after the refusal\n" << all;
+        EXPECT_FALSE(std::filesystem::exists(file.string() + "-build"));
+        EXPECT_EQ(Query("SELECT count(*) FROM Kept"), Texts{"0"}) << "the last good database";
+        EXPECT_EQ(Query("SELECT count(*) FROM Tbl_Mixed"), Texts{std::to_string(c.nGoodRows)});
+    }
 }
 
 TEST_P(DbJobs, AnIndexThatAnotherServesIsNotBuilt)
@@ -244,6 +353,76 @@ TEST_P(DbJobs, TheEmbeddedDatabaseIsBuiltInAFileOfItsOwnThatTakesItsPlace)
     EXPECT_FALSE(std::filesystem::exists(build));
     EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(Query("SELECT count(*) FROM Tbl_Mixed"), Texts{"10"});
+}
+
+// A statement of the query script that the system refuses the database file
+// for (here a limit of the file size, as a full disk would) is an error that
+// names the file, and the job stops there: the statement is rolled back and
+// no later batch runs.
+TEST_P(DbJobs, AQueryTheSystemRefusesTheDatabaseFileForStopsTheJobWithAnError)
+{
+    if (GetParam() != dbtest::BACKEND_SQLITE)
+        GTEST_SKIP() << "a file of the embedded database only";
+    std::filesystem::create_directories(project.temp / "Upload");
+    const CStdPath script = Script("-- Begin Big --\n"
+                                   "CREATE TABLE Big AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                   "WHERE i < 5000) SELECT i, printf('%0100d', i) AS t FROM n;\n"
+                                   "-- End Big --\n"
+                                   "-- Begin After --\nCREATE TABLE After(n INTEGER);\n-- End After --\n");
+    ASSERT_TRUE(db.Connect(dataSource));
+    ASSERT_TRUE(db.CreateDatabase(name, true, CStdString()));
+    int nResult = -1;
+    {
+        const CFileSizeLimit limit(LIMIT_MARGIN);
+        nResult = RunEnhance(script);
+    }
+    EXPECT_EQ(nResult, KIVJOB_ERROR);
+    const std::string errors = dbtest::MessagesAt(STDMSG_ERROR);
+    const std::string said = "The query script stops at 'Big': ";
+    EXPECT_NE(errors.find(said), std::string::npos) << said << "\n" << errors;
+    const std::string file = "(database file '" + (project.temp / "6 - Database" / "Test.db").string() + "')";
+    EXPECT_NE(errors.find(file), std::string::npos) << file << "\n" << errors;
+    EXPECT_EQ(dbtest::MessagesAt(STDMSG_WARNING), "");
+    EXPECT_FALSE(db.ExecuteSql("SELECT n FROM After")) << "no batch after it runs";
+    EXPECT_FALSE(db.ExecuteSql("SELECT i FROM Big")) << "rolled back";
+}
+
+// On PostgreSQL the database is built in a schema of its own that takes the
+// database's place in one transaction; a build a run before left behind is
+// dropped, a schema of that name this program did not make is refused.
+TEST_P(DbJobs, APostgresDatabaseIsBuiltInASchemaOfItsOwnThatTakesItsPlace)
+{
+    if (GetParam() != dbtest::BACKEND_POSTGRESQL)
+        GTEST_SKIP() << "a schema of a PostgreSQL server only";
+    const CStdString build = CDbDatabase::GetPostgresBuildSchema(name);
+    EXPECT_STREQ(build.GetString(), (name + "_build").GetString());
+    const CStdString longName = CStdString::Repeat('n', 63);
+    EXPECT_STREQ(CDbDatabase::GetPostgresBuildSchema(longName).GetString(),
+                 (CStdString::Repeat('n', 57) + "_build").GetString())
+        << "within the system's limit of a name";
+    const auto schemaCount = [&](const CStdString& schema) {
+        return Query(("SELECT count(*) FROM pg_namespace WHERE nspname = '" + schema.Str() + "'").c_str());
+    };
+    dbtest::WriteDump(project.Dir("Upload"), 10);
+    ASSERT_TRUE(db.Connect(dataSource));
+    for (const std::string& sql :
+         {"CREATE SCHEMA " + build.Str(), "CREATE TABLE " + build.Str() + ".Tbl_VelderMigrixMarker(n INTEGER)",
+          "CREATE TABLE " + build.Str() + ".Tbl_Left(n INTEGER)"})
+        ASSERT_TRUE(db.ExecuteSql(CStdString(sql.c_str()))) << db.GetError().GetString();
+    ASSERT_EQ(RunUpload(), KIVJOB_SUCCESS) << dbtest::MessagesAt(STDMSG_ERROR);
+    EXPECT_EQ(schemaCount(build), Texts{"0"}) << "the build took the database's place";
+    EXPECT_EQ(Query("SELECT count(*) FROM Tbl_Mixed"), Texts{"10"});
+    EXPECT_FALSE(db.ExecuteSql("SELECT n FROM Tbl_Left")) << "the left-behind build is gone";
+
+    ASSERT_TRUE(db.ExecuteSql(CStdString::StdFormat("CREATE SCHEMA %s", build.GetString())));
+    ASSERT_TRUE(db.ExecuteSql(CStdString::StdFormat("CREATE TABLE %s.Mine(n INTEGER)", build.GetString())));
+    dbtest::WriteDump(project.Dir("Upload"), 3);
+    EXPECT_EQ(RunUpload(), KIVJOB_ERROR);
+    const std::string refused = "Database '" + build.Str() + "' was not created by this program";
+    EXPECT_NE(dbtest::MessagesAt(STDMSG_ERROR).find(refused), std::string::npos) << dbtest::MessagesAt(STDMSG_ERROR);
+    EXPECT_TRUE(db.ExecuteSql(CStdString::StdFormat("SELECT n FROM %s.Mine", build.GetString())));
+    ASSERT_TRUE(db.Use(name));
+    EXPECT_EQ(Query("SELECT count(*) FROM Tbl_Mixed"), Texts{"10"}) << "the database as it was";
 }
 
 TEST_P(DbJobs, UnderObfuscationTheStoredJobStepQueriesAreRewrittenWithBoundValues)

@@ -75,8 +75,24 @@ int CCblOoStatementRule::AddArgument(int call, int object)
     return argument;
 }
 
+bool CCblOoStatementRule::IsZeroNumber(int object) const
+{
+    const COoModel* pTarget = GetTargetModel();
+    return Is(object, "lit::integer") && pTarget->GetChildCount(object) == 1 &&
+           pTarget->GetValueText(pTarget->GetFirstChild(object)) == "0";
+}
+
 int CCblOoStatementRule::AddTextArgument(int call, int object)
 {
+    COoModel* pTarget = GetTargetModel();
+    if (IsZeroNumber(object))
+    {
+        // The character "0": the runtime's constant ZERO.
+        const int argument = pTarget->CreateDefinition(call, pTarget->GetArgumentSymbol());
+        pTarget->CreateReference(argument, Parm().GetConstantName("zero"), OO_SYM_CLASS, -1, -1);
+        pTarget->DeleteObject(object);
+        return argument;
+    }
     const int argument = AddArgument(call, object);
     if (IsSpaces(object))
         ConvertSpacesOperand(argument);

@@ -38,7 +38,13 @@ protected:
     int Chain(int current, const char* key);
     // The object moved into a new argument of the call; the argument.
     int AddArgument(int call, int object);
-    // As AddArgument; SPACE and SPACES become the string " ".
+    // The number 0 that the refactoring made of ZERO. These statements
+    // take characters, not numbers (INSPECT takes no number at all; the
+    // 0 that STRING sends or that delimits is the character "0"), so a 0
+    // among their operands is the figurative constant ZERO.
+    bool IsZeroNumber(int object) const;
+    // As AddArgument; SPACE and SPACES become the string " ", the number 0
+    // the runtime's constant ZERO.
     int AddTextArgument(int call, int object);
     // An int literal argument.
     int AddNumberArgument(int call, int number);

@@ -88,6 +88,43 @@ TEST(CobolJavaMeaningString, InspectCountsAndReplacesSpacesAsOneSpace)
     });
 }
 
+// ZERO, LOW-VALUE, HIGH-VALUE and QUOTE in each phrase: ZERO (which the
+// refactoring makes the number 0) is the constant ZERO, the others the
+// expression rule's constants.
+TEST(CobolJavaMeaningString, InspectTakesTheOtherFigurativeConstantsAsTheRuntimesConstants)
+{
+    cobol_java_test::ExpectMeaningKept({
+        {"INS5",
+         "01 WS-F PIC X(8) VALUE '  12 3 '.",
+         "INSPECT WS-F REPLACING LEADING SPACES BY ZERO\nDISPLAY '[' WS-F ']'",
+         "[0012 3  ]\n",
+         {"inspect(wsF).replacing().leading(\" \").by(ZERO).execReplacing();"}},
+        {"INS6",
+         "01 WS-G PIC X(6) VALUE 'A0B00C'.\n01 WS-N PIC 99 VALUE 0.\n01 WS-M PIC 99 VALUE 0.",
+         "INSPECT WS-G TALLYING WS-N FOR ALL ZEROS\nINSPECT WS-G TALLYING WS-M FOR LEADING ZERO AFTER 'B'\n"
+         "DISPLAY WS-N ' ' WS-M",
+         "03 02\n",
+         {"inspect(wsG).tallying(wsN).all(ZEROS).execTallying();",
+          "inspect(wsG).tallying(wsM).leading(ZERO).after(\"B\").execTallying();"}},
+        {"INS7",
+         "01 WS-H PIC X(4).",
+         "MOVE LOW-VALUES TO WS-H\nMOVE 'X' TO WS-H (2:1)\nINSPECT WS-H REPLACING ALL LOW-VALUES BY SPACES\n"
+         "DISPLAY '[' WS-H ']'",
+         "[ X  ]\n",
+         {"inspect(wsH).replacing().all(LOW).by(\" \").execReplacing();"}},
+        {"INS8",
+         "01 WS-Q PIC X(6) VALUE 'A\"B\"C '.\n01 WS-G PIC X(6) VALUE 'A0B00C'.",
+         "INSPECT WS-Q REPLACING ALL QUOTE BY '*'\nDISPLAY WS-Q\nINSPECT WS-Q CONVERTING '*' TO QUOTE\n"
+         "INSPECT WS-G REPLACING ALL ZEROES BY HIGH-VALUE\nINSPECT WS-G CONVERTING HIGH-VALUE TO 'Z'\n"
+         "DISPLAY WS-Q ' ' WS-G",
+         "A*B*C \nA\"B\"C  AZBZZC\n",
+         {"inspect(wsQ).replacing().all(QUOTE).by(\"*\").execReplacing();",
+          "inspect(wsQ).converting(\"*\").to(QUOTE).execConverting();",
+          "inspect(wsG).replacing().all(ZEROS).by(HIGH).execReplacing();",
+          "inspect(wsG).converting(HIGH).to(\"Z\").execConverting();"}},
+    });
+}
+
 TEST(CobolJavaMeaningString, InitializeSetsEachFieldOfAGroupToTheDefaultOfItsCategory)
 {
     cobol_java_test::ExpectMeaningKept({

@@ -44,24 +44,6 @@ bool CCblOoStatementRule::IsSpaces(int object) const
     return text == "SPACE" || text == "SPACES";
 }
 
-bool CCblOoStatementRule::HasOtherFigurative(int statement) const
-{
-    const COoModel* pTarget = GetTargetModel();
-    for (int part : pTarget->GetObjectConst(statement).GetSubObjects())
-    {
-        if (pTarget->GetSymbolTable().GetSymbolText(pTarget->GetSymbolId(part)).Find("exception::") == 0)
-            continue;
-        CStdArray<int> objects;
-        pTarget->GetSubtreeObjects(part, TORVA_ORDER_PRE, objects, true);
-        for (int object : objects)
-        {
-            if (Is(object, "lit::constant") && !ConstantText(object).IsEmpty() && !IsSpaces(object))
-                return true;
-        }
-    }
-    return false;
-}
-
 int CCblOoStatementRule::Chain(int current, const char* key)
 {
     return GetTargetModel()->AppendMethodCall(current, Parm().GetMethodName(key));

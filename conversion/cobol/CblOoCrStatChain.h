@@ -29,11 +29,6 @@ protected:
     CStdString ConstantText(int object) const;
     // The figurative constant SPACE or SPACES.
     bool IsSpaces(int object) const;
-    // A figurative constant other than SPACE or SPACES (ZERO, QUOTE,
-    // HIGH-VALUE ...) among the statement's operands (its exception phrases
-    // aside): no runtime text stands for it here, so the statement is left
-    // unconverted.
-    bool HasOtherFigurative(int statement) const;
     // current.method() with the runtime's name for the key; the new call.
     int Chain(int current, const char* key);
     // The object moved into a new argument of the call; the argument.

@@ -189,12 +189,16 @@ void CCblOoCrExpr::ConvertFigurativeConstant(int constant)
     }
     if (text.CompareNoCase("NULL") == 0 || text.CompareNoCase("NULLS") == 0)
     {
-        // SET P TO NULL: the null address; elsewhere the runtime's constant.
-        const int to = pTarget->GetParent(constant);
-        if (pTarget->HasSymbol(to, GetSymbolId(M::SYM_TO)) &&
-            pTarget->HasSymbol(pTarget->GetParent(to), GetSymbolId(M::SYM_STAT_SET)))
+        // SET P TO NULL (as the source has it: the SET rule made it an
+        // argument of set): the null address; elsewhere the runtime's
+        // constant.
+        const CTorvaModel* pSource = GetSourceModel();
+        const int source = pTarget->GetExternalId(constant);
+        const int to = pSource == nullptr || !pSource->IsValidObjectId(source) ? -1 : pSource->GetParent(source);
+        if (to >= 0 && pSource->GetSymbolId(to) == M::SYM_TO &&
+            pSource->GetSymbolId(pSource->GetParent(to)) == M::SYM_STAT_SET)
         {
-            pTarget->AddAccess(to, "Address", "NULL", position, OO_SYM_VARIABLE, OO_SYM_VARIABLE);
+            pTarget->AddAccess(parent, "Address", "NULL", position, OO_SYM_VARIABLE, OO_SYM_VARIABLE);
             pTarget->DeleteObject(constant);
             AddImport("nl.hollowbrook.memory.Address");
             return;

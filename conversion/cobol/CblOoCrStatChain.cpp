@@ -44,24 +44,6 @@ bool CCblOoStatementRule::IsSpaces(int object) const
     return text == "SPACE" || text == "SPACES";
 }
 
-bool CCblOoStatementRule::HasOtherFigurative(int statement) const
-{
-    const COoModel* pTarget = GetTargetModel();
-    for (int part : pTarget->GetObjectConst(statement).GetSubObjects())
-    {
-        if (pTarget->GetSymbolTable().GetSymbolText(pTarget->GetSymbolId(part)).Find("exception::") == 0)
-            continue;
-        CStdArray<int> objects;
-        pTarget->GetSubtreeObjects(part, TORVA_ORDER_PRE, objects, true);
-        for (int object : objects)
-        {
-            if (Is(object, "lit::constant") && !ConstantText(object).IsEmpty() && !IsSpaces(object))
-                return true;
-        }
-    }
-    return false;
-}
-
 int CCblOoStatementRule::Chain(int current, const char* key)
 {
     return GetTargetModel()->AppendMethodCall(current, Parm().GetMethodName(key));
@@ -75,8 +57,24 @@ int CCblOoStatementRule::AddArgument(int call, int object)
     return argument;
 }
 
+bool CCblOoStatementRule::IsZeroNumber(int object) const
+{
+    const COoModel* pTarget = GetTargetModel();
+    return Is(object, "lit::integer") && pTarget->GetChildCount(object) == 1 &&
+           pTarget->GetValueText(pTarget->GetFirstChild(object)) == "0";
+}
+
 int CCblOoStatementRule::AddTextArgument(int call, int object)
 {
+    COoModel* pTarget = GetTargetModel();
+    if (IsZeroNumber(object))
+    {
+        // The character "0": the runtime's constant ZERO.
+        const int argument = pTarget->CreateDefinition(call, pTarget->GetArgumentSymbol());
+        pTarget->CreateReference(argument, Parm().GetConstantName("zero"), OO_SYM_CLASS, -1, -1);
+        pTarget->DeleteObject(object);
+        return argument;
+    }
     const int argument = AddArgument(call, object);
     if (IsSpaces(object))
         ConvertSpacesOperand(argument);

@@ -29,16 +29,17 @@ protected:
     CStdString ConstantText(int object) const;
     // The figurative constant SPACE or SPACES.
     bool IsSpaces(int object) const;
-    // A figurative constant other than SPACE or SPACES (ZERO, QUOTE,
-    // HIGH-VALUE ...) among the statement's operands (its exception phrases
-    // aside): no runtime text stands for it here, so the statement is left
-    // unconverted.
-    bool HasOtherFigurative(int statement) const;
     // current.method() with the runtime's name for the key; the new call.
     int Chain(int current, const char* key);
     // The object moved into a new argument of the call; the argument.
     int AddArgument(int call, int object);
-    // As AddArgument; SPACE and SPACES become the string " ".
+    // The number 0 that the refactoring made of ZERO. These statements
+    // take characters, not numbers (INSPECT takes no number at all; the
+    // 0 that STRING sends or that delimits is the character "0"), so a 0
+    // among their operands is the figurative constant ZERO.
+    bool IsZeroNumber(int object) const;
+    // As AddArgument; SPACE and SPACES become the string " ", the number 0
+    // the runtime's constant ZERO.
     int AddTextArgument(int call, int object);
     // An int literal argument.
     int AddNumberArgument(int call, int number);

@@ -46,12 +46,12 @@ bool CCblOoCrStatInspect::CanConvert(int statement) const
 {
     const COoModel* pTarget = GetTargetModel();
     const CStdArray<int> parts = pTarget->GetObjectConst(statement).GetSubObjects();
-    if (parts.GetSize() < 3 || HasOtherFigurative(statement))
+    if (parts.GetSize() < 3)
         return false;
     for (int part : parts)
     {
         if (pTarget->GetObjectConst(part).IsDefinition() && !Is(part, "lit::string") && !Is(part, "lit::constant") &&
-            !Is(part, "op::array") && !Is(part, "op::substring"))
+            !IsZeroNumber(part) && !Is(part, "op::array") && !Is(part, "op::substring"))
         {
             bool bKnown = false;
             for (const SKeyword& keyword : kOperandKeywords)

@@ -2,7 +2,9 @@
 // receiving items, SEARCH a loop over the table's index.
 #include "conversion/cobol/CblOoCrStatSet.h"
 
+#include "base/StdRunTimeInfo.h"
 #include "conversion/cobol/CblOoConversionParm.h"
+#include "conversion/legacy_oo/LegacyOoUnconverted.h"
 #include "languages/cobol/CobolModel.h"
 #include "languages/java/OoModel.h"
 
@@ -18,12 +20,34 @@ bool CCblOoCrStatSet::Convert()
     {
         if (CanConvert(statement))
             ConvertStatement(statement);
+        else
+            ReportSwitch(statement);
     }
     return true;
 }
 
-// Receiving items, then TO with a value (or TRUE, FALSE, ADDRESS OF an
-// item), UP BY or DOWN BY; or ADDRESS OF one item, then TO a pointer.
+CStdString CCblOoCrStatSet::GetSetValue(int statement) const
+{
+    const COoModel* pTarget = GetTargetModel();
+    const int phrase = pTarget->GetChild(statement, pTarget->GetChildCount(statement) - 1);
+    return Is(phrase, "to") ? ConstantText(pTarget->GetFirstChild(phrase)) : CStdString();
+}
+
+void CCblOoCrStatSet::ReportSwitch(int statement)
+{
+    // A switch of SPECIAL-NAMES is no data item: the runtime has no field
+    // to set, and the statement stays as it is (reported with the others).
+    const CStdString value = GetSetValue(statement);
+    if (value != "ON" && value != "OFF")
+        return;
+    CLegacyOoUnconverted where(Parm(), nullptr);
+    CStdRunTimeInfo::Current().Notify(
+        "%s: SET ... TO %s sets a switch, which the runtime has no field for; not converted.",
+        where.Locate(statement).GetString(), value.GetString());
+}
+
+// Receiving items, then TO with a value (or TRUE, FALSE, NULL, ADDRESS OF
+// an item), UP BY or DOWN BY; or ADDRESS OF one item, then TO a pointer.
 bool CCblOoCrStatSet::CanConvert(int statement) const
 {
     const COoModel* pTarget = GetTargetModel();
@@ -40,10 +64,12 @@ bool CCblOoCrStatSet::CanConvert(int statement) const
         if (!pTarget->GetObjectConst(pTarget->GetChild(statement, i)).IsReference())
             return false;
     }
-    // TO NULL, TO ON/OFF: no value of a field to set.
+    // TO ON/OFF: a switch, no field to set. TO NULL: the null address,
+    // which the expression rule writes.
     const CStdString constant = ConstantText(value);
     return value != -1 && (!Is(value, "expr::address") || IsAddressOfItem(value)) &&
-           (!Is(value, "lit::constant") || constant == "TRUE" || constant == "FALSE");
+           (!Is(value, "lit::constant") || constant == "TRUE" || constant == "FALSE" || constant == "NULL" ||
+            constant == "NULLS");
 }
 
 bool CCblOoCrStatSet::IsAddressOfItem(int object) const

@@ -5,8 +5,10 @@
 // DOWN BY N i.subtract(n), SET COND TO TRUE cond.set() and TO FALSE
 // cond.set(false), SET P TO ADDRESS OF X p.set(x.getAddress()) (the
 // address taken by the expression rule) and SET ADDRESS OF L TO P
-// l.setAddressOf(p). Other forms (ON/OFF of a switch, NULL) are left
-// unconverted, and so reported and counted.
+// l.setAddressOf(p); SET P TO NULL is p.set(NULL), whose constant the
+// expression rule writes as Address.NULL. SET SW TO ON or OFF sets a
+// switch of SPECIAL-NAMES, which the runtime does not hold: it is left
+// unconverted, reported with that reason, and counted.
 //
 // SEARCH T VARYING J AT END X WHEN C1 Y WHEN C2 Z becomes a loop over the
 // table's index:
@@ -37,6 +39,10 @@ public:
 
 private:
     bool CanConvert(int statement) const;
+    // The figurative constant of the TO phrase (ON, NULL ...); "".
+    CStdString GetSetValue(int statement) const;
+    // Says why SET ... TO ON/OFF stays as it is.
+    void ReportSwitch(int statement);
     // ADDRESS OF one item.
     bool IsAddressOfItem(int object) const;
     void ConvertStatement(int statement);

@@ -18,10 +18,7 @@ bool CCblOoCrStatString::Convert()
     const CStdArray<int> statements =
         GetTargetModel()->GetSymbolTable().GetUsers(GetSymbolId(CCobolModel::SYM_STAT_STRING));
     for (int statement : statements)
-    {
-        if (!HasOtherFigurative(statement))
-            ConvertStatement(statement);
-    }
+        ConvertStatement(statement);
     return true;
 }
 
@@ -105,7 +102,7 @@ bool CCblOoCrStatUnstring::CanConvert(int statement) const
         if (Is(part, "into") && Is(pTarget->GetChild(part, 1), "count"))
             return false;
     }
-    return pTarget->GetChildCount(statement) > 0 && !HasOtherFigurative(statement);
+    return pTarget->GetChildCount(statement) > 0;
 }
 
 void CCblOoCrStatUnstring::ConvertStatement(int statement)

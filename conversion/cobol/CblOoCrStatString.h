@@ -8,11 +8,14 @@
 // back. UNSTRING S DELIMITED BY ',' OR ALL SPACES INTO A DELIMITER IN D
 // COUNT IN N B becomes s.unstring().delimitedBy(",").delimitedByAll(" ")
 // .into(a, d, n).into(b).exec(), with pointer and tallying before exec.
-// SPACE and SPACES are one space. ON OVERFLOW and NOT ON OVERFLOW of both
-// become try { statement; not-on-overflow } catch (OverflowException e)
-// { on-overflow }. COUNT IN without DELIMITER IN has no place in into(..),
-// and other figurative constants (ZERO, QUOTE, HIGH-VALUE ...) have no text
-// here: such a statement is left unconverted (and so reported and counted).
+// SPACE and SPACES are one space, ZERO (the number 0 after the
+// refactoring) the runtime's constant ZERO; the other figurative constants
+// stay for the expression rule, which names the runtime's constants:
+// DELIMITED BY LOW-VALUE is delimitedBy(LOW), ALL ZERO delimitedByAll(ZEROS).
+// ON OVERFLOW and NOT ON OVERFLOW of both become try { statement;
+// not-on-overflow } catch (OverflowException e) { on-overflow }. COUNT IN
+// without DELIMITER IN has no place in into(..): such a statement is left
+// unconverted (and so reported and counted).
 #pragma once
 
 #include "conversion/cobol/CblOoCrStatChain.h"

@@ -1,6 +1,7 @@
 // CCblOoCrVarDecl: COBOL data items become runtime fields and record classes.
 #include "conversion/cobol/CblOoCrVarDecl.h"
 
+#include "base/StdRunTimeInfo.h"
 #include "conversion/cobol/CblOoCobolModel.h"
 #include "conversion/cobol/CblOoConversionParm.h"
 #include "conversion/legacy_oo/LegacyOoCrLiterals.h"
@@ -483,11 +484,18 @@ void CCblOoCrVarDecl::AnnotateStorage(int carrier)
         const CTorvaModel* pSource = GetSourceModel();
         bool bLeading = false;
         bool bSeparate = false;
+        int position = -1; // the value id of LEADING or TRAILING
         for (int word : pSource->GetObjectConst(sign).GetSubObjects())
         {
-            bLeading = bLeading || pSource->GetValueText(word).CompareNoCase("LEADING") == 0;
-            bSeparate = bSeparate || pSource->GetValueText(word).CompareNoCase("SEPARATE") == 0;
+            const CStdString text = pSource->GetValueText(word);
+            if (text.CompareNoCase("LEADING") == 0 || text.CompareNoCase("TRAILING") == 0)
+                position = pSource->GetValueId(word);
+            bLeading = bLeading || text.CompareNoCase("LEADING") == 0;
+            bSeparate = bSeparate || text.CompareNoCase("SEPARATE") == 0;
         }
+        // Any position but LEADING is taken as TRAILING, and told.
+        if (!bLeading)
+            CStdRunTimeInfo::Current().Notify("pos = %d", position);
         const char* key = bLeading ? (bSeparate ? "sign_leading_separate" : "sign_leading")
                                    : (bSeparate ? "sign_trailing_separate" : "sign_trailing");
         pTarget->AddAnnotation(item, Annotation(key), -1);

@@ -35,6 +35,14 @@ int CLegacyOoCrCopybooks::CreateCopybookMember(int node, int parent, int cls, in
         }
         memberName = parm.GetVariableName(recordName);
         memberType.Format("%s.%s", className.GetString(), parm.GetClassName(recordName).GetString());
+        // A record whose items a nested COPY holds has that copybook's
+        // class for its type, and so has the member.
+        const int typed = GetTypedRecordClass(record);
+        if (typed != -1)
+        {
+            cls = typed;
+            memberType = pTarget->GetValueText(cls);
+        }
     }
     const int enclosing = pTarget->FindAncestorBySymbol(parent, OO_SYM_CLASS);
     const CStdString access = enclosing != GetMainClass() ? CStdString("public") : CStdString();
@@ -138,6 +146,17 @@ void CLegacyOoCrCopybooks::RegroupCarriers(int first, int member)
     const int group = view.AddCarrierById(pTarget->GetModelId(), member, base, place);
     for (int carrier : carriers)
         view.MoveCarrier(carrier, group, -1);
+}
+
+int CLegacyOoCrCopybooks::GetTypedRecordClass(int record) const
+{
+    const COoModel* pTarget = GetTargetModel();
+    const int type = pTarget->FindChildBySymbol(record, OO_SYM_TYPE);
+    if (type == -1)
+        return -1;
+    const int reference = pTarget->IsReference(type) ? type : pTarget->GetFirstChild(type);
+    const int cls = pTarget->GetLinkedObject(reference);
+    return cls != -1 && pTarget->HasSymbol(cls, OO_SYM_CLASS) ? cls : -1;
 }
 
 void CLegacyOoCrCopybooks::RelinkRecordUsers(int member, int record)

@@ -83,6 +83,9 @@ private:
     void NumberCodeMember(int member, int parent, int position);
     void RegroupCarriers(int first, int member);
     void RelinkRecordUsers(int member, int record);
+    // The class a nested COPY gave the record for its type (the copybook
+    // that holds the record's items); -1.
+    int GetTypedRecordClass(int record) const;
     // The name, or the name with "_2", "_3" ... appended where a copy of
     // another text (another REPLACING) took it, for a data member of the
     // program's class.

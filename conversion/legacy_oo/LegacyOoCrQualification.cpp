@@ -373,13 +373,15 @@ int CLegacyOoCrQualification::QualifyInclude(int path, int ref, int& declaration
         const int cls = pTarget->FindObject(pattern, wrapper);
         if (cls == -1 || pTarget->IsAncestor(cls, ref))
             break;
+        // The group itself when it is one of the class's fields (a record
+        // copybook's member of the same type stands for it elsewhere).
         int holder = -1;
         CTorvaModel::CIntArray users;
         pTarget->GetDownlinks(cls, users, true);
         for (int user : users)
         {
             const int variable = pTarget->FindAncestorBySymbol(user, OO_SYM_VARIABLE);
-            if (holder == -1 && variable != -1 && pTarget->IsDeclaration(variable) &&
+            if ((holder == -1 || variable == group) && variable != -1 && pTarget->IsDeclaration(variable) &&
                 !pTarget->IsAncestor(cls, variable))
                 holder = variable;
         }

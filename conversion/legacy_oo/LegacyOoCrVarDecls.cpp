@@ -80,6 +80,7 @@ bool CLegacyOoCrVarDecls::Convert()
     m_recordClasses.clear();
     m_names.clear();
     m_initialised.clear();
+    m_declared.clear();
     m_mainBody = GetMainClassBody();
     CLangModel* pSource = GetSourceLangModel();
     m_transparent = pSource == nullptr ? -1 : pSource->GetValueTable().FindValue("transparent");
@@ -134,14 +135,16 @@ void CLegacyOoCrVarDecls::DeclareTopLevelItems()
             DeclareItem(carrier, m_mainBody);
     }
     // The items a copybook brought in are fields of the copybook's class:
-    // the top items of its body, wherever they stood in the program.
+    // the top items of its body, wherever they stood in the program. A
+    // group typed before (a nested COPY holds its items) is one of them.
     CStdArray<int> carriers;
     view.CollectCarriers(0, LANG_WALK_PRE, carriers, true);
     for (int carrier : carriers)
     {
         const int object = view.GetCarrierConst(carrier).idObj;
         if (carrier == 0 || !pTarget->IsValidObjectId(object) || !pTarget->GetObjectConst(object).IsUsed() ||
-            pTarget->GetExternalId(object) == -1 || pTarget->FindChildBySymbol(object, OO_SYM_TYPE) != -1)
+            pTarget->GetExternalId(object) == -1 || m_declared.count(object) != 0 ||
+            (pTarget->FindChildBySymbol(object, OO_SYM_TYPE) != -1 && !view.GetCarrierConst(carrier).IsGroup()))
             continue;
         const int body = pTarget->GetParent(object);
         if (body != m_mainBody && pTarget->GetSymbolId(body) == OO_SYM_CODE_BLOCK && IsInsideInclude(body) &&
@@ -208,6 +211,7 @@ void CLegacyOoCrVarDecls::DeclareItem(int carrier, int body)
     const int item = c.idObj;
     if (!DeleteMarkedCarrier(carrier))
         return;
+    m_declared.insert(item);
     const CStdString name = Parm().GetVariableName(GetSourceName(item));
     SetValue(item, name);
     pTarget->SetValueText(pTarget->FindChildBySymbol(item, OO_SYM_NAME), name);
@@ -325,7 +329,26 @@ int CLegacyOoCrVarDecls::RetypeRecord(int carrier)
     pTarget->DeleteObject(oldType);
     const int type = pTarget->SetTypeByName(item, GetRecordTypeName(carrier, cls), position, false);
     pTarget->LinkObject(pTarget->IsReference(type) ? type : pTarget->GetFirstChild(type), cls);
+    DeclareCopiedItems(carrier);
     return cls;
+}
+
+void CLegacyOoCrVarDecls::DeclareCopiedItems(int carrier)
+{
+    // The group's items stand in the body of the class that took them:
+    // each is declared there, once.
+    COoModel* pTarget = GetTargetModel();
+    const CStdArray<int> subs = Carrier(carrier).aidSubs;
+    for (int sub : subs)
+    {
+        const int object = Carrier(sub).idObj;
+        if (!pTarget->IsValidObjectId(object) || !pTarget->GetObjectConst(object).IsUsed() ||
+            pTarget->GetExternalId(object) == -1 || m_declared.count(object) != 0)
+            continue;
+        const int body = pTarget->GetParent(object);
+        if (pTarget->GetSymbolId(body) == OO_SYM_CODE_BLOCK && pTarget->FindAncestorBySymbol(body, OO_SYM_METHOD) == -1)
+            DeclareItem(sub, body);
+    }
 }
 
 CStdString CLegacyOoCrVarDecls::GetRecordTypeName(int carrier, int cls)

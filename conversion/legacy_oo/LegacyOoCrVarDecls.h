@@ -125,6 +125,8 @@ protected:
     // and linked to that class, which is the result; -1 (the type left as
     // it stands) when the type names no class.
     int RetypeRecord(int carrier);
+    // The items of a retyped group that no other step declared.
+    void DeclareCopiedItems(int carrier);
     // The outermost class holding the body when a record class of the name
     // declared there would get a class file name longer than
     // MAX_CLASS_FILE_NAME; -1 when it fits (or the body is the outermost
@@ -165,6 +167,7 @@ protected:
     std::map<int, int> m_recordClasses; // carrier -> its record class
     std::map<int, CStdString> m_names;  // object -> the name the rule gave it
     std::set<int> m_initialised;        // items a statement initialises ("no_init")
+    std::set<int> m_declared;           // items DeclareItem took
 
 private:
     // The object holds a child valued as given.

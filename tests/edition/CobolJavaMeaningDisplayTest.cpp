@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <regex>
+
 namespace {
 
 TEST(CobolJavaMeaningDisplay, EachOperandIsWrittenInItsOrderAndItsEditedForm)
@@ -33,6 +36,34 @@ TEST(CobolJavaMeaningDisplay, EachOperandIsWrittenInItsOrderAndItsEditedForm)
          {"display().add(\"A\").noAdvancing().exec();", "display().add(wsN).noAdvancing().exec();",
           "display().add(\"B\").exec();"}},
     });
+}
+
+// The SIGN clause places the sign: its annotation says where, and a
+// position other than LEADING is told once for each such item ("pos = "
+// with the position's value id).
+TEST(CobolJavaMeaningDisplay, TheSignClausePlacesTheSignAndATrailingPositionIsTold)
+{
+    migrix_test::TempDir temp;
+    const cobol_java_test::SProgram program = cobol_java_test::Program(
+        "SIGNPOS",
+        "01 WS-L PIC S9(3) SIGN LEADING SEPARATE VALUE -12.\n01 WS-T PIC S9(3) SIGN TRAILING SEPARATE VALUE -12.\n"
+        "01 WS-U PIC S9(3) SIGN IS TRAILING VALUE 12.",
+        "DISPLAY WS-L ' ' WS-T\nSTOP RUN.");
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {program});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    if (cobol_java_test::HaveCobc())
+    {
+        EXPECT_EQ(cobol_java_test::CobcOutput(temp, program), "-012 012-\n");
+    }
+    const std::vector<std::string> lines = cobol_java_test::TrimmedLines(conversion.Class("SIGNPOS"));
+    for (const char* field : {"@Zoned(3) @SignLeadingSeparate @Val.Int(-12) FieldInt wsL;",
+                              "@Zoned(3) @SignTrailingSeparate @Val.Int(-12) FieldInt wsT;",
+                              "@Zoned(3) @SignTrailing @Val.Int(12) FieldInt wsU;"})
+        EXPECT_TRUE(cobol_java_test::ContainsLine(lines, field)) << field << "\n" << conversion.Class("SIGNPOS");
+    const std::regex told(R"(Notify \[\d+\] pos = \d+\.?\n)");
+    const auto count = std::distance(std::sregex_iterator(conversion.run.out.begin(), conversion.run.out.end(), told),
+                                     std::sregex_iterator());
+    EXPECT_EQ(count, 2) << conversion.run.out;
 }
 
 // UPON names the device: the console and the error output are kept apart

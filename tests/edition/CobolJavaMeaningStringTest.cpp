@@ -45,6 +45,43 @@ TEST(CobolJavaMeaningString, StringAndUnstringTreatSpaceAsOneSpaceDelimiter)
     });
 }
 
+// Delimiters and sending items that are figurative constants: ZERO (the
+// number 0 after the refactoring) is the constant ZERO, the others the
+// expression rule's constants.
+TEST(CobolJavaMeaningString, StringAndUnstringDelimitByTheOtherFigurativeConstants)
+{
+    const std::string data = "01 WS-S PIC X(6).\n01 WS-Z PIC X(6) VALUE 'AB0CD0'.\n01 WS-Q PIC X(6) VALUE 'AB\"CD'.\n"
+                             "01 WS-O PIC X(8) VALUE SPACES.\n01 WS-1 PIC X(3).\n01 WS-2 PIC X(3).\n01 WS-3 PIC X(3).";
+    cobol_java_test::ExpectMeaningKept({
+        {"STR3",
+         data,
+         "MOVE LOW-VALUES TO WS-S\nMOVE 'AB' TO WS-S (1:2)\nSTRING WS-S DELIMITED BY LOW-VALUE\n"
+         "    WS-Z DELIMITED BY ZERO WS-Q DELIMITED BY QUOTE INTO WS-O\nDISPLAY '[' WS-O ']'",
+         "[ABABAB  ]\n",
+         {"wsO.set(wsO.stringPut().item(wsS).delimitedBy(LOW).item(wsZ).delimitedBy(ZERO).item(wsQ)"
+          ".delimitedBy(QUOTE).exec());"}},
+        {"STR4",
+         data,
+         "MOVE HIGH-VALUES TO WS-S\nMOVE 'XY' TO WS-S (1:2)\n"
+         "STRING WS-S DELIMITED BY HIGH-VALUE ZERO DELIMITED BY SIZE\n    INTO WS-O\nDISPLAY '[' WS-O ']'",
+         "[XY0     ]\n",
+         {"wsO.set(wsO.stringPut().item(wsS).delimitedBy(HIGH).item(ZERO).delimitedBySize().exec());"}},
+        {"UNS4",
+         data,
+         "UNSTRING WS-Z DELIMITED BY ZERO INTO WS-1 WS-2\nDISPLAY WS-1 '|' WS-2\nMOVE 'A00B0C' TO WS-Z\n"
+         "UNSTRING WS-Z DELIMITED BY ALL ZERO INTO WS-1 WS-2 WS-3\nDISPLAY WS-1 '|' WS-2 '|' WS-3",
+         "AB |CD \nA  |B  |C  \n",
+         {"wsZ.unstring().delimitedBy(ZERO).into(ws_1).into(ws_2).exec();",
+          "wsZ.unstring().delimitedByAll(ZEROS).into(ws_1).into(ws_2).into(ws_3).exec();"}},
+        {"UNS5",
+         data,
+         "MOVE LOW-VALUES TO WS-S\nMOVE 'P' TO WS-S (1:1)\nMOVE 'Q' TO WS-S (3:1)\n"
+         "UNSTRING WS-S DELIMITED BY LOW-VALUE OR QUOTE INTO WS-1 WS-2\nDISPLAY WS-1 '|' WS-2",
+         "P  |Q  \n",
+         {"wsS.unstring().delimitedBy(LOW).delimitedBy(QUOTE).into(ws_1).into(ws_2).exec();"}},
+    });
+}
+
 TEST(CobolJavaMeaningString, UnstringOverflowBecomesATryAroundTheStatement)
 {
     cobol_java_test::ExpectMeaningKept({
@@ -88,6 +125,43 @@ TEST(CobolJavaMeaningString, InspectCountsAndReplacesSpacesAsOneSpace)
     });
 }
 
+// ZERO, LOW-VALUE, HIGH-VALUE and QUOTE in each phrase: ZERO (which the
+// refactoring makes the number 0) is the constant ZERO, the others the
+// expression rule's constants.
+TEST(CobolJavaMeaningString, InspectTakesTheOtherFigurativeConstantsAsTheRuntimesConstants)
+{
+    cobol_java_test::ExpectMeaningKept({
+        {"INS5",
+         "01 WS-F PIC X(8) VALUE '  12 3 '.",
+         "INSPECT WS-F REPLACING LEADING SPACES BY ZERO\nDISPLAY '[' WS-F ']'",
+         "[0012 3  ]\n",
+         {"inspect(wsF).replacing().leading(\" \").by(ZERO).execReplacing();"}},
+        {"INS6",
+         "01 WS-G PIC X(6) VALUE 'A0B00C'.\n01 WS-N PIC 99 VALUE 0.\n01 WS-M PIC 99 VALUE 0.",
+         "INSPECT WS-G TALLYING WS-N FOR ALL ZEROS\nINSPECT WS-G TALLYING WS-M FOR LEADING ZERO AFTER 'B'\n"
+         "DISPLAY WS-N ' ' WS-M",
+         "03 02\n",
+         {"inspect(wsG).tallying(wsN).all(ZEROS).execTallying();",
+          "inspect(wsG).tallying(wsM).leading(ZERO).after(\"B\").execTallying();"}},
+        {"INS7",
+         "01 WS-H PIC X(4).",
+         "MOVE LOW-VALUES TO WS-H\nMOVE 'X' TO WS-H (2:1)\nINSPECT WS-H REPLACING ALL LOW-VALUES BY SPACES\n"
+         "DISPLAY '[' WS-H ']'",
+         "[ X  ]\n",
+         {"inspect(wsH).replacing().all(LOW).by(\" \").execReplacing();"}},
+        {"INS8",
+         "01 WS-Q PIC X(6) VALUE 'A\"B\"C '.\n01 WS-G PIC X(6) VALUE 'A0B00C'.",
+         "INSPECT WS-Q REPLACING ALL QUOTE BY '*'\nDISPLAY WS-Q\nINSPECT WS-Q CONVERTING '*' TO QUOTE\n"
+         "INSPECT WS-G REPLACING ALL ZEROES BY HIGH-VALUE\nINSPECT WS-G CONVERTING HIGH-VALUE TO 'Z'\n"
+         "DISPLAY WS-Q ' ' WS-G",
+         "A*B*C \nA\"B\"C  AZBZZC\n",
+         {"inspect(wsQ).replacing().all(QUOTE).by(\"*\").execReplacing();",
+          "inspect(wsQ).converting(\"*\").to(QUOTE).execConverting();",
+          "inspect(wsG).replacing().all(ZEROS).by(HIGH).execReplacing();",
+          "inspect(wsG).converting(HIGH).to(\"Z\").execConverting();"}},
+    });
+}
+
 TEST(CobolJavaMeaningString, InitializeSetsEachFieldOfAGroupToTheDefaultOfItsCategory)
 {
     cobol_java_test::ExpectMeaningKept({
@@ -117,9 +191,9 @@ TEST(CobolJavaMeaningString, SearchStepsTheTableIndexAndTheVaryingItemTogether)
 // The forms beside the meaning table, by their Java alone: several SET
 // receivers, DOWN BY and condition names; a search in the inner level of a
 // two-level table (subscripted by the outer index) and SEARCH ALL; INSPECT
-// CONVERTING with BEFORE and AFTER; SET TO ADDRESS OF. What has no call
-// (INITIALIZE REPLACING, COUNT IN without DELIMITER IN, a figurative
-// constant other than SPACE) stays whole and is reported.
+// CONVERTING with BEFORE and AFTER; SET TO ADDRESS OF; UNSTRING DELIMITED
+// BY ALL ZERO. What has no call (INITIALIZE REPLACING, COUNT IN without
+// DELIMITER IN) stays whole and is reported.
 TEST(CobolJavaMeaningString, EachFormBecomesItsCallsOrIsReportedWhole)
 {
     migrix_test::TempDir temp;
@@ -157,7 +231,7 @@ TEST(CobolJavaMeaningString, EachFormBecomesItsCallsOrIsReportedWhole)
               std::string::npos)
         << java;
     // SPACE sent by STRING is one space, and the DELIMITED phrase holds for
-    // both items; ALL ZERO has no text of its own here.
+    // both items; ALL ZERO is the expression rule's constant.
     EXPECT_NE(
         java.find("wsB.set(wsB.stringPut()\n         .item(wsA)\n         .delimitedBySize()\n         .item(\" \")\n"
                   "         .delimitedBySize()\n"),
@@ -170,7 +244,10 @@ TEST(CobolJavaMeaningString, EachFormBecomesItsCallsOrIsReportedWhole)
     EXPECT_NE(conversion.run.out.find("FORMS1.cbl:33: stat::initialize is not converted"), std::string::npos)
         << conversion.run.out;
     EXPECT_NE(java.find("wsPtr.set(wsA.getAddress());"), std::string::npos) << java;
-    EXPECT_NE(conversion.run.out.find("stat::initialize 1, stat::unstring 2"), std::string::npos) << conversion.run.out;
+    EXPECT_NE(java.find("wsA.unstring()\n         .delimitedByAll(ZEROS)\n         .into(wsB)\n         .exec();"),
+              std::string::npos)
+        << java;
+    EXPECT_NE(conversion.run.out.find("stat::initialize 1, stat::unstring 1"), std::string::npos) << conversion.run.out;
     std::filesystem::create_directories(temp / "javac");
     EXPECT_EQ(javatest::ParseErrors(conversion.files, (temp / "javac").string()), "");
 }

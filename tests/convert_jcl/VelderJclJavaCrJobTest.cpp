@@ -19,11 +19,13 @@ namespace {
 
 using namespace jclconv;
 
-// Refactors the member as the converter does and runs the writer on it.
+// Refactors the member as the converter does and runs the writer on it,
+// with the procedure library given.
 std::string Convert(CJclModel& source, const TempDir& dir, CVelderJclJavaCrJob& writer,
-                    std::vector<std::string>* pFiles = nullptr)
+                    std::vector<std::string>* pFiles = nullptr, const CStdPath& procedureLibrary = CStdPath())
 {
     CJclJavaConversionParm parm;
+    parm.SetProcedureLibrary(procedureLibrary);
     auto target = RefactorAndMakeTarget(source, dir, parm);
     EXPECT_TRUE(RunRule(writer, parm, source, *target));
     std::filesystem::remove_all(dir / "java");
@@ -581,6 +583,44 @@ TEST(VelderJclJavaCrJob, AJobsCallAndItsProceduresRegistrationAgree)
     }
     EXPECT_EQ(CalledProcedures(java), (std::set<std::string>{"ACCTPROC", "LOCAL", "NIGHTLY"})) << java;
     EXPECT_EQ(RegisteredProcedures(java), CalledProcedures(java)) << java;
+}
+
+// A member of the procedure library whose first statement is a step is a
+// catalogued procedure that leaves its (optional) PROC statement out: a
+// procedure class registered under the member's name, which a job's call
+// names, with its steps. The same member outside the library stays a
+// member without job or procedure.
+TEST(VelderJclJavaCrJob, AProcedureMemberWithoutAProcStatementIsAProcedure)
+{
+    TempDir dir;
+    WriteParms(dir, "ProgramWithDefaultImport = Iefbr14\ndefaultImport = nl.hollowbrook.utility.\n");
+    std::filesystem::create_directories(dir / "procs");
+    std::filesystem::create_directories(dir / "jobs");
+    const CStdPath library(dir.File("procs"), true);
+    const std::string member = "//* CLEAN UP\n//CLEAN EXEC PGM=IEFBR14\n//OLD DD DSN=A.OLD,DISP=(MOD,DELETE)\n";
+    CTestStore store;
+    std::vector<std::string> files;
+    auto procedure = BuildJcl(member, dir, "procs/NOPROC.prc");
+    CVelderJclJavaCrJob writer;
+    const std::string java = Convert(*procedure, dir, writer, &files, library);
+    const std::string joined = Joined(java);
+    for (const char* piece : {"public class Noproc_Proc implements ProcedureDefinitionFactory {",
+                              "new ProcedureDefinitionBuilder(jclJobContext, \"NOPROC\");", "// CLEAN UP",
+                              "procedureDefinitionBuilder.step(\"CLEAN\").program(Iefbr14.class)"
+                              ".dataDefinition(\"OLD\").dsn(\"A.OLD\")"})
+        EXPECT_NE(joined.find(piece), std::string::npos) << piece << "\n" << java;
+    EXPECT_EQ(Messages(store), std::vector<std::string>());
+    EXPECT_EQ(StubCompileErrors(dir), "");
+    auto job = BuildJcl("//CALLER JOB 1\n//S1 EXEC NOPROC\n", dir, "jobs/CALLER.jcl");
+    CVelderJclJavaCrJob jobWriter;
+    EXPECT_EQ(CalledProcedures(Convert(*job, dir, jobWriter, nullptr, library)), RegisteredProcedures(java));
+
+    auto outside = BuildJcl(member, dir, "jobs/NOPROC.jcl");
+    CVelderJclJavaCrJob outsideWriter;
+    const std::string outsideJava = Convert(*outside, dir, outsideWriter, nullptr, library);
+    EXPECT_NE(Joined(outsideJava).find("public class Noproc {}"), std::string::npos) << outsideJava;
+    ASSERT_EQ(Messages(store).size(), 1u);
+    EXPECT_NE(Messages(store)[0].find("outside a job or procedure"), std::string::npos);
 }
 
 // DD DATA keeps every record up to its delimiter, "//" and "/*" records

@@ -210,5 +210,6 @@ void CPrjVelderMigrix::ConfigureConverters()
     // the data-set prototype job, which the JCL preprocessor writes into
     // the expanded folder.
     configure(m_jclConverter, {PRJPATH_JCL_JOBS, PRJPATH_JCL_PROCEDURES, PRJPATH_JCL_EXPANDED});
+    m_jclConverter.SetProcedureLibrary(GetGroupPath(p[PRJPATH_JCL_PROCEDURES]));
     configure(m_bmsConverter, {PRJPATH_BMS});
 }

@@ -35,6 +35,7 @@ CUvoConversionParm* CVelderJclConverter::CreateParm()
     auto* pParm = new CVelderJclConversionParm();
     pParm->SetHandler(GetHandler());
     pParm->SetConfigFolder(m_configTablesPath);
+    pParm->SetProcedureLibrary(m_procedureLibrary);
     return pParm;
 }
 

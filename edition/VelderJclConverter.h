@@ -14,7 +14,9 @@
 //
 // Both know the project's configuration tables folder (set for every run,
 // copied to every clone); the JCL converter hands it to its parameters,
-// whose job writer reads the shipped "JclParms.txt" there.
+// whose job writer reads the shipped "JclParms.txt" there, with the
+// project's procedure library, whose members are procedures even without
+// a PROC statement.
 #pragma once
 
 #include "base/StdPath.h"
@@ -57,9 +59,13 @@ public:
 
     void SetConfigTablesPath(const CStdPath& path) { m_configTablesPath = path; }
     const CStdPath& GetConfigTablesPath() const noexcept { return m_configTablesPath; }
+    // The project's procedure library, handed to every parameter.
+    void SetProcedureLibrary(const CStdPath& path) { m_procedureLibrary = path; }
+    const CStdPath& GetProcedureLibrary() const noexcept { return m_procedureLibrary; }
 
 private:
     CStdPath m_configTablesPath;
+    CStdPath m_procedureLibrary;
 };
 
 class CBmsConverter : public CBmsJavaConverter

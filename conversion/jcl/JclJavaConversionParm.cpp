@@ -8,7 +8,7 @@
 #include "model/lang/LangHyperModelHandler.h"
 
 CJclJavaConversionParm::CJclJavaConversionParm(const CJclJavaConversionParm& other)
-    : CJavaTargetParm(other), m_configFolder(other.m_configFolder)
+    : CJavaTargetParm(other), m_configFolder(other.m_configFolder), m_procedureLibrary(other.m_procedureLibrary)
 {
 }
 
@@ -18,6 +18,7 @@ CJclJavaConversionParm& CJclJavaConversionParm::operator=(const CJclJavaConversi
     {
         CJavaTargetParm::operator=(other);
         m_configFolder = other.m_configFolder;
+        m_procedureLibrary = other.m_procedureLibrary;
     }
     return *this;
 }
@@ -41,6 +42,16 @@ CStdString CJclJavaConversionParm::GetJobPackage() const
 {
     const CStdString base = GetBasePackage();
     return base.IsEmpty() ? CStdString(JOB_PACKAGE_SEGMENT) : base + "." + JOB_PACKAGE_SEGMENT;
+}
+
+bool CJclJavaConversionParm::LiesInProcedureLibrary(const CStdPath& file) const
+{
+    if (m_procedureLibrary.IsEmpty() || file.IsEmpty())
+        return false;
+    CStdPath library(m_procedureLibrary);
+    library.MakeDirPath();
+    CStdPath relative(file);
+    return relative.MakeRelative(library) && !relative.GetPath().IsEmpty() && !relative.GetPath().StartsWith("..");
 }
 
 CLegacyOoConversionParm* CJclJavaConversionParm::CreateProgramParm() const

@@ -53,6 +53,14 @@ public:
     void SetConfigFolder(const CStdPath& folder) { m_configFolder = folder; }
     const CStdPath& GetConfigFolder() const noexcept { return m_configFolder; }
 
+    // The folder of the procedure library, empty for none: a member below
+    // it without JOB and PROC statements whose first statement is a step is
+    // a catalogued procedure (its PROC statement may be left out).
+    void SetProcedureLibrary(const CStdPath& folder) { m_procedureLibrary = folder; }
+    const CStdPath& GetProcedureLibrary() const noexcept { return m_procedureLibrary; }
+    // The file lies in the procedure library or a folder below it.
+    bool LiesInProcedureLibrary(const CStdPath& file) const;
+
     // The class of the program (a step's PGM=), named as the COBOL
     // conversion names it; idModel and idDeclaration: the model and the
     // declaration the step's program is linked to (-1 for none).
@@ -65,5 +73,6 @@ protected:
 
 private:
     CStdPath m_configFolder;
+    CStdPath m_procedureLibrary;
     CLegacyOoConversionParm* m_pProgramParm = nullptr; // owned, made on first use
 };

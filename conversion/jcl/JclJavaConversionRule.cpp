@@ -2,8 +2,10 @@
 #include "conversion/jcl/JclJavaConversionRule.h"
 
 #include "languages/java/JavaRuntime.h"
+#include "languages/jcl/JclInStreamData.h"
 #include "languages/jcl/JclModel.h"
 #include "conversion/jcl/JclStatementReader.h"
+#include "preprocessor/QuarnIndexMap.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,9 +14,8 @@ namespace {
 
 // A record the runtime's card files leave out.
 constexpr const char* kAuxRecord = "__*AUX*__";
-// What ends in-stream data: the delimiter record and a statement.
-constexpr const char* kDelimiter = "/*";
-constexpr const char* kStatement = "//";
+// The resource of an index map that is the member itself.
+constexpr int kMemberResource = 0;
 // The longest number written as an int literal (more digits may not fit).
 constexpr int kMaxIntDigits = 9;
 // The statement no writer converts, by its symbol's text (the JCL
@@ -58,17 +59,17 @@ CJclJavaConversionRule::CollectInStreamRecords(int dd, CStdArray<CStdString>* pR
         pRecords->RemoveAll();
     const CLangModel& source = *GetSourceModel();
     const CStdString& text = source.GetTokenStream().strText;
-    const CStdString delimiter = CJclStatementReader::StripApostrophes(m_pReader->KeywordSource(dd, "DLM"));
-    // DD DATA holds statements as data up to its delimiter; DD * ends at a
-    // statement too.
-    const bool bData = m_pReader->HasOperand(dd, "DATA");
-    const bool bAnnounced = bData || m_pReader->HasOperand(dd, "*");
+    const int ddOffset = source.GetSourceOffset(dd);
+    if (ddOffset < 0)
+        return data;
+    const int ddLine = text.ReverseFindChar('\n', ddOffset) + 1;
+    const int afterDd = NextLineStart(text, ddOffset);
+    const CJclInStreamData announced = CJclInStreamData::FromStatement(text.Mid(ddLine, afterDd - ddLine).Str());
     // The records start on the line after the DD statement; data no DD
-    // announces starts where the grammar found it.
-    int from = -1;
-    if (bAnnounced)
-        from = NextLineStart(text, source.GetSourceOffset(dd));
-    else
+    // announces starts where the grammar found it, and ends as DD * does.
+    int from = afterDd;
+    const CJclInStreamData rule = announced.IsAnnounced() ? announced : CJclInStreamData();
+    if (!announced.IsAnnounced())
     {
         CStdArray<int> lines;
         m_pReader->DataLinesOf(dd, lines);
@@ -76,33 +77,80 @@ CJclJavaConversionRule::CollectInStreamRecords(int dd, CStdArray<CStdString>* pR
             return data;
         from = text.ReverseFindChar('\n', source.GetSourceOffset(lines[0])) + 1;
     }
-    if (source.GetSourceOffset(dd) < 0 || from < 0)
-        return data;
-    const CStdString end = delimiter.IsEmpty() ? CStdString(kDelimiter) : delimiter;
+    CStdArray<CStdString> records;
     int at = from;
     for (; at < text.GetLength(); at = NextLineStart(text, at))
     {
         CStdString record = text.Mid(at, NextLineStart(text, at) - at);
         record.TrimRight("\r\n");
-        if (record.StartsWith(end.GetString()))
+        if (rule.EndsAt(record.Str()))
         {
-            at = NextLineStart(text, at);
+            // The delimiter is part of the data; a statement that ends DD *
+            // is not.
+            if (rule.IsDelimiter(record.Str()))
+                at = NextLineStart(text, at);
             break;
         }
-        // A statement ends DD *: it is no record, nor part of the data.
-        if (!bData && record.StartsWith(kStatement))
-            break;
-        if (pRecords != nullptr && (bAuxiliary || record.CompareNoCase(kAuxRecord) != 0))
-            pRecords->Add(record);
+        records.Add(record);
     }
     data.from = from;
     data.end = std::min(at, text.GetLength());
+    if (pRecords == nullptr)
+        return data;
+    // The member as written, where the records begin after the line end
+    // that ends the line before them.
+    const int lineEnd = from == 0 ? -1 : MemberOffset(from - 1);
+    CStdArray<CStdString> written;
+    if (from == 0 || lineEnd >= 0)
+        ReadMemberRecords(lineEnd + 1, rule, written);
+    // A member changed since it was normalised (its records do not match
+    // the text's in number) is not read.
+    const CStdArray<CStdString>& chosen = written.GetSize() == records.GetSize() ? written : records;
+    for (const CStdString& record : chosen)
+    {
+        if (bAuxiliary || record.CompareNoCase(kAuxRecord) != 0)
+            pRecords->Add(record);
+    }
     return data;
+}
+
+int CJclJavaConversionRule::MemberOffset(int offset) const
+{
+    if (!m_pMemberMap)
+        return -1;
+    const int leaf = m_pMemberMap->FindLeafAtExp(offset, true);
+    if (leaf == -1)
+        return -1;
+    const CQuarnIndexMapNode node = m_pMemberMap->GetNode(leaf);
+    if (node.iType != QUARN_NODE_NORMAL || node.iResource != kMemberResource || offset < node.iExpStart)
+        return -1;
+    return node.iSrcStart + offset - node.iExpStart;
+}
+
+void CJclJavaConversionRule::ReadMemberRecords(int memberFrom, const CJclInStreamData& rule,
+                                               CStdArray<CStdString>& records) const
+{
+    records.RemoveAll();
+    if (!m_pMemberMap || memberFrom < 0)
+        return;
+    const CStdString member = m_pMemberMap->GetResourceText(kMemberResource, 0);
+    // The records follow a line end of the member.
+    if (memberFrom > member.GetLength() || (memberFrom > 0 && member[memberFrom - 1] != '\n'))
+        return;
+    for (int at = memberFrom; at < member.GetLength(); at = NextLineStart(member, at))
+    {
+        CStdString record = member.Mid(at, NextLineStart(member, at) - at);
+        record.TrimRight("\r\n");
+        if (rule.EndsAt(record.Str()))
+            break;
+        records.Add(record);
+    }
 }
 
 void CJclJavaConversionRule::FindInStreamData()
 {
     m_aInStreamData.RemoveAll();
+    m_pMemberMap.reset();
     const CLangModel& source = *GetSourceModel();
     for (int dd : source.GetSymbolTable().GetUsers(JCL_SYM_STAT_DD))
     {
@@ -112,6 +160,14 @@ void CJclJavaConversionRule::FindInStreamData()
         if (data.from >= 0 && data.end > data.from)
             m_aInStreamData.Add(data);
     }
+    // The member is read only when it has records to give.
+    const CStdPath& mapPath = source.GetIndexMapPath();
+    if (m_aInStreamData.IsEmpty() || mapPath.IsEmpty() || !mapPath.Exists())
+        return;
+    auto pMap = std::make_shared<CQuarnIndexMap>();
+    pMap->SetBasePath(source.GetIncludeTree().GetBaseDir());
+    if (pMap->Import(mapPath) && pMap->GetExpLength() == source.GetTokenStream().strText.GetLength())
+        m_pMemberMap = pMap;
 }
 
 bool CJclJavaConversionRule::LiesInInStreamData(int object) const

@@ -4,7 +4,8 @@
 // edition's, VelderJclJavaCrJob.h) read and write alike:
 //  - the statements of the source model through a CJclStatementReader,
 //    which a writer sets for the time of its Convert;
-//  - the in-stream records of a DD statement as the member holds them;
+//  - the in-stream records of a DD statement as the member holds them,
+//    read from the member through the model's index map;
 //  - the calls of a DD's record length and format and of its disposition;
 //  - the warning for each SET statement, which no writer converts: its
 //    symbols stay in the names that use them.
@@ -13,7 +14,11 @@
 #include "conversion/java_target/JavaTargetRule.h"
 #include "conversion/jcl/JclJavaConversionParm.h"
 
+#include <memory>
+
+class CJclInStreamData;
 class CJclStatementReader;
+class CQuarnIndexMap;
 
 class CJclJavaConversionRule : public CJavaTargetRule
 {
@@ -49,21 +54,22 @@ protected:
         int from = -1;
         int end = -1;
     };
-    // The records of the DD statement's in-stream data, as written:
-    //  - DD * (or data no DD announces): up to a "/*" record or a statement
-    //    ("//" in columns 1 and 2), with DLM=xx up to the delimiter xx or a
-    //    statement, "/*" records being data then;
-    //  - DD DATA: every record up to "/*", with DLM=xx up to xx ("//" and
-    //    "/*" records are data).
-    // The delimiter itself is no record. A record that reads "__*AUX*__"
-    // is left out unless bAuxiliary. Returns where the data lies.
+    // The records of the DD statement's in-stream data, as the member holds
+    // them (CJclInStreamData: DD * up to a "/*" record or a statement, DD
+    // DATA up to "/*" and either with DLM=xx up to xx; data no DD announces
+    // as DD *). They are read from the member as written, through the
+    // model's index map, so that no rule of the normalisation shows in
+    // them; a model without its map gives them from its own text. The
+    // delimiter itself is no record. A record that reads "__*AUX*__" is
+    // left out unless bAuxiliary. Returns where the data lies.
     SInStreamData CollectInStreamRecords(int dd, CStdArray<CStdString>* pRecords, bool bAuxiliary = true) const;
     // Finds the in-stream data of every DD statement of the member, for
-    // LiesInInStreamData; each writer calls it when its Convert begins.
+    // LiesInInStreamData, and reads the member when it has data; each
+    // writer calls it when its Convert begins.
     void FindInStreamData();
     // The object stands inside a DD's in-stream data: what the grammar made
-    // of a "//" record of DD DATA (a statement) or of the delimiter line is
-    // data, no statement of the job.
+    // of a data record (read as a statement when the member was not
+    // normalised) or of the delimiter line is data, no statement of the job.
     bool LiesInInStreamData(int object) const;
     // The DD statement's LRECL and RECFM (inside its DCB= when it has one,
     // else on the DD), chained: "recordLength" (an int when the value is a
@@ -82,6 +88,16 @@ protected:
     void ReportSetStatements();
 
 private:
+    // The offset in the member as written of a character of the source's
+    // text, -1 when the member is not at hand or the character was put in
+    // by the normalisation.
+    int MemberOffset(int offset) const;
+    // The records of a DD's data in the member from its first record on.
+    void ReadMemberRecords(int memberFrom, const CJclInStreamData& rule, CStdArray<CStdString>& records) const;
+
     // The in-stream data of the member's DD statements (FindInStreamData).
     CStdArray<SInStreamData> m_aInStreamData;
+    // The member's index map, with the member as written (FindInStreamData,
+    // when the member has in-stream data and its map can be read).
+    std::shared_ptr<CQuarnIndexMap> m_pMemberMap;
 };

@@ -20,6 +20,9 @@ constexpr const char* kProcedureBuilder = "procedureDefinitionBuilder";
 constexpr const char* kIncludeBuilder = "builderIf";
 constexpr const char* kExecutor = "jclJobExecutor";
 constexpr const char* kContext = "jclJobContext";
+// What the symbols of statements and of preprocessor statements begin with.
+constexpr const char* kStatementPrefix = "stat::";
+constexpr const char* kPrepPrefix = "prep::";
 
 // A keyword or positional parameter of a JOB or PROC statement.
 bool IsStatementParameter(int symbol)
@@ -58,8 +61,8 @@ bool CVelderJclJavaCrJob::Convert()
     const CJclStatementReader reader(*GetSourceModel());
     m_pReader = &reader;
     ReadParms();
-    AddClassSkeleton();
     FindInStreamData();
+    AddClassSkeleton();
     ReportSetStatements();
     ConvertStatements();
     m_pReader = nullptr;
@@ -198,11 +201,34 @@ void CVelderJclJavaCrJob::AddClassSkeleton()
 bool CVelderJclJavaCrJob::IsProcedureMember() const
 {
     // As the walk decides: the first JOB or PROC statement of the member.
+    const int first = FirstJobOrProc();
+    return first != -1 ? Symbol(first) == JCL_SYM_STAT_PROC : IsProcedureWithoutProc();
+}
+
+int CVelderJclJavaCrJob::FirstJobOrProc() const
+{
     for (int object : m_aObjects)
     {
         const int symbol = Symbol(object);
         if (symbol == JCL_SYM_STAT_JOB || symbol == JCL_SYM_STAT_PROC)
-            return symbol == JCL_SYM_STAT_PROC;
+            return object;
+    }
+    return -1;
+}
+
+bool CVelderJclJavaCrJob::IsProcedureWithoutProc() const
+{
+    const CLangModel& source = *GetSourceModel();
+    const CJclJavaConversionParm* pParm = GetJclParm();
+    if (FirstJobOrProc() != -1 || pParm == nullptr ||
+        !pParm->LiesInProcedureLibrary(source.GetIncludeTree().GetFilePath(0, true)))
+        return false;
+    // The first statement (or preprocessor statement) of the member.
+    for (int object : m_aObjects)
+    {
+        const CStdString symbol = source.GetSymbolText(object);
+        if (!LiesInInStreamData(object) && (symbol.StartsWith(kStatementPrefix) || symbol.StartsWith(kPrepPrefix)))
+            return Symbol(object) == JCL_SYM_STAT_EXEC;
     }
     return false;
 }
@@ -282,6 +308,10 @@ void CVelderJclJavaCrJob::ConvertStatements()
         if (LiesInInStreamData(object))
             MarkConverted(object);
     }
+    // A catalogued procedure without its PROC statement is one from its
+    // first statement on.
+    if (IsProcedureWithoutProc())
+        AddProcedureClass(-1);
     const auto closeNestedIfs = [&](int i) {
         // A nested IF has no ENDIF: its condition ends after its last object.
         while (!m_aOpenIfEnds.IsEmpty() && i > m_aOpenIfEnds[m_aOpenIfEnds.GetSize() - 1])
@@ -448,6 +478,8 @@ void CVelderJclJavaCrJob::AddProcedureDefinition(int cls, const CStdString& name
     AddVariableReference(target.CreateDefinition(getterBody, OO_SYM_STAT_RETURN), kProcedureBuilder);
     m_aScopeBlocks.Add(body);
     m_aScopeBuilders.Add(kProcedureBuilder);
+    if (proc == -1)
+        return;
     MarkConverted(proc);
     // A PROC statement without parameters calls nothing: a statement of the
     // builder alone would be no Java statement.

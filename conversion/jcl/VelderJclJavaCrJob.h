@@ -6,8 +6,11 @@
 // A job member becomes a class that implements Runnable: it is given a
 // JclJobExecutor, builds the job in "run" through the JclJobBuilder the
 // executor hands out, and gives the built job back to the executor. A
-// catalogued procedure becomes a ProcedureDefinitionFactory that fills a
-// ProcedureDefinitionBuilder in its constructor; its class is named after
+// catalogued procedure (a member whose first JOB or PROC statement is a
+// PROC, or a member of the procedure library whose first statement is a
+// step, its optional PROC statement left out) becomes a
+// ProcedureDefinitionFactory that fills a ProcedureDefinitionBuilder in
+// its constructor; its class is named after
 // the member with "_Proc" appended (REPORT gives Report_Proc), so that a job
 // and a procedure of one member name never share a class. Every step, data
 // definition, condition and include region becomes one statement of chained
@@ -106,10 +109,18 @@ private:
     void ReadParms();
     void AddClassSkeleton();
     // The member is a catalogued procedure: a PROC statement comes before
-    // any JOB statement.
+    // any JOB statement, or IsProcedureWithoutProc.
     bool IsProcedureMember() const;
+    // The member's first JOB or PROC statement; -1 when it has neither.
+    int FirstJobOrProc() const;
+    // A member of the procedure library without JOB and PROC statements
+    // whose first statement is a step: a catalogued procedure that leaves
+    // its (optional) PROC statement out.
+    bool IsProcedureWithoutProc() const;
     void ConvertStatements();
     void AddJobClass(int job);
+    // The class of a catalogued procedure; proc: its PROC statement, -1
+    // for none.
     void AddProcedureClass(int proc);
     // The members of a procedure class registered under the name; the
     // procedure scope is opened on its constructor's body.

@@ -196,6 +196,9 @@ bool CVelderJclJavaCrJob::HasSysinDd(int iExec) const
 {
     for (int i = iExec + 1; i < m_aObjects.GetSize(); ++i)
     {
+        // A record of in-stream data is no statement of the step.
+        if (LiesInInStreamData(m_aObjects[i]))
+            continue;
         const int symbol = Symbol(m_aObjects[i]);
         if (IsStatementEnd(symbol))
             return false;
@@ -220,10 +223,15 @@ void CVelderJclJavaCrJob::ClassifyProgram(int iExec)
         kind = "EMAIL";
     else if (program.CompareNoCase("IEBGENER") == 0 || program.CompareNoCase("ICEGENER") == 0)
     {
-        for (int i = iExec + 1; i < m_aObjects.GetSize() && !IsStatementEnd(Symbol(m_aObjects[i])); ++i)
+        for (int i = iExec + 1; i < m_aObjects.GetSize(); ++i)
         {
-            if (Symbol(m_aObjects[i]) == JCL_SYM_STAT_DD &&
-                GetSourceModel()->GetSourceText(m_aObjects[i]).Find("SYSOUT=(A,SMTPD)") >= 0)
+            const int object = m_aObjects[i];
+            if (LiesInInStreamData(object))
+                continue;
+            if (IsStatementEnd(Symbol(object)))
+                break;
+            if (Symbol(object) == JCL_SYM_STAT_DD &&
+                GetSourceModel()->GetSourceText(object).Find("SYSOUT=(A,SMTPD)") >= 0)
                 kind = "EMAIL";
         }
     }

@@ -1,11 +1,14 @@
 // CJclPreprocessor: the preprocessor of JCL members.
 //
-// A JCL member is normalised into one statement per line (Normalize: columns
-// 73 and beyond, comment fields and continuation lines go; every edit is
-// recorded in the index map; an in-stream data record, a line that begins
-// with neither "//" nor "/*", stays whole as written, whatever its length
-// and its column 72), written with its index map, and the data sets
-// that its DD statements name are gathered. Nothing is expanded: INCLUDE
+// A JCL member is normalised into one statement per line (Normalize, in
+// JclNormalize.cpp: columns 73 and beyond, comment fields and continuation
+// lines go; every edit is recorded in the index map; an in-stream data
+// record stays whole as written, whatever its length, its column 72 and its
+// first characters, up to the record that ends its DD's data,
+// JclInStreamData.h; a string left open at the end of a statement that no
+// line continues is an error at its line and column, and the statement
+// stays as written), written with its index map, and the data sets that
+// its DD statements name are gathered. Nothing is expanded: INCLUDE
 // statements, procedure calls, symbolic parameters and referbacks stay as
 // written. After the workers of a preprocess job have been merged into the
 // job's preprocessor, Finish writes one generated job that names every data
@@ -93,6 +96,7 @@ public:
 
     // ---- normalisation ------------------------------------------------------------------
     // The normalised text, or empty on failure (reason in the message).
+    // A string left open is an error in the message; the text is made.
     CStdString Normalize(const CStdPath& sourcePath);
     // The step shared with the BMS preprocessor: index map emptied, the source
     // read and the map created over it, a final line end ensured. False
@@ -130,8 +134,6 @@ public:
     bool IsLabelCheckPending() const noexcept { return m_bLabelCheckPending; }
 
 private:
-    std::string ColumnPass(const std::string& in);
-    std::string StatementPass(const std::string& in);
     void CopyOwn(const CJclPreprocessor& other);
     // The file of a member in the include locations; false when none holds it.
     bool FindMember(const CStdString& member, CStdPath& file) const;

@@ -10,6 +10,7 @@
 #include "languages/java/JavaProducer.h"
 #include "languages/java/JavaRuntimeStub.h"
 #include "languages/jcl/JclModel.h"
+#include "languages/jcl/JclPreprocessor.h"
 #include "model/lang/LangHyperModel.h"
 #include "model/lang/LangHyperModelHandler.h"
 #include "tests/common/FileTestUtil.h"
@@ -41,6 +42,30 @@ inline std::unique_ptr<CJclModel> BuildJcl(const std::string& text, const TempDi
     auto model = std::make_unique<CJclModel>();
     model->CreateFromParser(tree, 0, path.GetPath(), false);
     model->GetIncludeTree().InitRoot(CStdPath(CStdString(dir.Path()), true), path);
+    return model;
+}
+
+// The member as the preprocess and model jobs make it: written to
+// <dir>/src/<name>, normalised by the JCL preprocessor (text and index map
+// below <dir>/expanded) and modelled from the normalised text, the model
+// knowing its index map. The preprocessor's message, when it has one,
+// goes to pMessage.
+inline std::unique_ptr<CJclModel> BuildNormalisedJcl(const std::string& member, const TempDir& dir,
+                                                     const std::string& name = "PAYJOB.jcl",
+                                                     std::string* pMessage = nullptr)
+{
+    std::filesystem::create_directories(dir / "src");
+    std::filesystem::create_directories(dir / "expanded");
+    std::ofstream(dir / "src" / name, std::ios::binary) << member;
+    CJclPreprocessor pre;
+    pre.SetBasePath(CStdPath(CStdString(dir.Path()), true));
+    CStdPath source(dir.File("src/" + name));
+    const CStdPath map(dir.File("expanded/" + name + ".map"));
+    pre.Preprocess(source, CStdPath(dir.File("expanded/" + name)), map);
+    if (pMessage != nullptr)
+        *pMessage = pre.GetMessage().Str();
+    auto model = BuildJcl(pre.indexMap.GetExpText().Str(), dir, name);
+    model->SetIndexMapPath(CQuarnIndexMap::ExportPath(map));
     return model;
 }
 

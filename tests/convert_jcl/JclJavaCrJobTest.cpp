@@ -206,9 +206,9 @@ TEST(JclJavaCrJob, DdDataKeepsItsStatementRecordsAsData)
     const std::string member =
         "//J JOB 1\n//S1 EXEC PGM=IEBGENER\n//SYSUT1 DD DATA,DLM=$$\n//X DD DUMMY\n"
         "/* NOT THE END\n//S9 EXEC PGM=NOTASTEP\n$$\n//SYSUT2 DD *,DLM=@@\nA\n//SYSUT3 DD DUMMY\n";
-    jcl_test::PreRun<CJclPreprocessor> pre;
-    ASSERT_TRUE(pre.Run(member)) << pre.Message();
-    auto source = BuildJcl(pre.Normalised(), dir);
+    std::string message;
+    auto source = BuildNormalisedJcl(member, dir, "PAYJOB.jcl", &message);
+    ASSERT_EQ(message, "");
     std::vector<std::string> files;
     const std::string joined = Tight(Convert(*source, dir, &files));
     EXPECT_NE(
@@ -216,6 +216,32 @@ TEST(JclJavaCrJob, DdDataKeepsItsStatementRecordsAsData)
                     "dd().data(\"//X DD DUMMY\\n\" + \"/* NOT THE END\\n\" + \"//S9 EXEC PGM=NOTASTEP\\n\"))"
                     ".dataDefinition(\"SYSUT2\", dd().data(\"A\\n\")).dataDefinition(\"SYSUT3\", dd().dummy()));"),
         std::string::npos)
+        << joined;
+    EXPECT_EQ(Count(joined, "jobBuilder = jobBuilder"), 2) << joined;
+    EXPECT_EQ(StubCompileErrors(dir), "");
+}
+
+// A job handed to the internal reader through DD DATA keeps every record
+// of its data as written: its JOB and EXEC records, a record whose
+// operands read like a comment field, records that look continued and a
+// last one that ends in a comma; the delimiter and the statement after it
+// stay where they are.
+TEST(JclJavaCrJob, AJobForTheInternalReaderKeepsItsRecordsAsWritten)
+{
+    TempDir dir;
+    const std::string member = "//SUBMIT JOB 1\n//SUB EXEC PGM=IEBGENER\n//SYSUT1 DD DATA,DLM=@@\n"
+                               "//INNER JOB (ACCT),'INNER',CLASS=A\n//STEP1 EXEC PGM=IEFBR14\n// OUTPUT RECORD \"Q\"\n"
+                               "//A DD DSN=X,\n//  DISP=SHR\n//DD1 DD DSN=A.B,\n@@\n//SYSUT2 DD SYSOUT=(*,INTRDR)\n";
+    std::string message;
+    auto source = BuildNormalisedJcl(member, dir, "SUBMIT.jcl", &message);
+    ASSERT_EQ(message, "");
+    std::vector<std::string> files;
+    const std::string joined = Tight(Convert(*source, dir, &files));
+    EXPECT_NE(joined.find("exec().program(\"IEBGENER\").dataDefinition(\"SYSUT1\", dd().data("
+                          "\"//INNER JOB (ACCT),'INNER',CLASS=A\\n\" + \"//STEP1 EXEC PGM=IEFBR14\\n\" + "
+                          "\"// OUTPUT RECORD \\\"Q\\\"\\n\" + \"//A DD DSN=X,\\n\" + \"//  DISP=SHR\\n\" + "
+                          "\"//DD1 DD DSN=A.B,\\n\")).dataDefinition(\"SYSUT2\", dd().sysout(\"(*,INTRDR)\")));"),
+              std::string::npos)
         << joined;
     EXPECT_EQ(Count(joined, "jobBuilder = jobBuilder"), 2) << joined;
     EXPECT_EQ(StubCompileErrors(dir), "");

@@ -19,11 +19,13 @@ namespace {
 
 using namespace jclconv;
 
-// Refactors the member as the converter does and runs the writer on it.
+// Refactors the member as the converter does and runs the writer on it,
+// with the procedure library given.
 std::string Convert(CJclModel& source, const TempDir& dir, CVelderJclJavaCrJob& writer,
-                    std::vector<std::string>* pFiles = nullptr)
+                    std::vector<std::string>* pFiles = nullptr, const CStdPath& procedureLibrary = CStdPath())
 {
     CJclJavaConversionParm parm;
+    parm.SetProcedureLibrary(procedureLibrary);
     auto target = RefactorAndMakeTarget(source, dir, parm);
     EXPECT_TRUE(RunRule(writer, parm, source, *target));
     std::filesystem::remove_all(dir / "java");
@@ -393,10 +395,10 @@ TEST(VelderJclJavaCrJob, InStreamRecordsReachTheCardsAsWritten)
     for (const std::string& record : sysut1)
         member += record + "\n";
     member += "@@ END OF DATA\n//SYSUT2 DD SYSOUT=*\n";
-    jcl_test::PreRun<CJclPreprocessor> pre;
-    ASSERT_TRUE(pre.Run(member)) << pre.Message();
+    std::string message;
     std::vector<std::string> files;
-    auto source = BuildJcl(pre.Normalised(), dir);
+    auto source = BuildNormalisedJcl(member, dir, "PAYJOB.jcl", &message);
+    ASSERT_EQ(message, "");
     CVelderJclJavaCrJob writer;
     const std::string joined = Joined(Convert(*source, dir, writer, &files));
     const auto cards = [](const std::vector<std::string>& records) {
@@ -583,6 +585,44 @@ TEST(VelderJclJavaCrJob, AJobsCallAndItsProceduresRegistrationAgree)
     EXPECT_EQ(RegisteredProcedures(java), CalledProcedures(java)) << java;
 }
 
+// A member of the procedure library whose first statement is a step is a
+// catalogued procedure that leaves its (optional) PROC statement out: a
+// procedure class registered under the member's name, which a job's call
+// names, with its steps. The same member outside the library stays a
+// member without job or procedure.
+TEST(VelderJclJavaCrJob, AProcedureMemberWithoutAProcStatementIsAProcedure)
+{
+    TempDir dir;
+    WriteParms(dir, "ProgramWithDefaultImport = Iefbr14\ndefaultImport = nl.hollowbrook.utility.\n");
+    std::filesystem::create_directories(dir / "procs");
+    std::filesystem::create_directories(dir / "jobs");
+    const CStdPath library(dir.File("procs"), true);
+    const std::string member = "//* CLEAN UP\n//CLEAN EXEC PGM=IEFBR14\n//OLD DD DSN=A.OLD,DISP=(MOD,DELETE)\n";
+    CTestStore store;
+    std::vector<std::string> files;
+    auto procedure = BuildJcl(member, dir, "procs/NOPROC.prc");
+    CVelderJclJavaCrJob writer;
+    const std::string java = Convert(*procedure, dir, writer, &files, library);
+    const std::string joined = Joined(java);
+    for (const char* piece : {"public class Noproc_Proc implements ProcedureDefinitionFactory {",
+                              "new ProcedureDefinitionBuilder(jclJobContext, \"NOPROC\");", "// CLEAN UP",
+                              "procedureDefinitionBuilder.step(\"CLEAN\").program(Iefbr14.class)"
+                              ".dataDefinition(\"OLD\").dsn(\"A.OLD\")"})
+        EXPECT_NE(joined.find(piece), std::string::npos) << piece << "\n" << java;
+    EXPECT_EQ(Messages(store), std::vector<std::string>());
+    EXPECT_EQ(StubCompileErrors(dir), "");
+    auto job = BuildJcl("//CALLER JOB 1\n//S1 EXEC NOPROC\n", dir, "jobs/CALLER.jcl");
+    CVelderJclJavaCrJob jobWriter;
+    EXPECT_EQ(CalledProcedures(Convert(*job, dir, jobWriter, nullptr, library)), RegisteredProcedures(java));
+
+    auto outside = BuildJcl(member, dir, "jobs/NOPROC.jcl");
+    CVelderJclJavaCrJob outsideWriter;
+    const std::string outsideJava = Convert(*outside, dir, outsideWriter, nullptr, library);
+    EXPECT_NE(Joined(outsideJava).find("public class Noproc {}"), std::string::npos) << outsideJava;
+    ASSERT_EQ(Messages(store).size(), 1u);
+    EXPECT_NE(Messages(store)[0].find("outside a job or procedure"), std::string::npos);
+}
+
 // DD DATA keeps every record up to its delimiter, "//" and "/*" records
 // included, and the delimiter is no record; what the grammar made of a "//"
 // record is no statement of the job. DD * ends at a statement.
@@ -598,9 +638,9 @@ TEST(VelderJclJavaCrJob, DdDataKeepsEveryRecordUpToItsDelimiter)
                                    "\nFIRST\n// OUTPUT RECORD\n/* NOT THE END\n//X DD DUMMY\n//S9 EXEC PGM=NOTASTEP\n" +
                                    dlm + "\n//SYSUT2 DD *,DLM=" + dlm +
                                    "\n/* DATA TOO\n//SYSUT3 DD DUMMY\n//S2 EXEC PGM=B\n";
-        jcl_test::PreRun<CJclPreprocessor> pre;
-        ASSERT_TRUE(pre.Run(member)) << pre.Message();
-        auto source = BuildJcl(pre.Normalised(), dir);
+        std::string message;
+        auto source = BuildNormalisedJcl(member, dir, "PAYJOB.jcl", &message);
+        ASSERT_EQ(message, "");
         CVelderJclJavaCrJob writer;
         std::vector<std::string> files;
         const std::string joined = Joined(Convert(*source, dir, writer, &files));
@@ -614,6 +654,80 @@ TEST(VelderJclJavaCrJob, DdDataKeepsEveryRecordUpToItsDelimiter)
         EXPECT_EQ(joined.find(dlm + "\""), std::string::npos) << joined;
         WriteJavaClass(dir, "job", "B");
         EXPECT_EQ(StubCompileErrors(dir), "");
+    }
+}
+
+// A job handed to the internal reader through DD DATA: the member models,
+// and every record of its data reaches the cards as written (JOB and EXEC
+// records, operands that read like a comment field, records that look
+// continued, a last one that ends in a comma); the delimiter and the
+// statement after it stay where they are.
+TEST(VelderJclJavaCrJob, AJobForTheInternalReaderKeepsItsRecordsAsWritten)
+{
+    TempDir dir;
+    WriteParms(dir, "ProgramWithDefaultImport = Iebgener\ndefaultImport = nl.hollowbrook.utility.\n");
+    const std::vector<std::string> records = {"//INNER JOB (ACCT),'INNER',CLASS=A",
+                                              "//STEP1 EXEC PGM=IEFBR14",
+                                              "// OUTPUT RECORD \"Q\"",
+                                              "//A DD DSN=X,",
+                                              "//  DISP=SHR",
+                                              "//DD1 DD DSN=A.B,"};
+    std::string member = "//SUBMIT JOB (ACCT),'SUBMIT',CLASS=A\n//SUB EXEC PGM=IEBGENER\n//SYSUT1 DD DATA,DLM=@@\n";
+    for (const std::string& record : records)
+        member += record + "\n";
+    member += "@@\n//SYSUT2 DD SYSOUT=(*,INTRDR)\n//SYSIN DD DUMMY\n";
+    std::string message;
+    auto source = BuildNormalisedJcl(member, dir, "SUBMIT.jcl", &message);
+    ASSERT_EQ(message, "");
+    CTestStore store;
+    CVelderJclJavaCrJob writer;
+    std::vector<std::string> files;
+    const std::string joined = Joined(Convert(*source, dir, writer, &files));
+    std::string cards = ".card(";
+    for (size_t i = 0; i < records.size(); ++i)
+        cards += (i > 0 ? ", " : "") + JavaStringLiteral(CStdString(records[i].c_str())).Str();
+    EXPECT_NE(joined.find("jobBuilder.step(\"SUB\").program(Iebgener.class).dataDefinition(\"SYSUT1\")" + cards +
+                          ").dataDefinition(\"SYSUT2\").sysout(\"(*,INTRDR)\").dataDefinition(\"SYSIN\").dummy();"
+                          "jclJobExecutor.execute("),
+              std::string::npos)
+        << joined;
+    EXPECT_EQ(Messages(store), std::vector<std::string>());
+    EXPECT_EQ(StubCompileErrors(dir), "");
+}
+
+// The step searches pass over the records of in-stream data, whether the
+// grammar read them as data (the member normalised) or as statements (the
+// member modelled as written): an IEBGENER step to SYSOUT=(A,SMTPD) whose
+// data holds an EXEC record is a mail step, its cards in a card file, and
+// an IDCAMS step whose data holds "//SYSIN DD DUMMY" still gets its SYSIN.
+TEST(VelderJclJavaCrJob, StepSearchesPassOverInStreamRecords)
+{
+    const std::string member = "//MAILJOB JOB 1\n//MAIL EXEC PGM=IEBGENER\n//SYSUT1 DD DATA,DLM=$$\nHELO THERE\n"
+                               "//S9 EXEC PGM=NOTASTEP\n$$\n//SYSUT2 DD SYSOUT=(A,SMTPD)\n"
+                               "//DEFINE EXEC PGM=IDCAMS\n//CARDS DD DATA\n//SYSIN DD DUMMY\n/*\n";
+    for (const bool bNormalised : {true, false})
+    {
+        SCOPED_TRACE(bNormalised ? "normalised" : "as written");
+        TempDir dir;
+        WriteParms(dir, "mustHaveSysin = Idcams\nProgramWithDefaultImport = Iebgener;Idcams\n"
+                        "defaultImport = nl.hollowbrook.utility.\n");
+        auto source =
+            bNormalised ? BuildNormalisedJcl(member, dir, "MAILJOB.jcl") : BuildJcl(member, dir, "MAILJOB.jcl");
+        CVelderJclJavaCrJob writer;
+        std::vector<std::string> files;
+        const std::string joined = Joined(Convert(*source, dir, writer, &files));
+        EXPECT_NE(joined.find("jobBuilder.step(\"MAIL\").program(Iebgener.class).dataDefinition(\"SYSUT1\")"
+                              ".card(\"MAIL_SYSUT1\").dataDefinition(\"SYSUT2\").sysout(\"(A,SMTPD)\");"),
+                  std::string::npos)
+            << joined;
+        EXPECT_EQ(ReadText((dir / "4.1 - Cards" / "cards" / "Mailjob" / "MAIL_SYSUT1").string()),
+                  "\"HELO THERE\"\n\"//S9 EXEC PGM=NOTASTEP\"");
+        EXPECT_NE(joined.find("jobBuilder.step(\"DEFINE\").program(Idcams.class).dataDefinition(\"SYSIN\")"
+                              ".dataDefinition(\"CARDS\").card(\"//SYSIN DD DUMMY\");"),
+                  std::string::npos)
+            << joined;
+        EXPECT_EQ(joined.find("NOTASTEP\")"), std::string::npos) << joined;
+        ExpectParses(files, dir);
     }
 }
 

@@ -243,6 +243,67 @@ TEST(EditionProgramJclParms, TheProjectsSettingsGoOverTheShippedOnesForEveryConv
     EXPECT_NE(procedure.find("import com.x.batch.Acctupdt;"), std::string::npos) << procedure;
 }
 
+// A copy of the sample with a job that hands another job to the internal
+// reader (DD DATA,DLM=@@), a mail step and an IDCAMS step whose data hold
+// records that read like statements, and a procedure that leaves its PROC
+// statement out: the run ends 0 without an error, the classes keep every
+// record of the data as written, the mail step's cards go to its card
+// file, the IDCAMS step keeps its SYSIN, the procedure registers under the
+// name its job calls, and every class compiles.
+TEST(EditionProgramJclInStreamData, RecordsThatReadLikeStatementsStayDataAndAProcedureNeedsNoProcStatement)
+{
+    migrix_test::TempDir temp;
+    const std::vector<std::string> submitted = {"//INNER JOB (ACCT),'INNER',CLASS=A",
+                                                "//STEP1 EXEC PGM=IEFBR14",
+                                                "// OUTPUT RECORD \"Q\"",
+                                                "//A DD DSN=X,",
+                                                "//  DISP=SHR",
+                                                "//DD1 DD DSN=A.B,"};
+    const SProgramRun run = edition_test::RunSample(temp, [&submitted](const fs::path& portfolio) {
+        std::string submit = "//SUBMIT   JOB (ACCT),'SUBMIT',CLASS=A\n//SUB      EXEC PGM=IEBGENER\n"
+                             "//SYSPRINT DD SYSOUT=*\n//SYSUT1   DD DATA,DLM=@@\n";
+        for (const std::string& record : submitted)
+            submit += record + "\n";
+        submit += "@@\n//SYSUT2   DD SYSOUT=(*,INTRDR)\n//SYSIN    DD DUMMY\n";
+        const fs::path jobs = portfolio / "1.3 - JCL Jobs";
+        ASSERT_TRUE(migrix_test::WriteBytes(jobs / "SUBMIT.jcl", submit));
+        ASSERT_TRUE(migrix_test::WriteBytes(jobs / "MAILJOB.jcl",
+                                            "//MAILJOB  JOB (ACCT),'MAIL',CLASS=A\n//MAIL     EXEC PGM=IEBGENER\n"
+                                            "//SYSPRINT DD SYSOUT=*\n//SYSUT1   DD DATA,DLM=$$\nHELO THERE\n"
+                                            "//S9 EXEC PGM=NOTASTEP\n$$\n//SYSUT2   DD SYSOUT=(A,SMTPD)\n"
+                                            "//DEFINE   EXEC PGM=IDCAMS\n//SYSPRINT DD SYSOUT=*\n//CARDS    DD DATA\n"
+                                            "//SYSIN DD DUMMY\n/*\n"));
+        ASSERT_TRUE(migrix_test::WriteBytes(jobs / "CALLNOP.jcl", "//CALLNOP  JOB (ACCT),'CALL',CLASS=A\n"
+                                                                  "//STEP1    EXEC NOPROC\n"));
+        ASSERT_TRUE(migrix_test::WriteBytes(portfolio / "1.3.1 - JCL Procedures" / "NOPROC.prc",
+                                            "//* A PROCEDURE WITHOUT ITS PROC STATEMENT\n"
+                                            "//CLEAN    EXEC PGM=IEFBR14\n"
+                                            "//OLD      DD DSN=BANK.PROD.OLD,DISP=(MOD,DELETE)\n"));
+        for (const char* job : {"Dump", "Upload", "Enhance"})
+            edition_test::SetProjectSwitch(portfolio, job, false);
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(run.out.find("Error ["), std::string::npos) << run.out;
+    const fs::path portfolio = temp / "samples" / "portfolio";
+    const fs::path sources = portfolio / "4 - Java Sources";
+    const fs::path classes = sources / "com" / "velder" / "sample" / "job";
+    const std::string submit = migrix_test::ReadBytes(classes / "Submit.java");
+    for (const std::string& record : submitted)
+        EXPECT_NE(submit.find(JavaStringLiteral(CStdString(record.c_str())).Str()), std::string::npos) << submit;
+    EXPECT_NE(submit.find(".sysout(\"(*,INTRDR)\")"), std::string::npos) << submit;
+    const std::string mail = cobol_java_test::MethodBody(migrix_test::ReadBytes(classes / "Mailjob.java"), "run");
+    EXPECT_NE(mail.find(".card(\"MAIL_SYSUT1\")"), std::string::npos) << mail;
+    EXPECT_EQ(migrix_test::ReadBytes(portfolio / "4.1 - Cards" / "cards" / "Mailjob" / "MAIL_SYSUT1"),
+              "\"HELO THERE\"\n\"//S9 EXEC PGM=NOTASTEP\"");
+    EXPECT_NE(mail.find(".program(Idcams.class)\n         .dataDefinition(\"SYSIN\")\n"), std::string::npos) << mail;
+    const std::string procedure = migrix_test::ReadBytes(classes / "Noproc_Proc.java");
+    EXPECT_NE(procedure.find("new ProcedureDefinitionBuilder(jclJobContext, \"NOPROC\");"), std::string::npos)
+        << procedure;
+    EXPECT_NE(procedure.find("procedureDefinitionBuilder.step(\"CLEAN\")"), std::string::npos) << procedure;
+    EXPECT_NE(migrix_test::ReadBytes(classes / "Callnop.java").find(".callProcedure(\"NOPROC\")"), std::string::npos);
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, sources), "");
+}
+
 // The report counts, per language, the files the conversion's Java was
 // written to and how many came out empty: a member without a JOB or PROC
 // statement is a class without members.

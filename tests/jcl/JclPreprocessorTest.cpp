@@ -101,6 +101,96 @@ TEST(JclNormalize, StatementsBecomeOneLineEach)
     }
 }
 
+// In-stream data is copied as written up to the record that ends it: no
+// statement rule, continuation, comment field or column rule touches a
+// record, none is joined, split or dropped. A record that the grammar
+// would read as a statement, comment or delimiter gets one blank before it
+// (inserted text of the map); the statements around the data are
+// normalised as ever.
+TEST(JclNormalize, InStreamDataStaysAsWrittenUpToTheRecordThatEndsIt)
+{
+    const std::string record80 = Pad("  SORT FIELDS=(1,10,CH,A)", 71) + "X00000010";
+    struct Case
+    {
+        const char* what;
+        std::string source;
+        std::string normalised;
+    } cases[] = {
+        {"a job handed to the internal reader",
+         "//SUB EXEC PGM=IEBGENER\n//SYSUT1 DD DATA,DLM=@@   THE JOB\n//INNER JOB (ACCT),'INNER',CLASS=A\n"
+         "//STEP1 EXEC PGM=IEFBR14\n// OUTPUT RECORD \"Q\"\n//A DD DSN=X,\n//  DISP=SHR\n//DD1 DD DSN=A.B,\n@@\n"
+         "//SYSUT2 DD SYSOUT=(*,INTRDR)   READER\n",
+         "//SUB EXEC PGM=IEBGENER\n//SYSUT1 DD DATA,DLM=@@\n //INNER JOB (ACCT),'INNER',CLASS=A\n"
+         " //STEP1 EXEC PGM=IEFBR14\n // OUTPUT RECORD \"Q\"\n //A DD DSN=X,\n //  DISP=SHR\n //DD1 DD DSN=A.B,\n@@\n"
+         "//SYSUT2 DD SYSOUT=(*,INTRDR)\n"},
+        {"DD DATA up to /*, its comments and long records data",
+         "//IN dd data\n//* NOT A COMMENT\n" + Pad("//X DD DUMMY", 71) + "X00000010\nZREST\n/*\n//NEXT DD DUMMY  C\n",
+         "//IN dd data\n //* NOT A COMMENT\n " + Pad("//X DD DUMMY", 71) + "X00000010\nZREST\n/*\n//NEXT DD DUMMY\n"},
+        {"DD * with DLM= keeps /* records and ends at a statement",
+         "//IN DD *,DLM=$$\n/* DATA\nA,\n//NEXT DD DSN=A,\n//   DISP=SHR\n",
+         "//IN DD *,DLM=$$\n /* DATA\nA,\n//NEXT DD DSN=A,DISP=SHR\n"},
+        {"DD * records whole, its end at /*",
+         "//SYSIN DD *\n" + record80 + "\n  OPTION EQUALS   \n/*\n//S2 EXEC PGM=B  C\n",
+         "//SYSIN DD *\n" + record80 + "\n  OPTION EQUALS   \n/*\n//S2 EXEC PGM=B\n"},
+        {"the DD statement is complete before its data",
+         "//IN DD DATA,\n//  DLM='@@'\n//REC ONE,\n@@\n//OUT DD DUMMY\n",
+         "//IN DD DATA,DLM='@@'\n //REC ONE,\n@@\n//OUT DD DUMMY\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        JclRun run;
+        EXPECT_TRUE(run.Run(c.source)) << run.Message();
+        EXPECT_EQ(run.Output(), c.normalised);
+        EXPECT_EQ(run.Normalised(), c.normalised);
+        EXPECT_TRUE(quarn_test::EveryPositionMapped(run.pre.indexMap));
+    }
+    // A marked record maps back to its own line, the blank before it to
+    // inserted text.
+    JclRun run;
+    ASSERT_TRUE(run.Run(cases[0].source));
+    const std::string text = run.Normalised();
+    EXPECT_EQ(SourceOf(run.pre.indexMap, static_cast<int>(text.find("//INNER"))), "3:1");
+    EXPECT_EQ(SourceOf(run.pre.indexMap, static_cast<int>(text.find("//INNER")) - 1), "inserted");
+    EXPECT_EQ(SourceOf(run.pre.indexMap, static_cast<int>(text.find("//SYSUT2"))), "10:1");
+}
+
+// A string left open at the end of a statement that no line continues (a
+// continuation line is blank in columns 3 to 15 and goes on in column 16)
+// is an error at the apostrophe's line and column in the member; the member
+// is not changed to close it: the next statement stays a statement.
+TEST(JclNormalize, AStringLeftOpenIsAnErrorAtItsLineAndColumn)
+{
+    struct Case
+    {
+        const char* what;
+        std::string source;
+        std::string normalised;
+        const char* place;
+    } cases[] = {
+        {"a step's PARM", "//S1 EXEC PGM=IEFBR14,PARM='ABC\n//S2 EXEC PGM=IEFBR14\n",
+         "//S1 EXEC PGM=IEFBR14,PARM='ABC\n//S2 EXEC PGM=IEFBR14\n", ":1:28:"},
+        {"a JOB card", "//J JOB (ACCT),'NAME\n//S1 EXEC PGM=A\n", "//J JOB (ACCT),'NAME\n//S1 EXEC PGM=A\n", ":1:16:"},
+        {"a continuation before column 16", "//S1 EXEC PGM=A,PARM='ONE\n//   TWO'\n",
+         "//S1 EXEC PGM=A,PARM='ONE\n//   TWO'\n", ":1:22:"},
+        {"on a continuation line", "//S1 EXEC PGM=A,\n//   PARM='X Y\n//S2 EXEC PGM=B\n",
+         "//S1 EXEC PGM=A,PARM='X Y\n//S2 EXEC PGM=B\n", ":2:11:"},
+        {"the member's last statement", "//S1 EXEC PGM=A,PARM='X", "//S1 EXEC PGM=A,PARM='X\n", ":1:22:"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        JclRun run;
+        EXPECT_FALSE(run.Run(c.source));
+        EXPECT_EQ(run.pre.GetErrorCount(), 1);
+        const std::string place = CStdPath(run.File("src/MEMBER").c_str()).GetHostText().Str() + c.place;
+        EXPECT_NE(run.Message().find(place + " the string that this apostrophe opens is still open"), std::string::npos)
+            << run.Message();
+        EXPECT_EQ(run.Output(), c.normalised);
+        EXPECT_TRUE(quarn_test::EveryPositionMapped(run.pre.indexMap));
+    }
+}
+
 TEST(JclNormalize, PositionsMapBackToFileLineAndColumn)
 {
     JclRun run;

@@ -101,6 +101,7 @@ uint32_t CUvoConverterThread::Run()
         m_pParm->SetThreadNr(nr);
     m_nBatchItems = 0;
     m_aidFailed.RemoveAll();
+    m_aidStopped.RemoveAll();
     m_pTelemetry = m_pQueue != nullptr ? m_pQueue->GetTelemetry(nr, m_dumpDir) : nullptr;
     CUvoWorkloadItem item;
     int index = -1;
@@ -113,8 +114,11 @@ uint32_t CUvoConverterThread::Run()
         }
         ++m_nBatchItems;
         m_pParm->SetItemRank(index);
+        const bool bStoppedBefore = item.bStopped;
         if (ConvertWorkItem(item) == UVO_ITEM_FAILED)
             m_aidFailed.Add(item.idSource);
+        if (item.bStopped && !bStoppedBefore)
+            m_aidStopped.Add(item.idSource);
     }
     store.Notify("Finished thread %d; batch %d / %d", nr, batchNr, m_batch.nBatchCount);
     return 1;
@@ -126,6 +130,10 @@ uint32_t CUvoConverterThread::Run()
 
 EUvoItemResult CUvoConverterThread::ConvertWorkItem(CUvoWorkloadItem& item)
 {
+    // Its model broke, or its preparation failed, in an earlier batch: that
+    // was reported there, and nothing more is done to it.
+    if (item.bStopped)
+        return UVO_ITEM_FAILED;
     m_idTarget = -1;
     m_idSource = item.idSource;
     m_pSource = nullptr;
@@ -137,6 +145,8 @@ EUvoItemResult CUvoConverterThread::ConvertWorkItem(CUvoWorkloadItem& item)
     {
         CTimerRun prepare(m_aTimers[0]);
         result = PrepareItem(item, source, target);
+        if (result == UVO_ITEM_FAILED)
+            item.bStopped = true;
         if (result != UVO_ITEM_CONVERTED)
             return result;
         // While the rules run, other threads' rules may read the source.
@@ -452,7 +462,7 @@ CStdString CUvoConverterThread::GetTargetFileName()
     return pTarget != nullptr ? CUvoPaths::SourceFileName(*pTarget) : CStdString();
 }
 
-EUvoItemResult CUvoConverterThread::RunRules(CUvoWorkloadItem&, const CUvoConversionBatch& batch)
+EUvoItemResult CUvoConverterThread::RunRules(CUvoWorkloadItem& item, const CUvoConversionBatch& batch)
 {
     Debug::SetDebugContext(m_pParm);
     CStdPath path;
@@ -464,6 +474,8 @@ EUvoItemResult CUvoConverterThread::RunRules(CUvoWorkloadItem&, const CUvoConver
     CTorvaModel* pTarget = m_pParm->GetTargetModel();
     if (pTarget == nullptr)
         return UVO_ITEM_FAILED;
+    // A later batch gets only models that were sound when the batch before
+    // ended: an item whose model broke was stopped there.
     bool ok = batch.nBatchNr != 0 || m_pParm->CheckModel(STEP_PRE_CONVERSION, *pTarget);
     bool bRuleFailed = false;
     // Each batch's dumps follow those of the refactoring and the batches
@@ -480,9 +492,15 @@ EUvoItemResult CUvoConverterThread::RunRules(CUvoWorkloadItem&, const CUvoConver
         if (Store().IsCancelRequested())
             return UVO_ITEM_CANCELLED;
         if (!ok)
+        {
+            item.bStopped = true;
             return UVO_ITEM_FAILED;
+        }
         ExecuteRule(i, rule, *pTarget, ok, bRuleFailed);
     }
+    // Broken by the batch's last rule: the next batch leaves it too.
+    if (!ok)
+        item.bStopped = true;
     if (batch.nBatchNr + 1 == batch.nBatchCount)
     {
         DumpStep(m_idTarget, STEP_FINAL);

@@ -123,6 +123,7 @@ void CUvoConverterThread::Reset()
     m_aTimers.RemoveAll();
     m_nBatchItems = 0;
     m_aidFailed.RemoveAll();
+    m_aidStopped.RemoveAll();
     m_pTelemetry = nullptr;
 }
 
@@ -336,6 +337,8 @@ void CUvoConverterThread::MergeResults(CStdArray<CUvoWorkloadItem>& workload)
         const auto it = std::lower_bound(m_aOwnItems.begin(), m_aOwnItems.end(), item, bySource);
         if (it != m_aOwnItems.end() && it->idSource == item.idSource)
             item.idTarget = it->idTarget;
+        if (std::find(m_aidStopped.begin(), m_aidStopped.end(), item.idSource) != m_aidStopped.end())
+            item.bStopped = true;
     }
 }
 

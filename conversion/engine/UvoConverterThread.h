@@ -11,8 +11,10 @@
 // target language and registers it in the workspace; in every batch it runs
 // that batch's conversion rules on the pair of models, with a consistency
 // check of the target after each rule. Only a fatal finding stops a model's
-// rules, before the next rule; the models of an item are saved and unloaded
-// when the item is done, also after a failure or a cancel request.
+// rules, before the next rule, and the stop holds across batches: an item
+// whose model broke (or whose preparation failed) is left by every later
+// batch. The models of an item are saved and unloaded when the item is
+// done, also after a failure or a cancel request.
 //
 // Rules are ordered depth first along their dependencies (CUvoRuleList: a
 // rule after the rules it depends on; without dependencies the registration
@@ -69,6 +71,10 @@ struct CUvoWorkloadItem
 {
     std::int32_t idSource = -1;
     std::int32_t idTarget = -1;
+    // A finding broke the item's model, or its preparation failed: the
+    // batches after that one leave the item, so no rule runs on a broken
+    // model and no later rule is blamed for it.
+    bool bStopped = false;
 };
 
 // One batch of conversion rules.
@@ -168,7 +174,9 @@ public:
     // AddConversionRule (and AddDependency) in execution order.
     virtual void RegisterRefactoringRules();
     virtual void RegisterConversionRules();
-    // Converts one source model for the current batch.
+    // Converts one source model for the current batch; an item stopped in
+    // an earlier batch fails at once, untouched. Sets the item's stop when
+    // its preparation fails or its model breaks.
     virtual EUvoItemResult ConvertWorkItem(CUvoWorkloadItem& item);
     // The refactoring rules on the source model; false when the model is
     // selected, its include tree cannot be built or a check failed.
@@ -191,7 +199,8 @@ public:
     // prefix; false (nothing changed) when the two trees hold different
     // numbers of files.
     virtual bool MapSourceFiles();
-    // The batch's conversion rules on the current pair of models.
+    // The batch's conversion rules on the current pair of models; the
+    // item's stop is set when a rule leaves the model broken.
     virtual EUvoItemResult RunRules(CUvoWorkloadItem& item, const CUvoConversionBatch& batch);
 
     // ---- configuration, in the order the project and the job call it ----------------
@@ -245,7 +254,8 @@ public:
     // failed (source model ids).
     int GetBatchItemCount() const noexcept { return m_nBatchItems; }
     const CStdArray<int>& GetFailedModels() const noexcept { return m_aidFailed; }
-    // The target ids of the own items into the job's workload.
+    // The target ids of the own items, and the stops of the batch, into the
+    // job's workload.
     void MergeResults(CStdArray<CUvoWorkloadItem>& workload);
     // Timing rows into "timer.csv" and OnBatchFinished of the batch's rules.
     void FinishBatch();
@@ -324,9 +334,11 @@ private:
     CStdArray<CStdTimeIt> m_aTimers;
     // Per item: the rules' collected output.
     CStdString m_strCollected;
-    // Per batch: items taken and the source ids of those that failed.
+    // Per batch: items taken and the source ids of those that failed, and
+    // of those stopped.
     int m_nBatchItems = 0;
     CStdArray<int> m_aidFailed;
+    CStdArray<int> m_aidStopped;
     CTorvaLanguageMgr m_languages;
     bool m_bLanguagesCopied = false;
     // The thread number's telemetry writer of the run (the queue's).

@@ -194,6 +194,94 @@ TEST(ConverterRunTest, AModelIsCheckedAfterEveryRuleWithOrWithoutStepDumps)
     }
 }
 
+// The stop holds across batches: a model broken in one batch (by its last
+// rule, by a rule before it, or before the first rule) or one whose
+// preparation failed is left by every later batch, so no rule runs on it
+// and no later rule is named for the finding.
+TEST(ConverterRunTest, AModelThatBrokeInABatchIsLeftByTheLaterBatches)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<SRuleDef> refactoring;
+        std::vector<SRuleDef> rules;
+        std::vector<std::string> badRan;
+        std::vector<std::string> goodRan;
+        const char* finding;
+        // Mentions of the broken model: each finding and its count.
+        int mentions;
+    } cases[] = {
+        {"broken by the last rule of the batch",
+         {},
+         {{"corrupt", true, ERule::Corrupt}, {"after", false}},
+         {"corrupt"},
+         {"corrupt", "after"},
+         "corrupt: Model BAD.cbl (",
+         2},
+        {"broken by a rule before the last",
+         {},
+         {{"corrupt", true, ERule::Corrupt}, {"next", true}, {"after", false}, {"last", true}},
+         {"corrupt"},
+         {"corrupt", "next", "after", "last"},
+         "corrupt: Model BAD.cbl (",
+         2},
+        {"broken before the first rule",
+         {{"spoil", true, ERule::CorruptSource}},
+         {{"first", true}, {"after", false}},
+         {"spoil"},
+         {"spoil", "first", "after"},
+         "spoil: Model BAD.cbl (",
+         // The source's check after the rule, and the target's before the
+         // first conversion rule.
+         4},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        SConversion c;
+        const int bad = c.ws.Add("Expanded/BAD.cbl", "BAD1");
+        const int good = c.ws.Add("Expanded/GOOD.cbl", "GOOD1");
+        c.ws.Save();
+        c.converter.refactoring = test.refactoring;
+        c.converter.rules = test.rules;
+        CStdArray<int> failed;
+        EXPECT_EQ(RunJob(c.ws, c.converter, 2, false, "", &failed), KIVJOB_SUCCESS) << Messages();
+        EXPECT_EQ(c.Executed(bad), test.badRan);
+        EXPECT_EQ(c.Executed(good), test.goodRan);
+        const std::string messages = Messages();
+        EXPECT_TRUE(Has(messages, test.finding)) << messages;
+        // Each finding reported once, none named after a rule of a later
+        // batch; nothing of the sound model.
+        EXPECT_EQ(CountOf(messages, "Model BAD.cbl ("), test.mentions) << messages;
+        EXPECT_FALSE(Has(messages, "after: Model BAD.cbl")) << messages;
+        EXPECT_EQ(CountOf(messages, "Could not convert model '"), 1) << messages;
+        EXPECT_FALSE(Has(messages, "GOOD.cbl (")) << messages;
+        ASSERT_EQ(failed.GetSize(), 1);
+        EXPECT_EQ(failed[0], bad);
+        // The broken model is saved as the batch that broke it left it.
+        const CTorvaModel* pBad = FindTarget(c.ws.hm, c.Path("Expanded/BAD.cbl"));
+        ASSERT_NE(pBad, nullptr);
+        EXPECT_EQ(Values(*pBad, "mark"),
+                  test.refactoring.empty() ? std::vector<std::string>{"corrupt"} : std::vector<std::string>{});
+    }
+}
+
+// A model whose preparation failed is reported once, not again by each
+// later batch, and gets no target.
+TEST(ConverterRunTest, AModelWhosePreparationFailedIsLeftByTheLaterBatches)
+{
+    SConversion c;
+    c.ws.Add("Expanded/P1.cbl", "P1");
+    const int other = c.ws.Add("Other/P2.cbl", "P2");
+    c.ws.Save();
+    c.converter.rules = {{"a", true}, {"b", false}, {"c", true}};
+    EXPECT_EQ(c.Run(2), KIVJOB_SUCCESS);
+    EXPECT_EQ(CountOf(Messages(), "No source prefix holds '"), 1) << Messages();
+    EXPECT_TRUE(c.Executed(other).empty());
+    EXPECT_EQ(FindTarget(c.ws.hm, c.Path("Other/P2.cbl")), nullptr);
+    EXPECT_TRUE(Has(Messages(), "1 of 2 models could not be converted: COBOL\\Other\\P2.cbl.mod")) << Messages();
+}
+
 TEST(ConverterRunTest, ARefactoringRuleThatBreaksTheSourceIsNamedAndNothingRunsAfterIt)
 {
     SConversion c;

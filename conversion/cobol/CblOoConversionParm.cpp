@@ -108,6 +108,22 @@ int CCblOoConversionParm::GetLanguageValue()
     return pSource != nullptr ? pSource->GetLanguageValue() : -1;
 }
 
+bool CCblOoConversionParm::FindProgramPackages(int idSource, SProgramPackages& out) const
+{
+    if (m_pPackages == nullptr)
+        return false;
+    const auto it = m_pPackages->find(idSource);
+    if (it == m_pPackages->end())
+        return false;
+    out = it->second;
+    return true;
+}
+
+CCblOoConversionParm::SProgramPackages CCblOoConversionParm::GetOwnPackages()
+{
+    return SProgramPackages{GetInterfacesPackage(), GetPackageName()};
+}
+
 CStdString CCblOoConversionParm::GetModuleBaseClass()
 {
     if (IsTestModule())

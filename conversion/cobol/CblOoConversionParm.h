@@ -22,6 +22,10 @@
 #include "conversion/legacy_oo/LegacyOoConversionParm.h"
 #include "conversion/legacy_oo/LegacyOoLibrary.h"
 
+#include <map>
+#include <memory>
+#include <utility>
+
 class CCblOoLibrary : public CLegacyOoLibrary
 {
 public:
@@ -74,6 +78,28 @@ public:
     int MakeAssignment(int target, int value);
     // The language value of the source model's language.
     int GetLanguageValue();
+
+    // ---- the packages of the programs of the run -----------------------------------------
+    // The packages of a program's interface and of its class: those of the
+    // folder its source lies in. Empty when its model could not be read.
+    struct SProgramPackages
+    {
+        CStdString interfaces;
+        CStdString classes;
+    };
+    // By source model id: every program of the run, each taken from its own
+    // model before the converter threads start (CCblOoConverter's survey),
+    // so that a rule never reads another program's model while its thread
+    // prepares it. Shared, unchanged, by every copy of the parameter.
+    using CProgramPackages = std::map<int, SProgramPackages>;
+    void SetProgramPackages(std::shared_ptr<const CProgramPackages> pPackages) { m_pPackages = std::move(pPackages); }
+    // False for a model that is no program of the run (or without a survey).
+    bool FindProgramPackages(int idSource, SProgramPackages& out) const;
+    // The packages of the current source model's program.
+    SProgramPackages GetOwnPackages();
+
+private:
+    std::shared_ptr<const CProgramPackages> m_pPackages;
 };
 
 class CCblJavaConversionParm : public CCblOoConversionParm

@@ -30,6 +30,7 @@
 #include "conversion/cobol/CblOoCrUnitTest.h"
 #include "conversion/cobol/CblOoCrVarDecl.h"
 #include "conversion/cobol/CblOoRefactorRules.h"
+#include "conversion/engine/UvoModelAccess.h"
 #include "conversion/legacy_oo/LegacyOoCrCleanUp.h"
 #include "conversion/legacy_oo/LegacyOoCrDclgen.h"
 #include "conversion/legacy_oo/LegacyOoCrModelSplit.h"
@@ -40,8 +41,13 @@
 #include "conversion/legacy_oo/LegacyOoCrSqlWhenever.h"
 #include "conversion/legacy_oo/LegacyOoRefactorComment.h"
 #include "model/lang/LangCommentView.h"
+#include "model/lang/LangHyperModelHandler.h"
 #include "shell/core/KivConsole.h"
 #include "shell/core/KivRunTimeInfo.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -89,6 +95,52 @@ bool CCblOoConverter::RefactorSourceModel(int idSource)
     }
     pModel->ReplacePerformThruBySection();
     return pParm->CheckModel(STEP_PERFORM_THRU, *pModel);
+}
+
+void CCblOoConverter::SurveyWorkload(const CStdArray<CUvoWorkloadItem>& items, int nThreads)
+{
+    auto* pParm = dynamic_cast<CCblOoConversionParm*>(GetParm());
+    if (pParm == nullptr || GetHandler() == nullptr || items.IsEmpty())
+        return;
+    // Each entry follows from its own model alone, so the threads may take
+    // them in any order; each thread names through a parameter of its own.
+    const int nWorkers = std::clamp(nThreads, 1, items.GetSize());
+    std::vector<std::unique_ptr<CUvoConversionParm>> parms;
+    for (int w = 0; w < nWorkers; ++w)
+        parms.emplace_back(pParm->Clone());
+    std::vector<CCblOoConversionParm::SProgramPackages> found(static_cast<size_t>(items.GetSize()));
+    ForEachIndex(items.GetSize(), nWorkers, [&](int worker, int index) {
+        auto& parm = static_cast<CCblOoConversionParm&>(*parms[static_cast<size_t>(worker)]);
+        found[static_cast<size_t>(index)] = SurveyProgram(parm, items[index].idSource);
+    });
+    auto pPackages = std::make_shared<CCblOoConversionParm::CProgramPackages>();
+    for (int i = 0; i < items.GetSize(); ++i)
+        (*pPackages)[items[i].idSource] = found[static_cast<size_t>(i)];
+    pParm->SetProgramPackages(std::move(pPackages));
+}
+
+CCblOoConversionParm::SProgramPackages CCblOoConverter::SurveyProgram(CCblOoConversionParm& parm, int idSource)
+{
+    CLangHyperModelHandler& handler = *GetHandler();
+    CLangModelLock lock(handler, idSource, true);
+    const bool bWasLoaded = CUvoModelAccess::IsLoaded(handler, idSource);
+    CStdString error;
+    auto* pModel = dynamic_cast<CLangModel*>(CUvoModelAccess::Fetch(handler, idSource, false, error));
+    CCblOoConversionParm::SProgramPackages packages;
+    if (pModel != nullptr)
+    {
+        // The include tree as the item's own thread builds it first: the
+        // path of the program's source gives its folder. (A tree that
+        // cannot be built is reported by that thread.)
+        pModel->BuildIncludeTree(GetBaseDirectory(), error);
+        parm.SetModels(idSource, pModel, -1, nullptr);
+        packages = parm.GetOwnPackages();
+        parm.SetModels(-1, nullptr, -1, nullptr);
+    }
+    // A model loaded here goes again unsaved: the survey changes nothing.
+    if (!bWasLoaded)
+        CUvoModelAccess::Discard(handler, idSource);
+    return packages;
 }
 
 void CCblOoConverter::CleanCobolComment(CStdString& text)

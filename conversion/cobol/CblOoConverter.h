@@ -7,6 +7,11 @@
 // and one COBOL step after the refactoring rules: a PERFORM of the first
 // paragraph of a section THRU its last becomes a PERFORM of the section. A
 // refactoring whose model check finds a fatal fault fails the work item.
+// Before its threads start it surveys the programs of the run: each one's
+// packages (of its folder), which a CALL of it from another program
+// imports, are taken from its own model as its thread will find it after
+// building its include tree, so that the import does not depend on whether
+// the callee's thread has prepared it yet.
 //
 // CCblJavaConverter names the target (the Java language, id 32: a
 // workspace without it is an error, no target is made), the parameters
@@ -20,6 +25,7 @@
 // CCblOoCobolModel.
 #pragma once
 
+#include "conversion/cobol/CblOoConversionParm.h"
 #include "conversion/legacy_oo/LegacyOoConverter.h"
 #include "languages/cobol/CobolLanguage.h"
 
@@ -46,11 +52,18 @@ public:
     CStdThread* Clone() const override { return new CCblOoConverter(*this); }
     void RegisterConversionRules() override;
     bool RefactorSourceModel(int idSource) override;
+    // The packages of every program of the run into the parameter.
+    void SurveyWorkload(const CStdArray<CUvoWorkloadItem>& items, int nThreads) override;
     // Every comment line of the target through CleanCobolComment.
     void ConvertCommentText(CStdString& text) override;
 
     // The COBOL comment cleaning of one text.
     static void CleanCobolComment(CStdString& text);
+
+private:
+    // The packages of the program of the source model, with the parameter
+    // given (empty when the model cannot be read).
+    CCblOoConversionParm::SProgramPackages SurveyProgram(CCblOoConversionParm& parm, int idSource);
 };
 
 class CCblJavaConverter : public CCblOoConverter

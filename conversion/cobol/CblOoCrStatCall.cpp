@@ -88,11 +88,10 @@ bool CCblOoCrStatCall::IsKeptNestedProgram(int program) const
            pSource->FindAncestorBySymbol(callee, M::SYM_PROGRAM) != -1;
 }
 
-CCblOoCrStatCall::SCalleePackages CCblOoCrStatCall::GetCalleePackages(int program)
+CCblOoConversionParm::SProgramPackages CCblOoCrStatCall::GetCalleePackages(int program)
 {
     // The callee's interface and class lie in the packages of the callee's
-    // own folder, which need not be the caller's: the callee's model
-    // answers, read under its lock.
+    // own folder, which need not be the caller's.
     CCblOoConversionParm& parm = GetParm();
     const CTorvaModel* pSource = GetSourceModel();
     const int source = GetTargetModel()->GetExternalId(program);
@@ -100,9 +99,16 @@ CCblOoCrStatCall::SCalleePackages CCblOoCrStatCall::GetCalleePackages(int progra
                              ? -1
                              : pSource->GetObjectConst(source).GetUplink().GetModelId();
     const int idSource = parm.GetSourceId();
-    const SCalleePackages own{parm.GetInterfacesPackage(), parm.GetPackageName()};
+    const CCblOoConversionParm::SProgramPackages own = parm.GetOwnPackages();
     if (idCallee < 0 || idCallee == idSource)
         return own;
+    // A program of the run: its packages were taken before the threads
+    // started, as another thread may be preparing its model now.
+    CCblOoConversionParm::SProgramPackages packages;
+    if (parm.FindProgramPackages(idCallee, packages))
+        return packages.classes.IsEmpty() ? own : packages;
+    // A program the run leaves alone: nothing changes its model, which
+    // answers, read under its lock.
     CUvoModelReader reader(parm, idCallee);
     auto* pCallee = const_cast<CLangModel*>(reader.Get());
     if (pCallee == nullptr)
@@ -111,7 +117,7 @@ CCblOoCrStatCall::SCalleePackages CCblOoCrStatCall::GetCalleePackages(int progra
     const int idTarget = parm.GetTargetId();
     CTorvaModel* pTarget = parm.GetTargetModel();
     parm.SetModels(idCallee, pCallee, idTarget, pTarget);
-    const SCalleePackages packages{parm.GetInterfacesPackage(), parm.GetPackageName()};
+    packages = parm.GetOwnPackages();
     parm.SetModels(idSource, pCaller, idTarget, pTarget);
     return packages;
 }
@@ -161,7 +167,7 @@ int CCblOoCrStatCall::AddProgram(int statement, int program)
         const CStdString interfaceName = parm.GetInterfaceName(className, true);
         pTarget->AddAccess(pTarget->CreateDefinition(call, pTarget->GetArgumentSymbol()), interfaceName, "class", -1,
                            OO_SYM_CLASS, OO_SYM_CLASS);
-        const SCalleePackages packages = GetCalleePackages(program);
+        const CCblOoConversionParm::SProgramPackages packages = GetCalleePackages(program);
         AddImport(packages.interfaces + "." + interfaceName);
         if (parm.IsTestModule())
             AddSibling(className, packages.classes);

@@ -26,6 +26,7 @@
 // A CANCEL becomes one cancel(program) per program it names.
 #pragma once
 
+#include "conversion/cobol/CblOoConversionParm.h"
 #include "conversion/cobol/CblOoConversionRule.h"
 
 #include <set>
@@ -55,12 +56,7 @@ private:
     int AddProgram(int statement, int program);
     // The packages of the interface and of the class of the program a CALL
     // names: those of the callee's own folder.
-    struct SCalleePackages
-    {
-        CStdString interfaces;
-        CStdString classes;
-    };
-    SCalleePackages GetCalleePackages(int program);
+    CCblOoConversionParm::SProgramPackages GetCalleePackages(int program);
     // A test module's tests run with the programs it calls:
     // @WithSiblings(Callee.class) on its class, once for each callee.
     void AddSibling(const CStdString& className, const CStdString& package);

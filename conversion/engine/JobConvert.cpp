@@ -356,6 +356,9 @@ int CJobConvert::RunBatches(const CStdArray<int>& modelIds)
     if (nResult == KIVJOB_SUCCESS)
     {
         DumpInitialLinkerView();
+        // What the items need to know of each other, before any of them
+        // changes: the answers cannot depend on the order the threads go in.
+        m_pPrototype->SurveyWorkload(workload, m_nThreads);
         m_pPrototype->BuildBatches(batches);
     }
     for (int b = 0; b < batches.GetSize() && nResult == KIVJOB_SUCCESS; ++b)

@@ -10,6 +10,40 @@
 #include "shell/core/KivRunTimeInfo.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A helper thread of ForEachIndex: takes indices until they are used up.
+class CIndexThread : public CStdThread
+{
+public:
+    CIndexThread(std::atomic<int>& next, int count, const std::function<void(int, int)>& work)
+        : m_next(next), m_count(count), m_work(work)
+    {
+    }
+    ~CIndexThread() override { Wait(); }
+    CStdThread* Clone() const override { return new CIndexThread(m_next, m_count, m_work); }
+    uint32_t Run() override
+    {
+        Work(GetThreadNr());
+        return 1;
+    }
+    void Work(int worker)
+    {
+        for (int index = m_next++; index < m_count; index = m_next++)
+            m_work(worker, index);
+    }
+
+private:
+    std::atomic<int>& m_next;
+    int m_count;
+    const std::function<void(int, int)>& m_work;
+};
+
+} // namespace
 
 // ============================================================================
 // SUvoWorkQueue
@@ -137,6 +171,26 @@ void CUvoConverterThread::DeleteRules()
     m_apRefactoringRules.RemoveAll();
     m_rules.DeleteRules();
 }
+
+void CUvoConverterThread::ForEachIndex(int count, int nThreads, const std::function<void(int, int)>& work)
+{
+    std::atomic<int> next{0};
+    CIndexThread self(next, count, work);
+    std::vector<std::unique_ptr<CIndexThread>> helpers;
+    for (int t = 1; t < nThreads && t < count; ++t)
+    {
+        auto pHelper = std::make_unique<CIndexThread>(next, count, work);
+        pHelper->SetThreadNr(t);
+        // A helper that does not start leaves its indices to the others.
+        if (pHelper->Start())
+            helpers.push_back(std::move(pHelper));
+    }
+    self.Work(0);
+    for (auto& pHelper : helpers)
+        pHelper->Wait();
+}
+
+void CUvoConverterThread::SurveyWorkload(const CStdArray<CUvoWorkloadItem>&, int) {}
 
 CTorvaLanguageMgr& CUvoConverterThread::GetLanguages()
 {

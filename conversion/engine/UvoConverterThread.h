@@ -59,6 +59,7 @@
 #include "model/hyper/TorvaLanguage.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 class CLangHyperModelHandler;
@@ -199,6 +200,12 @@ public:
     // prefix; false (nothing changed) when the two trees hold different
     // numbers of files.
     virtual bool MapSourceFiles();
+    // Before the first batch, while no pool thread runs: what the rules of
+    // one item need to know of other items is taken here, from each item's
+    // own model, so that no rule reads a model another thread may be
+    // changing and the answer does not depend on which thread came first.
+    // nThreads: the run's thread count. Nothing here.
+    virtual void SurveyWorkload(const CStdArray<CUvoWorkloadItem>& items, int nThreads);
     // The batch's conversion rules on the current pair of models; the
     // item's stop is set when a rule leaves the model broken.
     virtual EUvoItemResult RunRules(CUvoWorkloadItem& item, const CUvoConversionBatch& batch);
@@ -282,6 +289,11 @@ public:
 protected:
     // Deletes the parameter and every rule; the rule lists are emptied.
     void DeleteRules();
+    // work(worker, index) for every index below count, on up to nThreads
+    // threads (the calling one among them); worker is the thread's number,
+    // below nThreads, so that each can use state of its own. Returns when
+    // every index is done.
+    static void ForEachIndex(int count, int nThreads, const std::function<void(int worker, int index)>& work);
     // The workspace's language manager, copied once per thread.
     CTorvaLanguageMgr& GetLanguages();
 

@@ -188,6 +188,15 @@ void CUvoModelAccess::Discard(CLangHyperModelHandler& handler, int idModel)
     pHm->RemoveFromRecent(idModel);
 }
 
+bool CUvoModelAccess::IsLoaded(CLangHyperModelHandler& handler, int idModel)
+{
+    CTorvaHyperModel* pHm = handler.GetHyperModel();
+    if (pHm == nullptr)
+        return false;
+    CHandlerRead hold(handler);
+    return pHm->IsModelLoaded(idModel);
+}
+
 int CUvoModelAccess::Register(CLangHyperModelHandler& handler, CTorvaModel* pModel, const CStdPath& sourcePath,
                               CStdString& error)
 {

@@ -38,6 +38,8 @@ public:
     static bool SaveAndUnload(CLangHyperModelHandler& handler, int idModel, CStdString& error);
     // Unloads the model without saving it.
     static void Discard(CLangHyperModelHandler& handler, int idModel);
+    // Whether the model is loaded now.
+    static bool IsLoaded(CLangHyperModelHandler& handler, int idModel);
     // Registers the new model (taken over: deleted on failure) under the
     // source path; its id, or -1 with the reason (also when that path is
     // registered already).

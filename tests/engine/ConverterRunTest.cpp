@@ -282,6 +282,37 @@ TEST(ConverterRunTest, AModelWhosePreparationFailedIsLeftByTheLaterBatches)
     EXPECT_TRUE(Has(Messages(), "1 of 2 models could not be converted: COBOL\\Other\\P2.cbl.mod")) << Messages();
 }
 
+// What one item needs to know of others is taken before any thread
+// changes a model: the survey visits every item of the run once, on up to
+// the run's thread count, before the first rule.
+TEST(ConverterRunTest, EveryItemIsSurveyedOnceBeforeAnyRuleRuns)
+{
+    for (int threads : {1, 3})
+    {
+        SCOPED_TRACE(threads);
+        SConversion c;
+        std::vector<int> ids;
+        for (int i = 0; i < 7; ++i)
+            ids.push_back(c.ws.Add("Expanded/P" + std::to_string(i) + ".cbl", "P" + std::to_string(i)));
+        c.ws.Save();
+        c.converter.refactoring = {{"tidy", true, ERule::Refactor}};
+        c.converter.rules = {{"a", true}, {"b", false}};
+        ASSERT_EQ(c.Run(threads), KIVJOB_SUCCESS) << Messages();
+        const SRuleLog& log = *c.converter.log;
+        EXPECT_EQ(log.surveyThreads, threads);
+        ASSERT_EQ(log.surveyed.size(), ids.size());
+        for (int id : ids)
+        {
+            ASSERT_EQ(log.surveyed.count(id), 1u) << id;
+            EXPECT_EQ(log.surveyed.at(id), std::vector<int>{0}) << id;
+            EXPECT_EQ(c.Executed(id), (std::vector<std::string>{"tidy", "a", "b"})) << id;
+        }
+        ASSERT_FALSE(log.surveyWorkers.empty());
+        EXPECT_GE(*log.surveyWorkers.begin(), 0);
+        EXPECT_LT(*log.surveyWorkers.rbegin(), threads);
+    }
+}
+
 TEST(ConverterRunTest, ARefactoringRuleThatBreaksTheSourceIsNamedAndNothingRunsAfterIt)
 {
     SConversion c;

@@ -199,6 +199,12 @@ struct SRuleLog
     int cancelAt = -1;
     // Shuffle's waits: another seed, another order of finishing.
     unsigned seed = 0;
+    // The survey before the first batch: per source model id, the rule runs
+    // before it was surveyed, one entry per visit; the survey's workers and
+    // the thread count it was given.
+    std::map<int, std::vector<int>> surveyed;
+    std::set<int> surveyWorkers;
+    int surveyThreads = 0;
 
     void Add(int idSource, const std::string& rule)
     {
@@ -374,6 +380,18 @@ public:
         return p;
     }
     uint32_t Run() override { return m_bIdle ? 0 : CUvoConverterThread::Run(); }
+    void SurveyWorkload(const CStdArray<CUvoWorkloadItem>& items, int nThreads) override
+    {
+        log->surveyThreads = nThreads;
+        ForEachIndex(items.GetSize(), nThreads, [&](int worker, int index) {
+            std::lock_guard<std::mutex> lock(log->mutex);
+            int runs = 0;
+            for (const auto& entry : log->executed)
+                runs += static_cast<int>(entry.second.size());
+            log->surveyed[items[index].idSource].push_back(runs);
+            log->surveyWorkers.insert(worker);
+        });
+    }
     int GetTargetLanguage(int) override { return GetLanguages().FindIndexById(TORVA_LANGUAGE_JAVA); }
     void RegisterRefactoringRules() override
     {

@@ -4,6 +4,11 @@
 # The release and sanitize configurations run the database tests against a
 # throw-away PostgreSQL server (scripts/pg.sh) that they start and stop,
 # unless MIGRIX_TEST_PG already names one.
+# The release configuration then runs the tests that convert several
+# programs again with the run confined to one processor and to two (the
+# conversion sizes its thread pool by the processors it may use), so that a
+# result that depends on the order the converter threads go in fails here
+# on a machine of any size.
 # The tsan configuration runs only the concurrency tests (names containing
 # "Concurrency" or "Stress", the batch runs on their worker thread and the
 # progress dialog's logic over real runs), and builds only the test binaries
@@ -34,3 +39,24 @@ if [ "$CONFIG" = sanitize ]; then
   export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 fi
 ctest --test-dir "$ROOT/build/$CONFIG" --output-on-failure -j "$(nproc)" "${FILTER[@]}"
+if [ "$CONFIG" = release ]; then
+  # Calls across folders, copybooks shared and named like programs, and the
+  # same conversion folder on one processor and on all the run may use.
+  PINNED='^(CobolJavaUnitTest|CobolJavaSameOutput|CobolJavaMeaningCall)\.|^CobolJavaCompile\.CopybooksNamedLikeProgramsAndCallsInACopybookCompile$'
+  # The first n processors this process may use, as taskset takes them.
+  first_cpus() {
+    local n="$1" part a b c
+    local -a parts cpus=()
+    IFS=, read -ra parts <<<"$(awk '/^Cpus_allowed_list/ {print $2}' /proc/self/status)"
+    for part in "${parts[@]}"; do
+      a="${part%-*}"
+      b="${part#*-}"
+      for ((c = a; c <= b && ${#cpus[@]} < n; c++)); do cpus+=("$c"); done
+    done
+    (IFS=,; echo "${cpus[*]}")
+  }
+  for n in 1 2; do
+    echo "pinned to $n processor(s): $(first_cpus "$n")"
+    taskset -c "$(first_cpus "$n")" ctest --test-dir "$ROOT/build/$CONFIG" --output-on-failure -R "$PINNED"
+  done
+fi

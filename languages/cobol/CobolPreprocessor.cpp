@@ -341,6 +341,15 @@ bool CCobolPreprocessor::ExpandCopyStatements(const CStdPath& path, const CStdSt
                 ReportMissingCopybook(fullPath, map, statement.iOffset + shift, statement.strFile);
             continue;
         }
+        // The file is named by the path it is read from: one found in an
+        // include directory given relative to the current directory is
+        // named from there, not from the map's base (the program's folder).
+        if (!copybook.IsRooted())
+        {
+            CStdPath current;
+            if (current.SetToCurrentDir())
+                copybook.MakeAbsolute(current);
+        }
         const auto [start, end] = ReplacedSpan(source, statement.iOffset, statement.iLength, copied);
 
         // The statement's own pairs first, then the inherited ones.

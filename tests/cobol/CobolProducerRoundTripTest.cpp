@@ -568,3 +568,26 @@ TEST_F(CobolRoundTrip, TheRoundTripToolFindsTheseProgramsTheSame)
     EXPECT_NE(run.output.find("same 3 of 3"), std::string::npos) << run.output;
     EXPECT_FALSE(LinesWith(migrix_test::ReadBytes(dir / "out" / "KEPT.cbl" / "KEPT.cbl"), "A== BY ==B==.").empty());
 }
+
+// A copybook that does not parse, found in an include folder given relative
+// to the current one: cobolproduce names it by the path it was read from,
+// not by one under the program's folder.
+TEST_F(CobolRoundTrip, TheRoundTripToolNamesACopybookByThePathItWasReadFrom)
+{
+    migrix_test::TempDir dir("cobolproduce-rel-");
+    migrix_test::WriteBytes(dir / "inc" / "BADCPY.cpy", Fixed(" 01  X PIC X.\n 01  Y Y Y Y.\n"));
+    migrix_test::WriteBytes(
+        dir / "prog" / "BADPROG.cbl",
+        Fixed(" IDENTIFICATION DIVISION.\n PROGRAM-ID. BADPROG.\n DATA DIVISION.\n"
+              " WORKING-STORAGE SECTION.\n     COPY BADCPY.\n PROCEDURE DIVISION.\n     STOP RUN.\n"));
+    const javatest::SToolRun run =
+        javatest::RunTool({MIGRIX_COBOLPRODUCE, "-g", MIGRIX_GRAMMAR_DIR, "-p", CRoundTrip::ParserFile().Str(), "-I",
+                           "inc", "--out", "out", "prog/BADPROG.cbl"},
+                          (dir / "run.txt").string(), dir.Path());
+    EXPECT_EQ(run.nExitCode, 1) << run.output;
+    const std::vector<std::string> failed = LinesWith(run.output, "FAIL\t");
+    ASSERT_EQ(failed.size(), 1U) << run.output;
+    const std::string named = (std::filesystem::canonical(dir.Path()) / "inc" / "BADCPY.cpy").string() + ":2:";
+    EXPECT_NE(failed[0].find(named), std::string::npos) << failed[0];
+    EXPECT_EQ(failed[0].find("/prog/inc/"), std::string::npos) << failed[0];
+}

@@ -40,6 +40,7 @@
 #include "conversion/legacy_oo/LegacyOoCrSqlStat.h"
 #include "conversion/legacy_oo/LegacyOoCrSqlWhenever.h"
 #include "conversion/legacy_oo/LegacyOoRefactorComment.h"
+#include "languages/cobol/CobolKeptCopy.h"
 #include "model/lang/LangCommentView.h"
 #include "model/lang/LangHyperModelHandler.h"
 #include "shell/core/KivConsole.h"
@@ -147,6 +148,14 @@ void CCblOoConverter::CleanCobolComment(CStdString& text)
 {
     if (text.IsEmpty())
         return;
+    // A COPY statement kept in the text (its copybook was not found) has no
+    // indicator: it is said on one line.
+    SCobolKeptCopy copy;
+    if (copy.Parse(text))
+    {
+        text = copy.Canonical();
+        return;
+    }
     text.Delete(0, 1);
     text.Trim();
     if (text.StartsWith("/*"))

@@ -1,6 +1,7 @@
 // CobolShapeDump.
 #include "languages/cobol/CobolModelDump.h"
 
+#include "languages/cobol/CobolKeptCopy.h"
 #include "languages/cobol/CobolModel.h"
 #include "model/kernel/TorvaModel.h"
 
@@ -109,6 +110,15 @@ CStdString CobolSourceFacts(const CTorvaModel& model)
         const std::string literal = LiteralOf(tokens.GetTokenText(token).Str());
         if (!literal.empty())
             out += "literal " + literal + "\n";
+    }
+    // The COPY statements kept in the text (the model has no object for
+    // them), each as one line that reads the same however the statement's
+    // lines are broken.
+    for (const int token : FindKeptCopies(tokens))
+    {
+        SCobolKeptCopy copy;
+        const CStdString written = tokens.GetTokenText(token);
+        out += "kept " + (copy.Parse(written) ? copy.Canonical() : SCobolKeptCopy::JoinLines(written)).Str() + "\n";
     }
     return CStdString(std::move(out));
 }

@@ -25,7 +25,9 @@ CStdString CobolShapeDump(const CTorvaModel& model, const std::set<int>& written
 // What the source text of a model says where a model may say otherwise,
 // one line each, in the order of the model: every literal that a value
 // stands for, as written (its delimiters made alike), and the words of
-// every ORGANIZATION clause. Two models whose shapes are alike because both
+// every ORGANIZATION clause; then every COPY statement kept in the text (its
+// copybook was not found), "kept " and the statement in one line with each
+// run of blanks and line ends one blank. Two models whose shapes are alike because both
 // changed the same thing (a literal upper-cased, LINE SEQUENTIAL taken for
 // SEQUENTIAL) differ here when one of them was read from the text the other
 // was produced from.

@@ -338,8 +338,17 @@ bool CCobolPreprocessor::ExpandCopyStatements(const CStdPath& path, const CStdSt
         if (!FindCopybook(statement.strFile, statement.strLibrary, copybook))
         {
             if (!(statement.bSqlInclude && IsSqlArea(statement.strFile)))
-                FindInclude(fullPath, statement.strFile);
+                ReportMissingCopybook(fullPath, map, statement.iOffset + shift, statement.strFile);
             continue;
+        }
+        // The file is named by the path it is read from: one found in an
+        // include directory given relative to the current directory is
+        // named from there, not from the map's base (the program's folder).
+        if (!copybook.IsRooted())
+        {
+            CStdPath current;
+            if (current.SetToCurrentDir())
+                copybook.MakeAbsolute(current);
         }
         const auto [start, end] = ReplacedSpan(source, statement.iOffset, statement.iLength, copied);
 
@@ -388,6 +397,35 @@ bool CCobolPreprocessor::ExpandCopyStatements(const CStdPath& path, const CStdSt
     out.append(source, static_cast<size_t>(copied), std::string::npos);
     text = CStdString(std::move(out));
     return true;
+}
+
+void CCobolPreprocessor::ReportMissingCopybook(const CStdString& includingPath, const CQuarnIndexMap& map, int position,
+                                               const CStdString& name)
+{
+    // The line of the COPY statement in the file that holds it (none for a
+    // statement that a replacement made).
+    int line = 0;
+    const int leaf = map.FindLeafAtExp(position, true);
+    if (leaf != -1)
+    {
+        const CQuarnIndexMapNode node = map.GetNode(leaf);
+        if (!map.IsTextResource(node.iResource))
+        {
+            const std::string source = map.GetResourceText(node.iResource, 0).Str();
+            const size_t offset =
+                std::min(source.size(), static_cast<size_t>(std::max(0, node.iSrcStart + position - node.iExpStart)));
+            line = static_cast<int>(
+                       std::count(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(offset), '\n')) +
+                   1;
+        }
+    }
+    const CStdString shown = CStdPath(includingPath).GetHostText();
+    if (line > 0)
+        strMessage.AppendFormat("Could not find '%s' (included from '%s', line %d)\n", name.GetString(),
+                                shown.GetString(), line);
+    else
+        strMessage.AppendFormat("Could not find '%s' (included from '%s')\n", name.GetString(), shown.GetString());
+    astrMissing.FindOrAdd(name);
 }
 
 const CCobolPreprocessor::SExpansion* CCobolPreprocessor::ExpandNested(const CStdPath& copybook,

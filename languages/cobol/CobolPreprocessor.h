@@ -333,6 +333,11 @@ private:
     const SExpansion* ExpandNested(const CStdPath& copybook, const CCobolReplacementArray& nestedPairs,
                                    const std::string& key, int depth, const CQuarnIndexMap& map, int length,
                                    CStdString& freshText, CQuarnIndexMap& fresh);
+    // The warning of a copybook that was not found, naming the file and
+    // the line of the COPY statement at the position of the map's text; the
+    // name goes to the missing names.
+    void ReportMissingCopybook(const CStdString& includingPath, const CQuarnIndexMap& map, int position,
+                               const CStdString& name);
     // Gives up the program: the base's error with the include stack and
     // next as the chain.
     void StopProgram(const CStdString& reason, const CStdPath& next);

@@ -204,7 +204,6 @@ public:
     // The statements of the communication facility, word by word.
     virtual CStdString WriteCommunicationVerb(int object, int level);
     virtual CStdString WriteSelect(int object, int level);
-    virtual CStdString WriteCopy(int object, int level);
     virtual CStdString WriteExecSql(int object, int level);
     virtual CStdString WriteExecCics(int object, int level);
     virtual CStdString WriteExecDli(int object, int level);
@@ -306,10 +305,21 @@ protected:
     // The COPY statement of an include node, with its REPLACING pairs.
     CStdString CopyStatement(int node, int level);
     CStdString CopyReplacing(int node);
-    // The COPY statement the program keeps (its copybook was not found),
-    // with its library and its REPLACING pairs, one a line, each operand as
-    // written.
-    CStdString KeptCopyStatement(int object, int level);
+    // ---- COPY statements kept in the text (their copybooks were not found) ----
+    // The kept COPY statements of the model's token stream, their offsets
+    // and the include node whose text holds each (built once per model).
+    void IndexKeptCopies();
+    // A comment token at the offset is a kept COPY statement.
+    bool IsKeptCopyOffset(int offset) const;
+    // The kept COPY statements of the node being written that stand before
+    // the token and are not written yet, each at the level.
+    CStdString WriteKeptCopiesBefore(int token, int level);
+    // Those after the object's last token and before the next token that is
+    // no comment: the COPY statements that end a block of statements.
+    CStdString WriteKeptCopiesAfter(int object, int level);
+    // The kept COPY statement of the token with its library and its
+    // REPLACING pairs, one a line, each operand as written.
+    CStdString KeptCopyStatement(int token, int level);
     // The text of another include node as it is written, without the
     // sequence area.
     CStdString ProduceIncludeText(int node);
@@ -358,6 +368,12 @@ protected:
     const CTorvaModel* m_pResolvedFor = nullptr;
     int m_nResolvedSymbols = -1;
     std::vector<int> m_aiCommentRow;
+    // The kept COPY statements: token indices (ascending), offsets, include
+    // nodes, and which of them the node being written has written.
+    std::vector<int> m_aiKeptCopies;
+    std::vector<int> m_aiKeptOffsets;
+    std::vector<int> m_aiKeptNodes;
+    std::vector<char> m_abKeptWritten;
     // The include nodes whose COPY statement has been written into the
     // current node's text.
     std::vector<int> m_aiCopied;

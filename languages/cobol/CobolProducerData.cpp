@@ -96,8 +96,6 @@ CStdString CCobolProducer::WriteDataSectionItem(int item)
         block.TrimRight("\n");
         return block + ".\n";
     }
-    if (Is(item, m_sym.statCopy))
-        return WriteLeadingComments(item, 0) + WriteCopy(item, 1);
     if (Is(item, m_sym.statVerbatim))
         return WriteLeadingComments(item, 0) + WriteVerbatim(item, 0);
     if (Is(item, m_sym.cd))

@@ -6,11 +6,14 @@
 // copybook's own file gets the objects (the producer base writes one file
 // per include node). The copybook named is the include node right below
 // the node being written, so a copybook that copies another is itself
-// copied. A copybook the preprocessor did not find stays a COPY statement
-// of its own (stat::copy).
+// copied. A COPY statement whose copybook the preprocessor did not find is
+// a comment token of the text (CobolKeptCopy.h): it is written before the
+// first object after it, or at the end of the block of statements it ends,
+// in the file of the include node that holds it.
 #include "languages/cobol/CobolProducer.h"
 
 #include "base/StdRunTimeInfo.h"
+#include "languages/cobol/CobolKeptCopy.h"
 #include "languages/sql/SqlModel.h"
 #include "languages/sql/SqlProducer.h"
 #include "model/kernel/TorvaModel.h"
@@ -321,10 +324,12 @@ CStdString CCobolProducer::ProduceIncludeText(int node)
     // area; the state of the node being written is kept.
     const int current = GetIncludeNode();
     const std::vector<int> copied = m_aiCopied;
+    const std::vector<char> keptWritten = m_abKeptWritten;
     const int formatting = m_idFormatting;
     m_aiCopied.clear();
     const CStdString text = ProduceTopObjects(*m_pModel, node);
     m_aiCopied = copied;
+    m_abKeptWritten = keptWritten;
     m_idFormatting = formatting;
     SetIncludeNode(current);
     CStdString raw;
@@ -350,53 +355,89 @@ bool CCobolProducer::IsPeriodInNode(int object, int node) const
     return offset >= pNode->iStart && offset < pNode->iStart + pNode->nLength;
 }
 
-CStdString CCobolProducer::WriteCopy(int object, int level)
+// ---- COPY statements kept in the text ------------------------------------------------------------
+
+void CCobolProducer::IndexKeptCopies()
 {
-    if (Is(object, m_sym.statCopy))
-        return KeptCopyStatement(object, level);
+    m_aiKeptCopies = FindKeptCopies(Model().GetTokenStream());
+    m_aiKeptOffsets.clear();
+    m_aiKeptNodes.clear();
+    const CRumaTokenStream& stream = Model().GetTokenStream();
+    const CTorvaIncludeTree& tree = Model().GetIncludeTree();
+    for (int token : m_aiKeptCopies)
+    {
+        const int offset = stream.GetAt(token).iOffset;
+        m_aiKeptOffsets.push_back(offset);
+        // The innermost include node whose text holds the statement.
+        int node = -1;
+        int length = -1;
+        for (int n = 0; n < tree.GetSlotCount(); ++n)
+        {
+            const CTorvaIncludeNode* pNode = tree.IsNode(n) ? tree.GetIncludeNode(n) : nullptr;
+            if (pNode != nullptr && offset >= pNode->iStart && offset < pNode->iStart + pNode->nLength &&
+                (length == -1 || pNode->nLength <= length))
+            {
+                node = n;
+                length = pNode->nLength;
+            }
+        }
+        m_aiKeptNodes.push_back(node == -1 ? tree.GetRoot() : node);
+    }
+    m_abKeptWritten.assign(m_aiKeptCopies.size(), 0);
+}
+
+bool CCobolProducer::IsKeptCopyOffset(int offset) const
+{
+    return std::binary_search(m_aiKeptOffsets.begin(), m_aiKeptOffsets.end(), offset);
+}
+
+CStdString CCobolProducer::WriteKeptCopiesBefore(int token, int level)
+{
     CStdString text;
-    WriteCopyOnce(object, level, text);
+    for (size_t i = 0; i < m_aiKeptCopies.size() && m_aiKeptCopies[i] < token; ++i)
+    {
+        if (m_abKeptWritten[i] != 0 || m_aiKeptNodes[i] != GetIncludeNode())
+            continue;
+        m_abKeptWritten[i] = 1;
+        text += KeptCopyStatement(m_aiKeptCopies[i], level);
+    }
     return text;
 }
 
-namespace {
-
-// An operand of a REPLACING pair as written: pseudo-text with its
-// delimiters and the blanks inside them (GnuCOBOL replaces the tag of
-// ==:T:== inside words, not that of == :T: ==), a word or a literal; the
-// lines of pseudo-text that spans several are joined by a blank (each line
-// of the expanded text starts with its indicator column).
-CStdString OperandText(const CStdString& operand)
+CStdString CCobolProducer::WriteKeptCopiesAfter(int object, int level)
 {
-    std::string text = operand.Str();
-    for (size_t line = text.find('\n'); line != std::string::npos; line = text.find('\n', line))
-        text.replace(line, line + 1 < text.size() ? 2 : 1, " ");
-    return CStdString(text.c_str());
+    // Up to the first token after the object that is not a comment: the
+    // word that ends or goes on with the statement around it (ELSE, END-IF,
+    // WHEN, a period), or the next statement.
+    const CRumaTokenStream& stream = Model().GetTokenStream();
+    const int last = Model().GetObjectConst(object).GetTokenEnd();
+    if (last < 0 || m_aiKeptCopies.empty())
+        return CStdString();
+    int next = last + 1;
+    while (next < stream.GetCount() && stream.IsComment(next))
+        ++next;
+    return WriteKeptCopiesBefore(next, level);
 }
 
-} // namespace
-
-CStdString CCobolProducer::KeptCopyStatement(int object, int level)
+CStdString CCobolProducer::KeptCopyStatement(int token, int level)
 {
-    CStdString text = " COPY " + ChildValue(object, m_sym.name);
-    const int library = Child(object, m_sym.library);
-    if (library != -1)
-        text += " OF " + Value(library);
+    SCobolKeptCopy copy;
+    const CStdString written = Model().GetTokenStream().GetTokenText(token);
+    if (!copy.Parse(written))
+        return WriteCommentLine("<<<" + SCobolKeptCopy::JoinLines(written) + ">>>", level);
+    CStdString text = " COPY " + copy.strName;
+    if (!copy.strLibrary.IsEmpty())
+        text += " OF " + copy.strLibrary;
+    // One pair a line, each operand as written: pseudo-text with its
+    // delimiters and the blanks inside them (GnuCOBOL replaces the tag of
+    // ==:T:== inside words, not that of == :T: ==), a word or a literal.
     CStdString pairs;
-    CStdArray<int> subs;
-    Children(object, subs);
-    for (int pair : subs)
+    for (const SCobolKeptPair& pair : copy.aPairs)
     {
-        if (SymbolOf(pair) != m_sym.replacing)
-            continue;
-        const int n = Model().GetObjectConst(pair).GetSubObjectCount();
-        if (n != 2 && n != 3)
-            continue;
         pairs += "\n ";
-        // Of three sub-objects the first is LEADING or TRAILING.
-        if (n == 3)
-            pairs += SymbolOf(ChildAt(pair, 0)) == m_sym.leading ? "LEADING " : "TRAILING ";
-        pairs += OperandText(Value(ChildAt(pair, n - 2))) + " BY " + OperandText(Value(ChildAt(pair, n - 1)));
+        if (!pair.strMode.IsEmpty())
+            pairs += pair.strMode + " ";
+        pairs += SCobolKeptCopy::JoinLines(pair.strFrom) + " BY " + SCobolKeptCopy::JoinLines(pair.strTo);
     }
     if (!pairs.IsEmpty())
         text += " REPLACING" + IndentEntry(pairs, 1);

@@ -38,6 +38,7 @@ void CCobolProducer::BuildPrecedenceTable()
         m_pResolvedFor = m_pModel;
         m_nResolvedSymbols = m_pModel->GetSymbolTable().GetCount();
         IndexComments();
+        IndexKeptCopies();
         BuildWriterTable();
     }
     m_aPrecedence.RemoveAll();

@@ -125,6 +125,10 @@ void CCobolProducer::Reset()
     m_nResolvedSymbols = -1;
     m_aiCommentRow.clear();
     m_aiCopied.clear();
+    m_aiKeptCopies.clear();
+    m_aiKeptOffsets.clear();
+    m_aiKeptNodes.clear();
+    m_abKeptWritten.clear();
 }
 
 // ---- include nodes and top-level objects ------------------------------------------------------
@@ -140,6 +144,8 @@ bool CCobolProducer::ProduceAll(CTorvaModel& model)
 bool CCobolProducer::ProduceModel(CTorvaModel& model, int includeNode)
 {
     m_aiCopied.clear();
+    // Each node writes the kept COPY statements of its own text.
+    m_abKeptWritten.assign(m_abKeptWritten.size(), 0);
     m_pModel = &model;
     // A copy whose text differs from the first copy's stands written out in
     // its includer; the copybook's file keeps the first copy's text.
@@ -576,18 +582,23 @@ void CCobolProducer::IndexComments()
 
 CStdString CCobolProducer::WriteLeadingComments(int object, int level)
 {
+    // The COPY statements kept in the text before the object come first:
+    // they stood there, whatever the comments around them.
+    CStdString text;
+    if (!m_aiKeptCopies.empty() && Model().IsValidObjectId(object))
+        text = WriteKeptCopiesBefore(Model().GetObjectConst(object).GetTokenBegin(), level);
     if (m_pLangModel == nullptr || object < 0 || object >= static_cast<int>(m_aiCommentRow.size()))
-        return CStdString();
+        return text;
     const int row = m_aiCommentRow[static_cast<size_t>(object)];
     if (row == -1)
-        return CStdString();
-    CStdString text;
+        return text;
     for (const CLangCommentString& comment : m_pLangModel->GetCommentView().GetCommentConst(row).aStrings)
     {
         // Blanks and separator commas are comment tokens too; only comment
-        // lines and inline comments are written.
+        // lines and inline comments are written (a kept COPY statement is
+        // written where it stood, above).
         if (comment.strText.IsBlank() || comment.strText == "," || comment.strText == ";" ||
-            IsCopybookMarker(comment.strText))
+            IsCopybookMarker(comment.strText) || IsKeptCopyOffset(comment.iOffset))
             continue;
         switch (comment.iKind)
         {

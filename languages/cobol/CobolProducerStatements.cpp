@@ -72,7 +72,6 @@ void CCobolProducer::BuildWriterTable()
                                                        {y.statPurge, &CCobolProducer::WriteCommunicationVerb},
                                                        {y.statSend, &CCobolProducer::WriteCommunicationVerb},
                                                        {y.statReceive, &CCobolProducer::WriteCommunicationVerb},
-                                                       {y.statCopy, &CCobolProducer::WriteCopy},
                                                        {y.execSql, &CCobolProducer::WriteExecSql},
                                                        {y.sql, &CCobolProducer::WriteExecSql},
                                                        {y.execCics, &CCobolProducer::WriteExecCics},
@@ -141,6 +140,9 @@ CStdString CCobolProducer::WriteCodeBlock(int object, int level)
     for (int sub : subs)
         if (!WriteCopyOnce(sub, level, text))
             text += WriteStatement(sub, level);
+    // A kept COPY statement after the block's last statement stays in it.
+    if (!subs.IsEmpty())
+        text += WriteKeptCopiesAfter(subs[subs.GetSize() - 1], level);
     return text;
 }
 

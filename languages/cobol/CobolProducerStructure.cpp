@@ -38,6 +38,8 @@ CStdString CCobolProducer::WriteProgram(int program)
         else if (Is(sub, m_sym.statVerbatim))
             text += WriteVerbatim(sub, 0);
     }
+    // The kept COPY statements after the program's last object.
+    text += WriteKeptCopiesAfter(program, 1);
     // Nested programs and programs side by side need their ends marked.
     const bool nestedHere = Is(Model().GetParent(program), m_sym.program);
     if (IsOptionOn(OPTION_END_PROGRAM) || nested || nestedHere || m_nPrograms > 1)
@@ -75,6 +77,8 @@ CStdString CCobolProducer::WriteConfigurationSection(int section)
     Children(section, subs);
     for (int sub : subs)
     {
+        // The kept COPY statements of the paragraph before.
+        text += WriteKeptCopiesBefore(Model().GetObjectConst(sub).GetTokenBegin(), 1);
         if (WriteCopyOnce(sub, 0, text))
             continue;
         if (Is(sub, m_sym.sourceComputer) || Is(sub, m_sym.objectComputer))
@@ -97,10 +101,15 @@ CStdString CCobolProducer::WriteSpecialNames(int object)
 {
     CStdString text(" SPECIAL-NAMES.\n");
     CStdString clauses;
+    bool any = false; // a clause, not only kept COPY statements
     CStdArray<int> subs;
     Children(object, subs);
     for (int sub : subs)
     {
+        // A kept COPY statement among the clauses stays in its place.
+        const CStdString kept = WriteKeptCopiesBefore(Model().GetObjectConst(sub).GetTokenBegin(), 1);
+        if (!kept.IsEmpty())
+            clauses += (clauses.IsEmpty() || clauses.EndsWith("\n") ? "" : "\n") + kept;
         if (Is(sub, m_sym.decimalPoint))
             clauses += (clauses.IsEmpty() || clauses.EndsWith("\n") ? "" : "\n") + CStdString(" DECIMAL-POINT IS ") +
                        Upper(Value(sub)) + "\n";
@@ -108,9 +117,12 @@ CStdString CCobolProducer::WriteSpecialNames(int object)
             // The clauses the model keeps as their words, in the order
             // written, one line for a run of them.
             clauses += " " + Value(sub);
+        any = any || Is(sub, m_sym.decimalPoint) || Is(sub, m_sym.word);
     }
-    if (clauses.IsEmpty())
-        return CStdString();
+    // Without a clause the paragraph stands alone: a kept COPY statement
+    // after it may give its clauses.
+    if (!any)
+        return text + IndentStatement(clauses, 1);
     clauses.TrimRight("\n");
     clauses += ".\n";
     return text + IndentStatement(clauses, 1);
@@ -123,6 +135,8 @@ CStdString CCobolProducer::WriteInputOutputSection(int section)
     Children(section, paragraphs);
     for (int paragraph : paragraphs)
     {
+        // The kept COPY statements of the paragraph before.
+        text += WriteKeptCopiesBefore(Model().GetObjectConst(paragraph).GetTokenBegin(), 1);
         if (WriteCopyOnce(paragraph, 0, text))
             continue;
         if (Is(paragraph, m_sym.fileControl))
@@ -139,6 +153,8 @@ CStdString CCobolProducer::WriteInputOutputSection(int section)
                     text += WriteSelect(sub, 1);
             }
         }
+        else if (Is(paragraph, m_sym.ioControl) && ChildCount(paragraph) == 0)
+            text += " I-O-CONTROL.\n";
         else if (Is(paragraph, m_sym.ioControl))
             text += " I-O-CONTROL.\n" + IndentStatement(" " + JoinExpressions(paragraph) + ".\n", 1);
     }

@@ -1,6 +1,7 @@
 // The "Cobol" grammar: golden trees of the shapes the COBOL model is built
 // from (production/0.1 - Grammars/Cobol-shapes.md), syntax errors with their
 // source positions, and the sample portfolio's programs.
+#include "languages/cobol/CobolKeptCopy.h"
 #include "languages/cobol/CobolModel.h"
 #include "languages/cobol/CobolParser.h"
 #include "model/hyper/TorvaMdlInterpreter.h"
@@ -252,24 +253,56 @@ TEST_F(CobolGrammar, SelectClauses)
 }
 
 // A COPY statement whose copybook the preprocessor did not find stays in
-// the text, among the data entries or as a sentence: its name, its library
-// (OF or IN) and one replacing per REPLACING pair, LEADING or TRAILING in
-// front, the operands as written (pseudo-text with its delimiters).
-TEST_F(CobolGrammar, CopyStatementsOfCopybooksNotFound)
+// the text as one comment token, c_kept_copy, from COPY to its period, so
+// the parser reads past it wherever COBOL allows a COPY: the tree is the
+// tree of the text without it, and the token holds the statement as
+// written (OF or IN, REPLACING pairs of pseudo-text over two lines, of
+// literals, words and integers, LEADING and TRAILING).
+TEST_F(CobolGrammar, KeptCopyStatementsAreCommentTokensWhereverTheyStand)
 {
-    EXPECT_EQ(Entries(" COPY A.\n COPY B OF LIB.\n 01 X PIC 9.\n"
-                      " COPY C IN LIB REPLACING ==:P:== BY ==WS== 'X' BY \"Y\"\n     LEADING ==A-== BY ====\n"
-                      "     TRAILING == -Z == BY Q 1 BY 2.\n"),
-              "stat::copy(name=(A)) stat::copy(name=(B) library=(LIB)) "
-              "#variable(name=!(X) level=(01) picture=(9)) "
-              "stat::copy(name=(C) library=(LIB) replacing(word=(==:P:==) word=(==WS==)) "
-              "replacing(word=('X') word=(\"Y\")) replacing(leading word=(==A-==) word=(====)) "
-              "replacing(trailing word=(== -Z ==) word=(Q)) replacing(word=(1) word=(2)))");
-    EXPECT_EQ(Statements("     DISPLAY 'A'.\n     COPY D REPLACING ==X== BY ==Y==.\n     COPY E OF L.\n"),
-              "stat::display(lit::string(string=('A'))) "
-              "stat::copy(name=(D) replacing(word=(==X==) word=(==Y==))) stat::copy(name=(E) library=(L))");
-    EXPECT_EQ(ModelOf(EntryProgram(" COPY C OF L REPLACING ==A== BY ==B==.\n")), "");
-    EXPECT_EQ(ModelOf(StatementProgram("     COPY D IN L REPLACING LEADING ==A== BY ==B==.\n")), "");
+    const std::string copy = "COPY C IN LIB REPLACING ==:P:== BY ==WS== 'X' BY \"Y\"\n     LEADING ==MOVE\n"
+                             "  A== BY ====\n     TRAILING == -Z == BY Q 1 BY 2.";
+    const char* const head = " IDENTIFICATION DIVISION.\n PROGRAM-ID. T.\n";
+    const char* const env = " ENVIRONMENT DIVISION.\n CONFIGURATION SECTION.\n";
+    // Each program with "@" where the COPY statement stands.
+    const std::vector<std::string> programs = {
+        std::string(head) + env + " SPECIAL-NAMES.\n     @\n INPUT-OUTPUT SECTION.\n FILE-CONTROL.\n" +
+            "     SELECT F ASSIGN TO 'F'.\n DATA DIVISION.\n",
+        std::string(head) + env + " SPECIAL-NAMES.\n     @\n     DECIMAL-POINT IS COMMA.\n",
+        std::string(head) + env + " SPECIAL-NAMES.\n     @\n DATA DIVISION.\n",
+        std::string(head) + " ENVIRONMENT DIVISION.\n INPUT-OUTPUT SECTION.\n FILE-CONTROL.\n     @\n" +
+            " DATA DIVISION.\n",
+        std::string(head) + " ENVIRONMENT DIVISION.\n INPUT-OUTPUT SECTION.\n FILE-CONTROL.\n" +
+            "     SELECT F ASSIGN TO 'F'.\n     @\n     SELECT G ASSIGN TO 'G'.\n I-O-CONTROL.\n     @\n" +
+            " DATA DIVISION.\n",
+        std::string(head) + " DATA DIVISION.\n WORKING-STORAGE SECTION.\n 01 A.\n     @\n   05 B PIC X.\n @\n",
+        std::string(head) + " PROCEDURE DIVISION.\n P1.\n     IF A = 1\n       MOVE 1 TO A\n       @\n" +
+            "       MOVE 2 TO B\n       @\n     END-IF\n     @\n     STOP RUN.\n     @\n P2. @\n",
+    };
+    for (const std::string& program : programs)
+    {
+        SCOPED_TRACE(program);
+        std::string with = program;
+        std::string without = program;
+        int count = 0;
+        for (size_t at = with.find('@'); at != std::string::npos; at = with.find('@', at + copy.size()), ++count)
+            with.replace(at, 1, copy);
+        for (size_t at = without.find('@'); at != std::string::npos; at = without.find('@', at))
+            without.replace(at, 1, "");
+        const std::string tree = Tree(with);
+        EXPECT_EQ(tree.rfind("ERROR", 0), std::string::npos) << tree;
+        EXPECT_EQ(tree, Tree(without));
+        EXPECT_EQ(ModelOf(with), "");
+        CRumaParseTree parsed;
+        SCobolSyntaxError error;
+        ASSERT_TRUE(s_parser->ParseText(CStdString(with.c_str()), "TEST", parsed, error)) << error.Format();
+        const std::vector<int> kept = FindKeptCopies(parsed.tokens);
+        ASSERT_EQ(static_cast<int>(kept.size()), count);
+        for (const int token : kept)
+            EXPECT_EQ(parsed.tokens.GetTokenText(token).Str(), copy);
+    }
+    // A COPY without its period is none: a syntax error on its line.
+    EXPECT_EQ(Tree(EntryProgram(" COPY A\n 01 X PIC 9.\n")).rfind("ERROR TEST:5:", 0), 0U);
 }
 
 TEST_F(CobolGrammar, DataDescriptionEntries)

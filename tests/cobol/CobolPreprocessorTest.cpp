@@ -471,6 +471,38 @@ TEST(CobolPreprocessor, FailuresAreReportedAndTheProgramGoesOn)
     EXPECT_EQ(run.Read("src/PROG.exp"), text);
 }
 
+// A copybook that is not found is named with the file and the line of its
+// COPY statement: in the program, over two lines, and in a copybook copied
+// with a replacement that makes its text longer before the statement.
+TEST(CobolPreprocessor, AMissingCopybookIsNamedWithItsFileAndLine)
+{
+    CobolRun run;
+    run.Write("inc1/FOUND.cpy", Line("    05 F PIC X.") + Line("    COPY THREE."));
+    const std::string program = Line("* one") + Line("    COPY ONE.") + Line("    01 A PIC X.") +
+                                Line("    COPY TWO OF LIB") + Line("        REPLACING ==A== BY ==B==.") +
+                                Line("    COPY FOUND REPLACING ==F== BY ==FFFFFFFFFFFF==.");
+    EXPECT_FALSE(run.Run(program));
+    const std::string source = CStdPath(run.File("src/PROG.cbl").c_str()).GetHostText().Str();
+    const std::string found = CStdPath(run.File("inc1/FOUND.cpy").c_str()).GetHostText().Str();
+    struct SCase
+    {
+        const char* name;
+        const std::string& file;
+        int line;
+    };
+    const SCase cases[] = {{"ONE", source, 2}, {"TWO", source, 4}, {"THREE", found, 2}};
+    for (const SCase& c : cases)
+    {
+        const std::string warning = "Could not find '" + std::string(c.name) + "' (included from '" + c.file +
+                                    "', line " + std::to_string(c.line) + ")\n";
+        EXPECT_NE(run.Message().find(warning), std::string::npos) << warning << run.Message();
+    }
+    EXPECT_EQ(run.pre.GetMissing().GetSize(), 3);
+    // Each statement stays in the text as written.
+    EXPECT_NE(run.Expanded().find("COPY TWO OF LIB\n         REPLACING ==A== BY ==B==."), std::string::npos)
+        << run.Expanded();
+}
+
 // An empty file has no text for an index map to stand on: an empty copybook
 // expands to nothing, an empty program is not written, and both say so; the
 // program's map stays sound.

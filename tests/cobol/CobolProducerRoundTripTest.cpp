@@ -7,6 +7,8 @@
 #include "CobolProducerTestUtil.h"
 #include "tests/java/JavaToolTestUtil.h"
 
+#include <algorithm>
+
 using namespace cobol_produce_test;
 
 namespace {
@@ -380,8 +382,8 @@ TEST_F(CobolRoundTrip, ALineSequentialFileKeepsItsOrganizationAndItsName)
 }
 
 // A COPY statement whose copybook is not found stays in the program (the
-// preprocessor warns): read into the model with its library and its
-// REPLACING pairs, and written back with them, one pair a line, each
+// preprocessor warns): kept in the text with its library and its REPLACING
+// pairs, and written back with them, one pair a line, each
 // operand as written (==:P:== is a tag to GnuCOBOL, == :P: == is not), so
 // that with the copybooks given GnuCOBOL makes of the produced program what
 // it makes of the original.
@@ -398,7 +400,10 @@ TEST_F(CobolRoundTrip, ACopyOfAMissingCopybookKeepsItsLibraryAndReplacing)
     const SRoundTrip r = CRoundTrip::Run(Fixed(program));
     ASSERT_EQ(r.strError, "");
     EXPECT_EQ(r.strSecond, r.strFirst);
-    EXPECT_NE(r.strFirst.find("library=<LIB>"), std::string::npos) << r.strFirst;
+    EXPECT_EQ(r.strSecondFacts, r.strFirstFacts);
+    EXPECT_NE(r.strFirstFacts.find("kept COPY WSCPY OF LIB REPLACING ==:P:== BY ==WS== == 7 == BY == 8 ==.\n"),
+              std::string::npos)
+        << r.strFirstFacts;
     ExpectPieces(r.Program(),
                  {"COPY WSCPY OF LIB REPLACING", "==:P:== BY ==WS==", "== 7 == BY == 8 ==.", "COPY LEADCPY REPLACING",
                   "LEADING ==X-== BY ==Y-==", "TRAILING ==-Z== BY ==-Q==", "'A B' BY ====.",
@@ -420,6 +425,81 @@ TEST_F(CobolRoundTrip, ACopyOfAMissingCopybookKeepsItsLibraryAndReplacing)
         {"LIB/PRCPY.cpy", Fixed("     DISPLAY 'OLD' WS-A WS-B.\n")},
         {"PLAIN.cpy", Fixed("     DISPLAY 'PLAIN'.\n")}};
     ExpectTheSameRun(Fixed(withoutLeading), plain.Program(), copybooks, {}, "NEWABC8\nPLAIN\n");
+}
+
+// A COPY of a copybook that is not found may stand wherever COBOL allows a
+// COPY: in SPECIAL-NAMES, in FILE-CONTROL, in I-O-CONTROL, among data
+// entries, between the statements of an IF and as a sentence. The program
+// is modelled, and each COPY is written back where it stood (after the
+// line it followed, before the one it preceded) with its library and its
+// REPLACING pairs, a pseudo-text over two lines joined; with the copybooks
+// given, GnuCOBOL makes of the produced program what it makes of the
+// original.
+TEST_F(CobolRoundTrip, ACopyOfAMissingCopybookStaysWhereverItStands)
+{
+    const std::string program =
+        std::string(kHead) +
+        " ENVIRONMENT DIVISION.\n CONFIGURATION SECTION.\n SPECIAL-NAMES.\n     COPY SPCPY.\n"
+        " INPUT-OUTPUT SECTION.\n FILE-CONTROL.\n     COPY SELCPY.\n I-O-CONTROL.\n     COPY IOCPY.\n"
+        " DATA DIVISION.\n FILE SECTION.\n FD  IN-FILE.\n 01  IN-REC PIC X(4).\n FD  OUT-FILE.\n 01  OUT-REC PIC X(4).\n"
+        " WORKING-STORAGE SECTION.\n 01  A PIC 9 VALUE 0.\n     COPY WSCPY OF LIB REPLACING ==:P:== BY ==WS==.\n"
+        " 01  B PIC 9 VALUE 0.\n PROCEDURE DIVISION.\n MAIN.\n     IF A = 0\n         MOVE 1 TO A\n"
+        "         COPY STMCPY REPLACING ==2 TO\n             B== BY ==3 TO B==.\n     END-IF\n     COPY SENTCPY.\n"
+        "     STOP RUN.\n";
+    const SRoundTrip r = CRoundTrip::Run(Fixed(program));
+    ASSERT_EQ(r.strError, "");
+    EXPECT_EQ(r.strSecond, r.strFirst);
+    EXPECT_EQ(r.strSecondFacts, r.strFirstFacts);
+    EXPECT_NE(r.strFirstFacts.find("kept COPY STMCPY REPLACING ==2 TO B== BY ==3 TO B==.\n"), std::string::npos)
+        << r.strFirstFacts;
+    struct SPlace
+    {
+        const char* copy;   // the COPY statement's first line
+        const char* before; // the code line before it
+        const char* after;  // the code line after it (its last)
+    };
+    const SPlace places[] = {
+        {"COPY SPCPY.", "SPECIAL-NAMES.", "INPUT-OUTPUT SECTION."},
+        {"COPY SELCPY.", "FILE-CONTROL.", "I-O-CONTROL."},
+        {"COPY IOCPY.", "I-O-CONTROL.", "DATA DIVISION."},
+        {"COPY WSCPY OF LIB REPLACING", "PIC 9 VALUE 0.", "01  B"},
+        {"COPY STMCPY REPLACING", "MOVE 1 TO A", "END-IF"},
+        {"COPY SENTCPY.", "END-IF", "STOP RUN."},
+    };
+    // The code lines of the produced program (blank lines left out).
+    std::vector<std::string> lines;
+    for (const std::string& line : LinesWith(r.Program(), ""))
+        if (line.find_first_not_of(' ') != std::string::npos)
+            lines.push_back(line);
+    for (const SPlace& place : places)
+    {
+        SCOPED_TRACE(place.copy);
+        const auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(place.copy) != std::string::npos;
+        });
+        ASSERT_NE(at, lines.end()) << r.Program();
+        ASSERT_TRUE(at != lines.begin());
+        EXPECT_NE((at - 1)->find(place.before), std::string::npos) << r.Program();
+        // The statement ends at the first line that ends in its period.
+        auto last = at;
+        while (last + 1 != lines.end() && last->back() != '.')
+            ++last;
+        ASSERT_TRUE(last + 1 != lines.end());
+        EXPECT_NE((last + 1)->find(place.after), std::string::npos) << r.Program();
+    }
+    ExpectPieces(r.Program(), {"==:P:== BY ==WS==.", "==2 TO", "B== BY ==3 TO B==."});
+
+    if (!javatest::HaveCobc())
+        GTEST_SKIP() << "cobc is not installed";
+    const std::vector<std::pair<std::string, std::string>> copybooks = {
+        {"SPCPY.cpy", Fixed("     DECIMAL-POINT IS COMMA.\n")},
+        {"SELCPY.cpy", Fixed("     SELECT IN-FILE ASSIGN TO 'in.dat' LINE SEQUENTIAL.\n"
+                             "     SELECT OUT-FILE ASSIGN TO 'out.dat' LINE SEQUENTIAL.\n")},
+        {"IOCPY.cpy", Fixed("     SAME RECORD AREA FOR IN-FILE OUT-FILE.\n")},
+        {"LIB/WSCPY.cpy", Fixed(" 01  :P:-X PIC X VALUE 'X'.\n")},
+        {"STMCPY.cpy", Fixed("         MOVE 2 TO B\n")},
+        {"SENTCPY.cpy", Fixed("     DISPLAY A B WS-X.\n")}};
+    ExpectTheSameRun(Fixed(program), r.Program(), copybooks, {}, "13X\n");
 }
 
 // The literals and organizations a model's text holds are read from the
@@ -456,8 +536,10 @@ TEST_F(CobolRoundTrip, TheSourceFactsAreThoseOfTheTextAsWritten)
 }
 
 // cobolproduce --check finds these programs the same: a copybook copied
-// with two REPLACING phrases (the second copy written out in place) and a
-// LINE SEQUENTIAL file assigned to a literal in lower case.
+// with two REPLACING phrases (the second copy written out in place), a
+// LINE SEQUENTIAL file assigned to a literal in lower case, and a COPY of a
+// copybook that is not found whose pseudo-text spans two lines (written
+// back on one).
 TEST_F(CobolRoundTrip, TheRoundTripToolFindsTheseProgramsTheSame)
 {
     migrix_test::TempDir dir("cobolproduce-run-");
@@ -473,12 +555,39 @@ TEST_F(CobolRoundTrip, TheRoundTripToolFindsTheseProgramsTheSame)
                                   "     SELECT F ASSIGN TO \"in.dat\" ORGANIZATION IS LINE SEQUENTIAL.\n"
                                   " DATA DIVISION.\n FILE SECTION.\n FD  F.\n 01  R PIC X(10).\n"
                                   " PROCEDURE DIVISION.\n     OPEN INPUT F. CLOSE F. STOP RUN.\n"));
+    migrix_test::WriteBytes(dir / "src" / "KEPT.cbl",
+                            Fixed(" IDENTIFICATION DIVISION.\n PROGRAM-ID. KEPT.\n PROCEDURE DIVISION.\n"
+                                  "     COPY NOSUCH REPLACING ==MOVE\n         A== BY ==B==.\n     STOP RUN.\n"));
     const std::string src = (dir / "src").string();
+    const javatest::SToolRun run = javatest::RunTool(
+        {MIGRIX_COBOLPRODUCE, "-g", MIGRIX_GRAMMAR_DIR, "-p", CRoundTrip::ParserFile().Str(), "-I", src, "--out",
+         (dir / "out").string(), "--check", src + "/LINESEQ.cbl", src + "/TWICE.cbl", src + "/KEPT.cbl"},
+        (dir / "run.txt").string());
+    EXPECT_EQ(run.nExitCode, 0) << run.output;
+    EXPECT_EQ(LinesWith(run.output, "SAME\t").size(), 3U) << run.output;
+    EXPECT_NE(run.output.find("same 3 of 3"), std::string::npos) << run.output;
+    EXPECT_FALSE(LinesWith(migrix_test::ReadBytes(dir / "out" / "KEPT.cbl" / "KEPT.cbl"), "A== BY ==B==.").empty());
+}
+
+// A copybook that does not parse, found in an include folder given relative
+// to the current one: cobolproduce names it by the path it was read from,
+// not by one under the program's folder.
+TEST_F(CobolRoundTrip, TheRoundTripToolNamesACopybookByThePathItWasReadFrom)
+{
+    migrix_test::TempDir dir("cobolproduce-rel-");
+    migrix_test::WriteBytes(dir / "inc" / "BADCPY.cpy", Fixed(" 01  X PIC X.\n 01  Y Y Y Y.\n"));
+    migrix_test::WriteBytes(
+        dir / "prog" / "BADPROG.cbl",
+        Fixed(" IDENTIFICATION DIVISION.\n PROGRAM-ID. BADPROG.\n DATA DIVISION.\n"
+              " WORKING-STORAGE SECTION.\n     COPY BADCPY.\n PROCEDURE DIVISION.\n     STOP RUN.\n"));
     const javatest::SToolRun run =
         javatest::RunTool({MIGRIX_COBOLPRODUCE, "-g", MIGRIX_GRAMMAR_DIR, "-p", CRoundTrip::ParserFile().Str(), "-I",
-                           src, "--out", (dir / "out").string(), "--check", src + "/LINESEQ.cbl", src + "/TWICE.cbl"},
-                          (dir / "run.txt").string());
-    EXPECT_EQ(run.nExitCode, 0) << run.output;
-    EXPECT_EQ(LinesWith(run.output, "SAME\t").size(), 2U) << run.output;
-    EXPECT_NE(run.output.find("same 2 of 2"), std::string::npos) << run.output;
+                           "inc", "--out", "out", "prog/BADPROG.cbl"},
+                          (dir / "run.txt").string(), dir.Path());
+    EXPECT_EQ(run.nExitCode, 1) << run.output;
+    const std::vector<std::string> failed = LinesWith(run.output, "FAIL\t");
+    ASSERT_EQ(failed.size(), 1U) << run.output;
+    const std::string named = (std::filesystem::canonical(dir.Path()) / "inc" / "BADCPY.cpy").string() + ":2:";
+    EXPECT_NE(failed[0].find(named), std::string::npos) << failed[0];
+    EXPECT_EQ(failed[0].find("/prog/inc/"), std::string::npos) << failed[0];
 }

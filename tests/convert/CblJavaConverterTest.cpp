@@ -84,7 +84,7 @@ TEST(CblJavaConverter, AWorkspaceWithoutJavaIsReportedAndGivesNoTarget)
     CKivRunTimeInfo::GetShell().ResetShell();
 }
 
-TEST(CblJavaConverter, CommentLinesLoseTheirIndicator)
+TEST(CblJavaConverter, CommentLinesLoseTheirIndicatorAndKeptCopyStatementsStayWhole)
 {
     const struct
     {
@@ -96,6 +96,9 @@ TEST(CblJavaConverter, CommentLinesLoseTheirIndicator)
         {"*/* A BLOCK", "* A BLOCK"},
         {"*", ""},
         {"", ""},
+        // A kept COPY statement keeps its words, on one line.
+        {"COPY X OF L REPLACING ==MOVE\n     A== BY ==B==.", "COPY X OF L REPLACING ==MOVE A== BY ==B==."},
+        {"*COPY X.", "COPY X."},
     };
     for (const auto& c : cases)
     {

@@ -120,9 +120,20 @@ bool SCobolKeptCopy::Parse(const CStdString& text)
 
 CStdString SCobolKeptCopy::JoinLines(const CStdString& operand)
 {
-    std::string text = operand.Str();
-    for (size_t line = text.find('\n'); line != std::string::npos; line = text.find('\n', line))
-        text.replace(line, line + 1 < text.size() ? 2 : 1, " ");
+    // A line end and the character after it become one blank.
+    const std::string source = operand.Str();
+    std::string text;
+    text.reserve(source.size());
+    for (size_t i = 0; i < source.size(); ++i)
+    {
+        if (source[i] != '\n')
+            text += source[i];
+        else
+        {
+            text += ' ';
+            ++i;
+        }
+    }
     return CStdString(text.c_str());
 }
 

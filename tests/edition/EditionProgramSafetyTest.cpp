@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <utility>
@@ -304,6 +305,86 @@ TEST(EditionProgramBadInput, AUsersDatabaseFileAtTheDatabasesPathIsNotWritten)
     EXPECT_TRUE(migrix_test::ReadBytes(file) == before) << "the file was written";
     for (const char* suffix : {"-wal", "-shm", "-journal", "-build"})
         EXPECT_FALSE(fs::exists(file.string() + suffix)) << suffix;
+}
+
+// A link at a name the run writes, made by a careless user or a hostile
+// one: a symbolic link or another name (a hard link) of a source of the
+// project or of a file outside it, at a card file, at a report of the
+// logging folder, at an export of the query script and at the summary
+// written beside the project (the program's own folder taking none). The
+// run puts its file in place of the link and ends as it would without the
+// links; every file a link reached keeps its bytes.
+TEST(EditionProgramBadInput, ALinkAtANameTheRunWritesIsReplacedNotWrittenThrough)
+{
+    const char* const names[] = {
+        "4.1 - Cards/cards/Mailjob/MAIL_SYSUT1",
+        "9 - Logging/COBOL_MIR.txt",
+        "9 - Logging/COBOL_ITR.txt",
+        "9 - Logging/Sources.csv",
+        "VelderMigrix.out",
+    };
+    for (const bool hard : {false, true})
+    {
+        SCOPED_TRACE(hard ? "hard links" : "symbolic links");
+        migrix_test::TempDir temp;
+        std::map<fs::path, std::string> kept; // every file a link reaches, with its bytes
+        edition_test::CopySample(temp, [&](const fs::path& portfolio) {
+            // The program's folder takes no summary: it goes beside the project.
+            fs::create_directories(temp / "bin" / "VelderMigrix.out");
+            // Marked as the program's own, as the cards' folder is once a run
+            // has written it.
+            // A job whose mail step's data goes to a card file.
+            ASSERT_TRUE(migrix_test::WriteBytes(portfolio / "1.3 - JCL Jobs" / "MAILJOB.jcl",
+                                                "//MAILJOB  JOB (ACCT),'MAIL',CLASS=A\n//MAIL     EXEC PGM=IEBGENER\n"
+                                                "//SYSPRINT DD SYSOUT=*\n//SYSUT1   DD DATA,DLM=$$\nHELO THERE\n$$\n"
+                                                "//SYSUT2   DD SYSOUT=(A,SMTPD)\n//SYSIN    DD DUMMY\n"));
+            fs::create_directories(portfolio / "4.1 - Cards");
+            ASSERT_TRUE(migrix_test::WriteBytes(portfolio / "4.1 - Cards" / "VelderMigrix.marker", ""));
+            fs::create_directories(temp / "outside");
+            int n = 0;
+            for (const char* name : names)
+            {
+                // Every other one a source of the project, the rest files
+                // outside it.
+                const fs::path target = n % 2 == 0 ? portfolio / "1.1.1 - COBOL Copybooks" / "ACCTREC.cpy"
+                                                   : temp / "outside" / ("kept" + std::to_string(n) + ".txt");
+                if (n % 2 != 0)
+                {
+                    ASSERT_TRUE(migrix_test::WriteBytes(target, "a file of the user's\n"));
+                }
+                kept.emplace(target, migrix_test::ReadBytes(target));
+                const fs::path at = portfolio / name;
+                fs::create_directories(at.parent_path());
+                if (hard)
+                    fs::create_hard_link(target, at);
+                else
+                    fs::create_symlink(target, at);
+                ++n;
+            }
+        });
+        // Not FinishSample: the summary beside the program is a folder.
+        const pid_t pid = edition_test::StartSample(temp);
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        const std::string out = migrix_test::ReadBytes(temp / "out.txt");
+        const std::string err = migrix_test::ReadBytes(temp / "err.txt");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << out << err;
+        for (const auto& [target, bytes] : kept)
+            EXPECT_TRUE(migrix_test::ReadBytes(target) == bytes) << target << " was written through a link";
+        const fs::path portfolio = temp / "samples" / "portfolio";
+        for (const char* name : names)
+        {
+            SCOPED_TRACE(name);
+            const fs::path at = portfolio / name;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(at)));
+            EXPECT_EQ(fs::hard_link_count(at), 1u);
+            EXPECT_FALSE(migrix_test::ReadBytes(at).empty());
+        }
+        EXPECT_EQ(migrix_test::ReadBytes(portfolio / "VelderMigrix.out").rfind("Tool: ", 0), 0u);
+        EXPECT_NE(err.find("Summary written to " + (portfolio / "VelderMigrix.out").string()), std::string::npos)
+            << err;
+    }
 }
 
 // Under a limit of the file size (ulimit -f) that the workspace's larger

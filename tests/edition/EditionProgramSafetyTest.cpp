@@ -387,6 +387,35 @@ TEST(EditionProgramBadInput, ALinkAtANameTheRunWritesIsReplacedNotWrittenThrough
     }
 }
 
+// The summary that goes beside the project (the program's own folder taking
+// none) never takes the place of a file the project reads: here the query
+// script of that name. The script keeps its bytes and the console says why
+// no summary was written.
+TEST(EditionProgramBadInput, TheSummaryBesideTheProjectNeverReplacesAnInput)
+{
+    migrix_test::TempDir temp;
+    const fs::path portfolio = temp / "samples" / "portfolio";
+    const fs::path script = portfolio / "VelderMigrix.out";
+    std::string before;
+    edition_test::CopySample(temp, [&](const fs::path&) {
+        fs::create_directories(temp / "bin" / "VelderMigrix.out");
+        fs::copy_file(temp / "production" / "0.2 - Queries" / "Torva.sql", script);
+        before = migrix_test::ReadBytes(script);
+        edition_test::SetProjectValue(portfolio, "Queries", "VelderMigrix.out");
+    });
+    // Not FinishSample: the summary beside the program is a folder.
+    const pid_t pid = edition_test::StartSample(temp);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const std::string err = migrix_test::ReadBytes(temp / "err.txt");
+    EXPECT_TRUE(migrix_test::ReadBytes(script) == before) << "the query script was replaced";
+    EXPECT_NE(err.find("The summary is not written to " + script.string() + ": that file is an input of the project."),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("Summary written to"), std::string::npos) << err;
+}
+
 // Under a limit of the file size (ulimit -f) that the workspace's larger
 // models pass, the program is not ended by a signal: each write that fails
 // for its size is an error naming its file, as for a full disk, and the run

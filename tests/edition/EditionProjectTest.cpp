@@ -561,6 +561,50 @@ TEST(EditionProjectFileTest, AnOutputFolderOverAConfigurationFolderIsRefused)
     }
 }
 
+// Files a run reads are inputs of the project: the files of its input
+// groups as their jobs collect them (filters applied) and those of its
+// configuration options. A name is compared as the folder's file system
+// spells it, not what a link of that name reaches.
+TEST(EditionProjectFileTest, TheProjectsInputsAreTheFilesItsRunReads)
+{
+    namespace fs = std::filesystem;
+    migrix_test::TempDir temp;
+    const std::string root = (temp / "").string();
+    auto project = NewProject();
+    project->SetStringOption(project->GetProductionOption(), root.c_str());
+    const CKivOptionPath cobol = project->GetPath(PRJPATH_COBOL_SOURCES);
+    project->SetSubDirectories(cobol, true);
+    project->SetExcludeFilter(cobol, "*.out");
+    fs::create_directories(temp / "1.1 - COBOL Programs" / "batch");
+    fs::create_directories(temp / "other");
+    const CStdPath queries = project->GetPathOption(project->GetQueriesOption());
+    fs::create_directories(CKivConsole::PathText(CStdPath(queries.GetDirectory(), true)).Str());
+    for (const std::string& file : {std::string("1.1 - COBOL Programs/batch/PROG.cbl"),
+                                    std::string("1.1 - COBOL Programs/Summary.out"), std::string("other/x.out"),
+                                    CKivConsole::PathText(queries).Str().substr(root.size())})
+        ASSERT_TRUE(migrix_test::WriteBytes(temp / file, "x")) << file;
+    fs::create_symlink(temp / "1.1 - COBOL Programs" / "batch" / "PROG.cbl", temp / "other" / "link.out");
+    const struct
+    {
+        std::string file;
+        bool bInput;
+    } cases[] = {
+        {root + "1.1 - COBOL Programs/batch/PROG.cbl", true},
+        {root + "1.1 - COBOL Programs/BATCH/prog.CBL", true},
+        {root + "other/../1.1 - COBOL Programs/batch/PROG.cbl", true},
+        {root + "1.1 - COBOL Programs/Summary.out", false}, // left out by the filter
+        {root + "1.1 - COBOL Programs/batch/NEW.cbl", false}, // no such file
+        {CKivConsole::PathText(queries).Str(), true},
+        {root + "other/x.out", false},
+        {root + "other/link.out", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(project->IsProjectInput(CStdPath(c.file.c_str())), c.bInput);
+    }
+}
+
 TEST(EditionProjectFileTest, AFileOfAnotherApplicationOrVersionIsRefused)
 {
     migrix_test::TempDir temp;

@@ -416,6 +416,47 @@ TEST(EditionProgramBadInput, TheSummaryBesideTheProjectNeverReplacesAnInput)
     EXPECT_EQ(err.find("Summary written to"), std::string::npos) << err;
 }
 
+// The embedded database's file named inside an input folder would be
+// written among the sources, and the next run would read it as one: the run
+// is refused before any job, naming the file and the folder, and nothing is
+// written there.
+TEST(EditionProgramBadInput, ADatabaseFileInAnInputFolderIsRefusedBeforeAnyJob)
+{
+    const struct
+    {
+        const char* database; // the value of "Database" in the connection string
+        const char* folder;   // the input folder it lies in, below the portfolio
+    } cases[] = {
+        {"$proddir/1.1 - COBOL Programs/NEW.db", "1.1 - COBOL Programs"},
+        {"$proddir/1.1 - COBOL Programs/batch/deeper/NEW.db", "1.1 - COBOL Programs"},
+        {"file:$proddir/1.4 - DDL/NEW.db?cache=shared", "1.4 - DDL"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.database);
+        migrix_test::TempDir temp;
+        const SProgramRun run = RunSample(temp, [&](const fs::path& portfolio) {
+            edition_test::SetProjectValue(portfolio, "Database Server Name",
+                                          std::string("Driver=SQLite3;Database=") + c.database);
+        });
+        const fs::path portfolio = temp / "samples" / "portfolio";
+        std::string file = c.database;
+        file = file.substr(file.find("$proddir") + 8);
+        file = file.substr(0, file.find('?'));
+        const std::string said = "Error [-] Database file '" + portfolio.string() + file + "' of '";
+        EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+        const size_t at = run.out.find(said);
+        ASSERT_NE(at, std::string::npos) << said << "\n" << run.out;
+        const std::string line = run.out.substr(at, run.out.find('\n', at) - at);
+        EXPECT_NE(line.find("' lies in the input folder '" + (portfolio / c.folder).string() + "/' of '"),
+                  std::string::npos)
+            << line;
+        EXPECT_EQ(run.summary.find("Starting job '"), std::string::npos) << run.summary;
+        EXPECT_FALSE(fs::exists(portfolio / file.substr(1))) << file;
+        EXPECT_FALSE(fs::exists(portfolio / (file.substr(1) + "-build"))) << file;
+    }
+}
+
 // Under a limit of the file size (ulimit -f) that the workspace's larger
 // models pass, the program is not ended by a signal: each write that fails
 // for its size is an error naming its file, as for a full disk, and the run

@@ -561,6 +561,59 @@ TEST(EditionProjectFileTest, AnOutputFolderOverAConfigurationFolderIsRefused)
     }
 }
 
+// The embedded database's file is written where the connection string
+// names it: in an input folder (or below one) the next run would read it as
+// a source, so the check before any job refuses it, naming the file, the
+// option and the folder. Only a run that writes the database (upload or
+// enhance on) and only an embedded database's file is checked.
+TEST(EditionProjectFileTest, ADatabaseFileInAnInputFolderIsRefused)
+{
+    migrix_test::TempDir temp;
+    const std::string root = (temp / "").string();
+    auto project = NewProject();
+    project->SetStringOption(project->GetProductionOption(), root.c_str());
+    const std::string grammars = CKivConsole::PathText(project->GetPathOption(project->GetGrammarsOption())).Str();
+    const struct
+    {
+        std::string server;
+        bool bUpload, bEnhance;
+        std::string folder; // the input folder named, empty when nothing is refused
+    } cases[] = {
+        {"Driver=SQLite3;Database=$proddir/1.1 - COBOL Programs/NEW.db", true, true, "1.1 - COBOL Programs/"},
+        {"Driver=SQLite3;Database=$proddir/1.1 - COBOL Programs/batch/NEW.db", true, false, "1.1 - COBOL Programs/"},
+        {"Driver=SQLite3;Database=file:$proddir/1.4 - DDL/NEW.db?mode=rwc", false, true, "1.4 - DDL/"},
+        {"Driver=SQLite3;Database=" + grammars + "NEW.db", true, true, grammars},
+        {"Driver=SQLite3;Database=$proddir/6 - Database/NEW.db", true, true, ""},
+        {"Driver=SQLite3;Database=$proddir/NEW.db", true, true, ""},
+        {"Driver=SQLite3;Database=$proddir/1.1 - COBOL Programs/NEW.db", false, false, ""},
+        {"Driver=SQLite3;Database=:memory:", true, true, ""},
+        {"Driver={PostgreSQL ANSI};Server=localhost;Database=$proddir/1.1 - COBOL Programs", true, true, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.server + (c.bUpload ? " upload" : "") + (c.bEnhance ? " enhance" : ""));
+        project->SetStringOption(project->GetServerNameOption(), c.server.c_str());
+        project->SetBoolOption(project->GetUploadSwitch(), c.bUpload);
+        project->SetBoolOption(project->GetEnhanceSwitch(), c.bEnhance);
+        project->LoadSettings();
+        CStdString::CStringArray problems;
+        const int nProblems = CKivIoStructure::CheckOutputFolders(*project, problems);
+        if (c.folder.empty())
+        {
+            EXPECT_EQ(nProblems, 0) << (nProblems > 0 ? problems[0].GetString() : "");
+            continue;
+        }
+        ASSERT_EQ(nProblems, 1);
+        const std::string problem = problems[0].Str();
+        EXPECT_EQ(problem.rfind("Database file '" + root, 0), 0u) << problem;
+        EXPECT_NE(problem.find("NEW.db' of '" + std::string(project->GetServerNameOption().GetText().GetString()) +
+                               "' lies in the input folder '" +
+                               (c.folder.front() == '/' ? c.folder : root + c.folder) + "' of '"),
+                  std::string::npos)
+            << problem;
+    }
+}
+
 // Files a run reads are inputs of the project: the files of its input
 // groups as their jobs collect them (filters applied) and those of its
 // configuration options. A name is compared as the folder's file system

@@ -607,8 +607,8 @@ TEST(EditionProjectFileTest, ADatabaseFileInAnInputFolderIsRefused)
         const std::string problem = problems[0].Str();
         EXPECT_EQ(problem.rfind("Database file '" + root, 0), 0u) << problem;
         EXPECT_NE(problem.find("NEW.db' of '" + std::string(project->GetServerNameOption().GetText().GetString()) +
-                               "' lies in the input folder '" +
-                               (c.folder.front() == '/' ? c.folder : root + c.folder) + "' of '"),
+                               "' lies in the input folder '" + (c.folder.front() == '/' ? c.folder : root + c.folder) +
+                               "' of '"),
                   std::string::npos)
             << problem;
     }
@@ -632,9 +632,9 @@ TEST(EditionProjectFileTest, TheProjectsInputsAreTheFilesItsRunReads)
     fs::create_directories(temp / "other");
     const CStdPath queries = project->GetPathOption(project->GetQueriesOption());
     fs::create_directories(CKivConsole::PathText(CStdPath(queries.GetDirectory(), true)).Str());
-    for (const std::string& file : {std::string("1.1 - COBOL Programs/batch/PROG.cbl"),
-                                    std::string("1.1 - COBOL Programs/Summary.out"), std::string("other/x.out"),
-                                    CKivConsole::PathText(queries).Str().substr(root.size())})
+    for (const std::string& file :
+         {std::string("1.1 - COBOL Programs/batch/PROG.cbl"), std::string("1.1 - COBOL Programs/Summary.out"),
+          std::string("other/x.out"), CKivConsole::PathText(queries).Str().substr(root.size())})
         ASSERT_TRUE(migrix_test::WriteBytes(temp / file, "x")) << file;
     fs::create_symlink(temp / "1.1 - COBOL Programs" / "batch" / "PROG.cbl", temp / "other" / "link.out");
     const struct
@@ -645,7 +645,7 @@ TEST(EditionProjectFileTest, TheProjectsInputsAreTheFilesItsRunReads)
         {root + "1.1 - COBOL Programs/batch/PROG.cbl", true},
         {root + "1.1 - COBOL Programs/BATCH/prog.CBL", true},
         {root + "other/../1.1 - COBOL Programs/batch/PROG.cbl", true},
-        {root + "1.1 - COBOL Programs/Summary.out", false}, // left out by the filter
+        {root + "1.1 - COBOL Programs/Summary.out", false},   // left out by the filter
         {root + "1.1 - COBOL Programs/batch/NEW.cbl", false}, // no such file
         {CKivConsole::PathText(queries).Str(), true},
         {root + "other/x.out", false},

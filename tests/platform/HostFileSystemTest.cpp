@@ -485,7 +485,7 @@ TEST_F(HostFileSystemTest, NothingIsWrittenThroughALinkAtTheName)
         const char* mode;
         bool bReplaces; // else the link is refused
     } writers[] = {
-        {REPLACE, "", true}, {COPY, "", true},    {OPEN, "w", true},   {OPEN, "wb", true},
+        {REPLACE, "", true}, {COPY, "", true},   {OPEN, "w", true},    {OPEN, "wb", true},
         {OPEN, "w+t", true}, {OPEN, "a", false}, {OPEN, "a+b", false}, {OPEN, "r+", false},
     };
     // Writes "new" at the name; false when the writer failed or refused.
@@ -512,6 +512,8 @@ TEST_F(HostFileSystemTest, NothingIsWrittenThroughALinkAtTheName)
         HARD,
         DANGLING
     };
+    const char* const writerNames[] = {"replacement", "copy", "open "};
+    const char* const linkNames[] = {", symbolic link", ", hard link", ", dangling link"};
     MakeFile("source.txt", "new");
     MakeDir("outside");
     int n = 0;
@@ -519,8 +521,7 @@ TEST_F(HostFileSystemTest, NothingIsWrittenThroughALinkAtTheName)
     {
         for (ELink link : {SYMBOLIC, HARD, DANGLING})
         {
-            SCOPED_TRACE(std::string(w.writer == REPLACE ? "replacement" : w.writer == COPY ? "copy" : "open ") +
-                         w.mode + (link == SYMBOLIC ? ", symbolic link" : link == HARD ? ", hard link" : ", dangling"));
+            SCOPED_TRACE(std::string(writerNames[w.writer]) + w.mode + linkNames[link]);
             const std::string target = Host("outside/kept" + std::to_string(n) + ".txt");
             const std::string name = Host("name" + std::to_string(n) + ".txt");
             ++n;

@@ -812,8 +812,8 @@ bool CStdSerializer::Save(CStdSerializableObject& object, const CStdString& path
     m_nSystemError = 0;
 
     // Write beside the file and put it in place at the end, so that a
-    // failure leaves the old file as it was. A link is followed so that its
-    // target is replaced, not the link.
+    // failure leaves the old file as it was. A link at the name is replaced
+    // itself, never written through.
     CHostReplaceFile replace;
     if (CHostFileSystem::BeginReplace(path, replace))
     {

@@ -233,6 +233,24 @@ void CAppLoader::StopApplication(bool bCompleted)
     CAppProject::StopApplication(bCompleted);
 }
 
+void CAppLoader::CollectOutputFiles(CKivOutputFileArray& files) const
+{
+    CAppProject::CollectOutputFiles(files);
+    if (!m_bUpload && !m_bEnhance)
+        return;
+    const CStdString name = CDbDatabase::SqliteFileOf(GetConnectionString());
+    if (name.IsEmpty())
+        return;
+    // The driver takes a relative name from the working directory.
+    SKivOutputFile file;
+    file.kind = "Database file";
+    file.file = CStdPath(name);
+    if (!file.file.IsRooted())
+        file.file.MakeAbsolute(CStdPath());
+    file.optionText = m_pathServerName.IsEmpty() ? CStdString("Database Server Name") : m_pathServerName.GetText();
+    files.Add(file);
+}
+
 // ---- option builders -------------------------------------------------------------------------------
 
 namespace {

@@ -61,6 +61,9 @@ public:
 
     void StartApplication(int nJobCount) override;
     void StopApplication(bool bCompleted) override;
+    // The embedded database's file when the upload or the enhance job is
+    // on: it is not written into an input folder.
+    void CollectOutputFiles(CKivOutputFileArray& files) const override;
     void SaveSettings() override;
     void LoadSettings() override;
     virtual void SetContext(CLangHyperModel* pHyperModel, CDbDatabase* pDatabase, CDbLoader* pLoader);

@@ -67,13 +67,34 @@ CStdString CDbDatabase::GetDialectName() const
 
 // ---- the connection ----------------------------------------------------------------------------------
 
-CStdString CDbDatabase::GetSqliteFile() const
+namespace {
+
+// The file a "Database" value names: the value, or the path of a "file:"
+// URI.
+CStdString SqliteFileOfValue(const CStdString& database)
 {
-    const CStdString database = m_connect.Get({"Database"});
     if (!database.StartsWith("file:", false))
         return database;
     const int nQuery = database.FindChar('?');
     return nQuery < 0 ? database.Mid(5) : database.Mid(5, nQuery - 5);
+}
+
+} // namespace
+
+CStdString CDbDatabase::GetSqliteFile() const
+{
+    return SqliteFileOfValue(m_connect.Get({"Database"}));
+}
+
+CStdString CDbDatabase::SqliteFileOf(const CStdString& dataSource)
+{
+    CDbConnectString connect(dataSource);
+    connect.AddDataSourcePairs();
+    if (!IsSqliteDriver(connect))
+        return CStdString();
+    const CStdString file = SqliteFileOfValue(connect.Get({"Database"}));
+    // A database in memory has no file.
+    return file.IsEmpty() || file.StartsWith(":") ? CStdString() : file;
 }
 
 bool CDbDatabase::PrepareSqlite(CStdString& error)

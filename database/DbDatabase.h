@@ -76,6 +76,10 @@ public:
     // answer within the login time-out is refused with a message that says
     // so.
     bool Connect(const CStdString& dataSource);
+    // The file of the embedded database that a connection string names (the
+    // SQLite driver's "Database", a data source's pairs added); empty for
+    // another database system or a database in memory.
+    static CStdString SqliteFileOf(const CStdString& dataSource);
     // The seconds a connection waits for the server to answer
     // (CDbOdbcConnection::DEFAULT_LOGIN_TIMEOUT unless set; 0: for ever).
     void SetLoginTimeout(int nSeconds) { m_odbc.SetLoginTimeout(nSeconds); }

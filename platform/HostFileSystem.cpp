@@ -142,8 +142,9 @@ int CreateTempNextTo(const std::string& hostTarget, std::string& tempPath)
     });
     if (!taken)
         return -1;
+    // The mode of the file at the name, never of one a link there points at.
     struct stat st;
-    if (::stat(hostTarget.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    if (::lstat(hostTarget.c_str(), &st) == 0 && S_ISREG(st.st_mode))
         (void)::fchmod(fd, st.st_mode & 07777);
     return fd;
 }
@@ -172,22 +173,6 @@ bool LinkUnnamedAsTemp(int fd, const std::string& hostTarget, std::string& tempP
                               [fd](const std::string& path) { return LinkUnnamed(fd, path); });
 }
 
-// A target that is a symbolic link is replaced where the link points.
-std::string ReplaceTarget(const std::string& hostTarget)
-{
-    struct stat st;
-    if (::lstat(hostTarget.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-    {
-        if (char* real = ::realpath(hostTarget.c_str(), nullptr))
-        {
-            std::string result = real;
-            std::free(real);
-            return result;
-        }
-    }
-    return hostTarget;
-}
-
 bool CopyHost(const std::string& from, const std::string& to, bool failIfExists)
 {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -209,7 +194,8 @@ bool CopyHost(const std::string& from, const std::string& to, bool failIfExists)
         errno = EEXIST;
         return false;
     }
-    const std::string target = ReplaceTarget(to);
+    // A link at the target's name is replaced itself, not written through.
+    const std::string& target = to;
     std::string temp;
     const int out = CreateTempNextTo(target, temp);
     if (out < 0)
@@ -687,6 +673,79 @@ std::size_t CHostFileSystem::WriteFile(std::FILE* file, const void* data, std::s
     return done;
 }
 
+namespace {
+
+// How many times a writer's open tries again when a link it removed from the
+// name came back (another process making links there as fast as they go).
+constexpr int kRelinkTries = 8;
+
+// Opens host for writing, never through a link at its name: "w" replaces
+// the name (a symbolic link or another name of a file is removed and a new
+// file made in its place, so that what the link reached keeps its bytes);
+// "a" and "r+" refuse a link, as the file they would change is one other
+// names reach too. A descriptor, or -1 with errno set; a refusal leaves
+// refusedLink set.
+int OpenForWritingNoLink(const std::string& host, char kind, bool bRead, bool& refusedLink)
+{
+    refusedLink = false;
+    int flags = (bRead ? O_RDWR : O_WRONLY) | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY;
+    if (kind == 'a')
+        flags |= O_CREAT | O_APPEND;
+    else if (kind == 'w')
+        flags |= O_CREAT;
+    for (int tries = 0; tries < kRelinkTries; ++tries)
+    {
+        const int fd = ::open(host.c_str(), flags, 0666);
+        struct stat st;
+        if (fd < 0)
+        {
+            // A symbolic link at the name: O_NOFOLLOW refuses it with ELOOP.
+            const int code = errno;
+            if (code != ELOOP || ::lstat(host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            {
+                errno = code;
+                return -1;
+            }
+        }
+        else
+        {
+            if (::fstat(fd, &st) != 0)
+            {
+                const int code = errno;
+                ::close(fd);
+                errno = code;
+                return -1;
+            }
+            if (!S_ISREG(st.st_mode) || st.st_nlink <= 1)
+            {
+                if (kind == 'w' && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0)
+                {
+                    const int code = errno;
+                    ::close(fd);
+                    errno = code;
+                    return -1;
+                }
+                return fd;
+            }
+            // A file with other names.
+            ::close(fd);
+        }
+        if (kind != 'w')
+        {
+            refusedLink = true;
+            errno = fd < 0 ? ELOOP : EMLINK;
+            return -1;
+        }
+        if (::unlink(host.c_str()) != 0 && errno != ENOENT)
+            return -1;
+        flags |= O_EXCL;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace
+
 std::FILE* CHostFileSystem::OpenFile(const char* path, const char* mode)
 {
     std::string host;
@@ -698,10 +757,36 @@ std::FILE* CHostFileSystem::OpenFile(const char* path, const char* mode)
         if (*p != 't')
             hostMode += *p;
     }
-    hostMode += 'e'; // not inherited by child processes
-    std::FILE* file = std::fopen(host.c_str(), hostMode.c_str());
+    const char kind = hostMode.empty() ? 'r' : hostMode[0];
+    const bool bPlus = hostMode.find('+') != std::string::npos;
+    if (kind == 'r' && !bPlus)
+    {
+        hostMode += 'e'; // not inherited by child processes
+        std::FILE* file = std::fopen(host.c_str(), hostMode.c_str());
+        if (file == nullptr)
+            SetLastError(errno);
+        return file;
+    }
+    bool refusedLink = false;
+    const int fd = OpenForWritingNoLink(host, kind, bPlus, refusedLink);
+    if (fd < 0)
+    {
+        const int code = errno;
+        if (refusedLink)
+            SetLayerError(code, "'" + host + "' is a link (" +
+                                    (code == ELOOP ? "a symbolic link" : "a file with other names") +
+                                    "): nothing is written through it");
+        else
+            SetLastError(code);
+        return nullptr;
+    }
+    const std::string fdMode = std::string(1, kind) + (bPlus ? "+" : "");
+    std::FILE* file = ::fdopen(fd, fdMode.c_str());
     if (file == nullptr)
+    {
         SetLastError(errno);
+        ::close(fd);
+    }
     return file;
 }
 
@@ -765,8 +850,10 @@ bool CHostFileSystem::BeginReplace(const char* path, CHostReplaceFile& replace)
         return false;
     // A name its directory's listing does not know, or the host does not,
     // is a new file (one that appears meanwhile is still replaced whole, see
-    // CommitReplace); a directory, or a link to one, is no target; a link is
-    // replaced where it points.
+    // CommitReplace); a directory, or a link to one, is no target. A link at
+    // the name (symbolic or another name of a file) is replaced itself: the
+    // rename puts a new file under the name and leaves what the link
+    // reached as it was.
     int fd = -1;
     struct stat st;
     if (bNew || ::lstat(host.c_str(), &st) != 0)
@@ -785,7 +872,7 @@ bool CHostFileSystem::BeginReplace(const char* path, CHostReplaceFile& replace)
             SetLastError(EISDIR);
             return false;
         }
-        replace.targetPath = S_ISLNK(st.st_mode) ? ReplaceTarget(host) : std::move(host);
+        replace.targetPath = std::move(host);
     }
     if (fd < 0)
         fd = CreateTempNextTo(replace.targetPath, replace.tempPath);

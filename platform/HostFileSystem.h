@@ -58,7 +58,9 @@ struct CHostDirEntry
 
 // A file written beside its target and put in its place once it is
 // complete, so that a failed write never leaves a half-written target.
-// A target that exists is replaced through a temporary name and a rename. A
+// A target that exists is replaced through a temporary name and a rename,
+// which replaces the name: a link there (symbolic, or one name of a file
+// that has others) is replaced itself, and what it reached is unchanged. A
 // new target is written as a file without a name (where the host allows)
 // and linked under the target's name at the end: one change of the
 // directory instead of two, which matters when many workers write into one
@@ -138,7 +140,9 @@ public:
     // looked up in another case: for names just listed from their folder.
     static bool Rename(const char* from, const char* to, bool bExactNames = false);
     // Copies a file with its permissions through a temporary file next to
-    // the target; with failIfExists an existing target is an error.
+    // the target, which replaces the target's name (a link there is replaced,
+    // not written through); with failIfExists an existing target is an
+    // error.
     static bool CopyFile(const char* from, const char* to, bool failIfExists);
     // Gives a file a second name (a hard link) in place of a copy; fails
     // when the target exists or the host cannot (another file system, no
@@ -150,7 +154,11 @@ public:
 
     // --- files --------------------------------------------------------------------
     // fopen with a stdio mode; a "t" in the mode is dropped (the host has no
-    // text mode; the callers convert line ends themselves).
+    // text mode; the callers convert line ends themselves). Nothing is
+    // written through a link at the name: "w" replaces the name (a symbolic
+    // link, or a name of a file that has others, is removed and a new file
+    // made), "a" and "r+" refuse a link (ELOOP for a symbolic link, EMLINK
+    // for a file with other names, with a text that says so).
     static std::FILE* OpenFile(const char* path, const char* mode);
     // fwrite of a block, in pieces of at most WRITE_PIECE bytes: the bytes
     // written (fewer than size after a failure). A single write of several

@@ -2,6 +2,7 @@
 
 #include "model/lang/LangLanguage.h"
 #include "shell/core/KivConsole.h"
+#include "shell/core/KivIoStructure.h"
 #include "shell/core/KivJob.h"
 #include "shell/core/KivOption.h"
 #include "shell/core/KivRunTimeInfo.h"
@@ -119,18 +120,80 @@ CStdPath CAppProject::GetFallbackSummaryPath() const
     return ReplaceFileName(programSummary, CStdPath(m_file.GetDirectory()));
 }
 
+namespace {
+
+// The place of a file's name: its folder as the file system sees it and
+// the name itself (a link there is not followed), ASCII case folded.
+CStdString NamePlace(const CStdPath& file)
+{
+    const CStdString folder = CKivIoStructure::ResolveFolderPlace(CStdPath(file.GetDirectory(), true));
+    if (folder.IsEmpty())
+        return CStdString();
+    CStdString name = file.GetFileName();
+    name.MakeLower();
+    return folder + (folder.EndsWith("/") ? "" : "/") + name;
+}
+
+// Is the file's folder the folder or one below it?
+bool LiesIn(const CStdPath& file, const CStdPath& folder)
+{
+    const int nPlace = CKivIoStructure::RelateFolders(CStdPath(file.GetDirectory(), true), folder);
+    return nPlace == CKivIoStructure::PLACE_SAME || nPlace == CKivIoStructure::PLACE_INSIDE;
+}
+
+} // namespace
+
+bool CAppProject::IsProjectInput(const CStdPath& file) const
+{
+    const CStdString place = NamePlace(file);
+    if (place.IsEmpty())
+        return false;
+    CKivIoEntryArray entries;
+    CKivIoStructure::Collect(*this, entries);
+    for (const SKivIoEntry& entry : entries)
+    {
+        // Only a group whose folder holds the file can have it.
+        if (entry.nSubtype != KIVSUB_INPUT || !LiesIn(file, entry.directory))
+            continue;
+        CStdPathArray files;
+        CollectFiles(entry.optionPath, files, true);
+        for (const CStdPath& input : files)
+            if (input.GetFileName().CompareNoCase(file.GetFileName()) == 0 && NamePlace(input) == place)
+                return true;
+    }
+    CKivOptionPathArray options;
+    CollectConfigurationOptions(options);
+    for (const CKivOptionPath& path : options)
+    {
+        CKivOption option;
+        if (!GetOption(path, option) || !option.IsPath() || option.GetValueText().IsEmpty())
+            continue;
+        const CStdPath value = GetPathOption(path);
+        if (value.IsDirPath() ? LiesIn(file, value) : NamePlace(value) == place)
+            return true;
+    }
+    return false;
+}
+
 void CAppProject::StopApplication(bool bCompleted)
 {
     CKivProject::StopApplication(bCompleted);
     if (!IsFromCommandLine())
         return;
     CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
-    if (CKivSummaryFile::Write(CKivSummaryFile::GetDefaultPath(), GetName(), store))
+    const CStdPath summary = CKivSummaryFile::GetDefaultPath();
+    if (!IsProjectInput(summary) && CKivSummaryFile::Write(summary, GetName(), store))
         return;
     // An installed program's folder is not writable: the summary goes next
-    // to the project file, and the console says where.
+    // to the project file, and the console says where. It never takes the
+    // place of a file the project reads.
     const CStdPath fallback = GetFallbackSummaryPath();
-    if (CKivSummaryFile::Write(fallback, GetName(), store))
+    if (fallback.IsEmpty())
+        return;
+    if (IsProjectInput(fallback))
+        std::fprintf(stderr, "The summary is not written to %s: that file is an input of the project.\n",
+                     CKivConsole::PathText(fallback).GetString());
+    else if (CKivSummaryFile::Write(fallback, GetName(), store))
         std::fprintf(stderr, "Summary written to %s\n", CKivConsole::PathText(fallback).GetString());
 }
 

@@ -23,7 +23,8 @@
 // telemetry and dumps go there; then it prepares the directory of the
 // "Logging" group and starts the run-time CSV log in it. The stop writes,
 // for a command-line run, the summary file next to the program (or next to
-// the project file when the program's folder is not writable).
+// the project file when the program's folder is not writable), never over
+// an input of the project.
 #pragma once
 
 #include "base/StdPath.h"
@@ -120,6 +121,11 @@ public:
     // the program's summary file name next to the project file. Empty
     // without a project file.
     CStdPath GetFallbackSummaryPath() const;
+    // True when the file is one a run reads: a file of an input group (as
+    // its job collects them) or of a configuration option (a file option's
+    // file, any file below a folder option's folder). The name is compared,
+    // not what a link of that name reaches.
+    bool IsProjectInput(const CStdPath& file) const;
 
 protected:
     // The steps every group builder shares: base of the directory, language

@@ -229,6 +229,18 @@ CStdString DescribeOutputClash(const SCheckedFolder& first, const SCheckedFolder
     return CStdString();
 }
 
+// The message for a file a run writes that lies in an input folder; empty
+// when it lies apart.
+CStdString DescribeFileInInput(const SKivOutputFile& file, const SCheckedFolder& folder, const SCheckedFolder& input)
+{
+    const int nPlace = RelateFoldedPlaces(folder.place, input.place);
+    if (nPlace != CKivIoStructure::PLACE_SAME && nPlace != CKivIoStructure::PLACE_INSIDE)
+        return CStdString();
+    return CStdString::StdFormat("%s '%s' of '%s' lies in the input folder '%s' of '%s'!", file.kind.GetString(),
+                                 CKivConsole::PathText(file.file).GetString(), file.optionText.GetString(),
+                                 input.text.GetString(), input.option.GetString());
+}
+
 } // namespace
 
 CStdString CKivIoStructure::ResolveFolderPlace(const CStdPath& folder)
@@ -300,6 +312,18 @@ int CKivIoStructure::CheckOutputFolders(const CKivProject& project, CStdString::
             problems.Add(CStdString::StdFormat("Output folder '%s' of '%s' is emptied and holds the project file '%s'!",
                                                output.text.GetString(), output.option.GetString(),
                                                CKivConsole::PathText(projectFile).GetString()));
+    }
+    CKivOutputFileArray files;
+    project.CollectOutputFiles(files);
+    for (const SKivOutputFile& file : files)
+    {
+        const SCheckedFolder folder = MakeCheckedFolder(CStdPath(file.file.GetDirectory(), true), file.optionText);
+        for (const SCheckedFolder& input : inputs)
+        {
+            const CStdString clash = DescribeFileInInput(file, folder, input);
+            if (!clash.IsEmpty())
+                problems.Add(clash);
+        }
     }
     return problems.GetSize();
 }

@@ -87,8 +87,10 @@ public:
     // output folder that is an input folder (input groups, and the folders
     // of the project's configuration options,
     // CKivProject::CollectConfigurationOptions), contains one or lies inside
-    // one; and every output folder that is emptied and holds the project
-    // file: one message each, naming the folders and their options, into
+    // one; every output folder that is emptied and holds the project
+    // file; and every file the run writes outside its output folders
+    // (CKivProject::CollectOutputFiles) that lies in an input folder or
+    // below one: one message each, naming the folders and their options, into
     // problems. Folders are compared as the file system
     // sees them, by the folder each value names (the folder that would be
     // emptied). Returns the number of messages.

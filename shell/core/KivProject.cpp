@@ -187,7 +187,8 @@ void CKivProject::StartApplication(int nJobCount)
     CheckOutputsSet(problems);
     const char* refusal = "No job is run: an output folder may not be an input folder, contain one or lie inside "
                           "one, nor be another output folder or lie inside one that is emptied; one that is emptied "
-                          "may not hold the project file, and a job that runs needs its output folders set!";
+                          "may not hold the project file, a database file may not lie in an input folder, and a "
+                          "job that runs needs its output folders set!";
     // Nor may another run write the folders meanwhile.
     if (problems.IsEmpty())
     {
@@ -274,6 +275,11 @@ void CKivProject::QueueOutputLeftovers()
 void CKivProject::CollectConfigurationOptions(CKivOptionPathArray& options) const
 {
     options.RemoveAll();
+}
+
+void CKivProject::CollectOutputFiles(CKivOutputFileArray& files) const
+{
+    files.RemoveAll();
 }
 
 void CKivProject::CheckOutputsSet(CStdString::CStringArray& problems) const

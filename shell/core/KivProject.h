@@ -48,6 +48,15 @@ enum : int
     KIVEXIT_CANCELLED = 3   // the run was cancelled
 };
 
+// A file a run writes outside its output folders (CollectOutputFiles).
+struct SKivOutputFile
+{
+    CStdString kind;       // what the file is, as a message names it ("Database file")
+    CStdPath file;         // the file
+    CStdString optionText; // the option that names it, as the user finds it
+};
+using CKivOutputFileArray = CStdArray<SKivOutputFile>;
+
 class CKivProject
 {
 public:
@@ -106,6 +115,11 @@ public:
     // input groups (grammars, built-ins, configuration tables): the check of
     // the output folders counts their folders as input folders. None here.
     virtual void CollectConfigurationOptions(CKivOptionPathArray& options) const;
+    // The files a run that starts now writes outside its output folders
+    // (a database file): the check of the output folders refuses one that
+    // lies in an input folder, where the next run would read it as a
+    // source. None here.
+    virtual void CollectOutputFiles(CKivOutputFileArray& files) const;
 
     // ---- identity and state ------------------------------------------------------
     int GetType() const noexcept { return m_nType; }

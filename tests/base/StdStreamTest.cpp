@@ -482,13 +482,15 @@ TEST(StdStream, FailedSaveKeepsTheOldFile)
     EXPECT_EQ(old, ReadBytes<Bytes>(file));
     EXPECT_EQ(1, std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()));
 
-    // A successful save replaces it; a link is followed, not replaced.
+    // A successful save replaces it; a link is replaced, not written
+    // through.
     model.save = [](CStdSerializer& ser) { return ser.WriteInt32(5); };
     const CStdString link = dir.File("link.mod");
     fs::create_symlink(file.GetString(), link.GetString());
     ASSERT_TRUE(s.Save(model, link)) << s.GetError().GetString();
-    EXPECT_TRUE(fs::is_symlink(link.GetString()));
-    EXPECT_EQ(21u, ReadBytes<Bytes>(file).size());
+    EXPECT_FALSE(fs::is_symlink(link.GetString()));
+    EXPECT_EQ(21u, ReadBytes<Bytes>(link).size());
+    EXPECT_EQ(old, ReadBytes<Bytes>(file));
     EXPECT_EQ(2, std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()));
 
     // A file in a directory that does not exist.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <utility>
@@ -304,6 +305,156 @@ TEST(EditionProgramBadInput, AUsersDatabaseFileAtTheDatabasesPathIsNotWritten)
     EXPECT_TRUE(migrix_test::ReadBytes(file) == before) << "the file was written";
     for (const char* suffix : {"-wal", "-shm", "-journal", "-build"})
         EXPECT_FALSE(fs::exists(file.string() + suffix)) << suffix;
+}
+
+// A link at a name the run writes, made by a careless user or a hostile
+// one: a symbolic link or another name (a hard link) of a source of the
+// project or of a file outside it, at a card file, at a report of the
+// logging folder, at an export of the query script and at the summary
+// written beside the project (the program's own folder taking none). The
+// run puts its file in place of the link and ends as it would without the
+// links; every file a link reached keeps its bytes.
+TEST(EditionProgramBadInput, ALinkAtANameTheRunWritesIsReplacedNotWrittenThrough)
+{
+    const char* const names[] = {
+        "4.1 - Cards/cards/Mailjob/MAIL_SYSUT1",
+        "9 - Logging/COBOL_MIR.txt",
+        "9 - Logging/COBOL_ITR.txt",
+        "9 - Logging/Sources.csv",
+        "VelderMigrix.out",
+    };
+    for (const bool hard : {false, true})
+    {
+        SCOPED_TRACE(hard ? "hard links" : "symbolic links");
+        migrix_test::TempDir temp;
+        std::map<fs::path, std::string> kept; // every file a link reaches, with its bytes
+        edition_test::CopySample(temp, [&](const fs::path& portfolio) {
+            // The program's folder takes no summary: it goes beside the project.
+            fs::create_directories(temp / "bin" / "VelderMigrix.out");
+            // Marked as the program's own, as the cards' folder is once a run
+            // has written it.
+            // A job whose mail step's data goes to a card file.
+            ASSERT_TRUE(migrix_test::WriteBytes(portfolio / "1.3 - JCL Jobs" / "MAILJOB.jcl",
+                                                "//MAILJOB  JOB (ACCT),'MAIL',CLASS=A\n//MAIL     EXEC PGM=IEBGENER\n"
+                                                "//SYSPRINT DD SYSOUT=*\n//SYSUT1   DD DATA,DLM=$$\nHELO THERE\n$$\n"
+                                                "//SYSUT2   DD SYSOUT=(A,SMTPD)\n//SYSIN    DD DUMMY\n"));
+            fs::create_directories(portfolio / "4.1 - Cards");
+            ASSERT_TRUE(migrix_test::WriteBytes(portfolio / "4.1 - Cards" / "VelderMigrix.marker", ""));
+            fs::create_directories(temp / "outside");
+            int n = 0;
+            for (const char* name : names)
+            {
+                // Every other one a source of the project, the rest files
+                // outside it.
+                const fs::path target = n % 2 == 0 ? portfolio / "1.1.1 - COBOL Copybooks" / "ACCTREC.cpy"
+                                                   : temp / "outside" / ("kept" + std::to_string(n) + ".txt");
+                if (n % 2 != 0)
+                {
+                    ASSERT_TRUE(migrix_test::WriteBytes(target, "a file of the user's\n"));
+                }
+                kept.emplace(target, migrix_test::ReadBytes(target));
+                const fs::path at = portfolio / name;
+                fs::create_directories(at.parent_path());
+                if (hard)
+                    fs::create_hard_link(target, at);
+                else
+                    fs::create_symlink(target, at);
+                ++n;
+            }
+        });
+        // Not FinishSample: the summary beside the program is a folder.
+        const pid_t pid = edition_test::StartSample(temp);
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        const std::string out = migrix_test::ReadBytes(temp / "out.txt");
+        const std::string err = migrix_test::ReadBytes(temp / "err.txt");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << out << err;
+        for (const auto& [target, bytes] : kept)
+            EXPECT_TRUE(migrix_test::ReadBytes(target) == bytes) << target << " was written through a link";
+        const fs::path portfolio = temp / "samples" / "portfolio";
+        for (const char* name : names)
+        {
+            SCOPED_TRACE(name);
+            const fs::path at = portfolio / name;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(at)));
+            EXPECT_EQ(fs::hard_link_count(at), 1u);
+            EXPECT_FALSE(migrix_test::ReadBytes(at).empty());
+        }
+        EXPECT_EQ(migrix_test::ReadBytes(portfolio / "VelderMigrix.out").rfind("Tool: ", 0), 0u);
+        EXPECT_NE(err.find("Summary written to " + (portfolio / "VelderMigrix.out").string()), std::string::npos)
+            << err;
+    }
+}
+
+// The summary that goes beside the project (the program's own folder taking
+// none) never takes the place of a file the project reads: here the query
+// script of that name. The script keeps its bytes and the console says why
+// no summary was written.
+TEST(EditionProgramBadInput, TheSummaryBesideTheProjectNeverReplacesAnInput)
+{
+    migrix_test::TempDir temp;
+    const fs::path portfolio = temp / "samples" / "portfolio";
+    const fs::path script = portfolio / "VelderMigrix.out";
+    std::string before;
+    edition_test::CopySample(temp, [&](const fs::path&) {
+        fs::create_directories(temp / "bin" / "VelderMigrix.out");
+        fs::copy_file(temp / "production" / "0.2 - Queries" / "Torva.sql", script);
+        before = migrix_test::ReadBytes(script);
+        edition_test::SetProjectValue(portfolio, "Queries", "VelderMigrix.out");
+    });
+    // Not FinishSample: the summary beside the program is a folder.
+    const pid_t pid = edition_test::StartSample(temp);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const std::string err = migrix_test::ReadBytes(temp / "err.txt");
+    EXPECT_TRUE(migrix_test::ReadBytes(script) == before) << "the query script was replaced";
+    EXPECT_NE(err.find("The summary is not written to " + script.string() + ": that file is an input of the project."),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("Summary written to"), std::string::npos) << err;
+}
+
+// The embedded database's file named inside an input folder would be
+// written among the sources, and the next run would read it as one: the run
+// is refused before any job, naming the file and the folder, and nothing is
+// written there.
+TEST(EditionProgramBadInput, ADatabaseFileInAnInputFolderIsRefusedBeforeAnyJob)
+{
+    const struct
+    {
+        const char* database; // the value of "Database" in the connection string
+        const char* folder;   // the input folder it lies in, below the portfolio
+    } cases[] = {
+        {"$proddir/1.1 - COBOL Programs/NEW.db", "1.1 - COBOL Programs"},
+        {"$proddir/1.1 - COBOL Programs/batch/deeper/NEW.db", "1.1 - COBOL Programs"},
+        {"file:$proddir/1.4 - DDL/NEW.db?cache=shared", "1.4 - DDL"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.database);
+        migrix_test::TempDir temp;
+        const SProgramRun run = RunSample(temp, [&](const fs::path& portfolio) {
+            edition_test::SetProjectValue(portfolio, "Database Server Name",
+                                          std::string("Driver=SQLite3;Database=") + c.database);
+        });
+        const fs::path portfolio = temp / "samples" / "portfolio";
+        std::string file = c.database;
+        file = file.substr(file.find("$proddir") + 8);
+        file = file.substr(0, file.find('?'));
+        const std::string said = "Error [-] Database file '" + portfolio.string() + file + "' of '";
+        EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+        const size_t at = run.out.find(said);
+        ASSERT_NE(at, std::string::npos) << said << "\n" << run.out;
+        const std::string line = run.out.substr(at, run.out.find('\n', at) - at);
+        EXPECT_NE(line.find("' lies in the input folder '" + (portfolio / c.folder).string() + "/' of '"),
+                  std::string::npos)
+            << line;
+        EXPECT_EQ(run.summary.find("Starting job '"), std::string::npos) << run.summary;
+        EXPECT_FALSE(fs::exists(portfolio / file.substr(1))) << file;
+        EXPECT_FALSE(fs::exists(portfolio / (file.substr(1) + "-build"))) << file;
+    }
 }
 
 // Under a limit of the file size (ulimit -f) that the workspace's larger

@@ -561,6 +561,103 @@ TEST(EditionProjectFileTest, AnOutputFolderOverAConfigurationFolderIsRefused)
     }
 }
 
+// The embedded database's file is written where the connection string
+// names it: in an input folder (or below one) the next run would read it as
+// a source, so the check before any job refuses it, naming the file, the
+// option and the folder. Only a run that writes the database (upload or
+// enhance on) and only an embedded database's file is checked.
+TEST(EditionProjectFileTest, ADatabaseFileInAnInputFolderIsRefused)
+{
+    migrix_test::TempDir temp;
+    const std::string root = (temp / "").string();
+    auto project = NewProject();
+    project->SetStringOption(project->GetProductionOption(), root.c_str());
+    const std::string grammars = CKivConsole::PathText(project->GetPathOption(project->GetGrammarsOption())).Str();
+    const struct
+    {
+        std::string server;
+        bool bUpload, bEnhance;
+        std::string folder; // the input folder named, empty when nothing is refused
+    } cases[] = {
+        {"Driver=SQLite3;Database=$proddir/1.1 - COBOL Programs/NEW.db", true, true, "1.1 - COBOL Programs/"},
+        {"Driver=SQLite3;Database=$proddir/1.1 - COBOL Programs/batch/NEW.db", true, false, "1.1 - COBOL Programs/"},
+        {"Driver=SQLite3;Database=file:$proddir/1.4 - DDL/NEW.db?mode=rwc", false, true, "1.4 - DDL/"},
+        {"Driver=SQLite3;Database=" + grammars + "NEW.db", true, true, grammars},
+        {"Driver=SQLite3;Database=$proddir/6 - Database/NEW.db", true, true, ""},
+        {"Driver=SQLite3;Database=$proddir/NEW.db", true, true, ""},
+        {"Driver=SQLite3;Database=$proddir/1.1 - COBOL Programs/NEW.db", false, false, ""},
+        {"Driver=SQLite3;Database=:memory:", true, true, ""},
+        {"Driver={PostgreSQL ANSI};Server=localhost;Database=$proddir/1.1 - COBOL Programs", true, true, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.server + (c.bUpload ? " upload" : "") + (c.bEnhance ? " enhance" : ""));
+        project->SetStringOption(project->GetServerNameOption(), c.server.c_str());
+        project->SetBoolOption(project->GetUploadSwitch(), c.bUpload);
+        project->SetBoolOption(project->GetEnhanceSwitch(), c.bEnhance);
+        project->LoadSettings();
+        CStdString::CStringArray problems;
+        const int nProblems = CKivIoStructure::CheckOutputFolders(*project, problems);
+        if (c.folder.empty())
+        {
+            EXPECT_EQ(nProblems, 0) << (nProblems > 0 ? problems[0].GetString() : "");
+            continue;
+        }
+        ASSERT_EQ(nProblems, 1);
+        const std::string problem = problems[0].Str();
+        EXPECT_EQ(problem.rfind("Database file '" + root, 0), 0u) << problem;
+        EXPECT_NE(problem.find("NEW.db' of '" + std::string(project->GetServerNameOption().GetText().GetString()) +
+                               "' lies in the input folder '" + (c.folder.front() == '/' ? c.folder : root + c.folder) +
+                               "' of '"),
+                  std::string::npos)
+            << problem;
+    }
+}
+
+// Files a run reads are inputs of the project: the files of its input
+// groups as their jobs collect them (filters applied) and those of its
+// configuration options. A name is compared as the folder's file system
+// spells it, not what a link of that name reaches.
+TEST(EditionProjectFileTest, TheProjectsInputsAreTheFilesItsRunReads)
+{
+    namespace fs = std::filesystem;
+    migrix_test::TempDir temp;
+    const std::string root = (temp / "").string();
+    auto project = NewProject();
+    project->SetStringOption(project->GetProductionOption(), root.c_str());
+    const CKivOptionPath cobol = project->GetPath(PRJPATH_COBOL_SOURCES);
+    project->SetSubDirectories(cobol, true);
+    project->SetExcludeFilter(cobol, "*.out");
+    fs::create_directories(temp / "1.1 - COBOL Programs" / "batch");
+    fs::create_directories(temp / "other");
+    const CStdPath queries = project->GetPathOption(project->GetQueriesOption());
+    fs::create_directories(CKivConsole::PathText(CStdPath(queries.GetDirectory(), true)).Str());
+    for (const std::string& file :
+         {std::string("1.1 - COBOL Programs/batch/PROG.cbl"), std::string("1.1 - COBOL Programs/Summary.out"),
+          std::string("other/x.out"), CKivConsole::PathText(queries).Str().substr(root.size())})
+        ASSERT_TRUE(migrix_test::WriteBytes(temp / file, "x")) << file;
+    fs::create_symlink(temp / "1.1 - COBOL Programs" / "batch" / "PROG.cbl", temp / "other" / "link.out");
+    const struct
+    {
+        std::string file;
+        bool bInput;
+    } cases[] = {
+        {root + "1.1 - COBOL Programs/batch/PROG.cbl", true},
+        {root + "1.1 - COBOL Programs/BATCH/prog.CBL", true},
+        {root + "other/../1.1 - COBOL Programs/batch/PROG.cbl", true},
+        {root + "1.1 - COBOL Programs/Summary.out", false},   // left out by the filter
+        {root + "1.1 - COBOL Programs/batch/NEW.cbl", false}, // no such file
+        {CKivConsole::PathText(queries).Str(), true},
+        {root + "other/x.out", false},
+        {root + "other/link.out", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(project->IsProjectInput(CStdPath(c.file.c_str())), c.bInput);
+    }
+}
+
 TEST(EditionProjectFileTest, AFileOfAnotherApplicationOrVersionIsRefused)
 {
     migrix_test::TempDir temp;

@@ -447,14 +447,16 @@ TEST_F(HostFileSystemTest, ReplacementsLeaveTheWholeFileOrNone)
     CHostFileSystem::AbortReplace(replace);
     EXPECT_EQ("ours", migrix_test::ReadBytes<std::string>(Host("race.txt")));
 
-    // A link is replaced where it points; a directory is no target.
+    // A link is replaced itself, never written through; a directory is no
+    // target.
     ASSERT_EQ(0, symlink(Host("race.txt").c_str(), Host("link.txt").c_str()));
     ASSERT_TRUE(CHostFileSystem::BeginReplace(Host("link.txt").c_str(), replace));
-    ASSERT_TRUE(write(replace, "through the link"));
+    ASSERT_TRUE(write(replace, "in place of the link"));
     ASSERT_TRUE(CHostFileSystem::CommitReplace(replace));
-    EXPECT_EQ("through the link", migrix_test::ReadBytes<std::string>(Host("race.txt")));
+    EXPECT_EQ("ours", migrix_test::ReadBytes<std::string>(Host("race.txt")));
+    EXPECT_EQ("in place of the link", migrix_test::ReadBytes<std::string>(Host("link.txt")));
     EXPECT_EQ(0, lstat(Host("link.txt").c_str(), &st));
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
     MakeDir("sub");
     EXPECT_FALSE(CHostFileSystem::BeginReplace(Host("sub").c_str(), replace));
     EXPECT_EQ(EISDIR, CHostFileSystem::GetLastError());
@@ -462,6 +464,137 @@ TEST_F(HostFileSystemTest, ReplacementsLeaveTheWholeFileOrNone)
 
     EXPECT_EQ("link.txt;new.txt;race.txt;sub;", EntryNames());
     umask(mask);
+}
+
+// Every way a file is written, given a link at its name: a symbolic link to
+// a file, another name of a file (a hard link) and a symbolic link to a name
+// that does not exist. The file the link reaches keeps its bytes and nothing
+// appears where a dangling link points; a writer that replaces the file puts
+// a new file under the name, one that changes it in place refuses the link.
+TEST_F(HostFileSystemTest, NothingIsWrittenThroughALinkAtTheName)
+{
+    enum EWriter
+    {
+        REPLACE, // BeginReplace and CommitReplace
+        COPY,    // CopyFile over the name
+        OPEN     // OpenFile with the mode
+    };
+    const struct
+    {
+        EWriter writer;
+        const char* mode;
+        bool bReplaces; // else the link is refused
+    } writers[] = {
+        {REPLACE, "", true}, {COPY, "", true},   {OPEN, "w", true},    {OPEN, "wb", true},
+        {OPEN, "w+t", true}, {OPEN, "a", false}, {OPEN, "a+b", false}, {OPEN, "r+", false},
+    };
+    // Writes "new" at the name; false when the writer failed or refused.
+    const auto write = [this](EWriter writer, const char* mode, const std::string& name) {
+        if (writer == COPY)
+            return CHostFileSystem::CopyFile(Host("source.txt").c_str(), name.c_str(), false);
+        if (writer == REPLACE)
+        {
+            CHostReplaceFile replace;
+            if (!CHostFileSystem::BeginReplace(name.c_str(), replace))
+                return false;
+            std::fputs("new", replace.file);
+            return CHostFileSystem::CommitReplace(replace);
+        }
+        std::FILE* file = CHostFileSystem::OpenFile(name.c_str(), mode);
+        if (file == nullptr)
+            return false;
+        const bool written = std::fputs("new", file) >= 0;
+        return std::fclose(file) == 0 && written;
+    };
+    enum ELink
+    {
+        SYMBOLIC,
+        HARD,
+        DANGLING
+    };
+    const char* const writerNames[] = {"replacement", "copy", "open "};
+    const char* const linkNames[] = {", symbolic link", ", hard link", ", dangling link"};
+    MakeFile("source.txt", "new");
+    MakeDir("outside");
+    int n = 0;
+    for (const auto& w : writers)
+    {
+        for (ELink link : {SYMBOLIC, HARD, DANGLING})
+        {
+            SCOPED_TRACE(std::string(writerNames[w.writer]) + w.mode + linkNames[link]);
+            const std::string target = Host("outside/kept" + std::to_string(n) + ".txt");
+            const std::string name = Host("name" + std::to_string(n) + ".txt");
+            ++n;
+            if (link != DANGLING)
+                MakeFile(target.substr(m_root.size() + 1), "kept");
+            ASSERT_EQ(0, link == HARD ? ::link(target.c_str(), name.c_str()) : symlink(target.c_str(), name.c_str()));
+
+            const bool written = write(w.writer, w.mode, name);
+            struct stat st;
+            if (link == DANGLING)
+                EXPECT_NE(0, lstat(target.c_str(), &st)) << "a file was made where the link points";
+            else
+                EXPECT_EQ("kept", migrix_test::ReadBytes<std::string>(target)) << "written through the link";
+            ASSERT_EQ(0, lstat(name.c_str(), &st));
+            if (w.bReplaces)
+            {
+                EXPECT_TRUE(written) << CHostFileSystem::GetLastErrorText();
+                EXPECT_TRUE(S_ISREG(st.st_mode));
+                EXPECT_EQ(1u, st.st_nlink);
+                EXPECT_EQ("new", migrix_test::ReadBytes<std::string>(name));
+                continue;
+            }
+            EXPECT_FALSE(written);
+            EXPECT_EQ(link == HARD ? EMLINK : ELOOP, CHostFileSystem::GetLastError());
+            EXPECT_NE(std::string::npos, CHostFileSystem::GetLastErrorText().find("nothing is written through it"))
+                << CHostFileSystem::GetLastErrorText();
+            EXPECT_EQ(link == HARD, S_ISREG(st.st_mode)) << "the link itself is left as it was";
+        }
+    }
+}
+
+// A writer that changes a file in place still does so where no link is in
+// the way: "w" empties the file and keeps its permissions, "a" appends and
+// "r+" overwrites from the start.
+TEST_F(HostFileSystemTest, WritersChangeAFileWithOneNameInPlace)
+{
+    const struct
+    {
+        const char* mode;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"w", "new", "new"},
+        {"a", "new", "oldtextnew"},
+        {"r+", "NEW", "NEWtext"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        MakeFile("file.txt", "oldtext");
+        ASSERT_EQ(0, chmod(Host("file.txt").c_str(), 0600));
+        struct stat before;
+        ASSERT_EQ(0, stat(Host("file.txt").c_str(), &before));
+        std::FILE* file = CHostFileSystem::OpenFile(Host("file.txt").c_str(), c.mode);
+        ASSERT_NE(nullptr, file) << CHostFileSystem::GetLastErrorText();
+        EXPECT_GE(std::fputs(c.text, file), 0);
+        EXPECT_EQ(0, std::fclose(file));
+        EXPECT_EQ(c.expected, migrix_test::ReadBytes<std::string>(Host("file.txt")));
+        struct stat after;
+        ASSERT_EQ(0, stat(Host("file.txt").c_str(), &after));
+        EXPECT_EQ(before.st_ino, after.st_ino) << "changed in place";
+        EXPECT_EQ(0600u, after.st_mode & 0777u);
+    }
+    // A new file is made by "w" and "a", not by "r+".
+    EXPECT_EQ(nullptr, CHostFileSystem::OpenFile(Host("none.txt").c_str(), "r+"));
+    EXPECT_EQ(ENOENT, CHostFileSystem::GetLastError());
+    for (const char* mode : {"w", "a"})
+    {
+        std::FILE* file = CHostFileSystem::OpenFile(Host(std::string("made-") + mode).c_str(), mode);
+        ASSERT_NE(nullptr, file) << mode;
+        std::fclose(file);
+    }
+    EXPECT_EQ("file.txt;made-a;made-w;", EntryNames());
 }
 
 // A folder whose listing is kept: replacements are decided from the listing,
@@ -485,7 +618,7 @@ TEST_F(HostFileSystemTest, ReplacementsIntoAListedFolder)
         {"new.txt", "a new file", "new.txt"},
         {"old.txt", "replaced", "old.txt"},
         {"MIXED.TXT", "in the other case", "Mixed.Txt"},
-        {"link.txt", "through the link", "old.txt"},
+        {"link.txt", "in place of the link", "link.txt"},
         {"dir", "a directory", nullptr},
         {"NEW.TXT", "the new file again", "new.txt"},
     };
@@ -506,7 +639,8 @@ TEST_F(HostFileSystemTest, ReplacementsIntoAListedFolder)
     }
     struct stat st;
     ASSERT_EQ(0, lstat(Host("link.txt").c_str(), &st));
-    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "the link is replaced";
+    EXPECT_EQ("replaced", migrix_test::ReadBytes<std::string>(Host("old.txt"))) << "written through the link";
     EXPECT_EQ("dir;link.txt;Mixed.Txt;new.txt;old.txt;", EntryNames());
 }
 

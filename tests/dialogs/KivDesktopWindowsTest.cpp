@@ -25,6 +25,7 @@
 #include "shell/dialogs/KivWndSettings.h"
 #include "tests/common/FileTestUtil.h"
 #include "tests/dialogs/KivDialogsTestUtil.h"
+#include "tests/edition/EditionRunTestUtil.h"
 #include "tests/shell/fixtures/KivProjectTestUtil.h"
 
 #include <QAction>
@@ -286,7 +287,9 @@ TEST_F(SampleRunTest, RecentMenuListsTheOpenedProjects)
 
 TEST_F(SampleRunTest, ARunOfTheSampleProjectFromTheMainDialog)
 {
-    const std::string path = std::string(KIV_SAMPLES_DIR) + "/portfolio/project.xml";
+    // A copy of the sample: the run writes its output folders there and
+    // locks them, where no other run of the sample goes.
+    const std::string path = edition_test::CopySamplePortfolio(temp) / "project.xml";
     ASSERT_TRUE(main->Logic().LoadProject(CStdPath(path.c_str())));
     // The output folders the jobs would make are missing: run without them.
     host.answers.push_back(KIVANS_NO);
@@ -1466,7 +1469,7 @@ TEST(DesktopProgramE2ETest, StartsWithoutArgumentsOpensRunsAndClosesTheSamplePro
     std::string program = temp / "VelderMigrix";
     std::filesystem::copy_file(KIV_MAIN_APP, program);
     std::filesystem::copy_file(KIV_DESKTOP_MODULE, temp / std::filesystem::path(KIV_DESKTOP_MODULE).filename());
-    const std::string sample = std::string(KIV_SAMPLES_DIR) + "/portfolio/project.xml";
+    const std::string sample = edition_test::CopySamplePortfolio(temp) / "project.xml";
     const std::string picture = temp / "progress.png";
 
     std::vector<std::string> variables;

@@ -45,9 +45,7 @@ void KivOpenOnScreen(QWidget& window, int nWidth, int nHeight)
         window.move(place.nLeft, place.nTop);
 }
 
-KivFocusReturn::KivFocusReturn() : m_pWindow(QApplication::activeWindow()), m_pFocus(QApplication::focusWidget())
-{
-}
+KivFocusReturn::KivFocusReturn() : m_pWindow(QApplication::activeWindow()), m_pFocus(QApplication::focusWidget()) {}
 
 KivFocusReturn::~KivFocusReturn()
 {

@@ -1221,8 +1221,8 @@ TEST_F(SampleRunTest, EveryWindowFitsTheScreenAndOpensLargeEnoughForItsValues)
         // picture, text and margins.
         const int nItems = static_cast<QAbstractItemView*>(pTree)->sizeHintForColumn(0);
         EXPECT_TRUE(nItems <= pTree->viewport()->width() || bHalf)
-            << "tree: the items need " << nItems << " pixels of "
-            << pTree->viewport()->width() << "; the panes are " << panes[0] << " and " << panes[1];
+            << "tree: the items need " << nItems << " pixels of " << pTree->viewport()->width() << "; the panes are "
+            << panes[0] << " and " << panes[1];
         const QFontMetrics metrics = pTree->fontMetrics();
         CKivOptionListCtrl* pList = settings.ListCtrl();
         for (QTreeWidgetItem* pItem : items)
@@ -1241,8 +1241,8 @@ TEST_F(SampleRunTest, EveryWindowFitsTheScreenAndOpensLargeEnoughForItsValues)
             const int nValueColumn = pList->header()->sectionSize(3);
             const int nBoth = nNameColumn + nValueColumn;
             EXPECT_TRUE(nName + 8 <= nNameColumn || 3 * nValueColumn <= nBoth + 2)
-                << group << ": names need " << nName << " pixels of " << nNameColumn << ", values " << nValue
-                << " of " << nValueColumn;
+                << group << ": names need " << nName << " pixels of " << nNameColumn << ", values " << nValue << " of "
+                << nValueColumn;
             columnsFitTheirTexts(*pList, "settings_window " + group);
         }
     };

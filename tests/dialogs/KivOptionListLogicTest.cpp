@@ -304,17 +304,17 @@ TEST_F(OptionListLogicTest, TheNameOrValueColumnThatCutsItsTextsTakesTheOthersRo
 {
     // name needed, value needed, name, value
     const int cases[][4] = {
-        {100, 200, 180, 380}, // both whole: the widths by the client width
-        {250, 100, 250, 310}, // the name takes what it needs
-        {260, 300, 260, 300}, // the name takes all the value spares
-        {300, 300, 300, 260}, // not both whole: the names are, the values cut
-        {500, 100, 460, 100}, // the values keep what they need, the names cut
-        {500, 400, 374, 186}, // both cut: the values keep a third
-        {400, 1000, 374, 186},
-        {50, 500, 60, 500}, // the value takes what it needs
-        {50, 600, 50, 510}, // the value takes all the name spares
-        {180, 380, 180, 380}, // exactly whole
-        {181, 380, 181, 379}, // a pixel short: the names whole
+        {100, 200, 180, 380},  // both whole: the widths by the client width
+        {250, 100, 250, 310},  // the name takes what it needs
+        {260, 300, 260, 300},  // the name takes all the value spares
+        {300, 300, 300, 260},  // not both whole: the names are, the values cut
+        {500, 100, 460, 100},  // the values keep what they need, the names cut
+        {500, 400, 374, 186},  // both cut: the values keep a third
+        {400, 1000, 374, 186}, // however long the values
+        {50, 500, 60, 500},    // the value takes what it needs
+        {50, 600, 50, 510},    // the value takes all the name spares
+        {180, 380, 180, 380},  // exactly whole
+        {181, 380, 181, 379},  // a pixel short: the names whole
     };
     for (const auto& c : cases)
     {

@@ -263,6 +263,7 @@ bool CKivDlgMain::RunOptionDialog(bool bTabs, int nType, int nSubtype)
 
 bool CKivDlgMain::RunSwitchList(CKivSwitchListLogic& list)
 {
+    const KivFocusReturn back;
     CKivDlgSwitchList dialog(this);
     dialog.Logic() = list;
     dialog.Init();
@@ -274,6 +275,7 @@ bool CKivDlgMain::RunSwitchList(CKivSwitchListLogic& list)
 
 void CKivDlgMain::RunProperties(CKivPropertiesLogic& properties)
 {
+    const KivFocusReturn back;
     CKivDlgProperties dialog(this);
     dialog.Logic() = properties;
     dialog.Refill();
@@ -289,6 +291,7 @@ void CKivDlgMain::ShowHelp()
 
 void CKivDlgMain::ShowAbout()
 {
+    const KivFocusReturn back;
     CKivDlgAbout dialog(this);
     if (const CKivProject* pProject = m_logic.GetProject())
     {

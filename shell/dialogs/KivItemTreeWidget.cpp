@@ -4,6 +4,10 @@
 #include "shell/dialogs/KivQtText.h"
 
 #include <QHeaderView>
+#include <QStyle>
+#include <QAbstractItemDelegate>
+
+#include <algorithm>
 
 namespace {
 
@@ -141,6 +145,8 @@ void CKivItemTreeWidget::Sync()
         scrollToItem(pVisible);
     blockSignals(bBlocked);
     m_bSyncing = bWasSyncing;
+    if (OnSynced)
+        OnSynced();
 }
 
 void CKivItemTreeWidget::OnCurrentChanged(QTreeWidgetItem* pCurrent)
@@ -148,4 +154,29 @@ void CKivItemTreeWidget::OnCurrentChanged(QTreeWidgetItem* pCurrent)
     if (m_bSyncing || m_pItems == nullptr || pCurrent == nullptr)
         return;
     m_pItems->Select(ItemId(pCurrent));
+}
+
+int CKivItemTreeWidget::ContentWidth() const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int nLead = rootIsDecorated() ? 1 : 0;
+    int nWidest = 0;
+    // Depth first over the items whose parents are open.
+    std::vector<std::pair<QTreeWidgetItem*, int>> stack;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        stack.emplace_back(topLevelItem(i), 0);
+    while (!stack.empty())
+    {
+        const auto [pItem, nDepth] = stack.back();
+        stack.pop_back();
+        const QModelIndex index = indexFromItem(pItem);
+        const int nCell = itemDelegateForIndex(index)->sizeHint(option, index).width();
+        nWidest = std::max(nWidest, (nDepth + nLead) * indentation() + nCell);
+        if (pItem->isExpanded())
+            for (int c = 0; c < pItem->childCount(); ++c)
+                stack.emplace_back(pItem->child(c), nDepth + 1);
+    }
+    const int nScrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return nWidest + 2 * frameWidth() + nScrollBar;
 }

@@ -13,6 +13,7 @@
 
 #include <QTreeWidget>
 
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -32,6 +33,13 @@ public:
     // The id of a view item (0 for null), and the view item of an id.
     int ItemId(const QTreeWidgetItem* pItem) const;
     QTreeWidgetItem* ViewItem(int nItem) const;
+    // The width that shows every item of the open branches whole (its
+    // indentation, picture and text), with the frame and a vertical scroll
+    // bar: the items below the visible part count too.
+    int ContentWidth() const;
+
+    // Called after every Sync (the window around it may fit its width).
+    std::function<void()> OnSynced;
 
 private:
     void SyncChildren(int nParent, QTreeWidgetItem* pParent);

@@ -105,10 +105,20 @@ void CKivOptionListLogic::ColumnWidths(int nClientWidth, int anWidths[4])
 void CKivOptionListLogic::FitToContent(int nNameWidth, int nValueWidth, int anWidths[4])
 {
     const int nRoom = anWidths[2] + anWidths[3];
-    if (nNameWidth > anWidths[2] && nValueWidth < anWidths[3])
-        anWidths[2] = std::min(nNameWidth, nRoom - nValueWidth);
-    else if (nValueWidth > anWidths[3] && nNameWidth < anWidths[2])
-        anWidths[2] = std::max(nNameWidth, nRoom - nValueWidth);
+    if (nNameWidth + nValueWidth > nRoom)
+    {
+        // Not both whole: the names first (a value cut shows whole in its
+        // tip, a name has none), as long as the values keep a third of the
+        // room or what they need of it, whichever is less.
+        if (nNameWidth > anWidths[2])
+            anWidths[2] = std::min(nNameWidth, std::max(nRoom - nValueWidth, nRoom - nRoom / 3));
+        else
+            anWidths[2] = nNameWidth;
+    }
+    else if (nNameWidth > anWidths[2])
+        anWidths[2] = nNameWidth;
+    else if (nValueWidth > anWidths[3])
+        anWidths[2] = nRoom - nValueWidth;
     anWidths[3] = nRoom - anWidths[2];
 }
 

@@ -111,10 +111,12 @@ public:
     const int* GetColumnWidths() const noexcept { return m_anWidths; }
     static void ColumnWidths(int nClientWidth, int anWidths[4]);
     // Moves width between the Name and Value columns (anWidths[2] and [3])
-    // where the texts of one need more than it has while the other has
-    // room to spare: the one that cuts its texts takes the other's spare,
-    // up to what it needs. nNameWidth and nValueWidth: the widest name and
-    // value with their cells' margins.
+    // where the texts of one need more than it has: where both fit in the
+    // two, the one that cuts its texts takes what it needs of the other's
+    // spare; where they do not, the names take what they need, up to what
+    // leaves the values a third of the two or what the values need, if
+    // that is less (the rest cuts). nNameWidth and nValueWidth: the widest
+    // name and value with their cells' margins.
     static void FitToContent(int nNameWidth, int nValueWidth, int anWidths[4]);
     // The least client width whose Name and Value columns are at least
     // nNameWidth and nValueWidth wide.

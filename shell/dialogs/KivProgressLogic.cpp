@@ -85,8 +85,8 @@ bool CKivProgressLogic::Start()
     CKivRunTimeInfo::GetShell().SetStartTime();
     m_nRunStart = Now();
     // Nothing of the previous run stays: until the first job starts, its
-    // time counts from the run's start, and a cancelled run's job and file
-    // rows are cleared.
+    // time counts from the run's start, a cancelled run's job and file rows
+    // are cleared, and Shutdown is off until it is confirmed for this run.
     m_nJobStart = m_nRunStart;
     m_totalTime = m_jobTime = "00:00:00";
     m_jobName.Empty();
@@ -102,6 +102,7 @@ bool CKivProgressLogic::Start()
     m_anLevelCounts = {0, 0, 0, 0, 0};
     m_bLogSaved = false;
     m_bRunEnded = false;
+    m_bShutdown = false;
 
     m_caption = m_pProject->GetName() + " - " +
                 (m_pProject->GetFile().IsEmpty() ? CStdString("Default") : m_pProject->GetFile().GetFileName());

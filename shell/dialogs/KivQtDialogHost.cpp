@@ -4,13 +4,15 @@
 #include "shell/dialogs/KivDlgEditOption.h"
 #include "shell/dialogs/KivDlgFileBrowser.h"
 #include "shell/dialogs/KivQtText.h"
+#include "shell/dialogs/KivQtWindow.h"
 
 #include <QMessageBox>
 
 void CKivQtDialogHost::ShowMessage(const CStdString& text, const CStdString& caption, int nIcon)
 {
+    const KivFocusReturn back;
     QMessageBox box(nIcon == KIVMB_WARNING ? QMessageBox::Warning : QMessageBox::Information, KivToQt(caption),
-                    KivToQt(text), QMessageBox::Ok, m_pParent);
+                    KivToQt(text), QMessageBox::Ok, back.Opener(m_pParent));
     box.exec();
 }
 
@@ -22,7 +24,8 @@ int CKivQtDialogHost::Ask(const CStdString& text, const CStdString& caption, int
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (bCancel)
         buttons |= QMessageBox::Cancel;
-    QMessageBox box(icon, KivToQt(caption), KivToQt(text), buttons, m_pParent);
+    const KivFocusReturn back;
+    QMessageBox box(icon, KivToQt(caption), KivToQt(text), buttons, back.Opener(m_pParent));
     switch (box.exec())
     {
     case QMessageBox::Yes:
@@ -36,14 +39,16 @@ int CKivQtDialogHost::Ask(const CStdString& text, const CStdString& caption, int
 
 bool CKivQtDialogHost::EditOption(CKivOptionTree& tree, int nNode, bool bBrowseAtOnce)
 {
-    CKivDlgEditOption dialog(m_pParent);
+    const KivFocusReturn back;
+    CKivDlgEditOption dialog(back.Opener(m_pParent));
     dialog.SetOption(&tree, nNode, bBrowseAtOnce);
     return dialog.exec() == QDialog::Accepted;
 }
 
 bool CKivQtDialogHost::BrowseDirectory(CStdString& path, const CStdString& caption)
 {
-    CKivDlgDirBrowser dialog(m_pParent);
+    const KivFocusReturn back;
+    CKivDlgDirBrowser dialog(back.Opener(m_pParent));
     dialog.Logic().m_path = path;
     dialog.Logic().m_caption = caption;
     if (dialog.exec() != QDialog::Accepted)
@@ -55,5 +60,6 @@ bool CKivQtDialogHost::BrowseDirectory(CStdString& path, const CStdString& capti
 bool CKivQtDialogHost::BrowseFile(bool bOpen, const CStdString& title, const CStdPath& initial, CStdPath& chosen,
                                   int nKinds)
 {
-    return CKivDlgFileBrowser::Browse(bOpen, title, initial, chosen, nKinds, m_pParent);
+    const KivFocusReturn back;
+    return CKivDlgFileBrowser::Browse(bOpen, title, initial, chosen, nKinds, back.Opener(m_pParent));
 }

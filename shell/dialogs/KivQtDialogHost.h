@@ -1,7 +1,10 @@
 // CKivQtDialogHost: the dialog host of the Qt windows (KivDialogHost.h).
 //
 // Message boxes, the edit-option dialog, the directory browser and the file
-// browser, each modal over the parent widget.
+// browser, each modal over the window that opens it: the active window of
+// the program (the one whose control asked), or the parent widget when none
+// is active. That window gets the keyboard back when the dialog closes
+// (KivFocusReturn), so one host serves every window of the main dialog.
 #pragma once
 
 #include "shell/dialogs/KivDialogHost.h"

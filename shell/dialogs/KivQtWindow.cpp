@@ -2,6 +2,7 @@
 
 #include "shell/dialogs/KivWindowPlace.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -42,6 +43,25 @@ void KivOpenOnScreen(QWidget& window, int nWidth, int nHeight)
     window.resize(place.nWidth, place.nHeight);
     if (window.parentWidget() == nullptr || qobject_cast<QDialog*>(&window) == nullptr)
         window.move(place.nLeft, place.nTop);
+}
+
+KivFocusReturn::KivFocusReturn() : m_pWindow(QApplication::activeWindow()), m_pFocus(QApplication::focusWidget()) {}
+
+KivFocusReturn::~KivFocusReturn()
+{
+    // No window of the program was active (or it is gone or hidden now):
+    // the keyboard stays where the window system puts it.
+    if (m_pWindow == nullptr || !m_pWindow->isVisible())
+        return;
+    m_pWindow->raise();
+    m_pWindow->activateWindow();
+    if (m_pFocus != nullptr && m_pFocus->window() == m_pWindow && m_pFocus->isVisible() && m_pFocus->isEnabled())
+        m_pFocus->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+QWidget* KivFocusReturn::Opener(QWidget* pFallback) const
+{
+    return m_pWindow != nullptr ? m_pWindow.data() : pFallback;
 }
 
 KivOwnedDialogRun::KivOwnedDialogRun(QWidget& owner, QDialog& dialog, QWidget& beside)

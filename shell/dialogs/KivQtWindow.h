@@ -1,5 +1,6 @@
-// Opening a Qt window inside the screen (KivWindowPlace.h), and running a
-// dialog modal to one window beside another that stays usable.
+// Opening a Qt window inside the screen (KivWindowPlace.h), running a
+// dialog modal to one window beside another that stays usable, and giving
+// the keyboard back to the window that opened a dialog.
 #pragma once
 
 #include <QPointer>
@@ -12,6 +13,31 @@ class QWidget;
 // area, unless it is a dialog over a parent: that one is placed by the
 // toolkit, which keeps a window that fits on the screen.
 void KivOpenOnScreen(QWidget& window, int nWidth, int nHeight);
+
+// Gives the keyboard back, when a dialog has closed, to the window that was
+// active when it opened and to the control of that window that had the
+// focus. The window system activates the dialog's parent, or nothing, when
+// a dialog closes: a dialog opened by a control of another window than its
+// parent (an edit dialog of the settings window's list, whose parent is the
+// main dialog) would leave the keyboard with a window the user was not in,
+// a disabled one while an option list dialog runs. Made before the dialog
+// opens; gives the focus back when it is destroyed, after the dialog.
+class KivFocusReturn
+{
+public:
+    KivFocusReturn();
+    ~KivFocusReturn();
+    KivFocusReturn(const KivFocusReturn&) = delete;
+    KivFocusReturn& operator=(const KivFocusReturn&) = delete;
+
+    // The window that was active, or the fallback when no window of the
+    // program was: the parent for the dialog.
+    QWidget* Opener(QWidget* pFallback) const;
+
+private:
+    QPointer<QWidget> m_pWindow;
+    QPointer<QWidget> m_pFocus;
+};
 
 // Runs a dialog modal to its owner window alone, in front of another
 // window of the program that stays usable beside it (the settings window
@@ -39,6 +65,9 @@ public:
     void Restack();
 
 private:
+    // Made first, so that the focus is taken before the owner is disabled,
+    // and given back after the owner is enabled again.
+    KivFocusReturn m_focus;
     QPointer<QWidget> m_pOwner;
     QPointer<QDialog> m_pDialog;
     QPointer<QWidget> m_pBeside;

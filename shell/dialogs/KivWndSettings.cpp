@@ -8,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QSplitter>
 #include <QStatusBar>
 
@@ -41,12 +42,17 @@ CKivWndSettings::CKivWndSettings(QWidget* pParent) : QMainWindow(pParent, Qt::Wi
     m_pTree->AttachLogic(&m_logic.Tree());
     m_pList->AttachLogic(&m_logic.List());
     m_pList->OnResized = [this](int nWidth) { m_logic.OnResize(nWidth); };
+    m_pTree->OnSynced = [this] {
+        if (isVisible() && m_pTree->ContentWidth() != m_nTreeContent)
+            FitTreeToItsItems();
+    };
     m_logic.SetHost(&m_host);
     m_logic.SetChangeHook([this] { UpdateTitle(); });
 }
 
 CKivWndSettings::~CKivWndSettings()
 {
+    m_pTree->OnSynced = nullptr;
     m_pTree->AttachLogic(nullptr);
     m_pList->AttachLogic(nullptr);
     m_logic.SetChangeHook(nullptr);
@@ -86,4 +92,22 @@ void CKivWndSettings::showEvent(QShowEvent* pEvent)
 {
     QMainWindow::showEvent(pEvent);
     m_pStatus->setText(StatusText());
+    FitTreeToItsItems();
+}
+
+void CKivWndSettings::FitTreeToItsItems()
+{
+    m_nTreeContent = m_pTree->ContentWidth();
+    // The panes' widths as laid out now (before the first layout, the
+    // window's width stands for both).
+    if (QLayout* pLayout = layout())
+        pLayout->activate();
+    const QList<int> sizes = m_pSplitter->sizes();
+    int nBoth = sizes.size() == 2 ? sizes[0] + sizes[1] : 0;
+    if (nBoth <= 0)
+        nBoth = width();
+    const int nTree = std::min(m_nTreeContent, nBoth / 2);
+    if (sizes.size() == 2 && nTree <= sizes[0])
+        return;
+    m_pSplitter->setSizes({nTree, nBoth - nTree});
 }

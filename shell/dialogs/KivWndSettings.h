@@ -2,10 +2,12 @@
 //
 // A top-level window with the option tree control on the left and the
 // option list control on the right of a splitter, and a status bar with the
-// option path of the selected group. Its behaviour is CKivSettingsLogic's
-// (see there for the owner's side); this class only shows it. Closing the
-// window hides it (through the owner when there is one); it is destroyed
-// with its owner.
+// option path of the selected group. The tree pane opens wide enough for
+// the items it shows (up to half the window), the list's Name column for
+// its names (CKivOptionListLogic::FitToContent). Its behaviour is
+// CKivSettingsLogic's (see there for the owner's side); this class only
+// shows it. Closing the window hides it (through the owner when there is
+// one); it is destroyed with its owner.
 #pragma once
 
 #include "shell/dialogs/KivQtDialogHost.h"
@@ -43,6 +45,10 @@ public:
     // Message boxes and dialogs of both controls go through the host.
     void SetHost(IKivDialogHost* pHost) { m_logic.SetHost(pHost); }
     QString StatusText() const;
+    // Widens the tree pane to show its items whole (ContentWidth), up to
+    // half the window: when the window is shown and when the items it shows
+    // grow wider; a width the user gave the pane stays until then.
+    void FitTreeToItsItems();
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -55,4 +61,5 @@ private:
     CKivOptionTreeCtrl* m_pTree = nullptr;
     CKivOptionListCtrl* m_pList = nullptr;
     QLabel* m_pStatus = nullptr;
+    int m_nTreeContent = 0; // the tree's content width the pane was last fitted to
 };

@@ -25,12 +25,14 @@
 #include "shell/dialogs/KivWndSettings.h"
 #include "tests/common/FileTestUtil.h"
 #include "tests/dialogs/KivDialogsTestUtil.h"
+#include "tests/edition/EditionRunTestUtil.h"
 #include "tests/shell/fixtures/KivProjectTestUtil.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -42,6 +44,7 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -49,6 +52,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -283,7 +287,9 @@ TEST_F(SampleRunTest, RecentMenuListsTheOpenedProjects)
 
 TEST_F(SampleRunTest, ARunOfTheSampleProjectFromTheMainDialog)
 {
-    const std::string path = std::string(KIV_SAMPLES_DIR) + "/portfolio/project.xml";
+    // A copy of the sample: the run writes its output folders there and
+    // locks them, where no other run of the sample goes.
+    const std::string path = edition_test::CopySamplePortfolio(temp) / "project.xml";
     ASSERT_TRUE(main->Logic().LoadProject(CStdPath(path.c_str())));
     // The output folders the jobs would make are missing: run without them.
     host.answers.push_back(KIVANS_NO);
@@ -633,6 +639,115 @@ TEST_F(MainDialogTest, TheSettingsWindowTakesInputWhileTheMainDialogRunsModally)
     });
     main->exec();
     EXPECT_TRUE(bDriven);
+}
+
+// A key as a person types it: to the window that has the keyboard (none
+// when no window has it: the key is lost, as it would be).
+void TypeKey(Qt::Key nKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    if (QWindow* pWindow = QGuiApplication::focusWindow())
+        QTest::keyClick(pWindow, nKey, modifiers);
+    QApplication::processEvents();
+}
+
+// The row of the list that shows the option of that name (-1: none).
+int RowOf(const CKivOptionListCtrl& list, const char* name)
+{
+    for (int i = 0; i < list.topLevelItemCount(); ++i)
+        if (list.topLevelItem(i)->text(2) == name)
+            return i;
+    return -1;
+}
+
+// Opens the edit dialog of the list's selected row with Enter and closes
+// it with the key given; true when the dialog was shown.
+bool EditAndCloseWith(Qt::Key nClose)
+{
+    bool bShown = false;
+    QTimer::singleShot(0, [nClose, &bShown] {
+        auto edit = [] { return dynamic_cast<CKivDlgEditOption*>(QApplication::activeModalWidget()); };
+        if (!PumpUntil([&edit] { return edit() != nullptr; }, 10))
+            return;
+        bShown = true;
+        TypeKey(nClose);
+        // Whatever the key did, the dialog ends.
+        if (CKivDlgEditOption* pLeft = edit())
+            pLeft->reject();
+    });
+    TypeKey(Qt::Key_Return);
+    return bShown;
+}
+
+// After an edit dialog that an option list opened closes, by Escape or by
+// Apply, the list that opened it has the keyboard again: in an option list
+// dialog (while the main dialog waits, disabled) and in the settings window.
+// Down, Enter and the dialog's Alt+A reach it without a click.
+TEST_F(MainDialogTest, TheListThatOpenedAnEditDialogHasTheKeyboardAgainWhenItCloses)
+{
+    main->SetHost(nullptr); // the program's own dialogs, not the recording host
+    bool bDriven = false;
+    WhenModal([&](QWidget* pWidget) {
+        auto* pDialog = dynamic_cast<CKivDlgOptionList*>(pWidget);
+        if (pDialog == nullptr)
+            return;
+        struct SClose
+        {
+            CKivDlgOptionList* pDialog;
+            ~SClose()
+            {
+                if (pDialog->isVisible())
+                    pDialog->reject();
+            }
+        } close{pDialog};
+        ASSERT_TRUE(PumpUntil([pDialog] { return pDialog->isActiveWindow(); }, 5));
+        CKivOptionListCtrl* pList = pDialog->ListCtrl();
+        const int nPackage = RowOf(*pList, "Package");
+        ASSERT_GE(nPackage, 0);
+        ASSERT_LT(nPackage + 1, pList->topLevelItemCount());
+        pList->Logic().SelectRow(nPackage);
+        for (Qt::Key nClose : {Qt::Key_Escape, Qt::Key_Return})
+        {
+            SCOPED_TRACE(nClose == Qt::Key_Escape ? "Escape" : "Apply");
+            ASSERT_TRUE(EditAndCloseWith(nClose));
+            EXPECT_EQ(QApplication::activeWindow(), pDialog);
+            EXPECT_EQ(QApplication::focusWidget(), pList);
+            EXPECT_FALSE(main->isEnabled());
+        }
+        TypeKey(Qt::Key_Down);
+        EXPECT_EQ(pList->Logic().GetSelectedRow(), nPackage + 1);
+        // A mnemonic clicks its button as a mouse would, released a moment later.
+        TypeKey(Qt::Key_A, Qt::AltModifier);
+        EXPECT_TRUE(PumpUntil([pDialog] { return !pDialog->isVisible(); }, 5));
+        EXPECT_EQ(pDialog->result(), QDialog::Accepted);
+        bDriven = true;
+    });
+    Action(KIVCMD_OPTIONS)->trigger();
+    EXPECT_TRUE(bDriven);
+    // The main dialog that opened the option list has the keyboard again.
+    EXPECT_TRUE(main->isEnabled());
+    EXPECT_TRUE(PumpUntil([this] { return QApplication::activeWindow() == main.get(); }, 5));
+
+    // The settings window's list, beside the main dialog.
+    Key(Qt::Key_V);
+    CKivWndSettings* pSettings = main->Settings();
+    ASSERT_TRUE(PumpUntil([pSettings] { return pSettings->isActiveWindow(); }, 5));
+    pSettings->SelectNode(project.Node("\\Conversion\\"));
+    TypeKey(Qt::Key_Tab);
+    CKivOptionListCtrl* pList = pSettings->ListCtrl();
+    ASSERT_EQ(QApplication::focusWidget(), pList);
+    const int nPackage = RowOf(*pList, "Package");
+    ASSERT_GE(nPackage, 0);
+    ASSERT_LT(nPackage + 1, pList->topLevelItemCount());
+    pList->Logic().SelectRow(nPackage);
+    for (Qt::Key nClose : {Qt::Key_Escape, Qt::Key_Return})
+    {
+        SCOPED_TRACE(nClose == Qt::Key_Escape ? "Escape" : "Apply");
+        ASSERT_TRUE(EditAndCloseWith(nClose));
+        EXPECT_EQ(QApplication::activeWindow(), pSettings);
+        EXPECT_EQ(QApplication::focusWidget(), pList);
+    }
+    TypeKey(Qt::Key_Down);
+    EXPECT_EQ(pList->Logic().GetSelectedRow(), nPackage + 1);
 }
 
 TEST_F(MainDialogTest, TabbedOptionListShowsOneTabPerGroupAndViewShowsTheSettings)
@@ -1080,10 +1195,63 @@ TEST_F(SampleRunTest, EveryWindowFitsTheScreenAndOpensLargeEnoughForItsValues)
             << nNameColumn;
     };
 
+    // Every branch of the settings window's tree open: each item whole in
+    // the tree pane, unless the pane has half the window already. Each group
+    // of the tree selected: its names whole in the list's Name column, or
+    // the Value column down to a third of the two (or to what its values
+    // need), and no column cuts while the other has room.
+    auto settingsShowTheirTextsWhole = [&](CKivWndSettings& settings, const std::string& picture) {
+        CKivOptionTreeCtrl* pTree = settings.TreeCtrl();
+        std::vector<QTreeWidgetItem*> items;
+        for (size_t nBefore = 1; nBefore != items.size();)
+        {
+            nBefore = items.size();
+            pTree->expandAll();
+            QApplication::processEvents();
+            items.clear();
+            for (QTreeWidgetItemIterator it(pTree); *it != nullptr; ++it)
+                items.push_back(*it);
+        }
+        ASSERT_GT(items.size(), 30u);
+        SaveScreenshot(settings, "settings_window_open" + picture);
+        const QList<int> panes = settings.Splitter()->sizes();
+        ASSERT_EQ(panes.size(), 2);
+        const bool bHalf = panes[0] >= (panes[0] + panes[1]) / 2;
+        // The view's own measure: its widest item with its indentation,
+        // picture, text and margins.
+        const int nItems = static_cast<QAbstractItemView*>(pTree)->sizeHintForColumn(0);
+        EXPECT_TRUE(nItems <= pTree->viewport()->width() || bHalf)
+            << "tree: the items need " << nItems << " pixels of " << pTree->viewport()->width() << "; the panes are "
+            << panes[0] << " and " << panes[1];
+        const QFontMetrics metrics = pTree->fontMetrics();
+        CKivOptionListCtrl* pList = settings.ListCtrl();
+        for (QTreeWidgetItem* pItem : items)
+        {
+            pTree->setCurrentItem(pItem);
+            QApplication::processEvents();
+            const std::string group = Q(settings.StatusText());
+            int nName = 0;
+            int nValue = 0;
+            for (int i = 0; i < pList->topLevelItemCount(); ++i)
+            {
+                nName = std::max(nName, metrics.horizontalAdvance(pList->topLevelItem(i)->text(2)));
+                nValue = std::max(nValue, metrics.horizontalAdvance(pList->topLevelItem(i)->text(3)));
+            }
+            const int nNameColumn = pList->header()->sectionSize(2);
+            const int nValueColumn = pList->header()->sectionSize(3);
+            const int nBoth = nNameColumn + nValueColumn;
+            EXPECT_TRUE(nName + 8 <= nNameColumn || 3 * nValueColumn <= nBoth + 2)
+                << group << ": names need " << nName << " pixels of " << nNameColumn << ", values " << nValue << " of "
+                << nValueColumn;
+            columnsFitTheirTexts(*pList, "settings_window " + group);
+        }
+    };
+
     check(*main, "main_dialog");
     Key(Qt::Key_V);
     check(*main->Settings(), "settings_window");
     columnsFitTheirTexts(*main->Settings()->ListCtrl(), "settings_window");
+    settingsShowTheirTextsWhole(*main->Settings(), suffix);
     main->Settings()->hide();
 
     // The progress dialog with a deep folder and a long file name.
@@ -1301,7 +1469,7 @@ TEST(DesktopProgramE2ETest, StartsWithoutArgumentsOpensRunsAndClosesTheSamplePro
     std::string program = temp / "VelderMigrix";
     std::filesystem::copy_file(KIV_MAIN_APP, program);
     std::filesystem::copy_file(KIV_DESKTOP_MODULE, temp / std::filesystem::path(KIV_DESKTOP_MODULE).filename());
-    const std::string sample = std::string(KIV_SAMPLES_DIR) + "/portfolio/project.xml";
+    const std::string sample = edition_test::CopySamplePortfolio(temp) / "project.xml";
     const std::string picture = temp / "progress.png";
 
     std::vector<std::string> variables;

@@ -32,8 +32,10 @@ void EnsureApp()
 
 std::string SaveScreenshot(QWidget& widget, const std::string& name)
 {
-    QDir().mkpath(KIV_SCREENSHOT_DIR);
-    const std::string file = std::string(KIV_SCREENSHOT_DIR) + "/" + name + ".png";
+    const char* chosen = std::getenv("MIGRIX_SCREENSHOT_DIR");
+    const std::string folder = chosen != nullptr && chosen[0] != '\0' ? chosen : KIV_SCREENSHOT_DIR;
+    QDir().mkpath(QString::fromStdString(folder));
+    const std::string file = folder + "/" + name + ".png";
     widget.grab().save(QString::fromStdString(file), "PNG");
     return file;
 }

@@ -20,7 +20,9 @@ namespace kivdlg {
 
 // Creates the one QApplication of the test program (offscreen).
 void EnsureApp();
-// Saves a picture of the widget as <screenshots>/<name>.png; returns the file.
+// Saves a picture of the widget as <screenshots>/<name>.png; returns the
+// file. The folder is the one MIGRIX_SCREENSHOT_DIR names, else the build's
+// screenshots/.
 std::string SaveScreenshot(QWidget& widget, const std::string& name);
 
 // Options of the workbench's converter project:

@@ -297,18 +297,24 @@ TEST_F(OptionListLogicTest, ColumnWidthsFollowTheClientWidth)
 }
 
 // Name and Value share 560 pixels, 180 and 380 by the client width; where
-// one cuts its texts and the other has room, the room moves to the one cut.
+// one cuts its texts and the other has room, the room moves to the one cut;
+// where the two cannot both be whole, the names are, as long as the values
+// keep a third (186 pixels) or what they need.
 TEST_F(OptionListLogicTest, TheNameOrValueColumnThatCutsItsTextsTakesTheOthersRoom)
 {
     // name needed, value needed, name, value
     const int cases[][4] = {
-        {100, 200, 180, 380}, // both whole: the widths by the client width
-        {250, 100, 250, 310}, // the name takes what it needs
-        {300, 300, 260, 300}, // the name takes all the value spares
-        {500, 400, 180, 380}, // both cut: nothing to spare
-        {50, 500, 60, 500},   // the value takes what it needs
-        {50, 600, 50, 510},   // the value takes all the name spares
-        {180, 380, 180, 380}, // exactly whole
+        {100, 200, 180, 380},  // both whole: the widths by the client width
+        {250, 100, 250, 310},  // the name takes what it needs
+        {260, 300, 260, 300},  // the name takes all the value spares
+        {300, 300, 300, 260},  // not both whole: the names are, the values cut
+        {500, 100, 460, 100},  // the values keep what they need, the names cut
+        {500, 400, 374, 186},  // both cut: the values keep a third
+        {400, 1000, 374, 186}, // however long the values
+        {50, 500, 60, 500},    // the value takes what it needs
+        {50, 600, 50, 510},    // the value takes all the name spares
+        {180, 380, 180, 380},  // exactly whole
+        {181, 380, 181, 379},  // a pixel short: the names whole
     };
     for (const auto& c : cases)
     {

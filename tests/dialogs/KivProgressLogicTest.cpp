@@ -62,6 +62,14 @@ protected:
                 return true;
         return false;
     }
+    // A file that a started process makes shows up within the deadline.
+    static bool WaitForFile(const std::string& path)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!std::filesystem::exists(path) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return std::filesystem::exists(path);
+    }
     // Input files of the "files" jobs.
     void MakeInput()
     {
@@ -421,10 +429,32 @@ TEST_F(ProgressLogicTest, ShutdownNeedsACommandAndAConfirmation)
     EXPECT_EQ(host.questions.back(), "Confirm: Shutdown system after completion?\n\nNote: logging will NOT be saved.");
     EXPECT_TRUE(logic.m_bShutdown);
     ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!std::filesystem::exists(marker) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(std::filesystem::exists(marker));
+    EXPECT_TRUE(WaitForFile(marker));
+
+    // The next run starts with Shutdown off and runs no command at its end:
+    // the choice holds for the run it was confirmed in.
+    std::filesystem::remove(marker);
+    const size_t nQuestions = host.questions.size();
+    ASSERT_TRUE(logic.Start());
+    EXPECT_FALSE(logic.m_bShutdown);
+    EXPECT_TRUE(logic.m_bShutdownEnabled);
+    ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }));
+    EXPECT_FALSE(logic.m_bShutdown);
+    EXPECT_EQ(host.questions.size(), nQuestions);
+
+    // Confirmed again in a later run, a command runs after that run only; it
+    // starts after the unconfirmed run ended, so its file is there after any
+    // command that run could have started.
+    const std::string later = temp / "later.txt";
+    logic.SetShutdownCommand(CStdString("/usr/bin/touch ") + later.c_str());
+    host.answers = {KIVANS_YES};
+    ASSERT_TRUE(logic.Start());
+    EXPECT_FALSE(logic.m_bShutdown);
+    logic.OnShutdownClicked();
+    EXPECT_TRUE(logic.m_bShutdown);
+    ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }));
+    EXPECT_TRUE(WaitForFile(later));
+    EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
 TEST(ProgressTextsTest, SizesAndTimesAreFormatted)

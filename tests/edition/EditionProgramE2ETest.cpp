@@ -64,12 +64,15 @@ SProgramRun* EditionProgramE2ETest::s_run = nullptr;
 TEST_F(EditionProgramE2ETest, RunsTheWholeChainOnTheSample)
 {
     const SProgramRun& run = *s_run;
-    // Every source models, links and converts without error: two warnings
-    // (no patch script; ACCTJOB's SET statement, which is not converted,
-    // named at its line of the member), exit code 0.
+    // Every source models, links and converts without error: one warning
+    // (ACCTJOB's SET statement, which is not converted, named at its line of
+    // the member), exit code 0. The sample's patch script runs in the
+    // production environment and says what it found.
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.summary.find("Stopped (warnings: 2, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
-    EXPECT_NE(run.out.find("apply_output_patches.sh' does not exist; the job is skipped."), std::string::npos)
+    EXPECT_NE(run.summary.find("Stopped (warnings: 1, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
+    EXPECT_EQ(run.out.find("does not exist; the job is skipped"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Running '" + (Portfolio() / "apply_output_patches.sh").string() + "'..."),
+              std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("job: The SET statement at line 8 (HLQ=BANK.PROD) is not converted: its symbols stay in "
                            "the names that use them (ACCTJOB)."),
@@ -109,6 +112,10 @@ TEST_F(EditionProgramE2ETest, RunsTheWholeChainOnTheSample)
         javaFiles.push_back(entry.path().string());
         classes.insert(entry.path().stem().string());
     }
+    EXPECT_NE(run.out.find("apply_output_patches.sh: no patches for the sample; " + std::to_string(javaFiles.size()) +
+                           " Java files in '4 - Java Sources' stay as produced.\n"),
+              std::string::npos)
+        << run.out;
     // With the classes of the programs' copybooks (a copy with REPLACING
     // named with the hash of its phrase), the prototype interface of every
     // program and the data classes of the two that have records of their
@@ -605,8 +612,8 @@ TEST(EditionProgramBadInput, JobsWithoutTheirLanguageSaySoOnceAndDoNothing)
         std::ofstream(file, std::ios::binary) << text;
     });
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    // Four jobs, no patch script and ACCTJOB's SET statement.
-    EXPECT_NE(run.summary.find("Stopped (warnings: 6, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
+    // Four jobs and ACCTJOB's SET statement.
+    EXPECT_NE(run.summary.find("Stopped (warnings: 5, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
     for (const char* said : {"] Preprocess Easytrieve: no language Easytrieve (id 21) is registered; the job does "
                              "nothing.\n",
                              "] Preprocess Masm: no language MASM (id 38) is registered; the job does nothing.\n",
@@ -635,8 +642,8 @@ TEST(EditionProgramCobolConversion, TheSampleProgramsBecomeJavaClassesThatParse)
     const SProgramRun run =
         RunSample(temp, [](const fs::path& portfolio) { SetProjectValue(portfolio, "Convert COBOL", "true"); });
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    // No patch script, and ACCTJOB's SET statement.
-    EXPECT_NE(run.summary.find("Stopped (warnings: 2, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
+    // ACCTJOB's SET statement.
+    EXPECT_NE(run.summary.find("Stopped (warnings: 1, errors: 0, fatals: 0)."), std::string::npos) << run.summary;
     EXPECT_EQ(run.out.find("nothing to produce"), std::string::npos) << run.out;
     // The four programs convert whole: the batch programs, the report with
     // its cursor and the online program with its CICS commands.

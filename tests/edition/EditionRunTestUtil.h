@@ -28,14 +28,13 @@ struct SProgramRun
     std::string out, err, summary;
 };
 
-// Copies the program, the sample portfolio and the grammars into the
-// checkout's layout below the temporary folder; change may alter the copy of
-// the portfolio (and of the production folder beside it) afterwards.
-inline void CopySample(const migrix_test::TempDir& temp, const std::function<void(const fs::path&)>& change = nullptr)
+// Copies the sample portfolio and the shipped grammars, built-ins, queries
+// and configuration tables into the checkout's layout below the temporary
+// folder: the copy's project file finds them as the sample's does. Returns
+// the copy of the portfolio, whose project file a test may run without
+// touching the checkout or another test's run.
+inline fs::path CopySamplePortfolio(const migrix_test::TempDir& temp)
 {
-    fs::create_directories(temp / "bin");
-    const std::string program = temp / "bin" / "VelderMigrix";
-    fs::copy_file(KIV_MAIN_APP, program);
     const fs::path portfolio = temp / "samples" / "portfolio";
     migrix_test::CopyPortfolioSources(fs::path(KIV_SAMPLES_DIR) / "portfolio", portfolio);
     fs::create_directories(temp / "production");
@@ -44,6 +43,18 @@ inline void CopySample(const migrix_test::TempDir& temp, const std::function<voi
     fs::copy(fs::path(MIGRIX_QUERIES_DIR), temp / "production" / "0.2 - Queries", fs::copy_options::recursive);
     fs::copy(fs::path(KIV_CONFIG_TABLES_DIR), temp / "production" / "0.5 - Configuration Tables",
              fs::copy_options::recursive);
+    return portfolio;
+}
+
+// Copies the program beside the sample (CopySamplePortfolio); change may
+// alter the copy of the portfolio (and of the production folder beside it)
+// afterwards.
+inline void CopySample(const migrix_test::TempDir& temp, const std::function<void(const fs::path&)>& change = nullptr)
+{
+    fs::create_directories(temp / "bin");
+    const std::string program = temp / "bin" / "VelderMigrix";
+    fs::copy_file(KIV_MAIN_APP, program);
+    const fs::path portfolio = CopySamplePortfolio(temp);
     // The change comes last: it may replace a configuration table too.
     if (change)
         change(portfolio);

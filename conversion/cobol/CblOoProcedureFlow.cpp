@@ -127,7 +127,7 @@ bool CCblOoProcedureFlow::FallsThrough(int number) const
     }
     if (last == -1 || m_source.GetSymbolId(last) == M::SYM_NAME)
         return true;
-    return !m_source.IsTerminatingStatement(last) && !m_source.EndsWithGoTo(last);
+    return !m_source.IsTerminatingStatement(last, m_endsProgram) && !m_source.EndsWithGoTo(last);
 }
 
 void CCblOoProcedureFlow::CollectJumps(std::vector<std::vector<SJump>>& jumps) const
@@ -278,7 +278,7 @@ void CCblOoProcedureFlow::CollectWholeSections(std::set<int>& sections) const
     {
         if (!unit.bEnd || !sections.insert(unit.section).second)
             continue;
-        if (m_source.EndsProgram(unit.section))
+        if (m_source.EndsProgram(unit.section, m_endsProgram))
             break;
     }
     CollectPerformedSections(m_source, sections);
@@ -513,7 +513,7 @@ bool CCblOoProcedureFlow::WalkRange(const SRange& range, const std::vector<std::
             reason.Format("a PERFORM of %s runs past the end of the program", NameOf(range.entry).GetString());
             return false;
         }
-        if (unit.bEnd && range.bMain && m_source.EndsProgram(unit.section))
+        if (unit.bEnd && range.bMain && m_source.EndsProgram(unit.section, m_endsProgram))
         {
             reason.Format("the main line runs past %s", NameOf(number).GetString());
             return false;
@@ -572,7 +572,7 @@ bool CCblOoProcedureFlow::IsSkippedByMethods(const SRange& range, int number) co
         bNothing = m_source.GetSymbolId(statement) == M::SYM_STAT_EXIT;
     if (bNothing || !m_source.IsJumpStatement(first) || m_source.FindChildBySymbol(first, M::SYM_DEPENDING) != -1)
         return false;
-    return !(range.bMain && m_source.IsTerminatingStatement(first));
+    return !(range.bMain && m_source.IsTerminatingStatement(first, m_endsProgram));
 }
 
 bool CCblOoProcedureFlow::CheckJump(const SRange& range, int number, const SJump& jump, CStdString& reason) const

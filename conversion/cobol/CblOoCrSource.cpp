@@ -92,7 +92,8 @@ bool CCblOoCrSource::IsExitProcedure(int procedure) const
 bool CCblOoCrSource::FallsThrough(int statement) const
 {
     const CCblOoCobolModel* pSource = CobolOf(GetSourceModel());
-    return pSource == nullptr || (!pSource->IsTerminatingStatement(statement, m_endsProgram) && !pSource->EndsWithGoTo(statement));
+    return pSource == nullptr ||
+           (!pSource->IsTerminatingStatement(statement, m_endsProgram) && !pSource->EndsWithGoTo(statement));
 }
 
 void CCblOoCrSource::CollectGotoTargets(int object, CStdArray<int>& targets) const

@@ -63,7 +63,8 @@ TEST_F(CblOoProcedureEnds, AProcedureEndsWhenItsPerformChainReachesAnEnd)
         {"a chain to an ADD",
          " MAIN-SEC SECTION.\n P1.\n     PERFORM P2.\n P2.\n     PERFORM P3.\n P3.\n     ADD 1 TO N.\n",
          {{"P1", false}, {"P2", false}, {"P3", false}, {"MAIN-SEC", false}}},
-        {"a cycle alone", " MAIN-SEC SECTION.\n P1.\n     PERFORM P2.\n P2.\n     PERFORM P1.\n",
+        {"a cycle alone",
+         " MAIN-SEC SECTION.\n P1.\n     PERFORM P2.\n P2.\n     PERFORM P1.\n",
          {{"P1", false}, {"P2", false}, {"MAIN-SEC", false}}},
         // T's paragraph performs S, which it is performed from; S's last
         // paragraph stops: every procedure of the cycle ends.

@@ -255,7 +255,7 @@ TEST(JclJavaRefactor, IfBlocksNestAsTheyDoOuterFirst)
 {
     // Members of IF, ELSE, ENDIF, EXEC and include regions in any order,
     // balanced or not: the rule nests them as the plain model does.
-    const int kSymbols[] = {JCL_SYM_STAT_IF,   JCL_SYM_STAT_IF,   JCL_SYM_STAT_ENDIF,       JCL_SYM_STAT_ENDIF,
+    const int kSymbols[] = {JCL_SYM_STAT_IF,   JCL_SYM_STAT_IF,   JCL_SYM_STAT_ENDIF,      JCL_SYM_STAT_ENDIF,
                             JCL_SYM_STAT_ELSE, JCL_SYM_STAT_EXEC, JCL_SYM_PREP_INCLUDE_IF, JCL_SYM_PREP_ENDINCL};
     std::mt19937 random(81);
     TempDir dir;

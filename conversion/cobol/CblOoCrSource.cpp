@@ -258,10 +258,12 @@ void CCblOoCrSource::ConvertSectionAndParagraphs(int section, int index, int run
         bStopMainLine = pCobol != nullptr && pCobol->EndsProgram(section, m_endsProgram);
         bReached = true;
     }
+    // The paragraphs leave the section at once: one by one, each would
+    // shift the ones behind it.
+    pTarget->AppendObjects(paragraphs, GetMainClassBody());
     int previous = section;
     for (int paragraph : paragraphs)
     {
-        pTarget->MoveObject(paragraph, GetMainClassBody(), -1);
         const int result = ConvertParagraph(paragraph, name);
         if (result == -1 || !bReached)
             continue;

@@ -48,6 +48,10 @@ struct CCblOoProcedureFlow::SWalk
     std::vector<char> returns;
     std::vector<char> continues;
     std::set<int> wholeSections; // sections the method form runs from head to end
+    // The units a range's walk reached (marks by number, and the numbers
+    // marked): one array for every range, cleared where it was marked.
+    std::vector<char> visited;
+    std::vector<int> marked;
 };
 
 CCblOoProcedureFlow::CCblOoProcedureFlow(const CCblOoCobolModel& source) : m_source(source)
@@ -475,7 +479,11 @@ bool CCblOoProcedureFlow::WalkRange(const SRange& range, const std::vector<std::
     // end of the program; the method form reports that it cannot chain it.
     if (range.entry > range.exit)
         return true;
-    std::vector<char> visited(m_units.size() + 1, 0);
+    std::vector<char>& visited = walk.visited;
+    visited.resize(m_units.size() + 1, 0);
+    for (int number : walk.marked)
+        visited[number] = 0;
+    walk.marked.clear();
     // A work list, not recursion: a range may hold every procedure.
     std::vector<int> work(1, range.entry);
     while (!work.empty())
@@ -485,6 +493,7 @@ bool CCblOoProcedureFlow::WalkRange(const SRange& range, const std::vector<std::
         if (visited[number])
             continue;
         visited[number] = 1;
+        walk.marked.push_back(number);
         for (const SJump& jump : jumps[number])
         {
             if (!CheckJump(range, number, jump, reason))

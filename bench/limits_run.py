@@ -22,22 +22,36 @@ Shapes of one generated program, each at two sizes 16 times apart:
   - items: N data items, records of a group of ten elementary items each,
     and a MOVE of the first and the last record (the data view of a program
     holds every item under its group; 16 times the items should be about
-    16 times the time).
+    16 times the time);
+  - chain: N paragraphs, each performing the next, the last one adding to
+    an item (the "program" rule asks of each paragraph whether the chain
+    it performs ends the program: 16 times the paragraphs should be about
+    16 times the time);
+  - jclif: a job of N IF ... THEN statements nested in one another around
+    one step, then N ENDIF statements (the JCL conversion's preparation
+    nests each IF's statements under it, and its "job" rule closes each
+    condition after its IF's last object: 16 times the levels should be
+    about 16 times the time; cobc has no part in it).
 For each program the benchmark writes a portfolio with the sample's project
 file (the database jobs switched off) and measures, in the same run:
   - cobc: `cobc -fsyntax-only -std=ibm` on the program, the baseline;
   - ours: `VelderMigrix project.xml` (preprocess, model, link, convert,
     produce Java), first use (no output folders yet) and warm (again over
     the outputs of the run before): wall seconds, exit code and peak RSS,
-    and the seconds of the conversion's "prepare" step in the warm run (as
-    its log gives them).
+    and the seconds of the conversion's "prepare" step and of the shape's
+    own rule ("program" for the COBOL shapes, "job" for jclif) in the warm
+    run (as its log gives them), and those seconds per unit of the size
+    (milliseconds per paragraph, level, ...).
 
 With --base PATH a second build of the program (the main line's, say) runs
 on each program too, right before this one, and its figures are printed on
-a line of their own ("base").
+a line of their own ("base"). A run of the base that takes longer than
+--base-cap seconds (default 200) is stopped: its figures read ">cap" and
+its warm run is left out.
 
-Usage: limits_run.py [--bin PATH] [--base PATH] [--work DIR] [--nested N ...] [--uses N ...]
+Usage: limits_run.py [--bin PATH] [--base PATH] [--base-cap S] [--work DIR] [--nested N ...] [--uses N ...]
                       [--items N ...] [--compute N ...] [--condition N ...] [--paragraphs N ...]
+                      [--chain N ...] [--jclif N ...]
 A shape given no sizes (--items with nothing after it) is left out.
 The work folder (default build/bench-limits/) is emptied first.
 """
@@ -117,26 +131,59 @@ def paragraphs(n):
     return text
 
 
-def prepare_seconds(root):
-    # The "prepare" timer of the newest log of the run: the seconds of the
-    # conversion's preparation of its models.
+def chain(n):
+    text = cobol("CHAIN", ["01 N PIC 9(8) VALUE 0."], ["PERFORM P1", "STOP RUN."])
+    for i in range(1, n):
+        text += f"       P{i}.\n           PERFORM P{i + 1}.\n"
+    return text + f"       P{n}.\n           ADD 1 TO N.\n"
+
+
+def jclif(n):
+    lines = ["//NESTIF   JOB (ACCT),'NESTED IF',CLASS=A", "//S0       EXEC PGM=IEFBR14"]
+    lines += [f"//I{i:<7} IF (S0.RC <= {i % 4096}) THEN" for i in range(n)]
+    lines += ["//S1       EXEC PGM=IEFBR14"] + ["//         ENDIF"] * n
+    return "\n".join(lines) + "\n"
+
+
+def timer_seconds(root, timer):
+    # A timer of the newest log of the run: "prepare" is the seconds of the
+    # conversion's preparation of its models, a rule's name its seconds.
     logs = sorted(glob.glob(os.path.join(root, "9 - Logging", "Log*.csv")))
     if not logs:
         return float("nan")
+    pattern = re.compile(r'"%s: sum time: ([0-9.]+)' % re.escape(timer))
     with open(logs[-1], encoding="cp1252") as fh:
         for line in fh:
-            m = re.search(r"prepare: sum time: ([0-9.]+)", line)
+            m = pattern.search(line)
             if m:
                 return float(m.group(1))
     return float("nan")
 
 
-def portfolio(root, name, text):
+def run_capped(argv, cwd, cap):
+    # Like whole_run.run_measured, but the process is stopped after cap
+    # seconds (None then).
+    start = time.perf_counter()
+    proc = subprocess.Popen(argv, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            env=whole_run.RUN_ENV)
+    while True:
+        pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
+        if pid != 0:
+            return whole_run.Run(time.perf_counter() - start, os.waitstatus_to_exitcode(status),
+                                 usage.ru_maxrss / 1024.0, usage.ru_oublock * 512 / 1e6)
+        if time.perf_counter() - start > cap:
+            proc.kill()
+            os.wait4(proc.pid, 0)
+            return None
+        time.sleep(0.05)
+
+
+def portfolio(root, name, text, folder=gen.COBOL_DIR, extension=".cbl"):
     shutil.rmtree(root, ignore_errors=True)
-    for folder in (gen.COBOL_DIR, gen.COPY_DIR, gen.DB2_DIR, gen.BMSCPY_DIR, gen.JCL_DIR, gen.PROC_DIR,
-                   gen.INCLUDE_DIR, gen.MEMBER_DIR, gen.DDL_DIR, gen.BMS_DIR):
-        os.makedirs(os.path.join(root, folder), exist_ok=True)
-    program = os.path.join(root, gen.COBOL_DIR, name + ".cbl")
+    for source_folder in (gen.COBOL_DIR, gen.COPY_DIR, gen.DB2_DIR, gen.BMSCPY_DIR, gen.JCL_DIR, gen.PROC_DIR,
+                          gen.INCLUDE_DIR, gen.MEMBER_DIR, gen.DDL_DIR, gen.BMS_DIR):
+        os.makedirs(os.path.join(root, source_folder), exist_ok=True)
+    program = os.path.join(root, folder, name + extension)
     gen.write(program, text)
     gen.project_file(root, os.path.join(REPO, "production", "0.1 - Grammars"))
     project = os.path.join(root, "project.xml")
@@ -165,35 +212,52 @@ def main(argv):
     ap.add_argument("--compute", type=int, nargs="*", default=[312, 4992])
     ap.add_argument("--condition", type=int, nargs="*", default=[312, 4992])
     ap.add_argument("--paragraphs", type=int, nargs="*", default=[3125, 50000])
+    ap.add_argument("--chain", type=int, nargs="*", default=[3125, 50000])
+    ap.add_argument("--jclif", type=int, nargs="*", default=[500, 8000])
+    ap.add_argument("--base-cap", type=float, default=200.0)
     args = ap.parse_args(argv)
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
     whole_run.RUN_ENV["XDG_CONFIG_HOME"] = os.path.join(args.work, "config")
-    print(f"{'program':<21} {'lines':>8} {'cobc s':>8} {'first s':>8} {'warm s':>8} {'prep s':>7} {'exit':>5} "
-          f"{'peak MB':>8}")
-    for shape, make, sizes in (("nested", nested, args.nested), ("uses", uses, args.uses),
-                               ("items", items, args.items), ("compute", compute, args.compute),
-                               ("condition", condition, args.condition),
-                               ("paragraphs", paragraphs, args.paragraphs)):
+    print(f"{'program':<21} {'lines':>8} {'cobc s':>8} {'first s':>8} {'warm s':>8} {'prep s':>7} {'rule s':>7} "
+          f"{'prep ms/u':>9} {'rule ms/u':>9} {'exit':>5} {'peak MB':>8}")
+    cobol_shapes = (("nested", nested, args.nested), ("uses", uses, args.uses), ("items", items, args.items),
+                    ("compute", compute, args.compute), ("condition", condition, args.condition),
+                    ("paragraphs", paragraphs, args.paragraphs), ("chain", chain, args.chain))
+    shapes = [(shape, make, sizes, gen.COBOL_DIR, ".cbl", "program") for shape, make, sizes in cobol_shapes]
+    shapes.append(("jclif", jclif, args.jclif, gen.JCL_DIR, ".jcl", "job"))
+    for shape, make, sizes, folder, extension, rule in shapes:
         for n in sizes:
             root = os.path.join(args.work, f"{shape}-{n}")
             text = make(n)
-            program = portfolio(root, shape.upper(), text)
-            cobc, _ = cobc_seconds(program, root)
+            program = portfolio(root, shape.upper(), text, folder, extension)
+            cobc = cobc_seconds(program, root)[0] if extension == ".cbl" else float("nan")
             lines = text.count(chr(10))
-            builds = [(" base", args.base)] if args.base else []
-            builds.append(("", args.bin))
-            for label, binary in builds:
+            builds = [(" base", args.base, args.base_cap)] if args.base else []
+            builds.append(("", args.bin, None))
+            for label, binary, cap in builds:
                 # Each build starts from the portfolio without outputs (every
                 # folder but the numbered source folders "1...").
-                for folder in os.listdir(root):
-                    if folder[0] in "2345" or folder.startswith("9 "):
-                        shutil.rmtree(os.path.join(root, folder), ignore_errors=True)
-                first = whole_run.run_measured([binary, "project.xml"], root)
-                warm = whole_run.run_measured([binary, "project.xml"], root)
-                print(f"{shape + ' ' + str(n) + label:<21} {lines:>8} {cobc:>8.2f} {first.seconds:>8.2f} "
-                      f"{warm.seconds:>8.2f} {prepare_seconds(root):>7.2f} {warm.code:>5} "
-                      f"{max(first.rss, warm.rss):>8.0f}", flush=True)
+                for entry in os.listdir(root):
+                    if entry[0] in "2345" or entry.startswith("9 "):
+                        shutil.rmtree(os.path.join(root, entry), ignore_errors=True)
+                name = f"{shape} {n}{label}"
+                runs = []
+                for _ in range(2):
+                    run = run_capped([binary, "project.xml"], root, cap) if cap else whole_run.run_measured(
+                        [binary, "project.xml"], root)
+                    runs.append(run)
+                    if run is None:
+                        break
+                if runs[-1] is None:
+                    shown = "" if len(runs) == 1 else f" {runs[0].seconds:>8.2f}"
+                    print(f"{name:<21} {lines:>8} {cobc:>8.2f}{shown} >{cap:.0f} s: stopped", flush=True)
+                    continue
+                first, warm = runs
+                prepare, own = timer_seconds(root, "prepare"), timer_seconds(root, rule)
+                print(f"{name:<21} {lines:>8} {cobc:>8.2f} {first.seconds:>8.2f} {warm.seconds:>8.2f} "
+                      f"{prepare:>7.2f} {own:>7.2f} {prepare * 1000 / n:>9.4f} {own * 1000 / n:>9.4f} "
+                      f"{warm.code:>5} {max(first.rss, warm.rss):>8.0f}", flush=True)
             shutil.rmtree(root, ignore_errors=True)
     return 0
 

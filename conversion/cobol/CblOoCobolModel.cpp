@@ -3,6 +3,8 @@
 
 #include "languages/cobol/CobolPicture.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kAppendedValues[] = {
@@ -194,23 +196,33 @@ bool CCblOoCobolModel::EndsProgramWithoutJump(int procedure) const
 
 bool CCblOoCobolModel::IsTerminatingStatement(int statement) const
 {
-    std::set<int> open;
-    return IsTerminating(statement, open);
+    CEndsMemo memo;
+    return IsTerminatingStatement(statement, memo);
+}
+
+bool CCblOoCobolModel::IsTerminatingStatement(int statement, CEndsMemo& memo) const
+{
+    return IsEndingStatement(statement) || Ends(PerformedEnd(statement), memo);
 }
 
 bool CCblOoCobolModel::EndsWithTerminatingStatement(int object) const
 {
-    std::set<int> open;
-    return EndsWithTerminating(object, open);
+    const int n = GetChildCount(object);
+    return n > 0 && IsTerminatingStatement(GetChild(object, n - 1));
 }
 
 bool CCblOoCobolModel::EndsProgram(int procedure) const
 {
-    std::set<int> open;
-    return Ends(procedure, open);
+    CEndsMemo memo;
+    return Ends(procedure, memo);
 }
 
-bool CCblOoCobolModel::IsTerminating(int statement, std::set<int>& open) const
+bool CCblOoCobolModel::EndsProgram(int procedure, CEndsMemo& memo) const
+{
+    return Ends(procedure, memo);
+}
+
+bool CCblOoCobolModel::IsEndingStatement(int statement) const
 {
     switch (GetSymbolId(statement))
     {
@@ -223,51 +235,135 @@ bool CCblOoCobolModel::IsTerminating(int statement, std::set<int>& open) const
     case SYM_STAT_GO_BACK:
     case SYM_STAT_STOP_RUN:
         return true;
-    case SYM_STAT_PERFORM:
-    {
-        const int through = FindChildBySymbol(statement, SYM_THROUGH);
-        if (through == -1)
-            return Ends(GetLinkedObject(GetFirstChild(statement)), open);
-        const int last = GetLinkedObject(GetFirstChild(through));
-        return Ends(IsExitParagraph(last) ? GetPreviousSibling(last) : last, open);
-    }
     default:
         return false;
     }
 }
 
-bool CCblOoCobolModel::EndsWithTerminating(int object, std::set<int>& open) const
+int CCblOoCobolModel::PerformedEnd(int statement) const
 {
-    const int n = GetChildCount(object);
-    return n > 0 && IsTerminating(GetChild(object, n - 1), open);
+    if (GetSymbolId(statement) != SYM_STAT_PERFORM)
+        return -1;
+    const int through = FindChildBySymbol(statement, SYM_THROUGH);
+    if (through == -1)
+        return GetLinkedObject(GetFirstChild(statement));
+    const int last = GetLinkedObject(GetFirstChild(through));
+    return IsExitParagraph(last) ? GetPreviousSibling(last) : last;
 }
 
-bool CCblOoCobolModel::Ends(int procedure, std::set<int>& open) const
+bool CCblOoCobolModel::CollectEndingCandidates(int procedure, std::vector<int>& statements) const
 {
-    if (procedure == -1 || GetChildCount(procedure) == 0 || !open.insert(procedure).second)
+    statements.clear();
+    const int symbol = GetSymbolId(procedure);
+    if (procedure == -1 || GetChildCount(procedure) == 0 || (symbol != SYM_PARAGRAPH && symbol != SYM_SECTION))
         return false;
-    bool bEnds = false;
-    if (GetSymbolId(procedure) == SYM_PARAGRAPH)
-        bEnds = EndsWithTerminating(procedure, open);
-    else if (GetSymbolId(procedure) == SYM_SECTION)
-        bEnds = EndsSection(procedure, open);
-    open.erase(procedure);
-    return bEnds;
-}
-
-bool CCblOoCobolModel::EndsSection(int section, std::set<int>& open) const
-{
+    const auto addLast = [this, &statements](int object) {
+        const int n = GetChildCount(object);
+        if (n > 0)
+            statements.push_back(GetChild(object, n - 1));
+    };
     CStdArray<int> paragraphs;
-    FindChildrenBySymbol(section, SYM_PARAGRAPH, paragraphs, true);
+    if (symbol == SYM_SECTION)
+        FindChildrenBySymbol(procedure, SYM_PARAGRAPH, paragraphs, true);
     if (paragraphs.IsEmpty())
-        return EndsWithTerminating(section, open);
-    const int first = paragraphs[0];
-    if (IsTerminating(GetPreviousSibling(first), open) || EndsWithTerminating(first, open))
+    {
+        addLast(procedure);
         return true;
+    }
+    // A section ends with its own statements, its first paragraph or its
+    // last one (the one before an EXIT paragraph that closes it).
+    const int first = paragraphs[0];
+    statements.push_back(GetPreviousSibling(first));
+    addLast(first);
     int last = paragraphs[paragraphs.GetSize() - 1];
     if (IsExitParagraph(last) && paragraphs.GetSize() > 1)
         last = GetPreviousSibling(last);
-    return last != first && EndsWithTerminating(last, open);
+    if (last != first)
+        addLast(last);
+    return true;
+}
+
+bool CCblOoCobolModel::Ends(int procedure, CEndsMemo& memo) const
+{
+    if (const auto known = memo.m_known.find(procedure); known != memo.m_known.end())
+        return known->second;
+    // A walk in depth along the PERFORMs of the candidates, each procedure
+    // numbered in the order it is reached. An ending statement found makes
+    // every procedure on the path end (each performs the next), and every
+    // waiting one too (each leads back to one on the path). A procedure
+    // whose candidates are done without one ending waits while it leads
+    // back to a procedure reached before it (the lowest number it leads
+    // to, as Tarjan's strongly connected components): it is known not to
+    // end once the first of its cycle is.
+    struct SFrame
+    {
+        int procedure = -1;
+        int number = 0;
+        int low = 0;
+        size_t waitingMark = 0;
+        size_t next = 0;
+        std::vector<int> candidates;
+    };
+    std::vector<SFrame> path;
+    std::unordered_map<int, int> numbers; // procedure on the path or waiting -> its number
+    std::vector<int> waiting;
+    int count = 0;
+    const auto enter = [&](int target) {
+        SFrame frame;
+        if (!CollectEndingCandidates(target, frame.candidates))
+        {
+            memo.m_known[target] = false;
+            return;
+        }
+        frame.procedure = target;
+        frame.number = frame.low = count++;
+        frame.waitingMark = waiting.size();
+        numbers[target] = frame.number;
+        path.push_back(std::move(frame));
+    };
+    enter(procedure);
+    bool bEnds = false;
+    while (!path.empty() && !bEnds)
+    {
+        SFrame& frame = path.back();
+        if (frame.next < frame.candidates.size())
+        {
+            const int statement = frame.candidates[frame.next++];
+            const int target = PerformedEnd(statement);
+            if (IsEndingStatement(statement))
+                bEnds = true;
+            else if (const auto known = memo.m_known.find(target); known != memo.m_known.end())
+                bEnds = known->second;
+            else if (const auto reached = numbers.find(target); reached != numbers.end())
+                frame.low = std::min(frame.low, reached->second);
+            else if (target != -1)
+                enter(target);
+            continue;
+        }
+        const SFrame done = std::move(frame);
+        path.pop_back();
+        if (done.low < done.number)
+        {
+            waiting.push_back(done.procedure);
+            path.back().low = std::min(path.back().low, done.low);
+            continue;
+        }
+        memo.m_known[done.procedure] = false;
+        numbers.erase(done.procedure);
+        for (size_t i = done.waitingMark; i < waiting.size(); ++i)
+        {
+            memo.m_known[waiting[i]] = false;
+            numbers.erase(waiting[i]);
+        }
+        waiting.resize(done.waitingMark);
+    }
+    if (!bEnds)
+        return false;
+    for (const SFrame& frame : path)
+        memo.m_known[frame.procedure] = true;
+    for (int other : waiting)
+        memo.m_known[other] = true;
+    return true;
 }
 
 bool CCblOoCobolModel::EndsWithGoTo(int statement) const

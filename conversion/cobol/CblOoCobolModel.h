@@ -14,16 +14,22 @@
 //
 // The queries only read the model and never fail: an invalid id reads as
 // the empty scratch object and answers -1 or false. EndsProgram and
-// IsTerminatingStatement follow PERFORMs into the performed procedures; a
-// procedure that is reached again while it is being examined (a PERFORM
-// cycle) answers false, so no source makes them recurse without end, and
+// IsTerminatingStatement follow PERFORMs into the performed procedures: a
+// procedure ends the program when a chain of PERFORMs of last statements
+// leads from it to a STOP RUN, GOBACK, EXIT PROGRAM or an ending CICS
+// command (a PERFORM cycle alone ends nothing). They walk the procedures
+// with a stack of their own, not by recursion, so a chain of any length
+// is followed, and remember each procedure's answer in a CEndsMemo: a
+// caller that asks many questions of a model it does not edit meanwhile
+// passes one memo to all of them, and each procedure is examined once.
 // EndsWithGoTo is bounded by the depth of the nesting it walks.
 #pragma once
 
 #include "base/StdArray.h"
 #include "languages/cobol/CobolModel.h"
 
-#include <set>
+#include <unordered_map>
+#include <vector>
 
 class CCblOoCobolModel : public CCobolModel
 {
@@ -76,9 +82,23 @@ public:
     int FindCarrierOfObject(int object);
     // -1 for every carrier: no step fills the table.
     int GetCarrierClass(int carrier) const;
+    // Whether each procedure examined ends the program; valid while the
+    // model is not edited.
+    class CEndsMemo
+    {
+    public:
+        void Clear() { m_known.clear(); }
+
+    private:
+        friend class CCblOoCobolModel;
+        std::unordered_map<int, bool> m_known;
+    };
+
     bool IsTerminatingStatement(int statement) const;
+    bool IsTerminatingStatement(int statement, CEndsMemo& memo) const;
     bool EndsWithTerminatingStatement(int object) const;
     bool EndsProgram(int procedure) const;
+    bool EndsProgram(int procedure, CEndsMemo& memo) const;
     bool IsExitParagraph(int paragraph) const;
     // EXIT PARAGRAPH, which the grammar reads as EXIT with a second word.
     bool IsExitParagraphStatement(int statement) const;
@@ -91,11 +111,15 @@ public:
     bool IsSignedItem(int carrier);
 
 private:
-    // The queries with the set of procedures being examined.
-    bool IsTerminating(int statement, std::set<int>& open) const;
-    bool EndsWithTerminating(int object, std::set<int>& open) const;
-    bool Ends(int procedure, std::set<int>& open) const;
-    bool EndsSection(int section, std::set<int>& open) const;
+    // A STOP RUN, GOBACK, EXIT PROGRAM, CICS RETURN or XCTL.
+    bool IsEndingStatement(int statement) const;
+    // The procedure whose end a PERFORM's end follows (its last, before an
+    // EXIT paragraph that closes a THRU range); -1 for any other statement.
+    int PerformedEnd(int statement) const;
+    // The statements of which any one ending makes the procedure end; false
+    // for what is not a paragraph or section with sub-objects.
+    bool CollectEndingCandidates(int procedure, std::vector<int>& statements) const;
+    bool Ends(int procedure, CEndsMemo& memo) const;
     int GetDataComputeKind(int object) const;
 
     CStdArray<int> m_aCarrierClasses;

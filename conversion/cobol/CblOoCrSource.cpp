@@ -29,12 +29,14 @@ CCblOoCobolModel* CobolOf(CTorvaModel* pModel)
 
 void CCblOoCrSource::ConvertProgramStructure()
 {
+    m_endsProgram.Clear();
     ReportNestedPrograms();
     MoveDivisionComment();
     ConvertProcedureDivision();
     if (m_bDispatch)
         ConvertExitParagraphs();
     DeleteExitStatements();
+    m_endsProgram.Clear();
 }
 
 void CCblOoCrSource::ReportNestedPrograms()
@@ -90,7 +92,8 @@ bool CCblOoCrSource::IsExitProcedure(int procedure) const
 bool CCblOoCrSource::FallsThrough(int statement) const
 {
     const CCblOoCobolModel* pSource = CobolOf(GetSourceModel());
-    return pSource == nullptr || (!pSource->IsTerminatingStatement(statement) && !pSource->EndsWithGoTo(statement));
+    return pSource == nullptr ||
+           (!pSource->IsTerminatingStatement(statement, m_endsProgram) && !pSource->EndsWithGoTo(statement));
 }
 
 void CCblOoCrSource::CollectGotoTargets(int object, CStdArray<int>& targets) const
@@ -252,13 +255,15 @@ void CCblOoCrSource::ConvertSectionAndParagraphs(int section, int index, int run
         const int call = pTarget->AddCall(statement, name, -1);
         pTarget->LinkObject(call, section);
         const CCblOoCobolModel* pCobol = CobolOf(GetSourceModel());
-        bStopMainLine = pCobol != nullptr && pCobol->EndsProgram(section);
+        bStopMainLine = pCobol != nullptr && pCobol->EndsProgram(section, m_endsProgram);
         bReached = true;
     }
+    // The paragraphs leave the section at once: one by one, each would
+    // shift the ones behind it.
+    pTarget->AppendObjects(paragraphs, GetMainClassBody());
     int previous = section;
     for (int paragraph : paragraphs)
     {
-        pTarget->MoveObject(paragraph, GetMainClassBody(), -1);
         const int result = ConvertParagraph(paragraph, name);
         if (result == -1 || !bReached)
             continue;

@@ -38,6 +38,7 @@
 // questions (CCblOoCobolModel). It keeps nothing between work items.
 #pragma once
 
+#include "conversion/cobol/CblOoCobolModel.h"
 #include "conversion/cobol/CblOoConversionRule.h"
 #include "conversion/legacy_oo/LegacyOoConversionParm.h"
 #include "conversion/legacy_oo/LegacyOoCrSource.h"
@@ -156,4 +157,7 @@ private:
 
     CLegacyOoNameScope m_methodNames;
     bool m_bDispatch = false;
+    // Which procedures of the source end the program (the rule only reads
+    // the source).
+    mutable CCblOoCobolModel::CEndsMemo m_endsProgram;
 };

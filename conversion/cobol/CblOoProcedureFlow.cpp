@@ -48,6 +48,10 @@ struct CCblOoProcedureFlow::SWalk
     std::vector<char> returns;
     std::vector<char> continues;
     std::set<int> wholeSections; // sections the method form runs from head to end
+    // The units a range's walk reached (marks by number, and the numbers
+    // marked): one array for every range, cleared where it was marked.
+    std::vector<char> visited;
+    std::vector<int> marked;
 };
 
 CCblOoProcedureFlow::CCblOoProcedureFlow(const CCblOoCobolModel& source) : m_source(source)
@@ -127,7 +131,7 @@ bool CCblOoProcedureFlow::FallsThrough(int number) const
     }
     if (last == -1 || m_source.GetSymbolId(last) == M::SYM_NAME)
         return true;
-    return !m_source.IsTerminatingStatement(last) && !m_source.EndsWithGoTo(last);
+    return !m_source.IsTerminatingStatement(last, m_endsProgram) && !m_source.EndsWithGoTo(last);
 }
 
 void CCblOoProcedureFlow::CollectJumps(std::vector<std::vector<SJump>>& jumps) const
@@ -278,7 +282,7 @@ void CCblOoProcedureFlow::CollectWholeSections(std::set<int>& sections) const
     {
         if (!unit.bEnd || !sections.insert(unit.section).second)
             continue;
-        if (m_source.EndsProgram(unit.section))
+        if (m_source.EndsProgram(unit.section, m_endsProgram))
             break;
     }
     CollectPerformedSections(m_source, sections);
@@ -475,7 +479,11 @@ bool CCblOoProcedureFlow::WalkRange(const SRange& range, const std::vector<std::
     // end of the program; the method form reports that it cannot chain it.
     if (range.entry > range.exit)
         return true;
-    std::vector<char> visited(m_units.size() + 1, 0);
+    std::vector<char>& visited = walk.visited;
+    visited.resize(m_units.size() + 1, 0);
+    for (int number : walk.marked)
+        visited[number] = 0;
+    walk.marked.clear();
     // A work list, not recursion: a range may hold every procedure.
     std::vector<int> work(1, range.entry);
     while (!work.empty())
@@ -485,6 +493,7 @@ bool CCblOoProcedureFlow::WalkRange(const SRange& range, const std::vector<std::
         if (visited[number])
             continue;
         visited[number] = 1;
+        walk.marked.push_back(number);
         for (const SJump& jump : jumps[number])
         {
             if (!CheckJump(range, number, jump, reason))
@@ -513,7 +522,7 @@ bool CCblOoProcedureFlow::WalkRange(const SRange& range, const std::vector<std::
             reason.Format("a PERFORM of %s runs past the end of the program", NameOf(range.entry).GetString());
             return false;
         }
-        if (unit.bEnd && range.bMain && m_source.EndsProgram(unit.section))
+        if (unit.bEnd && range.bMain && m_source.EndsProgram(unit.section, m_endsProgram))
         {
             reason.Format("the main line runs past %s", NameOf(number).GetString());
             return false;
@@ -572,7 +581,7 @@ bool CCblOoProcedureFlow::IsSkippedByMethods(const SRange& range, int number) co
         bNothing = m_source.GetSymbolId(statement) == M::SYM_STAT_EXIT;
     if (bNothing || !m_source.IsJumpStatement(first) || m_source.FindChildBySymbol(first, M::SYM_DEPENDING) != -1)
         return false;
-    return !(range.bMain && m_source.IsTerminatingStatement(first));
+    return !(range.bMain && m_source.IsTerminatingStatement(first, m_endsProgram));
 }
 
 bool CCblOoProcedureFlow::CheckJump(const SRange& range, int number, const SJump& jump, CStdString& reason) const

@@ -37,12 +37,12 @@
 #pragma once
 
 #include "base/StdString.h"
+#include "conversion/cobol/CblOoCobolModel.h"
 
 #include <set>
 #include <unordered_map>
 #include <vector>
 
-class CCblOoCobolModel;
 class COoModel;
 
 class CCblOoProcedureFlow
@@ -147,4 +147,6 @@ private:
     std::vector<SUnit> m_units;
     std::unordered_map<int, int> m_entries; // procedure -> its first number
     std::unordered_map<int, int> m_ends;    // section -> the number of its end
+    // Which procedures end the program: the flow only reads the model.
+    mutable CCblOoCobolModel::CEndsMemo m_endsProgram;
 };

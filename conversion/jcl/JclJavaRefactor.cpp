@@ -134,14 +134,22 @@ bool CJclJavaRefactorHierarchy::Apply()
 
 void CJclJavaRefactorHierarchy::NestIfBlocks(CJclModel& model)
 {
-    for (int statement : UsersOf(model, JCL_SYM_STAT_IF))
+    // The last IF first: an IF inside another is nested before its outer
+    // one, so each IF walks and moves only its own statements, an inner IF
+    // among them as one, while the tree is still shallow. The outcome is
+    // that of the first IF first: an IF nested whole holds as many ENDIFs
+    // as IFs and no region break, so the outer IF counts the same depth
+    // and sees the same breaks.
+    const CStdArray<int> statements = UsersOf(model, JCL_SYM_STAT_IF);
+    std::unordered_set<int> nested;
+    for (int i = statements.GetSize() - 1; i >= 0; --i)
     {
-        if (IsUsed(model, statement))
-            NestIfBlock(model, statement);
+        if (IsUsed(model, statements[i]) && NestIfBlock(model, statements[i], nested))
+            nested.insert(statements[i]);
     }
 }
 
-bool CJclJavaRefactorHierarchy::NestIfBlock(CJclModel& model, int statement)
+bool CJclJavaRefactorHierarchy::NestIfBlock(CJclModel& model, int statement, const std::unordered_set<int>& nested)
 {
     int depth = 1;
     bool bRegion = false;
@@ -166,7 +174,7 @@ bool CJclJavaRefactorHierarchy::NestIfBlock(CJclModel& model, int statement)
             bRegion = true;
         else if (symbol == JCL_SYM_PREP_ENDINCL)
             bRegion = false;
-        else if (symbol == JCL_SYM_STAT_IF)
+        else if (symbol == JCL_SYM_STAT_IF && nested.count(sibling) == 0)
             ++depth;
         else if (symbol == JCL_SYM_STAT_ELSE && depth == 1)
             elseStatement = sibling;

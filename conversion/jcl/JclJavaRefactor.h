@@ -32,6 +32,8 @@
 #include "conversion/engine/UvoConversionRule.h"
 #include "languages/jcl/JclModel.h"
 
+#include <unordered_set>
+
 // Template tags of the wrapped tiny rules.
 enum : int
 {
@@ -79,6 +81,7 @@ public:
 
 private:
     // One IF: false (nothing changed but the THEN mark) when its block holds
-    // an include region with a statement that would break it up.
-    bool NestIfBlock(CJclModel& model, int statement);
+    // an include region with a statement that would break it up. The IFs
+    // nested already (their ENDIF taken) count as one statement each.
+    bool NestIfBlock(CJclModel& model, int statement, const std::unordered_set<int>& nested);
 };

@@ -325,6 +325,7 @@ void CVelderJclJavaCrJob::ConvertStatements()
                 AddBoolArgument(ChainCall(chain, JavaRt(JRT_JCL_SET_STEP_CONDITION)), false);
         }
     };
+    const std::vector<int> descendants = CountDescendants();
     for (int i = 0; i < m_aObjects.GetSize(); ++i)
     {
         closeNestedIfs(i);
@@ -358,11 +359,7 @@ void CVelderJclJavaCrJob::ConvertStatements()
             const int call = ChainCall(chain, JavaRt(JRT_JCL_SET_STEP_CONDITION));
             AddStringArgument(call, ConditionText(object));
             if (source.FindChildBySymbol(object, JCL_SYM_STAT_THEN) != -1)
-            {
-                CStdArray<int> inner;
-                source.GetDescendants(object, inner, true);
-                m_aOpenIfEnds.Add(i + inner.GetSize());
-            }
+                m_aOpenIfEnds.Add(i + descendants[static_cast<size_t>(object)]);
             break;
         }
         case JCL_SYM_STAT_ELSE:
@@ -410,6 +407,22 @@ void CVelderJclJavaCrJob::ConvertStatements()
         target.AddQualifiedCall(AddArgumentNode(execute), kJobBuilder, JavaRt(JRT_JCL_BUILD), -1, OO_SYM_VARIABLE);
     }
     AddProgramImports();
+}
+
+std::vector<int> CVelderJclJavaCrJob::CountDescendants() const
+{
+    // Each object's count goes to its parent's before the parent's turn:
+    // pre-order read backwards.
+    const CLangModel& source = *GetSourceModel();
+    std::vector<int> counts(static_cast<size_t>(source.GetObjectCount()), 0);
+    for (int i = m_aObjects.GetSize() - 1; i >= 0; --i)
+    {
+        const int object = m_aObjects[i];
+        const int parent = source.GetParent(object);
+        if (parent >= 0 && parent < source.GetObjectCount())
+            counts[static_cast<size_t>(parent)] += 1 + counts[static_cast<size_t>(object)];
+    }
+    return counts;
 }
 
 void CVelderJclJavaCrJob::AddJobClass(int job)

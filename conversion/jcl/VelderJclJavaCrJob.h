@@ -70,6 +70,8 @@
 #include "base/StdPropValueTable.h"
 #include "conversion/jcl/JclJavaConversionRule.h"
 
+#include <vector>
+
 class CVelderJclJavaCrJob : public CJclJavaConversionRule
 {
 public:
@@ -164,6 +166,8 @@ private:
     bool HasDataAhead(int i) const;
     CStdString WriteCardFile(const CStdString& content, const char* prefix);
     int Symbol(int object) const;
+    // The number of objects below each object of m_aObjects, by id.
+    std::vector<int> CountDescendants() const;
 
     CStdArray<int> m_aObjects;              // the objects below the root, pre-order
     CStdArray<int> m_aScopeBlocks;          // code block of each open scope, innermost last

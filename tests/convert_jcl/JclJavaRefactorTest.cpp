@@ -6,6 +6,12 @@
 #include "conversion/jcl/JclJavaConversionParm.h"
 #include "conversion/jcl/JclJavaRefactor.h"
 
+#include <algorithm>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace jclconv;
@@ -29,6 +35,131 @@ void Refactor(CJclModel& source)
         EXPECT_TRUE(RunRule(*pRule, parm, source, target));
     }
 }
+
+// A flat member in plain terms, nested as the IF blocks nest when each IF
+// takes its statements in source order, the outer one first: the model
+// the hierarchy rule is held to.
+class CPlainIfNesting
+{
+public:
+    explicit CPlainIfNesting(const std::vector<int>& symbols)
+    {
+        m_nodes.push_back(SNode{-1, -1, {}});
+        for (int symbol : symbols)
+            Append(0, symbol);
+        for (int node = 1; node < static_cast<int>(m_nodes.size()); ++node)
+        {
+            if (m_nodes[node].symbol == JCL_SYM_STAT_IF)
+                Nest(node);
+        }
+    }
+
+    // The outline of the member as Outline writes it.
+    std::string Outline(int node = 0) const
+    {
+        std::string out;
+        for (int child : m_nodes[node].children)
+        {
+            const std::string inner = Outline(child);
+            out += (out.empty() ? "" : "; ") + Name(m_nodes[child].symbol) + (inner.empty() ? "" : "[" + inner + "]");
+        }
+        return out;
+    }
+
+private:
+    struct SNode
+    {
+        int symbol;
+        int parent;
+        std::vector<int> children;
+    };
+
+    static std::string Name(int symbol)
+    {
+        switch (symbol)
+        {
+        case JCL_SYM_STAT_IF:
+            return "if";
+        case JCL_SYM_STAT_THEN:
+            return "then";
+        case JCL_SYM_STAT_ELSE:
+            return "else";
+        case JCL_SYM_STAT_ENDIF:
+            return "endif";
+        case JCL_SYM_STAT_EXEC:
+            return "exec";
+        case JCL_SYM_PREP_INCLUDE_IF:
+            return "prep::include-if";
+        default:
+            return "prep::endincl";
+        }
+    }
+
+    int Append(int parent, int symbol)
+    {
+        m_nodes.push_back(SNode{symbol, parent, {}});
+        m_nodes[parent].children.push_back(static_cast<int>(m_nodes.size()) - 1);
+        return static_cast<int>(m_nodes.size()) - 1;
+    }
+
+    void Move(int node, int parent)
+    {
+        std::vector<int>& from = m_nodes[m_nodes[node].parent].children;
+        from.erase(std::find(from.begin(), from.end(), node));
+        m_nodes[node].parent = parent;
+        m_nodes[parent].children.push_back(node);
+    }
+
+    void Nest(int statement)
+    {
+        const std::vector<int> siblings = m_nodes[m_nodes[statement].parent].children;
+        auto at = std::find(siblings.begin(), siblings.end(), statement);
+        int depth = 1;
+        bool bRegion = false;
+        int elseStatement = -1;
+        std::vector<int> thenPart;
+        std::vector<int> elsePart;
+        int endif = -1;
+        for (++at; at != siblings.end() && endif == -1; ++at)
+        {
+            const int symbol = m_nodes[*at].symbol;
+            const bool bBreaksRegion = symbol == JCL_SYM_STAT_IF || symbol == JCL_SYM_STAT_ELSE ||
+                                       symbol == JCL_SYM_STAT_ENDIF || symbol == JCL_SYM_STAT_EXEC;
+            if (bRegion && bBreaksRegion)
+                return;
+            if (symbol == JCL_SYM_PREP_INCLUDE_IF)
+                bRegion = true;
+            else if (symbol == JCL_SYM_PREP_ENDINCL)
+                bRegion = false;
+            else if (symbol == JCL_SYM_STAT_IF)
+                ++depth;
+            else if (symbol == JCL_SYM_STAT_ELSE && depth == 1)
+                elseStatement = *at;
+            else if (symbol == JCL_SYM_STAT_ENDIF && --depth == 0)
+                endif = *at;
+            if (endif == -1)
+                (elseStatement != -1 ? elsePart : thenPart).push_back(*at);
+        }
+        if (endif != -1)
+        {
+            std::vector<int>& from = m_nodes[m_nodes[endif].parent].children;
+            from.erase(std::find(from.begin(), from.end(), endif));
+        }
+        const int then = Append(statement, JCL_SYM_STAT_THEN);
+        for (int node : thenPart)
+            Move(node, then);
+        if (elseStatement == -1)
+            return;
+        Move(elseStatement, statement);
+        for (int node : elsePart)
+        {
+            if (node != elseStatement)
+                Move(node, elseStatement);
+        }
+    }
+
+    std::vector<SNode> m_nodes;
+};
 
 // A statement made in the model: symbol and label (or value for a text).
 int Add(CJclModel& model, int parent, int symbol, const char* name = "")
@@ -118,6 +249,71 @@ TEST(JclJavaRefactor, AnIfAroundAnIncludeRegionWithAStatementStaysFlat)
     // Nothing nested, the ENDIF kept, the empty THEN mark gone.
     EXPECT_EQ(Outline(*model, root), "if; step S1[exec]; prep::include-if; else; prep::endincl; endif");
     EXPECT_FALSE(model->GetObjectConst(endif).IsUnused());
+}
+
+TEST(JclJavaRefactor, IfBlocksNestAsTheyDoOuterFirst)
+{
+    // Members of IF, ELSE, ENDIF, EXEC and include regions in any order,
+    // balanced or not: the rule nests them as the plain model does.
+    const int kSymbols[] = {JCL_SYM_STAT_IF,   JCL_SYM_STAT_IF,   JCL_SYM_STAT_ENDIF,      JCL_SYM_STAT_ENDIF,
+                            JCL_SYM_STAT_ELSE, JCL_SYM_STAT_EXEC, JCL_SYM_PREP_INCLUDE_IF, JCL_SYM_PREP_ENDINCL};
+    std::mt19937 random(81);
+    TempDir dir;
+    for (int round = 0; round < 400; ++round)
+    {
+        std::vector<int> symbols(std::uniform_int_distribution<size_t>(1, 14)(random));
+        for (int& symbol : symbols)
+            symbol = kSymbols[std::uniform_int_distribution<size_t>(0, std::size(kSymbols) - 1)(random)];
+        auto model = BuildJcl("//J JOB 1\n", dir);
+        const int root = model->GetRoot();
+        for (int symbol : symbols)
+            model->CreateDefinition(root, symbol);
+        CJclJavaRefactorHierarchy().NestIfBlocks(*model);
+        const std::string plain = CPlainIfNesting(symbols).Outline();
+        EXPECT_EQ(Outline(*model, root), "job J" + (plain.empty() ? "" : "; " + plain)) << "round " << round;
+    }
+}
+
+TEST(JclJavaRefactor, IfBlocksNestTwentyThousandLevelsDeep)
+{
+    // IF twenty thousand times, a step, then ELSE, a step and ENDIF for
+    // each level from the innermost out.
+    constexpr int kLevels = 20000;
+    TempDir dir;
+    auto model = BuildJcl("//J JOB 1\n", dir);
+    const int root = model->GetRoot();
+    const int before = model->GetChildCount(root);
+    std::vector<int> ifs;
+    for (int level = 0; level < kLevels; ++level)
+        ifs.push_back(model->CreateDefinition(root, JCL_SYM_STAT_IF));
+    const int innermost = model->CreateDefinition(root, JCL_SYM_STAT_EXEC);
+    std::vector<int> elseSteps;
+    for (int level = 0; level < kLevels; ++level)
+    {
+        model->CreateDefinition(root, JCL_SYM_STAT_ELSE);
+        elseSteps.push_back(model->CreateDefinition(root, JCL_SYM_STAT_EXEC));
+        model->CreateDefinition(root, JCL_SYM_STAT_ENDIF);
+    }
+    CJclJavaRefactorHierarchy().NestIfBlocks(*model);
+    // Each IF holds the next in its THEN and the step of its ENDIF in its
+    // ELSE; every ENDIF is gone.
+    ASSERT_EQ(model->GetChildCount(root), before + 1);
+    EXPECT_EQ(model->GetChild(root, before), ifs[0]);
+    for (int level = 0; level < kLevels; ++level)
+    {
+        const int statement = ifs[static_cast<size_t>(level)];
+        ASSERT_EQ(model->GetChildCount(statement), 2) << level;
+        const int then = model->GetChild(statement, 0);
+        const int otherwise = model->GetChild(statement, 1);
+        ASSERT_EQ(model->GetSymbolId(then), JCL_SYM_STAT_THEN) << level;
+        ASSERT_EQ(model->GetChildCount(then), 1) << level;
+        EXPECT_EQ(model->GetChild(then, 0), level + 1 < kLevels ? ifs[static_cast<size_t>(level) + 1] : innermost);
+        ASSERT_EQ(model->GetSymbolId(otherwise), JCL_SYM_STAT_ELSE) << level;
+        ASSERT_EQ(model->GetChildCount(otherwise), 1) << level;
+        EXPECT_EQ(model->GetChild(otherwise, 0), elseSteps[static_cast<size_t>(kLevels - 1 - level)]) << level;
+    }
+    for (int endif : model->GetSymbolTable().GetUsers(JCL_SYM_STAT_ENDIF))
+        EXPECT_TRUE(model->GetObjectConst(endif).IsUnused());
 }
 
 TEST(JclJavaRefactor, DataDefinitionsAndDataMoveUnderTheirStatements)

@@ -167,12 +167,14 @@ bool CTorvaLinker::ListSearchMarks(std::vector<int>& nodes) const
     nodes.clear();
     if (m_bMarksShown)
         return false;
+    // A node marked, unmarked and marked again stands in the set twice.
     for (int id : m_aidSearchSet)
     {
-        if (id >= 0 && id < m_abSearching.GetSize() && m_abSearching.GetData()[id] &&
-            std::find(nodes.begin(), nodes.end(), id) == nodes.end())
+        if (id >= 0 && id < m_abSearching.GetSize() && m_abSearching.GetData()[id])
             nodes.push_back(id);
     }
+    std::sort(nodes.begin(), nodes.end());
+    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
     return true;
 }
 
@@ -660,29 +662,34 @@ const std::vector<int>& CTorvaLinker::MembersToSearch(int node, int scope, EScop
     if (!MatchNeedsEqualValues())
         return *list;
     const std::vector<int>& valued = NodesOfValue(m_pView->GetNodeConst(node).idVal);
-    if (valued.size() >= list->size())
+    if (valued.size() >= list->size() || !ValueHolders(node, scope, kind, list, valued, holders))
         return *list;
-    ValueHolders(node, scope, kind, list, valued, holders);
     return holders;
 }
 
-void CTorvaLinker::ValueHolders(int node, int scope, EScopeList kind,
+bool CTorvaLinker::ValueHolders(int node, int scope, EScopeList kind,
                                 const std::shared_ptr<const std::vector<int>>& list, const std::vector<int>& valued,
                                 std::vector<int>& holders)
 {
     const int value = m_pView->GetNodeConst(node).idVal;
     holders.clear();
+    // The walks up from nodes deep below the scope (a chain of nested
+    // queries, each holding a node of the value) would cost more than the
+    // list itself: then the list is searched.
+    size_t budget = list->size() * kWalkStepsPerMember;
     for (int n : valued)
     {
         const CTorvaNode& held = m_pView->GetNodeConst(n);
         if (!held.IsUsed() || held.idVal != value || !(held.IsDeclaration() || held.IsScope()))
             continue;
-        const int holder = ScopeMemberAbove(n, scope, kind);
+        const int holder = ScopeMemberAbove(n, scope, kind, budget);
+        if (holder == kBudgetSpent)
+            return false;
         if (holder != -1)
             holders.push_back(holder);
     }
     if (holders.empty())
-        return;
+        return true;
     SListPositions& positions = m_mapListPositions[kind][scope];
     if (positions.source != list)
     {
@@ -703,6 +710,7 @@ void CTorvaLinker::ValueHolders(int node, int scope, EScopeList kind,
     holders.clear();
     for (const auto& [position, holder] : ordered)
         holders.push_back(holder);
+    return true;
 }
 
 const std::vector<int>& CTorvaLinker::NodesOfValue(int value)
@@ -737,7 +745,7 @@ void CTorvaLinker::AddToValueIndex(int n)
         m_valueIndex.byValue[node.idVal].push_back(n);
 }
 
-int CTorvaLinker::ScopeMemberAbove(int inner, int scope, EScopeList kind) const
+int CTorvaLinker::ScopeMemberAbove(int inner, int scope, EScopeList kind, size_t& budget) const
 {
     // The path up to the scope (bounded by the table, so that no damaged
     // link can make it run on), then down again as the list's walk goes:
@@ -749,6 +757,9 @@ int CTorvaLinker::ScopeMemberAbove(int inner, int scope, EScopeList kind) const
     {
         if (current < 0 || steps <= 0)
             return -1;
+        if (budget == 0)
+            return kBudgetSpent;
+        --budget;
         path.push_back(current);
         current = m_pView->GetNodeConst(current).idNodeBase;
     }

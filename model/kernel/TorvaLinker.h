@@ -188,12 +188,19 @@ protected:
                                             const std::shared_ptr<const std::vector<int>>& list,
                                             std::vector<int>& holders);
     // The members of the list that are or hold one of the nodes `valued`
-    // (NodesOfValue of the node's value), in the list's order.
-    void ValueHolders(int node, int scope, EScopeList kind, const std::shared_ptr<const std::vector<int>>& list,
+    // (NodesOfValue of the node's value), in the list's order; false when
+    // finding them would take more steps up the tree than the list has
+    // members times kWalkStepsPerMember (the list is searched then).
+    bool ValueHolders(int node, int scope, EScopeList kind, const std::shared_ptr<const std::vector<int>>& list,
                       const std::vector<int>& valued, std::vector<int>& holders);
+    // A step up the tree costs a fraction of a member's search (a match and
+    // a search-into test).
+    static constexpr size_t kWalkStepsPerMember = 4;
     // The member of the scope's list of the kind that is the node or holds
-    // it; -1 when none does.
-    int ScopeMemberAbove(int inner, int scope, EScopeList kind) const;
+    // it; -1 when none does; kBudgetSpent when the walk up took the last of
+    // the budget's steps first.
+    static constexpr int kBudgetSpent = -2;
+    int ScopeMemberAbove(int inner, int scope, EScopeList kind, size_t& budget) const;
 
     // The mark of a node; a node outside the marks raises
     // CInvalidArgException (the marks are sized before any lookup).

@@ -235,3 +235,54 @@ TEST(SqlLinker, NamesInsideADeclarationOfAnotherLanguageAreFoundOnlyInTheirOwnLa
         EXPECT_EQ(linkY.substr(0, linkY.find('@')), c.y) << c.groupLanguage << c.xLanguage;
     }
 }
+
+TEST(SqlLinker, QueriesNestedTwoHundredDeepLinkEveryLevel)
+{
+    // Each level selects its own column from its own table; the tables of
+    // the odd levels are declared nowhere, so every name looked up from
+    // below passes their aliases, whose tables fail again and again.
+    constexpr int kLevels = 200;
+    std::string text;
+    for (int k = 0; k < kLevels; k += 2)
+        text += "CREATE TABLE T" + std::to_string(k) + " (C" + std::to_string(k) + " INT);";
+    for (int k = 0; k < kLevels; ++k)
+    {
+        const std::string c = "C" + std::to_string(k);
+        text += (k == 0 ? "SELECT " + c + " INTO :H" : " (SELECT " + c) + " FROM T" + std::to_string(k) + " WHERE " + c;
+        text += k + 1 < kLevels ? " IN" : " > 0";
+    }
+    text += std::string(kLevels - 1, ')');
+    CSqlModel model;
+    Build(model, text.c_str());
+    for (int k = 0; k < kLevels; ++k)
+    {
+        const std::string t = "T" + std::to_string(k);
+        const std::string c = "C" + std::to_string(k);
+        const bool declared = k % 2 == 0;
+        const std::string table =
+            declared ? "table <" + t + ">@" + std::to_string(FindObject(model, "table", t.c_str())) : "-";
+        const std::string field =
+            declared ? "field <" + c + ">@" + std::to_string(FindObject(model, "field", c.c_str())) : "-";
+        EXPECT_EQ(LinkOf(model, t.c_str()), table) << k;
+        EXPECT_EQ(LinkOf(model, c.c_str()), field) << k;    // the select list
+        EXPECT_EQ(LinkOf(model, c.c_str(), 1), field) << k; // the condition
+    }
+}
+
+TEST(SqlLinker, ALookupGoesOnWithItsOwnMarksAfterAnAliasTableFailed)
+{
+    // T is declared nowhere: asking X for its table fails on the way. The
+    // lookups that asked still reach the root scope (U in the subquery) and
+    // do not enter the view V again and again (V selects from itself).
+    CSqlModel model;
+    Build(model, "CREATE TABLE U (B INT);"
+                 "SELECT A INTO :H FROM T X WHERE A IN (SELECT B FROM U);"
+                 "CREATE VIEW V AS SELECT B FROM V Q, S.T Y; SELECT B FROM V");
+    const std::string u = "table <U>@" + std::to_string(FindObject(model, "table", "U"));
+    const std::string b = "field <B>@" + std::to_string(FindObject(model, "field", "B"));
+    EXPECT_EQ(LinkOf(model, "T"), "-");
+    EXPECT_EQ(LinkOf(model, "U"), u);
+    EXPECT_EQ(LinkOf(model, "B"), b);
+    EXPECT_EQ(LinkOf(model, "V"), "view <V>@" + std::to_string(FindObject(model, "view", "V")));
+    EXPECT_EQ(LinkOf(model, "B", 1), "-"); // inside V: neither V nor S.T offers a column B
+}

@@ -245,7 +245,8 @@ int CSqlLinker::AliasTarget(int alias)
         // An attempt that met an alias being resolved around it took a
         // course of this moment only.
         const bool bOwnCourse = attempt.lowestMet == -1 || attempt.lowestMet >= position;
-        if (bOwnCourse && m_nDeclarationsRecorded == nDeclarations && view.GetNodeConst(first).idNodeDecl == -1)
+        if (bOwnCourse && !WasCancelled() && m_nDeclarationsRecorded == nDeclarations &&
+            view.GetNodeConst(first).idNodeDecl == -1)
         {
             SFailedAlias& failed = m_failedAliases[alias];
             failed.nDeclarations = nDeclarations;

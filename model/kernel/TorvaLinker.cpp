@@ -1,6 +1,7 @@
 // CTorvaLinker: the generic linking of a linker view.
 #include "model/kernel/TorvaLinker.h"
 
+#include "base/StdRunTimeInfo.h"
 #include "model/kernel/TorvaCompareSpec.h"
 #include "model/kernel/TorvaHyperPath.h"
 #include "model/kernel/TorvaLinkerView.h"
@@ -45,6 +46,20 @@ void CTorvaLinker::InitMarks(int nodeCount)
     m_bMarksShown = false;
     m_abSearching.SetSize(n);
     m_abVisited.SetSize(n);
+    // A pass starts by looking at the cancel request.
+    m_bCancelled = false;
+    m_nCancelCountdown = 0;
+}
+
+bool CTorvaLinker::CancelSeen()
+{
+    if (m_bCancelled)
+        return true;
+    if (--m_nCancelCountdown > 0)
+        return false;
+    m_nCancelCountdown = CANCEL_POLL_STEPS;
+    m_bCancelled = CStdRunTimeInfo::Current().IsCancelRequested();
+    return m_bCancelled;
 }
 
 void CTorvaLinker::ResetMarks(CStdArray<bool>& marks, CIntArray& set)
@@ -464,7 +479,7 @@ void CTorvaLinker::ResolveIndirectReferences(int node)
 
 int CTorvaLinker::ResolveNode(int node, int scope)
 {
-    if (m_pView == nullptr)
+    if (m_pView == nullptr || CancelSeen())
         return -1;
     const CTorvaNode& n = m_pView->GetNodeConst(node);
     if (!m_pView->IsValidNodeId(node) || !n.IsUsed())
@@ -573,7 +588,7 @@ int CTorvaLinker::FindDeclaration(int node, int scope, bool bQualified)
 
 int CTorvaLinker::FindDeclarationInScope(int node, int scope, bool bQualified)
 {
-    if (scope == -1 || m_pView == nullptr)
+    if (scope == -1 || m_pView == nullptr || CancelSeen())
         return -1;
     if (SearchMark(scope) || m_pView->GetNodeConst(scope).IsUnused())
         return -1;
@@ -779,7 +794,7 @@ int CTorvaLinker::ScopeMemberAbove(int inner, int scope, EScopeList kind, size_t
 
 int CTorvaLinker::FindDeclarationFallback(int node, int scope, bool bQualified)
 {
-    if (scope == -1 || m_pView == nullptr)
+    if (scope == -1 || m_pView == nullptr || CancelSeen())
         return -1;
     if (SearchMark(scope) || m_pView->GetNodeConst(scope).IsUnused())
         return -1;

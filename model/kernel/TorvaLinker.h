@@ -133,6 +133,13 @@ public:
     int FindConnectionTarget(int connection);
     // All search marks false.
     void ClearSearchMarks();
+    // The run was asked to stop while this linker worked: from then on every
+    // lookup found nothing, so the links made are a part of the model's.
+    // The request is looked at every CANCEL_POLL_STEPS steps of the search
+    // (a lookup, or a scope it enters), so that a long pass ends within
+    // moments of it.
+    bool WasCancelled() const noexcept { return m_bCancelled; }
+    static constexpr int CANCEL_POLL_STEPS = 1024;
     CTorvaLinkerView* GetLinkerView() const noexcept { return m_pView; }
     // The mark lists as they are. A caller may write into them (tests do),
     // so the next clearing resets them in full.
@@ -214,6 +221,12 @@ protected:
     // The nodes whose search mark is set; false (and nothing listed) when
     // the marks were handed out and may have been written from outside.
     bool ListSearchMarks(std::vector<int>& nodes) const;
+
+    // True when the run's cancel request was seen (WasCancelled); a step
+    // of the search.
+    bool CancelSeen();
+    int m_nCancelCountdown = 0;
+    bool m_bCancelled = false;
 
     // Counters a linker may compare to learn that nothing changed between
     // two moments: declarations recorded on nodes of the view (a linker

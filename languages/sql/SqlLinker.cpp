@@ -116,6 +116,7 @@ void CSqlLinker::OnViewCreated()
     m_mayHoldCandidate.clear();
     m_pCandidateView = nullptr;
     m_failedAliases.clear();
+    m_failuresAsking.clear();
     CTorvaLinkerView* pView = GetLinkerView();
     const int symDatabase = GetListedSymbol(SQL_LINK_DATABASE);
     if (pView == nullptr || symDatabase == -1)
@@ -221,7 +222,7 @@ int CSqlLinker::AliasTarget(int alias)
         std::vector<int> asked;
         const bool bKept = ListSearchMarks(asked);
         ClearSearchMarks();
-        const unsigned long long nDeclarations = m_nDeclarationsRecorded;
+        const unsigned long long nDeclarations = m_nTableDeclarations;
         const int position = static_cast<int>(m_attempts.size());
         m_attempts.push_back(SAliasAttempt{alias, -1, {}});
         m_attemptOf[alias] = position;
@@ -245,13 +246,15 @@ int CSqlLinker::AliasTarget(int alias)
         // An attempt that met an alias being resolved around it took a
         // course of this moment only.
         const bool bOwnCourse = attempt.lowestMet == -1 || attempt.lowestMet >= position;
-        if (bOwnCourse && !WasCancelled() && m_nDeclarationsRecorded == nDeclarations &&
+        if (bOwnCourse && !WasCancelled() && m_nTableDeclarations == nDeclarations &&
             view.GetNodeConst(first).idNodeDecl == -1)
         {
             SFailedAlias& failed = m_failedAliases[alias];
             failed.nDeclarations = nDeclarations;
             failed.touched.assign(attempt.touched.begin(), attempt.touched.end());
             std::sort(failed.touched.begin(), failed.touched.end());
+            for (int other : failed.touched)
+                m_failuresAsking[other].push_back(alias);
         }
     }
     return view.GetNodeConst(first).idNodeDecl;
@@ -260,7 +263,7 @@ int CSqlLinker::AliasTarget(int alias)
 bool CSqlLinker::ReplayFailure(int alias)
 {
     const auto known = m_failedAliases.find(alias);
-    if (known == m_failedAliases.end() || known->second.nDeclarations != m_nDeclarationsRecorded)
+    if (known == m_failedAliases.end() || known->second.nDeclarations != m_nTableDeclarations)
         return false;
     const std::vector<int>& touched = known->second.touched;
     if (m_attempts.size() <= touched.size())
@@ -277,6 +280,32 @@ bool CSqlLinker::ReplayFailure(int alias)
     }
     NoteTouched(alias, &touched);
     return true;
+}
+
+void CSqlLinker::OnDeclarationRecorded(int node)
+{
+    // A table lookup meets column names only as indirect references of a
+    // scope it passes.
+    const CTorvaLinkerView& view = *GetLinkerView();
+    const CTorvaNode& n = view.GetNodeConst(node);
+    if (Is(node, SQL_LINK_IDENT) && !n.IsIndirectReference())
+        return;
+    // The table of an alias: the failures that asked for it no longer hold.
+    const int alias = n.idNodeBase;
+    if (view.IsValidNodeId(alias) && Is(alias, SQL_LINK_ALIAS) && view.GetNodeConst(alias).GetSubNodeCount() > 0 &&
+        view.GetNodeConst(alias).GetSubNode(0) == node)
+    {
+        const auto askers = m_failuresAsking.find(alias);
+        if (askers != m_failuresAsking.end())
+        {
+            for (int asker : askers->second)
+                m_failedAliases.erase(asker);
+            m_failuresAsking.erase(askers);
+        }
+        m_failedAliases.erase(alias);
+        return;
+    }
+    ++m_nTableDeclarations;
 }
 
 void CSqlLinker::NoteTouched(int alias, const std::vector<int>* pTouched)

@@ -109,17 +109,24 @@ private:
     std::map<int, std::vector<unsigned char>> m_mayHoldCandidate; // per language, by node
 
     // An alias whose table did not resolve. The attempt is a lookup of its
-    // own, from no search marks, so while no declaration has been recorded
-    // since, a new attempt takes the same course, unless it meets an alias
+    // own, from no search marks, so while no declaration that it read has
+    // been recorded since, a new attempt takes the same course, unless it meets an alias
     // whose own table is being resolved at that moment (that lookup answers
     // nothing, to end cycles): the failure holds only while none of the
     // aliases it asked for is being resolved.
     struct SFailedAlias
     {
-        unsigned long long nDeclarations = 0;
-        std::vector<int> touched; // the aliases it asked for, sorted
+        unsigned long long nDeclarations = 0; // m_nTableDeclarations then
+        std::vector<int> touched;             // the aliases it asked for, sorted
     };
     std::map<int, SFailedAlias> m_failedAliases;
+    // A column name's link changes no table lookup (it searches no column
+    // names). The table of an alias found drops the failures that asked for
+    // it (m_failuresAsking); any other declaration is counted here, and a
+    // failure holds while the count stays.
+    void OnDeclarationRecorded(int node) override;
+    unsigned long long m_nTableDeclarations = 0;
+    std::unordered_map<int, std::vector<int>> m_failuresAsking; // alias -> failed aliases that asked for it
     // A failure recorded for the alias holds now.
     bool ReplayFailure(int alias);
 

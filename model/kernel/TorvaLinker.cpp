@@ -202,7 +202,10 @@ void CTorvaLinker::RecordDeclaration(int node, int declaration)
 {
     ++m_nDeclarationsRecorded;
     m_pView->GetNode(node).SetDeclaration(m_pView->GetNode(declaration));
+    OnDeclarationRecorded(node);
 }
+
+void CTorvaLinker::OnDeclarationRecorded(int /*node*/) {}
 
 bool CTorvaLinker::AcceptPair(int a, int b)
 {

@@ -218,6 +218,9 @@ protected:
     void SetVisitedMark(int node);
     void ResetMarks(CStdArray<bool>& marks, CIntArray& set);
     void RecordDeclaration(int node, int declaration);
+    // Called by RecordDeclaration after it counted the declaration; nothing
+    // here.
+    virtual void OnDeclarationRecorded(int node);
     // The nodes whose search mark is set; false (and nothing listed) when
     // the marks were handed out and may have been written from outside.
     bool ListSearchMarks(std::vector<int>& nodes) const;

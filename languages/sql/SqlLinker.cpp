@@ -71,19 +71,52 @@ void CSqlLinker::DefineAliases()
 
 bool CSqlLinker::IsOnPath(int candidate, int node) const
 {
+    const std::vector<int>& path = PathOf(node);
+    return std::binary_search(path.begin(), path.end(), candidate);
+}
+
+const std::vector<int>& CSqlLinker::PathOf(int node) const
+{
+    for (const SPath& known : m_paths)
+        if (known.node == node)
+            return known.ids;
+    SPath& path = m_paths[m_nextPath];
+    m_nextPath = (m_nextPath + 1) % kPaths;
+    path.node = node;
+    path.ids.clear();
     const CTorvaLinkerView& view = *GetLinkerView();
     for (int n = node, guard = view.GetNodeCount(); view.IsValidNodeId(n) && guard >= 0;
          n = view.GetNodeConst(n).idNodeBase, --guard)
-        if (n == candidate)
-            return true;
-    return false;
+        path.ids.push_back(n);
+    std::sort(path.ids.begin(), path.ids.end());
+    return path.ids;
+}
+
+void CSqlLinker::InitMarks(int nodeCount)
+{
+    ForgetPaths();
+    CTorvaLinker::InitMarks(nodeCount);
+}
+
+void CSqlLinker::SetLinkerView(CTorvaLinkerView* pView)
+{
+    ForgetPaths();
+    CTorvaLinker::SetLinkerView(pView);
+}
+
+void CSqlLinker::ForgetPaths()
+{
+    for (SPath& path : m_paths)
+        path.node = -1;
 }
 
 void CSqlLinker::OnViewCreated()
 {
+    ForgetPaths();
     m_mayHoldCandidate.clear();
     m_pCandidateView = nullptr;
     m_failedAliases.clear();
+    m_failuresAsking.clear();
     CTorvaLinkerView* pView = GetLinkerView();
     const int symDatabase = GetListedSymbol(SQL_LINK_DATABASE);
     if (pView == nullptr || symDatabase == -1)
@@ -171,35 +204,119 @@ int CSqlLinker::AliasTarget(int alias)
     if (f.idNodeDecl == -1 && f.IsReference())
     {
         // The table's own lookup may meet the alias again: resolve once.
-        if (std::find(m_aidAliasesResolving.begin(), m_aidAliasesResolving.end(), alias) != m_aidAliasesResolving.end())
+        const auto resolving = m_attemptOf.find(alias);
+        if (resolving != m_attemptOf.end())
+        {
+            NoteTouched(alias, nullptr);
+            SAliasAttempt& innermost = m_attempts.back();
+            if (innermost.lowestMet == -1 || resolving->second < innermost.lowestMet)
+                innermost.lowestMet = resolving->second;
             return -1;
-        const bool bOutermost = m_aidAliasesResolving.IsEmpty();
-        if (bOutermost)
-        {
-            const auto known = m_failedAliases.find(alias);
-            if (known != m_failedAliases.end() && known->second.nDeclarations == m_nDeclarationsRecorded)
-            {
-                // The attempt would start by clearing the marks and end with these.
-                ClearSearchMarks();
-                for (int id : known->second.marks)
-                    SetSearchMark(id, true);
-                return -1;
-            }
         }
-        const unsigned long long nDeclarations = m_nDeclarationsRecorded;
-        const unsigned long long nClearings = m_nMarkClearings;
-        m_aidAliasesResolving.Add(alias);
+        if (ReplayFailure(alias))
+            return -1;
+        NoteTouched(alias, nullptr);
+        // The table's lookup is a lookup of its own, from no marks: those of
+        // the lookup that asked stand again afterwards, so that its walk goes
+        // on where it was (and, with none cleared, enters no scope twice).
+        std::vector<int> asked;
+        const bool bKept = ListSearchMarks(asked);
+        ClearSearchMarks();
+        const unsigned long long nDeclarations = m_nTableDeclarations;
+        const int position = static_cast<int>(m_attempts.size());
+        m_attempts.push_back(SAliasAttempt{alias, -1, {}});
+        m_attemptOf[alias] = position;
         ResolveNode(first, -1);
-        m_aidAliasesResolving.RemoveAt(m_aidAliasesResolving.GetSize() - 1);
-        SFailedAlias failed;
-        if (bOutermost && m_nDeclarationsRecorded == nDeclarations && m_nMarkClearings != nClearings &&
-            view.GetNodeConst(first).idNodeDecl == -1 && ListSearchMarks(failed.marks))
+        SAliasAttempt attempt = std::move(m_attempts.back());
+        m_attempts.pop_back();
+        m_attemptOf.erase(alias);
+        ClearSearchMarks();
+        if (bKept)
+            for (int id : asked)
+                SetSearchMark(id, true);
+        // What it asked for, the innermost attempt around it asked for too.
+        if (!m_attempts.empty())
         {
+            SAliasAttempt& outer = m_attempts.back();
+            outer.touched.insert(attempt.touched.begin(), attempt.touched.end());
+            if (attempt.lowestMet != -1 && attempt.lowestMet < position &&
+                (outer.lowestMet == -1 || attempt.lowestMet < outer.lowestMet))
+                outer.lowestMet = attempt.lowestMet;
+        }
+        // An attempt that met an alias being resolved around it took a
+        // course of this moment only.
+        const bool bOwnCourse = attempt.lowestMet == -1 || attempt.lowestMet >= position;
+        if (bOwnCourse && !WasCancelled() && m_nTableDeclarations == nDeclarations &&
+            view.GetNodeConst(first).idNodeDecl == -1)
+        {
+            SFailedAlias& failed = m_failedAliases[alias];
             failed.nDeclarations = nDeclarations;
-            m_failedAliases[alias] = std::move(failed);
+            failed.touched.assign(attempt.touched.begin(), attempt.touched.end());
+            std::sort(failed.touched.begin(), failed.touched.end());
+            for (int other : failed.touched)
+                m_failuresAsking[other].push_back(alias);
         }
     }
     return view.GetNodeConst(first).idNodeDecl;
+}
+
+bool CSqlLinker::ReplayFailure(int alias)
+{
+    const auto known = m_failedAliases.find(alias);
+    if (known == m_failedAliases.end() || known->second.nDeclarations != m_nTableDeclarations)
+        return false;
+    const std::vector<int>& touched = known->second.touched;
+    if (m_attempts.size() <= touched.size())
+    {
+        for (const SAliasAttempt& attempt : m_attempts)
+            if (std::binary_search(touched.begin(), touched.end(), attempt.alias))
+                return false;
+    }
+    else
+    {
+        for (int other : touched)
+            if (m_attemptOf.count(other) != 0)
+                return false;
+    }
+    NoteTouched(alias, &touched);
+    return true;
+}
+
+void CSqlLinker::OnDeclarationRecorded(int node)
+{
+    // A table lookup meets column names only as indirect references of a
+    // scope it passes.
+    const CTorvaLinkerView& view = *GetLinkerView();
+    const CTorvaNode& n = view.GetNodeConst(node);
+    if (Is(node, SQL_LINK_IDENT) && !n.IsIndirectReference())
+        return;
+    // The table of an alias: the failures that asked for it no longer hold.
+    const int alias = n.idNodeBase;
+    if (view.IsValidNodeId(alias) && Is(alias, SQL_LINK_ALIAS) && view.GetNodeConst(alias).GetSubNodeCount() > 0 &&
+        view.GetNodeConst(alias).GetSubNode(0) == node)
+    {
+        const auto askers = m_failuresAsking.find(alias);
+        if (askers != m_failuresAsking.end())
+        {
+            for (int asker : askers->second)
+                m_failedAliases.erase(asker);
+            m_failuresAsking.erase(askers);
+        }
+        m_failedAliases.erase(alias);
+        return;
+    }
+    ++m_nTableDeclarations;
+}
+
+void CSqlLinker::NoteTouched(int alias, const std::vector<int>* pTouched)
+{
+    if (m_attempts.empty())
+        return;
+    // An alias already asked for brought what its failure asked for then.
+    std::unordered_set<int>& touched = m_attempts.back().touched;
+    if (!touched.insert(alias).second || pTouched == nullptr)
+        return;
+    touched.insert(pTouched->begin(), pTouched->end());
 }
 
 const CSqlLinker::SScopeIndex& CSqlLinker::GetScopeIndex(int scope)

@@ -14,6 +14,8 @@
 #include "model/kernel/TorvaLinker.h"
 
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -40,6 +42,8 @@ public:
     CSqlLinker& operator=(const CSqlLinker& other) = default;
     ~CSqlLinker() override;
 
+    void InitMarks(int nodeCount) override;
+    void SetLinkerView(CTorvaLinkerView* pView) override;
     void DefineAliases() override;
     void GetLinkSymbols(CStringArray& texts) override;
     // One declaration per database name (see the header comment).
@@ -62,6 +66,20 @@ private:
     bool Is(int node, int position) const { return HasListedSymbol(node, position); }
     // True when candidate is the node itself or one of its base nodes.
     bool IsOnPath(int candidate, int node) const;
+    // The node and its base nodes, sorted. A lookup asks of its node again
+    // and again, at every scope it passes: the paths of the last few nodes
+    // are kept while the tree's shape stays (from the marks' sizing, which
+    // starts each pass, on; the view's edits come before).
+    const std::vector<int>& PathOf(int node) const;
+    void ForgetPaths();
+    struct SPath
+    {
+        int node = -1;
+        std::vector<int> ids;
+    };
+    static constexpr int kPaths = 8;
+    mutable SPath m_paths[kPaths];
+    mutable int m_nextPath = 0;
     // The declaration of the table an alias stands for, resolving the
     // alias's first sub-node when it is not resolved yet; -1 for none.
     int AliasTarget(int alias);
@@ -90,20 +108,46 @@ private:
     int QualifiedTableFallback(int node);
     std::map<int, std::vector<unsigned char>> m_mayHoldCandidate; // per language, by node
 
-    // An alias whose table did not resolve, looked at with no other alias
-    // being resolved: while no declaration has been recorded since, the
-    // same attempt fails the same way and leaves the same search marks.
+    // An alias whose table did not resolve. The attempt is a lookup of its
+    // own, from no search marks, so while no declaration that it read has
+    // been recorded since, a new attempt takes the same course, unless it meets an alias
+    // whose own table is being resolved at that moment (that lookup answers
+    // nothing, to end cycles): the failure holds only while none of the
+    // aliases it asked for is being resolved.
     struct SFailedAlias
     {
-        unsigned long long nDeclarations = 0;
-        std::vector<int> marks; // the search marks the attempt left
+        unsigned long long nDeclarations = 0; // m_nTableDeclarations then
+        std::vector<int> touched;             // the aliases it asked for, sorted
     };
     std::map<int, SFailedAlias> m_failedAliases;
+    // A column name's link changes no table lookup (it searches no column
+    // names). The table of an alias found drops the failures that asked for
+    // it (m_failuresAsking); any other declaration is counted here, and a
+    // failure holds while the count stays.
+    void OnDeclarationRecorded(int node) override;
+    unsigned long long m_nTableDeclarations = 0;
+    std::unordered_map<int, std::vector<int>> m_failuresAsking; // alias -> failed aliases that asked for it
+    // A failure recorded for the alias holds now.
+    bool ReplayFailure(int alias);
+
+    // The aliases whose tables are being resolved, outermost first: each
+    // with the aliases its attempt asked for so far and the lowest position
+    // in this list of an alias it met while that one was being resolved.
+    struct SAliasAttempt
+    {
+        int alias = -1;
+        int lowestMet = -1; // -1: none met
+        std::unordered_set<int> touched;
+    };
+    std::vector<SAliasAttempt> m_attempts;
+    std::unordered_map<int, int> m_attemptOf; // alias -> its position in m_attempts
+    // The alias was asked for by the innermost attempt (with the aliases
+    // a replayed failure asked for).
+    void NoteTouched(int alias, const std::vector<int>* pTouched);
     const CTorvaLinkerView* m_pCandidateView = nullptr;
     int m_nCandidateViewNodes = -1;
 
     std::map<int, SScopeIndex> m_scopeIndex;
-    CIntArray m_aidAliasesResolving; // aliases whose table is being resolved
     bool m_bGlobalDecls = false;
     CStdArray<CSqlGlobalDecl> m_aGlobalDecls;
 };

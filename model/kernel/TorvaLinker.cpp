@@ -1,6 +1,7 @@
 // CTorvaLinker: the generic linking of a linker view.
 #include "model/kernel/TorvaLinker.h"
 
+#include "base/StdRunTimeInfo.h"
 #include "model/kernel/TorvaCompareSpec.h"
 #include "model/kernel/TorvaHyperPath.h"
 #include "model/kernel/TorvaLinkerView.h"
@@ -45,6 +46,20 @@ void CTorvaLinker::InitMarks(int nodeCount)
     m_bMarksShown = false;
     m_abSearching.SetSize(n);
     m_abVisited.SetSize(n);
+    // A pass starts by looking at the cancel request.
+    m_bCancelled = false;
+    m_nCancelCountdown = 0;
+}
+
+bool CTorvaLinker::CancelSeen()
+{
+    if (m_bCancelled)
+        return true;
+    if (--m_nCancelCountdown > 0)
+        return false;
+    m_nCancelCountdown = CANCEL_POLL_STEPS;
+    m_bCancelled = CStdRunTimeInfo::Current().IsCancelRequested();
+    return m_bCancelled;
 }
 
 void CTorvaLinker::ResetMarks(CStdArray<bool>& marks, CIntArray& set)
@@ -167,12 +182,14 @@ bool CTorvaLinker::ListSearchMarks(std::vector<int>& nodes) const
     nodes.clear();
     if (m_bMarksShown)
         return false;
+    // A node marked, unmarked and marked again stands in the set twice.
     for (int id : m_aidSearchSet)
     {
-        if (id >= 0 && id < m_abSearching.GetSize() && m_abSearching.GetData()[id] &&
-            std::find(nodes.begin(), nodes.end(), id) == nodes.end())
+        if (id >= 0 && id < m_abSearching.GetSize() && m_abSearching.GetData()[id])
             nodes.push_back(id);
     }
+    std::sort(nodes.begin(), nodes.end());
+    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
     return true;
 }
 
@@ -185,7 +202,10 @@ void CTorvaLinker::RecordDeclaration(int node, int declaration)
 {
     ++m_nDeclarationsRecorded;
     m_pView->GetNode(node).SetDeclaration(m_pView->GetNode(declaration));
+    OnDeclarationRecorded(node);
 }
+
+void CTorvaLinker::OnDeclarationRecorded(int /*node*/) {}
 
 bool CTorvaLinker::AcceptPair(int a, int b)
 {
@@ -462,7 +482,7 @@ void CTorvaLinker::ResolveIndirectReferences(int node)
 
 int CTorvaLinker::ResolveNode(int node, int scope)
 {
-    if (m_pView == nullptr)
+    if (m_pView == nullptr || CancelSeen())
         return -1;
     const CTorvaNode& n = m_pView->GetNodeConst(node);
     if (!m_pView->IsValidNodeId(node) || !n.IsUsed())
@@ -571,7 +591,7 @@ int CTorvaLinker::FindDeclaration(int node, int scope, bool bQualified)
 
 int CTorvaLinker::FindDeclarationInScope(int node, int scope, bool bQualified)
 {
-    if (scope == -1 || m_pView == nullptr)
+    if (scope == -1 || m_pView == nullptr || CancelSeen())
         return -1;
     if (SearchMark(scope) || m_pView->GetNodeConst(scope).IsUnused())
         return -1;
@@ -660,29 +680,34 @@ const std::vector<int>& CTorvaLinker::MembersToSearch(int node, int scope, EScop
     if (!MatchNeedsEqualValues())
         return *list;
     const std::vector<int>& valued = NodesOfValue(m_pView->GetNodeConst(node).idVal);
-    if (valued.size() >= list->size())
+    if (valued.size() >= list->size() || !ValueHolders(node, scope, kind, list, valued, holders))
         return *list;
-    ValueHolders(node, scope, kind, list, valued, holders);
     return holders;
 }
 
-void CTorvaLinker::ValueHolders(int node, int scope, EScopeList kind,
+bool CTorvaLinker::ValueHolders(int node, int scope, EScopeList kind,
                                 const std::shared_ptr<const std::vector<int>>& list, const std::vector<int>& valued,
                                 std::vector<int>& holders)
 {
     const int value = m_pView->GetNodeConst(node).idVal;
     holders.clear();
+    // The walks up from nodes deep below the scope (a chain of nested
+    // queries, each holding a node of the value) would cost more than the
+    // list itself: then the list is searched.
+    size_t budget = list->size() * kWalkStepsPerMember;
     for (int n : valued)
     {
         const CTorvaNode& held = m_pView->GetNodeConst(n);
         if (!held.IsUsed() || held.idVal != value || !(held.IsDeclaration() || held.IsScope()))
             continue;
-        const int holder = ScopeMemberAbove(n, scope, kind);
+        const int holder = ScopeMemberAbove(n, scope, kind, budget);
+        if (holder == kBudgetSpent)
+            return false;
         if (holder != -1)
             holders.push_back(holder);
     }
     if (holders.empty())
-        return;
+        return true;
     SListPositions& positions = m_mapListPositions[kind][scope];
     if (positions.source != list)
     {
@@ -703,6 +728,7 @@ void CTorvaLinker::ValueHolders(int node, int scope, EScopeList kind,
     holders.clear();
     for (const auto& [position, holder] : ordered)
         holders.push_back(holder);
+    return true;
 }
 
 const std::vector<int>& CTorvaLinker::NodesOfValue(int value)
@@ -737,7 +763,7 @@ void CTorvaLinker::AddToValueIndex(int n)
         m_valueIndex.byValue[node.idVal].push_back(n);
 }
 
-int CTorvaLinker::ScopeMemberAbove(int inner, int scope, EScopeList kind) const
+int CTorvaLinker::ScopeMemberAbove(int inner, int scope, EScopeList kind, size_t& budget) const
 {
     // The path up to the scope (bounded by the table, so that no damaged
     // link can make it run on), then down again as the list's walk goes:
@@ -749,6 +775,9 @@ int CTorvaLinker::ScopeMemberAbove(int inner, int scope, EScopeList kind) const
     {
         if (current < 0 || steps <= 0)
             return -1;
+        if (budget == 0)
+            return kBudgetSpent;
+        --budget;
         path.push_back(current);
         current = m_pView->GetNodeConst(current).idNodeBase;
     }
@@ -768,7 +797,7 @@ int CTorvaLinker::ScopeMemberAbove(int inner, int scope, EScopeList kind) const
 
 int CTorvaLinker::FindDeclarationFallback(int node, int scope, bool bQualified)
 {
-    if (scope == -1 || m_pView == nullptr)
+    if (scope == -1 || m_pView == nullptr || CancelSeen())
         return -1;
     if (SearchMark(scope) || m_pView->GetNodeConst(scope).IsUnused())
         return -1;

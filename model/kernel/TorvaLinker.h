@@ -133,6 +133,13 @@ public:
     int FindConnectionTarget(int connection);
     // All search marks false.
     void ClearSearchMarks();
+    // The run was asked to stop while this linker worked: from then on every
+    // lookup found nothing, so the links made are a part of the model's.
+    // The request is looked at every CANCEL_POLL_STEPS steps of the search
+    // (a lookup, or a scope it enters), so that a long pass ends within
+    // moments of it.
+    bool WasCancelled() const noexcept { return m_bCancelled; }
+    static constexpr int CANCEL_POLL_STEPS = 1024;
     CTorvaLinkerView* GetLinkerView() const noexcept { return m_pView; }
     // The mark lists as they are. A caller may write into them (tests do),
     // so the next clearing resets them in full.
@@ -188,12 +195,19 @@ protected:
                                             const std::shared_ptr<const std::vector<int>>& list,
                                             std::vector<int>& holders);
     // The members of the list that are or hold one of the nodes `valued`
-    // (NodesOfValue of the node's value), in the list's order.
-    void ValueHolders(int node, int scope, EScopeList kind, const std::shared_ptr<const std::vector<int>>& list,
+    // (NodesOfValue of the node's value), in the list's order; false when
+    // finding them would take more steps up the tree than the list has
+    // members times kWalkStepsPerMember (the list is searched then).
+    bool ValueHolders(int node, int scope, EScopeList kind, const std::shared_ptr<const std::vector<int>>& list,
                       const std::vector<int>& valued, std::vector<int>& holders);
+    // A step up the tree costs a fraction of a member's search (a match and
+    // a search-into test).
+    static constexpr size_t kWalkStepsPerMember = 4;
     // The member of the scope's list of the kind that is the node or holds
-    // it; -1 when none does.
-    int ScopeMemberAbove(int inner, int scope, EScopeList kind) const;
+    // it; -1 when none does; kBudgetSpent when the walk up took the last of
+    // the budget's steps first.
+    static constexpr int kBudgetSpent = -2;
+    int ScopeMemberAbove(int inner, int scope, EScopeList kind, size_t& budget) const;
 
     // The mark of a node; a node outside the marks raises
     // CInvalidArgException (the marks are sized before any lookup).
@@ -204,9 +218,18 @@ protected:
     void SetVisitedMark(int node);
     void ResetMarks(CStdArray<bool>& marks, CIntArray& set);
     void RecordDeclaration(int node, int declaration);
+    // Called by RecordDeclaration after it counted the declaration; nothing
+    // here.
+    virtual void OnDeclarationRecorded(int node);
     // The nodes whose search mark is set; false (and nothing listed) when
     // the marks were handed out and may have been written from outside.
     bool ListSearchMarks(std::vector<int>& nodes) const;
+
+    // True when the run's cancel request was seen (WasCancelled); a step
+    // of the search.
+    bool CancelSeen();
+    int m_nCancelCountdown = 0;
+    bool m_bCancelled = false;
 
     // Counters a linker may compare to learn that nothing changed between
     // two moments: declarations recorded on nodes of the view (a linker

@@ -7,7 +7,9 @@
 #include "model/lang/LangLanguage.h"
 #include "model/lang/LangParms.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 using cobol_test::BuildModel;
 using cobol_test::Find;
@@ -316,4 +318,51 @@ TEST(CobolDataView, ASelectIntoOfEmbeddedSqlGivesEachTransferOnce)
     for (const CLangDataTransfer& t : model.GetDataTransfers())
         pairs += model.GetValueText(t.idObjFrom).Str() + ">" + model.GetValueText(t.idObjTo).Str() + " ";
     EXPECT_EQ("A>WS-A B>WS-B ", pairs);
+}
+
+TEST(CobolDataView, AnEmbeddedQueryNestedTwoHundredDeepIsModelledWhole)
+{
+    // Each subselect stands in the IN predicate of the one around it, from
+    // a table declared nowhere.
+    constexpr int kLevels = 200;
+    std::string text = " IDENTIFICATION DIVISION.\n PROGRAM-ID. P.\n DATA DIVISION.\n WORKING-STORAGE SECTION.\n"
+                       " 01 N PIC 9(8).\n PROCEDURE DIVISION.\n P1.\n EXEC SQL SELECT C0 INTO :N FROM T0 WHERE C0 IN\n";
+    for (int k = 1; k < kLevels; ++k)
+        text += "  (SELECT C" + std::to_string(k) + " FROM T" + std::to_string(k) + " WHERE C" + std::to_string(k) +
+                (k + 1 < kLevels ? " IN\n" : " > 0\n");
+    for (int k = 1; k < kLevels; k += 40)
+        text += "  " + std::string(static_cast<size_t>(std::min(40, kLevels - k)), ')') + "\n";
+    text += " END-EXEC.\n";
+    CCobolParser parser;
+    ASSERT_TRUE(parser.Init(CStdString(MIGRIX_GRAMMAR_DIR), CStdArray<CStdString>())) << parser.GetMessage();
+    CRumaParseTree tree;
+    SCobolSyntaxError error;
+    ASSERT_TRUE(parser.ParseText(CStdString(text.c_str()), "P", tree, error)) << error.Format();
+    M model;
+    model.CreateFromParser(tree, 0, CStdString("C:\\src\\P.cbl"), true);
+    ASSERT_EQ(model.GetTooDeepObject(), -1);
+    // The selects nest one in the other, the innermost under all the others.
+    std::vector<int> selects;
+    for (int id = 0; id < model.GetObjectCount(); ++id)
+        if (model.IsValidObjectId(id) && model.GetSymbolText(id) == "select")
+            selects.push_back(id);
+    ASSERT_EQ(selects.size(), static_cast<size_t>(kLevels));
+    int alias = -1;
+    for (int id = 0; id < model.GetObjectCount(); ++id)
+        if (model.IsValidObjectId(id) && model.GetSymbolText(id) == "alias" && model.GetValueText(id) == "T199")
+            alias = id;
+    ASSERT_NE(alias, -1);
+    const int innermost = model.FindAncestorBySymbol(alias, model.GetSymbolId(selects[0]));
+    ASSERT_NE(innermost, -1);
+    int around = 0;
+    for (int p = model.GetParent(innermost); p != -1; p = model.GetParent(p))
+        around += model.GetSymbolText(p) == "select" ? 1 : 0;
+    EXPECT_EQ(around, kLevels - 1);
+    // The host variable of the outermost is the program's item.
+    const int item = Find(model, M::SYM_VARIABLE, "N");
+    int linked = 0;
+    for (int id = 0; id < model.GetObjectCount(); ++id)
+        if (model.IsValidObjectId(id) && model.IsReference(id) && model.GetValueText(id) == "N")
+            linked += model.GetLinkedObject(id) == item ? 1 : 0;
+    EXPECT_EQ(linked, 1);
 }

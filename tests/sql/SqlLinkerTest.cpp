@@ -2,11 +2,14 @@
 // names through the aliases of a FROM clause.
 #include "SqlTestUtil.h"
 
+#include "base/StdRunTimeInfo.h"
 #include "languages/sql/SqlLinker.h"
 #include "model/kernel/TorvaLinkerView.h"
 #include "tests/kernel/ParseTreeTestUtil.h"
 
+#include <future>
 #include <memory>
+#include <thread>
 
 using sql_test::Build;
 using sql_test::Text;
@@ -234,4 +237,151 @@ TEST(SqlLinker, NamesInsideADeclarationOfAnotherLanguageAreFoundOnlyInTheirOwnLa
         const std::string linkY = LinkOf(model, "Y");
         EXPECT_EQ(linkY.substr(0, linkY.find('@')), c.y) << c.groupLanguage << c.xLanguage;
     }
+}
+
+namespace {
+
+// Queries nested the number of levels deep, each selecting its own column
+// from its own table; the tables of the odd levels are declared nowhere.
+std::string NestedQueries(int levels)
+{
+    std::string text;
+    for (int k = 0; k < levels; k += 2)
+        text += "CREATE TABLE T" + std::to_string(k) + " (C" + std::to_string(k) + " INT);";
+    for (int k = 0; k < levels; ++k)
+    {
+        const std::string c = "C" + std::to_string(k);
+        text += (k == 0 ? "SELECT " + c + " INTO :H" : " (SELECT " + c) + " FROM T" + std::to_string(k) + " WHERE " + c;
+        text += k + 1 < levels ? " IN" : " > 0";
+    }
+    return text + std::string(static_cast<size_t>(levels - 1), ')');
+}
+
+} // namespace
+
+TEST(SqlLinker, QueriesNestedTwoHundredDeepLinkEveryLevel)
+{
+    // Every name looked up from below passes the aliases of the odd levels,
+    // whose tables fail again and again.
+    constexpr int kLevels = 200;
+    CSqlModel model;
+    Build(model, NestedQueries(kLevels).c_str());
+    for (int k = 0; k < kLevels; ++k)
+    {
+        const std::string t = "T" + std::to_string(k);
+        const std::string c = "C" + std::to_string(k);
+        const bool declared = k % 2 == 0;
+        const std::string table =
+            declared ? "table <" + t + ">@" + std::to_string(FindObject(model, "table", t.c_str())) : "-";
+        const std::string field =
+            declared ? "field <" + c + ">@" + std::to_string(FindObject(model, "field", c.c_str())) : "-";
+        EXPECT_EQ(LinkOf(model, t.c_str()), table) << k;
+        EXPECT_EQ(LinkOf(model, c.c_str()), field) << k;    // the select list
+        EXPECT_EQ(LinkOf(model, c.c_str(), 1), field) << k; // the condition
+    }
+}
+
+TEST(SqlLinker, ALookupGoesOnWithItsOwnMarksAfterAnAliasTableFailed)
+{
+    // T is declared nowhere: asking X for its table fails on the way. The
+    // lookups that asked still reach the root scope (U in the subquery) and
+    // do not enter the view V again and again (V selects from itself).
+    CSqlModel model;
+    Build(model, "CREATE TABLE U (B INT);"
+                 "SELECT A INTO :H FROM T X WHERE A IN (SELECT B FROM U);"
+                 "CREATE VIEW V AS SELECT B FROM V Q, S.T Y; SELECT B FROM V");
+    const std::string u = "table <U>@" + std::to_string(FindObject(model, "table", "U"));
+    const std::string b = "field <B>@" + std::to_string(FindObject(model, "field", "B"));
+    EXPECT_EQ(LinkOf(model, "T"), "-");
+    EXPECT_EQ(LinkOf(model, "U"), u);
+    EXPECT_EQ(LinkOf(model, "B"), b);
+    EXPECT_EQ(LinkOf(model, "V"), "view <V>@" + std::to_string(FindObject(model, "view", "V")));
+    EXPECT_EQ(LinkOf(model, "B", 1), "-"); // inside V: neither V nor S.T offers a column B
+}
+
+namespace {
+
+class CCancelStore : public CStdRunTimeInfo
+{
+public:
+    CCancelStore() : m_pPrevious(s_pCurrent) { s_pCurrent = this; }
+    ~CCancelStore() override { s_pCurrent = m_pPrevious; }
+    bool SetFileCount(int) override { return true; }
+    void AddFile(const CStdPath&) override {}
+    void SetInfoText(const CStdString&) override {}
+
+private:
+    CStdRunTimeInfo* m_pPrevious;
+};
+
+// A linker that, at its first match, waits until the test lets it go on.
+class CHeldLinker : public CSqlLinker
+{
+public:
+    std::promise<void> reached;
+    std::shared_future<void> resume;
+    bool NodesMatch(int candidate, int node) override
+    {
+        if (!m_bHeld)
+        {
+            m_bHeld = true;
+            reached.set_value();
+            resume.wait();
+        }
+        return CSqlLinker::NodesMatch(candidate, node);
+    }
+
+private:
+    bool m_bHeld = false;
+};
+
+} // namespace
+
+TEST(SqlLinker, ACancelRequestedFromAnotherThreadEndsTheLinkOfADeepQuery)
+{
+    CCancelStore store;
+    const std::string text = NestedQueries(200);
+    CSqlModel full;
+    Build(full, text.c_str());
+    CSqlModel model;
+    Build(model, text.c_str(), false);
+    CHeldLinker linker;
+    std::promise<void> resume;
+    linker.resume = resume.get_future().share();
+    std::thread other([&] {
+        linker.reached.get_future().wait();
+        store.RequestCancel();
+        resume.set_value();
+    });
+    linker.LinkModel(model);
+    other.join();
+    EXPECT_TRUE(linker.WasCancelled());
+    // What was linked before the request is linked as in a whole pass; the
+    // rest is not.
+    int linked = 0;
+    int fullyLinked = 0;
+    for (int i = 0; i < model.GetObjectCount(); ++i)
+    {
+        if (!model.IsReference(i))
+            continue;
+        fullyLinked += full.GetLinkedObject(i) != -1 ? 1 : 0;
+        if (model.GetLinkedObject(i) == -1)
+            continue;
+        ++linked;
+        EXPECT_EQ(model.GetLinkedObject(i), full.GetLinkedObject(i)) << i;
+    }
+    EXPECT_GT(fullyLinked, 200);
+    EXPECT_LT(linked, fullyLinked / 2);
+
+    // Without the request the same linker links the whole model.
+    store.Reset();
+    CSqlModel again;
+    Build(again, text.c_str(), false);
+    CSqlLinker plain;
+    plain.LinkModel(again);
+    EXPECT_FALSE(plain.WasCancelled());
+    int relinked = 0;
+    for (int i = 0; i < again.GetObjectCount(); ++i)
+        relinked += again.IsReference(i) && again.GetLinkedObject(i) != -1 ? 1 : 0;
+    EXPECT_EQ(relinked, fullyLinked);
 }

@@ -191,9 +191,11 @@ void CKivProject::StartApplication(int nJobCount)
     // Nor may another run write the folders meanwhile.
     if (problems.IsEmpty())
     {
-        LockOutputFolders(problems);
-        refusal = "No job is run: another run holds an output folder of the project; run it again once that run has "
-                  "ended!";
+        refusal = LockOutputFolders(problems)
+                      ? "No job is run: another run holds an output folder of the project; run it again once that "
+                        "run has ended!"
+                      : "No job is run: the lock file of an output folder of the project is a link or a file with "
+                        "other names; remove it and run again!";
     }
     if (problems.IsEmpty())
     {
@@ -206,8 +208,9 @@ void CKivProject::StartApplication(int nJobCount)
     StopApplication(false);
 }
 
-void CKivProject::LockOutputFolders(CStdString::CStringArray& problems)
+bool CKivProject::LockOutputFolders(CStdString::CStringArray& problems)
 {
+    bool bLinked = false;
     CKivIoEntryArray entries;
     CKivIoStructure::Collect(*this, entries);
     for (const SKivIoEntry& entry : entries)
@@ -222,9 +225,10 @@ void CKivProject::LockOutputFolders(CStdString::CStringArray& problems)
         if (GetCleanupPath(entry.optionPath) &&
             (!CountOutputEntries(entry.directory, bMarked, nOthers, error) || (!bMarked && nOthers > 0)))
             continue;
-        if (!m_runLocks.Lock(entry.directory, GetGroupPathOption(entry.optionPath).GetText(), error))
+        if (!m_runLocks.Lock(entry.directory, GetGroupPathOption(entry.optionPath).GetText(), error, &bLinked))
             problems.Add(error);
     }
+    return !bLinked;
 }
 
 bool CKivProject::LockOutputFolder(const CKivOptionPath& group, const CStdPath& directory)
@@ -252,7 +256,10 @@ bool CKivProject::CountOutputEntries(const CStdPath& directory, bool& bMarked, i
         const bool bFile = entry.IsFilePath();
         if (bFile && entry.GetFileName().CompareNoCase(kOutputMarker) == 0)
             bMarked = true;
-        else if (!bFile || entry.GetFileName().CompareNoCase(CKivRunLocks::GetFileName()) != 0)
+        // A lock file is a plain file of one name; a link of its name (or a
+        // file with other names) is someone else's.
+        else if (!bFile || entry.GetFileName().CompareNoCase(CKivRunLocks::GetFileName()) != 0 ||
+                 !CHostFileLock::IsPlainSingleFile(entry.GetPath()))
             ++nOthers;
     }
     return true;

@@ -308,15 +308,17 @@ private:
     // Takes the run's lock of every output folder that exists and that it
     // may write (one it does not empty, or one that is empty or carries
     // the marker): one message into problems for each that another run
-    // holds.
-    void LockOutputFolders(CStdString::CStringArray& problems);
+    // holds or whose lock file is refused (a link, a file with other
+    // names). False when a lock file was refused.
+    bool LockOutputFolders(CStdString::CStringArray& problems);
     // In a run (one this project started), takes the lock of the group's
     // folder before it is written; false with the reason in the last error
     // when another run holds it.
     bool LockOutputFolder(const CKivOptionPath& group, const CStdPath& directory);
     // Whether the directory carries the marker, and how many of its entries
-    // are neither the marker nor the lock file; false with the reason when
-    // it cannot be listed.
+    // are neither the marker nor the lock file (a link of the lock file's
+    // name, or a file of that name with other names, counts); false with
+    // the reason when it cannot be listed.
     static bool CountOutputEntries(const CStdPath& directory, bool& bMarked, int& nOthers, CStdString& error);
     // The node of a group member ("Sub-directories", ...), or -1.
     int FindMember(const CKivOptionPath& group, const char* member) const;

@@ -59,7 +59,7 @@ void CKivRunLocks::Begin(const CStdPath& projectFile)
                     .Str();
 }
 
-bool CKivRunLocks::Lock(const CStdPath& folder, const CStdString& option, CStdString& error)
+bool CKivRunLocks::Lock(const CStdPath& folder, const CStdString& option, CStdString& error, bool* pbLinked)
 {
     error.Empty();
     const std::string place = CKivIoStructure::ResolveFolderPlace(folder).Str();
@@ -79,6 +79,14 @@ bool CKivRunLocks::Lock(const CStdPath& folder, const CStdString& option, CStdSt
     case CHostFileLock::LOCK_HELD:
         error.Format("Folder '%s' of '%s' is in use by another run: %s!", CKivConsole::PathText(folder).GetString(),
                      option.GetString(), DescribeHolder(text).GetString());
+        return false;
+    case CHostFileLock::LOCK_REFUSED:
+        error.Format("The lock file '%s' of the folder '%s' of '%s' is not taken: %s; nothing is written through it, "
+                     "and the folder is not used until it is removed!",
+                     CKivConsole::PathText(CStdPath(file)).GetString(), CKivConsole::PathText(folder).GetString(),
+                     option.GetString(), text.c_str());
+        if (pbLinked != nullptr)
+            *pbLinked = true;
         return false;
     default:
         return true;

@@ -9,7 +9,8 @@
 // system lets go of it when the process ends, however it ends, so a killed
 // run leaves no folder locked, and the run deletes the file when it stops.
 // The file says which process and project hold the folder, so that a run
-// that finds it held can name them.
+// that finds it held can name them. A lock file's name is never followed: a
+// link of that name is refused.
 #pragma once
 
 #include "base/StdPath.h"
@@ -35,8 +36,10 @@ public:
     // run), or when no lock file can be made there (the run's writes then
     // fail with their own reasons); false, with a message that names the
     // folder, its option and the run that holds it, when another run holds
-    // it.
-    bool Lock(const CStdPath& folder, const CStdString& option, CStdString& error);
+    // it; false, with a message that names the lock file, when that name is
+    // a symbolic link or a file with other names (CHostFileLock refuses it:
+    // nothing is written through it), and then *pbLinked is set.
+    bool Lock(const CStdPath& folder, const CStdString& option, CStdString& error, bool* pbLinked = nullptr);
     // The run ends: it lets go of every folder (each lock file is deleted).
     void ReleaseAll();
 

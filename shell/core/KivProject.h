@@ -21,6 +21,7 @@
 #include "base/StdPath.h"
 #include "base/StdString.h"
 #include "shell/core/KivIoGroup.h"
+#include "shell/core/KivIoStructure.h"
 #include "shell/core/KivOption.h"
 #include "shell/core/KivOptionPath.h"
 #include "shell/core/KivOptionTree.h"
@@ -216,6 +217,14 @@ public:
     // PrepareOutput for a job, which may run beside another job: one
     // folder is prepared at a time, and the reason is copied into error.
     bool PrepareJobOutput(const CKivOptionPath& group, CStdString& error);
+    // The output folders of the jobs that will run (their switches on) that
+    // no group names; none here. Each follows the rules of an output
+    // group's folder with "Create Path" and "Cleanup Path" on: checked at
+    // the start, locked, and prepared by its job (PrepareFixedOutput).
+    virtual void CollectFixedOutputs(CKivFixedOutputArray& outputs) const;
+    // PrepareJobOutput of a fixed output folder: made when missing, marked,
+    // emptied (only when empty or marked) and locked; false with the reason.
+    bool PrepareFixedOutput(const SKivFixedOutput& output, CStdString& error);
     // The deletion of the folders that old outputs were moved into; the run
     // waits for it when it stops (StopApplication).
     static CKivOutputRemoval& GetOutputRemoval();
@@ -314,7 +323,11 @@ private:
     // In a run (one this project started), takes the lock of the group's
     // folder before it is written; false with the reason in the last error
     // when another run holds it.
-    bool LockOutputFolder(const CKivOptionPath& group, const CStdPath& directory);
+    bool LockOutputFolder(const CStdString& option, const CStdPath& directory);
+    // PrepareOutput of a folder value (path) that names its folder, with
+    // the option text for messages and the group's "Create Path" and
+    // "Cleanup Path".
+    bool PrepareOutputFolder(CStdPath path, const CStdString& option, bool bCreate, bool bCleanup);
     // Whether the directory carries the marker, and how many of its entries
     // are neither the marker nor the lock file (a link of the lock file's
     // name, or a file of that name with other names, counts); false with
@@ -322,8 +335,9 @@ private:
     static bool CountOutputEntries(const CStdPath& directory, bool& bMarked, int& nOthers, CStdString& error);
     // The node of a group member ("Sub-directories", ...), or -1.
     int FindMember(const CKivOptionPath& group, const char* member) const;
-    // Empties the existing directory of the group as PrepareOutput does.
-    bool CleanOutput(const CKivOptionPath& group, CStdPath& path);
+    // Empties the existing directory of a group (its option text given) as
+    // PrepareOutput does.
+    bool CleanOutput(const CStdString& option, CStdPath& path);
     // True when a folder beside the directory lies in no folder of the
     // project's groups (nothing of the run reads or scans it).
     bool MayMoveOutputAside(const CStdPath& directory);

@@ -20,9 +20,30 @@ bool IsSqliteDriver(const CDbConnectString& connect)
     return connect.Get({"Driver"}).FindString("sqlite", 0, false) >= 0;
 }
 
+// The embedded database's file that the connection string names: the
+// "Database" value, or the path of a "file:" URI.
+CStdString SqliteFileOf(const CDbConnectString& connect)
+{
+    const CStdString database = connect.Get({"Database"});
+    if (!database.StartsWith("file:", false))
+        return database;
+    const int nQuery = database.FindChar('?');
+    return nQuery < 0 ? database.Mid(5) : database.Mid(5, nQuery - 5);
+}
+
 } // namespace
 
 CDbDatabase::CDbDatabase() = default;
+
+CStdString CDbDatabase::FindSqliteFile(const CStdString& dataSource)
+{
+    CDbConnectString connect(dataSource);
+    connect.AddDataSourcePairs();
+    if (!IsSqliteDriver(connect))
+        return CStdString();
+    const CStdString file = SqliteFileOf(connect);
+    return file.IsEmpty() || file.GetAt(0) == ':' ? CStdString() : file;
+}
 
 CDbDatabase::~CDbDatabase()
 {
@@ -69,11 +90,7 @@ CStdString CDbDatabase::GetDialectName() const
 
 CStdString CDbDatabase::GetSqliteFile() const
 {
-    const CStdString database = m_connect.Get({"Database"});
-    if (!database.StartsWith("file:", false))
-        return database;
-    const int nQuery = database.FindChar('?');
-    return nQuery < 0 ? database.Mid(5) : database.Mid(5, nQuery - 5);
+    return SqliteFileOf(m_connect);
 }
 
 bool CDbDatabase::PrepareSqlite(CStdString& error)

@@ -68,6 +68,10 @@ public:
     // with the reason.
     static bool MayClean(const CStdString::CStringArray& tables, bool bOverwrite, const CStdString& name,
                          CStdString& reason);
+    // The file of the embedded database that a data source (as Connect
+    // takes it) names: its "Database" value, or the path of a "file:" URI;
+    // empty when it names another system, no file or a database in memory.
+    static CStdString FindSqliteFile(const CStdString& dataSource);
 
     // ---- the connection ----------------------------------------------------------------------
     // A data source name, or a connection string (a text with '='). An

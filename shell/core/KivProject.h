@@ -284,6 +284,14 @@ protected:
     // Set on the execution's thread before it ends (StopApplication);
     // Execute empties it at the start of every run.
     void SetRunReport(const CStdString& text) { m_runReport = text; }
+    // Takes the run's lock of a file it rebuilds in place, as the output
+    // folders are locked (CKivRunLocks::LockFile); held until the run
+    // stops. False with the message when another run holds it or its lock
+    // file is a link (*pbLinked set then).
+    bool LockRunFile(const CStdPath& file, const CStdString& what, CStdString& error, bool* pbLinked = nullptr)
+    {
+        return m_runLocks.LockFile(file, what, error, pbLinked);
+    }
 
     bool m_bFromCommandLine = false;
     bool m_bModified = false;

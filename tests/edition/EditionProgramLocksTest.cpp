@@ -1,6 +1,6 @@
 // End-to-end: the client program on a copy of the sample where links and
 // other runs stand in the way of its output folders, their lock files, the
-// folders moved aside and the card files. Whatever is
+// folders moved aside, the card files and the database file. Whatever is
 // there, no source and no file outside the output folders changes, and a
 // run that is refused says what refused it.
 #include <gtest/gtest.h>
@@ -190,4 +190,65 @@ TEST(EditionProgramLocks, TheCardsFolderIsAnOutputFolderOfTheJclConversion)
         EXPECT_EQ(migrix_test::ReadBytes(portfolio / "4.1 - Cards" / "cards" / "Mailjob" / "MAIL_SYSUT1"), "my own");
         EXPECT_FALSE(fs::exists(portfolio / "4.1 - Cards" / "VelderMigrix.marker"));
     }
+}
+
+// Two projects that name one database file: while the first runs, the
+// second is refused before any job, saying that another run holds the
+// file; the first builds the database as it would alone and leaves no lock.
+TEST(EditionProgramLocks, TwoProjectsNamingOneDatabaseFileDoNotBuildItAtOnce)
+{
+    migrix_test::TempDir temp;
+    const fs::path started = temp / "started";
+    const fs::path go = temp / "go";
+    const fs::path second = temp / "samples" / "portfolio2";
+    edition_test::CopySample(temp, [&](const fs::path& portfolio) {
+        // The second project: a copy of the portfolio with its own output
+        // folders, its database the first one's.
+        fs::copy(portfolio, second, fs::copy_options::recursive);
+        edition_test::SetProjectValue(second, "Database Server Name",
+                                      "Driver=SQLite3;Database=" + portfolio.string() +
+                                          "/6 - Database/WRZ_20191017_MF.db");
+        // The first run waits in its patch command until the test lets it
+        // go (at most 60 seconds).
+        const fs::path script = portfolio / "apply_output_patches.sh";
+        ASSERT_TRUE(migrix_test::WriteBytes(script, "#!/bin/sh\n: > '" + started.string() + "'\ni=0\nwhile [ ! -f '" +
+                                                        go.string() +
+                                                        "' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n"));
+        fs::permissions(script, fs::perms::owner_all);
+    });
+    const pid_t first = edition_test::StartSample(temp, "out1.txt", "err1.txt");
+    ASSERT_GT(first, 0);
+    for (int i = 0; i < 1200 && !fs::exists(started); ++i)
+        ::usleep(50000);
+    ASSERT_TRUE(fs::exists(started));
+
+    const fs::path portfolio = temp / "samples" / "portfolio";
+    const SProgramRun refused = edition_test::FinishSample(
+        temp, edition_test::StartSample(temp, "out2.txt", "err2.txt", "samples/portfolio2/project.xml"), "out2.txt",
+        "err2.txt");
+    EXPECT_EQ(refused.exitCode, 2) << refused.out << refused.err;
+    EXPECT_TRUE(Has(refused.out, "Error [-] The database file '" + portfolio.string() +
+                                     "/6 - Database/WRZ_20191017_MF.db' is in use by another run: process " +
+                                     std::to_string(first) + " of the project '" +
+                                     (portfolio / "project.xml").string() + "', started "))
+        << refused.out;
+    EXPECT_TRUE(Has(refused.out, "Error [-] No job is run: another run holds the database file of the project; run "
+                                 "it again once that run has ended!\n"))
+        << refused.out;
+    EXPECT_FALSE(Has(refused.out, "Starting job")) << refused.out;
+    EXPECT_FALSE(fs::exists(second / "6 - Database"));
+
+    ASSERT_TRUE(migrix_test::WriteBytes(go, ""));
+    const SProgramRun run = edition_test::FinishSample(temp, first, "out1.txt", "err1.txt");
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Has(run.out, "  Database: WRZ_20191017_MF (SQLite), rows:\n")) << run.out;
+    EXPECT_EQ(migrix_test::ReadFolder(portfolio / "6 - Database").count("WRZ_20191017_MF.db-build"), 0u);
+    EXPECT_FALSE(fs::exists(portfolio / "6 - Database" / "WRZ_20191017_MF.db-lock"));
+
+    // Once the first has ended the second runs.
+    const SProgramRun after = edition_test::FinishSample(
+        temp, edition_test::StartSample(temp, "out2.txt", "err2.txt", "samples/portfolio2/project.xml"), "out2.txt",
+        "err2.txt");
+    EXPECT_EQ(after.exitCode, 0) << after.out << after.err;
+    EXPECT_TRUE(Has(after.out, "  Database: WRZ_20191017_MF (SQLite), rows:\n")) << after.out;
 }

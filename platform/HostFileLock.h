@@ -22,8 +22,8 @@ class CHostFileLock
 public:
     enum Result : int
     {
-        LOCK_TAKEN = 0, // held by this object now
-        LOCK_HELD = 1,  // held by another: its text is in text
+        LOCK_TAKEN = 0,  // held by this object now
+        LOCK_HELD = 1,   // held by another: its text is in text
         LOCK_FAILED = 2, // the file cannot be made or locked: the reason is in text
         LOCK_REFUSED = 3 // the name is a link or a file with other names: why, in text
     };

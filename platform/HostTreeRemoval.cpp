@@ -132,8 +132,7 @@ bool CHostTreeRemoval::IsRealFolder(const char* path)
 {
     std::string host;
     struct stat st;
-    return CHostFileSystem::ToHostPath(path, host) && ::lstat(Trimmed(host).c_str(), &st) == 0 &&
-           S_ISDIR(st.st_mode);
+    return CHostFileSystem::ToHostPath(path, host) && ::lstat(Trimmed(host).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool CHostTreeRemoval::Remove(const char* path, const char* lastName, std::string& error)

@@ -828,8 +828,7 @@ bool CKivProject::PrepareOutput(const CKivOptionPath& group)
         m_lastError.Format("Path %s is a file, not a folder!", CKivConsole::PathText(path).GetString());
         return false;
     }
-    return PrepareOutputFolder(path, GetGroupPathOption(group).GetText(), GetCreatePath(group),
-                               GetCleanupPath(group));
+    return PrepareOutputFolder(path, GetGroupPathOption(group).GetText(), GetCreatePath(group), GetCleanupPath(group));
 }
 
 bool CKivProject::PrepareOutputFolder(CStdPath path, const CStdString& option, bool bCreate, bool bCleanup)

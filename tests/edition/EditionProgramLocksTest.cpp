@@ -127,9 +127,9 @@ TEST(EditionProgramLocks, ALinkNamedLikeAFolderMovedAsideIsNotFollowed)
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     const fs::path portfolio = temp / "samples" / "portfolio";
     EXPECT_TRUE(fs::is_symlink(portfolio / ".VelderMigrix-old-4194344-1"));
-    EXPECT_EQ(migrix_test::ReadFolder(other),
-              (std::map<std::string, std::string>{{"VelderMigrix.marker", "m"},
-                                                  {"workspace.wsp", "the other project's"}}));
+    EXPECT_EQ(
+        migrix_test::ReadFolder(other),
+        (std::map<std::string, std::string>{{"VelderMigrix.marker", "m"}, {"workspace.wsp", "the other project's"}}));
     EXPECT_FALSE(fs::exists(fs::symlink_status(portfolio / ".VelderMigrix-old-4194345-1")));
     EXPECT_EQ(migrix_test::ReadFolder(temp / "kept"), (std::map<std::string, std::string>{{"notes.txt", "mine"}}));
     EXPECT_EQ(migrix_test::ReadBytes(portfolio / running / "A.mod"), "a");

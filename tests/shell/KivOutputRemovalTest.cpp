@@ -72,10 +72,10 @@ TEST(KivOutputRemoval, WhatAKilledRunLeftIsDeletedAndNothingElse)
         {".Test-old-4194307-2/F001/deep/", true},       // killed while the folders went
         {".Test-old-4194307-3/Test.marker", true},      // killed before the deletion
         {".Test-old-4194307-4/mine.txt", false},        // a file and no marker
-        {".Test-old-notes/", false},              // another name
+        {".Test-old-notes/", false},                    // another name
         {".Test-old-4194307-5x/", false},               // another name
-        {".Test-old--1/", false},                 // no process id
-        {"Test-old-7-6/", false},                 // not hidden
+        {".Test-old--1/", false},                       // no process id
+        {"Test-old-7-6/", false},                       // not hidden
         {".Test-old-4194307-7", false},                 // a file
         {".Test-old-4194307-8/sub/Test.marker", false}, // the marker not in the folder itself
     };

@@ -452,8 +452,9 @@ TEST_F(KivProjectTest, ALinkNamedLikeTheLockFileIsRefusedAndItsTargetKept)
         const std::string errors = RefusedRunMessages();
         if (c.bMarked)
         {
-            EXPECT_TRUE(kivtest::Contains(errors, "The lock file '" + out.string() + "/VelderMigrix.lock' of the folder '" +
-                                                      out.string() + "/' of '\\Logging\\Logging Directory\\' is not taken"))
+            EXPECT_TRUE(kivtest::Contains(errors, "The lock file '" + out.string() +
+                                                      "/VelderMigrix.lock' of the folder '" + out.string() +
+                                                      "/' of '\\Logging\\Logging Directory\\' is not taken"))
                 << errors;
             EXPECT_TRUE(kivtest::Contains(errors, "No job is run: the lock file of an output folder")) << errors;
         }

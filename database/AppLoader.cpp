@@ -217,11 +217,43 @@ bool CAppLoader::PrepareDumpDirectory()
     return true;
 }
 
+bool CAppLoader::LockDatabaseFile()
+{
+    bool bWrites = false;
+    for (const CKivJob* pJob : m_jobs)
+    {
+        if ((dynamic_cast<const CJobUpload*>(pJob) != nullptr || dynamic_cast<const CJobEnhance*>(pJob) != nullptr) &&
+            GetBoolOption(pJob->GetSwitch()))
+            bWrites = true;
+    }
+    const CStdString file = bWrites ? CDbDatabase::FindSqliteFile(GetConnectionString()) : CStdString();
+    if (file.IsEmpty())
+        return true;
+    // The lock file lies beside the database file: its folder is made now,
+    // as the connection would make it.
+    const CStdPath path(file);
+    CStdPath folder(path.GetDirectory(), true);
+    if (!folder.IsEmpty() && !folder.Exists())
+        folder.CreateDir();
+    CStdString error;
+    bool bLinked = false;
+    if (LockRunFile(path, "database file", error, &bLinked))
+        return true;
+    CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
+    store.Error("%s", error.GetString());
+    store.Error("%s", bLinked ? "No job is run: the lock file of the database file is a link or a file with other "
+                                "names; remove it and run again!"
+                              : "No job is run: another run holds the database file of the project; run it again "
+                                "once that run has ended!");
+    return false;
+}
+
 void CAppLoader::StartApplication(int nJobCount)
 {
     CAppProject::StartApplication(nJobCount);
     // The start refused the run (its output folders, its log): nothing more.
-    if (IsRunActive() && !PrepareDumpDirectory())
+    // Two runs that name one database file would build it into one file.
+    if (IsRunActive() && (!LockDatabaseFile() || !PrepareDumpDirectory()))
         StopApplication(false);
 }
 
@@ -238,7 +270,7 @@ void CAppLoader::CollectOutputFiles(CKivOutputFileArray& files) const
     CAppProject::CollectOutputFiles(files);
     if (!m_bUpload && !m_bEnhance)
         return;
-    const CStdString name = CDbDatabase::SqliteFileOf(GetConnectionString());
+    const CStdString name = CDbDatabase::FindSqliteFile(GetConnectionString());
     if (name.IsEmpty())
         return;
     // The driver takes a relative name from the working directory.

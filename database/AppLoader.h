@@ -20,8 +20,10 @@
 // cleaned; CheckOverwrite says why it refuses.
 //
 // The database jobs: the dump, the upload and the enhance job join the job
-// list at its end (CreateDatabaseJobs). The stop of a run closes the
-// connection.
+// list at its end (CreateDatabaseJobs). A run that uploads into or
+// enhances an embedded database holds its file from its start to its stop,
+// as it holds its output folders (LockDatabaseFile). The stop of a run
+// closes the connection.
 #pragma once
 
 #include "database/DbDatabase.h"
@@ -75,6 +77,11 @@ public:
     void AddEnhanceJob();
     // True when the run may go on.
     virtual bool PrepareDumpDirectory();
+    // When the upload or the enhance job runs on an embedded database, the
+    // run takes the lock of its file (CKivProject::LockRunFile) before any
+    // job: true when taken (or none is needed); false, with the errors
+    // given, when another run holds it or its lock file is a link.
+    bool LockDatabaseFile();
 
     void Reset();
 

@@ -20,9 +20,30 @@ bool IsSqliteDriver(const CDbConnectString& connect)
     return connect.Get({"Driver"}).FindString("sqlite", 0, false) >= 0;
 }
 
+// The embedded database's file that the connection string names: the
+// "Database" value, or the path of a "file:" URI.
+CStdString SqliteFileOf(const CDbConnectString& connect)
+{
+    const CStdString database = connect.Get({"Database"});
+    if (!database.StartsWith("file:", false))
+        return database;
+    const int nQuery = database.FindChar('?');
+    return nQuery < 0 ? database.Mid(5) : database.Mid(5, nQuery - 5);
+}
+
 } // namespace
 
 CDbDatabase::CDbDatabase() = default;
+
+CStdString CDbDatabase::FindSqliteFile(const CStdString& dataSource)
+{
+    CDbConnectString connect(dataSource);
+    connect.AddDataSourcePairs();
+    if (!IsSqliteDriver(connect))
+        return CStdString();
+    const CStdString file = SqliteFileOf(connect);
+    return file.IsEmpty() || file.GetAt(0) == ':' ? CStdString() : file;
+}
 
 CDbDatabase::~CDbDatabase()
 {
@@ -67,34 +88,9 @@ CStdString CDbDatabase::GetDialectName() const
 
 // ---- the connection ----------------------------------------------------------------------------------
 
-namespace {
-
-// The file a "Database" value names: the value, or the path of a "file:"
-// URI.
-CStdString SqliteFileOfValue(const CStdString& database)
-{
-    if (!database.StartsWith("file:", false))
-        return database;
-    const int nQuery = database.FindChar('?');
-    return nQuery < 0 ? database.Mid(5) : database.Mid(5, nQuery - 5);
-}
-
-} // namespace
-
 CStdString CDbDatabase::GetSqliteFile() const
 {
-    return SqliteFileOfValue(m_connect.Get({"Database"}));
-}
-
-CStdString CDbDatabase::SqliteFileOf(const CStdString& dataSource)
-{
-    CDbConnectString connect(dataSource);
-    connect.AddDataSourcePairs();
-    if (!IsSqliteDriver(connect))
-        return CStdString();
-    const CStdString file = SqliteFileOfValue(connect.Get({"Database"}));
-    // A database in memory has no file.
-    return file.IsEmpty() || file.StartsWith(":") ? CStdString() : file;
+    return SqliteFileOf(m_connect);
 }
 
 bool CDbDatabase::PrepareSqlite(CStdString& error)

@@ -68,6 +68,10 @@ public:
     // with the reason.
     static bool MayClean(const CStdString::CStringArray& tables, bool bOverwrite, const CStdString& name,
                          CStdString& reason);
+    // The file of the embedded database that a data source (as Connect
+    // takes it) names: its "Database" value, or the path of a "file:" URI;
+    // empty when it names another system, no file or a database in memory.
+    static CStdString FindSqliteFile(const CStdString& dataSource);
 
     // ---- the connection ----------------------------------------------------------------------
     // A data source name, or a connection string (a text with '='). An
@@ -76,10 +80,6 @@ public:
     // answer within the login time-out is refused with a message that says
     // so.
     bool Connect(const CStdString& dataSource);
-    // The file of the embedded database that a connection string names (the
-    // SQLite driver's "Database", a data source's pairs added); empty for
-    // another database system or a database in memory.
-    static CStdString SqliteFileOf(const CStdString& dataSource);
     // The seconds a connection waits for the server to answer
     // (CDbOdbcConnection::DEFAULT_LOGIN_TIMEOUT unless set; 0: for ever).
     void SetLoginTimeout(int nSeconds) { m_odbc.SetLoginTimeout(nSeconds); }

@@ -1,5 +1,6 @@
 #include "edition/PrjVelderMigrix.h"
 
+#include "conversion/jcl/VelderJclJavaCrJob.h"
 #include "edition/VelderCobolConverter.h"
 #include "edition/VelderLanguages.h"
 #include "database/JobDump.h"
@@ -57,6 +58,23 @@ void CPrjVelderMigrix::CollectConfigurationOptions(CKivOptionPathArray& options)
     options.Add(GetQueriesOption());
     options.Add(m_aPaths[PRJPATH_BUILTIN_DIRECTORY]);
     options.Add(m_aPaths[PRJPATH_CONFIGURATION_TABLES]);
+}
+
+void CPrjVelderMigrix::CollectFixedOutputs(CKivFixedOutputArray& outputs) const
+{
+    CAppLoader::CollectFixedOutputs(outputs);
+    // The JCL conversion writes its card files below the folder its models'
+    // include trees are based on: the production environment.
+    const CKivOptionPath& convertJcl = m_aPaths[PRJPATH_CONVERT_JCL];
+    CStdPath folder = GetPathOption(m_productionOption);
+    if (!GetBoolOption(convertJcl) || folder.IsEmpty())
+        return;
+    folder.AddDir(CVelderJclJavaCrJob::CARDS_FOLDER);
+    SKivFixedOutput cards;
+    cards.directory = folder;
+    cards.name = CStdString("card files of ") + convertJcl.GetText();
+    cards.jobSwitch = convertJcl;
+    outputs.Add(cards);
 }
 
 bool CPrjVelderMigrix::GetJobBranch(int& iAfter, int& iFirst, int& iLast) const

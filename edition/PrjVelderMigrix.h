@@ -124,6 +124,10 @@ public:
     // The grammars, the query script, the built-ins and the configuration
     // tables: no output folder may hold them.
     void CollectConfigurationOptions(CKivOptionPathArray& options) const override;
+    // "Convert JCL" writes the card files into the folder "4.1 - Cards" of
+    // the production environment: an output folder of that job like the
+    // groups' ones.
+    void CollectFixedOutputs(CKivFixedOutputArray& outputs) const override;
     // A run that models starts from an empty workspace in the dump folder.
     bool PrepareDumpDirectory() override;
     // A run from the command line whose jobs started ends with the run

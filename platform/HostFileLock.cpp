@@ -34,12 +34,28 @@ std::string ReadAll(int fd)
     return text;
 }
 
-// Whether the name still leads to the open file.
+// Whether the name itself (not what a link there leads to) is still the
+// open file.
 bool NameLeadsTo(const std::string& hostPath, int fd)
 {
     struct stat open, named;
-    return ::fstat(fd, &open) == 0 && ::stat(hostPath.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+    return ::fstat(fd, &open) == 0 && ::lstat(hostPath.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
            open.st_ino == named.st_ino;
+}
+
+// Why the open file is no lock file of its own: a file that is not plain,
+// or one with other names (a hard link to a file somewhere else, which the
+// holder's text would overwrite); empty when it is one.
+std::string RefusalOf(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return CHostFileSystem::ErrorText(errno);
+    if (!S_ISREG(st.st_mode))
+        return "it is no plain file";
+    if (st.st_nlink > 1)
+        return "it is a file with other names (a hard link)";
+    return std::string();
 }
 
 } // namespace
@@ -61,11 +77,25 @@ CHostFileLock::Result CHostFileLock::Take(const char* path, const std::string& o
     }
     for (int attempt = 0; attempt < kTakeAttempts; ++attempt)
     {
-        const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        // Never through a link: a link of the lock's name would have the
+        // holder's text written over its target, or a new file made there.
+        const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
         if (fd < 0)
         {
-            text = CHostFileSystem::ErrorText(errno);
+            const int code = errno;
+            if (code == ELOOP)
+            {
+                text = "it is a symbolic link";
+                return LOCK_REFUSED;
+            }
+            text = CHostFileSystem::ErrorText(code);
             return LOCK_FAILED;
+        }
+        text = RefusalOf(fd);
+        if (!text.empty())
+        {
+            ::close(fd);
+            return LOCK_REFUSED;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         {
@@ -92,6 +122,14 @@ CHostFileLock::Result CHostFileLock::Take(const char* path, const std::string& o
     }
     text = "the file was deleted each time it was locked";
     return LOCK_FAILED;
+}
+
+bool CHostFileLock::IsPlainSingleFile(const char* path)
+{
+    std::string host;
+    struct stat st;
+    return CHostFileSystem::ToHostPath(path, host) && ::lstat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_nlink == 1;
 }
 
 void CHostFileLock::Release() noexcept

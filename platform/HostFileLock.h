@@ -9,6 +9,10 @@
 // of the lock; a taker that opened the file just before it was deleted
 // sees that the name no longer leads to the file it locked and takes the
 // lock anew on the name, so two takers never both hold it.
+//
+// The name is never followed: a symbolic link of that name, or a file with
+// other names (a hard link), is refused and left as it is, so that no
+// other file is written, truncated or made through the lock.
 #pragma once
 
 #include <string>
@@ -18,9 +22,10 @@ class CHostFileLock
 public:
     enum Result : int
     {
-        LOCK_TAKEN = 0, // held by this object now
-        LOCK_HELD = 1,  // held by another: its text is in text
-        LOCK_FAILED = 2 // the file cannot be made or locked: the reason is in text
+        LOCK_TAKEN = 0,  // held by this object now
+        LOCK_HELD = 1,   // held by another: its text is in text
+        LOCK_FAILED = 2, // the file cannot be made or locked: the reason is in text
+        LOCK_REFUSED = 3 // the name is a link or a file with other names: why, in text
     };
 
     CHostFileLock() = default;
@@ -35,6 +40,10 @@ public:
     // Deletes the file and lets go of the lock; nothing when none is held.
     void Release() noexcept;
     bool IsHeld() const noexcept { return m_fd >= 0; }
+    // Whether the name (a program path) is a plain file with no other name,
+    // as a lock file is: false for a symbolic link (also one that leads to
+    // such a file), a file with other names, anything else or nothing.
+    static bool IsPlainSingleFile(const char* path);
 
 private:
     int m_fd = -1;

@@ -284,6 +284,14 @@ int CKivIoStructure::CheckOutputFolders(const CKivProject& project, CStdString::
         folder.bCleaned = project.GetCleanupPath(entry.optionPath);
         (entry.nSubtype == KIVSUB_INPUT ? inputs : outputs).push_back(folder);
     }
+    CKivFixedOutputArray fixed;
+    project.CollectFixedOutputs(fixed);
+    for (const SKivFixedOutput& output : fixed)
+    {
+        SCheckedFolder folder = MakeCheckedFolder(output.directory, output.name);
+        folder.bCleaned = true;
+        outputs.push_back(folder);
+    }
     CollectConfigurationFolders(project, inputs);
     const CStdPath projectFile = project.GetFile();
     const CStdString projectPlace =

@@ -29,6 +29,20 @@ struct SKivIoEntry
 
 using CKivIoEntryArray = CStdArray<SKivIoEntry>;
 
+// An output folder of a job that no group of the option tree names (its
+// place is fixed below another folder): it is made, marked, emptied by its
+// job and locked as an output group's folder with "Create Path" and
+// "Cleanup Path" on, and checked against the input and output folders
+// (CKivProject::CollectFixedOutputs).
+struct SKivFixedOutput
+{
+    CStdPath directory;       // the folder (absolute)
+    CStdString name;          // what messages call it, in place of an option
+    CKivOptionPath jobSwitch; // the switch of the job that writes it
+};
+
+using CKivFixedOutputArray = CStdArray<SKivFixedOutput>;
+
 class CKivIoStructure
 {
 public:
@@ -91,7 +105,9 @@ public:
     // file; and every file the run writes outside its output folders
     // (CKivProject::CollectOutputFiles) that lies in an input folder or
     // below one: one message each, naming the folders and their options, into
-    // problems. Folders are compared as the file system
+    // problems. The fixed output folders of the project
+    // (CKivProject::CollectFixedOutputs) count as output folders that are
+    // emptied, named by their names. Folders are compared as the file system
     // sees them, by the folder each value names (the folder that would be
     // emptied). Returns the number of messages.
     static int CheckOutputFolders(const CKivProject& project, CStdString::CStringArray& problems);

@@ -36,6 +36,8 @@ bool CKivJob::Init(CKivProject* pProject, const CKivOptionPath& switchPath, int 
 int CKivJob::Run()
 {
     int nResult = Check();
+    if (nResult == KIVJOB_SUCCESS && !PrepareFixedOutputs())
+        nResult = KIVJOB_ERROR;
     if (nResult == KIVJOB_SUCCESS)
     {
         nResult = Execute();
@@ -134,6 +136,25 @@ bool CKivJob::PrepareOutputs()
             continue;
         store.Error("Failed to prepare '%s': %s.", CKivConsole::PathText(m_pProject->GetGroupPath(output)).GetString(),
                     error.GetString());
+        bAll = false;
+    }
+    return bAll;
+}
+
+bool CKivJob::PrepareFixedOutputs()
+{
+    if (m_pProject == nullptr)
+        return true;
+    CKivFixedOutputArray outputs;
+    m_pProject->CollectFixedOutputs(outputs);
+    bool bAll = true;
+    for (const SKivFixedOutput& output : outputs)
+    {
+        CStdString error;
+        if (output.jobSwitch != m_switch || m_pProject->PrepareFixedOutput(output, error))
+            continue;
+        CKivRunTimeInfo::GetShell().Error("Failed to prepare '%s': %s.",
+                                          CKivConsole::PathText(output.directory).GetString(), error.GetString());
         bAll = false;
     }
     return bAll;

@@ -5,7 +5,9 @@
 // and output groups it reads and writes, and to the progress side of the
 // run-time store. The project runs a job with Run:
 //
-//   Check -> 0: Execute, then Finish with its result; Run returns the result
+//   Check -> 0: the job's fixed output folders prepared
+//               (PrepareFixedOutputs; a failure is 2, not executed), then
+//               Execute, then Finish with its result; Run returns the result
 //         -> 1 (switched off) or any other code: neither executed nor finished
 //
 // Result codes: 0 success and 1 not run let the next job run; 2 error and
@@ -87,6 +89,10 @@ public:
     // Every output is prepared; each failure is an error "Failed to prepare
     // '%s': %s." with the reason. True when all succeeded.
     bool PrepareOutputs();
+    // Every fixed output folder of the project that is this job's (by its
+    // switch, CKivProject::CollectFixedOutputs) is prepared; each failure is
+    // an error as PrepareOutputs gives. True when all succeeded.
+    bool PrepareFixedOutputs();
     // CheckInputs and PrepareOutputs (both always); true when every output
     // was prepared (missing inputs are only warned about).
     bool CheckIo();

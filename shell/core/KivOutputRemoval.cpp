@@ -2,7 +2,11 @@
 
 #include "base/StdTextFile.h"
 #include "platform/HostFileSystem.h"
+#include "platform/HostTreeRemoval.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <csignal>
 #include <system_error>
 #include <unistd.h>
 
@@ -22,8 +26,9 @@ size_t LastNameStart(const CStdString& folder, std::string& text)
 }
 
 // Whether the name is one MoveAside gives: the start, then the process id
-// and the number, each in digits, joined by '-'.
-bool IsAsideName(const std::string& name, const CStdString& start)
+// and the number, each in digits, joined by '-'. processId gets the
+// process id as written.
+bool IsAsideName(const std::string& name, const CStdString& start, std::string& processId)
 {
     const std::string head = start.GetString();
     if (name.compare(0, head.size(), head) != 0)
@@ -37,8 +42,25 @@ bool IsAsideName(const std::string& name, const CStdString& start)
     };
     if (!digits() || i >= name.size() || name[i] != '-')
         return false;
+    processId = name.substr(head.size(), i - head.size());
     ++i;
     return digits() && i == name.size();
+}
+
+// Whether the process of the id (digits) still runs: then the folder is
+// still being emptied or deleted by it (another project's run whose output
+// folders share this parent), and this process's own id is its own run's.
+// An id no process can have runs not.
+bool ProcessRuns(const std::string& processId)
+{
+    if (processId.size() > 9)
+        return false;
+    const long id = std::strtol(processId.c_str(), nullptr, 10);
+    if (id <= 0)
+        return false;
+    if (id == static_cast<long>(::getpid()))
+        return true;
+    return ::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
 }
 
 // Whether no file lies anywhere below the folder (it holds only folders, or
@@ -160,20 +182,22 @@ void CKivOutputRemoval::QueueLeftoversBeside(const CStdPath& directory)
 
 void CKivOutputRemoval::QueueLeftovers(const CStdString& parent)
 {
-    CStdPath dir(CStdPath(parent, true));
-    CStdPathArray entries;
-    if (!dir.ScanDir(entries, "*", CStdPath::SCAN_DIRS, false))
-        return;
+    CStdString dir(parent);
+    if (!dir.EndsWith("/") && !dir.EndsWith("\\"))
+        dir += "/";
     const CStdString start = "." + m_prefix;
-    for (const CStdPath& entry : entries)
+    std::vector<CHostDirEntry> entries;
+    if (CHostFileSystem::FindEntries(dir + start + "*", entries) != 0)
+        return;
+    for (const CHostDirEntry& entry : entries)
     {
-        std::string text;
-        const size_t name = LastNameStart(entry.GetDirectory(), text);
-        if (name == std::string::npos || text.compare(name, start.GetLength(), start.GetString()) != 0)
+        // Only a folder itself: a link of such a name (to another
+        // project's output folder, say) is never followed nor removed.
+        std::string processId;
+        if (!entry.isDirectory || entry.isLink || !IsAsideName(entry.name, start, processId) || ProcessRuns(processId))
             continue;
+        const std::string text = (dir + CStdString(entry.name.c_str())).GetString();
         const CStdString folder(text.c_str());
-        if (!IsAsideName(text.substr(name), start))
-            continue;
         {
             const std::lock_guard<std::mutex> lock(m_lock);
             if (m_known.count(text) != 0)
@@ -183,7 +207,8 @@ void CKivOutputRemoval::QueueLeftovers(const CStdString& parent)
         // until all else in it is deleted, so one without it holds no file
         // (a run killed before the marker was in, or before the last folder
         // was removed).
-        if (CHostFileSystem::Exists(folder + "/" + m_markerName) || HoldsNoFile(folder))
+        if (CHostTreeRemoval::IsRealFolder(folder) &&
+            (CHostFileSystem::Exists(folder + "/" + m_markerName) || HoldsNoFile(folder)))
             Queue(folder);
     }
 }
@@ -224,14 +249,17 @@ bool CKivOutputRemoval::Delete(const CStdString& folder, CStdString& reason) con
 {
     // The marker goes last: a deletion that breaks off (the program killed)
     // leaves a folder that still says it is this program's, or one that
-    // holds no file at all.
-    CStdPath path(folder, true);
-    if (!path.CleanDir(false, m_markerName) || !path.DeleteDir(true))
+    // holds no file at all. Nothing below it is followed through a link.
+    if (CHostFileSystem::CheckTreeRemoval(folder) != CHostFileSystem::TREE_OK)
     {
-        reason = path.GetError();
+        reason.Format("Directory '%s' is one that is never deleted", folder.GetString());
         return false;
     }
-    return true;
+    std::string error;
+    if (CHostTreeRemoval::Remove(folder, m_markerName, error))
+        return true;
+    reason = CStdString(error.c_str());
+    return false;
 }
 
 void CKivOutputRemoval::Wait(CStdString::CStringArray& failures)

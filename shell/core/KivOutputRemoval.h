@@ -15,7 +15,11 @@
 // run (QueueLeftovers): a folder of that name with the marker, or one that
 // holds no file at all (killed before the marker was in, or while its last
 // folders were removed); a folder of another name, or one that holds files
-// and no marker, is never touched. The project has the program's one
+// and no marker, is never touched. Nor is one whose process still runs
+// (another project's run whose output folders share the parent, or this
+// process's own), nor a link of such a name: only a folder itself is
+// deleted, and the deletion removes a link below it as a link, never what
+// it leads to (CHostTreeRemoval). The project has the program's one
 // (CKivProject::GetOutputRemoval).
 #pragma once
 

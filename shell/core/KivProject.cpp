@@ -192,9 +192,11 @@ void CKivProject::StartApplication(int nJobCount)
     // Nor may another run write the folders meanwhile.
     if (problems.IsEmpty())
     {
-        LockOutputFolders(problems);
-        refusal = "No job is run: another run holds an output folder of the project; run it again once that run has "
-                  "ended!";
+        refusal = LockOutputFolders(problems)
+                      ? "No job is run: another run holds an output folder of the project; run it again once that "
+                        "run has ended!"
+                      : "No job is run: the lock file of an output folder of the project is a link or a file with "
+                        "other names; remove it and run again!";
     }
     if (problems.IsEmpty())
     {
@@ -207,8 +209,9 @@ void CKivProject::StartApplication(int nJobCount)
     StopApplication(false);
 }
 
-void CKivProject::LockOutputFolders(CStdString::CStringArray& problems)
+bool CKivProject::LockOutputFolders(CStdString::CStringArray& problems)
 {
+    bool bLinked = false;
     CKivIoEntryArray entries;
     CKivIoStructure::Collect(*this, entries);
     for (const SKivIoEntry& entry : entries)
@@ -223,15 +226,29 @@ void CKivProject::LockOutputFolders(CStdString::CStringArray& problems)
         if (GetCleanupPath(entry.optionPath) &&
             (!CountOutputEntries(entry.directory, bMarked, nOthers, error) || (!bMarked && nOthers > 0)))
             continue;
-        if (!m_runLocks.Lock(entry.directory, GetGroupPathOption(entry.optionPath).GetText(), error))
+        if (!m_runLocks.Lock(entry.directory, GetGroupPathOption(entry.optionPath).GetText(), error, &bLinked))
             problems.Add(error);
     }
+    CKivFixedOutputArray fixed;
+    CollectFixedOutputs(fixed);
+    for (const SKivFixedOutput& output : fixed)
+    {
+        bool bMarked = false;
+        int nOthers = 0;
+        CStdString error;
+        if (!output.directory.Exists() || !CountOutputEntries(output.directory, bMarked, nOthers, error) ||
+            (!bMarked && nOthers > 0))
+            continue;
+        if (!m_runLocks.Lock(output.directory, output.name, error, &bLinked))
+            problems.Add(error);
+    }
+    return !bLinked;
 }
 
-bool CKivProject::LockOutputFolder(const CKivOptionPath& group, const CStdPath& directory)
+bool CKivProject::LockOutputFolder(const CStdString& option, const CStdPath& directory)
 {
     CStdString error;
-    if (m_runLocks.Lock(directory, GetGroupPathOption(group).GetText(), error))
+    if (m_runLocks.Lock(directory, option, error))
         return true;
     m_lastError = error;
     return false;
@@ -253,7 +270,10 @@ bool CKivProject::CountOutputEntries(const CStdPath& directory, bool& bMarked, i
         const bool bFile = entry.IsFilePath();
         if (bFile && entry.GetFileName().CompareNoCase(kOutputMarker) == 0)
             bMarked = true;
-        else if (!bFile || entry.GetFileName().CompareNoCase(CKivRunLocks::GetFileName()) != 0)
+        // A lock file is a plain file of one name; a link of its name (or a
+        // file with other names) is someone else's.
+        else if (!bFile || entry.GetFileName().CompareNoCase(CKivRunLocks::GetFileName()) != 0 ||
+                 !CHostFileLock::IsPlainSingleFile(entry.GetPath()))
             ++nOthers;
     }
     return true;
@@ -270,6 +290,10 @@ void CKivProject::QueueOutputLeftovers()
         if (entry.nSubtype != KIVSUB_INPUT)
             GetOutputRemoval().QueueLeftoversBeside(entry.directory);
     }
+    CKivFixedOutputArray fixed;
+    CollectFixedOutputs(fixed);
+    for (const SKivFixedOutput& output : fixed)
+        GetOutputRemoval().QueueLeftoversBeside(output.directory);
 }
 
 void CKivProject::CollectConfigurationOptions(CKivOptionPathArray& options) const
@@ -410,6 +434,20 @@ bool CKivProject::PrepareJobOutput(const CKivOptionPath& group, CStdString& erro
 {
     std::lock_guard<std::mutex> lock(JobOutputMutex());
     const bool bPrepared = PrepareOutput(group);
+    error = m_lastError;
+    return bPrepared;
+}
+
+void CKivProject::CollectFixedOutputs(CKivFixedOutputArray& outputs) const
+{
+    outputs.RemoveAll();
+}
+
+bool CKivProject::PrepareFixedOutput(const SKivFixedOutput& output, CStdString& error)
+{
+    std::lock_guard<std::mutex> lock(JobOutputMutex());
+    m_lastError.Empty();
+    const bool bPrepared = PrepareOutputFolder(output.directory, output.name, true, true);
     error = m_lastError;
     return bPrepared;
 }
@@ -796,11 +834,16 @@ bool CKivProject::PrepareOutput(const CKivOptionPath& group)
         m_lastError.Format("Path %s is a file, not a folder!", CKivConsole::PathText(path).GetString());
         return false;
     }
+    return PrepareOutputFolder(path, GetGroupPathOption(group).GetText(), GetCreatePath(group), GetCleanupPath(group));
+}
+
+bool CKivProject::PrepareOutputFolder(CStdPath path, const CStdString& option, bool bCreate, bool bCleanup)
+{
     const CStdPath directory(path.GetDirectory());
     bool bCreated = false;
     if (directory.IsEmpty() || !directory.Exists())
     {
-        if (!GetCreatePath(group))
+        if (!bCreate)
         {
             m_lastError.Format("Path %s does not exist!", CKivConsole::PathText(path).GetString());
             return false;
@@ -812,8 +855,8 @@ bool CKivProject::PrepareOutput(const CKivOptionPath& group)
         }
         bCreated = true;
     }
-    if (!GetCleanupPath(group))
-        return LockOutputFolder(group, directory) && (!bCreated || WriteOutputMarker(directory));
+    if (!bCleanup)
+        return LockOutputFolder(option, directory) && (!bCreated || WriteOutputMarker(directory));
     // Cleaning deletes every file below the directory: a directory close
     // to the root is refused, counted where its spelling leads ("a\b\..\").
     if (std::min(path.GetDirDepth(), CKivIoStructure::FolderDepth(directory)) <= kShallowestCleanedDepth)
@@ -821,10 +864,10 @@ bool CKivProject::PrepareOutput(const CKivOptionPath& group)
         m_lastError.Format("Path %s should have extra sub-directory!", CKivConsole::PathText(path).GetString());
         return false;
     }
-    return CleanOutput(group, path);
+    return CleanOutput(option, path);
 }
 
-bool CKivProject::CleanOutput(const CKivOptionPath& group, CStdPath& path)
+bool CKivProject::CleanOutput(const CStdString& option, CStdPath& path)
 {
     CStdPath directory(path.GetDirectory());
     bool bMarked = false;
@@ -832,7 +875,7 @@ bool CKivProject::CleanOutput(const CKivOptionPath& group, CStdPath& path)
     if (!CountOutputEntries(directory, bMarked, nOthers, m_lastError))
         return false;
     // Nothing is written before the folder is the run's.
-    if ((bMarked || nOthers == 0) && !LockOutputFolder(group, directory))
+    if ((bMarked || nOthers == 0) && !LockOutputFolder(option, directory))
         return false;
     if (nOthers == 0)
         return bMarked || WriteOutputMarker(directory);
@@ -842,8 +885,7 @@ bool CKivProject::CleanOutput(const CKivOptionPath& group, CStdPath& path)
         // what the user keeps there.
         m_lastError.Format("Folder %s is not empty and this program did not write it (it has no %s), so it is not "
                            "emptied; empty it or choose another folder for '%s'",
-                           CKivConsole::PathText(directory).GetString(), kOutputMarker,
-                           GetGroupPathOption(group).GetText().GetString());
+                           CKivConsole::PathText(directory).GetString(), kOutputMarker, option.GetString());
         return false;
     }
     // The entries go into a folder beside it, deleted while the run goes
@@ -874,6 +916,10 @@ bool CKivProject::MayMoveOutputAside(const CStdPath& directory)
         CKivIoStructure::Collect(*this, entries);
         for (const SKivIoEntry& entry : entries)
             m_ioPlaces.Add(CKivIoStructure::ResolveFolderPlace(entry.directory));
+        CKivFixedOutputArray fixed;
+        CollectFixedOutputs(fixed);
+        for (const SKivFixedOutput& output : fixed)
+            m_ioPlaces.Add(CKivIoStructure::ResolveFolderPlace(output.directory));
         m_bIoPlacesKnown = true;
     }
     CStdString text = directory.GetDirectory();

@@ -21,6 +21,7 @@
 #include "base/StdPath.h"
 #include "base/StdString.h"
 #include "shell/core/KivIoGroup.h"
+#include "shell/core/KivIoStructure.h"
 #include "shell/core/KivOption.h"
 #include "shell/core/KivOptionPath.h"
 #include "shell/core/KivOptionTree.h"
@@ -230,6 +231,14 @@ public:
     // PrepareOutput for a job, which may run beside another job: one
     // folder is prepared at a time, and the reason is copied into error.
     bool PrepareJobOutput(const CKivOptionPath& group, CStdString& error);
+    // The output folders of the jobs that will run (their switches on) that
+    // no group names; none here. Each follows the rules of an output
+    // group's folder with "Create Path" and "Cleanup Path" on: checked at
+    // the start, locked, and prepared by its job (PrepareFixedOutput).
+    virtual void CollectFixedOutputs(CKivFixedOutputArray& outputs) const;
+    // PrepareJobOutput of a fixed output folder: made when missing, marked,
+    // emptied (only when empty or marked) and locked; false with the reason.
+    bool PrepareFixedOutput(const SKivFixedOutput& output, CStdString& error);
     // The deletion of the folders that old outputs were moved into; the run
     // waits for it when it stops (StopApplication).
     static CKivOutputRemoval& GetOutputRemoval();
@@ -289,6 +298,14 @@ protected:
     // Set on the execution's thread before it ends (StopApplication);
     // Execute empties it at the start of every run.
     void SetRunReport(const CStdString& text) { m_runReport = text; }
+    // Takes the run's lock of a file it rebuilds in place, as the output
+    // folders are locked (CKivRunLocks::LockFile); held until the run
+    // stops. False with the message when another run holds it or its lock
+    // file is a link (*pbLinked set then).
+    bool LockRunFile(const CStdPath& file, const CStdString& what, CStdString& error, bool* pbLinked = nullptr)
+    {
+        return m_runLocks.LockFile(file, what, error, pbLinked);
+    }
 
     bool m_bFromCommandLine = false;
     bool m_bModified = false;
@@ -322,20 +339,27 @@ private:
     // Takes the run's lock of every output folder that exists and that it
     // may write (one it does not empty, or one that is empty or carries
     // the marker): one message into problems for each that another run
-    // holds.
-    void LockOutputFolders(CStdString::CStringArray& problems);
+    // holds or whose lock file is refused (a link, a file with other
+    // names). False when a lock file was refused.
+    bool LockOutputFolders(CStdString::CStringArray& problems);
     // In a run (one this project started), takes the lock of the group's
     // folder before it is written; false with the reason in the last error
     // when another run holds it.
-    bool LockOutputFolder(const CKivOptionPath& group, const CStdPath& directory);
+    bool LockOutputFolder(const CStdString& option, const CStdPath& directory);
+    // PrepareOutput of a folder value (path) that names its folder, with
+    // the option text for messages and the group's "Create Path" and
+    // "Cleanup Path".
+    bool PrepareOutputFolder(CStdPath path, const CStdString& option, bool bCreate, bool bCleanup);
     // Whether the directory carries the marker, and how many of its entries
-    // are neither the marker nor the lock file; false with the reason when
-    // it cannot be listed.
+    // are neither the marker nor the lock file (a link of the lock file's
+    // name, or a file of that name with other names, counts); false with
+    // the reason when it cannot be listed.
     static bool CountOutputEntries(const CStdPath& directory, bool& bMarked, int& nOthers, CStdString& error);
     // The node of a group member ("Sub-directories", ...), or -1.
     int FindMember(const CKivOptionPath& group, const char* member) const;
-    // Empties the existing directory of the group as PrepareOutput does.
-    bool CleanOutput(const CKivOptionPath& group, CStdPath& path);
+    // Empties the existing directory of a group (its option text given) as
+    // PrepareOutput does.
+    bool CleanOutput(const CStdString& option, CStdPath& path);
     // True when a folder beside the directory lies in no folder of the
     // project's groups (nothing of the run reads or scans it).
     bool MayMoveOutputAside(const CStdPath& directory);

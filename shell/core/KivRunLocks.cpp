@@ -9,6 +9,7 @@
 namespace {
 
 const char kLockFile[] = "VelderMigrix.lock";
+const char kFileLockSuffix[] = "-lock";
 
 // The keys of the lines "<key> <value>" of a lock file.
 const char kProcessKey[] = "process ";
@@ -59,7 +60,7 @@ void CKivRunLocks::Begin(const CStdPath& projectFile)
                     .Str();
 }
 
-bool CKivRunLocks::Lock(const CStdPath& folder, const CStdString& option, CStdString& error)
+bool CKivRunLocks::Lock(const CStdPath& folder, const CStdString& option, CStdString& error, bool* pbLinked)
 {
     error.Empty();
     const std::string place = CKivIoStructure::ResolveFolderPlace(folder).Str();
@@ -79,6 +80,54 @@ bool CKivRunLocks::Lock(const CStdPath& folder, const CStdString& option, CStdSt
     case CHostFileLock::LOCK_HELD:
         error.Format("Folder '%s' of '%s' is in use by another run: %s!", CKivConsole::PathText(folder).GetString(),
                      option.GetString(), DescribeHolder(text).GetString());
+        return false;
+    case CHostFileLock::LOCK_REFUSED:
+        error.Format("The lock file '%s' of the folder '%s' of '%s' is not taken: %s; nothing is written through it, "
+                     "and the folder is not used until it is removed!",
+                     CKivConsole::PathText(CStdPath(file)).GetString(), CKivConsole::PathText(folder).GetString(),
+                     option.GetString(), text.c_str());
+        if (pbLinked != nullptr)
+            *pbLinked = true;
+        return false;
+    default:
+        return true;
+    }
+}
+
+const char* CKivRunLocks::GetFileSuffix() noexcept
+{
+    return kFileLockSuffix;
+}
+
+bool CKivRunLocks::LockFile(const CStdPath& file, const CStdString& what, CStdString& error, bool* pbLinked)
+{
+    error.Empty();
+    const CStdString place = file.ResolvePlace();
+    if (place.IsEmpty())
+        return true;
+    // Apart from the folders' places: a folder and a file may share one.
+    const std::string key = std::string("file:") + place.Str();
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_bBegun || m_locks.count(key) != 0)
+        return true;
+    auto pLock = std::make_unique<CHostFileLock>();
+    std::string text;
+    const CStdString lockFile = place + kFileLockSuffix;
+    switch (pLock->Take(lockFile.GetString(), m_ownText, text))
+    {
+    case CHostFileLock::LOCK_TAKEN:
+        m_locks.emplace(key, std::move(pLock));
+        return true;
+    case CHostFileLock::LOCK_HELD:
+        error.Format("The %s '%s' is in use by another run: %s!", what.GetString(),
+                     CKivConsole::PathText(file).GetString(), DescribeHolder(text).GetString());
+        return false;
+    case CHostFileLock::LOCK_REFUSED:
+        error.Format("The lock file '%s' of the %s '%s' is not taken: %s; nothing is written through it, and the "
+                     "file is not used until it is removed!",
+                     lockFile.GetString(), what.GetString(), CKivConsole::PathText(file).GetString(), text.c_str());
+        if (pbLinked != nullptr)
+            *pbLinked = true;
         return false;
     default:
         return true;

@@ -9,7 +9,9 @@
 // system lets go of it when the process ends, however it ends, so a killed
 // run leaves no folder locked, and the run deletes the file when it stops.
 // The file says which process and project hold the folder, so that a run
-// that finds it held can name them.
+// that finds it held can name them. A file that a run rebuilds in place (the
+// database file) is locked the same way, by a lock file beside it. A lock
+// file's name is never followed: a link of that name is refused.
 #pragma once
 
 #include "base/StdPath.h"
@@ -35,14 +37,28 @@ public:
     // run), or when no lock file can be made there (the run's writes then
     // fail with their own reasons); false, with a message that names the
     // folder, its option and the run that holds it, when another run holds
-    // it.
-    bool Lock(const CStdPath& folder, const CStdString& option, CStdString& error);
-    // The run ends: it lets go of every folder (each lock file is deleted).
+    // it; false, with a message that names the lock file, when that name is
+    // a symbolic link or a file with other names (CHostFileLock refuses it:
+    // nothing is written through it), and then *pbLinked is set.
+    bool Lock(const CStdPath& folder, const CStdString& option, CStdString& error, bool* pbLinked = nullptr);
+    // Takes the run's lock of a file that it rebuilds in place (a database
+    // file), as Lock does for a folder: the lock file is the file's name,
+    // where it resolves to (links and "." and ".." steps resolved, so that
+    // every spelling of the file takes one lock), with GetFileSuffix
+    // appended. False, with a message that names the file, what it is
+    // (what) and the run that holds it, when another run holds it; or,
+    // naming the lock file, when that name is a link or a file with other
+    // names (*pbLinked set then).
+    bool LockFile(const CStdPath& file, const CStdString& what, CStdString& error, bool* pbLinked = nullptr);
+    // What a file's lock file appends to its name.
+    static const char* GetFileSuffix() noexcept;
+    // The run ends: it lets go of every folder and file (each lock file is
+    // deleted).
     void ReleaseAll();
 
 private:
     std::mutex m_mutex;
     std::string m_ownText;
     bool m_bBegun = false;
-    std::map<std::string, std::unique_ptr<CHostFileLock>> m_locks; // by the folder's place
+    std::map<std::string, std::unique_ptr<CHostFileLock>> m_locks; // by the folder's or file's place
 };

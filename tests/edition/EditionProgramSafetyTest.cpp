@@ -168,11 +168,11 @@ TEST(EditionProgramBadInput, WhatAKilledRunLeftMovedAsideIsDeletedByTheNextRun)
         const char* entry; // below the portfolio; a trailing '/' makes a folder
         bool bDeleted;
     } cases[] = {
-        {".VelderMigrix-old-4242-1/", true},
-        {".VelderMigrix-old-4242-2/F001/batch/", true},
-        {".VelderMigrix-old-4242-3/VelderMigrix.marker", true},
-        {".VelderMigrix-old-4242-3/COBOL/batch/ACCTCALC.cbl.mod", true},
-        {".VelderMigrix-old-4242-4/notes.txt", false},
+        {".VelderMigrix-old-4194342-1/", true},
+        {".VelderMigrix-old-4194342-2/F001/batch/", true},
+        {".VelderMigrix-old-4194342-3/VelderMigrix.marker", true},
+        {".VelderMigrix-old-4194342-3/COBOL/batch/ACCTCALC.cbl.mod", true},
+        {".VelderMigrix-old-4194342-4/notes.txt", false},
         {".VelderMigrix-old-mine/", false},
     };
     migrix_test::TempDir temp;
@@ -193,7 +193,7 @@ TEST(EditionProgramBadInput, WhatAKilledRunLeftMovedAsideIsDeletedByTheNextRun)
         const std::string entry = c.entry;
         EXPECT_EQ(fs::exists(portfolio / entry.substr(0, entry.find('/'))), !c.bDeleted) << entry;
     }
-    EXPECT_EQ(migrix_test::ReadBytes(portfolio / ".VelderMigrix-old-4242-4/notes.txt"), "x");
+    EXPECT_EQ(migrix_test::ReadBytes(portfolio / ".VelderMigrix-old-4194342-4/notes.txt"), "x");
     // Nor does the run leave any of its own.
     int nAside = 0;
     for (const auto& entry : fs::directory_iterator(portfolio))

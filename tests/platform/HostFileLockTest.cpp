@@ -87,3 +87,81 @@ TEST(HostFileLock, AHolderKilledLeavesTheFileButNotTheLock)
     EXPECT_EQ(lock.Take(file.c_str(), "next\n", text), CHostFileLock::LOCK_TAKEN) << text;
     EXPECT_EQ(migrix_test::ReadBytes(file), "next\n");
 }
+
+// A lock name that is a link, or a file with other names, is refused and
+// nothing is written, truncated or made through it: the file it leads to
+// keeps its text, a dangling link makes no file, and the name stays as it
+// was.
+TEST(HostFileLock, ALinkOfTheLockNameIsRefusedAndNothingIsWrittenThroughIt)
+{
+    enum Shape
+    {
+        SYMLINK_TO_FILE,
+        DANGLING_SYMLINK,
+        HARD_LINK,
+        SYMLINK_TO_FOLDER
+    };
+    const struct
+    {
+        const char* name;
+        Shape shape;
+        const char* reason;
+    } cases[] = {
+        {"a symbolic link to a file", SYMLINK_TO_FILE, "symbolic link"},
+        {"a dangling symbolic link", DANGLING_SYMLINK, "symbolic link"},
+        {"a hard link of a file", HARD_LINK, "other names"},
+        {"a symbolic link to a folder", SYMLINK_TO_FOLDER, "symbolic link"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        migrix_test::TempDir temp;
+        const std::filesystem::path target = temp / "elsewhere/source.cbl";
+        const std::filesystem::path lock = temp / "out/run.lock";
+        std::filesystem::create_directories(temp / "out");
+        std::filesystem::create_directories(temp / "elsewhere/folder");
+        if (c.shape != DANGLING_SYMLINK)
+        {
+            ASSERT_TRUE(migrix_test::WriteBytes(target, "mine\n"));
+        }
+        switch (c.shape)
+        {
+        case SYMLINK_TO_FILE:
+        case DANGLING_SYMLINK:
+            std::filesystem::create_symlink(target, lock);
+            break;
+        case HARD_LINK:
+            std::filesystem::create_hard_link(target, lock);
+            break;
+        case SYMLINK_TO_FOLDER:
+            std::filesystem::create_directory_symlink(temp / "elsewhere/folder", lock);
+            break;
+        }
+        EXPECT_FALSE(CHostFileLock::IsPlainSingleFile(lock.string().c_str()));
+
+        CHostFileLock taker;
+        std::string text;
+        EXPECT_EQ(taker.Take(lock.string().c_str(), "taker\n", text), CHostFileLock::LOCK_REFUSED);
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        EXPECT_FALSE(taker.IsHeld());
+        taker.Release();
+        if (c.shape == DANGLING_SYMLINK)
+        {
+            EXPECT_FALSE(std::filesystem::exists(target));
+        }
+        else
+        {
+            EXPECT_EQ(migrix_test::ReadBytes(target), "mine\n");
+        }
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(lock)));
+        EXPECT_TRUE(std::filesystem::is_empty(temp / "elsewhere/folder"));
+    }
+
+    // The lock file a holder made is one.
+    migrix_test::TempDir temp;
+    const std::string file = (temp / "run.lock").string();
+    CHostFileLock holder;
+    std::string text;
+    ASSERT_EQ(holder.Take(file.c_str(), "holder\n", text), CHostFileLock::LOCK_TAKEN) << text;
+    EXPECT_TRUE(CHostFileLock::IsPlainSingleFile(file.c_str()));
+}

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,10 +31,11 @@ TEST(KivOutputRemoval, EntriesLeaveAtOnceAndTheFolderBesideIsDeletedBehind)
     ASSERT_TRUE(migrix_test::WriteBytes(out / "a.mod", "a"));
     ASSERT_TRUE(migrix_test::WriteBytes(out / "F001/b.cbl", "b"));
     ASSERT_TRUE(migrix_test::WriteBytes(out / "F001/deep/c.ixm", "c"));
-    // Left by a killed run: with the marker it goes, without it stays.
-    ASSERT_TRUE(migrix_test::WriteBytes(temp / "work/.Test-old-1-1/Test.marker", "m"));
-    ASSERT_TRUE(migrix_test::WriteBytes(temp / "work/.Test-old-1-1/x.mod", "x"));
-    ASSERT_TRUE(migrix_test::WriteBytes(temp / "work/.Test-old-2-1/mine.txt", "kept"));
+    // Left by a killed run (its process id one no process has): with the
+    // marker it goes, without it stays.
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "work/.Test-old-4194305-1/Test.marker", "m"));
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "work/.Test-old-4194305-1/x.mod", "x"));
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "work/.Test-old-4194306-1/mine.txt", "kept"));
 
     CStdString::CStringArray failures;
     {
@@ -41,8 +45,8 @@ TEST(KivOutputRemoval, EntriesLeaveAtOnceAndTheFolderBesideIsDeletedBehind)
         EXPECT_EQ(kivtest::Entries(out), "Test.marker");
         removal.Wait(failures);
         EXPECT_EQ(failures.GetSize(), 0);
-        EXPECT_EQ(kivtest::Entries(temp / "work"), ".Test-old-2-1;out");
-        EXPECT_EQ(migrix_test::ReadBytes(temp / "work/.Test-old-2-1/mine.txt"), "kept");
+        EXPECT_EQ(kivtest::Entries(temp / "work"), ".Test-old-4194306-1;out");
+        EXPECT_EQ(migrix_test::ReadBytes(temp / "work/.Test-old-4194306-1/mine.txt"), "kept");
 
         // A second emptying of the same folder, then nothing waited for:
         // the removal's end waits.
@@ -50,7 +54,7 @@ TEST(KivOutputRemoval, EntriesLeaveAtOnceAndTheFolderBesideIsDeletedBehind)
         EXPECT_TRUE(removal.MoveAside(Folder(out), error)) << error.Str();
         EXPECT_EQ(kivtest::Entries(out), "Test.marker");
     }
-    EXPECT_EQ(kivtest::Entries(temp / "work"), ".Test-old-2-1;out");
+    EXPECT_EQ(kivtest::Entries(temp / "work"), ".Test-old-4194306-1;out");
 }
 
 // A run killed while it moved entries aside or deleted them leaves a folder
@@ -64,16 +68,16 @@ TEST(KivOutputRemoval, WhatAKilledRunLeftIsDeletedAndNothingElse)
         const char* entry; // below work/; a trailing '/' makes a folder
         bool bDeleted;
     } cases[] = {
-        {".Test-old-7-1/", true},                 // killed before the marker was in
-        {".Test-old-7-2/F001/deep/", true},       // killed while the folders went
-        {".Test-old-7-3/Test.marker", true},      // killed before the deletion
-        {".Test-old-7-4/mine.txt", false},        // a file and no marker
-        {".Test-old-notes/", false},              // another name
-        {".Test-old-7-5x/", false},               // another name
-        {".Test-old--1/", false},                 // no process id
-        {"Test-old-7-6/", false},                 // not hidden
-        {".Test-old-7-7", false},                 // a file
-        {".Test-old-7-8/sub/Test.marker", false}, // the marker not in the folder itself
+        {".Test-old-4194307-1/", true},                 // killed before the marker was in
+        {".Test-old-4194307-2/F001/deep/", true},       // killed while the folders went
+        {".Test-old-4194307-3/Test.marker", true},      // killed before the deletion
+        {".Test-old-4194307-4/mine.txt", false},        // a file and no marker
+        {".Test-old-notes/", false},                    // another name
+        {".Test-old-4194307-5x/", false},               // another name
+        {".Test-old--1/", false},                       // no process id
+        {"Test-old-7-6/", false},                       // not hidden
+        {".Test-old-4194307-7", false},                 // a file
+        {".Test-old-4194307-8/sub/Test.marker", false}, // the marker not in the folder itself
     };
     migrix_test::TempDir temp;
     for (const auto& c : cases)
@@ -84,7 +88,7 @@ TEST(KivOutputRemoval, WhatAKilledRunLeftIsDeletedAndNothingElse)
         else
             ASSERT_TRUE(migrix_test::WriteBytes(temp / "work" / entry, "x"));
     }
-    ASSERT_TRUE(migrix_test::WriteBytes(temp / "work/.Test-old-7-3/F001/a.mod", "a"));
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "work/.Test-old-4194307-3/F001/a.mod", "a"));
     ASSERT_TRUE(migrix_test::WriteBytes(temp / "work/out/Test.marker", "m"));
 
     // Emptying a folder beside them looks for them, as every run does.
@@ -105,6 +109,63 @@ TEST(KivOutputRemoval, WhatAKilledRunLeftIsDeletedAndNothingElse)
             EXPECT_EQ(migrix_test::ReadBytes(temp / "work" / entry), "x") << entry;
         }
     }
+}
+
+// A link named like a folder moved aside, leading to another project's
+// output folder with its marker, is neither followed nor removed; a leftover
+// whose process still runs (another run emptying its folders beside) stays
+// until that process has ended; and the deletion of a leftover removes a
+// link in it as a link, never what it leads to.
+TEST(KivOutputRemoval, LinksAndTheFoldersOfRunningProcessesAreNotTouched)
+{
+    migrix_test::TempDir temp;
+    const std::filesystem::path work = temp / "work";
+    const std::filesystem::path other = temp / "other/out";
+    ASSERT_TRUE(migrix_test::WriteBytes(other / "Test.marker", "m"));
+    ASSERT_TRUE(migrix_test::WriteBytes(other / "A.java", "other project"));
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "kept/notes.txt", "mine"));
+    ASSERT_TRUE(migrix_test::WriteBytes(work / "out/Test.marker", "m"));
+    std::filesystem::create_directories(work);
+    std::filesystem::create_directory_symlink(other, work / ".Test-old-4194311-1");
+    ASSERT_TRUE(migrix_test::WriteBytes(work / ".Test-old-4194312-1/Test.marker", "m"));
+    std::filesystem::create_directory_symlink(temp / "kept", work / ".Test-old-4194312-1/link");
+    std::filesystem::create_symlink(temp / "kept/notes.txt", work / ".Test-old-4194312-1/file-link");
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        for (;;)
+            ::pause();
+    }
+    const std::string running = ".Test-old-" + std::to_string(child) + "-1";
+    ASSERT_TRUE(migrix_test::WriteBytes(work / running / "Test.marker", "m"));
+    ASSERT_TRUE(migrix_test::WriteBytes(work / running / "x.mod", "x"));
+
+    CKivOutputRemoval removal("Test.marker", "Test-old-", "moved aside\n");
+    CStdString error;
+    CStdString::CStringArray failures;
+    EXPECT_TRUE(removal.MoveAside(Folder(work / "out"), error)) << error.Str();
+    removal.Wait(failures);
+    EXPECT_EQ(failures.GetSize(), 0);
+    const std::string link = ".Test-old-4194311-1";
+    EXPECT_EQ(kivtest::Entries(work), running < link ? running + ";" + link + ";out" : link + ";" + running + ";out");
+    EXPECT_TRUE(std::filesystem::is_symlink(work / ".Test-old-4194311-1"));
+    EXPECT_EQ(kivtest::Entries(other), "A.java;Test.marker");
+    EXPECT_EQ(migrix_test::ReadBytes(other / "A.java"), "other project");
+    EXPECT_EQ(kivtest::Entries(temp / "kept"), "notes.txt");
+    EXPECT_EQ(migrix_test::ReadBytes(temp / "kept/notes.txt"), "mine");
+    EXPECT_EQ(kivtest::Entries(work / running), "Test.marker;x.mod");
+
+    // Once that process has ended its leftover is one like any other.
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(removal.MoveAside(Folder(work / "out"), error)) << error.Str();
+    removal.Wait(failures);
+    EXPECT_EQ(failures.GetSize(), 0);
+    EXPECT_EQ(kivtest::Entries(work), ".Test-old-4194311-1;out");
+    EXPECT_EQ(kivtest::Entries(other), "A.java;Test.marker");
 }
 
 TEST(KivOutputRemoval, AFolderWithoutParentOrThatCannotBeEmptiedIsRefused)

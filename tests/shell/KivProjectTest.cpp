@@ -403,6 +403,81 @@ TEST_F(KivProjectTest, AnOutputFolderAnotherRunHoldsIsNotWritten)
     EXPECT_EQ(kivtest::Entries(out), "mine.txt");
 }
 
+// A link named like the lock file in an output folder is never followed:
+// the run is refused before any job with a message naming the lock file,
+// the file it leads to keeps its text (a dangling one makes none), and a
+// folder that holds only such a link is not taken for an empty one.
+TEST_F(KivProjectTest, ALinkNamedLikeTheLockFileIsRefusedAndItsTargetKept)
+{
+    const CKivOptionPath logging = CKivTestProject::LoggingGroup();
+    const struct
+    {
+        const char* name;
+        bool bMarked;   // the folder carries the marker
+        bool bHardLink; // else a symbolic link
+        bool bDangling;
+    } cases[] = {
+        {"a symbolic link in a marked folder", true, false, false},
+        {"a hard link in a marked folder", true, true, false},
+        {"a dangling link in a marked folder", true, false, true},
+        {"a symbolic link alone", false, false, false},
+        {"a hard link alone", false, true, false},
+        {"a dangling link alone", false, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        migrix_test::TempDir temp;
+        const std::filesystem::path out = temp / "work/out";
+        const std::filesystem::path source = temp / "in/A.cbl";
+        std::filesystem::create_directories(out);
+        if (!c.bDangling)
+        {
+            ASSERT_TRUE(migrix_test::WriteBytes(source, "source\n"));
+        }
+        if (c.bMarked)
+        {
+            ASSERT_TRUE(migrix_test::WriteBytes(out / "VelderMigrix.marker", "m"));
+        }
+        if (c.bHardLink)
+            std::filesystem::create_hard_link(source, out / "VelderMigrix.lock");
+        else
+            std::filesystem::create_symlink(source, out / "VelderMigrix.lock");
+        project.SetStringOption(CKivTestProject::PlanOption(), "ok");
+        project.SetGroupPath(logging, Dir(out.string()));
+        project.SetCreatePath(logging, true);
+        project.SetCleanupPath(logging, true);
+
+        project.Execute();
+        const std::string errors = RefusedRunMessages();
+        if (c.bMarked)
+        {
+            EXPECT_TRUE(kivtest::Contains(errors, "The lock file '" + out.string() +
+                                                      "/VelderMigrix.lock' of the folder '" + out.string() +
+                                                      "/' of '\\Logging\\Logging Directory\\' is not taken"))
+                << errors;
+            EXPECT_TRUE(kivtest::Contains(errors, "No job is run: the lock file of an output folder")) << errors;
+        }
+        else
+        {
+            // Not empty: the job that would empty it refuses, naming the folder.
+            const std::string error = project.GetLastError().Str();
+            EXPECT_TRUE(kivtest::Contains(error, out.string() + "/ is not empty")) << error;
+        }
+        if (c.bDangling)
+        {
+            EXPECT_FALSE(std::filesystem::exists(source));
+        }
+        else
+        {
+            EXPECT_EQ(migrix_test::ReadBytes(source), "source\n");
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(out / "VelderMigrix.lock") || c.bHardLink);
+        EXPECT_EQ(Entries(out), c.bMarked ? "VelderMigrix.lock;VelderMigrix.marker" : "VelderMigrix.lock");
+        EXPECT_EQ(Entries(temp / "in"), c.bDangling ? "-" : "A.cbl");
+    }
+}
+
 // The old entries of an output folder go into a folder beside it, deleted
 // behind the run and gone when the run has stopped; where that folder would
 // lie inside a folder of the project's groups (a job could read it), they

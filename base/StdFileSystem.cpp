@@ -9,13 +9,10 @@
 #include "base/StdPath.h"
 
 #include "platform/HostFileSystem.h"
+#include "platform/HostTreeRemoval.h"
 
 #include <algorithm>
-#include <atomic>
-#include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,56 +21,6 @@ namespace {
 CStdString SystemReason()
 {
     return CStdString(CHostFileSystem::GetLastErrorText());
-}
-
-// Removing a file can wait on the disk (a file system that discards the
-// blocks it frees waits for each file's discard: about 3 ms a file), so the
-// files of a clean are removed by a few threads at once and the waits
-// overlap. The first failure stops every thread; the error given is that of
-// the first file in the list that could not be removed.
-constexpr size_t kFilesPerRemover = 16;
-constexpr size_t kMaxRemovers = 8;
-
-bool RemoveFiles(const std::vector<CStdPath*>& files, CStdString& error)
-{
-    std::atomic<size_t> next{0};
-    std::atomic<bool> failed{false};
-    std::mutex lock;
-    size_t failedAt = files.size();
-    const auto work = [&] {
-        while (!failed.load())
-        {
-            const size_t i = next.fetch_add(1);
-            if (i >= files.size())
-                return;
-            if (files[i]->RemoveFile())
-                continue;
-            const std::lock_guard<std::mutex> guard(lock);
-            if (i < failedAt)
-            {
-                failedAt = i;
-                error = files[i]->GetError();
-            }
-            failed.store(true);
-        }
-    };
-    const size_t threads = std::min(kMaxRemovers, files.size() / kFilesPerRemover);
-    std::vector<std::thread> removers;
-    for (size_t t = 1; t < threads; ++t)
-    {
-        try
-        {
-            removers.emplace_back(work);
-        }
-        catch (const std::system_error&)
-        {
-            break; // fewer threads
-        }
-    }
-    work();
-    for (std::thread& remover : removers)
-        remover.join();
-    return !failed.load();
 }
 
 } // namespace
@@ -231,45 +178,21 @@ bool CStdPath::CleanDirContents(CStdString& error, bool filesOnly, std::initiali
         break;
     }
 
-    CStdPath dir(*this);
-    dir.m_strFileName.Empty();
-    CStdPathArray items;
-    if (!dir.ScanDir(items, "*.*", filesOnly ? SCAN_FILES : SCAN_ALL, true, SORT_DEEPEST_FIRST))
+    // The folder is emptied by its entries as the host lists them, one
+    // name each: a name read from the disk never becomes a path of its
+    // own (a backslash in it would be a separator here), and no link below
+    // the folder is followed.
+    std::vector<std::string> keep;
+    for (const char* name : keepNames)
+        if (name != nullptr)
+            keep.emplace_back(name);
+    std::string reason;
+    if (!CHostTreeRemoval::Empty(directory, filesOnly, keep, reason))
     {
-        error = dir.GetError();
+        error = CStdString(std::move(reason));
         return false;
     }
-    const CStdString top = dir.GetDirectory();
-    std::vector<CStdPath*> files;
-    for (CStdPath& item : items)
-    {
-        if (item.IsFilePath() && item.GetDirectory().CompareNoCase(top) == 0 &&
-            std::any_of(keepNames.begin(), keepNames.end(), [&item](const char* name) {
-                return name != nullptr && item.GetFileName().CompareNoCase(name) == 0;
-            }))
-            continue;
-        if (item.IsFilePath())
-            files.push_back(&item);
-    }
-    if (!RemoveFiles(files, error))
-        return false;
-    bool ok = true;
-    if (!filesOnly)
-    {
-        // Deepest first, so that every directory is empty when its turn comes.
-        for (const CStdPath& item : items)
-        {
-            if (item.IsFilePath())
-                continue;
-            CStdString reason;
-            if (!DeleteDirText(item.GetDirectory(), reason) && ok)
-            {
-                ok = false;
-                error = reason;
-            }
-        }
-    }
-    return ok;
+    return true;
 }
 
 bool CStdPath::CleanDir(bool filesOnly, std::initializer_list<const char*> keepNames)

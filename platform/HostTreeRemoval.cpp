@@ -2,8 +2,13 @@
 
 #include "platform/HostFileSystem.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <dirent.h>
@@ -27,14 +32,32 @@ std::string Trimmed(std::string host)
     return host;
 }
 
+// Names compared as the listings of this layer do: ASCII case ignored.
+bool SameNameNoCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+// Removing a file can wait on the disk (a file system that discards the
+// blocks it frees waits for each file's discard), so the files of a folder
+// that holds many are unlinked by a few threads at once and the waits
+// overlap.
+constexpr size_t kFilesPerRemover = 16;
+constexpr size_t kMaxRemovers = 8;
+
 class CTreeEraser
 {
 public:
-    explicit CTreeEraser(std::string& error) : m_error(error) {}
+    explicit CTreeEraser(std::string& error, bool bFilesOnly = false) : m_error(error), m_bFilesOnly(bFilesOnly) {}
 
     // Empties the open folder (path: its host path, for reasons); its entry
-    // lastName goes last. Takes the descriptor.
-    void Empty(int fd, const std::string& path, const char* lastName, int depth)
+    // lastName goes last, the entries that are no folder named in keepNames
+    // (if any) stay. Takes the descriptor.
+    void Empty(int fd, const std::string& path, const char* lastName, int depth,
+               const std::vector<std::string>* keepNames = nullptr)
     {
         std::vector<std::string> names;
         if (!ListNames(fd, path, names))
@@ -43,13 +66,40 @@ public:
             return;
         }
         bool bLast = false;
-        for (const std::string& name : names)
+        std::vector<std::string> files;
+        std::vector<std::string> folders;
+        for (std::string& name : names)
         {
             if (lastName != nullptr && name == lastName)
+            {
                 bLast = true;
-            else
-                RemoveEntry(fd, path, name, depth);
+                continue;
+            }
+            struct stat st;
+            if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            {
+                if (errno != ENOENT)
+                    Fail(path + "/" + name, errno);
+                continue;
+            }
+            if (S_ISDIR(st.st_mode))
+            {
+                folders.push_back(std::move(name));
+                continue;
+            }
+            if (keepNames != nullptr &&
+                std::any_of(keepNames->begin(), keepNames->end(),
+                            [&name](const std::string& keep) { return SameNameNoCase(keep, name); }))
+                continue;
+            // Files only: a link that leads to a folder stays, as the folders do.
+            if (m_bFilesOnly && S_ISLNK(st.st_mode) && ::fstatat(fd, name.c_str(), &st, 0) == 0 &&
+                S_ISDIR(st.st_mode))
+                continue;
+            files.push_back(std::move(name));
         }
+        UnlinkFiles(fd, path, files);
+        for (const std::string& folder : folders)
+            RemoveEntry(fd, path, folder, depth);
         if (bLast)
             RemoveEntry(fd, path, lastName, depth);
         ::close(fd);
@@ -82,8 +132,46 @@ private:
         return true;
     }
 
+    // Unlinks each name of the open folder (no folder among them).
+    void UnlinkFiles(int fd, const std::string& path, const std::vector<std::string>& names)
+    {
+        std::atomic<size_t> next{0};
+        std::mutex lock;
+        const auto work = [&] {
+            for (;;)
+            {
+                const size_t i = next.fetch_add(1);
+                if (i >= names.size())
+                    return;
+                if (::unlinkat(fd, names[i].c_str(), 0) != 0 && errno != ENOENT)
+                {
+                    const int code = errno;
+                    const std::lock_guard<std::mutex> guard(lock);
+                    Fail(path + "/" + names[i], code);
+                }
+            }
+        };
+        const size_t threads = std::min(kMaxRemovers, names.size() / kFilesPerRemover);
+        std::vector<std::thread> removers;
+        for (size_t t = 1; t < threads; ++t)
+        {
+            try
+            {
+                removers.emplace_back(work);
+            }
+            catch (const std::system_error&)
+            {
+                break; // fewer threads
+            }
+        }
+        work();
+        for (std::thread& remover : removers)
+            remover.join();
+    }
+
     // A folder is entered without following a link and emptied, then
-    // removed; anything else (a link too) is unlinked itself.
+    // removed (kept when only files go); anything else (a link too) is
+    // unlinked itself.
     void RemoveEntry(int fd, const std::string& path, const std::string& name, int depth)
     {
         const std::string entryPath = path + "/" + name;
@@ -106,7 +194,7 @@ private:
             if (sub >= 0)
             {
                 Empty(sub, entryPath, nullptr, depth + 1);
-                if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+                if (!m_bFilesOnly && ::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
                     Fail(entryPath, errno);
                 return;
             }
@@ -124,6 +212,7 @@ private:
     }
 
     std::string& m_error;
+    bool m_bFilesOnly;
 };
 
 } // namespace
@@ -160,5 +249,29 @@ bool CHostTreeRemoval::Remove(const char* path, const char* lastName, std::strin
     // rmdir never follows a link of the folder's name.
     if (::rmdir(host.c_str()) != 0 && errno != ENOENT)
         eraser.Fail(host, errno);
+    return error.empty();
+}
+
+bool CHostTreeRemoval::Empty(const char* path, bool filesOnly, const std::vector<std::string>& keepNames,
+                             std::string& error)
+{
+    error.clear();
+    std::string host;
+    if (!CHostFileSystem::ToHostPath(path, host))
+    {
+        error = "Unable to empty '" + std::string(path) + "': " + CHostFileSystem::GetLastErrorText();
+        return false;
+    }
+    host = Trimmed(host);
+    // The folder named is opened as it is (a link there is the caller's
+    // choice); nothing below it is reached through a link.
+    const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        error = "Unable to empty '" + host + "': " + CHostFileSystem::ErrorText(errno);
+        return false;
+    }
+    CTreeEraser eraser(error, filesOnly);
+    eraser.Empty(fd, host, nullptr, 0, &keepNames);
     return error.empty();
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class CHostTreeRemoval
 {
@@ -22,4 +23,15 @@ public:
     // Whether the path names a folder itself, not a symbolic link (also
     // not one that leads to a folder).
     static bool IsRealFolder(const char* path);
+    // Empties the folder (a program path) by its entries as the host lists
+    // them, each taken as the one name it is: a name that holds a backslash
+    // or any other byte is never read as a path, nothing outside the folder
+    // is reached, and no link below it is followed. The folder itself is the
+    // one the caller named (a link to a folder there is followed). With
+    // filesOnly the folders below stay and only what is no folder goes (a
+    // link that leads to a folder stays too). An entry directly in the
+    // folder that is no folder and whose name is one of keepNames (ASCII
+    // case ignored) stays. False with the reason of the first failure (the
+    // rest is still tried).
+    static bool Empty(const char* path, bool filesOnly, const std::vector<std::string>& keepNames, std::string& error);
 };

@@ -1,5 +1,6 @@
 #include "platform/HostFileSystem.h"
 #include "platform/HostFileSystemInternal.h"
+#include "platform/HostUnusableNames.h"
 
 #include <algorithm>
 #include <atomic>
@@ -1055,6 +1056,8 @@ int CHostFileSystem::FindEntries(const char* searchText, std::vector<CHostDirEnt
         }
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        if (!CHostUnusableNames::IsUsable(name))
             continue;
         if (pattern.empty() || !MatchFinderPattern(pattern.c_str(), name))
             continue;

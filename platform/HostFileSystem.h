@@ -199,7 +199,9 @@ public:
     // ignored; "*.*" and "*" take every name). "." and ".." are never listed.
     // Entries come sorted by name, ASCII case ignored (ties in byte order).
     // Result: 0 listed (possibly nothing), 1 the directory does not exist,
-    // -1 it could not be read (last error set).
+    // -1 it could not be read (last error set). A name that holds a
+    // backslash cannot be one name of the program's paths, where it is a
+    // separator: it is never listed (CHostUnusableNames lists such names).
     static int FindEntries(const char* searchText, std::vector<CHostDirEntry>& entries);
     static bool MatchFinderPattern(const char* pattern, const char* name);
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <system_error>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -59,7 +60,7 @@ public:
     void Empty(int fd, const std::string& path, const char* lastName, int depth,
                const std::vector<std::string>* keepNames = nullptr)
     {
-        std::vector<std::string> names;
+        std::vector<std::pair<std::string, unsigned char>> names;
         if (!ListNames(fd, path, names))
         {
             ::close(fd);
@@ -68,21 +69,26 @@ public:
         bool bLast = false;
         std::vector<std::string> files;
         std::vector<std::string> folders;
-        for (std::string& name : names)
+        for (auto& [name, type] : names)
         {
             if (lastName != nullptr && name == lastName)
             {
                 bLast = true;
                 continue;
             }
-            struct stat st;
-            if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            if (type == DT_UNKNOWN)
             {
-                if (errno != ENOENT)
-                    Fail(path + "/" + name, errno);
-                continue;
+                struct stat st;
+                if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                {
+                    if (errno != ENOENT)
+                        Fail(path + "/" + name, errno);
+                    continue;
+                }
+                type = S_ISDIR(st.st_mode) ? DT_DIR : (S_ISLNK(st.st_mode) ? DT_LNK : DT_REG);
             }
-            if (S_ISDIR(st.st_mode))
+            // A folder is looked at again when its turn comes (RemoveEntry).
+            if (type == DT_DIR)
             {
                 folders.push_back(std::move(name));
                 continue;
@@ -92,8 +98,8 @@ public:
                             [&name](const std::string& keep) { return SameNameNoCase(keep, name); }))
                 continue;
             // Files only: a link that leads to a folder stays, as the folders do.
-            if (m_bFilesOnly && S_ISLNK(st.st_mode) && ::fstatat(fd, name.c_str(), &st, 0) == 0 &&
-                S_ISDIR(st.st_mode))
+            struct stat st;
+            if (m_bFilesOnly && type == DT_LNK && ::fstatat(fd, name.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode))
                 continue;
             files.push_back(std::move(name));
         }
@@ -112,7 +118,9 @@ public:
     }
 
 private:
-    bool ListNames(int fd, const std::string& path, std::vector<std::string>& names)
+    // The names of the open folder, each with its kind as the listing
+    // gives it (DT_UNKNOWN where the file system does not say).
+    bool ListNames(int fd, const std::string& path, std::vector<std::pair<std::string, unsigned char>>& names)
     {
         const int listed = ::dup(fd);
         DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
@@ -126,7 +134,7 @@ private:
         while (const dirent* entry = ::readdir(dir))
         {
             if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                names.emplace_back(entry->d_name);
+                names.emplace_back(entry->d_name, entry->d_type);
         }
         ::closedir(dir);
         return true;

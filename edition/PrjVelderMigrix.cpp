@@ -15,12 +15,14 @@
 #include "languages/sql/SqlLanguage.h"
 #include "model/hyper/TorvaLanguage.h"
 #include "model/kernel/TorvaModel.h"
+#include "platform/HostUnusableNames.h"
 #include "shell/core/KivConsole.h"
 #include "shell/core/KivRunTimeInfo.h"
 
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 CPrjVelderMigrix::CPrjVelderMigrix()
 {
@@ -166,11 +168,20 @@ CStdString CPrjVelderMigrix::BuildRunReport()
     for (const SFoundKind& kind : s_foundKinds)
     {
         CStdPathArray files;
+        std::vector<std::string> unusable;
         const CStdPath dir = GetGroupPath(m_aPaths[kind.iGroup]);
         if (!dir.IsEmpty() && dir.Exists())
+        {
             CollectFiles(m_aPaths[kind.iGroup], files, true);
-        line.Format("    %s: %d\n", kind.pszName, files.GetSize());
+            if (dir.IsFileNameEmpty())
+                CHostUnusableNames::Collect(dir.GetDirectory(), GetSubDirectories(m_aPaths[kind.iGroup]), unusable);
+        }
+        line.Format("    %s: %d", kind.pszName, files.GetSize());
         report += line;
+        // Entries whose names hold a backslash, each named in a warning.
+        if (!unusable.empty())
+            report.AppendFormat(", %d skipped (a backslash in the name)", static_cast<int>(unusable.size()));
+        report += "\n";
     }
 
     report += "  Models:\n";

@@ -77,7 +77,8 @@ void CHostUnusableNames::Collect(const char* folder, bool recursive, std::vector
 std::string CHostUnusableNames::Warning(const std::string& hostPath)
 {
     const size_t slash = hostPath.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : (slash == 0 ? "/" : hostPath.substr(0, slash));
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : (slash == 0 ? "/" : hostPath.substr(0, slash));
     const std::string name = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
     return "'" + name + "' in folder '" + folder +
            "' is skipped: a name that holds a backslash cannot be read as one name.";

@@ -3,11 +3,13 @@
 #include "base/StdTextFile.h"
 #include "platform/HostFileSystem.h"
 #include "platform/HostTreeRemoval.h"
+#include "platform/HostUnusableNames.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <csignal>
 #include <system_error>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -69,7 +71,9 @@ bool HoldsNoFile(const CStdString& folder)
 {
     CStdPath dir(CStdPath(folder, true));
     CStdPathArray files;
-    return dir.ScanDir(files, "*", CStdPath::SCAN_FILES, true) && files.IsEmpty();
+    std::vector<std::string> unusable;
+    CHostUnusableNames::Collect(folder, true, unusable);
+    return dir.ScanDir(files, "*", CStdPath::SCAN_FILES, true) && files.IsEmpty() && unusable.empty();
 }
 
 } // namespace
@@ -169,6 +173,15 @@ bool CKivOutputRemoval::MoveAside(const CStdPath& directory, CStdString& error)
         }
     }
     Queue(aside);
+    // An entry whose name holds a backslash has no path here to move it
+    // by: it stays, for the caller to delete in place by its name.
+    std::vector<std::string> unusable;
+    CHostUnusableNames::Collect(text.c_str(), false, unusable);
+    if (bAll && !unusable.empty())
+    {
+        error.Format("Unable to move '%s' aside: its name holds a backslash", unusable.front().c_str());
+        bAll = false;
+    }
     return bAll;
 }
 

@@ -6,6 +6,7 @@
 #include "base/StdThread.h"
 #include "base/StdWildCard.h"
 #include "platform/HostFileSystem.h"
+#include "platform/HostUnusableNames.h"
 #include "shell/core/KivIoStructure.h"
 #include "shell/core/KivJob.h"
 #include "shell/core/KivOutputRemoval.h"
@@ -265,6 +266,10 @@ bool CKivProject::CountOutputEntries(const CStdPath& directory, bool& bMarked, i
         error = dir.GetError();
         return false;
     }
+    // An entry whose name holds a backslash is not the program's either.
+    std::vector<std::string> unusable;
+    CHostUnusableNames::Collect(dir.GetDirectory(), false, unusable);
+    nOthers += static_cast<int>(unusable.size());
     for (const CStdPath& entry : entries)
     {
         const bool bFile = entry.IsFilePath();
@@ -452,6 +457,36 @@ bool CKivProject::PrepareFixedOutput(const SKivFixedOutput& output, CStdString& 
     return bPrepared;
 }
 
+namespace {
+
+// One warning for each entry of the input groups' folders that no listing
+// gives, as its name holds a backslash (a folder shared by two groups is
+// looked at once).
+void WarnUnusableNames(const CKivProject& project, CKivRunTimeInfo& store)
+{
+    CKivIoEntryArray entries;
+    CKivIoStructure::Collect(project, entries);
+    std::vector<std::string> warned;
+    for (const SKivIoEntry& entry : entries)
+    {
+        if (entry.nSubtype != KIVSUB_INPUT || !entry.bExists ||
+            !project.GetGroupPath(entry.optionPath).IsFileNameEmpty())
+            continue;
+        std::vector<std::string> unusable;
+        CHostUnusableNames::Collect(entry.directory.GetDirectory(), project.GetSubDirectories(entry.optionPath),
+                                    unusable);
+        for (const std::string& hostPath : unusable)
+        {
+            if (std::find(warned.begin(), warned.end(), hostPath) != warned.end())
+                continue;
+            warned.push_back(hostPath);
+            store.AddMessage(CStdString(CHostUnusableNames::Warning(hostPath)), STDMSG_WARNING);
+        }
+    }
+}
+
+} // namespace
+
 void CKivProject::Execute()
 {
     CKivRunTimeInfo& store = CKivRunTimeInfo::GetShell();
@@ -478,6 +513,7 @@ void CKivProject::Execute()
     }
 
     m_nExitCode = KIVEXIT_SUCCESS;
+    WarnUnusableNames(*this, store);
     int iAfter = -1, iFirst = -1, iLast = -1;
     const bool bBranch = GetJobBranch(iAfter, iFirst, iLast) && iAfter >= 0 && iAfter < iFirst && iFirst <= iLast &&
                          iLast < m_jobs.GetSize() && CStdThread::GetProcessorCount() > 1;

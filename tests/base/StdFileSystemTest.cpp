@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -345,7 +347,8 @@ TEST_F(StdFileSystemTest, ScanDirListsInNameOrderAndPreOrder)
                  missing.GetError());
 }
 
-// A scanned item is what parsing its text gives, whatever the name holds.
+// A scanned item is what parsing its text gives, whatever the name holds;
+// a name with a backslash, which parsing would split, is left out.
 TEST_F(StdFileSystemTest, ScannedItemsAreTheirParsedTexts)
 {
     MakeDir("odd");
@@ -356,7 +359,7 @@ TEST_F(StdFileSystemTest, ScannedItemsAreTheirParsedTexts)
     for (const char* start : {"odd/", "odd/./sub.d/../"})
     {
         ASSERT_TRUE(Path(start).ScanDir(items, "*", CStdPath::SCAN_FILES, true, CStdPath::SORT_NONE));
-        ASSERT_EQ(6, items.GetSize()) << start;
+        ASSERT_EQ(5, items.GetSize()) << start;
         for (const CStdPath& item : items)
         {
             const CStdPath parsed(CStdString(item.GetPath()));
@@ -461,4 +464,73 @@ TEST_F(StdFileSystemTest, AFolderPatternIsLookedForBelowEveryFolderOfARecursiveS
     EXPECT_EQ((std::vector<std::string>{"x.cbl", "y.cbl"}), names(items));
     ASSERT_TRUE(Path("s/").ScanDir(items, "sub/*.cbl", CStdPath::SCAN_FILES, false, CStdPath::SORT_NONE));
     EXPECT_EQ((std::vector<std::string>{"x.cbl"}), names(items));
+}
+
+// A name read from a folder is one name: a scan gives each entry whose
+// name the program's paths can hold at its own place (its host path is the
+// folder's with the name), and leaves out one that holds a backslash, as
+// file and as folder, entering no such folder.
+TEST_F(StdFileSystemTest, AScanGivesEachNameAtItsOwnPlaceOrLeavesItOut)
+{
+    MakeDir("s");
+    const std::vector<std::string> usable = {
+        "...", ". ", ".. ", "*", "a?b", "C:x", "caf\xe9", " x ", std::string(255, 'l')};
+    for (const std::string& name : usable)
+        MakeFile("s/" + name, name);
+    MakeDir("s/d");
+    MakeFile("s/d/in.txt");
+    for (const std::string name : {"..\\..\\out.cbl", "a\\b.cbl", "\\"})
+        MakeFile("s/" + name, "hostile");
+    MakeDir("s/..\\up");
+    MakeFile("s/..\\up/below.cbl");
+
+    CStdPathArray items;
+    ASSERT_TRUE(Path("s/").ScanDir(items, "*.*", CStdPath::SCAN_FILES, true, CStdPath::SORT_NONE));
+    std::vector<std::string> hostPaths;
+    for (const CStdPath& item : items)
+        hostPaths.push_back(item.GetHostText().Str());
+    std::vector<std::string> expected;
+    for (const std::string& name : usable)
+        expected.push_back(Host("s/" + name));
+    expected.push_back(Host("s/d/in.txt"));
+    std::sort(expected.begin(), expected.end());
+    std::sort(hostPaths.begin(), hostPaths.end());
+    EXPECT_EQ(hostPaths, expected);
+}
+
+// Emptying a folder whose entries' names spell parent steps removes those
+// entries and nothing they would reach as paths: not a folder three levels
+// up, not a sibling of the folder, not a file beside it.
+TEST_F(StdFileSystemTest, CleanDirRemovesEntriesByTheirNamesAndReachesNothingOutside)
+{
+    MakeDir("outside47");
+    MakeFile("outside47/notes.txt", "mine");
+    MakeDir("p");
+    MakeDir("p/jobs");
+    MakeFile("p/jobs/JOB.jcl", "job");
+    MakeFile("p/beside.txt", "beside");
+    MakeDir("p/out");
+    MakeDir("p/out/sub");
+    MakeFile("p/out/marker", "m");
+    MakeDir("p/out/..\\..\\outside47");
+    MakeDir("p/out/..\\jobs");
+    MakeFile("p/out/..\\beside.txt");
+    MakeFile("p/out/sub/..\\..\\beside.txt");
+    for (const bool bFilesOnly : {true, false})
+    {
+        CStdPath out = Path("p/out/");
+        EXPECT_TRUE(out.CleanDir(bFilesOnly, {"marker"})) << out.GetError().GetString();
+        EXPECT_EQ(ReadHost("outside47/notes.txt"), "mine");
+        EXPECT_EQ(ReadHost("p/jobs/JOB.jcl"), "job");
+        EXPECT_EQ(ReadHost("p/beside.txt"), "beside");
+        EXPECT_FALSE(HostExists("p/out/..\\beside.txt"));
+        EXPECT_FALSE(HostExists("p/out/sub/..\\..\\beside.txt"));
+        EXPECT_EQ(HostExists("p/out/..\\jobs"), bFilesOnly) << "files only keeps the folders";
+        EXPECT_EQ(ReadHost("p/out/marker"), "m");
+    }
+    EXPECT_FALSE(HostExists("p/out/sub"));
+    CStdPath whole = Path("p/out/");
+    EXPECT_TRUE(whole.DeleteDir(true)) << whole.GetError().GetString();
+    EXPECT_FALSE(HostExists("p/out"));
+    EXPECT_EQ(ReadHost("p/beside.txt"), "beside");
 }

@@ -61,11 +61,13 @@ TEST(HostUnusableNames, CollectNamesThemWhereAListingEntersAndNeverThroughALink)
     CHostUnusableNames::Collect(host.c_str(), false, found);
     EXPECT_EQ(found, (std::vector<std::string>{host + "/..\\..\\ESC41.cbl", host + "/..\\up"}));
     CHostUnusableNames::Collect((host + "/").c_str(), true, found);
-    EXPECT_EQ(found, (std::vector<std::string>{host + "/..\\..\\ESC41.cbl", host + "/..\\up", host + "/batch/a\\b.cbl"}));
+    EXPECT_EQ(found,
+              (std::vector<std::string>{host + "/..\\..\\ESC41.cbl", host + "/..\\up", host + "/batch/a\\b.cbl"}));
     CHostUnusableNames::Collect((temp / "missing").string().c_str(), true, found);
     EXPECT_TRUE(found.empty());
 
     EXPECT_EQ(CHostUnusableNames::Warning(host + "/batch/a\\b.cbl"),
-              "'a\\b.cbl' in folder '" + host + "/batch' is skipped: a name that holds a backslash cannot be read as "
-                                                "one name.");
+              "'a\\b.cbl' in folder '" + host +
+                  "/batch' is skipped: a name that holds a backslash cannot be read as "
+                  "one name.");
 }

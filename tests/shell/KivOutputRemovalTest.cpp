@@ -201,3 +201,28 @@ TEST(KivOutputRemoval, AFolderNamedInAnotherCaseHasEveryEntryMovedEvenNamesThatD
     EXPECT_EQ(failures.GetSize(), 0);
     EXPECT_EQ(kivtest::Entries(temp / "work"), "out");
 }
+
+// An entry whose name holds a backslash has no path to move it by: the
+// others go aside, it stays for the caller to delete in place, the answer
+// names it, and what its name spells as a path is not touched.
+TEST(KivOutputRemoval, AnEntryNamedWithABackslashStaysAndIsNamed)
+{
+    migrix_test::TempDir temp;
+    const std::filesystem::path out = temp / "work/out";
+    ASSERT_TRUE(migrix_test::WriteBytes(out / "Test.marker", "m"));
+    ASSERT_TRUE(migrix_test::WriteBytes(out / "a.mod", "a"));
+    ASSERT_TRUE(migrix_test::WriteBytes(out / "..\\keep", "entry"));
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "work/keep/x.txt", "beside"));
+    ASSERT_TRUE(migrix_test::WriteBytes(temp / "keep", "outside"));
+
+    CKivOutputRemoval removal("Test.marker", "Test-old-", "moved aside\n");
+    CStdString error;
+    EXPECT_FALSE(removal.MoveAside(Folder(out), error));
+    EXPECT_NE(error.Find((out / "..\\keep").string().c_str()), -1) << error.Str();
+    EXPECT_EQ(kivtest::Entries(out), "..\\keep;Test.marker");
+    CStdString::CStringArray failures;
+    removal.Wait(failures);
+    EXPECT_EQ(failures.GetSize(), 0);
+    EXPECT_EQ(migrix_test::ReadBytes(temp / "work/keep/x.txt"), "beside");
+    EXPECT_EQ(migrix_test::ReadBytes(temp / "keep"), "outside");
+}

@@ -312,6 +312,14 @@ TEST_F(KivProjectTest, AnOutputFolderIsEmptiedOnlyWhenItIsEmptyOrCarriesTheMarke
         {"a foreign file is kept", {"a.txt"}, true, false, "a.txt"},
         {"a foreign folder is kept", {"sub/b.txt"}, true, false, "sub"},
         {"a folder that is not emptied is left as it is", {"a.txt"}, false, true, "a.txt"},
+        // A name with a backslash is one name: no path of the program
+        // reaches it, yet it counts and goes like any other entry.
+        {"a foreign entry named with parent steps is kept", {"..\\..\\a.txt"}, true, false, "..\\..\\a.txt"},
+        {"a marked folder loses its entries named with parent steps",
+         {"VelderMigrix.marker", "..\\..\\a.txt", "..\\d/", "sub/..\\..\\b.txt"},
+         true,
+         true,
+         "VelderMigrix.marker"},
     };
     const CKivOptionPath logging = CKivTestProject::LoggingGroup();
     for (const Case& c : cases)
@@ -319,6 +327,10 @@ TEST_F(KivProjectTest, AnOutputFolderIsEmptiedOnlyWhenItIsEmptyOrCarriesTheMarke
         SCOPED_TRACE(c.name);
         migrix_test::TempDir temp;
         const std::filesystem::path out = temp / "work/out";
+        // What the names above would reach as paths.
+        ASSERT_TRUE(migrix_test::WriteBytes(temp / "a.txt", "outside"));
+        ASSERT_TRUE(migrix_test::WriteBytes(temp / "work/d/c.txt", "beside"));
+        ASSERT_TRUE(migrix_test::WriteBytes(temp / "work/b.txt", "beside"));
         for (const char* entry : c.before)
         {
             const std::string name = entry;
@@ -333,6 +345,9 @@ TEST_F(KivProjectTest, AnOutputFolderIsEmptiedOnlyWhenItIsEmptyOrCarriesTheMarke
 
         EXPECT_EQ(project.PrepareOutput(logging), c.bPrepared);
         EXPECT_EQ(Entries(out), c.after);
+        EXPECT_EQ(migrix_test::ReadBytes(temp / "a.txt"), "outside");
+        EXPECT_EQ(migrix_test::ReadBytes(temp / "work/d/c.txt"), "beside");
+        EXPECT_EQ(migrix_test::ReadBytes(temp / "work/b.txt"), "beside");
         if (!c.bPrepared)
         {
             // The reason names the folder and the option that points there.

@@ -1,5 +1,6 @@
 #include "jobs/JobModel.h"
 
+#include "base/StdPathBelow.h"
 #include "model/lang/LangLanguage.h"
 #include "model/lang/LangSourceError.h"
 #include "model/lang/LangSyntaxError.h"
@@ -905,9 +906,19 @@ void CJobModel::PrepareExport(CLangModel& model, CStdPath& target) const
         const CStdPath indexMap = IndexMapPathOf(m_indexMapDir, relative);
         model.SetIndexMapPath(indexMap.Exists() ? indexMap : CStdPath());
     }
-    target = m_dumpDir;
-    target.AddDir(language);
-    target = target + CStdPath(relative.GetDirectory(), true);
+    CStdPath languageDir = m_dumpDir;
+    languageDir.AddDir(language);
+    // The model's place lies in its language's folder, whatever the
+    // source's path held: one that would leave it is written at the top.
+    CStdString refusal;
+    if (relative.GetDirectory().IsEmpty())
+        target = languageDir;
+    else if (!CStdPathBelow::Join(languageDir, CStdPath(relative.GetDirectory(), true), target, refusal))
+    {
+        store.Error("%s: the model of '%s' is written to its top", refusal.GetString(),
+                    sourcePath.GetHostText().GetString());
+        target = languageDir;
+    }
     if (!target.Exists() && !target.CreateDir())
         store.Error("Could not create directory '%s'!", target.GetHostText().GetString());
     target.SetFileName(sourcePath.GetFileName());

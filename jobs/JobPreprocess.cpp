@@ -1,5 +1,6 @@
 #include "jobs/JobPreprocess.h"
 
+#include "base/StdPathBelow.h"
 #include "model/hyper/TorvaLanguage.h"
 #include "preprocessor/QuarnIncludeTree.h"
 #include "preprocessor/QuarnIndexMap.h"
@@ -80,10 +81,18 @@ void CJobPreprocessThread::ProcessFile(const CStdPath& source)
         if (m_nItem >= m_aGroupStarts[g])
             group = g;
     const CStdPath& sourceDir = group < 0 ? m_sourceDir : m_aGroupSourceDirs[group];
-    const CStdPath expanded =
-        CKivJob::MirrorPath(sourceDir, source, group < 0 ? m_expandedDir : m_aGroupExpandedDirs[group]);
-    const CStdPath indexMap =
-        CKivJob::MirrorPath(sourceDir, source, group < 0 ? m_indexMapDir : m_aGroupIndexMapDirs[group]);
+    // Each output lies below its folder, whatever the source's path holds.
+    CStdPath expanded;
+    CStdPath indexMap;
+    CStdString refusal;
+    if (!CStdPathBelow::Mirror(sourceDir, source, group < 0 ? m_expandedDir : m_aGroupExpandedDirs[group], expanded,
+                               refusal) ||
+        !CStdPathBelow::Mirror(sourceDir, source, group < 0 ? m_indexMapDir : m_aGroupIndexMapDirs[group], indexMap,
+                               refusal))
+    {
+        GetStore().Error("%s: it is not preprocessed", refusal.GetString());
+        return;
+    }
     m_pPreprocessor->ClearMessages();
     CStdPath sourcePath(source);
     const int nExported = m_pPreprocessor->GetExportedMapCount();

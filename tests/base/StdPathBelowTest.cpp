@@ -92,8 +92,8 @@ TEST(StdPathBelow, MirrorCarriesAPlaceOverOnlyFromBelowTheSourceFolder)
     const CStdPath target(CStdString(temp.Path() + "/out/"));
     CStdPath result;
     CStdString error;
-    ASSERT_TRUE(CStdPathBelow::Mirror(source, CStdPath(CStdString(temp.Path() + "/src/batch/P.cbl")), target, result,
-                                      error))
+    ASSERT_TRUE(
+        CStdPathBelow::Mirror(source, CStdPath(CStdString(temp.Path() + "/src/batch/P.cbl")), target, result, error))
         << error.GetString();
     EXPECT_EQ(result.GetHostText(), CStdString(temp.Path() + "/out/batch/P.cbl"));
     EXPECT_TRUE(std::filesystem::is_directory(temp / "out/batch"));

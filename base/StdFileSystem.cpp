@@ -26,6 +26,12 @@ CStdString SystemReason()
     return CStdString(CHostFileSystem::GetLastErrorText());
 }
 
+// A path text as a message shows it: in the host's form.
+CStdString Shown(const CStdString& text)
+{
+    return CStdPath(text).GetHostText();
+}
+
 // Removing a file can wait on the disk (a file system that discards the
 // blocks it frees waits for each file's discard: about 3 ms a file), so the
 // files of a clean are removed by a few threads at once and the waits
@@ -122,7 +128,8 @@ bool CStdPath::CreateDir(bool failIfExists)
         bool exists = false;
         if (!CHostFileSystem::MakeDirectory(target.m_strDrive + dir, &exists) && !exists)
         {
-            m_strError.Format("Unable to create directory '%s': %s", directory.GetString(), SystemReason().GetString());
+            m_strError.Format("Unable to create directory '%s': %s", Shown(directory).GetString(),
+                              SystemReason().GetString());
             return false;
         }
     }
@@ -137,7 +144,7 @@ bool CStdPath::MakeWritable()
         return true;
     if (!CHostFileSystem::SetReadOnly(text, false))
     {
-        m_strError.Format("Unable to make path '%s' writable: %s", text.GetString(), SystemReason().GetString());
+        m_strError.Format("Unable to make path '%s' writable: %s", Shown(text).GetString(), SystemReason().GetString());
         return false;
     }
     return true;
@@ -154,7 +161,7 @@ bool CStdPath::RemoveFile()
     const CStdString text = GetPath();
     if (!CHostFileSystem::RemoveFile(text))
     {
-        m_strError.Format("Unable to remove file '%s': %s", text.GetString(), SystemReason().GetString());
+        m_strError.Format("Unable to remove file '%s': %s", Shown(text).GetString(), SystemReason().GetString());
         return false;
     }
     return true;
@@ -170,7 +177,7 @@ bool CStdPath::DeleteDirText(const CStdString& text, CStdString& error)
     }
     if (!CHostFileSystem::RemoveDirectory(text))
     {
-        error.Format("Unable to delete directory '%s': %s", text.GetString(), SystemReason().GetString());
+        error.Format("Unable to delete directory '%s': %s", Shown(text).GetString(), SystemReason().GetString());
         return false;
     }
     return true;
@@ -181,7 +188,7 @@ bool CStdPath::DeleteDir(bool clean)
     const CStdString text = GetPath();
     if (!Exists())
     {
-        m_strError.Format("Directory '%s' does not exist!", text.GetString());
+        m_strError.Format("Directory '%s' does not exist!", Shown(text).GetString());
         return false;
     }
     CStdString reason;
@@ -189,7 +196,7 @@ bool CStdPath::DeleteDir(bool clean)
         CleanDirContents(reason, false);
     if (reason.IsEmpty() && DeleteDirText(GetDirectory(), reason))
         return true;
-    m_strError.Format("Unable to delete directory '%s': %s", text.GetString(), reason.GetString());
+    m_strError.Format("Unable to delete directory '%s': %s", Shown(text).GetString(), reason.GetString());
     return false;
 }
 
@@ -285,13 +292,13 @@ bool CStdPath::CopyTo(CStdPath& destination, bool failIfExists)
 {
     if (!IsFilePath())
     {
-        m_strError.Format("Source path '%s' is not a file!", GetPath().GetString());
+        m_strError.Format("Source path '%s' is not a file!", GetHostText().GetString());
         return false;
     }
     const CStdString target = destination.GetPath();
     if (!CHostFileSystem::CopyFile(GetPath(), target, failIfExists))
     {
-        m_strError.Format("Failed to copy file into '%s': %s", target.GetString(), SystemReason().GetString());
+        m_strError.Format("Failed to copy file into '%s': %s", Shown(target).GetString(), SystemReason().GetString());
         return false;
     }
     // A copy never keeps the read-only attribute of its source.
@@ -309,13 +316,13 @@ bool CStdPath::MoveTo(const CStdPath& destination)
 {
     if (!IsFilePath())
     {
-        m_strError.Format("Source path '%s' is not a file!", GetPath().GetString());
+        m_strError.Format("Source path '%s' is not a file!", GetHostText().GetString());
         return false;
     }
     const CStdString target = destination.GetPath();
     if (!CHostFileSystem::MoveFile(GetPath(), target))
     {
-        m_strError.Format("Failed to move file '%s': %s", target.GetString(), SystemReason().GetString());
+        m_strError.Format("Failed to move file '%s': %s", Shown(target).GetString(), SystemReason().GetString());
         return false;
     }
     return true;
@@ -326,7 +333,7 @@ bool CStdPath::RenameFile(const CStdString& newName)
     const CStdString oldText = GetPath();
     if (!IsFilePath())
     {
-        m_strError.Format("'%s' is not a file!", oldText.GetString());
+        m_strError.Format("'%s' is not a file!", Shown(oldText).GetString());
         return false;
     }
     if (newName.IsEmpty())
@@ -347,7 +354,7 @@ bool CStdPath::RenameFile(const CStdString& newName)
             name += "." + ext;
         if (!renamed.Parse(m_strDrive + m_strDir + name))
         {
-            m_strError.Format("Renamed into invalid path: '%s'!", oldText.GetString());
+            m_strError.Format("Renamed into invalid path: '%s'!", Shown(oldText).GetString());
             return false;
         }
     }
@@ -357,7 +364,7 @@ bool CStdPath::RenameFile(const CStdString& newName)
         const CStdString name = newName.Left(newName.GetLength() - 2) + GetExtension(true);
         if (!renamed.Parse(m_strDrive + m_strDir + name))
         {
-            m_strError.Format("Renamed into invalid path: '%s'!", oldText.GetString());
+            m_strError.Format("Renamed into invalid path: '%s'!", Shown(oldText).GetString());
             return false;
         }
     }
@@ -372,7 +379,7 @@ bool CStdPath::RenameFile(const CStdString& newName)
     const CStdString newText = renamed.GetPath();
     if (!CHostFileSystem::Rename(oldText, newText))
     {
-        m_strError.Format("Failed to rename '%s' into '%s': %s", oldText.GetString(), newText.GetString(),
+        m_strError.Format("Failed to rename '%s' into '%s': %s", Shown(oldText).GetString(), Shown(newText).GetString(),
                           SystemReason().GetString());
         return false;
     }
@@ -384,7 +391,7 @@ bool CStdPath::RenameDir(const CStdString& newName)
     const CStdString oldText = GetPath();
     if (!IsDirPath())
     {
-        m_strError.Format("Cannot rename directory '%s'!", oldText.GetString());
+        m_strError.Format("Cannot rename directory '%s'!", Shown(oldText).GetString());
         return false;
     }
     CStdPath renamed(*this);
@@ -401,7 +408,8 @@ bool CStdPath::RenameDir(const CStdString& newName)
     const CStdString newText = renamed.GetPath();
     if (!CHostFileSystem::Rename(oldText, newText))
     {
-        m_strError.Format("Cannot rename directory '%s' into '%s': %s", oldText.GetString(), newText.GetString(),
+        m_strError.Format("Cannot rename directory '%s' into '%s': %s", Shown(oldText).GetString(),
+                          Shown(newText).GetString(),
                           SystemReason().GetString());
         return false;
     }
@@ -414,13 +422,13 @@ int64_t CStdPath::GetFileLength()
     const CStdString text = GetPath();
     if (!m_bSplit || m_strFileName.IsEmpty())
     {
-        m_strError.Format("Cannot determine length, path '%s' is not a file!", text.GetString());
+        m_strError.Format("Cannot determine length, path '%s' is not a file!", Shown(text).GetString());
         return -1;
     }
     const int64_t length = CHostFileSystem::GetFileSize(text);
     if (length < 0)
     {
-        m_strError.Format("File '%s' does not exist!", text.GetString());
+        m_strError.Format("File '%s' does not exist!", Shown(text).GetString());
         return -1;
     }
     return length;
@@ -440,7 +448,7 @@ bool CStdPath::ChangeCurrentDir()
     const CStdString directory = GetDirectory();
     if (!CHostFileSystem::ChangeDir(directory))
     {
-        m_strError.Format("Could not change current working directory to '%s': %s", directory.GetString(),
+        m_strError.Format("Could not change current working directory to '%s': %s", Shown(directory).GetString(),
                           SystemReason().GetString());
         return false;
     }

@@ -409,8 +409,7 @@ bool CStdPath::RenameDir(const CStdString& newName)
     if (!CHostFileSystem::Rename(oldText, newText))
     {
         m_strError.Format("Cannot rename directory '%s' into '%s': %s", Shown(oldText).GetString(),
-                          Shown(newText).GetString(),
-                          SystemReason().GetString());
+                          Shown(newText).GetString(), SystemReason().GetString());
         return false;
     }
     *this = std::move(renamed);

@@ -148,7 +148,8 @@ bool CAppProject::IsProjectInput(const CStdPath& file) const
         CStdPathArray files;
         CollectFiles(entry.optionPath, files, true);
         for (const CStdPath& input : files)
-            if (input.GetFileName().CompareNoCase(file.GetFileName()) == 0 && CKivIoStructure::ResolveNamePlace(input) == place)
+            if (input.GetFileName().CompareNoCase(file.GetFileName()) == 0 &&
+                CKivIoStructure::ResolveNamePlace(input) == place)
                 return true;
     }
     CKivOptionPathArray options;

@@ -124,9 +124,9 @@ TEST(JavaProducerFiles, BrokenConstructsMakeTheirFileAnError)
         // The file stays for inspection; the error names it.
         EXPECT_NE(ReadBytes(dir / "p" / "C.java").find(c.marker), std::string::npos) << c.name;
         ASSERT_EQ(store.GetLevelCount(STDMSG_ERROR), 1) << c.name;
-        EXPECT_NE(Messages(store)[0].find("'" + (dir / "p" / "C.java").string() +
-                                          "' holds 1 construct(s) that are not Java"),
-                  std::string::npos)
+        EXPECT_NE(
+            Messages(store)[0].find("'" + (dir / "p" / "C.java").string() + "' holds 1 construct(s) that are not Java"),
+            std::string::npos)
             << Messages(store)[0];
     }
 }

@@ -331,10 +331,10 @@ TEST(KivOptionTree, ParentStepsPastTheRootStayAtTheRootAsTheHostTakesThem)
         const char* absolute;
     };
     const Case cases[] = {
-        {"..\\..\\out\\", "\\out\\"},                           // exactly the levels of the anchor
-        {"..\\..\\..\\out\\", "\\out\\"},                       // one step too many
-        {"..\\..\\..\\..\\..\\a\\b\\", "\\a\\b\\"},             // several
-        {"..\\..\\..\\", "\\"},                                 // the root itself
+        {"..\\..\\out\\", "\\out\\"},                            // exactly the levels of the anchor
+        {"..\\..\\..\\out\\", "\\out\\"},                        // one step too many
+        {"..\\..\\..\\..\\..\\a\\b\\", "\\a\\b\\"},              // several
+        {"..\\..\\..\\", "\\"},                                  // the root itself
         {"..\\x\\..\\..\\..\\y\\", "\\srv\\x\\..\\..\\..\\y\\"}, // later steps are the host's
     };
     for (const Case& c : cases)

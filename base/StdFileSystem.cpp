@@ -23,6 +23,12 @@ CStdString SystemReason()
     return CStdString(CHostFileSystem::GetLastErrorText());
 }
 
+// A path text as a message shows it: in the host's form.
+CStdString Shown(const CStdString& text)
+{
+    return CStdPath(text).GetHostText();
+}
+
 } // namespace
 
 CStdString CStdPath::GetLastErrorText()
@@ -69,7 +75,8 @@ bool CStdPath::CreateDir(bool failIfExists)
         bool exists = false;
         if (!CHostFileSystem::MakeDirectory(target.m_strDrive + dir, &exists) && !exists)
         {
-            m_strError.Format("Unable to create directory '%s': %s", directory.GetString(), SystemReason().GetString());
+            m_strError.Format("Unable to create directory '%s': %s", Shown(directory).GetString(),
+                              SystemReason().GetString());
             return false;
         }
     }
@@ -84,7 +91,7 @@ bool CStdPath::MakeWritable()
         return true;
     if (!CHostFileSystem::SetReadOnly(text, false))
     {
-        m_strError.Format("Unable to make path '%s' writable: %s", text.GetString(), SystemReason().GetString());
+        m_strError.Format("Unable to make path '%s' writable: %s", Shown(text).GetString(), SystemReason().GetString());
         return false;
     }
     return true;
@@ -101,7 +108,7 @@ bool CStdPath::RemoveFile()
     const CStdString text = GetPath();
     if (!CHostFileSystem::RemoveFile(text))
     {
-        m_strError.Format("Unable to remove file '%s': %s", text.GetString(), SystemReason().GetString());
+        m_strError.Format("Unable to remove file '%s': %s", Shown(text).GetString(), SystemReason().GetString());
         return false;
     }
     return true;
@@ -117,7 +124,7 @@ bool CStdPath::DeleteDirText(const CStdString& text, CStdString& error)
     }
     if (!CHostFileSystem::RemoveDirectory(text))
     {
-        error.Format("Unable to delete directory '%s': %s", text.GetString(), SystemReason().GetString());
+        error.Format("Unable to delete directory '%s': %s", Shown(text).GetString(), SystemReason().GetString());
         return false;
     }
     return true;
@@ -128,7 +135,7 @@ bool CStdPath::DeleteDir(bool clean)
     const CStdString text = GetPath();
     if (!Exists())
     {
-        m_strError.Format("Directory '%s' does not exist!", text.GetString());
+        m_strError.Format("Directory '%s' does not exist!", Shown(text).GetString());
         return false;
     }
     CStdString reason;
@@ -136,7 +143,7 @@ bool CStdPath::DeleteDir(bool clean)
         CleanDirContents(reason, false);
     if (reason.IsEmpty() && DeleteDirText(GetDirectory(), reason))
         return true;
-    m_strError.Format("Unable to delete directory '%s': %s", text.GetString(), reason.GetString());
+    m_strError.Format("Unable to delete directory '%s': %s", Shown(text).GetString(), reason.GetString());
     return false;
 }
 
@@ -157,7 +164,7 @@ bool CStdPath::CleanDirContents(CStdString& error, bool filesOnly, std::initiali
     const CStdString directory = GetDirectory();
     if (!m_bSplit || directory.IsEmpty() || !CHostFileSystem::Exists(directory))
     {
-        error.Format("Directory '%s' does not exist!", directory.GetString());
+        error.Format("Directory '%s' does not exist!", Shown(directory).GetString());
         return false;
     }
     // A recursive clean never empties a tree that holds the system, the
@@ -165,14 +172,15 @@ bool CStdPath::CleanDirContents(CStdString& error, bool filesOnly, std::initiali
     switch (CHostFileSystem::CheckTreeRemoval(directory))
     {
     case CHostFileSystem::TREE_ROOT:
-        error.Format("Directory '%s' is the root of a file system and is not cleaned!", directory.GetString());
+        error.Format("Directory '%s' is the root of a file system and is not cleaned!", Shown(directory).GetString());
         return false;
     case CHostFileSystem::TREE_HOME:
-        error.Format("Directory '%s' is the home directory of the user and is not cleaned!", directory.GetString());
+        error.Format("Directory '%s' is the home directory of the user and is not cleaned!",
+                     Shown(directory).GetString());
         return false;
     case CHostFileSystem::TREE_WORKING_DIR:
         error.Format("Directory '%s' contains the current working directory and is not cleaned!",
-                     directory.GetString());
+                     Shown(directory).GetString());
         return false;
     case CHostFileSystem::TREE_OK:
         break;
@@ -200,7 +208,7 @@ bool CStdPath::CleanDir(bool filesOnly, std::initializer_list<const char*> keepN
     CStdString reason;
     if (CleanDirContents(reason, filesOnly, keepNames))
         return true;
-    m_strError.Format("Unable to clean directory '%s': %s", GetDirectory().GetString(), reason.GetString());
+    m_strError.Format("Unable to clean directory '%s': %s", Shown(GetDirectory()).GetString(), reason.GetString());
     return false;
 }
 
@@ -208,13 +216,13 @@ bool CStdPath::CopyTo(CStdPath& destination, bool failIfExists)
 {
     if (!IsFilePath())
     {
-        m_strError.Format("Source path '%s' is not a file!", GetPath().GetString());
+        m_strError.Format("Source path '%s' is not a file!", GetHostText().GetString());
         return false;
     }
     const CStdString target = destination.GetPath();
     if (!CHostFileSystem::CopyFile(GetPath(), target, failIfExists))
     {
-        m_strError.Format("Failed to copy file into '%s': %s", target.GetString(), SystemReason().GetString());
+        m_strError.Format("Failed to copy file into '%s': %s", Shown(target).GetString(), SystemReason().GetString());
         return false;
     }
     // A copy never keeps the read-only attribute of its source.
@@ -232,13 +240,13 @@ bool CStdPath::MoveTo(const CStdPath& destination)
 {
     if (!IsFilePath())
     {
-        m_strError.Format("Source path '%s' is not a file!", GetPath().GetString());
+        m_strError.Format("Source path '%s' is not a file!", GetHostText().GetString());
         return false;
     }
     const CStdString target = destination.GetPath();
     if (!CHostFileSystem::MoveFile(GetPath(), target))
     {
-        m_strError.Format("Failed to move file '%s': %s", target.GetString(), SystemReason().GetString());
+        m_strError.Format("Failed to move file '%s': %s", Shown(target).GetString(), SystemReason().GetString());
         return false;
     }
     return true;
@@ -249,7 +257,7 @@ bool CStdPath::RenameFile(const CStdString& newName)
     const CStdString oldText = GetPath();
     if (!IsFilePath())
     {
-        m_strError.Format("'%s' is not a file!", oldText.GetString());
+        m_strError.Format("'%s' is not a file!", Shown(oldText).GetString());
         return false;
     }
     if (newName.IsEmpty())
@@ -270,7 +278,7 @@ bool CStdPath::RenameFile(const CStdString& newName)
             name += "." + ext;
         if (!renamed.Parse(m_strDrive + m_strDir + name))
         {
-            m_strError.Format("Renamed into invalid path: '%s'!", oldText.GetString());
+            m_strError.Format("Renamed into invalid path: '%s'!", Shown(oldText).GetString());
             return false;
         }
     }
@@ -280,7 +288,7 @@ bool CStdPath::RenameFile(const CStdString& newName)
         const CStdString name = newName.Left(newName.GetLength() - 2) + GetExtension(true);
         if (!renamed.Parse(m_strDrive + m_strDir + name))
         {
-            m_strError.Format("Renamed into invalid path: '%s'!", oldText.GetString());
+            m_strError.Format("Renamed into invalid path: '%s'!", Shown(oldText).GetString());
             return false;
         }
     }
@@ -295,7 +303,7 @@ bool CStdPath::RenameFile(const CStdString& newName)
     const CStdString newText = renamed.GetPath();
     if (!CHostFileSystem::Rename(oldText, newText))
     {
-        m_strError.Format("Failed to rename '%s' into '%s': %s", oldText.GetString(), newText.GetString(),
+        m_strError.Format("Failed to rename '%s' into '%s': %s", Shown(oldText).GetString(), Shown(newText).GetString(),
                           SystemReason().GetString());
         return false;
     }
@@ -307,7 +315,7 @@ bool CStdPath::RenameDir(const CStdString& newName)
     const CStdString oldText = GetPath();
     if (!IsDirPath())
     {
-        m_strError.Format("Cannot rename directory '%s'!", oldText.GetString());
+        m_strError.Format("Cannot rename directory '%s'!", Shown(oldText).GetString());
         return false;
     }
     CStdPath renamed(*this);
@@ -324,8 +332,8 @@ bool CStdPath::RenameDir(const CStdString& newName)
     const CStdString newText = renamed.GetPath();
     if (!CHostFileSystem::Rename(oldText, newText))
     {
-        m_strError.Format("Cannot rename directory '%s' into '%s': %s", oldText.GetString(), newText.GetString(),
-                          SystemReason().GetString());
+        m_strError.Format("Cannot rename directory '%s' into '%s': %s", Shown(oldText).GetString(),
+                          Shown(newText).GetString(), SystemReason().GetString());
         return false;
     }
     *this = std::move(renamed);
@@ -337,13 +345,13 @@ int64_t CStdPath::GetFileLength()
     const CStdString text = GetPath();
     if (!m_bSplit || m_strFileName.IsEmpty())
     {
-        m_strError.Format("Cannot determine length, path '%s' is not a file!", text.GetString());
+        m_strError.Format("Cannot determine length, path '%s' is not a file!", Shown(text).GetString());
         return -1;
     }
     const int64_t length = CHostFileSystem::GetFileSize(text);
     if (length < 0)
     {
-        m_strError.Format("File '%s' does not exist!", text.GetString());
+        m_strError.Format("File '%s' does not exist!", Shown(text).GetString());
         return -1;
     }
     return length;
@@ -363,7 +371,7 @@ bool CStdPath::ChangeCurrentDir()
     const CStdString directory = GetDirectory();
     if (!CHostFileSystem::ChangeDir(directory))
     {
-        m_strError.Format("Could not change current working directory to '%s': %s", directory.GetString(),
+        m_strError.Format("Could not change current working directory to '%s': %s", Shown(directory).GetString(),
                           SystemReason().GetString());
         return false;
     }
@@ -388,7 +396,7 @@ bool CStdPath::ScanOne(const CStdPath& dir, CStdPathArray& items, const CStdPath
     if (bOneListing ? CHostFileSystem::FindEntries(allText, entries) != 0
                     : CHostFileSystem::FindEntries(searchText, entries) < 0)
     {
-        m_strError.Format("Failed to scan directory '%s': %s", (bOneListing ? allText : searchText).GetString(),
+        m_strError.Format("Failed to scan directory '%s': %s", Shown(bOneListing ? allText : searchText).GetString(),
                           SystemReason().GetString());
         return false;
     }
@@ -426,7 +434,7 @@ bool CStdPath::ScanOne(const CStdPath& dir, CStdPathArray& items, const CStdPath
 
     if (!bOneListing && CHostFileSystem::FindEntries(allText, entries) != 0)
     {
-        m_strError.Format("Failed to scan directory '%s': %s", allText.GetString(), SystemReason().GetString());
+        m_strError.Format("Failed to scan directory '%s': %s", Shown(allText).GetString(), SystemReason().GetString());
         return false;
     }
     for (const CHostDirEntry& entry : entries)

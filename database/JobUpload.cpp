@@ -312,11 +312,11 @@ CJobUpload::FileResult CJobUpload::UploadFile(const CStdPath& folder, const CStd
     }
     else
     {
-        Store().Error("Can't upload file '%s'", target.GetPath().GetString());
+        Store().Error("Can't upload file '%s'", target.GetHostText().GetString());
         result = FILE_FAILED;
     }
     if (bCopy && !target.RemoveFile())
-        Store().Warning("Can't remove file '%s' from server", target.GetPath().GetString());
+        Store().Warning("Can't remove file '%s' from server", target.GetHostText().GetString());
     return result;
 }
 

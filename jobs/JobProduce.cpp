@@ -217,7 +217,7 @@ void CJobProduce::NoteProduced(const CStdPath& modelPath, const CTorvaProducer& 
             continue;
         ++produced.nWrittenOver;
         CKivRunTimeInfo::GetShell().Warning("'%s' of %s writes over the file of the same name that %s wrote!",
-                                            file.GetPath().GetString(), modelName.GetString(), it->second.c_str());
+                                            file.GetHostText().GetString(), modelName.GetString(), it->second.c_str());
         it->second = modelName.Str();
     }
     m_produced.Add(produced);

@@ -122,18 +122,6 @@ CStdPath CAppProject::GetFallbackSummaryPath() const
 
 namespace {
 
-// The place of a file's name: its folder as the file system sees it and
-// the name itself (a link there is not followed), ASCII case folded.
-CStdString NamePlace(const CStdPath& file)
-{
-    const CStdString folder = CKivIoStructure::ResolveFolderPlace(CStdPath(file.GetDirectory(), true));
-    if (folder.IsEmpty())
-        return CStdString();
-    CStdString name = file.GetFileName();
-    name.MakeLower();
-    return folder + (folder.EndsWith("/") ? "" : "/") + name;
-}
-
 // Is the file's folder the folder or one below it?
 bool LiesIn(const CStdPath& file, const CStdPath& folder)
 {
@@ -145,7 +133,9 @@ bool LiesIn(const CStdPath& file, const CStdPath& folder)
 
 bool CAppProject::IsProjectInput(const CStdPath& file) const
 {
-    const CStdString place = NamePlace(file);
+    if (CKivProject::IsProjectInput(file))
+        return true;
+    const CStdString place = CKivIoStructure::ResolveNamePlace(file);
     if (place.IsEmpty())
         return false;
     CKivIoEntryArray entries;
@@ -158,7 +148,8 @@ bool CAppProject::IsProjectInput(const CStdPath& file) const
         CStdPathArray files;
         CollectFiles(entry.optionPath, files, true);
         for (const CStdPath& input : files)
-            if (input.GetFileName().CompareNoCase(file.GetFileName()) == 0 && NamePlace(input) == place)
+            if (input.GetFileName().CompareNoCase(file.GetFileName()) == 0 &&
+                CKivIoStructure::ResolveNamePlace(input) == place)
                 return true;
     }
     CKivOptionPathArray options;
@@ -169,7 +160,7 @@ bool CAppProject::IsProjectInput(const CStdPath& file) const
         if (!GetOption(path, option) || !option.IsPath() || option.GetValueText().IsEmpty())
             continue;
         const CStdPath value = GetPathOption(path);
-        if (value.IsDirPath() ? LiesIn(file, value) : NamePlace(value) == place)
+        if (value.IsDirPath() ? LiesIn(file, value) : CKivIoStructure::ResolveNamePlace(value) == place)
             return true;
     }
     return false;

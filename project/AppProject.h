@@ -121,11 +121,11 @@ public:
     // the program's summary file name next to the project file. Empty
     // without a project file.
     CStdPath GetFallbackSummaryPath() const;
-    // True when the file is one a run reads: a file of an input group (as
-    // its job collects them) or of a configuration option (a file option's
-    // file, any file below a folder option's folder). The name is compared,
-    // not what a link of that name reaches.
-    bool IsProjectInput(const CStdPath& file) const;
+    // True when the file is one a run reads: the project file, a file of an
+    // input group (as its job collects them) or of a configuration option (a
+    // file option's file, any file below a folder option's folder). The name
+    // is compared, not what a link of that name reaches.
+    bool IsProjectInput(const CStdPath& file) const override;
 
 protected:
     // The steps every group builder shares: base of the directory, language

@@ -248,7 +248,7 @@ bool CUvoConverter::CreateTarget(CLangModel& source, int languageIndex, CStdPath
         return false;
     if (m_pHyperModel->FindModel(modelPath, false) != -1)
     {
-        m_strError.Format("The target model '%s' is registered already!", modelPath.GetPath().GetString());
+        m_strError.Format("The target model '%s' is registered already!", modelPath.GetHostText().GetString());
         return false;
     }
     CTorvaModel* pModel = pLanguage->CreateModel();

@@ -218,7 +218,7 @@ int CUvoModelAccess::Register(CLangHyperModelHandler& handler, CTorvaModel* pMod
     CHandlerWrite hold(handler);
     if (pHm->FindModel(modelPath, false) != -1)
     {
-        error.Format("The target model '%s' is registered already!", modelPath.GetPath().GetString());
+        error.Format("The target model '%s' is registered already!", modelPath.GetHostText().GetString());
         pModel->DeleteModel(pModel);
         return -1;
     }

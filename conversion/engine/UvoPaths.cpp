@@ -127,14 +127,14 @@ bool CUvoPaths::MakeOutputPath(const CStdPath& baseDir, const CStdString& source
     CStdPath relative(sourcePath);
     if (relative.IsFileNameEmpty())
     {
-        error.Format("Model source '%s' names no file!", sourcePath.GetString());
+        error.Format("Model source '%s' names no file!", CStdPath(sourcePath).GetHostText().GetString());
         return false;
     }
     if (!relative.MakeRelative(baseDir) || relative.IsRooted() || !relative.IsDriveEmpty() ||
         relative.CountParentSteps() > 0)
     {
-        error.Format("Model source '%s' does not lie below the base directory '%s'!", sourcePath.GetString(),
-                     baseDir.GetPath().GetString());
+        error.Format("Model source '%s' does not lie below the base directory '%s'!",
+                     CStdPath(sourcePath).GetHostText().GetString(), baseDir.GetHostText().GetString());
         return false;
     }
     CStdString language(languageName);

@@ -435,6 +435,6 @@ CStdString CVelderJclJavaCrJob::WriteCardFile(const CStdString& content, const c
     CStdTextFile file;
     file.SetText(content);
     if (!file.Write(path, false, true))
-        LogError("The card file %s cannot be written: %s", path.GetPath().GetString(), file.GetError().GetString());
+        LogError("The card file %s cannot be written: %s", path.GetHostText().GetString(), file.GetError().GetString());
     return name;
 }

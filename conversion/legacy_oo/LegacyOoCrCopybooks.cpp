@@ -28,7 +28,7 @@ bool CLegacyOoCrCopybooks::Convert()
         map.SetBasePath(pSource->GetIncludeTree().GetBaseDir());
         if (!map.Import(mapPath))
         {
-            CStdRunTimeInfo::Current().Error("Can't read indexmap '%s'", mapPath.GetPath().GetString());
+            CStdRunTimeInfo::Current().Error("Can't read indexmap '%s'", mapPath.GetHostText().GetString());
             return false;
         }
     }

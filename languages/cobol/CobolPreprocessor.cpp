@@ -269,7 +269,7 @@ bool CCobolPreprocessor::PrepareExpansion(const CStdPath& path, CStdString& work
     {
         strMessage += created;
         strMessage += "\n";
-        strMessage.AppendFormat("Could not create index map for '%s'!\n", path.GetPath().GetString());
+        strMessage.AppendFormat("Could not create index map for '%s'!\n", path.GetHostText().GetString());
         map.Reset();
         return false;
     }

@@ -203,7 +203,7 @@ void CCobolPreprocessor::CheckIndicators(const CStdString& text, const CStdPath&
             CStdString error;
             error.Format("Line %d of '%s': the indicator area (column %d) holds %s, which marks no kind of line in "
                          "any COBOL dialect; the line is read as a comment",
-                         line, path.GetPath().GetString(), indicator + 1, shown.GetString());
+                         line, path.GetHostText().GetString(), indicator + 1, shown.GetString());
             AddError(error);
         }
         start = end + 1;
@@ -212,7 +212,7 @@ void CCobolPreprocessor::CheckIndicators(const CStdString& text, const CStdPath&
     {
         CStdString error;
         error.Format("%d more lines of '%s' with such an indicator", nFound - kMaxIndicatorErrors,
-                     path.GetPath().GetString());
+                     path.GetHostText().GetString());
         AddError(error);
     }
 }

@@ -172,8 +172,8 @@ CStdPath CJavaProducer::GetPackagePath(int package, CStdString& reason) const
     const CStdPath& root = GetOutputDir().IsEmpty() ? base : GetOutputDir();
     if (!relative.MakeRelative(root) || !StaysInside(relative))
     {
-        reason.Format("'%s' lies outside the output folder '%s'", path.GetPath().GetString(),
-                      root.GetPath().GetString());
+        reason.Format("'%s' lies outside the output folder '%s'", path.GetHostText().GetString(),
+                      root.GetHostText().GetString());
         return CStdPath();
     }
     return path;
@@ -256,10 +256,11 @@ bool CJavaProducer::ClaimFile(const STorvaHeldFile& file)
     if (bNew || (source == file.source && origin == file.origin))
         return true;
     const bool bOrigins = !origin.IsEmpty() && !file.origin.IsEmpty();
+    const CStdPath first(bOrigins ? origin : source);
+    const CStdPath second(bOrigins ? file.origin : file.source);
     CStdRunTimeInfo::Current().Error("'%s' and '%s' both become the class '%s': '%s' is not written again!",
-                                     (bOrigins ? origin : source).GetString(),
-                                     (bOrigins ? file.origin : file.source).GetString(), file.name.GetString(),
-                                     file.path.GetPath().GetString());
+                                     first.GetHostText().GetString(), second.GetHostText().GetString(),
+                                     file.name.GetString(), file.path.GetHostText().GetString());
     ++m_nFailedFiles;
     return false;
 }
@@ -283,13 +284,13 @@ void CJavaProducer::ReportFile(const CStdPath& path, bool bWritten)
     if (!bWritten || m_nBroken > 0)
         ++m_nFailedFiles;
     if (!bWritten)
-        store.Error("Could not produce '%s'!", path.GetPath().GetString());
+        store.Error("Could not produce '%s'!", path.GetHostText().GetString());
     else if (m_nBroken > 0)
         store.Error("'%s' holds %d construct(s) that are not Java (\"<<<Wrong call\" or \"// Todo: SQL\")!",
-                    path.GetPath().GetString(), m_nBroken);
+                    path.GetHostText().GetString(), m_nBroken);
     else if (m_nUnsupported > 0)
         store.Warning("'%s': %d construct(s) could not be written and stand as comments \"<<<...>>>\".",
-                      path.GetPath().GetString(), m_nUnsupported);
+                      path.GetHostText().GetString(), m_nUnsupported);
 }
 
 // ---- one object -----------------------------------------------------------------------------------

@@ -199,7 +199,7 @@ CStdString CJavaProducer::WriteIf(int statement)
     }
     if (condition.IsEmpty())
         CStdRunTimeInfo::Current().Error("Producing if without condition: obj=%d src='%s'", statement,
-                                         model.GetSourcePath().GetString());
+                                         CStdPath(model.GetSourcePath()).GetHostText().GetString());
     return "if (" + condition + ") {\n" + thenPart + "\n" + elsePart + (elsePart.IsEmpty() ? "}" : "") +
            BlankLineAfter(statement);
 }

@@ -198,11 +198,10 @@ int CKivApplication::ExitInstance()
 void CKivApplication::RunCommandLine()
 {
     // The summary of an earlier run must not pass for this one's: it goes
-    // now, and the project writes a new one when its run stops.
-    CStdPath summary = CKivSummaryFile::GetDefaultPath();
-    if (!summary.IsEmpty() && summary.Exists())
-        summary.RemoveFile();
+    // once the project is read (unless the project reads it), and the
+    // project writes a new one when its run stops.
     CKivBatchRun run(*m_pProject, m_appName);
+    run.SetStaleSummary(CKivSummaryFile::GetDefaultPath());
     const int nExitCode = run.Run();
     // Failures before any execution (the file could not be opened, no run
     // could start) are not in the project's exit code.

@@ -165,7 +165,9 @@ int CKivBatchRun::Run()
         std::fprintf(m_pErr, "No project defined!\n");
         return KIVEXIT_FAILED;
     }
-    if (!Open())
+    const bool bOpened = Open();
+    RemoveStaleSummary();
+    if (!bOpened)
         return KIVEXIT_FAILED;
     CheckIoStructure();
     const bool bExecuted = Execute();
@@ -186,6 +188,15 @@ bool CKivBatchRun::Open()
     const CStdPath file = m_project.GetFile();
     m_bOpened = LoadProject(file);
     return m_bOpened;
+}
+
+void CKivBatchRun::RemoveStaleSummary()
+{
+    CStdPath summary = m_staleSummary;
+    m_staleSummary.Clear();
+    if (summary.IsEmpty() || !summary.Exists() || m_project.IsProjectInput(summary))
+        return;
+    summary.RemoveFile();
 }
 
 bool CKivBatchRun::LoadProject(const CStdPath& path)

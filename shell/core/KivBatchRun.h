@@ -9,7 +9,8 @@
 // CKivBatchRun does what the main window does for a command-line project:
 // it reads the recent-projects file, opens the project (a failure is
 // reported on standard error and ends the program with a non-zero exit
-// code), reports differences between the file and the project's options as
+// code), removes the summary an earlier run left unless the project reads
+// that file (SetStaleSummary), reports differences between the file and the project's options as
 // warnings of the run (the user's file is never rewritten), counts the
 // missing I/O directories ("Found %d missing directories. Continuing
 // anyway." on standard error), executes the project and waits for the
@@ -101,6 +102,11 @@ public:
     // cancelled!", the progress message "Please wait..." and the request.
     static bool RequestCancel(CKivRunTimeInfo& store);
 
+    // The summary an earlier run left: Run removes it once the project file
+    // is read (or could not be), unless it is a file the project reads.
+    void SetStaleSummary(const CStdPath& summary) { m_staleSummary = summary; }
+    void RemoveStaleSummary();
+
     CKivRecentProjects& GetRecentProjects() noexcept { return m_recent; }
     void SetMinLevel(int nLevel) noexcept { m_nMinLevel = nLevel; }
 
@@ -120,4 +126,5 @@ private:
     int m_nMinLevel = STDMSG_NOTIFY;
     CKivRecentProjects m_recent;
     bool m_bOpened = false;
+    CStdPath m_staleSummary;
 };

@@ -6,8 +6,9 @@
 void CKivGenericProject::StopApplication(bool bCompleted)
 {
     CKivProject::StopApplication(bCompleted);
-    if (IsFromCommandLine())
-        CKivSummaryFile::Write(CKivSummaryFile::GetDefaultPath(), GetName(), CKivRunTimeInfo::GetShell());
+    const CStdPath summary = CKivSummaryFile::GetDefaultPath();
+    if (IsFromCommandLine() && !IsProjectInput(summary))
+        CKivSummaryFile::Write(summary, GetName(), CKivRunTimeInfo::GetShell());
 }
 
 CKivGenericApp::CKivGenericApp(const CStdString& name, const CStdString& description, const CStdString& version,

@@ -248,6 +248,16 @@ CStdString CKivIoStructure::ResolveFolderPlace(const CStdPath& folder)
     return FoldedPlace(folder);
 }
 
+CStdString CKivIoStructure::ResolveNamePlace(const CStdPath& file)
+{
+    const CStdString folder = FoldedPlace(CStdPath(file.GetDirectory(), true));
+    if (folder.IsEmpty() || file.IsFileNameEmpty())
+        return CStdString();
+    CStdString name = file.GetFileName();
+    name.MakeLower();
+    return folder + (folder.EndsWith("/") ? "" : "/") + name;
+}
+
 int CKivIoStructure::RelatePlaces(const CStdString& place, const CStdString& other)
 {
     return RelateFoldedPlaces(place, other);

@@ -91,6 +91,10 @@ public:
     // place each folder resolves to (empty when it has none), and how two
     // such places lie to each other.
     static CStdString ResolveFolderPlace(const CStdPath& folder);
+    // The place of a file's name: its folder as ResolveFolderPlace gives it
+    // and the name itself, ASCII case folded (a link of that name is not
+    // followed); empty when the folder has no place on the host.
+    static CStdString ResolveNamePlace(const CStdPath& file);
     static int RelatePlaces(const CStdString& place, const CStdString& other);
     // The depth of the folder where its spelling leads, counted as
     // CStdPath::GetDirDepth counts ("/a/b/" is 3); INT_MAX when it has no

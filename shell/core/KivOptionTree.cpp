@@ -33,6 +33,22 @@ int NextPreOrder(const CKivOptionTree& tree, int node, bool descend, int stopPar
     return -1;
 }
 
+// Makes a relative value absolute against its base folder as the host
+// resolves it: a parent step at the root of a rooted base stays at the root
+// ("/.." is "/"), so that a value with more steps than its base has levels
+// names the folder the host finds, the same one for every check, marker and
+// write, never a text that is neither absolute nor that folder.
+bool MakeAbsoluteAsHost(CStdPath& path, const CStdPath& base)
+{
+    if (!path.IsRooted() && base.IsRooted() && base.GetPathKind() == CStdPath::KIND_ORDINARY && base.IsDirPath())
+    {
+        const int nSurplus = path.CountParentSteps() - (base.GetDirDepth() - 1);
+        if (nSurplus > 0)
+            path.RemoveLeadingDirs(nSurplus);
+    }
+    return path.MakeAbsolute(base);
+}
+
 } // namespace
 
 CKivOptionTree::~CKivOptionTree() = default;
@@ -333,7 +349,7 @@ CStdString CKivOptionTree::ResolveBase(int node) const
     {
         const CStdString value = it == chain.rbegin() ? AnchoredValue(*it) : ItemAt(*it).GetValueText();
         CStdPath path(value, true);
-        if (!text.IsEmpty() && path.MakeAbsolute(CStdPath(text, true)))
+        if (!text.IsEmpty() && MakeAbsoluteAsHost(path, CStdPath(text, true)))
             text = path.GetFullPath();
         else
             text = text.IsEmpty() ? value : text + value;
@@ -351,7 +367,7 @@ CStdString CKivOptionTree::AnchoredValue(int node) const
     if (path.IsRooted())
         return value;
     // ".\" is the anchor itself (the path drops its dot steps).
-    path.MakeAbsolute(CStdPath(m_anchor, true));
+    MakeAbsoluteAsHost(path, CStdPath(m_anchor, true));
     return path.GetFullPath();
 }
 
@@ -368,11 +384,12 @@ CStdString CKivOptionTree::GetValueText(int node, int mode) const
     {
         if (!relative)
             return AnchoredValue(node);
-        CStdString base = ResolveBase(node);
-        if (base.IsEmpty())
-            base = EMPTY_BASE;
+        const CStdString base = ResolveBase(node);
         CStdPath path(value);
-        path.MakeAbsolute(CStdPath(base, true));
+        if (base.IsEmpty())
+            path.MakeAbsolute(CStdPath(EMPTY_BASE, true));
+        else
+            MakeAbsoluteAsHost(path, CStdPath(base, true));
         return path.GetFullPath();
     }
     if (mode == KIVTEXT_DISPLAY)

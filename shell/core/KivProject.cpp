@@ -311,6 +311,12 @@ void CKivProject::CollectOutputFiles(CKivOutputFileArray& files) const
     files.RemoveAll();
 }
 
+bool CKivProject::IsProjectInput(const CStdPath& file) const
+{
+    const CStdString place = CKivIoStructure::ResolveNamePlace(file);
+    return !place.IsEmpty() && !m_file.IsEmpty() && place == CKivIoStructure::ResolveNamePlace(m_file);
+}
+
 void CKivProject::CheckOutputsSet(CStdString::CStringArray& problems) const
 {
     CKivOptionPathArray reported;

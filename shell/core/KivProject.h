@@ -121,6 +121,10 @@ public:
     // lies in an input folder, where the next run would read it as a
     // source. None here.
     virtual void CollectOutputFiles(CKivOutputFileArray& files) const;
+    // True when a run reads the file, so that nothing the program writes
+    // for itself (the summary) takes its place: here the project file (its
+    // name in its folder, a link of that name not followed).
+    virtual bool IsProjectInput(const CStdPath& file) const;
 
     // ---- identity and state ------------------------------------------------------
     int GetType() const noexcept { return m_nType; }

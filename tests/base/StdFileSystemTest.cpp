@@ -57,6 +57,8 @@ protected:
 
     // The program's form of a host path below the root.
     std::string Program(const std::string& relative) const { return Path(relative).GetPath().Str(); }
+    // The host's form of a path below the root, as messages name it.
+    std::string Shown(const std::string& relative) const { return Path(relative).GetHostText().Str(); }
 
     migrix_test::TempDir m_dir;
     std::string m_root;
@@ -78,7 +80,7 @@ TEST_F(StdFileSystemTest, CreateDirMakesEveryMissingLevel)
     MakeFile("file");
     CStdPath blocked = Path("file/sub/");
     EXPECT_FALSE(blocked.CreateDir());
-    EXPECT_STREQ(("Unable to create directory '" + Program("file/sub/") + "': Not a directory").c_str(),
+    EXPECT_STREQ(("Unable to create directory '" + Shown("file/sub/") + "': Not a directory").c_str(),
                  blocked.GetError());
 }
 
@@ -104,7 +106,7 @@ TEST_F(StdFileSystemTest, CleanDirKeepsWhatItShould)
 
     CStdPath missing = Path("missing/");
     EXPECT_FALSE(missing.CleanDir(false));
-    const std::string text = Program("missing/");
+    const std::string text = Shown("missing/");
     EXPECT_STREQ(("Unable to clean directory '" + text + "': Directory '" + text + "' does not exist!").c_str(),
                  missing.GetError());
 }
@@ -148,7 +150,10 @@ TEST_F(StdFileSystemTest, RecursiveCleanRefusesRootsHomeAndTheWorkingDirectory)
     CHostFileSystem::SetDriveRoot('R', Host("drive").c_str());
     CStdPath driveRoot("R:\\");
     EXPECT_FALSE(driveRoot.CleanDir(false));
-    EXPECT_STREQ("Unable to clean directory 'R:\\': Directory 'R:\\' is the root of a file system and is not cleaned!",
+    const std::string rootText = driveRoot.GetHostText().Str();
+    EXPECT_STREQ(("Unable to clean directory '" + rootText + "': Directory '" + rootText +
+                  "' is the root of a file system and is not cleaned!")
+                     .c_str(),
                  driveRoot.GetError());
     EXPECT_FALSE(driveRoot.DeleteDir(true));
     EXPECT_TRUE(HostExists("drive/keep.txt"));
@@ -193,7 +198,7 @@ TEST_F(StdFileSystemTest, DeleteDirAndDelete)
     MakeFile("full/f");
     CStdPath full = Path("full/");
     EXPECT_FALSE(full.DeleteDir(false));
-    const std::string text = Program("full/");
+    const std::string text = Shown("full/");
     EXPECT_STREQ(
         ("Unable to delete directory '" + text + "': Unable to delete directory '" + text + "': Directory not empty")
             .c_str(),
@@ -212,7 +217,7 @@ TEST_F(StdFileSystemTest, DeleteDirAndDelete)
     EXPECT_TRUE(file.Delete());
     EXPECT_FALSE(HostExists("gone.txt"));
     EXPECT_FALSE(file.RemoveFile());
-    EXPECT_STREQ(("Unable to remove file '" + Program("gone.txt") + "': No such file or directory").c_str(),
+    EXPECT_STREQ(("Unable to remove file '" + Shown("gone.txt") + "': No such file or directory").c_str(),
                  file.GetError());
     CStdPath noName = Path("");
     EXPECT_FALSE(noName.RemoveFile());
@@ -237,25 +242,25 @@ TEST_F(StdFileSystemTest, CopyMoveAndLength)
     EXPECT_EQ(5, target.GetFileLength());
 
     EXPECT_FALSE(source.CopyTo(target, true));
-    EXPECT_STREQ(("Failed to copy file into '" + Program("copy.txt") + "': File exists").c_str(), source.GetError());
+    EXPECT_STREQ(("Failed to copy file into '" + Shown("copy.txt") + "': File exists").c_str(), source.GetError());
     EXPECT_FALSE(source.CopyTo(Path("nodir/copy.txt").GetPath()));
 
     CStdPath notFile = Path("");
     EXPECT_FALSE(notFile.CopyTo(target));
-    EXPECT_STREQ(("Source path '" + Program("") + "' is not a file!").c_str(), notFile.GetError());
+    EXPECT_STREQ(("Source path '" + Shown("") + "' is not a file!").c_str(), notFile.GetError());
 
     EXPECT_FALSE(target.MoveTo(source)) << "a move never replaces a file";
-    EXPECT_STREQ(("Failed to move file '" + Program("src.txt") + "': File exists").c_str(), target.GetError());
+    EXPECT_STREQ(("Failed to move file '" + Shown("src.txt") + "': File exists").c_str(), target.GetError());
     EXPECT_TRUE(target.MoveTo(Path("moved.txt")));
     EXPECT_FALSE(HostExists("copy.txt"));
     EXPECT_EQ("hello", ReadHost("moved.txt"));
 
     CStdPath missing = Path("missing.txt");
     EXPECT_EQ(-1, missing.GetFileLength());
-    EXPECT_STREQ(("File '" + Program("missing.txt") + "' does not exist!").c_str(), missing.GetError());
+    EXPECT_STREQ(("File '" + Shown("missing.txt") + "' does not exist!").c_str(), missing.GetError());
     CStdPath dir = Path("");
     EXPECT_EQ(-1, dir.GetFileLength());
-    EXPECT_STREQ(("Cannot determine length, path '" + Program("") + "' is not a file!").c_str(), dir.GetError());
+    EXPECT_STREQ(("Cannot determine length, path '" + Shown("") + "' is not a file!").c_str(), dir.GetError());
 }
 
 TEST_F(StdFileSystemTest, RenameFileAndDirectory)
@@ -281,11 +286,11 @@ TEST_F(StdFileSystemTest, RenameFileAndDirectory)
     EXPECT_STREQ("Invalid rename name!", c.GetError());
     CStdPath percent = Path("p%s.txt");
     EXPECT_FALSE(percent.RenameFile("q.txt"));
-    EXPECT_NE(-1, percent.GetError().Find("'" + CStdString(Program("p%s.txt")) + "'"))
+    EXPECT_NE(-1, percent.GetError().Find("'" + CStdString(Shown("p%s.txt")) + "'"))
         << "texts with % are kept as they are";
     CStdPath dirAsFile = Path("");
     EXPECT_FALSE(dirAsFile.RenameFile("x"));
-    EXPECT_STREQ(("'" + Program("") + "' is not a file!").c_str(), dirAsFile.GetError());
+    EXPECT_STREQ(("'" + Shown("") + "' is not a file!").c_str(), dirAsFile.GetError());
 
     MakeDir("old");
     MakeFile("old/f");
@@ -295,11 +300,11 @@ TEST_F(StdFileSystemTest, RenameFileAndDirectory)
     EXPECT_TRUE(HostExists("new/f"));
     CStdPath notDir = Path("new/f");
     EXPECT_FALSE(notDir.RenameDir("x"));
-    EXPECT_STREQ(("Cannot rename directory '" + Program("new/f") + "'!").c_str(), notDir.GetError());
+    EXPECT_STREQ(("Cannot rename directory '" + Shown("new/f") + "'!").c_str(), notDir.GetError());
     CStdPath gone = Path("gone/");
     EXPECT_FALSE(gone.RenameDir("x"));
     EXPECT_STREQ(
-        ("Cannot rename directory '" + Program("gone/") + "' into '" + Program("x/") + "': No such file or directory")
+        ("Cannot rename directory '" + Shown("gone/") + "' into '" + Shown("x/") + "': No such file or directory")
             .c_str(),
         gone.GetError());
     EXPECT_STREQ(Program("gone/").c_str(), gone.GetPath());
@@ -343,7 +348,7 @@ TEST_F(StdFileSystemTest, ScanDirListsInNameOrderAndPreOrder)
     EXPECT_TRUE(missing.ScanDir(items, "*.*", CStdPath::SCAN_FILES, false, CStdPath::SORT_NONE));
     EXPECT_EQ(0, items.GetSize());
     EXPECT_FALSE(missing.ScanDir(items, "*.*", CStdPath::SCAN_FILES, true, CStdPath::SORT_NONE));
-    EXPECT_STREQ(("Failed to scan directory '" + Program("missing/*.*") + "': No such file or directory").c_str(),
+    EXPECT_STREQ(("Failed to scan directory '" + Shown("missing/*.*") + "': No such file or directory").c_str(),
                  missing.GetError());
 }
 
@@ -430,7 +435,7 @@ TEST_F(StdFileSystemTest, WorkingDirectoryAndModulePath)
     CStdPath missing = Path("nowhere/");
     EXPECT_FALSE(missing.ChangeCurrentDir());
     EXPECT_STREQ(
-        ("Could not change current working directory to '" + Program("nowhere/") + "': No such file or directory")
+        ("Could not change current working directory to '" + Shown("nowhere/") + "': No such file or directory")
             .c_str(),
         missing.GetError());
 

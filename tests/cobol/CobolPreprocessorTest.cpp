@@ -719,7 +719,8 @@ TEST(CobolPreprocessor, IndicatorsWithoutAMeaningAreErrorsAtTheirLine)
         EXPECT_FALSE(run.Run(Line("    MOVE A TO B.") + Line("    MOVE C TO D.", indicator)));
         if (!bText)
             continue; // a vertical tab is no text: the file is refused before
-        const std::string path = CStdPath(run.File("src/PROG.cbl").c_str()).GetPath().Str();
+        // The file as the host writes it.
+        const std::string path = run.File("src/PROG.cbl");
         EXPECT_EQ(run.Message().rfind("Error: Line 2 of '" + path + "': the indicator area (column 7) holds ", 0), 0u)
             << run.Message();
         EXPECT_EQ(run.pre.GetErrorCount(), 1);
@@ -732,7 +733,8 @@ TEST(CobolPreprocessor, IndicatorsWithoutAMeaningAreErrorsAtTheirLine)
         program += Line("    GARBAGE", '%');
     EXPECT_FALSE(run.Run(program));
     EXPECT_EQ(run.pre.GetErrorCount(), CCobolPreprocessor::kMaxIndicatorErrors + 1);
-    EXPECT_NE(run.Message().find("Error: 15 more lines of '"), std::string::npos) << run.Message();
+    EXPECT_NE(run.Message().find("Error: 15 more lines of '" + run.File("src/PROG.cbl") + "' with"), std::string::npos)
+        << run.Message();
 }
 
 TEST(CobolPreprocessor, ExpandedPositionsLeadBackToFileLineAndColumn)

@@ -10,6 +10,7 @@
 #include <regex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -274,10 +275,12 @@ TEST(EditionProgramBadInput, TwoSourcesWithOneProgramIdAreAnErrorAndTheFirstKeep
     });
     EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
     const fs::path portfolio = temp / "samples" / "portfolio";
-    std::string expanded = (portfolio / "2.1 - COBOL Expanded" / "batch").string();
-    std::replace(expanded.begin(), expanded.end(), '/', '\\');
-    const std::string said = "Error [15] '" + expanded + "\\ACCTCAL2.cbl' and '" + expanded +
-                             "\\ACCTCALC.cbl' both become the class 'com.velder.sample.batch.Acctcalc': '";
+    // Every path named as the host writes it.
+    const std::string expanded = (portfolio / "2.1 - COBOL Expanded" / "batch").string();
+    const std::string said = "Error [15] '" + expanded + "/ACCTCAL2.cbl' and '" + expanded +
+                             "/ACCTCALC.cbl' both become the class 'com.velder.sample.batch.Acctcalc': '" +
+                             (portfolio / "4 - Java Sources" / "com" / "velder" / "sample" / "batch").string() +
+                             "/Acctcalc.java' is not written again!";
     EXPECT_NE(run.out.find(said), std::string::npos) << said << "\n" << run.out;
     EXPECT_NE(run.summary.find("Stopping job 'Produce Java'..."), std::string::npos) << run.summary;
     EXPECT_EQ(run.out.find("writes over the file of the same name"), std::string::npos) << run.out;
@@ -416,6 +419,51 @@ TEST(EditionProgramBadInput, TheSummaryBesideTheProjectNeverReplacesAnInput)
     EXPECT_EQ(err.find("Summary written to"), std::string::npos) << err;
 }
 
+// The summary of an earlier run goes when a run starts, but never a file of
+// that name beside the program that the project reads: the project file
+// itself, or its query script. The file keeps its bytes, the run goes on,
+// and the summary is not written over it.
+TEST(EditionProgramBadInput, AStartingRunNeverRemovesAnInputNamedLikeTheSummary)
+{
+    for (const bool bProjectFile : {true, false})
+    {
+        SCOPED_TRACE(bProjectFile ? "the project file" : "the query script");
+        migrix_test::TempDir temp;
+        const fs::path portfolio = temp / "samples" / "portfolio";
+        const fs::path input = temp / "bin" / "VelderMigrix.out";
+        std::string before;
+        edition_test::CopySample(temp, [&](const fs::path&) {
+            if (bProjectFile)
+            {
+                edition_test::SetProjectValue(portfolio, "Production Environment", portfolio.string() + "/");
+                fs::copy_file(portfolio / "project.xml", input);
+            }
+            else
+            {
+                fs::copy_file(temp / "production" / "0.2 - Queries" / "Torva.sql", input);
+                edition_test::SetProjectValue(portfolio, "Queries", input.string());
+            }
+            before = migrix_test::ReadBytes(input);
+        });
+        const std::string project = bProjectFile ? "bin/VelderMigrix.out" : "samples/portfolio/project.xml";
+        const SProgramRun run =
+            edition_test::FinishSample(temp, edition_test::StartSample(temp, "out.txt", "err.txt", project));
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_FALSE(before.empty());
+        EXPECT_TRUE(migrix_test::ReadBytes(input) == before) << "the input was removed or replaced";
+        EXPECT_TRUE(fs::exists(portfolio / "4 - Java Sources" / "VelderMigrix.marker"));
+        if (bProjectFile)
+            EXPECT_NE(run.err.find("The summary is not written to " + input.string() +
+                                   ": that file is an input of the project."),
+                      std::string::npos)
+                << run.err;
+        else
+            EXPECT_NE(run.err.find("Summary written to " + (portfolio / "VelderMigrix.out").string()),
+                      std::string::npos)
+                << run.err;
+    }
+}
+
 // The embedded database's file named inside an input folder would be
 // written among the sources, and the next run would read it as one: the run
 // is refused before any job, naming the file and the folder, and nothing is
@@ -491,6 +539,84 @@ TEST(EditionProgramBadInput, AFileSizeLimitMakesErrorsThatNameTheFilesNotASignal
     const std::regex named(R"(Error \[[0-9-]+\] [^\n]*'[^'\n]*ACCTINQ[^'\n]*'[^\n]*File too large)");
     EXPECT_TRUE(std::regex_search(out, named)) << out;
     EXPECT_NE(out.find("\nRun report:\n"), std::string::npos) << out;
+}
+
+// Every file below the folder by its path relative to it, with its bytes,
+// leaving out the folders (relative to it) that a run is meant to write.
+std::map<std::string, std::string> FilesBesides(const fs::path& dir, const std::vector<std::string>& written)
+{
+    std::map<std::string, std::string> files;
+    for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it)
+    {
+        const std::string relative = fs::relative(it->path(), dir).string();
+        if (std::find(written.begin(), written.end(), relative) != written.end())
+        {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_regular_file())
+            files[relative] = migrix_test::ReadBytes(it->path());
+    }
+    return files;
+}
+
+// An output folder option with more parent steps than the project folder
+// has levels names the folder the host finds ("/.." is "/"), as one with
+// exactly as many does: that folder gets the whole output with its marker,
+// the expanded sources reached that way still lie below the production
+// environment, and nothing else changes, neither the working directory nor
+// a folder beside the project.
+TEST(EditionProgramBadInput, AnOutputFolderWithParentStepsPastTheRootIsTheFolderTheHostFinds)
+{
+    const struct
+    {
+        const char* value;  // the option's value in the sample's project file
+        const char* target; // the folder it is set to, below the temporary folder
+        const char* kind;   // the output that the folder gets
+    } options[] = {{"4 - Java Sources\\", "beside/output", ".java"},
+                   {"2.1 - COBOL Expanded\\", "samples/portfolio/2.1 - COBOL Expanded", ".cbl"}};
+    for (const auto& option : options)
+    {
+        std::map<std::string, std::string> reference;
+        for (const int nSurplus : {0, 1, 3})
+        {
+            SCOPED_TRACE(std::string(option.value) + " steps past the root: " + std::to_string(nSurplus));
+            migrix_test::TempDir temp;
+            const fs::path portfolio = temp / "samples" / "portfolio";
+            const fs::path target = temp / option.target;
+            std::map<std::string, std::string> before;
+            edition_test::CopySample(temp, [&](const fs::path&) {
+                ASSERT_TRUE(migrix_test::WriteBytes(temp / "beside" / "keep.txt", "the user's"));
+                std::string value;
+                for (const auto& name : fs::absolute(portfolio).relative_path())
+                    value += name.empty() ? "" : "..\\";
+                for (int i = 0; i < nSurplus; ++i)
+                    value += "..\\";
+                for (const auto& name : fs::absolute(target).relative_path())
+                    value += name.string() + "\\";
+                ReplaceInProject(portfolio, std::string("value=\"") + option.value + "\"", "value=\"" + value + "\"");
+                before = FilesBesides(temp.Path(), {"samples/portfolio"});
+            });
+            const SProgramRun run = edition_test::FinishSample(temp, edition_test::StartSample(temp));
+            EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+            EXPECT_EQ(run.out.find("does not lie below"), std::string::npos) << run.out;
+            EXPECT_TRUE(fs::exists(target / "VelderMigrix.marker"));
+            std::map<std::string, std::string> output;
+            for (const auto& [name, bytes] : migrix_test::ReadFolder(target))
+                if (fs::path(name).extension() == option.kind)
+                    output[name] = bytes;
+            EXPECT_GE(output.size(), 4u);
+            if (nSurplus == 0)
+                reference = output;
+            else
+                EXPECT_TRUE(output == reference) << "another output than with exactly as many steps";
+            // Outside the project only the named folder and the run's own
+            // files (its console streams, the summary) are new.
+            const std::map<std::string, std::string> after = FilesBesides(
+                temp.Path(), {"samples/portfolio", option.target, "out.txt", "err.txt", "bin/VelderMigrix.out"});
+            EXPECT_TRUE(after == before) << "a file outside the project and the named folder changed";
+        }
+    }
 }
 
 } // namespace

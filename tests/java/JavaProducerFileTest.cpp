@@ -84,7 +84,10 @@ TEST(JavaProducerFiles, FilesOutsideTheOutputFolderAreRefused)
     EXPECT_FALSE(producer.ProduceAll(model));
     EXPECT_FALSE(fs::exists(dir / "p" / "C.java"));
     ASSERT_EQ(store.GetLevelCount(STDMSG_ERROR), 1);
-    EXPECT_NE(Messages(store)[0].find("lies outside the output folder"), std::string::npos);
+    // Both paths as the host writes them.
+    const std::string said = "'" + (dir / "p" / "C.java").string() + "' lies outside the output folder '" +
+                             (fs::path(output.Path()) / "").string() + "'";
+    EXPECT_NE(Messages(store)[0].find(said), std::string::npos) << Messages(store)[0];
     // Inside it, the same model is written.
     producer.SetOutputDir(CStdPath(CStdString(dir.Path()), true));
     EXPECT_TRUE(producer.ProduceAll(model));
@@ -121,9 +124,30 @@ TEST(JavaProducerFiles, BrokenConstructsMakeTheirFileAnError)
         // The file stays for inspection; the error names it.
         EXPECT_NE(ReadBytes(dir / "p" / "C.java").find(c.marker), std::string::npos) << c.name;
         ASSERT_EQ(store.GetLevelCount(STDMSG_ERROR), 1) << c.name;
-        EXPECT_NE(Messages(store)[0].find("C.java' holds 1 construct(s) that are not Java"), std::string::npos)
+        EXPECT_NE(
+            Messages(store)[0].find("'" + (dir / "p" / "C.java").string() + "' holds 1 construct(s) that are not Java"),
+            std::string::npos)
             << Messages(store)[0];
     }
+}
+
+// A file that cannot be written (a folder stands at its name) is an error
+// that names it as the host writes it; the folder stays.
+TEST(JavaProducerFiles, AFileThatCannotBeWrittenIsNamedAsTheHostWritesIt)
+{
+    CTestStore store;
+    TempDir dir;
+    CJavaModel model;
+    SetSourceFile(model, dir, "X.cbl");
+    AddClass(model, "p", "C");
+    fs::create_directories(dir / "p" / "C.java" / "inside");
+    CJavaProducer producer;
+    EXPECT_FALSE(producer.ProduceAll(model));
+    EXPECT_EQ(producer.GetFailedFileCount(), 1);
+    EXPECT_TRUE(fs::is_directory(dir / "p" / "C.java" / "inside"));
+    ASSERT_EQ(store.GetLevelCount(STDMSG_ERROR), 1);
+    const std::string said = "Could not produce '" + (dir / "p" / "C.java").string() + "'!";
+    EXPECT_NE(Messages(store)[0].find(said), std::string::npos) << Messages(store)[0];
 }
 
 TEST(JavaProducerFiles, TextIsWrittenInUtf8)

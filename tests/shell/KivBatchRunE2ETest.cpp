@@ -489,6 +489,17 @@ TEST(KivProgramE2ETest, RelativeProjectPathIsTheUsersAndAFailedStartLeavesNoSumm
     EXPECT_FALSE(std::filesystem::exists(temp / "bin/VelderMigrix.cfg"));
     EXPECT_FALSE(std::filesystem::exists(work + "/VelderMigrix.cfg"));
 
+    // A project file that is named like the summary and lies beside the
+    // program is neither removed as an earlier summary nor written over.
+    const std::string named = temp / "bin/VelderMigrix.out";
+    std::filesystem::copy_file(work + "/project.xml", named, std::filesystem::copy_options::overwrite_existing);
+    const std::string projectBytes = migrix_test::ReadBytes(named);
+    const RunResult itself = Spawn(program, {"../bin/VelderMigrix.out"}, work);
+    EXPECT_EQ(itself.nExitCode, 0) << itself.err;
+    EXPECT_EQ(migrix_test::ReadBytes(named), projectBytes);
+    std::filesystem::remove(named);
+    ASSERT_EQ(Spawn(program, {"project.xml"}, work).nExitCode, 0);
+
     // A run that cannot open its project leaves no summary of the run before.
     ASSERT_TRUE(std::filesystem::exists(summary));
     const RunResult failed = Spawn(program, {"missing.xml"}, work);

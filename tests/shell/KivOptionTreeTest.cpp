@@ -319,6 +319,53 @@ TEST(KivOptionTree, AnAbsoluteValueStandsAsItIsWhereverItSitsInAChainOfBases)
     }
 }
 
+// Parent steps go up as the host takes them: one past the root of a rooted
+// base stays at the root ("/.." is "/"), so a value with more steps than its
+// base has levels names the folder the host finds, as an absolute path,
+// both for a value below the anchor and for one below a base option.
+TEST(KivOptionTree, ParentStepsPastTheRootStayAtTheRootAsTheHostTakesThem)
+{
+    struct Case
+    {
+        const char* value;
+        const char* absolute;
+    };
+    const Case cases[] = {
+        {"..\\..\\out\\", "\\out\\"},                            // exactly the levels of the anchor
+        {"..\\..\\..\\out\\", "\\out\\"},                        // one step too many
+        {"..\\..\\..\\..\\..\\a\\b\\", "\\a\\b\\"},              // several
+        {"..\\..\\..\\", "\\"},                                  // the root itself
+        {"..\\x\\..\\..\\..\\y\\", "\\srv\\x\\..\\..\\..\\y\\"}, // later steps are the host's
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        CKivOptionTree tree;
+        tree.CreateRoot();
+        CKivOption option;
+        option.SetDirectory("Anchored", CKivOptionPath(), c.value);
+        const int anchored = tree.AddChild(option, -1);
+        option.SetDirectory("Root", CKivOptionPath(), "\\srv\\proj\\");
+        tree.AddChild(option, -1);
+        option.SetDirectory("Below", CKivOptionPath("\\Root\\"), c.value);
+        const int below = tree.AddChild(option, -1);
+        option.SetFile("Deeper", CKivOptionPath("\\Below\\"), "z.txt");
+        const int deeper = tree.AddChild(option, -1);
+        tree.SetAnchor("\\srv\\proj\\");
+
+        EXPECT_EQ(tree.GetValueText(anchored, KIVTEXT_ABSOLUTE), CStdString(c.absolute));
+        EXPECT_EQ(tree.GetValueText(below, KIVTEXT_ABSOLUTE), CStdString(c.absolute));
+        EXPECT_EQ(tree.GetValueText(deeper, KIVTEXT_ABSOLUTE), CStdString(c.absolute) + "z.txt");
+    }
+    // Without a base that resolves there is no root to stop at.
+    CKivOptionTree tree;
+    tree.CreateRoot();
+    CKivOption option;
+    option.SetDirectory("Lost", CKivOptionPath("\\Nowhere\\"), "..\\..\\..\\x\\");
+    const int lost = tree.AddChild(option, -1);
+    EXPECT_EQ(tree.GetValueText(lost, KIVTEXT_ABSOLUTE), CStdString("\\<empty>\\..\\..\\..\\x\\"));
+}
+
 TEST(KivOptionTree, FindOptionsByTypeAndParent)
 {
     Fixture f;

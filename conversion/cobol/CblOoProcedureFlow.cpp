@@ -49,11 +49,11 @@ struct CCblOoProcedureFlow::SWalk
     std::vector<char> returns;
     std::vector<char> continues;
     std::set<int> wholeSections; // sections the method form runs from head to end
-    // By number: the key of the last kind of range whose walk reached the
-    // unit (0 for none). What a walk meets at a unit, and where it goes on,
-    // depends on the unit and the range's exit alone (see WalkRange), so a
-    // range whose exit a walk before it had need not walk that walk's units
-    // again: the many ranges up to one exit cost one walk.
+    // By number: the exit of the range whose walk reached the unit last (-1
+    // for the main line, 0 for none). What a walk meets at a unit, and
+    // where it goes on from there, depends on the unit and the range's exit
+    // alone (see WalkRange): a range stops where a walk up to the same exit
+    // has been, so many ranges up to one exit cost one walk.
     std::vector<int> walkedFor;
 };
 
@@ -524,10 +524,10 @@ bool CCblOoProcedureFlow::WalkRange(const SRange& range, const std::vector<std::
     // end of the program; the method form reports that it cannot chain it.
     if (range.entry > range.exit)
         return true;
-    // Besides its exit, a range's walk reads its entry only in the reasons
-    // (every unit it reaches comes after the entry and before the exit,
-    // and ids grow in source order, so IsChained holds for the range's
-    // first procedure alike), and whether it is the main line.
+    // Besides its exit, a walk reads its entry only in the reasons: every
+    // unit it reaches lies after the entry (a jump back ends the walk), and
+    // ids grow in source order, so IsChained's test of the range's first
+    // procedure holds for each alike.
     const int key = range.bMain ? -1 : range.exit;
     walk.walkedFor.resize(m_units.size() + 1, 0);
     // A work list, not recursion: a range may hold every procedure.

@@ -146,8 +146,8 @@ void CCblOoRefactorParagraphs::AddThruToPerforms(CCobolModel& model, int section
         {
             // A range that ends at the section ends at its last paragraph:
             // the section is about to hold more than its own paragraphs.
-            const int reference =
-                model.CreateReferenceById(parent, model.GetValueId(last), M::SYM_PARAGRAPH, -1, model.GetChildIndex(user));
+            const int reference = model.CreateReferenceById(parent, model.GetValueId(last), M::SYM_PARAGRAPH, -1,
+                                                            model.GetChildIndex(user));
             model.CopyTokenRange(user, reference);
             model.LinkObject(reference, last);
             model.DeleteObject(user);

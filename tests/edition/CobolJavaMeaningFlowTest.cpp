@@ -320,8 +320,8 @@ TEST(CobolJavaMeaningFlow, AThruRangeUpToASectionRunsTheSectionsParagraphs)
         SFlowRow twin = program;
         twin.name += "D";
         twin.data += (twin.data.empty() ? "" : "\n") + std::string("01 K PIC 9 VALUE 0.");
-        twin.procedure = "DISPLAY 'GO'.\nPARA:P-LOOP.\nADD 1 TO K.\nPARA:P-CHECK.\nIF K < 2 GO TO P-LOOP.\n" +
-                         program.procedure;
+        twin.procedure =
+            "DISPLAY 'GO'.\nPARA:P-LOOP.\nADD 1 TO K.\nPARA:P-CHECK.\nIF K < 2 GO TO P-LOOP.\n" + program.procedure;
         twin.printed = "GO\n" + program.printed;
         twin.bDispatch = true;
         twin.java.clear();

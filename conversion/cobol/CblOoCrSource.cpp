@@ -10,6 +10,7 @@
 #include "model/lang/LangCommentView.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -436,15 +437,33 @@ void CCblOoCrSource::NoteSectionThruRanges()
 
 void CCblOoCrSource::CollectFallThrough(int start, int stop, CIdSet& out) const
 {
-    const CTorvaModel* pSource = GetSourceModel();
     CIdSet visited;
+    FollowFallThrough(
+        start, stop, false, [&visited](int object) { return visited.insert(object).second; },
+        [&out](int object) { out.insert(object); });
+}
+
+void CCblOoCrSource::FollowFallThrough(int start, int stop, bool bAcrossSections, const std::function<bool(int)>& enter,
+                                       const std::function<void(int)>& falls) const
+{
+    // The procedure control falls into after the object: its next sibling,
+    // or past the end of a section the next section.
+    const auto successor = [&](int object) {
+        const int next = GetSourceModel()->GetNextSibling(object);
+        if (next != -1 || !bAcrossSections || GetSourceModel()->GetSymbolId(object) == M::SYM_SECTION)
+            return next;
+        const int section = GetSourceModel()->GetParent(object);
+        return GetSourceModel()->GetSymbolId(section) == M::SYM_SECTION ? GetSourceModel()->GetNextSibling(section)
+                                                                        : -1;
+    };
+    const CTorvaModel* pSource = GetSourceModel();
     // A work list, not recursion: a chain may run over every paragraph.
     std::vector<int> work(1, start);
     while (!work.empty())
     {
         const int object = work.back();
         work.pop_back();
-        if (object == -1 || !visited.insert(object).second)
+        if (object == -1 || !enter(object))
             continue;
         CStdArray<int> targets;
         const bool bSection = pSource->GetSymbolId(object) == M::SYM_SECTION;
@@ -465,14 +484,21 @@ void CCblOoCrSource::CollectFallThrough(int start, int stop, CIdSet& out) const
             continue;
         if (bSection && firstParagraph != -1 && FallsThrough(pSource->GetPreviousSibling(firstParagraph)))
         {
-            out.insert(object);
+            falls(object);
             work.push_back(firstParagraph);
+        }
+        else if (bSection && firstParagraph == -1 && bAcrossSections && pSource->GetChildCount(object) > 0 &&
+                 FallsThrough(pSource->GetChild(object, pSource->GetChildCount(object) - 1)))
+        {
+            // A section of its own statements alone falls into the next.
+            falls(object);
+            work.push_back(pSource->GetNextSibling(object));
         }
         else if (!bSection && pSource->GetSymbolId(object) == M::SYM_PARAGRAPH && pSource->GetChildCount(object) > 0 &&
                  FallsThrough(pSource->GetChild(object, pSource->GetChildCount(object) - 1)))
         {
-            out.insert(object);
-            work.push_back(pSource->GetNextSibling(object));
+            falls(object);
+            work.push_back(successor(object));
         }
     }
 }

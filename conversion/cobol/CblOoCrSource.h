@@ -43,9 +43,11 @@
 #include "conversion/legacy_oo/LegacyOoConversionParm.h"
 #include "conversion/legacy_oo/LegacyOoCrSource.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 class CCblOoProcedureFlow;
 
@@ -94,10 +96,26 @@ public:
     // The procedures from start on (along fall-through and GO TO) that fall
     // into their successor; stop is not followed past.
     void CollectFallThrough(int start, int stop, CIdSet& out) const;
+    // The walk of CollectFallThrough: enter(object) is false for an object
+    // not to walk (again), falls(object) is told each that falls through;
+    // bAcrossSections: from the end of a section on into the next one (as a
+    // THRU range runs), else the walk ends there.
+    void FollowFallThrough(int start, int stop, bool bAcrossSections, const std::function<bool(int)>& enter,
+                           const std::function<void(int)>& falls) const;
 
     // ---- PERFORM ... THRU ranges (CblOoPerformThru.cpp) ------------------------------------
     void ConvertPerformThru(CIdSet& chain);
-    void ChainThruRange(int first, int last, const CIdSet& chain, CIdSet& rangeChain);
+    // What the walks of ChainThruRange found, kept from range to range:
+    // for each object of the source (by id), the last procedure of the
+    // range whose walk reached it, and of the range whose walk found that
+    // it falls through (0 for none); and the methods no call chains yet.
+    struct SChainWalks
+    {
+        std::vector<int> reachedFor;
+        std::vector<int> fallsFor;
+        std::set<int> unchained;
+    };
+    void ChainThruRange(int first, int last, CIdSet& rangeChain, SChainWalks& walks);
     void DeriveCountedRanges(const CIdSet& chain, const CRangeSet& ranges, CRangeSet& derived);
     bool CheckGotoEntries(const CIdSet& procedures, const CRangeSet& ranges);
     void DropSharedEndRanges(CRangeSet& ranges) const;

@@ -27,6 +27,15 @@ bool CCblOoCrStatPerform::Convert()
     m_dispatch = CCblOoProcedureFlow::FindDispatchMethod(*pTarget, GetMainClassBody());
     if (m_dispatch != -1 && GetCobolSource() != nullptr)
         m_pFlow = std::make_shared<const CCblOoProcedureFlow>(*GetCobolSource());
+    // The places of the methods in the class body, which the statements
+    // leave as they are: a THRU range is counted by its ends' places.
+    m_positions.clear();
+    if (GetMainClassBody() != -1)
+    {
+        const CStdArray<int>& members = pTarget->GetObjectConst(GetMainClassBody()).GetSubObjects();
+        for (int i = 0; i < members.GetSize(); ++i)
+            m_positions[members[i]] = i;
+    }
     const CStdArray<int> statements = pTarget->GetSymbolTable().GetUsers(GetSymbolId(M::SYM_STAT_PERFORM));
     for (int statement : statements)
     {
@@ -36,6 +45,7 @@ bool CCblOoCrStatPerform::Convert()
     if (m_dispatch != -1)
         DropEmptyProcedures();
     RemoveUncalledEmptyMethods();
+    m_positions.clear();
     m_pFlow.reset();
     m_dispatch = -1;
     return true;
@@ -90,6 +100,22 @@ int CCblOoCrStatPerform::FindProcedure(int statement) const
     return section != -1 ? section : pTarget->FindChildBySymbol(statement, GetSymbolId(M::SYM_PARAGRAPH));
 }
 
+int CCblOoCrStatPerform::RangeEnd(int procedure) const
+{
+    const COoModel* pTarget = GetTargetModel();
+    const CTorvaModel* pSource = GetSourceModel();
+    if (pSource == nullptr || pSource->GetSymbolId(procedure) != M::SYM_SECTION)
+        return procedure;
+    // A range up to a section runs to the end of its last paragraph: the
+    // methods of its paragraphs follow the section's own.
+    int end = procedure;
+    for (int next = pTarget->GetNextSibling(end);
+         next != -1 && pTarget->GetSymbolId(next) == OO_SYM_METHOD && pSource->GetParent(next) == procedure;
+         next = pTarget->GetNextSibling(next))
+        end = next;
+    return end;
+}
+
 int CCblOoCrStatPerform::RangeCount(int statement) const
 {
     const COoModel* pTarget = GetTargetModel();
@@ -97,17 +123,14 @@ int CCblOoCrStatPerform::RangeCount(int statement) const
     if (pTarget->FindChildBySymbol(first, OO_SYM_PARAMETER) == -1)
         return 0;
     // The method counts the procedures it runs: those of the range, in the
-    // order of the class body, up to its last.
+    // order of the class body, up to the end of its last.
     const int through = pTarget->FindChildBySymbol(statement, GetSymbolId(M::SYM_THROUGH));
-    const int last = through == -1 ? first : pTarget->GetLinkedObject(pTarget->GetFirstChild(through));
-    int count = 1;
-    for (int method = first; method != last; method = pTarget->GetNextSibling(method))
-    {
-        if (method == -1)
-            return -1;
-        ++count;
-    }
-    return count;
+    const int last = through == -1 ? first : RangeEnd(pTarget->GetLinkedObject(pTarget->GetFirstChild(through)));
+    const auto from = m_positions.find(first);
+    const auto to = m_positions.find(last);
+    if (from == m_positions.end() || to == m_positions.end() || to->second < from->second)
+        return -1;
+    return to->second - from->second + 1;
 }
 
 bool CCblOoCrStatPerform::CanConvert(int statement) const

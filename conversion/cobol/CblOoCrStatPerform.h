@@ -37,6 +37,7 @@
 #include "conversion/cobol/CblOoConversionRule.h"
 
 #include <memory>
+#include <unordered_map>
 
 class CCblOoProcedureFlow;
 
@@ -78,6 +79,9 @@ private:
     // The count argument the procedure's method takes for the THRU range: 0
     // when it takes none, -1 when the range cannot be counted.
     int RangeCount(int statement) const;
+    // The last method a range up to the procedure runs: a section's last
+    // paragraph that is a method, else the procedure itself.
+    int RangeEnd(int procedure) const;
     // The statement can be converted: its procedure is a method, its THRU
     // range can be counted, and it has a body for its loop.
     bool CanConvert(int statement) const;
@@ -95,6 +99,8 @@ private:
     // of the dispatch form converts; -1 and none otherwise.
     int m_dispatch = -1;
     std::shared_ptr<const CCblOoProcedureFlow> m_pFlow;
+    // While the rule converts: the place of each member of the class body.
+    std::unordered_map<int, int> m_positions;
     // A copy of the variable stepped by the BY operand (moved): add or,
     // for a negative literal step, subtract.
     void AddStep(int parent, int variable, int by);

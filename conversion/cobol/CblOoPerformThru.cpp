@@ -54,8 +54,23 @@ void CCblOoCrSource::ConvertPerformThru(CIdSet& chain)
     if (ranges.empty())
         return;
     CIdSet rangeChain;
+    SChainWalks walks;
+    const int objects = pSource->GetObjectCount();
+    walks.reachedFor.assign(static_cast<size_t>(std::max(objects, 0)), 0);
+    walks.fallsFor.assign(static_cast<size_t>(std::max(objects, 0)), 0);
+    for (int member : pTarget->GetObjectConst(GetMainClassBody()).GetSubObjects())
+    {
+        if (chain.count(member) == 0)
+            walks.unchained.insert(member);
+    }
     for (const CRange& range : ranges)
-        ChainThruRange(range.first, range.second, chain, rangeChain);
+    {
+        // A program of tens of thousands of ranges: a cancel ends the rule
+        // here, the run drops the item.
+        if (CStdRunTimeInfo::Current().IsCancelRequested())
+            return;
+        ChainThruRange(range.first, range.second, rangeChain, walks);
+    }
     CRangeSet derived;
     DeriveCountedRanges(chain, ranges, derived);
     DropSharedEndRanges(derived);
@@ -75,24 +90,43 @@ void CCblOoCrSource::ConvertPerformThru(CIdSet& chain)
     }
 }
 
-void CCblOoCrSource::ChainThruRange(int first, int last, const CIdSet& chain, CIdSet& rangeChain)
+void CCblOoCrSource::ChainThruRange(int first, int last, CIdSet& rangeChain, SChainWalks& walks)
 {
     COoModel* pTarget = GetTargetModel();
-    CIdSet fallRange;
-    CollectFallThrough(first, last, fallRange);
-    for (int a = first; a != -1 && a < last;)
+    // The methods of the range that no call chains yet (a call in the
+    // chain set or one of a range before): where there is none, the range
+    // runs already.
+    std::vector<int> open;
+    for (auto it = walks.unchained.lower_bound(first); it != walks.unchained.end() && *it < last; ++it)
+        open.push_back(*it);
+    if (open.empty())
+        return;
+    // Which procedures the flow from the first one falls through, up to the
+    // last. The ranges come ordered by their first procedure, so a range up
+    // to the same last one that came before began no later: what its walk
+    // reached, and all the walk went on to from there, it has chained as
+    // far as this range would. This walk stops where that one went.
+    const int key = last + 1; // 0 marks no range
+    const auto has = [key](const std::vector<int>& marks, int object) {
+        return object >= 0 && object < static_cast<int>(marks.size()) && marks[static_cast<size_t>(object)] == key;
+    };
+    const auto mark = [key](std::vector<int>& marks, int object) {
+        if (object < 0 || object >= static_cast<int>(marks.size()) || marks[static_cast<size_t>(object)] == key)
+            return false;
+        marks[static_cast<size_t>(object)] = key;
+        return true;
+    };
+    FollowFallThrough(
+        first, last, true, [&](int object) { return mark(walks.reachedFor, object); },
+        [&](int object) { mark(walks.fallsFor, object); });
+    for (int a : open)
     {
         const int next = pTarget->GetNextSibling(a);
         if (next == -1)
             break;
-        if (chain.count(a) != 0 || rangeChain.count(a) != 0)
-        {
-            a = next;
-            continue;
-        }
         if (next == last && IsExitProcedure(last))
             break;
-        if (fallRange.count(a) != 0)
+        if (has(walks.fallsFor, a))
         {
             const int statement = AppendCall(a, next);
             const int before = statement != -1 ? pTarget->GetPreviousSibling(statement) : -1;
@@ -100,8 +134,8 @@ void CCblOoCrSource::ChainThruRange(int first, int last, const CIdSet& chain, CI
             if (before != -1 && node != 0 && node == pTarget->GetIncludeTreeNode(next))
                 pTarget->SetIncludeTreeNode(statement, node, true);
             rangeChain.insert(a);
+            walks.unchained.erase(a);
         }
-        a = next;
     }
 }
 

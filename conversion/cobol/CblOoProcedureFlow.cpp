@@ -2,6 +2,7 @@
 // form (see the header).
 #include "conversion/cobol/CblOoProcedureFlow.h"
 
+#include "base/StdRunTimeInfo.h"
 #include "conversion/cobol/CblOoCobolModel.h"
 #include "conversion/legacy_oo/LegacyOoSymbols.h"
 #include "languages/java/OoModel.h"
@@ -48,10 +49,12 @@ struct CCblOoProcedureFlow::SWalk
     std::vector<char> returns;
     std::vector<char> continues;
     std::set<int> wholeSections; // sections the method form runs from head to end
-    // The units a range's walk reached (marks by number, and the numbers
-    // marked): one array for every range, cleared where it was marked.
-    std::vector<char> visited;
-    std::vector<int> marked;
+    // By number: the exit of the range whose walk reached the unit last (-1
+    // for the main line, 0 for none). What a walk meets at a unit, and
+    // where it goes on from there, depends on the unit and the range's exit
+    // alone (see WalkRange): a range stops where a walk up to the same exit
+    // has been, so many ranges up to one exit cost one walk.
+    std::vector<int> walkedFor;
 };
 
 CCblOoProcedureFlow::CCblOoProcedureFlow(const CCblOoCobolModel& source) : m_source(source)
@@ -349,6 +352,38 @@ bool CCblOoProcedureFlow::HasExitParagraphInside(CStdString& reason) const
     return false;
 }
 
+std::unordered_map<int, int> CCblOoProcedureFlow::FindNextPerformers(const CStdArray<int>& performs) const
+{
+    std::set<int> performers;
+    for (int perform : performs)
+    {
+        for (int symbol : {M::SYM_PARAGRAPH, M::SYM_SECTION})
+        {
+            const int procedure = m_source.FindAncestorBySymbol(perform, symbol);
+            if (procedure != -1)
+                performers.insert(procedure);
+        }
+    }
+    std::unordered_map<int, int> next;
+    std::set<int> parents;
+    for (int performer : performers)
+    {
+        const int parent = m_source.GetParent(performer);
+        if (!parents.insert(parent).second)
+            continue;
+        // From the last sibling back: the nearest performer at or after each.
+        const CStdArray<int>& siblings = m_source.GetObjectConst(parent).GetSubObjects();
+        int nearest = -1;
+        for (int i = siblings.GetSize() - 1; i >= 0; --i)
+        {
+            if (performers.count(siblings[i]) != 0)
+                nearest = siblings[i];
+            next[siblings[i]] = nearest;
+        }
+    }
+    return next;
+}
+
 bool CCblOoProcedureFlow::HasJumpFromNestedPerform(CStdString& reason) const
 {
     // The procedures a PERFORM names, from its first up to its last.
@@ -362,7 +397,9 @@ bool CCblOoProcedureFlow::HasJumpFromNestedPerform(CStdString& reason) const
         return paragraph != -1 ? paragraph : m_source.FindAncestorBySymbol(object, M::SYM_SECTION);
     };
     const CStdArray<int> gotos = m_source.GetSymbolTable().GetUsers(M::SYM_STAT_GOTO);
-    for (int perform : m_source.GetSymbolTable().GetUsers(M::SYM_STAT_PERFORM))
+    const CStdArray<int> performs = m_source.GetSymbolTable().GetUsers(M::SYM_STAT_PERFORM);
+    const std::unordered_map<int, int> nextPerformer = FindNextPerformers(performs);
+    for (int perform : performs)
     {
         const int through = m_source.FindChildBySymbol(perform, M::SYM_THROUGH);
         if (through == -1)
@@ -370,6 +407,11 @@ bool CCblOoProcedureFlow::HasJumpFromNestedPerform(CStdString& reason) const
         const int first = m_source.GetLinkedObject(m_source.GetFirstChild(perform));
         const int last = m_source.GetLinkedObject(m_source.GetFirstChild(through));
         if (EntryOf(first) == -1 || EntryOf(last) == -1 || m_source.GetNextSibling(last) == -1)
+            continue;
+        // No procedure of the range holds a PERFORM: one look-up, not a walk
+        // over the range.
+        const auto performer = nextPerformer.find(first);
+        if (performer == nextPerformer.end() || performer->second == -1 || performer->second > last)
             continue;
         std::set<int> members;
         span(first, last, members);
@@ -457,6 +499,9 @@ CCblOoProcedureFlow::EForm CCblOoProcedureFlow::Choose(CStdString& reason) const
     CollectWholeSections(walk.wholeSections);
     for (const SRange& range : ranges)
     {
+        // A cancel ends the choice: the run drops the item.
+        if (CStdRunTimeInfo::Current().IsCancelRequested())
+            return FORM_METHODS;
         if (!WalkRange(range, jumps, walk, reason))
             return FORM_DISPATCH;
     }
@@ -479,21 +524,21 @@ bool CCblOoProcedureFlow::WalkRange(const SRange& range, const std::vector<std::
     // end of the program; the method form reports that it cannot chain it.
     if (range.entry > range.exit)
         return true;
-    std::vector<char>& visited = walk.visited;
-    visited.resize(m_units.size() + 1, 0);
-    for (int number : walk.marked)
-        visited[number] = 0;
-    walk.marked.clear();
+    // Besides its exit, a walk reads its entry only in the reasons: every
+    // unit it reaches lies after the entry (a jump back ends the walk), and
+    // ids grow in source order, so IsChained's test of the range's first
+    // procedure holds for each alike.
+    const int key = range.bMain ? -1 : range.exit;
+    walk.walkedFor.resize(m_units.size() + 1, 0);
     // A work list, not recursion: a range may hold every procedure.
     std::vector<int> work(1, range.entry);
     while (!work.empty())
     {
         const int number = work.back();
         work.pop_back();
-        if (visited[number])
+        if (walk.walkedFor[number] == key)
             continue;
-        visited[number] = 1;
-        walk.marked.push_back(number);
+        walk.walkedFor[number] = key;
         for (const SJump& jump : jumps[number])
         {
             if (!CheckJump(range, number, jump, reason))

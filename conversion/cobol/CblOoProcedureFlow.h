@@ -141,6 +141,10 @@ private:
     // procedure of that range or one its jumps reach: the chain of the
     // method form cannot count such a jump.
     bool HasJumpFromNestedPerform(CStdString& reason) const;
+    // For every sibling of a procedure that holds one of the PERFORM
+    // statements: the first procedure from it on, among its siblings, that
+    // holds one (-1 for none).
+    std::unordered_map<int, int> FindNextPerformers(const CStdArray<int>& performs) const;
     CStdString NameOf(int number) const;
 
     const CCblOoCobolModel& m_source;

@@ -141,10 +141,21 @@ void CCblOoRefactorParagraphs::AddThruToPerforms(CCobolModel& model, int section
     model.GetDownlinks(section, users, true);
     for (int user : users)
     {
-        const int perform = model.GetParent(user);
-        if (model.GetSymbolId(perform) != M::SYM_STAT_PERFORM || model.FindChildBySymbol(perform, M::SYM_THROUGH) != -1)
+        const int parent = model.GetParent(user);
+        if (model.GetSymbolId(parent) == M::SYM_THROUGH)
+        {
+            // A range that ends at the section ends at its last paragraph:
+            // the section is about to hold more than its own paragraphs.
+            const int reference = model.CreateReferenceById(parent, model.GetValueId(last), M::SYM_PARAGRAPH, -1,
+                                                            model.GetChildIndex(user));
+            model.CopyTokenRange(user, reference);
+            model.LinkObject(reference, last);
+            model.DeleteObject(user);
             continue;
-        const int through = model.CreateDefinition(perform, M::SYM_THROUGH);
+        }
+        if (model.GetSymbolId(parent) != M::SYM_STAT_PERFORM || model.FindChildBySymbol(parent, M::SYM_THROUGH) != -1)
+            continue;
+        const int through = model.CreateDefinition(parent, M::SYM_THROUGH);
         const int reference = model.CreateReferenceById(through, model.GetValueId(last), M::SYM_PARAGRAPH);
         model.LinkObject(reference, last);
     }

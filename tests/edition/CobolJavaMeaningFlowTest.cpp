@@ -267,6 +267,69 @@ TEST(CobolJavaMeaningFlow, JumpsBetweenProceduresRunWhatCobolRuns)
                               "DISPLAY 'NOT AFTER SQL'.\nPARA:E1.\nDISPLAY 'E1'.\nPARA:E2.\nDISPLAY 'E2'."}}});
 }
 
+// A THRU range that ends at a section runs up to the end of the section's
+// last paragraph, whatever runs before it: a section's own statements, a
+// count of the method form's chain (two ranges into the chain of one
+// section), a GO TO into the section (which the refactoring makes a
+// paragraph of the section before it), a loop around the range. Each
+// program twice: as it stands, and after a loop of GO TO back, which gives
+// it the dispatch form.
+TEST(CobolJavaMeaningFlow, AThruRangeUpToASectionRunsTheSectionsParagraphs)
+{
+    const std::string sa = "PARA:SA SECTION.\nPARA:SA-1.\nDISPLAY 'SA1'.\nPARA:SA-2.\nDISPLAY 'SA2'.\n";
+    const std::string sb =
+        "PARA:SB SECTION.\nDISPLAY 'SB OWN'.\nPARA:SB-1.\nDISPLAY 'SB1'.\nPARA:SB-2.\nDISPLAY 'SB2'.\n";
+    const std::string sc = "PARA:SC SECTION.\nPARA:SC-1.\nDISPLAY 'SC1'.\nPARA:SC-2.\nDISPLAY 'SC2'.\n";
+    // name, data, procedure, printed, form as it stands, lines of its class
+    const std::vector<SFlowRow> programs = {
+        {"RNG",
+         "",
+         "PERFORM SA THRU SB\nDISPLAY 'MID'\nPERFORM SA-2 THRU SB\nDISPLAY 'END'\nSTOP RUN.\n" + sa + sb + sc,
+         "SA1\nSA2\nSB OWN\nSB1\nSB2\nMID\nSA2\nSB OWN\nSB1\nSB2\nEND\n",
+         false,
+         {"sa(6);", "sa_2(4);"}},
+        {"GOSEC",
+         "",
+         "PERFORM SA THRU SB\nDISPLAY 'MID'\nPERFORM SB\nDISPLAY 'END'\nSTOP RUN.\nPARA:SA SECTION.\nPARA:SA-1.\n"
+         "DISPLAY 'SA1'\nGO TO SB.\nPARA:SA-2.\nDISPLAY 'SA2'.\n" +
+             sb + sc,
+         "SA1\nSB OWN\nSB1\nSB2\nMID\nSB OWN\nSB1\nSB2\nEND\n",
+         false,
+         {}},
+        {"TWOEND",
+         "",
+         "PERFORM SA THRU SC\nDISPLAY 'MID'\nPERFORM SB-2 THRU SC\nDISPLAY 'END'\nSTOP RUN.\n" + sa + sb + sc +
+             "PARA:SX SECTION.\nPARA:SX-1.\nDISPLAY 'SX1'.\n",
+         "SA1\nSA2\nSB OWN\nSB1\nSB2\nSC1\nSC2\nMID\nSB2\nSC1\nSC2\nEND\n",
+         false,
+         {}},
+        {"LOOPS",
+         "01 I PIC 9 VALUE 0.\n01 J PIC 9 VALUE 0.",
+         "PERFORM SA THRU SB UNTIL I > 1\nDISPLAY 'U'\nPERFORM SA-2 THRU SB 2 TIMES\nDISPLAY 'T'\n"
+         "PERFORM SB-1 THRU SB VARYING J FROM 1 BY 1 UNTIL J > 2\nDISPLAY 'V'\nSTOP RUN.\n" +
+             sa + "PARA:SB SECTION.\nADD 1 TO I.\nPARA:SB-1.\nDISPLAY 'SB1 ' I.\nPARA:SB-2.\nDISPLAY 'SB2'.\n" + sc,
+         "SA1\nSA2\nSB1 1\nSB2\nSA1\nSA2\nSB1 2\nSB2\nU\nSA2\nSB1 3\nSB2\nSA2\nSB1 4\nSB2\nT\nSB1 4\nSB2\nSB1 4\nSB2\nV\n",
+         false,
+         {}},
+    };
+    std::vector<SFlowRow> rows;
+    for (const SFlowRow& program : programs)
+    {
+        rows.push_back(program);
+        // The twin: a loop of GO TO back before the main line.
+        SFlowRow twin = program;
+        twin.name += "D";
+        twin.data += (twin.data.empty() ? "" : "\n") + std::string("01 K PIC 9 VALUE 0.");
+        twin.procedure =
+            "DISPLAY 'GO'.\nPARA:P-LOOP.\nADD 1 TO K.\nPARA:P-CHECK.\nIF K < 2 GO TO P-LOOP.\n" + program.procedure;
+        twin.printed = "GO\n" + program.printed;
+        twin.bDispatch = true;
+        twin.java.clear();
+        rows.push_back(twin);
+    }
+    ExpectFlowKept(rows);
+}
+
 // GO TO DEPENDING, EXIT SECTION, EXIT PARAGRAPH and GOBACK keep their
 // meaning inside the loop.
 TEST(CobolJavaMeaningFlow, ComputedJumpsAndExitsKeepTheirMeaningInTheLoop)

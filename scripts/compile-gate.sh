@@ -22,8 +22,9 @@
 #                  without one) and among them DCLGEN members (a DECLARE
 #                  ... TABLE), JCL (*.jcl, *.prc, *.proc, or a file whose
 #                  first line is a statement) as jobs (a JOB statement
-#                  first), procedures (PROC or EXEC first) or includes (any
-#                  other statement first), JCL members (*.txt), DDL (*.sql,
+#                  first), procedures (PROC or EXEC first, SET and
+#                  INCLUDE statements before them passed over) or includes
+#                  (any other statement first), JCL members (*.txt), DDL (*.sql,
 #                  *.ddl) and BMS maps (*.bms). Any other file, and a second
 #                  file of a name already laid out, is left out and named;
 #   --require KINDS  kinds of produced class (programs, copybooks,
@@ -194,8 +195,25 @@ copybook_kind() {
   if grep -qiE 'DECLARE[[:space:]]+[^[:space:]]+[[:space:]]+TABLE' "$1"; then echo dclgen; else echo copybook; fi
 }
 
+# The operation that tells a JCL member's kind: that of its first statement
+# other than SET and INCLUDE (a procedure without its PROC statement may
+# set symbols and include members before its first step), else that of its
+# first statement.
+jcl_kind_operation() {
+  awk '
+    /^\/\/\*/ || /^[[:space:]]*$/ { next }
+    /^\/\// {
+      sub(/\r$/, ""); split(substr($0, 3), f, /[[:space:]]+/); op = toupper(f[2])
+      if (first == "") first = op
+      if (op != "SET" && op != "INCLUDE") { print op; found = 1; exit }
+      next
+    }
+    { exit }
+    END { if (!found) print first }' "$1"
+}
+
 jcl_kind() {
-  case "$(jcl_first_operation "$1")" in
+  case "$(jcl_kind_operation "$1")" in
     JOB) echo job ;;
     PROC|EXEC) echo procedure ;;
     "") ;;

@@ -13,6 +13,9 @@
 #include "conversion/jcl/JclStatementReader.h"
 #include "model/lang/LangCommentView.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 constexpr const char* kJobBuilder = "jobBuilder";
@@ -23,6 +26,10 @@ constexpr const char* kContext = "jclJobContext";
 // What the symbols of statements and of preprocessor statements begin with.
 constexpr const char* kStatementPrefix = "stat::";
 constexpr const char* kPrepPrefix = "prep::";
+// The statements a catalogued procedure may hold before its first step
+// when it leaves its PROC statement out, by their symbols' texts (the JCL
+// vocabulary does not list them: the model interns them as it meets them).
+constexpr const char* kBeforeFirstStep[] = {"stat::set", "stat::include"};
 
 // A keyword or positional parameter of a JOB or PROC statement.
 bool IsStatementParameter(int symbol)
@@ -223,11 +230,15 @@ bool CVelderJclJavaCrJob::IsProcedureWithoutProc() const
     if (FirstJobOrProc() != -1 || pParm == nullptr ||
         !pParm->LiesInProcedureLibrary(source.GetIncludeTree().GetFilePath(0, true)))
         return false;
-    // The first statement (or preprocessor statement) of the member.
+    // The first statement (or preprocessor statement) of the member that
+    // is neither SET nor INCLUDE.
     for (int object : m_aObjects)
     {
         const CStdString symbol = source.GetSymbolText(object);
-        if (!LiesInInStreamData(object) && (symbol.StartsWith(kStatementPrefix) || symbol.StartsWith(kPrepPrefix)))
+        if (LiesInInStreamData(object) || !(symbol.StartsWith(kStatementPrefix) || symbol.StartsWith(kPrepPrefix)))
+            continue;
+        if (std::none_of(std::begin(kBeforeFirstStep), std::end(kBeforeFirstStep),
+                         [&](const char* before) { return symbol == before; }))
             return Symbol(object) == JCL_SYM_STAT_EXEC;
     }
     return false;

@@ -7,8 +7,9 @@
 // JclJobExecutor, builds the job in "run" through the JclJobBuilder the
 // executor hands out, and gives the built job back to the executor. A
 // catalogued procedure (a member whose first JOB or PROC statement is a
-// PROC, or a member of the procedure library whose first statement is a
-// step, its optional PROC statement left out) becomes a
+// PROC, or a member of the procedure library whose first statement other
+// than SET and INCLUDE is a step, its optional PROC statement left out)
+// becomes a
 // ProcedureDefinitionFactory that fills a ProcedureDefinitionBuilder in
 // its constructor; its class is named after
 // the member with "_Proc" appended (REPORT gives Report_Proc), so that a job
@@ -116,8 +117,8 @@ private:
     // The member's first JOB or PROC statement; -1 when it has neither.
     int FirstJobOrProc() const;
     // A member of the procedure library without JOB and PROC statements
-    // whose first statement is a step: a catalogued procedure that leaves
-    // its (optional) PROC statement out.
+    // whose first statement other than SET and INCLUDE is a step: a
+    // catalogued procedure that leaves its (optional) PROC statement out.
     bool IsProcedureWithoutProc() const;
     void ConvertStatements();
     void AddJobClass(int job);

@@ -73,10 +73,16 @@ private:
     // at map position base.
     void NormaliseStatement(std::string& line, int base);
     // The raw line at p goes on with a string that the line before left
-    // open: columns 3 to 15 blank, the string going on in column 16.
+    // open: columns 3 to 15 blank, the string going on from column 16 (its
+    // blanks included) with something more than blanks.
     bool ContinuesString(size_t p) const;
-    // The apostrophe that leaves a string open at the operand's end, -1
-    // when every string is closed.
+    // A continued string holds its line up to column 71, the blanks that a
+    // shorter line leaves out included (inserted text of the map); column
+    // 72 is the mark of its continuation. lineStart is where column 1 of
+    // the line lies in line, end the line's end there; the new end.
+    int EndStringAtColumn71(std::string& line, int base, int lineStart, int end);
+    // The apostrophe that opens a string still open at the operand's end,
+    // -1 when every string is closed.
     static int OpenApostrophe(const std::string& line, int start, int end);
     void ReportOpenString(int at);
 
@@ -170,6 +176,9 @@ std::string CJclNormalizer::TakeColumns(size_t& p, int at)
 
 void CJclNormalizer::NormaliseStatement(std::string& line, int base)
 {
+    // Where column 1 of the statement's last line lies in line; valid while
+    // that line holds no line joined by a mark.
+    int lastLineStart = 0;
     for (;;)
     {
         const int lineEnd = static_cast<int>(line.size()) - 1; // the "\n"
@@ -236,25 +245,49 @@ void CJclNormalizer::NormaliseStatement(std::string& line, int base)
                 ++skip;
         // A continuation line of blanks only keeps its "\n".
         skip = std::min(skip, next.size() - 1);
-        m_map.DeleteExp(base + operandEnd, static_cast<int>(1 + (q - m_pos) + skip));
-        line.erase(static_cast<size_t>(operandEnd));
+        const int end = bString ? EndStringAtColumn71(line, base, lastLineStart, operandEnd) : operandEnd;
+        m_map.DeleteExp(base + end, static_cast<int>(1 + (q - m_pos) + skip));
+        line.erase(static_cast<size_t>(end));
         line.append(next, skip, std::string::npos);
+        lastLineStart = end - static_cast<int>(skip);
         m_pos = after;
         // The joined statement is scanned again.
     }
 }
 
+int CJclNormalizer::EndStringAtColumn71(std::string& line, int base, int lineStart, int end)
+{
+    const int length = end - lineStart;
+    if (length > JCL_STATEMENT_COLUMNS)
+        return end; // lines joined by marks: no column of its own
+    if (length == JCL_STATEMENT_COLUMNS)
+    {
+        m_map.DeleteExp(base + end - 1, 1);
+        line.erase(static_cast<size_t>(end - 1), 1);
+        return end - 1;
+    }
+    const std::string blanks(static_cast<size_t>(JCL_MARK_COLUMN - length), ' ');
+    if (!blanks.empty())
+    {
+        m_map.InsertExp(base + end, blanks.c_str());
+        line.insert(static_cast<size_t>(end), blanks);
+    }
+    return end + static_cast<int>(blanks.size());
+}
+
 bool CJclNormalizer::ContinuesString(size_t p) const
 {
-    const size_t end = LineEnd(p);
-    if (end - p <= static_cast<size_t>(JCL_CONTINUE_COLUMN) || m_in[p + JCL_CONTINUE_COLUMN] == ' ')
+    // A line of blanks after "//" is a null statement, and one with
+    // anything in columns 3 to 15 a statement of its own.
+    const size_t end = std::min(LineEnd(p), p + JCL_MARK_COLUMN);
+    if (end <= p + JCL_CONTINUE_COLUMN)
         return false;
     for (size_t c = p + 2; c < p + JCL_CONTINUE_COLUMN; ++c)
     {
         if (m_in[c] != ' ')
             return false;
     }
-    return true;
+    return m_in.find_first_not_of(' ', p + JCL_CONTINUE_COLUMN) < end;
 }
 
 int CJclNormalizer::OpenApostrophe(const std::string& line, int start, int end)
@@ -262,8 +295,14 @@ int CJclNormalizer::OpenApostrophe(const std::string& line, int start, int end)
     int open = -1;
     for (int i = start; i < end; ++i)
     {
-        if (line[static_cast<size_t>(i)] == '\'')
-            open = open == -1 ? i : -1;
+        if (line[static_cast<size_t>(i)] != '\'')
+            continue;
+        if (open == -1)
+            open = i;
+        else if (i + 1 < end && line[static_cast<size_t>(i) + 1] == '\'')
+            ++i; // two apostrophes inside a string stand for one
+        else
+            open = -1;
     }
     return open;
 }
@@ -285,7 +324,7 @@ void CJclNormalizer::ReportOpenString(int at)
     m_errors.Add(
         CStdString::StdFormat("%s:%d:%d: the string that this apostrophe opens is still open at the end of its "
                               "statement, and no line continues it (blank in columns 3 to 15, the string "
-                              "going on in column 16): the statement is left as written",
+                              "going on from column 16): the statement is left as written",
                               m_source.GetHostText().GetString(), line, column));
 }
 

@@ -623,6 +623,53 @@ TEST(VelderJclJavaCrJob, AProcedureMemberWithoutAProcStatementIsAProcedure)
     EXPECT_NE(Messages(store)[0].find("outside a job or procedure"), std::string::npos);
 }
 
+// So is one whose statements before its first step are SET and INCLUDE
+// statements and comments; one whose first other statement is no step
+// stays a member without job or procedure.
+TEST(VelderJclJavaCrJob, AProcedureMemberMaySetAndIncludeBeforeItsFirstStep)
+{
+    struct SCase
+    {
+        const char* what;
+        const char* member;
+        bool bProcedure;
+    } cases[] = {
+        {"a SET statement", "//* CLEAN UP\n//  SET HLQ=PROD\n//CLEAN EXEC PGM=IEFBR14\n//OLD DD DSN=&HLQ..OLD\n", true},
+        {"an INCLUDE statement", "//  INCLUDE MEMBER=LIBS\n//CLEAN EXEC PGM=IEFBR14\n//OLD DD DSN=&HLQ..OLD\n", true},
+        {"both and comments between",
+         "//* ONE\n//  SET HLQ=PROD\n//* TWO\n//  INCLUDE MEMBER=LIBS\n"
+         "//CLEAN EXEC PGM=IEFBR14\n//OLD DD DSN=&HLQ..OLD\n",
+         true},
+        {"a DD statement before the step", "//  SET HLQ=PROD\n//OLD DD DSN=&HLQ..OLD\n//CLEAN EXEC PGM=IEFBR14\n",
+         false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        WriteParms(dir, "ProgramWithDefaultImport = Iefbr14\ndefaultImport = nl.hollowbrook.utility.\n");
+        std::filesystem::create_directories(dir / "procs");
+        const CStdPath library(dir.File("procs"), true);
+        CTestStore store;
+        auto procedure = BuildJcl(c.member, dir, "procs/NOPROC.prc");
+        CVelderJclJavaCrJob writer;
+        const std::string joined = Joined(Convert(*procedure, dir, writer, nullptr, library));
+        if (!c.bProcedure)
+        {
+            EXPECT_NE(joined.find("public class Noproc {}"), std::string::npos) << joined;
+            continue;
+        }
+        for (const char* piece : {"public class Noproc_Proc implements ProcedureDefinitionFactory {",
+                                  "new ProcedureDefinitionBuilder(jclJobContext, \"NOPROC\");",
+                                  "procedureDefinitionBuilder.step(\"CLEAN\").program(Iefbr14.class)"
+                                  ".dataDefinition(\"OLD\").dsn(\"&HLQ..OLD\")"})
+            EXPECT_NE(joined.find(piece), std::string::npos) << piece << "\n" << joined;
+        for (const std::string& message : Messages(store))
+            EXPECT_EQ(message.find("outside a job or procedure"), std::string::npos) << message;
+        EXPECT_EQ(StubCompileErrors(dir), "");
+    }
+}
+
 // DD DATA keeps every record up to its delimiter, "//" and "/*" records
 // included, and the delimiter is no record; what the grammar made of a "//"
 // record is no statement of the job. DD * ends at a statement.
@@ -734,6 +781,45 @@ TEST(VelderJclJavaCrJob, StepSearchesPassOverInStreamRecords)
 // A SET statement is not converted: a warning names it at its line of the
 // member as written (the JOB statement's continuation joined in the
 // normalised text does not count), through the member's index map.
+// Two apostrophes inside a string stand for one and stay as written in the
+// JOB card, a PARM, a DSN and a SET value; a PARM continued from column 16
+// of the next line, after blanks there, holds the blanks up to column 71
+// and from column 16.
+TEST(VelderJclJavaCrJob, DoubledApostrophesAndContinuedStringsStayAsWritten)
+{
+    TempDir dir;
+    WriteParms(dir, "ProgramWithDefaultImport = Iefbr14\ndefaultImport = nl.hollowbrook.utility.\n");
+    const std::string member = "//BADQ6 JOB (ACCT),'O''BRIEN',CLASS=A\n"
+                               "//  SET NAME='IT''S'\n"
+                               "//S1 EXEC PGM=IEFBR14,PARM='A''B'\n"
+                               "//IN DD DSN='O''BRIEN.DATA',DISP=SHR\n"
+                               "//LKED EXEC PGM=HEWL,REGION=0M,PARM='LIST,XREF,LET,MAP,AMODE(31),\n"
+                               "//                                 RMODE(ANY)'\n";
+    std::string message;
+    auto source = BuildNormalisedJcl(member, dir, "BADQ6.jcl", &message);
+    ASSERT_EQ(message, "");
+    CTestStore store;
+    CVelderJclJavaCrJob writer;
+    std::vector<std::string> files;
+    const std::string joined = Joined(Convert(*source, dir, writer, &files));
+    const std::string lked = "LIST,XREF,LET,MAP,AMODE(31)," + std::string(71 - 65, ' ') + std::string(20, ' ');
+    for (const std::string& piece :
+         {std::string("jobBuilder.name(\"BADQ6\").attribute(\"CLASS\", \"A\").parameters(\"(ACCT),'O''BRIEN'\");"),
+          std::string("jobBuilder.step(\"S1\").program(Iefbr14.class).parameter(\"PARM\", \"A''B\")"
+                      ".dataDefinition(\"IN\").dsn(\"'O''BRIEN.DATA'\").status(Disposition.SHR);"),
+          "jobBuilder.step(\"LKED\").program(\"HEWL\").parameter(\"PARM\", \"" + lked +
+              "RMODE(ANY)\").parameter(\"REGION\", \"0M\");"})
+        EXPECT_NE(joined.find(piece), std::string::npos) << piece << "\n" << joined;
+    // The SET statement is named as written, the step of the continued
+    // PARM at its first line.
+    const std::vector<std::string> messages = Messages(store);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[0].find("The SET statement at line 2 (NAME='IT''S') is not converted"), std::string::npos)
+        << messages[0];
+    EXPECT_NE(messages[1].find("The program 'HEWL' of step 'LKED' at line 5 "), std::string::npos) << messages[1];
+    EXPECT_EQ(StubCompileErrors(dir), "");
+}
+
 TEST(VelderJclJavaCrJob, ASetStatementIsReportedAtItsMembersLine)
 {
     TempDir dir;

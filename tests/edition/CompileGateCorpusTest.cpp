@@ -114,6 +114,46 @@ TEST(CompileGateCorpus, EveryKindOfSourceIsLaidOutConvertedAndCompiled)
         EXPECT_TRUE(fs::exists(portfolio / file)) << file;
 }
 
+// JCL and DDL as written: a job whose strings hold doubled apostrophes (its
+// JOB card, a PARM, a DSN, a SET value), a procedure without its PROC
+// statement that sets a symbol before its first step, whose PARM goes on
+// after blanks in the next line, and a DDL file of delimited identifiers
+// with doubled quotation marks: the run models and converts them without
+// an error, the procedure is laid out and compiled as one, and the classes
+// compile.
+TEST(CompileGateCorpus, JclAndDdlAsWrittenAreConvertedAndCompiled)
+{
+    ASSERT_TRUE(javatest::HaveJdk());
+    migrix_test::TempDir temp;
+    const fs::path ops = temp / "sources" / "ops";
+    ASSERT_TRUE(migrix_test::WriteBytes(ops / "jcl" / "BADQ6.jcl", "//BADQ6    JOB (ACCT),'O''BRIEN',CLASS=A\n"
+                                                                   "//         SET NAME='IT''S'\n"
+                                                                   "//S1       EXEC PGM=IEFBR14,PARM='A''B'\n"
+                                                                   "//IN       DD DSN='O''BRIEN.DATA',DISP=SHR\n"
+                                                                   "//LINK     EXEC LKEDPROC\n"));
+    ASSERT_TRUE(migrix_test::WriteBytes(ops / "proclib" / "LKEDPROC.prc",
+                                        "//* LINK EDIT\n"
+                                        "//         SET LIB=SYS1\n"
+                                        "//LKED EXEC PGM=HEWL,REGION=0M,PARM='LIST,XREF,LET,MAP,AMODE(31),\n"
+                                        "//                                 RMODE(ANY)'\n"
+                                        "//SYSLMOD  DD DSN=&LIB..LOAD,DISP=SHR\n"));
+    ASSERT_TRUE(migrix_test::WriteBytes(ops / "ddl" / "NOTES.sql", "CREATE TABLE STAFF.\"EMP\"\"NOTE\"\n"
+                                                                   "      (\"NOTE\"\"TEXT\" CHAR(10) NOT NULL);\n"));
+    const SGateRun run = RunGate(temp, {"--require", "jobs,procedures", "--corpus", ops.string()});
+    EXPECT_EQ(run.nExitCode, 0) << run.output;
+    for (const char* expected :
+         {"compile gate: laid out 0 programs, 0 copybooks, 0 DCLGEN members, 1 jobs, 1 procedures, 0 includes, 0 JCL "
+          "members, 1 DDL files, 0 BMS map sets",
+          "compile gate: the run ended with exit code 0",
+          // The jobs: BADQ6 and the prototype job of the data sets.
+          "compile gate: compiled by kind: 0 programs, 0 copybooks, 0 interfaces, 0 entities, 2 jobs, 1 procedures"})
+        EXPECT_NE(run.output.find(expected), std::string::npos) << expected << "\n" << run.output;
+    const std::string log = migrix_test::ReadBytes(temp / "gate" / "run.log");
+    EXPECT_NE(log.find("SQL: 1 built, 0 failed"), std::string::npos) << log;
+    for (const char* refused : {"syntax error", "still open", "outside a job or procedure"})
+        EXPECT_EQ(log.find(refused), std::string::npos) << refused << "\n" << log;
+}
+
 // A kind the sources do not give is not there to compile: the gate fails,
 // naming it; a second file of a name already laid out is left out, named
 // with the file that was.

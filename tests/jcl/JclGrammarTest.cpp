@@ -68,6 +68,42 @@ TEST(JclGrammar, ObjectShapes)
     }
 }
 
+// Two apostrophes inside a string stand for one: the string is one operand
+// as written, in every statement that takes one, and an empty string is
+// two apostrophes.
+TEST(JclGrammar, DoubledApostrophesStayInsideTheirString)
+{
+    struct Case
+    {
+        const char* text;
+        const char* tree;
+    } cases[] = {
+        {"//BADQ6 JOB (ACCT),'O''BRIEN',CLASS=A\n",
+         "#job:|.name=!|..BADQ6|.stat::job|..label=|...BADQ6|..parms|...operand=|....ACCT|..operand=|...'O''BRIEN'|"
+         "..parm|...name=|....CLASS|...operand=|....A|"},
+        {"//S1 EXEC PGM=IEFBR14,PARM='A''B'\n",
+         "#job:|.name=!|..<file-name>|.step:|..label=|...S1|..stat::exec|...program&|....IEFBR14|...parm|....name=|"
+         ".....PARM|....operand=|.....'A''B'|"},
+        {"//S1 EXEC PGM=IEFBR14,PARM='''',REGION=0M\n",
+         "#job:|.name=!|..<file-name>|.step:|..label=|...S1|..stat::exec|...program&|....IEFBR14|...parm|....name=|"
+         ".....PARM|....operand=|.....''''|...parm|....name=|.....REGION|....operand=|.....0M|"},
+        {"//S1 EXEC PGM=IEFBR14,PARM=''\n",
+         "#job:|.name=!|..<file-name>|.step:|..label=|...S1|..stat::exec|...program&|....IEFBR14|...parm|....name=|"
+         ".....PARM|....operand=|.....''|"},
+        {"//IN DD DSN='O''BRIEN.DATA',DISP=SHR\n",
+         "#job:|.name=!|..<file-name>|.stat::dd|..log-file&|...IN|..parm|...name=|....DSN|..phys-file&|"
+         "...'O''BRIEN.DATA'|..parm|...name=|....DISP|...operand=|....SHR|"},
+        {"//P PROC NAME='IT''S'\n//  SET Q='A''B',R=''''''\n",
+         "#job:|.name=!|..<file-name>|.stat::proc|..label=|...P|..parm|...name=|....NAME|...operand=|....'IT''S'|"
+         ".stat::set|..parm|...name=|....Q|...operand=|....'A''B'|..parm|...name=|....R|...operand=|....''''''|"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Compact(jcl_test::Tree("IbmJcl", c.text)), c.tree);
+    }
+}
+
 TEST(JclGrammar, CommentsAreCommentTokens)
 {
     EXPECT_EQ(Compact(jcl_test::Tree("IbmJcl", "//* X\n/* Y\n//S EXEC PGM=A\n")),

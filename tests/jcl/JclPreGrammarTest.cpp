@@ -32,6 +32,11 @@ TEST(JclPreGrammar, DdStatementShapes)
          "dd\n   label\n      R\n   parm\n      name\n         DSN\n      value\n         *.STEP1.DD1\n"},
         {"//R DD DSN=&HLQ..DATA\n",
          "dd\n   label\n      R\n   parm\n      name\n         DSN\n      value\n         &HLQ..DATA\n"},
+        // Two apostrophes inside a string stand for one: the string goes on
+        // past them, as written.
+        {"//T DD DSN='O''BRIEN.DATA',DLM=''''\n",
+         "dd\n   label\n      T\n   parm\n      name\n         DSN\n      value\n         'O''BRIEN.DATA'\n"
+         "   parm\n      name\n         DLM\n      value\n         ''''\n"},
         // A value that is KEY=value: its tokens, as for a list.
         {"//V DD VOL=SER=PACK01,DSN=A.B\n",
          "dd\n   label\n      V\n   parm\n      name\n         VOL\n      value-group\n         SER\n         =\n"

@@ -155,8 +155,50 @@ TEST(JclNormalize, InStreamDataStaysAsWrittenUpToTheRecordThatEndsIt)
     EXPECT_EQ(SourceOf(run.pre.indexMap, static_cast<int>(text.find("//SYSUT2"))), "10:1");
 }
 
+// A string left open at the end of a line goes on in the next statement
+// line that is blank in columns 3 to 15, from its column 16 with the blanks
+// there; the string holds the first line up to column 71, blanks that the
+// line leaves out included, and column 72 is no part of it. A doubled
+// apostrophe inside it is one character of the string.
+TEST(JclNormalize, AStringLeftOpenGoesOnFromColumn16OfTheNextLine)
+{
+    const std::string lked = "//LKED EXEC PGM=HEWL,REGION=0M,PARM='LIST,XREF,LET,MAP,AMODE(31),";
+    struct Case
+    {
+        const char* what;
+        std::string source;
+        std::string normalised;
+    } cases[] = {
+        {"text resuming in column 16", lked + "\n//             RMODE(ANY)'\n", Pad(lked, 71) + "RMODE(ANY)'\n"},
+        {"text after blanks further right", lked + "\n//" + std::string(33, ' ') + "RMODE(ANY)'\n",
+         Pad(lked, 71) + std::string(20, ' ') + "RMODE(ANY)'\n"},
+        {"cards of 80 columns with sequence numbers",
+         Pad(lked, 72) + "00000010\n" + Pad("//" + std::string(33, ' ') + "RMODE(ANY)'", 72) + "00000020\n",
+         Pad(lked, 71) + std::string(20, ' ') + "RMODE(ANY)'\n"},
+        {"a continuation mark in column 72",
+         Pad("//S1 EXEC PGM=X,PARM='ONE", 71) + "*\n//             TWO'   COMMENT\n",
+         Pad("//S1 EXEC PGM=X,PARM='ONE", 71) + "TWO'\n"},
+        {"a doubled apostrophe on either side of the break", "//S1 EXEC PGM=X,PARM='O''\n//             BRIEN''S'\n",
+         Pad("//S1 EXEC PGM=X,PARM='O''", 71) + "BRIEN''S'\n"},
+        {"two continuations", "//S1 EXEC PGM=X,PARM='A\n//               B\n//             C',REGION=0M  C\n",
+         Pad("//S1 EXEC PGM=X,PARM='A", 71) + Pad("  B", 56) + "C',REGION=0M\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        JclRun run;
+        EXPECT_TRUE(run.Run(c.source)) << run.Message();
+        EXPECT_EQ(run.Output(), c.normalised);
+        EXPECT_TRUE(quarn_test::EveryPositionMapped(run.pre.indexMap));
+    }
+    // The resumed text maps back to its own line and column.
+    JclRun run;
+    ASSERT_TRUE(run.Run(cases[1].source));
+    EXPECT_EQ(SourceOf(run.pre.indexMap, static_cast<int>(run.Normalised().find("RMODE"))), "2:36");
+}
+
 // A string left open at the end of a statement that no line continues (a
-// continuation line is blank in columns 3 to 15 and goes on in column 16)
+// continuation line is blank in columns 3 to 15 and goes on from column 16)
 // is an error at the apostrophe's line and column in the member; the member
 // is not changed to close it: the next statement stays a statement.
 TEST(JclNormalize, AStringLeftOpenIsAnErrorAtItsLineAndColumn)
@@ -176,6 +218,13 @@ TEST(JclNormalize, AStringLeftOpenIsAnErrorAtItsLineAndColumn)
         {"on a continuation line", "//S1 EXEC PGM=A,\n//   PARM='X Y\n//S2 EXEC PGM=B\n",
          "//S1 EXEC PGM=A,PARM='X Y\n//S2 EXEC PGM=B\n", ":2:11:"},
         {"the member's last statement", "//S1 EXEC PGM=A,PARM='X", "//S1 EXEC PGM=A,PARM='X\n", ":1:22:"},
+        {"a null statement after it", "//S1 EXEC PGM=A,PARM='X\n//\n", "//S1 EXEC PGM=A,PARM='X\n//\n", ":1:22:"},
+        {"a line of blanks after it", "//S1 EXEC PGM=A,PARM='X\n//" + std::string(40, ' ') + "\n",
+         "//S1 EXEC PGM=A,PARM='X\n//" + std::string(40, ' ') + "\n", ":1:22:"},
+        {"a statement named in column 3 after it", "//S1 EXEC PGM=A,PARM='X\n//S2           EXEC PGM=B\n",
+         "//S1 EXEC PGM=A,PARM='X\n//S2           EXEC PGM=B\n", ":1:22:"},
+        {"a doubled apostrophe closes nothing", "//S1 EXEC PGM=A,PARM='X''\n//S2 EXEC PGM=B\n",
+         "//S1 EXEC PGM=A,PARM='X''\n//S2 EXEC PGM=B\n", ":1:22:"},
     };
     for (const Case& c : cases)
     {

@@ -307,6 +307,33 @@ TEST(SqlGrammar, UnknownStatementsAreReportedAndSkipped)
     EXPECT_EQ(tables, "T V ");
 }
 
+// Two quotation marks inside a delimited identifier stand for one: the
+// name is one token, kept as written, for a table, its qualifier and its
+// columns alike, and the file is modelled without error.
+TEST(SqlGrammar, ADelimitedIdentifierTakesDoubledQuotationMarks)
+{
+    EXPECT_EQ(
+        sql_test::Tree("CREATE TABLE \"Q\"\"X\".\"A\"\"B\" (\"C\"\"D\" CHAR(1), \"E F\" INT)"),
+        "sql(sql-stat::create(database+(name=!(\"Q\"\"X\"), #table:(name=!(\"A\"\"B\"), #field(name=!(\"C\"\"D\"), "
+        "datatype(type=(CHAR), length(lit::integer(integer=(1))))), #field(name=!(\"E F\"), "
+        "datatype(type=(integer)))))))");
+    EXPECT_EQ(
+        sql_test::Tree("SELECT \"C\"\"D\" FROM \"A\"\"B\" WHERE \"\"\"\" = 1"),
+        "sql(sql-stat::select(select:(columns(#attribute(name=!, ident&(\"C\"\"D\"))), from(table-item(#alias(name=!, "
+        "table&(\"A\"\"B\")))), where(sql-expr::equal(ident&(\"\"\"\"), lit::integer(integer=(1)))))))");
+    CRumaParseTree tree;
+    CStdArray<CSqlParseError> errors;
+    EXPECT_TRUE(sql_test::Grammar().Parse("CREATE TABLE \"A\"\"B\" (\"C\"\"D\" CHAR(1));\n", "DDL.sql", tree, errors));
+    EXPECT_EQ(errors.GetSize(), 0);
+    CSqlModel model;
+    model.CreateFromParser(tree, 0, "DDL.sql", true);
+    std::string names;
+    for (int i = 0; i < model.GetObjectCount(); ++i)
+        if (model.IsDeclaration(i) && (model.GetSymbolId(i) == SQL_SYM_TABLE || model.GetSymbolId(i) == SQL_SYM_FIELD))
+            names += sql_test::Text(model.GetValueText(i)) + " ";
+    EXPECT_EQ(names, "\"A\"\"B\" \"C\"\"D\" ");
+}
+
 TEST(SqlGrammar, KeywordsIgnoreCaseAndCommentsAreSkipped)
 {
     EXPECT_EQ(sql_test::Tree("select a /* x; */ from t -- y;\n where a = 'it''s'"),

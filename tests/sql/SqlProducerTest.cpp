@@ -188,6 +188,9 @@ TEST(SqlProducer, RoundTripGivesTheSameModel)
         "DECLARE C2 CURSOR FOR SELECT A FROM Q.W ORDER BY A FETCH FIRST 5 ROWS ONLY FOR FETCH ONLY;"
         "SELECT A INTO :WS-A FROM Q.W ORDER BY A FETCH FIRST ROW ONLY;"
         "SELECT A FROM Q.W FETCH FIRST 2 ROWS ONLY",
+        // Delimited identifiers with doubled quotation marks.
+        "CREATE TABLE \"Q\"\"X\".\"A\"\"B\" (\"C\"\"D\" CHAR(1));"
+        "SELECT \"C\"\"D\" INTO :WS-A FROM \"Q\"\"X\".\"A\"\"B\"",
         // Assignments and dynamic SQL.
         "SET :WS-ID = IDENTITY_VAL_LOCAL(); SET CURRENT SQLID = 'ADM'; VALUES :B + 1 INTO :C;"
         "VALUES (:B, 2) INTO :C, :D; PREPARE S1 FROM :TXT; PREPARE S2 INTO :DA FROM :TXT;"

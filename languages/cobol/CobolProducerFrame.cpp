@@ -299,7 +299,10 @@ CStdString CCobolProducer::ProduceEmptyInclude(int includeNode)
     // copybooks not found), in the order of its text.
     std::vector<std::pair<int, CStdString>> statements;
     for (int n = tree.FirstChild(includeNode); n != -1; n = tree.NextSibling(n))
-        statements.emplace_back(tree.GetIncludeNode(n)->iStart, CopyStatement(n, 1));
+    {
+        const CTorvaIncludeNode* pNode = tree.GetIncludeNode(n);
+        statements.emplace_back(pNode != nullptr ? pNode->iStart : 0, CopyStatement(n, 1));
+    }
     for (size_t i = 0; i < m_aiKeptCopies.size(); ++i)
         if (m_aiKeptNodes[i] == includeNode)
             statements.emplace_back(m_aiKeptOffsets[i], KeptCopyStatement(m_aiKeptCopies[i], 1));

@@ -14,13 +14,16 @@
 // is parsed again from the output folder (its copybooks looked for there
 // only) and the shapes of both models are compared, the objects of a
 // copybook written out where it is copied taken as the includer's; so are
-// the literals and the ORGANIZATION clauses of both texts as written
-// (CobolSourceFacts), which show what both models may have changed alike.
+// the literals and the ORGANIZATION clauses of both texts as written, and
+// the COPY statements of copybooks not found with where each stands among
+// the objects around it (CobolSourceFacts), which show what both models may
+// have changed alike.
 //
 // One line per program, fields separated by tabs: "PRODUCED" with the
 // program and the number of files written; "SAME" or "DIFF" with the program
 // and, for DIFF, the first line that differs in both dumps (or, with
-// "source" in front, in both texts' literals and organizations); "FAIL" with the
+// "source" in front, in both texts' literals, organizations and kept COPY
+// statements); "FAIL" with the
 // program and the syntax error (of the original, or of the produced text
 // with "produced:" in front); "NOTE" with a finding of the producer or the
 // preprocessor. The last line: "produced N of M programs, S seconds parsing
@@ -261,7 +264,7 @@ int main(int argc, char** argv)
         const std::string secondDump = CobolShapeDump(second).Str();
         if (options.bDump)
             WriteText((std::filesystem::path(outDir) / (name + ".dump2")).string(), secondDump);
-        const std::string facts = CobolSourceFacts(model).Str();
+        const std::string facts = CobolSourceFacts(model, producer.GetNodesWrittenInPlace()).Str();
         const std::string secondFacts = CobolSourceFacts(second).Str();
         if (secondDump == expected && secondFacts == facts)
         {

@@ -88,9 +88,95 @@ std::string WordsOf(const CTorvaModel& model, int object)
     return words;
 }
 
+// A word that opens or closes a block of statements, upper-cased; "-" for
+// any other token (a period, an operand, a verb).
+std::string BoundaryWord(const CRumaTokenStream& tokens, int token)
+{
+    if (token < 0 || token >= tokens.GetCount())
+        return "-";
+    std::string word = tokens.GetTokenText(token).Str();
+    for (char& c : word)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    static const char* const kWords[] = {"ELSE", "THEN", "WHEN", "OTHER", "END", "DECLARATIVES"};
+    for (const char* known : kWords)
+        if (word == known)
+            return word;
+    return word.rfind("END-", 0) == 0 ? word : "-";
+}
+
+// Where a kept COPY statement stands, as two models of the same program
+// place it alike: the file that holds it, the innermost object whose text
+// holds it (by its place in pre-order and its symbol), how many of that
+// object's parts stand before it and the last of them, and the words
+// around it that open or close a block (the first tokens before and after
+// it that are no comments).
+std::string KeptCopyPlace(const CTorvaModel& model, const std::unordered_map<int, int>& position, int token,
+                          const std::set<int>& writtenInPlace)
+{
+    const CRumaTokenStream& tokens = model.GetTokenStream();
+    const auto holds = [&](int object) {
+        const CTorvaObject& o = model.GetObjectConst(object);
+        return o.GetTokenBegin() >= 0 && o.GetTokenBegin() < token && token < o.GetTokenEnd();
+    };
+    int inside = model.GetRoot();
+    for (bool deeper = true; deeper;)
+    {
+        deeper = false;
+        for (const int sub : model.GetObjectConst(inside).GetSubObjects())
+            if (holds(sub))
+            {
+                inside = sub;
+                deeper = true;
+                break;
+            }
+    }
+    int before = 0;
+    int last = -1;
+    for (const int sub : model.GetObjectConst(inside).GetSubObjects())
+    {
+        const CTorvaObject& o = model.GetObjectConst(sub);
+        if (o.GetTokenEnd() >= 0 && o.GetTokenEnd() < token)
+        {
+            ++before;
+            last = sub;
+        }
+    }
+    int previous = token - 1;
+    while (previous >= 0 && tokens.IsComment(previous))
+        --previous;
+    int next = token + 1;
+    while (next < tokens.GetCount() && tokens.IsComment(next))
+        ++next;
+    // The include node whose text holds the statement, the innermost.
+    const CTorvaIncludeTree& tree = model.GetIncludeTree();
+    const int offset = tokens.GetAt(token).iOffset;
+    int node = tree.GetRoot();
+    int length = -1;
+    for (int n = 0; n < tree.GetSlotCount(); ++n)
+    {
+        const CTorvaIncludeNode* pNode = tree.IsNode(n) ? tree.GetIncludeNode(n) : nullptr;
+        if (pNode != nullptr && offset >= pNode->iStart && offset < pNode->iStart + pNode->nLength &&
+            (length == -1 || pNode->nLength <= length))
+        {
+            node = n;
+            length = pNode->nLength;
+        }
+    }
+    for (int steps = tree.GetSlotCount(); steps > 0 && writtenInPlace.count(node) != 0; --steps)
+        node = tree.GetParent(node);
+    const auto at = position.find(inside);
+    std::string place = "in " + (at == position.end() ? std::string("?") : std::to_string(at->second)) + " " +
+                        model.GetSymbolText(inside).Str() + " after " + std::to_string(before) + " " +
+                        (last == -1 ? std::string("-") : model.GetSymbolText(last).Str()) + " between " +
+                        BoundaryWord(tokens, previous) + " " + BoundaryWord(tokens, next);
+    if (node != tree.GetRoot() && tree.IsNode(node))
+        place += " [" + tree.GetNodeFileName(node).Str() + "]";
+    return place;
+}
+
 } // namespace
 
-CStdString CobolSourceFacts(const CTorvaModel& model)
+CStdString CobolSourceFacts(const CTorvaModel& model, const std::set<int>& writtenInPlace)
 {
     CTorvaModel::CIntArray order;
     model.GetSubtreeObjects(model.GetRoot(), TORVA_ORDER_PRE, order, true);
@@ -113,12 +199,18 @@ CStdString CobolSourceFacts(const CTorvaModel& model)
     }
     // The COPY statements kept in the text (the model has no object for
     // them), each as one line that reads the same however the statement's
-    // lines are broken.
-    for (const int token : FindKeptCopies(tokens))
+    // lines are broken, and where it stands.
+    const std::vector<int> kept = FindKeptCopies(tokens);
+    std::unordered_map<int, int> position;
+    if (!kept.empty())
+        for (int i = 0; i < order.GetSize(); ++i)
+            position.emplace(order[i], i);
+    for (const int token : kept)
     {
         SCobolKeptCopy copy;
         const CStdString written = tokens.GetTokenText(token);
         out += "kept " + (copy.Parse(written) ? copy.Canonical() : SCobolKeptCopy::JoinLines(written)).Str() + "\n";
+        out += "  " + KeptCopyPlace(model, position, token, writtenInPlace) + "\n";
     }
     return CStdString(std::move(out));
 }

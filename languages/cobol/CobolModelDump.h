@@ -27,8 +27,16 @@ CStdString CobolShapeDump(const CTorvaModel& model, const std::set<int>& written
 // stands for, as written (its delimiters made alike), and the words of
 // every ORGANIZATION clause; then every COPY statement kept in the text (its
 // copybook was not found), "kept " and the statement in one line with each
-// run of blanks and line ends one blank. Two models whose shapes are alike because both
-// changed the same thing (a literal upper-cased, LINE SEQUENTIAL taken for
-// SEQUENTIAL) differ here when one of them was read from the text the other
-// was produced from.
-CStdString CobolSourceFacts(const CTorvaModel& model);
+// run of blanks and line ends one blank, and on the next line where it
+// stands: "  in N symbol after K symbol between W1 W2 [file]", the innermost
+// object whose text holds it (N-th in pre-order), how many of that object's
+// sub-objects end before it and the symbol of the last of them, the tokens
+// before and after it when they are words that open or close a block (ELSE,
+// THEN, WHEN, OTHER, END, DECLARATIVES, END-...; "-" for any other), and the
+// file that holds it when that is not the source (the include nodes written
+// in place taken as their includer's, as for the shape). Two models whose
+// shapes are alike because both changed the same thing (a literal
+// upper-cased, LINE SEQUENTIAL taken for SEQUENTIAL, a COPY moved to the
+// next paragraph) differ here when one of them was read from the text the
+// other was produced from.
+CStdString CobolSourceFacts(const CTorvaModel& model, const std::set<int>& writtenInPlace = {});

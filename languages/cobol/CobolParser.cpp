@@ -2,6 +2,7 @@
 #include "languages/cobol/CobolParser.h"
 
 #include "base/StdPath.h"
+#include "languages/cobol/CobolKeptCopy.h"
 
 #include <algorithm>
 #include <cctype>
@@ -362,4 +363,17 @@ void CCobolParser::FillError(const CRumaParser& parser, const std::string& name,
                              CQuarnIndexMap* pMap, SCobolSyntaxError& error)
 {
     LocateSyntaxError(parser, name, text, pMap, error, &ShownSymbol);
+    // A COPY statement kept in the text (its copybook was not found) right
+    // before the failing token: the block it stands in holds nothing else
+    // (an ELSE, a paragraph's sentence), and the copybook's name tells why.
+    const CRumaTokenStream& stream = parser.GetTokenizer().GetTokenStream();
+    for (int t = parser.GetErrorToken() - 1; t >= 0 && t < stream.GetCount() && stream.IsComment(t); --t)
+    {
+        if (stream.GetTokenName(stream.GetTokenId(t)) != kKeptCopyToken)
+            continue;
+        SCobolKeptCopy copy;
+        if (copy.Parse(stream.GetTokenText(t)))
+            error.strBefore = "COPY " + copy.strName.Str() + " (its copybook was not found)";
+        break;
+    }
 }

@@ -317,6 +317,14 @@ protected:
     // Those after the object's last token and before the next token that is
     // no comment: the COPY statements that end a block of statements.
     CStdString WriteKeptCopiesAfter(int object, int level);
+    // The first token after the token that is no comment (the stream's count
+    // when none is).
+    int NextCodeToken(int token) const;
+    // A kept COPY statement between the operands of a statement (COBOL reads
+    // on past it, so the next paragraph's name may be an operand): when
+    // some stand before the operand, the statement's line so far goes to
+    // written, then they; the line starts afresh.
+    void BreakAtKeptCopies(int operand, int level, CStdString& written, CStdString& line);
     // The kept COPY statement of the token with its library and its
     // REPLACING pairs, one a line, each operand as written.
     CStdString KeptCopyStatement(int token, int level);

@@ -68,10 +68,12 @@ CStdString CCobolProducer::WriteAccept(int object, int level)
 CStdString CCobolProducer::WriteDisplay(int object, int level)
 {
     CStdString text(" DISPLAY");
+    CStdString written;
     CStdArray<int> subs;
     Children(object, subs);
     for (int sub : subs)
     {
+        BreakAtKeptCopies(sub, level, written, text);
         if (Is(sub, m_sym.upon))
             text += " UPON " + (ChildCount(sub) > 0 ? JoinExpressions(sub) : Value(sub));
         else if (Is(sub, m_sym.noAdvancing))
@@ -79,7 +81,7 @@ CStdString CCobolProducer::WriteDisplay(int object, int level)
         else
             text += " " + WriteExpression(sub);
     }
-    return IndentStatement(text + "\n", level);
+    return written + IndentStatement(text + "\n", level);
 }
 
 CStdString CCobolProducer::WriteArithmetic(int object, int level)
@@ -153,9 +155,13 @@ CStdString CCobolProducer::WriteMove(int object, int level)
     text += " " + WriteSubExpression(Child(object, m_sym.from), 0) + " TO";
     CStdArray<int> targets;
     Model().FindChildrenBySymbol(object, m_sym.to, targets, true);
+    CStdString written;
     for (int target : targets)
+    {
+        BreakAtKeptCopies(target, level, written, text);
         text += " " + WriteSubExpression(target, 0);
-    return IndentStatement(text + "\n", level);
+    }
+    return written + IndentStatement(text + "\n", level);
 }
 
 CStdString CCobolProducer::WriteSet(int object, int level)

@@ -8,8 +8,11 @@
 // the node being written, so a copybook that copies another is itself
 // copied. A COPY statement whose copybook the preprocessor did not find is
 // a comment token of the text (CobolKeptCopy.h): it is written before the
-// first object after it, or at the end of the block of statements it ends,
-// in the file of the include node that holds it.
+// first object after it, or at the end of the block it ends (a block of
+// statements, a paragraph, a section, an inline PERFORM's body, a THEN, a
+// copybook), never past the word that closes the block, in the file of the
+// include node that holds it; a copybook that holds only such statements is
+// copied where the first of them stands.
 #include "languages/cobol/CobolProducer.h"
 
 #include "base/StdRunTimeInfo.h"
@@ -248,6 +251,10 @@ bool CCobolProducer::WriteCopyOnce(int object, int level, CStdString& text)
         return false;
     if (node >= 0 && std::find(m_aiCopied.begin(), m_aiCopied.end(), node) == m_aiCopied.end())
     {
+        // The kept COPY statements before the copybook's first object stand
+        // before its COPY statement.
+        if (!m_aiKeptCopies.empty())
+            text += WriteKeptCopiesBefore(Model().GetObjectConst(object).GetTokenBegin(), level);
         m_aiCopied.push_back(node);
         text += CopyStatement(node, level);
     }
@@ -394,14 +401,51 @@ bool CCobolProducer::IsKeptCopyOffset(int offset) const
 CStdString CCobolProducer::WriteKeptCopiesBefore(int token, int level)
 {
     CStdString text;
+    const int current = GetIncludeNode();
+    const CTorvaIncludeTree& tree = Model().GetIncludeTree();
     for (size_t i = 0; i < m_aiKeptCopies.size() && m_aiKeptCopies[i] < token; ++i)
     {
-        if (m_abKeptWritten[i] != 0 || m_aiKeptNodes[i] != GetIncludeNode())
+        if (m_abKeptWritten[i] != 0)
             continue;
+        if (m_aiKeptNodes[i] != current)
+        {
+            // One of a copybook copied here: that copybook's COPY statement
+            // stands here, though the copybook may hold no object at all.
+            int node = m_aiKeptNodes[i];
+            for (int steps = tree.GetSlotCount(); steps > 0 && node != -1 && tree.GetParent(node) != current; --steps)
+                node = tree.GetParent(node);
+            if (node != -1 && tree.IsNode(node) && tree.GetParent(node) == current &&
+                std::find(m_aiCopied.begin(), m_aiCopied.end(), node) == m_aiCopied.end())
+            {
+                m_aiCopied.push_back(node);
+                text += CopyStatement(node, level);
+            }
+            continue;
+        }
         m_abKeptWritten[i] = 1;
         text += KeptCopyStatement(m_aiKeptCopies[i], level);
     }
     return text;
+}
+
+int CCobolProducer::NextCodeToken(int token) const
+{
+    const CRumaTokenStream& stream = Model().GetTokenStream();
+    int next = token + 1;
+    while (next < stream.GetCount() && stream.IsComment(next))
+        ++next;
+    return next;
+}
+
+void CCobolProducer::BreakAtKeptCopies(int operand, int level, CStdString& written, CStdString& line)
+{
+    if (m_aiKeptCopies.empty() || !Model().IsValidObjectId(operand))
+        return;
+    const CStdString kept = WriteKeptCopiesBefore(Model().GetObjectConst(operand).GetTokenBegin(), level);
+    if (kept.IsEmpty())
+        return;
+    written += IndentStatement(line + "\n", level) + kept;
+    line.Empty();
 }
 
 CStdString CCobolProducer::WriteKeptCopiesAfter(int object, int level)
@@ -409,14 +453,10 @@ CStdString CCobolProducer::WriteKeptCopiesAfter(int object, int level)
     // Up to the first token after the object that is not a comment: the
     // word that ends or goes on with the statement around it (ELSE, END-IF,
     // WHEN, a period), or the next statement.
-    const CRumaTokenStream& stream = Model().GetTokenStream();
-    const int last = Model().GetObjectConst(object).GetTokenEnd();
+    const int last = Model().IsValidObjectId(object) ? Model().GetObjectConst(object).GetTokenEnd() : -1;
     if (last < 0 || m_aiKeptCopies.empty())
         return CStdString();
-    int next = last + 1;
-    while (next < stream.GetCount() && stream.IsComment(next))
-        ++next;
-    return WriteKeptCopiesBefore(next, level);
+    return WriteKeptCopiesBefore(NextCodeToken(last), level);
 }
 
 CStdString CCobolProducer::KeptCopyStatement(int token, int level)

@@ -202,6 +202,9 @@ CStdString CCobolProducer::ProduceObject(int objectId)
     }
     else
         text = WriteTopLevelObject(objectId);
+    // The kept COPY statements that end a copybook after this object.
+    if (GetIncludeNode() != Model().GetIncludeTree().GetRoot())
+        text += WriteKeptCopiesAfter(objectId, 1);
     return FormatLines(text, -1, 0);
 }
 
@@ -288,11 +291,26 @@ CStdString CCobolProducer::ProduceIncludeReference(int /*includeNode*/, int nest
 CStdString CCobolProducer::ProduceEmptyInclude(int includeNode)
 {
     const CTorvaIncludeTree& tree = Model().GetIncludeTree();
-    if (!tree.IsNode(includeNode) || tree.FirstChild(includeNode) == -1)
+    BuildPrecedenceTable();
+    const bool kept = std::find(m_aiKeptNodes.begin(), m_aiKeptNodes.end(), includeNode) != m_aiKeptNodes.end();
+    if (!tree.IsNode(includeNode) || (tree.FirstChild(includeNode) == -1 && !kept))
         return CStdString("      * Intentionally left empty!\n");
-    CStdString text;
+    // The COPY statements of the copybooks it copies and those it keeps (of
+    // copybooks not found), in the order of its text.
+    std::vector<std::pair<int, CStdString>> statements;
     for (int n = tree.FirstChild(includeNode); n != -1; n = tree.NextSibling(n))
-        text += CopyStatement(n, 1);
+    {
+        const CTorvaIncludeNode* pNode = tree.GetIncludeNode(n);
+        statements.emplace_back(pNode != nullptr ? pNode->iStart : 0, CopyStatement(n, 1));
+    }
+    for (size_t i = 0; i < m_aiKeptCopies.size(); ++i)
+        if (m_aiKeptNodes[i] == includeNode)
+            statements.emplace_back(m_aiKeptOffsets[i], KeptCopyStatement(m_aiKeptCopies[i], 1));
+    std::stable_sort(statements.begin(), statements.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    CStdString text;
+    for (const auto& statement : statements)
+        text += statement.second;
     return FormatLines(text, -1, 0);
 }
 

@@ -223,7 +223,17 @@ CStdString CCobolProducer::WriteIf(int object, int level, bool bEndIf)
     bool first = true;
     for (int sub : subs)
     {
-        if (Is(sub, m_sym.then))
+        if (Is(sub, m_sym.then) && ChildCount(ChildAt(sub, 0)) == 0 && !m_aiKeptCopies.empty())
+        {
+            // An empty THEN: the kept COPY statements up to ELSE or END-IF
+            // (past THEN) are all it holds.
+            int end = NextCodeToken(Model().GetObjectConst(ChildAt(object, 0)).GetTokenEnd());
+            if (end < Model().GetTokenStream().GetCount() &&
+                Model().GetTokenStream().GetTokenText(end).CompareNoCase("THEN") == 0)
+                end = NextCodeToken(end);
+            parts += WriteKeptCopiesBefore(end, level + 1);
+        }
+        else if (Is(sub, m_sym.then))
             parts += WriteCodeBlock(ChildAt(sub, 0), level + 1);
         else if (Is(sub, m_sym.else_))
             parts += IndentStatement(CStdString(" ELSE\n"), level) + WriteCodeBlock(ChildAt(sub, 0), level + 1);
@@ -340,8 +350,12 @@ CStdString CCobolProducer::WritePerform(int object, int level)
     }
     if (body == -1)
         return IndentStatement(line + "\n", level);
-    return IndentStatement(line + "\n", level) + WriteCodeBlock(body, level + 1) +
-           IndentStatement(CStdString(" END-PERFORM\n"), level);
+    CStdString text = IndentStatement(line + "\n", level);
+    text += WriteCodeBlock(body, level + 1);
+    // The kept COPY statements before END-PERFORM are the body's, the only
+    // ones of an empty body too.
+    text += WriteKeptCopiesBefore(Model().GetObjectConst(object).GetTokenEnd(), level + 1);
+    return text + IndentStatement(CStdString(" END-PERFORM\n"), level);
 }
 
 CStdString CCobolProducer::WriteGoTo(int object, int level)

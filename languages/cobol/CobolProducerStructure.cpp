@@ -270,7 +270,12 @@ CStdString CCobolProducer::WriteSection(int section)
         return CStdString("<Section has no identifying value>\n");
     CStdArray<int> subs;
     Children(section, subs);
-    return WriteLeadingComments(section, 0) + WriteProcedureHeader(section) + WriteStatementList(subs, 1);
+    // In the order of the text: a kept COPY statement before the first
+    // statement goes after the header, one after the last ends the section.
+    CStdString text = WriteLeadingComments(section, 0);
+    text += WriteProcedureHeader(section);
+    text += WriteStatementList(subs, 1);
+    return text + WriteKeptCopiesAfter(section, 1);
 }
 
 CStdString CCobolProducer::WriteParagraph(int paragraph)
@@ -279,7 +284,10 @@ CStdString CCobolProducer::WriteParagraph(int paragraph)
         return CStdString("<Paragraph has no identifying value>\n");
     CStdArray<int> subs;
     Children(paragraph, subs);
-    return WriteLeadingComments(paragraph, 0) + WriteProcedureHeader(paragraph) + WriteStatementList(subs, 1);
+    CStdString text = WriteLeadingComments(paragraph, 0);
+    text += WriteProcedureHeader(paragraph);
+    text += WriteStatementList(subs, 1);
+    return text + WriteKeptCopiesAfter(paragraph, 1);
 }
 
 CStdString CCobolProducer::WriteProcedureHeader(int declaration)

@@ -29,6 +29,8 @@ std::string SLangSyntaxError::Format() const
 {
     std::string text = strFile + ":" + std::to_string(iLine) + ":" + std::to_string(iColumn) + ": syntax error";
     text += strToken.empty() ? std::string(" at the end of the text") : " at '" + ShownToken(strToken) + "'";
+    if (!strBefore.empty())
+        text += " after " + strBefore;
     if (!strExpected.empty())
     {
         // A long list is cut after its first names.

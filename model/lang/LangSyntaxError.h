@@ -26,9 +26,14 @@ struct SLangSyntaxError
     std::string strToken;    // the failing token's text, empty at the end of the text
     std::string strExpected; // what could have stood there: "a name, a literal or '('"
     std::string strReason;   // the first line of the parser's message
+    // What the parser read past right before the failing token that the
+    // reader needs to know of (a COPY statement whose copybook was not
+    // found, kept as a comment), told after the token; empty for nothing.
+    std::string strBefore;
 
     // "FILE:LINE:COLUMN: syntax error at 'TOKEN', expected EXPECTED" (a long
-    // list cut after its first names); the parser's message instead of the
+    // list cut after its first names), with " after BEFORE" behind the token
+    // when something stands before it; the parser's message instead of the
     // expectation when there is none.
     std::string Format() const;
 };

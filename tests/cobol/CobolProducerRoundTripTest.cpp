@@ -591,3 +591,244 @@ TEST_F(CobolRoundTrip, TheRoundTripToolNamesACopybookByThePathItWasReadFrom)
     EXPECT_NE(failed[0].find(named), std::string::npos) << failed[0];
     EXPECT_EQ(failed[0].find("/prog/inc/"), std::string::npos) << failed[0];
 }
+
+// A COPY of a copybook that is not found is written back where it stood
+// among the objects around it, inside the block that holds it, also where no
+// object follows it in that block: the only content of a paragraph or of a
+// section before the next one, after the last sentence of a paragraph, the
+// only statement of an inline PERFORM, at the end of a declarative section,
+// right after a section header, at the end of a copybook that is found and
+// as all such a copybook holds (the copybook is still copied), before the
+// COPY of a copybook that is found (not after it), between a
+// statement's operands (COBOL reads the next paragraph's name as one when
+// the COPY's text is empty), as all a THEN holds before ELSE, and, as
+// before, as a WHEN's only content and after a statement in an ELSE. The
+// source facts tell where each stands, so the same program with the COPY
+// moved across the boundary of its block reads otherwise; with the
+// copybooks given, GnuCOBOL makes of the produced program what it makes of
+// the original.
+TEST_F(CobolRoundTrip, ACopyOfAMissingCopybookStaysInTheBlockThatHoldsIt)
+{
+    using SFiles = std::vector<std::pair<std::string, std::string>>;
+    const std::string head = std::string(kHead) + " DATA DIVISION.\n WORKING-STORAGE SECTION.\n"
+                                                  " 01  A PIC 9 VALUE 0.\n 01  B PIC 9 VALUE 0.\n";
+    const std::string proc = head + " PROCEDURE DIVISION.\n";
+    const std::string declaratives =
+        std::string(kHead) +
+        " ENVIRONMENT DIVISION.\n INPUT-OUTPUT SECTION.\n FILE-CONTROL.\n     SELECT IN-FILE ASSIGN TO 'in.dat'.\n"
+        " DATA DIVISION.\n FILE SECTION.\n FD  IN-FILE.\n 01  IN-REC PIC X(4).\n PROCEDURE DIVISION.\n DECLARATIVES.\n"
+        " D1 SECTION.\n     USE AFTER STANDARD ERROR PROCEDURE ON IN-FILE.\n";
+    const std::string found2 = " 01  X2 PIC X VALUE 'X'.\n     COPY MISS2 REPLACING ==:A:== BY ==B==.\n";
+    struct SCase
+    {
+        const char* name;
+        std::string program; // the original, its copybooks below not found
+        std::string moved;   // the same with the COPY on the other side of a block's boundary
+        SFiles found;        // copybooks found (in the original, then in the moved program)
+        SFiles movedFound;
+        SFiles copybooks; // those not found, given to GnuCOBOL
+        const char* output;
+    };
+    const SFiles p2 = {{"PARCPY.cpy", "     DISPLAY 'IN-P2'.\n"}};
+    const SFiles c1 = {{"C1.cpy", "     DISPLAY 'C1'.\n"}};
+    const SFiles loop = {{"LOOPCPY.cpy", "     ADD 1 TO B\n"}};
+    const SFiles miss2 = {{"MISS2.cpy", " 01  :A:-Y PIC X VALUE 'Y'.\n"}};
+    const std::string perform = " MAIN.\n     PERFORM P2\n     DISPLAY 'END'\n     STOP RUN.\n";
+    const std::string sections = " MAIN SECTION.\n     PERFORM S2\n     DISPLAY 'END'\n     STOP RUN.\n";
+    const std::string ifThen = " MAIN.\n     IF A = 0\n";
+    const SCase cases[] = {
+        {"only content of a paragraph",
+         proc + perform + " P2.\n     COPY PARCPY.\n P3.\n     DISPLAY 'P3'.\n",
+         proc + perform + " P2.\n P3.\n     COPY PARCPY.\n     DISPLAY 'P3'.\n",
+         {},
+         {},
+         p2,
+         "IN-P2\nEND\n"},
+        {"only content of a section",
+         proc + sections + " S2 SECTION.\n     COPY PARCPY.\n S3 SECTION.\n     DISPLAY 'S3'.\n",
+         proc + sections + " S2 SECTION.\n S3 SECTION.\n     COPY PARCPY.\n     DISPLAY 'S3'.\n",
+         {},
+         {},
+         p2,
+         "IN-P2\nEND\n"},
+        {"after the last sentence of a paragraph",
+         proc +
+             " MAIN.\n     PERFORM P2\n     STOP RUN.\n P2.\n     DISPLAY 'A'.\n     COPY C1.\n P3.\n     DISPLAY 'P3'.\n",
+         proc +
+             " MAIN.\n     PERFORM P2\n     STOP RUN.\n P2.\n     DISPLAY 'A'.\n P3.\n     COPY C1.\n     DISPLAY 'P3'.\n",
+         {},
+         {},
+         c1,
+         "A\nC1\n"},
+        {"only statement of an inline PERFORM",
+         proc +
+             " MAIN.\n     PERFORM 2 TIMES\n         COPY LOOPCPY.\n     END-PERFORM\n     DISPLAY B\n     STOP RUN.\n",
+         proc + " MAIN.\n     PERFORM 2 TIMES\n     END-PERFORM\n     COPY LOOPCPY.\n     DISPLAY B\n     STOP RUN.\n",
+         {},
+         {},
+         loop,
+         "2\n"},
+        {"only statement of a PERFORM VARYING",
+         proc + " MAIN.\n     PERFORM VARYING A FROM 1 BY 1 UNTIL A > 2\n         COPY LOOPCPY.\n     END-PERFORM\n"
+                "     DISPLAY B\n     STOP RUN.\n",
+         proc + " MAIN.\n     PERFORM VARYING A FROM 1 BY 1 UNTIL A > 2\n     END-PERFORM\n         COPY LOOPCPY.\n"
+                "     DISPLAY B\n     STOP RUN.\n",
+         {},
+         {},
+         loop,
+         "2\n"},
+        {"end of a declarative section",
+         declaratives +
+             "     COPY C1.\n END DECLARATIVES.\n MAIN SECTION.\n M1.\n     DISPLAY 'MAIN'\n     STOP RUN.\n",
+         declaratives +
+             " END DECLARATIVES.\n MAIN SECTION.\n     COPY C1.\n M1.\n     DISPLAY 'MAIN'\n     STOP RUN.\n",
+         {},
+         {},
+         c1,
+         "MAIN\n"},
+        {"right after a section header",
+         proc +
+             " MAIN SECTION.\n     GO TO P1.\n S2 SECTION.\n     COPY C1.\n P1.\n     DISPLAY 'P1'.\n     STOP RUN.\n",
+         proc +
+             " MAIN SECTION.\n     GO TO P1.\n S2 SECTION.\n P1.\n     COPY C1.\n     DISPLAY 'P1'.\n     STOP RUN.\n",
+         {},
+         {},
+         c1,
+         "P1\n"},
+        {"end of a copybook that is found",
+         head + " COPY FOUND2.\n PROCEDURE DIVISION.\n     DISPLAY X2 B-Y\n     STOP RUN.\n",
+         head + " COPY FOUND2.\n     COPY MISS2 REPLACING ==:A:== BY ==B==.\n"
+                " PROCEDURE DIVISION.\n     DISPLAY X2 B-Y\n     STOP RUN.\n",
+         {{"FOUND2.cpy", found2}},
+         {{"FOUND2.cpy", " 01  X2 PIC X VALUE 'X'.\n"}},
+         miss2,
+         "XY\n"},
+        {"all a copybook that is found holds",
+         head + " COPY FOUND3.\n PROCEDURE DIVISION.\n     DISPLAY B-Y\n     STOP RUN.\n",
+         head + " COPY FOUND3.\n     COPY MISS2 REPLACING ==:A:== BY ==B==.\n"
+                " PROCEDURE DIVISION.\n     DISPLAY B-Y\n     STOP RUN.\n",
+         {{"FOUND3.cpy", "     COPY MISS2 REPLACING ==:A:== BY ==B==.\n"}},
+         {{"FOUND3.cpy", "*    NOTHING.\n"}},
+         miss2,
+         "Y\n"},
+        {"before the COPY of a copybook that is found",
+         head + "     COPY NOSUCH.\n     COPY FOUNDW.\n PROCEDURE DIVISION.\n     DISPLAY G\n     STOP RUN.\n",
+         head + "     COPY FOUNDW.\n     COPY NOSUCH.\n PROCEDURE DIVISION.\n     DISPLAY G\n     STOP RUN.\n",
+         {{"FOUNDW.cpy", "     05  W1 PIC X VALUE 'W'.\n     05  W2 PIC X VALUE 'Z'.\n"}},
+         {{"FOUNDW.cpy", "     05  W1 PIC X VALUE 'W'.\n     05  W2 PIC X VALUE 'Z'.\n"}},
+         {{"NOSUCH.cpy", " 01  G.\n"}},
+         "WZ\n"},
+        {"between a statement's operands",
+         proc + " MAIN.\n     PERFORM P1\n     DISPLAY A\n     STOP RUN.\n P1.\n     MOVE 1 TO A\n     COPY NOSUCH.\n"
+                " P2.\n     DISPLAY 'P2'.\n",
+         proc + " MAIN.\n     PERFORM P1\n     DISPLAY A\n     STOP RUN.\n P1.\n     MOVE 1 TO A\n P2.\n"
+                "     COPY NOSUCH.\n     DISPLAY 'P2'.\n",
+         {},
+         {},
+         {{"NOSUCH.cpy", "     DISPLAY 'C'.\n"}},
+         "C\n1\n"},
+        {"all a THEN holds",
+         proc + ifThen + "         COPY THENCPY.\n     ELSE\n         DISPLAY 'ELSE'\n     END-IF\n     STOP RUN.\n",
+         proc + ifThen + "     ELSE\n         COPY THENCPY.\n         DISPLAY 'ELSE'\n     END-IF\n     STOP RUN.\n",
+         {},
+         {},
+         {{"THENCPY.cpy", "         DISPLAY 'THEN'\n"}},
+         "THEN\n"},
+        {"a WHEN's only content",
+         proc + " MAIN.\n     EVALUATE A\n     WHEN 0\n         COPY WHENCPY.\n     WHEN OTHER\n"
+                "         DISPLAY 'OTHER'\n     END-EVALUATE\n     STOP RUN.\n",
+         proc + " MAIN.\n     EVALUATE A\n     WHEN 0\n     WHEN OTHER\n         COPY WHENCPY.\n"
+                "         DISPLAY 'OTHER'\n     END-EVALUATE\n     STOP RUN.\n",
+         {},
+         {},
+         {{"WHENCPY.cpy", "         DISPLAY 'ZERO'\n"}},
+         "ZERO\n"},
+        {"after a statement in an ELSE",
+         proc + " MAIN.\n     IF A = 1\n         DISPLAY 'THEN'\n     ELSE\n         DISPLAY 'ELSE'\n"
+                "         COPY ELSECPY.\n     END-IF\n     STOP RUN.\n",
+         proc + " MAIN.\n     IF A = 1\n         DISPLAY 'THEN'\n     ELSE\n         DISPLAY 'ELSE'\n     END-IF\n"
+                "     COPY ELSECPY.\n     STOP RUN.\n",
+         {},
+         {},
+         {{"ELSECPY.cpy", "         DISPLAY 'MORE'\n"}},
+         "ELSE\nMORE\n"},
+    };
+    const auto fixed = [](const SFiles& files) {
+        SFiles out;
+        for (const auto& [name, text] : files)
+            out.emplace_back(name, Fixed(text));
+        return out;
+    };
+    const bool cobc = javatest::HaveCobc();
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const SRoundTrip r = CRoundTrip::Run(Fixed(c.program), fixed(c.found));
+        ASSERT_EQ(r.strError, "");
+        EXPECT_EQ(r.strSecond, r.strFirst);
+        EXPECT_EQ(r.strSecondFacts, r.strFirstFacts) << r.Program();
+        EXPECT_NE(r.strFirstFacts.find("kept COPY "), std::string::npos) << r.strFirstFacts;
+        // Moved across its block's boundary, the COPY leaves the shape as it
+        // is, and is seen where it stands.
+        const SRoundTrip moved = CRoundTrip::Run(Fixed(c.moved), fixed(c.movedFound));
+        ASSERT_EQ(moved.strError, "");
+        EXPECT_EQ(moved.strFirst, r.strFirst);
+        EXPECT_NE(moved.strFirstFacts, r.strFirstFacts);
+        if (!cobc)
+            continue;
+        // GnuCOBOL runs the original with its copybooks and the produced
+        // program with the copybooks produced beside it.
+        SFiles original = fixed(c.found);
+        SFiles produced;
+        for (const auto& [name, text] : r.files)
+            if (name != "PROG.cbl")
+                produced.emplace_back(name, text);
+        for (const auto& copybook : fixed(c.copybooks))
+        {
+            original.push_back(copybook);
+            produced.push_back(copybook);
+        }
+        EXPECT_EQ(RunWithCobc("PROG", Fixed(c.program), original), c.output);
+        EXPECT_EQ(RunWithCobc("PROG", r.Program(), produced), c.output) << r.Program();
+    }
+}
+
+// cobolproduce --check finds a program the same whose only THEN content is a
+// COPY of a copybook not found (an empty THEN, the COPY kept in it); an ELSE
+// that holds only such a COPY is refused with the file, the line and the
+// copybook's name, and the other programs are modelled and produced.
+TEST_F(CobolRoundTrip, AThenHoldingOnlyAMissingCopyIsModelledAndAnElseNamesTheCopybook)
+{
+    migrix_test::TempDir dir("cobolproduce-then-");
+    const std::string head = std::string(" IDENTIFICATION DIVISION.\n PROGRAM-ID. %s.\n DATA DIVISION.\n") +
+                             " WORKING-STORAGE SECTION.\n 01  A PIC 9 VALUE 0.\n PROCEDURE DIVISION.\n     IF A = 0\n";
+    const auto program = [&](const char* name, const std::string& body) {
+        std::string text = head;
+        text.replace(text.find("%s"), 2, name);
+        return Fixed(text + body + "     END-IF\n     STOP RUN.\n");
+    };
+    migrix_test::WriteBytes(dir / "src" / "THENONLY.cbl",
+                            program("THENONLY", "         COPY THENCPY.\n     ELSE\n         DISPLAY 'ELSE'\n"));
+    migrix_test::WriteBytes(dir / "src" / "ELSEONLY.cbl",
+                            program("ELSEONLY", "         DISPLAY 'THEN'\n     ELSE\n         COPY ELSECPY.\n"));
+    const std::string src = (dir / "src").string();
+    const javatest::SToolRun run = javatest::RunTool(
+        {MIGRIX_COBOLPRODUCE, "-g", MIGRIX_GRAMMAR_DIR, "-p", CRoundTrip::ParserFile().Str(), "-I", src, "--out",
+         (dir / "out").string(), "--check", src + "/ELSEONLY.cbl", src + "/THENONLY.cbl"},
+        (dir / "run.txt").string());
+    EXPECT_EQ(run.nExitCode, 1) << run.output;
+    EXPECT_EQ(LinesWith(run.output, "SAME\t").size(), 1U) << run.output;
+    EXPECT_FALSE(LinesWith(run.output, "SAME\t" + src + "/THENONLY.cbl").empty()) << run.output;
+    const std::vector<std::string> failed = LinesWith(run.output, "FAIL\t");
+    ASSERT_EQ(failed.size(), 1U) << run.output;
+    EXPECT_NE(failed[0].find("ELSEONLY.cbl:11:12:"), std::string::npos) << failed[0];
+    EXPECT_NE(failed[0].find("syntax error at 'END-IF' after COPY ELSECPY (its copybook was not found)"),
+              std::string::npos)
+        << failed[0];
+    // The empty THEN keeps its COPY before ELSE.
+    const std::string produced = migrix_test::ReadBytes(dir / "out" / "THENONLY.cbl" / "THENONLY.cbl");
+    const size_t copy = produced.find("COPY THENCPY.");
+    ASSERT_NE(copy, std::string::npos) << produced;
+    EXPECT_LT(produced.find("IF A = 0"), copy) << produced;
+    EXPECT_LT(copy, produced.find("ELSE")) << produced;
+}

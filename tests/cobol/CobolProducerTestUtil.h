@@ -122,7 +122,7 @@ public:
             result.files[entry.path().filename().string()] = migrix_test::ReadBytes(entry.path());
         result.strFirst = CobolShapeDump(first).Str();
         result.strFirstAsProduced = CobolShapeDump(first, producer.GetNodesWrittenInPlace()).Str();
-        result.strFirstFacts = CobolSourceFacts(first).Str();
+        result.strFirstFacts = CobolSourceFacts(first, producer.GetNodesWrittenInPlace()).Str();
         CCobolModel second;
         std::string error;
         if (!Build((dir / "out").string(), second, error))

@@ -61,22 +61,38 @@ endfunction()
 # NAME, themselves or through a header of tests/ or fuzz/ they include. An
 # absolute path on the command line makes the compiler cache miss for a
 # checkout at another path (CCACHE_BASEDIR rewrites options, not macro
-# values), so it goes only where it is needed.
+# values), so it goes only where it is needed. The definitions reach the
+# sources once every folder of tests/ is added (migrix_apply_test_paths),
+# so sources the target gets later get them too.
 function(migrix_test_paths target)
-  get_target_property(_sources ${target} SOURCES)
-  foreach(_definition IN LISTS ARGN)
-    string(REGEX REPLACE "=.*" "" _name "${_definition}")
+  set_property(TARGET ${target} APPEND PROPERTY MIGRIX_TEST_PATHS ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY MIGRIX_TEST_PATH_TARGETS ${target})
+endfunction()
+
+# Gives each target's sources the definitions migrix_test_paths named for
+# them.
+function(migrix_apply_test_paths)
+  get_property(_targets GLOBAL PROPERTY MIGRIX_TEST_PATH_TARGETS)
+  list(REMOVE_DUPLICATES _targets)
+  foreach(target IN LISTS _targets)
+    get_target_property(_sources ${target} SOURCES)
+    get_target_property(_folder ${target} SOURCE_DIR)
+    get_target_property(_definitions ${target} MIGRIX_TEST_PATHS)
     foreach(_source IN LISTS _sources)
       if(NOT IS_ABSOLUTE "${_source}")
-        set(_source "${CMAKE_CURRENT_SOURCE_DIR}/${_source}")
+        set(_source "${_folder}/${_source}")
       endif()
       if(NOT _source MATCHES "\\.cpp$")
         continue()
       endif()
       _migrix_source_names(${_source} _names)
-      if(_name IN_LIST _names)
-        set_property(SOURCE ${_source} APPEND PROPERTY COMPILE_DEFINITIONS "${_definition}")
-      endif()
+      foreach(_definition IN LISTS _definitions)
+        string(REGEX REPLACE "=.*" "" _name "${_definition}")
+        if(_name IN_LIST _names)
+          set_property(SOURCE ${_source} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_DEFINITIONS
+                       "${_definition}")
+        endif()
+      endforeach()
     endforeach()
   endforeach()
 endfunction()

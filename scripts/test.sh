@@ -48,11 +48,16 @@ fi
 if [ "$CONFIG" = sanitize ]; then
   FILTER=(-LE '^(java|cobc)$')
 fi
-# How many tests the stage runs, of how many the suite holds.
+# How many tests the stage runs, of how many the suite holds (the tsan
+# build holds only the binaries it runs).
 count() { ctest --test-dir "$ROOT/build/$CONFIG" -N "$@" | awk '/^Total Tests:/ {print $3}'; }
 ALL="$(count)"
 CHOSEN="$(count "${FILTER[@]}")"
-echo "$CONFIG: running $CHOSEN of the suite's $ALL tests"
+if [ "$CONFIG" = tsan ]; then
+  echo "$CONFIG: running $CHOSEN tests"
+else
+  echo "$CONFIG: running $CHOSEN of the suite's $ALL tests"
+fi
 if [ "$CONFIG" = release ] && [ "$CHOSEN" != "$ALL" ]; then
   echo "the release stage must run every test of the suite" >&2
   exit 1

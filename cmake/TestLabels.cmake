@@ -22,9 +22,14 @@ set(MIGRIX_TEST_LABEL_RULES
   "java:^CobolJava[A-Za-z]*\\."
   # The compile gate on the sample, on generated portfolios, and its guard.
   "java:^CompileGate[A-Za-z]*\\."
-  # The produced Java of the Java model through javac (tests/java), and the
-  # JCL jobs' classes through the compile gate (tests/convert_jcl).
+  # The produced Java of the Java model through javac (tests/java), the JCL
+  # jobs' classes through the compile gate or javac's parse stage
+  # (tests/convert_jcl, but for the tests that only convert) and the map
+  # set's class through javac's parse stage (tests/convert_bms).
   "java:^(JavaParseCheck|JavaSemantics|JclJavaCrJob)\\."
+  "none:^VelderJclJavaCrJob\\.(FtpAndMailCardsGoToCardFilesNamedFromTheStep|ACardFileThatCannotBeWrittenIsAnErrorNamingIt|EveryMemberStartsFromTheSettingsAlone|ParameterListsHoldEachValueOnce|AJobAndAProcedureOfOneNameGetDistinctClasses|AJobsCallAndItsProceduresRegistrationAgree|ASetStatementIsReportedAtItsMembersLine)$"
+  "java:^VelderJclJavaCrJob\\."
+  "java:^BmsJavaCreate\\.AMapSetGivesOneDisplayFileClassThatParses$"
   # Programs produced from their models, compiled and run by GnuCOBOL.
   "cobc:^CobolRoundTrip\\.(ALineSequentialFileKeepsItsOrganizationAndItsName|ACopyOfAMissingCopybook[A-Za-z]*)$"
 )

@@ -19,5 +19,9 @@ esac
 shift $(($# > 0 ? 1 : 0))
 TARGETS=()
 if (($#)); then TARGETS=(--target "$@"); fi
+# The compiler cache hits for a checkout at any path: paths below the
+# checkout are hashed relative to it, and the working directory not at all.
+export CCACHE_BASEDIR="$ROOT"
+export CCACHE_NOHASHDIR=1
 cmake -S "$ROOT" -B "$ROOT/build/$CONFIG" -G Ninja "${EXTRA[@]}" -DMIGRIX_WERROR="${MIGRIX_WERROR:-OFF}" >/dev/null
 cmake --build "$ROOT/build/$CONFIG" "${TARGETS[@]}"

@@ -12,6 +12,9 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 SECS="${1:-20}"
 "$ROOT/scripts/setup.sh" fuzz
 B="$ROOT/build/fuzz"
+# The compiler cache hits for a checkout at any path (as in build.sh).
+export CCACHE_BASEDIR="$ROOT"
+export CCACHE_NOHASHDIR=1
 CXX=clang++ cmake -S "$ROOT" -B "$B" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMIGRIX_FUZZ=ON -DMIGRIX_BENCH=OFF -DMIGRIX_SANITIZE=address -DMIGRIX_WERROR="${MIGRIX_WERROR:-OFF}" \
   -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null

@@ -9,6 +9,9 @@
 # conversion sizes its thread pool by the processors it may use), so that a
 # result that depends on the order the converter threads go in fails here
 # on a machine of any size.
+# The sanitize configuration leaves out the tests labelled java and cobc,
+# whose time goes to the JDK and to GnuCOBOL; the release configuration runs
+# every test.
 # The tsan configuration runs only the concurrency tests (names containing
 # "Concurrency" or "Stress", the batch runs on their worker thread and the
 # progress dialog's logic over real runs), and builds only the test binaries
@@ -37,6 +40,27 @@ if [ "$CONFIG" != tsan ] && [ -z "${MIGRIX_TEST_PG:-}" ]; then
 fi
 if [ "$CONFIG" = sanitize ]; then
   export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+fi
+# The tests whose time goes to the JDK or to GnuCOBOL (labels java and cobc,
+# cmake/TestLabels.cmake) run in the release stage only: the sanitizers do
+# not watch those tools, and the conversion they check runs under the
+# sanitizers in the conversion tests.
+if [ "$CONFIG" = sanitize ]; then
+  FILTER=(-LE '^(java|cobc)$')
+fi
+# How many tests the stage runs, of how many the suite holds (the tsan
+# build holds only the binaries it runs).
+count() { ctest --test-dir "$ROOT/build/$CONFIG" -N "$@" | awk '/^Total Tests:/ {print $3}'; }
+ALL="$(count)"
+CHOSEN="$(count "${FILTER[@]}")"
+if [ "$CONFIG" = tsan ]; then
+  echo "$CONFIG: running $CHOSEN tests"
+else
+  echo "$CONFIG: running $CHOSEN of the suite's $ALL tests"
+fi
+if [ "$CONFIG" = release ] && [ "$CHOSEN" != "$ALL" ]; then
+  echo "the release stage must run every test of the suite" >&2
+  exit 1
 fi
 ctest --test-dir "$ROOT/build/$CONFIG" --output-on-failure -j "$(nproc)" "${FILTER[@]}"
 if [ "$CONFIG" = release ]; then

@@ -2,6 +2,7 @@
 #include "base/StdProcess.h"
 
 #include "tests/common/FileTestUtil.h"
+#include "tests/common/WaitTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -262,10 +263,11 @@ TEST(StdProcessTest, ProcessNotWaitedForRunsOnAndIsReleased)
         process.CloseHandles();
         EXPECT_EQ(process.GetProcessId(), 0);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + migrix_test::kHangLimit;
     while (!fs::exists(done) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(fs::exists(done));
+    EXPECT_TRUE(fs::exists(done)) << "waited " << migrix_test::kHangLimit.count()
+                                  << " s for the detached process to make " << done;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "base/StdThread.h"
 
+#include "tests/common/WaitTestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,7 +22,7 @@ namespace {
 template <class F>
 bool WaitUntil(F condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + migrix_test::kHangLimit;
     while (!condition())
     {
         if (std::chrono::steady_clock::now() > deadline)

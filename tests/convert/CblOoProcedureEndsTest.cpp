@@ -121,7 +121,15 @@ TEST_F(CblOoProcedureEnds, AProcedureEndsWhenItsPerformChainReachesAnEnd)
 
 TEST_F(CblOoProcedureEnds, AChainOfThirtyThousandParagraphsIsFollowedToItsEnd)
 {
+    // The length is what the release build proves: a walk that recursed
+    // once a paragraph would overflow the stack, and one that walked the
+    // chain again from every paragraph would take minutes. The sanitizer
+    // builds check the same walk and memo on a tenth of it.
+#ifdef MIGRIX_SANITIZED
+    constexpr int kParagraphs = 3000;
+#else
     constexpr int kParagraphs = 30000;
+#endif
     for (const char* last : {"STOP RUN", "ADD 1 TO N"})
     {
         std::string procedure = " MAIN-SEC SECTION.\n";

@@ -24,6 +24,7 @@
 #include "shell/dialogs/KivStaticLink.h"
 #include "shell/dialogs/KivWndSettings.h"
 #include "tests/common/FileTestUtil.h"
+#include "tests/common/WaitTestUtil.h"
 #include "tests/dialogs/KivDialogsTestUtil.h"
 #include "tests/edition/EditionRunTestUtil.h"
 #include "tests/shell/fixtures/KivProjectTestUtil.h"
@@ -83,18 +84,19 @@ std::string Q(const QString& text)
     return text.toStdString();
 }
 
-// Runs the event loop until the condition holds (or a time-out).
-bool PumpUntil(const std::function<bool()>& condition, int nSeconds = 20)
+// Runs the event loop until the condition holds; a failure naming what was
+// waited for if it does not hold within the hang limit.
+testing::AssertionResult PumpUntil(const std::function<bool()>& condition, const char* what)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(nSeconds);
+    const auto deadline = std::chrono::steady_clock::now() + migrix_test::kHangLimit;
     while (std::chrono::steady_clock::now() < deadline)
     {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
         if (condition())
-            return true;
+            return testing::AssertionSuccess();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return false;
+    return testing::AssertionFailure() << "waited " << migrix_test::kHangLimit.count() << " s for: " << what;
 }
 
 bool HasRow(const QTreeWidget& list, const std::string& text)
@@ -125,7 +127,7 @@ QWidget* ShownDialog(QWidget* pBelow)
 void WhenModal(const std::function<void(QWidget*)>& action, QWidget* pBelow = nullptr)
 {
     QTimer::singleShot(0, [action, pBelow] {
-        if (!PumpUntil([pBelow] { return ShownDialog(pBelow) != nullptr; }, 10))
+        if (!PumpUntil([pBelow] { return ShownDialog(pBelow) != nullptr; }, "ShownDialog(pBelow) != nullptr"))
             return;
         action(ShownDialog(pBelow));
     });
@@ -229,9 +231,11 @@ TEST_F(MainDialogTest, ShortcutsStillWorkAfterAMenuWasOpenedAndClosedFromTheKeyb
     // Alt+F opens the File menu, Escape closes it again: the menu bar keeps
     // the keyboard focus.
     QTest::keyClick(main.get(), Qt::Key_F, Qt::AltModifier);
-    ASSERT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() != nullptr; }, 5));
+    ASSERT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() != nullptr; },
+                          "QApplication::activePopupWidget() != nullptr"));
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
-    ASSERT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() == nullptr; }, 5));
+    ASSERT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() == nullptr; },
+                          "QApplication::activePopupWidget() == nullptr"));
     // Each key is one shortcut: Ctrl+V shows and hides the settings window.
     Key(Qt::Key_V);
     EXPECT_TRUE(main->Settings()->isVisible());
@@ -299,8 +303,8 @@ TEST_F(SampleRunTest, ARunOfTheSampleProjectFromTheMainDialog)
     EXPECT_EQ(Q(pProgress->windowTitle()), "Q7 | Velder Migrix - project.xml");
     EXPECT_FALSE(main->Button(KIVID_OK)->isEnabled());
     EXPECT_FALSE(main->Button(KIVID_CANCEL)->isEnabled());
-    ASSERT_TRUE(PumpUntil([pProgress] { return pProgress->Logic().IsRunEnded(); }));
-    PumpUntil([pProgress] { return pProgress->Button(1)->isEnabled(); });
+    ASSERT_TRUE(PumpUntil([pProgress] { return pProgress->Logic().IsRunEnded(); }, "the end of the run"));
+    PumpUntil([pProgress] { return pProgress->Button(1)->isEnabled(); }, "pProgress->Button(1)->isEnabled()");
 
     // The client chain runs: the COBOL model job parses with the shipped
     // grammar, and the jobs after it go on.
@@ -352,8 +356,10 @@ TEST_F(ProgressDialogTest, ShowsJobFileCountsAndMessagesAndCancelsOnRequest)
     Key(Qt::Key_G);
     CKivDlgProgress* pProgress = main->Progress();
     ASSERT_TRUE(pProgress->isVisible());
-    ASSERT_TRUE(PumpUntil([pProgress] { return Q(pProgress->Label(30047)->text()) == "2/2"; }));
-    PumpUntil([pProgress] { return Q(pProgress->Label(30050)->text()) == "2/3"; });
+    ASSERT_TRUE(PumpUntil([pProgress] { return Q(pProgress->Label(30047)->text()) == "2/2"; },
+                          "Q(pProgress->Label(30047)->text()) == \"2/2\""));
+    PumpUntil([pProgress] { return Q(pProgress->Label(30050)->text()) == "2/3"; },
+              "Q(pProgress->Label(30050)->text()) == \"2/3\"");
 
     EXPECT_EQ(Q(pProgress->Label(30049)->text()), "Step 2");
     EXPECT_EQ(Q(pProgress->Label(30050)->text()), "2/3");
@@ -389,8 +395,9 @@ TEST_F(ProgressDialogTest, ShowsJobFileCountsAndMessagesAndCancelsOnRequest)
     host.answers = {KIVANS_YES};
     QTest::keyClick(pProgress, Qt::Key_Escape);
     EXPECT_EQ(host.questions.back(), "Confirm: Cancel application?");
-    ASSERT_TRUE(PumpUntil([pProgress] { return pProgress->Logic().IsRunEnded(); }));
-    PumpUntil([pProgress] { return HasRow(*pProgress->Messages(), "Stopped ("); });
+    ASSERT_TRUE(PumpUntil([pProgress] { return pProgress->Logic().IsRunEnded(); }, "the end of the run"));
+    PumpUntil([pProgress] { return HasRow(*pProgress->Messages(), "Stopped ("); },
+              "HasRow(*pProgress->Messages(), \"Stopped (\")");
     EXPECT_TRUE(HasRow(*pProgress->Messages(), "Application is cancelled!"));
     EXPECT_TRUE(HasRow(*pProgress->Messages(), "Please wait..."));
     EXPECT_EQ(Q(pProgress->Label(30057)->text()), "1");
@@ -407,7 +414,7 @@ TEST_F(ProgressDialogTest, ShowsJobFileCountsAndMessagesAndCancelsOnRequest)
     project.SetStringOption(CKivTestProject::PlanOption(), "cancel");
     main->Logic().SetModified(false);
     main->activateWindow();
-    PumpUntil([this] { return main->isActiveWindow(); }, 5);
+    PumpUntil([this] { return main->isActiveWindow(); }, "main->isActiveWindow()");
     Key(Qt::Key_G);
     ASSERT_TRUE(pProgress->isVisible());
     EXPECT_EQ(Q(pProgress->Label(30066)->text()), "00:00:00");
@@ -417,9 +424,10 @@ TEST_F(ProgressDialogTest, ShowsJobFileCountsAndMessagesAndCancelsOnRequest)
     EXPECT_EQ(Q(pProgress->Label(30050)->text()), "-/-");
     SaveScreenshot(*pProgress, "progress_dialog_start_of_run");
     host.answers = {KIVANS_YES};
-    ASSERT_TRUE(PumpUntil([pProgress] { return HasRow(*pProgress->Messages(), "is waiting for cancel"); }));
+    ASSERT_TRUE(PumpUntil([pProgress] { return HasRow(*pProgress->Messages(), "is waiting for cancel"); },
+                          "HasRow(*pProgress->Messages(), \"is waiting for cancel\")"));
     QTest::keyClick(pProgress, Qt::Key_Escape);
-    ASSERT_TRUE(PumpUntil([pProgress] { return pProgress->Logic().IsRunEnded(); }));
+    ASSERT_TRUE(PumpUntil([pProgress] { return pProgress->Logic().IsRunEnded(); }, "the end of the run"));
     host.answers = {KIVANS_YES};
     QTest::mouseClick(pProgress->Button(1), Qt::LeftButton);
 }
@@ -566,7 +574,7 @@ TEST_F(MainDialogTest, TheSettingsWindowTakesInputWhileTheMainDialogRunsModally)
         } end{main.get()};
         ASSERT_EQ(QApplication::activeModalWidget(), main.get());
         Key(Qt::Key_V);
-        ASSERT_TRUE(PumpUntil([pSettings] { return pSettings->isActiveWindow(); }, 5));
+        ASSERT_TRUE(PumpUntil([pSettings] { return pSettings->isActiveWindow(); }, "pSettings->isActiveWindow()"));
         // In front of the dialog: the window manager keeps a transient above it.
         EXPECT_EQ(pSettings->windowHandle()->transientParent(), main->windowHandle());
         EXPECT_FALSE(watch.bBlocked);
@@ -666,7 +674,7 @@ bool EditAndCloseWith(Qt::Key nClose)
     bool bShown = false;
     QTimer::singleShot(0, [nClose, &bShown] {
         auto edit = [] { return dynamic_cast<CKivDlgEditOption*>(QApplication::activeModalWidget()); };
-        if (!PumpUntil([&edit] { return edit() != nullptr; }, 10))
+        if (!PumpUntil([&edit] { return edit() != nullptr; }, "edit() != nullptr"))
             return;
         bShown = true;
         TypeKey(nClose);
@@ -699,7 +707,7 @@ TEST_F(MainDialogTest, TheListThatOpenedAnEditDialogHasTheKeyboardAgainWhenItClo
                     pDialog->reject();
             }
         } close{pDialog};
-        ASSERT_TRUE(PumpUntil([pDialog] { return pDialog->isActiveWindow(); }, 5));
+        ASSERT_TRUE(PumpUntil([pDialog] { return pDialog->isActiveWindow(); }, "pDialog->isActiveWindow()"));
         CKivOptionListCtrl* pList = pDialog->ListCtrl();
         const int nPackage = RowOf(*pList, "Package");
         ASSERT_GE(nPackage, 0);
@@ -717,7 +725,7 @@ TEST_F(MainDialogTest, TheListThatOpenedAnEditDialogHasTheKeyboardAgainWhenItClo
         EXPECT_EQ(pList->Logic().GetSelectedRow(), nPackage + 1);
         // A mnemonic clicks its button as a mouse would, released a moment later.
         TypeKey(Qt::Key_A, Qt::AltModifier);
-        EXPECT_TRUE(PumpUntil([pDialog] { return !pDialog->isVisible(); }, 5));
+        EXPECT_TRUE(PumpUntil([pDialog] { return !pDialog->isVisible(); }, "!pDialog->isVisible()"));
         EXPECT_EQ(pDialog->result(), QDialog::Accepted);
         bDriven = true;
     });
@@ -725,12 +733,13 @@ TEST_F(MainDialogTest, TheListThatOpenedAnEditDialogHasTheKeyboardAgainWhenItClo
     EXPECT_TRUE(bDriven);
     // The main dialog that opened the option list has the keyboard again.
     EXPECT_TRUE(main->isEnabled());
-    EXPECT_TRUE(PumpUntil([this] { return QApplication::activeWindow() == main.get(); }, 5));
+    EXPECT_TRUE(PumpUntil([this] { return QApplication::activeWindow() == main.get(); },
+                          "QApplication::activeWindow() == main.get()"));
 
     // The settings window's list, beside the main dialog.
     Key(Qt::Key_V);
     CKivWndSettings* pSettings = main->Settings();
-    ASSERT_TRUE(PumpUntil([pSettings] { return pSettings->isActiveWindow(); }, 5));
+    ASSERT_TRUE(PumpUntil([pSettings] { return pSettings->isActiveWindow(); }, "pSettings->isActiveWindow()"));
     pSettings->SelectNode(project.Node("\\Conversion\\"));
     TypeKey(Qt::Key_Tab);
     CKivOptionListCtrl* pList = pSettings->ListCtrl();
@@ -1502,14 +1511,16 @@ TEST(DesktopProgramE2ETest, StartsWithoutArgumentsOpensRunsAndClosesTheSamplePro
     posix_spawn_file_actions_destroy(&actions);
 
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + migrix_test::kHangLimit;
     while (::waitpid(pid, &status, WNOHANG) == 0)
     {
         if (std::chrono::steady_clock::now() > deadline)
         {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
-            FAIL() << "the program did not end";
+            FAIL() << "waited " << migrix_test::kHangLimit.count()
+                   << " s for the program to open, run and close the sample project; it did not end:\n"
+                   << migrix_test::ReadBytes(outPath);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

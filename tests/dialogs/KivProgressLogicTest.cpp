@@ -4,6 +4,7 @@
 #include "shell/core/KivRunTimeInfo.h"
 #include "shell/dialogs/KivProgressLogic.h"
 #include "tests/common/FileTestUtil.h"
+#include "tests/common/WaitTestUtil.h"
 #include "tests/dialogs/KivDialogsTestUtil.h"
 #include "tests/shell/fixtures/KivProjectTestUtil.h"
 
@@ -35,18 +36,19 @@ protected:
         CKivRunTimeInfo::GetShell().ResetShell();
     }
 
-    // Ticks as the dialog's timer does until the condition holds.
-    bool TickUntil(const std::function<bool()>& condition)
+    // Ticks as the dialog's timer does until the condition holds; a failure
+    // naming what was waited for if it does not within the hang limit.
+    testing::AssertionResult TickUntil(const std::function<bool()>& condition, const char* what)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + migrix_test::kHangLimit;
         while (std::chrono::steady_clock::now() < deadline)
         {
             logic.Tick();
             if (condition())
-                return true;
+                return testing::AssertionSuccess();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        return false;
+        return testing::AssertionFailure() << "waited " << migrix_test::kHangLimit.count() << " s for: " << what;
     }
     std::vector<std::string> RowTexts() const
     {
@@ -62,13 +64,16 @@ protected:
                 return true;
         return false;
     }
-    // A file that a started process makes shows up within the deadline.
-    static bool WaitForFile(const std::string& path)
+    // A file that a started process makes shows up (within the hang limit).
+    static testing::AssertionResult WaitForFile(const std::string& path)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + migrix_test::kHangLimit;
         while (!std::filesystem::exists(path) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return std::filesystem::exists(path);
+        if (std::filesystem::exists(path))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure()
+               << "waited " << migrix_test::kHangLimit.count() << " s for the file " << path;
     }
     // Input files of the "files" jobs.
     void MakeInput()
@@ -236,7 +241,7 @@ TEST_F(ProgressLogicTest, ARunOfTheProjectShowsItsJobsFilesAndMessages)
     EXPECT_FALSE(logic.m_bDoneEnabled);
     EXPECT_TRUE(logic.m_bScroll);
     EXPECT_EQ(std::string(logic.m_caption.GetString()), "Shell Test - Default");
-    ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }));
+    ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }, "the end of the run"));
 
     EXPECT_TRUE(HasRow("Starting application (3 jobs)..."));
     EXPECT_TRUE(HasRow("Starting job 'Step 2'..."));
@@ -302,13 +307,14 @@ TEST_F(ProgressLogicTest, ARunStartsFromZeroTimesWithoutTheRowsOfACancelledRun)
 
     // The first run, before its first job: the times count from its start.
     ASSERT_TRUE(logic.Start());
-    ASSERT_TRUE(TickUntil(started));
+    ASSERT_TRUE(TickUntil(started, "the run to start"));
     fromZero();
     held.bRelease = true;
-    ASSERT_TRUE(TickUntil([this] { return std::string(logic.m_fileName.GetString()) == "b.cbl"; }));
+    ASSERT_TRUE(TickUntil([this] { return std::string(logic.m_fileName.GetString()) == "b.cbl"; },
+                          "std::string(logic.m_fileName.GetString()) == \"b.cbl\""));
     host.answers = {KIVANS_YES};
     logic.OnCancel();
-    ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }));
+    ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }, "the end of the run"));
     // A cancelled run keeps showing where it stopped...
     EXPECT_EQ(std::string(logic.m_fileName.GetString()), "b.cbl");
 
@@ -320,18 +326,18 @@ TEST_F(ProgressLogicTest, ARunStartsFromZeroTimesWithoutTheRowsOfACancelledRun)
         EXPECT_EQ(std::string(pText->GetString()), "");
     EXPECT_EQ(std::string(logic.m_fileCounter.GetString()), "-/-");
     EXPECT_EQ(logic.m_fileBar.nRange, 0);
-    ASSERT_TRUE(TickUntil(started));
+    ASSERT_TRUE(TickUntil(started, "the run to start"));
     fromZero();
     EXPECT_EQ(std::string(logic.m_fileName.GetString()), "");
     held.bRelease = true;
-    ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }));
+    ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }, "the end of the run"));
 }
 
 TEST_F(ProgressLogicTest, CancelAsksThenLogsTheCancelAndWaitsForTheRunToStop)
 {
     project.SetStringOption(CKivTestProject::PlanOption(), "cancel,ok");
     ASSERT_TRUE(logic.Start());
-    ASSERT_TRUE(TickUntil([this] { return HasRow("is waiting for cancel"); }));
+    ASSERT_TRUE(TickUntil([this] { return HasRow("is waiting for cancel"); }, "HasRow(\"is waiting for cancel\")"));
 
     host.answers = {KIVANS_NO};
     logic.OnCancel();
@@ -340,7 +346,7 @@ TEST_F(ProgressLogicTest, CancelAsksThenLogsTheCancelAndWaitsForTheRunToStop)
 
     host.answers = {KIVANS_YES};
     logic.OnCancel();
-    ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }));
+    ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }, "the end of the run"));
     const std::vector<std::string> rows = RowTexts();
     const auto cancelled = std::find(rows.begin(), rows.end(), "Application is cancelled!");
     ASSERT_NE(cancelled, rows.end());
@@ -362,7 +368,7 @@ TEST_F(ProgressLogicTest, ALogThatFailsToSaveIsReportedAndDoneStillAsks)
 {
     project.SetStringOption(CKivTestProject::PlanOption(), "ok");
     ASSERT_TRUE(logic.Start());
-    ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }));
+    ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }, "the end of the run"));
 
     EXPECT_FALSE(logic.SaveLog(CStdPath((temp / "no-such-dir/log.csv").c_str())));
     EXPECT_FALSE(logic.IsLogSaved());
@@ -386,7 +392,7 @@ TEST_F(ProgressLogicTest, SaveAsksBeforeItReplacesAFile)
 {
     project.SetStringOption(CKivTestProject::PlanOption(), "ok");
     ASSERT_TRUE(logic.Start());
-    ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }));
+    ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }, "the end of the run"));
     const std::string path = temp / "old.csv";
     ASSERT_TRUE(migrix_test::WriteBytes(path, "kept"));
     host.questions.clear();
@@ -417,7 +423,7 @@ TEST_F(ProgressLogicTest, ShutdownNeedsACommandAndAConfirmation)
     EXPECT_FALSE(logic.m_bShutdownEnabled);
     logic.OnShutdownClicked();
     EXPECT_FALSE(logic.m_bShutdown);
-    ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }));
+    ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }, "the end of the run"));
 
     // With a command: asked, and run after the run.
     const std::string marker = temp / "shutdown.txt";
@@ -428,7 +434,7 @@ TEST_F(ProgressLogicTest, ShutdownNeedsACommandAndAConfirmation)
     logic.OnShutdownClicked();
     EXPECT_EQ(host.questions.back(), "Confirm: Shutdown system after completion?\n\nNote: logging will NOT be saved.");
     EXPECT_TRUE(logic.m_bShutdown);
-    ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }));
+    ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }, "the end of the run"));
     EXPECT_TRUE(WaitForFile(marker));
 
     // The next run starts with Shutdown off and runs no command at its end:
@@ -438,7 +444,7 @@ TEST_F(ProgressLogicTest, ShutdownNeedsACommandAndAConfirmation)
     ASSERT_TRUE(logic.Start());
     EXPECT_FALSE(logic.m_bShutdown);
     EXPECT_TRUE(logic.m_bShutdownEnabled);
-    ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }));
+    ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }, "the end of the run"));
     EXPECT_FALSE(logic.m_bShutdown);
     EXPECT_EQ(host.questions.size(), nQuestions);
 
@@ -452,7 +458,7 @@ TEST_F(ProgressLogicTest, ShutdownNeedsACommandAndAConfirmation)
     EXPECT_FALSE(logic.m_bShutdown);
     logic.OnShutdownClicked();
     EXPECT_TRUE(logic.m_bShutdown);
-    ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }));
+    ASSERT_TRUE(TickUntil([this] { return logic.IsRunEnded(); }, "the end of the run"));
     EXPECT_TRUE(WaitForFile(later));
     EXPECT_FALSE(std::filesystem::exists(marker));
 }

@@ -91,16 +91,7 @@ struct SConversion
 };
 
 // The SQL grammar of the grammar folder, loaded once.
-inline CSqlGrammar& SqlGrammar()
-{
-    static CSqlGrammar grammar = [] {
-        CSqlGrammar loaded;
-        if (!loaded.Load(MIGRIX_GRAMMAR_DIR))
-            ADD_FAILURE() << loaded.GetMessage().Str();
-        return loaded;
-    }();
-    return grammar;
-}
+CSqlGrammar& SqlGrammar();
 
 // Every SQL text of the Java files below the folder that the SQL grammar
 // does not read back, one "file:line: call: reason: text" a line; empty
@@ -176,17 +167,7 @@ inline SConversion ConvertCobol(const migrix_test::TempDir& temp, const std::vec
 // javac's errors over the produced Java below the folder, compiled against
 // the stub javastub writes (the compile gate's tools); empty when every
 // file compiles.
-inline std::string CompileErrors(const migrix_test::TempDir& temp, const fs::path& sources)
-{
-    const std::string stub = (temp / "stub").string();
-    const javatest::SToolRun written = javatest::RunTool({MIGRIX_JAVASTUB, stub}, (temp / "javastub.log").string());
-    if (written.nExitCode != 0)
-        return "javastub: " + written.output;
-    const javatest::SToolRun gate = javatest::RunTool({"java", MIGRIX_COMPILE_GATE, "--stub", stub, "--sources",
-                                                       sources.string(), "--work", (temp / "gate").string()},
-                                                      (temp / "gate.log").string());
-    return gate.nExitCode == 0 ? std::string() : gate.output;
-}
+std::string CompileErrors(const migrix_test::TempDir& temp, const fs::path& sources);
 
 // The body of a method of a class text (between its braces), or the empty
 // text when the class has no such method.

@@ -33,32 +33,12 @@ struct SProgramRun
 // folder: the copy's project file finds them as the sample's does. Returns
 // the copy of the portfolio, whose project file a test may run without
 // touching the checkout or another test's run.
-inline fs::path CopySamplePortfolio(const migrix_test::TempDir& temp)
-{
-    const fs::path portfolio = temp / "samples" / "portfolio";
-    migrix_test::CopyPortfolioSources(fs::path(KIV_SAMPLES_DIR) / "portfolio", portfolio);
-    fs::create_directories(temp / "production");
-    fs::copy(fs::path(KIV_GRAMMARS_DIR), temp / "production" / "0.1 - Grammars", fs::copy_options::recursive);
-    fs::copy(fs::path(KIV_BUILTINS_DIR), temp / "production" / "0.3 - Builtins", fs::copy_options::recursive);
-    fs::copy(fs::path(MIGRIX_QUERIES_DIR), temp / "production" / "0.2 - Queries", fs::copy_options::recursive);
-    fs::copy(fs::path(KIV_CONFIG_TABLES_DIR), temp / "production" / "0.5 - Configuration Tables",
-             fs::copy_options::recursive);
-    return portfolio;
-}
+fs::path CopySamplePortfolio(const migrix_test::TempDir& temp);
 
 // Copies the program beside the sample (CopySamplePortfolio); change may
 // alter the copy of the portfolio (and of the production folder beside it)
 // afterwards.
-inline void CopySample(const migrix_test::TempDir& temp, const std::function<void(const fs::path&)>& change = nullptr)
-{
-    fs::create_directories(temp / "bin");
-    const std::string program = temp / "bin" / "VelderMigrix";
-    fs::copy_file(KIV_MAIN_APP, program);
-    const fs::path portfolio = CopySamplePortfolio(temp);
-    // The change comes last: it may replace a configuration table too.
-    if (change)
-        change(portfolio);
-}
+void CopySample(const migrix_test::TempDir& temp, const std::function<void(const fs::path&)>& change = nullptr);
 
 // Starts the copied program in the temporary folder on the portfolio's
 // project file (or another, given relative to the working directory), its

@@ -5,6 +5,7 @@
 #include "model/hyper/TorvaDebug.h"
 #include "model/kernel/TorvaLinkerView.h"
 #include "platform/HostFileSystem.h"
+#include "tests/common/WaitTestUtil.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -44,16 +45,21 @@ std::string Host(const char* path)
     return host;
 }
 
-// Waits for a started program to leave the file with that content.
-bool WaitForContent(const std::string& file, const std::string& content)
+// Waits for a started program to leave the file with that content; a
+// failure naming the file and what it holds if it does not within the hang
+// limit.
+testing::AssertionResult WaitForContent(const std::string& file, const std::string& content)
 {
-    for (int i = 0; i < 250; ++i)
+    const auto deadline = std::chrono::steady_clock::now() + migrix_test::kHangLimit;
+    while (std::chrono::steady_clock::now() < deadline)
     {
         if (modeltest::ReadBytes(file) == content)
-            return true;
+            return testing::AssertionSuccess();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return false;
+    return testing::AssertionFailure() << "waited " << migrix_test::kHangLimit.count() << " s for " << file
+                                       << " to hold '" << content << "'; it holds '" << modeltest::ReadBytes(file)
+                                       << "'";
 }
 
 // Sets an environment variable for the scope of the object.

@@ -4,6 +4,7 @@
 #include "model/lang/LangHyperModelHandler.h"
 #include "model/lang/LangNode.h"
 #include "platform/PlatformErrors.h"
+#include "tests/common/WaitTestUtil.h"
 
 #include <chrono>
 #include <future>
@@ -389,14 +390,14 @@ TEST(LangModelHandler, AThreadHoldingAModelForWritingMayReadItToo)
         EXPECT_TRUE(handler.GetModelLock(0).IsHeldForWritingByMe());
         return true;
     });
-    ASSERT_EQ(nested.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the thread locked itself out";
+    ASSERT_EQ(nested.wait_for(migrix_test::kHangLimit), std::future_status::ready) << "the thread locked itself out";
     EXPECT_TRUE(nested.get());
     // Everything was released: another thread gets the write lock.
     auto other = std::async(std::launch::async, [&] {
         CLangModelLock write(handler, 0, true);
         return handler.GetModelLock(0).IsHeldForWritingByMe();
     });
-    ASSERT_EQ(other.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(other.wait_for(migrix_test::kHangLimit), std::future_status::ready);
     EXPECT_TRUE(other.get());
     EXPECT_FALSE(handler.GetModelLock(0).IsHeldForWritingByMe());
 }

@@ -4,6 +4,7 @@
 #include "LangHyperTestUtil.h"
 
 #include "model/lang/LangHyperModelHandler.h"
+#include "tests/common/WaitTestUtil.h"
 
 #include <atomic>
 #include <chrono>
@@ -82,7 +83,7 @@ TEST(LangModelHandlerConcurrency, AWriterBlocksOnlyTheModelItHolds)
         CLangModelLock write(handler, b, true);
         return handler.GetModel(b)->GetModelId();
     });
-    ASSERT_EQ(other.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(other.wait_for(migrix_test::kHangLimit), std::future_status::ready);
     EXPECT_EQ(other.get(), b);
 
     // A reader of model a waits for the writer.
@@ -95,7 +96,7 @@ TEST(LangModelHandlerConcurrency, AWriterBlocksOnlyTheModelItHolds)
     EXPECT_FALSE(bRead.load());
     release.set_value();
     writer.join();
-    ASSERT_EQ(reader.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(reader.wait_for(migrix_test::kHangLimit), std::future_status::ready);
     EXPECT_TRUE(bRead.load());
 }
 

@@ -8,6 +8,7 @@
 // wrote and their exit codes.
 #include "shell/core/KivGenericApp.h"
 #include "shell/core/KivRunTimeInfo.h"
+#include "tests/common/WaitTestUtil.h"
 #include "tests/shell/KivShellTestUtil.h"
 #include "tests/shell/fixtures/KivProjectTestUtil.h"
 
@@ -112,14 +113,15 @@ RunResult Spawn(const std::string& program, const std::vector<std::string>& args
         whileRunning(pid, outPath);
 
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto deadline = std::chrono::steady_clock::now() + migrix_test::kHangLimit;
     while (::waitpid(pid, &status, WNOHANG) == 0)
     {
         if (std::chrono::steady_clock::now() > deadline)
         {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
-            ADD_FAILURE() << "the program did not end";
+            ADD_FAILURE() << "waited " << migrix_test::kHangLimit.count() << " s for the program to end; it wrote:\n"
+                          << migrix_test::ReadBytes(outPath);
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -131,17 +133,20 @@ RunResult Spawn(const std::string& program, const std::vector<std::string>& args
     return result;
 }
 
-// Waits until the output file holds the text (or a time-out).
-bool WaitForOutput(const std::string& path, const std::string& text)
+// Waits until the output file holds the text; a failure naming the text and
+// what the file holds if it does not within the hang limit.
+testing::AssertionResult WaitForOutput(const std::string& path, const std::string& text)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + migrix_test::kHangLimit;
     while (std::chrono::steady_clock::now() < deadline)
     {
         if (kivtest::Contains(migrix_test::ReadBytes(path), text))
-            return true;
+            return testing::AssertionSuccess();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return false;
+    return testing::AssertionFailure() << "waited " << migrix_test::kHangLimit.count() << " s for '" << text
+                                       << "' in the output:\n"
+                                       << migrix_test::ReadBytes(path);
 }
 
 std::string CopyProgram(const char* source, const migrix_test::TempDir& temp, const std::string& name)

@@ -8,6 +8,8 @@
 #include "platform/HostFileSystem.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -52,8 +54,33 @@ CDbDatabase::~CDbDatabase()
 
 bool CDbDatabase::Fail(const CStdString& error)
 {
-    m_strError = m_connect.MaskIn(error);
+    CStdString text(error);
+    const CStdString database = DescribeDatabase();
+    const int nQuote = database.FindChar('\'');
+    if (nQuote >= 0 && text.Find(database.Mid(nQuote).GetString()) < 0)
+        text.AppendFormat(" (%s)", database.GetString());
+    m_strError = m_connect.MaskIn(text);
     return false;
+}
+
+CStdString CDbDatabase::DescribeDatabase() const
+{
+    if (IsSqliteDriver(m_connect))
+    {
+        const CStdString file = GetSqliteFile();
+        return file.IsEmpty() ? CStdString()
+                              : CStdString::StdFormat("database file '%s'", file.GetPrintable().GetString());
+    }
+    const CStdString database = m_connect.Get({"Database", "DBName"});
+    const CStdString server = m_connect.Get({"Server", "Servername", "Host"});
+    const CStdString source = m_connect.Get({"DSN"});
+    if (!server.IsEmpty())
+        return database.IsEmpty()
+                   ? CStdString::StdFormat("server '%s'", server.GetString())
+                   : CStdString::StdFormat("database '%s' on server '%s'", database.GetString(), server.GetString());
+    if (!source.IsEmpty())
+        return CStdString::StdFormat("data source '%s'", source.GetString());
+    return database.IsEmpty() ? CStdString() : CStdString::StdFormat("database '%s'", database.GetString());
 }
 
 bool CDbDatabase::MayClean(const CStdString::CStringArray& tables, bool bOverwrite, const CStdString& name,
@@ -107,32 +134,95 @@ bool CDbDatabase::PrepareSqlite(CStdString& error)
     return false;
 }
 
-bool CDbDatabase::Connect(const CStdString& dataSource)
+CStdString CDbDatabase::DriverConnectString(ConnectMode mode)
+{
+    m_bReadOnlyFile = m_bMadeSideFiles = false;
+    const CStdString file = m_connect.Get({"Database"});
+    if (mode != CONNECT_TO_REBUILD || !IsSqliteDriver(m_connect) || file.IsEmpty() || file.GetAt(0) == ':' ||
+        file.StartsWith("file:", false))
+        return m_connect.Format();
+    CDbConnectString readOnly(m_connect);
+    std::string host;
+    CHostFileSystem::ToHostPath(file.GetString(), host);
+    struct stat info = {};
+    if (::stat(host.c_str(), &info) != 0)
+    {
+        // Nothing to read, and nothing is made before the new database.
+        readOnly.Set("Database", ":memory:");
+        return readOnly.Format();
+    }
+    // A URI's path: '%', '?' and '#' are escaped, the rest stands.
+    CStdString uri("file:");
+    for (int i = 0; i < file.GetLength(); ++i)
+    {
+        const char c = file[i];
+        if (c == '%' || c == '?' || c == '#')
+            uri.AppendFormat("%%%02X", static_cast<unsigned char>(c));
+        else
+            uri += c;
+    }
+    readOnly.Set("Database", uri + "?mode=ro");
+    m_bReadOnlyFile = true;
+    m_bMadeSideFiles = ::access((host + "-wal").c_str(), F_OK) != 0 && ::access((host + "-shm").c_str(), F_OK) != 0;
+    return readOnly.Format();
+}
+
+void CDbDatabase::Disconnect()
+{
+    m_odbc.Disconnect();
+    if (m_bReadOnlyFile && m_bMadeSideFiles)
+    {
+        // A read-only connection cannot fold its log into the file and leaves
+        // the log (empty: it wrote nothing) and its index behind.
+        std::string host;
+        CHostFileSystem::ToHostPath(GetSqliteFile().GetString(), host);
+        struct stat info = {};
+        if (::stat((host + "-wal").c_str(), &info) == 0 && info.st_size == 0)
+        {
+            ::unlink((host + "-wal").c_str());
+            ::unlink((host + "-shm").c_str());
+        }
+    }
+    m_bReadOnlyFile = m_bMadeSideFiles = false;
+}
+
+bool CDbDatabase::Connect(const CStdString& dataSource, ConnectMode mode)
 {
     Close();
     m_connect.Parse(dataSource);
     CStdString error;
     if (!m_connect.ResolveDriver(error) || (IsSqliteDriver(m_connect) && !PrepareSqlite(error)))
         return Fail(CStdString("Cannot connect to database: ") + error);
-    if (!m_odbc.Connect(m_connect.Format(), error))
+    if (!m_odbc.Connect(DriverConnectString(mode), error))
+    {
+        m_bReadOnlyFile = m_bMadeSideFiles = false;
         return Fail(CStdString("Cannot connect to database: ") + error);
+    }
     m_connect.AddDataSourcePairs();
     const CStdString dbms = m_odbc.GetDbmsName();
     m_dialect = DbDialectFromDbmsName(dbms.GetString());
     if (m_dialect == DBDIALECT_NONE)
     {
-        m_odbc.Disconnect();
+        Disconnect();
         return Fail(CStdString::StdFormat("The database system '%s' is not supported (SQL Server, SQLite or "
                                           "PostgreSQL)",
                                           dbms.GetString()));
     }
     // Texts are Windows-1252 bytes; the server converts them.
     // Switching the embedded database to its write-ahead log writes the
-    // file's header: a file of someone else's is refused first.
-    if ((m_dialect == DBDIALECT_POSTGRESQL && !Run("SET client_encoding TO 'WIN1252'")) ||
-        (m_dialect == DBDIALECT_SQLITE && (!CheckSqliteOwner() || !UseWriteAheadLog())))
+    // file's header: a file of someone else's is refused first, and a file
+    // only read is left in its mode.
+    bool bReady = true;
+    if (m_dialect == DBDIALECT_POSTGRESQL)
+        bReady = Run("SET client_encoding TO 'WIN1252'") ||
+                 Fail(CStdString("Cannot set the connection's text encoding: ") + m_strError);
+    else if (m_dialect == DBDIALECT_SQLITE)
+        bReady = CheckSqliteOwner() &&
+                 (m_bReadOnlyFile || UseWriteAheadLog() ||
+                  Fail(CStdString("Cannot switch the database to its write-ahead log: ") + m_strError));
+    if (!bReady)
     {
-        m_odbc.Disconnect();
+        Disconnect();
         return false;
     }
     return true;
@@ -142,7 +232,7 @@ bool CDbDatabase::CheckSqliteOwner()
 {
     CStdString::CStringArray tables;
     if (!QueryColumn("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'", tables))
-        return false;
+        return Fail(CStdString("Cannot read the tables of the database: ") + m_strError);
     if (tables.IsEmpty() || std::any_of(tables.begin(), tables.end(), [](const CStdString& table) {
             return table.CompareNoCase(DB_MARKER_TABLE) == 0;
         }))
@@ -175,7 +265,7 @@ void CDbDatabase::Close()
     m_strRebuildName.Empty();
     CDbPgCopySink::Disconnect(m_pPgConnection);
     m_pPgConnection = nullptr;
-    m_odbc.Disconnect();
+    Disconnect();
     m_tables.RemoveAll();
     m_strSchema.Empty();
     m_dialect = DBDIALECT_NONE;
@@ -350,6 +440,15 @@ bool CDbDatabase::FinishRebuild(RebuildEnd end)
     if (end == REBUILD_DROP && broken.IsEmpty())
         return true;
     const CStdString file = GetSqliteFile().GetPrintable();
+    // A first upload leaves no file: there was none to keep.
+    std::string host;
+    CHostFileSystem::ToHostPath(GetSqliteFile().GetString(), host);
+    struct stat info = {};
+    if (::stat(host.c_str(), &info) != 0)
+        return Fail(CStdString::StdFormat(
+            "No database file '%s' was made: %s", file.GetString(),
+            broken.IsEmpty() ? "the upload failed before its new database was complete"
+                             : (CStdString("its new database could not be written: ") + broken).GetString()));
     if (broken.IsEmpty())
         return Fail(CStdString::StdFormat("The database file '%s' stays as it was: the upload failed before its new "
                                           "database was complete",
@@ -362,8 +461,9 @@ bool CDbDatabase::FinishRebuild(RebuildEnd end)
 bool CDbDatabase::PutRebuildInPlace(CDbSqliteBuild& build)
 {
     // The database's connection lets go of the file first: nothing may have
-    // it open while it is replaced.
-    m_odbc.Disconnect();
+    // it open while it is replaced. The new database is this program's: it
+    // is opened to be written.
+    Disconnect();
     CStdString error;
     const bool bReplaced = build.Replace(error);
     CStdString reconnect;

@@ -74,12 +74,29 @@ public:
     static CStdString FindSqliteFile(const CStdString& dataSource);
 
     // ---- the connection ----------------------------------------------------------------------
+    // How Connect opens an embedded database's file.
+    enum ConnectMode
+    {
+        CONNECT_READ_WRITE,
+        // For an upload that builds the database anew (BeginRebuild): the
+        // last good database is only read, so that a run that fails or is
+        // refused leaves its file byte for byte and its time as they were.
+        // The file is opened read-only; a file that does not exist is not
+        // made (an empty database in memory stands for it). Putting the new
+        // database in place connects read-write.
+        CONNECT_TO_REBUILD
+    };
     // A data source name, or a connection string (a text with '='). An
     // embedded database file that holds tables and not the marker table is
     // refused before anything is written to it; a server that does not
     // answer within the login time-out is refused with a message that says
     // so.
-    bool Connect(const CStdString& dataSource);
+    bool Connect(const CStdString& dataSource, ConnectMode mode = CONNECT_READ_WRITE);
+    // What the connection reaches, for messages: "database file '<path>'",
+    // "database '<name>' on server '<host>'" or "data source '<name>'"
+    // (empty before a connection was tried). Every error of this class
+    // names it, where the error does not name the file already.
+    CStdString DescribeDatabase() const;
     // The seconds a connection waits for the server to answer
     // (CDbOdbcConnection::DEFAULT_LOGIN_TIMEOUT unless set; 0: for ever).
     void SetLoginTimeout(int nSeconds) { m_odbc.SetLoginTimeout(nSeconds); }
@@ -188,6 +205,7 @@ protected:
     void SetDialect(DbDialect dialect) noexcept { m_dialect = dialect; }
 
 private:
+    // The error, naming the database (DescribeDatabase) when it does not.
     bool Fail(const CStdString& error);
     bool Run(const CStdString& sql);
     bool QueryColumn(const CStdString& sql, CStdString::CStringArray& texts);
@@ -220,6 +238,12 @@ private:
     // tables and not the marker table, reading it only.
     bool CheckSqliteOwner();
     bool UseWriteAheadLog();
+    // The connection string the driver gets: for CONNECT_TO_REBUILD and a
+    // plain file of the embedded database, that file read-only (or memory).
+    CStdString DriverConnectString(ConnectMode mode);
+    // Closes the ODBC connection; the side files a read-only connection made
+    // beside a file that had none (an empty log, its index) go with it.
+    void Disconnect();
     CDbRowSink* NewSink(CStdString& error);
     bool Load(CDbRowSink& sink, const CDbTable& table, const CStdPath& file);
 
@@ -233,7 +257,10 @@ private:
     bool m_bPgRebuildPending = false;         // PostgreSQL: CreateDatabase makes a build schema
     CStdString m_strBuildSchema;              // PostgreSQL: the schema being built
     CStdString m_strRebuildName;              // PostgreSQL: the database it is to replace
+    bool m_bPgRebuildReplaces = false;        // PostgreSQL: and that database exists
     int64_t m_nLoadedRows = 0;
     bool m_bFileRefused = false; // the last statement failed on the file
+    bool m_bReadOnlyFile = false;  // the embedded database's file is open read-only
+    bool m_bMadeSideFiles = false; // and its log and index were not there before
     CStdString m_strError;
 };

@@ -193,9 +193,21 @@ bool CDbDatabase::DropSqliteObjects()
 
 bool CDbDatabase::CheckSqliteWritable()
 {
+    const CStdString file = GetSqliteFile();
+    std::string host;
+    CHostFileSystem::ToHostPath(file.GetString(), host);
+    // A database built anew takes the place of the file, which is only read
+    // until then (a write, even of nothing, changes its header and time):
+    // the file system says whether the file could be written.
+    if (m_pBuild != nullptr)
+    {
+        if (::access(host.c_str(), F_OK) != 0 || ::access(host.c_str(), W_OK) == 0)
+            return true;
+        return Fail(CStdString::StdFormat("The database file '%s' cannot be written: %s",
+                                          file.GetPrintable().GetString(), std::strerror(errno)));
+    }
     // The user version is written back as it is: a write that changes
-    // nothing, which a database opened read-only refuses. It goes to the
-    // database itself, also when the upload builds its replacement.
+    // nothing, which a database opened read-only refuses.
     CStdArray<CStdString::CStringArray> rows;
     CStdString error;
     if (!QueryTexts("PRAGMA user_version", rows, error))
@@ -203,10 +215,7 @@ bool CDbDatabase::CheckSqliteWritable()
     const long nVersion = rows.IsEmpty() || rows[0].IsEmpty() ? 0 : std::strtol(rows[0][0].GetString(), nullptr, 10);
     if (m_odbc.Execute(CStdString::StdFormat("PRAGMA user_version = %ld", nVersion), error))
         return true;
-    const CStdString file = GetSqliteFile();
     // The system's reason first where the file itself is not writable.
-    std::string host;
-    CHostFileSystem::ToHostPath(file.GetString(), host);
     if (::access(host.c_str(), F_OK) == 0 && ::access(host.c_str(), W_OK) != 0)
         error = CStdString(std::strerror(errno)) + " (" + error + ")";
     return Fail(CStdString::StdFormat("The database file '%s' cannot be written: %s", file.GetPrintable().GetString(),
@@ -267,7 +276,10 @@ bool CDbDatabase::CreatePostgres(const CStdString& name, bool bOverwrite)
     if (!CheckPostgresSchema(name, bOverwrite, bExists))
         return false;
     if (m_bPgRebuildPending)
+    {
+        m_bPgRebuildReplaces = bExists;
         return BeginPostgresBuild(name);
+    }
     // Everything of the schema goes with it: tables, views, functions.
     if (bExists &&
         !Run(CStdString::StdFormat("DROP SCHEMA %s CASCADE", NDbSql::QuoteName(name, m_dialect).GetString())))
@@ -313,8 +325,10 @@ bool CDbDatabase::FinishPostgresBuild(RebuildEnd end)
     // Later statements read the database itself again.
     Use(name);
     if (end == REBUILD_FAILED)
-        return Fail(CStdString::StdFormat("The database '%s' stays as it was: the upload failed before its new "
-                                          "database was complete",
+        return Fail(CStdString::StdFormat(m_bPgRebuildReplaces ? "The database '%s' stays as it was: the upload "
+                                                                 "failed before its new database was complete"
+                                                               : "No database '%s' was made: the upload failed "
+                                                                 "before its new database was complete",
                                           name.GetString()));
     return bDropped || Fail(error);
 }

@@ -112,8 +112,11 @@ int CJobUpload::Check()
     }
     if (!m_pDatabase->IsOpen())
     {
+        // The database built anew replaces the last good one, which is only
+        // read until then; CSV files are loaded into the database itself.
         Store().Notify("%s", "Connect to DBMS...");
-        if (!m_pDatabase->Connect(m_strDataSource))
+        if (!m_pDatabase->Connect(m_strDataSource,
+                                  m_bOnlyCsv ? CDbDatabase::CONNECT_READ_WRITE : CDbDatabase::CONNECT_TO_REBUILD))
         {
             Store().Error("%s", m_pDatabase->GetError().GetString());
             return KIVJOB_ERROR;

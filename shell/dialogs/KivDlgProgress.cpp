@@ -1,5 +1,6 @@
 #include "shell/dialogs/KivDlgProgress.h"
 
+#include "platform/HostFileSystem.h"
 #include "shell/dialogs/KivDlgFileBrowser.h"
 #include "shell/dialogs/KivIcons.h"
 #include "shell/dialogs/KivQtText.h"
@@ -308,6 +309,9 @@ void CKivDlgProgress::OnSave()
     dialog.setDefaultSuffix("csv");
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilters({"All Files (*)", "Comma Separated Values Files (*.csv)"});
+    std::string folder;
+    if (CHostFileSystem::ToHostPath(m_logic.GetSaveFolder().GetFullPath().GetString(), folder))
+        dialog.setDirectory(QString::fromStdString(folder));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     SaveTo(CKivDlgFileBrowser::FromHostPath(KivFromQt(dialog.selectedFiles().first())));

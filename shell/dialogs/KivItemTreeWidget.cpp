@@ -118,6 +118,8 @@ void CKivItemTreeWidget::SyncChildren(int nParent, QTreeWidgetItem* pParent)
                 insertTopLevelItem(i, pItem);
         }
         pItem->setText(0, KivToQt(m_pItems->GetText(nItem)));
+        // A pane too narrow cuts the text: the whole of it on the item's tip.
+        pItem->setToolTip(0, pItem->text(0));
         UpdateIcon(nItem, pItem, nItem == m_pItems->GetSelected());
         SyncChildren(nItem, pItem);
         pItem->setExpanded(m_pItems->IsExpanded(nItem));

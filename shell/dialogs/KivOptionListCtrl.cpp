@@ -78,6 +78,22 @@ int CKivOptionListCtrl::CellWidth(const CStdString& text) const
     return fontMetrics().horizontalAdvance(KivToQt(text)) + nMargin;
 }
 
+int CKivOptionListCtrl::ContentWidth() const
+{
+    int nName = 0;
+    int nValue = 0;
+    for (const SKivListRow& row : m_pLogic->GetRows())
+    {
+        nName = std::max(nName, CellWidth(row.name));
+        nValue = std::max(nValue, CellWidth(row.value));
+    }
+    // Where both fit, the Name column takes what its names need and the
+    // Value column the rest (CKivOptionListLogic::FitToContent).
+    const int* pnWidths = m_pLogic->GetColumnWidths();
+    const int nScrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return pnWidths[0] + pnWidths[1] + nName + nValue + 2 * frameWidth() + nScrollBar;
+}
+
 void CKivOptionListCtrl::Sync(int nWhat)
 {
     m_bSyncing = true;

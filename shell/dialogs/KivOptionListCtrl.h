@@ -37,6 +37,9 @@ public:
     // The width a cell needs to show the text whole: the text and the
     // cell's margins.
     int CellWidth(const CStdString& text) const;
+    // The width that shows every row's name and value whole beside the
+    // pictures, with the frame and a vertical scroll bar.
+    int ContentWidth() const;
 
     // Brings the rows, the selection and the column widths up to date.
     void Sync(int nWhat);

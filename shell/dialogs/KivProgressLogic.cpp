@@ -426,6 +426,18 @@ bool CKivProgressLogic::OnDone()
     return true;
 }
 
+CStdPath CKivProgressLogic::GetSaveFolder() const
+{
+    CStdPath folder;
+    if (m_pProject != nullptr && !m_pProject->GetFile().IsEmpty())
+        folder = CStdPath(m_pProject->GetFile().GetDirectory(), true);
+    if (folder.IsEmpty())
+        folder.SetToCurrentDir();
+    else if (!folder.IsRooted())
+        folder.MakeAbsolute(CStdPath());
+    return folder;
+}
+
 bool CKivProgressLogic::SaveLog(const CStdPath& path)
 {
     if (path.IsEmpty())

@@ -122,6 +122,10 @@ public:
     // existing file is written over only when the user answers Yes to
     // REPLACE_QUESTION; false when nothing was saved.
     bool SaveLog(const CStdPath& path);
+    // The folder Save's file dialog opens in: the run's project folder (the
+    // project file's; the working folder for a project without a file),
+    // never the folder another file dialog used last.
+    CStdPath GetSaveFolder() const;
     // The Shutdown box was clicked.
     void OnShutdownClicked();
     void ToggleLevel(int nLevel);

@@ -5,6 +5,8 @@
 #include "shell/core/KivProject.h"
 #include "shell/core/KivRunTimeReceiver.h"
 
+#include <algorithm>
+
 void CKivSettingsLogic::SetProject(CKivProject* pProject, CKivRunTimeReceiver* pOwner)
 {
     m_pProject = pProject;
@@ -48,6 +50,11 @@ void CKivSettingsLogic::SetReadOnly(bool bReadOnly)
     m_tree.SetReadOnly(bReadOnly);
     m_list.SetReadOnly(bReadOnly);
     UpdateTitle();
+}
+
+int CKivSettingsLogic::FitTreePane(int nBoth, int nTreeNeed, int nListNeed)
+{
+    return std::max(0, std::min(nTreeNeed, std::max(nBoth / 2, nBoth - nListNeed)));
 }
 
 CStdString CKivSettingsLogic::GetTitle() const

@@ -37,6 +37,13 @@ public:
     static constexpr int TREE_WIDTH = 250; // initial width of the tree pane
     static constexpr int WINDOW_ICON = 3094;
 
+    // The tree pane's width when the window fits its panes (nBoth: the width
+    // of the two): what the tree's items need (nTreeNeed), up to half of the
+    // two, and beyond half up to what the list does not need (nListNeed: its
+    // names and values whole). A tree narrower than its pane leaves the rest
+    // to the list; a tree item cut shows whole in its tip.
+    static int FitTreePane(int nBoth, int nTreeNeed, int nListNeed);
+
     using ChangeHook = std::function<void()>;
 
     CKivSettingsLogic() = default;

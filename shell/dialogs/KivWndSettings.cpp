@@ -106,8 +106,8 @@ void CKivWndSettings::FitTreeToItsItems()
     int nBoth = sizes.size() == 2 ? sizes[0] + sizes[1] : 0;
     if (nBoth <= 0)
         nBoth = width();
-    const int nTree = std::min(m_nTreeContent, nBoth / 2);
-    if (sizes.size() == 2 && nTree <= sizes[0])
+    const int nTree = CKivSettingsLogic::FitTreePane(nBoth, m_nTreeContent, m_pList->ContentWidth());
+    if (sizes.size() == 2 && nTree == sizes[0])
         return;
     m_pSplitter->setSizes({nTree, nBoth - nTree});
 }

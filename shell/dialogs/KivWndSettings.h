@@ -3,8 +3,9 @@
 // A top-level window with the option tree control on the left and the
 // option list control on the right of a splitter, and a status bar with the
 // option path of the selected group. The tree pane opens wide enough for
-// the items it shows (up to half the window), the list's Name column for
-// its names (CKivOptionListLogic::FitToContent). Its behaviour is
+// the items it shows (up to half the window, or more where the list does
+// not need the room), a cut item whole in its tip, the list's Name column
+// for its names (CKivOptionListLogic::FitToContent). Its behaviour is
 // CKivSettingsLogic's (see there for the owner's side); this class only
 // shows it. Closing the window hides it (through the owner when there is
 // one); it is destroyed with its owner.
@@ -45,9 +46,10 @@ public:
     // Message boxes and dialogs of both controls go through the host.
     void SetHost(IKivDialogHost* pHost) { m_logic.SetHost(pHost); }
     QString StatusText() const;
-    // Widens the tree pane to show its items whole (ContentWidth), up to
-    // half the window: when the window is shown and when the items it shows
-    // grow wider; a width the user gave the pane stays until then.
+    // Fits the tree pane to its items (ContentWidth) and gives the list the
+    // rest (CKivSettingsLogic::FitTreePane): when the window is shown and
+    // when the width the tree's items need changes; a width the user gave
+    // the pane stays until then.
     void FitTreeToItsItems();
 
 protected:

@@ -107,9 +107,58 @@ TEST(DbConnectString, TheSqliteDriverIsFoundByItsLibraryWithoutAConfigurationEnt
 TEST(DbConnectString, AFailedConnectionNamesNoPassword)
 {
     CDbDatabase db;
-    EXPECT_FALSE(db.Connect("Driver=PostgreSQL ANSI;Server=127.0.0.1;Port=1;UID=nobody;PWD=Secret123;"));
+    EXPECT_FALSE(
+        db.Connect("Driver=PostgreSQL ANSI;Server=127.0.0.1;Port=1;Database=portfolio;UID=nobody;PWD=Secret123;"));
     EXPECT_TRUE(db.GetError().StartsWith("Cannot connect to database: ")) << db.GetError().GetString();
+    EXPECT_TRUE(db.GetError().EndsWith(" (database 'portfolio' on server '127.0.0.1')")) << db.GetError().GetString();
     EXPECT_EQ(db.GetError().Find("Secret123"), -1);
+}
+
+// A file at the embedded database's place that is no database, one that is
+// damaged, a folder: every error names the file and what was being done.
+TEST(DbConnection, EveryErrorOfAnEmbeddedDatabaseNamesItsFileAndWhatWasBeingDone)
+{
+    migrix_test::TempDir temp("migrix-dbn-");
+    const std::string file = (temp / "portfolio.db").string();
+    const CStdString source(("Driver=SQLite3;Database=" + file).c_str());
+    const std::string named = "(database file '" + file + "')";
+    CDbDatabase db;
+
+    ASSERT_TRUE(migrix_test::WriteBytes(file, std::string(8192, 'x')));
+    EXPECT_FALSE(db.Connect(source));
+    EXPECT_EQ(db.GetError().Find("Cannot read the tables of the database: "), 0) << db.GetError().Str();
+    EXPECT_NE(db.GetError().Find("file is not a database"), -1) << db.GetError().Str();
+    EXPECT_TRUE(db.GetError().EndsWith(named.c_str())) << db.GetError().Str();
+
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file);
+    EXPECT_FALSE(db.Connect(source));
+    EXPECT_EQ(db.GetError().Find("Cannot connect to database: "), 0) << db.GetError().Str();
+    EXPECT_TRUE(db.GetError().EndsWith(named.c_str())) << db.GetError().Str();
+    std::filesystem::remove(file);
+
+    // A database of this program's whose table pages are overwritten: the
+    // catalogue on the first page still reads, the table does not.
+    ASSERT_TRUE(db.Connect(source)) << db.GetError().Str();
+    ASSERT_TRUE(db.CreateDatabase("portfolio", true, CStdString())) << db.GetError().Str();
+    ASSERT_TRUE(db.ExecuteSql("CREATE TABLE Big AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                              "WHERE i < 2000) SELECT i, printf('%0100d', i) AS t FROM n"))
+        << db.GetError().Str();
+    db.Close();
+    {
+        std::string bytes = migrix_test::ReadBytes(file);
+        ASSERT_GT(bytes.size(), 16384u);
+        std::fill(bytes.begin() + 8192, bytes.end(), '\x5a');
+        ASSERT_TRUE(migrix_test::WriteBytes(file, bytes));
+    }
+    ASSERT_TRUE(db.Connect(source)) << db.GetError().Str();
+    int nRows = 0;
+    EXPECT_FALSE(db.CountRows("Big", nRows));
+    EXPECT_TRUE(db.GetError().EndsWith(named.c_str())) << db.GetError().Str();
+    EXPECT_FALSE(db.ExecuteSql("SELECT max(t) FROM Big"));
+    EXPECT_TRUE(db.GetError().EndsWith(named.c_str())) << db.GetError().Str();
+    EXPECT_FALSE(db.ExportCsv("SELECT t FROM Big", CStdPath(CStdString((temp / "big.csv").c_str()))));
+    EXPECT_TRUE(db.GetError().EndsWith(named.c_str())) << db.GetError().Str();
 }
 
 // A file of the user's at the database's path, with tables of its own and

@@ -11,7 +11,9 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 
 namespace {
 
@@ -353,6 +355,82 @@ TEST_P(DbJobs, TheEmbeddedDatabaseIsBuiltInAFileOfItsOwnThatTakesItsPlace)
     EXPECT_FALSE(std::filesystem::exists(build));
     EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(Query("SELECT count(*) FROM Tbl_Mixed"), Texts{"10"});
+}
+
+// An upload that fails only reads the last good database: its file keeps
+// every byte and its time, so that a backup that compares either sees no
+// change, and no log is left beside it. A first upload that fails makes no
+// database at all (no file, no schema), and says so.
+TEST_P(DbJobs, AFailedUploadLeavesTheLastGoodDatabaseUntouchedAndAFirstOneLeavesNone)
+{
+    const bool bFile = GetParam() == dbtest::BACKEND_SQLITE;
+    const std::filesystem::path folder = project.temp / "6 - Database";
+    const std::filesystem::path file = folder / "Test.db";
+    auto listing = [&folder] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    // Each way an upload fails: a table file cut short, a create script
+    // the system refuses.
+    const std::function<void()> failures[] = {
+        [&] { std::filesystem::resize_file(project.temp / "Upload" / "Tbl_DataTransfer.bin", 5); },
+        [&] {
+            ASSERT_TRUE(migrix_test::WriteBytes(project.temp / "Upload" / "create.sql",
+                                                std::string("CREATE TABLE Tbl_Bad(Fld_X NOTATYPE)\nGO\n")));
+        },
+    };
+    for (size_t i = 0; i < std::size(failures); ++i)
+    {
+        SCOPED_TRACE(i);
+        if (!bFile && db.IsOpen())
+        {
+            ASSERT_TRUE(db.ExecuteSql(CStdString::StdFormat("DROP SCHEMA IF EXISTS %s CASCADE", name.GetString())));
+        }
+        std::filesystem::remove_all(folder);
+        db.Close();
+        dbtest::WriteDump(project.Dir("Upload"), 10);
+        failures[i]();
+        CKivRunTimeInfo::GetShell().ResetForRun();
+        EXPECT_EQ(RunUpload(), KIVJOB_ERROR);
+        const std::string errors = dbtest::MessagesAt(STDMSG_ERROR);
+        const std::string first = bFile ? "No database file '" + file.string() + "' was made: "
+                                        : "No database '" + name.Str() + "' was made: ";
+        EXPECT_NE(errors.find(first), std::string::npos) << first << "\n" << errors;
+        EXPECT_EQ(errors.find("stays as it was"), std::string::npos) << errors;
+        if (bFile)
+            EXPECT_EQ(listing(), std::vector<std::string>()) << "a first upload that fails";
+        else
+            EXPECT_FALSE(db.Use(name) && db.ExecuteSql(CStdString("SELECT 1 FROM ") + DB_MARKER_TABLE)) << "no schema";
+        db.Close();
+
+        dbtest::WriteDump(project.Dir("Upload"), 10);
+        ASSERT_EQ(RunUpload(), KIVJOB_SUCCESS) << dbtest::MessagesAt(STDMSG_ERROR);
+        db.Close();
+        std::string bytes;
+        std::filesystem::file_time_type time;
+        std::vector<std::string> names;
+        if (bFile)
+        {
+            bytes = migrix_test::ReadBytes(file);
+            time = std::filesystem::last_write_time(file);
+            names = listing();
+        }
+        failures[i]();
+        CKivRunTimeInfo::GetShell().ResetForRun();
+        EXPECT_EQ(RunUpload(), KIVJOB_ERROR);
+        EXPECT_NE(dbtest::MessagesAt(STDMSG_ERROR).find(StaysMessage()), std::string::npos)
+            << dbtest::MessagesAt(STDMSG_ERROR);
+        EXPECT_EQ(Query("SELECT count(*) FROM Tbl_Mixed"), Texts{"10"}) << "the last good database";
+        if (!bFile)
+            continue;
+        db.Close();
+        EXPECT_TRUE(migrix_test::ReadBytes(file) == bytes) << "the last good database's bytes";
+        EXPECT_TRUE(std::filesystem::last_write_time(file) == time) << "the last good database's time";
+        EXPECT_EQ(listing(), names);
+    }
 }
 
 // A statement of the query script that the system refuses the database file

@@ -68,6 +68,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <string>
 #include <thread>
@@ -287,6 +288,34 @@ TEST_F(SampleRunTest, RecentMenuListsTheOpenedProjects)
     EXPECT_EQ(Q(Action(KIVCMD_RECENT_FIRST + 2)->text()), "&2 portfolio/project.xml");
     EXPECT_EQ(Q(Action(KIVCMD_RECENT_FIRST + 2)->toolTip()), path);
     EXPECT_EQ(Q(main->windowTitle()), "Q7 | Velder Migrix - b/project.xml");
+}
+
+// The progress dialog's Save opens in the run's project folder, for each
+// project loaded in turn, not where a file dialog was last.
+TEST_F(SampleRunTest, TheProgressDialogsSaveOpensInTheRunsProjectFolder)
+{
+    const std::string path = std::string(KIV_SAMPLES_DIR) + "/portfolio/project.xml";
+    std::filesystem::create_directories(temp / "other");
+    std::filesystem::copy_file(path, temp / "other" / "project.xml");
+    for (const std::filesystem::path& file : {std::filesystem::path(path), temp / "other" / "project.xml"})
+    {
+        ASSERT_TRUE(main->Logic().LoadProject(CStdPath(file.c_str())));
+        CKivDlgProgress* pProgress = main->Progress();
+        pProgress->show();
+        QString folder;
+        WhenModal(
+            [&folder](QWidget* pWidget) {
+                if (auto* pFiles = dynamic_cast<QFileDialog*>(pWidget))
+                {
+                    folder = pFiles->directory().absolutePath();
+                    pFiles->reject();
+                }
+            },
+            pProgress);
+        QTest::mouseClick(pProgress->Button(30008), Qt::LeftButton);
+        EXPECT_EQ(Q(folder), file.parent_path().string());
+        pProgress->hide();
+    }
 }
 
 TEST_F(SampleRunTest, ARunOfTheSampleProjectFromTheMainDialog)
@@ -1159,8 +1188,6 @@ TEST_F(SampleRunTest, EveryWindowFitsTheScreenAndOpensLargeEnoughForItsValues)
               QRect(0, 0, 1024, 768));
     const std::string suffix = dFactor == 1 ? "_1024x768" : "_1024x768_scale_" + std::to_string(int(dFactor));
     const std::string path = std::string(KIV_SAMPLES_DIR) + "/portfolio/project.xml";
-    ASSERT_TRUE(main->Logic().LoadProject(CStdPath(path.c_str())));
-    QApplication::processEvents();
     // As wide as the screen allows: the frame leaves a few pixels at most.
     auto asWideAsTheScreen = [&area](const QWidget& window) {
         return window.frameGeometry().width() >= area.width() - 16;
@@ -1204,6 +1231,45 @@ TEST_F(SampleRunTest, EveryWindowFitsTheScreenAndOpensLargeEnoughForItsValues)
             << nNameColumn;
     };
 
+    // The settings window's panes share the room: a tree pane wider than its
+    // items leaves the list no name or value to cut, a list that cuts none
+    // leaves the tree pane at least what its items need or what the list
+    // does not need; each tree item the pane cuts shows whole in its tip.
+    auto panesShareTheirRoom = [&](CKivWndSettings& settings, const std::string& name) {
+        QApplication::processEvents();
+        const QList<int> panes = settings.Splitter()->sizes();
+        ASSERT_EQ(panes.size(), 2);
+        CKivOptionTreeCtrl* pTree = settings.TreeCtrl();
+        const CKivOptionListCtrl* pList = settings.ListCtrl();
+        std::vector<std::string> cutRows;
+        for (int i = 0; i < pList->topLevelItemCount(); ++i)
+        {
+            const QTreeWidgetItem* pRow = pList->topLevelItem(i);
+            for (int nColumn : {2, 3})
+                if (pList->CellWidth(KivFromQt(pRow->text(nColumn))) > pList->header()->sectionSize(nColumn))
+                    cutRows.push_back(Q(pRow->text(nColumn)));
+        }
+        const int nTree = pTree->ContentWidth();
+        EXPECT_TRUE(panes[0] <= nTree || cutRows.empty())
+            << name << ": the tree pane has " << panes[0] << " pixels for items of " << nTree << ", the list cuts '"
+            << cutRows.front() << "'";
+        EXPECT_TRUE(panes[0] >= nTree || !cutRows.empty() || panes[1] <= pList->ContentWidth())
+            << name << ": the tree pane has " << panes[0] << " pixels for items of " << nTree
+            << " and the list cuts nothing in " << panes[1];
+        int nCut = 0;
+        for (QTreeWidgetItemIterator it(pTree); *it != nullptr; ++it)
+        {
+            // Items in a closed branch have no place.
+            const QRect place = pTree->visualItemRect(*it);
+            const int nNeed = pTree->sizeHintForIndex(pTree->indexFromItem(*it)).width();
+            if (place.isEmpty() || nNeed <= place.width())
+                continue;
+            ++nCut;
+            EXPECT_EQ(Q((*it)->toolTip(0)), Q((*it)->text(0))) << name << ": a cut item's tip";
+        }
+        std::cout << name << ": " << nCut << " tree items cut, panes " << panes[0] << " and " << panes[1] << "\n";
+    };
+
     // Every branch of the settings window's tree open: each item whole in
     // the tree pane, unless the pane has half the window already. Each group
     // of the tree selected: its names whole in the list's Name column, or
@@ -1223,6 +1289,7 @@ TEST_F(SampleRunTest, EveryWindowFitsTheScreenAndOpensLargeEnoughForItsValues)
         }
         ASSERT_GT(items.size(), 30u);
         SaveScreenshot(settings, "settings_window_open" + picture);
+        panesShareTheirRoom(settings, "settings_window_open" + picture);
         const QList<int> panes = settings.Splitter()->sizes();
         ASSERT_EQ(panes.size(), 2);
         const bool bHalf = panes[0] >= (panes[0] + panes[1]) / 2;
@@ -1255,6 +1322,15 @@ TEST_F(SampleRunTest, EveryWindowFitsTheScreenAndOpensLargeEnoughForItsValues)
             columnsFitTheirTexts(*pList, "settings_window " + group);
         }
     };
+
+    // A new project's settings at their top level, then the sample's.
+    Key(Qt::Key_V);
+    ASSERT_TRUE(main->Settings()->isVisible());
+    SaveScreenshot(*main->Settings(), "settings_window_new" + suffix);
+    panesShareTheirRoom(*main->Settings(), "settings_window_new" + suffix);
+    Key(Qt::Key_V);
+    ASSERT_TRUE(main->Logic().LoadProject(CStdPath(path.c_str())));
+    QApplication::processEvents();
 
     check(*main, "main_dialog");
     Key(Qt::Key_V);

@@ -385,6 +385,23 @@ TEST_F(ProgressLogicTest, ALogThatFailsToSaveIsReportedAndDoneStillAsks)
     EXPECT_TRUE(host.questions.empty());
 }
 
+// Save's file dialog opens in the run's project folder, not in the folder a
+// file dialog used last (another project's): the working folder while the
+// project has no file, the project file's folder once it has one.
+TEST_F(ProgressLogicTest, SaveOpensInTheRunsProjectFolder)
+{
+    CStdPath working;
+    ASSERT_TRUE(working.SetToCurrentDir());
+    EXPECT_EQ(logic.GetSaveFolder().GetHostText().Str(), working.GetHostText().Str()) << "a project without a file";
+    for (const char* pszFolder : {"alpha/", "beta/nested/"})
+    {
+        const std::filesystem::path folder = temp / "projects" / pszFolder;
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(project.Save(CStdPath(CStdString((folder / "project.xml").c_str()))));
+        EXPECT_EQ(logic.GetSaveFolder().GetHostText().Str(), folder.string());
+    }
+}
+
 // Save asks before it writes over a file: No keeps the file as it was and
 // the log unsaved (so Done still asks), Yes replaces it; a new file is
 // written without a question.

@@ -136,6 +136,26 @@ TEST_F(SettingsLogicTest, DeletingAnElementInTheTreeSelectsWhatFollows)
     EXPECT_EQ(settings.GetStatusText(), "\\Sources [0]\\");
 }
 
+// The tree pane takes what its items need, up to half the window, and
+// beyond half what the list does not need; never more than its items need.
+TEST(SettingsPanesTest, TheTreeTakesTheRoomTheListDoesNotNeed)
+{
+    struct SCase
+    {
+        int nBoth, nTree, nList, nExpected;
+    };
+    const SCase cases[] = {
+        {500, 180, 600, 180}, // a narrow tree leaves the rest to a list that needs it
+        {500, 300, 600, 250}, // both need more: the tree stops at half
+        {500, 300, 230, 270}, // the list needs little: the tree takes the rest
+        {500, 300, 150, 300}, // room for both: the tree takes no more than it needs
+        {500, 0, 100, 0},     {0, 100, 100, 0},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(CKivSettingsLogic::FitTreePane(c.nBoth, c.nTree, c.nList), c.nExpected)
+            << c.nBoth << " " << c.nTree << " " << c.nList;
+}
+
 TEST(WindowPlaceTest, AWindowOpensCentredAndNoLargerThanTheScreen)
 {
     struct Case

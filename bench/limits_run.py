@@ -36,7 +36,12 @@ Shapes of one generated program, each at two sizes 16 times apart:
     one step, then N ENDIF statements (the JCL conversion's preparation
     nests each IF's statements under it, and its "job" rule closes each
     condition after its IF's last object: 16 times the levels should be
-    about 16 times the time; cobc has no part in it).
+    about 16 times the time; cobc has no part in it);
+  - comments: a program copying REPB, a copybook of N comment lines and
+    nothing else (a commented-out or documentation member; the conversion
+    finds nothing in it to make a class of: 16 times the lines should be
+    about 16 times the time);
+  - replcomments: the same, copied with REPLACING.
 For each program the benchmark writes a portfolio with the sample's project
 file (the database jobs switched off) and measures, in the same run:
   - cobc: `cobc -fsyntax-only -std=ibm` on the program, the baseline;
@@ -56,7 +61,7 @@ its warm run is left out.
 
 Usage: limits_run.py [--bin PATH] [--base PATH] [--base-cap S] [--work DIR] [--nested N ...] [--uses N ...]
                       [--items N ...] [--compute N ...] [--condition N ...] [--paragraphs N ...]
-                      [--chain N ...] [--thru N ...] [--jclif N ...]
+                      [--chain N ...] [--thru N ...] [--jclif N ...] [--comments N ...] [--replcomments N ...]
 A shape given no sizes (--items with nothing after it) is left out.
 The work folder (default build/bench-limits/) is emptied first.
 """
@@ -158,6 +163,19 @@ def jclif(n):
     return "\n".join(lines) + "\n"
 
 
+def comment_copybook(n):
+    return "".join(f"      * COMMENT LINE {i:08d} OF A MEMBER THAT HOLDS NO ITEM.\n" for i in range(n))
+
+
+def comments(n):
+    return cobol("COMMENTS", ["01 N PIC 9(4) VALUE 1.", "COPY REPB."], ["DISPLAY N", "STOP RUN."])
+
+
+def replcomments(n):
+    return cobol("REPLCOMM", ["01 N PIC 9(4) VALUE 1.", "COPY REPB REPLACING ==:P:== BY ==WS==."],
+                 ["DISPLAY N", "STOP RUN."])
+
+
 def timer_seconds(root, timer):
     # A timer of the newest log of the run: "prepare" is the seconds of the
     # conversion's preparation of its models, a rule's name its seconds.
@@ -191,13 +209,15 @@ def run_capped(argv, cwd, cap):
         time.sleep(0.05)
 
 
-def portfolio(root, name, text, folder=gen.COBOL_DIR, extension=".cbl"):
+def portfolio(root, name, text, folder=gen.COBOL_DIR, extension=".cbl", copybooks=()):
     shutil.rmtree(root, ignore_errors=True)
     for source_folder in (gen.COBOL_DIR, gen.COPY_DIR, gen.DB2_DIR, gen.BMSCPY_DIR, gen.JCL_DIR, gen.PROC_DIR,
                           gen.INCLUDE_DIR, gen.MEMBER_DIR, gen.DDL_DIR, gen.BMS_DIR):
         os.makedirs(os.path.join(root, source_folder), exist_ok=True)
     program = os.path.join(root, folder, name + extension)
     gen.write(program, text)
+    for copybook, copy_text in copybooks:
+        gen.write(os.path.join(root, gen.COPY_DIR, copybook), copy_text)
     gen.project_file(root, os.path.join(REPO, "production", "0.1 - Grammars"))
     project = os.path.join(root, "project.xml")
     with open(project, encoding="utf-8") as fh:
@@ -209,7 +229,8 @@ def portfolio(root, name, text, folder=gen.COBOL_DIR, extension=".cbl"):
 
 def cobc_seconds(program, cwd):
     start = time.perf_counter()
-    code = subprocess.run(["cobc", "-fsyntax-only", "-std=ibm", program], cwd=cwd, stdout=subprocess.DEVNULL,
+    code = subprocess.run(["cobc", "-fsyntax-only", "-std=ibm", "-I", os.path.join(cwd, gen.COPY_DIR), program],
+                          cwd=cwd, stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL).returncode
     return time.perf_counter() - start, code
 
@@ -228,6 +249,8 @@ def main(argv):
     ap.add_argument("--chain", type=int, nargs="*", default=[3125, 50000])
     ap.add_argument("--thru", type=int, nargs="*", default=[1250, 20000])
     ap.add_argument("--jclif", type=int, nargs="*", default=[500, 8000])
+    ap.add_argument("--comments", type=int, nargs="*", default=[3750, 60000])
+    ap.add_argument("--replcomments", type=int, nargs="*", default=[3750, 60000])
     ap.add_argument("--base-cap", type=float, default=200.0)
     args = ap.parse_args(argv)
     shutil.rmtree(args.work, ignore_errors=True)
@@ -239,15 +262,19 @@ def main(argv):
                     ("compute", compute, args.compute), ("condition", condition, args.condition),
                     ("paragraphs", paragraphs, args.paragraphs), ("chain", chain, args.chain),
                     ("thru", thru, args.thru))
-    shapes = [(shape, make, sizes, gen.COBOL_DIR, ".cbl", "program") for shape, make, sizes in cobol_shapes]
-    shapes.append(("jclif", jclif, args.jclif, gen.JCL_DIR, ".jcl", "job"))
-    for shape, make, sizes, folder, extension, rule in shapes:
+    shapes = [(shape, make, sizes, gen.COBOL_DIR, ".cbl", "program", None) for shape, make, sizes in cobol_shapes]
+    shapes.append(("jclif", jclif, args.jclif, gen.JCL_DIR, ".jcl", "job", None))
+    shapes += [(shape, make, sizes, gen.COBOL_DIR, ".cbl", "copybooks", comment_copybook)
+               for shape, make, sizes in (("comments", comments, args.comments),
+                                          ("replcomments", replcomments, args.replcomments))]
+    for shape, make, sizes, folder, extension, rule, copybook in shapes:
         for n in sizes:
             root = os.path.join(args.work, f"{shape}-{n}")
             text = make(n)
-            program = portfolio(root, shape.upper(), text, folder, extension)
+            copybooks = [("REPB.cpy", copybook(n))] if copybook else []
+            program = portfolio(root, shape.upper(), text, folder, extension, copybooks)
             cobc = cobc_seconds(program, root)[0] if extension == ".cbl" else float("nan")
-            lines = text.count(chr(10))
+            lines = text.count(chr(10)) + sum(copy_text.count(chr(10)) for _, copy_text in copybooks)
             builds = [(" base", args.base, args.base_cap)] if args.base else []
             builds.append(("", args.bin, None))
             for label, binary, cap in builds:

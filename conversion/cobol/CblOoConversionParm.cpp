@@ -321,7 +321,7 @@ CStdString CCblJavaConversionParm::GetMethodName(const CStdString& name)
 
 CStdString CCblJavaConversionParm::GetPackageSegment(const CStdString& folderName)
 {
-    return MakeIdentifier(folderName, false);
+    return MakeIdentifier(folderName, false, false);
 }
 
 CStdString CCblJavaConversionParm::GetDataClassName(const CStdString& name)

@@ -154,6 +154,11 @@ bool CLegacyOoConversionParm::IsReservedWord(const CStdString& word) const
 
 CStdString CLegacyOoConversionParm::MakeIdentifier(const CStdString& name, bool bCapitalise)
 {
+    return MakeIdentifier(name, bCapitalise, IsTestModule());
+}
+
+CStdString CLegacyOoConversionParm::MakeIdentifier(const CStdString& name, bool bCapitalise, bool bTestModule)
+{
     if (name.IsEmpty())
         return CStdString();
     CStdString text;
@@ -165,7 +170,7 @@ CStdString CLegacyOoConversionParm::MakeIdentifier(const CStdString& name, bool 
             text += IsJavaIdentifierPart(ch) ? ch : '_';
     }
     text.MakeLower();
-    if (text.StartsWith("test") && IsTestModule())
+    if (text.StartsWith("test") && bTestModule)
         text.Insert(4, '_');
     JoinWords(text);
     if (bCapitalise)
@@ -243,7 +248,7 @@ CStdString CLegacyOoConversionParm::GetRunMethodName()
 
 CStdString CLegacyOoConversionParm::GetPackageSegment(const CStdString& folderName)
 {
-    return MakeIdentifier(folderName, true);
+    return MakeIdentifier(folderName, true, false);
 }
 
 CStdString CLegacyOoConversionParm::GetDataClassName(const CStdString& name)

@@ -151,6 +151,11 @@ protected:
     static CStdString RemoveBracedPart(const CStdString& name);
     // The copy part of copying (not the engine part).
     void CopyOwnPart(const CLegacyOoConversionParm& other);
+    // MakeIdentifier with the test-module rule (a name beginning "test"
+    // gets a word break after it) applied or not. A package segment names
+    // a folder, which the test modules and the programs in it share, so it
+    // takes the same form whichever module asks.
+    CStdString MakeIdentifier(const CStdString& name, bool bCapitalise, bool bTestModule);
 
 private:
     // Reads "JNA.csv" into the key set; false (reported) when it cannot be read.

@@ -108,9 +108,17 @@ bool CLegacyOoCrCopybooks::IsConvertible(int node, int kind)
                               pTarget->GetIncludeTreeNode(parent) != node;
     if (kind == COPYBOOK_KIND_NONE || bInsideEntry)
     {
-        CStdRunTimeInfo::Current().Warning("Source '%s': cannot convert copybook '%s' into a class.",
+        // A copybook with nothing to convert (comment lines only, or no
+        // lines) has nothing to lose: it makes no class, and no warning.
+        CStdArray<int> objects;
+        if (first == -1 || CollectIncludeObjects(node, objects) == 0)
+            return false;
+        const char* reason = bInsideEntry
+                                 ? "its text begins inside a data entry of the source that copies it, so it stays there"
+                                 : "its items stand at different levels, so they stay where they are copied";
+        CStdRunTimeInfo::Current().Warning("Source '%s': cannot convert copybook '%s' into a class: %s.",
                                            pTarget->GetSourceFileName().GetString(),
-                                           tree.GetNodeFileName(node).GetString());
+                                           tree.GetNodeFileName(node).GetString(), reason);
         return false;
     }
     int last = first;

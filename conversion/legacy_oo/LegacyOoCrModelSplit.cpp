@@ -106,6 +106,17 @@ CStdString GetClassPath(const COoModel& model, int cls)
     return path;
 }
 
+// A class of that name is declared in the model.
+bool IsDeclaredClass(const COoModel& model, const CStdString& name)
+{
+    for (int user : model.GetValueTable().GetUsersByText(name))
+    {
+        if (model.GetObjectConst(user).IsUsed() && model.GetSymbolId(user) == OO_SYM_CLASS && model.IsDeclaration(user))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // ============================================================================
@@ -192,6 +203,8 @@ bool CLegacyOoCrModelInterfaces::Convert()
         MoveParameterClasses(rootBody, id, body);
     else
         AddImport(parm.GetInterfacesPackage() + "." + interfaceName);
+    if (body != -1)
+        ImportNamedClasses(id, body);
     if (id >= 0)
         FinishModel(id);
     const int annotation = pTarget->AddAnnotation(GetMainClass(), parm.GetInterfaceName("prototype", false), -1);
@@ -296,36 +309,136 @@ CStdString CLegacyOoCrModelInterfaces::GetParameterImport(int member)
     COoModel* pTarget = GetTargetModel();
     const CStdString package = Parm().GetIncludesPackage();
     const int reference = GetTypeReference(*pTarget, member);
+    if (reference == -1)
+        return CStdString();
     if (pTarget->GetIncludeTreeNode(member) < 1)
     {
         // A field of the program typed with a class of a copybook: the
         // copybook's class, through which the type names it.
         const int linked = pTarget->GetLinkedObject(reference);
-        if (reference == -1 || linked < 0 || pTarget->GetIncludeTreeNode(linked) < 1 ||
-            pTarget->GetSymbolId(linked) != OO_SYM_CLASS)
-            return CStdString();
-        int outer = linked;
-        for (int cls = linked; cls != -1; cls = pTarget->FindAncestorBySymbol(cls, OO_SYM_CLASS))
-            outer = cls;
-        return package + "." + pTarget->GetValueText(outer);
-    }
-    // An item of a copybook typed with a record class of the copybook's
-    // class (by its simple name, from where the item stands): that class.
-    if (reference == -1)
-        return CStdString();
-    const CStdString type = pTarget->GetValueText(reference);
-    for (int cls = pTarget->FindAncestorBySymbol(member, OO_SYM_CLASS); cls != -1;
-         cls = pTarget->FindAncestorBySymbol(cls, OO_SYM_CLASS))
-    {
-        CStdArray<int> nested;
-        pTarget->FindChildrenBySymbol(pTarget->FindChildBySymbol(cls, OO_SYM_CODE_BLOCK), OO_SYM_CLASS, nested, true);
-        for (int candidate : nested)
+        if (linked >= 0 && pTarget->GetIncludeTreeNode(linked) >= 1 && pTarget->GetSymbolId(linked) == OO_SYM_CLASS)
         {
-            if (pTarget->GetValueText(candidate) == type)
-                return package + "." + GetClassPath(*pTarget, candidate);
+            int outer = linked;
+            for (int cls = linked; cls != -1; cls = pTarget->FindAncestorBySymbol(cls, OO_SYM_CLASS))
+                outer = cls;
+            return package + "." + pTarget->GetValueText(outer);
         }
     }
-    return CStdString();
+    else
+    {
+        // An item of a copybook typed with a record class of the copybook's
+        // class (by its simple name, from where the item stands): that class.
+        const CStdString type = pTarget->GetValueText(reference);
+        for (int cls = pTarget->FindAncestorBySymbol(member, OO_SYM_CLASS); cls != -1;
+             cls = pTarget->FindAncestorBySymbol(cls, OO_SYM_CLASS))
+        {
+            CStdArray<int> nested;
+            pTarget->FindChildrenBySymbol(pTarget->FindChildBySymbol(cls, OO_SYM_CODE_BLOCK), OO_SYM_CLASS, nested,
+                                          true);
+            for (int candidate : nested)
+            {
+                if (pTarget->GetValueText(candidate) == type)
+                    return package + "." + GetClassPath(*pTarget, candidate);
+            }
+        }
+    }
+    // Any other class of a copybook the type names (the class of a copybook
+    // that the item's copybook copies into the record, say).
+    return GetCopybookClassImport(pTarget->GetValueText(reference));
+}
+
+CStdString CLegacyOoCrModelInterfaces::GetCopybookClassImport(const CStdString& typeText)
+{
+    const CStdString name = GetNamedClass(typeText);
+    COoModel* pTarget = GetTargetModel();
+    if (name.IsEmpty() || pTarget == nullptr)
+        return CStdString();
+    // A copybook's own class (the class of an include wrapper) before a
+    // record class nested in one; the first in the model of each.
+    const int wrapperSymbol = GetSymbolId(LEGACY_SYM_INCLUDE);
+    if (wrapperSymbol == -1)
+        return CStdString();
+    int found = -1;
+    for (int user : pTarget->GetValueTable().GetUsersByText(name))
+    {
+        if (!pTarget->GetObjectConst(user).IsUsed() || pTarget->GetSymbolId(user) != OO_SYM_CLASS ||
+            !pTarget->IsDeclaration(user) || pTarget->FindAncestorBySymbol(user, wrapperSymbol) == -1)
+            continue;
+        if (pTarget->FindAncestorBySymbol(user, OO_SYM_CLASS) == -1)
+        {
+            found = user;
+            break;
+        }
+        if (found == -1)
+            found = user;
+    }
+    return found == -1 ? CStdString() : Parm().GetIncludesPackage() + "." + GetClassPath(*pTarget, found);
+}
+
+CStdString CLegacyOoCrModelInterfaces::GetNamedClass(const CStdString& typeText)
+{
+    // The class a type names first: the innermost argument of a wrapper
+    // ("FieldArrayRecord<Rec>", "Ctl<Rec>") and its first name ("Cpy.Rec"
+    // names Cpy, the class an import makes known).
+    CStdString text = typeText;
+    const int open = text.ReverseFind('<');
+    if (open != -1)
+        text = text.Mid(open + 1);
+    const int close = text.Find('>');
+    if (close != -1)
+        text = text.Left(close);
+    const int dot = text.Find('.');
+    return dot == -1 ? text : text.Left(dot);
+}
+
+void CLegacyOoCrModelInterfaces::ImportNamedClasses(int idModel, int interfaceBody)
+{
+    COoModel* pTarget = GetTargetModel();
+    auto* pModel = dynamic_cast<COoModel*>(GetModel(idModel));
+    if (pTarget == nullptr || pModel == nullptr)
+        return;
+    // Every class the interface's types name must be known there: declared
+    // in it, imported, or a class of the runtime (no class of the program's
+    // model). A class of a copybook is imported; for any other class of the
+    // program the interface could not compile, which the log says.
+    std::set<std::string> known;
+    CStdArray<int> declared;
+    pModel->FindDescendantsBySymbol(interfaceBody, OO_SYM_CLASS, declared, true);
+    for (int cls : declared)
+    {
+        if (pModel->IsDeclaration(cls))
+            known.insert(pModel->GetValueText(cls).Str());
+    }
+    CStdArray<int> imports;
+    CStdArray<CStdString> names;
+    pModel->CollectImports(imports, names);
+    for (const CStdString& name : names)
+        known.insert(SimpleName(name).Str());
+    CStdArray<int> types;
+    pModel->FindDescendantsBySymbol(pModel->GetParent(interfaceBody), OO_SYM_TYPE, types, true);
+    std::set<std::string> reported;
+    for (int type : types)
+    {
+        const int reference = pModel->GetFirstChild(type);
+        if (reference == -1 || pModel->GetSymbolId(pModel->GetParent(type)) == OO_SYM_ANNOTATION)
+            continue;
+        const CStdString name = GetNamedClass(pModel->GetValueText(reference));
+        if (name.IsEmpty() || known.count(name.Str()) != 0)
+            continue;
+        const CStdString import = GetCopybookClassImport(name);
+        if (!import.IsEmpty())
+        {
+            AddImportToModel(idModel, import);
+            known.insert(name.Str());
+            continue;
+        }
+        if (!IsDeclaredClass(*pTarget, name) || !reported.insert(name.Str()).second)
+            continue;
+        CStdRunTimeInfo::Current().Warning(
+            "Source '%s': the interface '%s' names the class '%s', which it cannot import; it does not compile.",
+            pTarget->GetSourceFileName().GetString(),
+            pModel->GetValueText(pModel->GetParent(interfaceBody)).GetString(), name.GetString());
+    }
 }
 
 void CLegacyOoCrModelInterfaces::MoveParameterClasses(int rootClassBody, int idModel, int interfaceBody)

@@ -80,8 +80,20 @@ private:
     // method; the interface's body, -1 without the model.
     int CreatePrototypeInterface(int idModel, const CStdString& interfaceName, const CStdString& className);
     // The import that makes the type of the @Param member resolve in the
-    // interface (a class of a copybook); empty when it needs none.
+    // interface (a class of a copybook, whichever copybook it stands in);
+    // empty when it needs none.
     CStdString GetParameterImport(int member);
+    // The import of the copybook class a type names first (a copybook's own
+    // class before a record class nested in one); empty when no copybook
+    // of the program declares it.
+    CStdString GetCopybookClassImport(const CStdString& typeText);
+    // The simple name of the class a type's text names first.
+    static CStdString GetNamedClass(const CStdString& typeText);
+    // Imports the copybook classes that the types of the interface (its
+    // parameters and the fields of the classes that moved in) name and no
+    // import or declaration makes known there; a class of the program that
+    // it cannot import is a warning with the source.
+    void ImportNamedClasses(int idModel, int interfaceBody);
 };
 
 class CLegacyOoCrPartialClass : public CLegacyOoModelSplitRule

@@ -80,66 +80,66 @@ void CLegacyOoRefactorComment::MoveStrings(CLegacyModel& model)
     CLangCommentView& view = model.GetCommentView();
     const int firstObject = model.GetFirstChild(model.GetRoot());
     // Rows may be added while moving; the rows there were at the start are
-    // the ones whose strings are looked at.
+    // the ones whose strings are looked at. Each row's strings are taken out
+    // and the kept ones put back in one pass: a row of many strings (the
+    // lines of a member of comments only) costs its length, not its length
+    // squared.
     const int rows = view.GetCommentCount();
     for (int row = 0; row < rows; ++row)
     {
         if (!view.GetComment(row).IsUsed())
             continue;
-        int i = 0;
-        while (i < view.GetComment(row).aStrings.GetSize())
+        CStdArray<CLangCommentString> pending;
+        pending.Swap(view.GetComment(row).aStrings);
+        CStdArray<CLangCommentString> kept;
+        // A string moved to its own row is looked at again after the rest,
+        // as one appended to the row would be.
+        for (int i = 0; i < pending.GetSize(); ++i)
         {
-            if (KeepString(model, row, i, firstObject))
-                ++i;
+            int node = -1;
+            const EFate fate = GetFate(model, row, pending[i], firstObject, node);
+            if (fate == EFate::Keep)
+                kept.Add(pending[i]);
+            else if (fate == EFate::Move)
+            {
+                const int target = FindTargetRow(model, node);
+                if (target == row)
+                    pending.Add(CLangCommentString(pending[i]));
+                else if (target != -1)
+                    view.GetComment(target).aStrings.Add(pending[i]);
+            }
         }
+        view.GetComment(row).aStrings.Swap(kept);
     }
 }
 
-bool CLegacyOoRefactorComment::KeepString(CLegacyModel& model, int row, int i, int firstObject)
+CLegacyOoRefactorComment::EFate
+CLegacyOoRefactorComment::GetFate(CLegacyModel& model, int row, const CLangCommentString& s, int firstObject, int& node)
 {
-    CLangCommentView& view = model.GetCommentView();
-    CLangComment& comment = view.GetComment(row);
-    const CLangCommentString& s = comment.aStrings[i];
+    const CLangComment& comment = model.GetCommentView().GetCommentConst(row);
     if (comment.idObj == firstObject && IsCompoundEnd(s.iKind))
-    {
-        comment.aStrings.RemoveAt(i);
-        return false;
-    }
-    const int node = FindInnermostInclude(s.iOffset);
+        return EFate::Drop;
+    node = FindInnermostInclude(s.iOffset);
     const int objectNode = model.GetIncludeTreeNode(comment.idObj);
+    // Text of the main source stays only with an object of the main source.
     if (node <= 0)
-    {
-        // Text of the main source stays only with an object of the main source.
-        if (objectNode <= 0)
-            return true;
-        comment.aStrings.RemoveAt(i);
-        return false;
-    }
+        return objectNode <= 0 ? EFate::Keep : EFate::Drop;
     if (node == objectNode)
-        return true;
-    std::set<int>& known = m_knownOffsets[node];
-    if (!known.insert(s.iOffset).second)
-    {
-        comment.aStrings.RemoveAt(i);
-        return false;
-    }
-    MoveString(model, row, i, node);
-    return false;
+        return EFate::Keep;
+    return m_knownOffsets[node].insert(s.iOffset).second ? EFate::Move : EFate::Drop;
 }
 
-void CLegacyOoRefactorComment::MoveString(CLegacyModel& model, int row, int i, int node)
+int CLegacyOoRefactorComment::FindTargetRow(CLegacyModel& model, int node)
 {
     CLangCommentView& view = model.GetCommentView();
     const CTorvaIncludeNode* pNode = model.GetIncludeTree().GetIncludeNode(node);
     const int object = pNode != nullptr ? pNode->idObj : -1;
-    const CLangCommentString moved = view.GetComment(row).aStrings[i];
-    view.GetComment(row).aStrings.RemoveAt(i);
     if (object == -1)
-        return;
+        return -1;
     int target = view.FindCommentRow(object);
     if (target == -1)
         target = view.NewComment(view.FindCommentRow(model.GetRoot()), object, -1);
-    view.GetComment(target).aStrings.Add(moved);
+    return target;
 }
 
 void CLegacyOoRefactorComment::RemoveDuplicateRows(CLegacyModel& model)

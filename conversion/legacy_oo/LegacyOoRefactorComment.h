@@ -40,10 +40,21 @@ private:
 
     void CollectRanges(const CLegacyModel& model);
     void CollectKnownOffsets(CLegacyModel& model);
+    // What becomes of a string of a row.
+    enum class EFate
+    {
+        Keep, // it stays in its row
+        Drop, // it goes
+        Move  // it goes to the row of the include's object
+    };
+
     void MoveStrings(CLegacyModel& model);
-    // Whether the string at index i of the row stays in the row.
-    bool KeepString(CLegacyModel& model, int row, int i, int firstObject);
-    void MoveString(CLegacyModel& model, int row, int i, int node);
+    // The fate of the string s of the row; for a move, the include node
+    // whose object takes it.
+    EFate GetFate(CLegacyModel& model, int row, const CLangCommentString& s, int firstObject, int& node);
+    // The row of the include node's object, made when it has none; -1 when
+    // the include has no object (its strings go).
+    int FindTargetRow(CLegacyModel& model, int node);
     void RemoveDuplicateRows(CLegacyModel& model);
 
     CStdArray<SRange> m_aRanges;                 // sorted by begin

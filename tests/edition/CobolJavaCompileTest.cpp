@@ -947,6 +947,36 @@ TEST(CobolJavaCompile, FileDescriptionsOfEveryOrganisationCompile)
     EXPECT_EQ(cobol_java_test::CompileErrors(temp, temp / "samples" / "portfolio" / "4 - Java Sources"), "");
 }
 
+// A copybook of comment lines only (copied plainly and with REPLACING) has
+// nothing to convert and is no warning; one whose text begins inside a data
+// entry stays in the program, and the warning says why.
+TEST(CobolJavaCompile, ACopybookOfCommentsIsNoWarningAndOneThatStaysSaysWhy)
+{
+    ASSERT_TRUE(javatest::HaveJdk());
+    migrix_test::TempDir temp;
+    const cobol_java_test::SProgram program = cobol_java_test::Program("CPYNOTE",
+                                                                       "01 WS-N PIC 9(4) VALUE 1.\n"
+                                                                       "COPY REPB.\n"
+                                                                       "COPY REPB REPLACING ==:P:== BY ==WS==.\n"
+                                                                       "77 RCD-1 COPY ENTCPY.\n",
+                                                                       "DISPLAY WS-N RCD-1 RCD-2\n"
+                                                                       "STOP RUN.\n");
+    const cobol_java_test::SConversion conversion =
+        cobol_java_test::ConvertCobol(temp, {program},
+                                      {{"REPB.cpy", "      * A MEMBER OF COMMENTS.\n"
+                                                    "      * :P:-ITEM WAS HERE ONCE.\n"},
+                                       {"ENTCPY.cpy", "                PICTURE 9(5) VALUE 97523.\n"
+                                                      "       77  RCD-2    PICTURE 9(5) VALUE 23497.\n"}});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    const std::string log = conversion.run.out + conversion.run.err;
+    EXPECT_EQ(log.find("copybook 'REPB.cpy'"), std::string::npos) << log;
+    EXPECT_NE(log.find("Source 'CPYNOTE': cannot convert copybook 'ENTCPY.cpy' into a class: its text begins inside "
+                       "a data entry of the source that copies it, so it stays there."),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, temp / "samples" / "portfolio" / "4 - Java Sources"), "");
+}
+
 } // namespace
 
 // A copybook of two records copied under two REPLACING texts is two

@@ -250,4 +250,116 @@ TEST(CobolJavaModelSplit, TheItemsOfANestedProgramAreNoParametersOfTheInterface)
     ExpectAllParse(temp);
 }
 
+// A called program whose USING record lies in a copybook made of a nested
+// COPY: the record's class is the inner copybook's, which the interface
+// imports wherever it stands. Callers and callees in two folders compile
+// together.
+SProgram Callee(const std::string& name, const std::string& linkage, const std::string& usingItems,
+                const std::string& folder = "batch")
+{
+    return {name,
+            "       IDENTIFICATION DIVISION.\n"
+            "       PROGRAM-ID. " +
+                name +
+                ".\n"
+                "       DATA DIVISION.\n"
+                "       LINKAGE SECTION.\n" +
+                linkage + "       PROCEDURE DIVISION USING " + usingItems +
+                ".\n"
+                "       MAIN-PARA.\n"
+                "           GOBACK.\n",
+            folder};
+}
+
+TEST(CobolJavaModelSplit, ARecordTypedWithTheClassOfACopybookItsCopybookCopiesIsImportedByTheInterface)
+{
+    ASSERT_TRUE(javatest::HaveJdk());
+    migrix_test::TempDir temp;
+    const std::vector<std::pair<std::string, std::string>> copybooks = {
+        {"CPYB.cpy", "           05  CB-A            PIC X(4).\n"
+                     "           05  CB-N            PIC 9(4).\n"},
+        {"CPYN3.cpy", "       01  CN-REC.\n"
+                      "           COPY CPYB.\n"},
+        {"CPYTOP.cpy", "       01  TOP-REC.\n"
+                       "           COPY CPYMID.\n"},
+        {"CPYMID.cpy", "           05  MID-GRP.\n"
+                       "               COPY CPYLEAF.\n"},
+        {"CPYLEAF.cpy", "               10  LEAF-A      PIC X(2).\n"
+                        "               10  LEAF-N      PIC 9(2).\n"},
+        {"COMMAREA.cpy", "       01  CA-REC.\n"
+                         "           COPY CAFIELDS.\n"},
+        {"CAFIELDS.cpy", "           05  CA-CODE         PIC X(4).\n"
+                         "           05  CA-AMT          PIC 9(6).\n"}};
+    const std::vector<SProgram> programs = {
+        // The record alone.
+        Callee("CALLN", "           COPY CPYN3.\n", "CN-REC"),
+        // The record beside records of the program.
+        Callee("CALLN2",
+               "       01  LK-A                PIC X(4).\n"
+               "           COPY CPYN3.\n"
+               "       01  LK-B.\n"
+               "           05  LK-B1           PIC X.\n",
+               "LK-A CN-REC LK-B"),
+        // Two levels of nesting.
+        Callee("CALLT", "           COPY CPYTOP.\n", "TOP-REC"),
+        // One communication area, callees in two folders.
+        Callee("CAONE", "           COPY COMMAREA.\n", "CA-REC"),
+        Callee("CATWO", "           COPY COMMAREA.\n", "CA-REC", "online"),
+        Callee("CATHREE", "           COPY COMMAREA.\n       01  LK-X PIC X.\n", "LK-X CA-REC", "online"),
+        cobol_java_test::Program("CALLER",
+                                 "    COPY CPYN3.\n01  WS-A PIC X(4).\n01  WS-B.\n    05  WS-B1 PIC X.\n"
+                                 "    COPY CPYTOP.\n    COPY COMMAREA.\n",
+                                 "MOVE 'ABCD' TO CB-A\n"
+                                 "CALL 'CALLN' USING CN-REC\n"
+                                 "CALL 'CALLN2' USING WS-A CN-REC WS-B\n"
+                                 "CALL 'CALLT' USING TOP-REC\n"
+                                 "CALL 'CAONE' USING CA-REC\n"
+                                 "CALL 'CATWO' USING CA-REC\n"
+                                 "CALL 'CATHREE' USING WS-A CA-REC\n"
+                                 "GOBACK.\n"),
+        {"CALLERO",
+         cobol_java_test::Program("CALLERO", "    COPY COMMAREA.\n",
+                                  "CALL 'CAONE' USING CA-REC\n"
+                                  "CALL 'CATWO' USING CA-REC\n"
+                                  "GOBACK.\n")
+             .text,
+         "online"}};
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, programs, copybooks);
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    EXPECT_EQ(conversion.run.out.find("cannot import"), std::string::npos) << conversion.run.out;
+    const fs::path sources = temp / "samples" / "portfolio" / "4 - Java Sources";
+    const std::map<std::string, std::string> files = JavaFiles(sources / "com" / "velder" / "sample");
+    const auto find = [&](const std::string& name) {
+        const auto found = files.find(name);
+        return found == files.end() ? std::string() : found->second;
+    };
+    const struct
+    {
+        const char* file;
+        std::vector<std::string> lines;
+    } interfaces[] = {
+        {"batch/interfaces/ICalln.java", {"import com.velder.sample.batch.includes.Cpyb;", "void run(Cpyb cnRec);"}},
+        {"batch/interfaces/ICalln2.java",
+         {"import com.velder.sample.batch.includes.Cpyb;",
+          "void run(@Length(4) FieldString lkA, Cpyb cnRec, LkB lkB);"}},
+        {"batch/interfaces/ICallt.java",
+         {"import com.velder.sample.batch.includes.Cpymid;", "void run(Cpymid topRec);"}},
+        {"batch/interfaces/ICaone.java",
+         {"import com.velder.sample.batch.includes.Cafields;", "void run(Cafields caRec);"}},
+        {"online/interfaces/ICatwo.java",
+         {"import com.velder.sample.online.includes.Cafields;", "void run(Cafields caRec);"}},
+        {"online/interfaces/ICathree.java",
+         {"import com.velder.sample.online.includes.Cafields;",
+          "void run(@Length(1) FieldString lkX, Cafields caRec);"}},
+    };
+    for (const auto& expected : interfaces)
+    {
+        SCOPED_TRACE(expected.file);
+        const std::string text = find(expected.file);
+        ASSERT_FALSE(text.empty()) << Names(files) << conversion.run.out;
+        ExpectLines(text, expected.lines);
+    }
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, sources), "");
+}
+
 } // namespace

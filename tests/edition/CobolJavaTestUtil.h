@@ -169,6 +169,34 @@ inline SConversion ConvertCobol(const migrix_test::TempDir& temp, const std::vec
 // file compiles.
 std::string CompileErrors(const migrix_test::TempDir& temp, const fs::path& sources);
 
+// Every Java file below the folder whose path is not the folder of the
+// package it declares, as "path: package name" a line; empty when every
+// file lies where its package puts it (as build tools that map packages to
+// folders want it).
+inline std::string MisplacedFiles(const fs::path& sources)
+{
+    std::string misplaced;
+    if (!fs::exists(sources))
+        return misplaced;
+    for (const auto& entry : fs::recursive_directory_iterator(sources))
+    {
+        if (entry.path().extension() != ".java")
+            continue;
+        const std::string text = migrix_test::ReadBytes(entry.path());
+        std::string package;
+        const size_t at = text.find("package ");
+        if (at != std::string::npos && (at == 0 || text[at - 1] == '\n'))
+            package = text.substr(at + 8, text.find(';', at) - at - 8);
+        std::string folder = fs::relative(entry.path().parent_path(), sources).generic_string();
+        if (folder == ".")
+            folder.clear();
+        std::replace(folder.begin(), folder.end(), '/', '.');
+        if (folder != package)
+            misplaced += fs::relative(entry.path(), sources).generic_string() + ": " + package + "\n";
+    }
+    return misplaced;
+}
+
 // The body of a method of a class text (between its braces), or the empty
 // text when the class has no such method.
 inline std::string MethodBody(const std::string& java, const std::string& method)

@@ -234,4 +234,47 @@ TEST(CobolJavaUnitTest, AMainLineWithoutQ7ExitIsReportedAndKept)
     ExpectParses(temp, conversion);
 }
 
+// A test module in a folder whose name begins with "test", beside an
+// ordinary program it calls, and one alone in such a folder: each class
+// lies in the folder its package names, and the package is the folder's
+// whichever module is in it.
+TEST(CobolJavaUnitTest, ATestModuleLiesInTheFolderOfItsPackageBesideThePrograms)
+{
+    ASSERT_TRUE(javatest::HaveJdk());
+    migrix_test::TempDir temp;
+    cobol_java_test::SProgram module = cobol_java_test::Program("PGM07", kData,
+                                                                "CALL 'Q7START'\n"
+                                                                "PERFORM T1\n"
+                                                                "CALL 'Q7EXIT'\n"
+                                                                "GOBACK.\n"
+                                                                "PARA:T1.\n"
+                                                                "CALL 'PGM08'\n"
+                                                                "CALL 'Q7ASEQFW' USING WS-A WS-B.\n");
+    module.folder = "tests";
+    cobol_java_test::SProgram ordinary = cobol_java_test::Program("PGM08", "01  WS-C PIC X.\n", "GOBACK.\n");
+    ordinary.folder = "tests";
+    cobol_java_test::SProgram alone = module;
+    alone.name = "PGM09";
+    alone.text.replace(alone.text.find("PGM07"), 5, "PGM09");
+    alone.folder = "testcases";
+    const cobol_java_test::SConversion conversion = cobol_java_test::ConvertCobol(temp, {module, ordinary, alone});
+    EXPECT_EQ(conversion.run.exitCode, 0) << conversion.run.out << conversion.run.err;
+    const fs::path sources = temp / "samples" / "portfolio" / "4 - Java Sources";
+    const fs::path sample = sources / "com" / "velder" / "sample";
+    const struct
+    {
+        fs::path file;
+        const char* package;
+    } expected[] = {{sample / "tests" / "TestPgm07.java", "package com.velder.sample.tests;"},
+                    {sample / "tests" / "Pgm08.java", "package com.velder.sample.tests;"},
+                    {sample / "testcases" / "TestPgm09.java", "package com.velder.sample.testcases;"}};
+    for (const auto& [file, package] : expected)
+    {
+        ASSERT_TRUE(fs::exists(file)) << file << "\n" << conversion.run.out;
+        EXPECT_NE(migrix_test::ReadBytes(file).find(package), std::string::npos) << migrix_test::ReadBytes(file);
+    }
+    EXPECT_EQ(cobol_java_test::MisplacedFiles(sources), "");
+    EXPECT_EQ(cobol_java_test::CompileErrors(temp, sources), "");
+}
+
 } // namespace

@@ -32,6 +32,11 @@ Shapes of one generated program, each at two sizes 16 times apart:
     "program" rule chains the ranges, and the choice of the program's form
     follows each: overlapping ranges of N/2 paragraphs on average, yet 16
     times the paragraphs should be about 16 times the time);
+  - thruexit: the same ranges up to an EXIT paragraph that N more
+    paragraphs follow: a main paragraph of N statements PERFORM Pi THRU
+    PEXIT and STOP RUN, the N paragraphs Pi, PEXIT, and N paragraphs
+    that nothing performs (the rule asks of each range whether a GO TO
+    enters it: 16 times the paragraphs should be about 16 times the time);
   - jclif: a job of N IF ... THEN statements nested in one another around
     one step, then N ENDIF statements (the JCL conversion's preparation
     nests each IF's statements under it, and its "job" rule closes each
@@ -61,7 +66,8 @@ its warm run is left out.
 
 Usage: limits_run.py [--bin PATH] [--base PATH] [--base-cap S] [--work DIR] [--nested N ...] [--uses N ...]
                       [--items N ...] [--compute N ...] [--condition N ...] [--paragraphs N ...]
-                      [--chain N ...] [--thru N ...] [--jclif N ...] [--comments N ...] [--replcomments N ...]
+                      [--chain N ...] [--thru N ...] [--thruexit N ...] [--jclif N ...] [--comments N ...]
+                      [--replcomments N ...]
 A shape given no sizes (--items with nothing after it) is left out.
 The work folder (default build/bench-limits/) is emptied first.
 """
@@ -153,6 +159,17 @@ def thru(n):
                  [f"PERFORM P{n} THRU P{n}."])
     for i in range(1, n + 1):
         text += f"       P{i}.\n           ADD 1 TO N.\n"
+    return text
+
+
+def thruexit(n):
+    text = cobol("OVEXIT", ["01 N PIC 9(8) VALUE 0."], [f"PERFORM P{i} THRU PEXIT" for i in range(1, n + 1)] +
+                 ["STOP RUN."])
+    for i in range(1, n + 1):
+        text += f"       P{i}.\n           ADD 1 TO N.\n"
+    text += "       PEXIT.\n           EXIT.\n"
+    for i in range(1, n + 1):
+        text += f"       Q{i}.\n           ADD 2 TO N.\n"
     return text
 
 
@@ -248,6 +265,7 @@ def main(argv):
     ap.add_argument("--paragraphs", type=int, nargs="*", default=[3125, 50000])
     ap.add_argument("--chain", type=int, nargs="*", default=[3125, 50000])
     ap.add_argument("--thru", type=int, nargs="*", default=[1250, 20000])
+    ap.add_argument("--thruexit", type=int, nargs="*", default=[1250, 20000])
     ap.add_argument("--jclif", type=int, nargs="*", default=[500, 8000])
     ap.add_argument("--comments", type=int, nargs="*", default=[3750, 60000])
     ap.add_argument("--replcomments", type=int, nargs="*", default=[3750, 60000])
@@ -261,7 +279,7 @@ def main(argv):
     cobol_shapes = (("nested", nested, args.nested), ("uses", uses, args.uses), ("items", items, args.items),
                     ("compute", compute, args.compute), ("condition", condition, args.condition),
                     ("paragraphs", paragraphs, args.paragraphs), ("chain", chain, args.chain),
-                    ("thru", thru, args.thru))
+                    ("thru", thru, args.thru), ("thruexit", thruexit, args.thruexit))
     shapes = [(shape, make, sizes, gen.COBOL_DIR, ".cbl", "program", None) for shape, make, sizes in cobol_shapes]
     shapes.append(("jclif", jclif, args.jclif, gen.JCL_DIR, ".jcl", "job", None))
     shapes += [(shape, make, sizes, gen.COBOL_DIR, ".cbl", "copybooks", comment_copybook)

@@ -118,6 +118,9 @@ public:
     void ChainThruRange(int first, int last, CIdSet& rangeChain, SChainWalks& walks);
     void DeriveCountedRanges(const CIdSet& chain, const CRangeSet& ranges, CRangeSet& derived);
     bool CheckGotoEntries(const CIdSet& procedures, const CRangeSet& ranges);
+    // The procedure holds a GO TO, or a GO TO of the target names it (what
+    // CheckGotoEntries looks for); memo by id (-1 not known yet).
+    bool HasGotoLeavingOrEntering(int procedure, std::vector<signed char>& memo) const;
     void DropSharedEndRanges(CRangeSet& ranges) const;
     void MergeOverlappingRanges(const CRangeSet& derived, CRangeSet& counted, const CIdSet& chain) const;
     bool RangesOverlap(const CRange& a, const CRange& b, const CIdSet& chain) const;

@@ -144,6 +144,28 @@ void CCblOoCrSource::DeriveCountedRanges(const CIdSet& chain, const CRangeSet& r
     const COoModel* pTarget = GetTargetModel();
     const CTorvaModel* pSource = GetSourceModel();
     std::set<std::pair<int, int>> positions; // (procedure, position)
+    // Facts kept from range to range, so that many ranges up to one last
+    // procedure cost about one walk of their procedures:
+    // - by last procedure, the procedures a walk from a first one up to it
+    //   met, in order (a range whose first one is among them has the rest
+    //   as its members), with the count of those a GO TO leaves or enters
+    //   before each (a range holding none has no GO TO entry to check);
+    // - by last procedure and shift of the positions (a range's position
+    //   of the procedure at index k of that walk is its shift plus k), the
+    //   lowest index whose positions are in: a range from further on
+    //   adds no position that is not in yet. A range numbers its members
+    //   in the order of their ids: where a walk met them in another order
+    //   (a procedure the refactoring made), each range numbers its own.
+    struct SWalkTo
+    {
+        std::vector<int> members;
+        bool bAscending = true;
+        std::vector<int> jumpsBefore; // one longer than members
+        std::map<int, int> index;
+        std::map<int, size_t> lowestByShift;
+    };
+    std::map<int, SWalkTo> walks;
+    std::vector<signed char> jumps(static_cast<size_t>(std::max(pSource->GetObjectCount(), 0)), -1);
     for (const CRange& range : ranges)
     {
         const int first = range.first;
@@ -153,15 +175,47 @@ void CCblOoCrSource::DeriveCountedRanges(const CIdSet& chain, const CRangeSet& r
         if (after == -1)
             continue;
         const bool bEntered = chain.count(pTarget->GetPreviousSibling(first)) != 0;
-        CIdSet members;
-        for (int p = first; p != -1 && p <= last; p = pSource->GetNextSibling(p))
-            members.insert(p);
-        if (!CheckGotoEntries(members, ranges) && !bEntered)
+        SWalkTo& walk = walks[last];
+        auto found = walk.index.find(first);
+        if (found == walk.index.end())
+        {
+            walk = SWalkTo();
+            walk.jumpsBefore.push_back(0);
+            for (int p = first; p != -1 && p <= last; p = pSource->GetNextSibling(p))
+            {
+                walk.index.emplace(p, static_cast<int>(walk.members.size()));
+                walk.bAscending = walk.bAscending && (walk.members.empty() || walk.members.back() < p);
+                walk.members.push_back(p);
+                walk.jumpsBefore.push_back(walk.jumpsBefore.back() + (HasGotoLeavingOrEntering(p, jumps) ? 1 : 0));
+            }
+            found = walk.index.find(first);
+        }
+        const size_t from = found != walk.index.end() ? static_cast<size_t>(found->second) : walk.members.size();
+        if (walk.jumpsBefore.back() != walk.jumpsBefore[from])
+        {
+            const CIdSet members(walk.members.begin() + static_cast<std::ptrdiff_t>(from), walk.members.end());
+            if (!CheckGotoEntries(members, ranges) && !bEntered)
+                continue;
+        }
+        else if (!bEntered)
             continue;
-        int position = pTarget->GetChildIndex(first);
-        for (int p : members)
-            positions.insert(std::make_pair(p, position++));
-        positions.insert(std::make_pair(after, position));
+        if (!walk.bAscending)
+        {
+            int position = pTarget->GetChildIndex(first);
+            for (int p : CIdSet(walk.members.begin() + static_cast<std::ptrdiff_t>(from), walk.members.end()))
+                positions.insert(std::make_pair(p, position++));
+            positions.insert(std::make_pair(after, position));
+            continue;
+        }
+        const int shift = pTarget->GetChildIndex(first) - static_cast<int>(from);
+        const auto lowest = walk.lowestByShift.find(shift);
+        const size_t to = lowest != walk.lowestByShift.end() ? lowest->second : walk.members.size();
+        if (lowest != walk.lowestByShift.end() && lowest->second <= from)
+            continue;
+        for (size_t k = from; k < to; ++k)
+            positions.insert(std::make_pair(walk.members[k], shift + static_cast<int>(k)));
+        positions.insert(std::make_pair(after, shift + static_cast<int>(walk.members.size())));
+        walk.lowestByShift[shift] = from;
     }
     // Runs of consecutive positions become ranges.
     int runFirst = -1;
@@ -182,6 +236,31 @@ void CCblOoCrSource::DeriveCountedRanges(const CIdSet& chain, const CRangeSet& r
     }
     if (runFirst != -1)
         derived.insert(CRange(runFirst, runLast));
+}
+
+bool CCblOoCrSource::HasGotoLeavingOrEntering(int procedure, std::vector<signed char>& memo) const
+{
+    const COoModel* pTarget = GetTargetModel();
+    const CTorvaModel* pSource = GetSourceModel();
+    const bool bMemo = procedure >= 0 && procedure < static_cast<int>(memo.size());
+    if (bMemo && memo[static_cast<size_t>(procedure)] != -1)
+        return memo[static_cast<size_t>(procedure)] != 0;
+    // What CheckGotoEntries looks at of a procedure: the GO TO statements
+    // in it, and the GO TO statements of the target naming it.
+    CStdArray<int> found;
+    bool bResult = pSource->GetSymbolId(procedure) == M::SYM_STAT_GOTO ||
+                   pSource->FindDescendantsBySymbol(procedure, M::SYM_STAT_GOTO, found, true) > 0;
+    if (!bResult)
+    {
+        const int gotoSymbol = GetSymbolId(M::SYM_STAT_GOTO);
+        CTorvaModel::CIntArray users;
+        pTarget->GetDownlinks(procedure, users, true);
+        bResult = std::any_of(users.begin(), users.end(),
+                              [&](int user) { return pTarget->GetSymbolId(pTarget->GetParent(user)) == gotoSymbol; });
+    }
+    if (bMemo)
+        memo[static_cast<size_t>(procedure)] = bResult ? 1 : 0;
+    return bResult;
 }
 
 bool CCblOoCrSource::CheckGotoEntries(const CIdSet& procedures, const CRangeSet& ranges)

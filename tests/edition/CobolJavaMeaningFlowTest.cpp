@@ -402,6 +402,17 @@ TEST(CobolJavaMeaningFlow, StructuredProgramsKeepTheirMethods)
          "S1 001\nS2 003 012\nS3 014\nS4 008 006\nS5 008 007\nS6 011 010\nS7 011\nEND 011 011\n",
          false,
          {"sums();"}},
+        // Ranges from each paragraph up to one exit paragraph that more
+        // paragraphs follow, a GO TO the exit in one of them: each range
+        // runs from its own first paragraph, the GO TO ends the one run.
+        {"METH4",
+         "01 K PIC 9 VALUE 0.",
+         "PERFORM A THRU X-EXIT\nDISPLAY '-'\nPERFORM B THRU X-EXIT\nDISPLAY '-'\nPERFORM C THRU X-EXIT\n"
+         "DISPLAY 'END ' K\nSTOP RUN.\nPARA:A.\nDISPLAY 'A'.\nPARA:B.\nDISPLAY 'B'\nADD 1 TO K\n"
+         "IF K > 1 GO TO X-EXIT.\nPARA:C.\nDISPLAY 'C'.\nPARA:X-EXIT.\nEXIT.\nPARA:Z.\nDISPLAY 'Z'.",
+         "A\nB\nC\n-\nB\n-\nC\nEND 2\n",
+         false,
+         {"c();"}},
     });
 }
 

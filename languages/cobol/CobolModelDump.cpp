@@ -150,18 +150,8 @@ std::string KeptCopyPlace(const CTorvaModel& model, const std::unordered_map<int
     // The include node whose text holds the statement, the innermost.
     const CTorvaIncludeTree& tree = model.GetIncludeTree();
     const int offset = tokens.GetAt(token).iOffset;
-    int node = tree.GetRoot();
-    int length = -1;
-    for (int n = 0; n < tree.GetSlotCount(); ++n)
-    {
-        const CTorvaIncludeNode* pNode = tree.IsNode(n) ? tree.GetIncludeNode(n) : nullptr;
-        if (pNode != nullptr && offset >= pNode->iStart && offset < pNode->iStart + pNode->nLength &&
-            (length == -1 || pNode->nLength <= length))
-        {
-            node = n;
-            length = pNode->nLength;
-        }
-    }
+    const int innermost = tree.FindInnermostNodeAt(offset);
+    int node = innermost == -1 ? tree.GetRoot() : innermost;
     for (int steps = tree.GetSlotCount(); steps > 0 && writtenInPlace.count(node) != 0; --steps)
         node = tree.GetParent(node);
     const auto at = position.find(inside);

@@ -376,18 +376,7 @@ void CCobolProducer::IndexKeptCopies()
         const int offset = stream.GetAt(token).iOffset;
         m_aiKeptOffsets.push_back(offset);
         // The innermost include node whose text holds the statement.
-        int node = -1;
-        int length = -1;
-        for (int n = 0; n < tree.GetSlotCount(); ++n)
-        {
-            const CTorvaIncludeNode* pNode = tree.IsNode(n) ? tree.GetIncludeNode(n) : nullptr;
-            if (pNode != nullptr && offset >= pNode->iStart && offset < pNode->iStart + pNode->nLength &&
-                (length == -1 || pNode->nLength <= length))
-            {
-                node = n;
-                length = pNode->nLength;
-            }
-        }
+        const int node = tree.FindInnermostNodeAt(offset);
         m_aiKeptNodes.push_back(node == -1 ? tree.GetRoot() : node);
     }
     m_abKeptWritten.assign(m_aiKeptCopies.size(), 0);

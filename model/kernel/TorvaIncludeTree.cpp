@@ -177,6 +177,23 @@ int CTorvaIncludeTree::FindNodeByPattern(const CStdString& pattern) const
     return nodes.IsEmpty() ? -1 : nodes[0];
 }
 
+int CTorvaIncludeTree::FindInnermostNodeAt(int offset) const
+{
+    int found = -1;
+    int length = -1;
+    for (int n = 0; n < GetSlotCount(); ++n)
+    {
+        const CTorvaIncludeNode* pNode = GetIncludeNode(n);
+        if (pNode != nullptr && offset >= pNode->iStart && offset < pNode->iStart + pNode->nLength &&
+            (length == -1 || pNode->nLength <= length))
+        {
+            found = n;
+            length = pNode->nLength;
+        }
+    }
+    return found;
+}
+
 void CTorvaIncludeTree::DumpChain(CStdString& text, int node, int depth) const
 {
     for (int n = node; IsNode(n); n = NextSibling(n))

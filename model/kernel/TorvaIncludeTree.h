@@ -90,6 +90,9 @@ public:
     // pattern language, without regard to case).
     int FindNodeByPattern(const CStdString& pattern) const;
     void FindNodesByPattern(const CStdString& pattern, CStdArray<int>& nodes) const;
+    // The innermost node whose expanded text holds the offset (the shortest
+    // such text; of equal ones the last slot); -1 when none does.
+    int FindInnermostNodeAt(int offset) const;
     // One line per node from the node (-1: the root) and its following
     // siblings down: "%s%s (itn = %d, idFile = %d, idObj = %d)\n".
     CStdString Dump(int node, int depth) const;

@@ -111,6 +111,34 @@ inline std::map<std::string, std::string> ReadFolder(const std::filesystem::path
     return files;
 }
 
+// Every entry below the folder (links not followed) by its path relative to
+// it: a file with its bytes, a link with its target, a folder as "<dir>";
+// two states compare as two maps. An entry the filter leaves out is passed
+// over with all it holds.
+template <class LeaveOut>
+std::map<std::string, std::string> TreeState(const std::filesystem::path& root, LeaveOut leaveOut)
+{
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> state;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it)
+    {
+        const fs::path& path = it->path();
+        if (leaveOut(*it))
+        {
+            it.disable_recursion_pending();
+            continue;
+        }
+        const std::string key = path.lexically_relative(root).string();
+        if (it->is_symlink())
+            state[key] = "<link " + fs::read_symlink(path).string() + ">";
+        else if (it->is_directory())
+            state[key] = "<dir>";
+        else
+            state[key] = ReadBytes(path);
+    }
+    return state;
+}
+
 // Writes a fresh file of exactly these bytes, making missing parent
 // directories. What stood at the path is removed first (a link is replaced,
 // not written through): replacing is also cheaper than truncating on

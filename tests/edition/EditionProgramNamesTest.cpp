@@ -26,26 +26,12 @@ using edition_test::SProgramRun;
 std::map<std::string, std::string> Untouchable(const migrix_test::TempDir& temp)
 {
     const fs::path portfolio = temp / "samples" / "portfolio";
-    std::map<std::string, std::string> state;
-    for (auto it = fs::recursive_directory_iterator(temp.Path()); it != fs::recursive_directory_iterator(); ++it)
-    {
-        const fs::path& path = it->path();
+    return migrix_test::TreeState(temp.Path(), [&](const fs::directory_entry& entry) {
+        const fs::path& path = entry.path();
         const std::string name = path.filename().string();
-        const bool bOutput = path.parent_path() == portfolio && it->is_directory() && name.rfind("1.", 0) != 0;
-        if (bOutput || path == temp / "bin" || path == temp / "out.txt" || path == temp / "err.txt")
-        {
-            it.disable_recursion_pending();
-            continue;
-        }
-        const std::string key = path.lexically_relative(temp.Path()).string();
-        if (it->is_symlink())
-            state[key] = "<link " + fs::read_symlink(path).string() + ">";
-        else if (it->is_directory())
-            state[key] = "<dir>";
-        else
-            state[key] = migrix_test::ReadBytes(path);
-    }
-    return state;
+        const bool bOutput = path.parent_path() == portfolio && entry.is_directory() && name.rfind("1.", 0) != 0;
+        return bOutput || path == temp / "bin" || path == temp / "out.txt" || path == temp / "err.txt";
+    });
 }
 
 // The entries whose state differs between two snapshots, one a line: what

@@ -77,29 +77,11 @@ TEST(HostTreeRemoval, AFolderThatIsALinkOrNoFolderIsRefusedAndLeft)
 
 namespace {
 
-// Every entry below the folder (links not followed) by its path relative to
-// it: a file with its bytes, a link with its target, a folder as "<dir>".
-// Two states compare as two maps.
+// The state of the tree below the folder, without the entry skip names.
 std::map<std::string, std::string> TreeState(const fs::path& root, const fs::path& skip = fs::path())
 {
-    std::map<std::string, std::string> state;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it)
-    {
-        const fs::path& path = it->path();
-        if (!skip.empty() && path == skip)
-        {
-            it.disable_recursion_pending();
-            continue;
-        }
-        const std::string key = path.lexically_relative(root).string();
-        if (it->is_symlink())
-            state[key] = "<link " + fs::read_symlink(path).string() + ">";
-        else if (it->is_directory())
-            state[key] = "<dir>";
-        else
-            state[key] = migrix_test::ReadBytes(path);
-    }
-    return state;
+    return migrix_test::TreeState(
+        root, [&](const fs::directory_entry& entry) { return !skip.empty() && entry.path() == skip; });
 }
 
 // A folder three levels down, with what its entries' names would reach if

@@ -91,11 +91,22 @@ struct AnyPath
 
 // The file's whole content; empty when it cannot be read. Bytes may be
 // std::string or a vector of a byte type.
+// Read in blocks, not a character at a time: the snapshots of a test's
+// folder read the program's own copy too, hundreds of megabytes in a
+// sanitizer build.
 template <class Bytes = std::string>
 Bytes ReadBytes(const AnyPath& path)
 {
     std::ifstream in(path.host, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    Bytes bytes;
+    char block[1 << 16];
+    while (in)
+    {
+        in.read(block, sizeof block);
+        const auto count = static_cast<std::size_t>(in.gcount());
+        bytes.insert(bytes.end(), block, block + count);
+    }
+    return bytes;
 }
 
 // Every file below the folder by its path relative to it, with its bytes:

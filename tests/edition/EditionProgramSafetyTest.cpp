@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <string>
@@ -547,6 +549,9 @@ TEST(EditionProgramBadInput, AFileSizeLimitMakesErrorsThatNameTheFilesNotASignal
     EXPECT_NE(out.find("\nRun report:\n"), std::string::npos) << out;
 }
 
+// The size up to which a snapshot keeps a file's bytes as they are.
+constexpr std::size_t kWholeBytes = 1 << 20;
+
 // Every file below the folder by its path relative to it, with its bytes,
 // leaving out the folders (relative to it) that a run is meant to write.
 std::map<std::string, std::string> FilesBesides(const fs::path& dir, const std::vector<std::string>& written)
@@ -560,8 +565,14 @@ std::map<std::string, std::string> FilesBesides(const fs::path& dir, const std::
             it.disable_recursion_pending();
             continue;
         }
-        if (it->is_regular_file())
-            files[relative] = migrix_test::ReadBytes(it->path());
+        if (!it->is_regular_file())
+            continue;
+        // A large file (the program's own copy) stands by its size and a
+        // hash of its bytes, so two snapshots do not hold it twice.
+        std::string bytes = migrix_test::ReadBytes(it->path());
+        if (bytes.size() > kWholeBytes)
+            bytes = std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>()(bytes));
+        files[relative] = std::move(bytes);
     }
     return files;
 }

@@ -93,9 +93,11 @@ public:
                 folders.push_back(std::move(name));
                 continue;
             }
+            // (The fuzzing build's clang lets no lambda capture a structured binding.)
+            const std::string& entry = name;
             if (keepNames != nullptr &&
                 std::any_of(keepNames->begin(), keepNames->end(),
-                            [&name](const std::string& keep) { return SameNameNoCase(keep, name); }))
+                            [&entry](const std::string& keep) { return SameNameNoCase(keep, entry); }))
                 continue;
             // Files only: a link that leads to a folder stays, as the folders do.
             struct stat st;

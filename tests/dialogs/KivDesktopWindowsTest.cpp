@@ -347,8 +347,11 @@ TEST_F(SampleRunTest, ARunOfTheSampleProjectFromTheMainDialog)
     // The end state: the last job, every job counted, the run's whole
     // time, and Cancel disabled.
     // The last of the chain's jobs (skipped in the sample, but started).
+    // With more than one processor the database jobs run on a thread of
+    // their own beside the conversion, so the job that ends last is the
+    // last of either thread: Enhance or Patch Java.
     const std::string lastJob = Q(pProgress->Label(30049)->text());
-    EXPECT_EQ(lastJob, "Enhance");
+    EXPECT_TRUE(lastJob == "Enhance" || lastJob == "Patch Java") << lastJob;
     EXPECT_TRUE(HasRow(*pProgress->Messages(), "job '" + lastJob + "'"));
     EXPECT_EQ(Q(pProgress->Label(30050)->text()), "20/20");
     EXPECT_EQ(Q(pProgress->Label(30066)->text()).substr(0, 3), "00:");
